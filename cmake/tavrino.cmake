@@ -1,0 +1,39 @@
+# One static library per folder under src/; sources are every .cpp/.h in the folder.
+function(tavrino_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT _srcs)
+    # A library whose folder is still empty only passes its dependencies on.
+    add_library(tavrino_${name} INTERFACE)
+    target_include_directories(tavrino_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(tavrino_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(tavrino_${name} STATIC ${_srcs})
+  target_include_directories(tavrino_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(tavrino_${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(tavrino_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(tavrino_${name} PRIVATE
+    TAVRINO_SOURCE_RESOURCES="${TAVRINO_SOURCE_RESOURCES}"
+    TAVRINO_VERSION="${PROJECT_VERSION}")
+endfunction()
+
+# One test executable per library under tests/; every *_test.cpp in the folder.
+function(tavrino_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${_srcs})
+  target_link_libraries(${name}_tests PRIVATE tavrino_testsupport ${ARG_DEPS})
+  target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${name}_tests PRIVATE
+    TAVRINO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    TAVRINO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
+  gtest_discover_tests(${name}_tests
+    TEST_PREFIX "${name}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,30 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "app/messageboxes.h"
+#include "platform/dmservices.h"
+#include "platform/fontsubst.h"
+#include "platform/trace.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("tavrino"));
+  QCoreApplication::setOrganizationName(QStringLiteral("tavrino"));
+  tavrino::InitDebugMode();
+  tavrino::RegisterFontSubstitutions();
+  tavrino::InstallMessageBoxes();
+
+  std::unique_ptr<tavrino::TDMServices> dm;
+  try {
+    dm = std::make_unique<tavrino::TDMServices>();
+  } catch (const tavrino::Exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Tavrino"), e.Message());
+    return 1;
+  }
+  tavrino::TfmMain main;
+  main.show();
+  if (!dm->FLanguageLoadError.isEmpty()) dm->ShowErr(dm->FLanguageLoadError);
+  return app.exec();
+}

@@ -1,0 +1,72 @@
+#include "platform/dmservices.h"
+
+#include <QFileInfo>
+
+#include "platform/folders.h"
+#include "platform/messagebox.h"
+#include "platform/trace.h"
+
+namespace tavrino {
+namespace {
+TDMServices* gCurrent = nullptr;
+}
+
+TDMServices::TDMServices(const QString& iniFileName)
+    : Language(CreateRootFreeNode(QStringLiteral("Message"))),
+      FINI(std::make_unique<IniFile>(iniFileName.isEmpty() ? AppFolders::IniFileName() : iniFileName)) {
+  gCurrent = this;
+  const QString def = QString::fromLatin1(kDefaultLanguage);
+  QString wanted = FINI->ReadString(QStringLiteral("Setting"), QStringLiteral("Language"), def);
+  try {
+    LoadLanguage(wanted);
+  } catch (const Exception& e) {
+    FLanguageLoadError = e.Message();
+    if (AppFolders::SamePath(wanted, def)) throw;
+    LoadLanguage(def);
+  }
+}
+
+TDMServices::~TDMServices() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+TDMServices* TDMServices::Instance() { return gCurrent; }
+
+void TDMServices::LoadLanguage(const QString& relativePath) {
+  IFreeNode fresh = CreateRootFreeNode(QStringLiteral("Message"));
+  const QString fileName = AppFolders::ResourcePath(relativePath);
+  fresh->LoadFromFile(fileName);
+  if (fresh->NodeName() != QLatin1String("Message"))
+    throw EXmlError(QStringLiteral("The language file %1 has no root element \"Message\"").arg(fileName));
+  Language = fresh;
+  FLanguageFile = relativePath;
+  FFontName = QFileInfo(AppFolders::ToNativeSeparators(relativePath)).fileName().contains(QLatin1String("Chinese"))
+                  ? QStringLiteral("宋体")
+                  : QStringLiteral("Tohoma");
+}
+
+QString TDMServices::Text(const QString& path) const {
+  if (IFreeNode node = Language->SelectSingleNode(path)) return node->Text();
+  DebugPrint("language text missing:", path);
+  return path;
+}
+
+void TDMServices::ShowAlert(const QString& Msg) const {
+  ShowMessage(TMsgKind::mkAlert, Text(QStringLiteral("提示框/警告")), Msg);
+}
+
+void TDMServices::ShowErr(const QString& Msg) const {
+  ShowMessage(TMsgKind::mkError, Text(QStringLiteral("提示框/错误")), Msg);
+}
+
+void TDMServices::ShowInfo(const QString& Msg) const {
+  ShowMessage(TMsgKind::mkInfo, Text(QStringLiteral("提示框/提示")), Msg);
+}
+
+bool TDMServices::ShowQuestion(const QString& msg) const {
+  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), msg);
+}
+
+QString LangText(const QString& path) { return gCurrent ? gCurrent->Text(path) : path; }
+
+}  // namespace tavrino

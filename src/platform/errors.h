@@ -1,0 +1,26 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace tavrino {
+
+// Failures carry the user-visible text; the user interface shows it in a message box.
+class Exception : public std::exception {
+ public:
+  explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+  const QString& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FUtf8.constData(); }
+
+ private:
+  QString FMessage;
+  QByteArray FUtf8;
+};
+
+// Errors of the platform layer itself (files, XML, conversions).
+class EPlatformError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace tavrino

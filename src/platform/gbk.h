@@ -1,0 +1,16 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace tavrino {
+
+// The one place where text crosses the 8-bit "ANSI" code page, which is always GBK (code page 936)
+// whatever the Linux locale says. Characters GBK cannot hold become '?'.
+QByteArray ToAnsi(const QString& text);
+QString FromAnsi(QByteArrayView bytes);
+
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(QByteArrayView bytes);
+
+}  // namespace tavrino

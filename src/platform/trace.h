@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <concepts>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace tavrino {
+
+// Set once at start-up from the settings store: section kTraceKey holds a value named after the
+// executable ("tavrino"). The program reads no environment.
+inline constexpr const char* kTraceKey = "HKEY_LOCAL_MACHINE\\Software\\Tavrino\\Trace";
+extern bool TraceEnabled;
+extern bool RunningAsService;
+
+void InitDebugMode();
+void WriteTraceLine(const QString& line);
+
+namespace trace_detail {
+template <typename T>
+void Append(QString& line, const T& v) {
+  using D = std::decay_t<T>;
+  if constexpr (std::is_same_v<D, bool>)
+    line += v ? QStringLiteral("True") : QStringLiteral("False");
+  else if constexpr (std::is_same_v<D, char> || std::is_same_v<D, char16_t> || std::is_same_v<D, QChar>)
+    line += QChar(v);
+  else if constexpr (std::is_integral_v<D>)
+    line += QString::number(v);
+  else if constexpr (std::is_floating_point_v<D>)
+    line += QString::number(static_cast<double>(v), 'g', 15);
+  else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>)
+    line += QString::fromUtf8(v);
+  else if constexpr (std::is_convertible_v<const T&, QString>)
+    line += QString(v);
+  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+    line += QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+  else if constexpr (std::is_pointer_v<D>)
+    return;  // pointers are skipped, as the trace always did
+  else
+    static_assert(!sizeof(T), "DebugPrint: unsupported value type");
+  line += u' ';
+}
+}  // namespace trace_detail
+
+// One line of the values, each followed by one blank; nothing when tracing is off.
+template <typename... Args>
+QString DebugLine(const Args&... args) {
+  QString line;
+  (trace_detail::Append(line, args), ...);
+  return line;
+}
+
+template <typename... Args>
+void DebugPrint(const Args&... args) {
+  if (!TraceEnabled) return;
+  WriteTraceLine(DebugLine(args...));
+}
+
+}  // namespace tavrino

@@ -1,0 +1,21 @@
+#include "app/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include "ledscreen/eventnotify.h"
+#include "platform/dmservices.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+
+TEST(MainWindow, TitleFollowsTheLanguage) {
+  TDMServices dm(test::TempRoot() + QStringLiteral("/mainwindow.ini"));
+  TfmMain window;
+  EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tavrino 显示屏编辑软件  V")));
+  dm.LoadLanguage(QStringLiteral("Language\\English.xml"));
+  TEventNotify bus;
+  bus.NotifyEvent(kMsgLanguageChanged);
+  EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tavrino LED Editor  V")));
+  window.show();
+  window.grab().save(test::OutputPath(QStringLiteral("mainwindow.png")));
+}

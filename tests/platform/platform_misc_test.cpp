@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "testsupport.h"
+
+#include "platform/clock.h"
+#include "platform/colors.h"
+#include "platform/gbk.h"
+#include "platform/registry.h"
+#include "platform/trace.h"
+
+using namespace tavrino;
+
+TEST(Gbk, RoundTripsAndMarksWhatItCannotHold) {
+  const QString text = QStringLiteral("显示屏 LED 12");
+  QByteArray ansi = ToAnsi(text);
+  EXPECT_EQ(ansi.toHex(), QByteArray("cfd4cabec6c1204c45442031 32").replace(' ', ""));
+  EXPECT_EQ(FromAnsi(ansi), text);
+  EXPECT_EQ(ToAnsi(QStringLiteral("a😀b")), QByteArray("a??b"));
+  EXPECT_EQ(FromAnsi(QByteArray("a\xFF")), QStringLiteral("a?"));
+  EXPECT_TRUE(IsValidUtf8("plain"));
+  EXPECT_FALSE(IsValidUtf8(ansi));
+}
+
+TEST(Colors, StoredFormIsBgr) {
+  EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
+  EXPECT_EQ(ToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+  EXPECT_EQ(FromQColor(QColor(0x99, 0x66, 0x33)), 0x00336699);
+  EXPECT_EQ(ColorToRGB(clBtnFace), 0x00F0F0F0);
+  EXPECT_EQ(ColorToIdent(clWindowText).value(), QStringLiteral("clWindowText"));
+  EXPECT_EQ(IdentToColor(QStringLiteral("clyellow")).value(), clYellow);
+  EXPECT_FALSE(ColorToIdent(0x123456).has_value());
+}
+
+TEST(Clock, InjectableTickSource) {
+  SetTickSource([] { return 0xFFFFFFF0u; });
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  SetTickSource({});
+  uint32_t a = GetTickCount(), b = GetTickCount();
+  EXPECT_LE(b - a, 1000u);
+}
+
+TEST(Trace, LineFormatAndSwitch) {
+  EXPECT_EQ(DebugLine(5, true, "abc"), QStringLiteral("5 True abc "));
+  EXPECT_EQ(DebugLine(QStringLiteral("x"), 'c', 2.5, static_cast<void*>(nullptr), -7LL),
+            QStringLiteral("x c 2.5 -7 "));
+  SettingsStore().DeleteKey(QString::fromLatin1(kTraceKey), QStringLiteral("tavrino"));
+  InitDebugMode();
+  EXPECT_FALSE(TraceEnabled);
+  testing::internal::CaptureStdout();
+  DebugPrint("nothing");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  SettingsStore().WriteString(QString::fromLatin1(kTraceKey), QStringLiteral("tavrino"), QStringLiteral("1"));
+  InitDebugMode();
+  EXPECT_TRUE(TraceEnabled);
+  testing::internal::CaptureStdout();
+  DebugPrint(5, true, "abc");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "5 True abc \n");
+  SettingsStore().DeleteKey(QString::fromLatin1(kTraceKey), QStringLiteral("tavrino"));
+  InitDebugMode();
+}

@@ -1,0 +1,32 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace tavrino::test {
+
+std::vector<RecordedMessage>& Messages() {
+  static std::vector<RecordedMessage> messages;
+  return messages;
+}
+
+bool NextAnswer = false;
+
+QString TempRoot() {
+  static QTemporaryDir dir;
+  return dir.path();
+}
+
+QString OutputPath(const QString& name) {
+  QString dir = QStringLiteral(TAVRINO_TEST_OUTPUT);
+  QDir().mkpath(dir);
+  return dir + u'/' + name;
+}
+
+QString DataPath(const QString& relative) { return QStringLiteral(TAVRINO_TEST_DATA) + u'/' + relative; }
+
+QByteArray FromHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+
+QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+}  // namespace tavrino::test

@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "platform/messagebox.h"
+
+namespace tavrino::test {
+
+struct RecordedMessage {
+  TMsgKind Kind;
+  QString Caption, Text;
+};
+
+// Every message box shown during a test lands here; questions are answered by NextAnswer.
+std::vector<RecordedMessage>& Messages();
+extern bool NextAnswer;
+
+// A fresh writable folder per test program (data and config folders point into it).
+QString TempRoot();
+// Where a test writes pictures for people to look at: <build>/test-output/<name>.
+QString OutputPath(const QString& name);
+// tests/data/<relative>
+QString DataPath(const QString& relative);
+
+QByteArray FromHex(const char* hex);  // "01 0A ff" -> bytes
+QString ToHex(const QByteArray& bytes);  // "01 0A FF"
+
+}  // namespace tavrino::test
+
+#include <ostream>
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
