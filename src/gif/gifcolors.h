@@ -1,0 +1,129 @@
+#pragma once
+#include <QImage>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gif/giferrors.h"
+#include "platform/colors.h"
+
+class QIODevice;
+
+namespace tavrino::gif {
+
+// A logical palette as the display layer kept them: up to 256 entries of red, green, blue and flags.
+inline constexpr uint8_t PC_NOCOLLAPSE = 4;
+
+struct TPaletteEntry {
+  uint8_t peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
+  bool operator==(const TPaletteEntry&) const = default;
+};
+
+class TPalette {
+ public:
+  TPalette() = default;
+  explicit TPalette(std::vector<TPaletteEntry> entries) : Entries(std::move(entries)) {}
+  int Count() const { return static_cast<int>(Entries.size()); }
+  // The entry closest to the colour (0x00BBGGRR) by squared distance; the lowest index wins ties, -1 when empty.
+  int NearestIndex(TColor color) const;
+
+  std::vector<TPaletteEntry> Entries;
+};
+
+// Palette handles: the creator owns the palette; a null handle is "no palette".
+using HPALETTE = std::shared_ptr<TPalette>;
+
+HPALETTE CreateWebPalette();
+HPALETTE CreateGrayScalePalette();
+HPALETTE CreateMonochromePalette();
+HPALETTE CreateWindowsGrayPalette();
+// There is no screen device here: the halftone palette is a fixed 256-entry table (the 20 static colours
+// around the 216-colour cube and a grey ramp).
+HPALETTE CreateScreenHalftonePalette();
+// The stock 20-colour system palette; shared, never modified.
+HPALETTE DefaultPalette();
+
+// Maps a true colour to a palette index and tells which colour that index really has.
+class TColorLookup {
+ public:
+  explicit TColorLookup(const TPalette* Palette) {}
+  virtual ~TColorLookup() = default;
+  TColorLookup(const TColorLookup&) = delete;
+  TColorLookup& operator=(const TColorLookup&) = delete;
+
+  virtual uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) = 0;
+  int Colors() const { return FColors; }
+
+ protected:
+  int FColors = 0;
+};
+
+// Caches the answer per 5-5-5 cell, so a colour reuses whatever was found first for its cell.
+class TFastColorLookup : public TColorLookup {
+ public:
+  explicit TFastColorLookup(const TPalette* Palette);
+  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
+
+ private:
+  std::vector<TPaletteEntry> FPaletteEntries;
+  std::vector<int16_t> FInverseLookup;
+};
+
+// Searches the whole palette for every colour (nearest by squared distance). It works on its own copy of the
+// entries, so the palette may go away while the lookup lives.
+class TSlowColorLookup : public TColorLookup {
+ public:
+  explicit TSlowColorLookup(const TPalette* Palette);
+  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
+
+ private:
+  TPalette FPaletteEntries;
+};
+
+class TNetscapeColorLookup : public TColorLookup {
+ public:
+  explicit TNetscapeColorLookup(const TPalette* Palette = nullptr);
+  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
+};
+
+class TGrayScaleLookup : public TColorLookup {
+ public:
+  explicit TGrayScaleLookup(const TPalette* Palette = nullptr);
+  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
+};
+
+class TMonochromeLookup : public TColorLookup {
+ public:
+  explicit TMonochromeLookup(const TPalette* Palette = nullptr);
+  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
+};
+
+// Bytes of one scan line of Bits pixels, padded to Alignment bits (a power of two).
+int AlignedLineBytes(int Bits, int BitsPerPixel, int Alignment);
+int BitsForColorCount(int Count);
+
+template <typename T>
+T CheckGdiHandle(T Handle) {
+  if (!Handle) throw EOutOfResources(QString::fromLatin1(sOutOfResources));
+  return Handle;
+}
+
+// Bitmap pixel formats in the graphics framework's terms, over QImage formats.
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+TPixelFormat GetBitmapPixelFormat(const QImage& Bitmap);
+void SetBitmapPixelFormat(QImage& Bitmap, TPixelFormat PixelFormat);
+
+// Byte and sub-block helpers over a stream.
+void WriteStreamByte(QIODevice& Stream, uint8_t Value);
+uint8_t ReadStreamByte(QIODevice& Stream);
+// false at the end of the stream.
+bool TryReadStreamByte(QIODevice& Stream, uint8_t& Value);
+void ReadCheck(QIODevice& Stream, void* Buffer, qint64 Count);
+void WriteCheck(QIODevice& Stream, const void* Buffer, qint64 Count);
+void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings);
+void ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings);
+// Bytes between the position and the end of a random-access stream.
+qint64 BytesLeft(const QIODevice& Stream);
+
+}  // namespace tavrino::gif
