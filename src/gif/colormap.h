@@ -27,10 +27,9 @@ using TColormapHistogram = std::array<TUsageCount, 256>;
 using TColormapReverse = std::array<uint8_t, 256>;
 
 // A GIF colour table of up to 256 entries. Owners (the header, a frame) decide whose pixels refer to it.
-class TGIFColorMap {
+class TGIFColorMap : public TPersistent {
  public:
   TGIFColorMap() = default;
-  virtual ~TGIFColorMap() = default;
   TGIFColorMap(const TGIFColorMap&) = delete;
   TGIFColorMap& operator=(const TGIFColorMap&) = delete;
 

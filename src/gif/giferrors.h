@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "platform/errors.h"
 
@@ -53,6 +54,14 @@ inline constexpr const char* sProgressOptimizing = "Optimizing...";
 
 enum TGIFVersion { gvUnknown, gv87a, gv89a };
 enum TGIFSeverity { gsInfo, gsWarning, gsError };
+
+// Root of the codec's objects, so that a warning can name whichever object raised it.
+class TPersistent {
+ public:
+  virtual ~TPersistent() = default;
+};
+
+using TGIFWarning = std::function<void(TPersistent* Sender, TGIFSeverity Severity, const QString& Message)>;
 
 // The graphics framework's "not a valid picture" error, which the codec's own error refines.
 class EInvalidGraphic : public Exception {

@@ -1,0 +1,139 @@
+#include "gif/frame.h"
+
+#include "gif/gifimage.h"
+#include "gif/lzw.h"
+
+namespace tavrino::gif {
+
+TGIFLocalColorMap::~TGIFLocalColorMap() = default;
+
+void TGIFLocalColorMap::Warning(TGIFSeverity Severity, const QString& Message) {
+  if (FSubImage && FSubImage->Image()) FSubImage->Image()->Warning(this, Severity, Message);
+}
+
+void TGIFLocalColorMap::CountColorUse(TColormapHistogram& Histogram) {
+  for (int i = 0; i < 256; ++i) Histogram[i] = {0, i};
+  if (!FSubImage) return;
+  const uint8_t* p = FSubImage->Data();
+  for (int n = FSubImage->DataSize(); n > 0; --n) ++Histogram[*p++].Count;
+}
+
+void TGIFLocalColorMap::RemapPixels(const TColormapReverse& Map) {
+  if (!FSubImage) return;
+  uint8_t* p = FSubImage->Data();
+  for (int n = FSubImage->DataSize(); n > 0; --n, ++p) *p = Map[*p];
+  if (FSubImage->Transparent() && FSubImage->GraphicControlExtension()) {
+    TGIFGraphicControlExtension* gce = FSubImage->GraphicControlExtension();
+    gce->SetTransparentColorIndex(Map[gce->TransparentColorIndex()]);
+  }
+}
+
+bool TGIFLocalColorMap::Optimize() { return SortByUse(); }
+
+void TGIFLocalColorMap::Changed() {
+  if (FSubImage) FSubImage->SetPalette(nullptr);
+}
+
+TGIFSubImage::TGIFSubImage(TGIFImage* GIFImage)
+    : TGIFItem(GIFImage),
+      FColorMap(std::make_unique<TGIFLocalColorMap>(this)),
+      FExtensions(std::make_unique<TGIFExtensionList>(this)) {}
+
+TGIFSubImage::~TGIFSubImage() {
+  if (FGIFImage) FGIFImage->Images().Remove(this);
+  Clear();
+  // The extensions and the map go before the members they would call back into.
+  FExtensions.reset();
+  FColorMap.reset();
+}
+
+void TGIFSubImage::Clear() {
+  FExtensions->Clear();
+  FColorMap->Clear();
+  FreeData();
+  FImageDescriptor.Height = 0;
+  FImageDescriptor.Width = 0;
+  FTransparent = false;
+  FGCE = nullptr;
+}
+
+bool TGIFSubImage::Empty() const { return FData.empty() || Width() == 0 || Height() == 0; }
+
+TGIFVersion TGIFSubImage::GetVersion() const {
+  return FColorMap->Optimized() || FExtensions->Count() > 0 ? gv89a : gv87a;
+}
+
+void TGIFSubImage::SetInterlaced(bool Value) {
+  if (Value)
+    FImageDescriptor.PackedFields |= 0x40;
+  else
+    FImageDescriptor.PackedFields &= ~0x40;
+}
+
+TGIFColorMap& TGIFSubImage::ActiveColorMap() {
+  if (FColorMap->Count() == 0 && FGIFImage && FGIFImage->GlobalColorMap().Count() > 0) return FGIFImage->GlobalColorMap();
+  return *FColorMap;
+}
+
+void TGIFSubImage::AllocateData() {
+  FreeData();
+  FData.assign(static_cast<size_t>(Width()) * static_cast<size_t>(Height()), 0);
+}
+
+void TGIFSubImage::FreeData() {
+  FData.clear();
+  FData.shrink_to_fit();
+}
+
+uint8_t TGIFSubImage::FillIndex() const {
+  return FTransparent && FGCE ? FGCE->TransparentColorIndex() : 0;
+}
+
+void TGIFSubImage::SetPalette(HPALETTE Value) { FLocalPalette = std::move(Value); }
+
+void TGIFSubImage::SetDescriptorBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  FImageDescriptor.Left = static_cast<uint16_t>(ALeft);
+  FImageDescriptor.Top = static_cast<uint16_t>(ATop);
+  FImageDescriptor.Width = static_cast<uint16_t>(AWidth);
+  FImageDescriptor.Height = static_cast<uint16_t>(AHeight);
+}
+
+void TGIFSubImage::LoadFromStream(QIODevice& Stream) {
+  Clear();
+  FExtensions->LoadFromStream(Stream, this);
+  char next;
+  if (Stream.peek(&next, 1) != 1 || next == 0x3B || next == 0) return;
+  FImageDescriptor.Read(Stream);
+  if (Width() == 0 || Height() == 0) {
+    const int w = FGIFImage ? FGIFImage->Width() : 0, h = FGIFImage ? FGIFImage->Height() : 0;
+    SetDescriptorBounds(Left(), Top(), w, h);
+    Warning(gsWarning, QString::fromLatin1(sScreenSizeExceeded));
+  }
+  if (FImageDescriptor.PackedFields & 0x80) {
+    const int count = 2 << (FImageDescriptor.PackedFields & 7);
+    if (count < 2 || count > 256) RaiseGIFError(sImageBadColorSize);
+    FColorMap->LoadFromStream(Stream, count);
+  }
+  DecompressFrame(*this, Stream);
+}
+
+void TGIFSubImage::PrepareDescriptor() {
+  uint8_t packed = FImageDescriptor.PackedFields & 0x58;
+  if (FColorMap->Count() > 0) {
+    packed |= 0x80;
+    if (FColorMap->Optimized()) packed |= 0x20;
+    packed |= ColorResolution() & 7;
+  }
+  FImageDescriptor.PackedFields = packed;
+}
+
+void TGIFSubImage::SaveToStream(QIODevice& Stream) {
+  FExtensions->SaveToStream(Stream);
+  if (Empty()) return;
+  PrepareDescriptor();
+  FImageDescriptor.Write(Stream);
+  FColorMap->SaveToStream(Stream);
+  CompressFrame(*this, Stream);
+}
+
+}  // namespace tavrino::gif
