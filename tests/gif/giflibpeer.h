@@ -134,6 +134,11 @@ inline QByteArray Encode(const Gif& gif) {
       EGifPutExtension(f, GRAPHICS_EXT_FUNC_CODE, 4, ext);
     }
     ColorMapObject* local = MakeMap(fr.LocalColors);
+    if (!local && f->Image.ColorMap) {
+      // giflib drops its copy of the previous local table without freeing it.
+      GifFreeMapObject(f->Image.ColorMap);
+      f->Image.ColorMap = nullptr;
+    }
     EGifPutImageDesc(f, fr.Left, fr.Top, fr.Width, fr.Height, fr.Interlaced, local);
     GifFreeMapObject(local);
     std::vector<int> rows;
