@@ -52,8 +52,10 @@ QString DecodeXmlBytes(const QByteArray& bytes, QString& error) {
 std::shared_ptr<pugi::xml_document> ParseText(const QString& text, QString& error) {
   auto doc = std::make_shared<pugi::xml_document>();
   QByteArray utf8 = text.toUtf8();
+  // Line ends inside text stay as stored (the CR LF of Base64 content), so that a document loaded
+  // and saved again is the same file.
   pugi::xml_parse_result r = doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                              pugi::parse_default, pugi::encoding_utf8);
+                                              pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
   if (!r) {
     error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(r.description())).arg(r.offset);
     return nullptr;
