@@ -6,7 +6,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QUuid>
 
+#include "platform/crc32.h"
 #include "platform/dmservices.h"
 #include "platform/strutils.h"
 
@@ -314,6 +316,18 @@ QString PeriodListToText(const std::vector<TPlayPeriod>& periods) {
 }
 
 // ---- identities ----
+
+QString IdentityFromGuidText(QChar prefix, const QString& guidText) {
+  return prefix + QString::number(StreamCRC32(guidText.toLatin1()));
+}
+
+namespace {
+QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+}  // namespace
+
+QString NewNodeID() { return IdentityFromGuidText(u'N', NewGuidText()); }
+
+QString NewScreenID() { return IdentityFromGuidText(u'P', NewGuidText()); }
 
 bool IsFileSafeID(const QString& id) {
   static const QRegularExpression re(QStringLiteral("\\A[NP][0-9]{1,10}\\z"));

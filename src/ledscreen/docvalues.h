@@ -122,6 +122,13 @@ QString PeriodListToText(const std::vector<TPlayPeriod>& periods);
 
 // ---- identities ----
 
+// prefix + the unsigned decimal StreamCRC32 of a GUID's registry text ("{XXXXXXXX-XXXX-...}", upper case).
+QString IdentityFromGuidText(QChar prefix, const QString& guidText);
+// "N" + the value of a new GUID: programs and areas.
+QString NewNodeID();
+// "P" + the same: a screen document opened without an identity.
+QString NewScreenID();
+
 // Only the forms the system writes ("N" or "P" followed by decimal digits) may become part of a path.
 bool IsFileSafeID(const QString& id);
 // "tmp\" + id + ".gif", the cool-word GIF of an area; an id of another form fails.

@@ -133,6 +133,21 @@ IFreeNode CreateDefaultScreen(bool chineseLanguage) {
   return root;
 }
 
+IFreeNode LoadScreenDocument(const QString& fileName) {
+  IFreeNode root = CreateScreenDocument();
+  root->LoadFromFile(fileName);
+  EnsureScreenID(root);
+  if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
+  return root;
+}
+
+QString EnsureScreenID(const IFreeNode& root) {
+  if (root->HasAttribute(dockey::ID)) return root->GetAttribute(dockey::ID);
+  const QString id = NewScreenID();
+  root->SetAttribute(dockey::ID, id);
+  return id;
+}
+
 int ScreenTypeOf(const IFreeNode& root) {
   bool ok = false;
   const int index = root->GetAttribute(dockey::ScreenColorIndex).trimmed().toInt(&ok);
@@ -154,8 +169,8 @@ TProgramProps ReadProgramProps(const IFreeNode& program) {
   return props;
 }
 
-IFreeNode AddProgram(const IFreeNode& root, const QString& id, QString name) {
-  if (id.isEmpty()) throw EScreenDocError(QStringLiteral("A program needs an identity"));
+IFreeNode AddProgram(const IFreeNode& root, QString id, QString name) {
+  if (id.isEmpty()) id = NewNodeID();
   if (name.isEmpty()) name = MakeUniqueName(root, LangText(QStringLiteral("系统参数/节目")));
   TProgramProps props;
   props.ID = id;

@@ -125,6 +125,11 @@ TScreenProps ReadScreenProps(const IFreeNode& root);
 IFreeNode CreateDefaultScreen(bool chineseLanguage);
 
 
+// Loads a ".led" file: a root without "编号" gets a new "P" identity, one without "显示等级" gets "1".
+IFreeNode LoadScreenDocument(const QString& fileName);
+// The screen's identity; a new "P" identity is added when the root has none.
+QString EnsureScreenID(const IFreeNode& root);
+
 // "屏幕颜色INDEX" + 1 (1 single, 2 dual, 3 three colours); 255 when it is no integer.
 int ScreenTypeOf(const IFreeNode& root);
 
@@ -156,8 +161,9 @@ struct TProgramProps {
 
 void WriteProgramProps(const IFreeNode& program, const TProgramProps& props);
 TProgramProps ReadProgramProps(const IFreeNode& program);
-// Appends a program with the defaults; an empty name becomes the lowest free "节目" + n of the screen.
-IFreeNode AddProgram(const IFreeNode& root, const QString& id, QString name = {});
+// Appends a program with the defaults; an empty id gets a new identity, an empty name the lowest free
+// "节目" + n of the screen.
+IFreeNode AddProgram(const IFreeNode& root, QString id = {}, QString name = {});
 
 // base + the smallest n from 1 that no child's "名称" holds (ignoring case).
 QString MakeUniqueName(const IFreeNode& parent, const QString& baseName);

@@ -323,7 +323,7 @@ TNewAreaContext TNewAreaContext::Current(const IFreeNode& program) {
 
 TAreaNode NewArea(TAreaKind kind, const QString& id, const QString& name, const TNewAreaContext& context) {
   TAreaNode area;
-  area.Common.ID = id;
+  area.Common.ID = id.isEmpty() ? NewNodeID() : id;
   area.Common.Name = name;
   area.Common.SingleLine = Info(kind).SingleLine;
   const QDateTime now = context.Now.isValid() ? context.Now : QDateTime::currentDateTime();

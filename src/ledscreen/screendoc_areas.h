@@ -279,7 +279,7 @@ struct TNewAreaContext {
   static TNewAreaContext Current(const IFreeNode& program = {});
 };
 
-// A new area of a kind with its defaults.
+// A new area of a kind with its defaults; an empty id gets a new identity.
 TAreaNode NewArea(TAreaKind kind, const QString& id, const QString& name, const TNewAreaContext& context);
 // NewArea written under the program.
 IFreeNode AddNewArea(const IFreeNode& program, TAreaKind kind, const QString& id, const QString& name,

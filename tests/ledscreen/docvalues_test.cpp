@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "platform/crc32.h"
 #include "platform/dmservices.h"
 #include "testsupport.h"
 
@@ -270,4 +271,18 @@ TEST(DocValues, OnlyTheSystemsIdentitiesNameFiles) {
     else
       EXPECT_THROW(CoolWordGifName(id), EScreenDocError);
   }
+}
+
+TEST(DocValues, IdentitiesAreThePrefixAndTheDecimalCrcOfAGuidText) {
+  const QString guid = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+  const QString id = IdentityFromGuidText(u'N', guid);
+  EXPECT_EQ(id, QStringLiteral("N") + QString::number(StreamCRC32(guid.toLatin1())));
+  EXPECT_TRUE(IsFileSafeID(id));
+  EXPECT_NE(IdentityFromGuidText(u'N', QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FE}")), id);
+
+  const QString a = NewNodeID(), b = NewNodeID(), screen = NewScreenID();
+  EXPECT_NE(a, b);
+  for (const QString& made : {a, b, screen}) EXPECT_TRUE(IsFileSafeID(made)) << made.toStdString();
+  EXPECT_TRUE(a.startsWith(u'N'));
+  EXPECT_TRUE(screen.startsWith(u'P'));
 }

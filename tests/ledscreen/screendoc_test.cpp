@@ -492,3 +492,32 @@ TEST_F(ScreenDoc, AreaContentWriters) {
   EXPECT_EQ(ReadAreaPicture(area, dockey::ShowStream).Bitmap.pixel(1, 1), qRgb(0, 255, 0));
   EXPECT_THROW(WriteArea(area, NewArea(TAreaKind::akText, {}, {}, FixedContext())), EScreenDocError);
 }
+
+TEST_F(ScreenDoc, OpeningAFileWithoutIdentityAddsOneThatStays) {
+  IFreeNode root = CreateDefaultScreen(true);
+  QString xml = root->XML();
+  root->SetXML(xml.remove(QStringLiteral(" 显示等级=\"1\"")));
+  const QString file = test::TempRoot() + QStringLiteral("/no-identity.led");
+  root->SaveToFile(file);
+
+  IFreeNode opened = LoadScreenDocument(file);
+  const QString id = opened->GetAttribute(dockey::ID);
+  EXPECT_TRUE(id.startsWith(u'P') && IsFileSafeID(id)) << id.toStdString();
+  EXPECT_EQ(opened->GetAttribute(dockey::ZoomStep), QStringLiteral("1"));
+  EXPECT_EQ(EnsureScreenID(opened), id);
+  opened->SaveToFile(file);
+  EXPECT_EQ(LoadScreenDocument(file)->GetAttribute(dockey::ID), id);
+}
+
+TEST_F(ScreenDoc, NewNodesWithoutIdentityGetOne) {
+  IFreeNode root = CreateDefaultScreen(true);
+  IFreeNode program = AddProgram(root);
+  const QString programID = program->GetAttribute(dockey::ID);
+  EXPECT_TRUE(programID.startsWith(u'N') && IsFileSafeID(programID));
+  IFreeNode area = AddNewArea(program, TAreaKind::akAnimateWord, {}, QStringLiteral("炫酷字1"), FixedContext());
+  const QString areaID = area->GetAttribute(dockey::ID);
+  EXPECT_TRUE(areaID.startsWith(u'N') && IsFileSafeID(areaID));
+  EXPECT_NE(areaID, programID);
+  EXPECT_EQ(CoolWordGifName(areaID), QStringLiteral("tmp\\") + areaID + QStringLiteral(".gif"));
+  EXPECT_EQ(FindChildByID(root, programID.toLower())->GetAttribute(dockey::Name), QStringLiteral("节目1"));
+}
