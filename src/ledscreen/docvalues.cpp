@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -243,27 +245,31 @@ QByteArray UnpackRVF(const QByteArray& packed) {
   for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<unsigned char>(packed[i])) << (8 * i);
   if (n > static_cast<uint32_t>(kMaxRVFSize))
     throw EScreenDocError(QStringLiteral("The packed rich text claims %1 bytes, more than can be right").arg(n));
-  QByteArray out(static_cast<qsizetype>(n), Qt::Uninitialized);
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw EScreenDocError(QStringLiteral("The packed rich text cannot be unpacked"));
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
   z.avail_in = static_cast<uInt>(packed.size() - 4);
-  // One spare byte catches a stream that holds more than its length says.
-  char spare = 0;
-  z.next_out = n ? reinterpret_cast<Bytef*>(out.data()) : reinterpret_cast<Bytef*>(&spare);
-  z.avail_out = n ? n : 1;
-  int rc = inflate(&z, Z_FINISH);
-  if (rc == Z_BUF_ERROR && n && z.avail_out == 0) {
-    z.next_out = reinterpret_cast<Bytef*>(&spare);
-    z.avail_out = 1;
-    rc = inflate(&z, Z_FINISH);
+  // The output grows with what inflate really yields, never past the stored length plus one byte
+  // (which shows a stream holding more than its length says), so a false length costs nothing.
+  QByteArray out;
+  constexpr qsizetype kChunk = 256 * 1024;
+  int rc = Z_OK;
+  while (rc == Z_OK && out.size() <= static_cast<qsizetype>(n)) {
+    const qsizetype have = out.size();
+    const qsizetype room = std::min<qsizetype>(kChunk, static_cast<qsizetype>(n) + 1 - have);
+    out.resize(have + room);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+    z.avail_out = static_cast<uInt>(room);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(have + room - static_cast<qsizetype>(z.avail_out));
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
   }
-  const uLong produced = z.total_out;
   inflateEnd(&z);
-  if (rc != Z_STREAM_END)
-    throw EScreenDocError(produced > n ? QStringLiteral("The packed rich text holds more than its stored length")
-                                       : QStringLiteral("The packed rich text is corrupt"));
-  if (produced != n)
+  const qsizetype produced = out.size();
+  if (produced > static_cast<qsizetype>(n))
+    throw EScreenDocError(QStringLiteral("The packed rich text holds more than its stored length"));
+  if (rc != Z_STREAM_END) throw EScreenDocError(QStringLiteral("The packed rich text is corrupt"));
+  if (produced != static_cast<qsizetype>(n))
     throw EScreenDocError(QStringLiteral("The packed rich text holds %1 bytes instead of %2").arg(produced).arg(n));
   return out;
 }

@@ -148,6 +148,13 @@ QString EnsureScreenID(const IFreeNode& root) {
   return id;
 }
 
+TBrightnessMode BrightnessModeOf(const QString& word) {
+  if (word.compare(dockey::LightFix, Qt::CaseInsensitive) == 0) return TBrightnessMode::bmFixed;
+  if (word.compare(dockey::LightAuto, Qt::CaseInsensitive) == 0) return TBrightnessMode::bmAutoFit;
+  if (word.compare(dockey::LightByTime, Qt::CaseInsensitive) == 0) return TBrightnessMode::bmByTime;
+  return TBrightnessMode::bmNone;
+}
+
 int ScreenTypeOf(const IFreeNode& root) {
   bool ok = false;
   const int index = root->GetAttribute(dockey::ScreenColorIndex).trimmed().toInt(&ok);

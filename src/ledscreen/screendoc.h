@@ -130,6 +130,10 @@ IFreeNode LoadScreenDocument(const QString& fileName);
 // The screen's identity; a new "P" identity is added when the root has none.
 QString EnsureScreenID(const IFreeNode& root);
 
+// The brightness mode word of "屏幕参数", compared ignoring case; any other word sets nothing.
+enum class TBrightnessMode { bmFixed, bmAutoFit, bmByTime, bmNone };
+TBrightnessMode BrightnessModeOf(const QString& word);
+
 // "屏幕颜色INDEX" + 1 (1 single, 2 dual, 3 three colours); 255 when it is no integer.
 int ScreenTypeOf(const IFreeNode& root);
 

@@ -175,6 +175,10 @@ TEST(DocValues, PackedRichTextIsLengthThenZlibLevelOne) {
   EXPECT_EQ(Base64ToRVF(RVFToBase64(rvf)), rvf);
   EXPECT_EQ(UnpackRVF({}), QByteArray());
   EXPECT_EQ(RVFToBase64({}), QString());
+
+  QByteArray large;  // more than one inflate step
+  for (int i = 0; large.size() < 700 * 1024; ++i) large.append(QByteArray::number(i * 7919));
+  EXPECT_EQ(UnpackRVF(PackRVF(large)), large);
 }
 
 TEST(DocValues, PackedRichTextWithAWrongLengthFails) {
@@ -192,6 +196,7 @@ TEST(DocValues, PackedRichTextWithAWrongLengthFails) {
       {"length_too_small", withLength(static_cast<uint32_t>(rvf.size() - 1))},
       {"length_too_large", withLength(static_cast<uint32_t>(rvf.size() + 1))},
       {"length_over_the_cap", withLength(0xFFFFFFF0u)},
+      {"false_length_under_the_cap", withLength(60u * 1024 * 1024)},
       {"zero_length_with_data", withLength(0)},
       {"cut_short", packed.left(packed.size() - 3)},
       {"no_zlib_stream", withLength(5).left(4) + QByteArray("12345")},

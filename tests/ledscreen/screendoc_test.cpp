@@ -237,6 +237,12 @@ TEST_F(ScreenDoc, BrightnessModeIsTheLiteralWordInEveryLanguage) {
   EXPECT_EQ(root->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
   EXPECT_EQ(root->GetAttribute(dockey::DeviceName), QStringLiteral("Screen"));
 
+  EXPECT_EQ(BrightnessModeOf(root->GetAttribute(dockey::LightMode)), TBrightnessMode::bmFixed);
+  EXPECT_EQ(BrightnessModeOf(QStringLiteral("自动调节")), TBrightnessMode::bmAutoFit);
+  EXPECT_EQ(BrightnessModeOf(QStringLiteral("自定义")), TBrightnessMode::bmByTime);
+  // A translated caption is no mode: the card would get nothing (or brightness 0).
+  EXPECT_EQ(BrightnessModeOf(QStringLiteral("Default")), TBrightnessMode::bmNone);
+
   TScreenProps props;
   props.LightMode = QStringLiteral("Default");  // as a dialog might hand it over
   props.ScreenHeight = 32;
