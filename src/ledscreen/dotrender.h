@@ -1,0 +1,44 @@
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include "platform/colors.h"
+
+namespace tavrino {
+
+// ASource drawn into ADest as LED dots on a grid of AScale pixels (dots AScale - 1 wide, one pixel
+// apart), turned clockwise by 90, 180 or 270 degrees for ARotation 1, 2 or 3. Pixels of ABackColor
+// stay background; the others get ADotColor, or their pure LED colour with AKeepColors.
+void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColor ABackColor, bool AKeepColors,
+                   int AScale, int ARotation);
+
+// Copies ASource into ARect of ADest shifted by the offsets, clipped to ARect, one to one, leaving
+// ATransparentColor out.
+void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
+                            TColor ATransparentColor);
+
+// AText broken into lines no wider than AWidth in AFont (each ending with CR LF); empty lines go, and
+// a single character wider than AWidth stands alone.
+QString WrapTextToWidth(const QString& AText, const QFont& AFont, int AWidth);
+// The smallest first lit row over the characters of AText, at most the height of "高".
+int TextTopOffset(const QFont& AFont, const QString& AText);
+// Crops to the box of the pixels differing from ABackColor. With text, the top is raised to the text's
+// own top offset, so lines cut from one text share their top.
+void CropToLitContent(QImage& ABitmap, TColor ABackColor, const QString& AText = {}, const QFont& AFont = {});
+
+// The matrix builders of a display element. AFont is a font text ("{name,size,...}"); empty means
+// "宋体" 12 points.
+// Wrapped text in pages of AClientHeight: each page holds as many lines of the height of "高" as fit
+// (at least one).
+void BuildMatrixTextWrap(QImage& ABitmap, int AWidth, const QString& AText, const QString& AFont, TColor ForeColor,
+                         TColor BackColor, int AClientHeight);
+// Lines one under another, at least as wide as ABitmap was, cropped to their lit content.
+void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& AFont, TColor ForeColor,
+                         TColor BackColor);
+// The source drawn as dots at ADotSize pixels per dot; DrawColor keeps each dot's own colour.
+QImage BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
+                         int ADotSize);
+
+}  // namespace tavrino

@@ -1,0 +1,62 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include "platform/colors.h"
+
+namespace tavrino {
+
+// Picture helpers shared by everything that turns pictures into LED dots. Bitmaps are
+// QImage::Format_RGB32 (other formats are converted first); colours are 0x00BBGGRR.
+
+// Two upper-case hex digits per byte, separated by single blanks: "0A FF 00".
+QString StreamToHexText(const QByteArray& AStream);
+
+// Over the pixels of ARect (its right() and bottom() are the far edges): horizontally
+// dest(x, y) := source(right - x, y), otherwise dest(x, y) := source(x, bottom - y).
+void MirrorCanvas(QImage& ADest, const QImage& ASource, const QRect& ARect, bool AHorizontal);
+
+// Crops to the pixels differing from ABackColor: AMode 0 both directions, 1 columns only, 2 rows only.
+// ATopLeft gets the kept corner in the old bitmap; (0, 0) and no change when nothing differs.
+void CropBitmapByColor(QImage& ABitmap, TColor ABackColor, int AMode, QPoint& ATopLeft);
+
+// Copies ABitmap so that its pixel (SX, SY) lands on (DX, DY), leaving out pixels of ATransparentColor;
+// clipped to AClip (empty: the whole destination) and to both bitmaps.
+void DrawBitmapTransparentAt(QImage& ADest, int DX, int DY, int SX, int SY, const QImage& ABitmap,
+                             TColor ATransparentColor, const QRect& AClip = {});
+
+// Reduces ASourceRect into ADestRect along one axis, the other mapping one to one; every destination
+// pixel takes the first lit (non-black) source pixel it covers and stays as it was when there is none.
+// AMode 0 columns from the left, 1 rows from the top, 2 columns from the right, 3 rows from the bottom.
+// A destination wider than the source takes the nearest source pixel instead.
+void ShrinkKeepLit(QImage& ADest, const QImage& ASource, const QRect& ADestRect, int AMode,
+                   const QRect& ASourceRect);
+
+// Clockwise by a multiple of 90 degrees; other angles leave a black bitmap of the old size.
+void RotateBitmap(QImage& ABitmap, int ADegrees);
+// Clockwise by any whole angle; the result is the rotated bounding box on ABackColor. AOffset gets the
+// shift that keeps the picture's centre in place.
+void RotateBitmapEx(QImage& ABitmap, int ADegrees, TColor ABackColor, QPoint& AOffset);
+
+// round(0.3 R + 0.59 G + 0.11 B), halves to even.
+int GreyLevel(TColor AColor);
+
+// Dark-on-light artwork (a light corner) becomes light-on-dark; anything else is left alone.
+void InvertLightBackground(QImage& ABitmap);
+
+// Every pixel to pure channels. Colour type 3 tests each channel against its own threshold; the others
+// light a channel when the grey level or the channel exceeds the threshold.
+void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType);
+
+// Fits the source into the destination, aspect kept and centred; shrinking keeps one-pixel lit lines.
+// The destination is not cleared first.
+void DrawBitmapFit(QImage& ADest, const QImage& ASource);
+
+// Internal helpers shared with the bit-plane code.
+void EnsureRGB32(QImage& ABitmap);
+QImage AsRGB32(const QImage& ABitmap);
+
+}  // namespace tavrino
