@@ -45,20 +45,20 @@ void DeleteStreamHead(QByteArray& Stream, qsizetype Count) {
 }
 
 QByteArray EscapeFrame(QByteArrayView Frame) {
-  QByteArray out;
-  out.reserve(Frame.size() + Frame.size() / 8 + 2);
-  const qsizetype last = Frame.size() - 1;
-  for (qsizetype i = 0; i < Frame.size(); ++i) {
-    const auto b = uint8_t(Frame[i]);
-    if (i == 0 || i == last) {
-      out.append(char(b));
-      continue;
-    }
-    switch (b) {
-      case 0xA5: out.append("\xAA\x05", 2); break;
-      case 0xAA: out.append("\xAA\x0A", 2); break;
-      case 0xAE: out.append("\xAA\x0E", 2); break;
-      default: out.append(char(b));
+  const auto* in = reinterpret_cast<const uint8_t*>(Frame.data());
+  const qsizetype n = Frame.size();
+  auto special = [](uint8_t b) { return b == 0xA5 || b == 0xAA || b == 0xAE; };
+  qsizetype extra = 0;
+  for (qsizetype i = 1; i < n - 1; ++i) extra += special(in[i]);
+  QByteArray out(n + extra, Qt::Uninitialized);
+  auto* o = reinterpret_cast<uint8_t*>(out.data());
+  for (qsizetype i = 0; i < n; ++i) {
+    const uint8_t b = in[i];
+    if (i == 0 || i == n - 1 || !special(b)) {
+      *o++ = b;
+    } else {
+      *o++ = 0xAA;
+      *o++ = b & 0x0F;  // A5 -> 05, AA -> 0A, AE -> 0E
     }
   }
   return out;

@@ -1,5 +1,7 @@
 #include "protocol/rlecompress.h"
 
+#include <cstring>
+
 #include "protocol/protocolerror.h"
 
 namespace tavrino {
@@ -7,8 +9,20 @@ namespace tavrino {
 namespace {
 
 // Codes [data, data + n) onto out.
-void Encode(const uint8_t* data, qsizetype n, QByteArray& out) {
+void Encode(const uint8_t* data, qsizetype n, QByteArray& result) {
   if (n == 0) return;
+  // At most two bytes per input byte (a lone literal at the end); trimmed when done.
+  const qsizetype base = result.size();
+  result.resize(base + 2 * n + 2);
+  uint8_t* const begin = reinterpret_cast<uint8_t*>(result.data()) + base;
+  struct {
+    uint8_t* p;
+    void append(char c) { *p++ = uint8_t(c); }
+    void append(const char* d, int len) {
+      std::memcpy(p, d, size_t(len));
+      p += len;
+    }
+  } out{begin};
   uint8_t prev = data[0];
   // Waiting literals are always the bytes just before the current one, so a start index replaces
   // the pending buffer.
@@ -53,13 +67,13 @@ void Encode(const uint8_t* data, qsizetype n, QByteArray& out) {
     ++lit;
     flushLiterals();
   }
+  result.resize(base + (out.p - begin));
 }
 
 }  // namespace
 
 void RLECompressStream(QByteArray& Stream) {
   QByteArray out;
-  out.reserve(Stream.size() + Stream.size() / 64 + 2);
   Encode(reinterpret_cast<const uint8_t*>(Stream.constData()), Stream.size(), out);
   Stream = std::move(out);
 }
@@ -70,7 +84,7 @@ void RLECompressBlocks(QByteArray& Stream, int BlockSize, QStringList& List) {
                              .arg(BlockSize)
                              .arg(Stream.size()));
   QByteArray out;
-  out.reserve(Stream.size() + Stream.size() / 64 + 2);
+  out.reserve(2 * Stream.size() + 2);
   const auto* data = reinterpret_cast<const uint8_t*>(Stream.constData());
   for (qsizetype k = 0; k < Stream.size() / BlockSize; ++k) {
     const qsizetype before = out.size();
