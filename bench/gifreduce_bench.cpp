@@ -34,7 +34,7 @@ void Reduce(benchmark::State& state, TColorReduction reduction, TDitherMode mode
     benchmark::DoNotOptimize(result.constBits());
   }
   const double pixels = double(picture.width()) * picture.height();
-  state.counters["Mpixel/s"] =
+  state.counters["Mpixels"] =
       benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
