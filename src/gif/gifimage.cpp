@@ -122,6 +122,23 @@ void TGIFImage::SetPalette(HPALETTE Value) {
   FGlobalPalette = std::move(Value);
 }
 
+void TGIFImage::SetDrawOptions(TGIFDrawOptions Value) {
+  if (Value == FDrawOptions) return;
+  FDrawOptions = Value;
+  SetPalette(nullptr);
+  Changed();
+}
+
+bool TGIFImage::UseDithering() const {
+  constexpr bool kPaletteDisplay = false;
+  return FDrawOptions.Contains(goDither) && (!FDrawOptions.Contains(goAutoDither) || kPaletteDisplay);
+}
+
+void TGIFImage::SetReductionBits(int Value) {
+  if (Value < 3 || Value > 8) RaiseGIFError(sInvalidBitSize);
+  FReductionBits = Value;
+}
+
 void TGIFImage::Warning(TPersistent* Sender, TGIFSeverity Severity, const QString& Message) {
   if (OnWarning) OnWarning(Sender, Severity, Message);
 }

@@ -5,10 +5,31 @@
 
 #include "gif/frame.h"
 #include "gif/gifstream.h"
+#include "gif/reduction.h"
 
 namespace tavrino::gif {
 
 enum TGIFCompression { gcLZW, gcRLE };
+
+enum TGIFDrawOption {
+  goAsync, goTransparent, goAnimate, goLoop, goLoopContinously, goValidateCanvas, goDirectDraw, goClearOnLoop,
+  goTile, goDither, goAutoDither
+};
+
+class TGIFDrawOptions {
+ public:
+  constexpr TGIFDrawOptions() = default;
+  constexpr TGIFDrawOptions(std::initializer_list<TGIFDrawOption> Options) {
+    for (TGIFDrawOption o : Options) FBits |= 1u << o;
+  }
+  constexpr bool Contains(TGIFDrawOption Option) const { return (FBits >> Option) & 1u; }
+  constexpr void Include(TGIFDrawOption Option) { FBits |= 1u << Option; }
+  constexpr void Exclude(TGIFDrawOption Option) { FBits &= ~(1u << Option); }
+  constexpr bool operator==(const TGIFDrawOptions&) const = default;
+
+ private:
+  uint32_t FBits = 0;
+};
 enum TProgressStage { psStarting, psRunning, psEnding };
 
 using TProgressEvent =
@@ -44,6 +65,20 @@ class TGIFImage : public TPersistent {
   int BitsPerPixel() const;
   bool IsTransparent() const;
 
+  TGIFDrawOptions DrawOptions() const { return FDrawOptions; }
+  // A change drops what the frames have rendered, since dithering may have been switched.
+  void SetDrawOptions(TGIFDrawOptions Value);
+  // Frames are rendered dithered to the web palette with goDither, on palette displays only with goAutoDither;
+  // the displays here are never palette devices.
+  bool UseDithering() const;
+  // How a true-colour bitmap becomes a frame.
+  TColorReduction ColorReduction() const { return FColorReduction; }
+  void SetColorReduction(TColorReduction Value) { FColorReduction = Value; }
+  TDitherMode DitherMode() const { return FDitherMode; }
+  void SetDitherMode(TDitherMode Value) { FDitherMode = Value; }
+  int ReductionBits() const { return FReductionBits; }
+  void SetReductionBits(int Value);
+
   TGIFCompression Compression() const { return FCompression; }
   void SetCompression(TGIFCompression Value) { FCompression = Value; }
   HPALETTE Palette() const { return FGlobalPalette; }
@@ -64,6 +99,10 @@ class TGIFImage : public TPersistent {
   std::unique_ptr<TGIFHeader> FHeader;
   HPALETTE FGlobalPalette;
   TGIFCompression FCompression = gcLZW;
+  TGIFDrawOptions FDrawOptions{goAsync, goTransparent, goAnimate, goLoop, goClearOnLoop, goDither, goAutoDither};
+  TColorReduction FColorReduction = TColorReduction::rmNetscape;
+  TDitherMode FDitherMode = TDitherMode::dmNearest;
+  int FReductionBits = 8;
 };
 
 }  // namespace tavrino::gif
