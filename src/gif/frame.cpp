@@ -55,6 +55,8 @@ void TGIFSubImage::Clear() {
   FImageDescriptor.Width = 0;
   FTransparent = false;
   FGCE = nullptr;
+  FreeBitmap();
+  FreeMask();
 }
 
 bool TGIFSubImage::Empty() const { return FData.empty() || Width() == 0 || Height() == 0; }
@@ -88,8 +90,6 @@ void TGIFSubImage::FreeData() {
 uint8_t TGIFSubImage::FillIndex() const {
   return FTransparent && FGCE ? FGCE->TransparentColorIndex() : 0;
 }
-
-void TGIFSubImage::SetPalette(HPALETTE Value) { FLocalPalette = std::move(Value); }
 
 void TGIFSubImage::SetDescriptorBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   FImageDescriptor.Left = static_cast<uint16_t>(ALeft);

@@ -1,15 +1,25 @@
 #pragma once
+#include <QImage>
 #include <QRect>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "gif/dib.h"
 #include "gif/extensions.h"
 #include "gif/gifstream.h"
+
+class QPainter;
 
 namespace tavrino::gif {
 
 class TGIFSubImage;
+
+// The silent exception that cancels a long operation (a progress handler may throw it).
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception(QString()) {}
+};
 
 // A frame's own colour table; its pixels are the frame's.
 class TGIFLocalColorMap : public TGIFColorMap {
@@ -44,6 +54,16 @@ class TGIFSubImage : public TGIFItem {
   int Width() const { return FImageDescriptor.Width; }
   int Height() const { return FImageDescriptor.Height; }
   QRect BoundsRect() const { return QRect(Left(), Top(), Width(), Height()); }
+  QRect ClientRect() const { return QRect(0, 0, Width(), Height()); }
+  // A new size frees the rendering and makes fresh zero pixels; the logical screen grows to hold the frame.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  void SetBoundsRect(const QRect& Value) { SetBounds(Value.left(), Value.top(), Value.width(), Value.height()); }
+  void SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
+  void SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
+  void SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
+  void SetHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
+  uint8_t GetPixel(int X, int Y);
+  uint8_t* RowAddress(int Y);
   bool Interlaced() const { return FImageDescriptor.PackedFields & 0x40; }
   void SetInterlaced(bool Value);
   const TImageDescriptor& ImageDescriptor() const { return FImageDescriptor; }
@@ -66,13 +86,47 @@ class TGIFSubImage : public TGIFItem {
   // The pixel value a transparent frame starts from, else 0.
   uint8_t FillIndex() const;
 
-  HPALETTE Palette() const { return FLocalPalette; }
+  // The palette the frame renders with: the web palette when the image dithers, else its colour map's.
+  HPALETTE Palette();
   void SetPalette(HPALETTE Value);
+
+  // The frame rendered into an 8-bit bitmap, made on first use; null for an empty frame.
+  const QImage& Bitmap();
+  void SetBitmap(const QImage& Value);
+  bool HasBitmap() const { return !FBitmap.isNull(); }
+  void SetHasBitmap(bool Value);
+  // 1-bit, a set bit is a transparent pixel; null when the frame has no transparent pixel.
+  const QImage& Mask() const { return FMask; }
+  bool HasMask();
+
+  // Without DoTile, ARect stands for the whole logical screen and the frame is drawn at its place in it.
+  void Draw(QPainter& ACanvas, const QRect& ARect, bool DoTransparent, bool DoTile);
+  void StretchDraw(QPainter& ACanvas, const QRect& ARect, bool DoTransparent, bool DoTile);
+
+  void Assign(TGIFSubImage* Source);
+  // A bitmap of any format; an alpha channel becomes the frame's transparency.
+  void Assign(const QImage& Source);
+  void AssignTo(QImage& Dest) { Dest = Bitmap(); }
 
  protected:
   // Stores the descriptor's position and size as they are; the pixels are not touched.
   void SetDescriptorBounds(int ALeft, int ATop, int AWidth, int AHeight);
   void PrepareDescriptor();
+
+ private:
+  void FreeBitmap();
+  void FreeMask();
+  QRect ScaleRect(const QRect& ARect) const;
+  QImage RenderPlain();
+  QImage RenderDithered();
+  void ImportBitmap(const QImage& Source);
+  void Import8Bit(TDIBReader& DIB);
+  void Import4Bit(TDIBReader& DIB);
+  void Import1Bit(TDIBReader& DIB);
+  void Import24Bit(TDIBReader& DIB);
+  void ImportMaskBitmap(QImage Mask);
+  void ConvertProgress(int Row);
+  void RenderProgress(int Row);
 
  private:
   friend class TGIFGraphicControlExtension;
@@ -85,6 +139,9 @@ class TGIFSubImage : public TGIFItem {
   bool FTransparent = false;
   TGIFGraphicControlExtension* FGCE = nullptr;
   HPALETTE FLocalPalette;
+  QImage FBitmap;
+  QImage FMask;
+  bool FNeedMask = true;
 };
 
 }  // namespace tavrino::gif

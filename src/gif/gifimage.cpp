@@ -126,6 +126,11 @@ void TGIFImage::SetDrawOptions(TGIFDrawOptions Value) {
   if (Value == FDrawOptions) return;
   FDrawOptions = Value;
   SetPalette(nullptr);
+  for (int i = 0; i < FImages->Count(); ++i) {
+    TGIFSubImage* frame = (*FImages)[i];
+    frame->SetHasBitmap(false);
+    frame->SetPalette(nullptr);
+  }
   Changed();
 }
 
