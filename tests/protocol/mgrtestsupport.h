@@ -1,0 +1,72 @@
+#pragma once
+// Shared pieces of the connection tests: a clock that can be sped up or driven by hand, and the
+// simulated card wired to a manager on one channel.
+#include <QElapsedTimer>
+#include <functional>
+
+#include "cardsim.h"
+#include "platform/clock.h"
+#include "protocol/ledscreenmgr.h"
+#include "protocol/protocolerror.h"
+#include "ptypair.h"
+
+namespace tavrino::test {
+
+// Milliseconds of the manager's clock run Scale times faster than real ones, so that waits of
+// seconds pass in a fraction of that.
+class FastClock {
+ public:
+  explicit FastClock(int scale) {
+    FTimer.start();
+    SetTickSource([this, scale] { return uint32_t(1000 + FTimer.elapsed() * scale); });
+  }
+  ~FastClock() { SetTickSource({}); }
+
+ private:
+  QElapsedTimer FTimer;
+};
+
+inline const char* ChannelName(TLEDConnectType t) {
+  switch (t) {
+    case ctByCOMM: return "Serial";
+    case ctByTCP: return "Tcp";
+    case ctByWifi: return "Wifi";
+    case ctByServer: return "Server";
+    case ctByUDP: return "Udp";
+  }
+  return "?";
+}
+
+// Points the manager at the simulated card on the given channel.
+inline void ConnectToSim(TLEDScreenMgr& mgr, cardsim::TCardSim& sim, TLEDConnectType type) {
+  mgr.SetConnectType(type);
+  switch (type) {
+    case ctByCOMM:
+      mgr.SetCOMName(sim.PtyPath());
+      mgr.Comm().SetReadIntervalTimeout(1);  // the far end is in this process: no line to be quiet on
+      break;
+    case ctByTCP:
+    case ctByWifi:
+    case ctByServer:
+      mgr.ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+      mgr.ClientSocket().SetPort(sim.TcpPort());
+      break;
+    case ctByUDP:
+      mgr.ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+      mgr.ClientSocket().SetPort(sim.UdpPort());
+      mgr.UDPServer().SetBinding(QHostAddress::LocalHost);
+      break;
+  }
+}
+
+// Text of the exception the call raises; empty when it raises none.
+inline QString ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+}  // namespace tavrino::test
