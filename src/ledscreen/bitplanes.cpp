@@ -7,15 +7,13 @@
 #include "ledscreen/dotrender.h"
 #include "ledscreen/graphicsaid.h"
 #include "ledscreen/ledscreenerror.h"
+#include "ledscreen/pixels.h"
 #include "platform/dmservices.h"
 
 namespace tavrino {
 namespace {
 
 constexpr int kMaxSide = 0xFFFF;  // the head keeps each side in two bytes
-
-inline const QRgb* Line(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
-inline QRgb* Line(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
 
 [[noreturn]] void BadData() { throw ELEDScreenError(LangText(QStringLiteral("提示框/位平面数据无效"))); }
 

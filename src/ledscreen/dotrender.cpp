@@ -6,15 +6,13 @@
 
 #include "ledscreen/bitplanes.h"
 #include "ledscreen/graphicsaid.h"
+#include "ledscreen/pixels.h"
 #include "ledscreen/textout.h"
 #include "platform/font.h"
 
 namespace tavrino {
 namespace {
 
-inline QRgb Opaque(TColor c) { return ToQRgb(ColorToRGB(c)) | 0xFF000000u; }
-inline QRgb* Line(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
-inline const QRgb* Line(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
 
 QStringList SplitLines(const QString& AText) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -160,21 +158,10 @@ int TextTopOffset(const QFont& AFont, const QString& AText) {
 void CropToLitContent(QImage& ABitmap, TColor ABackColor, const QString& AText, const QFont& AFont) {
   if (ABitmap.isNull()) return;
   const QImage copy = AsRGB32(ABitmap);
-  const QRgb back = Opaque(ABackColor);
-  int left = copy.width(), right = -1, top = copy.height(), bottom = -1;
-  for (int y = 0; y < copy.height(); ++y) {
-    const QRgb* s = Line(copy, y);
-    for (int x = 0; x < copy.width(); ++x) {
-      if ((s[x] | 0xFF000000u) == back) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return;
-  if (!AText.isEmpty()) top = std::min(top, TextTopOffset(AFont, AText));
-  ABitmap = copy.copy(left, top, right - left + 1, bottom - top + 1);
+  QRect lit = LitBounds(copy, ABackColor);
+  if (lit.isEmpty()) return;
+  if (!AText.isEmpty()) lit.setTop(std::min(lit.top(), TextTopOffset(AFont, AText)));
+  ABitmap = copy.copy(lit);
 }
 
 void BuildMatrixTextWrap(QImage& ABitmap, int AWidth, const QString& AText, const QString& AFont, TColor ForeColor,

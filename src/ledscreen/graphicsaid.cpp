@@ -5,15 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ledscreen/pixels.h"
+
 namespace tavrino {
 namespace {
 
 constexpr QRgb kBlack = 0xFF000000u;
 
 inline bool IsLit(QRgb px) { return (px & 0x00FFFFFFu) != 0; }
-inline QRgb Opaque(TColor c) { return ToQRgb(ColorToRGB(c)) | 0xFF000000u; }
-inline QRgb* Line(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
-inline const QRgb* Line(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
 
 // num / den rounded to the nearest integer, halves to even (num >= 0, den > 0).
 long long RoundDiv(long long num, long long den) {
@@ -75,20 +74,10 @@ void CropBitmapByColor(QImage& ABitmap, TColor ABackColor, int AMode, QPoint& AT
   ATopLeft = QPoint(0, 0);
   if (ABitmap.isNull()) return;
   EnsureRGB32(ABitmap);
-  const QRgb back = Opaque(ABackColor);
+  const QRect lit = LitBounds(ABitmap, ABackColor);
+  if (lit.isEmpty()) return;
   const int w = ABitmap.width(), h = ABitmap.height();
-  int left = w, right = -1, top = h, bottom = -1;
-  for (int y = 0; y < h; ++y) {
-    const QRgb* s = Line(ABitmap, y);
-    for (int x = 0; x < w; ++x) {
-      if ((s[x] | 0xFF000000u) == back) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return;
+  int left = lit.left(), right = lit.right(), top = lit.top(), bottom = lit.bottom();
   if (AMode == 1) {
     top = 0;
     bottom = h - 1;

@@ -6,19 +6,14 @@
 
 #include "ledscreen/graphicsaid.h"
 #include "ledscreen/ledscreenerror.h"
+#include "ledpictures.h"
 #include "testsupport.h"
 
 using namespace tavrino;
+using namespace tavrino::test;
 
 namespace {
 
-QImage Filled(int w, int h, TColor c) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(ToQColor(c));
-  return img;
-}
-
-TColor At(const QImage& img, int x, int y) { return FromQRgb(img.pixel(x, y)); }
 
 // What a decoder with APlanes planes makes of a pixel: each present channel fully lit when not 0.
 QImage PureOf(const QImage& src, int planes) {

@@ -8,39 +8,14 @@
 
 #include "ledscreen/bitplanes.h"
 #include "ledscreen/textout.h"
+#include "ledpictures.h"
 #include "testsupport.h"
 
 using namespace tavrino;
+using namespace tavrino::test;
 
 namespace {
 
-QImage Filled(int w, int h, TColor c) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(ToQColor(c));
-  return img;
-}
-
-TColor At(const QImage& img, int x, int y) { return FromQRgb(img.pixel(x, y)); }
-void Set(QImage& img, int x, int y, TColor c) { img.setPixel(x, y, ToQRgb(c)); }
-
-std::vector<std::string> Rows(const QImage& img) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < img.height(); ++y) {
-    std::string row;
-    for (int x = 0; x < img.width(); ++x) {
-      switch (At(img, x, y)) {
-        case clBlack: row += '.'; break;
-        case clRed: row += 'R'; break;
-        case clLime: row += 'G'; break;
-        case clWhite: row += 'W'; break;
-        case clBlue: row += 'B'; break;
-        default: row += '?';
-      }
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 QFont Font16(const char* name = "宋体") {
   TFont f;

@@ -4,47 +4,14 @@
 
 #include <vector>
 
+#include "ledpictures.h"
 #include "testsupport.h"
 
 using namespace tavrino;
+using namespace tavrino::test;
 
 namespace {
 
-QImage Filled(int w, int h, TColor c) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(ToQColor(c));
-  return img;
-}
-
-TColor At(const QImage& img, int x, int y) { return FromQRgb(img.pixel(x, y)); }
-void Set(QImage& img, int x, int y, TColor c) { img.setPixel(x, y, ToQRgb(c)); }
-
-// Rows of a small picture as text: '.' black, 'R' red, 'G' green, 'W' white, '?' anything else.
-std::vector<std::string> Rows(const QImage& img) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < img.height(); ++y) {
-    std::string row;
-    for (int x = 0; x < img.width(); ++x) {
-      switch (At(img, x, y)) {
-        case clBlack: row += '.'; break;
-        case clRed: row += 'R'; break;
-        case clLime: row += 'G'; break;
-        case clWhite: row += 'W'; break;
-        default: row += '?';
-      }
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-QImage FromRows(const std::vector<std::string>& rows) {
-  QImage img = Filled(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), clBlack);
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      Set(img, x, y, rows[y][x] == 'R' ? clRed : rows[y][x] == 'G' ? clLime : rows[y][x] == 'W' ? clWhite : clBlack);
-  return img;
-}
 
 TEST(GraphicsAid, GreyLevelRoundsHalvesToEven) {
   struct Case {

@@ -1,0 +1,31 @@
+#pragma once
+#include <QImage>
+#include <QRect>
+
+#include "platform/colors.h"
+
+namespace tavrino {
+
+// Direct pixel access of the LED picture routines; pictures are Format_RGB32.
+inline QRgb Opaque(TColor c) { return ToQRgb(ColorToRGB(c)) | 0xFF000000u; }
+inline QRgb* Line(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
+inline const QRgb* Line(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
+
+// The smallest rectangle holding every pixel that differs from the background; empty when none does.
+inline QRect LitBounds(const QImage& ABitmap, TColor ABackColor) {
+  const QRgb back = Opaque(ABackColor);
+  int left = ABitmap.width(), right = -1, top = ABitmap.height(), bottom = -1;
+  for (int y = 0; y < ABitmap.height(); ++y) {
+    const QRgb* s = Line(ABitmap, y);
+    for (int x = 0; x < ABitmap.width(); ++x) {
+      if ((s[x] | 0xFF000000u) == back) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace tavrino
