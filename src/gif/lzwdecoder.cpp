@@ -39,17 +39,15 @@ class TLZWDecoder {
 
   inline int NextIndex() {
     if (Sp > Stack) return *--Sp;
-    return DecodeNextCode();
+    uint8_t pixel;
+    const int n = DecodeNext(&pixel, 1);
+    return n < 0 ? n : pixel;
   }
 
-  // Moves as many decoded pixels as are ready (at least one) into out; negative at the end of data.
+  // Moves as many decoded pixels as are ready (at least one, at most count) into out; negative at the
+  // end of data.
   inline int Fill(uint8_t* out, int count) {
-    if (Sp == Stack) {
-      const int code = DecodeNextCode();
-      if (code < 0) return code;
-      *out = static_cast<uint8_t>(code);
-      return 1;
-    }
+    if (Sp == Stack) return DecodeNext(out, count);
     const int n = std::min<int>(count, static_cast<int>(Sp - Stack));
     for (int i = 0; i < n; ++i) out[i] = *--Sp;
     return n;
@@ -104,12 +102,17 @@ class TLZWDecoder {
     for (int i = 0; i < ClearCode; ++i) {
       Prefix[i] = 0;
       Suffix[i] = static_cast<uint8_t>(i);
+      Length[i] = 1;
     }
+    // Clear and end codes take part in no string; their length only keeps the table defined.
+    std::fill(Length + ClearCode, Length + MaxTableSize, uint16_t(1));
     std::memset(Prefix + ClearCode, 0, sizeof(Prefix[0]) * (MaxTableSize - ClearCode));
     std::memset(Suffix + ClearCode, 0, sizeof(Suffix[0]) * (MaxTableSize - ClearCode));
     CodeSize = MinCodeSize + 1;
     MaxCodeSize = 2 * ClearCode;
     MaxCode = ClearCode + 2;
+    // A damaged code right after the clear must not leave a code of the old table as the previous one.
+    FirstCode = OldCode = 0;
     Sp = Stack;
   }
 
@@ -118,7 +121,9 @@ class TLZWDecoder {
     return -2;
   }
 
-  int DecodeNextCode() {
+  // Decodes one code. Its string goes straight into out when it fits in room, else onto the stack, from
+  // which the first pixel is taken. Answers the pixels written, or negative at the end of data.
+  int DecodeNext(uint8_t* out, int room) {
     int code = ReadCode();
     if (code < 0) return code;
     if (code == ClearCode) {
@@ -130,28 +135,47 @@ class TLZWDecoder {
       // Right after a clear only the roots exist; a code beyond them is damage.
       if (code > EndCode) return -1;
       FirstCode = OldCode = code;
-      return code;
+      *out = static_cast<uint8_t>(code);
+      return 1;
     }
     if (code == EndCode) return EndOfData();
 
     int inCode = code;
-    if (code >= MaxCode) {
-      // Not yet in the table: the previous string plus its own first character. A code further out is
-      // damage and is read the same way, so that no entry ever refers forward.
+    // Not yet in the table: the previous string plus its own first character. A code further out is
+    // damage and is read the same way, so that no entry ever refers forward and every chain ends.
+    const bool pending = code >= MaxCode;
+    if (pending) {
       inCode = MaxCode < MaxTableSize ? MaxCode : OldCode;
-      Push(static_cast<uint8_t>(FirstCode));
       code = OldCode;
     }
-    while (code >= ClearCode) {
-      Push(Suffix[code]);
-      if (Prefix[code] == code) RaiseGIFError(sDecodeCircular);
-      code = Prefix[code];
+    const int length = Length[code] + (pending ? 1 : 0);
+    int written;
+    if (length <= room) {
+      uint8_t* p = out + length - 1;
+      if (pending) *p-- = static_cast<uint8_t>(FirstCode);
+      while (code >= ClearCode) {
+        // The lengths follow the chains by construction; never trust that past the first pixel.
+        if (p == out) RaiseGIFError(sDecodeCircular);
+        *p-- = Suffix[code];
+        code = Prefix[code];
+      }
+      *p = static_cast<uint8_t>(code);
+      written = length;
+    } else {
+      if (pending) Push(static_cast<uint8_t>(FirstCode));
+      while (code >= ClearCode) {
+        Push(Suffix[code]);
+        if (Prefix[code] == code) RaiseGIFError(sDecodeCircular);
+        code = Prefix[code];
+      }
+      Push(static_cast<uint8_t>(code));
+      written = -1;
     }
-    FirstCode = Suffix[code];
-    Push(static_cast<uint8_t>(FirstCode));
+    FirstCode = code;
     if (MaxCode < MaxTableSize) {
       Prefix[MaxCode] = static_cast<uint16_t>(OldCode);
       Suffix[MaxCode] = static_cast<uint8_t>(FirstCode);
+      Length[MaxCode] = static_cast<uint16_t>(Length[OldCode] + 1);
       ++MaxCode;
       if (MaxCode >= MaxCodeSize && MaxCodeSize < MaxTableSize) {
         MaxCodeSize *= 2;
@@ -159,7 +183,9 @@ class TLZWDecoder {
       }
     }
     OldCode = inCode;
-    return *--Sp;
+    if (written > 0) return written;
+    *out = *--Sp;
+    return 1;
   }
 
   inline void Push(uint8_t value) {
@@ -173,6 +199,7 @@ class TLZWDecoder {
   int FirstCode = 0, OldCode = 0;
   uint16_t Prefix[MaxTableSize];
   uint8_t Suffix[MaxTableSize];
+  uint16_t Length[MaxTableSize];
   uint8_t Stack[StackSize];
   uint8_t* Sp = Stack;
   // Two carried bytes, one sub-block, and slack so that a three-byte read never leaves the buffer.
