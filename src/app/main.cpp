@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "app/messageboxes.h"
-#include "platform/dmservices.h"
+#include "protocol/dm.h"
 #include "platform/fontsubst.h"
 #include "platform/trace.h"
 
@@ -16,9 +16,9 @@ int main(int argc, char* argv[]) {
   tavrino::RegisterFontSubstitutions();
   tavrino::InstallMessageBoxes();
 
-  std::unique_ptr<tavrino::TDMServices> dm;
+  std::unique_ptr<tavrino::TDM> dm;
   try {
-    dm = std::make_unique<tavrino::TDMServices>();
+    dm = std::make_unique<tavrino::TDM>();
   } catch (const tavrino::Exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("Tavrino"), e.Message());
     return 1;
