@@ -5,18 +5,11 @@
 #include <cstdlib>
 
 #include "richtext/rvbitmap.h"
+#include "richtext/rvunits.h"
 
 namespace tavrino::rv {
 
 namespace {
-
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long p = static_cast<long long>(a) * b;
-  long long q = p / c, r = p % c;
-  if (2 * std::llabs(r) >= std::llabs(static_cast<long long>(c))) q += ((p < 0) != (c < 0)) ? -1 : 1;
-  return static_cast<int>(q);
-}
 
 // Characters whose drawing needs the shaping engine (right-to-left and Indic scripts).
 bool NeedsShaping(QStringView text) {
@@ -54,9 +47,9 @@ QPainter::CompositionMode ModeFor(TPenMode mode) {
 
 }  // namespace
 
-int TCanvasFont::Size() const { return -MulDiv(Height, 72, PixelsPerInch); }
+int TCanvasFont::Size() const { return -RV_MulDiv(Height, 72, PixelsPerInch); }
 
-void TCanvasFont::SetSize(int points) { Height = -MulDiv(points, PixelsPerInch, 72); }
+void TCanvasFont::SetSize(int points) { Height = -RV_MulDiv(points, PixelsPerInch, 72); }
 
 void TCanvasFont::Assign(const TFont& font) {
   Name = font.Name;
@@ -131,6 +124,7 @@ void TCanvas::Init() {
   }
   Font.PixelsPerInch = FDpiY;
   Font.SetSize(8);
+  FBaseTransform = FPainter->transform();
   FPainter->setRenderHint(QPainter::Antialiasing, false);
   FPainter->setRenderHint(QPainter::TextAntialiasing, false);
   FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -202,12 +196,12 @@ QRegion TCanvas::LogicalToDevice(const QRect& r) const {
 }
 
 void TCanvas::Prepare() {
-  FPainter->resetTransform();
+  FPainter->setTransform(FBaseTransform);
   if (State.Clip)
     FPainter->setClipRegion(*State.Clip);
   else
     FPainter->setClipping(false);
-  FPainter->setTransform(Transform());
+  FPainter->setTransform(Transform() * FBaseTransform);
   FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   FPainter->setBackgroundMode(Qt::TransparentMode);
 }
@@ -259,7 +253,7 @@ void TCanvas::PlotLine(QPoint from, QPoint to) {
       y += sy;
     }
   }
-  FPainter->resetTransform();
+  FPainter->setTransform(FBaseTransform);
   FPainter->setCompositionMode(ModeFor(Pen.Mode));
   if (!on.isEmpty()) {
     FPainter->setPen(QPen(ToQColor(Pen.Color), 0));
@@ -270,7 +264,7 @@ void TCanvas::PlotLine(QPoint from, QPoint to) {
     FPainter->drawPoints(off.constData(), static_cast<int>(off.size()));
   }
   FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  FPainter->setTransform(Transform());
+  FPainter->setTransform(Transform() * FBaseTransform);
 }
 
 void TCanvas::LineTo(int x, int y) {
@@ -359,7 +353,7 @@ void TCanvas::FillRect(const QRect& r) {
   if (Brush.Style != bsSolid) {
     FPainter->setBackgroundMode(Qt::OpaqueMode);
     FPainter->setBackground(ToQColor(State.BkColor));
-    FPainter->setBrushOrigin(Transform().inverted().map(QPointF(State.BrushOrg)));
+    FPainter->setBrushOrigin(Transform().inverted().map(QPointF(State.BrushOrg)));  // GDI's origin is in device pixels
   }
   FPainter->fillRect(QRectF(r), ToQBrush());
 }
@@ -380,7 +374,7 @@ void TCanvas::DrawFocusRect(const QRect& r) {
     if ((x - d.left()) % 2 == 0) dots << QPoint(x, d.top()) << QPoint(x, d.bottom());
   for (int y = d.top() + 1; y < d.bottom(); ++y)
     if ((y - d.top()) % 2 == 0) dots << QPoint(d.left(), y) << QPoint(d.right(), y);
-  FPainter->resetTransform();
+  FPainter->setTransform(FBaseTransform);
   FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   FPainter->setPen(QPen(Qt::white, 0));
   FPainter->drawPoints(dots.constData(), static_cast<int>(dots.size()));

@@ -159,6 +159,7 @@ class TCanvas {
   std::unique_ptr<QImage> FOwnImage;
   int FDpiX = 96, FDpiY = 96;
   bool FPrinter = false;
+  QTransform FBaseTransform;  // what a borrowed painter had already (a widget's offset)
   std::vector<TDCState> FSaved;
   int FStyleStep = 0;  // position in the dash pattern, carried from segment to segment
 

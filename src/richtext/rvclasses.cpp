@@ -51,8 +51,6 @@ int TRVIntegerList::AddUnique(int32_t value) {
 
 void TRVIntegerList::Assign(const TRVIntegerList& source) {
   if (&source == this) return;
-  FItems.clear();
-  FItems.reserve(source.FItems.size());
   FItems = source.FItems;
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -268,7 +269,9 @@ TRVAnsiString RawUnicodeToHTMLEntities(const TRVRawByteString& s, bool isHTMLCod
     } else if (c == 0xA0) {
       out += "&nbsp;";
     } else {
-      out += "&#" + QByteArray::number(c) + ';';
+      char ref[12];
+      int n = std::snprintf(ref, sizeof ref, "&#%u;", static_cast<unsigned>(c));
+      out.append(ref, n);
       prevPlainSpace = false;
     }
   }

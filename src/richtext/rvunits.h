@@ -2,6 +2,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/colors.h"
 #include "richtext/rvgdi.h"
@@ -24,6 +25,11 @@ inline int PixelsPerInchOverride = 0;
 inline std::function<bool(const QString&)> URLDetectionHook;
 // Bitmaps reach printers smoothed (halftone) instead of pixel for pixel.
 inline bool PrintBitmapsHalftone = false;
+
+// The graphic handler installs these, so that list styles and the application reach it without depending on
+// it: a new graphic of a registered class (null when there is none), and the hook on every imported graphic.
+inline std::function<std::unique_ptr<TGraphic>(const QString& graphicClass)> RVCreateGraphicHook;
+inline std::function<void(TGraphic& graphic)> RVAfterImportGraphicHook;
 
 enum TRVUnits : uint8_t { rvuInches, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
 enum TRVColorMode : uint8_t { rvcmColor, rvcmPrinterColor, rvcmGrayScale, rvcmBlackAndWhite, rvcmBlackOnWhite };

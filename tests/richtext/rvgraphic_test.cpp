@@ -84,6 +84,52 @@ TEST_F(GraphicInterfaceTest, LinesLeaveOutTheirEndPixel) {
                                       QStringLiteral("........"), QStringLiteral("........")}));
 }
 
+TEST_F(GraphicInterfaceTest, XorPenUndoesItselfAndStyledPensLeaveGaps) {
+  QImage image = Paint(30, 3, [&](TCanvas& canvas) {
+    canvas.Brush.Style = bsClear;
+    canvas.Pen.Mode = pmXor;
+    canvas.Pen.Color = clWhite;
+    gi.Line(canvas, 0, 0, 10, 0);
+    gi.Line(canvas, 0, 0, 10, 0);
+    gi.Line(canvas, 0, 1, 4, 1);
+    canvas.Pen.Mode = pmCopy;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psDot;
+    gi.Line(canvas, 0, 2, 30, 2);
+  });
+  EXPECT_EQ(Row(image, 0), QString(30, u'.'));
+  EXPECT_EQ(Row(image, 1).left(5), QStringLiteral("####."));
+  EXPECT_EQ(Row(image, 2), QStringLiteral("###...###...###...###...###..."));
+}
+
+TEST_F(GraphicInterfaceTest, RectangleFramesWithThePenAndFillsWithTheBrush) {
+  QImage image = Paint(8, 6, [&](TCanvas& canvas) {
+    canvas.Brush = {clRed, bsSolid};
+    gi.Rectangle(canvas, 1, 1, 6, 5);
+    canvas.Pen.Style = psClear;
+    canvas.Brush = {clBlack, bsSolid};
+    gi.Rectangle(canvas, 7, 0, 8, 2);
+  });
+  EXPECT_EQ(Rows(image), (QStringList{QStringLiteral(".......#"), QStringLiteral(".#####.#"),
+                                      QStringLiteral(".#####.."), QStringLiteral(".#####.."),
+                                      QStringLiteral(".#####.."), QStringLiteral("........")}));
+  for (QPoint frame : {QPoint(1, 1), QPoint(5, 1), QPoint(1, 4), QPoint(5, 4), QPoint(3, 4)})
+    EXPECT_EQ(image.pixel(frame), qRgb(0, 0, 0)) << frame.x() << "," << frame.y();
+  for (QPoint inside : {QPoint(2, 2), QPoint(4, 3)}) EXPECT_EQ(image.pixel(inside), qRgb(255, 0, 0));
+}
+
+TEST_F(GraphicInterfaceTest, BorrowedPainterKeepsItsOwnOffset) {
+  QImage image = WhiteImage(10, 2);
+  {
+    QPainter painter(&image);
+    painter.translate(3, 0);
+    TCanvas canvas(&painter);
+    gi.IntersectClipRect(canvas, 0, 0, 2, 2);
+    gi.FillColorRect(canvas, QRect(0, 0, 5, 1), clBlack);
+  }
+  EXPECT_EQ(Row(image, 0), QStringLiteral("...##....."));
+}
+
 TEST_F(GraphicInterfaceTest, MoveWindowOrgShiftsDrawingInBothModes) {
   for (bool advanced : {false, true}) {
     SCOPED_TRACE(advanced ? "advanced" : "compatible");
