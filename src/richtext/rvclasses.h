@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/colors.h"
+#include "richtext/rvstrings.h"
 #include "richtext/rvtypes.h"
 
 namespace tavrino::rv {
@@ -22,14 +23,17 @@ class TRVList {
   virtual ~TRVList() { TRVList::Clear(); }
 
   int Count() const { return static_cast<int>(FItems.size()); }
-  T* operator[](int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
+  T* operator[](int index) const { return FItems[Checked(index)].get(); }
   T* Items(int index) const { return (*this)[index]; }
 
   int Add(std::unique_ptr<T> item) {
     FItems.push_back(std::move(item));
     return Count() - 1;
   }
-  void Insert(int index, std::unique_ptr<T> item) { FItems.insert(FItems.begin() + index, std::move(item)); }
+  void Insert(int index, std::unique_ptr<T> item) {
+    if (index != Count()) Checked(index);
+    FItems.insert(FItems.begin() + index, std::move(item));
+  }
   int IndexOf(const T* item) const {
     for (size_t i = 0; i < FItems.size(); ++i)
       if (FItems[i].get() == item) return static_cast<int>(i);
@@ -41,10 +45,10 @@ class TRVList {
     for (auto& item : FItems) item.reset();
     FItems.clear();
   }
-  void Delete(int index) { FItems.erase(FItems.begin() + index); }
+  void Delete(int index) { FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(Checked(index))); }
   // Removes the entry; the caller takes the object.
   std::unique_ptr<T> DeleteAsPointer(int index) {
-    std::unique_ptr<T> item = std::move(FItems.at(static_cast<size_t>(index)));
+    std::unique_ptr<T> item = std::move(FItems[Checked(index)]);
     FItems.erase(FItems.begin() + index);
     return item;
   }
@@ -70,6 +74,10 @@ class TRVList {
   }
 
  private:
+  size_t Checked(int index) const {
+    if (index < 0 || index >= Count()) throw EDaruZadeError(TRVError::ItemIndexOutOfBounds);
+    return static_cast<size_t>(index);
+  }
   std::vector<std::unique_ptr<T>> FItems;
 };
 
@@ -81,8 +89,8 @@ class TRVIntegerList {
   virtual ~TRVIntegerList() = default;
 
   int Count() const { return static_cast<int>(FItems.size()); }
-  int32_t operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }
-  int32_t& operator[](int index) { return FItems.at(static_cast<size_t>(index)); }
+  int32_t operator[](int index) const { return FItems[Checked(index)]; }
+  int32_t& operator[](int index) { return FItems[Checked(index)]; }
   int32_t Items(int index) const { return (*this)[index]; }
   void SetItem(int index, int32_t value) { (*this)[index] = value; }
   const std::vector<int32_t>& Values() const { return FItems; }
@@ -104,6 +112,10 @@ class TRVIntegerList {
   bool operator==(const TRVIntegerList& other) const { return FItems == other.FItems; }
 
  protected:
+  size_t Checked(int index) const {
+    if (index < 0 || index >= Count()) throw EDaruZadeError(TRVError::ItemIndexOutOfBounds);
+    return static_cast<size_t>(index);
+  }
   std::vector<int32_t> FItems;
 };
 

@@ -38,6 +38,10 @@ TEST(RVIntegerList, MapsAndUniqueValues) {
   copy.InitWith(-2, 2);
   EXPECT_EQ(copy.Values(), (std::vector<int32_t>{-2, -2}));
   EXPECT_THROW(copy.Insert(5, 1), EDaruZadeError);
+  EXPECT_THROW(copy[2], EDaruZadeError);
+  EXPECT_THROW(copy.Delete(-1), EDaruZadeError);
+  TRVIntegerList tooShort;
+  EXPECT_THROW(map.FillReverseMap(tooShort), EDaruZadeError);
 }
 
 TEST(RVColorList, KeepsNoDuplicatesAndNoNone) {
@@ -67,6 +71,9 @@ TEST(RVList, OwnsItsObjects) {
     EXPECT_EQ(freed, 1);
     EXPECT_EQ(kept->Value, 10);
     EXPECT_EQ(list.Count(), 1);
+    EXPECT_THROW(list.Delete(1), EDaruZadeError);
+    EXPECT_THROW(list.DeleteAsPointer(-1), EDaruZadeError);
+    EXPECT_EQ(freed, 1);
   }
   EXPECT_EQ(freed, 3);  // the kept one and the one the list still held
 }

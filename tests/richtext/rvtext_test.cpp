@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "richtext/rvfakegraphic.h"
 #include "richtext/rvstrings.h"
 #include "testsupport.h"
@@ -129,6 +131,27 @@ TEST(CodePages, BadInputBecomesQuestionMarks) {
     FAIL();
   } catch (const EDaruZadeError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Can't perform Unicode operation"));
+  }
+}
+
+TEST(CodePages, RandomBytesAndCodeUnitsAlwaysConvert) {
+  std::mt19937 rng(17);
+  for (int codePage : {0, 874, 932, 936, 949, 950, 1250, 1252, 1255, 1361, 65001, 42}) {
+    SCOPED_TRACE(codePage);
+    for (int round = 0; round < 20; ++round) {
+      QByteArray bytes(1 + static_cast<int>(rng() % 40), Qt::Uninitialized);
+      for (char& b : bytes) b = static_cast<char>(rng());
+      const TRVRawByteString raw = AnsiToRawUnicode(codePage, bytes);
+      ASSERT_EQ(raw.size() % 2, 0);
+      ASSERT_FALSE(raw.isEmpty());
+      ASSERT_LE(raw.size() / 2, bytes.size());
+      QString units(1 + static_cast<int>(rng() % 20), Qt::Uninitialized);
+      for (QChar& c : units) c = QChar(static_cast<char16_t>(rng()));
+      const TRVAnsiString back = RawUnicodeToAnsi(codePage, StringToRawUnicode(units));
+      ASSERT_FALSE(back.isEmpty());
+      ASSERT_FALSE(AnsiToUTF8(codePage, back).isEmpty());
+      ASSERT_FALSE(RawUnicodeToUTF8HTML(StringToRawUnicode(units), false, false).isEmpty());
+    }
   }
 }
 
