@@ -88,6 +88,7 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
   ~TCanvas();
 
+  // Call Prepare() before drawing on the painter directly, so that transform and clipping apply.
   QPainter& Painter() { return *FPainter; }
   QPaintDevice* Device() const { return FDevice; }
   int DpiX() const { return FDpiX; }
