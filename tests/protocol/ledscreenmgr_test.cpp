@@ -476,10 +476,14 @@ TEST(LEDScreenMgr, SearchAnswersFillTheDeviceList) {
   TCardSim sim;
   ASSERT_TRUE(sim.ListenUdp(QHostAddress(QStringLiteral("127.0.0.5"))));
   mgr.UDPServer().SendBuffer(QStringLiteral("127.0.0.5"), sim.UdpPort(), "EASYNET");
-  ASSERT_TRUE(test::PumpUntil([&] { return mgr.FDeviceList.Count() >= before + 4; }));
+  TCardSim wifi;
+  wifi.CardId = QStringLiteral("112233445566");
+  ASSERT_TRUE(wifi.ListenUdp(QHostAddress(QStringLiteral("127.0.0.6"))));
+  mgr.UDPServer().SendBuffer(QStringLiteral("127.0.0.6"), wifi.UdpPort(), "req_search:sn=1,");
+  ASSERT_TRUE(test::PumpUntil([&] { return mgr.FDeviceList.Count() >= before + 5; }));
   test::PumpUntil([] { return false; }, 20);  // stragglers would show now
 
-  ASSERT_EQ(mgr.FDeviceList.Count(), 4);
+  ASSERT_EQ(mgr.FDeviceList.Count(), 5);
   EXPECT_EQ(mgr.FDeviceList.Key(0), QStringLiteral("127.0.0.1"));
   EXPECT_EQ(mgr.FDeviceList.Object(0).FName, QStringLiteral("127.0.0.1"));
   EXPECT_EQ(mgr.FDeviceList.Object(0).FMac, QString());
@@ -488,7 +492,12 @@ TEST(LEDScreenMgr, SearchAnswersFillTheDeviceList) {
   EXPECT_EQ(mgr.FDeviceList.Object(2).FName, QStringLiteral("0A1B2C3D4E5F"));
   EXPECT_EQ(mgr.FDeviceList.Object(2).FIp, QStringLiteral("127.0.0.3"));
   EXPECT_EQ(mgr.FDeviceList.Object(2).FVersion, QString());
-  EXPECT_EQ(mgr.FDeviceList.Key(3), QStringLiteral("127.0.0.5"));
+  // The two simulated cards answer in either order.
+  const int easy = mgr.FDeviceList.IndexOf(QStringLiteral("127.0.0.5"));
+  const int id = mgr.FDeviceList.IndexOf(QStringLiteral("112233445566"));
+  EXPECT_GE(easy, 3);
+  ASSERT_GE(id, 3);
+  EXPECT_EQ(mgr.FDeviceList.Object(id).FIp, QStringLiteral("127.0.0.6"));
   EXPECT_EQ(sim.Searches(), QStringList{QStringLiteral("EASYNET")});
 }
 
