@@ -77,7 +77,7 @@ TEST_F(DataModule, SerialConnectionsReadTheVersionAndAddADeviceEach) {
 }
 
 TEST_F(DataModule, ConnectFailuresAreFalseWithoutAMessage) {
-  test::FastClock fast(50);
+  test::FastClock fast(20);
   // A card that never answers.
   test::ConnectToSim(LED(), sim, ctByCOMM);
   sim.Behaviour.Mode = TReplyMode::Never;

@@ -162,7 +162,7 @@ class MgrChannel : public ::testing::TestWithParam<TLEDConnectType> {
 };
 
 TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
-  FastClock fast(50);  // the unanswered end frame waits half a second of this clock
+  FastClock fast(20);  // the unanswered end frame waits half a second of this clock
   const QDateTime clock(QDate(2024, 5, 6), QTime(7, 8, 9));
   const struct {
     const char* Name;
@@ -257,7 +257,7 @@ TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
 }
 
 TEST_P(MgrChannel, FailuresRaiseTheirTextAndTheNextCommandWorks) {
-  FastClock fast(50);
+  FastClock fast(20);
   struct Case {
     const char* Name;
     TReplyMode Mode;
@@ -319,7 +319,7 @@ TEST_P(MgrChannel, LateFragmentedAndGarbledRepliesAreRead) {
 
 TEST_P(MgrChannel, ASendWhileAnotherWaitsIsRefusedAndTheWindowStaysLive) {
   sim.Behaviour.Mode = TReplyMode::Late;
-  sim.Behaviour.DelayMs = 40;
+  sim.Behaviour.DelayMs = 200;  // long enough for the window's timer to turn twice meanwhile
   int ticks = 0;
   QString nested = QStringLiteral("not run");
   QTimer ui;
@@ -344,13 +344,13 @@ TEST_P(MgrChannel, AbortEndsTheWaitWithoutAnError) {
 }
 
 TEST_P(MgrChannel, WithoutWaitModeTheReplyIsNotLookedAt) {
-  FastClock fast(50);
+  FastClock fast(20);
   sim.Behaviour.Mode = TReplyMode::CardError;
   mgr.SetWaitMode(false);
   TSwitchScreenStream s;
   s.SwitchState = ssOn;
   EXPECT_EQ(ErrorOf([&] { mgr.SendStream(&s); }), QString());
-  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_TRUE(test::PumpUntil([&] { return sim.Received().size() == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, MgrChannel, ::testing::Values(ctByCOMM, ctByTCP, ctByWifi, ctByUDP),
@@ -395,7 +395,7 @@ TEST(LEDScreenMgr, RefusalsBeforeAnythingIsSent) {
   ASSERT_TRUE(sim.ListenTcp());
   TLEDScreenMgr mgr;
   test::ConnectToSim(mgr, sim, ctByTCP);
-  FastClock fast(50);
+  FastClock fast(20);
 
   EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), LangText(QStringLiteral("串口设置界面/请确认")));
   mgr.FDeviceList.Add(QStringLiteral("card"));
