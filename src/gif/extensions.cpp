@@ -31,6 +31,11 @@ void CheckedRead(QIODevice& Stream, void* buffer, qint64 count) { ReadCheck(Stre
 
 uint8_t RequiredByte(QIODevice& Stream) { return ReadStreamByte(Stream); }
 
+// A text block cut off before its terminator is damaged data, not a shorter text.
+void ReadTextBlocks(QIODevice& Stream, QStringList& Text) {
+  if (!ReadSubBlockStrings(Stream, Text)) RaiseGIFError(sOutOfData);
+}
+
 }  // namespace
 
 const TGIFExtensionClass TGIFGraphicControlExtension::Class{"TGIFGraphicControlExtension", &BaseClass,
@@ -255,7 +260,7 @@ void TGIFTextExtension::LoadFromStream(QIODevice& Stream) {
   CheckedRead(Stream, b, 13);
   FPlainTextExtension = {b[0],  uint16_t(b[1] | b[2] << 8), uint16_t(b[3] | b[4] << 8), uint16_t(b[5] | b[6] << 8),
                          uint16_t(b[7] | b[8] << 8), b[9], b[10], b[11], b[12]};
-  ReadSubBlockStrings(Stream, FText);
+  ReadTextBlocks(Stream, FText);
 }
 
 TColor TGIFTextExtension::ForegroundColor() {
@@ -273,7 +278,7 @@ void TGIFCommentExtension::SaveToStream(QIODevice& Stream) {
 
 void TGIFCommentExtension::LoadFromStream(QIODevice& Stream) {
   TGIFExtension::LoadFromStream(Stream);
-  ReadSubBlockStrings(Stream, FText);
+  ReadTextBlocks(Stream, FText);
 }
 
 namespace {

@@ -268,14 +268,16 @@ void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings) {
   WriteStreamByte(Stream, 0);
 }
 
-void ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings) {
+bool ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings) {
   Strings.clear();
   uint8_t size;
   char buffer[255];
-  while (TryReadStreamByte(Stream, size) && size != 0) {
+  while (TryReadStreamByte(Stream, size)) {
+    if (size == 0) return true;
     ReadCheck(Stream, buffer, size);
     Strings.append(FromAnsi(QByteArrayView(buffer, size)));
   }
+  return false;
 }
 
 }  // namespace tavrino::gif

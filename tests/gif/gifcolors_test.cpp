@@ -117,12 +117,18 @@ TEST(GifHelpers, SubBlockStringsSplitAt255Bytes) {
   QBuffer in(&bytes);
   in.open(QIODevice::ReadOnly);
   QStringList strings{QStringLiteral("old")};
-  ReadSubBlockStrings(in, strings);
+  EXPECT_TRUE(ReadSubBlockStrings(in, strings));
   ASSERT_EQ(strings.size(), 3);
   EXPECT_EQ(strings[0], QString(255, QLatin1Char('x')));
   EXPECT_EQ(strings[1], QString(45, QLatin1Char('x')));
   EXPECT_EQ(strings[2], QStringLiteral("ab"));
   EXPECT_TRUE(in.atEnd());
+
+  QByteArray open = test::FromHex("02 61 62");
+  QBuffer unterminated(&open);
+  unterminated.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(ReadSubBlockStrings(unterminated, strings));
+  EXPECT_EQ(strings, QStringList{QStringLiteral("ab")});
 
   QByteArray empty;
   QBuffer e(&empty);
