@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <random>
 
 #include "gif/gifimage.h"
@@ -216,5 +218,34 @@ INSTANTIATE_TEST_SUITE_P(Files, DecodeFromGiflib,
                                          DecodeCase{"Bits7", 128, false, 2, 100, 0},
                                          DecodeCase{"Bits8Interlaced", 256, true, 5, 255, 1}),
                          [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// Files written by another encoder (gifsicle: interlaced, optimised, loops, transparency).
+TEST(DecodeFromGiflib, SeedFilesDecodeLikeGiflib) {
+  const QDir dir(test::DataPath(QStringLiteral("gif/seeds")));
+  const QStringList files = dir.entryList({QStringLiteral("*.gif")}, QDir::Files);
+  ASSERT_GE(files.size(), 4);
+  for (const QString& name : files) {
+    SCOPED_TRACE(name.toStdString());
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const peer::Gif expected = peer::Decode(bytes);
+    ASSERT_TRUE(expected.Error.isEmpty());
+    TGIFImage image;
+    QStringList warnings;
+    Load(image, bytes, &warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+    ASSERT_EQ(image.Images().Count(), int(expected.Frames.size()));
+    for (int i = 0; i < image.Images().Count(); ++i) {
+      TGIFSubImage* frame = image.Images()[i];
+      EXPECT_EQ(std::vector<uint8_t>(frame->Data(), frame->Data() + frame->DataSize()), expected.Frames[i].Pixels);
+      EXPECT_EQ(frame->Transparent(), expected.Frames[i].TransparentIndex >= 0);
+    }
+  }
+}
 
 }  // namespace
