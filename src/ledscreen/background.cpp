@@ -1,0 +1,158 @@
+#include "ledscreen/background.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+
+#include "ledscreen/graphicsaid.h"
+#include "ledscreen/ledelement.h"
+#include "ledscreen/ledscreen.h"
+#include "ledscreen/ledscreenerror.h"
+#include "ledscreen/mmtimer.h"
+#include "platform/dmservices.h"
+
+namespace tavrino {
+
+namespace {
+constexpr int kMaxGifIndex = 10000;
+constexpr int kPreparedFrameDelay = 30;
+}  // namespace
+
+TLEDBackGround::TLEDBackGround(TLEDElement* AE, std::shared_ptr<TMMTimerMgr> ATimerMgr)
+    : FTimer(std::make_unique<TMMTimer>(nullptr, std::move(ATimerMgr))), FE(AE) {
+  FTimer->SetOnTimer([this](TMMTimerObject*) { DoFrameTimer(); });
+  FTimer->SetEnabled(false);
+}
+
+TLEDBackGround::~TLEDBackGround() = default;
+
+bool TLEDBackGround::HasPicture() const { return FPictureIsGif ? !FBGGif.Empty() : !FBGPicture.isNull(); }
+
+void TLEDBackGround::SetPicture(const QImage& AValue) {
+  FBGPicture = AValue;
+  FBGGif.Clear();
+  FPictureIsGif = false;
+}
+
+void TLEDBackGround::SetPicture(const TGifFrames& AValue) {
+  FBGGif = AValue;
+  FBGPicture = QImage();
+  FPictureIsGif = true;
+}
+
+void TLEDBackGround::ClearPicture() {
+  FBGPicture = QImage();
+  FBGGif.Clear();
+  FPictureIsGif = false;
+  FShowPic = QImage();
+  FShowGif.Clear();
+  FGifIndex = 0;
+}
+
+void TLEDBackGround::LoadPictureFromFile(const QString& AFileName) {
+  QImageReader reader(AFileName);
+  TGifFrames frames;
+  QImage bitmap;
+  const bool gif = reader.format() == "gif";
+  if (gif) {
+    for (;;) {
+      const QImage frame = reader.read();
+      if (frame.isNull()) break;
+      frames.Add(frame.convertToFormat(QImage::Format_RGB32), std::max(0, reader.nextImageDelay() / 10));
+      if (!reader.canRead()) break;
+    }
+  } else {
+    bitmap = reader.read();
+  }
+  if (gif ? frames.Empty() : bitmap.isNull()) {
+    const QString reason = reader.errorString();
+    ClearPicture();
+    if (FE) FE->Paint();
+    throw ELEDScreenError(
+        LangText(QStringLiteral("主界面元素/背景图片无法读取")).arg(QFileInfo(AFileName).fileName(), reason));
+  }
+  if (gif)
+    SetPicture(frames);
+  else
+    SetPicture(bitmap.convertToFormat(QImage::Format_RGB32));
+  RefreshBitmap();
+}
+
+uint32_t TLEDBackGround::Delay() const { return FTimer->Interval(); }
+void TLEDBackGround::SetDelay(uint32_t AValue) { FTimer->SetInterval(AValue); }
+
+void TLEDBackGround::SetBackGroundType(int AValue) {
+  FBackGroundType = AValue;
+  FAnimateIntf = GetBgAnimation(AValue);
+}
+
+QImage TLEDBackGround::Prepare(const QImage& AFrame) const {
+  QImage result(FE->ClientWidth(), FE->ClientHeight(), QImage::Format_RGB32);
+  result.fill(Qt::black);
+  QImage reduced = AFrame.convertToFormat(QImage::Format_RGB32);
+  ThresholdBitmap(reduced, FQValue, 255, 255, 1);
+  DrawBitmapFit(result, reduced);
+  return result;
+}
+
+void TLEDBackGround::RefreshBitmap() {
+  const bool fits = FE && FE->ClientWidth() > 0 && FE->ClientHeight() > 0;
+  if (FPictureIsGif) {
+    TGifFrames prepared;
+    if (fits)
+      for (const TGifFrames::Frame& frame : FBGGif.Images) prepared.Add(Prepare(frame.Bitmap), kPreparedFrameDelay);
+    FShowGif = prepared;
+  } else if (!FBGPicture.isNull()) {
+    FShowPic = fits ? Prepare(FBGPicture) : QImage();
+  }
+  if (FE) FE->Paint();
+}
+
+void TLEDBackGround::SetBackGroundPreview(bool AValue) {
+  FGifIndex = 0;
+  FTimer->SetEnabled(AValue);
+  if (FAnimateIntf) {
+    FAnimateIntf->OnInitAnimateData(FE);
+    FAnimateIntf->OnDrawExecute(FE);
+  }
+}
+
+void TLEDBackGround::DoFrameTimer() {
+  FGifIndex = FGifIndex + 1 > kMaxGifIndex ? 0 : FGifIndex + 1;
+  if (FAnimateIntf) FAnimateIntf->OnAnimateExecute(FE);
+  if (FE) FE->Paint();
+}
+
+void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
+  if (!HasPicture()) return;
+  const QImage* picture = &FShowPic;
+  if (FPictureIsGif) {
+    if (FShowGif.Empty()) return;
+    if (FGifIndex > FShowGif.Count() - 1) FGifIndex = 0;
+    picture = &FShowGif.Images[FGifIndex].Bitmap;
+  }
+  if (picture->isNull() || ACanvas.isNull()) return;
+  const int n = FE && FE->LEDScreen() ? FE->LEDScreen()->Size() : 1;
+  const int side = n >= 2 ? n - 1 : 1, d = n >= 2 ? 1 : 0;
+  const QImage src = AsRGB32(*picture);
+  EnsureRGB32(ACanvas);
+  const int cw = ACanvas.width(), ch = ACanvas.height();
+  for (int y = 0; y < src.height(); ++y) {
+    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    const int py = n * (ARect.y() + y) + d;
+    const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
+    if (y0 >= y1) continue;
+    for (int x = 0; x < src.width(); ++x) {
+      const QRgb px = s[x] | 0xFF000000u;
+      if (px == 0xFF000000u) continue;  // black is transparent
+      const int px0 = n * (ARect.x() + x) + d;
+      const int x0 = std::max(px0, 0), x1 = std::min(px0 + side, cw);
+      for (int yy = y0; yy < y1; ++yy) {
+        QRgb* line = reinterpret_cast<QRgb*>(ACanvas.scanLine(yy));
+        std::fill(line + std::min(x0, x1), line + x1, px);
+      }
+    }
+  }
+}
+
+}  // namespace tavrino

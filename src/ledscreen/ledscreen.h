@@ -1,0 +1,151 @@
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tavrino {
+
+class TLEDBorder;
+class TLEDElement;
+class TLEDScreen;
+class TMMTimerMgr;
+
+using TOnElementEvent = std::function<void(TLEDScreen* Sender, TLEDElement* Element)>;
+using TNotifyEvent = std::function<void(TLEDScreen* Sender)>;
+
+// Process-wide: ScreenDot is the grid step of mouse positioning in dots and the size of an area that
+// collapsed to nothing; ScreenSpace the snap distance in dots. Both 1 until set.
+void SetScreenDotSpace(int ADot, int ASpace);
+int ScreenDot();
+int ScreenSpace();
+
+// Pixels per dot of a zoom step (-1 .. 4): 1, 2, 3, 5, 9, 17.
+int StepDotSize(int AStep);
+// The dot tile "BackGround<step>": Size x Size pixels, the top row and left column black, the rest
+// the dark grey of an unlit LED; one black pixel for step -1.
+QImage DotTile(int AStep);
+// The nearest pixel of the form 1 + k x ASize x ScreenDot, ties going down; 1 below the first step.
+int SnapToDotGrid(int APixel, int ASize);
+
+// The simulated LED screen: draws every dot of OriginalWidth x OriginalHeight dots magnified by a zoom
+// step, with the screen's border and its areas on top. In design mode areas are selected, moved and
+// sized with the mouse and snap to the edges, to each other and to the dot grid; in preview every
+// area plays its effect, border and background.
+class TLEDScreen : public QWidget {
+ public:
+  // Tests and benchmarks give their own timer manager; the program's one serves otherwise.
+  explicit TLEDScreen(QWidget* AOwner = nullptr, std::shared_ptr<TMMTimerMgr> ATimerMgr = {});
+  ~TLEDScreen() override;
+
+  template <class T>
+  T* AddElement() {
+    return static_cast<T*>(AddElement(std::make_unique<T>()));
+  }
+  // Links the area, appends it, then runs its Create and RefreshBitmap.
+  TLEDElement* AddElement(std::unique_ptr<TLEDElement> AElement);
+  void DeleteElement(TLEDElement* AElement);
+  void Clear();
+  int ElementCount() const { return int(FControlList.size()); }
+  TLEDElement* Element(int AIndex) const { return FControlList[AIndex].get(); }
+  int IndexOf(const TLEDElement* AElement) const;
+
+  TLEDElement* ActiveElement() const { return FActiveElement; }
+  void SetActiveElement(TLEDElement* AValue);
+  bool IsPreview() const { return FIsPreview; }
+  void SetIsPreview(bool AValue);
+  int ScreenType() const { return FScreenType; }
+  void SetScreenType(int AValue);
+  int OriginalWidth() const { return FOriginalWidth; }
+  int OriginalHeight() const { return FOriginalHeight; }
+  void SetOriginalWidth(int AValue);
+  void SetOriginalHeight(int AValue);
+  int Step() const { return FStep; }
+  void SetStep(int AValue);
+  // Pixels per dot.
+  int Size() const { return FSize; }
+  int AutoAdsorbSpace() const { return FAutoAdsorbSpace; }
+
+  void Lock() { FIsLock = true; }
+  void UnLock() { FIsLock = false; }
+  bool IsLocked() const { return FIsLock; }
+  void Refresh() { Paint(); }
+  // Asks for the back buffer to be composed anew and shown.
+  void Paint();
+
+  void CheckPosition(TLEDElement* Element);
+  void AdaptControlItems();
+  void DoAutoAdsorb(TLEDElement* Element);
+  void DoAutoAdsorbAll();
+
+  // Client values in dots: the screen without its border.
+  int ClientLeft() const;
+  int ClientTop() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+  QRect BoundsRect() const { return QRect(0, 0, FOriginalWidth, FOriginalHeight); }
+  QRect ClientRect() const { return QRect(ClientLeft(), ClientTop(), ClientWidth(), ClientHeight()); }
+
+  TLEDBorder& LEDBorder() const { return *FLEDBorder; }
+  // The back buffer as it is now; areas draw into it while it is composed.
+  QImage& Canvas() { return MemBack; }
+  // The back buffer, composed first when something asked for a repaint.
+  const QImage& BackBuffer();
+  const QImage& CapBmp() const { return FCapBmp; }
+  std::shared_ptr<TMMTimerMgr> TimerManager() const { return FTimerMgr; }
+  int PushDirection() const { return FPushDriect; }
+  bool IsPushed() const { return FIsPush; }
+
+  TOnElementEvent OnElementMoveSize;
+  TOnElementEvent OnElementActive;
+  TNotifyEvent OnClick;
+  bool MouseDowning = false;
+
+  QSize sizeHint() const override { return size(); }
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+
+ private:
+  void SetControlSize(int AWidth, int AHeight);
+  void SizeChanged();
+  void Compose();
+  void BuildGrid();
+  QRect HandleRect(int AHandle) const;  // 1 .. 8 around the active area
+  int HandleAt(const QPoint& APoint) const;
+  QPoint Snapped(const QPoint& APoint) const;
+
+  QImage MemBack;
+  QImage FGrid;  // the control's size filled with the dot tile
+  QImage FCapBmp;
+  bool FIsPreview = false;
+  std::vector<std::unique_ptr<TLEDElement>> FControlList;
+  TLEDElement* FActiveElement = nullptr;
+  bool FIsPush = false;
+  int FPushDriect = 0;
+  QPoint FOldP;
+  std::unique_ptr<TLEDBorder> FLEDBorder;
+  bool FIsLock = false;
+  uint32_t FPushTick = 0;
+  int FScreenType = 1;
+  int FOriginalWidth = 0;
+  int FOriginalHeight = 0;
+  int FStep = 1;
+  int FSize = 3;
+  int FAutoAdsorbSpace = 1;
+  bool FZoomChange = false;
+  bool FDirty = true;
+  bool FComposing = false;
+  QSize FBufferSize;
+  std::shared_ptr<TMMTimerMgr> FTimerMgr;
+};
+
+}  // namespace tavrino

@@ -1,0 +1,76 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <memory>
+
+#include "ledscreen/bitplanes.h"
+#include "ledscreen/graphicsaid.h"
+#include "ledscreen/ledelement.h"
+#include "ledscreen/ledscreen.h"
+#include "ledscreen/mmtimer.h"
+#include "platform/colors.h"
+
+namespace tavrino::test {
+
+// A screen of its own timer manager (no thread: timers fire only when a test runs their handlers).
+class LEDScreenFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { SetScreenDotSpace(1, 1); }
+  void TearDown() override { SetScreenDotSpace(1, 1); }
+
+  TLEDScreen& MakeScreen(int AWidth, int AHeight, int AStep = 1) {
+    FScreen = std::make_unique<TLEDScreen>(nullptr, FMgr);
+    FScreen->SetOriginalWidth(AWidth);
+    FScreen->SetOriginalHeight(AHeight);
+    FScreen->SetStep(AStep);
+    return *FScreen;
+  }
+
+  TLEDElement* AddArea(int ALeft, int ATop, int AWidth, int AHeight) {
+    TLEDElement* e = FScreen->AddElement<TLEDElement>();
+    e->SetLeft(ALeft);
+    e->SetTop(ATop);
+    e->SetWidth(AWidth);
+    e->SetHeight(AHeight);
+    return e;
+  }
+
+  // The colour of a dot of the composed screen.
+  TColor DotAt(int x, int y) {
+    const QImage& back = FScreen->BackBuffer();
+    const int n = FScreen->Size();
+    const int px = n > 1 ? n * x + 1 : x, py = n > 1 ? n * y + 1 : y;
+    return FromQRgb(back.pixel(px, py)) & 0xFFFFFF;
+  }
+  bool Lit(int x, int y) { return DotAt(x, y) != kUnlit; }
+
+  static constexpr TColor kUnlit = 0x333333;
+
+  std::shared_ptr<TMMTimerMgr> FMgr = std::make_shared<TMMTimerMgr>(false);
+  std::unique_ptr<TLEDScreen> FScreen;
+};
+
+inline QImage Filled(int w, int h, TColor c) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(ToQColor(c));
+  return img;
+}
+
+// A picture whose column x is lit in red exactly when it is in [from, to).
+inline QImage Columns(int w, int h, int from, int to, TColor c = clRed) {
+  QImage img = Filled(w, h, clBlack);
+  for (int y = 0; y < h; ++y)
+    for (int x = from; x < to; ++x) img.setPixel(x, y, ToQRgb(c));
+  return img;
+}
+
+// A border pattern as its stored hex text.
+inline QString PatternText(const QImage& APattern, int APlanes = 3) {
+  QByteArray stream;
+  EncodeBitmapPlanes(APlanes, APattern, stream, false);
+  return StreamToHexText(stream);
+}
+
+}  // namespace tavrino::test
