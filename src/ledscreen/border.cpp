@@ -56,10 +56,10 @@ void TLEDBorder::SetBorderStyle(TLEDBorderStyle AValue) {
 void TLEDBorder::SetBorderMatrixBmp(const QString& AText) {
   if (AText.isEmpty()) return;
   FBorderMatrixBmp = AText;
-  QByteArray stream;
-  HexListToStream(AText, stream);
   QImage pattern;
   try {
+    QByteArray stream;
+    HexListToStream(AText, stream);
     DecodeBitPlanes(stream, pattern, false);
   } catch (const Exception& e) {
     // A damaged stored pattern leaves the ring empty rather than stopping the screen.

@@ -37,14 +37,20 @@ class LEDScreenFixture : public ::testing::Test {
     return e;
   }
 
-  // The colour of a dot of the composed screen.
+  // The colour of a dot of the composed screen, taken from the dot's middle (outlines run along its
+  // first pixel column and row).
   TColor DotAt(int x, int y) {
     const QImage& back = FScreen->BackBuffer();
     const int n = FScreen->Size();
-    const int px = n > 1 ? n * x + 1 : x, py = n > 1 ? n * y + 1 : y;
+    const int d = n > 1 ? 1 + (n - 1) / 2 : 0;
+    const int px = n * x + d, py = n * y + d;
     return FromQRgb(back.pixel(px, py)) & 0xFFFFFF;
   }
-  bool Lit(int x, int y) { return DotAt(x, y) != kUnlit; }
+  // Unlit dots are dark grey, or black at one pixel per dot.
+  bool Lit(int x, int y) {
+    const TColor c = DotAt(x, y);
+    return c != kUnlit && c != clBlack;
+  }
 
   static constexpr TColor kUnlit = 0x333333;
 
