@@ -64,9 +64,24 @@ class THashTable {
   THashTable();
   void Clear();
   void Insert(int Key, int Code);
-  int Lookup(int Key) const;
+  // The code stored for Key, or -1.
+  int Lookup(int Key) const {
+    int cell = StartCell(Key);
+    const int step = Displacement(cell);
+    for (;;) {
+      const uint32_t key = HashTable[cell] >> 12;
+      if (key == uint32_t(Key)) return static_cast<int>(HashTable[cell] & 0xFFF);
+      if (key == EmptyKey) return -1;
+      cell -= step;
+      if (cell < 0) cell += HashSize;
+    }
+  }
 
  private:
+  static constexpr uint32_t EmptyKey = 0xFFFFF;
+  static int StartCell(int Key) { return static_cast<int>(uint32_t(Key ^ (Key >> 4)) % uint32_t(HashSize)); }
+  static int Displacement(int Cell) { return Cell == 0 ? 1 : HashSize - Cell; }
+
   std::unique_ptr<uint32_t[]> HashTable;
 };
 

@@ -55,32 +55,14 @@ THashTable::THashTable() : HashTable(new uint32_t[HashSize]) { Clear(); }
 
 void THashTable::Clear() { std::memset(HashTable.get(), 0xFF, sizeof(uint32_t) * HashSize); }
 
-namespace {
-constexpr uint32_t EmptyKey = 0xFFFFF;
-inline int Displacement(int cell) { return cell == 0 ? 1 : THashTable::HashSize - cell; }
-}  // namespace
-
 void THashTable::Insert(int Key, int Code) {
-  int cell = (Key ^ (Key >> 4)) % HashSize;
+  int cell = StartCell(Key);
   const int step = Displacement(cell);
   while ((HashTable[cell] >> 12) != EmptyKey) {
     cell -= step;
     if (cell < 0) cell += HashSize;
   }
   HashTable[cell] = (uint32_t(Key) << 12) | (uint32_t(Code) & 0xFFF);
-}
-
-int THashTable::Lookup(int Key) const {
-  int cell = (Key ^ (Key >> 4)) % HashSize;
-  const int step = Displacement(cell);
-  for (;;) {
-    const uint32_t entry = HashTable[cell];
-    const uint32_t key = entry >> 12;
-    if (key == uint32_t(Key)) return static_cast<int>(entry & 0xFFF);
-    if (key == EmptyKey) return -1;
-    cell -= step;
-    if (cell < 0) cell += HashSize;
-  }
 }
 
 void TGIFEncoder::Compress(QIODevice& AStream, int ABitsPerPixel, int AWidth, int AHeight, bool AInterlace,
