@@ -16,6 +16,15 @@ struct Code {
   int Value, Width;
 };
 
+QString ErrorText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
 // Packs codes least significant bit first and wraps them as image data with the given code size byte.
 QByteArray ImageData(int codeSize, const std::vector<Code>& codes, bool terminator = true, int blockSize = 255) {
   QByteArray packed;
@@ -286,6 +295,33 @@ TEST(Interlace, RowsOfEveryHeightRoundTrip) {
       EXPECT_EQ(Decode(data, width, height, true).Pixels, pixels);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GifWriter, CutsSubBlocksAndFlushesOnDestruction) {
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  {
+    TGIFWriter writer(out);
+    const QByteArray data(300, 'x');
+    EXPECT_EQ(writer.Write(data.constData(), 299), 299);
+    writer.WriteByte('y');
+    EXPECT_EQ(bytes.size(), 256);  // one full block so far
+    char c;
+    EXPECT_EQ(ErrorText([&] { writer.Read(&c, 1); }), QStringLiteral("Invalid stream operation"));
+    EXPECT_EQ(ErrorText([&] { writer.Seek(0, 0); }), QStringLiteral("Invalid stream operation"));
+  }
+  ASSERT_EQ(bytes.size(), 256 + 46);
+  EXPECT_EQ(uint8_t(bytes[0]), 255);
+  EXPECT_EQ(uint8_t(bytes[256]), 45);
+  EXPECT_EQ(bytes.back(), 'y');
+
+  TGIFStream bare(out);
+  EXPECT_EQ(ErrorText([&] { bare.Write("a", 1); }), QStringLiteral("Invalid stream operation"));
 }
 
 }  // namespace
