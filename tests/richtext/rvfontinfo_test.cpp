@@ -9,6 +9,10 @@
 #include "testsupport.h"
 
 using namespace tavrino;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+QT_END_NAMESPACE
 using namespace tavrino::rv;
 
 namespace {
