@@ -245,3 +245,76 @@ void TRVBackgroundRect::LoadFromINI(const IniFile& ini, const QString& section, 
 }
 
 }  // namespace tavrino::rv
+
+namespace tavrino::rv {
+
+namespace {
+
+TColor LineColorForMode(TColor color, TRVColorMode mode) {
+  switch (mode) {
+    case rvcmColor: return color;
+    case rvcmPrinterColor: return SystemColorToFixed(color);
+    case rvcmGrayScale: return ColorToGray(SystemColorToFixed(color));
+    default: return clBlack;
+  }
+}
+
+// Lines from the innermost outwards; w and g are the line thickness and gap per direction.
+void DrawBorderLines(const TRVBorder& b, QRect rect, int wX, int wY, int gX, int gY, TColor color, TCanvas& canvas,
+                     TRVGraphicInterface& gi) {
+  int l = rect.x() - 1, t = rect.y() - 1, r = RectRight(rect) + 1, bottom = RectBottom(rect) + 1;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = color;
+  canvas.Pen.Style = psClear;
+  canvas.Pen.Width = 0;
+  const int lines = b.Style == rvbTriple ? 3 : (b.Style == rvbDouble || b.Style == rvbThickInside ||
+                                                b.Style == rvbThickOutside)
+                                                   ? 2
+                                                   : 1;
+  for (int k = lines; k >= 1; --k) {
+    const bool thick = (k == 1 && b.Style == rvbThickOutside) || (k == 2 && b.Style == rvbThickInside);
+    const int h = thick ? 2 * wY : wY;
+    const int v = wX == wY ? h : (thick ? 2 * wX : wX);
+    const TRVBooleanRect& vis = b.VisibleBorders;
+    if (vis.Top) gi.FillRect(canvas, RectLTRB(l - v + 1, t - h + 1, r + v, t + 1));
+    if (vis.Bottom) gi.FillRect(canvas, RectLTRB(l - v + 1, bottom, r + v, bottom + h));
+    if (vis.Right) gi.FillRect(canvas, RectLTRB(r, t - h + 1, r + v, bottom + h));
+    if (vis.Left) gi.FillRect(canvas, RectLTRB(l - v + 1, t - h + 1, l + 1, bottom + h));
+    l -= gX + v;
+    r += gX + v;
+    t -= gY + h;
+    bottom += gY + h;
+  }
+  canvas.Pen.Width = 1;
+}
+
+}  // namespace
+
+void TRVBorder::Draw(QRect rect, TCanvas& canvas, const TRVStyle& st, TRVGraphicInterface& gi) const {
+  if (Style == rvbNone) return;
+  BorderOffsets.InflateRect(rect, st);
+  const int w = st.GetAsPixels(Width), g = st.GetAsPixels(InternalWidth);
+  DrawBorderLines(*this, rect, w, w, g, g, LineColorForMode(Color, rvcmColor), canvas, gi);
+}
+
+void TRVBorder::DrawSaD(QRect rect, TCanvas& canvas, const TRVStyle& st, const TRVScreenAndDevice& sad,
+                        TRVColorMode colorMode, TRVGraphicInterface& gi) const {
+  if (Style == rvbNone) return;
+  BorderOffsets.InflateRectSaD(rect, st, sad);
+  DrawBorderLines(*this, rect, st.GetAsDevicePixelsX(Width, &sad), st.GetAsDevicePixelsY(Width, &sad),
+                  st.GetAsDevicePixelsX(InternalWidth, &sad), st.GetAsDevicePixelsY(InternalWidth, &sad),
+                  LineColorForMode(Color, colorMode), canvas, gi);
+}
+
+void TRVBackgroundRect::Draw(const QRect& rect, TCanvas& canvas, bool, TRVColorMode colorMode,
+                             TRVGraphicInterface& gi) const {
+  if (Color == clNone || colorMode == rvcmBlackAndWhite || colorMode == rvcmBlackOnWhite) return;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = LineColorForMode(Color, colorMode);
+  canvas.Pen.Style = psClear;
+  gi.FillRect(canvas, QRect(rect.x(), rect.y(), rect.width() + 1, rect.height() + 1));
+  canvas.Pen.Style = psSolid;
+  canvas.Brush.Style = bsClear;
+}
+
+}  // namespace tavrino::rv

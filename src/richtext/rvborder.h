@@ -4,6 +4,8 @@
 
 #include "platform/colors.h"
 #include "platform/inifile.h"
+#include "richtext/rvcanvas.h"
+#include "richtext/rvgraphic.h"
 #include "richtext/rvstyletypes.h"
 #include "richtext/rvunits.h"
 
@@ -54,6 +56,9 @@ class TRVBooleanRect {
 
 class TRVBorder {
  public:
+  TRVBorder() = default;
+  TRVBorder(const TRVBorder&) = default;
+  TRVBorder& operator=(const TRVBorder&) = default;
   TColor Color = clWindowText;
   TRVBorderStyle Style = rvbNone;
   TRVStyleLength Width = 1;          // one line
@@ -71,6 +76,10 @@ class TRVBorder {
   bool IsDrawn() const { return Style != rvbNone && Color != clNone; }
   void ConvertToDifferentUnits(const TRVStyle* rvStyle, TRVStyleUnits newUnits);
   int SimilarityValue(const TRVBorder& value, int wht) const;
+  // Lines around the paragraph rectangle rect, in pixels or (SaD) in device pixels.
+  void Draw(QRect rect, TCanvas& canvas, const TRVStyle& rvStyle, TRVGraphicInterface& gi) const;
+  void DrawSaD(QRect rect, TCanvas& canvas, const TRVStyle& rvStyle, const TRVScreenAndDevice& sad,
+               TRVColorMode colorMode, TRVGraphicInterface& gi) const;
   void SaveToINI(IniFile& ini, const QString& section, const QString& fs, TRVParaInfoProperties properties) const;
   void LoadFromINI(const IniFile& ini, const QString& section, const QString& fs);
 };
@@ -86,6 +95,8 @@ class TRVBackgroundRect {
   void PrepareDrawSaD(QRect& rect, const TRVStyle& rvStyle, const TRVScreenAndDevice& sad) const {
     BorderOffsets.InflateRectSaD(rect, rvStyle, sad);
   }
+  // Fills rect, already inflated by PrepareDraw, with its right and bottom edges one pixel further out.
+  void Draw(const QRect& rect, TCanvas& canvas, bool printing, TRVColorMode colorMode, TRVGraphicInterface& gi) const;
   bool IsEqual(const TRVBackgroundRect& value) const;
   bool IsEqual_Para(const TRVBackgroundRect& value, TRVParaInfoProperties ignoreList) const;
   void AssignValidProperties(const TRVBackgroundRect& source, TRVParaInfoProperties validProperties);

@@ -4,7 +4,11 @@
 #include <memory>
 
 #include "platform/font.h"
+#include "richtext/rvcanvas.h"
+#include "richtext/rvgdi.h"
+#include "richtext/rvgraphic.h"
 #include "richtext/rvinfo.h"
+#include "richtext/rvunits.h"
 #include "richtext/rvoutput.h"
 
 namespace tavrino::rv {
@@ -72,6 +76,25 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
 
   bool IsUnderlined() const { return (Style & fsUnderline) != 0; }
   bool IsHidden() const { return Options.Has(rvteoHidden); }
+
+  // Putting the style on a canvas; every device call goes through the style sheet's graphic interface.
+  // The font can go through the canvas font object only at 100 % scale and default quality.
+  bool CanUseCanvasFont(const TRVStyle* rvStyle, bool canUseFontQuality) const;
+  void AssignToLogFont(TLogFont& logFont, TCanvas& canvas, bool canUseCustomPPI, bool canUseFontQuality,
+                       bool excludeUnderline, bool toFormatCanvas, const TRVStyle* rvStyle) const;
+  // extraScriptHeight, when given, is the script height the caller measured already.
+  void Apply(TCanvas& canvas, TRVBiDiMode defBiDiMode, bool canUseCustomPPI, bool canUseFontQuality,
+             const int* extraScriptHeight, bool ignoreSubSuperScript, bool toFormatCanvas, TRVStyle& rvStyle) const;
+  void ApplyBiDiMode(TCanvas& canvas, TRVBiDiMode defBiDiMode, bool toFormatCanvas, TRVStyle& rvStyle) const;
+  void ApplyColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,
+                  TRVColorMode colorMode) const;
+  void ApplyTextColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,
+                      TRVColorMode colorMode) const;
+  void ApplyBackColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,
+                      TRVColorMode colorMode) const;
+
+ private:
+  int ScriptHeight(TCanvas& canvas, TRVGraphicInterface& gi) const;
 };
 
 // The style class of the text style collection.
@@ -100,6 +123,15 @@ class TFontInfo : public TCustomRVFontInfo {
                  TRVFontInfoProperties properties) const override;
   void LoadFromINI(IniFile& ini, const QString& section, const QString& fs, bool jumpByDefault,
                    int defJumpCursor) override;
+
+  // Draws run text s (UTF-16LE bytes when Unicode, else 8-bit) in its formatted box; the canvas already
+  // carries the font and colours. spaceAtLeft pixels of leading space lie inside the box.
+  void Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int spaceAtLeft, int left, int top, int width,
+            int height, int baseLine, TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,
+            bool previewCorrection, bool canUseFontQuality, TRVColorMode colorMode, TRVBiDiMode defBiDiMode,
+            TCanvas* refCanvas, TRVGraphicInterface& gi) const;
+  void DrawVertical(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int spaceBefore, int left, int top,
+                    int width, int height, TRVStyle& rvStyle, TRVTextDrawStates drawState) const;
 
   int MapPassCount() const override { return 4; }
   bool MapPassAccepts(int pass, const TCustomRVInfo& candidate) const override;
@@ -158,6 +190,12 @@ class TFontInfos : public TCustomRVInfos {
 QByteArray GetCSSDirection(TRVBiDiMode biDiMode);
 QByteArray GetCSSTextDecoration(const TCustomRVFontInfo& style, bool hover);
 QByteArray GetCSSUnderlineBorder(const TCustomRVFontInfo& style, bool hover);
+
+// A patterned underline from left to right at y; a thick kind doubles the thickness.
+void DrawUnderline(TCanvas& canvas, TRVUnderlineType underlineType, TColor color, int left, int right, int y,
+                   int thickness, TRVGraphicInterface& gi);
+// One-pixel dots every three pixels: the line under hidden text.
+void DrawHiddenTextLine(TCanvas& canvas, TColor color, int left, int right, int y, TRVGraphicInterface& gi);
 
 // Returns Round(value / RVPrecisionFactor) when flag is set.
 int ScaleDownFromPrecision(int value, bool flag);

@@ -7,6 +7,7 @@
 #include "platform/gbk.h"
 #include "richtext/rvstrings.h"
 #include "richtext/rvstyleini.h"
+#include "richtext/rvwingraphic.h"
 
 namespace tavrino::rv {
 
@@ -41,6 +42,7 @@ void ForEachKey(TRVStyle& s, F&& f) {
 }  // namespace
 
 TRVStyle::TRVStyle() {
+  CreateGraphicInterface();
   ResetParaStyles();
   ResetTextStyles();
 }
@@ -161,6 +163,131 @@ void TRVStyle::GetNextTab(int paraNo, int x, const TRVScreenAndDevice& sad, int&
   }
   position = result + sad.LeftMargin;
   if (mode == rvbdRightToLeft) position += leftIndent - rightIndent;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing helpers
+
+void TRVStyle::CreateGraphicInterface() {
+  if (!FGraphicInterface) FGraphicInterface = std::make_unique<TRVWinGraphicInterface>();
+}
+
+TRVGraphicInterface& TRVStyle::GraphicInterface() {
+  CreateGraphicInterface();
+  return *FGraphicInterface;
+}
+
+void TRVStyle::ApplyStyle(TCanvas& canvas, int styleNo, TRVBiDiMode defBiDiMode, bool canUseCustomPPI,
+                          bool canUseFontQuality, const int* extraScriptHeight, bool ignoreSubSuperScript,
+                          bool toFormatCanvas) {
+  bool doDefault = true;
+  if (OnApplyStyle) OnApplyStyle(this, canvas, styleNo, doDefault);
+  if (doDefault) {
+    FTextStyles.GetItem(styleNo)->Apply(canvas, defBiDiMode, canUseCustomPPI, canUseFontQuality, extraScriptHeight,
+                                        ignoreSubSuperScript, toFormatCanvas, *this);
+    if (OnAfterApplyStyle) OnAfterApplyStyle(this, canvas, styleNo);
+  } else if (toFormatCanvas) {
+    canvas.Font.Height *= RVPrecisionFactor;
+  }
+}
+
+void TRVStyle::ApplyStyleColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
+                               TRVColorMode colorMode) {
+  bool doDefault = true;
+  if (OnApplyStyleColor) OnApplyStyleColor(this, canvas, styleNo, drawState, {rvcpBack, rvcpText}, doDefault);
+  if (doDefault) FTextStyles.GetItem(styleNo)->ApplyColor(canvas, *this, drawState, printing, colorMode);
+}
+
+void TRVStyle::ApplyStyleBackColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
+                                   TRVColorMode colorMode) {
+  bool doDefault = true;
+  if (OnApplyStyleColor) OnApplyStyleColor(this, canvas, styleNo, drawState, {rvcpBack}, doDefault);
+  if (doDefault) FTextStyles.GetItem(styleNo)->ApplyBackColor(canvas, *this, drawState, printing, colorMode);
+}
+
+void TRVStyle::ApplyStyleTextColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
+                                   TRVColorMode colorMode) {
+  bool doDefault = true;
+  if (OnApplyStyleColor) OnApplyStyleColor(this, canvas, styleNo, drawState, {rvcpText}, doDefault);
+  if (doDefault) FTextStyles.GetItem(styleNo)->ApplyTextColor(canvas, *this, drawState, printing, colorMode);
+}
+
+void TRVStyle::DrawStyleText(const QByteArray& s, TCanvas& canvas, int itemNo, int offsetInItem, int styleNo,
+                             void* rvData, int spaceBefore, int left, int top, int width, int height, int baseLine,
+                             TRVTextDrawStates drawState, bool printing, bool previewCorrection,
+                             bool canUseFontQuality, TRVColorMode colorMode, TRVBiDiMode defBiDiMode,
+                             TCanvas* refCanvas) {
+  ItemNo = itemNo;
+  RVData = rvData;
+  OffsetInItem = offsetInItem;
+  bool doDefault = true;
+  if (OnDrawStyleText)
+    OnDrawStyleText(this, s, canvas, styleNo, spaceBefore, left, top, width, height, drawState, doDefault);
+  if (doDefault)
+    FTextStyles.GetItem(styleNo)->Draw(s, canvas, styleNo, spaceBefore, left, top, width, height, baseLine, *this,
+                                       drawState, printing, previewCorrection, canUseFontQuality, colorMode,
+                                       defBiDiMode, refCanvas, GraphicInterface());
+}
+
+void TRVStyle::DrawTextBack(TCanvas& canvas, int itemNo, int styleNo, void* rvData, int left, int top, int width,
+                            int height, TRVTextDrawStates drawState, bool printing, TRVColorMode colorMode) {
+  ItemNo = itemNo;
+  RVData = rvData;
+  bool doDefault = true;
+  if (OnDrawTextBack) OnDrawTextBack(this, canvas, styleNo, left, top, width, height, drawState, doDefault);
+  if (!doDefault && TextBackgroundKind != rvtbkSimple) return;
+  ApplyStyleBackColor(canvas, styleNo, drawState, printing, colorMode);
+  if (canvas.Brush.Style != bsClear) GraphicInterface().FillRect(canvas, QRect(left, top, width, height));
+}
+
+void TRVStyle::DrawCheckpoint(TCanvas& canvas, int x, int y, int areaLeft, int width, void* rvData, int itemNo,
+                              int xShift, bool raiseEvent, void* control) {
+  RVData = rvData;
+  ItemNo = itemNo;
+  bool doDefault = true;
+  if (OnDrawCheckpoint) OnDrawCheckpoint(this, canvas, x, y, itemNo, xShift, raiseEvent, control, doDefault);
+  if (doDefault) {
+    TRVGraphicInterface& gi = GraphicInterface();
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = raiseEvent ? CheckpointEvColor : CheckpointColor;
+    canvas.Brush.Style = bsClear;
+    if (itemNo != -1) {
+      canvas.Pen.Style = psSolid;
+      gi.Ellipse(canvas, x - 2, y - 2, x + 2, y + 2);
+    }
+    canvas.Pen.Style = psDot;
+    gi.Line(canvas, areaLeft - xShift, y, areaLeft + width - xShift, y);
+  }
+  canvas.Pen.Style = psSolid;
+  canvas.Brush.Style = bsClear;
+}
+
+void TRVStyle::DrawPageBreak(TCanvas& canvas, int y, int xShift, TRVPageBreakType pageBreakType, void* control,
+                             void* rvData, int itemNo, int documentWidth) {
+  RVData = rvData;
+  ItemNo = itemNo;
+  bool doDefault = true;
+  if (OnDrawPageBreak) OnDrawPageBreak(this, canvas, y, xShift, pageBreakType, control, doDefault);
+  if (doDefault) {
+    TRVGraphicInterface& gi = GraphicInterface();
+    const int w = documentWidth - xShift;
+    canvas.Pen.Color = pageBreakType == rvpbPageBreak ? PageBreakColor : SoftPageBreakColor;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = psSolid;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWindow;
+    gi.Line(canvas, -xShift, y, w - 8, y);
+    const QPoint triangle[] = {{w - 8, y}, {w, y + 8}, {w - 8, y + 8}};
+    gi.Polygon(canvas, triangle);
+  }
+  canvas.Pen.Style = psSolid;
+  canvas.Brush.Style = bsClear;
+}
+
+void TRVStyle::DrawParaBack(TCanvas& canvas, int paraNo, const QRect& rect, bool printing, TRVColorMode colorMode) {
+  bool doDefault = true;
+  if (OnDrawParaBack) OnDrawParaBack(this, canvas, paraNo, rect, doDefault);
+  if (doDefault) FParaStyles.Items(paraNo)->Background.Draw(rect, canvas, printing, colorMode, GraphicInterface());
 }
 
 // ---------------------------------------------------------------------------------------------------------

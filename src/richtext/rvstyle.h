@@ -3,10 +3,13 @@
 #include <QIODevice>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/colors.h"
 #include "platform/inifile.h"
+#include "richtext/rvcanvas.h"
 #include "richtext/rvfontinfo.h"
+#include "richtext/rvgraphic.h"
 #include "richtext/rvlistinfo.h"
 #include "richtext/rvparainfo.h"
 #include "richtext/rvstyletemplate.h"
@@ -22,6 +25,9 @@ enum TRVSelectionMode : uint8_t { rvsmChar, rvsmWord, rvsmParagraph };
 enum TRVSelectionStyle : uint8_t { rvssItems, rvssLines };
 enum TRVTextBackgroundKind : uint8_t { rvtbkSimple, rvtbkItems, rvtbkLines };
 enum TRVLineWrapMode : uint8_t { rvWrapAnywhere, rvWrapSimple, rvWrapNormal };
+enum TRVColorPart : uint8_t { rvcpBack, rvcpText };
+using TRVColorParts = TRVSet<TRVColorPart>;
+
 enum TFontQuality : uint8_t {
   fqDefault,
   fqDraft,
@@ -31,7 +37,6 @@ enum TFontQuality : uint8_t {
   fqClearType,
   fqClearTypeNatural
 };
-enum TRVPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
 // The style sheet of documents: text, paragraph and list styles, the colours and cursors of the viewer
 // and editor, the unit of every style length, and conversions between units.
@@ -76,8 +81,8 @@ class TRVStyle {
   TRVSelectionMode SelectionMode = rvsmWord;
   TRVSelectionStyle SelectionStyle = rvssItems;
   TRVTextBackgroundKind TextBackgroundKind = rvtbkItems;
-  TRVPenStyle GridStyle = psDot;
-  TRVPenStyle GridReadOnlyStyle = psClear;
+  TPenStyle GridStyle = psDot;
+  TPenStyle GridReadOnlyStyle = psClear;
   TRVLineWrapMode LineWrapMode = rvWrapNormal;
   TFontQuality FontQuality = fqDefault;
   bool SaveStyleTemplatesForNonMain = false;
@@ -119,6 +124,53 @@ class TRVStyle {
   bool StyleHoverSensitive(int styleNo) const;
   std::function<void(TRVStyle* sender, int styleNo, bool& sensitive)> OnStyleHoverSensitive;
 
+  // All drawing and measuring of the component goes through this interface.
+  TRVGraphicInterface& GraphicInterface();
+  void SetGraphicInterface(std::unique_ptr<TRVGraphicInterface> gi) { FGraphicInterface = std::move(gi); }
+
+  // Drawing hooks: each callback runs first with doDefault true; the default is drawn only while it stays so.
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int styleNo, bool& doDefault)> OnApplyStyle;
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int styleNo)> OnAfterApplyStyle;
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int styleNo, TRVTextDrawStates drawState,
+                     TRVColorParts applyTo, bool& doDefault)>
+      OnApplyStyleColor;
+  std::function<void(TRVStyle* sender, const QByteArray& s, TCanvas& canvas, int styleNo, int spaceBefore, int left,
+                     int top, int width, int height, TRVTextDrawStates drawState, bool& doDefault)>
+      OnDrawStyleText;
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int styleNo, int left, int top, int width, int height,
+                     TRVTextDrawStates drawState, bool& doDefault)>
+      OnDrawTextBack;
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int x, int y, int itemNo, int xShift, bool raiseEvent,
+                     void* control, bool& doDefault)>
+      OnDrawCheckpoint;
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int y, int xShift, TRVPageBreakType pageBreakType,
+                     void* control, bool& doDefault)>
+      OnDrawPageBreak;
+  std::function<void(TRVStyle* sender, TCanvas& canvas, int paraNo, const QRect& rect, bool& doDefault)>
+      OnDrawParaBack;
+
+  void ApplyStyle(TCanvas& canvas, int styleNo, TRVBiDiMode defBiDiMode, bool canUseCustomPPI,
+                  bool canUseFontQuality, const int* extraScriptHeight, bool ignoreSubSuperScript,
+                  bool toFormatCanvas);
+  void ApplyStyleColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
+                       TRVColorMode colorMode);
+  void ApplyStyleBackColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
+                           TRVColorMode colorMode);
+  void ApplyStyleTextColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
+                           TRVColorMode colorMode);
+  void DrawStyleText(const QByteArray& s, TCanvas& canvas, int itemNo, int offsetInItem, int styleNo, void* rvData,
+                     int spaceBefore, int left, int top, int width, int height, int baseLine,
+                     TRVTextDrawStates drawState, bool printing, bool previewCorrection, bool canUseFontQuality,
+                     TRVColorMode colorMode, TRVBiDiMode defBiDiMode, TCanvas* refCanvas);
+  void DrawTextBack(TCanvas& canvas, int itemNo, int styleNo, void* rvData, int left, int top, int width, int height,
+                    TRVTextDrawStates drawState, bool printing, TRVColorMode colorMode);
+  void DrawCheckpoint(TCanvas& canvas, int x, int y, int areaLeft, int width, void* rvData, int itemNo, int xShift,
+                      bool raiseEvent, void* control);
+  // documentWidth: the visible width of the document being drawn.
+  void DrawPageBreak(TCanvas& canvas, int y, int xShift, TRVPageBreakType pageBreakType, void* control,
+                     void* rvData, int itemNo, int documentWidth);
+  void DrawParaBack(TCanvas& canvas, int paraNo, const QRect& rect, bool printing, TRVColorMode colorMode);
+
   // Next tab stop after x (device pixels), with its leader and alignment.
   void GetNextTab(int paraNo, int x, const TRVScreenAndDevice& sad, int& position, QString& leader,
                   TRVTabAlign& align, TRVBiDiMode defBiDiMode, int leftIndent, int rightIndent) const;
@@ -151,6 +203,7 @@ class TRVStyle {
   static int RVUnitsToPixels(double value, TRVUnits rvUnits);
   static double PixelsToRVUnits(int value, TRVUnits rvUnits);
   void ConvertToDifferentUnits(TRVStyleUnits newUnits);
+  virtual void CreateGraphicInterface();
   void ConvertToTwips() { ConvertToDifferentUnits(rvstuTwips); }
   void ConvertToPixels() { ConvertToDifferentUnits(rvstuPixels); }
 
@@ -171,6 +224,7 @@ class TRVStyle {
   TRVListInfos FListStyles{this};
   TRVStyleTemplateCollection FStyleTemplates;
   TRVStyle* FMainRVStyle = nullptr;
+  std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
 };
 
 }  // namespace tavrino::rv
