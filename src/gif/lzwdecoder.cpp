@@ -54,40 +54,46 @@ class TLZWDecoder {
   }
 
  private:
-  int ReadCode() {
-    if (Pending) {
+  inline int ReadCode() {
+    if (Pending) [[unlikely]] {
       Pending = false;
       return ClearCode;
     }
-    if (CurBit + CodeSize >= LastBit) {
-      if (GetDone) {
-        if (CurBit >= LastBit) Warn(QString::fromLatin1(sDecodeTooFewBits));
-        return -1;
-      }
-      Buffer[0] = Buffer[LastByte - 2];
-      Buffer[1] = Buffer[LastByte - 1];
-      uint8_t length;
-      if (!TryReadStreamByte(Stream, length)) return -1;
-      if (length == 0) {
-        ZeroDataBlock = true;
-        GetDone = true;
-      } else {
-        const qint64 left = BytesLeft(Stream);
-        if (left < length) {
-          Warn(QString::fromLatin1(sOutOfData));
-          length = static_cast<uint8_t>(std::max<qint64>(left, 0));
-        }
-        ReadCheck(Stream, Buffer + 2, length);
-      }
-      LastByte = 2 + length;
-      CurBit = CurBit - LastBit + 16;
-      LastBit = LastByte * 8;
+    if (CurBit + CodeSize >= LastBit) [[unlikely]] {
+      if (!Refill()) return -1;
     }
     const int at = CurBit >> 3;
     const uint32_t bits = Buffer[at] | (uint32_t(Buffer[at + 1]) << 8) | (uint32_t(Buffer[at + 2]) << 16);
     const int code = static_cast<int>((bits >> (CurBit & 7)) & ((1u << CodeSize) - 1));
     CurBit += CodeSize;
     return code;
+  }
+
+  // Brings in the next sub-block behind the two bytes carried over; false when no more codes come.
+  [[gnu::noinline]] bool Refill() {
+    if (GetDone) {
+      if (CurBit >= LastBit) Warn(QString::fromLatin1(sDecodeTooFewBits));
+      return false;
+    }
+    Buffer[0] = Buffer[LastByte - 2];
+    Buffer[1] = Buffer[LastByte - 1];
+    uint8_t length;
+    if (!TryReadStreamByte(Stream, length)) return false;
+    if (length == 0) {
+      ZeroDataBlock = true;
+      GetDone = true;
+    } else {
+      const qint64 left = BytesLeft(Stream);
+      if (left < length) {
+        Warn(QString::fromLatin1(sOutOfData));
+        length = static_cast<uint8_t>(std::max<qint64>(left, 0));
+      }
+      ReadCheck(Stream, Buffer + 2, length);
+    }
+    LastByte = 2 + length;
+    CurBit = CurBit - LastBit + 16;
+    LastBit = LastByte * 8;
+    return true;
   }
 
   void SkipRest() {
@@ -123,9 +129,16 @@ class TLZWDecoder {
 
   // Decodes one code. Its string goes straight into out when it fits in room, else onto the stack, from
   // which the first pixel is taken. Answers the pixels written, or negative at the end of data.
-  int DecodeNext(uint8_t* out, int room) {
+  [[gnu::always_inline]] inline int DecodeNext(uint8_t* out, int room) {
     int code = ReadCode();
-    if (code < 0) return code;
+    if (code < 0) [[unlikely]]
+      return code;
+    if (code >= ClearCode && code <= EndCode) [[unlikely]]
+      return DecodeControl(code, out);
+    return DecodeString(code, out, room);
+  }
+
+  [[gnu::noinline]] int DecodeControl(int code, uint8_t* out) {
     if (code == ClearCode) {
       ResetTable();
       do code = ReadCode();
@@ -138,8 +151,10 @@ class TLZWDecoder {
       *out = static_cast<uint8_t>(code);
       return 1;
     }
-    if (code == EndCode) return EndOfData();
+    return EndOfData();
+  }
 
+  inline int DecodeString(int code, uint8_t* out, int room) {
     int inCode = code;
     // Not yet in the table: the previous string plus its own first character. A code further out is
     // damage and is read the same way, so that no entry ever refers forward and every chain ends.
