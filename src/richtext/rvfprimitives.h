@@ -10,6 +10,9 @@
 
 namespace tavrino::rv {
 
+class TCustomRVData;
+class TRVStyle;
+
 // Byte-level building blocks of RVF shared by every writer and reader of the component.
 
 // The line end of RVF text lines.
@@ -45,6 +48,13 @@ QByteArray UnescapeRVFLineBreaks(QByteArrayView s);
 // Integer tags as decimal numbers; string tags quoted (inner quotes doubled) and encoded, "0" for none.
 QByteArray FormatRVFTag(bool tagsArePChars, const TRVTag& tag);
 
+// Style references: the style's name quoted and encoded when names are used (never for the paragraph
+// default text style 2147483647 or a negative number), else the number.
+QByteArray FormatRVFStyleNo(const TRVStyle* rvStyle, bool useStyleNames, int styleNo);
+QByteArray FormatRVFParaNo(const TRVStyle* rvStyle, bool useStyleNames, int paraNo);
+// With the document's style sheet and rvfoUseStyleNames; -1 when the item is forced onto the previous line.
+QByteArray FormatItemRVFParaNo(int paraNo, TCustomRVData* rvData, bool forceSameAsPrev);
+
 // Header parsers. The cursor is the rest of the line: it ends at its end or at a NUL byte, and every parser
 // moves it past what it consumed and never beyond it.
 bool AtRVFLineEnd(QByteArrayView p);
@@ -61,5 +71,10 @@ void ParseRVFQuotedString(QByteArrayView& p, QByteArray& s);
 // A tag field: quoted (when allowed) or a token. Integer tags must be numbers; for string tags an unquoted
 // "0" means none.
 bool ReadRVFTag(QByteArrayView& p, bool tagsArePChars, bool allowQuoted, bool utf8, TRVTag& tag);
+
+// A number, or a quoted style name looked up exactly (0 when no style has it; nameUsed tells which).
+// False only for a malformed number.
+bool ReadRVFStyleNo(const TRVStyle* rvStyle, QByteArrayView& p, int& styleNo, bool& nameUsed, bool utf8);
+bool ReadRVFParaNo(const TRVStyle* rvStyle, QByteArrayView& p, int& paraNo, bool& nameUsed, bool utf8);
 
 }  // namespace tavrino::rv
