@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include "richtext/rvstyle.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -205,6 +206,51 @@ TEST(RVFHeaderFields, TokensAndQuotedStrings) {
   ParseRVFQuotedString(q, s);
   EXPECT_EQ(s, "n");
   EXPECT_EQ(q.toByteArray(), "1");
+}
+
+TEST(RVFHeaderFields, StyleReferences) {
+  TRVStyle style;
+  while (style.ParaStyles().Count() < 2) style.ParaStyles().Add();
+  while (style.TextStyles().Count() < 2) style.TextStyles().Add();
+  style.ParaStyles().Items(1)->StyleName = QStringLiteral("Body");
+  style.TextStyles().Items(1)->StyleName = QString::fromUtf8("\xe6\xa0\x87\xe9\xa2\x98");  // 标题
+
+  EXPECT_EQ(FormatRVFParaNo(&style, true, 1), "\"Body\"");
+  EXPECT_EQ(FormatRVFParaNo(&style, false, 1), "1");
+  EXPECT_EQ(FormatRVFParaNo(&style, true, -1), "-1");
+  EXPECT_EQ(FormatRVFParaNo(&style, true, 9), "9");  // no such style: the number
+  EXPECT_EQ(FormatRVFStyleNo(&style, true, 2147483647), "2147483647");
+  EXPECT_EQ(FormatRVFStyleNo(&style, true, 1), "\"" + style.TextStyles().Items(1)->StyleName.toUtf8() + "\"");
+
+  struct Case {
+    const char* name;
+    const char* line;
+    bool ok;
+    int value;
+    bool nameUsed;
+    const char* rest;
+  } cases[] = {
+      {"number", "1 x", true, 1, false, "x"},
+      {"negative number", "-1", true, -1, false, ""},
+      {"name", "\"Body\" x", true, 1, true, "x"},
+      {"unknown name gives 0", "\"Nope\"", true, 0, true, ""},
+      {"malformed number", "1x", false, -5, false, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArrayView p(c.line);
+    int value = -5;
+    bool nameUsed = false;
+    EXPECT_EQ(ReadRVFParaNo(&style, p, value, nameUsed, true), c.ok);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(nameUsed, c.nameUsed);
+    EXPECT_EQ(p.toByteArray(), QByteArray(c.rest));
+  }
+  QByteArrayView p("\"\xe6\xa0\x87\xe9\xa2\x98\"");
+  int value = 0;
+  bool nameUsed = false;
+  EXPECT_TRUE(ReadRVFStyleNo(&style, p, value, nameUsed, true));
+  EXPECT_EQ(value, 1);
 }
 
 }  // namespace
