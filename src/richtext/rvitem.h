@@ -17,6 +17,7 @@ namespace tavrino::rv {
 
 class TCanvas;
 class TCustomRVData;
+class TCustomRVRTFTables;
 class TCustomRVItemInfo;
 class TGraphic;
 class TRVCPInfo;
@@ -240,6 +241,13 @@ class TCustomRVItemInfo {
                            bool& assStyleNameUsed);
   virtual void SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo, const QByteArray& name,
                        const TRVMultiDrawItemPart* part, bool forceSameAsPrev);
+  // RTF output and the colours and fonts it needs; level is the table nesting level.
+  virtual void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+                       TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+                       TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+                       bool hiddenParent) {}
+  virtual void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
+                             TCustomRVData* rvData) {}
   virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData);
   virtual void MovingFromUndoList(int, TCustomRVData*) {}
   virtual void Hiding() {}

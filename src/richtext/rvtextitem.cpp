@@ -9,6 +9,7 @@
 #include "richtext/rvdrawlineinfo.h"
 #include "richtext/rvfprimitives.h"
 #include "richtext/rvgraphic.h"
+#include "richtext/rvoutput.h"
 #include "richtext/rvstyle.h"
 
 namespace tavrino::rv {
@@ -253,6 +254,11 @@ QString TRVTabItemInfo::AsText(int, TCustomRVData*, const TRVRawByteString&, boo
   return QStringLiteral("\t");
 }
 
+void TRVTabItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData*, int, int, TCustomRVRTFTables&,
+                             const TRVIntegerList*, TRVIntegerList*, TRVIntegerList*, bool hiddenParent) {
+  WriteTextToStream(stream, hiddenParent || Hidden ? QByteArrayView("{\\v\\tab}") : QByteArrayView("\\tab "));
+}
+
 TRVBreakItemInfo::TRVBreakItemInfo(TCustomRVData* rvData) : TRVFullLineItemInfo(rvData) { StyleNo = rvsBreak; }
 
 TRVBreakItemInfo::TRVBreakItemInfo(TCustomRVData* rvData, uint8_t aLineWidth, TRVBreakStyle aStyle, TColor aColor)
@@ -447,6 +453,29 @@ QString TRVBreakItemInfo::AsText(int lineWidth, TCustomRVData* rvData, const TRV
 void TRVBreakItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) {
   TRVFullLineItemInfo::ConvertToDifferentUnits(newUnits, rvStyle, recursive);
   if (rvStyle) LineWidth = rvStyle->GetAsDifferentUnits(LineWidth, newUnits);
+}
+
+void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList*, TCustomRVData*) {
+  rtfTables.AddColor(Color);
+}
+
+void TRVBreakItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* rvData, int, int level,
+                               TCustomRVRTFTables& rtfTables, const TRVIntegerList*, TRVIntegerList*,
+                               TRVIntegerList*, bool hiddenParent) {
+  const int colorIndex = Color == clNone ? 0 : rtfTables.GetColorIndex(Color);
+  QByteArray table;
+  if (level == 1)
+    table = "\\intbl\\itap1";
+  else if (level > 1)
+    table = "\\itap" + IntToStrA(level);
+  const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  const int twips = style ? style->GetAsTwips(LineWidth) : TRVStyle::PixelsToTwips(LineWidth);
+  const QByteArray body = "\\pard" + table + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + IntToStrA(twips) + "\\brdrcf" +
+                          IntToStrA(colorIndex) + "\\par\\pard" + table;
+  const bool hidden = hiddenParent || Hidden;
+  if (hidden) WriteTextToStream(stream, "{\\v");
+  WriteTextToStream(stream, body);
+  if (hidden) WriteTextToStream(stream, "}");
 }
 
 }  // namespace tavrino::rv

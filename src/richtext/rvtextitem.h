@@ -60,6 +60,10 @@ class TRVTabItemInfo : public TRVSimpleRectItemInfo {
                const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;
+  void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+               TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+               TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+               bool hiddenParent) override;
 
  private:
   void DrawTab(TCanvas& canvas, int x, int y, const TRVDrawLineInfo& dli, uint64_t textDrawState,
@@ -100,6 +104,12 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
+  void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+               TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+               TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+               bool hiddenParent) override;
+  void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
+                     TCustomRVData* rvData) override;
 
  private:
   TColor ActualColor(const TRVStyle& style) const;

@@ -7,6 +7,7 @@
 #include "richtext/rvcanvas.h"
 #include "richtext/rvdrawlineinfo.h"
 #include "richtext/rvfakegraphic.h"
+#include "richtext/rvoutput.h"
 #include "rvtestdata.h"
 #include "testsupport.h"
 
@@ -325,6 +326,45 @@ TEST_F(RVTextItems, TextRunJumpQueries) {
   bool used = false;
   EXPECT_TRUE(text.ReadRVFHeaderTail(p, &data, true, used));
   EXPECT_EQ(text.Hint, "a \"hint\"\r");
+}
+
+// Colour table of RTF output: every colour gets index 3.
+class TFakeRTFTables : public TCustomRVRTFTables {
+ public:
+  std::vector<TColor> Added;
+  void ClearColors() override {}
+  void ClearFonts() override {}
+  void AddColor(TColor color) override { Added.push_back(color); }
+  int AddFontFromStyle(const TCustomRVFontInfo&) override { return 0; }
+  int AddFontFromStyleEx(const TCustomRVFontInfo&, TRVFontInfoProperties, bool) override { return 0; }
+  int AddFont(const TFont&) override { return 0; }
+  int GetColorIndex(TColor) const override { return 3; }
+  int GetFontStyleIndex(const TCustomRVFontInfo&) const override { return 0; }
+  int GetFontIndex(const TFont&) const override { return 0; }
+};
+
+TEST_F(RVTextItems, RTFOutput) {
+  TFakeRTFTables tables;
+  auto rtf = [&](TCustomRVItemInfo& item, int level, bool hiddenParent) {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    item.SaveRTF(b, {}, &data, 0, level, tables, nullptr, nullptr, nullptr, hiddenParent);
+    return b.data();
+  };
+  TRVTabItemInfo tab(&data);
+  EXPECT_EQ(rtf(tab, 0, false), "\\tab ");
+  EXPECT_EQ(rtf(tab, 0, true), "{\\v\\tab}");
+  tab.Hidden = true;
+  EXPECT_EQ(rtf(tab, 0, false), "{\\v\\tab}");
+
+  TRVBreakItemInfo line(&data, 2, rvbsLine, 0x0000FF);
+  line.FillRTFTables(tables, nullptr, &data);
+  EXPECT_EQ(tables.Added, std::vector<TColor>{0x0000FF});
+  EXPECT_EQ(rtf(line, 0, false), "\\pard\\plain\\fs6\\brdrb\\brdrs\\brdrw30\\brdrcf3\\par\\pard");
+  EXPECT_EQ(rtf(line, 1, true),
+            "{\\v\\pard\\intbl\\itap1\\plain\\fs6\\brdrb\\brdrs\\brdrw30\\brdrcf3\\par\\pard\\intbl\\itap1}");
+  line.Color = clNone;
+  EXPECT_EQ(rtf(line, 2, false), "\\pard\\itap2\\plain\\fs6\\brdrb\\brdrs\\brdrw30\\brdrcf0\\par\\pard\\itap2");
 }
 
 }  // namespace
