@@ -1,6 +1,11 @@
 #include "richtext/rvoutput.h"
 
+#include <QBuffer>
 #include <cmath>
+
+#include "richtext/rvcodepage.h"
+#include "richtext/rvfontinfo.h"
+#include "richtext/rvtext.h"
 
 namespace tavrino::rv {
 
@@ -17,6 +22,84 @@ QByteArray RgbHex(TColor color, const char* digits) {
     out += digits[b & 15];
   }
   return out;
+}
+
+// Characters 32 to 254 of the Symbol font as Unicode; 0: no character.
+const char16_t kSymbolToUnicode[223] = {
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220D, 0x0028, 0x0029, 0x2217, 0x002B,
+    0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,
+    0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+    0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,
+    0x2234, 0x005D, 0x22A5, 0x005F, 0xF8E5, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03D5, 0x03B3,
+    0x03B7, 0x03B9, 0x03C6, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+    0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x20AC, 0x03D2, 0x2032, 0x2264,
+    0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190, 0x2191, 0x2192, 0x2193,
+    0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260, 0x2261, 0x2248,
+    0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229,
+    0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9,
+    0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3,
+    0x22C4, 0x3008, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3,
+    0x23A7, 0x23A8, 0x23A9, 0x23AA, 0x0000, 0x3009, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F,
+    0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD,
+};
+// Characters 32 to 254 of the Wingdings font as Unicode.
+const char16_t kWingdingsToUnicode[223] = {
+    0x0020, 0x270F, 0x2702, 0x2701, 0x2022, 0x2022, 0x2022, 0x2022, 0x260E, 0x2706, 0x2709, 0x2709,
+    0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x231B, 0x2328,
+    0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2707, 0x270D, 0x270D, 0x270C, 0x2022, 0x2022,
+    0x2022, 0x261C, 0x261E, 0x261D, 0x261F, 0x270B, 0x263A, 0x263A, 0x2639, 0x2022, 0x2620, 0x2690,
+    0x2690, 0x2708, 0x263C, 0x2022, 0x2744, 0x271E, 0x271E, 0x271E, 0x2720, 0x2721, 0x262A, 0x262F,
+    0x0950, 0x2638, 0x2648, 0x2649, 0x264A, 0x264B, 0x264C, 0x264D, 0x264E, 0x264F, 0x2650, 0x2651,
+    0x2652, 0x2653, 0x0026, 0x0026, 0x25CF, 0x274D, 0x25A0, 0x25A1, 0x25A1, 0x2751, 0x2752, 0x2B27,
+    0x29EB, 0x25C6, 0x2756, 0x2B25, 0x2327, 0x2353, 0x2318, 0x2740, 0x273F, 0x275D, 0x275E, 0x25AF,
+    0x24EA, 0x2460, 0x2461, 0x2462, 0x2463, 0x2464, 0x2465, 0x2466, 0x2467, 0x2468, 0x2469, 0x24FF,
+    0x2776, 0x2777, 0x2778, 0x2779, 0x277A, 0x277B, 0x277C, 0x277D, 0x277E, 0x277F, 0x2022, 0x2022,
+    0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x00B7, 0x2022, 0x25AA, 0x25CB, 0x2B55, 0x2B55,
+    0x25C9, 0x25CE, 0x2B55, 0x25A0, 0x25FB, 0x2726, 0x2726, 0x2605, 0x2736, 0x2734, 0x2739, 0x2735,
+    0x2316, 0x2316, 0x27E1, 0x2311, 0x003F, 0x272A, 0x2730, 0x25CE, 0x25CE, 0x25CE, 0x25CE, 0x25CE,
+    0x25CE, 0x25CE, 0x25CE, 0x25CE, 0x25CE, 0x25CE, 0x25CE, 0x21D9, 0x21D8, 0x21D6, 0x21D7, 0x21D6,
+    0x21D7, 0x21D9, 0x21D8, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022, 0x2022,
+    0x2022, 0x232B, 0x2326, 0x21D0, 0x27A2, 0x21D1, 0x21D3, 0x21D0, 0x27B2, 0x21D1, 0x21D3, 0x2190,
+    0x2192, 0x2191, 0x2193, 0x2196, 0x2197, 0x2199, 0x2198, 0x2190, 0x2794, 0x2191, 0x2193, 0x2196,
+    0x2197, 0x2199, 0x2198, 0x21E6, 0x21E8, 0x21E7, 0x21E9, 0x2B04, 0x21F3, 0x2B00, 0x2B01, 0x2B03,
+    0x2B02, 0x25AD, 0x25AB, 0x2717, 0x2713, 0x2612, 0x2611,
+};
+// HTML text of characters 32 to 254 of the Symbol font; nullptr: nothing.
+const char* const kSymbolHTML[223] = {
+    " ", "!", "&forall;", "#", "&exist;", "%", "&amp;", "?", "(", ")",
+    "*", "+", ",", "-", ".", "/", "0", "1", "2", "3",
+    "4", "5", "6", "7", "8", "9", ":", ";", "&lt;", "=",
+    "&gt;", "?", "&cong;", "&Alpha;", "&Beta;", "&Chi;", "&Delta;", "&Epsilon;", "&Phi;", "&Gamma;",
+    "&Eta;", "&Iota;", "&thetasym;", "&Kappa;", "&Lambda;", "&Mu;", "&Nu;", "&Omicron;", "&Pi;", "&Theta;",
+    "&Rho;", "&Sigma;", "&Tau;", "&Upsilon;", "&sigmaf;", "&Omega;", "&Xi;", "&Psi;", "&Zeta;", "[",
+    "&there4;", "]", "&perp;", "_", "-", "&alpha;", "&beta;", "&chi;", "&delta;", "&epsilon;",
+    "&#981;", "&gamma;", "&eta;", "&iota;", "&phi;", "&kappa;", "&lambda;", "&mu;", "&nu;", "&omicron;",
+    "&pi;", "&theta;", "&rho;", "&sigma;", "&tau;", "&upsilon;", "&#982;", "&omega;", "&xi;", "&psi;",
+    "&zeta;", "{", "|", "}", "~", nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "&euro;", "&upsih;",
+    "&prime;", "&le;", "&frasl;", "&infin;", "&fnof;", "&clubs;", "&diams;", "&hearts;", "&spades;", "&harr;",
+    "&larr;", "&uarr;", "&rarr;", "&darr;", "&deg;", "&plusmn;", "&Prime;", "&ge;", "&times;", "&prop;",
+    "&part;", "&#9679;", "&divide;", "&ne;", "&equiv;", "&asymp;", "&hellip;", "|", "-", "&crarr;",
+    "&alefsym;", "&image;", "&real;", "&weierp;", "&otimes;", "&oplus;", "&empty;", "&cap;", "&cup;", "&sup;",
+    "&supe;", "&nsub;", "&sub;", "&sube;", "&isin;", "&notin;", "&ang;", "&nabla;", "&reg;", "&copy;",
+    "&trade;", "&prod;", "&radic;", "&sdot;", "&not;", "&and;", "&or;", "&hArr;", "&lArr;", "&uArr;",
+    "&rArr;", "&dArr;", "&loz;", "&lang;", "&reg;", "&copy;", "&trade;", "&sum;", "&#9115;", "&#9116;",
+    "&#9117;", "&#9121;", "&#9122;", "&#9123;", "&#9127;", "&#9128;", "&#9129;", "&#9130;", nullptr, "&rang;",
+    "&int;", "&#8992;", "&#9134;", "&#8993;", "&#9118;", "&#9119;", "&#9120;", "&#9124;", "&#9125;", "&#9126;",
+    "&#9131;", "&#9132;", "&#9133;",
+};
+
+QByteArray Raw(const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); }
+
+void AppendUnit(TRVRawByteString& raw, char16_t c) {
+  raw += static_cast<char>(c & 0xFF);
+  raw += static_cast<char>(c >> 8);
 }
 
 bool IsSymbolOrWingdings(const QString& name) {
@@ -375,5 +458,214 @@ void AppendWithSeparatorW(QString& s, const QString& t, const QString& separator
 
 void AppendWithSpaceA(QByteArray& s, const QByteArray& t) { AppendWithSeparatorA(s, t, " "); }
 void AppendWithSpaceW(QString& s, const QString& t) { AppendWithSeparatorW(s, t, QStringLiteral(" ")); }
+
+QString TextStyleToHTMLOpenTags(const TFontInfo& s, const TFontInfo& d, bool relative, TRVSaveOptions options) {
+  QString attributes;
+  if (!relative || s.Size != d.Size)
+    attributes += QStringLiteral(" size=") + HTMLIntAttributeW(FontSizeToHTMLSize(s.Size), options);
+  if (!relative || s.Color != d.Color) attributes += QStringLiteral(" color=") + ColorToHTMLW(s.Color, true);
+  if (!relative || s.FontName.compare(d.FontName, Qt::CaseInsensitive) != 0)
+    attributes += QStringLiteral(" face=\"") + s.FontName + u'"';
+  QString r;
+  if (!attributes.isEmpty()) r = QStringLiteral("<font") + attributes + u'>';
+  static const struct {
+    int Bit;
+    const char *Open, *Close;
+  } kTags[] = {{fsBold, "<b>", "</b>"}, {fsItalic, "<i>", "</i>"}, {fsUnderline, "<u>", "</u>"},
+               {fsStrikeOut, "<s>", "</s>"}};
+  if (relative) {
+    for (int i = 3; i >= 0; --i)
+      if ((d.Style & kTags[i].Bit) && !(s.Style & kTags[i].Bit)) r += QLatin1String(kTags[i].Close);
+    for (const auto& t : kTags)
+      if ((s.Style & t.Bit) && !(d.Style & t.Bit)) r += QLatin1String(t.Open);
+  } else {
+    for (const auto& t : kTags)
+      if (s.Style & t.Bit) r += QLatin1String(t.Open);
+  }
+  if (s.SubSuperScriptType == rvsssSubscript || (s.SubSuperScriptType == rvsssNormal && s.VShift < 0))
+    r += QStringLiteral("<sub>");
+  else if (s.SubSuperScriptType == rvsssSuperScript || (s.SubSuperScriptType == rvsssNormal && s.VShift > 0))
+    r += QStringLiteral("<sup>");
+  return r;
+}
+
+QByteArray TextStyleToHTMLCloseTags(const TFontInfo& s, const TFontInfo& d, bool relative) {
+  QByteArray r;
+  if (s.SubSuperScriptType == rvsssSubscript || (s.SubSuperScriptType == rvsssNormal && s.VShift < 0))
+    r += "</sub>";
+  else if (s.SubSuperScriptType == rvsssSuperScript || (s.SubSuperScriptType == rvsssNormal && s.VShift > 0))
+    r += "</sup>";
+  static const struct {
+    int Bit;
+    const char *Open, *Close;
+  } kTags[] = {{fsStrikeOut, "<s>", "</s>"}, {fsUnderline, "<u>", "</u>"}, {fsItalic, "<i>", "</i>"},
+               {fsBold, "<b>", "</b>"}};
+  if (relative) {
+    for (const auto& t : kTags)
+      if ((s.Style & t.Bit) && !(d.Style & t.Bit)) r += t.Close;
+    for (int i = 3; i >= 0; --i)
+      if ((d.Style & kTags[i].Bit) && !(s.Style & kTags[i].Bit)) r += kTags[i].Open;
+  } else {
+    for (const auto& t : kTags)
+      if (s.Style & t.Bit) r += t.Close;
+  }
+  if (!relative || s.Size != d.Size || s.Color != d.Color || s.FontName.compare(d.FontName, Qt::CaseInsensitive) != 0)
+    r += "</font>";
+  return r;
+}
+
+namespace {
+// A marker font as a text style, so that the text-style forms serve it.
+void MarkerAsStyle(TFontInfo& s, const TFont& font, const TFontInfo& d, bool compareFace) {
+  s.Assign(d);
+  s.AssignFont(font);
+  s.SubSuperScriptType = rvsssNormal;
+  s.VShift = 0;
+  if (!compareFace) s.FontName = d.FontName;
+}
+}  // namespace
+
+QString FontToHTMLOpenTags(const TFont& font, const TFontInfo& d, bool compareFace, TRVSaveOptions options) {
+  TFontInfo s;
+  MarkerAsStyle(s, font, d, compareFace);
+  return TextStyleToHTMLOpenTags(s, d, true, options);
+}
+
+QByteArray FontToHTMLCloseTags(const TFont& font, const TFontInfo& d, bool compareFace) {
+  TFontInfo s;
+  MarkerAsStyle(s, font, d, compareFace);
+  return TextStyleToHTMLCloseTags(s, d, true);
+}
+
+void WriteRTFUnicodeText(QIODevice& stream, const TRVRawByteString& rawText, TRVCodePage codePage, bool hexEscape,
+                         bool doubleBackslash, bool raw, bool writeFallback, bool currentUC1) {
+  const int start = currentUC1 ? 1 : 0;
+  int uc = start;
+  QByteArray out;
+  for (qsizetype i = 0; i + 1 < rawText.size(); i += 2) {
+    const char16_t c = static_cast<unsigned char>(rawText[i]) | (static_cast<unsigned char>(rawText[i + 1]) << 8);
+    if (c >= 1 && c < 128) {
+      if (doubleBackslash && !raw && c == '\\')
+        out += "\\\\\\\\";
+      else
+        out += EscapeRTFTextA(QByteArray(1, static_cast<char>(c)), raw, false, hexEscape);
+      continue;
+    }
+    if (!raw) {
+      const char* keyword = nullptr;
+      switch (c) {
+        case 0x0095: keyword = "\\bullet "; break;
+        case 0x00A0: keyword = "\\~"; break;
+        case 0x00AD: keyword = "\\-"; break;
+        case 0x2002: keyword = "{\\enspace }"; break;
+        case 0x2003: keyword = "{\\emspace }"; break;
+        case 0x2005: keyword = "{\\qmspace }"; break;
+        case 0x200C: keyword = "\\zwnj"; break;
+        case 0x200D: keyword = "\\zwj"; break;
+        case 0x2013: keyword = "\\endash "; break;
+        case 0x2014: keyword = "\\emdash "; break;
+        case 0x2018: keyword = "\\lquote "; break;
+        case 0x2019: keyword = "\\rquote "; break;
+        case 0x201C: keyword = "\\ldblquote "; break;
+        case 0x201D: keyword = "\\rdblquote "; break;
+        default: break;
+      }
+      if (keyword) {
+        out += keyword;
+        continue;
+      }
+    }
+    QByteArray fallback;
+    const bool withFallback = writeFallback || currentUC1;
+    if (withFallback) {
+      const QChar ch(c);
+      fallback = UnicodeToCodePage(codePage, QStringView(&ch, 1));
+      if (fallback.size() != uc) {
+        uc = static_cast<int>(fallback.size());
+        out += "\\uc" + QByteArray::number(uc);
+      }
+    }
+    out += "\\u" + QByteArray::number(static_cast<unsigned>(c)) + ' ';
+    if (withFallback) out += EscapeRTFTextA(fallback, false, true, hexEscape);
+  }
+  if (uc != start) out += "\\uc" + QByteArray::number(start);
+  StreamWriteText(stream, out);
+}
+
+QByteArray EscapeRTFTextW(const QString& text, TRVCodePage codePage, bool hexEscape, bool raw, bool writeFallback,
+                          bool currentUC1) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  WriteRTFUnicodeText(buffer, Raw(text), codePage, hexEscape, false, raw, writeFallback, currentUC1);
+  return buffer.data();
+}
+
+QByteArray EscapeRTFTextWDefault(const QString& text, TRVCodePage codePage, bool currentUC1) {
+  return EscapeRTFTextW(text, codePage, false, false, true, currentUC1);
+}
+
+QByteArray RawUnicodeToFontBytes(const TRVRawByteString& rawText) {
+  QByteArray out;
+  for (qsizetype i = 0; i + 1 < rawText.size(); i += 2) {
+    const char16_t c = static_cast<unsigned char>(rawText[i]) | (static_cast<unsigned char>(rawText[i + 1]) << 8);
+    if (c >= 0xF000 && c <= 0xF0FF) {
+      out += static_cast<char>(c & 0xFF);
+    } else if (c < 0xF000) {
+      const QChar ch(c);
+      out += UnicodeToCodePage(CP_ACP, QStringView(&ch, 1));
+    }
+  }
+  return out;
+}
+
+TRVRawByteString SymbolTextToRawUnicode(const QByteArray& text) {
+  TRVRawByteString raw;
+  for (char b : text) {
+    const int code = static_cast<unsigned char>(b);
+    if (code < 32 || code > 254) continue;
+    if (char16_t u = kSymbolToUnicode[code - 32]) AppendUnit(raw, u);
+  }
+  return raw;
+}
+
+TRVRawByteString WingdingsTextToRawUnicode(const QByteArray& text) {
+  TRVRawByteString raw;
+  for (char b : text) {
+    const int code = static_cast<unsigned char>(b);
+    AppendUnit(raw, code < 32 || code > 254 ? char16_t(0x2022) : kWingdingsToUnicode[code - 32]);
+  }
+  return raw;
+}
+
+TRVRawByteString SymbolRawToUnicode(const TRVRawByteString& rawText) {
+  return SymbolTextToRawUnicode(RawUnicodeToFontBytes(rawText));
+}
+
+TRVRawByteString WingdingsRawToUnicode(const TRVRawByteString& rawText) {
+  return WingdingsTextToRawUnicode(RawUnicodeToFontBytes(rawText));
+}
+
+QByteArray SymbolFontTextToHTML(const QByteArray& text, bool utf8, bool finalNbsp) {
+  if (utf8) return EscapeHTMLTextA(RawUnicodeToString(SymbolTextToRawUnicode(text)).toUtf8(), false, finalNbsp);
+  QByteArray out;
+  for (char b : text) {
+    const int code = static_cast<unsigned char>(b);
+    if (code < 32 || code > 254) continue;
+    if (const char* entry = kSymbolHTML[code - 32]) out += entry;
+  }
+  if (finalNbsp && out.endsWith(' ')) out = out.left(out.size() - 1) + "&nbsp;";
+  return out;
+}
+
+QByteArray WingdingsTextToHTML(const QByteArray& text, bool utf8, bool finalNbsp) {
+  if (utf8) return EscapeHTMLTextA(RawUnicodeToString(WingdingsTextToRawUnicode(text)).toUtf8(), false, finalNbsp);
+  QByteArray out;
+  for (char b : text) {
+    const int code = static_cast<unsigned char>(b);
+    const char16_t u = code < 32 || code > 254 ? char16_t(0x2022) : kWingdingsToUnicode[code - 32];
+    out += "&#" + QByteArray::number(static_cast<int>(u)) + ';';
+  }
+  return out;
+}
 
 }  // namespace tavrino::rv

@@ -6,12 +6,14 @@
 #include "platform/colors.h"
 #include "platform/font.h"
 #include "richtext/rvstyletypes.h"
+#include "richtext/rvtypes.h"
 
 // Text forms shared by the HTML, CSS, RTF and DOCX writers. 8-bit results are QByteArray (code-page
 // text, or UTF-8 for DOCX), UTF-16 results QString. All routines are pure.
 namespace tavrino::rv {
 
 class TCustomRVFontInfo;
+class TFontInfo;
 
 // Writes the bytes of s, no line end; CR LF after it for the Line forms.
 void StreamWriteText(QIODevice& stream, const QByteArray& s);
@@ -26,6 +28,14 @@ QByteArray ColorToOOXMLHex(TColor color);  // "RRGGBB", "auto" for clWindowText 
 
 QByteArray FontToCSS(const TFont& font, bool withFamily);
 int FontSizeToHTMLSize(int size);
+// Classic HTML for a text style: <font> and the style tags, relative to defaultStyle when relative.
+QString TextStyleToHTMLOpenTags(const TFontInfo& textStyle, const TFontInfo& defaultStyle, bool relative,
+                                TRVSaveOptions saveOptions);
+QByteArray TextStyleToHTMLCloseTags(const TFontInfo& textStyle, const TFontInfo& defaultStyle, bool relative);
+// The same for a list marker's font, always relative; the face takes part only with compareFace.
+QString FontToHTMLOpenTags(const TFont& font, const TFontInfo& defaultStyle, bool compareFace,
+                           TRVSaveOptions saveOptions);
+QByteArray FontToHTMLCloseTags(const TFont& font, const TFontInfo& defaultStyle, bool compareFace);
 
 QString FormatHintAttribute(TRVSaveFormat saveFormat, const QString& hint);
 
@@ -45,6 +55,23 @@ QString EscapeXMLTextW(const QString& text);
 QByteArray EncodeOOXMLText(const QString& text);
 QByteArray EscapeRTFTextA(const QByteArray& text, bool raw = false, bool specialCodes = false,
                           bool hexEscape = false);
+
+// RTF of raw UTF-16LE text: \\uN with fallback bytes in codePage, keywords for the typographic characters.
+void WriteRTFUnicodeText(QIODevice& stream, const TRVRawByteString& rawText, TRVCodePage codePage, bool hexEscape,
+                         bool doubleBackslash, bool raw, bool writeFallback, bool currentUC1);
+QByteArray EscapeRTFTextW(const QString& text, TRVCodePage codePage, bool hexEscape, bool raw, bool writeFallback,
+                          bool currentUC1);
+QByteArray EscapeRTFTextWDefault(const QString& text, TRVCodePage codePage, bool currentUC1);
+
+// Text in the Symbol and Wingdings fonts holds the fonts' character codes, as bytes or as private-use
+// code units U+F000..U+F0FF.
+QByteArray RawUnicodeToFontBytes(const TRVRawByteString& rawText);
+TRVRawByteString SymbolTextToRawUnicode(const QByteArray& text);
+TRVRawByteString WingdingsTextToRawUnicode(const QByteArray& text);
+TRVRawByteString SymbolRawToUnicode(const TRVRawByteString& rawText);
+TRVRawByteString WingdingsRawToUnicode(const TRVRawByteString& rawText);
+QByteArray SymbolFontTextToHTML(const QByteArray& text, bool utf8, bool finalNbsp);
+QByteArray WingdingsTextToHTML(const QByteArray& text, bool utf8, bool finalNbsp);
 
 QByteArray OOXMLBoolProperty(const QByteArray& name, bool value);
 QByteArray OOXMLValProperty(const QByteArray& name, const QByteArray& value);

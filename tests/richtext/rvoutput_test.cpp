@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include "richtext/rvfontinfo.h"
+#include "richtext/rvtext.h"
+
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -106,4 +111,72 @@ TEST(OutputHelpers, NumbersAndStrings) {
   AppendWithSeparatorA(list, "", ", ");
   AppendWithSeparatorA(list, "y", ", ");
   EXPECT_EQ(list, QByteArray("x, y"));
+}
+
+TEST(OutputHelpers, RTFUnicodeText) {
+  struct Case {
+    const char* Name;
+    QString Text;
+    int CodePage;
+    bool CurrentUC1;
+    const char* Rtf;
+  };
+  const Case cases[] = {
+      {"latin with its one-byte fallback", QString(QChar(0xE9)), 1252, true, "\\u233 \\'e9"},
+      {"chinese in 1252 falls back to one question mark", QString(QChar(0x4E2D)), 1252, true, "\\u20013 ?"},
+      {"chinese in 936 has two fallback bytes", QString(QChar(0x4E2D)), 936, true, "\\uc2\\u20013 \\'d6\\'d0\\uc1"},
+      {"keywords and escapes", QString::fromUtf16(u"a{\u2014\u00A0"), 1252, false, "a\\{\\emdash \\~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(EscapeRTFTextWDefault(c.Text, c.CodePage, c.CurrentUC1), QByteArray(c.Rtf));
+  }
+  // Without fallback only the number is written; the backslash doubling is the caller's choice.
+  EXPECT_EQ(EscapeRTFTextW(QString(QChar(0x4E2D)), 936, false, false, false, false), QByteArray("\\u20013 "));
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  const QString slash = QStringLiteral("\\");
+  WriteRTFUnicodeText(b, QByteArray(reinterpret_cast<const char*>(slash.utf16()), 2), 1252, false, true, false, false,
+                      false);
+  EXPECT_EQ(b.data(), QByteArray("\\\\\\\\"));
+}
+
+TEST(OutputHelpers, SymbolAndWingdingsText) {
+  EXPECT_EQ(RawUnicodeToString(SymbolTextToRawUnicode("a\x22\xB7\x7F")),
+            QString::fromUtf16(u"\u03B1\u2200\u2022"));
+  EXPECT_EQ(SymbolFontTextToHTML("a&\"\xC6 ", false, true), QByteArray("&alpha;&amp;&forall;&empty;&nbsp;"));
+  EXPECT_EQ(SymbolFontTextToHTML("a<", true, false), QByteArray("\xCE\xB1&lt;"));
+  EXPECT_EQ(RawUnicodeToString(WingdingsTextToRawUnicode("\x6C\x2B\x01")), QString::fromUtf16(u"\u25CF\u2709\u2022"));
+  EXPECT_EQ(WingdingsTextToHTML("\x6C", false, false), QByteArray("&#9679;"));
+  const QString privateUse = QString::fromUtf16(u"\uF06C\uF0FFa\uFB01\u4E2D");
+  EXPECT_EQ(RawUnicodeToFontBytes(QByteArray(reinterpret_cast<const char*>(privateUse.utf16()), privateUse.size() * 2)),
+            QByteArray("\x6C\xFF" "a\xD6\xD0"));
+}
+
+TEST(OutputHelpers, ClassicHTMLTagsOfATextStyle) {
+  TFontInfo normal;
+  TFontInfo s;
+  s.Assign(normal);
+  s.Style = fsBold | fsUnderline;
+  s.Size = 14;
+  s.SubSuperScriptType = rvsssSuperScript;
+  EXPECT_EQ(TextStyleToHTMLOpenTags(s, normal, true, {}), QStringLiteral("<font size=4><b><u><sup>"));
+  EXPECT_EQ(TextStyleToHTMLCloseTags(s, normal, true), QByteArray("</sup></u></b></font>"));
+  EXPECT_EQ(TextStyleToHTMLOpenTags(s, normal, false, {rvsoXHTML}),
+            QStringLiteral("<font size=\"4\" color=\"#000000\" face=\"Arial\"><b><u><sup>"));
+  // Relative to a bold italic default: italic closes, underline opens, and the closing tags mirror that.
+  TFontInfo d;
+  d.Style = fsBold | fsItalic;
+  s.Size = 10;
+  s.SubSuperScriptType = rvsssNormal;
+  s.VShift = -5;
+  EXPECT_EQ(TextStyleToHTMLOpenTags(s, d, true, {}), QStringLiteral("</i><u><sub>"));
+  EXPECT_EQ(TextStyleToHTMLCloseTags(s, d, true), QByteArray("</sub></u><i>"));
+  TFont marker;
+  marker.Name = QStringLiteral("Symbol");
+  marker.Size = 10;
+  marker.Color = clWindowText;
+  EXPECT_EQ(FontToHTMLOpenTags(marker, normal, false, {}), QString());
+  EXPECT_EQ(FontToHTMLOpenTags(marker, normal, true, {}), QStringLiteral("<font face=\"Symbol\">"));
+  EXPECT_EQ(FontToHTMLCloseTags(marker, normal, true), QByteArray("</font>"));
 }
