@@ -7,6 +7,7 @@
 
 #include "platform/colors.h"
 #include "platform/inifile.h"
+#include "richtext/rvbitmap.h"
 #include "richtext/rvcanvas.h"
 #include "richtext/rvfontinfo.h"
 #include "richtext/rvgraphic.h"
@@ -124,6 +125,11 @@ class TRVStyle {
   bool StyleHoverSensitive(int styleNo) const;
   std::function<void(TRVStyle* sender, int styleNo, bool& sensitive)> OnStyleHoverSensitive;
 
+  // Drawn in place of a picture that cannot be shown; made on first read.
+  TBitmap& InvalidPicture();
+  // nullptr frees the picture; otherwise its image is copied.
+  void SetInvalidPicture(const TBitmap* picture);
+
   // All drawing and measuring of the component goes through this interface.
   TRVGraphicInterface& GraphicInterface();
   void SetGraphicInterface(std::unique_ptr<TRVGraphicInterface> gi) { FGraphicInterface = std::move(gi); }
@@ -225,6 +231,7 @@ class TRVStyle {
   TRVStyleTemplateCollection FStyleTemplates;
   TRVStyle* FMainRVStyle = nullptr;
   std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
+  std::unique_ptr<TBitmap> FInvalidPicture;
 };
 
 }  // namespace tavrino::rv

@@ -45,6 +45,19 @@ TEST(StyleSheet, MainStyleSheetAndTemplates) {
   EXPECT_NO_THROW(b.SetStyleTemplates(TRVStyleTemplateCollection()));
 }
 
+TEST(StyleSheet, InvalidPicture) {
+  TRVStyle sheet;
+  TBitmap& bad = sheet.InvalidPicture();
+  EXPECT_EQ(bad.Width(), 32);
+  EXPECT_EQ(bad.Height(), 32);
+  EXPECT_EQ(&sheet.InvalidPicture(), &bad);
+  TBitmap mine(5, 6);
+  sheet.SetInvalidPicture(&mine);
+  EXPECT_EQ(sheet.InvalidPicture().Width(), 5);
+  sheet.SetInvalidPicture(nullptr);
+  EXPECT_EQ(sheet.InvalidPicture().Width(), 32);
+}
+
 TEST(StyleSheet, HoverSensitivity) {
   TRVStyle sheet;
   EXPECT_FALSE(sheet.StyleHoverSensitive(0));
