@@ -7,6 +7,7 @@
 #include "richtext/rvitemlist.h"
 #include "richtext/rvstyle.h"
 #include "richtext/rvtextitem.h"
+#include "richtext/rvwordpaint.h"
 
 namespace tavrino::rv {
 
@@ -143,6 +144,115 @@ void TCustomRVItemInfo::SaveRVF(QIODevice&, TCustomRVData*, int, int, const QByt
 void TCustomRVItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
   TRVRawByteString text = rvData->GetItemTextR(itemNo);
   rvData->ItemAction(rviaMovingToUndoList, this, text, rvData);
+  ClearWordPainters(0);
+}
+
+namespace {
+
+bool IsMisspellPainter(const TRVWordPainter* painter) {
+  return dynamic_cast<const TRVWordMisspellPainter*>(painter) != nullptr;
+}
+
+}  // namespace
+
+void TCustomRVItemInfo::DeleteWordPainter(int index) {
+  WordPaintList->Delete(index);
+  if (WordPaintList->Count() == 0) WordPaintList.reset();
+}
+
+void TCustomRVItemInfo::AddMisspelling(int startOffs, int length) {
+  if (!WordPaintList) WordPaintList = std::make_unique<TRVWordPainterList>();
+  WordPaintList->Add(std::make_unique<TRVWordMisspellPainter>(startOffs, length));
+}
+
+void TCustomRVItemInfo::ClearLiveSpellingResult() {
+  ItemState &= ~rvisSpellChecked;
+  for (int i = WordPaintList ? WordPaintList->Count() - 1 : -1; i >= 0; --i)
+    if (IsMisspellPainter((*WordPaintList)[i])) DeleteWordPainter(i);
+}
+
+void TCustomRVItemInfo::ClearWordPainters(int index) {
+  ItemState &= ~rvisSpellChecked;
+  if (!WordPaintList) return;
+  if (index <= 1) {
+    WordPaintList.reset();
+    return;
+  }
+  for (int i = WordPaintList->Count() - 1; i >= 0; --i) {
+    const TRVWordPainter* p = (*WordPaintList)[i];
+    if (p->StartOffs + p->Length > index) DeleteWordPainter(i);
+  }
+}
+
+bool TCustomRVItemInfo::AdjustWordPaintersOnInsert(int index, const QString& text, QChar ch, TCustomRVData* rvData) {
+  const bool delimiter = rvData && rvData->IsDelimiterW(ch.unicode());
+  bool result = delimiter;
+  if (!WordPaintList) return result;
+  const int delta = delimiter ? 0 : 1;
+  int zone = delta;
+  if (!delimiter && index - 1 >= 1 && index - 1 <= text.size()) {
+    const QChar prev = text[index - 2];
+    if (prev == QChar(0x27) || prev == QChar(0x2019)) zone = 2;
+  }
+  for (int i = WordPaintList->Count() - 1; i >= 0; --i) {
+    TRVWordPainter* p = (*WordPaintList)[i];
+    if (index >= p->StartOffs + p->Length + zone) continue;
+    if (p->StartOffs < index + delta) {
+      DeleteWordPainter(i);
+      result = true;
+      if (!WordPaintList) break;
+    } else {
+      ++p->StartOffs;
+    }
+  }
+  return result;
+}
+
+bool TCustomRVItemInfo::AdjustWordPaintersOnDelete(int index, int count) {
+  bool result = false;
+  for (int i = WordPaintList ? WordPaintList->Count() - 1 : -1; i >= 0 && WordPaintList; --i) {
+    TRVWordPainter* p = (*WordPaintList)[i];
+    if (index + count - 1 > p->StartOffs + p->Length) continue;
+    if (index + 1 < p->StartOffs) {
+      p->StartOffs -= count;
+    } else {
+      DeleteWordPainter(i);
+      result = true;
+    }
+  }
+  return result;
+}
+
+bool TCustomRVItemInfo::GetMisspelling(int offs, int& misOffs, int& misLength) const {
+  for (int i = WordPaintList ? WordPaintList->Count() - 1 : -1; i >= 0; --i) {
+    const TRVWordPainter* p = (*WordPaintList)[i];
+    if (IsMisspellPainter(p) && p->StartOffs <= offs && offs <= p->StartOffs + p->Length) {
+      misOffs = p->StartOffs;
+      misLength = p->Length;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TCustomRVItemInfo::IsMisspelled(int index) const {
+  for (int i = 0; WordPaintList && i < WordPaintList->Count(); ++i) {
+    const TRVWordPainter* p = (*WordPaintList)[i];
+    if (IsMisspellPainter(p) && p->StartOffs <= index && index < p->StartOffs + p->Length) return true;
+  }
+  return false;
+}
+
+bool TCustomRVItemInfo::ValidateMisspelledWord(const QString& aItemText, const QString& aWord) {
+  bool result = false;
+  for (int i = WordPaintList ? WordPaintList->Count() - 1 : -1; i >= 0 && WordPaintList; --i) {
+    const TRVWordPainter* p = (*WordPaintList)[i];
+    if (IsMisspellPainter(p) && aItemText.mid(p->StartOffs - 1, p->Length) == aWord) {
+      DeleteWordPainter(i);
+      result = true;
+    }
+  }
+  return result;
 }
 
 void TCustomRVItemInfo::ApplyStyleConversion(TCustomRVData*, int, int userData, int convType, bool recursive) {

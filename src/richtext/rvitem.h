@@ -25,6 +25,7 @@ class TRVDeleteUnusedStylesData;
 class TRVDrawLineInfo;
 class TRVIntegerList;
 class TRVStyle;
+class TRVWordPainterList;
 enum TRVStyleUnits : uint8_t;
 
 // Item kinds by StyleNo; 0 and above is a text run in that text style.
@@ -189,6 +190,7 @@ class TCustomRVItemInfo {
   int ParaNo = 0;
   TRVItemOptions ItemOptions = 0;
   TRVItemStates ItemState = 0;
+  std::unique_ptr<TRVWordPainterList> WordPaintList;  // live-spelling painters; null when there are none
   TRVCPInfo* Checkpoint = nullptr;  // owned by the document's checkpoint chain
   int JumpID = 0;
   TRVTag Tag = int32_t{0};
@@ -270,6 +272,18 @@ class TCustomRVItemInfo {
   virtual void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
                                 TRVIntegerList* oldIndices, int& index);
 
+  // Live spelling. Positions are 1-based characters of the item text.
+  void ClearLiveSpellingResult();
+  void ClearWordPainters(int index);
+  // After ch was inserted at index of text: shifts or drops the painters it touched; True when the text
+  // must be checked again.
+  bool AdjustWordPaintersOnInsert(int index, const QString& text, QChar ch, TCustomRVData* rvData);
+  bool AdjustWordPaintersOnDelete(int index, int count);
+  bool GetMisspelling(int offs, int& misOffs, int& misLength) const;
+  void AddMisspelling(int startOffs, int length);
+  bool IsMisspelled(int index) const;
+  bool ValidateMisspelledWord(const QString& aItemText, const QString& aWord);
+
   void AssignParaProperties(const TCustomRVItemInfo& source);
   bool CanBeBorderStart() const { return (ItemOptions & (rvioSameAsPrev | rvioBR)) == 0; }
   bool ParaStart(bool countBR) const;
@@ -305,6 +319,7 @@ class TCustomRVItemInfo {
   friend std::unique_ptr<TCustomRVItemInfo> CloneItem(const TCustomRVItemInfo&, TCustomRVData*, bool);
 
  private:
+  void DeleteWordPainter(int index);
   // A checkpoint copied with the item and not yet in a document; the document adding the item replaces it.
   std::unique_ptr<TRVCPInfo> FCopiedCheckpoint;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "richtext/rvtextitem.h"
+#include "richtext/rvwordpaint.h"
 #include "rvtestdata.h"
 #include "testsupport.h"
 
@@ -304,6 +305,83 @@ TEST(RVItemStyles, Renumbering) {
   tab.ChangeTextStyles(nullptr, &fresh, nullptr, index);
   EXPECT_EQ(tab.FTextStyleNo, 9);
   EXPECT_EQ(index, 3);
+}
+
+// Ranges "start+length" of an item's painters, in list order.
+QStringList Painters(const TCustomRVItemInfo& item) {
+  QStringList out;
+  for (int i = 0; item.WordPaintList && i < item.WordPaintList->Count(); ++i)
+    out << QStringLiteral("%1+%2").arg((*item.WordPaintList)[i]->StartOffs).arg((*item.WordPaintList)[i]->Length);
+  return out;
+}
+
+TEST(RVItemLiveSpelling, PaintersFollowTyping) {
+  TTestRVData data;
+  data.Delimiters = QStringLiteral(" ");
+  struct Case {
+    const char* name;
+    QString text;  // after the insertion
+    int index;
+    bool result;
+    QStringList painters;
+  } cases[] = {
+      {"letter after apostrophe after the word", QStringLiteral("teh'x"), 5, true, {}},
+      {"space right after the word", QStringLiteral("teh "), 4, true, {"1+3"}},
+      {"letter far away", QStringLiteral("teh abc x"), 9, false, {"1+3"}},
+      {"letter right after the word", QStringLiteral("tehx"), 4, true, {}},
+      {"letter just before the word", QStringLiteral("xteh"), 1, true, {}},
+      {"space before the word moves it", QStringLiteral(" teh"), 1, true, {"2+3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRVTextItemInfo item(&data);
+    item.AddMisspelling(1, 3);  // "teh"
+    EXPECT_EQ(item.AdjustWordPaintersOnInsert(c.index, c.text, c.text[c.index - 1], &data), c.result);
+    EXPECT_EQ(Painters(item), c.painters);
+    EXPECT_EQ(item.WordPaintList == nullptr, c.painters.isEmpty());
+  }
+}
+
+TEST(RVItemLiveSpelling, QueriesAndClearing) {
+  TTestRVData data;
+  TRVTextItemInfo item(&data);
+  int offs = 0, length = 0;
+  EXPECT_FALSE(item.GetMisspelling(1, offs, length));
+  EXPECT_FALSE(item.AdjustWordPaintersOnDelete(1, 1));
+  item.AddMisspelling(1, 3);   // "abc"
+  item.AddMisspelling(9, 2);   // "xy"
+  item.AddMisspelling(12, 3);  // "abc"
+  EXPECT_TRUE(item.IsMisspelled(3));
+  EXPECT_FALSE(item.IsMisspelled(4));  // the end does not count
+  EXPECT_TRUE(item.GetMisspelling(4, offs, length));  // but finding one at the caret does
+  EXPECT_EQ(offs, 1);
+  EXPECT_EQ(length, 3);
+  EXPECT_FALSE(item.GetMisspelling(7, offs, length));
+
+  const QString text = QStringLiteral("abc     xy abc");
+  EXPECT_TRUE(item.ValidateMisspelledWord(text, QStringLiteral("abc")));
+  EXPECT_EQ(Painters(item), QStringList({"9+2"}));
+  EXPECT_FALSE(item.ValidateMisspelledWord(text, QStringLiteral("abc")));
+
+  // Deleting two characters at 3 moves a word behind it; deleting inside a word drops it.
+  EXPECT_FALSE(item.AdjustWordPaintersOnDelete(3, 2));
+  EXPECT_EQ(Painters(item), QStringList({"7+2"}));
+  EXPECT_TRUE(item.AdjustWordPaintersOnDelete(7, 1));
+  EXPECT_EQ(item.WordPaintList, nullptr);
+
+  item.AddMisspelling(1, 3);
+  item.AddMisspelling(5, 3);
+  item.ItemState |= rvisSpellChecked;
+  item.ClearWordPainters(6);
+  EXPECT_EQ(Painters(item), QStringList({"1+3"}));
+  EXPECT_EQ(item.ItemState & rvisSpellChecked, 0);
+  item.ItemState |= rvisSpellChecked;
+  item.ClearLiveSpellingResult();
+  EXPECT_EQ(item.WordPaintList, nullptr);
+  EXPECT_EQ(item.ItemState & rvisSpellChecked, 0);
+  item.AddMisspelling(1, 3);
+  item.ClearWordPainters(1);
+  EXPECT_EQ(item.WordPaintList, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "richtext/rvdrawlineinfo.h"
 #include "richtext/rvfakegraphic.h"
 #include "richtext/rvoutput.h"
+#include "richtext/rvwordpaint.h"
 #include "rvtestdata.h"
 #include "testsupport.h"
 
@@ -365,6 +366,22 @@ TEST_F(RVTextItems, RTFOutput) {
             "{\\v\\pard\\intbl\\itap1\\plain\\fs6\\brdrb\\brdrs\\brdrw30\\brdrcf3\\par\\pard\\intbl\\itap1}");
   line.Color = clNone;
   EXPECT_EQ(rtf(line, 2, false), "\\pard\\itap2\\plain\\fs6\\brdrb\\brdrs\\brdrw30\\brdrcf0\\par\\pard\\itap2");
+}
+
+TEST_F(RVTextItems, MisspelledWordZigzag) {
+  style->LiveSpellingColor = 0x0000FF;
+  canvas->Pen.Color = 0x00FF00;
+  TRVWordMisspellPainter painter(1, 3);
+  TRVDrawLineInfo dli;
+  painter.Draw(*canvas, dli, &data, QRect(10, 10, 10, 5), 0);
+  EXPECT_EQ(canvas->Pen.Color, 0x00FF00);  // the pen is given back
+  EXPECT_EQ(Pixel(10, 13), 0xFF0000u);
+  EXPECT_EQ(Pixel(12, 15), 0xFF0000u);
+  EXPECT_EQ(Pixel(14, 13), 0xFF0000u);
+  EXPECT_EQ(Pixel(10, 15), 0xFFFFFFu);
+  // Too narrow for two points: nothing.
+  painter.Draw(*canvas, dli, &data, QRect(40, 10, 1, 5), 0);
+  EXPECT_EQ(Pixel(40, 13), 0xFFFFFFu);
 }
 
 }  // namespace
