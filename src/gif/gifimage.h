@@ -1,13 +1,22 @@
 #pragma once
 #include <QIODevice>
+#include <QImage>
+#include <QRect>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "gif/frame.h"
 #include "gif/gifstream.h"
 #include "gif/reduction.h"
 
+class QMimeData;
+class QPainter;
+
 namespace tavrino::gif {
+
+class TGIFPainter;
 
 enum TGIFCompression { gcLZW, gcRLE };
 
@@ -34,6 +43,28 @@ enum TProgressStage { psStarting, psRunning, psEnding };
 
 using TProgressEvent =
     std::function<void(TPersistent* Sender, TProgressStage Stage, int PercentDone, bool RedrawNow, const QString& Msg)>;
+using TNotifyEvent = std::function<void(TPersistent* Sender)>;
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+// The clipboard formats: the GIF file under our own type, and a bitmap beside it.
+inline constexpr const char* GIFClipboardFormat = "application/x-tavrino-gif";
+inline constexpr const char* BitmapClipboardFormat = "application/x-qt-image";
+
+// The live painters of an image. Painter threads and the main thread both walk and change it.
+class TGIFPainterList {
+ public:
+  std::unique_lock<std::recursive_mutex> LockList() { return std::unique_lock(FLock); }
+  // Only under the lock.
+  std::vector<TGIFPainter*>& List() { return FList; }
+  void Add(TGIFPainter* Painter);
+  void Remove(TGIFPainter* Painter);
+  int Count();
+
+ private:
+  std::recursive_mutex FLock;
+  std::vector<TGIFPainter*> FList;
+};
 
 // A GIF: the header with the logical screen and global colour table, and the frames in file order.
 class TGIFImage : public TPersistent {
@@ -49,7 +80,20 @@ class TGIFImage : public TPersistent {
   void SaveToStream(QIODevice& Stream);
   void LoadFromFile(const QString& Filename);
   void SaveToFile(const QString& Filename);
+  // A resource compiled into the program (":/" paths).
+  void LoadFromResourceName(const QString& ResName);
   int Add(std::unique_ptr<TGIFSubImage> Frame);
+  // A frame made from the bitmap's pixels, reduced as ColorReduction says.
+  int Add(const QImage& Source);
+  // A copy of another GIF with all its frames and extensions; null empties the image.
+  void Assign(TGIFImage* Source);
+  // A one-frame image of the bitmap.
+  void Assign(const QImage& Source);
+  void AssignTo(QImage& Dest) { Dest = Bitmap(); }
+  // The composed picture: frame 0 on the logical screen; null without frames. Cached until a change.
+  const QImage& Bitmap();
+  // The palette the image shows with: the cached bitmap's, the global colour map's or frame 0's.
+  HPALETTE GetPalette();
 
   TGIFImageList& Images() { return *FImages; }
   const TGIFImageList& Images() const { return *FImages; }
@@ -64,6 +108,12 @@ class TGIFImage : public TPersistent {
   int ColorResolution() const;
   int BitsPerPixel() const;
   bool IsTransparent() const;
+  uint8_t BackgroundColorIndex() const { return FHeader->BackgroundColorIndex(); }
+  void SetBackgroundColorIndex(uint8_t Value) { FHeader->SetBackgroundColorIndex(Value); }
+  TColor BackgroundColor() { return FHeader->BackgroundColor(); }
+  void SetBackgroundColor(TColor Value) { FHeader->SetBackgroundColor(Value); }
+  uint8_t AspectRatio() const { return FHeader->AspectRatio(); }
+  void SetAspectRatio(uint8_t Value) { FHeader->SetAspectRatio(Value); }
 
   TGIFDrawOptions DrawOptions() const { return FDrawOptions; }
   // A change drops what the frames have rendered, since dithering may have been switched.
@@ -84,6 +134,38 @@ class TGIFImage : public TPersistent {
   HPALETTE Palette() const { return FGlobalPalette; }
   void SetPalette(HPALETTE Value);
 
+  // Percent of the stored speed, 0..1000; a change reaches the painter of Draw only.
+  int AnimationSpeed() const { return FAnimationSpeed; }
+  void SetAnimationSpeed(int Value);
+  bool Animate() const { return FDrawOptions.Contains(goAnimate); }
+  void SetAnimate(bool Value);
+  // The frame a still Draw shows; out of range means frame 0.
+  int ForceFrame() const { return FForceFrame; }
+  void SetForceFrame(int Value);
+  TColor DrawBackgroundColor() const { return FDrawBackgroundColor; }
+  void SetDrawBackgroundColor(TColor Value) { FDrawBackgroundColor = Value; }
+  TThreadPriority ThreadPriority() const { return FThreadPriority; }
+  void SetThreadPriority(TThreadPriority Value) { FThreadPriority = Value; }
+  TGIFPainterList& Painters() { return FPainters; }
+
+  // Shows the image in Rect: a still frame, or the animation through a painter of its own.
+  void Draw(QPainter& ACanvas, const QRect& Rect);
+  // A new painter for the canvas, started; null when it has run to its end already (no goAsync).
+  TGIFPainter* Paint(QPainter* ACanvas, const QRect& Rect, TGIFDrawOptions Options);
+  void PaintStart();
+  void PaintPause();
+  void PaintResume();
+  void PaintRestart();
+  // Stops every painter and waits until the asynchronous ones are gone.
+  void PaintStop();
+  void StopDraw();
+
+  // The clipboard exchange: the GIF data under GIFClipboardFormat and the composed bitmap. A null AData
+  // reads the system clipboard.
+  void LoadFromClipboardFormat(const QString& AFormat, const QMimeData* AData);
+  void SaveToClipboardFormat(QMimeData& AData);
+  void CopyToClipboard();
+
   virtual void Warning(TPersistent* Sender, TGIFSeverity Severity, const QString& Message);
   void Progress(TPersistent* Sender, TProgressStage Stage, int PercentDone, bool RedrawNow, const QString& Msg);
   virtual void Changed();
@@ -91,9 +173,22 @@ class TGIFImage : public TPersistent {
   TGIFWarning OnWarning;
   TProgressEvent OnProgress;
   std::function<void(TPersistent* Sender)> OnChange;
+  // Handed to every new painter; the painter is the sender.
+  TNotifyEvent OnStartPaint, OnPaint, OnAfterPaint, OnLoop, OnEndPaint;
 
  private:
+  friend class TGIFPainter;
+
   void FitScreenToFrames();
+  void DropCachedBitmap();
+  // The painters' buffer (the cached bitmap) and the canvas on it, made on first use.
+  QPainter* GetDrawBuffer();
+  QPainter* DrawBufferCanvas() const { return FBitmapCanvas.get(); }
+  void DrawBufferInto(QPainter& ACanvas, const QRect& Rect);
+  TGIFPainter* CreatePainter(TGIFPainter** PainterVar, QPainter* ACanvas, const QRect& Rect, TGIFDrawOptions Options);
+
+  bool IsDrawing = false;
+  bool IsInsideGetPalette = false;
 
   std::unique_ptr<TGIFImageList> FImages;
   std::unique_ptr<TGIFHeader> FHeader;
@@ -103,6 +198,14 @@ class TGIFImage : public TPersistent {
   TColorReduction FColorReduction = TColorReduction::rmNetscape;
   TDitherMode FDitherMode = TDitherMode::dmNearest;
   int FReductionBits = 8;
+  TGIFPainterList FPainters;
+  QImage FBitmap;
+  std::unique_ptr<QPainter> FBitmapCanvas;
+  TGIFPainter* FDrawPainter = nullptr;
+  TThreadPriority FThreadPriority = tpNormal;
+  int FAnimationSpeed = 100;
+  int FForceFrame = -1;
+  TColor FDrawBackgroundColor = clNone;
 };
 
 }  // namespace tavrino::gif

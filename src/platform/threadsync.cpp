@@ -1,0 +1,105 @@
+#include "platform/threadsync.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <thread>
+
+namespace tavrino {
+namespace {
+
+// Static initialisation runs on the thread that loads the program.
+const std::thread::id gLoaderThread = std::this_thread::get_id();
+
+struct TSyncCall {
+  std::function<void()> Method;
+  std::exception_ptr Error;
+  bool Done = false;
+};
+
+std::mutex gSyncMutex;
+std::condition_variable gSyncDone;
+std::deque<std::shared_ptr<TSyncCall>> gSyncQueue;
+
+void WakeMainThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app) QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool IsMainThread() {
+  if (QCoreApplication* app = QCoreApplication::instance()) return app->thread() == QThread::currentThread();
+  return std::this_thread::get_id() == gLoaderThread;
+}
+
+void Synchronize(const std::function<void()>& Method) {
+  if (IsMainThread()) {
+    Method();
+    return;
+  }
+  auto call = std::make_shared<TSyncCall>();
+  call->Method = Method;
+  {
+    std::lock_guard lock(gSyncMutex);
+    gSyncQueue.push_back(call);
+  }
+  WakeMainThread();
+  std::unique_lock lock(gSyncMutex);
+  gSyncDone.wait(lock, [&] { return call->Done; });
+  if (call->Error) std::rethrow_exception(call->Error);
+}
+
+bool CheckSynchronize() {
+  if (!IsMainThread()) return false;
+  bool ran = false;
+  for (;;) {
+    std::shared_ptr<TSyncCall> call;
+    {
+      std::lock_guard lock(gSyncMutex);
+      if (gSyncQueue.empty()) break;
+      call = gSyncQueue.front();
+      gSyncQueue.pop_front();
+    }
+    try {
+      call->Method();
+    } catch (...) {
+      call->Error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(gSyncMutex);
+      call->Done = true;
+    }
+    gSyncDone.notify_all();
+    ran = true;
+  }
+  return ran;
+}
+
+void TAutoResetEvent::SetEvent() {
+  {
+    std::lock_guard lock(FMutex);
+    FSignalled = true;
+  }
+  FCond.notify_one();
+}
+
+void TAutoResetEvent::ResetEvent() {
+  std::lock_guard lock(FMutex);
+  FSignalled = false;
+}
+
+bool TAutoResetEvent::WaitFor(int64_t TimeoutMs) {
+  std::unique_lock lock(FMutex);
+  if (TimeoutMs < 0)
+    FCond.wait(lock, [this] { return FSignalled; });
+  else if (!FCond.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [this] { return FSignalled; }))
+    return false;
+  FSignalled = false;
+  return true;
+}
+
+}  // namespace tavrino
