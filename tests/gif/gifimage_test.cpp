@@ -1,0 +1,272 @@
+// The GIF image object: defaults, exact bytes, frames from bitmaps, copies, the composed bitmap, drawing
+// and the clipboard.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+
+#include "frame_support.h"
+#include "gif/gifpainter.h"
+#include "gifcodec.h"
+#include "painter_support.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::gif;
+using namespace tavrino::gif::testing;
+
+namespace {
+
+QImage Solid(int w, int h, QRgb colour) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+// Three frames of distinct solid colours, 3 x 2 each.
+void AddThreeFrames(TGIFImage& image) {
+  for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) image.Add(Solid(3, 2, c));
+}
+
+TEST(GIFImage, NewImage) {
+  TGIFImage image;
+  EXPECT_TRUE(image.Empty());
+  EXPECT_EQ(image.Width(), 0);
+  EXPECT_EQ(image.Height(), 0);
+  EXPECT_EQ(image.Version(), gvUnknown);
+  EXPECT_TRUE(image.Bitmap().isNull());
+  EXPECT_EQ(image.DrawOptions(), (TGIFDrawOptions{goAsync, goTransparent, goAnimate, goLoop, goClearOnLoop, goDither,
+                                                  goAutoDither}));
+  EXPECT_EQ(image.AnimationSpeed(), 100);
+  EXPECT_EQ(image.ForceFrame(), -1);
+  EXPECT_EQ(image.DrawBackgroundColor(), clNone);
+  EXPECT_EQ(image.ThreadPriority(), tpNormal);
+  EXPECT_EQ(image.Compression(), gcLZW);
+  EXPECT_TRUE(image.Animate());
+
+  QImage canvas = Solid(4, 4, qRgb(1, 2, 3));
+  QPainter painter(&canvas);
+  image.Draw(painter, canvas.rect());
+  painter.end();
+  EXPECT_EQ(canvas, Solid(4, 4, qRgb(1, 2, 3)));
+  EXPECT_EQ(image.Painters().Count(), 0);
+}
+
+TEST(GIFImage, SmallestImageHasExactBytes) {
+  TGIFImage image;
+  image.Add(MakeFrame(image, 1, 1, {clBlack, clWhite}, {0}));
+  EXPECT_EQ(image.GlobalColorMap().Count(), 0);
+  const QByteArray bytes = gifcodec::SaveOf(image);
+  EXPECT_EQ(test::ToHex(bytes),
+            "47 49 46 38 37 61 01 00 01 00 00 00 00 2C 00 00 00 00 01 00 01 00 80 00 00 00 FF FF FF "
+            "02 02 44 01 00 3B");
+  EXPECT_EQ(bytes.size(), 35);
+}
+
+TEST(GIFImage, AddingBitmapsGrowsTheScreen) {
+  TGIFImage image;
+  int changes = 0;
+  image.OnChange = [&](TPersistent*) { ++changes; };
+  EXPECT_EQ(image.Add(Solid(40, 20, qRgb(9, 9, 9))), 0);
+  EXPECT_EQ(image.Width(), 40);
+  EXPECT_EQ(image.Height(), 20);
+  EXPECT_EQ(image.Add(Solid(10, 30, qRgb(9, 9, 9))), 1);
+  EXPECT_EQ(image.Height(), 30);
+  EXPECT_GE(changes, 2);
+}
+
+TEST(GIFImage, ScreenSizeCannotCutFrames) {
+  TGIFImage image;
+  image.Add(Solid(40, 20, qRgb(9, 9, 9)));
+  EXPECT_EQ(gifcodec::ErrorOf([&] { image.SetWidth(39); }), "Image width too small for contained frames");
+  EXPECT_EQ(gifcodec::ErrorOf([&] { image.SetHeight(19); }), "Image height too small for contained frames");
+  int changes = 0;
+  image.OnChange = [&](TPersistent*) { ++changes; };
+  image.SetWidth(40);
+  EXPECT_EQ(changes, 0);
+  image.Bitmap();
+  image.SetWidth(50);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(image.Bitmap().width(), 50);
+}
+
+TEST(GIFImage, ComposedBitmapPlacesFrameZero) {
+  TGIFImage image;
+  auto frame = MakeFrame(image, 2, 1, {clBlack, clRed}, {1, 0});
+  frame->SetBounds(1, 1, 2, 1);
+  frame->RowAddress(0)[0] = 1;
+  image.Add(std::move(frame));
+  image.SetWidth(4);
+  image.SetHeight(3);
+  const QImage& bitmap = image.Bitmap();
+  ASSERT_EQ(bitmap.size(), QSize(4, 3));
+  EXPECT_EQ(bitmap.pixel(1, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(bitmap.pixel(2, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(&image.Bitmap(), &bitmap);  // cached
+
+  // A frame of the screen's size gives its own rendering.
+  TGIFImage whole;
+  whole.Add(MakeFrame(whole, 2, 2, {clBlack, clLime}, {1, 0, 0, 1}));
+  EXPECT_EQ(whole.Bitmap().pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(whole.Bitmap().pixel(1, 0), qRgb(0, 0, 0));
+  QImage copy;
+  whole.AssignTo(copy);
+  EXPECT_EQ(copy.pixel(1, 1), qRgb(0, 255, 0));
+}
+
+TEST(GIFImage, PaletteComesFromTheGlobalMapOrFrameZero) {
+  TGIFImage image;
+  image.Add(MakeFrame(image, 1, 1, {clBlack, clWhite}, {0}));
+  HPALETTE own = image.GetPalette();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->Count(), 2);
+  EXPECT_EQ(own->Entries[1], (TPaletteEntry{255, 255, 255, 4}));
+
+  TGIFImage global;
+  global.GlobalColorMap().Add(clRed);
+  global.GlobalColorMap().Add(clBlue);
+  global.GlobalColorMap().Add(clLime);
+  auto frame = std::make_unique<TGIFSubImage>(&global);
+  frame->SetBounds(0, 0, 1, 1);
+  global.Add(std::move(frame));
+  HPALETTE palette = global.GetPalette();
+  ASSERT_TRUE(palette);
+  EXPECT_EQ(palette->Count(), 3);
+  EXPECT_EQ(palette->Entries[0], (TPaletteEntry{255, 0, 0, 4}));
+  EXPECT_EQ(global.GetPalette(), palette);  // cached
+}
+
+TEST(GIFImage, StillDrawShowsTheForcedFrame) {
+  struct Case {
+    const char* Name;
+    int ForceFrame;
+    QRgb Expected;
+  } cases[] = {
+      {"none", -1, qRgb(255, 0, 0)},
+      {"frame 1", 1, qRgb(0, 255, 0)},
+      {"frame 2", 2, qRgb(0, 0, 255)},
+      {"beyond the frames", 5, qRgb(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage image;
+    image.SetColorReduction(TColorReduction::rmNone);
+    AddThreeFrames(image);
+    image.SetAnimate(false);
+    EXPECT_FALSE(image.DrawOptions().Contains(goAnimate));
+    image.SetForceFrame(c.ForceFrame);
+    QImage canvas = Solid(6, 4, qRgb(1, 1, 1));
+    QPainter painter(&canvas);
+    image.Draw(painter, canvas.rect());
+    painter.end();
+    EXPECT_EQ(canvas.pixel(5, 3), c.Expected);
+    EXPECT_EQ(image.Painters().Count(), 0);
+  }
+}
+
+TEST(GIFImage, AnimatedDrawPlaysIntoItsBuffer) {
+  TTestClock clock;
+  TGIFImage image;
+  image.SetColorReduction(TColorReduction::rmNone);
+  AddThreeFrames(image);
+  int changes = 0;
+  image.OnChange = [&](TPersistent*) { ++changes; };
+  QImage canvas = Solid(3, 2, qRgb(1, 1, 1));
+  QPainter painter(&canvas);
+  image.Draw(painter, canvas.rect());
+  // The first frame is in the buffer and on the canvas; the painter goes on.
+  EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(image.Painters().Count(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return image.Painters().Count() == 0; }));
+  // Every frame told the views to repaint.
+  EXPECT_GE(changes, 3);
+  // Later draws show the buffer, which holds the last frame.
+  image.Draw(painter, canvas.rect());
+  EXPECT_EQ(canvas.pixel(0, 0), qRgb(0, 0, 255));
+  image.PaintStop();
+  EXPECT_EQ(image.Painters().Count(), 0);
+  EXPECT_EQ(image.Bitmap().pixel(0, 0), qRgb(255, 0, 0));  // back to the composed frame 0
+}
+
+TEST(GIFImage, AssignCopiesFramesAndSettings) {
+  TGIFImage source;
+  source.SetColorReduction(TColorReduction::rmNone);
+  AddThreeFrames(source);
+  auto loop = std::make_unique<TGIFAppExtNSLoop>(source.Images()[0]);
+  loop->SetLoops(4);
+  source.Images()[0]->Extensions().Add(std::move(loop));
+  source.SetDrawBackgroundColor(clRed);
+  source.SetForceFrame(2);
+  source.SetThreadPriority(tpLower);
+  source.SetAnimationSpeed(300);
+  source.OnWarning = [](TPersistent*, TGIFSeverity, const QString&) {};
+  int loops = 0;
+  source.OnLoop = [&](TPersistent*) { ++loops; };
+
+  TGIFImage copy;
+  copy.OnWarning = [](TPersistent*, TGIFSeverity, const QString&) {};
+  QStringList stages;
+  source.OnProgress = [&](TPersistent*, TProgressStage, int percent, bool, const QString& msg) {
+    stages << QStringLiteral("%1 %2").arg(msg).arg(percent);
+  };
+  copy.Assign(&source);
+  EXPECT_FALSE(copy.OnWarning);
+  EXPECT_FALSE(copy.OnProgress);
+  EXPECT_TRUE(copy.OnLoop);
+  EXPECT_EQ(stages.last(), "Copying... 100");
+  EXPECT_EQ(copy.Images().Count(), 3);
+  EXPECT_EQ(gifcodec::SaveOf(copy), gifcodec::SaveOf(source));
+  EXPECT_EQ(copy.DrawBackgroundColor(), clRed);
+  EXPECT_EQ(copy.ForceFrame(), 2);
+  EXPECT_EQ(copy.ThreadPriority(), tpLower);
+  EXPECT_EQ(copy.AnimationSpeed(), 100);  // not copied
+  EXPECT_NE(copy.Images()[0], source.Images()[0]);
+
+  copy.Assign(&copy);
+  EXPECT_EQ(copy.Images().Count(), 3);
+  copy.Assign(static_cast<TGIFImage*>(nullptr));
+  EXPECT_TRUE(copy.Empty());
+
+  copy.Assign(Solid(5, 4, qRgb(0, 0, 255)));
+  EXPECT_EQ(copy.Images().Count(), 1);
+  EXPECT_EQ(copy.Width(), 5);
+  EXPECT_EQ(copy.Bitmap().pixel(4, 3), qRgb(0, 0, 255));
+}
+
+TEST(GIFImage, ClipboardCarriesTheGIFAndABitmap) {
+  TGIFImage image;
+  image.SetColorReduction(TColorReduction::rmNone);
+  AddThreeFrames(image);
+  image.CopyToClipboard();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(GIFClipboardFormat));
+  ASSERT_TRUE(data->hasImage());
+  EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).pixel(0, 0), qRgb(255, 0, 0));
+
+  TGIFImage pasted;
+  pasted.LoadFromClipboardFormat(GIFClipboardFormat, nullptr);
+  EXPECT_EQ(pasted.Images().Count(), 3);
+  EXPECT_EQ(gifcodec::SaveOf(pasted), gifcodec::SaveOf(image));
+
+  TGIFImage fromBitmap;
+  fromBitmap.LoadFromClipboardFormat(BitmapClipboardFormat, nullptr);
+  EXPECT_EQ(fromBitmap.Images().Count(), 1);
+  EXPECT_EQ(fromBitmap.Bitmap().pixel(2, 1), qRgb(255, 0, 0));
+
+  EXPECT_EQ(gifcodec::ErrorOf([&] { pasted.LoadFromClipboardFormat("text/plain", nullptr); }),
+            "Unsupported clipboard format");
+  QMimeData none;
+  EXPECT_EQ(gifcodec::ErrorOf([&] { pasted.LoadFromClipboardFormat(GIFClipboardFormat, &none); }),
+            "Unsupported clipboard format");
+
+  // An empty image puts nothing there.
+  QMimeData empty;
+  TGIFImage().SaveToClipboardFormat(empty);
+  EXPECT_TRUE(empty.formats().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The painter's composition of frames with every disposal method, against frames decoded by giflib and
+// composed by the rules of the GIF format.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QPainter>
+
+#include "gif/gifpainter.h"
+#include "giflibpeer.h"
+#include "painter_support.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::gif;
+using namespace tavrino::gif::testing;
+
+namespace {
+
+constexpr int kW = 8, kH = 6;
+
+// Frames with every disposal method, partly transparent, one with a local colour table; dmPrevious comes
+// after each other method.
+peer::Gif Fixture() {
+  peer::Gif gif;
+  gif.Width = kW;
+  gif.Height = kH;
+  gif.Background = 0;
+  gif.GlobalColors = {0, 0, 128, 255, 0, 0, 0, 255, 0, 255, 255, 0};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 3;
+  };
+  struct Spec {
+    int Left, Top, Width, Height, Disposal, Transparent;
+    bool Local;
+  } specs[] = {
+      {0, 0, 8, 6, 1, -1, false},  // the whole screen, kept
+      {1, 1, 4, 3, 2, 0, false},   // cleared to the background afterwards
+      {4, 2, 3, 3, 3, 1, true},    // restored afterwards, after a cleared frame
+      {2, 0, 3, 4, 3, 2, false},   // restored afterwards, after a restored frame
+      {0, 4, 5, 2, 0, -1, false},  // kept
+      {5, 1, 3, 4, 3, 3, false},   // restored afterwards, after a kept frame
+      {0, 0, 8, 6, 1, 0, false},   // on top of what is left
+  };
+  for (const Spec& s : specs) {
+    peer::Frame f;
+    f.Left = s.Left;
+    f.Top = s.Top;
+    f.Width = s.Width;
+    f.Height = s.Height;
+    f.Disposal = s.Disposal;
+    f.TransparentIndex = s.Transparent;
+    f.Delay = 5;
+    if (s.Local) f.LocalColors = {255, 255, 255, 0, 0, 0, 128, 0, 128, 0, 128, 128};
+    for (int i = 0; i < s.Width * s.Height; ++i) f.Pixels.push_back(uint8_t(next()));
+    gif.Frames.push_back(f);
+  }
+  return gif;
+}
+
+// The screen after each frame, composed from giflib's decoding.
+std::vector<QImage> Reference(const peer::Gif& gif) {
+  const auto colour = [&](const std::vector<uint8_t>& map, int index) {
+    return qRgb(map[3 * index], map[3 * index + 1], map[3 * index + 2]);
+  };
+  const QRgb background = colour(gif.GlobalColors, gif.Background);
+  QImage screen(gif.Width, gif.Height, QImage::Format_RGB32);
+  screen.fill(background);
+  std::vector<QImage> shown;
+  for (const peer::Frame& f : gif.Frames) {
+    const QImage before = screen.copy();
+    const std::vector<uint8_t>& map = f.LocalColors.empty() ? gif.GlobalColors : f.LocalColors;
+    for (int y = 0; y < f.Height; ++y)
+      for (int x = 0; x < f.Width; ++x) {
+        const int index = f.Pixels[size_t(y * f.Width + x)];
+        if (index != f.TransparentIndex) screen.setPixel(f.Left + x, f.Top + y, colour(map, index));
+      }
+    shown.push_back(screen.copy());
+    if (f.Disposal == 2)
+      for (int y = 0; y < f.Height; ++y)
+        for (int x = 0; x < f.Width; ++x) screen.setPixel(f.Left + x, f.Top + y, background);
+    if (f.Disposal == 3) screen = before;
+  }
+  return shown;
+}
+
+TEST(GIFPainterComposition, EveryDisposalMethodAgainstGiflib) {
+  const QByteArray bytes = peer::Encode(Fixture());
+  const peer::Gif decoded = peer::Decode(bytes);
+  ASSERT_TRUE(decoded.Error.isEmpty()) << decoded.Error.toStdString();
+  const std::vector<QImage> expected = Reference(decoded);
+
+  for (const bool async : {false, true}) {
+    SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+    TTestClock clock;
+    TGIFImage image;
+    QByteArray data = bytes;
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    image.LoadFromStream(in);
+    ASSERT_EQ(image.Images().Count(), int(expected.size()));
+
+    QImage canvas(kW, kH, QImage::Format_RGB32);
+    canvas.fill(QColor(0, 0, 128));  // the logical screen's background
+    QPainter painter(&canvas);
+    std::vector<QImage> shown;
+    bool ended = false;
+    image.OnAfterPaint = [&](TPersistent*) { shown.push_back(canvas.copy()); };
+    image.OnEndPaint = [&](TPersistent*) { ended = true; };
+    TGIFDrawOptions options{goAnimate, goTransparent, goClearOnLoop};
+    if (async) options.Include(goAsync);
+    image.Paint(&painter, canvas.rect(), options);
+    ASSERT_TRUE(PumpUntil([&] { return ended && image.Painters().Count() == 0; }));
+
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "frame " << i);
+      shown[i].save(test::OutputPath(QStringLiteral("painter-compose-%1.png").arg(i)));
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(QColor(shown[i].pixel(x, y)).name(), QColor(expected[i].pixel(x, y)).name())
+              << "at " << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
