@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "gif/gifimage.h"
 #include "ledscreen/pixels.h"
 
 namespace tavrino {
@@ -326,6 +328,56 @@ void DrawBitmapFit(QImage& ADest, const QImage& ASource) {
     const QRgb* s = Line(fitted, y - target.top());
     for (int x = area.left(); x <= area.right(); ++x) d[x] = s[x - target.left()];
   }
+}
+
+namespace {
+
+constexpr int kRebuiltGifDelay = 30;
+
+std::vector<QImage> FrameBitmaps(gif::TGIFImage& AGif) {
+  std::vector<QImage> bitmaps;
+  for (int i = 0; i < AGif.Images().Count(); ++i) bitmaps.push_back(AsRGB32(AGif.Images()[i]->Bitmap()));
+  return bitmaps;
+}
+
+}  // namespace
+
+int BottomLeftColorIndex(gif::TGIFSubImage& AFrame) { return AFrame.GetPixel(0, AFrame.Height() - 1); }
+
+int AddGifFrame(gif::TGIFImage& AGif, const QImage& ABitmap, bool ATransparent, int ADelay) {
+  const int index = AGif.Add(ABitmap);
+  gif::TGIFSubImage* frame = AGif.Images()[index];
+  if (index == 0) {
+    auto loop = std::make_unique<gif::TGIFAppExtNSLoop>(frame);
+    loop->SetLoops(0);
+    frame->Extensions().Add(std::move(loop));
+  }
+  auto gce = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
+  gce->SetDelay(uint16_t(ADelay));
+  if (ATransparent) {
+    gce->SetTransparent(true);
+    gce->SetTransparentColorIndex(uint8_t(BottomLeftColorIndex(*frame)));
+  }
+  frame->Extensions().Add(std::move(gce));
+  return index;
+}
+
+void InvertGifLightBackground(gif::TGIFImage& AGif) {
+  std::vector<QImage> bitmaps = FrameBitmaps(AGif);
+  AGif.Clear();
+  for (QImage& bitmap : bitmaps) {
+    InvertLightBackground(bitmap);
+    AddGifFrame(AGif, bitmap, false, kRebuiltGifDelay);
+  }
+}
+
+std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int QG, int QB) {
+  auto result = std::make_unique<gif::TGIFImage>();
+  for (QImage& bitmap : FrameBitmaps(AGif)) {
+    ThresholdBitmap(bitmap, QR, QG, QB, 1);
+    AddGifFrame(*result, bitmap, false, kRebuiltGifDelay);
+  }
+  return result;
 }
 
 }  // namespace tavrino

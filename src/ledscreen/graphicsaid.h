@@ -4,8 +4,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <memory>
 
 #include "platform/colors.h"
+
+namespace tavrino::gif {
+class TGIFImage;
+class TGIFSubImage;
+}  // namespace tavrino::gif
 
 namespace tavrino {
 
@@ -54,6 +60,19 @@ void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType);
 // Fits the source into the destination, aspect kept and centred; shrinking keeps one-pixel lit lines.
 // The destination is not cleared first.
 void DrawBitmapFit(QImage& ADest, const QImage& ASource);
+
+// GIF animations built frame by frame: every frame carries a control block with its delay in hundredths
+// of a second, and the first one the loop block (loop for ever).
+
+// The colour index of the frame's bottom-left pixel (column 0, last row).
+int BottomLeftColorIndex(gif::TGIFSubImage& AFrame);
+// Appends the bitmap as a frame and returns its index; ATransparent makes the colour of the frame's
+// bottom-left pixel transparent.
+int AddGifFrame(gif::TGIFImage& AGif, const QImage& ABitmap, bool ATransparent, int ADelay);
+// Every frame through InvertLightBackground; the GIF is rebuilt of the results (opaque, delay 30).
+void InvertGifLightBackground(gif::TGIFImage& AGif);
+// A new GIF of every frame through ThresholdBitmap with colour type 1 (opaque, delay 30).
+std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int QG, int QB);
 
 // Internal helpers shared with the bit-plane code.
 void EnsureRGB32(QImage& ABitmap);
