@@ -1,6 +1,7 @@
 #include "richtext/rvdata.h"
 
 #include "richtext/rvcodepage.h"
+#include "richtext/rvlayout.h"
 #include "richtext/rvstyle.h"
 #include "richtext/rvtext.h"
 #include "richtext/rvtextitem.h"
@@ -109,6 +110,11 @@ bool TCustomRVData::UseStyleTemplates() {
   return root != this && root->UseStyleTemplates();
 }
 
+TRVThumbnailCache* TCustomRVData::GetThumbnailCache() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetThumbnailCache() : nullptr;
+}
+
 TCustomRVItemInfo* TCustomRVData::GetItem(int itemNo) const {
   CheckItemIndex(itemNo);
   return FItems->GetItemObject(itemNo);
@@ -133,7 +139,8 @@ void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool) {
   if (item->Checkpoint && item->Checkpoint != item->FCopiedCheckpoint.get())
     FreeCheckpoint(item->Checkpoint, true, true);
   if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->HasThumbnail())
-    nonText->FreeThumbnail();
+    if (auto* owner = dynamic_cast<TRVThumbnailOwner*>(item))
+      if (TRVThumbnailCache* cache = GetThumbnailCache()) cache->RemoveThumbnail(owner);
   delete item;
 }
 

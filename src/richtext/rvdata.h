@@ -12,6 +12,7 @@
 namespace tavrino::rv {
 
 class TRVStyle;
+class TRVThumbnailCache;
 enum TRVBreakStyle : uint8_t;
 
 // A document: items in order with their paragraph structure and the checkpoints attached to them. It does
@@ -60,6 +61,7 @@ class TCustomRVData {
   virtual QString GetDelimiters();
   virtual bool UseStyleTemplates();
   virtual QStringList* GetDocProperties() { return nullptr; }
+  virtual TRVThumbnailCache* GetThumbnailCache();
   bool TagsArePChars() { return (GetOptions() & rvoTagsArePChars) != 0; }
 
   // Notifications the control reacts to; nothing in the base.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "richtext/rvtext.h"
 #include "richtext/rvtextitem.h"
 #include "rvtestdata.h"
 #include "testsupport.h"
@@ -340,6 +341,48 @@ TEST_F(RVDataCheckpoints, DeleteItemsClampsTheRange) {
     // What is left is always the front of the document.
     if (c.left) EXPECT_EQ(data.GetItemTextR(c.left - 1), QByteArray::number(c.left - 1));
   }
+}
+
+// A non-text item with a thumbnail in the document's cache.
+class TThumbnailItem : public TTestItem, public TRVThumbnailOwner {
+ public:
+  using TTestItem::TTestItem;
+  bool HasThumbnail() const override { return true; }
+  void FreeThumbnail() override {}
+};
+
+TEST(RVDataDeleting, ItemsLeaveTheThumbnailCache) {
+  TTestRVData data;
+  auto item = std::make_unique<TThumbnailItem>(&data, -100);
+  data.ThumbnailCache.AddThumbnail(item.get());
+  data.AddItemR("", std::move(item));
+  data.AddNLATag("a", 0, 0, int32_t{0});
+  ASSERT_EQ(data.ThumbnailCache.Count(), 1);
+  data.DeleteItems(0, 1);
+  EXPECT_EQ(data.ThumbnailCache.Count(), 0);
+  ASSERT_EQ(data.ItemCount(), 1);
+  // Each freed item is announced first.
+  EXPECT_EQ(data.Actions.back().Kind, rviaDestroying);
+  EXPECT_EQ(data.Actions.back().Text, "");
+}
+
+TEST(RVDataStyles, TextStylesSavedInRawCodeFormats) {
+  auto style = MakeStyle(3);
+  style->TextStyles().Items(1)->Options = {rvteoHTMLCode};
+  style->TextStyles().Items(2)->Options = {rvteoRTFCode, rvteoHidden};
+  TTestRVData data(style.get());
+  EXPECT_TRUE(data.IsTextStyleSavedIn(0, rvteoHTMLCode));
+  EXPECT_TRUE(data.IsTextStyleSavedIn(1, rvteoHTMLCode));
+  EXPECT_FALSE(data.IsTextStyleSavedIn(1, rvteoRTFCode));
+  EXPECT_TRUE(data.IsTextStyleSavedIn(2, rvteoRTFCode));
+  EXPECT_FALSE(data.IsTextStyleSavedIn(2, rvteoDocXCode));
+
+  style->TextStyles().Items(1)->Charset = 134;  // GB2312
+  EXPECT_EQ(data.GetStyleCodePage(1), 936);
+  EXPECT_EQ(data.GetStyleCodePage(0), style->DefCodePage);
+  EXPECT_EQ(data.GetStyleCodePage(-1), style->DefCodePage);
+  EXPECT_EQ(data.GetStyleLocale(1), static_cast<uint32_t>(LocaleFromPrimaryLanguage(CharsetToLanguage(134))));
+  EXPECT_EQ(data.GetStyleLocale(-1), static_cast<uint32_t>(LocaleFromPrimaryLanguage(0)));
 }
 
 }  // namespace

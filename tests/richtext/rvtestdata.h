@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "richtext/rvdata.h"
+#include "richtext/rvlayout.h"
 #include "richtext/rvstyle.h"
 
 namespace tavrino::rv::test {
@@ -25,6 +26,7 @@ class TTestRVData : public TCustomRVData {
     TRVRawByteString Text;
   };
   std::vector<Action> Actions;
+  TRVThumbnailCache ThumbnailCache;
 
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags value) override { Flags = value; }
@@ -36,6 +38,7 @@ class TTestRVData : public TCustomRVData {
   TRVFWarnings GetRVFWarnings() override { return RVFWarnings; }
   void SetRVFWarnings(TRVFWarnings value) override { RVFWarnings = value; }
   QString GetDelimiters() override { return Delimiters; }
+  TRVThumbnailCache* GetThumbnailCache() override { return &ThumbnailCache; }
   void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text, TCustomRVData*) override {
     Actions.push_back({action, item, text});
   }
