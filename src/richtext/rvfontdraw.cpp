@@ -1,4 +1,5 @@
 // Putting text styles on a canvas and drawing runs of text with them.
+#include <algorithm>
 #include <cmath>
 
 #include "richtext/rvdraw.h"
@@ -18,6 +19,10 @@ bool IsHover(TRVTextDrawStates s) { return s.Has(rvtsHover); }
 int Luminance(TColor c) { return ColorLuminance(SystemColorToFixed(c)); }
 
 QString RunText(const QByteArray& s) { return RawUnicodeToString(s); }
+
+int CharCode(const QByteArray& s, const QString& text, bool unicode, int i) {
+  return unicode ? text[i].unicode() : static_cast<unsigned char>(s[i]);
+}
 
 }  // namespace
 
@@ -219,6 +224,74 @@ void DrawHiddenTextLine(TCanvas& canvas, TColor color, int left, int right, int 
   DrawSpecialLine(canvas, color, rvslSparseDots, gi, 3, y, right, left, 1);
 }
 
+// Marks spaces with a middle dot and non-breaking spaces with a degree sign, centred on each character.
+void TFontInfo::DrawSpecialCharacters(const QByteArray& s, const QString& text, int count, TCanvas& canvas, int x,
+                                      int top, const TRVStyle& rvStyle, TRVTextDrawStates drawState,
+                                      TRVBiDiMode biDiMode, TRVGraphicInterface& gi) const {
+  const TRVSpecialCharacters shown = RVShownSpecialCharacters & (rvscSpace | rvscNBSP);
+  const QChar symbols[2] = {QChar(0x00B7), QChar(0x00B0)};
+  auto kindOf = [&](int i) {
+    const int c = CharCode(s, text, Unicode, i);
+    if (c == 32 && (shown & rvscSpace)) return 0;
+    if (c == 160 && (shown & rvscNBSP)) return 1;
+    return -1;
+  };
+  // Per character: its left edge and width, in visual order when the placement gives one.
+  std::vector<int> lefts(static_cast<size_t>(count)), widths(static_cast<size_t>(count));
+  bool placed = false;
+  if (biDiMode != rvbdUnspecified) {
+    TGCPResults r;
+    r.lpOrder.assign(static_cast<size_t>(count), 0);
+    r.lpDx.assign(static_cast<size_t>(count), 0);
+    const uint32_t ok = Unicode ? gi.GetCharacterPlacement_W(canvas, text, r, false)
+                                : gi.GetCharacterPlacement_A(canvas, s, r, false);
+    const bool ordered = count == 1 || std::any_of(r.lpOrder.begin(), r.lpOrder.end(), [](uint32_t o) { return o != 0; });
+    if (ok != 0 && ordered) {
+      const int extra = gi.GetTextCharacterExtra(canvas);
+      std::vector<int> visualLeft(static_cast<size_t>(count) + 1, 0);
+      for (int v = 0; v < count; ++v)
+        visualLeft[static_cast<size_t>(v) + 1] = visualLeft[static_cast<size_t>(v)] + r.lpDx[static_cast<size_t>(v)] + extra;
+      for (int i = 0; i < count; ++i) {
+        const auto v = std::min<size_t>(r.lpOrder[static_cast<size_t>(i)], static_cast<size_t>(count) - 1);
+        lefts[static_cast<size_t>(i)] = visualLeft[v];
+        widths[static_cast<size_t>(i)] = visualLeft[v + 1] - visualLeft[v];
+      }
+      placed = true;
+    }
+  }
+  if (!placed) {
+    std::vector<int> cumulative(static_cast<size_t>(count), 0);
+    QSize size;
+    if (Unicode)
+      gi.GetTextExtentExPoint_W(canvas, text, 0, nullptr, cumulative.data(), size);
+    else
+      gi.GetTextExtentExPoint_A(canvas, s, 0, nullptr, cumulative.data(), size);
+    for (int i = 0; i < count; ++i) {
+      lefts[static_cast<size_t>(i)] = i == 0 ? 0 : cumulative[static_cast<size_t>(i - 1)];
+      widths[static_cast<size_t>(i)] = cumulative[static_cast<size_t>(i)] - lefts[static_cast<size_t>(i)];
+    }
+  }
+  const TColor oldColor = canvas.Font.Color;
+  if (!drawState.Has(rvtsSelected) && rvStyle.SpecialCharactersColor != clNone)
+    canvas.Font.Color = rvStyle.SpecialCharactersColor;
+  const TBrushStyle oldBrush = canvas.Brush.Style;
+  canvas.Brush.Style = bsClear;
+  int offset[2] = {0, 0};
+  bool measured[2] = {false, false};
+  for (int i = 0; i < count; ++i) {
+    const int kind = kindOf(i);
+    if (kind < 0) continue;
+    if (!measured[kind]) {
+      const int symbolWidth = gi.TextWidth(canvas, QStringView(&symbols[kind], 1));
+      offset[kind] = RoundHalfEven((widths[static_cast<size_t>(i)] - symbolWidth) / 2.0);
+      measured[kind] = true;
+    }
+    gi.TextOut_W(canvas, x + lefts[static_cast<size_t>(i)] + offset[kind], top, QStringView(&symbols[kind], 1));
+  }
+  canvas.Brush.Style = oldBrush;
+  canvas.Font.Color = oldColor;
+}
+
 void TFontInfo::Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int spaceAtLeft, int left, int top,
                      int width, int height, int /*baseLine*/, TRVStyle& rvStyle, TRVTextDrawStates drawState,
                      bool printing, bool previewCorrection, bool canUseFontQuality, TRVColorMode colorMode,
@@ -309,39 +382,8 @@ void TFontInfo::Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int 
   }
 
   const TRVSpecialCharacters shown = RVShownSpecialCharacters & (rvscSpace | rvscNBSP);
-  if (drawState.Has(rvtsSpecialCharacters) && shown != 0 && !(printing && !refCanvas) && count > 0) {
-    TCanvas& m = canvas;
-    std::vector<int> cumulative(static_cast<size_t>(count), 0);
-    QSize size;
-    if (Unicode)
-      gi.GetTextExtentExPoint_W(m, text, 0, nullptr, cumulative.data(), size);
-    else
-      gi.GetTextExtentExPoint_A(m, s, 0, nullptr, cumulative.data(), size);
-    const TColor oldColor = canvas.Font.Color;
-    if (!drawState.Has(rvtsSelected) && rvStyle.SpecialCharactersColor != clNone)
-      canvas.Font.Color = rvStyle.SpecialCharactersColor;
-    const TBrushStyle oldBrush = canvas.Brush.Style;
-    canvas.Brush.Style = bsClear;
-    int offset[2] = {0, 0};
-    bool measured[2] = {false, false};
-    const QChar symbols[2] = {QChar(0x00B7), QChar(0x00B0)};
-    for (int i = 0; i < count; ++i) {
-      const int c = Unicode ? text[i].unicode() : static_cast<unsigned char>(s[i]);
-      int kind = -1;
-      if (c == 32 && (shown & rvscSpace)) kind = 0;
-      if (c == 160 && (shown & rvscNBSP)) kind = 1;
-      if (kind < 0) continue;
-      const int x0 = i == 0 ? 0 : cumulative[static_cast<size_t>(i - 1)];
-      if (!measured[kind]) {
-        const int charWidth = cumulative[static_cast<size_t>(i)] - x0;
-        offset[kind] = RoundHalfEven((charWidth - gi.TextWidth(canvas, QStringView(&symbols[kind], 1))) / 2.0);
-        measured[kind] = true;
-      }
-      gi.TextOut_W(canvas, left + spaceAtLeft + x0 + offset[kind], top, QStringView(&symbols[kind], 1));
-    }
-    canvas.Brush.Style = oldBrush;
-    canvas.Font.Color = oldColor;
-  }
+  if (drawState.Has(rvtsSpecialCharacters) && shown != 0 && !(printing && !refCanvas) && count > 0)
+    DrawSpecialCharacters(s, text, count, canvas, left + spaceAtLeft, top, rvStyle, drawState, defBiDiMode, gi);
 
   if (spaceAtLeft != 0 && (!printing || refCanvas)) {
     if (drawState.Has(rvtsSelected) && s.isEmpty()) {

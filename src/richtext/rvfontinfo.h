@@ -134,6 +134,13 @@ class TFontInfo : public TCustomRVFontInfo {
                     int width, int height, TRVStyle& rvStyle, TRVTextDrawStates drawState) const;
 
   int MapPassCount() const override { return 4; }
+
+ private:
+  void DrawSpecialCharacters(const QByteArray& s, const QString& text, int count, TCanvas& canvas, int x, int top,
+                             const TRVStyle& rvStyle, TRVTextDrawStates drawState, TRVBiDiMode biDiMode,
+                             TRVGraphicInterface& gi) const;
+
+ public:
   bool MapPassAccepts(int pass, const TCustomRVInfo& candidate) const override;
   void FixReferencesAfterMerge(const TRVIntegerList& mapping, const TRVIntegerList* textStyleMapping) override;
 };
@@ -196,6 +203,9 @@ void DrawUnderline(TCanvas& canvas, TRVUnderlineType underlineType, TColor color
                    int thickness, TRVGraphicInterface& gi);
 // One-pixel dots every three pixels: the line under hidden text.
 void DrawHiddenTextLine(TCanvas& canvas, TColor color, int left, int right, int y, TRVGraphicInterface& gi);
+
+// Printing with a reference canvas always takes glyph positions from character placement.
+inline bool RVPrintWithCharacterPlacement = false;
 
 // Returns Round(value / RVPrecisionFactor) when flag is set.
 int ScaleDownFromPrecision(int value, bool flag);

@@ -14,7 +14,8 @@ namespace tavrino::rv {
 class TRVStyle;
 class TCustomRVInfos;
 
-// Styles that the "RVStandardResetOnMerge" family of settings governs.
+// Process-wide settings of style merging and comparison: styles a merge appends stop being standard;
+// equality also asks for equal style names; a smart merge never maps a numbered list onto an existing one.
 inline bool RVStandardResetOnMerge = true;
 inline bool RVStyleNamesCompared = false;
 inline bool RVNumberedListsNotShared = false;

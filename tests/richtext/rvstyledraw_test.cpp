@@ -205,6 +205,23 @@ TEST(TextStyleDrawing, SpecialCharactersAndCallbacks) {
   EXPECT_EQ(f.Gi->TextCalls[2].X, 34);
   EXPECT_EQ(f.Canvas->Font.Color, clWindowText) << "the special-character colour is only borrowed";
 
+  // In a right-to-left run the marks follow the visual order of the placement.
+  struct Reversed : RecordingGraphic {
+    uint32_t GetCharacterPlacement_W(TCanvas& c, QStringView str, TGCPResults& r, bool ligate) override {
+      uint32_t ok = RecordingGraphic::GetCharacterPlacement_W(c, str, r, ligate);
+      for (auto& o : r.lpOrder) o = static_cast<uint32_t>(str.size()) - 1 - o;
+      return ok;
+    }
+  };
+  Fixture rtl;
+  auto reversed = std::make_unique<Reversed>();
+  rtl.Gi = reversed.get();
+  rtl.Sheet.SetGraphicInterface(std::move(reversed));
+  rtl.Sheet.TextStyles().Items(0)->BiDiMode = rvbdRightToLeft;
+  rtl.DrawRun(0, QStringLiteral("ab "), 24, 0, {rvtsSpecialCharacters});
+  ASSERT_EQ(rtl.Gi->TextCalls.size(), 2u);
+  EXPECT_EQ(rtl.Gi->TextCalls[1].X, 10);
+
   Fixture g;
   g.Sheet.OnDrawStyleText = [](TRVStyle* sender, const QByteArray&, TCanvas&, int, int, int, int, int, int,
                                TRVTextDrawStates, bool& doDefault) {
