@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gbk.h"
+#include "platform/registry.h"
 #include "richtext/rvstrings.h"
 #include "richtext/rvstyleini.h"
 #include "richtext/rvwingraphic.h"
@@ -510,6 +511,14 @@ void TRVStyle::LoadINI(const QString& fileName, const QString& section) {
   IniFile ini(fileName);
   LoadFromINI(ini, section);
 }
+
+namespace {
+QString RegistrySection(const QString& baseKey) { return baseKey + QStringLiteral("\\RVStyle"); }
+}  // namespace
+
+void TRVStyle::SaveReg(const QString& baseKey) { SaveToINI(SettingsStore(), RegistrySection(baseKey)); }
+
+void TRVStyle::LoadReg(const QString& baseKey) { LoadFromINI(SettingsStore(), RegistrySection(baseKey)); }
 
 // ---------------------------------------------------------------------------------------------------------
 // CSS

@@ -221,6 +221,9 @@ class TRVStyle {
   void LoadFromINI(IniFile& ini, const QString& section);
   void SaveINI(const QString& fileName, const QString& section);
   void LoadINI(const QString& fileName, const QString& section);
+  // The registry stand-in: the key baseKey\RVStyle of the settings store.
+  void SaveReg(const QString& baseKey);
+  void LoadReg(const QString& baseKey);
   void SaveCSSToStream(QIODevice& stream, TRVSaveCSSOptions options) const;
   bool SaveCSS(const QString& fileName, TRVSaveCSSOptions options) const;
 

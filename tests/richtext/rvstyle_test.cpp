@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include "platform/registry.h"
 #include "richtext/rvstrings.h"
 #include "testsupport.h"
 
@@ -186,6 +187,18 @@ TEST(StyleSheetIni, FreshSheetWritesOnlyStyleKeysAndRoundTrips) {
   // Hyperlink styles take the sheet's cursor when the file says nothing about them.
   EXPECT_EQ(back.TextStyles().Items(4)->JumpCursor, 120);
   EXPECT_EQ(back.ListStyles().Count(), 1);
+}
+
+TEST(StyleSheetIni, RegistryKeyHoldsTheSection) {
+  TRVStyle sheet;
+  sheet.DefTabWidth = 77;
+  sheet.SaveReg(QStringLiteral("Software\\Tavrino\\Editor"));
+  EXPECT_EQ(SettingsStore().ReadString(QStringLiteral("Software\\Tavrino\\Editor\\RVStyle"),
+                                       QStringLiteral("DefTabWidth")),
+            QStringLiteral("77"));
+  TRVStyle back;
+  back.LoadReg(QStringLiteral("Software\\Tavrino\\Editor"));
+  EXPECT_EQ(back.DefTabWidth, 77);
 }
 
 TEST(StyleSheetIni, BadScalarsLoadDefaults) {
