@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/gbk.h"
+#include "richtext/rvcodepage.h"
 #include "richtext/rvdraw.h"
 #include "richtext/rvsimilarity.h"
 #include "richtext/rvstyle.h"
@@ -532,7 +532,8 @@ void TCustomRVFontInfo::SaveCSSToStream(QIODevice& stream, const TCustomRVFontIn
   if (base ? base->BiDiMode != BiDiMode : BiDiMode != rvbdUnspecified) decl("direction: " + GetCSSDirection(BiDiMode));
   if (!base || !SameFontName(base->FontName, FontName)) {
     QString family = CSSFontFamily(FontName);
-    decl("font-family: " + (utf8 ? family.toUtf8() : ToAnsi(family)));
+    const TRVStyle* style = GetRVStyle();
+    decl("font-family: " + (utf8 ? family.toUtf8() : UnicodeToCodePage(style ? style->DefCodePage : CP_ACP, family)));
   }
   if (!base || (base->Style & fsItalic) != (Style & fsItalic))
     decl(QByteArray("font-style: ") + (Style & fsItalic ? "italic" : "normal"));

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <cmath>
 
-#include "platform/gbk.h"
 #include "platform/registry.h"
+#include "richtext/rvcodepage.h"
 #include "richtext/rvstrings.h"
 #include "richtext/rvstyleini.h"
 #include "richtext/rvwingraphic.h"
@@ -528,7 +528,7 @@ void TRVStyle::SaveCSSToStream(QIODevice& stream, TRVSaveCSSOptions options) con
   auto comment = [&](const TCustomRVInfo& style) -> QByteArray {
     if (!style.Standard) return {};
     const QString text = QStringLiteral(" /* %1 */").arg(style.StyleName);
-    return utf8 ? text.toUtf8() : ToAnsi(text);
+    return utf8 ? text.toUtf8() : UnicodeToCodePage(DefCodePage, text);
   };
 
   StreamWriteLine(stream, "/* ========== Text Styles ========== */");

@@ -434,6 +434,15 @@ TEST(TextStyleExport, CSSDeclarations) {
                        " font-family: 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif;"
                        " font-weight: bold; letter-spacing: 2px; text-transform: uppercase; vertical-align: super;"
                        " text-decoration: line-through; border-bottom: dotted 2px #ff0000;"));
+  // A family outside the table is quoted, in UTF-8 or in the sheet's code page.
+  TFontInfo* song = sheet.TextStyles().Add();
+  song->FontName = QStringLiteral("宋体");
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  song->SaveCSSToStream(b, sheet.TextStyles().Items(0), false, false, false);
+  EXPECT_EQ(b.data(), QByteArray(" font-family: '\xCB\xCE\xCC\xE5';"));
+  EXPECT_EQ(Css(*song, sheet.TextStyles().Items(0)), QByteArray(" font-family: '\xE5\xAE\x8B\xE4\xBD\x93';"));
+
   // Back from the fancy base: caps off, vertical alignment emptied.
   EXPECT_EQ(Css(f, &fancy),
             QByteArray(" font-size: 10pt; direction: inherit; font-family: 'Arial', 'Helvetica', sans-serif;"
