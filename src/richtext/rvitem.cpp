@@ -255,6 +255,8 @@ bool TCustomRVItemInfo::ValidateMisspelledWord(const QString& aItemText, const Q
   return result;
 }
 
+int TCustomRVItemInfo::GetHypertextCursor(const TRVStyle* rvStyle) const { return rvStyle ? rvStyle->JumpCursor : 0; }
+
 void TCustomRVItemInfo::ApplyStyleConversion(TCustomRVData*, int, int userData, int convType, bool recursive) {
   if (recursive) ApplyStyleConversionToSubRVDatas(userData, false, convType);
 }

@@ -254,7 +254,38 @@ class TCustomRVItemInfo {
   virtual void MovingFromUndoList(int, TCustomRVData*) {}
   virtual void Hiding() {}
   virtual void Unhiding(TCustomRVData*) {}
+  virtual void FinalizeUndoGroup() {}
+  virtual void BeforeUndoChangeProperty() {}
+  virtual void AfterUndoChangeProperty() {}
   virtual void Execute(TCustomRVData*) {}
+  // Selection inside items that hold sub-documents.
+  virtual void DeselectPartial() {}
+  virtual bool PartiallySelected() const { return false; }
+  virtual bool CanDeletePartiallySelected() const { return false; }
+  virtual void DeletePartiallySelected() {}
+  virtual void StartExport() {}
+  virtual void EndExport() {}
+  // Whether the caret can enter the item.
+  virtual bool EnterItem(int, int) { return false; }
+  virtual int GetHypertextCursor(const TRVStyle* rvStyle) const;
+  // Focus and hyperlinks inside items.
+  virtual void BuildJumps(int&) {}
+  virtual void Focusing() {}
+  virtual bool MoveFocus(bool, TCustomRVData*&, int&) { return false; }
+  virtual void ClearFocus() {}
+  // Sub-documents owned by the item.
+  virtual TCustomRVData* GetSubRVDataAt(int, int, bool) { return nullptr; }
+  virtual TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& storeState, int) {
+    storeState.reset();
+    return nullptr;
+  }
+  virtual void ChooseSubRVData(const TRVStoreSubRVData*) {}
+  virtual void CleanUpChosen() {}
+  virtual void ResetSubCoords() {}
+  virtual int GetSoftPageBreakDY(int data) const { return data; }
+  virtual void ClearSoftPageBreaks() {}
+  virtual void RemoveLinkToAnimator() {}
+  virtual void MouseLeave() {}
   virtual void ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int convType,
                                     bool recursive);
   virtual void ApplyStyleConversionToSubRVDatas(int, bool, int) {}

@@ -384,4 +384,27 @@ TEST(RVItemLiveSpelling, QueriesAndClearing) {
   EXPECT_EQ(item.WordPaintList, nullptr);
 }
 
+TEST(RVItemDefaults, AnswersOfTheBaseItem) {
+  TTestRVData data;
+  TTestItem item(&data, -100);
+  for (int p = rvbpIgnorePara; p <= rvbpDocXInRun; ++p) {
+    const auto prop = static_cast<TRVItemBoolProperty>(p);
+    const bool expected =
+        prop == rvbpValid || prop == rvbpRequiresRVFLines || prop == rvbpSwitchToAssStyleNo || prop == rvbpDocXInRun;
+    EXPECT_EQ(item.GetBoolValue(prop), expected) << p;
+  }
+  for (int p = rvbpDisplayActiveState; p <= rvbpActualPrintSize; ++p)
+    EXPECT_EQ(item.GetBoolValueEx(static_cast<TRVItemBoolPropertyEx>(p), nullptr), p == rvbpPrintToBMP) << p;
+
+  TRVScreenAndDevice sad;
+  sad.ppixDevice = 300;
+  sad.ppiyDevice = 600;
+  EXPECT_EQ(item.GetMinWidth(nullptr, nullptr, &data), 5);
+  EXPECT_EQ(item.GetMinWidth(&sad, nullptr, &data), 16);  // 5 * 300 / 96, rounded
+  EXPECT_EQ(item.GetImageWidthEx(nullptr, &sad), 0);
+  EXPECT_EQ(item.GetSoftPageBreakDY(7), 7);
+  EXPECT_EQ(item.GetAssociatedTextStyleNo(), -1);
+  EXPECT_EQ(item.AsText(10, &data, "x", false, true, 0), QString());
+}
+
 }  // namespace
