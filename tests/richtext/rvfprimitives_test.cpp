@@ -253,4 +253,43 @@ TEST(RVFHeaderFields, StyleReferences) {
   EXPECT_EQ(value, 1);
 }
 
+TEST(RVFHeaderFields, ParsersStayInsideTheirInput) {
+  // Every prefix of each line is copied into a buffer of exactly its size, so that a read past the end
+  // is caught by the address sanitizer instead of landing on a terminating zero.
+  const char* lines[] = {"-12 5", "\"a\"\"b", "\"", "12x", "-", "\"abc\" 7", "0 \"0\"", "\"Body\" 1 2"};
+  TRVStyle style;
+  for (const char* line : lines) {
+    const QByteArray full(line);
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+      SCOPED_TRACE(full.left(n).toStdString());
+      std::vector<char> exact(full.begin(), full.begin() + n);
+      const QByteArrayView input(exact.data(), n);
+      auto check = [&](const std::function<void(QByteArrayView&)>& parse) {
+        QByteArrayView p = input;
+        parse(p);
+        EXPECT_GE(p.data(), input.data());
+        EXPECT_LE(p.data() + p.size(), input.data() + input.size());
+      };
+      QByteArray s;
+      int32_t v = 0;
+      int styleNo = 0;
+      bool used = false;
+      TRVTag tag;
+      check([&](QByteArrayView& p) { ReadRVFToken(p, s); });
+      check([&](QByteArrayView& p) { ParseRVFInteger(p, v); });
+      check([&](QByteArrayView& p) { ExtractQuotedStrA(p, '"', s); });
+      check([&](QByteArrayView& p) { ParseRVFQuotedString(p, s); });
+      check([&](QByteArrayView& p) { ReadRVFTag(p, true, true, true, tag); });
+      check([&](QByteArrayView& p) { ReadRVFTag(p, false, true, false, tag); });
+      check([&](QByteArrayView& p) { ReadRVFStyleNo(&style, p, styleNo, used, true); });
+      check([&](QByteArrayView& p) { ReadRVFParaNo(nullptr, p, styleNo, used, true); });
+      TRVMemoryStream ms;
+      HexToMemoryStream(input, ms);
+      HexToString(input);
+      Hex4ToUnicode(input);
+      DecodeRVFString(input, true);
+    }
+  }
+}
+
 }  // namespace
