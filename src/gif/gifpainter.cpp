@@ -229,26 +229,19 @@ void TGIFPainter::Run() {
       FActiveImage = loopStart;
       if (FStarted) FireEvent(OnLoop);
       do {
-        if (!FImage || FActiveImage >= FImage->Images().Count()) break;
-        TGIFSubImage* frame = FImage->Images()[FActiveImage];
-        if (frame->Empty()) break;
+        const TFrameFacts facts = ReadActiveFrame();
+        if (!facts.Present || facts.Empty) break;
         WaitForFrame(delay, lastTime, lastDelay);
         if (Terminated()) break;
         FireEvent(OnPaint);
         if (Terminated()) break;
 
-        Disposal = dmNoDisposal;
-        for (int i = 0; i < frame->Extensions().Count(); ++i) {
-          TGIFExtension* ext = frame->Extensions()[i];
-          if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(ext)) {
-            if (loopSeen) continue;
-            loopSeen = true;
-            loopCount = loop->Loops();
-            if (IsAsync() && (loopCount == 0 || FDrawOptions.Contains(goLoopContinously))) loopCount = -1;
-            loopStart = FActiveImage;
-          } else if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(ext)) {
-            Disposal = gce->Disposal();
-          }
+        Disposal = facts.Disposal;
+        if (facts.HasLoop && !loopSeen) {
+          loopSeen = true;
+          loopCount = facts.Loops;
+          if (IsAsync() && (loopCount == 0 || FDrawOptions.Contains(goLoopContinously))) loopCount = -1;
+          loopStart = FActiveImage;
         }
 
         if (BackupBuffer)
@@ -259,8 +252,8 @@ void TGIFPainter::Run() {
         if (Terminated()) break;
 
         delay = DefaultFrameDelay;
-        if (const TGIFGraphicControlExtension* gce = frame->GraphicControlExtension(); gce && gce->Delay() != 0) {
-          delay = std::max<int>(gce->Delay(), MinimumFrameDelay);
+        if (facts.Delay != 0) {
+          delay = std::max(facts.Delay, MinimumFrameDelay);
           if (!IsAsync()) delay = std::min(delay, MaximumFrameDelay);
         }
 
@@ -280,6 +273,33 @@ void TGIFPainter::Run() {
   FireEvent(OnEndPaint);
 }
 
+// Frames are touched on the main thread only: painters of one image share them, and rendering fills
+// their caches. Rendering here also keeps its time out of the frame's wait.
+TGIFPainter::TFrameFacts TGIFPainter::ReadActiveFrame() {
+  TFrameFacts facts;
+  SyncCall([this, &facts] {
+    TGIFSubImage* frame = ActiveFrame();
+    if (!frame) return;
+    facts.Present = true;
+    facts.Empty = frame->Empty();
+    if (facts.Empty) return;
+    frame->Bitmap();
+    // The last control block decides the disposal; only the first loop block counts.
+    for (int i = 0; i < frame->Extensions().Count(); ++i) {
+      TGIFExtension* ext = frame->Extensions()[i];
+      if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(ext)) {
+        if (facts.HasLoop) continue;
+        facts.HasLoop = true;
+        facts.Loops = loop->Loops();
+      } else if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(ext)) {
+        facts.Disposal = gce->Disposal();
+      }
+    }
+    if (const TGIFGraphicControlExtension* gce = frame->GraphicControlExtension()) facts.Delay = gce->Delay();
+  });
+  return facts;
+}
+
 void TGIFPainter::WaitForFrame(int& Delay, uint32_t& LastTime, int& LastDelay) {
   TPainterClock& clock = PainterClock();
   PauseWhileSuspended();
@@ -287,8 +307,6 @@ void TGIFPainter::WaitForFrame(int& Delay, uint32_t& LastTime, int& LastDelay) {
     clock.Yield();
     return;
   }
-  // Rendering time goes before the clock is read, so that it is not taken off the wait.
-  if (FImage && FActiveImage < FImage->Images().Count()) FImage->Images()[FActiveImage]->Bitmap();
   const uint32_t now = clock.Now();
   const int speed = FAnimationSpeed;
   int64_t wait;
@@ -335,16 +353,23 @@ void TGIFPainter::SleepSynchronous(int Wait) {
   }
 }
 
+TGIFSubImage* TGIFPainter::ActiveFrame() const {
+  const int index = FActiveImage;
+  return FImage && index >= 0 && index < FImage->Images().Count() ? FImage->Images()[index] : nullptr;
+}
+
 void TGIFPainter::DrawFrameDirect() {
-  if (!FImage || !FCanvas) return;
-  FImage->Images()[FActiveImage]->Draw(*FCanvas, FRect, FDrawOptions.Contains(goTransparent),
+  TGIFSubImage* frame = ActiveFrame();
+  if (!frame || !FCanvas) return;
+  frame->Draw(*FCanvas, FRect, FDrawOptions.Contains(goTransparent),
                                       FDrawOptions.Contains(goTile));
   FStarted = true;
   CanvasChanged();
 }
 
 void TGIFPainter::DrawFrameBuffered() {
-  if (!FImage || !FCanvas) return;
+  TGIFSubImage* frame = ActiveFrame();
+  if (!frame || !FCanvas) return;
   if (FDrawOptions.Contains(goValidateCanvas) && (!FCanvas->isActive() || FCanvas->device() != ValidateDC)) {
     Terminate();
     return;
@@ -363,7 +388,6 @@ void TGIFPainter::DrawFrameBuffered() {
   }
   if (clearFirst) RestoreFrameArea();
 
-  TGIFSubImage* frame = FImage->Images()[FActiveImage];
   const bool transparent = FDrawOptions.Contains(goTransparent), tile = FDrawOptions.Contains(goTile);
   if (dest) {
     QPainter p(dest);
@@ -389,8 +413,8 @@ void TGIFPainter::CanvasChanged() {
 
 // The area is taken in the backup's own coordinates (its origin is the drawing rectangle's corner).
 void TGIFPainter::RestoreFrameArea() {
-  if (!FImage || !BackupBuffer) return;
-  TGIFSubImage* frame = FImage->Images()[FActiveImage];
+  TGIFSubImage* frame = ActiveFrame();
+  if (!frame || !BackupBuffer) return;
   const int iw = FImage->Width() > 0 ? FImage->Width() : std::max(frame->Width(), 1);
   const int ih = FImage->Height() > 0 ? FImage->Height() : std::max(frame->Height(), 1);
   const QRect area = BackupBuffer->rect();

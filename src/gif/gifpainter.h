@@ -93,7 +93,19 @@ class TGIFPainter : public TPersistent {
  private:
   friend class TGIFImage;
 
+  // What the painter needs of the active frame, read on the main thread.
+  struct TFrameFacts {
+    bool Present = false;
+    bool Empty = true;
+    bool HasLoop = false;
+    int Loops = 0;
+    TDisposalMethod Disposal = dmNoDisposal;
+    int Delay = 0;
+  };
+
   void ThreadProc();
+  TFrameFacts ReadActiveFrame();
+  TGIFSubImage* ActiveFrame() const;
   void Run();
   void DetachFromImage();
   void SyncCall(const std::function<void()>& Method);
