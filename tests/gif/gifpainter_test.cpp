@@ -342,6 +342,17 @@ TEST(GIFPainter, DestroyingTheImageStopsItsPainters) {
   EXPECT_NO_THROW(image.reset());
 }
 
+TEST(GIFPainter, EndedCanvasEndsThePainterQuietly) {
+  TTestClock clock;
+  auto image = Animation({10, 10, 10});
+  EventLog log;
+  log.Attach(*image);
+  Canvas canvas;
+  image->OnAfterPaint = [&](TPersistent*) { canvas.Painter.end(); };
+  PlayToEnd(*image, canvas, {goAsync, goAnimate, goValidateCanvas, goClearOnLoop}, log);
+  EXPECT_EQ(log.Joined(), "S P0 P1");
+}
+
 TEST(GIFPainter, WaitForeverIsEndedByStop) {
   TTestClock clock;
   auto image = Animation({10, 10});
