@@ -90,15 +90,18 @@ void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int
   const Span sy = axis(AOffsetY, ARect.top(), ARect.height(), src.height());
   if (sx.Length <= 0 || sy.Length <= 0) return;
   const QRgb key = Opaque(ATransparentColor);
+  // The columns that land inside the destination, worked out once: this runs for every area on
+  // every repaint of the screen.
+  const int destWidth = ADest.width(), destHeight = ADest.height();
+  const int iFrom = std::max(0, -sx.Dest), iTo = std::min(sx.Length, destWidth - sx.Dest);
   for (int j = 0; j < sy.Length; ++j) {
     const int dy = sy.Dest + j;
-    if (dy < 0 || dy >= ADest.height()) continue;
+    if (dy < 0 || dy >= destHeight) continue;
     QRgb* d = Line(ADest, dy);
-    const QRgb* s = Line(src, sy.Source + j);
-    for (int i = 0; i < sx.Length; ++i) {
-      const int dx = sx.Dest + i;
-      const QRgb px = s[sx.Source + i] | 0xFF000000u;
-      if (dx >= 0 && dx < ADest.width() && px != key) d[dx] = px;
+    const QRgb* s = Line(src, sy.Source + j) + sx.Source;
+    for (int i = iFrom; i < iTo; ++i) {
+      const QRgb px = s[i] | 0xFF000000u;
+      if (px != key) d[sx.Dest + i] = px;
     }
   }
 }
