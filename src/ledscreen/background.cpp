@@ -134,22 +134,26 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
   if (picture->isNull() || ACanvas.isNull()) return;
   const int n = FE && FE->LEDScreen() ? FE->LEDScreen()->Size() : 1;
   const int side = n >= 2 ? n - 1 : 1, d = n >= 2 ? 1 : 0;
+  const QPoint origin = FE && FE->LEDScreen() ? FE->LEDScreen()->CanvasOrigin() : QPoint();
   const QImage src = AsRGB32(*picture);
   EnsureRGB32(ACanvas);
   const int cw = ACanvas.width(), ch = ACanvas.height();
+  uchar* bits = ACanvas.bits();
+  const qsizetype stride = ACanvas.bytesPerLine();
   for (int y = 0; y < src.height(); ++y) {
     const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    const int py = n * (ARect.y() + y) + d;
+    const int py = n * (ARect.y() + y) + d - origin.y();
     const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
     if (y0 >= y1) continue;
     for (int x = 0; x < src.width(); ++x) {
       const QRgb px = s[x] | 0xFF000000u;
       if (px == 0xFF000000u) continue;  // black is transparent
-      const int px0 = n * (ARect.x() + x) + d;
+      const int px0 = n * (ARect.x() + x) + d - origin.x();
       const int x0 = std::max(px0, 0), x1 = std::min(px0 + side, cw);
+      if (x0 >= x1) continue;
       for (int yy = y0; yy < y1; ++yy) {
-        QRgb* line = reinterpret_cast<QRgb*>(ACanvas.scanLine(yy));
-        std::fill(line + std::min(x0, x1), line + x1, px);
+        QRgb* line = reinterpret_cast<QRgb*>(bits + yy * stride);
+        std::fill(line + x0, line + x1, px);
       }
     }
   }

@@ -166,7 +166,7 @@ void TLEDBorder::Paint(QImage& ACanvas) {
         break;
     }
   }
-  const QRect r = PixelRect();
+  const QRect r = PixelRect().translated(FLEDScreen ? -FLEDScreen->CanvasOrigin() : QPoint());
   const int rw = r.width(), rh = r.height();
   if (rw <= 0 || rh <= 0) return;
   const int o = n * p;
@@ -192,7 +192,8 @@ void TLEDBorder::Paint(QImage& ACanvas) {
 }
 
 void TLEDBorder::RepaintScreen() {
-  if (FLEDScreen) FLEDScreen->Paint();
+  // The ring lies inside its rectangle; an area's outline and handles reach a few pixels beyond.
+  if (FLEDScreen) FLEDScreen->Paint(PixelRect().adjusted(-5, -5, 5, 5));
 }
 
 }  // namespace tavrino

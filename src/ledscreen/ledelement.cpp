@@ -96,7 +96,13 @@ void TLEDElement::DoMove() {
 void TLEDElement::DoMoveEnd() {}
 
 void TLEDElement::Paint() {
-  if (FLEDScreen) FLEDScreen->Paint();
+  // Where the area was drawn last and where it is now; the rest of the screen stays.
+  if (FLEDScreen) FLEDScreen->Paint(FPaintedRect.united(PaintExtent()));
+}
+
+QRect TLEDElement::PaintExtent() const {
+  constexpr int kHandleReach = 5;  // selection handles stand 4 pixels outside the rectangle
+  return ShowRect().adjusted(-kHandleReach, -kHandleReach, kHandleReach, kHandleReach);
 }
 
 void TLEDElement::SetLeft(int AValue) {
@@ -323,7 +329,8 @@ QImage* TLEDElement::Canvas() const { return FLEDScreen ? &FLEDScreen->Canvas() 
 void TLEDElement::Draw(int X, int Y, const QImage& ASource) {
   QImage* canvas = Canvas();
   if (!canvas || canvas->isNull() || ASource.isNull()) return;
-  DrawShiftedTransparent(*canvas, ClientPixelRect(), X, Y, ASource, clBlack);
+  DrawShiftedTransparent(*canvas, ClientPixelRect().translated(-FLEDScreen->CanvasOrigin()), X, Y, ASource,
+                         clBlack);
 }
 
 void TLEDElement::DrawRect(const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {
@@ -331,7 +338,7 @@ void TLEDElement::DrawRect(const QRect& ADestRect, const QImage& ASource, const 
   if (!canvas || canvas->isNull() || ASource.isNull() || ADestRect.isEmpty() || ASourceRect.isEmpty()) return;
   const QImage part = AsRGB32(ASource).copy(ASourceRect).scaled(ADestRect.size(), Qt::IgnoreAspectRatio,
                                                                   Qt::FastTransformation);
-  DrawShiftedTransparent(*canvas, ADestRect, 0, 0, part, clBlack);
+  DrawShiftedTransparent(*canvas, ADestRect.translated(-FLEDScreen->CanvasOrigin()), 0, 0, part, clBlack);
 }
 
 int TLEDElement::GetClientRectSize() const {

@@ -100,6 +100,8 @@ class TLEDElement {
   void DrawRect(const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect);
   // The client area in pixels of the screen control.
   QRect ClientPixelRect() const;
+  // The pixels the screen redraws for this area: its rectangle with outline and handles.
+  QRect PaintExtent() const;
   // The screen's back buffer; none without a screen.
   QImage* Canvas() const;
 
@@ -152,12 +154,14 @@ class TLEDElement {
   QImage FMartrixBitmap;
 
  private:
+  friend class TLEDScreen;
   void CutPage(int AIndex);
   int DotSize() const;
 
   std::unique_ptr<TMMTimer> FAMTimer;
   std::unique_ptr<TLEDBorder> FLEDBorder;
   std::unique_ptr<TLEDBackGround> FBackGround;
+  QRect FPaintedRect;  // where the screen drew this area last
 };
 
 }  // namespace tavrino

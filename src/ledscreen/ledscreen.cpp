@@ -24,10 +24,29 @@ int gScreenSpace = 1;
 constexpr QRgb kUnlitDot = 0xFF333333u;
 constexpr QRgb kGridLine = 0xFF000000u;
 constexpr uint32_t kMoveDelay = 100;  // ms after a press before moves count
-constexpr int kHandle = 8;
+constexpr int kHandle = 8;  // also in TLEDElement::PaintExtent
 
 int RightOf(const QRect& r) { return r.x() + r.width(); }
 int BottomOf(const QRect& r) { return r.y() + r.height(); }
+
+// Every second pixel of the rectangle's edge, chosen by position so that any part of the screen
+// redrawn alone comes out the same.
+void DrawDottedOutline(QImage& ACanvas, const QRect& ARect, QRgb AColor) {
+  if (ARect.width() <= 0 || ARect.height() <= 0) return;
+  const int l = ARect.x(), t = ARect.y(), r = ARect.x() + ARect.width() - 1, b = ARect.y() + ARect.height() - 1;
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0 && x >= 0 && y >= 0 && x < ACanvas.width() && y < ACanvas.height())
+      reinterpret_cast<QRgb*>(ACanvas.scanLine(y))[x] = AColor | 0xFF000000u;
+  };
+  for (int x = std::max(l, -1); x <= std::min(r, ACanvas.width()); ++x) {
+    dot(x, t);
+    dot(x, b);
+  }
+  for (int y = std::max(t, -1); y <= std::min(b, ACanvas.height()); ++y) {
+    dot(l, y);
+    dot(r, y);
+  }
+}
 
 }  // namespace
 
@@ -101,6 +120,7 @@ void TLEDScreen::DeleteElement(TLEDElement* AElement) {
   const int index = IndexOf(AElement);
   if (index < 0) return;
   if (FActiveElement == AElement) FActiveElement = nullptr;
+  if (FPaintedActive == AElement) FPaintedActive = nullptr;
   std::unique_ptr<TLEDElement> gone = std::move(FControlList[index]);
   FControlList.erase(FControlList.begin() + index);
   gone.reset();
@@ -109,6 +129,7 @@ void TLEDScreen::DeleteElement(TLEDElement* AElement) {
 
 void TLEDScreen::Clear() {
   FActiveElement = nullptr;
+  FPaintedActive = nullptr;
   FIsPush = false;
   FControlList.clear();
   Paint();
@@ -169,6 +190,7 @@ void TLEDScreen::resizeEvent(QResizeEvent*) {
 void TLEDScreen::SizeChanged() {
   FBufferSize = size();
   MemBack = QImage(FBufferSize, QImage::Format_RGB32);
+  FDirtyRect = QRect(QPoint(0, 0), FBufferSize);
   BuildGrid();
   FLEDBorder->SetBoundRect(BoundsRect());
   if (FZoomChange) {
@@ -199,42 +221,66 @@ void TLEDScreen::BuildGrid() {
   }
 }
 
-void TLEDScreen::Paint() {
+void TLEDScreen::Paint(const QRect& ARect) {
   if (FIsLock || FComposing) return;
-  FDirty = true;
-  update();
+  const QRect all(QPoint(0, 0), FBufferSize);
+  const QRect r = ARect.isNull() ? all : ARect.intersected(all);
+  if (r.isEmpty()) return;
+  FDirtyRect = FDirtyRect.united(r);
+  update(r);
 }
 
 const QImage& TLEDScreen::BackBuffer() {
-  if (FDirty && !FIsLock) Compose();
+  if (!FIsLock) Compose();
   return MemBack;
 }
 
 void TLEDScreen::Compose() {
-  FDirty = false;
+  const QRect all(QPoint(0, 0), FBufferSize);
+  // Areas moved or selected without asking for a repaint are redrawn where they were and are.
+  QRect stale;
+  for (auto& e : FControlList) {
+    const bool selection = (e.get() == FActiveElement) != (e.get() == FPaintedActive);
+    if (selection || e->PaintExtent() != e->FPaintedRect) stale |= e->FPaintedRect | e->PaintExtent();
+  }
+  stale &= all;
+  if (!stale.isEmpty() && !FDirtyRect.contains(stale)) update(stale);
+  const QRect region = (FDirtyRect | stale) & all;
+  FDirtyRect = QRect();
+  FPaintedActive = FActiveElement;
+  if (region.isEmpty()) return;
+  FLastComposeRect = region;
   if (MemBack.size() != FBufferSize || FGrid.size() != FBufferSize) return;
   FComposing = true;
-  std::memcpy(MemBack.bits(), FGrid.constBits(), size_t(FGrid.sizeInBytes()));
-  FLEDBorder->Paint(MemBack);
+  // Everything is drawn into a view of the region only, so that whatever lies outside it stays.
+  const qsizetype stride = MemBack.bytesPerLine();
+  uchar* origin = MemBack.bits() + region.y() * stride + region.x() * qsizetype(sizeof(QRgb));
+  QImage view(origin, region.width(), region.height(), stride, QImage::Format_RGB32);
+  for (int y = 0; y < region.height(); ++y)
+    std::memcpy(view.scanLine(y), FGrid.constScanLine(region.y() + y) + region.x() * sizeof(QRgb),
+                size_t(region.width()) * sizeof(QRgb));
+  FCanvas = &view;
+  FCanvasOrigin = region.topLeft();
+  FLEDBorder->Paint(view);
   for (auto& e : FControlList) {
-    e->BackGround().PaintBackGround(MemBack, e->ClientRect());
-    e->LEDBorder().Paint(MemBack);
+    e->FPaintedRect = e->PaintExtent();
+    if (!e->FPaintedRect.intersects(region)) continue;
+    e->BackGround().PaintBackGround(view, e->ClientRect());
+    e->LEDBorder().Paint(view);
     e->DrawAnimation();
   }
-  if (!FIsPreview && !MemBack.isNull()) {
-    QPainter painter(&MemBack);
-    painter.setBrush(Qt::NoBrush);
-    for (auto& e : FControlList) {
-      const QRect r = e->ShowRect();
-      QPen pen(e.get() == FActiveElement ? ToQColor(ColorToRGB(clWindow)) : QColor(0x80, 0x80, 0x80));
-      pen.setStyle(Qt::DotLine);
-      pen.setWidth(0);
-      painter.setPen(pen);
-      if (r.width() > 0 && r.height() > 0) painter.drawRect(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
-    }
-    if (FActiveElement)
+  if (!FIsPreview) {
+    for (auto& e : FControlList)
+      DrawDottedOutline(view, e->ShowRect().translated(-FCanvasOrigin),
+                        e.get() == FActiveElement ? ToQRgb(ColorToRGB(clWindow)) : qRgb(0x80, 0x80, 0x80));
+    if (FActiveElement) {
+      QPainter painter(&view);
+      painter.translate(-FCanvasOrigin);
       for (int h = 1; h <= 8; ++h) painter.fillRect(HandleRect(h), Qt::white);
+    }
   }
+  FCanvas = nullptr;
+  FCanvasOrigin = QPoint();
   FComposing = false;
 }
 

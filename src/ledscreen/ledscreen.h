@@ -74,8 +74,8 @@ class TLEDScreen : public QWidget {
   void UnLock() { FIsLock = false; }
   bool IsLocked() const { return FIsLock; }
   void Refresh() { Paint(); }
-  // Asks for the back buffer to be composed anew and shown.
-  void Paint();
+  // Asks for the back buffer to be composed anew and shown: all of it, or only the pixels of ARect.
+  void Paint(const QRect& ARect = {});
 
   void CheckPosition(TLEDElement* Element);
   void AdaptControlItems();
@@ -91,10 +91,14 @@ class TLEDScreen : public QWidget {
   QRect ClientRect() const { return QRect(ClientLeft(), ClientTop(), ClientWidth(), ClientHeight()); }
 
   TLEDBorder& LEDBorder() const { return *FLEDBorder; }
-  // The back buffer as it is now; areas draw into it while it is composed.
-  QImage& Canvas() { return MemBack; }
-  // The back buffer, composed first when something asked for a repaint.
+  // What areas draw into: while the back buffer is composed, the part of it being redrawn, whose
+  // top-left pixel lies at CanvasOrigin in the control; otherwise the whole back buffer.
+  QImage& Canvas() { return FCanvas ? *FCanvas : MemBack; }
+  QPoint CanvasOrigin() const { return FCanvasOrigin; }
+  // The back buffer, composed first where something asked for a repaint.
   const QImage& BackBuffer();
+  // The pixels redrawn by the last composition.
+  const QRect& LastComposeRect() const { return FLastComposeRect; }
   const QImage& CapBmp() const { return FCapBmp; }
   std::shared_ptr<TMMTimerMgr> TimerManager() const { return FTimerMgr; }
   int PushDirection() const { return FPushDriect; }
@@ -142,7 +146,11 @@ class TLEDScreen : public QWidget {
   int FSize = 3;
   int FAutoAdsorbSpace = 1;
   bool FZoomChange = false;
-  bool FDirty = true;
+  QRect FDirtyRect;  // pixels waiting to be composed
+  QRect FLastComposeRect;
+  const TLEDElement* FPaintedActive = nullptr;  // the area drawn with handles last
+  QImage* FCanvas = nullptr;
+  QPoint FCanvasOrigin;
   bool FComposing = false;
   QSize FBufferSize;
   std::shared_ptr<TMMTimerMgr> FTimerMgr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 
 #include "ledscreen/background.h"
 #include "ledscreen/border.h"
@@ -334,6 +335,60 @@ TEST_F(LEDScreenTest, ZoomRebuildsBordersAndDotsAtTheNewSize) {
     EXPECT_EQ(DotAt(5, 5), TColor(clLime));
     EXPECT_EQ(DotAt(14, 10), TColor(clLime));
     EXPECT_FALSE(Lit(16, 11));
+  }
+}
+
+TEST_F(LEDScreenTest, RepaintingOneAreaRedrawsOnlyItsPixelsAndMatchesAFullRepaint) {
+  MakeScreen(64, 32, 1);
+  FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Filled(8, 1, clYellow)));
+  FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
+  TLEDElement* a = AddArea(2, 2, 30, 20);
+  TLEDElement* b = AddArea(20, 10, 30, 16);  // overlaps a
+  TLEDElement* c = AddArea(52, 2, 10, 28);
+  a->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
+  a->LEDBorder().SetBorderStyle(lbsUserCustom);
+  b->BackGround().SetPicture(Filled(30, 16, clWhite));
+  b->SetSourceGraphic(Columns(30, 16, 0, 10, clBlue));
+  c->SetSourceGraphic(Columns(10, 28, 3, 5, clWhite));
+  FScreen->SetActiveElement(a);
+  FScreen->BackBuffer();
+
+  struct Step {
+    const char* Name;
+    std::function<void()> Change;
+  } steps[] = {
+      {"new content", [&] { a->SetSourceGraphic(Columns(26, 16, 5, 20, clRed)); }},
+      {"background",
+       [&] {
+         b->BackGround().SetPicture(Columns(30, 16, 0, 15, clWhite));
+         b->BackGround().RefreshBitmap();
+       }},
+      {"moved without a repaint", [&] { c->SetLeft(40); }},
+      {"grown", [&] { b->SetWidth(34); }},
+      {"selection changed", [&] { FScreen->SetActiveElement(c); }},
+      {"border in preview",
+       [&] {
+         FScreen->SetIsPreview(true);
+         a->LEDBorder().SetBorderDirect(lbdClockWise);
+         FScreen->BackBuffer();
+         a->LEDBorder().DoTimer();
+       }},
+      {"page turned", [&] { c->DoAnimateTimer(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Change();
+    const QImage partial = FScreen->BackBuffer().copy();
+    EXPECT_LT(FScreen->LastComposeRect().width(), FScreen->width()) << "only part of the screen";
+    FScreen->Refresh();
+    const QImage& full = FScreen->BackBuffer();
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < full.height(); ++y)
+      for (int x = 0; x < full.width(); ++x)
+        if (full.pixel(x, y) != partial.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "differs from a full repaint first at " << first.x() << ", " << first.y();
+    EXPECT_EQ(FScreen->LastComposeRect(), FScreen->rect());
   }
 }
 

@@ -1,0 +1,143 @@
+// The simulated screen must redraw a large screen fast enough that every area's effect, border and
+// background can tick in preview, and a page must turn into dots quickly when it changes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <memory>
+
+#include "ledscreen/background.h"
+#include "ledscreen/border.h"
+#include "ledscreen/bitplanes.h"
+#include "ledscreen/graphicsaid.h"
+#include "ledscreen/ledelement.h"
+#include "ledscreen/ledscreen.h"
+#include "ledscreen/mmtimer.h"
+
+using namespace tavrino;
+
+namespace {
+
+constexpr int kWidth = 512, kHeight = 256, kStep = 2;
+
+// Widgets need an application; it is never destroyed, as Qt's own statics may be gone at exit.
+void EnsureApplication() {
+  static QApplication* app = nullptr;
+  if (app) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "ledscreen_bench";
+  static char* argv[] = {name, nullptr};
+  app = new QApplication(argc, argv);
+}
+
+QImage Pattern(int w, int h, int seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  const QRgb colours[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFFFFFFFFu};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, colours[(x / 3 + y / 2 + seed) % 5]);
+  return img;
+}
+
+QString RingText() {
+  QImage ring(8, 2, QImage::Format_RGB32);
+  ring.fill(Qt::black);
+  for (int x = 0; x < 8; x += 2) ring.setPixel(x, 0, 0xFF00FF00u);
+  QByteArray stream;
+  EncodeBitmapPlanes(3, ring, stream, false);
+  return StreamToHexText(stream);
+}
+
+// A screen in preview with a ring and eight areas, each with a ring, content and a background.
+struct BusyScreen {
+  std::shared_ptr<TMMTimerMgr> mgr = std::make_shared<TMMTimerMgr>(false);
+  std::unique_ptr<TLEDScreen> screen;
+
+  BusyScreen() {
+    EnsureApplication();
+    screen = std::make_unique<TLEDScreen>(nullptr, mgr);
+    screen->SetOriginalWidth(kWidth);
+    screen->SetOriginalHeight(kHeight);
+    screen->SetStep(kStep);
+    screen->SetScreenType(3);
+    screen->LEDBorder().SetBorderMatrixBmp(RingText());
+    screen->LEDBorder().SetBorderStyle(lbsUserCustom);
+    for (int i = 0; i < 8; ++i) {
+      TLEDElement* e = screen->AddElement<TLEDElement>();
+      e->SetLeft(2 + (i % 4) * 127);
+      e->SetTop(2 + (i / 4) * 126);
+      e->SetWidth(125);
+      e->SetHeight(124);
+      e->LEDBorder().SetBorderMatrixBmp(RingText());
+      e->LEDBorder().SetBorderStyle(lbsUserCustom);
+      e->LEDBorder().SetBorderDirect(lbdClockWise);
+      e->BackGround().SetPicture(Pattern(240, 240, i));
+      e->BackGround().SetQValue(100);
+      e->BackGround().RefreshBitmap();
+      e->SetSourceGraphic(Pattern(121, 120, i + 1));
+    }
+    screen->SetIsPreview(true);
+  }
+};
+
+void BM_RedrawScreen(benchmark::State& state) {
+  BusyScreen busy;
+  for (auto _ : state) {
+    busy.screen->Refresh();
+    benchmark::DoNotOptimize(busy.screen->BackBuffer().constBits());
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The whole screen composed and copied to the window.
+void BM_RedrawAndPresent(benchmark::State& state) {
+  BusyScreen busy;
+  QImage window(busy.screen->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    busy.screen->Refresh();
+    busy.screen->render(&window);
+    benchmark::DoNotOptimize(window.constBits());
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One area's tick in preview: only its pixels are composed again.
+void BM_RedrawOneArea(benchmark::State& state) {
+  BusyScreen busy;
+  busy.screen->BackBuffer();
+  TLEDElement* e = busy.screen->Element(5);
+  for (auto _ : state) {
+    e->LEDBorder().DoTimer();
+    benchmark::DoNotOptimize(busy.screen->BackBuffer().constBits());
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One page of the whole screen turned into dots at the zoom step.
+void BM_DotEnlargement(benchmark::State& state) {
+  EnsureApplication();
+  auto mgr = std::make_shared<TMMTimerMgr>(false);
+  TLEDScreen screen(nullptr, mgr);
+  screen.SetOriginalWidth(kWidth);
+  screen.SetOriginalHeight(kHeight);
+  screen.SetStep(kStep);
+  TLEDElement* e = screen.AddElement<TLEDElement>();
+  e->SetLeft(0);
+  e->SetTop(0);
+  e->SetWidth(kWidth);
+  e->SetHeight(kHeight);
+  const QImage page = Pattern(kWidth, kHeight, 0);
+  for (auto _ : state) {
+    e->SendToMartrix(page);
+    benchmark::DoNotOptimize(e->MartrixBitmap().constBits());
+  }
+  state.counters["Mdots/s"] =
+      benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RedrawScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAndPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawOneArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DotEnlargement)->Unit(benchmark::kMillisecond);
