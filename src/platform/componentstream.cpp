@@ -33,7 +33,26 @@ void AppendUtf16(QByteArray& out, const QString& s) {
   }
 }
 
+constexpr TIdentMapEntry kCharsets[] = {
+    {0, "ANSI_CHARSET"},        {1, "DEFAULT_CHARSET"},     {2, "SYMBOL_CHARSET"},      {77, "MAC_CHARSET"},
+    {128, "SHIFTJIS_CHARSET"},  {129, "HANGEUL_CHARSET"},   {130, "JOHAB_CHARSET"},     {134, "GB2312_CHARSET"},
+    {136, "CHINESEBIG5_CHARSET"}, {161, "GREEK_CHARSET"},   {162, "TURKISH_CHARSET"},   {163, "VIETNAMESE_CHARSET"},
+    {177, "HEBREW_CHARSET"},    {178, "ARABIC_CHARSET"},    {186, "BALTIC_CHARSET"},    {204, "RUSSIAN_CHARSET"},
+    {222, "THAI_CHARSET"},      {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
+};
+
+constexpr TIdentMapEntry kCursors[] = {
+    {0, "crDefault"},     {-1, "crNone"},       {-2, "crArrow"},     {-3, "crCross"},      {-4, "crIBeam"},
+    {-6, "crSizeNESW"},   {-7, "crSizeNS"},     {-8, "crSizeNWSE"},  {-9, "crSizeWE"},     {-10, "crUpArrow"},
+    {-11, "crHourGlass"}, {-12, "crDrag"},      {-13, "crNoDrop"},   {-14, "crHSplit"},    {-15, "crVSplit"},
+    {-16, "crMultiDrag"}, {-17, "crSQLWait"},   {-18, "crNo"},       {-19, "crAppStart"},  {-20, "crHelp"},
+    {-21, "crHandPoint"}, {-22, "crSizeAll"},
+};
+
 }  // namespace
+
+std::span<const TIdentMapEntry> CharsetIdents() { return kCharsets; }
+std::span<const TIdentMapEntry> CursorIdents() { return kCursors; }
 
 std::array<uint8_t, 10> DoubleToExtended(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
@@ -208,6 +227,12 @@ void TComponentWriter::WriteColor(TColor color) {
     WriteIdent(ident->toLatin1());
   else
     WriteInteger(color);
+}
+
+void TComponentWriter::WriteMappedInteger(int64_t value, std::span<const TIdentMapEntry> idents) {
+  for (const auto& e : idents)
+    if (e.Value == value) return WriteIdent(e.Name);
+  WriteInteger(value);
 }
 
 void TComponentWriter::WriteValue(const TStreamValue& v) {
@@ -596,6 +621,19 @@ TColor TComponentReader::ReadColor(QByteArrayView propName) {
   // Colours are 32-bit patterns; a writer may have stored system colours unsigned.
   if (!i || *i < INT32_MIN || *i > int64_t(UINT32_MAX)) InvalidValue(propName);
   return TColor(uint32_t(uint64_t(*i)));
+}
+
+int64_t TComponentReader::ReadMappedInteger(QByteArrayView propName, std::span<const TIdentMapEntry> idents,
+                                            int64_t min, int64_t max) {
+  const TStreamValue v = ReadValue();
+  if (v.Type == TValueType::vaIdent) {
+    for (const auto& e : idents)
+      if (v.Bytes.compare(e.Name, Qt::CaseInsensitive) == 0) return e.Value;
+    InvalidValue(propName);
+  }
+  const auto i = StreamValueToInteger(v);
+  if (!i || *i < min || *i > max) InvalidValue(propName);
+  return *i;
 }
 
 QByteArray TComponentReader::ReadBinary(QByteArrayView propName) {

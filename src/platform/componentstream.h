@@ -51,6 +51,14 @@ class EComponentStreamError : public Exception {
   using Exception::Exception;
 };
 
+// A named integer constant of the class library (character sets, cursors): such values stream as idents.
+struct TIdentMapEntry {
+  int32_t Value;
+  const char* Name;
+};
+std::span<const TIdentMapEntry> CharsetIdents();
+std::span<const TIdentMapEntry> CursorIdents();
+
 // 80-bit x87 extended <-> double. Values outside the double range become infinities.
 std::array<uint8_t, 10> DoubleToExtended(double value);
 double ExtendedToDouble(const std::array<uint8_t, 10>& bytes);
@@ -124,6 +132,8 @@ class TComponentWriter {
   void WriteDate(double days);
   // A named colour as its ident, any other as an integer.
   void WriteColor(TColor color);
+  // The ident of a named constant, any other value as an integer.
+  void WriteMappedInteger(int64_t value, std::span<const TIdentMapEntry> idents);
   void WriteNil() { WriteValueType(TValueType::vaNil); }
   void WriteValue(const TStreamValue& value);
 
@@ -176,6 +186,8 @@ class TComponentReader {
   uint64_t ReadSet(QByteArrayView propName, std::span<const char* const> names);
   double ReadFloat(QByteArrayView propName);
   TColor ReadColor(QByteArrayView propName);
+  int64_t ReadMappedInteger(QByteArrayView propName, std::span<const TIdentMapEntry> idents,
+                            int64_t min = INT32_MIN, int64_t max = INT32_MAX);
   QByteArray ReadBinary(QByteArrayView propName);
 
   // Reports a property unknown to its class (see OnError).
@@ -296,6 +308,24 @@ class TPropertyTable {
           }
         },
         [set](T& o, TComponentReader& r, QByteArrayView n, QByteArrayView) { set(o, r.ReadColor(n)); });
+  }
+
+  // An integer that streams as the ident of a named constant where it has one (a character set, a cursor).
+  template <class G, class S>
+  TPropertyTable& MappedInteger(QByteArray name, G get, S set, int64_t def, std::span<const TIdentMapEntry> idents,
+                                int64_t min = INT32_MIN, int64_t max = INT32_MAX) {
+    return Add(
+        std::move(name),
+        [get, def, idents](const T& o, TComponentWriter& w, const QByteArray& n) {
+          const int64_t v = static_cast<int64_t>(get(o));
+          if (v != def) {
+            w.WritePropName(n);
+            w.WriteMappedInteger(v, idents);
+          }
+        },
+        [set, idents, min, max](T& o, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+          set(o, r.ReadMappedInteger(n, idents, min, max));
+        });
   }
 
   template <class G, class S>

@@ -197,6 +197,7 @@ struct Thing {
   std::vector<Level> Levels;
   int64_t Big = 0;
   int Legacy = 0;
+  int Charset = 1;
 };
 
 constexpr const char* kStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -241,6 +242,8 @@ const TPropertyTable<Thing>& ThingProps() {
             [](Thing& o) -> Level& { return o.Levels.emplace_back(); }, LevelProps())
         .Integer("Big", [](const Thing& o) { return o.Big; }, [](Thing& o, int64_t v) { o.Big = v; }, 0, INT64_MIN,
                  INT64_MAX)
+        .MappedInteger("Charset", [](const Thing& o) { return o.Charset; },
+                       [](Thing& o, int64_t v) { o.Charset = int(v); }, 1, CharsetIdents(), 0, 255)
         .ReadOnly("OldCount", [](Thing& o, TComponentReader& r, QByteArrayView n, QByteArrayView) {
           o.Legacy = int(r.ReadInteger(n));
         });
@@ -263,6 +266,7 @@ Thing FullThing() {
   t.Font.Color = clRed;
   t.Levels = {{10, "%0:s."}, {0, QString(400, u'y')}};
   t.Big = -(int64_t(1) << 40);
+  t.Charset = 134;
   return t;
 }
 
@@ -283,6 +287,7 @@ void ExpectSame(const Thing& a, const Thing& b) {
     EXPECT_EQ(a.Levels[i].Format, b.Levels[i].Format);
   }
   EXPECT_EQ(a.Big, b.Big);
+  EXPECT_EQ(a.Charset, b.Charset);
 }
 
 }  // namespace
@@ -293,6 +298,7 @@ TEST(ComponentStreamProperties, ComponentAndCollectionRoundTrip) {
   EXPECT_TRUE(bytes.startsWith("TPF0\x06TThing\x06Thing1\x05" "Count\x04"));
   EXPECT_TRUE(bytes.contains("\x09" "Font.Name\x06\x06Tahoma"));
   EXPECT_TRUE(bytes.contains("\x0A" "Font.Style\x0B\x08" "fsItalic\x0B" "fsStrikeOut\x00"));
+  EXPECT_TRUE(bytes.contains("\x07" "Charset\x07\x0E" "GB2312_CHARSET"));
   Thing back;
   TComponentReader r(bytes);
   const TComponentHeader h = ReadComponent(r, back, ThingProps());
@@ -342,6 +348,8 @@ TEST(ComponentStreamProperties, ReadsEveryValueFormThatFitsAndNamesThePropertyTh
     w.WriteIdent("clBlue");
     w.WritePropName("OldCount");
     w.WriteInteger(9);
+    w.WritePropName("Charset");
+    w.WriteInteger(2);
     w.WriteListEnd();
     w.WriteListEnd();
   }
@@ -356,6 +364,7 @@ TEST(ComponentStreamProperties, ReadsEveryValueFormThatFitsAndNamesThePropertyTh
   EXPECT_EQ(items[0].Ratio, 3.0);
   EXPECT_EQ(items[0].Font.Color, clBlue);
   EXPECT_EQ(items[0].Legacy, 9);
+  EXPECT_EQ(items[0].Charset, 2);
 
   struct Bad {
     const char* name;
@@ -367,6 +376,8 @@ TEST(ComponentStreamProperties, ReadsEveryValueFormThatFitsAndNamesThePropertyTh
       {"unknown enum value", "Alignment", [](auto& w) { w.WriteIdent("taJustify"); }},
       {"unknown set member", "Font.Style", [](auto& w) { std::vector<QByteArray> n{"fsBlink"}; w.WriteSet(n); }},
       {"unknown colour name", "Back", [](auto& w) { w.WriteIdent("clSunset"); }},
+      {"unknown charset name", "Charset", [](auto& w) { w.WriteIdent("KLINGON_CHARSET"); }},
+      {"charset beyond a byte", "Charset", [](auto& w) { w.WriteInteger(300); }},
       {"integer for a string", "Caption", [](auto& w) { w.WriteInteger(1); }},
       {"list for a collection", "Levels", [](auto& w) { w.WriteListBegin(); w.WriteListEnd(); }},
   };

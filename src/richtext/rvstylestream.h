@@ -1,0 +1,32 @@
+#pragma once
+// The style collections as the class library's component streaming stores them inside RVF: each style
+// class lists its streamed properties here, with the defaults that decide what is written.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+#include "platform/componentstream.h"
+#include "richtext/rvfontinfo.h"
+#include "richtext/rvlistinfo.h"
+#include "richtext/rvparainfo.h"
+
+namespace tavrino::rv {
+
+const TPropertyTable<TFontInfo>& FontInfoStreamProperties();
+const TPropertyTable<TParaInfo>& ParaInfoStreamProperties();
+const TPropertyTable<TRVListInfo>& ListInfoStreamProperties();
+
+// A collection value (its first byte is the collection marker 14).
+QByteArray WriteStyleCollection(const TFontInfos& styles);
+QByteArray WriteStyleCollection(const TParaInfos& styles);
+QByteArray WriteStyleCollection(const TRVListInfos& styles);
+
+// Appends the styles of a collection value to styles. A malformed value raises EComponentStreamError or
+// EDaruZadeError; properties the classes do not know are skipped and reported to onUnknown.
+using TStreamWarning = std::function<void(const QString& message)>;
+void ReadStyleCollection(QByteArrayView data, TFontInfos& styles, const TStreamWarning& onUnknown = {});
+void ReadStyleCollection(QByteArrayView data, TParaInfos& styles, const TStreamWarning& onUnknown = {});
+void ReadStyleCollection(QByteArrayView data, TRVListInfos& styles, const TStreamWarning& onUnknown = {});
+
+}  // namespace tavrino::rv
