@@ -1,6 +1,23 @@
 #include "richtext/rvfreader.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <memory>
+
+#include "richtext/rvdata.h"
+#include "richtext/rvfprimitives.h"
+#include "richtext/rvfwriter.h"
+#include "richtext/rvitemlist.h"
+#include "richtext/rvlayout.h"
+#include "richtext/rvstrings.h"
+#include "richtext/rvstyle.h"
+#include "richtext/rvstylestream.h"
+#include "richtext/rvtext.h"
+#include "richtext/rvunits.h"
+
 namespace tavrino::rv {
+
+// ---- line framing
 
 bool TRVFLineReader::SkipUnit(char16_t unit) {
   if (FData.size() - FPos >= 2 && uint8_t(FData[FPos]) == (unit & 0xFF) && uint8_t(FData[FPos + 1]) == (unit >> 8)) {
@@ -74,6 +91,547 @@ bool TRVFLineReader::EndLine() {
   if (FPos < size && FData[FPos] == '\r') ++FPos;
   if (FPos < size && FData[FPos] == '\n') ++FPos;
   return true;
+}
+
+// ---- reader
+
+namespace {
+
+struct TRVFHeader {
+  int StyleNo = 0;
+  int ParaNo = 0;
+  int ReadType = 0;
+  int ExtraValue = 0;  // the -9 subtype
+  int DataCount = 0;
+  int DataRead = 0;
+  std::unique_ptr<TCustomRVItemInfo> Item;
+  QByteArray Name;
+  int Version = 0, SubVersion = 0;
+  bool UTF8Strings = false;
+  int RaiseEvent = 0, PersistentCheckpoint = 0;
+  TRVTag CheckPointTag = int32_t{0};
+  bool AssociatedTextStyleNameUsed = false;
+  bool ParaNameUsed = false;
+  int BackStyle = 0;
+  TColor BackColor = clNone;
+};
+
+class TRVFReader {
+ public:
+  TRVFReader(TCustomRVData& data, bool allowReplaceStyles, TColor& color, TRVFBackground* background,
+             TRVLayoutInfo* layout, int appendParaNo, bool append)
+      : FData(data),
+        FAllowReplace(allowReplaceStyles),
+        FColor(color),
+        FBackground(background),
+        FLayout(layout),
+        FAppendParaNo(appendParaNo),
+        FAppend(append) {
+    FStyle = data.GetRVStyle();
+    FOptions = data.GetRVFOptions();
+    FTagsArePChars = data.TagsArePChars();
+    FHadPendingCP = data.NotAddedCP != nullptr;
+  }
+
+  bool Read(QByteArrayView bytes) {
+    bool ok = false;
+    try {
+      ok = ReadLines(bytes);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    // A checkpoint from the stream that no item took stays pending only after a complete read.
+    if (!ok) DiscardStreamCheckpoint();
+    return ok;
+  }
+
+ private:
+  bool ReadLines(QByteArrayView bytes);
+  bool ReadHeader(QByteArrayView line);
+  bool MapTextStyle(int& styleNo);
+  bool DataLine(QByteArrayView line);
+  bool DocDataLine(QByteArrayView line);
+  bool BackgroundLine(QByteArrayView line);
+  bool ReadCollection(int subtype, QByteArrayView block);
+  bool InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text);
+  bool InsertText(QByteArrayView line);
+  void DiscardStreamCheckpoint();
+  void Warn(TRVFWarning w) { FData.SetRVFWarnings(FData.GetRVFWarnings() | w); }
+  TRVStyleUnits StyleUnits() const { return FStyle ? FStyle->Units : rvstuPixels; }
+
+  TCustomRVData& FData;
+  TRVStyle* FStyle = nullptr;
+  TRVFOptions FOptions = 0;
+  bool FTagsArePChars = false;
+  bool FAllowReplace;
+  TColor& FColor;
+  TRVFBackground* FBackground;
+  TRVLayoutInfo* FLayout;
+  int FAppendParaNo;
+  bool FAppend;
+  bool FHadPendingCP = false;
+  bool FStreamCP = false;  // the pending checkpoint came from this stream
+  bool FIsFirst = true;
+
+  TRVFLineReader* FLines = nullptr;
+  TRVFHeader FHeader;
+  TRVFReadState FState = rstHeader;
+  TRVStyleUnits FStreamUnits = rvstuPixels;
+  std::unique_ptr<TRVIntegerList> FTextMapping, FParaMapping, FListMapping;
+};
+
+bool TRVFReader::MapTextStyle(int& styleNo) {
+  const bool toZero = (FOptions & rvfoConvUnknownStylesToZero) != 0;
+  if (FTextMapping) {
+    if (styleNo >= FTextMapping->Count()) {
+      Warn(rvfwConvUnknownStyles);
+      if (!toZero) return false;
+      styleNo = 0;
+    } else {
+      styleNo = (*FTextMapping)[styleNo];
+    }
+  }
+  const int count = FStyle ? FStyle->TextStyles().Count() : 0;
+  if (styleNo >= count) {
+    Warn(rvfwConvUnknownStyles);
+    if (!toZero) return false;
+    styleNo = 0;
+  }
+  return true;
+}
+
+bool TRVFReader::ReadHeader(QByteArrayView p) {
+  FHeader.Item.reset();
+  FHeader.Name.clear();
+  FHeader.DataRead = 0;
+  FHeader.AssociatedTextStyleNameUsed = false;
+  FHeader.ParaNameUsed = false;
+  FHeader.ReadType = 0;
+  FHeader.ParaNo = 0;
+  FHeader.DataCount = 0;
+  int styleNo = 0;
+  bool nameUsed = false;
+  if (AtRVFLineEnd(p) || !ReadRVFStyleNo(FStyle, p, styleNo, nameUsed, FHeader.UTF8Strings)) return false;
+  FHeader.StyleNo = styleNo;
+  FHeader.AssociatedTextStyleNameUsed = nameUsed;
+  if (styleNo == rvsVersionInfo) {
+    if (!ParseRVFInteger(p, FHeader.Version) || !ParseRVFInteger(p, FHeader.SubVersion)) return false;
+    int utf8 = 0;
+    if (!AtRVFLineEnd(p) && ParseRVFInteger(p, utf8) && utf8 > 0) FHeader.UTF8Strings = true;
+    return true;
+  }
+  if (!ParseRVFInteger(p, FHeader.DataCount) || FHeader.DataCount < 0) return false;
+  if (!ReadRVFParaNo(FStyle, p, FHeader.ParaNo, FHeader.ParaNameUsed, FHeader.UTF8Strings)) return false;
+  // ParaNo -1 continues the previous line; other negative numbers stand for nothing.
+  if (FHeader.ParaNo < -1) return false;
+  const bool record = styleNo == rvsDocProperty || styleNo == rvsBack || styleNo == rvsCheckpoint;
+  if (!record) FHeader.Item = CreateItemByStyleNo(&FData, styleNo);
+  if (FHeader.Version > 0 && FHeader.SubVersion > 1) {
+    int options = 0;
+    if (!ParseRVFInteger(p, options)) return false;
+    if (FHeader.Item) FHeader.Item->ItemOptions = TRVItemOptions(options & 63);
+  }
+  if (!ParseRVFInteger(p, FHeader.ReadType)) return false;
+  TRVTag tag = int32_t{0};
+  if (!ReadRVFTag(p, FTagsArePChars, FHeader.Version > 1 || FHeader.SubVersion > 2, FHeader.UTF8Strings, tag))
+    return false;
+  if (FHeader.Item)
+    FHeader.Item->Tag = tag;
+  else if (styleNo == rvsCheckpoint)
+    FHeader.CheckPointTag = tag;
+  if (styleNo == rvsDocProperty) return ParseRVFInteger(p, FHeader.ExtraValue);
+  if (styleNo >= 0 && !nameUsed && styleNo != rvsDefStyle) {
+    if (!MapTextStyle(styleNo)) return false;
+    FHeader.StyleNo = styleNo;
+    if (FHeader.Item) FHeader.Item->StyleNo = styleNo;
+  }
+  if (FHeader.Item && FHeader.ParaNo >= 0 && !FHeader.ParaNameUsed) {
+    const bool toZero = (FOptions & rvfoConvUnknownStylesToZero) != 0;
+    if (FParaMapping) {
+      if (FHeader.ParaNo >= FParaMapping->Count()) {
+        Warn(rvfwConvUnknownStyles);
+        return false;
+      }
+      FHeader.ParaNo = (*FParaMapping)[FHeader.ParaNo];
+    }
+    const int count = FStyle ? FStyle->ParaStyles().Count() : 0;
+    if (FHeader.ParaNo >= count) {
+      Warn(rvfwConvUnknownStyles);
+      if (!toZero) return false;
+      FHeader.ParaNo = 0;
+    }
+  }
+  if (styleNo == rvsBack) {
+    int backStyle = 0, backColor = 0;
+    if (!ParseRVFInteger(p, backStyle) || !ParseRVFInteger(p, backColor)) return false;
+    FHeader.BackStyle = backStyle;
+    FHeader.BackColor = backColor;
+    if ((FOptions & rvfoLoadBack) && FAllowReplace) {
+      FColor = backColor;
+      if (FBackground) {
+        FBackground->Style = backStyle >= bsNoBitmap && backStyle <= bsBottomRight ? TBackgroundStyle(backStyle)
+                                                                                  : bsNoBitmap;
+        FBackground->GraphicClass.clear();
+        FBackground->GraphicData.clear();
+      }
+    }
+    return true;
+  }
+  if (styleNo == rvsCheckpoint) {
+    FHeader.RaiseEvent = FHeader.PersistentCheckpoint = 0;
+    if (!AtRVFLineEnd(p)) ParseRVFInteger(p, FHeader.RaiseEvent);
+    if (!AtRVFLineEnd(p)) ParseRVFInteger(p, FHeader.PersistentCheckpoint);
+    return true;
+  }
+  if (FHeader.Item)
+    return FHeader.Item->ReadRVFHeaderTail(p, &FData, FHeader.UTF8Strings, FHeader.AssociatedTextStyleNameUsed);
+  return true;
+}
+
+void TRVFReader::DiscardStreamCheckpoint() {
+  if (FStreamCP && FData.NotAddedCP) FData.FreeCheckpoint(FData.NotAddedCP, false, true);
+  FStreamCP = false;
+}
+
+bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text) {
+  const int count = FData.ItemCount();
+  TCustomRVItemInfo* prev = count > 0 ? FData.GetItem(count - 1) : nullptr;
+  int paraNo = FHeader.ParaNo;
+  if (FIsFirst && FAppend) paraNo = FAppendParaNo;
+  const bool canContinue = prev && !prev->GetBoolValue(rvbpFullWidth);
+  if (paraNo == -1 && canContinue) {
+    item->ItemOptions |= rvioSameAsPrev;
+    item->ParaNo = prev->ParaNo;
+  } else {
+    item->ItemOptions &= ~TRVItemOptions(rvioSameAsPrev);
+    item->ParaNo = paraNo < 0 ? 0 : paraNo;
+  }
+  FStreamCP = false;  // the item takes the pending checkpoint
+  FData.AddItemAsIsR(text, std::move(item));
+  FData.ControlAction(&FData, rvcaAfterRVFLoad, FData.ItemCount() - 1, FData.GetItem(FData.ItemCount() - 1));
+  FIsFirst = false;
+  return true;
+}
+
+bool TRVFReader::InsertText(QByteArrayView line) {
+  auto item = TextItemClass().Create(&FData);
+  item->Assign(*FHeader.Item);
+  item->StyleNo = FHeader.Item->StyleNo;
+  item->Tag = CopyItemTag(FHeader.Item->Tag, FTagsArePChars);
+  TRVRawByteString text;
+  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  if (unicode && FHeader.ReadType == 3)
+    text = HexToString(line);
+  else if (unicode)
+    text = line.toByteArray();
+  else
+    text = UnescapeRVFLineBreaks(line);
+  if (unicode && text.size() % 2) text.chop(1);
+  const int styleNo = FData.GetActualStyle(item.get());
+  if (FStyle && styleNo >= 0 && styleNo < FStyle->TextStyles().Count()) {
+    const TFontInfo* style = FStyle->TextStyles().Items(styleNo);
+    const TRVCodePage codePage = FData.GetStyleCodePage(styleNo);
+    if (unicode && !style->Unicode) {
+      text = RawUnicodeToAnsi(codePage, text);
+      item->ItemOptions &= ~TRVItemOptions(rvioUnicode);
+      Warn(rvfwConvFromUnicode);
+    } else if (!unicode && style->Unicode) {
+      const bool symbol = style->Charset == 2 || style->FontName.compare("Symbol", Qt::CaseInsensitive) == 0 ||
+                          style->FontName.compare("Wingdings", Qt::CaseInsensitive) == 0;
+      text = symbol ? SymbolAnsiToRawUnicode(text) : AnsiToRawUnicode(codePage, text);
+      item->ItemOptions |= rvioUnicode;
+      Warn(rvfwConvToUnicode);
+    }
+  }
+  return InsertItem(std::move(item), text);
+}
+
+bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
+  if (block.isEmpty() || uint8_t(block[0]) != uint8_t(TValueType::vaCollection)) return false;
+  const TRVFReaderStyleMode mode =
+      subtype == 1 ? FData.GetRVFTextStylesReadMode() : FData.GetRVFParaStylesReadMode();
+  if (!FStyle || (!FAllowReplace && mode == rvf_sIgnore)) return true;
+  if (subtype != 4 && FAllowReplace && (FOptions & rvfoCanChangeUnits) && FStreamUnits != FStyle->Units)
+    FStyle->ConvertToDifferentUnits(FStreamUnits);
+  if (subtype != 4 && FStreamUnits != FStyle->Units) Warn(rvfwConvUnits);
+  // Read in the stream's units, then brought to the style sheet's.
+  TRVStyle scratch;
+  scratch.Units = FStreamUnits;
+  scratch.DefaultUnicodeStyles = FStyle->DefaultUnicodeStyles;
+  auto onUnknown = [this](const QString&) { Warn(rvfwUnknownStyleProperties); };
+  auto merge = [&](TCustomRVInfos& target, TCustomRVInfos& read, std::unique_ptr<TRVIntegerList>& mapping,
+                   TRVFReaderStyleMode mode) {
+    if (scratch.Units != FStyle->Units) read.ConvertToDifferentUnits(FStyle->Units);
+    if (!FData.UseStyleTemplates() && !FAllowReplace)
+      for (int i = 0; i < read.Count(); ++i)
+        if (auto* s = dynamic_cast<TCustomFontOrParaRVInfo*>(read.BaseItem(i))) s->StyleTemplateId = -1;
+    if (read.Count() == 0 || mapping) return;
+    if (FAllowReplace) {
+      target.AssignFrom(read);
+      return;
+    }
+    mapping = std::make_unique<TRVIntegerList>();
+    target.MergeWith(read, mode == rvf_sInsertMap ? rvs_merge_Map : rvs_merge_SmartMerge, *mapping,
+                     FTextMapping.get());
+  };
+  if (subtype == 1) {
+    TFontInfos read(&scratch);
+    ReadStyleCollection(block, read, onUnknown);
+    merge(FStyle->TextStyles(), read, FTextMapping, FData.GetRVFTextStylesReadMode());
+  } else if (subtype == 2) {
+    TParaInfos read(&scratch);
+    ReadStyleCollection(block, read, onUnknown);
+    merge(FStyle->ParaStyles(), read, FParaMapping, FData.GetRVFParaStylesReadMode());
+  } else {
+    TRVListInfos read(&scratch);
+    ReadStyleCollection(block, read, onUnknown);
+    merge(FStyle->ListStyles(), read, FListMapping, FData.GetRVFParaStylesReadMode());
+  }
+  return true;
+}
+
+bool TRVFReader::DocDataLine(QByteArrayView line) {
+  const int lineNo = FHeader.DataRead;
+  const bool blockLine = lineNo == 1 && (FHeader.ExtraValue == 1 || FHeader.ExtraValue == 2 ||
+                                         FHeader.ExtraValue == 3 || FHeader.ExtraValue == 4 ||
+                                         FHeader.ExtraValue == 6 || FHeader.ExtraValue == 8 ||
+                                         FHeader.ExtraValue == 10);
+  QByteArray block;
+  if (blockLine) {
+    if (FHeader.ReadType == 2) {
+      block = line.toByteArray();
+    } else {
+      TRVMemoryStream ms;
+      if (!HexToMemoryStream(line, ms)) return false;
+      block = ms.Bytes();
+    }
+  }
+  switch (FHeader.ExtraValue) {
+    case 9:
+      if (lineNo == 0) {
+        QByteArrayView p = line;
+        int units = 0;
+        if (!ParseRVFInteger(p, units) || units < rvstuPixels || units > rvstuTwips) return false;
+        FStreamUnits = TRVStyleUnits(units);
+      }
+      return true;
+    case 1:
+    case 2:
+    case 4:
+      if (lineNo == 1) return ReadCollection(FHeader.ExtraValue, block);
+      return true;
+    case 3:
+      if (lineNo == 1 && FAllowReplace && (FOptions & rvfoLoadLayout) && FLayout) {
+        FLayout->LoadBinary(block);
+        if (FLayout->FirstMarkerListNo >= 0 && FListMapping && FLayout->FirstMarkerListNo < FListMapping->Count())
+          FLayout->FirstMarkerListNo = (*FListMapping)[FLayout->FirstMarkerListNo];
+      }
+      return true;
+    case 5:
+      if ((FOptions & rvfoLoadDocProperties) && FAllowReplace)
+        if (QStringList* props = FData.GetAbsoluteRootData()->GetDocProperties())
+          props->append(DecodeRVFString(line, FHeader.UTF8Strings));
+      return true;
+    default:
+      // Marker state, document parameters, extra documents and style templates have no holder here.
+      return true;
+  }
+}
+
+bool TRVFReader::BackgroundLine(QByteArrayView line) {
+  if (FHeader.DataRead == 0) {
+    if (FBackground && (FOptions & rvfoLoadBack) && FAllowReplace) FBackground->GraphicClass = line.toByteArray();
+    return true;
+  }
+  QByteArray data;
+  if (FHeader.ReadType == 2) {
+    data = line.toByteArray();
+  } else {
+    TRVMemoryStream ms;
+    if (!HexToMemoryStream(line, ms)) return false;
+    data = ms.Bytes();
+  }
+  if (FBackground && (FOptions & rvfoLoadBack) && FAllowReplace) FBackground->GraphicData = data;
+  return true;
+}
+
+bool TRVFReader::DataLine(QByteArrayView line) {
+  switch (FHeader.StyleNo) {
+    case rvsDocProperty:
+      return DocDataLine(line);
+    case rvsBack:
+      return BackgroundLine(line);
+    case rvsCheckpoint:
+      if (!FData.NotAddedCP) {
+        FData.AddNamedCheckpointExTag(DecodeRVFString(line, FHeader.UTF8Strings), FHeader.RaiseEvent != 0,
+                                      FHeader.CheckPointTag);
+        FData.NotAddedCP->Persistent = FHeader.PersistentCheckpoint != 0;
+        FStreamCP = true;
+      }
+      return true;
+    default:
+      break;
+  }
+  if (FHeader.StyleNo >= 0 || FHeader.StyleNo == rvsDefStyle) return InsertText(line);
+  TRVFReadMode mode = FLines->ReadMode;
+  bool ok = FHeader.Item->ReadRVFLine(line.toByteArray(), &FData, FHeader.ReadType, FHeader.DataRead,
+                                      FHeader.DataCount, FHeader.Name, mode, FState,
+                                      FHeader.UTF8Strings, FHeader.AssociatedTextStyleNameUsed);
+  FLines->ReadMode = mode;
+  return ok;
+}
+
+bool TRVFReader::ReadLines(QByteArrayView bytes) {
+  TRVFLineReader lines(bytes);
+  FLines = &lines;
+  auto finishItemRecord = [&]() -> bool {
+    std::unique_ptr<TCustomRVItemInfo> item = std::move(FHeader.Item);
+    if (!item || FHeader.StyleNo >= 0) {
+      if (!item && FHeader.StyleNo != rvsCheckpoint && FHeader.StyleNo != rvsBack &&
+          FHeader.StyleNo != rvsVersionInfo)
+        DiscardStreamCheckpoint();
+      return true;
+    }
+    if (FStyle && FStyle->Units != FStreamUnits) {
+      item->ConvertToDifferentUnits(FStyle->Units, FStyle, false);
+      Warn(rvfwConvUnits);
+    }
+    int assStyle = item->GetAssociatedTextStyleNo();
+    if (assStyle >= 0 && assStyle != rvsDefStyle && !FHeader.AssociatedTextStyleNameUsed) {
+      if (!MapTextStyle(assStyle)) {
+        DiscardStreamCheckpoint();
+        return true;  // dropped silently; the read goes on
+      }
+      item->SetAssociatedTextStyleNo(assStyle);
+    }
+    if (!item->GetBoolValue(rvbpValid)) {
+      DiscardStreamCheckpoint();
+      return true;
+    }
+    return InsertItem(std::move(item), FHeader.Name);
+  };
+  while (!lines.AtEnd()) {
+    QByteArrayView line;
+    if (!lines.ReadLine(line)) return false;
+    if (FState == rstHeader) {
+      if (!ReadHeader(line)) return false;
+      // Every data line takes at least one byte, so a count beyond the bytes left cannot be honest.
+      if (FHeader.DataCount > lines.BytesLeft()) return false;
+      if (FHeader.DataCount == 0) {
+        if (!finishItemRecord()) return false;
+      } else {
+        const bool known = FHeader.Item || FHeader.StyleNo == rvsDocProperty || FHeader.StyleNo == rvsBack ||
+                           FHeader.StyleNo == rvsCheckpoint;
+        const bool text = FHeader.StyleNo >= 0 && FHeader.Item;
+        if (known && (!FHeader.Item || text || FHeader.Item->GetBoolValue(rvbpRequiresRVFLines)))
+          FState = rstData;
+        else
+          FState = rstSkip;
+        if (!known) DiscardStreamCheckpoint();
+        if (text && (FHeader.Item->ItemOptions & rvioUnicode) && FHeader.ReadType != 3)
+          lines.ReadMode = rmBeforeUnicode;
+        else if (FHeader.ReadType == 2 && FHeader.DataCount == 1 && FState == rstSkip)
+          lines.ReadMode = rmBeforeBinary;
+      }
+    } else {
+      if (FState == rstData) {
+        if (!DataLine(line)) return false;
+      }
+      ++FHeader.DataRead;
+      const bool last = FHeader.DataRead >= FHeader.DataCount;
+      if (!last && FHeader.ReadType == 2) {
+        const bool docBlock = FHeader.StyleNo == rvsDocProperty || FHeader.StyleNo == rvsBack;
+        if ((docBlock || FState == rstSkip) && FHeader.DataRead == FHeader.DataCount - 1)
+          lines.ReadMode = rmBeforeBinary;
+      }
+      if (last) {
+        if (!finishItemRecord()) return false;
+        FState = rstHeader;
+        if (lines.ReadMode == rmUnicode) lines.ReadMode = rmAfterUnicode;
+      }
+    }
+    if (!lines.EndLine()) return false;
+  }
+  return FState == rstHeader;
+}
+
+bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackground* background,
+              TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo) {
+  try {
+    data.SetRVFWarnings(0);
+    if (allowReplaceStyles)
+      if (QStringList* props = data.GetAbsoluteRootData()->GetDocProperties()) props->clear();
+    const QByteArray bytes = stream.readAll();
+    TRVFReader reader(data, allowReplaceStyles, color, background, layout, paraNo, append);
+    const bool ok = reader.Read(bytes);
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
+                         TRVFBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles) {
+  if (index < data.ItemCount()) return false;
+  return DoInsert(data, stream, color, background, layout, allowReplaceStyles, false, 0);
+}
+
+bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackground* background,
+                       TRVLayoutInfo* layout) {
+  data.Clear();
+  return InsertRVFFromStream(data, stream, 0, color, background, layout, true);
+}
+
+bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
+                         TRVFBackground* background) {
+  return DoInsert(data, stream, color, background, nullptr, false, true, paraNo);
+}
+
+bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVFBackground* background,
+             TRVLayoutInfo* layout) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return LoadRVFFromStream(data, file, color, background, layout);
+}
+
+void ReadRVFSubdocument(TCustomRVData& data, QIODevice& stream) {
+  char sizeBytes[4];
+  if (stream.read(sizeBytes, 4) != 4) RaiseRVError(TRVError::ReadingRVFSubdocument);
+  const auto* p = reinterpret_cast<const uint8_t*>(sizeBytes);
+  const int32_t size = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+  if (size < 0 || (!stream.isSequential() && size > stream.bytesAvailable()))
+    RaiseRVError(TRVError::ReadingRVFSubdocument);
+  QByteArray bytes = stream.read(size);
+  if (bytes.size() != size) RaiseRVError(TRVError::ReadingRVFSubdocument);
+  const TRVStates flags = rvstLoadingAsPartOfItem | rvstLoadingAsSubDoc;
+  data.State |= flags;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  TRVLayoutInfo layout;
+  const TRVFWarnings parentWarnings = data.GetParentData() ? data.GetParentData()->GetRVFWarnings() : 0;
+  const bool ok = LoadRVFFromStream(data, buffer, color, nullptr, &layout);
+  data.State &= ~flags;
+  if (TCustomRVData* parent = data.GetParentData())
+    parent->SetRVFWarnings(parentWarnings | data.GetRVFWarnings());
+  if (!ok) RaiseRVError(TRVError::ReadingRVFSubdocument);
+  if (layout.Loaded) {
+    if (layout.FirstParaAborted) {
+      data.State |= rvstFirstParaAborted;
+      data.FFirstParaListNo = layout.FirstMarkerListNo;
+      data.FFirstParaLevel = layout.FirstMarkerLevel;
+    } else {
+      data.State &= ~TRVStates(rvstFirstParaAborted);
+      data.FFirstParaListNo = -1;
+      data.FFirstParaLevel = -1;
+    }
+    if (layout.LastParaAborted)
+      data.State |= rvstLastParaAborted;
+    else
+      data.State &= ~TRVStates(rvstLastParaAborted);
+  }
 }
 
 }  // namespace tavrino::rv

@@ -1,20 +1,17 @@
 #pragma once
 #include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
 #include <cstdint>
+
+#include "platform/colors.h"
+#include "richtext/rvitem.h"
 
 namespace tavrino::rv {
 
-// How the next RVF line is framed.
-enum TRVFReadMode : uint8_t {
-  rmText,           // bytes up to a line end
-  rmBeforeBinary,   // this line must end with CR LF; a sized block follows
-  rmBinary,         // a 4-byte length and that many bytes
-  rmBeforeUnicode,  // this line must end with CR LF; UTF-16 lines follow
-  rmUnicode,        // UTF-16 code units up to U+2029
-  rmAfterUnicode,   // the last UTF-16 line; text lines follow
-};
-
-enum TRVFReadState : uint8_t { rstHeader, rstData, rstSkip };
+class TCustomRVData;
+class TRVLayoutInfo;
+struct TRVFBackground;
 
 // Cuts an RVF stream held in memory into lines. A line is read with ReadLine, handed to its record (which
 // may change ReadMode), and then ended with EndLine, which consumes the terminator that the mode expects.
@@ -28,7 +25,7 @@ class TRVFLineReader {
 
   bool AtEnd() const { return FPos >= FData.size(); }
   qsizetype Position() const { return FPos; }
-  qsizetype Size() const { return FData.size(); }
+  qsizetype BytesLeft() const { return FData.size() - FPos; }
 
   // False for a sized block that is cut, negative or longer than the rest of the data.
   bool ReadLine(QByteArrayView& line);
@@ -41,5 +38,23 @@ class TRVFLineReader {
   QByteArrayView FData;
   qsizetype FPos = 0;
 };
+
+// Clears the document and reads the stream into it, replacing its styles with the stream's. True on
+// success; a malformed stream gives False with the items read so far left in the document. Repairs go
+// into the document's RVF warnings. Reading never raises.
+bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackground* background,
+                       TRVLayoutInfo* layout);
+// Inserts the stream's items before item index; document-level data only with allowReplaceStyles. Items
+// can be added at the end of the document only: another index gives False.
+bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
+                         TRVFBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles);
+// After the last item; the first item read gets paraNo (-1: it continues the last paragraph when it can).
+bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
+                         TRVFBackground* background);
+bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVFBackground* background,
+             TRVLayoutInfo* layout);
+// A 4-byte length and that many bytes of RVF, loaded as the whole document (a table cell's or a note's).
+// Raises EDaruZadeError "Error in reading RVF subdocument" when the data is cut or does not read.
+void ReadRVFSubdocument(TCustomRVData& data, QIODevice& stream);
 
 }  // namespace tavrino::rv
