@@ -314,7 +314,8 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
         if (!IsWaitingFor(packetNo) || FAbort) return true;
         return false;
       },
-      uint32_t(allowance + 300));
+      // A negative extra wait (an ini value) must not wrap round into an endless wait.
+      uint32_t(std::max(0, allowance + 300)));
   timedOut = IsWaitingFor(packetNo) && !FAbort;
   FWaitObject = nullptr;
   if (FAbort) return;

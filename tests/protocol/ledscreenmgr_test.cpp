@@ -390,6 +390,30 @@ TEST(LEDScreenMgr, TimeOutComesJustAfterTheAllowanceWithThePortInFront) {
   EXPECT_EQ(sim.Received().first().Wire.size(), 1050);
 }
 
+TEST(LEDScreenMgr, ANegativeExtraWaitTimesOutAtOnce) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  sim.Behaviour.Mode = TReplyMode::Never;
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+
+  // Each turn of the event loop moves the clock 25 ms; a wait still running after 1000 turns is
+  // ended by hand, which would return without an error.
+  uint32_t now = 100000;
+  SetTickSource([&] { return now; });
+  int turns = 0;
+  QTimer turn;
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    now += 25;
+    if (++turns == 1000) mgr.Abort();
+  });
+  turn.start(0);
+  const QString error = ErrorOf([&] { mgr.GetDeviceVersion(-1000000); });
+  SetTickSource({});
+  EXPECT_EQ(error, sim.PtyPath() + QStringLiteral(":  ") + LangText(QStringLiteral("提示框/超时")));
+  EXPECT_LT(turns, 1000);
+}
+
 TEST(LEDScreenMgr, RefusalsBeforeAnythingIsSent) {
   TCardSim sim;
   ASSERT_TRUE(sim.ListenTcp());
