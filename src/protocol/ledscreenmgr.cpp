@@ -206,20 +206,26 @@ void TLEDScreenMgr::CloseChannel() {
 
 void TLEDScreenMgr::SendStream(TPackStream* S) {
   // A send started from an event handled inside another send's wait would take that send's reply.
-  if (!ToStream && FIsSending) Fail(LangText(QStringLiteral("提示框/通讯忙")));
+  // An export only appends to its file and waits for nothing, so it may run while a send waits and
+  // must leave that send's wait alone.
+  const bool exporting = ToStream != nullptr;
+  if (!exporting && FIsSending) Fail(LangText(QStringLiteral("提示框/通讯忙")));
   // Busy from the start: opening the channel lets events run too.
   struct Busy {
     TLEDScreenMgr* M;
-    explicit Busy(TLEDScreenMgr* m) : M(m) { M->FIsSending = true; }
+    explicit Busy(TLEDScreenMgr* m) : M(m) {
+      if (M) M->FIsSending = true;
+    }
     ~Busy() {
+      if (!M) return;
       M->FIsSending = false;
       M->FWaitObject = nullptr;
     }
-  } busy(this);
+  } busy(exporting ? nullptr : this);
   try {
     DoSendStream(S);
   } catch (const std::exception& e) {
-    FWaitObject = nullptr;
+    if (!exporting) FWaitObject = nullptr;
     BufferStream.clear();
     try {
       SetActive(false);

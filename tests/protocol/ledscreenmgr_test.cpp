@@ -414,6 +414,38 @@ TEST(LEDScreenMgr, ANegativeExtraWaitTimesOutAtOnce) {
   EXPECT_LT(turns, 1000);
 }
 
+TEST(LEDScreenMgr, AnExportDuringAReplyWaitLeavesThatWaitAlone) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  sim.Behaviour.Mode = TReplyMode::Late;
+  sim.Behaviour.DelayMs = 100;
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+
+  mgr.SetActive(true);
+
+  // The user exports to a disk file while the card is still to answer.
+  QBuffer file;
+  file.open(QIODevice::ReadWrite);
+  QString exportError = QStringLiteral("not run");
+  TClearScreenStream clear;
+  mgr.OnSendStream = [&](TLEDScreenMgr*, TPackStream*) {
+    QTimer::singleShot(0, [&] {
+      mgr.ToStream = &file;
+      exportError = ErrorOf([&] { mgr.SendStream(&clear); });
+      mgr.ToStream = nullptr;
+    });
+  };
+  TLightScreenStream light;
+  EXPECT_EQ(ErrorOf([&] { mgr.GetLight(&light); }), QString());
+  EXPECT_TRUE(light.IsValidPacked());
+  EXPECT_EQ(exportError, QString());
+  EXPECT_EQ(file.data(), clear.Memory());
+  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_FALSE(mgr.IsSending());
+}
+
 TEST(LEDScreenMgr, RefusalsBeforeAnythingIsSent) {
   TCardSim sim;
   ASSERT_TRUE(sim.ListenTcp());
