@@ -414,6 +414,34 @@ TEST(LEDScreenMgr, ANegativeExtraWaitTimesOutAtOnce) {
   EXPECT_LT(turns, 1000);
 }
 
+TEST(LEDScreenMgr, AFailedWriteReopensTheChannelAndSendsOnceMore) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  mgr.SetActive(true);
+
+  // The port goes away under the manager just before it writes: the first time only, then every time.
+  int hooks = 0;
+  bool always = false;
+  mgr.OnSendStream = [&](TLEDScreenMgr*, TPackStream*) {
+    if (++hooks == 1 || always) mgr.Comm().StopComm();
+  };
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  EXPECT_EQ(hooks, 2);  // the frame was built and announced again for the second write
+  ASSERT_EQ(sim.Received().size(), 1);
+  EXPECT_TRUE(sim.Received().first().ChecksumOK);
+  EXPECT_TRUE(mgr.Active());
+
+  hooks = 0;
+  always = true;
+  EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), LangText(QStringLiteral("提示框/写入数据失败")));
+  EXPECT_EQ(hooks, 2);  // no third try
+  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_FALSE(mgr.Active());
+}
+
 TEST(LEDScreenMgr, AnExportDuringAReplyWaitLeavesThatWaitAlone) {
   TCardSim sim;
   ASSERT_TRUE(sim.OpenPty());
