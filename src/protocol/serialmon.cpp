@@ -16,8 +16,10 @@ TfmSerialMon::TfmSerialMon(QWidget* parent) : QWidget(parent), FMemo(new QPlainT
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FMemo);
   FMemo->setReadOnly(true);  // Ctrl+A still selects everything for copying
+  // Only a vertical scroll bar: the long hex lines of big frames wrap.
   FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(13);
   FMemo->setFont(font);

@@ -133,6 +133,9 @@ TEST_F(DataModule, MonitorShowsOnlyTrafficWhileItIsOpen) {
 
   fmSerialMon = new TfmSerialMon;
   EXPECT_EQ(fmSerialMon->windowTitle(), QStringLiteral("串口信息"));
+  // Long hex lines wrap under the one vertical scroll bar instead of running off to the right.
+  EXPECT_EQ(fmSerialMon->Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(fmSerialMon->Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   LED().SetLight(7);
   const QStringList lines = fmSerialMon->Text().split(u'\n');
   ASSERT_GE(lines.size(), 8);
