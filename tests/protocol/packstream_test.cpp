@@ -72,6 +72,24 @@ TEST(PackStream, HeaderFieldsAndTrailer) {
   EXPECT_EQ(test::ToHex(f.right(3)), QStringLiteral("14 2C AE"));  // the sum is 0x12C14
 }
 
+TEST(PackStream, StreamHelpers) {
+  QByteArray s;
+  WriteStreamByte(s, 0xA5);
+  WriteStreamValue(s, 0x11223344, 3);  // the low bytes, least significant first
+  WriteStreamValue(s, 0x55667788, 6);  // beyond four bytes: zeros
+  EXPECT_EQ(test::ToHex(s), QStringLiteral("A5 44 33 22 88 77 66 55 00 00"));
+
+  const struct {
+    qsizetype Count;
+    const char* Left;
+  } heads[] = {{-1, "01 02 03"}, {0, "01 02 03"}, {2, "03"}, {3, ""}, {9, ""}};
+  for (const auto& h : heads) {
+    QByteArray b = test::FromHex("01 02 03");
+    DeleteStreamHead(b, h.Count);
+    EXPECT_EQ(test::ToHex(b), QString::fromLatin1(h.Left)) << h.Count;
+  }
+}
+
 TEST(PackStream, BuildingTwiceGivesTheSameBytes) {
   TSetWifiStream w;
   w.SSID = QStringLiteral("net");
