@@ -1,5 +1,6 @@
 #include "ledscreen/background.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -19,60 +20,72 @@ constexpr int kPreparedFrameDelay = 30;
 }  // namespace
 
 TLEDBackGround::TLEDBackGround(TLEDElement* AE, std::shared_ptr<TMMTimerMgr> ATimerMgr)
-    : FTimer(std::make_unique<TMMTimer>(nullptr, std::move(ATimerMgr))), FE(AE) {
+    : FTimer(std::make_unique<TMMTimer>(nullptr, std::move(ATimerMgr))),
+      FE(AE),
+      FBGGif(std::make_unique<gif::TGIFImage>()),
+      FShowGif(std::make_unique<gif::TGIFImage>()) {
   FTimer->SetOnTimer([this](TMMTimerObject*) { DoFrameTimer(); });
   FTimer->SetEnabled(false);
 }
 
 TLEDBackGround::~TLEDBackGround() = default;
 
-bool TLEDBackGround::HasPicture() const { return FPictureIsGif ? !FBGGif.Empty() : !FBGPicture.isNull(); }
+bool TLEDBackGround::HasPicture() const { return FPictureIsGif ? !FBGGif->Empty() : !FBGPicture.isNull(); }
 
 void TLEDBackGround::SetPicture(const QImage& AValue) {
   FBGPicture = AValue;
-  FBGGif.Clear();
+  FBGGif->Clear();
   FPictureIsGif = false;
 }
 
-void TLEDBackGround::SetPicture(const TGifFrames& AValue) {
-  FBGGif = AValue;
+void TLEDBackGround::SetPicture(gif::TGIFImage& AValue) {
+  FBGGif->Assign(&AValue);
   FBGPicture = QImage();
   FPictureIsGif = true;
 }
 
 void TLEDBackGround::ClearPicture() {
   FBGPicture = QImage();
-  FBGGif.Clear();
+  FBGGif->Clear();
   FPictureIsGif = false;
   FShowPic = QImage();
-  FShowGif.Clear();
+  FShowGif->Clear();
+  FShowFrames.clear();
   FGifIndex = 0;
 }
 
 void TLEDBackGround::LoadPictureFromFile(const QString& AFileName) {
-  QImageReader reader(AFileName);
-  TGifFrames frames;
+  QString reason;
+  bool gif = false;
   QImage bitmap;
-  const bool gif = reader.format() == "gif";
-  if (gif) {
-    for (;;) {
-      const QImage frame = reader.read();
-      if (frame.isNull()) break;
-      frames.Add(frame.convertToFormat(QImage::Format_RGB32), std::max(0, reader.nextImageDelay() / 10));
-      if (!reader.canRead()) break;
+  auto picture = std::make_unique<gif::TGIFImage>();
+  {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+      reason = file.errorString();
+    } else if (file.peek(3) == "GIF") {
+      gif = true;
+      try {
+        picture->LoadFromStream(file);
+      } catch (const Exception& e) {
+        reason = e.Message();
+        picture->Clear();
+      }
+      if (reason.isEmpty() && picture->Empty()) reason = QStringLiteral("no frames");
+    } else {
+      QImageReader reader(&file);
+      bitmap = reader.read();
+      if (bitmap.isNull()) reason = reader.errorString();
     }
-  } else {
-    bitmap = reader.read();
   }
-  if (gif ? frames.Empty() : bitmap.isNull()) {
-    const QString reason = reader.errorString();
+  if (!reason.isEmpty()) {
     ClearPicture();
     if (FE) FE->Paint();
     throw ELEDScreenError(
         LangText(QStringLiteral("主界面元素/背景图片无法读取")).arg(QFileInfo(AFileName).fileName(), reason));
   }
   if (gif)
-    SetPicture(frames);
+    SetPicture(*picture);
   else
     SetPicture(bitmap.convertToFormat(QImage::Format_RGB32));
   RefreshBitmap();
@@ -98,10 +111,15 @@ QImage TLEDBackGround::Prepare(const QImage& AFrame) const {
 void TLEDBackGround::RefreshBitmap() {
   const bool fits = FE && FE->ClientWidth() > 0 && FE->ClientHeight() > 0;
   if (FPictureIsGif) {
-    TGifFrames prepared;
+    auto prepared = std::make_unique<gif::TGIFImage>();
+    std::vector<QImage> frames;
     if (fits)
-      for (const TGifFrames::Frame& frame : FBGGif.Images) prepared.Add(Prepare(frame.Bitmap), kPreparedFrameDelay);
-    FShowGif = prepared;
+      for (int i = 0; i < FBGGif->Images().Count(); ++i) {
+        frames.push_back(Prepare(AsRGB32(FBGGif->Images()[i]->Bitmap())));
+        AddGifFrame(*prepared, frames.back(), false, kPreparedFrameDelay);
+      }
+    FShowGif = std::move(prepared);
+    FShowFrames = std::move(frames);
   } else if (!FBGPicture.isNull()) {
     FShowPic = fits ? Prepare(FBGPicture) : QImage();
   }
@@ -127,9 +145,9 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
   if (!HasPicture()) return;
   const QImage* picture = &FShowPic;
   if (FPictureIsGif) {
-    if (FShowGif.Empty()) return;
-    if (FGifIndex > FShowGif.Count() - 1) FGifIndex = 0;
-    picture = &FShowGif.Images[FGifIndex].Bitmap;
+    if (FShowFrames.empty()) return;
+    if (FGifIndex > int(FShowFrames.size()) - 1) FGifIndex = 0;
+    picture = &FShowFrames[FGifIndex];
   }
   if (picture->isNull() || ACanvas.isNull()) return;
   const int n = FE && FE->LEDScreen() ? FE->LEDScreen()->Size() : 1;

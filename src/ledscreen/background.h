@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "ledscreen/effectregistry.h"
-#include "ledscreen/gifframes.h"
+#include <vector>
+
+#include "gif/gifimage.h"
 
 namespace tavrino {
 
@@ -22,15 +24,15 @@ class TLEDBackGround {
   TLEDBackGround(const TLEDBackGround&) = delete;
   TLEDBackGround& operator=(const TLEDBackGround&) = delete;
 
-  // The source picture: a bitmap, or GIF frames. Nothing is rebuilt until RefreshBitmap.
+  // The source picture: a bitmap or a GIF; setting takes a copy. Nothing is rebuilt until RefreshBitmap.
   bool IsGifPicture() const { return FPictureIsGif; }
   bool HasPicture() const;
   const QImage& Picture() const { return FBGPicture; }
-  const TGifFrames& GifPicture() const { return FBGGif; }
+  gif::TGIFImage& GifPicture() const { return *FBGGif; }
   void SetPicture(const QImage& AValue);
-  void SetPicture(const TGifFrames& AValue);
+  void SetPicture(gif::TGIFImage& AValue);
   void ClearPicture();
-  // Reads a picture file (a GIF as its frames). A file that cannot be read leaves the area without
+  // Reads a picture file (a GIF with all its frames). A file that cannot be read leaves the area without
   // background and fails with ELEDScreenError naming the file.
   void LoadPictureFromFile(const QString& AFileName);
 
@@ -53,7 +55,7 @@ class TLEDBackGround {
   int GifIndex() const { return FGifIndex; }
   // The prepared picture: red dots on black, client-sized (ShowGif for a GIF source).
   const QImage& ShowPic() const { return FShowPic; }
-  const TGifFrames& ShowGif() const { return FShowGif; }
+  gif::TGIFImage& ShowGif() const { return *FShowGif; }
   TMMTimer& Timer() const { return *FTimer; }
 
  private:
@@ -63,13 +65,14 @@ class TLEDBackGround {
   TLEDElement* FE;
   int FBackGroundType = 0;
   QImage FBGPicture;
-  TGifFrames FBGGif;
+  std::unique_ptr<gif::TGIFImage> FBGGif;
   bool FPictureIsGif = false;
   TAnimateIntfPtr FAnimateIntf;
   int FQValue = 0;
   int FGifIndex = 0;
   QImage FShowPic;
-  TGifFrames FShowGif;
+  std::unique_ptr<gif::TGIFImage> FShowGif;
+  std::vector<QImage> FShowFrames;  // the prepared GIF's frames as they are painted
 };
 
 }  // namespace tavrino

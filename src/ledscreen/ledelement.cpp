@@ -32,7 +32,7 @@ void CopyRect(QImage& ADest, const QPoint& ADestTopLeft, const QImage& ASource, 
 
 }  // namespace
 
-TLEDElement::TLEDElement() = default;
+TLEDElement::TLEDElement() : FGifShow(std::make_unique<gif::TGIFImage>()) {}
 
 TLEDElement::~TLEDElement() {
   FAnimateIntf.reset();
@@ -55,7 +55,7 @@ void TLEDElement::Create() {
   FActivePage = QImage();
   FMartrixBitmap = QImage();
   FBmpShow = QImage();
-  FGifShow.Clear();
+  FGifShow->Clear();
   FLEDBorder = std::make_unique<TLEDBorder>(mgr);
   FLEDBorder->SetLEDScreen(FLEDScreen);
   FLEDBorder->SetBoundRect(BoundsRect());
@@ -215,25 +215,26 @@ void TLEDElement::AutoFindPosition() {
 
 void TLEDElement::SetSourceGraphic(const QImage& AValue) {
   if (IsGif()) {
-    FGifShow.Clear();
-    if (!AValue.isNull()) FGifShow.Add(AValue, 0);
+    if (AValue.isNull())
+      FGifShow->Clear();
+    else
+      FGifShow->Assign(AValue);
   } else {
     FBmpShow = AValue;
   }
   ResetPage();
 }
 
-void TLEDElement::SetSourceGraphic(const TGifFrames& AValue) {
-  if (IsGif()) {
-    FGifShow = AValue;
-  } else {
-    FBmpShow = AValue.Empty() ? QImage() : AValue.Images.front().Bitmap;
-  }
+void TLEDElement::SetSourceGraphic(gif::TGIFImage& AValue) {
+  if (IsGif())
+    FGifShow->Assign(&AValue);
+  else
+    FBmpShow = AValue.Empty() ? QImage() : AsRGB32(AValue.Bitmap());
   ResetPage();
 }
 
 int TLEDElement::PageCount() const {
-  if (IsGif()) return FGifShow.Count();
+  if (IsGif()) return FGifShow->Images().Count();
   const int w = FBmpShow.width(), h = FBmpShow.height();
   const int cw = ClientWidth(), ch = ClientHeight();
   if (cw < 1 || ch < 1) return 1;
@@ -262,7 +263,7 @@ void TLEDElement::CutPage(int AIndex) {
   FActivePage = QImage(cw, ch, QImage::Format_RGB32);
   FActivePage.fill(Qt::black);
   if (IsGif()) {
-    DrawBitmapFit(FActivePage, FGifShow.Images[AIndex].Bitmap);
+    DrawBitmapFit(FActivePage, AsRGB32(FGifShow->Images()[AIndex]->Bitmap()));
     return;
   }
   if (FBmpShow.isNull()) return;

@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "gif/gifimage.h"
 #include "ledscreen/effectregistry.h"
-#include "ledscreen/gifframes.h"
 #include "platform/colors.h"
 
 namespace tavrino {
@@ -71,9 +71,10 @@ class TLEDElement {
 
   // The whole content: GIF frames for GIF areas, else the content bitmap.
   const QImage& BmpShow() const { return FBmpShow; }
-  const TGifFrames& GifShow() const { return FGifShow; }
+  gif::TGIFImage& GifShow() const { return *FGifShow; }
   void SetSourceGraphic(const QImage& AValue);
-  void SetSourceGraphic(const TGifFrames& AValue);
+  // A GIF area takes a copy of every frame; other areas take the composed picture.
+  void SetSourceGraphic(gif::TGIFImage& AValue);
 
   int PageCount() const;
   int ActivePageIndex() const { return FActivePageIndex; }
@@ -144,7 +145,7 @@ class TLEDElement {
   int FActivePageIndex = 0;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   QImage FBmpShow;
-  TGifFrames FGifShow;
+  std::unique_ptr<gif::TGIFImage> FGifShow;
   int FLEDAnimateStyle = -1;
   TLEDAlign FHAlign = laNone, FVAlign = laNone;
   QString FGUID;

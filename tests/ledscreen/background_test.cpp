@@ -94,14 +94,15 @@ TEST_F(BackGroundTest, BackgroundLiesUnderTheContentAndFollowsTheDotSize) {
 TEST_F(BackGroundTest, GifFramesStepOnTheFrameTimer) {
   MakeScreen(32, 16, 0);
   TLEDElement* e = AddArea(0, 0, 4, 4);
-  TGifFrames frames;
-  for (int f = 0; f < 3; ++f) frames.Add(Columns(4, 4, f, f + 1, clWhite), 10);
+  gif::TGIFImage frames;
+  for (int f = 0; f < 3; ++f) AddGifFrame(frames, Columns(4, 4, f, f + 1, clWhite), false, 10);
   TLEDBackGround& bg = e->BackGround();
   bg.SetPicture(frames);
   bg.SetDelay(100);
   bg.RefreshBitmap();
-  ASSERT_EQ(bg.ShowGif().Count(), 3);
-  EXPECT_EQ(bg.ShowGif().Images[1].Delay, 30);
+  ASSERT_EQ(bg.ShowGif().Images().Count(), 3);
+  ASSERT_TRUE(bg.ShowGif().Images()[1]->GraphicControlExtension());
+  EXPECT_EQ(bg.ShowGif().Images()[1]->GraphicControlExtension()->Delay(), 30);
   FScreen->SetIsPreview(true);
   EXPECT_TRUE(bg.Timer().Enabled());
   std::vector<int> shown;
@@ -132,12 +133,30 @@ TEST_F(BackGroundTest, UnreadablePictureLeavesTheAreaWithoutBackground) {
   EXPECT_TRUE(bg.HasPicture());
   EXPECT_EQ(DotAt(1, 1), TColor(clRed));
 
+  const QString gifName = TempRoot() + QStringLiteral("/bg-good.gif");
+  {
+    gif::TGIFImage animation;
+    AddGifFrame(animation, Columns(8, 8, 0, 2, clWhite), false, 20);
+    AddGifFrame(animation, Columns(8, 8, 6, 8, clWhite), false, 20);
+    animation.SaveToFile(gifName);
+  }
+  bg.LoadPictureFromFile(gifName);
+  ASSERT_TRUE(bg.IsGifPicture());
+  EXPECT_EQ(bg.GifPicture().Images().Count(), 2);
+  EXPECT_EQ(bg.ShowGif().Images().Count(), 2);
+  EXPECT_TRUE(Lit(1, 1));
+  EXPECT_FALSE(Lit(7, 1));
+
+  auto write = [](const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
   const QString bad = TempRoot() + QStringLiteral("/bg-bad.png");
-  QFile file(bad);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("\x89PNG\r\n\x1a\nnot really a picture");
-  file.close();
-  for (const QString& name : {bad, TempRoot() + QStringLiteral("/missing.bmp")}) {
+  write(bad, QByteArray("\x89PNG\r\n\x1a\nnot really a picture"));
+  const QString badGif = TempRoot() + QStringLiteral("/bg-bad.gif");
+  write(badGif, QByteArray("GIF89a\x08\x00\x08\x00\xF7\x00\x00 cut short"));
+  for (const QString& name : {bad, badGif, TempRoot() + QStringLiteral("/missing.bmp")}) {
     SCOPED_TRACE(name.toStdString());
     bg.SetPicture(Filled(8, 8, clWhite));
     bg.RefreshBitmap();

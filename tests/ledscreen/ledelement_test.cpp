@@ -241,9 +241,9 @@ TEST_F(LEDElementTest, GifAreasAlwaysTakeEffectOne) {
   gif->SetAnimateStyle(12);
   EXPECT_EQ(gif->AnimateStyle(), 12);
   EXPECT_EQ(typeid(*gif->AnimateIntf()), typeid(*GetElementAnimation(1)));
-  TGifFrames frames;
-  frames.Add(Filled(8, 8, clRed), 10);
-  frames.Add(Filled(16, 4, clLime), 10);
+  gif::TGIFImage frames;
+  AddGifFrame(frames, Filled(8, 8, clRed), false, 10);
+  AddGifFrame(frames, Filled(16, 4, clLime), false, 10);
   gif->SetWidth(8);
   gif->SetHeight(8);
   gif->SetSourceGraphic(frames);
