@@ -81,6 +81,8 @@ class TLEDElement {
   void SetActivePageIndex(int AValue);
   const QImage& ActivePage() const { return FActivePage; }
   const QImage& MartrixBitmap() const { return FMartrixBitmap; }
+  // Effects paint over the dot image after the frame went in (the bars of the reveal effects).
+  QImage& MartrixBitmap() { return FMartrixBitmap; }
 
   // The page drawn as LED dots in its own colours.
   void SendToMartrix(const QImage& ABitmap);
