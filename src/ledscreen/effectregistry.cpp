@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ledscreen/animateclass.h"
 #include "ledscreen/ledelement.h"
 #include "ledscreen/ledscreenerror.h"
 
@@ -48,6 +49,7 @@ TAnimateMgr& ElementAnimations() {
   static TAnimateMgr* mgr = [] {
     auto* m = new TAnimateMgr;  // lives as long as the program, as effects may be looked up at exit
     m->AddIntf(-1, AnimateClassOf<TAnimateNone>());
+    RegisterEntryAnimations(*m);
     return m;
   }();
   return *mgr;
