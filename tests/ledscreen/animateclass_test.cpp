@@ -437,6 +437,49 @@ TEST_F(EffectFixture, OutsidePreviewPageZeroShowsUnchanged) {
   EXPECT_EQ(FArea->ActivePageIndex(), 0);
 }
 
+// In preview the area's own timer steps the effect at the interval of its speed level.
+TEST_F(EffectFixture, PreviewStepsAtTheSpeedLevel) {
+  struct Row {
+    int Level;
+    uint32_t Interval;
+  };
+  for (const Row& row : {Row{16, 1}, Row{13, 10}, Row{1, 350}}) {
+    SCOPED_TRACE(row.Level);
+    MakeArea(5, 2);
+    SetPages(Pattern(5, 2, 1), Pattern(5, 2, 2));
+    FArea->SetAnimateSpeed(row.Level);
+    Start(6);
+    auto* open = dynamic_cast<TAnimateOpen*>(FArea->AnimateIntf());
+    ASSERT_TRUE(open);
+    for (int pass = 0; pass < 3; ++pass) {
+      FNow += row.Interval - 1;
+      FMgr->ProcessSyncTimers();
+      EXPECT_EQ(open->FStep, pass);  // a millisecond early: no step
+      FNow += 1;
+      FMgr->ProcessSyncTimers();
+      EXPECT_EQ(open->FStep, pass + 1);
+    }
+    FScreen->SetIsPreview(false);
+    FNow += 1000;
+    FMgr->ProcessSyncTimers();
+    EXPECT_EQ(open->FStep, 3);  // out of preview the timer is off
+  }
+}
+
+// Areas without dots: nothing to draw, nothing to fail.
+TEST_F(EffectFixture, EmptyAreasYieldEmptyFrames) {
+  for (const AreaSize& size : {AreaSize{0, 4}, AreaSize{4, 0}}) {
+    for (int effect = 0; effect <= 45; ++effect) {
+      SCOPED_TRACE("effect " + std::to_string(effect));
+      MakeArea(size.W, size.H);
+      FArea->SetSourceGraphic(Pattern(8, 4, 1));
+      Start(effect);
+      for (int t = 0; t < 5; ++t) Tick(1);
+      FArea->DrawAnimation();
+    }
+  }
+}
+
 // The lines of the turn-page, sector and clockwise effects, by colour type.
 struct LineColourRow {
   const char* Name;
