@@ -18,7 +18,7 @@ int DotSizeOf(const TLEDElement* Element) { return Element->LEDScreen() ? Elemen
 
 // The whole content as the continuous effects run over it.
 QImage SourcePicture(const TLEDElement* Element) {
-  if (Element->IsGif()) return Element->GifShow().Empty() ? QImage() : Element->GifShow().Images.front().Bitmap;
+  if (Element->IsGif()) return Element->GifShow().Empty() ? QImage() : Element->GifShow().Bitmap();
   return Element->BmpShow();
 }
 
