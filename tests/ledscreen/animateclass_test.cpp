@@ -12,6 +12,7 @@
 #include "ledscreen/animateclass.h"
 #include "ledscreen/animateclass2.h"
 #include "ledscreen/animationaid.h"
+#include "ledscreen/graphicsaid.h"
 #include "ledscreen/ledelement.h"
 #include "ledscreen/ledscreenerror.h"
 #include "ledscreen/ledscreen.h"
@@ -345,8 +346,8 @@ TEST_F(EffectFixture, StayOfZeroWaitsForTheClockToMoveOn) {
 
 TEST_F(EffectFixture, GifFramesAdvanceEverySecondTickWithoutTheStay) {
   auto* gif = MakeArea<TGifArea>(4, 2);
-  TGifFrames frames;
-  for (int i = 0; i < 3; ++i) frames.Add(Pattern(4, 2, i), 10);
+  gif::TGIFImage frames;
+  for (int i = 0; i < 3; ++i) AddGifFrame(frames, Pattern(4, 2, i), false, 10);
   gif->SetSourceGraphic(frames);
   gif->SetStaySeconds(100);
   Start(12);  // GIF areas always take effect 1
@@ -478,6 +479,36 @@ TEST_F(EffectFixture, EmptyAreasYieldEmptyFrames) {
       FArea->DrawAnimation();
     }
   }
+}
+
+// The screen's own picture in preview: the effect's frame drawn as dots into the area, the bars of
+// the reveal effects solid across the gaps between dots.
+TEST_F(EffectFixture, PreviewDrawsTheFramesOnTheScreen) {
+  FScreen = std::make_unique<TLEDScreen>(nullptr, FMgr);
+  FScreen->SetOriginalWidth(12);
+  FScreen->SetOriginalHeight(5);
+  FScreen->SetStep(1);
+  FArea = FScreen->AddElement<TLEDElement>();
+  FArea->SetLeft(1);
+  FArea->SetTop(1);
+  FArea->SetWidth(10);
+  FArea->SetHeight(3);
+  SetPages(test::Filled(10, 3, clBlue), test::Filled(10, 3, clLime));
+  const int n = FScreen->Size();
+  auto dot = [&](int x, int y) {  // the middle of a dot of the area
+    return FromQRgb(FScreen->BackBuffer().pixel(n * (1 + x) + 2, n * (1 + y) + 2)) & 0xFFFFFF;
+  };
+  EXPECT_EQ(dot(9, 2), clBlue);  // design mode shows page 0
+  Start(18);
+  ASSERT_EQ(TicksToFinish(20), 10);
+  Tick(1);
+  for (int t = 0; t < 4; ++t) Tick();
+  for (int x = 0; x < 10; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(dot(x, 1), x < 4 ? clLime : x < 7 ? clRed : clBlue);
+  }
+  // Between dots 4 and 5 the bar is lit as well.
+  EXPECT_EQ(FromQRgb(FScreen->BackBuffer().pixel(n * (1 + 5), n * 2 + 2)) & 0xFFFFFF, clRed);
 }
 
 // The lines of the turn-page, sector and clockwise effects, by colour type.
