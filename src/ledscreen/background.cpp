@@ -28,7 +28,9 @@ TLEDBackGround::TLEDBackGround(TLEDElement* AE, std::shared_ptr<TMMTimerMgr> ATi
   FTimer->SetEnabled(false);
 }
 
-TLEDBackGround::~TLEDBackGround() = default;
+TLEDBackGround::~TLEDBackGround() {
+  FTimer.reset();  // first, so that no tick reaches a half-destroyed background
+}
 
 bool TLEDBackGround::HasPicture() const { return FPictureIsGif ? !FBGGif->Empty() : !FBGPicture.isNull(); }
 

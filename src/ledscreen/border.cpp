@@ -37,7 +37,9 @@ TLEDBorder::TLEDBorder(std::shared_ptr<TMMTimerMgr> ATimerMgr)
   FTimer->SetEnabled(false);
 }
 
-TLEDBorder::~TLEDBorder() = default;
+TLEDBorder::~TLEDBorder() {
+  FTimer.reset();  // first, so that no tick reaches a half-destroyed border
+}
 
 void TLEDBorder::SetBorderStyle(TLEDBorderStyle AValue) {
   FLEDBorderStyle = AValue;

@@ -35,10 +35,10 @@ void CopyRect(QImage& ADest, const QPoint& ADestTopLeft, const QImage& ASource, 
 TLEDElement::TLEDElement() : FGifShow(std::make_unique<gif::TGIFImage>()) {}
 
 TLEDElement::~TLEDElement() {
-  FAnimateIntf.reset();
+  FAMTimer.reset();  // first, so that no tick reaches a half-destroyed area
   FBackGround.reset();
   FLEDBorder.reset();
-  FAMTimer.reset();
+  FAnimateIntf.reset();
 }
 
 void TLEDElement::SetLEDScreen(TLEDScreen* AValue) {

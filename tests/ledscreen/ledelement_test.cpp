@@ -181,10 +181,10 @@ TEST_F(LEDElementTest, AutoFindPositionKeepsInsideTheScreenBorder) {
   MakeScreen(64, 32);
   FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Filled(8, 2, clRed)));
   FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
-  AddArea(2, 2, 60, 26);  // leaves a strip at the bottom of the client area
+  AddArea(2, 2, 60, 27);  // leaves the last row of the client area, below the border's inset
   TLEDElement* e = FScreen->AddElement<TLEDElement>();
   e->AutoFindPosition();
-  EXPECT_EQ(e->BoundsRect(), QRect(2, 28, 30, 2));
+  EXPECT_EQ(e->BoundsRect(), QRect(2, 29, 30, 1));
 }
 
 TEST_F(LEDElementTest, AdaptSizePullsTheAreaIn) {
