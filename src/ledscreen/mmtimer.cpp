@@ -259,7 +259,7 @@ double TMMTimer::FPS() const {
 }
 
 void TMMTimer::SetFPS(double AValue) {
-  if (AValue < 0) return;
+  if (!(AValue >= 0)) return;  // negative or NaN: no rate to take
   constexpr double kMinFPS = 1.0 / 65535;
   AValue = std::clamp(AValue, kMinFPS, 1000.0);
   // The default rounding mode rounds halves to even; the period is not restarted.

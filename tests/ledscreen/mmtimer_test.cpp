@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -101,6 +103,8 @@ TEST_F(MMTimerTest, FpsSetsTheIntervalRoundingHalvesToEven) {
       {"1000/3", 3, 333},
       {"1000/1.6 = 625", 1.6, 625},
       {"negative is ignored", -1, 777},
+      {"NaN is ignored", std::nan(""), 777},
+      {"infinity counts as 1000", std::numeric_limits<double>::infinity(), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
