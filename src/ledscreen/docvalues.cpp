@@ -121,9 +121,10 @@ QString EncodeBase64Lines(const QByteArray& data) {
   const QByteArray plain = data.toBase64();
   QString out;
   out.reserve(plain.size() + plain.size() / 76 * 2);
+  // Every full line ends with its break, the last one too; a short last line has none.
   for (qsizetype i = 0; i < plain.size(); i += 76) {
-    if (i > 0) out += QStringLiteral("\r\n");
     out += QString::fromLatin1(plain.mid(i, 76));
+    if (plain.size() - i >= 76) out += QStringLiteral("\r\n");
   }
   return out;
 }

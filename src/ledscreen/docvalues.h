@@ -58,7 +58,7 @@ QDateTime ParseDocDateTime(const QString& text);
 
 // ---- Base64 data ----
 
-// Standard alphabet with "=" padding, CR LF after every 76 characters (none after the last line).
+// Standard alphabet with "=" padding, CR LF after every 76 characters (also after a last line of 76).
 QString EncodeBase64Lines(const QByteArray& data);
 // Ignores line breaks and blanks; any other character outside the alphabet or bad padding fails.
 QByteArray DecodeBase64Lines(const QString& text);

@@ -98,7 +98,13 @@ TEST(DocValues, Base64LinesBreakAfter76Characters) {
   // Readers take bare LF and blanks as well.
   EXPECT_EQ(DecodeBase64Lines(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n "))), data);
   EXPECT_EQ(EncodeBase64Lines({}), QString());
-  EXPECT_EQ(EncodeBase64Lines(QByteArray(57, 'x')).size(), 76);  // exactly one line, no break
+  // A break follows every 76th character, so a last line of exactly 76 ends with one too.
+  EXPECT_EQ(EncodeBase64Lines(QByteArray(57, 'x')).size(), 78);
+  EXPECT_TRUE(EncodeBase64Lines(QByteArray(57, 'x')).endsWith(QStringLiteral("\r\n")));
+  EXPECT_EQ(EncodeBase64Lines(QByteArray(114, 'x')).count(QStringLiteral("\r\n")), 2);
+  EXPECT_EQ(EncodeBase64Lines(QByteArray(56, 'x')).size(), 78);  // padded to 76 characters
+  EXPECT_EQ(EncodeBase64Lines(QByteArray(54, 'x')).size(), 72);
+  EXPECT_EQ(DecodeBase64Lines(EncodeBase64Lines(QByteArray(57, 'x'))), QByteArray(57, 'x'));
 
   struct Bad {
     const char* name;
