@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 
 #include "ledscreen/bitplanes.h"
 #include "ledscreen/graphicsaid.h"
@@ -13,13 +14,33 @@
 namespace tavrino {
 namespace {
 
-
 QStringList SplitLines(const QString& AText) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
   QStringList lines = AText.split(breaks);
   // A final line break ends the last line rather than starting another.
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
+}
+
+// The characters of a text as whole code points, so that a surrogate pair is never cut.
+QStringList CodePoints(const QString& AText) {
+  QStringList chars;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const qsizetype n = AText[i].isHighSurrogate() && i + 1 < AText.size() ? 2 : 1;
+    chars << AText.mid(i, n);
+    i += n - 1;
+  }
+  return chars;
+}
+
+// A bitmap filled with the background, with a canvas that writes in the fore colour on it.
+TLEDCanvas MatrixCanvas(QImage& ABitmap, const QFont& AFont, TColor ForeColor, TColor BackColor) {
+  ABitmap.fill(Opaque(BackColor));
+  TLEDCanvas canvas(ABitmap);
+  canvas.SetFont(AFont);
+  canvas.FontColor = ForeColor;
+  canvas.BrushColor = BackColor;
+  return canvas;
 }
 
 QFont MatrixFont(const QString& AFont) {
@@ -38,7 +59,10 @@ QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dot
   const QImage src = AsRGB32(ASource);
   const int scale = std::max(1, AScale);
   const int side = scale > 1 ? scale - 1 : 1;
+  // A size that does not fit an int, or a picture too large to make, gives no picture.
+  if (src.isNull() || src.width() > INT_MAX / scale || src.height() > INT_MAX / scale) return {};
   QImage dest(src.width() * scale, src.height() * scale, QImage::Format_RGB32);
+  if (dest.isNull()) return {};
   const QRgb back = Opaque(ABackColor);
   dest.fill(back);
   for (int y = 0; y < src.height(); ++y) {
@@ -110,13 +134,7 @@ QString WrapTextToWidth(const QString& AText, const QFont& AFont, int AWidth) {
   const QFontMetrics fm(LEDFont(AFont));
   QString result;
   for (const QString& line : SplitLines(AText)) {
-    // Whole code points, so that a surrogate pair is never cut.
-    QStringList chars;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-      const qsizetype n = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-      chars << line.mid(i, n);
-      i += n - 1;
-    }
+    const QStringList chars = CodePoints(line);
     QString piece;
     for (qsizetype i = 0; i < chars.size(); ++i) {
       piece += chars[i];
@@ -135,10 +153,7 @@ int TextTopOffset(const QFont& AFont, const QString& AText) {
   const QFont font = LEDFont(AFont);
   const QFontMetrics fm(font);
   int result = fm.height();  // the height of "高"
-  for (qsizetype i = 0; i < AText.size(); ++i) {
-    const qsizetype n = AText[i].isHighSurrogate() && i + 1 < AText.size() ? 2 : 1;
-    const QString ch = AText.mid(i, n);
-    i += n - 1;
+  for (const QString& ch : CodePoints(AText)) {
     const int w = fm.horizontalAdvance(ch), h = fm.height();
     if (w <= 0 || h <= 0) continue;
     QImage glyph(w, h, QImage::Format_RGB32);
@@ -177,11 +192,7 @@ void BuildMatrixTextWrap(QImage& ABitmap, int AWidth, const QString& AText, cons
   const int pages = static_cast<int>((lines.size() + perPage - 1) / perPage);
   ABitmap = QImage(std::max(AWidth, 0), pages * AClientHeight, QImage::Format_RGB32);
   if (ABitmap.isNull()) return;
-  ABitmap.fill(Opaque(BackColor));
-  TLEDCanvas canvas(ABitmap);
-  canvas.SetFont(font);
-  canvas.FontColor = ForeColor;
-  canvas.BrushColor = BackColor;
+  TLEDCanvas canvas = MatrixCanvas(ABitmap, font, ForeColor, BackColor);
   for (int i = 0; i < lines.size(); ++i)
     canvas.TextOut(0, (i / perPage) * AClientHeight + (i % perPage) * h, lines[i]);
 }
@@ -195,11 +206,7 @@ void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& A
   for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
   ABitmap = QImage(width, static_cast<int>(lines.size()) * fm.height(), QImage::Format_RGB32);
   if (ABitmap.isNull()) return;
-  ABitmap.fill(Opaque(BackColor));
-  TLEDCanvas canvas(ABitmap);
-  canvas.SetFont(font);
-  canvas.FontColor = ForeColor;
-  canvas.BrushColor = BackColor;
+  TLEDCanvas canvas = MatrixCanvas(ABitmap, font, ForeColor, BackColor);
   for (int i = 0; i < lines.size(); ++i) canvas.TextOut(0, i * canvas.TextHeight(lines[i]), lines[i]);
   CropToLitContent(ABitmap, clBlack);
 }

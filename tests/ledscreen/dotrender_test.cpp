@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <climits>
 #include <vector>
 
 #include "ledscreen/bitplanes.h"
@@ -56,6 +57,11 @@ TEST(DotRender, EnlargeToDotsDrawsDotsWithGaps) {
   Set(src, 1, 0, clRed);
   EnlargeToDots(dest, src, clLime, clBlue, false, 1, 0);
   EXPECT_EQ(Rows(dest), (std::vector<std::string>{"BGB"}));
+
+  // A scale whose picture cannot exist gives no picture rather than an overflow.
+  EnlargeToDots(dest, src, clLime, clBlue, false, INT_MAX, 0);
+  EXPECT_TRUE(dest.isNull());
+  EXPECT_TRUE(BuildMatrixBitmap(src, clRed, clBlack, false, INT_MAX / 2).isNull());
 }
 
 TEST(DotRender, BuildMatrixBitmapUsesTheDotSize) {
