@@ -42,8 +42,8 @@ void AppendPaddedPlanes(QByteArray& AStream, const QImage& AImage, int APlanes) 
   for (int y = 0; y < h; ++y) {
     const QRgb* s = Line(AImage, y);
     uchar* r = out + static_cast<qsizetype>(y) * rowBytes;
-    uchar* g = r + planeSize;
-    uchar* b = g + planeSize;
+    uchar* g = APlanes >= 2 ? r + planeSize : nullptr;
+    uchar* b = APlanes == 3 ? g + planeSize : nullptr;
     for (int bx = 0; bx < rowBytes; ++bx) {
       const int x0 = bx * 8, n = std::min(8, w - x0);
       unsigned rb = 0, gb = 0, bb = 0;
@@ -55,8 +55,8 @@ void AppendPaddedPlanes(QByteArray& AStream, const QImage& AImage, int APlanes) 
         bb |= unsigned((px & 0x0000FFu) != 0) << shift;
       }
       r[bx] = static_cast<uchar>(rb);
-      if (APlanes >= 2) g[bx] = static_cast<uchar>(gb);
-      if (APlanes == 3) b[bx] = static_cast<uchar>(bb);
+      if (g) g[bx] = static_cast<uchar>(gb);
+      if (b) b[bx] = static_cast<uchar>(bb);
     }
   }
 }
