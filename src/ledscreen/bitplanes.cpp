@@ -81,12 +81,6 @@ void AppendContinuousPlanes(QByteArray& AStream, const QImage& AImage, int APlan
   if (bits) AStream.append(static_cast<char>(acc << (8 - bits)));
 }
 
-QImage BlackImage(int w, int h) {
-  QImage img(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
-  img.fill(0xFF000000u);
-  return img;
-}
-
 // Copies ASource onto ADest with its top-left at (dx, dy), clipped.
 void Blit(QImage& ADest, const QImage& ASource, int dx, int dy) {
   const QRect area = ADest.rect().intersected(QRect(dx, dy, ASource.width(), ASource.height()));

@@ -28,12 +28,6 @@ int GreyOf(QRgb px) {
   return static_cast<int>(RoundDiv(v, 100));
 }
 
-QImage BlackImage(int w, int h) {
-  QImage img(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
-  img.fill(kBlack);
-  return img;
-}
-
 }  // namespace
 
 void EnsureRGB32(QImage& ABitmap) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 
 #include "platform/colors.h"
 
@@ -10,6 +11,13 @@ namespace tavrino {
 inline QRgb Opaque(TColor c) { return ToQRgb(ColorToRGB(c)) | 0xFF000000u; }
 inline QRgb* Line(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
 inline const QRgb* Line(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
+
+// A picture of the given size, all black; negative sizes give an empty one.
+inline QImage BlackImage(int w, int h) {
+  QImage img(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
+  img.fill(0xFF000000u);
+  return img;
+}
 
 // The smallest rectangle holding every pixel that differs from the background; empty when none does.
 inline QRect LitBounds(const QImage& ABitmap, TColor ABackColor) {
