@@ -28,7 +28,11 @@ QString LanguageListName(const QString& path, int index) {
 namespace {
 
 // The order of the screen commands: identity, card and board, then brightness, power and editing state.
-void VisitScreen(TScreenProps& p, TFieldVisitor& v) {
+// The default screen made at start-up writes the scan type and the polarity texts around the indexes.
+enum class TScreenOrder { soNewScreen, soStartup };
+
+void VisitScreen(TScreenProps& p, TFieldVisitor& v, TScreenOrder order = TScreenOrder::soNewScreen) {
+  const bool startup = order == TScreenOrder::soStartup;
   const QString clock = QStringLiteral("hh:mm:ss");
   v.OptText(dockey::ID, p.ID);
   v.Int(dockey::DeviceNO, p.DeviceNO);
@@ -40,12 +44,18 @@ void VisitScreen(TScreenProps& p, TFieldVisitor& v) {
   v.Int(dockey::UnitBoardValue, p.UnitBoardValue);
   v.Int(dockey::ScreenWidth, p.ScreenWidth);
   v.Int(dockey::ScreenHeight, p.ScreenHeight);
-  v.Text(dockey::DataPole, p.DataPole, TMissing::Keep);
-  v.Text(dockey::OEPole, p.OEPole, TMissing::Keep);
+  if (!startup) {
+    v.Text(dockey::DataPole, p.DataPole, TMissing::Keep);
+    v.Text(dockey::OEPole, p.OEPole, TMissing::Keep);
+  }
   v.Text(dockey::ScanType, p.ScanType, TMissing::Keep);
   v.Int(dockey::DataPoleIndex, p.DataPoleIndex);
   v.Int(dockey::OEPoleIndex, p.OEPoleIndex);
   v.Int(dockey::RGBTypeIndex, p.RGBTypeIndex, TMissing::Keep);
+  if (startup) {
+    v.Text(dockey::DataPole, p.DataPole, TMissing::Keep);
+    v.Text(dockey::OEPole, p.OEPole, TMissing::Keep);
+  }
   v.Int(dockey::ScanTypeIndex, p.ScanTypeIndex);
   v.Text(dockey::LightMode, p.LightMode);
   v.Int(dockey::FixLight, p.FixLight);
@@ -129,7 +139,9 @@ TScreenProps ReadScreenProps(const IFreeNode& root) {
 
 IFreeNode CreateDefaultScreen(bool chineseLanguage) {
   IFreeNode root = CreateScreenDocument();
-  WriteScreenProps(root, DefaultScreenProps(chineseLanguage));
+  TScreenProps props = DefaultScreenProps(chineseLanguage);
+  TFieldWriter writer(root);
+  VisitScreen(props, writer, TScreenOrder::soStartup);
   return root;
 }
 

@@ -227,6 +227,17 @@ TEST_F(ScreenDoc, DefaultScreen) {
   EXPECT_EQ(p.ScreenColor, LanguageListName(QStringLiteral("配置参数/屏幕颜色"), 0));
   EXPECT_FALSE(p.ScanType.isEmpty());
   EXPECT_FALSE(CreateDefaultScreen(true)->HasAttribute(dockey::ID));
+  // Start-up writes the scan type before the indexes and the polarity texts after them.
+  const QString order = AttributeNames(CreateDefaultScreen(true)).join(u',');
+  EXPECT_TRUE(order.contains(QStringLiteral(
+      "屏高点数,扫描类型,数据极性INDEX,OE极性INDEX,RGB类型INDEX,数据极性,OE极性,扫描类型INDEX,屏幕参数,")))
+      << order.toStdString();
+  TScreenProps fresh;
+  ApplyNewScreenDefaults(fresh);
+  IFreeNode created = CreateScreenDocument();
+  WriteScreenProps(created, fresh);
+  EXPECT_TRUE(AttributeNames(created).join(u',').contains(
+      QStringLiteral("屏高点数,数据极性,OE极性,扫描类型,数据极性INDEX,OE极性INDEX,RGB类型INDEX,扫描类型INDEX,")));
   EXPECT_EQ(ScreenTypeOf(CreateDefaultScreen(true)), 1);
 }
 
