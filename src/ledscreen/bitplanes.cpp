@@ -21,11 +21,23 @@ constexpr int kMaxSide = 0xFFFF;  // the head keeps each side in two bytes
 int FloorTo8(int v) { return v >= 0 ? v / 8 * 8 : -((-v + 7) / 8 * 8); }
 int CeilTo8(int v) { return -FloorTo8(-v); }
 
-void WriteHead(QByteArray& AStream, int APlanes, int AWidth, int AHeight) {
+[[noreturn]] void TooLarge() { throw ELEDScreenError(LangText(QStringLiteral("提示框/位平面尺寸过大"))); }
+
+void CheckHead(int APlanes, int AWidth, int AHeight) {
   if (APlanes < 1 || APlanes > 3)
     throw ELEDScreenError(QStringLiteral("Invalid bit-plane count %1").arg(APlanes));
-  if (AWidth > kMaxSide || AHeight > kMaxSide)
-    throw ELEDScreenError(LangText(QStringLiteral("提示框/位平面尺寸过大")));
+  if (AWidth > kMaxSide || AHeight > kMaxSide) TooLarge();
+}
+
+// A working picture of a size that cannot be made is refused rather than written through.
+QImage WorkImage(int w, int h) {
+  QImage img = BlackImage(w, h);
+  if (img.isNull() && w > 0 && h > 0) TooLarge();
+  return img;
+}
+
+void WriteHead(QByteArray& AStream, int APlanes, int AWidth, int AHeight) {
+  CheckHead(APlanes, AWidth, AHeight);
   AStream.clear();
   WriteBigEndian(AStream, static_cast<uint32_t>(APlanes), 1);
   WriteBigEndian(AStream, static_cast<uint32_t>(AWidth), 2);
@@ -95,7 +107,7 @@ void EncodeBitPlanes(int APlanes, const QImage& ABitmap, const QRect& ARect, QBy
   const int left = FloorTo8(ARect.left()), right = CeilTo8(ARect.left() + ARect.width());
   const int width = right - left, height = std::max(ARect.height(), 0);
   WriteHead(AStream, APlanes, width, height);
-  QImage work = BlackImage(width, height);
+  QImage work = WorkImage(width, height);
   if (!work.isNull() && !ABitmap.isNull()) Blit(work, AsRGB32(ABitmap), ARect.left() - left, 0);
   AppendPaddedPlanes(AStream, work, APlanes);
 }
@@ -112,10 +124,11 @@ void EncodeDotBitmapPlanes(int APlanes, const QImage& ABitmap, const QRect& ARec
   const int left = FloorTo8(ARect.left()), right = CeilTo8(ARect.left() + ARect.width());
   const int width = right - left, height = std::max(ARect.height(), 0);
   const int pitch = std::max(APitch, 1);
-  QImage picture = BlackImage(width, height);
-  if (!picture.isNull() && !ABitmap.isNull()) Blit(picture, AsRGB32(ABitmap), ARect.left() - left, 0);
   const int dotsX = width / pitch, dotsY = height / pitch;
-  QImage dots = AKeepSize ? BlackImage(width, height) : BlackImage(dotsX, dotsY);
+  CheckHead(APlanes, AKeepSize ? width : dotsX, AKeepSize ? height : dotsY);
+  QImage picture = WorkImage(width, height);
+  if (!picture.isNull() && !ABitmap.isNull()) Blit(picture, AsRGB32(ABitmap), ARect.left() - left, 0);
+  QImage dots = AKeepSize ? WorkImage(width, height) : WorkImage(dotsX, dotsY);
   for (int y = 0; y < dotsY; ++y) {
     const QRgb* s = Line(picture, pitch * y);
     QRgb* d = Line(dots, y);

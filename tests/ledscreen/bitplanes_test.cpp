@@ -183,6 +183,13 @@ TEST(BitPlanes, EncodersRefuseSizesTheHeadCannotHold) {
   QByteArray stream;
   EXPECT_THROW(EncodeBitmapPlanes(1, Filled(65536, 1, clRed), stream, false), ELEDScreenError);
   EXPECT_THROW(EncodeBitmapPlanes(0, Filled(1, 1, clRed), stream, false), ELEDScreenError);
+  EXPECT_THROW(EncodeBitPlanes(1, Filled(1, 1, clRed), QRect(0, 0, 65544, 1), stream), ELEDScreenError);
+  EXPECT_THROW(EncodeDotBitmapPlanes(1, Filled(1, 1, clRed), QRect(0, 0, 70000, 8), stream, 1, false), ELEDScreenError);
+  EXPECT_THROW(EncodeDotBitmapPlanes(4, Filled(1, 1, clRed), QRect(0, 0, 8, 8), stream, 1, false), ELEDScreenError);
+  // Sampled at pitch 2 the same width fits, unless the widened size is kept.
+  EncodeDotBitmapPlanes(1, QImage(), QRect(0, 0, 70000, 2), stream, 2, false);
+  EXPECT_EQ(test::ToHex(stream.left(5)), QStringLiteral("01 88 B8 00 01"));
+  EXPECT_THROW(EncodeDotBitmapPlanes(1, QImage(), QRect(0, 0, 70000, 2), stream, 2, true), ELEDScreenError);
   EncodeBitmapPlanes(1, QImage(), stream, false);
   EXPECT_EQ(test::ToHex(stream), QStringLiteral("01 00 00 00 00"));
 }
