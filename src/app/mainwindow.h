@@ -1,11 +1,15 @@
 #pragma once
 #include <QMainWindow>
 
+#include "platform/freenode.h"
+
 namespace tavrino {
 
 class TEventNotify;
+class TLEDScreen;
 
-// The main window. It relabels itself when the language changes (bus message 2).
+// The main window. It relabels itself when the language changes (bus message 2) and shows the
+// design screen of the current screen document.
 class TfmMain : public QMainWindow {
   Q_OBJECT
  public:
@@ -13,8 +17,13 @@ class TfmMain : public QMainWindow {
 
   void LoadLanguage();
 
+  const IFreeNode& ScreenDocument() const { return FScreenDoc; }
+  TLEDScreen* DesignScreen() const { return FScreen; }
+
  private:
   TEventNotify* FEventNotify;
+  IFreeNode FScreenDoc;
+  TLEDScreen* FScreen;
 };
 
 }  // namespace tavrino

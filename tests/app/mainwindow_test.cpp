@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ledscreen/eventnotify.h"
+#include "ledscreen/ledscreen.h"
 #include "platform/dmservices.h"
 #include "testsupport.h"
 
@@ -16,6 +17,15 @@ TEST(MainWindow, TitleFollowsTheLanguage) {
   TEventNotify bus;
   bus.NotifyEvent(kMsgLanguageChanged);
   EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tavrino LED Editor  V")));
+}
+
+TEST(MainWindow, ShowsTheDefaultScreen) {
+  TDMServices dm(test::TempRoot() + QStringLiteral("/mainwindow2.ini"));
+  TfmMain window;
+  ASSERT_TRUE(window.DesignScreen());
+  EXPECT_EQ(window.ScreenDocument()->NodeName(), QStringLiteral("显示屏"));
+  EXPECT_EQ(window.DesignScreen()->OriginalWidth(), 32);
+  EXPECT_EQ(window.DesignScreen()->OriginalHeight(), 16);
   window.show();
   window.grab().save(test::OutputPath(QStringLiteral("mainwindow.png")));
 }
