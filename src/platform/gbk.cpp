@@ -6,13 +6,10 @@
 #include <vector>
 
 namespace tavrino {
-namespace {
-
-// Converts with iconv, replacing each unconvertible or malformed input unit by `bad` and going on.
-QByteArray Convert(const char* to, const char* from, QByteArrayView in, int unitSize, QByteArrayView bad) {
+bool IconvConvert(const char* to, const char* from, QByteArrayView in, int unitSize, QByteArrayView bad,
+                  QByteArray& out) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  QByteArray out;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::vector<char> buf(4096);
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = static_cast<size_t>(in.size());
@@ -23,11 +20,12 @@ QByteArray Convert(const char* to, const char* from, QByteArrayView in, int unit
     out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (truncated sequence): skip one unit and mark it.
+      // EILSEQ or EINVAL (truncated sequence): skip one unit, mark it, start the shift state afresh.
       size_t skip = std::min<size_t>(static_cast<size_t>(unitSize), srcLeft);
       src += skip;
       srcLeft -= skip;
       out.append(bad.data(), bad.size());
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
   char* dst = buf.data();
@@ -35,9 +33,15 @@ QByteArray Convert(const char* to, const char* from, QByteArrayView in, int unit
   iconv(cd, nullptr, nullptr, &dst, &dstLeft);
   out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
   iconv_close(cd);
-  return out;
+  return true;
 }
 
+namespace {
+QByteArray Convert(const char* to, const char* from, QByteArrayView in, int unitSize, QByteArrayView bad) {
+  QByteArray out;
+  IconvConvert(to, from, in, unitSize, bad, out);
+  return out;
+}
 }  // namespace
 
 QByteArray ToAnsi(const QString& text) {

@@ -10,6 +10,11 @@ namespace tavrino {
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(QByteArrayView bytes);
 
+// Converts with iconv between any two encodings it knows, replacing each unconvertible or malformed
+// input unit (unitSize bytes) by `bad` and going on. False when iconv does not know an encoding.
+bool IconvConvert(const char* to, const char* from, QByteArrayView in, int unitSize, QByteArrayView bad,
+                  QByteArray& out);
+
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(QByteArrayView bytes);
 

@@ -43,34 +43,9 @@ QByteArray IconvName(TRVCodePage cp) {
   return {};
 }
 
-// Converts with iconv, replacing each unconvertible or malformed input unit by `bad` and going on.
 bool Convert(const QByteArray& to, const QByteArray& from, QByteArrayView in, int unitSize, QByteArrayView bad,
              QByteArray& out) {
-  iconv_t cd = iconv_open(to.constData(), from.constData());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::vector<char> buf(4096);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = static_cast<size_t>(in.size());
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      size_t skip = std::min<size_t>(static_cast<size_t>(unitSize), srcLeft);
-      src += skip;
-      srcLeft -= skip;
-      out.append(bad.data(), bad.size());
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  char* dst = buf.data();
-  size_t dstLeft = buf.size();
-  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-  out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
-  iconv_close(cd);
-  return true;
+  return IconvConvert(to.constData(), from.constData(), in, unitSize, bad, out);
 }
 
 }  // namespace
