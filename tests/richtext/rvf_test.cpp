@@ -164,6 +164,7 @@ struct RandomDoc {
     }
     for (int i = 0, n = Int(1, 3); i < n; ++i) {
       TParaInfo* p = s.ParaStyles().Add();
+      p->StyleName = QStringLiteral("Para %1").arg(i);
       p->Alignment = TRVAlignment(i % 4);
       p->LeftIndent = i * 10;
       p->SetSpaceBefore(i);
@@ -242,8 +243,13 @@ TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
     TTestRVData d(style.get());
     r.Fill(d, *style);
     for (bool binary : {false, true}) {
-      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+      // Every third document refers to its styles by name.
+      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | (binary ? TRVFOptions(rvfoSaveBinary) : 0u) |
+                     (seed % 3 == 0 ? TRVFOptions(rvfoUseStyleNames) : 0u);
       const QByteArray bytes = Save(d);
+      if (seed % 3 == 0) {
+        EXPECT_TRUE(bytes.contains("\"Font ")) << seed;
+      }
       auto otherStyle = MakeStyle(1, 1);
       TTestRVData back(otherStyle.get());
       back.RVFOptions = d.RVFOptions;
@@ -333,6 +339,37 @@ TEST(RVFReader, ParagraphsCheckpointsAndConversions) {
   ASSERT_TRUE(Load(d, "-8 1 3 1\r\n-2 1 0 0 0 0\r\ngone\r\n-150 1 0 0 0 0\r\nx\r\n0 1 0 0 0 0\r\nHi\r\n"));
   ASSERT_EQ(d.ItemCount(), 1);
   EXPECT_EQ(d.GetItem(0)->Checkpoint, nullptr);
+}
+
+TEST(RVFReader, AppendedStylesAreMergedAndMapped) {
+  // The stream's text style 1 (bold) is new to the document; its style 0 equals the document's style 0.
+  auto source = MakeStyle(2, 1);
+  source->TextStyles().Items(0)->Unicode = false;
+  source->TextStyles().Items(1)->Unicode = false;
+  source->TextStyles().Items(1)->Style = fsBold;
+  TTestRVData s(source.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "plain", 0, 0);
+  AddText(s, "bold", 1, 0);
+  const QByteArray bytes = Save(s);
+
+  auto target = MakeStyle(2, 1);
+  target->TextStyles().Items(0)->Unicode = false;
+  target->TextStyles().Items(1)->Unicode = false;
+  target->TextStyles().Items(1)->Color = clRed;
+  TTestRVData d(target.get());
+  AddText(d, "first", 1, 0);
+  QByteArray copy = bytes;
+  QBuffer b(&copy);
+  b.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  ASSERT_TRUE(AppendRVFFromStream(d, b, 0, color, nullptr));
+  ASSERT_EQ(d.ItemCount(), 3);
+  ASSERT_EQ(target->TextStyles().Count(), 3);
+  EXPECT_EQ(d.GetItem(1)->StyleNo, 0);
+  EXPECT_EQ(d.GetItem(2)->StyleNo, 2);
+  EXPECT_EQ(target->TextStyles().Items(2)->Style, fsBold);
+  EXPECT_EQ(target->TextStyles().Items(1)->Color, clRed);
 }
 
 TEST(RVFReader, SubdocumentReadsItsSizedBlock) {
