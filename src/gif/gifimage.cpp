@@ -450,7 +450,7 @@ void TGIFImage::PaintStop() {
       auto lock = FPainters.LockList();
       auto& list = FPainters.List();
       for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->IsAsync()) ++running;
+        if ((*it)->CanBeAwaited()) ++running;
         (*it)->Stop();
       }
     }
@@ -466,7 +466,7 @@ void TGIFImage::StopDraw() {
       auto lock = FPainters.LockList();
       if (!FDrawPainter) break;
       FDrawPainter->Stop();
-      if (!FDrawPainter->IsAsync()) break;
+      if (!FDrawPainter->CanBeAwaited()) break;
     }
     LetPaintersRun();
   }

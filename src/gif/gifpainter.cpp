@@ -188,7 +188,15 @@ void TGIFPainter::SyncCall(const std::function<void()>& Method) {
   // Stop may come while the call waits for the main thread, and the canvas may be gone by then.
   if (IsAsync())
     Synchronize([&] {
-      if (!Terminated()) Method();
+      if (Terminated()) return;
+      FInMainThreadCall = true;
+      try {
+        Method();
+      } catch (...) {
+        FInMainThreadCall = false;
+        throw;
+      }
+      FInMainThreadCall = false;
     });
   else
     Method();

@@ -118,6 +118,9 @@ class TGIFPainter : public TPersistent {
   void RestoreFrameArea();
   void CanvasChanged();
   bool IsAsync() const { return FDrawOptions.Contains(goAsync); }
+  // An asynchronous painter the main thread can wait for: not one whose event handler or drawing step
+  // is running on the main thread right now (it cannot end before that returns).
+  bool CanBeAwaited() const { return IsAsync() && !FInMainThreadCall; }
 
   TGIFImage* FImage;
   QPainter* FCanvas;
@@ -140,6 +143,7 @@ class TGIFPainter : public TPersistent {
   TNotifyEvent FEvent;
   TThreadPriority FPriority = tpNormal;
 
+  bool FInMainThreadCall = false;  // main thread only
   std::atomic<bool> FTerminated{false};
   bool FLaunched = false;
   mutable std::mutex FSuspendMutex;

@@ -176,10 +176,12 @@ TEST(GIFImage, AnimatedDrawPlaysIntoItsBuffer) {
   image.OnChange = [&](TPersistent*) { ++changes; };
   QImage canvas = Solid(3, 2, qRgb(1, 1, 1));
   QPainter painter(&canvas);
+  image.SetAnimationSpeed(0);  // holds the painter after its first frame
   image.Draw(painter, canvas.rect());
-  // The first frame is in the buffer and on the canvas; the painter goes on.
+  // The first frame is in the buffer and on the canvas; the speed lets the painter go on.
   EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(image.Painters().Count(), 1);
+  image.SetAnimationSpeed(100);
   ASSERT_TRUE(PumpUntil([&] { return image.Painters().Count() == 0; }));
   // Every frame told the views to repaint.
   EXPECT_GE(changes, 3);

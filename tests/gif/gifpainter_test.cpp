@@ -353,6 +353,32 @@ TEST(GIFPainter, EndedCanvasEndsThePainterQuietly) {
   EXPECT_EQ(log.Joined(), "S P0 P1");
 }
 
+// The painter is inside the handler, so stopping cannot wait for it; it ends when the handler returns.
+TEST(GIFPainter, HandlersMayClearOrFreeTheImage) {
+  TTestClock clock;
+  for (const bool free : {false, true}) {
+    SCOPED_TRACE(free ? "free" : "clear");
+    auto image = Animation({10, 10}, 0);
+    TGIFImage* seen = image.get();
+    EventLog log;
+    log.Attach(*image);
+    Canvas canvas;
+    bool handled = false;
+    image->OnAfterPaint = [&](TPersistent* sender) {
+      handled = true;
+      if (free)
+        image.reset();
+      else
+        image->Clear();
+      EXPECT_EQ(static_cast<TGIFPainter*>(sender)->Image(), free ? nullptr : seen);
+    };
+    image->Paint(&canvas.Painter, canvas.Image.rect(), {goAsync, goAnimate, goLoop, goClearOnLoop});
+    ASSERT_TRUE(PumpUntil([&] { return handled && (!image || image->Painters().Count() == 0); }));
+    EXPECT_EQ(log.Joined(), "S P0");
+    if (!free) EXPECT_TRUE(image->Empty());
+  }
+}
+
 TEST(GIFPainter, WaitForeverIsEndedByStop) {
   TTestClock clock;
   auto image = Animation({10, 10});
