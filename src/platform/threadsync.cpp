@@ -20,9 +20,17 @@ struct TSyncCall {
   bool Done = false;
 };
 
-std::mutex gSyncMutex;
-std::condition_variable gSyncDone;
-std::deque<std::shared_ptr<TSyncCall>> gSyncQueue;
+// Never destroyed: a worker may still wait in Synchronize while the program exits, and destroying a
+// condition variable with a waiter blocks.
+struct TSyncState {
+  std::mutex Mutex;
+  std::condition_variable Done;
+  std::deque<std::shared_ptr<TSyncCall>> Queue;
+};
+TSyncState& SyncState() {
+  static TSyncState* state = new TSyncState;
+  return *state;
+}
 
 void WakeMainThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -43,26 +51,28 @@ void Synchronize(const std::function<void()>& Method) {
   }
   auto call = std::make_shared<TSyncCall>();
   call->Method = Method;
+  TSyncState& state = SyncState();
   {
-    std::lock_guard lock(gSyncMutex);
-    gSyncQueue.push_back(call);
+    std::lock_guard lock(state.Mutex);
+    state.Queue.push_back(call);
   }
   WakeMainThread();
-  std::unique_lock lock(gSyncMutex);
-  gSyncDone.wait(lock, [&] { return call->Done; });
+  std::unique_lock lock(state.Mutex);
+  state.Done.wait(lock, [&] { return call->Done; });
   if (call->Error) std::rethrow_exception(call->Error);
 }
 
 bool CheckSynchronize() {
   if (!IsMainThread()) return false;
+  TSyncState& state = SyncState();
   bool ran = false;
   for (;;) {
     std::shared_ptr<TSyncCall> call;
     {
-      std::lock_guard lock(gSyncMutex);
-      if (gSyncQueue.empty()) break;
-      call = gSyncQueue.front();
-      gSyncQueue.pop_front();
+      std::lock_guard lock(state.Mutex);
+      if (state.Queue.empty()) break;
+      call = state.Queue.front();
+      state.Queue.pop_front();
     }
     try {
       call->Method();
@@ -70,10 +80,10 @@ bool CheckSynchronize() {
       call->Error = std::current_exception();
     }
     {
-      std::lock_guard lock(gSyncMutex);
+      std::lock_guard lock(state.Mutex);
       call->Done = true;
     }
-    gSyncDone.notify_all();
+    state.Done.notify_all();
     ran = true;
   }
   return ran;
