@@ -401,6 +401,8 @@ TRVItemOptions TCustomRVData::GetItemOptions(int itemNo) const { return GetItem(
 TRVRawByteString TCustomRVData::ReplaceTabs(const TRVRawByteString& s, int styleNo, bool unicodeDef) const {
   const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
   if (!style) return unicodeDef ? ExpandTabsRawUnicode(s, 8) : ExpandTabsAnsi(s, 8);
+  // Without spaces per tab the tabs stay: expanding them to nothing would lose them.
+  if (style->SpacesInTab <= 0) return s;
   if (IsUnicodeStyle(styleNo)) return ExpandTabsRawUnicode(s, style->SpacesInTab);
   return ExpandTabsAnsi(s, style->SpacesInTab);
 }

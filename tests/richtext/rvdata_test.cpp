@@ -113,6 +113,17 @@ TEST(RVDataAdding, ItemsAreToldAndTabsAndBreaksKeepTheirData) {
   EXPECT_EQ(defaultLine->Color, clNone);
 }
 
+TEST(RVDataText, TabsStayWithoutSpacesPerTab) {
+  auto style = MakeStyle(2);
+  style->TextStyles().Items(1)->Unicode = false;
+  style->SpacesInTab = 0;
+  TTestRVData data(style.get());
+  data.AddNLTag(QStringLiteral("a\tb"), 0, 0, int32_t{0});
+  data.AddNLATag("c\td", 1, 0, int32_t{0});
+  EXPECT_EQ(data.GetItemTextW(0), QStringLiteral("a\tb"));
+  EXPECT_EQ(data.GetItemTextR(1), QByteArray("c\td"));
+}
+
 TEST(RVDataText, UnicodeAndAnsiForms) {
   auto style = MakeStyle(3);
   style->TextStyles().Items(1)->Unicode = false;
