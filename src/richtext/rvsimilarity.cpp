@@ -1,16 +1,27 @@
 #include "richtext/rvsimilarity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace tavrino::rv {
 
+namespace {
+
+// Far apart values score no better than this; the bound keeps the casts defined and lets a style's score,
+// a sum of a few dozen such terms, stay inside an int.
+constexpr double kCompareIntsLimit = 1 << 26;
+
+int ClampScore(double v) { return static_cast<int>(std::clamp(v, -kCompareIntsLimit, kCompareIntsLimit)); }
+
+}  // namespace
+
 int CompareInts(int a, int b, int weight) {
   if (a != 0) {
-    double v = (1.0 - std::abs(double(a) - double(b)) / std::abs(double(a))) * weight;
-    return static_cast<int>(std::nearbyint(v));
+    const double v = (1.0 - std::abs(double(a) - double(b)) / std::abs(double(a))) * weight;
+    return ClampScore(std::nearbyint(v));
   }
-  return static_cast<int>((1 - std::llabs(static_cast<long long>(b))) * weight);
+  return ClampScore((1.0 - std::abs(double(b))) * weight);
 }
 
 int CompareColors(TColor color1, TColor color2, int weight1, int weight2) {

@@ -52,6 +52,10 @@ TEST(Similarity, IntegersAndColours) {
   } ints[] = {{10, 10, 1000, 1000}, {10, 15, 1000, 500}, {10, 30, 1000, -1000}, {0, 0, 300, 300},
               {0, 2, 300, -300},   {0, -1, 300, 0},     {4, 5, 2, 2}};
   for (const Ints& c : ints) EXPECT_EQ(CompareInts(c.a, c.b, c.weight), c.score) << c.a << " " << c.b;
+  // Values from damaged files may lie far apart; the score saturates instead of overflowing.
+  EXPECT_EQ(CompareInts(1, INT32_MAX, 10000), -(1 << 26));
+  EXPECT_EQ(CompareInts(0, INT32_MIN, 10000), -(1 << 26));
+  EXPECT_EQ(CompareInts(-1, INT32_MAX, 50000), -(1 << 26));
 
   EXPECT_EQ(CompareColors(clBlack, clWhite, 3333, 3000), -9999);
   EXPECT_EQ(CompareColors(clRed, clRed, 3333, 3000), 3000);
