@@ -56,8 +56,11 @@ void TRVTabInfo::LoadFromINI(const IniFile& ini, const QString& section, const Q
 }
 
 TRVTabInfo* TRVTabInfos::Add() {
-  FItems.push_back(std::make_unique<TRVTabInfo>(this));
-  return FItems.back().get();
+  // The new tab stands at position 0; placed there, the list stays sorted even when its position is
+  // later set to 0, which changes nothing and so sorts nothing.
+  auto at = std::upper_bound(FItems.begin(), FItems.end(), TRVStyleLength{0},
+                             [](TRVStyleLength pos, const auto& tab) { return pos < tab->FPosition; });
+  return FItems.insert(at, std::make_unique<TRVTabInfo>(this))->get();
 }
 
 void TRVTabInfos::Assign(const TRVTabInfos& source) {

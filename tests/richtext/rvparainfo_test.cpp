@@ -132,6 +132,15 @@ TEST(ParaTabs, SortedPositionsAndLookUps) {
   EXPECT_EQ(tabs.Items(1)->Align, rvtaCenter);
   EXPECT_EQ(tabs.Items(1)->Leader, QStringLiteral("-"));
 
+  // A tab at position 0 joins in front; the list stays sorted, so it is found.
+  TRVTabInfos atZero;
+  AddTab(atZero, 0, rvtaRight);
+  tabs.AddFrom(atZero);
+  EXPECT_EQ(Positions(tabs), (QList<int>{0, 5, 10, 20, 40}));
+  EXPECT_EQ(tabs.Find(0), 0);
+  EXPECT_EQ(tabs.Items(0)->Align, rvtaRight);
+  tabs.Delete(0);
+
   tabs.Intersect(more);
   EXPECT_EQ(Positions(tabs), (QList<int>{10, 40}));
   TRVIntegerList gone;
