@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "richtext/rvcanvas.h"
 #include "richtext/rvdata.h"
@@ -32,6 +33,13 @@ void ShiftTextStyle(TRVDeleteUnusedStylesData& data, int& styleNo) {
 
 int ScaleX(int v, const TRVScreenAndDevice* sad) { return sad ? RV_MulDiv(v, sad->ppixDevice, sad->ppixScreen) : v; }
 int ScaleY(int v, const TRVScreenAndDevice* sad) { return sad ? RV_MulDiv(v, sad->ppiyDevice, sad->ppiyScreen) : v; }
+
+// Tabs and lines print themselves at their actual size, never through a bitmap.
+std::optional<bool> DirectPrintAnswer(TRVItemBoolPropertyEx prop) {
+  if (prop == rvbpPrintToBMP) return false;
+  if (prop == rvbpActualPrintSize) return true;
+  return std::nullopt;
+}
 
 bool CanUseCustomPPI(TCustomRVData* rvData) { return (rvData->GetFlags() & rvflCanUseCustomPPI) != 0; }
 
@@ -91,14 +99,8 @@ bool TRVTabItemInfo::GetBoolValue(TRVItemBoolProperty prop) const {
 }
 
 bool TRVTabItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle* rvStyle) const {
-  switch (prop) {
-    case rvbpPrintToBMP:
-      return false;
-    case rvbpActualPrintSize:
-      return true;
-    default:
-      return TRVSimpleRectItemInfo::GetBoolValueEx(prop, rvStyle);
-  }
+  if (const std::optional<bool> answer = DirectPrintAnswer(prop)) return *answer;
+  return TRVSimpleRectItemInfo::GetBoolValueEx(prop, rvStyle);
 }
 
 void TRVTabItemInfo::Assign(const TCustomRVItemInfo& source) {
@@ -273,14 +275,8 @@ bool TRVBreakItemInfo::GetBoolValue(TRVItemBoolProperty prop) const {
 }
 
 bool TRVBreakItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle* rvStyle) const {
-  switch (prop) {
-    case rvbpPrintToBMP:
-      return false;
-    case rvbpActualPrintSize:
-      return true;
-    default:
-      return TRVFullLineItemInfo::GetBoolValueEx(prop, rvStyle);
-  }
+  if (const std::optional<bool> answer = DirectPrintAnswer(prop)) return *answer;
+  return TRVFullLineItemInfo::GetBoolValueEx(prop, rvStyle);
 }
 
 void TRVBreakItemInfo::Assign(const TCustomRVItemInfo& source) {
