@@ -35,6 +35,7 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
+  *FAlive = false;
   try {
     PaintStop();
   } catch (...) {
@@ -42,7 +43,11 @@ TGIFImage::~TGIFImage() {
   {
     // Only painters running in a caller's own stack can be left; they find their image gone.
     auto lock = FPainters.LockList();
-    for (auto it = FPainters.List().rbegin(); it != FPainters.List().rend(); ++it) (*it)->FImage = nullptr;
+    for (auto it = FPainters.List().rbegin(); it != FPainters.List().rend(); ++it) {
+      if ((*it)->PainterRef && *(*it)->PainterRef == *it) *(*it)->PainterRef = nullptr;
+      (*it)->PainterRef = nullptr;
+      (*it)->FImage = nullptr;
+    }
     FPainters.List().clear();
   }
   FBitmapCanvas.reset();
@@ -338,11 +343,16 @@ void LetPaintersRun() {
 
 void TGIFImage::Draw(QPainter& ACanvas, const QRect& Rect) {
   if (IsDrawing || Empty()) return;
+  // Painters' handlers run while this waits, and one may free the image.
+  const std::shared_ptr<bool> alive = FAlive;
   IsDrawing = true;
   struct Leave {
-    bool& Flag;
-    ~Leave() { Flag = false; }
-  } leave{IsDrawing};
+    TGIFImage* Image;
+    const std::shared_ptr<bool>& Alive;
+    ~Leave() {
+      if (*Alive) Image->IsDrawing = false;
+    }
+  } leave{this, alive};
 
   if (FImages->Count() == 1 || !FDrawOptions.Contains(goAnimate)) {
     const int index = FForceFrame >= 0 && FForceFrame < FImages->Count() ? FForceFrame : 0;
@@ -359,6 +369,7 @@ void TGIFImage::Draw(QPainter& ACanvas, const QRect& Rect) {
     if (FDrawPainter && FDrawPainter->Canvas() == &ACanvas && FDrawPainter->Rect() == Rect) return;
   }
   StopDraw();
+  if (!*alive) return;
   QPainter* target = &ACanvas;
   QRect targetRect = Rect;
   if (!direct) {
@@ -369,10 +380,11 @@ void TGIFImage::Draw(QPainter& ACanvas, const QRect& Rect) {
       target->drawImage(targetRect, *static_cast<QImage*>(device), Rect);
   }
   TGIFPainter* painter = CreatePainter(&FDrawPainter, target, targetRect, FDrawOptions);
+  if (!*alive) return;
   if (painter) painter->Start();
   if (direct) return;
-  while (FDrawPainter && !FDrawPainter->Started() && !FDrawPainter->Terminated()) LetPaintersRun();
-  if (!FBitmap.isNull()) DrawBufferInto(ACanvas, Rect);
+  while (*alive && FDrawPainter && !FDrawPainter->Started() && !FDrawPainter->Terminated()) LetPaintersRun();
+  if (*alive && !FBitmap.isNull()) DrawBufferInto(ACanvas, Rect);
 }
 
 void TGIFImage::DrawBufferInto(QPainter& ACanvas, const QRect& Rect) {
@@ -415,8 +427,9 @@ TGIFPainter* TGIFImage::CreatePainter(TGIFPainter** PainterVar, QPainter* ACanva
     painter->SetPriority(FThreadPriority);
     return painter;
   }
-  painter->Execute();  // runs to its end and frees the painter
-  if (PainterVar) *PainterVar = nullptr;
+  // Runs to its end and frees the painter, which clears PainterVar as it leaves. A handler may have
+  // freed this image meanwhile, so nothing of it is touched afterwards.
+  painter->Execute();
   return nullptr;
 }
 
@@ -461,6 +474,7 @@ void TGIFImage::PaintStop() {
 }
 
 void TGIFImage::StopDraw() {
+  const std::shared_ptr<bool> alive = FAlive;
   for (;;) {
     {
       auto lock = FPainters.LockList();
@@ -469,6 +483,7 @@ void TGIFImage::StopDraw() {
       if (!FDrawPainter->CanBeAwaited()) break;
     }
     LetPaintersRun();
+    if (!*alive) return;  // freed by a handler of another painter
   }
   DropCachedBitmap();
 }

@@ -187,6 +187,8 @@ class TGIFImage : public TPersistent {
   void DrawBufferInto(QPainter& ACanvas, const QRect& Rect);
   TGIFPainter* CreatePainter(TGIFPainter** PainterVar, QPainter* ACanvas, const QRect& Rect, TGIFDrawOptions Options);
 
+  // False once the image is being destroyed; waits that run painters' handlers check it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   bool IsDrawing = false;
   bool IsInsideGetPalette = false;
 

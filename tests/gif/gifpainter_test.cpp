@@ -379,6 +379,22 @@ TEST(GIFPainter, HandlersMayClearOrFreeTheImage) {
   }
 }
 
+// The same for a painter running in the caller, whose caller is the image's own Draw.
+TEST(GIFPainter, SynchronousHandlerMayFreeTheImage) {
+  TTestClock clock;
+  auto image = Animation({10, 10});
+  image->SetDrawOptions({goAnimate, goLoop});
+  int paints = 0;
+  image->OnAfterPaint = [&](TPersistent*) {
+    ++paints;
+    image.reset();
+  };
+  Canvas canvas;
+  image->Draw(canvas.Painter, canvas.Image.rect());
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(image);
+}
+
 TEST(GIFPainter, WaitForeverIsEndedByStop) {
   TTestClock clock;
   auto image = Animation({10, 10});
