@@ -367,7 +367,8 @@ void TFontInfo::Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int 
       gi.SetTextCharacterExtra(canvas, extra);
     } else if (extra != 0) {
       gi.SetTextCharacterExtra(canvas, 0);
-      measure(refCanvas ? *refCanvas : canvas, dx);
+      // The reference canvas carries no font of this run here: the advances come from the canvas itself.
+      measure(canvas, dx);
       for (int& a : dx) a += extra;
       output(dx.data());
       gi.SetTextCharacterExtra(canvas, extra);

@@ -194,6 +194,21 @@ TEST(TextStyleDrawing, PreviewCorrectionSpreadsTheWidthDifference) {
   }
 }
 
+TEST(TextStyleDrawing, PrintedCharacterExtraWidensTheCanvasAdvances) {
+  Fixture f;
+  QImage refImage(20, 20, QImage::Format_RGB32);
+  TCanvas ref(&refImage);
+  f.Gi->SetTextCharacterExtra(ref, 5);  // must not leak into the advances
+  f.Sheet.ApplyStyle(*f.Canvas, 0, rvbdUnspecified, false, false, nullptr, false, false);
+  f.Sheet.ApplyStyleColor(*f.Canvas, 0, {}, true, rvcmColor);
+  f.Gi->SetTextCharacterExtra(*f.Canvas, 2);
+  f.Sheet.DrawStyleText(f.Raw(QStringLiteral("abc")), *f.Canvas, 0, 1, 0, nullptr, 0, 10, 5, 30, 13, 15, {}, true,
+                        false, false, rvcmColor, rvbdUnspecified, &ref);
+  ASSERT_FALSE(f.Gi->Advances.empty());
+  EXPECT_EQ(f.Gi->Advances.back(), (std::vector<int>{10, 10, 10}));
+  EXPECT_EQ(f.Gi->GetTextCharacterExtra(*f.Canvas), 2);
+}
+
 TEST(TextStyleDrawing, SpecialCharactersAndCallbacks) {
   Fixture f;
   f.Sheet.SpecialCharactersColor = clRed;
