@@ -1,6 +1,7 @@
 #include "richtext/rvitemlist.h"
 
 #include "richtext/rvitem.h"
+#include "richtext/rvstrings.h"
 #include "richtext/rvstyle.h"
 
 namespace tavrino::rv {
@@ -21,6 +22,11 @@ int TRVItemList::IndexOfObject(const TCustomRVItemInfo* item) const {
   for (size_t i = 0; i < FItems.size(); ++i)
     if (FItems[i] == item) return static_cast<int>(i);
   return -1;
+}
+
+size_t TRVItemList::Checked(int index) const {
+  if (index < 0 || index >= Count()) RaiseRVError(TRVError::ItemIndexOutOfBounds);
+  return static_cast<size_t>(index);
 }
 
 void TRVItemList::Delete(int index) { DeleteRange(index, 1); }

@@ -28,13 +28,15 @@ class TRVItemList {
 
   const TRVRawByteString& GetItemText(int index) const;
   void SetItemText(int index, const TRVRawByteString& text);
-  TCustomRVItemInfo* GetItemObject(int index) const { return FItems.at(static_cast<size_t>(index)); }
+  // Both raise the component's index error for an index outside the list.
+  TCustomRVItemInfo* GetItemObject(int index) const { return FItems[Checked(index)]; }
   // Replaces the entry without freeing the item it held.
-  void SetItemObject(int index, TCustomRVItemInfo* item) { FItems.at(static_cast<size_t>(index)) = item; }
+  void SetItemObject(int index, TCustomRVItemInfo* item) { FItems[Checked(index)] = item; }
   TCustomRVItemInfo* operator[](int index) const { return GetItemObject(index); }
   TCustomRVItemInfo* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
 
  private:
+  size_t Checked(int index) const;
   std::vector<TCustomRVItemInfo*> FItems;
 };
 

@@ -203,6 +203,20 @@ TEST(RVDataText, IndexesOutOfRangeAreRefused) {
   }
   EXPECT_EQ(data.ItemCount(), 1);
   EXPECT_EQ(data.CPCount, 0);
+
+  // The item list answers with the same error.
+  TRVItemList list;
+  const std::vector<std::pair<const char*, std::function<void()>>> listCalls = {
+      {"GetItemObject", [&] { list.GetItemObject(0); }},
+      {"SetItemObject", [&] { list.SetItemObject(-1, nullptr); }},
+      {"GetItemText", [&] { list.GetItemText(2); }},
+      {"InsertObject", [&] { list.InsertObject(1, {}, nullptr); }},
+      {"Delete", [&] { list.Delete(0); }},
+  };
+  for (const auto& [name, call] : listCalls) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf(call), "Item index is out of bounds");
+  }
 }
 
 TEST(RVDataText, Delimiters) {
