@@ -28,6 +28,7 @@ void DrawSpecialLine(TCanvas& canvas, TColor color, int kind, TRVGraphicInterfac
   canvas.Brush.Style = bsClear;
   int p = period > 0 ? RV_Round(period * double(canvas.Font.PixelsPerInch) / 96.0) : 0;
   if (p <= 0) p = 0;
+  // On a very coarse canvas the parts of a period round to 0; every pattern still moves on by a pixel.
 
   auto piece = [&](int x, int length) {
     int right = std::min(x + length, x2);
@@ -69,7 +70,7 @@ void DrawSpecialLine(TCanvas& canvas, TColor color, int kind, TRVGraphicInterfac
       solidFill();
       const int dash = p ? RV_Round(4.0 * p / 7) : 2 * t, dot = p ? RV_Round(p / 7.0) : t;
       const int toDot = p ? RV_Round(5.0 * p / 7) : 3 * t, toDash = p ? RV_Round(2.0 * p / 7) : 2 * t;
-      for (int x = x1; x < x2; x += toDot + toDash) {
+      for (int x = x1; x < x2; x += std::max(1, toDot + toDash)) {
         piece(x, dash);
         if (x + toDot < x2) piece(x + toDot, dot);
       }
@@ -79,7 +80,7 @@ void DrawSpecialLine(TCanvas& canvas, TColor color, int kind, TRVGraphicInterfac
       solidFill();
       const int dash = p ? RV_Round(3.0 * p / 8) : 2 * t, dot = p ? RV_Round(p / 8.0) : t;
       const int toDot = p ? RV_Round(p / 2.0) : 3 * t, step = p ? RV_Round(p / 4.0) : 2 * t;
-      for (int x = x1; x < x2; x += toDot + 2 * step) {
+      for (int x = x1; x < x2; x += std::max(1, toDot + 2 * step)) {
         piece(x, dash);
         if (x + toDot < x2) piece(x + toDot, dot);
         if (x + toDot + step < x2) piece(x + toDot + step, dot);

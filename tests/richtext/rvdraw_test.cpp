@@ -74,6 +74,20 @@ TEST_F(DrawingHelpersTest, PeriodScalesWithTheCanvasResolution) {
   EXPECT_EQ(Row(image, 1), QStringLiteral("########..##..########..##..########..##"));
 }
 
+TEST_F(DrawingHelpersTest, PatternsEndOnACoarseCanvas) {
+  // A period that scales to one pixel rounds the dot steps to nothing; the line must still end.
+  for (int kind : {rvslDashes, rvslLongDashes, rvslDashDot, rvslDashDotDot}) {
+    SCOPED_TRACE(kind);
+    QImage image = Paint(12, 4, [&](TCanvas& canvas) {
+      canvas.Font.PixelsPerInch = 6;
+      DrawSpecialLine(canvas, clBlack, kind, gi, 16, 1, 12, 0, 1);
+    });
+    // Whatever the rounding leaves, it stays in the band.
+    for (int y : {0, 2, 3})
+      for (int x = 0; x < 12; ++x) EXPECT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+  }
+}
+
 TEST_F(DrawingHelpersTest, ConnectingLineJoinsTheClosestEdges) {
   QImage image = Paint(20, 10, [&](TCanvas& canvas) {
     canvas.Pen.Color = clBlack;
