@@ -6,7 +6,6 @@
 #include "ledscreen/animationaid.h"
 #include "ledscreen/graphicsaid.h"
 #include "ledscreen/ledelement.h"
-#include "ledscreen/ledscreenerror.h"
 #include "ledscreen/ledscreen.h"
 #include "platform/clock.h"
 
@@ -222,14 +221,8 @@ const TEntryAnimation kEntryAnimations[] = {
 }  // namespace
 
 void RegisterEntryAnimations(TAnimateMgr& AMgr) {
-  auto add = [&AMgr](int ANO, TAnimateClassObj AClass) {
-    if (AMgr.HasExists(ANO))
-      throw ELEDScreenError(QStringLiteral("动画方式 NO.") + QString::number(ANO) +
-                            QStringLiteral(" 已经在系统中注册"));
-    AMgr.AddIntf(ANO, AClass);
-  };
-  add(0, AnimateClassOf<TAnimateMoveToLeft>());
-  for (const TEntryAnimation& e : kEntryAnimations) add(e.No, e.Class);
+  AMgr.Register(0, AnimateClassOf<TAnimateMoveToLeft>());
+  for (const TEntryAnimation& e : kEntryAnimations) AMgr.Register(e.No, e.Class);
 }
 
 }  // namespace tavrino

@@ -35,15 +35,11 @@ TAnimateIntfPtr TAnimateMgr::GetIntfByNO(int ANO) const {
   return data.AnimateClass ? data.AnimateClass() : nullptr;
 }
 
-namespace {
-
-void Register(TAnimateMgr& AMgr, int ANO, TAnimateClassObj AClass) {
-  if (AMgr.HasExists(ANO))
+void TAnimateMgr::Register(int ANO, TAnimateClassObj AClass) {
+  if (HasExists(ANO))
     throw ELEDScreenError(QStringLiteral("动画方式 NO.") + QString::number(ANO) + QStringLiteral(" 已经在系统中注册"));
-  AMgr.AddIntf(ANO, AClass);
+  AddIntf(ANO, AClass);
 }
-
-}  // namespace
 
 TAnimateMgr& ElementAnimations() {
   static TAnimateMgr* mgr = [] {
@@ -64,8 +60,8 @@ TAnimateMgr& BackgroundAnimations() {
   return *mgr;
 }
 
-void RegisterAnimation(int ANO, TAnimateClassObj AClass) { Register(ElementAnimations(), ANO, AClass); }
-void RegisterBgAnimation(int ANO, TAnimateClassObj AClass) { Register(BackgroundAnimations(), ANO, AClass); }
+void RegisterAnimation(int ANO, TAnimateClassObj AClass) { ElementAnimations().Register(ANO, AClass); }
+void RegisterBgAnimation(int ANO, TAnimateClassObj AClass) { BackgroundAnimations().Register(ANO, AClass); }
 
 TAnimateIntfPtr GetElementAnimation(int ANO) { return ElementAnimations().GetIntfByNO(ANO); }
 TAnimateIntfPtr GetBgAnimation(int ANO) { return BackgroundAnimations().GetIntfByNO(ANO); }

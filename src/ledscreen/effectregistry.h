@@ -68,6 +68,8 @@ struct TAMClassData {
 class TAnimateMgr {
  public:
   void AddIntf(int ANO, TAnimateClassObj AIntfClass);
+  // AddIntf after checking the number is free; fails with ELEDScreenError when it is not.
+  void Register(int ANO, TAnimateClassObj AClass);
   bool HasExists(int ANO) const;
   // A new object of the number's class; numbers without a class get the first registered class, and
   // an empty registry gives nothing.
