@@ -218,6 +218,25 @@ TEST_F(EffectFixture, RegistryGivesEachNumberItsOwnClass) {
   }
 }
 
+// Registration stops at a number already taken, so the entries made before it give its place.
+TEST_F(EffectFixture, EffectsRegisterInTheirFixedOrder) {
+  const int order[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  22, 24, 23, 25, 9,  10, 11,
+                       12, 33, 34, 15, 13, 14, 16, 17, 18, 19, 20, 21, 26, 27, 28, 29,
+                       30, 31, 32, 35, 36, 37, 38, 40, 39, 41, 42, 43, 44, 45};
+  for (int place = 0; place < int(std::size(order)); ++place) {
+    const int no = order[place];
+    TAnimateMgr mgr;
+    mgr.AddIntf(no, AnimateClassOf<TAnimateNone>());
+    try {
+      RegisterEntryAnimations(mgr);
+      ADD_FAILURE() << no << " registered twice";
+    } catch (const ELEDScreenError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("动画方式 NO.%1 已经在系统中注册").arg(no));
+    }
+    EXPECT_EQ(mgr.Count() - 1, place) << "effect " << no;
+  }
+}
+
 TEST_F(EffectFixture, CloseVerticalOnSixteenRowsReachesTheCentreOnTheEighthTick) {
   MakeArea(10, 16);
   const QImage page = Pattern(10, 16, 3);
