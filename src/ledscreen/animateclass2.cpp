@@ -223,8 +223,21 @@ void TAnimateArabRight::OnInitAnimateData(TLEDElement* Element) {
 // ---- reveal family
 
 void TAnimateOpen::OnInitAnimateData(TLEDElement* Element) {
-  if (FCount == 0) FCount = 1;
   TAnimateBase::OnInitAnimateData(Element);
+  // Outside preview no run is set up, yet a stray step must find its rectangles.
+  if (!Element->IsPreview() && DestRectArr.empty()) StartRects(RectCount(Element));
+}
+
+void TAnimateOpen::Reset(TLEDElement* Element) {
+  TAnimateBase::Reset(Element);
+  StartRects(RectCount(Element));
+}
+
+void TAnimateOpen::StartRects(int ACount) {
+  FStep = 0;
+  FCount = ACount;
+  DestRectArr.assign(ACount, TEdgeRect{});
+  SrcRectArr.assign(ACount, TEdgeRect{});
 }
 
 void TAnimateOpen::SetRect(int AIndex, const TEdgeRect& ARect) {
@@ -246,21 +259,8 @@ void TAnimateOpen::OnAnimateExecute(TLEDElement* Element) {
   if (stepped && !FPageChange && !FlagWait) AfterFrame(Element);
 }
 
-namespace {
-
-// Starts a reveal over: the rectangle count for the area and every rectangle empty.
-void StartRects(TAnimateOpen& AOpen, int ACount) {
-  AOpen.FStep = 0;
-  AOpen.FCount = ACount;
-  AOpen.DestRectArr.assign(ACount, TEdgeRect{});
-  AOpen.SrcRectArr.assign(ACount, TEdgeRect{});
-}
-
-}  // namespace
-
 void TAnimateOpenLeft::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, 1);
   SetRect(0, {0, 0, 0, FBmpHeight});
 }
 
@@ -274,7 +274,6 @@ void TAnimateOpenLeft::Advance() {
 
 void TAnimateOpenRight::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, 1);
   FStep = FBmpWidth;
   SetRect(0, {FBmpWidth, 0, FBmpWidth, FBmpHeight});
 }
@@ -289,7 +288,6 @@ void TAnimateOpenRight::Advance() {
 
 void TAnimateOpenUp::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, 1);
   SetRect(0, {0, 0, FBmpWidth, 0});
 }
 
@@ -303,7 +301,6 @@ void TAnimateOpenUp::Advance() {
 
 void TAnimateCloseHorizontal::Reset(TLEDElement* Element) {
   TAnimateOpenEx::Reset(Element);
-  StartRects(*this, 2);
   SetRect(0, {0, 0, 0, FBmpHeight});
   SetRect(1, {FBmpWidth, 0, FBmpWidth, FBmpHeight});
 }
@@ -319,7 +316,6 @@ void TAnimateCloseHorizontal::Advance() {
 
 void TAnimateCloseVertical::Reset(TLEDElement* Element) {
   TAnimateOpenEx::Reset(Element);
-  StartRects(*this, 2);
   SetRect(0, {0, 0, FBmpWidth, 0});
   SetRect(1, {0, FBmpHeight, FBmpWidth, FBmpHeight});
 }
@@ -335,7 +331,6 @@ void TAnimateCloseVertical::Advance() {
 
 void TAnimateOpenHorizontal::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, 1);
   SetRect(0, {FBmpWidth / 2, 0, FBmpWidth / 2, FBmpHeight});
 }
 
@@ -349,7 +344,6 @@ void TAnimateOpenHorizontal::Advance() {
 
 void TAnimateOpenVertical::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, 1);
   SetRect(0, {0, FBmpHeight / 2, FBmpWidth, FBmpHeight / 2});
 }
 
@@ -365,7 +359,6 @@ int TAnimateShutterHorizontal::RectCount(TLEDElement*) const { return (FBmpWidth
 
 void TAnimateShutterHorizontal::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, RectCount(Element));
   for (int i = 0; i < FCount; ++i) SetRect(i, {kSlat * i, 0, kSlat * i, FBmpHeight});
 }
 
@@ -382,7 +375,6 @@ int TAnimateShutterVertical::RectCount(TLEDElement*) const { return (FBmpHeight 
 
 void TAnimateShutterVertical::Reset(TLEDElement* Element) {
   TAnimateOpen::Reset(Element);
-  StartRects(*this, RectCount(Element));
   for (int i = 0; i < FCount; ++i) SetRect(i, {0, kSlat * i, FBmpWidth, kSlat * i});
 }
 
@@ -393,11 +385,6 @@ void TAnimateShutterVertical::Advance() {
     SrcRectArr[i].Bottom += FStep;
   }
   if (FStep >= kSlat) FPageChange = true;
-}
-
-void TAnimateExtrudeDown::Reset(TLEDElement* Element) {
-  TAnimateOpenEx::Reset(Element);
-  StartRects(*this, 2);
 }
 
 void TAnimateExtrudeDown::Advance() {
@@ -420,7 +407,6 @@ void TAnimateExtrudeDown::Advance() {
 
 void TAnimateLaserLeft::Reset(TLEDElement* Element) {
   TAnimateOpenEx::Reset(Element);
-  StartRects(*this, 2);
   DestRectArr[0] = {0, 0, FBmpWidth, FBmpHeight};
   SrcRectArr[0] = {0, 0, 1, FBmpHeight};
 }
@@ -438,7 +424,6 @@ void TAnimateLaserLeft::Advance() {
 
 void TAnimateLaserUp::Reset(TLEDElement* Element) {
   TAnimateOpenEx::Reset(Element);
-  StartRects(*this, 2);
   DestRectArr[0] = {0, 0, FBmpWidth, FBmpHeight};
   SrcRectArr[0] = {0, 0, FBmpWidth, 1};
 }
@@ -456,7 +441,6 @@ void TAnimateLaserUp::Advance() {
 
 void TAnimateLaserDown::Reset(TLEDElement* Element) {
   TAnimateOpenEx::Reset(Element);
-  StartRects(*this, 2);
   DestRectArr[0] = {0, 0, FBmpWidth, FBmpHeight};
   SrcRectArr[0] = {0, FBmpHeight - 1, FBmpWidth, FBmpHeight};
 }

@@ -82,6 +82,8 @@ class TAnimateOpen : public TAnimateBase {
  public:
   void OnInitAnimateData(TLEDElement* Element) override;
   void OnAnimateExecute(TLEDElement* Element) override;
+  // Every rectangle empty, as many as RectCount gives, step 0; subclasses then place their rectangles.
+  void Reset(TLEDElement* Element) override;
 
   int FStep = 0;
   std::vector<TEdgeRect> DestRectArr;
@@ -96,6 +98,7 @@ class TAnimateOpen : public TAnimateBase {
   // Painted on the area's dot image after the frame (the bars of 16 to 19).
   virtual void AfterFrame(TLEDElement*) {}
   void SetRect(int AIndex, const TEdgeRect& ARect);
+  void StartRects(int ACount);
 };
 
 class TAnimateOpenEx : public TAnimateOpen {
@@ -179,9 +182,6 @@ class TAnimateCloseVertical : public TAnimateOpenEx {
 };
 // 12: the bottom of the new frame stretched threefold, then settling.
 class TAnimateExtrudeDown : public TAnimateOpenEx {
- public:
-  void Reset(TLEDElement* Element) override;
-
  protected:
   void Advance() override;
 };

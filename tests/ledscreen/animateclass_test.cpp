@@ -457,6 +457,18 @@ TEST_F(EffectFixture, OutsidePreviewPageZeroShowsUnchanged) {
   EXPECT_EQ(FArea->ActivePageIndex(), 0);
 }
 
+// A tick that reaches an effect chosen outside preview (before any run was set up) steps it safely.
+TEST_F(EffectFixture, StepsOutsidePreviewAreSafe) {
+  for (int effect = 0; effect <= 45; ++effect) {
+    SCOPED_TRACE("effect " + std::to_string(effect));
+    MakeArea(9, 5);
+    SetPages(Pattern(9, 5, 1), Pattern(9, 5, 2));
+    FArea->SetAnimateStyle(effect);
+    for (int t = 0; t < 3; ++t) Tick(1);
+    FArea->DrawAnimation();
+  }
+}
+
 // In preview the area's own timer steps the effect at the interval of its speed level.
 TEST_F(EffectFixture, PreviewStepsAtTheSpeedLevel) {
   struct Row {
