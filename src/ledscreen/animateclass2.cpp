@@ -534,7 +534,9 @@ void TAnimatePoint::OnAnimateExecute(TLEDElement* Element) {
     const int extent = vertical ? h : w;
     const int n = FStep;
     if (n < extent) {
-      // The leading lines of the spread picture come in at the entry edge.
+      // The leading lines of the spread picture come in at the entry edge, one to one and over the
+      // whole area: squeezing n lines into n - 1 and leaving out the last row or column would drop
+      // dots while they travel.
       const int sw = FBmpTmp.width(), sh = FBmpTmp.height();
       switch (FTagToDir) {
         case 0: CopyRectStretch(frame, QRect(w - n, 0, n, h), FBmpTmp, QRect(0, 0, n, h)); break;
