@@ -171,6 +171,9 @@ void TLEDBorder::Paint(QImage& ACanvas) {
   const QRect r = PixelRect().translated(FLEDScreen ? -FLEDScreen->CanvasOrigin() : QPoint());
   const int rw = r.width(), rh = r.height();
   if (rw <= 0 || rh <= 0) return;
+  // The tiling steps by the side pictures' sizes; a picture that could not be made would never end it.
+  for (const QImage* side : {&FCapBmp, &FCapBmpL, &FCapBmpT, &FCapBmpR})
+    if (side->width() <= 0 || side->height() <= 0) return;
   const int o = n * p;
   // With gaps between dots the rectangle ends on the last dot's gap pixel; at one pixel per dot it
   // ends on the dot itself, so the far sides must not move one further.
