@@ -25,6 +25,7 @@ constexpr QRgb kUnlitDot = 0xFF333333u;
 constexpr QRgb kGridLine = 0xFF000000u;
 constexpr uint32_t kMoveDelay = 100;  // ms after a press before moves count
 constexpr int kHandle = 8;  // also in TLEDElement::PaintExtent
+constexpr int kMinStep = -1, kMaxStep = 4;  // the zoom steps with dot tiles
 
 int RightOf(const QRect& r) { return r.x() + r.width(); }
 int BottomOf(const QRect& r) { return r.y() + r.height(); }
@@ -164,6 +165,8 @@ void TLEDScreen::SetOriginalHeight(int AValue) {
 }
 
 void TLEDScreen::SetStep(int AValue) {
+  // Steps come from screen files; beyond the tiles there is no dot size to draw with.
+  AValue = std::clamp(AValue, kMinStep, kMaxStep);
   if (AValue == FStep) return;
   FStep = AValue;
   FSize = StepDotSize(AValue);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <climits>
 #include <functional>
 
 #include "ledscreen/background.h"
@@ -56,6 +57,20 @@ TEST_F(LEDScreenTest, ZoomStepsSetTheDotSizeAndTheControlSize) {
     EXPECT_EQ(FScreen->size(), QSize(row.Width, row.Height)) << "step " << row.Step;
     EXPECT_EQ(FScreen->BackBuffer().size(), QSize(row.Width, row.Height));
     EXPECT_EQ(FScreen->CapBmp().size(), QSize(row.Size, row.Size));
+  }
+}
+
+// A zoom step read from a damaged screen file stays within the steps the screen has tiles for.
+TEST_F(LEDScreenTest, ZoomStepsOutsideTheRangeTakeTheNearestStep) {
+  MakeScreen(64, 32, 1);
+  struct Row {
+    int Step, Expected, Size;
+  } rows[] = {{31, 4, 17}, {5, 4, 17}, {-2, -1, 1}, {INT_MIN, -1, 1}};
+  for (const Row& row : rows) {
+    FScreen->SetStep(row.Step);
+    EXPECT_EQ(FScreen->Step(), row.Expected) << "step " << row.Step;
+    EXPECT_EQ(FScreen->Size(), row.Size) << "step " << row.Step;
+    EXPECT_EQ(FScreen->size(), QSize(64 * row.Size + 1, 32 * row.Size + 1)) << "step " << row.Step;
   }
 }
 
