@@ -778,16 +778,7 @@ void TAnimateSector::OnAnimateExecute(TLEDElement* Element) {
 
 // ---- 45 mosaic
 
-void TAnimateMosaics::OnInitAnimateData(TLEDElement* Element) {
-  if (Element->IsPreview()) {
-    FCountW = (Element->ClientWidth() + kTile - 1) / kTile;
-    FCountH = (Element->ClientHeight() + kTile - 1) / kTile;
-    FCount = FCountW * FCountH;
-    FSelect.assign(FCount, false);
-  }
-  TAnimateBase::OnInitAnimateData(Element);
-}
-
+// Tiles are counted here rather than at the start of preview, so that every run fits the area as it is.
 void TAnimateMosaics::Reset(TLEDElement* Element) {
   TAnimateBase::Reset(Element);
   FCountW = (FBmpWidth + kTile - 1) / kTile;
@@ -859,8 +850,6 @@ void TAnimateRangle::OnAnimateExecute(TLEDElement* Element) {
 }
 
 // ---- 32 turn
-
-void TAnimateTurn::OnInitAnimateData(TLEDElement* Element) { TAnimateBase::OnInitAnimateData(Element); }
 
 void TAnimateTurn::Reset(TLEDElement* Element) {
   TAnimateBase::Reset(Element);

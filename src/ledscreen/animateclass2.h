@@ -410,7 +410,6 @@ class TAnimateSectorClose : public TAnimateSector {
 // 45: one random 4 x 4 tile a tick.
 class TAnimateMosaics : public TAnimateBase {
  public:
-  void OnInitAnimateData(TLEDElement* Element) override;
   void OnAnimateExecute(TLEDElement* Element) override;
   void Reset(TLEDElement* Element) override;
   // A tile not taken yet, now taken; -1 once every tile is.
@@ -442,7 +441,6 @@ class TAnimateRangleDown : public TAnimateRangle {
 // 32: the page turns once about its horizontal axis, a degree a tick.
 class TAnimateTurn : public TAnimateBase {
  public:
-  void OnInitAnimateData(TLEDElement* Element) override;
   void OnAnimateExecute(TLEDElement* Element) override;
   void Reset(TLEDElement* Element) override;
 
