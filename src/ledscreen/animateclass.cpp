@@ -64,7 +64,8 @@ void TAnimateBase::OnAnimateExecute(TLEDElement* Element) {
   }
   // GIF frames follow each other without the stay.
   const bool stay = !(Element->IsGif() && Element->ActivePageIndex() < Element->PageCount());
-  if (stay && uint32_t(Element->StaySeconds()) * 1000u >= now - FTmrPos) return;
+  // Counted wide and signed: a negative stay is none, and a long one must not wrap round.
+  if (stay && int64_t(Element->StaySeconds()) * 1000 >= int64_t(now - FTmrPos)) return;
   FBmpLast = FBmpFormat.copy();
   if (!Element->FbContinue) {
     const int count = Element->PageCount();

@@ -350,6 +350,25 @@ TEST_F(EffectFixture, PageStaysForTheStayTimeThenTheNextComesIn) {
   EXPECT_FALSE(Effect()->HasFinished());
 }
 
+// A stay below zero (from a damaged file) is no stay; a very long one does not wrap round to a short one.
+TEST_F(EffectFixture, StayTimesOutsideTheUsualRange) {
+  struct Row {
+    int Stay;
+    uint32_t Advance;
+    int Page;
+  } rows[] = {{-3, 0, 1}, {4294968, 1000, 0}};  // 4294968 s in 32-bit milliseconds is 704 ms
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Stay);
+    MakeArea(4, 2);
+    SetPages(Pattern(4, 2, 1), Pattern(4, 2, 2));
+    FArea->SetStaySeconds(row.Stay);
+    Start(1);
+    Tick();  // the stay starts
+    Tick(row.Advance);
+    EXPECT_EQ(FArea->ActivePageIndex(), row.Page);
+  }
+}
+
 TEST_F(EffectFixture, StayOfZeroWaitsForTheClockToMoveOn) {
   MakeArea(4, 2);
   SetPages(Pattern(4, 2, 1), Pattern(4, 2, 2));
