@@ -1,5 +1,9 @@
 #include "platform/trace.h"
 
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "platform/folders.h"
@@ -8,9 +12,41 @@
 namespace tavrino {
 
 bool TraceEnabled = false;
-bool RunningAsService = false;  // no service manager here
+bool RunningAsService = false;
+
+namespace {
+
+// The parent process id from /proc/<pid>/stat; the command name may hold blanks and parentheses.
+qint64 ParentOf(qint64 processId) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  if (close < 0) return -1;
+  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+  bool ok = false;
+  const qint64 parent = fields.size() > 1 ? fields[1].toLongLong(&ok) : -1;
+  return ok ? parent : -1;
+}
+
+}  // namespace
+
+bool IsServiceProcess(qint64 processId) {
+  const qint64 parent = ParentOf(processId);
+  if (parent <= 0) return false;
+  const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(parent)).symLinkTarget();
+  QString name = QFileInfo(exe).fileName();
+  if (name.isEmpty()) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(parent));
+    if (comm.open(QIODevice::ReadOnly)) name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+  }
+  return name.compare(QLatin1String("services.exe"), Qt::CaseInsensitive) == 0;
+}
+
+bool HasConsole() { return isatty(STDOUT_FILENO) == 1; }
 
 void InitDebugMode() {
+  RunningAsService = IsServiceProcess(getpid());
   try {
     TraceEnabled = SettingsStore().ValueExists(QString::fromLatin1(kTraceKey), AppFolders::ExeName());
   } catch (...) {

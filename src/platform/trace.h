@@ -17,6 +17,12 @@ extern bool RunningAsService;
 void InitDebugMode();
 void WriteTraceLine(const QString& line);
 
+// True when the parent of the process runs the executable "services.exe" (compared ignoring case);
+// false when the parent is not found. Read from /proc.
+bool IsServiceProcess(qint64 processId);
+// True when standard output is a terminal.
+bool HasConsole();
+
 namespace trace_detail {
 template <typename T>
 void Append(QString& line, const T& v) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "testsupport.h"
 
 #include "platform/clock.h"
@@ -37,6 +39,12 @@ TEST(Clock, InjectableTickSource) {
   SetTickSource({});
   uint32_t a = GetTickCount(), b = GetTickCount();
   EXPECT_LE(b - a, 1000u);
+}
+
+TEST(Trace, ServiceProcessLooksAtTheParent) {
+  EXPECT_FALSE(IsServiceProcess(QCoreApplication::applicationPid()));  // a test runner is no service manager
+  EXPECT_FALSE(IsServiceProcess(-1));
+  EXPECT_FALSE(IsServiceProcess(1));  // init has no parent to look at
 }
 
 TEST(Trace, LineFormatAndSwitch) {
