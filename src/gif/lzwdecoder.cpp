@@ -12,6 +12,9 @@ constexpr int MaxTableSize = 4096;
 // The longest string is one root plus one character per table entry; anything longer loops.
 constexpr int StackSize = MaxTableSize + 2;
 
+// Frames up to this size are decoded even when their data is cut short.
+constexpr qint64 LargeFramePixels = qint64(1) << 24;
+
 // The most pixels that the remaining bytes can encode: codes are at least 2 bits wide, and each code
 // adds at most one pixel to the previous string, whose length the table size caps.
 qint64 MostPixelsIn(qint64 bytes) {
@@ -272,7 +275,9 @@ void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, 
 
 void DecompressFrame(TGIFSubImage& Frame, QIODevice& Stream) {
   const qint64 pixels = qint64(Frame.Width()) * Frame.Height();
-  if (pixels > MostPixelsIn(BytesLeft(Stream))) RaiseGIFError(sOutOfData);
+  // A cut-off file still shows what it holds; only sizes no data could fill are refused, so that a few
+  // bytes cannot claim gigabytes.
+  if (pixels > LargeFramePixels && pixels > MostPixelsIn(BytesLeft(Stream))) RaiseGIFError(sOutOfData);
   Frame.AllocateData();
   if (Frame.DataSize() > 0) std::memset(Frame.Data(), Frame.FillIndex(), Frame.DataSize());
   const std::function<void(const QString&)> warn = [&](const QString& message) { Frame.Warning(gsWarning, message); };

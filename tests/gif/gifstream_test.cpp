@@ -142,6 +142,20 @@ TEST(GifStream, FramesBeyondTheScreenGrowItAndHugeFramesAreRefused) {
   EXPECT_EQ(other.Images().Count(), 0);
 }
 
+TEST(GifStream, CutOffFileKeepsTheFrameReadSoFar) {
+  // 64 x 64 pixels whose data stops inside its first sub-block, and no trailer.
+  QByteArray cut = test::FromHex(kSmall);
+  cut.replace(24, 4, test::FromHex("40 00 40 00"));
+  cut.truncate(30);
+  cut.append(test::FromHex("30 44"));
+  TGIFImage image;
+  const Loaded l = LoadInto(image, cut);
+  EXPECT_TRUE(l.Error.isEmpty()) << l.Error.toStdString();
+  EXPECT_TRUE(l.Warnings.contains(QStringLiteral("Premature end of data")));
+  ASSERT_EQ(image.Images().Count(), 1);
+  EXPECT_EQ(image.Images()[0]->DataSize(), 64 * 64);
+}
+
 TEST(GifStream, VersionRuleAndHeaderFields) {
   TGIFImage image;
   EXPECT_EQ(image.Version(), gvUnknown);
