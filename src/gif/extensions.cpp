@@ -31,10 +31,8 @@ void CheckedRead(QIODevice& Stream, void* buffer, qint64 count) { ReadCheck(Stre
 
 uint8_t RequiredByte(QIODevice& Stream) { return ReadStreamByte(Stream); }
 
-// A text block cut off before its terminator is damaged data, not a shorter text.
-void ReadTextBlocks(QIODevice& Stream, QStringList& Text) {
-  if (!ReadSubBlockStrings(Stream, Text)) RaiseGIFError(sOutOfData);
-}
+// A file that ends after whole text sub-blocks keeps the text read; a cut sub-block still raises.
+void ReadTextBlocks(QIODevice& Stream, QStringList& Text) { ReadSubBlockStrings(Stream, Text); }
 
 }  // namespace
 
@@ -361,8 +359,9 @@ void TGIFUnknownAppExtension::WriteSubBlocks(QIODevice& Stream) {
 
 void TGIFUnknownAppExtension::ReadSubBlocks(QIODevice& Stream) {
   FBlocks.clear();
-  // A stream that ends before the terminator is damaged: raise rather than keep half a block list.
-  for (uint8_t size = RequiredByte(Stream); size != 0; size = RequiredByte(Stream)) {
+  // The end of the stream ends the list; a cut block still raises.
+  uint8_t size;
+  while (TryReadStreamByte(Stream, size) && size != 0) {
     TGIFBlock block(size);
     CheckedRead(Stream, block.Data(), size);
     FBlocks.push_back(std::move(block));

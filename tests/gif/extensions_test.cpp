@@ -161,15 +161,14 @@ TEST(Extensions, DamagedBlocks) {
       {"loop block without terminator", "21 FF 0B 4E 45 54 53 43 41 50 45 32 2E 30 03 01 00 00",
        "Premature end of data", {}},
       {"unknown block cut", "21 FF 0B 41 42 43 44 45 46 47 48 31 32 33 05 01 02", "Premature end of data", {}},
-      {"unknown block without terminator", "21 FF 0B 41 42 43 44 45 46 47 48 31 32 33 02 01 02",
-       "Premature end of data", {}},
+      {"unknown block without terminator", "21 FF 0B 41 42 43 44 45 46 47 48 31 32 33 02 01 02", "", {}},
       {"application block size 9", "21 FF 09 41 42 43 44 45 46 47 48 31 00 2C",
        "Unsupported Application Extension block size", {}},
       {"unknown label", "21 42 00 2C", "Unknown extension type", {}},
       {"plain text cut", "21 01 0C 01 00 02", "Premature end of data", {}},
-      {"plain text without terminator", "21 01 0C 01 00 02 00 03 00 04 00 05 06 07 08 02 68 69", "Premature end of data",
-       {}},
-      {"comment without terminator", "21 FE 02 68 69", "Premature end of data", {}},
+      {"plain text without terminator", "21 01 0C 01 00 02 00 03 00 04 00 05 06 07 08 02 68 69", "", {}},
+      {"comment without terminator", "21 FE 02 68 69", "", {}},
+      {"comment cut", "21 FE 05 68 69", "Premature end of data", {}},
       {"identifier cut", "21 FF 0B 41 42 43", "Premature end of data", {}},
       {"short graphic control", "21 F9 04 01", "", {"Premature end of data"}},
       {"not an introducer", "21 F9 04 00 00 00 00 00 77", "", {"Invalid extension introducer"}},
@@ -180,6 +179,21 @@ TEST(Extensions, DamagedBlocks) {
     EXPECT_EQ(f.Read(c.Hex), QString::fromLatin1(c.Error));
     EXPECT_EQ(f.Warnings, c.Warnings);
   }
+}
+
+TEST(Extensions, BlocksEndingWithTheFileKeepWhatTheyHold) {
+  Fixture f;
+  ASSERT_EQ(f.Read("21 FE 00 21 FE 02 68 69"), QString());
+  ASSERT_EQ(f.Frame->Extensions().Count(), 2);
+  auto* comment = dynamic_cast<TGIFCommentExtension*>(f.At(1));
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(comment->Text(), QStringList{QStringLiteral("hi")});
+
+  Fixture g;
+  ASSERT_EQ(g.Read("21 FF 0B 41 42 43 44 45 46 47 48 31 32 33 02 01 02"), QString());
+  auto* app = dynamic_cast<TGIFUnknownAppExtension*>(g.At(0));
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(app->Blocks().size(), 1u);
 }
 
 TEST(Extensions, ApplicationBlockOfTenBytesIsKept) {
