@@ -27,10 +27,6 @@ std::unique_ptr<TGIFExtension> MakeApplication(TGIFSubImage* s) { return std::ma
 
 const TGIFExtensionClass BaseClass{"TGIFExtension", nullptr, nullptr, &TGIFExtension::FindSubExtension};
 
-void CheckedRead(QIODevice& Stream, void* buffer, qint64 count) { ReadCheck(Stream, buffer, count); }
-
-uint8_t RequiredByte(QIODevice& Stream) { return ReadStreamByte(Stream); }
-
 // A file that ends after whole text sub-blocks keeps the text read; a cut sub-block still raises.
 void ReadTextBlocks(QIODevice& Stream, QStringList& Text) { ReadSubBlockStrings(Stream, Text); }
 
@@ -119,7 +115,7 @@ void TGIFExtension::SaveToStream(QIODevice& Stream) {
 
 void TGIFExtension::LoadFromStream(QIODevice& Stream) {
   uint8_t b[2];
-  CheckedRead(Stream, b, 2);
+  ReadCheck(Stream, b, 2);
   if (b[0] != 0x21) RaiseGIFError(sBadExtensionLabel);
   if (b[1] != GetExtensionType()) RaiseGIFError(sBadExtensionInstance);
 }
@@ -255,7 +251,7 @@ void TGIFTextExtension::SaveToStream(QIODevice& Stream) {
 void TGIFTextExtension::LoadFromStream(QIODevice& Stream) {
   TGIFExtension::LoadFromStream(Stream);
   uint8_t b[13];
-  CheckedRead(Stream, b, 13);
+  ReadCheck(Stream, b, 13);
   FPlainTextExtension = {b[0],  uint16_t(b[1] | b[2] << 8), uint16_t(b[3] | b[4] << 8), uint16_t(b[5] | b[6] << 8),
                          uint16_t(b[7] | b[8] << 8), b[9], b[10], b[11], b[12]};
   ReadTextBlocks(Stream, FText);
@@ -314,9 +310,9 @@ void TGIFApplicationExtension::SaveToStream(QIODevice& Stream) {
 
 void TGIFApplicationExtension::LoadFromStream(QIODevice& Stream) {
   TGIFExtension::LoadFromStream(Stream);
-  const uint8_t size = RequiredByte(Stream);
+  const uint8_t size = ReadStreamByte(Stream);
   if (size < 10) RaiseGIFError(sBadBlockSize);
-  CheckedRead(Stream, FIdent.data(), 11);
+  ReadCheck(Stream, FIdent.data(), 11);
   // A 10-byte block lends its last identifier byte from the first sub-block; bigger blocks skip the rest.
   if (size > 11 && BytesLeft(Stream) < size - 11) RaiseGIFError(sOutOfData);
   Stream.seek(Stream.pos() + (size - 11));
@@ -363,7 +359,7 @@ void TGIFUnknownAppExtension::ReadSubBlocks(QIODevice& Stream) {
   uint8_t size;
   while (TryReadStreamByte(Stream, size) && size != 0) {
     TGIFBlock block(size);
-    CheckedRead(Stream, block.Data(), size);
+    ReadCheck(Stream, block.Data(), size);
     FBlocks.push_back(std::move(block));
   }
 }
@@ -384,25 +380,25 @@ void TGIFAppExtNSLoop::WriteSubBlocks(QIODevice& Stream) {
 }
 
 void TGIFAppExtNSLoop::ReadSubBlocks(QIODevice& Stream) {
-  for (int n = RequiredByte(Stream); n != 0; n = RequiredByte(Stream)) {
-    const uint8_t id = RequiredByte(Stream);
+  for (int n = ReadStreamByte(Stream); n != 0; n = ReadStreamByte(Stream)) {
+    const uint8_t id = ReadStreamByte(Stream);
     int remaining = n - 1;
     if ((id & 7) == 1) {
       if (n < 3) RaiseGIFError(sInvalidData);
       uint8_t b[2];
-      CheckedRead(Stream, b, 2);
+      ReadCheck(Stream, b, 2);
       FLoops = uint16_t(b[0] | b[1] << 8);
       remaining = n - 3;
     } else if ((id & 7) == 2) {
       if (n < 5) RaiseGIFError(sInvalidData);
       uint8_t b[4];
-      CheckedRead(Stream, b, 4);
+      ReadCheck(Stream, b, 4);
       FBufferSize = uint32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
       remaining = n - 5;
     }
     if (remaining > 0) {
       char skip[255];
-      CheckedRead(Stream, skip, remaining);
+      ReadCheck(Stream, skip, remaining);
     }
   }
 }
