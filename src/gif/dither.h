@@ -73,8 +73,6 @@ class TMultiLineDitherer : public TDitherEngine {
   int FDivisor;
 
  private:
-  void DistributeError(int Cell, const TErrorTerm& Error);
-
   int FMargin;
   std::span<const TDiffusionWeight> FWeights;
   std::vector<std::vector<TErrorTerm>> FRows;
