@@ -346,13 +346,18 @@ int AddGifFrame(gif::TGIFImage& AGif, const QImage& ABitmap, bool ATransparent, 
     loop->SetLoops(0);
     frame->Extensions().Add(std::move(loop));
   }
-  auto gce = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
+  // A bitmap with see-through pixels brings its own control block; a frame may have only one.
+  gif::TGIFGraphicControlExtension* gce = frame->GraphicControlExtension();
+  if (!gce) {
+    auto added = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
+    gce = added.get();
+    frame->Extensions().Add(std::move(added));
+  }
   gce->SetDelay(uint16_t(ADelay));
   if (ATransparent) {
     gce->SetTransparent(true);
     gce->SetTransparentColorIndex(uint8_t(BottomLeftColorIndex(*frame)));
   }
-  frame->Extensions().Add(std::move(gce));
   return index;
 }
 

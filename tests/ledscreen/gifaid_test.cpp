@@ -125,6 +125,19 @@ TEST(GifAid, TransparentFramesUseTheBottomLeftColour) {
   EXPECT_TRUE(gif.IsTransparent());
 }
 
+TEST(GifAid, SeeThroughBitmapGetsOneControlBlockWithTheDelay) {
+  TGIFImage gif;
+  QImage bitmap = MovingDot(0).convertToFormat(QImage::Format_ARGB32);
+  bitmap.setPixel(3, 3, qRgba(0, 0, 0, 0));
+  AddGifFrame(gif, bitmap, false, 9);
+  TGIFSubImage& frame = *gif.Images()[0];
+  ASSERT_NE(frame.GraphicControlExtension(), nullptr);
+  EXPECT_EQ(frame.GraphicControlExtension()->Delay(), 9);
+  const QStringList extensions = ExtensionsOf(frame);
+  EXPECT_EQ(extensions.filter(QStringLiteral("delay")).size(), 1) << extensions.join(u'|').toStdString();
+  EXPECT_TRUE(frame.Transparent());
+}
+
 TEST(GifAid, InvertAndThresholdRebuildTheFrames) {
   TGIFImage gif;
   QImage light(4, 2, QImage::Format_RGB32);
