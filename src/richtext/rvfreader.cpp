@@ -365,7 +365,8 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
     if (!FData.UseStyleTemplates() && !FAllowReplace)
       for (int i = 0; i < read.Count(); ++i)
         if (auto* s = dynamic_cast<TCustomFontOrParaRVInfo*>(read.BaseItem(i))) s->StyleTemplateId = -1;
-    if (read.Count() == 0 || mapping) return;
+    // Ignored styles are not taken over, not even by a load that may replace the style sheet's.
+    if (mode == rvf_sIgnore || read.Count() == 0 || mapping) return;
     if (FAllowReplace) {
       target.AssignFrom(read);
       return;

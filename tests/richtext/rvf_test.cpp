@@ -436,3 +436,32 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
     Load(back, data, &layout);  // any result; never a crash, a hang or a leak
   }
 }
+
+namespace {
+class TIgnoringStylesData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  TRVFReaderStyleMode GetRVFTextStylesReadMode() override { return rvf_sIgnore; }
+  TRVFReaderStyleMode GetRVFParaStylesReadMode() override { return rvf_sIgnore; }
+};
+}  // namespace
+
+TEST(RVFReader, IgnoredStylesAreNotTakenOverByALoad) {
+  auto source = MakeStyle(2, 2);
+  source->TextStyles().Items(1)->Style = fsBold;
+  source->ParaStyles().Items(1)->Alignment = rvaCenter;
+  TTestRVData s(source.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "x", 0, 0);
+  const QByteArray bytes = Save(s);
+
+  auto target = MakeStyle(1, 1);
+  target->TextStyles().Items(0)->Color = clRed;
+  const QByteArray textBefore = WriteStyleCollection(target->TextStyles());
+  const QByteArray paraBefore = WriteStyleCollection(target->ParaStyles());
+  TIgnoringStylesData d(target.get());
+  ASSERT_TRUE(Load(d, bytes));
+  EXPECT_EQ(WriteStyleCollection(target->TextStyles()), textBefore);
+  EXPECT_EQ(WriteStyleCollection(target->ParaStyles()), paraBefore);
+  ASSERT_EQ(d.ItemCount(), 1);
+}
