@@ -135,8 +135,10 @@ class TRVFReader {
 
   bool Read(QByteArrayView bytes) {
     bool ok = false;
+    const int startIndex = FData.ItemCount();
     try {
       ok = ReadLines(bytes);
+      AlignFirstParagraph(startIndex);
     } catch (const std::exception&) {
       ok = false;
     }
@@ -147,6 +149,7 @@ class TRVFReader {
 
  private:
   bool ReadLines(QByteArrayView bytes);
+  void AlignFirstParagraph(int startIndex);
   bool ReadHeader(QByteArrayView line);
   bool MapTextStyle(int& styleNo);
   bool DataLine(QByteArrayView line);
@@ -286,6 +289,17 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
   if (FHeader.Item)
     return FHeader.Item->ReadRVFHeaderTail(p, &FData, FHeader.UTF8Strings, FHeader.AssociatedTextStyleNameUsed);
   return true;
+}
+
+// The items of the paragraph the read began in take the paragraph style of its first item, so that a
+// paragraph continued by the stream stays one paragraph style.
+void TRVFReader::AlignFirstParagraph(int startIndex) {
+  const int count = FData.ItemCount();
+  if (startIndex >= count) return;
+  int first = startIndex;
+  while (first > 0 && !FData.GetItem(first)->ParaStart(false)) --first;
+  const int paraNo = FData.GetItem(first)->ParaNo;
+  for (int i = first + 1; i < count && !FData.GetItem(i)->ParaStart(false); ++i) FData.GetItem(i)->ParaNo = paraNo;
 }
 
 void TRVFReader::DiscardStreamCheckpoint() {

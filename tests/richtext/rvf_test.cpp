@@ -206,7 +206,8 @@ struct RandomDoc {
         if (rng.bounded(7) == 0) item->Hint = QStringLiteral("hint \"%1\"").arg(i);
       }
       TCustomRVItemInfo* last = d.GetItem(d.ItemCount() - 1);
-      if (last->SameAsPrev() && d.ItemCount() > 1) last->ParaNo = d.GetItem(d.ItemCount() - 2)->ParaNo;
+      // A paragraph keeps one paragraph style over its lines.
+      if (!last->ParaStart(false) && d.ItemCount() > 1) last->ParaNo = d.GetItem(d.ItemCount() - 2)->ParaNo;
     }
     if (rng.bounded(4) == 0) d.AddNamedCheckpointExTag("tail", false, 0);
   }
@@ -464,4 +465,25 @@ TEST(RVFReader, IgnoredStylesAreNotTakenOverByALoad) {
   EXPECT_EQ(WriteStyleCollection(target->TextStyles()), textBefore);
   EXPECT_EQ(WriteStyleCollection(target->ParaStyles()), paraBefore);
   ASSERT_EQ(d.ItemCount(), 1);
+}
+
+TEST(RVFReader, FirstParagraphTakesTheParagraphStyleOfItsFirstItem) {
+  auto style = MakeStyle(1, 2);
+  style->TextStyles().Items(0)->Unicode = false;
+  TTestRVData d(style.get());
+  // "b" and "d" start lines (rvioBR) inside paragraphs whose first items have other paragraph styles.
+  ASSERT_TRUE(Load(d, "-8 1 3 1\r\n0 1 1 0 0 0\r\na\r\n0 1 0 4 0 0\r\nb\r\n0 1 0 0 0 0\r\nc\r\n0 1 1 4 0 0\r\nd\r\n"));
+  ASSERT_EQ(d.ItemCount(), 4);
+  EXPECT_EQ(d.GetItem(1)->ParaNo, 1);
+  EXPECT_EQ(d.GetItem(3)->ParaNo, 1);  // only the paragraph the read began in
+
+  // Appended text continuing the last paragraph follows it as well.
+  QByteArray more = "-8 1 3 1\r\n0 1 -1 0 0 0\r\ne\r\n0 1 0 4 0 0\r\nf\r\n";
+  QBuffer b(&more);
+  b.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  ASSERT_TRUE(AppendRVFFromStream(d, b, -1, color, nullptr));
+  ASSERT_EQ(d.ItemCount(), 6);
+  EXPECT_TRUE(d.GetItem(4)->SameAsPrev());
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(d.GetItem(i)->ParaNo, 0) << i;
 }
