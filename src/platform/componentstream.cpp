@@ -496,7 +496,7 @@ TComponentHeader TComponentReader::ReadComponentHeader() {
 }
 
 void TComponentReader::InvalidValue(QByteArrayView propName) {
-  throw EComponentStreamError(QStringLiteral("Invalid property value: %1").arg(Latin(propName)));
+  throw EComponentPropertyError(QStringLiteral("Invalid property value: %1").arg(Latin(propName)));
 }
 
 void TComponentReader::UnknownProperty(QByteArrayView className, QByteArrayView propName) {

@@ -51,6 +51,13 @@ class EComponentStreamError : public Exception {
   using Exception::Exception;
 };
 
+// A property value that does not fit its property; the value itself has been read whole, so a reader with
+// an error handler can report it and go on.
+class EComponentPropertyError : public EComponentStreamError {
+ public:
+  using EComponentStreamError::EComponentStreamError;
+};
+
 // A named integer constant of the class library (character sets, cursors): such values stream as idents.
 struct TIdentMapEntry {
   int32_t Value;
@@ -153,7 +160,8 @@ class TComponentReader {
  public:
   explicit TComponentReader(QByteArrayView data) : FData(data) {}
 
-  // Told about every property that a class does not know (the property is skipped).
+  // Told about every property that a class does not know and every value that does not fit its property;
+  // with a handler set, the property is skipped and reading goes on, without one a bad value raises.
   std::function<void(const QString& message)> OnError;
 
   qsizetype Position() const { return FPos; }
@@ -414,7 +422,7 @@ class TPropertyTable {
         [clear, add, &table](T& o, TComponentReader& r, QByteArrayView n, QByteArrayView) {
           if (r.NextValue() != TValueType::vaCollection) {
             (void)r.ReadValue();
-            throw EComponentStreamError(QStringLiteral("Invalid property value: %1").arg(QString::fromLatin1(n)));
+            throw EComponentPropertyError(QStringLiteral("Invalid property value: %1").arg(QString::fromLatin1(n)));
           }
           clear(o);
           ReadCollection<U>(r, [&]() -> U& { return add(o); }, table);
@@ -435,7 +443,12 @@ class TPropertyTable {
     const QByteArrayView sub = dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
     for (const auto& p : FProps) {
       if (p.Read && head.compare(p.Name, Qt::CaseInsensitive) == 0 && (dot < 0 || !sub.isEmpty())) {
-        p.Read(obj, r, fullName, sub);
+        try {
+          p.Read(obj, r, fullName, sub);
+        } catch (const EComponentPropertyError& e) {
+          if (!r.OnError) throw;
+          r.OnError(e.Message());
+        }
         return;
       }
     }

@@ -501,3 +501,40 @@ TEST(ComponentStreamRobustness, RandomAndMutatedInputNeverCrashes) {
     }
   }
 }
+
+TEST(ComponentStreamProperties, AHandlerTakesValuesThatDoNotFitAndReadingGoesOn) {
+  QByteArray bytes;
+  {
+    TComponentWriter w(bytes);
+    w.WriteSignature();
+    w.WriteComponentHeader({0, 0, "TThing", ""});
+    w.WritePropName("Alignment");
+    w.WriteIdent("taJustify");  // a value the enumeration does not have
+    w.WritePropName("Font.Style");
+    const QByteArray members[] = {"fsBold", "fsShadow"};
+    w.WriteSet(members);
+    w.WritePropName("Levels");
+    w.WriteInteger(5);  // not a collection
+    w.WritePropName("Count");
+    w.WriteInteger(7);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  {
+    QStringList errors;
+    Thing t;
+    TComponentReader r(bytes);
+    r.OnError = [&](const QString& m) { errors << m; };
+    ReadComponent(r, t, ThingProps());
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(t.Count, 7);
+    EXPECT_EQ(t.Alignment, Align::Left);
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[0].contains("Alignment"));
+    EXPECT_TRUE(errors[1].contains("Font.Style"));
+    EXPECT_TRUE(errors[2].contains("Levels"));
+  }
+  Thing t;
+  TComponentReader r(bytes);
+  EXPECT_THROW(ReadComponent(r, t, ThingProps()), EComponentPropertyError);
+}

@@ -487,3 +487,29 @@ TEST(RVFReader, FirstParagraphTakesTheParagraphStyleOfItsFirstItem) {
   EXPECT_TRUE(d.GetItem(4)->SameAsPrev());
   for (int i = 3; i < 6; ++i) EXPECT_EQ(d.GetItem(i)->ParaNo, 0) << i;
 }
+
+TEST(RVFReader, AStyleValueThatDoesNotFitIsAWarning) {
+  QByteArray collection;
+  {
+    TComponentWriter w(collection);
+    w.WriteValueType(TValueType::vaCollection);
+    w.WriteListBegin();
+    w.WritePropName("UnderlineType");
+    w.WriteIdent("rvutWavy");
+    w.WritePropName("Size");
+    w.WriteInteger(12);
+    w.WritePropName("Unicode");
+    w.WriteBoolean(false);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  const QByteArray bytes = "-8 1 3 1\r\n-9 2 0 0 0 0 1\r\n\r\n" + collection.toHex().toUpper() + "\r\n0 1 0 0 0 0\r\nA\r\n";
+  auto style = MakeStyle(3, 1);
+  TTestRVData d(style.get());
+  ASSERT_TRUE(Load(d, bytes));
+  EXPECT_EQ(d.RVFWarnings, TRVFWarnings(rvfwUnknownStyleProperties));
+  ASSERT_EQ(style->TextStyles().Count(), 1);
+  EXPECT_EQ(style->TextStyles().Items(0)->Size, 12);
+  EXPECT_EQ(style->TextStyles().Items(0)->UnderlineType, rvutNormal);
+  ASSERT_EQ(d.ItemCount(), 1);
+}
