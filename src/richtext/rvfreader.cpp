@@ -153,6 +153,8 @@ class TRVFReader {
   bool ReadHeader(QByteArrayView line);
   bool MapTextStyle(int& styleNo);
   bool DataLine(QByteArrayView line);
+  // A block line's bytes: a sized block as it is, hexadecimal text decoded (False when it is not hexadecimal).
+  bool BlockBytes(QByteArrayView line, QByteArray& bytes) const;
   bool DocDataLine(QByteArrayView line);
   bool BackgroundLine(QByteArrayView line);
   bool ReadCollection(int subtype, QByteArrayView block);
@@ -405,6 +407,17 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
   return true;
 }
 
+bool TRVFReader::BlockBytes(QByteArrayView line, QByteArray& bytes) const {
+  if (FHeader.ReadType == 2) {
+    bytes = line.toByteArray();
+    return true;
+  }
+  TRVMemoryStream ms;
+  if (!HexToMemoryStream(line, ms)) return false;
+  bytes = ms.Bytes();
+  return true;
+}
+
 bool TRVFReader::DocDataLine(QByteArrayView line) {
   const int lineNo = FHeader.DataRead;
   const bool blockLine = lineNo == 1 && (FHeader.ExtraValue == 1 || FHeader.ExtraValue == 2 ||
@@ -412,15 +425,7 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
                                          FHeader.ExtraValue == 6 || FHeader.ExtraValue == 8 ||
                                          FHeader.ExtraValue == 10);
   QByteArray block;
-  if (blockLine) {
-    if (FHeader.ReadType == 2) {
-      block = line.toByteArray();
-    } else {
-      TRVMemoryStream ms;
-      if (!HexToMemoryStream(line, ms)) return false;
-      block = ms.Bytes();
-    }
-  }
+  if (blockLine && !BlockBytes(line, block)) return false;
   switch (FHeader.ExtraValue) {
     case 9:
       if (lineNo == 0) {
@@ -459,13 +464,7 @@ bool TRVFReader::BackgroundLine(QByteArrayView line) {
     return true;
   }
   QByteArray data;
-  if (FHeader.ReadType == 2) {
-    data = line.toByteArray();
-  } else {
-    TRVMemoryStream ms;
-    if (!HexToMemoryStream(line, ms)) return false;
-    data = ms.Bytes();
-  }
+  if (!BlockBytes(line, data)) return false;
   if (FBackground && (FOptions & rvfoLoadBack) && FAllowReplace) FBackground->GraphicData = data;
   return true;
 }
