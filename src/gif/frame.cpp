@@ -13,19 +13,11 @@ void TGIFLocalColorMap::Warning(TGIFSeverity Severity, const QString& Message) {
 
 void TGIFLocalColorMap::CountColorUse(TColormapHistogram& Histogram) {
   for (int i = 0; i < 256; ++i) Histogram[i] = {0, i};
-  if (!FSubImage) return;
-  const uint8_t* p = FSubImage->Data();
-  for (int n = FSubImage->DataSize(); n > 0; --n) ++Histogram[*p++].Count;
+  if (FSubImage) FSubImage->CountIndexUse(Histogram);
 }
 
 void TGIFLocalColorMap::RemapPixels(const TColormapReverse& Map) {
-  if (!FSubImage) return;
-  uint8_t* p = FSubImage->Data();
-  for (int n = FSubImage->DataSize(); n > 0; --n, ++p) *p = Map[*p];
-  if (FSubImage->Transparent() && FSubImage->GraphicControlExtension()) {
-    TGIFGraphicControlExtension* gce = FSubImage->GraphicControlExtension();
-    gce->SetTransparentColorIndex(Map[gce->TransparentColorIndex()]);
-  }
+  if (FSubImage) FSubImage->RemapIndexes(Map);
 }
 
 bool TGIFLocalColorMap::Optimize() { return SortByUse(); }
@@ -57,6 +49,15 @@ void TGIFSubImage::Clear() {
   FGCE = nullptr;
   FreeBitmap();
   FreeMask();
+}
+
+void TGIFSubImage::CountIndexUse(TColormapHistogram& Histogram) const {
+  for (const uint8_t index : FData) ++Histogram[index].Count;
+}
+
+void TGIFSubImage::RemapIndexes(const TColormapReverse& Map) {
+  for (uint8_t& index : FData) index = Map[index];
+  if (FTransparent && FGCE) FGCE->SetTransparentColorIndex(Map[FGCE->TransparentColorIndex()]);
 }
 
 bool TGIFSubImage::Empty() const { return FData.empty() || Width() == 0 || Height() == 0; }

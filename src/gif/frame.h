@@ -45,6 +45,10 @@ class TGIFSubImage : public TGIFItem {
 
   void Clear();
   bool Empty() const;
+  // Adds each pixel to the use count of its colour index.
+  void CountIndexUse(TColormapHistogram& Histogram) const;
+  // Rewrites the pixels, and the transparent index of a transparent frame, through Map.
+  void RemapIndexes(const TColormapReverse& Map);
   TGIFVersion GetVersion() const override;
   void SaveToStream(QIODevice& Stream) override;
   void LoadFromStream(QIODevice& Stream) override;

@@ -179,21 +179,11 @@ void TGIFGlobalColorMap::Warning(TGIFSeverity Severity, const QString& Message) 
 
 void TGIFGlobalColorMap::CountColorUse(TColormapHistogram& Histogram) {
   for (int i = 0; i < 256; ++i) Histogram[i] = {0, i};
-  ForEachGlobalFrame(FHeader, this, [&](TGIFSubImage& frame) {
-    const uint8_t* p = frame.Data();
-    for (int n = frame.DataSize(); n > 0; --n) ++Histogram[*p++].Count;
-  });
+  ForEachGlobalFrame(FHeader, this, [&](TGIFSubImage& frame) { frame.CountIndexUse(Histogram); });
 }
 
 void TGIFGlobalColorMap::RemapPixels(const TColormapReverse& Map) {
-  ForEachGlobalFrame(FHeader, this, [&](TGIFSubImage& frame) {
-    uint8_t* p = frame.Data();
-    for (int n = frame.DataSize(); n > 0; --n, ++p) *p = Map[*p];
-    if (frame.Transparent() && frame.GraphicControlExtension()) {
-      TGIFGraphicControlExtension* gce = frame.GraphicControlExtension();
-      gce->SetTransparentColorIndex(Map[gce->TransparentColorIndex()]);
-    }
-  });
+  ForEachGlobalFrame(FHeader, this, [&](TGIFSubImage& frame) { frame.RemapIndexes(Map); });
 }
 
 bool TGIFGlobalColorMap::Optimize() {
