@@ -125,8 +125,10 @@ class TLZWDecoder {
     Sp = Stack;
   }
 
+  // Past the terminator lies the next block of the file, which no later code may pull in.
   int EndOfData() {
     if (!ZeroDataBlock) SkipRest();
+    ZeroDataBlock = GetDone = true;
     return -2;
   }
 

@@ -162,6 +162,16 @@ TEST(LzwDecoder, EndCodeSkipsTheRestOfTheImageData) {
   EXPECT_EQ(d.StreamPos, data.size() - 1);  // on the trailer
 }
 
+TEST(LzwDecoder, NothingIsReadBeyondTheImageDataAfterItsEndCode) {
+  // The end code comes before the frame is full and leaves fewer bits than a code in its sub-block.
+  QByteArray data = ImageData(3, {{8, 4}, {1, 4}, {9, 4}});
+  ASSERT_EQ(data.size(), 5);
+  data.append(test::FromHex("21 FE 01 41 00 3B"));
+  const Decoded d = Decode(data, 10, 1);
+  EXPECT_EQ(d.Pixels, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(d.StreamPos, 5);
+}
+
 TEST(LzwDecoder, FullTableStopsGrowingAndStaysAt12Bits) {
   // 5000 codes of 0 without a clear: the table fills at 4096 entries and codes stay 12 bits wide.
   std::vector<Code> codes{{4, 3}};
