@@ -67,16 +67,21 @@ void TGIFSubImage::ImportBitmap(const QImage& Source) {
       }
     }
     if (Source.hasAlphaChannel()) {
-      // Pixels less than half opaque are the transparent ones.
+      // Pixels less than half opaque are the transparent ones. Only a bitmap that has some counts as
+      // transparent: importing a mask sorts the colour map.
       QImage mask(Source.width(), Source.height(), QImage::Format_Indexed8);
       mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
       const QImage argb = Source.convertToFormat(QImage::Format_ARGB32);
+      bool seeThrough = false;
       for (int y = 0; y < argb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         uchar* m = mask.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x) m[x] = qAlpha(line[x]) < 128 ? 1 : 0;
+        for (int x = 0; x < argb.width(); ++x) {
+          m[x] = qAlpha(line[x]) < 128 ? 1 : 0;
+          seeThrough |= m[x] != 0;
+        }
       }
-      ImportMaskBitmap(mask);
+      if (seeThrough) ImportMaskBitmap(mask);
     }
   } catch (...) {
     if (FGIFImage) FGIFImage->Progress(this, psEnding, 0, false, stage);

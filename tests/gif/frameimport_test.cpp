@@ -94,6 +94,17 @@ TEST(FrameImport, TrueColourWithoutReductionCollectsColoursInOrder) {
   EXPECT_EQ(frame.GetPixel(0, 1), 2);
   EXPECT_EQ(frame.GetPixel(1, 1), 1);
 
+  // An alpha channel without see-through pixels leaves the colours as collected.
+  QImage opaque(6, 1, QImage::Format_ARGB32);
+  const QRgb row[6] = {red, green, green, blue, blue, blue};
+  for (int x = 0; x < 6; ++x) opaque.setPixel(x, 0, row[x]);
+  TGIFSubImage plain(&image);
+  plain.Assign(opaque);
+  ASSERT_EQ(plain.ColorMap().Count(), 3);
+  EXPECT_EQ(plain.ColorMap()[0], (TGIFColor{255, 0, 0}));
+  EXPECT_FALSE(plain.ColorMap().Optimized());
+  EXPECT_EQ(plain.GraphicControlExtension(), nullptr);
+
   // More than 256 colours cannot be collected.
   QImage many(300, 1, QImage::Format_RGB32);
   for (int x = 0; x < 300; ++x) many.setPixel(x, 0, qRgb(x % 256, x / 256, 0));
