@@ -237,12 +237,18 @@ void TGIFPainter::Run() {
       FActiveImage = loopStart;
       if (FStarted) FireEvent(OnLoop);
       do {
-        const TFrameFacts facts = ReadActiveFrame();
+        const int waitedFor = FActiveImage;
+        TFrameFacts facts = ReadActiveFrame();
         if (!facts.Present || facts.Empty) break;
         WaitForFrame(delay, lastTime, lastDelay);
         if (Terminated()) break;
         FireEvent(OnPaint);
         if (Terminated()) break;
+        // A handler may have chosen another frame to show; its own blocks apply then.
+        if (FActiveImage != waitedFor) {
+          facts = ReadActiveFrame();
+          if (!facts.Present || facts.Empty) break;
+        }
 
         Disposal = facts.Disposal;
         if (facts.HasLoop && !loopSeen) {

@@ -193,6 +193,24 @@ TEST(GIFPainter, HandlerChoosesTheNextFrame) {
   EXPECT_EQ(log.Joined(), "S P0 P1 P0 P1 P2 E");
 }
 
+TEST(GIFPainter, FrameChosenWhilePaintingBringsItsOwnDelay) {
+  TTestClock clock;
+  auto image = Animation({5, 50, 5});
+  QStringList shown;
+  std::vector<uint32_t> times;
+  image->OnPaint = [&](TPersistent* sender) {
+    auto* painter = static_cast<TGIFPainter*>(sender);
+    if (painter->ActiveImage() == 0) painter->SetActiveImage(1);
+    shown << QString::number(painter->ActiveImage());
+    times.push_back(clock.Now());
+  };
+  EventLog log;
+  Canvas canvas;
+  PlayToEnd(*image, canvas, kSync, log);
+  ASSERT_EQ(shown, QStringList({"1", "2"}));
+  EXPECT_EQ(times[1] - times[0], 50u * FrameDelayScale);
+}
+
 TEST(GIFPainter, RestartBeginsAgainFromFrameZero) {
   TTestClock clock;
   auto image = Animation({5, 5});
