@@ -27,9 +27,6 @@ std::unique_ptr<TGIFExtension> MakeApplication(TGIFSubImage* s) { return std::ma
 
 const TGIFExtensionClass BaseClass{"TGIFExtension", nullptr, nullptr, &TGIFExtension::FindSubExtension};
 
-// A file that ends after whole text sub-blocks keeps the text read; a cut sub-block still raises.
-void ReadTextBlocks(QIODevice& Stream, QStringList& Text) { ReadSubBlockStrings(Stream, Text); }
-
 }  // namespace
 
 const TGIFExtensionClass TGIFGraphicControlExtension::Class{"TGIFGraphicControlExtension", &BaseClass,
@@ -254,7 +251,7 @@ void TGIFTextExtension::LoadFromStream(QIODevice& Stream) {
   ReadCheck(Stream, b, 13);
   FPlainTextExtension = {b[0],  uint16_t(b[1] | b[2] << 8), uint16_t(b[3] | b[4] << 8), uint16_t(b[5] | b[6] << 8),
                          uint16_t(b[7] | b[8] << 8), b[9], b[10], b[11], b[12]};
-  ReadTextBlocks(Stream, FText);
+  ReadSubBlockStrings(Stream, FText);
 }
 
 TColor TGIFTextExtension::ForegroundColor() {
@@ -272,7 +269,7 @@ void TGIFCommentExtension::SaveToStream(QIODevice& Stream) {
 
 void TGIFCommentExtension::LoadFromStream(QIODevice& Stream) {
   TGIFExtension::LoadFromStream(Stream);
-  ReadTextBlocks(Stream, FText);
+  ReadSubBlockStrings(Stream, FText);
 }
 
 namespace {

@@ -268,16 +268,14 @@ void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings) {
   WriteStreamByte(Stream, 0);
 }
 
-bool ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings) {
+void ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings) {
   Strings.clear();
   uint8_t size;
   char buffer[255];
-  while (TryReadStreamByte(Stream, size)) {
-    if (size == 0) return true;
+  while (TryReadStreamByte(Stream, size) && size != 0) {
     ReadCheck(Stream, buffer, size);
     Strings.append(FromAnsi(QByteArrayView(buffer, size)));
   }
-  return false;
 }
 
 }  // namespace tavrino::gif

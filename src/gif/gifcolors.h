@@ -122,8 +122,8 @@ bool TryReadStreamByte(QIODevice& Stream, uint8_t& Value);
 void ReadCheck(QIODevice& Stream, void* Buffer, qint64 Count);
 void WriteCheck(QIODevice& Stream, const void* Buffer, qint64 Count);
 void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings);
-// False when the stream ended before the terminating zero length.
-bool ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings);
+// The end of the stream ends the list as a zero length does.
+void ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings);
 // Bytes between the position and the end of a random-access stream.
 qint64 BytesLeft(const QIODevice& Stream);
 
