@@ -106,6 +106,7 @@ struct TRVFHeader {
   int DataRead = 0;
   std::unique_ptr<TCustomRVItemInfo> Item;
   QByteArray Name;
+  QByteArray ClassName;  // the background picture's graphic class
   int Version = 0, SubVersion = 0;
   bool UTF8Strings = false;
   int RaiseEvent = 0, PersistentCheckpoint = 0;
@@ -460,12 +461,16 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
 
 bool TRVFReader::BackgroundLine(QByteArrayView line) {
   if (FHeader.DataRead == 0) {
-    if (FBackground && (FOptions & rvfoLoadBack) && FAllowReplace) FBackground->GraphicClass = line.toByteArray();
+    FHeader.ClassName = line.toByteArray();
     return true;
   }
   QByteArray data;
   if (!BlockBytes(line, data)) return false;
-  if (FBackground && (FOptions & rvfoLoadBack) && FAllowReplace) FBackground->GraphicData = data;
+  // The picture follows the load option alone; style and colour also need leave to replace (see the header).
+  if (FBackground && (FOptions & rvfoLoadBack)) {
+    FBackground->GraphicClass = FHeader.ClassName;
+    FBackground->GraphicData = data;
+  }
   return true;
 }
 

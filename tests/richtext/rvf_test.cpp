@@ -513,3 +513,44 @@ TEST(RVFReader, AStyleValueThatDoesNotFitIsAWarning) {
   EXPECT_EQ(style->TextStyles().Items(0)->UnderlineType, rvutNormal);
   ASSERT_EQ(d.ItemCount(), 1);
 }
+
+TEST(RVFReader, BackgroundPictureInBothModes) {
+  auto style = MakeStyle(1, 1);
+  style->TextStyles().Items(0)->Unicode = false;
+  TTestRVData s(style.get());
+  AddText(s, "x", 0, 0);
+  TRVFBackground saved;
+  saved.Style = bsTiled;
+  saved.GraphicClass = "TBitmap";
+  saved.GraphicData = QByteArray("BM\x00\x01\r\n\x29\x20", 8);
+  for (bool binary : {false, true}) {
+    s.RVFOptions = rvfoSaveBack | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+    const QByteArray bytes = Save(s, &saved, nullptr, clYellow);
+    EXPECT_TRUE(bytes.contains(binary ? "-7 2 0 0 2 0 2 65535\r\nTBitmap\r\n" : "-7 2 0 0 0 0 2 65535\r\nTBitmap\r\n"))
+        << binary;
+
+    TTestRVData d(style.get());
+    d.RVFOptions = rvfoLoadBack;
+    TRVFBackground read;
+    QByteArray copy = bytes;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(LoadRVFFromStream(d, b, color, &read, nullptr)) << binary;
+    EXPECT_EQ(color, clYellow);
+    EXPECT_EQ(read.Style, bsTiled);
+    EXPECT_EQ(read.GraphicClass, "TBitmap");
+    EXPECT_EQ(read.GraphicData, saved.GraphicData);
+
+    // Appending takes the picture, but the style and colour stay the document's.
+    TRVFBackground appended;
+    appended.Style = bsCentered;
+    b.seek(0);
+    color = clNone;
+    ASSERT_TRUE(AppendRVFFromStream(d, b, 0, color, &appended)) << binary;
+    EXPECT_EQ(color, clNone);
+    EXPECT_EQ(appended.Style, bsCentered);
+    EXPECT_EQ(appended.GraphicClass, "TBitmap");
+    EXPECT_EQ(appended.GraphicData, saved.GraphicData);
+  }
+}
