@@ -113,8 +113,6 @@ struct TRVFHeader {
   TRVTag CheckPointTag = int32_t{0};
   bool AssociatedTextStyleNameUsed = false;
   bool ParaNameUsed = false;
-  int BackStyle = 0;
-  TColor BackColor = clNone;
 };
 
 class TRVFReader {
@@ -131,7 +129,6 @@ class TRVFReader {
     FStyle = data.GetRVStyle();
     FOptions = data.GetRVFOptions();
     FTagsArePChars = data.TagsArePChars();
-    FHadPendingCP = data.NotAddedCP != nullptr;
   }
 
   bool Read(QByteArrayView bytes) {
@@ -175,7 +172,6 @@ class TRVFReader {
   TRVLayoutInfo* FLayout;
   int FAppendParaNo;
   bool FAppend;
-  bool FHadPendingCP = false;
   bool FStreamCP = false;  // the pending checkpoint came from this stream
   bool FIsFirst = true;
 
@@ -270,8 +266,6 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
   if (styleNo == rvsBack) {
     int backStyle = 0, backColor = 0;
     if (!ParseRVFInteger(p, backStyle) || !ParseRVFInteger(p, backColor)) return false;
-    FHeader.BackStyle = backStyle;
-    FHeader.BackColor = backColor;
     if ((FOptions & rvfoLoadBack) && FAllowReplace) {
       FColor = backColor;
       if (FBackground) {
