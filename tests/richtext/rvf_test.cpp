@@ -554,3 +554,42 @@ TEST(RVFReader, BackgroundPictureInBothModes) {
     EXPECT_EQ(appended.GraphicData, saved.GraphicData);
   }
 }
+
+TEST(RVFReader, StylesInOtherUnitsAreConvertedOrTakeOverTheUnits) {
+  auto twips = MakeStyle(1, 1);
+  twips->ConvertToDifferentUnits(rvstuTwips);
+  twips->TextStyles().Items(0)->Unicode = false;
+  twips->TextStyles().Items(0)->CharSpacing = 30;
+  twips->ParaStyles().Items(0)->LeftIndent = 1440;
+  twips->ParaStyles().Items(0)->SetSpaceBefore(300);
+  TTestRVData s(twips.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "x", 0, 0);
+  const QByteArray bytes = Save(s);
+
+  // What the pixel style sheet gets: the same styles brought to pixels.
+  auto expected = MakeStyle(1, 1);
+  expected->ConvertToDifferentUnits(rvstuTwips);
+  expected->TextStyles().AssignFrom(twips->TextStyles());
+  expected->ParaStyles().AssignFrom(twips->ParaStyles());
+  expected->ConvertToDifferentUnits(rvstuPixels);
+  ASSERT_NE(expected->ParaStyles().Items(0)->LeftIndent, 1440);
+
+  for (bool canChange : {false, true}) {
+    auto pixels = MakeStyle(1, 1);
+    TTestRVData d(pixels.get());
+    d.RVFOptions = canChange ? TRVFOptions(rvfoCanChangeUnits) : 0u;
+    ASSERT_TRUE(Load(d, bytes)) << canChange;
+    if (canChange) {
+      EXPECT_EQ(pixels->Units, rvstuTwips);
+      EXPECT_EQ(d.RVFWarnings, 0u);
+      EXPECT_EQ(WriteStyleCollection(pixels->ParaStyles()), WriteStyleCollection(twips->ParaStyles()));
+      EXPECT_EQ(WriteStyleCollection(pixels->TextStyles()), WriteStyleCollection(twips->TextStyles()));
+    } else {
+      EXPECT_EQ(pixels->Units, rvstuPixels);
+      EXPECT_EQ(d.RVFWarnings, TRVFWarnings(rvfwConvUnits));
+      EXPECT_EQ(WriteStyleCollection(pixels->ParaStyles()), WriteStyleCollection(expected->ParaStyles()));
+      EXPECT_EQ(WriteStyleCollection(pixels->TextStyles()), WriteStyleCollection(expected->TextStyles()));
+    }
+  }
+}
