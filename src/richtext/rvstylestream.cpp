@@ -410,7 +410,14 @@ template <class Infos, class Item>
 void ReadInfos(QByteArrayView data, Infos& styles, const TPropertyTable<Item>& table, const TStreamWarning& onUnknown) {
   TComponentReader r(data);
   r.OnError = onUnknown;
-  ReadCollection(r, [&]() -> Item& { return *static_cast<Item*>(styles.AddBase()); }, table);
+  const int before = styles.Count();
+  try {
+    ReadCollection(r, [&]() -> Item& { return *static_cast<Item*>(styles.AddBase()); }, table);
+  } catch (...) {
+    // No style half read, and none of a collection that did not read, stays behind.
+    while (styles.Count() > before) styles.Delete(styles.Count() - 1);
+    throw;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ QByteArray WriteStyleCollection(const TParaInfos& styles);
 QByteArray WriteStyleCollection(const TRVListInfos& styles);
 
 // Appends the styles of a collection value to styles. A malformed value raises EComponentStreamError or
-// EDaruZadeError; properties the classes do not know are skipped and reported to onUnknown.
+// EDaruZadeError and leaves styles as they were; properties the classes do not know, and values that do
+// not fit, are skipped and reported to onUnknown.
 using TStreamWarning = std::function<void(const QString& message)>;
 void ReadStyleCollection(QByteArrayView data, TFontInfos& styles, const TStreamWarning& onUnknown = {});
 void ReadStyleCollection(QByteArrayView data, TParaInfos& styles, const TStreamWarning& onUnknown = {});

@@ -283,7 +283,9 @@ TEST(RVStyleStream, CutStreamsFailCleanly) {
   const QByteArray full = WriteStyleCollection(paras);
   for (qsizetype cut = 0; cut < full.size(); ++cut) {
     TRVStyle other;
+    const QByteArray before = WriteStyleCollection(other.ParaStyles());
     EXPECT_THROW(ReadStyleCollection(QByteArrayView(full).first(cut), other.ParaStyles()), EComponentStreamError)
         << cut;
+    EXPECT_EQ(WriteStyleCollection(other.ParaStyles()), before) << cut;  // nothing half read is left
   }
 }
