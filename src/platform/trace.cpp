@@ -45,6 +45,14 @@ bool IsServiceProcess(qint64 processId) {
 
 bool HasConsole() { return isatty(STDOUT_FILENO) == 1; }
 
+void DebugOutput(const QString& line) {
+  // A service's standard error is its log; elsewhere, as with no debugger attached, nobody reads it.
+  if (!RunningAsService) return;
+  std::fputs(line.toUtf8().constData(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 void InitDebugMode() {
   RunningAsService = IsServiceProcess(getpid());
   try {
@@ -52,9 +60,18 @@ void InitDebugMode() {
   } catch (...) {
     TraceEnabled = false;  // an unreadable store leaves tracing off
   }
+  const QString exe = AppFolders::ExeName();
+  auto yesNo = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+  DebugOutput(exe + QStringLiteral("  服务状态:") + yesNo(RunningAsService));
+  DebugOutput(exe + QStringLiteral("  调试模式:") + yesNo(TraceEnabled));
+  if (TraceEnabled && RunningAsService) DebugPrint("服务调试功能已开启...");
 }
 
 void WriteTraceLine(const QString& line) {
+  if (RunningAsService) {
+    DebugOutput(AppFolders::ExeName() + QStringLiteral("  ") + line);
+    return;
+  }
   std::fputs(line.toUtf8().constData(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

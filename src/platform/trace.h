@@ -15,7 +15,11 @@ extern bool TraceEnabled;
 extern bool RunningAsService;
 
 void InitDebugMode();
+// A trace line goes to standard output, or to DebugOutput prefixed with the executable's name and
+// two blanks when running as a service.
 void WriteTraceLine(const QString& line);
+// The debugger output: standard error of a service, dropped otherwise.
+void DebugOutput(const QString& line);
 
 // True when the parent of the process runs the executable "services.exe" (compared ignoring case);
 // false when the parent is not found. Read from /proc.

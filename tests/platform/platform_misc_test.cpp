@@ -64,6 +64,16 @@ TEST(Trace, LineFormatAndSwitch) {
   testing::internal::CaptureStdout();
   DebugPrint(5, true, "abc");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "5 True abc \n");
+
+  // A service's trace goes to the debugger output, named after the executable.
+  RunningAsService = true;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  DebugPrint(5, "abc");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(err, "tavrino  5 abc \n");
+  RunningAsService = false;
   SettingsStore().DeleteKey(QString::fromLatin1(kTraceKey), QStringLiteral("tavrino"));
   InitDebugMode();
 }
