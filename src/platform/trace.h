@@ -1,5 +1,7 @@
 #pragma once
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <concepts>
 #include <string>
@@ -45,7 +47,12 @@ void Append(QString& line, const T& v) {
     line += QString(v);
   else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
     line += QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
-  else if constexpr (std::is_pointer_v<D>)
+  else if constexpr (std::is_same_v<D, QVariant>)
+    line += v.toString();
+  else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<QObject, std::remove_cv_t<std::remove_pointer_t<D>>>) {
+    if (!v) return;  // nothing to name
+    line += QString::fromLatin1(v->metaObject()->className());
+  } else if constexpr (std::is_pointer_v<D>)
     return;  // pointers are skipped, as the trace always did
   else
     static_assert(!sizeof(T), "DebugPrint: unsupported value type");

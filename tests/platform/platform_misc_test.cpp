@@ -51,6 +51,9 @@ TEST(Trace, LineFormatAndSwitch) {
   EXPECT_EQ(DebugLine(5, true, "abc"), QStringLiteral("5 True abc "));
   EXPECT_EQ(DebugLine(QStringLiteral("x"), 'c', 2.5, static_cast<void*>(nullptr), -7LL),
             QStringLiteral("x c 2.5 -7 "));
+  QObject object;
+  EXPECT_EQ(DebugLine(QVariant(42), &object, static_cast<QObject*>(nullptr), false),
+            QStringLiteral("42 QObject False "));  // variants as text, objects by their class name
   SettingsStore().DeleteKey(QString::fromLatin1(kTraceKey), QStringLiteral("tavrino"));
   InitDebugMode();
   EXPECT_FALSE(TraceEnabled);
