@@ -75,6 +75,20 @@ TEST_F(DMServicesTest, DefaultLanguageAndFontName) {
   EXPECT_EQ(test::Messages()[1].Caption, QStringLiteral("Error"));
   EXPECT_EQ(test::Messages()[2].Kind, TMsgKind::mkInfo);
   EXPECT_EQ(test::Messages()[3].Caption, QStringLiteral("Question"));
+  const struct {
+    TMsgKind kind;
+    const char* caption;
+    const char* text;
+  } expected[] = {{TMsgKind::mkAlert, "Warning", "a"},
+                  {TMsgKind::mkError, "Error", "b"},
+                  {TMsgKind::mkInfo, "Info", "c"},
+                  {TMsgKind::mkQuestion, "Question", "d"}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(test::Messages()[i].Kind, expected[i].kind);
+    EXPECT_EQ(test::Messages()[i].Caption, QString::fromLatin1(expected[i].caption));
+    EXPECT_EQ(test::Messages()[i].Text, QString::fromLatin1(expected[i].text));
+  }
 }
 
 TEST_F(DMServicesTest, LanguageFromIni) {
