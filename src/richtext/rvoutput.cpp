@@ -254,11 +254,16 @@ QByteArray EscapeHTMLTextA(const QByteArray& text, bool raw, bool finalNbsp) {
   return s;
 }
 
-QString EscapeHTMLTextW(const QString& text) {
+QString EscapeXMLTextW(const QString& text) {
   QString s = text;
   s.replace(u'&', QStringLiteral("&amp;"));
   s.replace(u'>', QStringLiteral("&gt;"));
   s.replace(u'<', QStringLiteral("&lt;"));
+  return s;
+}
+
+QString EscapeHTMLTextW(const QString& text) {
+  QString s = EscapeXMLTextW(text);
   ReplaceAllStrW(s, QStringLiteral("  "), QStringLiteral("&nbsp; "));
   s.replace(u'"', QStringLiteral("&quot;"));
   return s;
@@ -269,14 +274,6 @@ QByteArray EscapeXMLTextA(const QByteArray& text) {
   ReplaceEachStrA(s, "&", "&amp;");
   ReplaceEachStrA(s, ">", "&gt;");
   ReplaceEachStrA(s, "<", "&lt;");
-  return s;
-}
-
-QString EscapeXMLTextW(const QString& text) {
-  QString s = text;
-  s.replace(u'&', QStringLiteral("&amp;"));
-  s.replace(u'>', QStringLiteral("&gt;"));
-  s.replace(u'<', QStringLiteral("&lt;"));
   return s;
 }
 
