@@ -1,7 +1,7 @@
-# One static library per folder under src/; sources are every .cpp/.h in the folder.
+# One static library per folder under src/; sources are every .cpp/.h in the folder and its layer subfolders.
 function(tavrino_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   if(NOT _srcs)
     # A library whose folder is still empty only passes its dependencies on.
