@@ -12,7 +12,6 @@
 #include "platform/font.h"
 
 namespace tavrino {
-namespace {
 
 QStringList SplitLines(const QString& AText) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -22,7 +21,6 @@ QStringList SplitLines(const QString& AText) {
   return lines;
 }
 
-// The characters of a text as whole code points, so that a surrogate pair is never cut.
 QStringList CodePoints(const QString& AText) {
   QStringList chars;
   for (qsizetype i = 0; i < AText.size(); ++i) {
@@ -32,6 +30,8 @@ QStringList CodePoints(const QString& AText) {
   }
   return chars;
 }
+
+namespace {
 
 // A bitmap filled with the background, with a canvas that writes in the fore colour on it.
 TLEDCanvas MatrixCanvas(QImage& ABitmap, const QFont& AFont, TColor ForeColor, TColor BackColor) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "platform/colors.h"
 
@@ -19,6 +20,10 @@ void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColo
 void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
                             TColor ATransparentColor);
 
+// The lines of a text broken at CR LF, CR or LF; a final line break starts no further line.
+QStringList SplitLines(const QString& AText);
+// The characters of a text as whole code points, so that a surrogate pair is never cut.
+QStringList CodePoints(const QString& AText);
 // AText broken into lines no wider than AWidth in AFont (each ending with CR LF); empty lines go, and
 // a single character wider than AWidth stands alone.
 QString WrapTextToWidth(const QString& AText, const QFont& AFont, int AWidth);
