@@ -54,3 +54,56 @@ TEST(CardSide, ChecksFramesAndBuildsReplies) {
   const QByteArray bare = cardside::BuildReply(h, 4, test::FromHex("AA BB"), false);
   EXPECT_EQ(test::ToHex(bare.right(3)), QStringLiteral("5A 02 AE"));  // 0x26F less 0x15
 }
+
+// Plane rows of a 10-dot area at column 3 (2 bytes a row), two pages of two planes, read back by
+// the card with and without run-length coding.
+TEST(CardSide, ReadsDotPagesOfAnArea) {
+  const cardside::AreaRect area{3, 0, 10, 2};
+  // Page 0: red dots at area columns 0 and 9 of row 0, green everywhere in row 1. Page 1: nothing.
+  const QByteArray red0 = test::FromHex("10 08 00 00"), green0 = test::FromHex("00 00 1F F8");
+  const QByteArray blank = QByteArray(4, '\0');
+  const QByteArray plain = red0 + green0 + blank + blank;
+  const auto pages = cardside::ReadDotPages(plain, area, 2, 2, false);
+  ASSERT_TRUE(pages.has_value());
+  ASSERT_EQ(pages->size(), 2u);
+  const cardside::DotPage& p = (*pages)[0];
+  EXPECT_EQ(p.Width, 10);
+  EXPECT_EQ(p.At(0, 0), 1);
+  EXPECT_EQ(p.At(9, 0), 1);
+  EXPECT_EQ(p.At(1, 0), 0);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(p.At(x, 1), 2) << x;
+  EXPECT_EQ((*pages)[1].Dots, std::vector<uint8_t>(20, 0));
+
+  // Coded: four lengths first, then each plane coded on its own.
+  const QByteArray coded = test::FromHex("06 00 05 00 02 00 02 00") + test::FromHex("81 10 81 08 02 00") +
+                           test::FromHex("02 00 82 1F F8") + test::FromHex("04 00") + test::FromHex("04 00");
+  const auto decoded = cardside::ReadDotPages(coded, area, 2, 2, true);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ((*decoded)[0].Dots, p.Dots);
+
+  EXPECT_FALSE(cardside::ReadDotPages(plain.left(15), area, 2, 2, false).has_value());
+  EXPECT_FALSE(cardside::ReadDotPages(coded.left(20), area, 2, 2, true).has_value());
+  QByteArray wrongBlock = coded;
+  wrongBlock[8 + 4] = char(0x03);  // a plane that decodes to 5 bytes
+  EXPECT_FALSE(cardside::ReadDotPages(wrongBlock, area, 2, 2, true).has_value());
+}
+
+TEST(CardSide, JoinsItemPiecesByNumber) {
+  auto piece = [](int no, int count, const char* data) {
+    cardside::ItemPiece p;
+    p.Block = 1;
+    p.PackNO = uint16_t(no);
+    p.PackCount = uint16_t(count);
+    p.Data = test::FromHex(data);
+    return p;
+  };
+  EXPECT_EQ(test::ToHex(cardside::JoinPieces({piece(1, 3, "02"), piece(0, 3, "01"), piece(2, 3, "03"),
+                                              piece(1, 3, "02")})
+                            .value()),
+            QStringLiteral("01 02 03"));
+  EXPECT_FALSE(cardside::JoinPieces({piece(0, 3, "01"), piece(2, 3, "03")}).has_value());  // one missing
+  EXPECT_FALSE(cardside::JoinPieces({piece(0, 2, "01"), piece(0, 2, "09"), piece(1, 2, "02")}).has_value());
+  EXPECT_FALSE(cardside::JoinPieces({piece(0, 2, "01"), piece(1, 3, "02")}).has_value());
+  EXPECT_FALSE(cardside::JoinPieces({piece(2, 2, "01")}).has_value());
+  EXPECT_FALSE(cardside::JoinPieces({}).has_value());
+}

@@ -133,4 +133,171 @@ std::optional<QByteArray> RLEDecode(QByteArrayView coded) {
   return out;
 }
 
+// ---------------------------------------------------------------------------------------------------------------------
+// Program content
+
+namespace {
+
+constexpr uint8_t kContentCommand = 0x4A;
+constexpr uint8_t kProgramAttribute = 0x00;
+constexpr uint8_t kDotAttribute = 0x05;
+
+// Little-endian fields of a frame body; any read past the end marks the whole reading as failed.
+struct BodyReader {
+  QByteArrayView Bytes;
+  qsizetype Pos = 0;
+  bool Ok = true;
+
+  // At most 4 bytes.
+  uint32_t Get(int count) {
+    if (Bytes.size() - Pos < count) {
+      Ok = false;
+      return 0;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < count; ++i) v |= uint32_t(At(Bytes, Pos++)) << (8 * i);
+    return v;
+  }
+  QByteArray Take(qsizetype count) {
+    if (Bytes.size() - Pos < count) {
+      Ok = false;
+      return {};
+    }
+    const QByteArray out = Bytes.sliced(Pos, count).toByteArray();
+    Pos += count;
+    return out;
+  }
+  QByteArray Rest() { return Take(Bytes.size() - Pos); }
+};
+
+std::optional<BodyReader> ContentBody(QByteArrayView frame, uint8_t attribute) {
+  const std::optional<FrameHeader> head = ReadHeader(frame);
+  if (!head || head->Command != kContentCommand) return std::nullopt;
+  BodyReader r{FrameBody(frame)};
+  if (r.Bytes.size() < 2 || At(r.Bytes, 1) != attribute) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+std::optional<ProgramFrame> ReadProgramFrame(QByteArrayView frame) {
+  std::optional<BodyReader> r = ContentBody(frame, kProgramAttribute);
+  if (!r) return std::nullopt;
+  ProgramFrame p;
+  p.ProgramID = uint8_t(r->Get(1));
+  r->Get(1);
+  p.PlayMode = uint8_t(r->Get(1));
+  p.PlayValue = uint16_t(r->Get(2));
+  r->Take(6 + 1);  // dates, weekdays
+  p.Periods = int(r->Get(1));
+  r->Take(4 * p.Periods);
+  p.BorderStyle = uint8_t(r->Get(1));
+  r->Take(2 + 3 + 1);  // direction, colour, reserved, pattern height
+  p.Pattern = r->Take(r->Get(1));
+  r->Take(4);
+  const int areas = int(r->Get(1));
+  for (int i = 0; i < areas && r->Ok; ++i) {
+    r->Get(1);  // wait mode
+    AreaRect a;
+    a.X = int(r->Get(2));
+    a.Y = int(r->Get(2));
+    a.Width = int(r->Get(2));
+    a.Height = int(r->Get(2));
+    r->Get(1);  // contents
+    p.Areas.push_back(a);
+  }
+  if (!r->Ok || r->Pos != r->Bytes.size()) return std::nullopt;
+  return p;
+}
+
+std::optional<ItemPiece> ReadItemPiece(QByteArrayView frame) {
+  std::optional<BodyReader> r = ContentBody(frame, kDotAttribute);
+  if (!r) return std::nullopt;
+  ItemPiece p;
+  p.ProgramID = uint8_t(r->Get(1));
+  r->Get(1);
+  p.Block = uint8_t(r->Get(1));
+  r->Get(2);  // contents in the area, number of this content
+  p.PackCount = uint16_t(r->Get(2));
+  p.PackNO = uint16_t(r->Get(2));
+  p.Pages = uint8_t(r->Get(1));
+  p.Gif = r->Get(1) == 1;
+  p.Effect = uint8_t(r->Get(1));
+  p.Speed = uint8_t(r->Get(1));
+  p.Stay = uint8_t(r->Get(1));
+  p.BorderStyle = uint8_t(r->Get(1));
+  p.BorderDirect = uint8_t(r->Get(1));
+  p.BorderColor = uint8_t(r->Get(1));
+  r->Take(3);
+  p.PatternHeight = uint8_t(r->Get(1));
+  p.Pattern = r->Take(r->Get(1));
+  r->Take(3);
+  p.ValueLength = uint16_t(r->Get(2));
+  p.Data = r->Rest();
+  if (!r->Ok) return std::nullopt;
+  return p;
+}
+
+std::optional<QByteArray> JoinPieces(const std::vector<ItemPiece>& pieces) {
+  if (pieces.empty()) return std::nullopt;
+  const ItemPiece& first = pieces.front();
+  std::vector<std::optional<QByteArray>> byNumber(first.PackCount);
+  for (const ItemPiece& p : pieces) {
+    if (p.ProgramID != first.ProgramID || p.Block != first.Block || p.PackCount != first.PackCount ||
+        p.PackNO >= first.PackCount)
+      return std::nullopt;
+    std::optional<QByteArray>& slot = byNumber[p.PackNO];
+    if (slot && *slot != p.Data) return std::nullopt;
+    slot = p.Data;
+  }
+  QByteArray content;
+  for (const auto& slot : byNumber) {
+    if (!slot) return std::nullopt;
+    content += *slot;
+  }
+  return content;
+}
+
+std::optional<std::vector<DotPage>> ReadDotPages(QByteArrayView content, const AreaRect& area, int pages, int planes,
+                                                 bool coded) {
+  if (pages < 0 || planes < 1 || planes > 3 || area.Width < 0 || area.Height < 0) return std::nullopt;
+  // The card keeps whole bytes of 8 columns of the screen, so a row starts at the byte column the
+  // area's left edge lies in.
+  const int shift = area.X % 8;
+  const int rowBytes = (area.X + area.Width + 7) / 8 - area.X / 8;
+  const qsizetype planeSize = qsizetype(rowBytes) * area.Height;
+  const int blocks = pages * planes;
+
+  std::vector<QByteArray> planeData;
+  BodyReader r{content};
+  if (coded) {
+    std::vector<int> lengths;
+    for (int i = 0; i < blocks; ++i) lengths.push_back(int(r.Get(2)));
+    for (int length : lengths) {
+      const std::optional<QByteArray> plane = RLEDecode(r.Take(length));
+      if (!r.Ok || !plane || plane->size() != planeSize) return std::nullopt;
+      planeData.push_back(*plane);
+    }
+  } else {
+    for (int i = 0; i < blocks; ++i) planeData.push_back(r.Take(planeSize));
+  }
+  if (!r.Ok) return std::nullopt;
+
+  std::vector<DotPage> result;
+  for (int page = 0; page < pages; ++page) {
+    DotPage d{area.Width, area.Height, std::vector<uint8_t>(size_t(area.Width) * size_t(area.Height), 0)};
+    for (int k = 0; k < planes; ++k) {
+      const QByteArray& plane = planeData[size_t(page * planes + k)];
+      for (int y = 0; y < area.Height; ++y)
+        for (int x = 0; x < area.Width; ++x) {
+          const int bit = shift + x;
+          if (uint8_t(plane[qsizetype(y) * rowBytes + bit / 8]) & (0x80 >> (bit % 8)))
+            d.Dots[size_t(y) * size_t(area.Width) + size_t(x)] |= uint8_t(1 << k);
+        }
+    }
+    result.push_back(std::move(d));
+  }
+  return result;
+}
+
 }  // namespace tavrino::cardside

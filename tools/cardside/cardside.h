@@ -49,4 +49,58 @@ QByteArray BuildReply(const FrameHeader& request, uint8_t errCode, QByteArrayVie
 // nullopt for a control byte 0 or 128 or a packet cut short.
 std::optional<QByteArray> RLEDecode(QByteArrayView coded);
 
+// ---- program content ----
+
+struct AreaRect {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// What a card keeps of a program frame (command 0x4A, attribute 0): its number and its areas.
+struct ProgramFrame {
+  uint8_t ProgramID = 0;
+  uint8_t PlayMode = 0;
+  uint16_t PlayValue = 0;
+  int Periods = 0;
+  uint8_t BorderStyle = 0;
+  QByteArray Pattern;
+  std::vector<AreaRect> Areas;
+};
+std::optional<ProgramFrame> ReadProgramFrame(QByteArrayView frame);
+
+// One piece of an area's dot content (command 0x4A, attribute 5).
+struct ItemPiece {
+  uint8_t ProgramID = 0;
+  uint8_t Block = 0;
+  uint16_t PackCount = 0;
+  uint16_t PackNO = 0;
+  uint8_t Pages = 0;
+  bool Gif = false;
+  uint8_t Effect = 0, Speed = 0, Stay = 0;
+  uint8_t BorderStyle = 0, BorderDirect = 0, BorderColor = 0;
+  uint8_t PatternHeight = 0;
+  QByteArray Pattern;
+  uint16_t ValueLength = 0;
+  QByteArray Data;  // the content bytes the frame carries (none once every piece went)
+};
+// nullopt for a frame that fails the checks, is no dot-content item, or ends inside its fields.
+std::optional<ItemPiece> ReadItemPiece(QByteArrayView frame);
+
+// The content of one item: the pieces' data in packet order. nullopt when the pieces disagree on the
+// item or its packet count, a number is missing, or one number came twice with different bytes.
+std::optional<QByteArray> JoinPieces(const std::vector<ItemPiece>& pieces);
+
+// One page or frame of dots of an area: bit 0 red, bit 1 green, bit 2 blue.
+struct DotPage {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Dots;
+  uint8_t At(int x, int y) const { return Dots[size_t(y) * size_t(Width) + size_t(x)]; }
+};
+
+// Reads the joined content of an item shown in area: with coding, a table of 2-byte lengths (one per
+// page and plane) first and every plane run-length coded; the plane rows cover the area widened to
+// byte columns of the screen. nullopt when the content is too short or a block does not decode to
+// one plane.
+std::optional<std::vector<DotPage>> ReadDotPages(QByteArrayView content, const AreaRect& area, int pages, int planes,
+                                                 bool coded);
+
 }  // namespace tavrino::cardside

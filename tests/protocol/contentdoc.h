@@ -1,0 +1,69 @@
+#pragma once
+// Program and area nodes of a screen document for the content packet tests, written through the
+// document's own writers wherever they exist.
+#include <QImage>
+#include <QString>
+#include <vector>
+#include <utility>
+
+#include "ledscreen/docvalues.h"
+#include "ledscreen/screendoc.h"
+#include "ledscreen/screendoc_areas.h"
+#include "platform/freenode.h"
+
+namespace tavrino::test {
+
+using TAttrs = std::vector<std::pair<QString, QString>>;
+
+inline void SetAttrs(const IFreeNode& node, const TAttrs& attrs) {
+  for (const auto& [key, value] : attrs) node->SetAttribute(key, value);
+}
+
+// A program as the main window makes it, without "启用播放时间" (documents written before the
+// setting existed), then the given attributes.
+inline IFreeNode ProgramNode(TAttrs attrs = {}) {
+  IFreeNode root = CreateScreenDocument();
+  IFreeNode program = root->AddChild(dockey::Program);
+  SetAttrs(program, {{dockey::ID, QStringLiteral("N1")},
+                     {dockey::Name, QStringLiteral("节目1")},
+                     {dockey::PlayMode, QStringLiteral("0")},
+                     {dockey::PlayModeValue, QStringLiteral("1")},
+                     {dockey::IsInsert, QStringLiteral("False")},
+                     {dockey::BorderStyle, QStringLiteral("0")},
+                     {dockey::BorderCustom, QString()},
+                     {dockey::BorderDirect, QStringLiteral("2")},
+                     {dockey::BorderColor, QStringLiteral("0")},
+                     {dockey::FromDate, QStringLiteral("2000-01-01")},
+                     {dockey::ToDate, QStringLiteral("2179-06-05")},
+                     {dockey::Weeks, QStringLiteral("11111111")},
+                     {dockey::Periods, QString()}});
+  SetAttrs(program, attrs);
+  return program;
+}
+
+// An area of a kind at (x, y) of w x h dots with the defaults of a new area (effect 1, speed 10,
+// stay 3, border direction 2); content is the text of its "内容".
+inline IFreeNode AreaNode(const IFreeNode& program, TAreaKind kind, int x, int y, int w, int h,
+                          const QString& content = {}, TAttrs attrs = {}) {
+  TAreaNode area;
+  area.Common.ID = QStringLiteral("N%1").arg(100 + program->ChildCount());
+  area.Common.Name = QStringLiteral("分区%1").arg(program->ChildCount() + 1);
+  area.Common.Left = x;
+  area.Common.Top = y;
+  area.Common.Width = w;
+  area.Common.Height = h;
+  switch (kind) {
+    case TAreaKind::akSubtitle: area.Props = TSubtitleProps{}; break;
+    case TAreaKind::akGif: area.Props = TGifProps{}; break;
+    case TAreaKind::akAnimateWord: area.Props = TAnimateWordProps{}; break;
+    default: area.Props = TPictureProps{}; break;
+  }
+  area.Content = content;
+  IFreeNode node = AddArea(program, area);
+  SetAttrs(node, attrs);
+  return node;
+}
+
+inline QString BitmapBase64(const QImage& image) { return GraphicToBase64(PictureFromBitmap(image)); }
+
+}  // namespace tavrino::test
