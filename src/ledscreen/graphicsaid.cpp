@@ -379,4 +379,17 @@ std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int Q
   return result;
 }
 
+std::unique_ptr<gif::TGIFImage> FitGifToArea(gif::TGIFImage& ASource, int QR, int QG, int QB, int AHeight, int AWidth,
+                                             int AColorType) {
+  auto result = std::make_unique<gif::TGIFImage>();
+  if (AWidth <= 0 || AHeight <= 0) return result;
+  for (const QImage& frame : FrameBitmaps(ASource)) {
+    QImage bitmap = BlackImage(AWidth, AHeight);
+    DrawBitmapFit(bitmap, frame);
+    ThresholdBitmap(bitmap, QR, QG, QB, AColorType);
+    AddGifFrame(*result, bitmap, false, kRebuiltGifDelay);
+  }
+  return result;
+}
+
 }  // namespace tavrino

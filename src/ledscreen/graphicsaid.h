@@ -73,6 +73,10 @@ int AddGifFrame(gif::TGIFImage& AGif, const QImage& ABitmap, bool ATransparent, 
 void InvertGifLightBackground(gif::TGIFImage& AGif);
 // A new GIF of every frame through ThresholdBitmap with colour type 1 (opaque, delay 30).
 std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int QG, int QB);
+// A new GIF of AWidth x AHeight: every frame fitted onto black (aspect kept, centred), reduced by
+// ThresholdBitmap with the colour type, opaque, delay 30 whatever the source's delays were.
+std::unique_ptr<gif::TGIFImage> FitGifToArea(gif::TGIFImage& ASource, int QR, int QG, int QB, int AHeight, int AWidth,
+                                             int AColorType);
 
 // Internal helpers shared with the bit-plane code.
 void EnsureRGB32(QImage& ABitmap);

@@ -286,6 +286,7 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
     bool ok = true;
     if (!ToStream->isSequential()) ok = ToStream->seek(ToStream->size());
     if (!ok || ToStream->write(frame) != frame.size()) Fail(LangText(QStringLiteral("提示框/未知错误")));
+    S->Delivered();
     return;
   }
 
@@ -310,6 +311,7 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
 
   if (!FWaitMode) {
     Pump([this] { return FAbort; }, 499);
+    if (!FAbort) S->Delivered();
     return;
   }
 
@@ -332,6 +334,7 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
   if (!S->Success())
     Fail(prefix + LangText(QStringLiteral("提示框/错误码")) +
          QStringLiteral("%1").arg(S->ErrCode(), 2, 16, QLatin1Char('0')).toUpper() + u' ' + CardErrorText(S->ErrCode()));
+  S->Delivered();
 }
 
 bool TLEDScreenMgr::IsWaitingFor(int PacketNO) const { return FWaitObject && FWaitObject->PacketNO() == PacketNO; }

@@ -82,6 +82,10 @@ class TPackStream {
   QString RuleData();
 
   virtual void LoadFromXML(const IFreeNode& AFN) {}
+  // The connection manager delivered the frame last built: the card accepted it, or it went into the
+  // export stream. Content sent in pieces moves on to its next piece only here, so every build before
+  // (a resend after a failed write, Memory(), Size()) carries the same piece.
+  virtual void Delivered() {}
 
   uint8_t programNO() const { return FprogramNO; }
   void SetprogramNO(uint8_t v) { FprogramNO = v; }

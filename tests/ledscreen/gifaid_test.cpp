@@ -165,4 +165,44 @@ TEST(GifAid, InvertAndThresholdRebuildTheFrames) {
   EXPECT_FALSE(gif.IsTransparent());
 }
 
+TEST(GifAid, FitGifToAreaMakesAreaSizedReducedFramesOfOneDelay) {
+  // 8 x 4 frames into a 4 x 4 area: scaled down to the width and centred vertically; a 1 x 2 frame is
+  // scaled up to touch the area's top and bottom.
+  QImage wide(8, 4, QImage::Format_RGB32);
+  wide.fill(Qt::black);
+  for (int x = 0; x < 8; ++x) wide.setPixel(x, x < 4 ? 0 : 3, qRgb(255, 0, 0));
+  QImage small(1, 2, QImage::Format_RGB32);
+  small.fill(Qt::white);  // lit red on a single-colour screen
+  QImage dim = wide;
+  dim.setPixel(0, 0, qRgb(150, 0, 0));  // below the threshold
+  TGIFImage source;
+  const int delays[] = {10, 50, 100};
+  const QImage frames[] = {wide, small, dim};
+  for (int i = 0; i < 3; ++i) AddGifFrame(source, frames[i], false, delays[i]);
+
+  const std::unique_ptr<TGIFImage> fitted = FitGifToArea(source, 187, 255, 255, 4, 4, 1);
+  ASSERT_EQ(fitted->Images().Count(), 3);
+  EXPECT_EQ(ExtensionsOf(*fitted->Images()[0]), QStringList({"loop 0", "delay 30 disposal 0 transparent -1"}));
+  for (int i = 1; i < 3; ++i)
+    EXPECT_EQ(ExtensionsOf(*fitted->Images()[i]), QStringList({"delay 30 disposal 0 transparent -1"}));
+  auto rows = [&](int i) {
+    QStringList out;
+    const QImage f = fitted->Images()[i]->Bitmap().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(f.size(), QSize(4, 4));
+    for (int y = 0; y < f.height(); ++y) {
+      QString row;
+      for (int x = 0; x < f.width(); ++x) {
+        const QRgb px = f.pixel(x, y);
+        row += px == qRgb(255, 0, 0) ? u'R' : px == qRgb(0, 0, 0) ? u'.' : u'?';
+      }
+      out << row;
+    }
+    return out.join(u'|');
+  };
+  EXPECT_EQ(rows(0), QStringLiteral("....|RR..|..RR|...."));
+  EXPECT_EQ(rows(1), QStringLiteral(".RR.|.RR.|.RR.|.RR."));
+  EXPECT_EQ(rows(2), QStringLiteral("....|.R..|..RR|...."));
+  EXPECT_EQ(FitGifToArea(source, 187, 255, 255, 0, 4, 1)->Images().Count(), 0);
+}
+
 }  // namespace

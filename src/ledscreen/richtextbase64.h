@@ -1,0 +1,30 @@
+#pragma once
+// Subtitle rich text rendered for the card: the stored Base64 of a packed document in, the rendered
+// LED bitmap out. The rich-text panel does the rendering; the content packets only call this.
+#include <QImage>
+#include <QString>
+#include <functional>
+
+namespace tavrino {
+
+struct TRichTextRenderArgs {
+  int Width = 0;             // the area's size in dots, exchanged for text turned vertical
+  int Height = 0;
+  int Mode = 0;              // 0 pages, 1 one horizontal strip, 2 one vertical strip
+  bool ForceReport = false;  // the area's "RVE保存"
+  int Percent = 0;           // head-tail gap of a strip, in percent of the area length
+  int Angle = 0;             // rotation of the characters
+  bool Tile = false;         // continuous movement: gap and repetition on the text route
+};
+
+// Renders the unpacked document (the rich-text component's own format).
+using TRichTextRenderer = std::function<QImage(const QByteArray& ARVF, const TRichTextRenderArgs& AArgs)>;
+
+// Decodes the Base64 of the packed document and renders it; an empty text gives an empty bitmap.
+// Corrupt data, or no renderer in place, fails with a clear text.
+QImage RenderRichTextBase64(const QString& AText, const TRichTextRenderArgs& AArgs);
+
+// The renderer in use; an empty function restores the built-in one.
+void SetRichTextRenderer(TRichTextRenderer ARenderer);
+
+}  // namespace tavrino

@@ -1,0 +1,70 @@
+#include "protocol/itemstream.h"
+
+#include <QCoreApplication>
+
+#include "ledscreen/screendoc_areas.h"
+#include "platform/dmservices.h"
+#include "protocol/ledscreenmgr.h"
+
+namespace tavrino {
+
+void TProgramBaseItemStream::Init(int AScreenType, int AUserID, int AProgramID, int ABlockIndex) {
+  SetScreenType(AScreenType);
+  SetUserID(AUserID);
+  FProgramID = uint8_t(AProgramID);
+  FBlockIndex = ABlockIndex;
+}
+
+void TProgramShowItemStream::SetScreenType(int Value) {
+  TProgramBaseItemStream::SetScreenType(Value);
+  FBorder.SetScreenType(ScreenType());
+}
+
+void TProgramShowItemStream::LoadFromXML(const IFreeNode& AFN) {
+  FAnimate.AnimateStyle = NodeInt(AFN, dockey::AnimateStyle);
+  FAnimate.AnimateSpeed = NodeInt(AFN, dockey::AnimateSpeed);
+  FAnimate.PauseSeconds = NodeInt(AFN, dockey::StaySeconds);
+  FBorder.LoadFromXML(AFN);
+}
+
+void TProgramShowItemStream::WriteAnimate(TMemoryStream& Stream) const {
+  Stream.WriteByte(uint8_t(FAnimate.AnimateStyle));
+  Stream.WriteByte(uint8_t(FAnimate.AnimateSpeed));
+  Stream.WriteByte(uint8_t(FAnimate.PauseSeconds));
+}
+
+QByteArray TProgramShowItemPicStream::GetPackData(const QByteArray& Stream, int Index) {
+  QByteArray piece = Stream.mid(qsizetype(Index) * kPackDataSize, kPackDataSize);
+  piece.append(kPackDataSize - piece.size(), '\0');
+  return piece;
+}
+
+void TProgramShowItemPicStream::CalcPackCount() {
+  const qint64 count = (qint64(FStream.size()) + kPackDataSize - 1) / kPackDataSize;
+  CheckFieldFits(count, 2, LangText(QStringLiteral("提示框/包数超范围")));
+  FPackCount = int(count);
+}
+
+void TProgramShowItemPicStream::WriteNextPack(TMemoryStream& Stream) {
+  if (SendFinish()) return;
+  Stream.Write(GetPackData(FStream, FCurrentPackNO));
+  FBuiltPackNO = FCurrentPackNO;
+}
+
+void TProgramShowItemPicStream::Delivered() {
+  if (FBuiltPackNO == FCurrentPackNO && !SendFinish()) ++FCurrentPackNO;
+  FBuiltPackNO = -1;
+}
+
+bool SendContentPieces(TLEDScreenMgr& LED, TProgramShowItemPicStream& Item) {
+  Item.CreateStream();
+  while (!Item.SendFinish()) {
+    const int before = Item.CurrentPackNO();
+    LED.SendStream(&Item);
+    if (Item.CurrentPackNO() == before) return false;  // aborted: the piece was not delivered
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+}  // namespace tavrino

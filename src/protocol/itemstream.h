@@ -1,0 +1,89 @@
+#pragma once
+// The item frames (command 0x4A) that carry an area's content, and the paging of content that goes
+// to the card in pieces of 1024 bytes.
+#include <QByteArray>
+#include <QRect>
+#include <cstdint>
+
+#include "protocol/itemsettings.h"
+#include "protocol/packstream.h"
+
+namespace tavrino {
+
+class TLEDScreenMgr;
+
+inline constexpr int kPackDataSize = 1024;
+
+// An item of one area of one program.
+class TProgramBaseItemStream : public TPackStream {
+ public:
+  virtual void Init(int AScreenType, int AUserID, int AProgramID, int ABlockIndex);
+  int BlockIndex() const { return FBlockIndex; }
+  void SetBlockIndex(int Value) { FBlockIndex = Value; }
+  uint8_t ProgramID() const { return FProgramID; }
+  void SetProgramID(uint8_t Value) { FProgramID = Value; }
+
+ protected:
+  int FBlockIndex = 0;
+  uint8_t FProgramID = 0;
+};
+
+// An item the card shows with an entry effect inside the area's border.
+class TProgramShowItemStream : public TProgramBaseItemStream {
+ public:
+  void SetScreenType(int Value) override;
+  // Effect, speed and stay time ("动画方式", "移动速度", "停留时间"), then the border of the area node.
+  void LoadFromXML(const IFreeNode& AFN) override;
+  TBorderObject& Border() { return FBorder; }
+  TAnimateObject& Animate() { return FAnimate; }
+
+ protected:
+  // The low bytes of effect, speed and stay time, as every item frame carries them.
+  void WriteAnimate(TMemoryStream& Stream) const;
+
+  TBorderObject FBorder;
+  TAnimateObject FAnimate;
+};
+
+// An item whose content is built once (CreateStream) and sent in pieces of 1024 bytes, one frame
+// each. A frame carries the piece FCurrentPackNO; the piece counts as sent only once the connection
+// manager delivered the frame (Delivered), so a rebuilt frame carries the same piece again.
+class TProgramShowItemPicStream : public TProgramShowItemStream {
+ public:
+  int PackCount() const { return FPackCount; }
+  int CurrentPackNO() const { return FCurrentPackNO; }
+  bool SendFinish() const { return FCurrentPackNO >= FPackCount; }
+  // The area's content rectangle in screen dots (inside its border).
+  const QRect& BoundRect() const { return FBoundRect; }
+  void SetBoundRect(const QRect& Value) { FBoundRect = Value; }
+  // Builds the content; every later call does nothing.
+  virtual void CreateStream() {}
+  // The whole content once built.
+  const QByteArray& Content() const { return FStream; }
+  void Delivered() override;
+
+  // The 1024 bytes at Index x 1024 of the content, the missing tail filled with zeros.
+  static QByteArray GetPackData(const QByteArray& Stream, int Index);
+
+ protected:
+  // Content length divided by 1024, rounded up; more than the 2-byte packet fields hold fails.
+  virtual void CalcPackCount();
+  // Writes the piece the frame carries, while one is left, and remembers that this build carries it.
+  void WriteNextPack(TMemoryStream& Stream);
+
+  int FCurrentPackNO = 0;
+  QByteArray FStream;
+  int FPackCount = 0;
+  QRect FBoundRect;
+  bool FHasCreateStream = false;
+
+ private:
+  int FBuiltPackNO = -1;
+};
+
+// Sends every piece of an item, one frame at a time, each waiting for the card, and lets the user
+// interface run between pieces. A failure raises and sends nothing more of the item. False when the
+// send was aborted before the last piece.
+bool SendContentPieces(TLEDScreenMgr& LED, TProgramShowItemPicStream& Item);
+
+}  // namespace tavrino
