@@ -32,6 +32,9 @@ inline constexpr TColor clScrollBar = clSystemColor | 0, clBackground = clSystem
                         clGradientInactiveCaption = clSystemColor | 28, clMenuHighlight = clSystemColor | 29,
                         clMenuBar = clSystemColor | 30;
 
+// The width of a vertical scroll bar (and height of a horizontal one) in the classic look.
+inline constexpr int ScrollBarWidth = 17;
+
 // Resolves system colours through the fixed table (classic Windows 7 defaults) and gives 0x00BBGGRR.
 TColor ColorToRGB(TColor color);
 

@@ -13,9 +13,32 @@ namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+
+QString DecodeText(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xFE"))
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+}
+
+QByteArray EncodeText(const QString& text, IniFile::Encoding encoding) {
+  switch (encoding) {
+    case IniFile::Encoding::Ansi: return ToAnsi(text);
+    case IniFile::Encoding::Utf16: {
+      QByteArray out("\xFF\xFE", 2);
+      out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+      return out;
+    }
+    case IniFile::Encoding::Utf8: break;
+  }
+  return text.toUtf8();
+}
+
 }  // namespace
 
-IniFile::IniFile(QString fileName) : FFileName(std::move(fileName)) { Refresh(); }
+IniFile::IniFile(QString fileName, Encoding encoding) : FFileName(std::move(fileName)), FEncoding(encoding) {
+  Refresh();
+}
 
 void IniFile::Refresh() const {
   if (FFileName.isEmpty()) return;
@@ -31,8 +54,7 @@ void IniFile::Refresh() const {
   QFile file(FFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EPlatformError(QStringLiteral("Cannot read the file %1: %2").arg(FFileName, file.errorString()));
-  QByteArray bytes = file.readAll();
-  const_cast<IniFile*>(this)->SetText(IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : FromAnsi(bytes));
+  const_cast<IniFile*>(this)->SetText(DecodeText(file.readAll()));
   FLoadedStamp = info.lastModified();
   FLoadedSize = info.size();
 }
@@ -81,7 +103,7 @@ void IniFile::Save() {
   if (FFileName.isEmpty()) return;
   QDir().mkpath(QFileInfo(FFileName).absolutePath());
   QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Text().toUtf8()) < 0 || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText(Text(), FEncoding)) < 0 || !file.commit())
     throw EPlatformError(QStringLiteral("Cannot write the file %1: %2").arg(FFileName, file.errorString()));
   QFileInfo info(FFileName);
   FLoadedStamp = info.lastModified();
@@ -190,6 +212,13 @@ void IniFile::EraseSection(const QString& section) {
   auto it = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) { return SameName(s.Name, section); });
   if (it == FSections.end()) return;
   FSections.erase(it);
+  Save();
+}
+
+void IniFile::CreateSection(const QString& section) {
+  Refresh();
+  if (FindSection(section)) return;
+  FSections.push_back({section, {}});
   Save();
 }
 

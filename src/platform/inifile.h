@@ -13,10 +13,16 @@ namespace tavrino {
 // so several objects on one file see each other's keys as profile functions do.
 class IniFile {
  public:
+  // How the file is written. Reading recognises all of them: a UTF-16 or UTF-8 byte-order mark,
+  // well-formed UTF-8, and otherwise the ANSI code page (GBK).
+  enum class Encoding { Utf8, Ansi, Utf16 };
+
   // An empty file name gives an in-memory ini (skin data read from a stream, tests).
-  explicit IniFile(QString fileName = {});
+  explicit IniFile(QString fileName = {}, Encoding encoding = Encoding::Utf8);
 
   const QString& FileName() const { return FFileName; }
+  Encoding FileEncoding() const { return FEncoding; }
+  void SetFileEncoding(Encoding encoding) { FEncoding = encoding; }
 
   QString ReadString(const QString& section, const QString& key, const QString& def = {}) const;
   void WriteString(const QString& section, const QString& key, const QString& value);
@@ -31,6 +37,7 @@ class IniFile {
   bool SectionExists(const QString& section) const;
   bool ValueExists(const QString& section, const QString& key) const;
   void EraseSection(const QString& section);
+  void CreateSection(const QString& section);  // an empty section, kept in the file
   void DeleteKey(const QString& section, const QString& key);
 
   // Text form, for ini data that does not live in a file of its own.
@@ -52,6 +59,7 @@ class IniFile {
   Section* FindSection(const QString& name);
 
   QString FFileName;
+  Encoding FEncoding;
   mutable std::vector<Section> FSections;
   mutable QDateTime FLoadedStamp;
   mutable qint64 FLoadedSize = -1;

@@ -11,4 +11,15 @@ QStringList ListSerialPorts();
 // "FileDescription", "CompanyName", "LegalCopyright"); empty for other files or unknown keys.
 QString GetVersionInfoValue(const QString& fileName, const QString& key);
 
+// The Windows version the controls' version tests see: the NT family, 6.1, always.
+struct TOSVersion {
+  bool NT = true;
+  int Major = 6, Minor = 1;
+};
+inline constexpr TOSVersion kWindowsVersion{};
+inline constexpr int kCommonControlsMajor = 6, kCommonControlsMinor = 0;
+
+// Visual themes are never active: every control paints its own classic look.
+inline constexpr bool ThemesEnabled() { return false; }
+
 }  // namespace tavrino

@@ -85,3 +85,37 @@ TEST(IniFile, UnwritableFileIsAClearError) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("x.ini"))) << e.what();
   }
 }
+
+TEST(IniFile, WritesEachEncodingAndReadsItBack) {
+  const QString value = QStringLiteral("显示屏 LED");
+  const struct {
+    const char* Name;
+    IniFile::Encoding Encoding;
+    QByteArray Bytes;  // how the value lies in the file
+  } cases[] = {
+      {"ansi", IniFile::Encoding::Ansi, ToAnsi(value)},
+      {"utf8", IniFile::Encoding::Utf8, value.toUtf8()},
+      {"utf16", IniFile::Encoding::Utf16,
+       QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2)},
+  };
+  for (const auto& c : cases) {
+    const QString path = Fresh(QStringLiteral("enc-%1.ini").arg(QLatin1String(c.Name)));
+    IniFile ini(path, c.Encoding);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("名"), value);
+    const QByteArray bytes = Read(path);
+    EXPECT_TRUE(bytes.contains(c.Bytes)) << c.Name;
+    EXPECT_EQ(bytes.startsWith("\xFF\xFE"), c.Encoding == IniFile::Encoding::Utf16) << c.Name;
+    IniFile again(path);  // reading finds the encoding by itself
+    EXPECT_EQ(again.ReadString(QStringLiteral("S"), QStringLiteral("名")), value) << c.Name;
+  }
+}
+
+TEST(IniFile, EmptySectionsAreKept) {
+  const QString path = Fresh(QStringLiteral("empty-section.ini"));
+  IniFile ini(path);
+  ini.CreateSection(QStringLiteral("Empty"));
+  ini.CreateSection(QStringLiteral("empty"));
+  IniFile again(path);
+  EXPECT_EQ(again.ReadSections(), QStringList{QStringLiteral("Empty")});
+  EXPECT_TRUE(again.SectionExists(QStringLiteral("EMPTY")));
+}

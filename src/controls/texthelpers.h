@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+#include "platform/gdi.h"
+
+namespace tavrino {
+class TCanvas;
+struct TCanvasFont;
+}  // namespace tavrino
+
+namespace tavrino::rz {
+
+// A copy of Font turned by Angle degrees (counter-clockwise), bold as 700 and regular as 400.
+TCanvasFont CreateRotatedFont(const TCanvasFont& font, int angle);
+bool IsTrueTypeFont(const TCanvasFont& font);
+int FontLineHeight(const TCanvasFont& font);   // text-metric height + 2
+int AverageCharWidth(const TCanvasFont& font);  // of the 52 Latin letters, rounded
+
+// DrawText of the whole string; Rect changes for DT_CALCRECT. Returns the text height.
+int DrawCanvasText(TCanvas& canvas, const QString& text, TRect& rect, uint32_t flags);
+void DrawCenteredText(TCanvas& canvas, const QString& text, const TRect& rect);
+
+QChar LastChar(const QString& s);  // s must not be empty
+int CountChar(QChar ch, const QString& s);
+// The prefix of S up to and including its N-th Ch, scanning from Start (1-based); S itself when
+// there are fewer.
+QString CopyUpToNthChar(const QString& s, int start, QChar ch, int n);
+bool DeleteFirstChar(QString& s, QChar ch);
+QString RemoveAccelerators(const QString& s);
+inline int MinInteger(int a, int b) { return a < b ? a : b; }
+inline int MaxInteger(int a, int b) { return a > b ? a : b; }
+inline void SwapWords(uint16_t& a, uint16_t& b) {
+  uint16_t t = a;
+  a = b;
+  b = t;
+}
+
+}  // namespace tavrino::rz
