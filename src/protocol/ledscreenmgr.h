@@ -131,12 +131,13 @@ class TLEDScreenMgr {
   static bool ExtractFrame(QByteArray& Buffer, QByteArray& Frame);
   // Longest pause of the reply wait between two turns of the event loop.
   static constexpr int kWaitSliceMs = 10;
+  // Lets window messages run until done answers true or LimitMs of the tick clock have passed.
+  static void Pump(const std::function<bool()>& done, uint32_t limitMs);
 
  private:
   void DoSendStream(TPackStream* S);
   bool WriteFrame(const QByteArray& escaped);
   QByteArray PrepareFrame(TPackStream* S);
-  void Pump(const std::function<bool()>& done, uint32_t limitMs);
   bool IsWaitingFor(int PacketNO) const;
   QString ErrorPrefix() const;
   void AppendToBuffer(const QByteArray& bytes);
