@@ -1,9 +1,13 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <memory>
 
 #include "app/mainwindow.h"
 #include "app/messageboxes.h"
+#include "app/shutdownwatchdog.h"
+#include "app/singleinstance.h"
+#include "protocol/callthread.h"
 #include "protocol/dm.h"
 #include "platform/fontsubst.h"
 #include "platform/trace.h"
@@ -13,6 +17,18 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("tavrino"));
   QCoreApplication::setOrganizationName(QStringLiteral("tavrino"));
   tavrino::InitDebugMode();
+
+  QPointer<tavrino::TfmMain> window;
+  tavrino::TSingleInstance instance;
+  instance.OnShowRequest = [&window] {
+    if (!window) return;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+  };
+  if (instance.Start() == tavrino::TSingleInstance::TStart::Raised) return 0;
+  tavrino::StartCallThread(3, 1, 0, QString());
+
   tavrino::RegisterFontSubstitutions();
   tavrino::InstallMessageBoxes();
 
@@ -24,6 +40,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   tavrino::TfmMain main;
+  window = &main;
+  main.SetShutdownWatchdog(&tavrino::TShutdownWatchdog::Process());
   main.show();
   if (!dm->FLanguageLoadError.isEmpty()) dm->ShowErr(dm->FLanguageLoadError);
   return app.exec();

@@ -1,0 +1,84 @@
+// The main window's part in the life of the process: the delayed start, the update check, the
+// updater's messages and the close.
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "app/mainwindow.h"
+#include "app/shutdownwatchdog.h"
+#include "platform/trace.h"
+#include "protocol/dm.h"
+
+namespace tavrino {
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+constexpr int kStartDelayMs = 100;
+
+}  // namespace
+
+void TfmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The window is on screen before screen files are parsed and the card is tried.
+  if (FStartScheduled) return;
+  FStartScheduled = true;
+  QTimer::singleShot(kStartDelayMs, this, &TfmMain::LoadStartupScreens);
+}
+
+void TfmMain::LoadStartupScreens() {
+  try {
+    ConnectFromIni();
+  } catch (const std::exception& e) {
+    DebugPrint("Start-up connection:", QString::fromUtf8(e.what()));
+  }
+  FDevicesFinding = false;
+}
+
+void TfmMain::tmr1Timer() {
+  tmr1->stop();
+  TDMServices* dm = TDMServices::Instance();
+  if (!dm) return;
+  const auto handle = uint32_t(winId());
+  if (dm->Ini().ReadBool(kSetting, QStringLiteral("AutoUpdate"), true)) StartUpdater(4, handle, 0, QString());
+  if (dm->Ini().ReadBool(kSetting, QStringLiteral("DefaultUpgrade"), false)) StartUpdater(1, handle, 0, QString());
+}
+
+void TfmMain::WMUserMessage(int WParam, qintptr LParam) {
+  TDMServices* dm = TDMServices::Instance();
+  switch (WParam) {
+    case 9998: Fautoupdatehandl = uint32_t(LParam); break;
+    case 9999:
+      if (!dm || (LParam != 0 && LParam != 1)) break;
+      dm->Ini().WriteString(kSetting, QStringLiteral("DefaultUpgrade"), LParam == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+      dm->Ini().WriteString(kSetting, QStringLiteral("autoupdate"), QStringLiteral("0"));
+      break;
+    default: break;
+  }
+}
+
+void TfmMain::FormCloseQuery(bool& CanClose) {
+  if (TDM* dm = TDM::Instance()) {
+    dm->IsCancelCheckCOM = true;  // connection checks still pending give up
+    dm->LED().Abort();
+  }
+  CanClose = true;
+  // The updater would be told here through the window it reported (Fautoupdatehandl); no updater
+  // runs on this platform, so there is never one to tell.
+  if (FWatchdog) FWatchdog->Arm();
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (canClose)
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TfmMain::E1Click() {
+  // Exiting from the menu saves and closes exactly like the close box.
+  if (close()) QCoreApplication::quit();
+}
+
+}  // namespace tavrino

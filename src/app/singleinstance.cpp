@@ -1,0 +1,118 @@
+#include "app/singleinstance.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <thread>
+
+#include "platform/folders.h"
+#include "platform/trace.h"
+#include "protocol/processutils.h"
+
+namespace tavrino {
+
+namespace {
+
+const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+const QByteArray kShown = QByteArrayLiteral("shown\n");
+constexpr int kEndWaitMs = 3000;
+
+// The process's identity is checked again through a descriptor of its own, so that a recycled id
+// can never make us end a stranger.
+bool EndProcess(qint64 pid) {
+  const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+  if (fd < 0) return false;
+  const QString self = ProcessExecutable(::getpid());
+  bool ended = false;
+  if (ProcessUserId(pid) == qint64(::getuid()) && !self.isEmpty() && ProcessExecutable(pid) == self &&
+      ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0) {
+    pollfd p{fd, POLLIN, 0};
+    ended = ::poll(&p, 1, kEndWaitMs) == 1;
+  }
+  ::close(fd);
+  return ended;
+}
+
+}  // namespace
+
+TSingleInstance::TSingleInstance(const QString& LockFile, const QString& ServerName)
+    : FLockFileName(LockFile.isEmpty() ? AppFolders::ConfigDir() + QStringLiteral("/Mutex_Tavrino.lock") : LockFile),
+      FServerName(ServerName.isEmpty() ? QStringLiteral("Mutex_Tavrino-%1").arg(::getuid()) : ServerName),
+      FLock(std::make_unique<QLockFile>(FLockFileName)) {
+  FLock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+}
+
+TSingleInstance::~TSingleInstance() {
+  if (FServer) FServer->close();
+}
+
+TSingleInstance::TStart TSingleInstance::Start(int AnswerMs) {
+  if (!FLock->tryLock(0) && FLock->error() == QLockFile::LockFailedError) {
+    if (AskRunningInstance(AnswerMs)) return TStart::Raised;
+    EndUnansweringHolder();
+  }
+  FHoldsLock = FLock->isLocked() || FLock->tryLock(0);
+  if (FHoldsLock) Listen();
+  return TStart::First;
+}
+
+bool TSingleInstance::AskRunningInstance(int AnswerMs) {
+  const QDeadlineTimer deadline(AnswerMs);
+  // The running instance may have its lock but not yet its socket: try again until the deadline.
+  for (;;) {
+    QLocalSocket socket;
+    socket.connectToServer(FServerName);
+    if (socket.waitForConnected(int(deadline.remainingTime()))) {
+      socket.write(kShowRequest);
+      socket.waitForBytesWritten(int(deadline.remainingTime()));
+      QByteArray answer;
+      while (!answer.endsWith('\n') && socket.waitForReadyRead(int(deadline.remainingTime())))
+        answer += socket.readAll();
+      return answer == kShown;
+    }
+    if (deadline.hasExpired()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void TSingleInstance::EndUnansweringHolder() {
+  qint64 pid = 0;
+  QString host, app;
+  if (!FLock->getLockInfo(&pid, &host, &app) || pid <= 0 || pid == ::getpid()) return;
+  DebugPrint("Instance", pid, "does not answer; ending it");
+  if (EndProcess(pid)) QFile::remove(FLockFileName);
+}
+
+void TSingleInstance::Listen() {
+  FServer = std::make_unique<QLocalServer>();
+  QLocalServer::removeServer(FServerName);  // left by a predecessor that did not end cleanly
+  FServer->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!FServer->listen(FServerName)) {
+    DebugPrint("Instance socket:", FServer->errorString());
+    return;
+  }
+  connect(FServer.get(), &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (!socket->canReadLine()) return;
+        if (socket->readLine() == kShowRequest) {
+          if (OnShowRequest) OnShowRequest();
+          socket->write(kShown);
+          socket->flush();
+        }
+        socket->disconnectFromServer();
+      });
+    }
+  });
+}
+
+}  // namespace tavrino
