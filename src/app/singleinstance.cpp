@@ -5,12 +5,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
 #include <thread>
 
 #include "platform/folders.h"
@@ -87,6 +87,8 @@ void TSingleInstance::EndUnansweringHolder() {
   qint64 pid = 0;
   QString host, app;
   if (!FLock->getLockInfo(&pid, &host, &app) || pid <= 0 || pid == ::getpid()) return;
+  // A lock in a shared home folder may record a process of another machine.
+  if (!host.isEmpty() && host != QSysInfo::machineHostName()) return;
   DebugPrint("Instance", pid, "does not answer; ending it");
   if (EndProcess(pid)) QFile::remove(FLockFileName);
 }
