@@ -23,4 +23,11 @@ class EPlatformError : public Exception {
   using Exception::Exception;
 };
 
+// Readers that answer a failure with False swallow every exception. One that is not the system's own
+// is a fault of the code, not of the input: such readers report it here first. The application lets it
+// pass; fuzz targets stop on it.
+using TInternalErrorHook = void (*)(const char* what);
+extern TInternalErrorHook InternalErrorHook;
+void ReportIfInternalError(const std::exception& e);
+
 }  // namespace tavrino

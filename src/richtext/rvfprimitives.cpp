@@ -63,7 +63,7 @@ void WriteRVFItemTextLine(QIODevice& stream, const TRVRawByteString& s, bool uni
     }
   } else {
     text.replace('\0', '?');
-    WriteLineToStream(stream, text);
+    WriteLineToStream(stream, hex ? StringToHex(text) : text);
   }
 }
 
@@ -157,11 +157,20 @@ QByteArray UnescapeRVFLineBreaks(QByteArrayView s) {
   return out;
 }
 
-QByteArray EncodeRVFString(QStringView s) { return EscapeRVFLineBreaks(ToUtf8Checked(s)); }
+// U+0000 would end the line too: it goes as the two bytes C0 80, which no UTF-8 text holds otherwise.
+constexpr QByteArrayView kEncodedNul{"\xC0\x80", 2};
+
+QByteArray EncodeRVFString(QStringView s) {
+  QByteArray bytes = EscapeRVFLineBreaks(ToUtf8Checked(s));
+  if (bytes.contains('\0')) bytes.replace(QByteArrayView("\0", 1), kEncodedNul);
+  return bytes;
+}
 
 QString DecodeRVFString(QByteArrayView s, bool utf8) {
-  const QByteArray bytes = UnescapeRVFLineBreaks(s);
-  return utf8 ? QString::fromUtf8(bytes) : CodePageToUnicode(CP_ACP, bytes);
+  QByteArray bytes = UnescapeRVFLineBreaks(s);
+  if (!utf8) return CodePageToUnicode(CP_ACP, bytes);
+  bytes.replace(kEncodedNul, QByteArrayView("\0", 1));
+  return QString::fromUtf8(bytes);
 }
 
 QByteArray FormatRVFTag(bool tagsArePChars, const TRVTag& tag) {
@@ -308,7 +317,8 @@ bool ReadRVFTag(QByteArrayView& p, bool tagsArePChars, bool allowQuoted, bool ut
     }
     return true;
   }
-  if (!quoted && decoded == u"0")
+  // An empty string is no tag, as an unquoted 0 is.
+  if (decoded.isEmpty() || (!quoted && decoded == u"0"))
     tag = int32_t{0};
   else
     tag = decoded;

@@ -20,8 +20,8 @@ inline constexpr QByteArrayView RVFLineEnd{"\r\n", 2};
 
 void WriteTextToStream(QIODevice& stream, QByteArrayView s);
 void WriteLineToStream(QIODevice& stream, QByteArrayView s);
-// One text line of an item: NULs become "?"; Unicode text goes as hexadecimal text (hex) or as raw UTF-16
-// ended by U+2029, 8-bit text as its bytes; text lines end with CR LF.
+// One text line of an item: NULs become "?"; text goes as hexadecimal text (hex), or else Unicode text as
+// raw UTF-16 ended by U+2029 and 8-bit text as its bytes; text lines end with CR LF.
 void WriteRVFItemTextLine(QIODevice& stream, const TRVRawByteString& s, bool unicode, bool hex);
 // A 4-byte little-endian size, then the whole memory stream.
 void WriteSizedStream(const TRVMemoryStream& memStream, QIODevice& stream);
@@ -38,7 +38,8 @@ QByteArray UnicodeToHex4(QStringView s);
 QString Hex4ToUnicode(QByteArrayView s);
 std::unique_ptr<TRVMemoryStream> StringToMemoryStream(QByteArrayView s);
 
-// Header-line strings: UTF-8 with CR as byte 1 and LF as byte 2, so that they stay on one line.
+// Header-line strings: UTF-8 with CR as byte 1, LF as byte 2 and U+0000 as C0 80, so that they stay on
+// one line.
 QByteArray EncodeRVFString(QStringView s);
 // Without utf8 the bytes are text in the system's 8-bit code page.
 QString DecodeRVFString(QByteArrayView s, bool utf8);

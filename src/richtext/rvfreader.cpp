@@ -4,6 +4,7 @@
 #include <QFile>
 #include <memory>
 
+#include "platform/errors.h"
 #include "richtext/rvdata.h"
 #include "richtext/rvfprimitives.h"
 #include "richtext/rvfwriter.h"
@@ -137,7 +138,8 @@ class TRVFReader {
     try {
       ok = ReadLines(bytes);
       AlignFirstParagraph(startIndex);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ReportIfInternalError(e);
       ok = false;
     }
     // A checkpoint from the stream that no item took stays pending only after a complete read.
@@ -158,6 +160,14 @@ class TRVFReader {
   bool ReadCollection(int subtype, QByteArrayView block);
   bool InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text);
   bool InsertText(QByteArrayView line);
+  // Converts a text item's text to its style's Unicode or 8-bit form, with the warning of the conversion.
+  void MatchTextStyle(TCustomRVItemInfo& item, TRVRawByteString& text);
+  // A style block can follow items (it never does in what the writer makes): the items already in the
+  // document must still name styles of the collection that replaces the style sheet's.
+  bool ItemsFitStyles(int subtype, int count) const;
+  // After such a replacement: numbers beyond the new styles become 0 (the option allowed it), and text
+  // takes the Unicode or 8-bit form of its new style.
+  void RevisitItems();
   void DiscardStreamCheckpoint();
   void Warn(TRVFWarning w) { FData.SetRVFWarnings(FData.GetRVFWarnings() | w); }
   TRVStyleUnits StyleUnits() const { return FStyle ? FStyle->Units : rvstuPixels; }
@@ -329,32 +339,56 @@ bool TRVFReader::InsertText(QByteArrayView line) {
   item->Assign(*FHeader.Item);
   item->StyleNo = FHeader.Item->StyleNo;
   item->Tag = CopyItemTag(FHeader.Item->Tag, FTagsArePChars);
-  TRVRawByteString text;
+  // Hexadecimal text holds Unicode text in text mode, and 8-bit text with line ends in either mode. Other
+  // 8-bit lines are taken as they stand, bytes 1 and 2 included.
   const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-  if (unicode && FHeader.ReadType == 3)
-    text = HexToString(line);
-  else if (unicode)
-    text = line.toByteArray();
-  else
-    text = UnescapeRVFLineBreaks(line);
+  TRVRawByteString text = FHeader.ReadType == 3 ? HexToString(line) : line.toByteArray();
   if (unicode && text.size() % 2) text.chop(1);
-  const int styleNo = FData.GetActualStyle(item.get());
-  if (FStyle && styleNo >= 0 && styleNo < FStyle->TextStyles().Count()) {
-    const TFontInfo* style = FStyle->TextStyles().Items(styleNo);
-    const TRVCodePage codePage = FData.GetStyleCodePage(styleNo);
-    if (unicode && !style->Unicode) {
-      text = RawUnicodeToAnsi(codePage, text);
-      item->ItemOptions &= ~TRVItemOptions(rvioUnicode);
-      Warn(rvfwConvFromUnicode);
-    } else if (!unicode && style->Unicode) {
-      const bool symbol = style->Charset == 2 || style->FontName.compare("Symbol", Qt::CaseInsensitive) == 0 ||
-                          style->FontName.compare("Wingdings", Qt::CaseInsensitive) == 0;
-      text = symbol ? SymbolAnsiToRawUnicode(text) : AnsiToRawUnicode(codePage, text);
-      item->ItemOptions |= rvioUnicode;
-      Warn(rvfwConvToUnicode);
-    }
-  }
+  MatchTextStyle(*item, text);
   return InsertItem(std::move(item), text);
+}
+
+void TRVFReader::MatchTextStyle(TCustomRVItemInfo& item, TRVRawByteString& text) {
+  const bool unicode = (item.ItemOptions & rvioUnicode) != 0;
+  const int styleNo = FData.GetActualStyle(&item);
+  if (!FStyle || styleNo < 0 || styleNo >= FStyle->TextStyles().Count()) return;
+  const TFontInfo* style = FStyle->TextStyles().Items(styleNo);
+  const TRVCodePage codePage = FData.GetStyleCodePage(styleNo);
+  if (unicode && !style->Unicode) {
+    text = RawUnicodeToAnsi(codePage, text);
+    item.ItemOptions &= ~TRVItemOptions(rvioUnicode);
+    Warn(rvfwConvFromUnicode);
+  } else if (!unicode && style->Unicode) {
+    const bool symbol = style->Charset == 2 || style->FontName.compare("Symbol", Qt::CaseInsensitive) == 0 ||
+                        style->FontName.compare("Wingdings", Qt::CaseInsensitive) == 0;
+    text = symbol ? SymbolAnsiToRawUnicode(text) : AnsiToRawUnicode(codePage, text);
+    item.ItemOptions |= rvioUnicode;
+    Warn(rvfwConvToUnicode);
+  }
+}
+
+bool TRVFReader::ItemsFitStyles(int subtype, int count) const {
+  if (subtype != 1 && subtype != 2) return true;  // no item kind here refers to a list style
+  for (int i = 0; i < FData.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = FData.GetItem(i);
+    const int styleNo = subtype == 2 ? item->ParaNo
+                        : item->StyleNo >= 0 ? item->StyleNo
+                                             : item->GetAssociatedTextStyleNo();
+    if (styleNo >= count && styleNo != rvsDefStyle) return false;
+  }
+  return true;
+}
+
+void TRVFReader::RevisitItems() {
+  const int textCount = FStyle->TextStyles().Count(), paraCount = FStyle->ParaStyles().Count();
+  for (int i = 0; i < FData.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = FData.GetItem(i);
+    if (item->ParaNo >= paraCount) item->ParaNo = 0;
+    if (item->StyleNo >= textCount && item->StyleNo != rvsDefStyle) item->StyleNo = 0;
+    const int assStyle = item->GetAssociatedTextStyleNo();
+    if (assStyle >= textCount && assStyle != rvsDefStyle) item->SetAssociatedTextStyleNo(0);
+    if (item->StyleNo >= 0) MatchTextStyle(*item, item->ItemText);
+  }
 }
 
 bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
@@ -377,29 +411,38 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
       for (int i = 0; i < read.Count(); ++i)
         if (auto* s = dynamic_cast<TCustomFontOrParaRVInfo*>(read.BaseItem(i))) s->StyleTemplateId = -1;
     // Ignored styles are not taken over, not even by a load that may replace the style sheet's.
-    if (mode == rvf_sIgnore || read.Count() == 0 || mapping) return;
+    if (mode == rvf_sIgnore || read.Count() == 0 || mapping) return true;
     if (FAllowReplace) {
+      if (!ItemsFitStyles(subtype, read.Count())) {
+        Warn(rvfwConvUnknownStyles);
+        if (!(FOptions & rvfoConvUnknownStylesToZero)) return false;
+      }
+      // The list styles read keep their list ids, so that a load and a save leave them as they were.
+      auto* lists = dynamic_cast<TRVListInfos*>(&target);
+      if (lists) lists->FDaruZadeAllowAssignListID = true;
       target.AssignFrom(read);
-      return;
+      if (lists) lists->FDaruZadeAllowAssignListID = false;
+      RevisitItems();
+      return true;
     }
     mapping = std::make_unique<TRVIntegerList>();
     target.MergeWith(read, mode == rvf_sInsertMap ? rvs_merge_Map : rvs_merge_SmartMerge, *mapping,
                      FTextMapping.get());
+    return true;
   };
   if (subtype == 1) {
     TFontInfos read(&scratch);
     ReadStyleCollection(block, read, onUnknown);
-    merge(FStyle->TextStyles(), read, FTextMapping, FData.GetRVFTextStylesReadMode());
-  } else if (subtype == 2) {
+    return merge(FStyle->TextStyles(), read, FTextMapping, FData.GetRVFTextStylesReadMode());
+  }
+  if (subtype == 2) {
     TParaInfos read(&scratch);
     ReadStyleCollection(block, read, onUnknown);
-    merge(FStyle->ParaStyles(), read, FParaMapping, FData.GetRVFParaStylesReadMode());
-  } else {
-    TRVListInfos read(&scratch);
-    ReadStyleCollection(block, read, onUnknown);
-    merge(FStyle->ListStyles(), read, FListMapping, FData.GetRVFParaStylesReadMode());
+    return merge(FStyle->ParaStyles(), read, FParaMapping, FData.GetRVFParaStylesReadMode());
   }
-  return true;
+  TRVListInfos read(&scratch);
+  ReadStyleCollection(block, read, onUnknown);
+  return merge(FStyle->ListStyles(), read, FListMapping, FData.GetRVFParaStylesReadMode());
 }
 
 bool TRVFReader::BlockBytes(QByteArrayView line, QByteArray& bytes) const {
@@ -578,7 +621,8 @@ bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackgro
     TRVFReader reader(data, allowReplaceStyles, color, background, layout, paraNo, append);
     const bool ok = reader.Read(bytes);
     return ok;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportIfInternalError(e);
     return false;
   }
 }

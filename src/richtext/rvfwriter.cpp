@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/errors.h"
 #include "richtext/rvdata.h"
 #include "richtext/rvfprimitives.h"
 #include "richtext/rvitemlist.h"
@@ -72,7 +73,6 @@ class TRVFWriter {
   void FlushText();
   bool CanJoin(const TCustomRVItemInfo* item) const;
   int TextReadType(const TCustomRVItemInfo* item) const;
-  QByteArray TextLine(const TCustomRVItemInfo* item) const;
 
   TCustomRVData& FData;
   QIODevice& FStream;
@@ -109,20 +109,14 @@ void TRVFWriter::WriteBackground(TColor color, const TRVFBackground& background)
 }
 
 int TRVFWriter::TextReadType(const TCustomRVItemInfo* item) const {
-  if (!(item->ItemOptions & rvioUnicode)) return 0;
-  if (!FBinary) return 3;
-  // U+2029 ends a binary Unicode line, so text holding it goes as hexadecimal text, which every reader
-  // takes in either mode.
   const QByteArray& s = item->ItemText;
+  // A line end would end an 8-bit line early, and U+2029 ends a binary Unicode line: such text goes as
+  // hexadecimal text, which the reader takes in either mode.
+  if (!(item->ItemOptions & rvioUnicode)) return s.contains('\r') || s.contains('\n') ? 3 : 0;
+  if (!FBinary) return 3;
   for (qsizetype i = 0; i + 1 < s.size(); i += 2)
     if (uint8_t(s[i]) == 0x29 && uint8_t(s[i + 1]) == 0x20) return 3;
   return 0;
-}
-
-QByteArray TRVFWriter::TextLine(const TCustomRVItemInfo* item) const {
-  if (item->ItemOptions & rvioUnicode) return item->ItemText;
-  // CR and LF would end the line early: they go as the bytes 1 and 2, as header strings do.
-  return EscapeRVFLineBreaks(item->ItemText);
 }
 
 bool TRVFWriter::CanJoin(const TCustomRVItemInfo* item) const {
@@ -146,9 +140,8 @@ void TRVFWriter::FlushText() {
     header += " \"" + EncodeRVFString(quoted) + '"';
   }
   WriteLine(header);
-  const bool unicodeHex = FPending.ReadType == 3;
   for (const TCustomRVItemInfo* item : FPending.Items)
-    WriteRVFItemTextLine(FStream, TextLine(item), (item->ItemOptions & rvioUnicode) != 0, unicodeHex || !FBinary);
+    WriteRVFItemTextLine(FStream, item->ItemText, (item->ItemOptions & rvioUnicode) != 0, FPending.ReadType == 3);
   FPending.Items.clear();
 }
 
@@ -232,7 +225,8 @@ bool SaveRVFToStreamEx(TCustomRVData& data, QIODevice& stream, TRVFSaveScope sav
   try {
     TRVFWriter(data, stream).Write(saveScope, color, background, layout, root);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportIfInternalError(e);
     return false;
   }
 }

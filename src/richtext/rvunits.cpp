@@ -140,13 +140,16 @@ TColor BackColorForColorMode(TColor color, TRVColorMode colorMode) {
   }
 }
 
-TRVTag CopyItemTag(const TRVTag& tag, bool) { return tag; }
+TRVTag CopyItemTag(const TRVTag& tag, bool tagsArePChars) {
+  if (!tagsArePChars) return tag;
+  // With string tags only a string that holds something is a tag; an empty one is none, as files store it.
+  const auto* text = std::get_if<QString>(&tag);
+  return text && !text->isEmpty() ? tag : TRVTag(int32_t{0});
+}
 
 bool SameItemTags(const TRVTag& tag1, const TRVTag& tag2, bool tagsArePChars) {
   if (!tagsArePChars) return tag1 == tag2;
-  auto absent = [](const TRVTag& t) { return std::holds_alternative<int32_t>(t) && std::get<int32_t>(t) == 0; };
-  if (absent(tag1) || absent(tag2)) return absent(tag1) && absent(tag2);
-  return tag1 == tag2;
+  return CopyItemTag(tag1, true) == CopyItemTag(tag2, true);
 }
 
 bool LooksLikeURL(const QString& text) {

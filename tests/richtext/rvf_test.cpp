@@ -11,6 +11,8 @@
 #include "rvtestdata.h"
 #include "testsupport.h"
 
+#include <QFile>
+
 using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::rv::test::MakeStyle;
@@ -95,9 +97,12 @@ TEST(RVFWriter, ExactBytes) {
          d.AddNamedCheckpointExTag("End", false, 5);
        },
        "-8 1 3 1\r\n-2 1 0 0 0 0 1 0\r\nC1\r\n0 1 0 0 0 0\r\nHi\r\n-2 1 0 0 0 5 0 0\r\nEnd\r\n"},
-      {"line ends inside 8-bit text",
+      {"line ends inside 8-bit text go as hexadecimal text",
        [](TTestRVData& d, TRVStyle&) { AddText(d, QByteArray("a\r\nb\0c", 6), 0, 0); },
-       "-8 1 3 1\r\n0 1 0 0 0 0\r\na\x01\x02" "b?c\r\n"},
+       "-8 1 3 1\r\n0 1 0 0 3 0\r\n610D0A623F63\r\n"},
+      {"bytes 1 and 2 inside 8-bit text stay as they are",
+       [](TTestRVData& d, TRVStyle&) { AddText(d, "a\x01\x02", 0, 0); },
+       "-8 1 3 1\r\n0 1 0 0 0 0\r\na\x01\x02\r\n"},
       {"U+2029 in binary mode goes as hexadecimal text",
        [](TTestRVData& d, TRVStyle&) {
          d.RVFOptions = rvfoSaveBinary;
@@ -261,6 +266,90 @@ TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
       EXPECT_EQ(WriteStyleCollection(otherStyle->ParaStyles()), WriteStyleCollection(style->ParaStyles()));
       // What was read writes the same bytes again.
       EXPECT_EQ(Save(back), bytes) << "seed " << seed;
+    }
+  }
+}
+
+// Streams that once lost what they held or did not read back as they were written: each loads, saves,
+// loads again and saves the same bytes, in text and in binary mode.
+TEST(RVFRoundTrip, StoredReproducers) {
+  struct Case {
+    const char* file;
+    TRVOptions options;
+    TRVFOptions rvfOptions;
+    bool ok;
+    TRVFWarnings warnings;
+    bool savedAsRead;  // the first save in text mode gives the file's own bytes
+    std::function<void(TTestRVData&, TRVStyle&)> check;
+  } cases[] = {
+      {"list-ids.rvf", 0, rvfoSaveTextStyles | rvfoSaveParaStyles, true, 0, false,
+       [](TTestRVData&, TRVStyle& s) {
+         ASSERT_EQ(s.ListStyles().Count(), 1);
+         EXPECT_EQ(s.ListStyles().Items(0)->ListID(), 12345);
+       }},
+      // A text style block after items that name a style it lacks: refused, the style sheet kept.
+      {"styles-after-items.rvf", 0, 0, false, rvfwConvUnknownStyles, false,
+       [](TTestRVData& d, TRVStyle& s) {
+         EXPECT_EQ(s.TextStyles().Count(), 2);
+         ASSERT_EQ(d.ItemCount(), 2);
+         EXPECT_EQ(d.GetItem(1)->StyleNo, 1);
+       }},
+      // ... or taken with the items mapped onto its styles and their text made Unicode like its style.
+      {"styles-after-items.rvf", 0, rvfoConvUnknownStylesToZero | rvfoSaveTextStyles, true, rvfwConvUnknownStyles | rvfwConvToUnicode,
+       false,
+       [](TTestRVData& d, TRVStyle& s) {
+         ASSERT_EQ(s.TextStyles().Count(), 1);
+         ASSERT_EQ(d.ItemCount(), 2);
+         for (int i = 0; i < 2; ++i) {
+           EXPECT_EQ(d.GetItem(i)->StyleNo, 0);
+           EXPECT_TRUE(d.GetItem(i)->ItemOptions & rvioUnicode);
+         }
+         EXPECT_EQ(d.GetItem(1)->ItemText, Utf16("B"));
+       }},
+      {"empty-tag.rvf", rvoTagsArePChars, 0, true, 0, false,
+       [](TTestRVData& d, TRVStyle&) {
+         ASSERT_EQ(d.ItemCount(), 2);
+         EXPECT_TRUE(SameItemTags(d.GetItem(0)->Tag, TRVTag(QString()), true));
+         EXPECT_TRUE(SameItemTags(d.GetItem(0)->Tag, d.GetItem(1)->Tag, true));
+       }},
+      {"docprop-nul.rvf", 0, rvfoSaveDocProperties | rvfoLoadDocProperties, true, 0, true,
+       [](TTestRVData& d, TRVStyle&) { EXPECT_EQ(d.DocProperties, QStringList{QString::fromUtf16(u"a\0b", 3)}); }},
+      {"ansi-bytes-1-2.rvf", 0, 0, true, 0, true,
+       [](TTestRVData& d, TRVStyle&) {
+         ASSERT_EQ(d.ItemCount(), 1);
+         EXPECT_EQ(d.GetItem(0)->ItemText, "a\x01" "b\x02" "c");
+       }},
+  };
+  auto makeStyle = [] {
+    auto style = MakeStyle(2, 1);
+    for (int i = 0; i < 2; ++i) style->TextStyles().Items(i)->Unicode = false;
+    return style;
+  };
+  for (const auto& c : cases) {
+    QFile file(tavrino::test::DataPath(QStringLiteral("rvf/") + c.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+    const QByteArray bytes = file.readAll();
+    auto style = makeStyle();
+    TTestRVData d(style.get());
+    d.Options = c.options;
+    d.RVFOptions = c.rvfOptions;
+    EXPECT_EQ(Load(d, bytes), c.ok) << c.file;
+    EXPECT_EQ(d.RVFWarnings, c.warnings) << c.file;
+    c.check(d, *style);
+    if (!c.ok) continue;
+    for (bool binary : {false, true}) {
+      d.RVFOptions = c.rvfOptions | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+      const QByteArray saved = Save(d);
+      if (c.savedAsRead && !binary) {
+        EXPECT_EQ(tavrino::test::ToHex(saved), tavrino::test::ToHex(bytes)) << c.file;
+      }
+      auto style2 = makeStyle();
+      TTestRVData again(style2.get());
+      again.Options = c.options;
+      again.RVFOptions = d.RVFOptions;
+      ASSERT_TRUE(Load(again, saved)) << c.file << " binary " << binary;
+      c.check(again, *style2);
+      EXPECT_EQ(tavrino::test::ToHex(Save(again)), tavrino::test::ToHex(saved)) << c.file << " binary " << binary;
     }
   }
 }

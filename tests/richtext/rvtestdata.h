@@ -27,6 +27,7 @@ class TTestRVData : public TCustomRVData {
   };
   std::vector<Action> Actions;
   TRVThumbnailCache ThumbnailCache;
+  QStringList DocProperties;
 
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags value) override { Flags = value; }
@@ -39,6 +40,7 @@ class TTestRVData : public TCustomRVData {
   void SetRVFWarnings(TRVFWarnings value) override { RVFWarnings = value; }
   QString GetDelimiters() override { return Delimiters; }
   TRVThumbnailCache* GetThumbnailCache() override { return &ThumbnailCache; }
+  QStringList* GetDocProperties() override { return &DocProperties; }
   void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text, TCustomRVData*) override {
     Actions.push_back({action, item, text});
   }
