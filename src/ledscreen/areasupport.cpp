@@ -1,5 +1,6 @@
 #include "ledscreen/areasupport.h"
 
+#include <QTimer>
 #include <random>
 
 namespace tavrino {
@@ -22,11 +23,30 @@ QDateTime AreaNow() { return NowSource() ? NowSource()() : QDateTime::currentDat
 
 void SetAreaNowSource(std::function<QDateTime()> ASource) { NowSource() = std::move(ASource); }
 
+qint64 CalendarMSecsBetween(const QDateTime& AFrom, const QDateTime& ATo) {
+  return AFrom.date().daysTo(ATo.date()) * kMSecsPerDay + ATo.time().msecsSinceStartOfDay() -
+         AFrom.time().msecsSinceStartOfDay();
+}
+
 int AreaSampleRandom(int AUpper) {
   if (AUpper <= 1) return 0;
   return std::uniform_int_distribution<int>(0, AUpper - 1)(SampleEngine());
 }
 
 void SetAreaSampleSeed(uint32_t ASeed) { SampleEngine().seed(ASeed); }
+
+std::unique_ptr<QTimer> MakeSecondTimer(std::function<void()> AOnTick) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(1000);
+  QObject::connect(timer.get(), &QTimer::timeout, std::move(AOnTick));
+  return timer;
+}
+
+void SetTimerRunning(QTimer& ATimer, bool ARunning) {
+  if (ARunning)
+    ATimer.start();
+  else
+    ATimer.stop();
+}
 
 }  // namespace tavrino

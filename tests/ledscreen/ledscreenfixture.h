@@ -10,6 +10,7 @@
 #include "ledscreen/ledelement.h"
 #include "ledscreen/ledscreen.h"
 #include "ledscreen/mmtimer.h"
+#include "ledpictures.h"
 #include "platform/colors.h"
 
 namespace tavrino::test {
@@ -57,12 +58,6 @@ class LEDScreenFixture : public ::testing::Test {
   std::shared_ptr<TMMTimerMgr> FMgr = std::make_shared<TMMTimerMgr>(false);
   std::unique_ptr<TLEDScreen> FScreen;
 };
-
-inline QImage Filled(int w, int h, TColor c) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(ToQColor(c));
-  return img;
-}
 
 // A picture whose column x is lit in red exactly when it is in [from, to).
 inline QImage Columns(int w, int h, int from, int to, TColor c = clRed) {

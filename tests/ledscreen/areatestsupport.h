@@ -1,0 +1,71 @@
+#pragma once
+// A screen with a fixed local time for the clock-like and text areas.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimer>
+#include <set>
+
+#include "ledscreen/areasupport.h"
+#include "ledscreen/getkeyword.h"
+#include "ledscreen/pixels.h"
+#include "ledscreenfixture.h"
+
+namespace tavrino::test {
+
+class AreaFixture : public LEDScreenFixture {
+ protected:
+  void SetUp() override {
+    LEDScreenFixture::SetUp();
+    SetNow(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));  // a Monday
+    SetAreaSampleSeed(7);
+  }
+  void TearDown() override {
+    SetAreaNowSource({});
+    LEDScreenFixture::TearDown();
+  }
+
+  void SetNow(const QDateTime& ANow) {
+    FNow = ANow;
+    SetAreaNowSource([this] { return FNow; });
+  }
+
+  template <class T>
+  T* Add(int ALeft, int ATop, int AWidth, int AHeight) {
+    T* area = FScreen->AddElement<T>();
+    area->SetLeft(ALeft);
+    area->SetTop(ATop);
+    area->SetWidth(AWidth);
+    area->SetHeight(AHeight);
+    return area;
+  }
+
+  QDateTime FNow;
+};
+
+// What a keyword finder draws for AText on a bitmap of the given size.
+inline QImage TemplatePicture(const QString& AText, const TFont& AFont, int AWidth, int AHeight, bool ASingleLine,
+                              int AFontDiv = 0) {
+  TGetKeyWord finder;
+  finder.SetSingleLine(ASingleLine);
+  finder.SetFont(AFont);
+  finder.SetBitmapSize(AWidth, AHeight);
+  finder.SetFontDiv(AFontDiv);
+  finder.SetSourceText(AText);
+  return finder.Bitmap();
+}
+
+// The distinct colours of a picture (alpha left out).
+inline std::set<TColor> ColoursOf(const QImage& AImage) {
+  std::set<TColor> colours;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) colours.insert(FromQRgb(AImage.pixel(x, y)) & 0xFFFFFF);
+  return colours;
+}
+
+// One tick of a window timer, as its event would run it.
+inline void Tick(QTimer& ATimer) { QMetaObject::invokeMethod(&ATimer, "timeout", Qt::DirectConnection); }
+
+inline bool HasLit(const QImage& AImage) { return !AImage.isNull() && !LitBounds(AImage, clBlack).isEmpty(); }
+
+}  // namespace tavrino::test
