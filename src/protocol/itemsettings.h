@@ -37,7 +37,8 @@ class TBorderObject {
   const QByteArray& PatternStream() const { return FPatternStream; }
 
   // Style, direction and colour of the node; a custom style also takes the node's pattern, re-encoded
-  // with as many planes as the screen has (so ScreenType must be set first).
+  // with as many planes as the screen has (so ScreenType must be set first). A pattern that is no
+  // bit-plane stream, or too large for the frame, fails.
   void LoadFromXML(const IFreeNode& AFN);
 
   // The bytes every packet carries for its border: style, direction, colour, 3 reserved, then the
@@ -87,8 +88,8 @@ QString NodeName(const IFreeNode& AFN);
 // which part of the screen to mend.
 void RunNamed(const QString& AName, bool AIsArea, const std::function<void()>& Step);
 
-// Fails with the language text of TooLarge (a "%1" takes the value) when Value does not fit Bytes
-// unsigned bytes: a field that wrapped would make the card misread the frame.
+// Fails with TooLarge (its "%1" takes the value) when Value does not fit Bytes unsigned bytes: a
+// field that wrapped would make the card misread the frame.
 void CheckFieldFits(qint64 Value, int Bytes, const QString& TooLarge);
 
 }  // namespace tavrino

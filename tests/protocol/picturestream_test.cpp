@@ -12,6 +12,7 @@
 #include "../ledscreen/ledpictures.h"
 #include "cardside/cardside.h"
 #include "contentdoc.h"
+#include "mgrtestsupport.h"
 #include "gif/gifimage.h"
 #include "ledscreen/graphicsaid.h"
 #include "ledscreen/richtextbase64.h"
@@ -22,20 +23,12 @@
 
 using namespace tavrino;
 using test::AreaNode;
+using test::ErrorOf;
 using test::FromRows;
 using test::ProgramNode;
 using test::Rows;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return {};
-}
 
 QRect AreaRectOf(const IFreeNode& area) {
   return QRect(area->GetAttribute(dockey::Left).toInt(), area->GetAttribute(dockey::Top).toInt(),

@@ -5,12 +5,14 @@
 
 #include "cardside/cardside.h"
 #include "contentdoc.h"
+#include "mgrtestsupport.h"
 #include "platform/dmservices.h"
 #include "protocol/protocolerror.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using test::AreaNode;
+using test::ErrorOf;
 using test::ProgramNode;
 
 namespace {
@@ -20,15 +22,6 @@ QString Built(const IFreeNode& program, int screenType = 1, int programID = 5) {
   p.Init(screenType, 0, programID);
   p.LoadFromXML(program);
   return test::ToHex(p.Memory());
-}
-
-QString ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return {};
 }
 
 }  // namespace
