@@ -1,3 +1,5 @@
+set(TAVRINO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # One static library per folder under src/; sources are every .cpp/.h in the folder and its layer subfolders.
 function(tavrino_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -29,11 +31,23 @@ function(tavrino_tests name)
   add_executable(${name}_tests ${_srcs})
   target_link_libraries(${name}_tests PRIVATE tavrino_testsupport ${ARG_DEPS})
   target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_compile_definitions(${name}_tests PRIVATE
-    TAVRINO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    TAVRINO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name}_tests
-    TEST_PREFIX "${name}."
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  tavrino_test_suites(${name}_tests ${name})
+endfunction()
+
+# One CTest test per GoogleTest suite of a program, named <lib>.<Suite>: a program starts once per suite
+# instead of once per case. The list is written when the program links, so new suites need no CMake.
+function(tavrino_test_suites target lib)
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D LIB=${lib} -D OUT=${_list}
+            -P ${TAVRINO_CMAKE_DIR}/gtest_suites.cmake
+    VERBATIM)
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${_include}"
+    "if(EXISTS [==[${_list}]==])\n"
+    "  include([==[${_list}]==])\n"
+    "else()\n"
+    "  add_test([==[${lib}.NOT_BUILT]==] [==[${target}_was_not_built]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
