@@ -206,7 +206,7 @@ void TCanvas::Prepare() {
   if (State.Clip)
     FPainter->setClipRegion(*State.Clip);
   else
-    FPainter->setClipping(false);
+    FPainter->setClipRegion(QRegion(), Qt::NoClip);  // setClipping(false) would spoil the next region clip
   FPainter->setTransform(Transform() * FBaseTransform);
   FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   FPainter->setBackgroundMode(Qt::TransparentMode);
@@ -548,7 +548,7 @@ void TCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* rect, QStr
       default: PenPos.setX(x + width); break;
     }
   }
-  FPainter->setClipping(false);
+  FPainter->setClipRegion(QRegion(), Qt::NoClip);  // setClipping(false) would spoil the next region clip
 }
 
 }  // namespace tavrino

@@ -103,8 +103,15 @@ void IniFile::Save() {
   if (FFileName.isEmpty()) return;
   QDir().mkpath(QFileInfo(FFileName).absolutePath());
   QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText(Text(), FEncoding)) < 0 || !file.commit())
-    throw EPlatformError(QStringLiteral("Cannot write the file %1: %2").arg(FFileName, file.errorString()));
+  const QByteArray bytes = EncodeText(Text(), FEncoding);
+  // A short write shows only in flush(): commit() alone would put a cut-off file in place of the old one.
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    const QString error = file.errorString();
+    file.cancelWriting();
+    // The next read takes the file as it still is, so the change that failed is not seen either.
+    FLoadedSize = -2;
+    throw EPlatformError(QStringLiteral("Cannot write the file %1: %2").arg(FFileName, error));
+  }
   QFileInfo info(FFileName);
   FLoadedStamp = info.lastModified();
   FLoadedSize = info.size();

@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/errors.h"
+
+namespace tavrino::rz {
+
+// The controls' own failure texts, kept in one table.
+enum class TControlMessage {
+  NoRegIniFile,      // "No TRzRegIniFile component specified"
+  NoRegIniFileLoad,  // the frame controller's Load without a store
+  NoRegIniFileSave,  // the frame controller's Save without a store
+  ImageIndexOutOfRange,
+  ImageSizeMismatch,
+  RegistryWriteFailed,  // "Failed to set data for '%1'"
+};
+QString ControlMessage(TControlMessage message);
+QString ControlMessage(TControlMessage message, const QString& arg);
+
+// Every failure of the controls library; the kinds below let callers tell them apart.
+class EControlError : public Exception {
+ public:
+  explicit EControlError(TControlMessage message) : Exception(ControlMessage(message)) {}
+  using Exception::Exception;
+};
+
+// A settings user (frame controller, toolbar) was asked to load or save without a settings store.
+class ENoRegIniFile : public EControlError {
+ public:
+  using EControlError::EControlError;
+};
+
+// Image list operations on an index it does not hold, or an image of another size.
+class EInvalidOperation : public EControlError {
+ public:
+  using EControlError::EControlError;
+};
+
+}  // namespace tavrino::rz

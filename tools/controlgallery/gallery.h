@@ -1,0 +1,47 @@
+#pragma once
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QGridLayout;
+class QVBoxLayout;
+
+namespace tavrino {
+class TCanvas;
+}
+
+namespace tavrino::gallery {
+
+// A sample drawn with the controls' own routines on a button-face background.
+class PaintedSample : public QWidget {
+ public:
+  PaintedSample(QSize size, std::function<void(TCanvas&)> paint, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::function<void(TCanvas&)> FPaint;
+};
+
+// The gallery window: titled sections one below the other, each a row of samples with captions.
+class Gallery : public QWidget {
+ public:
+  explicit Gallery(QWidget* parent = nullptr);
+  // Starts a new section; samples added after it go into its row.
+  void AddSection(const QString& title);
+  void AddSample(const QString& caption, QWidget* sample);
+
+ private:
+  QVBoxLayout* FColumn;
+  QGridLayout* FRow = nullptr;
+  int FCount = 0;
+};
+
+// The gallery with everything built so far.
+Gallery* CreateGallery();
+// Lays the window out offscreen and saves what it shows.
+bool SaveGallery(QWidget* gallery, const QString& fileName);
+
+}  // namespace tavrino::gallery
