@@ -312,6 +312,61 @@ TEST(SkinGlyphs, StripCellIsDrawnWithItsKeyColourSeeThrough) {
   EXPECT_EQ(canvas.pixel(5, 1), qRgb(9, 9, 9)) << "outside the cell";
 }
 
+// An image list of solid cells: image i is filled with grey 100 + i.
+class TSolidImages : public TbsImageList {
+ public:
+  int Width() const override { return 10; }
+  int Height() const override { return 6; }
+  int Count() const override { return 3; }
+  void Draw(QPainter& Canvas, int X, int Y, int Index, bool) const override {
+    Canvas.fillRect(X, Y, 10, 6, QColor(100 + Index, 100 + Index, 100 + Index));
+  }
+};
+
+TEST(SkinGlyphs, GlyphOrImageWithColourBar) {
+  const QRgb back = qRgb(255, 255, 255), red = qRgb(255, 0, 0), green = qRgb(0, 255, 0);
+  QImage strip(16, 8, QImage::Format_RGB32);
+  strip.fill(red);
+  for (int x = 0; x < 16; ++x) strip.setPixel(x, 7, qRgb(0, 0, 255));
+  struct Case {
+    const char* Name;
+    std::function<void(QPainter&)> Paint;
+    std::vector<std::pair<QPoint, QRgb>> Pixels;
+  } cases[] = {
+      {"glyph centred with its spacing",
+       [&](QPainter& p) { PaintGlyphAndText(p, {0, 0, 40, 30}, -1, 4, blGlyphLeft, "", strip, 2, 1, false, true, clLime); },
+       {{{14, 11}, red}, {{13, 11}, back}, {{21, 16}, red}, {{21, 17}, green}, {{29, 19}, green}, {{30, 19}, back},
+        {{14, 20}, back}}},
+      {"down moves the glyph by one",
+       [&](QPainter& p) { PaintGlyphAndText(p, {0, 0, 40, 30}, -1, 4, blGlyphLeft, "", strip, 2, 1, true, false, 0); },
+       {{{15, 12}, red}, {{14, 11}, back}, {{22, 18}, red}, {{15, 19}, back}}},
+      {"neither glyph nor caption fills the face, lower when down",
+       [&](QPainter& p) { PaintGlyphAndText(p, {0, 0, 40, 30}, -1, 4, blGlyphLeft, "", QImage(), 1, 1, true, true, clLime); },
+       {{{4, 5}, green}, {{4, 4}, back}, {{37, 26}, green}, {{37, 27}, back}, {{38, 10}, back}}},
+      {"image at its margin on the right",
+       [&](QPainter& p) {
+         TSolidImages images;
+         PaintListImageAndText(p, {0, 0, 40, 30}, 2, 4, blGlyphRight, "", 1, &images, false, true, true, clLime);
+       },
+       {{{28, 12}, qRgb(101, 101, 101)}, {{27, 12}, back}, {{28, 16}, green}, {{37, 18}, green}, {{38, 18}, back}}},
+      {"an index outside the list draws no image",
+       [&](QPainter& p) {
+         TSolidImages images;
+         PaintListImageAndText(p, {0, 0, 40, 30}, 2, 4, blGlyphRight, "", 5, &images, false, true, true, clLime);
+       },
+       {{{4, 4}, green}, {{37, 25}, green}, {{37, 26}, back}}},
+  };
+  for (const Case& c : cases) {
+    QImage canvas(40, 30, QImage::Format_RGB32);
+    canvas.fill(back);
+    {
+      QPainter p(&canvas);
+      c.Paint(p);
+    }
+    for (const auto& [pt, colour] : c.Pixels) EXPECT_EQ(canvas.pixel(pt), colour) << c.Name << " at " << pt.x() << "," << pt.y();
+  }
+}
+
 TEST(SkinGlyphs, ArrowsAndTick) {
   auto draw = [](const std::function<void(QPainter&)>& f) {
     QImage img(16, 16, QImage::Format_RGB32);
