@@ -174,7 +174,7 @@ void DrawGlyphFromStrip(QPainter& Canvas, int X, int Y, const QImage& Glyph, int
 }
 
 void PaintParentImage(QWidget* Control, QPainter& Canvas) {
-  QWidget* P = Control ? Control->parentWidget() : nullptr;
+  QWidget* P = Control && !Control->isWindow() ? Control->parentWidget() : nullptr;
   if (!P) return;
   Canvas.save();
   Canvas.translate(-Control->x(), -Control->y());
