@@ -473,3 +473,6 @@ void TbsSkinData::GlobalChangeFont(const QString& ANewFontName, int AFontHeightC
 }
 
 }  // namespace tavrino::skin
+
+// Included here so the meta-object code is generated even when the header joins an existing build.
+#include "moc_skindata.cpp"
