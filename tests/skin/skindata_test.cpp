@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QWidget>
 
+#include "platform/gbk.h"
 #include "platform/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/glyphpaint.h"
@@ -351,6 +352,26 @@ TEST(SkinData, PictureNamesLoseTheirFolders) {
   EXPECT_TRUE(QFile::exists(out + "/escape.bmp"));
   EXPECT_FALSE(QFile::exists(test::TempRoot() + "/escape.bmp"));
   EXPECT_EQ(IniFile(out + "/skin.ini").ReadString("PICTURES", "0"), "escape.bmp");
+}
+
+// Skin files made elsewhere come as UTF-16 with a byte order mark or in the ANSI code page.
+TEST(SkinData, SkinTextsInOtherEncodingsLoad) {
+  const QString dir = SampleCopy("encodings");
+  QString text = QString::fromUtf8(ReadBytes(dir + "/skin.ini"));
+  text.replace("Tavrino sample", QString::fromUtf8("\xe7\x9a\xae\xe8\x82\xa4"));
+  QByteArray utf16("\xFF\xFE", 2);
+  utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  const QByteArray gbk = ToAnsi(text);
+  for (const QByteArray& bytes : {utf16, gbk}) {
+    QFile f(dir + "/skin.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    TbsSkinData skin;
+    skin.LoadFromFile(dir + "/skin.ini");
+    EXPECT_EQ(skin.SkinName, QString::fromUtf8("\xe7\x9a\xae\xe8\x82\xa4"));
+    EXPECT_EQ(skin.CtrlList.size(), 3u);
+  }
 }
 
 TEST(SkinData, ActivePicturesAddAndDelete) {
