@@ -104,6 +104,16 @@ int TBorderObject::PatternLength() const {
   return FBorderStyle == lbsUserCustom ? int(FPatternStream.size()) : 0;
 }
 
+QStringList TBorderObject::SendRules(const QString& AReserved) {
+  return {QStringLiteral("1=N环绕边框类型0.无环绕1.单线2.双线3.其他（1点宽，4点宽...)4.自定义"),
+          QStringLiteral("1=N环绕边框环绕方式0x00 顺时针环绕0x01 逆时针环绕0x02 静止0x03 闪烁"),
+          QStringLiteral("1=N环绕边框颜色 0x00 红色0x01 绿色0x02 黄色0x03 花色(红绿相间)"),
+          AReserved,
+          QStringLiteral("1=N环绕边框图案高度"),
+          QStringLiteral("1=L环绕边框图案点阵数据长度"),
+          QStringLiteral("1=S环绕边框图案点阵数据")};
+}
+
 void TBorderObject::WriteTo(TMemoryStream& Stream) const {
   CheckPatternFits();
   Stream.WriteByte(uint8_t(FBorderStyle));

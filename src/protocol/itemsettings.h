@@ -2,8 +2,10 @@
 // The small setting objects the program packet and the content packets share: the border around a
 // program or an area, an area's entry effect, and a text item's font codes.
 #include <QByteArray>
+#include <QDate>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -50,6 +52,8 @@ class TBorderObject {
   int PatternLength() const;
   // A pattern too high or too long for its byte in the frame fails.
   void CheckPatternFits() const;
+  // Dump rules of the bytes WriteTo writes, with AReserved naming the three reserved bytes.
+  static QStringList SendRules(const QString& AReserved);
 
  private:
   void RebuildPatternStream();
@@ -87,6 +91,9 @@ QString NodeName(const IFreeNode& AFN);
 // Runs Step and puts the name of the program or area in front of any failure, so that the user knows
 // which part of the screen to mend.
 void RunNamed(const QString& AName, bool AIsArea, const std::function<void()>& Step);
+
+// The card's year byte: the year minus 2000, kept to a byte.
+inline uint8_t CardYearByte(const QDate& d) { return uint8_t((d.year() + 48) % 256); }
 
 // Fails with TooLarge (its "%1" takes the value) when Value does not fit Bytes unsigned bytes: a
 // field that wrapped would make the card misread the frame.

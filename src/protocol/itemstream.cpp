@@ -33,35 +33,35 @@ void TProgramShowItemStream::WriteAnimate(TMemoryStream& Stream) const {
   Stream.WriteByte(uint8_t(FAnimate.PauseSeconds));
 }
 
-QByteArray TProgramShowItemPicStream::GetPackData(const QByteArray& Stream, int Index) {
+QByteArray TContentPieces::GetPackData(const QByteArray& Stream, int Index) {
   QByteArray piece = Stream.mid(qsizetype(Index) * kPackDataSize, kPackDataSize);
   piece.append(kPackDataSize - piece.size(), '\0');
   return piece;
 }
 
-void TProgramShowItemPicStream::CalcPackCount() {
+void TContentPieces::CalcPackCount() {
   const qint64 count = (qint64(FStream.size()) + kPackDataSize - 1) / kPackDataSize;
   CheckFieldFits(count, 2, LangText(QStringLiteral("提示框/包数超范围")));
   FPackCount = int(count);
 }
 
-void TProgramShowItemPicStream::WriteNextPack(TMemoryStream& Stream) {
+void TContentPieces::WriteNextPack(TMemoryStream& Stream) {
   if (SendFinish()) return;
   Stream.Write(GetPackData(FStream, FCurrentPackNO));
   FBuiltPackNO = FCurrentPackNO;
 }
 
-void TProgramShowItemPicStream::Delivered() {
+void TContentPieces::PieceDelivered() {
   if (FBuiltPackNO == FCurrentPackNO && !SendFinish()) ++FCurrentPackNO;
   FBuiltPackNO = -1;
 }
 
-bool SendContentPieces(TLEDScreenMgr& LED, TProgramShowItemPicStream& Item) {
-  Item.CreateStream();
-  while (!Item.SendFinish()) {
-    const int before = Item.CurrentPackNO();
-    LED.SendStream(&Item);
-    if (Item.CurrentPackNO() == before) return false;  // aborted: the piece was not delivered
+bool SendContentPieces(TLEDScreenMgr& LED, TPackStream& AFrame, TContentPieces& APieces) {
+  APieces.CreateStream();
+  while (!APieces.SendFinish()) {
+    const int before = APieces.CurrentPackNO();
+    LED.SendStream(&AFrame);
+    if (APieces.CurrentPackNO() == before) return false;  // aborted: the piece was not delivered
     QCoreApplication::processEvents();
   }
   return true;

@@ -3,6 +3,7 @@
 // to the card in pieces of 1024 bytes.
 #include <QByteArray>
 #include <QRect>
+#include <concepts>
 #include <cstdint>
 
 #include "protocol/itemsettings.h"
@@ -45,22 +46,19 @@ class TProgramShowItemStream : public TProgramBaseItemStream {
   TAnimateObject FAnimate;
 };
 
-// An item whose content is built once (CreateStream) and sent in pieces of 1024 bytes, one frame
-// each. A frame carries the piece FCurrentPackNO; the piece counts as sent only once the connection
-// manager delivered the frame (Delivered), so a rebuilt frame carries the same piece again.
-class TProgramShowItemPicStream : public TProgramShowItemStream {
+// Content built once (CreateStream) and sent in pieces of 1024 bytes, one frame each. A frame carries
+// the piece FCurrentPackNO; the piece counts as sent only once the connection manager delivered the
+// frame (PieceDelivered, from Delivered), so a rebuilt frame carries the same piece again.
+class TContentPieces {
  public:
+  virtual ~TContentPieces() = default;
   int PackCount() const { return FPackCount; }
   int CurrentPackNO() const { return FCurrentPackNO; }
   bool SendFinish() const { return FCurrentPackNO >= FPackCount; }
-  // The area's content rectangle in screen dots (inside its border).
-  const QRect& BoundRect() const { return FBoundRect; }
-  void SetBoundRect(const QRect& Value) { FBoundRect = Value; }
   // Builds the content; every later call does nothing.
   virtual void CreateStream() {}
   // The whole content once built.
   const QByteArray& Content() const { return FStream; }
-  void Delivered() override;
 
   // The 1024 bytes at Index x 1024 of the content, the missing tail filled with zeros.
   static QByteArray GetPackData(const QByteArray& Stream, int Index);
@@ -70,20 +68,37 @@ class TProgramShowItemPicStream : public TProgramShowItemStream {
   virtual void CalcPackCount();
   // Writes the piece the frame carries, while one is left, and remembers that this build carries it.
   void WriteNextPack(TMemoryStream& Stream);
+  void PieceDelivered();
 
   int FCurrentPackNO = 0;
   QByteArray FStream;
   int FPackCount = 0;
-  QRect FBoundRect;
   bool FHasCreateStream = false;
 
  private:
   int FBuiltPackNO = -1;
 };
 
+// An item shown in an area whose content goes in pieces: pictures and templates.
+class TProgramShowItemPicStream : public TProgramShowItemStream, public TContentPieces {
+ public:
+  // The area's content rectangle in screen dots (inside its border).
+  const QRect& BoundRect() const { return FBoundRect; }
+  void SetBoundRect(const QRect& Value) { FBoundRect = Value; }
+  void Delivered() override { PieceDelivered(); }
+
+ protected:
+  QRect FBoundRect;
+};
+
 // Sends every piece of an item, one frame at a time, each waiting for the card, and lets the user
 // interface run between pieces. A failure raises and sends nothing more of the item. False when the
 // send was aborted before the last piece.
-bool SendContentPieces(TLEDScreenMgr& LED, TProgramShowItemPicStream& Item);
+bool SendContentPieces(TLEDScreenMgr& LED, TPackStream& AFrame, TContentPieces& APieces);
+template <typename TItem>
+  requires std::derived_from<TItem, TPackStream> && std::derived_from<TItem, TContentPieces>
+bool SendContentPieces(TLEDScreenMgr& LED, TItem& Item) {
+  return SendContentPieces(LED, Item, Item);
+}
 
 }  // namespace tavrino

@@ -14,9 +14,6 @@ namespace {
 
 constexpr uint8_t kProgramCommand = 0x4A;
 
-// The card's year byte: the year minus 2000, kept to a byte.
-uint8_t YearByte(const QDate& d) { return uint8_t((d.year() + 48) % 256); }
-
 // Start of a time of day as "H:mm" with ":00" appended, read as "H:mm:ss".
 QTime PeriodSide(const QString& text) {
   return StrToTimeByFormat(text.trimmed() + QStringLiteral(":00"), QStringLiteral("H:mm:ss"));
@@ -103,7 +100,7 @@ void TProgramStream::WriteBody(TMemoryStream& Stream) {
   WriteValue(uint32_t(FPlayModeValue), 2);
   if (FbDateDefault) {
     for (const QDate& d : {FFromDate, FToDate}) {
-      WriteByte(YearByte(d));
+      WriteByte(CardYearByte(d));
       WriteByte(uint8_t(d.month()));
       WriteByte(uint8_t(d.day()));
     }

@@ -3,8 +3,8 @@
 // document's own writers wherever they exist.
 #include <QImage>
 #include <QString>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "ledscreen/docvalues.h"
 #include "ledscreen/screendoc.h"
@@ -41,6 +41,14 @@ inline IFreeNode ProgramNode(TAttrs attrs = {}) {
   return program;
 }
 
+// The attributes of a new area of the kind, as the document's defaults have them.
+template <size_t... I>
+TAreaProps PropsOfKind(TAreaKind kind, std::index_sequence<I...>) {
+  TAreaProps props;
+  ((size_t(kind) == I ? void(props.emplace<I>()) : void()), ...);
+  return props;
+}
+
 // An area of a kind at (x, y) of w x h dots with the defaults of a new area (effect 1, speed 10,
 // stay 3, border direction 2); content is the text of its "内容".
 inline IFreeNode AreaNode(const IFreeNode& program, TAreaKind kind, int x, int y, int w, int h,
@@ -52,12 +60,7 @@ inline IFreeNode AreaNode(const IFreeNode& program, TAreaKind kind, int x, int y
   area.Common.Top = y;
   area.Common.Width = w;
   area.Common.Height = h;
-  switch (kind) {
-    case TAreaKind::akSubtitle: area.Props = TSubtitleProps{}; break;
-    case TAreaKind::akGif: area.Props = TGifProps{}; break;
-    case TAreaKind::akAnimateWord: area.Props = TAnimateWordProps{}; break;
-    default: area.Props = TPictureProps{}; break;
-  }
+  area.Props = PropsOfKind(kind, std::make_index_sequence<kAreaKindCount>());
   area.Content = content;
   IFreeNode node = AddArea(program, area);
   SetAttrs(node, attrs);

@@ -141,6 +141,13 @@ namespace {
 constexpr uint8_t kContentCommand = 0x4A;
 constexpr uint8_t kProgramAttribute = 0x00;
 constexpr uint8_t kDotAttribute = 0x05;
+constexpr uint8_t kBackgroundAttribute = 0x07;
+constexpr int kFieldTableSize = 97;
+constexpr int kFieldRecordSize = 6;
+constexpr int kBackgroundPitch = 4;
+
+bool IsTemplateAttribute(uint8_t a) { return a >= 0x02 && a <= 0x04; }
+bool IsTextAttribute(uint8_t a) { return a == 0x01 || a == 0x08 || a == 0x13; }
 
 // Little-endian fields of a frame body; any read past the end marks the whole reading as failed.
 struct BodyReader {
@@ -170,12 +177,57 @@ struct BodyReader {
   QByteArray Rest() { return Take(Bytes.size() - Pos); }
 };
 
-std::optional<BodyReader> ContentBody(QByteArrayView frame, uint8_t attribute) {
+template <typename Accept>
+std::optional<BodyReader> ContentBody(QByteArrayView frame, Accept accept) {
   const std::optional<FrameHeader> head = ReadHeader(frame);
   if (!head || head->Command != kContentCommand) return std::nullopt;
   BodyReader r{FrameBody(frame)};
-  if (r.Bytes.size() < 2 || At(r.Bytes, 1) != attribute) return std::nullopt;
+  if (r.Bytes.size() < 2 || !accept(At(r.Bytes, 1))) return std::nullopt;
   return r;
+}
+
+std::optional<BodyReader> ContentBody(QByteArrayView frame, uint8_t attribute) {
+  return ContentBody(frame, [attribute](uint8_t a) { return a == attribute; });
+}
+
+// The head of a paged piece up to its page count.
+void ReadPieceHead(BodyReader& r, ItemPiece& p) {
+  p.ProgramID = uint8_t(r.Get(1));
+  p.Attribute = uint8_t(r.Get(1));
+  p.Block = uint8_t(r.Get(1));
+  r.Get(2);  // contents in the area, number of this content
+  p.PackCount = uint16_t(r.Get(2));
+  p.PackNO = uint16_t(r.Get(2));
+  p.Pages = uint8_t(r.Get(1));
+}
+
+// Effect, speed, stay, the border and its pattern, as dot, template and text items carry them.
+template <typename Item>
+void ReadEffectAndBorder(BodyReader& r, Item& p) {
+  p.Effect = uint8_t(r.Get(1));
+  p.Speed = uint8_t(r.Get(1));
+  p.Stay = uint8_t(r.Get(1));
+  p.BorderStyle = uint8_t(r.Get(1));
+  p.BorderDirect = uint8_t(r.Get(1));
+  p.BorderColor = uint8_t(r.Get(1));
+  r.Take(3);
+  p.PatternHeight = uint8_t(r.Get(1));
+  p.Pattern = r.Take(r.Get(1));
+}
+
+// Dots of one picture whose planes follow each other, rowBytes bytes a row (0: rows run on without
+// padding) starting at bit shift of each row.
+DotPage PlanesToDots(QByteArrayView data, int width, int height, int planes, int rowBytes, int shift) {
+  DotPage d{width, height, std::vector<uint8_t>(size_t(width) * size_t(height), 0)};
+  const qint64 rowBits = rowBytes > 0 ? qint64(rowBytes) * 8 : width;
+  const qint64 planeBits = rowBits * height;
+  for (int k = 0; k < planes; ++k)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const qint64 bit = planeBits * k + rowBits * y + shift + x;
+        if (At(data, bit / 8) & (0x80 >> (bit % 8))) d.Dots[size_t(y) * size_t(width) + size_t(x)] |= uint8_t(1 << k);
+      }
+  return d;
 }
 
 }  // namespace
@@ -214,25 +266,39 @@ std::optional<ItemPiece> ReadItemPiece(QByteArrayView frame) {
   std::optional<BodyReader> r = ContentBody(frame, kDotAttribute);
   if (!r) return std::nullopt;
   ItemPiece p;
-  p.ProgramID = uint8_t(r->Get(1));
-  r->Get(1);
-  p.Block = uint8_t(r->Get(1));
-  r->Get(2);  // contents in the area, number of this content
-  p.PackCount = uint16_t(r->Get(2));
-  p.PackNO = uint16_t(r->Get(2));
-  p.Pages = uint8_t(r->Get(1));
+  ReadPieceHead(*r, p);
   p.Gif = r->Get(1) == 1;
+  ReadEffectAndBorder(*r, p);
+  r->Take(3);
+  p.ValueLength = uint16_t(r->Get(2));
+  p.Data = r->Rest();
+  if (!r->Ok) return std::nullopt;
+  return p;
+}
+
+std::optional<ItemPiece> ReadTemplatePiece(QByteArrayView frame) {
+  std::optional<BodyReader> r = ContentBody(frame, IsTemplateAttribute);
+  if (!r) return std::nullopt;
+  ItemPiece p;
+  ReadPieceHead(*r, p);
+  r->Get(1);  // reserved
+  ReadEffectAndBorder(*r, p);
+  p.Tail = r->Take(5);
+  p.Data = r->Rest();
+  if (!r->Ok) return std::nullopt;
+  return p;
+}
+
+std::optional<ItemPiece> ReadBackgroundPiece(QByteArrayView frame) {
+  std::optional<BodyReader> r = ContentBody(frame, kBackgroundAttribute);
+  if (!r) return std::nullopt;
+  ItemPiece p;
+  ReadPieceHead(*r, p);
+  p.BackStyle = uint8_t(r->Get(1));
   p.Effect = uint8_t(r->Get(1));
   p.Speed = uint8_t(r->Get(1));
   p.Stay = uint8_t(r->Get(1));
-  p.BorderStyle = uint8_t(r->Get(1));
-  p.BorderDirect = uint8_t(r->Get(1));
-  p.BorderColor = uint8_t(r->Get(1));
-  r->Take(3);
-  p.PatternHeight = uint8_t(r->Get(1));
-  p.Pattern = r->Take(r->Get(1));
-  r->Take(3);
-  p.ValueLength = uint16_t(r->Get(2));
+  p.Tail = r->Take(6);
   p.Data = r->Rest();
   if (!r->Ok) return std::nullopt;
   return p;
@@ -243,8 +309,8 @@ std::optional<QByteArray> JoinPieces(const std::vector<ItemPiece>& pieces) {
   const ItemPiece& first = pieces.front();
   std::vector<std::optional<QByteArray>> byNumber(first.PackCount);
   for (const ItemPiece& p : pieces) {
-    if (p.ProgramID != first.ProgramID || p.Block != first.Block || p.PackCount != first.PackCount ||
-        p.PackNO >= first.PackCount)
+    if (p.ProgramID != first.ProgramID || p.Attribute != first.Attribute || p.Block != first.Block ||
+        p.PackCount != first.PackCount || p.PackNO >= first.PackCount)
       return std::nullopt;
     std::optional<QByteArray>& slot = byNumber[p.PackNO];
     if (slot && *slot != p.Data) return std::nullopt;
@@ -285,17 +351,77 @@ std::optional<std::vector<DotPage>> ReadDotPages(QByteArrayView content, const A
 
   std::vector<DotPage> result;
   for (int page = 0; page < pages; ++page) {
-    DotPage d{area.Width, area.Height, std::vector<uint8_t>(size_t(area.Width) * size_t(area.Height), 0)};
-    for (int k = 0; k < planes; ++k) {
-      const QByteArray& plane = planeData[size_t(page * planes + k)];
-      for (int y = 0; y < area.Height; ++y)
-        for (int x = 0; x < area.Width; ++x) {
-          const int bit = shift + x;
-          if (uint8_t(plane[qsizetype(y) * rowBytes + bit / 8]) & (0x80 >> (bit % 8)))
-            d.Dots[size_t(y) * size_t(area.Width) + size_t(x)] |= uint8_t(1 << k);
-        }
-    }
-    result.push_back(std::move(d));
+    QByteArray joined;
+    for (int k = 0; k < planes; ++k) joined += planeData[size_t(page * planes + k)];
+    result.push_back(PlanesToDots(joined, area.Width, area.Height, planes, rowBytes, shift));
+  }
+  return result;
+}
+
+std::optional<TextItem> ReadTextItem(QByteArrayView frame) {
+  std::optional<BodyReader> r = ContentBody(frame, IsTextAttribute);
+  if (!r) return std::nullopt;
+  TextItem t;
+  t.ProgramID = uint8_t(r->Get(1));
+  t.Kind = uint8_t(r->Get(1));
+  t.Block = uint8_t(r->Get(1));
+  r->Get(2);  // contents in the area, number of this content
+  t.Counter = r->Take(4);
+  t.FontSize = uint8_t(r->Get(1));
+  t.Color = uint8_t(r->Get(1));
+  ReadEffectAndBorder(*r, t);
+  t.Tail = r->Take(5);
+  t.Text = r->Rest();
+  if (!r->Ok) return std::nullopt;
+  return t;
+}
+
+std::optional<TemplateContent> ReadTemplateContent(QByteArrayView content, const AreaRect& area, int planes) {
+  if (planes < 1 || planes > 3 || area.Width < 0 || area.Height < 0) return std::nullopt;
+  TemplateContent t;
+  BodyReader r{content};
+  const QByteArray table = r.Take(kFieldTableSize);
+  BodyReader fields{table};
+  while (fields.Pos + kFieldRecordSize <= table.size()) {
+    TemplateField f;
+    f.Code = uint8_t(fields.Get(1));
+    if (f.Code == 0) break;
+    fields.Get(1);
+    f.X = int(fields.Get(2));
+    f.Y = int(fields.Get(2));
+    t.Fields.push_back(f);
+  }
+
+  const int length = int(r.Get(2));
+  t.MaxWidth = int(r.Get(1));
+  t.MaxHeight = int(r.Get(1));
+  const int slot = planes * ((t.MaxWidth + 7) / 8) * t.MaxHeight;
+  if (!r.Ok || length % (slot + 2) != 0) return std::nullopt;
+  for (int i = 0; i < length / (slot + 2); ++i) {
+    const int w = int(r.Get(1)), h = int(r.Get(1));
+    const QByteArray data = r.Take(slot);
+    if (!r.Ok || w > t.MaxWidth || h > t.MaxHeight) return std::nullopt;
+    t.Glyphs.push_back(PlanesToDots(data, w, h, planes, (w + 7) / 8, 0));
+  }
+
+  const auto background = ReadDotPages(r.Rest(), area, 1, planes, false);
+  if (!r.Ok || !background) return std::nullopt;
+  t.Background = background->front();
+  return t;
+}
+
+std::optional<std::vector<DotPage>> ReadBackgroundFrames(QByteArrayView content, const AreaRect& area, int frames,
+                                                         int planes) {
+  if (frames < 0 || planes < 1 || planes > 3 || area.Width < 0 || area.Height < 0) return std::nullopt;
+  const int width = ((area.X + area.Width + 7) / 8 - area.X / 8) * 8 / kBackgroundPitch;
+  const int height = area.Height / kBackgroundPitch;
+  const qsizetype frameBytes = (qsizetype(planes) * width * height + 7) / 8;
+  BodyReader r{content};
+  std::vector<DotPage> result;
+  for (int i = 0; i < frames; ++i) {
+    const QByteArray data = r.Take(frameBytes);
+    if (!r.Ok) return std::nullopt;
+    result.push_back(PlanesToDots(data, width, height, planes, 0, 0));
   }
   return result;
 }

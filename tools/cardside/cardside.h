@@ -67,9 +67,11 @@ struct ProgramFrame {
 };
 std::optional<ProgramFrame> ReadProgramFrame(QByteArrayView frame);
 
-// One piece of an area's dot content (command 0x4A, attribute 5).
+// One piece of an area's paged content (command 0x4A): dots (attribute 5), a template (2 clock,
+// 3 countdown, 4 temperature) or an animated background (7).
 struct ItemPiece {
   uint8_t ProgramID = 0;
+  uint8_t Attribute = 0x05;
   uint8_t Block = 0;
   uint16_t PackCount = 0;
   uint16_t PackNO = 0;
@@ -80,13 +82,20 @@ struct ItemPiece {
   uint8_t PatternHeight = 0;
   QByteArray Pattern;
   uint16_t ValueLength = 0;
+  uint8_t BackStyle = 0;  // background: its animation kind (3 animated GIF); Pages is its frame count
+  QByteArray Tail;  // template: the five bytes before the content (a countdown's target date); background: six
   QByteArray Data;  // the content bytes the frame carries (none once every piece went)
 };
 // nullopt for a frame that fails the checks, is no dot-content item, or ends inside its fields.
 std::optional<ItemPiece> ReadItemPiece(QByteArrayView frame);
+// The same for a template piece (Effect, Speed, Stay and the border as in a dot piece) and for a
+// background piece (Stay is its delay).
+std::optional<ItemPiece> ReadTemplatePiece(QByteArrayView frame);
+std::optional<ItemPiece> ReadBackgroundPiece(QByteArrayView frame);
 
 // The content of one item: the pieces' data in packet order. nullopt when the pieces disagree on the
-// item or its packet count, a number is missing, or one number came twice with different bytes.
+// item, its kind or its packet count, a number is missing, or one number came twice with different
+// bytes.
 std::optional<QByteArray> JoinPieces(const std::vector<ItemPiece>& pieces);
 
 // One page or frame of dots of an area: bit 0 red, bit 1 green, bit 2 blue.
@@ -102,5 +111,48 @@ struct DotPage {
 // one plane.
 std::optional<std::vector<DotPage>> ReadDotPages(QByteArrayView content, const AreaRect& area, int pages, int planes,
                                                  bool coded);
+
+// A text, analog-clock or count-text item (command 0x4A, attribute 1, 8 or 0x13): the card draws the
+// text in its own fonts.
+struct TextItem {
+  uint8_t ProgramID = 0;
+  uint8_t Kind = 0;
+  uint8_t Block = 0;
+  QByteArray Counter;  // four bytes: a count text's target hour, minute, second and largest unit
+  uint8_t FontSize = 0, Color = 0;
+  uint8_t Effect = 0, Speed = 0, Stay = 0;
+  uint8_t BorderStyle = 0, BorderDirect = 0, BorderColor = 0;
+  uint8_t PatternHeight = 0;
+  QByteArray Pattern;
+  QByteArray Tail;  // five bytes: a count text's target year, month, day and direction
+  QByteArray Text;  // code-page bytes, or 2-byte card codes, by the card's own setting
+};
+std::optional<TextItem> ReadTextItem(QByteArrayView frame);
+
+// ---- templates: the card fills in the digits itself ----
+
+struct TemplateField {
+  uint8_t Code = 0;  // which digit or name goes there (17 tens of hours, 21 weekday ...)
+  int X = 0, Y = 0;  // screen dots
+};
+
+struct TemplateContent {
+  std::vector<TemplateField> Fields;
+  int MaxWidth = 0, MaxHeight = 0;
+  std::vector<DotPage> Glyphs;  // digits, then weekday names or signs, each at its own size
+  DotPage Background;           // the static text of the template, over the area
+};
+
+// Reads the joined content of a template item shown in area: a table of 97 bytes holding 6-byte field
+// records (code, 0, x, y; a code of 0 ends them), the glyph table (its length, the largest width and
+// height, then per glyph its width, height and planes in a slot as long as the largest glyph's planes,
+// rows padded to whole bytes), then the background planes over the area widened to byte columns.
+// nullopt when a part is cut short or the glyph table does not add up.
+std::optional<TemplateContent> ReadTemplateContent(QByteArrayView content, const AreaRect& area, int planes);
+
+// Frames of an animated background: each the area widened to byte columns sampled at every fourth
+// dot, its planes' rows running on without padding. nullopt when the content is too short.
+std::optional<std::vector<DotPage>> ReadBackgroundFrames(QByteArrayView content, const AreaRect& area, int frames,
+                                                         int planes);
 
 }  // namespace tavrino::cardside
