@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "richtext/rvlinebreak.h"
-#include "richtext/rvtext.h"
+#include "richtext/base/rvlinebreak.h"
+#include "richtext/base/rvtext.h"
 
 using namespace tavrino::rv;
 

@@ -3,11 +3,11 @@
 
 #include <QBuffer>
 
-#include "richtext/rvdata.h"
-#include "richtext/rvfreader.h"
-#include "richtext/rvfwriter.h"
-#include "richtext/rvstyle.h"
-#include "richtext/rvtextitem.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/format/rvfwriter.h"
+#include "richtext/style/rvstyle.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;

@@ -1,8 +1,11 @@
 set(TAVRINO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # One static library per folder under src/; sources are every .cpp/.h in the folder and its layer subfolders.
+# LAYERS lists a library's layer subfolders from the lowest up: its tests check that no layer includes a
+# higher one.
 function(tavrino_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LAYERS" ${ARGN})
+  set_property(GLOBAL PROPERTY TAVRINO_LAYERS_${name} ${ARG_LAYERS})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   if(NOT _srcs)
@@ -21,10 +24,18 @@ function(tavrino_library name)
     TAVRINO_VERSION="${PROJECT_VERSION}")
 endfunction()
 
-# One test executable per library under tests/; every *_test.cpp in the folder.
+# One test executable per library under tests/; every *_test.cpp in the folder and its subfolders.
+# A layered library also gets a test that fails on an include of a higher layer.
 function(tavrino_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+  get_property(_layers GLOBAL PROPERTY TAVRINO_LAYERS_${name})
+  if(_layers)
+    string(REPLACE ";" "," _layer_list "${_layers}")
+    add_test(NAME ${name}.layers COMMAND ${CMAKE_COMMAND} -DLIBRARY=${name} -DLAYERS=${_layer_list}
+      -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/checklayers.cmake)
+  endif()
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
   if(NOT _srcs)
     return()
   endif()

@@ -3,11 +3,11 @@
 
 #include <QBuffer>
 
-#include "../richtext/rvtestdata.h"
+#include "../richtext/document/rvtestdata.h"
 #include "ledscreen/docvalues.h"
-#include "richtext/rvfreader.h"
-#include "richtext/rvfwriter.h"
-#include "richtext/rvstylestream.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/format/rvfwriter.h"
+#include "richtext/style/rvstylestream.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;

@@ -1,0 +1,269 @@
+#include "richtext/base/rvfprimitives.h"
+
+#include <QtEndian>
+
+#include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte of two hex digits, or -1.
+int HexPair(char hi, char lo) {
+  const int h = HexValue(hi), l = HexValue(lo);
+  return h < 0 || l < 0 ? -1 : h * 16 + l;
+}
+
+void AppendHex(QByteArray& out, const char* data, qsizetype size) {
+  out.reserve(out.size() + size * 2);
+  for (qsizetype i = 0; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(data[i]);
+    out.append(kHexDigits[b >> 4]);
+    out.append(kHexDigits[b & 15]);
+  }
+}
+
+bool AtLineEnd(QByteArrayView p) { return p.isEmpty() || p.front() == '\0'; }
+
+}  // namespace
+
+void WriteTextToStream(QIODevice& stream, QByteArrayView s) {
+  if (!s.isEmpty()) stream.write(s.data(), s.size());
+}
+
+void WriteLineToStream(QIODevice& stream, QByteArrayView s) {
+  WriteTextToStream(stream, s);
+  WriteTextToStream(stream, RVFLineEnd);
+}
+
+void WriteRVFItemTextLine(QIODevice& stream, const TRVRawByteString& s, bool unicode, bool hex) {
+  QByteArray text = s;
+  if (unicode) {
+    // Whole code units only; an odd trailing byte is not a character.
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+      if (text[i] == '\0' && text[i + 1] == '\0') text[i] = '?';
+    if (hex) {
+      WriteLineToStream(stream, StringToHex(text));
+    } else {
+      WriteTextToStream(stream, text);
+      WriteTextToStream(stream, QByteArrayView("\x29\x20", 2));
+    }
+  } else {
+    text.replace('\0', '?');
+    WriteLineToStream(stream, hex ? StringToHex(text) : text);
+  }
+}
+
+void WriteSizedStream(const TRVMemoryStream& memStream, QIODevice& stream) {
+  const qint32 size = qToLittleEndian<qint32>(memStream.Size());
+  stream.write(reinterpret_cast<const char*>(&size), 4);
+  WriteTextToStream(stream, QByteArrayView(memStream.Memory(), memStream.Size()));
+}
+
+QByteArray MemoryStreamToHex(const TRVMemoryStream& stream) {
+  QByteArray out;
+  AppendHex(out, stream.Memory(), stream.Size());
+  return out;
+}
+
+QByteArray StringToHex(QByteArrayView s) {
+  QByteArray out;
+  AppendHex(out, s.data(), s.size());
+  return out;
+}
+
+bool HexToMemoryStream(QByteArrayView s, TRVMemoryStream& stream) {
+  if (s.size() % 2 != 0) return false;
+  const auto count = static_cast<int32_t>(s.size() / 2);
+  stream.SetSize(count);
+  char* out = stream.Memory();
+  for (int32_t i = 0; i < count; ++i) {
+    const int b = HexPair(s[2 * i], s[2 * i + 1]);
+    if (b < 0) return false;
+    out[i] = static_cast<char>(b);
+  }
+  return true;
+}
+
+QByteArray HexToString(QByteArrayView s) {
+  QByteArray out;
+  if (s.size() % 2 != 0) return out;
+  out.reserve(s.size() / 2);
+  for (qsizetype i = 0; i + 1 < s.size(); i += 2) {
+    const int b = HexPair(s[i], s[i + 1]);
+    if (b < 0) break;
+    out.append(static_cast<char>(b));
+  }
+  return out;
+}
+
+QByteArray UnicodeToHex4(QStringView s) {
+  QByteArray out;
+  out.reserve(s.size() * 4);
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    for (int shift = 12; shift >= 0; shift -= 4) out.append(kHexDigits[(u >> shift) & 15]);
+  }
+  return out;
+}
+
+QString Hex4ToUnicode(QByteArrayView s) {
+  QString out;
+  if (s.size() % 4 != 0) return out;
+  out.reserve(s.size() / 4);
+  for (qsizetype i = 0; i + 3 < s.size(); i += 4) {
+    const int hi = HexPair(s[i], s[i + 1]), lo = HexPair(s[i + 2], s[i + 3]);
+    if (hi < 0 || lo < 0) break;
+    out.append(QChar(static_cast<char16_t>(hi << 8 | lo)));
+  }
+  return out;
+}
+
+std::unique_ptr<TRVMemoryStream> StringToMemoryStream(QByteArrayView s) {
+  auto stream = std::make_unique<TRVMemoryStream>();
+  if (!s.isEmpty()) stream->Write(s.data(), static_cast<int32_t>(s.size()));
+  stream->SetPosition(0);
+  return stream;
+}
+
+QByteArray EscapeRVFLineBreaks(QByteArrayView s) {
+  QByteArray out = s.toByteArray();
+  for (char& c : out) {
+    if (c == '\r') c = '\x01';
+    else if (c == '\n') c = '\x02';
+  }
+  return out;
+}
+
+QByteArray UnescapeRVFLineBreaks(QByteArrayView s) {
+  QByteArray out = s.toByteArray();
+  for (char& c : out) {
+    if (c == '\x01') c = '\r';
+    else if (c == '\x02') c = '\n';
+  }
+  return out;
+}
+
+// U+0000 would end the line too: it goes as the two bytes C0 80, which no UTF-8 text holds otherwise.
+constexpr QByteArrayView kEncodedNul{"\xC0\x80", 2};
+
+QByteArray EncodeRVFString(QStringView s) {
+  QByteArray bytes = EscapeRVFLineBreaks(ToUtf8Checked(s));
+  if (bytes.contains('\0')) bytes.replace(QByteArrayView("\0", 1), kEncodedNul);
+  return bytes;
+}
+
+QString DecodeRVFString(QByteArrayView s, bool utf8) {
+  QByteArray bytes = UnescapeRVFLineBreaks(s);
+  if (!utf8) return CodePageToUnicode(CP_ACP, bytes);
+  bytes.replace(kEncodedNul, QByteArrayView("\0", 1));
+  return QString::fromUtf8(bytes);
+}
+
+QByteArray FormatRVFTag(bool tagsArePChars, const TRVTag& tag) {
+  if (const auto* number = std::get_if<int32_t>(&tag)) {
+    // A string tag of nothing is written as "0" as well.
+    return IntToStrA(tagsArePChars ? 0 : *number);
+  }
+  const QString& text = std::get<QString>(tag);
+  if (!tagsArePChars) return IntToStrA(0);
+  if (text.isEmpty()) return QByteArray("0");
+  QString quoted = text;
+  quoted.replace(u'"', QStringLiteral("\"\""));
+  return EncodeRVFString(QStringLiteral("\"%1\"").arg(quoted));
+}
+
+bool AtRVFLineEnd(QByteArrayView p) { return AtLineEnd(p); }
+
+bool ReadRVFToken(QByteArrayView& p, QByteArray& s) {
+  qsizetype n = 0;
+  while (n < p.size() && p[n] != ' ' && p[n] != '\0') ++n;
+  s = p.first(n).toByteArray();
+  p = p.sliced(n);
+  if (!p.isEmpty() && p.front() == ' ') p = p.sliced(1);
+  return !s.isEmpty();
+}
+
+bool ParseRVFInteger(QByteArrayView& p, int32_t& value) {
+  if (AtLineEnd(p) || (p.front() != '-' && (p.front() < '0' || p.front() > '9'))) return false;
+  const bool negative = p.front() == '-';
+  if (negative) p = p.sliced(1);
+  // Wraps around on overflow, as the stored numbers are never that long.
+  uint32_t v = 0;
+  while (!AtLineEnd(p)) {
+    const char c = p.front();
+    if (c == ' ') {
+      p = p.sliced(1);
+      break;
+    }
+    if (c < '0' || c > '9') return false;
+    v = v * 10u + static_cast<uint32_t>(c - '0');
+    p = p.sliced(1);
+  }
+  value = static_cast<int32_t>(negative ? 0u - v : v);
+  return true;
+}
+
+void ExtractQuotedStrA(QByteArrayView& p, char quote, QByteArray& s) {
+  s.clear();
+  if (AtLineEnd(p) || p.front() != quote) return;
+  qsizetype i = 1;
+  while (i < p.size() && p[i] != '\0') {
+    if (p[i] == quote) {
+      if (i + 1 < p.size() && p[i + 1] == quote) {
+        s.append(quote);
+        i += 2;
+        continue;
+      }
+      p = p.sliced(i + 1);
+      return;
+    }
+    s.append(p[i]);
+    ++i;
+  }
+  p = p.sliced(i);
+}
+
+void ParseRVFQuotedString(QByteArrayView& p, QByteArray& s) {
+  ExtractQuotedStrA(p, '"', s);
+  if (!p.isEmpty() && p.front() == ' ') p = p.sliced(1);
+}
+
+bool ReadRVFTag(QByteArrayView& p, bool tagsArePChars, bool allowQuoted, bool utf8, TRVTag& tag) {
+  QByteArray text;
+  bool quoted = false;
+  if (allowQuoted && !AtLineEnd(p) && p.front() == '"') {
+    ParseRVFQuotedString(p, text);
+    quoted = true;
+  } else if (!ReadRVFToken(p, text)) {
+    return false;
+  }
+  const QString decoded = DecodeRVFString(text, utf8);
+  if (!tagsArePChars) {
+    try {
+      tag = StrToIntA(decoded.toUtf8());
+    } catch (const EConvertError&) {
+      return false;
+    }
+    return true;
+  }
+  // An empty string is no tag, as an unquoted 0 is.
+  if (decoded.isEmpty() || (!quoted && decoded == u"0"))
+    tag = int32_t{0};
+  else
+    tag = decoded;
+  return true;
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,90 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+#include "platform/errors.h"
+#include "richtext/base/rvtypes.h"
+
+namespace tavrino::rv {
+
+// The component's own error messages, raised as EDaruZadeError.
+enum class TRVError {
+  NilParameter,
+  NotFormatted,
+  NoMemory,
+  CantGetSetItemInfo,
+  CantPerformUnicode,
+  InvalidCheckpointIndex,  // %d
+  TagsTypesMismatch,
+  InvalidCheckpointData,
+  ItemIndexOutOfBounds,
+  CheckpointExists,
+  PrintStyleNotAssigned,
+  InvalidPageNumber,
+  NotSupportedForItemFormattedData,
+  NotSupportedInEditor,
+  Undo,
+  Checkpoint,
+  StyleNoAlreadyRegistered,
+  CantModifyEmptyUndoList,
+  IncorrectUndoAdding,
+  UndoBufferEmpty,
+  NegativeValue,
+  InvalidRVF,
+  InvalidCaretPosition,
+  InternalPrinting,
+  ComparingPositions,
+  PropertyNotValidHere,
+  Generic,
+  CircularStyleTemplates,
+  WrongStyleTemplateParent,
+  ReadingRVFSubdocument,
+  ReportHelperFormat,
+  InvalidPropertyValue,  // %s
+  RTFSingleStyleSheet,
+  StyleTemplateWithMainRVStyle,
+  HeaderStyleTemplates,
+  HeaderStyleTemplateMismatch,
+  SavingImageToDocX,
+};
+
+QString RVErrorText(TRVError code);
+
+class EDaruZadeError : public Exception {
+ public:
+  using Exception::Exception;
+  explicit EDaruZadeError(TRVError code) : Exception(RVErrorText(code)) {}
+};
+
+// Failures of the run-time conversions and streams the component relies on.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+[[noreturn]] void RaiseRVError(TRVError code);
+[[noreturn]] void RaiseRVError(TRVError code, int arg);
+[[noreturn]] void RaiseRVError(TRVError code, const QString& arg);
+
+QString RVListTypeName(TRVListType type);  // "bullet", "1,2,3" ...
+QString RVTabAlignName(TRVTabAlign align);  // "left", "right", "center"
+
+// Clipboard formats the component exchanges, registered by name once per process in the order RVF, RTF,
+// URL, HTML. Each identifier stands for a MIME type of its own (ClipboardFormatMimeType).
+uint16_t RVClipboardFormatRVF();
+uint16_t RVClipboardFormatRTF();
+uint16_t RVClipboardFormatURL();
+uint16_t RVClipboardFormatHTML();
+
+// Registers a clipboard format by name: the same name always gives the same identifier (0xC000 up).
+uint16_t RegisterClipboardFormat(const QString& name);
+QString ClipboardFormatName(uint16_t format);  // empty for an unknown identifier
+// The MIME type under which a registered format travels through QMimeData (Qt's own spelling of a named
+// Windows clipboard format).
+QString ClipboardFormatMimeType(uint16_t format);
+
+}  // namespace tavrino::rv

@@ -1,0 +1,529 @@
+#include "richtext/base/rvwingraphic.h"
+
+#include <QRawFont>
+#include <cmath>
+
+#include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvdraw.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/base/rvunits.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+// Bytes that start a two-byte character in a double-byte code page.
+bool IsLeadByte(TRVCodePage cp, unsigned char b) {
+  switch (cp) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936: case 949: case 950: case 1361: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+  }
+}
+
+int Utf8Length(unsigned char b) {
+  if (b >= 0xF0 && b < 0xF8) return 4;
+  if (b >= 0xE0) return 3;
+  if (b >= 0xC0) return 2;
+  return 1;
+}
+
+TRVCodePage CanvasCodePage(const TCanvas& canvas) {
+  TRVCodePage cp = CharsetToCodePage(canvas.Font.Charset);
+  return cp == CP_ACP || cp == CP_OEMCP ? kAnsiCodePage : cp;
+}
+
+QTransform ToQTransform(const TXForm& x) { return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy); }
+
+TXForm FromQTransform(const QTransform& t) {
+  return TXForm{static_cast<float>(t.m11()), static_cast<float>(t.m12()), static_cast<float>(t.m21()),
+                static_cast<float>(t.m22()), static_cast<float>(t.dx()),  static_cast<float>(t.dy())};
+}
+
+bool IsRightToLeft(QChar c) {
+  QChar::Direction d = c.direction();
+  return d == QChar::DirR || d == QChar::DirAL;
+}
+
+// Visual position of every code unit: runs of right-to-left characters (with the spaces between them)
+// are reversed, everything else keeps its order.
+std::vector<uint32_t> VisualOrder(QStringView text) {
+  const auto n = static_cast<size_t>(text.size());
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  size_t i = 0;
+  while (i < n) {
+    if (!IsRightToLeft(text[static_cast<qsizetype>(i)])) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1, lastRtl = i;
+    while (end < n) {
+      QChar c = text[static_cast<qsizetype>(end)];
+      if (IsRightToLeft(c)) lastRtl = end;
+      else if (c != u' ' && !c.isMark()) break;
+      ++end;
+    }
+    for (size_t k = i; k <= lastRtl; ++k) order[k] = static_cast<uint32_t>(i + (lastRtl - k));
+    i = lastRtl + 1;
+  }
+  return order;
+}
+
+}  // namespace
+
+TAnsiRun DecodeAnsiRun(TRVCodePage codePage, QByteArrayView bytes) {
+  TAnsiRun run;
+  TRVCodePage cp = codePage == CP_ACP || codePage == CP_OEMCP ? kAnsiCodePage : codePage;
+  run.UnitOfByte.assign(static_cast<size_t>(bytes.size()), 0);
+  qsizetype i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    qsizetype len = 1;
+    if (cp == CP_UTF8) len = Utf8Length(b);
+    else if (IsLeadByte(cp, b)) len = 2;
+    len = std::min(len, bytes.size() - i);
+    QString chars = CodePageToUnicode(cp, bytes.sliced(i, len));
+    if (chars.isEmpty()) chars = QStringLiteral("?");
+    for (qsizetype k = 0; k < len; ++k) run.UnitOfByte[static_cast<size_t>(i + k)] = static_cast<int>(run.Text.size());
+    for (qsizetype k = 0; k < chars.size(); ++k) run.FirstByteOfUnit.push_back(k == 0 ? static_cast<int>(i) : -1);
+    run.Text += chars;
+    i += len;
+  }
+  return run;
+}
+
+void TRVWinGraphicInterface::TextOut_A(TCanvas& canvas, int x, int y, QByteArrayView str) {
+  ExtTextOut_A(canvas, x, y, 0, nullptr, str, nullptr);
+}
+
+void TRVWinGraphicInterface::TextOut_W(TCanvas& canvas, int x, int y, QStringView str) {
+  canvas.ExtTextOut(x, y, 0, nullptr, str, nullptr);
+}
+
+void TRVWinGraphicInterface::TextOut_(TCanvas& canvas, int x, int y, QStringView str) { TextOut_W(canvas, x, y, str); }
+
+void TRVWinGraphicInterface::ExtTextOut_A(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
+                                          QByteArrayView str, const int* dx) {
+  TAnsiRun run = DecodeAnsiRun(CanvasCodePage(canvas), str);
+  std::vector<int> unitDx;
+  if (dx) {
+    unitDx.assign(static_cast<size_t>(run.Text.size()), 0);
+    for (size_t b = 0; b < run.UnitOfByte.size(); ++b) unitDx[static_cast<size_t>(run.UnitOfByte[b])] += dx[b];
+  }
+  canvas.ExtTextOut(x, y, options, rect, run.Text, dx ? unitDx.data() : nullptr);
+}
+
+void TRVWinGraphicInterface::ExtTextOut_W(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
+                                          QStringView str, const int* dx) {
+  canvas.ExtTextOut(x, y, options, rect, str, dx);
+}
+
+void TRVWinGraphicInterface::ExtTextOut_(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
+                                         QStringView str, const int* dx) {
+  canvas.ExtTextOut(x, y, options, rect, str, dx);
+}
+
+void TRVWinGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& r, TAlignment alignment) {
+  QSize size;
+  GetTextExtentPoint32_W(canvas, str, size);
+  int x = r.left();
+  if (alignment == taRightJustify) x = RectRight(r) - size.width();
+  else if (alignment == taCenter) x = r.left() + (r.width() - size.width()) / 2;
+  uint32_t align = canvas.State.TextAlign;
+  canvas.State.TextAlign = TA_LEFT | TA_TOP;
+  canvas.ExtTextOut(x, r.top(), 0, nullptr, str, nullptr);
+  canvas.State.TextAlign = align;
+}
+
+void TRVWinGraphicInterface::GetTextExtentPoint32_A(TCanvas& canvas, QByteArrayView str, QSize& size) {
+  size = canvas.TextExtent(DecodeAnsiRun(CanvasCodePage(canvas), str).Text);
+}
+
+void TRVWinGraphicInterface::GetTextExtentPoint32_W(TCanvas& canvas, QStringView str, QSize& size) {
+  size = canvas.TextExtent(str.toString());
+}
+
+void TRVWinGraphicInterface::GetTextExtentPoint32_(TCanvas& canvas, QStringView str, QSize& size) {
+  GetTextExtentPoint32_W(canvas, str, size);
+}
+
+void TRVWinGraphicInterface::GetTextExtentExPoint_A(TCanvas& canvas, QByteArrayView str, int maxExtent, int* pFit,
+                                                    int* pDX, QSize& size) {
+  TAnsiRun run = DecodeAnsiRun(CanvasCodePage(canvas), str);
+  std::vector<int> adv = canvas.CharAdvances(run.Text);
+  std::vector<int> unitEnd(adv.size());
+  int sum = 0;
+  for (size_t u = 0; u < adv.size(); ++u) unitEnd[u] = sum += adv[u];
+  // Every byte of a character ends where the character ends; a character fits whole or not at all.
+  int fit = 0;
+  for (size_t b = 0; b < run.UnitOfByte.size(); ++b) {
+    size_t u = static_cast<size_t>(run.UnitOfByte[b]);
+    while (u + 1 < unitEnd.size() && run.FirstByteOfUnit[u + 1] < 0) ++u;
+    int end = unitEnd.empty() ? 0 : unitEnd[u];
+    if (pDX) pDX[b] = end;
+    if (end <= maxExtent && fit == static_cast<int>(b)) fit = static_cast<int>(b) + 1;
+  }
+  for (size_t b = static_cast<size_t>(fit); b > 0; --b) {
+    // Do not cut a double-byte character in two.
+    if (b < run.UnitOfByte.size() && run.UnitOfByte[b] == run.UnitOfByte[b - 1]) fit = static_cast<int>(b) - 1;
+    else break;
+  }
+  if (pFit) *pFit = fit;
+  size = QSize(sum, canvas.Metrics().ascent() + canvas.Metrics().descent());
+}
+
+void TRVWinGraphicInterface::GetTextExtentExPoint_W(TCanvas& canvas, QStringView str, int maxExtent, int* pFit,
+                                                    int* pDX, QSize& size) {
+  std::vector<int> adv = canvas.CharAdvances(str);
+  int sum = 0, fit = 0;
+  for (size_t i = 0; i < adv.size(); ++i) {
+    sum += adv[i];
+    if (pDX) pDX[i] = sum;
+    if (sum <= maxExtent && fit == static_cast<int>(i)) fit = static_cast<int>(i) + 1;
+  }
+  if (pFit) *pFit = fit;
+  size = QSize(sum, canvas.Metrics().ascent() + canvas.Metrics().descent());
+}
+
+uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStringView str, TGCPResults& results,
+                                                         bool ligate) {
+  const auto n = static_cast<size_t>(str.size());
+  if (n == 0) return 0;
+  std::vector<int> adv = canvas.CharAdvances(str);
+  std::vector<uint32_t> order = VisualOrder(str);
+  int width = 0;
+  for (int a : adv) width += a;
+  if (results.lpOrder.size() >= n) std::copy(order.begin(), order.end(), results.lpOrder.begin());
+  if (results.lpClass.size() >= n)
+    for (size_t i = 0; i < n; ++i)
+      results.lpClass[i] = IsRightToLeft(str[static_cast<qsizetype>(i)]) ? GCPCLASS_HEBREW : GCPCLASS_LATIN;
+  if (results.lpDx.size() >= n)
+    for (size_t i = 0; i < n; ++i) results.lpDx[order[i]] = adv[i];
+  if (results.lpGlyphs.size() >= n)
+    for (size_t i = 0; i < n; ++i) results.lpGlyphs[order[i]] = str[static_cast<qsizetype>(i)].unicode();
+  if (results.lpCaretPos.size() >= n) {
+    int x = 0;
+    std::vector<int> start(n);
+    for (size_t v = 0; v < n; ++v)
+      for (size_t i = 0; i < n; ++i)
+        if (order[i] == v) {
+          start[i] = x;
+          x += adv[i];
+        }
+    for (size_t i = 0; i < n; ++i)
+      results.lpCaretPos[i] = IsRightToLeft(str[static_cast<qsizetype>(i)]) ? start[i] + adv[i] : start[i];
+  }
+  results.nGlyphs = static_cast<uint32_t>(n);
+  results.nMaxFit = static_cast<int32_t>(n);
+  const int height = canvas.Metrics().ascent() + canvas.Metrics().descent();
+  return (static_cast<uint32_t>(height & 0xFFFF) << 16) | static_cast<uint32_t>(width & 0xFFFF);
+}
+
+uint32_t TRVWinGraphicInterface::GetCharacterPlacement_A(TCanvas& canvas, QByteArrayView str, TGCPResults& results,
+                                                         bool ligate) {
+  const auto nBytes = static_cast<size_t>(str.size());
+  TAnsiRun run = DecodeAnsiRun(CanvasCodePage(canvas), str);
+  const auto nUnits = static_cast<size_t>(run.Text.size());
+  TGCPResults unitResults;
+  unitResults.lpOrder.resize(nUnits);
+  unitResults.lpDx.resize(nUnits);
+  unitResults.lpClass.resize(nUnits);
+  uint32_t r = GetCharacterPlacement_W(canvas, run.Text, unitResults, ligate);
+  if (r == 0) return 0;
+  // Lay the bytes out in the visual order of their characters; a character's advance goes to its first byte.
+  std::vector<size_t> visualUnits(nUnits);
+  for (size_t u = 0; u < nUnits; ++u) visualUnits[unitResults.lpOrder[u]] = u;
+  std::vector<uint32_t> byteOrder(nBytes);
+  std::vector<int32_t> byteDx(nBytes, 0);
+  std::vector<char16_t> byteGlyphs(nBytes, 0);
+  size_t pos = 0;
+  for (size_t v = 0; v < nUnits; ++v) {
+    size_t u = visualUnits[v];
+    bool first = true;
+    for (size_t b = 0; b < nBytes; ++b) {
+      if (static_cast<size_t>(run.UnitOfByte[b]) != u) continue;
+      byteOrder[b] = static_cast<uint32_t>(pos);
+      byteDx[pos] = first ? unitResults.lpDx[v] : 0;
+      byteGlyphs[pos] = first ? run.Text[static_cast<qsizetype>(u)].unicode() : 0;
+      first = false;
+      ++pos;
+    }
+    if (first && pos > 0) byteDx[pos - 1] += unitResults.lpDx[v];  // second unit of a pair
+  }
+  if (results.lpOrder.size() >= nBytes) std::copy(byteOrder.begin(), byteOrder.end(), results.lpOrder.begin());
+  if (results.lpDx.size() >= nBytes) std::copy(byteDx.begin(), byteDx.end(), results.lpDx.begin());
+  if (results.lpGlyphs.size() >= nBytes) std::copy(byteGlyphs.begin(), byteGlyphs.end(), results.lpGlyphs.begin());
+  if (results.lpClass.size() >= nBytes)
+    for (size_t b = 0; b < nBytes; ++b) results.lpClass[b] = unitResults.lpClass[static_cast<size_t>(run.UnitOfByte[b])];
+  if (results.lpCaretPos.size() >= nBytes) {
+    int x = 0;
+    std::vector<int> visualStart(nBytes + 1, 0);
+    for (size_t p = 0; p < nBytes; ++p) {
+      visualStart[p] = x;
+      x += byteDx[p];
+    }
+    for (size_t b = 0; b < nBytes; ++b) results.lpCaretPos[b] = visualStart[byteOrder[b]];
+  }
+  results.nGlyphs = static_cast<uint32_t>(nBytes);
+  results.nMaxFit = static_cast<int32_t>(nBytes);
+  return r;
+}
+
+uint32_t TRVWinGraphicInterface::GetOutlineTextMetrics(TCanvas& canvas, uint32_t size, TOutlineTextMetric* potm) {
+  const auto needed = static_cast<uint32_t>(sizeof(TOutlineTextMetric));
+  if (!potm) return needed;
+  if (size < needed) return 0;
+  TOutlineTextMetric m;
+  m.otmSize = needed;
+  canvas.GetTextMetrics(m.otmTextMetrics);
+  const QFontMetrics& fm = canvas.Metrics();
+  const int em = canvas.CurrentQFont().pixelSize();
+  QRawFont raw = QRawFont::fromFont(canvas.CurrentQFont());
+  m.otmEMSquare = raw.isValid() ? static_cast<uint32_t>(raw.unitsPerEm()) : 2048;
+  m.otmAscent = fm.ascent();
+  m.otmDescent = -fm.descent();
+  m.otmLineGap = static_cast<uint32_t>(std::max(0, fm.leading()));
+  m.otmMacAscent = m.otmAscent;
+  m.otmMacDescent = m.otmDescent;
+  m.otmMacLineGap = m.otmLineGap;
+  // Qt does not expose the font's script metrics; the usual typographic proportions stand in.
+  const int scriptSize = static_cast<int>(std::lround(em * 0.65));
+  m.otmptSubscriptSizeX = m.otmptSuperscriptSizeX = scriptSize;
+  m.otmptSubscriptSizeY = m.otmptSuperscriptSizeY = scriptSize;
+  m.otmptSubscriptOffsetY = static_cast<int>(std::lround(em * 0.14));
+  m.otmptSuperscriptOffsetY = static_cast<int>(std::lround(em * 0.48));
+  m.otmsStrikeoutSize = static_cast<uint32_t>(std::max(1, fm.lineWidth()));
+  m.otmsStrikeoutPosition = fm.strikeOutPos();
+  m.otmsUnderscoreSize = std::max(1, fm.lineWidth());
+  m.otmsUnderscorePosition = -fm.underlinePos();
+  *potm = m;
+  return needed;
+}
+
+bool TRVWinGraphicInterface::GetTextMetrics(TCanvas& canvas, TTextMetric& tm) {
+  canvas.GetTextMetrics(tm);
+  return true;
+}
+
+bool TRVWinGraphicInterface::FontHasLigationGlyphs(TCanvas&) { return false; }
+
+void TRVWinGraphicInterface::SetTextAlign(TCanvas& canvas, uint32_t flags) { canvas.State.TextAlign = flags; }
+
+uint32_t TRVWinGraphicInterface::GetTextAlign(TCanvas& canvas) { return canvas.State.TextAlign; }
+
+int TRVWinGraphicInterface::GetTextCharacterExtra(TCanvas& canvas) { return canvas.State.CharExtra; }
+
+void TRVWinGraphicInterface::SetTextCharacterExtra(TCanvas& canvas, int charExtra) {
+  canvas.State.CharExtra = charExtra;
+}
+
+void TRVWinGraphicInterface::SetLogFont(TCanvas& canvas, const TLogFont& logFont) {
+  TCanvasFont& f = canvas.Font;
+  f.Name = logFont.lfFaceName;
+  f.Height = logFont.lfHeight;
+  f.Width = logFont.lfWidth;
+  f.Escapement = logFont.lfEscapement;
+  f.Weight = logFont.lfWeight;
+  f.Charset = logFont.lfCharSet;
+  f.Style = (logFont.lfWeight >= 600 ? fsBold : 0) | (logFont.lfItalic ? fsItalic : 0) |
+            (logFont.lfUnderline ? fsUnderline : 0) | (logFont.lfStrikeOut ? fsStrikeOut : 0);
+}
+
+TFontHandle TRVWinGraphicInterface::SetFontHandle(TCanvas& canvas, const TFontHandle& fontHandle) {
+  TFontHandle previous = GetFontHandle(canvas);
+  if (fontHandle) canvas.Font = *fontHandle;
+  return previous;
+}
+
+void TRVWinGraphicInterface::SetDiagonalBrush(TCanvas& canvas, TColor backColor, TColor foreColor, int xOrg,
+                                              int yOrg) {
+  canvas.State.BkColor = backColor;
+  canvas.Brush.Style = bsFDiagonal;
+  canvas.Brush.Color = foreColor;
+  canvas.State.BrushOrg = QPoint(xOrg, yOrg);
+}
+
+std::unique_ptr<TCanvas> TRVWinGraphicInterface::CreateScreenCanvas() { return TCanvas::CreateMeasuringCanvas(); }
+
+void TRVWinGraphicInterface::DestroyScreenCanvas(std::unique_ptr<TCanvas> canvas) { canvas.reset(); }
+
+std::unique_ptr<TCanvas> TRVWinGraphicInterface::CreateCompatibleCanvas(TCanvas& canvas) {
+  auto result = TCanvas::CreateMeasuringCanvas();
+  result->SetResolution(canvas.DpiX(), canvas.DpiY());
+  result->State.Advanced = canvas.State.Advanced;
+  if (canvas.State.Advanced) result->State.World = canvas.State.World;
+  result->Font.PixelsPerInch = canvas.Font.PixelsPerInch;
+  return result;
+}
+
+void TRVWinGraphicInterface::DestroyCompatibleCanvas(std::unique_ptr<TCanvas> canvas) { canvas.reset(); }
+
+// Printing goes through the print component, which makes its own canvas on a QPrinter.
+std::unique_ptr<TCanvas> TRVWinGraphicInterface::CreatePrinterCanvas() { return nullptr; }
+
+void TRVWinGraphicInterface::GetViewportExtEx(TCanvas& canvas, QSize& size) { size = canvas.State.ViewportExt; }
+
+void TRVWinGraphicInterface::GetViewportOrgEx(TCanvas& canvas, QPoint& point) { point = canvas.State.ViewportOrg; }
+
+void TRVWinGraphicInterface::GetWindowExtEx(TCanvas& canvas, QSize& size) { size = canvas.State.WindowExt; }
+
+void TRVWinGraphicInterface::GetWindowOrgEx(TCanvas& canvas, QPoint& point) { point = canvas.State.WindowOrg; }
+
+void TRVWinGraphicInterface::SetViewportExtEx(TCanvas& canvas, int xExt, int yExt, QSize* previous) {
+  if (previous) *previous = canvas.State.ViewportExt;
+  // Only the scalable mapping modes have extents of their own.
+  if ((canvas.State.MapMode == MM_ISOTROPIC || canvas.State.MapMode == MM_ANISOTROPIC) && xExt != 0 && yExt != 0)
+    canvas.State.ViewportExt = QSize(xExt, yExt);
+}
+
+void TRVWinGraphicInterface::SetViewportOrgEx(TCanvas& canvas, int x, int y, QPoint* previous) {
+  if (previous) *previous = canvas.State.ViewportOrg;
+  canvas.State.ViewportOrg = QPoint(x, y);
+}
+
+void TRVWinGraphicInterface::SetWindowExtEx(TCanvas& canvas, int xExt, int yExt, QSize* previous) {
+  if (previous) *previous = canvas.State.WindowExt;
+  if ((canvas.State.MapMode == MM_ISOTROPIC || canvas.State.MapMode == MM_ANISOTROPIC) && xExt != 0 && yExt != 0)
+    canvas.State.WindowExt = QSize(xExt, yExt);
+}
+
+void TRVWinGraphicInterface::SetWindowOrgEx(TCanvas& canvas, int x, int y, QPoint* previous) {
+  if (previous) *previous = canvas.State.WindowOrg;
+  canvas.State.WindowOrg = QPoint(x, y);
+}
+
+int TRVWinGraphicInterface::GetMapMode(TCanvas& canvas) { return canvas.State.MapMode; }
+
+int TRVWinGraphicInterface::SetMapMode(TCanvas& canvas, int mode) {
+  int previous = canvas.State.MapMode;
+  if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  canvas.State.MapMode = mode;
+  if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) {
+    canvas.State.WindowExt = QSize(1, 1);
+    canvas.State.ViewportExt = QSize(1, 1);
+  }
+  return previous;
+}
+
+bool TRVWinGraphicInterface::SetGraphicsMode(TCanvas& canvas, bool advanced) {
+  bool was = canvas.State.Advanced;
+  if (was == advanced) return was;
+  if (!advanced) canvas.State.World = TXForm{};
+  canvas.State.Advanced = advanced;
+  return was;
+}
+
+bool TRVWinGraphicInterface::IsAdvancedGraphicsMode(TCanvas& canvas) { return canvas.State.Advanced; }
+
+bool TRVWinGraphicInterface::GetWorldTransform(TCanvas& canvas, TXForm& xform) {
+  xform = canvas.State.World;
+  return true;
+}
+
+bool TRVWinGraphicInterface::SetWorldTransform(TCanvas& canvas, const TXForm& xform) {
+  if (!canvas.State.Advanced) return false;
+  canvas.State.World = xform;
+  return true;
+}
+
+bool TRVWinGraphicInterface::ModifyWorldTransform(TCanvas& canvas, const TXForm& xform) {
+  if (!canvas.State.Advanced) return false;
+  canvas.State.World = FromQTransform(ToQTransform(xform) * ToQTransform(canvas.State.World));
+  return true;
+}
+
+void TRVWinGraphicInterface::InvalidateRect(TRVInvalidateTarget* control, const QRect* rect) {
+  if (control) control->InvalidateRect(rect);
+}
+
+void TRVWinGraphicInterface::IntersectClipRect(TCanvas& canvas, int x1, int y1, int x2, int y2) {
+  QRegion r = canvas.LogicalToDevice(RectLTRB(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
+  canvas.State.Clip = canvas.State.Clip ? canvas.State.Clip->intersected(r) : r;
+}
+
+void TRVWinGraphicInterface::IntersectClipRectEx(TCanvas& canvas, int x1, int y1, int x2, int y2, TRVRegion& rgn,
+                                                 bool& rgnValid) {
+  rgn = std::make_unique<QRegion>();
+  rgnValid = canvas.State.Clip.has_value();
+  if (rgnValid) *rgn = *canvas.State.Clip;
+  IntersectClipRect(canvas, x1, y1, x2, y2);
+}
+
+void TRVWinGraphicInterface::RemoveClipRgn(TCanvas& canvas, TRVRegion& rgn, bool& rgnValid) {
+  rgn = std::make_unique<QRegion>();
+  rgnValid = canvas.State.Clip.has_value();
+  if (rgnValid) *rgn = *canvas.State.Clip;
+  canvas.State.Clip.reset();
+}
+
+void TRVWinGraphicInterface::RestoreClipRgn(TCanvas& canvas, TRVRegion& rgn, bool rgnValid) {
+  if (rgnValid && rgn)
+    canvas.State.Clip = *rgn;
+  else
+    canvas.State.Clip.reset();
+  rgn.reset();
+}
+
+int TRVWinGraphicInterface::SaveCanvasState(TCanvas& canvas) { return canvas.SaveDC(); }
+
+void TRVWinGraphicInterface::RestoreCanvasState(TCanvas& canvas, int state) { canvas.RestoreDC(state); }
+
+void TRVWinGraphicInterface::FillColorRect(TCanvas& canvas, const QRect& r, TColor color) { canvas.FillRect(r, color); }
+
+void TRVWinGraphicInterface::Polyline(TCanvas& canvas, std::span<const QPoint> points) { canvas.Polyline(points); }
+
+void TRVWinGraphicInterface::DrawBitmap(TCanvas& canvas, int x, int y, const TBitmap& bmp) {
+  canvas.DrawImage(QRect(x, y, bmp.Width(), bmp.Height()), bmp.Image);
+}
+
+void TRVWinGraphicInterface::StretchDrawBitmap(TCanvas& canvas, const QRect& r, const TBitmap& bmp) {
+  canvas.DrawImage(r, bmp.Image);
+}
+
+void TRVWinGraphicInterface::PrintBitmap(TCanvas& canvas, const QRect& r, const TBitmap& bmp) {
+  if (PrintBitmapsHalftone)
+    PrintBitmapHalftone(canvas, r.x(), r.y(), r.width(), r.height(), bmp);
+  else
+    PrintBitmapPalette(canvas, r.x(), r.y(), r.width(), r.height(), bmp);
+}
+
+void TRVWinGraphicInterface::DrawImageList(TCanvas& canvas, const TCustomImageList& imageList, int index, int x,
+                                           int y, TColor blendColor) {
+  if (index < 0 || index >= imageList.Count()) return;
+  QImage image = imageList.Image(index);
+  if (blendColor != clNone) {
+    const QRgb blend = ToQRgb(blendColor);
+    for (int row = 0; row < image.height(); ++row) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+      for (int col = 0; col < image.width(); ++col) {
+        QRgb p = line[col];
+        line[col] = qRgba((qRed(p) + qRed(blend)) / 2, (qGreen(p) + qGreen(blend)) / 2, (qBlue(p) + qBlue(blend)) / 2,
+                          qAlpha(p));
+      }
+    }
+  }
+  canvas.DrawImage(QRect(x, y, imageList.Width(), imageList.Height()), image);
+}
+
+int TRVWinGraphicInterface::GetDeviceCaps(TCanvas& canvas, int index) {
+  QPaintDevice* d = canvas.Device();
+  switch (index) {
+    case LOGPIXELSX: return canvas.DpiX();
+    case LOGPIXELSY: return canvas.DpiY();
+    case HORZRES: return d ? d->width() : 0;
+    case VERTRES: return d ? d->height() : 0;
+    case HORZSIZE: return d ? static_cast<int>(std::lround(d->width() * 25.4 / canvas.DpiX())) : 0;
+    case VERTSIZE: return d ? static_cast<int>(std::lround(d->height() * 25.4 / canvas.DpiY())) : 0;
+    case BITSPIXEL: return d ? d->depth() : 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case TECHNOLOGY: return canvas.IsPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;
+    case PHYSICALWIDTH: return canvas.IsPrinter() && d ? d->width() : 0;
+    case PHYSICALHEIGHT: return canvas.IsPrinter() && d ? d->height() : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace tavrino::rv

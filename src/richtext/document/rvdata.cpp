@@ -1,0 +1,601 @@
+#include "richtext/document/rvdata.h"
+
+#include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/document/rvlayout.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+constexpr int kSymbolCharset = 2;
+
+TRVRawByteString ExpandTabsAnsi(const TRVRawByteString& s, int spaces) {
+  if (!s.contains('\t')) return s;
+  TRVRawByteString out = s;
+  out.replace("\t", QByteArray(std::max(spaces, 0), ' '));
+  return out;
+}
+
+TRVRawByteString ExpandTabsRawUnicode(const TRVRawByteString& s, int spaces) {
+  TRVRawByteString out;
+  out.reserve(s.size());
+  QByteArray space;
+  for (int i = 0; i < spaces; ++i) space.append(' ').append('\0');
+  for (qsizetype i = 0; i + 1 < s.size(); i += 2) {
+    if (s[i] == '\t' && s[i + 1] == '\0')
+      out.append(space);
+    else
+      out.append(s[i]).append(s[i + 1]);
+  }
+  if (s.size() % 2) out.append(s.back());
+  return out;
+}
+
+}  // namespace
+
+TCustomRVData::TCustomRVData() : FOwnItems(std::make_unique<TRVItemList>()), FItems(FOwnItems.get()) {}
+
+TCustomRVData::~TCustomRVData() {
+  // Derived documents are gone by now: only this class's own clean-up can run.
+  TCustomRVData::Clear();
+}
+
+bool TCustomRVData::GetWordWrap() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetWordWrap() : true;
+}
+
+TRVOptions TCustomRVData::GetOptions() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetOptions() : 0;
+}
+
+void TCustomRVData::SetOptions(TRVOptions value) {
+  if (TCustomRVData* root = GetRootData(); root != this) root->SetOptions(value);
+}
+
+TRVFOptions TCustomRVData::GetRVFOptions() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRVFOptions() : 0;
+}
+
+void TCustomRVData::SetRVFOptions(TRVFOptions value) {
+  if (TCustomRVData* root = GetRootData(); root != this) root->SetRVFOptions(value);
+}
+
+TRVFWarnings TCustomRVData::GetRVFWarnings() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRVFWarnings() : 0;
+}
+
+void TCustomRVData::SetRVFWarnings(TRVFWarnings value) {
+  if (TCustomRVData* root = GetRootData(); root != this) root->SetRVFWarnings(value);
+}
+
+TRVFReaderStyleMode TCustomRVData::GetRVFTextStylesReadMode() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRVFTextStylesReadMode() : rvf_sInsertMerge;
+}
+
+TRVFReaderStyleMode TCustomRVData::GetRVFParaStylesReadMode() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRVFParaStylesReadMode() : rvf_sInsertMerge;
+}
+
+int TCustomRVData::GetMaxLength() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetMaxLength() : 0;
+}
+
+TRVStyle* TCustomRVData::GetRVStyle() {
+  TCustomRVData* parent = GetParentData();
+  return parent ? parent->GetRVStyle() : nullptr;
+}
+
+TRVPaletteAction TCustomRVData::GetDoInPaletteMode() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetDoInPaletteMode() : rvpaDoNothing;
+}
+
+QString TCustomRVData::GetDelimiters() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetDelimiters() : QString();
+}
+
+bool TCustomRVData::UseStyleTemplates() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this && root->UseStyleTemplates();
+}
+
+TRVThumbnailCache* TCustomRVData::GetThumbnailCache() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetThumbnailCache() : nullptr;
+}
+
+TCustomRVItemInfo* TCustomRVData::GetItem(int itemNo) const {
+  CheckItemIndex(itemNo);
+  return FItems->GetItemObject(itemNo);
+}
+
+void TCustomRVData::CheckItemIndex(int itemNo) const {
+  if (itemNo < 0 || itemNo >= ItemCount()) RaiseRVError(TRVError::ItemIndexOutOfBounds);
+}
+
+TRVRawByteString TCustomRVData::GetItemTextR(int itemNo) const { return GetItem(itemNo)->ItemText; }
+
+void TCustomRVData::SetItemTextR(int itemNo, const TRVRawByteString& s) {
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  if (item->ItemOptions & rvioUnicode) CheckRawUnicodeLength(s);
+  item->ItemText = s;
+}
+
+// ---- emptying
+
+void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool) {
+  if (!item) return;
+  if (item->Checkpoint && item->Checkpoint != item->FCopiedCheckpoint.get())
+    FreeCheckpoint(item->Checkpoint, true, true);
+  if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->HasThumbnail())
+    if (auto* owner = dynamic_cast<TRVThumbnailOwner*>(item))
+      if (TRVThumbnailCache* cache = GetThumbnailCache()) cache->RemoveThumbnail(owner);
+  delete item;
+}
+
+void TCustomRVData::FreeItem(int itemNo, bool clearing) {
+  if (itemNo < 0 || itemNo >= ItemCount()) return;
+  TCustomRVItemInfo* item = FItems->GetItemObject(itemNo);
+  if (!item) return;
+  TRVRawByteString text = item->ItemText;
+  ItemAction(rviaDestroying, item, text, this);
+  ControlAction(this, rvcaDestroy, itemNo, item);
+  DestroyItemObject(item, clearing);
+  // The entry stays for the caller to remove; it must not point at the freed item meanwhile.
+  FItems->SetItemObject(itemNo, nullptr);
+}
+
+void TCustomRVData::DeleteItems(int firstItemNo, int count) {
+  if (ShareItems() || firstItemNo < 0 || firstItemNo >= ItemCount() || count <= 0) return;
+  count = std::min(count, ItemCount() - firstItemNo);
+  for (int i = firstItemNo; i < firstItemNo + count; ++i) FreeItem(i, false);
+  FItems->DeleteRange(firstItemNo, count);
+}
+
+void TCustomRVData::DeleteSection(const QString& cpName) {
+  if (ShareItems()) return;
+  TRVCPInfo* cp = FirstCP;
+  while (cp && cp->Name != cpName) cp = cp->Next;
+  if (!cp) return;
+  const int first = GetItemNo(cp->ItemInfo);
+  if (first < 0) return;
+  int last = ItemCount() - 1;
+  for (TRVCPInfo* next = cp->Next; next; next = next->Next)
+    if (!next->Name.isEmpty()) {
+      last = GetItemNo(next->ItemInfo) - 1;
+      break;
+    }
+  DeleteItems(first, last - first + 1);
+}
+
+void TCustomRVData::Clear() {
+  const bool wasClearing = (State & rvstClearing) != 0;
+  State |= rvstClearing;
+  State &= ~(rvstFirstParaAborted | rvstLastParaAborted);
+  FFirstParaListNo = -1;
+  FFirstParaLevel = -1;
+  if (!ShareItems()) {
+    for (int i = 0; i < ItemCount(); ++i) FreeItem(i, true);
+    FItems->Clear();
+  }
+  FreeCheckpoint(NotAddedCP, false, true);
+  FirstCP = LastCP = nullptr;
+  if (QStringList* props = GetDocProperties()) props->clear();
+  if (!wasClearing) State &= ~rvstClearing;
+}
+
+// ---- adding
+
+void TCustomRVData::AdjustPara(TCustomRVItemInfo* item) {
+  TCustomRVItemInfo* last = FItems->Last();
+  if (item->ParaNo == -1 && last && !last->GetBoolValue(rvbpFullWidth)) {
+    item->ItemOptions |= rvioSameAsPrev;
+    item->ParaNo = last->ParaNo;
+    return;
+  }
+  // A list marker is never followed directly by an item that does not continue its line.
+  if (last && last->StyleNo == rvsListMarker) {
+    AddNLR(TRVRawByteString(), 0, -1);
+    last = FItems->Last();
+  }
+  item->ItemOptions &= ~rvioSameAsPrev;
+  const bool br = last && !item->GetBoolValue(rvbpFullWidth) && ((item->ItemOptions & rvioBR) || !FAllowNewPara);
+  if (br)
+    item->ItemOptions |= rvioBR;
+  else
+    item->ItemOptions &= ~rvioBR;
+  if (item->ParaNo == -1) item->ParaNo = 0;
+}
+
+void TCustomRVData::AddItemR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item, bool adjustPara) {
+  if (adjustPara) AdjustPara(item.get());
+  if (item->Checkpoint) {
+    // A checkpoint that came with the item becomes the pending one; the item takes it below.
+    TRVCPInfo* carried = item->Checkpoint;
+    item->Checkpoint = nullptr;
+    const QString name = carried->Name;
+    const bool raiseEvent = carried->RaiseEvent;
+    const TRVTag tag = carried->Tag;
+    if (carried == item->FCopiedCheckpoint.get())
+      item->FCopiedCheckpoint.reset();
+    else
+      delete carried;
+    AddNamedCheckpointExTag(name, raiseEvent, tag);
+  }
+  SetCP(item.get(), LastCP, NotAddedCP);
+  item->UpdatePaletteInfo(GetDoInPaletteMode(), false);
+  TRVRawByteString itemText = text;
+  item->Inserting(this, itemText, (State & rvstClearing) == 0);
+  TCustomRVItemInfo* added = item.release();
+  const int index = FItems->AddObject(itemText, added);
+  added->Inserted(this, index);
+}
+
+void TCustomRVData::AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item) {
+  AddItemR(text, std::move(item), false);
+}
+
+void TCustomRVData::AddItem(const QString& text, std::unique_ptr<TCustomRVItemInfo> item) {
+  AdjustPara(item.get());
+  const TRVRawByteString raw =
+      StringToItemText(text, (item->ItemOptions & rvioUnicode) != 0, GetItemCodePage2(item.get()));
+  AddItemR(raw, std::move(item), false);
+}
+
+bool TCustomRVData::IsUnicodeStyle(int styleNo) const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  return style && styleNo >= 0 && style->TextStyles().GetItem(styleNo)->Unicode;
+}
+
+std::unique_ptr<TCustomRVItemInfo> TCustomRVData::NewTextItem(int styleNo, int paraNo, const TRVTag& tag) {
+  std::unique_ptr<TCustomRVItemInfo> item = TextItemClass().Create(this);
+  item->StyleNo = styleNo < 0 ? rvsDefStyle : styleNo;
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  AdjustPara(item.get());
+  if (IsUnicodeStyle(GetActualStyle(item.get()))) item->ItemOptions |= rvioUnicode;
+  return item;
+}
+
+void TCustomRVData::AddNLRTag(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag) {
+  std::unique_ptr<TCustomRVItemInfo> item = NewTextItem(styleNo, paraNo, tag);
+  const TRVRawByteString text = ReplaceTabs(s, GetActualStyle(item.get()), false);
+  AddItemR(text, std::move(item), false);
+}
+
+void TCustomRVData::AddNLRTagNoTabs(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag) {
+  AddItemR(s, NewTextItem(styleNo, paraNo, tag), false);
+}
+
+int TCustomRVData::PendingTextStyle(int styleNo, int paraNo) const {
+  if (styleNo >= 0 && styleNo != rvsDefStyle) return styleNo;
+  if (paraNo == -1) {
+    const TCustomRVItemInfo* last = FItems->Last();
+    paraNo = last ? last->ParaNo : 0;
+  }
+  return GetActualStyleEx(rvsDefStyle, paraNo);
+}
+
+void TCustomRVData::AddNLATagNoTabs(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag) {
+  const int actual = PendingTextStyle(styleNo, paraNo);
+  const TRVRawByteString raw = IsUnicodeStyle(actual) ? AnsiToRawUnicode(GetStyleCodePage(actual), s) : s;
+  AddNLRTagNoTabs(raw, styleNo, paraNo, tag);
+}
+
+void TCustomRVData::AddNLATag(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag) {
+  const int actual = PendingTextStyle(styleNo, paraNo);
+  const TRVRawByteString raw = IsUnicodeStyle(actual) ? AnsiToRawUnicode(GetStyleCodePage(actual), s) : s;
+  AddNLRTag(raw, styleNo, paraNo, tag);
+}
+
+void TCustomRVData::AddNLWTagRaw(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag) {
+  CheckRawUnicodeLength(s);
+  const int actual = PendingTextStyle(styleNo, paraNo);
+  const TRVRawByteString raw = IsUnicodeStyle(actual) ? s : RawUnicodeToAnsi(GetStyleCodePage(actual), s);
+  AddNLRTag(raw, styleNo, paraNo, tag);
+}
+
+void TCustomRVData::AddNLWTag(const TRVUnicodeString& s, int styleNo, int paraNo, const TRVTag& tag) {
+  AddNLWTagRaw(StringToRawUnicode(s), styleNo, paraNo, tag);
+}
+
+void TCustomRVData::AddTab(int textStyleNo, int paraNo) {
+  auto item = std::make_unique<TRVTabItemInfo>(this);
+  item->FTextStyleNo = textStyleNo;
+  item->ParaNo = paraNo;
+  if (paraNo == -1) item->ItemOptions |= rvioSameAsPrev;
+  AddItemR(TRVRawByteString(), std::move(item), true);
+}
+
+void TCustomRVData::AddBreakExTag(int32_t width, TRVBreakStyle style, TColor color, const TRVTag& tag) {
+  auto item = std::make_unique<TRVBreakItemInfo>(this);
+  item->LineWidth = width;
+  item->Style = style;
+  item->Color = color;
+  item->Tag = tag;
+  item->ParaNo = 0;
+  AddItemR(TRVRawByteString(), std::move(item), true);
+}
+
+void TCustomRVData::AddBreakEx(int32_t width, TRVBreakStyle style, TColor color) {
+  AddBreakExTag(width, style, color, int32_t{0});
+}
+
+void TCustomRVData::AddBreakTag(const TRVTag& tag) { AddBreakExTag(1, rvbsLine, clNone, tag); }
+
+void TCustomRVData::AddBreak() { AddBreakTag(int32_t{0}); }
+
+int TCustomRVData::AddNamedCheckpointExTag(const QString& cpName, bool raiseEvent, const TRVTag& tag) {
+  if (NotAddedCP) return CPCount - 1;
+  NotAddedCP = new TRVCPInfo;
+  NotAddedCP->Name = cpName;
+  NotAddedCP->Tag = tag;
+  NotAddedCP->RaiseEvent = raiseEvent;
+  return CPCount++;
+}
+
+// ---- item text
+
+QString TCustomRVData::GetItemTextW(int itemNo) const { return GetItemTextExW(itemNo, GetItemTextR(itemNo)); }
+
+QString TCustomRVData::GetItemTextExW(int itemNo, const TRVRawByteString& sourceStr) const {
+  const TCustomRVItemInfo* item = GetItem(itemNo);
+  if (item->StyleNo < 0) return CodePageToUnicode(GetItemCodePage(itemNo), sourceStr);
+  if (item->ItemOptions & rvioUnicode) return RawUnicodeToString(sourceStr);
+  if (IsSymbolCharset(itemNo)) return RawUnicodeToString(SymbolAnsiToRawUnicode(sourceStr));
+  return CodePageToUnicode(GetItemCodePage(itemNo), sourceStr);
+}
+
+TRVAnsiString TCustomRVData::GetItemTextA(int itemNo) const { return GetItemTextExA(itemNo, GetItemCodePage(itemNo)); }
+
+TRVAnsiString TCustomRVData::GetItemTextExA(int itemNo, TRVCodePage codePage) const {
+  const TCustomRVItemInfo* item = GetItem(itemNo);
+  if (item->StyleNo >= 0 && (item->ItemOptions & rvioUnicode)) return RawUnicodeToAnsi(codePage, item->ItemText);
+  return item->ItemText;
+}
+
+void TCustomRVData::SetItemTextW(int itemNo, const QString& s) { SetItemTextR(itemNo, GetTextInItemFormatW(itemNo, s)); }
+
+void TCustomRVData::SetItemTextA(int itemNo, const TRVAnsiString& s) {
+  SetItemTextR(itemNo, GetTextInItemFormatA(itemNo, s));
+}
+
+TRVRawByteString TCustomRVData::GetTextInItemFormatW(int itemNo, const QString& s) const {
+  const TCustomRVItemInfo* item = GetItem(itemNo);
+  const TRVRawByteString raw = StringToRawUnicode(s);
+  if (item->StyleNo >= 0 && (item->ItemOptions & rvioUnicode)) return raw;
+  return RawUnicodeToAnsi(GetItemCodePage(itemNo), raw);
+}
+
+TRVRawByteString TCustomRVData::GetTextInItemFormatA(int itemNo, const TRVAnsiString& s) const {
+  const TCustomRVItemInfo* item = GetItem(itemNo);
+  if (item->StyleNo >= 0 && (item->ItemOptions & rvioUnicode)) return AnsiToRawUnicode(GetItemCodePage(itemNo), s);
+  return s;
+}
+
+int TCustomRVData::ItemLength(int itemNo) const {
+  const TCustomRVItemInfo* item = GetItem(itemNo);
+  if (item->StyleNo < 0) return 1;
+  return ItemTextLength(item->ItemText, item->ItemOptions);
+}
+
+int TCustomRVData::GetOffsBeforeItem(int itemNo) const { return GetItem(itemNo)->StyleNo < 0 ? 0 : 1; }
+
+int TCustomRVData::GetOffsAfterItem(int itemNo) const {
+  return GetItem(itemNo)->StyleNo < 0 ? 1 : ItemLength(itemNo) + 1;
+}
+
+TRVItemOptions TCustomRVData::GetItemOptions(int itemNo) const { return GetItem(itemNo)->ItemOptions; }
+
+TRVRawByteString TCustomRVData::ReplaceTabs(const TRVRawByteString& s, int styleNo, bool unicodeDef) const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  if (!style) return unicodeDef ? ExpandTabsRawUnicode(s, 8) : ExpandTabsAnsi(s, 8);
+  // Without spaces per tab the tabs stay: expanding them to nothing would lose them.
+  if (style->SpacesInTab <= 0) return s;
+  if (IsUnicodeStyle(styleNo)) return ExpandTabsRawUnicode(s, style->SpacesInTab);
+  return ExpandTabsAnsi(s, style->SpacesInTab);
+}
+
+// ---- code pages and characters
+
+TRVCodePage TCustomRVData::GetStyleCodePage(int styleNo) const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  if (!style) return 0;
+  if (styleNo < 0) return style->DefCodePage;
+  const int charset = style->TextStyles().GetItem(styleNo)->Charset;
+  return charset == DEFAULT_CHARSET ? style->DefCodePage : CharsetToCodePage(charset);
+}
+
+TRVCodePage TCustomRVData::GetItemCodePage(int itemNo) const { return GetItemCodePage2(GetItem(itemNo)); }
+
+TRVCodePage TCustomRVData::GetItemCodePage2(const TCustomRVItemInfo* item) const {
+  return GetStyleCodePage(GetActualStyle(const_cast<TCustomRVItemInfo*>(item)));
+}
+
+bool TCustomRVData::IsSymbolCharset(int itemNo) const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  const int s = GetActualStyle(GetItem(itemNo));
+  if (!style || s < 0) return false;
+  const TFontInfo* textStyle = style->TextStyles().GetItem(s);
+  return textStyle->Charset == kSymbolCharset || textStyle->FontName == u"Symbol" ||
+         textStyle->FontName == u"Wingdings";
+}
+
+uint32_t TCustomRVData::GetStyleLocale(int styleNo) const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  const int language = style && styleNo >= 0 ? CharsetToLanguage(style->TextStyles().GetItem(styleNo)->Charset) : 0;
+  return static_cast<uint32_t>(LocaleFromPrimaryLanguage(language));
+}
+
+TRVCodePage TCustomRVData::GetDefaultCodePage() const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  return style ? style->DefCodePage : 0;
+}
+
+bool TCustomRVData::IsDelimiterW(char16_t ch) const {
+  return ch == u'\t' || const_cast<TCustomRVData*>(this)->GetDelimiters().contains(QChar(ch));
+}
+
+bool TCustomRVData::IsDelimiterA(char ch, TRVCodePage codePage) const {
+  if (ch == '\t') return true;
+  const QString u = CodePageToUnicode(codePage, QByteArrayView(&ch, 1));
+  return !u.isEmpty() && IsDelimiterW(u[0].unicode());
+}
+
+bool TCustomRVData::IsItemTextDelimiter(const TRVRawByteString& s, int pos, TRVCodePage codePage,
+                                        TRVItemOptions options) const {
+  if (pos < 1) return false;
+  if (options & rvioUnicode) {
+    const qsizetype i = (pos - 1) * qsizetype{2};
+    if (i + 1 >= s.size()) return false;
+    return IsDelimiterW(static_cast<char16_t>(static_cast<uint8_t>(s[i]) | static_cast<uint8_t>(s[i + 1]) << 8));
+  }
+  if (pos > s.size()) return false;
+  return IsDelimiterA(s[pos - 1], codePage);
+}
+
+bool TCustomRVData::IsTextStyleSavedIn(int styleNo, int codeOption) const {
+  const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+  if (!style) return true;
+  const TRVTextOptions options = style->TextStyles().GetItem(styleNo)->Options;
+  const TRVTextOptions codes = {rvteoHTMLCode, rvteoRTFCode, rvteoDocXCode, rvteoDocXInRunCode};
+  const TRVTextOptions present = options * codes;
+  return present.Empty() || present == TRVTextOptions{static_cast<TRVTextOption>(codeOption)};
+}
+
+// ---- actual styles
+
+int TCustomRVData::GetActualStyleEx(int styleNo, int paraNo) const {
+  int s = styleNo;
+  if (s == rvsDefStyle) {
+    const TRVStyle* style = const_cast<TCustomRVData*>(this)->GetRVStyle();
+    const int def = style ? style->ParaStyles().Items(paraNo)->DefStyleNo : -1;
+    s = def >= 0 ? def : 0;
+  }
+  if (s < 0) return s;
+  return GetStyleFromStyleTemplate(s, paraNo);
+}
+
+int TCustomRVData::GetActualStyle(TCustomRVItemInfo* item) const { return GetActualStyleEx(item->StyleNo, item->ParaNo); }
+
+int TCustomRVData::GetActualTextStyle(TCustomRVItemInfo* item) const {
+  if (item->StyleNo >= 0) return GetActualStyle(item);
+  return GetActualStyleEx(item->GetAssociatedTextStyleNo(), item->ParaNo);
+}
+
+int TCustomRVData::GetStyleFromStyleTemplate(int styleNo, int) const {
+  // Styles are mapped through the style templates only where a control uses them; documents here do not.
+  return styleNo;
+}
+
+void TCustomRVData::ModifyStyleNoByTemplate(TCustomRVItemInfo* item, int newStyleNo) {
+  if (item->StyleNo >= 0)
+    item->StyleNo = newStyleNo;
+  else
+    item->SetAssociatedTextStyleNo(newStyleNo);
+}
+
+// ---- checkpoints
+
+void TCustomRVData::SetCP(TCustomRVItemInfo* item, TRVCPInfo*& prevCP, TRVCPInfo*& cp) {
+  if (!cp) return;
+  cp->Prev = prevCP;
+  cp->ItemInfo = item;
+  if (prevCP) {
+    cp->Next = prevCP->Next;
+  } else {
+    if (FirstCP) FirstCP->Prev = cp;
+    cp->Next = FirstCP;
+    FirstCP = cp;
+  }
+  const bool afterLast = prevCP && prevCP == LastCP;
+  if (prevCP) prevCP->Next = cp;
+  if (cp->Next) cp->Next->Prev = cp;
+  if (afterLast || !LastCP) LastCP = cp;
+  item->Checkpoint = cp;
+  cp = nullptr;
+}
+
+void TCustomRVData::DetachCheckpoint(TRVCPInfo* cp, bool decCPCount) {
+  if (!cp) return;
+  cp->ItemInfo = nullptr;
+  if (FirstCP == cp) FirstCP = cp->Next;
+  if (LastCP == cp) LastCP = cp->Prev;
+  if (cp->Prev) cp->Prev->Next = cp->Next;
+  if (cp->Next) cp->Next->Prev = cp->Prev;
+  if (decCPCount) --CPCount;
+}
+
+void TCustomRVData::FreeCheckpoint(TRVCPInfo*& cp, bool adjustLinks, bool decCPCount) {
+  // cp may be the holding item's own field: take the checkpoint out of it first.
+  TRVCPInfo* victim = cp;
+  if (!victim) return;
+  cp = nullptr;
+  if (adjustLinks) {
+    if (victim->ItemInfo && victim->ItemInfo->Checkpoint == victim) victim->ItemInfo->Checkpoint = nullptr;
+    DetachCheckpoint(victim, false);
+  }
+  delete victim;
+  if (decCPCount) --CPCount;
+}
+
+void TCustomRVData::UpdateCPItemNos() {
+  if (CPCount == 0) return;
+  int seen = 0;
+  for (int i = 0; i < ItemCount() && seen < CPCount; ++i)
+    if (TRVCPInfo* cp = FItems->GetItemObject(i)->Checkpoint) {
+      cp->ItemNo = i;
+      ++seen;
+    }
+}
+
+void TCustomRVData::UpdateCPPos(TRVCPInfo* cp, int itemNo) {
+  if (itemNo == -1 || !cp) return;
+  UpdateCPItemNos();
+  cp->ItemNo = itemNo;
+  cp->Next = cp->Prev = nullptr;
+  if (!FirstCP) {
+    FirstCP = LastCP = cp;
+  } else if (itemNo < FirstCP->ItemNo) {
+    cp->Next = FirstCP;
+    FirstCP->Prev = cp;
+    FirstCP = cp;
+  } else if (itemNo < LastCP->ItemNo) {
+    TRVCPInfo* after = FirstCP;
+    while (after->ItemNo <= itemNo) after = after->Next;
+    cp->Next = after;
+    cp->Prev = after->Prev;
+    after->Prev->Next = cp;
+    after->Prev = cp;
+  } else {
+    cp->Prev = LastCP;
+    LastCP->Next = cp;
+    LastCP = cp;
+  }
+}
+
+void TCustomRVData::AddCheckpointToItem(int itemNo, const TRVTag& tag, const QString& name, bool raiseEvent) {
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  if (item->Checkpoint) RaiseRVError(TRVError::CheckpointExists);
+  auto* cp = new TRVCPInfo;
+  cp->Tag = tag;
+  cp->Name = name;
+  cp->RaiseEvent = raiseEvent;
+  cp->ItemInfo = item;
+  item->Checkpoint = cp;
+  ++CPCount;
+  UpdateCPPos(cp, itemNo);
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,173 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "richtext/base/rvtypes.h"
+#include "richtext/document/rvdatatypes.h"
+#include "richtext/document/rvitem.h"
+#include "richtext/document/rvitemlist.h"
+
+namespace tavrino::rv {
+
+class TRVStyle;
+class TRVThumbnailCache;
+enum TRVBreakStyle : uint8_t;
+
+// A document: items in order with their paragraph structure and the checkpoints attached to them. It does
+// no layout; what belongs to the control showing it (options, style sheet, events) it asks its root for.
+class TCustomRVData {
+ public:
+  TCustomRVData();
+  TCustomRVData(const TCustomRVData&) = delete;
+  TCustomRVData& operator=(const TCustomRVData&) = delete;
+  virtual ~TCustomRVData();
+
+  int FFirstJumpNo = 0;
+  bool FAllowNewPara = true;
+  TRVCPInfo* FirstCP = nullptr;
+  TRVCPInfo* LastCP = nullptr;
+  // Created for the next item to be added; a document may end with one.
+  TRVCPInfo* NotAddedCP = nullptr;
+  TRVStates State = 0;
+  int FFirstParaListNo = -1;
+  int FFirstParaLevel = -1;
+  int CPCount = 0;  // the pending checkpoint included
+
+  // The tree of documents: the base document stands alone and is its own root.
+  virtual TCustomRVData* GetParentData() const { return nullptr; }
+  virtual TCustomRVData* GetRootData() { return this; }
+  virtual TCustomRVData* GetAbsoluteParentData() const { return nullptr; }
+  virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+  virtual TCustomRVData* GetRVData() { return this; }
+  virtual TCustomRVData* GetSourceRVData() { return this; }
+
+  // Settings of the control, asked of the root; a document that is its own root has none.
+  virtual bool GetWordWrap();
+  virtual TRVOptions GetOptions();
+  virtual void SetOptions(TRVOptions value);
+  virtual TRVFOptions GetRVFOptions();
+  virtual void SetRVFOptions(TRVFOptions value);
+  virtual TRVFWarnings GetRVFWarnings();
+  virtual void SetRVFWarnings(TRVFWarnings value);
+  virtual TRVFReaderStyleMode GetRVFTextStylesReadMode();
+  virtual TRVFReaderStyleMode GetRVFParaStylesReadMode();
+  virtual TRVFlags GetFlags() = 0;
+  virtual void SetFlags(TRVFlags value) = 0;
+  virtual int GetMaxLength();
+  virtual TRVStyle* GetRVStyle();
+  virtual TRVPaletteAction GetDoInPaletteMode();
+  virtual QString GetDelimiters();
+  virtual bool UseStyleTemplates();
+  virtual QStringList* GetDocProperties() { return nullptr; }
+  virtual TRVThumbnailCache* GetThumbnailCache();
+  bool TagsArePChars() { return (GetOptions() & rvoTagsArePChars) != 0; }
+
+  // Notifications the control reacts to; nothing in the base.
+  virtual void ItemAction(TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&, TCustomRVData*) {}
+  virtual void ControlAction(TCustomRVData*, TRVControlAction, int, TCustomRVItemInfo*) {}
+
+  virtual bool ShareItems() const { return false; }
+  virtual void DestroyItemObject(TCustomRVItemInfo* item, bool clearing);
+
+  // Items.
+  int ItemCount() const { return FItems->Count(); }
+  TCustomRVItemInfo* GetItem(int itemNo) const;
+  int GetItemNo(const TCustomRVItemInfo* item) const { return FItems->IndexOfObject(item); }
+  const TRVItemList& Items() const { return *FItems; }
+  // Raises "Item index is out of bounds" unless 0 <= itemNo < ItemCount.
+  void CheckItemIndex(int itemNo) const;
+  TRVRawByteString GetItemTextR(int itemNo) const;
+  void SetItemTextR(int itemNo, const TRVRawByteString& s);
+
+  // Emptying.
+  virtual void Clear();
+  virtual void DeleteItems(int firstItemNo, int count);
+  void DeleteSection(const QString& cpName);
+  void FreeItem(int itemNo, bool clearing);
+  void SetAddParagraphMode(bool allowNewPara) { FAllowNewPara = allowNewPara; }
+
+  // Adding at the end; a negative StyleNo of a text item stands for the paragraph's default style, and
+  // ParaNo -1 continues the current paragraph.
+  void AddItemR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item, bool adjustPara = true);
+  void AddItem(const QString& text, std::unique_ptr<TCustomRVItemInfo> item);
+  void AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item);
+  void AddNLRTag(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLR(const TRVRawByteString& s, int styleNo, int paraNo) { AddNLRTag(s, styleNo, paraNo, int32_t{0}); }
+  void AddNLATag(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLWTagRaw(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLWTag(const TRVUnicodeString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLTag(const QString& s, int styleNo, int paraNo, const TRVTag& tag) { AddNLWTag(s, styleNo, paraNo, tag); }
+  void AddNL(const QString& s, int styleNo, int paraNo) { AddNLWTag(s, styleNo, paraNo, int32_t{0}); }
+  // The adders of several lines of text use these: no tab replacement.
+  void AddNLRTagNoTabs(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLATagNoTabs(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddTab(int textStyleNo, int paraNo);
+  void AddBreakExTag(int32_t width, TRVBreakStyle style, TColor color, const TRVTag& tag);
+  void AddBreakEx(int32_t width, TRVBreakStyle style, TColor color);
+  void AddBreakTag(const TRVTag& tag);
+  void AddBreak();
+  // The pending checkpoint the next item takes; its number. A pending one is kept as it is.
+  int AddNamedCheckpointExTag(const QString& cpName, bool raiseEvent, const TRVTag& tag);
+
+  // Item text.
+  QString GetItemTextW(int itemNo) const;
+  QString GetItemText(int itemNo) const { return GetItemTextW(itemNo); }
+  QString GetItemTextEx(int itemNo, TRVCodePage) const { return GetItemTextW(itemNo); }
+  QString GetItemTextExW(int itemNo, const TRVRawByteString& sourceStr) const;
+  TRVAnsiString GetItemTextA(int itemNo) const;
+  TRVAnsiString GetItemTextExA(int itemNo, TRVCodePage codePage) const;
+  void SetItemTextW(int itemNo, const QString& s);
+  void SetItemText(int itemNo, const QString& s) { SetItemTextW(itemNo, s); }
+  void SetItemTextA(int itemNo, const TRVAnsiString& s);
+  TRVRawByteString GetTextInItemFormatW(int itemNo, const QString& s) const;
+  TRVRawByteString GetTextInItemFormatA(int itemNo, const TRVAnsiString& s) const;
+  int ItemLength(int itemNo) const;
+  int GetOffsBeforeItem(int itemNo) const;
+  int GetOffsAfterItem(int itemNo) const;
+  TRVItemOptions GetItemOptions(int itemNo) const;
+  TRVRawByteString ReplaceTabs(const TRVRawByteString& s, int styleNo, bool unicodeDef) const;
+
+  // Code pages and characters.
+  TRVCodePage GetStyleCodePage(int styleNo) const;
+  TRVCodePage GetItemCodePage(int itemNo) const;
+  TRVCodePage GetItemCodePage2(const TCustomRVItemInfo* item) const;
+  bool IsSymbolCharset(int itemNo) const;
+  uint32_t GetStyleLocale(int styleNo) const;
+  TRVCodePage GetDefaultCodePage() const;
+  bool IsDelimiterW(char16_t ch) const;
+  bool IsDelimiterA(char ch, TRVCodePage codePage) const;
+  bool IsItemTextDelimiter(const TRVRawByteString& s, int pos, TRVCodePage codePage, TRVItemOptions options) const;
+  bool IsTextStyleSavedIn(int styleNo, int codeOption) const;
+
+  // Actual styles: the paragraph default resolved for StyleNo 2147483647.
+  int GetActualStyle(TCustomRVItemInfo* item) const;
+  int GetActualTextStyle(TCustomRVItemInfo* item) const;
+  int GetActualStyleEx(int styleNo, int paraNo) const;
+  int GetStyleFromStyleTemplate(int styleNo, int paraNo) const;
+  virtual void ModifyStyleNoByTemplate(TCustomRVItemInfo* item, int newStyleNo);
+
+  // Checkpoints.
+  void SetCP(TCustomRVItemInfo* item, TRVCPInfo*& prevCP, TRVCPInfo*& cp);
+  void DetachCheckpoint(TRVCPInfo* cp, bool decCPCount);
+  void FreeCheckpoint(TRVCPInfo*& cp, bool adjustLinks, bool decCPCount);
+  void UpdateCPPos(TRVCPInfo* cp, int itemNo);
+  void UpdateCPItemNos();
+  void AddCheckpointToItem(int itemNo, const TRVTag& tag, const QString& name, bool raiseEvent);
+
+ protected:
+  void AdjustPara(TCustomRVItemInfo* item);
+  // A text item of StyleNo (negative: the paragraph default) with the Unicode option its style asks for.
+  std::unique_ptr<TCustomRVItemInfo> NewTextItem(int styleNo, int paraNo, const TRVTag& tag);
+  // The text style AddNLATag-like adders look at before the item exists.
+  int PendingTextStyle(int styleNo, int paraNo) const;
+  bool IsUnicodeStyle(int styleNo) const;
+  TRVItemList& ItemList() { return *FItems; }
+
+ private:
+  std::unique_ptr<TRVItemList> FOwnItems;
+  TRVItemList* FItems;
+};
+
+}  // namespace tavrino::rv

@@ -1,0 +1,439 @@
+#include "richtext/style/rvstylestream.h"
+
+#include "platform/gbk.h"
+#include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+constexpr const char* kBiDiModes[] = {"rvbdUnspecified", "rvbdLeftToRight", "rvbdRightToLeft"};
+constexpr const char* kUnderlineTypes[] = {
+    "rvutNormal",    "rvutThick",        "rvutDouble",          "rvutDotted",        "rvutThickDotted",
+    "rvutDashed",    "rvutThickDashed",  "rvutLongDashed",      "rvutThickLongDashed", "rvutDashDotted",
+    "rvutThickDashDotted", "rvutDashDotDotted", "rvutThickDashDotDotted"};
+constexpr const char* kHoverEffects[] = {"rvheUnderline"};
+constexpr const char* kFontStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr const char* kFontStylesEx[] = {"rvfsOverline", "rvfsAllCaps"};
+constexpr const char* kProtection[] = {
+    "rvprStyleProtect", "rvprStyleSplitProtect", "rvprModifyProtect",   "rvprDeleteProtect", "rvprConcateProtect",
+    "rvprRVFInsertProtect", "rvprDoNotAutoSwitch", "rvprParaStartProtect", "rvprSticking",    "rvprSticking2",
+    "rvprSticking3",    "rvprStickToTop",        "rvprStickToBottom"};
+constexpr const char* kTextOptions[] = {"rvteoHTMLCode", "rvteoRTFCode", "rvteoDocXCode", "rvteoDocXInRunCode",
+                                        "rvteoHidden"};
+constexpr const char* kSubSuperScript[] = {"rvsssNormal", "rvsssSubscript", "rvsssSuperScript"};
+constexpr const char* kFontInfoProperties[] = {
+    "rvfiFontName",   "rvfiSize",        "rvfiCharset",       "rvfiUnicode",        "rvfiBold",
+    "rvfiItalic",     "rvfiUnderline",   "rvfiStrikeout",     "rvfiOverline",       "rvfiAllCaps",
+    "rvfiSubSuperScriptType", "rvfiVShift", "rvfiColor",       "rvfiBackColor",      "rvfiJump",
+    "rvfiHoverBackColor", "rvfiHoverColor", "rvfiHoverUnderline", "rvfiJumpCursor",  "rvfiNextStyleNo",
+    "rvfiProtection", "rvfiCharScale",   "rvfiBaseStyleNo",   "rvfiBiDiMode",       "rvfiCharSpacing",
+    "rvfiHTMLCode",   "rvfiRTFCode",     "rvfiDocXCode",      "rvfiHidden",         "rvfiUnderlineType",
+    "rvfiUnderlineColor", "rvfiHoverUnderlineColor", "rvfiCustom", "rvfiCustom2",  "rvfiCustom3",
+    "rvfiCustom4",    "rvfiCustom5"};
+constexpr const char* kAlignments[] = {"rvaLeft", "rvaRight", "rvaCenter", "rvaJustify"};
+constexpr const char* kLineSpacingTypes[] = {"rvlsPercent", "rvlsSpaceBetween", "rvlsLineHeightAtLeast",
+                                             "rvlsLineHeightExact"};
+constexpr const char* kParaOptions[] = {"rvpaoNoWrap",           "rvpaoReadOnly",          "rvpaoStyleProtect",
+                                        "rvpaoDoNotWantReturns", "rvpaoKeepLinesTogether", "rvpaoKeepWithNext",
+                                        "rvpaoWidowOrphanControl"};
+constexpr const char* kParaInfoProperties[] = {
+    "rvpiFirstIndent",        "rvpiLeftIndent",         "rvpiRightIndent",        "rvpiSpaceBefore",
+    "rvpiSpaceAfter",         "rvpiAlignment",          "rvpiNextParaNo",         "rvpiDefStyleNo",
+    "rvpiLineSpacing",        "rvpiLineSpacingType",    "rvpiBackground_Color",   "rvpiBackground_BO_Left",
+    "rvpiBackground_BO_Top",  "rvpiBackground_BO_Right", "rvpiBackground_BO_Bottom", "rvpiBorder_Color",
+    "rvpiBorder_Style",       "rvpiBorder_Width",       "rvpiBorder_InternalWidth", "rvpiBorder_BO_Left",
+    "rvpiBorder_BO_Top",      "rvpiBorder_BO_Right",    "rvpiBorder_BO_Bottom",   "rvpiBorder_Vis_Left",
+    "rvpiBorder_Vis_Top",     "rvpiBorder_Vis_Right",   "rvpiBorder_Vis_Bottom",  "rvpiNoWrap",
+    "rvpiReadOnly",           "rvpiStyleProtect",       "rvpiDoNotWantReturns",   "rvpiKeepLinesTogether",
+    "rvpiKeepWithNext",       "rvpiTabs",               "rvpiBiDiMode",           "rvpiOutlineLevel",
+    "rvpiCustom",             "rvpiCustom2",            "rvpiCustom3",            "rvpiCustom4",
+    "rvpiCustom5"};
+constexpr const char* kBorderStyles[] = {"rvbNone", "rvbSingle", "rvbDouble", "rvbTriple", "rvbThickInside",
+                                         "rvbThickOutside"};
+constexpr const char* kTabAligns[] = {"rvtaLeft", "rvtaRight", "rvtaCenter"};
+constexpr const char* kListTypes[] = {"rvlstBullet",     "rvlstPicture",     "rvlstImageList",     "rvlstDecimal",
+                                      "rvlstLowerAlpha", "rvlstUpperAlpha",  "rvlstLowerRoman",    "rvlstUpperRoman",
+                                      "rvlstImageListCounter", "rvlstUnicodeBullet"};
+constexpr const char* kMarkerAlignments[] = {"rvmaLeft", "rvmaRight", "rvmaCenter"};
+constexpr const char* kListLevelOptions[] = {"rvloContinuous", "rvloLevelReset", "rvloLegalStyleNumbering"};
+constexpr const char* kFontPitches[] = {"fpDefault", "fpVariable", "fpFixed"};
+
+// "ModifiedProps": a set whose unknown member names are passed by; anything but a set is refused.
+template <class Style, class Props>
+void AddModifiedProps(TPropertyTable<Style>& t, std::span<const char* const> names) {
+  t.Add(
+      "ModifiedProps",
+      [names](const Style& s, TComponentWriter& w, const QByteArray& n) {
+        const TRVStyle* sheet = s.GetRVStyle();
+        if (s.ModifiedProperties.Empty() || (sheet && sheet->IgnoreStyleTemplates)) return;
+        std::vector<QByteArray> members;
+        for (size_t i = 0; i < names.size(); ++i)
+          if (s.ModifiedProperties.Bits() & (uint64_t(1) << i)) members.emplace_back(names[i]);
+        w.WritePropName(n);
+        w.WriteSet(members);
+      },
+      [names](Style& s, TComponentReader& r, QByteArrayView, QByteArrayView) {
+        const TStreamValue v = r.ReadValue();  // consumes the whole value before any error
+        if (v.Type != TValueType::vaSet) RaiseRVError(TRVError::InvalidPropertyValue, QStringLiteral("ModifiedProps (text)"));
+        uint64_t bits = 0;
+        for (const auto& member : v.Names)
+          for (size_t i = 0; i < names.size(); ++i)
+            if (member.compare(names[i], Qt::CaseInsensitive) == 0) bits |= uint64_t(1) << i;
+        s.ModifiedProperties = Props::FromBits(bits);
+      });
+}
+
+template <class Style>
+void AddBaseProperties(TPropertyTable<Style>& t, const char* defaultName) {
+  t.Integer("BaseStyleNo", [](const Style& s) { return s.BaseStyleNo; },
+            [](Style& s, int64_t v) { s.BaseStyleNo = int(v); }, -1)
+      .String("StyleName", [](const Style& s) { return s.StyleName; }, [](Style& s, QString v) { s.StyleName = v; },
+              QString::fromLatin1(defaultName))
+      .Boolean("Standard", [](const Style& s) { return s.Standard; }, [](Style& s, bool v) { s.Standard = v; }, true);
+}
+
+template <class Style>
+void AddStyleTemplateId(TPropertyTable<Style>& t) {
+  t.Integer("StyleTemplateId", [](const Style& s) { return s.StyleTemplateId; },
+            [](Style& s, int64_t v) { s.StyleTemplateId = int(v); }, -1)
+      .StoredWhen([](const Style& s) { return s.StoreStyleTemplateId(); });
+}
+
+const TPropertyTable<TRVRect>& RectProperties() {
+  static const TPropertyTable<TRVRect> t = [] {
+    TPropertyTable<TRVRect> t("TRVRect");
+    t.Integer("Top", [](const TRVRect& r) { return r.Top; }, [](TRVRect& r, int64_t v) { r.Top = int(v); }, 0)
+        .Integer("Left", [](const TRVRect& r) { return r.Left; }, [](TRVRect& r, int64_t v) { r.Left = int(v); }, 0)
+        .Integer("Right", [](const TRVRect& r) { return r.Right; }, [](TRVRect& r, int64_t v) { r.Right = int(v); }, 0)
+        .Integer("Bottom", [](const TRVRect& r) { return r.Bottom; }, [](TRVRect& r, int64_t v) { r.Bottom = int(v); },
+                 0);
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVBooleanRect>& BooleanRectProperties() {
+  static const TPropertyTable<TRVBooleanRect> t = [] {
+    using B = TRVBooleanRect;
+    TPropertyTable<B> t("TRVBooleanRect");
+    t.Boolean("Left", [](const B& r) { return r.Left; }, [](B& r, bool v) { r.Left = v; }, true)
+        .Boolean("Right", [](const B& r) { return r.Right; }, [](B& r, bool v) { r.Right = v; }, true)
+        .Boolean("Top", [](const B& r) { return r.Top; }, [](B& r, bool v) { r.Top = v; }, true)
+        .Boolean("Bottom", [](const B& r) { return r.Bottom; }, [](B& r, bool v) { r.Bottom = v; }, true);
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVBorder>& BorderProperties() {
+  static const TPropertyTable<TRVBorder> t = [] {
+    using B = TRVBorder;
+    TPropertyTable<B> t("TRVBorder");
+    t.Color("Color", [](const B& b) { return b.Color; }, [](B& b, TColor v) { b.Color = v; }, clWindowText)
+        .Enum("Style", [](const B& b) { return b.Style; }, [](B& b, int v) { b.Style = TRVBorderStyle(v); }, 0,
+              kBorderStyles)
+        .Integer("Width", [](const B& b) { return b.Width; }, [](B& b, int64_t v) { b.Width = int(v); }, 1)
+        .Integer("InternalWidth", [](const B& b) { return b.InternalWidth; },
+                 [](B& b, int64_t v) { b.InternalWidth = int(v); }, 1)
+        .Object("VisibleBorders", [](B& b) -> TRVBooleanRect& { return b.VisibleBorders; }, BooleanRectProperties())
+        .Object("BorderOffsets", [](B& b) -> TRVRect& { return b.BorderOffsets; }, RectProperties());
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVBackgroundRect>& BackgroundProperties() {
+  static const TPropertyTable<TRVBackgroundRect> t = [] {
+    using B = TRVBackgroundRect;
+    TPropertyTable<B> t("TRVBackgroundRect");
+    t.Object("BorderOffsets", [](B& b) -> TRVRect& { return b.BorderOffsets; }, RectProperties())
+        .Color("Color", [](const B& b) { return b.Color; }, [](B& b, TColor v) { b.Color = v; }, clNone);
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVTabInfo>& TabProperties() {
+  static const TPropertyTable<TRVTabInfo> t = [] {
+    using T = TRVTabInfo;
+    TPropertyTable<T> t("TRVTabInfo");
+    // The position has no default: it is always written.
+    t.Integer("Position", [](const T& x) { return x.Position(); }, [](T& x, int64_t v) { x.SetPosition(int(v)); }, 0)
+        .Always([](const T&) { return true; }, [](const T& x, TComponentWriter& w) { w.WriteInteger(x.Position()); })
+        .String("Leader", [](const T& x) { return x.Leader; }, [](T& x, QString v) { x.Leader = v; })
+        .Enum("Align", [](const T& x) { return x.Align; }, [](T& x, int v) { x.Align = TRVTabAlign(v); }, 0,
+              kTabAligns);
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVMarkerFont>& MarkerFontProperties() {
+  static const TPropertyTable<TRVMarkerFont> t = [] {
+    using F = TRVMarkerFont;
+    TPropertyTable<F> t("TRVMarkerFont");
+    t.MappedInteger("Charset", [](const F& f) { return f.Charset; }, [](F& f, int64_t v) { f.Charset = int(v); },
+                    DEFAULT_CHARSET, CharsetIdents(), 0, 255)
+        .Color("Color", [](const F& f) { return f.Color; }, [](F& f, TColor v) { f.Color = v; }, clWindowText)
+        .Integer("Height", [](const F& f) { return f.Height(); }, [](F& f, int64_t v) { f.SetHeight(int(v)); }, 0)
+        .Always([](const F& f) { return f.Size != 8; }, [](const F& f, TComponentWriter& w) { w.WriteInteger(f.Height()); })
+        .String("Name", [](const F& f) { return f.Name; }, [](F& f, QString v) { f.Name = v; })
+        .Always([](const F& f) { return f.Name != QLatin1String("Arial"); },
+                [](const F& f, TComponentWriter& w) { w.WriteString(f.Name); })
+        .Enum("Pitch", [](const F& f) { return f.Pitch; }, [](F& f, int v) { f.Pitch = TFontPitch(v); }, 0,
+              kFontPitches)
+        .Set("Style", [](const F& f) { return uint64_t(f.Style); }, [](F& f, uint64_t v) { f.Style = int(v); }, 0,
+             kFontStyles);
+    return t;
+  }();
+  return t;
+}
+
+// Text written as hexadecimal digits: a short string below 256 characters, else a long one.
+void WriteHexCode(TComponentWriter& w, const QByteArray& hex) { w.WriteString(QString::fromLatin1(hex)); }
+
+const TPropertyTable<TRVListLevel>& ListLevelProperties() {
+  static const TPropertyTable<TRVListLevel> t = [] {
+    using L = TRVListLevel;
+    TPropertyTable<L> t("TRVListLevel");
+    t.Enum("ListType", [](const L& l) { return l.ListType; }, [](L& l, int v) { l.ListType = TRVListType(v); }, 0,
+           kListTypes)
+        .Integer("ImageIndex", [](const L& l) { return l.ImageIndex; }, [](L& l, int64_t v) { l.ImageIndex = int(v); },
+                 0)
+        .Integer("LeftIndent", [](const L& l) { return l.LeftIndent; }, [](L& l, int64_t v) { l.LeftIndent = int(v); },
+                 0)
+        .Integer("FirstIndent", [](const L& l) { return l.FirstIndent; },
+                 [](L& l, int64_t v) { l.FirstIndent = int(v); }, 10)
+        .Integer("MarkerIndent", [](const L& l) { return l.MarkerIndent; },
+                 [](L& l, int64_t v) { l.MarkerIndent = int(v); }, 0)
+        .Enum("MarkerAlignment", [](const L& l) { return l.MarkerAlignment; },
+              [](L& l, int v) { l.MarkerAlignment = TRVMarkerAlignment(v); }, 0, kMarkerAlignments)
+        .Add(
+            "Font",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              if (const TRVMarkerFont* f = l.FontIfAny()) MarkerFontProperties().Write(*f, w, n + '.');
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView sub) {
+              if (sub.isEmpty()) {
+                r.SkipValue();
+                r.UnknownProperty("TRVListLevel", n);
+                return;
+              }
+              MarkerFontProperties().ReadNamed(l.Font(), r, sub, n);
+            })
+        .Set("Options", [](const L& l) { return l.Options.Bits(); },
+             [](L& l, uint64_t v) { l.Options = TRVListLevelOptions::FromBits(v); },
+             TRVListLevelOptions{rvloContinuous, rvloLevelReset}.Bits(), kListLevelOptions)
+        .Integer("StartFrom", [](const L& l) { return l.StartFrom; }, [](L& l, int64_t v) { l.StartFrom = int(v); }, 1)
+        // Image lists are not kept on this platform: a stored tag is read and dropped.
+        .ReadOnly("ILTag", [](L&, TComponentReader& r, QByteArrayView n, QByteArrayView) { (void)r.ReadInteger(n); })
+        .ReadOnly("ImageList", [](L&, TComponentReader& r, QByteArrayView, QByteArrayView) { r.SkipValue(); })
+        .Add(
+            "FormatStringWCode",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              if (l.FormatStringW.isEmpty()) return;
+              w.WritePropName(n);
+              WriteHexCode(w, UnicodeToHex4(l.FormatStringW));
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+              l.FormatStringW = Hex4ToUnicode(r.ReadString(n).toLatin1());
+            })
+        .Add(
+            "FormatStringCode",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              w.WritePropName(n);
+              WriteHexCode(w, StringToHex(ToAnsi(l.FormatString)));
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+              l.FormatString = FromAnsi(HexToString(r.ReadString(n).toLatin1()));
+            })
+        .Add(
+            "FormatStringCodeW",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              w.WritePropName(n);
+              WriteHexCode(w, UnicodeToHex4(l.FormatString));
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+              l.FormatString = Hex4ToUnicode(r.ReadString(n).toLatin1());
+            });
+    return t;
+  }();
+  return t;
+}
+
+}  // namespace
+
+const TPropertyTable<TFontInfo>& FontInfoStreamProperties() {
+  static const TPropertyTable<TFontInfo> t = [] {
+    using F = TFontInfo;
+    TPropertyTable<F> t("TFontInfo");
+    AddBaseProperties(t, "Font Style");
+    AddStyleTemplateId(t);
+    t.Enum("BiDiMode", [](const F& f) { return f.BiDiMode; }, [](F& f, int v) { f.BiDiMode = TRVBiDiMode(v); }, 0,
+           kBiDiModes)
+        .MappedInteger("JumpCursor", [](const F& f) { return f.JumpCursor; },
+                       [](F& f, int64_t v) { f.JumpCursor = int16_t(v); }, 101, CursorIdents(), INT16_MIN, INT16_MAX)
+        .String("FontName", [](const F& f) { return f.FontName; }, [](F& f, QString v) { f.FontName = v; }, "Arial")
+        .Integer("Size", [](const F& f) { return f.Size; }, [](F& f, int64_t v) { f.Size = int(v); }, 10)
+        .Color("Color", [](const F& f) { return f.Color; }, [](F& f, TColor v) { f.Color = v; }, clWindowText)
+        .Color("BackColor", [](const F& f) { return f.BackColor; }, [](F& f, TColor v) { f.BackColor = v; }, clNone)
+        .Color("HoverColor", [](const F& f) { return f.HoverColor; }, [](F& f, TColor v) { f.HoverColor = v; }, clNone)
+        .Color("HoverBackColor", [](const F& f) { return f.HoverBackColor; },
+               [](F& f, TColor v) { f.HoverBackColor = v; }, clNone)
+        .Color("UnderlineColor", [](const F& f) { return f.UnderlineColor; },
+               [](F& f, TColor v) { f.UnderlineColor = v; }, clNone)
+        .Color("HoverUnderlineColor", [](const F& f) { return f.HoverUnderlineColor; },
+               [](F& f, TColor v) { f.HoverUnderlineColor = v; }, clNone)
+        .Enum("UnderlineType", [](const F& f) { return f.UnderlineType; },
+              [](F& f, int v) { f.UnderlineType = TRVUnderlineType(v); }, 0, kUnderlineTypes)
+        .Set("HoverEffects", [](const F& f) { return f.HoverEffects.Bits(); },
+             [](F& f, uint64_t v) { f.HoverEffects = TRVHoverEffects::FromBits(v); }, 0, kHoverEffects)
+        .Set("Style", [](const F& f) { return uint64_t(f.Style); }, [](F& f, uint64_t v) { f.Style = int(v); }, 0,
+             kFontStyles)
+        .Set("StyleEx", [](const F& f) { return f.StyleEx.Bits(); },
+             [](F& f, uint64_t v) { f.StyleEx = TRVFontStyles::FromBits(v); }, 0, kFontStylesEx)
+        .Integer("VShift", [](const F& f) { return f.VShift; }, [](F& f, int64_t v) { f.VShift = int(v); }, 0)
+        .MappedInteger("Charset", [](const F& f) { return f.Charset; }, [](F& f, int64_t v) { f.Charset = uint8_t(v); },
+                       DEFAULT_CHARSET, CharsetIdents(), 0, 255)
+        .Set("Protection", [](const F& f) { return f.Protection.Bits(); },
+             [](F& f, uint64_t v) { f.Protection = TRVProtectOptions::FromBits(v); }, 0, kProtection)
+        .Set("Options", [](const F& f) { return f.Options.Bits(); },
+             [](F& f, uint64_t v) { f.Options = TRVTextOptions::FromBits(v); }, 0, kTextOptions)
+        .Integer("CharScale", [](const F& f) { return f.CharScale; }, [](F& f, int64_t v) { f.CharScale = int(v); }, 100)
+        .Integer("CharSpacing", [](const F& f) { return f.CharSpacing; },
+                 [](F& f, int64_t v) { f.CharSpacing = int(v); }, 0)
+        .Enum("SubSuperScriptType", [](const F& f) { return f.SubSuperScriptType; },
+              [](F& f, int v) { f.SubSuperScriptType = TRVSubSuperScriptType(v); }, 0, kSubSuperScript)
+        .Integer("ParaStyleTemplateId", [](const F& f) { return f.ParaStyleTemplateId; },
+                 [](F& f, int64_t v) { f.ParaStyleTemplateId = int(v); }, -1)
+        // The default depends on the style sheet, so the flag is always written.
+        .Boolean("Unicode", [](const F& f) { return f.Unicode; }, [](F& f, bool v) { f.Unicode = v; }, true)
+        .Always([](const F&) { return true; }, [](const F& f, TComponentWriter& w) { w.WriteBoolean(f.Unicode); })
+        .Boolean("Jump", [](const F& f) { return f.Jump; }, [](F& f, bool v) { f.Jump = v; }, false)
+        .Integer("NextStyleNo", [](const F& f) { return f.NextStyleNo; },
+                 [](F& f, int64_t v) { f.NextStyleNo = int(v); }, -1);
+    AddModifiedProps<F, TRVFontInfoProperties>(t, kFontInfoProperties);
+    t.ReadOnly("SingleSymbols", [](F& f, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+      if (r.ReadBoolean(n)) {
+        f.Protection.Include(rvprStyleProtect);
+        f.Protection.Include(rvprDoNotAutoSwitch);
+      }
+    });
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TParaInfo>& ParaInfoStreamProperties() {
+  static const TPropertyTable<TParaInfo> t = [] {
+    using P = TParaInfo;
+    TPropertyTable<P> t("TParaInfo");
+    AddBaseProperties(t, "Paragraph Style");
+    AddStyleTemplateId(t);
+    t.Integer("FirstIndent", [](const P& p) { return p.FirstIndent; }, [](P& p, int64_t v) { p.FirstIndent = int(v); },
+              0)
+        .Integer("LeftIndent", [](const P& p) { return p.LeftIndent; }, [](P& p, int64_t v) { p.LeftIndent = int(v); },
+                 0)
+        .Integer("RightIndent", [](const P& p) { return p.RightIndent; },
+                 [](P& p, int64_t v) { p.RightIndent = int(v); }, 0)
+        .Integer("SpaceBefore", [](const P& p) { return p.SpaceBefore(); },
+                 [](P& p, int64_t v) { p.SetSpaceBefore(int(v)); }, 0)
+        .Integer("SpaceAfter", [](const P& p) { return p.SpaceAfter(); },
+                 [](P& p, int64_t v) { p.SetSpaceAfter(int(v)); }, 0)
+        .Integer("LineSpacing", [](const P& p) { return p.LineSpacing; },
+                 [](P& p, int64_t v) { p.LineSpacing = int(v); }, 100)
+        .Enum("LineSpacingType", [](const P& p) { return p.LineSpacingType; },
+              [](P& p, int v) { p.LineSpacingType = TRVLineSpacingType(v); }, 0, kLineSpacingTypes)
+        .Enum("Alignment", [](const P& p) { return p.Alignment; }, [](P& p, int v) { p.Alignment = TRVAlignment(v); },
+              0, kAlignments)
+        .Object("Border", [](P& p) -> TRVBorder& { return p.Border; }, BorderProperties())
+        .Object("Background", [](P& p) -> TRVBackgroundRect& { return p.Background; }, BackgroundProperties())
+        .Set("Options", [](const P& p) { return p.Options.Bits(); },
+             [](P& p, uint64_t v) { p.Options = TRVParaOptions::FromBits(v); }, 0, kParaOptions)
+        .Enum("BiDiMode", [](const P& p) { return p.BiDiMode; }, [](P& p, int v) { p.BiDiMode = TRVBiDiMode(v); }, 0,
+              kBiDiModes)
+        .Integer("OutlineLevel", [](const P& p) { return p.OutlineLevel; },
+                 [](P& p, int64_t v) { p.OutlineLevel = int(v); }, 0)
+        .Collection(
+            "Tabs", [](const P& p) { return p.Tabs.Count(); },
+            [](const P& p, int i) -> const TRVTabInfo& { return *p.Tabs.Items(i); }, [](P& p) { p.Tabs.Clear(); },
+            [](P& p) -> TRVTabInfo& { return *p.Tabs.Add(); }, TabProperties())
+        .Integer("NextParaNo", [](const P& p) { return p.NextParaNo; }, [](P& p, int64_t v) { p.NextParaNo = int(v); },
+                 -1)
+        .Integer("DefStyleNo", [](const P& p) { return p.DefStyleNo; }, [](P& p, int64_t v) { p.DefStyleNo = int(v); },
+                 -1);
+    AddModifiedProps<P, TRVParaInfoProperties>(t, kParaInfoProperties);
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVListInfo>& ListInfoStreamProperties() {
+  static const TPropertyTable<TRVListInfo> t = [] {
+    using L = TRVListInfo;
+    TPropertyTable<L> t("TRVListInfo");
+    AddBaseProperties(t, "List Style");
+    t.Collection(
+         "Levels", [](const L& l) { return l.Levels.Count(); },
+         [](const L& l, int i) -> const TRVListLevel& { return *l.Levels.Items(i); }, [](L& l) { l.Levels.Clear(); },
+         [](L& l) -> TRVListLevel& { return *l.Levels.Add(); }, ListLevelProperties())
+        .Boolean("OneLevelPreview", [](const L& l) { return l.OneLevelPreview; },
+                 [](L& l, bool v) { l.OneLevelPreview = v; }, false)
+        // Always written; reading ListID makes an id when there is none yet.
+        .Add(
+            "LstID",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              w.WritePropName(n);
+              w.WriteInteger(l.ListID());
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView) { l.SetListIDRaw(int(r.ReadInteger(n))); });
+    return t;
+  }();
+  return t;
+}
+
+namespace {
+
+template <class Infos, class Item>
+QByteArray WriteInfos(const Infos& styles, const TPropertyTable<Item>& table) {
+  QByteArray out;
+  TComponentWriter w(out);
+  WriteCollection(w, styles.Count(), [&](int i) -> const Item& { return *static_cast<const Item*>(styles.BaseItem(i)); },
+                  table);
+  return out;
+}
+
+template <class Infos, class Item>
+void ReadInfos(QByteArrayView data, Infos& styles, const TPropertyTable<Item>& table, const TStreamWarning& onUnknown) {
+  TComponentReader r(data);
+  r.OnError = onUnknown;
+  const int before = styles.Count();
+  try {
+    ReadCollection(r, [&]() -> Item& { return *static_cast<Item*>(styles.AddBase()); }, table);
+  } catch (...) {
+    // No style half read, and none of a collection that did not read, stays behind.
+    while (styles.Count() > before) styles.Delete(styles.Count() - 1);
+    throw;
+  }
+}
+
+}  // namespace
+
+QByteArray WriteStyleCollection(const TFontInfos& styles) { return WriteInfos(styles, FontInfoStreamProperties()); }
+QByteArray WriteStyleCollection(const TParaInfos& styles) { return WriteInfos(styles, ParaInfoStreamProperties()); }
+QByteArray WriteStyleCollection(const TRVListInfos& styles) { return WriteInfos(styles, ListInfoStreamProperties()); }
+
+void ReadStyleCollection(QByteArrayView data, TFontInfos& styles, const TStreamWarning& onUnknown) {
+  ReadInfos(data, styles, FontInfoStreamProperties(), onUnknown);
+}
+void ReadStyleCollection(QByteArrayView data, TParaInfos& styles, const TStreamWarning& onUnknown) {
+  ReadInfos(data, styles, ParaInfoStreamProperties(), onUnknown);
+}
+void ReadStyleCollection(QByteArrayView data, TRVListInfos& styles, const TStreamWarning& onUnknown) {
+  ReadInfos(data, styles, ListInfoStreamProperties(), onUnknown);
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,33 @@
+#pragma once
+// The style collections as the class library's component streaming stores them inside RVF: each style
+// class lists its streamed properties here, with the defaults that decide what is written.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+#include "platform/componentstream.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvlistinfo.h"
+#include "richtext/style/rvparainfo.h"
+
+namespace tavrino::rv {
+
+const TPropertyTable<TFontInfo>& FontInfoStreamProperties();
+const TPropertyTable<TParaInfo>& ParaInfoStreamProperties();
+const TPropertyTable<TRVListInfo>& ListInfoStreamProperties();
+
+// A collection value (its first byte is the collection marker 14).
+QByteArray WriteStyleCollection(const TFontInfos& styles);
+QByteArray WriteStyleCollection(const TParaInfos& styles);
+QByteArray WriteStyleCollection(const TRVListInfos& styles);
+
+// Appends the styles of a collection value to styles. A malformed value raises EComponentStreamError or
+// EDaruZadeError and leaves styles as they were; properties the classes do not know, and values that do
+// not fit, are skipped and reported to onUnknown.
+using TStreamWarning = std::function<void(const QString& message)>;
+void ReadStyleCollection(QByteArrayView data, TFontInfos& styles, const TStreamWarning& onUnknown = {});
+void ReadStyleCollection(QByteArrayView data, TParaInfos& styles, const TStreamWarning& onUnknown = {});
+void ReadStyleCollection(QByteArrayView data, TRVListInfos& styles, const TStreamWarning& onUnknown = {});
+
+}  // namespace tavrino::rv

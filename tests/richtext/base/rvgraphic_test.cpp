@@ -1,0 +1,412 @@
+#include "richtext/base/rvgraphic.h"
+
+#include <gtest/gtest.h>
+
+#include "richtext/base/rvfakegraphic.h"
+#include "richtext/base/rvwingraphic.h"
+#include "rvpixels.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rv;
+using tavrino::rv::test::Column;
+using tavrino::rv::test::Row;
+using tavrino::rv::test::Rows;
+using tavrino::rv::test::WhiteImage;
+
+namespace {
+
+class GraphicInterfaceTest : public ::testing::Test {
+ protected:
+  // Runs draw on a fresh canvas over a white image with a black 1-pixel pen and returns the image.
+  template <class F>
+  QImage Paint(int width, int height, F draw) {
+    QImage image = WhiteImage(width, height);
+    {
+      TCanvas canvas(&image);
+      canvas.Pen.Color = clBlack;
+      draw(canvas);
+    }
+    return image;
+  }
+  TRVWinGraphicInterface gi;
+};
+
+TEST_F(GraphicInterfaceTest, DragDropCaretDrawsTwoPixelDashesOnEvenRows) {
+  struct Case {
+    const char* name;
+    int y1, y2;
+    const char* column;  // rows 0..9 at x = 3 (x = 4 must match, x = 5 must stay white)
+  } cases[] = {
+      {"rows 3 to 6", 3, 6, "....#.#..."},
+      {"single odd row", 5, 5, ".........."},
+      {"single even row", 4, 4, "....#....."},
+      {"upside down", 6, 3, ".........."},
+      {"from zero", 0, 9, "#.#.#.#.#."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image = Paint(8, 10, [&](TCanvas& canvas) { gi.LineDragDropCaret(canvas, 3, c.y1, c.y2); });
+    EXPECT_EQ(Column(image, 3), QString::fromLatin1(c.column));
+    EXPECT_EQ(Column(image, 4), QString::fromLatin1(c.column));
+    EXPECT_EQ(Column(image, 5), QStringLiteral(".........."));
+    EXPECT_EQ(Column(image, 2), QStringLiteral(".........."));
+  }
+}
+
+TEST_F(GraphicInterfaceTest, TableResizeLinesDrawThreeOnePixelDashesPerPeriod) {
+  QImage one = Paint(4, 16, [&](TCanvas& canvas) { gi.DrawTableResizeVLine(canvas, 1, 0, 8); });
+  EXPECT_EQ(Column(one, 1), QStringLiteral("#.#.#..........."));
+  EXPECT_EQ(Column(one, 0), QStringLiteral("................"));
+  EXPECT_EQ(Column(one, 2), QStringLiteral("................"));
+
+  // A second period starts at row 8 and reaches row 12, past the end at 9.
+  QImage two = Paint(4, 16, [&](TCanvas& canvas) { gi.DrawTableResizeVLine(canvas, 1, 0, 9); });
+  EXPECT_EQ(Column(two, 1), QStringLiteral("#.#.#...#.#.#..."));
+
+  QImage h = Paint(20, 3, [&](TCanvas& canvas) { gi.DrawTableResizeHLine(canvas, 2, 12, 1); });
+  EXPECT_EQ(Rows(h), (QStringList{QStringLiteral("...................."),
+                                  QStringLiteral("..#.#.#...#.#.#....."),
+                                  QStringLiteral("....................")}));
+}
+
+TEST_F(GraphicInterfaceTest, LinesLeaveOutTheirEndPixel) {
+  QImage image = Paint(8, 8, [&](TCanvas& canvas) {
+    gi.Line(canvas, 1, 1, 5, 1);   // right
+    gi.Line(canvas, 5, 3, 1, 3);   // left
+    gi.Line(canvas, 7, 0, 7, 4);   // down
+    gi.Line(canvas, 0, 5, 3, 5);   // short
+    gi.Line(canvas, 2, 7, 2, 7);   // nothing at all
+  });
+  EXPECT_EQ(Rows(image), (QStringList{QStringLiteral(".......#"), QStringLiteral(".####..#"),
+                                      QStringLiteral(".......#"), QStringLiteral("..####.#"),
+                                      QStringLiteral("........"), QStringLiteral("###....."),
+                                      QStringLiteral("........"), QStringLiteral("........")}));
+}
+
+TEST_F(GraphicInterfaceTest, XorPenUndoesItselfAndStyledPensLeaveGaps) {
+  QImage image = Paint(30, 3, [&](TCanvas& canvas) {
+    canvas.Brush.Style = bsClear;
+    canvas.Pen.Mode = pmXor;
+    canvas.Pen.Color = clWhite;
+    gi.Line(canvas, 0, 0, 10, 0);
+    gi.Line(canvas, 0, 0, 10, 0);
+    gi.Line(canvas, 0, 1, 4, 1);
+    canvas.Pen.Mode = pmCopy;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psDot;
+    gi.Line(canvas, 0, 2, 30, 2);
+  });
+  EXPECT_EQ(Row(image, 0), QString(30, u'.'));
+  EXPECT_EQ(Row(image, 1).left(5), QStringLiteral("####."));
+  EXPECT_EQ(Row(image, 2), QStringLiteral("###...###...###...###...###..."));
+}
+
+TEST_F(GraphicInterfaceTest, RectangleFramesWithThePenAndFillsWithTheBrush) {
+  QImage image = Paint(8, 6, [&](TCanvas& canvas) {
+    canvas.Brush = {clRed, bsSolid};
+    gi.Rectangle(canvas, 1, 1, 6, 5);
+    canvas.Pen.Style = psClear;
+    canvas.Brush = {clBlack, bsSolid};
+    gi.Rectangle(canvas, 7, 0, 8, 2);
+  });
+  EXPECT_EQ(Rows(image), (QStringList{QStringLiteral(".......#"), QStringLiteral(".#####.#"),
+                                      QStringLiteral(".#####.."), QStringLiteral(".#####.."),
+                                      QStringLiteral(".#####.."), QStringLiteral("........")}));
+  for (QPoint frame : {QPoint(1, 1), QPoint(5, 1), QPoint(1, 4), QPoint(5, 4), QPoint(3, 4)})
+    EXPECT_EQ(image.pixel(frame), qRgb(0, 0, 0)) << frame.x() << "," << frame.y();
+  for (QPoint inside : {QPoint(2, 2), QPoint(4, 3)}) EXPECT_EQ(image.pixel(inside), qRgb(255, 0, 0));
+}
+
+TEST_F(GraphicInterfaceTest, BorrowedPainterKeepsItsOwnOffset) {
+  QImage image = WhiteImage(10, 2);
+  {
+    QPainter painter(&image);
+    painter.translate(3, 0);
+    TCanvas canvas(&painter);
+    gi.IntersectClipRect(canvas, 0, 0, 2, 2);
+    gi.FillColorRect(canvas, QRect(0, 0, 5, 1), clBlack);
+  }
+  EXPECT_EQ(Row(image, 0), QStringLiteral("...##....."));
+}
+
+TEST_F(GraphicInterfaceTest, MoveWindowOrgShiftsDrawingInBothModes) {
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced ? "advanced" : "compatible");
+    QPoint org(99, 99);
+    QImage image = Paint(16, 8, [&](TCanvas& canvas) {
+      gi.SetGraphicsMode(canvas, advanced);
+      gi.MoveWindowOrgAdvanced(canvas, 10, 5);
+      gi.GetWindowOrgEx(canvas, org);
+      gi.FillColorRect(canvas, QRect(0, 0, 2, 1), clBlack);
+    });
+    EXPECT_EQ(org, advanced ? QPoint(0, 0) : QPoint(-10, -5));
+    EXPECT_EQ(Row(image, 5), QStringLiteral("..........##...."));
+    EXPECT_EQ(Row(image, 0), QStringLiteral("................"));
+  }
+}
+
+TEST_F(GraphicInterfaceTest, GraphicsModeSwitchReportsThePreviousModeAndResetsTheTransform) {
+  auto canvas = gi.CreateScreenCanvas();
+  EXPECT_FALSE(gi.SetGraphicsMode(*canvas, true));
+  EXPECT_TRUE(gi.SetGraphicsMode(*canvas, true));
+  EXPECT_TRUE(gi.IsAdvancedGraphicsMode(*canvas));
+  TXForm shift;
+  shift.eDx = 7;
+  EXPECT_TRUE(gi.SetWorldTransform(*canvas, shift));
+  EXPECT_TRUE(gi.SetGraphicsMode(*canvas, false));
+  TXForm now;
+  gi.GetWorldTransform(*canvas, now);
+  EXPECT_EQ(now, TXForm{});
+  // A compatible-mode canvas has no world transform to set.
+  EXPECT_FALSE(gi.SetWorldTransform(*canvas, shift));
+  EXPECT_FALSE(gi.ModifyWorldTransform(*canvas, shift));
+}
+
+TEST_F(GraphicInterfaceTest, ModifyWorldTransformAppliesTheNewMatrixFirst) {
+  QImage image = Paint(20, 20, [&](TCanvas& canvas) {
+    gi.SetGraphicsMode(canvas, true);
+    TXForm scale{2, 0, 0, 2, 0, 0};
+    gi.SetWorldTransform(canvas, scale);
+    TXForm shift;
+    shift.eDx = 3;  // in the scaled space: 3 logical units = 6 pixels
+    gi.ModifyWorldTransform(canvas, shift);
+    gi.FillColorRect(canvas, QRect(0, 0, 1, 1), clBlack);
+  });
+  EXPECT_EQ(Row(image, 0), QStringLiteral("......##............"));
+  EXPECT_EQ(Row(image, 1), QStringLiteral("......##............"));
+  EXPECT_EQ(Row(image, 2), QStringLiteral("...................."));
+}
+
+TEST_F(GraphicInterfaceTest, ClipRegionIsSavedNarrowedAndRestored) {
+  QImage image = Paint(10, 3, [&](TCanvas& canvas) {
+    TRVRegion rgn;
+    bool valid = true;
+    gi.IntersectClipRectEx(canvas, 2, 0, 8, 3, rgn, valid);
+    EXPECT_FALSE(valid);  // no region before
+    ASSERT_TRUE(rgn);
+    TRVRegion inner;
+    bool innerValid = false;
+    gi.IntersectClipRectEx(canvas, 0, 0, 5, 3, inner, innerValid);
+    EXPECT_TRUE(innerValid);
+    gi.FillColorRect(canvas, QRect(0, 0, 10, 1), clBlack);  // clipped to 2..4
+    gi.RestoreClipRgn(canvas, inner, innerValid);
+    EXPECT_FALSE(inner);
+    gi.FillColorRect(canvas, QRect(0, 1, 10, 1), clBlack);  // clipped to 2..7
+    gi.RestoreClipRgn(canvas, rgn, valid);
+    EXPECT_FALSE(canvas.State.Clip.has_value());
+    gi.FillColorRect(canvas, QRect(0, 2, 10, 1), clBlack);  // not clipped
+  });
+  EXPECT_EQ(Rows(image), (QStringList{QStringLiteral("..###....."), QStringLiteral("..######.."),
+                                      QStringLiteral("##########")}));
+}
+
+TEST_F(GraphicInterfaceTest, RemoveClipRgnLiftsClippingUntilRestored) {
+  QImage image = Paint(6, 2, [&](TCanvas& canvas) {
+    gi.IntersectClipRect(canvas, 1, 0, 3, 2);
+    TRVRegion rgn;
+    bool valid = false;
+    gi.RemoveClipRgn(canvas, rgn, valid);
+    EXPECT_TRUE(valid);
+    gi.FillColorRect(canvas, QRect(0, 0, 6, 1), clBlack);
+    gi.RestoreClipRgn(canvas, rgn, valid);
+    gi.FillColorRect(canvas, QRect(0, 1, 6, 1), clBlack);
+  });
+  EXPECT_EQ(Rows(image), (QStringList{QStringLiteral("######"), QStringLiteral(".##...")}));
+}
+
+TEST_F(GraphicInterfaceTest, ClipRectFollowsTheWindowOrigin) {
+  QImage image = Paint(10, 1, [&](TCanvas& canvas) {
+    gi.SetWindowOrgEx(canvas, -4, 0, nullptr);  // logical 0 is pixel 4
+    gi.IntersectClipRect(canvas, 0, 0, 2, 1);
+    gi.SetWindowOrgEx(canvas, 0, 0, nullptr);  // the region stays where it was made
+    gi.FillColorRect(canvas, QRect(0, 0, 10, 1), clBlack);
+  });
+  EXPECT_EQ(Row(image, 0), QStringLiteral("....##...."));
+}
+
+TEST_F(GraphicInterfaceTest, SavedCanvasStateComesBack) {
+  auto canvas = gi.CreateScreenCanvas();
+  gi.SetMapMode(*canvas, MM_ANISOTROPIC);
+  gi.SetWindowExtEx(*canvas, 10, 10, nullptr);
+  int state = gi.SaveCanvasState(*canvas);
+  gi.SetWindowExtEx(*canvas, 20, 20, nullptr);
+  gi.SetTextAlign(*canvas, TA_BASELINE);
+  gi.IntersectClipRect(*canvas, 0, 0, 1, 1);
+  gi.RestoreCanvasState(*canvas, state);
+  QSize ext;
+  gi.GetWindowExtEx(*canvas, ext);
+  EXPECT_EQ(ext, QSize(10, 10));
+  EXPECT_EQ(gi.GetTextAlign(*canvas), TA_LEFT | TA_TOP);
+  EXPECT_FALSE(canvas->State.Clip.has_value());
+}
+
+TEST_F(GraphicInterfaceTest, AnisotropicMappingScalesFromWindowToViewport) {
+  QImage image = Paint(12, 4, [&](TCanvas& canvas) {
+    QSize previous;
+    gi.SetWindowExtEx(canvas, 5, 5, &previous);  // ignored in MM_TEXT
+    EXPECT_EQ(gi.SetMapMode(canvas, MM_ANISOTROPIC), MM_TEXT);
+    gi.SetWindowExtEx(canvas, 100, 100, &previous);
+    EXPECT_EQ(previous, QSize(1, 1));
+    gi.SetViewportExtEx(canvas, 300, 100, nullptr);
+    gi.SetViewportOrgEx(canvas, 1, 1, nullptr);
+    gi.FillColorRect(canvas, QRect(1, 0, 2, 1), clBlack);  // x 1..3 -> 4..10, y 0..1 -> 1..2
+  });
+  EXPECT_EQ(Rows(image), (QStringList{QStringLiteral("............"), QStringLiteral("....######.."),
+                                      QStringLiteral("............"), QStringLiteral("............")}));
+}
+
+TEST_F(GraphicInterfaceTest, TextMeasuresAddUpAndEmptyTextIsZeroWide) {
+  auto canvas = gi.CreateScreenCanvas();
+  canvas->Font.Name = QStringLiteral("Tahoma");
+  canvas->Font.SetSize(12);
+  EXPECT_EQ(canvas->Font.Height, -16);
+  EXPECT_EQ(gi.TextWidth(*canvas, u""), 0);
+  const QString text = QStringLiteral("Hello 中文");
+  QSize whole;
+  gi.GetTextExtentPoint32_W(*canvas, text, whole);
+  EXPECT_GT(whole.width(), 0);
+  std::vector<int> dx(static_cast<size_t>(text.size()));
+  int fit = -1;
+  QSize size;
+  gi.GetTextExtentExPoint_W(*canvas, text, whole.width() - 1, &fit, dx.data(), size);
+  EXPECT_EQ(dx.back(), whole.width());
+  EXPECT_EQ(fit, text.size() - 1);
+  TTextMetric tm;
+  ASSERT_TRUE(gi.GetTextMetrics(*canvas, tm));
+  EXPECT_EQ(tm.tmHeight, whole.height());
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+
+  // Character extra widens every character; the A flavour measures GBK text like the same characters.
+  gi.SetTextCharacterExtra(*canvas, 2);
+  QSize wider;
+  gi.GetTextExtentPoint32_W(*canvas, text, wider);
+  EXPECT_EQ(wider.width(), whole.width() + 2 * text.size());
+  canvas->Font.Charset = GB2312_CHARSET;
+  QSize ansi;
+  gi.GetTextExtentPoint32_A(*canvas, QByteArray("Hello \xD6\xD0\xCE\xC4"), ansi);
+  EXPECT_EQ(ansi, wider);
+}
+
+TEST_F(GraphicInterfaceTest, TextIsDrawnWithoutAntialiasing) {
+  QImage image = WhiteImage(60, 24);
+  {
+    TCanvas canvas(&image);
+    canvas.Font.Name = QStringLiteral("Tahoma");
+    canvas.Font.SetSize(12);
+    canvas.Font.Color = clBlack;
+    canvas.Brush.Style = bsClear;
+    gi.TextOut_(canvas, 2, 2, u"Wq中");
+  }
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = image.pixel(x, y);
+      ASSERT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255)) << x << "," << y;
+      dark += p == qRgb(0, 0, 0);
+    }
+  EXPECT_GT(dark, 20);
+  image.save(tavrino::test::OutputPath(QStringLiteral("richtext-textout.png")));
+}
+
+TEST_F(GraphicInterfaceTest, TextAlignmentPlacesTheReferencePoint) {
+  TRVFakeGraphicInterface fake;  // boxes of 7 x 10 every 8 pixels, descent 3
+  struct Case {
+    const char* name;
+    uint32_t align;
+    int left, top;
+  } cases[] = {
+      {"left top", TA_LEFT | TA_TOP, 20, 20},
+      {"right", TA_RIGHT | TA_TOP, 4, 20},
+      {"center", TA_CENTER | TA_TOP, 12, 20},
+      {"baseline", TA_LEFT | TA_BASELINE, 20, 10},
+      {"bottom", TA_LEFT | TA_BOTTOM, 20, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image = Paint(40, 40, [&](TCanvas& canvas) {
+      canvas.Font.Color = clBlack;
+      canvas.Brush.Style = bsClear;
+      fake.SetTextAlign(canvas, c.align);
+      fake.TextOut_(canvas, 20, 20, u"ab");
+    });
+    EXPECT_EQ(image.pixel(c.left, c.top), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(c.left - 1, c.top), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(c.left, c.top - 1), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(c.left + 14, c.top + 9), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(c.left + 15, c.top + 9), qRgb(255, 255, 255));
+  }
+}
+
+TEST_F(GraphicInterfaceTest, FakeInterfaceHasFixedMetrics) {
+  TRVFakeGraphicInterface fake;
+  fake.CharWidth = 6;
+  fake.Ascent = 9;
+  fake.Descent = 2;
+  auto canvas = fake.CreateScreenCanvas();
+  canvas->Font.SetSize(30);  // the font does not matter
+  QSize size;
+  fake.GetTextExtentPoint32_W(*canvas, u"abc", size);
+  EXPECT_EQ(size, QSize(18, 11));
+  fake.GetTextExtentPoint32_A(*canvas, "ab", size);
+  EXPECT_EQ(size, QSize(12, 11));
+  int fit = 0;
+  int dx[4];
+  fake.GetTextExtentExPoint_W(*canvas, u"abcd", 13, &fit, dx, size);
+  EXPECT_EQ(fit, 2);
+  EXPECT_EQ(std::vector<int>(dx, dx + 4), (std::vector<int>{6, 12, 18, 24}));
+  TTextMetric tm;
+  fake.GetTextMetrics(*canvas, tm);
+  EXPECT_EQ(tm.tmAscent, 9);
+  EXPECT_EQ(tm.tmDescent, 2);
+  EXPECT_EQ(tm.tmHeight, 11);
+  fake.TextOut_(*canvas, 1, 2, u"x");
+  ASSERT_EQ(fake.TextCalls.size(), 1u);
+  EXPECT_EQ(fake.TextCalls[0].Text, QStringLiteral("x"));
+}
+
+TEST_F(GraphicInterfaceTest, DiagonalBrushHatchesOverAnOpaqueBackground) {
+  QImage image = Paint(8, 8, [&](TCanvas& canvas) {
+    gi.SetDiagonalBrush(canvas, clRed, clBlack, 0, 0);
+    gi.FillRect(canvas, QRect(0, 0, 8, 8));
+  });
+  int black = 0, red = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      black += image.pixel(x, y) == qRgb(0, 0, 0);
+      red += image.pixel(x, y) == qRgb(255, 0, 0);
+    }
+  EXPECT_EQ(black + red, 64);
+  EXPECT_EQ(black, 8);  // one diagonal line per 8 x 8 cell
+}
+
+TEST_F(GraphicInterfaceTest, DeviceCapsAnswer96DpiForImages) {
+  QImage image = WhiteImage(30, 20);
+  TCanvas canvas(&image);
+  EXPECT_EQ(gi.GetDeviceCaps(canvas, LOGPIXELSX), 96);
+  EXPECT_EQ(gi.GetDeviceCaps(canvas, LOGPIXELSY), 96);
+  EXPECT_EQ(gi.GetDeviceCaps(canvas, HORZRES), 30);
+  EXPECT_EQ(gi.GetDeviceCaps(canvas, RASTERCAPS) & RC_PALETTE, 0);
+  auto compatible = gi.CreateCompatibleCanvas(canvas);
+  EXPECT_EQ(gi.GetDeviceCaps(*compatible, LOGPIXELSX), 96);
+  EXPECT_EQ(gi.CreatePrinterCanvas(), nullptr);
+}
+
+TEST_F(GraphicInterfaceTest, ImageListBlendsHalfwayUnlessNone) {
+  TCustomImageList list(2, 1);
+  QImage pic(2, 1, QImage::Format_ARGB32);
+  pic.setPixel(0, 0, qRgba(0, 0, 0, 255));
+  pic.setPixel(1, 0, qRgba(0, 0, 0, 0));  // transparent
+  list.Add(pic);
+  QImage plain = Paint(2, 1, [&](TCanvas& canvas) { gi.DrawImageList(canvas, list, 0, 0, 0, clNone); });
+  EXPECT_EQ(plain.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(plain.pixel(1, 0), qRgb(255, 255, 255));
+  QImage blended = Paint(2, 1, [&](TCanvas& canvas) { gi.DrawImageList(canvas, list, 0, 0, 0, clWhite); });
+  EXPECT_EQ(blended.pixel(0, 0), qRgb(127, 127, 127));
+  EXPECT_EQ(blended.pixel(1, 0), qRgb(255, 255, 255));
+  // An index outside the list draws nothing.
+  QImage none = Paint(2, 1, [&](TCanvas& canvas) { gi.DrawImageList(canvas, list, 5, 0, 0, clNone); });
+  EXPECT_EQ(none.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+}  // namespace

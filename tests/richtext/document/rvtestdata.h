@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvlayout.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv::test {
+
+// A root document answering the control's questions from plain fields, recording what it is told.
+class TTestRVData : public TCustomRVData {
+ public:
+  explicit TTestRVData(TRVStyle* style = nullptr) : Style(style) {}
+  ~TTestRVData() override { Clear(); }
+
+  TRVStyle* Style;
+  TRVOptions Options = 0;
+  TRVFOptions RVFOptions = 0;
+  TRVFWarnings RVFWarnings = 0;
+  TRVFlags Flags = rvflRoot;
+  QString Delimiters = QStringLiteral(" .;,:(){}\"/\\<>!?[]");
+  struct Action {
+    TRVItemAction Kind;
+    TCustomRVItemInfo* Item;
+    TRVRawByteString Text;
+  };
+  std::vector<Action> Actions;
+  TRVThumbnailCache ThumbnailCache;
+  QStringList DocProperties;
+
+  TRVFlags GetFlags() override { return Flags; }
+  void SetFlags(TRVFlags value) override { Flags = value; }
+  TRVStyle* GetRVStyle() override { return Style; }
+  TRVOptions GetOptions() override { return Options; }
+  void SetOptions(TRVOptions value) override { Options = value; }
+  TRVFOptions GetRVFOptions() override { return RVFOptions; }
+  void SetRVFOptions(TRVFOptions value) override { RVFOptions = value; }
+  TRVFWarnings GetRVFWarnings() override { return RVFWarnings; }
+  void SetRVFWarnings(TRVFWarnings value) override { RVFWarnings = value; }
+  QString GetDelimiters() override { return Delimiters; }
+  TRVThumbnailCache* GetThumbnailCache() override { return &ThumbnailCache; }
+  QStringList* GetDocProperties() override { return &DocProperties; }
+  void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text, TCustomRVData*) override {
+    Actions.push_back({action, item, text});
+  }
+};
+
+// An item of any kind, for the kinds whose classes live elsewhere (list markers, registered kinds).
+class TTestItem : public TRVSimpleRectItemInfo {
+ public:
+  explicit TTestItem(TCustomRVData* rvData) : TRVSimpleRectItemInfo(rvData) {}
+  TTestItem(TCustomRVData* rvData, int styleNo) : TRVSimpleRectItemInfo(rvData) { StyleNo = styleNo; }
+  std::unique_ptr<TCustomRVItemInfo> NewOfSameClass(TCustomRVData* rvData) const override {
+    return std::make_unique<TTestItem>(rvData);
+  }
+  using TCustomRVItemInfo::RVFHeaderOptions;
+};
+
+// A style sheet with `count` text styles (Arial 10) and `paraCount` paragraph styles.
+inline std::unique_ptr<TRVStyle> MakeStyle(int count = 2, int paraCount = 1) {
+  auto style = std::make_unique<TRVStyle>();
+  while (style->TextStyles().Count() < count) style->TextStyles().Add();
+  while (style->TextStyles().Count() > count) style->TextStyles().Delete(style->TextStyles().Count() - 1);
+  while (style->ParaStyles().Count() < paraCount) style->ParaStyles().Add();
+  while (style->ParaStyles().Count() > paraCount) style->ParaStyles().Delete(style->ParaStyles().Count() - 1);
+  return style;
+}
+
+}  // namespace tavrino::rv::test

@@ -1,0 +1,684 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRandomGenerator>
+
+#include "../document/rvtestdata.h"
+#include "richtext/document/rvlayout.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/format/rvfwriter.h"
+#include "richtext/style/rvstylestream.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+using namespace tavrino;
+using namespace tavrino::rv;
+using tavrino::rv::test::MakeStyle;
+using tavrino::rv::test::TTestRVData;
+
+namespace {
+
+TCustomRVItemInfo* AddText(TTestRVData& d, const QByteArray& text, int styleNo, int paraNo, int options = 0) {
+  auto item = TextItemClass().Create(&d);
+  item->StyleNo = styleNo;
+  item->ParaNo = paraNo;
+  item->ItemOptions = TRVItemOptions(options);
+  TCustomRVItemInfo* raw = item.get();
+  d.AddItemAsIsR(text, std::move(item));
+  return raw;
+}
+
+QByteArray Utf16(const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); }
+
+QByteArray Save(TTestRVData& d, const TRVFBackground* back = nullptr, const TRVLayoutInfo* layout = nullptr,
+                TColor color = clWhite) {
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(SaveRVFToStreamEx(d, b, rvfss_Full, color, back, layout, true));
+  return b.data();
+}
+
+bool Load(TTestRVData& d, const QByteArray& bytes, TRVLayoutInfo* layout = nullptr, TRVFBackground* back = nullptr) {
+  QByteArray copy = bytes;
+  QBuffer b(&copy);
+  b.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  return LoadRVFFromStream(d, b, color, back, layout);
+}
+
+}  // namespace
+
+TEST(RVFWriter, ExactBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(TTestRVData&, TRVStyle&)> build;
+    QByteArray expected;
+  } cases[] = {
+      {"empty document", [](TTestRVData& d, TRVStyle&) { d.AddNamedCheckpointExTag("cp", false, 0); }, QByteArray()},
+      {"Hi", [](TTestRVData& d, TRVStyle&) { AddText(d, "Hi", 0, 0); }, "-8 1 3 1\r\n0 1 0 0 0 0\r\nHi\r\n"},
+      {"two equal paragraphs share one record",
+       [](TTestRVData& d, TRVStyle&) {
+         AddText(d, "A", 0, 0);
+         AddText(d, "B", 0, 0);
+       },
+       "-8 1 3 1\r\n0 2 0 0 0 0\r\nA\r\nB\r\n"},
+      {"continuing the line makes a second record",
+       [](TTestRVData& d, TRVStyle&) {
+         AddText(d, "A", 0, 0);
+         AddText(d, "B", 0, 0, rvioSameAsPrev);
+       },
+       "-8 1 3 1\r\n0 1 0 0 0 0\r\nA\r\n0 1 -1 1 0 0\r\nB\r\n"},
+      {"Unicode in text mode", [](TTestRVData& d, TRVStyle&) { AddText(d, Utf16("A"), 0, 0, rvioUnicode); },
+       "-8 1 3 1\r\n0 1 0 8 3 0\r\n4100\r\n"},
+      {"Unicode in binary mode",
+       [](TTestRVData& d, TRVStyle&) {
+         d.RVFOptions = rvfoSaveBinary;
+         AddText(d, Utf16("A"), 0, 0, rvioUnicode);
+       },
+       QByteArray("-8 1 3 1\r\n0 1 0 8 0 0\r\nA\x00\x29\x20", 27)},
+      {"twips",
+       [](TTestRVData& d, TRVStyle& s) {
+         s.Units = rvstuTwips;
+         AddText(d, "Hi", 0, 0);
+       },
+       "-8 1 3 1\r\n-9 1 0 0 0 0 9\r\n1\r\n0 1 0 0 0 0\r\nHi\r\n"},
+      {"background without picture",
+       [](TTestRVData& d, TRVStyle&) {
+         d.RVFOptions = rvfoSaveBack;
+         AddText(d, "Hi", 0, 0);
+       },
+       "-8 1 3 1\r\n-7 0 -1 0 0 0 0 16777215\r\n0 1 0 0 0 0\r\nHi\r\n"},
+      {"checkpoint before its item and pending at the end",
+       [](TTestRVData& d, TRVStyle&) {
+         d.AddNamedCheckpointExTag("C1", true, 0);
+         AddText(d, "Hi", 0, 0);
+         d.AddNamedCheckpointExTag("End", false, 5);
+       },
+       "-8 1 3 1\r\n-2 1 0 0 0 0 1 0\r\nC1\r\n0 1 0 0 0 0\r\nHi\r\n-2 1 0 0 0 5 0 0\r\nEnd\r\n"},
+      {"line ends inside 8-bit text go as hexadecimal text",
+       [](TTestRVData& d, TRVStyle&) { AddText(d, QByteArray("a\r\nb\0c", 6), 0, 0); },
+       "-8 1 3 1\r\n0 1 0 0 3 0\r\n610D0A623F63\r\n"},
+      {"bytes 1 and 2 inside 8-bit text stay as they are",
+       [](TTestRVData& d, TRVStyle&) { AddText(d, "a\x01\x02", 0, 0); },
+       "-8 1 3 1\r\n0 1 0 0 0 0\r\na\x01\x02\r\n"},
+      {"U+2029 in binary mode goes as hexadecimal text",
+       [](TTestRVData& d, TRVStyle&) {
+         d.RVFOptions = rvfoSaveBinary;
+         AddText(d, Utf16(QString::fromUtf16(u"a\u2029")), 0, 0, rvioUnicode);
+       },
+       "-8 1 3 1\r\n0 1 0 8 3 0\r\n61002920\r\n"},
+  };
+  for (const auto& c : cases) {
+    auto style = MakeStyle(2, 1);
+    TTestRVData d(style.get());
+    c.build(d, *style);
+    TRVFBackground back;
+    EXPECT_EQ(tavrino::test::ToHex(Save(d, &back)), tavrino::test::ToHex(c.expected)) << c.name;
+  }
+}
+
+TEST(RVFWriter, LayoutBlockInBothModes) {
+  auto style = MakeStyle(1, 1);
+  TTestRVData d(style.get());
+  AddText(d, "x", 0, 0);
+  TRVLayoutInfo layout;
+  layout.LeftMargin = 7;
+  for (bool binary : {false, true}) {
+    d.RVFOptions = rvfoSaveLayout | rvfoLoadLayout | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+    const QByteArray bytes = Save(d, nullptr, &layout);
+    const QByteArray head = binary ? "-9 2 0 0 2 0 3\r\n\r\n" : "-9 2 0 0 0 0 3\r\n\r\n";
+    ASSERT_TRUE(bytes.contains(head)) << binary;
+    const QByteArray block = bytes.mid(bytes.indexOf(head) + head.size(), binary ? 37 : 66);
+    if (binary)
+      EXPECT_EQ(tavrino::test::ToHex(block.first(16)), "21 00 00 00 00 00 00 00 19 00 00 00 07 00 00 00");
+    else
+      EXPECT_EQ(block.first(24), "000000001900000007000000");
+    TTestRVData back(style.get());
+    back.RVFOptions = d.RVFOptions;
+    TRVLayoutInfo read;
+    ASSERT_TRUE(Load(back, bytes, &read)) << binary;
+    EXPECT_TRUE(read.Loaded);
+    EXPECT_EQ(read.LeftMargin, 7);
+  }
+}
+
+namespace {
+
+struct RandomDoc {
+  QRandomGenerator rng;
+  int Int(int lo, int hi) { return lo + int(rng.bounded(uint32_t(hi - lo + 1))); }
+
+  void FillStyles(TRVStyle& s) {
+    s.TextStyles().Clear();
+    s.ParaStyles().Clear();
+    const int fonts = Int(2, 5);
+    for (int i = 0; i < fonts; ++i) {
+      TFontInfo* f = s.TextStyles().Add();
+      f->Unicode = i % 2 == 0;
+      f->FontName = i == 1 ? QStringLiteral("Tahoma") : QString::fromUtf8("宋体");
+      f->Size = 8 + i;
+      f->Style = i;
+      f->Color = i == 3 ? clRed : clWindowText;
+      f->BackColor = i == 4 ? 0x123456 : clNone;
+      f->Charset = i == 1 ? 0 : 134;
+      f->CharSpacing = i;
+      f->Protection = TRVProtectOptions::FromBits(i);
+      f->StyleName = QStringLiteral("Font %1").arg(i);
+    }
+    for (int i = 0, n = Int(1, 3); i < n; ++i) {
+      TParaInfo* p = s.ParaStyles().Add();
+      p->StyleName = QStringLiteral("Para %1").arg(i);
+      p->Alignment = TRVAlignment(i % 4);
+      p->LeftIndent = i * 10;
+      p->SetSpaceBefore(i);
+      p->Border.Style = TRVBorderStyle(i % 3);
+      p->Background.Color = i ? clYellow : clNone;
+      if (i) p->Tabs.Add()->SetPosition(100 * i);
+    }
+  }
+
+  QByteArray Text(bool unicode) {
+    static const char16_t* samples[] = {u"Hi", u"A", u"宋体字", u"tab\there", u"a\r\nb", u"x\u2029y", u"", u"\"q\""};
+    const QString s = QString::fromUtf16(samples[rng.bounded(8)]);
+    return unicode ? Utf16(s) : s.toLatin1();
+  }
+
+  void Fill(TTestRVData& d, TRVStyle& s) {
+    const int fonts = s.TextStyles().Count(), paras = s.ParaStyles().Count();
+    for (int i = 0, n = Int(1, 40); i < n; ++i) {
+      if (rng.bounded(8) == 0) d.AddNamedCheckpointExTag(QStringLiteral("cp%1").arg(i), rng.bounded(2), Int(0, 3));
+      const int kind = rng.bounded(10);
+      const bool afterLine = d.ItemCount() > 0 && d.GetItem(d.ItemCount() - 1)->GetBoolValue(rvbpFullWidth);
+      int options = d.ItemCount() == 0 || afterLine ? 0 : (kind % 3 == 0 ? rvioSameAsPrev : kind % 3 == 1 ? rvioBR : 0);
+      if (kind == 0) {
+        auto tab = std::make_unique<TRVTabItemInfo>(&d);
+        tab->FTextStyleNo = Int(0, fonts - 1);
+        tab->ParaNo = Int(0, paras - 1);
+        tab->ItemOptions = TRVItemOptions(options == rvioBR ? 0 : options);
+        d.AddItemAsIsR("", std::move(tab));
+      } else if (kind == 1) {
+        auto line = std::make_unique<TRVBreakItemInfo>(&d, uint8_t(Int(1, 5)), TRVBreakStyle(Int(0, 4)), clBlue);
+        line->ParaNo = Int(0, paras - 1);
+        d.AddItemAsIsR("", std::move(line));
+      } else {
+        const int styleNo = Int(0, fonts - 1);
+        const bool unicode = s.TextStyles().Items(styleNo)->Unicode;
+        TCustomRVItemInfo* item =
+            AddText(d, Text(unicode), styleNo, Int(0, paras - 1), options | (unicode ? rvioUnicode : 0));
+        if (rng.bounded(5) == 0) item->Tag = int32_t(Int(1, 100));
+        if (rng.bounded(7) == 0) item->Hint = QStringLiteral("hint \"%1\"").arg(i);
+      }
+      TCustomRVItemInfo* last = d.GetItem(d.ItemCount() - 1);
+      // A paragraph keeps one paragraph style over its lines.
+      if (!last->ParaStart(false) && d.ItemCount() > 1) last->ParaNo = d.GetItem(d.ItemCount() - 2)->ParaNo;
+    }
+    if (rng.bounded(4) == 0) d.AddNamedCheckpointExTag("tail", false, 0);
+  }
+};
+
+QString DumpItems(TCustomRVData& d) {
+  QStringList out;
+  for (int i = 0; i < d.ItemCount(); ++i) {
+    const TCustomRVItemInfo* it = d.GetItem(i);
+    QString s = QStringLiteral("%1 p%2 o%3 [%4] t%5 h%6")
+                    .arg(it->StyleNo)
+                    .arg(it->ParaNo)
+                    .arg(it->ItemOptions & 63)
+                    .arg(QString::fromLatin1(it->ItemText.toHex()))
+                    .arg(std::get<int32_t>(it->Tag))
+                    .arg(it->Hint);
+    if (it->Checkpoint) s += QStringLiteral(" cp=%1/%2").arg(it->Checkpoint->Name).arg(it->Checkpoint->RaiseEvent);
+    if (auto* tab = dynamic_cast<const TRVTabItemInfo*>(it)) s += QStringLiteral(" ts%1").arg(tab->FTextStyleNo);
+    if (auto* line = dynamic_cast<const TRVBreakItemInfo*>(it))
+      s += QStringLiteral(" w%1 s%2").arg(line->LineWidth).arg(int(line->Style));
+    out << s;
+  }
+  if (d.NotAddedCP) out << "pending " + d.NotAddedCP->Name;
+  return out.join('\n');
+}
+
+}  // namespace
+
+TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
+  for (int seed = 1; seed <= 80; ++seed) {
+    RandomDoc r{QRandomGenerator(seed)};
+    auto style = std::make_unique<TRVStyle>();
+    r.FillStyles(*style);
+    TTestRVData d(style.get());
+    r.Fill(d, *style);
+    for (bool binary : {false, true}) {
+      // Every third document refers to its styles by name.
+      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | (binary ? TRVFOptions(rvfoSaveBinary) : 0u) |
+                     (seed % 3 == 0 ? TRVFOptions(rvfoUseStyleNames) : 0u);
+      const QByteArray bytes = Save(d);
+      if (seed % 3 == 0) {
+        EXPECT_TRUE(bytes.contains("\"Font ")) << seed;
+      }
+      auto otherStyle = MakeStyle(1, 1);
+      TTestRVData back(otherStyle.get());
+      back.RVFOptions = d.RVFOptions;
+      ASSERT_TRUE(Load(back, bytes)) << "seed " << seed << " binary " << binary;
+      EXPECT_EQ(back.RVFWarnings, 0u) << "seed " << seed;
+      EXPECT_EQ(DumpItems(back), DumpItems(d)) << "seed " << seed << " binary " << binary;
+      EXPECT_EQ(WriteStyleCollection(otherStyle->TextStyles()), WriteStyleCollection(style->TextStyles()));
+      EXPECT_EQ(WriteStyleCollection(otherStyle->ParaStyles()), WriteStyleCollection(style->ParaStyles()));
+      // What was read writes the same bytes again.
+      EXPECT_EQ(Save(back), bytes) << "seed " << seed;
+    }
+  }
+}
+
+// Streams that once lost what they held or did not read back as they were written: each loads, saves,
+// loads again and saves the same bytes, in text and in binary mode.
+TEST(RVFRoundTrip, StoredReproducers) {
+  struct Case {
+    const char* file;
+    TRVOptions options;
+    TRVFOptions rvfOptions;
+    bool ok;
+    TRVFWarnings warnings;
+    bool savedAsRead;  // the first save in text mode gives the file's own bytes
+    std::function<void(TTestRVData&, TRVStyle&)> check;
+  } cases[] = {
+      {"list-ids.rvf", 0, rvfoSaveTextStyles | rvfoSaveParaStyles, true, 0, false,
+       [](TTestRVData&, TRVStyle& s) {
+         ASSERT_EQ(s.ListStyles().Count(), 1);
+         EXPECT_EQ(s.ListStyles().Items(0)->ListID(), 12345);
+       }},
+      // A text style block after items that name a style it lacks: refused, the style sheet kept.
+      {"styles-after-items.rvf", 0, 0, false, rvfwConvUnknownStyles, false,
+       [](TTestRVData& d, TRVStyle& s) {
+         EXPECT_EQ(s.TextStyles().Count(), 2);
+         ASSERT_EQ(d.ItemCount(), 2);
+         EXPECT_EQ(d.GetItem(1)->StyleNo, 1);
+       }},
+      // ... or taken with the items mapped onto its styles and their text made Unicode like its style.
+      {"styles-after-items.rvf", 0, rvfoConvUnknownStylesToZero | rvfoSaveTextStyles, true, rvfwConvUnknownStyles | rvfwConvToUnicode,
+       false,
+       [](TTestRVData& d, TRVStyle& s) {
+         ASSERT_EQ(s.TextStyles().Count(), 1);
+         ASSERT_EQ(d.ItemCount(), 2);
+         for (int i = 0; i < 2; ++i) {
+           EXPECT_EQ(d.GetItem(i)->StyleNo, 0);
+           EXPECT_TRUE(d.GetItem(i)->ItemOptions & rvioUnicode);
+         }
+         EXPECT_EQ(d.GetItem(1)->ItemText, Utf16("B"));
+       }},
+      {"empty-tag.rvf", rvoTagsArePChars, 0, true, 0, false,
+       [](TTestRVData& d, TRVStyle&) {
+         ASSERT_EQ(d.ItemCount(), 2);
+         EXPECT_TRUE(SameItemTags(d.GetItem(0)->Tag, TRVTag(QString()), true));
+         EXPECT_TRUE(SameItemTags(d.GetItem(0)->Tag, d.GetItem(1)->Tag, true));
+       }},
+      {"docprop-nul.rvf", 0, rvfoSaveDocProperties | rvfoLoadDocProperties, true, 0, true,
+       [](TTestRVData& d, TRVStyle&) { EXPECT_EQ(d.DocProperties, QStringList{QString::fromUtf16(u"a\0b", 3)}); }},
+      {"ansi-bytes-1-2.rvf", 0, 0, true, 0, true,
+       [](TTestRVData& d, TRVStyle&) {
+         ASSERT_EQ(d.ItemCount(), 1);
+         EXPECT_EQ(d.GetItem(0)->ItemText, "a\x01" "b\x02" "c");
+       }},
+  };
+  auto makeStyle = [] {
+    auto style = MakeStyle(2, 1);
+    for (int i = 0; i < 2; ++i) style->TextStyles().Items(i)->Unicode = false;
+    return style;
+  };
+  for (const auto& c : cases) {
+    QFile file(tavrino::test::DataPath(QStringLiteral("rvf/") + c.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+    const QByteArray bytes = file.readAll();
+    auto style = makeStyle();
+    TTestRVData d(style.get());
+    d.Options = c.options;
+    d.RVFOptions = c.rvfOptions;
+    EXPECT_EQ(Load(d, bytes), c.ok) << c.file;
+    EXPECT_EQ(d.RVFWarnings, c.warnings) << c.file;
+    c.check(d, *style);
+    if (!c.ok) continue;
+    for (bool binary : {false, true}) {
+      d.RVFOptions = c.rvfOptions | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+      const QByteArray saved = Save(d);
+      if (c.savedAsRead && !binary) {
+        EXPECT_EQ(tavrino::test::ToHex(saved), tavrino::test::ToHex(bytes)) << c.file;
+      }
+      auto style2 = makeStyle();
+      TTestRVData again(style2.get());
+      again.Options = c.options;
+      again.RVFOptions = d.RVFOptions;
+      ASSERT_TRUE(Load(again, saved)) << c.file << " binary " << binary;
+      c.check(again, *style2);
+      EXPECT_EQ(tavrino::test::ToHex(Save(again)), tavrino::test::ToHex(saved)) << c.file << " binary " << binary;
+    }
+  }
+}
+
+TEST(RVFReader, ResultsAndWarningsOnBadInput) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    TRVFOptions options;
+    bool ok;
+    int items;
+    TRVFWarnings warnings;
+  } cases[] = {
+      {"empty stream", "", 0, true, 0, 0},
+      {"cut after the first of two lines", "-8 1 3 1\r\n0 2 0 0 0 0\r\nA\r\n", 0, false, 1, 0},
+      {"cut inside a header", "-8 1 3 1\r\n0 1 0", 0, false, 0, 0},
+      {"unknown style number", "-8 1 3 1\r\n7 1 0 0 0 0\r\nA\r\n", 0, false, 0, rvfwConvUnknownStyles},
+      {"unknown style number made 0", "-8 1 3 1\r\n7 1 0 0 0 0\r\nA\r\n", rvfoConvUnknownStylesToZero, true, 1,
+       rvfwConvUnknownStyles},
+      {"unknown paragraph number", "-8 1 3 1\r\n0 1 5 0 0 0\r\nA\r\n", 0, false, 0, rvfwConvUnknownStyles},
+      {"unregistered kind skipped with its lines", "-8 1 3 1\r\n-150 2 0 0 0 0\r\nx\r\ny\r\n0 1 0 0 0 0\r\nHi\r\n", 0,
+       true, 1, 0},
+      {"three lines make three paragraphs", "-8 1 3 1\r\n0 3 0 0 0 0\r\na\r\nb\r\nc\r\n", 0, true, 3, 0},
+      {"line count beyond the data", "-8 1 3 1\r\n0 2000000000 0 0 0 0\r\nA\r\n", 0, false, 0, 0},
+      {"negative line count", "-8 1 3 1\r\n0 -3 0 0 0 0\r\n", 0, false, 0, 0},
+      {"sized block beyond the data", QByteArray("-8 1 3 1\r\n-9 2 0 0 2 0 1\r\n\r\n\xff\xff\x00\x00\x0e", 31), 0,
+       false, 0, 0},
+      {"collection without its marker", "-8 1 3 1\r\n-9 2 0 0 0 0 1\r\n\r\n0100\r\n", 0, false, 0, 0},
+      {"bad hexadecimal block", "-8 1 3 1\r\n-9 2 0 0 0 0 1\r\n\r\n0E0\r\n", 0, false, 0, 0},
+      {"Unicode part without CR LF", "-8 1 3 1\r\n0 1 0 8 0 0\nA\x00", 0, false, 0, 0},
+      {"paragraph number below -1", "-8 1 3 1\r\n0 1 -7 0 0 0\r\nA\r\n", 0, false, 0, 0},
+      {"8-bit text into a Unicode style", "-8 1 3 1\r\n1 1 0 0 0 0\r\nA\r\n", 0, true, 1, rvfwConvToUnicode},
+      {"Unicode text into an 8-bit style", "-8 1 3 1\r\n0 1 0 8 3 0\r\n4100\r\n", 0, true, 1, rvfwConvFromUnicode},
+      {"garbage", "\x01\x02\x03 zz", 0, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto style = MakeStyle(3, 1);
+    style->TextStyles().Items(0)->Unicode = false;
+    style->TextStyles().Items(1)->Unicode = true;
+    TTestRVData d(style.get());
+    d.RVFOptions = c.options;
+    EXPECT_EQ(Load(d, c.bytes), c.ok) << c.name;
+    EXPECT_EQ(d.ItemCount(), c.items) << c.name;
+    EXPECT_EQ(d.RVFWarnings, c.warnings) << c.name;
+  }
+}
+
+TEST(RVFReader, ParagraphsCheckpointsAndConversions) {
+  auto style = MakeStyle(2, 2);
+  style->TextStyles().Items(1)->Unicode = true;
+  TTestRVData d(style.get());
+  ASSERT_TRUE(Load(d, "-8 1 3 1\r\n0 3 1 0 0 0\r\na\r\nb\r\nc\r\n-2 1 0 0 0 0 1 1\r\nlast\r\n"));
+  ASSERT_EQ(d.ItemCount(), 3);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(d.GetItem(i)->SameAsPrev());
+    EXPECT_EQ(d.GetItem(i)->ParaNo, 1);
+  }
+  ASSERT_NE(d.NotAddedCP, nullptr);
+  EXPECT_EQ(d.NotAddedCP->Name, "last");
+  EXPECT_TRUE(d.NotAddedCP->Persistent);
+
+  // 8-bit text read into a Unicode style is converted and marked.
+  ASSERT_TRUE(Load(d, "-8 1 3 1\r\n1 1 0 0 0 0\r\nAB\r\n"));
+  EXPECT_TRUE(d.GetItem(0)->ItemOptions & rvioUnicode);
+  EXPECT_EQ(d.GetItem(0)->ItemText, Utf16("AB"));
+
+  // Appending with -1 continues the last paragraph.
+  QByteArray more = "-8 1 3 1\r\n0 1 0 0 0 0\r\nC\r\n";
+  QBuffer b(&more);
+  b.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  ASSERT_TRUE(AppendRVFFromStream(d, b, -1, color, nullptr));
+  ASSERT_EQ(d.ItemCount(), 2);
+  EXPECT_TRUE(d.GetItem(1)->SameAsPrev());
+
+  // A checkpoint before a skipped record is dropped with it.
+  ASSERT_TRUE(Load(d, "-8 1 3 1\r\n-2 1 0 0 0 0\r\ngone\r\n-150 1 0 0 0 0\r\nx\r\n0 1 0 0 0 0\r\nHi\r\n"));
+  ASSERT_EQ(d.ItemCount(), 1);
+  EXPECT_EQ(d.GetItem(0)->Checkpoint, nullptr);
+}
+
+TEST(RVFReader, AppendedStylesAreMergedAndMapped) {
+  // The stream's text style 1 (bold) is new to the document; its style 0 equals the document's style 0.
+  auto source = MakeStyle(2, 1);
+  source->TextStyles().Items(0)->Unicode = false;
+  source->TextStyles().Items(1)->Unicode = false;
+  source->TextStyles().Items(1)->Style = fsBold;
+  TTestRVData s(source.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "plain", 0, 0);
+  AddText(s, "bold", 1, 0);
+  const QByteArray bytes = Save(s);
+
+  auto target = MakeStyle(2, 1);
+  target->TextStyles().Items(0)->Unicode = false;
+  target->TextStyles().Items(1)->Unicode = false;
+  target->TextStyles().Items(1)->Color = clRed;
+  TTestRVData d(target.get());
+  AddText(d, "first", 1, 0);
+  QByteArray copy = bytes;
+  QBuffer b(&copy);
+  b.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  ASSERT_TRUE(AppendRVFFromStream(d, b, 0, color, nullptr));
+  ASSERT_EQ(d.ItemCount(), 3);
+  ASSERT_EQ(target->TextStyles().Count(), 3);
+  EXPECT_EQ(d.GetItem(1)->StyleNo, 0);
+  EXPECT_EQ(d.GetItem(2)->StyleNo, 2);
+  EXPECT_EQ(target->TextStyles().Items(2)->Style, fsBold);
+  EXPECT_EQ(target->TextStyles().Items(1)->Color, clRed);
+}
+
+TEST(RVFReader, SubdocumentReadsItsSizedBlock) {
+  auto style = MakeStyle(1, 1);
+  style->TextStyles().Items(0)->Unicode = false;
+  TTestRVData source(style.get());
+  AddText(source, "cell", 0, 0);
+  QByteArray rvf = Save(source);
+  QByteArray sized(4, 0);
+  for (int i = 0; i < 4; ++i) sized[i] = char(uint32_t(rvf.size()) >> (8 * i));
+  sized += rvf;
+  TTestRVData cell(style.get());
+  QBuffer b(&sized);
+  b.open(QIODevice::ReadOnly);
+  ReadRVFSubdocument(cell, b);
+  ASSERT_EQ(cell.ItemCount(), 1);
+  EXPECT_EQ(cell.GetItem(0)->ItemText, "cell");
+
+  QByteArray cut = sized.left(sized.size() - 3);
+  QBuffer c(&cut);
+  c.open(QIODevice::ReadOnly);
+  try {
+    ReadRVFSubdocument(cell, c);
+    ADD_FAILURE() << "a cut sub-document was accepted";
+  } catch (const EDaruZadeError& e) {
+    EXPECT_EQ(e.Message(), "Error in reading RVF subdocument");
+  }
+}
+
+TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
+  RandomDoc r{QRandomGenerator(99)};
+  auto style = std::make_unique<TRVStyle>();
+  r.FillStyles(*style);
+  TTestRVData d(style.get());
+  r.Fill(d, *style);
+  std::vector<QByteArray> seeds;
+  for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles, rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveBinary}) {
+    d.RVFOptions = o | rvfoSaveLayout;
+    TRVLayoutInfo layout;
+    seeds.push_back(Save(d, nullptr, &layout));
+  }
+  QRandomGenerator rng(4242);
+  for (int iter = 0; iter < 2000; ++iter) {
+    QByteArray data = seeds[iter % 2];
+    switch (iter % 4) {
+      case 0:
+        for (int f = 0, n = 1 + rng.bounded(6); f < n; ++f) data[rng.bounded(int(data.size()))] = char(rng.bounded(256));
+        break;
+      case 1:
+        data.truncate(rng.bounded(int(data.size())));
+        break;
+      case 2:
+        data.insert(rng.bounded(int(data.size())), QByteArray(1 + rng.bounded(4), char(rng.bounded(256))));
+        break;
+      default:
+        data.resize(rng.bounded(200));
+        for (auto& ch : data) ch = char(rng.bounded(256));
+        data.prepend("-8 1 3 1\r\n");
+    }
+    auto s = MakeStyle(3, 2);
+    TTestRVData back(s.get());
+    back.RVFOptions = rvfoLoadLayout | (iter % 3 ? TRVFOptions(rvfoConvUnknownStylesToZero) : 0u);
+    TRVLayoutInfo layout;
+    Load(back, data, &layout);  // any result; never a crash, a hang or a leak
+  }
+}
+
+namespace {
+class TIgnoringStylesData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  TRVFReaderStyleMode GetRVFTextStylesReadMode() override { return rvf_sIgnore; }
+  TRVFReaderStyleMode GetRVFParaStylesReadMode() override { return rvf_sIgnore; }
+};
+}  // namespace
+
+TEST(RVFReader, IgnoredStylesAreNotTakenOverByALoad) {
+  auto source = MakeStyle(2, 2);
+  source->TextStyles().Items(1)->Style = fsBold;
+  source->ParaStyles().Items(1)->Alignment = rvaCenter;
+  TTestRVData s(source.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "x", 0, 0);
+  const QByteArray bytes = Save(s);
+
+  auto target = MakeStyle(1, 1);
+  target->TextStyles().Items(0)->Color = clRed;
+  const QByteArray textBefore = WriteStyleCollection(target->TextStyles());
+  const QByteArray paraBefore = WriteStyleCollection(target->ParaStyles());
+  TIgnoringStylesData d(target.get());
+  ASSERT_TRUE(Load(d, bytes));
+  EXPECT_EQ(WriteStyleCollection(target->TextStyles()), textBefore);
+  EXPECT_EQ(WriteStyleCollection(target->ParaStyles()), paraBefore);
+  ASSERT_EQ(d.ItemCount(), 1);
+}
+
+TEST(RVFReader, FirstParagraphTakesTheParagraphStyleOfItsFirstItem) {
+  auto style = MakeStyle(1, 2);
+  style->TextStyles().Items(0)->Unicode = false;
+  TTestRVData d(style.get());
+  // "b" and "d" start lines (rvioBR) inside paragraphs whose first items have other paragraph styles.
+  ASSERT_TRUE(Load(d, "-8 1 3 1\r\n0 1 1 0 0 0\r\na\r\n0 1 0 4 0 0\r\nb\r\n0 1 0 0 0 0\r\nc\r\n0 1 1 4 0 0\r\nd\r\n"));
+  ASSERT_EQ(d.ItemCount(), 4);
+  EXPECT_EQ(d.GetItem(1)->ParaNo, 1);
+  EXPECT_EQ(d.GetItem(3)->ParaNo, 1);  // only the paragraph the read began in
+
+  // Appended text continuing the last paragraph follows it as well.
+  QByteArray more = "-8 1 3 1\r\n0 1 -1 0 0 0\r\ne\r\n0 1 0 4 0 0\r\nf\r\n";
+  QBuffer b(&more);
+  b.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  ASSERT_TRUE(AppendRVFFromStream(d, b, -1, color, nullptr));
+  ASSERT_EQ(d.ItemCount(), 6);
+  EXPECT_TRUE(d.GetItem(4)->SameAsPrev());
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(d.GetItem(i)->ParaNo, 0) << i;
+}
+
+TEST(RVFReader, AStyleValueThatDoesNotFitIsAWarning) {
+  QByteArray collection;
+  {
+    TComponentWriter w(collection);
+    w.WriteValueType(TValueType::vaCollection);
+    w.WriteListBegin();
+    w.WritePropName("UnderlineType");
+    w.WriteIdent("rvutWavy");
+    w.WritePropName("Size");
+    w.WriteInteger(12);
+    w.WritePropName("Unicode");
+    w.WriteBoolean(false);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  const QByteArray bytes = "-8 1 3 1\r\n-9 2 0 0 0 0 1\r\n\r\n" + collection.toHex().toUpper() + "\r\n0 1 0 0 0 0\r\nA\r\n";
+  auto style = MakeStyle(3, 1);
+  TTestRVData d(style.get());
+  ASSERT_TRUE(Load(d, bytes));
+  EXPECT_EQ(d.RVFWarnings, TRVFWarnings(rvfwUnknownStyleProperties));
+  ASSERT_EQ(style->TextStyles().Count(), 1);
+  EXPECT_EQ(style->TextStyles().Items(0)->Size, 12);
+  EXPECT_EQ(style->TextStyles().Items(0)->UnderlineType, rvutNormal);
+  ASSERT_EQ(d.ItemCount(), 1);
+}
+
+TEST(RVFReader, BackgroundPictureInBothModes) {
+  auto style = MakeStyle(1, 1);
+  style->TextStyles().Items(0)->Unicode = false;
+  TTestRVData s(style.get());
+  AddText(s, "x", 0, 0);
+  TRVFBackground saved;
+  saved.Style = bsTiled;
+  saved.GraphicClass = "TBitmap";
+  saved.GraphicData = QByteArray("BM\x00\x01\r\n\x29\x20", 8);
+  for (bool binary : {false, true}) {
+    s.RVFOptions = rvfoSaveBack | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+    const QByteArray bytes = Save(s, &saved, nullptr, clYellow);
+    EXPECT_TRUE(bytes.contains(binary ? "-7 2 0 0 2 0 2 65535\r\nTBitmap\r\n" : "-7 2 0 0 0 0 2 65535\r\nTBitmap\r\n"))
+        << binary;
+
+    TTestRVData d(style.get());
+    d.RVFOptions = rvfoLoadBack;
+    TRVFBackground read;
+    QByteArray copy = bytes;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(LoadRVFFromStream(d, b, color, &read, nullptr)) << binary;
+    EXPECT_EQ(color, clYellow);
+    EXPECT_EQ(read.Style, bsTiled);
+    EXPECT_EQ(read.GraphicClass, "TBitmap");
+    EXPECT_EQ(read.GraphicData, saved.GraphicData);
+
+    // Appending takes the picture, but the style and colour stay the document's.
+    TRVFBackground appended;
+    appended.Style = bsCentered;
+    b.seek(0);
+    color = clNone;
+    ASSERT_TRUE(AppendRVFFromStream(d, b, 0, color, &appended)) << binary;
+    EXPECT_EQ(color, clNone);
+    EXPECT_EQ(appended.Style, bsCentered);
+    EXPECT_EQ(appended.GraphicClass, "TBitmap");
+    EXPECT_EQ(appended.GraphicData, saved.GraphicData);
+  }
+}
+
+TEST(RVFReader, StylesInOtherUnitsAreConvertedOrTakeOverTheUnits) {
+  auto twips = MakeStyle(1, 1);
+  twips->ConvertToDifferentUnits(rvstuTwips);
+  twips->TextStyles().Items(0)->Unicode = false;
+  twips->TextStyles().Items(0)->CharSpacing = 30;
+  twips->ParaStyles().Items(0)->LeftIndent = 1440;
+  twips->ParaStyles().Items(0)->SetSpaceBefore(300);
+  TTestRVData s(twips.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "x", 0, 0);
+  const QByteArray bytes = Save(s);
+
+  // What the pixel style sheet gets: the same styles brought to pixels.
+  auto expected = MakeStyle(1, 1);
+  expected->ConvertToDifferentUnits(rvstuTwips);
+  expected->TextStyles().AssignFrom(twips->TextStyles());
+  expected->ParaStyles().AssignFrom(twips->ParaStyles());
+  expected->ConvertToDifferentUnits(rvstuPixels);
+  ASSERT_NE(expected->ParaStyles().Items(0)->LeftIndent, 1440);
+
+  for (bool canChange : {false, true}) {
+    auto pixels = MakeStyle(1, 1);
+    TTestRVData d(pixels.get());
+    d.RVFOptions = canChange ? TRVFOptions(rvfoCanChangeUnits) : 0u;
+    ASSERT_TRUE(Load(d, bytes)) << canChange;
+    if (canChange) {
+      EXPECT_EQ(pixels->Units, rvstuTwips);
+      EXPECT_EQ(d.RVFWarnings, 0u);
+      EXPECT_EQ(WriteStyleCollection(pixels->ParaStyles()), WriteStyleCollection(twips->ParaStyles()));
+      EXPECT_EQ(WriteStyleCollection(pixels->TextStyles()), WriteStyleCollection(twips->TextStyles()));
+    } else {
+      EXPECT_EQ(pixels->Units, rvstuPixels);
+      EXPECT_EQ(d.RVFWarnings, TRVFWarnings(rvfwConvUnits));
+      EXPECT_EQ(WriteStyleCollection(pixels->ParaStyles()), WriteStyleCollection(expected->ParaStyles()));
+      EXPECT_EQ(WriteStyleCollection(pixels->TextStyles()), WriteStyleCollection(expected->TextStyles()));
+    }
+  }
+}
