@@ -65,6 +65,11 @@ class EStreamError : public Exception {
  public:
   using Exception::Exception;
 };
+// A broken internal rule; the text is always "Assertion failure".
+class EAssertionFailed : public Exception {
+ public:
+  EAssertionFailed() : Exception(QStringLiteral("Assertion failure")) {}
+};
 
 [[noreturn]] void RaiseRVError(TRVError code);
 [[noreturn]] void RaiseRVError(TRVError code, int arg);
