@@ -146,6 +146,7 @@ uint32_t TRVFakeGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStri
 
 uint32_t TRVFakeGraphicInterface::GetOutlineTextMetrics(TCanvas& canvas, uint32_t size, TOutlineTextMetric* potm) {
   const auto needed = static_cast<uint32_t>(sizeof(TOutlineTextMetric));
+  if (NoOutlineMetrics) return 0;
   if (!potm) return needed;
   if (size < needed) return 0;
   TOutlineTextMetric m;

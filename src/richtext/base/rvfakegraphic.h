@@ -22,6 +22,7 @@ class TRVFakeGraphicInterface : public TRVWinGraphicInterface {
   int Ascent = 10;
   int Descent = 3;
   bool PlacementFails = false;  // GetCharacterPlacement answers 0
+  bool NoOutlineMetrics = false;  // a font without outline metrics (GetOutlineTextMetrics answers 0)
   std::vector<TTextCall> TextCalls;
 
   int Height() const { return Ascent + Descent; }

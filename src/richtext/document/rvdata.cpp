@@ -598,4 +598,41 @@ void TCustomRVData::AddCheckpointToItem(int itemNo, const TRVTag& tag, const QSt
   UpdateCPPos(cp, itemNo);
 }
 
+TRVBiDiMode TCustomRVData::GetParaBiDiMode(int paraNo) {
+  const TRVStyle* style = GetRVStyle();
+  const TRVBiDiMode mode = style ? style->ParaStyles().Items(paraNo)->BiDiMode : rvbdUnspecified;
+  return mode != rvbdUnspecified ? mode : GetBiDiMode();
+}
+
+TRVBiDiMode TCustomRVData::GetItemBiDiMode(int itemNo) {
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  const TRVStyle* style = GetRVStyle();
+  if (style && item->StyleNo >= 0) {
+    const TRVBiDiMode mode = style->TextStyles().GetItem(GetActualStyle(item))->BiDiMode;
+    if (mode != rvbdUnspecified) return mode;
+  }
+  return GetParaBiDiMode(item->ParaNo);
+}
+
+TRVDocRotation TCustomRVData::GetRealRotation(bool fromAbsRoot) {
+  if (!fromAbsRoot && GetParentData()) return GetRotation();
+  int angle = 0;
+  for (TCustomRVData* data = this; data; data = data->GetAbsoluteParentData()) {
+    angle += 90 * static_cast<int>(data->GetRotation());
+    if (angle > 360) angle -= 360;
+  }
+  return static_cast<TRVDocRotation>((angle / 90) % 4);
+}
+
+bool TCustomRVData::IsReallyVerticalText() {
+  const TRVDocRotation r = GetRealRotation(true);
+  return r == rvrot90 || r == rvrot270;
+}
+
+bool TCustomRVData::IsRotationUsed() {
+  for (TCustomRVData* data = this; data; data = data->GetAbsoluteParentData())
+    if (data->GetRotation() != rvrotNone) return true;
+  return false;
+}
+
 }  // namespace tavrino::rv

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "richtext/base/rvtypes.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/document/rvitemlist.h"
+#include "richtext/style/rvstyletypes.h"
 
 namespace tavrino::rv {
 
@@ -57,6 +59,9 @@ class TCustomRVData {
   virtual void SetFlags(TRVFlags value) = 0;
   virtual int GetMaxLength();
   virtual TRVStyle* GetRVStyle();
+  // The control's reading direction and the document's own rotation; none in the base.
+  virtual TRVBiDiMode GetBiDiMode() { return rvbdUnspecified; }
+  virtual TRVDocRotation GetRotation() { return rvrotNone; }
   virtual TRVPaletteAction GetDoInPaletteMode();
   virtual QString GetDelimiters();
   virtual bool UseStyleTemplates();
@@ -127,6 +132,22 @@ class TCustomRVData {
   int GetOffsBeforeItem(int itemNo) const;
   int GetOffsAfterItem(int itemNo) const;
   TRVItemOptions GetItemOptions(int itemNo) const;
+  int GetItemPara(int itemNo) const { return GetItem(itemNo)->ParaNo; }
+  int GetItemStyle(int itemNo) const { return GetActualStyle(GetItem(itemNo)); }
+
+  // Paragraph structure: an item starts a line unless it continues the previous one, and a paragraph
+  // unless it continues it or is an explicit line break.
+  bool IsFromNewLine(int itemNo) const { return !(GetItem(itemNo)->ItemOptions & rvioSameAsPrev); }
+  bool IsParaStart(int itemNo) const { return !(GetItem(itemNo)->ItemOptions & (rvioSameAsPrev | rvioBR)); }
+  // The text style's direction when it has one, else the paragraph's, else the control's.
+  TRVBiDiMode GetItemBiDiMode(int itemNo);
+  TRVBiDiMode GetParaBiDiMode(int paraNo);
+  // fromAbsRoot: the rotations of every absolute parent are added; otherwise a document with a parent
+  // answers its own.
+  TRVDocRotation GetRealRotation(bool fromAbsRoot);
+  bool IsVerticalText() { return GetRotation() == rvrot90 || GetRotation() == rvrot270; }
+  bool IsReallyVerticalText();
+  bool IsRotationUsed();
   TRVRawByteString ReplaceTabs(const TRVRawByteString& s, int styleNo, bool unicodeDef) const;
 
   // Code pages and characters.

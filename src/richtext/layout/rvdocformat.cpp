@@ -1,0 +1,630 @@
+// Whole-document formatting, minimum widths, coordinates of rotated documents, hit testing and invalidation.
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/layout/rvfdata.h"
+#include "richtext/layout/rvfontcache.h"
+#include "richtext/layout/rvlinestate.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+// The display text of a text item as the formatter measures it.
+TRVRawByteString DisplayTextOf(TCustomRVFormattedData& data, TCustomRVItemInfo* item) {
+  const TRVStyle* style = data.GetRVStyle();
+  const bool allCaps = style->TextStyles().GetItem(data.GetActualStyle(item))->StyleEx.Has(rvfsAllCaps);
+  const bool special = (data.GetOptions() & rvoShowSpecialCharacters) && !(data.State & rvstNoSpecialCharacters);
+  return PrepareDisplayText(item->ItemText, (item->ItemOptions & rvioUnicode) != 0, allCaps, false, false, special);
+}
+
+}  // namespace
+
+void TCustomRVFormattedData::Format(bool noCaching, bool absRotation) {
+  Format_(false, true, false, 0, GetFormatCanvas(), false, noCaching, false, false, absRotation);
+}
+
+bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool noScroll, int depth, TCanvas* canvas,
+                                     bool onlyTail, bool noCaching, bool reformatting, bool callOnFormat,
+                                     bool absRotation) {
+  if (AlreadyFormatted) {
+    AlreadyFormatted = false;
+    return false;
+  }
+  TRVStyle* style = GetRVStyle();
+  if (depth > 1 || !style || (State & rvstSkipFormatting)) return false;
+  if (onlyTail && LastItemFormatted >= ItemCount() - 1) return false;
+  if (!canvas) canvas = GetFormatCanvas();
+  if (!canvas) return false;
+  if (depth == 0) SetFormattingState();
+
+  bool relayout = false;
+  TRVStoreDocTransform oldState;
+  bool transformed = false;
+  auto finish = [&] {
+    if (transformed) RestoreTransform(*canvas, oldState);
+    if (depth == 0) {
+      ClearFormattingState();
+      LastItemFormatted = ItemCount() - 1;
+    }
+  };
+  try {
+    int keepItem = -1, keepDistance = 0, oldVOffs = 0;
+    int selStartItem = -1, selStartOffs = 0, selEndItem = -1, selEndOffs = 0;
+    if (depth == 0) {
+      if (onlyResized) {
+        StoreSelBounds(selStartItem, selStartOffs, selEndItem, selEndOffs);
+        if (!noScroll) {
+          int d = GetDrawItemNo(GetVOffs(), 1);
+          if (d >= 0) {
+            keepItem = (*DrawItems)[d]->ItemNo;
+            d = FindDrawItemByItem(keepItem);
+            keepDistance = GetVOffs() - (*DrawItems)[d]->Top;
+          }
+        }
+      }
+      if (onlyTail) oldVOffs = GetVOffs();
+    }
+    PrepareTransform(*canvas, oldState, 0, 0, absRotation ? rvtrbAbsRoot : rvtrbRoot, -1);
+    transformed = true;
+
+    TRVScreenAndDevice sad;
+    GetScreenAndDevice(*canvas, sad);
+    sad.LeftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
+    sad.RightMargin = ScreenToDeviceX(GetRightMargin(), &sad);
+    const int first = onlyTail ? LastItemFormatted + 1 : 0;
+    const int oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
+    const int clientWidth = ScreenToDeviceX(GetWidthRot(), &sad) - sad.LeftMargin - sad.RightMargin;
+    const int minTextWidth = ScreenToDeviceX(GetMinTextWidth(), &sad);
+    DocumentWidth = std::max({clientWidth, CalculateMinDocWidthPlus(first, &sad, canvas), minTextWidth});
+    if (GetOptions() & rvoClientTextWidth) {
+      TextWidth = std::max(clientWidth, minTextWidth);
+    } else {
+      TextWidth = DocumentWidth;
+      const int maxTextWidth = ScreenToDeviceX(GetMaxTextWidth(), &sad);
+      if (maxTextWidth >= 1) TextWidth = std::min(TextWidth, maxTextWidth);
+    }
+    relayout = forceFormat || !onlyResized || TextWidth != oldTextWidth ||
+               (!(GetFlags() & rvflRoot) && DocumentWidth != oldDocumentWidth);
+    if (relayout) {
+      int startY;
+      if (onlyTail && LastItemFormatted >= 0) {
+        startY = DocumentHeight - GetBottomMargin() -
+                 style->GetAsDevicePixelsY(
+                     style->ParaStyles().Items(GetItemParaSkippingInvisible(LastItemFormatted))->SpaceAfter(), &sad);
+      } else {
+        ClearTemporal();
+        startY = GetTopMargin();
+      }
+      TRVLineFormattingState state;
+      state.Count = DrawItems->Count();
+      state.BaseLine = startY;
+      state.MaxLineChars = GetMaxLength();
+      state.WordWrap = GetWordWrap();
+      state.Precision = GetFormatCanvasEx(nullptr) != nullptr;
+      CreateFontInfoCache(GetCanvas(), canvas);
+      TRVFontInfoCache* cache = GetFontInfoCache(GetCanvas(), canvas, this);
+      cache->Rotation = GetRealRotation(true);
+      state.FontCache = cache;
+      try {
+        for (int i = (onlyTail ? first : 0); i < ItemCount(); ++i) {
+          TCustomRVItemInfo* item = GetItem(i);
+          if (IsInvisibleItem(i)) {
+            if (!ShareItems()) {
+              item->DrawItemNo = -1;
+              item->Hiding();
+            }
+            continue;
+          }
+          if (IsParaStartSkippingInvisible(i)) state.ParaFirstItem = i;
+          if (item->StyleNo >= 0) FormatItem(DisplayTextOf(*this, item), item->ItemText, state, sad, i, ItemLength(i));
+          else FormatItem({}, {}, state, sad, i, 0);
+        }
+        ApplyPendingTab(state);
+        int extra = 0;
+        FinishLine(sad, !(State & rvstLastParaAborted), state, extra);
+        DestroyFontInfoCache(cache);
+        const int lastShown = GetLastShownItemNo();
+        const int spaceAfter =
+            lastShown >= 0
+                ? style->GetAsDevicePixelsY(
+                      style->ParaStyles().Items(GetItemParaSkippingInvisible(lastShown))->SpaceAfter(), &sad)
+                : 0;
+        const int floatsBottom = state.Floats ? state.Floats->GetFloatBottom() : 0;
+        DocumentHeight = std::max(GetBottomMargin() + state.BaseLine + state.Descent + extra + spaceAfter,
+                                  GetBottomMargin() + floatsBottom);
+      } catch (...) {
+        DestroyFontInfoCache(cache);
+        throw;
+      }
+      AdjustVScrollUnits();
+
+      const int width = GetWidth(), height = GetHeight();
+      AlreadyFormatted = true;
+      if (GetRealRotation(absRotation) != rvrotNone) SetDocumentAreaSize(DocumentHeight, GetHeight(), true);
+      else SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
+      AlreadyFormatted = false;
+      if (GetWidth() != width || GetHeight() != height) {
+        // The new size showed or hid a scroll bar: once more at the control's new size.
+        ClearFormattingState();
+        Format_(onlyResized, true, false, depth + 1, canvas, false, noCaching, reformatting, callOnFormat,
+                absRotation);
+        SetFormattingState();
+      }
+    }
+    if (depth == 0) {
+      if (onlyResized && !noScroll) {
+        const int d = FindDrawItemByItem(keepItem);
+        ScrollTo(d >= 0 ? (*DrawItems)[d]->Top + keepDistance : 0, false);
+      }
+      AdjustChildrenCoords();
+      if (onlyTail) ScrollTo((GetOptions() & rvoScrollToEnd) ? DocumentHeight : oldVOffs, false);
+      if (onlyResized) RestoreSelBounds(selStartItem, selStartOffs, selEndItem, selEndOffs);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  if (depth == 0) {
+    AfterFormat(0, ItemCount() - 1, false);
+    FormatCompleted();
+  }
+  return relayout;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Minimum widths
+
+
+int TCustomRVFormattedData::CalculateMinItemWidthWrap(int itemNo, const TRVScreenAndDevice* sad, TCanvas* canvas,
+                                                      bool ignoreFloating) {
+  if (IsInvisibleItem(itemNo)) return 0;
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  if (ignoreFloating && item->GetBoolValue(rvbpFloating)) return 0;
+  if (!canvas) canvas = GetFormatCanvas();
+  int w = item->GetMinWidth(sad, canvas, this);
+  if (item->SameAsPrev() && itemNo > 0 && GetItem(itemNo - 1)->StyleNo == rvsListMarker)
+    w += GetItem(itemNo - 1)->GetMinWidth(sad, canvas, this);
+  return w;
+}
+
+int TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(int startItemNo, int endItemNo,
+                                                         const TRVScreenAndDevice* sad, TCanvas* canvas,
+                                                         bool ignoreFloating) {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return 0;
+  if (!canvas) canvas = GetFormatCanvas();
+  TRVGraphicInterface& gi = style->GraphicInterface();
+  const bool precision = canvas != GetCanvas();
+  TRVScreenAndDevice screen;
+  const TRVScreenAndDevice& tabSad = sad ? *sad : screen;
+  int x = 0, widestFloat = 0;
+  int pendingAdvance = 0, pendingText = 0;
+  TRVTabAlign pendingAlign = rvtaLeft;
+  auto settleTab = [&] {
+    if (pendingAlign == rvtaRight) x -= std::min(pendingAdvance, pendingText);
+    else if (pendingAlign == rvtaCenter) x -= std::min(pendingAdvance, pendingText / 2);
+    pendingAlign = rvtaLeft;
+    pendingAdvance = pendingText = 0;
+  };
+  for (int i = startItemNo; i <= endItemNo && i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (IsInvisibleItem(i)) {
+      item->DrawItemNo = -1;
+      continue;
+    }
+    int w = 0;
+    if (item->StyleNo >= 0) {
+      style->ApplyStyle(*canvas, GetActualStyle(item), GetParaBiDiMode(item->ParaNo), false, false, nullptr, false,
+                        precision);
+      w = ScaleDownFromPrecision(ItemTextWidth(DisplayTextOf(*this, item), *canvas, item->ItemOptions, gi),
+                                 precision);
+      pendingText += w;
+    } else if (item->StyleNo == rvsTab) {
+      settleTab();
+      int pos = 0;
+      QString leader;
+      TRVTabAlign align = rvtaLeft;
+      style->GetNextTab(item->ParaNo, x + tabSad.LeftMargin, tabSad, pos, leader, align, GetParaBiDiMode(item->ParaNo),
+                        0, 0);
+      w = std::max(pos - tabSad.LeftMargin - x, 0);
+      pendingAlign = align;
+      pendingAdvance = w;
+    } else if (item->GetBoolValue(rvbpFloating)) {
+      if (!ignoreFloating) widestFloat = std::max(widestFloat, item->GetMinWidth(sad, canvas, this));
+    } else {
+      w = item->GetMinWidth(sad, canvas, this);
+      pendingText += w;
+    }
+    x += w;
+  }
+  settleTab();
+  return std::max(x, widestFloat);
+}
+
+int TCustomRVFormattedData::CalculateEmptyParaSectionWidth(int itemNo, int& firstParaItemNo,
+                                                           const TRVScreenAndDevice* sad, TCanvas* canvas,
+                                                           bool eventNegativeFirstIndent) {
+  TRVStyle* style = GetRVStyle();
+  if (!style || ItemCount() == 0) return 0;
+  const int lineStart = GetLineStartSkippingInvisible(itemNo);
+  if (IsInvisibleToLineEnd(lineStart)) return 0;
+  if (firstParaItemNo < 0 || firstParaItemNo > lineStart) firstParaItemNo = GetParaStartSkippingInvisible(lineStart);
+  const int paraNo = GetItemParaSkippingInvisible(lineStart);
+  const TParaInfo* para = style->ParaStyles().Items(paraNo);
+  auto px = [&](TRVStyleLength v) { return style->GetAsDevicePixelsX(v, sad); };
+  const TRVListLevel* level = nullptr;
+  if (GetItem(firstParaItemNo)->StyleNo == rvsListMarker && RVListMarkerLevelHook)
+    level = RVListMarkerLevelHook(*this, firstParaItemNo);
+  if (level) {
+    const bool rtl = GetParaBiDiMode(paraNo) == rvbdRightToLeft;
+    return px(level->LeftIndent) + std::max(px(level->FirstIndent), 0) +
+           px(rtl ? para->LeftIndent : para->RightIndent);
+  }
+  int w = px(para->LeftIndent) + px(para->RightIndent);
+  if (lineStart == firstParaItemNo && !GetItem(lineStart)->GetBoolValue(rvbpFullWidth) &&
+      (para->FirstIndent > 0 || eventNegativeFirstIndent))
+    w += px(para->FirstIndent);
+  return w;
+}
+
+int TCustomRVFormattedData::CalculateMinItemsWidthPlusWrap(int startItemNo, int endItemNo, int& firstParaItemNo,
+                                                           const TRVScreenAndDevice* sad, TCanvas* canvas) {
+  int result = 0;
+  for (int i = startItemNo; i <= endItemNo && i < ItemCount(); ++i) {
+    const int indents = CalculateEmptyParaSectionWidth(i, firstParaItemNo, sad, canvas, false);
+    result = std::max(result, indents + CalculateMinItemWidthWrap(i, sad, canvas, false));
+  }
+  return result;
+}
+
+int TCustomRVFormattedData::CalculateParaSectionMinWidth(int startItemNo, int& firstParaItemNo,
+                                                         const TRVScreenAndDevice* sad, TCanvas* canvas) {
+  int first = 0, last = 0;
+  ExpandToLineSkippingInvisible(startItemNo, startItemNo, first, last);
+  TRVStyle* style = GetRVStyle();
+  const int paraNo = GetItemParaSkippingInvisible(first);
+  const bool wrap = GetWordWrap() && !style->ParaStyles().Items(paraNo)->Options.Has(rvpaoNoWrap);
+  if (wrap) return CalculateMinItemsWidthPlusWrap(first, last, firstParaItemNo, sad, canvas);
+  return CalculateEmptyParaSectionWidth(first, firstParaItemNo, sad, canvas, true) +
+         CalculateMinItemsWidthNoWrap(first, last, sad, canvas, false);
+}
+
+int TCustomRVFormattedData::CalculateParaSectionMinWidthDef(int startItemNo) {
+  int firstParaItemNo = -1;
+  return CalculateParaSectionMinWidth(startItemNo, firstParaItemNo, nullptr, nullptr);
+}
+
+int TCustomRVFormattedData::CalculateParaSectionsMinWidth(int startItemNo, int endItemNo, int& firstParaItemNo,
+                                                          const TRVScreenAndDevice* sad, TCanvas* canvas) {
+  if (ItemCount() == 0 || startItemNo > endItemNo) return 0;
+  int first = 0, last = 0;
+  ExpandToLineSkippingInvisible(std::max(startItemNo, 0), std::min(endItemNo, ItemCount() - 1), first, last);
+  int result = 0;
+  for (int i = first; i <= last;) {
+    int secFirst = 0, secLast = 0;
+    ExpandToLineSkippingInvisible(i, i, secFirst, secLast);
+    result = std::max(result, CalculateParaSectionMinWidth(i, firstParaItemNo, sad, canvas));
+    i = std::max(secLast + 1, i + 1);
+  }
+  return result;
+}
+
+int TCustomRVFormattedData::CalculateParaSectionsMinWidthDef(int startItemNo, int endItemNo) {
+  int firstParaItemNo = -1;
+  return CalculateParaSectionsMinWidth(startItemNo, endItemNo, firstParaItemNo, nullptr, nullptr);
+}
+
+int TCustomRVFormattedData::CalculateMinLineWidth(int firstItemNo, const TRVScreenAndDevice* sad, TCanvas* canvas) {
+  TRVStyle* style = GetRVStyle();
+  const int paraNo = GetItemParaSkippingInvisible(firstItemNo);
+  const TParaInfo* para = style->ParaStyles().Items(paraNo);
+  int w;
+  if (!GetWordWrap() || para->Options.Has(rvpaoNoWrap)) {
+    int first = 0, last = 0;
+    ExpandToLineSkippingInvisible(firstItemNo, firstItemNo, first, last);
+    w = CalculateMinItemsWidthNoWrap(first, last, sad, canvas, true);
+  } else {
+    int itemNo = firstItemNo;
+    if (GetItem(itemNo)->StyleNo == rvsListMarker && itemNo + 1 < ItemCount()) ++itemNo;
+    w = CalculateMinItemWidthWrap(itemNo, sad, canvas, true);
+  }
+  TCustomRVItemInfo* item = GetItem(firstItemNo);
+  if (IsParaStartSkippingInvisible(firstItemNo) && item->StyleNo != rvsListMarker && !IsInvisibleItem(firstItemNo) &&
+      !item->GetBoolValue(rvbpFullWidth))
+    w += style->GetAsDevicePixelsX(para->FirstIndent, sad);
+  return w;
+}
+
+int TCustomRVFormattedData::CalculateMinDocWidthPlus(int firstItemNo, const TRVScreenAndDevice* sad,
+                                                     TCanvas* canvas) {
+  if (sad && sad->ppixScreen == sad->ppixDevice && sad->ppiyScreen == sad->ppiyDevice) sad = nullptr;
+  int firstParaItemNo = -1;
+  return CalculateParaSectionsMinWidth(firstItemNo, ItemCount() - 1, firstParaItemNo, sad, canvas);
+}
+
+int TCustomRVFormattedData::CalculateMinItemWidthPlusEx(int itemNo) {
+  return CalculateMinItemsWidthPlusEx(itemNo, itemNo);
+}
+
+int TCustomRVFormattedData::CalculateMinItemsWidthPlusEx(int startItemNo, int endItemNo) {
+  if (startItemNo > endItemNo || ItemCount() == 0) return 0;
+  TRVStyle* style = GetRVStyle();
+  int result = 0, firstParaItemNo = -1;
+  for (int i = startItemNo; i <= endItemNo;) {
+    int secFirst = 0, secLast = 0;
+    ExpandToLineSkippingInvisible(i, i, secFirst, secLast);
+    const int paraNo = GetItemParaSkippingInvisible(secFirst);
+    const bool wrap = GetWordWrap() && !style->ParaStyles().Items(paraNo)->Options.Has(rvpaoNoWrap);
+    if (wrap)
+      result = std::max(result, CalculateMinItemsWidthPlusWrap(std::max(secFirst, startItemNo),
+                                                               std::min(secLast, endItemNo), firstParaItemNo,
+                                                               nullptr, nullptr));
+    else
+      result = std::max(result, CalculateParaSectionMinWidth(secFirst, firstParaItemNo, nullptr, nullptr));
+    i = std::max(secLast + 1, i + 1);
+  }
+  return result;
+}
+
+int TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo* item, int insertItemNo) {
+  int w = IsInvisibleItemObj(item) ? 0 : item->GetMinWidth(nullptr, GetFormatCanvas(), this);
+  if (insertItemNo >= 0 && insertItemNo < ItemCount()) {
+    const TParaInfo* para = GetRVStyle()->ParaStyles().Items(GetItemParaSkippingInvisible(insertItemNo));
+    if (!GetWordWrap() || para->Options.Has(rvpaoNoWrap)) w += CalculateParaSectionMinWidthDef(insertItemNo);
+  }
+  return w;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Coordinates
+
+void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(int& x, int& y, bool alwaysLocal, bool parentInplace) {
+  TRVDocRotation r;
+  int w = GetWidth(), h = GetHeight();
+  TRVVerticalAlign vAlign = GetVerticalAlign();
+  if (alwaysLocal) {
+    TCustomRVData* parent = GetAbsoluteParentData();
+    r = parent ? parent->GetRealRotation(true) : GetRealRotation(true);
+    vAlign = rvveraTop;
+  } else if (parentInplace) {
+    r = GetRotation();
+    GetPrerotatedSize(w, h);
+  } else {
+    r = GetRotation();
+    if (r == rvrotNone && GetParentData()) return;
+  }
+  const int docH = DocumentHeight;
+  const bool middle = vAlign == rvveraMiddle, bottom = vAlign == rvveraBottom;
+  switch (r) {
+    case rvrot90: {
+      if (middle) x += (w - docH) / 2;
+      else if (bottom) x += w - docH;
+      const int nx = y, ny = w - x;
+      x = nx;
+      y = ny;
+      break;
+    }
+    case rvrot180:
+      if (middle) y += (h - docH) / 2;
+      else if (bottom) y += h - docH;
+      x = w - x;
+      y = h - y;
+      break;
+    case rvrot270: {
+      if (middle) x -= (w - docH) / 2;
+      else if (bottom) x += docH - w;
+      const int nx = h - y, ny = x;
+      x = nx;
+      y = ny;
+      break;
+    }
+    default:
+      if (middle) y -= (h - docH) / 2;
+      else if (bottom) y -= h - docH;
+      break;
+  }
+}
+
+void TCustomRVFormattedData::RotateCoordsFromScreenToDocAbs(int& x, int& y) {
+  if (auto* parent = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteParentData())) {
+    parent->RotateCoordsFromScreenToDocAbs(x, y);
+    int pl = 0, pt = 0, l = 0, t = 0;
+    parent->GetOriginEx(pl, pt);
+    GetOriginEx(l, t);
+    x += pl - l;
+    y += pt - t;
+  }
+  RotateCoordsFromScreenToDoc(x, y, false, true);
+}
+
+void TCustomRVFormattedData::RotateCoordsFromDocToScreen(int& x, int& y, TRVTransformBase base) {
+  TRVDocRotation r;
+  int w = GetWidth(), h = GetHeight();
+  if (base == rvtrbRoot) {
+    r = GetRealRotation(false);
+  } else {
+    r = GetRotation();
+    GetPrerotatedSize(w, h);
+  }
+  auto* parent = dynamic_cast<TCustomRVFormattedData*>(base == rvtrbAbsRoot ? GetAbsoluteParentData()
+                                                                              : GetParentData());
+  const int docH = DocumentHeight;
+  const TRVVerticalAlign vAlign = GetVerticalAlign();
+  const bool middle = vAlign == rvveraMiddle, bottom = vAlign == rvveraBottom;
+  switch (r) {
+    case rvrot90: {
+      const int nx = w - y, ny = x;
+      x = nx;
+      y = ny;
+      if (middle) x -= (w - docH) / 2;
+      else if (bottom) x += docH - w;
+      break;
+    }
+    case rvrot180:
+      x = w - x;
+      y = h - y;
+      if (middle) y -= (h - docH) / 2;
+      else if (bottom) y += docH - h;
+      break;
+    case rvrot270: {
+      const int nx = y, ny = h - x;
+      x = nx;
+      y = ny;
+      if (middle) x += (w - docH + 1) / 2;
+      else if (bottom) x += w - docH;
+      break;
+    }
+    default:
+      if (!parent || base == rvtrbLocal) {
+        if (middle) y += (h - docH + 1) / 2;
+        else if (bottom) y += h - docH;
+      }
+      break;
+  }
+  if (base != rvtrbLocal && parent) {
+    int l = 0, t = 0, pl = 0, pt = 0;
+    GetOriginEx(l, t);
+    parent->GetOriginEx(pl, pt);
+    x += l - pl;
+    y += t - pt;
+    parent->RotateCoordsFromDocToScreen(x, y, base);
+  }
+}
+
+void TCustomRVFormattedData::RotateRectFromDocToScreen(QRect& r, TRVTransformBase base) {
+  int x1 = r.left(), y1 = r.top(), x2 = RectRight(r), y2 = RectBottom(r);
+  RotateCoordsFromDocToScreen(x1, y1, base);
+  RotateCoordsFromDocToScreen(x2, y2, base);
+  r = RectLTRB(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+bool TCustomRVFormattedData::IsAboveLineSelectMargin(int x, int y) {
+  RotateCoordsFromScreenToDoc(x, y, false, false);
+  return x < GetLeftMargin();
+}
+
+void TCustomRVFormattedData::AdjustChildrenCoords() {
+  if ((GetFlags() & rvflShareContents) || !HasChildControls() || (State & rvstDoNotMoveChildren)) return;
+  for (int i = 0; i < ItemCount(); ++i) {
+    auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(i));
+    if (!item || item->DrawItemNo < 0 || item->DrawItemNo >= DrawItems->Count()) continue;
+    const TRVDrawLineInfo* d = (*DrawItems)[item->DrawItemNo];
+    item->AdjustInserted(d->ObjectLeft() - GetHOffs(), d->ObjectTop() - GetVOffs(), true, this);
+  }
+  if (auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData())) root->AdjustSpecialControlsCoords(this);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// What is shown and where
+
+int TCustomRVFormattedData::GetFirstItemVisible() {
+  const int d = GetDrawItemNo(GetVOffs(), 1);
+  return d < 0 ? -1 : (*DrawItems)[d]->ItemNo;
+}
+
+int TCustomRVFormattedData::GetLastItemVisible() {
+  int d = GetDrawItemNo(GetVOffs() + GetHeight(), 3);
+  if (d < 0) return -1;
+  d = std::min(d, DrawItems->Count() - 1);
+  return (*DrawItems)[d]->ItemNo;
+}
+
+int TCustomRVFormattedData::FindFloatingDrawItemAt(int x, int y, int startDrawItemNo) {
+  const int start = std::min(startDrawItemNo, DrawItems->Count() - 1);
+  for (int i = start; i >= 0; --i) {
+    auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>((*DrawItems)[i]);
+    if (f && PointInBox(x, y, f->FloatLeft, f->FloatTop, f->FloatWidth, f->FloatHeight)) return i;
+  }
+  return -1;
+}
+
+int TCustomRVFormattedData::FindDrawItemAtPos(int x, int y) {
+  const TRVDrawLines& d = *DrawItems;
+  const int count = d.Count();
+  if (count == 0) return -1;
+  auto top = [&](int i) { return d[i]->Top - d[i]->GetExtraSpaceAbove(); };
+  auto contains = [&](int i) {
+    return x >= d[i]->Left && x < d[i]->Left + d[i]->Width && y >= top(i) && y < d[i]->Top + d[i]->Height;
+  };
+  if (contains(0)) return 0;
+  if (count == 1) return FindFloatingDrawItemAt(x, y, 0);
+  int low = 1, high = count - 1;
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    if (y < top(mid)) high = mid;
+    else low = mid;
+  }
+  int i = low;
+  while (i > 0 && d[i - 1]->Top + d[i - 1]->Height > top(low)) --i;
+  bool passedLine = false, lineBelow = true;
+  for (; i < count; ++i) {
+    if (d[i]->FromNewLine && i > low) {
+      if (passedLine && lineBelow) break;
+      passedLine = true;
+      lineBelow = true;
+    }
+    if (contains(i)) return i;
+    if (top(i) < y) lineBelow = false;
+  }
+  return FindFloatingDrawItemAt(x, y, std::min(i, count - 1));
+}
+
+void TCustomRVFormattedData::UpdateDrawItemUnderMouse(int x, int y, int xShift, int yShift) {
+  if (FCaptureMouseItem) return;
+  x += xShift;
+  y += yShift;
+  RotateCoordsFromScreenToDoc(x, y, false, false);
+  if (LastDIMovedAbove >= 0) {
+    if (LastDIMovedAbove >= DrawItems->Count()) {
+      LastDIMovedAbove = -1;
+    } else {
+      const TRVDrawLineInfo* d = (*DrawItems)[LastDIMovedAbove];
+      if (!PointInBox(x, y, d->ObjectLeft(), d->ObjectTop(), d->ObjectWidth(), d->ObjectHeight()))
+        LastDIMovedAbove = -1;
+    }
+  }
+  if (LastDIMovedAbove < 0) LastDIMovedAbove = FindDrawItemAtPos(x, y);
+}
+
+void TCustomRVFormattedData::InvalidateDrawItem(int drawItemNo, int spacing, bool fromLiveSpelling) {
+  ResetSubCoords();
+  const TRVDrawLineInfo* d = (*DrawItems)[drawItemNo];
+  QRect r(d->ObjectLeft() - spacing, d->ObjectTop() - spacing, d->ObjectWidth() + 2 * spacing,
+          d->ObjectHeight() + 2 * spacing);
+  r.translate(-GetHOffs(), -GetVOffs());
+  InvalidateRect(r, fromLiveSpelling);
+}
+
+void TCustomRVFormattedData::InvalidateHighlightedJump() {
+  if (LastJumpDIMovedAboveFirst < 0) return;
+  for (int i = LastJumpDIMovedAboveFirst; i <= LastJumpDIMovedAboveLast && i < DrawItems->Count(); ++i)
+    InvalidateDrawItem(i, 5, false);
+}
+
+void TCustomRVFormattedData::InvalidateRect(const QRect& r, bool) {
+  if (IsRotationUsed()) {
+    Invalidate();
+    return;
+  }
+  TRVInvalidateTarget* target = GetInvalidateTarget();
+  TRVStyle* style = GetRVStyle();
+  if (target && style) style->GraphicInterface().InvalidateRect(target, &r);
+}
+
+void TCustomRVFormattedData::MouseLeave() {
+  if (!(GetRootData()->GetFlags() & rvflUseJumps)) return;
+  if (!FCaptureMouseItem && LastDIMovedAbove >= 0 && LastDIMovedAbove < DrawItems->Count())
+    GetItem((*DrawItems)[LastDIMovedAbove]->ItemNo)->MouseLeave();
+  LastDIMovedAbove = -1;
+  const int first = LastJumpDIMovedAboveFirst, last = LastJumpDIMovedAboveLast;
+  ClearJumps(true);
+  for (int i = first; i >= 0 && i <= last && i < DrawItems->Count(); ++i) InvalidateDrawItem(i, 5, false);
+}
+
+}  // namespace tavrino::rv

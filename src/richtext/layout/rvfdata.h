@@ -1,0 +1,272 @@
+#pragma once
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "richtext/base/rvgdi.h"
+#include "richtext/base/rvunits.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/layout/rvdrawlines.h"
+
+namespace tavrino::rv {
+
+class TCanvas;
+class TCustomRVItemInfo;
+class TParaInfo;
+class TRVBackground;
+class TRVFontInfoCache;
+class TRVFontInfoCacheItem;
+class TRVInvalidateTarget;
+class TRVListLevel;
+class TRVCPInfo;
+struct TRVLineFormattingState;
+
+enum TRVDrawItemPosition : uint8_t { rvdpStrict, rvdpBetterAbove, rvdpBetterBelow };
+enum TRVVerticalAlign : uint8_t { rvveraTop, rvveraMiddle, rvveraBottom };
+enum TRVTransformBase : uint8_t { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvtrbInplaceBackground };
+
+// The canvas transform of a rotated document, saved by PrepareTransform for RestoreTransform.
+struct TRVStoreDocTransform {
+  bool Used = false;
+  bool AdvancedMode = false;  // the canvas already was in the advanced graphics mode
+  TXForm XForm;
+};
+
+// A page start that a print component computed, shown in the document.
+struct TRVSoftPageBreakInfo {
+  int ItemNo = 0;
+  int Offset = 0;
+  int ExtraData = -1;  // the part an item split across pages reports; -1 for an ordinary page start
+};
+using TRVSoftPageBreakList = std::vector<TRVSoftPageBreakInfo>;
+
+// The state of a mouse selection by words or paragraphs; the selection code fills it in.
+class TRVSelectingInfo {
+ public:
+  virtual ~TRVSelectingInfo() = default;
+};
+
+// The levels of list paragraphs: the list-marker code answers the level a marker item stands for.
+inline std::function<const TRVListLevel*(TCustomRVData& rvData, int markerItemNo)> RVListMarkerLevelHook;
+
+// A laid-out document: the items of TCustomRVData placed as draw items on lines, in document pixels. What
+// it needs of its control (size, margins, scrolling, canvas, callbacks) it asks through virtual operations
+// that the viewer's and the cells' documents answer.
+class TCustomRVFormattedData : public TCustomRVData {
+ public:
+  TCustomRVFormattedData();
+  ~TCustomRVFormattedData() override;
+
+  TRVCPInfo* LastRaisedCP = nullptr;
+  std::function<void(TCustomRVFormattedData* sender, uint32_t shift, int x, int y)> FXORDrawing;
+  TCustomRVItemInfo* FCaptureMouseItem = nullptr;
+  std::unique_ptr<TRVSelectingInfo> FSelectingInfo;
+  bool XorImageDrawn = false;
+  int MouseX = 0, MouseY = 0;
+  int nJmps = 0;
+  int LastItemFormatted = -1;
+  int LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1;
+  int LastDIMovedAbove = -1;
+  int LastJumpDIDowned = -1;
+  TCustomRVItemInfo* FPartialSelectedItem = nullptr;
+  bool AlreadyFormatted = false;
+  std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
+  int FClickedDrawItemNo = -1;
+  TCustomRVItemInfo* FActiveItem = nullptr;
+  int DocumentWidth = -1;
+  int DocumentHeight = 0;
+  int TextWidth = -1;
+  int FocusedItemNo = -1;
+  std::unique_ptr<TRVDrawLines> DrawItems;
+  int FSelStartNo = -1, FSelEndNo = -1;
+  int FSelStartOffs = 0, FSelEndOffs = 0;
+
+  // What the owner answers: area and control size, margins, text width limits, scrolling, background,
+  // canvas and callbacks.
+  virtual TRVSoftPageBreakList* GetSoftBreakList() { return FSoftPageBreaks.get(); }
+  virtual void PaintOverlay(TCanvas&, int /*xShift*/, int /*yShift*/, int /*firstDrawItemNo*/,
+                            int /*lastDrawItemNo*/, bool /*printMode*/, bool /*strictTop*/, bool /*strictBottom*/) {}
+  virtual void GetScreenAndDevice(TCanvas& canvas, TRVScreenAndDevice& sad);
+  virtual bool GetFirstParaListInfo(int& listNo, int& level);
+  virtual void ClearTemporal();
+  virtual void GetOrigin(int& left, int& top) { left = top = 0; }
+  virtual void GetOriginEx(int& left, int& top) { GetOrigin(left, top); }
+  virtual int GetAreaWidthRot() { return IsVerticalText() ? GetAreaHeight() : GetAreaWidth(); }
+  virtual int GetAreaWidth() = 0;
+  virtual int GetAreaHeight() = 0;
+  virtual int GetLeftMargin() = 0;
+  virtual int GetRightMargin() = 0;
+  virtual int GetTopMargin() = 0;
+  virtual int GetBottomMargin() = 0;
+  virtual int GetMinTextWidth() = 0;
+  virtual int GetMaxTextWidth() = 0;
+  virtual int GetWidth() = 0;
+  virtual int GetHeight() = 0;
+  virtual int GetWidthRot() { return IsVerticalText() ? GetHeight() : GetWidth(); }
+  virtual int GetHeightRot() { return IsVerticalText() ? GetWidth() : GetHeight(); }
+  virtual void SetDocumentAreaSize(int width, int height, bool updateH) = 0;
+  virtual TRVVerticalAlign GetVerticalAlign() { return rvveraTop; }
+  virtual void AdjustVScrollUnits() = 0;
+  virtual int GetHOffs() { return 0; }
+  virtual int GetVOffs() { return 0; }
+  virtual int GetRVDataExtraVOffs() { return 0; }
+  virtual void ScrollTo(int y, bool redraw) = 0;
+  virtual void HScrollTo(int x) = 0;
+  virtual int GetVSmallStep() = 0;
+  virtual TRVBackground* GetBackground() = 0;
+  virtual TCanvas* GetCanvas() = 0;
+  virtual TCanvas* GetFormatCanvasEx(TCanvas* defCanvas);
+  // The size before the document's own rotation; the control's size here.
+  virtual void GetPrerotatedSize(int& width, int& height) {
+    width = GetWidth();
+    height = GetHeight();
+  }
+  virtual void ResetSubCoords() {}
+  // The control to invalidate and to move child controls in; none here.
+  virtual TRVInvalidateTarget* GetInvalidateTarget() { return nullptr; }
+  virtual bool HasChildControls() { return false; }
+  virtual void AdjustSpecialControlsCoords(TCustomRVFormattedData*) {}
+  virtual void Invalidate() {}
+  virtual void Refresh() {}
+  virtual void UpdateView() {}
+  virtual void SetControlHint(const QString& hint);
+
+  // Callback relays of the owning control.
+  virtual bool IsAssignedRVMouseUp() = 0;
+  virtual bool IsAssignedRVMouseDown() = 0;
+  virtual bool IsAssignedJump() = 0;
+  virtual bool IsAssignedCheckpointVisible() = 0;
+  virtual void DoRVMouseMove(int id) = 0;
+  virtual void DoJump(int id) = 0;
+
+  // Formatting hooks.
+  virtual void AfterFormat(int /*startItemNo*/, int /*endItemNo*/, bool /*partial*/) {}
+  virtual void FormatCompleted() {}
+  virtual void StartPartialFormatting() {}
+  virtual void CreateFontInfoCache(TCanvas* /*canvas*/, TCanvas* /*formatCanvas*/) {}
+  // The cache of the pass: the root document's; a root without its own makes one owned by rvData.
+  virtual TRVFontInfoCache* GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas, TCustomRVFormattedData* rvData);
+  virtual void DestroyFontInfoCache(TRVFontInfoCache*& cache);
+  // The draw item of an item in a paragraph: its kind follows the paragraph's alignment and line spacing.
+  virtual std::unique_ptr<TRVDrawLineInfo> GetStandardDrawLineInfoClass(TCustomRVItemInfo* item, TParaInfo* para);
+
+  void Clear() override;
+  void DestroyItemObject(TCustomRVItemInfo* item, bool clearing) override;
+  void ClearJumps(bool callEvent);
+  void Hiding();
+
+  // Draw items and items.
+  int GetOffsBeforeDrawItem(int drawItemNo) const;
+  int GetOffsAfterDrawItem(int drawItemNo) const;
+  void DrawItem2Item(int drawItemNo, int drawItemOffs, int& itemNo, int& itemOffs) const;
+  void Item2DrawItem(int itemNo, int itemOffs, int& drawItemNo, int& drawItemOffs, TRVDrawItemPosition posIfHidden);
+  void Item2FirstDrawItem(int itemNo, int& drawItemNo);
+  void Item2LastDrawItem(int itemNo, int& drawItemNo);
+  int FindDrawItemByItem(int itemNo) const;
+  // option 1: the first draw item to paint from a top coordinate (a line above it); 3: the last one.
+  int GetDrawItemNo(int boundLine, int option) const;
+  int GetLineNo(int itemNo, int itemOffs);
+  int GetItemPart(int itemNo, int offsetInItem);
+  int GetDrawItemStyleNo(int n) const { return GetItemStyle((*DrawItems)[n]->ItemNo); }
+
+  // Visibility (with rvoShowHiddenText everything is shown).
+  bool IsInvisibleItem(int itemNo);
+  bool IsInvisibleItemObj(TCustomRVItemInfo* item);
+  bool IsInvisibleToLineEnd(int itemNo);
+  int GetFirstShownItemNo();
+  int GetLastShownItemNo();
+  int GetPrevShownItemNo(int itemNo);
+  int GetNextShownItemNo(int itemNo);
+  bool IsParaStartSkippingInvisible(int itemNo);
+  bool IsFromNewLineSkippingInvisible(int itemNo);
+  bool IsParaEndSkippingInvisible(int itemNo);
+  bool IsLineEndSkippingInvisible(int itemNo);
+  int GetParaStartSkippingInvisible(int itemNo);
+  int GetLineStartSkippingInvisible(int itemNo);
+  void ExpandToParaSkippingInvisible(int startItemNo, int endItemNo, int& firstItemNo, int& lastItemNo);
+  void ExpandToLineSkippingInvisible(int startItemNo, int endItemNo, int& firstItemNo, int& lastItemNo);
+  int GetItemParaSkippingInvisible(int itemNo);
+  bool IsDrawItemParaStart(int n);
+  bool IsDrawItemItemStart(int n) const;
+  bool IsDrawItemItemLineStart(int n);
+  bool IsDrawItemLineStart(int n) const;
+  bool IsDrawItemWrapEnd(int n);
+  bool IsDrawItemTailSkipped(int n) const;
+
+  // Canvas and resolution.
+  TCanvas* GetFormatCanvas();
+  void SetFormattingState() { State |= rvstSkipFormatting | rvstFormatting; }
+  void ClearFormattingState() { State &= ~(rvstSkipFormatting | rvstFormatting); }
+
+  // Whole-document formatting.
+  void Format(bool noCaching, bool absRotation = false);
+  virtual bool Format_(bool onlyResized, bool forceFormat, bool noScroll, int depth, TCanvas* canvas, bool onlyTail,
+                       bool noCaching, bool reformatting, bool callOnFormat, bool absRotation);
+
+  // Minimum widths, in device px of sad (of the screen when null); canvas null means the format canvas.
+  int CalculateMinItemWidthWrap(int itemNo, const TRVScreenAndDevice* sad, TCanvas* canvas, bool ignoreFloating);
+  int CalculateMinItemsWidthNoWrap(int startItemNo, int endItemNo, const TRVScreenAndDevice* sad, TCanvas* canvas,
+                                   bool ignoreFloating);
+  int CalculateMinLineWidth(int firstItemNo, const TRVScreenAndDevice* sad, TCanvas* canvas);
+  int CalculateEmptyParaSectionWidth(int itemNo, int& firstParaItemNo, const TRVScreenAndDevice* sad,
+                                     TCanvas* canvas, bool eventNegativeFirstIndent);
+  int CalculateParaSectionMinWidth(int startItemNo, int& firstParaItemNo, const TRVScreenAndDevice* sad,
+                                   TCanvas* canvas);
+  int CalculateParaSectionMinWidthDef(int startItemNo);
+  int CalculateMinItemsWidthPlusWrap(int startItemNo, int endItemNo, int& firstParaItemNo,
+                                     const TRVScreenAndDevice* sad, TCanvas* canvas);
+  int CalculateParaSectionsMinWidth(int startItemNo, int endItemNo, int& firstParaItemNo,
+                                    const TRVScreenAndDevice* sad, TCanvas* canvas);
+  int CalculateParaSectionsMinWidthDef(int startItemNo, int endItemNo);
+  int CalculateMinItemWidthPlusEx(int itemNo);
+  int CalculateMinItemsWidthPlusEx(int startItemNo, int endItemNo);
+  int CalculateMinDocWidthPlus(int firstItemNo, const TRVScreenAndDevice* sad, TCanvas* canvas);
+  int CalculateMinWidthAfterInsert(TCustomRVItemInfo* item, int insertItemNo);
+
+  // Line formatting: one visible item appended to the layout of a pass; the open line finished.
+  void FormatItem(const TRVRawByteString& displayText, const TRVRawByteString& rawText, TRVLineFormattingState& state,
+                  TRVScreenAndDevice& sad, int itemNo, int length);
+  void FinishLine(TRVScreenAndDevice& sad, bool lastLineOfPara, TRVLineFormattingState& state, int& extra);
+  void ApplyPendingTab(TRVLineFormattingState& state);
+  void ChangeDItemWidth(int dItemNo, int newWidth);
+  // How far the word that ends item itemNo continues into the following items.
+  void FindUnbreakableRunEnd(int& itemNo, int& offs);
+
+  // Coordinates between the control (screen) and the document.
+  void RotateCoordsFromScreenToDoc(int& x, int& y, bool alwaysLocal, bool parentInplace);
+  void RotateCoordsFromScreenToDocAbs(int& x, int& y);
+  void RotateCoordsFromDocToScreen(int& x, int& y, TRVTransformBase base);
+  void RotateRectFromDocToScreen(QRect& r, TRVTransformBase base);
+  bool IsAboveLineSelectMargin(int x, int y);
+  void PrepareTransform(TCanvas& canvas, TRVStoreDocTransform& oldState, int extraX, int extraY,
+                        TRVTransformBase base, int docHeight);
+  void DoPrepareTransform(TCanvas& canvas, TRVStoreDocTransform& oldState, int extraX, int extraY, int hOffs,
+                          int vOffs, int width, int height, int docHeight, TRVVerticalAlign vAlign,
+                          TRVTransformBase base);
+  void RestoreTransform(TCanvas& canvas, const TRVStoreDocTransform& oldState);
+  void AdjustChildrenCoords();
+
+  // What is shown and where.
+  int GetFirstVisible(int topLine) const { return GetDrawItemNo(topLine, 1); }
+  int GetFirstItemVisible();
+  int GetLastItemVisible();
+  int FindDrawItemAtPos(int x, int y);
+  int FindFloatingDrawItemAt(int x, int y, int startDrawItemNo);
+  void UpdateDrawItemUnderMouse(int x, int y, int xShift, int yShift);
+  void InvalidateDrawItem(int drawItemNo, int spacing, bool fromLiveSpelling);
+  void InvalidateHighlightedJump();
+  void InvalidateRect(const QRect& r, bool fromLiveSpelling);
+  void MouseLeave();
+
+ protected:
+  // Draw-item selection kept across a reformatting as item positions.
+  void StoreSelBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs);
+  void RestoreSelBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+
+ private:
+  friend class TRVLineFormatter;
+  TRVFontInfoCache* FOwnFontCache = nullptr;  // made by GetFontInfoCache for a root without one
+};
+
+}  // namespace tavrino::rv

@@ -1,0 +1,88 @@
+#include "richtext/layout/rvfontcache.h"
+
+#include <gtest/gtest.h>
+
+#include "richtext/base/rvcanvas.h"
+#include "rvlayouthost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+using tavrino::rv::test::MakeFakeStyle;
+using tavrino::rv::test::TTestFormattedData;
+
+namespace {
+
+class RVFontCache : public ::testing::TestWithParam<bool> {
+ protected:
+  RVFontCache() : style(MakeFakeStyle(fake, 3, 1)), data(style.get()), canvas(TCanvas::CreateMeasuringCanvas()) {}
+
+  std::unique_ptr<TRVFontInfoCache> MakeCache() {
+    if (GetParam()) return std::make_unique<TRVFontInfoCacheFast>(&data, style.get(), canvas.get(), canvas.get(), false);
+    return std::make_unique<TRVFontInfoCacheLowResource>(&data, style.get(), canvas.get(), canvas.get(), false);
+  }
+
+  TRVFakeGraphicInterface* fake = nullptr;
+  std::unique_ptr<TRVStyle> style;
+  TTestFormattedData data;
+  std::unique_ptr<TCanvas> canvas;
+};
+
+TEST_P(RVFontCache, ScriptSizesWithoutOutlineMetrics) {
+  fake->NoOutlineMetrics = true;
+  style->TextStyles().Items(1)->Size = 9;  // height -12 at 96 dpi
+  style->TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
+  style->TextStyles().Items(2)->Size = 9;
+  style->TextStyles().Items(2)->SubSuperScriptType = rvsssSuperScript;
+  auto cache = MakeCache();
+  TRVFontInfoCacheItem* sub = cache->GetStyleMetrics(1);
+  EXPECT_EQ(sub->ExtraFontInfo.ScriptHeight, 8);
+  EXPECT_EQ(sub->VerticalOffset, -3);
+  TRVFontInfoCacheItem* super = cache->GetStyleMetrics(2);
+  EXPECT_EQ(super->ExtraFontInfo.ScriptHeight, 8);
+  EXPECT_EQ(super->VerticalOffset, 5);
+  EXPECT_EQ(cache->GetStyleMetrics(0)->VerticalOffset, 0);
+}
+
+TEST_P(RVFontCache, VerticalShiftSurvivesARotationChange) {
+  fake->Ascent = 16;
+  fake->Descent = 4;
+  style->TextStyles().Items(1)->VShift = 50;
+  auto cache = MakeCache();
+  TRVFontInfoCacheItem* item = cache->GetStyleMetrics(1);
+  EXPECT_EQ(item->TextMetric.tmHeight, 20);
+  EXPECT_EQ(item->VerticalOffset, 10);
+  EXPECT_EQ(item->EmptyLineHeight, 20);
+  EXPECT_EQ(item->HyphenWidth, 8);
+  cache->Rotation = rvrot90;
+  item = cache->GetStyleMetrics(1);
+  EXPECT_EQ(item->Rotation, rvrot90);
+  EXPECT_EQ(item->VerticalOffset, 10);
+}
+
+TEST_P(RVFontCache, StylesOutsideTheSheetShareOneEntryAndNewStylesAreServed) {
+  auto cache = MakeCache();
+  TRVFontInfoCacheItem* invalid = cache->GetStyleMetrics(-1);
+  EXPECT_EQ(cache->GetStyleMetrics(1000), invalid);
+  EXPECT_EQ(invalid->FontInfo, style->TextStyles().GetItem(1000));
+  EXPECT_NE(cache->GetStyleMetrics(0), invalid);
+  style->TextStyles().Add();
+  TRVFontInfoCacheItem* added = cache->GetStyleMetrics(3);
+  EXPECT_NE(added, invalid);
+  EXPECT_EQ(added->FontInfo, style->TextStyles().Items(3));
+  EXPECT_EQ(cache->Count(), 4);
+}
+
+TEST_P(RVFontCache, ParagraphDirectionIsAppliedEachTimeItChanges) {
+  auto cache = MakeCache();
+  for (TRVBiDiMode mode : {rvbdLeftToRight, rvbdRightToLeft, rvbdLeftToRight}) {
+    cache->CurParaBiDiMode = mode;
+    TRVFontInfoCacheItem* item = cache->GetStyleMetrics(0);
+    EXPECT_EQ(item->LastBiDiMode, mode);
+    EXPECT_EQ((item->Canvas->State.TextAlign & TA_RTLREADING) != 0, mode == rvbdRightToLeft);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, RVFontCache, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Fast" : "LowResource"; });
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "richtext/base/rvstrings.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/layout/rvfdata.h"
+#include "rvlayouthost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+using tavrino::rv::test::MakeFakeStyle;
+using tavrino::rv::test::TFixedSizeItem;
+using tavrino::rv::test::TTestFormattedData;
+
+namespace {
+
+// Documents laid out with the fixed-metric fake: every character 8 px wide, ascent 10, descent 3.
+class RVLineFormatting : public ::testing::Test {
+ protected:
+  RVLineFormatting() : style(MakeFakeStyle(fake, 2, 1)), data(style.get()) {}
+
+  TParaInfo* Para(int i = 0) { return style->ParaStyles().Items(i); }
+  TRVDrawLineInfo* DI(int i) { return (*data.DrawItems)[i]; }
+  int Count() { return data.DrawItems->Count(); }
+  void Text(const QString& s, int styleNo = 0, int paraNo = -1) { data.AddNL(s, styleNo, paraNo); }
+  void Format(int width) {
+    data.Width = width;
+    data.Format(false);
+  }
+  QString Shown(int i) { return data.GetItemTextExW(DI(i)->ItemNo, data.DrawItems->GetString(i, data.Items())); }
+  // The lines as the texts of their draw items, joined with "|".
+  std::vector<QString> Lines() {
+    std::vector<QString> lines;
+    for (int i = 0; i < Count(); ++i) {
+      if (DI(i)->FromNewLine) lines.emplace_back();
+      else lines.back() += u'|';
+      lines.back() += data.GetItem(DI(i)->ItemNo)->StyleNo >= 0 ? Shown(i) : QStringLiteral("#");
+    }
+    return lines;
+  }
+  void AddTabStop(int position, TRVTabAlign align) {
+    TRVTabInfo* tab = Para()->Tabs.Add();
+    tab->SetPosition(position);
+    tab->Align = align;
+  }
+
+  TRVFakeGraphicInterface* fake = nullptr;
+  std::unique_ptr<TRVStyle> style;
+  TTestFormattedData data;
+};
+
+TEST_F(RVLineFormatting, ExactLineHeightSplitsEightyTwenty) {
+  Para()->LineSpacingType = rvlsLineHeightExact;
+  Para()->LineSpacing = 20;
+  Text("aaaa bbbb", 0, 0);
+  Format(40);
+  ASSERT_EQ(Count(), 2);
+  // Ascent 16 and descent 4 whatever the font: baselines at 16 and 36.
+  EXPECT_EQ(DI(0)->Top, 16 - 10);
+  EXPECT_EQ(DI(1)->Top, 36 - 10);
+  EXPECT_EQ(DI(0)->Top - DI(0)->GetExtraSpaceAbove(), 0);
+  EXPECT_EQ(DI(0)->Top + DI(0)->Height + DI(0)->GetExtraSpaceBelow(), 20);
+  EXPECT_EQ(data.DocumentHeight, 40);
+}
+
+TEST_F(RVLineFormatting, JustifiedLinesShareTheFreeSpaceAndTheLastLineStaysLeft) {
+  Para()->Alignment = rvaJustify;
+  Text("aa bb cc dd eeee", 0, 0);
+  Format(98);  // "aa bb cc dd" is 88 px: 10 px free over 3 gaps
+  EXPECT_EQ(Lines(), (std::vector<QString>{"aa| bb| cc| dd", "eeee"}));
+  ASSERT_EQ(Count(), 5);
+  EXPECT_EQ(DI(1)->GetSpaceAtLeft(), 3);
+  EXPECT_EQ(DI(2)->GetSpaceAtLeft(), 3);
+  EXPECT_EQ(DI(3)->GetSpaceAtLeft(), 4);
+  EXPECT_EQ(DI(3)->Left + DI(3)->Width, 98);
+  EXPECT_EQ(DI(4)->Left, 0);
+  EXPECT_EQ(DI(4)->Width, 32);
+
+  // A paragraph with a left-to-right reading direction is not stretched.
+  Para()->BiDiMode = rvbdLeftToRight;
+  Format(98);
+  ASSERT_EQ(Count(), 5);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(DI(i)->GetSpaceAtLeft(), 0);
+  EXPECT_EQ(DI(3)->Left + DI(3)->Width, 88);
+}
+
+TEST_F(RVLineFormatting, RightAndCentreTabs) {
+  struct Case {
+    const char* name;
+    int stop;
+    TRVTabAlign align;
+    QString before, after;
+    int left, right;  // of the text after the tab
+  };
+  const std::vector<Case> cases = {
+      {"right tab", 200, rvtaRight, "x", "abcdefg", 144, 200},
+      {"right tab beyond the line", 500, rvtaRight, "", "abcdefg", 344, 400},
+      {"text wider than the space before the stop", 200, rvtaRight, "x", QString(30, u'w'), 8, 248},
+      {"centre tab", 300, rvtaCenter, "", "abcdefghijkl", 252, 348},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    Para()->Tabs.Clear();
+    AddTabStop(c.stop, c.align);
+    if (!c.before.isEmpty()) Text(c.before, 0, 0);
+    data.AddTab(0, c.before.isEmpty() ? 0 : -1);
+    Text(c.after, 0, -1);
+    Format(400);
+    const TRVDrawLineInfo* last = DI(Count() - 1);
+    EXPECT_EQ(Lines().size(), 1u) << Lines().back().toStdString();
+    EXPECT_EQ(last->Left, c.left);
+    EXPECT_EQ(last->Left + last->Width, c.right);
+  }
+}
+
+TEST_F(RVLineFormatting, LineSpacingAddsBelowTheLine) {
+  struct Case {
+    TRVLineSpacingType type;
+    int value;
+    int secondTop;  // 13 px lines
+  };
+  const std::vector<Case> cases = {
+      {rvlsPercent, 100, 13}, {rvlsPercent, 150, 19}, {rvlsPercent, 40, 13},
+      {rvlsPercent, 200, 26}, {rvlsSpaceBetween, 5, 18}, {rvlsSpaceBetween, 0, 13},
+      {rvlsSpaceBetween, -3, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.value);
+    data.Clear();
+    Para()->LineSpacingType = c.type;
+    Para()->LineSpacing = c.value;
+    Text("aaaa bbbb", 0, 0);
+    Format(40);
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(DI(0)->Top, 0);
+    EXPECT_EQ(DI(1)->Top, c.secondTop);
+  }
+}
+
+TEST_F(RVLineFormatting, AtLeastLineHeightKeepsATallerItem) {
+  Para()->LineSpacingType = rvlsLineHeightAtLeast;
+  Para()->LineSpacing = 20;
+  Text("ab", 0, 0);
+  auto picture = std::make_unique<TFixedSizeItem>(&data, 30, 30);
+  picture->ParaNo = -1;
+  picture->SetSameAsPrev(true);
+  data.AddItemR({}, std::move(picture));
+  Text("cd", 0, 0);
+  Format(400);
+  ASSERT_EQ(Count(), 3);
+  EXPECT_EQ(DI(1)->Height, 30);
+  EXPECT_EQ(DI(1)->Top, 0);
+  for (int i = 0; i < 2; ++i) EXPECT_GE(DI(i)->GetExtraSpaceAbove(), 0);
+  EXPECT_GE(DI(2)->Top, 30);
+}
+
+TEST_F(RVLineFormatting, Wrapping) {
+  struct Case {
+    const char* name;
+    std::vector<QString> texts;  // the items of one paragraph, alternating text styles
+    int width;
+    TRVLineWrapMode mode;
+    TRVFlags flags;
+    std::vector<QString> lines;
+  };
+  const TRVFlags trim = rvflRoot | rvflTrim;
+  const std::vector<Case> cases = {
+      {"a too wide word breaks at the last fitting character", {"abcdefghij"}, 50, rvWrapNormal, rvflRoot,
+       {"abcdef", "ghij"}},
+      {"a too narrow line takes one character", {"abc"}, 3, rvWrapNormal, rvflRoot, {"a", "b", "c"}},
+      {"a too narrow line takes one whole cluster", {QStringLiteral("e\u0301x")}, 3, rvWrapNormal, rvflRoot,
+       {QStringLiteral("e\u0301"), "x"}},
+      {"the wrap space is dropped", {"aaaa bbbb"}, 40, rvWrapNormal, rvflRoot, {"aaaa", "bbbb"}},
+      {"the wrap space is dropped when trimming", {"aaaa bbbb"}, 40, rvWrapNormal, trim, {"aaaa", "bbbb"}},
+      {"only one space per wrap", {"aaaa  bbbb"}, 40, rvWrapNormal, rvflRoot, {"aaaa", " bbbb"}},
+      {"a word across items moves as one", {"xxxx ", "abc", "def"}, 80, rvWrapNormal, rvflRoot,
+       {"xxxx", "abc|def"}},
+      {"simple wrapping may break between the items", {"xxxx ", "abc", "def"}, 80, rvWrapSimple, rvflRoot,
+       {"xxxx |abc", "def"}},
+      {"anywhere breaks inside words", {"aaaa bbbb"}, 48, rvWrapAnywhere, rvflRoot, {"aaaa b", "bbb"}},
+      {"trimming skips the leading space of a wrapped item", {"xxxxx", " yy"}, 40, rvWrapNormal, trim,
+       {"xxxxx", "yy"}},
+      {"without trimming the line begins with the space", {"xxxxx", " yy"}, 40, rvWrapNormal, rvflRoot,
+       {"xxxxx", " yy"}},
+      {"Chinese breaks between any characters", {QString::fromUtf8("汉字排版测试")}, 32, rvWrapNormal, rvflRoot,
+       {QString::fromUtf8("汉字排版"), QString::fromUtf8("测试")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    style->LineWrapMode = c.mode;
+    data.Flags = c.flags;
+    for (size_t i = 0; i < c.texts.size(); ++i) Text(c.texts[i], static_cast<int>(i % 2), i == 0 ? 0 : -1);
+    Format(c.width);
+    EXPECT_EQ(Lines(), c.lines);
+  }
+}
+
+TEST_F(RVLineFormatting, NoWrapParagraphKeepsOneLine) {
+  Para()->Options = TRVParaOptions{rvpaoNoWrap};
+  Text("aaaa bbbb cccc", 0, 0);
+  Format(40);
+  EXPECT_EQ(Lines(), (std::vector<QString>{"aaaa bbbb cccc"}));
+  EXPECT_EQ(data.DocumentWidth, 112);
+}
+
+TEST_F(RVLineFormatting, RightToLeftLineIsPlacedInVisualOrder) {
+  Para()->BiDiMode = rvbdRightToLeft;
+  const QString rtl1 = QString::fromUtf8("אבג"), rtl2 = QString::fromUtf8("דה");
+  Text(rtl1, 0, 0);
+  Text(rtl2, 1, -1);
+  Text("ab", 0, -1);
+  Format(400);
+  ASSERT_EQ(Count(), 3);
+  // Logical RTL1, RTL2, LTR; from left to right LTR, RTL2, RTL1, each keeping its width.
+  EXPECT_EQ(DI(2)->Left, 0);
+  EXPECT_EQ(DI(1)->Left, 16);
+  EXPECT_EQ(DI(0)->Left, 32);
+  EXPECT_EQ(DI(0)->Width, 24);
+}
+
+TEST_F(RVLineFormatting, LinesBesideALeftFloat) {
+  data.AddItemR({}, std::make_unique<TFixedSizeItem>(&data, 100, 80, rvvaLeft));
+  Text("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp", 0, -1);
+  Format(200);
+  auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(DI(0));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->FloatLeft, 0);
+  EXPECT_EQ(f->FloatTop, 0);
+  EXPECT_EQ(f->ObjectWidth(), 100);
+  EXPECT_EQ(f->ObjectHeight(), 80);
+  // The first line starts at the float's right edge at the top; lines below the float use the full width.
+  EXPECT_EQ(DI(1)->Left, 100);
+  EXPECT_EQ(DI(1)->Top, 0);
+  int below = 0;
+  for (int i = 1; i < Count(); ++i) {
+    if (!DI(i)->FromNewLine) continue;
+    EXPECT_EQ(DI(i)->Left, DI(i)->Top <= 80 ? 100 : 0) << "line at " << DI(i)->Top;
+    EXPECT_EQ(DI(i)->FloatingAboveUsed, DI(i)->Top <= 80) << "line at " << DI(i)->Top;
+    if (DI(i)->Top > 80) ++below;
+  }
+  EXPECT_GT(below, 0);
+  EXPECT_EQ(Lines()[0], "#|aaaa bbbb");
+}
+
+TEST_F(RVLineFormatting, ItemsAndDrawItemsMapBothWays) {
+  Text("abcdefghij", 0, 0);  // 10 characters over 6 + 4 at 50 px
+  Format(50);
+  ASSERT_EQ(Count(), 2);
+  struct Case {
+    int itemOffs, drawItemNo, drawItemOffs;
+  };
+  // The offset where the item continues on the next line maps to the end of the first line's draw item.
+  for (const Case& c : std::vector<Case>{{1, 0, 1}, {7, 0, 7}, {8, 1, 2}, {11, 1, 5}}) {
+    int d = -1, o = -1;
+    data.Item2DrawItem(0, c.itemOffs, d, o, rvdpStrict);
+    EXPECT_EQ(d, c.drawItemNo) << c.itemOffs;
+    EXPECT_EQ(o, c.drawItemOffs) << c.itemOffs;
+    int itemNo = -1, itemOffs = -1;
+    data.DrawItem2Item(d, o, itemNo, itemOffs);
+    EXPECT_EQ(itemNo, 0);
+    EXPECT_EQ(itemOffs, c.itemOffs);
+  }
+  int itemNo = 0, itemOffs = 0;
+  data.DrawItem2Item(2, 1, itemNo, itemOffs);
+  EXPECT_EQ(itemNo, -1);
+  EXPECT_EQ(data.GetDrawItemNo(-5, 1), 0);
+  EXPECT_EQ(data.GetDrawItemNo(100, 3), 1);
+  data.Clear();
+  EXPECT_EQ(data.GetDrawItemNo(10, 1), -1);
+}
+
+TEST_F(RVLineFormatting, HiddenItemsGetNoDrawItem) {
+  style->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+  Text("ab", 0, 0);
+  Text("cd", 1, -1);
+  Text("ef", 0, -1);
+  Format(400);
+  EXPECT_EQ(Lines(), (std::vector<QString>{"ab|ef"}));
+  EXPECT_EQ(data.GetItem(1)->DrawItemNo, -1);
+  int d = -1, o = -1;
+  data.Item2DrawItem(1, 1, d, o, rvdpBetterAbove);
+  EXPECT_EQ(d, 0);
+  EXPECT_EQ(o, 3);
+  data.Item2DrawItem(1, 1, d, o, rvdpBetterBelow);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(o, 1);
+  data.Item2DrawItem(1, 1, d, o, rvdpStrict);
+  EXPECT_EQ(d, -1);
+  data.Options = rvoShowHiddenText;
+  Format(400);
+  EXPECT_EQ(Lines(), (std::vector<QString>{"ab|cd|ef"}));
+}
+
+}  // namespace
