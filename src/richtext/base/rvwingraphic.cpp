@@ -271,6 +271,10 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_A(TCanvas& canvas, QByteA
 }
 
 uint32_t TRVWinGraphicInterface::GetOutlineTextMetrics(TCanvas& canvas, uint32_t size, TOutlineTextMetric* potm) {
+  // Only fonts with an OS/2 table (TrueType and OpenType outlines) have outline metrics.
+  QRawFont raw = QRawFont::fromFont(canvas.CurrentQFont());
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+  if (os2.size() < 30) return 0;
   const auto needed = static_cast<uint32_t>(sizeof(TOutlineTextMetric));
   if (!potm) return needed;
   if (size < needed) return 0;
@@ -278,21 +282,29 @@ uint32_t TRVWinGraphicInterface::GetOutlineTextMetrics(TCanvas& canvas, uint32_t
   m.otmSize = needed;
   canvas.GetTextMetrics(m.otmTextMetrics);
   const QFontMetrics& fm = canvas.Metrics();
+  const int unitsPerEm = std::max(1, raw.unitsPerEm() > 0 ? static_cast<int>(raw.unitsPerEm()) : 2048);
   const int em = canvas.CurrentQFont().pixelSize();
-  QRawFont raw = QRawFont::fromFont(canvas.CurrentQFont());
-  m.otmEMSquare = raw.isValid() ? static_cast<uint32_t>(raw.unitsPerEm()) : 2048;
+  m.otmEMSquare = static_cast<uint32_t>(unitsPerEm);
   m.otmAscent = fm.ascent();
   m.otmDescent = -fm.descent();
   m.otmLineGap = static_cast<uint32_t>(std::max(0, fm.leading()));
   m.otmMacAscent = m.otmAscent;
   m.otmMacDescent = m.otmDescent;
   m.otmMacLineGap = m.otmLineGap;
-  // Qt does not expose the font's script metrics; the usual typographic proportions stand in.
-  const int scriptSize = static_cast<int>(std::lround(em * 0.65));
-  m.otmptSubscriptSizeX = m.otmptSuperscriptSizeX = scriptSize;
-  m.otmptSubscriptSizeY = m.otmptSuperscriptSizeY = scriptSize;
-  m.otmptSubscriptOffsetY = static_cast<int>(std::lround(em * 0.14));
-  m.otmptSuperscriptOffsetY = static_cast<int>(std::lround(em * 0.48));
+  // The script sizes and offsets of the OS/2 table, in font units (big-endian), scaled to the pixel size.
+  auto field = [&](int offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(os2.constData()) + offset;
+    const auto units = static_cast<int16_t>((p[0] << 8) | p[1]);
+    return static_cast<int>(std::lround(static_cast<double>(units) * em / unitsPerEm));
+  };
+  m.otmptSubscriptSizeX = field(10);
+  m.otmptSubscriptSizeY = field(12);
+  m.otmptSubscriptOffsetX = field(14);
+  m.otmptSubscriptOffsetY = field(16);
+  m.otmptSuperscriptSizeX = field(18);
+  m.otmptSuperscriptSizeY = field(20);
+  m.otmptSuperscriptOffsetX = field(22);
+  m.otmptSuperscriptOffsetY = field(24);
   m.otmsStrikeoutSize = static_cast<uint32_t>(std::max(1, fm.lineWidth()));
   m.otmsStrikeoutPosition = fm.strikeOutPos();
   m.otmsUnderscoreSize = std::max(1, fm.lineWidth());

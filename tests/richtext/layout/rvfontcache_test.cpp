@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvwingraphic.h"
 #include "rvlayouthost.h"
 #include "testsupport.h"
 
@@ -84,5 +85,37 @@ TEST_P(RVFontCache, ParagraphDirectionIsAppliedEachTimeItChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, RVFontCache, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Fast" : "LowResource"; });
+
+}  // namespace
+
+namespace {
+
+// With the QPainter interface, script sizes come from the font's own OS/2 table.
+TEST(RVFontCacheOutline, ScriptMetricsOfARealFont) {
+  TRVStyle style;
+  style.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  while (style.TextStyles().Count() < 3) style.TextStyles().Add();
+  for (int i = 0; i < 3; ++i) {
+    style.TextStyles().Items(i)->FontName = QStringLiteral("DejaVu Sans");
+    style.TextStyles().Items(i)->Size = 24;  // 32 px
+  }
+  style.TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
+  style.TextStyles().Items(2)->SubSuperScriptType = rvsssSuperScript;
+  TTestFormattedData data(&style);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  TRVFontInfoCacheLowResource cache(&data, &style, canvas.get(), canvas.get(), false);
+  const TRVFontInfoCacheItem* normal = cache.GetStyleMetrics(0);
+  const int ascent = normal->TextMetric.tmAscent;
+  const TRVFontInfoCacheItem* sub = cache.GetStyleMetrics(1);
+  EXPECT_GT(sub->ExtraFontInfo.ScriptHeight, 32 / 3);
+  EXPECT_LT(sub->ExtraFontInfo.ScriptHeight, 32);
+  EXPECT_LT(sub->VerticalOffset, 0);
+  EXPECT_GT(sub->VerticalOffset, -32 / 2);
+  const TRVFontInfoCacheItem* super = cache.GetStyleMetrics(2);
+  EXPECT_GT(super->VerticalOffset, 0);
+  EXPECT_LE(super->VerticalOffset + super->ExtraFontInfo.ScriptHeight, ascent);
+  // The script is drawn in the smaller font.
+  EXPECT_LT(super->TextMetric.tmHeight, normal->TextMetric.tmHeight);
+}
 
 }  // namespace
