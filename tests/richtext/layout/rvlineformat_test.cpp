@@ -292,4 +292,62 @@ TEST_F(RVLineFormatting, HiddenItemsGetNoDrawItem) {
   EXPECT_EQ(Lines(), (std::vector<QString>{"ab|cd|ef"}));
 }
 
+TEST_F(RVLineFormatting, AlignmentShiftsAndWidthChangesAfterLayout) {
+  struct Case {
+    TRVAlignment align;
+    QString text;
+    int width;
+    int left;
+  };
+  // A line wider than the text width (one character that does not fit) moves left when right-aligned; a
+  // centred one does not move left.
+  for (const Case& c : std::vector<Case>{{rvaRight, "abcde", 100, 60}, {rvaCenter, "abcde", 100, 30},
+                                         {rvaRight, "a", 5, -3}, {rvaCenter, "a", 5, 0}}) {
+    data.Clear();
+    Para()->Alignment = c.align;
+    Text(c.text, 0, 0);
+    Format(c.width);
+    EXPECT_EQ(DI(0)->Left, c.left) << int(c.align) << " " << c.width;
+  }
+
+  // A draw item growing in a centred line pushes the rest right without centring the line again.
+  data.Clear();
+  Para()->Alignment = rvaCenter;
+  Text("ab", 0, 0);
+  Text("cd", 1, -1);
+  Text("ef", 0, -1);
+  Format(100);
+  ASSERT_EQ(Count(), 3);
+  const int left0 = DI(0)->Left, left2 = DI(2)->Left;
+  data.ChangeDItemWidth(1, DI(1)->Width + 10);
+  EXPECT_EQ(DI(0)->Left, left0);
+  EXPECT_EQ(DI(2)->Left, left2 + 10);
+  // Right alignment moves the draw item and those before it left instead.
+  Para()->Alignment = rvaRight;
+  Format(100);
+  const int right1 = DI(1)->Left, right2 = DI(2)->Left;
+  data.ChangeDItemWidth(1, DI(1)->Width + 10);
+  EXPECT_EQ(DI(1)->Left, right1 - 10);
+  EXPECT_EQ(DI(2)->Left, right2);
+}
+
+TEST_F(RVLineFormatting, WordRunsAcrossItems) {
+  struct Case {
+    std::vector<QString> texts;
+    int itemNo, offs;  // where the run that ends item 0 ends
+  };
+  for (const Case& c : std::vector<Case>{{{"abc", "def"}, 1, 4},
+                                         {{"abc", " def"}, 1, 1},
+                                         {{"abc ", "def"}, 0, 5},
+                                         {{"abc", "de fg"}, 1, 3},
+                                         {{"abc", "def", "gh ij"}, 2, 3}}) {
+    data.Clear();
+    for (size_t i = 0; i < c.texts.size(); ++i) Text(c.texts[i], static_cast<int>(i % 2), i == 0 ? 0 : -1);
+    int itemNo = 0, offs = 0;
+    data.FindUnbreakableRunEnd(itemNo, offs);
+    EXPECT_EQ(itemNo, c.itemNo) << c.texts[1].toStdString();
+    EXPECT_EQ(offs, c.offs) << c.texts[1].toStdString();
+  }
+}
+
 }  // namespace
