@@ -1,6 +1,7 @@
-# Run after a test program links: lists its suites and writes one CTest test per suite, so a program
-# starts once per suite instead of once per case while a failure still names its area.
-#   cmake -D EXE=<program> -D LIB=<lib> -D OUT=<file> -P gtest_suites.cmake
+# Run after a test program links: lists its suites and writes the CTest tests for it. The program runs
+# once (test <lib>_tests, the fixture) and leaves a result per suite; each suite is a test of its own,
+# <lib>.<Suite>, that shows its result, so a failure names its area without a process per suite.
+#   cmake -D EXE=<program> -D LIB=<lib> -D RESULTS=<dir> -D OUT=<file> -P gtest_suites.cmake
 set(ENV{QT_QPA_PLATFORM} offscreen)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   OUTPUT_VARIABLE _list ERROR_VARIABLE _err RESULT_VARIABLE _rc TIMEOUT 120)
@@ -12,23 +13,27 @@ endif()
 string(REPLACE ";" "\\;" _list "${_list}")
 string(REPLACE "\n" ";" _lines "${_list}")
 set(_suites "")
+set(_cases 0)
 foreach(_line IN LISTS _lines)
   if(_line MATCHES "^([^ #][^ ]*)\\.")
-    set(_suite "${CMAKE_MATCH_1}")
-    list(APPEND _suites "${_suite}")
-    set(_cases_${_suite} 0)
-  elseif(_line MATCHES "^  [^ ]" AND DEFINED _suite)
-    math(EXPR _cases_${_suite} "${_cases_${_suite}} + 1")
+    list(APPEND _suites "${CMAKE_MATCH_1}")
+  elseif(_line MATCHES "^  [^ ]")
+    math(EXPR _cases "${_cases} + 1")
   endif()
 endforeach()
 
+get_filename_component(_program "${EXE}" NAME)
 set(_out "")
+string(APPEND _out
+  "add_test([==[${_program}]==] [==[${EXE}]==])\n"
+  "set_tests_properties([==[${_program}]==] PROPERTIES"
+  " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;TAVRINO_SUITE_RESULTS=${RESULTS}]==]"
+  " FIXTURES_SETUP [==[${_program}]==] COST ${_cases} LABELS [==[${LIB}]==])\n")
 foreach(_suite IN LISTS _suites)
   set(_name "${LIB}.${_suite}")
-  # The case count as cost lets CTest start the long suites first.
   string(APPEND _out
-    "add_test([==[${_name}]==] [==[${EXE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
-    "set_tests_properties([==[${_name}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen"
-    " COST ${_cases_${_suite}} LABELS [==[${LIB}]==])\n")
+    "add_test([==[${_name}]==] [==[${CMAKE_COMMAND}]==] -E cat [==[${RESULTS}/${_suite}.txt]==])\n"
+    "set_tests_properties([==[${_name}]==] PROPERTIES FIXTURES_REQUIRED [==[${_program}]==]"
+    " FAIL_REGULAR_EXPRESSION [==[\\[  FAILED  \\]]==] LABELS [==[${LIB}]==])\n")
 endforeach()
 file(WRITE "${OUT}" "${_out}")

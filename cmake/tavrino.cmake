@@ -45,13 +45,13 @@ function(tavrino_tests name)
   tavrino_test_suites(${name}_tests ${name})
 endfunction()
 
-# One CTest test per GoogleTest suite of a program, named <lib>.<Suite>: a program starts once per suite
-# instead of once per case. The list is written when the program links, so new suites need no CMake.
+# A test program runs as one process under CTest, and each of its GoogleTest suites shows as a test named
+# <lib>.<Suite>. The list is written when the program links, so new suites need no CMake.
 function(tavrino_test_suites target lib)
   set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D LIB=${lib} -D OUT=${_list}
-            -P ${TAVRINO_CMAKE_DIR}/gtest_suites.cmake
+            -D RESULTS=${CMAKE_BINARY_DIR}/test-results/${target} -P ${TAVRINO_CMAKE_DIR}/gtest_suites.cmake
     VERBATIM)
   set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(WRITE "${_include}"

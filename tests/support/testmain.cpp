@@ -1,11 +1,71 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <string>
 
 #include "platform/folders.h"
 #include "platform/fontsubst.h"
 #include "testsupport.h"
+
+namespace {
+
+// Under CTest a program runs once and leaves one result file per suite, which CTest shows as a test of its
+// own (<lib>.<Suite>): a failed case fails its suite there, while a crash or a leak fails the run itself.
+class SuiteResults : public ::testing::EmptyTestEventListener {
+ public:
+  explicit SuiteResults(QString dir) : dir_(std::move(dir)) {}
+
+  void OnTestProgramStart(const ::testing::UnitTest& unit) override {
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+      const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+      Write(suite, suite.should_run() ? "[  FAILED  ] The program stopped before this suite ended.\n"
+                                      : "[  PASSED  ] Nothing to run.\n");
+    }
+  }
+
+  void OnTestSuiteEnd(const ::testing::TestSuite& suite) override {
+    if (!suite.Failed()) {
+      std::string text = "[  PASSED  ] " + std::to_string(suite.successful_test_count()) + " tests";
+      if (suite.skipped_test_count() > 0) text += ", " + std::to_string(suite.skipped_test_count()) + " skipped";
+      Write(suite, text + ".\n");
+      return;
+    }
+    std::string text;
+    AddFailures(text, suite.name(), suite.ad_hoc_test_result());  // SetUpTestSuite and TearDownTestSuite
+    for (int i = 0; i < suite.total_test_count(); ++i) {
+      const ::testing::TestInfo& info = *suite.GetTestInfo(i);
+      AddFailures(text, std::string(suite.name()) + '.' + info.name(), *info.result());
+    }
+    Write(suite, text);
+  }
+
+ private:
+  static void AddFailures(std::string& text, const std::string& name, const ::testing::TestResult& result) {
+    if (!result.Failed()) return;
+    text += "[  FAILED  ] " + name + '\n';
+    for (int i = 0; i < result.total_part_count(); ++i) {
+      const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+      if (!part.failed()) continue;
+      text += std::string(part.file_name() ? part.file_name() : "(unknown file)") + ':' +
+              std::to_string(part.line_number()) + ": " + part.message() + '\n';
+    }
+  }
+
+  void Write(const ::testing::TestSuite& suite, const std::string& text) const {
+    const QString path = dir_ + u'/' + QString::fromUtf8(suite.name()) + QStringLiteral(".txt");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.data(), qint64(text.size()));
+  }
+
+  QString dir_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -21,5 +81,9 @@ int main(int argc, char** argv) {
     tavrino::test::Messages().push_back({kind, caption, text});
     return tavrino::test::NextAnswer;
   });
-  return RUN_ALL_TESTS();
+  const QString results = qEnvironmentVariable("TAVRINO_SUITE_RESULTS");
+  if (!results.isEmpty()) ::testing::UnitTest::GetInstance()->listeners().Append(new SuiteResults(results));
+  const int failed = RUN_ALL_TESTS();
+  // The suites' own tests report failed cases; the run fails only when it stops early or leaks.
+  return results.isEmpty() ? failed : 0;
 }
