@@ -19,6 +19,7 @@ function(tavrino_library name)
   target_include_directories(tavrino_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(tavrino_${name} PUBLIC ${ARG_DEPS})
   target_compile_options(tavrino_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  tavrino_automoc_follows_sources(tavrino_${name})
   target_compile_definitions(tavrino_${name} PRIVATE
     TAVRINO_SOURCE_RESOURCES="${TAVRINO_SOURCE_RESOURCES}"
     TAVRINO_VERSION="${PROJECT_VERSION}")
@@ -42,6 +43,7 @@ function(tavrino_tests name)
   add_executable(${name}_tests ${_srcs})
   target_link_libraries(${name}_tests PRIVATE tavrino_testsupport ${ARG_DEPS})
   target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  tavrino_automoc_follows_sources(${name}_tests)
   tavrino_test_suites(${name}_tests ${name})
 endfunction()
 
@@ -61,4 +63,20 @@ function(tavrino_test_suites target lib)
     "  add_test([==[${lib}.NOT_BUILT]==] [==[${target}_was_not_built]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+endfunction()
+
+# Meta-object code is generated again when the globbed file list of a target changes (a new header with
+# Q_OBJECT), not only when a file the generator already knew changes: a new list drops its time stamp.
+function(tavrino_automoc_follows_sources target)
+  get_target_property(_srcs ${target} SOURCES)
+  string(SHA1 _hash "${_srcs}")
+  set(_known ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.sha1)
+  set(_old "")
+  if(EXISTS ${_known})
+    file(READ ${_known} _old)
+  endif()
+  if(NOT _old STREQUAL _hash)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${_known} ${_hash})
+  endif()
 endfunction()
