@@ -81,6 +81,8 @@ TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
       {"Temp ttt", "Temp 000", 0, {{"Temp", 0, 0}, {"ttt", 0, 5}}},
       {"Date:yyyy-mm-dd", "Date:0000-00-00", 0, {{"Date", 0, 0}, {"yyyy", 0, 5}, {"mm", 0, 10}, {"dd", 0, 13}}},
       {"bb|xx", "bb|xx", 0, {{"bbb", 0, 0}}},
+      {"x:ab|cd", "x:ab|cd", 0, {{"x", 0, 0}, {"abb", 0, 2}}},
+      {"12|hh", "12|00", 0, {}},  // a bar after digits repeats nothing, and the rest of the line is not read
       {"WW", "00", 0, {{"WW", 0, 0}}},
       {"hh:nn", "00:00", 3, {{"hh", 0, 0}, {"nn", 0, 3}}},
       {"T zzz%", "T 000%", 2, {{"T", 0, 0}, {"zzz", 0, 2}}},
