@@ -109,14 +109,6 @@ const AreaKind kKinds[] = {
      }},
 };
 
-TFont MakeFont(const char* AName, int APoints, TColor AColor) {
-  TFont f;
-  f.Name = QString::fromUtf8(AName);
-  f.Size = APoints;
-  f.Color = AColor;
-  return f;
-}
-
 }  // namespace
 
 TEST_F(AreaPicturesTest, EveryKindShowsOnlyBlackAndItsFontColour) {

@@ -30,29 +30,33 @@ class AreaFixture : public LEDScreenFixture {
     SetAreaNowSource([this] { return FNow; });
   }
 
-  template <class T>
-  T* Add(int ALeft, int ATop, int AWidth, int AHeight) {
-    T* area = FScreen->AddElement<T>();
-    area->SetLeft(ALeft);
-    area->SetTop(ATop);
-    area->SetWidth(AWidth);
-    area->SetHeight(AHeight);
-    return area;
-  }
-
   QDateTime FNow;
 };
 
-// What a keyword finder draws for AText on a bitmap of the given size.
-inline QImage TemplatePicture(const QString& AText, const TFont& AFont, int AWidth, int AHeight, bool ASingleLine,
-                              int AFontDiv = 0) {
+inline TFont MakeFont(const char* AName, int APoints, TColor AColor = clRed) {
+  TFont f;
+  f.Name = QString::fromUtf8(AName);
+  f.Size = APoints;
+  f.Color = AColor;
+  return f;
+}
+
+// A keyword finder set up as the owners do, its template drawn on a bitmap of the given size.
+inline TGetKeyWord MakeFinder(const TFont& AFont, int AWidth, int AHeight, const QString& AText, int AFontDiv = 0,
+                              bool ASingleLine = false) {
   TGetKeyWord finder;
   finder.SetSingleLine(ASingleLine);
   finder.SetFont(AFont);
   finder.SetBitmapSize(AWidth, AHeight);
   finder.SetFontDiv(AFontDiv);
   finder.SetSourceText(AText);
-  return finder.Bitmap();
+  return finder;
+}
+
+// What a keyword finder draws for AText on a bitmap of the given size.
+inline QImage TemplatePicture(const QString& AText, const TFont& AFont, int AWidth, int AHeight, bool ASingleLine,
+                              int AFontDiv = 0) {
+  return MakeFinder(AFont, AWidth, AHeight, AText, AFontDiv, ASingleLine).Bitmap();
 }
 
 // The distinct colours of a picture (alpha left out).

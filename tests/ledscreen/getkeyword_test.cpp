@@ -6,21 +6,17 @@
 #include <cmath>
 #include <vector>
 
+#include "areatestsupport.h"
 #include "ledscreen/pixels.h"
 #include "ledscreen/textout.h"
 #include "testsupport.h"
 
 using namespace tavrino;
+using tavrino::test::HasLit;
+using tavrino::test::MakeFinder;
+using tavrino::test::MakeFont;
 
 namespace {
-
-TFont MakeFont(const char* AName, int APoints, TColor AColor = clRed) {
-  TFont f;
-  f.Name = QString::fromUtf8(AName);
-  f.Size = APoints;
-  f.Color = AColor;
-  return f;
-}
 
 // Measures as the finder's formulas use them, taken from the font itself.
 struct Measure {
@@ -45,19 +41,6 @@ std::vector<Found> Walk(TGetKeyWord& AFinder) {
   for (bool ok = AFinder.FindFirst(); ok; ok = AFinder.FindNext()) found.push_back({AFinder.KeyWord(), AFinder.KeyPos()});
   return found;
 }
-
-TGetKeyWord MakeFinder(const TFont& AFont, int W, int H, const QString& AText, int AFontDiv = 0,
-                       bool ASingleLine = false) {
-  TGetKeyWord finder;
-  finder.SetSingleLine(ASingleLine);
-  finder.SetFont(AFont);
-  finder.SetBitmapSize(W, H);
-  finder.SetFontDiv(AFontDiv);
-  finder.SetSourceText(AText);
-  return finder;
-}
-
-bool HasLitPixel(const QImage& img) { return !LitBounds(img, clBlack).isEmpty(); }
 
 const TFont kTahoma = MakeFont("Tahoma", 12);
 
@@ -173,12 +156,12 @@ TEST(GetKeyWordTest, FieldKeywordsAreDrawnAsDigitWideBlanks) {
       SCOPED_TRACE(row.Template.toStdString() + " FontDiv " + std::to_string(fontDiv));
       const QImage drawn = MakeFinder(kTahoma, 128, 24, row.Template, fontDiv).Bitmap();
       const QImage twin = MakeFinder(kTahoma, 128, 24, row.Twin, fontDiv).Bitmap();
-      EXPECT_TRUE(HasLitPixel(drawn));
+      EXPECT_TRUE(HasLit(drawn));
       EXPECT_EQ(drawn, twin);
     }
   }
-  EXPECT_FALSE(HasLitPixel(MakeFinder(kTahoma, 64, 24, QStringLiteral("WW")).Bitmap())) << "WW is a field";
-  EXPECT_TRUE(HasLitPixel(MakeFinder(kTahoma, 64, 24, QStringLiteral("yyyy")).Bitmap())) << "yyyy is no field";
+  EXPECT_FALSE(HasLit(MakeFinder(kTahoma, 64, 24, QStringLiteral("WW")).Bitmap())) << "WW is a field";
+  EXPECT_TRUE(HasLit(MakeFinder(kTahoma, 64, 24, QStringLiteral("yyyy")).Bitmap())) << "yyyy is no field";
 }
 
 // The block is centred, lifted by half the empty rows above "高"; with FontDiv each character stands
@@ -253,7 +236,7 @@ TEST(GetKeyWordTest, DrawsOnlyBlackAndTheFontColour) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(points));
       const TFont font = MakeFont(name, points, clYellow);
       const QImage img = MakeFinder(font, 120, 40, QStringLiteral("时间 hh:nn\r\nTemp 23℃"), 1).Bitmap();
-      EXPECT_TRUE(HasLitPixel(img));
+      EXPECT_TRUE(HasLit(img));
       for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
           const TColor c = FromQRgb(img.pixel(x, y)) & 0xFFFFFF;

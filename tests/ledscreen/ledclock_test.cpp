@@ -18,7 +18,7 @@ class LEDClockTest : public AreaFixture {
   template <class T>
   T* AddClock() {
     MakeScreen(256, 64);
-    return Add<T>(0, 0, 200, 40);
+    return AddArea<T>(0, 0, 200, 40);
   }
   QImage Expected(const TLEDClock& AClock, const QString& AText, bool ASingleLine) const {
     return TemplatePicture(AText, AClock.Font(), AClock.ClientWidth(), AClock.ClientHeight(), ASingleLine,
@@ -309,9 +309,9 @@ TEST_F(LEDClockTest, TemperatureFormatBreaksAfterTheUnit) {
 TEST_F(LEDClockTest, TemperatureSampleReadings) {
   MakeScreen(256, 64);
   SetAreaSampleSeed(42);
-  auto* first = Add<TLEDWeatherClock>(0, 0, 100, 20);
+  auto* first = AddArea<TLEDWeatherClock>(0, 0, 100, 20);
   SetAreaSampleSeed(42);
-  auto* second = Add<TLEDWeatherClock>(0, 20, 100, 20);
+  auto* second = AddArea<TLEDWeatherClock>(0, 20, 100, 20);
   EXPECT_EQ(std::pair(first->A, first->B), std::pair(second->A, second->B));
   first->SetWetherFormat(QStringLiteral("TT"));
   const std::pair before(first->A, first->B);
@@ -333,8 +333,8 @@ TEST_F(LEDClockTest, TemperatureSampleReadings) {
 
 TEST_F(LEDClockTest, ClockAreasWithoutRoomDrawNothing) {
   MakeScreen(64, 32);
-  std::vector<TLEDClock*> clocks = {Add<TLEDTimeClock>(0, 0, 0, 16), Add<TLEDBackClock>(0, 0, 30, 0),
-                                    Add<TLEDWeatherClock>(0, 0, 0, 0)};
+  std::vector<TLEDClock*> clocks = {AddArea<TLEDTimeClock>(0, 0, 0, 16), AddArea<TLEDBackClock>(0, 0, 30, 0),
+                                    AddArea<TLEDWeatherClock>(0, 0, 0, 0)};
   for (TLEDClock* clock : clocks) {
     clock->SetText(QStringLiteral("hh 12"));
     clock->RefreshBitmap();

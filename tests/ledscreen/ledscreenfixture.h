@@ -29,8 +29,9 @@ class LEDScreenFixture : public ::testing::Test {
     return *FScreen;
   }
 
-  TLEDElement* AddArea(int ALeft, int ATop, int AWidth, int AHeight) {
-    TLEDElement* e = FScreen->AddElement<TLEDElement>();
+  template <class T = TLEDElement>
+  T* AddArea(int ALeft, int ATop, int AWidth, int AHeight) {
+    T* e = FScreen->AddElement<T>();
     e->SetLeft(ALeft);
     e->SetTop(ATop);
     e->SetWidth(AWidth);

@@ -39,7 +39,7 @@ TEST(PageStackTest, HeightIsRoundedUpToWholePages) {
 
 TEST_F(LEDTextTest, TextIsStoredAsOneLine) {
   MakeScreen(64, 32);
-  auto* text = Add<TLEDText>(0, 0, 32, 16);
+  auto* text = AddArea<TLEDText>(0, 0, 32, 16);
   text->SetText(QStringLiteral("ab\r\ncd\nef\rgh\n\r\n"));
   EXPECT_EQ(text->Text(), QStringLiteral("abcdef\rgh"));
   EXPECT_EQ(text->Font().Name, QStringLiteral("宋体"));
@@ -48,7 +48,7 @@ TEST_F(LEDTextTest, TextIsStoredAsOneLine) {
 // The text is wrapped at the client width in the area's font and colour, in pages of the client height.
 TEST_F(LEDTextTest, TextIsWrappedIntoPagesOfTheClientArea) {
   MakeScreen(64, 32);
-  for (auto* area : std::initializer_list<TLEDText*>{Add<TLEDText>(0, 0, 40, 16), Add<TLEDVoiceText>(0, 16, 40, 16)}) {
+  for (auto* area : std::initializer_list<TLEDText*>{AddArea<TLEDText>(0, 0, 40, 16), AddArea<TLEDVoiceText>(0, 16, 40, 16)}) {
     area->SetFontSize(9);
     area->SetFontColor(clLime);
     area->SetText(QStringLiteral("LED 屏幕显示 text wraps"));
@@ -63,7 +63,7 @@ TEST_F(LEDTextTest, TextIsWrappedIntoPagesOfTheClientArea) {
     EXPECT_EQ(ColoursOf(area->BmpShow()), (std::set<TColor>{clBlack, clLime}));
     EXPECT_EQ(area->ActivePageIndex(), 0);
   }
-  auto* empty = Add<TLEDText>(0, 0, 0, 16);
+  auto* empty = AddArea<TLEDText>(0, 0, 0, 16);
   empty->SetText(QStringLiteral("x"));
   empty->SetIsRefresh(true);
   EXPECT_TRUE(empty->BmpShow().isNull()) << "no client area, nothing drawn";
@@ -73,7 +73,7 @@ TEST_F(LEDTextTest, TextIsWrappedIntoPagesOfTheClientArea) {
 // next smaller one; a count past its target stays at zero.
 TEST_F(LEDTextTest, CountFillsThePattern) {
   MakeScreen(128, 32);
-  auto* count = Add<TLEDCount>(0, 0, 128, 16);
+  auto* count = AddArea<TLEDCount>(0, 0, 128, 16);
   const qint64 day = 86400, hour = 3600;
   struct Row {
     const char* Name;
@@ -108,8 +108,8 @@ TEST_F(LEDTextTest, CountFillsThePattern) {
 // the user's text.
 TEST_F(LEDTextTest, CountDrawsTheCountAndKeepsTheUserText) {
   MakeScreen(128, 32);
-  auto* count = Add<TLEDCount>(0, 0, 128, 16);
-  auto* twin = Add<TLEDText>(0, 16, 128, 16);
+  auto* count = AddArea<TLEDCount>(0, 0, 128, 16);
+  auto* twin = AddArea<TLEDText>(0, 16, 128, 16);
   for (TLEDText* area : std::initializer_list<TLEDText*>{count, twin}) {
     area->SetFontSize(9);
     area->SetFontColor(clRed);
@@ -136,7 +136,7 @@ TEST_F(LEDTextTest, CountDrawsTheCountAndKeepsTheUserText) {
 
 TEST_F(LEDTextTest, TargetDateAndTimeKeepTheOtherHalf) {
   MakeScreen(64, 32);
-  auto* count = Add<TLEDCount>(0, 0, 64, 16);
+  auto* count = AddArea<TLEDCount>(0, 0, 64, 16);
   count->SetTarget_dateTime(QDateTime(QDate(2024, 6, 1), QTime(13, 14, 15)));
   count->SetTarget_time(QTime(8, 30, 0));
   EXPECT_EQ(count->Target_dateTime(), QDateTime(QDate(2024, 6, 1), QTime(8, 30, 0)));
@@ -147,7 +147,7 @@ TEST_F(LEDTextTest, TargetDateAndTimeKeepTheOtherHalf) {
 // The count timer runs from creation; once preview has gone off it runs only in preview.
 TEST_F(LEDTextTest, CountTimerRunsFromCreationThenOnlyInPreview) {
   MakeScreen(64, 32);
-  auto* count = Add<TLEDCount>(0, 0, 64, 16);
+  auto* count = AddArea<TLEDCount>(0, 0, 64, 16);
   EXPECT_TRUE(count->Timer().isActive());
   EXPECT_EQ(count->Timer().interval(), 1000);
   FScreen->SetIsPreview(true);
@@ -158,7 +158,7 @@ TEST_F(LEDTextTest, CountTimerRunsFromCreationThenOnlyInPreview) {
 
 TEST_F(LEDTextTest, InsertLengthIsAShareOfTheClientSide) {
   MakeScreen(64, 32);
-  auto* word = Add<TLEDWordShow>(0, 0, 20, 15);
+  auto* word = AddArea<TLEDWordShow>(0, 0, 20, 15);
   EXPECT_EQ(word->FInsertLength, 0);
   struct Row {
     bool Vertical;

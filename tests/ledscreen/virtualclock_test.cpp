@@ -56,7 +56,7 @@ TEST_F(VirtualClockTest, FaceAtThreeMatchesTheHandMadeTable) {
 TEST_F(VirtualClockTest, FaceIsCentredInTheClientArea) {
   SetNow(QDateTime(QDate(2024, 5, 6), QTime(3, 0, 0)));
   MakeScreen(64, 32);
-  auto* clock = Add<TLEDVirtualClock>(0, 0, 32, 16);
+  auto* clock = AddArea<TLEDVirtualClock>(0, 0, 32, 16);
   clock->SetColor(clRed);
   QImage expected = Filled(32, 16, clBlack);
   QPainter(&expected).drawImage(8, 0, FromRows(kFaceAtThree));
@@ -87,7 +87,7 @@ TEST_F(VirtualClockTest, SmallFacesAndEmptyAreasDrawNothingOutside) {
   }
   MakeScreen(64, 32);
   for (QSize client : {QSize(0, 16), QSize(16, 0), QSize(3, 40)}) {
-    auto* clock = Add<TLEDVirtualClock>(0, 0, client.width(), client.height());
+    auto* clock = AddArea<TLEDVirtualClock>(0, 0, client.width(), client.height());
     clock->SetColor(clWhite);
     EXPECT_FALSE(HasLit(clock->BmpShow()));
   }
@@ -95,7 +95,7 @@ TEST_F(VirtualClockTest, SmallFacesAndEmptyAreasDrawNothingOutside) {
 
 TEST_F(VirtualClockTest, TimerRedrawsEverySecondFromCreationThenOnlyInPreview) {
   MakeScreen(64, 32);
-  auto* clock = Add<TLEDVirtualClock>(0, 0, 32, 32);
+  auto* clock = AddArea<TLEDVirtualClock>(0, 0, 32, 32);
   clock->SetColor(clYellow);
   EXPECT_TRUE(clock->Timer().isActive());
   EXPECT_EQ(clock->Timer().interval(), 1000);
