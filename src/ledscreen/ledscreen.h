@@ -16,7 +16,7 @@ class TLEDScreen;
 class TMMTimerMgr;
 
 using TOnElementEvent = std::function<void(TLEDScreen* Sender, TLEDElement* Element)>;
-using TNotifyEvent = std::function<void(TLEDScreen* Sender)>;
+using TLEDScreenNotifyEvent = std::function<void(TLEDScreen* Sender)>;
 
 // Process-wide: ScreenDot is the grid step of mouse positioning in dots and the size of an area that
 // collapsed to nothing; ScreenSpace the snap distance in dots. Both 1 until set.
@@ -106,7 +106,7 @@ class TLEDScreen : public QWidget {
 
   TOnElementEvent OnElementMoveSize;
   TOnElementEvent OnElementActive;
-  TNotifyEvent OnClick;
+  TLEDScreenNotifyEvent OnClick;
   bool MouseDowning = false;
 
   QSize sizeHint() const override { return size(); }

@@ -47,7 +47,7 @@ inline constexpr int kCommReadBufferSize = 2048;
 
 class TComm;
 using TReceiveDataEvent = std::function<void(TComm* Sender, const QByteArray& Buffer)>;
-using TNotifyEvent = std::function<void(TComm* Sender)>;
+using TCommNotifyEvent = std::function<void(TComm* Sender)>;
 using TReceiveErrorEvent = std::function<void(TComm* Sender, uint32_t EventMask)>;
 using TModemStateChangeEvent = std::function<void(TComm* Sender, uint32_t ModemEvent)>;
 using TSendDataEmptyEvent = std::function<void(TComm* Sender)>;
@@ -160,7 +160,7 @@ class TComm {
   void SetWriteTotalTimeoutConstant(uint32_t v);
 
   TReceiveDataEvent OnReceiveData;
-  TNotifyEvent OnRequestHangup;
+  TCommNotifyEvent OnRequestHangup;
   TReceiveErrorEvent OnReceiveError;
   TModemStateChangeEvent OnModemStateChange;
   TSendDataEmptyEvent OnSendDataEmpty;
