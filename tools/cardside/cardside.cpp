@@ -387,8 +387,8 @@ std::optional<TemplateContent> ReadTemplateContent(QByteArrayView content, const
     f.Code = uint8_t(fields.Get(1));
     if (f.Code == 0) break;
     fields.Get(1);
-    f.X = int(fields.Get(2));
-    f.Y = int(fields.Get(2));
+    f.X = int16_t(fields.Get(2));
+    f.Y = int16_t(fields.Get(2));
     t.Fields.push_back(f);
   }
 

@@ -133,7 +133,7 @@ std::optional<TextItem> ReadTextItem(QByteArrayView frame);
 
 struct TemplateField {
   uint8_t Code = 0;  // which digit or name goes there (17 tens of hours, 21 weekday ...)
-  int X = 0, Y = 0;  // screen dots
+  int X = 0, Y = 0;  // screen dots, two's complement (a field may start left of the screen)
 };
 
 struct TemplateContent {
