@@ -53,6 +53,10 @@ enum TGradientDirection : uint8_t {
 
 enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+enum TButtonState : uint8_t { bsUp, bsDisabled, bsDown, bsExclusive };
+
 // Library-wide delay after the last searching key before a list's incremental search starts afresh.
 inline constexpr int IncrementalSearchResetInterval = 1500;
 

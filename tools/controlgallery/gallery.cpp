@@ -186,6 +186,7 @@ Gallery* CreateGallery() {
   AddFrames(*g);
   AddGradients(*g);
   AddGlyphs(*g);
+  AddPanels(*g);
   return g;
 }
 

@@ -39,6 +39,9 @@ class Gallery : public QWidget {
   int FCount = 0;
 };
 
+// Sections of one family of controls each.
+void AddPanels(Gallery& g);
+
 // The gallery with everything built so far.
 Gallery* CreateGallery();
 // Lays the window out offscreen and saves what it shows.

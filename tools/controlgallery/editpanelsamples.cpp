@@ -1,0 +1,68 @@
+// Gallery sections of the edits, spin and tool buttons, panels, pop-ups and toolbars.
+#include "controls/groupbox.h"
+#include "controls/panel.h"
+#include "controls/spacer.h"
+#include "gallery.h"
+
+namespace tavrino::gallery {
+
+using namespace tavrino::rz;
+
+void AddPanels(Gallery& g) {
+  g.AddSection(QStringLiteral("Panels: borders, gradient, grid, caption"));
+  const struct {
+    const char* Name;
+    TFrameStyleEx Outer, Inner;
+    int BorderWidth;
+  } panels[] = {{"raised", fsRaised, fsNone, 0},        {"lowered, flat", fsLowered, fsFlat, 2},
+                {"status", fsStatus, fsNone, 0},        {"popup", fsPopup, fsNone, 0},
+                {"flat rounded", fsFlatRounded, fsNone, 0}, {"groove, bump", fsGroove, fsBump, 1}};
+  for (const auto& p : panels) {
+    auto* panel = new TRzPanel;
+    panel->setFixedSize(72, 40);
+    panel->SetBorderOuter(p.Outer);
+    panel->SetBorderInner(p.Inner);
+    panel->SetBorderWidth(p.BorderWidth);
+    panel->SetCaption(QStringLiteral("Panel"));
+    g.AddSample(QString::fromLatin1(p.Name), panel);
+  }
+  auto* gradient = new TRzPanel;
+  gradient->setFixedSize(72, 40);
+  gradient->SetBorderOuter(fsStatus);
+  gradient->SetVisualStyle(vsGradient);
+  gradient->SetGradientColorStyle(gcsCustom);
+  gradient->SetGradientColorStop(clGray);
+  g.AddSample(QStringLiteral("gradient strip"), gradient);
+  auto* grid = new TRzPanel;
+  grid->setFixedSize(72, 40);
+  grid->SetShowGrid(true);
+  grid->SetAlignmentVertical(avBottom);
+  grid->SetCaption(QStringLiteral("bottom"));
+  g.AddSample(QStringLiteral("grid"), grid);
+  auto* disabled = new TRzPanel;
+  disabled->setFixedSize(72, 40);
+  disabled->SetCaption(QStringLiteral("Disabled"));
+  disabled->setEnabled(false);
+  g.AddSample(QStringLiteral("disabled"), disabled);
+
+  g.AddSection(QStringLiteral("Group boxes and spacers"));
+  const char* const styleNames[] = {"standard", "custom", "top line", "flat", "banner", "underline"};
+  for (int s = 0; s < 6; ++s) {
+    auto* box = new TRzGroupBox;
+    box->setFixedSize(96, 56);
+    box->SetGroupStyle(TRzGroupBoxStyle(s));
+    box->SetCaption(QStringLiteral("&Group"));
+    g.AddSample(QString::fromLatin1(styleNames[s]), box);
+  }
+  auto* spacers = new QWidget;
+  spacers->setFixedSize(48, 25);
+  auto* vertical = new TRzSpacer(spacers);
+  vertical->SetGrooved(true);
+  auto* horizontal = new TRzSpacer(spacers);
+  horizontal->SetGrooved(true);
+  horizontal->SetOrientation(orVertical);
+  horizontal->move(16, 8);
+  g.AddSample(QStringLiteral("grooved spacers"), spacers);
+}
+
+}  // namespace tavrino::gallery
