@@ -11,9 +11,18 @@ enum class TControlMessage {
   ImageIndexOutOfRange,
   ImageSizeMismatch,
   RegistryWriteFailed,  // "Failed to set data for '%1'"
+  InvalidTreeLevel,     // a tree text line two levels below the previous one: level %1, text %2
+  TabCacheCapacity,
+  TabSaveDC,
+  TabCreateRegion,
+  TabShapePoints,
+  InvalidPageIndex,  // %1 the value, %2 the last page index
+  PageVisible,
+  ListIndexOutOfBounds,  // "List index out of bounds (%1)"
 };
 QString ControlMessage(TControlMessage message);
 QString ControlMessage(TControlMessage message, const QString& arg);
+QString ControlMessage(TControlMessage message, const QString& arg1, const QString& arg2);
 
 // Every failure of the controls library; the kinds below let callers tell them apart.
 class EControlError : public Exception {
