@@ -105,6 +105,29 @@ int SubtitlePageCount(const QSize& ARendered, const QSize& AArea) {
   return n;
 }
 
+std::unique_ptr<gif::TGIFImage> AreaGifFromBase64(const QString& AText, int QR, int QG, int QB, const QSize& AArea,
+                                                  int AScreenType) {
+  const TDocPicture picture = Base64ToGraphic(AText);
+  if (picture.IsEmpty()) return nullptr;
+  const auto animation = AsGif(picture);
+  InvertGifLightBackground(*animation);
+  return FitGifToArea(*animation, QR, QG, QB, AArea.height(), AArea.width(), AScreenType);
+}
+
+void ThresholdsFollowScreen(int AScreenType, uint8_t& QG, uint8_t& QB) {
+  if (AScreenType > 1) QG = 187;
+  if (AScreenType == 3) QB = 187;
+}
+
+void LoadThresholds(const IFreeNode& AFN, int AScreenType, uint8_t& QR, uint8_t& QG, uint8_t& QB) {
+  auto read = [&](const QString& name, uint8_t& value) {
+    value = uint8_t(std::clamp(NodeIntDef(AFN, name, value), 0, 255));
+  };
+  read(dockey::Threshold, QR);
+  if (AScreenType > 1) read(dockey::ThresholdG, QG);
+  if (AScreenType == 3) read(dockey::ThresholdB, QB);
+}
+
 int PackPictureContent(QByteArray& AStream, const QImage& ABitmap, gif::TGIFImage* AGif,
                        const TPictureContentArgs& AArgs) {
   const QRect& bound = AArgs.BoundRect;
@@ -158,8 +181,7 @@ TPictureStream::~TPictureStream() = default;
 
 void TPictureStream::SetScreenType(int Value) {
   TProgramShowItemPicStream::SetScreenType(Value);
-  if (Value > 1) FQValueG = 187;
-  if (Value == 3) FQValueB = 187;
+  ThresholdsFollowScreen(Value, FQValueG, FQValueB);
 }
 
 void TPictureStream::SetQValueR(int Value) { FQValueR = uint8_t(std::clamp(Value, 0, 255)); }
@@ -201,11 +223,7 @@ void TPictureStream::LoadFromXML(const IFreeNode& AFN) {
   FAreaName = NodeName(AFN);
   RunNamed(FAreaName, true, [&] {
     TProgramShowItemPicStream::LoadFromXML(AFN);
-    if (FPicType != ptSubtitle) {
-      SetQValueR(NodeIntDef(AFN, dockey::Threshold, FQValueR));
-      if (ScreenType() > 1) SetQValueG(NodeIntDef(AFN, dockey::ThresholdG, FQValueG));
-      if (ScreenType() == 3) SetQValueB(NodeIntDef(AFN, dockey::ThresholdB, FQValueB));
-    }
+    if (FPicType != ptSubtitle) LoadThresholds(AFN, ScreenType(), FQValueR, FQValueG, FQValueB);
     for (int i = 0; i < AFN->ChildCount(); ++i) {
       const IFreeNode child = AFN->ChildNodes(i);
       if (child->NodeName().compare(dockey::Content, Qt::CaseInsensitive) == 0) LoadContent(AFN, child);
@@ -226,12 +244,9 @@ void TPictureStream::LoadContent(const IFreeNode& AFN, const IFreeNode& AContent
       break;
     }
     case ptGif: {
-      const TDocPicture picture = Base64ToGraphic(AContent->Text());
-      if (picture.IsEmpty()) break;
-      const auto animation = AsGif(picture);
-      InvertGifLightBackground(*animation);
-      FGif = FitGifToArea(*animation, FQValueR, FQValueG, FQValueB, FBoundRect.height(), FBoundRect.width(),
-                          ScreenType());
+      auto animation = AreaGifFromBase64(AContent->Text(), FQValueR, FQValueG, FQValueB, FBoundRect.size(), ScreenType());
+      if (!animation) break;
+      FGif = std::move(animation);
       FBitmap = QImage();
       break;
     }

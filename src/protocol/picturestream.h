@@ -33,6 +33,17 @@ struct TPictureContentArgs {
 int PackPictureContent(QByteArray& AStream, const QImage& ABitmap, gif::TGIFImage* AGif,
                        const TPictureContentArgs& AArgs);
 
+// The picture of a document's Base64 text as a GIF (a bitmap becomes one frame), light backgrounds
+// inverted, fitted to an area of AArea with the thresholds and the screen's colours; null when the
+// text holds no picture.
+std::unique_ptr<gif::TGIFImage> AreaGifFromBase64(const QString& AText, int QR, int QG, int QB, const QSize& AArea,
+                                                  int AScreenType);
+
+// Thresholds that reduce pictures to pure LED colours: every plane the screen has starts at 187, and
+// the area's "阙值", "阙值G", "阙值B" count for those planes only (clamped to 0..255).
+void ThresholdsFollowScreen(int AScreenType, uint8_t& QG, uint8_t& QB);
+void LoadThresholds(const IFreeNode& AFN, int AScreenType, uint8_t& QR, uint8_t& QG, uint8_t& QB);
+
 // Draws page AIndex of a source larger than the page onto APage (see the cases in the source);
 // AReverse aligns the pages of a wide, low strip to its right end.
 void CopyPictureTile(QImage& APage, const QImage& ASource, int AIndex, bool AReverse);

@@ -1,12 +1,15 @@
 #pragma once
 // Program and area nodes of a screen document for the content packet tests, written through the
 // document's own writers wherever they exist.
+#include <QBuffer>
 #include <QImage>
 #include <QString>
 #include <utility>
 #include <vector>
 
+#include "gif/gifimage.h"
 #include "ledscreen/docvalues.h"
+#include "ledscreen/graphicsaid.h"
 #include "ledscreen/screendoc.h"
 #include "ledscreen/screendoc_areas.h"
 #include "platform/freenode.h"
@@ -68,5 +71,15 @@ inline IFreeNode AreaNode(const IFreeNode& program, TAreaKind kind, int x, int y
 }
 
 inline QString BitmapBase64(const QImage& image) { return GraphicToBase64(PictureFromBitmap(image)); }
+
+// A GIF of the frames (delay 10) as a document stores it.
+inline QString GifBase64(const std::vector<QImage>& frames) {
+  gif::TGIFImage g;
+  for (const QImage& f : frames) AddGifFrame(g, f, false, 10);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  g.SaveToStream(buffer);
+  return GraphicToBase64(PictureFromGifBytes(buffer.data()));
+}
 
 }  // namespace tavrino::test

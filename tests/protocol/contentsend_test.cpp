@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "cardpages.h"
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "gif/gifimage.h"
@@ -34,25 +35,6 @@ QImage RandomDots(int w, int h, unsigned seed) {
     for (int x = 0; x < w; ++x) {
       const unsigned c = x == 0 || x == w - 1 ? 0 : rng() % 8;  // dark edges: no light background
       img.setPixel(x, y, qRgb(c & 1 ? 255 : 0, c & 2 ? 255 : 0, c & 4 ? 255 : 0));
-    }
-  return img;
-}
-
-QString GifBase64(const std::vector<QImage>& frames) {
-  gif::TGIFImage g;
-  for (const QImage& f : frames) AddGifFrame(g, f, false, 10);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  g.SaveToStream(buffer);
-  return GraphicToBase64(PictureFromGifBytes(buffer.data()));
-}
-
-QImage ToImage(const cardside::DotPage& p) {
-  QImage img(p.Width, p.Height, QImage::Format_RGB32);
-  for (int y = 0; y < p.Height; ++y)
-    for (int x = 0; x < p.Width; ++x) {
-      const uint8_t d = p.At(x, y);
-      img.setPixel(x, y, qRgb(d & 1 ? 255 : 0, d & 2 ? 255 : 0, d & 4 ? 255 : 0));
     }
   return img;
 }
@@ -100,7 +82,7 @@ TEST_P(ContentSend, AProgramAndItsItemsReachTheCardPageForPage) {
   const std::vector<QImage> frames = {RandomDots(64, 32, 1), RandomDots(64, 32, 2), RandomDots(64, 32, 3)};
   const QImage picture = RandomDots(128, 32, 4);
   IFreeNode program = ProgramNode();
-  IFreeNode gifArea = AreaNode(program, TAreaKind::akGif, 0, 0, 64, 32, GifBase64(frames), kThresholds);
+  IFreeNode gifArea = AreaNode(program, TAreaKind::akGif, 0, 0, 64, 32, test::GifBase64(frames), kThresholds);
   IFreeNode pictureArea =
       AreaNode(program, TAreaKind::akPicture, 64, 0, 128, 32, test::BitmapBase64(picture), kThresholds);
 
@@ -141,7 +123,7 @@ TEST_P(ContentSend, AProgramAndItsItemsReachTheCardPageForPage) {
     const auto pages = cardside::ReadDotPages(*content, programFrame->Areas[size_t(block - 1)], pieces[0].Pages, 3, true);
     ASSERT_TRUE(pages.has_value());
     ASSERT_EQ(pages->size(), expected[block - 1].size());
-    for (size_t i = 0; i < pages->size(); ++i) EXPECT_EQ(ToImage((*pages)[i]), expected[block - 1][i]) << "page " << i;
+    for (size_t i = 0; i < pages->size(); ++i) EXPECT_EQ(test::DotsToImage((*pages)[i]), expected[block - 1][i]) << "page " << i;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "../ledscreen/ledpictures.h"
+#include "cardpages.h"
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "mgrtestsupport.h"
@@ -71,13 +72,7 @@ std::vector<QImage> CardPages(TPictureStream& item, int planes, bool coded) {
   EXPECT_TRUE(pages.has_value());
   std::vector<QImage> out;
   for (const cardside::DotPage& p : pages.value_or(std::vector<cardside::DotPage>{})) {
-    QImage img(p.Width, p.Height, QImage::Format_RGB32);
-    for (int y = 0; y < p.Height; ++y)
-      for (int x = 0; x < p.Width; ++x) {
-        const uint8_t d = p.At(x, y);
-        img.setPixel(x, y, qRgb(d & 1 ? 255 : 0, d & 2 ? 255 : 0, d & 4 ? 255 : 0));
-      }
-    out.push_back(img);
+    out.push_back(test::DotsToImage(p));
   }
   return out;
 }
@@ -94,34 +89,6 @@ QImage RandomDots(int w, int h, int planes, unsigned seed) {
   // Dark corners: nothing is taken for dark-on-light artwork.
   for (QPoint p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)}) img.setPixel(p, qRgb(0, 0, 0));
   return img;
-}
-
-QByteArray GifBytes(gif::TGIFImage& g) {
-  const QString path = test::TempRoot() + QStringLiteral("/item.gif");
-  g.SaveToFile(path);
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
-QString GifBase64(const std::vector<QImage>& frames) {
-  gif::TGIFImage g;
-  for (const QImage& f : frames) AddGifFrame(g, f, false, 10);
-  return GraphicToBase64(PictureFromGifBytes(GifBytes(g)));
-}
-
-// Saves pages side by side, eight times enlarged, for a person to look at.
-void SavePages(const std::vector<QImage>& pages, const QString& name) {
-  if (pages.empty()) return;
-  const int w = pages[0].width(), h = pages[0].height();
-  QImage sheet(int(pages.size()) * (w + 1) * 8, h * 8, QImage::Format_RGB32);
-  sheet.fill(qRgb(60, 60, 60));
-  for (size_t i = 0; i < pages.size(); ++i)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        for (int k = 0; k < 64; ++k)
-          sheet.setPixel(int(i) * (w + 1) * 8 + x * 8 + k % 8, y * 8 + k / 8, pages[i].pixel(x, y));
-  sheet.save(test::OutputPath(name));
 }
 
 // A renderer that hands out a fixed bitmap and remembers what it was asked.
@@ -335,7 +302,7 @@ TEST(PictureStream, StripPagesLeftToRightAndRightToLeft) {
         for (int x = 0; x < width; ++x) expected.setPixel(at + x, y, renderer.Result.pixel(from + x, y));
       EXPECT_EQ(Rows(pages[i]), Rows(expected)) << "page " << i;
     }
-    if (c.Effect == 27 && c.StripWidth == 250) SavePages(pages, QStringLiteral("strip_right_to_left_pages.png"));
+    if (c.Effect == 27 && c.StripWidth == 250) test::SaveEnlarged(pages, QStringLiteral("strip_right_to_left_pages.png"));
   }
 }
 
@@ -449,7 +416,7 @@ TEST(PictureStream, GifItemsSendEveryFrameFittedToTheArea) {
                                       halves(clBlack, clBlack, clWhite)};
   IFreeNode program = ProgramNode();
   const test::TAttrs thresholds = {{dockey::Threshold, "187"}, {dockey::ThresholdG, "187"}};
-  IFreeNode area = AreaNode(program, TAreaKind::akGif, 0, 0, 16, 8, GifBase64(frames), thresholds);
+  IFreeNode area = AreaNode(program, TAreaKind::akGif, 0, 0, 16, 8, test::GifBase64(frames), thresholds);
   auto item = LoadItem(area, ptGif, 2);
   const auto piece = cardside::ReadItemPiece(item->Memory());
   ASSERT_TRUE(piece.has_value());
@@ -463,10 +430,10 @@ TEST(PictureStream, GifItemsSendEveryFrameFittedToTheArea) {
   EXPECT_EQ(Rows(pages[0]), redGreen);
   // Dark artwork on a light background comes out light on dark.
   EXPECT_EQ(Rows(pages[2])[4], std::string(".??????????????."));
-  SavePages(pages, QStringLiteral("gif_item_pages.png"));
+  test::SaveEnlarged(pages, QStringLiteral("gif_item_pages.png"));
 
   // A picture area shows the first frame of a GIF as a still picture.
-  IFreeNode still = AreaNode(program, TAreaKind::akPicture, 16, 0, 16, 8, GifBase64(frames), thresholds);
+  IFreeNode still = AreaNode(program, TAreaKind::akPicture, 16, 0, 16, 8, test::GifBase64(frames), thresholds);
   auto picture = LoadItem(still, ptPicture, 2);
   EXPECT_FALSE(cardside::ReadItemPiece(picture->Memory())->Gif);
   EXPECT_EQ(Rows(CardPages(*LoadItem(still, ptPicture, 2), 2, false).at(0)), redGreen);
@@ -507,7 +474,7 @@ TEST(PictureStream, FieldsThatWouldWrapFailBeforeAnythingIsBuilt) {
   IFreeNode program = ProgramNode();
 
   std::vector<QImage> frames(256, test::Filled(8, 8, clBlack));
-  IFreeNode gif = AreaNode(program, TAreaKind::akGif, 0, 0, 8, 8, GifBase64(frames));
+  IFreeNode gif = AreaNode(program, TAreaKind::akGif, 0, 0, 8, 8, test::GifBase64(frames));
   auto frames256 = LoadItem(gif, ptGif, 1);
   EXPECT_EQ(ErrorOf([&] { frames256->Memory(); }),
             named.arg(QStringLiteral("分区1"), LangText(QStringLiteral("提示框/页数超范围")).arg(256)));
