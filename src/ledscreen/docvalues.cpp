@@ -105,14 +105,18 @@ QDate TextToDate(const QString& text) {
   return d.isValid() ? d : QDate::currentDate();
 }
 
+// The clock stands in for a value that does not parse; in whole seconds, as documents store times, so
+// that what is read writes and reads back the same.
 QTime TextToTime(const QString& text) {
   const QTime t = ParseDocTime(text);
-  return t.isValid() ? t : QTime::currentTime();
+  if (t.isValid()) return t;
+  const QTime now = QTime::currentTime();
+  return QTime(now.hour(), now.minute(), now.second());
 }
 
 QDateTime TextToDateTime(const QString& text) {
   const QDateTime t = ParseDocDateTime(text);
-  return t.isValid() ? t : QDateTime::currentDateTime();
+  return t.isValid() ? t : QDateTime(QDate::currentDate(), TextToTime({}));
 }
 
 // ---- Base64 ----

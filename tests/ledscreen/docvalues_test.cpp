@@ -83,6 +83,11 @@ TEST(DocValues, DatesAndTimes) {
   const QDate today = QDate::currentDate();
   const QDate fallback = TextToDate(QStringLiteral("garbage"));
   EXPECT_TRUE(fallback == today || fallback == today.addDays(1));
+  // The fallback moment is whole seconds, as documents store it, so it writes and reads back the same.
+  const QTime now = TextToTime(QStringLiteral("garbage"));
+  EXPECT_EQ(TextToTime(TimeToText(now)), now);
+  const QDateTime moment = TextToDateTime(QStringLiteral("garbage"));
+  EXPECT_EQ(TextToDateTime(DateTimeToText(moment)), moment);
 }
 
 TEST(DocValues, Base64LinesBreakAfter76Characters) {

@@ -155,19 +155,38 @@ QByteArray UnescapeRVFLineBreaks(QByteArrayView s) {
   return out;
 }
 
-// U+0000 would end the line too: it goes as the two bytes C0 80, which no UTF-8 text holds otherwise.
-constexpr QByteArrayView kEncodedNul{"\xC0\x80", 2};
-
+// CR and LF go as the bytes 1 and 2. U+0000 would end the line as well, and U+0001 and U+0002 would read
+// back as line ends: these three go as C0 80, C0 81 and C0 82, which no UTF-8 text holds otherwise.
 QByteArray EncodeRVFString(QStringView s) {
-  QByteArray bytes = EscapeRVFLineBreaks(ToUtf8Checked(s));
-  if (bytes.contains('\0')) bytes.replace(QByteArrayView("\0", 1), kEncodedNul);
-  return bytes;
+  QByteArray out;
+  for (char c : ToUtf8Checked(s)) {
+    if (c == '\r')
+      out += '\x01';
+    else if (c == '\n')
+      out += '\x02';
+    else if (c >= 0 && c <= 2)
+      out += QByteArrayView("\xC0\x80\xC0\x81\xC0\x82", 6).sliced(2 * c, 2);
+    else
+      out += c;
+  }
+  return out;
 }
 
 QString DecodeRVFString(QByteArrayView s, bool utf8) {
-  QByteArray bytes = UnescapeRVFLineBreaks(s);
-  if (!utf8) return CodePageToUnicode(CP_ACP, bytes);
-  bytes.replace(kEncodedNul, QByteArrayView("\0", 1));
+  if (!utf8) return CodePageToUnicode(CP_ACP, UnescapeRVFLineBreaks(s));
+  QByteArray bytes;
+  bytes.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\x01')
+      bytes += '\r';
+    else if (c == '\x02')
+      bytes += '\n';
+    else if (uint8_t(c) == 0xC0 && i + 1 < s.size() && uint8_t(s[i + 1]) >= 0x80 && uint8_t(s[i + 1]) <= 0x82)
+      bytes += char(s[++i] - char(0x80));
+    else
+      bytes += c;
+  }
   return QString::fromUtf8(bytes);
 }
 

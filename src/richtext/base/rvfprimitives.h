@@ -35,8 +35,8 @@ QByteArray UnicodeToHex4(QStringView s);
 QString Hex4ToUnicode(QByteArrayView s);
 std::unique_ptr<TRVMemoryStream> StringToMemoryStream(QByteArrayView s);
 
-// Header-line strings: UTF-8 with CR as byte 1, LF as byte 2 and U+0000 as C0 80, so that they stay on
-// one line.
+// Header-line strings: UTF-8 with CR as byte 1, LF as byte 2, and U+0000, U+0001 and U+0002 as C0 80,
+// C0 81 and C0 82, so that they stay on one line and read back as they were.
 QByteArray EncodeRVFString(QStringView s);
 // Without utf8 the bytes are text in the system's 8-bit code page.
 QString DecodeRVFString(QByteArrayView s, bool utf8);

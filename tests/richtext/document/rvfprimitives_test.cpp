@@ -30,6 +30,11 @@ TEST(RVFStrings, EncodeKeepsLineBreaksOnOneLine) {
   // Without UTF-8 the bytes are the system's 8-bit code page (GBK).
   EXPECT_EQ(DecodeRVFString(test::FromHex("D6 D0 CE C4 01"), false), chinese + u'\r');
   EXPECT_EQ(UnescapeRVFLineBreaks(EscapeRVFLineBreaks("x\ny\r")), "x\ny\r");
+
+  // U+0000 would cut the line, U+0001 and U+0002 would read back as line ends: they go as C0 80 to C0 82.
+  const QString controls = QString::fromUtf16(u"\0\1\2\r", 4);
+  EXPECT_EQ(test::ToHex(EncodeRVFString(controls)), "C0 80 C0 81 C0 82 01");
+  EXPECT_EQ(DecodeRVFString(EncodeRVFString(controls), true), controls);
 }
 
 TEST(RVFStrings, ItemTextLines) {
