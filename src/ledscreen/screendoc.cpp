@@ -145,12 +145,24 @@ IFreeNode CreateDefaultScreen(bool chineseLanguage) {
   return root;
 }
 
-IFreeNode LoadScreenDocument(const QString& fileName) {
-  IFreeNode root = CreateScreenDocument();
-  root->LoadFromFile(fileName);
+namespace {
+IFreeNode CompleteLoadedScreen(IFreeNode root) {
   EnsureScreenID(root);
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
   return root;
+}
+}  // namespace
+
+IFreeNode LoadScreenDocument(const QString& fileName) {
+  IFreeNode root = CreateScreenDocument();
+  root->LoadFromFile(fileName);
+  return CompleteLoadedScreen(root);
+}
+
+IFreeNode LoadScreenDocumentBytes(const QByteArray& bytes, const QString& name) {
+  IFreeNode root = CreateScreenDocument();
+  root->LoadFromBytes(bytes, name);
+  return CompleteLoadedScreen(root);
 }
 
 QString EnsureScreenID(const IFreeNode& root) {

@@ -127,6 +127,8 @@ IFreeNode CreateDefaultScreen(bool chineseLanguage);
 
 // Loads a ".led" file: a root without "编号" gets a new "P" identity, one without "显示等级" gets "1".
 IFreeNode LoadScreenDocument(const QString& fileName);
+// The same from the file's bytes; name stands for the file in error messages.
+IFreeNode LoadScreenDocumentBytes(const QByteArray& bytes, const QString& name = {});
 // The screen's identity; a new "P" identity is added when the root has none.
 QString EnsureScreenID(const IFreeNode& root);
 

@@ -321,18 +321,23 @@ IFreeNode TXMLFreeNode::LastChild() const { return Wrap(Node.last_child()); }
 
 IFreeNode TXMLFreeNode::Parent() const { return Wrap(Node.parent()); }
 
-void TXMLFreeNode::LoadFromFile(const QString& AFileName) {
+void TXMLFreeNode::LoadFromFile(const QString& AFileName) { LoadFromBytes(ReadAll(AFileName), AFileName); }
+
+void TXMLFreeNode::LoadFromBytes(const QByteArray& ABytes, const QString& AName) {
   std::lock_guard lock(FreeNodeLock());
   try {
-    doc->LoadFromFile(AFileName);
+    doc->LoadFromBytes(ABytes);
   } catch (const Exception&) {
     // A file the parser rejects (an old one in GBK without declaration) is read as text instead.
+    QByteArray bytes = ABytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
     uint16_t code = CodeNO;
-    QString text = ReadTextWithBOM(AFileName, code);
+    QString text = ReadTextWithBOM(buffer, code);
     CodeNO = code;
     QString error;
     auto parsed = ParseText(text, error);
-    if (!parsed) throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AFileName + QStringLiteral(": ") + error);
+    if (!parsed) throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AName + QStringLiteral(": ") + error);
     doc->SetDocumentElement(parsed->document_element());
   }
   FOwner = doc->OldDoc();

@@ -67,6 +67,8 @@ class TXMLFreeNode {
   bool IsValid() const { return !Node.empty(); }
   IFreeNode Parent() const;
   void LoadFromFile(const QString& AFileName);
+  // The bytes of a file; AName stands for the file in error messages.
+  void LoadFromBytes(const QByteArray& ABytes, const QString& AName);
   void SaveToFile(const QString& AFileName) const;
   void SetTextFromStream(QIODevice& AStream);
   void SaveToStream(QIODevice& AStream) const;

@@ -13,14 +13,6 @@ namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-
-QString DecodeText(const QByteArray& bytes) {
-  if (bytes.startsWith("\xFF\xFE"))
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-  return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : FromAnsi(bytes);
-}
-
 QByteArray EncodeText(const QString& text, IniFile::Encoding encoding) {
   switch (encoding) {
     case IniFile::Encoding::Ansi: return ToAnsi(text);
@@ -35,6 +27,13 @@ QByteArray EncodeText(const QString& text, IniFile::Encoding encoding) {
 }
 
 }  // namespace
+
+QString IniFile::DecodeText(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xFE"))
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+}
 
 IniFile::IniFile(QString fileName, Encoding encoding) : FFileName(std::move(fileName)), FEncoding(encoding) {
   Refresh();

@@ -43,6 +43,9 @@ class IniFile {
   // Text form, for ini data that does not live in a file of its own.
   void SetText(const QString& text);
   QString Text() const;
+  // The text of a file's bytes as the engine reads it: by its byte-order mark, else UTF-8 when valid,
+  // else the system's 8-bit code page.
+  static QString DecodeText(const QByteArray& bytes);
 
  private:
   struct Entry {

@@ -224,7 +224,8 @@ void BuildBorderStrips(const TbsSkinParts& Parts, const TbsSkinParts& NewParts, 
                        QImage& RightStrip, QImage& BottomStrip, const QImage& Picture, const TRect& SkinRect,
                        int NewWidth, int NewHeight, bool LeftStretch, bool TopStretch, bool RightStretch,
                        bool BottomStretch) {
-  const auto& [LT, RT, LB, RB, Cl] = Parts;
+  const auto& [LT, RT, LB, RB, ClRect] = Parts;
+  const TRect& Cl = ClRect;  // captured below: clang 14 cannot capture a structured binding
   const auto& [NLT, NRT, NLB, NRB, NCl] = NewParts;
   const int L = SkinRect.Left, T = SkinRect.Top;
   const int tH = NCl.Top, bH = NewHeight - NCl.Bottom;
@@ -273,7 +274,8 @@ void BuildBorderStrips(const TbsSkinParts& Parts, const TbsSkinParts& NewParts, 
 void BuildMaskBorderStrips(const TbsSkinParts& Parts, const TbsSkinParts& NewParts, const QImage& Mask,
                            QImage& TopStrip, QImage& LeftStrip, QImage& RightStrip, QImage& BottomStrip, int NewWidth,
                            int) {
-  const auto& [LT, RT, LB, RB, Cl] = Parts;
+  const auto& [LT, RT, LB, RB, ClRect] = Parts;
+  const TRect& Cl = ClRect;  // captured below: clang 14 cannot capture a structured binding
   const auto& [NLT, NRT, NLB, NRB, NCl] = NewParts;
   const int H = RectHeight(NCl);
 

@@ -1,0 +1,118 @@
+#include "rvfroundtrip.h"
+
+#include <QBuffer>
+#include <memory>
+
+#include "fuzztarget.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/format/rvfwriter.h"
+#include "richtext/document/rvitem.h"
+#include "richtext/document/rvtextitem.h"
+#include "rvtestdata.h"
+
+namespace tavrino::fuzz {
+
+using namespace tavrino::rv;
+using tavrino::rv::test::TTestRVData;
+
+namespace {
+
+struct TPass {
+  TRVOptions Options;
+  TRVFOptions RVFOptions;
+  bool Append;
+};
+
+// What the application's rich-text areas save and load with, then the options the other ways take.
+constexpr TRVFOptions kAreaOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveDocProperties |
+                                     rvfoLoadDocProperties | rvfoSavePicturesBody | rvfoSaveControlsBody |
+                                     rvfoConvUnknownStylesToZero | rvfoConvLargeImageIdxToZero;
+const TPass kPasses[] = {
+    {0, kAreaOptions, false},
+    {rvoTagsArePChars,
+     rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoUseStyleNames | rvfoSaveBack | rvfoLoadBack | rvfoSaveLayout |
+         rvfoLoadLayout | rvfoCanChangeUnits,
+     false},
+    {0, kAreaOptions, true},
+};
+
+struct TDocument {
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  TTestRVData Data{Style.get()};
+  TRVFBackground Background;
+  TRVLayoutInfo Layout;
+  TColor Color = clNone;
+
+  TDocument(const TPass& pass, bool binary) {
+    Data.Options = pass.Options;
+    Data.RVFOptions = pass.RVFOptions | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+  }
+
+  bool Load(QByteArrayView bytes, bool append) {
+    QByteArray copy = bytes.toByteArray();
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    if (!append) return LoadRVFFromStream(Data, buffer, Color, &Background, &Layout);
+    Data.AddNLATag("before", 1, 0, int32_t{0});
+    Data.AddNLATag("more", 3, 1, int32_t{0});
+    return AppendRVFFromStream(Data, buffer, -1, Color, &Background);
+  }
+
+  QByteArray Save() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!SaveRVFToStreamEx(Data, buffer, rvfss_Full, Color, &Background, Layout.Loaded ? &Layout : nullptr, true))
+      FuzzFailure("a document that was read does not save", buffer.data());
+    return buffer.data();
+  }
+};
+
+}  // namespace
+
+void CheckRVFRoundTrip(QByteArrayView rvf, bool binary) {
+  for (const TPass& pass : kPasses) {
+    const QByteArray passName = "pass " + QByteArray::number(int(&pass - kPasses)) + ": ";
+    TDocument first(pass, binary);
+    first.Load(rvf, pass.Append);
+    const QByteArray saved = first.Save();
+    TDocument second(pass, binary);
+    if (!second.Load(saved, false)) FuzzFailure("a saved document does not load", passName + saved);
+    const QByteArray again = second.Save();
+    if (again != saved)
+      FuzzFailure("a saved document loads and saves other bytes", passName + saved + "\n----\n" + again);
+  }
+}
+
+std::vector<QByteArray> MakeRVFSeeds(bool binary) {
+  std::vector<QByteArray> seeds;
+  for (const TPass& pass : kPasses) {
+    TDocument d(pass, binary);
+    TRVStyle& style = *d.Style;
+    style.TextStyles().Items(1)->Unicode = false;
+    style.TextStyles().Items(2)->StyleName = QStringLiteral("\"quoted\" name");
+    style.ListStyles().Add()->Levels.Add();
+    d.Data.AddNamedCheckpointExTag(QStringLiteral("start"), true, int32_t{0});
+    d.Data.AddNLWTag(QString::fromUtf8("宋体字 and text"), 0, 0, int32_t{0});
+    d.Data.AddNLATag(QByteArray("8-bit\r\nline\x01"), 1, -1, int32_t{0});
+    d.Data.AddNLWTag(QString::fromUtf16(u"para\u2029sep"), 2, 1, pass.Options ? TRVTag(QStringLiteral("tag \"q\"")) : TRVTag(int32_t{7}));
+    d.Data.AddBreakTag(int32_t{0});
+    d.Data.AddNLWTag(QStringLiteral("tab\there"), 0, 0, int32_t{0});
+    d.Data.GetItem(d.Data.ItemCount() - 1)->Hint = QStringLiteral("a hint");
+    d.Data.AddNamedCheckpointExTag(QStringLiteral("end"), false, int32_t{0});
+    d.Data.DocProperties << QStringLiteral("Author=someone") << QString::fromUtf16(u"line\r\nbreak", 11);
+    d.Background.Style = bsTiled;
+    d.Background.GraphicClass = "TBitmap";
+    d.Background.GraphicData = QByteArray("BM\0\1\r\n", 6);
+    d.Color = 0x00FFEEDD;
+    d.Layout.Loaded = pass.Options != 0;
+    d.Layout.LeftMargin = 5;
+    seeds.push_back(d.Save());
+    if (pass.Options) {
+      style.ConvertToDifferentUnits(rvstuTwips);
+      seeds.push_back(d.Save());
+    }
+  }
+  return seeds;
+}
+
+}  // namespace tavrino::fuzz
