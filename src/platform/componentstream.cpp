@@ -491,6 +491,9 @@ TComponentHeader TComponentReader::ReadComponentHeader() {
     }
   }
   h.ClassName = ReadStr();
+  // Without a class there is no component; and with its empty prefix dropped, as writers drop it, such
+  // a child would read as the end of its parent's children.
+  if (h.ClassName.isEmpty()) FormatError();
   h.Name = ReadStr();
   return h;
 }

@@ -470,6 +470,11 @@ TEST(ComponentStreamRobustness, LengthsAreCheckedBeforeUseAndNestingIsBounded) {
   Thing t;
   TComponentReader rc(deepComponent);
   EXPECT_THROW(ReadComponent(rc, t, ThingProps()), EComponentStreamError);
+
+  // A child without a class name (behind a prefix without flags, which writers leave out).
+  const QByteArray classless = test::FromHex("54 50 46 30 01 58 00 00 F0 00 00 00 00 00");
+  TComponentReader rn(classless);
+  EXPECT_THROW(ReadComponent(rn, t, ThingProps()), EComponentStreamError);
 }
 
 TEST(ComponentStreamRobustness, RandomAndMutatedInputNeverCrashes) {

@@ -84,7 +84,8 @@ void CheckStyles(QByteArrayView data) {
 
 void Run(QByteArrayView data) {
   const QByteArray written = Rewrite(data);
-  if (!written.isEmpty() && Rewrite(written) != written) FuzzFailure("a value read back writes other bytes", written);
+  if (const QByteArray again = Rewrite(written); !written.isEmpty() && again != written)
+    FuzzFailure("a value read back writes other bytes", written + "\n----\n" + again);
   if (!data.isEmpty() && uint8_t(data[0]) == uint8_t(TValueType::vaCollection)) {
     CheckStyles<TFontInfos>(data);
     CheckStyles<TParaInfos>(data);

@@ -37,18 +37,29 @@ bool ReadStyleReference(const TCustomRVInfos* styles, QByteArrayView& p, int& st
   return true;
 }
 
-}  // namespace
+// A name read back stands for the first style that has it: a style goes by name only when the name reads
+// back as written and no earlier style has it, else by its number.
+bool NameIdentifies(const TCustomRVInfos& styles, int index) {
+  const QString& name = styles.BaseItem(index)->StyleName;
+  for (int i = 0; i < index; ++i)
+    if (styles.BaseItem(i)->StyleName == name) return false;
+  return DecodeRVFString(EncodeRVFString(name), true) == name;
+}
 
-QByteArray FormatRVFStyleNo(const TRVStyle* rvStyle, bool useStyleNames, int styleNo) {
-  if (useStyleNames && rvStyle && styleNo >= 0 && styleNo != 2147483647 && styleNo < rvStyle->TextStyles().Count())
-    return QuotedStyleName(rvStyle->TextStyles().Items(styleNo)->StyleName);
+QByteArray FormatRVFStyleReference(const TCustomRVInfos* styles, bool useStyleNames, int styleNo) {
+  if (useStyleNames && styles && styleNo >= 0 && styleNo < styles->Count() && NameIdentifies(*styles, styleNo))
+    return QuotedStyleName(styles->BaseItem(styleNo)->StyleName);
   return IntToStrA(styleNo);
 }
 
+}  // namespace
+
+QByteArray FormatRVFStyleNo(const TRVStyle* rvStyle, bool useStyleNames, int styleNo) {
+  return FormatRVFStyleReference(rvStyle ? &rvStyle->TextStyles() : nullptr, useStyleNames, styleNo);
+}
+
 QByteArray FormatRVFParaNo(const TRVStyle* rvStyle, bool useStyleNames, int paraNo) {
-  if (useStyleNames && rvStyle && paraNo >= 0 && paraNo < rvStyle->ParaStyles().Count())
-    return QuotedStyleName(rvStyle->ParaStyles().Items(paraNo)->StyleName);
-  return IntToStrA(paraNo);
+  return FormatRVFStyleReference(rvStyle ? &rvStyle->ParaStyles() : nullptr, useStyleNames, paraNo);
 }
 
 QByteArray FormatItemRVFParaNo(int paraNo, TCustomRVData* rvData, bool forceSameAsPrev) {

@@ -227,6 +227,11 @@ TEST(RVFHeaderFields, StyleReferences) {
   EXPECT_EQ(FormatRVFParaNo(&style, true, 9), "9");  // no such style: the number
   EXPECT_EQ(FormatRVFStyleNo(&style, true, 2147483647), "2147483647");
   EXPECT_EQ(FormatRVFStyleNo(&style, true, 1), "\"" + style.TextStyles().Items(1)->StyleName.toUtf8() + "\"");
+  // A name that an earlier style has, or that does not read back as written, would name another style.
+  style.ParaStyles().Add()->StyleName = QStringLiteral("Body");
+  EXPECT_EQ(FormatRVFParaNo(&style, true, 2), "2");
+  style.ParaStyles().Items(2)->StyleName = QString(QChar(0xD800));
+  EXPECT_EQ(FormatRVFParaNo(&style, true, 2), "2");
 
   struct Case {
     const char* name;
