@@ -152,6 +152,12 @@ TEST(FrameController, LoadSaveAndAssign) {
   EXPECT_EQ(controller.ReadOnlyColor(), clInfoBk);
   EXPECT_EQ(control.Writes.size(), 15);
   EXPECT_EQ(control.FrameStyle, fsFlat);
+  // A stored style the property cannot hold keeps the default.
+  store.WriteInteger(QStringLiteral("Odd"), QStringLiteral("FrameStyle"), int(fsFlatRounded));
+  store.WriteInteger(QStringLiteral("Odd"), QStringLiteral("FrameHotStyle"), -1);
+  controller.Load(QStringLiteral("Odd"));
+  EXPECT_EQ(controller.FrameStyle(), fsFlat);
+  EXPECT_EQ(controller.FrameHotStyle(), fsFlatBold);
 
   controller.SetFrameStyle(fsBump);
   controller.SetFrameSides(SideBit(sdLeft) | SideBit(sdBottom));

@@ -27,8 +27,12 @@ TEST(Helpers, WindowsVersionTable) {
   for (const auto& c : cases)
     for (int index = 0; index <= 8; ++index) {
       EXPECT_EQ(IsWindowsVersion(index, c.Os), index == c.Exactly) << c.Name << " " << index;
-      if (index == c.LatestOrLater) EXPECT_TRUE(IsWindowsVersionOrLater(index, c.Os)) << c.Name;
-      if (index == 8) EXPECT_FALSE(IsWindowsVersionOrLater(index, c.Os)) << c.Name;
+      if (index == c.LatestOrLater) {
+        EXPECT_TRUE(IsWindowsVersionOrLater(index, c.Os)) << c.Name;
+      }
+      if (index == 8) {
+        EXPECT_FALSE(IsWindowsVersionOrLater(index, c.Os)) << c.Name;
+      }
     }
   EXPECT_FALSE(IsWindowsVersionOrLater(5, win98));
   EXPECT_FALSE(IsWindowsVersionOrLater(4, win95));
