@@ -107,13 +107,15 @@ TCanvas::TCanvas(QPaintDevice* device) : FDevice(device) {
 
 TCanvas::TCanvas(QPainter* painter) : FDevice(painter->device()), FPainter(painter) { Init(); }
 
-std::unique_ptr<TCanvas> TCanvas::CreateMeasuringCanvas() {
-  auto image = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
-  image->fill(Qt::white);
-  auto canvas = std::make_unique<TCanvas>(image.get());
-  canvas->FOwnImage = std::move(image);
-  return canvas;
+TCanvas::TCanvas(OwnImageTag) : FOwnImage(std::make_unique<QImage>(1, 1, QImage::Format_RGB32)) {
+  FOwnImage->fill(Qt::white);
+  FDevice = FOwnImage.get();
+  FOwnPainter = std::make_unique<QPainter>(FDevice);
+  FPainter = FOwnPainter.get();
+  Init();
 }
+
+std::unique_ptr<TCanvas> TCanvas::CreateMeasuringCanvas() { return std::unique_ptr<TCanvas>(new TCanvas(OwnImageTag{})); }
 
 TCanvas::~TCanvas() {
   if (FOwnPainter) FOwnPainter->end();

@@ -149,6 +149,11 @@ class TCanvas {
   // Applies transform, clip and pen mode to the painter before a primitive.
   void Prepare();
 
+ protected:
+  // A canvas on its own 1x1 image, for the measuring canvases of derived canvases.
+  struct OwnImageTag {};
+  explicit TCanvas(OwnImageTag);
+
  private:
   void Init();
   void PlotLine(QPoint from, QPoint to);  // device space, end pixel excluded

@@ -3,28 +3,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi.h"
+
 namespace tavrino::rv {
 
-// The GDI records and constants the graphic interface is shaped after.
-
-struct TXForm {
-  float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
-  bool operator==(const TXForm&) const = default;
-};
+// The GDI records and constants the graphic interface is shaped after; those the platform canvas
+// shares come from there.
+using tavrino::TTextMetric;
+using tavrino::TXForm;
+using tavrino::MM_TEXT, tavrino::MM_LOMETRIC, tavrino::MM_HIMETRIC, tavrino::MM_LOENGLISH, tavrino::MM_HIENGLISH,
+    tavrino::MM_TWIPS, tavrino::MM_ISOTROPIC, tavrino::MM_ANISOTROPIC;
+using tavrino::TA_NOUPDATECP, tavrino::TA_UPDATECP, tavrino::TA_LEFT, tavrino::TA_RIGHT, tavrino::TA_CENTER,
+    tavrino::TA_TOP, tavrino::TA_BOTTOM, tavrino::TA_BASELINE, tavrino::TA_RTLREADING;
+using tavrino::ETO_OPAQUE, tavrino::ETO_CLIPPED, tavrino::ETO_GLYPH_INDEX, tavrino::ETO_RTLREADING;
+using tavrino::FW_NORMAL, tavrino::FW_BOLD;
+using tavrino::RectLTRB, tavrino::RectRight, tavrino::RectBottom;
 
 struct TLogFont {
   int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
   uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 1, lfOutPrecision = 0, lfClipPrecision = 0,
           lfQuality = 0, lfPitchAndFamily = 0;
   QString lfFaceName;
-};
-
-struct TTextMetric {
-  int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0,
-          tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0, tmOverhang = 0, tmDigitizedAspectX = 0,
-          tmDigitizedAspectY = 0;
-  char16_t tmFirstChar = 0, tmLastChar = 0, tmDefaultChar = 0, tmBreakChar = 0;
-  uint8_t tmItalic = 0, tmUnderlined = 0, tmStruckOut = 0, tmPitchAndFamily = 0, tmCharSet = 0;
 };
 
 struct TOutlineTextMetric {
@@ -57,14 +56,6 @@ inline constexpr uint8_t GCPCLASS_LATIN = 1, GCPCLASS_HEBREW = 2, GCPCLASS_ARABI
                          GCPCLASS_LOCALNUMBER = 4;
 inline constexpr uint32_t GCP_DIACRITIC = 0x100, GCP_GLYPHSHAPE = 0x10, GCP_REORDER = 2, GCP_LIGATE = 0x20;
 
-inline constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5,
-                     MM_TWIPS = 6, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8;
-
-inline constexpr uint32_t TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
-                          TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24, TA_RTLREADING = 256;
-
-inline constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_RTLREADING = 0x80;
-
 inline constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
 inline constexpr int DRIVERVERSION = 0, TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
@@ -75,15 +66,4 @@ inline constexpr int DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
 inline constexpr int RC_BITBLT = 1, RC_PALETTE = 0x100, RC_DI_BITMAP = 0x80, RC_STRETCHBLT = 0x800,
                      RC_STRETCHDIB = 0x2000;
 
-inline constexpr int FW_NORMAL = 400, FW_BOLD = 700;
-
-}  // namespace tavrino::rv
-
-#include <QRect>
-
-namespace tavrino::rv {
-// A GDI RECT (right and bottom excluded) as a QRect, and back.
-inline QRect RectLTRB(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
-inline int RectRight(const QRect& r) { return r.x() + r.width(); }
-inline int RectBottom(const QRect& r) { return r.y() + r.height(); }
 }  // namespace tavrino::rv

@@ -15,6 +15,8 @@ using tavrino::rv::test::WhiteImage;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 class DrawingHelpersTest : public ::testing::Test {
  protected:
   template <class F>

@@ -16,6 +16,8 @@ using tavrino::rv::test::WhiteImage;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 class GraphicInterfaceTest : public ::testing::Test {
  protected:
   // Runs draw on a fresh canvas over a white image with a black 1-pixel pen and returns the image.

@@ -13,6 +13,8 @@ using namespace tavrino::rv;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 TEST(LineBreakClasses, ClassifiesCodeUnits) {
   struct Case {
     char16_t ch;

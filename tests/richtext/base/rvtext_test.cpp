@@ -15,6 +15,8 @@ using namespace tavrino::rv;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 TRVRawByteString Raw(const QString& s) { return StringToRawUnicode(s); }
 TRVRawByteString Hex(const char* hex) { return tavrino::test::FromHex(hex); }
 

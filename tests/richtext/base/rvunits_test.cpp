@@ -11,6 +11,8 @@ using namespace tavrino::rv;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 TEST(ScreenAndDevice, ConvertsWithRoundedMulDiv) {
   TRVScreenAndDevice sad;
   sad.ppixDevice = sad.ppiyDevice = 600;

@@ -19,6 +19,8 @@ using tavrino::rv::test::TTestRVData;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 // A document over a style sheet that measures with the fake fixed-metric interface, and a white image.
 class RVTextItems : public ::testing::Test {
  protected:

@@ -17,6 +17,8 @@ using tavrino::rv::test::TTestFormattedData;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 class RVDocumentFormatting : public ::testing::Test {
  protected:
   RVDocumentFormatting() : style(MakeFakeStyle(fake, 2, 1)), data(style.get()) {}

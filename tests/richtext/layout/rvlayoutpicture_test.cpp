@@ -16,6 +16,8 @@ using tavrino::rv::test::TTestFormattedData;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 class RVLayoutPictures : public ::testing::Test {
  protected:
   RVLayoutPictures() : image(420, 200, QImage::Format_RGB32), data(&style) {

@@ -11,6 +11,8 @@ using namespace tavrino::rv;
 
 namespace {
 
+using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it builds on
+
 // Records the advances of every explicit-position text output as well.
 class RecordingGraphic : public TRVFakeGraphicInterface {
  public:
@@ -94,7 +96,7 @@ TEST(TextStyleDrawing, ApplyPutsTheStyleOnTheCanvas) {
   EXPECT_EQ(f.Canvas->Font.Height, -16);
 
   // A callback that takes over leaves the font alone.
-  f.Sheet.OnApplyStyle = [](TRVStyle*, TCanvas& c, int, bool& doDefault) {
+  f.Sheet.OnApplyStyle = [](TRVStyle*, rv::TCanvas& c, int, bool& doDefault) {
     c.Font.Height = -3;
     doDefault = false;
   };
@@ -113,7 +115,7 @@ TEST(TextStyleDrawing, ColoursByDrawStateAndColourMode) {
   sheet.HoverColor = clBlue;
   sheet.DisabledFontColor = clGray;
   QImage img(1, 1, QImage::Format_RGB32);
-  TCanvas canvas(&img);
+  rv::TCanvas canvas(&img);
   struct Case {
     const char* Name;
     TRVTextDrawStates State;
@@ -197,7 +199,7 @@ TEST(TextStyleDrawing, PreviewCorrectionSpreadsTheWidthDifference) {
 TEST(TextStyleDrawing, PrintedCharacterExtraWidensTheCanvasAdvances) {
   Fixture f;
   QImage refImage(20, 20, QImage::Format_RGB32);
-  TCanvas ref(&refImage);
+  rv::TCanvas ref(&refImage);
   f.Gi->SetTextCharacterExtra(ref, 5);  // must not leak into the advances
   f.Sheet.ApplyStyle(*f.Canvas, 0, rvbdUnspecified, false, false, nullptr, false, false);
   f.Sheet.ApplyStyleColor(*f.Canvas, 0, {}, true, rvcmColor);
@@ -222,7 +224,7 @@ TEST(TextStyleDrawing, SpecialCharactersAndCallbacks) {
 
   // In a right-to-left run the marks follow the visual order of the placement.
   struct Reversed : RecordingGraphic {
-    uint32_t GetCharacterPlacement_W(TCanvas& c, QStringView str, TGCPResults& r, bool ligate) override {
+    uint32_t GetCharacterPlacement_W(rv::TCanvas& c, QStringView str, TGCPResults& r, bool ligate) override {
       uint32_t ok = RecordingGraphic::GetCharacterPlacement_W(c, str, r, ligate);
       for (auto& o : r.lpOrder) o = static_cast<uint32_t>(str.size()) - 1 - o;
       return ok;
@@ -238,7 +240,7 @@ TEST(TextStyleDrawing, SpecialCharactersAndCallbacks) {
   EXPECT_EQ(rtl.Gi->TextCalls[1].X, 10);
 
   Fixture g;
-  g.Sheet.OnDrawStyleText = [](TRVStyle* sender, const QByteArray&, TCanvas&, int, int, int, int, int, int,
+  g.Sheet.OnDrawStyleText = [](TRVStyle* sender, const QByteArray&, rv::TCanvas&, int, int, int, int, int, int,
                                TRVTextDrawStates, bool& doDefault) {
     EXPECT_EQ(sender->OffsetInItem, 1);
     doDefault = false;
