@@ -60,4 +60,10 @@ enum TButtonState : uint8_t { bsUp, bsDisabled, bsDown, bsExclusive };
 // Library-wide delay after the last searching key before a list's incremental search starts afresh.
 inline constexpr int IncrementalSearchResetInterval = 1500;
 
+// State bits of an owner-drawn item, as the system passes them.
+using TOwnerDrawState = uint16_t;
+inline constexpr TOwnerDrawState odSelected = 0x0001, odGrayed = 0x0002, odDisabled = 0x0004, odChecked = 0x0008,
+                                 odFocused = 0x0010, odDefault = 0x0020, odHotLight = 0x0040, odInactive = 0x0080,
+                                 odNoAccel = 0x0100, odNoFocusRect = 0x0200, odComboBoxEdit = 0x1000;
+
 }  // namespace tavrino::rz
