@@ -1,11 +1,16 @@
-// Packing picture content for the card (thresholds, fitting, bit planes, run-length coding), in content
-// bytes produced per second. A 115200-baud line moves about 11,520 bytes a second.
+// Packing picture, template and background content for the card (thresholds, fitting, glyphs, bit
+// planes, run-length coding), in content bytes produced per second. A 115200-baud line moves about
+// 11,520 bytes a second.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <random>
 
 #include "gif/gifimage.h"
 #include "ledscreen/graphicsaid.h"
+#include "platform/fontsubst.h"
+#include "protocol/areastream.h"
+#include "protocol/backgroundstream.h"
 #include "protocol/picturestream.h"
 
 using namespace tavrino;
@@ -62,5 +67,53 @@ void BM_PackPicture512x256ThreeColours(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_PackPicture512x256ThreeColours)->Unit(benchmark::kMillisecond);
+
+
+// Glyphs are drawn with fonts, which need the GUI application.
+void EnsureApplication() {
+  static QGuiApplication* app = nullptr;
+  if (app) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "content_bench";
+  static char* argv[] = {name, nullptr};
+  app = new QGuiApplication(argc, argv);
+  RegisterFontSubstitutions();
+}
+
+// A clock template of a 256 x 64 area on a three-colour screen: keyword walk, glyph table, background.
+void BM_ClockTemplate256x64(benchmark::State& state) {
+  EnsureApplication();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    TTimeAreaStream clock;
+    clock.Init(3, 0, 5, 1);
+    clock.SetBoundRect(QRect(0, 0, 256, 64));
+    clock.Font().Size = 18;
+    clock.SetTimeFormat(QStringLiteral("yyyy-mm-dd ww\r\nhh:nn:ss"));
+    clock.CreateStream();
+    bytes += clock.Content().size();
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ClockTemplate256x64)->Unit(benchmark::kMillisecond);
+
+// The most frames a background takes (50 on one colour) of a 256 x 64 area.
+void BM_GifBackground50Frames256x64(benchmark::State& state) {
+  gif::TGIFImage g;
+  for (int i = 0; i < 50; ++i) AddGifFrame(g, Artwork(256, 64, 1, unsigned(i)), false, 30);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    TBackGroundStream background;
+    background.Init(1, 0, 5, 1);
+    background.SetBoundRect(QRect(0, 0, 256, 64));
+    background.SetGifImage(g);
+    background.SetAnimateStyle(kGifBackground);
+    background.CreateStream();
+    bytes += background.Content().size();
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_GifBackground50Frames256x64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
