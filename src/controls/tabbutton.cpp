@@ -42,6 +42,8 @@ void DrawButtonFace(TCanvas& canvas, const TRect& rect, const TRzCustomTabContro
 TRzTabButton::TRzTabButton(TRzCustomTabControl* tabControl) : QWidget(tabControl), FTabControl(tabControl) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  // Placed by the tab control when it paints.
+  setGeometry(0, 0, 0, 0);
 }
 
 void TRzTabButton::SetFrameColor(TColor value) {

@@ -7,6 +7,7 @@
 #include "controls/activetabclosebutton.h"
 #include "controls/childalign.h"
 #include "controls/colormath.h"
+#include "controls/controlfont.h"
 #include "controls/tabclosebutton.h"
 #include "controls/tabcontrol_p.h"
 #include "controls/tabmenubutton.h"
@@ -25,8 +26,7 @@ TRzCustomTabControl::TRzCustomTabControl(QWidget* parent)
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
-  d->FTextFont.Name = font.family();
-  d->FTextFont.Height = -11;
+  d->FTextFont = CanvasFontOf(font, clBtnText);
   d->FMeasure = TCanvas::CreateMeasuringCanvas();
   SetCalcNeeded(true);
   ParentColorChanged();
@@ -34,6 +34,8 @@ TRzCustomTabControl::TRzCustomTabControl(QWidget* parent)
 
 TRzCustomTabControl::~TRzCustomTabControl() {
   if (d->FHotTrackTimer) d->FHotTrackTimer->SetEnabled(false);
+  // The drop indicator lives on the window, which may outlast the control.
+  delete d->FDropIndicator.data();
 }
 
 TRzTabDataList& TRzCustomTabControl::Tabs() { return d->FTabDataList; }
@@ -518,17 +520,10 @@ void TRzCustomTabControl::Loaded() {
 void TRzCustomTabControl::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   switch (event->type()) {
-    case QEvent::FontChange: {
-      const QFont& f = font();
-      TCanvasFont tf;
-      tf.Name = f.family();
-      tf.Height = f.pixelSize() > 0 ? -f.pixelSize() : -qRound(f.pointSizeF() * 96 / 72);
-      tf.Style = (f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0) |
-                 (f.strikeOut() ? fsStrikeOut : 0);
-      d->FTextFont = tf;
+    case QEvent::FontChange:
+      d->FTextFont = CanvasFontOf(font(), clBtnText);
       Recalculate();
       break;
-    }
     case QEvent::ParentChange: ParentColorChanged(); break;
     case QEvent::EnabledChange: InvalidateTabs(); break;
     default: break;

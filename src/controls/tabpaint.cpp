@@ -130,6 +130,8 @@ void TRzCustomTabControl::Paint(TCanvas& canvas) {
     if (d->TabIndex >= 0 && d->TabIndex >= d->FFirstInView && TabIndexInView(d->TabIndex)) PaintTab(canvas, d->TabIndex);
   }
   PaintCard(canvas, 0);
+  // Only the repaint asked for by hot-tracking leaves the shadow out.
+  d->FHotTracking = false;
 }
 
 namespace {

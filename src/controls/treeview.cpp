@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "controls/borders.h"
+#include "controls/controlfont.h"
 #include "controls/imagelist.h"
 #include "platform/gbk.h"
 
@@ -195,15 +196,7 @@ void TRzCustomTreeView::SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
 
 bool TRzCustomTreeView::IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
-TCanvasFont TRzCustomTreeView::CanvasFont() const {
-  TCanvasFont f;
-  const QFont& q = font();
-  f.Name = q.family();
-  f.Height = q.pixelSize() > 0 ? -q.pixelSize() : -qRound(q.pointSizeF() * 96 / 72);
-  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
-            (q.strikeOut() ? fsStrikeOut : 0);
-  return f;
-}
+TCanvasFont TRzCustomTreeView::CanvasFont() const { return CanvasFontOf(font(), clWindowText); }
 
 void TRzCustomTreeView::SetAutoExpand(bool value) {
   FAutoExpand = value;

@@ -179,6 +179,24 @@ TEST(PageControlTabs, TabsCountOnlyPagesWithVisibleTabs) {
   }
 }
 
+TEST(PageControlTabs, MakeControlVisibleShowsThePageHoldingIt) {
+  Pages p;
+  auto* edit = new QLineEdit(p.Sheets[2]);
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[0]);
+  p.Control->MakeControlVisible(edit);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  QLineEdit elsewhere;
+  p.Control->MakeControlVisible(&elsewhere);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+  p.Control->HideAllTabs();
+  EXPECT_EQ(p.Control->Tabs().Count(), 0);
+  EXPECT_EQ(p.Control->TabIndex(), -1);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+  p.Control->ShowAllTabs();
+  EXPECT_EQ(p.Control->TabIndex(), 0);
+}
+
 TEST(PageControlTabs, PageIndexMovesPagesWithinRange) {
   Pages p(true, 2);
   std::vector<std::pair<int, int>> moves;

@@ -578,6 +578,53 @@ TEST(TabButtons, CloseButtonAndMenuButton) {
   shown->hide();
 }
 
+TEST(TabButtons, TheCloseGlyphOnTheCurrentTabClosesIt) {
+  Tabs t{"One", "Two"};
+  t.Control->SetShowCloseButtonOnActiveTab(true);
+  int closes = 0;
+  t.Control->OnClose = [&](QObject*, bool& allow) { allow = ++closes > 0; };
+  t.Show();
+  t.Control->SetTabIndex(1);
+  Grab(*t.Control);
+  QWidget* glyph = t.Control->ActiveTabCloseButton();
+  ASSERT_TRUE(glyph && glyph->isVisible());
+  // It sits at the far end of the current tab, room for it having been added to every tab.
+  const TRect tab = t.Control->TabClientRect(1);
+  EXPECT_TRUE(QRect(QPoint(tab.Left, tab.Top), QPoint(tab.Right, tab.Bottom)).contains(glyph->geometry()));
+  EXPECT_GT(glyph->geometry().left(), (tab.Left + tab.Right) / 2);
+  QTest::mouseClick(glyph, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+  EXPECT_EQ(closes, 0);
+  QTest::mouseClick(glyph, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+  EXPECT_EQ(closes, 1);
+  t.Control->SetTabIndex(-1);
+  EXPECT_FALSE(glyph->isVisible());
+}
+
+TEST(TabPaint, TabFacesByColourSource) {
+  SetFullColorDisplay(false);  // flat faces: one colour per tab
+  const struct {
+    const char* Name;
+    bool Colored;
+    TColor TabColor;
+    TColor Current, Other;
+  } cases[] = {{"control colours", false, clBtnFace, clBtnFace, clWindow},
+               {"coloured tabs", true, 0x0000C0FF, 0x0000C0FF, LightenColor(0x0000C0FF, 20)}};
+  for (const auto& k : cases) {
+    Tabs t{"One", "Two"};
+    t.Control->SetUseColoredTabs(k.Colored);
+    for (int i = 0; i < 2; ++i) t.Control->Tabs()[i]->Color = k.TabColor;
+    t.Show();
+    t.Control->SetTabIndex(0);
+    const QImage image = Grab(*t.Control);
+    const TRect current = t.Control->TabClientRect(0), other = t.Control->TabClientRect(1);
+    EXPECT_EQ(Pixel(image, current.Left + 3, current.Bottom - 2), ColorToRGB(k.Current)) << k.Name;
+    EXPECT_EQ(Pixel(image, (other.Left + other.Right) / 2, other.Top + 2), ColorToRGB(k.Other)) << k.Name;
+    // The card takes the current tab's colour with coloured tabs.
+    EXPECT_EQ(Pixel(image, 100, 60), ColorToRGB(k.Current)) << k.Name;
+  }
+  SetFullColorDisplay(true);
+}
+
 // Six styles on four sides, for a person to compare with the shapes they should have.
 TEST(TabPaint, PictureOfEveryStyleOnEverySide) {
   const char* styles[] = {"single slant", "double slant", "cut corner", "round corners", "back slant", "square corners"};

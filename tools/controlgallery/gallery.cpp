@@ -187,6 +187,7 @@ Gallery* CreateGallery() {
   AddGradients(*g);
   AddGlyphs(*g);
   AddPanels(*g);
+  AddTabsAndTrees(*g);
   return g;
 }
 

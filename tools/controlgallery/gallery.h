@@ -41,6 +41,7 @@ class Gallery : public QWidget {
 
 // Sections of one family of controls each.
 void AddPanels(Gallery& g);
+void AddTabsAndTrees(Gallery& g);
 
 // The gallery with everything built so far.
 Gallery* CreateGallery();
