@@ -19,7 +19,6 @@ namespace tavrino::rz {
 
 class TCustomImageList;
 class TRzTabRegionCache;
-class TRzTabScroller;
 
 // A tab's caption line split at its accelerator: the part before the first "&", the character after
 // it (none for "&&", which stands for one "&", or for a final "&") and the rest.
