@@ -1,5 +1,7 @@
 #include "controls/childalign.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -16,6 +18,12 @@ TAlign ChildAlign(const QWidget* child) {
 
 void SetChildAlign(QWidget* child, TAlign align) {
   if (child) child->setProperty("Align", static_cast<int>(align));
+}
+
+void RequestParentRealign(QWidget* child) {
+  if (!child || !child->parentWidget()) return;
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(child->parentWidget(), &request);
 }
 
 TRect AlignChildren(QWidget* container, const TRect& clientRect) {

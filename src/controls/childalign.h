@@ -12,6 +12,8 @@ enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCu
 // A child's alignment is its "Align" property: a control's own, or one set here on any widget.
 TAlign ChildAlign(const QWidget* child);
 void SetChildAlign(QWidget* child, TAlign align);
+// Asks the child's container to align its children again (a layout request, answered at once).
+void RequestParentRealign(QWidget* child);
 
 // Lays out the visible children of Container inside ClientRect: top and bottom children keep their
 // height and take the full width left, left and right children keep their width and take the height

@@ -22,6 +22,8 @@ QString ControlMessage(TControlMessage message) {
       return QStringLiteral("%1 is an invalid PageIndex value. PageIndex must be between 0 and %2");
     case TControlMessage::PageVisible: return QStringLiteral("You cannot change the Visible property of a page");
     case TControlMessage::ListIndexOutOfBounds: return QStringLiteral("List index out of bounds (%1)");
+    case TControlMessage::MaskEditError:
+      return QStringLiteral("Invalid input value.  Use escape key to abandon changes");
   }
   return {};
 }

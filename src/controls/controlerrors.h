@@ -19,6 +19,7 @@ enum class TControlMessage {
   InvalidPageIndex,  // %1 the value, %2 the last page index
   PageVisible,
   ListIndexOutOfBounds,  // "List index out of bounds (%1)"
+  MaskEditError,        // an edit's text that its mask rejects
 };
 QString ControlMessage(TControlMessage message);
 QString ControlMessage(TControlMessage message, const QString& arg);
@@ -39,6 +40,12 @@ class ENoRegIniFile : public EControlError {
 
 // Image list operations on an index it does not hold, or an image of another size.
 class EInvalidOperation : public EControlError {
+ public:
+  using EControlError::EControlError;
+};
+
+// An edit mask rejected the text.
+class EDBEditError : public EControlError {
  public:
   using EControlError::EControlError;
 };

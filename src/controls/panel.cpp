@@ -87,7 +87,7 @@ TAlign TRzCustomPanel::Align() const { return d->Align; }
 void TRzCustomPanel::SetAlign(TAlign value) {
   if (d->Align == value) return;
   d->Align = value;
-  if (auto* panel = qobject_cast<TRzCustomPanel*>(parentWidget())) panel->Realign();
+  RequestParentRealign(this);
 }
 TAlignment TRzCustomPanel::Alignment() const { return d->Alignment; }
 void TRzCustomPanel::SetAlignment(TAlignment value) {

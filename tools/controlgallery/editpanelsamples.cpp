@@ -1,5 +1,7 @@
 // Gallery sections of the edits, spin and tool buttons, panels, pop-ups and toolbars.
+#include "controls/edit.h"
 #include "controls/groupbox.h"
+#include "controls/memo.h"
 #include "controls/panel.h"
 #include "controls/spacer.h"
 #include "gallery.h"
@@ -7,6 +9,47 @@
 namespace tavrino::gallery {
 
 using namespace tavrino::rz;
+
+namespace {
+
+// An edit showing the drop button its date and time descendants ask for.
+class DropButtonEdit : public TRzCustomEdit {
+ public:
+  explicit DropButtonEdit(bool flat) {
+    SetDropButtonVisible(true);
+    SetFlatButtons(flat);
+  }
+};
+
+}  // namespace
+
+void AddEdits(Gallery& g) {
+  g.AddSection(QStringLiteral("Edits and memo: plain, framed, read-only, disabled, drop buttons"));
+  auto add = [&g](const char* name, TRzCustomEdit* edit) {
+    edit->setFixedSize(96, 21);
+    edit->setText(QString::fromLatin1(name));
+    g.AddSample(QString::fromLatin1(name), edit);
+    return edit;
+  };
+  add("plain", new TRzEdit);
+  add("framed", new TRzEdit)->SetFrameVisible(true);
+  auto* info = add("info colour", new TRzEdit);
+  info->SetFrameVisible(true);
+  info->SetColor(clInfoBk);
+  auto* bottom = add("bottom frame", new TRzEdit);
+  bottom->SetFrameVisible(true);
+  bottom->SetFrameSides(SideBit(sdBottom));
+  add("read-only", new TRzEdit)->SetReadOnly(true);
+  add("disabled", new TRzEdit)->setEnabled(false);
+  add("drop button", new DropButtonEdit(false));
+  add("flat button", new DropButtonEdit(true))->SetFrameVisible(true);
+  auto* memo = new TRzMemo;
+  memo->setFixedSize(120, 48);
+  memo->SetFrameVisible(true);
+  memo->SetScrollBars(ssVertical);
+  memo->setPlainText(QStringLiteral("first line\nsecond line"));
+  g.AddSample(QStringLiteral("memo"), memo);
+}
 
 void AddPanels(Gallery& g) {
   g.AddSection(QStringLiteral("Panels: borders, gradient, grid, caption"));

@@ -186,6 +186,7 @@ Gallery* CreateGallery() {
   AddFrames(*g);
   AddGradients(*g);
   AddGlyphs(*g);
+  AddEdits(*g);
   AddPanels(*g);
   AddTabsAndTrees(*g);
   return g;

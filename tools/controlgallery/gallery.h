@@ -40,6 +40,7 @@ class Gallery : public QWidget {
 };
 
 // Sections of one family of controls each.
+void AddEdits(Gallery& g);
 void AddPanels(Gallery& g);
 void AddTabsAndTrees(Gallery& g);
 
