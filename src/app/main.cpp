@@ -11,6 +11,7 @@
 #include "protocol/dm.h"
 #include "platform/fontsubst.h"
 #include "platform/trace.h"
+#include "richtext/document/rvstartup.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
   tavrino::StartCallThread(3, 1, 0, QString());
 
   tavrino::RegisterFontSubstitutions();
+  tavrino::rv::RVInitialize();
   tavrino::InstallMessageBoxes();
 
   std::unique_ptr<tavrino::TDM> dm;

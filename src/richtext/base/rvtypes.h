@@ -62,6 +62,6 @@ using TRVTag = std::variant<int32_t, QString>;
 inline TRVSpecialCharacters RVShownSpecialCharacters = 0x7F;
 // The high-precision formatting space: coordinates multiplied by the factor, fonts at that resolution.
 inline int RVPrecisionFactor = 100;
-inline int RVPrecisionPixelsPerInch = 9600;
+inline int RVPrecisionPPI = 9600;
 
 }  // namespace tavrino::rv

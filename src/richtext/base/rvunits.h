@@ -13,6 +13,7 @@ namespace tavrino::rv {
 class TCanvas;
 class TRVGraphicInterface;
 class TGraphic;
+struct TGraphicClassInfo;
 
 struct TRVScreenAndDevice {
   int ppixScreen = 96, ppiyScreen = 96, ppixDevice = 96, ppiyDevice = 96;
@@ -28,7 +29,7 @@ inline bool PrintBitmapsHalftone = false;
 
 // The graphic handler installs these, so that list styles and the application reach it without depending on
 // it: a new graphic of a registered class (null when there is none), and the hook on every imported graphic.
-inline std::function<std::unique_ptr<TGraphic>(const QString& graphicClass)> RVCreateGraphicHook;
+inline std::function<std::unique_ptr<TGraphic>(const TGraphicClassInfo* graphicClass)> RVCreateGraphicHook;
 inline std::function<void(TGraphic& graphic)> RVAfterImportGraphicHook;
 
 enum TRVUnits : uint8_t { rvuInches, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };

@@ -36,7 +36,7 @@ void TCustomRVFontInfo::AssignToLogFont(TLogFont& lf, TCanvas& canvas, bool canU
   int ppi = canvas.Font.PixelsPerInch;
   auto* fonts = dynamic_cast<const TFontInfos*>(Collection());
   if (toFormatCanvas)
-    ppi = RVPrecisionPixelsPerInch;
+    ppi = RVPrecisionPPI;
   else if (canUseCustomPPI && fonts && fonts->PixelsPerInch != 0)
     ppi = fonts->PixelsPerInch;
   lf.lfHeight = -RV_MulDiv(Size, ppi, 72);
@@ -68,7 +68,7 @@ void TCustomRVFontInfo::Apply(TCanvas& canvas, TRVBiDiMode defBiDiMode, bool can
     if (font.Style != Style) font.Style = Style;
     auto* fonts = dynamic_cast<const TFontInfos*>(Collection());
     if (toFormatCanvas)
-      font.Height = -RV_MulDiv(Size, RVPrecisionPixelsPerInch, 72);
+      font.Height = -RV_MulDiv(Size, RVPrecisionPPI, 72);
     else if (canUseCustomPPI && fonts && fonts->PixelsPerInch != 0)
       font.Height = -RV_MulDiv(Size, fonts->PixelsPerInch, 72);
     else

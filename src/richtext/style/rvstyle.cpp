@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 #include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvpictures.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvwingraphic.h"
 #include "richtext/style/rvstyleini.h"
@@ -170,23 +171,7 @@ void TRVStyle::GetNextTab(int paraNo, int x, const TRVScreenAndDevice& sad, int&
 // Drawing helpers
 
 TBitmap& TRVStyle::InvalidPicture() {
-  if (!FInvalidPicture) {
-    // A 32 by 32 picture in the 16-colour palette: a red cross on a grey frame.
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(qRgb(192, 192, 192));
-    for (int i = 0; i < 32; ++i) {
-      image.setPixel(i, 0, qRgb(128, 128, 128));
-      image.setPixel(i, 31, qRgb(128, 128, 128));
-      image.setPixel(0, i, qRgb(128, 128, 128));
-      image.setPixel(31, i, qRgb(128, 128, 128));
-    }
-    for (int i = 6; i < 26; ++i)
-      for (int d = 0; d < 2; ++d) {
-        image.setPixel(i + d, i, qRgb(255, 0, 0));
-        image.setPixel(31 - i - d, i, qRgb(255, 0, 0));
-      }
-    FInvalidPicture = std::make_unique<TBitmap>(image);
-  }
+  if (!FInvalidPicture) FInvalidPicture = std::make_unique<TBitmap>(RVBadPictureImage());
   return *FInvalidPicture;
 }
 

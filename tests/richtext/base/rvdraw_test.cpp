@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "richtext/base/rvpictures.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/base/rvwingraphic.h"
 #include "rvpixels.h"
@@ -122,11 +123,8 @@ TEST_F(DrawingHelpersTest, GraphicsDrawAtDeviceSize) {
   EXPECT_EQ(Row(image, 5), QStringLiteral("........"));
 
   // Without stretching only bitmaps are drawn.
-  struct Other : TGraphic {
-    int Width() const override { return 2; }
-    int Height() const override { return 2; }
-    void Draw(TCanvas& canvas, const QRect& r) const override { canvas.FillRect(r, clBlack); }
-  } other;
+  TPngImage other;
+  other.Assign(bitmap);
   QImage none = Paint(4, 4, [&](TCanvas& canvas) { DrawOrPrintGraphic(canvas, 0, 0, 3, 3, nullptr, other, false, gi); });
   EXPECT_EQ(Row(none, 0), QStringLiteral("...."));
   QImage stretched = Paint(4, 4, [&](TCanvas& canvas) { DrawOrPrintGraphic(canvas, 0, 0, 3, 3, nullptr, other, true, gi); });

@@ -1,0 +1,311 @@
+#include "richtext/base/rvgraphichandler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvstrings.h"
+#include "rvpicturedata.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rv;
+using namespace tavrino::rv::test;
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> Loaded(const QByteArray& bytes) {
+  auto graphic = std::make_unique<T>();
+  graphic->LoadFromBytes(bytes);
+  return graphic;
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes) {
+  const QString path = tavrino::test::TempRoot() + QStringLiteral("/pictures/") + name;
+  QDir().mkpath(tavrino::test::TempRoot() + QStringLiteral("/pictures"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.write(bytes);
+  return path;
+}
+
+class GraphicHandlerTest : public ::testing::Test {
+ protected:
+  TRVGraphicHandler handler;
+  const QImage red = Filled(6, 4, qRgb(255, 0, 0));
+};
+
+TEST_F(GraphicHandlerTest, ClassesByNameAndType) {
+  EXPECT_EQ(handler.GetGraphicClass(QStringLiteral("tpngobject")), &TPngImage::ClassInfo);
+  EXPECT_EQ(handler.GetGraphicClass(QStringLiteral("TNoSuchPicture")), nullptr);
+  EXPECT_EQ(handler.GetGraphicClassByType(rvgtPNG), &TPngImage::ClassInfo);
+  EXPECT_EQ(handler.GetGraphicClassByType(rvgtOther), nullptr);
+  EXPECT_EQ(handler.CreateGraphicByType(rvgtOther), nullptr);
+  EXPECT_EQ(handler.CreateGraphicByType(rvgtJPEG)->ClassName(), QStringLiteral("TJPEGImage"));
+  EXPECT_TRUE(handler.IsPngClassAssigned());
+}
+
+TEST_F(GraphicHandlerTest, TypesExtensionsAndTraitsOfEveryClass) {
+  TBitmap bitmap(red);
+  auto wicPng = Loaded<TWICImage>(Encoded(red, "png"));
+  auto wicGif = Loaded<TWICImage>(GifBytes(red));
+  auto wicBmp = Loaded<TWICImage>(Encoded(red, "bmp"));
+  auto wicJpeg = Loaded<TWICImage>(Encoded(red, "jpeg"));
+  auto wicTiff = Loaded<TWICImage>(TiffBytes(640, 480));
+  auto png = Loaded<TPngImage>(Encoded(red, "png"));
+  auto jpeg = Loaded<TJPEGImage>(Encoded(red, "jpeg"));
+  auto gifImage = Loaded<TGIFImage>(GifBytes(red));
+  auto icon = Loaded<TIcon>(IcoBytes(red, Filled(6, 4, qRgb(0, 0, 0)), 24));
+  auto metafile = Loaded<TMetafile>(Emf({EmfSetMapMode(1)}));
+  struct Case {
+    const char* name;
+    const TGraphic* graphic;
+    TRVGraphicType type;
+    const char* ext;
+    bool transparent, html, vector, resizeable;
+  } cases[] = {
+      {"bitmap", &bitmap, rvgtBitmap, "bmp", false, false, false, true},
+      {"WIC PNG", wicPng.get(), rvgtPNG, "png", true, true, false, true},
+      {"WIC GIF", wicGif.get(), rvgtOther, "gif", true, false, false, true},
+      {"WIC bitmap", wicBmp.get(), rvgtBitmap, "bmp", true, false, false, true},
+      {"WIC JPEG", wicJpeg.get(), rvgtJPEG, "jpg", false, true, false, true},
+      {"WIC TIFF", wicTiff.get(), rvgtOther, "tif", false, false, false, true},
+      {"PNG", png.get(), rvgtPNG, "png", true, true, false, true},
+      {"JPEG", jpeg.get(), rvgtJPEG, "jpg", false, true, false, true},
+      {"GIF", gifImage.get(), rvgtOther, "gif", true, false, false, true},
+      {"icon", icon.get(), rvgtIcon, "ico", true, false, false, false},
+      {"metafile", metafile.get(), rvgtMetafile, "emf", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(handler.GetGraphicType(c.graphic), c.type);
+    EXPECT_EQ(handler.GetGraphicExt(c.graphic), QString::fromLatin1(c.ext));
+    EXPECT_EQ(handler.IsTransparent(c.graphic), c.transparent);
+    EXPECT_EQ(handler.IsHTMLGraphic(c.graphic), c.html);
+    EXPECT_EQ(handler.IsVectorGraphic(c.graphic), c.vector);
+    EXPECT_EQ(handler.IsResizeable(c.graphic), c.resizeable);
+  }
+  // A class registered as an HTML format counts too, once.
+  handler.RegisterHTMLGraphicFormat(&TGIFImage::ClassInfo);
+  handler.RegisterHTMLGraphicFormat(&TGIFImage::ClassInfo);
+  EXPECT_TRUE(handler.IsHTMLGraphic(gifImage.get()));
+}
+
+TEST_F(GraphicHandlerTest, LoadFromFileTakesTheClassOfTheExtension) {
+  EXPECT_EQ(handler.LoadFromFile(WriteFile(QStringLiteral("notes.png"), "just some text")), nullptr);
+  EXPECT_EQ(handler.LoadFromFile(WriteFile(QStringLiteral("notes.txt"), "just some text")), nullptr);
+  EXPECT_EQ(handler.LoadFromFile(tavrino::test::TempRoot() + QStringLiteral("/missing.png")), nullptr);
+
+  auto png = handler.LoadFromFile(WriteFile(QStringLiteral("red.PNG"), Encoded(red, "png")));
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->ClassName(), QStringLiteral("TPngImage"));
+  EXPECT_EQ(png->Width(), 6);
+  auto jpeg = handler.LoadFromFile(WriteFile(QStringLiteral("red.jpeg"), Encoded(red, "jpeg")));
+  ASSERT_NE(jpeg, nullptr);
+  EXPECT_EQ(jpeg->ClassName(), QStringLiteral("TJPEGImage"));
+
+  // A Windows metafile without units per inch is taken as twips once loaded from a file.
+  auto wmf = handler.LoadFromFile(WriteFile(QStringLiteral("plain.wmf"), PlaceableWmf({}, 1440, 720, 0)));
+  ASSERT_NE(wmf, nullptr);
+  auto* metafile = dynamic_cast<TMetafile*>(wmf.get());
+  ASSERT_NE(metafile, nullptr);
+  EXPECT_FALSE(metafile->Enhanced);
+  EXPECT_EQ(metafile->Inch, 1440);
+  EXPECT_EQ(handler.GetMetafileMMSize(metafile), QSize(2540, 1270));
+  EXPECT_EQ(metafile->Width(), 96);
+}
+
+TEST_F(GraphicHandlerTest, MetafileHoldingOnlyOneBitmapGivesThatBitmap) {
+  QImage picture = Filled(5, 3, qRgb(0, 128, 255));
+  picture.setPixel(0, 0, qRgb(255, 255, 0));
+  picture.setPixel(4, 2, qRgb(10, 20, 30));
+  struct Case {
+    const char* name;
+    QByteArray data;
+    bool bitmap;
+  } cases[] = {
+      {"stretched DIB", Emf({EmfSetMapMode(1), EmfStretchDib(picture)}), true},
+      {"with a line", Emf({EmfStretchDib(picture), EmfLineTo(3, 3)}), false},
+      {"two pictures", Emf({EmfStretchDib(picture), EmfStretchDib(picture)}), false},
+      {"no picture", Emf({EmfSetMapMode(1)}), false},
+      {"Windows metafile", PlaceableWmf({WmfStretchDib(picture)}, 500, 300, 1000), true},
+      {"Windows metafile with a line", PlaceableWmf({WmfStretchDib(picture), WmfRecord(0x0213, Bytes().u16(1).u16(1).b)}, 500, 300, 1000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto metafile = Loaded<TMetafile>(c.data);
+    std::unique_ptr<TGraphic> result = handler.ExtractBitmapFromMetafile(metafile.get());
+    ASSERT_EQ(result != nullptr, c.bitmap);
+    if (!c.bitmap) continue;
+    auto* bitmap = dynamic_cast<TBitmap*>(result.get());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Image.convertToFormat(QImage::Format_RGB32), picture);
+  }
+  TBitmap notAMetafile(red);
+  EXPECT_EQ(handler.ExtractBitmapFromMetafile(&notAMetafile), nullptr);
+}
+
+TEST_F(GraphicHandlerTest, MetafileKeepsItsBytesAndDrawsTheInvalidPicture) {
+  const QByteArray emf = Emf({EmfLineTo(3, 3)}, 5080, 2540);
+  auto metafile = Loaded<TMetafile>(emf);
+  EXPECT_TRUE(metafile->Enhanced);
+  EXPECT_EQ(metafile->Width(), 192);
+  EXPECT_EQ(metafile->Height(), 96);
+  EXPECT_EQ(metafile->SaveToBytes(), emf);
+  QImage canvasImage = Filled(32, 32, qRgb(255, 255, 255));
+  {
+    TCanvas canvas(&canvasImage);
+    metafile->Draw(canvas, QRect(0, 0, 32, 32));
+  }
+  EXPECT_EQ(canvasImage, RVBadPictureImage());
+  // A handle from elsewhere (a picture read from RTF) is saved with a placeable header.
+  TMetafile fromHandle;
+  handler.SetMetafileHandle(&fromHandle, metafile->Handle());
+  EXPECT_TRUE(handler.IsEnhancedMetafile(&fromHandle));
+  EXPECT_EQ(fromHandle.SaveToBytes(), emf);
+}
+
+TEST_F(GraphicHandlerTest, IconToPngTakesAlphaOrTheMask) {
+  QImage color = Filled(4, 2, qRgb(0, 0, 255));
+  QImage mask = Filled(4, 2, qRgb(0, 0, 0));
+  mask.setPixel(1, 0, qRgb(255, 255, 255));
+  auto fromMask = handler.IconToPng(Loaded<TIcon>(IcoBytes(color, mask, 24)).get());
+  ASSERT_NE(fromMask, nullptr);
+  EXPECT_EQ(fromMask->ClassName(), QStringLiteral("TPngImage"));
+  QImage image = fromMask->ToImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(image.pixel(1, 0)), 0);
+  EXPECT_EQ(image.pixel(0, 0), qRgba(0, 0, 255, 255));
+  EXPECT_EQ(image.pixel(3, 1), qRgba(0, 0, 255, 255));
+
+  QImage withAlpha(4, 2, QImage::Format_ARGB32);
+  withAlpha.fill(qRgba(255, 0, 0, 128));
+  auto fromAlpha = handler.IconToPng(Loaded<TIcon>(IcoBytes(withAlpha, mask, 32)).get());
+  ASSERT_NE(fromAlpha, nullptr);
+  EXPECT_EQ(qAlpha(fromAlpha->ToImage().pixel(1, 0)), 128);  // the mask plays no part
+
+  TBitmap bitmap(red);
+  EXPECT_EQ(handler.IconToPng(&bitmap), nullptr);
+}
+
+TEST(Pictures, BytesLoadedAreSavedUnchanged) {
+  const QImage picture = Filled(7, 5, qRgb(30, 60, 90));
+  QImage mask = Filled(7, 5, qRgb(0, 0, 0));
+  struct Case {
+    const char* name;
+    TGraphicClass cls;
+    QByteArray bytes;
+  } cases[] = {
+      {"JPEG", &TJPEGImage::ClassInfo, Encoded(picture, "jpeg", 75)},
+      {"PNG", &TPngImage::ClassInfo, Encoded(picture, "png")},
+      {"GIF", &TGIFImage::ClassInfo, GifBytes(picture)},
+      {"icon", &TIcon::ClassInfo, IcoBytes(picture, mask, 24)},
+      {"enhanced metafile", &TMetafile::ClassInfo, Emf({EmfSetMapMode(1)})},
+      {"Windows metafile", &TMetafile::ClassInfo, PlaceableWmf({}, 100, 100, 1440)},
+      {"WIC PNG", &TWICImage::ClassInfo, Encoded(picture, "png")},
+      {"WIC TIFF", &TWICImage::ClassInfo, TiffBytes(300, 200)},
+      {"WIC of unknown bytes", &TWICImage::ClassInfo, QByteArray("II\xBC\x01 not decodable here")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TGraphic> graphic = c.cls->Create();
+    graphic->LoadFromBytes(c.bytes);
+    EXPECT_EQ(graphic->SaveToBytes(), c.bytes);
+    EXPECT_FALSE(graphic->Empty());
+    std::unique_ptr<TGraphic> copy = graphic->NewOfSameClass();
+    copy->Assign(*graphic);
+    EXPECT_EQ(copy->SaveToBytes(), c.bytes);
+  }
+  // A bitmap is saved as it is now; its BMP bytes read back to the same pixels.
+  TBitmap bitmap(picture);
+  TBitmap again;
+  again.LoadFromBytes(bitmap.SaveToBytes());
+  EXPECT_EQ(again.Image, picture);
+  // A TIFF keeps the size its header tells.
+  auto tiff = Loaded<TWICImage>(TiffBytes(300, 200));
+  EXPECT_EQ(QSize(tiff->Width(), tiff->Height()), QSize(300, 200));
+}
+
+TEST(Pictures, CorruptBytesRaiseForEveryClassThatReadsThem) {
+  const QByteArray garbage("\x89PNG\r\n\x1A\nnot really a picture at all", 35);
+  for (TGraphicClass cls : {&TBitmap::ClassInfo, &TJPEGImage::ClassInfo, &TPngImage::ClassInfo, &TGIFImage::ClassInfo,
+                            &TIcon::ClassInfo, &TMetafile::ClassInfo}) {
+    SCOPED_TRACE(cls->Name);
+    EXPECT_THROW(cls->Create()->LoadFromBytes(garbage), EInvalidGraphic);
+    EXPECT_THROW(cls->Create()->LoadFromBytes(QByteArray()), EInvalidGraphic);
+  }
+  // A WIC image never loses what it was given.
+  auto wic = Loaded<TWICImage>(garbage);
+  EXPECT_EQ(wic->SaveToBytes(), garbage);
+  // Pictures of other classes are refused where the class cannot take them.
+  TIcon icon;
+  EXPECT_THROW(icon.Assign(TBitmap(Filled(2, 2, 0))), EConvertError);
+}
+
+TEST(Pictures, TransparentBitmapLeavesOutItsColour) {
+  QImage image = Filled(3, 2, qRgb(0, 255, 0));
+  image.setPixel(1, 0, qRgb(0, 0, 0));
+  TBitmap bitmap(image);
+  bitmap.SetTransparent(true);
+  QImage target = Filled(3, 2, qRgb(255, 255, 255));
+  {
+    TCanvas canvas(&target);
+    bitmap.Draw(canvas, QRect(0, 0, 3, 2));
+  }
+  EXPECT_EQ(target.pixel(0, 1), qRgb(255, 255, 255));  // the bottom-left colour is see-through
+  EXPECT_EQ(target.pixel(1, 0), qRgb(0, 0, 0));
+  bitmap.SetTransparentColor(clBlack);
+  EXPECT_EQ(bitmap.TransparentMode, tmFixed);
+  EXPECT_EQ(qAlpha(bitmap.ToImage().pixel(1, 0)), 0);
+  EXPECT_EQ(qAlpha(bitmap.ToImage().pixel(0, 1)), 255);
+}
+
+TEST(ThumbnailMaker, AdjustsTheLargerSideToTheLimit) {
+  TRVThumbnailMaker maker;
+  struct Case {
+    int w, h, ew, eh;
+  } cases[] = {
+      {6000, 1500, 3000, 750}, {2000, 1000, 2000, 1000}, {6000, 1, 3000, 1},
+      {1, 6000, 1, 3000},      {3001, 3001, 3000, 3000}, {3000, 3000, 3000, 3000},
+  };
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    maker.AdjustThumbnailSize(w, h);
+    EXPECT_EQ(QSize(w, h), QSize(c.ew, c.eh)) << c.w << " x " << c.h;
+  }
+}
+
+TEST(ThumbnailMaker, MakesThumbnailsOnlyWhereTheyHelp) {
+  TRVThumbnailMaker maker;
+  auto jpeg = Loaded<TJPEGImage>(Encoded(Filled(4000, 3000, qRgb(200, 100, 50)), "jpeg", 90));
+  std::unique_ptr<TBitmap> thumbnail = maker.MakeThumbnail(*jpeg, 400, 300);
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(thumbnail->Image.size(), QSize(400, 300));
+  const QRgb centre = thumbnail->Image.pixel(200, 150);
+  EXPECT_NEAR(qRed(centre), 200, 3);
+  EXPECT_NEAR(qGreen(centre), 100, 3);
+  EXPECT_NEAR(qBlue(centre), 50, 3);
+
+  TBitmap transparent(Filled(50, 50, 0));
+  transparent.SetTransparent(true);
+  TBitmap opaque(Filled(50, 50, 0));
+  auto icon = Loaded<TIcon>(IcoBytes(Filled(16, 16, 0), Filled(16, 16, 0), 24));
+  EXPECT_EQ(maker.MakeThumbnail(transparent, 20, 20), nullptr);
+  EXPECT_EQ(maker.MakeThumbnail(*icon, 8, 8), nullptr);
+  EXPECT_EQ(maker.MakeThumbnail(opaque, 50, 50), nullptr);  // already that size
+  EXPECT_EQ(maker.MakeThumbnail(opaque, 0, 20), nullptr);
+  ASSERT_NE(maker.MakeThumbnail(opaque, 20, 10), nullptr);
+  // A huge request is limited to the largest thumbnail.
+  std::unique_ptr<TBitmap> limited = maker.MakeThumbnail(opaque, 6000, 1);
+  ASSERT_NE(limited, nullptr);
+  EXPECT_EQ(limited->Image.size(), QSize(3000, 1));
+
+  maker.DisallowThumbnailsFor(&TBitmap::ClassInfo);
+  EXPECT_EQ(maker.MakeThumbnail(opaque, 20, 10), nullptr);
+  maker.AllowThumbnailsFor(&TIcon::ClassInfo);
+  EXPECT_TRUE(maker.IsAllowedFor(&TIcon::ClassInfo));
+}
+
+}  // namespace
