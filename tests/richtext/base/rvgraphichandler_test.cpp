@@ -10,7 +10,7 @@
 #include "rvpicturedata.h"
 #include "testsupport.h"
 
-using namespace tavrino;
+using tavrino::clBlack;
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;
 
