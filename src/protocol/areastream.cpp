@@ -223,13 +223,7 @@ void TAreaStream::BuildContent() {
 void TAreaStream::WriteBody(TMemoryStream& Stream) {
   CreateStream();
   SetCommandID(kItemCommand);
-  WriteByte(FProgramID);
-  WriteByte(uint8_t(GetAreaType()));
-  WriteByte(uint8_t(FBlockIndex));
-  WriteByte(0x01);  // contents in the area
-  WriteByte(0x01);  // number of this content
-  WriteValue(uint32_t(FPackCount), 2);
-  WriteValue(uint32_t(FCurrentPackNO), 2);
+  WritePieceHead(Stream, FProgramID, uint8_t(GetAreaType()), FBlockIndex);
   WriteValue(0, 2);  // pages, reserved
   WriteAnimate(Stream);
   FBorder.WriteTo(Stream);

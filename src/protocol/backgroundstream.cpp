@@ -76,13 +76,7 @@ void TBackGroundStream::CreateStream() {
 void TBackGroundStream::WriteBody(TMemoryStream& Stream) {
   CreateStream();
   SetCommandID(kItemCommand);
-  WriteByte(FProgramID);
-  WriteByte(kBackgroundContent);
-  WriteByte(uint8_t(FBlockIndex));
-  WriteByte(0x01);  // contents in the area
-  WriteByte(0x01);  // number of this content
-  WriteValue(uint32_t(FPackCount), 2);
-  WriteValue(uint32_t(FCurrentPackNO), 2);
+  WritePieceHead(Stream, FProgramID, kBackgroundContent, FBlockIndex);
   WriteByte(uint8_t(FrameCount()));
   WriteByte(FAnimateStyle);
   WriteValue(0, 2);  // effect, speed

@@ -45,6 +45,19 @@ void TContentPieces::CalcPackCount() {
   FPackCount = int(count);
 }
 
+void TContentPieces::WritePieceHead(TMemoryStream& Stream, uint8_t AProgramID, uint8_t AAttribute,
+                                    int ABlockIndex) const {
+  Stream.WriteByte(AProgramID);
+  Stream.WriteByte(AAttribute);
+  Stream.WriteByte(uint8_t(ABlockIndex));
+  Stream.WriteByte(0x01);  // contents in the area
+  Stream.WriteByte(0x01);  // number of this content
+  QByteArray counts;
+  WriteStreamValue(counts, uint32_t(FPackCount), 2);
+  WriteStreamValue(counts, uint32_t(FCurrentPackNO), 2);
+  Stream.Write(counts);
+}
+
 void TContentPieces::WriteNextPack(TMemoryStream& Stream) {
   if (SendFinish()) return;
   Stream.Write(GetPackData(FStream, FCurrentPackNO));

@@ -66,6 +66,9 @@ class TContentPieces {
  protected:
   // Content length divided by 1024, rounded up; more than the 2-byte packet fields hold fails.
   virtual void CalcPackCount();
+  // The head every piece's frame starts its body with: program, content attribute, area, one content
+  // of one, the packet count and this packet's number.
+  void WritePieceHead(TMemoryStream& Stream, uint8_t AProgramID, uint8_t AAttribute, int ABlockIndex) const;
   // Writes the piece the frame carries, while one is left, and remembers that this build carries it.
   void WriteNextPack(TMemoryStream& Stream);
   void PieceDelivered();

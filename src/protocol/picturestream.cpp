@@ -244,7 +244,8 @@ void TPictureStream::LoadContent(const IFreeNode& AFN, const IFreeNode& AContent
       break;
     }
     case ptGif: {
-      auto animation = AreaGifFromBase64(AContent->Text(), FQValueR, FQValueG, FQValueB, FBoundRect.size(), ScreenType());
+      auto animation =
+          AreaGifFromBase64(AContent->Text(), FQValueR, FQValueG, FQValueB, FBoundRect.size(), ScreenType());
       if (!animation) break;
       FGif = std::move(animation);
       FBitmap = QImage();
@@ -318,13 +319,7 @@ void TPictureStream::CreateStream() {
 void TPictureStream::WriteBody(TMemoryStream& Stream) {
   CreateStream();
   SetCommandID(kItemCommand);
-  WriteByte(FProgramID);
-  WriteByte(kDotContent);
-  WriteByte(uint8_t(FBlockIndex));
-  WriteByte(0x01);  // contents in the area
-  WriteByte(0x01);  // number of this content
-  WriteValue(uint32_t(FPackCount), 2);
-  WriteValue(uint32_t(FCurrentPackNO), 2);
+  WritePieceHead(Stream, FProgramID, kDotContent, FBlockIndex);
   WriteByte(uint8_t(FContentPages));
   WriteByte(HasFrames(FGif.get()) ? 0x01 : 0x00);
   WriteAnimate(Stream);

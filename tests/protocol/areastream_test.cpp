@@ -47,17 +47,8 @@ std::unique_ptr<TTimeAreaStream> Clock(const QString& format, int fontDiv = 0) {
   return item;
 }
 
-// Every frame of the item as the card gets it, each piece delivered in turn.
 std::vector<cardside::ItemPiece> Pieces(TAreaStream& item) {
-  std::vector<cardside::ItemPiece> pieces;
-  do {
-    const auto piece = cardside::ReadTemplatePiece(item.Memory());
-    EXPECT_TRUE(piece.has_value());
-    if (!piece) break;
-    pieces.push_back(*piece);
-    item.Delivered();
-  } while (!item.SendFinish());
-  return pieces;
+  return test::DeliveredPieces(item, cardside::ReadTemplatePiece);
 }
 
 cardside::TemplateContent CardTemplate(TAreaStream& item) {
@@ -239,7 +230,8 @@ TEST(AreaStream, TheCardDecodesEveryGlyphAsDrawnAndTheStaticText) {
   std::vector<QImage> glyphs;
   for (size_t i = 0; i < card.Glyphs.size(); ++i) {
     glyphs.push_back(test::DotsToImage(card.Glyphs[i]));
-    EXPECT_EQ(glyphs.back(), DrawnGlyph(clock->Font(), clock->CharList()[int(i)])) << clock->CharList()[int(i)].toStdString();
+    const QString text = clock->CharList()[int(i)];
+    EXPECT_EQ(glyphs.back(), DrawnGlyph(clock->Font(), text)) << text.toStdString();
   }
   EXPECT_GT(card.MaxHeight, 0);
   test::SaveEnlarged(glyphs, QStringLiteral("clock_glyph_table.png"));
@@ -257,14 +249,16 @@ TEST(AreaStream, TheCardDecodesEveryGlyphAsDrawnAndTheStaticText) {
 
 TEST(AreaStream, FramesCarryTheKindAndTheCountdownDate) {
   auto clock = LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(0, 0, 64, 16), "hh:nn");
-  auto countdown = LoadItem<TBackAreaStream>(TAreaKind::akBackClock, QRect(0, 0, 64, 16), "%0.3d",
-                                             1, kRedFont, {{dockey::TargetTime, "2024-12-31"}});
+  auto countdown = LoadItem<TBackAreaStream>(TAreaKind::akBackClock, QRect(0, 0, 64, 16), "%0.3d", 1, kRedFont,
+                                             {{dockey::TargetTime, "2024-12-31"}});
   auto weather = LoadItem<TTempetureAreaStream>(TAreaKind::akWeather, QRect(0, 0, 64, 16), "TT");
   const struct {
     TAreaStream* item;
     int attribute;
     const char* tail;
-  } cases[] = {{clock.get(), 2, "00 00 00 00 00"}, {countdown.get(), 3, "18 0C 1F 00 00"}, {weather.get(), 4, "00 00 00 00 00"}};
+  } cases[] = {{clock.get(), 2, "00 00 00 00 00"},
+               {countdown.get(), 3, "18 0C 1F 00 00"},
+               {weather.get(), 4, "00 00 00 00 00"}};
   for (const auto& c : cases) {
     const QByteArray frame = c.item->Memory();
     ASSERT_EQ(cardside::CheckFrame(frame), cardside::FrameCheck::Ok);
@@ -302,17 +296,9 @@ TEST(AreaStream, BadTemplatesFailNamingTheArea) {
   } cases[] = {
       {"no font",
        [] {
-         IFreeNode area = ProgramNode()->AddChild(QStringLiteral("时钟"));
-         test::SetAttrs(area, {{dockey::Name, "分区1"},
-                               {dockey::AnimateStyle, "1"},
-                               {dockey::AnimateSpeed, "10"},
-                               {dockey::StaySeconds, "3"},
-                               {dockey::BorderStyle, "0"},
-                               {dockey::BorderDirect, "2"},
-                               {dockey::BorderColor, "0"},
-                               {dockey::DisplayFormat, "hh:nn"}});
          TTimeAreaStream item;
-         item.LoadFromXML(area);
+         item.LoadFromXML(test::BareAreaNode(ProgramNode(), QStringLiteral("时钟"), QStringLiteral("分区1"),
+                                             {{dockey::DisplayFormat, "hh:nn"}}));
        },
        QStringLiteral("xml can not find the Attribute![字体]")},
       {"glyphs higher than 255 dots", build("hh", "{Tahoma,200,255,1,0}", 1, 64), textOf("提示框/字模尺寸超范围")},

@@ -69,15 +69,7 @@ std::unique_ptr<TBackGroundStream> LoadBackground(const QRect& bound, int screen
 }
 
 std::vector<cardside::ItemPiece> Pieces(TBackGroundStream& item) {
-  std::vector<cardside::ItemPiece> pieces;
-  do {
-    const auto piece = cardside::ReadBackgroundPiece(item.Memory());
-    EXPECT_TRUE(piece.has_value());
-    if (!piece) break;
-    pieces.push_back(*piece);
-    item.Delivered();
-  } while (!item.SendFinish());
-  return pieces;
+  return test::DeliveredPieces(item, cardside::ReadBackgroundPiece);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // What the card side read back, as pictures: to compare with what was drawn, and to save for a person
 // to look at.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "cardside/cardside.h"
@@ -19,6 +22,21 @@ inline QImage DotsToImage(const cardside::DotPage& p) {
       img.setPixel(x, y, qRgb(d & 1 ? 255 : 0, d & 2 ? 255 : 0, d & 4 ? 255 : 0));
     }
   return img;
+}
+
+// Every frame of a paged item as the card reads it (with Read, one of the card side's piece readers),
+// each piece delivered in turn.
+template <typename TItem, typename TRead>
+std::vector<cardside::ItemPiece> DeliveredPieces(TItem& item, TRead Read) {
+  std::vector<cardside::ItemPiece> pieces;
+  do {
+    const std::optional<cardside::ItemPiece> piece = Read(item.Memory());
+    EXPECT_TRUE(piece.has_value());
+    if (!piece) break;
+    pieces.push_back(*piece);
+    item.Delivered();
+  } while (!item.SendFinish());
+  return pieces;
 }
 
 // Saves pictures side by side on grey, eight times enlarged, each aligned to the top.

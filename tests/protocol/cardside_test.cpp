@@ -107,3 +107,35 @@ TEST(CardSide, JoinsItemPiecesByNumber) {
   EXPECT_FALSE(cardside::JoinPieces({piece(2, 2, "01")}).has_value());
   EXPECT_FALSE(cardside::JoinPieces({}).has_value());
 }
+
+TEST(CardSide, ReadsTemplateContentAndRefusesItShort) {
+  // One field (code 17 at x 3, y 2), two 3 x 2 glyphs of one plane in 2-byte slots, an 8 x 2 background.
+  QByteArray content = test::FromHex("11 00 03 00 02 00");
+  content.append(97 - content.size(), '\0');
+  content += test::FromHex("08 00 03 02  03 02 A0 40  03 02 E0 00  FF 81");
+  const auto read = cardside::ReadTemplateContent(content, {0, 0, 8, 2}, 1);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->Fields.size(), 1u);
+  EXPECT_EQ(read->Fields[0].Code, 17);
+  EXPECT_EQ(read->Fields[0].X, 3);
+  ASSERT_EQ(read->Glyphs.size(), 2u);
+  EXPECT_EQ(read->Glyphs[0].At(0, 0), 1);
+  EXPECT_EQ(read->Glyphs[0].At(1, 0), 0);
+  EXPECT_EQ(read->Glyphs[0].At(1, 1), 1);
+  EXPECT_EQ(read->Background.At(7, 1), 1);
+  EXPECT_EQ(read->Background.At(6, 1), 0);
+
+  const struct {
+    const char* name;
+    QByteArray content;
+  } bad[] = {
+      {"field table cut short", content.left(50)},
+      {"glyph table length that is no whole number of slots", content.left(97) + test::FromHex("07 00 03 02") +
+                                                                  content.mid(101)},
+      {"glyph wider than the largest", content.left(101) + test::FromHex("05 02") + content.mid(103)},
+      {"background missing", content.left(content.size() - 1)},
+  };
+  for (const auto& b : bad) EXPECT_FALSE(cardside::ReadTemplateContent(b.content, {0, 0, 8, 2}, 1)) << b.name;
+  EXPECT_FALSE(cardside::ReadBackgroundFrames(QByteArray(1, '\0'), {0, 0, 16, 8}, 1, 2));  // 4 x 2 dots, 2 planes
+  EXPECT_EQ(cardside::ReadBackgroundFrames(QByteArray(2, '\0'), {0, 0, 16, 8}, 1, 2)->size(), 1u);
+}

@@ -3,6 +3,7 @@
 // document's own writers wherever they exist.
 #include <QBuffer>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -68,6 +69,28 @@ inline IFreeNode AreaNode(const IFreeNode& program, TAreaKind kind, int x, int y
   IFreeNode node = AddArea(program, area);
   SetAttrs(node, attrs);
   return node;
+}
+
+// An area element that has only the attributes every item reads (effect 1, speed 10, stay 3, no border
+// turning 2), then the given ones: for documents that lack what the writers always put in.
+inline IFreeNode BareAreaNode(const IFreeNode& program, const QString& nodeName, const QString& name,
+                              const TAttrs& attrs) {
+  IFreeNode area = program->AddChild(nodeName);
+  SetAttrs(area, {{dockey::Name, name},
+                  {dockey::AnimateStyle, QStringLiteral("1")},
+                  {dockey::AnimateSpeed, QStringLiteral("10")},
+                  {dockey::StaySeconds, QStringLiteral("3")},
+                  {dockey::BorderStyle, QStringLiteral("0")},
+                  {dockey::BorderDirect, QStringLiteral("2")},
+                  {dockey::BorderColor, QStringLiteral("0")}});
+  SetAttrs(area, attrs);
+  return area;
+}
+
+// The area's rectangle as stored: x, y, width and height.
+inline QRect AreaRectOf(const IFreeNode& area) {
+  return QRect(area->GetAttribute(dockey::Left).toInt(), area->GetAttribute(dockey::Top).toInt(),
+               area->GetAttribute(dockey::Width).toInt(), area->GetAttribute(dockey::Height).toInt());
 }
 
 inline QString BitmapBase64(const QImage& image) { return GraphicToBase64(PictureFromBitmap(image)); }

@@ -42,8 +42,7 @@ QImage RandomDots(int w, int h, unsigned seed) {
 std::unique_ptr<TPictureStream> Item(const IFreeNode& area, TPicType type, int block, int screenType) {
   auto item = std::make_unique<TPictureStream>();
   item->Init(screenType, 0, 5, block);
-  item->SetBoundRect(QRect(area->GetAttribute(dockey::Left).toInt(), area->GetAttribute(dockey::Top).toInt(),
-                           area->GetAttribute(dockey::Width).toInt(), area->GetAttribute(dockey::Height).toInt()));
+  item->SetBoundRect(test::AreaRectOf(area));
   item->SetPicType(type);
   item->LoadFromXML(area);
   return item;

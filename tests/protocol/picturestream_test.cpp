@@ -24,17 +24,13 @@
 
 using namespace tavrino;
 using test::AreaNode;
+using test::AreaRectOf;
 using test::ErrorOf;
 using test::FromRows;
 using test::ProgramNode;
 using test::Rows;
 
 namespace {
-
-QRect AreaRectOf(const IFreeNode& area) {
-  return QRect(area->GetAttribute(dockey::Left).toInt(), area->GetAttribute(dockey::Top).toInt(),
-               area->GetAttribute(dockey::Width).toInt(), area->GetAttribute(dockey::Height).toInt());
-}
 
 std::unique_ptr<TPictureStream> LoadItem(const IFreeNode& area, TPicType type, int screenType, bool compress = false) {
   auto item = std::make_unique<TPictureStream>();
@@ -46,17 +42,8 @@ std::unique_ptr<TPictureStream> LoadItem(const IFreeNode& area, TPicType type, i
   return item;
 }
 
-// Every frame of the item as the card gets it, each piece delivered in turn.
 std::vector<cardside::ItemPiece> Pieces(TPictureStream& item) {
-  std::vector<cardside::ItemPiece> pieces;
-  do {
-    const auto piece = cardside::ReadItemPiece(item.Memory());
-    EXPECT_TRUE(piece.has_value());
-    if (!piece) break;
-    pieces.push_back(*piece);
-    item.Delivered();
-  } while (!item.SendFinish());
-  return pieces;
+  return test::DeliveredPieces(item, cardside::ReadItemPiece);
 }
 
 // The pages the card shows, as pictures of pure colours.

@@ -20,15 +20,11 @@
 using namespace tavrino;
 using cardsim::TCardSim;
 using test::AreaNode;
+using test::AreaRectOf;
 using test::ErrorOf;
 using test::ProgramNode;
 
 namespace {
-
-QRect AreaRectOf(const IFreeNode& area) {
-  return QRect(area->GetAttribute(dockey::Left).toInt(), area->GetAttribute(dockey::Top).toInt(),
-               area->GetAttribute(dockey::Width).toInt(), area->GetAttribute(dockey::Height).toInt());
-}
 
 template <typename T>
 std::unique_ptr<T> Item(const IFreeNode& node, int block, const QRect& bound = {}) {
@@ -110,11 +106,10 @@ TEST_P(EveryKindSend, ReachesTheCardByteForByte) {
 
   EXPECT_EQ(ErrorOf([&] {
               mgr.SendStream(&head);
-              for (TPackStream* p : {static_cast<TPackStream*>(textItem.get()), static_cast<TPackStream*>(faceItem.get()),
-                                     static_cast<TPackStream*>(countItem.get())})
-                mgr.SendStream(p);
-              for (TAreaStream* t : {static_cast<TAreaStream*>(clockItem.get()), static_cast<TAreaStream*>(countdownItem.get()),
-                                     static_cast<TAreaStream*>(weatherItem.get())})
+              for (TTextStream* t : std::initializer_list<TTextStream*>{textItem.get(), faceItem.get(), countItem.get()})
+                mgr.SendStream(t);
+              for (TAreaStream* t :
+                   std::initializer_list<TAreaStream*>{clockItem.get(), countdownItem.get(), weatherItem.get()})
                 EXPECT_TRUE(SendContentPieces(mgr, *t));
               EXPECT_TRUE(SendContentPieces(mgr, *backItem));
             }),
@@ -204,15 +199,8 @@ TEST_F(CardSend, BadItemsAreRefusedBeforeAnythingIsSent) {
   Open(ctByCOMM);
   IFreeNode program = ProgramNode();
   // A template without its font.
-  IFreeNode clock = program->AddChild(QStringLiteral("时钟"));
-  test::SetAttrs(clock, {{dockey::Name, "时钟1"},
-                         {dockey::AnimateStyle, "1"},
-                         {dockey::AnimateSpeed, "10"},
-                         {dockey::StaySeconds, "3"},
-                         {dockey::BorderStyle, "0"},
-                         {dockey::BorderDirect, "2"},
-                         {dockey::BorderColor, "0"},
-                         {dockey::DisplayFormat, "hh:nn"}});
+  IFreeNode clock = test::BareAreaNode(program, QStringLiteral("时钟"), QStringLiteral("时钟1"),
+                                       {{dockey::DisplayFormat, "hh:nn"}});
   EXPECT_EQ(ErrorOf([&] {
               auto item = Item<TTimeAreaStream>(clock, 1, QRect(0, 0, 64, 16));
               SendContentPieces(mgr, *item);
