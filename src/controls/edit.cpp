@@ -62,6 +62,7 @@ struct TRzCustomEdit::Private {
 
 TRzCustomEdit::TRzCustomEdit(QWidget* parent) : QLineEdit(parent), d(std::make_unique<Private>()) {
   setFrame(false);
+  resize(121, 21);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
   UpdateMargins();
@@ -93,6 +94,7 @@ void TRzCustomEdit::SetColor(TColor value) {
   }
   if (d->FFrameVisible && !UseThemes()) RepaintFrame();
   update();
+  ColorChanged();
 }
 
 bool TRzCustomEdit::ParentColor() const { return d->ParentColor; }

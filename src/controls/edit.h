@@ -146,6 +146,8 @@ class TRzCustomEdit : public QLineEdit {
   virtual void DropDown();
   virtual void CloseUp();
   virtual void ValidateError();
+  // The colour changed, from outside or by state.
+  virtual void ColorChanged() {}
   // Runs DropDown and CloseUp with the button held down; only while the button is shown.
   void DoDropDownSequence();
 

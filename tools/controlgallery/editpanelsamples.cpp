@@ -2,6 +2,8 @@
 #include "controls/edit.h"
 #include "controls/groupbox.h"
 #include "controls/memo.h"
+#include "controls/spinbuttons.h"
+#include "controls/spinedit.h"
 #include "controls/panel.h"
 #include "controls/spacer.h"
 #include "gallery.h"
@@ -49,6 +51,38 @@ void AddEdits(Gallery& g) {
   memo->SetScrollBars(ssVertical);
   memo->setPlainText(QStringLiteral("first line\nsecond line"));
   g.AddSample(QStringLiteral("memo"), memo);
+}
+
+void AddSpinEdits(Gallery& g) {
+  g.AddSection(QStringLiteral("Spin edits and spin buttons"));
+  auto add = [&g](const char* name, double value) {
+    auto* edit = new TRzSpinEdit;
+    edit->setFixedSize(64, 21);
+    edit->SetIntegersOnly(false);
+    edit->SetDecimals(value == 1.5 ? 2 : 0);
+    edit->SetValue(value);
+    g.AddSample(QString::fromLatin1(name), edit);
+    return edit;
+  };
+  add("plain", 0);
+  add("framed", 42)->SetFrameVisible(true);
+  auto* flat = add("flat buttons", 7);
+  flat->SetFrameVisible(true);
+  flat->SetFlatButtons(true);
+  add("decimals", 1.5);
+  add("read-only", 12)->SetReadOnly(true);
+  add("disabled", 3)->setEnabled(false);
+  auto* sideways = add("left-right", 5);
+  sideways->SetDirection(sdLeftRight);
+  sideways->SetOrientation(orHorizontal);
+  auto* upDown = new TRzSpinButtons;
+  upDown->setFixedSize(upDown->size());
+  g.AddSample(QStringLiteral("up-down pair"), upDown);
+  auto* pair = new TRzSpinButtons;
+  pair->SetDirection(sdLeftRight);
+  pair->SetOrientation(orHorizontal);
+  pair->setFixedSize(pair->size());
+  g.AddSample(QStringLiteral("left-right pair"), pair);
 }
 
 void AddPanels(Gallery& g) {

@@ -187,6 +187,7 @@ Gallery* CreateGallery() {
   AddGradients(*g);
   AddGlyphs(*g);
   AddEdits(*g);
+  AddSpinEdits(*g);
   AddPanels(*g);
   AddTabsAndTrees(*g);
   return g;

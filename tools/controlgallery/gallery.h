@@ -41,6 +41,7 @@ class Gallery : public QWidget {
 
 // Sections of one family of controls each.
 void AddEdits(Gallery& g);
+void AddSpinEdits(Gallery& g);
 void AddPanels(Gallery& g);
 void AddTabsAndTrees(Gallery& g);
 
