@@ -460,11 +460,12 @@ void TRzCustomPanel::changeEvent(QEvent* event) {
 
 void TRzCustomPanel::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
-  if (!event->child()->isWidgetType()) return;
-  if (event->added()) event->child()->installEventFilter(this);
+  // A child being freed is no widget any more by now: removal is handled for any child.
   if (event->removed()) {
     event->child()->removeEventFilter(this);
     Realign();
+  } else if (event->added() && event->child()->isWidgetType()) {
+    event->child()->installEventFilter(this);
   }
 }
 

@@ -74,6 +74,8 @@ TRzToolButton::TRzToolButton(QWidget* parent) : QWidget(parent), d(std::make_uni
   resize(25, 25);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
+  // Made on a toolbar, it takes the toolbar's settings at once.
+  if (parent) SyncWithToolbar();
 }
 
 TRzToolButton::~TRzToolButton() = default;

@@ -4,6 +4,11 @@
 #include "controls/memo.h"
 #include "controls/spinbuttons.h"
 #include "controls/spinedit.h"
+#include "controls/imagelist.h"
+#include "controls/popupmenu.h"
+#include "controls/toolbar.h"
+#include "controls/toolbarbutton.h"
+#include "controls/toolbutton.h"
 #include "controls/panel.h"
 #include "controls/spacer.h"
 #include "gallery.h"
@@ -83,6 +88,97 @@ void AddSpinEdits(Gallery& g) {
   pair->SetOrientation(orHorizontal);
   pair->setFixedSize(pair->size());
   g.AddSample(QStringLiteral("left-right pair"), pair);
+}
+
+namespace {
+
+// A picture of a disk for the sample buttons, on a see-through background.
+TImageList* SampleImages() {
+  static TImageList images(16, 16);
+  if (images.Count() == 0) {
+    QImage face(16, 16, QImage::Format_RGB32);
+    face.fill(ToQRgb(clFuchsia));
+    for (int y = 2; y < 14; ++y)
+      for (int x = 2; x < 14; ++x) face.setPixel(x, y, y < 6 && x > 4 && x < 11 ? qRgb(230, 230, 230) : qRgb(0, 90, 160));
+    images.AddMasked(face, clFuchsia);
+  }
+  return &images;
+}
+
+}  // namespace
+
+void AddToolbars(Gallery& g) {
+  g.AddSection(QStringLiteral("Tool buttons: classic, XP and gradient looks, latched, drop-down, disabled"));
+  static TPopupMenu menu;
+  if (menu.actions().isEmpty()) menu.addAction(QStringLiteral("Item"));
+  const struct {
+    const char* Name;
+    TRzVisualStyle Style;
+    bool Flat, Down, DropDown, Split, Disabled;
+  } buttons[] = {{"classic", vsClassic, false, false, false, false, false},
+                 {"classic latched", vsClassic, true, true, false, false, false},
+                 {"XP latched", vsWinXP, true, true, false, false, false},
+                 {"gradient latched", vsGradient, true, true, false, false, false},
+                 {"drop-down", vsClassic, false, false, true, false, false},
+                 {"split", vsClassic, false, false, true, true, false},
+                 {"disabled", vsClassic, false, false, false, false, true}};
+  int group = 1;
+  for (const auto& b : buttons) {
+    auto* button = new TRzToolButton;
+    button->SetImages(SampleImages());
+    button->SetImageIndex(0);
+    button->SetCaption(QStringLiteral("Save"));
+    button->SetShowCaption(true);
+    button->SetVisualStyle(b.Style);
+    button->SetFlat(b.Flat);
+    button->SetWidth(56);
+    button->SetHeight(28);
+    if (b.Down) {
+      button->SetGroupIndex(group++);
+      button->SetDown(true);
+    }
+    if (b.DropDown) {
+      button->SetDropDownMenu(&menu);
+      button->SetToolStyle(tsDropDown);
+    }
+    if (b.Split) button->OnClick = [](QObject*) {};
+    button->setEnabled(!b.Disabled);
+    button->setFixedSize(button->size());
+    g.AddSample(QString::fromLatin1(b.Name), button);
+  }
+  auto* speed = new TRzToolbarButton;
+  speed->SetCaption(QStringLiteral("Speed"));
+  speed->SetFlat(false);
+  speed->setFixedSize(56, 28);
+  g.AddSample(QStringLiteral("speed button"), speed);
+
+  g.AddSection(QStringLiteral("Toolbars: glyph over caption, gradient; chevron when not wrapping"));
+  auto* bar = new TRzToolbar;
+  bar->SetAlign(alNone);
+  bar->SetImages(SampleImages());
+  bar->SetVisualStyle(vsGradient);
+  bar->SetTextOptions(ttoShowTextLabels);
+  bar->setFixedWidth(300);
+  for (const char* c : {"New", "Open", "Save"}) {
+    auto* b = new TRzToolButton(bar);
+    b->SetImageIndex(0);
+    b->SetCaption(QString::fromLatin1(c));
+  }
+  auto* spacer = new TRzSpacer(bar);
+  spacer->SetGrooved(true);
+  spacer->resize(8, 40);
+  auto* send = new TRzToolButton(bar);
+  send->SetImageIndex(0);
+  send->SetCaption(QStringLiteral("Send"));
+  bar->setFixedHeight(44);
+  g.AddSample(QStringLiteral("text labels"), bar);
+  auto* narrow = new TRzToolbar;
+  narrow->SetAlign(alNone);
+  narrow->SetImages(SampleImages());
+  narrow->SetWrapControls(false);
+  narrow->setFixedSize(100, 29);
+  for (int i = 0; i < 6; ++i) (new TRzToolButton(narrow))->SetImageIndex(0);
+  g.AddSample(QStringLiteral("chevron"), narrow);
 }
 
 void AddPanels(Gallery& g) {

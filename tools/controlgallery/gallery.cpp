@@ -190,6 +190,7 @@ Gallery* CreateGallery() {
   AddSpinEdits(*g);
   AddPanels(*g);
   AddTabsAndTrees(*g);
+  AddToolbars(*g);
   return g;
 }
 

@@ -44,6 +44,7 @@ void AddEdits(Gallery& g);
 void AddSpinEdits(Gallery& g);
 void AddPanels(Gallery& g);
 void AddTabsAndTrees(Gallery& g);
+void AddToolbars(Gallery& g);
 
 // The gallery with everything built so far.
 Gallery* CreateGallery();
