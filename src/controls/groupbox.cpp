@@ -1,6 +1,7 @@
 #include "controls/groupbox.h"
 
 #include <QEvent>
+#include <QShortcut>
 
 #include "controls/borders.h"
 #include "controls/colormath.h"
@@ -164,6 +165,22 @@ void TRzCustomGroupBox::Paint(TCanvas& canvas) {
     canvas.Brush.Style = bsSolid;
   }
   canvas.Font = ControlCanvasFont(this);
+}
+
+void TRzCustomGroupBox::CaptionChanged() {
+  delete FAccelerator;
+  FAccelerator = nullptr;
+  const QKeySequence mnemonic = QKeySequence::mnemonic(Caption());
+  if (mnemonic.isEmpty()) return;
+  FAccelerator = new QShortcut(mnemonic, this);
+  connect(FAccelerator, &QShortcut::activated, this, [this] {
+    for (QObject* o : children())
+      if (auto* w = qobject_cast<QWidget*>(o);
+          w && !w->isWindow() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::ShortcutFocusReason);
+        return;
+      }
+  });
 }
 
 void TRzCustomGroupBox::changeEvent(QEvent* event) {

@@ -2,6 +2,8 @@
 #include "controls/panel.h"
 #include "platform/canvas.h"
 
+class QShortcut;
+
 namespace tavrino::rz {
 
 enum TRzGroupBoxStyle : uint8_t { gsStandard, gsCustom, gsTopLine, gsFlat, gsBanner, gsUnderline };
@@ -27,12 +29,15 @@ class TRzCustomGroupBox : public TRzCustomPanel {
  protected:
   void Paint(TCanvas& canvas) override;
   void changeEvent(QEvent* event) override;
+  // The caption's accelerator moves the focus to the first child that takes it.
+  void CaptionChanged() override;
 
  private:
   TRzGroupBoxStyle FGroupStyle = gsFlat;
   int FBannerHeight = 0;
   TCanvasFont FCaptionFont;
   bool FCaptionFontChanged = false;
+  QShortcut* FAccelerator = nullptr;
 };
 
 class TRzGroupBox : public TRzCustomGroupBox {

@@ -115,6 +115,7 @@ void TRzCustomPanel::SetCaption(const QString& value) {
   d->Caption = value;
   UpdateStaticContents();
   update();
+  CaptionChanged();
 }
 TColor TRzCustomPanel::Color() const { return d->Color; }
 void TRzCustomPanel::SetColor(TColor value) {

@@ -135,6 +135,7 @@ class TRzCustomPanel : public QWidget, public IRzFrameControllerClient {
   virtual void DrawCaption(TCanvas& canvas, TRect rect);
   virtual void DrawGrid(TCanvas& canvas, const TRect& rect);
   virtual void AlignControls();
+  virtual void CaptionChanged() {}
   // The state changes of the class library's component messages.
   virtual void EnabledChanged();
 

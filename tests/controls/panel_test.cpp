@@ -12,7 +12,11 @@
 #include "controls/spacer.h"
 #include "controls/texthelpers.h"
 #include "platform/canvas.h"
+#include "focuswindow.h"
 #include "widgetimage.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -271,6 +275,20 @@ TEST(GroupBox, CaptionFontFollowsTheFontUntilSetApart) {
   f.setPixelSize(30);
   box.setFont(f);
   EXPECT_EQ(box.CaptionFont().Height, -9);
+}
+
+TEST(GroupBox, AcceleratorFocusesTheFirstChild) {
+  test::FocusWindow window;
+  auto* box = new TRzGroupBox(&window);
+  box->SetCaption(QStringLiteral("&Port"));
+  auto* label = new QWidget(box);  // takes no focus
+  auto* first = new QLineEdit(box);
+  auto* second = new QLineEdit(box);
+  auto* outside = new QLineEdit(&window);
+  for (QWidget* w : std::initializer_list<QWidget*>{box, label, first, second, outside}) w->show();
+  outside->setFocus();
+  QTest::keyClick(outside, Qt::Key_P, Qt::AltModifier);
+  EXPECT_TRUE(first->hasFocus());
 }
 
 TEST(Spacer, GrooveFollowsTheShape) {
