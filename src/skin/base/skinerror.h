@@ -21,5 +21,12 @@ inline QString SkinErrorCannotWrite(const QString& FileName, const QString& Reas
   return QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, Reason);
 }
 inline QString SkinErrorListIndex(int Index) { return QStringLiteral("List index out of bounds (%1)").arg(Index); }
+inline QString SkinErrorStreamRead() { return QStringLiteral("Stream read error"); }
+inline QString SkinErrorStreamWrite() { return QStringLiteral("Stream write error"); }
+
+// Compressed streams.
+inline QString ZlibErrorCompression() { return QStringLiteral("error"); }
+inline QString ZlibErrorDecompression() { return QStringLiteral("compression error"); }
+inline QString ZlibErrorInvalidOperation() { return QStringLiteral("Invalid stream operation"); }
 
 }  // namespace tavrino::skin
