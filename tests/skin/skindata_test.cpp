@@ -12,6 +12,7 @@
 #include "skin/base/glyphpaint.h"
 #include "skin/base/skinerror.h"
 #include "skin/data/skindata.h"
+#include "skinsamplepaint.h"
 #include "testsupport.h"
 
 namespace tavrino::skin {
@@ -228,61 +229,15 @@ TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   ASSERT_EQ(skin.FActivePictures.size(), 1u);
   EXPECT_EQ(skin.SkinColors().cBtnFace, 0xECE4DC);
 
-  const int p = skin.GetControlIndex("toolpanel"), b = skin.GetControlIndex("toolbutton");
-  const int c = skin.GetControlIndex("panel");
-  ASSERT_GE(p, 0);
-  ASSERT_GE(b, 0);
-  ASSERT_GE(c, 0);
-  auto* toolpanel = dynamic_cast<TbsDataSkinPanelControl*>(skin.CtrlList[p].get());
-  auto* toolbutton = dynamic_cast<TbsDataSkinButtonControl*>(skin.CtrlList[b].get());
-  auto* panel = dynamic_cast<TbsDataSkinPanelControl*>(skin.CtrlList[c].get());
-  ASSERT_TRUE(toolpanel && toolbutton && panel);
-  const QImage& picture = skin.FActivePictures[toolpanel->PictureIndex];
-
-  // Each record painted at a new size the way the skinned controls will paint it.
-  auto paint = [&](const TbsDataSkinCustomControl& r, const TRect& skinRect, int W, int H) {
-    const TbsSkinParts parts{r.LTPoint, r.RTPoint, r.LBPoint, r.RBPoint, r.ClRect};
-    QImage img;
-    BuildSkinImage(parts, NewSkinParts(parts, RectWidth(skinRect), RectHeight(skinRect), W, H), img, picture,
-                   skinRect, W, H, true, r.LeftStretch, r.TopStretch, r.RightStretch, r.BottomStretch,
-                   r.StretchEffect, r.StretchType);
-    return img;
-  };
-  QImage sheet(300, 170, QImage::Format_RGB32);
-  sheet.fill(QColor(250, 250, 250));
-  QPainter s(&sheet);
-  s.drawImage(10, 10, paint(*toolpanel, toolpanel->SkinRect, 280, 34));
-  const TRect states[] = {toolbutton->SkinRect, toolbutton->ActiveSkinRect, toolbutton->DownSkinRect};
-  for (int i = 0; i < 3; ++i) {
-    QImage face = paint(*toolbutton, states[i], 60, 26);
-    QPainter f(&face);
-    QFont font(toolbutton->FontName);
-    font.setPixelSize(12);
-    f.setFont(font);
-    f.setPen(ToQColor(i == 1 ? toolbutton->ActiveFontColor : toolbutton->FontColor));
-    PaintGlyphAndText(f, {0, 0, 60, 26}, -1, 4, blGlyphLeft, "Zoom", QImage(), 1, 1, i == 2, false, 0);
-    f.end();
-    s.drawImage(14 + 66 * i, 14, face);
-  }
-  QImage captioned = paint(*panel, panel->SkinRect, 200, 110);
-  {
-    QPainter f(&captioned);
-    QFont font(panel->FontName);
-    font.setPixelSize(panel->FontHeight);
-    font.setBold(panel->FontStyle & fsBold);
-    f.setFont(font);
-    f.setPen(ToQColor(panel->FontColor));
-    TRect caption = panel->CaptionRect;
-    caption.Right += 200 - RectWidth(panel->SkinRect);
-    DrawVCenteredText(f, "Sample panel", caption);
-  }
-  s.drawImage(10, 54, captioned);
-  s.end();
+  const QImage sheet = PaintSkinSample(skin);
   sheet.save(test::OutputPath("skin_sample.png"));
   // The captioned panel keeps its corner and caption band pixels from the picture.
-  EXPECT_EQ(captioned.pixel(0, 0), picture.pixel(0, 24));
-  EXPECT_EQ(captioned.pixel(199, 109), picture.pixel(47, 63));
-  EXPECT_EQ(captioned.pixel(100, 11), picture.pixel(20, 35));
+  const int c = skin.GetControlIndex("panel");
+  ASSERT_GE(c, 0);
+  const QImage& picture = skin.FActivePictures[skin.CtrlList[c]->PictureIndex];
+  EXPECT_EQ(sheet.pixel(10, 54), picture.pixel(0, 24));
+  EXPECT_EQ(sheet.pixel(10 + 199, 54 + 109), picture.pixel(47, 63));
+  EXPECT_EQ(sheet.pixel(10 + 100, 54 + 11), picture.pixel(20, 35));
 
   // Stored twice through a load: the same files, byte for byte, and the same as the sample.
   const QString a = test::TempRoot() + "/skin_store_a", b2 = test::TempRoot() + "/skin_store_b";

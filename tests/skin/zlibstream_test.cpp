@@ -219,14 +219,22 @@ TEST(ZlibStream, SkinStreamHelpers) {
   QBuffer in(&compressed);
   in.open(QIODevice::ReadOnly);
   in.seek(10);
-  DecompressSkinStream(out, in);
+  EXPECT_TRUE(DecompressSkinStream(out, in));
   EXPECT_EQ(back, data);
+
+  // Data cut short: what there was, and the helper says the data did not end.
+  QByteArray cut = compressed.left(compressed.size() / 2), part;
+  QBuffer cutIn(&cut), partOut(&part);
+  cutIn.open(QIODevice::ReadOnly);
+  partOut.open(QIODevice::WriteOnly);
+  EXPECT_FALSE(DecompressSkinStream(partOut, cutIn));
+  EXPECT_TRUE(data.startsWith(part));
 
   QByteArray nothing, written;
   QBuffer empty(&nothing), sink(&written);
   empty.open(QIODevice::ReadOnly);
   sink.open(QIODevice::WriteOnly);
-  DecompressSkinStream(sink, empty);
+  EXPECT_FALSE(DecompressSkinStream(sink, empty));
   EXPECT_TRUE(written.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // Draws a small skin of our own: a form picture with its mask and one picture holding a tool panel,
-// a tool button in three states and a panel with a caption band; writes them with the skin file.
+// a tool button in three states and a panel with a caption band; writes them with the skin file, and,
+// when a second path is given, the same skin packed as a compressed skin file.
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 #include "skin/data/skindata.h"
+#include "skin/data/storedskin.h"
 
 using namespace tavrino::skin;
 
@@ -67,8 +69,8 @@ QImage FormMask() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: skinsample <folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: skinsample <folder> [compressed file]\n");
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -164,6 +166,11 @@ int main(int argc, char** argv) {
 
   try {
     skin.StoreToDisk(ini);
+    if (argc == 3) {
+      TbsCompressedStoredSkin stored;
+      stored.LoadFromIniFile(ini);
+      stored.SaveToCompressFile(QString::fromLocal8Bit(argv[2]));
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skinsample: %s\n", e.what());
     return 1;

@@ -1,6 +1,8 @@
 #include "skin/base/bmpfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -79,6 +81,19 @@ void WriteBitmapFile(const QImage& Image, const QString& FileName) {
 QString PictureFileName(const QString& Name) {
   const qsizetype cut = std::max(Name.lastIndexOf(u'/'), Name.lastIndexOf(u'\\'));
   return Name.mid(cut + 1);
+}
+
+QString SkinPicturePath(const QString& Folder, const QString& Name) {
+  const QString path = Folder + Name;
+  if (QFileInfo::exists(path)) return path;
+  const QStringList entries = QDir(Folder).entryList(QDir::Files);
+  for (const QString& entry : entries)
+    if (entry.compare(Name, Qt::CaseInsensitive) == 0) return Folder + entry;
+  return path;
+}
+
+QImage LoadSkinPicture(const QString& Folder, const QString& Name) {
+  return Name.isEmpty() ? QImage() : ReadBitmapFile(SkinPicturePath(Folder, Name));
 }
 
 }  // namespace tavrino::skin

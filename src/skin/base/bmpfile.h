@@ -15,5 +15,10 @@ void WriteBitmapFile(const QImage& Image, const QString& FileName);
 
 // The file-name part of a picture name: skins made elsewhere may carry folders ("..\x.bmp").
 QString PictureFileName(const QString& Name);
+// Folder + Name; skins made on systems whose file names ignore case may name their pictures in another
+// case, so a name not found as written is looked up in Folder without regard to case.
+QString SkinPicturePath(const QString& Folder, const QString& Name);
+// The picture Folder + Name, or no picture for an empty name.
+QImage LoadSkinPicture(const QString& Folder, const QString& Name);
 
 }  // namespace tavrino::skin

@@ -23,6 +23,7 @@ inline QString SkinErrorCannotWrite(const QString& FileName, const QString& Reas
 inline QString SkinErrorListIndex(int Index) { return QStringLiteral("List index out of bounds (%1)").arg(Index); }
 inline QString SkinErrorStreamRead() { return QStringLiteral("Stream read error"); }
 inline QString SkinErrorStreamWrite() { return QStringLiteral("Stream write error"); }
+inline QString SkinErrorStoredSkinDamaged() { return QStringLiteral("The stored skin is damaged"); }
 
 // Compressed streams.
 inline QString ZlibErrorCompression() { return QStringLiteral("error"); }

@@ -1,7 +1,6 @@
 #include "skin/data/skindata.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include "platform/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
+#include "skin/data/storedskin.h"
 
 namespace tavrino::skin {
 namespace {
@@ -89,20 +89,6 @@ void WriteRecordIndex(IniFile& Ini, const QString& Section, const std::vector<st
     Ini.WriteString(Section, QString::number(i), List[i]->IDName + u':' + QLatin1String(List[i]->KindWord()));
     List[i]->SaveToFile(Ini);
   }
-}
-
-// Skins made on systems whose file names ignore case may name their pictures in another case.
-QString PicturePath(const QString& Folder, const QString& Name) {
-  const QString path = Folder + Name;
-  if (QFileInfo::exists(path)) return path;
-  const QStringList entries = QDir(Folder).entryList(QDir::Files);
-  for (const QString& entry : entries)
-    if (entry.compare(Name, Qt::CaseInsensitive) == 0) return Folder + entry;
-  return path;
-}
-
-QImage LoadPicture(const QString& Folder, const QString& Name) {
-  return Name.isEmpty() ? QImage() : ReadBitmapFile(PicturePath(Folder, Name));
 }
 
 // The application's forms in the order they were first shown, then those never shown.
@@ -275,10 +261,10 @@ void TbsSkinData::ReadSkinSections(const IniFile& Ini, const QString& SkinFolder
   IniReadStrings(Ini, PicturesSection, ActivePicturesList, names);
   for (QString& name : names) name = PictureFileName(name);
   if (!SkinFolder.isEmpty()) {
-    FPicture = LoadPicture(SkinFolder, FPictureName);
-    FInActivePicture = LoadPicture(SkinFolder, FInActivePictureName);
-    FMask = LoadPicture(SkinFolder, FMaskName);
-    for (const QString& name : names) FActivePictures.push_back(ReadBitmapFile(PicturePath(SkinFolder, name)));
+    FPicture = LoadSkinPicture(SkinFolder, FPictureName);
+    FInActivePicture = LoadSkinPicture(SkinFolder, FInActivePictureName);
+    FMask = LoadSkinPicture(SkinFolder, FMaskName);
+    for (const QString& name : names) FActivePictures.push_back(ReadBitmapFile(SkinPicturePath(SkinFolder, name)));
   }
   FActivePicturesNames = names;
   TFormInfo(*this).Read(Ini);
@@ -294,10 +280,7 @@ void TbsSkinData::LoadFromFile(const QString& FileName) {
   IniFile ini;
   ini.SetText(IniFile(FileName).Text());
   if (!IsSkinIniFile(ini)) return;
-  Empty = true;
-  ChangeSkinDataProcess = true;
-  SendSkinDataMessage(WM_BEGINSKINCHANGE);
-  ClearAll();
+  BeginSkinChange();
   const QString folder = QFileInfo(FileName).absolutePath() + u'/';
   try {
     ReadSkinSections(ini, folder);
@@ -309,6 +292,17 @@ void TbsSkinData::LoadFromFile(const QString& FileName) {
     SendSkinDataMessage(WM_ENDSKINCHANGE);
     throw;
   }
+  EndSkinChange();
+}
+
+void TbsSkinData::BeginSkinChange() {
+  Empty = true;
+  ChangeSkinDataProcess = true;
+  SendSkinDataMessage(WM_BEGINSKINCHANGE);
+  ClearAll();
+}
+
+void TbsSkinData::EndSkinChange() {
   Empty = false;
   if (OnLoadData) OnLoadData(this);
   SendSkinDataMessage(WM_SKINCHANGED);
@@ -460,7 +454,9 @@ void TbsSkinData::SetAeroBlurEnabled(bool Value) {
   SendSkinDataMessage(WM_AEROBLURCHANGED);
 }
 
-void TbsSkinData::SetResourceStrData(QObject* Value) {
+TbsResourceStrData* TbsSkinData::ResourceStrData() const { return FResourceStrData; }
+
+void TbsSkinData::SetResourceStrData(TbsResourceStrData* Value) {
   FResourceStrData = Value;
   SendSkinDataMessage(WM_RESSTRDATACHANGED);
 }

@@ -14,6 +14,9 @@
 namespace tavrino::skin {
 
 class TbsSkinData;
+class TbsCompressedStoredSkin;
+class TbsCompressedSkinList;
+class TbsResourceStrData;
 
 // Notifications to the forms: Msg is one of the codes below, SkinData the sender, LParam 1000.
 inline constexpr int WM_BEGINSKINCHANGE = 1225;
@@ -76,8 +79,24 @@ class TbsSkinData : public QObject {
   void SetShowLayeredBorders(bool Value);
   bool AeroBlurEnabled() const { return FAeroBlurEnabled; }
   void SetAeroBlurEnabled(bool Value);
-  QObject* ResourceStrData() const { return FResourceStrData; }
-  void SetResourceStrData(QObject* Value);
+  TbsResourceStrData* ResourceStrData() const;
+  void SetResourceStrData(TbsResourceStrData* Value);
+
+  // Stored skins (their code lives with them, in storedskin.cpp).
+  // Loads the skin a stored skin carries. A damaged one raises before anything changes, so the current
+  // skin stays; one of a newer payload version clears the skin and loads nothing.
+  void LoadCompressedStoredSkin(TbsCompressedStoredSkin* AStoredSkin);
+  // A damaged file raises and leaves the current skin; one of a newer record version changes nothing.
+  void LoadFromCompressedFile(const QString& FileName);
+  void SaveToCompressedFile(const QString& FileName);
+  TbsCompressedStoredSkin* CompressedStoredSkin() const;
+  void SetCompressedStoredSkin(TbsCompressedStoredSkin* Value);
+  TbsCompressedSkinList* SkinList() const;
+  // Loads the skin at SkinIndex when the list has it.
+  void SetSkinList(TbsCompressedSkinList* Value);
+  int SkinIndex() const { return FSkinIndex; }
+  // Without a list the index is only kept; with one, an index outside it is ignored.
+  void SetSkinIndex(int Value);
   TbsSkinColors& SkinColors() { return *FSkinColors; }
 
   bool DlgTreeViewDrawSkin = true;
@@ -127,9 +146,16 @@ class TbsSkinData : public QObject {
   class TFormInfo;
   void FormInfoKeys(TSkinKeys& K);
   void CompleteFormInfo();
+  // A load tells the forms, clears the skin, and ends by telling them about the new one.
+  void BeginSkinChange();
+  void EndSkinChange();
 
   bool FSkinnableForm = true, FShowLayeredBorders = true, FAeroBlurEnabled = true;
-  QPointer<QObject> FResourceStrData;
+  // Components referred to, not owned: a reference clears itself when its component goes.
+  QPointer<TbsResourceStrData> FResourceStrData;
+  QPointer<TbsCompressedStoredSkin> FCompressedStoredSkin;
+  QPointer<TbsCompressedSkinList> FSkinList;
+  int FSkinIndex = 0;
   std::unique_ptr<TbsSkinColors> FSkinColors;
 };
 

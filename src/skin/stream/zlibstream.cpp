@@ -191,7 +191,7 @@ void CompressSkinStream(QIODevice& Source, QIODevice& Dest) {
   compressor.Finish();
 }
 
-void DecompressSkinStream(QIODevice& Dest, QIODevice& Source) {
+bool DecompressSkinStream(QIODevice& Dest, QIODevice& Source) {
   Source.seek(0);
   TDecompressionStream expander(Source);
   std::array<char, 4096> block;
@@ -200,6 +200,7 @@ void DecompressSkinStream(QIODevice& Dest, QIODevice& Source) {
     if (got == 0) break;
     if (Dest.write(block.data(), got) != got) throw ESkinError(SkinErrorStreamWrite());
   }
+  return expander.Ended();
 }
 
 }  // namespace tavrino::skin

@@ -88,6 +88,8 @@ class TDecompressionStream : public TCustomZlibStream {
   qint64 Write(const void* Buffer, qint64 Count) override;  // raises
   // Seek(0, soFromBeginning) restarts at position 0 of Source; forward seeks read and drop bytes.
   qint64 Seek(qint64 Offset, int Origin) override;
+  // The compressed data has reached its end.
+  bool Ended() const { return FEnded; }
 
  private:
   bool FEnded = false;
@@ -95,7 +97,8 @@ class TDecompressionStream : public TCustomZlibStream {
 
 // The whole of Source, compressed at clMax into Dest at Dest's position.
 void CompressSkinStream(QIODevice& Source, QIODevice& Dest);
-// Source from its start, inflated into Dest at Dest's position.
-void DecompressSkinStream(QIODevice& Dest, QIODevice& Source);
+// Source from its start, inflated into Dest at Dest's position. False when Source ended before the
+// compressed data did (what there was is written).
+bool DecompressSkinStream(QIODevice& Dest, QIODevice& Source);
 
 }  // namespace tavrino::skin
