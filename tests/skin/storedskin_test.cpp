@@ -10,9 +10,9 @@
 #include "platform/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
+#include "skin/base/zlibstream.h"
 #include "skin/data/skindata.h"
 #include "skin/data/storedskin.h"
-#include "skin/stream/zlibstream.h"
 #include "skinsamplepaint.h"
 #include "testsupport.h"
 

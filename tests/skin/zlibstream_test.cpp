@@ -4,7 +4,7 @@
 #include <QRandomGenerator>
 #include <zlib.h>
 
-#include "skin/stream/zlibstream.h"
+#include "skin/base/zlibstream.h"
 #include "testsupport.h"
 
 namespace tavrino::skin {

@@ -13,8 +13,8 @@
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
 #include "skin/base/skinvalues.h"
+#include "skin/base/zlibstream.h"
 #include "skin/data/skindata.h"
-#include "skin/stream/zlibstream.h"
 
 namespace tavrino::skin {
 namespace {

@@ -1,4 +1,4 @@
-#include "skin/stream/zlibstream.h"
+#include "skin/base/zlibstream.h"
 
 #include <QIODevice>
 #include <zlib.h>
