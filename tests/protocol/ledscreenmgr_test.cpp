@@ -218,7 +218,13 @@ TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
          EXPECT_EQ(p.DeviceId, 9);
        },
        0x50},
-      {"version", [&] { EXPECT_EQ(mgr.GetDeviceVersion(0), QStringLiteral("01 01 02 03 01")); }, 0x5A},
+      {"version",
+       [&] {
+         fast.SetRate(0.05);  // the query allows 26 ms: slow the clock down instead of speeding it up
+         EXPECT_EQ(mgr.GetDeviceVersion(0), QStringLiteral("01 01 02 03 01"));
+         fast.SetRate(20);
+       },
+       0x5A},
       {"IP address", [&] { EXPECT_TRUE(mgr.SetPortIP(QStringLiteral("192.168.1.50"))); }, 0x36},
       {"switch program", [&] { mgr.SetSwitchPage(7); }, 0x30},
       {"WiFi settings",
@@ -308,6 +314,8 @@ TEST_P(MgrChannel, LateFragmentedAndGarbledRepliesAreRead) {
       {"garbage with a false start, in pieces",
        behaviour(TReplyMode::Fragments, 0, 5, 2, test::FromHex("01 A5 02 03 00 00 A5 00 00 09 00 55"))},
   };
+  // The version query allows 26 ms; the late and fragmented replies take about that long.
+  FastClock slow(0.05);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     sim.Behaviour = c.Behaviour;

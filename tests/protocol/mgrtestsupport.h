@@ -12,18 +12,30 @@
 
 namespace tavrino::test {
 
-// Milliseconds of the manager's clock run Scale times faster than real ones, so that waits of
-// seconds pass in a fraction of that.
+// Milliseconds of the manager's clock run Rate times as fast as real ones: a rate above 1 lets
+// waits of seconds pass in a fraction of that; a rate below 1 gives a reply the card sends at once
+// room to arrive on a loaded machine although its allowance is a few milliseconds.
 class FastClock {
  public:
-  explicit FastClock(int scale) {
+  explicit FastClock(double rate) : FRate(rate) {
     FTimer.start();
-    SetTickSource([this, scale] { return uint32_t(1000 + FTimer.elapsed() * scale); });
+    SetTickSource([this] { return Now(); });
   }
   ~FastClock() { SetTickSource({}); }
 
+  // The clock goes on from where it stands, so no wait sees it jump.
+  void SetRate(double rate) {
+    FBase = Now();
+    FTimer.restart();
+    FRate = rate;
+  }
+
  private:
+  uint32_t Now() const { return FBase + uint32_t(double(FTimer.elapsed()) * FRate); }
+
   QElapsedTimer FTimer;
+  uint32_t FBase = 1000;
+  double FRate;
 };
 
 inline const char* ChannelName(TLEDConnectType t) {
