@@ -1,0 +1,32 @@
+#include "controls/shell/shellstrings.h"
+
+namespace tavrino::rz {
+
+QString ShellString(TShellString id) {
+  switch (id) {
+    case TShellString::NewFolder: return QStringLiteral("New Folder");
+    case TShellString::NewFolderShort: return QStringLiteral("fldr");
+    case TShellString::NewFolderNumber: return QStringLiteral(" (%d)");
+    case TShellString::UnableToCreateFolder: return QStringLiteral("Unable to create the folder '%2'");
+    case TShellString::SystemFolder: return QStringLiteral("System Folder");
+    case TShellString::FileFolder: return QStringLiteral("File Folder");
+    case TShellString::FileOfType: return QStringLiteral("%1 File");
+    case TShellString::FileType: return QStringLiteral("File");
+    case TShellString::SizeKB: return QStringLiteral("%sKB");
+    case TShellString::LocalDisk: return QStringLiteral("Local Disk");
+    case TShellString::RemovableDisk: return QStringLiteral("Removable Disk");
+    case TShellString::NetworkDrive: return QStringLiteral("Network Drive");
+    case TShellString::CDDrive: return QStringLiteral("CD Drive");
+    case TShellString::RamDisk: return QStringLiteral("RAM Disk");
+    case TShellString::ColumnName: return QStringLiteral("Name");
+    case TShellString::ColumnSize: return QStringLiteral("Size");
+    case TShellString::ColumnType: return QStringLiteral("Type");
+    case TShellString::ColumnModified: return QStringLiteral("Modified");
+    case TShellString::WarningCaption: return QStringLiteral("Warning");
+    case TShellString::TooManyStrings: return QStringLiteral("FormatStrPos: Too many substitution strings");
+    case TShellString::DuplicatePidl: return QStringLiteral("TRzPidlList: Duplicate PIDL");
+  }
+  return {};
+}
+
+}  // namespace tavrino::rz

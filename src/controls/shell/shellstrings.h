@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+namespace tavrino::rz {
+
+// The shell controls' own texts (their string resources), kept in one table.
+enum class TShellString {
+  NewFolder,             // "New Folder"
+  NewFolderShort,        // "fldr"
+  NewFolderNumber,       // " (%d)" after the long name
+  UnableToCreateFolder,  // "Unable to create the folder '%2'"
+  SystemFolder,          // "System Folder"
+  FileFolder,            // "File Folder"
+  FileOfType,            // "%1 File"
+  FileType,              // "File", for a name without an extension
+  SizeKB,                // "%sKB"
+  LocalDisk,
+  RemovableDisk,
+  NetworkDrive,
+  CDDrive,
+  RamDisk,
+  ColumnName,
+  ColumnSize,
+  ColumnType,
+  ColumnModified,
+  WarningCaption,
+  TooManyStrings,  // "FormatStrPos: Too many substitution strings"
+  DuplicatePidl,   // "TRzPidlList: Duplicate PIDL"
+};
+QString ShellString(TShellString id);
+
+}  // namespace tavrino::rz
