@@ -1,0 +1,65 @@
+#pragma once
+// The worker that watches folders for the shell controls: up to 63 change handles, each reported by a
+// message posted to the owner with the handle's slot as WParam.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/shellns/changenotify.h"
+#include "platform/threadsync.h"
+
+class QObject;
+class QString;
+
+namespace tavrino::rz {
+
+class TChangeHandlerThread {
+ public:
+  static constexpr int kSlotCount = 63;
+  static constexpr int64_t kAnswerTimeoutMs = 2000;
+  enum TThreadAction { taAddNewHandler, taRemoveHandler, taRemoveAllMonitors, taTerminate };
+  // How the caller waits for the worker's answer; tests replace it to play a worker that never answers.
+  using TWaitForAnswer = std::function<bool(TAutoResetEvent& event, int64_t timeoutMs)>;
+
+  // Owner receives the change messages (none: nothing is posted).
+  TChangeHandlerThread(QObject* ownerWnd, uint32_t changeMsgId, TWaitForAnswer wait = {});
+  // Ends the worker, always waiting for it, then closes every handle.
+  ~TChangeHandlerThread();
+  TChangeHandlerThread(const TChangeHandlerThread&) = delete;
+  TChangeHandlerThread& operator=(const TChangeHandlerThread&) = delete;
+
+  // Watches one directory (Recursive: and every directory below it); Token is its slot. False for an
+  // empty path, a directory that cannot be watched, no free slot or no answer in time.
+  bool AddMonitorDir(const QString& pathname, uint32_t flags, bool recursive, intptr_t& token);
+  // The same for several directories under one handle and slot.
+  bool AddMonitorDirs(const std::vector<QByteArray>& directories, uint32_t flags, bool recursive, intptr_t& token);
+  void RemoveHandler(int slot);
+  void RemoveAllMonitors();
+  int UsedSlots() const;
+
+  std::atomic<bool> mfTerminateEx{false};
+
+ private:
+  void Execute();
+  bool Request(TThreadAction action);
+  void CloseSlot(int slot);
+
+  QObject* mhOwnerWnd;
+  uint32_t mChangeMsgId;
+  TWaitForAnswer FWait;
+  shellns::TChangeNotifier FNotifier;
+  shellns::TPollableEvent mhDoActionEvent;
+  TAutoResetEvent mhActionProcessedEvent;
+  std::atomic<shellns::TChangeHandle> mhPendingChangeHandler{0};
+  std::atomic<int> mPendingRemoveIndex{-1};
+  std::atomic<int> mNewHandlerIndex{-1};
+  std::atomic<TThreadAction> mThreadAction{taAddNewHandler};
+  // Changed by the worker only while it runs.
+  std::vector<shellns::TChangeHandle> mChangeHandlerList;
+  std::atomic<int> FUsed{0};
+  std::thread FThread;
+};
+
+}  // namespace tavrino::rz
