@@ -1,0 +1,548 @@
+#include "controls/shell/shelltree.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "controls/beep.h"
+#include "controls/shell/changethread.h"
+#include "controls/shell/shellapi.h"
+#include "controls/shell/shelldata.h"
+#include "controls/shell/shellhelpers.h"
+#include "controls/shell/shellutils.h"
+#include "platform/postedmessage.h"
+#include "platform/shellns/changenotify.h"
+#include "platform/shellns/filenames.h"
+#include "platform/shellns/mountwatcher.h"
+#include "platform/timer.h"
+
+namespace tavrino::rz {
+namespace {
+
+// The hourglass while long shell work runs.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Raises a nesting counter for a scope.
+class TRaise {
+ public:
+  explicit TRaise(int& counter) : FCounter(counter) { ++FCounter; }
+  ~TRaise() { --FCounter; }
+
+ private:
+  int& FCounter;
+};
+
+}  // namespace
+
+TRzCustomShellTree::TRzCustomShellTree(QWidget* parent) : TRzCustomTreeView(parent), FTimer(std::make_unique<TTimer>()) {
+  FTimer->SetEnabled(false);
+  FTimer->OnTimer = [this] { TimerExpired(); };
+  FBaseFolder.OnChange = [this](TRzShellLocator*) { BaseFolderChanged(); };
+  FSelectedFolder.OnChange = [this](TRzShellLocator*) { SelectedFolderChanged(); };
+  SetShowRoot(false);
+  resize(150, 150);
+  SetImages(GetSystemImageList(0));
+  DeviceChangeHandler().Add({this, 0, [this](QObject*, TMessage& message) { DeviceChanged(message); }});
+}
+
+TRzCustomShellTree::~TRzCustomShellTree() {
+  DeviceChangeHandler().Remove({this, 0, {}});
+  FChangeHandlerThread.reset();
+  // The nodes' data is this class's to free, so the nodes go before the tree view's part ends.
+  DeleteAllNodes();
+}
+
+void TRzCustomShellTree::DeleteAllNodes() {
+  TRaise ignore(FIgnoreChanges);
+  FDeletingNodes = true;
+  SetSelected(nullptr);
+  Items().Clear();
+  FDeletingNodes = false;
+}
+
+TRzShellTreeData* TRzCustomShellTree::GetDataFromNode(TTreeNode* node) const {
+  return node ? static_cast<TRzShellTreeData*>(node->Data) : nullptr;
+}
+
+void TRzCustomShellTree::SetBaseFolder(TRzShellLocator* value) {
+  if (!Loading) FBaseFolder.Assign(value);
+}
+
+void TRzCustomShellTree::SetSelectedFolder(TRzShellLocator* value) {
+  // A linked list would be pointed at the current selection here; no list is linked in this program.
+  if (Loading || FIgnoreChanges > 0) return;
+  FSelectedFolder.Assign(value);
+}
+
+QString TRzCustomShellTree::SelectedPathName() {
+  TRzShellTreeData* data = SelectedItem();
+  return data ? data->PathName() : QString();
+}
+
+void TRzCustomShellTree::SetSelectedPathName(const QString& value) {
+  if (FIgnoreChanges <= 0) FSelectedFolder.SetPathName(value);
+}
+
+void TRzCustomShellTree::SetOptions(TRzShellTreeOptions value) {
+  const TRzShellTreeOptions old = std::exchange(FOptions, value);
+  if ((old ^ value) & Sto(stoDynamicRefresh)) {
+    if (HasOption(stoDynamicRefresh))
+      MonitorAllDrives();
+    else if (FChangeHandlerThread)
+      FChangeHandlerThread->RemoveAllMonitors();
+  }
+}
+
+void TRzCustomShellTree::BaseFolderChanged() {
+  if (Loading) return;
+  {
+    TRaise ignore(FIgnoreChanges);
+    FSelectedFolder.Clear();
+  }
+  if (HasOption(stoAutoFill)) {
+    FQuickSelect = true;
+    FillItems();
+  }
+}
+
+void TRzCustomShellTree::SelectedFolderChanged() {
+  if (topLevelItemCount()) SelectIdList(FSelectedFolder.IdList());
+}
+
+uint32_t TRzCustomShellTree::EnumFlags() const {
+  uint32_t flags = shellns::SHCONTF_FOLDERS;
+  if (HasOption(stoShowHidden)) flags |= shellns::SHCONTF_INCLUDEHIDDEN;
+  if (HasOption(stoIncludeNonFolders)) flags |= shellns::SHCONTF_NONFOLDERS;
+  return flags;
+}
+
+void TRzCustomShellTree::FillItems() {
+  if (FDeferRefresh || IsEditing()) {
+    FRefreshDeferred = true;
+    return;
+  }
+  TWaitCursor wait;
+  DeleteAllNodes();
+  std::unique_ptr<IShellFolder_NRC> folder;
+  const HRESULT hr = BindToShellFolder(FBaseFolder.IdList(), folder);
+  if (FAILED(hr)) RaiseSysError(uint32_t(hr));
+  FillNode(folder.get(), nullptr);
+  if (!FSelectedFolder.IdList().IsNone())
+    SelectIdList(FSelectedFolder.IdList());
+  else if (TTreeNode* first = Items().GetFirstNode())
+    SetSelected(first);
+  Synchronize(false);
+  if (HasOption(stoDynamicRefresh)) MonitorAllDrives();
+}
+
+void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node) {
+  DoFillStart();
+  struct Complete {
+    TRzCustomShellTree* Tree;
+    ~Complete() { Tree->DoFillComplete(); }
+  } complete{this};
+  PItemIDList parentAbs;
+  bool created = false;
+  if (node) {
+    parentAbs = GetDataFromNode(node)->AbsoluteIdList();
+  } else {
+    parentAbs = FBaseFolder.IdList();
+    const PItemIDList self = parentAbs.IsNone() ? PItemIDList::Empty() : parentAbs;
+    node = Items().AddChild(nullptr, GetAbsPidlDisplayName(self));
+    node->SetImageIndex(GetPidlIconIndex(self, SHGFI_SMALLICON));
+    node->SetSelectedIndex(GetPidlIconIndex(self, SHGFI_SMALLICON | SHGFI_OPENICON));
+    auto* data = new TRzShellTreeData(this);
+    TRzShellTreeData::InitTreeData(*data, nullptr, self);
+    data->SetThisIShf(parentIShf->Clone());
+    node->Data = data;
+    DoInsertItem(node);
+    created = true;
+  }
+  std::unique_ptr<IEnumIDList_NRC> items;
+  if (FAILED(parentIShf->EnumObjects(FIgnoreErrors > 0 ? nullptr : window(), EnumFlags(), items))) {
+    // Nothing to show, and nothing to say: the node keeps its button.
+    node->SetHasChildren(true);
+    return;
+  }
+  PItemIDList item;
+  HRESULT next;
+  while ((next = items->Next(1, &item, nullptr)) == S_OK) {
+    const HRESULT hr = AddNode(parentIShf, parentAbs, item, node);
+    if (FAILED(hr)) RaiseSysError(uint32_t(hr));
+  }
+  if (node->Count() == 0) node->SetHasChildren(false);
+  if (next != S_FALSE) {
+    if (next == E_FAIL) return;
+    RaiseSysError(uint32_t(next));
+  }
+  SortNode(node);
+  if (created) node->Expand(false);
+}
+
+HRESULT TRzCustomShellTree::AddNode(IShellFolder_NRC* parentIShf, const PItemIDList& parentAbsIdList,
+                                    const PItemIDList& itemIdList, TTreeNode* parentNode) {
+  if (itemIdList.IsNone()) return S_OK;
+  uint32_t attribs = AttributeRequest(kTreeNodeAttributes);
+  const HRESULT hr = parentIShf->GetAttributesOf(1, &itemIdList, attribs);
+  if (FAILED(hr)) return hr;
+  using namespace shellns;
+  if (!HasOption(stoVirtualFolders) && !(attribs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return S_OK;
+  if (!DoAddItem(parentIShf, parentAbsIdList, attribs, itemIdList)) return S_OK;
+  QString text;
+  GetPidlDisplayName(parentIShf, itemIdList, 1, text);
+  TTreeNode* node = Items().AddChild(parentNode, text);
+  const bool folder = attribs & SFGAO_FOLDER, subfolders = attribs & SFGAO_HASSUBFOLDER;
+  node->SetHasChildren(HasOption(stoIncludeNonFolders) ? folder || subfolders : folder && subfolders);
+  // The view draws no overlays or cut items: shares and links show their plain icon.
+  auto* data = new TRzShellTreeData(this);
+  TRzShellTreeData::InitTreeData(*data, GetDataFromNode(parentNode), itemIdList);
+  node->Data = data;
+  DoInsertItem(node);
+  return S_OK;
+}
+
+bool TRzCustomShellTree::DoAddItem(IShellFolder_NRC* parentIShf, const PItemIDList& parentAbsIdList, uint32_t attribs,
+                                   const PItemIDList& itemIdList) {
+  bool allow = true;
+  if (OnAddItem) OnAddItem(this, parentIShf, parentAbsIdList, itemIdList, attribs, allow);
+  return allow;
+}
+
+void TRzCustomShellTree::DoInsertItem(TTreeNode* node) {
+  FLastNode = node;
+  if (OnInsertItem) OnInsertItem(this, node);
+}
+
+void TRzCustomShellTree::DoFillStart() {
+  if (OnFillStart) OnFillStart(this);
+}
+
+void TRzCustomShellTree::DoFillComplete() {
+  if (OnFillComplete) OnFillComplete(this);
+}
+
+void TRzCustomShellTree::PopulateNode(TTreeNode* node) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data || !node->HasChildren() || node->Count() > 0) return;
+  IShellFolder_NRC* folder = data->ThisIShf();
+  if (!folder) return;
+  {
+    TWaitCursor wait;
+    FillNode(folder, node);
+  }
+  // The newly filled folder is watched too.
+  if (HasOption(stoDynamicRefresh) && FChangeHandlerThread) MonitorAllDrives();
+}
+
+bool TRzCustomShellTree::CanExpand(TTreeNode* node) {
+  if (FEatExpand) return false;
+  const bool allow = TRzCustomTreeView::CanExpand(node);
+  if (allow) PopulateNode(node);
+  return allow;
+}
+
+void TRzCustomShellTree::Delete(TTreeNode* node) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (OnDeleteItem) OnDeleteItem(this, node, data);
+  delete data;
+  node->Data = nullptr;
+  if (FLastNode == node) FLastNode = nullptr;
+  TRzCustomTreeView::Delete(node);
+}
+
+void TRzCustomShellTree::FillIcons(TTreeNode* node) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data || node->ImageIndex() != 0) return;
+  node->SetImageIndex(GetPidlIconIndex(data->AbsoluteIdList(), SHGFI_SMALLICON));
+  node->SetSelectedIndex(GetPidlIconIndex(data->AbsoluteIdList(), SHGFI_SMALLICON | SHGFI_OPENICON));
+}
+
+void TRzCustomShellTree::GetImageIndex(TTreeNode* node) {
+  FillIcons(node);
+  TRzCustomTreeView::GetImageIndex(node);
+}
+
+void TRzCustomShellTree::GetSelectedIndex(TTreeNode* node) {
+  FillIcons(node);
+  TRzCustomTreeView::GetSelectedIndex(node);
+}
+
+int TRzCustomShellTree::CompareNodes(TTreeNode* a, TTreeNode* b) {
+  TRzShellTreeData *da = GetDataFromNode(a), *db = GetDataFromNode(b);
+  if (!da || !db) return 0;
+  IShellFolder_NRC* folder = da->ParentIShf();
+  if (!folder) return 0;
+  const HRESULT hr = folder->CompareIDs(0, da->RelativeIdList(), db->RelativeIdList());
+  return SUCCEEDED(hr) ? shellns::CompareOrder(hr) : 0;
+}
+
+void TRzCustomShellTree::SortNode(TTreeNode* node) {
+  const auto compare = [this](TTreeNode* a, TTreeNode* b) { return CompareNodes(a, b); };
+  if (node) {
+    node->CustomSort(compare, false);
+    return;
+  }
+  for (int i = 0; i < topLevelItemCount(); ++i) NodeOf(topLevelItem(i))->CustomSort(compare, true);
+}
+
+TTreeNode* TRzCustomShellTree::FindNodeWithIdList(TTreeNode* baseNode, const PItemIDList& pidl) {
+  if (!baseNode) return Items().GetFirstNode();
+  TRzShellTreeData* data = GetDataFromNode(baseNode);
+  IShellFolder_NRC* folder = data ? data->ThisIShf() : nullptr;
+  if (!folder) return nullptr;
+  for (int i = 0; i < baseNode->Count(); ++i) {
+    TTreeNode* child = baseNode->Item(i);
+    if (TRzShellTreeData* cd = GetDataFromNode(child); cd && folder->CompareIDs(0, cd->RelativeIdList(), pidl) == 0)
+      return child;
+  }
+  return nullptr;
+}
+
+void TRzCustomShellTree::SelectIdList(const PItemIDList& pidl) {
+  if (FIgnoreChanges > 0) return;
+  FQuickSelect = true;
+  TTreeNode* top = Items().GetFirstNode();
+  if (!top) return;
+  TTreeNode* target = top;
+  Items().BeginUpdate();
+  const TRzIdListArray base(FBaseFolder.IdList()), elements(pidl);
+  if (elements.ItemCount() > 0) {
+    top->Expand(false);
+    for (int i = base.ItemCount(); i < elements.ItemCount(); ++i) {
+      const PItemIDList element = elements.Item(i);
+      TTreeNode* child = FindNodeWithIdList(target, element);
+      if (!child) {
+        TRzShellTreeData* data = GetDataFromNode(target);
+        IShellFolder_NRC* folder = data ? data->ThisIShf() : nullptr;
+        FLastNode = nullptr;
+        if (!folder || FAILED(AddNode(folder, data->AbsoluteIdList(), element, target)) || !FLastNode) {
+          Beep();
+          break;
+        }
+        child = FLastNode;
+      }
+      target = child;
+      if (i + 1 < elements.ItemCount()) target->Expand(false);
+    }
+  }
+  Items().EndUpdate();
+  SetSelected(target);
+  target->MakeVisible();
+}
+
+void TRzCustomShellTree::GoUp(int levels) {
+  TTreeNode* node = Selected();
+  if (!node || !node->Parent()) return;
+  for (int i = 0; i < levels && node->Parent(); ++i) node = node->Parent();
+  FQuickSelect = true;
+  SetSelected(node);
+}
+
+void TRzCustomShellTree::Change(TTreeNode* node) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (FIgnoreChanges > 0 || Loading) {
+    if (data) {
+      TRaise ignore(FIgnoreChanges);
+      FSelectedFolder.SetIdList(data->AbsoluteIdList());
+    }
+    return;
+  }
+  TRzCustomTreeView::Change(node);
+  if (!data) return;
+  if (FQuickSelect || !FShellList) {
+    PublishSelection();
+    FQuickSelect = false;
+  } else {
+    StartTimer(1, 500);
+  }
+}
+
+void TRzCustomShellTree::PublishSelection() {
+  TRzShellTreeData* data = SelectedItem();
+  if (!data) return;
+  TRaise ignore(FIgnoreChanges);
+  FSelectedFolder.SetIdList(data->AbsoluteIdList());
+}
+
+void TRzCustomShellTree::StartTimer(int tag, int interval) {
+  FTimer->SetEnabled(false);
+  FTimerTag = tag;
+  FTimer->SetInterval(interval);
+  FTimer->SetEnabled(true);
+}
+
+void TRzCustomShellTree::TimerExpired() {
+  FTimer->SetEnabled(false);
+  const int tag = std::exchange(FTimerTag, 0);
+  if (tag == 1 && IsShellNode(Selected())) PublishSelection();
+  if (tag == 2) RefreshNodes();
+}
+
+void TRzCustomShellTree::Synchronize(bool) {
+  if (FTimer->Enabled()) TimerExpired();
+}
+
+void TRzCustomShellTree::RefreshNodes() {
+  if (FDeferRefresh || IsEditing()) {
+    FRefreshDeferred = true;
+    return;
+  }
+  if (!topLevelItemCount()) {
+    FillItems();
+    return;
+  }
+  TWaitCursor wait;
+  DoFillStart();
+  TTreeNode* remembered = nullptr;
+  {
+    TRaise ignore(FIgnoreChanges);
+    remembered = Selected();
+    SetSelected(nullptr);
+    Items().BeginUpdate();
+    RefreshNode(Items().GetFirstNode(), remembered);
+    Items().EndUpdate();
+  }
+  if (remembered) {
+    FQuickSelect = true;
+    SetSelected(remembered);
+  }
+  DoFillComplete();
+}
+
+void TRzCustomShellTree::RefreshNode(TTreeNode* node, TTreeNode*& remembered) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data || (node->HasChildren() && node->Count() == 0)) return;
+  IShellFolder_NRC* folder = data->ThisIShf();
+  if (!folder) return;
+  const auto less = [folder](const PItemIDList& a, const PItemIDList& b) {
+    return shellns::CompareOrder(folder->CompareIDs(0, a, b)) < 0;
+  };
+  std::vector<std::pair<PItemIDList, TTreeNode*>> existing;
+  for (int i = 0; i < node->Count(); ++i)
+    if (TRzShellTreeData* cd = GetDataFromNode(node->Item(i))) existing.push_back({cd->RelativeIdList(), node->Item(i)});
+  std::sort(existing.begin(), existing.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+  std::vector<PItemIDList> found;
+  std::unique_ptr<IEnumIDList_NRC> items;
+  if (SUCCEEDED(folder->EnumObjects(nullptr, EnumFlags(), items))) {
+    PItemIDList item;
+    while (items->Next(1, &item, nullptr) == S_OK) found.push_back(item);
+  }
+  std::sort(found.begin(), found.end(), less);
+  // Both sorted alike: one walk pairs what is still there.
+  std::vector<TTreeNode*> gone;
+  std::vector<PItemIDList> appeared;
+  size_t e = 0, f = 0;
+  while (e < existing.size() || f < found.size()) {
+    const int order = e == existing.size() ? 1
+                      : f == found.size()  ? -1
+                                           : shellns::CompareOrder(folder->CompareIDs(0, existing[e].first, found[f]));
+    if (order < 0) {
+      gone.push_back(existing[e++].second);
+    } else if (order > 0) {
+      appeared.push_back(found[f++]);
+    } else {
+      ++e, ++f;
+    }
+  }
+  std::sort(gone.begin(), gone.end(), [](TTreeNode* a, TTreeNode* b) { return a->Index() > b->Index(); });
+  for (TTreeNode* child : gone) {
+    for (TTreeNode* at = remembered; at; at = at->Parent())
+      if (at == child) {
+        remembered = child->Parent();
+        break;
+      }
+    Items().Delete(child);
+  }
+  bool added = false;
+  for (const PItemIDList& item : appeared) {
+    FLastNode = nullptr;
+    if (SUCCEEDED(AddNode(folder, data->AbsoluteIdList(), item, node)) && FLastNode) added = true;
+  }
+  if (added) SortNode(node);
+  if (!gone.empty() && node->Count() == 0) node->SetHasChildren(false);
+  for (int i = 0; i < node->Count(); ++i) RefreshNode(node->Item(i), remembered);
+}
+
+void TRzCustomShellTree::DeviceChanged(TMessage& message) {
+  if (message.WParam != shellns::DBT_DEVICEARRIVAL && message.WParam != shellns::DBT_DEVICEREMOVECOMPLETE) return;
+  ValidateDrivesFolder();
+  SuspendDrivesValidation();
+  try {
+    RefreshNodes();
+  } catch (...) {
+    ResumeDrivesValidation();
+    throw;
+  }
+  ResumeDrivesValidation();
+}
+
+void TRzCustomShellTree::MonitorAllDrives() {
+  if (!FChangeHandlerThread) FChangeHandlerThread = std::make_unique<TChangeHandlerThread>(this, WM_SHELLTREE_CHANGE);
+  FChangeHandlerThread->RemoveAllMonitors();
+  for (const shellns::TShellMount& mount : shellns::Mounts()) {
+    const bool watch = mount.Type == shellns::TDriveType::Fixed || mount.Type == shellns::TDriveType::RamDisk ||
+                       (mount.Type == shellns::TDriveType::Remote &&
+                        IsNetDriveConnected(shellns::DecodeFileName(mount.Path)));
+    if (watch) MonitorDrive(shellns::DecodeFileName(mount.Path));
+  }
+}
+
+void TRzCustomShellTree::MonitorDrive(const QString& path) {
+  if (!FChangeHandlerThread) return;
+  if (path.isEmpty()) {
+    FChangeHandlerThread->RemoveAllMonitors();
+    return;
+  }
+  // A whole volume cannot be watched at once here: its mount point and every folder the tree shows the
+  // contents of are watched instead, under one handle.
+  const QByteArray root = shellns::MountOf(shellns::EncodeFileName(path)).Path;
+  std::vector<QByteArray> directories{root};
+  for (TTreeNode* node : Items().Flat()) {
+    TRzShellTreeData* data = GetDataFromNode(node);
+    if (!data || (node->Count() == 0 && !node->isExpanded())) continue;
+    const QByteArray dir = shellns::EncodeFileName(data->PathName());
+    if (!dir.isEmpty() && dir != root && shellns::MountOf(dir).Path == root) directories.push_back(dir);
+  }
+  uint32_t filter = shellns::FILE_NOTIFY_CHANGE_DIR_NAME;
+  if (HasOption(stoIncludeNonFolders)) filter |= shellns::FILE_NOTIFY_CHANGE_FILE_NAME;
+  intptr_t token;
+  FChangeHandlerThread->AddMonitorDirs(directories, filter, false, token);
+}
+
+bool TRzCustomShellTree::event(QEvent* event) {
+  if (event->type() != TPostedMessage::EventType()) return TRzCustomTreeView::event(event);
+  const auto* message = static_cast<TPostedMessage*>(event);
+  if (message->Msg == WM_SHELLTREE_CHANGE) {
+    if (std::exchange(FIgnoreNextChangeNotify, false) || FDeferRefresh) return true;
+    StartTimer(2, hasFocus() ? 400 : 2000);
+  } else if (message->Msg == WM_SHELLTREE_FILL) {
+    if (!topLevelItemCount()) FillItems();
+  }
+  return true;
+}
+
+void TRzCustomShellTree::showEvent(QShowEvent* event) {
+  TRzCustomTreeView::showEvent(event);
+  if (!std::exchange(FFirstShow, false)) return;
+  if (!Loading && HasOption(stoAutoFill) && !topLevelItemCount()) PostMessage(this, WM_SHELLTREE_FILL, 0, 0);
+}
+
+void TRzCustomShellTree::mousePressEvent(QMouseEvent* event) {
+  // A click publishes its selection at once.
+  FQuickSelect = true;
+  TRzCustomTreeView::mousePressEvent(event);
+}
+
+void TRzCustomShellTree::Loaded() {
+  if (HasOption(stoAutoFill) && !FShellCombo && !topLevelItemCount()) FillItems();
+  FLoaded = true;
+  FEatExpand = true;
+  TRzCustomTreeView::Loaded();
+  FEatExpand = false;
+}
+
+}  // namespace tavrino::rz

@@ -1,0 +1,148 @@
+#pragma once
+// A framed tree view of the shell namespace's folders below a base folder, filled lazily, publishing
+// its selection through a locator and refreshing itself on device and folder changes.
+#include <functional>
+#include <memory>
+
+#include "controls/shell/shellintf.h"
+#include "controls/shell/shelllocator.h"
+#include "controls/treeview.h"
+
+namespace tavrino {
+class TTimer;
+}
+
+namespace tavrino::rz {
+
+class TChangeHandlerThread;
+class TRzShellTreeData;
+class TRzCustomShellList;
+class TRzCustomShellCombo;
+struct TMessage;
+
+enum TRzShellTreeOption {
+  stoAutoFill,
+  stoVirtualFolders,
+  stoDesignInteractive,
+  stoDefaultKeyHandling,
+  stoContextMenus,
+  stoDynamicRefresh,
+  stoIncludeNonFolders,
+  stoOleDrag,
+  stoOleDrop,
+  stoShowHidden
+};
+using TRzShellTreeOptions = uint32_t;  // bit per option
+constexpr TRzShellTreeOptions Sto(TRzShellTreeOption o) { return 1u << o; }
+inline constexpr TRzShellTreeOptions kDefaultShellTreeOptions =
+    Sto(stoAutoFill) | Sto(stoVirtualFolders) | Sto(stoDefaultKeyHandling) | Sto(stoContextMenus) |
+    Sto(stoDynamicRefresh) | Sto(stoOleDrag) | Sto(stoOleDrop) | Sto(stoShowHidden);
+
+// The messages of the change worker and of the deferred first fill.
+inline constexpr uint32_t WM_SHELLTREE_CHANGE = 0x400 + 101, WM_SHELLTREE_FILL = 0x400 + 103;
+
+using TRzShAddItemEvent = std::function<void(QObject* sender, IShellFolder_NRC* parentIShf,
+                                             const PItemIDList& parentAbsIdList, const PItemIDList& itemRelIdList,
+                                             uint32_t attribs, bool& allowAdd)>;
+using TRzShTreeInsertItemEvent = std::function<void(QObject* sender, TTreeNode* node)>;
+using TRzShTreeDeleteItemEvent = std::function<void(QObject* sender, TTreeNode* node, TRzShellTreeData* treeData)>;
+using TNotifyEvent = std::function<void(QObject* sender)>;
+
+class TRzCustomShellTree : public TRzCustomTreeView {
+  Q_OBJECT
+ public:
+  explicit TRzCustomShellTree(QWidget* parent = nullptr);
+  ~TRzCustomShellTree() override;
+
+  TRzShellLocator& BaseFolder() { return FBaseFolder; }
+  void SetBaseFolder(TRzShellLocator* value);
+  TRzShellLocator& SelectedFolder() { return FSelectedFolder; }
+  void SetSelectedFolder(TRzShellLocator* value);
+  QString SelectedPathName();
+  void SetSelectedPathName(const QString& value);
+  TRzShellTreeData* SelectedItem() { return GetDataFromNode(Selected()); }
+  TRzShellTreeOptions Options() const { return FOptions; }
+  void SetOptions(TRzShellTreeOptions value);
+  bool HasOption(TRzShellTreeOption o) const { return FOptions & Sto(o); }
+  // The links to a shell list and a shell combo box; none here.
+  TRzCustomShellList* ShellList() const { return FShellList; }
+  TRzCustomShellCombo* ShellCombo() const { return FShellCombo; }
+
+  void FillItems();
+  void RefreshNodes();
+  TRzShellTreeData* GetDataFromNode(TTreeNode* node) const;
+  bool IsShellNode(TTreeNode* node) const { return GetDataFromNode(node) != nullptr; }
+  void GoUp(int levels);
+  TTreeNode* FindNodeWithIdList(TTreeNode* baseNode, const PItemIDList& pidl);
+  void SortNode(TTreeNode* node);
+  void Synchronize(bool applyToGroup);
+  void SelectIdList(const PItemIDList& pidl);
+
+  // Watching: every volume that may be watched gets one handle over its mount point and the filled
+  // folders on it.
+  void MonitorAllDrives();
+  virtual void MonitorDrive(const QString& path);
+  TChangeHandlerThread* ChangeHandlerThread() const { return FChangeHandlerThread.get(); }
+  // The pending timer action: 0 none, 1 publish the selection, 2 refresh.
+  int PendingAction() const { return FTimerTag; }
+
+  void Loaded() override;
+
+  TRzShAddItemEvent OnAddItem;
+  TRzShTreeInsertItemEvent OnInsertItem;
+  TRzShTreeDeleteItemEvent OnDeleteItem;
+  TNotifyEvent OnFillStart, OnFillComplete;
+
+ protected:
+  virtual HRESULT AddNode(IShellFolder_NRC* parentIShf, const PItemIDList& parentAbsIdList,
+                          const PItemIDList& itemIdList, TTreeNode* parentNode);
+  virtual bool DoAddItem(IShellFolder_NRC* parentIShf, const PItemIDList& parentAbsIdList, uint32_t attribs,
+                         const PItemIDList& itemIdList);
+  virtual void DeviceChanged(TMessage& message);
+  virtual void FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node);
+  virtual void DoInsertItem(TTreeNode* node);
+  virtual void PopulateNode(TTreeNode* node);
+  virtual void DoFillComplete();
+  virtual void DoFillStart();
+
+  bool CanExpand(TTreeNode* node) override;
+  void Change(TTreeNode* node) override;
+  void Delete(TTreeNode* node) override;
+  void GetImageIndex(TTreeNode* node) override;
+  void GetSelectedIndex(TTreeNode* node) override;
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void BaseFolderChanged();
+  void SelectedFolderChanged();
+  void PublishSelection();
+  void TimerExpired();
+  void StartTimer(int tag, int interval);
+  void RefreshNode(TTreeNode* node, TTreeNode*& remembered);
+  int CompareNodes(TTreeNode* a, TTreeNode* b);
+  void FillIcons(TTreeNode* node);
+  uint32_t EnumFlags() const;
+  void DeleteAllNodes();
+
+  TRzShellLocator FBaseFolder, FSelectedFolder;
+  std::unique_ptr<TTimer> FTimer;
+  int FTimerTag = 0;
+  TRzCustomShellList* FShellList = nullptr;
+  TRzCustomShellCombo* FShellCombo = nullptr;
+  TRzShellTreeOptions FOptions = kDefaultShellTreeOptions;
+  bool FQuickSelect = false;
+  int FIgnoreChanges = 0;
+  int FIgnoreErrors = 0;
+  bool FEatExpand = false;
+  bool FIgnoreNextChangeNotify = false;
+  std::unique_ptr<TChangeHandlerThread> FChangeHandlerThread;
+  bool FDeferRefresh = false, FRefreshDeferred = false;
+  TTreeNode* FLastNode = nullptr;
+  bool FLoaded = false, FDeletingNodes = false, FFirstShow = true;
+};
+
+using TRzShellTree = TRzCustomShellTree;
+
+}  // namespace tavrino::rz

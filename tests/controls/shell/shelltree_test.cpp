@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "controls/beep.h"
+#include "controls/imagelist.h"
+#include "controls/shell/changethread.h"
+#include "controls/shell/shelldata.h"
+#include "controls/shell/shelltree.h"
+#include "fakeshell.h"
+#include "../focuswindow.h"
+#include "platform/timer.h"
+#include "testsupport.h"
+#include "../widgetimage.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::TFakeShell;
+
+namespace {
+
+QStringList Children(TTreeNode* node) {
+  QStringList names;
+  for (int i = 0; node && i < node->Count(); ++i) names << node->Item(i)->Text();
+  return names;
+}
+
+TTreeNode* Child(TTreeNode* node, const QString& text) {
+  for (int i = 0; node && i < node->Count(); ++i)
+    if (node->Item(i)->Text() == text) return node->Item(i);
+  return nullptr;
+}
+
+// The tree shown in an active window for as long as this lives; the tree stays the test's.
+struct THosted {
+  explicit THosted(QWidget* tree) : Tree(tree) { Tree->setParent(&Window); }
+  ~THosted() { Tree->setParent(nullptr); }
+  test::FocusWindow Window;
+  QWidget* Tree;
+};
+
+class ShellTree : public ::testing::Test {
+ protected:
+  ShellTree() {
+    TTimer::UseManualClock(true);
+    test::Messages().clear();
+    SetBeepHook([this] { ++Beeps; });
+    for (const char* dir : {"/disk/empty", "/disk/full", "/disk/full/sub", "/disk/locked", "/disk/locked/in",
+                            "/disk/.hidden", "/home/Desktop/project"})
+      TFakeShell::MakeDir(Shell.Root + dir);
+    TFakeShell::MakeFile(Shell.Root + "/disk/file.txt", "x");
+    TFakeShell::MakeFile(Shell.Root + "/home/Desktop/notes.txt", "x");
+  }
+  ~ShellTree() override {
+    ::chmod((Shell.Root + "/disk/locked").constData(), 0755);
+    SetBeepHook({});
+    TTimer::UseManualClock(false);
+  }
+  QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
+  // A tree over the "disk" volume with the folder dialog's options.
+  void FillDisk(TRzShellTreeOptions options) {
+    Tree.SetOptions(options);
+    Tree.BaseFolder().SetPathName(Path("/disk"));
+    if (!(options & Sto(stoAutoFill))) Tree.FillItems();
+  }
+  TTreeNode* Top() { return Tree.Items().GetFirstNode(); }
+
+  TFakeShell Shell;
+  TRzShellTree Tree;
+  int Beeps = 0;
+};
+
+TEST_F(ShellTree, Defaults) {
+  EXPECT_EQ(Tree.Options(), 955u);
+  EXPECT_FALSE(Tree.ShowRoot());
+  EXPECT_EQ(Tree.width(), 150);
+  EXPECT_EQ(Tree.height(), 150);
+  EXPECT_EQ(Tree.Images(), GetSystemImageList(0));
+  EXPECT_EQ(Tree.Items().Count(), 0);
+  EXPECT_EQ(Tree.SelectedPathName(), QString());
+}
+
+TEST_F(ShellTree, FoldersOnlyFillLazilyWithButtonsWhereSubfoldersAre) {
+  int starts = 0, completes = 0;
+  std::vector<QString> deleted;
+  Tree.OnFillStart = [&](QObject*) { ++starts; };
+  Tree.OnFillComplete = [&](QObject*) { ++completes; };
+  Tree.OnDeleteItem = [&](QObject*, TTreeNode* node, TRzShellTreeData* data) {
+    EXPECT_EQ(data, Tree.GetDataFromNode(node));
+    deleted.push_back(node->Text());
+  };
+  {
+    test::TUnprivileged unprivileged;
+    FillDisk(Sto(stoAutoFill));
+  }
+  ASSERT_EQ(Tree.Items().Count(), 4);
+  EXPECT_EQ(Top()->Text(), QStringLiteral("Disk (%1)").arg(Path("/disk")));
+  EXPECT_TRUE(Top()->Expanded());
+  EXPECT_EQ(Children(Top()), (QStringList{"empty", "full", "locked"}));
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(completes, 1);
+  EXPECT_TRUE(Top()->Selected());
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk"));
+
+  TTreeNode* empty = Child(Top(), "empty");
+  TTreeNode* full = Child(Top(), "full");
+  TTreeNode* locked = Child(Top(), "locked");
+  EXPECT_FALSE(empty->HasChildren());
+  EXPECT_TRUE(full->HasChildren());
+  EXPECT_EQ(full->Count(), 0);  // filled when first expanded
+  full->Expand(false);
+  EXPECT_EQ(Children(full), QStringList{"sub"});
+  EXPECT_EQ(starts, 2);
+
+  ::chmod((Shell.Root + "/disk/locked").constData(), 0);
+  {
+    test::TUnprivileged unprivileged;
+    locked->Expand(false);
+  }
+  EXPECT_TRUE(locked->HasChildren());
+  EXPECT_EQ(locked->Count(), 0);
+  EXPECT_TRUE(test::Messages().empty());
+
+  // Hidden folders and files come with their options.
+  Tree.SetOptions(Sto(stoAutoFill) | Sto(stoShowHidden) | Sto(stoIncludeNonFolders));
+  Tree.FillItems();
+  EXPECT_EQ(Children(Top()), (QStringList{".hidden", "empty", "full", "locked", "file.txt"}));
+  EXPECT_FALSE(Child(Top(), "file.txt")->HasChildren());
+  EXPECT_EQ(deleted.size(), 5u);  // the base node, its three folders and "sub"
+  Tree.OnDeleteItem = {};
+  Tree.OnFillStart = Tree.OnFillComplete = {};
+}
+
+TEST_F(ShellTree, DesktopListsComputerHomeAndDesktopFolders) {
+  Tree.SetOptions(Sto(stoAutoFill));
+  Tree.FillItems();
+  EXPECT_EQ(Top()->Text(), QStringLiteral("Desktop"));
+  EXPECT_EQ(Children(Top()), (QStringList{"Computer", "Home", "project"}));
+  TTreeNode* computer = Child(Top(), "Computer");
+  computer->Expand(false);
+  EXPECT_EQ(Children(computer),
+            (QStringList{"File System (/)", "Disk (" + Path("/disk") + ")", "Stick (" + Path("/usb") + ")"}));
+
+  // Selecting a folder by its place walks down from the base, filling what it passes.
+  Tree.SelectedFolder().SetPathName(Path("/disk/full/sub"));
+  ASSERT_NE(Tree.Selected(), nullptr);
+  EXPECT_EQ(Tree.Selected()->Text(), QStringLiteral("sub"));
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/full/sub"));
+  EXPECT_EQ(Tree.Selected()->Level(), 4);
+
+  // A hidden folder that the options leave out is added on the way.
+  Tree.SelectedFolder().SetPathName(Path("/disk/.hidden"));
+  EXPECT_EQ(Tree.Selected()->Text(), QStringLiteral(".hidden"));
+  EXPECT_EQ(Beeps, 0);
+
+  Tree.GoUp(2);
+  EXPECT_EQ(Tree.Selected(), computer);
+  EXPECT_EQ(ComparePidls(Tree.SelectedFolder().IdList(), Tree.GetDataFromNode(computer)->AbsoluteIdList()), 0);
+  EXPECT_TRUE(Tree.SelectedPathName().isEmpty());
+  Tree.GoUp(5);
+  EXPECT_EQ(Tree.Selected(), Top());
+
+  QApplication::setActiveWindow(&Tree);
+  Tree.resize(320, 240);
+  Tree.SelectedFolder().SetPathName(Path("/disk/full"));
+  test::SavePicture(Tree, QStringLiteral("shelltree.png"));
+}
+
+TEST_F(ShellTree, ClickPublishesTheSelection) {
+  THosted hosted(&Tree);
+  Tree.setGeometry(0, 0, 300, 200);
+  Tree.show();
+  FillDisk(Sto(stoAutoFill));
+  QCoreApplication::processEvents();
+  TTreeNode* full = Child(Top(), "full");
+  const QRect rect = Tree.visualItemRect(full);
+  QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(Tree.Selected(), full);
+  EXPECT_EQ(Tree.SelectedFolder().PathName(), Path("/disk/full"));
+}
+
+TEST_F(ShellTree, RefreshFollowsTheFolders) {
+  FillDisk(Sto(stoAutoFill));
+  TTreeNode* full = Child(Top(), "full");
+  full->Expand(false);
+  Tree.SelectedFolder().SetPathName(Path("/disk/full/sub"));
+  ASSERT_EQ(Tree.Selected()->Text(), QStringLiteral("sub"));
+  ::rmdir((Shell.Root + "/disk/full/sub").constData());
+  TFakeShell::MakeDir(Shell.Root + "/disk/new");
+  TFakeShell::MakeDir(Shell.Root + "/disk/empty/inner");
+  TFakeShell::MakeDir(Shell.Root + "/disk/locked/second");
+  Tree.RefreshNodes();
+  EXPECT_EQ(Children(Top()), (QStringList{"empty", "full", "locked", "new"}));
+  EXPECT_EQ(Children(Child(Top(), "empty")), QStringList{"inner"});  // it showed nothing: filled again
+  EXPECT_EQ(Child(Top(), "locked")->Count(), 0);                      // not filled yet: left alone
+  EXPECT_EQ(Tree.Selected(), full);
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/full"));
+  EXPECT_FALSE(full->HasChildren());
+
+  // A filled folder that can no longer be read loses its nodes.
+  Child(Top(), "locked")->Expand(false);
+  EXPECT_EQ(Children(Child(Top(), "locked")), (QStringList{"in", "second"}));
+  ::chmod((Shell.Root + "/disk/locked").constData(), 0);
+  {
+    test::TUnprivileged unprivileged;
+    Tree.RefreshNodes();
+  }
+  EXPECT_EQ(Child(Top(), "locked")->Count(), 0);
+}
+
+class ShellTreeWatching : public ShellTree, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShellTreeWatching, SelectedFolderDeletedOutsideMovesTheSelectionToItsParent) {
+  const bool focused = GetParam();
+  THosted hosted(&Tree);
+  Tree.show();
+  if (focused) Tree.setFocus();
+  ASSERT_EQ(Tree.hasFocus(), focused);
+  FillDisk(Sto(stoAutoFill) | Sto(stoDynamicRefresh));
+  Tree.SelectedFolder().SetPathName(Path("/disk/full/sub"));
+  ASSERT_EQ(Tree.SelectedPathName(), Path("/disk/full/sub"));
+  ASSERT_NE(Tree.ChangeHandlerThread(), nullptr);
+
+  ::rmdir((Shell.Root + "/disk/full/sub").constData());
+  // An answered request means the worker has read the change before it.
+  Tree.ChangeHandlerThread()->RemoveHandler(-1);
+  QCoreApplication::sendPostedEvents(&Tree);
+  EXPECT_EQ(Tree.PendingAction(), 2);
+  const int delay = focused ? 400 : 2000;
+  TTimer::Advance(delay - 1);
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/full/sub"));
+  TTimer::Advance(1);
+  EXPECT_EQ(Tree.PendingAction(), 0);
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/full"));
+  EXPECT_EQ(Tree.SelectedFolder().PathName(), Path("/disk/full"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, ShellTreeWatching, ::testing::Bool());
+
+TEST_F(ShellTree, NewVolumeAppearsUnderComputer) {
+  Tree.SetOptions(Sto(stoAutoFill));
+  Tree.FillItems();
+  TTreeNode* computer = Child(Top(), "Computer");
+  computer->Expand(false);
+  ASSERT_EQ(computer->Count(), 3);
+  TFakeShell::MakeDir(Shell.Root + "/card");
+  Shell.Env->MountList.push_back({Shell.Root + "/card", QStringLiteral("Card"), shellns::TDriveType::Removable, false});
+  Shell.MountsChanged();
+  EXPECT_EQ(computer->Count(), 3);  // the device change is handled from the event loop
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Children(computer).contains(QStringLiteral("Card (%1)").arg(Path("/card")))) << Children(computer).join(u',').toStdString();
+  EXPECT_EQ(computer->Count(), 4);
+  Shell.Env->MountList.pop_back();
+  Shell.MountsChanged();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(computer->Count(), 3);
+}
+
+}  // namespace
