@@ -86,7 +86,7 @@ class TShellFolder final : public IShellFolder2_NRC {
     return FFolder.Compare(int(lparam & 0xFFFF), pidl1, pidl2);
   }
   HRESULT CreateViewObject(QWidget*, TInterfaceId riid, std::unique_ptr<IUnknown_NRC>& out) override {
-    if (riid != TInterfaceId::ShellDetails) return E_NOINTERFACE;
+    // No view objects: the folder answers its details itself (IShellFolder2).
     return E_NOINTERFACE;
   }
   HRESULT GetAttributesOf(uint32_t cidl, const PItemIDList* pidl, uint32_t& rgfInOut) override {
@@ -157,8 +157,6 @@ class TShellFolder final : public IShellFolder2_NRC {
     }
     return S_OK;
   }
-
-  const TFolder& Folder() const { return FFolder; }
 
  private:
   TFolder FFolder;

@@ -404,3 +404,38 @@ TEST(ShellItemData, ListItemDetails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellItemData, FolderColumnDetails) {
+  TFakeShell shell;
+  TFakeShell::MakeFile(shell.Root + "/disk/data.bin", QByteArray(3000, 'x'));
+  TFakeShell::MakeDir(shell.Root + "/disk/sub");
+  std::unique_ptr<IShellFolder_NRC> folder;
+  ASSERT_EQ(BindToShellFolder(PathList(shell.Root + "/disk"), folder), S_OK);
+  std::unique_ptr<IUnknown_NRC> obj;
+  ASSERT_EQ(folder->QueryInterface(TInterfaceId::ShellFolder2, obj), S_OK);
+  auto details = InterfaceCast<IShellFolder2_NRC>(std::move(obj));
+  ASSERT_TRUE(details);
+  auto text = [&](const PItemIDList* item, uint32_t column) {
+    TShColInfo info;
+    EXPECT_EQ(details->GetDetailsOf(item, column, info), S_OK) << column;
+    return info.text.pOleStr;
+  };
+  EXPECT_EQ((QStringList{text(nullptr, 0), text(nullptr, 1), text(nullptr, 2), text(nullptr, 3)}),
+            (QStringList{"Name", "Size", "Type", "Modified"}));
+  const PItemIDList file = PathList(shell.Root + "/disk/data.bin").Last(), sub = PathList(shell.Root + "/disk/sub").Last();
+  EXPECT_EQ(text(&file, 0), QStringLiteral("data.bin"));
+  EXPECT_EQ(text(&file, 1), QStringLiteral("3KB"));
+  EXPECT_EQ(text(&file, 2), QStringLiteral("BIN File"));
+  EXPECT_FALSE(text(&file, 3).isEmpty());
+  EXPECT_EQ(text(&sub, 1), QString());
+  EXPECT_EQ(text(&sub, 2), QStringLiteral("File Folder"));
+  TShColInfo info;
+  EXPECT_EQ(details->GetDetailsOf(&file, 4, info), E_INVALIDARG);
+  uint32_t state = 0;
+  EXPECT_EQ(details->GetDefaultColumnState(1, state), S_OK);
+  EXPECT_EQ(state, SHCOLSTATE_TYPE_INT | SHCOLSTATE_ONBYDEFAULT);
+}
+
+}  // namespace
