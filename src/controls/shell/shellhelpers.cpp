@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
+#include <QPointer>
 #include <QUrl>
 
 #include "controls/shell/shellapi.h"
@@ -158,7 +158,7 @@ bool TRzDeviceChangeHandler::event(QEvent* event) {
 }
 
 TRzDeviceChangeHandler& DeviceChangeHandler() {
-  static TRzDeviceChangeHandler* handler = nullptr;
+  static QPointer<TRzDeviceChangeHandler> handler;
   if (!handler) {
     handler = new TRzDeviceChangeHandler;
     handler->setParent(QCoreApplication::instance());
