@@ -173,7 +173,6 @@ struct TRzCustomComboBox::Private {
   bool AutoDropDown = false;
   int MaxLength = 0;
   int ItemHeight = 16;
-  bool DroppedDown = false;
   bool CommitPending = false;  // the list is closing on a chosen item
   bool KeyPressDone = false;   // the key press event already ran for the key being completed
 };
@@ -334,7 +333,7 @@ void TRzCustomComboBox::ForceText(const QString& value) {
 }
 
 void TRzCustomComboBox::TextChanged() {
-  if (d->FAutoComplete && !d->FTyping && !d->DroppedDown && d->Style == csDropDown) {
+  if (d->FAutoComplete && !d->FTyping && !FDroppedDown && d->Style == csDropDown) {
     if (!d->FEnterPressed)
       d->FSearchString = Text();
     else
@@ -390,7 +389,7 @@ void TRzCustomComboBox::MeasureItem(int index, int& height) {
   if (OnMeasureItem) OnMeasureItem(this, index, height);
 }
 
-bool TRzCustomComboBox::DroppedDown() const { return d->DroppedDown; }
+bool TRzCustomComboBox::DroppedDown() const { return FDroppedDown; }
 
 void TRzCustomComboBox::SetDroppedDown(bool value) {
   if (value)
@@ -541,7 +540,7 @@ void TRzCustomComboBox::UpdateFrame(bool viaMouse, bool value) {
     FOverControl = value;
   else
     FInControl = value;
-  if ((d->FFlatButtons || d->FFrameHotTrack) && !d->DroppedDown) {
+  if ((d->FFlatButtons || d->FFrameHotTrack) && !FDroppedDown) {
     if (d->FFrameHotTrack)
       update();
     else
@@ -610,12 +609,12 @@ void TRzCustomComboBox::CloseUp() {
 }
 
 void TRzCustomComboBox::showPopup() {
-  if (d->FReadOnly || d->DroppedDown) return;
+  if (d->FReadOnly || FDroppedDown) return;
   d->CommitPending = false;
   DropDown();
   QComboBox::showPopup();
   if (!view()->isVisible()) return;
-  d->DroppedDown = true;
+  FDroppedDown = true;
   QWidget* popup = view()->window();
   QRect g = popup->geometry();
   const int w = std::max(FActualDropDownWidth, width());
@@ -627,8 +626,8 @@ void TRzCustomComboBox::showPopup() {
 
 void TRzCustomComboBox::hidePopup() {
   QComboBox::hidePopup();
-  if (!d->DroppedDown) return;
-  d->DroppedDown = false;
+  if (!FDroppedDown) return;
+  FDroppedDown = false;
   if (d->CommitPending) {
     d->FTyping = true;
     SelEndOk();
@@ -665,7 +664,7 @@ void TRzCustomComboBox::Paint(TCanvas& canvas) {
     DrawSystemEdgeBorder(canvas, client, true);
   canvas.Brush.Color = clBtnFace;
   canvas.Brush.Style = bsSolid;
-  if (d->DroppedDown) {
+  if (FDroppedDown) {
     canvas.FillRect(DrawBox(canvas, button, clBtnShadow).ToQRect());
     DrawDropDownArrow(canvas, {button.Left + 1, button.Top + 1, button.Right + 1, button.Bottom + 1}, 0, true,
                       isEnabled());
@@ -678,7 +677,7 @@ void TRzCustomComboBox::Paint(TCanvas& canvas) {
                         ? TRect{button.Right + 1, kEdge + 1, width() - kEdge - 1, height() - kEdge - 1}
                         : TRect{kEdge + 1, kEdge + 1, button.Left - 1, height() - kEdge - 1};
     TOwnerDrawState state = odComboBoxEdit;
-    if (FIsFocused && !d->DroppedDown) state |= odSelected | odFocused;
+    if (FIsFocused && !FDroppedDown) state |= odSelected | odFocused;
     if (!isEnabled()) state |= odDisabled;
     DispatchDrawItem(canvas, currentIndex(), r, state);
   }
@@ -702,12 +701,12 @@ void TRzCustomComboBox::PaintFrame(TCanvas& canvas) {
     canvas.Brush.Color = face;
     TRect inner;
     if (face == clBtnFace)
-      inner = d->DroppedDown ? DrawSideLines(canvas, button, clBtnShadow, clBtnHighlight, sdAllSides)
+      inner = FDroppedDown ? DrawSideLines(canvas, button, clBtnShadow, clBtnHighlight, sdAllSides)
                              : DrawSideLines(canvas, button, clBtnHighlight, clBtnShadow, sdAllSides);
     else
-      inner = DrawColorBorder(canvas, button, face, d->DroppedDown ? fsStatus : fsPopup);
+      inner = DrawColorBorder(canvas, button, face, FDroppedDown ? fsStatus : fsPopup);
     canvas.FillRect(inner.ToQRect());
-    DrawDropDownArrow(canvas, inner, 0, d->DroppedDown, isEnabled());
+    DrawDropDownArrow(canvas, inner, 0, FDroppedDown, isEnabled());
   }
 
   if (!d->FFrameVisible || UseThemes()) return;
@@ -778,7 +777,7 @@ void TRzCustomComboBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRzCustomComboBox::KeyPress(QChar& key) {
-  if (d->FTabOnEnter && key == QChar(13) && !d->DroppedDown) {
+  if (d->FTabOnEnter && key == QChar(13) && !FDroppedDown) {
     key = QChar();
     PostTab();
     return;
@@ -792,8 +791,8 @@ void TRzCustomComboBox::KeyPress(QChar& key) {
   if (OnKeyPress) OnKeyPress(this, key);
   if (d->AutoDropDown && !key.isNull()) {
     if (key == QChar(9)) {
-      if (d->DroppedDown) hidePopup();
-    } else if (key != QChar(8) && key != QChar(27) && !d->DroppedDown) {
+      if (FDroppedDown) hidePopup();
+    } else if (key != QChar(8) && key != QChar(27) && !FDroppedDown) {
       showPopup();
     }
   }
@@ -966,7 +965,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
 
   const ushort code = ch.unicode();
   if (p.FReadOnly) {
-    if (p.FTabOnEnter && code == 13 && !p.DroppedDown) {
+    if (p.FTabOnEnter && code == 13 && !FDroppedDown) {
       PostTab();
       event->accept();
     } else if (code == 3) {
@@ -981,7 +980,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
   switch (code) {
     case 8: BackspaceKeyPress(event, ch); return;
     case 13:
-      if (p.DroppedDown) SelEndOk();
+      if (FDroppedDown) SelEndOk();
       p.FEnterPressed = true;
       PassKey(event, ch);
       return;
@@ -1132,7 +1131,7 @@ void TRzCustomComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void TRzCustomComboBox::wheelEvent(QWheelEvent* event) {
   event->accept();
   // An open list scrolls itself.
-  if (d->FReadOnly || d->DroppedDown) return;
+  if (d->FReadOnly || FDroppedDown) return;
   const int delta = event->angleDelta().y();
   const int index = currentIndex();
   if (delta < 0) {

@@ -219,6 +219,7 @@ class TRzCustomComboBox : public QComboBox {
   bool FInControl = false;   // focused
   bool FOverControl = false;  // under the mouse
   bool FIsFocused = false;
+  bool FDroppedDown = false;
   int FActualDropDownWidth = 0;
 
  private:

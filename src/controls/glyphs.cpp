@@ -157,6 +157,13 @@ void DrawCloseButtonGlyph(TCanvas& canvas, const TRect& rect, uint8_t style, boo
   DrawCloseCross(canvas, rect, GlyphColor(canvas, enabled, false));
 }
 
+void DrawCheckTick(TCanvas& canvas, int left, int top, TColor color) {
+  static constexpr int kTick[21][2] = {{3, 5}, {3, 6}, {3, 7}, {4, 6}, {4, 7}, {4, 8}, {5, 7},
+                                       {5, 8}, {5, 9}, {6, 6}, {6, 7}, {6, 8}, {7, 5}, {7, 6},
+                                       {7, 7}, {8, 4}, {8, 5}, {8, 6}, {9, 3}, {9, 4}, {9, 5}};
+  for (const auto& p : kTick) canvas.SetPixel(left + p[0], top + p[1], color);
+}
+
 void DrawCheckBoxGlyph(TCanvas& canvas, const TRect& rect, TCheckBoxState state, uint8_t drawState, bool focused,
                        TRzButtonHotTrackStyle hotTrackStyle, TGlyphColors colors) {
   if (drawState == dsHot && hotTrackStyle == htsFrame) colors.FrameColor = colors.HotEndColor;
@@ -166,10 +173,7 @@ void DrawCheckBoxGlyph(TCanvas& canvas, const TRect& rect, TCheckBoxState state,
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(inner.ToQRect());
   if (state == cbChecked) {
-    static constexpr int kTick[21][2] = {{3, 5}, {3, 6}, {3, 7}, {4, 6}, {4, 7}, {4, 8}, {5, 7},
-                                         {5, 8}, {5, 9}, {6, 6}, {6, 7}, {6, 8}, {7, 5}, {7, 6},
-                                         {7, 7}, {8, 4}, {8, 5}, {8, 6}, {9, 3}, {9, 4}, {9, 5}};
-    for (const auto& p : kTick) canvas.SetPixel(rect.Left + p[0], rect.Top + p[1], colors.TickColor);
+    DrawCheckTick(canvas, rect.Left, rect.Top, colors.TickColor);
   } else if (state == cbGrayed) {
     canvas.Brush.Color = colors.TickColor;
     canvas.FillRect(inner.Inflated(-2, -2).ToQRect());

@@ -33,6 +33,8 @@ struct TGlyphColors {
   bool ReadOnly = false, ReadOnlyColorOnFocus = false;
 };
 
+// The tick of a checked box, 21 pixels, placed from the glyph's top-left corner.
+void DrawCheckTick(TCanvas& canvas, int left, int top, TColor color);
 void DrawCheckBoxGlyph(TCanvas& canvas, const TRect& rect, TCheckBoxState state, uint8_t drawState, bool focused,
                        TRzButtonHotTrackStyle hotTrackStyle, TGlyphColors colors);
 // A 13 x 13 radio glyph painted through its own bitmap; corners take BackColor, or MaskColor when
