@@ -191,6 +191,7 @@ Gallery* CreateGallery() {
   AddPanels(*g);
   AddTabsAndTrees(*g);
   AddToolbars(*g);
+  AddButtons(*g);
   return g;
 }
 

@@ -45,6 +45,7 @@ void AddSpinEdits(Gallery& g);
 void AddPanels(Gallery& g);
 void AddTabsAndTrees(Gallery& g);
 void AddToolbars(Gallery& g);
+void AddButtons(Gallery& g);
 
 // The gallery with everything built so far.
 Gallery* CreateGallery();
