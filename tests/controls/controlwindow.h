@@ -21,6 +21,8 @@ class ControlWindow : public QWidget {
 
   void Show() {
     show();
+    // A window closed just before (a popup) may still have its deactivation pending.
+    QCoreApplication::processEvents();
     QApplication::setActiveWindow(this);
     QCoreApplication::processEvents();
   }
