@@ -5,6 +5,9 @@
 
 #include "../richtext/document/rvtestdata.h"
 #include "ledscreen/docvalues.h"
+#include "richtext/base/rvpictures.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvstartup.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvstylestream.h"
@@ -43,4 +46,39 @@ TEST(AreaRichText, StoredAreaTextLoadsBackWithItsStyles) {
   EXPECT_EQ(back.GetItem(0)->StyleNo, 1);
   EXPECT_EQ(back.GetItemTextW(1), QStringLiteral("LED"));
   EXPECT_EQ(WriteStyleCollection(otherStyle->TextStyles()), WriteStyleCollection(style->TextStyles()));
+}
+
+TEST(AreaRichText, StoredAreaTextKeepsItsPicture) {
+  RVInitialize();
+  auto style = test::MakeStyle(1, 1);
+  test::TTestRVData doc(style.get());
+  doc.RVFOptions = rvfoSaveBinary | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody |
+                   rvfoConvUnknownStylesToZero | rvfoConvLargeImageIdxToZero;
+  QImage image(8, 4, QImage::Format_RGB32);
+  image.fill(qRgb(255, 0, 0));
+  image.setPixel(7, 3, qRgb(0, 255, 0));
+  auto png = std::make_unique<TPngImage>();
+  png->Assign(TBitmap(image));
+  const QByteArray pictureBytes = png->SaveToBytes();
+  doc.AddNL(QString::fromUtf8("图"), 0, 0);
+  doc.AddPictureEx("logo", std::move(png), -1, rvvaMiddle);
+
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(SaveRVFToStream(doc, out, false, clBlack, nullptr, nullptr, true));
+  QByteArray rvf = Base64ToRVF(RVFToBase64(out.data()));
+  auto otherStyle = test::MakeStyle(1, 1);
+  test::TTestRVData back(otherStyle.get());
+  back.RVFOptions = doc.RVFOptions;
+  QBuffer in(&rvf);
+  in.open(QIODevice::ReadOnly);
+  TColor color = clNone;
+  ASSERT_TRUE(LoadRVFFromStream(back, in, color, nullptr, nullptr));
+  ASSERT_EQ(back.ItemCount(), 2);
+  auto* picture = dynamic_cast<TRVGraphicItemInfo*>(back.GetItem(1));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->SameAsPrev());
+  EXPECT_EQ(picture->VAlign, rvvaMiddle);
+  EXPECT_EQ(picture->Image()->SaveToBytes(), pictureBytes);
+  EXPECT_EQ(picture->Image()->ToImage().convertToFormat(QImage::Format_RGB32), image);
 }

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -283,6 +284,39 @@ bool ReadRVFTag(QByteArrayView& p, bool tagsArePChars, bool allowQuoted, bool ut
   else
     tag = decoded;
   return true;
+}
+
+void WriteSizedBlock(QIODevice& stream, QByteArrayView bytes) {
+  char size[4];
+  qToLittleEndian<qint32>(static_cast<qint32>(bytes.size()), size);
+  stream.write(size, 4);
+  stream.write(bytes.data(), bytes.size());
+}
+
+QByteArray GraphicToString(const TGraphic& graphic) { return graphic.SaveToBytes(); }
+
+void LoadGraphicFromString(const QByteArray& s, TGraphic& graphic) { graphic.LoadFromBytes(s); }
+
+QByteArray GraphicToHex(const TGraphic& graphic) { return StringToHex(graphic.SaveToBytes()); }
+
+bool LoadGraphicFromHex(QByteArrayView s, TGraphic& graphic) {
+  TRVMemoryStream ms;
+  const bool decoded = HexToMemoryStream(s, ms);
+  graphic.LoadFromBytes(ms.Bytes());
+  return decoded;
+}
+
+void SaveGraphicToSizedBlock(QIODevice& stream, const TGraphic& graphic) { WriteSizedBlock(stream, graphic.SaveToBytes()); }
+
+void LoadGraphicFromSizedBlock(QIODevice& stream, TGraphic& graphic) {
+  char size[4];
+  if (stream.read(size, 4) != 4) throw EStreamError(QStringLiteral("Stream read error"));
+  const qint32 n = qFromLittleEndian<qint32>(size);
+  if (n < 0 || (!stream.isSequential() && n > stream.bytesAvailable()))
+    throw EStreamError(QStringLiteral("Stream read error"));
+  const QByteArray bytes = stream.read(n);
+  if (bytes.size() != n) throw EStreamError(QStringLiteral("Stream read error"));
+  graphic.LoadFromBytes(bytes);
 }
 
 }  // namespace tavrino::rv

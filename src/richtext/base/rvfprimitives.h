@@ -10,6 +10,8 @@
 
 namespace tavrino::rv {
 
+class TGraphic;
+
 // Byte-level building blocks of RVF shared by every writer and reader of the component.
 
 // The line end of RVF text lines.
@@ -22,6 +24,20 @@ void WriteLineToStream(QIODevice& stream, QByteArrayView s);
 void WriteRVFItemTextLine(QIODevice& stream, const TRVRawByteString& s, bool unicode, bool hex);
 // A 4-byte little-endian size, then the whole memory stream.
 void WriteSizedStream(const TRVMemoryStream& memStream, QIODevice& stream);
+
+// A 4-byte little-endian length, then the bytes.
+void WriteSizedBlock(QIODevice& stream, QByteArrayView bytes);
+
+// Graphics inside RVF: the bytes of the graphic's stream, as they are, as hexadecimal text, or as a sized
+// block. The loaders raise what the graphic raises on bytes that are not its picture.
+QByteArray GraphicToString(const TGraphic& graphic);
+void LoadGraphicFromString(const QByteArray& s, TGraphic& graphic);
+QByteArray GraphicToHex(const TGraphic& graphic);
+// The graphic loads what decoded even when the text is not all hexadecimal; answers whether it all was.
+bool LoadGraphicFromHex(QByteArrayView s, TGraphic& graphic);
+void SaveGraphicToSizedBlock(QIODevice& stream, const TGraphic& graphic);
+// EStreamError when the length is negative or runs past the end of the stream.
+void LoadGraphicFromSizedBlock(QIODevice& stream, TGraphic& graphic);
 
 // Hexadecimal text: upper-case digits when written, either case when read.
 QByteArray MemoryStreamToHex(const TRVMemoryStream& stream);

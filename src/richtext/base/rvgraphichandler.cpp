@@ -270,6 +270,11 @@ std::unique_ptr<TBitmap> TRVThumbnailMaker::MakeThumbnail(const TGraphic& gr, in
   }
 }
 
+const TRVGraphicHandler& CurrentGraphicHandler() {
+  static const TRVGraphicHandler defaults;
+  return RVGraphicHandler ? *RVGraphicHandler : defaults;
+}
+
 std::unique_ptr<TGraphic> CreateGraphicBridge(TGraphicClass graphicClass) {
   return RVGraphicHandler ? RVGraphicHandler->CreateGraphic(graphicClass) : nullptr;
 }

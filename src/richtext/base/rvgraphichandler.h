@@ -100,6 +100,8 @@ class TRVThumbnailMaker {
 // The process-wide handler and thumbnail maker, made by the rich-text start-up.
 inline std::unique_ptr<TRVGraphicHandler> RVGraphicHandler;
 inline std::unique_ptr<TRVThumbnailMaker> RVThumbnailMaker;
+// RVGraphicHandler, or before the start-up (and after its end) a handler of the defaults.
+const TRVGraphicHandler& CurrentGraphicHandler();
 
 // What the style sheet's and the application's graphic hooks are set to.
 std::unique_ptr<TGraphic> CreateGraphicBridge(TGraphicClass graphicClass);

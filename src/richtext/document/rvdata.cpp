@@ -1,7 +1,10 @@
 #include "richtext/document/rvdata.h"
 
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/style/rvstyle.h"
@@ -115,6 +118,102 @@ TRVThumbnailCache* TCustomRVData::GetThumbnailCache() {
   return root != this ? root->GetThumbnailCache() : nullptr;
 }
 
+TRVRTFOptions TCustomRVData::GetRTFOptions() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRTFOptions() : 0;
+}
+
+void TCustomRVData::SetRTFOptions(TRVRTFOptions value) {
+  if (TCustomRVData* root = GetRootData(); root != this) root->SetRTFOptions(value);
+}
+
+uintptr_t TCustomRVData::GetRVPalette() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRVPalette() : 0;
+}
+
+const TLogPalette* TCustomRVData::GetRVLogPalette() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetRVLogPalette() : nullptr;
+}
+
+QObject* TCustomRVData::GetParentControl() {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->GetParentControl() : nullptr;
+}
+
+IRVScaleDaruZadeInterface* TCustomRVData::GetScaleDaruZadeInterface() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetScaleDaruZadeInterface() : nullptr;
+}
+
+std::unique_ptr<TGraphic> TCustomRVData::RVFPictureNeeded(const QString& itemName, TCustomRVItemInfo* item,
+                                                          int index1, int index2, bool pictureInsideRVF) {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->RVFPictureNeeded(itemName, item, index1, index2, pictureInsideRVF) : nullptr;
+}
+
+QObject* TCustomRVData::RVFControlNeeded(const QString& itemName, const TRVTag& itemTag) {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->RVFControlNeeded(itemName, itemTag) : nullptr;
+}
+
+TCustomImageList* TCustomRVData::RVFImageListNeeded(int imageListTag) {
+  TCustomRVData* root = GetRootData();
+  return root != this ? root->RVFImageListNeeded(imageListTag) : nullptr;
+}
+
+void TCustomRVData::ReadHyperlink(const QString& target, const QString& extras, TRVLoadFormat docFormat,
+                                  int& styleNo, TRVTag& itemTag, TRVRawByteString& itemName) {
+  if (TCustomRVData* root = GetRootData(); root != this)
+    root->ReadHyperlink(target, extras, docFormat, styleNo, itemTag, itemName);
+}
+
+void TCustomRVData::WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
+                                   QString& target, QString& extras) {
+  if (TCustomRVData* root = GetAbsoluteRootData(); root != this)
+    root->WriteHyperlink(id, rvData, itemNo, saveFormat, target, extras);
+}
+
+std::unique_ptr<TGraphic> TCustomRVData::ImportPicture(const QString& location, int width, int height,
+                                                       bool& invalid) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->ImportPicture(location, width, height, invalid) : nullptr;
+}
+
+QString TCustomRVData::GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetItemHint(rvData, itemNo, upperRVDataHint) : QString();
+}
+
+void TCustomRVData::HTMLSaveImage(TCustomRVData* rvData, int itemNo, const QString& path, TColor backgroundColor,
+                                  QString& location, bool& doDefault) {
+  if (TCustomRVData* root = GetAbsoluteRootData(); root != this)
+    root->HTMLSaveImage(rvData, itemNo, path, backgroundColor, location, doDefault);
+}
+
+void TCustomRVData::SaveImage2(TCustomRVData* rvData, int itemNo, const TGraphic* graphic, TRVSaveFormat saveFormat,
+                               const QString& path, const QString& imagePrefix, int& imageSaveNo, QString& location,
+                               bool& doDefault) {
+  if (TCustomRVData* root = GetAbsoluteRootData(); root != this)
+    root->SaveImage2(rvData, itemNo, graphic, saveFormat, path, imagePrefix, imageSaveNo, location, doDefault);
+}
+
+bool TCustomRVData::SaveItemToFile(const QString& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
+                                   bool unicode, TRVRawByteString& text) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this && root->SaveItemToFile(path, rvData, itemNo, saveFormat, unicode, text);
+}
+
+QString TCustomRVData::SaveComponentToFile(const QString& path, QObject* saveMe, TRVSaveFormat saveFormat) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->SaveComponentToFile(path, saveMe, saveFormat) : QString();
+}
+
+void TCustomRVData::DoStyleTemplatesChange() {
+  if (TCustomRVData* root = GetAbsoluteRootData(); root != this) root->DoStyleTemplatesChange();
+}
+
 TCustomRVItemInfo* TCustomRVData::GetItem(int itemNo) const {
   CheckItemIndex(itemNo);
   return FItems->GetItemObject(itemNo);
@@ -138,9 +237,9 @@ void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool) {
   if (!item) return;
   if (item->Checkpoint && item->Checkpoint != item->FCopiedCheckpoint.get())
     FreeCheckpoint(item->Checkpoint, true, true);
-  if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->HasThumbnail())
-    if (auto* owner = dynamic_cast<TRVThumbnailOwner*>(item))
-      if (TRVThumbnailCache* cache = GetThumbnailCache()) cache->RemoveThumbnail(owner);
+  // Whether or not it holds a thumbnail now, a cache entry must never outlive its item.
+  if (auto* owner = dynamic_cast<TRVThumbnailOwner*>(item))
+    if (TRVThumbnailCache* cache = GetThumbnailCache()) cache->RemoveThumbnail(owner);
   delete item;
 }
 
@@ -335,6 +434,57 @@ void TCustomRVData::AddBreakEx(int32_t width, TRVBreakStyle style, TColor color)
 void TCustomRVData::AddBreakTag(const TRVTag& tag) { AddBreakExTag(1, rvbsLine, clNone, tag); }
 
 void TCustomRVData::AddBreak() { AddBreakTag(int32_t{0}); }
+
+void TCustomRVData::AddPictureExTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo,
+                                    TRVVAlign vAlign, const TRVTag& tag) {
+  auto item = std::make_unique<TRVGraphicItemInfo>(this, std::move(gr), vAlign);
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  AddItemR(name, std::move(item), true);
+}
+
+void TCustomRVData::AddPictureEx(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo,
+                                 TRVVAlign vAlign) {
+  AddPictureExTag(name, std::move(gr), paraNo, vAlign, int32_t{0});
+}
+
+void TCustomRVData::AddHotPictureTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo,
+                                     TRVVAlign vAlign, const TRVTag& tag) {
+  auto item = std::make_unique<TRVHotGraphicItemInfo>(this, std::move(gr), vAlign);
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  AddItemR(name, std::move(item), true);
+}
+
+void TCustomRVData::AddHotPicture(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo,
+                                  TRVVAlign vAlign) {
+  AddHotPictureTag(name, std::move(gr), paraNo, vAlign, int32_t{0});
+}
+
+void TCustomRVData::AddBulletExTag(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList,
+                                   int paraNo, const TRVTag& tag) {
+  auto item = std::make_unique<TRVBulletItemInfo>(this, imageIndex, imageList, rvvaBaseline);
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  AddItemR(name, std::move(item), true);
+}
+
+void TCustomRVData::AddBulletEx(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList, int paraNo) {
+  AddBulletExTag(name, imageIndex, imageList, paraNo, int32_t{0});
+}
+
+void TCustomRVData::AddHotspotExTag(const TRVAnsiString& name, int imageIndex, int hotImageIndex,
+                                    TCustomImageList* imageList, int paraNo, const TRVTag& tag) {
+  auto item = std::make_unique<TRVHotspotItemInfo>(this, imageIndex, hotImageIndex, imageList, rvvaBaseline);
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  AddItemR(name, std::move(item), true);
+}
+
+void TCustomRVData::AddHotspotEx(const TRVAnsiString& name, int imageIndex, int hotImageIndex,
+                                 TCustomImageList* imageList, int paraNo) {
+  AddHotspotExTag(name, imageIndex, hotImageIndex, imageList, paraNo, int32_t{0});
+}
 
 int TCustomRVData::AddNamedCheckpointExTag(const QString& cpName, bool raiseEvent, const TRVTag& tag) {
   if (NotAddedCP) return CPCount - 1;

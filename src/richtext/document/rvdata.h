@@ -11,11 +11,17 @@
 #include "richtext/document/rvitemlist.h"
 #include "richtext/style/rvstyletypes.h"
 
-namespace tavrino::rv {
+class QObject;
 
+namespace tavrino::rv {
+class TCustomImageList;
+class TGraphic;
 class TRVStyle;
 class TRVThumbnailCache;
+struct TLogPalette;
+class IRVScaleDaruZadeInterface;
 enum TRVBreakStyle : uint8_t;
+enum TRVVAlign : uint8_t;
 
 // A document: items in order with their paragraph structure and the checkpoints attached to them. It does
 // no layout; what belongs to the control showing it (options, style sheet, events) it asks its root for.
@@ -66,12 +72,50 @@ class TCustomRVData {
   virtual QString GetDelimiters();
   virtual bool UseStyleTemplates();
   virtual QStringList* GetDocProperties() { return nullptr; }
+  virtual QStringList* GetExtraDocuments() { return nullptr; }
   virtual TRVThumbnailCache* GetThumbnailCache();
   bool TagsArePChars() { return (GetOptions() & rvoTagsArePChars) != 0; }
+  virtual TRVRTFOptions GetRTFOptions();
+  virtual void SetRTFOptions(TRVRTFOptions value);
+  // This platform has no palette displays: the root answers none.
+  virtual uintptr_t GetRVPalette();
+  virtual const TLogPalette* GetRVLogPalette();
+  virtual QObject* GetParentControl();
+  // Nothing attaches a page-layout extension here.
+  virtual IRVScaleDaruZadeInterface* GetScaleDaruZadeInterface();
+
+  // What the control's events answer, asked of the root (or absolute root). The base root answers as a
+  // control without handlers does.
+  // The picture of an item whose RVF record does not hold it; the item takes it. Null: none.
+  virtual std::unique_ptr<TGraphic> RVFPictureNeeded(const QString& itemName, TCustomRVItemInfo* item, int index1,
+                                                     int index2, bool pictureInsideRVF);
+  virtual QObject* RVFControlNeeded(const QString& itemName, const TRVTag& itemTag);
+  virtual TCustomImageList* RVFImageListNeeded(int imageListTag);
+  virtual void ReadHyperlink(const QString& target, const QString& extras, TRVLoadFormat docFormat, int& styleNo,
+                             TRVTag& itemTag, TRVRawByteString& itemName);
+  virtual void WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat, QString& target,
+                              QString& extras);
+  virtual std::unique_ptr<TGraphic> ImportPicture(const QString& location, int width, int height, bool& invalid);
+  virtual QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint);
+  virtual void HTMLSaveImage(TCustomRVData* rvData, int itemNo, const QString& path, TColor backgroundColor,
+                             QString& location, bool& doDefault);
+  virtual void SaveImage2(TCustomRVData* rvData, int itemNo, const TGraphic* graphic, TRVSaveFormat saveFormat,
+                          const QString& path, const QString& imagePrefix, int& imageSaveNo, QString& location,
+                          bool& doDefault);
+  virtual bool SaveItemToFile(const QString& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
+                              bool unicode, TRVRawByteString& text);
+  virtual QString SaveComponentToFile(const QString& path, QObject* saveMe, TRVSaveFormat saveFormat);
+  virtual void DoStyleTemplatesChange();
+  // A formatted document follows hyperlink id; the base has none to follow.
+  virtual void DoJump(int) {}
+  // The background's thumbnail of a formatted document; the base has no background.
+  virtual void FreeBackgroundThumbnail() {}
 
   // Notifications the control reacts to; nothing in the base.
   virtual void ItemAction(TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&, TCustomRVData*) {}
+  // What happens to an item's control; items without a control have nothing to tell.
   virtual void ControlAction(TCustomRVData*, TRVControlAction, int, TCustomRVItemInfo*) {}
+  virtual void ControlAction2(TCustomRVData*, TRVControlAction, int, QObject*&) {}
 
   virtual bool ShareItems() const { return false; }
   virtual void DestroyItemObject(TCustomRVItemInfo* item, bool clearing);
@@ -113,6 +157,20 @@ class TCustomRVData {
   void AddBreakEx(int32_t width, TRVBreakStyle style, TColor color);
   void AddBreakTag(const TRVTag& tag);
   void AddBreak();
+  // Pictures and image-list images; the name is the item's text, ParaNo -1 continues the paragraph.
+  void AddPictureExTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign,
+                       const TRVTag& tag);
+  void AddPictureEx(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign);
+  void AddHotPictureTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign,
+                        const TRVTag& tag);
+  void AddHotPicture(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign);
+  void AddBulletExTag(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList, int paraNo,
+                      const TRVTag& tag);
+  void AddBulletEx(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList, int paraNo);
+  void AddHotspotExTag(const TRVAnsiString& name, int imageIndex, int hotImageIndex, TCustomImageList* imageList,
+                       int paraNo, const TRVTag& tag);
+  void AddHotspotEx(const TRVAnsiString& name, int imageIndex, int hotImageIndex, TCustomImageList* imageList,
+                    int paraNo);
   // The pending checkpoint the next item takes; its number. A pending one is kept as it is.
   int AddNamedCheckpointExTag(const QString& cpName, bool raiseEvent, const TRVTag& tag);
 

@@ -146,4 +146,22 @@ enum TRVControlAction : uint8_t {
 // palette data; the setting is kept for the items and writers that pass it on.
 enum TRVPaletteAction : uint8_t { rvpaDoNothing, rvpaAssignPalette, rvpaCreateCopies, rvpaCreateCopiesEx };
 
+// Where a hyperlink comes from or goes to, for the hooks that translate its target.
+enum TRVLoadFormat : uint8_t { rvlfText, rvlfHTML, rvlfRTF, rvlfRVF, rvlfURL, rvlfDocX, rvlfOther };
+
+enum TRVRTFOption : uint32_t {
+  rvrtfSaveStyleSheet = 1u << 0,
+  rvrtfDuplicateUnicode = 1u << 1,
+  rvrtfSaveEMFAsWMF = 1u << 2,
+  rvrtfSaveJpegAsJpeg = 1u << 3,
+  rvrtfSavePngAsPng = 1u << 4,
+  rvrtfSaveBitmapDefault = 1u << 5,
+  rvrtfSaveEMFDefault = 1u << 6,
+  rvrtfSavePicturesBinary = 1u << 7,
+  rvrtfPNGInsteadOfBitmap = 1u << 8,
+  rvrtfSaveDocParameters = 1u << 9,
+  rvrtfSaveHeaderFooter = 1u << 10,
+};
+using TRVRTFOptions = uint32_t;
+
 }  // namespace tavrino::rv

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "richtext/base/rvfprimitives.h"
+#include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvtextitem.h"
@@ -493,14 +495,22 @@ std::unique_ptr<TCustomRVItemInfo> CreateItemByStyleNo(TCustomRVData* rvData, in
       case rvsBreak:
         item = std::make_unique<TRVBreakItemInfo>(rvData);
         break;
-      // Pictures, image-list images, controls and list markers are built in too; their classes come with
-      // their own units. Until then these kinds make no item, and never come from the registry.
-      case rvsListMarker:
-      case rvsHotPicture:
-      case rvsBullet:
-      case rvsComponent:
-      case rvsHotspot:
       case rvsPicture:
+        item = std::make_unique<TRVGraphicItemInfo>(rvData);
+        break;
+      case rvsHotPicture:
+        item = std::make_unique<TRVHotGraphicItemInfo>(rvData);
+        break;
+      case rvsBullet:
+        item = std::make_unique<TRVBulletItemInfo>(rvData);
+        break;
+      case rvsHotspot:
+        item = std::make_unique<TRVHotspotItemInfo>(rvData);
+        break;
+      // Controls and list markers are built in too; their classes come with their own units. Until then
+      // these kinds make no item, and never come from the registry.
+      case rvsListMarker:
+      case rvsComponent:
         return nullptr;
       default:
         for (const TDaruZadeItemTypeInfo& entry : Registry())

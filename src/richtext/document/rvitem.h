@@ -15,6 +15,7 @@
 
 namespace tavrino::rv {
 
+class TBitmap;
 class TCanvas;
 class TCustomRVData;
 class TCustomRVRTFTables;
@@ -131,6 +132,7 @@ enum TRVItemDrawState : uint32_t {
   rvidsShowSpecialCharacters = 1u << 9,
   rvidsDrawInplaceOnMainCanvas = 1u << 10,
   rvidsControlDisabled = 1u << 11,
+  rvidsUseWordPainters = 1u << 12,  // painting on screen: pictures may use thumbnails
 };
 using TRVItemDrawStates = uint32_t;
 
@@ -158,7 +160,8 @@ class TRVMultiDrawItemPart {
   virtual ~TRVMultiDrawItemPart() = default;
   int Height = 0;  // on the page, device pixels
   virtual int GetImageHeight() const { return 0; }
-  int GetSoftPageBreakInfo() const { return -1; }
+  // A piece of a split picture answers where it starts inside the picture.
+  virtual int GetSoftPageBreakInfo() const { return -1; }
   bool IsComplexSoftPageBreak(TRVDrawLineInfo*) const { return false; }
   void AssignSoftPageBreaksToItem(TRVDrawLineInfo*, TCustomRVItemInfo*) {}
 };
@@ -214,6 +217,12 @@ class TCustomRVItemInfo {
   virtual void Print(TCanvas& canvas, int x, int y, int x2, bool preview, bool correction,
                      const TRVScreenAndDevice* sad, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
                      TRVColorMode colorMode, TCustomRVData* rvData);
+  // Draws the item for printing onto bkgnd, which holds the page behind it; part is the piece of an item
+  // split over pages (null: all of it). False when the item cannot.
+  virtual bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli,
+                             const TRVMultiDrawItemPart* part, TRVColorMode colorMode) {
+    return false;
+  }
   virtual int GetImageWidth(const TRVStyle* rvStyle) const;
   virtual int GetImageHeight(const TRVStyle* rvStyle) const;
   virtual int GetImageWidthEx(const TRVStyle* rvStyle, const TRVScreenAndDevice* sad) const;

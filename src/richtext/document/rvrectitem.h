@@ -9,8 +9,8 @@ namespace tavrino::rv {
 // or floating at the left or right edge with the text flowing round it.
 enum TRVVAlign : uint8_t { rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle, rvvaLeft, rvvaRight };
 
-// The base of items that occupy a rectangle in a line (pictures, controls, labels): alignment, vertical
-// shift, padding, border and outer spacing.
+// The base of items that occupy a rectangle in a line (pictures, image-list images, controls, labels):
+// alignment, vertical shift, padding, border, background and outer spacing.
 class TRVRectItemInfo : public TRVSimpleRectItemInfo {
  public:
   using TRVSimpleRectItemInfo::TRVSimpleRectItemInfo;
@@ -31,9 +31,24 @@ class TRVRectItemInfo : public TRVSimpleRectItemInfo {
   }
   int32_t GetBorderWidth() const override { return Spacing + BorderWidth + OuterHSpacing; }
   int32_t GetBorderHeight() const override { return Spacing + BorderWidth + OuterVSpacing; }
+  int MinHeightOnPage() const { return FMinHeightOnPage; }
+
+  void Assign(const TCustomRVItemInfo& source) override;
+  void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
+  bool SetExtraIntProperty(TRVExtraItemProperty prop, int value) override;
+  bool GetExtraIntProperty(TRVExtraItemProperty prop, int& value) const override;
+  int GetRVFExtraPropertyCount() const override;
+  void SaveRVFExtraProperties(QIODevice& stream) const override;
+  // The header tail is the alignment's ordinal; none reads as baseline.
+  QByteArray SaveRVFHeaderTail(TCustomRVData* rvData) const override;
+  bool ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvData, bool utf8Strings,
+                         bool& assStyleNameUsed) override;
+  // Background (or the selection), border, the current-item frame and the hidden-item line.
+  void Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
+             TCustomRVData* rvData) override;
 
  protected:
-  int FMinHeightOnPage = 0;
+  int FMinHeightOnPage = 0;  // 0: never split between pages; else the least height of a piece, pixels
 };
 
 }  // namespace tavrino::rv

@@ -3,7 +3,10 @@
 #include <QRandomGenerator>
 
 #include "platform/gbk.h"
+#include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -144,17 +147,43 @@ void TRVListLevel::Assign(const TRVListLevel& s) {
   Options = s.Options;
   StartFrom = s.StartFrom;
   FFont = s.FFont;
+  SetPicture(s.Picture());
+}
+
+void TRVListLevel::SetPicture(const TGraphic* graphic) {
+  if (graphic == FPicture.get()) return;
+  if (!graphic || graphic->Empty()) {
+    FPicture.reset();
+    return;
+  }
+  std::unique_ptr<TGraphic> copy = RVCreateGraphicHook ? RVCreateGraphicHook(graphic->ClassType()) : nullptr;
+  if (!copy) copy = graphic->NewOfSameClass();
+  copy->Assign(*graphic);
+  copy->SetTransparent(true);
+  FPicture = std::move(copy);
 }
 
 QString TRVListLevel::GetDisplayName() const {
   return QStringLiteral("%1 %2/%3/%4").arg(RVListTypeName(ListType)).arg(LeftIndent).arg(MarkerIndent).arg(FirstIndent);
 }
 
+namespace {
+
+// Pictures are equal when both are absent, or of one class and size and saving the same bytes.
+bool PicturesEqual(const TGraphic* a, const TGraphic* b) {
+  if (!a || !b) return !a && !b;
+  return a->ClassType() == b->ClassType() && a->Width() == b->Width() && a->Height() == b->Height() &&
+         a->SaveToBytes() == b->SaveToBytes();
+}
+
+}  // namespace
+
 bool TRVListLevel::IsEqual(const TRVListLevel& v) const {
   return ListType == v.ListType && (!HasNumbering() || StartFrom == v.StartFrom) && ImageList == v.ImageList &&
          ImageIndex == v.ImageIndex && FormatString == v.FormatString && FormatStringW == v.FormatStringW &&
          LeftIndent == v.LeftIndent && FirstIndent == v.FirstIndent && MarkerIndent == v.MarkerIndent &&
-         MarkerAlignment == v.MarkerAlignment && FontsEqual(*this, v) && Options == v.Options;
+         MarkerAlignment == v.MarkerAlignment && FontsEqual(*this, v) && Options == v.Options &&
+         PicturesEqual(Picture(), v.Picture());
 }
 
 int TRVListLevel::SimilarityValue(const TRVListLevel& v) const {
@@ -163,7 +192,7 @@ int TRVListLevel::SimilarityValue(const TRVListLevel& v) const {
                     FormatString == v.FormatString, FormatStringW == v.FormatStringW, LeftIndent == v.LeftIndent,
                     FirstIndent == v.FirstIndent, MarkerIndent == v.MarkerIndent,
                     MarkerAlignment == v.MarkerAlignment, Options == v.Options, FontsEqual(*this, v),
-                    /* pictures: never held here, so always equal */ true})
+                    PicturesEqual(Picture(), v.Picture())})
     if (same) r += 100;
   return r;
 }
@@ -227,6 +256,10 @@ void TRVListLevel::SaveToINI(IniFile& ini, const QString& section, const QString
   WriteIntegerIfChanged(ini, section, K(fs, "FirstIndent"), 10, FirstIndent);
   WriteIntegerIfChanged(ini, section, K(fs, "MarkerIndent"), 0, MarkerIndent);
   WriteIntegerIfChanged(ini, section, K(fs, "MarkerAlignment"), 0, MarkerAlignment);
+  if (FPicture) {
+    ini.WriteString(section, K(fs, "GraphicClass"), FPicture->ClassName());
+    WriteLongString(ini, section, K(fs, "Picture"), QString::fromLatin1(GraphicToHex(*FPicture)));
+  }
   if (FFont) ini.WriteString(section, K(fs, "Font"), ListFontToText(*FFont));
   WriteBoolIfChanged(ini, section, K(fs, "Continuous"), true, Options.Has(rvloContinuous));
   WriteBoolIfChanged(ini, section, K(fs, "LevelReset"), true, Options.Has(rvloLevelReset));
@@ -242,6 +275,16 @@ void TRVListLevel::LoadFromINI(const IniFile& ini, const QString& section, const
   MarkerIndent = ReadInt(ini, section, K(fs, "MarkerIndent"), 0);
   MarkerAlignment =
       static_cast<TRVMarkerAlignment>(ReadIntInRange(ini, section, K(fs, "MarkerAlignment"), 0, 0, rvmaCenter));
+  // A picture of an unknown class, or one that does not load, leaves the level without a picture.
+  FPicture.reset();
+  if (TGraphicClass cls = CurrentGraphicHandler().GetGraphicClass(ini.ReadString(section, K(fs, "GraphicClass")))) {
+    std::unique_ptr<TGraphic> graphic = RVCreateGraphicHook ? RVCreateGraphicHook(cls) : cls->Create();
+    try {
+      if (graphic && LoadGraphicFromHex(ReadLongString(ini, section, K(fs, "Picture")).toLatin1(), *graphic))
+        FPicture = std::move(graphic);
+    } catch (const std::exception&) {
+    }
+  }
   const QString font = ini.ReadString(section, K(fs, "Font"));
   if (font.isEmpty()) {
     FFont.reset();

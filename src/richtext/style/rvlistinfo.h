@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvtypes.h"
 #include "richtext/style/rvinfo.h"
 #include "richtext/style/rvoutput.h"
@@ -65,7 +66,11 @@ class TRVListLevel {
   bool UsesFont() const {
     return ListType == rvlstBullet || HasVariableWidth() || ListType == rvlstUnicodeBullet;
   }
-  bool HasPicture() const { return false; }
+  // The picture of rvlstPicture markers; none until one is set.
+  bool HasPicture() const { return FPicture != nullptr; }
+  TGraphic* Picture() const { return FPicture.get(); }
+  // A copy of graphic, made see-through; null or an empty graphic removes the picture.
+  void SetPicture(const TGraphic* graphic);
   bool IsEqual(const TRVListLevel& value) const;
   int SimilarityValue(const TRVListLevel& value) const;
 
@@ -84,6 +89,7 @@ class TRVListLevel {
   friend class TRVListLevelCollection;
   TRVListLevelCollection* FCollection;
   std::optional<TRVMarkerFont> FFont;
+  std::unique_ptr<TGraphic> FPicture;
 };
 
 class TRVListLevelCollection {

@@ -1,7 +1,10 @@
 #include "richtext/style/rvstylestream.h"
 
+#include <QBuffer>
+
 #include "platform/gbk.h"
 #include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/style/rvstyle.h"
 
@@ -201,6 +204,46 @@ const TPropertyTable<TRVListLevel>& ListLevelProperties() {
     TPropertyTable<L> t("TRVListLevel");
     t.Enum("ListType", [](const L& l) { return l.ListType; }, [](L& l, int v) { l.ListType = TRVListType(v); }, 0,
            kListTypes)
+        // The picture container's "Data": the class name as a short string, then the graphic's own data.
+        .Add(
+            "Picture",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              const TGraphic* g = l.Picture();
+              if (!g) return;
+              QByteArray data;
+              QBuffer buffer(&data);
+              buffer.open(QIODevice::WriteOnly);
+              const QByteArray name = g->ClassType()->Name;
+              buffer.putChar(char(name.size()));
+              buffer.write(name);
+              g->WriteData(buffer);
+              w.WritePropName(n + ".Data");
+              w.WriteBinary(data);
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView sub) {
+              if (sub.compare("Data", Qt::CaseInsensitive) != 0) {
+                r.SkipValue();
+                r.UnknownProperty("TRVListLevel", n);
+                return;
+              }
+              QByteArray data = r.ReadBinary(n);
+              const int nameLength = data.isEmpty() ? 0 : uint8_t(data[0]);
+              TGraphicClass cls = nameLength > 0 && data.size() > nameLength
+                                      ? CurrentGraphicHandler().GetGraphicClass(QString::fromLatin1(data.mid(1, nameLength)))
+                                      : nullptr;
+              std::unique_ptr<TGraphic> graphic = cls ? cls->Create() : nullptr;
+              try {
+                if (!graphic) throw EInvalidGraphic(QStringLiteral("Unknown picture format"));
+                QBuffer buffer(&data);
+                buffer.open(QIODevice::ReadOnly);
+                buffer.seek(1 + nameLength);
+                graphic->ReadData(buffer);
+              } catch (const std::exception&) {
+                throw EComponentPropertyError(
+                    QStringLiteral("Invalid property value: %1").arg(QString::fromLatin1(n)));
+              }
+              l.SetPicture(graphic.get());
+            })
         .Integer("ImageIndex", [](const L& l) { return l.ImageIndex; }, [](L& l, int64_t v) { l.ImageIndex = int(v); },
                  0)
         .Integer("LeftIndent", [](const L& l) { return l.LeftIndent; }, [](L& l, int64_t v) { l.LeftIndent = int(v); },

@@ -1,7 +1,10 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/style/rvstyle.h"
@@ -28,6 +31,10 @@ class TTestRVData : public TCustomRVData {
   std::vector<Action> Actions;
   TRVThumbnailCache ThumbnailCache;
   QStringList DocProperties;
+  // Pictures and image lists asked for while reading RVF.
+  std::function<std::unique_ptr<TGraphic>(const QString& name)> PictureNeeded;
+  QStringList PicturesAsked;
+  std::map<int, TCustomImageList*> ImageLists;
 
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags value) override { Flags = value; }
@@ -41,6 +48,14 @@ class TTestRVData : public TCustomRVData {
   QString GetDelimiters() override { return Delimiters; }
   TRVThumbnailCache* GetThumbnailCache() override { return &ThumbnailCache; }
   QStringList* GetDocProperties() override { return &DocProperties; }
+  std::unique_ptr<TGraphic> RVFPictureNeeded(const QString& name, TCustomRVItemInfo*, int, int, bool) override {
+    PicturesAsked << name;
+    return PictureNeeded ? PictureNeeded(name) : nullptr;
+  }
+  TCustomImageList* RVFImageListNeeded(int tag) override {
+    auto it = ImageLists.find(tag);
+    return it == ImageLists.end() ? nullptr : it->second;
+  }
   void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text, TCustomRVData*) override {
     Actions.push_back({action, item, text});
   }

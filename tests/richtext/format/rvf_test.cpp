@@ -5,6 +5,9 @@
 
 #include "../document/rvtestdata.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/base/rvpictures.h"
+#include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
@@ -148,6 +151,8 @@ namespace {
 
 struct RandomDoc {
   QRandomGenerator rng;
+  bool Pictures = false;  // pictures and image-list images too, the list being Bullets (tag 3)
+  TCustomImageList* Bullets = nullptr;
   int Int(int lo, int hi) { return lo + int(rng.bounded(uint32_t(hi - lo + 1))); }
 
   void FillStyles(TRVStyle& s) {
@@ -189,7 +194,7 @@ struct RandomDoc {
     const int fonts = s.TextStyles().Count(), paras = s.ParaStyles().Count();
     for (int i = 0, n = Int(1, 40); i < n; ++i) {
       if (rng.bounded(8) == 0) d.AddNamedCheckpointExTag(QStringLiteral("cp%1").arg(i), rng.bounded(2), Int(0, 3));
-      const int kind = rng.bounded(10);
+      const int kind = rng.bounded(Pictures ? 13 : 10);
       const bool afterLine = d.ItemCount() > 0 && d.GetItem(d.ItemCount() - 1)->GetBoolValue(rvbpFullWidth);
       int options = d.ItemCount() == 0 || afterLine ? 0 : (kind % 3 == 0 ? rvioSameAsPrev : kind % 3 == 1 ? rvioBR : 0);
       if (kind == 0) {
@@ -202,6 +207,31 @@ struct RandomDoc {
         auto line = std::make_unique<TRVBreakItemInfo>(&d, uint8_t(Int(1, 5)), TRVBreakStyle(Int(0, 4)), clBlue);
         line->ParaNo = Int(0, paras - 1);
         d.AddItemAsIsR("", std::move(line));
+      } else if (kind >= 10) {
+        std::unique_ptr<TRVRectItemInfo> item;
+        if (kind == 10 && Bullets) {
+          item = std::make_unique<TRVHotspotItemInfo>(&d, Int(0, Bullets->Count() - 1), Int(0, 1), Bullets,
+                                                      rvvaBaseline);
+        } else {
+          QImage image(Int(1, 9), Int(1, 9), QImage::Format_RGB32);
+          image.fill(qRgb(Int(0, 255), 40, 90));
+          std::unique_ptr<TGraphic> g;
+          if (kind == 11) {
+            g = std::make_unique<TBitmap>(image);
+          } else {
+            g = std::make_unique<TPngImage>();
+            g->Assign(TBitmap(image));
+          }
+          auto picture = std::make_unique<TRVGraphicItemInfo>(&d, std::move(g), TRVVAlign(Int(0, 4)));
+          if (rng.bounded(2)) picture->ImageWidth = Int(1, 30);
+          if (rng.bounded(3) == 0) picture->Alt = QStringLiteral("alt\r\n%1").arg(i);
+          item = std::move(picture);
+        }
+        item->Spacing = Int(0, 3);
+        if (rng.bounded(3) == 0) item->BorderWidth = Int(1, 2);
+        item->ParaNo = Int(0, paras - 1);
+        item->ItemOptions = TRVItemOptions(options);
+        d.AddItemAsIsR(QByteArray("pic") + QByteArray::number(i), std::move(item));
       } else {
         const int styleNo = Int(0, fonts - 1);
         const bool unicode = s.TextStyles().Items(styleNo)->Unicode;
@@ -233,6 +263,15 @@ QString DumpItems(TCustomRVData& d) {
     if (auto* tab = dynamic_cast<const TRVTabItemInfo*>(it)) s += QStringLiteral(" ts%1").arg(tab->FTextStyleNo);
     if (auto* line = dynamic_cast<const TRVBreakItemInfo*>(it))
       s += QStringLiteral(" w%1 s%2").arg(line->LineWidth).arg(int(line->Style));
+    if (auto* rect = dynamic_cast<const TRVRectItemInfo*>(it))
+      s += QStringLiteral(" va%1 sp%2 bw%3").arg(int(rect->VAlign)).arg(rect->Spacing).arg(rect->BorderWidth);
+    if (auto* picture = dynamic_cast<const TRVGraphicItemInfo*>(it))
+      s += QStringLiteral(" %1 %2 iw%3 alt%4")
+               .arg(picture->Image()->ClassName(), QString::number(qHash(picture->Image()->SaveToBytes())))
+               .arg(picture->ImageWidth)
+               .arg(picture->Alt);
+    if (auto* hotspot = dynamic_cast<const TRVHotspotItemInfo*>(it))
+      s += QStringLiteral(" i%1/%2").arg(hotspot->ImageIndex).arg(hotspot->HotImageIndex);
     out << s;
   }
   if (d.NotAddedCP) out << "pending " + d.NotAddedCP->Name;
@@ -242,22 +281,31 @@ QString DumpItems(TCustomRVData& d) {
 }  // namespace
 
 TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
+  TCustomImageList bullets(4, 4);
+  bullets.Add(QImage(4, 4, QImage::Format_RGB32));
+  bullets.Add(QImage(4, 4, QImage::Format_RGB32));
+  bullets.Tag = 3;
   for (int seed = 1; seed <= 80; ++seed) {
     RandomDoc r{QRandomGenerator(seed)};
+    // Every second document holds pictures and image-list images.
+    r.Pictures = seed % 2 == 0;
+    r.Bullets = &bullets;
     auto style = std::make_unique<TRVStyle>();
     r.FillStyles(*style);
     TTestRVData d(style.get());
+    d.ImageLists[3] = &bullets;
     r.Fill(d, *style);
     for (bool binary : {false, true}) {
       // Every third document refers to its styles by name.
-      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | (binary ? TRVFOptions(rvfoSaveBinary) : 0u) |
-                     (seed % 3 == 0 ? TRVFOptions(rvfoUseStyleNames) : 0u);
+      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody |
+                     (binary ? TRVFOptions(rvfoSaveBinary) : 0u) | (seed % 3 == 0 ? TRVFOptions(rvfoUseStyleNames) : 0u);
       const QByteArray bytes = Save(d);
       if (seed % 3 == 0) {
         EXPECT_TRUE(bytes.contains("\"Font ")) << seed;
       }
       auto otherStyle = MakeStyle(1, 1);
       TTestRVData back(otherStyle.get());
+      back.ImageLists[3] = &bullets;
       back.RVFOptions = d.RVFOptions;
       ASSERT_TRUE(Load(back, bytes)) << "seed " << seed << " binary " << binary;
       EXPECT_EQ(back.RVFWarnings, 0u) << "seed " << seed;
@@ -490,13 +538,19 @@ TEST(RVFReader, SubdocumentReadsItsSizedBlock) {
 }
 
 TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
+  TCustomImageList bullets(4, 4);
+  bullets.Add(QImage(4, 4, QImage::Format_RGB32));
+  bullets.Tag = 3;
   RandomDoc r{QRandomGenerator(99)};
+  r.Pictures = true;
+  r.Bullets = &bullets;
   auto style = std::make_unique<TRVStyle>();
   r.FillStyles(*style);
   TTestRVData d(style.get());
   r.Fill(d, *style);
   std::vector<QByteArray> seeds;
-  for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles, rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveBinary}) {
+  for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody,
+                        rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveBinary}) {
     d.RVFOptions = o | rvfoSaveLayout;
     TRVLayoutInfo layout;
     seeds.push_back(Save(d, nullptr, &layout));
@@ -521,7 +575,9 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
     }
     auto s = MakeStyle(3, 2);
     TTestRVData back(s.get());
-    back.RVFOptions = rvfoLoadLayout | (iter % 3 ? TRVFOptions(rvfoConvUnknownStylesToZero) : 0u);
+    back.ImageLists[3] = &bullets;
+    back.RVFOptions = rvfoLoadLayout | (iter % 3 ? TRVFOptions(rvfoConvUnknownStylesToZero) : 0u) |
+                      (iter % 5 ? 0u : TRVFOptions(rvfoIgnoreUnknownPicFmt | rvfoConvLargeImageIdxToZero));
     TRVLayoutInfo layout;
     Load(back, data, &layout);  // any result; never a crash, a hang or a leak
   }

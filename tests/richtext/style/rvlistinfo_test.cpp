@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 
+#include "richtext/base/rvpictures.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/style/rvstylestream.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -228,4 +230,63 @@ TEST(ListStyleIni, RoundTripAndBadValues) {
   EXPECT_TRUE(l.FormatStringW.isEmpty());
   EXPECT_EQ(l.Options, TRVListLevelOptions{rvloLevelReset});
   EXPECT_EQ(back.Items(2)->StoredListID(), 0);
+}
+
+TEST(ListLevelPicture, CopiedComparedAndStoredInIniAndStreams) {
+  QImage red(6, 4, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  TPngImage png;
+  png.Assign(TBitmap(red));
+  TRVStyle sheet;
+  TRVListInfo* list = sheet.ListStyles().Add();
+  TRVListLevel* level = list->Levels.Add();
+  level->ListType = rvlstPicture;
+  level->SetPicture(&png);
+  ASSERT_TRUE(level->HasPicture());
+  EXPECT_NE(level->Picture(), &png);  // a copy, made see-through
+  EXPECT_TRUE(level->Picture()->Transparent());
+
+  TRVListLevel other;
+  other.Assign(*level);
+  EXPECT_TRUE(other.IsEqual(*level));
+  EXPECT_EQ(other.SimilarityValue(*level), level->SimilarityValue(*level));
+  QImage blue = red;
+  blue.fill(qRgb(0, 0, 255));
+  TPngImage bluePng;
+  bluePng.Assign(TBitmap(blue));
+  other.SetPicture(&bluePng);
+  EXPECT_FALSE(other.IsEqual(*level));  // same class and size, other bytes
+  other.SetPicture(nullptr);
+  EXPECT_FALSE(other.HasPicture());
+  EXPECT_FALSE(other.IsEqual(*level));
+
+  // Ini: class name and hexadecimal bytes; a class nobody knows leaves the level without a picture.
+  IniFile ini;
+  sheet.ListStyles().SaveToINI(ini, QStringLiteral("S"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("List0LvlGraphicClass0")), QStringLiteral("TPngImage"));
+  TRVListInfos fromIni(nullptr);
+  fromIni.LoadFromINI(ini, QStringLiteral("S"));
+  ASSERT_TRUE(fromIni.Items(0)->Levels.Items(0)->HasPicture());
+  EXPECT_EQ(fromIni.Items(0)->Levels.Items(0)->Picture()->SaveToBytes(), png.SaveToBytes());
+  ini.WriteString(QStringLiteral("S"), QStringLiteral("List0LvlGraphicClass0"), QStringLiteral("TNothing"));
+  fromIni.LoadFromINI(ini, QStringLiteral("S"));
+  EXPECT_FALSE(fromIni.Items(0)->Levels.Items(0)->HasPicture());
+
+  // Component stream: "Picture.Data" holds the class name and the picture.
+  const QByteArray stream = WriteStyleCollection(sheet.ListStyles());
+  EXPECT_TRUE(stream.contains("Picture.Data"));
+  TRVStyle back;
+  QStringList warnings;
+  ReadStyleCollection(stream, back.ListStyles(), [&](const QString& m) { warnings << m; });
+  EXPECT_TRUE(warnings.isEmpty());
+  ASSERT_TRUE(back.ListStyles().Items(0)->Levels.Items(0)->HasPicture());
+  EXPECT_EQ(back.ListStyles().Items(0)->Levels.Items(0)->Picture()->SaveToBytes(), png.SaveToBytes());
+  QByteArray unknown = stream;
+  unknown.replace("TPngImage", "TPngThing");
+  TRVStyle lenient;
+  ReadStyleCollection(unknown, lenient.ListStyles(), [&](const QString& m) { warnings << m; });
+  EXPECT_EQ(warnings.size(), 1);
+  ASSERT_EQ(lenient.ListStyles().Count(), 1);
+  EXPECT_FALSE(lenient.ListStyles().Items(0)->Levels.Items(0)->HasPicture());
+  EXPECT_EQ(lenient.ListStyles().Items(0)->Levels.Items(0)->ListType, rvlstPicture);
 }
