@@ -6,7 +6,12 @@
 #include "fuzztarget.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
+#include "richtext/base/rvpictures.h"
+#include "richtext/document/rvback.h"
+#include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvitem.h"
+#include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
 #include "rvtestdata.h"
 
@@ -39,11 +44,23 @@ const TPass kPasses[] = {
 struct TDocument {
   std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
   TTestRVData Data{Style.get()};
-  TRVFBackground Background;
+  TRVBackground Background{false};
+  TCustomImageList Bullets{4, 4};
   TRVLayoutInfo Layout;
   TColor Color = clNone;
 
   TDocument(const TPass& pass, bool binary) {
+    // Pictures are found by their class names once the rich-text start-up has run.
+    RVInitialize();
+    Bullets.Add(QImage(4, 4, QImage::Format_RGB32));
+    Bullets.Tag = 2;
+    Data.ImageLists[2] = &Bullets;
+    // Pictures saved without their data are supplied by name, as the application would.
+    Data.PictureNeeded = [](const QString&) {
+      auto png = std::make_unique<TPngImage>();
+      png->Assign(TBitmap(QImage(2, 2, QImage::Format_RGB32)));
+      return png;
+    };
     Data.Options = pass.Options;
     Data.RVFOptions = pass.RVFOptions | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
   }
@@ -100,9 +117,14 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
     d.Data.GetItem(d.Data.ItemCount() - 1)->Hint = QStringLiteral("a hint");
     d.Data.AddNamedCheckpointExTag(QStringLiteral("end"), false, int32_t{0});
     d.Data.DocProperties << QStringLiteral("Author=someone") << QString::fromUtf16(u"line\r\nbreak", 11);
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(0x20, 0x0A, 0x0D));
+    auto png = std::make_unique<TPngImage>();
+    png->Assign(TBitmap(picture));
+    d.Data.AddPictureEx("picture", std::move(png), -1, rvvaMiddle);
+    d.Data.AddHotspotEx("hotspot", 0, 0, &d.Bullets, -1);
     d.Background.Style = bsTiled;
-    d.Background.GraphicClass = "TBitmap";
-    d.Background.GraphicData = QByteArray("BM\0\1\r\n", 6);
+    d.Background.Image = std::make_unique<TBitmap>(picture);
     d.Color = 0x00FFEEDD;
     d.Layout.Loaded = pass.Options != 0;
     d.Layout.LeftMargin = 5;

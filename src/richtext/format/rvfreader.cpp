@@ -6,9 +6,11 @@
 
 #include "platform/errors.h"
 #include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
@@ -119,7 +121,7 @@ struct TRVFHeader {
 
 class TRVFReader {
  public:
-  TRVFReader(TCustomRVData& data, bool allowReplaceStyles, TColor& color, TRVFBackground* background,
+  TRVFReader(TCustomRVData& data, bool allowReplaceStyles, TColor& color, TRVBackground* background,
              TRVLayoutInfo* layout, int appendParaNo, bool append)
       : FData(data),
         FAllowReplace(allowReplaceStyles),
@@ -179,7 +181,7 @@ class TRVFReader {
   bool FTagsArePChars = false;
   bool FAllowReplace;
   TColor& FColor;
-  TRVFBackground* FBackground;
+  TRVBackground* FBackground;
   TRVLayoutInfo* FLayout;
   int FAppendParaNo;
   bool FAppend;
@@ -282,8 +284,7 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
       if (FBackground) {
         FBackground->Style = backStyle >= bsNoBitmap && backStyle <= bsBottomRight ? TBackgroundStyle(backStyle)
                                                                                   : bsNoBitmap;
-        FBackground->GraphicClass.clear();
-        FBackground->GraphicData.clear();
+        FBackground->FreeImage();
       }
     }
     return true;
@@ -505,9 +506,25 @@ bool TRVFReader::BackgroundLine(QByteArrayView line) {
   QByteArray data;
   if (!BlockBytes(line, data)) return false;
   // The picture follows the load option alone; style and colour also need leave to replace (see the header).
-  if (FBackground && (FOptions & rvfoLoadBack)) {
-    FBackground->GraphicClass = FHeader.ClassName;
-    FBackground->GraphicData = data;
+  if (!(FOptions & rvfoLoadBack)) return true;
+  const TRVGraphicHandler& handler = CurrentGraphicHandler();
+  TGraphicClass cls = handler.GetGraphicClass(QString::fromLatin1(FHeader.ClassName));
+  if (!cls) {
+    // As for pictures in the text: the read fails unless told to go on without the picture.
+    Warn(rvfwUnknownPicFmt);
+    return (FOptions & rvfoIgnoreUnknownPicFmt) != 0;
+  }
+  std::unique_ptr<TGraphic> graphic = handler.CreateGraphic(cls);
+  try {
+    LoadGraphicFromString(data, *graphic);
+  } catch (const std::exception&) {
+    // Damaged picture bytes leave the background without a picture; the document loads.
+    Warn(rvfwInvalidPicture);
+    return true;
+  }
+  if (FBackground) {
+    FBackground->FreeThumbnail();
+    FBackground->Image = std::move(graphic);
   }
   return true;
 }
@@ -612,7 +629,7 @@ bool TRVFReader::ReadLines(QByteArrayView bytes) {
   return FState == rstHeader;
 }
 
-bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackground* background,
+bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
               TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo) {
   try {
     data.SetRVFWarnings(0);
@@ -631,23 +648,23 @@ bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackgro
 }  // namespace
 
 bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
-                         TRVFBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles) {
+                         TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles) {
   if (index < data.ItemCount()) return false;
   return DoInsert(data, stream, color, background, layout, allowReplaceStyles, false, 0);
 }
 
-bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackground* background,
+bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
                        TRVLayoutInfo* layout) {
   data.Clear();
   return InsertRVFFromStream(data, stream, 0, color, background, layout, true);
 }
 
 bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
-                         TRVFBackground* background) {
+                         TRVBackground* background) {
   return DoInsert(data, stream, color, background, nullptr, false, true, paraNo);
 }
 
-bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVFBackground* background,
+bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVBackground* background,
              TRVLayoutInfo* layout) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;

@@ -11,7 +11,7 @@ namespace tavrino::rv {
 
 class TCustomRVData;
 class TRVLayoutInfo;
-struct TRVFBackground;
+class TRVBackground;
 
 // Cuts an RVF stream held in memory into lines. A line is read with ReadLine, handed to its record (which
 // may change ReadMode), and then ended with EndLine, which consumes the terminator that the mode expects.
@@ -42,16 +42,16 @@ class TRVFLineReader {
 // Clears the document and reads the stream into it, replacing its styles with the stream's. True on
 // success; a malformed stream gives False with the items read so far left in the document. Repairs go
 // into the document's RVF warnings. Reading never raises.
-bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVFBackground* background,
+bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
                        TRVLayoutInfo* layout);
 // Inserts the stream's items before item index; document-level data only with allowReplaceStyles. Items
 // can be added at the end of the document only: another index gives False.
 bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
-                         TRVFBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles);
+                         TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles);
 // After the last item; the first item read gets paraNo (-1: it continues the last paragraph when it can).
 bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
-                         TRVFBackground* background);
-bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVFBackground* background,
+                         TRVBackground* background);
+bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVBackground* background,
              TRVLayoutInfo* layout);
 // A 4-byte length and that many bytes of RVF, loaded as the whole document (a table cell's or a note's).
 // Raises EDaruZadeError "Error in reading RVF subdocument" when the data is cut or does not read.

@@ -5,6 +5,8 @@
 #include "platform/errors.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvunits.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
@@ -27,17 +29,10 @@ QByteArray Fields(std::initializer_list<int> values) {
   return s;
 }
 
-void WriteInt32(QIODevice& stream, int32_t v) {
-  const uint32_t u = uint32_t(v);
-  const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-  stream.write(b, 4);
-}
-
 // A block of bytes as the last data line: sized in binary mode, hexadecimal text otherwise.
 void WriteBlockLine(QIODevice& stream, const QByteArray& bytes, bool binary) {
   if (binary) {
-    WriteInt32(stream, int32_t(bytes.size()));
-    stream.write(bytes);
+    WriteSizedBlock(stream, bytes);
   } else {
     WriteLineToStream(stream, StringToHex(bytes));
   }
@@ -53,7 +48,7 @@ class TRVFWriter {
     FTagsArePChars = data.TagsArePChars();
   }
 
-  void Write(TRVFSaveScope scope, TColor color, const TRVFBackground* background, const TRVLayoutInfo* layout,
+  void Write(TRVFSaveScope scope, TColor color, const TRVBackground* background, const TRVLayoutInfo* layout,
              bool root);
 
  private:
@@ -69,7 +64,7 @@ class TRVFWriter {
   }
   void WriteCollection(int subtype, const QByteArray& collection);
   void WriteCheckpoint(const TRVCPInfo* cp);
-  void WriteBackground(TColor color, const TRVFBackground& background);
+  void WriteBackground(TColor color, const TRVBackground& background);
   void WriteItems();
   void FlushText();
   bool CanJoin(const TCustomRVItemInfo* item) const;
@@ -98,15 +93,17 @@ void TRVFWriter::WriteCheckpoint(const TRVCPInfo* cp) {
   WriteLine(EncodeRVFString(cp->Name));
 }
 
-void TRVFWriter::WriteBackground(TColor color, const TRVFBackground& background) {
-  const bool picture = background.Style != bsNoBitmap && !background.GraphicData.isEmpty();
-  if (!picture) {
+void TRVFWriter::WriteBackground(TColor color, const TRVBackground& background) {
+  QByteArray bytes;
+  if (background.Style != bsNoBitmap && background.Image && !background.Image->Empty())
+    bytes = GraphicToString(*background.Image);
+  if (bytes.isEmpty()) {
     WriteLine(Fields({rvsBack, 0, -1, 0, 0, 0, int(background.Style), int(color)}));
     return;
   }
   WriteLine(Fields({rvsBack, 2, 0, 0, FBinary ? 2 : 0, 0, int(background.Style), int(color)}));
-  WriteLine(background.GraphicClass);
-  WriteBlockLine(FStream, background.GraphicData, FBinary);
+  WriteLine(background.Image->ClassType()->Name);
+  WriteBlockLine(FStream, bytes, FBinary);
 }
 
 int TRVFWriter::TextReadType(const TCustomRVItemInfo* item) const {
@@ -168,7 +165,7 @@ void TRVFWriter::WriteItems() {
   FlushText();
 }
 
-void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVFBackground* background,
+void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* background,
                        const TRVLayoutInfo* layout, bool root) {
   WriteLine("-8 1 3 1");
   if (root && FStyle && FStyle->Units != rvstuPixels) {
@@ -221,7 +218,7 @@ TRVFSaveScope GetRVFSaveScope(TCustomRVData& data, bool selectionOnly) {
 }
 
 bool SaveRVFToStreamEx(TCustomRVData& data, QIODevice& stream, TRVFSaveScope saveScope, TColor color,
-                       const TRVFBackground* background, const TRVLayoutInfo* layout, bool root) {
+                       const TRVBackground* background, const TRVLayoutInfo* layout, bool root) {
   if (data.ItemCount() == 0) return true;
   try {
     TRVFWriter(data, stream).Write(saveScope, color, background, layout, root);
@@ -233,12 +230,12 @@ bool SaveRVFToStreamEx(TCustomRVData& data, QIODevice& stream, TRVFSaveScope sav
 }
 
 bool SaveRVFToStream(TCustomRVData& data, QIODevice& stream, bool selectionOnly, TColor color,
-                     const TRVFBackground* background, const TRVLayoutInfo* layout, bool root) {
+                     const TRVBackground* background, const TRVLayoutInfo* layout, bool root) {
   return SaveRVFToStreamEx(data, stream, GetRVFSaveScope(data, selectionOnly), color, background, layout, root);
 }
 
 bool SaveRVF(TCustomRVData& data, const QString& fileName, bool selectionOnly, TColor color,
-             const TRVFBackground* background, const TRVLayoutInfo* layout, bool root) {
+             const TRVBackground* background, const TRVLayoutInfo* layout, bool root) {
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return SaveRVFToStream(data, file, selectionOnly, color, background, layout, root);

@@ -9,40 +9,21 @@
 namespace tavrino::rv {
 
 class TCustomRVData;
+class TRVBackground;
 class TRVLayoutInfo;
 
 enum TRVFSaveScope : uint8_t { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage };
-
-enum TBackgroundStyle : uint8_t {
-  bsNoBitmap,
-  bsStretched,
-  bsTiled,
-  bsTiledAndScrolled,
-  bsCentered,
-  bsTopLeft,
-  bsTopRight,
-  bsBottomLeft,
-  bsBottomRight,
-};
-
-// The document background as an RVF stream carries it: its style, and its picture as the class name and
-// the bytes the picture's graphic saves (empty for none).
-struct TRVFBackground {
-  TBackgroundStyle Style = bsNoBitmap;
-  QByteArray GraphicClass;
-  QByteArray GraphicData;
-};
 
 // The records of the scope. An empty document writes nothing. False when anything failed; the stream then
 // holds what was written before. Writing never raises. The base document saves its whole item range for
 // every scope (selections and pages are the formatted document's).
 bool SaveRVFToStreamEx(TCustomRVData& data, QIODevice& stream, TRVFSaveScope saveScope, TColor color,
-                       const TRVFBackground* background, const TRVLayoutInfo* layout, bool root);
+                       const TRVBackground* background, const TRVLayoutInfo* layout, bool root);
 TRVFSaveScope GetRVFSaveScope(TCustomRVData& data, bool selectionOnly);
 bool SaveRVFToStream(TCustomRVData& data, QIODevice& stream, bool selectionOnly, TColor color,
-                     const TRVFBackground* background, const TRVLayoutInfo* layout, bool root);
+                     const TRVBackground* background, const TRVLayoutInfo* layout, bool root);
 // Creates or overwrites the file.
 bool SaveRVF(TCustomRVData& data, const QString& fileName, bool selectionOnly, TColor color,
-             const TRVFBackground* background, const TRVLayoutInfo* layout, bool root);
+             const TRVBackground* background, const TRVLayoutInfo* layout, bool root);
 
 }  // namespace tavrino::rv

@@ -6,6 +6,7 @@
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvlinebreak.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvrectitem.h"
 #include "richtext/layout/rvfontcache.h"
 #include "richtext/style/rvstyle.h"
@@ -627,6 +628,16 @@ void TCustomRVFormattedData::RestoreSelBounds(int startItemNo, int startItemOffs
   Item2DrawItem(startItemNo, startItemOffs, FSelStartNo, FSelStartOffs, rvdpBetterAbove);
   Item2DrawItem(endItemNo, endItemOffs, FSelEndNo, FSelEndOffs, rvdpBetterAbove);
   if (FSelStartNo < 0 || FSelEndNo < 0) FSelStartNo = FSelEndNo = -1;
+}
+
+void TCustomRVFormattedData::UpdateBackgroundPaletteInfo(TRVBackground& background) {
+  State |= rvstChangingBkPalette;
+  background.UpdatePaletted(GetDoInPaletteMode(), GetRVPalette(), GetRVLogPalette());
+  State &= ~TRVStates(rvstChangingBkPalette);
+}
+
+void TCustomRVFormattedData::FreeBackgroundThumbnail() {
+  if (TRVBackground* background = GetBackground()) background->FreeThumbnail();
 }
 
 }  // namespace tavrino::rv

@@ -115,6 +115,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void HScrollTo(int x) = 0;
   virtual int GetVSmallStep() = 0;
   virtual TRVBackground* GetBackground() = 0;
+  // The background follows the document's palette; the picture change that causes is not reported.
+  void UpdateBackgroundPaletteInfo(TRVBackground& background);
+  bool UpdatingBackgroundPalette() const { return (State & rvstChangingBkPalette) != 0; }
+  void FreeBackgroundThumbnail() override;
   virtual TCanvas* GetCanvas() = 0;
   virtual TCanvas* GetFormatCanvasEx(TCanvas* defCanvas);
   // The size before the document's own rotation; the control's size here.

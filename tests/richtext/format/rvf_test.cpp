@@ -6,6 +6,7 @@
 #include "../document/rvtestdata.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/base/rvpictures.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvtextitem.h"
@@ -35,7 +36,7 @@ TCustomRVItemInfo* AddText(TTestRVData& d, const QByteArray& text, int styleNo, 
 
 QByteArray Utf16(const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); }
 
-QByteArray Save(TTestRVData& d, const TRVFBackground* back = nullptr, const TRVLayoutInfo* layout = nullptr,
+QByteArray Save(TTestRVData& d, const TRVBackground* back = nullptr, const TRVLayoutInfo* layout = nullptr,
                 TColor color = clWhite) {
   QBuffer b;
   b.open(QIODevice::WriteOnly);
@@ -43,7 +44,7 @@ QByteArray Save(TTestRVData& d, const TRVFBackground* back = nullptr, const TRVL
   return b.data();
 }
 
-bool Load(TTestRVData& d, const QByteArray& bytes, TRVLayoutInfo* layout = nullptr, TRVFBackground* back = nullptr) {
+bool Load(TTestRVData& d, const QByteArray& bytes, TRVLayoutInfo* layout = nullptr, TRVBackground* back = nullptr) {
   QByteArray copy = bytes;
   QBuffer b(&copy);
   b.open(QIODevice::ReadOnly);
@@ -117,7 +118,7 @@ TEST(RVFWriter, ExactBytes) {
     auto style = MakeStyle(2, 1);
     TTestRVData d(style.get());
     c.build(d, *style);
-    TRVFBackground back;
+    TRVBackground back(true);
     EXPECT_EQ(tavrino::test::ToHex(Save(d, &back)), tavrino::test::ToHex(c.expected)) << c.name;
   }
 }
@@ -664,10 +665,16 @@ TEST(RVFReader, BackgroundPictureInBothModes) {
   style->TextStyles().Items(0)->Unicode = false;
   TTestRVData s(style.get());
   AddText(s, "x", 0, 0);
-  TRVFBackground saved;
+  TRVBackground saved(false);
   saved.Style = bsTiled;
-  saved.GraphicClass = "TBitmap";
-  saved.GraphicData = QByteArray("BM\x00\x01\r\n\x29\x20", 8);
+  // Pixels whose bytes hold CR LF and the bytes of U+2029, which must not end a line in either mode.
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(qRgb(0x20, 0x0A, 0x0D));
+  image.setPixel(1, 1, qRgb(0x20, 0x29, 0x20));
+  auto bitmap = std::make_unique<TBitmap>(image);
+  const QByteArray pictureBytes = bitmap->SaveToBytes();
+  ASSERT_TRUE(pictureBytes.contains("\r\n"));
+  saved.Image = std::move(bitmap);
   for (bool binary : {false, true}) {
     s.RVFOptions = rvfoSaveBack | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
     const QByteArray bytes = Save(s, &saved, nullptr, clYellow);
@@ -676,7 +683,7 @@ TEST(RVFReader, BackgroundPictureInBothModes) {
 
     TTestRVData d(style.get());
     d.RVFOptions = rvfoLoadBack;
-    TRVFBackground read;
+    TRVBackground read(true);
     QByteArray copy = bytes;
     QBuffer b(&copy);
     b.open(QIODevice::ReadOnly);
@@ -684,19 +691,64 @@ TEST(RVFReader, BackgroundPictureInBothModes) {
     ASSERT_TRUE(LoadRVFFromStream(d, b, color, &read, nullptr)) << binary;
     EXPECT_EQ(color, clYellow);
     EXPECT_EQ(read.Style, bsTiled);
-    EXPECT_EQ(read.GraphicClass, "TBitmap");
-    EXPECT_EQ(read.GraphicData, saved.GraphicData);
+    ASSERT_NE(read.Image, nullptr);
+    EXPECT_EQ(read.Image->ClassName(), QStringLiteral("TBitmap"));
+    EXPECT_EQ(read.Image->SaveToBytes(), pictureBytes);
+    EXPECT_EQ(d.ItemCount(), 1);
 
     // Appending takes the picture, but the style and colour stay the document's.
-    TRVFBackground appended;
+    TRVBackground appended(false);
     appended.Style = bsCentered;
     b.seek(0);
     color = clNone;
     ASSERT_TRUE(AppendRVFFromStream(d, b, 0, color, &appended)) << binary;
     EXPECT_EQ(color, clNone);
     EXPECT_EQ(appended.Style, bsCentered);
-    EXPECT_EQ(appended.GraphicClass, "TBitmap");
-    EXPECT_EQ(appended.GraphicData, saved.GraphicData);
+    ASSERT_NE(appended.Image, nullptr);
+    EXPECT_EQ(appended.Image->SaveToBytes(), pictureBytes);
+  }
+  // A background without a picture, or with an empty one, writes no data lines.
+  s.RVFOptions = rvfoSaveBack;
+  TRVBackground empty(true);
+  empty.Style = bsStretched;
+  EXPECT_TRUE(Save(s, &empty, nullptr, clRed).contains("-7 0 -1 0 0 0 1 255\r\n"));
+}
+
+TEST(RVFReader, BadBackgroundPicturesLeaveTheDocument) {
+  auto style = MakeStyle(1, 1);
+  style->TextStyles().Items(0)->Unicode = false;
+  TTestRVData s(style.get());
+  AddText(s, "x", 0, 0);
+  TRVBackground saved(false);
+  saved.Style = bsCentered;
+  saved.Image = std::make_unique<TBitmap>(QImage(2, 2, QImage::Format_RGB32));
+  s.RVFOptions = rvfoSaveBack;
+  const QByteArray bytes = Save(s, &saved);
+  struct Case {
+    const char* name;
+    QByteArray from, to;
+    TRVFOptions options;
+    bool ok;
+    TRVFWarnings warnings;
+  } cases[] = {
+      {"damaged bytes", "424D", "0000", rvfoLoadBack, true, rvfwInvalidPicture},
+      {"unknown class", "TBitmap", "TSomething", rvfoLoadBack, false, rvfwUnknownPicFmt},
+      {"unknown class, ignored", "TBitmap", "TSomething", rvfoLoadBack | rvfoIgnoreUnknownPicFmt, true,
+       rvfwUnknownPicFmt},
+      {"not hexadecimal", "424D", "XX4D", rvfoLoadBack, false, 0},
+      {"not asked for", "TBitmap", "TSomething", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray changed = bytes;
+    changed.replace(c.from, c.to);
+    TTestRVData d(style.get());
+    d.RVFOptions = c.options;
+    TRVBackground read(false);
+    EXPECT_EQ(Load(d, changed, nullptr, &read), c.ok);
+    EXPECT_EQ(d.RVFWarnings, c.warnings);
+    EXPECT_EQ(read.Image, nullptr);
+    if (c.ok) EXPECT_EQ(d.ItemCount(), 1);
   }
 }
 
