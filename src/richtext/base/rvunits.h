@@ -24,6 +24,8 @@ struct TRVScreenAndDevice {
 inline int PixelsPerInchOverride = 0;
 // Asked first whether a text is a URL.
 inline std::function<bool(const QString&)> URLDetectionHook;
+// The sound of a refused edit; the application sets it (this library draws no widgets).
+inline std::function<void()> RVBeepHook;
 // Bitmaps reach printers smoothed (halftone) instead of pixel for pixel.
 inline bool PrintBitmapsHalftone = false;
 

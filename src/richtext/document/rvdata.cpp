@@ -42,6 +42,8 @@ TRVRawByteString ExpandTabsRawUnicode(const TRVRawByteString& s, int spaces) {
 TCustomRVData::TCustomRVData() : FOwnItems(std::make_unique<TRVItemList>()), FItems(FOwnItems.get()) {}
 
 TCustomRVData::~TCustomRVData() {
+  // Back to its own list, whose items are this document's to free.
+  FItems = FOwnItems.get();
   // Derived documents are gone by now: only this class's own clean-up can run.
   TCustomRVData::Clear();
 }
@@ -284,7 +286,8 @@ void TCustomRVData::Clear() {
   State &= ~(rvstFirstParaAborted | rvstLastParaAborted);
   FFirstParaListNo = -1;
   FFirstParaLevel = -1;
-  if (!ShareItems()) {
+  // Items of another document's list (shared or assigned) are that document's to free.
+  if (!ShareItems() && FItems == FOwnItems.get()) {
     for (int i = 0; i < ItemCount(); ++i) FreeItem(i, true);
     FItems->Clear();
   }

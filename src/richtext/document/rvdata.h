@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "richtext/base/rvtypes.h"
@@ -20,6 +21,8 @@ class TRVStyle;
 class TRVThumbnailCache;
 struct TLogPalette;
 class IRVScaleDaruZadeInterface;
+class TRVDocParameters;
+class TRVRTFReaderProperties;
 enum TRVBreakStyle : uint8_t;
 enum TRVVAlign : uint8_t;
 
@@ -50,6 +53,17 @@ class TCustomRVData {
   virtual TCustomRVData* GetAbsoluteRootData() { return this; }
   virtual TCustomRVData* GetRVData() { return this; }
   virtual TCustomRVData* GetSourceRVData() { return this; }
+  // The item of the parent that holds this document (-1 in the base) and where inside it.
+  virtual void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location);
+  virtual TCustomRVData* Edit() { return this; }
+  virtual TCustomRVData* GetChosenRVData() { return nullptr; }
+  virtual TCustomRVItemInfo* GetChosenItem() { return nullptr; }
+  virtual TColor GetColor() { return clNone; }
+  virtual bool KeepTogether() { return false; }
+  virtual bool SupportsPageBreaks() { return true; }
+  virtual QString GetNoteText();
+  virtual TRVDocParameters* GetDocParameters(bool allowCreate);
+  virtual TRVRTFReaderProperties* GetRTFReadProperties();
 
   // Settings of the control, asked of the root; a document that is its own root has none.
   virtual bool GetWordWrap();
@@ -116,6 +130,53 @@ class TCustomRVData {
   // What happens to an item's control; items without a control have nothing to tell.
   virtual void ControlAction(TCustomRVData*, TRVControlAction, int, TCustomRVItemInfo*) {}
   virtual void ControlAction2(TCustomRVData*, TRVControlAction, int, QObject*&) {}
+  // The page-layout extension is told about notes read and whole-document saves; none is attached here.
+  void AfterReadNote(TCustomRVData* rvData, int itemNo);
+  void DoBeforeSaving();
+
+  // Items of several documents.
+  // Pictures follow the document's palette; displays here have none, so items keep what they have.
+  void UpdateItemsPaletteInfo();
+  // Only a document that shares items (a printable one) takes Source's list; it never frees it.
+  void ShareItemsFrom(TCustomRVData& source);
+  // Uses Source's item list as it is; Source stays the owner that frees its items.
+  void AssignItemsFrom(TCustomRVData& source);
+  // Appends copies of Source's items; invalid copies are dropped. Raises EDaruZadeError "Can't assign
+  // DaruZade to DaruZade - tags types mismatch" before anything changes when the tag kinds differ.
+  void AppendFrom(TCustomRVData& source);
+  // Moves every item of Victim here (same error as AppendFrom); Victim is left empty.
+  void DrainFrom(TCustomRVData* victim);
+  // Tells every item that this document is being inserted into rvData.
+  void Inserting(TCustomRVData* rvData, bool safe);
+  void Beep();
+  // Walks the items in order, each before the items of its sub-documents, until proc clears continueEnum.
+  using TRVEnumItemsProc =
+      std::function<void(TCustomRVData* rvData, int itemNo, int& userData1, const QString& userData2,
+                         bool& continueEnum)>;
+  bool EnumItems(const TRVEnumItemsProc& proc, int& userData1, const QString& userData2);
+  // Negative, 0 or positive as (this, itemNo) lies before, at or after (other, otherItemNo) in the tree.
+  // Raises "Error when comparing positions in the document" for positions of two trees.
+  int ComparePositions(int itemNo, TCustomRVData* otherRVData, int otherItemNo);
+
+  // Joining adjacent text items.
+  bool CanMergeAdjacentItems(int itemNo, TCustomRVItemInfo* item, TCustomRVItemInfo* nextItem, bool acrossParagraph,
+                             bool allowNonText) const;
+  void MergeAdjacentItems(int itemNo, TCustomRVItemInfo* item, TCustomRVItemInfo* nextItem);
+  void MergeAdjacentItemsInRange(int first, int last);
+  void MassSimpleConcateAll() { MergeAdjacentItemsInRange(0, ItemCount() - 1); }
+  void MassSimpleConcateInItem(int itemNo);
+
+  // Pictures written as files for export. The location the exported document refers to; the viewer may
+  // supply it (SaveImage2), else SavePicture writes the file.
+  QString SavePicture(TRVSaveFormat documentSaveFormat, const QString& imgSavePrefix, const QString& path,
+                      int& imgSaveNo, bool overrideFiles, TColor currentFileColor, const TGraphic& gr);
+  virtual QString DoSavePicture(TRVSaveFormat documentSaveFormat, TCustomRVData* rvData, int itemNo,
+                                const QString& imgSavePrefix, const QString& path, int& imgSaveNo,
+                                bool overrideFiles, TColor currentFileColor, const TGraphic& gr);
+  // The next numbered file name that does not exist (or may be overwritten): prefix and number and ext,
+  // under path unless the prefix is a full path.
+  virtual QString GetNextFileName(const QString& imagesPrefix, const QString& path, const QString& ext,
+                                  int& imgSaveNo, bool overrideFiles);
 
   virtual bool ShareItems() const { return false; }
   virtual void DestroyItemObject(TCustomRVItemInfo* item, bool clearing);
@@ -193,6 +254,23 @@ class TCustomRVData {
   int GetItemPara(int itemNo) const { return GetItem(itemNo)->ParaNo; }
   int GetItemStyle(int itemNo) const { return GetActualStyle(GetItem(itemNo)); }
 
+  // Clamps to 0 .. ItemCount - 1 (0 for an empty document).
+  void AdjustInItemsRange(int& itemNo) const;
+  // The nearest paragraph start (line start) at or before itemNo, or 0.
+  int GetFirstParaItem(int itemNo) const;
+  int GetFirstParaSectionItem(int itemNo) const;
+  // From the paragraph (line) start at or before itemNo1 to the item before the next one after itemNo2.
+  void ExpandToPara(int itemNo1, int itemNo2, int& firstItemNo, int& lastItemNo) const;
+  void ExpandToParaSection(int itemNo1, int itemNo2, int& firstItemNo, int& lastItemNo) const;
+  // A text item of a hidden style, another item marked hidden, or a list marker before nothing visible.
+  bool IsHiddenItem(int itemNo) const;
+  // Whether the last item of the paragraph that begins at or after firstItemNo is hidden.
+  bool IsHiddenParaEnd(int firstItemNo) const;
+  // 1-based positions in the item's text; Unicode items step over whole characters (surrogate pairs,
+  // combining sequences).
+  int NextCharPosInItem(const TRVRawByteString& s, int itemNo, int pos) const;
+  int PrevCharPosInItem(const TRVRawByteString& s, int itemNo, int pos) const;
+
   // Paragraph structure: an item starts a line unless it continues the previous one, and a paragraph
   // unless it continues it or is an explicit line break.
   bool IsFromNewLine(int itemNo) const { return !(GetItem(itemNo)->ItemOptions & rvioSameAsPrev); }
@@ -248,5 +326,15 @@ class TCustomRVData {
   std::unique_ptr<TRVItemList> FOwnItems;
   TRVItemList* FItems;
 };
+
+// Text conversions shared by the export writers.
+[[noreturn]] void RaiseUnicodeError();
+// UTF-8 with rvsoUTF8, else 8-bit text in the style sheet's default code page.
+QByteArray UnicodeToHTMLText(const QString& s, TRVSaveOptions saveOptions, const TRVStyle* rvStyle);
+QByteArray UnicodeToHTMLTextCP(const QString& s, TRVSaveOptions saveOptions, TRVCodePage codePage);
+QByteArray UnicodeToUTF8OrAnsi(const QString& s, bool utf8, TRVCodePage codePage);
+// "page.htm#top" -> "page.htm" and "top": the first "#" after a part holding a "." splits; a target
+// starting with "#" is all anchor.
+void SplitURLAnchor(QString& target, QString& anchor);
 
 }  // namespace tavrino::rv

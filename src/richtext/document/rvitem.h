@@ -146,6 +146,9 @@ class TRVPaintItemPart {
   virtual ~TRVPaintItemPart() = default;
 };
 
+// Which sub-document of an item GetSubRVData answers.
+enum TRVSubRVDataPos : uint8_t { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
+
 // A position inside an item's sub-documents.
 class TRVStoreSubRVData {
  public:
