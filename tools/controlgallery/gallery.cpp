@@ -192,6 +192,7 @@ Gallery* CreateGallery() {
   AddTabsAndTrees(*g);
   AddToolbars(*g);
   AddButtons(*g);
+  AddStatusAndSliders(*g);
   return g;
 }
 

@@ -46,6 +46,7 @@ void AddPanels(Gallery& g);
 void AddTabsAndTrees(Gallery& g);
 void AddToolbars(Gallery& g);
 void AddButtons(Gallery& g);
+void AddStatusAndSliders(Gallery& g);
 
 // The gallery with everything built so far.
 Gallery* CreateGallery();

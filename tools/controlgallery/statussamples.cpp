@@ -1,0 +1,133 @@
+// Gallery sections of the bit buttons, labels, status bars, track bars and size panels.
+#include "controls/bitbtn.h"
+#include "controls/label.h"
+#include "controls/sizepanel.h"
+#include "controls/statusbar.h"
+#include "controls/statuspane.h"
+#include "controls/trackbar.h"
+#include "gallery.h"
+
+namespace tavrino::gallery {
+
+using namespace tavrino::rz;
+
+namespace {
+
+template <class T>
+T* Fixed(T* control) {
+  control->setFixedSize(control->size());  // placed as a form places it, not stretched by the layout
+  return control;
+}
+
+}  // namespace
+
+void AddStatusAndSliders(Gallery& g) {
+  g.AddSection(QStringLiteral("Bit buttons: stock kinds, layouts, disabled"));
+  for (TBitBtnKind kind : {bkOK, bkCancel, bkYes, bkNo, bkHelp, bkRetry}) {
+    auto* b = new TRzBitBtn;
+    b->SetKind(kind);
+    g.AddSample(KindCaption(kind).remove(QLatin1Char('&')), Fixed(b));
+  }
+  for (TButtonLayout layout : {blGlyphTop, blGlyphRight}) {
+    auto* b = new TRzBitBtn;
+    b->resize(75, 45);
+    b->SetKind(bkAll);
+    b->SetLayout(layout);
+    g.AddSample(layout == blGlyphTop ? QStringLiteral("glyph top") : QStringLiteral("glyph right"), Fixed(b));
+  }
+  auto* off = new TRzBitBtn;
+  off->SetKind(bkAbort);
+  off->setEnabled(false);
+  g.AddSample(QStringLiteral("disabled"), Fixed(off));
+
+  g.AddSection(QStringLiteral("Labels: raised, recessed, shadow, turned, framed, curved, disabled"));
+  const struct {
+    const char* Caption;
+    void (*SetUp)(TRzLabel&);
+  } labels[] = {
+      {"Raised", [](TRzLabel& l) { l.SetTextStyle(tsRaised); }},
+      {"Recessed", [](TRzLabel& l) { l.SetTextStyle(tsRecessed); }},
+      {"Shadow", [](TRzLabel& l) { l.SetTextStyle(tsShadow); }},
+      {"Turned 30", [](TRzLabel& l) { l.SetAngle(30); }},
+      {"Framed",
+       [](TRzLabel& l) {
+         l.SetTextMargin(2);
+         l.SetBorderOuter(fsFlat);
+         l.SetBorderInner(fsLowered);
+         l.SetBorderWidth(2);
+       }},
+      {"Along an arc",
+       [](TRzLabel& l) {
+         l.SetAutoSize(false);
+         l.resize(80, 80);
+         l.SetRotation(roCurve);
+         l.SetAngle(300);
+       }},
+      {"Disabled", [](TRzLabel& l) { l.setEnabled(false); }},
+  };
+  for (const auto& look : labels) {
+    auto* l = new TRzLabel;
+    l->SetCaption(QString::fromLatin1(look.Caption));
+    look.SetUp(*l);
+    g.AddSample(QString(), Fixed(l));
+  }
+
+  g.AddSection(QStringLiteral("Status bars: classic with panes, gradient, simple"));
+  for (int style = 0; style < 3; ++style) {
+    auto* host = new QWidget;
+    host->resize(300, 19);
+    auto* bar = new TRzStatusBar(host);
+    bar->setGeometry(0, 0, 300, 19);
+    if (style == 1) {
+      bar->SetVisualStyle(vsGradient);
+      bar->SetGradientColorStyle(gcsCustom);
+      bar->SetGradientColorStart(clBtnFace);
+      bar->SetGradientColorStop(clWhite);
+    }
+    for (const char* caption : {"Connected", "COM3", "V2.1"}) {
+      auto* pane = new TRzStatusPane(bar);
+      SetChildAlign(pane, alLeft);
+      pane->SetAutoSize(true);
+      pane->SetCaption(QString::fromLatin1(caption));
+    }
+    if (style == 2) {
+      bar->SetSimpleCaption(QStringLiteral("Ready"));
+      bar->SetSimpleStatus(true);
+    }
+    g.AddSample(style == 0 ? QStringLiteral("classic") : style == 1 ? QStringLiteral("gradient") : QStringLiteral("simple"),
+                Fixed(host));
+  }
+
+  g.AddSection(QStringLiteral("Track bars: pointer, box, mixer, flat, XP styles, disabled, upright"));
+  const TThumbStyle styles[] = {tsPointer, tsBox, tsMixer, tsFlat, tsXPPointer, tsXPBox};
+  for (int i = 0; i < 6; ++i) {
+    auto* t = new TRzTrackBar;
+    t->resize(150, 35);
+    t->SetThumbStyle(styles[i]);
+    t->SetPosition(3 + i);
+    g.AddSample(QString(), Fixed(t));
+  }
+  auto* disabled = new TRzTrackBar;
+  disabled->resize(150, 35);
+  disabled->SetPosition(4);
+  disabled->setEnabled(false);
+  g.AddSample(QStringLiteral("disabled"), Fixed(disabled));
+  auto* upright = new TRzTrackBar;
+  upright->resize(35, 100);
+  upright->SetPosition(7);
+  g.AddSample(QStringLiteral("upright"), Fixed(upright));
+
+  g.AddSection(QStringLiteral("Size panels: standard, groove, bump with hot spot, group bar"));
+  const TSplitterStyle bars[] = {ssStandard, ssGroove, ssBump, ssGroupBar};
+  for (int i = 0; i < 4; ++i) {
+    auto* host = new QWidget;
+    host->resize(120, 70);
+    auto* p = new TRzSizePanel(host);
+    p->setGeometry(0, 0, 90, 70);
+    p->SetSizeBarStyle(bars[i]);
+    p->SetHotSpotVisible(i == 2);
+    g.AddSample(QString(), Fixed(host));
+  }
+}
+
+}  // namespace tavrino::gallery
