@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStatusTipEvent>
 #include <QTest>
 
 #include "controls/controlfont.h"
@@ -160,6 +161,19 @@ TEST_F(StatusBarTest, SimpleStatusHidesEveryPane) {
   Bar->SetSimpleStatus(false);
   EXPECT_TRUE(Panes[0]->isVisible());
   EXPECT_TRUE(Panes[1]->isVisible());
+}
+
+TEST_F(StatusBarTest, AutoHintShowsStatusTips) {
+  auto* button = new QWidget(&Window);
+  Show();
+  QStatusTipEvent before(QStringLiteral("Sends the programs"));
+  QApplication::sendEvent(button, &before);
+  EXPECT_EQ(Panes[0]->Caption(), QStringLiteral("Pane 0"));  // not without AutoHint
+  Panes[0]->SetAutoHint(true);
+  QStatusTipEvent tip(QStringLiteral("Sends the programs"));
+  QApplication::sendEvent(button, &tip);
+  EXPECT_EQ(Panes[0]->Caption(), QStringLiteral("Sends the programs"));
+  EXPECT_EQ(Panes[1]->Caption(), QStringLiteral("Pane 1"));
 }
 
 TEST_F(StatusBarTest, LooksSavedForReview) {

@@ -84,8 +84,11 @@ void AddStatusAndSliders(Gallery& g) {
       bar->SetGradientColorStart(clBtnFace);
       bar->SetGradientColorStop(clWhite);
     }
+    int left = 0;
     for (const char* caption : {"Connected", "COM3", "V2.1"}) {
       auto* pane = new TRzStatusPane(bar);
+      pane->move(left, 0);  // the panes line up in the order of their places
+      left += 100;
       SetChildAlign(pane, alLeft);
       pane->SetAutoSize(true);
       pane->SetCaption(QString::fromLatin1(caption));
@@ -126,6 +129,7 @@ void AddStatusAndSliders(Gallery& g) {
     p->setGeometry(0, 0, 90, 70);
     p->SetSizeBarStyle(bars[i]);
     p->SetHotSpotVisible(i == 2);
+    p->SetColor(0x00F0E8E0);
     g.AddSample(QString(), Fixed(host));
   }
 }
