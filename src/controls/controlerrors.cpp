@@ -24,6 +24,7 @@ QString ControlMessage(TControlMessage message) {
     case TControlMessage::ListIndexOutOfBounds: return QStringLiteral("List index out of bounds (%1)");
     case TControlMessage::MaskEditError:
       return QStringLiteral("Invalid input value.  Use escape key to abandon changes");
+    case TControlMessage::NoParent: return QStringLiteral("No parent specified");
   }
   return {};
 }

@@ -20,6 +20,7 @@ enum class TControlMessage {
   PageVisible,
   ListIndexOutOfBounds,  // "List index out of bounds (%1)"
   MaskEditError,        // an edit's text that its mask rejects
+  NoParent,             // "No parent specified": a size panel's limits without a parent
 };
 QString ControlMessage(TControlMessage message);
 QString ControlMessage(TControlMessage message, const QString& arg);

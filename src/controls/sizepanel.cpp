@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cmath>
-#include <stdexcept>
 
 #include "controls/borders.h"
 #include "controls/colormath.h"
+#include "controls/controlerrors.h"
 #include "platform/canvas.h"
 
 namespace tavrino::rz {
@@ -184,7 +184,7 @@ void TRzCustomSizePanel::changeEvent(QEvent* event) {
 
 TRect TRzCustomSizePanel::GetParentAvailableRect() const {
   const QWidget* parent = parentWidget();
-  if (!parent) throw std::runtime_error("No parent specified");
+  if (!parent) throw EControlError(TControlMessage::NoParent);
   TRect a{0, 0, parent->width(), parent->height()};
   if (const auto* panel = qobject_cast<const TRzCustomPanel*>(parent)) a = panel->GetClientRect();
   for (const QObject* child : parent->children()) {

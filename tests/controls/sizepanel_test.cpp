@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "controls/controlerrors.h"
 #include "controls/sizepanel.h"
 #include "controlwindow.h"
 #include "widgetimage.h"
@@ -133,7 +134,12 @@ TEST(SizePanel, MarginsBeforeParenting) {
   auto* panel = new TRzSizePanel;
   EXPECT_NO_THROW(panel->SetMarginMin(50));
   EXPECT_NO_THROW(panel->SetMarginMax(100));
-  EXPECT_THROW(panel->GetParentAvailableRect(), std::exception);
+  try {
+    panel->GetParentAvailableRect();
+    ADD_FAILURE() << "no error without a parent";
+  } catch (const EControlError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("No parent specified"));
+  }
   panel->setParent(&window);
   panel->setGeometry(0, 0, 179, 300);
   panel->SetSizeBarWidth(5);
