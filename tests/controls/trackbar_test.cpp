@@ -58,6 +58,36 @@ TEST_F(TrackBarTest, ThumbTravelsAlongTheTrack) {
   EXPECT_EQ(Bar->ThumbRect().top(), 4);
 }
 
+// Each style's pictures have their sizes, and the key colours give way to system and tint colours.
+TEST_F(TrackBarTest, ThumbPicturesBySizeAndColour) {
+  const struct {
+    TThumbStyle Style;
+    QSize Horizontal;
+  } cases[] = {{tsPointer, {11, 21}}, {tsMixer, {21, 16}}, {tsBox, {11, 21}},
+               {tsFlat, {10, 20}},    {tsXPPointer, {11, 21}}, {tsXPBox, {11, 21}}};
+  auto contains = [](const QImage& image, TColor color) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (FromQRgb(image.pixel(x, y)) == color) return true;
+    return false;
+  };
+  Bar->SetHotTrackColor(0x00123456);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Style));
+    Bar->SetOrientation(orHorizontal);
+    Bar->SetThumbStyle(c.Style);
+    for (const QImage* image : {&Bar->ThumbImage(), &Bar->HotThumbImage(), &Bar->DisabledThumbImage(), &Bar->MaskImage()})
+      EXPECT_EQ(image->size(), c.Horizontal);
+    EXPECT_EQ(Bar->ThumbWidth(), c.Horizontal.width());
+    Bar->SetOrientation(orVertical);
+    EXPECT_EQ(Bar->ThumbImage().size(), c.Horizontal.transposed());
+    EXPECT_EQ(Bar->ThumbWidth(), c.Horizontal.width());  // along the track either way
+    if (c.Style == tsXPPointer || c.Style == tsXPBox) continue;
+    for (TColor key : {clSilver, clOlive, clYellow, clRed, clFuchsia}) EXPECT_FALSE(contains(Bar->ThumbImage(), key));
+    EXPECT_TRUE(contains(Bar->HotThumbImage(), 0x00123456));
+  }
+}
+
 TEST_F(TrackBarTest, KeysMoveThePosition) {
   Show();
   Bar->setFocus();
