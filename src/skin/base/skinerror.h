@@ -24,6 +24,8 @@ inline QString SkinErrorListIndex(int Index) { return QStringLiteral("List index
 inline QString SkinErrorStreamRead() { return QStringLiteral("Stream read error"); }
 inline QString SkinErrorStreamWrite() { return QStringLiteral("Stream write error"); }
 inline QString SkinErrorStoredSkinDamaged() { return QStringLiteral("The stored skin is damaged"); }
+inline QString SkinErrorDibHandle() { return QStringLiteral("Can't allocate the DIB handle"); }
+inline QString SkinErrorInvalidPcx() { return QStringLiteral("PCX image is not valid"); }
 
 // Compressed streams.
 inline QString ZlibErrorCompression() { return QStringLiteral("error"); }
