@@ -147,9 +147,17 @@ void TGIFExtensionList::LoadFromStream(QIODevice& Stream, TPersistent* Parent) {
       break;
     }
     const TGIFExtensionClass* cls = TGIFExtension::FindExtensionClass(Stream);
-    if (!cls || !cls->Create) RaiseGIFError(sUnknownExtension);
     Stream.seek(Stream.pos() - 1);
-    std::unique_ptr<TGIFExtension> extension = cls->Create(frame);
+    std::unique_ptr<TGIFExtension> extension;
+    if (cls && cls->Create) {
+      extension = cls->Create(frame);
+    } else {
+      // Readers must pass over blocks they do not know; the file stays readable and keeps the block.
+      char label[2] = {};
+      Stream.peek(label, 2);
+      Warning(gsWarning, QString::fromLatin1(sUnknownExtension));
+      extension = std::make_unique<TGIFUnknownExtension>(frame, static_cast<uint8_t>(label[1]));
+    }
     extension->LoadFromStream(Stream);
     Add(std::move(extension));
     if (!TryReadStreamByte(Stream, b)) return;
@@ -342,23 +350,41 @@ const TGIFExtensionClass* TGIFApplicationExtension::FindSubExtension(const TGIFE
 
 TGIFBlock::TGIFBlock(int ASize) : FData(static_cast<size_t>(std::clamp(ASize, 0, 255)), 0) {}
 
-void TGIFUnknownAppExtension::WriteSubBlocks(QIODevice& Stream) {
-  for (const TGIFBlock& block : FBlocks) {
+namespace {
+
+void WriteBlocks(QIODevice& Stream, const std::vector<TGIFBlock>& Blocks) {
+  for (const TGIFBlock& block : Blocks) {
     WriteStreamByte(Stream, static_cast<uint8_t>(block.Size()));
     WriteCheck(Stream, block.Data(), block.Size());
   }
   WriteStreamByte(Stream, 0);
 }
 
-void TGIFUnknownAppExtension::ReadSubBlocks(QIODevice& Stream) {
-  FBlocks.clear();
+void ReadBlocks(QIODevice& Stream, std::vector<TGIFBlock>& Blocks) {
+  Blocks.clear();
   // The end of the stream ends the list; a cut block still raises.
   uint8_t size;
   while (TryReadStreamByte(Stream, size) && size != 0) {
     TGIFBlock block(size);
     ReadCheck(Stream, block.Data(), size);
-    FBlocks.push_back(std::move(block));
+    Blocks.push_back(std::move(block));
   }
+}
+
+}  // namespace
+
+void TGIFUnknownAppExtension::WriteSubBlocks(QIODevice& Stream) { WriteBlocks(Stream, FBlocks); }
+
+void TGIFUnknownAppExtension::ReadSubBlocks(QIODevice& Stream) { ReadBlocks(Stream, FBlocks); }
+
+void TGIFUnknownExtension::SaveToStream(QIODevice& Stream) {
+  TGIFExtension::SaveToStream(Stream);
+  WriteBlocks(Stream, FBlocks);
+}
+
+void TGIFUnknownExtension::LoadFromStream(QIODevice& Stream) {
+  TGIFExtension::LoadFromStream(Stream);
+  ReadBlocks(Stream, FBlocks);
 }
 
 TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* ASubImage) : TGIFApplicationExtension(ASubImage) {

@@ -53,7 +53,8 @@ class TGIFExtensionList : public TGIFList {
   void LoadFromStream(QIODevice& Stream, TPersistent* Parent) override;
 };
 
-enum TDisposalMethod { dmNone, dmNoDisposal, dmBackground, dmPrevious };
+// Values 4 to 7 of the 3-bit field come from files too and are kept as they are; they act like dmNone.
+enum TDisposalMethod : uint8_t { dmNone, dmNoDisposal, dmBackground, dmPrevious };
 
 struct TGIFGCERec {
   uint8_t BlockSize = 4;
@@ -202,6 +203,20 @@ class TGIFUnknownAppExtension : public TGIFApplicationExtension {
   void ReadSubBlocks(QIODevice& Stream) override;
 
  private:
+  std::vector<TGIFBlock> FBlocks;
+};
+
+// A block under a label nobody registered for: readers pass over it, so it is kept and written back unchanged.
+class TGIFUnknownExtension : public TGIFExtension {
+ public:
+  TGIFUnknownExtension(TGIFSubImage* ASubImage, uint8_t ALabel) : TGIFExtension(ASubImage), FLabel(ALabel) {}
+  uint8_t GetExtensionType() const override { return FLabel; }
+  void SaveToStream(QIODevice& Stream) override;
+  void LoadFromStream(QIODevice& Stream) override;
+  std::vector<TGIFBlock>& Blocks() { return FBlocks; }
+
+ private:
+  uint8_t FLabel;
   std::vector<TGIFBlock> FBlocks;
 };
 

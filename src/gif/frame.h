@@ -107,6 +107,16 @@ class TGIFSubImage : public TGIFItem {
   void Draw(QPainter& ACanvas, const QRect& ARect, bool DoTransparent, bool DoTile);
   void StretchDraw(QPainter& ACanvas, const QRect& ARect, bool DoTransparent, bool DoTile);
 
+  // Shrinks the frame to the smallest rectangle holding a pixel that is not transparent; a frame without
+  // one is cleared. Frames that are empty or not transparent stay as they are.
+  void Crop();
+  // Makes the pixels that show the colour Previous shows at the same place transparent, so that they are not
+  // drawn again. Changes nothing after a frame whose disposal clears or restores its area.
+  void Merge(TGIFSubImage* Previous);
+  // The part of the frame (in frame coordinates) holding a pixel that is not its transparent index; empty when
+  // every pixel is transparent, the whole frame when it is not transparent.
+  QRect OpaqueRect() const;
+
   void Assign(TGIFSubImage* Source);
   // A bitmap of any format; an alpha channel becomes the frame's transparency.
   void Assign(const QImage& Source);
@@ -130,6 +140,8 @@ class TGIFSubImage : public TGIFItem {
   void Import24Bit(TDIBReader& DIB);
   void ImportMaskBitmap(QImage Mask);
   void ConvertProgress(int Row);
+  bool CanAddColor();
+  uint8_t AllocateTransparentIndex();
   void RenderProgress(int Row);
 
  private:

@@ -39,6 +39,20 @@ class TGIFDrawOptions {
  private:
   uint32_t FBits = 0;
 };
+enum TGIFOptimizeOption { ooCrop, ooMerge, ooCleanup, ooColorMap, ooReduceColors };
+
+class TGIFOptimizeOptions {
+ public:
+  constexpr TGIFOptimizeOptions() = default;
+  constexpr TGIFOptimizeOptions(std::initializer_list<TGIFOptimizeOption> Options) {
+    for (TGIFOptimizeOption o : Options) FBits |= 1u << o;
+  }
+  constexpr bool Contains(TGIFOptimizeOption Option) const { return (FBits >> Option) & 1u; }
+
+ private:
+  uint32_t FBits = 0;
+};
+
 enum TProgressStage { psStarting, psRunning, psEnding };
 
 using TProgressEvent =
@@ -94,6 +108,16 @@ class TGIFImage : public TPersistent {
   const QImage& Bitmap();
   // The palette the image shows with: the cached bitmap's, the global colour map's or frame 0's.
   HPALETTE GetPalette();
+
+  // Shrinks the image in place: maps sorted by use, transparency and disposals that change nothing dropped,
+  // pixels repeating the previous frame made transparent, transparent borders cut off, empty frames and
+  // blocks nobody needs removed. No colour reduction is done; the reduction settings are only checked.
+  void Optimize(TGIFOptimizeOptions Options, TColorReduction ColorReduction, TDitherMode DitherMode,
+                int ReductionBits);
+  // Drops every rendering and palette; a single frame's own map becomes the global map.
+  void Pack();
+  // One global map of the colours in use for every frame.
+  void OptimizeColorMap();
 
   TGIFImageList& Images() { return *FImages; }
   const TGIFImageList& Images() const { return *FImages; }

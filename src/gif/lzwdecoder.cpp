@@ -127,10 +127,18 @@ class TLZWDecoder {
 
   // Past the terminator lies the next block of the file, which no later code may pull in.
   int EndOfData() {
-    if (!ZeroDataBlock) SkipRest();
-    ZeroDataBlock = GetDone = true;
+    Finish();
     return -2;
   }
+
+ public:
+  // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the terminator.
+  void Finish() {
+    if (!ZeroDataBlock) SkipRest();
+    ZeroDataBlock = GetDone = true;
+  }
+
+ private:
 
   // Decodes one code. Its string goes straight into out when it fits in room, else onto the stack, from
   // which the first pixel is taken. Answers the pixels written, or negative at the end of data.
@@ -266,13 +274,10 @@ void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, 
       }
     }
   } catch (...) {
-    try {
-      decoder->NextIndex();
-    } catch (...) {
-    }
+    decoder->Finish();
     throw;
   }
-  decoder->NextIndex();
+  decoder->Finish();
 }
 
 void DecompressFrame(TGIFSubImage& Frame, QIODevice& Stream) {

@@ -164,7 +164,7 @@ TEST(Extensions, DamagedBlocks) {
       {"unknown block without terminator", "21 FF 0B 41 42 43 44 45 46 47 48 31 32 33 02 01 02", "", {}},
       {"application block size 9", "21 FF 09 41 42 43 44 45 46 47 48 31 00 2C",
        "Unsupported Application Extension block size", {}},
-      {"unknown label", "21 42 00 2C", "Unknown extension type", {}},
+      {"unknown label", "21 42 00 2C", "", {"Unknown extension type"}},
       {"plain text cut", "21 01 0C 01 00 02", "Premature end of data", {}},
       {"plain text without terminator", "21 01 0C 01 00 02 00 03 00 04 00 05 06 07 08 02 68 69", "", {}},
       {"comment without terminator", "21 FE 02 68 69", "", {}},

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +154,33 @@ inline QByteArray Encode(const Gif& gif) {
   }
   EGifCloseFile(f, &error);
   return out;
+}
+
+// The screen after each frame by the rules of the format, starting from Clear, which is also what a frame
+// disposed to the background leaves.
+inline std::vector<QImage> Compose(const Gif& gif, QRgb Clear) {
+  const auto colour = [](const std::vector<uint8_t>& map, int index) {
+    return 3 * index + 2 < int(map.size()) ? qRgb(map[3 * index], map[3 * index + 1], map[3 * index + 2]) : qRgb(0, 0, 0);
+  };
+  QImage screen(gif.Width, gif.Height, QImage::Format_ARGB32);
+  screen.fill(Clear);
+  std::vector<QImage> shown;
+  for (const Frame& f : gif.Frames) {
+    const QImage before = screen.copy();
+    const std::vector<uint8_t>& map = f.LocalColors.empty() ? gif.GlobalColors : f.LocalColors;
+    const QRect area = QRect(f.Left, f.Top, f.Width, f.Height).intersected(screen.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const int index = f.Pixels[size_t((y - f.Top) * f.Width + x - f.Left)];
+        if (index != f.TransparentIndex) screen.setPixel(x, y, colour(map, index));
+      }
+    shown.push_back(screen.copy());
+    if (f.Disposal == 2)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) screen.setPixel(x, y, Clear);
+    if (f.Disposal == 3) screen = before;
+  }
+  return shown;
 }
 
 }  // namespace peer

@@ -59,37 +59,13 @@ peer::Gif Fixture() {
   return gif;
 }
 
-// The screen after each frame, composed from giflib's decoding.
-std::vector<QImage> Reference(const peer::Gif& gif) {
-  const auto colour = [&](const std::vector<uint8_t>& map, int index) {
-    return qRgb(map[3 * index], map[3 * index + 1], map[3 * index + 2]);
-  };
-  const QRgb background = colour(gif.GlobalColors, gif.Background);
-  QImage screen(gif.Width, gif.Height, QImage::Format_RGB32);
-  screen.fill(background);
-  std::vector<QImage> shown;
-  for (const peer::Frame& f : gif.Frames) {
-    const QImage before = screen.copy();
-    const std::vector<uint8_t>& map = f.LocalColors.empty() ? gif.GlobalColors : f.LocalColors;
-    for (int y = 0; y < f.Height; ++y)
-      for (int x = 0; x < f.Width; ++x) {
-        const int index = f.Pixels[size_t(y * f.Width + x)];
-        if (index != f.TransparentIndex) screen.setPixel(f.Left + x, f.Top + y, colour(map, index));
-      }
-    shown.push_back(screen.copy());
-    if (f.Disposal == 2)
-      for (int y = 0; y < f.Height; ++y)
-        for (int x = 0; x < f.Width; ++x) screen.setPixel(f.Left + x, f.Top + y, background);
-    if (f.Disposal == 3) screen = before;
-  }
-  return shown;
-}
-
 TEST(GIFPainterComposition, EveryDisposalMethodAgainstGiflib) {
   const QByteArray bytes = peer::Encode(Fixture());
   const peer::Gif decoded = peer::Decode(bytes);
   ASSERT_TRUE(decoded.Error.isEmpty()) << decoded.Error.toStdString();
-  const std::vector<QImage> expected = Reference(decoded);
+  const std::vector<QImage> expected =
+      peer::Compose(decoded, qRgb(decoded.GlobalColors[3 * decoded.Background], decoded.GlobalColors[3 * decoded.Background + 1],
+                                  decoded.GlobalColors[3 * decoded.Background + 2]));
 
   for (const bool async : {false, true}) {
     SCOPED_TRACE(async ? "asynchronous" : "synchronous");
