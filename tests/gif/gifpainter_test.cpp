@@ -424,4 +424,26 @@ TEST(GIFPainter, WaitForeverIsEndedByStop) {
   EXPECT_EQ(image->Painters().Count(), 0);
 }
 
+TEST(GIFPainter, OptimizeStopsThePaintersBeforeItRewritesFrames) {
+  TTestClock clock;
+  auto image = Animation({10, 10, 10}, 0);
+  Canvas canvas, other;
+  int paints = 0;
+  image->OnPaint = [&](TPersistent*) { ++paints; };
+  image->Paint(&canvas.Painter, canvas.Image.rect(), {goAsync, goAnimate, goLoop});
+  image->Paint(&other.Painter, other.Image.rect(), {goAsync, goAnimate, goLoop});
+  ASSERT_TRUE(PumpUntil([&] { return paints >= 4; }));
+
+  std::vector<int> livePainters;
+  image->OnProgress = [&](TPersistent*, TProgressStage, int, bool, const QString&) {
+    livePainters.push_back(image->Painters().Count());
+  };
+  image->Optimize({ooCrop, ooMerge, ooCleanup, ooColorMap}, TColorReduction::rmNone, TDitherMode::dmNearest, 8);
+  ASSERT_FALSE(livePainters.empty());
+  EXPECT_EQ(*std::max_element(livePainters.begin(), livePainters.end()), 0);
+  const int painted = paints;
+  for (int i = 0; i < 1000; ++i) CheckSynchronize();
+  EXPECT_EQ(paints, painted);
+}
+
 }  // namespace
