@@ -182,9 +182,24 @@ void TColorMapOptimizer::AssignFinalColors() {
   }
 }
 
+std::optional<TColor> BackgroundColorOf(TGIFImage& Image) {
+  TGIFColorMap& map = Image.GlobalColorMap();
+  if (Image.BackgroundColorIndex() >= map.Count()) return std::nullopt;
+  return map.ColorAt(Image.BackgroundColorIndex());
+}
+
+void RestoreBackgroundColor(TGIFImage& Image, std::optional<TColor> Color) {
+  TGIFColorMap& map = Image.GlobalColorMap();
+  if (!Color || (map.IndexOf(*Color) < 0 && map.Count() >= 256)) return;
+  const bool optimized = map.Optimized();
+  Image.SetBackgroundColor(*Color);
+  map.SetOptimized(optimized);
+}
+
 void TColorMapOptimizer::Optimize() {
   FImage.PaintStop();
   auto lock = FImage.Painters().LockList();
+  const std::optional<TColor> background = BackgroundColorOf(FImage);
   FUseTransparency = false;
   BuildHistograms();
 
@@ -208,6 +223,7 @@ void TColorMapOptimizer::Optimize() {
   for (int i = 0; i < frames.Count(); ++i) frames[i]->ColorMap().Clear();
   FImage.GlobalColorMap().ImportColorMap(FColorMap, FFinalCount);
   FImage.GlobalColorMap().SetOptimized(true);
+  RestoreBackgroundColor(FImage, background);
 
   for (const std::unique_ptr<THistogram>& histogram : FHistogramList)
     histogram->MapImages(FUseTransparency, static_cast<uint8_t>(FNewTransparentColorIndex));

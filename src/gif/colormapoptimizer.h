@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gif/colormap.h"
@@ -75,5 +76,10 @@ class TColorMapOptimizer {
   bool FUseTransparency = false;
   int FNewTransparentColorIndex = 0;
 };
+
+// The logical screen's background colour, while the global map has it; after the map is rewritten its index
+// is pointed at the same colour again (added when no pixel used it), so painters clear to what they did.
+std::optional<TColor> BackgroundColorOf(TGIFImage& Image);
+void RestoreBackgroundColor(TGIFImage& Image, std::optional<TColor> Color);
 
 }  // namespace tavrino::gif

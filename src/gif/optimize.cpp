@@ -160,7 +160,11 @@ void TGIFImage::Optimize(TGIFOptimizeOptions Options, TColorReduction ColorReduc
   try {
     TGIFImageList& frames = *FImages;
     if (Options.Contains(ooColorMap)) {
-      if (GlobalColorMap().Count() > 0) GlobalColorMap().Optimize();
+      if (GlobalColorMap().Count() > 0) {
+        const std::optional<TColor> background = BackgroundColorOf(*this);
+        GlobalColorMap().Optimize();
+        RestoreBackgroundColor(*this, background);
+      }
       for (int i = 0; i < frames.Count(); ++i) {
         if (frames[i]->ColorMap().Count() > 0) frames[i]->ColorMap().Optimize();
         step();

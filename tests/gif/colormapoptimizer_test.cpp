@@ -124,6 +124,32 @@ TEST(ColorMapOptimizer, DamagedIndexesAndUnusedTransparencyAreRepaired) {
   EXPECT_EQ(w.Image.GlobalColorMap().Count(), 2);  // no entry kept for transparency
 }
 
+TEST(ColorMapOptimizer, TheBackgroundIndexFollowsItsColour) {
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Pixels;
+    bool WholeOptimize;
+  } cases[] = {
+      {"blue in use", {1, 2, 2, 2}, false},
+      {"blue unused", {1, 1}, false},
+      {"global map sorted by use", {1, 2, 2, 2}, true},
+      {"unused blue, global map sorted by use", {1, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage image;
+    for (TColor colour : {clBlack, clRed, clBlue}) image.GlobalColorMap().Add(colour);
+    image.SetBackgroundColorIndex(2);
+    AddRow(image, {}, c.Pixels);
+    if (c.WholeOptimize)
+      image.Optimize({ooColorMap}, TColorReduction::rmNone, TDitherMode::dmNearest, 8);
+    else
+      image.OptimizeColorMap();
+    EXPECT_EQ(image.BackgroundColor(), clBlue);
+    EXPECT_TRUE(image.GlobalColorMap().Optimized());
+  }
+}
+
 TEST(ColorMapOptimizer, HistogramPrunesUnusedColoursAndCountsOnlyVisiblePixels) {
   TGIFImage image;
   TGIFSubImage* frame = AddRow(image, {clRed, clLime, clBlue, clWhite}, {2, 2, 1, 3, 3, 3});
