@@ -139,7 +139,6 @@ class TLZWDecoder {
   }
 
  private:
-
   // Decodes one code. Its string goes straight into out when it fits in room, else onto the stack, from
   // which the first pixel is taken. Answers the pixels written, or negative at the end of data.
   [[gnu::always_inline]] inline int DecodeNext(uint8_t* out, int room) {
