@@ -49,7 +49,9 @@ TEST(CraftedFiles, EveryFrameIsReadAndWrittenBack) {
     }
 
     const QByteArray written = SaveOf(image);
-    if (!c.KeptBytes.isEmpty()) EXPECT_TRUE(written.contains(c.KeptBytes));
+    if (!c.KeptBytes.isEmpty()) {
+      EXPECT_TRUE(written.contains(c.KeptBytes));
+    }
     const peer::Gif peer = peer::Decode(written);
     ASSERT_EQ(peer.Error, QString());
     ASSERT_EQ(peer.Frames.size(), 2u);

@@ -75,10 +75,14 @@ TEST(OptimizedPictures, EveryMomentOfTheSampleAnimationsIsKept) {
       ASSERT_EQ(after.size(), before.size());
       for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].Delay, before[i].Delay) << "moment " << i;
-        if (lossless) ASSERT_TRUE(after[i].Picture == before[i].Picture) << "moment " << i;
+        if (lossless) {
+          ASSERT_TRUE(after[i].Picture == before[i].Picture) << "moment " << i;
+        }
       }
       // gifsicle's files are optimised already; ours never grow.
-      if (!sample.Name.startsWith(QLatin1String("gifsicle"))) EXPECT_LE(optimized.size(), sample.Bytes.size());
+      if (!sample.Name.startsWith(QLatin1String("gifsicle"))) {
+        EXPECT_LE(optimized.size(), sample.Bytes.size());
+      }
       bool readable = false;
       const QString report = giffixtures::GifsicleInfo(optimized, readable);
       EXPECT_TRUE(readable) << report.toStdString();
