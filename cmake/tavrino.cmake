@@ -20,9 +20,7 @@ function(tavrino_library name)
   target_link_libraries(tavrino_${name} PUBLIC ${ARG_DEPS})
   target_compile_options(tavrino_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   tavrino_automoc_follows_sources(tavrino_${name})
-  target_compile_definitions(tavrino_${name} PRIVATE
-    TAVRINO_SOURCE_RESOURCES="${TAVRINO_SOURCE_RESOURCES}"
-    TAVRINO_VERSION="${PROJECT_VERSION}")
+  target_compile_definitions(tavrino_${name} PRIVATE TAVRINO_VERSION="${PROJECT_VERSION}")
 endfunction()
 
 # One test executable per library under tests/; every *_test.cpp in the folder and its subfolders.
@@ -79,4 +77,30 @@ function(tavrino_automoc_follows_sources target)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
     file(WRITE ${_known} ${_hash})
   endif()
+endfunction()
+
+# A path of the checkout or build folder in a whole target's compile definitions makes every file of the
+# target miss the compiler cache in any other checkout (CI builds a fresh clone): such a path belongs on
+# the one file that uses it (set_property(SOURCE ...)), or tests ask testsupport for it at run time.
+function(tavrino_check_cache_paths dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t ${_targets})
+    foreach(_prop COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+      get_target_property(_defs ${_t} ${_prop})
+      foreach(_def ${_defs})
+        string(FIND "${_def}" "${CMAKE_SOURCE_DIR}" _src)
+        string(FIND "${_def}" "${CMAKE_BINARY_DIR}" _bin)
+        string(FIND "${_def}" "$<TARGET_FILE" _file)
+        if(_src GREATER -1 OR _bin GREATER -1 OR _file GREATER -1)
+          message(FATAL_ERROR "Target ${_t} compiles every file with ${_def}: put it on the file that uses "
+                              "it with set_property(SOURCE <file> APPEND PROPERTY COMPILE_DEFINITIONS ...), "
+                              "so the compiler cache hits in other checkouts.")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_d ${_subdirs})
+    tavrino_check_cache_paths(${_d})
+  endforeach()
 endfunction()

@@ -18,7 +18,7 @@ QSet<QString> LookedUpPaths() {
   static const QRegularExpression call(
       QStringLiteral(R"re((?:LangText|\bText|LangFormat)\s*\(\s*(?:QStringLiteral\s*\(\s*)?u?"([^"\\]+/[^"\\]+)")re"));
   QSet<QString> paths;
-  QDirIterator it(QStringLiteral(TAVRINO_SOURCE_RESOURCES "/../src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+  QDirIterator it(test::SourcePath(QStringLiteral("src")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                   QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     QFile f(it.next());
@@ -37,7 +37,7 @@ TEST(LanguageFiles, HoldEveryLookedUpPath) {
   for (const char* file : {"Chinese.xml", "English.xml"}) {
     SCOPED_TRACE(file);
     IFreeNode root = CreateRootFreeNode(QStringLiteral("Message"));
-    root->LoadFromFile(QStringLiteral(TAVRINO_SOURCE_RESOURCES "/Language/") + QString::fromLatin1(file));
+    root->LoadFromFile(test::SourcePath(QStringLiteral("resources/Language/")) + QString::fromLatin1(file));
     EXPECT_EQ(root->NodeName(), QStringLiteral("Message"));
     EXPECT_TRUE(root->HasAttribute(QStringLiteral("名称")));
     EXPECT_TRUE(root->HasAttribute(QStringLiteral("排序")));

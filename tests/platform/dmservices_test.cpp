@@ -42,7 +42,7 @@ class DMServicesTest : public ::testing::Test {
     test::Messages().clear();
   }
   void TearDown() override {
-    AppFolders::SetOverrides(QStringLiteral(TAVRINO_SOURCE_RESOURCES), test::TempRoot() + QStringLiteral("/data"),
+    AppFolders::SetOverrides(test::SourcePath(QStringLiteral("resources")), test::TempRoot() + QStringLiteral("/data"),
                              test::TempRoot() + QStringLiteral("/config"));
   }
   void Write(const QString& rel, const QByteArray& bytes) {

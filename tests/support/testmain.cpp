@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tavrino-tests"));
   const QString root = tavrino::test::TempRoot();
-  tavrino::AppFolders::SetOverrides(QStringLiteral(TAVRINO_SOURCE_RESOURCES), root + QStringLiteral("/data"),
+  tavrino::AppFolders::SetOverrides(tavrino::test::SourcePath(QStringLiteral("resources")), root + QStringLiteral("/data"),
                                     root + QStringLiteral("/config"));
   tavrino::RegisterFontSubstitutions();
   tavrino::SetMessageSink([](tavrino::TMsgKind kind, const QString& caption, const QString& text) {

@@ -23,7 +23,9 @@ QString OutputPath(const QString& name) {
   return dir + u'/' + name;
 }
 
-QString DataPath(const QString& relative) { return QStringLiteral(TAVRINO_TEST_DATA) + u'/' + relative; }
+QString DataPath(const QString& relative) { return SourcePath(QStringLiteral("tests/data/") + relative); }
+
+QString SourcePath(const QString& relative) { return QStringLiteral(TAVRINO_SOURCE_DIR) + u'/' + relative; }
 
 QByteArray FromHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
 

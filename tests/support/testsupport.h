@@ -22,6 +22,8 @@ QString TempRoot();
 QString OutputPath(const QString& name);
 // tests/data/<relative>
 QString DataPath(const QString& relative);
+// <checkout>/<relative>, e.g. "resources" or "src"
+QString SourcePath(const QString& relative);
 
 QByteArray FromHex(const char* hex);  // "01 0A ff" -> bytes
 QString ToHex(const QByteArray& bytes);  // "01 0A FF"
