@@ -1,6 +1,7 @@
 #include "platform/dmservices.h"
 
 #include <QFileInfo>
+#include <vector>
 
 #include "platform/folders.h"
 #include "platform/messagebox.h"
@@ -14,7 +15,6 @@ TDMServices* gCurrent = nullptr;
 TDMServices::TDMServices(const QString& iniFileName)
     : Language(CreateRootFreeNode(QStringLiteral("Message"))),
       FINI(std::make_unique<IniFile>(iniFileName.isEmpty() ? AppFolders::IniFileName() : iniFileName)) {
-  gCurrent = this;
   const QString def = QString::fromLatin1(kDefaultLanguage);
   QString wanted = FINI->ReadString(QStringLiteral("Setting"), QStringLiteral("Language"), def);
   try {
@@ -24,6 +24,8 @@ TDMServices::TDMServices(const QString& iniFileName)
     if (AppFolders::SamePath(wanted, def)) throw;
     LoadLanguage(def);
   }
+  // Only a module that came up whole becomes current: one whose constructor failed is gone.
+  gCurrent = this;
 }
 
 TDMServices::~TDMServices() {
@@ -68,5 +70,28 @@ bool TDMServices::ShowQuestion(const QString& msg) const {
 }
 
 QString LangText(const QString& path) { return gCurrent ? gCurrent->Text(path) : path; }
+
+QString FillArgs(const QString& text, const QStringList& Args) {
+  QString out;
+  std::vector<bool> used(size_t(Args.size()), false);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'%' && i + 1 < text.size() && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
+      const int n = text[i + 1].unicode() - u'1';
+      if (n < Args.size()) {
+        out += Args[n];
+        used[size_t(n)] = true;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  for (qsizetype n = 0; n < Args.size(); ++n)
+    if (!used[size_t(n)]) out += u' ' + Args[n];
+  return out;
+}
+
+QString LangText(const QString& path, const QStringList& Args) { return FillArgs(LangText(path), Args); }
 
 }  // namespace tavrino

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/freenode.h"
@@ -51,5 +52,10 @@ class TDMServices {
 
 // Text of a language path through the current data module; the path itself when there is none.
 QString LangText(const QString& path);
+// Fills %1 .. %9 of a text with Args in one pass. Arguments the text has no place for (a missing
+// language path yields just the path) follow it after a blank, so they are never lost.
+QString FillArgs(const QString& text, const QStringList& Args);
+// The text of a language path with its arguments filled.
+QString LangText(const QString& path, const QStringList& Args);
 
 }  // namespace tavrino

@@ -199,7 +199,7 @@ void TAreaStream::BuildContent() {
   const QString weekday = AppendFields(fields, TemplateText(FTimeFormat, GetTemplateKind()), background);
   const qsizetype fieldCount = fields.size() / kFieldRecordSize;
   if (fieldCount > kMaxTemplateFields)
-    throw EProtocolError(LangText(QStringLiteral("提示框/模板字段过多")).arg(fieldCount));
+    throw EProtocolError(LangText(QStringLiteral("提示框/模板字段过多"), {QString::number(fieldCount)}));
   fields.append(std::max<qsizetype>(kFieldTableSize - fields.size(), 0), '\0');
 
   FCharList = GlyphTexts(GetTemplateKind(), weekday);

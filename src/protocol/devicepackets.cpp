@@ -1,7 +1,6 @@
 #include "protocol/devicepackets.h"
 
 #include "platform/dmservices.h"
-#include "platform/strutils.h"
 #include "protocol/datetimeparse.h"
 #include "protocol/protocolerror.h"
 
@@ -154,10 +153,12 @@ void TDeleteProgramStream::WriteBody(TMemoryStream& Stream) {
   switch (ProgramStyle) {
     case psCustom:
       for (const QString& entry : std::as_const(ProgramList)) {
-        // Numbers up to 5 belong to the card's own programs.
-        const auto number = uint8_t(StrToInt(entry));
+        // Numbers up to 5 belong to the card's own programs; one byte carries the number.
+        bool ok = false;
+        const uint number = entry.trimmed().toUInt(&ok, 10);
+        if (!ok || number > 0xFF) throw EProtocolError(LangText(QStringLiteral("提示框/节目号无效"), {entry}));
         if (number <= 5) throw EProtocolError(LangText(QStringLiteral("提示框/节目号必须大于5")));
-        WriteByte(number);
+        WriteByte(uint8_t(number));
       }
       break;
     case psAll: break;
@@ -236,14 +237,22 @@ void TSetIPStream::WriteBody(TMemoryStream& Stream) {
     ok = ok && value <= 255;
     ip[i] = uint8_t(value);
   }
-  if (!ok) throw EProtocolError(LangText(QStringLiteral("提示框/IP地址错误")).arg(IP));
+  if (!ok) throw EProtocolError(LangText(QStringLiteral("提示框/IP地址错误"), {IP}));
   for (uint8_t b : ip) WriteByte(b);
   const QStringList mac = Mac.split(u'-');
   if (mac.size() != 6) {
     WriteValue(0, 6);
     return;
   }
-  for (const QString& part : mac) WriteByte(uint8_t(StrToInt(QStringLiteral("$") + part)));
+  uint8_t bytes[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    const QString part = mac[i].trimmed();
+    const uint value = part.toUInt(&ok, 16);
+    if (!ok || part.size() > 2 || value > 0xFF)
+      throw EProtocolError(LangText(QStringLiteral("提示框/MAC地址错误"), {Mac}));
+    bytes[i] = uint8_t(value);
+  }
+  for (uint8_t b : bytes) WriteByte(b);
 }
 
 void TSetIPStream::AddSendRules(QStringList& Rules) {

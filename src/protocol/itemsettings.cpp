@@ -32,12 +32,12 @@ void RunNamed(const QString& AName, bool AIsArea, const std::function<void()>& S
   } catch (const Exception& e) {
     const QString form = AIsArea ? LangText(QStringLiteral("提示框/分区数据错误"))
                                  : LangText(QStringLiteral("提示框/节目数据错误"));
-    throw EProtocolError(QString(form).arg(AName, e.Message()));
+    throw EProtocolError(FillArgs(form, {AName, e.Message()}));
   }
 }
 
 void CheckFieldFits(qint64 Value, int Bytes, const QString& TooLarge) {
-  if (Value < 0 || Value >= (qint64(1) << (8 * Bytes))) throw EProtocolError(QString(TooLarge).arg(Value));
+  if (Value < 0 || Value >= (qint64(1) << (8 * Bytes))) throw EProtocolError(FillArgs(TooLarge, {QString::number(Value)}));
 }
 
 void TBorderObject::SetPatternBitmap(const QImage& Value) {
@@ -95,7 +95,7 @@ void TBorderObject::LoadFromXML(const IFreeNode& AFN) {
 
 void TBorderObject::CheckPatternFits() const {
   const int worst = std::max(PatternHeight(), PatternLength());
-  if (worst > 0xFF) throw EProtocolError(LangText(QStringLiteral("提示框/边框图案超范围")).arg(worst));
+  if (worst > 0xFF) throw EProtocolError(LangText(QStringLiteral("提示框/边框图案超范围"), {QString::number(worst)}));
 }
 
 int TBorderObject::PatternHeight() const { return FBorderStyle == lbsUserCustom ? FPatternBitmap.height() : 0; }

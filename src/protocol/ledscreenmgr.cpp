@@ -1,6 +1,7 @@
 #include "protocol/ledscreenmgr.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -14,12 +15,12 @@
 #include "protocol/devicepackets.h"
 #include "protocol/packstream.h"
 #include "protocol/protocolerror.h"
+#include "protocol/updatestream.h"
 
 namespace tavrino {
 
 namespace {
 
-constexpr int kMinFrameSize = 18;
 constexpr uint32_t kConnectWaitMs = 5000;
 
 [[noreturn]] void Fail(const QString& text) { throw EProtocolError(text); }
@@ -100,32 +101,6 @@ int TLEDScreenMgr::ReplyAllowance(qsizetype EscapedLength, int BaudRate, int Wai
   if (BaudRate <= 0) BaudRate = 57600;
   // nearbyint rounds halves to even, as the card tools always did.
   return int(std::nearbyint(double(EscapedLength) * 14000.0 / double(BaudRate) * 6.0)) + WaiteTimeEx;
-}
-
-bool TLEDScreenMgr::ExtractFrame(QByteArray& Buffer, QByteArray& Frame) {
-  for (;;) {
-    if (Buffer.size() < kMinFrameSize) return false;
-    const qsizetype start = Buffer.indexOf(char(kFrameStart));
-    if (start < 0) {
-      Buffer.clear();
-      return false;
-    }
-    Buffer.remove(0, start);  // what may still start a frame is kept
-    if (Buffer.size() < kMinFrameSize) return false;
-    const int length = uint8_t(Buffer[3]) | (uint8_t(Buffer[4]) << 8);
-    if (length < kMinFrameSize) {
-      Buffer.remove(0, 1);  // not a frame start after all: look for the next one
-      continue;
-    }
-    if (Buffer.size() < length) return false;
-    if (uint8_t(Buffer[length - 1]) != kFrameEnd) {
-      Buffer.remove(0, 1);
-      continue;
-    }
-    Frame = Buffer.left(length);
-    Buffer.remove(0, length);
-    return true;
-  }
 }
 
 void TLEDScreenMgr::Pump(const std::function<bool()>& done, uint32_t limitMs) {
@@ -356,7 +331,7 @@ void TLEDScreenMgr::AppendToBuffer(const QByteArray& bytes) { BufferStream += by
 
 void TLEDScreenMgr::CutAndMatch(int maxFrames) {
   QByteArray frame;
-  for (int n = 0; (maxFrames < 0 || n < maxFrames) && ExtractFrame(BufferStream, frame); ++n) MatchReply(frame);
+  for (int n = 0; (maxFrames < 0 || n < maxFrames) && tavrino::ExtractFrame(BufferStream, frame); ++n) MatchReply(frame);
 }
 
 void TLEDScreenMgr::MatchReply(const QByteArray& Frame) {
@@ -552,6 +527,24 @@ bool TLEDScreenMgr::SetPortIP(const QString& AIP) {
 
 void TLEDScreenMgr::SetSwitchPage(int AProId) {
   Command<TSwitchPage>([&](TSwitchPage& f) { f.ProgramId = AProId; });
+}
+
+void TLEDScreenMgr::UpdateBin(const QString& AFileName, const TOnProgress& OnUpdateProgress) {
+  if (!QFileInfo::exists(AFileName)) Fail(LangText(QStringLiteral("提示框/升级文件不存在")));
+  if (!TUpdateStream::CardStyleFromFileName(AFileName)) Fail(LangText(QStringLiteral("提示框/错误的升级文件名称")));
+  // The whole file is read before the card is told to prepare, so a bad file leaves the card alone.
+  TUpdateStream data;
+  data.LoadBinFromFile(AFileName);
+  TUpdateReadyStream ready;
+  ready.SetWaiteTimeEx(10000);
+  SendStream(&ready);
+  while (!data.SendFinish()) {
+    const int sent = data.CurrentPackNO();
+    if (OnUpdateProgress) OnUpdateProgress(sent, data.PackCount());
+    SendStream(&data);
+    if (data.CurrentPackNO() == sent) return;  // aborted: the piece was not delivered
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace tavrino

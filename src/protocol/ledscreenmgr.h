@@ -67,6 +67,8 @@ class TLEDScreenMgr {
   // exception with the text for the user.
   void SendStream(TPackStream* S);
   void Abort() { FAbort = true; }
+  // The last send was aborted while it waited.
+  bool Aborted() const { return FAbort; }
   bool Active() const { return FActive; }
   void SetActive(bool Value);
   bool IsSending() const { return FIsSending; }
@@ -121,14 +123,15 @@ class TLEDScreenMgr {
   QString GetDeviceVersion(int AiWaitTimeEx);
   bool SetPortIP(const QString& AIP);
   void SetSwitchPage(int AProId);
+  // Upgrades the card's firmware from a file named "EX" + hexadecimal model + "_" ...: the ready
+  // command, then every piece, each awaited; OnUpdateProgress hears (pieces sent, piece count) before
+  // each piece. The file and its name are checked before anything is sent; any failure ends the
+  // transfer with its exception.
+  void UpdateBin(const QString& AFileName, const TOnProgress& OnUpdateProgress);
 
   // Milliseconds granted to the card's reply to an escaped frame of EscapedLength bytes at BaudRate,
   // plus the frame's extra wait. A rate that is no positive number counts as 57600.
   static int ReplyAllowance(qsizetype EscapedLength, int BaudRate, int WaiteTimeEx);
-  // Cuts the next complete frame off the front of a receive buffer. Bytes before a frame start are
-  // dropped; a start whose length or end byte does not fit is skipped to the next start; an
-  // incomplete frame stays for more bytes.
-  static bool ExtractFrame(QByteArray& Buffer, QByteArray& Frame);
   // Longest pause of the reply wait between two turns of the event loop.
   static constexpr int kWaitSliceMs = 10;
   // Lets window messages run until done answers true or LimitMs of the tick clock have passed.

@@ -64,6 +64,32 @@ QByteArray EscapeFrame(QByteArrayView Frame) {
   return out;
 }
 
+bool ExtractFrame(QByteArray& Buffer, QByteArray& Frame) {
+  for (;;) {
+    if (Buffer.size() < kMinFrameSize) return false;
+    const qsizetype start = Buffer.indexOf(char(kFrameStart));
+    if (start < 0) {
+      Buffer.clear();
+      return false;
+    }
+    Buffer.remove(0, start);  // what may still start a frame is kept
+    if (Buffer.size() < kMinFrameSize) return false;
+    const int length = uint8_t(Buffer[3]) | (uint8_t(Buffer[4]) << 8);
+    if (length < kMinFrameSize) {
+      Buffer.remove(0, 1);  // not a frame start after all: look for the next one
+      continue;
+    }
+    if (Buffer.size() < length) return false;
+    if (uint8_t(Buffer[length - 1]) != kFrameEnd) {
+      Buffer.remove(0, 1);
+      continue;
+    }
+    Frame = Buffer.left(length);
+    Buffer.remove(0, length);
+    return true;
+  }
+}
+
 TPackStream::TPackStream() : FUserId(DefaultUserID) {}
 
 TPackStream::~TPackStream() = default;
@@ -82,7 +108,7 @@ void TPackStream::SetCommandID(uint8_t v) {
 
 void TPackStream::WriteHeader() {
   if (FUserId < 0 || FUserId > 0xFFFF)
-    throw EProtocolError(LangText(QStringLiteral("提示框/用户ID超范围")).arg(FUserId));
+    throw EProtocolError(LangText(QStringLiteral("提示框/用户ID超范围"), {QString::number(FUserId)}));
   WriteByte(kFrameStart);
   WriteValue(FprogramNO, 2);
   WriteValue(0, 2);  // length, known once the body is written
@@ -96,7 +122,7 @@ void TPackStream::WriteHeader() {
 void TPackStream::WriteTrailer() {
   const qsizetype length = Mem.Size() + kFrameTrailSize;
   if (length > kMaxFrameLength)
-    throw EProtocolError(LangText(QStringLiteral("提示框/数据包过长")).arg(length).arg(kMaxFrameLength));
+    throw EProtocolError(LangText(QStringLiteral("提示框/数据包过长"), {QString::number(length), QString::number(kMaxFrameLength)}));
   Mem.Position = 3;
   WriteValue(uint32_t(length), 2);
   uint32_t sum = 0;

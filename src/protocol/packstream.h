@@ -52,6 +52,12 @@ inline constexpr int kFrameHeadSize = 14;  // bytes before the command byte
 inline constexpr int kFrameTrailSize = 3;  // checksum and end byte
 inline constexpr int kReplyDataOffset = 16;  // after the command byte and the error code
 inline constexpr int kMaxFrameLength = 0xFFFF;
+inline constexpr int kMinFrameSize = 18;  // header, command, checksum and end byte
+
+// Cuts the next complete frame off the front of a receive buffer. Bytes before a frame start are
+// dropped; a start whose length or end byte does not fit is skipped to the next start; an incomplete
+// frame stays for more bytes.
+bool ExtractFrame(QByteArray& Buffer, QByteArray& Frame);
 
 // One card frame: header, command byte, body, 16-bit byte sum, end byte. Each command derives from
 // it and writes its body, reads its reply and describes its fields for the commented dump.

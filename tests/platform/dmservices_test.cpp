@@ -112,3 +112,21 @@ TEST_F(DMServicesTest, BadLanguageFilesNameTheFileAndFallBack) {
   QFile::remove(res + QStringLiteral("/Language/Chinese.xml"));
   EXPECT_THROW(TDMServices dm(FreshIni(QStringLiteral("none2.ini"))), Exception);
 }
+
+TEST(LanguageArguments, FilledOnceAndNeverLost) {
+  const struct {
+    const char* text;
+    QStringList args;
+    const char* filled;
+  } cases[] = {
+      {"IP “%1” 无效", {"1.2.3"}, "IP “1.2.3” 无效"},
+      {"%2 of %1", {"a", "b"}, "b of a"},
+      {"提示框/没有", {"1.2.3"}, "提示框/没有 1.2.3"},  // a missing path keeps its argument
+      {"only %1", {"x", "y"}, "only x y"},
+      {"%1 and %1", {"%2"}, "%2 and %2"},  // an argument is not filled again
+      {"100%", {"5"}, "100% 5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FillArgs(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.filled)) << c.text;
+  EXPECT_EQ(LangText(QStringLiteral("提示框/没有"), {QStringLiteral("7")}), QStringLiteral("提示框/没有 7"));
+}

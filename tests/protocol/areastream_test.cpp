@@ -168,8 +168,9 @@ TEST(AreaStream, EveryKeywordGivesItsFieldCodes) {
     for (const auto& f : fields) codes.push_back(f.Code);
     EXPECT_EQ(codes, c.codes);
     // Countdown digits step by the digit width alone, the others by the digit width and the spacing.
-    if (fields.size() > 1 && fields[1].Y == fields[0].Y && fields[1].Code == fields[0].Code + 1)
+    if (fields.size() > 1 && fields[1].Y == fields[0].Y && fields[1].Code == fields[0].Code + 1) {
       EXPECT_EQ(fields[1].X - fields[0].X, c.kind == tkCountdown ? w : w + 3);
+    }
   }
 }
 

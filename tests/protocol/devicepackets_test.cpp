@@ -129,21 +129,27 @@ TEST(DevicePackets, RefusedParametersFailBeforeAnythingIsBuilt) {
     const char* message;
   } cases[] = {
       {"program 5", Make<TDeleteProgramStream>([](auto& p) { p.ProgramList = {"6", "5"}; }), "节目号必须大于5"},
-      {"program 261 is 5 as a byte", Make<TDeleteProgramStream>([](auto& p) { p.ProgramList = {"261"}; }),
-       "节目号必须大于5"},
-      {"program not a number", Make<TDeleteProgramStream>([](auto& p) { p.ProgramList = {"x"}; }), "'x'"},
+      {"program 261 does not fit a byte", Make<TDeleteProgramStream>([](auto& p) { p.ProgramList = {"261"}; }),
+       "节目号“261”无效"},
+      {"program not a number", Make<TDeleteProgramStream>([](auto& p) { p.ProgramList = {"x"}; }), "节目号“x”无效"},
       {"IP of three parts", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("10.0.1"); }), "10.0.1"},
       {"IP of five parts", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("1.2.3.4.5"); }), "1.2.3.4.5"},
       {"IP part above 255", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("1.2.3.256"); }), "1.2.3.256"},
       {"IP part not a number", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("1.2.x.4"); }), "1.2.x.4"},
+      {"MAC part above FF", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("1.2.3.4"); p.Mac = QStringLiteral("00-1A-2B-3C-4D-100"); }),
+       "MAC地址“00-1A-2B-3C-4D-100”无效"},
+      {"MAC part not a number", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("1.2.3.4"); p.Mac = QStringLiteral("00-1A-2B-3C-4D-ZZ"); }),
+       "MAC地址“00-1A-2B-3C-4D-ZZ”无效"},
   };
   for (const auto& c : cases) {
     auto p = c.make();
     try {
       p->BuildStream();
       ADD_FAILURE() << c.name << ": built " << p->HexCode().toStdString();
-    } catch (const Exception& e) {
+    } catch (const EProtocolError& e) {
       EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << c.name << ": " << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.name << ": not the frame layer's own error: " << e.what();
     }
     EXPECT_EQ(p->HexCode(), QString()) << c.name;
   }

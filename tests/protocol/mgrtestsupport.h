@@ -1,7 +1,10 @@
 #pragma once
 // Shared pieces of the connection tests: a clock that can be sped up or driven by hand, and the
 // simulated card wired to a manager on one channel.
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
+#include <vector>
 #include <functional>
 
 #include "cardsim.h"
@@ -69,6 +72,22 @@ inline void ConnectToSim(TLEDScreenMgr& mgr, cardsim::TCardSim& sim, TLEDConnect
       mgr.UDPServer().SetBinding(QHostAddress::LocalHost);
       break;
   }
+}
+
+// Opens the simulated card (UDP for a UDP manager, else TCP, and the pty), points the manager at it on
+// the channel with one known card, and keeps every frame the manager announces, as built, in Announced.
+inline void OpenOnSim(TLEDScreenMgr& mgr, cardsim::TCardSim& sim, TLEDConnectType type,
+                      std::vector<QByteArray>* Announced = nullptr) {
+  ASSERT_TRUE(type == ctByUDP ? sim.ListenUdp() : sim.ListenTcp());
+  ASSERT_TRUE(sim.OpenPty());
+  ConnectToSim(mgr, sim, type);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  if (!Announced) return;
+  mgr.OnSendStream = [Announced](TLEDScreenMgr*, TPackStream* p) {
+    QByteArray f;
+    p->SaveToStream(f);
+    Announced->push_back(f);
+  };
 }
 
 // Text of the exception the call raises; empty when it raises none.

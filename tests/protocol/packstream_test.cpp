@@ -363,3 +363,69 @@ TEST(CardError, TextsOfEveryCode) {
   EXPECT_EQ(texts.size(), 18);
   EXPECT_FALSE(texts.contains(CardErrorText(0)));
 }
+
+namespace {
+
+QByteArray Reply(uint8_t command, const char* dataHex) {
+  cardside::FrameHeader h;
+  h.Command = command;
+  h.Resend = 1;
+  return cardside::BuildReply(h, 0, test::FromHex(dataHex));
+}
+
+}  // namespace
+
+// Every way a reply can arrive in the receive buffer, fed in two reads split at every position.
+TEST(PackStream, ExtractFrameCutsRepliesWhereverTheReadsSplitThem) {
+  const QByteArray r1 = Reply(0x52, "02 08 1E 16 0F");
+  const QByteArray r2 = Reply(0x5A, "A5 AE 03 01");  // data bytes that look like frame marks
+  const QByteArray noise = test::FromHex("00 11 22 33 44 55 66 77 88 99 01 02 03 04 05 06 07 08 09 0A 0B 0C");
+  // A start byte whose length is too small, one whose frame does not end where its length says.
+  const QByteArray falseShort = test::FromHex("A5 00 00 05 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E");
+  const QByteArray falseLong = test::FromHex("A5 00 00 14 00 01 02 03 04 05 06 07 08 09");
+  const struct {
+    const char* Name;
+    QByteArray Stream;
+    std::vector<QByteArray> Frames;
+  } cases[] = {
+      {"one reply", r1, {r1}},
+      {"two replies in one read", r1 + r2, {r1, r2}},
+      {"short garbage before", noise.left(5) + r1, {r1}},
+      {"17 bytes of garbage before", noise.left(17) + r1, {r1}},
+      {"18 bytes of garbage before", noise.left(18) + r1, {r1}},
+      {"22 bytes of garbage before", noise + r1, {r1}},
+      {"start byte with a short length before", falseShort + r1, {r1}},
+      {"start byte whose frame has no end before", falseLong + r1 + r2, {r1, r2}},
+      {"garbage between two replies", r1 + noise + r2, {r1, r2}},
+  };
+  for (const auto& c : cases) {
+    for (qsizetype split = 0; split <= c.Stream.size(); ++split) {
+      SCOPED_TRACE(::testing::Message() << c.Name << ", split at " << split);
+      QByteArray buffer;
+      std::vector<QByteArray> got;
+      QByteArray frame;
+      for (const QByteArray& read : {c.Stream.left(split), c.Stream.mid(split)}) {
+        buffer += read;
+        while (ExtractFrame(buffer, frame)) got.push_back(frame);
+      }
+      EXPECT_EQ(got, c.Frames);
+      EXPECT_TRUE(buffer.isEmpty()) << test::ToHex(buffer).toStdString();
+    }
+  }
+}
+
+TEST(PackStream, ExtractFrameLeavesShortBuffersAndDropsGarbage) {
+  const QByteArray noise = test::FromHex("00 11 22 33 44 55 66 77 88 99 01 02 03 04 05 06 07 08 09 0A");
+  QByteArray frame;
+  QByteArray buffer = noise.left(17);
+  EXPECT_FALSE(ExtractFrame(buffer, frame));
+  EXPECT_EQ(buffer, noise.left(17));  // too short to judge: untouched
+  buffer = noise;
+  EXPECT_FALSE(ExtractFrame(buffer, frame));
+  EXPECT_TRUE(buffer.isEmpty());
+  // The start of a reply behind garbage stays for the rest to come.
+  const QByteArray r = Reply(0x49, "00 07");
+  buffer = noise + r.left(10);
+  EXPECT_FALSE(ExtractFrame(buffer, frame));
+  EXPECT_EQ(buffer, r.left(10));
+}

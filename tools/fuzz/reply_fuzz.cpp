@@ -3,7 +3,7 @@
 // parsed as one frame too.
 #include "fuzztarget.h"
 #include "protocol/devicepackets.h"
-#include "protocol/ledscreenmgr.h"
+#include "protocol/packstream.h"
 
 namespace tavrino::fuzz {
 namespace {
@@ -34,7 +34,7 @@ void Run(QByteArrayView data) {
   QByteArray buffer, frame;
   for (QByteArrayView piece : {rest.first(cut), rest.sliced(cut)}) {
     buffer += piece;
-    while (TLEDScreenMgr::ExtractFrame(buffer, frame)) {
+    while (ExtractFrame(buffer, frame)) {
       if (frame.size() < 18 || uint8_t(frame.front()) != kFrameStart || uint8_t(frame.back()) != kFrameEnd ||
           FrameLength(frame) != frame.size())
         FuzzFailure("a cut frame is not a frame", frame);
