@@ -24,9 +24,9 @@ inline void SetAttrs(const IFreeNode& node, const TAttrs& attrs) {
 }
 
 // A program as the main window makes it, without "启用播放时间" (documents written before the
-// setting existed), then the given attributes.
-inline IFreeNode ProgramNode(TAttrs attrs = {}) {
-  IFreeNode root = CreateScreenDocument();
+// setting existed), then the given attributes; appended to a screen, or alone in a new document.
+inline IFreeNode ProgramNode(TAttrs attrs = {}, IFreeNode root = {}) {
+  if (!root) root = CreateScreenDocument();
   IFreeNode program = root->AddChild(dockey::Program);
   SetAttrs(program, {{dockey::ID, QStringLiteral("N1")},
                      {dockey::Name, QStringLiteral("节目1")},

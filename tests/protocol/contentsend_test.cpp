@@ -66,12 +66,7 @@ std::vector<QByteArray> FramesOf(const QByteArray& file) {
 
 class ContentSend : public ::testing::TestWithParam<TLEDConnectType> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.ListenTcp());
-    ASSERT_TRUE(sim.OpenPty());
-    test::ConnectToSim(mgr, sim, GetParam());
-    mgr.FDeviceList.Add(QStringLiteral("card"));
-  }
+  void SetUp() override { test::OpenOnSim(mgr, sim, GetParam()); }
   TCardSim sim;
   TLEDScreenMgr mgr;
 };

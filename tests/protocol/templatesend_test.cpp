@@ -42,17 +42,7 @@ const QString kGreenFont = QStringLiteral("{Tahoma,12,65280,1,0}");
 
 class CardSend : public ::testing::Test {
  protected:
-  void Open(TLEDConnectType type) {
-    ASSERT_TRUE(sim.ListenUdp());
-    ASSERT_TRUE(sim.OpenPty());
-    test::ConnectToSim(mgr, sim, type);
-    mgr.FDeviceList.Add(QStringLiteral("card"));
-    mgr.OnSendStream = [this](TLEDScreenMgr*, TPackStream* p) {
-      QByteArray f;
-      p->SaveToStream(f);
-      announced.push_back(f);
-    };
-  }
+  void Open(TLEDConnectType type) { test::OpenOnSim(mgr, sim, type, &announced); }
   TDMServices dm{test::TempRoot() + QStringLiteral("/templatesend.ini")};
   TCardSim sim;
   TLEDScreenMgr mgr;
