@@ -124,6 +124,20 @@ TEST_P(SendRoadChannel, ProgramsWithAreasGoOutByPositionWithTheirEndFrames) {
     EXPECT_TRUE(sim.Received()[qsizetype(i)].ChecksumOK) << i;
     EXPECT_EQ(frames[i], announced[i]) << i;
   }
+  // The clock's stored GIF background goes as its three frames, which the card reads back.
+  std::vector<cardside::ItemPiece> back;
+  for (const QByteArray& f : frames) {
+    if (const auto b = cardside::ReadBackgroundPiece(f); b && b->ProgramID == 5) back.push_back(*b);
+  }
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back[0].BackStyle, 3);
+  EXPECT_EQ(back[0].Stay, 6);
+  EXPECT_EQ(back[0].Pages, 3);
+  const auto content = cardside::JoinPieces(back);
+  ASSERT_TRUE(content.has_value());
+  const auto shown = cardside::ReadBackgroundFrames(*content, {128, 0, 128, 32}, 3, 2);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->size(), 3u);
   // Program 7 carries its own number in every item.
   for (const QByteArray& f : frames) {
     if (const auto t = cardside::ReadTextItem(f)) { EXPECT_TRUE(t->ProgramID == 5 || t->ProgramID == 7); }

@@ -22,7 +22,8 @@ inline IFreeNode BareScreen(int colourIndex = 1, int device = 3, int width = 256
   return root;
 }
 
-// A program of the screen holding a picture, a text, a clock with a plain background and a count text.
+// A program of the screen holding a picture, a text, a clock with a stored GIF background of three
+// frames (delay 6) and a count text.
 inline IFreeNode FullProgram(const IFreeNode& screen) {
   IFreeNode program = ProgramNode({}, screen);
   QImage picture(64, 32, QImage::Format_RGB32);
@@ -32,7 +33,17 @@ inline IFreeNode FullProgram(const IFreeNode& screen) {
   AreaNode(program, TAreaKind::akText, 64, 0, 64, 16, {}, {{dockey::Content, "AB"}, {dockey::FontSize, "16"}});
   IFreeNode clock = AreaNode(program, TAreaKind::akClock, 128, 0, 128, 32, {},
                              {{dockey::Font, "{Tahoma,12,65280,1,0}"}, {dockey::DisplayFormat, "hh:nn"}});
-  clock->SelectSingleNode(dockey::Background)->SetAttribute(dockey::BackKind, QStringLiteral("0"));
+  std::vector<QImage> frames;
+  for (int i = 0; i < 3; ++i) {
+    QImage f(128, 32, QImage::Format_RGB32);
+    f.fill(Qt::black);
+    for (int y = 4; y < 24; ++y)
+      for (int x = 8 * i; x < 8 * i + 40; ++x) f.setPixel(x, y, qRgb(255, 0, 0));
+    frames.push_back(f);
+  }
+  IFreeNode back = clock->SelectSingleNode(dockey::Background);
+  SetAttrs(back, {{dockey::BackKind, "3"}, {dockey::StaySeconds, "6"}, {dockey::Threshold, "128"}});
+  back->SetText(GifBase64(frames));
   AreaNode(program, TAreaKind::akCount, 64, 16, 64, 16, {},
            {{dockey::Format, "dd天hh时"}, {dockey::TargetTime, "2024-12-31 0:00:00"}});
   return program;
