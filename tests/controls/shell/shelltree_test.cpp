@@ -83,6 +83,20 @@ TEST_F(ShellTree, Defaults) {
   EXPECT_EQ(Tree.SelectedPathName(), QString());
 }
 
+TEST_F(ShellTree, FirstShowFillsFromTheEventLoop) {
+  Tree.SetOptions(Sto(stoAutoFill));
+  THosted hosted(&Tree);
+  Tree.show();
+  EXPECT_EQ(Tree.Items().Count(), 0);
+  QCoreApplication::sendPostedEvents(&Tree);
+  ASSERT_NE(Top(), nullptr);
+  EXPECT_EQ(Top()->Text(), QStringLiteral("Desktop"));
+  Tree.hide();
+  Tree.show();
+  QCoreApplication::sendPostedEvents(&Tree);
+  EXPECT_EQ(Tree.Items().Count(), 4);  // filled once: Desktop, Computer, Home, project
+}
+
 TEST_F(ShellTree, FoldersOnlyFillLazilyWithButtonsWhereSubfoldersAre) {
   int starts = 0, completes = 0;
   std::vector<QString> deleted;
