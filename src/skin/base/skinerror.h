@@ -20,6 +20,7 @@ inline QString SkinErrorInvalidBitmap(const QString& FileName) {
 inline QString SkinErrorCannotWrite(const QString& FileName, const QString& Reason) {
   return QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, Reason);
 }
+inline QString SkinErrorOutOfResources() { return QStringLiteral("Out of system resources"); }
 inline QString SkinErrorListIndex(int Index) { return QStringLiteral("List index out of bounds (%1)").arg(Index); }
 inline QString SkinErrorStreamRead() { return QStringLiteral("Stream read error"); }
 inline QString SkinErrorStreamWrite() { return QStringLiteral("Stream write error"); }
