@@ -1,0 +1,540 @@
+#include "skin/controls/skinhint.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+#include "controls/imagelist.h"
+#include "platform/timer.h"
+#include "skin/base/skinpaint.h"
+#include "skin/base/skinplatform.h"
+#include "skin/controls/facepaint.h"
+#include "skin/controls/skincontrol.h"
+#include "skin/data/skindata.h"
+
+namespace tavrino::skin {
+namespace {
+
+// Every live component in creation order; the first active one serves every hint window.
+std::vector<TbsSkinHint*>& Hints() {
+  static std::vector<TbsSkinHint*> hints;
+  return hints;
+}
+
+// While a component exists, the application's tool tips come here and show in one skinned window;
+// it goes away with the last component.
+class TbsApplicationHints : public QObject {
+ public:
+  TbsApplicationHints() { qApp->installEventFilter(this); }
+  ~TbsApplicationHints() override { qApp->removeEventFilter(this); }
+
+  TbsSkinHintWindow Window;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ToolTip: return ShowToolTip(watched, static_cast<QHelpEvent*>(event));
+      case QEvent::Leave:
+        if (watched == FControl) Window.HideHint();
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+      case QEvent::ApplicationDeactivate: Window.HideHint(); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  bool ShowToolTip(QObject* watched, QHelpEvent* event) {
+    auto* control = qobject_cast<QWidget*>(watched);
+    TbsSkinHint* hint = TbsSkinHint::FindActiveSkinHint();
+    if (!control || !hint || control->toolTip().isEmpty()) return false;
+    QString text = control->toolTip();
+    bool canShow = true;
+    hint->AppShowHint(text, canShow, control);
+    if (!canShow || text.isEmpty()) {
+      Window.HideHint();
+      return true;
+    }
+    const QPoint p = event->globalPos() + QPoint(0, hint->GetCursorHeightMargin());
+    FControl = control;
+    Window.ActivateHint({p.x(), p.y(), p.x(), p.y()}, text);
+    FHide.SetEnabled(false);
+    FHide.SetInterval(TbsSkinHint::HintHidePause);
+    FHide.OnTimer = [this] {
+      FHide.SetEnabled(false);
+      Window.HideHint();
+    };
+    FHide.SetEnabled(true);
+    return true;
+  }
+
+  QPointer<QObject> FControl;
+  TTimer FHide;
+};
+
+std::unique_ptr<TbsApplicationHints>& ApplicationHints() {
+  static std::unique_ptr<TbsApplicationHints> hints;
+  return hints;
+}
+
+TbsDataSkinHintWindow* HintRecord(TbsSkinData* SkinData) { return SkinData ? SkinData->HintWindow.get() : nullptr; }
+
+QImage HintPicture(TbsSkinData* SkinData) {
+  const TbsDataSkinHintWindow* record = HintRecord(SkinData);
+  if (!record) return {};
+  const auto& pictures = SkinData->FActivePictures;
+  const int index = record->WindowPictureIndex;
+  return index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[index] : QImage();
+}
+
+TbsSkinParts HintParts(const TbsDataSkinHintWindow& R) {
+  return {R.LTPoint, R.RTPoint, R.LBPoint, R.RBPoint, R.ClRect};
+}
+
+QSize MeasureText(TCanvas& Canvas, const QString& Text) {
+  QRect r;
+  Canvas.DrawText(Text, r, DT_CALCRECT);
+  return r.size();
+}
+
+}  // namespace
+
+int TbsSkinHint::HintPause = 500;
+int TbsSkinHint::HintHidePause = 2500;
+
+TbsSkinHintWindow::TbsSkinHintWindow(QWidget* AParent)
+    : QWidget(AParent, Qt::ToolTip | Qt::FramelessWindowHint), FFadeTimer(std::make_unique<TTimer>()) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  FFadeTimer->SetEnabled(false);
+  FFadeTimer->SetInterval(4);  // more than 3 ms between steps
+  FFadeTimer->OnTimer = [this] { FadeStep(); };
+}
+
+TbsSkinHintWindow::~TbsSkinHintWindow() = default;
+
+bool TbsSkinHintWindow::Fading() const { return FFadeTimer->Enabled(); }
+
+// A separator is replaced in one pass, so one holding a line break cannot come back.
+void TbsSkinHintWindow::ReplaceLineSeparators(QString& S) const {
+  if (!FspHint || FspHint->LineSeparator.isEmpty()) return;
+  S.replace(FspHint->LineSeparator, QStringLiteral("\n\r"));
+}
+
+// The skin, the font and the caption of this showing.
+void TbsSkinHintWindow::Prepare() {
+  TbsSkinData* data = FspHint->SkinData();
+  FSD = data && !data->Empty && data->HintWindow && data->HintWindow->WindowPictureIndex != -1 ? data : nullptr;
+  FFont = FspHint->DefaultFont;
+  if (FSD && FspHint->UseSkinFont) {
+    const TbsDataSkinHintWindow& r = *FSD->HintWindow;
+    FFont.Height = r.FontHeight;
+    FFont.Name = r.FontName;
+    FFont.Style = r.FontStyle;
+  }
+}
+
+void TbsSkinHintWindow::ActivateHint(const TRect& Rect, const QString& AHint) {
+  FspHint = TbsSkinHint::FindActiveSkinHint();
+  AExtendedStyle = false;
+  if (FspHint && (!FspHint->FHintTitle.isEmpty() || FspHint->FHintImageList)) {
+    ActivateHintEx(Rect, FspHint->FHintTitle, AHint, FspHint->FHintImageIndex, FspHint->FHintImageList);
+    return;
+  }
+  if (!FspHint || !FspHint->Active()) return;
+  Prepare();
+  FCaption = AHint;
+  ReplaceLineSeparators(FCaption);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = FFont;
+  int W = 0, H = 0;
+  CalcHintSize(*canvas, FCaption, W, H);
+  resize(W, H);
+  ShowHintAt(Rect.Left, Rect.Top);
+}
+
+void TbsSkinHintWindow::ActivateHintEx(const TRect& Rect, const QString& AHintTitle, const QString& AHint,
+                                       int AImageIndex, rz::TCustomImageList* AImageList) {
+  FspHint = TbsSkinHint::FindActiveSkinHint();
+  AExtendedStyle = true;
+  if (!FspHint || !FspHint->Active()) return;
+  Prepare();
+  FCaption = AHint;
+  ReplaceLineSeparators(FCaption);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = FFont;
+  int W = 0, H = 0;
+  CalcHintSizeEx(*canvas, FCaption, AHintTitle, AImageIndex, AImageList, W, H);
+  resize(W, H);
+  ShowHintAt(Rect.Left, Rect.Top);
+}
+
+void TbsSkinHintWindow::ActivateHintFromRect(const TRect& ARect, const QString& AHint, bool ATop) {
+  FspHint = TbsSkinHint::FindActiveSkinHint();
+  if (!FspHint || !FspHint->Active()) return;
+  Prepare();
+  FCaption = AHint;
+  ReplaceLineSeparators(FCaption);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = FFont;
+  int W = 0, H = 0;
+  CalcHintSize(*canvas, FCaption, W, H);
+  resize(W, H);
+  ShowHintAt(ARect.Left + RectWidth(ARect) / 2 - W / 2, ATop ? ARect.Top - H : ARect.Bottom);
+}
+
+// Keeps the window on the work area, sets its opacity and shape, and shows it without activating it.
+void TbsSkinHintWindow::ShowHintAt(int X, int Y) {
+  const int W = width(), H = height();
+  TRect area;
+  if (QWidget* form = QApplication::activeWindow(); form && form != this)
+    GetMonitorArea(form, true, area);
+  else
+    GetScreenArea(false, area);
+  if (X + W > area.Right) X -= W + 2;
+  if (Y + H > area.Bottom) Y -= H + 2;
+  setGeometry(X, Y, W, H);
+
+  const TbsSkinHint& hint = *FspHint;
+  if (!hint.AlphaBlend && FOldAlphaBlend) SetWindowAlpha(this, 255);
+  FOldAlphaBlend = hint.AlphaBlend;
+  const bool fade = hint.AlphaBlend && hint.AlphaBlendAnimation;
+  if (fade) SetWindowAlpha(this, 0);
+  if (hint.AlphaBlend && hint.AlphaBlendValue != FOldAlphaBlendValue) {
+    if (!fade) SetWindowAlpha(this, static_cast<uint8_t>(std::clamp(hint.AlphaBlendValue, 0, 255)));
+    FOldAlphaBlendValue = hint.AlphaBlendValue;
+  }
+  SetHintRegion();
+  show();
+  raise();
+  update();
+  FFadeTimer->SetEnabled(false);
+  if (fade) {
+    FFadeTarget = std::clamp(hint.AlphaBlendValue, 0, 255);
+    FFadeStep = std::max(1, FFadeTarget / 15);
+    FFadeValue = 0;
+    FFadeTimer->SetEnabled(true);
+  }
+}
+
+// The fade rises step by step on a timer instead of holding the thread.
+void TbsSkinHintWindow::FadeStep() {
+  FFadeValue = std::min(FFadeValue + FFadeStep, FFadeTarget);
+  update();
+  SetWindowAlpha(this, static_cast<uint8_t>(FFadeValue));
+  if (FFadeValue >= FFadeTarget) FFadeTimer->SetEnabled(false);
+}
+
+void TbsSkinHintWindow::HideHint() {
+  FFadeTimer->SetEnabled(false);
+  hide();
+  move(0, 0);
+}
+
+void TbsSkinHintWindow::AddSkinFrame(int& W, int& H) {
+  const TbsDataSkinHintWindow& r = *FSD->HintWindow;
+  const QImage P = HintPicture(FSD);
+  W += r.ClRect.Left + P.width() - r.ClRect.Right;
+  H += r.ClRect.Top + P.height() - r.ClRect.Bottom;
+}
+
+// Large enough that the corner points do not cross; then the New values for W x H.
+void TbsSkinHintWindow::FitToSkin(int& W, int& H) {
+  const TbsDataSkinHintWindow& r = *FSD->HintWindow;
+  const QImage P = HintPicture(FSD);
+  auto grow = [](int& value, int moved, int limit) {
+    if (moved < limit) value += limit - moved;
+  };
+  grow(W, W - P.width() + r.RTPoint.X, r.LTPoint.X);
+  grow(W, W - P.width() + r.RBPoint.X, r.LBPoint.X);
+  grow(H, H - P.height() + r.LBPoint.Y, r.LTPoint.Y);
+  grow(H, H - P.height() + r.RBPoint.Y, r.RTPoint.Y);
+  const TbsSkinParts parts = NewSkinParts(HintParts(r), P.width(), P.height(), W, H);
+  NewLTPoint = parts.LTPoint;
+  NewRTPoint = parts.RTPoint;
+  NewLBPoint = parts.LBPoint;
+  NewRBPoint = parts.RBPoint;
+  NewClRect = parts.ClRect;
+}
+
+void TbsSkinHintWindow::CalcHintSize(TCanvas& Canvas, const QString& Text, int& W, int& H) {
+  const QSize size = MeasureText(Canvas, Text);
+  W = size.width();
+  H = size.height();
+  if (!FSD) {
+    W += 4;
+    H += 4;
+    return;
+  }
+  AddSkinFrame(W, H);
+  W += 5;
+  FitToSkin(W, H);
+}
+
+void TbsSkinHintWindow::CalcHintSizeEx(TCanvas& Canvas, const QString& Text, const QString& AHintTitle,
+                                       int AImageIndex, rz::TCustomImageList* AImageList, int& W, int& H) {
+  const QSize size = MeasureText(Canvas, Text);
+  W = size.width();
+  H = size.height();
+  int A = 0;
+  if (!AHintTitle.isEmpty()) {
+    const QSize title = TitleSize(Canvas, AHintTitle);
+    H += title.height() + 10;
+    W = std::max(W, title.width());
+    A = title.height();
+  }
+  if (AImageList && AImageIndex >= 0 && AImageIndex < AImageList->Count()) {
+    W += AImageList->Width() + 10;
+    A += AImageList->Height() + 5;
+    H = std::max(H, A);
+  }
+  if (!FSD) {
+    W += 4;
+    H += 4;
+    return;
+  }
+  W += 10;
+  AddSkinFrame(W, H);
+  FitToSkin(W, H);
+}
+
+QSize TbsSkinHintWindow::TitleSize(TCanvas& Canvas, const QString& Title) {
+  const TCanvasFont plain = Canvas.Font;
+  Canvas.Font.Style = fsBold;
+  const QSize size = MeasureText(Canvas, Title);
+  Canvas.Font = plain;
+  return size;
+}
+
+void TbsSkinHintWindow::SetHintRegion() {
+  const TbsDataSkinHintWindow* r = FSD ? FSD->HintWindow.get() : nullptr;
+  const auto& pictures = FSD ? FSD->FActivePictures : std::vector<QImage>();
+  if (r && r->MaskPictureIndex >= 0 && r->MaskPictureIndex < static_cast<int>(pictures.size())) {
+    const QImage P = HintPicture(FSD);
+    const std::optional<QRegion> region =
+        CreateSkinRegion(HintParts(*r), {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect},
+                         pictures[r->MaskPictureIndex], width(), height());
+    if (region) {
+      setMask(*region);
+      FRgn = region;
+      return;
+    }
+  }
+  if (FRgn) {
+    clearMask();
+    FRgn.reset();
+  }
+}
+
+void TbsSkinHintWindow::PaintGround(QImage& B) {
+  if (FSD) {
+    const TbsDataSkinHintWindow& r = *FSD->HintWindow;
+    const QImage P = HintPicture(FSD);
+    BuildSkinImage(HintParts(r), {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect}, B, P,
+                   {0, 0, P.width(), P.height()}, width(), height(), true, r.LeftStretch, r.TopStretch,
+                   r.RightStretch, r.BottomStretch, r.StretchEffect, r.StretchType);
+    return;
+  }
+  QPainter P(&B);
+  DrawFramedFace(P, {0, 0, width(), height()}, clBtnShadow, clInfoBk);
+}
+
+void TbsSkinHintWindow::paintEvent(QPaintEvent*) {
+  if (!FspHint) return;
+  QImage B(width(), height(), QImage::Format_RGB32);
+  PaintGround(B);
+  if (AExtendedStyle)
+    PaintExtended(B);
+  else
+    PaintText(B);
+  QPainter painter(this);
+  painter.drawImage(0, 0, B);
+}
+
+void TbsSkinHintWindow::PaintText(QImage& B) {
+  TCanvas canvas(&B);
+  canvas.Font = FFont;
+  canvas.Brush.Style = bsClear;
+  if (FSD) {
+    canvas.Font.Color = FSD->HintWindow->FontColor;
+    const QSize text = MeasureText(canvas, FCaption);
+    const int x = NewClRect.Left + RectWidth(NewClRect) / 2 - text.width() / 2;
+    const int y = NewClRect.Top + RectHeight(NewClRect) / 2 - text.height() / 2;
+    QRect r(x, y, text.width(), text.height());
+    canvas.DrawText(FCaption, r, 0);
+  } else {
+    canvas.Font.Color = clInfoText;
+    QRect r = RectLTRB(2, 2, width() - 2, height() - 2);
+    canvas.DrawText(FCaption, r, 0);
+  }
+}
+
+void TbsSkinHintWindow::PaintExtended(QImage& B) {
+  TCanvas canvas(&B);
+  canvas.Font = FFont;
+  canvas.Font.Color = FSD ? FSD->HintWindow->FontColor : clInfoText;
+  canvas.Brush.Style = bsClear;
+  const QString& title = FspHint->FHintTitle;
+  rz::TCustomImageList* images = FspHint->FHintImageList;
+  const int index = FspHint->FHintImageIndex;
+  const bool image = images && index >= 0 && index < images->Count();
+  const TRect C = FSD ? NewClRect : TRect{2, 2, width() - 2, height() - 2};
+  const int left = FSD ? C.Left + 5 : C.Left;
+  int A = 0, X1 = 0;
+  if (!title.isEmpty()) {
+    const QSize size = TitleSize(canvas, title);
+    const TCanvasFont plain = canvas.Font;
+    canvas.Font.Style = fsBold;
+    QRect r(left, C.Top, size.width(), size.height());
+    canvas.DrawText(title, r, 0);
+    canvas.Font = plain;
+    A = size.height() + 5;
+  }
+  if (image) {
+    const int top = A != 0 ? (FSD ? C.Top + A : A) : C.Top + RectHeight(C) / 2 - images->Height() / 2;
+    images->Draw(canvas, left, top, index, true);
+    X1 = left + images->Width() + 5;
+  }
+  if (FSD) {
+    const QSize text = MeasureText(canvas, FCaption);
+    const int x = X1 != 0 ? X1 : C.Left + 5;
+    const int y = A != 0 ? C.Top + A : C.Top + RectHeight(C) / 2 - text.height() / 2;
+    QRect r(x, y, text.width(), text.height());
+    canvas.DrawText(FCaption, r, 0);
+  } else {
+    QRect r = RectLTRB(C.Left + X1, C.Top + A, C.Right, C.Bottom);
+    canvas.DrawText(FCaption, r, 0);
+  }
+}
+
+TbsSkinHint::TbsSkinHint(QObject* AOwner) : QObject(AOwner), HW(std::make_unique<TbsSkinHintWindow>()) {
+  HintTimer = std::make_unique<TTimer>();
+  HintTimer->SetEnabled(false);
+  HintTimer->OnTimer = [this] { TimerTick(); };
+  Hints().push_back(this);
+  if (!ApplicationHints()) ApplicationHints() = std::make_unique<TbsApplicationHints>();
+}
+
+TbsSkinHint::~TbsSkinHint() {
+  auto& hints = Hints();
+  hints.erase(std::remove(hints.begin(), hints.end(), this), hints.end());
+  if (hints.empty()) ApplicationHints().reset();
+}
+
+TbsSkinData* TbsSkinHint::SkinData() const { return FSD; }
+void TbsSkinHint::SetSkinData(TbsSkinData* Value) { FSD = Value; }
+
+TbsSkinHintWindow* TbsSkinHint::ApplicationHintWindow() {
+  return ApplicationHints() ? &ApplicationHints()->Window : nullptr;
+}
+
+TbsSkinHint* TbsSkinHint::FindActiveSkinHint() {
+  for (TbsSkinHint* hint : Hints())
+    if (hint->FActive) return hint;
+  return nullptr;
+}
+
+void TbsSkinHint::SetActive(bool Value) {
+  FActive = Value;
+  if (!Value) return;
+  for (TbsSkinHint* hint : Hints())
+    if (hint != this) hint->FActive = false;
+}
+
+void TbsSkinHint::AppShowHint(QString& HintStr, bool& CanShow, QWidget* Control) {
+  FHintTitle.clear();
+  FHintImageIndex = 0;
+  FHintImageList = nullptr;
+  if (auto* skinned = qobject_cast<TbsSkinnedWidget*>(Control)) {
+    FHintTitle = skinned->HintTitle;
+    FHintImageIndex = skinned->HintImageIndex;
+    FHintImageList = skinned->HintImageList;
+  }
+  if (OnShowHint) OnShowHint(HintStr, CanShow, Control);
+}
+
+void TbsSkinHint::ActivateHint(QPoint P, const QString& AHint) {
+  FHintTitle.clear();
+  FHintImageList = nullptr;
+  FHintImageIndex = 0;
+  HW->ActivateHint({P.x(), P.y(), P.x(), P.y()}, AHint);
+}
+
+void TbsSkinHint::ActivateHintEx(QPoint P, const QString& AHintTitle, const QString& AHint, int AImageIndex,
+                                 rz::TCustomImageList* AImageList) {
+  HW->ActivateHintEx({P.x(), P.y(), P.x(), P.y()}, AHintTitle, AHint, AImageIndex, AImageList);
+}
+
+void TbsSkinHint::StartTimer(TPending What, int Interval) {
+  HintTimer->SetEnabled(false);
+  FPending = What;
+  HintTimer->SetInterval(Interval);
+  HintTimer->SetEnabled(true);
+}
+
+void TbsSkinHint::ActivateHint2(const QString& AHint) {
+  HintText = AHint;
+  FHintTitle.clear();
+  FHintImageList = nullptr;
+  FHintImageIndex = 0;
+  StartTimer(TPending::Hint, HintPause);
+}
+
+void TbsSkinHint::ActivateHintEx2(const QString& AHintTitle, const QString& AHint, int AImageIndex,
+                                  rz::TCustomImageList* AImageList) {
+  FHintTitle = AHintTitle;
+  FHintImageIndex = AImageIndex;
+  FHintImageList = AImageList;
+  HintText = AHint;
+  StartTimer(TPending::HintEx, HintPause);
+}
+
+void TbsSkinHint::ActivateHint3(const TRect& AFromRect, const QString& AHint, bool ATop) {
+  FromRect = AFromRect;
+  Top = ATop;
+  HintText = AHint;
+  FHintTitle.clear();
+  FHintImageList = nullptr;
+  FHintImageIndex = 0;
+  StartTimer(TPending::FromRect, HintPause);
+}
+
+void TbsSkinHint::ShowAtCursor(bool Extended) {
+  QPoint p = QCursor::pos();
+  p.ry() += GetCursorHeightMargin();
+  const TRect r{p.x(), p.y(), p.x(), p.y()};
+  if (Extended)
+    HW->ActivateHintEx(r, FHintTitle, HintText, FHintImageIndex, FHintImageList);
+  else
+    HW->ActivateHint(r, HintText);
+}
+
+void TbsSkinHint::TimerTick() {
+  switch (FPending) {
+    case TPending::Hint: ShowAtCursor(false); break;
+    case TPending::HintEx: ShowAtCursor(true); break;
+    case TPending::FromRect: HW->ActivateHintFromRect(FromRect, HintText, Top); break;
+    case TPending::Hide:
+    case TPending::None: HideHint(); return;
+  }
+  StartTimer(TPending::Hide, HintHidePause);
+}
+
+void TbsSkinHint::HideHint() {
+  HintTimer->SetEnabled(false);
+  FPending = TPending::None;
+  if (!HW->isVisible()) return;
+  HW->HideHint();
+  FHintTitle.clear();
+  FHintImageList = nullptr;
+  FHintImageIndex = 0;
+}
+
+bool TbsSkinHint::IsVisible() const { return HW->isVisible(); }
+
+}  // namespace tavrino::skin
