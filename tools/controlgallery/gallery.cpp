@@ -193,6 +193,7 @@ Gallery* CreateGallery() {
   AddToolbars(*g);
   AddButtons(*g);
   AddStatusAndSliders(*g);
+  AddSkinnedControls(*g);
   return g;
 }
 

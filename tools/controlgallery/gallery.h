@@ -3,12 +3,19 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 class QVBoxLayout;
 
 namespace tavrino {
 class TCanvas;
+}
+namespace tavrino::rz {
+class TCustomImageList;
+}
+namespace tavrino::skin {
+class TbsSkinToolBar;
 }
 
 namespace tavrino::gallery {
@@ -47,6 +54,12 @@ void AddTabsAndTrees(Gallery& g);
 void AddToolbars(Gallery& g);
 void AddButtons(Gallery& g);
 void AddStatusAndSliders(Gallery& g);
+void AddSkinnedControls(Gallery& g);
+
+// The screen view's zoom and page bar as the main window has it, on Parent, with test-drawn 24 x 24
+// images (0 zoom in, 1 zoom out, 2 original size, 5 previous page, 6 next page).
+std::unique_ptr<rz::TCustomImageList> CreateZoomImages();
+skin::TbsSkinToolBar* CreateScreenControlBar(QWidget* Parent, rz::TCustomImageList* Images);
 
 // The gallery with everything built so far.
 Gallery* CreateGallery();

@@ -96,11 +96,20 @@ TbsSkinParts HintParts(const TbsDataSkinHintWindow& R) {
   return {R.LTPoint, R.RTPoint, R.LBPoint, R.RBPoint, R.ClRect};
 }
 
+// The system's text drawing takes a line feed and a carriage return in either order as one break.
+QString OneBreakPerPair(const QString& Text) {
+  QString s = Text;
+  s.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  return s;
+}
+
 QSize MeasureText(TCanvas& Canvas, const QString& Text) {
   QRect r;
-  Canvas.DrawText(Text, r, DT_CALCRECT);
+  Canvas.DrawText(OneBreakPerPair(Text), r, DT_CALCRECT);
   return r.size();
 }
+
+void DrawHintText(TCanvas& Canvas, const QString& Text, QRect R) { Canvas.DrawText(OneBreakPerPair(Text), R, 0); }
 
 }  // namespace
 
@@ -366,11 +375,11 @@ void TbsSkinHintWindow::PaintText(QImage& B) {
     const int x = NewClRect.Left + RectWidth(NewClRect) / 2 - text.width() / 2;
     const int y = NewClRect.Top + RectHeight(NewClRect) / 2 - text.height() / 2;
     QRect r(x, y, text.width(), text.height());
-    canvas.DrawText(FCaption, r, 0);
+    DrawHintText(canvas, FCaption, r);
   } else {
     canvas.Font.Color = clInfoText;
     QRect r = RectLTRB(2, 2, width() - 2, height() - 2);
-    canvas.DrawText(FCaption, r, 0);
+    DrawHintText(canvas, FCaption, r);
   }
 }
 
@@ -391,7 +400,7 @@ void TbsSkinHintWindow::PaintExtended(QImage& B) {
     const TCanvasFont plain = canvas.Font;
     canvas.Font.Style = fsBold;
     QRect r(left, C.Top, size.width(), size.height());
-    canvas.DrawText(title, r, 0);
+    DrawHintText(canvas, title, r);
     canvas.Font = plain;
     A = size.height() + 5;
   }
@@ -405,10 +414,10 @@ void TbsSkinHintWindow::PaintExtended(QImage& B) {
     const int x = X1 != 0 ? X1 : C.Left + 5;
     const int y = A != 0 ? C.Top + A : C.Top + RectHeight(C) / 2 - text.height() / 2;
     QRect r(x, y, text.width(), text.height());
-    canvas.DrawText(FCaption, r, 0);
+    DrawHintText(canvas, FCaption, r);
   } else {
     QRect r = RectLTRB(C.Left + X1, C.Top + A, C.Right, C.Bottom);
-    canvas.DrawText(FCaption, r, 0);
+    DrawHintText(canvas, FCaption, r);
   }
 }
 
@@ -465,8 +474,12 @@ void TbsSkinHint::ActivateHint(QPoint P, const QString& AHint) {
   HW->ActivateHint({P.x(), P.y(), P.x(), P.y()}, AHint);
 }
 
+// The window paints the title and image the component holds, so they are held first.
 void TbsSkinHint::ActivateHintEx(QPoint P, const QString& AHintTitle, const QString& AHint, int AImageIndex,
                                  rz::TCustomImageList* AImageList) {
+  FHintTitle = AHintTitle;
+  FHintImageIndex = AImageIndex;
+  FHintImageList = AImageList;
   HW->ActivateHintEx({P.x(), P.y(), P.x(), P.y()}, AHintTitle, AHint, AImageIndex, AImageList);
 }
 

@@ -1,5 +1,6 @@
 #include "skin/controls/skintoolbar.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -29,7 +30,10 @@ class TbsSkinToolBar::TScrollArrow : public QWidget {
     QPainter painter(this);
     FBar->DrawScrollButton(painter, FIndex);
   }
-  void enterEvent(QEnterEvent*) override { FBar->ArrowMouseMove(FIndex); }
+  void enterEvent(QEnterEvent*) override {
+    // Entries made up when the arrow appears count only with the cursor on it.
+    if (rect().contains(mapFromGlobal(QCursor::pos()))) FBar->ArrowMouseMove(FIndex);
+  }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint())) FBar->ArrowMouseMove(FIndex);
   }

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+
+#include "controls/imagelist.h"
+#include "platform/timer.h"
+#include "skin/base/skinplatform.h"
+#include "skin/controls/skinimagesmenu.h"
+#include "skinfixtures.h"
+#include "testsupport.h"
+
+namespace tavrino::skin {
+namespace {
+
+using test::PixelAt;
+using test::Rgb;
+
+// Sixteen 16 x 16 images in shades of blue.
+std::unique_ptr<rz::TCustomImageList> Images() {
+  auto list = std::make_unique<rz::TCustomImageList>(16, 16);
+  for (int i = 0; i < 16; ++i) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(2, 2, 12, 12, QColor(0, 8 * i, 255 - 8 * i));
+    list->AddMasked(image, clWhite);
+  }
+  return list;
+}
+
+class SkinImagesMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    Menu.SetImages(List.get());
+    Menu.SetColumnsCount(4);
+    Menu.OnItemClick = [this](QObject*) { Log.push_back("itemclick"); };
+    Menu.OnChange = [this](QObject*) { Log.push_back("change"); };
+    Menu.OnMenuClose = [this](QObject*) { Log.push_back("close"); };
+  }
+  void TearDown() override {
+    Menu.Hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TTimer::UseManualClock(false);
+  }
+  void AddCells(int Count) {
+    for (int i = 0; i < Count; ++i) Menu.ImagesItems().Add().SetImageIndex(i);
+  }
+  TbsSkinImagesMenuPopupWindow* Open() {
+    Menu.Popup(100, 100);
+    return Menu.PopupWindow();
+  }
+  std::vector<TRect> Rects() {
+    std::vector<TRect> rects;
+    for (int i = 0; i < Menu.ImagesItems().Count(); ++i) rects.push_back(Menu.ImagesItems()[i].ItemRect);
+    return rects;
+  }
+
+  std::unique_ptr<rz::TCustomImageList> List = Images();
+  TbsSkinImagesMenu Menu;
+  std::vector<QString> Log;
+};
+
+TEST_F(SkinImagesMenu, CellsAreLaidOutInRowsWithHeadersAndButtonsAcross) {
+  AddCells(10);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  const std::vector<TRect> r = Rects();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i], (TRect{5 + 26 * i, 5, 31 + 26 * i, 31}));
+  EXPECT_EQ(r[4].Top, 32);
+  EXPECT_EQ(r[8], (TRect{5, 59, 31, 85}));
+  EXPECT_EQ(r[9].Left, 31);
+  EXPECT_EQ(popup->size(), QSize(114, 90));
+  EXPECT_EQ(popup->pos(), QPoint(100, 100));
+  Menu.Hide();
+
+  // A header after two cells and a button item each start a row of their own.
+  Menu.ImagesItems().Clear();
+  AddCells(2);
+  TbsImagesMenuItem& header = Menu.ImagesItems().Add();
+  header.Header = true;
+  header.SetCaption(QStringLiteral("Header"));
+  AddCells(1);
+  TbsImagesMenuItem& button = Menu.ImagesItems().Add();
+  button.Button = true;
+  button.SetCaption(QStringLiteral("More"));
+  Open();
+  const std::vector<TRect> h = Rects();
+  EXPECT_EQ(h[2], (TRect{5, 32, 109, 58}));
+  EXPECT_EQ(h[3], (TRect{5, 59, 31, 85}));
+  EXPECT_EQ(h[4], (TRect{5, 86, 109, 112}));
+}
+
+TEST_F(SkinImagesMenu, KeysMoveTheHotItemAndChooseOrCancel) {
+  AddCells(10);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  QTest::keyClick(popup, Qt::Key_Down);
+  EXPECT_EQ(popup->MouseInItem, 0);
+  QTest::keyClick(popup, Qt::Key_Down);
+  EXPECT_EQ(popup->MouseInItem, 4);
+  QTest::keyClick(popup, Qt::Key_Right);
+  EXPECT_EQ(popup->MouseInItem, 5);
+  QTest::keyClick(popup, Qt::Key_Up);
+  EXPECT_EQ(popup->MouseInItem, 1);
+  QTest::keyClick(popup, Qt::Key_Left);
+  QTest::keyClick(popup, Qt::Key_Left);
+  EXPECT_EQ(popup->MouseInItem, 9);  // from the first item round to the last
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_EQ(Menu.PopupWindow(), nullptr);
+  EXPECT_EQ(Menu.ItemIndex(), 9);
+  EXPECT_EQ(Log, (std::vector<QString>{"close", "itemclick", "change"}));
+
+  // Esc closes without a choice.
+  Log.clear();
+  popup = Open();
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_EQ(Menu.PopupWindow(), nullptr);
+  EXPECT_EQ(Menu.ItemIndex(), 9);
+  EXPECT_EQ(Log, (std::vector<QString>{"close"}));
+
+  // Enter with nothing hot accepts the item chosen before: its events again, but no change.
+  Log.clear();
+  int itemClicks = 0;
+  Menu.ImagesItems()[9].OnClick = [&](QObject* s) { itemClicks += s == &Menu; };
+  popup = Open();
+  QTest::keyClick(popup, Qt::Key_Space);
+  EXPECT_EQ(Log, (std::vector<QString>{"close", "itemclick"}));
+  EXPECT_EQ(itemClicks, 1);
+}
+
+TEST_F(SkinImagesMenu, DownSkipsALeadingHeader) {
+  TbsImagesMenuItem& header = Menu.ImagesItems().Add();
+  header.Header = true;
+  AddCells(3);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  QTest::keyClick(popup, Qt::Key_Down);
+  EXPECT_EQ(popup->MouseInItem, 1);
+  EXPECT_EQ(popup->ItemAtPoint(QPoint(50, 10)), -1);  // headers are never hit
+}
+
+TEST_F(SkinImagesMenu, TheMouseChoosesAnItemAndAClickOutsideCancels) {
+  AddCells(6);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  QTest::mouseMove(popup, QPoint(40, 40));
+  EXPECT_EQ(popup->MouseInItem, 5);
+  QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_EQ(Menu.ItemIndex(), 5);
+  EXPECT_EQ(Log, (std::vector<QString>{"close", "itemclick", "change"}));
+
+  Log.clear();
+  popup = Open();
+  QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(300, 300));
+  EXPECT_EQ(Menu.PopupWindow(), nullptr);
+  EXPECT_EQ(Log, (std::vector<QString>{"close"}));
+}
+
+TEST_F(SkinImagesMenu, ThePopupStaysInsideTheWorkArea) {
+  AddCells(10);
+  TRect area;
+  GetMonitorArea(nullptr, true, area);
+  Menu.Popup(area.Right - 20, area.Bottom - 10);
+  TbsSkinImagesMenuPopupWindow* popup = Menu.PopupWindow();
+  EXPECT_EQ(popup->pos(), QPoint(area.Right - 114, area.Bottom - 10 - 90));
+  Menu.Hide();
+  Menu.PopupFromRect({area.Left - 50, area.Bottom - 40, area.Left - 30, area.Bottom - 20});
+  EXPECT_EQ(Menu.PopupWindow()->pos(), QPoint(area.Left, area.Bottom - 40 - 90));
+}
+
+TEST_F(SkinImagesMenu, OpacityIsSetOrFadedInStepsOfTen) {
+  AddCells(3);
+  Menu.AlphaBlend = true;
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  EXPECT_EQ(qRound(popup->windowOpacity() * 255), 200);
+  Menu.Hide();
+
+  Menu.AlphaBlendAnimation = true;
+  popup = Open();
+  std::vector<int> steps{qRound(popup->windowOpacity() * 255)};
+  while (popup->Fading()) {
+    TTimer::Advance(6);
+    steps.push_back(qRound(popup->windowOpacity() * 255));
+  }
+  std::vector<int> expected;
+  for (int v = 10; v <= 200; v += 10) expected.push_back(v);
+  EXPECT_EQ(steps, expected);
+}
+
+TEST_F(SkinImagesMenu, WithoutImagesOrItemsTheMenuStaysSafe) {
+  rz::TCustomImageList empty(16, 16);
+  Menu.SetImages(&empty);
+  int popups = 0;
+  Menu.OnMenuPopup = [&](QObject*) { ++popups; };
+  Menu.Popup(10, 10);
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(Menu.PopupWindow(), nullptr);
+
+  // Images but no items: a window without rows instead of reading past the item list.
+  Menu.SetImages(List.get());
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->size(), QSize(114, 10));
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Left);
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_EQ(Menu.ItemIndex(), -1);
+  EXPECT_EQ(Menu.SelectedItem(), nullptr);
+
+  Menu.SetColumnsCount(0);
+  Menu.SetColumnsCount(51);
+  EXPECT_EQ(Menu.ColumnsCount(), 4);
+}
+
+// Counts the key presses the application delivers.
+class TKeyCounter : public QObject {
+ public:
+  int Keys = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) ++Keys;
+    return false;
+  }
+};
+
+TEST_F(SkinImagesMenu, ClosingOrFreeingTheMenuTakesOnlyItsOwnHookBack) {
+  AddCells(4);
+  QWidget other;
+  other.show();
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  TKeyCounter counter;
+  qApp->installEventFilter(&counter);  // another hook installed while the menu is open
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTest::keyClick(&other, Qt::Key_A);
+  EXPECT_GE(counter.Keys, 1);  // still in place after the menu closed
+  qApp->removeEventFilter(&counter);
+
+  // A menu freed while open leaves no hook behind that would eat keys or reach freed memory.
+  auto menu = std::make_unique<TbsSkinImagesMenu>();
+  menu->SetImages(List.get());
+  menu->ImagesItems().Add().SetImageIndex(0);
+  menu->Popup(10, 10);
+  ASSERT_NE(menu->PopupWindow(), nullptr);
+  menu.reset();
+  counter.Keys = 0;
+  qApp->installEventFilter(&counter);
+  QTest::keyClick(&other, Qt::Key_B);
+  qApp->removeEventFilter(&counter);
+  EXPECT_EQ(counter.Keys, 1);
+}
+
+TEST_F(SkinImagesMenu, LooksRight) {
+  TbsImagesMenuItem& header = Menu.ImagesItems().Add();
+  header.Header = true;
+  header.SetCaption(QStringLiteral("Colours"));
+  AddCells(7);
+  TbsImagesMenuItem& button = Menu.ImagesItems().Add();
+  button.Button = true;
+  button.SetImageIndex(12);
+  button.SetCaption(QStringLiteral("More colours"));
+  Menu.SetItemIndex(3);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  popup->MouseInItem = 6;
+  const QImage shot = popup->grab().toImage();
+  EXPECT_TRUE(shot.save(tavrino::test::OutputPath(QStringLiteral("skinimagesmenu.png"))));
+  EXPECT_EQ(PixelAt(shot, 0, 0), Rgb(clBtnShadow));
+  EXPECT_EQ(PixelAt(shot, 2, 2), Rgb(clWindow));
+  const TRect selected = Menu.ImagesItems()[3].ItemRect, hot = Menu.ImagesItems()[6].ItemRect;
+  EXPECT_EQ(PixelAt(shot, selected.Left, selected.Top), 0x800000);
+  EXPECT_EQ(PixelAt(shot, selected.Left + 2, selected.Top + 2), 0xB59385);
+  EXPECT_EQ(PixelAt(shot, hot.Left + 2, hot.Top + 2), 0xD2BDB6);
+}
+
+}  // namespace
+}  // namespace tavrino::skin

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include "controls/imagelist.h"
+#include "skin/controls/skinpanel.h"
+#include "skinfixtures.h"
+#include "testsupport.h"
+
+namespace tavrino::skin {
+namespace {
+
+using test::PixelAt;
+using test::Render;
+using test::Rgb;
+
+// A skinless panel of 150 x 150 on a form.
+struct TPanelForm {
+  QWidget Form;
+  TbsSkinPanel* Panel = new TbsSkinPanel(&Form);
+  TPanelForm() {
+    Form.resize(200, 200);
+    Panel->SetBounds(10, 10, 150, 150);
+  }
+};
+
+TEST(SkinPanel, SkinlessBorderStylesDrawTheirRingAndInsetTheClient) {
+  struct Case {
+    TbsSkinBorderStyle style;
+    TColor topLeft, bottomRight;
+    TRect client;
+  } cases[] = {
+      {bvNone, clBtnFace, clBtnFace, {0, 0, 150, 150}},
+      {bvRaised, clBtnHighlight, clBtnShadow, {1, 1, 149, 149}},
+      {bvLowered, clBtnShadow, clBtnHighlight, {1, 1, 149, 149}},
+      {bvFrame, clBtnShadow, clBtnShadow, {1, 1, 149, 149}},
+  };
+  for (const Case& c : cases) {
+    TPanelForm f;
+    f.Panel->SetBorderStyle(c.style);
+    const QImage face = Render(f.Panel);
+    EXPECT_EQ(PixelAt(face, 0, 0), Rgb(c.topLeft)) << c.style;
+    EXPECT_EQ(PixelAt(face, 0, 148), Rgb(c.topLeft)) << c.style;
+    EXPECT_EQ(PixelAt(face, 148, 0), Rgb(c.topLeft)) << c.style;
+    EXPECT_EQ(PixelAt(face, 149, 0), Rgb(c.bottomRight)) << c.style;  // the corners they share
+    EXPECT_EQ(PixelAt(face, 0, 149), Rgb(c.bottomRight)) << c.style;
+    EXPECT_EQ(PixelAt(face, 149, 149), Rgb(c.bottomRight)) << c.style;
+    EXPECT_EQ(PixelAt(face, 75, 75), Rgb(clBtnFace)) << c.style;
+    EXPECT_EQ(f.Panel->GetSkinClientRect(), c.client) << c.style;
+  }
+}
+
+TEST(SkinPanel, TheCaptionBandTakesTheClientTopAndCentresItsText) {
+  TPanelForm f;
+  f.Panel->SetBorderStyle(bvRaised);
+  f.Panel->SetCaption(QStringLiteral("Panel"));
+  f.Panel->SetCaptionMode(true);
+  EXPECT_EQ(f.Panel->GetSkinClientRect(), (TRect{1, 23, 149, 149}));
+  auto* child = new QWidget(f.Panel);
+  child->resize(10, 30);
+  rz::SetChildAlign(child, rz::alTop);
+  EXPECT_EQ(child->geometry(), QRect(1, 23, 148, 30));
+
+  // The text lies inside the band's inner rectangle, vertically centred in it.
+  const QImage face = Render(f.Panel);
+  int top = 150, bottom = -1;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 4; x < 100; ++x)
+      if (PixelAt(face, x, y) == Rgb(clWindowText)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_LE(top, bottom);
+  EXPECT_GE(top, 3);
+  EXPECT_LE(bottom, 19);
+  EXPECT_LE(std::abs((top - 3) - (19 - bottom)), 4);
+
+  f.Panel->SetRibbonStyle(true);
+  EXPECT_EQ(f.Panel->GetSkinClientRect(), (TRect{1, 1, 149, 127}));
+}
+
+TEST(SkinPanel, RollingUpKeepsTheCaptionBandAndRollingDownRestores) {
+  TPanelForm f;
+  f.Panel->SetCaptionMode(true);
+  f.Panel->SetRollUpMode(true);
+  auto* child = new QWidget(f.Panel);
+  f.Form.show();
+  f.Panel->setMaximumHeight(400);
+  std::vector<bool> states;
+  f.Panel->OnChangeRollUpState = [&](QObject*) { states.push_back(f.Panel->RollUpState()); };
+
+  f.Panel->SetRollUpState(true);
+  EXPECT_EQ(f.Panel->height(), 23);
+  EXPECT_EQ(f.Panel->RealHeight(), 150);
+  EXPECT_TRUE(child->isHidden());
+  EXPECT_EQ(f.Panel->maximumHeight(), QWIDGETSIZE_MAX);  // constraints are cleared while rolled up
+
+  f.Panel->SetRollUpState(false);
+  EXPECT_EQ(f.Panel->height(), 150);
+  EXPECT_EQ(f.Panel->RealHeight(), -1);
+  EXPECT_FALSE(child->isHidden());
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+
+  // The constraints saved by the last assignment in roll-up mode come back only through an assignment
+  // outside it, which changes no state.
+  f.Panel->setMaximumHeight(400);
+  f.Panel->SetRollUpState(true);
+  f.Panel->SetRollUpMode(false);
+  f.Panel->SetRollUpState(false);
+  EXPECT_TRUE(f.Panel->RollUpState());
+  EXPECT_EQ(f.Panel->maximumHeight(), 400);
+}
+
+TEST(SkinPanel, CheckingEnablesTheChildrenAndAlwaysTellsOnChecked) {
+  TPanelForm f;
+  auto* a = new QWidget(f.Panel);
+  auto* b = new QWidget(f.Panel);
+  int checked = 0;
+  f.Panel->OnChecked = [&](QObject* s) { checked += s == f.Panel; };
+
+  f.Panel->SetChecked(false);  // outside checked mode: the children keep their state
+  EXPECT_EQ(checked, 1);
+  EXPECT_TRUE(a->isEnabled());
+
+  f.Panel->SetCheckedMode(true);
+  f.Panel->SetChecked(false);
+  EXPECT_FALSE(a->isEnabled());
+  EXPECT_FALSE(b->isEnabled());
+  f.Panel->SetChecked(true);
+  EXPECT_TRUE(a->isEnabled());
+  EXPECT_EQ(checked, 3);
+
+  f.Panel->SetAutoEnabledControls(false);
+  f.Panel->SetChecked(false);
+  EXPECT_TRUE(b->isEnabled());
+}
+
+TEST(SkinPanel, AClickOnTheBandTogglesWhereTheBandIsDrawn) {
+  struct Case {
+    bool ribbon;
+    QPoint at;
+    bool toggles;
+  } cases[] = {
+      {false, {75, 10}, true},
+      {false, {75, 140}, false},
+      {true, {75, 140}, true},  // the ribbon band lies at the bottom, and so does its click area
+      {true, {75, 10}, false},
+  };
+  for (const Case& c : cases) {
+    TPanelForm f;
+    f.Panel->SetCaptionMode(true);
+    f.Panel->SetCheckedMode(true);
+    f.Panel->SetRibbonStyle(c.ribbon);
+    f.Form.show();
+    int ups = 0;
+    f.Panel->OnMouseUp = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++ups; };
+    QTest::mouseClick(f.Panel, Qt::LeftButton, {}, c.at);
+    EXPECT_EQ(f.Panel->Checked(), c.toggles) << c.ribbon << " " << c.at.y();
+    EXPECT_EQ(ups, 1);
+  }
+}
+
+TEST(SkinPanel, ModesLookRight) {
+  // A gallery of the skinless modes for a person to compare with the description.
+  QWidget form;
+  form.resize(5 * 130 + 10, 120);
+  QImage glyph(16, 16, QImage::Format_RGB32);
+  glyph.fill(Qt::magenta);
+  QPainter(&glyph).fillRect(3, 3, 10, 10, Qt::darkGreen);
+  glyph.setPixel(0, 15, qRgb(255, 0, 255));
+  struct Mode {
+    const char* caption;
+    std::function<void(TbsSkinPanel&)> set;
+  } modes[] = {
+      {"bvNone", [](TbsSkinPanel& p) { p.SetBorderStyle(bvNone); }},
+      {"Raised", [](TbsSkinPanel& p) { p.SetBorderStyle(bvRaised); }},
+      {"Caption",
+       [&](TbsSkinPanel& p) {
+         p.SetCaptionMode(true);
+         p.SetGlyph(glyph);
+       }},
+      {"Checked",
+       [](TbsSkinPanel& p) {
+         p.SetBorderStyle(bvLowered);
+         p.SetCaptionMode(true);
+         p.SetCheckedMode(true);
+         p.SetChecked(true);
+         p.SetRollUpMode(true);
+       }},
+      {"Ribbon",
+       [](TbsSkinPanel& p) {
+         p.SetCaptionMode(true);
+         p.SetRibbonStyle(true);
+         p.SetDefaultAlignment(taCenter);
+       }},
+  };
+  int x = 5;
+  for (const Mode& m : modes) {
+    auto* panel = new TbsSkinPanel(&form);
+    panel->SetBounds(x, 5, 120, 100);
+    panel->SetCaption(QString::fromLatin1(m.caption));
+    m.set(*panel);
+    x += 130;
+  }
+  form.show();
+  const QImage shot = Render(&form);
+  EXPECT_TRUE(shot.save(tavrino::test::OutputPath(QStringLiteral("skinpanel-modes.png"))));
+}
+
+}  // namespace
+}  // namespace tavrino::skin

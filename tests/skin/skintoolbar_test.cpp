@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QPainter>
+#include <QTest>
+#include <QWindow>
+
+#include "controls/imagelist.h"
+#include "gallery.h"
+#include "platform/timer.h"
+#include "skin/controls/skinspeedbutton.h"
+#include "skin/controls/skintoolbar.h"
+#include "skinfixtures.h"
+#include "testsupport.h"
+
+namespace tavrino::skin {
+namespace {
+
+using test::PixelAt;
+using test::Render;
+using test::Rgb;
+
+class SkinToolBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    Form.resize(400, 100);
+    Bar = new TbsSkinToolBar(&Form);
+    Bar->SetBounds(0, 0, 200, 25);
+  }
+  void TearDown() override { TTimer::UseManualClock(false); }
+
+  // Children side by side from x 0, each W wide.
+  std::vector<QWidget*> Row(int Count, int W) {
+    std::vector<QWidget*> row;
+    for (int i = 0; i < Count; ++i) {
+      auto* w = new QWidget(Bar);
+      w->setGeometry(i * W, 0, W, 20);
+      row.push_back(w);
+    }
+    return row;
+  }
+  void Click(QWidget* W) {
+    const QPoint p = W->mapTo(&Form, W->rect().center());
+    QTest::mousePress(Form.windowHandle(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(Form.windowHandle(), Qt::LeftButton, {}, p);
+  }
+  QWidget* Arrow(int Index) {
+    const QPoint p = Index == 0 ? QPoint(6, 12) : QPoint(Bar->width() - 6, 12);
+    return Bar->childAt(p);
+  }
+
+  QWidget Form;
+  TbsSkinToolBar* Bar = nullptr;
+};
+
+TEST_F(SkinToolBar, WithoutSkinItIsAPlainButtonFaceStrip) {
+  EXPECT_EQ(Bar->BorderStyle(), bvNone);
+  EXPECT_EQ(Bar->height(), 25);
+  const QImage face = Render(Bar);
+  for (QPoint p : {QPoint(0, 0), QPoint(199, 24), QPoint(100, 12)}) EXPECT_EQ(PixelAt(face, p.x(), p.y()), Rgb(clBtnFace));
+  EXPECT_EQ(Bar->GetSkinClientRect(), (TRect{0, 0, 200, 25}));
+}
+
+TEST_F(SkinToolBar, ChildrenAreCentredVertically) {
+  auto* plain = new QWidget(Bar);
+  plain->setGeometry(40, 0, 30, 20);
+  auto* button = new TbsSkinSpeedButton(Bar);
+  button->SetBounds(0, 0, 32, 11);
+  EXPECT_EQ(button->y(), 7);  // a skinned child centres itself whatever top it is given
+  button->SetTop(0);
+  EXPECT_EQ(button->y(), 7);
+  Bar->SetBounds(0, 10, 200, 25);  // moving the bar centres the others
+  EXPECT_EQ(plain->y(), 2);
+
+  // Aligned children are the alignment's.
+  auto* aligned = new QWidget(Bar);
+  aligned->setGeometry(100, 0, 20, 20);
+  rz::SetChildAlign(aligned, rz::alLeft);
+  Bar->SetBounds(0, 0, 200, 25);
+  EXPECT_EQ(aligned->geometry(), QRect(0, 0, 20, 25));
+}
+
+TEST_F(SkinToolBar, WithoutScrollingNoArrowsEverShow) {
+  const std::vector<QWidget*> row = Row(10, 40);
+  Form.show();
+  Bar->SetBounds(0, 0, 200, 25);
+  Bar->SetBounds(0, 0, 150, 25);
+  EXPECT_FALSE(Bar->Buttons[0].Visible);
+  EXPECT_EQ(Bar->ClientWidth(), 150);
+  EXPECT_EQ(Arrow(0), row[0]);
+  EXPECT_EQ(row[0]->x(), 0);
+}
+
+TEST_F(SkinToolBar, AnOverflowingRowGetsTwoArrowsThatScrollItWithinItsRange) {
+  Bar->SetCanScroll(true);
+  Bar->SetAlign(rz::alTop);  // an aligned bar takes its range after each change of bounds
+  const std::vector<QWidget*> row = Row(6, 50);  // 300 wide, 100 more than the bar
+  Form.show();
+  QCursor::setPos(Form.mapToGlobal(QPoint(390, 90)));
+  QTest::mouseMove(Form.windowHandle(), QPoint(390, 90));
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[0].Visible);
+  ASSERT_TRUE(Bar->Buttons[1].Visible);
+  EXPECT_EQ(Bar->ClientWidth(), 176);
+  EXPECT_EQ(Bar->Buttons[0].R, (TRect{0, 0, 12, 25}));
+  EXPECT_EQ(Bar->Buttons[1].R, (TRect{188, 0, 200, 25}));
+  EXPECT_EQ(row[0]->x(), 12);  // the client area starts after the left arrow
+  ASSERT_NE(Arrow(1), nullptr);
+  EXPECT_EQ(PixelAt(Render(Bar), 0, 0), Rgb(clBtnShadow));  // an arrow at rest is a framed button face
+
+  // One click on the right arrow scrolls by a page, at most to the end of the row.
+  Click(Arrow(1));
+  EXPECT_EQ(Bar->SPosition, 124);
+  EXPECT_EQ(row[5]->x() + row[5]->width(), 12 + 176);
+  Click(Arrow(1));
+  EXPECT_EQ(Bar->SPosition, 124);
+
+  // Holding the left arrow steps back every interval, and the timer stops at the start.
+  Bar->SetScrollOffset(50);
+  const QPoint left = Arrow(0)->mapTo(&Form, QPoint(6, 12));
+  QTest::mousePress(Form.windowHandle(), Qt::LeftButton, {}, left);
+  EXPECT_EQ(Bar->TimerMode, 1);
+  TTimer::Advance(50);
+  EXPECT_EQ(Bar->SPosition, 74);
+  TTimer::Advance(150);
+  EXPECT_EQ(Bar->SPosition, 0);
+  EXPECT_EQ(Bar->TimerMode, 0);
+  QTest::mouseRelease(Form.windowHandle(), Qt::LeftButton, {}, left);
+  EXPECT_EQ(row[0]->x(), 12);
+
+  // A bar wide enough for the row drops the arrows and the margin.
+  Bar->SetBounds(0, 0, 350, 25);
+  EXPECT_FALSE(Bar->Buttons[0].Visible);
+  EXPECT_EQ(row[0]->x(), 0);
+  EXPECT_EQ(Bar->ClientWidth(), 350);
+}
+
+TEST_F(SkinToolBar, OutOfRangeScrollSettingsAreIgnored) {
+  Bar->SetScrollOffset(10);
+  Bar->SetScrollOffset(-1);
+  Bar->SetScrollTimerInterval(0);
+  Bar->SetScrollTimerInterval(-5);
+  EXPECT_EQ(Bar->ScrollOffset(), 10);
+  EXPECT_EQ(Bar->ScrollTimerInterval(), 50);
+}
+
+TEST_F(SkinToolBar, TheScreenViewsZoomBarAtRestHotAndPressed) {
+  QWidget form;
+  form.resize(300, 80);
+  const auto images = gallery::CreateZoomImages();
+  TbsSkinToolBar* bar = gallery::CreateScreenControlBar(&form, images.get());
+  bar->SetBounds(0, 56, 300, 24);
+  form.show();
+  QTest::mouseMove(form.windowHandle(), QPoint(290, 10));
+  auto* zoomIn = bar->findChild<TbsSkinSpeedButton*>(QStringLiteral("btnZoomIn"));
+  ASSERT_NE(zoomIn, nullptr);
+  EXPECT_EQ(zoomIn->geometry(), QRect(136, 0, 32, 24));  // previous, page text, next, original, zoom in
+  EXPECT_TRUE(zoomIn->Flat());
+  EXPECT_EQ(zoomIn->Hint(), QStringLiteral("放大"));
+  int clicks = 0;
+  zoomIn->OnClick = [&](QObject*) { ++clicks; };
+
+  const QPoint centre = zoomIn->mapTo(&form, QPoint(16, 12));
+  std::vector<QImage> states;
+  auto shoot = [&] { states.push_back(bar->grab().toImage().convertToFormat(QImage::Format_RGB32)); };
+  shoot();
+  QTest::mouseMove(form.windowHandle(), centre);
+  shoot();
+  QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, centre);
+  shoot();
+  QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, centre);
+  EXPECT_EQ(clicks, 1);
+
+  EXPECT_EQ(PixelAt(states[0], 136, 0), Rgb(clBtnFace));  // at rest only the image shows
+  EXPECT_EQ(PixelAt(states[1], 136, 0), 0x800000);
+  EXPECT_EQ(PixelAt(states[1], 137, 1), 0xD2BDB6);
+  EXPECT_EQ(PixelAt(states[2], 137, 1), 0xB59385);
+  EXPECT_EQ(PixelAt(states[2], 150, 12), PixelAt(states[0], 150, 12));  // a pressed image does not move
+
+  QImage sheet(300, 3 * 24 + 8, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  {
+    QPainter p(&sheet);
+    for (int i = 0; i < 3; ++i) p.drawImage(0, i * 28, states[static_cast<size_t>(i)]);
+  }
+  EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("screencontrolbar.png"))));
+}
+
+}  // namespace
+}  // namespace tavrino::skin
