@@ -88,8 +88,8 @@ def stock(name, draw):
     for y in range(16):
         for x in range(16):
             strip.set(x, y, c.get(x, y))
-    # Disabled: the shape embossed, white one pixel down and right under grey.
-    shape = {(x, y) for y in range(16) for x in range(16) if c.get(x, y) != RGB['olive']}
+    # Disabled: the shape embossed, white one pixel down and right under grey; white details stay open.
+    shape = {(x, y) for y in range(16) for x in range(16) if c.get(x, y) not in (RGB['olive'], RGB['white'])}
     for x, y in shape:
         strip.set(16 + x + 1, y + 1, RGB['white'])
     for x, y in shape:
@@ -295,16 +295,14 @@ def xp_thumb(base, vbase, w, h, tip_top):
                     continue
                 outer = not inside(x - 1, y) or not inside(x + 1, y) or not inside(x, y - 1) or not inside(x, y + 1)
                 c.set(x, y, edge if outer else face)
-        # The coloured band along the end that faces the ticks, as the system's thumbs have it.
-        rows = range(h - 3, h - 1) if not tip_top else range(h - 3, h - 1)
-        for y in rows:
+        # A coloured band along the bottom end, and along the top end of a box (a pointer's top is its tip).
+        bands = [(h - 3, stripe_light), (h - 2, stripe)]
+        if not tip_top:
+            bands += [(1, stripe), (2, stripe_light)]
+        for y, colour in bands:
             for x in range(1, w - 1):
                 if inside(x, y) and c.get(x, y) != edge:
-                    c.set(x, y, stripe if y == h - 2 else stripe_light)
-        for y in range(1, 3) if not tip_top else ():
-            for x in range(1, w - 1):
-                if inside(x, y) and c.get(x, y) != edge:
-                    c.set(x, y, stripe_light if y == 2 else stripe)
+                    c.set(x, y, colour)
         write_xpm(base + suffix, c.p)
         write_xpm(vbase + suffix, transpose(c).p)
     write_xpm(base + '_MASK', mask_of(w, h, inside).p)
@@ -313,7 +311,7 @@ def xp_thumb(base, vbase, w, h, tip_top):
 
 # ---- Cursors, 32 x 32, hot spot at (15, 15): black arrows with a white rim.
 
-def cursor(name, vertical, hotspot):
+def cursor(name, vertical, splitter, hotspot):
     c = Canvas(32, 32, None)
     black, white = K['black'], K['white']
 
@@ -322,7 +320,7 @@ def cursor(name, vertical, hotspot):
         for i in range(5):
             cc.line(4 + i, 15 - i, 4 + i, 15 + i, black)
             cc.line(26 - i, 15 - i, 26 - i, 15 + i, black)
-        if name.endswith('SPLIT'):
+        if splitter:
             cc.rect(13, 6, 13, 24, black)
             cc.rect(17, 6, 17, 24, black)
     shape = Canvas(32, 32, None)
@@ -341,7 +339,7 @@ def cursor(name, vertical, hotspot):
         for x in range(32):
             if shape.get(x, y) is black:
                 c.set(x, y, black)
-    write_xpm(name.replace('_SPLIT', ''), c.p)
+    write_xpm(name, c.p)
 
 
 def main():
@@ -358,12 +356,12 @@ def main():
     xp_thumb('RZTRKBAR_H_XPPTR', 'RZTRKBAR_V_XPPTR', 11, 21, tip_top=True)
     xp_thumb('RZTRKBAR_H_XPBOX', 'RZTRKBAR_V_XPBOX', 11, 21, tip_top=False)
     # The track bar cursors have plain arrows, the size bar cursors arrows across a splitter.
-    cursor('RZTRKBAR_H_CURSOR', False, False)
-    cursor('RZTRKBAR_V_CURSOR', True, False)
-    cursor('RZSPLIT_HORZ_SPLIT', False, False)
-    cursor('RZSPLIT_HORZHOTSPOT_SPLIT', False, True)
-    cursor('RZSPLIT_VERT_SPLIT', True, False)
-    cursor('RZSPLIT_VERTHOTSPOT_SPLIT', True, True)
+    cursor('RZTRKBAR_H_CURSOR', False, False, False)
+    cursor('RZTRKBAR_V_CURSOR', True, False, False)
+    cursor('RZSPLIT_HORZ', False, True, False)
+    cursor('RZSPLIT_HORZHOTSPOT', False, True, True)
+    cursor('RZSPLIT_VERT', True, True, False)
+    cursor('RZSPLIT_VERTHOTSPOT', True, True, True)
 
 
 if __name__ == '__main__':
