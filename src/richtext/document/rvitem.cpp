@@ -8,6 +8,7 @@
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/document/rvwordpaint.h"
 #include "richtext/style/rvstyle.h"
@@ -507,9 +508,11 @@ std::unique_ptr<TCustomRVItemInfo> CreateItemByStyleNo(TCustomRVData* rvData, in
       case rvsHotspot:
         item = std::make_unique<TRVHotspotItemInfo>(rvData);
         break;
-      // Controls and list markers are built in too; their classes come with their own units. Until then
-      // these kinds make no item, and never come from the registry.
       case rvsListMarker:
+        item = std::make_unique<TRVMarkerItemInfo>(rvData);
+        break;
+      // Controls are built in too; their class comes with its own unit. Until then this kind makes no
+      // item, and never comes from the registry.
       case rvsComponent:
         return nullptr;
       default:

@@ -16,6 +16,7 @@
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/format/rvfwriter.h"
+#include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/style/rvstylestream.h"
 
@@ -492,8 +493,18 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
         if (QStringList* props = FData.GetAbsoluteRootData()->GetDocProperties())
           props->append(DecodeRVFString(line, FHeader.UTF8Strings));
       return true;
+    case 7:
+      if ((FOptions & rvfoLoadDocProperties) && FAllowReplace)
+        if (TRVDocParameters* params = FData.GetAbsoluteRootData()->GetDocParameters(true)) {
+          // A value that does not parse leaves that property as it was; the rest of the document loads.
+          try {
+            params->ReadProperyFromString(line.toByteArray(), FHeader.UTF8Strings);
+          } catch (const EConvertError&) {
+          }
+        }
+      return true;
     default:
-      // Marker state, document parameters, extra documents and style templates have no holder here.
+      // Marker state, extra documents and style templates have no holder here.
       return true;
   }
 }

@@ -11,6 +11,7 @@
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/style/rvstylestream.h"
 
@@ -194,7 +195,9 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
       WriteDocData(5, int(props->size()), 0);
       for (const QString& p : *props) WriteLine(EncodeRVFString(p));
     }
-    WriteDocData(7, 0, 0);  // document parameters: none kept by this document
+    const TRVDocParameters* params = FData.GetAbsoluteRootData()->GetDocParameters(false);
+    WriteDocData(7, params ? params->GetRVFLineCount() : 0, 0);
+    if (params) params->SaveToRVF(FStream);
   }
   if (scope != rvfss_Selection && (FOptions & rvfoSaveLayout) && layout) {
     const bool onlyPageInfo = FData.GetRootData() != &FData;

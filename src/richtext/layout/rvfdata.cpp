@@ -7,11 +7,17 @@
 #include "richtext/base/rvlinebreak.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvback.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvrectitem.h"
 #include "richtext/layout/rvfontcache.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
+
+const TRVListLevel* GetMarkerLevel(TCustomRVData& rvData, int markerItemNo) {
+  const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(rvData.GetItem(markerItemNo));
+  return marker ? marker->GetLevelInfo(rvData.GetRVStyle()) : nullptr;
+}
 
 TCustomRVFormattedData::TCustomRVFormattedData() : DrawItems(std::make_unique<TRVDrawLines>()) {}
 

@@ -47,8 +47,8 @@ class TRVSelectingInfo {
   virtual ~TRVSelectingInfo() = default;
 };
 
-// The levels of list paragraphs: the list-marker code answers the level a marker item stands for.
-inline std::function<const TRVListLevel*(TCustomRVData& rvData, int markerItemNo)> RVListMarkerLevelHook;
+// The list level a marker item stands for; null for another item and for a marker without one.
+const TRVListLevel* GetMarkerLevel(TCustomRVData& rvData, int markerItemNo);
 
 // A laid-out document: the items of TCustomRVData placed as draw items on lines, in document pixels. What
 // it needs of its control (size, margins, scrolling, canvas, callbacks) it asks through virtual operations

@@ -330,9 +330,7 @@ void TRVLineFormatter::GetLineIndents(int itemNo, bool firstLine, int& firstInde
   firstIndent = 0;
   const int paraStart = D.GetParaStartSkippingInvisible(itemNo);
   if ((D.State & rvstFirstParaAborted) && paraStart == D.GetFirstShownItemNo()) firstLine = false;
-  const TRVListLevel* level = nullptr;
-  if (D.GetItem(paraStart)->StyleNo == rvsListMarker && RVListMarkerLevelHook)
-    level = RVListMarkerLevelHook(D, paraStart);
+  const TRVListLevel* level = GetMarkerLevel(D, paraStart);
   if (level) {
     const bool rtl = D.GetParaBiDiMode(paraNo) == rvbdRightToLeft;
     const int edge = firstLine ? level->MarkerIndent : level->LeftIndent;

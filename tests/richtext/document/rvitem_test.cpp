@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/document/rvwordpaint.h"
 #include "rvtestdata.h"
@@ -46,6 +47,7 @@ TEST(RVItemRegistry, FactoryMakesTheBuiltInAndRegisteredKinds) {
       {"text 5", 5, &typeid(TRVTextItemInfo)},
       {"horizontal line", -1, &typeid(TRVBreakItemInfo)},
       {"tab", -12, &typeid(TRVTabItemInfo)},
+      {"list marker", -11, &typeid(TRVMarkerItemInfo)},
       {"checkpoint record", -2, nullptr},
       {"background record", -7, nullptr},
       {"version record", -8, nullptr},

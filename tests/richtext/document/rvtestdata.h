@@ -7,6 +7,7 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv::test {
@@ -35,6 +36,8 @@ class TTestRVData : public TCustomRVData {
   std::function<std::unique_ptr<TGraphic>(const QString& name)> PictureNeeded;
   QStringList PicturesAsked;
   std::map<int, TCustomImageList*> ImageLists;
+  // Made on first request that allows it, as the viewer's are.
+  std::unique_ptr<TRVDocParameters> DocParameters;
 
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags value) override { Flags = value; }
@@ -47,6 +50,10 @@ class TTestRVData : public TCustomRVData {
   void SetRVFWarnings(TRVFWarnings value) override { RVFWarnings = value; }
   QString GetDelimiters() override { return Delimiters; }
   TRVThumbnailCache* GetThumbnailCache() override { return &ThumbnailCache; }
+  TRVDocParameters* GetDocParameters(bool allowCreate) override {
+    if (!DocParameters && allowCreate) DocParameters = std::make_unique<TRVDocParameters>();
+    return DocParameters.get();
+  }
   QStringList* GetDocProperties() override { return &DocProperties; }
   std::unique_ptr<TGraphic> RVFPictureNeeded(const QString& name, TCustomRVItemInfo*, int, int, bool) override {
     PicturesAsked << name;

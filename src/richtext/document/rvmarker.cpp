@@ -1,0 +1,646 @@
+#include "richtext/document/rvmarker.h"
+
+#include <QBuffer>
+#include <QtEndian>
+#include <algorithm>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvclasses.h"
+#include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvgraphichandler.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/style/rvlistinfo.h"
+#include "richtext/style/rvoutput.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+constexpr int kTableEntrySize = 17;
+constexpr int kMaxFormatArguments = 256;
+
+bool IsImageListType(TRVListType type) { return type == rvlstImageList || type == rvlstImageListCounter; }
+
+QString NumberText(TRVListType type, int n) {
+  switch (type) {
+    case rvlstDecimal:
+    case rvlstImageListCounter:
+      return QString::number(n);
+    case rvlstUpperAlpha:
+      return QString::fromLatin1(IntToLetters(n));
+    case rvlstLowerAlpha:
+      return QString::fromLatin1(IntToLetters(n)).toLower();
+    case rvlstUpperRoman:
+      return QString::fromLatin1(IntToRoman(n));
+    case rvlstLowerRoman:
+      return QString::fromLatin1(IntToRoman(n)).toLower();
+    default:
+      return {};
+  }
+}
+
+int Pixels(const TRVStyle& style, TRVStyleLength value, const TRVScreenAndDevice* sad) {
+  return sad ? style.GetAsDevicePixelsX(value, sad) : style.GetAsPixels(value);
+}
+
+void WriteInt32(QByteArray& out, int32_t value) {
+  char bytes[4];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, 4);
+}
+
+}  // namespace
+
+QString RVFormatStrings(const QString& format, const QStringList& args, bool& ok) {
+  ok = true;
+  QString out;
+  int next = 0;
+  const qsizetype n = format.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = format[i];
+    if (c != u'%') {
+      out += c;
+      continue;
+    }
+    if (++i >= n) return ok = false, QString();
+    if (format[i] == u'%') {
+      out += u'%';
+      continue;
+    }
+    // [index ":"] ["-"] [width] ["." precision] type
+    auto readNumber = [&](int& value) {
+      const qsizetype start = i;
+      value = 0;
+      while (i < n && format[i].isDigit() && value < 100000) value = value * 10 + format[i++].digitValue();
+      return i > start;
+    };
+    int number = 0;
+    if (readNumber(number) && i < n && format[i] == u':') {
+      next = number;
+      ++i;
+      number = -1;
+      readNumber(number);
+    }
+    bool left = false;
+    if (number <= 0 && i < n && format[i] == u'-') {
+      left = true;
+      ++i;
+      readNumber(number);
+    }
+    const int width = number > 0 ? number : 0;
+    int precision = -1;
+    if (i < n && format[i] == u'.') {
+      ++i;
+      if (!readNumber(precision)) precision = 0;
+    }
+    if (i >= n || (format[i] != u's' && format[i] != u'S') || next >= args.size())
+      return ok = false, QString();
+    QString arg = args[next++];
+    if (precision >= 0) arg.truncate(precision);
+    out += left ? arg.leftJustified(width) : arg.rightJustified(width);
+  }
+  return out;
+}
+
+// ---- the marker item
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* rvData) : TRVSimpleRectItemInfo(rvData) {
+  StyleNo = rvsListMarker;
+  SetSameAsPrev(false);
+}
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* rvData, int listNo, int level, int startFrom, bool reset)
+    : TRVMarkerItemInfo(rvData) {
+  ListNo = listNo;
+  Level = level;
+  StartFrom = startFrom;
+  Reset = reset;
+}
+
+TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(const TRVStyle* rvStyle) const {
+  if (!rvStyle || ListNo < 0 || Level < 0 || ListNo >= rvStyle->ListStyles().Count()) return nullptr;
+  const TRVListLevelCollection& levels = rvStyle->ListStyles().Items(ListNo)->Levels;
+  if (levels.Count() == 0) return nullptr;
+  return levels.Items(std::min(Level, levels.Count() - 1));
+}
+
+int TRVMarkerItemInfo::GetIndexInList(const TRVMarkerList* list) {
+  if (!list) return -1;
+  if (FCachedIndexInList >= 0 && FCachedIndexInList < list->Count() && list->Items(FCachedIndexInList) == this)
+    return FCachedIndexInList;
+  FCachedIndexInList = list->IndexOf(this);
+  return FCachedIndexInList;
+}
+
+void TRVMarkerItemInfo::CalcDisplayString(const TRVStyle* rvStyle, const TRVMarkerList& list, int index) {
+  DisplayString.clear();
+  const TRVListLevel* level = GetLevelInfo(rvStyle);
+  if (!level) return;
+  bool ok = true;
+  if (level->ListType == rvlstBullet) {
+    DisplayString = RVFormatStrings(level->FormatString, QStringList(20, QString()), ok);
+    if (!ok) DisplayString = level->FormatString;
+    return;
+  }
+  if (!level->HasVariableWidth()) return;
+
+  QStringList args(kMaxFormatArguments);
+  const bool legal = level->Options.Has(rvloLegalStyleNumbering);
+  // Outer levels of a legal-style number are decimal whatever their own type.
+  auto numberText = [&](TRVListType type, int levelNo, int n) {
+    const bool letters = type >= rvlstLowerAlpha && type <= rvlstUpperRoman;
+    return NumberText(legal && levelNo < Level && letters ? rvlstDecimal : type, n);
+  };
+  const TRVListLevelCollection& ownLevels = rvStyle->ListStyles().Items(ListNo)->Levels;
+  const int ownLevel = std::min(Level, kMaxFormatArguments - 1);
+  args[ownLevel] = NumberText(level->ListType, Counter);
+  const TRVMarkerList* curList = &list;
+  int curIndex = index;
+  const TRVMarkerItemInfo* cur = this;
+  while (cur->Level > 0) {
+    const TRVMarkerList* parentList = nullptr;
+    int parentIndex = -1;
+    if (!curList->FindParentMarker(curIndex, cur, parentList, parentIndex)) break;
+    const TRVMarkerItemInfo* parent = parentList->Items(parentIndex);
+    // Levels skipped between the parent and this one count from their start.
+    for (int l = std::max(parent->Level + 1, 0); l < std::min(cur->Level, kMaxFormatArguments); ++l) {
+      if (ownLevels.Count() == 0) continue;
+      const TRVListLevel* skipped = ownLevels.Items(std::min(l, ownLevels.Count() - 1));
+      args[l] = numberText(skipped->ListType, l, skipped->StartFrom);
+    }
+    if (parent->Level >= 0 && parent->Level < kMaxFormatArguments) {
+      const TRVListLevel* parentLevel = parent->GetLevelInfo(rvStyle);
+      args[parent->Level] = parentLevel ? numberText(parentLevel->ListType, parent->Level, parent->Counter) : QString();
+    }
+    cur = parent;
+    curList = parentList;
+    curIndex = parentIndex;
+  }
+  DisplayString = RVFormatStrings(level->FormatString, args, ok);
+  if (!ok) DisplayString = level->FormatString;
+}
+
+void TRVMarkerItemInfo::Assign(const TCustomRVItemInfo& source) {
+  if (const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(&source)) {
+    ListNo = marker->ListNo;
+    Level = marker->Level;
+    StartFrom = marker->StartFrom;
+    Reset = marker->Reset;
+    NoHTMLImageSize = marker->NoHTMLImageSize;
+  }
+  TRVSimpleRectItemInfo::Assign(source);
+}
+
+bool TRVMarkerItemInfo::GetBoolValue(TRVItemBoolProperty prop) const {
+  if (prop == rvbpDrawingChangesFont || prop == rvbpCanSaveUnicode) return true;
+  return TRVSimpleRectItemInfo::GetBoolValue(prop);
+}
+
+bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle* rvStyle) const {
+  if (prop == rvbpActualPrintSize) return true;
+  if (prop == rvbpPrintToBMP) {
+    const TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (!level) return false;
+    if (IsImageListType(level->ListType)) return true;
+    return level->ListType == rvlstPicture && level->HasPicture() &&
+           !CurrentGraphicHandler().IsVectorGraphic(level->Picture());
+  }
+  return TRVSimpleRectItemInfo::GetBoolValueEx(prop, rvStyle);
+}
+
+bool TRVMarkerItemInfo::SetExtraIntProperty(TRVExtraItemProperty prop, int value) {
+  if (prop != rvepNoHTMLImageSize) return TRVSimpleRectItemInfo::SetExtraIntProperty(prop, value);
+  NoHTMLImageSize = value != 0;
+  return true;
+}
+
+bool TRVMarkerItemInfo::GetExtraIntProperty(TRVExtraItemProperty prop, int& value) const {
+  if (prop != rvepNoHTMLImageSize) return TRVSimpleRectItemInfo::GetExtraIntProperty(prop, value);
+  value = NoHTMLImageSize ? 1 : 0;
+  return true;
+}
+
+int TRVMarkerItemInfo::GetRVFExtraPropertyCount() const {
+  return TRVSimpleRectItemInfo::GetRVFExtraPropertyCount() + (NoHTMLImageSize ? 1 : 0);
+}
+
+void TRVMarkerItemInfo::SaveRVFExtraProperties(QIODevice& stream) const {
+  TRVSimpleRectItemInfo::SaveRVFExtraProperties(stream);
+  if (NoHTMLImageSize) WriteRVFExtraIntProperty(stream, rvepNoHTMLImageSize, 1);
+}
+
+int TRVMarkerItemInfo::GetImageWidth(const TRVStyle* rvStyle) const {
+  const TRVListLevel* level = GetLevelInfo(rvStyle);
+  if (!level) return 0;
+  if (level->ListType == rvlstPicture) return level->HasPicture() ? level->Picture()->Width() : 0;
+  if (IsImageListType(level->ListType)) return level->ImageList ? level->ImageList->Width() : 0;
+  return 0;
+}
+
+int TRVMarkerItemInfo::GetImageHeight(const TRVStyle* rvStyle) const {
+  const TRVListLevel* level = GetLevelInfo(rvStyle);
+  if (!level) return 0;
+  if (level->ListType == rvlstPicture) return level->HasPicture() ? level->Picture()->Height() : 0;
+  if (IsImageListType(level->ListType)) return level->ImageList ? level->ImageList->Height() : 0;
+  return 0;
+}
+
+namespace {
+
+// The level's font on the canvas, as markers draw with it.
+void PrepareFont(TCanvas& canvas, const TRVListLevel& level, const TRVStyle& style, TRVColorMode colorMode,
+                 bool disabled, bool canUseCustomPPI) {
+  const TRVMarkerFont defaultFont;
+  const TRVMarkerFont& font = level.FontIfAny() ? *level.FontIfAny() : defaultFont;
+  canvas.Font.Assign(font);
+  TColor color = ColorForColorMode(font.Color, colorMode);
+  if (disabled && style.DisabledFontColor != clNone) color = style.DisabledFontColor;
+  canvas.Font.Color = color;
+  if (canUseCustomPPI && style.TextStyles().PixelsPerInch > 0)
+    canvas.Font.Height = -RV_MulDiv(font.Size, style.TextStyles().PixelsPerInch, 72);
+}
+
+}  // namespace
+
+void TRVMarkerItemInfo::MeasureContent(const TRVListLevel& level, TCanvas& canvas, TRVStyle& style,
+                                       const TRVScreenAndDevice* sad, int& width, int& height, int& descent) const {
+  width = height = descent = 0;
+  if (level.ListType == rvlstPicture) {
+    if (!level.HasPicture()) return;
+    width = level.Picture()->Width();
+    height = level.Picture()->Height();
+  } else if (IsImageListType(level.ListType)) {
+    if (!level.ImageList) return;
+    width = level.ImageList->Width();
+    height = level.ImageList->Height();
+  } else {
+    PrepareFont(canvas, level, style, rvcmColor, false, true);
+    TRVGraphicInterface& gi = style.GraphicInterface();
+    QSize size;
+    gi.GetTextExtentPoint32_W(canvas, level.ListType == rvlstUnicodeBullet ? level.FormatStringW : DisplayString,
+                              size);
+    TTextMetric tm;
+    gi.GetTextMetrics(canvas, tm);
+    width = size.width();
+    height = size.height() > 0 ? size.height() : tm.tmHeight;
+    descent = tm.tmDescent;
+    return;
+  }
+  if (sad) {
+    width = RV_MulDiv(width, sad->ppixDevice, sad->ppixScreen);
+    height = RV_MulDiv(height, sad->ppiyDevice, sad->ppiyScreen);
+  }
+}
+
+namespace {
+
+// The part of the content before the marker position and the part after it.
+void SplitByAlignment(TRVMarkerAlignment alignment, int width, int& before, int& after) {
+  switch (alignment) {
+    case rvmaLeft:
+      before = 0;
+      after = width;
+      break;
+    case rvmaRight:
+      before = width;
+      after = 0;
+      break;
+    case rvmaCenter:
+      after = width / 2;
+      before = width - after;
+      break;
+  }
+}
+
+}  // namespace
+
+int TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas, TCustomRVData* rvData) const {
+  TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  const TRVListLevel* level = GetLevelInfo(style);
+  if (!level || !canvas) return 0;
+  int w, h, d, before, after;
+  MeasureContent(*level, *canvas, *style, sad, w, h, d);
+  SplitByAlignment(level->MarkerAlignment, w, before, after);
+  const int gap = Pixels(*style, level->FirstIndent + level->LeftIndent - level->MarkerIndent, sad);
+  return std::max(after, gap);
+}
+
+void TRVMarkerItemInfo::OnDocWidthChange(int, TRVDrawLineInfo& dli, bool printing, TCanvas& canvas,
+                                         TCustomRVData* rvData, const TRVScreenAndDevice* sad, int& hShift,
+                                         int& desc, bool, bool, bool) {
+  TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  FStyle = style;
+  const TRVListLevel* level = GetLevelInfo(style);
+  int width = 0, height = 0, descent = 0;
+  hShift = 0;
+  int spaceAtLeft = 0;
+  if (level) {
+    int w, before, after;
+    MeasureContent(*level, canvas, *style, sad, w, height, descent);
+    SplitByAlignment(level->MarkerAlignment, w, before, after);
+    const int gap = Pixels(*style, level->FirstIndent + level->LeftIndent - level->MarkerIndent, sad);
+    after = std::max(after, gap);
+    width = before + after;
+    if (rvData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft) {
+      hShift = before;
+      spaceAtLeft = before + after - w;
+    } else {
+      hShift = -before;
+    }
+  }
+  dli.SetSize(width, height);
+  dli.SetSpaceAtLeft(spaceAtLeft);
+  desc = descent;
+  if (!printing) {
+    FWidth = width;
+    FHeight = height;
+    FDescent = descent;
+    FOverhang = hShift;
+  }
+}
+
+void TRVMarkerItemInfo::DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, TRVColorMode colorMode,
+                                bool disabled) const {
+  const TRVListLevel* level = GetLevelInfo(&style);
+  if (!level) return;
+  TRVGraphicInterface& gi = style.GraphicInterface();
+  if (level->ListType == rvlstPicture) {
+    if (level->HasPicture()) gi.DrawGraphic(canvas, x, y, *level->Picture());
+    return;
+  }
+  if (IsImageListType(level->ListType)) {
+    if (!level->ImageList) return;
+    const int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0);
+    if (index >= 0 && index < level->ImageList->Count()) gi.DrawImageList(canvas, *level->ImageList, index, x, y, clNone);
+    return;
+  }
+  PrepareFont(canvas, *level, style, colorMode, disabled, true);
+  canvas.Brush.Style = bsClear;
+  gi.SetTextAlign(canvas, TA_LEFT | TA_TOP);
+  gi.SetTextCharacterExtra(canvas, 0);
+  gi.TextOut_W(canvas, x, y, level->ListType == rvlstUnicodeBullet ? level->FormatStringW : DisplayString);
+}
+
+void TRVMarkerItemInfo::Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
+                              TCustomRVData* rvData) {
+  TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  if (!style) return;
+  FStyle = style;
+  DoPaint(x + dli.GetSpaceAtLeft(), y, canvas, *style, rvcmColor, (state & rvidsControlDisabled) != 0);
+}
+
+void TRVMarkerItemInfo::Print(TCanvas& canvas, int x, int y, int, bool, bool, const TRVScreenAndDevice*,
+                              const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart*, TRVColorMode colorMode,
+                              TCustomRVData* rvData) {
+  TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  if (!style) return;
+  FStyle = style;
+  DoPaint(x + dli.GetSpaceAtLeft(), y, canvas, *style, colorMode, false);
+}
+
+bool TRVMarkerItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&, const TRVMultiDrawItemPart*,
+                                      TRVColorMode colorMode) {
+  if (!FStyle) return true;
+  TCanvas canvas(&bkgnd.Image);
+  DoPaint(0, 0, canvas, *FStyle, colorMode, false);
+  return true;
+}
+
+QByteArray TRVMarkerItemInfo::SaveRVFHeaderTail(TCustomRVData* rvData) const {
+  const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  QString listRef = QString::number(ListNo);
+  if (rvData && (rvData->GetRVFOptions() & rvfoUseStyleNames) && style && ListNo >= 0 &&
+      ListNo < style->ListStyles().Count()) {
+    QString name = style->ListStyles().Items(ListNo)->StyleName;
+    listRef = u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+  }
+  return EncodeRVFString(QStringLiteral("%1 %2 %3 %4").arg(listRef).arg(Level).arg(StartFrom).arg(Reset ? 1 : 0));
+}
+
+bool TRVMarkerItemInfo::ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvData, bool utf8Strings,
+                                          bool& assStyleNameUsed) {
+  if (!p.isEmpty() && p.front() == '"') {
+    QByteArray quoted;
+    ExtractQuotedStrA(p, '"', quoted);
+    if (!p.isEmpty() && p.front() == ' ') p = p.sliced(1);
+    const QString name = DecodeRVFString(quoted, utf8Strings);
+    ListNo = 0;
+    if (const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr) {
+      for (int i = 0; i < style->ListStyles().Count(); ++i)
+        if (style->ListStyles().Items(i)->StyleName == name) {
+          ListNo = i;
+          break;
+        }
+    }
+    assStyleNameUsed = true;
+  } else {
+    int32_t listNo = 0;
+    if (!ParseRVFInteger(p, listNo)) return false;
+    ListNo = listNo;
+  }
+  int32_t level = 0, startFrom = 0, reset = 0;
+  if (!ParseRVFInteger(p, level) || !ParseRVFInteger(p, startFrom) || !ParseRVFInteger(p, reset)) return false;
+  Level = level;
+  StartFrom = startFrom;
+  Reset = reset != 0;
+  return true;
+}
+
+void TRVMarkerItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int, int paraNo, const QByteArray&,
+                                const TRVMultiDrawItemPart*, bool forceSameAsPrev) {
+  WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount(), paraNo, 0, forceSameAsPrev);
+  SaveRVFExtraProperties(stream);
+}
+
+QString TRVMarkerItemInfo::AsText(int, TCustomRVData* rvData, const TRVRawByteString&, bool, bool unicode,
+                                  TRVCodePage codePage) const {
+  const TRVListLevel* level = GetLevelInfo(rvData ? rvData->GetRVStyle() : nullptr);
+  if (!level) return {};
+  if (level->ListType == rvlstPicture || IsImageListType(level->ListType)) return QStringLiteral("* ");
+  QString text;
+  if (level->ListType == rvlstUnicodeBullet) {
+    text = level->FormatStringW;
+  } else {
+    text = DisplayString;
+    const TRVMarkerFont* font = level->FontIfAny();
+    if (font && font->Name.compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0) {
+      // Symbol's arrows and bullets in plain characters.
+      QString plain;
+      for (QChar c : text) {
+        switch (c.unicode()) {
+          case 167: case 168: case 169: case 170: case 183: case 215: case 224: plain += u'*'; break;
+          case 219: plain += QStringLiteral("<=>"); break;
+          case 220: plain += QStringLiteral("<="); break;
+          case 222: plain += QStringLiteral("=>"); break;
+          case 171: plain += QStringLiteral("<->"); break;
+          case 172: plain += QStringLiteral("<-"); break;
+          case 174: plain += QStringLiteral("->"); break;
+          default: plain += c;
+        }
+      }
+      text = plain;
+    }
+  }
+  if (!unicode) {
+    for (QChar& c : text) {
+      bool ok = true;
+      UnicodeToCodePage(codePage, QStringView(&c, 1), &ok);
+      if (!ok) c = u'*';
+    }
+  }
+  return text + u' ';
+}
+
+void TRVMarkerItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
+  TRVSimpleRectItemInfo::MarkStylesInUse(data);
+  TRVIntegerList& used = data.UsedListStyles();
+  if (ListNo >= 0 && ListNo < used.Count()) used[ListNo] = 1;
+}
+
+void TRVMarkerItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data) {
+  TRVSimpleRectItemInfo::UpdateStyles(data);
+  const TRVIntegerList& shifts = data.UsedListStyles();
+  if (data.ListStyles() && ListNo >= 0 && ListNo < shifts.Count()) ListNo = ListNo + 1 - shifts[ListNo];
+}
+
+// ---- the marker list
+
+int TRVMarkerList::IndexOf(const TRVMarkerItemInfo* marker) const {
+  const auto it = std::find(FItems.begin(), FItems.end(), marker);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TRVMarkerList::Clear() {
+  FItems.clear();
+  FOwned.clear();
+}
+
+int TRVMarkerList::InsertAfter(TRVMarkerItemInfo* insertMe, TRVMarkerItemInfo* afterMe) {
+  const int index = afterMe ? IndexOf(afterMe) + 1 : 0;
+  FItems.insert(FItems.begin() + index, insertMe);
+  insertMe->FCachedIndexInList = index;
+  return index;
+}
+
+bool TRVMarkerList::FindParentMarker(int index, const TRVMarkerItemInfo* marker, const TRVMarkerList*& parentList,
+                                     int& parentIndex) const {
+  parentList = nullptr;
+  parentIndex = -1;
+  if (!marker) {
+    if (index < 0 || index >= Count()) return false;
+    marker = Items(index);
+  }
+  for (int i = std::min(index, Count()) - 1; i >= 0; --i) {
+    const TRVMarkerItemInfo* m = Items(i);
+    if (m->ListNo == marker->ListNo && m->Level < marker->Level) {
+      parentList = this;
+      parentIndex = i;
+      return true;
+    }
+  }
+  return PrevMarkerList && PrevMarkerList->FindParentMarker(PrevMarkerList->Count(), marker, parentList, parentIndex);
+}
+
+void TRVMarkerList::RecalcCounters(int startFrom, const TRVStyle* rvStyle) {
+  if (startFrom < 0 || startFrom >= Count() || Items(startFrom)->ListNo < 0) return;
+  const int listNo = Items(startFrom)->ListNo;
+  for (int i = startFrom; i < Count(); ++i) {
+    TRVMarkerItemInfo* m = Items(i);
+    if (m->ListNo != listNo) continue;
+    if (m->Reset) {
+      m->Counter = m->StartFrom;
+    } else if (const TRVListLevel* level = m->GetLevelInfo(rvStyle); !level) {
+      m->Counter = 0;
+    } else {
+      m->Counter = level->StartFrom;
+      for (int j = i - 1; j >= 0; --j) {
+        const TRVMarkerItemInfo* p = Items(j);
+        if (p->ListNo != listNo) continue;
+        if (p->Level == m->Level) {
+          m->Counter = p->Counter + 1;
+          break;
+        }
+        if (p->Level < m->Level) {
+          if (level->Options.Has(rvloLevelReset)) {
+            m->Counter = level->StartFrom;
+            break;
+          }
+        } else {
+          m->Counter = level->StartFrom + 1;
+        }
+      }
+    }
+    m->CalcDisplayString(rvStyle, *this, i);
+  }
+}
+
+void TRVMarkerList::RecalcDisplayStrings(const TRVStyle* rvStyle) {
+  for (int i = 0; i < Count(); ++i) Items(i)->CalcDisplayString(rvStyle, *this, i);
+}
+
+void TRVMarkerList::SaveToStream(QIODevice& stream, int count, bool includeSize) const {
+  count = std::clamp(count, 0, Count());
+  QByteArray out;
+  if (includeSize) WriteInt32(out, count * kTableEntrySize + 8);
+  WriteInt32(out, 0);
+  WriteInt32(out, count);
+  for (int i = 0; i < count; ++i) {
+    const TRVMarkerItemInfo* m = Items(i);
+    WriteInt32(out, m->ListNo);
+    WriteInt32(out, m->Level);
+    out.append(char(m->Reset ? 1 : 0));
+    WriteInt32(out, m->StartFrom);
+    WriteInt32(out, m->Counter);
+  }
+  stream.write(out);
+}
+
+bool TRVMarkerList::LoadFromStream(QIODevice& stream, TCustomRVData* rvData, bool includeSize) {
+  Clear();
+  const QByteArray header = stream.read(includeSize ? 12 : 8);
+  if (header.size() != (includeSize ? 12 : 8)) return false;
+  const int32_t count = qFromLittleEndian<int32_t>(header.constData() + header.size() - 4);
+  // The count comes from the file: an entry table longer than what is left is refused, not allocated.
+  if (count < 0 || qint64(count) * kTableEntrySize > stream.bytesAvailable()) return false;
+  const QByteArray table = stream.read(qint64(count) * kTableEntrySize);
+  if (table.size() != qsizetype(count) * kTableEntrySize) return false;
+  const char* p = table.constData();
+  for (int i = 0; i < count; ++i, p += kTableEntrySize) {
+    auto marker = std::make_unique<TRVMarkerItemInfo>(rvData, qFromLittleEndian<int32_t>(p),
+                                                      qFromLittleEndian<int32_t>(p + 4), qFromLittleEndian<int32_t>(p + 9),
+                                                      p[8] != 0);
+    marker->Counter = qFromLittleEndian<int32_t>(p + 13);
+    FItems.push_back(marker.get());
+    FOwned.push_back(std::move(marker));
+  }
+  return true;
+}
+
+void TRVMarkerList::SaveTextToStream(QIODevice& stream, int count) const {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  SaveToStream(buffer, count, false);
+  stream.write(buffer.data().toHex().toUpper());
+}
+
+bool TRVMarkerList::LoadText(const QByteArray& s, TCustomRVData* rvData) {
+  if (s.size() % 2 != 0) return Clear(), false;
+  const QByteArray bytes = HexToString(s);
+  if (bytes.size() * 2 != s.size()) return Clear(), false;
+  return LoadBinary(bytes, rvData);
+}
+
+bool TRVMarkerList::LoadBinary(const QByteArray& s, TCustomRVData* rvData) {
+  QByteArray bytes = s;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return LoadFromStream(buffer, rvData, false);
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "../document/rvtestdata.h"
+#include "richtext/document/rvmarker.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/style/rvlistinfo.h"
+
+using namespace tavrino::rv;
+using namespace tavrino::rv::test;
+using tavrino::clNone;
+using tavrino::TColor;
+
+namespace {
+
+std::unique_ptr<TRVStyle> ListStyle() {
+  auto style = MakeStyle(1, 1);
+  for (const char* name : {"Numbers", "Bullets"}) {
+    TRVListInfo* list = style->ListStyles().Add();
+    list->StyleName = QString::fromLatin1(name);
+    list->Levels.Add();
+  }
+  return style;
+}
+
+TEST(RVFMarkers, RecordsReadBackByNumberOrName) {
+  auto style = ListStyle();
+  struct Case {
+    const char* name;
+    TRVFOptions options;
+    int listNo;
+    bool noHTMLSize;
+    QByteArray record;
+  } cases[] = {
+      {"by number", 0, 1, false, "-11 0 0 0 0 0 1 0 4 1\r\n"},
+      {"by name", rvfoUseStyleNames, 1, false, "-11 0 \"Paragraph Style\" 0 0 0 \"Bullets\" 0 4 1\r\n"},
+      {"no html size", 0, 0, true, "-11 1 0 0 0 0 0 0 4 1\r\nnohtmlsize=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestRVData doc(style.get());
+    doc.RVFOptions = c.options;
+    auto marker = std::make_unique<TRVMarkerItemInfo>(&doc, c.listNo, 0, 4, true);
+    marker->NoHTMLImageSize = c.noHTMLSize;
+    doc.AddItemR({}, std::move(marker));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    doc.GetItem(0)->SaveRVF(out, &doc, 0, 0, {}, nullptr, false);
+    EXPECT_EQ(out.data().toStdString(), c.record.toStdString());
+
+    TTestRVData back(style.get());
+    back.RVFOptions = c.options;
+    QByteArray bytes = "-8 1 3 1\r\n" + c.record;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(LoadRVFFromStream(back, in, color, nullptr, nullptr));
+    ASSERT_GE(back.ItemCount(), 1);
+    auto* read = dynamic_cast<TRVMarkerItemInfo*>(back.GetItem(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ListNo, c.listNo);
+    EXPECT_EQ(read->Level, 0);
+    EXPECT_EQ(read->StartFrom, 4);
+    EXPECT_TRUE(read->Reset);
+    EXPECT_EQ(read->NoHTMLImageSize, c.noHTMLSize);
+  }
+}
+
+}  // namespace
