@@ -64,6 +64,8 @@ enum TRVFWarning : uint32_t {
   rvfwUnknownStyleProperties = 1u << 7,
   rvfwUnknownCtrlProperties = 1u << 8,
   rvfwConvUnits = 1u << 9,
+  // A quoted text tag read into a document of integer tags was read as no tag.
+  rvfwConvStringTags = 1u << 10,
 };
 using TRVFWarnings = uint32_t;
 

@@ -249,8 +249,18 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
   }
   if (!ParseRVFInteger(p, FHeader.ReadType)) return false;
   TRVTag tag = int32_t{0};
-  if (!ReadRVFTag(p, FTagsArePChars, FHeader.Version > 1 || FHeader.SubVersion > 2, FHeader.UTF8Strings, tag))
-    return false;
+  const bool quotedTags = FHeader.Version > 1 || FHeader.SubVersion > 2;
+  const QByteArrayView beforeTag = p;
+  if (!ReadRVFTag(p, FTagsArePChars, quotedTags, FHeader.UTF8Strings, tag)) {
+    // Link targets are stored as text tags; a document of integer tags reads such a tag as none rather than
+    // losing the whole text.
+    p = beforeTag;
+    TRVTag text;
+    if (FTagsArePChars || p.isEmpty() || p.front() != '"' || !ReadRVFTag(p, true, quotedTags, FHeader.UTF8Strings, text))
+      return false;
+    tag = int32_t{0};
+    Warn(rvfwConvStringTags);
+  }
   if (FHeader.Item)
     FHeader.Item->Tag = tag;
   else if (styleNo == rvsCheckpoint)
