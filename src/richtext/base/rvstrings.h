@@ -65,6 +65,11 @@ class EStreamError : public Exception {
  public:
   using Exception::Exception;
 };
+// An index outside a list: "List index out of bounds (%d)".
+class EListError : public Exception {
+ public:
+  explicit EListError(int index) : Exception(QStringLiteral("List index out of bounds (%1)").arg(index)) {}
+};
 // A broken internal rule; the text is always "Assertion failure".
 class EAssertionFailed : public Exception {
  public:

@@ -6,6 +6,7 @@
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/style/rvstyle.h"
 
@@ -235,8 +236,11 @@ void TCustomRVData::SetItemTextR(int itemNo, const TRVRawByteString& s) {
 
 // ---- emptying
 
-void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool) {
+void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool clearing) {
   if (!item) return;
+  // Only a registered marker leaves the list (a copy that never joined a document is not in it).
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+    if (marker->GetIndexInList(GetMarkers(false)) >= 0) DeleteMarkerFromList(item, clearing);
   if (item->Checkpoint && item->Checkpoint != item->FCopiedCheckpoint.get())
     FreeCheckpoint(item->Checkpoint, true, true);
   // Whether or not it holds a thumbnail now, a cache entry must never outlive its item.
@@ -342,6 +346,7 @@ void TCustomRVData::AddItemR(const TRVRawByteString& text, std::unique_ptr<TCust
   TCustomRVItemInfo* added = item.release();
   const int index = FItems->AddObject(itemText, added);
   added->Inserted(this, index);
+  AddMarkerInList(index);
 }
 
 void TCustomRVData::AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item) {

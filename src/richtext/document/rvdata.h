@@ -17,6 +17,8 @@ class QObject;
 namespace tavrino::rv {
 class TCustomImageList;
 class TGraphic;
+class TRVMarkerItemInfo;
+class TRVMarkerList;
 class TRVStyle;
 class TRVThumbnailCache;
 struct TLogPalette;
@@ -178,6 +180,30 @@ class TCustomRVData {
   virtual QString GetNextFileName(const QString& imagesPrefix, const QString& path, const QString& ext,
                                   int& imgSaveNo, bool overrideFiles);
 
+  // List markers of the whole tree, in document order: the top-level document keeps the list, made on first
+  // registration and freed when its last marker leaves; nested documents ask their absolute parent.
+  virtual TRVMarkerList* GetMarkers(bool allowCreate);
+  // The markers of a preceding document part whose numbering this one continues; none in the base.
+  virtual TRVMarkerList* GetPrevMarkers() { return nullptr; }
+  virtual void FreeMarkerList();
+  // Registers the marker at itemNo after the marker before it and renumbers; other items are ignored.
+  void AddMarkerInList(int itemNo);
+  // Unregisters a marker (EListError when it is not in the list); renumbers unless the document is clearing.
+  void DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing);
+  void RecalcMarker(int itemNo, bool allowCreateList);
+  // Makes the paragraph of itemNo (or, outside the items, a new last paragraph) a list paragraph: the
+  // marker's index, or -1 for a full-width item.
+  int SetListMarkerInfo(int itemNo, int listNo, int listLevel, int startFrom, int paraNo, bool useStartFrom);
+  void RemoveListMarker(int itemNo);
+  // The marker's index and settings for the paragraph of itemNo; -1 (settings untouched) without one.
+  int GetListMarkerInfo(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom);
+  // The nearest marker at or before itemNo in document order, looking into sub-documents and up the tree.
+  TRVMarkerItemInfo* FindPrevMarkerItem(int itemNo);
+  // The first item at or after startItemNo that is item or holds it in a sub-document; -1 when none.
+  int FindItemOrHolder(int startItemNo, const TCustomRVItemInfo* item);
+  // From the end of the marker list down to afterIndex + 1: the first marker of one of the lists; -1 when none.
+  int FindLastMarkerIndexByListNos(int afterIndex, const TRVIntegerList& listNos);
+
   virtual bool ShareItems() const { return false; }
   virtual void DestroyItemObject(TCustomRVItemInfo* item, bool clearing);
 
@@ -323,6 +349,7 @@ class TCustomRVData {
   TRVItemList& ItemList() { return *FItems; }
 
  private:
+  std::unique_ptr<TRVMarkerList> FMarkers;
   std::unique_ptr<TRVItemList> FOwnItems;
   TRVItemList* FItems;
 };

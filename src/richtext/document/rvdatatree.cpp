@@ -11,6 +11,7 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 
@@ -191,6 +192,9 @@ void TCustomRVData::DrainFrom(TCustomRVData* victim) {
   if (!victim) return;
   if (TagsArePChars() != victim->TagsArePChars()) RaiseRVError(TRVError::TagsTypesMismatch);
   for (int i = 0; i < victim->ItemCount(); ++i) {
+    // A marker leaves the victim's marker list; adding it here registers it in this document's.
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(victim->GetItem(i)))
+      if (marker->GetIndexInList(victim->GetMarkers(false)) >= 0) victim->DeleteMarkerFromList(marker, true);
     std::unique_ptr<TCustomRVItemInfo> item(victim->GetItem(i));
     if (item->SameAsPrev()) item->ParaNo = -1;
     AddItemR(victim->GetItemTextR(i), std::move(item), true);

@@ -497,6 +497,16 @@ QString TRVMarkerItemInfo::AsText(int, TCustomRVData* rvData, const TRVRawByteSt
   return text + u' ';
 }
 
+void TRVMarkerItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
+  TRVSimpleRectItemInfo::MovingToUndoList(itemNo, rvData);
+  if (GetIndexInList(rvData->GetMarkers(false)) >= 0) rvData->DeleteMarkerFromList(this, false);
+}
+
+void TRVMarkerItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
+  TRVSimpleRectItemInfo::MovingFromUndoList(itemNo, rvData);
+  rvData->AddMarkerInList(itemNo);
+}
+
 void TRVMarkerItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
   TRVSimpleRectItemInfo::MarkStylesInUse(data);
   TRVIntegerList& used = data.UsedListStyles();

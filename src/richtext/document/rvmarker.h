@@ -71,6 +71,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
                const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;
+  // Markers in the undo list leave the document's marker list and come back with the item.
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
   void UpdateStyles(TRVDeleteUnusedStylesData& data) override;
 

@@ -10,6 +10,7 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
 #include "../base/rvpicturedata.h"
 #include "rvtestdata.h"
@@ -17,6 +18,7 @@
 
 using namespace tavrino;
 using namespace tavrino::rv;
+using tavrino::rv::test::MakeListStyle;
 using tavrino::rv::test::MakeStyle;
 using tavrino::rv::test::TTestItem;
 using tavrino::rv::test::TTestRVData;
@@ -71,13 +73,21 @@ class TTableItem : public TTestItem {
   std::vector<std::unique_ptr<TTreeData>> Cells;
 
   TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& store, int position) override {
-    const size_t next = position == rvdNext && store ? static_cast<TCellLocation*>(store.get())->Cell + 1 : 0;
-    if (next >= Cells.size()) {
+    const int cell = store ? static_cast<TCellLocation*>(store.get())->Cell : -1;
+    int next = -1;
+    switch (position) {
+      case rvdFirst: next = 0; break;
+      case rvdLast: next = int(Cells.size()) - 1; break;
+      case rvdNext: next = store ? cell + 1 : -1; break;
+      case rvdPrev: next = store ? cell - 1 : -1; break;
+      default: break;
+    }
+    if (next < 0 || next >= int(Cells.size())) {
       store.reset();
       return nullptr;
     }
-    store = std::make_unique<TCellLocation>(int(next));
-    return Cells[next].get();
+    store = std::make_unique<TCellLocation>(next);
+    return Cells[size_t(next)].get();
   }
 };
 
@@ -563,6 +573,115 @@ TEST(RVDataTree, CharacterStepsKeepSurrogatePairsAndCombiningMarksWhole) {
   }
   EXPECT_EQ(data.NextCharPosInItem(data.GetItemTextR(0), 0, 2), 3);
   EXPECT_EQ(data.PrevCharPosInItem(data.GetItemTextR(0), 0, 2), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> MarkerCounters(TCustomRVData& data) {
+  std::vector<int> counters;
+  if (const TRVMarkerList* list = data.GetMarkers(false))
+    for (int i = 0; i < list->Count(); ++i) counters.push_back(list->Items(i)->Counter);
+  return counters;
+}
+
+TEST(RVDataMarkers, ListParagraphsAreMadeUpdatedAndRemoved) {
+  auto style = MakeListStyle();
+  TTestRVData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddNL(QStringLiteral("b"), 0, -1);
+  data.AddNL(QStringLiteral("c"), 0, -1);
+  data.AddBreak();
+
+  EXPECT_EQ(data.SetListMarkerInfo(2, 0, 0, 1, 0, false), 0);
+  ASSERT_EQ(data.ItemCount(), 5);
+  EXPECT_EQ(data.GetItem(0)->StyleNo, rvsListMarker);
+  EXPECT_FALSE(data.IsParaStart(1)) << "the former first item continues the paragraph";
+  EXPECT_EQ(data.SetListMarkerInfo(3, 0, 1, 5, 0, true), 0) << "a second call updates the marker";
+  EXPECT_EQ(data.ItemCount(), 5);
+  int listNo = -1, level = -1, startFrom = -1;
+  bool reset = false;
+  EXPECT_EQ(data.GetListMarkerInfo(2, listNo, level, startFrom, reset), 0);
+  EXPECT_EQ(std::tuple(listNo, level, startFrom, reset), std::tuple(0, 1, 5, true));
+  EXPECT_EQ(MarkerCounters(data), std::vector<int>{5});
+
+  EXPECT_EQ(data.SetListMarkerInfo(4, 0, 0, 1, 0, false), -1) << "a horizontal line takes no marker";
+  const int appended = data.SetListMarkerInfo(-1, 0, 0, 1, -1, false);
+  EXPECT_EQ(appended, 5);
+  EXPECT_TRUE(data.IsParaStart(5));
+  EXPECT_EQ(data.GetItem(5)->ParaNo, data.GetItem(4)->ParaNo);
+
+  data.RemoveListMarker(1);
+  EXPECT_EQ(data.GetItem(0)->StyleNo, 0);
+  EXPECT_TRUE(data.IsParaStart(0));
+  EXPECT_EQ(data.GetListMarkerInfo(0, listNo, level, startFrom, reset), -1);
+  data.RemoveListMarker(0);  // no marker: nothing changes
+  EXPECT_EQ(data.ItemCount(), 5);
+  data.RemoveListMarker(4);
+  EXPECT_EQ(data.GetMarkers(false), nullptr) << "the last marker gone, the list is freed";
+}
+
+TEST(RVDataMarkers, CountersRunThroughTheDocumentAndFollowDeletions) {
+  auto style = MakeListStyle();
+  TTestRVData data(style.get());
+  // Paragraphs with markers of list 0 (levels 0, 0, 1, 0) and one of list 1 between them.
+  const int levels[] = {0, 0, 1, 0};
+  for (int level : levels) {
+    data.SetListMarkerInfo(-1, 0, level, 1, 0, false);
+    data.AddNL(QStringLiteral("text"), 0, -1);
+    if (level == 0) {
+      data.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+      data.AddNL(QStringLiteral("bullet"), 0, -1);
+    }
+  }
+  EXPECT_EQ(MarkerCounters(data), (std::vector<int>{1, 1, 2, 2, 1, 3, 3}));
+  // Deleting the first marker renumbers its own list even when the next marker belongs to another.
+  data.DeleteItems(0, 2);
+  EXPECT_EQ(MarkerCounters(data), (std::vector<int>{1, 1, 2, 1, 2, 3}));
+  TRVMarkerItemInfo orphan(&data, 0, 0, 1, false);
+  EXPECT_THROW(data.DeleteMarkerFromList(&orphan, false), EListError);
+
+  // Moving a document's items moves its markers into this document's list.
+  TTestRVData target(style.get());
+  target.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  target.AddNL(QStringLiteral("first"), 0, -1);
+  target.DrainFrom(&data);
+  EXPECT_EQ(data.GetMarkers(false), nullptr);
+  EXPECT_EQ(MarkerCounters(target), (std::vector<int>{1, 1, 2, 2, 1, 3, 3}));
+  // Copies register too.
+  TTestRVData copy(style.get());
+  copy.AppendFrom(target);
+  EXPECT_EQ(MarkerCounters(copy), MarkerCounters(target));
+}
+
+TEST(RVDataMarkers, MarkersInCellsTakeTheirPlaceInTheTopLevelList) {
+  auto style = MakeListStyle();
+  TTreeData root(style.get());
+  root.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  root.AddNL(QStringLiteral("before"), 0, -1);
+  TTableItem* table = AddTable(root, 2);
+  root.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  root.AddNL(QStringLiteral("after"), 0, -1);
+  // Cells fill in after the marker behind the table exists: each goes between.
+  table->Cells[1]->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  table->Cells[0]->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  EXPECT_EQ(table->Cells[0]->GetMarkers(false), root.GetMarkers(false));
+  const TRVMarkerList* list = root.GetMarkers(false);
+  ASSERT_EQ(list->Count(), 4);
+  EXPECT_EQ(list->Items(0), root.GetItem(0));
+  EXPECT_EQ(list->Items(1), table->Cells[0]->GetItem(0));
+  EXPECT_EQ(list->Items(2), table->Cells[1]->GetItem(0));
+  EXPECT_EQ(list->Items(3), root.GetItem(3));
+  EXPECT_EQ(MarkerCounters(root), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(root.FindItemOrHolder(0, table->Cells[1]->GetItem(0)), 2);
+  EXPECT_EQ(root.FindItemOrHolder(3, table->Cells[1]->GetItem(0)), -1);
+  TRVIntegerList lists;
+  lists.Add(0);
+  EXPECT_EQ(root.FindLastMarkerIndexByListNos(0, lists), 3);
+  EXPECT_EQ(root.FindLastMarkerIndexByListNos(3, lists), -1);
+  table->Cells[0]->Clear();
+  EXPECT_EQ(list->Count(), 3);
 }
 
 }  // namespace

@@ -23,26 +23,9 @@ QT_END_NAMESPACE
 
 namespace {
 
-// List 0: decimal levels "%0:s." and "%0:s.%1:s", then a third level; list 1 named "Bullets".
-std::unique_ptr<TRVStyle> ListStyle() {
-  auto style = MakeStyle(1, 1);
-  TRVListInfo* numbered = style->ListStyles().Add();
-  numbered->StyleName = QStringLiteral("Numbers");
-  const char* formats[] = {"%0:s.", "%0:s.%1:s", "%0:s.%1:s.%2:s"};
-  for (const char* format : formats) {
-    TRVListLevel* level = numbered->Levels.Add();
-    level->ListType = rvlstDecimal;
-    level->FormatString = QString::fromLatin1(format);
-  }
-  TRVListInfo* bullets = style->ListStyles().Add();
-  bullets->StyleName = QStringLiteral("Bullets");
-  bullets->Levels.Add();
-  return style;
-}
-
 class MarkerTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TRVStyle> style = ListStyle();
+  std::unique_ptr<TRVStyle> style = MakeListStyle();
   TTestRVData d{style.get()};
   TRVMarkerList list;
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> markers;

@@ -8,6 +8,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/style/rvdocparams.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv::test {
@@ -86,6 +87,23 @@ inline std::unique_ptr<TRVStyle> MakeStyle(int count = 2, int paraCount = 1) {
   while (style->TextStyles().Count() > count) style->TextStyles().Delete(style->TextStyles().Count() - 1);
   while (style->ParaStyles().Count() < paraCount) style->ParaStyles().Add();
   while (style->ParaStyles().Count() > paraCount) style->ParaStyles().Delete(style->ParaStyles().Count() - 1);
+  return style;
+}
+
+// List 0: decimal levels "%0:s." and "%0:s.%1:s", then a third level; list 1 named "Bullets".
+inline std::unique_ptr<TRVStyle> MakeListStyle() {
+  auto style = MakeStyle(1, 1);
+  TRVListInfo* numbered = style->ListStyles().Add();
+  numbered->StyleName = QStringLiteral("Numbers");
+  const char* formats[] = {"%0:s.", "%0:s.%1:s", "%0:s.%1:s.%2:s"};
+  for (const char* format : formats) {
+    TRVListLevel* level = numbered->Levels.Add();
+    level->ListType = rvlstDecimal;
+    level->FormatString = QString::fromLatin1(format);
+  }
+  TRVListInfo* bullets = style->ListStyles().Add();
+  bullets->StyleName = QStringLiteral("Bullets");
+  bullets->Levels.Add();
   return style;
 }
 

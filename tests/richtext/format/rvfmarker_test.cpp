@@ -14,18 +14,8 @@ using tavrino::TColor;
 
 namespace {
 
-std::unique_ptr<TRVStyle> ListStyle() {
-  auto style = MakeStyle(1, 1);
-  for (const char* name : {"Numbers", "Bullets"}) {
-    TRVListInfo* list = style->ListStyles().Add();
-    list->StyleName = QString::fromLatin1(name);
-    list->Levels.Add();
-  }
-  return style;
-}
-
 TEST(RVFMarkers, RecordsReadBackByNumberOrName) {
-  auto style = ListStyle();
+  auto style = MakeListStyle();
   struct Case {
     const char* name;
     TRVFOptions options;
