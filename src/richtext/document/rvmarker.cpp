@@ -497,6 +497,38 @@ QString TRVMarkerItemInfo::AsText(int, TCustomRVData* rvData, const TRVRawByteSt
   return text + u' ';
 }
 
+void TRVMarkerItemInfo::HTMLOpenOrCloseTags(QIODevice& stream, int oldLevelNo, int newLevelNo,
+                                            const TRVStyle* rvStyle, TRVSaveOptions saveOptions, bool useCSS,
+                                            const TRVHTMLListCSSList* listBullets) const {
+  if (!rvStyle || ListNo < 0 || ListNo >= rvStyle->ListStyles().Count()) return;
+  const TRVListLevelCollection& levels = rvStyle->ListStyles().Items(ListNo)->Levels;
+  if (levels.Count() == 0) return;
+  auto level = [&](int n) { return levels.Items(std::min(n, levels.Count() - 1)); };
+  for (int n = oldLevelNo; n > newLevelNo && n >= 0; --n) level(n)->HTMLCloseTag(stream, useCSS);
+  for (int n = std::max(oldLevelNo + 1, 0); n <= newLevelNo; ++n)
+    level(n)->HTMLOpenTag(stream, useCSS, rvStyle, saveOptions, listBullets);
+  if (oldLevelNo != newLevelNo) StreamWriteLine(stream, {});
+}
+
+void TRVMarkerItemInfo::SaveHTMLSpecial(QIODevice& stream, const TRVMarkerItemInfo* prev, const TRVStyle* rvStyle,
+                                        bool useCSS, TRVSaveOptions saveOptions,
+                                        const TRVHTMLListCSSList* listBullets) const {
+  if (prev && prev->ListNo == ListNo) {
+    HTMLOpenOrCloseTags(stream, prev->Level, Level, rvStyle, saveOptions, useCSS, listBullets);
+    return;
+  }
+  if (prev) prev->HTMLOpenOrCloseTags(stream, prev->Level, -1, rvStyle, saveOptions, useCSS, listBullets);
+  HTMLOpenOrCloseTags(stream, -1, Level, rvStyle, saveOptions, useCSS, listBullets);
+}
+
+void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables&, TRVIntegerList* listOverrideCountList,
+                                      TCustomRVData* rvData) {
+  if (!Reset || !listOverrideCountList || !rvData) return;
+  const TRVListLevel* level = GetLevelInfo(rvData->GetRVStyle());
+  if (level && level->HasNumbering() && level->ListType != rvlstImageListCounter && ListNo < listOverrideCountList->Count())
+    ++(*listOverrideCountList)[ListNo];
+}
+
 void TRVMarkerItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
   TRVSimpleRectItemInfo::MovingToUndoList(itemNo, rvData);
   if (GetIndexInList(rvData->GetMarkers(false)) >= 0) rvData->DeleteMarkerFromList(this, false);

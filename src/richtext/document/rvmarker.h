@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "richtext/document/rvitem.h"
+#include "richtext/style/rvstyletypes.h"
 
 class QIODevice;
 
 namespace tavrino::rv {
 
+class TRVHTMLListCSSList;
 class TRVListLevel;
 class TRVMarkerList;
 
@@ -71,6 +73,17 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
                const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;
+  // HTML list structure: closes the levels oldLevelNo down to newLevelNo + 1 and opens the levels
+  // oldLevelNo + 1 up to newLevelNo of this marker's list (-1: outside the list), with a line break after
+  // a change.
+  void HTMLOpenOrCloseTags(QIODevice& stream, int oldLevelNo, int newLevelNo, const TRVStyle* rvStyle,
+                           TRVSaveOptions saveOptions, bool useCSS, const TRVHTMLListCSSList* listBullets) const;
+  // The tags between the previous marker (null: none) and this one.
+  void SaveHTMLSpecial(QIODevice& stream, const TRVMarkerItemInfo* prev, const TRVStyle* rvStyle, bool useCSS,
+                       TRVSaveOptions saveOptions, const TRVHTMLListCSSList* listBullets) const;
+  // A restarting marker of a numbered level needs its own RTF list override.
+  void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
+                     TCustomRVData* rvData) override;
   // Markers in the undo list leave the document's marker list and come back with the item.
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;

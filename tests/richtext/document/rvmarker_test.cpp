@@ -9,6 +9,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvdrawlineinfo.h"
 #include "richtext/style/rvlistinfo.h"
+#include "richtext/style/rvrtftables.h"
 #include "rvtestdata.h"
 #include "testsupport.h"
 
@@ -334,6 +335,55 @@ TEST_F(MarkerTest, PaintedMarkersStayInTheirBoxes) {
       ++inked[box];
     }
   for (int n : inked) EXPECT_GT(n, 0);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray HTMLBetween(const TRVMarkerItemInfo* prev, const TRVMarkerItemInfo& marker, const TRVStyle* style) {
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  marker.SaveHTMLSpecial(b, prev, style, false, {}, nullptr);
+  return b.data();
+}
+
+// The list tags HTML needs between consecutive markers: levels opened and closed, lists switched.
+TEST_F(MarkerTest, HTMLListTagsBetweenMarkers) {
+  Level(0, 0)->ListType = rvlstDecimal;
+  Level(0, 1)->ListType = rvlstLowerRoman;
+  TRVMarkerItemInfo* first = Add(0);
+  TRVMarkerItemInfo* nested = Add(1);
+  TRVMarkerItemInfo* deep = Add(2);
+  TRVMarkerItemInfo* back = Add(0);
+  TRVMarkerItemInfo* other = Add(0, 1);
+  struct Case {
+    const char* name;
+    const TRVMarkerItemInfo* prev;
+    const TRVMarkerItemInfo* marker;
+    QByteArray html;
+  } cases[] = {
+      {"first marker opens its level", nullptr, first, "<ol>\r\n"},
+      {"same level: nothing", first, first, ""},
+      {"one level deeper", first, nested, "<ol type=\"i\">\r\n"},
+      {"two levels up", deep, back, "</ol></ol>\r\n"},
+      {"another list closes this one first", nested, other, "</ol></ol>\r\n<ul type=\"disc\">\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HTMLBetween(c.prev, *c.marker, style.get()).toStdString(), c.html.toStdString());
+  }
+}
+
+TEST_F(MarkerTest, RestartingNumberedMarkersCountRTFOverrides) {
+  TRVRTFTables tables;
+  TRVIntegerList overrides;
+  overrides.Add(0);
+  overrides.Add(0);
+  Add(0, 0, true)->FillRTFTables(tables, &overrides, &d);
+  Add(0, 0, false)->FillRTFTables(tables, &overrides, &d);
+  Add(0, 1, true)->FillRTFTables(tables, &overrides, &d);  // a bullet list
+  EXPECT_EQ(overrides.Values(), (std::vector<int32_t>{1, 0}));
 }
 
 }  // namespace
