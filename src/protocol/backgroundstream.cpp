@@ -53,10 +53,11 @@ void TBackGroundStream::CreateStream() {
     QByteArray content;
     if (FAnimateStyle == kGifBackground) {
       DebugPrint("GIF图片个数:", FPicture ? FPicture->Images().Count() : 0);
-      // Each frame is fitted into the screen up to the area's far corner and sampled over the area.
-      const int right = FBoundRect.x() + FBoundRect.width(), bottom = FBoundRect.y() + FBoundRect.height();
+      // Each frame is fitted into the area itself: the encoder takes its bitmap from the top left, so a
+      // bitmap reaching from the screen's corner to the area's far corner would give an area away from
+      // that corner a shifted, partly black part of its background.
       for (int i = 0; i < FrameCount(); ++i) {
-        QImage page = BlackImage(right, bottom);
+        QImage page = BlackImage(FBoundRect.width(), FBoundRect.height());
         QImage frame = AsRGB32(FPicture->Images()[i]->Bitmap());
         ThresholdBitmap(frame, FQValueR, FQValueG, FQValueB, 1);
         DrawBitmapFit(page, frame);

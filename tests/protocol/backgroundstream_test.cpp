@@ -111,17 +111,16 @@ TEST(BackGroundStream, GifFramesAreLimitedByTheScreensColours) {
     EXPECT_EQ(pieces.size(), size_t((c.sent * c.screenType * 16 * 8 / 8 + 1023) / 1024));
     const auto content = cardside::JoinPieces(pieces);
     ASSERT_TRUE(content.has_value());
-    // The area is fitted into the screen up to its far corner, (72, 36), and sampled from its own
-    // widened corner: the card gets the top left of each frame, as the background always went.
+    // Each frame fills the area (8, 4, 64 x 32), away from the screen's corner, whole.
     const auto card = cardside::ReadBackgroundFrames(*content, {8, 4, 64, 32}, c.sent, c.screenType);
     ASSERT_TRUE(card.has_value());
     ASSERT_EQ(card->size(), size_t(c.sent));
     std::vector<QImage> shown;
     for (int i = 0; i < c.sent; ++i) {
-      QImage expected = BlackImage(72, 36);
+      QImage expected = BlackImage(64, 32);
       DrawBitmapFit(expected, frames[size_t(i)]);
       shown.push_back(test::DotsToImage((*card)[size_t(i)]));
-      EXPECT_EQ(shown.back(), Dots(expected.copy(0, 0, 64, 32))) << "frame " << i;
+      EXPECT_EQ(shown.back(), Dots(expected)) << "frame " << i;
     }
     if (c.screenType == 3 && c.sent == 7) test::SaveEnlarged(shown, QStringLiteral("gif_background_frames.png"));
   }

@@ -137,7 +137,15 @@ TEST_P(SendRoadChannel, ProgramsWithAreasGoOutByPositionWithTheirEndFrames) {
   ASSERT_TRUE(content.has_value());
   const auto shown = cardside::ReadBackgroundFrames(*content, {128, 0, 128, 32}, 3, 2);
   ASSERT_TRUE(shown.has_value());
-  EXPECT_EQ(shown->size(), 3u);
+  ASSERT_EQ(shown->size(), 3u);
+  // Each frame over the area at (128, 0), one background dot for four of the screen: the red block
+  // moves right by two dots a frame.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ((*shown)[size_t(i)].At(2 * i, 2), 1) << i;
+    EXPECT_EQ((*shown)[size_t(i)].At(2 * i + 9, 2), 1) << i;
+    EXPECT_EQ((*shown)[size_t(i)].At(2 * i + 10, 2), 0) << i;
+    EXPECT_EQ((*shown)[size_t(i)].At(2 * i, 0), 0) << i;
+  }
   // Program 7 carries its own number in every item.
   for (const QByteArray& f : frames) {
     if (const auto t = cardside::ReadTextItem(f)) { EXPECT_TRUE(t->ProgramID == 5 || t->ProgramID == 7); }

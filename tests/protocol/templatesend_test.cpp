@@ -174,11 +174,10 @@ TEST_P(EveryKindSend, ReachesTheCardByteForByte) {
   ASSERT_TRUE(content.has_value());
   const auto shown = cardside::ReadBackgroundFrames(*content, programFrame->Areas[3], 25, 2);
   ASSERT_TRUE(shown.has_value());
-  // Yellow and red frames by turns; each frame is fitted into the screen up to the area's far corner,
-  // so it starts 48 pixels (12 dots) in.
+  // Yellow and red frames by turns, each filling the area.
   for (int i = 0; i < 25; ++i) {
     EXPECT_EQ((*shown)[size_t(i)].At(20, 3), i % 2 ? 1 : 3) << i;
-    EXPECT_EQ((*shown)[size_t(i)].At(5, 3), 0) << i;
+    EXPECT_EQ((*shown)[size_t(i)].At(5, 3), i % 2 ? 1 : 3) << i;
   }
 }
 
