@@ -25,6 +25,9 @@ QString ControlMessage(TControlMessage message) {
     case TControlMessage::MaskEditError:
       return QStringLiteral("Invalid input value.  Use escape key to abandon changes");
     case TControlMessage::NoParent: return QStringLiteral("No parent specified");
+    case TControlMessage::DateExceedsMaximum: return QStringLiteral("Date exceeds maximum of %1");
+    case TControlMessage::DateLessThanMinimum: return QStringLiteral("Date is less than minimum of %1");
+    case TControlMessage::DateBeyondRange: return QStringLiteral("Date is beyond valid date range");
   }
   return {};
 }

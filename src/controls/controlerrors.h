@@ -21,6 +21,9 @@ enum class TControlMessage {
   ListIndexOutOfBounds,  // "List index out of bounds (%1)"
   MaskEditError,        // an edit's text that its mask rejects
   NoParent,             // "No parent specified": a size panel's limits without a parent
+  DateExceedsMaximum,   // "Date exceeds maximum of %1"
+  DateLessThanMinimum,  // "Date is less than minimum of %1"
+  DateBeyondRange,      // "Date is beyond valid date range"
 };
 QString ControlMessage(TControlMessage message);
 QString ControlMessage(TControlMessage message, const QString& arg);
