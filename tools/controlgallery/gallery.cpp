@@ -194,6 +194,7 @@ Gallery* CreateGallery() {
   AddButtons(*g);
   AddStatusAndSliders(*g);
   AddSkinnedControls(*g);
+  AddDateTimeControls(*g);
   return g;
 }
 
