@@ -15,8 +15,6 @@
 namespace tavrino::rz {
 namespace {
 
-bool IsFlat(TFrameStyleEx style) { return style == fsFlat || style == fsFlatBold || style == fsFlatRounded; }
-
 int MonthOf(TDateTime date) {
   int y, m, d;
   DecodeDate(date, y, m, d);
@@ -29,7 +27,10 @@ int YearOf(TDateTime date) {
   return y;
 }
 
-// The character after the "&" of a caption, upper-cased; none without an accelerator.
+}  // namespace
+
+bool IsFlatBorder(TFrameStyleEx style) { return style == fsFlat || style == fsFlatBold || style == fsFlatRounded; }
+
 QChar AcceleratorOf(const QString& caption) {
   for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != u'&') continue;
@@ -38,8 +39,6 @@ QChar AcceleratorOf(const QString& caption) {
   }
   return {};
 }
-
-}  // namespace
 
 void RaiseDateExceedsMaximum(TDateTime limit) {
   throw ERzCalendarError(ControlMessage(TControlMessage::DateExceedsMaximum, DateToStr(limit)));
@@ -490,7 +489,7 @@ void TRzCalendar::Paint(TCanvas& canvas) {
   TRzCustomPanel::Paint(canvas);
   CalcLayout();
   canvas.Font = ControlCanvasFont(this);
-  const bool flat = IsFlat(BorderOuter());
+  const bool flat = IsFlatBorder(BorderOuter());
   if (HasElement(ceYear) || HasElement(ceMonth)) {
     const TRect header = FAreas[caYear];
     if (FShowDays) {

@@ -253,6 +253,10 @@ class TRzCalendar : public TRzCustomPanel {
   std::array<TRect, 10> FAreas{};
 };
 
+// The "flat" look of the calendar and the time picker: a flat outer border.
+bool IsFlatBorder(TFrameStyleEx style);
+// The character after a caption's "&", upper-cased; a null character without one.
+QChar AcceleratorOf(const QString& caption);
 // Draws a Today, Clear or Set button of the calendar and the time picker.
 void DrawPopupButton(TCanvas& canvas, TRect rect, const QString& caption, bool themeAware, bool pressed, bool flat,
                      TColor fontColor, TColor buttonColor);

@@ -24,17 +24,6 @@ constexpr double kPi = std::numbers::pi;
 // The run-time library's Round: halves go to the even neighbour.
 int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
-bool IsFlat(TFrameStyleEx style) { return style == fsFlat || style == fsFlatBold || style == fsFlatRounded; }
-
-QChar AcceleratorOf(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != u'&') continue;
-    if (caption[i + 1] != u'&') return caption[i + 1].toUpper();
-    ++i;
-  }
-  return {};
-}
-
 void HourMinuteOf(TDateTime time, int& hour, int& minute) {
   int second, ms;
   DecodeTime(time, hour, minute, second, ms);
@@ -275,7 +264,7 @@ void TRzTimePicker::Paint(TCanvas& canvas) {
   TRzCustomPanel::Paint(canvas);
   CalcLayout();
   canvas.Font = ControlCanvasFont(this);
-  const bool flat = IsFlat(BorderOuter());
+  const bool flat = IsFlatBorder(BorderOuter());
   if (FShowTime) {
     TRect strip = FTimeRect;
     if (!flat) strip = DrawStyledBorder(canvas, strip, fsPopup);

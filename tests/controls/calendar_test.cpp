@@ -133,6 +133,11 @@ TEST_F(CalendarFixture, ClearAndTodayButtons) {
   calendar->OnClear = [&](QObject*, bool& a) { a = allow; };
   calendar->Clear();
   EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10)) << "OnClear refused";
+  calendar->OnClear = nullptr;
+  calendar->SetCaptionClearBtn(QStringLiteral("C&lear"));
+  calendar->setFocus();
+  QTest::keyClick(calendar, Qt::Key_L);
+  EXPECT_EQ(calendar->Date(), 0) << "the caption's accelerator clears";
 }
 
 TEST_F(CalendarFixture, ClickingDays) {

@@ -8,6 +8,7 @@
 #include "datesettings.h"
 #include "focuswindow.h"
 #include "platform/messagebox.h"
+#include "testsupport.h"
 #include "widgetimage.h"
 
 using namespace tavrino;
@@ -26,23 +27,21 @@ struct DateEditFixture : ::testing::Test {
   test::FocusWindow window;
   TRzDateTimeEdit* edit = new TRzDateTimeEdit(&window);
   QLineEdit* other = new QLineEdit(&window);
-  std::vector<QString> messages;
   int beeps = 0;
   DateEditFixture() {
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrino"));
-    SetMessageSink([this](TMsgKind, const QString& caption, const QString& text) {
-      messages.push_back(caption + QStringLiteral(": ") + text);
-      return false;
-    });
+    test::Messages().clear();
     SetBeepHook([this] { ++beeps; });
     edit->setGeometry(10, 10, 120, 21);
     other->setGeometry(10, 60, 120, 21);
     edit->show();
     other->show();
   }
-  ~DateEditFixture() override {
-    SetMessageSink({});
-    SetBeepHook({});
+  ~DateEditFixture() override { SetBeepHook({}); }
+  // The message boxes shown, as "caption: text".
+  static std::vector<QString> Shown() {
+    std::vector<QString> shown;
+    for (const auto& m : test::Messages()) shown.push_back(m.Caption + QStringLiteral(": ") + m.Text);
+    return shown;
   }
   void TypeAndLeave(const QString& text) {
     edit->setFocus();
@@ -86,7 +85,7 @@ TEST_F(DateEditFixture, TypedTextIsReadWhileTypingAndRewrittenOnLeaving) {
   TypeAndLeave(QStringLiteral("99/99"));
   EXPECT_EQ(edit->text(), QStringLiteral("99/99"));
   EXPECT_TRUE(edit->hasFocus());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(test::Messages().empty());
 }
 
 TEST_F(DateEditFixture, DatesBeyondTheLimits) {
@@ -98,7 +97,9 @@ TEST_F(DateEditFixture, DatesBeyondTheLimits) {
     EXPECT_EQ(e.Message(), QStringLiteral("Date exceeds maximum of 15/03/2026"));
   }
   TypeAndLeave(QStringLiteral("20/3/2026"));
-  EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("Tavrino: Date is beyond valid date range")}));
+  EXPECT_EQ(Shown(), (std::vector<QString>{QCoreApplication::applicationName() +
+                                            QStringLiteral(": Date is beyond valid date range")}));
+  EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
   EXPECT_TRUE(edit->hasFocus());
   EXPECT_EQ(edit->text(), QStringLiteral("20/3/2026"));
 
