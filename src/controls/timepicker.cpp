@@ -1,6 +1,6 @@
 #include "controls/timepicker.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -444,7 +444,8 @@ bool TRzTimePicker::HintShowing() const { return FHintWnd && FHintWnd->isVisible
 
 void TRzTimePicker::UpdateHint(QPoint p) {
   CalcLayout();
-  if (FShowHowToUseHint && InClock(p) && QGuiApplication::applicationState() == Qt::ApplicationActive) {
+  // Only while the application is in the foreground: one of its windows is active.
+  if (FShowHowToUseHint && InClock(p) && QApplication::activeWindow()) {
     if (!FHintWnd) {
       FHintWnd = new QLabel(nullptr, Qt::ToolTip);
       FHintWnd->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -119,4 +119,16 @@ TEST_F(TimePickerFixture, KeysStepAndEnterConfirms) {
   test::SavePicture(*picker, QStringLiteral("timepicker.png"));
 }
 
+TEST_F(TimePickerFixture, HowToUseHintShowsOverTheClockOnly) {
+  QTest::mouseMove(picker, picker->ClockCenter());
+  EXPECT_TRUE(picker->HintShowing());
+  QTest::mouseMove(picker, Centre(picker->AMRect()));
+  EXPECT_FALSE(picker->HintShowing());
+  picker->SetShowHowToUseHint(false);
+  QTest::mouseMove(picker, picker->ClockCenter());
+  EXPECT_FALSE(picker->HintShowing());
+  picker->SetHowToUseMsg(QStringLiteral("Point at the hour"));
+  EXPECT_EQ(picker->HowToUseText(), QStringLiteral("Point at the hour"));
+}
+
 }  // namespace
