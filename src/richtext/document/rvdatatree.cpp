@@ -47,7 +47,9 @@ void TCustomRVData::DoBeforeSaving() {
   // As AfterReadNote: the extension that would be told is never attached.
 }
 
-void TCustomRVData::AdjustInItemsRange(int& itemNo) const { itemNo = std::clamp(itemNo, 0, std::max(ItemCount() - 1, 0)); }
+void TCustomRVData::AdjustInItemsRange(int& itemNo) const {
+  itemNo = std::clamp(itemNo, 0, std::max(ItemCount() - 1, 0));
+}
 
 int TCustomRVData::GetFirstParaItem(int itemNo) const {
   while (itemNo > 0 && !IsParaStart(itemNo)) --itemNo;

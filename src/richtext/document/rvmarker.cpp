@@ -377,7 +377,8 @@ void TRVMarkerItemInfo::DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, 
   if (IsImageListType(level->ListType)) {
     if (!level->ImageList) return;
     const int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0);
-    if (index >= 0 && index < level->ImageList->Count()) gi.DrawImageList(canvas, *level->ImageList, index, x, y, clNone);
+    if (index >= 0 && index < level->ImageList->Count())
+      gi.DrawImageList(canvas, *level->ImageList, index, x, y, clNone);
     return;
   }
   PrepareFont(canvas, *level, style, colorMode, disabled, true);
@@ -525,7 +526,8 @@ void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables&, TRVIntegerList* listO
                                       TCustomRVData* rvData) {
   if (!Reset || !listOverrideCountList || !rvData) return;
   const TRVListLevel* level = GetLevelInfo(rvData->GetRVStyle());
-  if (level && level->HasNumbering() && level->ListType != rvlstImageListCounter && ListNo < listOverrideCountList->Count())
+  if (level && level->HasNumbering() && level->ListType != rvlstImageListCounter &&
+      ListNo < listOverrideCountList->Count())
     ++(*listOverrideCountList)[ListNo];
 }
 
@@ -655,8 +657,8 @@ bool TRVMarkerList::LoadFromStream(QIODevice& stream, TCustomRVData* rvData, boo
   const char* p = table.constData();
   for (int i = 0; i < count; ++i, p += kTableEntrySize) {
     auto marker = std::make_unique<TRVMarkerItemInfo>(rvData, qFromLittleEndian<int32_t>(p),
-                                                      qFromLittleEndian<int32_t>(p + 4), qFromLittleEndian<int32_t>(p + 9),
-                                                      p[8] != 0);
+                                                      qFromLittleEndian<int32_t>(p + 4),
+                                                      qFromLittleEndian<int32_t>(p + 9), p[8] != 0);
     marker->Counter = qFromLittleEndian<int32_t>(p + 13);
     FItems.push_back(marker.get());
     FOwned.push_back(std::move(marker));

@@ -256,7 +256,8 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
     // losing the whole text.
     p = beforeTag;
     TRVTag text;
-    if (FTagsArePChars || p.isEmpty() || p.front() != '"' || !ReadRVFTag(p, true, quotedTags, FHeader.UTF8Strings, text))
+    if (FTagsArePChars || p.isEmpty() || p.front() != '"' ||
+        !ReadRVFTag(p, true, quotedTags, FHeader.UTF8Strings, text))
       return false;
     tag = int32_t{0};
     Warn(rvfwConvStringTags);

@@ -218,7 +218,9 @@ void TRVDocParameters::SaveOOXMLSectionProperties(QIODevice& stream) const {
 }
 
 void TRVDocParameters::SaveOOXMLDocumentSettings(QIODevice& stream) const {
-  const char* val = ZoomMode == rvzmFullPage ? " w:val=\"fullPage\"" : ZoomMode == rvzmPageWidth ? " w:val=\"bestFit\"" : "";
+  const char* val = ZoomMode == rvzmFullPage    ? " w:val=\"fullPage\""
+                    : ZoomMode == rvzmPageWidth ? " w:val=\"bestFit\""
+                                                : "";
   QByteArray s = QByteArray("<w:zoom") + val + " w:percent=\"" + QByteArray::number(ZoomPercent) + "\"/>";
   if (MirrorMargins) s += "<w:mirrorMargins/>";
   if (FacingPages) s += "<w:evenAndOddHeaders/>";

@@ -53,7 +53,8 @@ TEST(DocParameters, RVFLinesOnlyForWhatDiffersFromTheDefaults) {
          p.PageHeight = 11;
        },
        "PageHeight=11\r\nLeftMargin=1.5\r\nFooterY=0.75\r\n"},
-      {"flags", [](TRVDocParameters& p) { p.TitlePage = p.MirrorMargins = true; }, "MirrorMargins=1\r\nTitlePage=1\r\n"},
+      {"flags", [](TRVDocParameters& p) { p.TitlePage = p.MirrorMargins = true; },
+       "MirrorMargins=1\r\nTitlePage=1\r\n"},
       {"texts encoded",
        [](TRVDocParameters& p) {
          p.Author = QStringLiteral("张三");
