@@ -15,6 +15,7 @@
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
@@ -142,6 +143,9 @@ class TRVFReader {
     try {
       ok = ReadLines(bytes);
       AlignFirstParagraph(startIndex);
+      // A marker never ends the document: its paragraph gets an empty run.
+      if (ok && FData.ItemCount() > startIndex && FData.GetItem(FData.ItemCount() - 1)->StyleNo == rvsListMarker)
+        FData.AddNLR(TRVRawByteString(), 0, -1);
     } catch (const std::exception& e) {
       ReportIfInternalError(e);
       ok = false;
@@ -163,6 +167,8 @@ class TRVFReader {
   bool BackgroundLine(QByteArrayView line);
   bool ReadCollection(int subtype, QByteArrayView block);
   bool InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text);
+  // A marker's list number through the list mapping, and into the style sheet's list styles.
+  void MapMarkerList(TRVMarkerItemInfo& marker);
   bool InsertText(QByteArrayView line);
   // Converts a text item's text to its style's Unicode or 8-bit form, with the warning of the conversion.
   void MatchTextStyle(TCustomRVItemInfo& item, TRVRawByteString& text);
@@ -341,11 +347,30 @@ bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteS
     item->ItemOptions &= ~TRVItemOptions(rvioSameAsPrev);
     item->ParaNo = paraNo < 0 ? 0 : paraNo;
   }
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get()); marker && !FHeader.AssociatedTextStyleNameUsed)
+    MapMarkerList(*marker);
   FStreamCP = false;  // the item takes the pending checkpoint
   FData.AddItemAsIsR(text, std::move(item));
   FData.ControlAction(&FData, rvcaAfterRVFLoad, FData.ItemCount() - 1, FData.GetItem(FData.ItemCount() - 1));
   FIsFirst = false;
   return true;
+}
+
+void TRVFReader::MapMarkerList(TRVMarkerItemInfo& marker) {
+  if (marker.ListNo < 0) return;
+  if (FListMapping) {
+    if (marker.ListNo < FListMapping->Count()) {
+      marker.ListNo = (*FListMapping)[marker.ListNo];
+    } else {
+      Warn(rvfwConvUnknownStyles);
+      marker.ListNo = 0;
+    }
+  }
+  const int count = FStyle ? FStyle->ListStyles().Count() : 0;
+  if (marker.ListNo >= count) {
+    Warn(rvfwConvUnknownStyles);
+    marker.ListNo = count > 0 ? 0 : -1;
+  }
 }
 
 bool TRVFReader::InsertText(QByteArrayView line) {

@@ -57,4 +57,35 @@ TEST(RVFMarkers, RecordsReadBackByNumberOrName) {
   }
 }
 
+TEST(RVFMarkers, ListNumbersOutsideTheStyleSheetBecomeTheFirstList) {
+  struct Case {
+    const char* name;
+    bool listStyles;
+    const char* listRef;
+    int listNo;
+    bool warned;
+  } cases[] = {
+      {"known list", true, "1", 1, false},
+      {"beyond the lists", true, "5", 0, true},
+      {"no lists at all", false, "0", -1, true},
+      {"no list stays none", true, "-1", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto style = c.listStyles ? MakeListStyle() : MakeStyle(1, 1);
+    TTestRVData back(style.get());
+    QByteArray bytes = "-8 1 3 1\r\n-11 0 0 0 0 0 " + QByteArray(c.listRef) + " 0 1 0\r\n";
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(LoadRVFFromStream(back, in, color, nullptr, nullptr));
+    // The marker's paragraph gets an empty run: a marker never ends a document.
+    ASSERT_EQ(back.ItemCount(), 2);
+    EXPECT_EQ(back.GetItem(1)->StyleNo, 0);
+    EXPECT_TRUE(back.GetItem(1)->SameAsPrev());
+    EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(back.GetItem(0))->ListNo, c.listNo);
+    EXPECT_EQ((back.RVFWarnings & rvfwConvUnknownStyles) != 0, c.warned);
+  }
+}
+
 }  // namespace
