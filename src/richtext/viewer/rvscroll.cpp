@@ -1,0 +1,198 @@
+#include "richtext/viewer/rvscroll.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "richtext/base/rvunits.h"
+
+namespace tavrino::rv {
+
+// Qt makes the window with the widget, so the step of a created window holds from the start.
+TRVScroller::TRVScroller(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setFrameShape(QFrame::NoFrame);
+  FSmallStep = GetDefSmallStep();
+  ResetScrollPos();
+  AdjustScrollBars();
+}
+
+void TRVScroller::SetTracking(bool value) {
+  FTracking = value;
+  verticalScrollBar()->setTracking(value);
+  horizontalScrollBar()->setTracking(value);
+}
+
+void TRVScroller::ResetScrollPos() { HPos = VPos = 0; }
+
+void TRVScroller::AdjustScrollBars() {
+  UpdateScrollBars(viewport()->width(), viewport()->height() / FSmallStep, true, true);
+}
+
+void TRVScroller::SetVScrollVisible(bool value) {
+  FVScrollVisible = value;
+  setVerticalScrollBarPolicy(value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  UpdateScrollBars(XSize, YSize, false, true);
+}
+
+void TRVScroller::SetHScrollVisible(bool value) {
+  FHScrollVisible = value;
+  setHorizontalScrollBarPolicy(value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  UpdateScrollBars(XSize, YSize, true, true);
+}
+
+void TRVScroller::ShowPositions() {
+  FSettingBars = true;
+  QScrollBar* h = horizontalScrollBar();
+  h->setRange(0, std::max(FHScrollMax - FHScrollPage + 1, 0));
+  h->setPageStep(std::max(FHScrollPage, 1));
+  h->setSingleStep(FSmallStep);
+  h->setValue(HPos);
+  QScrollBar* v = verticalScrollBar();
+  v->setRange(0, std::max(FVScrollMax - FVScrollPage + 1, 0));
+  v->setPageStep(std::max(FVScrollPage, 1));
+  v->setSingleStep(1);
+  v->setValue(VPos);
+  FSettingBars = false;
+}
+
+void TRVScroller::UpdateScrollBars(int xs, int ys, bool updateH, bool) {
+  if (FUpdatingScrollBars) return;
+  FUpdatingScrollBars = true;
+  if (updateH) {
+    XSize = xs;
+    FHScrollPage = viewport()->width();
+    FHScrollMax = XSize - 1;
+    HPos = std::clamp(HPos, 0, std::max(XSize - viewport()->width(), 0));
+  }
+  YSize = ys;
+  FVScrollPage = viewport()->height() / FSmallStep;
+  FVScrollMax = YSize - 1;
+  VPos = std::clamp(VPos, 0, std::max(YSize - FVScrollPage, 0));
+  ShowPositions();
+  FUpdatingScrollBars = false;
+  DoResize();
+}
+
+void TRVScroller::SetVPos(int p, bool redraw) {
+  if (NoVScroll) p = 0;
+  const int old = VPos;
+  // As the bar clamps a position: to 0 .. maximum - page + 1.
+  VPos = std::clamp(p, 0, std::max(FVScrollMax - FVScrollPage + 1, 0));
+  if (VPos == old) return;
+  BeforeScroll();
+  ShowPositions();
+  if (redraw) {
+    if (FullRedraw)
+      viewport()->update();
+    else
+      viewport()->scroll(0, (old - VPos) * FSmallStep);
+  }
+  DoVScrolled();
+}
+
+void TRVScroller::SetHPos(int x) {
+  const int old = HPos;
+  HPos = std::clamp(x, 0, std::max(FHScrollMax - FHScrollPage + 1, 0));
+  if (HPos == old) return;
+  BeforeScroll();
+  ShowPositions();
+  if (FullRedraw)
+    viewport()->update();
+  else
+    viewport()->scroll(old - HPos, 0);
+  DoHScrolled();
+}
+
+void TRVScroller::DoVScrolled() {
+  if (OnVScrolled) OnVScrolled();
+}
+
+void TRVScroller::DoHScrolled() {
+  if (OnHScrolled) OnHScrolled();
+}
+
+void TRVScroller::DoResize() {
+  if (OnResize) OnResize();
+}
+
+void TRVScroller::VScroll(TScrollCode code, int pos) {
+  const int page = viewport()->height() / FSmallStep;
+  switch (code) {
+    case sbLineUp: return SetVScrollPos(VPos - FScrollFactor);
+    case sbLineDown: return SetVScrollPos(VPos + FScrollFactor);
+    case sbPageUp: return SetVScrollPos(VPos - page);
+    case sbPageDown: return SetVScrollPos(VPos + page);
+    case sbThumbPosition: return SetVScrollPos(pos);
+    case sbThumbTrack:
+      if (FTracking) SetVScrollPos(pos);
+      return;
+    case sbTop: return SetVScrollPos(0);
+    case sbBottom: return SetVScrollPos(YSize);
+  }
+}
+
+void TRVScroller::HScroll(TScrollCode code, int pos) {
+  switch (code) {
+    case sbLineUp: return SetHPos(HPos - FSmallStep * FScrollFactor);
+    case sbLineDown: return SetHPos(HPos + FSmallStep * FScrollFactor);
+    case sbPageUp: return SetHPos(HPos - viewport()->width());
+    case sbPageDown: return SetHPos(HPos + viewport()->width());
+    case sbThumbPosition: return SetHPos(pos);
+    case sbThumbTrack:
+      if (FTracking) SetHPos(pos);
+      return;
+    case sbTop: return SetHPos(0);
+    case sbBottom: return SetHPos(XSize);
+  }
+}
+
+void TRVScroller::scrollContentsBy(int, int) {
+  // The user moved a bar (or the bars are being set here): take its position.
+  if (FSettingBars) return;
+  const int v = verticalScrollBar()->value(), h = horizontalScrollBar()->value();
+  if (v != VPos) VScroll(sbThumbPosition, v);
+  if (h != HPos) HScroll(sbThumbPosition, h);
+}
+
+int TRVScroller::WheelScrollLines() const { return QApplication::wheelScrollLines(); }
+
+bool TRVScroller::DoMouseWheel(bool down) {
+  if (WheelStep == 0) return false;
+  const int lines = WheelScrollLines();
+  if (lines == 0) return false;
+  const int steps = lines < 0 ? viewport()->height() / FSmallStep : RV_Round(WheelStep * lines / 3.0);
+  SetVScrollPos(down ? VPos + steps : VPos - steps);
+  return true;
+}
+
+void TRVScroller::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return QAbstractScrollArea::wheelEvent(event);
+  // One request per notch, as the system sends them.
+  const int notches = std::max(std::abs(delta) / 120, 1);
+  bool scrolled = false;
+  for (int i = 0; i < notches; ++i) scrolled = DoMouseWheel(delta < 0) || scrolled;
+  event->setAccepted(scrolled);
+}
+
+void TRVScroller::keyPressEvent(QKeyEvent* event) {
+  // The navigation keys are this control's own (the area's default would move the bars a second time).
+  if (!KeyboardScroll) return QAbstractScrollArea::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_PageUp: VScroll(sbPageUp); break;
+    case Qt::Key_PageDown: VScroll(sbPageDown); break;
+    case Qt::Key_End: VScroll(sbBottom); break;
+    case Qt::Key_Home: VScroll(sbTop); break;
+    case Qt::Key_Up: VScroll(sbLineUp); break;
+    case Qt::Key_Down: VScroll(sbLineDown); break;
+    case Qt::Key_Left: HScroll(sbLineUp); break;
+    case Qt::Key_Right: HScroll(sbLineDown); break;
+    default: return QAbstractScrollArea::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,84 @@
+#pragma once
+#include <QAbstractScrollArea>
+#include <functional>
+
+#include "richtext/style/rvstyletypes.h"
+
+namespace tavrino::rv {
+
+// The scrolling window under the viewer: a vertical position counted in small steps, a horizontal one in
+// pixels, both kept in range and shown by the scroll bars; wheel and navigation keys scroll. It knows
+// nothing of documents.
+class TRVScroller : public QAbstractScrollArea {
+ public:
+  explicit TRVScroller(QWidget* parent = nullptr);
+
+  // Scroll bar codes of the scroll requests (keys, wheel, bars).
+  enum TScrollCode { sbLineUp, sbLineDown, sbPageUp, sbPageDown, sbThumbPosition, sbThumbTrack, sbTop, sbBottom };
+
+  bool Tracking() const { return FTracking; }
+  void SetTracking(bool value);
+  bool FullRedraw = false;    // scroll by repainting everything
+  bool KeyboardScroll = true;
+  bool NoVScroll = false;     // the vertical position stays 0
+  int WheelStep = 2;          // small steps per three wheel lines
+  TRVBiDiMode BiDiMode = rvbdUnspecified;
+  std::function<void()> OnVScrolled, OnHScrolled, OnResize;
+
+  int VSmallStep() const { return FSmallStep; }
+  virtual void SetVSmallStep(int value) { FSmallStep = value; }
+  int VScrollPos() const { return VPos; }
+  void SetVScrollPos(int p) { SetVPos(p, true); }
+  int HScrollPos() const { return HPos; }
+  int AreaWidth() const { return XSize; }
+  int AreaHeight() const { return YSize; }
+  // The largest position a scroll can reach (range maximum - page + 1).
+  int VScrollMax() const { return FVScrollMax - FVScrollPage + 1; }
+  int HScrollMax() const { return FHScrollMax - FHScrollPage + 1; }
+  bool VScrollVisible() const { return FVScrollVisible; }
+  void SetVScrollVisible(bool value);
+  bool HScrollVisible() const { return FHScrollVisible; }
+  void SetHScrollVisible(bool value);
+
+  // The document is xs pixels wide and ys small steps high; positions are clamped to it.
+  void UpdateScrollBars(int xs, int ys, bool updateH, bool useDNS);
+  virtual void SetVPos(int p, bool redraw);
+  virtual void SetHPos(int x);
+  void ScrollTo(int y) { SetVPos(y / FSmallStep, true); }
+  void ScrollToNoRedraw(int y) { SetVPos(y / FSmallStep, false); }
+  // What a scroll bar message asks: pos is the thumb position for the thumb codes.
+  void VScroll(TScrollCode code, int pos = 0);
+  void HScroll(TScrollCode code, int pos = 0);
+
+ protected:
+  virtual int GetDefSmallStep() const { return 10; }
+  virtual void ResetScrollPos();
+  virtual void AdjustScrollBars();
+  virtual void BeforeScroll() {}
+  virtual void DoVScrolled();
+  virtual void DoHScrolled();
+  virtual void DoResize();
+  // The system's lines per wheel notch; negative: a page per notch.
+  virtual int WheelScrollLines() const;
+  // One wheel notch; False when nothing scrolls.
+  bool DoMouseWheel(bool down);
+
+  void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+  int HPos = 0, VPos = 0;    // pixels; small steps
+  int XSize = 0, YSize = 0;  // pixels; small steps
+  int FScrollFactor = 1;
+
+ private:
+  void ShowPositions();
+  bool FTracking = true;
+  bool FVScrollVisible = true, FHScrollVisible = true;
+  bool FUpdatingScrollBars = false;
+  bool FSettingBars = false;  // bar changes made here are not scroll requests
+  int FSmallStep = 1;
+  int FVScrollMax = 0, FVScrollPage = 0, FHScrollMax = 0, FHScrollPage = 0;
+};
+
+}  // namespace tavrino::rv

@@ -1,0 +1,137 @@
+#include "richtext/viewer/rvscroll.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+
+using namespace tavrino::rv;
+
+namespace {
+
+// A scroller with the system's wheel setting under the test's control.
+class TTestScroller : public TRVScroller {
+ public:
+  // Shown off screen, so that the viewport has the client size.
+  TTestScroller() {
+    setAttribute(Qt::WA_DontShowOnScreen);
+    resize(200, 100);
+    show();
+  }
+  int Page() const { return viewport()->height() / VSmallStep(); }
+  int Lines = 3;
+  int BeforeScrolls = 0;
+  using TRVScroller::VPos;
+
+ protected:
+  int WheelScrollLines() const override { return Lines; }
+  void BeforeScroll() override { ++BeforeScrolls; }
+};
+
+void Wheel(TRVScroller& scroller, int delta) {
+  const QPointF at(10, 10);
+  QWheelEvent event(at, scroller.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroller.viewport(), &event);
+}
+
+TEST(Scroller, PositionsAreClampedToTheDocument) {
+  TTestScroller s;
+  s.UpdateScrollBars(500, 100, true, true);
+  const int page = s.Page();
+  EXPECT_EQ(s.VSmallStep(), 10);
+  s.SetVPos(1000, true);
+  EXPECT_EQ(s.VScrollPos(), 100 - page) << "past the end: the last position the bar allows";
+  EXPECT_EQ(s.VScrollPos(), s.VScrollMax());
+  EXPECT_EQ(s.verticalScrollBar()->value(), s.VScrollPos());
+  s.SetVPos(-5, true);
+  EXPECT_EQ(s.VScrollPos(), 0);
+  s.SetHPos(10000);
+  EXPECT_EQ(s.HScrollPos(), 500 - s.viewport()->width());
+  // A shorter document pulls the position back.
+  s.SetVPos(60, false);
+  s.UpdateScrollBars(500, 20, false, true);
+  EXPECT_EQ(s.VScrollPos(), 20 - s.Page());
+  s.NoVScroll = true;
+  s.SetVPos(5, true);
+  EXPECT_EQ(s.VScrollPos(), 0);
+}
+
+TEST(Scroller, OnlyRealMovesAreReported) {
+  TTestScroller s;
+  s.UpdateScrollBars(100, 100, true, true);
+  int scrolled = 0;
+  s.OnVScrolled = [&] { ++scrolled; };
+  s.SetVPos(7, true);
+  s.SetVPos(7, true);
+  EXPECT_EQ(scrolled, 1);
+  EXPECT_EQ(s.BeforeScrolls, 1);
+  s.ScrollTo(125);  // pixels: 12 steps
+  EXPECT_EQ(s.VScrollPos(), 12);
+  // Dragging the bar is a scroll request too.
+  s.verticalScrollBar()->setValue(30);
+  EXPECT_EQ(s.VScrollPos(), 30);
+  EXPECT_EQ(scrolled, 3);
+}
+
+TEST(Scroller, WheelNotchesMoveByTheWheelStep) {
+  struct Case {
+    const char* name;
+    int wheelStep, lines, delta, expected;
+  } cases[] = {
+      {"defaults: one notch, 2 steps", 2, 3, -120, 42},
+      {"up", 2, 3, 120, 38},
+      {"two notches", 2, 3, -240, 44},
+      {"five lines: 2 x 5 / 3 rounds to 3", 2, 5, -120, 43},
+      {"page scrolling: a client height", 2, -1, -120, -1},
+      {"no step: nothing", 0, 3, -120, 40},
+      {"no lines: nothing", 2, 0, -120, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestScroller s;
+    s.UpdateScrollBars(100, 200, true, true);
+    s.SetVPos(40, false);
+    s.WheelStep = c.wheelStep;
+    s.Lines = c.lines;
+    Wheel(s, c.delta);
+    EXPECT_EQ(s.VScrollPos(), c.expected >= 0 ? c.expected : 40 + s.Page());
+  }
+}
+
+TEST(Scroller, NavigationKeysScrollUnlessTheEditorTakesThem) {
+  // From (20, 50) in a document of 400 x 200 steps; page: the steps the client height holds.
+  struct Case {
+    Qt::Key key;
+    std::function<int(int page)> v;
+    int h;
+  } cases[] = {
+      {Qt::Key_Down, [](int) { return 21; }, 50},
+      {Qt::Key_Up, [](int) { return 19; }, 50},
+      {Qt::Key_PageDown, [](int page) { return 20 + page; }, 50},
+      {Qt::Key_PageUp, [](int page) { return 20 - page; }, 50},
+      {Qt::Key_Home, [](int) { return 0; }, 50},
+      {Qt::Key_End, [](int page) { return 200 - page; }, 50},
+      {Qt::Key_Right, [](int) { return 20; }, 60},
+      {Qt::Key_Left, [](int) { return 20; }, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TTestScroller s;
+    s.UpdateScrollBars(400, 200, true, true);
+    s.SetVPos(20, false);
+    s.SetHPos(50);
+    QTest::keyClick(&s, c.key);
+    const int v = c.v(s.Page());
+    EXPECT_EQ(s.VScrollPos(), v);
+    EXPECT_EQ(s.HScrollPos(), c.h);
+    s.KeyboardScroll = false;
+    QTest::keyClick(&s, Qt::Key_Home);
+    EXPECT_EQ(s.VScrollPos(), v);
+  }
+}
+
+}  // namespace
