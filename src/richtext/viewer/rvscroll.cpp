@@ -10,6 +10,16 @@
 
 namespace tavrino::rv {
 
+namespace {
+const char* const kTagProperty = "rvTag";
+}
+
+int GetControlTopFromTag(const QWidget& control) {
+  return std::clamp(control.property(kTagProperty).toInt(), -10000, 10000);
+}
+
+void SetControlTopFromTag(QWidget& control) { control.move(control.x(), GetControlTopFromTag(control)); }
+
 // Qt makes the window with the widget, so the step of a created window holds from the start.
 TRVScroller::TRVScroller(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -17,6 +27,27 @@ TRVScroller::TRVScroller(QWidget* parent) : QAbstractScrollArea(parent) {
   FSmallStep = GetDefSmallStep();
   ResetScrollPos();
   AdjustScrollBars();
+}
+
+void TRVScroller::SetBorderStyle(TBorderStyle value) {
+  FBorderStyle = value;
+  setFrameShape(value == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+// Qt's enabled state already takes the parents in.
+bool TRVScroller::EnabledEx() const { return isEnabled(); }
+
+void TRVScroller::MoveChildControls(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  for (QObject* object : viewport()->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child) continue;
+    if (dy != 0) {
+      child->setProperty(kTagProperty, child->property(kTagProperty).toInt() + dy);
+      SetControlTopFromTag(*child);
+    }
+    if (dx != 0) child->move(child->x() + dx, child->y());
+  }
 }
 
 void TRVScroller::SetTracking(bool value) {
@@ -84,11 +115,14 @@ void TRVScroller::SetVPos(int p, bool redraw) {
   if (VPos == old) return;
   BeforeScroll();
   ShowPositions();
+  // The pixels scroll without the children (given a rectangle, Qt leaves them); they move by their tags.
+  const int dy = (old - VPos) * FSmallStep;
+  MoveChildControls(0, dy);
   if (redraw) {
     if (FullRedraw)
       viewport()->update();
     else
-      viewport()->scroll(0, (old - VPos) * FSmallStep);
+      viewport()->scroll(0, dy, viewport()->rect());
   }
   DoVScrolled();
 }
@@ -99,10 +133,11 @@ void TRVScroller::SetHPos(int x) {
   if (HPos == old) return;
   BeforeScroll();
   ShowPositions();
+  MoveChildControls(old - HPos, 0);
   if (FullRedraw)
     viewport()->update();
   else
-    viewport()->scroll(old - HPos, 0);
+    viewport()->scroll(old - HPos, 0, viewport()->rect());
   DoHScrolled();
 }
 

@@ -6,6 +6,13 @@
 
 namespace tavrino::rv {
 
+enum TBorderStyle : uint8_t { bsNone, bsSingle };
+
+// A child control's document position lives unclamped in its "rvTag" property; its window position is
+// that clamped to -10000..10000, which keeps far-away controls harmless while the document scrolls.
+int GetControlTopFromTag(const QWidget& control);
+void SetControlTopFromTag(QWidget& control);
+
 // The scrolling window under the viewer: a vertical position counted in small steps, a horizontal one in
 // pixels, both kept in range and shown by the scroll bars; wheel and navigation keys scroll. It knows
 // nothing of documents.
@@ -16,6 +23,10 @@ class TRVScroller : public QAbstractScrollArea {
   // Scroll bar codes of the scroll requests (keys, wheel, bars).
   enum TScrollCode { sbLineUp, sbLineDown, sbPageUp, sbPageDown, sbThumbPosition, sbThumbTrack, sbTop, sbBottom };
 
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle value);
+  // This control and every parent enabled.
+  bool EnabledEx() const;
   bool Tracking() const { return FTracking; }
   void SetTracking(bool value);
   bool FullRedraw = false;    // scroll by repainting everything
@@ -73,6 +84,9 @@ class TRVScroller : public QAbstractScrollArea {
 
  private:
   void ShowPositions();
+  // Moves the child controls along with the contents.
+  void MoveChildControls(int dx, int dy);
+  TBorderStyle FBorderStyle = bsNone;
   bool FTracking = true;
   bool FVScrollVisible = true, FHScrollVisible = true;
   bool FUpdatingScrollBars = false;

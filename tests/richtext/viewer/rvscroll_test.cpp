@@ -134,4 +134,31 @@ TEST(Scroller, NavigationKeysScrollUnlessTheEditorTakesThem) {
   }
 }
 
+// Controls inside the document keep their document position in their tag; far ones park at +-10000.
+TEST(Scroller, ChildControlsMoveWithTheDocument) {
+  TTestScroller s;
+  s.UpdateScrollBars(400, 5000, true, true);
+  QWidget near(s.viewport()), far(s.viewport());
+  near.setProperty("rvTag", 30);
+  near.move(5, 30);
+  far.setProperty("rvTag", 20030);
+  SetControlTopFromTag(far);
+  EXPECT_EQ(far.y(), 10000);
+  s.SetVPos(2, true);  // 20 pixels
+  EXPECT_EQ(near.y(), 10);
+  EXPECT_EQ(near.property("rvTag").toInt(), 10);
+  s.SetVPos(1500, false);
+  EXPECT_EQ(far.property("rvTag").toInt(), 20030 - 15000);
+  EXPECT_EQ(far.y(), 5030);
+  EXPECT_EQ(near.y(), -10000);
+  s.SetHPos(100);
+  EXPECT_EQ(near.x(), -95);
+  EXPECT_TRUE(s.EnabledEx());
+  QWidget parent;
+  s.setParent(&parent);
+  parent.setEnabled(false);
+  EXPECT_FALSE(s.EnabledEx());
+  s.setParent(nullptr);
+}
+
 }  // namespace
