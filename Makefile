@@ -1,10 +1,11 @@
 # make run: install what is missing, build (Release) and start the application.
 # make test: install what is missing, build with the sanitizers and run every test.
+# make tsan: the test programs that run threads, under ThreadSanitizer (slow; not part of make test).
 JOBS := $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test tsan bench clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +27,23 @@ test: deps
 	  -DTAVRINO_SANITIZE=ON -DTAVRINO_TESTS=ON -DTAVRINO_BENCH=ON
 	cmake --build $(TEST) -j $(JOBS)
 	cd $(TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+TSAN := build/tsan
+TSAN_PROGRAMS := platform gif
+# QProcess starts a child with clone(CLONE_VM|CLONE_VFORK): until its exec the child runs intercepted
+# calls on our memory and corrupts the detector's record of the main thread, so later accesses under a
+# lock are reported as races. Tests that start a child therefore run each in a process of its own.
+TSAN_CHILDREN := OptimizedPictures.*:GifAid.BuiltAnimationReadsBackEverywhere:ProcessUtils.*:UpdaterLaunch.*:SingleInstance.*:ShutdownWatchdog.*
+
+tsan: deps
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DTAVRINO_TESTS=ON
+	cmake --build $(TSAN) -j $(JOBS) --target $(addsuffix _tests,$(TSAN_PROGRAMS))
+	@set -e; for p in $(TSAN_PROGRAMS); do for f in -$(TSAN_CHILDREN) $(subst :, ,$(TSAN_CHILDREN)); do \
+	  echo "== $${p}_tests --gtest_filter=$$f"; \
+	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	    $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
+	done; done
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRINO_TESTS=OFF -DTAVRINO_BENCH=ON
