@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "controls/shell/shelldragdrop.h"
+#include "controls/shell/shellmenu.h"
 #include "controls/shell/shellstrings.h"
 #include "platform/shellns/filenames.h"
 
@@ -108,8 +110,28 @@ class TShellFolder final : public IShellFolder2_NRC {
     rgfInOut = common;
     return S_OK;
   }
-  HRESULT GetUIObjectOf(QWidget*, uint32_t, const PItemIDList*, TInterfaceId, std::unique_ptr<IUnknown_NRC>&) override {
-    return E_NOINTERFACE;
+  // Context menus of file-system items, and the drop target of one file-system folder.
+  HRESULT GetUIObjectOf(QWidget*, uint32_t cidl, const PItemIDList* pidl, TInterfaceId riid,
+                        std::unique_ptr<IUnknown_NRC>& out) override {
+    if (cidl == 0 || (riid != TInterfaceId::ContextMenu && riid != TInterfaceId::DropTarget)) return E_NOINTERFACE;
+    if (riid == TInterfaceId::DropTarget && cidl != 1) return E_NOINTERFACE;
+    std::vector<QByteArray> paths;
+    std::vector<bool> folders;
+    for (uint32_t i = 0; i < cidl; ++i) {
+      QByteArray path;
+      shellns::TItemFacts facts;
+      if (!shellns::IdListToPath(FFolder.IdList().Append(pidl[i]), path) || FAILED(FFolder.Facts(pidl[i], facts)))
+        return E_NOINTERFACE;
+      paths.push_back(path);
+      folders.push_back(facts.IsDirectory);
+    }
+    if (riid == TInterfaceId::DropTarget) {
+      if (!folders[0]) return E_NOINTERFACE;
+      out = std::make_unique<TFolderDropTarget>(shellns::DecodeFileName(paths[0]));
+    } else {
+      out = std::make_unique<TShellContextMenu>(FFolder.Path(), std::move(paths), std::move(folders));
+    }
+    return S_OK;
   }
   HRESULT GetDisplayNameOf(const PItemIDList& pidl, uint32_t flags, TStrRet& name) override {
     QString text;

@@ -93,6 +93,17 @@ bool TRzShellTreeData::Editable() {
 
 QString TRzShellTreeData::PathName() { return PidlToPath(AbsoluteIdList()); }
 
+HRESULT TRzShellTreeData::GetIDropTarget(QWidget* owner, std::unique_ptr<IDropTarget_NRC>& target) {
+  IShellFolder_NRC* parent = ParentIShf();
+  const PItemIDList relative = FParent ? FRelPidl : AbsoluteIdList().Last();
+  if (!parent || relative.IsNone()) return E_FAIL;
+  std::unique_ptr<IUnknown_NRC> obj;
+  const HRESULT hr = parent->GetUIObjectOf(owner, 1, &relative, TInterfaceId::DropTarget, obj);
+  if (FAILED(hr)) return hr;
+  target = InterfaceCast<IDropTarget_NRC>(std::move(obj));
+  return target ? S_OK : E_NOINTERFACE;
+}
+
 bool TRzShellTreeData::IsRootDir() {
   const QString path = PathName();
   return !path.isEmpty() && shellns::IsMountPoint(shellns::EncodeFileName(path));

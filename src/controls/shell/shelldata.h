@@ -42,6 +42,8 @@ class TRzShellTreeData {
   // The base node's containing folder, given when the tree binds it.
   void SetParentIShf(std::unique_ptr<IShellFolder_NRC> folder) { FParentIShf = std::move(folder); }
   void SetThisIShf(std::unique_ptr<IShellFolder_NRC> folder) { FThisIshf = std::move(folder); }
+  // The item's drop target; fails for an item that takes no drops.
+  HRESULT GetIDropTarget(QWidget* owner, std::unique_ptr<IDropTarget_NRC>& target);
   // A volume's mount point.
   bool IsRootDir();
   void Flush();

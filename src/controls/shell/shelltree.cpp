@@ -46,6 +46,8 @@ TRzCustomShellTree::TRzCustomShellTree(QWidget* parent) : TRzCustomTreeView(pare
   SetShowRoot(false);
   resize(150, 150);
   SetImages(GetSystemImageList(0));
+  InstallEditDelegate();
+  SetOptions(FOptions);
   DeviceChangeHandler().Add({this, 0, [this](QObject*, TMessage& message) { DeviceChanged(message); }});
 }
 
@@ -89,6 +91,8 @@ void TRzCustomShellTree::SetSelectedPathName(const QString& value) {
 
 void TRzCustomShellTree::SetOptions(TRzShellTreeOptions value) {
   const TRzShellTreeOptions old = std::exchange(FOptions, value);
+  setDragEnabled(HasOption(stoOleDrag));
+  setAcceptDrops(HasOption(stoOleDrop));
   if ((old ^ value) & Sto(stoDynamicRefresh)) {
     if (HasOption(stoDynamicRefresh))
       MonitorAllDrives();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellintf.h"
 #include "controls/shell/shelllocator.h"
 #include "controls/treeview.h"
@@ -47,6 +48,8 @@ using TRzShAddItemEvent = std::function<void(QObject* sender, IShellFolder_NRC* 
 using TRzShTreeInsertItemEvent = std::function<void(QObject* sender, TTreeNode* node)>;
 using TRzShTreeDeleteItemEvent = std::function<void(QObject* sender, TTreeNode* node, TRzShellTreeData* treeData)>;
 using TNotifyEvent = std::function<void(QObject* sender)>;
+using TRzPopupHintEvent = std::function<void(QObject* sender, const QString& hint)>;
+using TTVEditedEvent = std::function<void(QObject* sender, TTreeNode* node, QString& text)>;
 
 class TRzCustomShellTree : public TRzCustomTreeView {
   Q_OBJECT
@@ -88,6 +91,40 @@ class TRzCustomShellTree : public TRzCustomTreeView {
 
   void Loaded() override;
 
+  // Creates "New Folder" in the selected folder, shows it and (EditNow) puts its name into editing.
+  bool CreateNewFolder(bool editNow);
+  // Runs a verb (or, with an empty verb, the command at Offset) of the node's menu, then refreshes;
+  // S_FALSE for a node without a parent. Mask carries CMIC_MASK_SHIFT_DOWN.
+  HRESULT DoCommandForNode(TTreeNode* node, const QByteArray& cmd, uint32_t offset = 0, uint32_t mask = 0);
+  // Shows the node's shell menu at P (client coordinates) and runs the chosen command.
+  virtual void ProcessMenu(TTreeNode* node, QPoint& p);
+  virtual void SendToNode(TTreeNode* node, int index);
+  void StartEditing(TTreeNode* node);
+
+  // Drag and drop: the tree as source and as target. Points are screen coordinates.
+  uint32_t GetDragDropAttributesForNode(TTreeNode* node);
+  std::unique_ptr<TDropSource_shlvtv> CreateDropSource(TMouseButton button) {
+    return std::make_unique<TDropSource_shlvtv>(button);
+  }
+  void DoOleDrag(TMouseButton button);
+  HRESULT DragEnter(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect);
+  HRESULT DragOver(uint32_t keyState, QPoint pt, uint32_t& effect);
+  HRESULT DragLeave();
+  HRESULT Drop(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect);
+  // Scrolls near the edges and opens a node the pointer rests on (client coordinates).
+  void AutoScrollAndOpen(QPoint pt);
+  TTreeNode* DropHighlight() const { return FDropHighlight; }
+  TTreeNode* DragNode() const { return FDragNode; }
+  IContextMenu_NRC* ActiveContextMenu() const { return FActiveContextMenu; }
+
+  // How a context menu is tracked (the chosen command id, 0 for none) and how the tree waits after making
+  // a folder; tests replace them.
+  static void SetMenuTrackHook(std::function<int(QMenu* menu, QPoint screenPos)> hook);
+  static void SetWaitHook(std::function<void(int milliseconds)> hook);
+
+  TRzPopupHintEvent OnPopupHint;
+  TTVEditedEvent OnEdited;
+
   TRzShAddItemEvent OnAddItem;
   TRzShTreeInsertItemEvent OnInsertItem;
   TRzShTreeDeleteItemEvent OnDeleteItem;
@@ -113,6 +150,17 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // The end of an in-place edit with a new text.
+  void Edited(TTreeNode* node, QString text);
+  bool CanEditNode(TTreeNode* node);
+  QString EditText(TTreeNode* node);
 
  private:
   void BaseFolderChanged();
@@ -140,6 +188,16 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   std::unique_ptr<TChangeHandlerThread> FChangeHandlerThread;
   bool FDeferRefresh = false, FRefreshDeferred = false;
   TTreeNode* FLastNode = nullptr;
+  class EditDelegate;
+  void InstallEditDelegate();
+  void SetDropHighlight(TTreeNode* node);
+  TTreeNode* FDropHighlight = nullptr;
+  TTreeNode* FDragNode = nullptr;
+  IContextMenu_NRC* FActiveContextMenu = nullptr;
+  std::unique_ptr<IDataObject_NRC> FILastDropDataObject, FIncomingData;
+  uint32_t FInitialDropKeyState = 0;
+  uint32_t FLastAutoScrollTick = 0, FLastAutoOpenTick = 0;
+  QPoint FLastAutoOpenPos;
   bool FLoaded = false, FDeletingNodes = false, FFirstShow = true;
 };
 

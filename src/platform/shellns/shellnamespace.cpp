@@ -189,6 +189,8 @@ uint32_t AttributesOf(const Position& at, uint32_t mask, HRESULT& hr) {
   }
   if (facts.Volume.Type == TDriveType::Remote) a |= SFGAO_ISSLOW;
   if (facts.Volume.ReadOnly || facts.WriteProtected) a |= SFGAO_READONLY;
+  // Nothing on a read-only volume can be moved away, renamed or deleted.
+  if (facts.Volume.ReadOnly) a &= ~(SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE);
   if (facts.IsDirectory && !facts.Volume.ReadOnly && ::access(at.Path.constData(), W_OK) == 0) a |= SFGAO_DROPTARGET;
   return a & mask;
 }

@@ -1,0 +1,151 @@
+#pragma once
+// The drag-and-drop objects of the shell controls: the offered formats and their enumerator, the drop
+// source, the data object of dragged items, the drop target of a folder, and the rule that says which
+// drop effects dragged items allow. Outside the process the data travels as Qt mime data: the ID list
+// array under our own MIME type and the file names as text/uri-list.
+#include <QByteArray>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/shell/shellintf.h"
+
+class QMimeData;
+class QMenu;
+
+namespace tavrino::rz {
+
+class TRzCustomShellTree;
+class TTreeNode;
+
+// Clipboard formats: the file list (CF_HDROP) and the registered "Shell IDList Array".
+inline constexpr uint32_t CF_HDROP = 15, CF_SHELLIDLIST = 0xC0DE;
+inline constexpr char kShellIdListMime[] = "application/x-tavrino-shell-idlist-array";
+inline constexpr uint32_t DVASPECT_CONTENT = 1, TYMED_HGLOBAL = 1, DATADIR_GET = 1, DATADIR_SET = 2;
+inline constexpr HRESULT DV_E_FORMATETC = HRESULT(0x80040064), DV_E_TYMED = HRESULT(0x80040069),
+                         OLE_E_ADVISENOTSUPPORTED = HRESULT(0x80040003), E_OUTOFMEMORY = HRESULT(0x8007000E),
+                         DRAGDROP_S_DROP = 0x40100, DRAGDROP_S_CANCEL = 0x40101,
+                         DRAGDROP_S_USEDEFAULTCURSORS = 0x40102;
+// Key states of a drag (MK_) and drop effects; the effects equal the attributes CANCOPY, CANMOVE, CANLINK.
+inline constexpr uint32_t MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10,
+                          MK_ALT = 0x20;
+inline constexpr uint32_t DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2, DROPEFFECT_LINK = 4,
+                          DROPEFFECT_SCROLL = 0x80000000;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+class TRzFormatEtcList {
+ public:
+  // One entry per format, with content aspect, lindex -1 and the global-memory medium.
+  void Add(std::initializer_list<uint32_t> formats);
+  void Clear() { mList.clear(); }
+  HRESULT FormatSupported(const TFormatEtc& aFmt) const;
+  const std::vector<TFormatEtc>& List() const { return mList; }
+
+ private:
+  std::vector<TFormatEtc> mList;
+};
+
+class TRzFormatEtcList_IEnumFormatEtc final : public IEnumFormatEtc_NRC {
+ public:
+  // The enumerator holds the list, so it may outlive the data object that made it.
+  TRzFormatEtcList_IEnumFormatEtc(std::shared_ptr<const TRzFormatEtcList> aOwner, size_t aCurrent)
+      : FOwner(std::move(aOwner)), mCurrent(aCurrent) {}
+  HRESULT QueryInterface(TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj) override;
+  HRESULT Next(uint32_t celt, TFormatEtc* elt, uint32_t* pceltFetched) override;
+  HRESULT Skip(uint32_t celt) override;
+  HRESULT Reset() override;
+  HRESULT Clone(std::unique_ptr<IEnumFormatEtc_NRC>& enumFormatEtc) override;
+
+ private:
+  std::shared_ptr<const TRzFormatEtcList> FOwner;
+  size_t mCurrent;
+};
+
+class TDropSource_shlvtv {
+ public:
+  explicit TDropSource_shlvtv(TMouseButton aDragButton);
+  HRESULT QueryContinueDrag(bool fEscapePressed, uint32_t grfKeyState) const;
+  HRESULT GiveFeedback(uint32_t) const { return DRAGDROP_S_USEDEFAULTCURSORS; }
+  uint32_t DragButton() const { return mDragButton; }
+
+ private:
+  uint32_t mDragButton;
+};
+
+// The blocks: the ID list array (CIDA) and the file list (DROPFILES, names as raw UTF-8 bytes).
+HRESULT BuildShellIdListArray(const PItemIDList& parent, const std::vector<PItemIDList>& items, QByteArray& block);
+HRESULT BuildHDrop(const QStringList& names, QByteArray& block);
+// A block read back; false for a malformed one (count, offsets and list chains are checked against the
+// block's size).
+bool ReadShellIdListArray(QByteArrayView block, PItemIDList& parent, std::vector<PItemIDList>& items);
+QStringList ReadHDrop(QByteArrayView block);
+
+// The data object of dragged items: the items' parent folder, their relative lists and their paths.
+class TShellDataObject : public IDataObject_NRC {
+ public:
+  TShellDataObject() = default;
+  // Items from the blocks themselves (data that came from outside).
+  TShellDataObject(QByteArray idList, QByteArray hDrop);
+  HRESULT QueryInterface(TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj) override;
+  HRESULT GetData(const TFormatEtc& formatetcIn, TStgMedium& medium) override;
+  HRESULT GetDataHere(const TFormatEtc&, TStgMedium&) override { return E_NOTIMPL; }
+  HRESULT QueryGetData(const TFormatEtc& formatetc) override { return mFormats->FormatSupported(formatetc); }
+  HRESULT GetCanonicalFormatEtc(const TFormatEtc&, TFormatEtc&) override { return E_NOTIMPL; }
+  HRESULT SetData(const TFormatEtc&, const TStgMedium&, bool) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(uint32_t direction, std::unique_ptr<IEnumFormatEtc_NRC>& enumFormatEtc) override;
+  HRESULT DAdvise() { return OLE_E_ADVISENOTSUPPORTED; }
+
+  // The file names the object carries.
+  QStringList FileNames() const { return ReadHDrop(mhCFHDrop); }
+
+ protected:
+  // Makes both blocks from the items, then offers the formats of the blocks that exist.
+  void Generate(const PItemIDList& parent, const std::vector<PItemIDList>& items, const QStringList& names);
+
+  QByteArray mhCFHDrop, mhCFIdList;
+  std::shared_ptr<TRzFormatEtcList> mFormats = std::make_shared<TRzFormatEtcList>();
+};
+
+// One tree node: the node's relative list in its parent node's folder.
+class TDataObject_shtv final : public TShellDataObject {
+ public:
+  TDataObject_shtv(TRzCustomShellTree* shtv, TTreeNode* aNode);
+};
+
+// The drop effects every item of an object allows: 7 unless it carries a well-formed ID list array.
+uint32_t GetDataObjectEffects(IDataObject_NRC* dataObject);
+
+// Mime data for a drag or the clipboard, and a data object over mime data that came in.
+std::unique_ptr<QMimeData> DataObjectToMime(IDataObject_NRC* dataObject);
+std::unique_ptr<TShellDataObject> MimeToDataObject(const QMimeData* mime);
+
+// The drop target of a file-system folder: copies, moves or links the dropped files into it.
+class TFolderDropTarget final : public IDropTarget_NRC {
+ public:
+  explicit TFolderDropTarget(QString folder) : FFolder(std::move(folder)) {}
+  HRESULT QueryInterface(TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj) override;
+  HRESULT DragEnter(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) override;
+  HRESULT DragOver(uint32_t keyState, QPoint pt, uint32_t& effect) override;
+  HRESULT DragLeave() override;
+  HRESULT Drop(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) override;
+
+  // The effect a drop of Names with KeyState gets among Allowed: Ctrl copies, Shift moves, both link,
+  // else a move on the same volume and a copy onto another.
+  static uint32_t ChooseEffect(const QString& folder, const QStringList& names, uint32_t keyState, uint32_t allowed);
+
+ private:
+  QString FFolder;
+  QStringList FNames;
+};
+
+// What a right-button drop asks the user: one of the allowed effects, or none. Tests replace it.
+using TDropMenuHook = std::function<uint32_t(uint32_t allowed, QPoint screenPos)>;
+void SetDropMenuHook(TDropMenuHook hook);
+
+// File operations of drops and pastes; Effect is DROPEFFECT_COPY, MOVE or LINK. A name taken in the
+// folder gets " (2)", " (3)" ...; a folder never goes into itself. Returns false when any item failed.
+bool TransferFiles(const QStringList& names, const QString& folder, uint32_t effect);
+
+}  // namespace tavrino::rz

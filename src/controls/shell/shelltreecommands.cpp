@@ -1,0 +1,506 @@
+// The shell tree's user operations: renaming in place, new folders, shell commands, the default keys,
+// the shell context menu, and drag and drop with the tree as source and target.
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "controls/shell/shelldata.h"
+#include "controls/shell/shellhelpers.h"
+#include "controls/shell/shellmenu.h"
+#include "controls/shell/shelltree.h"
+#include "controls/shell/shellutils.h"
+#include "platform/clock.h"
+
+namespace tavrino::rz {
+namespace {
+
+constexpr uint32_t kAutoScrollInterval = 100;
+constexpr int kScrollMarginX = 26, kScrollMarginY = 20;
+constexpr uint32_t kHoverTime = 400;
+constexpr int kHoverWidth = 2, kHoverHeight = 2;
+constexpr uint32_t kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+
+std::function<int(QMenu*, QPoint)>& MenuTrackHook() {
+  static std::function<int(QMenu*, QPoint)> hook;
+  return hook;
+}
+std::function<void(int)>& WaitHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+// Waits with the hourglass while the event loop runs on.
+void WaitWithHourglass(int milliseconds) {
+  if (WaitHook()) return WaitHook()(milliseconds);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+  QApplication::restoreOverrideCursor();
+}
+
+class TRaise {
+ public:
+  explicit TRaise(int& counter) : FCounter(counter) { ++FCounter; }
+  ~TRaise() { --FCounter; }
+
+ private:
+  int& FCounter;
+};
+
+uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  uint32_t state = 0;
+  if (buttons & Qt::LeftButton) state |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) state |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) state |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) state |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) state |= MK_CONTROL;
+  if (modifiers & Qt::AltModifier) state |= MK_ALT;
+  return state;
+}
+
+uint32_t EffectsOf(Qt::DropActions actions) {
+  return (actions & Qt::CopyAction ? DROPEFFECT_COPY : 0) | (actions & Qt::MoveAction ? DROPEFFECT_MOVE : 0) |
+         (actions & Qt::LinkAction ? DROPEFFECT_LINK : 0);
+}
+Qt::DropActions ActionsOf(uint32_t effects) {
+  Qt::DropActions actions;
+  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  return actions;
+}
+Qt::DropAction ActionOf(uint32_t effect) {
+  return effect & DROPEFFECT_MOVE ? Qt::MoveAction
+         : effect & DROPEFFECT_COPY ? Qt::CopyAction
+         : effect & DROPEFFECT_LINK ? Qt::LinkAction
+                                    : Qt::IgnoreAction;
+}
+
+std::unique_ptr<IDataObject_NRC> Hold(IDataObject_NRC* object) {
+  std::unique_ptr<IUnknown_NRC> held;
+  if (!object || FAILED(object->QueryInterface(TInterfaceId::DataObject, held))) return nullptr;
+  return InterfaceCast<IDataObject_NRC>(std::move(held));
+}
+
+}  // namespace
+
+// Row sizes as the framed tree view gives them; the edit shows the item's full name and hands the new
+// text to the tree instead of writing it into the node.
+class TRzCustomShellTree::EditDelegate : public QStyledItemDelegate {
+ public:
+  explicit EditDelegate(TRzCustomShellTree* tree) : QStyledItemDelegate(tree), FTree(tree) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return QSize(FTree->indentation(), FTree->RowHeight());
+  }
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!FTree->CanEditNode(Node(index))) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->setText(FTree->EditText(Node(index)));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) FTree->Edited(Node(index), edit->text());
+  }
+
+ private:
+  TTreeNode* Node(const QModelIndex& index) const { return FTree->NodeOf(FTree->itemFromIndex(index)); }
+  TRzCustomShellTree* FTree;
+};
+
+void TRzCustomShellTree::SetMenuTrackHook(std::function<int(QMenu*, QPoint)> hook) { MenuTrackHook() = std::move(hook); }
+void TRzCustomShellTree::SetWaitHook(std::function<void(int)> hook) { WaitHook() = std::move(hook); }
+
+bool TRzCustomShellTree::CanEditNode(TTreeNode* node) {
+  if (!node || ReadOnly()) return false;
+  TRzShellTreeData* data = GetDataFromNode(node);
+  return !data || data->Editable();
+}
+
+QString TRzCustomShellTree::EditText(TTreeNode* node) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data) return node ? node->Text() : QString();
+  QString name;
+  GetPidlDisplayName(data->ParentIShf(), data->RelativeIdList(), 3, name);
+  return name;
+}
+
+void TRzCustomShellTree::StartEditing(TTreeNode* node) {
+  if (!node || !CanEditNode(node)) return;
+  setCurrentItem(node);
+  editItem(node, 0);
+}
+
+void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data) {
+    node->SetText(text);
+    return;
+  }
+  text = text.trimmed();
+  if (OnEdited) OnEdited(this, node, text);
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FIgnoreNextChangeNotify = true;
+    TRaise ignore(FIgnoreChanges);
+    PItemIDList renamed;
+    IShellFolder_NRC* folder = data->ParentIShf();
+    const HRESULT hr = folder ? folder->SetNameOf(FIgnoreErrors > 0 ? nullptr : this, data->RelativeIdList(), text,
+                                                  0x20, &renamed)
+                              : E_FAIL;
+    if (SUCCEEDED(hr)) {
+      // Every descendant builds its lists anew from the renamed parent.
+      for (TTreeNode* n = node->GetNext(); n && n != node->getNextSibling() && n->Level() > node->Level(); n = n->GetNext())
+        if (TRzShellTreeData* d = GetDataFromNode(n)) d->Flush();
+      if (!renamed.IsNone()) data->ReplaceIdList(renamed);
+      QString shown;
+      GetPidlDisplayName(data->ParentIShf(), data->RelativeIdList(), 1, shown);
+      node->SetText(shown);
+      if (node == Selected()) FSelectedFolder.SetIdList(data->AbsoluteIdList());
+      if (TTreeNode* parent = node->Parent()) SortNode(parent);
+    } else {
+      FIgnoreNextChangeNotify = false;
+    }
+    QApplication::restoreOverrideCursor();
+  }
+  if (std::exchange(FRefreshDeferred, false)) RefreshNodes();
+}
+
+bool TRzCustomShellTree::CreateNewFolder(bool editNow) {
+  TRzShellTreeData* selected = SelectedItem();
+  FIgnoreNextChangeNotify = true;
+  QString name;
+  if (!CreateNewFolderIn(selected ? selected->PathName() : QString(), name)) {
+    FIgnoreNextChangeNotify = false;
+    return false;
+  }
+  WaitWithHourglass(FSelectedFolder.IdList().IsNoneOrEmpty() ? 2100 : 1000);
+  RefreshNodes();
+  TTreeNode* node = Selected();
+  if (!node) return true;
+  PopulateNode(node);
+  node->Expand(false);
+  for (int i = 0; i < node->Count(); ++i)
+    if (node->Item(i)->Text() == name) {
+      if (editNow) StartEditing(node->Item(i));
+      break;
+    }
+  return true;
+}
+
+HRESULT TRzCustomShellTree::DoCommandForNode(TTreeNode* node, const QByteArray& cmd, uint32_t offset, uint32_t mask) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data || !data->Parent()) return S_FALSE;
+  std::unique_ptr<IUnknown_NRC> obj;
+  IShellFolder_NRC* folder = data->ParentIShf();
+  const PItemIDList& relative = data->RelativeIdList();
+  if (!folder || FAILED(folder->GetUIObjectOf(this, 1, &relative, TInterfaceId::ContextMenu, obj)))
+    RaiseSysError(0x80004002);
+  std::unique_ptr<IContextMenu_NRC> handler = InterfaceCast<IContextMenu_NRC>(std::move(obj));
+  if (!handler) RaiseSysError(0x80004002);
+  const HRESULT hr = InvokeVerb(this, handler.get(), cmd, offset, mask);
+  RefreshNodes();
+  return hr;
+}
+
+void TRzCustomShellTree::keyPressEvent(QKeyEvent* event) {
+  if (!HasOption(stoDefaultKeyHandling) || IsEditing()) return TRzCustomTreeView::keyPressEvent(event);
+  InitDefaultKeys();
+  const int shortcut = ShortCutOfKey(event->key(), event->modifiers() & ~Qt::KeypadModifier);
+  const bool shift = shortcut & 0x2000;
+  auto is = [&](int entry) { return shortcut == DefaultKeyTable[entry].shortcut; };
+  TTreeNode* node = Selected();
+  if (is(6)) {
+    StartEditing(node);
+  } else if (is(5)) {
+    RefreshNodes();
+  } else if (is(3) || is(2)) {
+    DoCommandForNode(node, is(3) ? "cut" : "copy");
+  } else if (is(4)) {
+    DoCommandForNode(node, "paste");
+    RefreshNodes();
+  } else if (is(1) || (shift && (shortcut & ~0x2000) == DefaultKeyTable[1].shortcut)) {
+    DoCommandForNode(node, "delete", 0, shift ? CMIC_MASK_SHIFT_DOWN : 0);
+    RefreshNodes();
+  } else {
+    return TRzCustomTreeView::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+void TRzCustomShellTree::DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) {
+  TRzCustomTreeView::DoNodeContextMenu(node, pos, menu);
+  if (!HasOption(stoContextMenus) || !node) return;
+  ProcessMenu(node, pos);
+  menu = nullptr;
+}
+
+void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data || !data->ParentIShf() || data->AbsoluteIdList().IsNoneOrEmpty()) return;
+  const PItemIDList relative = data->Parent() ? data->RelativeIdList() : data->AbsoluteIdList().Last();
+  std::unique_ptr<IContextMenu_NRC> handler;
+  std::unique_ptr<QMenu> menu;
+  if (FAILED(BuildContextMenu(this, data->ParentIShf(), 1, &relative, CMF_EXPLORE | (ReadOnly() ? 0 : CMF_CANRENAME),
+                              kFirstShellCommand, handler, menu)))
+    return;
+  struct TCleanUp {
+    TRzCustomShellTree* Tree;
+    ~TCleanUp() {
+      Tree->FDeferRefresh = false;
+      Tree->FActiveContextMenu = nullptr;
+    }
+  } cleanUp{this};
+  FDeferRefresh = true;
+  FActiveContextMenu = handler.get();
+  if (OnPopupHint)
+    connect(menu.get(), &QMenu::hovered, this, [this, h = handler.get()](QAction* action) {
+      if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
+    });
+  const QPoint screen = viewport()->mapToGlobal(p);
+  int id = 0;
+  if (MenuTrackHook()) {
+    id = MenuTrackHook()(menu.get(), screen);
+  } else if (QAction* chosen = menu->exec(screen)) {
+    id = chosen->data().toInt();
+  }
+  FDeferRefresh = false;
+  if (id == int(kFirstShellCommand + svRename)) {
+    StartEditing(node);
+  } else if (id >= int(kFirstShellCommand)) {
+    InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
+    RefreshNodes();
+  } else if (id >= 1) {
+    SendToNode(node, id - 1);
+  }
+}
+
+void TRzCustomShellTree::SendToNode(TTreeNode* node, int index) {
+  const auto& list = SendToList();
+  if (index < 0 || size_t(index) >= list.size()) return;
+  TDataObject_shtv data(this, node);
+  SendToEntry(list[index].Name, &data);
+}
+
+uint32_t TRzCustomShellTree::GetDragDropAttributesForNode(TTreeNode* node) {
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data) return kAllEffects;
+  std::unique_ptr<IShellFolder_NRC> split;
+  IShellFolder_NRC* folder;
+  PItemIDList item;
+  if (data->Parent()) {
+    folder = data->Parent()->ThisIShf();
+    item = data->RelativeIdList();
+  } else {
+    PItemIDList parentList;
+    if (FAILED(SplitAbsoluteIdList(data->AbsoluteIdList(), split, parentList, item))) return kAllEffects;
+    folder = split.get();
+  }
+  uint32_t attributes = kAllEffects;
+  if (!folder || item.IsNone() || FAILED(folder->GetAttributesOf(1, &item, attributes))) return kAllEffects;
+  return attributes & kAllEffects;
+}
+
+void TRzCustomShellTree::startDrag(Qt::DropActions supportedActions) {
+  if (!HasOption(stoOleDrag)) return TRzCustomTreeView::startDrag(supportedActions);
+  FDragNode = NodeOf(currentItem());
+  SetDropHighlight(FDragNode);
+  TRzShellTreeData* data = GetDataFromNode(FDragNode);
+  if (data && data->Parent())
+    DoOleDrag(QApplication::mouseButtons() & Qt::RightButton ? TMouseButton::mbRight : TMouseButton::mbLeft);
+  FDragNode = nullptr;
+  SetDropHighlight(nullptr);
+}
+
+void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
+  FDeferRefresh = true;
+  bool dropped = false;
+  {
+    TDataObject_shtv dataObject(this, FDragNode);
+    const uint32_t effects = GetDragDropAttributesForNode(FDragNode);
+    const std::unique_ptr<TDropSource_shlvtv> source = CreateDropSource(button);
+    // Qt's drag loop asks no drop source: it ends the drag on release and cancels it on Esc itself.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(DataObjectToMime(&dataObject).release());
+    dropped = drag->exec(ActionsOf(effects), ActionOf(effects & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : effects)) !=
+              Qt::IgnoreAction;
+  }
+  FDeferRefresh = false;
+  if (std::exchange(FRefreshDeferred, false) || dropped) RefreshNodes();
+}
+
+void TRzCustomShellTree::SetDropHighlight(TTreeNode* node) {
+  if (FDropHighlight == node) return;
+  FDropHighlight = node;
+  viewport()->update();
+}
+
+HRESULT TRzCustomShellTree::DragEnter(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) {
+  FLastAutoScrollTick = GetTickCount();
+  FILastDropDataObject = Hold(dataObj);
+  FInitialDropKeyState = keyState;
+  FLastAutoOpenPos = viewport()->mapFromGlobal(pt);
+  TTreeNode* node = GetNodeAt(FLastAutoOpenPos.x(), FLastAutoOpenPos.y());
+  TRzShellTreeData* data = GetDataFromNode(node);
+  if (!data || !data->Parent()) {
+    SetDropHighlight(FDragNode);
+    effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  std::unique_ptr<IDropTarget_NRC> target;
+  data->GetIDropTarget(this, target);
+  SetDropHighlight(node);
+  if (!target) {
+    effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  const HRESULT hr = target->DragEnter(dataObj, keyState, pt, effect);
+  target->DragLeave();
+  return hr;
+}
+
+HRESULT TRzCustomShellTree::DragOver(uint32_t keyState, QPoint pt, uint32_t& effect) {
+  const QPoint client = viewport()->mapFromGlobal(pt);
+  TTreeNode* node = GetNodeAt(client.x(), client.y());
+  TRzShellTreeData* data = GetDataFromNode(node);
+  TTreeNode* before = FDropHighlight;
+  HRESULT hr = S_OK;
+  if (data) {
+    std::unique_ptr<IDropTarget_NRC> target;
+    data->GetIDropTarget(this, target);
+    SetDropHighlight(node);
+    if (target) {
+      target->DragEnter(FILastDropDataObject.get(), keyState, pt, effect);
+      hr = target->DragOver(keyState, pt, effect);
+      target->DragLeave();
+    } else {
+      effect = DROPEFFECT_NONE;
+    }
+  } else {
+    effect = DROPEFFECT_NONE;
+    SetDropHighlight(FDragNode);
+  }
+  AutoScrollAndOpen(client);
+  effect |= DROPEFFECT_SCROLL;
+  if (before != FDropHighlight) viewport()->repaint();
+  return hr;
+}
+
+HRESULT TRzCustomShellTree::DragLeave() {
+  FILastDropDataObject.reset();
+  SetDropHighlight(nullptr);
+  return S_OK;
+}
+
+HRESULT TRzCustomShellTree::Drop(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) {
+  const QPoint client = viewport()->mapFromGlobal(pt);
+  TRzShellTreeData* data = GetDataFromNode(GetNodeAt(client.x(), client.y()));
+  HRESULT hr = S_OK;
+  std::unique_ptr<IDropTarget_NRC> target;
+  if (data) data->GetIDropTarget(this, target);
+  if (target) {
+    keyState |= FInitialDropKeyState & (MK_LBUTTON | MK_RBUTTON);
+    uint32_t working = effect;
+    target->DragEnter(dataObj, keyState, pt, working);
+    target->DragOver(keyState, pt, working);
+    effect &= GetDataObjectEffects(dataObj);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hr = target->Drop(dataObj, keyState, pt, effect);
+    QApplication::restoreOverrideCursor();
+    RefreshNodes();
+  } else {
+    effect = DROPEFFECT_NONE;
+  }
+  SetDropHighlight(nullptr);
+  FILastDropDataObject.reset();
+  return hr;
+}
+
+void TRzCustomShellTree::AutoScrollAndOpen(QPoint pt) {
+  const uint32_t now = GetTickCount();
+  if (now - FLastAutoScrollTick >= kAutoScrollInterval) {
+    auto scroll = [&](QScrollBar* bar, QAbstractSlider::SliderAction action) {
+      const int before = bar->value();
+      bar->triggerAction(action);
+      if (bar->value() != before) FLastAutoOpenTick = now;
+    };
+    const QSize size = viewport()->size();
+    if (pt.x() < kScrollMarginX) scroll(horizontalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+    else if (pt.x() > size.width() - kScrollMarginX) scroll(horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+    if (pt.y() < kScrollMarginY) scroll(verticalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+    else if (pt.y() > size.height() - kScrollMarginY) scroll(verticalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+    FLastAutoScrollTick = now;
+  }
+  const QRect hover(QPoint(FLastAutoOpenPos.x() - kHoverWidth / 2, FLastAutoOpenPos.y() - kHoverHeight / 2),
+                    QPoint(FLastAutoOpenPos.x() + kHoverWidth, FLastAutoOpenPos.y() + kHoverHeight));
+  if (!hover.contains(pt)) {
+    FLastAutoOpenPos = pt;
+    FLastAutoOpenTick = now;
+    return;
+  }
+  if (now - FLastAutoOpenTick <= kHoverTime) return;
+  if (TTreeNode* node = GetNodeAt(FLastAutoOpenPos.x(), FLastAutoOpenPos.y());
+      node && node->HasChildren() && node->Count() == 0) {
+    TRaise quiet(FIgnoreErrors);
+    try {
+      node->Expand(false);
+    } catch (const std::exception&) {
+      node->SetHasChildren(false);
+    }
+  }
+  FLastAutoOpenPos = pt;
+  FLastAutoOpenTick = now;
+}
+
+void TRzCustomShellTree::dragEnterEvent(QDragEnterEvent* event) {
+  FIncomingData = MimeToDataObject(event->mimeData());
+  uint32_t effect = EffectsOf(event->possibleActions());
+  DragEnter(FIncomingData.get(), KeyStateOf(event->buttons(), event->modifiers()),
+            viewport()->mapToGlobal(event->position().toPoint()), effect);
+  // Taken always, so that the moves over the tree keep coming.
+  event->setDropAction(ActionOf(effect & kAllEffects));
+  event->accept();
+}
+
+void TRzCustomShellTree::dragMoveEvent(QDragMoveEvent* event) {
+  uint32_t effect = EffectsOf(event->possibleActions());
+  DragOver(KeyStateOf(event->buttons(), event->modifiers()), viewport()->mapToGlobal(event->position().toPoint()),
+           effect);
+  if (effect & kAllEffects) {
+    event->setDropAction(ActionOf(effect & kAllEffects));
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TRzCustomShellTree::dragLeaveEvent(QDragLeaveEvent* event) {
+  DragLeave();
+  FIncomingData.reset();
+  event->accept();
+}
+
+void TRzCustomShellTree::dropEvent(QDropEvent* event) {
+  if (!FIncomingData) FIncomingData = MimeToDataObject(event->mimeData());
+  uint32_t effect = EffectsOf(event->possibleActions());
+  Drop(FIncomingData.get(), KeyStateOf(event->buttons(), event->modifiers()),
+       viewport()->mapToGlobal(event->position().toPoint()), effect);
+  FIncomingData.reset();
+  event->setDropAction(ActionOf(effect & kAllEffects));
+  event->accept();
+}
+
+}  // namespace tavrino::rz
+
+namespace tavrino::rz {
+void TRzCustomShellTree::InstallEditDelegate() { setItemDelegate(new EditDelegate(this)); }
+}  // namespace tavrino::rz
