@@ -136,11 +136,11 @@ QString TRzCustomShellTree::EditText(TTreeNode* node) {
 
 void TRzCustomShellTree::StartEditing(TTreeNode* node) {
   if (!node || !CanEditNode(node)) return;
-  setCurrentItem(node);
   editItem(node, 0);
 }
 
 void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
+  if (FDeletingNodes) return;  // an edit closed by the nodes going away
   TRzShellTreeData* data = GetDataFromNode(node);
   if (!data) {
     node->SetText(text);
@@ -165,8 +165,13 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
       QString shown;
       GetPidlDisplayName(data->ParentIShf(), data->RelativeIdList(), 1, shown);
       node->SetText(shown);
-      if (node == Selected()) FSelectedFolder.SetIdList(data->AbsoluteIdList());
+      const bool wasSelected = node == Selected();
       if (TTreeNode* parent = node->Parent()) SortNode(parent);
+      // Sorting may move the selection about; it stays on the renamed node.
+      if (wasSelected) {
+        SetSelected(node);
+        FSelectedFolder.SetIdList(data->AbsoluteIdList());
+      }
     } else {
       FIgnoreNextChangeNotify = false;
     }
@@ -346,6 +351,8 @@ void TRzCustomShellTree::SetDropHighlight(TTreeNode* node) {
 
 HRESULT TRzCustomShellTree::DragEnter(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) {
   FLastAutoScrollTick = GetTickCount();
+  // The hover wait starts where the drag comes in, not at some earlier drag's time.
+  FLastAutoOpenTick = FLastAutoScrollTick;
   FILastDropDataObject = Hold(dataObj);
   FInitialDropKeyState = keyState;
   FLastAutoOpenPos = viewport()->mapFromGlobal(pt);

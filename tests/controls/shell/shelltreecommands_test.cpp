@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include "controls/shell/shelldata.h"
+#include "controls/shell/shelldragdrop.h"
+#include "controls/shell/shellmenu.h"
+#include "controls/shell/shelltree.h"
+#include "controls/shell/shellutils.h"
+#include "fakeshell.h"
+#include "../focuswindow.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::TFakeShell;
+
+namespace {
+
+TTreeNode* Child(TTreeNode* node, const QString& text) {
+  for (int i = 0; node && i < node->Count(); ++i)
+    if (node->Item(i)->Text() == text) return node->Item(i);
+  return nullptr;
+}
+
+class ShellTreeCommands : public ::testing::Test {
+ protected:
+  ShellTreeCommands() {
+    TTimer::UseManualClock(true);
+    SetTickSource([this] { return Now; });
+    for (const char* dir : {"/disk/alpha", "/disk/alpha/deep", "/disk/alpha/deep/deeper", "/disk/beta", "/disk/src"})
+      TFakeShell::MakeDir(Shell.Root + dir);
+    TFakeShell::MakeFile(Shell.Root + "/disk/src/one.txt", "1");
+    TFakeShell::MakeDir(Shell.Root + "/disk/src/folder");
+    ShellHooks().Confirm = [](const QString&) { return true; };
+    TRzCustomShellTree::SetMenuTrackHook([this](QMenu* menu, QPoint) {
+      MenuTexts.clear();
+      for (QAction* a : menu->actions()) MenuTexts << a->text();
+      return Choice;
+    });
+    TRzCustomShellTree::SetWaitHook([this](int ms) { Waits.push_back(ms); });
+    Tree->setParent(&Window);
+    Tree->setGeometry(0, 0, 280, 180);
+    Tree->SetOptions(Sto(stoAutoFill) | Sto(stoDefaultKeyHandling) | Sto(stoContextMenus) | Sto(stoOleDrop));
+    Tree->BaseFolder().SetPathName(Path("/disk"));
+    Tree->show();
+    Tree->setFocus();
+  }
+  ~ShellTreeCommands() override {
+    Tree.reset();
+    TRzCustomShellTree::SetMenuTrackHook({});
+    TRzCustomShellTree::SetWaitHook({});
+    ShellHooks() = {};
+    SetTickSource({});
+    TTimer::UseManualClock(false);
+  }
+  QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
+  TTreeNode* Top() { return Tree->Items().GetFirstNode(); }
+  QPoint ScreenOf(TTreeNode* node) {
+    return Tree->viewport()->mapToGlobal(Tree->visualItemRect(node).center());
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Tree.get(), Qt::Key(key), mods); }
+  QLineEdit* Editor() { return Tree->viewport()->findChild<QLineEdit*>(); }
+  // Enter commits the edit through a queued call.
+  void Commit() {
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    test::FocusWindow::Deliver();
+  }
+  std::unique_ptr<TShellDataObject> Files(QStringList names) {
+    QByteArray hDrop;
+    BuildHDrop(names, hDrop);
+    return std::make_unique<TShellDataObject>(QByteArray(), hDrop);
+  }
+
+  TFakeShell Shell;
+  test::FocusWindow Window;
+  std::unique_ptr<TRzShellTree> Tree = std::make_unique<TRzShellTree>();
+  uint32_t Now = 5000;
+  int Choice = 0;
+  QStringList MenuTexts;
+  std::vector<int> Waits;
+};
+
+TEST_F(ShellTreeCommands, MenuResults) {
+  TTreeNode* beta = Child(Top(), "beta");
+  ASSERT_TRUE(beta);
+  // A right click on a node shows the shell's menu, not the tree's own popup.
+  Choice = 0;
+  QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, Tree->visualItemRect(beta).center());
+  EXPECT_TRUE(MenuTexts.contains("Rena&me"));
+  EXPECT_FALSE(Tree->IsEditing());
+  EXPECT_EQ(Tree->ActiveContextMenu(), nullptr);
+
+  QPoint p = Tree->visualItemRect(beta).center();
+  Choice = 1000 + svNewFolder;  // a command: run, then the tree refreshes
+  Tree->ProcessMenu(beta, p);
+  EXPECT_TRUE(QFileInfo(Path("/disk/beta/New Folder")).isDir());
+  EXPECT_TRUE(beta->HasChildren());
+
+  // An own Send To entry (id = index + 1) gets the node.
+  const QString sendTo = GetSpecialFolderPath(nullptr, 9);
+  ASSERT_TRUE(QFile::link(Path("/disk/src"), sendTo + "/Sources"));
+  SendToList().clear();
+  Choice = 1;
+  Tree->ProcessMenu(beta, p);
+  EXPECT_TRUE(QFileInfo(Path("/disk/src/beta/New Folder")).isDir());
+
+  Choice = 1018;  // the shell's rename edits in place
+  Tree->ProcessMenu(beta, p);
+  EXPECT_TRUE(Tree->IsEditing());
+  ASSERT_TRUE(Editor());
+  EXPECT_EQ(Editor()->text(), "beta");
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  EXPECT_FALSE(Tree->IsEditing());
+
+  // A volume as base node has a menu; read-only trees offer no rename.
+  MenuTexts.clear();
+  Choice = 0;
+  Tree->ProcessMenu(Top(), p);
+  EXPECT_TRUE(MenuTexts.contains("&Open"));
+  Tree->SetReadOnly(true);
+  Choice = 0;
+  Tree->ProcessMenu(beta, p);
+  EXPECT_FALSE(MenuTexts.contains("Rena&me"));
+  EXPECT_EQ(Tree->DoCommandForNode(nullptr, "open"), S_FALSE);
+}
+
+TEST_F(ShellTreeCommands, RenameInPlace) {
+  TTreeNode* alpha = Child(Top(), "alpha");
+  alpha->Expand(false);
+  TTreeNode* deep = Child(alpha, "deep");
+  ASSERT_TRUE(deep);
+  deep->Expand(false);
+  ASSERT_TRUE(Child(deep, "deeper"));
+
+  Tree->SetSelected(Top());
+  Key(Qt::Key_F2);  // the base node is not editable
+  EXPECT_FALSE(Tree->IsEditing());
+
+  QStringList edited;
+  Tree->OnEdited = [&](QObject*, TTreeNode*, QString& text) { edited << text; };
+  Tree->SetSelected(alpha);
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(Tree->IsEditing());
+  Editor()->setText("  gamma  ");
+  Commit();
+  EXPECT_EQ(edited, QStringList{"gamma"});
+  EXPECT_EQ(alpha->Text(), "gamma");
+  EXPECT_TRUE(QFileInfo(Path("/disk/gamma/deep/deeper")).isDir());
+  EXPECT_EQ(Tree->SelectedPathName(), Path("/disk/gamma"));
+  EXPECT_EQ(Tree->GetDataFromNode(deep)->PathName(), Path("/disk/gamma/deep"));
+  // The subfolders built their lists anew: a refresh finds what appeared below them.
+  TFakeShell::MakeDir(Shell.Root + "/disk/gamma/deep/deeper/deepest");
+  TTreeNode* deeper = Child(deep, "deeper");
+  EXPECT_EQ(Tree->GetDataFromNode(deeper)->PathName(), Path("/disk/gamma/deep/deeper"));
+  Tree->RefreshNodes();
+  deeper = Child(Child(Child(Top(), "gamma"), "deep"), "deeper");
+  ASSERT_TRUE(deeper);
+  deeper->Expand(false);
+  EXPECT_TRUE(Child(deeper, "deepest"));
+
+  // Rejected names keep the caption: a slash, a taken name, a name longer than NAME_MAX (never cut).
+  for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("beta"), QString(300, QChar('x'))}) {
+    Tree->SetSelected(alpha);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Tree->IsEditing());
+    Editor()->setText(bad);
+    Commit();
+    EXPECT_EQ(alpha->Text(), "gamma") << bad.left(10).toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(Path("/disk/gamma")).isDir());
+}
+
+TEST_F(ShellTreeCommands, DefaultKeysRunVerbs) {
+  TTreeNode* beta = Child(Top(), "beta");
+  Tree->SetSelected(beta);
+  Key(Qt::Key_Delete);
+  EXPECT_FALSE(QFileInfo::exists(Path("/disk/beta")));
+  EXPECT_TRUE(QFileInfo(Path("/home/.local/share/Trash/files/beta")).isDir());
+  EXPECT_FALSE(Child(Top(), "beta"));
+
+  TTreeNode* src = Child(Top(), "src");
+  Tree->SetSelected(src);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Tree->SetSelected(Child(Top(), "alpha"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(QFile::exists(Path("/disk/alpha/src/one.txt")));
+  EXPECT_TRUE(Tree->Selected()->HasChildren());
+
+  Tree->SetSelected(Child(Top(), "src"));
+  Key(Qt::Key_Delete, Qt::ShiftModifier);  // for good, after the confirmation
+  EXPECT_FALSE(QFileInfo::exists(Path("/disk/src")));
+  EXPECT_FALSE(QFileInfo::exists(Path("/home/.local/share/Trash/files/src")));
+
+  TFakeShell::MakeDir(Shell.Root + "/disk/fresh");
+  Key(Qt::Key_F5);
+  EXPECT_TRUE(Child(Top(), "fresh"));
+}
+
+TEST_F(ShellTreeCommands, CreateNewFolderWaitsThenEdits) {
+  Tree->SetSelected(Child(Top(), "beta"));
+  ASSERT_TRUE(Tree->CreateNewFolder(true));
+  EXPECT_EQ(Waits, std::vector<int>{1000});
+  ASSERT_TRUE(Tree->Selected());
+  EXPECT_EQ(Tree->Selected()->Text().toStdString(), "beta");
+  ASSERT_TRUE(Child(Tree->Selected(), "New Folder"));
+  EXPECT_TRUE(Tree->GetDataFromNode(Child(Tree->Selected(), "New Folder"))->Editable());
+  EXPECT_TRUE(Tree->IsEditing());
+  EXPECT_EQ(Editor()->text(), "New Folder");
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  EXPECT_TRUE(Child(Child(Top(), "beta"), "New Folder"));
+  ASSERT_TRUE(Tree->CreateNewFolder(false));
+  EXPECT_TRUE(QFileInfo(Path("/disk/beta/New Folder (2)")).isDir());
+  EXPECT_FALSE(Tree->IsEditing());
+
+  // Over the Desktop the wait is longer.
+  Tree->BaseFolder().SetIdList(PItemIDList::Empty());
+  Tree->FillItems();
+  Waits.clear();
+  Tree->SetSelected(Top());
+  Tree->CreateNewFolder(false);
+  EXPECT_EQ(Waits, std::vector<int>{2100});
+}
+
+TEST_F(ShellTreeCommands, DropsCopyFilesIntoNodes) {
+  TTreeNode* beta = Child(Top(), "beta");
+  EXPECT_FALSE(beta->HasChildren());
+  auto files = Files({Path("/disk/src/one.txt"), Path("/disk/src/folder")});
+  uint32_t effect = 7;
+  // Entering over the base node takes nothing, though the base node is a target later.
+  EXPECT_EQ(Tree->DragEnter(files.get(), MK_LBUTTON, ScreenOf(Top()), effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_NONE);
+  effect = 7;
+  Tree->DragOver(MK_LBUTTON | MK_CONTROL, ScreenOf(Top()), effect);
+  EXPECT_EQ(effect, DROPEFFECT_COPY | DROPEFFECT_SCROLL);
+  EXPECT_EQ(Tree->DropHighlight(), Top());
+  effect = 7;
+  Tree->DragOver(MK_LBUTTON | MK_CONTROL, ScreenOf(beta), effect);
+  EXPECT_EQ(Tree->DropHighlight(), beta);
+  effect = 7;
+  ASSERT_EQ(Tree->Drop(files.get(), MK_CONTROL, ScreenOf(beta), effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_EQ(Tree->DropHighlight(), nullptr);
+  EXPECT_TRUE(QFile::exists(Path("/disk/beta/one.txt")));
+  EXPECT_TRUE(QFile::exists(Path("/disk/src/one.txt")));
+  beta = Child(Top(), "beta");
+  EXPECT_TRUE(beta->HasChildren());
+  beta->Expand(false);
+  EXPECT_TRUE(Child(beta, "folder"));
+}
+
+TEST_F(ShellTreeCommands, HoverOpensAndEdgesScroll) {
+  TTreeNode* alpha = Child(Top(), "alpha");
+  ASSERT_EQ(alpha->Count(), 0);
+  auto files = Files({Path("/disk/src/one.txt")});
+  const QPoint at = ScreenOf(alpha);
+  uint32_t effect = 7;
+  Tree->DragEnter(files.get(), MK_LBUTTON, at, effect);
+  Now += 300;
+  Tree->DragOver(MK_LBUTTON, at, effect);
+  Now += 100;
+  Tree->DragOver(MK_LBUTTON, at + QPoint(1, 1), effect);  // inside the hover rectangle: still waiting
+  EXPECT_FALSE(alpha->Expanded());
+  Now += 1;
+  Tree->DragOver(MK_LBUTTON, at, effect);
+  EXPECT_TRUE(alpha->Expanded());
+  EXPECT_TRUE(Child(alpha, "deep"));
+  // Moving out of the rectangle starts the wait again.
+  TTreeNode* deep = Child(alpha, "deep");
+  Now += 1000;
+  Tree->DragOver(MK_LBUTTON, ScreenOf(deep), effect);
+  EXPECT_FALSE(deep->Expanded());
+  Now += 401;
+  Tree->DragOver(MK_LBUTTON, ScreenOf(deep), effect);
+  EXPECT_TRUE(deep->Expanded());
+  Tree->DragLeave();
+
+  for (int i = 0; i < 30; ++i) TFakeShell::MakeDir(Shell.Root + "/disk/beta/f" + QByteArray::number(100 + i));
+  Tree->RefreshNodes();
+  Child(Top(), "beta")->Expand(false);
+  QScrollBar* bar = Tree->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 5);
+  bar->setValue(5);
+  const int h = Tree->viewport()->height();
+  auto over = [&](int y) {
+    uint32_t e = 7;
+    Tree->DragOver(MK_LBUTTON, Tree->viewport()->mapToGlobal(QPoint(100, y)), e);
+  };
+  Tree->DragEnter(files.get(), MK_LBUTTON, Tree->viewport()->mapToGlobal(QPoint(100, 60)), effect);
+  Now += 99;
+  over(19);
+  EXPECT_EQ(bar->value(), 5);  // not yet 100 ms since the last check
+  Now += 1;
+  over(19);
+  EXPECT_EQ(bar->value(), 4);
+  Now += 100;
+  over(21);
+  EXPECT_EQ(bar->value(), 4);  // outside the margin
+  Now += 100;
+  over(h - 19);
+  EXPECT_EQ(bar->value(), 5);
+  Now += 50;
+  over(h - 19);
+  EXPECT_EQ(bar->value(), 5);
+  Tree->DragLeave();
+}
+
+}  // namespace
