@@ -53,6 +53,9 @@ enum TGradientDirection : uint8_t {
 
 enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
+// What a list does with a value it already holds.
+enum TDuplicates { dupIgnore, dupAccept, dupError };
+
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState : uint8_t { bsUp, bsDisabled, bsDown, bsExclusive };

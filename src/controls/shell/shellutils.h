@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/controlerrors.h"
+#include "controls/controltypes.h"
 #include "controls/shell/shellintf.h"
 
 class QWidget;
@@ -94,8 +95,6 @@ class TRzIdListArray {
  private:
   PItemIDList FPidl;
 };
-
-enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 // A list of item ID lists, each with an object pointer the list never frees; optionally sorted by the
 // folder's comparison (or byte for byte without a folder).
