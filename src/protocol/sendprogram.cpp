@@ -223,8 +223,8 @@ bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, co
     item.Init(head.ScreenType(), head.UserID(), pid, block);
     item.SetBoundRect(bound);
     item.LoadFromXML(back);
-    // A stored GIF background plays its frames at the background's own pace; the built-in kinds
-    // are drawn by the card itself.
+    // A stored GIF background plays its frames at the background's own pace; every other kind goes
+    // as one still frame of zeros.
     if (backKind == kGifBackground) {
       item.SetAnimateStyle(kGifBackground);
       item.SetDelay(uint8_t(std::clamp(IntOr(back, dockey::StaySeconds, 0), 0, 255)));
