@@ -1,0 +1,695 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/format/rvrtfreader.h"
+#include "testsupport.h"
+
+namespace tavrino::rv {
+namespace {
+
+// Records every event of a reader as one line of text, with what the owner would read in it.
+struct Recorder {
+  std::vector<QString> Log;
+  std::vector<TRVRTFCharProperties> TextChars;  // the character properties of each text report
+  std::vector<TRVRTFParaProperties> TextParas;
+  std::vector<TRVRTFRowProperties> Rows;  // at each row end
+  std::vector<QSize> Pictures;
+  std::vector<int> PictureGoals;
+
+  static char Pos(TRVRTFPosition p) { return "CLP"[p]; }
+
+  void Attach(TRVRTFReader& r, bool unicode = true) {
+    r.OnNewText = [this](TRVRTFReader& rd, const TRVAnsiString& text, TRVRTFPosition pos) {
+      // Text in a PC 437 or Macintosh font comes already mapped to code page 1252.
+      const int font = rd.RTFState().CharProps.FontIndex;
+      const bool mapped = font >= 0 && font < rd.FontTable().Count() && rd.FontTable()[font].Charset == 77;
+      Text(rd, QStringLiteral("T%1:").arg(Pos(pos)) + rd.AnsiToUnicode(text, mapped ? 1252 : rd.GetCurrentCodePage()));
+    };
+    if (unicode)
+      r.OnNewUnicodeText = [this](TRVRTFReader& rd, const TRVUnicodeString& text, TRVRTFPosition pos) {
+        Text(rd, QStringLiteral("U%1:").arg(Pos(pos)) + text);
+      };
+    r.OnTable = [this](TRVRTFReader& rd, TRVRTFTableEventKind k, bool&) {
+      static const char* const kNames[] = {"start", "end", "forced", "row", "cell"};
+      Log.push_back(QStringLiteral("tbl:") + QLatin1String(kNames[k]));
+      if (k == rvf_tbl_RowEnd) Rows.push_back(rd.RTFState().RowProps());
+    };
+    r.OnNote = [this](TRVRTFReader&, TRVRTFNoteEventType k, TRVRTFPosition) {
+      static const char* const kNames[] = {"char", "start", "endnote", "end"};
+      Log.push_back(QStringLiteral("note:") + QLatin1String(kNames[k]));
+    };
+    r.OnHeaderFooter = [this](TRVRTFReader&, TRVRTFHeaderFooterType t, bool starting, bool& supported) {
+      supported = true;
+      Log.push_back(QStringLiteral("hf%1:%2").arg(int(t)).arg(starting ? "start" : "end"));
+    };
+    r.OnNewPicture = [this](TRVRTFReader&, TRVRTFPicture* pic, std::unique_ptr<TGraphic>& g, TRVRTFPosition,
+                            const QString& name, bool& inserted) {
+      Pictures.push_back(g ? QSize(g->Width(), g->Height()) : QSize());
+      if (pic) PictureGoals.push_back(pic->SuggestedWidthTw);
+      Log.push_back(QStringLiteral("pict:") + (g ? QStringLiteral("%1x%2").arg(g->Width()).arg(g->Height())
+                                                 : QStringLiteral("none")) +
+                    (name.isEmpty() ? QString() : u':' + QFileInfo(name).fileName()));
+      inserted = g != nullptr;
+    };
+    r.OnNewSeq = [this](TRVRTFReader&, TRVRTFPosition, const QString& name, TRVRTFSeqType t, bool reset, int from) {
+      Log.push_back(QStringLiteral("seq:%1:%2:%3:%4").arg(name).arg(int(t)).arg(reset).arg(from));
+    };
+    r.OnBookmarkStart = [this](TRVRTFReader&, const QString& name) { Log.push_back(QStringLiteral("bkmk:") + name); };
+    r.OnEndParsing = [this](TRVRTFReader&) { Log.push_back(QStringLiteral("end")); };
+    r.OnStyleSheet = [](TRVRTFReader&) {};
+  }
+
+  void Text(TRVRTFReader& rd, const QString& line) {
+    Log.push_back(line);
+    TextChars.push_back(rd.RTFState().CharProps);
+    TextParas.push_back(rd.RTFState().ParaProps);
+  }
+
+  // Only the text reports, for comparing content.
+  QStringList Texts() const {
+    QStringList out;
+    for (const QString& l : Log)
+      if (l.startsWith(u'T') || l.startsWith(u'U')) out << l;
+    return out;
+  }
+};
+
+TRVRTFErrorCode Read(const QByteArray& rtf, Recorder& rec, bool unicode = true,
+                     const std::function<void(TRVRTFReader&)>& setup = {}) {
+  TRVRTFReader reader;
+  reader.DefCodePage = 1252;
+  rec.Attach(reader, unicode);
+  if (setup) setup(reader);
+  return reader.ReadFromBytes(rtf);
+}
+
+QString Joined(const Recorder& rec) { return rec.Log.empty() ? QString() : QStringList(rec.Log.begin(), rec.Log.end()).join(u'|'); }
+
+struct CoreCase {
+  const char* Rtf;
+  bool Unicode;
+  TRVRTFErrorCode Result;
+  const char* Log;
+};
+
+TEST(RTFReaderCore, TextEventsAndResults) {
+  const CoreCase cases[] = {
+      {"{\\rtf1 Hello}", true, rtf_ec_OK, "end|TP:Hello"},
+      {"{\\rtf1 Hello\\par\\par}", true, rtf_ec_OK, "TP:Hello|TP:|end"},
+      {"{\\rtf1\\par Hello}", true, rtf_ec_OK, "TP:|end|TP:Hello"},
+      // A format change reports the text; a break with nothing pending then reports nothing.
+      {"{\\rtf1 a{\\b b}\\par c}", true, rtf_ec_OK, "TP:a|TC:b|end|TP:c"},
+      {"{\\rtf1 a\\line b}", true, rtf_ec_OK, "TP:a|end|TL:b"},
+      {"{\\rtf1 \\u8364?}", true, rtf_ec_OK, "end|UP:\u20AC"},
+      {"{\\rtf1 \\u8364?}", false, rtf_ec_OK, "end|TP:?"},
+      {"{\\rtf1 \\uc0\\u8364?}", true, rtf_ec_OK, "UP:\u20AC|end|TC:?"},
+      {"{\\rtf1 \\uc2\\u8364\\'80\\'81x}", true, rtf_ec_OK, "UP:\u20AC|end|TC:x"},
+      {"{\\rtf1 a\\u8364?b}", true, rtf_ec_OK, "TP:a|UC:\u20AC|end|TC:b"},
+      {"{\\rtf1 \\u-3913?}", true, rtf_ec_OK, "end|UP:\uF0B7"},
+      {"{\\rtf1 \\'41\\'42}", true, rtf_ec_OK, "end|TP:AB"},
+      {"{\\rtf1 a\\~b\\{\\}\\\\}", true, rtf_ec_OK, "end|TP:a\u00A0b{}\\"},
+      {"{\\rtf1 \\bullet}", true, rtf_ec_OK, "end|UP:\u2022"},
+      {"{\\rtf1 \\emdash}", false, rtf_ec_OK, "end|TP:\u2014"},
+      {"{\\rtf1 a\\foo b}", true, rtf_ec_OK, "end|TP:ab"},
+      {"{\\rtf1 a{\\*\\foo hidden}b}", true, rtf_ec_OK, "end|TP:ab"},
+      {"{\\rtf1 a{\\foo shown}b}", true, rtf_ec_OK, "TP:ashown|end|TC:b"},
+      {"{\\rtf1 a}}", true, rtf_ec_OK, "end|TP:a"},  // text after the last brace is not read
+      {"{\\rtf1 a}\\'4G", true, rtf_ec_OK, "end|TP:a"},
+      {"{\\rtf1 a}}{", true, rtf_ec_OK, "end|TP:a"},
+      {"}", true, rtf_ec_StackUnderflow, ""},
+      {"{\\rtf1 a", true, rtf_ec_UnmatchedBrace, ""},
+      {"{\\rtf1 \\'4G}", true, rtf_ec_InvalidHex, ""},
+      {"{\\rtf1 a\\", true, rtf_ec_EndOfFile, ""},
+      {"{\\rtf1 {\\*\\pict}}", true, rtf_ec_OK, "pict:none|end"},
+      {"{\\rtf1 a\\bin3 {}}b}", true, rtf_ec_OK, "end|TP:a{}}b"},
+      {"{\\rtf1 a\\tab b}", true, rtf_ec_OK, "end|TP:a\tb"},
+      // The break pending before hidden text is reported as an empty hidden text.
+      {"{\\rtf1 {\\v hid}vis}", true, rtf_ec_OK, "TP:|TC:hid|end|TC:vis"},
+  };
+  for (const CoreCase& c : cases) {
+    Recorder rec;
+    EXPECT_EQ(Read(c.Rtf, rec, c.Unicode), c.Result) << c.Rtf;
+    EXPECT_EQ(Joined(rec), QString::fromUtf8(c.Log)) << c.Rtf;
+  }
+}
+
+TEST(RTFReaderCore, TabAsSeparateCharAndPageBreak) {
+  Recorder rec;
+  bool pageBreak = false;
+  ASSERT_EQ(Read("{\\rtf1 a\\tab b\\page c}", rec, true,
+                 [&](TRVRTFReader& r) {
+                   r.TabAsSeparateChar = true;
+                   r.OnRequiredPageBreak = [&](TRVRTFReader&) { pageBreak = true; };
+                 }),
+            rtf_ec_OK);
+  EXPECT_EQ(Joined(rec), "TP:a|TC:\t|TC:b|end|TC:c");
+  EXPECT_TRUE(pageBreak);
+}
+
+TEST(RTFReaderCore, CodePagesOfFonts) {
+  // Charset 254 maps through PC 437 (0x82 is e acute), 77 through the Macintosh set (0x8E is e acute);
+  // charset 134 is GBK.
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f0\\fcharset254 Term;}{\\f1\\fcharset77 Mac;}{\\f2\\fcharset134 Song;}}"
+                 "\\f0 \\'82{\\f1 \\'8e}{\\f2 \\'d6\\'d0}}",
+                 rec),
+            rtf_ec_OK);
+  EXPECT_EQ(rec.Texts(), QStringList({"TP:\u00E9", "TC:\u00E9", "TC:\u4E2D"}));
+}
+
+TEST(RTFReaderCore, KeywordTableIsSortedAndComplete) {
+  const auto& table = RTFKeywordTable();
+  EXPECT_EQ(table.size(), 394u);
+  for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(std::strcmp(table[i - 1].Keyword, table[i].Keyword), 0);
+  for (const TRVRTFsymbol& s : table) EXPECT_EQ(FindRTFKeyword(s.Keyword), &s) << s.Keyword;
+  EXPECT_EQ(FindRTFKeyword("pardx"), nullptr);
+  EXPECT_EQ(FindRTFKeyword("PAR"), nullptr);
+}
+
+TEST(RTFReaderCore, ProgressOnLargeInput) {
+  QByteArray rtf = "{\\rtf1 ";
+  while (rtf.size() < 4096 * 1200) rtf += "Some text of a long document\\par ";
+  rtf += "}";
+  std::vector<int> stages, percents;
+  TRVRTFReader reader;
+  reader.OnProgress = [&](TRVRTFReader&, TRVRTFProgressStage s, uint8_t p) {
+    stages.push_back(s);
+    percents.push_back(p);
+  };
+  ASSERT_EQ(reader.ReadFromBytes(rtf), rtf_ec_OK);
+  ASSERT_GE(stages.size(), 3u);
+  EXPECT_EQ(stages.front(), rvprtfprStarting);
+  EXPECT_EQ(stages.back(), rvprtfprEnding);
+  EXPECT_EQ(stages[1], rvprtfprRunning);
+  EXPECT_GT(percents[1], 0);
+  EXPECT_LT(percents[1], 100);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TEST(RTFReaderProps, CharacterAndParagraphValues) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+                 "{\\fs21 a}{\\fs23 b}{\\li99999999999 c}{\\li-720\\fi360\\qc\\sb100\\sa200\\sl360\\slmult1 d}"
+                 "{\\b\\i\\strike\\ul\\cf1\\highlight7 e}{\\b\\b0 f}{\\uldb g}{\\outlinelevel0 h}{\\up4 i}{\\dn j}}",
+                 rec),
+            rtf_ec_OK);
+  ASSERT_EQ(rec.TextChars.size(), 10u);
+  EXPECT_EQ(rec.TextChars[0].Size, 10);
+  EXPECT_EQ(rec.TextChars[1].Size, 12);
+  EXPECT_EQ(rec.TextParas[2].LeftIndentTw, 0);
+  const TRVRTFParaProperties& d = rec.TextParas[3];
+  EXPECT_EQ(d.LeftIndentTw, -720);
+  EXPECT_EQ(d.FirstIndentTw, 360);
+  EXPECT_EQ(d.Alignment, rtf_al_Center);
+  EXPECT_EQ(d.SpaceBeforeTw, 100);
+  EXPECT_EQ(d.SpaceAfterTw, 200);
+  EXPECT_EQ(d.LineSpacing, 360);
+  EXPECT_TRUE(d.LineSpacingMulti);
+  const TRVRTFCharProperties& e = rec.TextChars[4];
+  EXPECT_EQ(e.Style, fsBold | fsItalic | fsStrikeOut | fsUnderline);
+  EXPECT_EQ(e.Color, 0x0000FF);
+  EXPECT_EQ(e.BackColor, 0x00FFFF);
+  EXPECT_EQ(rec.TextChars[5].Style, 0);
+  EXPECT_EQ(rec.TextChars[6].UnderlineType, rtf_rvut_Double);
+  EXPECT_EQ(rec.TextParas[7].OutlineLevel, 1);
+  EXPECT_EQ(rec.TextChars[8].VShiftPt, 4);
+  EXPECT_EQ(rec.TextChars[9].VShiftPt, -6);
+}
+
+TEST(RTFReaderProps, HighlightTable) {
+  const TColor expected[] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
+                             0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(RTFHighlightColor(i), expected[i - 1]) << i;
+  EXPECT_EQ(RTFHighlightColor(0), clNone);
+  EXPECT_EQ(RTFHighlightColor(17), clNone);
+}
+
+TEST(RTFReaderProps, BordersShadingAndTabs) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;\\red0\\green255\\blue0;}"
+                 "\\brdrb\\brdrs\\brdrdb\\brdrw20 a\\par\\pard\\brdrb\\brdrdb b\\par"
+                 "\\pard\\brdrl\\brdrcf2 c\\par\\pard\\shading5000\\cfpat1 d\\par"
+                 "\\pard\\tqr\\tx1000\\tx2000 e\\par\\pard\\jclisttab\\tx360\\tx720 f}",
+                 rec),
+            rtf_ec_OK);
+  ASSERT_EQ(rec.TextParas.size(), 6u);
+  const TRVRTFBorderSide* bottom = rec.TextParas[0].FindBorder()->FindSide(rtf_side_Bottom);
+  EXPECT_EQ(bottom->BorderType, rtf_brdr_SingleThickness);
+  EXPECT_EQ(bottom->WidthTw, 20);
+  EXPECT_EQ(rec.TextParas[1].FindBorder()->FindSide(rtf_side_Bottom)->BorderType, rtf_brdr_Double);
+  const TRVRTFBorderSide* left = rec.TextParas[2].FindBorder()->FindSide(rtf_side_Left);
+  EXPECT_EQ(left->BorderType, rtf_brdr_None);
+  EXPECT_EQ(left->Color, 0x00FF00);
+  EXPECT_FALSE(rec.TextParas[2].HasBorder());
+  EXPECT_EQ(rec.TextParas[3].Color, 0x7F7F7F);
+  EXPECT_EQ(rec.TextParas[3].Shading, 0);
+  const TRVRTFParaProperties& e = rec.TextParas[4];
+  ASSERT_TRUE(e.HasTabs());
+  ASSERT_EQ(const_cast<TRVRTFParaProperties&>(e).Tabs().size(), 2u);
+  EXPECT_EQ(const_cast<TRVRTFParaProperties&>(e).Tabs()[0].Align, rtf_tab_Right);
+  EXPECT_EQ(const_cast<TRVRTFParaProperties&>(e).Tabs()[0].PositionTW, 1000);
+  EXPECT_EQ(const_cast<TRVRTFParaProperties&>(e).Tabs()[1].Align, rtf_tab_Left);
+  EXPECT_EQ(const_cast<TRVRTFParaProperties&>(e).Tabs()[1].PositionTW, 2000);
+  TRVRTFParaProperties f = rec.TextParas[5];
+  EXPECT_EQ(f.MarkerTabTw, 360);
+  ASSERT_EQ(f.Tabs().size(), 1u);
+  EXPECT_EQ(f.Tabs()[0].PositionTW, 720);
+}
+
+TEST(RTFReaderProps, FontIndexFallsBack) {
+  TRVRTFFontList fonts;
+  EXPECT_EQ(fonts.GetFontIndex(5, 0), 0);
+  fonts.Add(3);
+  fonts.Add(7);
+  EXPECT_EQ(fonts.GetFontIndex(7, 3), 1);
+  EXPECT_EQ(fonts.GetFontIndex(9, 7), 1);
+  EXPECT_EQ(fonts.GetFontIndex(9, 8), 0);
+}
+
+TEST(RTFReaderProps, MarkerDefaultsKeepFixedValues) {
+  TRVRTFMarkerProperties defaults;
+  defaults.FontIndex = 4;
+  defaults.Color = 0x123456;
+  defaults.FontStyle = fsBold;
+  defaults.ListType = rtf_pn_UpperRoman;
+  defaults.Level = 3;
+  TRVRTFMarkerProperties m;
+  m.FontIndex = 1;
+  m.Level = 9;
+  m.FixedProperties = rtfmp_Bold;
+  m.Assign(defaults, true);
+  EXPECT_EQ(m.ListType, rtf_pn_UpperRoman);
+  EXPECT_EQ(m.FontIndex, 4);  // the defaults' fixed set (empty) is copied first
+  EXPECT_EQ(m.FontStyle, fsBold);
+  EXPECT_EQ(m.Level, 9);
+  TRVRTFCharProperties chars;
+  chars.Style = fsItalic | fsUnderline;
+  chars.Size = 20;
+  m.FixedProperties = rtfmp_Size;
+  m.UpdateFrom(chars);
+  EXPECT_EQ(m.FontStyle, fsItalic);  // underline is never taken
+  EXPECT_EQ(m.FontSize, 12);
+}
+
+TEST(RTFReaderProps, SectionDocumentAndGroupsRestore) {
+  TRVRTFReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1\\paperw11906\\paperh\\margl1134\\landscape\\viewscale80"
+                                 "{\\b\\qc in}\\sectd\\cols2 out}"),
+            rtf_ec_OK);
+  EXPECT_EQ(reader.DocProps().PaperWidthTw, 11906);
+  EXPECT_EQ(reader.DocProps().PaperHeightTw, 15840);  // 11 inches when \paperh has no number
+  EXPECT_EQ(reader.DocProps().LeftMarginTw, 1134);
+  EXPECT_TRUE(reader.DocProps().Landscape);
+  EXPECT_EQ(reader.DocProps().ViewScale, 80);
+  ASSERT_EQ(rec.TextChars.size(), 2u);
+  EXPECT_EQ(rec.TextChars[0].Style, fsBold);
+  EXPECT_EQ(rec.TextParas[0].Alignment, rtf_al_Center);
+  EXPECT_EQ(rec.TextChars[1].Style, 0);
+  EXPECT_EQ(rec.TextParas[1].Alignment, rtf_al_Left);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TEST(RTFReaderTables, RowsCellsAndMerges) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1\\trowd\\trrh-500\\trgaph108\\clvmgf\\clvmrg\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000"
+                 "\\intbl A\\cell B\\cell\\cell lost\\row\\pard after}",
+                 rec),
+            rtf_ec_OK);
+  EXPECT_EQ(Joined(rec), "tbl:start|TP:A|tbl:cell|TP:B|tbl:cell|TP:|tbl:cell|tbl:row|tbl:end|end|TP:after");
+  ASSERT_EQ(rec.Rows.size(), 1u);
+  const TRVRTFRowProperties& row = rec.Rows[0];
+  EXPECT_EQ(row.HeightTw, 500);
+  EXPECT_EQ(row.GapHTw, 108);
+  ASSERT_EQ(row.CellProps.size(), 3u);
+  EXPECT_EQ(row.CellProps[0].VMerge, rtf_cm_First);
+  EXPECT_EQ(row.CellProps[1].HMerge, rtf_cm_First);
+  EXPECT_EQ(row.CellProps[2].HMerge, rtf_cm_Merged);
+  EXPECT_EQ(row.CellProps[2].RightBoundaryTw, 3000);
+}
+
+TEST(RTFReaderTables, WidthsShadingAndUnclosedTable) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}\\trowd\\trwWidth5000\\trftsWidth2"
+                 "\\clshdng5000\\clcfpat1\\clwWidth100\\clftsWidth3\\cellx1000\\intbl x\\cell\\row\\intbl y}",
+                 rec),
+            rtf_ec_OK);
+  ASSERT_EQ(rec.Rows.size(), 1u);
+  EXPECT_EQ(rec.Rows[0].BestWidth, -5000);
+  EXPECT_EQ(rec.Rows[0].CellProps[0].BestWidth, 100);
+  EXPECT_EQ(rec.Rows[0].CellProps[0].Color, 0x7F7F7F);
+  EXPECT_EQ(rec.Log.back(), "tbl:forced");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TEST(RTFReaderDest, TablesOfFontsColoursStylesAndInfo) {
+  TRVRTFReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial Cyr;}{\\f1\\fcharset300 X;}}"
+                                 "{\\colortbl;\\red255\\green0\\blue0;}"
+                                 "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\snext0\\b\\qc Heading;}"
+                                 "{\\*\\cs2\\additive\\i Emphasis;}}"
+                                 "{\\info{\\title My title}{\\author Me}{\\doccomm Note}}"
+                                 "{\\*\\bkmkstart mark}\\s1 x}"),
+            rtf_ec_OK);
+  ASSERT_EQ(reader.FontTable().Count(), 2);
+  EXPECT_EQ(reader.FontTable()[0].Name, "Arial");
+  EXPECT_EQ(reader.FontTable()[0].Family, rtf_ff_Swiss);
+  EXPECT_EQ(reader.FontTable()[1].Charset, 77);
+  ASSERT_EQ(reader.ColorTable().size(), 2u);
+  EXPECT_EQ(reader.ColorTable()[0], clWindowText);
+  EXPECT_EQ(reader.ColorTable()[1], 0x0000FF);
+  TRVRTFStyleSheet& ss = reader.StyleSheet();
+  ASSERT_EQ(ss.Count(), 3);
+  EXPECT_EQ(ss[1].Name, "Heading");
+  EXPECT_EQ(ss[1].BasedOnIndex, 0);
+  EXPECT_EQ(ss[1].CharProps.Style, fsBold);
+  EXPECT_EQ(ss[1].ParaProps.Alignment, rtf_al_Center);
+  EXPECT_EQ(ss[2].StyleType, rtf_sst_Char);
+  EXPECT_TRUE(ss[2].Additive);
+  EXPECT_EQ(reader.DocProps().Title, "My title");
+  EXPECT_EQ(reader.DocProps().Author, "Me");
+  EXPECT_EQ(reader.DocProps().Comments, "Note");
+  EXPECT_EQ(rec.Log.front(), "bkmk:mark");
+  ASSERT_EQ(rec.TextParas.size(), 1u);
+  EXPECT_EQ(rec.TextParas[0].StyleSheetIndex, 1);
+}
+
+TEST(RTFReaderDest, HeadersFootersAndNotes) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1{\\header H1\\par}{\\header H2\\par}{\\footerl F\\par}"
+                 "Body{\\super\\chftn}{\\footnote\\ftnalt\\chftn note}. End}",
+                 rec),
+            rtf_ec_OK);
+  EXPECT_EQ(Joined(rec),
+            "hf1:start|TP:H1|hf1:end|hf4:start|TP:F|hf4:end|TP:Body|note:char|note:start|note:endnote|note:char|"
+            "TC:note|note:end|end|TC:. End");
+}
+
+TEST(RTFReaderDest, ListTables) {
+  TRVRTFReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc4\\leveljc1\\levelstartat3"
+                                 "{\\leveltext \\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}\\fi-360\\li720}"
+                                 "{\\listname Outline;}\\listid77}}"
+                                 "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount1"
+                                 "{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls2}}\\ls2\\ilvl1 item}"),
+            rtf_ec_OK);
+  ASSERT_EQ(reader.ListTable().Count(), 1);
+  TRVRTFList97& list = reader.ListTable()[0];
+  EXPECT_EQ(list.Id, 77);
+  EXPECT_EQ(list.Name, "Outline;");
+  TRVRTFListLevel97& level = list.Items(0);
+  EXPECT_EQ(level.ListType, rtf_pn_LowerLetter);
+  EXPECT_EQ(level.Alignment, rtf_al_Center);
+  EXPECT_EQ(level.Start, 3);
+  EXPECT_EQ(level.Text, QString::fromUtf16(u"\x04\x00.\x01.", 5));
+  EXPECT_EQ(level.Numbers, QByteArray("\x01\x03"));  // every placeholder position is kept
+  EXPECT_EQ(level.LeftIndentTw, 720);
+  EXPECT_EQ(list.Items(2).LeftIndentTw, 720 + 2 * 720);
+  ASSERT_EQ(reader.ListOverrideTable().Count(), 1);
+  EXPECT_EQ(reader.ListOverrideTable()[0].ListIndex, 0);
+  EXPECT_EQ(reader.ListOverrideTable()[0][0].Start, 5);
+  EXPECT_TRUE(reader.ListOverrideTable()[0][0].UseStart);
+  ASSERT_EQ(rec.TextParas.size(), 1u);
+  EXPECT_EQ(rec.TextParas[0].ListOverrideIndex, 0);
+  EXPECT_EQ(rec.TextParas[0].ListLevel, 1);
+}
+
+TEST(RTFReaderDest, OldStyleNumbering) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1{\\*\\pnseclvl3\\pnucrm\\pnstart2\\pnindent720{\\pntxta )}}"
+                 "{\\pn\\pnlvl3\\pnb\\pnfs20{\\pntxtb (}{\\pntxta )}}x}",
+                 rec),
+            rtf_ec_OK);
+  ASSERT_EQ(rec.TextParas.size(), 1u);
+  const TRVRTFMarkerProperties* m = rec.TextParas[0].FindMarkerProps();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Level, 3);
+  EXPECT_EQ(m->ListType, rtf_pn_UpperRoman);
+  EXPECT_EQ(m->Start, 2);
+  EXPECT_EQ(m->IndentTw, 720);
+  EXPECT_EQ(m->TextAfter, ")");
+  EXPECT_EQ(m->TextBefore, "(");
+  EXPECT_EQ(m->FontStyle, fsBold);
+  EXPECT_EQ(m->FontSize, 10);
+}
+
+TEST(RTFReaderFields, InstructionArguments) {
+  struct Case {
+    const char* Code;
+    bool IgnorePrefixes;
+    const char* Value;
+  } cases[] = {
+      {"INCLUDEPICTURE \"my picture.png\" \\* MERGEFORMAT", true, "my picture.png"},
+      {"HYPERLINK \"http://example.org/a b\"", true, "http://example.org/a b"},
+      {"HYPERLINK \\l \"anchor\"", true, "anchor"},
+      {"HYPERLINK \\l \"anchor\"", false, ""},
+      {"SEQ Figure \\* ARABIC", true, "Figure"},
+      {"PAGE", true, ""},
+  };
+  for (const Case& c : cases) {
+    int start = 0, len = 0;
+    EXPECT_EQ(TRVRTFReader::GetFieldCommandValueEx(QString::fromUtf8(c.Code), start, len, c.IgnorePrefixes),
+              QString::fromUtf8(c.Value))
+        << c.Code;
+  }
+}
+
+TEST(RTFReaderFields, SequencesSymbolsAndResults) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1 a{\\field{\\*\\fldinst SEQ Figure \\\\* ALPHABETIC \\\\r 3}{\\fldrslt C}}"
+                 "{\\field{\\*\\fldinst SEQ Table}{\\fldrslt 1}}"
+                 "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}{\\fldrslt x}}"
+                 "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt x}}"
+                 "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}b}",
+                 rec),
+            rtf_ec_OK);
+  EXPECT_EQ(Joined(rec), "TP:a|seq:Figure:2:1:3|seq:Table:0:0:0|TC:\u00B7|TC:x|UC:\u20AC|TC:x|TC:link|end|TC:b");
+  Recorder bad;
+  EXPECT_EQ(Read("{\\rtf1{\\field{\\*\\fldinst SYMBOL 1x3 \\\\f \"Symbol\"}}}", bad), rtf_ec_Exception);
+}
+
+TEST(RTFReaderFields, IncludePictureOnlyInsideBasePath) {
+  const QString base = test::TempRoot() + "/rtfbase";
+  QDir().mkpath(base + "/sub");
+  QImage image(4, 5, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(base + "/sub/my pic.png"));
+  ASSERT_TRUE(image.save(test::TempRoot() + "/outside.png"));
+  QFile::remove(base + "/link.png");
+  QFile::link(test::TempRoot() + "/outside.png", base + "/link.png");
+  auto field = [](const char* name) {
+    return QByteArray("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"") + name +
+           "\" \\\\* MERGEFORMAT}{\\fldrslt x}}}";
+  };
+  struct Case {
+    const char* Name;
+    const char* Log;
+  } cases[] = {
+      {"sub/my pic.png", "pict:4x5:my pic.png|TC:x|end"},
+      {"sub\\\\\\\\my pic.png", "pict:4x5:my pic.png|TC:x|end"},
+      {"sub/my%20pic.png", "pict:4x5:my pic.png|TC:x|end"},
+      {"../outside.png", "TP:x|end"},
+      {"link.png", "TP:x|end"},
+      {"sub/missing.png", "TP:x|end"},
+  };
+  for (const Case& c : cases) {
+    Recorder rec;
+    EXPECT_EQ(Read(field(c.Name), rec, true, [&](TRVRTFReader& r) { r.BasePath = base + "/"; }), rtf_ec_OK)
+        << c.Name;
+    EXPECT_EQ(Joined(rec), c.Log) << c.Name;
+  }
+  Recorder absolute;
+  const QByteArray outside = (test::TempRoot() + "/outside.png").toUtf8();
+  EXPECT_EQ(Read(field(outside.constData()), absolute, true, [&](TRVRTFReader& r) { r.BasePath = base; }),
+            rtf_ec_OK);
+  EXPECT_EQ(Joined(absolute), "TP:x|end");
+}
+
+TEST(RTFReaderPictures, KindsOfPictureData) {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+  }
+  QByteArray bmp;
+  {
+    QBuffer b(&bmp);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "BMP");
+  }
+  const QByteArray dib = bmp.mid(14);
+  struct Case {
+    QByteArray Rtf;
+    TRVRTFErrorCode Result;
+    const char* Log;
+  } cases[] = {
+      {"{\\rtf1{\\pict\\pngblip\\picw3\\pich2 " + png.toHex() + "}}", rtf_ec_OK, "pict:3x2|end"},
+      {"{\\rtf1{\\pict\\pngblip\\picw3\\pich2\\bin" + QByteArray::number(png.size()) + " " + png + "}}", rtf_ec_OK,
+       "pict:3x2|end"},
+      {"{\\rtf1{\\pict\\dibitmap0\\picw3\\pich2 " + dib.toHex() + "}}", rtf_ec_OK, "pict:3x2|end"},
+      {"{\\rtf1{\\pict\\wbitmap0\\picw8\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 ff00ff00}}", rtf_ec_OK,
+       "pict:8x2|end"},
+      {"{\\rtf1{\\pict\\wmetafile8\\picw100\\pich100 0100090000}}", rtf_ec_OK, "pict:none|end"},
+      {"{\\rtf1{\\pict\\emfblip 01000000}}", rtf_ec_OK, "pict:none|end"},
+      {"{\\rtf1{\\pict\\pngblip 0011}}", rtf_ec_InvalidPicture, ""},
+      {"{\\rtf1{\\pict\\pngblip ;}}", rtf_ec_InvalidPicture, ""},
+      {"{\\rtf1{\\pict{\\pict}}}", rtf_ec_InvalidPicture, ""},
+  };
+  for (const Case& c : cases) {
+    Recorder rec;
+    EXPECT_EQ(Read(c.Rtf, rec), c.Result) << c.Rtf.left(60).constData();
+    EXPECT_EQ(Joined(rec), c.Log) << c.Rtf.left(60).constData();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+QByteArray Fixture(const char* name) {
+  QFile f(test::DataPath(QStringLiteral("richtext/rtf/") + QLatin1String(name)));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(RTFReaderFiles, WriterDocument) {
+  const QByteArray rtf = Fixture("writer.rtf");
+  ASSERT_FALSE(rtf.isEmpty());
+  TRVRTFReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  ASSERT_EQ(reader.ReadFromBytes(rtf), rtf_ec_OK);
+  EXPECT_EQ(rec.Log, std::vector<QString>({
+                         "hf1:start", "TP:Header text", "hf1:end",
+                         "TP:Fonts and colours",
+                         "TP:Plain ", "TC:bold ", "TC:italic ", "TC:underline ", "TC:red ", "TC:Arial14 ", "TC:sup",
+                         "TC: ", "TC:sub", "TC: ", "UC:\u4E2D\u6587",
+                         "TP:Centred", "TP:Right indented", "TP:A\tB\tC\tD", "TP:Bullet one", "TP:Numbered one",
+                         "TP:Numbered two", "note:char", "note:start", "note:char", "note:char", "TC: Footnote text.", "note:end",
+                         "tbl:start", "TP:A1", "tbl:cell", "TP:B1", "tbl:cell", "TP:C1", "tbl:cell", "tbl:row",
+                         "TP:", "tbl:cell", "TP:B2 and C2", "tbl:cell", "tbl:row",
+                         "TP:A3", "tbl:cell", "TP:B3", "tbl:cell", "TP:C3", "tbl:cell", "tbl:row",
+                         "tbl:end", "pict:3x2", "TC: after picture", "end",
+                     }));
+  // Fonts, colours and page.
+  ASSERT_EQ(reader.FontTable().Count(), 7);
+  EXPECT_EQ(reader.FontTable()[3].Name, "Liberation Serif");
+  EXPECT_EQ(reader.FontTable()[5].Charset, 134);
+  EXPECT_EQ(reader.ColorTable().size(), 6u);
+  EXPECT_EQ(reader.ColorTable()[4], 0x008000);
+  EXPECT_EQ(reader.DocProps().PaperWidthTw, 11906);
+  EXPECT_EQ(reader.DocProps().Title, "Sample document");
+  // Character formatting of the runs.
+  auto chars = [&](const char* line) {
+    const auto it = std::find(rec.Log.begin(), rec.Log.end(), QString::fromUtf8(line));
+    const auto texts = std::count_if(rec.Log.begin(), it, [](const QString& l) {
+      return l.startsWith(u'T') || l.startsWith(u'U');
+    });
+    return std::pair(rec.TextChars.at(size_t(texts)), rec.TextParas.at(size_t(texts)));
+  };
+  EXPECT_EQ(chars("TP:Fonts and colours").first.Size, 18);
+  EXPECT_EQ(chars("TP:Fonts and colours").first.FontIndex, 4);
+  EXPECT_EQ(chars("TP:Fonts and colours").second.OutlineLevel, 1);
+  EXPECT_TRUE(chars("TP:Fonts and colours").second.KeepWithNext);
+  EXPECT_EQ(chars("TC:bold ").first.Style, fsBold);
+  EXPECT_EQ(chars("TC:italic ").first.Style, fsItalic);
+  EXPECT_EQ(chars("TC:underline ").first.Style, fsUnderline);
+  EXPECT_EQ(chars("TC:red ").first.Color, 0x0000FF);
+  EXPECT_EQ(chars("TC:Arial14 ").first.Size, 14);
+  EXPECT_EQ(chars("TC:Arial14 ").first.FontIndex, 2);
+  EXPECT_EQ(chars("TC:sup").first.SScriptType, rtf_ss_Superscript);
+  EXPECT_EQ(chars("TC:sub").first.SScriptType, rtf_ss_Subscript);
+  EXPECT_EQ(chars("TP:Centred").second.Alignment, rtf_al_Center);
+  const TRVRTFParaProperties indented = chars("TP:Right indented").second;
+  EXPECT_EQ(indented.Alignment, rtf_al_Right);
+  EXPECT_EQ(indented.LeftIndentTw, 1134);
+  EXPECT_EQ(indented.RightIndentTw, 567);
+  EXPECT_EQ(indented.FirstIndentTw, -283);
+  EXPECT_EQ(indented.SpaceBeforeTw, 113);
+  EXPECT_EQ(indented.LineSpacing, 360);
+  EXPECT_FALSE(indented.LineSpacingMulti);
+  TRVRTFParaProperties tabs = chars("TP:A\tB\tC\tD").second;
+  ASSERT_EQ(tabs.Tabs().size(), 3u);
+  EXPECT_EQ(tabs.Tabs()[0].Align, rtf_tab_Right);
+  EXPECT_EQ(tabs.Tabs()[1].Align, rtf_tab_Center);
+  EXPECT_EQ(tabs.Tabs()[2].PositionTW, 8000);
+  EXPECT_EQ(chars("TP:Bullet one").second.ListOverrideIndex, 0);
+  EXPECT_EQ(chars("TP:Numbered two").second.ListOverrideIndex, 1);
+  EXPECT_EQ(chars("TP:Numbered two").second.ListLevel, 1);
+  EXPECT_EQ(reader.ListTable()[0].Items(0).ListType, rtf_pn_Bullet);
+  EXPECT_EQ(reader.ListTable()[0].Items(0).Text, QString::fromUtf16(u"\x01\u2022", 2));
+  EXPECT_EQ(reader.ListTable()[1].Items(1).Numbers, QByteArray("\x01\x03"));
+  // Table rows.
+  ASSERT_EQ(rec.Rows.size(), 3u);
+  ASSERT_EQ(rec.Rows[0].CellProps.size(), 3u);
+  EXPECT_EQ(rec.Rows[0].CellProps[0].VMerge, rtf_cm_First);
+  EXPECT_EQ(rec.Rows[0].CellProps[2].RightBoundaryTw, 9638);
+  EXPECT_EQ(rec.Rows[0].CellProps[2].Color, 0x00FFFF);
+  EXPECT_EQ(rec.Rows[0].CellProps[0].Border.FindSide(rtf_side_Top)->BorderType, rtf_brdr_SingleThickness);
+  ASSERT_EQ(rec.Rows[1].CellProps.size(), 2u);
+  EXPECT_EQ(rec.Rows[1].CellProps[0].VMerge, rtf_cm_Merged);
+  EXPECT_EQ(rec.Rows[1].CellProps[1].RightBoundaryTw, 9638);
+  EXPECT_EQ(rec.Rows[2].FPaddingTw[rtf_side_Left], 55);
+  EXPECT_TRUE(rec.Rows[2].FUsePadding[rtf_side_Left]);
+  // The picture's size.
+  ASSERT_EQ(rec.PictureGoals.size(), 1u);
+  EXPECT_EQ(rec.PictureGoals[0], 45);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TEST(RTFReaderBadInput, NeverCrashes) {
+  const QByteArray rtf = Fixture("writer.rtf");
+  ASSERT_FALSE(rtf.isEmpty());
+  // Every truncation.
+  for (qsizetype n = 0; n < rtf.size(); n += 7) {
+    Recorder rec;
+    const TRVRTFErrorCode ec = Read(rtf.left(n), rec);
+    EXPECT_LE(int(ec), int(rtf_ec_Aborted));
+  }
+  // Corrupted copies: bytes replaced by syntax characters and random bytes.
+  QRandomGenerator random(18);
+  const char syntax[] = "{}\\'*0aZ;\"-9 ";
+  for (int i = 0; i < 300; ++i) {
+    QByteArray copy = rtf;
+    for (int k = 0; k < 1 + i % 8; ++k) {
+      const qsizetype at = random.bounded(copy.size());
+      copy[at] = i % 2 ? syntax[random.bounded(int(sizeof syntax) - 1)] : char(random.bounded(256));
+    }
+    Recorder rec;
+    Read(copy, rec);
+  }
+  struct Case {
+    QByteArray Rtf;
+    TRVRTFErrorCode Result;
+  } cases[] = {
+      {QByteArray(100000, '{'), rtf_ec_StackOverflow},
+      {"{\\rtf1" + QByteArray(100000, '{') + QByteArray(100000, '}') + "}", rtf_ec_StackOverflow},
+      {"{\\rtf1{\\pict\\pngblip\\bin2147483647 abc}}", rtf_ec_UnmatchedBrace},
+      {"{\\rtf1\\bin-5 x}", rtf_ec_OK},
+      {"{\\rtf1\\fs99999999999999999999 a\\li-2147483648 b\\cellx2147483647\\trrh-2147483647\\u99999999}", rtf_ec_OK},
+      {"{\\rtf1\\pnseclvl99}", rtf_ec_Exception},
+      {"{\\rtf1" + QByteArray(70000, 'a') + "}", rtf_ec_OK},
+  };
+  for (const Case& c : cases) {
+    Recorder rec;
+    EXPECT_EQ(Read(c.Rtf, rec), c.Result) << c.Rtf.left(40).constData();
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::rv
