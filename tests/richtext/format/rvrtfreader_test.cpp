@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "richtext/base/rvbitmap.h"
+#include "../base/rvpicturedata.h"
 #include "richtext/format/rvrtfreader.h"
 #include "testsupport.h"
 
@@ -447,6 +448,29 @@ TEST(RTFReaderDest, OldStyleNumbering) {
   EXPECT_EQ(m->FontSize, 10);
 }
 
+TEST(RTFReaderDest, ObjectsAndUnicodeAlternatives) {
+  TRVRTFReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  QByteArray data;
+  TRVRTFObjectType type = rtf_obj_Emb;
+  int width = 0;
+  reader.OnNewObject = [&](TRVRTFReader&, TRVRTFObject& obj, TRVRTFPosition, bool& inserted) {
+    data = obj.Data->readAll();
+    type = obj.ObjType;
+    width = obj.WidthTw;
+    inserted = true;
+  };
+  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1{\\object\\objlink\\objw300{\\*\\objdata 0a0B}{\\result shown}}"
+                                 "{\\upr{ansi}{\\*\\ud{uni}}}}"),
+            rtf_ec_OK);
+  EXPECT_EQ(data, QByteArray("\x0a\x0b"));
+  EXPECT_EQ(type, rtf_obj_Link);
+  EXPECT_EQ(width, 300);
+  EXPECT_EQ(rec.Texts(), QStringList({"TC:uni"}));
+  EXPECT_EQ(reader.ReadFromBytes("{\\rtf1{\\object{\\*\\objdata 0a 0b}}}"), rtf_ec_InvalidPicture);
+}
+
 TEST(RTFReaderFields, InstructionArguments) {
   struct Case {
     const char* Code;
@@ -483,14 +507,14 @@ TEST(RTFReaderFields, SequencesSymbolsAndResults) {
 }
 
 TEST(RTFReaderFields, IncludePictureOnlyInsideBasePath) {
-  const QString base = test::TempRoot() + "/rtfbase";
+  const QString base = tavrino::test::TempRoot() + "/rtfbase";
   QDir().mkpath(base + "/sub");
   QImage image(4, 5, QImage::Format_RGB32);
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(base + "/sub/my pic.png"));
-  ASSERT_TRUE(image.save(test::TempRoot() + "/outside.png"));
+  ASSERT_TRUE(image.save(tavrino::test::TempRoot() + "/outside.png"));
   QFile::remove(base + "/link.png");
-  QFile::link(test::TempRoot() + "/outside.png", base + "/link.png");
+  QFile::link(tavrino::test::TempRoot() + "/outside.png", base + "/link.png");
   auto field = [](const char* name) {
     return QByteArray("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"") + name +
            "\" \\\\* MERGEFORMAT}{\\fldrslt x}}}";
@@ -513,7 +537,7 @@ TEST(RTFReaderFields, IncludePictureOnlyInsideBasePath) {
     EXPECT_EQ(Joined(rec), c.Log) << c.Name;
   }
   Recorder absolute;
-  const QByteArray outside = (test::TempRoot() + "/outside.png").toUtf8();
+  const QByteArray outside = (tavrino::test::TempRoot() + "/outside.png").toUtf8();
   EXPECT_EQ(Read(field(outside.constData()), absolute, true, [&](TRVRTFReader& r) { r.BasePath = base; }),
             rtf_ec_OK);
   EXPECT_EQ(Joined(absolute), "TP:x|end");
@@ -535,6 +559,8 @@ TEST(RTFReaderPictures, KindsOfPictureData) {
     image.save(&b, "BMP");
   }
   const QByteArray dib = bmp.mid(14);
+  const QByteArray wmf = test::PlaceableWmf({test::WmfStretchDib(image)}, 3, 2, 96).mid(22);
+  const QByteArray emf = test::Emf({test::EmfStretchDib(image)});
   struct Case {
     QByteArray Rtf;
     TRVRTFErrorCode Result;
@@ -547,6 +573,9 @@ TEST(RTFReaderPictures, KindsOfPictureData) {
       {"{\\rtf1{\\pict\\wbitmap0\\picw8\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 ff00ff00}}", rtf_ec_OK,
        "pict:8x2|end"},
       {"{\\rtf1{\\pict\\wmetafile8\\picw100\\pich100 0100090000}}", rtf_ec_OK, "pict:none|end"},
+      // A metafile that wraps one bitmap gives the bitmap.
+      {"{\\rtf1{\\pict\\wmetafile8\\picw3\\pich2 " + wmf.toHex() + "}}", rtf_ec_OK, "pict:3x2|end"},
+      {"{\\rtf1{\\pict\\emfblip " + emf.toHex() + "}}", rtf_ec_OK, "pict:3x2|end"},
       {"{\\rtf1{\\pict\\emfblip 01000000}}", rtf_ec_OK, "pict:none|end"},
       {"{\\rtf1{\\pict\\pngblip 0011}}", rtf_ec_InvalidPicture, ""},
       {"{\\rtf1{\\pict\\pngblip ;}}", rtf_ec_InvalidPicture, ""},
@@ -562,7 +591,7 @@ TEST(RTFReaderPictures, KindsOfPictureData) {
 // ---------------------------------------------------------------------------------------------------------
 
 QByteArray Fixture(const char* name) {
-  QFile f(test::DataPath(QStringLiteral("richtext/rtf/") + QLatin1String(name)));
+  QFile f(tavrino::test::DataPath(QStringLiteral("richtext/rtf/") + QLatin1String(name)));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
