@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <cmath>
 #include <stdexcept>
 
@@ -58,6 +59,27 @@ QString DecodePercent(const QString& s) {
     out += s[i];
   }
   return out;
+}
+
+// A device-dependent bitmap of 1, 24 or 32 bits a pixel; null for any other or for too few bytes.
+QImage DeviceBitmap(const TRVRTFPicture& pic) {
+  const int w = pic.PicW, h = pic.PicH, bpp = pic.WBMBitsPixel * std::max(pic.WBMPlanes, 1);
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || (bpp != 1 && bpp != 24 && bpp != 32)) return {};
+  const qint64 rowBytes = pic.WBMWidthBytes > 0 ? pic.WBMWidthBytes : ((qint64(w) * bpp + 15) / 16) * 2;
+  const QByteArray& data = pic.FData->data();
+  if (rowBytes * h > data.size() || rowBytes * 8 < qint64(w) * bpp) return {};
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(data.constData() + rowBytes * y);
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (bpp == 1)
+        out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+      else
+        out[x] = qRgb(row[x * (bpp / 8) + 2], row[x * (bpp / 8) + 1], row[x * (bpp / 8)]);
+    }
+  }
+  return image;
 }
 
 }  // namespace
@@ -1333,26 +1355,6 @@ std::unique_ptr<TGraphic> TRVRTFReader::MakePictureGraphic(TRVRTFPicture& pic) {
     pic.SuggestedHeightTw = pic.PicHGoalTw;
   }
   return graphic;
-}
-
-QImage TRVRTFReader::DeviceBitmap(const TRVRTFPicture& pic) {
-  const int w = pic.PicW, h = pic.PicH, bpp = pic.WBMBitsPixel * std::max(pic.WBMPlanes, 1);
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || (bpp != 1 && bpp != 24 && bpp != 32)) return {};
-  const qint64 rowBytes = pic.WBMWidthBytes > 0 ? pic.WBMWidthBytes : ((qint64(w) * bpp + 15) / 16) * 2;
-  const QByteArray& data = pic.FData->data();
-  if (rowBytes * h > data.size() || rowBytes * 8 < qint64(w) * bpp) return {};
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(data.constData() + rowBytes * y);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      if (bpp == 1)
-        out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-      else
-        out[x] = qRgb(row[x * (bpp / 8) + 2], row[x * (bpp / 8) + 1], row[x * (bpp / 8)]);
-    }
-  }
-  return image;
 }
 
 TRVRTFErrorCode TRVRTFReader::OfferInvalidFieldPicture(const QString& fileName) {

@@ -4,7 +4,6 @@
 // fields, notes, tables, headers and footers it meets. The owner reads RTFState and the tables inside the
 // events.
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -149,7 +148,6 @@ class TRVRTFReader {
   TRVRTFErrorCode EndObjectData();
   TRVRTFErrorCode EndPicture();
   std::unique_ptr<TGraphic> MakePictureGraphic(TRVRTFPicture& pic);
-  static QImage DeviceBitmap(const TRVRTFPicture& pic);
   TRVRTFErrorCode OfferInvalidFieldPicture(const QString& fileName);
   QString ConfinedPictureFile(QString name) const;
   std::unique_ptr<TGraphic> ImportFieldPicture(const QString& name, bool& invalid, QString& path);

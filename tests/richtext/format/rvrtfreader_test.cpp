@@ -679,6 +679,38 @@ TEST(RTFReaderFiles, WriterDocument) {
   EXPECT_EQ(rec.PictureGoals[0], 45);
 }
 
+// Pandoc's form: no style sheet, every paragraph in a group of its own, and table cells whose paragraphs end
+// with \par before \cell (which reports an empty paragraph at the cell's end).
+TEST(RTFReaderFiles, PandocDocument) {
+  const QByteArray rtf = Fixture("pandoc.rtf");
+  ASSERT_FALSE(rtf.isEmpty());
+  TRVRTFReader reader;
+  Recorder rec;
+  rec.Attach(reader);
+  ASSERT_EQ(reader.ReadFromBytes(rtf), rtf_ec_OK);
+  EXPECT_EQ(rec.Log, std::vector<QString>({
+                         "TP:Title", "TP:Some ", "TC:emph", "TC: and ", "TC:strong", "TC: with ", "UC:\u201C",
+                         "TC:quotes", "UC:\u201D", "TC:.", "UP:\u2022", "TC:\tOne", "TP:2.\tTwo ", "TC:code",
+                         "tbl:start", "TP:A", "TP:", "tbl:cell", "TP:B", "TP:", "tbl:cell", "tbl:row",
+                         "TP:1", "TP:", "tbl:cell", "UP:\u4F60\u597D", "TP:", "tbl:cell", "tbl:row",
+                         "tbl:end", "TP:After", "end",
+                     }));
+  EXPECT_EQ(rec.TextChars[0].Size, 18);
+  EXPECT_EQ(rec.TextChars[0].Style, fsBold);
+  EXPECT_EQ(rec.TextParas[0].Alignment, rtf_al_Center);
+  EXPECT_EQ(rec.TextParas[0].OutlineLevel, 1);
+  EXPECT_EQ(rec.TextChars[2].Style, fsItalic);
+  EXPECT_EQ(rec.TextChars[13].FontIndex, 1);
+  EXPECT_EQ(rec.TextParas[11].LeftIndentTw, 360);
+  EXPECT_EQ(rec.TextParas[11].FirstIndentTw, -360);
+  EXPECT_EQ(rec.TextChars[14].Style, fsBold);  // "A", a heading cell
+  ASSERT_EQ(rec.Rows.size(), 2u);
+  ASSERT_EQ(rec.Rows[0].CellProps.size(), 2u);
+  EXPECT_EQ(rec.Rows[0].CellProps[1].RightBoundaryTw, 8640);
+  EXPECT_EQ(rec.Rows[0].CellProps[0].Border.FindSide(rtf_side_Bottom)->BorderType, rtf_brdr_SingleThickness);
+  EXPECT_TRUE(rec.Rows[0].KeepTogether);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 TEST(RTFReaderBadInput, NeverCrashes) {
