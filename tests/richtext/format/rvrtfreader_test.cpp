@@ -153,6 +153,31 @@ TEST(RTFReaderCore, TabAsSeparateCharAndPageBreak) {
   EXPECT_TRUE(pageBreak);
 }
 
+TEST(RTFReaderCore, TranslatedKeywordsFilesAndHighlightModes) {
+  Recorder rec;
+  ASSERT_EQ(Read("{\\rtf1 a\\mine b\\par c}", rec, true,
+                 [](TRVRTFReader& r) {
+                   r.OnTranslateKeyword = [](TRVRTFReader&, const TRVAnsiString& kw, int, bool, TRVAnsiString& text,
+                                             bool& doDefault) {
+                     if (kw == "mine") text = "[x]";
+                     if (kw == "par") doDefault = false;  // the owner swallows paragraph breaks
+                   };
+                 }),
+            rtf_ec_OK);
+  EXPECT_EQ(Joined(rec), "end|TP:a[x]bc");
+
+  TRVRTFReader reader;
+  EXPECT_EQ(reader.ReadFromFile(tavrino::test::TempRoot() + "/no such file.rtf"), rtf_ec_FileOpenError);
+
+  Recorder table;
+  ASSERT_EQ(Read("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}{\\highlight1 a}{\\highlight0 b}}", table, true,
+                 [](TRVRTFReader& r) { r.ConvertHighlight = rtf_hl_ColorTable; }),
+            rtf_ec_OK);
+  ASSERT_EQ(table.TextChars.size(), 2u);
+  EXPECT_EQ(table.TextChars[0].BackColor, 0x030201);
+  EXPECT_EQ(table.TextChars[1].BackColor, clNone);  // the automatic colour
+}
+
 TEST(RTFReaderCore, CodePagesOfFonts) {
   // Charset 254 maps through PC 437 (0x82 is e acute), 77 through the Macintosh set (0x8E is e acute);
   // charset 134 is GBK.
