@@ -1214,8 +1214,9 @@ void TRVRTFReader::PictureProp(int code, int n) {
 }
 
 TRVRTFErrorCode TRVRTFReader::PictureData(uint8_t ch) {
+  if (!FPicture) return rtf_ec_OK;  // nobody takes pictures: the data are ignored
   if (FRTFState.ris == risBin) {
-    if (FPicture) FPicture->FData->putChar(char(ch));
+    FPicture->FData->putChar(char(ch));
     return rtf_ec_OK;
   }
   // A run of hexadecimal digits, read straight from the input.
@@ -1233,7 +1234,7 @@ TRVRTFErrorCode TRVRTFReader::PictureData(uint8_t ch) {
       } else {
         run += char(value | v);
         high = true;
-        if (run.size() >= 65536 && FPicture) {
+        if (run.size() >= 65536) {
           FPicture->FData->write(run);
           run.clear();
         }
@@ -1246,7 +1247,7 @@ TRVRTFErrorCode TRVRTFReader::PictureData(uint8_t ch) {
     c = GetC();
   }
   if (!any) return rtf_ec_InvalidPicture;
-  if (FPicture) FPicture->FData->write(run);
+  FPicture->FData->write(run);
   return rtf_ec_OK;
 }
 

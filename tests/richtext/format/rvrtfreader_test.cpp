@@ -610,7 +610,9 @@ TEST(RTFReaderPictures, KindsOfPictureData) {
     Recorder rec;
     EXPECT_EQ(Read(c.Rtf, rec), c.Result) << c.Rtf.left(60).constData();
     EXPECT_EQ(Joined(rec), c.Log) << c.Rtf.left(60).constData();
-  }
+  }  // Without the picture event picture groups are passed over, whatever they hold.
+  TRVRTFReader reader;
+  EXPECT_EQ(reader.ReadFromBytes("{\\rtf1{\\pict\\pngblip ;zz}x}"), rtf_ec_OK);
 }
 
 // ---------------------------------------------------------------------------------------------------------
