@@ -11,6 +11,7 @@
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
 #include "rvtestdata.h"
@@ -123,6 +124,12 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
     png->Assign(TBitmap(picture));
     d.Data.AddPictureEx("picture", std::move(png), -1, rvvaMiddle);
     d.Data.AddHotspotEx("hotspot", 0, 0, &d.Bullets, -1);
+    // A list paragraph, and page setup that travels with the document.
+    d.Data.SetListMarkerInfo(-1, 0, 0, 3, 0, true);
+    d.Data.AddNLWTag(QStringLiteral("item"), 0, -1, int32_t{0});
+    TRVDocParameters* params = d.Data.GetDocParameters(true);
+    params->Orientation = poLandscape;
+    params->Author = QString::fromUtf8("作者");
     d.Background.Style = bsTiled;
     d.Background.Image = std::make_unique<TBitmap>(picture);
     d.Color = 0x00FFEEDD;
