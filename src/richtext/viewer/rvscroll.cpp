@@ -34,6 +34,17 @@ void TRVScroller::SetBorderStyle(TBorderStyle value) {
   setFrameShape(value == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
+void TRVScroller::SetBiDiMode(TRVBiDiMode value) {
+  FBiDiMode = value;
+  setLayoutDirection(value == rvbdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void TRVScroller::SetFocusSilent() {
+  FSilentFocusing = true;
+  if (focusPolicy() != Qt::NoFocus && isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
+  FSilentFocusing = false;
+}
+
 // Qt's enabled state already takes the parents in.
 bool TRVScroller::EnabledEx() const { return isEnabled(); }
 

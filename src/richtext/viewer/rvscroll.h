@@ -27,13 +27,20 @@ class TRVScroller : public QAbstractScrollArea {
   void SetBorderStyle(TBorderStyle value);
   // This control and every parent enabled.
   bool EnabledEx() const;
+  // This control has the focus (no in-place editor is chained to it yet).
+  bool FocusedEx() const { return hasFocus(); }
+  // Takes the focus without the focus handling reacting to it.
+  void SetFocusSilent();
+  bool SilentFocusing() const { return FSilentFocusing; }
   bool Tracking() const { return FTracking; }
   void SetTracking(bool value);
   bool FullRedraw = false;    // scroll by repainting everything
   bool KeyboardScroll = true;
   bool NoVScroll = false;     // the vertical position stays 0
   int WheelStep = 2;          // small steps per three wheel lines
-  TRVBiDiMode BiDiMode = rvbdUnspecified;
+  TRVBiDiMode BiDiMode() const { return FBiDiMode; }
+  // Right to left puts the vertical bar on the left.
+  void SetBiDiMode(TRVBiDiMode value);
   std::function<void()> OnVScrolled, OnHScrolled, OnResize;
 
   int VSmallStep() const { return FSmallStep; }
@@ -87,6 +94,8 @@ class TRVScroller : public QAbstractScrollArea {
   // Moves the child controls along with the contents.
   void MoveChildControls(int dx, int dy);
   TBorderStyle FBorderStyle = bsNone;
+  TRVBiDiMode FBiDiMode = rvbdUnspecified;
+  bool FSilentFocusing = false;
   bool FTracking = true;
   bool FVScrollVisible = true, FHScrollVisible = true;
   bool FUpdatingScrollBars = false;

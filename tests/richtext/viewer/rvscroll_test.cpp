@@ -161,4 +161,17 @@ TEST(Scroller, ChildControlsMoveWithTheDocument) {
   s.setParent(nullptr);
 }
 
+TEST(Scroller, RightToLeftPutsTheVerticalBarOnTheLeft) {
+  TTestScroller s;
+  s.UpdateScrollBars(100, 500, true, true);
+  s.SetBiDiMode(rvbdRightToLeft);
+  QApplication::processEvents();
+  auto barX = [&] { return s.verticalScrollBar()->mapTo(&s, QPoint()).x(); };
+  auto viewportX = [&] { return s.viewport()->mapTo(&s, QPoint()).x(); };
+  EXPECT_LT(barX(), viewportX());
+  s.SetBiDiMode(rvbdLeftToRight);
+  QApplication::processEvents();
+  EXPECT_GT(barX(), viewportX());
+}
+
 }  // namespace
