@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ledscreen/areasupport.h"
 #include "ledscreen/pixels.h"
 
 namespace tavrino {
@@ -44,8 +45,6 @@ inline void CopyDot(QImage& ATarget, const QImage& ASource, int x, int y) {
 }
 
 inline bool SameColor(QRgb px, QRgb c) { return ((px ^ c) & kRgbMask) == 0; }
-
-long RoundHalfEven(double v) { return std::lrint(v); }
 
 }  // namespace
 

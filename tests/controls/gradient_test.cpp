@@ -5,17 +5,17 @@
 #include "controls/colormath.h"
 #include "controls/gradient.h"
 #include "pixelcanvas.h"
+#include "shownwidget.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
+using tavrino::test::Pixel;
 using tavrino::test::PixelCanvas;
 
 namespace {
 
 constexpr TColor kStart = 0x00FF8000, kEnd = 0x000040FF;
-
-TColor Pixel(const QImage& image, int x, int y) { return FromQRgb(image.pixel(x, y)); }
 
 int ChannelDistance(TColor a, TColor b) {
   int d = 0;

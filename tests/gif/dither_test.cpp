@@ -125,7 +125,7 @@ TEST(DitherEngine, EachFilterSpreadsTheErrorWithItsWeights) {
   for (const Spread& s : kSpreads) {
     const int k = 240 / s.Divisor;
     for (const auto& [width, column] : {std::pair{11, 5}, std::pair{1, 0}}) {
-      SCOPED_TRACE(testing::Message() << "mode " << int(s.Mode) << ", width " << width);
+      SCOPED_TRACE(::testing::Message() << "mode " << int(s.Mode) << ", width " << width);
       std::map<std::pair<int, int>, int> expected;
       for (const auto& [line, ahead, weight] : s.Weights) {
         const int x = column + ahead;
@@ -210,7 +210,7 @@ TEST(ReduceColors, EveryPixelTakesAColourOfTheReductionsPalette) {
   };
   for (const Case& c : cases) {
     for (TDitherMode mode : {TDitherMode::dmNearest, TDitherMode::dmStucki}) {
-      SCOPED_TRACE(testing::Message() << c.Name << " " << int(mode));
+      SCOPED_TRACE(::testing::Message() << c.Name << " " << int(mode));
       const QImage result = ReduceColors(photo, c.Reduction, mode, 8, &custom);
       ASSERT_EQ(result.format(), QImage::Format_Indexed8);
       std::set<QRgb> used;

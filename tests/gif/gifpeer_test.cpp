@@ -77,7 +77,7 @@ struct EncodeCase {
   TGIFCompression Compression;
 };
 
-class EncodeForGiflib : public testing::TestWithParam<EncodeCase> {};
+class EncodeForGiflib : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeForGiflib, GiflibReadsOurPixels) {
   const EncodeCase& c = GetParam();
@@ -102,7 +102,7 @@ TEST_P(EncodeForGiflib, GiflibReadsOurPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, EncodeForGiflib,
-    testing::Values(EncodeCase{"OnePixelTwoColours", 1, 1, 2, false, gcLZW},
+    ::testing::Values(EncodeCase{"OnePixelTwoColours", 1, 1, 2, false, gcLZW},
                     EncodeCase{"Mono", 61, 17, 2, false, gcLZW}, EncodeCase{"Bits3", 40, 40, 8, false, gcLZW},
                     EncodeCase{"Bits4Interlaced", 33, 29, 16, true, gcLZW},
                     EncodeCase{"Bits5", 100, 50, 32, false, gcLZW}, EncodeCase{"Bits6", 64, 64, 64, false, gcLZW},
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"RleBits4", 200, 100, 16, false, gcRLE},
                     EncodeCase{"RleBits8Interlaced", 120, 77, 256, true, gcRLE},
                     EncodeCase{"RleBits8Large", 400, 300, 256, false, gcRLE}),
-    [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.Name); });
 
 TEST(EncodeForGiflib, SingleColourRunsWithRle) {
   for (int colors : {2, 16, 256}) {
@@ -137,7 +137,7 @@ struct DecodeCase {
   int Loops;
 };
 
-class DecodeFromGiflib : public testing::TestWithParam<DecodeCase> {};
+class DecodeFromGiflib : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeFromGiflib, WeReadGiflibFiles) {
   const DecodeCase& c = GetParam();
@@ -209,7 +209,7 @@ TEST_P(DecodeFromGiflib, WeReadGiflibFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeFromGiflib,
-                         testing::Values(DecodeCase{"Bits1", 2, false, 1, -1, -1},
+                         ::testing::Values(DecodeCase{"Bits1", 2, false, 1, -1, -1},
                                          DecodeCase{"Bits2Interlaced", 4, true, 2, 3, 0},
                                          DecodeCase{"Bits3", 8, false, 3, 0, 5},
                                          DecodeCase{"Bits4Interlaced", 16, true, 1, 7, -1},
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DecodeFromGiflib,
                                          DecodeCase{"Bits6Interlaced", 64, true, 3, -1, 2},
                                          DecodeCase{"Bits7", 128, false, 2, 100, 0},
                                          DecodeCase{"Bits8Interlaced", 256, true, 5, 255, 1}),
-                         [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 

@@ -22,18 +22,18 @@ QByteArray Written(const std::function<void(QIODevice&)>& write) {
 TEST(RVFStrings, EncodeKeepsLineBreaksOnOneLine) {
   const QString text = QStringLiteral("a\r\nb");
   const QByteArray encoded = EncodeRVFString(text);
-  EXPECT_EQ(test::ToHex(encoded), "61 01 02 62");
+  EXPECT_EQ(tavrino::test::ToHex(encoded), "61 01 02 62");
   EXPECT_EQ(DecodeRVFString(encoded, true), text);
 
   const QString chinese = QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87");  // 中文
   EXPECT_EQ(DecodeRVFString(EncodeRVFString(chinese), true), chinese);
   // Without UTF-8 the bytes are the system's 8-bit code page (GBK).
-  EXPECT_EQ(DecodeRVFString(test::FromHex("D6 D0 CE C4 01"), false), chinese + u'\r');
+  EXPECT_EQ(DecodeRVFString(tavrino::test::FromHex("D6 D0 CE C4 01"), false), chinese + u'\r');
   EXPECT_EQ(UnescapeRVFLineBreaks(EscapeRVFLineBreaks("x\ny\r")), "x\ny\r");
 
   // U+0000 would cut the line, U+0001 and U+0002 would read back as line ends: they go as C0 80 to C0 82.
   const QString controls = QString::fromUtf16(u"\0\1\2\r", 4);
-  EXPECT_EQ(test::ToHex(EncodeRVFString(controls)), "C0 80 C0 81 C0 82 01");
+  EXPECT_EQ(tavrino::test::ToHex(EncodeRVFString(controls)), "C0 80 C0 81 C0 82 01");
   EXPECT_EQ(DecodeRVFString(EncodeRVFString(controls), true), controls);
 }
 
@@ -52,23 +52,23 @@ TEST(RVFStrings, ItemTextLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QByteArray out = Written([&](QIODevice& s) { WriteRVFItemTextLine(s, c.text, c.unicode, c.hex); });
-    EXPECT_EQ(test::ToHex(out), c.bytes);
+    EXPECT_EQ(tavrino::test::ToHex(out), c.bytes);
   }
 }
 
 TEST(RVFStrings, SizedStreamHasLittleEndianLength) {
   TRVMemoryStream ms;
   ms.Write(QByteArray("abc"));
-  EXPECT_EQ(test::ToHex(Written([&](QIODevice& s) { WriteSizedStream(ms, s); })), "03 00 00 00 61 62 63");
+  EXPECT_EQ(tavrino::test::ToHex(Written([&](QIODevice& s) { WriteSizedStream(ms, s); })), "03 00 00 00 61 62 63");
 }
 
 TEST(RVFHex, RoundTripsAndRejectsMalformedText) {
-  EXPECT_EQ(StringToHex(test::FromHex("00 0A FF")), "000AFF");
-  EXPECT_EQ(HexToString("0a0B"), test::FromHex("0A 0B"));
+  EXPECT_EQ(StringToHex(tavrino::test::FromHex("00 0A FF")), "000AFF");
+  EXPECT_EQ(HexToString("0a0B"), tavrino::test::FromHex("0A 0B"));
 
   TRVMemoryStream ms;
   EXPECT_TRUE(HexToMemoryStream("0a0B", ms));
-  EXPECT_EQ(test::ToHex(ms.Bytes()), "0A 0B");
+  EXPECT_EQ(tavrino::test::ToHex(ms.Bytes()), "0A 0B");
   EXPECT_EQ(MemoryStreamToHex(ms), "0A0B");
 
   struct Bad {

@@ -35,11 +35,11 @@ TEST(RVLayoutInfo, BlockBytes) {
   EXPECT_EQ(def.FirstMarkerListNo, -1);
   const QByteArray full = Saved(def, true, false);
   ASSERT_EQ(full.size(), 37);
-  EXPECT_EQ(test::ToHex(full.first(12)), "21 00 00 00 00 00 00 00 19 00 00 00");
+  EXPECT_EQ(tavrino::test::ToHex(full.first(12)), "21 00 00 00 00 00 00 00 19 00 00 00");
 
   TRVLayoutInfo page;
   page.FirstParaAborted = 1;
-  EXPECT_EQ(test::ToHex(Saved(page, false, true)),
+  EXPECT_EQ(tavrino::test::ToHex(Saved(page, false, true)),
             "01 00 00 00 10 00 00 00 01 00 00 00 00 00 00 00 FF FF FF FF 00 00 00 00");
   EXPECT_EQ(Saved(page, true, false).size(), 4 + 8 + 41);
 }
@@ -88,7 +88,7 @@ TEST(RVLayoutInfo, RoundTripsInBinaryAndText) {
 
 TEST(RVLayoutInfo, ShortOrOverlongBlocksFailCleanly) {
   auto block = [](int32_t kind, int32_t length, int payload) {
-    QByteArray b = test::FromHex("00 00 00 00 00 00 00 00");
+    QByteArray b = tavrino::test::FromHex("00 00 00 00 00 00 00 00");
     b[0] = char(kind);
     for (int i = 0; i < 4; ++i) b[4 + i] = char(uint32_t(length) >> (8 * i));
     return b + QByteArray(payload, '\x01');

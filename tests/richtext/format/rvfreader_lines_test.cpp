@@ -25,7 +25,7 @@ QStringList Lines(const QByteArray& data, std::vector<std::pair<int, TRVFReadMod
       *ok = false;
       break;
     }
-    out << test::ToHex(line.toByteArray());
+    out << tavrino::test::ToHex(line.toByteArray());
     for (auto [after, mode] : switches)
       if (after == n) r.ReadMode = mode;
     if (!r.EndLine()) {
@@ -63,7 +63,7 @@ TEST(RVFLineReader, FramesTextBinaryAndUnicodeLines) {
   };
   for (const auto& c : cases) {
     bool ok = false;
-    const QStringList lines = Lines(test::FromHex(c.hex), c.switches, &ok);
+    const QStringList lines = Lines(tavrino::test::FromHex(c.hex), c.switches, &ok);
     EXPECT_EQ(ok, c.ok) << c.name;
     EXPECT_EQ(lines, c.lines) << c.name;
   }

@@ -220,13 +220,13 @@ TEST(RVStyleStream, DefaultStylesWriteOnlyWhatHasNoDefault) {
   fonts.Clear();
   fonts.Add();
   // A collection of one default text style: only the always-written Unicode flag.
-  EXPECT_EQ(test::ToHex(WriteStyleCollection(fonts)),
-            test::ToHex(QByteArray("\x0E\x01\x07Unicode\x09\x00\x00", 13)));
+  EXPECT_EQ(tavrino::test::ToHex(WriteStyleCollection(fonts)),
+            tavrino::test::ToHex(QByteArray("\x0E\x01\x07Unicode\x09\x00\x00", 13)));
   TParaInfos& paras = sheet.ParaStyles();
   paras.Clear();
   paras.Add()->Border.BorderOffsets.Left = 3;
-  EXPECT_EQ(test::ToHex(WriteStyleCollection(paras)),
-            test::ToHex(QByteArray("\x0E\x01\x19" "Border.BorderOffsets.Left\x02\x03\x00\x00", 32)));
+  EXPECT_EQ(tavrino::test::ToHex(WriteStyleCollection(paras)),
+            tavrino::test::ToHex(QByteArray("\x0E\x01\x19" "Border.BorderOffsets.Left\x02\x03\x00\x00", 32)));
 }
 
 TEST(RVStyleStream, ReadsLegacyAndLenientFormsAndRefusesBadModifiedProps) {
@@ -263,8 +263,8 @@ TEST(RVStyleStream, ReadsLegacyAndLenientFormsAndRefusesBadModifiedProps) {
   ASSERT_EQ(warnings.size(), 1);
   EXPECT_TRUE(warnings[0].contains("Gadget"));
 
-  QByteArray bad = test::FromHex("0E 01");
-  bad += QByteArray("\x0DModifiedProps", 14) + test::FromHex("02 05 00 00");
+  QByteArray bad = tavrino::test::FromHex("0E 01");
+  bad += QByteArray("\x0DModifiedProps", 14) + tavrino::test::FromHex("02 05 00 00");
   sheet.TextStyles().Clear();
   try {
     ReadStyleCollection(bad, sheet.TextStyles());
