@@ -5,7 +5,7 @@ JOBS := $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 
-.PHONY: deps build run test tsan bench clean
+.PHONY: deps build run test test-build tsan bench clean
 
 deps:
 	@scripts/install-deps
@@ -22,11 +22,14 @@ run: build
 	fi
 	$(RELEASE)/bin/tavrino
 
-test: deps
+test: test-build
+	cd $(TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The build of make test alone (scripts/ci-cost times it apart from the tests).
+test-build: deps
 	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DTAVRINO_SANITIZE=ON -DTAVRINO_TESTS=ON -DTAVRINO_BENCH=ON
 	cmake --build $(TEST) -j $(JOBS)
-	cd $(TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 TSAN := build/tsan
 TSAN_PROGRAMS := platform gif
