@@ -205,7 +205,9 @@ TEST_F(EffectFixture, RegistryGivesEachNumberItsOwnClass) {
     EXPECT_NE(a.get(), b.get());
   }
   for (int no = 0; no <= 45; ++no) EXPECT_TRUE(ElementAnimations().HasExists(no)) << no;
-  EXPECT_EQ(ElementAnimations().Count(), 47);
+  // Other tests of this program add numbers 1001 and 1002 to the shared registry, before or after this one.
+  const int added = int(ElementAnimations().HasExists(1001)) + int(ElementAnimations().HasExists(1002));
+  EXPECT_EQ(ElementAnimations().Count(), 47 + added);
 
   TAnimateMgr fresh;
   RegisterEntryAnimations(fresh);
