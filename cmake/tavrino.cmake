@@ -115,8 +115,9 @@ endfunction()
 # Files of one unit share one scope: two files that define the same name for themselves at the top of a
 # namespace (a helper function, constant, type or macro in column one) go to different units, files share
 # a unit only with files of the same "using namespace" directives, and the macros a file defines are
-# undefined after it. A file with compile definitions of its own, or one that
-# must compile alone, stays out:
+# undefined after it. A file that names a nested namespace by its last part alone ("test::" in
+# tavrino::skin, where tavrino::skin::test and tavrino::test both exist) compiles alone, and so does a file
+# with compile definitions of its own, or one marked to:
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Runs at the end of the target's folder, so properties set after the target was made count.
 function(tavrino_unity target)
@@ -126,7 +127,31 @@ function(tavrino_unity target)
   endif()
 endfunction()
 
+# Namespaces declared inside another namespace than tavrino itself (tavrino::skin::test), anywhere in
+# src/, tests/ and tools/: a file that names such a namespace by its last part alone ("test::") from within
+# its parent may find it where it meant another one once a file before it in the unit declared it.
+function(tavrino_unity_nested out)
+  get_property(_known GLOBAL PROPERTY TAVRINO_UNITY_NESTED SET)
+  if(NOT _known)
+    file(GLOB_RECURSE _all ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/tests/*.h
+         ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tools/*.h)
+    set(_nested "")
+    foreach(_f ${_all})
+      file(STRINGS ${_f} _lines REGEX "^namespace tavrino::[A-Za-z0-9_:]+::[A-Za-z0-9_]+ *{")
+      foreach(_line ${_lines})
+        string(REGEX REPLACE "^namespace ([A-Za-z0-9_:]+) *{.*" "\\1" _ns "${_line}")
+        list(APPEND _nested ${_ns})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES _nested)
+    set_property(GLOBAL PROPERTY TAVRINO_UNITY_NESTED "${_nested}")
+  endif()
+  get_property(_nested GLOBAL PROPERTY TAVRINO_UNITY_NESTED)
+  set(${out} "${_nested}" PARENT_SCOPE)
+endfunction()
+
 function(tavrino_unity_now target)
+  tavrino_unity_nested(_nested)
   get_target_property(_srcs ${target} SOURCES)
   set(_files "")
   foreach(_src ${_srcs})
@@ -134,7 +159,31 @@ function(tavrino_unity_now target)
     get_source_file_property(_skip ${_abs} SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(_defs ${_abs} COMPILE_DEFINITIONS)
     get_source_file_property(_opts ${_abs} COMPILE_OPTIONS)
-    if(_abs MATCHES "\\.cpp$" AND NOT _skip AND NOT _defs AND NOT _opts)
+    if(NOT _abs MATCHES "\\.cpp$" OR _skip OR _defs OR _opts)
+      continue()
+    endif()
+    # The namespaces the file is in or uses, and their parents.
+    file(STRINGS ${_abs} _scopes REGEX "^(using )?namespace [A-Za-z0-9_:]+ *[;{]")
+    set(_in "")
+    foreach(_scope ${_scopes})
+      string(REGEX REPLACE "^(using )?namespace ([A-Za-z0-9_:]+).*" "\\2" _scope "${_scope}")
+      while(_scope MATCHES "::")
+        list(APPEND _in ${_scope})
+        string(REGEX REPLACE "::[A-Za-z0-9_]+$" "" _scope "${_scope}")
+      endwhile()
+    endforeach()
+    set(_alone FALSE)
+    foreach(_ns ${_nested})
+      string(REGEX REPLACE "::[A-Za-z0-9_]+$" "" _parent ${_ns})
+      string(REGEX REPLACE "^.*::" "" _last ${_ns})
+      if(_parent IN_LIST _in)
+        file(STRINGS ${_abs} _uses REGEX "(^|[^:A-Za-z0-9_])${_last}::" LIMIT_COUNT 1)
+        if(_uses)
+          set(_alone TRUE)
+        endif()
+      endif()
+    endforeach()
+    if(NOT _alone)
       list(APPEND _files ${_abs})
     endif()
   endforeach()
