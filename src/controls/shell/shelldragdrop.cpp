@@ -1,10 +1,7 @@
 #include "controls/shell/shelldragdrop.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <QApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -341,6 +342,19 @@ void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
   }
   FDeferRefresh = false;
   if (std::exchange(FRefreshDeferred, false) || dropped) RefreshNodes();
+}
+
+void TRzCustomShellTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  TRzCustomTreeView::drawRow(painter, option, index);
+  // The node a drop would go to gets a frame around its text.
+  TTreeNode* node = NodeOf(itemFromIndex(index));
+  if (!node || node != FDropHighlight) return;
+  const TRect r = node->DisplayRect(true);
+  painter->save();
+  painter->setPen(QPen(ToQColor(clHighlight), 1));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+  painter->restore();
 }
 
 void TRzCustomShellTree::SetDropHighlight(TTreeNode* node) {

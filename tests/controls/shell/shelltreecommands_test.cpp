@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QScrollBar>
 #include <QTest>
 
@@ -15,8 +17,10 @@
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "../focuswindow.h"
+#include "../widgetimage.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
+#include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -244,6 +248,14 @@ TEST_F(ShellTreeCommands, DropsCopyFilesIntoNodes) {
   effect = 7;
   Tree->DragOver(MK_LBUTTON | MK_CONTROL, ScreenOf(beta), effect);
   EXPECT_EQ(Tree->DropHighlight(), beta);
+  {
+    // The drop target's text is framed in the highlight colour.
+    const QImage picture = test::Render(*Tree);
+    picture.save(test::OutputPath("shelltree-drop.png"));
+    const TRect r = beta->DisplayRect(true);
+    const QPoint corner = Tree->viewport()->mapTo(Tree.get(), QPoint(r.Left, r.Top));
+    EXPECT_EQ(QColor(picture.pixel(corner)), ToQColor(clHighlight));
+  }
   effect = 7;
   ASSERT_EQ(Tree->Drop(files.get(), MK_CONTROL, ScreenOf(beta), effect), S_OK);
   EXPECT_EQ(effect, DROPEFFECT_COPY);
@@ -254,6 +266,30 @@ TEST_F(ShellTreeCommands, DropsCopyFilesIntoNodes) {
   EXPECT_TRUE(beta->HasChildren());
   beta->Expand(false);
   EXPECT_TRUE(Child(beta, "folder"));
+}
+
+TEST_F(ShellTreeCommands, QtDropEventsReachTheFolder) {
+  TTreeNode* beta = Child(Top(), "beta");
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Path("/disk/src/one.txt"))});
+  const QPointF at = Tree->visualItemRect(beta).center();
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(at.toPoint(), offered, &mime, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(Tree->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragMoveEvent move(at.toPoint(), offered, &mime, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(Tree->viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());
+  EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+  QDropEvent drop(at, offered, &mime, Qt::NoButton, Qt::ControlModifier);
+  QApplication::sendEvent(Tree->viewport(), &drop);
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_TRUE(QFile::exists(Path("/disk/beta/one.txt")));
+  EXPECT_TRUE(QFile::exists(Path("/disk/src/one.txt")));
+  // Over empty space nothing is taken.
+  QDragMoveEvent nowhere(QPoint(200, 170), offered, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(Tree->viewport(), &nowhere);
+  EXPECT_FALSE(nowhere.isAccepted());
 }
 
 TEST_F(ShellTreeCommands, HoverOpensAndEdgesScroll) {
