@@ -32,6 +32,10 @@ test-build: deps
 	cmake --build $(TEST) -j $(JOBS)
 
 TSAN := build/tsan
+# The programs whose threads meet only through our own locks. The ledscreen timer thread and the serial
+# port threads hand calls to the main thread through Qt's event queue, whose locking an uninstrumented
+# Qt hides from the detector: run those with TSAN_PROGRAMS="ledscreen protocol" and expect reports on
+# the posted lambdas' captures.
 TSAN_PROGRAMS := platform gif
 # QProcess starts a child with clone(CLONE_VM|CLONE_VFORK): until its exec the child runs intercepted
 # calls on our memory and corrupts the detector's record of the main thread, so later accesses under a
@@ -44,7 +48,7 @@ tsan: deps
 	cmake --build $(TSAN) -j $(JOBS) --target $(addsuffix _tests,$(TSAN_PROGRAMS))
 	@set -e; for p in $(TSAN_PROGRAMS); do for f in -$(TSAN_CHILDREN) $(subst :, ,$(TSAN_CHILDREN)); do \
 	  echo "== $${p}_tests --gtest_filter=$$f"; \
-	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" \
 	    $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
 	done; done
 
