@@ -36,7 +36,7 @@ TSAN := build/tsan
 # port threads hand calls to the main thread through Qt's event queue, whose locking an uninstrumented
 # Qt hides from the detector: run those with TSAN_PROGRAMS="ledscreen protocol" and expect reports on
 # the posted lambdas' captures.
-TSAN_PROGRAMS := platform gif
+TSAN_PROGRAMS := platform gif controls app
 # QProcess starts a child with clone(CLONE_VM|CLONE_VFORK): until its exec the child runs intercepted
 # calls on our memory and corrupts the detector's record of the main thread, so later accesses under a
 # lock are reported as races. Tests that start a child therefore run each in a process of its own.
