@@ -195,6 +195,7 @@ Gallery* CreateGallery() {
   AddStatusAndSliders(*g);
   AddSkinnedControls(*g);
   AddDateTimeControls(*g);
+  AddLists(*g);
   return g;
 }
 
