@@ -21,6 +21,8 @@ class TRzGroupButton : public TRzRadioButton {
  public:
   explicit TRzGroupButton(TRzCustomRadioGroup* radioGroup);
   ~TRzGroupButton() override;
+  // Made at run time, never read from a form: the form's loading rules do not apply.
+  void Loaded() override {}
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -102,6 +102,8 @@ TEST(IntegerList, InsertAndSortingRules) {
   copy.Assign(list);
   EXPECT_EQ(copy.Values(), (std::vector<int>{4, 5, 9, 20}));
   EXPECT_FALSE(copy.Equals(list));
+  copy.Assign(copy);  // a list given itself keeps its values
+  EXPECT_EQ(copy.Count(), 4);
 }
 
 TEST(TabStopList, TakesEveryValueButTheLowestAndTellsItsListBox) {

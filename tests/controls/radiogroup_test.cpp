@@ -162,6 +162,7 @@ TEST(RadioGroupPicture, ShowsItsButtonsInColumns) {
   group->SetItemIndex(1);
   test::SavePicture(*group, QStringLiteral("radiogroup.png"));
   EXPECT_TRUE(group->GetButton(1)->Checked());
+  EXPECT_FALSE(group->GetButton(0)->WordWrap());  // a button taller than its line stays one line
 }
 
 }  // namespace

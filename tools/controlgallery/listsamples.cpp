@@ -92,7 +92,7 @@ void AddLists(Gallery& g) {
   radios->SetItemIndex(2);
   g.AddSample(QStringLiteral("two columns"), radios);
 
-  auto* even = Sized(new TRzRadioGroup, 200, 60);
+  auto* even = Sized(new TRzRadioGroup, 270, 60);
   even->SetCaption(QStringLiteral("Brightness"));
   even->SetItems({QStringLiteral("Fixed"), QStringLiteral("By time"), QStringLiteral("Automatic")});
   even->SetColumns(3);
