@@ -148,6 +148,27 @@ TEST_F(CustomizeTest, DraggingARowDropsItWhereTheMouseIs) {
                                       QStringLiteral("Open"), QStringLiteral("Spacer")}));
   EXPECT_EQ(Toolbar->ToolbarControls().Items(2).Control, Open);
   EXPECT_FALSE(Dialog.AutoScrolling());
+  EXPECT_FALSE(Dialog.LstControlsDragOver(QPoint(60, view->height() - 3)));  // below the rows: no drop
+}
+
+TEST_F(CustomizeTest, DraggingNearAnEdgeScrollsTheListOnTheTimer) {
+  for (int i = 0; i < 16; ++i) new TRzSpacer(Toolbar);
+  Dialog.UpdateControls(TRzCustomizeCaptions(), true);
+  Dialog.show();
+  TRzCheckList* list = Dialog.LstControls;
+  const int bottom = list->viewport()->height() - 5;
+  ASSERT_TRUE(Dialog.LstControlsDragOver(QPoint(60, bottom)));
+  EXPECT_TRUE(Dialog.AutoScrolling());
+  TTimer::Advance(100);
+  EXPECT_EQ(list->TopIndex(), 1);
+  TTimer::Advance(100);
+  EXPECT_EQ(list->TopIndex(), 2);
+  Dialog.LstControlsDragOver(QPoint(60, bottom / 2));  // away from the edges the scrolling stops
+  EXPECT_FALSE(Dialog.AutoScrolling());
+  Dialog.LstControlsDragOver(QPoint(60, 3));
+  for (int tick = 0; tick < 3; ++tick) TTimer::Advance(100);
+  EXPECT_EQ(list->TopIndex(), 0);
+  EXPECT_FALSE(Dialog.AutoScrolling());  // stopped at the top
 }
 
 }  // namespace

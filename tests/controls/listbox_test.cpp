@@ -188,6 +188,42 @@ TEST(TabbedListBox, AutomaticStopsFollowTheWidestCellOfEachColumn) {
   EXPECT_EQ(plain.TabStops().Count(), 0);
 }
 
+TEST(TabbedListBox, ExpandsTabsAtLeftAndRightAlignedStops) {
+  auto measure = TCanvas::CreateMeasuringCanvas();
+  const int b = measure->TextWidth(QStringLiteral("b"));
+  const int a = measure->TextWidth(QStringLiteral("a"));
+  const struct {
+    const char* Text;
+    std::vector<int> Stops;
+    int Width;
+  } cases[] = {
+      {"a\tb", {30}, 30 + b},            // left-aligned at the stop
+      {"a\tb", {-50}, 50},               // right-aligned: the column ends at the stop
+      {"a\tb\tb", {30}, 60 + b},        // one stop repeats
+      {"a\tb\tb\tb", {10, 30}, 64 + b},// past the last of several: the default tab
+      {"a", {30}, a},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TabbedTextOut(nullptr, *measure, 5, 0, QString::fromLatin1(c.Text), c.Stops, 5, 32), c.Width) << c.Text;
+}
+
+TEST(ListBoxHints, OnlyClippedItemsShowTheirWholeText) {
+  test::ControlWindow window;
+  auto* list = new TRzListBox(&window);
+  list->setGeometry(0, 0, 80, 60);
+  list->Add(QStringLiteral("short"));
+  list->Add(QStringLiteral("a long\ttext that does not fit"));
+  window.Show();
+  QString text;
+  QPoint at;
+  const TRect r0 = list->ItemRect(0), r1 = list->ItemRect(1);
+  EXPECT_FALSE(list->ItemHintAt(QPoint(5, r0.Top + 2), text, at));
+  ASSERT_TRUE(list->ItemHintAt(QPoint(5, r1.Top + 2), text, at));
+  EXPECT_EQ(text, QStringLiteral("a long        text that does not fit"));
+  EXPECT_EQ(at.x(), list->viewport()->mapToGlobal(QPoint(r1.Left - 1, 0)).x());
+  EXPECT_FALSE(list->ItemHintAt(QPoint(5, 55), text, at));  // below the items
+}
+
 TEST(TabbedListBox, ReadsAndWritesCells) {
   TRzTabbedListBox list;
   list.Add(QStringLiteral("a\tb\tc"));
