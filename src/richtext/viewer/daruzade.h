@@ -1,0 +1,127 @@
+#pragma once
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "richtext/document/rvdatatypes.h"
+#include "richtext/layout/rvfdata.h"
+#include "richtext/viewer/rvscroll.h"
+
+namespace tavrino::rv {
+
+class TCanvas;
+class TCustomImageList;
+class TDaruZadeRVData;
+class TGraphic;
+class TRVBackground;
+class TRVDocParameters;
+class TRVStyle;
+
+enum TRVAnimationMode : uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
+enum TRVLiveSpellingMode : uint8_t { rvlspManualStart, rvlspOnChange };
+
+// The rich-text viewer: a scrolling window that owns one document and keeps the settings the document asks
+// for. The document is formatted only on request (Format, Reformat, FormatTail) or when the window resizes.
+class TCustomDaruZade : public TRVScroller {
+ public:
+  explicit TCustomDaruZade(QWidget* parent = nullptr);
+  ~TCustomDaruZade() override;
+
+  static const QString DefaultDelimiters;
+
+  std::unique_ptr<TDaruZadeRVData> RVData;
+  TRVFlags Flags;
+  std::unique_ptr<TRVBackground> Background;
+  TColor Color;
+  TRVOptions Options;
+  TRVFOptions RVFOptions;
+  TRVRTFOptions RTFOptions;
+  TRVFWarnings RVFWarnings = 0;
+  QString Delimiters = DefaultDelimiters;
+  QString NoteText = QStringLiteral("?");
+  int LeftMargin = 5, RightMargin = 5, TopMargin = 5, BottomMargin = 5;
+  int MinTextWidth = 0, MaxTextWidth = 0;
+  int MaxLength = 0;
+  bool WordWrap = true;
+  bool UseStyleTemplates = false;
+  int Cursor = 0;
+  TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge, RVFParaStylesReadMode = rvf_sInsertMerge;
+  TRVAnimationMode AnimationMode = rvaniManualStart;
+  TRVLiveSpellingMode LiveSpellingMode = rvlspManualStart;
+  TRVVerticalAlign VAlign = rvveraTop;
+  QStringList DocProperties;
+  bool CurPictureInvalid = false;
+
+  TRVStyle* Style() const { return FStyle; }
+  virtual void SetStyle(TRVStyle* value) { FStyle = value; }
+  // Color, else the style sheet's colour, else the window colour.
+  TColor GetEffectiveColor() const;
+  bool DocParametersAssigned() const { return FDocParameters != nullptr; }
+  // Made on first use.
+  virtual TRVDocParameters* GetDocParameters();
+  virtual TCanvas* GetFormatCanvas(TCanvas* defCanvas) { return defCanvas; }
+  // The canvas formatting measures with; none until painting is wired to the window.
+  TCanvas* Canvas() const { return FCanvas; }
+  void SetCanvas(TCanvas* canvas) { FCanvas = canvas; }
+
+  void Format();
+  void Reformat();
+  void FormatTail();
+  int DocumentHeight() const;
+  int ItemCount() const;
+  // Animation of pictures starts with the painting of this window; here it only records the request.
+  void StartAnimation() { FAnimationRunning = true; }
+  void StopAnimation() { FAnimationRunning = false; }
+  bool AnimationRunning() const { return FAnimationRunning; }
+
+  // Callbacks; unset ones are skipped and the document uses its defaults.
+  std::function<void(TCustomDaruZade* sender, int id)> OnJump, OnRVMouseMove;
+  std::function<void(TCustomDaruZade* sender, int id, QString& url)> OnURLNeeded;
+  std::function<void(TCustomDaruZade* sender, const QString& target, const QString& extras, TRVLoadFormat docFormat,
+                     int& styleNo, TRVTag& itemTag, TRVRawByteString& itemName)>
+      OnReadHyperlink;
+  std::function<void(TCustomDaruZade* sender, int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
+                     QString& target, QString& extras)>
+      OnWriteHyperlink;
+  std::function<void(TCustomDaruZade* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x,
+                     int y)>
+      OnRVMouseDown, OnRVMouseUp;
+  std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, QString& hint)> OnItemHint;
+  std::function<std::unique_ptr<TGraphic>(TCustomDaruZade* sender, const QString& location, int width, int height)>
+      OnImportPicture;
+  std::function<std::unique_ptr<TGraphic>(TCustomDaruZade* sender, const QString& itemName, TCustomRVItemInfo* item,
+                                          int index1, int index2)>
+      OnRVFPictureNeeded;
+  std::function<QObject*(TCustomDaruZade* sender, const QString& name, const TRVTag& tag)> OnRVFControlNeeded;
+  std::function<TCustomImageList*(TCustomDaruZade* sender, int imageListTag)> OnRVFImageListNeeded;
+  std::function<void(TCustomDaruZade* sender, const QString& path, QObject* saveMe, TRVSaveFormat saveFormat,
+                     QString& outStr)>
+      OnSaveComponentToFile;
+  std::function<void(TCustomDaruZade* sender, const QString& path, TCustomRVData* rvData, int itemNo,
+                     TRVSaveFormat saveFormat, bool unicode, TRVRawByteString& outStr, bool& doDefault)>
+      OnSaveItemToFile;
+  std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, const QString& path,
+                     TColor backgroundColor, QString& location, bool& doDefault)>
+      OnHTMLSaveImage;
+  std::function<void(TCustomDaruZade* sender, const TGraphic* graphic, TRVSaveFormat saveFormat, const QString& path,
+                     const QString& imagePrefix, int& imageSaveNo, QString& location, bool& doDefault)>
+      OnSaveImage2;
+  std::function<void(TCustomDaruZade* sender, TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
+                     TCustomRVData* rvData)>
+      OnItemAction;
+  std::function<void(TCustomDaruZade* sender, TRVControlAction action, int itemNo, QObject*& control)> OnControlAction;
+  std::function<void(TCustomDaruZade* sender)> OnStyleTemplatesChange;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
+  TRVStyle* FStyle = nullptr;
+  TCanvas* FCanvas = nullptr;
+  std::unique_ptr<TRVDocParameters> FDocParameters;
+  bool FAnimationRunning = false;
+  bool FDestroying = false;
+};
+
+}  // namespace tavrino::rv

@@ -1,0 +1,370 @@
+#include "richtext/viewer/rvrvdata.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStyleHints>
+#include <QToolTip>
+#include <cstdlib>
+
+#include "richtext/base/rvgraphic.h"
+#include "richtext/layout/rvfontcache.h"
+#include "richtext/style/rvoutput.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/daruzade.h"
+
+namespace tavrino::rv {
+
+namespace {
+constexpr int kMaxVScrollUnits = 32000;
+}
+
+TDaruZadeRVData::TDaruZadeRVData(TCustomDaruZade* daruZade) : FDaruZade(daruZade) {}
+
+TDaruZadeRVData::~TDaruZadeRVData() {
+  if (FDaruZade) FDaruZade->StopAnimation();
+  delete FFontInfoCache;
+  FFontInfoCache = nullptr;
+}
+
+bool TDaruZadeRVData::IsRoot() { return (GetFlags() & rvflRoot) != 0; }
+
+void TDaruZadeRVData::Clear() {
+  if (FDaruZade && FDaruZade->AnimationMode == rvaniOnFormat) FDaruZade->StopAnimation();
+  TCustomRVFormattedData::Clear();
+}
+
+TRVOptions TDaruZadeRVData::GetOptions() { return FDaruZade->Options; }
+void TDaruZadeRVData::SetOptions(TRVOptions value) { FDaruZade->Options = value; }
+TRVFOptions TDaruZadeRVData::GetRVFOptions() { return FDaruZade->RVFOptions; }
+void TDaruZadeRVData::SetRVFOptions(TRVFOptions value) { FDaruZade->RVFOptions = value; }
+TRVRTFOptions TDaruZadeRVData::GetRTFOptions() { return FDaruZade->RTFOptions; }
+void TDaruZadeRVData::SetRTFOptions(TRVRTFOptions value) { FDaruZade->RTFOptions = value; }
+TRVFWarnings TDaruZadeRVData::GetRVFWarnings() { return FDaruZade->RVFWarnings; }
+void TDaruZadeRVData::SetRVFWarnings(TRVFWarnings value) { FDaruZade->RVFWarnings = value; }
+TRVFlags TDaruZadeRVData::GetFlags() { return FDaruZade->Flags; }
+void TDaruZadeRVData::SetFlags(TRVFlags value) { FDaruZade->Flags = value; }
+QObject* TDaruZadeRVData::GetParentControl() { return FDaruZade; }
+TRVStyle* TDaruZadeRVData::GetRVStyle() { return FDaruZade->Style(); }
+TRVBackground* TDaruZadeRVData::GetBackground() { return FDaruZade->Background.get(); }
+TCanvas* TDaruZadeRVData::GetCanvas() { return FDaruZade->Canvas(); }
+int TDaruZadeRVData::GetWidth() { return FDaruZade->viewport()->width(); }
+int TDaruZadeRVData::GetHeight() { return FDaruZade->viewport()->height(); }
+int TDaruZadeRVData::GetAreaWidth() { return FDaruZade->AreaWidth(); }
+int TDaruZadeRVData::GetAreaHeight() { return FDaruZade->AreaHeight(); }
+int TDaruZadeRVData::GetLeftMargin() { return FDaruZade->LeftMargin; }
+int TDaruZadeRVData::GetRightMargin() { return FDaruZade->RightMargin; }
+int TDaruZadeRVData::GetTopMargin() { return FDaruZade->TopMargin; }
+int TDaruZadeRVData::GetBottomMargin() { return FDaruZade->BottomMargin; }
+int TDaruZadeRVData::GetMinTextWidth() { return FDaruZade->MinTextWidth; }
+int TDaruZadeRVData::GetMaxTextWidth() { return FDaruZade->MaxTextWidth; }
+int TDaruZadeRVData::GetHOffs() { return FDaruZade->HScrollPos(); }
+int TDaruZadeRVData::GetVSmallStep() { return FDaruZade->VSmallStep(); }
+QString TDaruZadeRVData::GetDelimiters() { return FDaruZade->Delimiters; }
+TRVBiDiMode TDaruZadeRVData::GetBiDiMode() { return FDaruZade->BiDiMode(); }
+TRVFReaderStyleMode TDaruZadeRVData::GetRVFTextStylesReadMode() { return FDaruZade->RVFTextStylesReadMode; }
+TRVFReaderStyleMode TDaruZadeRVData::GetRVFParaStylesReadMode() { return FDaruZade->RVFParaStylesReadMode; }
+TCanvas* TDaruZadeRVData::GetFormatCanvasEx(TCanvas* defCanvas) { return FDaruZade->GetFormatCanvas(defCanvas); }
+TRVVerticalAlign TDaruZadeRVData::GetVerticalAlign() { return FDaruZade->VAlign; }
+
+TRVDocParameters* TDaruZadeRVData::GetDocParameters(bool allowCreate) {
+  if (!allowCreate && !FDaruZade->DocParametersAssigned()) return nullptr;
+  return FDaruZade->GetDocParameters();
+}
+
+TColor TDaruZadeRVData::GetColor() {
+  if (FDaruZade->Color != clNone) return FDaruZade->Color;
+  TRVStyle* style = GetRVStyle();
+  return style ? style->Color : clNone;
+}
+
+bool TDaruZadeRVData::GetWordWrap() { return IsRoot() ? FDaruZade->WordWrap : TCustomRVFormattedData::GetWordWrap(); }
+int TDaruZadeRVData::GetMaxLength() { return IsRoot() ? FDaruZade->MaxLength : TCustomRVFormattedData::GetMaxLength(); }
+bool TDaruZadeRVData::UseStyleTemplates() {
+  return IsRoot() ? FDaruZade->UseStyleTemplates : TCustomRVFormattedData::UseStyleTemplates();
+}
+QString TDaruZadeRVData::GetNoteText() { return IsRoot() ? FDaruZade->NoteText : TCustomRVFormattedData::GetNoteText(); }
+QStringList* TDaruZadeRVData::GetDocProperties() { return IsRoot() ? &FDaruZade->DocProperties : nullptr; }
+void TDaruZadeRVData::DoStyleTemplatesChange() {
+  if (!IsRoot()) return TCustomRVFormattedData::DoStyleTemplatesChange();
+  if (FDaruZade->OnStyleTemplatesChange) FDaruZade->OnStyleTemplatesChange(FDaruZade);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scrolling
+
+int TDaruZadeRVData::GetRVDataExtraVOffs() {
+  int extra = 0;
+  switch (FDaruZade->VAlign) {
+    case rvveraTop: break;
+    case rvveraMiddle: extra = (GetHeight() - DocumentHeight) / 2; break;
+    case rvveraBottom: extra = GetHeight() - DocumentHeight; break;
+  }
+  return extra < 0 ? 0 : extra;
+}
+
+int TDaruZadeRVData::GetVOffs() { return FDaruZade->VScrollPos() * GetVSmallStep() - GetRVDataExtraVOffs(); }
+
+void TDaruZadeRVData::GetOrigin(int& left, int& top) {
+  left = 0;
+  top = GetRVDataExtraVOffs();
+}
+
+void TDaruZadeRVData::SetDocumentAreaSize(int width, int height, bool updateH) {
+  const int step = GetVSmallStep();
+  const int units = height / step + (height % step ? 1 : 0);
+  FDaruZade->UpdateScrollBars(width, units, updateH, true);
+}
+
+void TDaruZadeRVData::AdjustVScrollUnits() {
+  const int step = GetVSmallStep();
+  if (FDaruZade->VScrollVisible() && DocumentHeight / step > kMaxVScrollUnits) {
+    int newStep = DocumentHeight / kMaxVScrollUnits;
+    if (DocumentHeight / newStep > kMaxVScrollUnits) ++newStep;
+    FDaruZade->SetVSmallStep(newStep);
+  } else if (step > 10 && DocumentHeight / 10 <= kMaxVScrollUnits) {
+    FDaruZade->SetVSmallStep(10);
+  }
+}
+
+void TDaruZadeRVData::ScrollTo(int y, bool redraw) {
+  if (State & rvstNoScroll) return;
+  if (redraw)
+    FDaruZade->ScrollTo(y);
+  else
+    FDaruZade->ScrollToNoRedraw(y);
+}
+
+void TDaruZadeRVData::HScrollTo(int x) {
+  if (State & rvstNoScroll) return;
+  FDaruZade->SetHPos(x);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hyperlinks and callbacks
+
+void TDaruZadeRVData::ReadHyperlink(const QString& target, const QString& extras, TRVLoadFormat docFormat,
+                                    int& styleNo, TRVTag& itemTag, TRVRawByteString& itemName) {
+  if (styleNo == rvsBullet) styleNo = rvsHotspot;
+  else if (styleNo == rvsPicture) styleNo = rvsHotPicture;
+  if (FDaruZade->OnReadHyperlink)
+    FDaruZade->OnReadHyperlink(FDaruZade, target, extras, docFormat, styleNo, itemTag, itemName);
+}
+
+QString TDaruZadeRVData::GetURL(int id) {
+  QString url;
+  if (FDaruZade->OnURLNeeded) FDaruZade->OnURLNeeded(FDaruZade, id, url);
+  return url;
+}
+
+void TDaruZadeRVData::WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
+                                     QString& target, QString& extras) {
+  target.clear();
+  extras.clear();
+  if (!IsRoot()) return TCustomRVFormattedData::WriteHyperlink(id, rvData, itemNo, saveFormat, target, extras);
+  extras = FormatHintAttribute(saveFormat, rvData->GetItem(itemNo)->Hint);
+  if (FDaruZade->OnWriteHyperlink) {
+    FDaruZade->OnWriteHyperlink(FDaruZade, id, rvData, itemNo, saveFormat, target, extras);
+    return;
+  }
+  if (FDaruZade->OnURLNeeded) target = GetURL(id);
+}
+
+void TDaruZadeRVData::DoJump(int id) {
+  auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
+  if (!root) return;
+  QPointer<TCustomDaruZade> control = root->FDaruZade;
+  QMetaObject::invokeMethod(
+      control.data(),
+      [control, id] {
+        if (control && control->OnJump) control->OnJump(control.data(), id);
+      },
+      Qt::QueuedConnection);
+}
+
+void TDaruZadeRVData::DoRVMouseMove(int id) {
+  if (FDaruZade->OnRVMouseMove) FDaruZade->OnRVMouseMove(FDaruZade, id);
+}
+void TDaruZadeRVData::DoRVMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y) {
+  if (FDaruZade->OnRVMouseDown) FDaruZade->OnRVMouseDown(FDaruZade, button, shift, itemNo, x, y);
+}
+void TDaruZadeRVData::DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y) {
+  if (IsAssignedRVMouseUp()) FDaruZade->OnRVMouseUp(FDaruZade, button, shift, itemNo, x, y);
+}
+bool TDaruZadeRVData::IsAssignedRVMouseUp() { return bool(FDaruZade->OnRVMouseUp); }
+bool TDaruZadeRVData::IsAssignedRVMouseDown() { return bool(FDaruZade->OnRVMouseDown); }
+bool TDaruZadeRVData::IsAssignedJump() { return bool(FDaruZade->OnJump); }
+
+QString TDaruZadeRVData::GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) {
+  QString hint;
+  if (itemNo >= 0) {
+    hint = rvData->GetItem(itemNo)->Hint;
+    if (FDaruZade->OnItemHint) FDaruZade->OnItemHint(FDaruZade, rvData, itemNo, hint);
+  }
+  return hint.isEmpty() ? upperRVDataHint : hint;
+}
+
+std::unique_ptr<TGraphic> TDaruZadeRVData::ImportPicture(const QString& location, int width, int height,
+                                                         bool& invalid) {
+  if (!FDaruZade->OnImportPicture) return nullptr;
+  FDaruZade->CurPictureInvalid = false;
+  auto graphic = FDaruZade->OnImportPicture(FDaruZade, location, width, height);
+  invalid = FDaruZade->CurPictureInvalid;
+  FDaruZade->CurPictureInvalid = false;
+  return graphic;
+}
+
+std::unique_ptr<TGraphic> TDaruZadeRVData::RVFPictureNeeded(const QString& itemName, TCustomRVItemInfo* item,
+                                                            int index1, int index2, bool) {
+  if (!FDaruZade->OnRVFPictureNeeded) return nullptr;
+  return FDaruZade->OnRVFPictureNeeded(FDaruZade, itemName, item, index1, index2);
+}
+
+QObject* TDaruZadeRVData::RVFControlNeeded(const QString& itemName, const TRVTag& itemTag) {
+  return FDaruZade->OnRVFControlNeeded ? FDaruZade->OnRVFControlNeeded(FDaruZade, itemName, itemTag) : nullptr;
+}
+
+TCustomImageList* TDaruZadeRVData::RVFImageListNeeded(int imageListTag) {
+  return FDaruZade->OnRVFImageListNeeded ? FDaruZade->OnRVFImageListNeeded(FDaruZade, imageListTag) : nullptr;
+}
+
+QString TDaruZadeRVData::SaveComponentToFile(const QString& path, QObject* saveMe, TRVSaveFormat saveFormat) {
+  QString out;
+  if (FDaruZade->OnSaveComponentToFile) FDaruZade->OnSaveComponentToFile(FDaruZade, path, saveMe, saveFormat, out);
+  return out;
+}
+
+bool TDaruZadeRVData::SaveItemToFile(const QString& path, TCustomRVData* rvData, int itemNo,
+                                     TRVSaveFormat saveFormat, bool unicode, TRVRawByteString& text) {
+  if (!FDaruZade->OnSaveItemToFile) return false;
+  bool doDefault = true;
+  FDaruZade->OnSaveItemToFile(FDaruZade, path, rvData, itemNo, saveFormat, unicode, text, doDefault);
+  return !doDefault;
+}
+
+void TDaruZadeRVData::HTMLSaveImage(TCustomRVData* rvData, int itemNo, const QString& path, TColor backgroundColor,
+                                    QString& location, bool& doDefault) {
+  doDefault = true;
+  if (FDaruZade->OnHTMLSaveImage)
+    FDaruZade->OnHTMLSaveImage(FDaruZade, rvData, itemNo, path, backgroundColor, location, doDefault);
+}
+
+void TDaruZadeRVData::SaveImage2(TCustomRVData* rvData, int itemNo, const TGraphic* graphic,
+                                 TRVSaveFormat saveFormat, const QString& path, const QString& imagePrefix,
+                                 int& imageSaveNo, QString& location, bool& doDefault) {
+  doDefault = true;
+  if (!FDaruZade->OnSaveImage2) return;
+  TRVStyle* style = GetRVStyle();
+  struct Reset {
+    TRVStyle* s;
+    ~Reset() {
+      if (s) {
+        s->RVData = nullptr;
+        s->ItemNo = -1;
+      }
+    }
+  } reset{style};
+  if (style) {
+    style->RVData = rvData;
+    style->ItemNo = itemNo;
+  }
+  FDaruZade->OnSaveImage2(FDaruZade, graphic, saveFormat, path, imagePrefix, imageSaveNo, location, doDefault);
+}
+
+void TDaruZadeRVData::ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
+                                 TCustomRVData* rvData) {
+  if (FDaruZade->OnItemAction) FDaruZade->OnItemAction(FDaruZade, action, item, text, rvData);
+}
+
+void TDaruZadeRVData::ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) {
+  if (!IsRoot()) return TCustomRVFormattedData::ControlAction2(rvData, action, itemNo, control);
+  if (!FDaruZade->OnControlAction) return;
+  if (TRVStyle* style = GetRVStyle()) style->RVData = rvData;
+  FDaruZade->OnControlAction(FDaruZade, action, itemNo, control);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dragging
+
+bool TDaruZadeRVData::CanStartDragging() { return !(GetOptions() & rvoDisallowDrag) && !FDropSource; }
+
+bool TDaruZadeRVData::IsDragDistanceReached(int x, int y) const {
+  // Qt has one drag distance for both directions.
+  const int distance = QApplication::startDragDistance();
+  const int half = (distance + 1) / 2;
+  return !(std::abs(x - FClickX) < half && std::abs(y - FClickY) < half);
+}
+
+bool TDaruZadeRVData::PrepareOleDrag(QObject*& dropSource, int& effects) {
+  if (GetOptions() & rvoDisallowDrag) return false;
+  bool started = false;
+  if (!FDropSource) {
+    FOwnDropSource = std::make_unique<QObject>();
+    FDropSource = FOwnDropSource.get();
+    effects = 1;
+    started = true;
+  }
+  dropSource = FDropSource;
+  return started;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reading, extra documents, font cache, hints
+
+void TDaruZadeRVData::InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
+                                        std::unique_ptr<TRVIntegerList>*& paraStylesMapping,
+                                        std::unique_ptr<TRVIntegerList>*& listStylesMapping, TRVStyleUnits*& units) {
+  if (!FRVFGlobalReadData) FRVFGlobalReadData = std::make_unique<TRVFGlobalReadData>();
+  textStylesMapping = &FRVFGlobalReadData->RVFTextStylesMapping;
+  paraStylesMapping = &FRVFGlobalReadData->RVFParaStylesMapping;
+  listStylesMapping = &FRVFGlobalReadData->RVFListStylesMapping;
+  units = &FRVFGlobalReadData->Units;
+}
+
+void TDaruZadeRVData::DoneStyleMappings(bool) { FRVFGlobalReadData.reset(); }
+
+QStringList* TDaruZadeRVData::GetExtraDocumentsList() {
+  if (!FExtraDocuments) FExtraDocuments = std::make_unique<QStringList>();
+  return FExtraDocuments.get();
+}
+
+void TDaruZadeRVData::SetExtraDocumentsList(const QStringList* value) {
+  if (!value) {
+    if (FExtraDocuments) FExtraDocuments->clear();
+    return;
+  }
+  if (value == FExtraDocuments.get()) return;
+  *GetExtraDocumentsList() = *value;
+}
+
+void TDaruZadeRVData::CreateFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas) {
+  delete FFontInfoCache;
+  FFontInfoCache = new TRVFontInfoCacheLowResource(this, GetRVStyle(), formatCanvas, canvas,
+                                                   (GetFlags() & rvflCanUseCustomPPI) != 0);
+}
+
+TRVFontInfoCache* TDaruZadeRVData::GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas,
+                                                    TCustomRVFormattedData* rvData) {
+  if (FFontInfoCache) return FFontInfoCache;
+  return TCustomRVFormattedData::GetFontInfoCache(canvas, formatCanvas, rvData);
+}
+
+void TDaruZadeRVData::DestroyFontInfoCache(TRVFontInfoCache*& cache) {
+  if (cache && cache == FFontInfoCache) FFontInfoCache = nullptr;
+  TCustomRVFormattedData::DestroyFontInfoCache(cache);
+}
+
+void TDaruZadeRVData::SetControlHint(const QString& hint) {
+  if (!IsRoot()) return TCustomRVFormattedData::SetControlHint(hint);
+  const QString old = FDaruZade->toolTip();
+  FDaruZade->setToolTip(hint);
+  if (hint.isEmpty()) {
+    FShownHint.clear();
+    QToolTip::hideText();
+  } else if (hint != old) {
+    FShownHint = hint;
+    ++FHintShows;
+    QToolTip::showText(QCursor::pos(), hint, FDaruZade);
+  }
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,164 @@
+#pragma once
+#include <QStringList>
+#include <memory>
+
+#include "richtext/layout/rvfdata.h"
+
+class QObject;
+
+namespace tavrino::rv {
+
+class TCustomDaruZade;
+
+// The style mappings of one running read of the component's own format.
+struct TRVFGlobalReadData {
+  std::unique_ptr<TRVIntegerList> RVFTextStylesMapping, RVFParaStylesMapping, RVFListStylesMapping;
+  TRVStyleUnits Units = rvstuPixels;
+};
+
+// The document of a viewer: every question of the layout is answered from the owning control, and the
+// document's notifications go to the control's callbacks. Root-only answers hold for the control's main
+// document (rvflRoot in Flags); other documents ask their root as any document does.
+class TDaruZadeRVData : public TCustomRVFormattedData {
+ public:
+  explicit TDaruZadeRVData(TCustomDaruZade* daruZade);
+  ~TDaruZadeRVData() override;
+
+  TCustomDaruZade* DaruZade() const { return FDaruZade; }
+  bool IsRoot();
+
+  void Clear() override;
+
+  TRVOptions GetOptions() override;
+  void SetOptions(TRVOptions value) override;
+  TRVFOptions GetRVFOptions() override;
+  void SetRVFOptions(TRVFOptions value) override;
+  TRVRTFOptions GetRTFOptions() override;
+  void SetRTFOptions(TRVRTFOptions value) override;
+  TRVFWarnings GetRVFWarnings() override;
+  void SetRVFWarnings(TRVFWarnings value) override;
+  TRVFlags GetFlags() override;
+  void SetFlags(TRVFlags value) override;
+  QObject* GetParentControl() override;
+  TRVStyle* GetRVStyle() override;
+  TRVBackground* GetBackground() override;
+  TCanvas* GetCanvas() override;
+  int GetWidth() override;
+  int GetHeight() override;
+  int GetAreaWidth() override;
+  int GetAreaHeight() override;
+  int GetLeftMargin() override;
+  int GetRightMargin() override;
+  int GetTopMargin() override;
+  int GetBottomMargin() override;
+  int GetMinTextWidth() override;
+  int GetMaxTextWidth() override;
+  int GetHOffs() override;
+  int GetVOffs() override;
+  int GetRVDataExtraVOffs() override;
+  void GetOrigin(int& left, int& top) override;
+  void GetOriginEx(int& left, int& top) override { GetOrigin(left, top); }
+  TRVVerticalAlign GetVerticalAlign() override;
+  int GetVSmallStep() override;
+  QString GetDelimiters() override;
+  TRVBiDiMode GetBiDiMode() override;
+  TRVFReaderStyleMode GetRVFTextStylesReadMode() override;
+  TRVFReaderStyleMode GetRVFParaStylesReadMode() override;
+  TCanvas* GetFormatCanvasEx(TCanvas* defCanvas) override;
+  TRVDocParameters* GetDocParameters(bool allowCreate) override;
+  TColor GetColor() override;
+  QStringList* GetExtraDocuments() override { return FExtraDocuments.get(); }
+
+  bool GetWordWrap() override;
+  int GetMaxLength() override;
+  bool UseStyleTemplates() override;
+  QString GetNoteText() override;
+  QStringList* GetDocProperties() override;
+  void DoStyleTemplatesChange() override;
+
+  // Scrolling and the size of the document area.
+  void SetDocumentAreaSize(int width, int height, bool updateH) override;
+  // Keeps the vertical range at or below 32000 small steps.
+  void AdjustVScrollUnits() override;
+  void ScrollTo(int y, bool redraw) override;
+  void HScrollTo(int x) override;
+
+  // Hyperlinks and the control's callbacks.
+  void ReadHyperlink(const QString& target, const QString& extras, TRVLoadFormat docFormat, int& styleNo,
+                     TRVTag& itemTag, TRVRawByteString& itemName) override;
+  void WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat, QString& target,
+                      QString& extras) override;
+  QString GetURL(int id);
+  // The jump is delivered after the current event has been handled, as a queued call.
+  void DoJump(int id) override;
+  void DoRVMouseMove(int id) override;
+  void DoRVMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y);
+  void DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y);
+  bool IsAssignedRVMouseUp() override;
+  bool IsAssignedRVMouseDown() override;
+  bool IsAssignedJump() override;
+  bool IsAssignedCheckpointVisible() override { return false; }
+  QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override;
+  std::unique_ptr<TGraphic> ImportPicture(const QString& location, int width, int height, bool& invalid) override;
+  std::unique_ptr<TGraphic> RVFPictureNeeded(const QString& itemName, TCustomRVItemInfo* item, int index1, int index2,
+                                             bool pictureInsideRVF) override;
+  QObject* RVFControlNeeded(const QString& itemName, const TRVTag& itemTag) override;
+  TCustomImageList* RVFImageListNeeded(int imageListTag) override;
+  QString SaveComponentToFile(const QString& path, QObject* saveMe, TRVSaveFormat saveFormat) override;
+  bool SaveItemToFile(const QString& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat, bool unicode,
+                      TRVRawByteString& text) override;
+  void HTMLSaveImage(TCustomRVData* rvData, int itemNo, const QString& path, TColor backgroundColor,
+                     QString& location, bool& doDefault) override;
+  void SaveImage2(TCustomRVData* rvData, int itemNo, const TGraphic* graphic, TRVSaveFormat saveFormat,
+                  const QString& path, const QString& imagePrefix, int& imageSaveNo, QString& location,
+                  bool& doDefault) override;
+  void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
+                  TCustomRVData* rvData) override;
+  void ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) override;
+
+  // Dragging.
+  bool CanStartDragging();
+  void InitDragging(int x, int y) {
+    FClickX = x;
+    FClickY = y;
+  }
+  bool IsDragDistanceReached(int x, int y) const;
+  bool IsDragging() const { return FDropSource != nullptr; }
+  // True when a drag was started by this call; dropSource gets the running drag's source either way.
+  bool PrepareOleDrag(QObject*& dropSource, int& effects);
+  void FinishOleDrag() { FDropSource = nullptr; }
+
+  // Style mappings of a running read of the component's own format.
+  void InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
+                         std::unique_ptr<TRVIntegerList>*& paraStylesMapping,
+                         std::unique_ptr<TRVIntegerList>*& listStylesMapping, TRVStyleUnits*& units);
+  void DoneStyleMappings(bool asSubDoc);
+  const TRVFGlobalReadData* GlobalReadData() const { return FRVFGlobalReadData.get(); }
+
+  // Extra documents: made empty on first access; setting copies, null clears.
+  QStringList* GetExtraDocumentsList();
+  void SetExtraDocumentsList(const QStringList* value);
+
+  // The font metrics cache of one formatting pass.
+  void CreateFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas) override;
+  TRVFontInfoCache* GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas, TCustomRVFormattedData* rvData) override;
+  void DestroyFontInfoCache(TRVFontInfoCache*& cache) override;
+
+  void SetControlHint(const QString& hint) override;
+  // The hint the control shows; the application's tooltip is the custom hint object here.
+  QString ShownHint() const { return FShownHint; }
+  int HintShows() const { return FHintShows; }
+
+ private:
+  TCustomDaruZade* FDaruZade;
+  std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;
+  std::unique_ptr<QStringList> FExtraDocuments;
+  TRVFontInfoCache* FFontInfoCache = nullptr;  // owned
+  int FClickX = 0, FClickY = 0;
+  QObject* FDropSource = nullptr;  // owned by the drag
+  std::unique_ptr<QObject> FOwnDropSource;
+  QString FShownHint;
+  int FHintShows = 0;
+};
+
+}  // namespace tavrino::rv
