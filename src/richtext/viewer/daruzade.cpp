@@ -1,6 +1,9 @@
 #include "richtext/viewer/daruzade.h"
 
+#include <QPainter>
 #include <QResizeEvent>
+
+#include "platform/colors.h"
 
 #include "richtext/document/rvback.h"
 #include "richtext/style/rvdocparams.h"
@@ -57,7 +60,7 @@ void TCustomDaruZade::RunFormat(bool onlyResized, bool forceFormat, bool onlyTai
 }
 
 void TCustomDaruZade::Format() {
-  if (FDestroying) return;
+  if (FDestroying || VSmallStep() == 0) return;
   RunFormat(false, true, false, true, false);
   if (Options & rvoFormatInvalidate) viewport()->update();
   if (AnimationMode == rvaniOnFormat) StartAnimation();
@@ -72,6 +75,88 @@ void TCustomDaruZade::Reformat() {
 void TCustomDaruZade::FormatTail() {
   RunFormat(false, true, true, true, false);
   if (Options & rvoFormatInvalidate) viewport()->update();
+}
+
+void TCustomDaruZade::Clear() { RVData->Clear(); }
+
+void TCustomDaruZade::AppendFrom(TCustomDaruZade& source) { RVData->AppendFrom(*source.RVData); }
+
+void TCustomDaruZade::SetAddParagraphMode(bool allowNewPara) { RVData->SetAddParagraphMode(allowNewPara); }
+
+void TCustomDaruZade::SetVSmallStep(int value) {
+  if (value <= 0) return;
+  if (VScrollVisible() && RVData && RVData->DocumentHeight / value > 32000) return;
+  TRVScroller::SetVSmallStep(value);
+}
+
+void TCustomDaruZade::SetBiDiMode(TRVBiDiMode value) {
+  if (value == BiDiMode()) return;
+  TRVScroller::SetBiDiMode(value);
+  if (!(RVData->State & rvstSkipFormatting)) Format();
+}
+
+void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {
+  OnSaveComponentToFile = source.OnSaveComponentToFile;
+  OnSaveItemToFile = source.OnSaveItemToFile;
+  OnURLNeeded = source.OnURLNeeded;
+  OnImportPicture = source.OnImportPicture;
+  OnRVFPictureNeeded = source.OnRVFPictureNeeded;
+  OnRVFImageListNeeded = source.OnRVFImageListNeeded;
+  OnRVFControlNeeded = source.OnRVFControlNeeded;
+  OnJump = source.OnJump;
+  OnRVMouseMove = source.OnRVMouseMove;
+  OnRVMouseDown = source.OnRVMouseDown;
+  OnRVMouseUp = source.OnRVMouseUp;
+  OnControlAction = source.OnControlAction;
+  OnItemAction = source.OnItemAction;
+  OnHTMLSaveImage = source.OnHTMLSaveImage;
+  OnSaveImage2 = source.OnSaveImage2;
+  OnStyleTemplatesChange = source.OnStyleTemplatesChange;
+  OnItemHint = source.OnItemHint;
+  OnReadHyperlink = source.OnReadHyperlink;
+  OnWriteHyperlink = source.OnWriteHyperlink;
+}
+
+TCustomDaruZade* TCustomDaruZade::RootControl() {
+  auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData());
+  return root ? root->DaruZade() : this;
+}
+
+void TCustomDaruZade::RegisterStyleTemplatesChangeHandler(QObject* component, std::function<void(QObject*)> event) {
+  TCustomDaruZade* root = RootControl();
+  if (root != this) return root->RegisterStyleTemplatesChangeHandler(component, std::move(event));
+  for (THandler& h : FStyleTemplatesChangeHandlers) {
+    if (h.Component == component) {
+      h.Event = std::move(event);
+      return;
+    }
+  }
+  FStyleTemplatesChangeHandlers.push_back({component, std::move(event)});
+}
+
+void TCustomDaruZade::UnregisterStyleTemplatesChangeHandler(QObject* component) {
+  TCustomDaruZade* root = RootControl();
+  if (root != this) return root->UnregisterStyleTemplatesChangeHandler(component);
+  std::erase_if(FStyleTemplatesChangeHandlers, [component](const THandler& h) { return h.Component == component; });
+}
+
+void TCustomDaruZade::StyleTemplatesChange() {
+  TCustomDaruZade* root = RootControl();
+  if (root->OnStyleTemplatesChange) root->OnStyleTemplatesChange(this);
+  // The last registered first; a handler may unregister itself.
+  const std::vector<THandler> handlers = root->FStyleTemplatesChangeHandlers;
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+    if (it->Event) it->Event(root);
+}
+
+void TCustomDaruZade::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), tavrino::ToQColor(GetEffectiveColor()));
+  if (FStyle) return;
+  painter.setPen(tavrino::ToQColor(clWindowText));
+  const QString text = QStringLiteral("Style is not defined\rCreate a TRVStyle object and assign it to %1.Style")
+                           .arg(objectName());
+  painter.drawText(viewport()->rect(), Qt::TextWordWrap, QString(text).replace(u'\r', u'\n'));
 }
 
 void TCustomDaruZade::resizeEvent(QResizeEvent* event) {

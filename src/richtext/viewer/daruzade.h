@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/layout/rvfdata.h"
@@ -67,6 +68,21 @@ class TCustomDaruZade : public TRVScroller {
   void Format();
   void Reformat();
   void FormatTail();
+  void Clear();
+  // Appends a copy of another viewer's document.
+  void AppendFrom(TCustomDaruZade& source);
+  void SetAddParagraphMode(bool allowNewPara);
+  // Taken only when above 0 and the scroll range in steps still fits 32000 (or the bar is hidden).
+  void SetVSmallStep(int value) override;
+  void SetBiDiMode(TRVBiDiMode value) override;
+  // Copies the callbacks a viewer shares with a viewer standing in for it.
+  void AssignEvents(const TCustomDaruZade& source);
+
+  // Handlers told when the style templates change; kept by the root viewer of nested viewers.
+  void RegisterStyleTemplatesChangeHandler(QObject* component, std::function<void(QObject* sender)> event);
+  void UnregisterStyleTemplatesChangeHandler(QObject* component);
+  int StyleTemplatesChangeHandlerCount() const { return int(FStyleTemplatesChangeHandlers.size()); }
+  virtual void StyleTemplatesChange();
   int DocumentHeight() const;
   int ItemCount() const;
   // Animation of pictures starts with the painting of this window; here it only records the request.
@@ -114,6 +130,8 @@ class TCustomDaruZade : public TRVScroller {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The background colour; the document itself is drawn once the screen painting of documents exists.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
@@ -122,6 +140,12 @@ class TCustomDaruZade : public TRVScroller {
   std::unique_ptr<TRVDocParameters> FDocParameters;
   bool FAnimationRunning = false;
   bool FDestroying = false;
+  struct THandler {
+    QObject* Component;
+    std::function<void(QObject*)> Event;
+  };
+  std::vector<THandler> FStyleTemplatesChangeHandlers;
+  TCustomDaruZade* RootControl();
 };
 
 }  // namespace tavrino::rv

@@ -86,7 +86,7 @@ QString TDaruZadeRVData::GetNoteText() { return IsRoot() ? FDaruZade->NoteText :
 QStringList* TDaruZadeRVData::GetDocProperties() { return IsRoot() ? &FDaruZade->DocProperties : nullptr; }
 void TDaruZadeRVData::DoStyleTemplatesChange() {
   if (!IsRoot()) return TCustomRVFormattedData::DoStyleTemplatesChange();
-  if (FDaruZade->OnStyleTemplatesChange) FDaruZade->OnStyleTemplatesChange(FDaruZade);
+  FDaruZade->StyleTemplatesChange();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -40,7 +40,7 @@ class TRVScroller : public QAbstractScrollArea {
   int WheelStep = 2;          // small steps per three wheel lines
   TRVBiDiMode BiDiMode() const { return FBiDiMode; }
   // Right to left puts the vertical bar on the left.
-  void SetBiDiMode(TRVBiDiMode value);
+  virtual void SetBiDiMode(TRVBiDiMode value);
   std::function<void()> OnVScrolled, OnHScrolled, OnResize;
 
   int VSmallStep() const { return FSmallStep; }
