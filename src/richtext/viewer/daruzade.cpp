@@ -6,6 +6,9 @@
 #include "platform/colors.h"
 
 #include "richtext/document/rvback.h"
+#include "richtext/document/rvlayout.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
@@ -93,6 +96,79 @@ void TCustomDaruZade::SetBiDiMode(TRVBiDiMode value) {
   if (value == BiDiMode()) return;
   TRVScroller::SetBiDiMode(value);
   if (!(RVData->State & rvstSkipFormatting)) Format();
+}
+
+std::unique_ptr<TRVLayoutInfo> TCustomDaruZade::CreateLayoutInfo() const {
+  auto layout = std::make_unique<TRVLayoutInfo>();
+  layout->LeftMargin = LeftMargin;
+  layout->RightMargin = RightMargin;
+  layout->TopMargin = TopMargin;
+  layout->BottomMargin = BottomMargin;
+  layout->MinTextWidth = MinTextWidth;
+  layout->MaxTextWidth = MaxTextWidth;
+  layout->BiDiMode = BiDiMode();
+  return layout;
+}
+
+void TCustomDaruZade::ApplyLayoutInfo(const TRVLayoutInfo& layout) {
+  LeftMargin = layout.LeftMargin;
+  RightMargin = layout.RightMargin;
+  TopMargin = layout.TopMargin;
+  BottomMargin = layout.BottomMargin;
+  MinTextWidth = layout.MinTextWidth;
+  MaxTextWidth = layout.MaxTextWidth;
+  const bool wasSkipping = (RVData->State & rvstSkipFormatting) != 0;
+  RVData->State |= rvstSkipFormatting;
+  struct Restore {
+    TDaruZadeRVData& data;
+    bool keep;
+    ~Restore() {
+      if (!keep) data.State &= ~rvstSkipFormatting;
+    }
+  } restore{*RVData, wasSkipping};
+  SetBiDiMode(layout.BiDiMode);
+}
+
+bool TCustomDaruZade::LoadRVFFromStream(QIODevice& stream) {
+  TColor color = Color;
+  TRVLayoutInfo layout;
+  const bool ok = rv::LoadRVFFromStream(*RVData, stream, color, Background.get(), &layout);
+  if (layout.Loaded) ApplyLayoutInfo(layout);
+  Color = color;
+  return ok;
+}
+
+bool TCustomDaruZade::LoadRVF(const QString& fileName) {
+  TColor color = Color;
+  TRVLayoutInfo layout;
+  const bool ok = rv::LoadRVF(*RVData, fileName, color, Background.get(), &layout);
+  if (layout.Loaded) ApplyLayoutInfo(layout);
+  Color = color;
+  return ok;
+}
+
+bool TCustomDaruZade::InsertRVFFromStream(QIODevice& stream, int index) {
+  TColor color = Color;
+  const bool ok = rv::InsertRVFFromStream(*RVData, stream, index, color, Background.get(), nullptr, false);
+  Color = color;
+  return ok;
+}
+
+bool TCustomDaruZade::AppendRVFFromStream(QIODevice& stream, int paraNo) {
+  TColor color = Color;
+  const bool ok = rv::AppendRVFFromStream(*RVData, stream, paraNo, color, Background.get());
+  Color = color;
+  return ok;
+}
+
+bool TCustomDaruZade::SaveRVFToStream(QIODevice& stream, bool selectionOnly) {
+  const auto layout = CreateLayoutInfo();
+  return rv::SaveRVFToStream(*RVData, stream, selectionOnly, Color, Background.get(), layout.get(), true);
+}
+
+bool TCustomDaruZade::SaveRVF(const QString& fileName, bool selectionOnly) {
+  const auto layout = CreateLayoutInfo();
+  return rv::SaveRVF(*RVData, fileName, selectionOnly, Color, Background.get(), layout.get(), true);
 }
 
 void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QStringList>
+
+class QIODevice;
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +18,7 @@ class TDaruZadeRVData;
 class TGraphic;
 class TRVBackground;
 class TRVDocParameters;
+class TRVLayoutInfo;
 class TRVStyle;
 
 enum TRVAnimationMode : uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
@@ -75,6 +78,18 @@ class TCustomDaruZade : public TRVScroller {
   // Taken only when above 0 and the scroll range in steps still fits 32000 (or the bar is hidden).
   void SetVSmallStep(int value) override;
   void SetBiDiMode(TRVBiDiMode value) override;
+  // The component's own format. Loading replaces the document, takes the stored colour (else keeps Color)
+  // and the stored layout (else keeps margins and direction), and never formats.
+  bool LoadRVFFromStream(QIODevice& stream);
+  bool LoadRVF(const QString& fileName);
+  bool InsertRVFFromStream(QIODevice& stream, int index);
+  bool AppendRVFFromStream(QIODevice& stream, int paraNo);
+  bool SaveRVFToStream(QIODevice& stream, bool selectionOnly);
+  bool SaveRVF(const QString& fileName, bool selectionOnly);
+  std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo() const;
+  // Margins, text widths and direction; the direction change does not format.
+  virtual void ApplyLayoutInfo(const TRVLayoutInfo& layout);
+
   // Copies the callbacks a viewer shares with a viewer standing in for it.
   void AssignEvents(const TCustomDaruZade& source);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QScrollBar>
 
@@ -123,6 +124,68 @@ TEST(Viewer, PaintsItsBackgroundAndWithoutAStyleSheetSaysSo) {
   for (int y = 0; y < message.height(); ++y)
     for (int x = 0; x < message.width(); ++x) textPixels += message.pixelColor(x, y) != back;
   EXPECT_GT(textPixels, 50) << "the message is drawn";
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray SaveRVF(TCustomDaruZade& v) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(v.SaveRVFToStream(buffer, false));
+  return buffer.data();
+}
+
+bool LoadRVF(TCustomDaruZade& v, QByteArray data) {
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  return v.LoadRVFFromStream(buffer);
+}
+
+TEST(Viewer, RVFLoadTakesStoredColourAndLayoutOnlyAndNeverFormats) {
+  TViewer source;
+  source.RVFOptions |= rvfoSaveBack | rvfoSaveLayout;
+  source.RVData->AddNL("hello", 0, 0);
+  source.Color = 0x0000FF;
+  source.LeftMargin = 11;
+  source.TopMargin = 12;
+  source.MaxTextWidth = 300;
+  source.SetBiDiMode(rvbdRightToLeft);
+  const QByteArray withAll = SaveRVF(source);
+  source.RVFOptions &= ~(rvfoSaveBack | rvfoSaveLayout);
+  const QByteArray bare = SaveRVF(source);
+
+  TViewer target;
+  target.RVFOptions |= rvfoLoadBack | rvfoLoadLayout;
+  target.Color = 0x00FF00;
+  ASSERT_TRUE(LoadRVF(target, withAll));
+  EXPECT_EQ(target.RVData->GetItemText(0), "hello");
+  EXPECT_EQ(target.Color, 0x0000FF);
+  EXPECT_EQ(target.LeftMargin, 11);
+  EXPECT_EQ(target.TopMargin, 12);
+  EXPECT_EQ(target.RightMargin, 5);
+  EXPECT_EQ(target.MaxTextWidth, 300);
+  EXPECT_EQ(target.BiDiMode(), rvbdRightToLeft);
+  EXPECT_EQ(target.RVData->DrawItems->Count(), 0) << "loading never formats";
+  EXPECT_FALSE(target.RVData->State & rvstSkipFormatting) << "the layout's direction change is over";
+
+  TViewer keeps;
+  keeps.RVFOptions |= rvfoLoadBack | rvfoLoadLayout;
+  keeps.Color = 0x00FF00;
+  keeps.LeftMargin = 3;
+  ASSERT_TRUE(LoadRVF(keeps, bare));
+  EXPECT_EQ(keeps.RVData->GetItemText(0), "hello");
+  EXPECT_EQ(keeps.Color, 0x00FF00) << "no stored colour: the old one stays";
+  EXPECT_EQ(keeps.LeftMargin, 3) << "no stored layout: margins stay";
+  EXPECT_EQ(keeps.BiDiMode(), rvbdUnspecified);
+
+  // Appending keeps the document and adds the stream's items.
+  QByteArray more = bare;
+  QBuffer buffer(&more);
+  buffer.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(keeps.AppendRVFFromStream(buffer, 0));
+  EXPECT_EQ(keeps.ItemCount(), 2);
 }
 
 }  // namespace
