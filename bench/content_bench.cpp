@@ -9,9 +9,9 @@
 #include "gif/gifimage.h"
 #include "ledscreen/graphicsaid.h"
 #include "platform/fontsubst.h"
-#include "protocol/areastream.h"
-#include "protocol/backgroundstream.h"
-#include "protocol/picturestream.h"
+#include "protocol/content/areastream.h"
+#include "protocol/content/backgroundstream.h"
+#include "protocol/content/picturestream.h"
 
 using namespace tavrino;
 

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "protocol/devicepackets.h"
-#include "protocol/ledscreenmgr.h"
+#include "protocol/device/devicepackets.h"
+#include "protocol/connection/ledscreenmgr.h"
 
 using namespace tavrino;
 

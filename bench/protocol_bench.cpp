@@ -4,8 +4,8 @@
 #include <random>
 
 #include "platform/crc32.h"
-#include "protocol/packstream.h"
-#include "protocol/rlecompress.h"
+#include "protocol/base/packstream.h"
+#include "protocol/base/rlecompress.h"
 
 using namespace tavrino;
 

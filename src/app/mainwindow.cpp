@@ -13,7 +13,7 @@
 #include "platform/dmservices.h"
 #include "platform/folders.h"
 #include "platform/sysinfo.h"
-#include "protocol/callthread.h"
+#include "protocol/base/callthread.h"
 
 namespace tavrino {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/mainwindow.h"
 #include "platform/trace.h"
-#include "protocol/devicesearch.h"
-#include "protocol/dm.h"
+#include "protocol/connection/devicesearch.h"
+#include "protocol/connection/dm.h"
 
 namespace tavrino {
 namespace {

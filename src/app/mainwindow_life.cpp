@@ -7,7 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/shutdownwatchdog.h"
 #include "platform/trace.h"
-#include "protocol/dm.h"
+#include "protocol/connection/dm.h"
 
 namespace tavrino {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/folders.h"
 #include "platform/trace.h"
-#include "protocol/processutils.h"
+#include "protocol/base/processutils.h"
 
 namespace tavrino {
 

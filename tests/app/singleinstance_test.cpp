@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "../protocol/ptypair.h"
+#include "../protocol/connection/ptypair.h"
 #include "testsupport.h"
 
 using namespace tavrino;

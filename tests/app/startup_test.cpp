@@ -10,14 +10,14 @@
 #include <thread>
 #include <memory>
 
-#include "../protocol/ptypair.h"
+#include "../protocol/connection/ptypair.h"
 #include "app/mainwindow.h"
 #include "app/shutdownwatchdog.h"
 #include "cardsim.h"
 #include "ledscreen/eventnotify.h"
 #include "platform/inifile.h"
-#include "protocol/devicesearch.h"
-#include "protocol/dm.h"
+#include "protocol/connection/devicesearch.h"
+#include "protocol/connection/dm.h"
 #include "testsupport.h"
 
 using namespace tavrino;

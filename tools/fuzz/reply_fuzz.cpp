@@ -2,8 +2,8 @@
 // frame is cut off the receive buffer and parsed as the reply of every command, and the whole input is
 // parsed as one frame too.
 #include "fuzztarget.h"
-#include "protocol/devicepackets.h"
-#include "protocol/packstream.h"
+#include "protocol/device/devicepackets.h"
+#include "protocol/base/packstream.h"
 
 namespace tavrino::fuzz {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/mainwindow.h"
 #include "app/shutdownwatchdog.h"
 #include "app/singleinstance.h"
-#include "protocol/dm.h"
+#include "protocol/connection/dm.h"
 
 using namespace tavrino;
 

@@ -1,0 +1,97 @@
+#pragma once
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "protocol/connection/ledscreenmgr.h"
+
+namespace tavrino {
+
+class TDM;
+
+// Serial ports are numbered as the settings and the old-port skip count them: "/dev/ttyS<N>" is
+// port N + 1; a name stored as "COM<N>" is port N. Anything else is port Fallback.
+int SerialPortNumber(const QString& Name, int Fallback = 1);
+QString SerialPortName(int Number);
+// True when the port opens for this program alone; it is closed again at once.
+bool ProbeSerialPort(const QString& Name);
+// The computer's IPv4 addresses in the order the system lists them.
+QStringList LocalIPv4Addresses();
+
+// The search for controller cards on the manager's connection type: a scan of the serial ports, a
+// broadcast search on the network or over WiFi. It leaves the manager's device list filled and the
+// manager pointed at the first card found. Texts and progress go out through the callbacks, so a
+// dialog can show them; everything runs on the main thread and lets window messages run meanwhile.
+class TDeviceSearch {
+ public:
+  explicit TDeviceSearch(TDM& DM);
+
+  // The dialog's state at creation: the port list, the baud rate and the connection type from the
+  // settings. Answers the connection type.
+  TLEDConnectType LoadFromIni();
+  // Number of the serial port in use; it is skipped when ports have to be probed.
+  void SetOldComm(int Value);
+  int OldComm() const { return FOldComm; }
+
+  // Arms a search: clears the cancel flag and sets the baud rate. Search then runs it once.
+  void FindConnect();
+  // Runs the search of the manager's connection type, then the finishing step, also after a failure
+  // (whose text goes to the error box).
+  void Search();
+  // Stops a running search at its next check and makes pending connection checks give up. True when
+  // no search was running.
+  bool Cancel();
+  bool IsSearching() const { return FIsSearching; }
+
+  // The connection type the search is for (the dialog's ticked kind).
+  TLEDConnectType ConnectType = ctByCOMM;
+  // The port list (first the listed ports, else the probed ones) and the one selected.
+  QStringList CommNames;
+  int CommIndex = -1;
+  QString BaudRate = QStringLiteral("57600");
+  // Keys of the cards a network search kept, last found first, and the one selected.
+  QStringList IPList;
+  int IPIndex = -1;
+
+  // Where the searches go; tests point them at simulated cards on the loopback.
+  quint16 NetPort = 120;
+  quint16 WifiSearchPort = 25000;
+  QList<QHostAddress> BroadcastAddresses{QHostAddress(QHostAddress::Broadcast)};
+  uint32_t AnswerWaitMs = 2000;
+  uint32_t PassLimitMs = 3000;
+  std::function<QStringList()> ListLocalAddresses = LocalIPv4Addresses;
+  std::function<QStringList()> ListPorts;
+  std::function<bool(const QString&)> ProbePort = ProbeSerialPort;
+
+  std::function<void(int Position)> OnProgress;
+  std::function<void(const QString&)> OnLabel1;
+  std::function<void(const QString&)> OnLabel2;
+  std::function<void(const QString&)> OnNetPortIP;
+  // The main window's status pane: shown texts, and the caption read back after a card was found.
+  std::function<void(const QString&)> OnStatusPane;
+  std::function<QString()> StatusPaneCaption;
+  // Shows a card's version text the way the main window does.
+  std::function<void(const QString&)> OnDisplayVersion;
+  std::function<void()> OnFinished;
+
+ private:
+  void SearchSerialPorts();
+  void SearchNetwork(bool Wifi);
+  void SearchServer() {}
+  void FinishSearch();
+  bool StopWhenCancelled();
+  void Progress(int Position) const;
+  void Label1(const QString& s) const;
+  void Label2(const QString& s) const;
+  void NetPortIP(const QString& s) const;
+  QString PaneCaption() const;
+
+  TDM& FDM;
+  int FOldComm = 0;
+  bool FIsSearching = false;
+  bool FCancelled = false;
+};
+
+}  // namespace tavrino

@@ -1,0 +1,134 @@
+#include "protocol/send/udiskexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "ledscreen/docvalues.h"
+#include "ledscreen/screendoc.h"
+#include "platform/dmservices.h"
+#include "protocol/base/datetimeparse.h"
+#include "protocol/device/devicepackets.h"
+#include "protocol/content/itemsettings.h"
+#include "protocol/connection/ledscreenmgr.h"
+#include "protocol/base/protocolerror.h"
+#include "protocol/send/sendprogram.h"
+
+namespace tavrino {
+
+namespace {
+
+QTime TimeOf(const IFreeNode& ANode, const QString& AName) {
+  return StrToTimeByFormat(ANode->GetAttribute(AName), QStringLiteral("H:mm:ss"));
+}
+
+}  // namespace
+
+TWifiSettings WifiSettingsFromIni() {
+  TWifiSettings w;
+  TDMServices* dm = TDMServices::Instance();
+  if (!dm) return w;
+  const QString s = QStringLiteral("Setting");
+  IniFile& ini = dm->Ini();
+  w.Mode = ini.ReadInteger(s, QStringLiteral("WifiMode"), w.Mode);
+  w.SSID = ini.ReadString(s, QStringLiteral("WifiSSID"), w.SSID);
+  w.PW = ini.ReadString(s, QStringLiteral("WifiPw"), w.PW);
+  w.IP = ini.ReadString(s, QStringLiteral("WifiIp"), w.IP);
+  w.Port = ini.ReadInteger(s, QStringLiteral("WifiPort"), w.Port);
+  return w;
+}
+
+void SendScreenParamCommand(TLEDScreenMgr& LED, const IFreeNode& ANode) {
+  TScreenParamStream f;
+  FillScreenParamFromXML(f, ANode);
+  LED.SendStream(&f);
+}
+
+void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow) {
+  TLightScreenStream f;
+  f.SetReplyRead(rrSet);
+  switch (BrightnessModeOf(ANode->GetAttribute(dockey::LightMode))) {
+    case TBrightnessMode::bmFixed:
+      f.LightStyle = lsFixLight;
+      f.LightValue = uint8_t(NodeInt(ANode, dockey::FixLight));
+      break;
+    case TBrightnessMode::bmAutoFit: f.LightStyle = lsAutoFit; break;
+    case TBrightnessMode::bmByTime:
+      f.LightStyle = lsByTime;
+      f.SetTimeLight1(TimeOf(ANode, dockey::LightTime(1)), uint8_t(NodeInt(ANode, dockey::LightLevel(1))));
+      f.SetTimeLight2(TimeOf(ANode, dockey::LightTime(2)), uint8_t(NodeInt(ANode, dockey::LightLevel(2))));
+      f.SetTimeLight3(TimeOf(ANode, dockey::LightTime(3)), uint8_t(NodeInt(ANode, dockey::LightLevel(3))));
+      f.SetTimeLight4(TimeOf(ANode, dockey::LightTime(4)), uint8_t(NodeInt(ANode, dockey::LightLevel(4))));
+      break;
+    case TBrightnessMode::bmNone: break;
+  }
+  if (AWithClock && f.LightStyle == lsByTime) SendTimeCommand(LED, ANow);
+  LED.SendStream(&f);
+}
+
+void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow) {
+  TSetTimeStream f;
+  f.Time = ANow;
+  LED.SendStream(&f);
+}
+
+void SendSwitchScreenCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow) {
+  TSwitchScreenStream f;
+  if (TextToBool(ANode->GetAttribute(dockey::AutoPower))) {
+    f.SwitchState = ssTimingOn;
+    f.TimeOn = TimeOf(ANode, dockey::PowerOnTime);
+    f.TimeOff = TimeOf(ANode, dockey::PowerOffTime);
+  } else {
+    f.SwitchState = ssTimingOff;
+  }
+  if (AWithClock) SendTimeCommand(LED, ANow);
+  LED.SendStream(&f);
+}
+
+void SendWifiCommand(TLEDScreenMgr& LED, const TWifiSettings& AWifi) {
+  TSetWifiStream f;
+  f.Mode = AWifi.Mode;
+  f.SSID = AWifi.SSID;
+  f.PW = AWifi.PW;
+  f.IP = AWifi.IP;
+  f.Port = AWifi.Port;
+  LED.SendStream(&f);
+}
+
+void WriteUDiskFrames(TProgramSender& ASender, const IFreeNode& AScreen, QIODevice& ATarget,
+                      const TUDiskExportOptions& AOptions) {
+  TLEDScreenMgr& LED = ASender.Manager();
+  struct Reset {
+    TProgramSender& S;
+    ~Reset() {
+      S.Manager().ToStream = nullptr;
+      S.FUSBSaving = false;
+    }
+  } reset{ASender};
+  LED.ToStream = &ATarget;
+  // Without the clock box, timed settings bring their own clock frame: the card needs the time first.
+  const bool withClock = !AOptions.TimeSet;
+  if (AOptions.ScreenParam) SendScreenParamCommand(LED, AScreen);
+  if (AOptions.LightSet) SendLightCommand(LED, AScreen, withClock, ASender.Now());
+  if (AOptions.TimeSet) SendTimeCommand(LED, ASender.Now());
+  if (AOptions.StateSet) SendSwitchScreenCommand(LED, AScreen, withClock, ASender.Now());
+  if (AOptions.SetWifi) SendWifiCommand(LED, AOptions.Wifi);
+  if (AOptions.ClearScreen) LED.ClearScreen();
+  const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
+  for (int position : AOptions.Programs) {
+    ASender.FUSBSaving = true;
+    ASender.SendProgram(type, id, position + 5, AScreen->ChildNodes(position));
+  }
+}
+
+QString SaveToUDisk(TProgramSender& ASender, const IFreeNode& AScreen, const QString& AFolder,
+                    const TUDiskExportOptions& AOptions) {
+  if (AFolder.isEmpty() || !QFileInfo(AFolder).isDir()) return {};
+  const QString path = QDir(AFolder).filePath(QString::fromLatin1(kUDiskFileName));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EProtocolError(file.errorString() + u' ' + path);
+  WriteUDiskFrames(ASender, AScreen, file, AOptions);
+  return path;
+}
+
+}  // namespace tavrino

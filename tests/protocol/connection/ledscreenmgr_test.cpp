@@ -1,0 +1,569 @@
+#include "protocol/connection/ledscreenmgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+#include <functional>
+#include <vector>
+
+#include "cardside/cardside.h"
+#include "mgrtestsupport.h"
+#include "platform/dmservices.h"
+#include "protocol/base/carderror.h"
+#include "protocol/device/devicepackets.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using cardsim::TCardSim;
+using cardsim::TReplyMode;
+using test::ErrorOf;
+using test::FastClock;
+
+namespace {
+
+// A frame of the given unescaped body size, for the allowance of a long frame.
+class TBulkStream : public TPackStream {
+ public:
+  explicit TBulkStream(int bodySize) : FBodySize(bodySize) {}
+
+ protected:
+  void WriteBody(TMemoryStream& Stream) override {
+    SetCommandID(0x77);
+    Stream.Write(QByteArray(FBodySize, '\x01'));
+  }
+
+ private:
+  int FBodySize;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------------
+
+TEST(LEDScreenMgr, ReplyAllowance) {
+  const struct {
+    const char* Name;
+    qsizetype Escaped;
+    int Baud;
+    int Extra;
+    int Expected;
+  } cases[] = {
+      {"1050 bytes at 57600 with the default wait", 1050, 57600, 5000, 6531},
+      {"half rounds to even, down", 36, 57600, 0, 52},   // 52.5
+      {"half rounds to even, up", 12, 57600, 0, 18},     // 17.5
+      {"slow line", 1050, 9600, 0, 9188},                // 9187.5
+      {"rate 0 counts as 57600", 1050, 0, 5000, 6531},
+      {"negative rate counts as 57600", 1050, -9600, 5000, 6531},
+      {"version query with its own wait", 18, 57600, 0, 26},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TLEDScreenMgr::ReplyAllowance(c.Escaped, c.Baud, c.Extra), c.Expected) << c.Name;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Over each channel against the simulated card.
+
+class MgrChannel : public ::testing::TestWithParam<TLEDConnectType> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.ListenTcp());
+    ASSERT_TRUE(sim.ListenUdp());
+    ASSERT_TRUE(sim.OpenPty());
+    test::ConnectToSim(mgr, sim, GetParam());
+    mgr.FDeviceList.Add(QStringLiteral("card"));
+    mgr.OnSendStream = [this](TLEDScreenMgr* s, TPackStream* p) {
+      EXPECT_EQ(s, &mgr);
+      QByteArray f;
+      p->SaveToStream(f);
+      sent.push_back(f);
+    };
+  }
+  QString Prefix() const {
+    return (GetParam() == ctByCOMM ? sim.PtyPath() : QStringLiteral("127.0.0.1")) + QStringLiteral(":  ");
+  }
+  // The last frame reached the card as it was built, escaped on the wire.
+  void ExpectDeliveredByteExact() {
+    ASSERT_FALSE(sent.empty());
+    ASSERT_FALSE(sim.Received().isEmpty());
+    const cardsim::TReceivedFrame& got = sim.Received().last();
+    EXPECT_EQ(test::ToHex(got.Frame), test::ToHex(sent.back()));
+    EXPECT_EQ(got.Wire, EscapeFrame(sent.back()));
+    EXPECT_TRUE(got.ChecksumOK);
+  }
+
+  TCardSim sim;
+  TLEDScreenMgr mgr;
+  std::vector<QByteArray> sent;
+};
+
+TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
+  FastClock fast(20);  // the unanswered end frame waits half a second of this clock
+  const QDateTime clock(QDate(2024, 5, 6), QTime(7, 8, 9));
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+    uint8_t Command;
+  } commands[] = {
+      {"open screen", [&] { mgr.OpenScreen(); }, 0x52},
+      {"close screen", [&] { mgr.CloseScreen(); }, 0x52},
+      {"timed on and off", [&] { mgr.TimingScreen(QTime(8, 30), QTime(22, 15)); }, 0x52},
+      {"read the timing back",
+       [&] { EXPECT_EQ(mgr.ReadTimingScreenSet(), QStringLiteral("3|8:30:00|22:15:00")); }, 0x52},
+      {"cancel timing", [&] { mgr.CancelTimingScreen(); }, 0x52},
+      {"clear screen", [&] { mgr.ClearScreen(); }, 0x45},
+      {"delete all programs", [&] { mgr.DeleteAllProgram(); }, 0x45},
+      {"delete the inserted program", [&] { mgr.DeleteInsertProgram(); }, 0x45},
+      {"delete the warning program", [&] { mgr.DeleteWarnProgram(); }, 0x45},
+      {"delete listed programs", [&] { mgr.DeleteProgram(QStringList{QStringLiteral("6"), QStringLiteral("12")}); },
+       0x45},
+      {"delete program numbers", [&] { mgr.DeleteProgram(std::vector<uint8_t>{7, 9}); }, 0x45},
+      {"fixed brightness", [&] { mgr.SetLight(7); }, 0x49},
+      {"read the brightness back",
+       [&] {
+         TLightScreenStream l;
+         mgr.GetLight(&l);
+         EXPECT_EQ(l.LightStyle, lsFixLight);
+         EXPECT_EQ(l.LightValue, 7);
+       },
+       0x49},
+      {"brightness by time",
+       [&] { mgr.SetLightByTime(QTime(6, 0), 3, QTime(12, 30), 15, QTime(18, 0), 8, QTime(23, 45), 1); }, 0x49},
+      {"read the periods back",
+       [&] {
+         TLightScreenStream l;
+         mgr.GetLight(&l);
+         EXPECT_EQ(l.LightStyle, lsByTime);
+         EXPECT_EQ(l.Time2(), QTime(12, 30));
+         EXPECT_EQ(l.LightValue4(), 1);
+       },
+       0x49},
+      {"automatic brightness", [&] { mgr.SetLightAutoFit(); }, 0x49},
+      {"clock", [&] { mgr.SetTime(clock); }, 0x54},
+      {"screen parameters", [&] { mgr.SetScreenParam(100, 36, csDouble, pkHigh, pkLow, st85, 1, 2, 9); }, 0x50},
+      {"read the screen parameters back",
+       [&] {
+         TScreenParamStream p;
+         mgr.GetScreenParam(&p);
+         EXPECT_EQ(p.Width, 96);
+         EXPECT_EQ(p.Height, 32);
+         EXPECT_EQ(p.ColorStyle, csDouble);
+         EXPECT_EQ(p.DataKind, pkHigh);
+         EXPECT_EQ(p.ScanType, st85);
+         EXPECT_EQ(p.Language, 1);
+         EXPECT_EQ(p.DeviceId, 9);
+       },
+       0x50},
+      {"version",
+       [&] {
+         fast.SetRate(0.05);  // the query allows 26 ms: slow the clock down instead of speeding it up
+         EXPECT_EQ(mgr.GetDeviceVersion(0), QStringLiteral("01 01 02 03 01"));
+         fast.SetRate(20);
+       },
+       0x5A},
+      {"IP address", [&] { EXPECT_TRUE(mgr.SetPortIP(QStringLiteral("192.168.1.50"))); }, 0x36},
+      {"switch program", [&] { mgr.SetSwitchPage(7); }, 0x30},
+      {"WiFi settings",
+       [&] {
+         TSetWifiStream w;
+         w.SSID = QStringLiteral("AB");
+         w.IP = QStringLiteral("1.2.3.4");
+         mgr.SendStream(&w);
+       },
+       0x5B},
+      {"end of a program transfer, not answered",
+       [&] {
+         TProgramEndStream e;
+         mgr.SetWaitMode(false);
+         mgr.SendStream(&e);
+         mgr.SetWaitMode(true);
+       },
+       0x4B},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.Name);
+    const qsizetype before = sim.Received().size();
+    const QString error = ErrorOf(c.Call);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(sim.Received().size(), before + 1);
+    ExpectDeliveredByteExact();
+    if (!sim.Received().isEmpty()) {
+      EXPECT_EQ(uint8_t(sim.Received().last().Frame.at(14)), c.Command);
+    }
+  }
+  // The IP command carries a MAC of "00-" and five random bytes.
+  for (const auto& f : sim.Received())
+    if (uint8_t(f.Frame.at(14)) == 0x36) {
+      EXPECT_EQ(uint8_t(f.Frame.at(19)), 0);
+    }
+}
+
+TEST_P(MgrChannel, FailuresRaiseTheirTextAndTheNextCommandWorks) {
+  FastClock fast(20);
+  struct Case {
+    const char* Name;
+    TReplyMode Mode;
+    QString Error;
+    bool TcpOnly;
+  };
+  const std::vector<Case> cases = {
+      {"card never answers", TReplyMode::Never, LangText(QStringLiteral("提示框/超时")), false},
+      {"bad checksum", TReplyMode::BadChecksum, LangText(QStringLiteral("提示框/无效")), false},
+      {"card error code", TReplyMode::CardError,
+       LangText(QStringLiteral("提示框/错误码")) + QStringLiteral("0C ") + CardErrorText(12), false},
+      {"connection dropped", TReplyMode::Drop, LangText(QStringLiteral("提示框/超时")), true},
+  };
+  for (const Case& c : cases) {
+    if (c.TcpOnly && GetParam() != ctByTCP && GetParam() != ctByWifi) continue;
+    SCOPED_TRACE(c.Name);
+    sim.Behaviour = {};
+    sim.Behaviour.Mode = c.Mode;
+    sim.Behaviour.ErrorCode = 12;
+    EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), Prefix() + c.Error);
+    EXPECT_FALSE(mgr.Active());  // every failure closes the channel
+    ExpectDeliveredByteExact();
+    sim.Behaviour = {};
+    EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), QString());
+    ExpectDeliveredByteExact();
+  }
+}
+
+TEST_P(MgrChannel, LateFragmentedAndGarbledRepliesAreRead) {
+  struct Case {
+    const char* Name;
+    cardsim::TBehaviour Behaviour;
+  };
+  auto behaviour = [](TReplyMode mode, int delay, int fragment, int gap, QByteArray garbage) {
+    cardsim::TBehaviour b;
+    b.Mode = mode;
+    b.DelayMs = delay;
+    b.FragmentSize = fragment;
+    b.FragmentGapMs = gap;
+    b.Garbage = std::move(garbage);
+    return b;
+  };
+  const Case cases[] = {
+      {"late", behaviour(TReplyMode::Late, 30, 1, 0, {})},
+      {"one byte at a time", behaviour(TReplyMode::Fragments, 0, 1, 1, {})},
+      {"in pieces of seven", behaviour(TReplyMode::Fragments, 0, 7, 3, {})},
+      {"after 30 bytes of garbage", behaviour(TReplyMode::Normal, 0, 1, 0, QByteArray(30, '\x5A'))},
+      {"garbage with a false start, in pieces",
+       behaviour(TReplyMode::Fragments, 0, 5, 2, test::FromHex("01 A5 02 03 00 00 A5 00 00 09 00 55"))},
+  };
+  // The version query allows 26 ms; the late and fragmented replies take about that long.
+  FastClock slow(0.05);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sim.Behaviour = c.Behaviour;
+    QString version;
+    EXPECT_EQ(ErrorOf([&] { version = mgr.GetDeviceVersion(0); }), QString());
+    EXPECT_EQ(version, QStringLiteral("01 01 02 03 01"));
+  }
+}
+
+TEST_P(MgrChannel, ASendWhileAnotherWaitsIsRefusedAndTheWindowStaysLive) {
+  sim.Behaviour.Mode = TReplyMode::Late;
+  sim.Behaviour.DelayMs = 200;  // long enough for the window's timer to turn twice meanwhile
+  int ticks = 0;
+  QString nested = QStringLiteral("not run");
+  QTimer ui;
+  QObject::connect(&ui, &QTimer::timeout, [&] {
+    ++ticks;
+    if (ticks == 2) nested = ErrorOf([&] { mgr.ClearScreen(); });
+  });
+  ui.start(2);
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  EXPECT_GE(ticks, 2);  // the window's timers ran during the wait
+  EXPECT_EQ(nested, LangText(QStringLiteral("提示框/通讯忙")));
+  EXPECT_EQ(sim.Received().size(), 1);  // the refused command sent nothing
+  EXPECT_FALSE(mgr.IsSending());
+  EXPECT_EQ(ErrorOf([&] { mgr.ClearScreen(); }), QString());
+}
+
+TEST_P(MgrChannel, AbortEndsTheWaitWithoutAnError) {
+  sim.Behaviour.Mode = TReplyMode::Never;
+  QTimer::singleShot(5, [&] { mgr.Abort(); });
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  EXPECT_FALSE(mgr.IsSending());
+}
+
+TEST_P(MgrChannel, WithoutWaitModeTheReplyIsNotLookedAt) {
+  FastClock fast(20);
+  sim.Behaviour.Mode = TReplyMode::CardError;
+  mgr.SetWaitMode(false);
+  TSwitchScreenStream s;
+  s.SwitchState = ssOn;
+  EXPECT_EQ(ErrorOf([&] { mgr.SendStream(&s); }), QString());
+  EXPECT_TRUE(test::PumpUntil([&] { return sim.Received().size() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, MgrChannel, ::testing::Values(ctByCOMM, ctByTCP, ctByWifi, ctByUDP),
+                         [](const auto& info) { return std::string(test::ChannelName(info.param)); });
+
+// ---------------------------------------------------------------------------------------------------------------------
+
+TEST(LEDScreenMgr, TimeOutComesJustAfterTheAllowanceWithThePortInFront) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  sim.Behaviour.Mode = TReplyMode::Never;
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  mgr.SetActive(true);
+
+  // The clock moves 25 ms each time the event loop turns, once the card holds the frame.
+  uint32_t now = 100000;
+  SetTickSource([&] { return now; });
+  QTimer turn;
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (!sim.Received().isEmpty()) now += 25;
+  });
+  turn.start(0);
+  uint32_t started = 0;
+  mgr.OnSendStream = [&](TLEDScreenMgr*, TPackStream*) { started = now; };
+
+  TBulkStream bulk(1032);
+  ASSERT_EQ(EscapeFrame(bulk.Memory()).size(), 1050);
+  const QString error = ErrorOf([&] { mgr.SendStream(&bulk); });
+  SetTickSource({});
+  EXPECT_EQ(error, sim.PtyPath() + QStringLiteral(":  ") + LangText(QStringLiteral("提示框/超时")));
+  const uint32_t waited = now - started;
+  EXPECT_GT(waited, 6831u);       // 1531 ms of transfer allowance, 5000 of extra wait, 300 of grace
+  EXPECT_LE(waited, 6831u + 25u);  // and not a turn longer
+  ASSERT_EQ(sim.Received().size(), 1);
+  EXPECT_EQ(sim.Received().first().Wire.size(), 1050);
+}
+
+TEST(LEDScreenMgr, ANegativeExtraWaitTimesOutAtOnce) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  sim.Behaviour.Mode = TReplyMode::Never;
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+
+  // Each turn of the event loop moves the clock 25 ms; a wait still running after 1000 turns is
+  // ended by hand, which would return without an error.
+  uint32_t now = 100000;
+  SetTickSource([&] { return now; });
+  int turns = 0;
+  QTimer turn;
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    now += 25;
+    if (++turns == 1000) mgr.Abort();
+  });
+  turn.start(0);
+  const QString error = ErrorOf([&] { mgr.GetDeviceVersion(-1000000); });
+  SetTickSource({});
+  EXPECT_EQ(error, sim.PtyPath() + QStringLiteral(":  ") + LangText(QStringLiteral("提示框/超时")));
+  EXPECT_LT(turns, 1000);
+}
+
+TEST(LEDScreenMgr, AFailedWriteReopensTheChannelAndSendsOnceMore) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  mgr.SetActive(true);
+
+  // The port goes away under the manager just before it writes: the first time only, then every time.
+  int hooks = 0;
+  bool always = false;
+  mgr.OnSendStream = [&](TLEDScreenMgr*, TPackStream*) {
+    if (++hooks == 1 || always) mgr.Comm().StopComm();
+  };
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  EXPECT_EQ(hooks, 2);  // the frame was built and announced again for the second write
+  ASSERT_EQ(sim.Received().size(), 1);
+  EXPECT_TRUE(sim.Received().first().ChecksumOK);
+  EXPECT_TRUE(mgr.Active());
+
+  hooks = 0;
+  always = true;
+  EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), LangText(QStringLiteral("提示框/写入数据失败")));
+  EXPECT_EQ(hooks, 2);  // no third try
+  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_FALSE(mgr.Active());
+}
+
+TEST(LEDScreenMgr, AnExportDuringAReplyWaitLeavesThatWaitAlone) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  sim.Behaviour.Mode = TReplyMode::Late;
+  sim.Behaviour.DelayMs = 100;
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+
+  mgr.SetActive(true);
+
+  // The user exports to a disk file while the card is still to answer.
+  QBuffer file;
+  file.open(QIODevice::ReadWrite);
+  QString exportError = QStringLiteral("not run");
+  TClearScreenStream clear;
+  mgr.OnSendStream = [&](TLEDScreenMgr*, TPackStream*) {
+    QTimer::singleShot(0, [&] {
+      mgr.ToStream = &file;
+      exportError = ErrorOf([&] { mgr.SendStream(&clear); });
+      mgr.ToStream = nullptr;
+    });
+  };
+  TLightScreenStream light;
+  EXPECT_EQ(ErrorOf([&] { mgr.GetLight(&light); }), QString());
+  EXPECT_TRUE(light.IsValidPacked());
+  EXPECT_EQ(exportError, QString());
+  EXPECT_EQ(file.data(), clear.Memory());
+  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_FALSE(mgr.IsSending());
+}
+
+TEST(LEDScreenMgr, RefusalsBeforeAnythingIsSent) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.ListenTcp());
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByTCP);
+  FastClock fast(20);
+
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), LangText(QStringLiteral("串口设置界面/请确认")));
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  EXPECT_EQ(ErrorOf([&] { mgr.SetLight(16); }), LangText(QStringLiteral("提示框/亮度范围")));
+  EXPECT_EQ(ErrorOf([&] { mgr.DeleteProgram(QStringList{QStringLiteral("5")}); }),
+            LangText(QStringLiteral("提示框/节目号必须大于5")));
+  EXPECT_TRUE(sim.Received().isEmpty());
+
+  // A port nobody listens on any more.
+  QTcpServer probe;
+  if (probe.listen(QHostAddress::LocalHost)) {
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    mgr.ClientSocket().SetPort(closed);
+    EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), LangText(QStringLiteral("提示框/连接设备失败")));
+    EXPECT_FALSE(mgr.Active());
+  }
+
+  mgr.SetConnectType(ctByUDP);
+  mgr.ClientSocket().SetHost(QString());
+  mgr.UDPServer().SetBinding(QHostAddress::LocalHost);
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QStringLiteral("无效IP"));
+}
+
+TEST(LEDScreenMgr, ExportWritesUnescapedFramesWithoutAChannel) {
+  TLEDScreenMgr mgr;
+  mgr.SetConnectType(ctByUDP);
+  bool hooked = false;
+  mgr.OnSendStream = [&](TLEDScreenMgr*, TPackStream*) { hooked = true; };
+  QBuffer file;
+  file.open(QIODevice::ReadWrite);
+  file.write("head");
+  file.seek(0);
+  mgr.ToStream = &file;
+  TSwitchScreenStream on;
+  on.SwitchState = ssOn;
+  TLightScreenStream light;
+  light.LightValue = 0xA5;  // would be escaped on a line
+  mgr.SendStream(&on);
+  mgr.SendStream(&light);
+  EXPECT_EQ(file.data(), QByteArray("head") + on.Memory() + light.Memory());
+  EXPECT_FALSE(hooked);
+  EXPECT_FALSE(mgr.UDPServer().Active());
+
+  // After the export the UDP channel really opens for the next send.
+  TCardSim sim;
+  ASSERT_TRUE(sim.ListenUdp());
+  test::ConnectToSim(mgr, sim, ctByUDP);
+  mgr.ToStream = nullptr;
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  EXPECT_EQ(sim.Received().size(), 1);
+}
+
+TEST(LEDScreenMgr, SearchAnswersFillTheDeviceList) {
+  TLEDScreenMgr mgr;
+  mgr.SetConnectType(ctByUDP);
+  mgr.UDPServer().SetBinding(QHostAddress::LocalHost);
+  mgr.UDPServer().SetActive(true);
+  const quint16 port = mgr.UDPServer().LocalPort();
+
+  // Answers from cards at several loopback addresses.
+  auto answer = [&](const char* from, const QByteArray& text) {
+    QUdpSocket s;
+    if (!s.bind(QHostAddress(QString::fromLatin1(from)), 0)) return false;
+    s.writeDatagram(text, QHostAddress::LocalHost, port);
+    return true;
+  };
+  const int before = mgr.FDeviceList.Count();
+  ASSERT_TRUE(answer("127.0.0.1", "NETEASY"));
+  if (!answer("127.0.0.2", "NETEASY")) GTEST_SKIP() << "no second loopback address";
+  answer("127.0.0.3", "rsp_search:sn=1,mac=0A1B2C3D4E5F,ip=x");
+  answer("127.0.0.3", "rsp_search:sn=1,mac=0A1B2C3D4E5F,ip=x");  // the same card again
+  answer("127.0.0.1", "rsp_search:sn=1,mac=FFEEDDCCBBAA,");      // its address is known already
+  answer("127.0.0.4", "NETEASY and more");                       // not an answer
+
+  // The simulated card answers the search sent to it.
+  TCardSim sim;
+  ASSERT_TRUE(sim.ListenUdp(QHostAddress(QStringLiteral("127.0.0.5"))));
+  mgr.UDPServer().SendBuffer(QStringLiteral("127.0.0.5"), sim.UdpPort(), "EASYNET");
+  TCardSim wifi;
+  wifi.CardId = QStringLiteral("112233445566");
+  ASSERT_TRUE(wifi.ListenUdp(QHostAddress(QStringLiteral("127.0.0.6"))));
+  mgr.UDPServer().SendBuffer(QStringLiteral("127.0.0.6"), wifi.UdpPort(), "req_search:sn=1,");
+  ASSERT_TRUE(test::PumpUntil([&] { return mgr.FDeviceList.Count() >= before + 5; }));
+  test::PumpUntil([] { return false; }, 20);  // stragglers would show now
+
+  ASSERT_EQ(mgr.FDeviceList.Count(), 5);
+  EXPECT_EQ(mgr.FDeviceList.Key(0), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(mgr.FDeviceList.Object(0).FName, QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(mgr.FDeviceList.Object(0).FMac, QString());
+  EXPECT_EQ(mgr.FDeviceList.Key(1), QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(mgr.FDeviceList.Key(2), QStringLiteral("0A1B2C3D4E5F"));
+  EXPECT_EQ(mgr.FDeviceList.Object(2).FName, QStringLiteral("0A1B2C3D4E5F"));
+  EXPECT_EQ(mgr.FDeviceList.Object(2).FIp, QStringLiteral("127.0.0.3"));
+  EXPECT_EQ(mgr.FDeviceList.Object(2).FVersion, QString());
+  // The two simulated cards answer in either order.
+  const int easy = mgr.FDeviceList.IndexOf(QStringLiteral("127.0.0.5"));
+  const int id = mgr.FDeviceList.IndexOf(QStringLiteral("112233445566"));
+  EXPECT_GE(easy, 3);
+  ASSERT_GE(id, 3);
+  EXPECT_EQ(mgr.FDeviceList.Object(id).FIp, QStringLiteral("127.0.0.6"));
+  EXPECT_EQ(sim.Searches(), QStringList{QStringLiteral("EASYNET")});
+}
+
+TEST(LEDScreenMgr, UdpRepliesCountOnlyFromTheAddressedCard) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.ListenUdp());
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByUDP);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  // Another card answers first, with an error; ours answers a little later.
+  QUdpSocket stranger;
+  if (!stranger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0)) GTEST_SKIP() << "no second loopback address";
+  sim.Behaviour.Mode = TReplyMode::Late;
+  sim.Behaviour.DelayMs = 20;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    const auto head = cardside::ReadHeader(f.Frame);
+    ASSERT_TRUE(head.has_value());
+    stranger.writeDatagram(cardside::BuildReply(*head, 5, {}), QHostAddress::LocalHost, mgr.UDPServer().LocalPort());
+  };
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+}
+
+TEST(LEDScreenMgr, ChangingPortOrRateClosesTheChannel) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  TLEDScreenMgr mgr;
+  test::ConnectToSim(mgr, sim, ctByCOMM);
+  mgr.SetActive(true);
+  EXPECT_TRUE(mgr.Comm().Opened());
+  mgr.SetBoundRate(9600);
+  EXPECT_FALSE(mgr.Active());
+  EXPECT_FALSE(mgr.Comm().Opened());
+  EXPECT_EQ(mgr.Comm().BaudRate(), 9600u);
+  mgr.SetActive(true);
+  mgr.SetCOMName(QStringLiteral("/dev/no-such-port"));
+  EXPECT_FALSE(mgr.Comm().Opened());
+  EXPECT_EQ(ErrorOf([&] { mgr.SetActive(true); }), LangText(QStringLiteral("主界面元素/没连接到显示屏")));
+  EXPECT_FALSE(mgr.Active());
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Shared pieces of the connection tests: a clock that can be sped up or driven by hand, and the
+// simulated card wired to a manager on one channel.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <vector>
+#include <functional>
+
+#include "cardsim.h"
+#include "platform/clock.h"
+#include "protocol/connection/ledscreenmgr.h"
+#include "protocol/base/protocolerror.h"
+#include "ptypair.h"
+
+namespace tavrino::test {
+
+// Milliseconds of the manager's clock run Rate times as fast as real ones: a rate above 1 lets
+// waits of seconds pass in a fraction of that; a rate below 1 gives a reply the card sends at once
+// room to arrive on a loaded machine although its allowance is a few milliseconds.
+class FastClock {
+ public:
+  explicit FastClock(double rate) : FRate(rate) {
+    FTimer.start();
+    SetTickSource([this] { return Now(); });
+  }
+  ~FastClock() { SetTickSource({}); }
+
+  // The clock goes on from where it stands, so no wait sees it jump.
+  void SetRate(double rate) {
+    FBase = Now();
+    FTimer.restart();
+    FRate = rate;
+  }
+
+ private:
+  uint32_t Now() const { return FBase + uint32_t(double(FTimer.elapsed()) * FRate); }
+
+  QElapsedTimer FTimer;
+  uint32_t FBase = 1000;
+  double FRate;
+};
+
+inline const char* ChannelName(TLEDConnectType t) {
+  switch (t) {
+    case ctByCOMM: return "Serial";
+    case ctByTCP: return "Tcp";
+    case ctByWifi: return "Wifi";
+    case ctByServer: return "Server";
+    case ctByUDP: return "Udp";
+  }
+  return "?";
+}
+
+// Points the manager at the simulated card on the given channel.
+inline void ConnectToSim(TLEDScreenMgr& mgr, cardsim::TCardSim& sim, TLEDConnectType type) {
+  mgr.SetConnectType(type);
+  switch (type) {
+    case ctByCOMM:
+      mgr.SetCOMName(sim.PtyPath());
+      mgr.Comm().SetReadIntervalTimeout(1);  // the far end is in this process: no line to be quiet on
+      break;
+    case ctByTCP:
+    case ctByWifi:
+    case ctByServer:
+      mgr.ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+      mgr.ClientSocket().SetPort(sim.TcpPort());
+      break;
+    case ctByUDP:
+      mgr.ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+      mgr.ClientSocket().SetPort(sim.UdpPort());
+      mgr.UDPServer().SetBinding(QHostAddress::LocalHost);
+      break;
+  }
+}
+
+// Opens the simulated card (UDP for a UDP manager, else TCP, and the pty), points the manager at it on
+// the channel with one known card, and keeps every frame the manager announces, as built, in Announced.
+inline void OpenOnSim(TLEDScreenMgr& mgr, cardsim::TCardSim& sim, TLEDConnectType type,
+                      std::vector<QByteArray>* Announced = nullptr) {
+  ASSERT_TRUE(type == ctByUDP ? sim.ListenUdp() : sim.ListenTcp());
+  ASSERT_TRUE(sim.OpenPty());
+  ConnectToSim(mgr, sim, type);
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  if (!Announced) return;
+  mgr.OnSendStream = [Announced](TLEDScreenMgr*, TPackStream* p) {
+    QByteArray f;
+    p->SaveToStream(f);
+    Announced->push_back(f);
+  };
+}
+
+// Text of the exception the call raises; empty when it raises none.
+inline QString ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+}  // namespace tavrino::test

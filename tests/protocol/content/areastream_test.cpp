@@ -1,0 +1,315 @@
+// Clock, countdown and temperature templates: field records, the glyph table and the background,
+// read back with the card-side reading.
+#include "protocol/content/areastream.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <memory>
+
+#include "cardpages.h"
+#include "cardside/cardside.h"
+#include "contentdoc.h"
+#include "ledscreen/getkeyword.h"
+#include "ledscreen/pixels.h"
+#include "ledscreen/textout.h"
+#include "../connection/mgrtestsupport.h"
+#include "platform/dmservices.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using test::AreaNode;
+using test::ErrorOf;
+using test::ProgramNode;
+using test::ToHex;
+
+namespace {
+
+const QString kRedFont = QStringLiteral("{Tahoma,12,255,1,0}");
+
+template <typename T>
+std::unique_ptr<T> LoadItem(TAreaKind kind, QRect bound, const QString& format, int screenType = 1,
+                            const QString& font = kRedFont, test::TAttrs more = {}) {
+  test::TAttrs attrs = {{dockey::Font, font}, {dockey::DisplayFormat, format}};
+  attrs.insert(attrs.end(), more.begin(), more.end());
+  IFreeNode area = AreaNode(ProgramNode(), kind, bound.x(), bound.y(), bound.width(), bound.height(), {}, attrs);
+  auto item = std::make_unique<T>();
+  item->Init(screenType, 0, 5, 1);
+  item->SetBoundRect(bound);
+  item->LoadFromXML(area);
+  return item;
+}
+
+std::unique_ptr<TTimeAreaStream> Clock(const QString& format, int fontDiv = 0) {
+  auto item = LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(8, 4, 96, 32), format);
+  item->SetFontDiv(fontDiv);
+  item->CreateStream();
+  return item;
+}
+
+std::vector<cardside::ItemPiece> Pieces(TAreaStream& item) {
+  return test::DeliveredPieces(item, cardside::ReadTemplatePiece);
+}
+
+cardside::TemplateContent CardTemplate(TAreaStream& item) {
+  const auto content = cardside::JoinPieces(Pieces(item));
+  EXPECT_TRUE(content.has_value());
+  const QRect r = item.BoundRect();
+  const auto read = cardside::ReadTemplateContent(content.value_or(QByteArray()), {r.x(), r.y(), r.width(), r.height()},
+                                                  item.ScreenType());
+  EXPECT_TRUE(read.has_value());
+  return read.value_or(cardside::TemplateContent{});
+}
+
+QByteArray Record(int code, int x, int y) {
+  QByteArray r;
+  WriteStreamByte(r, uint8_t(code));
+  WriteStreamByte(r, 0);
+  WriteStreamValue(r, uint32_t(x), 2);
+  WriteStreamValue(r, uint32_t(y), 2);
+  return r;
+}
+
+int DigitWidth(const QString& fontText) {
+  TFont font;
+  StringToFont(fontText, font);
+  return QFontMetrics(LEDFont(font)).horizontalAdvance(QStringLiteral("0"));
+}
+
+// The glyph as the card should show it: the text at the top left of a black bitmap as high as "高".
+QImage DrawnGlyph(const TFont& font, const QString& text) {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  TLEDCanvas fontCanvas(probe);
+  fontCanvas.SetFont(font);
+  QImage glyph = BlackImage(fontCanvas.TextWidth(text), fontCanvas.TextHeight(QStringLiteral("高")));
+  TLEDCanvas canvas(glyph);
+  canvas.SetFont(font);
+  canvas.BrushClear = true;
+  canvas.TextOut(0, 0, text);
+  return glyph;
+}
+
+}  // namespace
+
+TEST(AreaStream, TemplateTextsWriteOutTheirShortForms) {
+  const struct {
+    const char* format;
+    TTemplateKind kind;
+    const char* text;
+  } cases[] = {
+      {"yyyy-mm-dd hh:nn:ss", tkClock, "20yy-mm-dd hh:nn:ss"},
+      {"YYYY年", tkClock, "20yy年"},
+      {"wwENS wwenl", tkClock, "wens wenlonger"},
+      {"温度 TT℃\r\n湿度 ZZ%", tkTemperature, "温度 ttt℃\r\n湿度 zzz%"},
+      {"还有%0.4d天 %0.3D %0.2d %0.1d", tkCountdown, "还有bbb|天 bb| b| b"},
+      {"%0.4d", tkClock, "%0.4d"},  // only a countdown has digit fields of this form
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TAreaStream::TemplateText(QString::fromUtf8(c.format), c.kind), QString::fromUtf8(c.text)) << c.format;
+}
+
+TEST(AreaStream, FieldRecordsStandAtTheKeywordsInScreenDots) {
+  const int w = DigitWidth(kRedFont);
+  for (int fontDiv : {0, 2}) {
+    SCOPED_TRACE(fontDiv);
+    // Where the finder puts the two fields of "hh:nn" in the 96 x 32 area.
+    TGetKeyWord finder;
+    TFont font;
+    StringToFont(kRedFont, font);
+    finder.SetFont(font);
+    finder.SetBitmapSize(96, 32);
+    finder.SetFontDiv(fontDiv);
+    finder.SetSourceText(QStringLiteral("hh:nn"));
+    ASSERT_TRUE(finder.FindFirst());
+    const QPoint hh = finder.KeyPos() + QPoint(8, 4);
+    ASSERT_TRUE(finder.FindNext());
+    const QPoint nn = finder.KeyPos() + QPoint(8, 4);
+
+    auto clock = Clock(QStringLiteral("hh:nn"), fontDiv);
+    QByteArray expected = Record(17, hh.x(), hh.y()) + Record(18, hh.x() + w + fontDiv, hh.y()) +
+                          Record(19, nn.x(), nn.y()) + Record(20, nn.x() + w + fontDiv, nn.y());
+    expected.append(kFieldTableSize - expected.size(), '\0');
+    EXPECT_EQ(ToHex(clock->Content().left(kFieldTableSize)), ToHex(expected));
+    EXPECT_EQ(CardTemplate(*clock).Fields.size(), 4u);
+  }
+}
+
+TEST(AreaStream, EveryKeywordGivesItsFieldCodes) {
+  const struct {
+    const char* name;
+    TTemplateKind kind;
+    const char* format;
+    std::vector<int> codes;
+  } cases[] = {
+      {"date", tkClock, "yyyy-mm-dd", {11, 12, 13, 14, 15, 16}},
+      {"time and weekday", tkClock, "hh:nn:ss ww", {17, 18, 19, 20, 23, 24, 21}},
+      {"words of the static text", tkClock, "Date dd", {15, 16}},
+      {"temperature and humidity", tkTemperature, "TT℃ ZZ%", {1, 2, 3, 1, 4, 5}},
+      {"four countdown digits", tkCountdown, "%0.4d天", {28, 29, 30, 31}},
+      {"three countdown digits", tkCountdown, "%0.3d", {29, 30, 31}},
+      {"two countdown digits", tkCountdown, "%0.2d", {30, 31}},
+      {"one countdown digit", tkCountdown, "%0.1d", {31}},
+  };
+  const int w = DigitWidth(kRedFont);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TAreaStream> item;
+    const QString format = QString::fromUtf8(c.format);
+    const QRect bound(0, 0, 128, 32);
+    switch (c.kind) {
+      case tkClock: item = LoadItem<TTimeAreaStream>(TAreaKind::akClock, bound, format); break;
+      case tkCountdown: item = LoadItem<TBackAreaStream>(TAreaKind::akBackClock, bound, format); break;
+      case tkTemperature: item = LoadItem<TTempetureAreaStream>(TAreaKind::akWeather, bound, format); break;
+    }
+    item->SetFontDiv(3);
+    item->CreateStream();
+    const auto fields = CardTemplate(*item).Fields;
+    std::vector<int> codes;
+    for (const auto& f : fields) codes.push_back(f.Code);
+    EXPECT_EQ(codes, c.codes);
+    // Countdown digits step by the digit width alone, the others by the digit width and the spacing.
+    if (fields.size() > 1 && fields[1].Y == fields[0].Y && fields[1].Code == fields[0].Code + 1) {
+      EXPECT_EQ(fields[1].X - fields[0].X, c.kind == tkCountdown ? w : w + 3);
+    }
+  }
+}
+
+TEST(AreaStream, GlyphListsByKindAndTheirTable) {
+  const struct {
+    const char* name;
+    TTemplateKind kind;
+    const char* format;
+    int screenType;
+    QStringList extra;  // after the digits
+  } cases[] = {
+      {"clock without weekday", tkClock, "hh:nn", 1, {}},
+      {"clock, Chinese weekday", tkClock, "yyyy-mm-dd ww", 2, {"一", "二", "三", "四", "五", "六", "日"}},
+      {"clock, short weekday", tkClock, "wwENS", 1, {"MON", "TUES", "WED", "THUR", "FRI", "SAT", "SUN"}},
+      {"clock, long weekday",
+       tkClock,
+       "wwENL",
+       3,
+       {"   Monday   ", "  Tuesday  ", "Wednesday", " Thursday ", "   Friday   ", " Saturday ", "   Sunday   "}},
+      {"countdown", tkCountdown, "%0.3d", 1, {}},
+      {"temperature", tkTemperature, "TT℃", 2, {"+", "-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TAreaStream> item;
+    const QRect bound(0, 0, 160, 32);
+    const QString format = QString::fromUtf8(c.format);
+    switch (c.kind) {
+      case tkClock: item = LoadItem<TTimeAreaStream>(TAreaKind::akClock, bound, format, c.screenType); break;
+      case tkCountdown: item = LoadItem<TBackAreaStream>(TAreaKind::akBackClock, bound, format, c.screenType); break;
+      case tkTemperature:
+        item = LoadItem<TTempetureAreaStream>(TAreaKind::akWeather, bound, format, c.screenType);
+        break;
+    }
+    item->CreateStream();
+    QStringList expected = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    expected += c.extra;
+    EXPECT_EQ(item->CharList(), expected);
+
+    const QByteArray table = item->Content().mid(kFieldTableSize);
+    const int length = uint8_t(table[0]) | uint8_t(table[1]) << 8;
+    const int maxWidth = uint8_t(table[2]), maxHeight = uint8_t(table[3]);
+    EXPECT_EQ(length, expected.size() * (item->MaxMatrixLength() + 2));
+    EXPECT_EQ(item->MaxMatrixLength(), c.screenType * ((maxWidth + 7) / 8) * maxHeight);
+    EXPECT_EQ(CardTemplate(*item).Glyphs.size(), size_t(expected.size()));
+  }
+  EXPECT_EQ(LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(0, 0, 64, 16), "ww")->GetAreaType(), 2);
+}
+
+TEST(AreaStream, TheCardDecodesEveryGlyphAsDrawnAndTheStaticText) {
+  // Yellow on a dual-colour screen: both planes of every glyph count.
+  const QString yellow = QStringLiteral("{Tahoma,12,65535,1,0}");
+  auto clock = LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(13, 2, 120, 36),
+                                         QStringLiteral("yyyy-mm-dd\r\nhh:nn ww"), 2, yellow);
+  clock->CreateStream();
+  const cardside::TemplateContent card = CardTemplate(*clock);
+  ASSERT_EQ(card.Glyphs.size(), 17u);
+  std::vector<QImage> glyphs;
+  for (size_t i = 0; i < card.Glyphs.size(); ++i) {
+    glyphs.push_back(test::DotsToImage(card.Glyphs[i]));
+    const QString text = clock->CharList()[int(i)];
+    EXPECT_EQ(glyphs.back(), DrawnGlyph(clock->Font(), text)) << text.toStdString();
+  }
+  EXPECT_GT(card.MaxHeight, 0);
+  test::SaveEnlarged(glyphs, QStringLiteral("clock_glyph_table.png"));
+
+  // The background is the finder's drawing: the static text with the fields left blank.
+  TGetKeyWord finder;
+  finder.SetFont(clock->Font());
+  finder.SetBitmapSize(120, 36);
+  finder.SetSourceText(TAreaStream::TemplateText(clock->TimeFormat(), tkClock));
+  const QImage background = test::DotsToImage(card.Background);
+  EXPECT_EQ(background, finder.Bitmap());
+  EXPECT_NE(LitBounds(background, clBlack), QRect());  // "20", "-", ":" are lit
+  test::SaveEnlarged({background}, QStringLiteral("clock_template_background.png"));
+}
+
+TEST(AreaStream, FramesCarryTheKindAndTheCountdownDate) {
+  auto clock = LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(0, 0, 64, 16), "hh:nn");
+  auto countdown = LoadItem<TBackAreaStream>(TAreaKind::akBackClock, QRect(0, 0, 64, 16), "%0.3d", 1, kRedFont,
+                                             {{dockey::TargetTime, "2024-12-31"}});
+  auto weather = LoadItem<TTempetureAreaStream>(TAreaKind::akWeather, QRect(0, 0, 64, 16), "TT");
+  const struct {
+    TAreaStream* item;
+    int attribute;
+    const char* tail;
+  } cases[] = {{clock.get(), 2, "00 00 00 00 00"},
+               {countdown.get(), 3, "18 0C 1F 00 00"},
+               {weather.get(), 4, "00 00 00 00 00"}};
+  for (const auto& c : cases) {
+    const QByteArray frame = c.item->Memory();
+    ASSERT_EQ(cardside::CheckFrame(frame), cardside::FrameCheck::Ok);
+    EXPECT_EQ(ToHex(frame.left(27)),
+              QStringLiteral("A5 00 00 2D 04 00 00 00 00 00 00 00 01 00 4A 05 %1 01 01 01 01 00 00 00 00 00 01")
+                  .arg(c.attribute, 2, 16, QLatin1Char('0')));
+    const auto piece = cardside::ReadTemplatePiece(frame);
+    ASSERT_TRUE(piece.has_value());
+    EXPECT_EQ(piece->Attribute, c.attribute);
+    EXPECT_EQ(ToHex(piece->Tail), c.tail);
+    EXPECT_EQ(piece->PackCount, c.item->PackCount());
+    EXPECT_EQ(piece->Effect, 1);
+    EXPECT_EQ(piece->Speed, 10);
+    EXPECT_EQ(piece->BorderDirect, 2);
+    EXPECT_EQ(piece->Data.size(), 1024);
+  }
+  countdown->SetIsBackCount(true);
+  EXPECT_EQ(ToHex(countdown->Memory().mid(37, 5)), "18 0C 1F 01 00");
+  countdown->Memory();
+  EXPECT_FALSE(countdown->RuleData().contains(QStringLiteral("解析过程出错")));
+}
+
+TEST(AreaStream, BadTemplatesFailNamingTheArea) {
+  TDMServices dm(test::TempRoot() + QStringLiteral("/areastream.ini"));  // the Chinese texts
+  auto textOf = [](const char* path) { return LangText(QString::fromUtf8(path)).section(QStringLiteral("%1"), 0, 0); };
+  auto build = [](const QString& format, const QString& font, int screenType, int width) {
+    return [=] {
+      LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(0, 0, width, 16), format, screenType, font)->CreateStream();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> build;
+    QString error;
+  } cases[] = {
+      {"no font",
+       [] {
+         TTimeAreaStream item;
+         item.LoadFromXML(test::BareAreaNode(ProgramNode(), QStringLiteral("时钟"), QStringLiteral("分区1"),
+                                             {{dockey::DisplayFormat, "hh:nn"}}));
+       },
+       QStringLiteral("xml can not find the Attribute![字体]")},
+      {"glyphs higher than 255 dots", build("hh", "{Tahoma,200,255,1,0}", 1, 64), textOf("提示框/字模尺寸超范围")},
+      {"eighteen fields", build("hh nn ss hh nn ss hh nn ss", kRedFont, 1, 512),
+       LangText(QStringLiteral("提示框/模板字段过多")).arg(18)},
+      {"glyph table longer than its length field", build("ww", "{Tahoma,72,255,1,0}", 3, 64),
+       textOf("提示框/字模表过长")},
+  };
+  for (const auto& c : cases) {
+    const QString error = ErrorOf(c.build);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("分区“分区1”：") + c.error)) << c.name << ": " << error.toStdString();
+  }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Screens for the send road tests and the frames a send leaves in an export buffer.
+#include <QByteArray>
+#include <QImage>
+#include <vector>
+
+#include "../content/contentdoc.h"
+#include "protocol/base/packstream.h"
+
+namespace tavrino::test {
+
+// A screen root with the six hardware parameters and a device number, nothing else.
+inline IFreeNode BareScreen(int colourIndex = 1, int device = 3, int width = 256, int height = 64) {
+  IFreeNode root = CreateScreenDocument();
+  SetAttrs(root, {{dockey::DeviceNO, QString::number(device)},
+                  {dockey::ScreenColorIndex, QString::number(colourIndex)},
+                  {dockey::ScreenWidth, QString::number(width)},
+                  {dockey::ScreenHeight, QString::number(height)},
+                  {dockey::DataPoleIndex, QStringLiteral("0")},
+                  {dockey::OEPoleIndex, QStringLiteral("1")},
+                  {dockey::ScanTypeIndex, QStringLiteral("4")}});
+  return root;
+}
+
+// A program of the screen holding a picture, a text, a clock with a stored GIF background of three
+// frames (delay 6) and a count text.
+inline IFreeNode FullProgram(const IFreeNode& screen) {
+  IFreeNode program = ProgramNode({}, screen);
+  QImage picture(64, 32, QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  for (int x = 0; x < 64; x += 3) picture.setPixel(x, x / 2, qRgb(255, 0, 0));
+  AreaNode(program, TAreaKind::akPicture, 0, 0, 64, 32, BitmapBase64(picture));
+  AreaNode(program, TAreaKind::akText, 64, 0, 64, 16, {}, {{dockey::Content, "AB"}, {dockey::FontSize, "16"}});
+  IFreeNode clock = AreaNode(program, TAreaKind::akClock, 128, 0, 128, 32, {},
+                             {{dockey::Font, "{Tahoma,12,65280,1,0}"}, {dockey::DisplayFormat, "hh:nn"}});
+  std::vector<QImage> frames;
+  for (int i = 0; i < 3; ++i) {
+    QImage f(128, 32, QImage::Format_RGB32);
+    f.fill(Qt::black);
+    for (int y = 4; y < 24; ++y)
+      for (int x = 8 * i; x < 8 * i + 40; ++x) f.setPixel(x, y, qRgb(255, 0, 0));
+    frames.push_back(f);
+  }
+  IFreeNode back = clock->SelectSingleNode(dockey::Background);
+  SetAttrs(back, {{dockey::BackKind, "3"}, {dockey::StaySeconds, "6"}, {dockey::Threshold, "128"}});
+  back->SetText(GifBase64(frames));
+  AreaNode(program, TAreaKind::akCount, 64, 16, 64, 16, {},
+           {{dockey::Format, "dd天hh时"}, {dockey::TargetTime, "2024-12-31 0:00:00"}});
+  return program;
+}
+
+// The frames of an export, in order.
+inline std::vector<QByteArray> FramesOf(QByteArray bytes) {
+  std::vector<QByteArray> frames;
+  QByteArray frame;
+  while (ExtractFrame(bytes, frame)) frames.push_back(frame);
+  return frames;
+}
+
+inline uint8_t CommandOf(const QByteArray& frame) { return uint8_t(frame[kFrameHeadSize]); }
+
+}  // namespace tavrino::test
