@@ -47,7 +47,7 @@ int StrictInt(const QString& s) {
 QString DecodePercent(const QString& s) {
   QString out;
   for (qsizetype i = 0; i < s.size(); ++i) {
-    if (s[i] == u'%' && i + 2 < s.size() + 0 && i + 2 <= s.size() - 1 + 0) {
+    if (s[i] == u'%' && i + 2 < s.size()) {
       bool ok = false;
       const int v = s.mid(i + 1, 2).toInt(&ok, 16);
       if (ok && v != 10 && v != 13) {
@@ -414,9 +414,11 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
         FTmpString.clear();
         return rtf_ec_OK;
       }
-      if (code == ipFontFamily && FFontTable.Count() > 0) FFontTable[FFontTable.Count() - 1].Family = TRVRTFFontFamily(n);
-      if (code == ipFCharset && FFontTable.Count() > 0)
-        FFontTable[FFontTable.Count() - 1].Charset = (n >= 0 && n <= 255) ? n : 77;
+      if (FFontTable.Count() > 0) {
+        TRVRTFFont& font = FFontTable[FFontTable.Count() - 1];
+        if (code == ipFontFamily) font.Family = TRVRTFFontFamily(n);
+        if (code == ipFCharset) font.Charset = (n >= 0 && n <= 255) ? n : 77;
+      }
       if (code == ipFontFamily || code == ipFCharset) return rtf_ec_OK;
       break;
     case rdsStyleSheetEntry:
@@ -765,7 +767,8 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       st.RowProps().LeftTw = n;
       break;
     case ipTrRH:
-      st.RowProps().HeightTw = n < 0 ? -int64_t(n) > INT32_MAX ? INT32_MAX : -n : n;
+      // The sign is dropped; the most negative number has no positive twin.
+      st.RowProps().HeightTw = n == INT32_MIN ? INT32_MAX : std::abs(n);
       break;
     case ipTrHdr:
       st.RowProps().Heading = true;
@@ -843,7 +846,8 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       TRVRTFRowProperties& row = st.RowProps();
       row.DaruZadeSpecial = true;
       const bool pixels = code == ipDzCbw || code == ipDzCbh || code == ipDzTbw;
-      const int value = pixels && (code == ipDzCbh || n >= 1) ? int(std::clamp<int64_t>(int64_t(n) * 15, INT32_MIN, INT32_MAX)) : n;
+      const int value =
+          pixels && (code == ipDzCbh || n >= 1) ? int(std::clamp<int64_t>(int64_t(n) * 15, INT32_MIN, INT32_MAX)) : n;
       if (code == ipDzCbw || code == ipDzCbwTw) row.LastCell().BestWidth = value;
       if (code == ipDzCbh || code == ipDzCbhTw) row.LastCell().BestHeightTw = value;
       if (code == ipDzTbw || code == ipDzTbwTw) row.BestWidth = value;

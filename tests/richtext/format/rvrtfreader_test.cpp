@@ -90,7 +90,7 @@ TRVRTFErrorCode Read(const QByteArray& rtf, Recorder& rec, bool unicode = true,
   return reader.ReadFromBytes(rtf);
 }
 
-QString Joined(const Recorder& rec) { return rec.Log.empty() ? QString() : QStringList(rec.Log.begin(), rec.Log.end()).join(u'|'); }
+QString Joined(const Recorder& rec) { return QStringList(rec.Log.begin(), rec.Log.end()).join(u'|'); }
 
 struct CoreCase {
   const char* Rtf;
@@ -527,6 +527,10 @@ TEST(RTFReaderFields, SequencesSymbolsAndResults) {
                  rec),
             rtf_ec_OK);
   EXPECT_EQ(Joined(rec), "TP:a|seq:Figure:2:1:3|seq:Table:0:0:0|TC:\u00B7|TC:x|UC:\u20AC|TC:x|TC:link|end|TC:b");
+  ASSERT_EQ(rec.TextChars.size(), 7u);
+  EXPECT_EQ(rec.TextChars[1].FontName, "Symbol");
+  EXPECT_EQ(rec.TextChars[1].Size, 10);
+  EXPECT_EQ(rec.TextChars[2].FontName, "");
   Recorder bad;
   EXPECT_EQ(Read("{\\rtf1{\\field{\\*\\fldinst SYMBOL 1x3 \\\\f \"Symbol\"}}}", bad), rtf_ec_Exception);
 }
@@ -635,7 +639,8 @@ TEST(RTFReaderFiles, WriterDocument) {
                          "TP:Plain ", "TC:bold ", "TC:italic ", "TC:underline ", "TC:red ", "TC:Arial14 ", "TC:sup",
                          "TC: ", "TC:sub", "TC: ", "UC:\u4E2D\u6587",
                          "TP:Centred", "TP:Right indented", "TP:A\tB\tC\tD", "TP:Bullet one", "TP:Numbered one",
-                         "TP:Numbered two", "note:char", "note:start", "note:char", "note:char", "TC: Footnote text.", "note:end",
+                         "TP:Numbered two", "note:char", "note:start", "note:char", "note:char",
+                         "TC: Footnote text.", "note:end",
                          "tbl:start", "TP:A1", "tbl:cell", "TP:B1", "tbl:cell", "TP:C1", "tbl:cell", "tbl:row",
                          "TP:", "tbl:cell", "TP:B2 and C2", "tbl:cell", "tbl:row",
                          "TP:A3", "tbl:cell", "TP:B3", "tbl:cell", "TP:C3", "tbl:cell", "tbl:row",
