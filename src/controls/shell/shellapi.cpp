@@ -126,7 +126,9 @@ class TShellFolder final : public IShellFolder2_NRC {
       folders.push_back(facts.IsDirectory);
     }
     if (riid == TInterfaceId::DropTarget) {
-      if (!folders[0]) return E_NOINTERFACE;
+      // Only a folder that can take files: writable, on a writable volume.
+      uint32_t mask = shellns::SFGAO_DROPTARGET;
+      if (!folders[0] || FAILED(FFolder.Attributes(pidl[0], mask)) || !mask) return E_NOINTERFACE;
       out = std::make_unique<TFolderDropTarget>(shellns::DecodeFileName(paths[0]));
     } else {
       out = std::make_unique<TShellContextMenu>(FFolder.Path(), std::move(paths), std::move(folders));

@@ -175,9 +175,20 @@ TEST_F(ShellDragDrop, EffectsComeFromTheItemsAttributes) {
     TShellDataObject volume(block, {});
     EXPECT_EQ(GetDataObjectEffects(&volume), DROPEFFECT_LINK);
   }
+  // Folders take drops, files and folders on a read-only volume do not.
+  auto dropTarget = [this](const char* parent, const char* name) {
+    std::unique_ptr<IShellFolder_NRC> folder;
+    EXPECT_TRUE(SUCCEEDED(BindToShellFolder(Pidl(parent), folder)));
+    const PItemIDList item = Pidl((QByteArray(parent) + "/" + name).constData()).Last();
+    std::unique_ptr<IUnknown_NRC> target;
+    return folder->GetUIObjectOf(nullptr, 1, &item, TInterfaceId::DropTarget, target);
+  };
+  EXPECT_EQ(dropTarget("/disk", "dst"), S_OK);
+  EXPECT_EQ(dropTarget("/disk/src", "a.txt"), E_NOINTERFACE);
   Shell.Env->MountList[1].ReadOnly = true;
   shellns::SetShellEnvironment(Shell.Env);
   EXPECT_EQ(GetDataObjectEffects(Items("/disk/src", {"a.txt"}).get()), DROPEFFECT_COPY | DROPEFFECT_LINK);
+  EXPECT_EQ(dropTarget("/disk", "dst"), E_NOINTERFACE);
 }
 
 TEST_F(ShellDragDrop, MalformedBlocksCountAsAbsent) {
