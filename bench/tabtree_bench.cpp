@@ -6,8 +6,8 @@
 #include <QImage>
 #include <memory>
 
-#include "controls/checktree.h"
-#include "controls/tabcontrol.h"
+#include "controls/composite/checktree.h"
+#include "controls/composite/tabcontrol.h"
 
 using namespace tavrino::rz;
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "platform/timer.h"
 #include "skin/base/skinplatform.h"
 #include "skin/controls/skinimagesmenu.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "skin/controls/skinpanel.h"
 #include "skinfixtures.h"
 #include "testsupport.h"

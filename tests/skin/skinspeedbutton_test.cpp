@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "platform/timer.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"

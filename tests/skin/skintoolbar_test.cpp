@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "gallery.h"
 #include "platform/timer.h"
 #include "skin/controls/skinspeedbutton.h"

@@ -1,10 +1,10 @@
 // Gallery sections of the combo boxes, push buttons, check boxes and radio buttons, each in its looks.
 #include <functional>
 
-#include "controls/button.h"
-#include "controls/checkbox.h"
-#include "controls/combobox.h"
-#include "controls/radiobutton.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/radiobutton.h"
 #include "gallery.h"
 
 namespace tavrino::gallery {

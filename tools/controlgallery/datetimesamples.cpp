@@ -1,9 +1,9 @@
 // Gallery section of the spinner, calendar, clock face, date-time edits and pickers.
-#include "controls/calendar.h"
-#include "controls/datetimeedit.h"
-#include "controls/datetimepicker.h"
-#include "controls/spinner.h"
-#include "controls/timepicker.h"
+#include "controls/composite/calendar.h"
+#include "controls/composite/datetimeedit.h"
+#include "controls/composite/datetimepicker.h"
+#include "controls/composite/timepicker.h"
+#include "controls/widgets/spinner.h"
 #include "gallery.h"
 
 namespace tavrino::gallery {

@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "controls/borders.h"
-#include "controls/colormath.h"
-#include "controls/glyphs.h"
-#include "controls/gradient.h"
-#include "controls/imagelist.h"
+#include "controls/base/borders.h"
+#include "controls/base/colormath.h"
+#include "controls/base/glyphs.h"
+#include "controls/base/gradient.h"
+#include "controls/base/imagelist.h"
 #include "platform/canvas.h"
 
 namespace tavrino::gallery {

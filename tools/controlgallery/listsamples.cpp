@@ -1,11 +1,11 @@
 // Gallery sections of the list boxes, check lists, radio groups and image combo boxes.
 #include <QPainter>
 
-#include "controls/checklist.h"
-#include "controls/imagecombobox.h"
-#include "controls/listbox.h"
-#include "controls/radiogroup.h"
-#include "controls/tabbedlistbox.h"
+#include "controls/widgets/checklist.h"
+#include "controls/widgets/imagecombobox.h"
+#include "controls/widgets/listbox.h"
+#include "controls/widgets/radiogroup.h"
+#include "controls/widgets/tabbedlistbox.h"
 #include "gallery.h"
 
 namespace tavrino::gallery {

@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "gallery.h"
 #include "skin/controls/skinpanel.h"
 #include "skin/controls/skinspeedbutton.h"

@@ -1,10 +1,10 @@
 // Gallery sections of the bit buttons, labels, status bars, track bars and size panels.
-#include "controls/bitbtn.h"
-#include "controls/label.h"
-#include "controls/sizepanel.h"
-#include "controls/statusbar.h"
-#include "controls/statuspane.h"
-#include "controls/trackbar.h"
+#include "controls/composite/statusbar.h"
+#include "controls/composite/statuspane.h"
+#include "controls/composite/trackbar.h"
+#include "controls/widgets/bitbtn.h"
+#include "controls/widgets/label.h"
+#include "controls/widgets/sizepanel.h"
 #include "gallery.h"
 
 namespace tavrino::gallery {

@@ -1,9 +1,9 @@
 // Gallery sections of the tab and page controls, the framed tree view and the check tree.
-#include "controls/checktree.h"
-#include "controls/pagecontrol.h"
-#include "controls/tabcontrol.h"
-#include "controls/tabsheet.h"
-#include "controls/treeview.h"
+#include "controls/composite/checktree.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabcontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/treeview.h"
 #include "gallery.h"
 
 namespace tavrino::gallery {

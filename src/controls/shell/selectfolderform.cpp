@@ -5,11 +5,11 @@
 #include <QPainterPath>
 #include <QShowEvent>
 
-#include "controls/bitbtn.h"
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
+#include "controls/composite/statusbar.h"
 #include "controls/shell/shelldata.h"
-#include "controls/statusbar.h"
-#include "controls/toolbutton.h"
+#include "controls/widgets/bitbtn.h"
+#include "controls/widgets/toolbutton.h"
 
 namespace tavrino::rz {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "controls/controltypes.h"
+#include "controls/base/controltypes.h"
 #include "controls/shell/shelltree.h"
 #include "platform/colors.h"
 

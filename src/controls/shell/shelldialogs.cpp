@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QtEndian>
 
-#include "controls/controlerrors.h"
+#include "controls/base/controlerrors.h"
 #include "controls/shell/shelldata.h"
 
 namespace tavrino::rz {

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QString>
 
-#include "controls/controltypes.h"
-#include "controls/regini.h"
+#include "controls/base/controltypes.h"
+#include "controls/base/regini.h"
 #include "controls/shell/selectfolderform.h"
 #include "controls/shell/shelllocator.h"
 #include "platform/colors.h"

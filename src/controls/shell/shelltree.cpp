@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "controls/beep.h"
+#include "controls/base/beep.h"
 #include "controls/shell/changethread.h"
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shelldata.h"

@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "controls/composite/treeview.h"
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellintf.h"
 #include "controls/shell/shelllocator.h"
-#include "controls/treeview.h"
 
 namespace tavrino {
 class TTimer;

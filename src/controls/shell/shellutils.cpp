@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shellstrings.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "controls/controlerrors.h"
-#include "controls/controltypes.h"
+#include "controls/base/controlerrors.h"
+#include "controls/base/controltypes.h"
 #include "controls/shell/shellintf.h"
 
 class QWidget;

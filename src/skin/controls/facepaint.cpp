@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 
 namespace tavrino::skin {
 

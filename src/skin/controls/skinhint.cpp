@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "platform/timer.h"
 #include "skin/base/skinpaint.h"
 #include "skin/base/skinplatform.h"

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "skin/controls/facepaint.h"
 #include "skin/data/skindata.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "controls/childalign.h"
+#include "controls/base/childalign.h"
 #include "skin/controls/skincontrol.h"
 
 namespace tavrino::skin {

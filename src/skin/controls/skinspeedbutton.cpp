@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QShortcutEvent>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "platform/timer.h"
 #include "skin/controls/facepaint.h"
 #include "skin/controls/skinimagesmenu.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "controls/childalign.h"
+#include "controls/base/childalign.h"
 #include "skin/base/glyphpaint.h"
 #include "skin/controls/skincontrol.h"
 #include "skin/data/skinkeys.h"

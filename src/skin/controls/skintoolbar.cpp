@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "platform/timer.h"
 #include "skin/controls/facepaint.h"
 #include "skin/controls/skinspeedbutton.h"

@@ -6,16 +6,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include "controls/bitbtn.h"
-#include "controls/controlerrors.h"
+#include "../base/widgetimage.h"
+#include "controls/base/controlerrors.h"
+#include "controls/composite/statusbar.h"
 #include "controls/shell/selectfolderform.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shelldialogs.h"
 #include "controls/shell/shellutils.h"
-#include "controls/statusbar.h"
-#include "controls/toolbutton.h"
+#include "controls/widgets/bitbtn.h"
+#include "controls/widgets/toolbutton.h"
 #include "fakeshell.h"
-#include "../widgetimage.h"
 #include "platform/timer.h"
 #include "testsupport.h"
 

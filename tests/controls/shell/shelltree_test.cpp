@@ -5,16 +5,16 @@
 #include <QApplication>
 #include <QTest>
 
-#include "controls/beep.h"
-#include "controls/imagelist.h"
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/beep.h"
+#include "controls/base/imagelist.h"
 #include "controls/shell/changethread.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shelltree.h"
 #include "fakeshell.h"
-#include "../focuswindow.h"
 #include "platform/timer.h"
 #include "testsupport.h"
-#include "../widgetimage.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

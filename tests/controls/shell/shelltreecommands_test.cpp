@@ -10,14 +10,14 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
-#include "../focuswindow.h"
-#include "../widgetimage.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "testsupport.h"

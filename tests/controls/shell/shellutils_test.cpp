@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "controls/imagelist.h"
+#include "controls/base/imagelist.h"
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shellhelpers.h"

@@ -1,0 +1,88 @@
+#include "controls/base/texthelpers.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+#include <cmath>
+
+#include "platform/canvas.h"
+
+namespace tavrino::rz {
+
+TCanvasFont CreateRotatedFont(const TCanvasFont& font, int angle) {
+  TCanvasFont rotated = font;
+  rotated.Width = 0;
+  rotated.Escapement = angle * 10;
+  rotated.Weight = (font.Style & fsBold) ? FW_BOLD : FW_NORMAL;
+  return rotated;
+}
+
+bool IsTrueTypeFont(const TCanvasFont& font) {
+  // Outline fonts scale to any size; bitmap fonts do not.
+  const QFont qfont = font.ToQFont();
+  return QRawFont::fromFont(qfont).isValid() && QFontDatabase::isSmoothlyScalable(QFontInfo(qfont).family());
+}
+
+int FontLineHeight(const TCanvasFont& font) {
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = font;
+  TTextMetric tm;
+  canvas->GetTextMetrics(tm);
+  return tm.tmHeight + 2;
+}
+
+int AverageCharWidth(const TCanvasFont& font) {
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = font;
+  const int width = canvas->TextWidth(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return static_cast<int>(std::nearbyint(width / 52.0));
+}
+
+int DrawCanvasText(TCanvas& canvas, const QString& text, TRect& rect, uint32_t flags) {
+  QRect r = rect.ToQRect();
+  const int height = canvas.DrawText(text, r, flags);
+  rect = TRect::FromQRect(r);
+  return height;
+}
+
+void DrawCenteredText(TCanvas& canvas, const QString& text, const TRect& rect) {
+  QRect r = rect.ToQRect();
+  canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+QChar LastChar(const QString& s) { return s.back(); }
+
+int CountChar(QChar ch, const QString& s) { return static_cast<int>(s.count(ch)); }
+
+QString CopyUpToNthChar(const QString& s, int start, QChar ch, int n) {
+  int count = 0;
+  for (int i = std::max(start, 1); i <= s.size(); ++i) {
+    if (s[i - 1] == ch && ++count == n) return s.mid(start - 1, i);
+  }
+  return s;
+}
+
+bool DeleteFirstChar(QString& s, QChar ch) {
+  const qsizetype i = s.indexOf(ch);
+  if (i < 0) return false;
+  s.remove(i, 1);
+  return true;
+}
+
+QString RemoveAccelerators(const QString& s) {
+  QString out;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&' && i + 1 < s.size()) {
+      // "&&" keeps one ampersand; "&x" drops it.
+      if (s[i + 1] == u'&') {
+        out += u'&';
+        ++i;
+      }
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+}  // namespace tavrino::rz

@@ -1,0 +1,413 @@
+#include "controls/composite/datetimeedit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "controls/composite/datetimeparse.h"
+#include "controls/widgets/popup.h"
+#include "platform/messagebox.h"
+
+namespace tavrino::rz {
+
+TRzDateTimeEdit::TRzDateTimeEdit(QWidget* parent) : TRzCustomEdit(parent) {
+  SetDropButtonVisible(true);
+  connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+TRzDateTimeEdit::~TRzDateTimeEdit() = default;
+
+bool TRzDateTimeEdit::Parse(const QString& text, TDateTime& value) const {
+  return FEditType == etTime ? ParseTimeText(text, value) : ParseDateText(text, value);
+}
+
+void TRzDateTimeEdit::CheckChange() {
+  const bool changed = FEditType == etTime ? TimeOf(FDateTime) != TimeOf(FLastDateTime)
+                                           : DateOf(FDateTime) != DateOf(FLastDateTime);
+  if (!changed) return;
+  DoDateTimeChange();
+  FLastDateTime = FDateTime;
+}
+
+void TRzDateTimeEdit::DoDateTimeChange() {
+  if (OnDateTimeChange) OnDateTimeChange(this, FDateTime);
+}
+
+void TRzDateTimeEdit::DoInvalidDate(bool& keepFocused, bool& keepInvalidText, TDateTime& newDate) {
+  if (OnInvalidDate) OnInvalidDate(this, keepFocused, keepInvalidText, newDate);
+}
+
+void TRzDateTimeEdit::DoInvalidTime(bool& keepFocused, bool& keepInvalidText, TDateTime& newTime) {
+  if (OnInvalidTime) OnInvalidTime(this, keepFocused, keepInvalidText, newTime);
+}
+
+void TRzDateTimeEdit::TextChanged() {
+  if (!FUpdating) ReadText();
+  if (OnChange) OnChange(this);
+}
+
+void TRzDateTimeEdit::ReadText() {
+  if (!isModified()) return;
+  setModified(false);
+  try {
+    TDateTime value = 0;
+    Parse(text(), value);
+    FDateTime = value;
+    (FEditType == etTime ? FTimeHasBeenSet : FDateHasBeenSet) = true;
+    CheckChange();
+  } catch (...) {
+    // Half-typed text is no error; leaving the edit judges it.
+  }
+}
+
+void TRzDateTimeEdit::WriteText() {
+  const QString format =
+      !FFormat.isEmpty() ? FFormat : FEditType == etTime ? QStringLiteral("t") : QStringLiteral("ddddd");
+  const bool hasBeenSet = FEditType == etTime ? FTimeHasBeenSet : FDateHasBeenSet;
+  bool empty = false;
+  if (!FSettingTime && !FSettingDate && FDateTime == 0)
+    empty = !hasBeenSet || (text().isEmpty() && !FTimePicked && !FDatePicked);
+  FUpdating = true;
+  setText(empty ? QString() : FormatDateTime(format, FDateTime));
+  FUpdating = false;
+  setModified(false);
+}
+
+void TRzDateTimeEdit::SetDate(TDateTime value) {
+  if (FMaxDate != 0 && DateOf(value) > FMaxDate) RaiseDateExceedsMaximum(FMaxDate);
+  if (FMinDate != 0 && DateOf(value) < FMinDate) RaiseDateLessThanMinimum(FMinDate);
+  FDateTime = value;
+  FDateHasBeenSet = true;
+  FEditType = etDate;
+  CheckChange();
+  FSettingDate = true;
+  WriteText();
+  FSettingDate = false;
+}
+
+void TRzDateTimeEdit::SetTime(TDateTime value) {
+  FDateTime = value;
+  FTimeHasBeenSet = true;
+  FEditType = etTime;
+  CheckChange();
+  FSettingTime = true;
+  WriteText();
+  FSettingTime = false;
+}
+
+void TRzDateTimeEdit::SetMinDate(TDateTime value) {
+  value = DateOf(value);
+  if (value != 0 && FMaxDate != 0 && value > FMaxDate) RaiseDateExceedsMaximum(FMaxDate);
+  if (value == FMinDate) return;
+  if (FEditType == etDate && Date() != 0 && value != 0 && Date() < value) SetDate(value);
+  FMinDate = value;
+}
+
+void TRzDateTimeEdit::SetMaxDate(TDateTime value) {
+  value = DateOf(value);
+  if (value != 0 && FMinDate != 0 && value < FMinDate) RaiseDateLessThanMinimum(FMinDate);
+  if (value == FMaxDate) return;
+  if (FEditType == etDate && Date() != 0 && value != 0 && Date() > value) SetDate(value);
+  FMaxDate = value;
+}
+
+void TRzDateTimeEdit::SetEditType(TRzDTEditType value) {
+  if (value == FEditType) return;
+  FEditType = value;
+  ReformatDateTime();
+}
+
+void TRzDateTimeEdit::SetFormat(const QString& value) {
+  if (value == FFormat) return;
+  ReadText();
+  FFormat = value;
+  WriteText();
+}
+
+void TRzDateTimeEdit::Clear() {
+  FUpdating = true;
+  clear();
+  FUpdating = false;
+  FDateTime = 0;
+  CheckChange();
+  FTimeHasBeenSet = FDateHasBeenSet = false;
+  WriteText();
+}
+
+void TRzDateTimeEdit::AdjustYear(int delta) {
+  if (FDateTime == 0) FDateTime = rz::Today();
+  FDateTime = IncYear(FDateTime, delta);
+  CheckChange();
+  WriteText();
+}
+
+void TRzDateTimeEdit::AdjustMonth(int delta) {
+  if (FDateTime == 0) FDateTime = rz::Today();
+  FDateTime = IncMonth(FDateTime, delta);
+  CheckChange();
+  WriteText();
+}
+
+void TRzDateTimeEdit::AdjustDay(int delta) {
+  if (FDateTime == 0) FDateTime = rz::Today();
+  FDateTime += delta;
+  CheckChange();
+  WriteText();
+}
+
+void TRzDateTimeEdit::AdjustHour(int delta) {
+  if (FDateTime == 0) FDateTime = rz::Now();
+  FDateTime += delta / 24.0;
+  if (FDateTime < 0) FDateTime += 1;
+  CheckChange();
+  WriteText();
+}
+
+void TRzDateTimeEdit::AdjustMinute(int delta) {
+  if (FDateTime == 0) FDateTime = rz::Now();
+  FDateTime += delta / 1440.0;
+  if (FDateTime < 0) FDateTime += 1;
+  CheckChange();
+  WriteText();
+}
+
+void TRzDateTimeEdit::StepDay(int delta) {
+  if (FEditType == etDate)
+    AdjustDay(delta);
+  else
+    AdjustHour(delta);
+}
+
+void TRzDateTimeEdit::ReformatDateTime() {
+  const QString kept = text();
+  ReadText();
+  TDateTime parsed = 0;
+  bool keepFocused = false, keepInvalidText = false;
+  if (!Parse(text(), parsed)) {
+    TDateTime newValue = FEditType == etDate ? 0 : parsed;
+    if (FEditType == etDate)
+      DoInvalidDate(keepFocused, keepInvalidText, newValue);
+    else
+      DoInvalidTime(keepFocused, keepInvalidText, newValue);
+    FDateTime = newValue;
+    if (keepFocused || keepInvalidText) {
+      // Leaving is undone: the focus comes back without the text being written anew.
+      FRefocusing = true;
+      QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+    FUpdating = true;
+    if (keepInvalidText)
+      setText(kept);
+    else if (FDateTime == 0)
+      setText(QString());
+    FUpdating = false;
+    (FEditType == etTime ? FTimeHasBeenSet : FDateHasBeenSet) = false;
+  }
+  if (FEditType == etDate && DateOf(FDateTime) != 0) {
+    if (FMaxDate != 0 && DateOf(FDateTime) > FMaxDate) RaiseDateExceedsMaximum(FMaxDate);
+    if (FMinDate != 0 && DateOf(FDateTime) < FMinDate) RaiseDateLessThanMinimum(FMinDate);
+  }
+  if (!keepFocused && !keepInvalidText) WriteText();
+}
+
+void TRzDateTimeEdit::focusInEvent(QFocusEvent* event) {
+  TRzCustomEdit::focusInEvent(event);
+  if (FRefocusing) {
+    FRefocusing = false;
+    return;
+  }
+  if (!FValidating) WriteText();
+}
+
+void TRzDateTimeEdit::focusOutEvent(QFocusEvent* event) {
+  TRzCustomEdit::focusOutEvent(event);
+  const bool leaves = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+  if (!leaves || FValidating) return;
+  FValidating = true;
+  try {
+    ReformatDateTime();
+  } catch (...) {
+    // A date beyond the limits, or anything else reading the text raised: the user must mend it here.
+    ShowMessage(TMsgKind::mkError, QCoreApplication::applicationName(),
+                ControlMessage(TControlMessage::DateBeyondRange));
+    FRefocusing = true;
+    QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+  }
+  FValidating = false;
+}
+
+void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
+  const QString typed = event->text();
+  const QChar c = typed.size() == 1 ? typed[0] : QChar();
+  if (!c.isNull() && c.isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    static const QString kSteppers = QStringLiteral("+-=_");
+    if (isReadOnly() && kSteppers.contains(c)) {
+      event->accept();
+      return;
+    }
+    if (FEditType == etTime && c.isLetter() && !QStringLiteral("AMPamp").contains(c)) {
+      InvalidKeyPressed();
+      event->accept();
+      return;
+    }
+    const QChar separator =
+        FEditType == etDate ? FormatSettings().DateSeparator : FormatSettings().TimeSeparator;
+    if (c != separator && kSteppers.contains(c) && !isReadOnly()) {
+      StepDay(c == u'+' || c == u'=' ? 1 : -1);
+      event->accept();
+      return;
+    }
+  }
+  TRzCustomEdit::keyPressEvent(event);
+  if (isReadOnly() || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) return;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const int delta = event->key() == Qt::Key_PageUp ? 1 : -1;
+      if (FEditType == etTime)
+        AdjustHour(delta);
+      else if (shift)
+        AdjustYear(delta);
+      else
+        AdjustMonth(delta);
+      break;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      const int delta = event->key() == Qt::Key_Up ? 1 : -1;
+      if (FEditType == etTime)
+        AdjustMinute(delta);
+      else
+        AdjustDay(delta);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TRzDateTimeEdit::DropDown() {
+  if (isReadOnly()) return;
+  TRzCustomEdit::DropDown();
+  try {
+    if (FEditType == etTime)
+      DropDownTimePicker();
+    else
+      DropDownCalendar();
+  } catch (...) {
+    // A failing handler of the drop-down leaves the value as it was.
+  }
+}
+
+void TRzDateTimeEdit::PrepareDropDown(TRzCustomPanel& control) {
+  // The edit's flat frames carry over to the drop-down.
+  if ((FrameVisible() && !UseThemes() && FrameStyle() == fsFlat) || FrameStyle() == fsFlatBold) {
+    control.SetBorderOuter(fsFlat);
+    control.SetFlatColor(FrameColor());
+  }
+  control.show();
+}
+
+void TRzDateTimeEdit::DropDownCalendar() {
+  if (!parentWidget()) return;
+  const bool autoSelect = AutoSelect();
+  SetAutoSelect(false);
+  TRzPopupPanel panel(parentWidget());
+  panel.setFont(font());
+  auto* calendar = new TRzCalendar(&panel);
+  calendar->setFont(font());
+  calendar->SetIsPopup(true);
+  calendar->SetThemeAware(UseThemes());
+  calendar->SetColor(Color());
+  calendar->SetButtonColor(PopupButtonColor);
+  calendar->SetButtonFontColor(PopupButtonFontColor);
+  calendar->SetElements(FCalendarElements);
+  calendar->SetFirstDayOfWeek(FirstDayOfWeek);
+  calendar->SetCaptionClearBtn(CaptionClearBtn);
+  calendar->SetCaptionTodayBtn(CaptionTodayBtn);
+  calendar->OnGetBoldDays = OnGetBoldDays;
+  calendar->OnGetDayFormat = OnGetDayFormat;
+  calendar->OnGetWeekNumber = OnGetWeekNumber;
+  calendar->OnViewDateChange = OnViewDateChange;
+  calendar->SetMinDate(FMinDate);
+  calendar->SetMaxDate(FMaxDate);
+  TDateTime date = Date();
+  if (date != 0) {
+    if (FMaxDate != 0 && date > FMaxDate) date = FMaxDate;
+    if (FMinDate != 0 && date < FMinDate) date = FMinDate;
+  } else {
+    date = rz::Today();
+  }
+  calendar->SetDate(date);
+  PrepareDropDown(*calendar);
+  calendar->SetCalendarColors(FCalendarColors);
+  calendar->OnClick = [&panel](QObject*) { panel.Close(); };
+
+  struct Restore {
+    TRzDateTimeEdit* edit;
+    bool autoSelect;
+    ~Restore() {
+      edit->FValidating = false;
+      edit->FDropDownPanel = nullptr;
+      edit->FDropCalendar = nullptr;
+      edit->SetAutoSelect(autoSelect);
+    }
+  } restore{this, autoSelect};
+  FDropDownPanel = &panel;
+  FDropCalendar = calendar;
+  FValidating = true;
+  if (!panel.Popup(this)) return;
+  if (calendar->ClearClicked()) {
+    Clear();
+  } else {
+    FDatePicked = true;
+    SetDate(calendar->Date());
+    FDatePicked = false;
+  }
+}
+
+void TRzDateTimeEdit::DropDownTimePicker() {
+  if (!parentWidget()) return;
+  const bool autoSelect = AutoSelect();
+  SetAutoSelect(false);
+  TRzPopupPanel panel(parentWidget());
+  panel.setFont(font());
+  auto* picker = new TRzTimePicker(&panel);
+  picker->setFont(font());
+  picker->SetIsPopup(true);
+  picker->SetThemeAware(UseThemes());
+  picker->SetColor(Color());
+  picker->SetButtonColor(PopupButtonColor);
+  picker->SetButtonFontColor(PopupButtonFontColor);
+  picker->SetCaptionAM(CaptionAM);
+  picker->SetCaptionPM(CaptionPM);
+  picker->SetCaptionSet(CaptionSet);
+  picker->SetTime(Time());
+  PrepareDropDown(*picker);
+  picker->SetClockFaceColors(FClockFaceColors);
+  picker->SetFormat(FFormat);
+  picker->SetShowSetButton(true);
+  picker->SetShowHowToUseHint(ShowHowToUseHint);
+  picker->SetHowToUseMsg(HowToUseMsg);
+  picker->SetRestrictMinutes(RestrictMinutes);
+  picker->OnSetBtnClick = [&panel](QObject*) { panel.Close(); };
+
+  struct Restore {
+    TRzDateTimeEdit* edit;
+    bool autoSelect;
+    ~Restore() {
+      edit->FValidating = false;
+      edit->FDropDownPanel = nullptr;
+      edit->FDropTimePicker = nullptr;
+      edit->SetAutoSelect(autoSelect);
+    }
+  } restore{this, autoSelect};
+  FDropDownPanel = &panel;
+  FDropTimePicker = picker;
+  FValidating = true;
+  if (!panel.Popup(this)) return;
+  FTimePicked = true;
+  SetTime(picker->Time());
+  FTimePicked = false;
+}
+
+}  // namespace tavrino::rz

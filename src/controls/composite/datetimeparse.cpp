@@ -1,0 +1,242 @@
+#include "controls/composite/datetimeparse.h"
+
+#include <optional>
+#include <vector>
+
+namespace tavrino::rz {
+namespace {
+
+// The value of a run of digits; none for a run holding a number character that is no decimal digit.
+// Runs longer than any field keep their leading 18 digits: enough to fail a date and to correct a time.
+std::optional<int64_t> RunValue(QStringView digits) {
+  int64_t value = 0;
+  int used = 0;
+  for (QChar c : digits) {
+    const int digit = c.digitValue();
+    if (digit < 0 || digit > 9) return std::nullopt;
+    if (used < 18) {
+      value = value * 10 + digit;
+      ++used;
+    }
+  }
+  return value;
+}
+
+// Splits a run of digits into the parts given by their lengths.
+std::vector<QStringView> Cut(QStringView run, std::initializer_list<int> lengths) {
+  std::vector<QStringView> parts;
+  qsizetype at = 0;
+  for (int n : lengths) {
+    parts.push_back(run.mid(at, n));
+    at += n;
+  }
+  return parts;
+}
+
+void RemoveFirst(QString& order, QChar letter) {
+  const qsizetype at = order.indexOf(letter);
+  if (at >= 0) order.remove(at, 1);
+}
+
+}  // namespace
+
+QString ExtractFormatOrder(const QString& format, const QString& letters) {
+  QString result;
+  for (QChar c : format) {
+    const char16_t u = c.unicode();
+    const QChar upper = u >= u'a' && u <= u'z' ? QChar(u - 32) : c;
+    if (letters.contains(upper) && !result.contains(upper)) result += upper;
+  }
+  return result;
+}
+
+int GetCharClass(QChar c) {
+  if (!c.isLetterOrNumber()) return 0;
+  return c.isLetter() ? -1 : 1;
+}
+
+int NextDateToken(QString& rest, QString& token) {
+  qsizetype start = 0;
+  while (start < rest.size() && GetCharClass(rest[start]) == 0) ++start;
+  if (start == rest.size()) {
+    token.clear();
+    rest.clear();
+    return 0;
+  }
+  const int cls = GetCharClass(rest[start]);
+  qsizetype end = start + 1;
+  while (end < rest.size() && GetCharClass(rest[end]) == cls) ++end;
+  token = rest.mid(start, end - start);
+  rest = rest.mid(end);
+  return cls;
+}
+
+int MonthFromName(const QString& name, const TFormatSettings& settings) {
+  const QLocale& locale = settings.Locale;
+  for (int m = 0; m < 12; ++m) {
+    for (const QString* candidate : {&settings.ShortMonthNames[m], &settings.LongMonthNames[m],
+                                     &settings.LocaleMonthNames[m], &settings.EnglishMonthNames[m]}) {
+      if (!candidate->isEmpty() && locale.toUpper(*candidate) == name) return m + 1;
+    }
+  }
+  return -1;
+}
+
+int AmPmIndicator(const QString& token, const TFormatSettings& settings) {
+  if (token == settings.TimeAMString || token == u"AM" || token == u"A") return -1;
+  if (token == settings.TimePMString || token == u"PM" || token == u"P") return 1;
+  return 0;
+}
+
+bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings& settings, TDateTime today) {
+  value = 0;
+  if (text.trimmed().isEmpty()) return true;
+  QString order = ExtractFormatOrder(settings.ShortDateFormat, QStringLiteral("DMY"));
+  const QString firstOrder = order;
+  int y, m, d;
+  DecodeDate(today, y, m, d);
+  int64_t year = y, month = m, day = d;
+  bool dayGuessUsed = false;
+  QString rest = settings.Locale.toUpper(text);
+  const bool separated = text.contains(settings.DateSeparator);
+
+  // A number no date field can hold fails the date instead of wrapping round.
+  bool tooLarge = false;
+  auto assign = [&](QChar letter, int64_t n) {
+    if (n > 0xFFFF) tooLarge = true;
+    if (letter == u'D')
+      day = n;
+    else if (letter == u'M')
+      month = n;
+    else
+      year = n;
+    RemoveFirst(order, letter);
+  };
+
+  for (int pass = 0; pass < 3; ++pass) {
+    QString token;
+    int cls;
+    while ((cls = NextDateToken(rest, token)) < 0) {
+      const int named = MonthFromName(token, settings);
+      if (named > 0) {
+        month = named;
+        RemoveFirst(order, u'M');
+      }
+    }
+    if (token.isEmpty() || order.isEmpty()) continue;
+    const qsizetype n = token.size();
+    if ((n == 3 || n == 4 || n == 5 || n == 6 || n == 8) && !separated && order != u"Y") {
+      const auto parts = n == 3   ? Cut(token, {1, 2})
+                         : n == 4 ? Cut(token, {2, 2})
+                         : n == 5 ? Cut(token, {1, 2, 2})
+                         : n == 6 ? Cut(token, {2, 2, 2})
+                                  : Cut(token, {2, 2, 4});
+      for (QStringView part : parts) {
+        if (order.isEmpty()) break;
+        const auto number = RunValue(part);
+        if (!number) return false;
+        QChar letter = *number > 999 ? QChar(u'Y') : order[0];
+        if (*number > 12 && letter != u'Y') letter = u'D';
+        assign(letter, *number);
+      }
+      continue;
+    }
+    const auto number = RunValue(token);
+    if (!number) return false;
+    QChar letter = u'Y';
+    if (*number <= 999) {
+      letter = order[0];
+      if (*number > 12 && letter != u'Y' && !dayGuessUsed) {
+        letter = u'D';
+        dayGuessUsed = true;
+      }
+    }
+    assign(letter, *number);
+  }
+
+  if (tooLarge) return false;
+  if (month > 12 && day <= 12) std::swap(month, day);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999) return false;
+  if (year < 100) {
+    // A short year falls in the fifty years either side of this one.
+    int thisYear, unusedMonth, unusedDay;
+    DecodeDate(today, thisYear, unusedMonth, unusedDay);
+    year += ((thisYear - 50) / 100) * 100;
+    if (year < thisYear - 50) year += 100;
+    if (firstOrder.size() != 3) return false;
+  }
+  TDateTime date = 0;
+  if (!TryEncodeDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), date)) return false;
+  value = date;
+  return true;
+}
+
+bool ParseDateText(const QString& text, TDateTime& value) {
+  return ParseDateText(text, value, FormatSettings(), Today());
+}
+
+bool ParseTimeText(const QString& text, TDateTime& value, const TFormatSettings& settings) {
+  value = 0;
+  if (text.trimmed().isEmpty()) return true;
+  QString order = ExtractFormatOrder(settings.LongTimeFormat, QStringLiteral("HMNSZ"));
+  int64_t hour = 0, minute = 0, second = 0, millisecond = 0;
+  int ampm = 0;
+  bool corrected = false;
+  QString rest = settings.Locale.toUpper(text);
+
+  for (int pass = 0; pass < 4; ++pass) {
+    QString token;
+    int cls;
+    while ((cls = NextDateToken(rest, token)) < 0)
+      if (ampm == 0) ampm = AmPmIndicator(token, settings);
+    if (token.isEmpty() || order.isEmpty()) continue;
+    const qsizetype n = token.size();
+    const auto parts = n == 3   ? (order[0] == u'H' ? Cut(token, {1, 2}) : Cut(token, {2, 1}))
+                       : n == 4 ? Cut(token, {2, 2})
+                                : std::vector<QStringView>{QStringView(token)};
+    for (QStringView part : parts) {
+      if (order.isEmpty()) break;
+      auto number = RunValue(part);
+      if (!number) {
+        number = 0;
+        corrected = true;
+      }
+      const QChar letter = order[0];
+      order.remove(0, 1);
+      if (letter == u'H')
+        hour = *number;
+      else if (letter == u'M' || letter == u'N')
+        minute = *number;
+      else if (letter == u'S')
+        second = *number;
+      else
+        millisecond = *number;
+    }
+  }
+
+  if (ampm > 0 && hour < 12) hour += 12;
+  if (ampm < 0 && hour == 12) hour = 0;
+  if (hour >= 24) {
+    hour %= 24;
+    corrected = true;
+  }
+  if (minute >= 60) {
+    minute = 0;
+    corrected = true;
+  }
+  if (second >= 60) {
+    second = 0;
+    corrected = true;
+  }
+  while (millisecond >= 1000) {
+    millisecond /= 10;
+    corrected = true;
+  }
+  value = EncodeTime(static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second),
+                     static_cast<int>(millisecond));
+  return !corrected;
+}
+
+bool ParseTimeText(const QString& text, TDateTime& value) { return ParseTimeText(text, value, FormatSettings()); }
+
+}  // namespace tavrino::rz

@@ -1,0 +1,495 @@
+#include "controls/composite/datetimepicker.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QPainter>
+#include <QScreen>
+
+#include "controls/base/borders.h"
+#include "controls/base/controlfont.h"
+#include "controls/composite/datetimeutils.h"
+#include "platform/canvas.h"
+#include "platform/sysinfo.h"
+
+namespace tavrino::rz {
+namespace {
+
+// The date-time picker's format letters as Qt's: "tt" and "t" are the AM/PM marker; the rest agree.
+QString PickerToQtFormat(const QString& format) {
+  QString out;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == u'\'') {
+      const qsizetype end = format.indexOf(u'\'', i + 1);
+      const qsizetype stop = end < 0 ? format.size() - 1 : end;
+      out += format.mid(i, stop - i + 1);
+      i = stop;
+    } else if (c == u't') {
+      const bool two = i + 1 < format.size() && format[i + 1] == u't';
+      out += two ? QStringLiteral("AP") : QStringLiteral("A");
+      if (two) ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The run-time library's format letters ("dd/mm/yyyy", "hh:nn:ss", "ampm") as Qt's.
+QString LibraryToQtFormat(const QString& format, const TFormatSettings& fs) {
+  QString out;
+  bool afterHour = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    const QChar lc = c.toLower();
+    if (c == u'\'' || c == u'"') {
+      const qsizetype end = format.indexOf(c, i + 1);
+      const qsizetype stop = end < 0 ? format.size() - 1 : end;
+      out += u'\'' + format.mid(i + 1, stop - i - 1) + u'\'';
+      i = stop;
+      continue;
+    }
+    if (format.mid(i, 4).compare(QLatin1StringView("ampm"), Qt::CaseInsensitive) == 0) {
+      out += QStringLiteral("AP");
+      i += 3;
+      continue;
+    }
+    if (lc == u'm') {
+      out += afterHour ? u'm' : u'M';
+    } else if (lc == u'n') {
+      out += u'm';
+    } else if (lc == u'h') {
+      out += u'H';
+    } else if (c == u'/') {
+      out += fs.DateSeparator;
+    } else if (c == u':') {
+      out += fs.TimeSeparator;
+    } else {
+      out += lc == u'd' || lc == u'y' || lc == u's' || lc == u'z' ? lc : c;
+    }
+    if (lc == u'h')
+      afterHour = true;
+    else if (c.isLetter() && lc != u'm')
+      afterHour = false;
+  }
+  return out;
+}
+
+QDate ToQDate(TDateTime value) { return FromDateTime(value).date(); }
+
+}  // namespace
+
+TColor TRzMonthCalColors::GetColor(int index) const {
+  return index >= 0 && index < 6 ? FColors[static_cast<size_t>(index)] : clNone;
+}
+
+void TRzMonthCalColors::SetColor(int index, TColor value) {
+  if (index < 0 || index >= 6) return;
+  FColors[static_cast<size_t>(index)] = value;
+  if (FOwner) FOwner->UpdateCalColors(index, value);
+}
+
+void TRzMonthCalColors::SetAllColors() {
+  for (int i = 0; i < 6; ++i) SetColor(i, FColors[static_cast<size_t>(i)]);
+}
+
+TRzMonthCalendar::TRzMonthCalendar(QWidget* parent) : QCalendarWidget(parent) {
+  setGridVisible(false);
+}
+
+void TRzMonthCalendar::ApplyColors(const TRzMonthCalColors& colors) {
+  QPalette p = palette();
+  const QColor text = ToQColor(colors.GetColor(TRzMonthCalColors::TextColor));
+  p.setColor(QPalette::Window, ToQColor(colors.GetColor(TRzMonthCalColors::BackColor)));
+  p.setColor(QPalette::Base, ToQColor(colors.GetColor(TRzMonthCalColors::MonthBackColor)));
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::WindowText, text);
+  // The calendar shows the days of the months around the one shown in its disabled text colour.
+  p.setColor(QPalette::Disabled, QPalette::Text, ToQColor(colors.GetColor(TRzMonthCalColors::TrailingTextColor)));
+  setPalette(p);
+  if (auto* title = findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+    QPalette t = title->palette();
+    const QColor back = ToQColor(colors.GetColor(TRzMonthCalColors::TitleBackColor));
+    const QColor fore = ToQColor(colors.GetColor(TRzMonthCalColors::TitleTextColor));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Highlight}) t.setColor(role, back);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+      t.setColor(role, fore);
+    title->setPalette(t);
+  }
+}
+
+void TRzMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const {
+  QCalendarWidget::paintCell(painter, rect, date);
+  if (ShowTodayCircle && date == ToQDate(rz::Today())) {
+    painter->save();
+    painter->setPen(ToQColor(clMaroon));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(1, 1, -2, -2));
+    painter->restore();
+  }
+}
+
+TRzDateTimePicker::TRzDateTimePicker(QWidget* parent) : QDateTimeEdit(parent), FInternalCalColors(this) {
+  setCalendarPopup(true);
+  setAttribute(Qt::WA_Hover);
+  connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { ValueChanged(); });
+  FSettingByProgram = true;
+  setDateTime(FromDateTime(rz::Now()));
+  FSettingByProgram = false;
+  ApplyFormat();
+  UpdateColors();
+}
+
+TRzDateTimePicker::~TRzDateTimePicker() {
+  if (FFrameController) FFrameController->RemoveControl(this);
+}
+
+void TRzDateTimePicker::ValueChanged() {
+  if (!FSettingByProgram && OnChange) OnChange(this);
+}
+
+void TRzDateTimePicker::ApplyFormat() {
+  const TFormatSettings& fs = FormatSettings();
+  const QString format = !FFormat.isEmpty()    ? PickerToQtFormat(FFormat)
+                         : FKind == dtkTime ? LibraryToQtFormat(fs.LongTimeFormat, fs)
+                                            : LibraryToQtFormat(fs.ShortDateFormat, fs);
+  FSettingByProgram = true;
+  setDisplayFormat(format);
+  FSettingByProgram = false;
+}
+
+void TRzDateTimePicker::SetKind(TDateTimeKind value) {
+  if (value == FKind) return;
+  FKind = value;
+  ApplyFormat();
+}
+
+void TRzDateTimePicker::SetDateMode(TDTDateMode value) {
+  if (value == FDateMode) return;
+  FDateMode = value;
+  setCalendarPopup(value == dmComboBox);
+  update();
+}
+
+void TRzDateTimePicker::SetFormat(const QString& value) {
+  FFormat = value;
+  ApplyFormat();
+}
+
+TDateTime TRzDateTimePicker::DateTime() const { return ToDateTime(dateTime()); }
+
+void TRzDateTimePicker::SetDateTime(TDateTime value) {
+  FSettingByProgram = true;
+  setDateTime(FromDateTime(value));
+  FSettingByProgram = false;
+}
+
+TDateTime TRzDateTimePicker::Date() const { return DateOf(DateTime()); }
+
+void TRzDateTimePicker::SetDate(TDateTime value) { SetDateTime(DateOf(value) + TimeOf(DateTime())); }
+
+TDateTime TRzDateTimePicker::Time() const { return TimeOf(DateTime()); }
+
+void TRzDateTimePicker::SetTime(TDateTime value) { SetDateTime(Date() + TimeOf(value)); }
+
+void TRzDateTimePicker::SetMinDate(TDateTime value) {
+  FMinDate = value;
+  FSettingByProgram = true;
+  if (value == 0)
+    clearMinimumDate();
+  else
+    setMinimumDate(ToQDate(value));
+  FSettingByProgram = false;
+}
+
+void TRzDateTimePicker::SetMaxDate(TDateTime value) {
+  FMaxDate = value;
+  FSettingByProgram = true;
+  if (value == 0)
+    clearMaximumDate();
+  else
+    setMaximumDate(ToQDate(value));
+  FSettingByProgram = false;
+}
+
+bool TRzDateTimePicker::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+
+void TRzDateTimePicker::UpdateColors() {
+  const TColor color = !isEnabled() ? FDisabledColor : FInControl ? FFocusColor : FNormalColor;
+  QPalette p = palette();
+  p.setColor(QPalette::Base, ToQColor(color));
+  setPalette(p);
+}
+
+void TRzDateTimePicker::UpdateFrame(bool viaMouse, bool value) {
+  if (DroppedDown()) return;
+  (viaMouse ? FOverControl : FInControl) = value;
+  if (FFlatButtons || FFrameHotTrack) update();
+  UpdateColors();
+}
+
+void TRzDateTimePicker::SetColor(TColor value) {
+  if (FFocusColor == FNormalColor) FFocusColor = value;
+  FNormalColor = value;
+  UpdateColors();
+  update();
+}
+
+void TRzDateTimePicker::SetFocusColor(TColor value) {
+  FFocusColor = value;
+  UpdateColors();
+}
+
+void TRzDateTimePicker::SetDisabledColor(TColor value) {
+  FDisabledColor = value;
+  UpdateColors();
+}
+
+void TRzDateTimePicker::SetFlatButtons(bool value) {
+  FFlatButtons = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFlatButtonColor(TColor value) {
+  FFlatButtonColor = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameColor(TColor value) {
+  FFrameColor = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameHotColor(TColor value) {
+  FFrameHotColor = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameHotTrack(bool value) {
+  FFrameHotTrack = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameHotStyle(TFrameStyle value) {
+  FFrameHotStyle = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameSides(TSides value) {
+  FFrameSides = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameStyle(TFrameStyle value) {
+  FFrameStyle = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameVisible(bool value) {
+  FFrameVisible = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFramingPreference(TFramingPreference value) {
+  FFramingPreference = value;
+  update();
+}
+
+void TRzDateTimePicker::SetFrameController(TRzFrameController* value) {
+  if (FFrameController) FFrameController->RemoveControl(this);
+  FFrameController = value;
+  if (value) value->AddControl(this);
+}
+
+TRect TRzDateTimePicker::FlatButtonRect() const {
+  return {width() - ScrollBarWidth - 4, 0, width() - 2, height() - 2};
+}
+
+bool TRzDateTimePicker::PaintsFlatButton() const {
+  return FFrameVisible && !UseThemes() && FDateMode == dmComboBox && FFlatButtons;
+}
+
+void TRzDateTimePicker::paintEvent(QPaintEvent* event) {
+  QDateTimeEdit::paintEvent(event);
+  if (!FFrameVisible || UseThemes()) return;
+  QPainter painter(this);
+  TCanvas canvas(&painter);
+  const bool hot = FFrameHotTrack && (FInControl || FOverControl);
+  DrawControlFrame(canvas, width(), height(), hot ? FFrameHotStyle : FFrameStyle,
+                   !isEnabled() ? FDisabledColor : FInControl ? FFocusColor : FNormalColor,
+                   hot ? FFrameHotColor : FFrameColor, FFrameSides);
+  if (PaintsFlatButton()) DrawFlatButton(canvas);
+}
+
+void TRzDateTimePicker::DrawFlatButton(TCanvas& canvas) {
+  const TRect r = FlatButtonRect();
+  const bool down = DroppedDown();
+  QPoint tip(r.Left + ScrollBarWidth / 2, r.Top + height() / 2);
+  if (FInControl || FOverControl) {
+    TRect inner;
+    if (FFlatButtonColor == clBtnFace)
+      inner = DrawBevelLines(canvas, r, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
+                             sdAllSides);
+    else
+      inner = DrawColorBorder(canvas, r, FFlatButtonColor, down ? fsStatus : fsPopup);
+    canvas.FillRect(inner.ToQRect(), FFlatButtonColor);
+    if (down) tip += QPoint(1, 1);
+    canvas.Pen.Color = FFlatButtonColor;
+  } else {
+    const TColor color = isEnabled() ? FNormalColor : FDisabledColor;
+    canvas.FillRect(r.ToQRect(), color);
+    tip.rx() -= 1;
+    canvas.Pen.Color = color;
+  }
+  canvas.Brush.Color = isEnabled() ? clBlack : clBtnShadow;
+  canvas.Brush.Style = bsSolid;
+  const QPoint points[] = {tip, tip + QPoint(-5, -5), tip + QPoint(5, -5)};
+  canvas.Polygon(points);
+}
+
+bool TRzDateTimePicker::DroppedDown() const { return FDropDown && FDropDown->isVisible(); }
+
+bool TRzDateTimePicker::UpdateCalColors(int, TColor) {
+  for (TRzMonthCalendar* calendar : FCalendars) calendar->ApplyColors(FInternalCalColors);
+  return true;
+}
+
+void TRzDateTimePicker::DropDown() {
+  if (DroppedDown() || FDateMode != dmComboBox) return;
+  auto* popup = new QWidget(this, Qt::Popup);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  FDropDown = popup;
+  auto* grid = new QGridLayout(popup);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(0);
+  const int firstDay =
+      FFirstDayOfWeek == dowLocaleDefault ? FormatSettings().FirstDayOfWeek : static_cast<int>(FFirstDayOfWeek);
+  const QDate current = date();
+  FCalendars.clear();
+  connect(popup, &QObject::destroyed, this, [this] {
+    FCalendars.clear();
+    update();
+  });
+
+  QFontMetrics metrics(font());
+  const int weekColumn = FShowWeekNumbers ? metrics.horizontalAdvance(QStringLiteral(" 33   ")) : 0;
+  QSize unit;
+  for (int row = 0; row < FDropRows; ++row) {
+    for (int col = 0; col < FDropColumns; ++col) {
+      auto* calendar = new TRzMonthCalendar(popup);
+      const int index = row * FDropColumns + col;
+      calendar->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(firstDay + 1));
+      calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+      if (unit.isEmpty()) unit = calendar->sizeHint();
+      calendar->setVerticalHeaderFormat(FShowWeekNumbers ? QCalendarWidget::ISOWeekNumbers
+                                                         : QCalendarWidget::NoVerticalHeader);
+      calendar->ShowTodayCircle = FShowTodayCircle;
+      if (FMinDate != 0) calendar->setMinimumDate(ToQDate(FMinDate));
+      if (FMaxDate != 0) calendar->setMaximumDate(ToQDate(FMaxDate));
+      const QDate page = current.addMonths(index);
+      calendar->setCurrentPage(page.year(), page.month());
+      if (index == 0) calendar->setSelectedDate(current);
+      calendar->ApplyColors(FInternalCalColors);
+      calendar->setFixedSize(unit.width() + weekColumn, unit.height());
+      grid->addWidget(calendar, row, col);
+      connect(calendar, &QCalendarWidget::clicked, this, [this](QDate picked) {
+        // A day picked by the user is a change of the user.
+        setDate(picked);
+        CloseUp();
+      });
+      connect(calendar, &QCalendarWidget::currentPageChanged, this, [this, index](int year, int month) {
+        const QDate shown(year, month, 1);
+        for (size_t other = 0; other < FCalendars.size(); ++other) {
+          const QDate page = shown.addMonths(static_cast<int>(other) - index);
+          if (FCalendars[other]->yearShown() != page.year() || FCalendars[other]->monthShown() != page.month())
+            FCalendars[other]->setCurrentPage(page.year(), page.month());
+        }
+      });
+      FCalendars.push_back(calendar);
+    }
+  }
+  int todayHeight = 0;
+  if (FShowToday) {
+    // The today line under the months picks today.
+    auto* today = new QPushButton(QStringLiteral("Today: ") + DateToStr(rz::Today()), popup);
+    today->setFlat(true);
+    today->setObjectName(QStringLiteral("today"));
+    todayHeight = today->sizeHint().height();
+    grid->addWidget(today, FDropRows, 0, 1, FDropColumns, Qt::AlignLeft);
+    connect(today, &QPushButton::clicked, this, [this] {
+      setDate(ToQDate(rz::Today()));
+      CloseUp();
+    });
+  }
+  popup->resize(FDropColumns * (unit.width() + 4 + weekColumn), FDropRows * unit.height() + todayHeight);
+  QPoint at = mapToGlobal(QPoint(0, height()));
+  if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+    const QRect work = screen->availableGeometry();
+    if (at.x() + popup->width() > work.right() + 1) at.setX(work.right() + 1 - popup->width());
+    if (at.y() + popup->height() > work.bottom() + 1) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height());
+    at.setX(std::max(at.x(), work.left()));
+    at.setY(std::max(at.y(), work.top()));
+  }
+  popup->move(at);
+  popup->show();
+  update();
+}
+
+void TRzDateTimePicker::CloseUp() {
+  if (FDropDown) FDropDown->close();
+}
+
+void TRzDateTimePicker::focusInEvent(QFocusEvent* event) {
+  QDateTimeEdit::focusInEvent(event);
+  UpdateFrame(false, true);
+}
+
+void TRzDateTimePicker::focusOutEvent(QFocusEvent* event) {
+  QDateTimeEdit::focusOutEvent(event);
+  UpdateFrame(false, false);
+}
+
+void TRzDateTimePicker::enterEvent(QEnterEvent* event) {
+  QDateTimeEdit::enterEvent(event);
+  UpdateFrame(true, true);
+}
+
+void TRzDateTimePicker::leaveEvent(QEvent* event) {
+  QDateTimeEdit::leaveEvent(event);
+  UpdateFrame(true, false);
+}
+
+void TRzDateTimePicker::changeEvent(QEvent* event) {
+  QDateTimeEdit::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    UpdateColors();
+    update();
+  }
+}
+
+void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (FDateMode == dmComboBox &&
+      ((event->key() == Qt::Key_Down && mods == Qt::AltModifier) || (event->key() == Qt::Key_F4 && mods == 0))) {
+    DropDown();
+    event->accept();
+    return;
+  }
+  QDateTimeEdit::keyPressEvent(event);
+}
+
+void TRzDateTimePicker::mousePressEvent(QMouseEvent* event) {
+  if (FDateMode == dmComboBox && event->button() == Qt::LeftButton &&
+      event->position().x() >= width() - ScrollBarWidth - 4) {
+    DropDown();
+    event->accept();
+    return;
+  }
+  QDateTimeEdit::mousePressEvent(event);
+}
+
+}  // namespace tavrino::rz

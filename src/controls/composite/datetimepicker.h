@@ -1,0 +1,213 @@
+#pragma once
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QPointer>
+#include <array>
+#include <vector>
+
+#include "controls/base/controltypes.h"
+#include "controls/base/events.h"
+#include "controls/base/framecontroller.h"
+#include "platform/colors.h"
+#include "platform/datetime.h"
+#include "platform/gdi.h"
+
+namespace tavrino {
+class TCanvas;
+}
+
+namespace tavrino::rz {
+
+class TRzDateTimePicker;
+
+enum TDateTimeKind : uint8_t { dtkDate, dtkTime };
+enum TDTDateMode : uint8_t { dmComboBox, dmUpDown };
+enum TCalDayOfWeek : uint8_t { dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday,
+                               dowLocaleDefault };
+
+// The six colours of a picker's drop-down month calendar.
+class TRzMonthCalColors {
+ public:
+  enum Index { BackColor, TextColor, TitleBackColor, TitleTextColor, MonthBackColor, TrailingTextColor };
+  explicit TRzMonthCalColors(TRzDateTimePicker* owner = nullptr) : FOwner(owner) {}
+  TColor GetColor(int index) const;
+  // Stores the colour and hands it to a shown drop-down at once.
+  void SetColor(int index, TColor value);
+  void SetAllColors();
+  // Copies the colours without handing them on: they reach the next drop-down.
+  void Assign(const TRzMonthCalColors& source) { FColors = source.FColors; }
+  TRzDateTimePicker* Owner() const { return FOwner; }
+
+ private:
+  TRzDateTimePicker* FOwner;
+  std::array<TColor, 6> FColors{clWindow, clWindowText, clActiveCaption, clCaptionText, clWindow, clGray};
+};
+
+// One month of the drop-down, today outlined on request.
+class TRzMonthCalendar : public QCalendarWidget {
+  Q_OBJECT
+ public:
+  explicit TRzMonthCalendar(QWidget* parent = nullptr);
+  void ApplyColors(const TRzMonthCalColors& colors);
+  bool ShowTodayCircle = false;
+
+ protected:
+  void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+};
+
+// The class library's date-time picker with the framed controls' look: state colours, a frame of its
+// own with hot tracking, a flat drop-down button, and a drop-down of DropColumns by DropRows months with
+// the calendar colours, first day of the week, week numbers and today outlined. A value written by the
+// program fires no OnChange; one changed by the user does.
+class TRzDateTimePicker : public QDateTimeEdit {
+  Q_OBJECT
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
+  Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
+  Q_PROPERTY(int FlatButtonColor READ FlatButtonColor WRITE SetFlatButtonColor)
+  Q_PROPERTY(bool FlatButtons READ FlatButtons WRITE SetFlatButtons)
+  Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColor)
+  Q_PROPERTY(int FrameHotColor READ FrameHotColor WRITE SetFrameHotColor)
+  Q_PROPERTY(bool FrameHotTrack READ FrameHotTrack WRITE SetFrameHotTrack)
+  Q_PROPERTY(int FrameHotStyle READ FrameHotStyleProperty WRITE SetFrameHotStyleProperty)
+  Q_PROPERTY(int FrameSides READ FrameSidesProperty WRITE SetFrameSidesProperty)
+  Q_PROPERTY(int FrameStyle READ FrameStyleProperty WRITE SetFrameStyleProperty)
+  Q_PROPERTY(bool FrameVisible READ FrameVisible WRITE SetFrameVisible)
+  Q_PROPERTY(int FramingPreference READ FramingPreferenceProperty WRITE SetFramingPreferenceProperty)
+
+ public:
+  explicit TRzDateTimePicker(QWidget* parent = nullptr);
+  ~TRzDateTimePicker() override;
+
+  TDateTimeKind Kind() const { return FKind; }
+  void SetKind(TDateTimeKind value);
+  TDTDateMode DateMode() const { return FDateMode; }
+  void SetDateMode(TDTDateMode value);
+  // A display format in the date-time picker's letters ("HH:mm", "dd/MM/yyyy", "h:mm tt"); empty for
+  // the locale's short date or long time format.
+  const QString& Format() const { return FFormat; }
+  virtual void SetFormat(const QString& value);
+  // Written by the program: no OnChange.
+  TDateTime DateTime() const;
+  void SetDateTime(TDateTime value);
+  TDateTime Date() const;
+  void SetDate(TDateTime value);
+  TDateTime Time() const;
+  void SetTime(TDateTime value);
+  TDateTime MinDate() const { return FMinDate; }
+  void SetMinDate(TDateTime value);
+  TDateTime MaxDate() const { return FMaxDate; }
+  void SetMaxDate(TDateTime value);
+
+  TColor Color() const { return FNormalColor; }
+  void SetColor(TColor value);
+  TColor FocusColor() const { return FFocusColor; }
+  virtual void SetFocusColor(TColor value);
+  TColor DisabledColor() const { return FDisabledColor; }
+  virtual void SetDisabledColor(TColor value);
+  bool FlatButtons() const { return FFlatButtons; }
+  virtual void SetFlatButtons(bool value);
+  TColor FlatButtonColor() const { return FFlatButtonColor; }
+  virtual void SetFlatButtonColor(TColor value);
+  TColor FrameColor() const { return FFrameColor; }
+  virtual void SetFrameColor(TColor value);
+  TColor FrameHotColor() const { return FFrameHotColor; }
+  virtual void SetFrameHotColor(TColor value);
+  bool FrameHotTrack() const { return FFrameHotTrack; }
+  virtual void SetFrameHotTrack(bool value);
+  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
+  virtual void SetFrameHotStyle(TFrameStyle value);
+  TSides FrameSides() const { return FFrameSides; }
+  virtual void SetFrameSides(TSides value);
+  TFrameStyle FrameStyle() const { return FFrameStyle; }
+  virtual void SetFrameStyle(TFrameStyle value);
+  bool FrameVisible() const { return FFrameVisible; }
+  virtual void SetFrameVisible(bool value);
+  TFramingPreference FramingPreference() const { return FFramingPreference; }
+  virtual void SetFramingPreference(TFramingPreference value);
+  TRzFrameController* FrameController() const { return FFrameController; }
+  virtual void SetFrameController(TRzFrameController* value);
+  bool UseThemes() const;
+
+  TRzMonthCalColors& CalColors() { return FInternalCalColors; }
+  void SetCalColors(const TRzMonthCalColors& value) { FInternalCalColors.Assign(value); }
+  // Hands a colour to the shown drop-down; true also without one.
+  bool UpdateCalColors(int colorIndex, TColor colorValue);
+  TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+  void SetFirstDayOfWeek(TCalDayOfWeek value) { FFirstDayOfWeek = value; }
+  bool ShowToday() const { return FShowToday; }
+  void SetShowToday(bool value) { FShowToday = value; }
+  bool ShowTodayCircle() const { return FShowTodayCircle; }
+  void SetShowTodayCircle(bool value) { FShowTodayCircle = value; }
+  bool ShowWeekNumbers() const { return FShowWeekNumbers; }
+  void SetShowWeekNumbers(bool value) { FShowWeekNumbers = value; }
+  int DropColumns() const { return FDropColumns; }
+  void SetDropColumns(int value) { FDropColumns = std::clamp(value, 1, 12); }
+  int DropRows() const { return FDropRows; }
+  void SetDropRows(int value) { FDropRows = std::clamp(value, 1, 12); }
+
+  // The drop-down of months: opened by the button, Alt+Down or F4.
+  void DropDown();
+  void CloseUp();
+  bool DroppedDown() const;
+  const std::vector<TRzMonthCalendar*>& DropDownCalendars() const { return FCalendars; }
+  QWidget* DropDownWindow() const { return FDropDown; }
+  // The flat button in widget coordinates, and whether it is painted now.
+  TRect FlatButtonRect() const;
+  bool PaintsFlatButton() const;
+
+  // A change made by the user (typing, stepping, picking a day).
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual void UpdateColors();
+  virtual void UpdateFrame(bool viaMouse, bool value);
+  virtual void DrawFlatButton(TCanvas& canvas);
+
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void ApplyFormat();
+  void ValueChanged();
+  int FrameHotStyleProperty() const { return FFrameHotStyle; }
+  void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }
+  int FrameSidesProperty() const { return FFrameSides; }
+  void SetFrameSidesProperty(int value) { SetFrameSides(TSides(value)); }
+  int FrameStyleProperty() const { return FFrameStyle; }
+  void SetFrameStyleProperty(int value) { SetFrameStyle(TFrameStyle(value)); }
+  int FramingPreferenceProperty() const { return FFramingPreference; }
+  void SetFramingPreferenceProperty(int value) { SetFramingPreference(TFramingPreference(value)); }
+
+  TDateTimeKind FKind = dtkDate;
+  TDTDateMode FDateMode = dmComboBox;
+  bool FFlatButtons = false;
+  TColor FFlatButtonColor = clBtnFace;
+  TColor FDisabledColor = clBtnFace, FFocusColor = clWindow, FNormalColor = clWindow;
+  TColor FFrameColor = clBtnShadow, FFrameHotColor = clBtnShadow;
+  bool FFrameHotTrack = false;
+  TFrameStyle FFrameHotStyle = fsFlatBold;
+  TSides FFrameSides = sdAllSides;
+  TFrameStyle FFrameStyle = fsFlat;
+  bool FFrameVisible = false;
+  TFramingPreference FFramingPreference = fpXPThemes;
+  QPointer<TRzFrameController> FFrameController;
+  bool FShowToday = false, FShowTodayCircle = false, FShowWeekNumbers = false;
+  int FDropColumns = 1, FDropRows = 1;
+  QString FFormat;
+  TRzMonthCalColors FInternalCalColors;
+  TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
+  TDateTime FMinDate = 0, FMaxDate = 0;
+  bool FInControl = false, FOverControl = false;
+  bool FSettingByProgram = false;
+  QPointer<QWidget> FDropDown;
+  std::vector<TRzMonthCalendar*> FCalendars;
+};
+
+}  // namespace tavrino::rz

@@ -1,0 +1,234 @@
+#include "controls/widgets/controlbutton.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "controls/base/borders.h"
+#include "controls/base/glyphs.h"
+#include "controls/base/gradient.h"
+#include "platform/canvas.h"
+#include "platform/timer.h"
+
+namespace tavrino::rz {
+
+TRzControlButton::TRzControlButton(QWidget* parent) : QWidget(parent) { resize(17, 21); }
+
+TRzControlButton::~TRzControlButton() = default;
+
+void TRzControlButton::SetFlat(bool value) {
+  if (FFlat == value) return;
+  FFlat = value;
+  repaint();
+}
+
+void TRzControlButton::SetGlyph(const QImage& value) {
+  FGlyph = value;
+  if (OnGlyphChanged)
+    OnGlyphChanged();
+  else
+    ControlGlyphChanged();
+}
+
+void TRzControlButton::ControlGlyphChanged() {
+  if (FGlyph.height() != 0 && FGlyph.width() % FGlyph.height() == 0) {
+    const int n = FGlyph.width() / FGlyph.height();
+    SetNumGlyphs(n >= 1 && n <= 4 ? n : 1);
+  }
+  update();
+}
+
+void TRzControlButton::SetNumGlyphs(int value) {
+  if (FNumGlyphs == value) return;
+  FNumGlyphs = value;
+  update();
+}
+
+void TRzControlButton::SetStyle(TRzControlButtonStyle value) {
+  if (FStyle == value) return;
+  FStyle = value;
+  update();
+}
+
+void TRzControlButton::SetColor(TColor value) {
+  if (FColor == value) return;
+  FColor = value;
+  update();
+}
+
+void TRzControlButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+bool TRzControlButton::Active() const { return FDown || (FMouseOverButton && isEnabled()); }
+
+void TRzControlButton::mousePressEvent(QMouseEvent* event) {
+  if (OnMouseDown) {
+    bool abort = false;
+    const QPoint p = event->position().toPoint();
+    OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y(), abort);
+    if (abort) return;
+  }
+  FCaptured = true;
+  if (event->button() == Qt::LeftButton && isEnabled()) {
+    if (!FDown) {
+      FDown = true;
+      update();
+    }
+    FDragging = true;
+  }
+  if (FRepeatClicks) {
+    if (!FRepeatTimer) {
+      FRepeatTimer = std::make_unique<TTimer>();
+      FRepeatTimer->OnTimer = [this] { TimerExpired(); };
+    }
+    FRepeatTimer->SetInterval(FInitialDelay);
+    FRepeatTimer->SetEnabled(true);
+  }
+}
+
+void TRzControlButton::TimerExpired() {
+  FRepeatTimer->SetInterval(FDelay);
+  if (FDown && FCaptured) {
+    try {
+      Click();
+    } catch (...) {
+      FRepeatTimer->SetEnabled(false);
+      throw;
+    }
+  }
+}
+
+void TRzControlButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) FCaptured = false;
+  if (FDragging) {
+    FDragging = false;
+    const QPoint p = event->position().toPoint();
+    const bool inside = p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() < height();
+    FDown = false;
+    FMouseOverButton = false;
+    repaint();
+    if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+    if (inside) Click();
+    UpdateControlHover();
+  }
+  if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+}
+
+void TRzControlButton::UpdateControlHover() {
+  if (!FFlat || !isEnabled()) return;
+  const bool over = QApplication::widgetAt(QCursor::pos()) == this;
+  if (FMouseOverButton != over) {
+    FMouseOverButton = over;
+    repaint();
+  }
+}
+
+void TRzControlButton::enterEvent(QEnterEvent* event) {
+  FMouseOverButton = true;
+  QWidget::enterEvent(event);
+  if (FFlat) repaint();
+}
+
+void TRzControlButton::leaveEvent(QEvent* event) {
+  FMouseOverButton = false;
+  QWidget::leaveEvent(event);
+  if (FFlat) repaint();
+}
+
+void TRzControlButton::paintEvent(QPaintEvent*) {
+  // Painted off-screen first, so that the glyph can be laid over a copy of the face.
+  QImage buffer(size(), QImage::Format_RGB32);
+  {
+    TCanvas canvas(&buffer);
+    Paint(canvas);
+  }
+  QPainter(this).drawImage(0, 0, buffer);
+}
+
+void TRzControlButton::Paint(TCanvas& canvas) {
+  TRect r{0, 0, width(), height()};
+  switch (FStyle) {
+    case cbsLeft:
+    case cbsUp:
+    case cbsRight:
+    case cbsDown: PaintArrowButton(canvas, r); break;
+    case cbsDropDown: PaintDropDownButton(canvas, r); break;
+    case cbsNone: {
+      PaintGlyphFace(canvas, r);
+      if (FGlyph.isNull()) break;
+      r = r.Inflated(-1, -1);
+      const QPoint extent = GetGlyphExtent();
+      r = CenteredRect(r, extent.x(), extent.y());
+      if (FDown) r = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+      PaintGlyph(canvas, r);
+      break;
+    }
+  }
+}
+
+TRect TRzControlButton::PaintClassicFace(TCanvas& canvas, const TRect& rect, bool spinEditFace) {
+  TRect r = rect;
+  if (FFlat) {
+    if (Active()) r = DrawStyledBorder(canvas, r, FDown ? fsStatus : fsPopup);
+    canvas.Brush.Color = FColor;
+  } else {
+    r = FDown ? DrawBox(canvas, r, clBtnShadow) : DrawStyledBorder(canvas, r, fsButtonUp);
+    canvas.Brush.Color = spinEditFace ? clBtnFace : FColor;
+  }
+  canvas.FillRect(r.ToQRect());
+  return r;
+}
+
+void TRzControlButton::PaintGlyphFace(TCanvas& canvas, TRect& rect) {
+  if (FFlat) {
+    if (Active()) rect = DrawStyledBorder(canvas, rect, FDown ? fsStatus : fsPopup);
+    canvas.FillRect(rect.ToQRect(), FColor);
+  } else {
+    rect = FDown ? DrawBox(canvas, rect, clBtnShadow) : DrawStyledBorder(canvas, rect, fsRaised);
+    canvas.FillRect(rect.ToQRect(), clBtnFace);
+  }
+}
+
+void TRzControlButton::PaintArrowButton(TCanvas& canvas, TRect& rect) {
+  // The buttons of a spin edit keep the button face whatever their colour.
+  const QWidget* owner = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+  const bool spinEditFace = owner && owner->inherits("tavrino::rz::TRzSpinEdit");
+  rect = PaintClassicFace(canvas, rect, spinEditFace);
+  const uint8_t direction = FStyle == cbsUp ? adUp : FStyle == cbsDown ? adDown : FStyle == cbsLeft ? adLeft : adRight;
+  DrawArrowGlyph(canvas, rect, 0, direction, FDown, isEnabled());
+}
+
+void TRzControlButton::PaintDropDownButton(TCanvas& canvas, TRect& rect) {
+  rect = PaintClassicFace(canvas, rect, !FFlat);
+  DrawDropDownArrow(canvas, rect, 0, FDown, isEnabled());
+}
+
+QPoint TRzControlButton::GetGlyphExtent() const {
+  return {FNumGlyphs > 0 ? FGlyph.width() / FNumGlyphs : 0, FGlyph.height()};
+}
+
+void TRzControlButton::PaintGlyph(TCanvas& canvas, const TRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0) return;
+  int cell = 0;
+  if (FNumGlyphs > 2 && FDown)
+    cell = 2;
+  else if (FNumGlyphs >= 2 && !isEnabled())
+    cell = 1;
+  // The glyph's transparent colour is its bottom-left pixel, as a bitmap's is by default.
+  const TColor transparent = FromQRgb(FGlyph.pixel(0, FGlyph.height() - 1));
+  QImage cellImage(w, h, QImage::Format_RGB32);
+  if (const auto* face = dynamic_cast<const QImage*>(canvas.Device()))
+    cellImage = face->copy(rect.ToQRect()).convertToFormat(QImage::Format_RGB32);
+  else
+    cellImage.fill(ToQRgb(FColor));
+  {
+    TCanvas offscreen(&cellImage);
+    StretchTransparentBitmap(offscreen, FGlyph, {0, 0, w, h}, {cell * w, 0, cell * w + w, h}, transparent);
+  }
+  canvas.DrawImage(rect.ToQRect(), cellImage);
+}
+
+}  // namespace tavrino::rz

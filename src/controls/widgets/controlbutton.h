@@ -1,0 +1,96 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "controls/base/controltypes.h"
+#include "controls/base/events.h"
+#include "platform/colors.h"
+#include "platform/gdi.h"
+
+namespace tavrino {
+class TCanvas;
+class TTimer;
+}  // namespace tavrino
+
+namespace tavrino::rz {
+
+enum TRzControlButtonStyle : uint8_t { cbsNone, cbsLeft, cbsUp, cbsRight, cbsDown, cbsDropDown };
+
+// A small button drawn as an arrow, a drop-down arrow or a glyph, which can repeat its click while it
+// is held: first after InitialDelay, then every Delay milliseconds, on the library's timer.
+class TRzControlButton : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TRzControlButton(QWidget* parent = nullptr);
+  ~TRzControlButton() override;
+
+  bool Down() const { return FDown; }
+  bool Flat() const { return FFlat; }
+  virtual void SetFlat(bool value);
+  // A strip of 1 to 4 equal images: normal, disabled, down.
+  const QImage& Glyph() const { return FGlyph; }
+  virtual void SetGlyph(const QImage& value);
+  int NumGlyphs() const { return FNumGlyphs; }
+  virtual void SetNumGlyphs(int value);
+  bool RepeatClicks() const { return FRepeatClicks; }
+  void SetRepeatClicks(bool value) { FRepeatClicks = value; }
+  int InitialDelay() const { return FInitialDelay; }
+  void SetInitialDelay(int value) { FInitialDelay = static_cast<uint16_t>(value); }
+  int Delay() const { return FDelay; }
+  void SetDelay(int value) { FDelay = static_cast<uint16_t>(value); }
+  TRzControlButtonStyle Style() const { return FStyle; }
+  virtual void SetStyle(TRzControlButtonStyle value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  bool MouseOverButton() const { return FMouseOverButton; }
+
+  // The class library's click: fires OnClick.
+  virtual void Click();
+  TNotifyEvent OnClick;
+  // Runs before the press is handled; setting Abort cancels the press silently.
+  std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y, bool& Abort)>
+      OnMouseDown;
+  // When set, replaces the button's own handling of a glyph change (which counts the images).
+  std::function<void()> OnGlyphChanged;
+
+ protected:
+  virtual void Paint(TCanvas& canvas);
+  virtual void PaintGlyphFace(TCanvas& canvas, TRect& rect);
+  virtual void PaintArrowButton(TCanvas& canvas, TRect& rect);
+  virtual void PaintDropDownButton(TCanvas& canvas, TRect& rect);
+  virtual void PaintGlyph(TCanvas& canvas, const TRect& rect);
+  virtual QPoint GetGlyphExtent() const;
+  void ControlGlyphChanged();
+  void UpdateControlHover();
+
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void TimerExpired();
+  bool Active() const;
+  // The arrow and drop-down faces: a border by state, then the fill.
+  TRect PaintClassicFace(TCanvas& canvas, const TRect& rect, bool spinEditFace);
+
+  bool FDown = false;
+  bool FDragging = false;
+  bool FFlat = false;
+  bool FMouseOverButton = false;
+  QImage FGlyph;
+  int FNumGlyphs = 1;
+  bool FRepeatClicks = false;
+  std::unique_ptr<TTimer> FRepeatTimer;
+  uint16_t FInitialDelay = 400;
+  uint16_t FDelay = 100;
+  TRzControlButtonStyle FStyle = cbsNone;
+  TColor FColor = clBtnFace;
+  // A mouse button went down here and has not come up: the window holds the capture.
+  bool FCaptured = false;
+};
+
+}  // namespace tavrino::rz

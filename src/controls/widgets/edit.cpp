@@ -1,0 +1,575 @@
+#include "controls/widgets/edit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "controls/base/beep.h"
+#include "controls/base/borders.h"
+#include "controls/base/controlerrors.h"
+#include "controls/base/glyphs.h"
+#include "platform/canvas.h"
+#include "platform/messagebox.h"
+#include "platform/sysinfo.h"
+
+namespace tavrino::rz {
+
+struct TRzCustomEdit::Private {
+  TAlign Align = alNone;
+  TColor Color = clWindow;
+  bool ParentColor = false;
+  TBorderStyle BorderStyle = bsSingle;
+  bool Ctl3D = true;
+  QString TextHint;
+  bool AutoSelect = true;
+
+  TAlignment FAlignment = taLeftJustify;
+  bool FTabOnEnter = false;
+  bool FBeepOnInvalidKey = true;
+  bool FUpdatingColor = false;
+  TColor FDisabledColor = clBtnFace;
+  TColor FFocusColor = clWindow;
+  TColor FNormalColor = clWindow;
+  TColor FFrameColor = clBtnShadow;
+  TColor FFrameHotColor = clBtnShadow;
+  QPointer<TRzFrameController> FFrameController;
+  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
+  bool FFrameHotTrack = false;
+  TFrameStyle FFrameHotStyle = fsFlatBold;
+  TSides FFrameSides = sdAllSides;
+  TFrameStyle FFrameStyle = fsFlat;
+  TFramingPreference FFramingPreference = fpXPThemes;
+  TColor FReadOnlyColor = clInfoBk;
+  bool FReadOnlyColorOnFocus = false;
+  bool FTextHintVisibleOnFocus = false;
+  bool FDropButtonVisible = false;
+  bool FShowDropButton = false;
+  bool FMouseOverButton = false;
+  bool FFlatButtons = false;
+  TColor FFlatButtonColor = clBtnFace;
+  bool FDroppedDown = false;
+  TButtonState FButtonState = bsUp;
+  bool FInControl = false;
+  bool FOverControl = false;
+  bool FFrameVisible = false;
+
+  int MarginLeft = 0, MarginRight = 0;
+  QString TextAtEntry;  // what Esc brings back while a mask is in use
+  bool Refocusing = false;
+};
+
+TRzCustomEdit::TRzCustomEdit(QWidget* parent) : QLineEdit(parent), d(std::make_unique<Private>()) {
+  setFrame(false);
+  resize(121, 21);
+  setAttribute(Qt::WA_Hover);
+  setMouseTracking(true);
+  UpdateMargins();
+  UpdateColors();
+}
+
+TRzCustomEdit::~TRzCustomEdit() {
+  if (d->FFrameController) d->FFrameController->RemoveControl(this);
+}
+
+TAlign TRzCustomEdit::Align() const { return d->Align; }
+void TRzCustomEdit::SetAlign(TAlign value) {
+  if (d->Align == value) return;
+  d->Align = value;
+  RequestParentRealign(this);
+}
+
+TColor TRzCustomEdit::Color() const { return d->Color; }
+void TRzCustomEdit::SetColor(TColor value) {
+  if (d->Color == value) return;
+  d->Color = value;
+  d->ParentColor = false;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, ToQColor(value));
+  setPalette(pal);
+  if (!d->FUpdatingColor) {
+    if (d->FFocusColor == d->FNormalColor) d->FFocusColor = value;
+    d->FNormalColor = value;
+  }
+  if (d->FFrameVisible && !UseThemes()) RepaintFrame();
+  update();
+  ColorChanged();
+}
+
+bool TRzCustomEdit::ParentColor() const { return d->ParentColor; }
+void TRzCustomEdit::SetParentColor(bool value) {
+  if (value && parentWidget()) {
+    const QVariant c = parentWidget()->property("Color");
+    SetColor(c.isValid() ? c.toInt() : FromQColor(parentWidget()->palette().color(QPalette::Window)));
+  }
+  d->ParentColor = value;
+}
+
+TBorderStyle TRzCustomEdit::BorderStyle() const { return d->BorderStyle; }
+void TRzCustomEdit::SetBorderStyle(TBorderStyle value) {
+  if (d->BorderStyle == value) return;
+  d->BorderStyle = value;
+  UpdateMargins();
+}
+bool TRzCustomEdit::Ctl3D() const { return d->Ctl3D; }
+void TRzCustomEdit::SetCtl3D(bool value) {
+  if (d->Ctl3D == value) return;
+  d->Ctl3D = value;
+  UpdateMargins();
+}
+
+QString TRzCustomEdit::TextHint() const { return d->TextHint; }
+void TRzCustomEdit::SetTextHint(const QString& value) {
+  d->TextHint = value;
+  setPlaceholderText(hasFocus() && !d->FTextHintVisibleOnFocus ? QString() : value);
+}
+bool TRzCustomEdit::TextHintVisibleOnFocus() const { return d->FTextHintVisibleOnFocus; }
+void TRzCustomEdit::SetTextHintVisibleOnFocus(bool value) {
+  if (d->FTextHintVisibleOnFocus == value) return;
+  d->FTextHintVisibleOnFocus = value;
+  SetTextHint(d->TextHint);
+}
+bool TRzCustomEdit::AutoSelect() const { return d->AutoSelect; }
+void TRzCustomEdit::SetAutoSelect(bool value) { d->AutoSelect = value; }
+
+TAlignment TRzCustomEdit::Alignment() const { return d->FAlignment; }
+void TRzCustomEdit::SetAlignment(TAlignment value) {
+  if (d->FAlignment == value) return;
+  d->FAlignment = value;
+  setAlignment((value == taLeftJustify   ? Qt::AlignLeft
+                : value == taRightJustify ? Qt::AlignRight
+                                          : Qt::AlignHCenter) |
+               Qt::AlignVCenter);
+}
+bool TRzCustomEdit::TabOnEnter() const { return d->FTabOnEnter; }
+void TRzCustomEdit::SetTabOnEnter(bool value) { d->FTabOnEnter = value; }
+bool TRzCustomEdit::BeepOnInvalidKey() const { return d->FBeepOnInvalidKey; }
+void TRzCustomEdit::SetBeepOnInvalidKey(bool value) { d->FBeepOnInvalidKey = value; }
+
+TColor TRzCustomEdit::DisabledColor() const { return d->FDisabledColor; }
+void TRzCustomEdit::SetDisabledColor(TColor value) {
+  if (d->FDisabledColor == value) return;
+  d->FDisabledColor = value;
+  if (!isEnabled()) UpdateColors();
+}
+TColor TRzCustomEdit::FocusColor() const { return d->FFocusColor; }
+void TRzCustomEdit::SetFocusColor(TColor value) {
+  if (d->FFocusColor == value) return;
+  d->FFocusColor = value;
+  if (d->FInControl) UpdateColors();
+}
+TColor TRzCustomEdit::ReadOnlyColor() const { return d->FReadOnlyColor; }
+void TRzCustomEdit::SetReadOnlyColor(TColor value) {
+  if (d->FReadOnlyColor == value) return;
+  d->FReadOnlyColor = value;
+  if (isReadOnly()) UpdateColors();
+}
+bool TRzCustomEdit::ReadOnlyColorOnFocus() const { return d->FReadOnlyColorOnFocus; }
+void TRzCustomEdit::SetReadOnlyColorOnFocus(bool value) {
+  if (d->FReadOnlyColorOnFocus == value) return;
+  d->FReadOnlyColorOnFocus = value;
+  UpdateColors();
+}
+
+#define RZ_FRAME_SETTER(Type, Name)                      \
+  Type TRzCustomEdit::Name() const { return d->F##Name; } \
+  void TRzCustomEdit::Set##Name(Type value) {             \
+    if (d->F##Name == value) return;                      \
+    d->F##Name = value;                                   \
+    RepaintFrame();                                       \
+  }
+RZ_FRAME_SETTER(TColor, FrameColor)
+RZ_FRAME_SETTER(TColor, FrameHotColor)
+RZ_FRAME_SETTER(TFrameStyle, FrameHotStyle)
+RZ_FRAME_SETTER(TSides, FrameSides)
+RZ_FRAME_SETTER(TFrameStyle, FrameStyle)
+#undef RZ_FRAME_SETTER
+
+bool TRzCustomEdit::FrameHotTrack() const { return d->FFrameHotTrack; }
+void TRzCustomEdit::SetFrameHotTrack(bool value) {
+  if (d->FFrameHotTrack == value) return;
+  d->FFrameHotTrack = value;
+  if (value) {
+    SetFrameVisible(true);
+    SetFrameSides(sdAllSides);
+  }
+  RepaintFrame();
+}
+bool TRzCustomEdit::FrameVisible() const { return d->FFrameVisible; }
+void TRzCustomEdit::SetFrameVisible(bool value) {
+  if (d->FFrameVisible == value) return;
+  d->FFrameVisible = value;
+  if (value) d->Ctl3D = true;
+  UpdateMargins();
+}
+TFramingPreference TRzCustomEdit::FramingPreference() const { return d->FFramingPreference; }
+void TRzCustomEdit::SetFramingPreference(TFramingPreference value) {
+  if (d->FFramingPreference == value) return;
+  d->FFramingPreference = value;
+  if (value == fpCustomFraming) RepaintFrame();
+}
+TRzFrameController* TRzCustomEdit::FrameController() const { return d->FFrameController; }
+void TRzCustomEdit::SetFrameController(TRzFrameController* value) {
+  if (d->FFrameController == value) return;
+  if (d->FFrameController) d->FFrameController->RemoveControl(this);
+  d->FFrameController = value;
+  if (value) value->AddControl(this);
+}
+TRzFrameControllerNotifications TRzCustomEdit::FrameControllerNotifications() const {
+  return d->FFrameControllerNotifications;
+}
+void TRzCustomEdit::SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
+  d->FFrameControllerNotifications = value;
+}
+bool TRzCustomEdit::FlatButtons() const { return d->FFlatButtons; }
+void TRzCustomEdit::SetFlatButtons(bool value) {
+  if (d->FFlatButtons == value) return;
+  d->FFlatButtons = value;
+  update();
+}
+TColor TRzCustomEdit::FlatButtonColor() const { return d->FFlatButtonColor; }
+void TRzCustomEdit::SetFlatButtonColor(TColor value) {
+  if (d->FFlatButtonColor == value) return;
+  d->FFlatButtonColor = value;
+  update();
+}
+
+bool TRzCustomEdit::DroppedDown() const { return d->FDroppedDown; }
+bool TRzCustomEdit::ShowingDropButton() const { return d->FShowDropButton; }
+TButtonState TRzCustomEdit::ButtonState() const { return d->FButtonState; }
+bool TRzCustomEdit::DropButtonVisible() const { return d->FDropButtonVisible; }
+bool TRzCustomEdit::InControl() const { return d->FInControl; }
+bool TRzCustomEdit::OverControl() const { return d->FOverControl; }
+
+bool TRzCustomEdit::UseThemes() const { return d->FFramingPreference == fpXPThemes && ThemesEnabled(); }
+
+void TRzCustomEdit::InvalidKeyPressed() {
+  if (d->FBeepOnInvalidKey) Beep();
+}
+
+namespace {
+
+int BorderWidthOf(TBorderStyle style, bool ctl3D) { return style == bsSingle ? (ctl3D ? 2 : 1) : 0; }
+
+}  // namespace
+
+TRect TRzCustomEdit::ClientRect() const {
+  const int b = BorderWidthOf(d->BorderStyle, d->Ctl3D);
+  TRect r{b, b, width() - b, height() - b};
+  if (d->FShowDropButton) {
+    const int w = ScrollBarWidth - (ThemesEnabled() ? 1 : 0);
+    if (UseRightToLeftLayout())
+      r.Left += w;
+    else
+      r.Right -= w;
+  }
+  return r;
+}
+
+TRect TRzCustomEdit::GetEditRect() const { return ClientRect(); }
+
+void TRzCustomEdit::SetEditMargins(int left, int right) {
+  d->MarginLeft = left;
+  d->MarginRight = right;
+  UpdateMargins();
+}
+
+void TRzCustomEdit::UpdateMargins() {
+  const TRect c = ClientRect();
+  setTextMargins(c.Left + d->MarginLeft, c.Top, width() - c.Right + d->MarginRight, height() - c.Bottom);
+  update();
+}
+
+TRect TRzCustomEdit::DropButtonRect() const {
+  if (!d->FShowDropButton) return {};
+  TRect r{0, 0, width(), height()};
+  if (d->BorderStyle == bsSingle) {
+    const int inset = ThemesEnabled() ? 1 : 2;
+    r = r.Inflated(-inset, -inset);
+  }
+  if (UseRightToLeftLayout())
+    r.Right = std::min(r.Right, r.Left + ScrollBarWidth);
+  else
+    r.Left = std::max(r.Left, r.Right - ScrollBarWidth);
+  return r;
+}
+
+void TRzCustomEdit::UpdateColors() {
+  d->FUpdatingColor = true;
+  TColor c;
+  if (!isEnabled())
+    c = d->FDisabledColor;
+  else if (d->FInControl)
+    c = isReadOnly() && d->FReadOnlyColorOnFocus ? d->FReadOnlyColor : d->FFocusColor;
+  else
+    c = isReadOnly() ? d->FReadOnlyColor : d->FNormalColor;
+  SetColor(c);
+  d->FUpdatingColor = false;
+}
+
+void TRzCustomEdit::UpdateFrame(bool viaMouse, bool value) {
+  if (viaMouse)
+    d->FOverControl = value;
+  else
+    d->FInControl = value;
+  if (d->FShowDropButton) {
+    if ((d->FFlatButtons || d->FFrameHotTrack || ThemesEnabled()) && d->FButtonState != bsDown) update();
+  } else if (d->FFrameHotTrack) {
+    RepaintFrame();
+  }
+  UpdateColors();
+}
+
+void TRzCustomEdit::RepaintFrame() { update(); }
+
+void TRzCustomEdit::HideDropButton() {
+  if (d->FDropButtonVisible) SetShowDropButton(false);
+}
+
+void TRzCustomEdit::ShowDropButton() { SetShowDropButton(true); }
+
+void TRzCustomEdit::SetDropButtonVisible(bool value) {
+  d->FDropButtonVisible = value;
+  // A read-only edit never shows its button, whichever was set first.
+  SetShowDropButton(value && !isReadOnly());
+}
+
+void TRzCustomEdit::SetShowDropButton(bool value) {
+  if (d->FShowDropButton == value) return;
+  d->FShowDropButton = value;
+  UpdateMargins();
+}
+
+void TRzCustomEdit::SetButtonState(TButtonState value) {
+  if (!d->FShowDropButton) return;
+  d->FButtonState = value;
+  update();
+}
+
+void TRzCustomEdit::ReadOnlyChanged() {
+  if (isReadOnly())
+    HideDropButton();
+  else if (d->FDropButtonVisible)
+    ShowDropButton();
+  UpdateColors();
+  update();
+}
+
+void TRzCustomEdit::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TRzCustomEdit::CloseUp() {
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+void TRzCustomEdit::DoDropDownSequence() {
+  if (!d->FShowDropButton) return;
+  d->FDroppedDown = true;
+  struct Clear {
+    Private* p;
+    ~Clear() { p->FDroppedDown = false; }
+  } clear{d.get()};
+  SetButtonState(bsDown);
+  DropDown();
+  CloseUp();
+  SetButtonState(bsUp);
+}
+
+void TRzCustomEdit::ReleaseButton() {
+  if (!d->FDroppedDown) SetButtonState(bsUp);
+}
+
+void TRzCustomEdit::ValidateEdit() {
+  if (!inputMask().isEmpty() && !hasAcceptableInput()) ValidateError();
+}
+
+void TRzCustomEdit::ValidateError() {
+  if (OnValidateError) {
+    QString message;
+    OnValidateError(this, message);
+    if (!message.isEmpty()) throw EDBEditError(message);
+  }
+  Beep();
+  throw EDBEditError(TControlMessage::MaskEditError);
+}
+
+void TRzCustomEdit::DrawDropButton(TCanvas& canvas, const TRect& rect) {
+  const bool enabled = isEnabled(), down = d->FButtonState == bsDown;
+  if (!d->FFlatButtons) {
+    // The classic combo-box button: raised, or flat and pushed while down.
+    const TRect inner = down ? DrawBox(canvas, rect, clBtnShadow) : DrawSystemButtonBorder(canvas, rect, false);
+    canvas.FillRect(inner.ToQRect(), clBtnFace);
+    canvas.Brush.Color = clBtnFace;
+    // A pushed button shows its arrow one pixel down and right.
+    DrawDropDownArrow(canvas, down ? TRect{inner.Left + 1, inner.Top + 1, inner.Right + 1, inner.Bottom + 1} : inner, 0,
+                      down, enabled);
+  } else if (d->FInControl || d->FOverControl) {
+    canvas.Brush.Color = d->FFlatButtonColor;
+    const TRect inner =
+        d->FFlatButtonColor == clBtnFace
+            ? DrawBevelLines(canvas, rect, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : clBtnShadow, 1,
+                             sdAllSides)
+            : DrawColorBorder(canvas, rect, d->FFlatButtonColor, down ? fsStatus : fsPopup);
+    canvas.FillRect(inner.ToQRect(), d->FFlatButtonColor);
+    DrawDropDownArrow(canvas, inner, 0, down, enabled);
+  } else {
+    TColor c;
+    if (!enabled)
+      c = d->FDisabledColor;
+    else if (d->FInControl)
+      c = isReadOnly() && d->FReadOnlyColorOnFocus ? d->FReadOnlyColor : d->FFocusColor;
+    else
+      c = isReadOnly() ? d->FReadOnlyColor : d->FNormalColor;
+    canvas.Brush.Color = c;
+    canvas.FillRect(rect.ToQRect(), c);
+    DrawDropDownArrow(canvas, rect, 0, false, enabled);
+  }
+}
+
+void TRzCustomEdit::PaintFrameArea(TCanvas& canvas) {
+  if (d->FFrameVisible && !UseThemes()) {
+    const bool hot = d->FFrameHotTrack && (d->FInControl || d->FOverControl);
+    DrawControlFrame(canvas, width(), height(), hot ? d->FFrameHotStyle : d->FFrameStyle, d->Color,
+                     hot ? d->FFrameHotColor : d->FFrameColor, d->FFrameSides);
+  } else if (d->BorderStyle == bsSingle) {
+    const TRect all{0, 0, width(), height()};
+    if (d->Ctl3D)
+      DrawSystemEdgeBorder(canvas, all, true);
+    else
+      DrawBox(canvas, all, clWindowFrame);
+  }
+  if (d->FShowDropButton) DrawDropButton(canvas, DropButtonRect());
+}
+
+void TRzCustomEdit::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(d->Color));
+  }
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  TCanvas canvas(&painter);
+  PaintFrameArea(canvas);
+}
+
+void TRzCustomEdit::focusInEvent(QFocusEvent* event) {
+  UpdateFrame(false, true);
+  // Coming back after a rejected text is no new entry.
+  if (!d->Refocusing) d->TextAtEntry = text();
+  d->Refocusing = false;
+  QLineEdit::focusInEvent(event);
+  if (!d->AutoSelect) deselect();
+  SetTextHint(d->TextHint);
+}
+
+void TRzCustomEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  ReleaseButton();
+  const bool leaves = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+  if (leaves) {
+    try {
+      ValidateEdit();
+    } catch (const EDBEditError& error) {
+      // The text stays as typed and the focus comes back.
+      ShowMessage(TMsgKind::mkError, QCoreApplication::applicationName(), error.Message());
+      d->Refocusing = true;
+      QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+  }
+  UpdateFrame(false, false);
+  SetTextHint(d->TextHint);
+}
+
+void TRzCustomEdit::enterEvent(QEnterEvent* event) {
+  QLineEdit::enterEvent(event);
+  UpdateFrame(true, true);
+}
+
+void TRzCustomEdit::leaveEvent(QEvent* event) {
+  QLineEdit::leaveEvent(event);
+  d->FMouseOverButton = false;
+  UpdateFrame(true, false);
+}
+
+void TRzCustomEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::EnabledChange:
+      UpdateColors();
+      update();
+      break;
+    case QEvent::ReadOnlyChange: ReadOnlyChanged(); break;
+    case QEvent::LayoutDirectionChange: UpdateMargins(); break;
+    default: break;
+  }
+}
+
+void TRzCustomEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  UpdateMargins();
+}
+
+void TRzCustomEdit::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (d->FTabOnEnter && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    event->accept();
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    return;
+  }
+  if (key == Qt::Key_Escape && !inputMask().isEmpty() && isModified()) {
+    setText(d->TextAtEntry);
+    selectAll();
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+  if (d->FShowDropButton && ((key == Qt::Key_Down && mods == Qt::AltModifier) || (key == Qt::Key_F4 && mods == Qt::NoModifier))) {
+    DoDropDownSequence();
+    event->accept();
+  }
+}
+
+void TRzCustomEdit::mousePressEvent(QMouseEvent* event) {
+  const bool onButton = d->FShowDropButton && DropButtonRect().ToQRect().contains(event->position().toPoint());
+  if (onButton && event->button() == Qt::LeftButton) {
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    DoDropDownSequence();
+    event->accept();
+    return;
+  }
+  if (onButton && event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QLineEdit::mousePressEvent(event);
+  if (!hasFocus()) ReleaseButton();
+}
+
+void TRzCustomEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && d->FShowDropButton &&
+      DropButtonRect().ToQRect().contains(event->position().toPoint())) {
+    mousePressEvent(event);
+    return;
+  }
+  QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void TRzCustomEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) ReleaseButton();
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void TRzCustomEdit::mouseMoveEvent(QMouseEvent* event) {
+  const bool over = d->FShowDropButton && DropButtonRect().ToQRect().contains(event->position().toPoint());
+  if (over != d->FMouseOverButton) {
+    d->FMouseOverButton = over;
+    // The arrow shows over the button, the text cursor elsewhere.
+    setCursor(over ? Qt::ArrowCursor : Qt::IBeamCursor);
+  }
+  QLineEdit::mouseMoveEvent(event);
+}
+
+}  // namespace tavrino::rz

@@ -1,0 +1,181 @@
+#include "controls/widgets/imagecombobox.h"
+
+#include <QEvent>
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/base/controlfont.h"
+#include "platform/canvas.h"
+
+namespace tavrino::rz {
+
+void TRzImageComboBoxItem::SetIndentLevel(int value) {
+  FIndentLevel = value;
+  FOwner->update();
+}
+void TRzImageComboBoxItem::SetImageIndex(int value) {
+  FImageIndex = value;
+  FOwner->update();
+}
+void TRzImageComboBoxItem::SetOverlayIndex(int value) {
+  FOverlayIndex = value;
+  FOwner->update();
+}
+void TRzImageComboBoxItem::SetCaption(const QString& value) {
+  FCaption = value;
+  FOwner->update();
+}
+
+TRzCustomImageComboBox::TRzCustomImageComboBox(QWidget* parent) : TRzCustomComboBox(parent) {
+  FShowFocus = false;
+  SetStyle(csOwnerDrawFixed);
+  AdjustItemHeight();
+}
+
+TRzCustomImageComboBox::~TRzCustomImageComboBox() {
+  // The remaining items go with the control, without events.
+  FItems.clear();
+}
+
+TRzImageComboBoxItem* TRzCustomImageComboBox::AddItem(const QString& caption, int imageIndex, int indentLevel) {
+  auto owned = std::make_unique<TRzImageComboBoxItem>(this);
+  TRzImageComboBoxItem* item = owned.get();
+  item->FCaption = caption;
+  item->FImageIndex = imageIndex;
+  item->FIndentLevel = indentLevel;
+  FItems.push_back(std::move(owned));
+  item->FIndex = AddObject(caption, reinterpret_cast<quintptr>(item));
+  return item;
+}
+
+TRzImageComboBoxItem* TRzCustomImageComboBox::GetImageItem(int index) const {
+  if (index < 0 || index >= count()) return nullptr;
+  auto* item = reinterpret_cast<TRzImageComboBoxItem*>(Object(index));
+  // Only items of this control count: anything else an entry carries is no item.
+  const bool own = std::any_of(FItems.begin(), FItems.end(), [item](const auto& p) { return p.get() == item; });
+  return own ? item : nullptr;
+}
+
+void TRzCustomImageComboBox::ItemsBeginUpdate() { setUpdatesEnabled(false); }
+
+void TRzCustomImageComboBox::ItemsEndUpdate() {
+  setUpdatesEnabled(true);
+  update();
+}
+
+void TRzCustomImageComboBox::Delete(int index) {
+  FFreeObjOnDelete = true;
+  TRzCustomComboBox::Delete(index);
+  FFreeObjOnDelete = false;
+}
+
+void TRzCustomImageComboBox::ClearItems() {
+  ItemsBeginUpdate();
+  for (int i = count() - 1; i >= 0; --i) Delete(i);
+  ItemsEndUpdate();
+}
+
+void TRzCustomImageComboBox::DeleteItem(quintptr obj) {
+  auto* item = reinterpret_cast<TRzImageComboBoxItem*>(obj);
+  const auto it = std::find_if(FItems.begin(), FItems.end(), [item](const auto& p) { return p.get() == item; });
+  if (it == FItems.end()) return;
+  if (OnDeleteItem) OnDeleteItem(this, item);
+  if (FFreeObjOnDelete) FItems.erase(it);
+}
+
+int TRzCustomImageComboBox::IndexOf(const QString& s) const {
+  for (int i = 0; i < count(); ++i) {
+    const TRzImageComboBoxItem* item = GetImageItem(i);
+    const QString caption = item ? item->Caption() : QString();
+    if (QString::localeAwareCompare(caption.toUpper(), s.toUpper()) == 0) return i;
+  }
+  return -1;
+}
+
+int TRzCustomImageComboBox::IndexOfItem(const TRzImageComboBoxItem* item) const {
+  for (int i = 0; i < count(); ++i)
+    if (GetImageItem(i) == item) return i;
+  return -1;
+}
+
+int TRzCustomImageComboBox::IndexOfData(const void* data) const {
+  for (int i = 0; i < count(); ++i)
+    if (const TRzImageComboBoxItem* item = GetImageItem(i); item && item->Data == data) return i;
+  return -1;
+}
+
+void TRzCustomImageComboBox::SetImages(TCustomImageList* value) {
+  disconnect(FImagesLink);
+  FImages = value;
+  if (value) FImagesLink = connect(value, &TCustomImageList::Change, this, [this] { update(); });
+  update();
+  AdjustItemHeight();
+}
+
+void TRzCustomImageComboBox::SetItemIndent(int value) {
+  if (FItemIndent == value) return;
+  FItemIndent = value;
+  update();
+}
+
+void TRzCustomImageComboBox::SetAutoSizeHeight(bool value) {
+  if (FAutoSizeHeight == value) return;
+  FAutoSizeHeight = value;
+  AdjustItemHeight();
+}
+
+void TRzCustomImageComboBox::DoGetItemData(TRzImageComboBoxItem* item) {
+  if (OnGetItemData) OnGetItemData(this, item);
+}
+
+void TRzCustomImageComboBox::AdjustItemHeight() {
+  if (!FAutoSizeHeight) return;
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = ControlCanvasFont(this);
+  TTextMetric tm;
+  canvas->GetTextMetrics(tm);
+  int height = std::abs(tm.tmHeight) + 4;
+  if (FImages) height = std::max(height, FImages->Height());
+  SetItemHeight(height);
+}
+
+void TRzCustomImageComboBox::changeEvent(QEvent* event) {
+  TRzCustomComboBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange && !FInSetFont) {
+    FInSetFont = true;
+    AdjustItemHeight();
+    FInSetFont = false;
+  }
+}
+
+void TRzCustomImageComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, canvas, index, rect, state);
+    return;
+  }
+  TRzImageComboBoxItem* item = GetImageItem(index);
+  if (!item) return;
+  DoGetItemData(item);
+  const int level = (state & odComboBoxEdit) ? 0 : item->IndentLevel();
+  canvas.FillRect(rect.ToQRect(), Color());
+  if (FImages) {
+    const int x = FItemIndent * level + rect.Left + 2;
+    const int y = (rect.Top + rect.Bottom - FImages->Height()) / 2;
+    if (item->OverlayIndex() >= 0)
+      FImages->DrawOverlay(canvas, x, y, item->ImageIndex(), item->OverlayIndex());
+    else
+      FImages->Draw(canvas, x, y, item->ImageIndex());
+  }
+  if (state & odSelected) canvas.Brush.Color = clHighlight;
+  if (item->Caption().isEmpty()) return;
+  const int left = (FImages ? FImages->Width() + 4 : 4) + FItemIndent * level + rect.Left + 1;
+  const QRect textRect(QPoint(left, rect.Top), QPoint(left + canvas.TextWidth(item->Caption()) + 3 - 1, rect.Bottom - 2));
+  if (!isEnabled()) canvas.Font.Color = clBtnShadow;
+  const int saved = canvas.SaveDC();
+  canvas.State.Clip = canvas.LogicalToDevice(textRect);
+  canvas.FillRect(textRect);
+  canvas.TextOut(left + 1, rect.Top + 1, item->Caption());
+  canvas.RestoreDC(saved);
+}
+
+}  // namespace tavrino::rz

@@ -1,0 +1,868 @@
+#include "controls/widgets/listbox.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+#include "controls/base/beep.h"
+#include "controls/base/borders.h"
+#include "controls/base/colormath.h"
+#include "controls/base/controlfont.h"
+#include "controls/base/gradient.h"
+#include "controls/base/texthelpers.h"
+#include "platform/sysinfo.h"
+#include "platform/timer.h"
+
+namespace tavrino::rz {
+
+namespace {
+
+constexpr int ObjectRole = Qt::UserRole + 1;
+
+bool ClearsSearch(int key) {
+  switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down: return true;
+    default: return false;
+  }
+}
+
+int CompareText(const QString& a, const QString& b) { return QString::localeAwareCompare(a.toUpper(), b.toUpper()); }
+
+}  // namespace
+
+struct TRzCustomListBox::SearchTimer : TTimer {};
+
+// Paints every row through the list box's owner-draw dispatch.
+class ListItemDelegate : public QAbstractItemDelegate {
+ public:
+  explicit ListItemDelegate(TRzCustomListBox* list) : QAbstractItemDelegate(list), FList(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    TCanvas canvas(painter);
+    TOwnerDrawState state = 0;
+    if (option.state & QStyle::State_Selected) state |= odSelected;
+    if ((option.state & QStyle::State_HasFocus) && FList->hasFocus()) state |= odFocused;
+    if (!FList->isEnabled()) state |= odDisabled;
+    FList->DispatchDrawItem(canvas, index.row(), TRect::FromQRect(option.rect), state);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    const int width = FList->viewport()->width();
+    return {FList->FHorzScrollBar ? std::max(width, FList->FHorzExtent) : width, FList->FItemHeight};
+  }
+
+ private:
+  TRzCustomListBox* FList;
+};
+
+TRzCustomListBox::TRzCustomListBox(QWidget* parent) : QListWidget(parent), FTimer(std::make_unique<SearchTimer>()) {
+  // The frame area is two pixels wide, as a window's sunken client edge; the control paints it.
+  setFrameStyle(QFrame::Panel | QFrame::Plain);
+  setLineWidth(2);
+  setAttribute(Qt::WA_Hover);
+  setMouseTracking(true);
+  setUniformItemSizes(true);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setItemDelegate(new ListItemDelegate(this));
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(IncrementalSearchResetInterval);
+  FTimer->OnTimer = [this] { SearchTimerFired(); };
+  FItemHeight = FontLineHeight(ItemFont()) - 2;
+  FGroupFont = ItemFont();
+  FGroupFont.Style |= fsBold;
+  FGroupFont.Color = clHighlight;
+  ApplySelectionMode();
+  connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { ItemsChanged(false); });
+  connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { ItemsChanged(true); });
+  connect(model(), &QAbstractItemModel::modelReset, this, [this] { ItemsChanged(true); });
+  // A changed text is a delete and an insert to the window.
+  connect(model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.isEmpty() || roles.contains(Qt::DisplayRole)) ItemsChanged(false);
+          });
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    if (FUserSelecting) Click();
+  });
+  UpdateColors();
+}
+
+TRzCustomListBox::~TRzCustomListBox() {
+  // The items go with the base class, which no longer is a list box of ours then.
+  model()->disconnect(this);
+  disconnect(this, &QListWidget::itemSelectionChanged, this, nullptr);
+  if (FFrameController) FFrameController->RemoveControl(this);
+}
+
+// Items
+
+QString TRzCustomListBox::Item(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->text() : QString();
+}
+
+void TRzCustomListBox::SetItem(int index, const QString& s) {
+  if (QListWidgetItem* it = item(index)) it->setText(s);
+}
+
+quintptr TRzCustomListBox::Object(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? static_cast<quintptr>(it->data(ObjectRole).toULongLong()) : 0;
+}
+
+void TRzCustomListBox::SetObject(int index, quintptr object) {
+  if (QListWidgetItem* it = item(index)) it->setData(ObjectRole, QVariant::fromValue<qulonglong>(object));
+}
+
+int TRzCustomListBox::SortedIndexOf(const QString& s) const {
+  int i = 0;
+  while (i < count() && CompareText(Item(i), s) <= 0) ++i;
+  return i;
+}
+
+int TRzCustomListBox::Add(const QString& s) { return AddObject(s, 0); }
+
+int TRzCustomListBox::AddObject(const QString& s, quintptr object) {
+  const int index = FSorted ? SortedIndexOf(s) : count();
+  auto* it = new QListWidgetItem(s);
+  it->setData(ObjectRole, QVariant::fromValue<qulonglong>(object));
+  insertItem(index, it);
+  return index;
+}
+
+int TRzCustomListBox::IndexOf(const QString& s) const {
+  for (int i = 0; i < count(); ++i)
+    if (Item(i).compare(s, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void TRzCustomListBox::Insert(int index, const QString& s) { InsertObject(index, s, 0); }
+
+void TRzCustomListBox::InsertObject(int index, const QString& s, quintptr object) {
+  auto* it = new QListWidgetItem(s);
+  it->setData(ObjectRole, QVariant::fromValue<qulonglong>(object));
+  insertItem(std::clamp(index, 0, count()), it);
+}
+
+void TRzCustomListBox::Delete(int index) {
+  const int old = ItemIndex();
+  delete takeItem(index);
+  if (count() > 0 && old != -1) {
+    SetItemIndex(old == count() ? old - 1 : old);
+    Click();
+  }
+}
+
+void TRzCustomListBox::Clear() { clear(); }
+
+void TRzCustomListBox::MoveItem(int curIndex, int newIndex) {
+  if (curIndex == newIndex || !item(curIndex) || newIndex < 0 || newIndex >= count()) return;
+  const bool current = currentRow() == curIndex;
+  QListWidgetItem* it = takeItem(curIndex);
+  insertItem(newIndex, it);
+  if (current) SetItemIndex(newIndex);
+}
+
+QStringList TRzCustomListBox::ItemTexts() const {
+  QStringList list;
+  for (int i = 0; i < count(); ++i) list << Item(i);
+  return list;
+}
+
+void TRzCustomListBox::BeginUpdate() {
+  if (FUpdateCount++ == 0) viewport()->setUpdatesEnabled(false);
+}
+
+void TRzCustomListBox::EndUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  viewport()->setUpdatesEnabled(true);
+  viewport()->update();
+}
+
+int TRzCustomListBox::ItemIndex() const { return currentRow(); }
+
+void TRzCustomListBox::SetItemIndex(int index) {
+  if (index < 0 || index >= count()) {
+    setCurrentRow(-1);
+    clearSelection();
+    return;
+  }
+  if (FMultiSelect)
+    setCurrentRow(index, QItemSelectionModel::NoUpdate);
+  else
+    setCurrentRow(index);
+}
+
+bool TRzCustomListBox::Selected(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it && it->isSelected();
+}
+
+void TRzCustomListBox::SetSelected(int index, bool value) {
+  if (QListWidgetItem* it = item(index)) it->setSelected(value);
+}
+
+int TRzCustomListBox::SelCount() const { return static_cast<int>(selectedItems().size()); }
+
+int TRzCustomListBox::TopIndex() const { return verticalScrollBar()->value(); }
+
+void TRzCustomListBox::SetTopIndex(int index) { verticalScrollBar()->setValue(index); }
+
+void TRzCustomListBox::SetMultiSelect(bool value) {
+  FMultiSelect = value;
+  ApplySelectionMode();
+}
+
+void TRzCustomListBox::SetExtendedSelect(bool value) {
+  FExtendedSelect = value;
+  ApplySelectionMode();
+}
+
+void TRzCustomListBox::ApplySelectionMode() {
+  setSelectionMode(!FMultiSelect     ? QAbstractItemView::SingleSelection
+                   : FExtendedSelect ? QAbstractItemView::ExtendedSelection
+                                     : QAbstractItemView::MultiSelection);
+}
+
+void TRzCustomListBox::SetSorted(bool value) {
+  if (FSorted == value) return;
+  FSorted = value;
+  if (!value) return;
+  // Re-inserting in order keeps each item's data.
+  std::vector<QListWidgetItem*> items;
+  while (count() > 0) items.push_back(takeItem(0));
+  std::stable_sort(items.begin(), items.end(),
+                   [](QListWidgetItem* a, QListWidgetItem* b) { return CompareText(a->text(), b->text()) < 0; });
+  for (QListWidgetItem* it : items) addItem(it);
+}
+
+void TRzCustomListBox::SetStyle(TListBoxStyle value) {
+  if (FStyle == value) return;
+  FStyle = value;
+  viewport()->update();
+}
+
+void TRzCustomListBox::SetItemHeight(int value) {
+  if (value <= 0 || FItemHeight == value) return;
+  FItemHeight = value;
+  doItemsLayout();
+}
+
+TRect TRzCustomListBox::ItemRect(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? TRect::FromQRect(visualItemRect(it)) : TRect{};
+}
+
+int TRzCustomListBox::ItemAtPos(QPoint pos, bool existing) const {
+  const QModelIndex index = indexAt(pos);
+  if (index.isValid()) return index.row();
+  return existing ? -1 : TopIndex() + pos.y() / std::max(1, FItemHeight);
+}
+
+QString TRzCustomListBox::SelectedItem() const {
+  const int index = ItemIndex();
+  if (FMultiSelect ? SelCount() > 0 && index >= 0 : index != -1) return Item(index);
+  return {};
+}
+
+bool TRzCustomListBox::FindItem(const QString& s) {
+  const int index = IndexOf(s);
+  if (index >= 0) SetItemIndex(index);
+  return index >= 0;
+}
+
+void TRzCustomListBox::SelectAll() {
+  if (FMultiSelect) selectAll();
+}
+
+void TRzCustomListBox::UnselectAll() {
+  if (FMultiSelect) clearSelection();
+}
+
+void TRzCustomListBox::DeleteSelectedItems() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  BeginUpdate();
+  try {
+    for (int i = count() - 1; i >= 0; --i)
+      if (Selected(i)) delete takeItem(i);
+  } catch (...) {
+    EndUpdate();
+    QGuiApplication::restoreOverrideCursor();
+    throw;
+  }
+  EndUpdate();
+  QGuiApplication::restoreOverrideCursor();
+  DoDeleteItems();
+}
+
+void TRzCustomListBox::DoDeleteItems() {
+  if (OnDeleteItems) OnDeleteItems(this);
+}
+
+// Groups
+
+int TRzCustomListBox::AddGroup(const QString& s) { return Add(FGroupPrefix + s); }
+
+bool TRzCustomListBox::IsGroupItem(int index) const {
+  return index >= 0 && index < count() && !FGroupPrefix.isEmpty() && Item(index).startsWith(FGroupPrefix);
+}
+
+QString TRzCustomListBox::ItemCaption(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return IsGroupItem(index) ? Item(index).mid(FGroupPrefix.size()) : Item(index);
+}
+
+int TRzCustomListBox::ItemIndexOfGroup(int groupIndex) const {
+  if (count() == 0 || groupIndex < 0 || groupIndex >= count()) return -1;
+  int seen = -1;
+  for (int i = 0; i < count(); ++i)
+    if (IsGroupItem(i) && ++seen == groupIndex) return i;
+  return -1;
+}
+
+int TRzCustomListBox::ItemsInGroup(int groupIndex) const {
+  int n = 0;
+  for (int i = ItemIndexOfGroup(groupIndex) + 1; i < count() && !IsGroupItem(i); ++i) ++n;
+  return n;
+}
+
+int TRzCustomListBox::InsertItemIntoGroup(int groupIndex, int index, const QString& s) {
+  const int header = ItemIndexOfGroup(groupIndex);
+  if (header == -1 || index < 0 || index > ItemsInGroup(groupIndex)) return -1;
+  Insert(header + 1 + index, s);
+  return header + 1 + index;
+}
+
+void TRzCustomListBox::AddItemToGroup(int groupIndex, const QString& s) {
+  InsertItemIntoGroup(groupIndex, ItemsInGroup(groupIndex), s);
+}
+
+int TRzCustomListBox::ItemGroupIndex(int index) const {
+  for (int i = std::min(index, count() - 1); i >= 0; --i)
+    if (IsGroupItem(i)) return i;
+  return -1;
+}
+
+int TRzCustomListBox::GroupIndexOfItem(int index) const {
+  if (!IsGroupItem(index)) return -1;
+  int n = 0;
+  for (int i = 0; i < index; ++i)
+    if (IsGroupItem(i)) ++n;
+  return n;
+}
+
+void TRzCustomListBox::ItemToGroup(int index) {
+  if (index < 0 || index >= count() || IsGroupItem(index)) return;
+  const bool selected = ItemIndex() == index;
+  SetItem(index, FGroupPrefix + Item(index));
+  if (selected) SetItemIndex(index);
+}
+
+void TRzCustomListBox::GroupToItem(int index) {
+  if (!IsGroupItem(index)) return;
+  const bool selected = ItemIndex() == index;
+  SetItem(index, Item(index).mid(FGroupPrefix.size()));
+  if (selected) SetItemIndex(index);
+}
+
+// Colours and frame
+
+void TRzCustomListBox::SetColor(TColor value) {
+  if (FColor == value) return;
+  FColor = value;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, ToQColor(value));
+  setPalette(pal);
+  if (!FUpdatingColor) {
+    if (FFocusColor == FNormalColor) FFocusColor = value;
+    FNormalColor = value;
+  }
+  viewport()->update();
+  if (FFrameVisible && !UseThemes()) RepaintFrame();
+}
+
+void TRzCustomListBox::SetDisabledColor(TColor value) {
+  if (FDisabledColor == value) return;
+  FDisabledColor = value;
+  if (!isEnabled()) UpdateColors();
+}
+
+void TRzCustomListBox::SetFocusColor(TColor value) {
+  if (FFocusColor == value) return;
+  FFocusColor = value;
+  if (hasFocus()) UpdateColors();
+}
+
+#define RZ_LIST_FRAME_SETTER(Type, Name)         \
+  void TRzCustomListBox::Set##Name(Type value) { \
+    if (F##Name == value) return;                \
+    F##Name = value;                             \
+    RepaintFrame();                              \
+  }
+RZ_LIST_FRAME_SETTER(TColor, FrameColor)
+RZ_LIST_FRAME_SETTER(TColor, FrameHotColor)
+RZ_LIST_FRAME_SETTER(TFrameStyle, FrameHotStyle)
+RZ_LIST_FRAME_SETTER(TSides, FrameSides)
+RZ_LIST_FRAME_SETTER(TFrameStyle, FrameStyle)
+#undef RZ_LIST_FRAME_SETTER
+
+void TRzCustomListBox::SetFrameHotTrack(bool value) {
+  if (FFrameHotTrack == value) return;
+  FFrameHotTrack = value;
+  if (value) {
+    SetFrameVisible(true);
+    SetFrameSides(sdAllSides);
+  }
+  RepaintFrame();
+}
+
+void TRzCustomListBox::SetFrameVisible(bool value) {
+  if (FFrameVisible == value) return;
+  FFrameVisible = value;
+  RepaintFrame();
+}
+
+void TRzCustomListBox::SetFramingPreference(TFramingPreference value) {
+  if (FFramingPreference == value) return;
+  FFramingPreference = value;
+  if (value == fpCustomFraming) RepaintFrame();
+}
+
+void TRzCustomListBox::SetFrameController(TRzFrameController* value) {
+  if (FFrameController == value) return;
+  if (FFrameController) FFrameController->RemoveControl(this);
+  FFrameController = value;
+  if (value) value->AddControl(this);
+}
+
+bool TRzCustomListBox::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+
+void TRzCustomListBox::UpdateColors() {
+  FUpdatingColor = true;
+  SetColor(!isEnabled() ? FDisabledColor : hasFocus() ? FFocusColor : FNormalColor);
+  FUpdatingColor = false;
+}
+
+void TRzCustomListBox::UpdateFrame(bool viaMouse, bool inside) {
+  if (viaMouse) FOverControl = inside;
+  if (FFrameHotTrack) RepaintFrame();
+  UpdateColors();
+}
+
+void TRzCustomListBox::RepaintFrame() { update(); }
+
+void TRzCustomListBox::Loaded() {
+  if (FHorzScrollBar) {
+    FHorzExtent = 0;
+    if (!Updating()) AdjustHorzExtent();
+  }
+  UpdateColors();
+  UpdateFrame(false, false);
+}
+
+void TRzCustomListBox::Click() {
+  if (OnClick) OnClick(this);
+}
+
+// Settings
+
+void TRzCustomListBox::SetHorzScrollBar(bool value) {
+  if (FHorzScrollBar == value) return;
+  FHorzScrollBar = value;
+  setHorizontalScrollBarPolicy(value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (value)
+    AdjustHorzExtent();
+  else
+    doItemsLayout();
+}
+
+void TRzCustomListBox::SetOwnerDrawIndent(int value) {
+  if (FOwnerDrawIndent == value) return;
+  FOwnerDrawIndent = value;
+  viewport()->update();
+}
+
+#define RZ_LIST_PAINT_SETTER(Type, Name)         \
+  void TRzCustomListBox::Set##Name(Type value) { \
+    if (F##Name == value) return;                \
+    F##Name = value;                             \
+    viewport()->update();                        \
+  }
+RZ_LIST_PAINT_SETTER(bool, UseGradients)
+RZ_LIST_PAINT_SETTER(TColor, GroupColor)
+RZ_LIST_PAINT_SETTER(bool, GroupColorFromTheme)
+#undef RZ_LIST_PAINT_SETTER
+
+void TRzCustomListBox::SetGroupPrefix(const QString& value) {
+  if (FGroupPrefix == value) return;
+  FGroupPrefix = value;
+  viewport()->update();
+}
+
+void TRzCustomListBox::SetGroupFont(const TCanvasFont& value) {
+  FGroupFont = value;
+  FGroupFontChanged = true;
+  GroupFontUpdated();
+  viewport()->update();
+}
+
+void TRzCustomListBox::SetShowGroups(bool value) {
+  if (FShowGroups == value) return;
+  FShowGroups = value;
+  if (value) {
+    FStyle = lbOwnerDrawFixed;
+    AdjustItemHeight();
+  }
+  viewport()->update();
+}
+
+int TRzCustomListBox::GetOwnerDrawIndent() const { return FOwnerDrawIndent; }
+
+void TRzCustomListBox::AdjustItemHeight() { SetItemHeight(std::max(FItemHeight, FontLineHeight(ItemFont()))); }
+
+TCanvasFont TRzCustomListBox::ItemFont() const { return ControlCanvasFont(this); }
+
+// Horizontal extent
+
+void TRzCustomListBox::SetHorzExtent(int value) {
+  if (FHorzExtent == value) return;
+  FHorzExtent = value;
+  doItemsLayout();
+}
+
+void TRzCustomListBox::AdjustHorzExtent() {
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = ItemFont();
+  int widest = 0;
+  const QString prefix = GetExtentPrefix();
+  for (int i = 0; i < count(); ++i)
+    widest = std::max(widest, canvas->TextWidth(prefix + Item(i) + QLatin1Char('x')));
+  SetHorzExtent(std::max(viewport()->width(), widest + 1));
+}
+
+void TRzCustomListBox::ItemsChanged(bool) {
+  if (FHorzScrollBar && !Updating()) AdjustHorzExtent();
+}
+
+void TRzCustomListBox::FontChanged() {
+  if (!FGroupFontChanged) {
+    const TColor color = FGroupFont.Color;
+    FGroupFont = ItemFont();
+    FGroupFont.Style |= fsBold;
+    FGroupFont.Color = color;
+    GroupFontUpdated();
+  }
+  if (FHorzScrollBar && !Updating()) AdjustHorzExtent();
+  if (FShowGroups) AdjustItemHeight();
+}
+
+// Incremental search
+
+void TRzCustomListBox::InvalidKeyBeep() const {
+  if (FBeepOnInvalidKey) Beep();
+}
+
+int TRzCustomListBox::FindItemPrefix(const QString& s) const {
+  for (int i = 0; i < count(); ++i)
+    if (Item(i).startsWith(s, Qt::CaseInsensitive)) return i;
+  return -1;
+}
+
+void TRzCustomListBox::KeyPressed(QChar& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TRzCustomListBox::MatchFound() {
+  if (OnMatch) OnMatch(this);
+}
+
+bool TRzCustomListBox::SearchStep(const QString& s, QChar key) {
+  const int found = FindItemPrefix(s);
+  if (found == -1) {
+    InvalidKeyBeep();
+    return false;
+  }
+  if (FMultiSelect) {
+    if (ItemIndex() >= 0) SetSelected(ItemIndex(), false);
+    SetSelected(found, true);
+    setCurrentRow(found, QItemSelectionModel::NoUpdate);
+  } else {
+    SetItemIndex(found);
+  }
+  FSearchString = s;
+  KeyPressed(key);
+  MatchFound();
+  return true;
+}
+
+void TRzCustomListBox::SearchTimerFired() {
+  if (FKeyCount != 0) return;
+  FTimer->SetEnabled(false);
+  FSearchString.clear();
+}
+
+void TRzCustomListBox::CharPressed(QChar ch) {
+  QString s = FSearchString;
+  if (ch == QLatin1Char('\b')) {
+    if (s.isEmpty()) {
+      InvalidKeyBeep();
+      SearchStep(s, ch);
+      return;
+    }
+    s.chop(1);
+    if (!s.isEmpty()) {
+      SearchStep(s, ch);
+    } else {
+      SetItemIndex(0);
+      Click();
+      FSearchString.clear();
+      KeyPressed(ch);
+    }
+    return;
+  }
+  if (ch.unicode() < 32) return;
+  FKeyCount = 1;
+  s += ch;
+  SearchStep(s, ch);
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(IncrementalSearchResetInterval);
+  FTimer->SetEnabled(true);
+  FKeyCount = 0;
+}
+
+void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
+  if (ClearsSearch(event->key())) FSearchString.clear();
+  const QString text = event->text();
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && FTabOnEnter) {
+    event->accept();
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    return;
+  }
+  if (FIncrementalSearch && !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    const QChar ch = text[0];
+    if (enter || event->key() == Qt::Key_Escape) {
+      // The dialog's default and cancel buttons still see them.
+      if (event->key() == Qt::Key_Escape) {
+        SetItemIndex(-1);
+      } else {
+        QChar key = ch;
+        KeyPressed(key);
+      }
+      event->ignore();
+      return;
+    }
+    const bool toggles = ch == QLatin1Char(' ') && FMultiSelect && !FExtendedSelect;
+    if (!toggles && (ch == QLatin1Char('\b') || ch.unicode() >= 32)) {
+      CharPressed(ch);
+      event->accept();
+      return;
+    }
+  }
+  FUserSelecting = true;
+  QListWidget::keyPressEvent(event);
+  FUserSelecting = false;
+}
+
+void TRzCustomListBox::mousePressEvent(QMouseEvent* event) {
+  FSearchString.clear();
+  FUserSelecting = true;
+  QListWidget::mousePressEvent(event);
+  FUserSelecting = false;
+}
+
+void TRzCustomListBox::mouseMoveEvent(QMouseEvent* event) {
+  FUserSelecting = event->buttons() != Qt::NoButton;
+  QListWidget::mouseMoveEvent(event);
+  FUserSelecting = false;
+  if (FShowItemHints) UpdateItemHint(event->position().toPoint());
+}
+
+// Item hints
+
+bool TRzCustomListBox::ItemHintAt(QPoint pos, QString& text, QPoint& screenPos) const {
+  const int index = ItemAtPos(pos, true);
+  if (index < 0) return false;
+  const QString caption = ItemCaption(index);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = ItemFont();
+  if (viewport()->width() - GetOwnerDrawIndent() >= canvas->TextWidth(caption) + 2) return false;
+  text = caption;
+  text.replace(QLatin1Char('\t'), QString(8, QLatin1Char(' ')));
+  const TRect r = ItemRect(index);
+  const int hintHeight = canvas->TextHeight(text) + 4;
+  screenPos = viewport()->mapToGlobal(QPoint(r.Left + GetOwnerDrawIndent() - 1,
+                                              r.Top + (r.Bottom - r.Top - hintHeight) / 2 - 2));
+  return true;
+}
+
+void TRzCustomListBox::UpdateItemHint(QPoint pos) {
+  QString text;
+  QPoint at;
+  if (!ItemHintAt(pos, text, at)) {
+    HideItemHint();
+    return;
+  }
+  if (QToolTip::isVisible() && FHintText == text) return;
+  FHintText = text;
+  QToolTip::showText(at, text, this);
+}
+
+void TRzCustomListBox::HideItemHint() {
+  if (FHintText.isEmpty()) return;
+  FHintText.clear();
+  QToolTip::hideText();
+}
+
+// Painting
+
+void TRzCustomListBox::DispatchDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+  const int saved = canvas.SaveDC();
+  canvas.FillRect(rect.ToQRect(), FColor);  // what the window's erasing leaves beside an indent
+  TRect r = rect;
+  const bool header = FShowGroups && index >= 0 && IsGroupItem(index);
+  if (!header && OwnerDrawStyle()) {
+    if (layoutDirection() == Qt::RightToLeft)
+      r.Right -= GetOwnerDrawIndent();
+    else
+      r.Left += GetOwnerDrawIndent();
+  }
+  canvas.Font = ItemFont();
+  canvas.Brush.Color = FColor;
+  canvas.Brush.Style = bsSolid;
+  if ((state & odSelected) && index >= 0) {
+    canvas.Brush.Color = clHighlight;
+    canvas.Font.Color = clHighlightText;
+  }
+  if (index < 0)
+    canvas.FillRect(r.ToQRect());
+  else if (header)
+    DrawGroup(canvas, index, r, state);
+  else if (OwnerDrawStyle())
+    DoDrawItem(canvas, index, r, state);
+  else
+    DefaultDrawItem(canvas, index, r, state);
+  if (state & odFocused) canvas.DrawFocusRect(r.ToQRect());
+  canvas.RestoreDC(saved);
+}
+
+void TRzCustomListBox::DoDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+  if (OnDrawItem)
+    OnDrawItem(this, canvas, index, rect, state);
+  else
+    DefaultDrawItem(canvas, index, rect, state);
+}
+
+void TRzCustomListBox::DefaultDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState) {
+  canvas.FillRect(rect.ToQRect());
+  if (index >= count()) return;
+  QRect r = rect.ToQRect();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  if (rtl)
+    r.setRight(r.right() - 2);
+  else
+    r.setLeft(r.left() + 2);
+  canvas.DrawText(Item(index), r,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
+}
+
+void TRzCustomListBox::PrepareGroupRow(TCanvas& canvas, const TRect& rect, TOwnerDrawState state) {
+  canvas.Font = FGroupFont;
+  const TColor back = FGroupColor;  // visual themes are never active here
+  if (state & odSelected) {
+    canvas.Font.Color = clHighlightText;
+    canvas.FillRect(rect.ToQRect());
+  } else if (!FUseGradients || !FullColorDisplay()) {
+    canvas.FillRect(rect.ToQRect(), back);
+  } else if (layoutDirection() == Qt::RightToLeft) {
+    FillGradientRect(canvas, rect, gdVerticalEnd, back, FColor, 1);
+  } else {
+    FillGradientRect(canvas, rect, gdVerticalEnd, FColor, back, 1);
+  }
+  canvas.Brush.Style = bsClear;
+}
+
+void TRzCustomListBox::DrawGroup(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+  PrepareGroupRow(canvas, rect, state);
+  QRect r = rect.ToQRect();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  if (rtl)
+    r.setRight(r.right() - 2);
+  else
+    r.setLeft(r.left() + 2);
+  canvas.DrawText(ItemCaption(index), r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT : DT_LEFT));
+  canvas.Brush.Style = bsSolid;
+}
+
+QSize TRzCustomListBox::sizeHint() const { return {121, 97}; }
+
+// Events
+
+bool TRzCustomListBox::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint: {
+      const bool result = QListWidget::event(event);
+      QPainter painter(this);
+      TCanvas canvas(&painter);
+      if (FFrameVisible && !UseThemes()) {
+        const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
+        DrawControlFrame(canvas, width(), height(), hot ? FFrameHotStyle : FFrameStyle, FColor,
+                         hot ? FFrameHotColor : FFrameColor, FFrameSides);
+      } else {
+        DrawSystemEdgeBorder(canvas, {0, 0, width(), height()}, true);
+      }
+      return result;
+    }
+    case QEvent::Enter:
+      UpdateFrame(true, true);
+      if (FShowItemHints) UpdateItemHint(mapFromGlobal(QCursor::pos()) - viewport()->pos());
+      break;
+    case QEvent::Leave:
+      UpdateFrame(true, false);
+      HideItemHint();
+      break;
+    default: break;
+  }
+  return QListWidget::event(event);
+}
+
+void TRzCustomListBox::focusInEvent(QFocusEvent* event) {
+  UpdateFrame(false, true);
+  QListWidget::focusInEvent(event);
+  UpdateColors();
+}
+
+void TRzCustomListBox::focusOutEvent(QFocusEvent* event) {
+  QListWidget::focusOutEvent(event);
+  UpdateFrame(false, false);
+}
+
+void TRzCustomListBox::changeEvent(QEvent* event) {
+  QListWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) UpdateColors();
+  if (event->type() == QEvent::FontChange) FontChanged();
+}
+
+void TRzCustomListBox::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  if (FHorzScrollBar)
+    AdjustHorzExtent();
+  else
+    doItemsLayout();
+}
+
+}  // namespace tavrino::rz

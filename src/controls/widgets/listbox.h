@@ -1,0 +1,296 @@
+#pragma once
+#include <QListWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "controls/base/controltypes.h"
+#include "controls/base/framecontroller.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+#include "platform/gdi.h"
+
+namespace tavrino::rz {
+
+enum TListBoxStyle : uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
+
+// The framed list box: frame and colour states, incremental search by a typed prefix that a timer
+// resets, group header rows flagged by a text prefix, owner drawing with an indent, hints for clipped
+// item texts and a horizontal scroll range that follows the widest item. Every row is painted by the
+// control itself in the classic look; the items may carry an object (an integer or a pointer).
+class TRzCustomListBox : public QListWidget {
+  Q_OBJECT
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
+  Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
+  Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColor)
+  Q_PROPERTY(int FrameHotColor READ FrameHotColor WRITE SetFrameHotColor)
+  Q_PROPERTY(bool FrameHotTrack READ FrameHotTrack WRITE SetFrameHotTrack)
+  Q_PROPERTY(int FrameHotStyle READ FrameHotStyleProperty WRITE SetFrameHotStyleProperty)
+  Q_PROPERTY(int FrameSides READ FrameSidesProperty WRITE SetFrameSidesProperty)
+  Q_PROPERTY(int FrameStyle READ FrameStyleProperty WRITE SetFrameStyleProperty)
+  Q_PROPERTY(bool FrameVisible READ FrameVisible WRITE SetFrameVisible)
+  Q_PROPERTY(int FramingPreference READ FramingPreferenceProperty WRITE SetFramingPreferenceProperty)
+  Q_PROPERTY(uint FrameControllerNotifications READ FrameControllerNotifications WRITE
+                 SetFrameControllerNotifications)
+
+ public:
+  using TNotifyEvent = std::function<void(QObject* sender)>;
+  using TDrawItemEvent =
+      std::function<void(QObject* control, TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state)>;
+  // The key may be changed, or set to 0 to drop it.
+  using TKeyPressEvent = std::function<void(QObject* sender, QChar& key)>;
+
+  explicit TRzCustomListBox(QWidget* parent = nullptr);
+  ~TRzCustomListBox() override;
+
+  // Items, each with an optional object (0 for none). A sorted list puts a new item in its place
+  // (ignoring case) and answers that index.
+  int Count() const { return count(); }
+  QString Item(int index) const;
+  virtual void SetItem(int index, const QString& s);
+  quintptr Object(int index) const;
+  void SetObject(int index, quintptr object);
+  int Add(const QString& s);
+  int AddObject(const QString& s, quintptr object);
+  int IndexOf(const QString& s) const;
+  void Insert(int index, const QString& s);
+  void InsertObject(int index, const QString& s, quintptr object);
+  // Keeps a selection: the same index, or the new last one, and runs Click.
+  void Delete(int index);
+  void Clear();
+  void MoveItem(int curIndex, int newIndex);
+  QStringList ItemTexts() const;
+  // Batches item changes: the extent and automatic tab stops follow at EndUpdate's next change.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
+
+  int ItemIndex() const;
+  // No OnClick: only the user's choices run it.
+  void SetItemIndex(int index);
+  bool Selected(int index) const;
+  void SetSelected(int index, bool value);
+  int SelCount() const;
+  int TopIndex() const;
+  void SetTopIndex(int index);
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool value);
+  bool ExtendedSelect() const { return FExtendedSelect; }
+  void SetExtendedSelect(bool value);
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool value);
+  TListBoxStyle Style() const { return FStyle; }
+  virtual void SetStyle(TListBoxStyle value);
+  int ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int value);
+  TRect ItemRect(int index) const;
+  // The item under a client point: -1 outside the items when Existing, else the row it would have.
+  int ItemAtPos(QPoint pos, bool existing) const;
+
+  QString SelectedItem() const;
+  bool FindItem(const QString& s);
+  void SelectAll();
+  void UnselectAll();
+  void DeleteSelectedItems();
+  QString SearchString() const { return FSearchString; }
+  void ClearSearchString() { FSearchString.clear(); }
+
+  // Group headers: items that begin with GroupPrefix.
+  int AddGroup(const QString& s);
+  QString ItemCaption(int index) const;
+  int ItemIndexOfGroup(int groupIndex) const;
+  int ItemsInGroup(int groupIndex) const;
+  int InsertItemIntoGroup(int groupIndex, int index, const QString& s);
+  void AddItemToGroup(int groupIndex, const QString& s);
+  virtual bool IsGroupItem(int index) const;
+  virtual int ItemGroupIndex(int index) const;
+  virtual bool ItemInsideGroup(int index) const { return ItemGroupIndex(index) != -1; }
+  virtual int GroupIndexOfItem(int index) const;
+  void ItemToGroup(int index);
+  void GroupToItem(int index);
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  TColor DisabledColor() const { return FDisabledColor; }
+  virtual void SetDisabledColor(TColor value);
+  TColor FocusColor() const { return FFocusColor; }
+  virtual void SetFocusColor(TColor value);
+  TColor FrameColor() const { return FFrameColor; }
+  virtual void SetFrameColor(TColor value);
+  TColor FrameHotColor() const { return FFrameHotColor; }
+  virtual void SetFrameHotColor(TColor value);
+  bool FrameHotTrack() const { return FFrameHotTrack; }
+  virtual void SetFrameHotTrack(bool value);
+  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
+  virtual void SetFrameHotStyle(TFrameStyle value);
+  TSides FrameSides() const { return FFrameSides; }
+  virtual void SetFrameSides(TSides value);
+  TFrameStyle FrameStyle() const { return FFrameStyle; }
+  virtual void SetFrameStyle(TFrameStyle value);
+  bool FrameVisible() const { return FFrameVisible; }
+  virtual void SetFrameVisible(bool value);
+  TFramingPreference FramingPreference() const { return FFramingPreference; }
+  virtual void SetFramingPreference(TFramingPreference value);
+  TRzFrameController* FrameController() const { return FFrameController; }
+  virtual void SetFrameController(TRzFrameController* value);
+  TRzFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
+  void SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
+    FFrameControllerNotifications = value;
+  }
+  virtual bool UseThemes() const;
+
+  bool IncrementalSearch() const { return FIncrementalSearch; }
+  void SetIncrementalSearch(bool value) { FIncrementalSearch = value; }
+  bool BeepOnInvalidKey() const { return FBeepOnInvalidKey; }
+  void SetBeepOnInvalidKey(bool value) { FBeepOnInvalidKey = value; }
+  bool TabOnEnter() const { return FTabOnEnter; }
+  void SetTabOnEnter(bool value) { FTabOnEnter = value; }
+  bool HorzScrollBar() const { return FHorzScrollBar; }
+  virtual void SetHorzScrollBar(bool value);
+  int HorzExtent() const { return FHorzExtent; }
+  int OwnerDrawIndent() const { return FOwnerDrawIndent; }
+  virtual void SetOwnerDrawIndent(int value);
+  bool ShowItemHints() const { return FShowItemHints; }
+  void SetShowItemHints(bool value) { FShowItemHints = value; }
+  bool UseGradients() const { return FUseGradients; }
+  virtual void SetUseGradients(bool value);
+  TColor GroupColor() const { return FGroupColor; }
+  virtual void SetGroupColor(TColor value);
+  bool GroupColorFromTheme() const { return FGroupColorFromTheme; }
+  virtual void SetGroupColorFromTheme(bool value);
+  const TCanvasFont& GroupFont() const { return FGroupFont; }
+  virtual void SetGroupFont(const TCanvasFont& value);
+  QString GroupPrefix() const { return FGroupPrefix; }
+  virtual void SetGroupPrefix(const QString& value);
+  bool ShowGroups() const { return FShowGroups; }
+  virtual void SetShowGroups(bool value);
+
+  // Settings applied after a form set every property up.
+  virtual void Loaded();
+  // OnClick, as a user's choice runs it.
+  virtual void Click();
+
+  // The hint a clipped item at a client point shows: its text (tabs as 8 spaces) and the screen point
+  // of the hint's top-left corner. False when the item fits or there is none.
+  bool ItemHintAt(QPoint pos, QString& text, QPoint& screenPos) const;
+
+  TNotifyEvent OnClick, OnMatch, OnDeleteItems;
+  TDrawItemEvent OnDrawItem;
+  TKeyPressEvent OnKeyPress;
+
+  QSize sizeHint() const override;
+
+ protected:
+  virtual void UpdateColors();
+  virtual void UpdateFrame(bool viaMouse, bool inside);
+  virtual void RepaintFrame();
+  virtual int GetOwnerDrawIndent() const;
+  virtual void AdjustItemHeight();
+  virtual QString GetExtentPrefix() const { return {}; }
+  virtual void GroupFontUpdated() {}
+  virtual int FindItemPrefix(const QString& s) const;
+  virtual void DoDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
+  virtual void DrawGroup(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
+  virtual void DefaultDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
+  virtual void SetHorzExtent(int value);
+  virtual void AdjustHorzExtent();
+  // After an item was added, inserted or deleted, or the list emptied (what the window's list
+  // messages do), unless the items are being updated.
+  virtual void ItemsChanged(bool deleted);
+  virtual void FontChanged();
+  virtual void MatchFound();
+  virtual void DoDeleteItems();
+  void InvalidKeyBeep() const;
+  bool OwnerDrawStyle() const { return FStyle != lbStandard && FStyle != lbVirtual; }
+  // Fills Rect with a group header's background and chooses its text colour into the canvas font.
+  void PrepareGroupRow(TCanvas& canvas, const TRect& rect, TOwnerDrawState state);
+  // The row painting: header, OnDrawItem or the default, then the focus rectangle.
+  void DispatchDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
+  TCanvasFont ItemFont() const;
+
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // The incremental search above takes the place of the view's own.
+  void keyboardSearch(const QString&) override {}
+
+  bool FOverControl = false;
+
+ private:
+  friend class ListItemDelegate;
+  void CharPressed(QChar ch);
+  bool SearchStep(const QString& s, QChar key);
+  void SearchTimerFired();
+  void UpdateItemHint(QPoint pos);
+  void HideItemHint();
+  void KeyPressed(QChar& key);
+  void ApplySelectionMode();
+  void RowsChanged();
+  int SortedIndexOf(const QString& s) const;
+
+  int FrameHotStyleProperty() const { return FFrameHotStyle; }
+  void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }
+  int FrameSidesProperty() const { return FFrameSides; }
+  void SetFrameSidesProperty(int value) { SetFrameSides(TSides(value)); }
+  int FrameStyleProperty() const { return FFrameStyle; }
+  void SetFrameStyleProperty(int value) { SetFrameStyle(TFrameStyle(value)); }
+  int FramingPreferenceProperty() const { return FFramingPreference; }
+  void SetFramingPreferenceProperty(int value) { SetFramingPreference(TFramingPreference(value)); }
+
+  bool FUpdatingColor = false;
+  TColor FColor = clWindow;
+  TColor FDisabledColor = clBtnFace;
+  TColor FFocusColor = clWindow;
+  TColor FNormalColor = clWindow;
+  TColor FFrameColor = clBtnShadow;
+  TRzFrameController* FFrameController = nullptr;
+  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
+  TColor FFrameHotColor = clBtnShadow;
+  bool FFrameHotTrack = false;
+  TFrameStyle FFrameHotStyle = fsFlatBold;
+  TSides FFrameSides = sdAllSides;
+  TFrameStyle FFrameStyle = fsFlat;
+  bool FFrameVisible = false;
+  TFramingPreference FFramingPreference = fpXPThemes;
+  bool FIncrementalSearch = true;
+  bool FBeepOnInvalidKey = true;
+  int FHorzExtent = 0;
+  bool FHorzScrollBar = false;
+  QString FSearchString;
+  struct SearchTimer;
+  std::unique_ptr<SearchTimer> FTimer;
+  int FKeyCount = 0;
+  bool FTabOnEnter = false;
+  int FOwnerDrawIndent = 0;
+  bool FShowItemHints = true;
+  QString FHintText;
+  bool FUseGradients = true;
+  TColor FGroupColor = clInactiveCaptionText;
+  bool FGroupColorFromTheme = true;
+  TCanvasFont FGroupFont;
+  bool FGroupFontChanged = false;
+  QString FGroupPrefix = QStringLiteral("//");
+  bool FShowGroups = false;
+
+  TListBoxStyle FStyle = lbStandard;
+  int FItemHeight = 13;
+  bool FMultiSelect = false;
+  bool FExtendedSelect = true;
+  bool FSorted = false;
+  int FUpdateCount = 0;
+  bool FUserSelecting = false;
+};
+
+class TRzListBox : public TRzCustomListBox {
+  Q_OBJECT
+ public:
+  using TRzCustomListBox::TRzCustomListBox;
+};
+
+}  // namespace tavrino::rz

@@ -1,0 +1,303 @@
+#include "controls/widgets/memo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <cstdlib>
+
+#include "controls/base/borders.h"
+#include "platform/canvas.h"
+#include "platform/sysinfo.h"
+
+namespace tavrino::rz {
+
+TRzMemo::TRzMemo(QWidget* parent) : QPlainTextEdit(parent), WheelScrollLines(QApplication::wheelScrollLines()) {
+  // The frame area is two pixels wide, as a window's sunken client edge; it is painted after the text.
+  setFrameStyle(QFrame::Panel | QFrame::Plain);
+  setLineWidth(2);
+  setTabChangesFocus(true);
+  setAttribute(Qt::WA_Hover);
+  SetScrollBars(ssNone);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { LineColChange(); });
+  UpdateColors();
+}
+
+TRzMemo::~TRzMemo() {
+  if (FFrameController) FFrameController->RemoveControl(this);
+}
+
+void TRzMemo::SetAlign(TAlign value) {
+  if (FAlign == value) return;
+  FAlign = value;
+  RequestParentRealign(this);
+}
+
+void TRzMemo::SetColor(TColor value) {
+  if (FColor == value) return;
+  FColor = value;
+  FParentColor = false;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, ToQColor(value));
+  setPalette(pal);
+  if (!FUpdatingColor) {
+    if (FFocusColor == FNormalColor) FFocusColor = value;
+    FNormalColor = value;
+  }
+  if (FFrameVisible && !UseThemes()) RepaintFrame();
+}
+
+void TRzMemo::SetParentColor(bool value) {
+  if (value && parentWidget()) {
+    const QVariant c = parentWidget()->property("Color");
+    SetColor(c.isValid() ? c.toInt() : FromQColor(parentWidget()->palette().color(QPalette::Window)));
+  }
+  FParentColor = value;
+}
+
+void TRzMemo::SetReadOnly(bool value) {
+  if (isReadOnly() == value) return;
+  setReadOnly(value);
+  UpdateColors();
+}
+
+void TRzMemo::SetScrollBars(TScrollStyle value) {
+  FScrollBars = value;
+  const bool h = value == ssHorizontal || value == ssBoth, v = value == ssVertical || value == ssBoth;
+  setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TRzMemo::SetWordWrap(bool value) { setLineWrapMode(value ? WidgetWidth : NoWrap); }
+
+void TRzMemo::SetDisabledColor(TColor value) {
+  if (FDisabledColor == value) return;
+  FDisabledColor = value;
+  if (!isEnabled()) UpdateColors();
+}
+void TRzMemo::SetFocusColor(TColor value) {
+  if (FFocusColor == value) return;
+  FFocusColor = value;
+  if (hasFocus()) UpdateColors();
+}
+void TRzMemo::SetReadOnlyColor(TColor value) {
+  if (FReadOnlyColor == value) return;
+  FReadOnlyColor = value;
+  if (isReadOnly()) UpdateColors();
+}
+void TRzMemo::SetReadOnlyColorOnFocus(bool value) {
+  if (FReadOnlyColorOnFocus == value) return;
+  FReadOnlyColorOnFocus = value;
+  UpdateColors();
+}
+
+#define RZ_MEMO_FRAME_SETTER(Type, Name)   \
+  void TRzMemo::Set##Name(Type value) { \
+    if (F##Name == value) return;       \
+    F##Name = value;                    \
+    RepaintFrame();                     \
+  }
+RZ_MEMO_FRAME_SETTER(TColor, FrameColor)
+RZ_MEMO_FRAME_SETTER(TColor, FrameHotColor)
+RZ_MEMO_FRAME_SETTER(TFrameStyle, FrameHotStyle)
+RZ_MEMO_FRAME_SETTER(TSides, FrameSides)
+RZ_MEMO_FRAME_SETTER(TFrameStyle, FrameStyle)
+#undef RZ_MEMO_FRAME_SETTER
+
+void TRzMemo::SetFrameHotTrack(bool value) {
+  if (FFrameHotTrack == value) return;
+  FFrameHotTrack = value;
+  if (value) {
+    SetFrameVisible(true);
+    SetFrameSides(sdAllSides);
+  }
+  RepaintFrame();
+}
+
+void TRzMemo::SetFrameVisible(bool value) {
+  if (FFrameVisible == value) return;
+  FFrameVisible = value;
+  RepaintFrame();
+}
+
+void TRzMemo::SetFramingPreference(TFramingPreference value) {
+  if (FFramingPreference == value) return;
+  FFramingPreference = value;
+  if (value == fpCustomFraming) RepaintFrame();
+}
+
+TRzFrameController* TRzMemo::FrameController() const { return FFrameController; }
+void TRzMemo::SetFrameController(TRzFrameController* value) {
+  if (FFrameController == value) return;
+  if (FFrameController) FFrameController->RemoveControl(this);
+  FFrameController = value;
+  if (value) value->AddControl(this);
+}
+
+bool TRzMemo::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+
+void TRzMemo::UpdateColors() {
+  FUpdatingColor = true;
+  TColor c;
+  if (!isEnabled())
+    c = FDisabledColor;
+  else if (hasFocus())
+    c = isReadOnly() && FReadOnlyColorOnFocus ? FReadOnlyColor : FFocusColor;
+  else
+    c = isReadOnly() ? FReadOnlyColor : FNormalColor;
+  SetColor(c);
+  FUpdatingColor = false;
+}
+
+void TRzMemo::UpdateFrame(bool viaMouse, bool value) {
+  if (viaMouse) FOverControl = value;
+  if (FFrameHotTrack) RepaintFrame();
+  UpdateColors();
+}
+
+void TRzMemo::RepaintFrame() { update(); }
+
+int TRzMemo::GetLine() const { return textCursor().blockNumber() + 1; }
+
+int TRzMemo::GetColumn() const { return textCursor().positionInBlock() + 1; }
+
+void TRzMemo::SetLine(int value) {
+  const QTextBlock block = document()->findBlockByNumber(value - 1);
+  if (!block.isValid()) return;
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(block.position());
+  setTextCursor(cursor);
+  if (GetLine() != value) return;
+  // The line goes to the top of the view.
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() + value - firstVisibleBlock().blockNumber() - 1);
+  LineColChange();
+}
+
+void TRzMemo::SetColumn(int value) {
+  if (value < 1) return;
+  const QTextBlock block = document()->findBlockByNumber(GetLine() - 1);
+  if (!block.isValid() || block.length() < value) return;  // the length counts the line end
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(block.position() + value - 1);
+  setTextCursor(cursor);
+  LineColChange();
+}
+
+void TRzMemo::JumpTo(int line, int column) {
+  SetLine(line);
+  if (GetLine() == line) SetColumn(column);
+}
+
+void TRzMemo::LineColChange() {
+  if (OnLineColChange) OnLineColChange(this, GetLine(), GetColumn());
+  ClipboardChange();
+}
+
+void TRzMemo::ClipboardChange() {
+  if (!OnClipboardChange) return;
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  OnClipboardChange(this, textCursor().hasSelection(), data && data->hasText());
+}
+
+void TRzMemo::PaintFrameArea(TCanvas& canvas) {
+  if (FFrameVisible && !UseThemes()) {
+    const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
+    DrawControlFrame(canvas, width(), height(), hot ? FFrameHotStyle : FFrameStyle, FColor,
+                     hot ? FFrameHotColor : FFrameColor, FFrameSides);
+  } else {
+    DrawSystemEdgeBorder(canvas, {0, 0, width(), height()}, true);
+  }
+}
+
+bool TRzMemo::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint: {
+      const bool result = QPlainTextEdit::event(event);
+      QPainter painter(this);
+      TCanvas canvas(&painter);
+      PaintFrameArea(canvas);
+      return result;
+    }
+    case QEvent::Enter: UpdateFrame(true, true); break;
+    case QEvent::Leave: UpdateFrame(true, false); break;
+    default: break;
+  }
+  return QPlainTextEdit::event(event);
+}
+
+void TRzMemo::focusInEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusInEvent(event);
+  UpdateFrame(false, true);
+}
+
+void TRzMemo::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
+  UpdateFrame(false, false);
+}
+
+void TRzMemo::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) UpdateColors();
+  if (event->type() == QEvent::ReadOnlyChange) UpdateColors();
+}
+
+void TRzMemo::keyPressEvent(QKeyEvent* event) {
+  if (FTabOnEnter && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    event->accept();
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+  LineColChange();
+}
+
+void TRzMemo::keyReleaseEvent(QKeyEvent* event) {
+  QPlainTextEdit::keyReleaseEvent(event);
+  LineColChange();
+}
+
+void TRzMemo::mousePressEvent(QMouseEvent* event) {
+  QPlainTextEdit::mousePressEvent(event);
+  LineColChange();
+}
+
+void TRzMemo::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  ClipboardChange();
+}
+
+void TRzMemo::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  const QPoint pos = event->position().toPoint();
+  if (OnMouseWheel) {
+    bool handled = false;
+    OnMouseWheel(this, event->modifiers(), delta, pos, handled);
+    if (!handled) {
+      if (delta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, event->modifiers(), pos, handled);
+      if (delta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, event->modifiers(), pos, handled);
+    }
+    if (!handled) QPlainTextEdit::wheelEvent(event);
+    return;
+  }
+  int n = delta / 120;
+  QScrollBar* bar = verticalScrollBar();
+  QAbstractSlider::SliderAction action;
+  if (WheelScrollLines == WheelPageScroll) {
+    action = n > 0 ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd;
+  } else {
+    n *= WheelScrollLines;
+    action = n > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+  }
+  for (int i = 0; i < std::abs(n); ++i) {
+    const int before = bar->value();
+    bar->triggerAction(action);
+    if (bar->value() == before) break;  // nothing left to scroll
+  }
+  event->accept();
+}
+
+}  // namespace tavrino::rz

@@ -1,0 +1,363 @@
+#include "controls/widgets/spinedit.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <cmath>
+
+#include "controls/base/controlfont.h"
+#include "controls/base/texthelpers.h"
+#include "controls/widgets/controlbutton.h"
+#include "platform/canvas.h"
+#include "platform/sysinfo.h"
+
+namespace tavrino::rz {
+namespace {
+
+// The text as a number with "." as the decimal separator; blanks around it are allowed, infinities and
+// NaN are not numbers here.
+bool ParseFloat(const QString& text, double& value) {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool ok = false;
+  const double v = c.toDouble(text.trimmed(), &ok);
+  if (!ok || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+// The shortest text of a number, as the minimum is written into an empty edit.
+QString FloatToStr(double value) { return QLocale::c().toString(value, 'g', 15); }
+
+}  // namespace
+
+TRzSpinEdit::TRzSpinEdit(QWidget* parent) : TRzCustomEdit(parent) {
+  FButtons = new TRzSpinButtons(this);
+  FButtons->resize(17, 17);
+  FButtons->SetFocusControl(this);
+  FButtons->OnUpRightClick = [this](QObject* sender) { UpRightClicked(sender); };
+  FButtons->OnDownLeftClick = [this](QObject* sender) { DownLeftClicked(sender); };
+  FButtons->show();
+  setAcceptDrops(false);
+  resize(47, height());
+  SetAlignment(taRightJustify);
+  SetValue(0);
+  FitHeightAndButtons();
+}
+
+TRzControlButton* TRzSpinEdit::UpRightButton() const { return FButtons->UpRightButton(); }
+TRzControlButton* TRzSpinEdit::DownLeftButton() const { return FButtons->DownLeftButton(); }
+
+void TRzSpinEdit::SetAllowKeyEdit(bool value) {
+  FAllowKeyEdit = value;
+  setAcceptDrops(value);
+}
+
+QString TRzSpinEdit::FormatValue(double value) const {
+  if (value == 0) value = 0;  // no "-0"
+  return QLocale::c().toString(value, 'f', FDecimals);
+}
+
+double TRzSpinEdit::GetValue() {
+  double v;
+  if (!text().isEmpty()) return ParseFloat(text(), v) ? v : FMin;
+  if (FAllowBlank) return FBlankValue;
+  setText(FloatToStr(FMin));
+  return ParseFloat(text(), v) ? v : FMin;
+}
+
+double TRzSpinEdit::CheckValue(double value) const {
+  if (FMin != FMax || FCheckRange) {
+    if (value < FMin) return FMin;
+    if (value > FMax) return FMax;
+  }
+  return value;
+}
+
+void TRzSpinEdit::SetValue(double value) {
+  const bool noSelection = !hasSelectedText();
+  const int caret = cursorPosition();
+  const qsizetype length = text().size();
+  setText(FormatValue(CheckValue(value)));
+  if (noSelection && parentWidget()) {
+    const qsizetype now = text().size();
+    const int pos = now == length ? caret : now > length ? caret + 1 : caret - 1;
+    setCursorPosition(std::max(0, pos));
+  }
+}
+
+int64_t TRzSpinEdit::GetIntValue() { return static_cast<int64_t>(std::nearbyint(GetValue())); }
+
+void TRzSpinEdit::SetIntValue(int64_t value) { SetValue(static_cast<double>(value)); }
+
+void TRzSpinEdit::SetMin(double value) {
+  if (FMin == value) return;
+  FMin = value;
+  if (value > FMax) FMax = value;
+  SetValue(GetValue());
+  update();
+}
+
+void TRzSpinEdit::SetMax(double value) {
+  if (FMax == value) return;
+  FMax = value;
+  if (!(value >= FMin)) FMin = value;
+  SetValue(GetValue());
+  update();
+}
+
+void TRzSpinEdit::SetCheckRange(bool value) {
+  if (FCheckRange == value) return;
+  FCheckRange = value;
+  SetValue(GetValue());
+}
+
+void TRzSpinEdit::SetDecimals(int value) {
+  value = std::clamp(value, 0, 255);
+  if (FDecimals == value) return;
+  FDecimals = value;
+  SetValue(GetValue());
+}
+
+void TRzSpinEdit::SetIntegersOnly(bool value) {
+  if (FIntegersOnly == value) return;
+  FIntegersOnly = value;
+  if (value) {
+    SetDecimals(0);
+    SetValue(std::nearbyint(GetValue()));
+  }
+}
+
+TSpinDirection TRzSpinEdit::GetDirection() const { return FButtons->Direction(); }
+void TRzSpinEdit::SetDirection(TSpinDirection value) { FButtons->SetDirection(value); }
+TOrientation TRzSpinEdit::GetOrientation() const { return FButtons->Orientation(); }
+void TRzSpinEdit::SetOrientation(TOrientation value) {
+  FButtons->SetOrientation(value);
+  FitHeightAndButtons();
+  update();
+}
+QImage TRzSpinEdit::ButtonUpGlyph() const { return FButtons->GetGlyphUpRight(); }
+void TRzSpinEdit::SetButtonUpGlyph(const QImage& value) { FButtons->SetGlyphUpRight(value); }
+QImage TRzSpinEdit::ButtonDownGlyph() const { return FButtons->GetGlyphDownLeft(); }
+void TRzSpinEdit::SetButtonDownGlyph(const QImage& value) { FButtons->SetGlyphDownLeft(value); }
+int TRzSpinEdit::ButtonUpNumGlyphs() const { return FButtons->GetNumGlyphsUpRight(); }
+void TRzSpinEdit::SetButtonUpNumGlyphs(int value) { FButtons->SetNumGlyphsUpRight(value); }
+int TRzSpinEdit::ButtonDownNumGlyphs() const { return FButtons->GetNumGlyphsDownLeft(); }
+void TRzSpinEdit::SetButtonDownNumGlyphs(int value) { FButtons->SetNumGlyphsDownLeft(value); }
+
+void TRzSpinEdit::SetButtonWidth(int value) {
+  value = std::max(value, 0);
+  if (FButtonWidth == value) return;
+  FButtonWidth = value;
+  FButtons->resize(FButtons->Orientation() == orVertical ? value : 2 * value, FButtons->height());
+  FitHeightAndButtons();
+  update();
+}
+
+bool TRzSpinEdit::DoSpinChanging(double newValue) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, newValue, allow);
+  return allow;
+}
+
+void TRzSpinEdit::DoSpinButtonClick(TSpinButtonType button) {
+  if (OnButtonClick) OnButtonClick(this, button);
+}
+
+void TRzSpinEdit::StepUp(double amount) {
+  if (isReadOnly()) {
+    InvalidKeyPressed();
+    return;
+  }
+  const double n = GetValue() + amount;
+  if (!DoSpinChanging(n)) return;
+  SetValue(n);
+  DoSpinButtonClick(sbUp);
+}
+
+void TRzSpinEdit::StepDown(double amount) {
+  if (isReadOnly()) {
+    InvalidKeyPressed();
+    return;
+  }
+  const double n = GetValue() - amount;
+  if (!DoSpinChanging(n)) return;
+  SetValue(n);
+  DoSpinButtonClick(sbDown);
+}
+
+void TRzSpinEdit::UpRightClicked(QObject*) { StepUp(FIncrement); }
+void TRzSpinEdit::DownLeftClicked(QObject*) { StepDown(FIncrement); }
+
+bool TRzSpinEdit::AcceptsChar(QChar key) const {
+  const QChar separator = QLatin1Char('.');
+  const bool isSeparator = !FIntegersOnly && key == separator;
+  const bool inSet = key == QLatin1Char('+') || key == QLatin1Char('-') || key.isDigit() && key.unicode() < 128 ||
+                     isSeparator;
+  bool accepted = inSet || (key.unicode() < 32 && key != QLatin1Char('\r'));
+  const QString t = text();
+  if (accepted && isSeparator) {
+    accepted = !hasSelectedText() ? !t.contains(separator) : !t.contains(separator) || selectedText().contains(separator);
+  }
+  if (accepted && (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
+    const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    accepted = (selStart == 0 && !t.contains(QLatin1Char('+')) && !t.contains(QLatin1Char('-'))) ||
+               selectedText().size() == t.size();
+  }
+  if (!FAllowKeyEdit && accepted && (key.unicode() >= 32 || key == QLatin1Char('\b'))) accepted = false;
+  return accepted;
+}
+
+void TRzSpinEdit::UpdateEditMargins() {
+  if (isReadOnly()) {
+    SetEditMargins(0, 0);
+  } else if (UseRightToLeftLayout()) {
+    SetEditMargins(FButtons->width() + 2, 0);
+  } else {
+    SetEditMargins(0, FButtons->width() + 2);
+  }
+}
+
+void TRzSpinEdit::FitHeightAndButtons() {
+  const int lineHeight = FontLineHeight(ControlCanvasFont(this));
+  if (height() < lineHeight) {
+    resize(width(), lineHeight);
+    return;  // the resize comes back here
+  }
+  // Placed as in the client area of a window, whose origin lies inside the border.
+  const int b = BorderStyle() == bsSingle ? (Ctl3D() ? 2 : 1) : 0;
+  const int bw = FButtons->width();
+  if (UseRightToLeftLayout())
+    FButtons->setGeometry(b, b, bw, height() - 4);
+  else if (FrameVisible() || Ctl3D())
+    FButtons->setGeometry(b + width() - bw - 4, b, bw, height() - 4);
+  else
+    FButtons->setGeometry(b + width() - bw - 1, b + 1, bw, height() - 2);
+  UpdateEditMargins();
+}
+
+TRect TRzSpinEdit::GetEditRect() const {
+  TRect r = TRzCustomEdit::GetEditRect();
+  if (!isReadOnly()) r.Right -= FButtons->width() + 2;
+  return r;
+}
+
+void TRzSpinEdit::ReadOnlyChanged() {
+  TRzCustomEdit::ReadOnlyChanged();
+  FButtons->setVisible(!isReadOnly());
+  FitHeightAndButtons();
+}
+
+void TRzSpinEdit::UpdateFrame(bool viaMouse, bool value) {
+  TRzCustomEdit::UpdateFrame(viaMouse, value);
+  if (FlatButtons()) FButtons->SetColor(value || InControl() ? FlatButtonColor() : Color());
+}
+
+void TRzSpinEdit::SetFlatButtons(bool value) {
+  TRzCustomEdit::SetFlatButtons(value);
+  FButtons->SetFlat(value);
+  // Flat buttons lie on the edit's colour until the edit is hot.
+  if (value) FButtons->SetColor(Color());
+  FitHeightAndButtons();
+}
+
+void TRzSpinEdit::SetFrameStyle(TFrameStyle value) {
+  TRzCustomEdit::SetFrameStyle(value);
+  FitHeightAndButtons();
+}
+
+void TRzSpinEdit::ColorChanged() {
+  TRzCustomEdit::ColorChanged();
+  if (FButtons) FButtons->SetColor(Color());
+}
+
+void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Delete && !FAllowKeyEdit) {
+    InvalidKeyPressed();
+    event->accept();
+    return;
+  }
+  switch (key) {
+    case Qt::Key_PageUp: StepUp(FPageSize); break;
+    case Qt::Key_PageDown: StepDown(FPageSize); break;
+    case Qt::Key_Up: StepUp(FIncrement); break;
+    case Qt::Key_Down: StepDown(FIncrement); break;
+    default: {
+      if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&
+          (!FAllowKeyEdit || isReadOnly())) {
+        event->accept();
+        return;
+      }
+      const QString typed = event->text();
+      // Enter goes on to the form (its default button), as the system passes it; Ctrl combinations are
+      // the clipboard's and the edit's own keys, not typing.
+      const bool shortcut = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                            !(event->modifiers() & Qt::AltModifier);
+      if (!shortcut && !typed.isEmpty() && typed[0] != QLatin1Char('\r') && !AcceptsChar(typed[0])) {
+        InvalidKeyPressed();
+        event->accept();
+        return;
+      }
+      TRzCustomEdit::keyPressEvent(event);
+      return;
+    }
+  }
+  event->accept();
+}
+
+void TRzSpinEdit::wheelEvent(QWheelEvent* event) {
+  FWheelDelta += event->angleDelta().y();
+  const double amount = event->modifiers() & Qt::ControlModifier ? FPageSize : FIncrement;
+  for (; FWheelDelta >= 120; FWheelDelta -= 120) StepUp(amount);
+  for (; FWheelDelta <= -120; FWheelDelta += 120) StepDown(amount);
+  event->accept();
+}
+
+void TRzSpinEdit::focusInEvent(QFocusEvent* event) {
+  TRzCustomEdit::focusInEvent(event);
+  UpdateEditMargins();
+  if (AutoSelect() && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) selectAll();
+}
+
+void TRzSpinEdit::focusOutEvent(QFocusEvent* event) {
+  TRzCustomEdit::focusOutEvent(event);
+  UpdateEditMargins();
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+  // Leaving normalises, clamps and formats the text.
+  if (text().isEmpty() && FAllowBlank) return;
+  double v;
+  SetValue(ParseFloat(text(), v) ? v : FMin);
+}
+
+void TRzSpinEdit::changeEvent(QEvent* event) {
+  TRzCustomEdit::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    UpdateEditMargins();
+    if (FlatButtons()) FButtons->SetColor(Color());
+  }
+  if (event->type() == QEvent::FontChange) {
+    UpdateEditMargins();
+    FitHeightAndButtons();
+  }
+}
+
+void TRzSpinEdit::resizeEvent(QResizeEvent* event) {
+  TRzCustomEdit::resizeEvent(event);
+  FitHeightAndButtons();
+}
+
+void TRzSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  // The menu may only change the text when the keyboard may.
+  if (!FAllowKeyEdit || isReadOnly())
+    for (QAction* action : menu->actions())
+      if (action->objectName() == QLatin1String("edit-cut") || action->objectName() == QLatin1String("edit-paste") ||
+          action->objectName() == QLatin1String("edit-delete"))
+        action->setEnabled(false);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+}  // namespace tavrino::rz

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "controls/base/integerlist.h"
+
+namespace tavrino::rz {
+namespace {
+
+std::vector<int> Fill(TRzIntegerList& list, std::initializer_list<int> values) {
+  for (int v : values) list.Add(v);
+  return list.Values();
+}
+
+template <class E, class F>
+QString Raised(F f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return QStringLiteral("nothing raised");
+}
+
+TEST(IntegerList, RangeIsOffWhileMinEqualsMaxAndChecksEveryStore) {
+  TRzIntegerList list;
+  list.SetMin(5);
+  list.SetMax(5);
+  EXPECT_EQ(Fill(list, {-1, 1000}), (std::vector<int>{-1, 1000}));
+
+  TRzIntegerList ranged;
+  ranged.SetMax(10);
+  ranged.Add(3);
+  EXPECT_EQ(Raised<EOutOfRange>([&] { ranged.Add(11); }), QStringLiteral("Value must be within 0..10"));
+  EXPECT_EQ(Raised<EOutOfRange>([&] { ranged.Put(0, -1); }), QStringLiteral("Value must be within 0..10"));
+  EXPECT_EQ(Raised<EOutOfRange>([&] { ranged.Insert(0, 12); }), QStringLiteral("Value must be within 0..10"));
+  EXPECT_EQ(ranged.Values(), std::vector<int>{3});
+}
+
+TEST(IntegerList, NewBoundsDragTheOtherAlongAndRefuseHeldValues) {
+  TRzIntegerList list;
+  list.SetMin(3);
+  EXPECT_EQ(list.Max(), 3);
+  list.SetMax(-1);
+  EXPECT_EQ(list.Min(), -1);
+  EXPECT_EQ(list.Max(), -1);
+
+  TRzIntegerList held;
+  Fill(held, {2, 8});
+  EXPECT_EQ(Raised<EOutOfRange>([&] { held.SetMin(3); }),
+            QStringLiteral("Unable to set new minimum value.\rList contains values below 3"));
+  EXPECT_EQ(Raised<EOutOfRange>([&] { held.SetMax(7); }),
+            QStringLiteral("Unable to set new maximum value.\rList contains values above 7"));
+  EXPECT_EQ(held.Min(), 0);
+  EXPECT_EQ(held.Max(), 0);
+}
+
+TEST(IntegerList, DuplicateRules) {
+  TRzIntegerList sorted;
+  sorted.SetSorted(true);
+  Fill(sorted, {1, 5, 9});
+  EXPECT_EQ(sorted.Add(5), 1);
+  EXPECT_EQ(sorted.Count(), 3);
+  EXPECT_EQ(sorted.Add(6), 2);
+  EXPECT_EQ(sorted.Values(), (std::vector<int>{1, 5, 6, 9}));
+
+  sorted.SetDuplicates(dupError);
+  EXPECT_EQ(Raised<EListError>([&] { sorted.Add(9); }), QStringLiteral("Duplicates not allowed"));
+  sorted.SetDuplicates(dupAccept);
+  EXPECT_EQ(sorted.Add(5), 1);  // before the equal value
+  EXPECT_EQ(sorted.Values(), (std::vector<int>{1, 5, 5, 6, 9}));
+
+  TRzIntegerList unsorted;
+  Fill(unsorted, {7});
+  EXPECT_EQ(unsorted.Add(7), 1);  // the former count, and nothing stored
+  EXPECT_EQ(unsorted.Count(), 1);
+  unsorted.SetDuplicates(dupAccept);
+  unsorted.Add(7);
+  EXPECT_EQ(unsorted.Values(), (std::vector<int>{7, 7}));
+}
+
+TEST(IntegerList, InsertAndSortingRules) {
+  TRzIntegerList list;
+  Fill(list, {9, 1, 5});
+  list.Insert(3, 4);
+  EXPECT_EQ(list.Values(), (std::vector<int>{9, 1, 5, 4}));
+  EXPECT_EQ(Raised<EListError>([&] { list.Insert(5, 2); }), QStringLiteral("List index out of bounds (5)"));
+  EXPECT_EQ(Raised<EListError>([&] { list.Items(4); }), QStringLiteral("List index out of bounds (4)"));
+
+  list.SetSorted(true);
+  EXPECT_EQ(list.Values(), (std::vector<int>{1, 4, 5, 9}));
+  EXPECT_EQ(list.IndexOf(5), 2);
+  EXPECT_EQ(list.IndexOf(6), -1);
+  EXPECT_EQ(Raised<EListError>([&] { list.Insert(0, 2); }), QStringLiteral("Operation not allowed on sorted list"));
+  list.SetSorted(false);
+  list.Put(0, 20);  // no re-sorting
+  EXPECT_EQ(list.Values(), (std::vector<int>{20, 4, 5, 9}));
+
+  TRzIntegerList copy;
+  copy.SetSorted(true);
+  copy.Assign(list);
+  EXPECT_EQ(copy.Values(), (std::vector<int>{4, 5, 9, 20}));
+  EXPECT_FALSE(copy.Equals(list));
+  copy.Assign(copy);  // a list given itself keeps its values
+  EXPECT_EQ(copy.Count(), 4);
+}
+
+TEST(TabStopList, TakesEveryValueButTheLowestAndTellsItsListBox) {
+  TRzTabStopList stops;
+  int notices = 0;
+  stops.OnChanged = [&] { ++notices; };
+  EXPECT_EQ(Raised<EOutOfRange>([&] { stops.Add(INT_MIN); }),
+            QStringLiteral("Value must be within -2147483647..2147483647"));
+  stops.Add(INT_MAX);
+  stops.Insert(0, -INT_MAX);
+  stops.Put(1, 3);
+  stops.Delete(0);
+  EXPECT_EQ(notices, 4);
+  stops.Clear();  // only the four operations tell
+  EXPECT_EQ(notices, 4);
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
+#include "controls/composite/calendar.h"
+#include "datesettings.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+
+namespace {
+
+QPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+struct CalendarFixture : ::testing::Test {
+  test::DateSettingsScope dates{EncodeDate(2026, 3, 10) + 0.4};
+  test::FocusWindow window;
+  TRzCalendar* calendar = new TRzCalendar(&window);
+  CalendarFixture() {
+    calendar->move(10, 10);
+    calendar->SetFirstDayOfWeek(fdowMonday);
+    calendar->show();
+  }
+  // The client point of the cell showing Date (which must be in the grid).
+  QPoint CellOf(TDateTime date) {
+    const TRect days = calendar->AreaRect(caDays);
+    const int index = static_cast<int>(date - calendar->FirstDateInGrid());
+    const int cw = days.Width() / 7;
+    for (int y = days.Top; y < days.Bottom; ++y)
+      for (int x = days.Left + (index % 7) * cw; x < days.Left + (index % 7 + 1) * cw; ++x)
+        if (calendar->HitTest(x, y) == date) return {x + 2, y + 2};
+    return {-1, -1};
+  }
+};
+
+TEST_F(CalendarFixture, AMonthStartingOnTheFirstWeekdayStartsOnTheSecondRow) {
+  calendar->SetDate(EncodeDate(2026, 6, 10));  // 1 June 2026 is a Monday
+  EXPECT_EQ(calendar->FirstDateInGrid(), EncodeDate(2026, 5, 25));
+  calendar->SetDate(EncodeDate(2026, 7, 10));  // 1 July 2026 is a Wednesday
+  EXPECT_EQ(calendar->FirstDateInGrid(), EncodeDate(2026, 6, 29));
+  calendar->SetFirstDayOfWeek(fdowSunday);
+  EXPECT_EQ(calendar->FirstDateInGrid(), EncodeDate(2026, 6, 28));
+  EXPECT_EQ(calendar->FirstDay(), 6);
+}
+
+TEST_F(CalendarFixture, LimitsRefuseDatesAndMoveTheSelection) {
+  calendar->SetDate(EncodeDate(2026, 3, 15));
+  calendar->SetMaxDate(EncodeDate(2026, 3, 15));
+  calendar->setFocus();
+  QTest::keyClick(calendar, Qt::Key_Right);
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 15)) << "keys ignore dates beyond the limit";
+  try {
+    calendar->SetDate(EncodeDate(2026, 3, 16));
+    ADD_FAILURE() << "no error";
+  } catch (const ERzCalendarError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Date exceeds maximum of 15/03/2026"));
+  }
+  EXPECT_THROW(calendar->SetMinDate(EncodeDate(2026, 4, 1)), ERzCalendarError);
+  calendar->SetMinDate(EncodeDate(2026, 3, 12));
+  try {
+    calendar->SetDate(EncodeDate(2026, 3, 11));
+    ADD_FAILURE() << "no error";
+  } catch (const ERzCalendarError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Date is less than minimum of 12/03/2026"));
+  }
+  QTest::keyClick(calendar, Qt::Key_Left);
+  QTest::keyClick(calendar, Qt::Key_Left);
+  QTest::keyClick(calendar, Qt::Key_Left);
+  QTest::keyClick(calendar, Qt::Key_Left);
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 12));
+
+  TRzCalendar other;
+  other.SetDate(EncodeDate(2026, 3, 2));
+  other.SetMinDate(EncodeDate(2026, 3, 20));
+  EXPECT_EQ(other.Date(), EncodeDate(2026, 3, 20)) << "a date below a new minimum moves up to it";
+}
+
+TEST_F(CalendarFixture, KeysMoveTheSelection) {
+  calendar->SetDate(EncodeDate(2026, 3, 18));
+  calendar->setFocus();
+  const struct {
+    Qt::Key Key;
+    TDateTime Expected;
+  } cases[] = {
+      {Qt::Key_Right, EncodeDate(2026, 3, 19)}, {Qt::Key_Down, EncodeDate(2026, 3, 26)},
+      {Qt::Key_Up, EncodeDate(2026, 3, 19)},    {Qt::Key_Left, EncodeDate(2026, 3, 18)},
+      {Qt::Key_End, EncodeDate(2026, 3, 31)},   {Qt::Key_PageDown, EncodeDate(2026, 4, 30)},
+      {Qt::Key_Home, EncodeDate(2026, 4, 1)},   {Qt::Key_PageUp, EncodeDate(2026, 3, 1)},
+  };
+  for (const auto& c : cases) {
+    QTest::keyClick(calendar, c.Key);
+    EXPECT_EQ(calendar->Date(), c.Expected) << c.Key;
+  }
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2026, 3, 1));
+}
+
+TEST_F(CalendarFixture, AHeldArrowStepsFasterTheLongerItIsHeld) {
+  int steps = 0;
+  calendar->OnViewDateChange = [&](QObject*, TDateTime) { ++steps; };
+  QTest::mousePress(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caRightArrow)));
+  EXPECT_EQ(steps, 1) << "one step at once";
+  const struct {
+    int At, Steps;
+  } schedule[] = {{200, 1}, {250, 2}, {500, 3}, {750, 4}, {950, 4}, {1000, 5}, {1050, 5},
+                  {1100, 6}, {9900, 94}, {10000, 95}, {10050, 96}, {10100, 97}};
+  int now = 0;
+  for (const auto& s : schedule) {
+    TTimer::Advance(s.At - now);
+    now = s.At;
+    EXPECT_EQ(steps, s.Steps) << "after " << s.At << " ms";
+  }
+  QTest::mouseRelease(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caRightArrow)));
+  TTimer::Advance(1000);
+  EXPECT_EQ(steps, 97);
+  EXPECT_EQ(calendar->ViewDate(), IncMonth(EncodeDate(2026, 3, 1), 97));
+}
+
+TEST_F(CalendarFixture, ClearAndTodayButtons) {
+  calendar->SetDate(EncodeDate(2025, 11, 5));
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caClearButton)));
+  EXPECT_TRUE(calendar->ClearClicked());
+  EXPECT_EQ(calendar->Date(), 0);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2026, 3, 1));
+  int clicks = 0;
+  calendar->OnClick = [&](QObject*) { ++clicks; };
+  calendar->SetDate(EncodeDate(2025, 11, 5));
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caTodayButton)));
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10));
+  EXPECT_EQ(clicks, 1);
+  bool allow = false;
+  calendar->OnClear = [&](QObject*, bool& a) { a = allow; };
+  calendar->Clear();
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10)) << "OnClear refused";
+  calendar->OnClear = nullptr;
+  calendar->SetCaptionClearBtn(QStringLiteral("C&lear"));
+  calendar->setFocus();
+  QTest::keyClick(calendar, Qt::Key_L);
+  EXPECT_EQ(calendar->Date(), 0) << "the caption's accelerator clears";
+}
+
+TEST_F(CalendarFixture, ClickingDays) {
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  const TDateTime greyed = EncodeDate(2026, 4, 2);  // shown in the last row of March
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, CellOf(greyed));
+  EXPECT_EQ(calendar->Date(), greyed);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2026, 4, 1)) << "the view follows a day of another month";
+
+  calendar->SetElements(ceDefaultElements & ~CalendarElement(ceFillDays));
+  EXPECT_NE(CellOf(EncodeDate(2026, 4, 30)), QPoint(-1, -1));
+  EXPECT_EQ(CellOf(EncodeDate(2026, 5, 5)), QPoint(-1, -1)) << "days of other months cannot be picked";
+
+  calendar->SetMaxDate(EncodeDate(2026, 4, 20));
+  int changes = 0;
+  calendar->OnChange = [&](QObject*) { ++changes; };
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, CellOf(EncodeDate(2026, 4, 25)));
+  EXPECT_EQ(calendar->Date(), greyed);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CalendarFixture, YearSpinnerMovesTheViewWithinTheLimits) {
+  calendar->SetMaxDate(EncodeDate(2027, 6, 15));
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caYear)) + QPoint(30, 0));
+  ASSERT_TRUE(calendar->YearSpinnerVisible());
+  TRzYearSpinner* spinner = calendar->YearSpinner();
+  EXPECT_EQ(spinner->Value(), 2026);
+  EXPECT_EQ(spinner->Max(), 2027);
+  spinner->StepUp(1);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2027, 3, 1));
+  calendar->SetViewDate(EncodeDate(2027, 1, 1));
+  spinner->SetValue(2026);
+  spinner->StepUp(1);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2027, 6, 1)) << "not past the maximum's month";
+  QTest::keyClick(spinner, Qt::Key_Escape);
+  EXPECT_FALSE(calendar->YearSpinnerVisible());
+}
+
+TEST_F(CalendarFixture, TodayFollowsTheClockAndBoldDaysAreAsked) {
+  std::vector<int> askedMonths;
+  calendar->OnGetBoldDays = [&](QObject*, uint16_t, uint16_t month, uint32_t& mask) {
+    askedMonths.push_back(month);
+    mask = DaysToBitmask({1, 31});
+  };
+  calendar->SetElements(ceAllElements);
+  calendar->resize(calendar->CanAutoSize());
+  test::SavePicture(*calendar, QStringLiteral("calendar.png"));
+  EXPECT_EQ(askedMonths, (std::vector<int>{3, 2, 4}));
+  EXPECT_EQ(DaysToBitmask({1, 31}), 0x40000001u);
+  EXPECT_EQ(DaysToBitmask({0, 32, 2}), 2u);
+
+  const QImage before = test::Render(*calendar);
+  dates.Set(EncodeDate(2026, 3, 11) + 0.1);
+  TTimer::Advance(1000);
+  EXPECT_NE(test::Render(*calendar), before) << "the today outline moved on";
+}
+
+}  // namespace

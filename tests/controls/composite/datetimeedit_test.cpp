@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/beep.h"
+#include "controls/composite/datetimeedit.h"
+#include "datesettings.h"
+#include "platform/messagebox.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+
+namespace {
+
+void WhenShown(std::function<void()> action) {
+  QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+}
+
+QPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+struct DateEditFixture : ::testing::Test {
+  test::DateSettingsScope dates{EncodeDate(2026, 3, 10) + 0.4};
+  test::FocusWindow window;
+  TRzDateTimeEdit* edit = new TRzDateTimeEdit(&window);
+  QLineEdit* other = new QLineEdit(&window);
+  int beeps = 0;
+  DateEditFixture() {
+    test::Messages().clear();
+    SetBeepHook([this] { ++beeps; });
+    edit->setGeometry(10, 10, 120, 21);
+    other->setGeometry(10, 60, 120, 21);
+    edit->show();
+    other->show();
+  }
+  ~DateEditFixture() override { SetBeepHook({}); }
+  // The message boxes shown, as "caption: text".
+  static std::vector<QString> Shown() {
+    std::vector<QString> shown;
+    for (const auto& m : test::Messages()) shown.push_back(m.Caption + QStringLiteral(": ") + m.Text);
+    return shown;
+  }
+  void TypeAndLeave(const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    other->setFocus();
+    test::FocusWindow::Deliver();
+  }
+};
+
+TEST_F(DateEditFixture, EmptyUntilSetAndZeroIsAValueOnceSet) {
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(edit->Date(), 0);
+  edit->SetDate(0);
+  EXPECT_EQ(edit->text(), QStringLiteral("30/12/1899"));
+  edit->Clear();
+  EXPECT_TRUE(edit->text().isEmpty());
+  edit->SetDate(EncodeDate(2026, 5, 4) + 0.25);
+  EXPECT_EQ(edit->text(), QStringLiteral("04/05/2026"));
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 5, 4));
+  edit->SetFormat(QStringLiteral("d mmmm yyyy"));
+  EXPECT_EQ(edit->text(), QStringLiteral("4 May 2026"));
+}
+
+TEST_F(DateEditFixture, TypedTextIsReadWhileTypingAndRewrittenOnLeaving) {
+  std::vector<TDateTime> changes;
+  edit->OnDateTimeChange = [&](QObject*, TDateTime value) { changes.push_back(value); };
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("15"));
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 15)) << "read while typing";
+  other->setFocus();
+  EXPECT_EQ(edit->text(), QStringLiteral("15/03/2026"));
+  EXPECT_EQ(changes, (std::vector<TDateTime>{EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 15)}));
+
+  TypeAndLeave(QStringLiteral("99/99"));
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(edit->Date(), 0);
+  EXPECT_TRUE(other->hasFocus());
+
+  edit->OnInvalidDate = [](QObject*, bool&, bool& keepInvalidText, TDateTime&) { keepInvalidText = true; };
+  TypeAndLeave(QStringLiteral("99/99"));
+  EXPECT_EQ(edit->text(), QStringLiteral("99/99"));
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_TRUE(test::Messages().empty());
+}
+
+TEST_F(DateEditFixture, DatesBeyondTheLimits) {
+  edit->SetMaxDate(EncodeDate(2026, 3, 15));
+  try {
+    edit->SetDate(EncodeDate(2026, 3, 16));
+    ADD_FAILURE() << "no error";
+  } catch (const ERzCalendarError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Date exceeds maximum of 15/03/2026"));
+  }
+  TypeAndLeave(QStringLiteral("20/3/2026"));
+  EXPECT_EQ(Shown(), (std::vector<QString>{QCoreApplication::applicationName() +
+                                            QStringLiteral(": Date is beyond valid date range")}));
+  EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->text(), QStringLiteral("20/3/2026"));
+
+  edit->SetDate(EncodeDate(2026, 3, 12));
+  edit->SetMinDate(EncodeDate(2026, 3, 14));
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 14)) << "the value follows a new minimum";
+}
+
+TEST_F(DateEditFixture, KeysStepTheValue) {
+  edit->SetDate(EncodeDate(2026, 1, 31));
+  edit->setFocus();
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char* Expected;
+  } cases[] = {
+      {Qt::Key_PageDown, {}, "31/12/2025"}, {Qt::Key_PageUp, Qt::ShiftModifier, "31/12/2026"},
+      {Qt::Key_Up, {}, "01/01/2027"},       {Qt::Key_Plus, {}, "02/01/2027"},
+      {Qt::Key_Underscore, {}, "01/01/2027"}, {Qt::Key_Down, {}, "31/12/2026"},
+  };
+  for (const auto& c : cases) {
+    QTest::keyClick(edit, c.Key, c.Mods);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Expected)) << c.Key;
+  }
+  QTest::keyClick(edit, Qt::Key_Slash);
+  EXPECT_EQ(edit->text().right(1), QStringLiteral("/")) << "the date separator is typed";
+}
+
+TEST_F(DateEditFixture, TimeEditStepsAndRefusesLetters) {
+  edit->SetTime(EncodeTime(10, 30, 0, 0));
+  EXPECT_EQ(edit->EditType(), etTime);
+  EXPECT_EQ(edit->text(), QStringLiteral("10:30"));
+  edit->setFocus();
+  edit->setCursorPosition(5);
+  QTest::keyClick(edit, Qt::Key_Plus);
+  EXPECT_EQ(edit->text(), QStringLiteral("11:30"));
+  QTest::keyClick(edit, Qt::Key_Down);
+  EXPECT_EQ(edit->text(), QStringLiteral("11:29"));
+  QTest::keyClick(edit, Qt::Key_X);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(edit->text(), QStringLiteral("11:29"));
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("2:05 pm"));
+  EXPECT_EQ(edit->text(), QStringLiteral("2:05 pm")) << "':' and the AM/PM letters are typed";
+  other->setFocus();
+  EXPECT_EQ(edit->text(), QStringLiteral("14:05"));
+
+  edit->SetTime(EncodeTime(0, 20, 0, 0));
+  edit->AdjustHour(-1);
+  EXPECT_EQ(edit->text(), QStringLiteral("23:20")) << "wraps round midnight";
+}
+
+TEST_F(DateEditFixture, ReadOnlyHasNoButtonAndNoDropDown) {
+  bool dropped = false;
+  edit->OnDropDown = [&](QObject*) { dropped = true; };
+  edit->SetDate(EncodeDate(2026, 3, 1));
+  edit->setReadOnly(true);
+  EXPECT_FALSE(edit->ShowingDropButton());
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F4);
+  QTest::keyClick(edit, Qt::Key_Plus);
+  QTest::keyClick(edit, Qt::Key_Up);
+  EXPECT_FALSE(dropped);
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 1));
+}
+
+TEST_F(DateEditFixture, PickingInTheDropDownCalendar) {
+  edit->SetDate(EncodeDate(2026, 3, 5));
+  edit->setFocus();
+  WhenShown([this] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 5));
+    test::SavePicture(*edit->DropDownPanel()->PopupWindow(), QStringLiteral("datetimeedit-calendar.png"));
+    calendar->setFocus();
+    QTest::keyClick(calendar, Qt::Key_Right);
+    QTest::keyClick(calendar, Qt::Key_Return);
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 6));
+  EXPECT_EQ(edit->text(), QStringLiteral("06/03/2026"));
+
+  WhenShown([this] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    QTest::keyClick(calendar, Qt::Key_Right);
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(3, 3));
+  });
+  QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 6)) << "an outside click keeps the old date";
+
+  WhenShown([this] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caClearButton)));
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(edit->Date(), 0);
+  EXPECT_EQ(edit->DropDownPanel(), nullptr);
+}
+
+TEST_F(DateEditFixture, PickingOnTheDropDownClock) {
+  edit->SetTime(EncodeTime(9, 15, 0, 0));
+  edit->setFocus();
+  WhenShown([this] {
+    TRzTimePicker* picker = edit->DropDownTimePickerControl();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->ShowSetButton());
+    QTest::keyClick(picker, Qt::Key_PageUp);
+    picker->CalcLayout();
+    test::SavePicture(*edit->DropDownPanel()->PopupWindow(), QStringLiteral("datetimeedit-clock.png"));
+    QTest::mouseClick(picker, Qt::LeftButton, {}, Centre(picker->SetRect()));
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_EQ(edit->text(), QStringLiteral("10:15"));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "controls/composite/datetimeparse.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+
+namespace {
+
+TFormatSettings EnglishSettings(const QString& shortDate = QStringLiteral("dd/MM/yyyy"),
+                                const QString& longTime = QStringLiteral("HH:mm:ss")) {
+  TFormatSettings fs = TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+  fs.ShortDateFormat = shortDate;
+  fs.DateSeparator = u'/';
+  fs.LongTimeFormat = longTime;
+  fs.TimeSeparator = u':';
+  fs.TimeAMString = QStringLiteral("AM");
+  fs.TimePMString = QStringLiteral("PM");
+  return fs;
+}
+
+const TDateTime kToday = EncodeDate(2026, 7, 14);
+
+TEST(DateText, ReadsTypedDatesLeniently) {
+  const struct {
+    const char* Text;
+    const char* Format;
+    bool Ok;
+    TDateTime Expected;
+  } cases[] = {
+      {"", "dd/MM/yyyy", true, 0},
+      {"   ", "dd/MM/yyyy", true, 0},
+      {"15", "dd/MM/yyyy", true, EncodeDate(2026, 7, 15)},
+      {"15/3", "dd/MM/yyyy", true, EncodeDate(2026, 3, 15)},
+      // 3 goes to the day first; 25 is over 12 and takes the day guess.
+      {"3/25/2026", "dd/MM/yyyy", true, EncodeDate(2026, 7, 25)},
+      {"3/25/2026", "MM/dd/yyyy", true, EncodeDate(2026, 3, 25)},
+      {"13/5/2026", "MM/dd/yyyy", true, EncodeDate(2026, 5, 13)},
+      // The guess is used up by 25, so 13 is a month; no swap with a day over 12.
+      {"25/13/2026", "dd/MM/yyyy", false, 0},
+      {"5/25/2026", "dd/MM/yyyy", true, EncodeDate(2026, 7, 25)},
+      {"13/5/26", "dd/MM/yyyy", true, EncodeDate(2026, 5, 13)},
+      {"1/2/80", "dd/MM/yyyy", true, EncodeDate(1980, 2, 1)},
+      {"150324", "dd/MM/yyyy", true, EncodeDate(2024, 3, 15)},
+      {"15032024", "dd/MM/yyyy", true, EncodeDate(2024, 3, 15)},
+      {"20240315", "yyyy/MM/dd", false, 0},
+      {"MARCH 5 2026", "dd/MM/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"5 March 2026", "dd/MM/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"Thursday 5 March", "dd/MM/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"5 mar", "dd/MM/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"31/2/2026", "dd/MM/yyyy", false, 0},
+      {"1/2/3/4/5", "dd/MM/yyyy", true, EncodeDate(2003, 2, 1)},
+      // Numbers too large for their field fail instead of wrapping round.
+      {"1/1/70000", "dd/MM/yyyy", false, 0},
+      {"65537/1/2026", "dd/MM/yyyy", false, 0},
+      {"1/1/99999999999999999999999", "dd/MM/yyyy", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " as " + c.Format);
+    TDateTime value = -1;
+    EXPECT_EQ(ParseDateText(QString::fromUtf8(c.Text), value, EnglishSettings(QString::fromLatin1(c.Format)), kToday),
+              c.Ok);
+    EXPECT_EQ(value, c.Expected);
+  }
+}
+
+TEST(TimeText, ReadsTypedTimesAndCorrectsWhatIsOutOfRange) {
+  const struct {
+    const char* Text;
+    const char* Format;
+    bool Ok;
+    int H, M, S, Ms;
+  } cases[] = {
+      {"", "HH:mm:ss", true, 0, 0, 0, 0},
+      {"930", "HH:mm:ss", true, 9, 30, 0, 0},
+      {"1230", "HH:mm:ss", true, 12, 30, 0, 0},
+      {"2:05 pm", "HH:mm:ss", true, 14, 5, 0, 0},
+      {"12 am", "HH:mm:ss", true, 0, 0, 0, 0},
+      {"12 pm", "HH:mm:ss", true, 12, 0, 0, 0},
+      {"25:70", "HH:mm:ss", false, 1, 0, 0, 0},
+      {"7:15:30:99", "HH:mm:ss", true, 7, 15, 30, 0},
+      {"7:15:30:12345", "HH:mm:ss.zzz", false, 7, 15, 30, 123},
+      // The minute comes first: three digits cut 2+1.
+      {"305", "mm:ss", true, 0, 30, 5, 0},
+      // Never wraps at 16 bits: 65545 is past 24 and is corrected, not read as 9.
+      {"65545:00", "HH:mm:ss", false, 1, 0, 0, 0},
+      {"99999999999999999999:30", "HH:mm:ss", false, 15, 30, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " as " + c.Format);
+    TDateTime value = -1;
+    EXPECT_EQ(ParseTimeText(QString::fromUtf8(c.Text), value, EnglishSettings({}, QString::fromLatin1(c.Format))),
+              c.Ok);
+    int h, m, s, ms;
+    DecodeTime(value, h, m, s, ms);
+    EXPECT_EQ(h * 10000000 + m * 100000 + s * 1000 + ms, c.H * 10000000 + c.M * 100000 + c.S * 1000 + c.Ms);
+  }
+}
+
+TEST(DateText, FormatOrderAndTokens) {
+  EXPECT_EQ(ExtractFormatOrder(QStringLiteral("yyyy/M/d"), QStringLiteral("DMY")), QStringLiteral("YMD"));
+  EXPECT_EQ(ExtractFormatOrder(QStringLiteral("HH:mm:ss"), QStringLiteral("HMNSZ")), QStringLiteral("HMS"));
+  QString rest = QStringLiteral("  12MARCH, 5"), token;
+  EXPECT_EQ(NextDateToken(rest, token), 1);
+  EXPECT_EQ(token, QStringLiteral("12"));
+  EXPECT_EQ(NextDateToken(rest, token), -1);
+  EXPECT_EQ(token, QStringLiteral("MARCH"));
+  EXPECT_EQ(NextDateToken(rest, token), 1);
+  EXPECT_EQ(NextDateToken(rest, token), 0);
+  EXPECT_TRUE(token.isEmpty());
+}
+
+TEST(DateText, MonthNamesOfTheLocaleAndOfEnglish) {
+  TFormatSettings fs = TFormatSettings::FromLocale(QLocale(QLocale::Chinese, QLocale::China));
+  EXPECT_EQ(MonthFromName(QStringLiteral("MARCH"), fs), 3);
+  EXPECT_EQ(MonthFromName(fs.Locale.toUpper(fs.LongMonthNames[10]), fs), 11);
+  EXPECT_EQ(MonthFromName(QStringLiteral("MARS"), fs), -1);
+  TDateTime value = 0;
+  fs.ShortDateFormat = QStringLiteral("yyyy/M/d");
+  fs.DateSeparator = u'/';
+  EXPECT_TRUE(ParseDateText(QStringLiteral("2026/") + fs.LongMonthNames[2] + QStringLiteral("/5"), value, fs, kToday));
+  EXPECT_EQ(value, EncodeDate(2026, 3, 5));
+  EXPECT_TRUE(ParseDateText(QStringLiteral("2026/april/5"), value, fs, kToday));
+  EXPECT_EQ(value, EncodeDate(2026, 4, 5));
+}
+
+TEST(DateTimeFormat, WritesTheLibraryFormats) {
+  TFormatSettings fs = EnglishSettings();
+  const TDateTime v = EncodeDate(2026, 3, 5) + EncodeTime(14, 7, 9, 45);
+  const struct {
+    const char* Format;
+    const char* Expected;
+  } cases[] = {
+      {"ddddd", "05/03/2026"},   {"d/m/yy", "5/3/26"},        {"mmmm yyyy", "March 2026"},
+      {"h:mm ampm", "2:07 PM"},  {"HH:mm", "14:07"},          {"hh:nn:ss.zzz", "14:07:09.045"},
+      {"ddd d mmm", "Thu 5 Mar"}, {"'at' h a/p", "at 2 p"},   {"t", "14:07"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.Format), v, fs), QString::fromUtf8(c.Expected)) << c.Format;
+  EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), 0, fs), QStringLiteral("30/12/1899"));
+}
+
+}  // namespace

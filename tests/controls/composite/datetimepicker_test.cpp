@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
+#include "controls/composite/datetimepicker.h"
+#include "datesettings.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+
+namespace {
+
+struct PickerFixture : ::testing::Test {
+  test::DateSettingsScope dates{EncodeDate(2026, 3, 10) + 0.4};
+  test::FocusWindow window;
+  TRzDateTimePicker* picker = new TRzDateTimePicker(&window);
+  int changes = 0;
+  PickerFixture() {
+    picker->setGeometry(10, 10, 120, 21);
+    picker->OnChange = [this](QObject*) { ++changes; };
+    picker->show();
+  }
+  // The leftmost and rightmost dark pixels of a row of the picture.
+  static std::pair<int, int> DarkSpan(const QImage& image, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 60) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    return {first, last};
+  }
+};
+
+TEST_F(PickerFixture, TimeFieldFiresOnChangeOnlyForTheUser) {
+  picker->SetKind(dtkTime);
+  picker->SetDateMode(dmUpDown);
+  picker->SetFormat(QStringLiteral("HH:mm"));
+  picker->SetTime(EncodeTime(10, 0, 0, 0));
+  EXPECT_EQ(picker->text(), QStringLiteral("10:00"));
+  EXPECT_EQ(changes, 0);
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_Up);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(picker->text(), QStringLiteral("11:00"));
+  EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), picker->Time()), QStringLiteral("11:00"));
+  picker->SetFormat(QStringLiteral("h:mm tt"));
+  picker->SetTime(EncodeTime(15, 5, 0, 0));
+  EXPECT_EQ(picker->text(), QStringLiteral("3:05 PM"));
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(PickerFixture, FlatButtonTriangle) {
+  picker->SetFrameVisible(true);
+  picker->SetFlatButtons(true);
+  picker->resize(120, 24);
+  const TRect button = picker->FlatButtonRect();
+  EXPECT_EQ(button, (TRect{120 - ScrollBarWidth - 4, 0, 118, 22}));
+  const int tipX = button.Left + ScrollBarWidth / 2, tipY = 24 / 2;
+
+  QImage idle = test::Render(*picker);
+  test::SavePicture(*picker, QStringLiteral("datetimepicker-idle.png"));
+  auto [idleFirst, idleLast] = DarkSpan(idle.copy(button.ToQRect()), tipY - 3);
+  EXPECT_EQ(button.Left + (idleFirst + idleLast) / 2, tipX - 1) << "idle: one pixel further left";
+
+  picker->setFocus();
+  QImage focused = test::Render(*picker);
+  test::SavePicture(*picker, QStringLiteral("datetimepicker-focused.png"));
+  auto [first, last] = DarkSpan(focused.copy(button.ToQRect()), tipY - 3);
+  EXPECT_EQ(button.Left + (first + last) / 2, tipX);
+  EXPECT_GE(last - first, 2);
+  EXPECT_LE(last - first, 6);
+  EXPECT_LT(qGray(focused.pixel(tipX, tipY - 1)), 200) << "the tip";
+  EXPECT_EQ(DarkSpan(focused.copy(button.ToQRect()), tipY - 6).first, -1) << "nothing above the base";
+  EXPECT_EQ(DarkSpan(focused.copy(button.ToQRect()), tipY + 1).first, -1) << "nothing below the tip";
+
+  picker->SetDateMode(dmUpDown);
+  EXPECT_FALSE(picker->PaintsFlatButton());
+  const QImage upDown = test::Render(*picker);
+  picker->SetFlatButtons(false);
+  EXPECT_EQ(test::Render(*picker), upDown) << "an up-down picker paints no flat button";
+}
+
+TEST_F(PickerFixture, DropDownShowsMonthsSideBySide) {
+  picker->SetDate(EncodeDate(2026, 3, 18));
+  picker->SetDropColumns(2);
+  picker->SetFirstDayOfWeek(dowSunday);
+  picker->SetShowTodayCircle(true);
+  picker->CalColors().SetColor(TRzMonthCalColors::TitleBackColor, clGreen);
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_F4);
+  ASSERT_TRUE(picker->DroppedDown());
+  const auto& calendars = picker->DropDownCalendars();
+  ASSERT_EQ(calendars.size(), 2u);
+  EXPECT_EQ(calendars[0]->monthShown(), 3);
+  EXPECT_EQ(calendars[1]->monthShown(), 4);
+  EXPECT_EQ(calendars[0]->firstDayOfWeek(), Qt::Sunday);
+  EXPECT_EQ(calendars[0]->selectedDate(), QDate(2026, 3, 18));
+  const int plainWidth = picker->DropDownWindow()->width();
+  test::SavePicture(*picker->DropDownWindow(), QStringLiteral("datetimepicker-dropdown.png"));
+  calendars[1]->showNextMonth();
+  EXPECT_EQ(calendars[0]->monthShown(), 4) << "the months move together";
+  picker->CalColors().SetColor(TRzMonthCalColors::MonthBackColor, clYellow);
+  EXPECT_EQ(calendars[1]->palette().color(QPalette::Base), ToQColor(clYellow));
+
+  emit calendars[1]->clicked(QDate(2026, 5, 2));
+  EXPECT_FALSE(picker->DroppedDown());
+  EXPECT_EQ(picker->Date(), EncodeDate(2026, 5, 2));
+  EXPECT_EQ(changes, 1) << "a picked day is the user's change";
+
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  picker->SetShowWeekNumbers(true);
+  picker->DropDown();
+  ASSERT_TRUE(picker->DroppedDown());
+  EXPECT_EQ(picker->DropDownWindow()->width(),
+            plainWidth + 2 * QFontMetrics(picker->font()).horizontalAdvance(QStringLiteral(" 33   ")));
+  EXPECT_EQ(picker->DropDownCalendars()[0]->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+  EXPECT_EQ(picker->DropDownWindow()->findChild<QPushButton*>(QStringLiteral("today")), nullptr);
+  picker->CloseUp();
+
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  picker->SetShowToday(true);
+  picker->DropDown();
+  auto* today = picker->DropDownWindow()->findChild<QPushButton*>(QStringLiteral("today"));
+  ASSERT_NE(today, nullptr);
+  EXPECT_EQ(today->text(), QStringLiteral("Today: 10/03/2026"));
+  today->click();
+  EXPECT_EQ(picker->Date(), EncodeDate(2026, 3, 10));
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "../base/shownwidget.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::Grab;
+using tavrino::test::ShowAt;
+
+namespace {
+
+// A page control with pages A, B and C on a form, its events recorded.
+struct Pages {
+  QWidget Form;
+  TRzPageControl* Control = nullptr;
+  std::vector<QPointer<TRzTabSheet>> Sheets;  // closed pages become none
+  QStringList Events;
+  bool Refuse = false;
+
+  explicit Pages(bool tabsVisible = true, int count = 3) {
+    Form.setProperty("Color", int(clBtnFace));
+    Control = new TRzPageControl(&Form);
+    for (int i = 0; i < count; ++i) {
+      auto* sheet = new TRzTabSheet;
+      sheet->SetCaption(QString(QChar(u'A' + i)));
+      sheet->SetTabVisible(tabsVisible);
+      sheet->SetPageControl(Control);
+      Sheets.push_back(sheet);
+    }
+    Control->OnChanging = [this](QObject*, int index, bool& allow) {
+      Events << QStringLiteral("changing %1").arg(index);
+      allow = !Refuse;
+    };
+    Control->OnChange = [this](QObject*) { Events << QStringLiteral("change"); };
+    Control->OnPageChange = [this](QObject*) { Events << QStringLiteral("page change"); };
+  }
+  void Show(int w = 300, int h = 150) {
+    ShowAt(Form, w, h);
+    Control->setGeometry(0, 0, w, h);
+    Control->UpdateLayout();
+  }
+  // Which pages are visible, as letters.
+  QString Visible() const {
+    QString out;
+    for (size_t i = 0; i < Sheets.size(); ++i)
+      if (Sheets[i] && !Sheets[i]->isHidden()) out += QChar(u'A' + int(i));
+    return out;
+  }
+};
+
+// The main window's way: every tab hidden, pages switched by ActivePage.
+TEST(PageControlHiddenTabs, ActivePageSwapsPagesFiringOnlyPageChange) {
+  Pages p(false, 2);
+  p.Show(300, 150);
+  p.Control->SetActivePage(p.Sheets[0]);
+  EXPECT_EQ(p.Visible(), QStringLiteral("A"));
+  EXPECT_EQ(p.Control->TabIndex(), -1);
+  EXPECT_EQ(p.Control->Tabs().Count(), 0);
+  // The page fills the card inside its frame and shadow.
+  EXPECT_EQ(p.Control->DisplayRect(), (TRect{1, 1, 297, 147}));
+  EXPECT_EQ(p.Sheets[0]->geometry(), QRect(1, 1, 296, 146));
+
+  p.Events.clear();
+  p.Control->SetActivePage(p.Sheets[1]);
+  EXPECT_EQ(p.Visible(), QStringLiteral("B"));
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
+  EXPECT_EQ(p.Control->TabIndex(), -1);
+  EXPECT_EQ(p.Events, (QStringList{"page change"}));
+  EXPECT_EQ(p.Sheets[1]->geometry(), QRect(1, 1, 296, 146));
+
+  // Ctrl+Tab finds no page with a visible tab: nothing changes.
+  QApplication::setActiveWindow(&p.Form);
+  p.Control->setFocus();
+  p.Events.clear();
+  QTest::keyClick(&p.Form, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
+  EXPECT_TRUE(p.Events.isEmpty());
+  Grab(p.Form).save(test::OutputPath(QStringLiteral("pagecontrol-hidden-tabs.png")));
+}
+
+TEST(PageControlHiddenTabs, FocusGoesIntoTheVisiblePage) {
+  Pages p(false, 2);
+  auto* edit = new QLineEdit(p.Sheets[1]);
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[1]);
+  QApplication::setActiveWindow(&p.Form);
+  p.Control->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST(PageControlHiddenTabs, LoadingShowsTheStoredPageWithoutEvents) {
+  Pages p(false, 3);
+  p.Control->Loading = true;
+  p.Control->SetActivePage(p.Sheets[2]);
+  EXPECT_EQ(p.Visible(), QString());
+  p.Control->Loaded();
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  EXPECT_TRUE(p.Events.isEmpty());
+  // A default page replaces the stored one.
+  Pages q(false, 3);
+  q.Control->Loading = true;
+  q.Control->SetActivePage(q.Sheets[2]);
+  q.Control->SetActivePageDefault(q.Sheets[0]);
+  q.Control->Loaded();
+  EXPECT_EQ(q.Visible(), QStringLiteral("A"));
+}
+
+TEST(PageControlTabs, ActivePageRunsTheChangeProtocol) {
+  Pages p;
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[0]);
+  p.Events.clear();
+  p.Control->SetActivePage(p.Sheets[2]);
+  EXPECT_EQ(p.Events, (QStringList{"changing 2", "change", "page change"}));
+  EXPECT_EQ(p.Control->TabIndex(), 2);
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+
+  // A refusal leaves one page visible, the one that was active.
+  p.Refuse = true;
+  p.Events.clear();
+  p.Control->SetActivePage(p.Sheets[1]);
+  EXPECT_EQ(p.Events, (QStringList{"changing 1"}));
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  EXPECT_EQ(p.Control->TabIndex(), 2);
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+  p.Refuse = false;
+
+  // ActivePageIndex outside the pages only clears TabIndex.
+  p.Control->SetActivePageIndex(-1);
+  EXPECT_EQ(p.Control->TabIndex(), -1);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+  p.Control->SetActivePageIndex(0);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+
+  // Clicking a tab switches the page.
+  const TRect r = p.Control->TabClientRect(1);
+  QTest::mouseClick(p.Control, Qt::LeftButton, Qt::NoModifier, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 + 1));
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
+  EXPECT_EQ(p.Visible(), QStringLiteral("B"));
+}
+
+TEST(PageControlTabs, TabsCountOnlyPagesWithVisibleTabs) {
+  Pages p(true, 4);
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[3]);
+  EXPECT_EQ(p.Sheets[3]->TabIndex(), 3);
+  p.Sheets[1]->SetTabVisible(false);
+  EXPECT_EQ(p.Sheets[1]->TabIndex(), -1);
+  EXPECT_EQ(p.Sheets[3]->TabIndex(), 2);
+  EXPECT_EQ(p.Control->Tabs().Count(), 3);
+  EXPECT_EQ(p.Control->TabIndex(), 2);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[3]);
+  EXPECT_EQ(p.Control->PageForTab(1), p.Sheets[2]);
+  EXPECT_EQ(p.Control->PageForTab(-1), nullptr);
+  EXPECT_EQ(p.Control->Tabs()[1]->Caption, QStringLiteral("C"));
+
+  // Ctrl+Tab and Ctrl+Shift+Tab cycle through pages with visible tabs, wrapping.
+  QApplication::setActiveWindow(&p.Form);
+  p.Control->setFocus();
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    int Expected;
+  } steps[] = {{Qt::ControlModifier, 0}, {Qt::ControlModifier, 2}, {Qt::ControlModifier | Qt::ShiftModifier, 0},
+               {Qt::ControlModifier | Qt::ShiftModifier, 3}};
+  for (const auto& s : steps) {
+    QTest::keyClick(&p.Form, Qt::Key_Tab, s.Modifiers);
+    EXPECT_EQ(p.Control->ActivePage(), p.Sheets[size_t(s.Expected)]) << s.Expected;
+  }
+}
+
+TEST(PageControlTabs, MakeControlVisibleShowsThePageHoldingIt) {
+  Pages p;
+  auto* edit = new QLineEdit(p.Sheets[2]);
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[0]);
+  p.Control->MakeControlVisible(edit);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  QLineEdit elsewhere;
+  p.Control->MakeControlVisible(&elsewhere);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+  p.Control->HideAllTabs();
+  EXPECT_EQ(p.Control->Tabs().Count(), 0);
+  EXPECT_EQ(p.Control->TabIndex(), -1);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+  p.Control->ShowAllTabs();
+  EXPECT_EQ(p.Control->TabIndex(), 0);
+}
+
+TEST(PageControlTabs, PageIndexMovesPagesWithinRange) {
+  Pages p(true, 2);
+  std::vector<std::pair<int, int>> moves;
+  p.Control->OnTabOrderChange = [&](QObject*, int from, int to) { moves.emplace_back(from, to); };
+  try {
+    p.Sheets[0]->SetPageIndex(5);
+    FAIL() << "no error";
+  } catch (const ERzTabControlError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("5 is an invalid PageIndex value. PageIndex must be between 0 and 1"));
+  }
+  EXPECT_EQ(p.Sheets[0]->PageIndex(), 0);
+  p.Sheets[0]->SetPageIndex(1);
+  EXPECT_EQ(p.Control->PageAt(0), p.Sheets[1]);
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 1}}));
+  EXPECT_EQ(p.Control->Tabs()[0]->Caption, QStringLiteral("B"));
+  EXPECT_THROW(p.Sheets[0]->SetVisible(true), ERzTabControlError);
+  TRzTabSheet loose;
+  EXPECT_EQ(loose.PageIndex(), -1);
+}
+
+TEST(PageControlTabs, ClosingTheActivePageSelectsTheTabBefore) {
+  Pages p(true, 3);
+  p.Control->OnClose = [](QObject*, bool& allow) { allow = true; };
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[2]);
+  p.Control->CloseActiveTab();
+  EXPECT_EQ(p.Control->PageCount(), 2);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
+  EXPECT_EQ(p.Control->TabIndex(), 1);
+  EXPECT_EQ(p.Visible(), QStringLiteral("B"));
+  p.Control->SetActivePage(p.Sheets[0]);
+  p.Control->CloseActiveTab();
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
+  EXPECT_EQ(p.Control->TabIndex(), 0);
+}
+
+TEST(PageControlTabs, APageColourOtherThanTheControlsTurnsColouredTabsOn) {
+  Pages p;
+  EXPECT_FALSE(p.Control->UseColoredTabs());
+  p.Sheets[1]->SetColor(clBtnFace);
+  EXPECT_FALSE(p.Control->UseColoredTabs());
+  p.Sheets[1]->SetColor(clYellow);
+  EXPECT_TRUE(p.Control->UseColoredTabs());
+  EXPECT_EQ(p.Control->Tabs()[1]->Color, clYellow);
+  // Turning it off brings every page back to the control's colour.
+  p.Control->SetUseColoredTabs(false);
+  EXPECT_EQ(p.Sheets[1]->Color(), p.Control->Color());
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/composite/trackbar.h"
+#include "platform/timer.h"
+
+namespace tavrino::rz {
+namespace {
+
+using test::PixelAt;
+
+void Move(QWidget* w, QPoint p) {
+  QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+class TrackBarTest : public ::testing::Test {
+ protected:
+  TrackBarTest() {
+    Bar = new TRzTrackBar(&Window);
+    Bar->move(10, 10);
+    Bar->OnChange = [this](QObject*) { ++Changes; };
+  }
+  void Show() {
+    Window.Show();
+    QCoreApplication::processEvents();
+  }
+
+  test::ControlWindow Window;
+  TRzTrackBar* Bar;
+  int Changes = 0;
+};
+
+TEST_F(TrackBarTest, ThumbTravelsAlongTheTrack) {
+  ASSERT_EQ(Bar->size(), QSize(200, 35));
+  EXPECT_EQ(Bar->ThumbWidth(), 11);
+  Bar->SetPosition(5);
+  EXPECT_EQ(Bar->ThumbRect().left(), 4 + 181 * 5 / 10);  // travel 200 - 11 - 8
+  EXPECT_EQ(Bar->ThumbRect().left(), 94);
+  Bar->SetPosition(10);
+  EXPECT_EQ(Bar->ThumbRect().right() + 1, 200 - 4);
+  EXPECT_EQ(Changes, 2);
+
+  // Taller than wide turns the bar upright, the least value at the bottom.
+  Show();
+  Bar->resize(35, 200);
+  EXPECT_EQ(Bar->Orientation(), orVertical);
+  EXPECT_EQ(Bar->ThumbImage().size(), QSize(21, 11));
+  Bar->SetPosition(0);
+  EXPECT_EQ(Bar->ThumbRect().bottom() + 1, 200 - 4);
+  Bar->SetPosition(10);
+  EXPECT_EQ(Bar->ThumbRect().top(), 4);
+}
+
+// Each style's pictures have their sizes, and the key colours give way to system and tint colours.
+TEST_F(TrackBarTest, ThumbPicturesBySizeAndColour) {
+  const struct {
+    TThumbStyle Style;
+    QSize Horizontal;
+  } cases[] = {{tsPointer, {11, 21}}, {tsMixer, {21, 16}}, {tsBox, {11, 21}},
+               {tsFlat, {10, 20}},    {tsXPPointer, {11, 21}}, {tsXPBox, {11, 21}}};
+  auto contains = [](const QImage& image, TColor color) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (FromQRgb(image.pixel(x, y)) == color) return true;
+    return false;
+  };
+  Bar->SetHotTrackColor(0x00123456);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Style));
+    Bar->SetOrientation(orHorizontal);
+    Bar->SetThumbStyle(c.Style);
+    for (const QImage* image : {&Bar->ThumbImage(), &Bar->HotThumbImage(), &Bar->DisabledThumbImage(), &Bar->MaskImage()})
+      EXPECT_EQ(image->size(), c.Horizontal);
+    EXPECT_EQ(Bar->ThumbWidth(), c.Horizontal.width());
+    Bar->SetOrientation(orVertical);
+    EXPECT_EQ(Bar->ThumbImage().size(), c.Horizontal.transposed());
+    EXPECT_EQ(Bar->ThumbWidth(), c.Horizontal.width());  // along the track either way
+    if (c.Style == tsXPPointer || c.Style == tsXPBox) continue;
+    for (TColor key : {clSilver, clOlive, clYellow, clRed, clFuchsia}) EXPECT_FALSE(contains(Bar->ThumbImage(), key));
+    EXPECT_TRUE(contains(Bar->HotThumbImage(), 0x00123456));
+  }
+}
+
+TEST_F(TrackBarTest, KeysMoveThePosition) {
+  Show();
+  Bar->setFocus();
+  const struct {
+    TOrientation Orientation;
+    int Key;
+    int From, To;
+  } cases[] = {
+      {orHorizontal, Qt::Key_Home, 5, 0}, {orHorizontal, Qt::Key_End, 5, 10}, {orVertical, Qt::Key_Home, 5, 10},
+      {orVertical, Qt::Key_End, 5, 0},    {orHorizontal, Qt::Key_Right, 5, 6}, {orHorizontal, Qt::Key_Down, 5, 4},
+      {orVertical, Qt::Key_Up, 10, 10},   {orVertical, Qt::Key_Left, 0, 0},   {orHorizontal, Qt::Key_PageUp, 9, 10},
+      {orHorizontal, Qt::Key_PageDown, 5, 2},
+  };
+  Bar->SetPageSize(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    Bar->resize(c.Orientation == orHorizontal ? QSize(200, 35) : QSize(35, 200));
+    Bar->SetPosition(c.From);
+    QTest::keyClick(Bar, Qt::Key(c.Key));
+    EXPECT_EQ(Bar->Position(), c.To);
+  }
+}
+
+TEST_F(TrackBarTest, RangeAndWidthRules) {
+  Bar->SetPosition(8);
+  Bar->SetMax(0);  // at or below Min
+  EXPECT_EQ(Bar->Max(), 1);
+  EXPECT_EQ(Bar->Position(), 1);
+  Bar->SetMax(10);
+  Bar->SetMin(12);
+  EXPECT_EQ(Bar->Min(), 9);
+  EXPECT_EQ(Bar->Position(), 9);
+  Bar->SetTrackWidth(2);
+  EXPECT_EQ(Bar->TrackWidth(), 4);
+  Bar->SetThumbStyle(tsMixer);
+  EXPECT_EQ(Bar->TrackWidth(), 6);
+  Bar->SetThumbStyle(tsBox);
+  EXPECT_EQ(Bar->TrackWidth(), 8);
+}
+
+TEST_F(TrackBarTest, ChangingCanBeRefused) {
+  Bar->SetPosition(3);
+  Changes = 0;
+  Bar->OnChanging = [](QObject*, int newPos, bool& allow) { allow = newPos < 5; };
+  Bar->SetPosition(7);
+  EXPECT_EQ(Bar->Position(), 3);
+  EXPECT_EQ(Changes, 0);
+  Bar->SetPosition(4);
+  EXPECT_EQ(Bar->Position(), 4);
+  EXPECT_EQ(Changes, 1);
+}
+
+// Ticks at every multiple of TickStep in range, each one pixel column between y 4 and 9.
+TEST_F(TrackBarTest, TicksStandAtMultiplesOfTheStep) {
+  Bar->SetColor(clWhite);
+  Bar->SetTickColor(clRed);
+  Bar->SetMin(1);
+  Bar->SetMax(15);
+  Bar->SetTickStep(5);
+  Bar->setFocusPolicy(Qt::NoFocus);
+  Show();
+  const QImage image = test::Render(*Bar);
+  image.save(test::OutputPath(QStringLiteral("trackbar-ticks.png")));
+  std::vector<int> columns;
+  for (int x = 0; x < image.width(); ++x)
+    if (PixelAt(image, x, 6) == clRed) columns.push_back(x);
+  const double scale = 181.0 / 14;
+  std::vector<int> expected;
+  for (int v : {5, 10, 15}) expected.push_back(static_cast<int>((v - 1) * scale) + 4 + 5);
+  EXPECT_EQ(columns, expected);
+  for (int y = 0; y < 35; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(PixelAt(image, expected[0], y) == clRed, y >= 4 && y < 10);
+  }
+}
+
+TEST_F(TrackBarTest, HoldingTheTrackPagesWithRepeat) {
+  Show();
+  // Pressing right of the thumb: one page at once, the next after 200 ms, then every 100 ms.
+  QTest::mousePress(Bar, Qt::LeftButton, {}, {120, 25});
+  EXPECT_EQ(Bar->Position(), 1);
+  TTimer::Advance(199);
+  EXPECT_EQ(Bar->Position(), 1);
+  TTimer::Advance(1);
+  EXPECT_EQ(Bar->Position(), 2);
+  TTimer::Advance(100);
+  EXPECT_EQ(Bar->Position(), 3);
+  // The thumb passes the mouse point (x 120 lies at position 6.4): paging stops there.
+  TTimer::Advance(1000);
+  EXPECT_EQ(Bar->Position(), 7);
+  EXPECT_FALSE(Bar->Paging());
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, {120, 25});
+
+  // Released early, nothing more happens.
+  Bar->SetPosition(0);
+  QTest::mousePress(Bar, Qt::LeftButton, {}, {180, 25});
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, {180, 25});
+  TTimer::Advance(1000);
+  EXPECT_EQ(Bar->Position(), 1);
+}
+
+TEST_F(TrackBarTest, DraggingTheThumb) {
+  Show();
+  const QPoint grab = Bar->ThumbRect().center();
+  QTest::mousePress(Bar, Qt::LeftButton, {}, grab);
+  EXPECT_TRUE(Bar->Sliding());
+  Move(Bar, grab + QPoint(91, 0));  // half the track of 181
+  EXPECT_EQ(Bar->Position(), 5);
+  Move(Bar, grab + QPoint(400, 0));
+  EXPECT_EQ(Bar->Position(), 10);
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, grab + QPoint(400, 0));
+  EXPECT_FALSE(Bar->Sliding());
+
+  // A bar no wider than its thumb and borders has no track: the drag changes nothing.
+  Bar->resize(18, 35);
+  Bar->SetOrientation(orHorizontal);
+  Bar->SetPosition(0);
+  const QPoint small = Bar->ThumbRect().center();
+  QTest::mousePress(Bar, Qt::LeftButton, {}, small);
+  Move(Bar, small + QPoint(5, 0));
+  EXPECT_EQ(Bar->Position(), 0);
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, small);
+}
+
+TEST_F(TrackBarTest, ThumbsAndStylesSavedForReview) {
+  const TThumbStyle styles[] = {tsPointer, tsBox, tsMixer, tsFlat, tsXPPointer, tsXPBox};
+  // Every thumb picture, four times enlarged: normal, hot, disabled and mask per style and orientation.
+  QImage sheet(4 * 24, 2 * 6 * 24 + 24, QImage::Format_RGB32);
+  sheet.fill(Qt::darkCyan);
+  {
+    QPainter painter(&sheet);
+    TRzTrackBar probe;
+    int row = 0;
+    for (TOrientation o : {orHorizontal, orVertical}) {
+      probe.SetOrientation(o);
+      for (TThumbStyle s : styles) {
+        probe.SetThumbStyle(s);
+        const QImage* pictures[] = {&probe.ThumbImage(), &probe.HotThumbImage(), &probe.DisabledThumbImage(),
+                                    &probe.MaskImage()};
+        for (int i = 0; i < 4; ++i) {
+          ASSERT_FALSE(pictures[i]->isNull());
+          painter.drawImage(24 * i, 24 * row, *pictures[i]);
+        }
+        ++row;
+      }
+    }
+    probe.SetOrientation(orHorizontal);
+    probe.SetThumbStyle(tsPointer);
+    probe.SetPointerType(ptWin95);
+    const QImage* win95[] = {&probe.ThumbImage(), &probe.HotThumbImage(), &probe.DisabledThumbImage(), &probe.MaskImage()};
+    for (int i = 0; i < 4; ++i) painter.drawImage(24 * i, 24 * row, *win95[i]);
+  }
+  sheet.scaled(sheet.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .save(test::OutputPath(QStringLiteral("trackbar-thumbs-x4.png")));
+
+  Window.resize(640, 300);
+  Bar->setGeometry(5, 5, 200, 35);
+  Bar->SetPosition(3);
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new TRzTrackBar(&Window);
+    b->setGeometry(5 + 210 * (i % 3), 45 + 40 * (i / 3), 200, 35);
+    b->SetThumbStyle(styles[i]);
+    b->SetPosition(2 * i);
+    if (i == 5) b->setEnabled(false);
+    auto* v = new TRzTrackBar(&Window);
+    v->setGeometry(5 + 45 * i, 130, 35, 160);
+    v->SetThumbStyle(styles[i]);
+    v->SetPosition(i + 2);
+  }
+  Show();
+  test::SavePicture(Window, QStringLiteral("trackbars.png"));
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/colormath.h"
+#include "controls/widgets/button.h"
+#include "platform/canvas.h"
+
+namespace tavrino::rz {
+namespace {
+
+using test::PixelAt;
+
+// Three buttons and an edit on an active window; each button counts its clicks.
+class ButtonTest : public ::testing::Test {
+ protected:
+  ButtonTest() {
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new TRzButton(&Window);
+      b->setGeometry(10 + 90 * i, 10, 75, 25);
+      b->SetCaption(QStringLiteral("Button %1").arg(i));
+      b->OnClick = [this, i](QObject*) { ++Clicks[i]; };
+      Buttons[i] = b;
+    }
+    Edit = new QLineEdit(&Window);
+    Edit->setGeometry(10, 60, 80, 21);
+  }
+  void Show() {
+    Window.Show();
+    QCoreApplication::processEvents();
+  }
+  void ClickAt(TRzButton* b, QPoint p = {20, 10}) { QTest::mouseClick(b, Qt::LeftButton, {}, p); }
+  void ResetClicks() { Clicks[0] = Clicks[1] = Clicks[2] = 0; }
+
+  test::ControlWindow Window;
+  TRzButton* Buttons[3];
+  int Clicks[3] = {0, 0, 0};
+  QLineEdit* Edit;
+};
+
+TEST_F(ButtonTest, DownLatchesOnlyInAGroup) {
+  Show();
+  TRzButton& a = *Buttons[0];
+  TRzButton& b = *Buttons[1];
+  a.SetDown(true);
+  EXPECT_FALSE(a.Down());
+  EXPECT_EQ(a.State(), bsUp);
+
+  a.SetGroupIndex(1);
+  b.SetGroupIndex(1);
+  ClickAt(&a);
+  EXPECT_TRUE(a.Down());
+  EXPECT_EQ(a.State(), bsExclusive);
+  ClickAt(&a);  // the last down button of the group stays down
+  EXPECT_TRUE(a.Down());
+  ClickAt(&b);
+  EXPECT_TRUE(b.Down());
+  EXPECT_FALSE(a.Down());
+  EXPECT_EQ(a.State(), bsUp);
+  EXPECT_EQ(Clicks[0], 2);
+  EXPECT_EQ(Clicks[1], 1);
+
+  // The group takes AllowAllUp from the button that last went down or changed it.
+  b.SetAllowAllUp(true);
+  EXPECT_TRUE(a.AllowAllUp());
+  ClickAt(&b);
+  EXPECT_FALSE(b.Down());
+  // Buttons of another parent are of another group.
+  QWidget other(&Window);
+  auto* stranger = new TRzButton(&other);
+  stranger->SetGroupIndex(1);
+  stranger->SetDown(true);
+  a.SetDown(true);
+  EXPECT_TRUE(stranger->Down());
+}
+
+TEST_F(ButtonTest, DefaultButtonFollowsTheFocus) {
+  Buttons[0]->SetDefault(true);
+  Buttons[2]->SetDefault(true);
+  Buttons[2]->SetCancel(true);
+  Show();
+  Edit->setFocus();
+  EXPECT_TRUE(Buttons[0]->Active());
+  EXPECT_FALSE(Buttons[1]->Active());
+  EXPECT_TRUE(Buttons[2]->Active());
+  // Each default button reacts when the key reaches it; the window offers it to the first.
+  EXPECT_TRUE(Buttons[2]->DialogKey(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_EQ(Clicks[2], 1);
+  QTest::keyClick(Edit, Qt::Key_Return);
+  EXPECT_EQ(Clicks[0], 1);
+  EXPECT_EQ(Clicks[2], 1);
+
+  // A focused button is the only active one.
+  Buttons[1]->setFocus();
+  EXPECT_FALSE(Buttons[0]->Active());
+  EXPECT_TRUE(Buttons[1]->Active());
+  EXPECT_FALSE(Buttons[2]->Active());
+  ResetClicks();
+  QTest::keyClick(Buttons[1], Qt::Key_Return);
+  EXPECT_EQ(Clicks[1], 1);
+  EXPECT_EQ(Clicks[0] + Clicks[2], 0);
+
+  // Escape presses the Cancel button; Enter with Shift or Ctrl presses nothing.
+  Edit->setFocus();
+  ResetClicks();
+  QTest::keyClick(Edit, Qt::Key_Escape);
+  EXPECT_EQ(Clicks[2], 1);
+  for (Qt::KeyboardModifier m : {Qt::ShiftModifier, Qt::ControlModifier}) QTest::keyClick(Edit, Qt::Key_Return, m);
+  EXPECT_EQ(Clicks[0], 0);
+
+  // A disabled default button does not take the key.
+  Buttons[0]->setEnabled(false);
+  EXPECT_FALSE(Buttons[0]->DialogKey(Qt::Key_Return, Qt::NoModifier));
+  Buttons[2]->SetDefault(false);
+  EXPECT_FALSE(Buttons[2]->Active());
+}
+
+TEST_F(ButtonTest, PressTracksTheMouse) {
+  Show();
+  TRzButton* b = Buttons[0];
+  const struct {
+    const char* Name;
+    std::vector<QPoint> Moves;
+    QPoint Release;
+    int Clicks;
+  } cases[] = {
+      {"released inside", {}, {20, 10}, 1},
+      {"released outside", {{90, 10}}, {90, 10}, 0},
+      {"back inside before release", {{90, 10}, {20, 10}}, {20, 10}, 1},
+      {"released on the row below", {{20, 25}}, {20, 25}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetClicks();
+    QTest::mousePress(b, Qt::LeftButton, {}, {20, 10});
+    for (QPoint p : c.Moves) {
+      QMouseEvent move(QEvent::MouseMove, p, b->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(b, &move);
+    }
+    QTest::mouseRelease(b, Qt::LeftButton, {}, c.Release);
+    EXPECT_EQ(Clicks[0], c.Clicks);
+  }
+}
+
+TEST_F(ButtonTest, SpaceBarPressesTheFocusedButton) {
+  Show();
+  Buttons[1]->setFocus();
+  QTest::keyPress(Buttons[1], Qt::Key_Space);
+  EXPECT_EQ(Clicks[1], 0);
+  QTest::keyRelease(Buttons[1], Qt::Key_Space);
+  EXPECT_EQ(Clicks[1], 1);
+}
+
+TEST_F(ButtonTest, AcceleratorClicks) {
+  Buttons[1]->SetCaption(QStringLiteral("&Open"));
+  Show();
+  Edit->setFocus();
+  QTest::keyClick(Edit, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(Clicks[1], 1);
+}
+
+// Exposes the state a running click leaves for descendants.
+class ProbeButton : public TRzButton {
+ public:
+  using TRzButton::ClickCompleted;
+  bool Clicking() const { return FClicking; }
+  bool KeyWasPressed() const { return FKeyWasPressed; }
+};
+
+TEST_F(ButtonTest, ClickStateEndsWhenTheHandlerThrows) {
+  ProbeButton probe;
+  probe.SetCancel(true);
+  probe.SetDropDownOnEnter(false);
+  std::vector<std::pair<bool, bool>> seen;
+  probe.OnClick = [&](QObject*) {
+    seen.emplace_back(probe.Clicking(), probe.KeyWasPressed());
+    throw std::runtime_error("handler failed");
+  };
+  probe.setAttribute(Qt::WA_DontShowOnScreen);
+  probe.show();
+  EXPECT_THROW(probe.ClickCompleted(), std::runtime_error);
+  EXPECT_FALSE(probe.Clicking());
+  EXPECT_THROW(probe.DialogKey(Qt::Key_Escape, Qt::NoModifier), std::runtime_error);
+  EXPECT_FALSE(probe.KeyWasPressed());
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+}
+
+TEST(ButtonDialog, ModalResultEndsTheDialog) {
+  QDialog dialog;
+  dialog.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* ok = new TRzButton(&dialog);
+  ok->SetModalResult(2);
+  auto* keep = new TRzButton(&dialog);
+  keep->SetModalResult(1);
+  keep->OnClick = [&](QObject*) { dialog.setResult(0); };  // the handler keeps the dialog open
+  QTimer::singleShot(0, &dialog, [&] {
+    keep->Click();
+    EXPECT_TRUE(dialog.isVisible());
+    ok->Click();
+  });
+  EXPECT_EQ(dialog.exec(), 2);
+}
+
+// Faces drawn on a parent of a known colour.
+class ButtonPaintTest : public ::testing::Test {
+ protected:
+  ButtonPaintTest() {
+    Parent = new test::ControlWindow;
+    Parent->setAutoFillBackground(true);
+    QPalette pal = Parent->palette();
+    pal.setColor(QPalette::Window, ToQColor(kParent));
+    Parent->setPalette(pal);
+    Edit = new QLineEdit(Parent);  // takes the focus first
+    Edit->setGeometry(100, 10, 50, 21);
+    Button = new TRzButton(Parent);
+    Button->setGeometry(10, 10, 75, 25);
+    Parent->Show();
+  }
+  ~ButtonPaintTest() override { delete Parent; }
+  // What the parent shows where the button is.
+  QImage Picture(const char* name) {
+    QImage image(Button->size(), QImage::Format_RGB32);
+    Parent->render(&image, {}, QRegion(Button->geometry()));
+    image.save(test::OutputPath(QString::fromLatin1(name)));
+    return image;
+  }
+  static constexpr TColor kParent = 0x00507090;
+  test::ControlWindow* Parent;
+  QLineEdit* Edit;
+  TRzButton* Button;
+};
+
+TEST_F(ButtonPaintTest, HotTrackRingsAndRoundedCorners) {
+  Button->SetHotTrack(true);
+  Button->SetFrameColor(clRed);
+  const QImage image = Picture("button-hottrack.png");
+  const TColor dark = DarkenColor(clBtnFace, 20), light = LightenColor(clBtnFace, 20);
+  // The parent has no Color property: the ring shades the button face.
+  EXPECT_EQ(PixelAt(image, 0, 0), kParent);  // a corner
+  EXPECT_EQ(PixelAt(image, 1, 0), kParent);
+  EXPECT_EQ(PixelAt(image, 1, 1), ColorToRGB(dark));
+  EXPECT_EQ(PixelAt(image, 0, 12), ColorToRGB(dark));
+  EXPECT_EQ(PixelAt(image, 74, 12), ColorToRGB(light));
+  EXPECT_EQ(PixelAt(image, 73, 23), ColorToRGB(light));
+  // The inner frame leaves its corners open.
+  EXPECT_EQ(PixelAt(image, 1, 12), ColorToRGB(clRed));
+  EXPECT_EQ(PixelAt(image, 30, 1), ColorToRGB(clRed));
+  EXPECT_NE(PixelAt(image, 1, 1), ColorToRGB(clRed));
+  EXPECT_NE(PixelAt(image, 2, 2), ColorToRGB(clRed));
+
+  Button->setEnabled(false);
+  const QImage disabled = Picture("button-hottrack-disabled.png");
+  for (QPoint p : {QPoint(0, 12), QPoint(1, 1), QPoint(74, 12), QPoint(30, 0)}) {
+    SCOPED_TRACE(p.x());
+    EXPECT_EQ(PixelAt(disabled, p.x(), p.y()), ColorToRGB(clBtnFace));  // no ring: the parent's colour
+  }
+  EXPECT_EQ(PixelAt(disabled, 1, 12), ColorToRGB(LightenColor(clBtnShadow, 30)));
+}
+
+TEST_F(ButtonPaintTest, DownPatternOfALatchedButton) {
+  Button->SetGroupIndex(1);
+  Button->SetColor(0x00C0C0C0);
+  Button->SetDown(true);
+  const QImage image = Picture("button-down-pattern.png");
+  // Inside the lowered border: gray where column and row have the same parity.
+  for (QPoint p : {QPoint(10, 10), QPoint(11, 11), QPoint(30, 4)}) EXPECT_EQ(PixelAt(image, p.x(), p.y()), clGray);
+  for (QPoint p : {QPoint(11, 10), QPoint(10, 11)}) EXPECT_EQ(PixelAt(image, p.x(), p.y()), 0x00C0C0C0);
+  Button->SetColor(clBtnFace);
+  const QImage face = Picture("button-down-pattern-face.png");
+  EXPECT_EQ(PixelAt(face, 10, 10), clSilver);
+  EXPECT_EQ(PixelAt(face, 11, 10), ColorToRGB(clBtnFace));
+}
+
+TEST_F(ButtonPaintTest, ClassicFaces) {
+  const QImage up = Picture("button-normal.png");
+  EXPECT_EQ(PixelAt(up, 0, 0), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelAt(up, 74, 24), ColorToRGB(cl3DDkShadow));
+  Button->setFocus();
+  const QImage focused = Picture("button-focused.png");
+  EXPECT_EQ(PixelAt(focused, 0, 0), ColorToRGB(clWindowFrame));
+  EXPECT_EQ(PixelAt(focused, 5, 4), ColorToRGB(clBlack));  // the dotted focus rectangle
+  QTest::mousePress(Button, Qt::LeftButton, {}, {20, 10});
+  const QImage pressed = Picture("button-pressed.png");
+  EXPECT_EQ(PixelAt(pressed, 0, 0), ColorToRGB(clBtnText));
+  EXPECT_EQ(PixelAt(pressed, 1, 1), ColorToRGB(clBtnShadow));
+  QTest::mouseRelease(Button, Qt::LeftButton, {}, {20, 10});
+  Button->SetColor(0x0080C0FF);
+  const QImage colored = Picture("button-colored.png");
+  EXPECT_EQ(PixelAt(colored, 30, 6), 0x0080C0FF);
+}
+
+TEST_F(ButtonPaintTest, CaptionStyles) {
+  Button->SetCaption(QStringLiteral("Shadow"));
+  Button->SetTextStyle(tsShadow);
+  Button->SetTextShadowColor(clRed);
+  const QImage shadow = Picture("button-caption-shadow.png");
+  bool red = false;
+  for (int y = 0; y < shadow.height(); ++y)
+    for (int x = 0; x < shadow.width(); ++x) red = red || PixelAt(shadow, x, y) == clRed;
+  EXPECT_TRUE(red);
+
+  // A right-aligned caption keeps the shadow's room from the right edge in every style.
+  Button->SetCaption(QStringLiteral("W"));
+  Button->SetTextStyle(tsNormal);
+  Button->SetAlignment(taRightJustify);
+  const QImage right = Picture("button-caption-right.png");
+  int rightmost = -1;
+  for (int y = 0; y < right.height(); ++y)
+    for (int x = 0; x < right.width(); ++x)
+      if (PixelAt(right, x, y) == ColorToRGB(clWindowText) && x < 70) rightmost = std::max(rightmost, x);
+  EXPECT_LE(rightmost, 75 - 5 - 2 - 1);
+  EXPECT_GE(rightmost, 75 - 5 - 2 - 4);
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTest>
+#include <vector>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/widgets/checklist.h"
+
+namespace tavrino::rz {
+namespace {
+
+class CheckListTest : public ::testing::Test {
+ protected:
+  CheckListTest() {
+    List = new TRzCheckList(&Window);
+    List->setGeometry(10, 10, 160, 120);
+    for (const char* s : {"One", "Two", "//Group", "Three"}) List->Add(QString::fromLatin1(s));
+    List->OnChange = [this](QObject*, int index, TCheckBoxState state) { Changes.push_back({index, state}); };
+    Window.Show();
+    List->setFocus();
+  }
+  QPoint Glyph(int index) const {
+    const TRect r = List->ItemRect(index);
+    return {r.Left + 6, (r.Top + r.Bottom) / 2};
+  }
+  QPoint Text(int index) const {
+    const TRect r = List->ItemRect(index);
+    return {r.Left + 60, (r.Top + r.Bottom) / 2};
+  }
+  std::vector<TCheckBoxState> Spaces(int n) {
+    std::vector<TCheckBoxState> states;
+    for (int i = 0; i < n; ++i) {
+      QTest::keyClick(List, Qt::Key_Space);
+      states.push_back(List->ItemState(List->ItemIndex()));
+    }
+    return states;
+  }
+
+  test::ControlWindow Window;
+  TRzCheckList* List;
+  std::vector<std::pair<int, TCheckBoxState>> Changes;
+};
+
+TEST_F(CheckListTest, SpaceCyclesTheStateWithOrWithoutGrayed) {
+  List->SetItemIndex(0);
+  EXPECT_EQ(Spaces(3), (std::vector<TCheckBoxState>{cbChecked, cbUnchecked, cbChecked}));
+  List->SetAllowGrayed(true);
+  List->SetItemState(1, cbUnchecked);
+  List->SetItemIndex(1);
+  EXPECT_EQ(Spaces(3), (std::vector<TCheckBoxState>{cbGrayed, cbChecked, cbUnchecked}));
+  EXPECT_EQ(Changes.size(), 6u);
+  EXPECT_EQ(List->SearchString(), QString());
+}
+
+TEST_F(CheckListTest, TheReleaseFiresOnlyOnTheArmedItem) {
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Glyph(0));
+  EXPECT_EQ(List->ItemState(0), cbChecked);
+
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Text(1));  // beside the glyph: selects only
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(List->ItemState(1), cbUnchecked);
+  List->SetToggleOnItemClick(true);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Text(1));
+  EXPECT_EQ(List->ItemState(1), cbChecked);
+
+  QTest::mousePress(List->viewport(), Qt::LeftButton, {}, Glyph(3));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, {}, Glyph(0));
+  EXPECT_EQ(List->ItemState(3), cbUnchecked);
+  EXPECT_EQ(List->ItemState(0), cbChecked);
+  EXPECT_EQ(Changes.size(), 2u);
+}
+
+TEST_F(CheckListTest, DisabledItemsHeadersAndRefusalsChangeNothing) {
+  List->SetItemEnabled(0, false);
+  List->SetItemIndex(0);
+  Spaces(1);
+  List->SetItemIndex(2);
+  Spaces(1);
+  EXPECT_EQ(List->ItemState(0), cbUnchecked);
+  EXPECT_EQ(List->ItemState(2), cbUnchecked);
+
+  int asked = 0;
+  List->OnChanging = [&](QObject*, int, TCheckBoxState, bool& allow) {
+    ++asked;
+    allow = false;
+  };
+  List->SetItemIndex(1);
+  Spaces(1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(List->ItemState(1), cbUnchecked);
+  EXPECT_TRUE(Changes.empty());
+
+  List->SetItemChecked(2, true);  // code sets states without events
+  List->SetItemChecked(3, true);
+  EXPECT_EQ(List->ItemsChecked(), 1);
+  EXPECT_EQ(asked, 1);
+
+  List->setEnabled(false);
+  List->setEnabled(true);
+  EXPECT_TRUE(List->ItemEnabled(0));
+}
+
+TEST_F(CheckListTest, GroupOperationsReachTheRunAfterTheHeader) {
+  List->CheckGroup(0);
+  EXPECT_EQ(List->ItemState(3), cbChecked);
+  EXPECT_EQ(List->ItemState(0), cbUnchecked);
+  List->CheckGroup(5);  // no such group: the items before the first header
+  EXPECT_EQ(List->ItemState(0), cbChecked);
+  EXPECT_EQ(List->ItemState(1), cbChecked);
+  List->DisableGroup(0);
+  EXPECT_FALSE(List->ItemEnabled(3));
+}
+
+TEST(CheckListText, WritesAndReadsTheLineForm) {
+  TRzCheckList list;
+  const int alpha = list.AddEx(QStringLiteral("Alpha"), true, true, 5);
+  list.AddEx(QStringLiteral("Off\tcolumn"), false, false, -1, 12);
+  EXPECT_EQ(TRzCheckList::PacketLine(list.Item(alpha), list.Packet(alpha)),
+            QStringLiteral("@1 1 005 --- Alpha\r\n"));
+
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  list.SaveToStream(buffer);
+  EXPECT_EQ(buffer.data(), QByteArray("@1 1 005 --- Alpha\r\n@0 0 --- 012 Off\tcolumn\r\n"));
+  buffer.seek(0);
+  TRzCheckList copy;
+  copy.Add(QStringLiteral("replaced"));
+  copy.LoadFromStream(buffer);
+  ASSERT_EQ(copy.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(copy.Item(i), list.Item(i));
+    EXPECT_EQ(copy.Packet(i), list.Packet(i));
+  }
+}
+
+TEST(CheckListText, ReadsOlderAndDamagedLines) {
+  const struct {
+    const char* Line;
+    const char* Text;
+    TPacket Packet;
+  } cases[] = {
+      {"&0 2 Beta", "Beta", {cbGrayed, false, -1, -1}},
+      {"@1 7 --- --- Gamma", "Gamma", {cbUnchecked, true, -1, -1}},  // no state past the glyphs
+      {"@1 x 003 abc Delta", "Delta", {cbUnchecked, true, 3, -1}},
+      {"plain", "plain", {cbUnchecked, true, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    TRzCheckList list;
+    list.AddStrings({QString::fromLatin1(c.Line)});
+    ASSERT_EQ(list.Count(), 1) << c.Line;
+    EXPECT_EQ(list.Item(0), QString::fromLatin1(c.Text)) << c.Line;
+    EXPECT_EQ(list.Packet(0), c.Packet) << c.Line;
+  }
+}
+
+TEST(CheckListText, ASortedListGivesEachParsedStateToItsOwnItem) {
+  TRzCheckList list;
+  list.SetSorted(true);
+  list.AddStrings({QStringLiteral("@1 1 --- --- zebra"), QStringLiteral("@0 2 --- --- ant")});
+  EXPECT_EQ(list.ItemTexts(), (QStringList{QStringLiteral("ant"), QStringLiteral("zebra")}));
+  EXPECT_EQ(list.ItemState(0), cbGrayed);
+  EXPECT_FALSE(list.ItemEnabled(0));
+  EXPECT_EQ(list.ItemState(1), cbChecked);
+}
+
+TEST(CheckListPicture, ShowsGlyphsHeadersAndDisabledItems) {
+  test::ControlWindow window;
+  auto* list = new TRzCheckList(&window);
+  list->setGeometry(0, 0, 180, 110);
+  list->SetFrameVisible(true);
+  list->AddGroup(QStringLiteral("Screens"));
+  list->AddEx(QStringLiteral("Checked"), true);
+  list->AddEx(QStringLiteral("Unchecked\tcolumn"), false);
+  list->AddEx(QStringLiteral("Disabled"), true, false);
+  list->AddEx(QStringLiteral("Grayed"), false);
+  list->SetItemState(4, cbGrayed);
+  window.Show();
+  list->SetItemIndex(1);
+  test::SavePicture(*list, QStringLiteral("checklist.png"));
+  const QImage image = test::Render(*list);
+  // The checked item's tick is drawn in the highlight colour inside its glyph.
+  const TRect r = list->ItemRect(1);
+  bool tick = false;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = 6; x < 19; ++x)
+      if (test::PixelAt(image, x, y + 2) == ColorToRGB(clHighlight)) tick = true;
+  EXPECT_TRUE(tick);
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+#include <vector>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/framecontroller.h"
+#include "controls/widgets/combobox.h"
+#include "platform/canvas.h"
+
+namespace tavrino::rz {
+namespace {
+
+using test::BeepCounter;
+using test::PixelAt;
+
+// A combo box with Apple, Banana and Blueberry on an active window, beside an edit to take the focus.
+class ComboBoxTest : public ::testing::Test {
+ protected:
+  ComboBoxTest() {
+    Combo = new TRzComboBox(&Window);
+    Combo->setGeometry(10, 10, 120, 21);
+    Other = new QLineEdit(&Window);
+    Other->setGeometry(10, 60, 80, 21);
+    for (const char* item : {"Apple", "Banana", "Blueberry"}) Combo->Add(QString::fromLatin1(item));
+    Combo->OnClick = [this](QObject*) { Events.push_back("click"); };
+    Combo->OnChange = [this](QObject*) { Events.push_back("change"); };
+  }
+
+  void Show(TComboBoxStyle style) {
+    Combo->SetStyle(style);
+    Window.Show();
+    Combo->setFocus();
+    QCoreApplication::processEvents();
+  }
+  void Type(const QString& keys) {
+    for (QChar c : keys) QTest::keyClick(Combo, c.toLatin1());
+  }
+  void Wheel(int delta) {
+    QWheelEvent wheel(QPointF(5, 5), Combo->mapToGlobal(QPointF(5, 5)), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Combo, &wheel);
+  }
+  int Count(const char* event) const { return static_cast<int>(std::count(Events.begin(), Events.end(), event)); }
+
+  test::ControlWindow Window;
+  TRzComboBox* Combo;
+  QLineEdit* Other;
+  BeepCounter Beeps;
+  std::vector<std::string> Events;
+};
+
+TEST_F(ComboBoxTest, SearchesTheListAsTheUserTypes) {
+  Show(csDropDownList);
+  Type(QStringLiteral("b"));
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  Type(QStringLiteral("l"));
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(Combo->SearchString(), QStringLiteral("bl"));
+  EXPECT_EQ(Count("click"), 2);
+  EXPECT_EQ(Count("change"), 2);
+
+  // Within the pause the letters still add up; after it a search starts afresh.
+  TTimer::Advance(1499);
+  Type(QStringLiteral("u"));
+  EXPECT_EQ(Combo->SearchString(), QStringLiteral("blu"));
+  TTimer::Advance(1500);
+  EXPECT_EQ(Combo->SearchString(), QString());
+  Type(QStringLiteral("a"));
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Beeps.Count, 0);
+}
+
+TEST_F(ComboBoxTest, SearchRefusesALetterThatBeginsNothing) {
+  Show(csDropDownList);
+  Type(QStringLiteral("b"));
+  Events.clear();
+  Type(QStringLiteral("x"));
+  EXPECT_EQ(Beeps.Count, 1);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(Combo->SearchString(), QStringLiteral("b"));
+  EXPECT_TRUE(Events.empty());
+
+  Combo->SetBeepOnInvalidKey(false);
+  Type(QStringLiteral("x"));
+  EXPECT_EQ(Beeps.Count, 1);
+}
+
+TEST_F(ComboBoxTest, BackspaceShortensTheSearch) {
+  Show(csDropDownList);
+  Type(QStringLiteral("bl"));
+  QTest::keyClick(Combo, Qt::Key_Backspace);
+  EXPECT_EQ(Combo->ItemIndex(), 1);  // "b": Banana
+  EXPECT_EQ(Combo->SearchString(), QStringLiteral("b"));
+  QTest::keyClick(Combo, Qt::Key_Backspace);
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Combo->SearchString(), QString());
+  QTest::keyClick(Combo, Qt::Key_Backspace);
+  EXPECT_EQ(Beeps.Count, 1);
+}
+
+TEST_F(ComboBoxTest, NavigationKeysAndFocusLossEndTheSearch) {
+  Show(csDropDownList);
+  Type(QStringLiteral("b"));
+  QTest::keyClick(Combo, Qt::Key_Down);
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(Combo->SearchString(), QString());
+  Type(QStringLiteral("a"));
+  Other->setFocus();
+  EXPECT_EQ(Combo->SearchString(), QString());
+}
+
+TEST_F(ComboBoxTest, WideCharactersAreLeftToTheSystem) {
+  Show(csDropDownList);
+  Combo->Add(QStringLiteral("中文"));
+  QKeyEvent chinese(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("中"));
+  QApplication::sendEvent(Combo, &chinese);
+  EXPECT_EQ(Combo->SearchString(), QString());
+  EXPECT_EQ(Beeps.Count, 0);
+}
+
+TEST_F(ComboBoxTest, CompletionInTheEditableStyle) {
+  struct Case {
+    const char* Name;
+    bool AllowEdit, KeepSearchCase;
+    const char* Typed;
+    const char* Text;
+    const char* Selected;
+    int Beeps;
+  } cases[] = {
+      {"completes from the item", true, false, "bl", "Blueberry", "ueberry", 0},
+      {"keeps the typed case", true, true, "bl", "blueberry", "ueberry", 0},
+      {"inserts an unmatched letter", true, false, "x", "x", "", 0},
+      {"refuses an unmatched letter", false, false, "x", "", "", 1},
+      {"refuses a letter after a completion", false, false, "bx", "Banana", "anana", 1},
+  };
+  Show(csDropDown);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetAllowEdit(c.AllowEdit);
+    Combo->SetKeepSearchCase(c.KeepSearchCase);
+    Combo->ForceText(QString());
+    Combo->SetItemIndex(-1);
+    Combo->ClearSearchString();
+    Beeps.Count = 0;
+    Type(QString::fromLatin1(c.Typed));
+    EXPECT_EQ(Combo->Text(), QString::fromLatin1(c.Text));
+    EXPECT_EQ(Combo->lineEdit()->selectedText(), QString::fromLatin1(c.Selected));
+    EXPECT_EQ(Beeps.Count, c.Beeps);
+  }
+}
+
+TEST_F(ComboBoxTest, CompletionReportsTheMatchAndBackspaceGoesBack) {
+  Show(csDropDown);
+  int matches = 0;
+  Combo->OnMatch = [&](QObject*) { ++matches; };
+  Type(QStringLiteral("b"));
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(matches, 1);
+  Type(QStringLiteral("l"));
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(matches, 2);
+  QTest::keyClick(Combo, Qt::Key_Backspace);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Banana"));
+  EXPECT_EQ(Combo->lineEdit()->selectedText(), QStringLiteral("anana"));
+  QTest::keyClick(Combo, Qt::Key_Backspace);
+  EXPECT_EQ(Combo->Text(), QString());
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+TEST_F(ComboBoxTest, TextSetByTheProgramIsCompletedUnlessForced) {
+  Show(csDropDown);
+  Combo->SetText(QStringLiteral("ban"));
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Banana"));
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  Combo->ForceText(QStringLiteral("app"));
+  EXPECT_EQ(Combo->Text(), QStringLiteral("app"));
+  Combo->SetText(QString());
+  EXPECT_EQ(Combo->Text(), QString());
+}
+
+TEST_F(ComboBoxTest, ItemValues) {
+  Combo->ClearItems();
+  Combo->AddItemValue(QStringLiteral("Chinese"), QStringLiteral("zh"));
+  Combo->AddItemValue(QStringLiteral("English"), QStringLiteral("en"));
+  Combo->AddItemValue(QStringLiteral("Other"), QString());
+  Show(csDropDownList);
+
+  // The user's choice.
+  QTest::keyClick(Combo, Qt::Key_Down);
+  QTest::keyClick(Combo, Qt::Key_Down);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(Combo->Value(), QStringLiteral("en"));
+
+  const struct {
+    const char* Value;
+    int Index;
+    const char* Reported;
+  } cases[] = {{"zh", 0, "zh"}, {"en", 1, "en"}, {"Other", 2, "Other"}, {"fr", -1, ""}, {"ZH", -1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    Combo->SetValue(QString::fromLatin1(c.Value));
+    EXPECT_EQ(Combo->ItemIndex(), c.Index);
+    EXPECT_EQ(Combo->Value(), QString::fromLatin1(c.Reported));
+  }
+
+  // A selection moved by the program since is still moved back by the same value.
+  Combo->SetValue(QStringLiteral("zh"));
+  Combo->SetItemIndex(1);
+  Combo->SetValue(QStringLiteral("zh"));
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+}
+
+TEST_F(ComboBoxTest, ValueOfAnEditableBoxFollowsItsText) {
+  Combo->ClearItems();
+  Combo->AddItemValue(QStringLiteral("Chinese"), QStringLiteral("zh"));
+  Show(csDropDown);
+  Combo->ForceText(QStringLiteral("chinese"));
+  EXPECT_EQ(Combo->Value(), QStringLiteral("zh"));
+  Combo->ForceText(QStringLiteral("Klingon"));
+  EXPECT_EQ(Combo->Value(), QStringLiteral("Klingon"));
+}
+
+TEST_F(ComboBoxTest, DropDownWidthFitsTheWidestItem) {
+  Show(csDropDownList);
+  auto measure = TCanvas::CreateMeasuringCanvas();
+  Combo->setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+  measure->Font.Name = QStringLiteral("DejaVu Sans");
+  measure->Font.SetSize(8);
+  const QString wide = QStringLiteral("A rather long item that is wider than the box");
+  Combo->Add(wide);
+  const int widest = measure->TextWidth(wide);
+
+  Combo->showPopup();
+  EXPECT_EQ(Combo->ActualDropDownWidth(), widest + 8);
+  EXPECT_EQ(Combo->view()->window()->width(), widest + 8);
+  Combo->hidePopup();
+
+  Combo->SetDropDownCount(3);  // four items now need a scroll bar
+  Combo->showPopup();
+  EXPECT_EQ(Combo->ActualDropDownWidth(), widest + 8 + ScrollBarWidth);
+  Combo->hidePopup();
+
+  Combo->Delete(3);
+  Combo->showPopup();
+  EXPECT_EQ(Combo->ActualDropDownWidth(), Combo->width());
+  Combo->hidePopup();
+
+  Combo->ClearItems();
+  Combo->showPopup();
+  EXPECT_EQ(Combo->ActualDropDownWidth(), Combo->width());
+
+  Combo->SetDropDownWidth(300);
+  Combo->Add(wide);
+  Combo->showPopup();
+  EXPECT_EQ(Combo->view()->window()->width(), 300);
+  Combo->hidePopup();
+}
+
+TEST_F(ComboBoxTest, ReadOnlyListIgnoresTheUser) {
+  Combo->SetColor(clYellow);
+  Combo->SetReadOnly(true);
+  Combo->SetFlatButtons(true);
+  Show(csDropDownList);
+  Combo->SetItemIndex(1);
+  Events.clear();
+  QTest::mouseClick(Combo, Qt::LeftButton, {}, QPoint(110, 10));
+  QTest::keyClick(Combo, Qt::Key_F4);
+  QTest::keyClick(Combo, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_FALSE(Combo->DroppedDown());
+  Type(QStringLiteral("a"));
+  QTest::keyClick(Combo, Qt::Key_Down);
+  Wheel(-120);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_TRUE(Events.empty());
+
+  // Focused it keeps the focus colour (which followed the box's own); the button area shows the colour.
+  EXPECT_EQ(Combo->Color(), clYellow);
+  Other->setFocus();
+  EXPECT_EQ(Combo->Color(), clInfoBk);
+  const QImage image = test::Render(*Combo);
+  EXPECT_EQ(PixelAt(image, 110, 10), ColorToRGB(clInfoBk));
+  EXPECT_EQ(PixelAt(image, 109, 11), ColorToRGB(clInfoBk));  // where the arrow was
+  test::SavePicture(*Combo, QStringLiteral("combobox-readonly.png"));
+  Combo->SetReadOnlyColorOnFocus(true);
+  Combo->setFocus();
+  EXPECT_EQ(Combo->Color(), clInfoBk);
+}
+
+TEST_F(ComboBoxTest, WheelOverTheClosedList) {
+  Show(csDropDownList);
+  Wheel(-120);
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Events, (std::vector<std::string>{"click", "change"}));
+  Events.clear();
+  Wheel(120);
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_TRUE(Events.empty());
+  Combo->SetItemIndex(2);
+  Wheel(-120);
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_TRUE(Events.empty());
+  Wheel(120);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(Count("click"), 1);
+  Combo->SetItemIndex(-1);
+  Events.clear();
+  Wheel(120);
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_TRUE(Events.empty());
+}
+
+TEST_F(ComboBoxTest, LeavingWithATextThatIsNoItem) {
+  int notInList = 0;
+  Combo->OnNotInList = [&](QObject*) { ++notInList; };
+  const struct {
+    const char* Text;
+    int Fired;
+  } cases[] = {{"Cherry", 1}, {"", 0}, {"banana", 0}};
+  Show(csDropDown);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    notInList = 0;
+    Combo->setFocus();
+    Combo->ForceText(QString::fromLatin1(c.Text));
+    Other->setFocus();
+    EXPECT_EQ(notInList, c.Fired);
+  }
+}
+
+TEST_F(ComboBoxTest, UserChoiceFromTheOpenList) {
+  std::vector<std::string> order;
+  Combo->OnSelEndOk = [&](QObject*) { order.push_back("selendok"); };
+  Combo->OnSelEndCancel = [&](QObject*) { order.push_back("selendcancel"); };
+  Combo->OnCloseUp = [&](QObject*) { order.push_back("closeup"); };
+  Combo->OnChange = [&](QObject*) { order.push_back("change"); };
+  Show(csDropDownList);
+  Combo->showPopup();
+  ASSERT_TRUE(Combo->DroppedDown());
+  QAbstractItemView* list = Combo->view();
+  list->setCurrentIndex(list->model()->index(2, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(order, (std::vector<std::string>{"selendok", "closeup", "change"}));
+
+  order.clear();
+  Combo->showPopup();
+  QTest::keyClick(Combo->view(), Qt::Key_Escape);
+  EXPECT_EQ(order, (std::vector<std::string>{"selendcancel", "closeup"}));
+}
+
+TEST_F(ComboBoxTest, TabOnEnterMovesTheFocusFromTheClosedList) {
+  Combo->SetTabOnEnter(true);
+  int ok = 0;
+  Combo->OnSelEndOk = [&](QObject*) { ++ok; };
+  Show(csDropDownList);
+  Combo->showPopup();
+  QTest::keyClick(Combo->view(), Qt::Key_Return);
+  EXPECT_EQ(ok, 1);
+  EXPECT_TRUE(Combo->hasFocus());
+  QTest::keyClick(Combo, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(Other->hasFocus());
+}
+
+TEST_F(ComboBoxTest, OwnerDrawnItemsAndTheEditField) {
+  struct Drawn {
+    int Index;
+    TOwnerDrawState State;
+  };
+  std::vector<Drawn> drawn;
+  Combo->OnDrawItem = [&](QObject*, TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+    drawn.push_back({index, state});
+    canvas.FillRect(rect.ToQRect(), clRed);
+  };
+  Combo->OnMeasureItem = [](QObject*, int index, int& height) { height = 20 + index; };
+  Show(csOwnerDrawVariable);
+  Combo->SetItemIndex(1);
+  drawn.clear();
+  const QImage image = test::Render(*Combo);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().Index, 1);
+  EXPECT_TRUE(drawn.back().State & odComboBoxEdit);
+  EXPECT_TRUE(drawn.back().State & odSelected);  // focused
+  EXPECT_EQ(PixelAt(image, 20, 10), ColorToRGB(clRed));
+
+  drawn.clear();
+  Combo->showPopup();
+  QWidget* viewport = Combo->view()->viewport();
+  QImage list(viewport->size(), QImage::Format_RGB32);
+  viewport->render(&list);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (const Drawn& item : drawn) EXPECT_FALSE(item.State & odComboBoxEdit);
+  EXPECT_EQ(Combo->view()->visualRect(Combo->view()->model()->index(2, 0)).height(), 22);
+  Combo->hidePopup();
+
+  // Without a handler the items write their text.
+  Combo->OnDrawItem = nullptr;
+  EXPECT_NO_THROW(test::Render(*Combo));
+}
+
+TEST_F(ComboBoxTest, DeletingItemsReportsTheirObjects) {
+  std::vector<quintptr> deleted;
+  Combo->OnDeleteItem = [&](QObject*, quintptr obj) { deleted.push_back(obj); };
+  Combo->ClearItems();
+  Combo->AddObject(QStringLiteral("one"), 11);
+  Combo->Add(QStringLiteral("two"));
+  Combo->AddObject(QStringLiteral("three"), 33);
+  Combo->AddObject(QStringLiteral("four"), 44);
+  EXPECT_EQ(Combo->Object(2), quintptr(33));
+  Combo->Delete(3);
+  EXPECT_EQ(deleted, (std::vector<quintptr>{44}));
+  Combo->ClearItems();
+  EXPECT_EQ(deleted, (std::vector<quintptr>{44, 33, 11}));
+  EXPECT_EQ(Combo->Count(), 0);
+}
+
+TEST_F(ComboBoxTest, ColourStates) {
+  Combo->SetFocusColor(clAqua);
+  Combo->SetDisabledColor(clGray);
+  Show(csDropDownList);
+  EXPECT_EQ(Combo->Color(), clAqua);
+  Other->setFocus();
+  EXPECT_EQ(Combo->Color(), clWindow);
+  Combo->SetReadOnly(true);
+  EXPECT_EQ(Combo->Color(), clInfoBk);
+  Combo->setEnabled(false);
+  EXPECT_EQ(Combo->Color(), clGray);
+  Combo->setEnabled(true);
+  Combo->SetReadOnly(false);
+
+  // A colour set from outside is the normal one; a focus colour equal to it moves along.
+  Combo->SetFocusColor(clWindow);
+  Combo->SetColor(clYellow);
+  Combo->setFocus();
+  EXPECT_EQ(Combo->Color(), clYellow);
+}
+
+TEST_F(ComboBoxTest, FrameControllerSettingsReachTheBox) {
+  TRzFrameController controller;
+  controller.SetFrameVisible(true);
+  controller.SetFrameColor(clRed);
+  controller.SetFlatButtons(true);
+  Combo->SetFrameController(&controller);
+  EXPECT_TRUE(Combo->FrameVisible());
+  EXPECT_TRUE(Combo->FlatButtons());
+  EXPECT_EQ(Combo->FrameColor(), clRed);
+  Combo->SetFrameControllerNotifications(fcpAllNotifications & ~(1u << fcpFrameColor));
+  controller.SetFrameColor(clBlue);
+  EXPECT_EQ(Combo->FrameColor(), clRed);
+  Combo->SetFrameController(nullptr);
+  EXPECT_EQ(controller.ControlCount(), 0);
+}
+
+// The frame, the flat button and the hot frame over the classic box.
+class ComboBoxPaintTest : public ComboBoxTest {
+ protected:
+  void SetUp() override {
+    Combo->SetColor(clYellow);
+    Combo->SetFrameVisible(true);
+    Show(csDropDownList);
+    Other->setFocus();
+  }
+  QImage Picture(const char* name) {
+    const QImage image = test::Render(*Combo);
+    image.save(test::OutputPath(QString::fromLatin1(name)));
+    return image;
+  }
+  // The button: (Width - 17 - 2, 2) to (Width - 2, Height - 2).
+  int BtnLeft() const { return Combo->width() - ScrollBarWidth - 2; }
+  int BtnRight() const { return Combo->width() - 3; }
+  int BtnBottom() const { return Combo->height() - 3; }
+};
+
+TEST_F(ComboBoxPaintTest, FlatFrameOnOneSide) {
+  Combo->SetFrameSides(SideBit(sdBottom));
+  Combo->SetFrameColor(clRed);
+  const QImage image = Picture("combobox-bottom-frame.png");
+  const int w = Combo->width(), h = Combo->height();
+  for (int x : {0, 1, 40, w - 1}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(PixelAt(image, x, 0), ColorToRGB(clYellow));
+    EXPECT_EQ(PixelAt(image, x, 1), ColorToRGB(clYellow));
+    EXPECT_EQ(PixelAt(image, x, h - 2), ColorToRGB(clYellow));
+    EXPECT_EQ(PixelAt(image, x, h - 1), ColorToRGB(clRed));
+  }
+  EXPECT_EQ(PixelAt(image, 0, 10), ColorToRGB(clYellow));
+  EXPECT_EQ(PixelAt(image, w - 1, 10), ColorToRGB(clYellow));
+}
+
+TEST_F(ComboBoxPaintTest, FlatButtonIsRaisedWhileHotAndSunkenWhileOpen) {
+  Combo->SetFlatButtons(true);
+  QImage image = Picture("combobox-flat.png");
+  EXPECT_EQ(PixelAt(image, BtnLeft(), 2), ColorToRGB(clYellow));
+  EXPECT_EQ(PixelAt(image, BtnRight(), BtnBottom()), ColorToRGB(clYellow));
+
+  test::Hover(*Combo, true);
+  image = Picture("combobox-flat-hot.png");
+  EXPECT_EQ(PixelAt(image, BtnLeft(), 2), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelAt(image, BtnLeft(), BtnBottom() - 1), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelAt(image, BtnRight(), BtnBottom()), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(image, BtnRight(), 3), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(image, BtnLeft() + 1, 3), ColorToRGB(clBtnFace));
+
+  Combo->showPopup();
+  image = Picture("combobox-flat-pressed.png");
+  EXPECT_EQ(PixelAt(image, BtnLeft(), 2), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(image, BtnRight(), BtnBottom()), ColorToRGB(clBtnHighlight));
+  Combo->hidePopup();
+
+  // A coloured flat button takes a popup border of its own colour.
+  Combo->SetFlatButtonColor(clTeal);
+  image = Picture("combobox-flat-colored.png");
+  EXPECT_EQ(PixelAt(image, BtnLeft() + 1, 3), ColorToRGB(clTeal));
+}
+
+TEST_F(ComboBoxPaintTest, HotFrameOnlyWhileHot) {
+  Combo->SetFrameHotTrack(true);
+  Combo->SetFrameColor(clRed);
+  Combo->SetFrameHotColor(clBlue);
+  QImage image = Picture("combobox-hotframe.png");
+  EXPECT_EQ(PixelAt(image, 0, 10), ColorToRGB(clRed));
+  EXPECT_EQ(PixelAt(image, 1, 10), ColorToRGB(clYellow));
+  test::Hover(*Combo, true);
+  image = Picture("combobox-hotframe-hot.png");
+  EXPECT_EQ(PixelAt(image, 0, 10), ColorToRGB(clBlue));  // fsFlatBold: two lines
+  EXPECT_EQ(PixelAt(image, 1, 10), ColorToRGB(clBlue));
+  test::Hover(*Combo, false);
+  Combo->setFocus();
+  image = Picture("combobox-hotframe-focused.png");
+  EXPECT_EQ(PixelAt(image, 1, 10), ColorToRGB(clBlue));
+}
+
+TEST_F(ComboBoxPaintTest, LooksSavedForReview) {
+  Combo->SetFrameVisible(false);
+  Combo->SetColor(clWindow);
+  Combo->SetItemIndex(1);
+  Picture("combobox-normal.png");
+  Combo->setFocus();
+  const QImage focused = Picture("combobox-focused.png");
+  EXPECT_EQ(PixelAt(focused, BtnLeft() - 4, 10), ColorToRGB(clHighlight));
+  Combo->showPopup();
+  Picture("combobox-pressed.png");
+  Combo->hidePopup();
+  Combo->setEnabled(false);
+  const QImage disabled = Picture("combobox-disabled.png");
+  EXPECT_EQ(PixelAt(disabled, BtnLeft() - 4, 10), ColorToRGB(clBtnFace));
+  Combo->setEnabled(true);
+  Combo->SetStyle(csDropDown);
+  Combo->ForceText(QStringLiteral("Blueberry"));
+  Picture("combobox-editable.png");
+}
+
+}  // namespace
+}  // namespace tavrino::rz

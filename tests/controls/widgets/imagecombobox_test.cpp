@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <vector>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/controlfont.h"
+#include "controls/widgets/imagecombobox.h"
+#include "platform/canvas.h"
+
+namespace tavrino::rz {
+namespace {
+
+// Solid images of one colour each: 0 red, 1 green, 2 blue.
+std::unique_ptr<TCustomImageList> Images(int size) {
+  auto list = std::make_unique<TCustomImageList>(size, size);
+  for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255)}) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(c);
+    list->Add(image);
+  }
+  return list;
+}
+
+int TextHeightPlus4(QWidget& w) {
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = CanvasFontOf(w.font(), clWindowText);
+  TTextMetric tm;
+  canvas->GetTextMetrics(tm);
+  return tm.tmHeight + 4;
+}
+
+class ImageComboTest : public ::testing::Test {
+ protected:
+  // Exposes the item painting.
+  struct Combo : TRzCustomImageComboBox {
+    using TRzCustomImageComboBox::DrawItem;
+  };
+  // The first column from the left that shows the image colour in the middle row.
+  int ImageLeft(int index, TOwnerDrawState state) {
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    canvas.Font = CanvasFontOf(combo.font(), clWindowText);
+    canvas.Brush.Color = clWindow;
+    combo.DrawItem(canvas, index, {0, 0, 120, 20}, state);
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, 10) == qRgb(255, 0, 0)) return x;
+    return -1;
+  }
+
+  Combo combo;
+  std::unique_ptr<TCustomImageList> images = Images(16);
+};
+
+TEST_F(ImageComboTest, ItemHeightFollowsTheFontAndTheImages) {
+  const int text = TextHeightPlus4(combo);
+  combo.SetImages(images.get());
+  EXPECT_EQ(combo.ItemHeight(), std::max(text, 16));
+  auto big = Images(24);
+  combo.SetImages(big.get());
+  EXPECT_EQ(combo.ItemHeight(), std::max(text, 24));
+}
+
+TEST_F(ImageComboTest, TheOpenListIndentsByLevelAndTheClosedBoxDoesNot) {
+  combo.SetImages(images.get());
+  combo.AddItem(QStringLiteral("Deep"), 0, 3);
+  EXPECT_EQ(ImageLeft(0, 0), 2 + 12 * 3);
+  EXPECT_EQ(ImageLeft(0, odComboBoxEdit), 2);
+  combo.SetItemIndent(5);
+  EXPECT_EQ(ImageLeft(0, 0), 2 + 5 * 3);
+}
+
+TEST_F(ImageComboTest, OnGetItemDataFillsTheItemBeforeItIsDrawn) {
+  combo.SetImages(images.get());
+  combo.AddItem(QString(), 1, 0);
+  combo.OnGetItemData = [](QObject*, TRzImageComboBoxItem* item) { item->SetImageIndex(0); };
+  EXPECT_EQ(ImageLeft(0, 0), 2);
+}
+
+TEST_F(ImageComboTest, FindsItemsByCaptionItemAndData) {
+  int data = 0;
+  combo.AddItem(QStringLiteral("Folder"), 0, 0);
+  TRzImageComboBoxItem* second = combo.AddItem(QStringLiteral("Desktop"), 1, 1);
+  second->Data = &data;
+  EXPECT_EQ(second->Index(), 1);
+  EXPECT_EQ(combo.IndexOf(QStringLiteral("DESKTOP")), 1);
+  EXPECT_EQ(combo.IndexOf(QStringLiteral("none")), -1);
+  EXPECT_EQ(combo.IndexOfItem(second), 1);
+  EXPECT_EQ(combo.IndexOfData(&data), 1);
+  int other = 0;
+  EXPECT_EQ(combo.IndexOfData(&other), -1);
+}
+
+TEST_F(ImageComboTest, ClearItemsTellsOfEachItemFromTheLast) {
+  std::vector<QString> deleted;
+  for (const char* s : {"a", "b", "c"}) combo.AddItem(QString::fromLatin1(s), 0, 0);
+  combo.OnDeleteItem = [&](QObject*, TRzImageComboBoxItem* item) { deleted.push_back(item->Caption()); };
+  combo.ClearItems();
+  EXPECT_EQ(deleted, (std::vector<QString>{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+  EXPECT_EQ(combo.Count(), 0);
+  // Built with the address sanitizer, a freed item read here would stop the test; none is left.
+  EXPECT_EQ(combo.GetImageItem(0), nullptr);
+}
+
+TEST(ImageComboPicture, ShowsImagesIndentsAndCaptions) {
+  test::ControlWindow window;
+  auto images = Images(16);
+  auto* combo = new TRzCustomImageComboBox(&window);
+  combo->setGeometry(4, 4, 160, 24);
+  combo->SetImages(images.get());
+  combo->AddItem(QStringLiteral("Desktop"), 0, 0);
+  combo->AddItem(QStringLiteral("Documents"), 1, 1);
+  combo->SetItemIndex(1);
+  window.Show();
+  test::SavePicture(*combo, QStringLiteral("imagecombobox.png"));
+  const QImage image = test::Render(*combo);
+  bool green = false;
+  for (int x = 0; x < 40; ++x) green = green || image.pixel(x, 12) == qRgb(0, 160, 0);
+  EXPECT_TRUE(green);
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <vector>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/widgets/checklist.h"
+#include "controls/widgets/listbox.h"
+#include "controls/widgets/tabbedlistbox.h"
+
+namespace tavrino::rz {
+namespace {
+
+using test::BeepCounter;
+
+QStringList Words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
+
+class ListBoxTest : public ::testing::Test {
+ protected:
+  ListBoxTest() {
+    List = new TRzListBox(&Window);
+    List->setGeometry(10, 10, 150, 120);
+    for (const QString& s : Words("apple abacus abc banana cherry")) List->Add(s);
+    List->OnClick = [this](QObject*) { ++Clicks; };
+    Window.Show();
+    List->setFocus();
+  }
+  void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) QTest::keyClick(List, *k);
+  }
+
+  test::ControlWindow Window;
+  TRzListBox* List;
+  BeepCounter Beeps;
+  int Clicks = 0;
+};
+
+TEST_F(ListBoxTest, SearchesByTypedPrefixUntilThePauseRunsOut) {
+  int matches = 0;
+  List->OnMatch = [&](QObject*) { ++matches; };
+  Type("ab");
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(List->SearchString(), QStringLiteral("ab"));
+  Type("c");
+  EXPECT_EQ(List->ItemIndex(), 2);
+  EXPECT_EQ(matches, 3);
+
+  Type("z");  // nothing begins with "abcz": a beep, and nothing moves
+  EXPECT_EQ(Beeps.Count, 1);
+  EXPECT_EQ(List->ItemIndex(), 2);
+  EXPECT_EQ(List->SearchString(), QStringLiteral("abc"));
+
+  TTimer::Advance(1499);
+  EXPECT_EQ(List->SearchString(), QStringLiteral("abc"));
+  TTimer::Advance(1);
+  EXPECT_EQ(List->SearchString(), QString());
+  Type("c");
+  EXPECT_EQ(List->ItemIndex(), 4);
+  EXPECT_EQ(Clicks, 0);  // a search selects without OnClick
+}
+
+TEST_F(ListBoxTest, BackspaceOverTheLastCharacterGoesToTheTopAndClicks) {
+  Type("b");
+  ASSERT_EQ(List->ItemIndex(), 3);
+  QTest::keyClick(List, Qt::Key_Backspace);
+  EXPECT_EQ(List->ItemIndex(), 0);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(List->SearchString(), QString());
+}
+
+TEST_F(ListBoxTest, EnterGoesToOnKeyPressOrMovesTheFocus) {
+  std::vector<QChar> keys;
+  List->OnKeyPress = [&](QObject*, QChar& key) { keys.push_back(key); };
+  QTest::keyClick(List, Qt::Key_Return);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], QLatin1Char('\r'));
+
+  auto* next = new TRzListBox(&Window);
+  next->show();
+  List->SetTabOnEnter(true);
+  QTest::keyClick(List, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(next->hasFocus());
+  EXPECT_EQ(keys.size(), 1u);
+}
+
+TEST_F(ListBoxTest, SpaceTogglesAMultiSelectListInsteadOfSearching) {
+  List->Clear();
+  for (const QString& s : Words("x y")) List->Add(s);
+  List->Add(QStringLiteral(" leading"));
+  List->SetMultiSelect(true);
+  List->SetExtendedSelect(false);
+  List->SetItemIndex(0);
+  QTest::keyClick(List, Qt::Key_Space);
+  EXPECT_EQ(List->SearchString(), QString());
+  EXPECT_EQ(List->ItemIndex(), 0);
+}
+
+TEST_F(ListBoxTest, DeletingTheSelectedLastItemSelectsTheNewLast) {
+  List->SetItemIndex(4);
+  List->Delete(4);
+  EXPECT_EQ(List->ItemIndex(), 3);
+  EXPECT_EQ(Clicks, 1);
+  List->SetItemIndex(-1);
+  List->Delete(0);
+  EXPECT_EQ(List->ItemIndex(), -1);
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST(ListBoxGroups, FindsHeadersItemsAndInsertionPoints) {
+  TRzListBox list;
+  for (const QString& s : Words("//A x y //B z")) list.Add(s);
+  EXPECT_EQ(list.ItemIndexOfGroup(1), 3);
+  EXPECT_EQ(list.ItemIndexOfGroup(2), -1);
+  EXPECT_EQ(list.ItemsInGroup(0), 2);
+  EXPECT_EQ(list.ItemsInGroup(1), 1);
+  EXPECT_EQ(list.ItemGroupIndex(2), 0);
+  EXPECT_EQ(list.ItemGroupIndex(3), 3);  // a header is inside its own group
+  EXPECT_EQ(list.GroupIndexOfItem(3), 1);
+  EXPECT_EQ(list.GroupIndexOfItem(2), -1);
+  EXPECT_EQ(list.ItemCaption(3), QStringLiteral("B"));
+  EXPECT_EQ(list.InsertItemIntoGroup(0, 3, QStringLiteral("w")), -1);
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.InsertItemIntoGroup(0, 2, QStringLiteral("w")), 3);
+  EXPECT_EQ(list.ItemTexts(), Words("//A x y w //B z"));
+
+  list.SetItemIndex(1);
+  list.ItemToGroup(1);
+  EXPECT_EQ(list.Item(1), QStringLiteral("//x"));
+  EXPECT_EQ(list.ItemIndex(), 1);
+  list.GroupToItem(1);
+  EXPECT_EQ(list.Item(1), QStringLiteral("x"));
+}
+
+TEST(ListBoxGroups, ShowingGroupsDrawsOwnerDrawnRowsAtLeastALineHigh) {
+  TRzListBox list;
+  list.SetItemHeight(5);
+  list.SetShowGroups(true);
+  EXPECT_EQ(list.Style(), lbOwnerDrawFixed);
+  EXPECT_GE(list.ItemHeight(), 15);
+}
+
+TEST(ListBoxExtent, FollowsTheWidestItemUnlessTheItemsAreBeingUpdated) {
+  TRzListBox list;
+  list.resize(100, 80);
+  list.SetHorzScrollBar(true);
+  list.Add(QStringLiteral("short"));
+  const int before = list.HorzExtent();
+  list.Add(QString(60, QLatin1Char('W')));
+  const int wide = list.HorzExtent();
+  EXPECT_GT(wide, before + 200);
+  list.BeginUpdate();
+  list.Add(QString(120, QLatin1Char('W')));
+  EXPECT_EQ(list.HorzExtent(), wide);
+  list.EndUpdate();
+  list.Add(QStringLiteral("x"));
+  EXPECT_GT(list.HorzExtent(), wide + 200);
+}
+
+// A tabbed list box whose cells measure 8 pixels a character, as if the font were fixed.
+class FixedTabbedList : public TRzTabbedListBox {
+ public:
+  FixedTabbedList() { FDialogUnits = 8; }
+  void SetUnits(int units) { FDialogUnits = units; }
+
+ protected:
+  int CellWidth(const QString& cell, bool) const override { return 8 * static_cast<int>(cell.size()); }
+};
+
+TEST(TabbedListBox, AutomaticStopsFollowTheWidestCellOfEachColumn) {
+  FixedTabbedList list;
+  list.Add(QStringLiteral("a\tbb"));
+  list.Add(QStringLiteral("ccc\td"));
+  EXPECT_EQ(list.TabStops().Count(), 0);  // manual mode computes nothing
+  list.SetTabStopsMode(tsmAutomatic);
+  EXPECT_EQ(list.TabStops().Values(), std::vector<int>{7});  // 24 div 8 + 4
+  list.Add(QStringLiteral("eeeee\tf\tg"));
+  EXPECT_EQ(list.TabStops().Values(), (std::vector<int>{9, 15}));
+  list.BeginUpdate();
+  list.Add(QStringLiteral("h\ti\tj\tk"));
+  EXPECT_EQ(list.TabStops().Count(), 2);
+  list.EndUpdate();
+
+  FixedTabbedList plain;
+  plain.Add(QStringLiteral("no tabs"));
+  plain.SetTabStopsMode(tsmAutomatic);
+  EXPECT_EQ(plain.TabStops().Count(), 0);
+}
+
+TEST(TabbedListBox, ExpandsTabsAtLeftAndRightAlignedStops) {
+  auto measure = TCanvas::CreateMeasuringCanvas();
+  const int b = measure->TextWidth(QStringLiteral("b"));
+  const int a = measure->TextWidth(QStringLiteral("a"));
+  const struct {
+    const char* Text;
+    std::vector<int> Stops;
+    int Width;
+  } cases[] = {
+      {"a\tb", {30}, 30 + b},            // left-aligned at the stop
+      {"a\tb", {-50}, 50},               // right-aligned: the column ends at the stop
+      {"a\tb\tb", {30}, 60 + b},        // one stop repeats
+      {"a\tb\tb\tb", {10, 30}, 64 + b},// past the last of several: the default tab
+      {"a", {30}, a},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TabbedTextOut(nullptr, *measure, 5, 0, QString::fromLatin1(c.Text), c.Stops, 5, 32), c.Width) << c.Text;
+}
+
+TEST(ListBoxHints, OnlyClippedItemsShowTheirWholeText) {
+  test::ControlWindow window;
+  auto* list = new TRzListBox(&window);
+  list->setGeometry(0, 0, 80, 60);
+  list->Add(QStringLiteral("short"));
+  list->Add(QStringLiteral("a long\ttext that does not fit"));
+  window.Show();
+  QString text;
+  QPoint at;
+  const TRect r0 = list->ItemRect(0), r1 = list->ItemRect(1);
+  EXPECT_FALSE(list->ItemHintAt(QPoint(5, r0.Top + 2), text, at));
+  ASSERT_TRUE(list->ItemHintAt(QPoint(5, r1.Top + 2), text, at));
+  EXPECT_EQ(text, QStringLiteral("a long        text that does not fit"));
+  EXPECT_EQ(at.x(), list->viewport()->mapToGlobal(QPoint(r1.Left - 1, 0)).x());
+  EXPECT_FALSE(list->ItemHintAt(QPoint(5, 55), text, at));  // below the items
+}
+
+TEST(TabbedListBox, ReadsAndWritesCells) {
+  TRzTabbedListBox list;
+  list.Add(QStringLiteral("a\tb\tc"));
+  EXPECT_EQ(list.GetCell(0, 0), QStringLiteral("a"));
+  EXPECT_EQ(list.GetCell(2, 0), QStringLiteral("c"));
+  list.SetCell(1, 0, QStringLiteral("xy"));
+  EXPECT_EQ(list.Item(0), QStringLiteral("a\txy\tc"));
+  const auto message = [&](int col, int row) {
+    try {
+      list.GetCell(col, row);
+    } catch (const EListError& e) {
+      return e.Message();
+    }
+    return QString();
+  };
+  EXPECT_EQ(message(3, 0), QStringLiteral("Column parameter out of range"));
+  EXPECT_EQ(message(-1, 0), QStringLiteral("Column parameter out of range"));
+  EXPECT_EQ(message(0, 1), QStringLiteral("Row parameter out of range"));
+  EXPECT_THROW(list.UpdateFromHeader(nullptr), EHeaderError);
+}
+
+TEST(TabbedListBox, PaintsAStopInAverageCharactersAndPassesItOnInQuarters) {
+  test::ControlWindow window;
+  auto* list = new FixedTabbedList;
+  list->setParent(&window);
+  list->setGeometry(0, 0, 160, 60);
+  list->SetUnits(7);
+  list->Add(QStringLiteral("\tI"));
+  list->TabStops().Add(10);
+  window.Show();
+  EXPECT_EQ(list->WindowTabStops(), std::vector<int>{40});
+  EXPECT_EQ(list->PixelTabStops(), std::vector<int>{70});
+
+  const QImage image = test::Render(*list->viewport());
+  int first = -1;
+  // Inside the focus rectangle's dotted lines.
+  for (int x = 1; x < image.width() - 1 && first < 0; ++x)
+    for (int y = 1; y < list->ItemHeight() - 1; ++y)
+      if (qGray(image.pixel(x, y)) < 100) {
+        first = x;
+        break;
+      }
+  EXPECT_GE(first, 70);
+  EXPECT_LE(first, 72);
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/controlerrors.h"
+#include "controls/widgets/sizepanel.h"
+
+namespace tavrino::rz {
+namespace {
+
+void Move(QWidget* w, QPoint p) {
+  QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+// A left size panel 179 wide with a 5-pixel bar in a 400-wide window.
+class SizePanelTest : public ::testing::Test {
+ protected:
+  SizePanelTest() {
+    Window.resize(400, 300);
+    Panel = new TRzSizePanel(&Window);
+    Panel->setGeometry(0, 0, 179, 300);
+    Panel->SetSizeBarWidth(5);
+  }
+  void Show() {
+    Window.Show();
+    QCoreApplication::processEvents();
+  }
+  // Presses the bar, moves by Dx and releases there.
+  void Drag(int dx, bool release = true) {
+    const QPoint start(Panel->width() - 2, 150);
+    QTest::mousePress(Panel, Qt::LeftButton, {}, start);
+    Move(Panel, start + QPoint(dx, 0));
+    if (release) QTest::mouseRelease(Panel, Qt::LeftButton, {}, start + QPoint(dx, 0));
+  }
+
+  test::ControlWindow Window;
+  TRzSizePanel* Panel;
+};
+
+TEST_F(SizePanelTest, BarOnTheInnerEdge) {
+  EXPECT_EQ(Panel->GetSizeBarRect().ToQRect(), QRect(174, 0, 5, 300));
+  EXPECT_EQ(Panel->GetClientRect().Width(), 173);
+  const struct {
+    TAlign Align;
+    QRect Bar;
+  } cases[] = {{alRight, {0, 0, 5, 300}}, {alTop, {0, 295, 179, 5}}, {alBottom, {0, 0, 179, 5}}, {alClient, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Align));
+    Panel->SetAlign(c.Align);
+    Panel->setGeometry(0, 0, 179, 300);
+    EXPECT_EQ(Panel->GetSizeBarRect().ToQRect(), c.Bar);
+  }
+}
+
+TEST_F(SizePanelTest, DraggingStaysWithinTheMargins) {
+  Panel->SetMarginMin(50);
+  Panel->SetMarginMax(100);
+  Show();
+  Drag(-150);
+  EXPECT_EQ(Panel->width(), 56);  // 50 + 5 + 1
+  Drag(400);
+  EXPECT_EQ(Panel->width(), 300);  // 100 of the 400 left free
+  Drag(-20);
+  EXPECT_EQ(Panel->width(), 280);
+}
+
+TEST_F(SizePanelTest, EscapeCancelsTheDrag) {
+  Show();
+  Drag(-60, false);
+  ASSERT_NE(Panel->DragLine(), nullptr);
+  EXPECT_TRUE(Panel->DragLine()->isVisible());
+  EXPECT_EQ(Panel->DragLine()->geometry(), QRect(119 - 5, 0, 5, 300));  // at the new width
+  QTest::keyClick(Panel, Qt::Key_Escape);
+  EXPECT_FALSE(Panel->Resizing());
+  EXPECT_EQ(Panel->DragLine(), nullptr);
+  QTest::mouseRelease(Panel, Qt::LeftButton, {}, {117, 150});
+  EXPECT_EQ(Panel->width(), 179);
+}
+
+TEST_F(SizePanelTest, CanResizeDecidesTheWidth) {
+  Panel->OnCanResize = [](QObject*, int& newWidth, bool& resize) {
+    if (newWidth < 180) newWidth = 180;
+    resize = true;
+  };
+  Show();
+  Drag(-100);
+  EXPECT_EQ(Panel->width(), 180);
+  Panel->OnCanResize = [](QObject*, int&, bool& resize) { resize = false; };
+  Drag(50);
+  EXPECT_EQ(Panel->width(), 180);
+}
+
+TEST_F(SizePanelTest, HotSpotCollapsesAndRestores) {
+  Panel->SetHotSpotVisible(true);
+  EXPECT_EQ(Panel->SizeBarWidth(), 7);
+  Panel->SetSizeBarWidth(5);
+  int clicks = 0;
+  Panel->OnHotSpotClick = [&](QObject*) { ++clicks; };
+  Show();
+  for (int marginMin : {0, 50}) {
+    SCOPED_TRACE(marginMin);
+    Panel->SetMarginMin(marginMin);
+    const QPoint spot = Panel->HotSpotRect().ToQRect().center();
+    QTest::mouseClick(Panel, Qt::LeftButton, {}, spot);
+    EXPECT_TRUE(Panel->HotSpotClosed());
+    EXPECT_EQ(Panel->width(), 6 + marginMin);
+    QTest::mouseClick(Panel, Qt::LeftButton, {}, Panel->GetSizeBarRect().ToQRect().center());
+    EXPECT_FALSE(Panel->HotSpotClosed());
+    EXPECT_EQ(Panel->width(), 179);
+  }
+  EXPECT_EQ(clicks, 4);
+  test::SavePicture(*Panel, QStringLiteral("sizepanel-hotspot.png"));
+  // Dragging a collapsed panel wider opens it.
+  Panel->CloseHotSpot();
+  Drag(100);
+  EXPECT_FALSE(Panel->HotSpotClosed());
+}
+
+TEST_F(SizePanelTest, BarStylesWidenTheBar) {
+  Panel->SetSizeBarWidth(4);
+  Panel->SetSizeBarStyle(ssBump);
+  EXPECT_EQ(Panel->SizeBarWidth(), 6);
+}
+
+// Built in code, a panel gets its margins before its parent: they apply once it has one.
+TEST(SizePanel, MarginsBeforeParenting) {
+  test::ControlWindow window;
+  window.resize(400, 300);
+  auto* panel = new TRzSizePanel;
+  EXPECT_NO_THROW(panel->SetMarginMin(50));
+  EXPECT_NO_THROW(panel->SetMarginMax(100));
+  try {
+    panel->GetParentAvailableRect();
+    ADD_FAILURE() << "no error without a parent";
+  } catch (const EControlError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("No parent specified"));
+  }
+  panel->setParent(&window);
+  panel->setGeometry(0, 0, 179, 300);
+  panel->SetSizeBarWidth(5);
+  EXPECT_EQ(panel->MarginMin(), 50);
+  EXPECT_EQ(panel->MarginMax(), 100);
+  int p = 10;
+  panel->ConstrainSize(p);
+  EXPECT_EQ(p, 56);
+  p = 390;
+  panel->ConstrainSize(p);
+  EXPECT_EQ(p, 300);
+}
+
+TEST(SizePanel, LooksSavedForReview) {
+  test::ControlWindow window;
+  window.resize(420, 120);
+  const TSplitterStyle styles[] = {ssStandard, ssGroove, ssBump, ssGroupBar};
+  for (int i = 0; i < 4; ++i) {
+    auto* p = new TRzSizePanel(&window);
+    p->setGeometry(5 + 105 * i, 5, 95, 110);
+    p->SetSizeBarStyle(styles[i]);
+    p->SetHotSpotVisible(i % 2 == 1);
+    p->SetColor(0x00F0E8E0);
+  }
+  window.Show();
+  test::SavePicture(window, QStringLiteral("sizepanels.png"));
+}
+
+}  // namespace
+}  // namespace tavrino::rz

@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
+#include "controls/base/beep.h"
+#include "controls/widgets/controlbutton.h"
+#include "controls/widgets/spinbuttons.h"
+#include "controls/widgets/spinedit.h"
+#include "platform/timer.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::FocusWindow;
+using tavrino::test::PixelAt;
+using tavrino::test::Render;
+
+namespace {
+
+struct ManualClock {
+  ManualClock() { TTimer::UseManualClock(true); }
+  ~ManualClock() { TTimer::UseManualClock(false); }
+};
+
+struct BeepCounter {
+  int Count = 0;
+  BeepCounter() {
+    SetBeepHook([this] { ++Count; });
+  }
+  ~BeepCounter() { SetBeepHook({}); }
+};
+
+// Click times on the manual clock, relative to the press.
+struct ClickLog {
+  uint64_t Start = TTimer::ManualTime();
+  std::vector<int> Times;
+  void Attach(TRzControlButton& button) {
+    button.OnClick = [this](QObject*) { Times.push_back(static_cast<int>(TTimer::ManualTime() - Start)); };
+  }
+};
+
+TEST(ControlButton, HeldItRepeatsAndClicksOnceMoreOnReleaseInside) {
+  ManualClock clock;
+  TRzControlButton button;
+  button.SetRepeatClicks(true);
+  ClickLog log;
+  log.Attach(button);
+  QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  TTimer::Advance(1000);
+  EXPECT_EQ(log.Times, (std::vector<int>{400, 500, 600, 700, 800, 900, 1000}));
+  QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(log.Times.size(), 8u);
+  EXPECT_EQ(log.Times.back(), 1000);
+  TTimer::Advance(1000);  // the release stopped the repeat
+  EXPECT_EQ(log.Times.size(), 8u);
+}
+
+TEST(ControlButton, DraggedOutItRepeatsWhileCapturedWithoutAFinalClick) {
+  ManualClock clock;
+  TRzControlButton button;
+  button.SetRepeatClicks(true);
+  ClickLog log;
+  log.Attach(button);
+  QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseMove(&button, QPoint(60, 60));
+  TTimer::Advance(500);
+  EXPECT_TRUE(button.Down());
+  EXPECT_EQ(log.Times, (std::vector<int>{400, 500}));
+  QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(60, 60));
+  EXPECT_FALSE(button.Down());
+  EXPECT_EQ(log.Times.size(), 2u);
+}
+
+TEST(ControlButton, GlyphStripCountsItsImagesAndShowsTheDisabledOne) {
+  QImage strip(34, 17, QImage::Format_RGB32);
+  strip.fill(ToQRgb(clFuchsia));  // the bottom-left colour is the transparent one
+  for (int y = 4; y < 13; ++y)
+    for (int x = 4; x < 13; ++x) {
+      strip.setPixel(x, y, ToQRgb(clRed));
+      strip.setPixel(17 + x, y, ToQRgb(clBlue));
+    }
+  TRzControlButton button;
+  button.resize(25, 25);
+  button.SetGlyph(strip);
+  EXPECT_EQ(button.NumGlyphs(), 2);
+  QImage image = Render(button);
+  EXPECT_EQ(PixelAt(image, 12, 12), clRed);
+  EXPECT_EQ(PixelAt(image, 6, 6), ColorToRGB(clBtnFace));  // transparent glyph pixels show the face
+  button.setEnabled(false);
+  image = Render(button);
+  EXPECT_EQ(PixelAt(image, 12, 12), clBlue);
+}
+
+TEST(SpinButtons, ArrangementDirectionAndCustomGlyphs) {
+  TRzSpinButtons pair;
+  EXPECT_EQ(pair.size(), QSize(16, 25));
+  EXPECT_EQ(pair.UpRightButton()->geometry(), QRect(0, 0, 16, 12));
+  EXPECT_EQ(pair.DownLeftButton()->geometry(), QRect(0, 12, 16, 13));
+  EXPECT_EQ(pair.UpRightButton()->Style(), cbsUp);
+  EXPECT_EQ(pair.DownLeftButton()->Style(), cbsDown);
+
+  pair.SetOrientation(orHorizontal);
+  EXPECT_EQ(pair.width(), 32);
+  EXPECT_EQ(pair.DownLeftButton()->geometry(), QRect(0, 0, 16, 25));
+  EXPECT_EQ(pair.UpRightButton()->geometry(), QRect(16, 0, 16, 25));
+
+  QImage glyph(8, 8, QImage::Format_RGB32);
+  glyph.fill(Qt::red);
+  pair.SetGlyphUpRight(glyph);
+  EXPECT_TRUE(pair.CustomUpRightGlyph());
+  EXPECT_EQ(pair.UpRightButton()->Style(), cbsNone);
+  pair.SetDirection(sdLeftRight);  // discards the glyph
+  EXPECT_FALSE(pair.CustomUpRightGlyph());
+  EXPECT_EQ(pair.UpRightButton()->Style(), cbsRight);
+  EXPECT_EQ(pair.DownLeftButton()->Style(), cbsLeft);
+
+  int up = 0, down = 0;
+  pair.OnUpRightClick = [&up](QObject*) { ++up; };
+  pair.OnDownLeftClick = [&down](QObject*) { ++down; };
+  pair.SetTabStop(true);
+  QTest::keyClick(&pair, Qt::Key_Up);
+  QTest::keyClick(&pair, Qt::Key_Down);
+  QTest::keyClick(&pair, Qt::Key_Down);
+  EXPECT_EQ(up, 1);
+  EXPECT_EQ(down, 2);
+}
+
+TEST(SpinButtons, PressFocusesTheFocusControlFirstAndIsDroppedWhenItCannot) {
+  FocusWindow active;
+  QWidget other;  // a window that is not the active one: its controls cannot take the focus
+  other.resize(100, 60);
+  auto* target = new QWidget(&other);
+  target->setFocusPolicy(Qt::StrongFocus);
+  auto* pair = new TRzSpinButtons(&other);
+  pair->SetFocusControl(target);
+  other.show();
+  QApplication::setActiveWindow(&active);
+  int clicks = 0;
+  pair->OnUpRightClick = [&clicks](QObject*) { ++clicks; };
+  QTest::mouseClick(pair->UpRightButton(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(clicks, 0);
+  target->setEnabled(false);  // a control that cannot be focused is not asked
+  QTest::mouseClick(pair->UpRightButton(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(clicks, 1);
+  target->setEnabled(true);
+  QApplication::setActiveWindow(&other);
+  QTest::mouseClick(pair->UpRightButton(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_TRUE(target->hasFocus());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(SpinEdit, StepsStayInsideMinAndMax) {
+  TRzSpinEdit edit;
+  EXPECT_EQ(edit.text(), QStringLiteral("0"));
+  QTest::keyClick(&edit, Qt::Key_Up);
+  EXPECT_EQ(edit.text(), QStringLiteral("1"));
+  edit.SetValue(95);
+  QTest::keyClick(&edit, Qt::Key_PageUp);
+  EXPECT_EQ(edit.text(), QStringLiteral("100"));
+  QTest::keyClick(&edit, Qt::Key_Up);
+  EXPECT_EQ(edit.text(), QStringLiteral("100"));
+  QTest::keyClick(&edit, Qt::Key_PageDown);
+  QTest::keyClick(&edit, Qt::Key_Down);
+  EXPECT_EQ(edit.GetValue(), 89);
+
+  // Equal bounds without CheckRange leave the value free; CheckRange fixes it.
+  edit.SetMax(0);
+  edit.SetValue(500);
+  EXPECT_EQ(edit.GetValue(), 500);
+  edit.SetValue(-3);
+  EXPECT_EQ(edit.text(), QStringLiteral("-3"));
+  edit.SetCheckRange(true);
+  EXPECT_EQ(edit.text(), QStringLiteral("0"));
+}
+
+TEST(SpinEdit, BoundsMoveEachOtherAndEqualBoundsLeaveTheValueFree) {
+  TRzSpinEdit edit;
+  edit.SetValue(50);
+  edit.SetMin(60);
+  EXPECT_EQ(edit.GetValue(), 60);
+  edit.SetMin(300);  // the maximum follows; equal bounds do not clamp
+  EXPECT_EQ(edit.Max(), 300);
+  EXPECT_EQ(edit.GetValue(), 60);
+  edit.SetMax(-5);
+  EXPECT_EQ(edit.Min(), -5);
+  EXPECT_EQ(edit.GetValue(), 60);
+  edit.SetMin(-10);
+  EXPECT_EQ(edit.GetValue(), -5);
+}
+
+TEST(SpinEdit, DecimalsAndIntegerRounding) {
+  TRzSpinEdit edit;
+  edit.SetIntegersOnly(false);
+  edit.SetDecimals(2);
+  edit.SetValue(1.5);
+  EXPECT_EQ(edit.text(), QStringLiteral("1.50"));
+  const struct {
+    double Value;
+    int64_t Int;
+  } rounding[] = {{2.5, 2}, {3.5, 4}, {2.49, 2}, {-0.5, 0}};
+  edit.SetMin(-10);
+  for (const auto& r : rounding) {
+    edit.SetValue(r.Value);
+    EXPECT_EQ(edit.GetIntValue(), r.Int) << r.Value;
+  }
+  edit.SetValue(7.25);
+  edit.SetIntegersOnly(true);
+  EXPECT_EQ(edit.Decimals(), 0);
+  EXPECT_EQ(edit.text(), QStringLiteral("7"));
+}
+
+TEST(SpinEdit, TypingIsRefusedWithABeepUnlessAllowed) {
+  BeepCounter beeps;
+  TRzSpinEdit edit;
+  edit.setText(QStringLiteral("12"));
+  edit.setCursorPosition(2);
+  QTest::keyClick(&edit, Qt::Key_5);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), QStringLiteral("12"));
+  EXPECT_EQ(beeps.Count, 3);
+  QApplication::clipboard()->setText(QStringLiteral("99"));
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), QStringLiteral("12"));
+  edit.selectAll();
+  QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12"));  // copying still works
+
+  edit.SetAllowKeyEdit(true);
+  edit.setCursorPosition(2);
+  QTest::keyClick(&edit, Qt::Key_5);
+  EXPECT_EQ(edit.text(), QStringLiteral("125"));
+  QTest::keyClick(&edit, Qt::Key_A);
+  EXPECT_EQ(edit.text(), QStringLiteral("125"));
+  EXPECT_EQ(beeps.Count, 4);
+}
+
+TEST(SpinEdit, WhichCharactersAreAccepted) {
+  TRzSpinEdit edit;
+  edit.SetAllowKeyEdit(true);
+  edit.SetIntegersOnly(false);
+  const struct {
+    const char* Name;
+    const char* Text;
+    int SelStart, SelLength;
+    char Key;
+    bool Accepted;
+  } cases[] = {
+      {"digit", "12", 1, 0, '7', true},
+      {"letter", "12", 1, 0, 'x', false},
+      {"minus in the middle", "12", 1, 0, '-', false},
+      {"minus in front", "12", 0, 0, '-', true},
+      {"minus in front of a sign", "-12", 0, 0, '+', false},
+      {"minus over the whole text", "12", 0, 2, '-', true},
+      {"second point", "1.5", 3, 0, '.', false},
+      {"point over the selected point", "1.5", 1, 2, '.', true},
+      {"point over digits only", "1.25", 2, 2, '.', false},
+      {"control character", "1", 1, 0, '\x03', true},
+      {"enter", "1", 1, 0, '\r', false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    edit.setText(QString::fromLatin1(c.Text));
+    if (c.SelLength)
+      edit.setSelection(c.SelStart, c.SelLength);
+    else
+      edit.setCursorPosition(c.SelStart);
+    EXPECT_EQ(edit.AcceptsChar(QLatin1Char(c.Key)), c.Accepted);
+  }
+  edit.SetIntegersOnly(true);
+  edit.setText(QStringLiteral("1"));
+  EXPECT_FALSE(edit.AcceptsChar(QLatin1Char('.')));
+}
+
+TEST(SpinEdit, LeavingNormalisesTheText) {
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  auto* other = new TRzSpinEdit(&window);
+  edit->show();
+  other->show();
+  edit->SetIntegersOnly(false);
+  edit->SetDecimals(1);
+  edit->SetMin(5);
+  const struct {
+    const char* Typed;
+    const char* Shown;
+  } cases[] = {{"garbage", "5.0"}, {"", "5.0"}, {"150", "100.0"}, {" 7.25 ", "7.3"}, {"nan", "5.0"}, {"1e400", "5.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    edit->setFocus();
+    edit->setText(QString::fromLatin1(c.Typed));
+    other->setFocus();
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+  }
+  edit->SetAllowBlank(true);
+  edit->SetBlankValue(42);
+  edit->setFocus();
+  edit->setText(QString());
+  other->setFocus();
+  EXPECT_EQ(edit->text(), QString());
+  EXPECT_EQ(edit->GetValue(), 42);
+  edit->SetAllowBlank(false);
+  EXPECT_EQ(edit->GetValue(), 5);  // reading writes the minimum in
+  EXPECT_EQ(edit->text(), QStringLiteral("5"));
+}
+
+TEST(SpinEdit, ReadOnlyHidesTheButtonsAndBeepsOnSteps) {
+  BeepCounter beeps;
+  TRzSpinEdit edit;
+  edit.resize(60, 21);
+  edit.show();
+  EXPECT_TRUE(edit.DropButtonRect().IsEmpty());
+  EXPECT_FALSE(edit.Buttons()->isHidden());
+  EXPECT_EQ(edit.Buttons()->geometry(), QRect(60 - 17 - 2, 2, 17, 17));
+  edit.SetReadOnly(true);
+  EXPECT_TRUE(edit.Buttons()->isHidden());
+  QTest::keyClick(&edit, Qt::Key_Up);
+  EXPECT_EQ(edit.text(), QStringLiteral("0"));
+  EXPECT_EQ(beeps.Count, 1);
+}
+
+TEST(SpinEdit, ButtonsWheelAndChangingVeto) {
+  ManualClock clock;
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  edit->show();
+  std::vector<TSpinButtonType> clicks;
+  edit->OnButtonClick = [&clicks](QObject*, TSpinButtonType b) { clicks.push_back(b); };
+  QTest::mouseClick(edit->UpRightButton(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_TRUE(edit->hasFocus());  // the press gave the edit the focus first
+  EXPECT_EQ(edit->text(), QStringLiteral("1"));
+  QTest::mousePress(edit->DownLeftButton(), Qt::LeftButton, {}, QPoint(3, 3));
+  edit->SetValue(10);
+  TTimer::Advance(600);  // repeats at 400, 500 and 600
+  QTest::mouseRelease(edit->DownLeftButton(), Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(edit->text(), QStringLiteral("6"));
+  EXPECT_EQ(clicks, (std::vector<TSpinButtonType>{sbUp, sbDown, sbDown, sbDown, sbDown}));
+
+  QWheelEvent up(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(edit, &up);
+  EXPECT_EQ(edit->text(), QStringLiteral("7"));
+  QWheelEvent ctrlDown(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                       Qt::NoScrollPhase, false);
+  QApplication::sendEvent(edit, &ctrlDown);
+  EXPECT_EQ(edit->text(), QStringLiteral("0"));
+
+  double asked = -1;
+  edit->OnChanging = [&asked](QObject*, double value, bool& allow) {
+    asked = value;
+    allow = false;
+  };
+  QTest::keyClick(edit, Qt::Key_Up);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(edit->text(), QStringLiteral("0"));
+}
+
+TEST(SpinEdit, CaretKeepsItsPlaceAsTheTextGrows) {
+  TRzSpinEdit edit;
+  QWidget parent;
+  edit.setParent(&parent);
+  edit.SetValue(9);
+  edit.setCursorPosition(1);
+  edit.StepUp(1);
+  EXPECT_EQ(edit.text(), QStringLiteral("10"));
+  EXPECT_EQ(edit.cursorPosition(), 2);
+  edit.setCursorPosition(1);
+  edit.StepDown(1);
+  EXPECT_EQ(edit.cursorPosition(), 0);
+  edit.setParent(nullptr);
+}
+
+TEST(SpinEdit, PicturesOfTheLooks) {
+  FocusWindow window;
+  window.resize(200, 120);
+  const char* const names[] = {"plain", "framed", "flat buttons", "read-only", "disabled"};
+  for (int i = 0; i < 5; ++i) {
+    auto* edit = new TRzSpinEdit(&window);
+    edit->setGeometry(4, 4 + i * 24, 80, 21);
+    edit->show();
+    if (i >= 1) edit->SetFrameVisible(true);
+    if (i == 2) edit->SetFlatButtons(true);
+    if (i == 3) edit->SetReadOnly(true);
+    if (i == 4) edit->setEnabled(false);
+    edit->SetValue(i * 10);
+    (void)names;
+  }
+  auto* pair = new TRzSpinButtons(&window);
+  pair->move(120, 4);
+  pair->show();
+  auto* sideways = new TRzSpinButtons(&window);
+  sideways->SetDirection(sdLeftRight);
+  sideways->SetOrientation(orHorizontal);
+  sideways->move(120, 40);
+  sideways->show();
+  tavrino::test::SavePicture(window, QStringLiteral("spinedit-looks.png"));
+}
+
+}  // namespace
