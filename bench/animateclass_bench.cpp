@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <memory>
 
-#include "ledscreen/animateclass.h"
-#include "ledscreen/ledelement.h"
-#include "ledscreen/ledscreen.h"
-#include "ledscreen/mmtimer.h"
+#include "ledscreen/screen/animateclass.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "ledscreen/base/mmtimer.h"
 #include "platform/clock.h"
 
 namespace {

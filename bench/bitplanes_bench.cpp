@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QRandomGenerator>
 
-#include "ledscreen/bitplanes.h"
-#include "ledscreen/graphicsaid.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/base/graphicsaid.h"
 
 namespace {
 

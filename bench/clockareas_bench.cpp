@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "ledscreen/getkeyword.h"
-#include "ledscreen/ledclock.h"
-#include "ledscreen/ledscreen.h"
-#include "ledscreen/mmtimer.h"
-#include "ledscreen/virtualclock.h"
+#include "ledscreen/render/getkeyword.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "ledscreen/base/mmtimer.h"
+#include "ledscreen/areas/virtualclock.h"
 #include "platform/fontsubst.h"
 
 using namespace tavrino;

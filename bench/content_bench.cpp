@@ -7,7 +7,7 @@
 #include <random>
 
 #include "gif/gifimage.h"
-#include "ledscreen/graphicsaid.h"
+#include "ledscreen/base/graphicsaid.h"
 #include "platform/fontsubst.h"
 #include "protocol/content/areastream.h"
 #include "protocol/content/backgroundstream.h"

@@ -6,13 +6,13 @@
 #include <QImage>
 #include <memory>
 
-#include "ledscreen/background.h"
-#include "ledscreen/border.h"
-#include "ledscreen/bitplanes.h"
-#include "ledscreen/graphicsaid.h"
-#include "ledscreen/ledelement.h"
-#include "ledscreen/ledscreen.h"
-#include "ledscreen/mmtimer.h"
+#include "ledscreen/screen/background.h"
+#include "ledscreen/screen/border.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "ledscreen/base/mmtimer.h"
 
 using namespace tavrino;
 

@@ -7,9 +7,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "ledscreen/eventnotify.h"
-#include "ledscreen/ledscreen.h"
-#include "ledscreen/screendoc.h"
+#include "ledscreen/base/eventnotify.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/dmservices.h"
 #include "platform/folders.h"
 #include "platform/sysinfo.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ledscreen/eventnotify.h"
-#include "ledscreen/ledscreen.h"
+#include "ledscreen/base/eventnotify.h"
+#include "ledscreen/screen/ledscreen.h"
 #include "platform/dmservices.h"
 #include "testsupport.h"
 

@@ -14,7 +14,7 @@
 #include "app/mainwindow.h"
 #include "app/shutdownwatchdog.h"
 #include "cardsim.h"
-#include "ledscreen/eventnotify.h"
+#include "ledscreen/base/eventnotify.h"
 #include "platform/inifile.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"

@@ -2,7 +2,7 @@
 // document's own error; what unpacks packs back to the same RVF, and goes through the RVF round trip in
 // binary mode, as the application saves its areas.
 #include "fuzztarget.h"
-#include "ledscreen/docvalues.h"
+#include "ledscreen/document/docvalues.h"
 #include "rvfroundtrip.h"
 
 namespace tavrino::fuzz {

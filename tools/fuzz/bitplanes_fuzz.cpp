@@ -3,8 +3,8 @@
 #include <QImage>
 
 #include "fuzztarget.h"
-#include "ledscreen/bitplanes.h"
-#include "ledscreen/ledscreenerror.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/base/ledscreenerror.h"
 
 namespace tavrino::fuzz {
 namespace {

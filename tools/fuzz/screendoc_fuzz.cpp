@@ -4,8 +4,8 @@
 #include <QBuffer>
 
 #include "fuzztarget.h"
-#include "ledscreen/screendoc.h"
-#include "ledscreen/screendoc_areas.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 
 namespace tavrino::fuzz {
 namespace {

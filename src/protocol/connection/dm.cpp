@@ -1,6 +1,6 @@
 #include "protocol/connection/dm.h"
 
-#include "ledscreen/eventnotify.h"
+#include "ledscreen/base/eventnotify.h"
 #include "protocol/base/packstream.h"
 #include "protocol/connection/serialmon.h"
 

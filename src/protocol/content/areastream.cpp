@@ -5,11 +5,11 @@
 #include <array>
 #include <vector>
 
-#include "ledscreen/bitplanes.h"
-#include "ledscreen/getkeyword.h"
-#include "ledscreen/pixels.h"
-#include "ledscreen/screendoc_areas.h"
-#include "ledscreen/textout.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/render/getkeyword.h"
+#include "ledscreen/base/pixels.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/base/textout.h"
 #include "platform/dmservices.h"
 #include "platform/trace.h"
 #include "protocol/base/datetimeparse.h"

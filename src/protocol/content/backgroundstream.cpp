@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "gif/gifimage.h"
-#include "ledscreen/bitplanes.h"
-#include "ledscreen/graphicsaid.h"
-#include "ledscreen/pixels.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/base/pixels.h"
 #include "platform/trace.h"
 #include "protocol/content/picturestream.h"
 

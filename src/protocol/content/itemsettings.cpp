@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "ledscreen/bitplanes.h"
-#include "ledscreen/docvalues.h"
-#include "ledscreen/graphicsaid.h"
-#include "ledscreen/screendoc.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/dmservices.h"
 #include "protocol/base/packstream.h"
 #include "protocol/base/protocolerror.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ledscreen/border.h"
+#include "ledscreen/screen/border.h"
 #include "platform/freenode.h"
 
 namespace tavrino {

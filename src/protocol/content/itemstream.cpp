@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "ledscreen/screendoc_areas.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "platform/dmservices.h"
 #include "protocol/connection/ledscreenmgr.h"
 

@@ -1,8 +1,8 @@
 #include "protocol/content/programstream.h"
 
-#include "ledscreen/docvalues.h"
-#include "ledscreen/screendoc.h"
-#include "ledscreen/screendoc_areas.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "platform/dmservices.h"
 #include "platform/strutils.h"
 #include "protocol/base/datetimeparse.h"

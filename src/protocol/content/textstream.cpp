@@ -1,7 +1,7 @@
 #include "protocol/content/textstream.h"
 
-#include "ledscreen/screendoc.h"
-#include "ledscreen/screendoc_areas.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "platform/dmservices.h"
 #include "platform/gbk.h"
 #include "protocol/base/datetimeparse.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "ledscreen/screendoc.h"
-#include "ledscreen/screendoc_areas.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "platform/dmservices.h"
 #include "protocol/content/areastream.h"
 #include "protocol/content/backgroundstream.h"

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ledscreen/docvalues.h"
-#include "ledscreen/screendoc.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/dmservices.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/device/devicepackets.h"

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <memory>
 
-#include "ledscreen/eventnotify.h"
+#include "ledscreen/base/eventnotify.h"
 #include "mgrtestsupport.h"
 #include "platform/inifile.h"
 #include "protocol/connection/serialmon.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "gif/gifimage.h"
-#include "ledscreen/docvalues.h"
-#include "ledscreen/graphicsaid.h"
-#include "ledscreen/screendoc.h"
-#include "ledscreen/screendoc_areas.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "platform/freenode.h"
 
 namespace tavrino::test {

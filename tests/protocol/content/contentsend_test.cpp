@@ -11,7 +11,7 @@
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "gif/gifimage.h"
-#include "ledscreen/graphicsaid.h"
+#include "ledscreen/base/graphicsaid.h"
 #include "../connection/mgrtestsupport.h"
 #include "platform/dmservices.h"
 #include "protocol/base/carderror.h"

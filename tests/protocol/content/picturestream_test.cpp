@@ -9,14 +9,14 @@
 #include <memory>
 #include <random>
 
-#include "../../ledscreen/ledpictures.h"
+#include "../../ledscreen/base/ledpictures.h"
 #include "cardpages.h"
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "../connection/mgrtestsupport.h"
 #include "gif/gifimage.h"
-#include "ledscreen/graphicsaid.h"
-#include "ledscreen/richtextbase64.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/document/richtextbase64.h"
 #include "platform/dmservices.h"
 #include "platform/folders.h"
 #include "protocol/base/protocolerror.h"

@@ -8,7 +8,7 @@
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "../connection/mgrtestsupport.h"
-#include "ledscreen/pixels.h"
+#include "ledscreen/base/pixels.h"
 #include "platform/dmservices.h"
 #include "platform/gbk.h"
 #include "protocol/content/areastream.h"

@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "cardside/cardside.h"
-#include "ledscreen/screendoc.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/dmservices.h"
 #include "protocol/connection/ledscreenmgr.h"
 #include "protocol/base/protocolerror.h"

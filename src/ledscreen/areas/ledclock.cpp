@@ -1,0 +1,349 @@
+#include "ledscreen/areas/ledclock.h"
+
+#include <QTimer>
+#include <array>
+
+#include "ledscreen/base/areasupport.h"
+#include "ledscreen/render/getkeyword.h"
+#include "ledscreen/base/pixels.h"
+
+namespace tavrino {
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+struct TFormatParts {
+  const char* Format;
+  const char* Separator;
+  std::array<const char*, 3> Parts;
+};
+
+const TFormatParts kFormatParts[] = {
+    {"YYYY年MM月DD日", "", {"YYYY年", "MM月", "DD日"}},
+    {"YYYY-MM-DD", "-", {"YYYY", "MM", "DD"}},
+    {"YYYY/MM/DD", "/", {"YYYY", "MM", "DD"}},
+    {"MM/DD/YYYY", "/", {"MM", "DD", "YYYY"}},
+    {"DD/MM/YYYY", "/", {"DD", "MM", "YYYY"}},
+    {"HH时NN分SS秒", "", {"HH时", "NN分", "SS秒"}},
+    {"HH:NN:SS", ":", {"HH", "NN", "SS"}},
+    {"星期日", "CN", {}},
+    {"SUN", "ENS", {}},
+    {"Sunday", "ENL", {}},
+};
+
+// The parts of a split format whose leading field is enabled, joined by the separator's first
+// character. AEnabled answers for a part's field letters ("YYYY", "MM", "HH" ...).
+template <typename Enabled>
+QString JoinEnabledParts(const QStringList& ASplit, Enabled&& AEnabled) {
+  if (ASplit.isEmpty()) return {};
+  QStringList taken;
+  for (qsizetype i = 1; i < ASplit.size(); ++i)
+    if (AEnabled(ASplit[i])) taken << ASplit[i];
+  return taken.join(ASplit[0].left(1));
+}
+
+// The weekday field of a week format's code: "星期ww" for Chinese, else "ww" and the code.
+QString WeekField(const QString& ACode) {
+  return ACode == QStringLiteral("CN") ? QStringLiteral("星期ww") : QStringLiteral("ww") + ACode;
+}
+
+int DayOfWeek(const QDate& ADate) { return ADate.dayOfWeek() % 7; }  // Qt counts Monday 1 .. Sunday 7
+
+}  // namespace
+
+QStringList SplitClockFormat(const QString& AFormat) {
+  for (const TFormatParts& f : kFormatParts) {
+    if (AFormat.compare(QString::fromUtf8(f.Format), Qt::CaseInsensitive) != 0) continue;
+    QStringList list{QString::fromUtf8(f.Separator)};
+    for (const char* part : f.Parts)
+      if (part) list << QString::fromUtf8(part);
+    return list;
+  }
+  return {};
+}
+
+QString WeekdayText(int ADayOfWeek, int AKind) {
+  static const char* const kTexts[3][7] = {
+      {"日", "一", "二", "三", "四", "五", "六"},
+      {" SUN ", " MON ", "TUES", " WED ", "THUR", " FRI ", " SAT "},
+      {"   Sunday   ", "   Monday   ", "  Tuesday  ", "Wednesday", " Thursday ", "   Friday   ", " Saturday "},
+  };
+  if (ADayOfWeek < 0 || ADayOfWeek > 6 || AKind < 0 || AKind > 2) return {};
+  return QString::fromUtf8(kTexts[AKind][ADayOfWeek]);
+}
+
+QString FormatDayCount(const QString& AFormat, int ADays) {
+  auto at = [&](qsizetype k) { return k < AFormat.size() ? AFormat[k] : QChar(); };
+  auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  QString result;
+  for (qsizetype i = 0; i < AFormat.size(); ++i) {
+    if (AFormat[i] != u'%') {
+      result += AFormat[i];
+      continue;
+    }
+    // "%d", "%.Nd" or "%0.Nd" with one or two digits N; anything else is the user's own "%".
+    qsizetype j = i + 1;
+    int digits = 0;
+    bool item = true;
+    if (at(j) == u'0' && at(j + 1) == u'.') ++j;
+    if (at(j) == u'.') {
+      const qsizetype first = ++j;
+      while (j - first < 2 && isDigit(at(j))) digits = digits * 10 + (at(j++).unicode() - u'0');
+      item = j > first;
+    }
+    if (item && (at(j) == u'd' || at(j) == u'D')) {
+      result += QStringLiteral("%1").arg(ADays, digits, 10, QLatin1Char('0'));
+      i = j;
+    } else {
+      result += u'%';
+    }
+  }
+  return result;
+}
+
+// --- TLEDClock
+
+TLEDClock::TLEDClock() : FMTimer(MakeSecondTimer([this] { DoClockTimer(); })) {
+  FFont.Name = QStringLiteral("Tahoma");
+  FFont.Size = 12;
+  FFont.Color = 0x0000FF;
+}
+
+TLEDClock::~TLEDClock() = default;
+
+void TLEDClock::PreviewChanged(bool AValue) {
+  TLEDElement::PreviewChanged(AValue);
+  SetTimerRunning(*FMTimer, AValue);
+}
+
+void TLEDClock::DoClockTimer() {
+  if (IsPreview()) BuildDisplayText();
+}
+
+void TLEDClock::SetFont(const TFont& AValue) {
+  FFont = AValue;
+  RefreshBitmap();
+}
+
+void TLEDClock::SetText(const QString& AValue) {
+  FText = AValue;
+  BuildDisplayText();
+  RefreshBitmap();
+}
+
+void TLEDClock::SetSingleLine(bool AValue) {
+  if (FSingleLine == AValue) return;
+  FSingleLine = AValue;
+  BuildDisplayText();
+  RefreshBitmap();
+}
+
+void TLEDClock::ShowTemplate(const QString& AText, bool ASingleLine) {
+  TGetKeyWord finder;
+  finder.SetSingleLine(ASingleLine);
+  finder.SetFont(FFont);
+  finder.SetBitmapSize(ClientWidth(), ClientHeight());
+  finder.SetFontDiv(FFontDiv);
+  finder.SetSourceText(AText);
+  SetSourceGraphic(finder.Bitmap());
+}
+
+// --- TLEDTimeClock
+
+void TLEDTimeClock::BuildDisplayText() {
+  if (FIsLoading) return;
+  QString week = QStringLiteral("wwENS");
+  if (FWeekFormat.compare(QStringLiteral("星期日"), Qt::CaseInsensitive) == 0)
+    week = QStringLiteral("星期ww");
+  else if (FWeekFormat.compare(QStringLiteral("Sunday"), Qt::CaseInsensitive) == 0)
+    week = QStringLiteral("wwENL");
+  const QString separator = FSingleLine ? QStringLiteral("  ") : kLineBreak;
+  QString whole = FText;
+  auto add = [&](bool AEnabled, const QString& APart) {
+    if (!AEnabled) return;
+    if (!whole.isEmpty()) whole += separator;
+    whole += APart;
+  };
+  add(FDateEnable, FDateFormat);
+  add(FWeekEnable, week);
+  add(FTimeEnable, FTimeFormat);
+  FDispalyFormat = whole;
+  if (FIsRefresh) {
+    RefreshBitmap();
+    return;
+  }
+  FDispalyFormat = PerPartText();
+}
+
+QString TLEDTimeClock::PerPartText() const {
+  auto starts = [](const QString& APart, const char* AField) {
+    return APart.startsWith(QLatin1String(AField), Qt::CaseInsensitive);
+  };
+  const QString date = JoinEnabledParts(SplitClockFormat(FDateFormat), [&](const QString& p) {
+    return (starts(p, "YYYY") && FYearEnable) || (starts(p, "MM") && FMonthEnable) || (starts(p, "DD") && FDayEnable);
+  });
+  const QString time = JoinEnabledParts(SplitClockFormat(FTimeFormat), [&](const QString& p) {
+    return (starts(p, "HH") && FHoursEnable) || (starts(p, "NN") && FMinuteEnable) ||
+           (starts(p, "SS") && FSecondsEnable);
+  });
+  const QStringList weekSplit = SplitClockFormat(FWeekFormat);
+  const bool hasWeek = FWeekEnable && !weekSplit.isEmpty();
+
+  if (!FSingleLine) {
+    QString text;
+    if (!FText.trimmed().isEmpty()) text += FText + kLineBreak;
+    if (FDateEnable) text += date + kLineBreak;
+    if (hasWeek) text += WeekField(weekSplit[0]) + kLineBreak;
+    if (FTimeEnable) text += time + kLineBreak;
+    return text;
+  }
+  QString text = FText;
+  if (FDateEnable) text += date;
+  if (hasWeek) {
+    if (!text.isEmpty()) text += u' ';
+    text += WeekField(weekSplit[0]);
+  }
+  if (FTimeEnable && !time.isEmpty()) {
+    if (!text.trimmed().isEmpty()) text += u' ';
+    text += time;
+  }
+  return text;
+}
+
+void TLEDTimeClock::RefreshBitmap() {
+  if (FIsLoading) return;
+  if (FDispalyFormat.isEmpty()) {
+    SetSourceGraphic(BlackImage(ClientWidth(), ClientHeight()));
+    return;
+  }
+  const QDateTime now = AreaNow();
+  const QDate date = now.date();
+  const QTime time = now.time();
+  auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+  QString text = FDispalyFormat;
+  const auto ci = Qt::CaseInsensitive;
+  text.replace(QStringLiteral("yyyy"), QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')), ci);
+  text.replace(QStringLiteral("yy"), QString::number(date.year() - 2000), ci);
+  text.replace(QStringLiteral("mm"), two(date.month()), ci);
+  text.replace(QStringLiteral("dd"), two(date.day()), ci);
+  text.replace(QStringLiteral("hh"), two(time.hour()), ci);
+  text.replace(QStringLiteral("nn"), two(time.minute()), ci);
+  text.replace(QStringLiteral("ss"), two(time.second()), ci);
+  text.replace(QStringLiteral("wwENS"), WeekdayText(DayOfWeek(date), 1), ci);
+  text.replace(QStringLiteral("wwENL"), WeekdayText(DayOfWeek(date), 2), ci);
+  text.replace(QStringLiteral("ww"), WeekdayText(DayOfWeek(date), 0), ci);
+  ShowTemplate(text, FSingleLine);
+}
+
+void TLEDTimeClock::SetDateFormat(const QString& AValue) {
+  if (FDateFormat == AValue) return;
+  FDateFormat = AValue;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetTimeFormat(const QString& AValue) {
+  if (FTimeFormat == AValue) return;
+  FTimeFormat = AValue;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetWeekFormat(const QString& AValue) {
+  if (FWeekFormat == AValue) return;
+  FWeekFormat = AValue;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetDateEnable(bool AValue) {
+  if (FDateEnable == AValue) return;
+  FDateEnable = AValue;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetTimeEnable(bool AValue) {
+  if (FTimeEnable == AValue) return;
+  FTimeEnable = AValue;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetWeekEnable(bool AValue) {
+  if (FWeekEnable == AValue) return;
+  FWeekEnable = AValue;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetPartEnable(bool& AField, bool AValue) {
+  if (AField == AValue) return;
+  AField = AValue;
+  FIsRefresh = false;
+  BuildDisplayText();
+}
+
+void TLEDTimeClock::SetYearEnable(bool AValue) { SetPartEnable(FYearEnable, AValue); }
+void TLEDTimeClock::SetMonthEnable(bool AValue) { SetPartEnable(FMonthEnable, AValue); }
+void TLEDTimeClock::SetDayEnable(bool AValue) { SetPartEnable(FDayEnable, AValue); }
+void TLEDTimeClock::SetHoursEnable(bool AValue) { SetPartEnable(FHoursEnable, AValue); }
+void TLEDTimeClock::SetMinuteEnable(bool AValue) { SetPartEnable(FMinuteEnable, AValue); }
+void TLEDTimeClock::SetSecondsEnable(bool AValue) { SetPartEnable(FSecondsEnable, AValue); }
+
+void TLEDTimeClock::SetIsLoading(bool AValue) {
+  FIsLoading = AValue;
+  if (!AValue) BuildDisplayText();
+}
+
+// --- TLEDBackClock
+
+void TLEDBackClock::BuildDisplayText() {
+  FDispalyFormat = FSingleLine || FText.isEmpty() ? FText + FBackFormat : FText + kLineBreak + FBackFormat;
+}
+
+void TLEDBackClock::RefreshBitmap() {
+  const QDateTime midnight(AreaNow().date(), QTime(0, 0));
+  const qint64 days = std::abs(CalendarMSecsBetween(midnight, FTargetTime)) / kMSecsPerDay;
+  ShowTemplate(FormatDayCount(FDispalyFormat, int(days)), true);
+}
+
+void TLEDBackClock::SetTargetTime(const QDateTime& AValue) {
+  FTargetTime = AValue;
+  RefreshBitmap();
+}
+
+void TLEDBackClock::SetBackFormat(const QString& AValue) {
+  FBackFormat = AValue;
+  BuildDisplayText();
+}
+
+// --- TLEDWeatherClock
+
+TLEDWeatherClock::TLEDWeatherClock() : A(10 + AreaSampleRandom(20)), B(10 + AreaSampleRandom(20)) {}
+
+void TLEDWeatherClock::BuildDisplayText() {
+  if (IsPreview()) {
+    A = 10 + AreaSampleRandom(20);
+    B = 10 + AreaSampleRandom(20);
+  }
+  if (FSingleLine) {
+    FDispalyFormat = FText + FWetherFormat;
+  } else {
+    // The temperature and the unit after it on one line, the humidity on the next.
+    QString format = FWetherFormat;
+    const qsizetype p = FWetherFormat.indexOf(QStringLiteral("TT")) + 1;
+    if (p > 0 && p + 4 < FWetherFormat.size())
+      format = FWetherFormat.left(p + 2) + kLineBreak + FWetherFormat.mid(p + 2);
+    FDispalyFormat = FText.isEmpty() ? format : FText + kLineBreak + format;
+  }
+  RefreshBitmap();
+}
+
+void TLEDWeatherClock::RefreshBitmap() {
+  QString text = FDispalyFormat;
+  text.replace(QStringLiteral("tt"), u'+' + QString::number(A), Qt::CaseInsensitive);
+  text.replace(QStringLiteral("zz"), u'+' + QString::number(B), Qt::CaseInsensitive);
+  ShowTemplate(text, true);
+}
+
+void TLEDWeatherClock::SetWetherFormat(const QString& AValue) {
+  FWetherFormat = AValue;
+  BuildDisplayText();
+}
+
+}  // namespace tavrino

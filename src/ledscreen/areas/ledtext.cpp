@@ -1,0 +1,137 @@
+#include "ledscreen/areas/ledtext.h"
+
+#include <QPainter>
+#include <QTimer>
+
+#include "ledscreen/base/areasupport.h"
+#include "ledscreen/base/pixels.h"
+
+namespace tavrino {
+
+QImage MakePageStack(const QImage& ATextBitmap, int AClientWidth, int AClientHeight) {
+  if (AClientWidth < 1 || AClientHeight < 1) return {};
+  const int pages = (ATextBitmap.height() + AClientHeight - 1) / AClientHeight;
+  QImage stack = BlackImage(AClientWidth, pages * AClientHeight);
+  if (stack.isNull() || ATextBitmap.isNull()) return stack;
+  QPainter painter(&stack);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, ATextBitmap);
+  return stack;
+}
+
+// --- TLEDText
+
+TLEDText::TLEDText() { FFont.Name = QStringLiteral("宋体"); }
+
+void TLEDText::SetText(const QString& AValue) {
+  FText = AValue;
+  FText.remove(QStringLiteral("\r\n"));
+  FText.remove(u'\n');
+}
+
+void TLEDText::SetIsRefresh(bool AValue) {
+  if (AValue) RefreshBitmap();
+}
+
+void TLEDText::RefreshBitmap() {
+  if (!hasValidRect()) return;
+  QImage text;
+  BuildMatrixTextWrap(text, ClientWidth(), FText, FontToString(FFont), FFont.Color, clBlack);
+  SetSourceGraphic(MakePageStack(text, ClientWidth(), ClientHeight()));
+  TLEDElement::RefreshBitmap();
+}
+
+// --- TLEDCount
+
+TLEDCount::TLEDCount() : FTimer(MakeSecondTimer([this] { RefreshBitmap(); })) {}
+
+TLEDCount::~TLEDCount() = default;
+
+void TLEDCount::Create() {
+  TLEDText::Create();
+  FTimer->start();
+}
+
+void TLEDCount::PreviewChanged(bool AValue) {
+  TLEDText::PreviewChanged(AValue);
+  SetTimerRunning(*FTimer, AValue);
+}
+
+void TLEDCount::RefreshBitmap() {
+  const QString userText = FText;
+  BuildText();
+  TLEDText::RefreshBitmap();
+  FText = userText;
+}
+
+void TLEDCount::BuildText() {
+  constexpr qint64 kHour = 3600000, kMinute = 60000, kSecond = 1000;
+  const qint64 toTarget = CalendarMSecsBetween(AreaNow(), FTarget_dateTime);
+  // Counting down before the target, or up after it; otherwise everything stays at zero.
+  qint64 span = 0;
+  if (FbDown && toTarget > 0) span = toTarget;
+  if (!FbDown && toTarget < 0) span = -toTarget;
+  // A unit missing from the pattern rolls its amount into the next smaller one present.
+  auto take = [&](const char* AField, qint64 AUnit) -> qint64 {
+    if (!FBackFormat.contains(QLatin1String(AField))) return 0;
+    const qint64 whole = span / AUnit;
+    span %= AUnit;
+    return whole;
+  };
+  const qint64 days = take("dd", kMSecsPerDay);
+  const qint64 hours = take("hh", kHour);
+  const qint64 minutes = take("mm", kMinute);
+  const qint64 seconds = take("ss", kSecond);
+  auto digits = [](qint64 AValue, int AMin) { return QStringLiteral("%1").arg(AValue, AMin, 10, QLatin1Char('0')); };
+  QString text = FBackFormat;
+  for (const auto& [field, value] : {std::pair{"dd", days}, {"hh", hours}, {"mm", minutes}, {"ss", seconds}}) {
+    const QString two = QString::fromLatin1(field);
+    text.replace(two + two, digits(value, 4));
+    text.replace(two, digits(value, 2));
+  }
+  SetText(FAppend_front + text + FAppend_behind);
+}
+
+void TLEDCount::SetTarget_dateTime(const QDateTime& AValue) {
+  FTarget_dateTime = AValue;
+  RefreshBitmap();
+}
+
+void TLEDCount::SetTarget_date(const QDate& AValue) {
+  FTarget_dateTime = QDateTime(AValue, FTarget_dateTime.time());
+  RefreshBitmap();
+}
+
+void TLEDCount::SetTarget_time(const QTime& AValue) {
+  FTarget_dateTime = QDateTime(FTarget_dateTime.date(), AValue);
+  RefreshBitmap();
+}
+
+void TLEDCount::SetBackFormat(const QString& AValue) {
+  FBackFormat = AValue;
+  RefreshBitmap();
+}
+
+void TLEDCount::SetAppendFront(const QString& AValue) {
+  FAppend_front = AValue;
+  RefreshBitmap();
+}
+
+void TLEDCount::SetAppendBehind(const QString& AValue) {
+  FAppend_behind = AValue;
+  RefreshBitmap();
+}
+
+void TLEDCount::SetDown(bool AValue) {
+  FbDown = AValue;
+  RefreshBitmap();
+}
+
+// --- TLEDWordShow
+
+int TLEDWordShow::getInsert(bool AbVertical) const {
+  const int s = AbVertical ? ClientWidth() : ClientHeight();
+  return RoundHalfEven(double(s) * FInsertLength / 100);
+}
+
+}  // namespace tavrino

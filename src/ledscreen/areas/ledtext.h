@@ -1,0 +1,96 @@
+#pragma once
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+#include "ledscreen/screen/ledelement.h"
+#include "platform/font.h"
+
+class QTimer;
+
+namespace tavrino {
+
+// A plain text in one font, wrapped to the client width and cut into pages of the client height. The
+// card gets it as character codes and draws its own glyphs; the screen only has to look alike.
+class TLEDText : public TLEDElement {
+ public:
+  TLEDText();
+
+  // Lays the text out and shows it from its first page (areas without a client area are skipped).
+  void RefreshBitmap() override;
+  // Puts the text to show into Text; nothing in a plain text area.
+  virtual void BuildText() {}
+
+  const QString& Text() const { return FText; }
+  // Stored as one line: line breaks (CR LF, then any LF left) are removed. Nothing is redrawn.
+  void SetText(const QString& AValue);
+  int FontSize() const { return FFont.Size; }
+  void SetFontSize(int AValue) { FFont.Size = AValue; }
+  TColor FontColor() const { return FFont.Color; }
+  void SetFontColor(TColor AValue) { FFont.Color = AValue; }
+  const TFont& Font() const { return FFont; }
+  // True redraws; nothing is kept.
+  void SetIsRefresh(bool AValue);
+
+ protected:
+  QString FText;
+  TFont FFont;
+};
+
+// A text that the card speaks; on the screen it shows like a text area.
+class TLEDVoiceText : public TLEDText {};
+
+// Days, hours, minutes and seconds counted up from or down to a target moment, shown inside the
+// count pattern between a front and a back text. A count past its target stays at zero.
+class TLEDCount : public TLEDText {
+ public:
+  TLEDCount();
+  ~TLEDCount() override;
+
+  void Create() override;
+  void PreviewChanged(bool AValue) override;
+  // Draws the count in place of the user's text, which the property keeps.
+  void RefreshBitmap() override;
+  void BuildText() override;
+
+  const QDateTime& Target_dateTime() const { return FTarget_dateTime; }
+  void SetTarget_dateTime(const QDateTime& AValue);
+  // The new date at the stored time of day.
+  void SetTarget_date(const QDate& AValue);
+  // The new time of day on the stored date.
+  void SetTarget_time(const QTime& AValue);
+  const QString& BackFormat() const { return FBackFormat; }
+  void SetBackFormat(const QString& AValue);
+  const QString& AppendFront() const { return FAppend_front; }
+  void SetAppendFront(const QString& AValue);
+  const QString& AppendBehind() const { return FAppend_behind; }
+  void SetAppendBehind(const QString& AValue);
+  bool Down() const { return FbDown; }
+  void SetDown(bool AValue);
+  // Runs from creation until preview first goes off, afterwards only in preview.
+  QTimer& Timer() const { return *FTimer; }
+
+ private:
+  QDateTime FTarget_dateTime{QDate(1899, 12, 30), QTime(0, 0)};
+  QString FBackFormat;
+  QString FAppend_front, FAppend_behind;
+  bool FbDown = false;
+  std::unique_ptr<QTimer> FTimer;
+};
+
+// The subtitle area: the main window renders its rich text into the content; the area adds only the
+// insert length.
+class TLEDWordShow : public TLEDElement {
+ public:
+  // The insert length in dots: FInsertLength percent of the client width (AbVertical) or height.
+  int getInsert(bool AbVertical) const;
+
+  int FInsertLength = 0;  // percent
+};
+
+// ATextBitmap on black at the top left of a bitmap AClientWidth wide whose height is the text's
+// rounded up to whole pages of AClientHeight.
+QImage MakePageStack(const QImage& ATextBitmap, int AClientWidth, int AClientHeight);
+
+}  // namespace tavrino

@@ -1,0 +1,337 @@
+#include "ledscreen/base/animationaid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ledscreen/base/areasupport.h"
+#include "ledscreen/base/pixels.h"
+
+namespace tavrino {
+
+namespace {
+
+constexpr QRgb kRgbMask = 0x00FFFFFFu;
+constexpr QRgb kBlackPx = 0xFF000000u;
+
+std::array<double, 91> MakeSinTable() {
+  std::array<double, 91> t{};
+  for (int i = 0; i <= 90; ++i) t[i] = std::sin(i * M_PI / 180.0);
+  t[0] = 0.0;
+  t[30] = 0.5;
+  t[90] = 1.0;
+  return t;
+}
+
+int Mod(int a, int m) {
+  const int r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+inline bool Inside(const QImage& img, int x, int y) {
+  return x >= 0 && y >= 0 && x < img.width() && y < img.height();
+}
+
+inline QRgb PixelOr(const QImage& img, int x, int y, QRgb fallback = kBlackPx) {
+  return Inside(img, x, y) ? Line(img, y)[x] : fallback;
+}
+
+inline void Put(QImage& img, int x, int y, QRgb px) {
+  if (Inside(img, x, y)) Line(img, y)[x] = px | kBlackPx;
+}
+
+inline void CopyDot(QImage& ATarget, const QImage& ASource, int x, int y) {
+  if (Inside(ATarget, x, y) && Inside(ASource, x, y)) Line(ATarget, y)[x] = Line(ASource, y)[x] | kBlackPx;
+}
+
+inline bool SameColor(QRgb px, QRgb c) { return ((px ^ c) & kRgbMask) == 0; }
+
+}  // namespace
+
+const std::array<double, 91> SinTable = MakeSinTable();
+
+int ColorToMaskIndex(TColor AColor) {
+  switch (AColor & 0xFFFFFF) {
+    case clRed: return 1;
+    case clLime: return 2;
+    case clYellow: return 3;
+    case clBlue: return 4;
+    default: return 0;
+  }
+}
+
+TColor MaskIndexToColor(int AIndex) {
+  switch (AIndex) {
+    case 1: return clRed;
+    case 2: return clLime;
+    case 3: return clYellow;
+    case 4: return clBlue;
+    default: return clBlack;
+  }
+}
+
+TColor XorMaskColor(int AIndex, int AMask) { return MaskIndexToColor(AIndex ^ AMask); }
+
+TColor MaskLineColor(int AMask) { return AMask == 7 ? clWhite : MaskIndexToColor(AMask); }
+
+void XorRecolorBitmap(QImage& ATarget, const QImage& ASource, int AMask) {
+  for (int y = 0; y < ATarget.height(); ++y) {
+    QRgb* d = Line(ATarget, y);
+    for (int x = 0; x < ATarget.width(); ++x) {
+      const QRgb s = PixelOr(ASource, x, y);
+      if (AMask == 7) {
+        d[x] = (s ^ kRgbMask) | kBlackPx;
+      } else {
+        d[x] = Opaque(XorMaskColor(ColorToMaskIndex(FromQRgb(s) & 0xFFFFFF), AMask));
+      }
+    }
+  }
+}
+
+int TanOffset(int AAngle, int ALength) {
+  if (AAngle < 0) return -1;
+  int a = AAngle % 180;
+  if (a > 90) a = 180 - a;
+  if (a == 90) return -1;
+  return int(RoundHalfEven(ALength * SinTable[a] / SinTable[90 - a]));
+}
+
+int CotOffset(int AAngle, int ALength) {
+  if (AAngle < 0) return -1;
+  int a = AAngle % 180;
+  if (a > 90) a = 180 - a;
+  if (a == 0) return -1;
+  return int(RoundHalfEven(ALength * SinTable[90 - a] / SinTable[a]));
+}
+
+void DrawRay(QImage& ATarget, const QImage& ASource, int AAngle, TColor AColor, bool AColorMode,
+             const QPoint& ACentre) {
+  if (AAngle < 0) return;
+  const int cx = ACentre.x(), cy = ACentre.y();
+  const int w = ATarget.width(), h = ATarget.height();
+  const QRgb color = Opaque(AColor);
+  auto dot = [&](int x, int y) {
+    if (AColorMode)
+      Put(ATarget, x, y, color);
+    else
+      CopyDot(ATarget, ASource, x, y);
+  };
+  const int o = (AAngle % 360) / 45;
+  switch (o) {
+    case 0:
+    case 7:
+      for (int y = 0; y <= cy; ++y) {
+        const int t = TanOffset(AAngle, std::abs(cy - y));
+        dot(o == 0 ? cx + t : cx - t, y);
+      }
+      break;
+    case 3:
+    case 4:
+      for (int y = cy; y <= h - 1; ++y) {
+        const int t = TanOffset(AAngle, std::abs(cy - y));
+        dot(o == 3 ? cx + t : cx - t, y);
+      }
+      break;
+    case 1:
+    case 2:
+      for (int x = cx; x <= w - 1; ++x) {
+        const int c = CotOffset(AAngle, std::abs(cx - x));
+        dot(x, o == 1 ? cy - c : cy + c);
+      }
+      break;
+    default:  // 5, 6
+      for (int x = 0; x <= cx; ++x) {
+        const int c = CotOffset(AAngle, std::abs(cx - x));
+        dot(x, o == 6 ? cy - c : cy + c);
+      }
+      break;
+  }
+}
+
+void FillToLine(QImage& ATarget, const QImage& ASource, int AAngle, TColor AStopColor, int AMode, int ALeft,
+                int ATop, int ARight, int ABottom) {
+  const int w = ATarget.width(), h = ATarget.height();
+  const int l = std::max(ALeft, 0), t = std::max(ATop, 0);
+  const int r = std::min(ARight, w - 1), b = std::min(ABottom, h - 1);
+  if (l > r || t > b) return;
+  int q = Mod(AAngle, 360) / 90;
+  if (AMode % 2 != 0) q = Mod(q - 1, 4);
+  const QRgb stop = Opaque(AStopColor);
+  const bool mirror = AMode >= 2;
+  // Copies one dot; false at the stop colour, which ends the line.
+  auto visit = [&](int x, int y) {
+    if (SameColor(Line(ATarget, y)[x], stop)) return false;
+    CopyDot(ATarget, ASource, x, y);
+    if (mirror) CopyDot(ATarget, ASource, w - 1 - x, h - 1 - y);
+    return true;
+  };
+  switch (q) {
+    case 0:
+      for (int y = t; y <= b; ++y)
+        for (int x = l; x <= r && visit(x, y); ++x) {
+        }
+      break;
+    case 1:
+      for (int x = l; x <= r; ++x)
+        for (int y = t; y <= b && visit(x, y); ++y) {
+        }
+      break;
+    case 2:
+      for (int y = t; y <= b; ++y)
+        for (int x = r; x >= l && visit(x, y); --x) {
+        }
+      break;
+    default:
+      for (int x = l; x <= r; ++x)
+        for (int y = b; y >= t && visit(x, y); --y) {
+        }
+      break;
+  }
+}
+
+void FillSector(QImage& ATarget, const QImage& ASource, int AAngle, TColor AColor, int AMode,
+                const QPoint& ACentre) {
+  const int w = ATarget.width(), h = ATarget.height();
+  const int cx = ACentre.x(), cy = ACentre.y();
+  const int quadrant = Mod(AAngle, 360) / 90;
+  switch (quadrant) {
+    case 0: FillToLine(ATarget, ASource, AAngle, AColor, AMode, cx, 0, w - 1, cy); break;
+    case 1: FillToLine(ATarget, ASource, AAngle, AColor, AMode, cx, cy, w - 1, h - 1); break;
+    case 2: FillToLine(ATarget, ASource, AAngle, AColor, AMode, 0, cy, cx, h - 1); break;
+    default: FillToLine(ATarget, ASource, AAngle, AColor, AMode, 0, 0, cx, cy); break;
+  }
+  bool flags[4] = {false, false, false, false};
+  if (AMode % 2 != 0) {
+    const int n = std::clamp((360 - AAngle) / 90, 0, 4);
+    for (int k = 0; k < n; ++k) flags[3 - k] = true;
+  } else {
+    const int n = std::clamp(AAngle / 90, 0, 4);
+    for (int k = 0; k < n; ++k) flags[k] = true;
+  }
+  if (AMode > 1) {
+    flags[2] = flags[0];
+    flags[3] = flags[1];
+  }
+  // Right and bottom edges exclusive.
+  const QRect quads[4] = {QRect(QPoint(cx, 0), QPoint(w - 1, cy)), QRect(QPoint(cx, cy + 1), QPoint(w - 1, h - 1)),
+                          QRect(QPoint(0, cy), QPoint(cx - 1, h - 1)), QRect(QPoint(0, 0), QPoint(cx - 1, cy - 1))};
+  for (int i = 0; i < 4; ++i) {
+    if (!flags[i]) continue;
+    const QRect r = quads[i].intersected(ATarget.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) CopyDot(ATarget, ASource, x, y);
+  }
+  Put(ATarget, cx, cy, Opaque(AColor));
+}
+
+QImage SpreadBitmap(const QImage& ASource, const QRect& ARect, int ASpacing, int ADirect) {
+  const int s = std::max(1, ASpacing);
+  const int w = std::max(0, ARect.width()), h = std::max(0, ARect.height());
+  const bool columns = ADirect == 0 || ADirect == 2;
+  QImage target = BlackFrame(columns ? s * w : w, columns ? h : s * h);
+  if (columns) {
+    const int tw = target.width();
+    for (int x = 0; x < tw; ++x) {
+      const int p = ADirect == 0 ? x % s : (tw - 1 - x) % s;
+      const int sx = ARect.left() + x / s;
+      for (int y = p; y < h; y += s) Put(target, x, y, PixelOr(ASource, sx, ARect.top() + y));
+    }
+  } else {
+    const int th = target.height();
+    for (int y = 0; y < th; ++y) {
+      const int p = ADirect == 1 ? y % s : (th - 1 - y) % s;
+      const int sy = ARect.top() + y / s;
+      QRgb* d = Line(target, y);
+      for (int x = p; x < w; x += s) d[x] = PixelOr(ASource, ARect.left() + x, sy) | kBlackPx;
+    }
+  }
+  return target;
+}
+
+void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int ASpacing, int ADirect) {
+  const int s = std::max(2, ASpacing);
+  const bool columns = ADirect == 0 || ADirect == 2;
+  const int extent = columns ? ATarget.width() : ATarget.height();
+  const int spreadExtent = columns ? ASpread.width() : ASpread.height();
+  const int across = columns ? ATarget.height() : ATarget.width();
+  const int n = AStep;
+  const int k = n - extent;
+  const int c = k + k / (s - 1) + (k % (s - 1) > 0 ? 1 : 0);
+  // Spread line i drawn whole at position apos of the target.
+  auto moving = [&](int i, int apos) {
+    if (apos < 0 || apos >= extent) return;
+    for (int a = 0; a < across; ++a) {
+      if (columns)
+        Put(ATarget, apos, a, PixelOr(ASpread, i, a));
+      else
+        Put(ATarget, a, apos, PixelOr(ASpread, a, i));
+    }
+  };
+  // The dots of spread line i, every s-th from the phase, back on line i div s.
+  auto arrived = [&](int i, int phase) {
+    const int home = i / s;
+    for (int a = phase; a < across; a += s) {
+      if (columns)
+        Put(ATarget, home, a, PixelOr(ASpread, i, a));
+      else
+        Put(ATarget, a, home, PixelOr(ASpread, a, i));
+    }
+  };
+  if (ADirect == 0 || ADirect == 1) {
+    for (int i = 0; i <= n && i < spreadExtent; ++i) {
+      if (i > c)
+        moving(i, i + extent - n);
+      else
+        arrived(i, i % s);
+    }
+  } else {
+    for (int i = spreadExtent - 1; i >= spreadExtent - 1 - n && i >= 0; --i) {
+      if (i < spreadExtent - c)
+        moving(i, n + i - spreadExtent);
+      else
+        arrived(i, (s - (i + 1) % s) % s);
+    }
+  }
+}
+
+void CopyPixelQuad(QImage& ATarget, const QImage& ASource, int X, int Y) {
+  const int w = ATarget.width(), h = ATarget.height();
+  CopyDot(ATarget, ASource, X, Y);
+  CopyDot(ATarget, ASource, w - 1 - X, Y);
+  CopyDot(ATarget, ASource, w - 1 - X, h - 1 - Y);
+  CopyDot(ATarget, ASource, X, h - 1 - Y);
+}
+
+void CopyRectStretch(QImage& ADest, const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {
+  if (ADestRect.isEmpty() || ASourceRect.isEmpty()) return;
+  const QRect clip = ADestRect.intersected(ADest.rect());
+  if (clip.isEmpty()) return;
+  const int dw = ADestRect.width(), dh = ADestRect.height();
+  const int sw = ASourceRect.width(), sh = ASourceRect.height();
+  if (dw == sw && dh == sh) {
+    const int ox = ASourceRect.left() - ADestRect.left(), oy = ASourceRect.top() - ADestRect.top();
+    const QRect area = clip.intersected(ASource.rect().translated(-ox, -oy));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const QRgb* s = Line(ASource, y + oy) + ox;
+      QRgb* d = Line(ADest, y);
+      std::copy(s + area.left(), s + area.right() + 1, d + area.left());
+    }
+    return;
+  }
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    const int sy = ASourceRect.top() + int((long long)(y - ADestRect.top()) * sh / dh);
+    QRgb* d = Line(ADest, y);
+    for (int x = clip.left(); x <= clip.right(); ++x) {
+      const int sx = ASourceRect.left() + int((long long)(x - ADestRect.left()) * sw / dw);
+      d[x] = PixelOr(ASource, sx, sy) | kBlackPx;
+    }
+  }
+}
+
+QImage BlackFrame(int AWidth, int AHeight) {
+  QImage img(std::max(0, AWidth), std::max(0, AHeight), QImage::Format_RGB32);
+  img.fill(kBlackPx);
+  return img;
+}
+
+}  // namespace tavrino

@@ -1,0 +1,395 @@
+#include "ledscreen/base/graphicsaid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "gif/gifimage.h"
+#include "ledscreen/base/pixels.h"
+
+namespace tavrino {
+namespace {
+
+constexpr QRgb kBlack = 0xFF000000u;
+
+inline bool IsLit(QRgb px) { return (px & 0x00FFFFFFu) != 0; }
+
+// num / den rounded to the nearest integer, halves to even (num >= 0, den > 0).
+long long RoundDiv(long long num, long long den) {
+  long long q = num / den, r = num % den;
+  if (2 * r > den || (2 * r == den && (q & 1))) ++q;
+  return q;
+}
+
+int GreyOf(QRgb px) {
+  const int v = 30 * qRed(px) + 59 * qGreen(px) + 11 * qBlue(px);
+  return static_cast<int>(RoundDiv(v, 100));
+}
+
+}  // namespace
+
+void EnsureRGB32(QImage& ABitmap) {
+  if (!ABitmap.isNull() && ABitmap.format() != QImage::Format_RGB32)
+    ABitmap = ABitmap.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage AsRGB32(const QImage& ABitmap) {
+  if (ABitmap.isNull() || ABitmap.format() == QImage::Format_RGB32) return ABitmap;
+  return ABitmap.convertToFormat(QImage::Format_RGB32);
+}
+
+QString StreamToHexText(const QByteArray& AStream) {
+  QString text;
+  text.reserve(AStream.size() * 3);
+  for (qsizetype i = 0; i < AStream.size(); ++i) {
+    if (i) text += u' ';
+    text += QString::asprintf("%02X", static_cast<unsigned char>(AStream[i]));
+  }
+  return text;
+}
+
+void MirrorCanvas(QImage& ADest, const QImage& ASource, const QRect& ARect, bool AHorizontal) {
+  EnsureRGB32(ADest);
+  const QImage src = AsRGB32(ASource);
+  const QRect area = ARect.intersected(ADest.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const int sy = AHorizontal ? y : ARect.bottom() - y;
+    if (sy < 0 || sy >= src.height()) continue;
+    QRgb* d = Line(ADest, y);
+    const QRgb* s = Line(src, sy);
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const int sx = AHorizontal ? ARect.right() - x : x;
+      if (sx >= 0 && sx < src.width()) d[x] = s[sx];
+    }
+  }
+}
+
+void CropBitmapByColor(QImage& ABitmap, TColor ABackColor, int AMode, QPoint& ATopLeft) {
+  ATopLeft = QPoint(0, 0);
+  if (ABitmap.isNull()) return;
+  EnsureRGB32(ABitmap);
+  const QRect lit = LitBounds(ABitmap, ABackColor);
+  if (lit.isEmpty()) return;
+  const int w = ABitmap.width(), h = ABitmap.height();
+  int left = lit.left(), right = lit.right(), top = lit.top(), bottom = lit.bottom();
+  if (AMode == 1) {
+    top = 0;
+    bottom = h - 1;
+  } else if (AMode == 2) {
+    left = 0;
+    right = w - 1;
+  }
+  ABitmap = ABitmap.copy(left, top, right - left + 1, bottom - top + 1);
+  ATopLeft = QPoint(left, top);
+}
+
+void DrawBitmapTransparentAt(QImage& ADest, int DX, int DY, int SX, int SY, const QImage& ABitmap,
+                             TColor ATransparentColor, const QRect& AClip) {
+  EnsureRGB32(ADest);
+  const QImage src = AsRGB32(ABitmap);
+  if (ADest.isNull() || src.isNull()) return;
+  const QRgb key = Opaque(ATransparentColor);
+  QRect area = AClip.isEmpty() ? ADest.rect() : AClip.intersected(ADest.rect());
+  // The bitmap's extent in destination coordinates.
+  area = area.intersected(QRect(DX - SX, DY - SY, src.width(), src.height()));
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* d = Line(ADest, y);
+    const QRgb* s = Line(src, y - DY + SY);
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb px = s[x - DX + SX] | 0xFF000000u;
+      if (px != key) d[x] = px;
+    }
+  }
+}
+
+void ShrinkKeepLit(QImage& ADest, const QImage& ASource, const QRect& ADestRect, int AMode,
+                   const QRect& ASourceRect) {
+  EnsureRGB32(ADest);
+  const QImage src = AsRGB32(ASource);
+  if (ADest.isNull() || src.isNull() || AMode < 0 || AMode > 3) return;
+  const bool byColumns = AMode == 0 || AMode == 2;
+  const bool backward = AMode >= 2;
+  // "Along" is the reduced axis, "across" the one mapped one to one.
+  const int srcStart = byColumns ? ASourceRect.left() : ASourceRect.top();
+  const int srcSpan = byColumns ? ASourceRect.width() : ASourceRect.height();
+  const int dstStart = byColumns ? ADestRect.left() : ADestRect.top();
+  const int dstSpan = byColumns ? ADestRect.width() : ADestRect.height();
+  const int srcAcross = byColumns ? ASourceRect.top() : ASourceRect.left();
+  const int dstAcross = byColumns ? ADestRect.top() : ADestRect.left();
+  const int across = std::min(byColumns ? ASourceRect.height() : ASourceRect.width(),
+                              byColumns ? ADestRect.height() : ADestRect.width());
+  if (srcSpan <= 0 || dstSpan <= 0 || across <= 0) return;
+
+  auto pixel = [&](int along, int a) -> QRgb {
+    const int x = byColumns ? along : srcAcross + a, y = byColumns ? srcAcross + a : along;
+    if (x < 0 || y < 0 || x >= src.width() || y >= src.height()) return kBlack;
+    return Line(src, y)[x];
+  };
+  auto put = [&](int o, int a, QRgb px) {
+    const int x = byColumns ? dstStart + o : dstAcross + a, y = byColumns ? dstAcross + a : dstStart + o;
+    if (x >= 0 && y >= 0 && x < ADest.width() && y < ADest.height()) Line(ADest, y)[x] = px | 0xFF000000u;
+  };
+  // The lit pixel of a span, scanning from its first end; black when there is none.
+  auto firstLit = [&](int from, int to, int a) -> QRgb {
+    const int step = from <= to ? 1 : -1;
+    for (int i = from;; i += step) {
+      const QRgb px = pixel(i, a);
+      if (IsLit(px)) return px;
+      if (i == to) break;
+    }
+    return kBlack;
+  };
+
+  if (srcSpan == dstSpan) {
+    for (int o = 0; o < dstSpan; ++o)
+      for (int a = 0; a < across; ++a) put(o, a, pixel(srcStart + o, a));
+    return;
+  }
+  const int srcLast = srcStart + srcSpan - 1;
+  for (int a = 0; a < across; ++a) {
+    if (srcSpan < dstSpan) {
+      for (int o = 0; o < dstSpan; ++o) {
+        const QRgb px = pixel(srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan), a);
+        if (IsLit(px)) put(o, a, px);
+      }
+    } else if (!backward) {
+      int prevEnd = srcStart - 1;
+      for (int o = 0; o < dstSpan; ++o) {
+        const int end =
+            std::min(srcStart + static_cast<int>(static_cast<long long>(o + 1) * srcSpan / dstSpan) - 1, srcLast);
+        if (end > prevEnd) {
+          const QRgb px = firstLit(prevEnd + 1, end, a);
+          if (IsLit(px)) put(o, a, px);
+        }
+        prevEnd = end;
+      }
+    } else {
+      int prevLow = srcLast + 1;
+      for (int o = dstSpan - 1; o >= 0; --o) {
+        const int low =
+            std::max(srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan) - 1, srcStart);
+        if (low < prevLow) {
+          const QRgb px = firstLit(prevLow - 1, low, a);
+          if (IsLit(px)) put(o, a, px);
+        }
+        prevLow = low;
+      }
+    }
+  }
+}
+
+void RotateBitmap(QImage& ABitmap, int ADegrees) {
+  EnsureRGB32(ABitmap);
+  if (ABitmap.isNull()) return;
+  const int angle = ((ADegrees % 360) + 360) % 360;
+  const int w = ABitmap.width(), h = ABitmap.height();
+  if (angle == 0) return;
+  if (angle % 90 != 0) {
+    ABitmap = BlackImage(w, h);
+    return;
+  }
+  const bool swap = angle == 90 || angle == 270;
+  const int rw = swap ? h : w, rh = swap ? w : h;
+  QImage result(rw, rh, QImage::Format_RGB32);
+  for (int j = 0; j < rh; ++j) {
+    QRgb* d = Line(result, j);
+    for (int i = 0; i < rw; ++i) {
+      int sx, sy;
+      switch (angle) {
+        case 90: sx = j; sy = rw - i - 1; break;
+        case 180: sx = rw - i - 1; sy = rh - j - 1; break;
+        default: sx = rh - j - 1; sy = i; break;
+      }
+      d[i] = Line(ABitmap, sy)[sx];
+    }
+  }
+  ABitmap = result;
+}
+
+void RotateBitmapEx(QImage& ABitmap, int ADegrees, TColor ABackColor, QPoint& AOffset) {
+  EnsureRGB32(ABitmap);
+  AOffset = QPoint(0, 0);
+  if (ABitmap.isNull()) return;
+  const int angle = ((ADegrees % 360) + 360) % 360;
+  const int w = ABitmap.width(), h = ABitmap.height();
+  if (angle % 90 == 0) {
+    RotateBitmap(ABitmap, angle);
+  } else {
+    const double rad = angle * M_PI / 180.0;
+    const double c = std::cos(rad), s = std::sin(rad);
+    const int nw = static_cast<int>(std::nearbyint(w * std::abs(c) + h * std::abs(s)));
+    const int nh = static_cast<int>(std::nearbyint(w * std::abs(s) + h * std::abs(c)));
+    QImage result(nw, nh, QImage::Format_RGB32);
+    result.fill(Opaque(ABackColor));
+    // Each result pixel centre turned back anticlockwise onto the source.
+    for (int y = 0; y < nh; ++y) {
+      QRgb* d = Line(result, y);
+      const double dy = y + 0.5 - nh / 2.0;
+      for (int x = 0; x < nw; ++x) {
+        const double dx = x + 0.5 - nw / 2.0;
+        const int sx = static_cast<int>(std::floor(dx * c + dy * s + w / 2.0));
+        const int sy = static_cast<int>(std::floor(-dx * s + dy * c + h / 2.0));
+        if (sx >= 0 && sy >= 0 && sx < w && sy < h) d[x] = Line(ABitmap, sy)[sx];
+      }
+    }
+    ABitmap = result;
+  }
+  AOffset = QPoint((w - ABitmap.width()) / 2, (h - ABitmap.height()) / 2);
+}
+
+int GreyLevel(TColor AColor) { return GreyOf(ToQRgb(ColorToRGB(AColor))); }
+
+void InvertLightBackground(QImage& ABitmap) {
+  EnsureRGB32(ABitmap);
+  if (ABitmap.isNull()) return;
+  const int w = ABitmap.width(), h = ABitmap.height();
+  const std::array<QPoint, 4> corners{QPoint(0, h - 1), QPoint(0, 0), QPoint(w - 1, 0), QPoint(w - 1, h - 1)};
+  if (std::none_of(corners.begin(), corners.end(),
+                   [&](const QPoint& p) { return GreyOf(Line(ABitmap, p.y())[p.x()]) >= 233; }))
+    return;
+  for (int y = 0; y < h; ++y) {
+    QRgb* d = Line(ABitmap, y);
+    for (int x = 0; x < w; ++x) {
+      const int g = GreyOf(d[x]);
+      if (g < 24)
+        d[x] = 0xFFFFFFFFu;
+      else if (g > 232)
+        d[x] = kBlack;
+    }
+  }
+}
+
+void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType) {
+  EnsureRGB32(ABitmap);
+  const int w = ABitmap.width(), h = ABitmap.height();
+  for (int y = 0; y < h; ++y) {
+    QRgb* d = Line(ABitmap, y);
+    for (int x = 0; x < w; ++x) {
+      const QRgb px = d[x];
+      const int r = qRed(px), g = qGreen(px), b = qBlue(px);
+      bool lr, lg, lb;
+      if (AColorType == 3) {
+        lr = r > QR;
+        lg = g > QG;
+        lb = b > QB;
+      } else {
+        const int grey = GreyOf(px);
+        lr = grey > QR || r > QR;
+        lg = grey > QG || g > QG;
+        lb = grey > QB || b > QB;
+      }
+      d[x] = kBlack | (lr ? 0xFF0000u : 0) | (lg ? 0x00FF00u : 0) | (lb ? 0x0000FFu : 0);
+    }
+  }
+}
+
+void DrawBitmapFit(QImage& ADest, const QImage& ASource) {
+  EnsureRGB32(ADest);
+  const QImage src = AsRGB32(ASource);
+  if (src.isNull() || ADest.isNull()) return;
+  const long long sw = src.width(), sh = src.height(), dw = ADest.width(), dh = ADest.height();
+  QRect target;
+  bool enlarge;
+  if (sh * dw < sw * dh) {
+    // Relatively wider: full width, centred vertically. A thin picture keeps at least one row.
+    const int th = static_cast<int>(std::max(1LL, RoundDiv(sh * dw, sw)));
+    target = QRect(0, static_cast<int>((dh - th) / 2), static_cast<int>(dw), th);
+    enlarge = dw >= sw;
+  } else {
+    const int tw = static_cast<int>(std::max(1LL, RoundDiv(sw * dh, sh)));
+    target = QRect(static_cast<int>((dw - tw) / 2), 0, tw, static_cast<int>(dh));
+    enlarge = dh >= sh;
+  }
+  QImage fitted;
+  if (enlarge) {
+    fitted = QImage(target.size(), QImage::Format_RGB32);
+    for (int y = 0; y < target.height(); ++y) {
+      QRgb* d = Line(fitted, y);
+      const QRgb* s = Line(src, static_cast<int>(y * sh / target.height()));
+      for (int x = 0; x < target.width(); ++x) d[x] = s[x * sw / target.width()];
+    }
+  } else {
+    QImage narrow = BlackImage(target.width(), src.height());
+    ShrinkKeepLit(narrow, src, narrow.rect(), 0, src.rect());
+    fitted = BlackImage(target.width(), target.height());
+    ShrinkKeepLit(fitted, narrow, fitted.rect(), 1, narrow.rect());
+  }
+  const QRect area = target.intersected(ADest.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* d = Line(ADest, y);
+    const QRgb* s = Line(fitted, y - target.top());
+    for (int x = area.left(); x <= area.right(); ++x) d[x] = s[x - target.left()];
+  }
+}
+
+namespace {
+
+constexpr int kRebuiltGifDelay = 30;
+
+std::vector<QImage> FrameBitmaps(gif::TGIFImage& AGif) {
+  std::vector<QImage> bitmaps;
+  for (int i = 0; i < AGif.Images().Count(); ++i) bitmaps.push_back(AsRGB32(AGif.Images()[i]->Bitmap()));
+  return bitmaps;
+}
+
+}  // namespace
+
+int BottomLeftColorIndex(gif::TGIFSubImage& AFrame) { return AFrame.GetPixel(0, AFrame.Height() - 1); }
+
+int AddGifFrame(gif::TGIFImage& AGif, const QImage& ABitmap, bool ATransparent, int ADelay) {
+  const int index = AGif.Add(ABitmap);
+  gif::TGIFSubImage* frame = AGif.Images()[index];
+  if (index == 0) {
+    auto loop = std::make_unique<gif::TGIFAppExtNSLoop>(frame);
+    loop->SetLoops(0);
+    frame->Extensions().Add(std::move(loop));
+  }
+  // A bitmap with see-through pixels brings its own control block; a frame may have only one.
+  gif::TGIFGraphicControlExtension* gce = frame->GraphicControlExtension();
+  if (!gce) {
+    auto added = std::make_unique<gif::TGIFGraphicControlExtension>(frame);
+    gce = added.get();
+    frame->Extensions().Add(std::move(added));
+  }
+  gce->SetDelay(uint16_t(ADelay));
+  if (ATransparent) {
+    gce->SetTransparent(true);
+    gce->SetTransparentColorIndex(uint8_t(BottomLeftColorIndex(*frame)));
+  }
+  return index;
+}
+
+void InvertGifLightBackground(gif::TGIFImage& AGif) {
+  std::vector<QImage> bitmaps = FrameBitmaps(AGif);
+  AGif.Clear();
+  for (QImage& bitmap : bitmaps) {
+    InvertLightBackground(bitmap);
+    AddGifFrame(AGif, bitmap, false, kRebuiltGifDelay);
+  }
+}
+
+std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int QG, int QB) {
+  auto result = std::make_unique<gif::TGIFImage>();
+  for (QImage& bitmap : FrameBitmaps(AGif)) {
+    ThresholdBitmap(bitmap, QR, QG, QB, 1);
+    AddGifFrame(*result, bitmap, false, kRebuiltGifDelay);
+  }
+  return result;
+}
+
+std::unique_ptr<gif::TGIFImage> FitGifToArea(gif::TGIFImage& ASource, int QR, int QG, int QB, int AHeight, int AWidth,
+                                             int AColorType) {
+  auto result = std::make_unique<gif::TGIFImage>();
+  if (AWidth <= 0 || AHeight <= 0) return result;
+  for (const QImage& frame : FrameBitmaps(ASource)) {
+    QImage bitmap = BlackImage(AWidth, AHeight);
+    DrawBitmapFit(bitmap, frame);
+    ThresholdBitmap(bitmap, QR, QG, QB, AColorType);
+    AddGifFrame(*result, bitmap, false, kRebuiltGifDelay);
+  }
+  return result;
+}
+
+}  // namespace tavrino

@@ -1,0 +1,71 @@
+#include "ledscreen/base/textout.h"
+
+#include <QFontMetrics>
+#include <cmath>
+
+namespace tavrino {
+
+QFont LEDFont(const TFont& AFont) { return LEDFont(AFont.ToQFont()); }
+
+QFont LEDFont(QFont AFont) {
+  if (AFont.pixelSize() <= 0 && AFont.pointSizeF() > 0)
+    AFont.setPixelSize(std::max(1, static_cast<int>(std::lround(AFont.pointSizeF() * 96.0 / 72.0))));
+  AFont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+  return AFont;
+}
+
+void PrepareLEDPainter(QPainter& APainter) {
+  APainter.setRenderHint(QPainter::TextAntialiasing, false);
+  APainter.setRenderHint(QPainter::Antialiasing, false);
+  APainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+TLEDCanvas::TLEDCanvas(QImage& ABitmap) : FBitmap(&ABitmap), FFont(LEDFont(TFont{})) {}
+
+void TLEDCanvas::SetFont(const TFont& AFont) {
+  FFont = LEDFont(AFont);
+  FontColor = AFont.Color;
+}
+
+void TLEDCanvas::SetFont(const QFont& AFont) { FFont = LEDFont(AFont); }
+
+QSize TLEDCanvas::TextExtent(const QString& AText) const {
+  if (AText.isEmpty()) return {0, 0};
+  QFontMetrics fm(FFont);
+  return {fm.horizontalAdvance(AText), fm.height()};
+}
+
+void TLEDCanvas::TextOut(int X, int Y, const QString& AText) {
+  if (AText.isEmpty() || FBitmap->isNull()) return;
+  const QSize size = TextExtent(AText);
+  QPainter p(FBitmap);
+  PrepareLEDPainter(p);
+  if (!ClipRect.isEmpty()) p.setClipRect(ClipRect);
+  p.setFont(FFont);
+  if (!BrushClear) p.fillRect(QRect(QPoint(X, Y), size), ToQColor(ColorToRGB(BrushColor)));
+  p.setPen(ToQColor(ColorToRGB(FontColor)));
+  p.setLayoutDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  p.drawText(QRect(QPoint(X, Y), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, AText);
+}
+
+void TLEDCanvas::FillRect(const QRect& ARect) {
+  if (FBitmap->isNull()) return;
+  QPainter p(FBitmap);
+  if (!ClipRect.isEmpty()) p.setClipRect(ClipRect);
+  p.fillRect(ARect, ToQColor(ColorToRGB(BrushColor)));
+}
+
+QSize GetTextSizeW(const TLEDCanvas& ACanvas, const QString& AText) { return ACanvas.TextExtent(AText); }
+
+int TextWidthW(const TLEDCanvas& ACanvas, const QString& AText) { return GetTextSizeW(ACanvas, AText).width(); }
+
+void TextOutW(TLEDCanvas& ACanvas, int X, int Y, const QString& AText) {
+  const int width = TextWidthW(ACanvas, AText);
+  int x = X;
+  // A right-to-left canvas aligns the text's right end with the reference point.
+  if (ACanvas.RightToLeft) x += 1;
+  ACanvas.TextOut(x, Y, AText);
+  ACanvas.PenPos = QPoint(X + width, Y);
+}
+
+}  // namespace tavrino

@@ -1,0 +1,113 @@
+#pragma once
+// Attribute lists of the screen document, walked once for writing and once for reading, so that the
+// order, the form and the default of every attribute live in one place.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "ledscreen/document/docvalues.h"
+#include "platform/font.h"
+#include "platform/freenode.h"
+
+namespace tavrino::docfields {
+
+enum class TMissing {
+  Fail,  // read with GetAttribute: a missing attribute fails
+  Keep,  // tested first: a missing attribute keeps the value the reader started with
+};
+
+enum class TDateTimeForm { DateOrDateTime, DateTime };
+
+class TFieldVisitor {
+ public:
+  virtual ~TFieldVisitor() = default;
+  virtual void Text(const QString& key, QString& value, TMissing missing = TMissing::Fail) = 0;
+  // Empty text: no attribute.
+  virtual void OptText(const QString& key, QString& value) = 0;
+  virtual void Int(const QString& key, int& value, TMissing missing = TMissing::Fail) = 0;
+  virtual void OptInt(const QString& key, std::optional<int>& value) = 0;
+  // Lenient Booleans read a missing attribute or a text of no Boolean as false.
+  virtual void Bool(const QString& key, bool& value, TBoolForm form, bool lenient = false) = 0;
+  virtual void OptBool(const QString& key, std::optional<bool>& value, TBoolForm form) = 0;
+  virtual void Date(const QString& key, QDate& value) = 0;
+  virtual void Time(const QString& key, QTime& value, const QString& format) = 0;
+  virtual void DateTime(const QString& key, QDateTime& value, TDateTimeForm form) = 0;
+  virtual void Font(const QString& key, TFont& value) = 0;
+};
+
+class TFieldWriter final : public TFieldVisitor {
+ public:
+  explicit TFieldWriter(IFreeNode node) : FNode(std::move(node)) {}
+  void Text(const QString& key, QString& value, TMissing) override { Set(key, value); }
+  void OptText(const QString& key, QString& value) override {
+    if (!value.isEmpty()) Set(key, value);
+  }
+  void Int(const QString& key, int& value, TMissing) override { Set(key, IntToText(value)); }
+  void OptInt(const QString& key, std::optional<int>& value) override {
+    if (value) Set(key, IntToText(*value));
+  }
+  void Bool(const QString& key, bool& value, TBoolForm form, bool) override { Set(key, BoolToText(value, form)); }
+  void OptBool(const QString& key, std::optional<bool>& value, TBoolForm form) override {
+    if (value) Set(key, BoolToText(*value, form));
+  }
+  void Date(const QString& key, QDate& value) override { Set(key, DateToText(value)); }
+  void Time(const QString& key, QTime& value, const QString& format) override { Set(key, value.toString(format)); }
+  void DateTime(const QString& key, QDateTime& value, TDateTimeForm form) override {
+    if (form == TDateTimeForm::DateOrDateTime && value.time() == QTime(0, 0))
+      Set(key, DateToText(value.date()));
+    else
+      Set(key, DateTimeToText(value));
+  }
+  void Font(const QString& key, TFont& value) override { Set(key, FontToString(value)); }
+
+ private:
+  void Set(const QString& key, const QString& value) { FNode->SetAttribute(key, value); }
+  IFreeNode FNode;
+};
+
+class TFieldReader final : public TFieldVisitor {
+ public:
+  explicit TFieldReader(IFreeNode node) : FNode(std::move(node)) {}
+  void Text(const QString& key, QString& value, TMissing missing) override {
+    if (missing == TMissing::Keep && !FNode->HasAttribute(key)) return;
+    value = FNode->GetAttribute(key);
+  }
+  void OptText(const QString& key, QString& value) override {
+    value = FNode->HasAttribute(key) ? FNode->GetAttribute(key) : QString();
+  }
+  void Int(const QString& key, int& value, TMissing missing) override {
+    if (missing == TMissing::Keep && !FNode->HasAttribute(key)) return;
+    value = TextToInt(FNode->GetAttribute(key));
+  }
+  void OptInt(const QString& key, std::optional<int>& value) override {
+    value.reset();
+    if (FNode->HasAttribute(key)) value = TextToInt(FNode->GetAttribute(key));
+  }
+  void Bool(const QString& key, bool& value, TBoolForm, bool lenient) override {
+    if (lenient)
+      value = FNode->HasAttribute(key) && TextToBoolDef(FNode->GetAttribute(key), false);
+    else
+      value = TextToBool(FNode->GetAttribute(key));
+  }
+  void OptBool(const QString& key, std::optional<bool>& value, TBoolForm) override {
+    value.reset();
+    if (FNode->HasAttribute(key)) value = TextToBoolDef(FNode->GetAttribute(key), false);
+  }
+  void Date(const QString& key, QDate& value) override { value = TextToDate(FNode->GetAttribute(key)); }
+  void Time(const QString& key, QTime& value, const QString&) override {
+    value = TextToTime(FNode->GetAttribute(key));
+  }
+  void DateTime(const QString& key, QDateTime& value, TDateTimeForm) override {
+    value = TextToDateTime(FNode->GetAttribute(key));
+  }
+  void Font(const QString& key, TFont& value) override {
+    TFont font;
+    StringToFont(FNode->GetAttribute(key), font);
+    value = font;
+  }
+
+ private:
+  IFreeNode FNode;
+};
+
+}  // namespace tavrino::docfields

@@ -1,0 +1,182 @@
+#include "ledscreen/screen/background.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "ledscreen/base/ledscreenerror.h"
+#include "ledscreen/base/mmtimer.h"
+#include "platform/dmservices.h"
+
+namespace tavrino {
+
+namespace {
+constexpr int kMaxGifIndex = 10000;
+constexpr int kPreparedFrameDelay = 30;
+}  // namespace
+
+TLEDBackGround::TLEDBackGround(TLEDElement* AE, std::shared_ptr<TMMTimerMgr> ATimerMgr)
+    : FTimer(std::make_unique<TMMTimer>(nullptr, std::move(ATimerMgr))),
+      FE(AE),
+      FBGGif(std::make_unique<gif::TGIFImage>()),
+      FShowGif(std::make_unique<gif::TGIFImage>()) {
+  FTimer->SetOnTimer([this](TMMTimerObject*) { DoFrameTimer(); });
+  FTimer->SetEnabled(false);
+}
+
+TLEDBackGround::~TLEDBackGround() {
+  FTimer.reset();  // first, so that no tick reaches a half-destroyed background
+}
+
+bool TLEDBackGround::HasPicture() const { return FPictureIsGif ? !FBGGif->Empty() : !FBGPicture.isNull(); }
+
+void TLEDBackGround::SetPicture(const QImage& AValue) {
+  FBGPicture = AValue;
+  FBGGif->Clear();
+  FPictureIsGif = false;
+}
+
+void TLEDBackGround::SetPicture(gif::TGIFImage& AValue) {
+  FBGGif->Assign(&AValue);
+  FBGPicture = QImage();
+  FPictureIsGif = true;
+}
+
+void TLEDBackGround::ClearPicture() {
+  FBGPicture = QImage();
+  FBGGif->Clear();
+  FPictureIsGif = false;
+  FShowPic = QImage();
+  FShowGif->Clear();
+  FShowFrames.clear();
+  FGifIndex = 0;
+}
+
+void TLEDBackGround::LoadPictureFromFile(const QString& AFileName) {
+  QString reason;
+  bool gif = false;
+  QImage bitmap;
+  auto picture = std::make_unique<gif::TGIFImage>();
+  {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+      reason = file.errorString();
+    } else if (file.peek(3) == "GIF") {
+      gif = true;
+      try {
+        picture->LoadFromStream(file);
+      } catch (const Exception& e) {
+        reason = e.Message();
+        picture->Clear();
+      }
+      if (reason.isEmpty() && picture->Empty()) reason = QStringLiteral("no frames");
+    } else {
+      QImageReader reader(&file);
+      bitmap = reader.read();
+      if (bitmap.isNull()) reason = reader.errorString();
+    }
+  }
+  if (!reason.isEmpty()) {
+    ClearPicture();
+    if (FE) FE->Paint();
+    throw ELEDScreenError(
+        LangText(QStringLiteral("主界面元素/背景图片无法读取")).arg(QFileInfo(AFileName).fileName(), reason));
+  }
+  if (gif)
+    SetPicture(*picture);
+  else
+    SetPicture(bitmap.convertToFormat(QImage::Format_RGB32));
+  RefreshBitmap();
+}
+
+uint32_t TLEDBackGround::Delay() const { return FTimer->Interval(); }
+void TLEDBackGround::SetDelay(uint32_t AValue) { FTimer->SetInterval(AValue); }
+
+void TLEDBackGround::SetBackGroundType(int AValue) {
+  FBackGroundType = AValue;
+  FAnimateIntf = GetBgAnimation(AValue);
+}
+
+QImage TLEDBackGround::Prepare(const QImage& AFrame) const {
+  QImage result(FE->ClientWidth(), FE->ClientHeight(), QImage::Format_RGB32);
+  result.fill(Qt::black);
+  QImage reduced = AFrame.convertToFormat(QImage::Format_RGB32);
+  ThresholdBitmap(reduced, FQValue, 255, 255, 1);
+  DrawBitmapFit(result, reduced);
+  return result;
+}
+
+void TLEDBackGround::RefreshBitmap() {
+  const bool fits = FE && FE->ClientWidth() > 0 && FE->ClientHeight() > 0;
+  if (FPictureIsGif) {
+    auto prepared = std::make_unique<gif::TGIFImage>();
+    std::vector<QImage> frames;
+    if (fits)
+      for (int i = 0; i < FBGGif->Images().Count(); ++i) {
+        frames.push_back(Prepare(AsRGB32(FBGGif->Images()[i]->Bitmap())));
+        AddGifFrame(*prepared, frames.back(), false, kPreparedFrameDelay);
+      }
+    FShowGif = std::move(prepared);
+    FShowFrames = std::move(frames);
+  } else if (!FBGPicture.isNull()) {
+    FShowPic = fits ? Prepare(FBGPicture) : QImage();
+  }
+  if (FE) FE->Paint();
+}
+
+void TLEDBackGround::SetBackGroundPreview(bool AValue) {
+  FGifIndex = 0;
+  FTimer->SetEnabled(AValue);
+  if (FAnimateIntf) {
+    FAnimateIntf->OnInitAnimateData(FE);
+    FAnimateIntf->OnDrawExecute(FE);
+  }
+}
+
+void TLEDBackGround::DoFrameTimer() {
+  FGifIndex = FGifIndex + 1 > kMaxGifIndex ? 0 : FGifIndex + 1;
+  if (FAnimateIntf) FAnimateIntf->OnAnimateExecute(FE);
+  if (FE) FE->Paint();
+}
+
+void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
+  if (!HasPicture()) return;
+  const QImage* picture = &FShowPic;
+  if (FPictureIsGif) {
+    if (FShowFrames.empty()) return;
+    if (FGifIndex > int(FShowFrames.size()) - 1) FGifIndex = 0;
+    picture = &FShowFrames[FGifIndex];
+  }
+  if (picture->isNull() || ACanvas.isNull()) return;
+  const int n = FE && FE->LEDScreen() ? FE->LEDScreen()->Size() : 1;
+  const int side = n >= 2 ? n - 1 : 1, d = n >= 2 ? 1 : 0;
+  const QPoint origin = FE && FE->LEDScreen() ? FE->LEDScreen()->CanvasOrigin() : QPoint();
+  const QImage src = AsRGB32(*picture);
+  EnsureRGB32(ACanvas);
+  const int cw = ACanvas.width(), ch = ACanvas.height();
+  uchar* bits = ACanvas.bits();
+  const qsizetype stride = ACanvas.bytesPerLine();
+  for (int y = 0; y < src.height(); ++y) {
+    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    const int py = n * (ARect.y() + y) + d - origin.y();
+    const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
+    if (y0 >= y1) continue;
+    for (int x = 0; x < src.width(); ++x) {
+      const QRgb px = s[x] | 0xFF000000u;
+      if (px == 0xFF000000u) continue;  // black is transparent
+      const int px0 = n * (ARect.x() + x) + d - origin.x();
+      const int x0 = std::max(px0, 0), x1 = std::min(px0 + side, cw);
+      if (x0 >= x1) continue;
+      for (int yy = y0; yy < y1; ++yy) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + yy * stride);
+        std::fill(line + x0, line + x1, px);
+      }
+    }
+  }
+}
+
+}  // namespace tavrino

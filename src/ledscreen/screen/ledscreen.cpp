@@ -1,0 +1,560 @@
+#include "ledscreen/screen/ledscreen.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "ledscreen/screen/background.h"
+#include "ledscreen/screen/border.h"
+#include "ledscreen/screen/ledelement.h"
+#include "platform/clock.h"
+#include "platform/colors.h"
+
+namespace tavrino {
+
+namespace {
+
+int gScreenDot = 1;
+int gScreenSpace = 1;
+
+constexpr QRgb kUnlitDot = 0xFF333333u;
+constexpr QRgb kGridLine = 0xFF000000u;
+constexpr uint32_t kMoveDelay = 100;  // ms after a press before moves count
+constexpr int kHandle = 8;  // also in TLEDElement::PaintExtent
+constexpr int kMinStep = -1, kMaxStep = 4;  // the zoom steps with dot tiles
+
+int RightOf(const QRect& r) { return r.x() + r.width(); }
+int BottomOf(const QRect& r) { return r.y() + r.height(); }
+
+// Every second pixel of the rectangle's edge, chosen by position so that any part of the screen
+// redrawn alone comes out the same.
+void DrawDottedOutline(QImage& ACanvas, const QRect& ARect, QRgb AColor) {
+  if (ARect.width() <= 0 || ARect.height() <= 0) return;
+  const int l = ARect.x(), t = ARect.y(), r = ARect.x() + ARect.width() - 1, b = ARect.y() + ARect.height() - 1;
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0 && x >= 0 && y >= 0 && x < ACanvas.width() && y < ACanvas.height())
+      reinterpret_cast<QRgb*>(ACanvas.scanLine(y))[x] = AColor | 0xFF000000u;
+  };
+  for (int x = std::max(l, -1); x <= std::min(r, ACanvas.width()); ++x) {
+    dot(x, t);
+    dot(x, b);
+  }
+  for (int y = std::max(t, -1); y <= std::min(b, ACanvas.height()); ++y) {
+    dot(l, y);
+    dot(r, y);
+  }
+}
+
+}  // namespace
+
+void SetScreenDotSpace(int ADot, int ASpace) {
+  gScreenDot = ADot;
+  gScreenSpace = ASpace;
+}
+int ScreenDot() { return gScreenDot; }
+int ScreenSpace() { return gScreenSpace; }
+
+int StepDotSize(int AStep) { return AStep == -1 ? 1 : int(std::lround(std::pow(2.0, AStep))) + 1; }
+
+QImage DotTile(int AStep) {
+  const int n = StepDotSize(AStep);
+  QImage tile(n, n, QImage::Format_RGB32);
+  tile.fill(kUnlitDot);
+  for (int i = 0; i < n; ++i) {
+    tile.setPixel(i, 0, kGridLine);
+    tile.setPixel(0, i, kGridLine);
+  }
+  return tile;
+}
+
+int SnapToDotGrid(int APixel, int ASize) {
+  const int step = ASize * gScreenDot;
+  if (step <= 0 || APixel < step) return 1;
+  while ((APixel - 1) % step != 0) {
+    if ((APixel - 1) % step <= step / 2)
+      --APixel;
+    else
+      ++APixel;
+  }
+  return APixel;
+}
+
+TLEDScreen::TLEDScreen(QWidget* AOwner, std::shared_ptr<TMMTimerMgr> ATimerMgr)
+    : QWidget(AOwner), FTimerMgr(std::move(ATimerMgr)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  FAutoAdsorbSpace = gScreenSpace;
+  FCapBmp = DotTile(FStep);
+  FLEDBorder = std::make_unique<TLEDBorder>(FTimerMgr);
+  FLEDBorder->SetLEDScreen(this);
+  FLEDBorder->SetBoundRect(BoundsRect());
+  SetControlSize(FOriginalWidth * FSize + 1, FOriginalHeight * FSize + 1);
+}
+
+TLEDScreen::~TLEDScreen() {
+  FActiveElement = nullptr;
+  FIsLock = true;
+  FControlList.clear();
+  FLEDBorder.reset();
+}
+
+TLEDElement* TLEDScreen::AddElement(std::unique_ptr<TLEDElement> AElement) {
+  TLEDElement* element = AElement.get();
+  element->SetLEDScreen(this);
+  FControlList.push_back(std::move(AElement));
+  element->Create();
+  element->RefreshBitmap();
+  return element;
+}
+
+int TLEDScreen::IndexOf(const TLEDElement* AElement) const {
+  for (int i = 0; i < ElementCount(); ++i)
+    if (FControlList[i].get() == AElement) return i;
+  return -1;
+}
+
+void TLEDScreen::DeleteElement(TLEDElement* AElement) {
+  const int index = IndexOf(AElement);
+  if (index < 0) return;
+  if (FActiveElement == AElement) FActiveElement = nullptr;
+  if (FPaintedActive == AElement) FPaintedActive = nullptr;
+  std::unique_ptr<TLEDElement> gone = std::move(FControlList[index]);
+  FControlList.erase(FControlList.begin() + index);
+  gone.reset();
+  Paint();
+}
+
+void TLEDScreen::Clear() {
+  FActiveElement = nullptr;
+  FPaintedActive = nullptr;
+  FIsPush = false;
+  FControlList.clear();
+  Paint();
+}
+
+void TLEDScreen::SetActiveElement(TLEDElement* AValue) {
+  FActiveElement = AValue;
+  if (AValue && OnElementActive) OnElementActive(this, AValue);
+}
+
+void TLEDScreen::SetIsPreview(bool AValue) {
+  FIsPreview = AValue;
+  FIsPush = false;
+  FLEDBorder->SetPreview(AValue);
+  for (auto& e : FControlList) e->SetElementPreview(AValue);
+  Paint();
+}
+
+void TLEDScreen::SetScreenType(int AValue) {
+  FScreenType = AValue;
+  Paint();
+}
+
+void TLEDScreen::SetOriginalWidth(int AValue) {
+  FOriginalWidth = AValue;
+  SetControlSize(AValue * FSize + 1, height());
+}
+
+void TLEDScreen::SetOriginalHeight(int AValue) {
+  FOriginalHeight = AValue;
+  SetControlSize(width(), AValue * FSize + 1);
+}
+
+void TLEDScreen::SetStep(int AValue) {
+  // Steps come from screen files; beyond the tiles there is no dot size to draw with.
+  AValue = std::clamp(AValue, kMinStep, kMaxStep);
+  if (AValue == FStep) return;
+  FStep = AValue;
+  FSize = StepDotSize(AValue);
+  FAutoAdsorbSpace = gScreenSpace;
+  FCapBmp = DotTile(AValue);
+  FZoomChange = true;
+  resize(FOriginalWidth * FSize + 1, FOriginalHeight * FSize + 1);
+  // The dot size changed even where the control's size did not.
+  if (FZoomChange) SizeChanged();
+  FZoomChange = false;
+  Refresh();
+}
+
+void TLEDScreen::SetControlSize(int AWidth, int AHeight) {
+  resize(AWidth, AHeight);
+  // A hidden control gets its size event only when shown; the buffer must follow at once.
+  if (size() != FBufferSize) SizeChanged();
+}
+
+void TLEDScreen::resizeEvent(QResizeEvent*) {
+  if (size() != FBufferSize) SizeChanged();
+}
+
+void TLEDScreen::SizeChanged() {
+  FBufferSize = size();
+  MemBack = QImage(FBufferSize, QImage::Format_RGB32);
+  FDirtyRect = QRect(QPoint(0, 0), FBufferSize);
+  BuildGrid();
+  FLEDBorder->SetBoundRect(BoundsRect());
+  if (FZoomChange) {
+    FZoomChange = false;
+    FLEDBorder->SetBorderMatrixBmp(FLEDBorder->BorderMatrixBmp());
+    for (auto& e : FControlList) {
+      e->LEDBorder().SetBorderMatrixBmp(e->LEDBorder().BorderMatrixBmp());
+      e->SendToMartrix(e->ActivePage());
+    }
+  } else {
+    DoAutoAdsorbAll();
+  }
+  Paint();
+}
+
+void TLEDScreen::BuildGrid() {
+  FGrid = QImage(FBufferSize, QImage::Format_RGB32);
+  if (FGrid.isNull()) return;
+  const int n = FCapBmp.width();
+  std::vector<QRgb> dotRow(FGrid.width());
+  for (int x = 0; x < FGrid.width(); ++x) dotRow[x] = FCapBmp.pixel(x % n, std::min(1, n - 1));
+  for (int y = 0; y < FGrid.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(FGrid.scanLine(y));
+    if (y % n == 0)
+      std::fill_n(line, FGrid.width(), FCapBmp.pixel(0, 0));
+    else
+      std::copy(dotRow.begin(), dotRow.end(), line);
+  }
+}
+
+void TLEDScreen::Paint(const QRect& ARect) {
+  if (FIsLock || FComposing) return;
+  const QRect all(QPoint(0, 0), FBufferSize);
+  const QRect r = ARect.isNull() ? all : ARect.intersected(all);
+  if (r.isEmpty()) return;
+  FDirtyRect = FDirtyRect.united(r);
+  update(r);
+}
+
+const QImage& TLEDScreen::BackBuffer() {
+  if (!FIsLock) Compose();
+  return MemBack;
+}
+
+void TLEDScreen::Compose() {
+  const QRect all(QPoint(0, 0), FBufferSize);
+  // Areas moved or selected without asking for a repaint are redrawn where they were and are.
+  QRect stale;
+  for (auto& e : FControlList) {
+    const bool selection = (e.get() == FActiveElement) != (e.get() == FPaintedActive);
+    if (selection || e->PaintExtent() != e->FPaintedRect) stale |= e->FPaintedRect | e->PaintExtent();
+  }
+  stale &= all;
+  if (!stale.isEmpty() && !FDirtyRect.contains(stale)) update(stale);
+  const QRect region = (FDirtyRect | stale) & all;
+  FDirtyRect = QRect();
+  FPaintedActive = FActiveElement;
+  if (region.isEmpty()) return;
+  FLastComposeRect = region;
+  if (MemBack.size() != FBufferSize || FGrid.size() != FBufferSize) return;
+  FComposing = true;
+  // Everything is drawn into a view of the region only, so that whatever lies outside it stays.
+  const qsizetype stride = MemBack.bytesPerLine();
+  uchar* origin = MemBack.bits() + region.y() * stride + region.x() * qsizetype(sizeof(QRgb));
+  QImage view(origin, region.width(), region.height(), stride, QImage::Format_RGB32);
+  for (int y = 0; y < region.height(); ++y)
+    std::memcpy(view.scanLine(y), FGrid.constScanLine(region.y() + y) + region.x() * sizeof(QRgb),
+                size_t(region.width()) * sizeof(QRgb));
+  FCanvas = &view;
+  FCanvasOrigin = region.topLeft();
+  FLEDBorder->Paint(view);
+  for (auto& e : FControlList) {
+    e->FPaintedRect = e->PaintExtent();
+    if (!e->FPaintedRect.intersects(region)) continue;
+    e->BackGround().PaintBackGround(view, e->ClientRect());
+    e->LEDBorder().Paint(view);
+    e->DrawAnimation();
+  }
+  if (!FIsPreview) {
+    for (auto& e : FControlList)
+      DrawDottedOutline(view, e->ShowRect().translated(-FCanvasOrigin),
+                        e.get() == FActiveElement ? ToQRgb(ColorToRGB(clWindow)) : qRgb(0x80, 0x80, 0x80));
+    if (FActiveElement) {
+      QPainter painter(&view);
+      painter.translate(-FCanvasOrigin);
+      for (int h = 1; h <= 8; ++h) painter.fillRect(HandleRect(h), Qt::white);
+    }
+  }
+  FCanvas = nullptr;
+  FCanvasOrigin = QPoint();
+  FComposing = false;
+}
+
+void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
+  const QImage& back = BackBuffer();
+  QPainter painter(this);
+  if (back.isNull()) return;
+  painter.drawImage(AEvent->rect(), back, AEvent->rect());
+}
+
+QRect TLEDScreen::HandleRect(int AHandle) const {
+  if (!FActiveElement) return {};
+  const QRect r = FActiveElement->ShowRect();
+  const int l = r.x(), t = r.y(), ri = RightOf(r), b = BottomOf(r);
+  const int half = kHandle / 2;
+  switch (AHandle) {
+    case 1: return QRect(l - half, t - half, kHandle, kHandle);
+    case 2: return QRect(l - half, b - half, kHandle, kHandle);
+    case 3: return QRect(ri - half, t - half, kHandle, kHandle);
+    case 4: return QRect(ri - half, b - half, kHandle, kHandle);
+    case 5: return QRect(l + (r.width() - kHandle) / 2, t - half, kHandle, kHandle);
+    case 6: return QRect(l + (r.width() - kHandle) / 2, b - half, kHandle, kHandle);
+    case 7: return QRect(l - half, t + (r.height() - kHandle) / 2, kHandle, kHandle);
+    case 8: return QRect(ri - half, t + (r.height() - kHandle) / 2, kHandle, kHandle);
+  }
+  return {};
+}
+
+int TLEDScreen::HandleAt(const QPoint& APoint) const {
+  for (int h = 1; h <= 8; ++h)
+    if (HandleRect(h).contains(APoint)) return h;
+  return 0;
+}
+
+QPoint TLEDScreen::Snapped(const QPoint& APoint) const {
+  return QPoint(SnapToDotGrid(APoint.x(), FSize), SnapToDotGrid(APoint.y(), FSize));
+}
+
+void TLEDScreen::mousePressEvent(QMouseEvent* AEvent) {
+  if (FIsPreview) return;
+  MouseDowning = true;
+  const QPoint pt = AEvent->position().toPoint();
+  FPushDriect = 0;
+  FPushTick = GetTickCount();
+  if (FActiveElement) {
+    FPushDriect = HandleAt(pt);
+    if (FPushDriect != 0) FIsPush = true;
+    FOldP = Snapped(pt);
+  }
+  if (FPushDriect != 0) return;
+  for (int i = 0; i < ElementCount(); ++i) {
+    if (!FControlList[i]->ShowRect().contains(pt)) continue;
+    std::swap(FControlList[0], FControlList[i]);
+    TLEDElement* area = FControlList[0].get();
+    FActiveElement = area;
+    Paint();
+    FIsPush = true;
+    FOldP = Snapped(pt);
+    if (OnElementActive) OnElementActive(this, area);
+    return;
+  }
+  if (OnClick) OnClick(this);
+}
+
+void TLEDScreen::mouseMoveEvent(QMouseEvent* AEvent) {
+  if (FIsPreview || !FActiveElement) {
+    unsetCursor();
+    return;
+  }
+  const QPoint pt = AEvent->position().toPoint();
+  switch (HandleAt(pt)) {
+    case 1:
+    case 4: setCursor(Qt::SizeFDiagCursor); break;
+    case 2:
+    case 3: setCursor(Qt::SizeBDiagCursor); break;
+    case 5:
+    case 6: setCursor(Qt::SizeVerCursor); break;
+    case 7:
+    case 8: setCursor(Qt::SizeHorCursor); break;
+    default:
+      if (FActiveElement->ShowRect().contains(pt))
+        setCursor(Qt::SizeAllCursor);
+      else
+        unsetCursor();
+  }
+  if (!FIsPush || GetTickCount() - FPushTick < kMoveDelay) return;
+  const QPoint p = Snapped(pt);
+  const int dx = (p.x() - FOldP.x()) / FSize, dy = (p.y() - FOldP.y()) / FSize;
+  TLEDElement* e = FActiveElement;
+  switch (FPushDriect) {
+    case 0: e->SetLeft(e->Left() + dx); e->SetTop(e->Top() + dy); break;
+    case 1:
+      e->SetLeft(e->Left() + dx); e->SetTop(e->Top() + dy);
+      e->SetWidth(e->Width() - dx); e->SetHeight(e->Height() - dy);
+      break;
+    case 2: e->SetLeft(e->Left() + dx); e->SetWidth(e->Width() - dx); e->SetHeight(e->Height() + dy); break;
+    case 3: e->SetTop(e->Top() + dy); e->SetWidth(e->Width() + dx); e->SetHeight(e->Height() - dy); break;
+    case 4: e->SetWidth(e->Width() + dx); e->SetHeight(e->Height() + dy); break;
+    case 5: e->SetTop(e->Top() + dy); e->SetHeight(e->Height() - dy); break;
+    case 6: e->SetHeight(e->Height() + dy); break;
+    case 7: e->SetLeft(e->Left() + dx); e->SetWidth(e->Width() - dx); break;
+    case 8: e->SetWidth(e->Width() + dx); break;
+  }
+  CheckPosition(e);
+  if (OnElementMoveSize) OnElementMoveSize(this, e);
+  FOldP = p;
+  Paint();
+}
+
+void TLEDScreen::mouseReleaseEvent(QMouseEvent*) {
+  MouseDowning = false;
+  if (FIsPush && FActiveElement) {
+    TLEDElement* e = FActiveElement;
+    DoAutoAdsorb(e);
+    if (FPushDriect != 0)
+      e->DoResizeEnd();
+    else
+      e->DoMoveEnd();
+    if (OnElementMoveSize) OnElementMoveSize(this, e);
+  }
+  FIsPush = false;
+  Paint();
+}
+
+int TLEDScreen::ClientLeft() const { return FLEDBorder ? FLEDBorder->BorderSize() : 0; }
+int TLEDScreen::ClientTop() const { return ClientLeft(); }
+int TLEDScreen::ClientWidth() const { return FOriginalWidth - 2 * ClientLeft(); }
+int TLEDScreen::ClientHeight() const { return FOriginalHeight - 2 * ClientLeft(); }
+
+void TLEDScreen::CheckPosition(TLEDElement* Element) {
+  if (FIsPreview || !Element) return;
+  const int cl = ClientLeft(), ct = ClientTop(), cw = ClientWidth(), ch = ClientHeight();
+  const int border = Element->BorderSize();
+  if (Element->Height() > ch) {
+    Element->SetTop(ct);
+    Element->SetHeight(ch);
+  }
+  if (Element->Height() < 2 * border) Element->SetHeight(2 * border);
+  if (Element->Height() == 0) Element->SetHeight(gScreenDot);
+  if (Element->Width() > cw) {
+    Element->SetLeft(cl);
+    Element->SetWidth(cw);
+  }
+  if (Element->Width() < 2 * border) Element->SetWidth(2 * border);
+  if (Element->Width() == 0) Element->SetWidth(gScreenDot);
+  if (Element->Left() < cl) Element->SetLeft(cl);
+  if (Element->Left() > cl + cw - Element->Width()) Element->SetLeft(cl + cw - Element->Width());
+  if (Element->Top() < ct) Element->SetTop(ct);
+  if (Element->Top() > ct + ch - Element->Height()) Element->SetTop(ct + ch - Element->Height());
+}
+
+void TLEDScreen::AdaptControlItems() {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  for (auto& e : FControlList) {
+    if (e->Left() + e->Width() > FOriginalWidth) {
+      if (e->Width() > cw) e->SetWidth(cw);
+      if (e->Left() + e->Width() > cw) e->SetLeft(cw - e->Width());
+    }
+    if (e->Top() + e->Height() > FOriginalHeight) {
+      if (e->Height() > ch) e->SetHeight(ch);
+      if (e->Top() + e->Height() > ch) e->SetTop(ch - e->Height());
+    }
+  }
+}
+
+void TLEDScreen::DoAutoAdsorb(TLEDElement* Element) {
+  if (!Element) return;
+  const int s = FAutoAdsorbSpace;
+  const int cl = ClientLeft(), ct = ClientTop(), cw = ClientWidth(), ch = ClientHeight();
+  TLEDElement* const e = Element;
+
+  // Vertical pass: neighbours share some of the area's columns.
+  {
+    const QRect box = e->BoundsRect();
+    int c = INT_MAX;
+    TLEDElement* p = nullptr;
+    for (auto& q : FControlList) {
+      if (q.get() == e) continue;
+      const QRect qb = q->BoundsRect();
+      if (!QRect(qb.x(), ct, qb.width(), ch).intersects(box)) continue;
+      for (int v : {std::abs(qb.y() - box.y()), std::abs(BottomOf(qb) - box.y()), std::abs(qb.y() - BottomOf(box))})
+        if (v < c) {
+          c = v;
+          p = q.get();
+        }
+    }
+    bool edge = false;
+    if (p) {
+      if (std::abs(e->Top() - ct) < c && s >= c) {
+        e->SetTop(ct);
+        edge = true;
+      }
+      if (std::abs(e->Top() + e->Height() - (ct + ch)) < c && s >= c) {
+        e->SetTop(ct + ch - e->Height());
+        edge = true;
+      }
+    }
+    if (edge || !p) {
+      if (e->Height() > ch) e->SetHeight(ch);
+      if (std::abs(e->Top()) <= ct + s)
+        e->SetTop(ct);
+      else if (e->Top() > ct + ch - e->Height() - s)
+        e->SetTop(ct + ch - e->Height());
+    } else if (c > s) {
+      if (e->Top() <= ct + s)
+        e->SetTop(ct);
+      else if (e->Top() > ct + ch - e->Height() - s)
+        e->SetTop(ct + ch - e->Height());
+    } else {
+      const QRect pb = p->BoundsRect();
+      if (c == std::abs(pb.y() - e->Top()))
+        e->SetTop(pb.y());
+      else if (c == std::abs(pb.y() - (e->Top() + e->Height())))
+        e->SetTop(pb.y() - e->Height());
+      else
+        e->SetTop(std::min(BottomOf(pb), ct + ch - e->Height()));
+    }
+  }
+
+  // Horizontal pass: neighbours share some of the area's rows.
+  [&] {
+    const QRect box = e->BoundsRect();
+    int d = INT_MAX;
+    TLEDElement* q0 = nullptr;
+    for (auto& q : FControlList) {
+      if (q.get() == e) continue;
+      const QRect qb = q->BoundsRect();
+      if (!QRect(cl, qb.y(), cw, qb.height()).intersects(box)) continue;
+      for (int v : {std::abs(qb.x() - box.x()), std::abs(RightOf(qb) - box.x()), std::abs(qb.x() - RightOf(box))})
+        if (v < d) {
+          d = v;
+          q0 = q.get();
+        }
+    }
+    if (q0) {
+      if (std::abs(e->Left() - cl) < d && s >= d) {
+        e->SetLeft(cl);
+        return;
+      }
+      if (std::abs(e->Left() + e->Width() - (cl + cw)) < d && s >= d) {
+        e->SetLeft(cl + cw - e->Width());
+        return;
+      }
+    }
+    if (!q0) {
+      if (e->Width() > cw) e->SetWidth(cw);
+      if (e->Left() <= cl + s)
+        e->SetLeft(cl);
+      else if (e->Left() > cl + cw - e->Width() - s)
+        e->SetLeft(cl + cw - e->Width());
+    } else if (d > s) {
+      if (e->Left() <= cl + s)
+        e->SetLeft(cl);
+      else if (e->Left() > cl + cw - e->Width() - s)
+        e->SetLeft(cl + cw - e->Width());
+    } else {
+      const QRect qb = q0->BoundsRect();
+      if (d == std::abs(qb.x() - e->Left()))
+        e->SetLeft(qb.x());
+      else if (d == std::abs(qb.x() - (e->Left() + e->Width())))
+        e->SetLeft(qb.x() - e->Width());
+      else
+        e->SetLeft(std::min(RightOf(qb), cl + cw - e->Width()));
+    }
+  }();
+
+  if (OnElementMoveSize) OnElementMoveSize(this, Element);
+}
+
+void TLEDScreen::DoAutoAdsorbAll() {
+  for (int i = 0; i < ElementCount(); ++i) DoAutoAdsorb(FControlList[i].get());
+}
+
+}  // namespace tavrino

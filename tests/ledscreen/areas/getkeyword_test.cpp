@@ -1,0 +1,246 @@
+#include "ledscreen/render/getkeyword.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <cmath>
+#include <vector>
+
+#include "areatestsupport.h"
+#include "ledscreen/base/pixels.h"
+#include "ledscreen/base/textout.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using tavrino::test::HasLit;
+using tavrino::test::MakeFinder;
+using tavrino::test::MakeFont;
+
+namespace {
+
+// Measures as the finder's formulas use them, taken from the font itself.
+struct Measure {
+  explicit Measure(const TFont& AFont) : Metrics(LEDFont(AFont)) {}
+  int Width(const QString& s) const { return s.isEmpty() ? 0 : Metrics.horizontalAdvance(s); }
+  int LineHeight() const { return Metrics.height(); }
+  // Blanks standing for ADigits digit widths.
+  QString Blanks(int ADigits) const {
+    const double ratio = double(Width(QStringLiteral("0"))) / Width(QStringLiteral(" "));
+    return QString(int(std::nearbyint(ratio * ADigits)), u' ');
+  }
+  QFontMetrics Metrics;
+};
+
+struct Found {
+  QString KeyWord;
+  QPoint Pos;
+};
+
+std::vector<Found> Walk(TGetKeyWord& AFinder) {
+  std::vector<Found> found;
+  for (bool ok = AFinder.FindFirst(); ok; ok = AFinder.FindNext()) found.push_back({AFinder.KeyWord(), AFinder.KeyPos()});
+  return found;
+}
+
+const TFont kTahoma = MakeFont("Tahoma", 12);
+
+}  // namespace
+
+// Every letter run is reported in order; its x is where its digits start on the line measured with
+// the fields as digits ("Digits" is that line written out by hand), centred with FontDiv spacing.
+TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
+  const Measure m(kTahoma);
+  constexpr int W = 160, H = 32;
+  struct Key {
+    const char* Word;
+    int Row, Col;
+  };
+  struct Row {
+    const char* Text;
+    const char* Digits;  // the reference line with its fields as digits
+    int FontDiv;
+    std::vector<Key> Keys;
+  } rows[] = {
+      {"Temp ttt", "Temp 000", 0, {{"Temp", 0, 0}, {"ttt", 0, 5}}},
+      {"Date:yyyy-mm-dd", "Date:0000-00-00", 0, {{"Date", 0, 0}, {"yyyy", 0, 5}, {"mm", 0, 10}, {"dd", 0, 13}}},
+      {"bb|xx", "bb|xx", 0, {{"bbb", 0, 0}}},
+      {"x:ab|cd", "x:ab|cd", 0, {{"x", 0, 0}, {"abb", 0, 2}}},
+      {"12|hh", "12|00", 0, {}},  // a bar after digits repeats nothing, and the rest of the line is not read
+      {"WW", "00", 0, {{"WW", 0, 0}}},
+      {"hh:nn", "00:00", 3, {{"hh", 0, 0}, {"nn", 0, 3}}},
+      {"T zzz%", "T 000%", 2, {{"T", 0, 0}, {"zzz", 0, 2}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Text);
+    TGetKeyWord finder = MakeFinder(kTahoma, W, H, QString::fromUtf8(row.Text), row.FontDiv);
+    const std::vector<Found> found = Walk(finder);
+    ASSERT_EQ(found.size(), row.Keys.size());
+    const QString digits = QString::fromUtf8(row.Digits);
+    const int x0 = int(std::nearbyint((W - m.Width(digits) - (digits.size() - 1) * row.FontDiv) / 2.0));
+    const int posY = int(std::nearbyint((H - m.LineHeight()) / 2.0));
+    for (size_t i = 0; i < found.size(); ++i) {
+      const Key& k = row.Keys[i];
+      EXPECT_EQ(found[i].KeyWord, QString::fromUtf8(k.Word));
+      EXPECT_EQ(found[i].Pos.x(), x0 + m.Width(digits.left(k.Col)) + (k.Col - 1) * row.FontDiv) << k.Word;
+      EXPECT_EQ(found[i].Pos.y(), posY + m.LineHeight() * k.Row) << k.Word;
+    }
+  }
+}
+
+TEST(GetKeyWordTest, KeywordAtColumnZeroSitsOneSpacingLeftOfTheLine) {
+  const Measure m(kTahoma);
+  TGetKeyWord finder = MakeFinder(kTahoma, 100, 20, QStringLiteral("ss"), 2);
+  ASSERT_TRUE(finder.FindFirst());
+  const int x0 = int(std::nearbyint((100 - m.Width(QStringLiteral("00")) - 2) / 2.0));
+  EXPECT_EQ(finder.KeyPos().x(), x0 - 2);
+}
+
+// A run that ends a line is reported when the scan meets the next line's first letter, and the next
+// search starts on that letter. Multi-line positions use the keyword's own line; single-line ones
+// line 0 for x and still the keyword's row for y.
+TEST(GetKeyWordTest, KeywordEndingALineIsReportedAtTheNextLine) {
+  const Measure m(kTahoma);
+  constexpr int W = 120, H = 64;
+  const QString text = QStringLiteral("Time hh\r\nss:nn\nX");
+  const int lh = m.LineHeight();
+  const int posY = int(std::nearbyint((H - 3 * lh) / 2.0));
+  auto x = [&](const QString& digits, int col) {
+    return int(std::nearbyint((W - m.Width(digits)) / 2.0)) + m.Width(digits.left(col));
+  };
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single line" : "multi-line");
+    TGetKeyWord finder = MakeFinder(kTahoma, W, H, text, 0, single);
+    const std::vector<Found> found = Walk(finder);
+    ASSERT_EQ(found.size(), 5u);
+    const QString line0 = QStringLiteral("Time 00"), line1 = QStringLiteral("00:00");
+    const QString ref1 = single ? line0 : line1;
+    const QString ref2 = single ? line0 : QStringLiteral("X");
+    const std::vector<Found> expected = {
+        {QStringLiteral("Time"), {x(line0, 0), posY}},
+        {QStringLiteral("hh"), {x(line0, 5), posY}},
+        {QStringLiteral("ss"), {x(ref1, 0), posY + lh}},
+        {QStringLiteral("nn"), {x(ref1, 3), posY + lh}},
+        {QStringLiteral("X"), {x(ref2, 0), posY + 2 * lh}},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(found[i].KeyWord, expected[i].KeyWord);
+      EXPECT_EQ(found[i].Pos, expected[i].Pos) << expected[i].KeyWord.toStdString();
+    }
+  }
+  // The search after "hh" starts at the "s" of the next line, not past it.
+  TGetKeyWord finder = MakeFinder(kTahoma, W, H, QStringLiteral("hh\nss"));
+  ASSERT_TRUE(finder.FindFirst());
+  EXPECT_EQ(finder.KeyWord(), QStringLiteral("hh"));
+  ASSERT_TRUE(finder.FindNext());
+  EXPECT_EQ(finder.KeyWord(), QStringLiteral("ss"));
+  EXPECT_FALSE(finder.FindNext());
+  EXPECT_TRUE(finder.KeyWord().isEmpty());
+}
+
+// Field keywords draw as blanks as wide as their digits; other runs are drawn as text. Each template
+// must draw exactly what its hand-blanked twin draws.
+TEST(GetKeyWordTest, FieldKeywordsAreDrawnAsDigitWideBlanks) {
+  const Measure m(kTahoma);
+  struct Row {
+    QString Template, Twin;
+  } rows[] = {
+      {QStringLiteral("Temp ttt"), QStringLiteral("Temp ") + m.Blanks(3)},
+      {QStringLiteral("Date:yyyy-mm-dd"), QStringLiteral("Date:yyyy-") + m.Blanks(2) + u'-' + m.Blanks(2)},
+      {QStringLiteral("bb|xx"), m.Blanks(3) + QStringLiteral("xx")},
+      {QStringLiteral("bbb|%"), m.Blanks(4) + QStringLiteral("%")},
+      {QStringLiteral("HH:NN"), m.Blanks(2) + u':' + m.Blanks(2)},
+      {QStringLiteral("wens Q"), m.Blanks(4) + QStringLiteral(" Q")},
+  };
+  for (int fontDiv : {0, 2}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.Template.toStdString() + " FontDiv " + std::to_string(fontDiv));
+      const QImage drawn = MakeFinder(kTahoma, 128, 24, row.Template, fontDiv).Bitmap();
+      const QImage twin = MakeFinder(kTahoma, 128, 24, row.Twin, fontDiv).Bitmap();
+      EXPECT_TRUE(HasLit(drawn));
+      EXPECT_EQ(drawn, twin);
+    }
+  }
+  EXPECT_FALSE(HasLit(MakeFinder(kTahoma, 64, 24, QStringLiteral("WW")).Bitmap())) << "WW is a field";
+  EXPECT_TRUE(HasLit(MakeFinder(kTahoma, 64, 24, QStringLiteral("yyyy")).Bitmap())) << "yyyy is no field";
+}
+
+// The block is centred, lifted by half the empty rows above "高"; with FontDiv each character stands
+// alone, FontDiv pixels after the one before.
+TEST(GetKeyWordTest, LinesAreCentredAndLiftedByHalfTheGlyphTop) {
+  for (const TFont& font : {kTahoma, MakeFont("宋体", 9, clLime)}) {
+    SCOPED_TRACE(font.Name.toStdString());
+    const Measure m(font);
+    constexpr int W = 90, H = 40;
+    // The first lit row of "高", found the plain way.
+    QImage tall = BlackImage(m.Width(QStringLiteral("高")), m.LineHeight());
+    TLEDCanvas tallCanvas(tall);
+    tallCanvas.SetFont(font);
+    tallCanvas.BrushClear = true;
+    tallCanvas.TextOut(0, 0, QStringLiteral("高"));
+    const int top = LitBounds(tall, clBlack).top();
+    EXPECT_EQ(GlyphTopOffset(font), top);
+
+    const QStringList lines = {QStringLiteral("12"), QStringLiteral("高:7")};
+    const int g = int(std::nearbyint((H - 2 * m.LineHeight()) / 2.0));
+    const int y0 = g - int(std::nearbyint(top / 2.0));
+    for (int fontDiv : {0, 3}) {
+      QImage expected = BlackImage(W, H);
+      TLEDCanvas canvas(expected);
+      canvas.SetFont(font);
+      canvas.BrushClear = true;
+      for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        int x = int(std::nearbyint((W - m.Width(line) - fontDiv * (line.size() - 1)) / 2.0));
+        const int y = y0 + i * m.LineHeight();
+        if (fontDiv == 0) {
+          canvas.TextOut(x, y, line);
+          continue;
+        }
+        for (QChar c : line) {
+          canvas.TextOut(x, y, QString(c));
+          x += m.Width(QString(c)) + fontDiv;
+        }
+      }
+      EXPECT_EQ(MakeFinder(font, W, H, lines.join(u'\n'), fontDiv).Bitmap(), expected) << "FontDiv " << fontDiv;
+    }
+  }
+}
+
+TEST(GetKeyWordTest, BlankTemplatesDrawAndFindNothing) {
+  for (const char* text : {"", "   ", " \r\n\t "}) {
+    SCOPED_TRACE(text);
+    TGetKeyWord finder;
+    finder.SetFont(kTahoma);
+    QImage red = BlackImage(20, 10);
+    red.fill(ToQColor(clRed));
+    finder.SetBitmap(red);
+    finder.SetSourceText(QString::fromUtf8(text));
+    EXPECT_EQ(finder.Bitmap(), red) << "the bitmap keeps its content";
+    EXPECT_FALSE(finder.FindFirst());
+    EXPECT_TRUE(finder.KeyWord().isEmpty());
+  }
+  // Digits and signs alone hold no keyword; a bitmap lower than the text puts the block at the top.
+  TGetKeyWord finder = MakeFinder(kTahoma, 40, 4, QStringLiteral("12:30\nss"));
+  ASSERT_TRUE(finder.FindFirst());
+  EXPECT_EQ(finder.KeyWord(), QStringLiteral("ss"));
+  EXPECT_EQ(finder.KeyPos().y(), Measure(kTahoma).LineHeight());
+  // An area with no size draws nothing.
+  TGetKeyWord empty = MakeFinder(kTahoma, 0, 16, QStringLiteral("hh:nn"));
+  EXPECT_TRUE(empty.Bitmap().isNull());
+  EXPECT_TRUE(empty.FindFirst());
+}
+
+TEST(GetKeyWordTest, DrawsOnlyBlackAndTheFontColour) {
+  for (const char* name : {"宋体", "Tahoma"})
+    for (int points : {9, 12}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(points));
+      const TFont font = MakeFont(name, points, clYellow);
+      const QImage img = MakeFinder(font, 120, 40, QStringLiteral("时间 hh:nn\r\nTemp 23℃"), 1).Bitmap();
+      EXPECT_TRUE(HasLit(img));
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const TColor c = FromQRgb(img.pixel(x, y)) & 0xFFFFFF;
+          ASSERT_TRUE(c == clBlack || c == clYellow) << x << "," << y << " " << std::hex << c;
+        }
+    }
+}

@@ -1,0 +1,344 @@
+#include "ledscreen/areas/ledclock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "areatestsupport.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+class LEDClockTest : public AreaFixture {
+ protected:
+  // A clock area 200 x 40 dots (no border), so the default format fits.
+  template <class T>
+  T* AddClock() {
+    MakeScreen(256, 64);
+    return AddArea<T>(0, 0, 200, 40);
+  }
+  QImage Expected(const TLEDClock& AClock, const QString& AText, bool ASingleLine) const {
+    return TemplatePicture(AText, AClock.Font(), AClock.ClientWidth(), AClock.ClientHeight(), ASingleLine,
+                           AClock.FontDiv());
+  }
+};
+
+struct ClockSetup {
+  QString Text = {};
+  bool Single = true;
+  QString DateFormat = {}, WeekFormat = {}, TimeFormat = {};
+  bool Date = false, Week = false, Time = false;
+  bool Year = true, Month = true, Day = true, Hours = true, Minute = true, Seconds = true;
+};
+
+// Fills the clock as the main window loads it from its document, with IsRefresh given.
+void Load(TLEDTimeClock& AClock, const ClockSetup& ASetup, bool AIsRefresh) {
+  AClock.SetIsLoading(true);
+  AClock.SetYearEnable(ASetup.Year);
+  AClock.SetMonthEnable(ASetup.Month);
+  AClock.SetDayEnable(ASetup.Day);
+  AClock.SetHoursEnable(ASetup.Hours);
+  AClock.SetMinuteEnable(ASetup.Minute);
+  AClock.SetSecondsEnable(ASetup.Seconds);
+  AClock.SetIsRefresh(false);
+  AClock.SetSingleLine(ASetup.Single);
+  AClock.SetDateFormat(ASetup.DateFormat);
+  AClock.SetTimeFormat(ASetup.TimeFormat);
+  AClock.SetWeekFormat(ASetup.WeekFormat);
+  AClock.SetDateEnable(ASetup.Date);
+  AClock.SetTimeEnable(ASetup.Time);
+  AClock.SetWeekEnable(ASetup.Week);
+  AClock.SetText(ASetup.Text);
+  AClock.SetIsRefresh(AIsRefresh);
+  AClock.SetIsLoading(false);
+}
+
+}  // namespace
+
+TEST(ClockFormatTest, SplitClockFormatKnowsTheListedFormatsOnly) {
+  struct Row {
+    const char* Format;
+    QStringList Expected;
+  } rows[] = {
+      {"YYYY年MM月DD日", {"", "YYYY年", "MM月", "DD日"}},
+      {"yyyy-mm-dd", {"-", "YYYY", "MM", "DD"}},
+      {"YYYY/MM/DD", {"/", "YYYY", "MM", "DD"}},
+      {"MM/DD/YYYY", {"/", "MM", "DD", "YYYY"}},
+      {"DD/MM/YYYY", {"/", "DD", "MM", "YYYY"}},
+      {"HH时NN分SS秒", {"", "HH时", "NN分", "SS秒"}},
+      {"hh:nn:ss", {":", "HH", "NN", "SS"}},
+      {"星期日", {"CN"}},
+      {"sun", {"ENS"}},
+      {"SUNDAY", {"ENL"}},
+      {"YYYY.MM.DD", {}},
+      {"", {}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(SplitClockFormat(QString::fromUtf8(row.Format)), row.Expected) << row.Format;
+}
+
+TEST(ClockFormatTest, WeekdayTextsKeepTheirBlanks) {
+  const char* const expected[3][7] = {
+      {"日", "一", "二", "三", "四", "五", "六"},
+      {" SUN ", " MON ", "TUES", " WED ", "THUR", " FRI ", " SAT "},
+      {"   Sunday   ", "   Monday   ", "  Tuesday  ", "Wednesday", " Thursday ", "   Friday   ", " Saturday "},
+  };
+  for (int kind = 0; kind < 3; ++kind)
+    for (int day = 0; day < 7; ++day) EXPECT_EQ(WeekdayText(day, kind), QString::fromUtf8(expected[kind][day]));
+  EXPECT_TRUE(WeekdayText(7, 0).isEmpty());
+  EXPECT_TRUE(WeekdayText(0, 3).isEmpty());
+}
+
+// The countdown's user text is no printf pattern: only the day items the system writes are filled in.
+TEST(ClockFormatTest, DayCountFillsOnlyIntegerItems) {
+  struct Row {
+    const char* Format;
+    int Days;
+    const char* Expected;
+  } rows[] = {
+      {"%d", 3, "3"},
+      {"离月末%0.4d天", 12, "离月末0012天"},
+      {"%0.3d", 5, "005"},
+      {"%.2d days", 7, "07 days"},
+      {"%0.4D", 123456, "123456"},
+      {"%d/%d", 2, "2/2"},
+      {"%s", 3, "%s"},
+      {"100%", 3, "100%"},
+      {"50% %d", 4, "50% 4"},
+      {"%", 1, "%"},
+      {"%%", 1, "%%"},
+      {"%5d", 1, "%5d"},
+      {"%.d", 1, "%.d"},
+      {"%0.123d", 1, "%0.123d"},
+      {"%x %n %p", 1, "%x %n %p"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(FormatDayCount(QString::fromUtf8(row.Format), row.Days), QString::fromUtf8(row.Expected)) << row.Format;
+}
+
+// Minutes are "nn": the default format shows the month again where the minutes would be.
+TEST_F(LEDClockTest, DefaultFormatShowsTheMonthAfterTheHour) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+  clock->RefreshBitmap();
+  EXPECT_TRUE(HasLit(clock->BmpShow()));
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("2024-05-06 07:05:09"), false));
+}
+
+TEST_F(LEDClockTest, FieldsAreReplacedWithTheCurrentDateAndTime) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  SetNow(QDateTime(QDate(2005, 3, 4), QTime(1, 2, 3)));  // a Friday
+  struct Row {
+    const char* Format;
+    const char* Shown;
+  } rows[] = {
+      {"yy", "5"},
+      {"YYYY/MM/DD", "2005/03/04"},
+      {"HH时NN分SS秒", "01时02分03秒"},
+      {"星期ww", "星期五"},
+      {"wwENS", " FRI "},
+      {"WWens", " FRI "},
+      {"wwENL", "   Friday   "},
+      {"hh:mm", "01:03"},
+      {"No fields", "No fields"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Format);
+    clock->SetDispalyFormat(QString::fromUtf8(row.Format));
+    clock->RefreshBitmap();
+    EXPECT_EQ(clock->BmpShow(), Expected(*clock, QString::fromUtf8(row.Shown), false));
+  }
+  clock->SetDispalyFormat({});
+  clock->RefreshBitmap();
+  EXPECT_EQ(clock->BmpShow().size(), QSize(200, 40));
+  EXPECT_FALSE(HasLit(clock->BmpShow())) << "an empty format shows a black area";
+}
+
+// With IsRefresh the whole formats are joined and shown; without it the display format becomes the
+// text of the enabled parts only.
+TEST_F(LEDClockTest, DisplayFormatIsBuiltFromTheEnabledParts) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  struct Row {
+    const char* Name;
+    ClockSetup Setup;
+    bool IsRefresh;
+    const char* Expected;
+  } rows[] = {
+      {"month disabled", {.DateFormat = "YYYY-MM-DD", .Date = true, .Month = false}, false, "YYYY-DD"},
+      {"all parts, single line",
+       {.Text = "今天", .DateFormat = "YYYY年MM月DD日", .WeekFormat = "星期日", .TimeFormat = "HH:NN:SS",
+        .Date = true, .Week = true, .Time = true, .Seconds = false},
+       false,
+       "今天YYYY年MM月DD日 星期ww HH:NN"},
+      {"time parts all off", {.Text = "T", .TimeFormat = "HH:NN:SS", .Time = true, .Hours = false,
+                              .Minute = false, .Seconds = false}, false, "T"},
+      {"multi-line parts",
+       {.Text = "  ", .Single = false, .DateFormat = "MM/DD/YYYY", .WeekFormat = "SUN", .Date = true, .Week = true,
+        .Year = false},
+       false,
+       "MM/DD\r\nwwENS\r\n"},
+      {"whole formats, single line",
+       {.Text = "A", .DateFormat = "YYYY-MM-DD", .WeekFormat = "Sunday", .TimeFormat = "HH:NN:SS", .Date = true,
+        .Week = true, .Time = true, .Month = false},
+       true,
+       "A  YYYY-MM-DD  wwENL  HH:NN:SS"},
+      {"whole formats, multi-line",
+       {.Single = false, .DateFormat = "YYYY-MM-DD", .WeekFormat = "星期日", .TimeFormat = "HH:NN:SS",
+        .Date = true, .Week = true, .Time = true},
+       true,
+       "YYYY-MM-DD\r\n星期ww\r\nHH:NN:SS"},
+      {"unknown week format", {.WeekFormat = "Mo", .Week = true}, true, "wwENS"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Load(*clock, row.Setup, row.IsRefresh);
+    EXPECT_EQ(clock->DispalyFormat(), QString::fromUtf8(row.Expected));
+  }
+}
+
+TEST_F(LEDClockTest, LongEnglishWeekdayOnAMonday) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  Load(*clock, {.WeekFormat = "Sunday", .Week = true}, true);
+  EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("wwENL"));
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("   Monday   "), true));
+}
+
+// Loading builds nothing until it ends; a part enable clears IsRefresh, so the preview's rebuild
+// shows nothing new until IsRefresh is set again.
+TEST_F(LEDClockTest, LoadingAndRefreshProtocol) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  clock->SetIsLoading(true);
+  clock->SetSingleLine(true);
+  clock->SetDateFormat(QStringLiteral("HH:NN:SS"));
+  clock->SetDateEnable(true);
+  clock->SetText(QStringLiteral("x"));
+  EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("yyyy-mm-dd hh:mm:ss")) << "nothing built while loading";
+  clock->SetIsRefresh(true);
+  clock->SetIsLoading(false);
+  EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("x  HH:NN:SS"));
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:09"), true));
+
+  clock->DoClockTimer();
+  SetNow(FNow.addSecs(1));
+  clock->DoClockTimer();
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:09"), true)) << "ticks only in preview";
+
+  FScreen->SetIsPreview(true);
+  EXPECT_TRUE(clock->MTimer().isActive());
+  Tick(clock->MTimer());
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:10"), true));
+
+  clock->SetHoursEnable(!clock->HoursEnable());
+  EXPECT_FALSE(clock->IsRefresh());
+  SetNow(FNow.addSecs(1));
+  clock->DoClockTimer();
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:10"), true)) << "nothing new";
+  clock->SetIsRefresh(true);
+  clock->DoClockTimer();
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:11"), true));
+
+  FScreen->SetIsPreview(false);
+  EXPECT_FALSE(clock->MTimer().isActive());
+  EXPECT_EQ(clock->MTimer().interval(), 1000);
+}
+
+TEST_F(LEDClockTest, CountdownShowsWholeDaysToTheTarget) {
+  auto* back = AddClock<TLEDBackClock>();
+  EXPECT_FALSE(back->MTimer().isActive());
+  back->SetBackFormat(QStringLiteral("%d"));
+  EXPECT_EQ(back->DispalyFormat(), QStringLiteral("%d"));
+  struct Row {
+    const char* Name;
+    QDateTime Target;
+    const char* Shown;
+  } rows[] = {
+      {"midnight three days ago", QDateTime(QDate(2024, 5, 3), QTime(0, 0)), "3"},
+      {"two and a half days ahead", QDateTime(QDate(2024, 5, 8), QTime(12, 0)), "2"},
+      {"later today", QDateTime(QDate(2024, 5, 6), QTime(23, 59)), "0"},
+      {"a year ahead", QDateTime(QDate(2025, 5, 6), QTime(0, 0)), "365"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    back->SetTargetTime(row.Target);
+    EXPECT_EQ(back->BmpShow(), Expected(*back, QString::fromUtf8(row.Shown), true));
+  }
+  // The user's own "%" is shown as typed.
+  back->SetTargetTime(QDateTime(QDate(2024, 5, 3), QTime(0, 0)));
+  back->SetBackFormat(QStringLiteral("%s 100% %0.4d"));
+  back->RefreshBitmap();
+  EXPECT_EQ(back->BmpShow(), Expected(*back, QStringLiteral("%s 100% 0003"), true));
+
+  back->SetText(QStringLiteral("离"));
+  EXPECT_EQ(back->DispalyFormat(), QStringLiteral("离\r\n%s 100% %0.4d"));
+  back->SetSingleLine(true);
+  EXPECT_EQ(back->DispalyFormat(), QStringLiteral("离%s 100% %0.4d"));
+}
+
+TEST_F(LEDClockTest, TemperatureFormatBreaksAfterTheUnit) {
+  auto* weather = AddClock<TLEDWeatherClock>();
+  struct Row {
+    const char* Text;
+    const char* Format;
+    bool Single;
+    const char* Expected;
+  } rows[] = {
+      {"", "TT℃ZZ%", false, "TT℃\r\nZZ%"},
+      {"", "TT℃ZZ", false, "TT℃ZZ"},
+      {"温度", "TT℃ZZ%", false, "温度\r\nTT℃\r\nZZ%"},
+      {"", "tt℃zz%", false, "tt℃zz%"},
+      {"温度", "TT℃ZZ%", true, "温度TT℃ZZ%"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Format);
+    weather->SetSingleLine(row.Single);
+    weather->SetText(QString::fromUtf8(row.Text));
+    weather->SetWetherFormat(QString::fromUtf8(row.Format));
+    EXPECT_EQ(weather->DispalyFormat(), QString::fromUtf8(row.Expected));
+  }
+  weather->A = 23;
+  weather->B = 45;
+  weather->SetSingleLine(false);
+  weather->SetText({});
+  weather->SetWetherFormat(QStringLiteral("TT℃ZZ%"));
+  EXPECT_EQ(weather->BmpShow(), Expected(*weather, QStringLiteral("+23℃\r\n+45%"), true));
+}
+
+// Readings are 10 to 29, repeatable from the seed, and drawn anew on every rebuild in preview only.
+TEST_F(LEDClockTest, TemperatureSampleReadings) {
+  MakeScreen(256, 64);
+  SetAreaSampleSeed(42);
+  auto* first = AddArea<TLEDWeatherClock>(0, 0, 100, 20);
+  SetAreaSampleSeed(42);
+  auto* second = AddArea<TLEDWeatherClock>(0, 20, 100, 20);
+  EXPECT_EQ(std::pair(first->A, first->B), std::pair(second->A, second->B));
+  first->SetWetherFormat(QStringLiteral("TT"));
+  const std::pair before(first->A, first->B);
+  first->DoClockTimer();
+  EXPECT_EQ(std::pair(first->A, first->B), before) << "no new readings outside preview";
+  FScreen->SetIsPreview(true);
+  std::set<int> seen;
+  for (int i = 0; i < 200; ++i) {
+    first->DoClockTimer();
+    ASSERT_GE(first->A, 10);
+    ASSERT_LE(first->A, 29);
+    ASSERT_GE(first->B, 10);
+    ASSERT_LE(first->B, 29);
+    seen.insert(first->A);
+  }
+  EXPECT_EQ(seen.size(), 20u);
+  EXPECT_EQ(first->BmpShow(), Expected(*first, u'+' + QString::number(first->A), true));
+}
+
+TEST_F(LEDClockTest, ClockAreasWithoutRoomDrawNothing) {
+  MakeScreen(64, 32);
+  std::vector<TLEDClock*> clocks = {AddArea<TLEDTimeClock>(0, 0, 0, 16), AddArea<TLEDBackClock>(0, 0, 30, 0),
+                                    AddArea<TLEDWeatherClock>(0, 0, 0, 0)};
+  for (TLEDClock* clock : clocks) {
+    clock->SetText(QStringLiteral("hh 12"));
+    clock->RefreshBitmap();
+    EXPECT_FALSE(HasLit(clock->BmpShow()));
+    EXPECT_EQ(clock->PageCount(), 1);
+  }
+}
