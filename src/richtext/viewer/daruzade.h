@@ -68,7 +68,7 @@ class TCustomDaruZade : public TRVScroller {
   TCanvas* Canvas() const { return FCanvas; }
   void SetCanvas(TCanvas* canvas) { FCanvas = canvas; }
 
-  void Format();
+  virtual void Format();
   void Reformat();
   void FormatTail();
   void Clear();
@@ -148,8 +148,10 @@ class TCustomDaruZade : public TRVScroller {
   // The background colour; the document itself is drawn once the screen painting of documents exists.
   void paintEvent(QPaintEvent* event) override;
 
- private:
+ protected:
   void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
+
+ private:
   TRVStyle* FStyle = nullptr;
   TCanvas* FCanvas = nullptr;
   std::unique_ptr<TRVDocParameters> FDocParameters;

@@ -1,0 +1,137 @@
+#include "richtext/viewer/rvprint.h"
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvstrings.h"
+
+namespace tavrino::rv {
+
+TCustomMainPtblRVData::TCustomMainPtblRVData(TCustomDaruZade* daruZade) : TCustomMultiPagePtblRVData(daruZade) {}
+
+TCustomPrintableRV* TCustomMainPtblRVData::PrintableRV() const { return static_cast<TCustomPrintableRV*>(DaruZade()); }
+
+TCustomRVPrint* TCustomMainPtblRVData::RVPrint() const { return PrintableRV()->RVPrint; }
+
+int TCustomMainPtblRVData::GetPageTopCoord(int pageNo) {
+  int result = TCustomMultiPagePtblRVData::GetPageTopCoord(pageNo) - TmpM.Top - TmpTMPix;
+  if (pageNo == 1 && RVPrint()) result -= RVPrint()->StartAt;
+  return result;
+}
+
+void TCustomMainPtblRVData::CheckPageNo(int pageNo) {
+  if (pageNo < 1 || pageNo > Pages->Count()) throw EDaruZadeError(TRVError::InvalidPageNumber);
+}
+
+bool TCustomMainPtblRVData::IgnorePageBreaks() { return RVPrint() && RVPrint()->IgnorePageBreaks; }
+
+int TCustomMainPtblRVData::GetFirstPageStartAt() { return RVPrint() ? RVPrint()->StartAt : 0; }
+
+void TCustomMainPtblRVData::SetEndAt(int value) {
+  if (RVPrint()) RVPrint()->EndAt = value;
+}
+
+void TCustomMainPtblRVData::AddStartAtToEndAt(int pageNo) {
+  if (pageNo == 1 && RVPrint()) RVPrint()->EndAt += RVPrint()->StartAt;
+}
+
+void TCustomMainPtblRVData::PrepareDevice() {
+  PrnSad = TRVScreenAndDevice{};
+  if (PrinterCanvas) GetScreenAndDevice(*PrinterCanvas, PrnSad);
+  if (PixelsPerInchOverride > 0) PrnSad.ppixScreen = PrnSad.ppiyScreen = PixelsPerInchOverride;
+  TmpTMPix = ScreenToDeviceY(FTopMarginPix, &PrnSad);
+  TmpBMPix = ScreenToDeviceY(FBottomMarginPix, &PrnSad);
+}
+
+void TCustomMainPtblRVData::InitFormatPages() {
+  FIsDestinationReady = PrinterCanvas != nullptr;
+  if (!PrinterCanvas) {
+    ClearTemporal();
+    return;
+  }
+  PrepareDevice();
+  TCustomPrintableRV* control = PrintableRV();
+  control->MaxTextWidth = DeviceToScreenX(control->viewport()->width(), &PrnSad) - control->LeftMargin -
+                          control->RightMargin;
+  control->FormatOnPrinterCanvas();
+}
+
+int TCustomMainPtblRVData::FormatPages() {
+  Pages->Clear();
+  if (!DrawItems || DrawItems->Count() == 0) return 0;
+  int i = 0, startAt = 0, startY = 0, y = 0;
+  bool splitting = false;
+  while (i < DrawItems->Count()) {
+    int maxHeight = PrintableRV()->viewport()->height() - TmpTMPix - TmpBMPix;
+    FormatNextPage(i, startAt, startY, y, splitting, maxHeight);
+  }
+  return Pages->Count();
+}
+
+TCustomPrintableRV::TCustomPrintableRV(QWidget* parent) : TCustomDaruZade(parent) {
+  Flags = (Flags & ~(rvflUseJumps | rvflCanUseCustomPPI | rvflCanProcessGetText)) | rvflShareContents |
+          rvflAllowCustomDrawItems | rvflPrinting;
+  RVData->Clear();
+  RVData = std::make_unique<TCustomMainPtblRVData>(this);
+  TopMargin = BottomMargin = 0;
+  SetBorderStyle(bsNone);
+}
+
+void TCustomPrintableRV::InitFormatPages() {
+  RVData->State |= rvstSkipFormatting;
+  SetVScrollVisible(false);
+  SetHScrollVisible(false);
+  RVData->State &= ~rvstSkipFormatting;
+  MainData().InitFormatPages();
+}
+
+void TCustomPrintableRV::FormatOnPrinterCanvas() {
+  TCanvas* old = Canvas();
+  SetCanvas(MainData().PrinterCanvas);
+  try {
+    RunFormat(false, true, false, true, false);
+  } catch (...) {
+    SetCanvas(old);
+    throw;
+  }
+  SetCanvas(old);
+}
+
+TCustomRVPrint::TCustomRVPrint(QObject* owner) : QObject(owner) {}
+
+TCustomRVPrint::~TCustomRVPrint() {
+  if (rv) rv->RVData->Clear();
+}
+
+void TCustomRVPrint::SetPrintableRV(std::unique_ptr<TCustomPrintableRV> control) {
+  rv = std::move(control);
+  rv->RVPrint = this;
+  rv->MainData().ColorMode = rvcmPrinterColor;
+}
+
+void TCustomRVPrint::Clear() {
+  rv->Clear();
+  Ready = false;
+}
+
+int TCustomRVPrint::PagesCount() const { return rv->MainData().Pages->Count(); }
+
+void TCustomRVPrint::GetMinimalMargins(TRect& marginsRect, bool screenResolution) const {
+  const TCustomMainPtblRVData& data = rv->MainData();
+  marginsRect = data.PhysM;
+  if (!screenResolution) return;
+  marginsRect.Left = DeviceToScreenX(marginsRect.Left, &data.PrnSad);
+  marginsRect.Right = DeviceToScreenX(marginsRect.Right, &data.PrnSad);
+  marginsRect.Top = DeviceToScreenY(marginsRect.Top, &data.PrnSad);
+  marginsRect.Bottom = DeviceToScreenY(marginsRect.Bottom, &data.PrnSad);
+}
+
+int TCustomRVPrint::Preview100PercentWidth() const {
+  const TCustomMainPtblRVData& data = rv->MainData();
+  return DeviceToScreenX(rv->viewport()->width() + data.TmpM.Left + data.TmpM.Right, &data.PrnSad);
+}
+
+int TCustomRVPrint::Preview100PercentHeight() const {
+  const TCustomMainPtblRVData& data = rv->MainData();
+  return DeviceToScreenY(rv->viewport()->height() + data.TmpM.Top + data.TmpM.Bottom, &data.PrnSad);
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,115 @@
+#pragma once
+#include <QObject>
+#include <memory>
+
+#include "platform/gdi.h"
+#include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvprintdata.h"
+
+namespace tavrino::rv {
+
+class TCustomPrintableRV;
+class TCustomRVPrint;
+
+// The main text flow of a printed or rendered document: the device canvas it is laid out on, the page
+// margins in device pixels and the colour conversion used when drawing.
+class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
+ public:
+  explicit TCustomMainPtblRVData(TCustomDaruZade* daruZade);
+
+  TCanvas* PrinterCanvas = nullptr;
+  int TmpTMPix = 0, TmpBMPix = 0;
+  TRVScreenAndDevice PrnSad;
+  int FTopMarginPix = 0, FBottomMarginPix = 0;
+  bool Transparent = false;
+  TRect TmpM, PhysM;
+  TRVColorMode ColorMode = rvcmPrinterColor;
+  bool FIsDestinationReady = false;
+
+  TCustomPrintableRV* PrintableRV() const;
+  TCustomRVPrint* RVPrint() const;
+
+  TCanvas* GetCanvas() override { return PrinterCanvas; }
+  TColor GetColor() override { return Transparent ? clNone : TCustomMultiPagePtblRVData::GetColor(); }
+  const TRVScreenAndDevice& GetPrintSAD() override { return PrnSad; }
+  virtual int GetPageHeight() { return 0; }
+  virtual int GetPageWidth() { return 0; }
+
+  int GetPageTopCoord(int pageNo) override;
+  int GetPrintableAreaTop() override { return TmpM.Top; }
+  int GetPrintableAreaLeft(int) override { return TmpM.Left; }
+  void CheckPageNo(int pageNo) override;
+  TRVColorMode GetColorMode() override { return ColorMode; }
+  TCustomRVData* GetSourceDataForPrinting() override { return this; }
+  bool IgnorePageBreaks() override;
+  int GetFirstPageStartAt() override;
+  void SetEndAt(int value) override;
+  void AddStartAtToEndAt(int pageNo) override;
+
+  // Resolutions from PrinterCanvas (or the custom screen resolution) and the margins in device pixels.
+  void PrepareDevice();
+  // Formats the document on the printer canvas at the control's page width; without a canvas only forgets
+  // the formatting.
+  void InitFormatPages();
+  int FormatPages();
+  void FinalizeFormatPages() { PrinterCanvas = nullptr; }
+};
+
+// The hidden control whose document a print component paginates.
+class TCustomPrintableRV : public TCustomDaruZade {
+ public:
+  explicit TCustomPrintableRV(QWidget* parent = nullptr);
+
+  TCustomRVPrint* RVPrint = nullptr;
+
+  TCustomMainPtblRVData& MainData() const { return static_cast<TCustomMainPtblRVData&>(*RVData); }
+  virtual bool CanUseCustomPPI() { return false; }
+  void InitFormatPages();
+  int FormatPages() { return MainData().FormatPages(); }
+  void FinalizeFormatPages() { MainData().FinalizeFormatPages(); }
+  // Formats on the canvas the document currently answers.
+  void FormatOnPrinterCanvas();
+
+ protected:
+  // The printed document is drawn page by page on other canvases, never on the window.
+  void paintEvent(QPaintEvent*) override {}
+};
+
+// The component through which a document is paginated and drawn page by page.
+class TCustomRVPrint : public QObject {
+ public:
+  explicit TCustomRVPrint(QObject* owner = nullptr);
+  ~TCustomRVPrint() override;
+
+  std::unique_ptr<TCustomPrintableRV> rv;
+  bool Ready = false;
+  int StartAt = 0;
+  int EndAt = 0;
+  int FormattingID = 0;
+  bool PreviewCorrection = true;
+  int MinPrintedItemNo = 0;
+  int MaxPrintedItemNo = -1;
+  bool IgnorePageBreaks = false;
+
+  TRVColorMode ColorMode() const { return rv->MainData().ColorMode; }
+  void SetColorMode(TRVColorMode value) { rv->MainData().ColorMode = value; }
+  bool TransparentBackground() const { return rv->MainData().Transparent; }
+  void SetTransparentBackground(bool value) { rv->MainData().Transparent = value; }
+  bool IsDestinationReady() const { return rv->MainData().FIsDestinationReady; }
+
+  virtual void Clear();
+  int PagesCount() const;
+  // The minimal unprintable margins of the device, in device pixels or converted to the screen's.
+  void GetMinimalMargins(TRect& marginsRect, bool screenResolution) const;
+  int Preview100PercentWidth() const;
+  int Preview100PercentHeight() const;
+
+ protected:
+  // Made by descendants' constructors: the base has no printable control of its own.
+  void SetPrintableRV(std::unique_ptr<TCustomPrintableRV> control);
+};
+
+// No printer exists here: asking for a printer device context answers none.
+inline void* CreatePrinterDC() { return nullptr; }
+
+}  // namespace tavrino::rv

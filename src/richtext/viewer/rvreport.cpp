@@ -1,0 +1,100 @@
+#include "richtext/viewer/rvreport.h"
+
+#include "richtext/base/rvstrings.h"
+#include "richtext/layout/rvdrawlines.h"
+
+namespace tavrino::rv {
+
+int TReportRVData::GetPageWidth() { return DaruZade()->viewport()->width(); }
+
+TReportDaruZade::TReportDaruZade(QWidget* parent) : TCustomPrintableRV(parent) {
+  RVData->Clear();
+  RVData = std::make_unique<TReportRVData>(this);
+  Flags = (Flags & ~rvflShareContents) | rvflCanUseCustomPPI;
+  TopMargin = BottomMargin = 5;
+  setObjectName(QStringLiteral("DaruZade"));
+  setAttribute(Qt::WA_DontShowOnScreen);
+}
+
+void TReportDaruZade::Format() { throw EDaruZadeError(TRVError::ReportHelperFormat); }
+
+void TReportDaruZade::SetClientSize(int width, int height) {
+  resize(width + 2 * frameWidth(), height + 2 * frameWidth());
+  // A hidden scroll area lays out its viewport only when shown.
+  viewport()->setGeometry(frameWidth(), frameWidth(), width, height);
+}
+
+TRVReportHelper::TRVReportHelper(QObject* owner) : TCustomRVPrint(owner) {
+  SetPrintableRV(std::make_unique<TReportDaruZade>());
+  SetColorMode(rvcmColor);
+}
+
+template <typename F>
+void TRVReportHelper::WithMarginsInDocument(F&& action) {
+  TReportDaruZade& control = DaruZade();
+  TReportRVData& data = Data();
+  data.FTopMarginPix = control.TopMargin;
+  data.FBottomMarginPix = control.BottomMargin;
+  control.TopMargin = control.BottomMargin = 0;
+  try {
+    action();
+  } catch (...) {
+    control.TopMargin = data.FTopMarginPix;
+    control.BottomMargin = data.FBottomMarginPix;
+    throw;
+  }
+  control.TopMargin = data.FTopMarginPix;
+  control.BottomMargin = data.FBottomMarginPix;
+}
+
+void TRVReportHelper::Init(TCanvas* canvas, int pageWidth) {
+  FormattingID = FormattingID == 9999 ? 0 : FormattingID + 1;
+  Reset();
+  TReportDaruZade& control = DaruZade();
+  TReportRVData& data = Data();
+  data.PrinterCanvas = canvas;
+  data.TmpM.Left = data.TmpM.Top = 0;
+  WithMarginsInDocument([&] {
+    data.PrepareDevice();
+    data.State |= rvstSkipFormatting;
+    try {
+      control.SetVScrollVisible(false);
+      control.SetHScrollVisible(false);
+      control.SetClientSize(pageWidth, pageWidth);
+    } catch (...) {
+      data.State &= ~rvstSkipFormatting;
+      throw;
+    }
+    data.State &= ~rvstSkipFormatting;
+    control.MaxTextWidth = control.MinTextWidth =
+        DeviceToScreenX(pageWidth, &data.PrnSad) - control.LeftMargin - control.RightMargin;
+    control.FormatOnPrinterCanvas();
+  });
+  data.FIsDestinationReady = true;
+}
+
+bool TRVReportHelper::FormatNextPage(int maxHeight) {
+  TReportRVData& data = Data();
+  data.CurHeight = maxHeight;
+  if (Finished()) return false;
+  WithMarginsInDocument([&] {
+    int usable = maxHeight - data.TmpTMPix - data.TmpBMPix;
+    data.TCustomMainPtblRVData::FormatNextPage(data.DrawItemNo, data.StartAt, data.StartY, data.Y, data.Splitting,
+                                               usable);
+  });
+  return true;
+}
+
+bool TRVReportHelper::Finished() const {
+  const TReportRVData& data = Data();
+  return !data.DrawItems || data.DrawItemNo >= data.DrawItems->Count();
+}
+
+int TRVReportHelper::GetLastPageHeight() const { return Data().TmpTMPix + EndAt + Data().TmpBMPix; }
+
+void TRVReportHelper::Reset() {
+  Data().Pages->Clear();
+  Data().DrawItemNo = 0;
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,142 @@
+#include "richtext/viewer/rvreport.h"
+
+#include <gtest/gtest.h>
+
+#include "../layout/rvlayouthost.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/layout/rvdrawlines.h"
+#include "richtext/style/rvstyle.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+// A report helper over the fake font: lines 13 px high, characters 8 px wide, on a 96 dpi canvas.
+struct TReport {
+  TReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
+    StyleSheet = test::MakeFakeStyle(Fake);
+    Helper.DaruZade().SetStyle(StyleSheet.get());
+  }
+  void AddLines(int lines) {
+    for (int k = 0; k < lines; ++k) Helper.DaruZade().RVData->AddNL(QStringLiteral("line"), 0, 0);
+  }
+  int Paginate(int pageWidth, int maxHeight) {
+    Helper.Init(Canvas.get(), pageWidth);
+    int calls = 0;
+    while (Helper.FormatNextPage(maxHeight) && ++calls < 1000) {
+    }
+    return Helper.PagesCount();
+  }
+  TRVFakeGraphicInterface* Fake = nullptr;
+  std::unique_ptr<TRVStyle> StyleSheet;
+  std::unique_ptr<TCanvas> Canvas;
+  TRVReportHelper Helper;
+};
+
+TEST(ReportHelper, ControlIsAHiddenPrintableViewerThatOnlyInitFormats) {
+  TReport r;
+  TReportDaruZade& rv = r.Helper.DaruZade();
+  EXPECT_EQ(rv.objectName(), QStringLiteral("DaruZade"));
+  EXPECT_EQ((std::vector<int>{rv.LeftMargin, rv.RightMargin, rv.TopMargin, rv.BottomMargin}),
+            (std::vector<int>{5, 5, 5, 5}));
+  EXPECT_TRUE(rv.Flags & rvflPrinting);
+  EXPECT_TRUE(rv.Flags & rvflCanUseCustomPPI);
+  EXPECT_FALSE(rv.Flags & rvflShareContents) << "the report owns its items";
+  EXPECT_FALSE(rv.Flags & rvflUseJumps);
+  EXPECT_EQ(r.Helper.ColorMode(), rvcmColor);
+  EXPECT_EQ(rv.RVPrint, &r.Helper);
+  try {
+    rv.Format();
+    FAIL() << "Format must refuse";
+  } catch (const EDaruZadeError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Do not call RVReportHelper.DaruZade.Format. Use RVReportHelper.Init"));
+  }
+}
+
+TEST(ReportHelper, EmptyDocumentHasNoPages) {
+  TReport r;
+  r.Helper.Init(r.Canvas.get(), 200);
+  EXPECT_TRUE(r.Helper.Finished());
+  EXPECT_FALSE(r.Helper.FormatNextPage(100));
+  EXPECT_EQ(r.Helper.PagesCount(), 0);
+}
+
+TEST(ReportHelper, OneLineIsOnePageAsHighAsMarginsAndLine) {
+  TReport r;
+  r.AddLines(1);
+  r.Helper.Init(r.Canvas.get(), 200);
+  EXPECT_FALSE(r.Helper.Finished());
+  EXPECT_TRUE(r.Helper.FormatNextPage(100));
+  EXPECT_FALSE(r.Helper.FormatNextPage(100)) << "finished before the call";
+  EXPECT_EQ(r.Helper.PagesCount(), 1);
+  EXPECT_EQ(r.Helper.GetLastPageHeight(), 5 + 13 + 5);
+  EXPECT_EQ(r.Helper.DaruZade().TopMargin, 5) << "margins are given back after each call";
+}
+
+TEST(ReportHelper, PageHeightLessMarginsDecidesTheLinesPerPage) {
+  struct Case {
+    int maxHeight;
+    int pages;
+  };
+  // Three lines of 13 px; the margins take 10 px of every page.
+  const Case cases[] = {{49, 1}, {48, 2}, {36, 2}, {35, 3}, {5, 3}, {1, 3}};
+  for (const Case& c : cases) {
+    TReport r;
+    r.AddLines(3);
+    EXPECT_EQ(r.Paginate(200, c.maxHeight), c.pages) << "page height " << c.maxHeight;
+  }
+}
+
+TEST(ReportHelper, TextWidthIsThePageWidthLessSideMargins) {
+  struct Case {
+    int pageWidth;
+    int drawItems;
+  };
+  // Two words of 12 characters and a space: 200 px on one line.
+  const Case cases[] = {{210, 1}, {209, 2}, {200, 2}};
+  for (const Case& c : cases) {
+    TReport r;
+    r.Helper.DaruZade().RVData->AddNL(QStringLiteral("aaaaaaaaaaaa bbbbbbbbbbbb"), 0, 0);
+    r.Helper.Init(r.Canvas.get(), c.pageWidth);
+    EXPECT_EQ(r.Helper.DaruZade().MaxTextWidth, c.pageWidth - 10);
+    EXPECT_EQ(r.Helper.DaruZade().RVData->DrawItems->Count(), c.drawItems) << "page width " << c.pageWidth;
+  }
+}
+
+TEST(ReportHelper, ResetAndInitStartPaginationAgain) {
+  TReport r;
+  r.AddLines(3);
+  EXPECT_EQ(r.Paginate(200, 23), 3);
+  r.Helper.Reset();
+  EXPECT_FALSE(r.Helper.Finished());
+  EXPECT_EQ(r.Helper.PagesCount(), 0);
+  while (r.Helper.FormatNextPage(100)) {
+  }
+  EXPECT_EQ(r.Helper.PagesCount(), 1) << "the same formatting, taller pages";
+  EXPECT_EQ(r.Helper.GetLastPageHeight(), 10 + 39);
+
+  r.Helper.FormattingID = 9998;
+  r.Helper.Init(r.Canvas.get(), 200);
+  EXPECT_EQ(r.Helper.FormattingID, 9999);
+  r.Helper.Init(r.Canvas.get(), 200);
+  EXPECT_EQ(r.Helper.FormattingID, 0);
+  EXPECT_EQ(r.Helper.PagesCount(), 0);
+}
+
+TEST(ReportHelper, PageNumbersOutsideThePagesAreRefused) {
+  TReport r;
+  r.AddLines(2);
+  EXPECT_EQ(r.Paginate(200, 23), 2);
+  for (int pageNo : {0, 3}) {
+    try {
+      r.Helper.DaruZade().MainData().CheckPageNo(pageNo);
+      ADD_FAILURE() << pageNo;
+    } catch (const EDaruZadeError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Invalid page number is specified for printing"));
+    }
+  }
+  r.Helper.DaruZade().MainData().CheckPageNo(2);
+}
+
+}  // namespace
