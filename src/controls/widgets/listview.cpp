@@ -1,0 +1,512 @@
+#include "controls/widgets/listview.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
+#include "controls/base/controlfont.h"
+#include "platform/canvas.h"
+
+namespace tavrino::rz {
+
+// ---- items ----
+
+void TListItem::setData(int column, int role, const QVariant& value) {
+  auto* list = qobject_cast<TRzCustomListView*>(treeWidget());
+  if (role != Qt::CheckStateRole || column != 0 || !list || !list->FCheckboxes) {
+    QTreeWidgetItem::setData(column, role, value);
+    return;
+  }
+  const bool toBeChecked = Qt::CheckState(value.toInt()) == Qt::Checked;
+  const QVariant old = data(0, Qt::CheckStateRole);
+  if (old.isValid() && (Qt::CheckState(old.toInt()) == Qt::Checked) == toBeChecked) {
+    QTreeWidgetItem::setData(column, role, value);
+    return;
+  }
+  if (!list->DoCheckStateChanging(this, toBeChecked)) return;
+  QTreeWidgetItem::setData(column, role, value);
+  list->DoCheckStateChange(this);
+}
+
+// ---- sort arrow ----
+
+TRect THeaderArrow::Rect(const TRect& x) {
+  const int a = (x.Top + x.Bottom) / 2 - 1;
+  TRect r;
+  r.Left = x.Left;
+  r.Right = x.Left + a + 1;
+  r.Top = (x.Top + x.Bottom - a) / 2 - 1;
+  r.Bottom = r.Top + a;
+  return r;
+}
+
+TRect THeaderArrow::AtRight(TRect a, const TRect& t) {
+  const int shift = (t.Right - 5) - a.Right;
+  a.Left += shift;
+  a.Right += shift;
+  return a;
+}
+
+std::array<QPoint, 3> THeaderArrow::Triangle(const TRect& a, TRzLVSortDirection direction) {
+  const int h = (a.Bottom - a.Top) * 3 / 4;
+  const int w = 2 * h - 1;
+  const int top = a.Bottom - h;
+  if (direction == sdDescending)
+    return {QPoint(a.Left + w / 2, top + h - 1), QPoint(a.Left, top), QPoint(a.Left + w - 1, top)};
+  return {QPoint(a.Left + w / 2, top), QPoint(a.Left, top + h - 1), QPoint(a.Left + w - 1, top + h - 1)};
+}
+
+// ---- header ----
+
+TRzListViewHeader::TRzListViewHeader(TRzCustomListView* list) : QHeaderView(Qt::Horizontal, list), FList(list) {
+  setSectionsClickable(true);
+  setStretchLastSection(false);
+  setMinimumSectionSize(0);
+  setMouseTracking(true);
+  setHighlightSections(false);
+  setSortIndicatorShown(false);
+  // A divider drag that ended stretches the last column again.
+  connect(this, &QHeaderView::sectionResized, this, [this] {
+    if (QApplication::mouseButtons() & Qt::LeftButton || FSectionDown) FTracking = true;
+  });
+}
+
+void TRzListViewHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  if (!rect.isValid()) return;
+  painter->save();
+  {
+    TCanvas canvas(painter);
+    FList->DrawHeaderSection(canvas, logicalIndex, rect);
+    // The platform's edges around an owner-drawn section, over the list's 2 px margin.
+    const bool pressed = FSectionDown && FOverSection == logicalIndex;
+    const TColor light = pressed ? cl3DDkShadow : clBtnHighlight, dark = pressed ? clBtnHighlight : cl3DDkShadow;
+    const TRect r = TRect::FromQRect(rect);
+    canvas.FillRect(RectLTRB(r.Left, r.Top, r.Right, r.Top + 1), light);
+    canvas.FillRect(RectLTRB(r.Left, r.Top, r.Left + 1, r.Bottom), light);
+    canvas.FillRect(RectLTRB(r.Left, r.Bottom - 1, r.Right, r.Bottom), dark);
+    canvas.FillRect(RectLTRB(r.Right - 1, r.Top, r.Right, r.Bottom), dark);
+  }
+  painter->restore();
+}
+
+void TRzListViewHeader::mouseMoveEvent(QMouseEvent* event) {
+  if (!FSectionDown) {
+    const int over = logicalIndexAt(event->position().toPoint());
+    if (over != FOverSection) {
+      FOverSection = over;
+      viewport()->update();
+    }
+  }
+  QHeaderView::mouseMoveEvent(event);
+}
+
+void TRzListViewHeader::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    FSectionDown = true;
+    FTracking = false;
+  }
+  QHeaderView::mousePressEvent(event);
+}
+
+void TRzListViewHeader::mouseReleaseEvent(QMouseEvent* event) {
+  QHeaderView::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  FSectionDown = false;
+  viewport()->update();
+  if (FTracking) {
+    FTracking = false;
+    FList->AdjustLastColumn();
+  }
+}
+
+void TRzListViewHeader::leaveEvent(QEvent* event) {
+  FOverSection = -1;
+  viewport()->update();
+  QHeaderView::leaveEvent(event);
+}
+
+// ---- list view ----
+
+TRzCustomListView::TRzCustomListView(QWidget* parent) : QTreeWidget(parent), FHeader(new TRzListViewHeader(this)) {
+  setHeader(FHeader);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setSortingEnabled(false);  // this also made the header unclickable
+  FHeader->setSectionsClickable(true);
+  setAllColumnsShowFocus(true);
+  setSelectionMode(ExtendedSelection);
+  setEditTriggers(SelectedClicked | EditKeyPressed);
+  setColumnCount(0);
+  connect(FHeader, &QHeaderView::sectionClicked, this, [this](int c) {
+    FHeader->viewport()->update();
+    ColumnClick(c);
+  });
+  connect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, [this] { AdjustLastColumn(); });
+}
+
+TRzCustomListView::~TRzCustomListView() = default;
+
+TListItem* TRzCustomListView::AddItem(const QString& caption, const QStringList& subItems) {
+  auto* item = new TListItem;
+  item->setText(0, caption);
+  for (int k = 0; k < subItems.size(); ++k) item->setText(k + 1, subItems[k]);
+  for (int c = 0; c < columnCount(); ++c) item->setTextAlignment(c, ColumnAlignment(c) | Qt::AlignVCenter);
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+  if (FCheckboxes) {
+    flags |= Qt::ItemIsUserCheckable;
+    item->setCheckState(0, Qt::Unchecked);
+  }
+  item->setFlags(flags);
+  addTopLevelItem(item);
+  return item;
+}
+
+TListItem* TRzCustomListView::Selected() const {
+  for (int i = 0; i < Count(); ++i)
+    if (Item(i)->isSelected()) return Item(i);
+  return nullptr;
+}
+
+void TRzCustomListView::CustomSort(const std::function<int(TListItem*, TListItem*)>& compare) {
+  const int n = Count();
+  if (n < 2) return;
+  QTreeWidgetItem* current = currentItem();
+  std::vector<TListItem*> items(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) items[size_t(i)] = Item(i);
+  std::stable_sort(items.begin(), items.end(), [&](TListItem* a, TListItem* b) { return compare(a, b) < 0; });
+  // Selection is an item's own state here, so it survives the take and re-insert.
+  std::vector<TListItem*> wasSelected;
+  for (auto* it : items)
+    if (it->isSelected()) wasSelected.push_back(it);
+  const bool blocked = blockSignals(true);
+  setUpdatesEnabled(false);
+  QList<QTreeWidgetItem*> taken;
+  taken.reserve(n);
+  for (int i = n - 1; i >= 0; --i) takeTopLevelItem(i);
+  for (auto* it : items) taken.append(it);
+  insertTopLevelItems(0, taken);
+  for (auto* it : wasSelected) it->setSelected(true);
+  if (current) setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+  setUpdatesEnabled(true);
+  blockSignals(blocked);
+}
+
+int TRzCustomListView::AddColumn(const QString& caption, int width, Qt::Alignment alignment) {
+  const int c = columnCount();
+  setColumnCount(c + 1);
+  headerItem()->setText(c, caption);
+  headerItem()->setTextAlignment(c, alignment | Qt::AlignVCenter);
+  header()->resizeSection(c, width);
+  return c;
+}
+
+Qt::Alignment TRzCustomListView::ColumnAlignment(int c) const {
+  return Qt::Alignment(headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+}
+
+void TRzCustomListView::SetCheckboxes(bool value) {
+  if (FCheckboxes == value) return;
+  FCheckboxes = value;
+  for (int i = 0; i < Count(); ++i) {
+    TListItem* it = Item(i);
+    if (value) {
+      it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+      if (!it->data(0, Qt::CheckStateRole).isValid()) it->QTreeWidgetItem::setData(0, Qt::CheckStateRole, Qt::Unchecked);
+    } else {
+      it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+      it->QTreeWidgetItem::setData(0, Qt::CheckStateRole, QVariant());
+    }
+  }
+}
+
+void TRzCustomListView::SetFillLastColumn(bool value) {
+  if (FFillLastColumn == value) return;
+  FFillLastColumn = value;
+  AdjustLastColumn();
+}
+
+void TRzCustomListView::AdjustLastColumn() {
+  const int n = columnCount();
+  if (!FFillLastColumn || n == 0) return;
+  int s = 0;
+  for (int c = 0; c < n - 1; ++c) s += header()->sectionSize(c);
+  int w = viewport()->width();
+  // Without items the scroll bar may yet appear, so its room is kept free.
+  if (Count() == 0 || FLoading) w -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  if (s < w) header()->resizeSection(n - 1, w - s <= 4 ? 5 : w - s);
+}
+
+void TRzCustomListView::Loaded() {
+  FLoading = true;
+  AdjustLastColumn();
+  FLoading = false;
+}
+
+void TRzCustomListView::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  AdjustLastColumn();
+}
+
+int TRzCustomListView::CompareItemTexts(const TListItem* a, const TListItem* b, int column) {
+  if (!a || !b || column < 0) return 0;
+  const QString ta = column == 0 ? a->Caption() : a->SubItem(column - 1);
+  const QString tb = column == 0 ? b->Caption() : b->SubItem(column - 1);
+  const int c = QString::compare(ta, tb, Qt::CaseInsensitive);
+  if (c > 0 && tb.isEmpty()) return -1;
+  if (c < 0 && ta.isEmpty()) return 1;
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void TRzCustomListView::ColumnClick(int column) {
+  if (FAlphaSortAll) {
+    if (column == FLastIndex) {
+      SetHeaderSortColumn(column);
+      SetHeaderSortDirection(sdDescending);
+      CustomSort([column](TListItem* a, TListItem* b) { return -CompareItemTexts(a, b, column); });
+      FLastIndex = -1;
+    } else {
+      SetHeaderSortColumn(column);
+      SetHeaderSortDirection(sdAscending);
+      CustomSort([column](TListItem* a, TListItem* b) { return CompareItemTexts(a, b, column); });
+      FLastIndex = column;
+    }
+  }
+  if (OnColumnClick) OnColumnClick(this, column);
+}
+
+void TRzCustomListView::SortByColumn(int index, TRzLVSortDirection direction) {
+  FLastIndex = direction == sdDescending ? index : -1;
+  ColumnClick(index);
+}
+
+void TRzCustomListView::SetHeaderSortColumn(int value) {
+  if (FHeaderSortColumn == value) return;
+  FHeaderSortColumn = value;
+  FHeader->viewport()->update();
+}
+
+void TRzCustomListView::SetHeaderSortDirection(TRzLVSortDirection value) {
+  if (FHeaderSortDirection == value) return;
+  FHeaderSortDirection = value;
+  FHeader->viewport()->update();
+}
+
+void TRzCustomListView::SetHeaderSortDisplayMode(TRzLVHeaderSortDisplayMode value) {
+  FHeaderSortDisplayMode = value;
+  FHeader->viewport()->update();
+}
+
+void TRzCustomListView::SetHeaderDefaultDrawing(bool value) {
+  FHeaderDefaultDrawing = value;
+  FHeader->viewport()->update();
+}
+
+void TRzCustomListView::SetTopIndex(int index) {
+  TListItem* top = GetItemAt(0, 0);
+  if (!top) return;
+  const int t = indexOfTopLevelItem(top);
+  if (index == t) return;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + (index - t));
+}
+
+bool TRzCustomListView::EditItemCaption(TListItem* item) {
+  if (!item) return false;
+  FEditingCaption = true;
+  editItem(item, 0);
+  FEditingCaption = false;
+  return IsEditing();
+}
+
+bool TRzCustomListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!index.isValid() || !(trigger == AllEditTriggers || (editTriggers() & trigger)))
+    return QTreeWidget::edit(index, trigger, event);
+  const QModelIndex caption = index.siblingAtColumn(0);
+  auto* item = static_cast<TListItem*>(itemFromIndex(caption));
+  bool allow = true;
+  if (!FEditingCaption && FRowSelect && !FEditOnRowClick) {
+    QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                  event->type() == QEvent::MouseButtonDblClick))
+      at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    allow = visualRect(caption).contains(at);
+  }
+  if (allow && OnEditing) OnEditing(this, item, allow);
+  if (!allow) return false;
+  return QTreeWidget::edit(caption, trigger, event);
+}
+
+bool TRzCustomListView::DoCheckStateChanging(TListItem* item, bool toBeChecked) {
+  bool allow = true;
+  if (OnCheckStateChanging) OnCheckStateChanging(this, item, toBeChecked, allow);
+  return allow;
+}
+
+void TRzCustomListView::DoCheckStateChange(TListItem* item) {
+  if (OnCheckStateChange) OnCheckStateChange(this, item);
+}
+
+// ---- context menu ----
+
+void TRzCustomListView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) FRightClicked = itemAt(event->position().toPoint()) != nullptr;
+  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) FDragStarted = false;
+  QTreeWidget::mousePressEvent(event);
+}
+
+void TRzCustomListView::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    const bool onItem = itemAt(event->pos()) != nullptr;
+    ShowContextMenu(event->pos(), onItem);
+  } else {
+    ShowContextMenu(QPoint(0, 0), false);
+  }
+  FRightClicked = false;
+}
+
+void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+      (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    event->accept();
+    ShowContextMenu(QPoint(0, 0), false);
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
+  TListItem* focused = ItemFocused();
+  auto defaultPopup = [&] {
+    if (FPopupMenu) FPopupMenu->popup(viewport()->mapToGlobal(pos));
+    FMenuAlreadyHandled = true;
+  };
+  if (!focused || rightClickOnItem) {
+    if (rightClickOnItem)
+      ShowItemContextMenu(pos);
+    else
+      defaultPopup();
+    return;
+  }
+  if (focused->isSelected()) {
+    ShowItemContextMenu(visualItemRect(focused).center());
+  } else if (TListItem* sel = Selected()) {
+    ShowItemContextMenu(visualItemRect(sel).center());
+  } else {
+    defaultPopup();
+  }
+}
+
+void TRzCustomListView::ShowItemContextMenu(QPoint pos) {
+  QMenu* menu = FPopupMenu;
+  DoItemContextMenu(ItemFocused(), pos, menu);
+  FMenuAlreadyHandled = true;
+  if (menu) menu->popup(viewport()->mapToGlobal(pos));
+}
+
+void TRzCustomListView::DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu) {
+  if (OnItemContextMenu) OnItemContextMenu(this, item, pos, menu);
+}
+
+// ---- header drawing ----
+
+void TRzCustomListView::DrawHeaderSection(TCanvas& canvas, int index, QRect section) {
+  canvas.Font = CanvasFontOf(font(), clBtnText);
+  canvas.Brush = TBrush{clBtnFace, bsSolid};
+  TRect r = TRect::FromQRect(section);
+  // No visual themes here: the section is filled and drawn 2 px inside its edges.
+  canvas.FillRect(r.ToQRect(), clBtnFace);
+  r = r.Inflated(-2, -2);
+  if (FHeaderDefaultDrawing)
+    DrawHeaderDefault(canvas, index, r.ToQRect());
+  else
+    DoDrawHeader(canvas, index, r.ToQRect());
+}
+
+void TRzCustomListView::DoDrawHeader(TCanvas& canvas, int index, QRect r) {
+  if (OnDrawHeader) OnDrawHeader(this, canvas, index, r);
+}
+
+bool TRzCustomListView::DrawSortArrow(TCanvas& canvas, int index, const TRect& a) {
+  if (index != FHeaderSortColumn || 2 * a.Width() >= header()->sectionSize(index)) return false;
+  const auto tri = THeaderArrow::Triangle(a, FHeaderSortDirection);
+  canvas.Pen = TPen{clBtnShadow, 1, psSolid, pmCopy};
+  canvas.Brush = TBrush{clBtnShadow, bsSolid};
+  canvas.Polygon(tri);
+  canvas.Brush = TBrush{clBtnFace, bsSolid};
+  return true;
+}
+
+void TRzCustomListView::DrawHeaderDefault(TCanvas& canvas, int index, QRect section) {
+  const TRect r = TRect::FromQRect(section);
+  TRect t{r.Left + 4, r.Top, r.Right - 4, r.Bottom};
+  QPainter& painter = canvas.Painter();
+  painter.save();
+  painter.setClipRect(r.ToQRect(), Qt::IntersectClip);
+  const QString caption = headerItem()->text(index).left(254);
+  const Qt::Alignment align = ColumnAlignment(index);
+  const uint32_t alignFlag = align & Qt::AlignRight ? DT_RIGHT : align & Qt::AlignHCenter ? DT_CENTER : DT_LEFT;
+  const bool sortColumn = index == FHeaderSortColumn;
+  auto drawText = [&](TRect& tr, bool measure) {
+    QRect q = tr.ToQRect();
+    canvas.DrawText(caption, q, DT_SINGLELINE | DT_END_ELLIPSIS | alignFlag);
+    if (measure) {
+      QRect m = tr.ToQRect();
+      canvas.DrawText(caption, m, DT_SINGLELINE | DT_CALCRECT | DT_RIGHT);
+      tr = TRect::FromQRect(m);
+    }
+  };
+  switch (FHeaderSortDisplayMode) {
+    case hsdmNone:
+      drawText(t, false);
+      break;
+    case hsdmLeftAlign:
+      if (sortColumn && header()->sectionSize(index) > 15) {
+        const TRect a = THeaderArrow::Rect(t);
+        DrawSortArrow(canvas, index, a);
+        t.Left = a.Right + 5;
+      }
+      drawText(t, false);
+      break;
+    case hsdmRightOfText:
+      if (alignFlag == DT_LEFT) {
+        drawText(t, true);
+        const int w = t.Width() + 5;
+        t.Left += w;
+        t.Right += w;
+        DrawSortArrow(canvas, index, THeaderArrow::Rect(t));
+      } else {
+        if (sortColumn) {
+          QRect m = t.ToQRect();
+          canvas.DrawText(caption, m, DT_SINGLELINE | DT_CALCRECT);
+          t.Bottom = t.Top + m.height();
+          const TRect a = THeaderArrow::AtRight(THeaderArrow::Rect(t), t);
+          DrawSortArrow(canvas, index, a);
+          if (alignFlag == DT_RIGHT) {
+            t.Right = a.Left - 5;
+          } else {
+            t.Left += a.Width() + 5;
+            t.Right -= a.Width() + 5;
+          }
+        }
+        drawText(t, false);
+      }
+      break;
+    case hsdmRightAlign: {
+      const TRect a = THeaderArrow::AtRight(THeaderArrow::Rect(t), t);
+      DrawSortArrow(canvas, index, a);
+      if (sortColumn) t.Right = a.Left - 5;
+      drawText(t, false);
+      break;
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace tavrino::rz

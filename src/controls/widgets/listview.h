@@ -1,0 +1,206 @@
+#pragma once
+#include <QHeaderView>
+#include <QPoint>
+#include <QRect>
+#include <QTreeWidget>
+#include <array>
+#include <functional>
+
+#include "platform/colors.h"
+#include "platform/gdi.h"
+
+class QMenu;
+
+namespace tavrino {
+class TCanvas;
+}
+
+namespace tavrino::rz {
+
+class TRzCustomListView;
+
+enum TRzLVSortDirection { sdAscending, sdDescending };
+enum TRzLVHeaderSortDisplayMode { hsdmNone, hsdmLeftAlign, hsdmRightOfText, hsdmRightAlign };
+
+// One row of the list: the caption in column 0, subitem k in column k + 1.
+class TListItem : public QTreeWidgetItem {
+ public:
+  TListItem() : QTreeWidgetItem(UserType) {}
+  QString Caption() const { return text(0); }
+  void SetCaption(const QString& value) { setText(0, value); }
+  // Subitem k, or an empty text when the item has fewer subitems.
+  QString SubItem(int k) const { return k + 1 < columnCount() ? text(k + 1) : QString(); }
+  int SubItemCount() const { return std::max(columnCount() - 1, 0); }
+  void AddSubItem(const QString& value) { setText(columnCount() < 1 ? 1 : columnCount(), value); }
+  bool Checked() const { return checkState(0) == Qt::Checked; }
+  void SetChecked(bool value) { setCheckState(0, value ? Qt::Checked : Qt::Unchecked); }
+  bool Selected() const { return isSelected(); }
+  void SetSelected(bool value) { setSelected(value); }
+  void* Data = nullptr;
+
+  // Check-state changes pass the list's veto first, whoever makes them.
+  void setData(int column, int role, const QVariant& value) override;
+};
+
+using TRzLVCheckStateChanging =
+    std::function<void(QObject* sender, TListItem* item, bool toBeChecked, bool& allowChange)>;
+using TLVNotifyEvent = std::function<void(QObject* sender, TListItem* item)>;
+using TRzLVOnItemContextMenuEvent =
+    std::function<void(QObject* sender, TListItem* item, QPoint& pos, QMenu*& menu)>;
+using TRzLVDrawHeaderEvent = std::function<void(QObject* sender, TCanvas& canvas, int index, QRect rect)>;
+using TLVColumnClickEvent = std::function<void(QObject* sender, int column)>;
+
+// Sort-arrow geometry inside a header section; rectangles are Windows-style (right and bottom
+// exclusive).
+struct THeaderArrow {
+  // The arrow's square for a text rectangle: side (top + bottom) / 2 - 1, at the rectangle's left.
+  static TRect Rect(const TRect& x);
+  // The square moved so its right edge lies 5 px inside the text rectangle's right.
+  static TRect AtRight(TRect a, const TRect& t);
+  // The triangle's three points: the apex first, then the base from left to right.
+  static std::array<QPoint, 3> Triangle(const TRect& a, TRzLVSortDirection direction);
+};
+
+// The header of the report view: every section is drawn by the list view.
+class TRzListViewHeader : public QHeaderView {
+  Q_OBJECT
+ public:
+  explicit TRzListViewHeader(TRzCustomListView* list);
+  int OverSection() const { return FOverSection; }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  TRzCustomListView* FList;
+  int FOverSection = -1;
+  bool FSectionDown = false;
+  bool FTracking = false;
+};
+
+// The platform list view in report view (a caption column and subitem columns) with a last column
+// stretched to the free width, click-to-sort with a sort arrow in an owner-drawn, hot-tracked header,
+// a veto before an item's check box changes, a per-item context menu and caption editing held to the
+// label in row-select view.
+class TRzCustomListView : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit TRzCustomListView(QWidget* parent = nullptr);
+  ~TRzCustomListView() override;
+
+  // Items.
+  TListItem* AddItem(const QString& caption, const QStringList& subItems = {});
+  int Count() const { return topLevelItemCount(); }
+  TListItem* Item(int i) const { return static_cast<TListItem*>(topLevelItem(i)); }
+  TListItem* ItemFocused() const { return static_cast<TListItem*>(currentItem()); }
+  TListItem* Selected() const;
+  int SelCount() const { return int(selectedItems().size()); }
+  TListItem* GetItemAt(int x, int y) const { return static_cast<TListItem*>(itemAt(x, y)); }
+  void Clear() { clear(); }
+  // Sorts with a three-way comparison; equal items keep their order.
+  void CustomSort(const std::function<int(TListItem*, TListItem*)>& compare);
+
+  // Columns.
+  int AddColumn(const QString& caption, int width, Qt::Alignment alignment = Qt::AlignLeft);
+  int ColumnCount() const { return columnCount(); }
+  int ColumnWidth(int c) const { return header()->sectionSize(c); }
+  void SetColumnWidth(int c, int width) { header()->resizeSection(c, width); }
+  QString ColumnCaption(int c) const { return headerItem()->text(c); }
+  Qt::Alignment ColumnAlignment(int c) const;
+
+  bool Checkboxes() const { return FCheckboxes; }
+  void SetCheckboxes(bool value);
+  bool RowSelect() const { return FRowSelect; }
+  void SetRowSelect(bool value) { FRowSelect = value; }
+  bool EditOnRowClick() const { return FEditOnRowClick; }
+  void SetEditOnRowClick(bool value) { FEditOnRowClick = value; }
+  bool AlphaSortAll() const { return FAlphaSortAll; }
+  void SetAlphaSortAll(bool value) { FAlphaSortAll = value; }
+  bool FillLastColumn() const { return FFillLastColumn; }
+  virtual void SetFillLastColumn(bool value);
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+
+  int HeaderSortColumn() const { return FHeaderSortColumn; }
+  void SetHeaderSortColumn(int value);
+  TRzLVSortDirection HeaderSortDirection() const { return FHeaderSortDirection; }
+  void SetHeaderSortDirection(TRzLVSortDirection value);
+  TRzLVHeaderSortDisplayMode HeaderSortDisplayMode() const { return FHeaderSortDisplayMode; }
+  void SetHeaderSortDisplayMode(TRzLVHeaderSortDisplayMode value);
+  bool HeaderDefaultDrawing() const { return FHeaderDefaultDrawing; }
+  void SetHeaderDefaultDrawing(bool value);
+  TRzListViewHeader* Header() const { return FHeader; }
+
+  // Stretches the last column over what the others leave of the client width.
+  virtual void AdjustLastColumn();
+  // Sorts by a column in a direction as a column click would.
+  void SortByColumn(int index, TRzLVSortDirection direction);
+  void SetTopIndex(int index);
+  bool EditItemCaption(TListItem* item);
+  bool IsEditing() const { return state() == EditingState; }
+  bool EditSelectedCaption() { return EditItemCaption(Selected()); }
+  // Streaming done.
+  virtual void Loaded();
+
+  // Ascending comparison of two items by a column: case ignored, empty texts last.
+  static int CompareItemTexts(const TListItem* a, const TListItem* b, int column);
+
+  // Draws one header section onto a canvas; the header's paint calls this.
+  void DrawHeaderSection(TCanvas& canvas, int index, QRect r);
+
+  TRzLVCheckStateChanging OnCheckStateChanging;
+  TLVNotifyEvent OnCheckStateChange;
+  TRzLVOnItemContextMenuEvent OnItemContextMenu;
+  TRzLVDrawHeaderEvent OnDrawHeader;
+  TLVColumnClickEvent OnColumnClick;
+  // The can-edit hook: may refuse an in-place caption edit.
+  std::function<void(QObject* sender, TListItem* item, bool& allowEdit)> OnEditing;
+
+ protected:
+  friend class TListItem;
+  friend class TRzListViewHeader;
+  virtual void DoDrawHeader(TCanvas& canvas, int index, QRect r);
+  virtual void DoCheckStateChange(TListItem* item);
+  virtual bool DoCheckStateChanging(TListItem* item, bool toBeChecked);
+  virtual void ShowContextMenu(QPoint pos, bool rightClickOnItem);
+  virtual void ShowItemContextMenu(QPoint pos);
+  virtual void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu);
+  virtual void ColumnClick(int column);
+  void DrawHeaderDefault(TCanvas& canvas, int index, QRect r);
+  // Draws the arrow when the section is the sort column and wide enough; true when drawn.
+  bool DrawSortArrow(TCanvas& canvas, int index, const TRect& a);
+
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+  bool FMenuAlreadyHandled = false;
+  bool FDragStarted = false;
+  bool FLoading = false;
+
+ private:
+  void CheckChanged(TListItem* item);
+
+  TRzListViewHeader* FHeader;
+  bool FAlphaSortAll = false;
+  int FLastIndex = -1;
+  bool FFillLastColumn = true;
+  bool FEditOnRowClick = false;
+  bool FEditingCaption = false;
+  bool FCheckboxes = false;
+  bool FRowSelect = false;
+  int FHeaderSortColumn = -1;
+  TRzLVSortDirection FHeaderSortDirection = sdAscending;
+  TRzLVHeaderSortDisplayMode FHeaderSortDisplayMode = hsdmRightOfText;
+  bool FHeaderDefaultDrawing = true;
+  bool FRightClicked = false;
+  QMenu* FPopupMenu = nullptr;
+};
+
+}  // namespace tavrino::rz

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <vector>
+
+#include "../base/shownwidget.h"
+#include "controls/widgets/listview.h"
+#include "platform/canvas.h"
+#include "testsupport.h"
+
+namespace tavrino::rz {
+namespace {
+
+using test::ShowAt;
+
+// A report view with no frame, so its client width is the widget's width.
+struct ReportView {
+  TRzCustomListView List;
+  ReportView() { List.setFrameShape(QFrame::NoFrame); }
+  void AddRows(const std::vector<QStringList>& rows) {
+    for (const auto& row : rows) List.AddItem(row.value(0), row.mid(1));
+  }
+  QStringList Captions() const {
+    QStringList out;
+    for (int i = 0; i < List.Count(); ++i) out << List.Item(i)->Caption();
+    return out;
+  }
+  void ClickHeader(int column) {
+    auto* h = List.Header();
+    const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+  }
+};
+
+int CountPixels(const QImage& image, const QRect& area, TColor color) {
+  const QRgb want = ToQColor(color).rgb();
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) ++n;
+  return n;
+}
+
+TEST(ListView, LastColumnFillsTheFreeClientWidth) {
+  const int scrollBar = TRzCustomListView().style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  struct Case {
+    int first, last;
+    bool items, fill;
+    int expected;
+  } cases[] = {
+      {100, 50, true, true, 300},
+      {100, 50, false, true, 300 - scrollBar},
+      {398, 50, true, true, 5},   // W - S = 2: never narrower than 5
+      {396, 50, true, true, 5},   // W - S = 4
+      {395, 50, true, true, 5},   // W - S = 5 is taken as it is
+      {390, 50, true, true, 10},
+      {450, 50, true, true, 50},  // no free width: left alone
+      {100, 50, true, false, 50},
+  };
+  for (const auto& c : cases) {
+    ReportView v;
+    v.List.SetFillLastColumn(c.fill);
+    v.List.AddColumn("Name", c.first);
+    v.List.AddColumn("Size", c.last);
+    if (c.items) v.AddRows({{"a", "1"}, {"b", "2"}});
+    ShowAt(v.List, 400, 200);
+    ASSERT_EQ(v.List.viewport()->width(), 400);
+    v.List.AdjustLastColumn();
+    EXPECT_EQ(v.List.ColumnWidth(1), c.expected) << c.first << " items " << c.items << " fill " << c.fill;
+  }
+}
+
+TEST(ListView, ResizeAndFillSwitchStretchTheLastColumn) {
+  ReportView v;
+  v.List.SetFillLastColumn(false);
+  v.List.AddColumn("Name", 100);
+  v.List.AddColumn("Size", 50);
+  v.AddRows({{"a", "1"}});
+  ShowAt(v.List, 400, 200);
+  EXPECT_EQ(v.List.ColumnWidth(1), 50);
+  v.List.SetFillLastColumn(true);
+  EXPECT_EQ(v.List.ColumnWidth(1), 300);
+  v.List.resize(500, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v.List.ColumnWidth(1), 400);
+}
+
+TEST(ListView, CompareItemTextsIgnoresCaseAndPutsEmptyTextsLast) {
+  ReportView v;
+  v.List.AddColumn("Name", 100);
+  v.List.AddColumn("Type", 100);
+  TListItem* a = v.List.AddItem("apple", {"x"});
+  TListItem* b = v.List.AddItem("Banana");
+  TListItem* c = v.List.AddItem("APPLE", {""});
+  struct Case {
+    const TListItem *l, *r;
+    int column, expected;
+  } cases[] = {
+      {a, b, 0, -1}, {b, a, 0, 1}, {a, c, 0, 0},        // captions, case ignored
+      {a, b, 1, -1}, {b, a, 1, 1},                      // a missing subitem sorts last
+      {b, c, 1, 0},                                     // missing and empty are alike
+      {a, nullptr, 0, 0}, {nullptr, a, 0, 0}, {a, b, -1, 0},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(TRzCustomListView::CompareItemTexts(k.l, k.r, k.column), k.expected)
+        << (k.l ? k.l->Caption() : "-").toStdString() << " " << (k.r ? k.r->Caption() : "-").toStdString() << " col " << k.column;
+}
+
+TEST(ListView, HeaderClicksSortAscendingThenDescending) {
+  ReportView v;
+  v.List.SetAlphaSortAll(true);
+  v.List.AddColumn("Name", 80);
+  v.List.AddColumn("Type", 80);
+  v.AddRows({{"c", "beta"}, {"a"}, {"d", "Alpha"}, {"b", "gamma"}});
+  std::vector<int> clicked;
+  v.List.OnColumnClick = [&](QObject*, int c) { clicked.push_back(c); };
+  ShowAt(v.List, 300, 200);
+
+  v.ClickHeader(1);
+  EXPECT_EQ(v.Captions(), QStringList({"d", "c", "b", "a"}));  // "a" has no type: last
+  EXPECT_EQ(v.List.HeaderSortColumn(), 1);
+  EXPECT_EQ(v.List.HeaderSortDirection(), sdAscending);
+  v.ClickHeader(1);
+  EXPECT_EQ(v.Captions(), QStringList({"a", "b", "c", "d"}));
+  EXPECT_EQ(v.List.HeaderSortDirection(), sdDescending);
+  v.ClickHeader(0);
+  EXPECT_EQ(v.Captions(), QStringList({"a", "b", "c", "d"}));
+  EXPECT_EQ(v.List.HeaderSortDirection(), sdAscending);
+  v.ClickHeader(1);  // another column starts ascending again
+  EXPECT_EQ(v.Captions(), QStringList({"d", "c", "b", "a"}));
+  EXPECT_EQ(clicked, (std::vector<int>{1, 1, 0, 1}));
+
+  // Without AlphaSortAll a click only reports the column.
+  v.List.SetAlphaSortAll(false);
+  v.ClickHeader(0);
+  EXPECT_EQ(v.Captions(), QStringList({"d", "c", "b", "a"}));
+  EXPECT_EQ(clicked, (std::vector<int>{1, 1, 0, 1, 0}));
+}
+
+TEST(ListView, SortKeepsSelectionAndFocus) {
+  ReportView v;
+  v.List.SetAlphaSortAll(true);
+  v.List.AddColumn("Name", 80);
+  v.AddRows({{"b"}, {"c"}, {"a"}});
+  TListItem* c = v.List.Item(1);
+  v.List.setCurrentItem(c);
+  v.List.SortByColumn(0, sdDescending);
+  EXPECT_EQ(v.Captions(), QStringList({"c", "b", "a"}));
+  EXPECT_EQ(v.List.ItemFocused(), c);
+  EXPECT_EQ(v.List.Selected(), c);
+  EXPECT_EQ(v.List.SelCount(), 1);
+}
+
+TEST(ListView, ArrowGeometry) {
+  // A header text rectangle 2..18 high: side (2 + 18) / 2 - 1 = 9, top (2 + 18 - 9) / 2 - 1 = 4.
+  const TRect t{10, 2, 110, 18};
+  const TRect a = THeaderArrow::Rect(t);
+  EXPECT_EQ(a, (TRect{10, 4, 20, 13}));
+  EXPECT_EQ(THeaderArrow::AtRight(a, t), (TRect{95, 4, 105, 13}));
+  // h = 9 * 3 / 4 = 6, w = 11, top = 13 - 6 = 7.
+  const auto down = THeaderArrow::Triangle(a, sdDescending);
+  EXPECT_EQ(down[0], QPoint(15, 12));
+  EXPECT_EQ(down[1], QPoint(10, 7));
+  EXPECT_EQ(down[2], QPoint(20, 7));
+  const auto up = THeaderArrow::Triangle(a, sdAscending);
+  EXPECT_EQ(up[0], QPoint(15, 7));
+  EXPECT_EQ(up[1], QPoint(10, 12));
+  EXPECT_EQ(up[2], QPoint(20, 12));
+}
+
+// Draws section `index` into an image of the section's size and counts the arrow's pixels.
+int ArrowPixels(TRzCustomListView& list, int index, int height) {
+  const int width = list.ColumnWidth(index);
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    TCanvas canvas(&image);
+    list.DrawHeaderSection(canvas, index, QRect(0, 0, width, height));
+  }
+  return CountPixels(image, image.rect(), clBtnShadow);
+}
+
+TEST(ListView, SortArrowOnlyWhereItFits) {
+  // A 12 px section: inner rectangle 2..10, arrow square 6 px wide.
+  struct Case {
+    TRzLVHeaderSortDisplayMode mode;
+    int width;
+    bool arrow;
+  } cases[] = {
+      {hsdmLeftAlign, 15, false},  // 15 px or less in left-align mode
+      {hsdmLeftAlign, 16, true},   {hsdmRightAlign, 12, false},  // not wider than twice the arrow
+      {hsdmRightAlign, 13, true},  {hsdmRightOfText, 60, true},  {hsdmNone, 60, false},
+  };
+  for (const auto& c : cases) {
+    TRzCustomListView list;
+    list.AddColumn(QString(), c.width);
+    list.SetHeaderSortDisplayMode(c.mode);
+    list.SetHeaderSortColumn(0);
+    EXPECT_EQ(ArrowPixels(list, 0, 12) > 0, c.arrow) << c.mode << " width " << c.width;
+    list.SetHeaderSortColumn(-1);
+    EXPECT_EQ(ArrowPixels(list, 0, 12), 0) << "not the sort column";
+  }
+}
+
+TEST(ListView, SortByColumnDescendingDrawsADownArrow) {
+  ReportView v;
+  v.List.SetAlphaSortAll(true);
+  for (auto [name, align] : {std::pair{"Name", Qt::AlignLeft}, {"Size", Qt::AlignRight}, {"Type", Qt::AlignLeft}})
+    v.List.AddColumn(name, 110, align);
+  v.AddRows({{"one.txt", "1 KB", "Text"}, {"two.png", "20 KB", "Image"}, {"three.c", "3 KB", ""}});
+  v.List.SortByColumn(2, sdDescending);
+  EXPECT_EQ(v.Captions(), QStringList({"three.c", "one.txt", "two.png"}));
+  EXPECT_EQ(v.List.HeaderSortColumn(), 2);
+  EXPECT_EQ(v.List.HeaderSortDirection(), sdDescending);
+  ShowAt(v.List, 340, 120);
+  const QImage image = test::Grab(v.List);
+  image.save(test::OutputPath(QStringLiteral("listview-sorted.png")));
+
+  auto* h = v.List.Header();
+  const QRect section(h->sectionViewportPosition(2) + h->x(), h->y(), h->sectionSize(2), h->height());
+  // The triangle's widest row is its first for a downward arrow.
+  int widest = -1, widestCount = 0, firstRow = -1;
+  for (int y = section.top(); y <= section.bottom(); ++y) {
+    const int n = CountPixels(image, QRect(section.left(), y, section.width(), 1), clBtnShadow);
+    if (n > 0 && firstRow < 0) firstRow = y;
+    if (n > widestCount) widest = y, widestCount = n;
+  }
+  ASSERT_GT(widestCount, 2);
+  EXPECT_EQ(widest, firstRow);
+  const QRect other(h->sectionViewportPosition(0) + h->x(), h->y(), h->sectionSize(0), h->height());
+  EXPECT_EQ(CountPixels(image, other, clBtnShadow), 0);
+
+  v.List.SortByColumn(2, sdAscending);
+  EXPECT_EQ(v.Captions(), QStringList({"two.png", "one.txt", "three.c"}));
+  EXPECT_EQ(v.List.HeaderSortDirection(), sdAscending);
+}
+
+TEST(ListView, CheckStateChangesPassTheVeto) {
+  ReportView v;
+  v.List.SetCheckboxes(true);
+  v.List.AddColumn("Name", 100);
+  TListItem* item = v.List.AddItem("a");
+  bool allow = false;
+  std::vector<std::pair<TListItem*, bool>> asked;
+  int changed = 0;
+  v.List.OnCheckStateChanging = [&](QObject*, TListItem* it, bool toBeChecked, bool& allowChange) {
+    asked.push_back({it, toBeChecked});
+    allowChange = allow;
+  };
+  v.List.OnCheckStateChange = [&](QObject*, TListItem*) { ++changed; };
+
+  // Both the item's own setter and the model (the path a click on the box takes).
+  item->SetChecked(true);
+  const QModelIndex index = v.List.model()->index(0, 0);
+  v.List.model()->setData(index, Qt::Checked, Qt::CheckStateRole);
+  EXPECT_FALSE(item->Checked());
+  EXPECT_EQ(changed, 0);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], std::make_pair(item, true));
+
+  allow = true;
+  v.List.model()->setData(index, Qt::Checked, Qt::CheckStateRole);
+  EXPECT_TRUE(item->Checked());
+  EXPECT_EQ(changed, 1);
+  item->SetChecked(true);  // no change, no question
+  EXPECT_EQ(asked.size(), 3u);
+  item->SetChecked(false);
+  EXPECT_EQ(asked.back(), std::make_pair(item, false));
+  EXPECT_FALSE(item->Checked());
+  EXPECT_EQ(changed, 2);
+}
+
+TEST(ListView, RowSelectEditsStartOnlyOnTheLabel) {
+  ReportView v;
+  v.List.SetRowSelect(true);
+  v.List.AddColumn("Name", 100);
+  v.List.AddColumn("Type", 100);
+  v.AddRows({{"a", "x"}, {"b", "y"}});
+  ShowAt(v.List, 300, 150);
+  TListItem* a = v.List.Item(0);
+  v.List.setCurrentItem(a);
+  const QRect label = v.List.visualItemRect(a).intersected(v.List.visualRect(v.List.model()->index(0, 0)));
+  const QRect sub = v.List.visualRect(v.List.model()->index(0, 1));
+  auto cancelEdit = [&] {
+    if (auto* editor = v.List.viewport()->findChild<QLineEdit*>()) QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(v.List.IsEditing());
+  };
+  auto f2At = [&](QPoint p) {
+    QCursor::setPos(v.List.viewport()->mapToGlobal(p));
+    QTest::keyClick(&v.List, Qt::Key_F2);
+    const bool editing = v.List.IsEditing();
+    if (editing) cancelEdit();
+    return editing;
+  };
+  if (QCursor::pos() != v.List.viewport()->mapToGlobal(sub.center())) {
+    QCursor::setPos(v.List.viewport()->mapToGlobal(sub.center()));
+    if (QCursor::pos() != v.List.viewport()->mapToGlobal(sub.center())) GTEST_SKIP() << "no cursor";
+  }
+  EXPECT_FALSE(f2At(sub.center()));
+  EXPECT_TRUE(f2At(label.center()));
+  // A caption edit asked for in code starts wherever the cursor is, and the limit holds afterwards.
+  QCursor::setPos(v.List.viewport()->mapToGlobal(sub.center()));
+  EXPECT_TRUE(v.List.EditItemCaption(a));
+  cancelEdit();
+  EXPECT_FALSE(f2At(sub.center()));
+  // The can-edit hook may still refuse on the label.
+  v.List.OnEditing = [](QObject*, TListItem*, bool& allowEdit) { allowEdit = false; };
+  EXPECT_FALSE(f2At(label.center()));
+  EXPECT_FALSE(v.List.EditItemCaption(nullptr));
+}
+
+TEST(ListView, RightClickOnAnItemAsksForItsMenu) {
+  ReportView v;
+  v.List.AddColumn("Name", 100);
+  v.AddRows({{"a"}, {"b"}});
+  ShowAt(v.List, 200, 120);
+  std::vector<TListItem*> asked;
+  QMenu* given = reinterpret_cast<QMenu*>(1);
+  v.List.OnItemContextMenu = [&](QObject*, TListItem* item, QPoint&, QMenu*& menu) {
+    asked.push_back(item);
+    given = menu;
+    menu = nullptr;  // nothing pops up
+  };
+  const QPoint p = v.List.visualItemRect(v.List.Item(1)).center();
+  QTest::mouseClick(v.List.viewport(), Qt::RightButton, {}, p);
+  QContextMenuEvent byMouse(QContextMenuEvent::Mouse, p, v.List.viewport()->mapToGlobal(p));
+  QCoreApplication::sendEvent(v.List.viewport(), &byMouse);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], v.List.Item(1));
+  EXPECT_EQ(given, nullptr);  // no PopupMenu assigned
+  // From the keyboard: the focused, selected item.
+  QTest::keyClick(&v.List, Qt::Key_Menu);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], v.List.Item(1));
+  // A click on empty space clears the selection, so no item menu shows.
+  const QPoint empty(10, v.List.viewport()->height() - 5);
+  QTest::mouseClick(v.List.viewport(), Qt::RightButton, {}, empty);
+  QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, empty, v.List.viewport()->mapToGlobal(empty));
+  QCoreApplication::sendEvent(v.List.viewport(), &onEmpty);
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavrino::rz
