@@ -9,6 +9,7 @@
 #include "richtext/style/rvstyle.h"
 
 using namespace tavrino::rv;
+using tavrino::TRect;
 
 namespace {
 
@@ -137,6 +138,43 @@ TEST(ReportHelper, PageNumbersOutsideThePagesAreRefused) {
     }
   }
   r.Helper.DaruZade().MainData().CheckPageNo(2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintBase, WholeDocumentIsPaginatedAtTheControlsHeightLessMargins) {
+  TReport r;
+  r.AddLines(5);
+  TReportDaruZade& rv = r.Helper.DaruZade();
+  rv.SetClientSize(200, 36);
+  TCustomMainPtblRVData& data = rv.MainData();
+  data.PrinterCanvas = r.Canvas.get();
+  // The printable control lays out without top and bottom margins; the page keeps them.
+  rv.TopMargin = rv.BottomMargin = 0;
+  data.FTopMarginPix = data.FBottomMarginPix = 5;
+  rv.InitFormatPages();
+  EXPECT_TRUE(r.Helper.IsDestinationReady());
+  EXPECT_EQ(rv.MaxTextWidth, 190);
+  // 36 - 10 leaves room for two lines of 13 px.
+  EXPECT_EQ(rv.FormatPages(), 3);
+  EXPECT_EQ(r.Helper.EndAt, 13) << "one line on the last page";
+  rv.FinalizeFormatPages();
+  EXPECT_EQ(data.PrinterCanvas, nullptr);
+}
+
+TEST(PrintBase, MinimalMarginsConvertToScreenPixels) {
+  TReport r;
+  TCustomMainPtblRVData& data = r.Helper.DaruZade().MainData();
+  data.PrnSad.ppixDevice = data.PrnSad.ppiyDevice = 600;
+  data.PhysM = {100, 50, 125, 75};
+  TRect m;
+  r.Helper.GetMinimalMargins(m, false);
+  EXPECT_EQ(m, (TRect{100, 50, 125, 75}));
+  r.Helper.GetMinimalMargins(m, true);
+  EXPECT_EQ(m, (TRect{16, 8, 20, 12})) << "device pixels divided by 6.25";
+  EXPECT_EQ(CreatePrinterDC(), nullptr) << "no printer here";
 }
 
 }  // namespace
