@@ -25,6 +25,12 @@ bool TCustomMainPtblRVData::IgnorePageBreaks() { return RVPrint() && RVPrint()->
 
 int TCustomMainPtblRVData::GetFirstPageStartAt() { return RVPrint() ? RVPrint()->StartAt : 0; }
 
+void TCustomMainPtblRVData::GetPrintableItemsRange(int& minItemNo, int& maxItemNo) {
+  if (!RVPrint()) return TCustomMultiPagePtblRVData::GetPrintableItemsRange(minItemNo, maxItemNo);
+  minItemNo = RVPrint()->MinPrintedItemNo;
+  maxItemNo = RVPrint()->MaxPrintedItemNo < 0 ? ItemCount() - 1 : RVPrint()->MaxPrintedItemNo;
+}
+
 void TCustomMainPtblRVData::SetEndAt(int value) {
   if (RVPrint()) RVPrint()->EndAt = value;
 }
@@ -81,6 +87,11 @@ void TCustomPrintableRV::InitFormatPages() {
   SetHScrollVisible(false);
   RVData->State &= ~rvstSkipFormatting;
   MainData().InitFormatPages();
+}
+
+void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction) {
+  if (pageNo < 1 || pageNo > MainData().Pages->Count()) return;
+  MainData().DrawPage(pageNo, canvas, preview, correction);
 }
 
 void TCustomPrintableRV::FormatOnPrinterCanvas() {

@@ -43,6 +43,10 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   TCustomRVData* GetSourceDataForPrinting() override { return this; }
   bool IgnorePageBreaks() override;
   int GetFirstPageStartAt() override;
+  void GetPrintableItemsRange(int& minItemNo, int& maxItemNo) override;
+  void DrawPage(int pgNo, TCanvas& canvas, bool preview, bool correction) override {
+    if (pgNo > 0) TCustomMultiPagePtblRVData::DrawPage(pgNo, canvas, preview, correction);
+  }
   void SetEndAt(int value) override;
   void AddStartAtToEndAt(int pageNo) override;
 
@@ -69,6 +73,8 @@ class TCustomPrintableRV : public TCustomDaruZade {
   void FinalizeFormatPages() { MainData().FinalizeFormatPages(); }
   // Formats on the canvas the document currently answers.
   void FormatOnPrinterCanvas();
+  // Pages outside the document's are not drawn.
+  void DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction);
 
  protected:
   // The printed document is drawn page by page on other canvases, never on the window.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvparainfo.h"
@@ -26,6 +30,102 @@ void TCustomPrintableRVData::GetDrawItemsRange(int, int& startNo, int& endNo, in
   startNo = 0;
   endNo = DrawItems->Count() - 1;
   part = -1;
+}
+
+void TCustomPrintableRVData::GetPrintableItemsRange(int& minItemNo, int& maxItemNo) {
+  minItemNo = 0;
+  maxItemNo = ItemCount() - 1;
+}
+
+void TCustomPrintableRVData::DrawPageBackground(TCanvas& canvas, int pgNo) {
+  if (ParentDrawsBack) return;
+  const TColor color = BackColorForColorMode(GetColor(), GetColorMode());
+  if (color == clNone) return;
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = color;
+  canvas.Pen.Style = psClear;
+  GetRVStyle()->GraphicInterface().FillRect(
+      canvas, QRect(GetPrintableAreaLeft(pgNo), GetPrintableAreaTop(), GetWidth(), GetHeight()));
+  canvas.Pen.Style = psSolid;
+}
+
+void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, int left, int top, bool preview,
+                                              bool correction) {
+  TRVStyle* style = GetRVStyle();
+  const TRVDrawLineInfo* dli = (*DrawItems)[drawItemNo];
+  const TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+  const int styleNo = GetActualStyle(const_cast<TCustomRVItemInfo*>(item));
+  style->ApplyStyle(canvas, styleNo, GetBiDiMode(), (GetFlags() & rvflCanUseCustomPPI) != 0, false, nullptr, false,
+                    false);
+  if (style->TextBackgroundKind != rvtbkSimple) {
+    style->ApplyStyleTextColor(canvas, styleNo, {}, true, GetColorMode());
+    canvas.Brush.Style = bsClear;
+  } else {
+    style->ApplyStyleColor(canvas, styleNo, {}, true, GetColorMode());
+  }
+  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  const TRVRawByteString display =
+      PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
+                         false, false, false);
+  style->DrawStyleText(ItemTextCopy(display, dli->Offs, dli->Length, item->ItemOptions), canvas, dli->ItemNo,
+                       dli->Offs, styleNo, this, dli->GetSpaceAtLeft(), left, top, dli->Width, dli->Height, 0, {},
+                       true, preview && correction, false, GetColorMode(), GetBiDiMode(), nullptr);
+}
+
+void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, bool correction) {
+  FPageNo = pgNo;
+  TRVStyle* style = GetRVStyle();
+  if (!style) throw EDaruZadeError(TRVError::PrintStyleNotAssigned);
+  TRVScreenAndDevice sad;
+  GetScreenAndDevice(canvas, sad);
+  canvas.Brush.Style = bsClear;
+  int startNo = 0, endNo = 0, part = -1, minItemNo = 0, maxItemNo = 0;
+  GetDrawItemsRange(pgNo, startNo, endNo, part);
+  GetPrintableItemsRange(minItemNo, maxItemNo);
+  if (maxItemNo < 0) maxItemNo = ItemCount() - 1;
+  auto inRange = [&](int itemNo) { return itemNo >= minItemNo && itemNo <= maxItemNo; };
+  if (startNo < 0 || endNo < 0 || inRange((*DrawItems)[startNo]->ItemNo)) DrawPageBackground(canvas, pgNo);
+  if (!PageExists(pgNo) || startNo < 0) return;
+  const int t = GetPageTopCoord(pgNo);
+  const int l = GetPrintableAreaLeft(pgNo);
+  if (style->TextBackgroundKind != rvtbkSimple || style->OnDrawTextBack) {
+    for (int n = startNo; n <= endNo; ++n) {
+      const TRVDrawLineInfo* dli = (*DrawItems)[n];
+      TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+      const int styleNo = GetActualStyle(item);
+      if (!inRange(dli->ItemNo) || styleNo < 0) continue;
+      int top = dli->Top - dli->GetExtraSpaceAbove();
+      int bottom = dli->Top + dli->Height + dli->GetExtraSpaceBelow();
+      if (style->TextBackgroundKind == rvtbkLines) {
+        // The whole line's height, whatever each run's own.
+        const int lineStart = LineStartOf(n);
+        for (int k = lineStart; k < DrawItems->Count() && (k == lineStart || !(*DrawItems)[k]->FromNewLine); ++k) {
+          top = std::min(top, (*DrawItems)[k]->Top - (*DrawItems)[k]->GetExtraSpaceAbove());
+          bottom = std::max(bottom,
+                            (*DrawItems)[k]->Top + (*DrawItems)[k]->Height + (*DrawItems)[k]->GetExtraSpaceBelow());
+        }
+      }
+      style->DrawTextBack(canvas, dli->ItemNo, styleNo, this, dli->Left + l, top - t, dli->Width, bottom - top, {},
+                          true, GetColorMode());
+    }
+  }
+  for (int n = startNo; n <= endNo; ++n) {
+    const TRVDrawLineInfo* dli = (*DrawItems)[n];
+    if (dli->ItemNo < minItemNo) continue;
+    if (dli->ItemNo > maxItemNo) break;
+    TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+    if (GetActualStyle(item) >= 0) {
+      DrawTextDrawItem(canvas, n, dli->Left + l, dli->Top - t, preview, correction);
+      continue;
+    }
+    int x2 = 0;
+    if (item->GetBoolValue(rvbpFullWidth)) {
+      const int leftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
+      x2 = leftMargin + l + GetWidth() - leftMargin - ScreenToDeviceX(GetRightMargin(), &sad);
+    }
+    item->Print(canvas, dli->ObjectLeft() + l, dli->ObjectTop() - t, x2, preview, correction, &sad, *dli, nullptr,
+                GetColorMode(), this);
+  }
 }
 
 TCustomMultiPagePtblRVData::TCustomMultiPagePtblRVData(TCustomDaruZade* daruZade)
@@ -60,7 +160,7 @@ int TCustomMultiPagePtblRVData::GetPageTopCoord(int pageNo) {
   return Pages && pageNo >= 1 && pageNo <= Pages->Count() ? Pages->Items(pageNo - 1)->StartY : 0;
 }
 
-int TCustomMultiPagePtblRVData::LineStartOf(int drawItemNo) const {
+int TCustomPrintableRVData::LineStartOf(int drawItemNo) const {
   while (drawItemNo > 0 && !(*DrawItems)[drawItemNo]->FromNewLine) --drawItemNo;
   return drawItemNo;
 }

@@ -48,8 +48,20 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
   virtual void GetDrawItemsRange(int pageNo, int& startNo, int& endNo, int& part);
   // The document whose items are printed; none means this one.
   virtual TCustomRVData* GetSourceDataForPrinting() { return nullptr; }
+  // Items outside this range are not printed; a negative maximum means the last item.
+  virtual void GetPrintableItemsRange(int& minItemNo, int& maxItemNo);
+
+  // Draws a page: the page background, then its text runs and items at their page positions, in pixels of
+  // the canvas's device. Raises when there is no style sheet.
+  virtual void DrawPage(int pgNo, TCanvas& canvas, bool preview, bool correction);
 
   bool ParentDrawsBack = false;
+  int FPageNo = 0;
+
+ protected:
+  void DrawPageBackground(TCanvas& canvas, int pgNo);
+  int LineStartOf(int drawItemNo) const;
+  void DrawTextDrawItem(TCanvas& canvas, int drawItemNo, int left, int top, bool preview, bool correction);
 };
 
 // Owns the page list and decides where each page ends.
@@ -89,7 +101,6 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   // Decides the first draw item of the next page when draw item i does not fit; answers whether a page was
   // added.
   bool ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo);
-  int LineStartOf(int drawItemNo) const;
   bool IsDrawParaStart(int drawItemNo) const;
   TRVParaOptions DrawItemParaOptions(int drawItemNo) const;
   int SpaceBefore(int drawItemNo);

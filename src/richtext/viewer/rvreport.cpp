@@ -92,6 +92,11 @@ bool TRVReportHelper::Finished() const {
 
 int TRVReportHelper::GetLastPageHeight() const { return Data().TmpTMPix + EndAt + Data().TmpBMPix; }
 
+void TRVReportHelper::DrawPage(int pageNo, TCanvas& canvas, bool preview, int height) {
+  Data().CurHeight = height;
+  DaruZade().DrawPage(pageNo, canvas, preview, PreviewCorrection);
+}
+
 void TRVReportHelper::Reset() {
   Data().Pages->Clear();
   Data().DrawItemNo = 0;

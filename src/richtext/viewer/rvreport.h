@@ -49,6 +49,8 @@ class TRVReportHelper : public TCustomRVPrint {
   int GetLastPageHeight() const;
   // Forgets the pages; the formatting stays and pagination starts again at page 1.
   void Reset();
+  // Draws a page on the canvas as a page height high: the background covers (0, 0, page width, height).
+  void DrawPage(int pageNo, TCanvas& canvas, bool preview, int height);
 
  private:
   TReportRVData& Data() const { return DaruZade().ReportData(); }

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <set>
+
 #include "../layout/rvlayouthost.h"
+#include "platform/colors.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/layout/rvdrawlines.h"
+#include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
+#include "testsupport.h"
 
 using namespace tavrino::rv;
 using tavrino::TRect;
+using tavrino::clNavy;
+using tavrino::clYellow;
+using tavrino::ToQColor;
 
 namespace {
 
@@ -175,6 +184,61 @@ TEST(PrintBase, MinimalMarginsConvertToScreenPixels) {
   r.Helper.GetMinimalMargins(m, true);
   EXPECT_EQ(m, (TRect{16, 8, 20, 12})) << "device pixels divided by 6.25";
   EXPECT_EQ(CreatePrinterDC(), nullptr) << "no printer here";
+}
+
+}  // namespace
+
+namespace {
+
+// Draws a page on a 24-bit bitmap first filled with magenta, as the area renderer does with its own colour.
+QImage DrawReportPage(TRVReportHelper& helper, int pageNo, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB888);
+  image.fill(Qt::magenta);
+  TCanvas canvas(&image);
+  helper.DrawPage(pageNo, canvas, true, height);
+  return image;
+}
+
+TEST(ReportHelper, PagesAreDrawnOneAreaHighInTheBackgroundAndTextColours) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+  r.Helper.DaruZade().Color = clNavy;
+  r.Helper.DaruZade().RVData->AddNL(QStringLiteral("ab"), 0, 0);
+  r.Helper.DaruZade().RVData->AddNL(QStringLiteral("cd"), 0, 0);
+  // A page of 23 px holds one 13 px line between the 5 px margins.
+  ASSERT_EQ(r.Paginate(64, 23), 2);
+  for (int pageNo : {1, 2}) {
+    const QImage page = DrawReportPage(r.Helper, pageNo, 64, 23);
+    page.save(tavrino::test::OutputPath(QStringLiteral("report_page%1.png").arg(pageNo)));
+    EXPECT_EQ(page, DrawReportPage(r.Helper, pageNo, 64, 23)) << "the same pixels twice";
+    std::set<QRgb> colours;
+    QRect text;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QRgb c = page.pixel(x, y);
+        colours.insert(c);
+        if (c == QColor(Qt::yellow).rgb()) text |= QRect(x, y, 1, 1);
+      }
+    EXPECT_EQ(colours, (std::set<QRgb>{ToQColor(clNavy).rgb(), QColor(Qt::yellow).rgb()})) << pageNo;
+    // Two characters of the fake font from the top-left margin corner, above the baseline.
+    EXPECT_EQ(text, QRect(5, 5, 15, 10)) << pageNo;
+  }
+  const QImage beyond = DrawReportPage(r.Helper, 3, 64, 23);
+  EXPECT_EQ(beyond.pixel(0, 0), QColor(Qt::magenta).rgb()) << "a page beyond the last draws nothing";
+
+  r.Helper.SetTransparentBackground(true);
+  EXPECT_EQ(DrawReportPage(r.Helper, 1, 64, 23).pixel(0, 0), QColor(Qt::magenta).rgb())
+      << "a transparent document leaves the bitmap's own colour";
+
+  r.Helper.DaruZade().SetStyle(nullptr);
+  QImage image(64, 23, QImage::Format_RGB888);
+  TCanvas canvas(&image);
+  try {
+    r.Helper.DrawPage(1, canvas, true, 23);
+    ADD_FAILURE() << "drawing without a style sheet";
+  } catch (const EDaruZadeError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Style of printable TDaruZade component is not assigned"));
+  }
 }
 
 }  // namespace
