@@ -514,9 +514,30 @@ HRESULT TFolder::SetName(const TItemIDList& relative, const QString& name, TItem
   return S_OK;
 }
 
-HRESULT TFolder::Compare(int, const TItemIDList& a, const TItemIDList& b) const {
+HRESULT TFolder::Compare(int column, const TItemIDList& a, const TItemIDList& b) const {
   if (a.IsNone() || b.IsNone()) return E_INVALIDARG;
   const std::vector<int> oa = a.Offsets(), ob = b.Offsets();
+  // The detail columns (size, type, modified) of two items of this folder; folders stay first and
+  // ties fall back to the names.
+  TItemFacts fa, fb;
+  if (column >= 1 && column <= 3 && oa.size() == 2 && ob.size() == 2 && SUCCEEDED(Facts(a, fa)) &&
+      SUCCEEDED(Facts(b, fb)) && !fa.Path.isEmpty() && !fb.Path.isEmpty()) {
+    if (fa.IsDirectory != fb.IsDirectory) return CompareResult(fa.IsDirectory ? -1 : 1);
+    int c = 0;
+    if (column == 1 && !fa.IsDirectory) {
+      c = (fa.Size > fb.Size) - (fa.Size < fb.Size);
+    } else if (column == 2 && !fa.IsDirectory) {
+      auto extension = [](const QByteArray& path) {
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        const qsizetype dot = name.lastIndexOf('.');
+        return dot > 0 ? name.mid(dot + 1).toLower() : QByteArray();
+      };
+      c = extension(fa.Path).compare(extension(fb.Path));
+    } else if (column == 3) {
+      c = (fa.Modified > fb.Modified) - (fa.Modified < fb.Modified);
+    }
+    if (c) return CompareResult(c);
+  }
   const QByteArrayView ba = a.Bytes(), bb = b.Bytes();
   for (size_t i = 0; i + 1 < oa.size() && i + 1 < ob.size(); ++i) {
     const int c = CompareItems(ba.sliced(oa[i] + 2, oa[i + 1] - oa[i] - 2), bb.sliced(ob[i] + 2, ob[i + 1] - ob[i] - 2));

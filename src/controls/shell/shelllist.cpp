@@ -1,0 +1,252 @@
+#include "controls/shell/shelllist.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "controls/shell/shellutils.h"
+#include "platform/shellns/hresult.h"
+#include "platform/timer.h"
+
+namespace tavrino::rz {
+
+namespace {
+
+constexpr uint32_t kListAttributes = 0x724BC000;
+constexpr int kRefreshFocusedMs = 400, kRefreshUnfocusedMs = 2000;
+
+// A list item of a shell item: its texts are asked of the shell data when first shown, then cached.
+class TShellListItem : public TListItem {
+ public:
+  explicit TShellListItem(std::unique_ptr<TRzShellListData> data) : FData(std::move(data)) {}
+  TRzShellListData* ShellData() const { return FData.get(); }
+  QVariant data(int column, int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      const QString stored = TListItem::data(column, role).toString();
+      if (!stored.isEmpty()) return stored;
+      return column == 0 ? FData->DisplayName() : FData->GetColumnText(column);
+    }
+    return TListItem::data(column, role);
+  }
+
+ private:
+  std::unique_ptr<TRzShellListData> FData;
+};
+
+}  // namespace
+
+bool MatchesFileMasks(const QString& name, const QStringList& masks) {
+  for (const QString& mask : masks) {
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                                    mask, QRegularExpression::UnanchoredWildcardConversion),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression anchored(QRegularExpression::anchoredPattern(re.pattern()), re.patternOptions());
+    if (anchored.match(name).hasMatch()) return true;
+  }
+  return false;
+}
+
+TRzCustomShellList::TRzCustomShellList(QWidget* parent)
+    : TRzCustomListView(parent), FFolder(std::make_unique<TRzShellLocator>()), FTimer(std::make_unique<TTimer>()) {
+  SetFillLastColumn(false);
+  FFolder->OnChange = [this](TRzShellLocator*) { FolderChanged(); };
+  FTimer->SetEnabled(false);
+  FTimer->OnTimer = [this] {
+    FTimer->SetEnabled(false);
+    ++FIgnoreChanges;
+    RefreshItems();
+    --FIgnoreChanges;
+  };
+}
+
+TRzCustomShellList::~TRzCustomShellList() {
+  // The items' data reach back into this list's folder.
+  clear();
+}
+
+void TRzCustomShellList::SetFileFilter(const QString& value) {
+  FFileFilter = value;
+  FFilterExtensions.clear();
+  for (const QString& mask : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!mask.trimmed().isEmpty()) FFilterExtensions << mask.trimmed();
+}
+
+bool TRzCustomShellList::FilterActive() const {
+  return !(FFileFilter.isEmpty() || FFileFilter == QLatin1String("*") || FFileFilter == QLatin1String("*.*")) &&
+         !PidlToPath(FIShfPidl.IsNone() ? PItemIDList::Empty() : FIShfPidl).isEmpty();
+}
+
+void TRzCustomShellList::SetSortColumn(int value) {
+  FSortColumn = value;
+  SortList();
+}
+
+void TRzCustomShellList::FolderChanged() {
+  if (FIgnoreChanges <= 0) {
+    ++FIgnoreChanges;
+    FillItems();
+    --FIgnoreChanges;
+  }
+  if (OnFolderChanged) OnFolderChanged(this);
+}
+
+void TRzCustomShellList::BuildColumns() {
+  if (ColumnCount() == 4) return;
+  setColumnCount(0);
+  AddColumn(QStringLiteral("Name"), 200);
+  AddColumn(QStringLiteral("Size"), 60, Qt::AlignRight);
+  AddColumn(QStringLiteral("Type"), 100);
+  AddColumn(QStringLiteral("Modified"), 120);
+}
+
+bool TRzCustomShellList::CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList) {
+  if (!FilterActive() || IsFolderItem(attribs, HasOption(sloFilesCanBeFolders))) return true;
+  QString name;
+  GetPidlDisplayName(FIShf.get(), itemRelIdList, 2, name);
+  name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  return MatchesFileMasks(name, FFilterExtensions);
+}
+
+bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& attribs) {
+  attribs = kListAttributes;
+  if (FAILED(FIShf->GetAttributesOf(1, &relIdList, attribs))) return false;
+  using namespace shellns;
+  if (!HasOption(sloNonFilesystemAncestors) && !(attribs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  return CanAddItem(attribs, relIdList);
+}
+
+void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs) {
+  auto* item = new TShellListItem(std::move(data));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
+  if (attribs & shellns::SFGAO_GHOSTED) item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+  for (int c = 1; c < ColumnCount(); ++c) item->setTextAlignment(c, ColumnAlignment(c) | Qt::AlignVCenter);
+  addTopLevelItem(item);
+}
+
+std::vector<PItemIDList> TRzCustomShellList::Enumerate() {
+  std::vector<PItemIDList> found;
+  uint32_t flags = shellns::SHCONTF_FOLDERS | shellns::SHCONTF_NONFOLDERS;
+  if (HasOption(sloShowHidden)) flags |= shellns::SHCONTF_INCLUDEHIDDEN;
+  std::unique_ptr<IEnumIDList_NRC> items;
+  if (!FIShf || FAILED(FIShf->EnumObjects(nullptr, flags, items))) return found;
+  PItemIDList item;
+  while (items->Next(1, &item, nullptr) == S_OK) found.push_back(item);
+  return found;
+}
+
+void TRzCustomShellList::FillItems() {
+  if (IsEditing()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  clearSelection();
+  clear();
+  const bool updates = updatesEnabled();
+  setUpdatesEnabled(false);
+  if (OnFillStart) OnFillStart(this);
+  // A missing or empty folder shows the Desktop.
+  const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();
+  std::unique_ptr<IShellFolder_NRC> folder;
+  if (SUCCEEDED(BindToShellFolder(pidl, folder))) {
+    FIShf = std::move(folder);
+    FIShfPidl = pidl;
+    BuildColumns();
+    for (const PItemIDList& rel : Enumerate()) {
+      uint32_t attribs = 0;
+      if (!ShouldShowItem(rel, attribs)) continue;
+      auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
+      data->ReplaceIdList(rel);
+      AddShellItem(std::move(data), attribs);
+    }
+  }
+  setUpdatesEnabled(updates);
+  if (OnFillComplete) OnFillComplete(this);
+  QApplication::restoreOverrideCursor();
+  SortList();
+  if (Count() > 0) setCurrentItem(Item(0), 0, QItemSelectionModel::NoUpdate);
+}
+
+void TRzCustomShellList::RefreshItems() {
+  if (IsEditing()) return;
+  if (Count() == 0 || !FIShf) {
+    FillItems();
+    return;
+  }
+  if (OnFillStart) OnFillStart(this);
+  IShellFolder_NRC* folder = FIShf.get();
+  auto less = [folder](const PItemIDList& a, const PItemIDList& b) {
+    return shellns::CompareOrder(folder->CompareIDs(0, a, b)) < 0;
+  };
+  std::vector<std::pair<PItemIDList, TListItem*>> old;
+  for (int i = 0; i < Count(); ++i)
+    if (TRzShellListData* d = GetDataFromItem(Item(i))) old.push_back({d->RelativeIdList(), Item(i)});
+  std::sort(old.begin(), old.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+  std::vector<PItemIDList> now = Enumerate();
+  std::sort(now.begin(), now.end(), less);
+  // Both sorted: what is in both stays, old-only items go, new-only ones come.
+  std::vector<TListItem*> gone;
+  std::vector<PItemIDList> added;
+  size_t o = 0, n = 0;
+  while (o < old.size() || n < now.size()) {
+    const int c = o == old.size()   ? 1
+                  : n == now.size() ? -1
+                                    : shellns::CompareOrder(folder->CompareIDs(0, old[o].first, now[n]));
+    if (c == 0) {
+      ++o, ++n;
+    } else if (c < 0) {
+      gone.push_back(old[o++].second);
+    } else {
+      added.push_back(now[n++]);
+    }
+  }
+  for (TListItem* item : gone) delete item;
+  for (const PItemIDList& rel : added) {
+    uint32_t attribs = 0;
+    if (!ShouldShowItem(rel, attribs)) continue;
+    auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
+    data->ReplaceIdList(rel);
+    AddShellItem(std::move(data), attribs);
+  }
+  if (!added.empty()) SortList();
+  if (OnFillComplete) OnFillComplete(this);
+}
+
+void TRzCustomShellList::SortList() {
+  if (!FIShf || FSortColumn == 0) return;
+  IShellFolder_NRC* folder = FIShf.get();
+  const int column = std::abs(FSortColumn) - 1;
+  const int sign = FSortColumn < 0 ? -1 : 1;
+  CustomSort([folder, column, sign, this](TListItem* a, TListItem* b) {
+    TRzShellListData* da = GetDataFromItem(a);
+    TRzShellListData* db = GetDataFromItem(b);
+    if (!da || !db) return 0;
+    return sign * shellns::CompareOrder(folder->CompareIDs(column, da->RelativeIdList(), db->RelativeIdList()));
+  });
+}
+
+void TRzCustomShellList::ColumnClick(int column) {
+  // A click on the sort column turns its direction; another column sorts ascending.
+  FSortColumn = std::abs(FSortColumn) == column + 1 ? -FSortColumn : column + 1;
+  SetHeaderSortColumn(column);
+  SetHeaderSortDirection(FSortColumn < 0 ? sdDescending : sdAscending);
+  SortList();
+  if (OnColumnClick) OnColumnClick(this, column);
+}
+
+TRzShellListData* TRzCustomShellList::GetDataFromItem(TListItem* item) const {
+  auto* shell = dynamic_cast<TShellListItem*>(item);
+  return shell ? shell->ShellData() : nullptr;
+}
+
+int TRzCustomShellList::ShellSelCount() const {
+  int n = 0;
+  for (QTreeWidgetItem* item : selectedItems())
+    if (GetDataFromItem(static_cast<TListItem*>(item))) ++n;
+  return n;
+}
+
+void TRzCustomShellList::ChangeNotified() {
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(hasFocus() ? kRefreshFocusedMs : kRefreshUnfocusedMs);
+  FTimer->SetEnabled(true);
+}
+
+}  // namespace tavrino::rz

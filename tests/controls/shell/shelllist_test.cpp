@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "controls/shell/shelllist.h"
+#include "fakeshell.h"
+#include "platform/timer.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::TFakeShell;
+
+namespace {
+
+class ShellList : public ::testing::Test {
+ protected:
+  ShellList() {
+    TTimer::UseManualClock(true);
+    for (const char* dir : {"/disk/dir", "/disk/dir/sub", "/disk/dir/Zeta", "/disk/dir/.hidden"})
+      TFakeShell::MakeDir(Shell.Root + dir);
+    for (const char* file : {"/disk/dir/a.txt", "/disk/dir/B.TXT", "/disk/dir/c.png", "/disk/dir/d.txt.bak"})
+      TFakeShell::MakeFile(Shell.Root + file, "x");
+    TFakeShell::MakeFile(Shell.Root + "/disk/dir/big.bin", QByteArray(5000, 'x'));
+  }
+  ~ShellList() override { TTimer::UseManualClock(false); }
+  QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
+  QStringList Names() const {
+    QStringList out;
+    for (int i = 0; i < List.Count(); ++i) out << List.Item(i)->text(0);
+    return out;
+  }
+  void Show(const char* folder) {
+    List.Folder().SetPathName(Path(folder));
+    ASSERT_GT(List.Count(), 0);
+  }
+
+  TFakeShell Shell;
+  TRzCustomShellList List;
+};
+
+TEST_F(ShellList, DefaultsAndTheDesktopForNoFolder) {
+  EXPECT_EQ(List.Options(), 0x3E9B);
+  EXPECT_EQ(List.SortColumn(), 1);
+  EXPECT_FALSE(List.FillLastColumn());
+  List.FillItems();
+  EXPECT_EQ(Names(), (QStringList{"Computer", "Home"}));
+  // A folder that does not exist has no item list: the Desktop again.
+  List.Folder().SetPathName(Path("/disk/missing"));
+  EXPECT_EQ(Names(), (QStringList{"Computer", "Home"}));
+}
+
+TEST_F(ShellList, FolderItemsWithColumnsFoldersFirst) {
+  Show("/disk/dir");
+  // Hidden items show by default; folders come before files, case ignored.
+  EXPECT_EQ(Names(), (QStringList{".hidden", "sub", "Zeta", "a.txt", "B.TXT", "big.bin", "c.png", "d.txt.bak"}));
+  ASSERT_EQ(List.ColumnCount(), 4);
+  const QStringList captions{"Name", "Size", "Type", "Modified"};
+  const int widths[] = {200, 60, 100, 120};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(List.ColumnCaption(c), captions[c]);
+    EXPECT_EQ(List.ColumnWidth(c), widths[c]);
+  }
+  EXPECT_EQ(List.ColumnAlignment(1), Qt::AlignRight);
+  TListItem* big = List.Item(5);
+  ASSERT_NE(List.GetDataFromItem(big), nullptr);
+  EXPECT_EQ(big->text(1), List.GetDataFromItem(big)->Size());
+  EXPECT_FALSE(big->text(1).isEmpty());
+  EXPECT_FALSE(big->text(3).isEmpty());
+
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  List.FillItems();
+  EXPECT_FALSE(Names().contains(".hidden"));
+}
+
+TEST_F(ShellList, FileMasksKeepFolders) {
+  struct Case {
+    const char* filter;
+    QStringList names;
+  } cases[] = {
+      {"*.txt", {"sub", "Zeta", "a.txt", "B.TXT"}},
+      {"*.png;a*", {"sub", "Zeta", "a.txt", "c.png"}},
+      {"?.txt", {"sub", "Zeta", "a.txt", "B.TXT"}},
+      {"*", {"sub", "Zeta", "a.txt", "B.TXT", "big.bin", "c.png", "d.txt.bak"}},
+      {"*.*", {"sub", "Zeta", "a.txt", "B.TXT", "big.bin", "c.png", "d.txt.bak"}},
+      {"", {"sub", "Zeta", "a.txt", "B.TXT", "big.bin", "c.png", "d.txt.bak"}},
+  };
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  for (const auto& c : cases) {
+    List.SetFileFilter(QString::fromUtf8(c.filter));
+    List.Folder().SetPathName(Path("/disk/dir"));
+    List.FillItems();
+    EXPECT_EQ(Names(), c.names) << c.filter;
+  }
+}
+
+TEST_F(ShellList, SortColumnSignGivesTheDirection) {
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  Show("/disk/dir");
+  List.SetSortColumn(-1);
+  EXPECT_EQ(Names(), (QStringList{"d.txt.bak", "c.png", "big.bin", "B.TXT", "a.txt", "Zeta", "sub"}));
+  // Size: folders first, then files by size.
+  List.SetSortColumn(2);
+  EXPECT_EQ(Names().last(), QStringLiteral("big.bin"));
+  List.SetSortColumn(-2);
+  EXPECT_EQ(Names().first(), QStringLiteral("big.bin"));
+  // A header click sorts by that column, a second one turns the direction.
+  List.SortByColumn(0, sdAscending);
+  EXPECT_EQ(List.SortColumn(), 1);
+  EXPECT_EQ(Names().first(), QStringLiteral("sub"));
+  List.SortByColumn(0, sdAscending);
+  EXPECT_EQ(List.SortColumn(), -1);
+  EXPECT_EQ(List.HeaderSortDirection(), sdDescending);
+}
+
+TEST_F(ShellList, BurstOfChangesGivesOneRefreshThatKeepsItems) {
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  Show("/disk/dir");
+  TListItem* kept = List.Item(0);
+  int fills = 0;
+  List.OnFillComplete = [&](QObject*) { ++fills; };
+  ::remove((Shell.Root + "/disk/dir/c.png").constData());
+  TFakeShell::MakeFile(Shell.Root + "/disk/dir/e.txt", "x");
+  for (int i = 0; i < 3; ++i) {
+    List.ChangeNotified();
+    TTimer::Advance(1000);  // the list has no focus: 2000 ms, restarted by each report
+  }
+  EXPECT_EQ(fills, 0);
+  EXPECT_EQ(List.RefreshTimer().Interval(), 2000);
+  TTimer::Advance(1000);
+  EXPECT_EQ(fills, 1);
+  EXPECT_FALSE(List.RefreshTimer().Enabled());
+  EXPECT_EQ(Names(), (QStringList{"sub", "Zeta", "a.txt", "B.TXT", "big.bin", "d.txt.bak", "e.txt"}));
+  EXPECT_EQ(List.Item(0), kept);  // not rebuilt
+}
+
+}  // namespace
