@@ -22,6 +22,7 @@ struct Recorder {
   std::vector<TRVRTFRowProperties> Rows;  // at each row end
   std::vector<QSize> Pictures;
   std::vector<int> PictureGoals;
+  std::vector<QSize> PicturesShownTw;  // the size the owner shows: goal scaled by \picscalex/y
 
   static char Pos(TRVRTFPosition p) { return "CLP"[p]; }
 
@@ -52,7 +53,11 @@ struct Recorder {
     r.OnNewPicture = [this](TRVRTFReader&, TRVRTFPicture* pic, std::unique_ptr<TGraphic>& g, TRVRTFPosition,
                             const QString& name, bool& inserted) {
       Pictures.push_back(g ? QSize(g->Width(), g->Height()) : QSize());
-      if (pic) PictureGoals.push_back(pic->SuggestedWidthTw);
+      if (pic) {
+        PictureGoals.push_back(pic->SuggestedWidthTw);
+        PicturesShownTw.push_back(QSize(pic->SuggestedWidthTw * pic->PicScaleX / 100,
+                                        pic->SuggestedHeightTw * pic->PicScaleY / 100));
+      }
       Log.push_back(QStringLiteral("pict:") + (g ? QStringLiteral("%1x%2").arg(g->Width()).arg(g->Height())
                                                  : QStringLiteral("none")) +
                     (name.isEmpty() ? QString() : u':' + QFileInfo(name).fileName()));
@@ -70,6 +75,17 @@ struct Recorder {
     Log.push_back(line);
     TextChars.push_back(rd.RTFState().CharProps);
     TextParas.push_back(rd.RTFState().ParaProps);
+  }
+
+  // The character and paragraph properties of the text report logged as `line` (its nth occurrence).
+  std::pair<TRVRTFCharProperties, TRVRTFParaProperties> PropsAt(const char* line, int nth = 0) const {
+    auto it = std::find(Log.begin(), Log.end(), QString::fromUtf8(line));
+    for (; nth > 0 && it != Log.end(); --nth) it = std::find(it + 1, Log.end(), QString::fromUtf8(line));
+    EXPECT_NE(it, Log.end()) << line;
+    const auto texts = std::count_if(Log.begin(), it, [](const QString& l) {
+      return l.startsWith(u'T') || l.startsWith(u'U');
+    });
+    return std::pair(TextChars.at(size_t(texts)), TextParas.at(size_t(texts)));
   }
 
   // Only the text reports, for comparing content.
@@ -621,8 +637,9 @@ TEST(RTFReaderPictures, KindsOfPictureData) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-QByteArray Fixture(const char* name) {
-  QFile f(tavrino::test::DataPath(QStringLiteral("richtext/rtf/") + QLatin1String(name)));
+// Hand-written files are under richtext/rtf, those written by LibreOffice and pandoc under rtf.
+QByteArray Fixture(const char* name, const char* folder = "richtext/rtf/") {
+  QFile f(tavrino::test::DataPath(QLatin1String(folder) + QLatin1String(name)));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -655,13 +672,7 @@ TEST(RTFReaderFiles, WriterDocument) {
   EXPECT_EQ(reader.DocProps().PaperWidthTw, 11906);
   EXPECT_EQ(reader.DocProps().Title, "Sample document");
   // Character formatting of the runs.
-  auto chars = [&](const char* line) {
-    const auto it = std::find(rec.Log.begin(), rec.Log.end(), QString::fromUtf8(line));
-    const auto texts = std::count_if(rec.Log.begin(), it, [](const QString& l) {
-      return l.startsWith(u'T') || l.startsWith(u'U');
-    });
-    return std::pair(rec.TextChars.at(size_t(texts)), rec.TextParas.at(size_t(texts)));
-  };
+  auto chars = [&](const char* line) { return rec.PropsAt(line); };
   EXPECT_EQ(chars("TP:Fonts and colours").first.Size, 18);
   EXPECT_EQ(chars("TP:Fonts and colours").first.FontIndex, 4);
   EXPECT_EQ(chars("TP:Fonts and colours").second.OutlineLevel, 1);
@@ -741,6 +752,197 @@ TEST(RTFReaderFiles, PandocDocument) {
   EXPECT_EQ(rec.Rows[0].CellProps[1].RightBoundaryTw, 8640);
   EXPECT_EQ(rec.Rows[0].CellProps[0].Border.FindSide(rtf_side_Bottom)->BorderType, rtf_brdr_SingleThickness);
   EXPECT_TRUE(rec.Rows[0].KeepTogether);
+}
+
+// Files written by LibreOffice and pandoc from tests/data/rtf/src/document.fodt (scripts/make-rtf-fixtures):
+// what the source defines must come out of the reader.
+struct RTFReaderConverted : testing::Test {
+  TRVRTFReader reader;
+  Recorder rec;
+
+  void Load(const char* name) {
+    const QByteArray rtf = Fixture(name, "rtf/");
+    ASSERT_FALSE(rtf.isEmpty()) << name;
+    reader.DefCodePage = 1252;
+    rec.Attach(reader);
+    ASSERT_EQ(reader.ReadFromBytes(rtf), rtf_ec_OK);
+  }
+};
+
+TEST_F(RTFReaderConverted, LibreOfficeDocument) {
+  ASSERT_NO_FATAL_FAILURE(Load("document.rtf"));
+  EXPECT_EQ(rec.Log, std::vector<QString>({
+                         "hf1:start", "TP:Page header", "hf1:end",
+                         "TP:Converted heading",
+                         "TP:Plain ", "TC:bold", "TC: ", "TC:italic", "TC: ", "TC:underlined", "TC: ", "TC:red", "TC: ",
+                         "TC:blue", "TC: ", "TC:sans14", "TC: ", "TC:mono9", "TC: E=mc", "TC:2", "TC: H", "TC:2", "TC:O",
+                         "UP:\u4E2D\u6587\u6D4B\u8BD5",
+                         "TP:Centred line", "TP:Right aligned and indented", "TP:Justified line",
+                         "TP:left\tcentre\tright",
+                         "TP:First bullet", "TP:Second bullet", "TP:First number", "TP:Second number",
+                         "TP:Noted", "note:char", "note:start", "note:char", "TC:The footnote.", "note:end", "TC: text",
+                         "tbl:start", "TP:A1 and A2", "tbl:cell", "TP:B1", "tbl:cell", "TP:C1", "tbl:cell", "tbl:row",
+                         "TP:", "tbl:cell", "TP:B2 and C2", "tbl:cell", "tbl:row",
+                         "TP:A3", "tbl:cell", "TP:B3", "tbl:cell", "TP:C3", "tbl:cell", "tbl:row", "tbl:end",
+                         "TP:Picture ", "pict:4x2", "TC: after", "end",
+                     }));
+  EXPECT_EQ(reader.DocProps().Title, "Converter sample");
+  EXPECT_EQ(reader.DocProps().PaperWidthTw, 11906);  // 21 cm
+  EXPECT_EQ(reader.DocProps().PaperHeightTw, 16838);
+  auto fontOf = [&](const char* line) {
+    const int i = rec.PropsAt(line).first.FontIndex;
+    return i >= 0 && i < reader.FontTable().Count() ? reader.FontTable()[i].Name : QString();
+  };
+
+  // Characters: font, size, style, colour and position of each run, as the source's text styles give them.
+  struct CharCase {
+    const char* Line;
+    const char* Font;
+    int Size;
+    TFontStyles Style;
+    TColor Color;  // 0x00BBGGRR; the source's automatic colour is the window text colour
+    TRVRTFSScriptType Script;
+  };
+  const CharCase charCases[] = {
+      {"TP:Converted heading", "Liberation Sans", 18, fsBold, clWindowText, rtf_ss_Normal},
+      {"TP:Plain ", "Liberation Serif", 12, {}, clWindowText, rtf_ss_Normal},
+      {"TC:bold", "Liberation Serif", 12, fsBold, clWindowText, rtf_ss_Normal},
+      {"TC:italic", "Liberation Serif", 12, fsItalic, clWindowText, rtf_ss_Normal},
+      {"TC:underlined", "Liberation Serif", 12, fsUnderline, clWindowText, rtf_ss_Normal},
+      {"TC:red", "Liberation Serif", 12, {}, 0x0000FF, rtf_ss_Normal},
+      {"TC:blue", "Liberation Serif", 12, {}, 0xFF0000, rtf_ss_Normal},
+      {"TC:sans14", "Liberation Sans", 14, {}, clWindowText, rtf_ss_Normal},
+      {"TC:mono9", "DejaVu Sans Mono", 9, {}, clWindowText, rtf_ss_Normal},
+      {"TC: H", "Liberation Serif", 12, {}, clWindowText, rtf_ss_Normal},
+      {"TC:The footnote.", "Liberation Serif", 10, {}, clWindowText, rtf_ss_Normal},
+      {"TP:A1 and A2", "Liberation Serif", 12, {}, clWindowText, rtf_ss_Normal},
+  };
+  for (const CharCase& c : charCases) {
+    const TRVRTFCharProperties ch = rec.PropsAt(c.Line).first;
+    EXPECT_EQ(fontOf(c.Line), QString::fromUtf8(c.Font)) << c.Line;
+    EXPECT_EQ(ch.Size, c.Size) << c.Line;
+    EXPECT_EQ(ch.Style, c.Style) << c.Line;
+    EXPECT_EQ(ch.Color, c.Color) << c.Line;
+    EXPECT_EQ(ch.SScriptType, c.Script) << c.Line;
+  }
+  // The two "2" runs: superscript after "E=mc", subscript after " H".
+  EXPECT_EQ(rec.PropsAt("TC:2", 0).first.SScriptType, rtf_ss_Superscript);
+  EXPECT_EQ(rec.PropsAt("TC:2", 1).first.SScriptType, rtf_ss_Subscript);
+  // The Chinese run comes as Unicode in the paragraph's size; its East Asian font is named only through
+  // \dbch\af, which the reader does not know, so the font table is all that shows it.
+  EXPECT_EQ(rec.PropsAt("UP:\u4E2D\u6587\u6D4B\u8BD5").first.Size, 12);
+  EXPECT_EQ(reader.FontTable()[8].Name, "WenQuanYi Zen Hei");
+
+  // Paragraphs: alignment, indents (1 cm = 567 twips), spacing and list membership.
+  struct ParaCase {
+    const char* Line;
+    TRVRTFAlignment Align;
+    int Left, Right, First, Before, After;
+  };
+  const ParaCase paraCases[] = {
+      {"TP:Plain ", rtf_al_Left, 0, 0, 0, 0, 0},
+      {"TP:Centred line", rtf_al_Center, 0, 0, 0, 0, 0},
+      {"TP:Right aligned and indented", rtf_al_Right, 1134, 567, -283, 113, 227},
+      {"TP:Justified line", rtf_al_Justify, 0, 0, 0, 0, 0},
+      {"TP:First bullet", rtf_al_Left, 720, 0, -360, 0, 0},
+      {"TP:Second number", rtf_al_Left, 720, 0, -360, 0, 0},
+  };
+  for (const ParaCase& c : paraCases) {
+    const TRVRTFParaProperties p = rec.PropsAt(c.Line).second;
+    EXPECT_EQ(p.Alignment, c.Align) << c.Line;
+    EXPECT_EQ(p.LeftIndentTw, c.Left) << c.Line;
+    EXPECT_EQ(p.RightIndentTw, c.Right) << c.Line;
+    EXPECT_EQ(p.FirstIndentTw, c.First) << c.Line;
+    EXPECT_EQ(p.SpaceBeforeTw, c.Before) << c.Line;
+    EXPECT_EQ(p.SpaceAfterTw, c.After) << c.Line;
+  }
+  const TRVRTFParaProperties indented = rec.PropsAt("TP:Right aligned and indented").second;
+  EXPECT_EQ(indented.LineSpacing, 480);  // 200 %
+  EXPECT_TRUE(indented.LineSpacingMulti);
+  EXPECT_EQ(rec.PropsAt("TP:Converted heading").second.OutlineLevel, 1);
+  // Tab stops at 2, 8 and 14 cm: left, centre, right.
+  TRVRTFParaProperties tabbed = rec.PropsAt("TP:left\tcentre\tright").second;
+  ASSERT_EQ(tabbed.Tabs().size(), 3u);
+  EXPECT_EQ(tabbed.Tabs()[0].PositionTW, 1134);
+  EXPECT_EQ(tabbed.Tabs()[0].Align, rtf_tab_Left);
+  EXPECT_EQ(tabbed.Tabs()[1].PositionTW, 4535);
+  EXPECT_EQ(tabbed.Tabs()[1].Align, rtf_tab_Center);
+  EXPECT_EQ(tabbed.Tabs()[2].PositionTW, 7937);
+  EXPECT_EQ(tabbed.Tabs()[2].Align, rtf_tab_Right);
+  // Bullets and numbers: two lists, each item of its own list; the list levels say what the marker is.
+  const TRVRTFParaProperties bullet = rec.PropsAt("TP:Second bullet").second;
+  const TRVRTFParaProperties number = rec.PropsAt("TP:First number").second;
+  ASSERT_GE(bullet.ListOverrideIndex, 0);
+  ASSERT_GE(number.ListOverrideIndex, 0);
+  EXPECT_NE(bullet.ListOverrideIndex, number.ListOverrideIndex);
+  EXPECT_EQ(rec.PropsAt("TP:First bullet").second.ListOverrideIndex, bullet.ListOverrideIndex);
+  EXPECT_EQ(rec.PropsAt("TP:Second number").second.ListOverrideIndex, number.ListOverrideIndex);
+  EXPECT_EQ(bullet.ListLevel, 0);
+  const int bulletList = reader.ListOverrideTable()[bullet.ListOverrideIndex].ListIndex;
+  const int numberList = reader.ListOverrideTable()[number.ListOverrideIndex].ListIndex;
+  EXPECT_EQ(reader.ListTable()[bulletList].Items(0).ListType, rtf_pn_Bullet);
+  EXPECT_EQ(reader.ListTable()[bulletList].Items(0).Text, QString::fromUtf16(u"\x01\u2022", 2));
+  EXPECT_EQ(reader.ListTable()[numberList].Items(0).ListType, rtf_pn_Decimal);
+  EXPECT_EQ(reader.ListTable()[numberList].Items(0).Text, QString::fromUtf16(u"\x02\x00.", 3));
+  EXPECT_EQ(reader.ListTable()[numberList].Items(0).Start, 1);
+  EXPECT_EQ(reader.ListTable()[numberList].Items(0).Numbers, QByteArray("\x01"));
+  EXPECT_EQ(reader.ListTable()[numberList].Items(0).LeftIndentTw, 720);
+  EXPECT_EQ(rec.PropsAt("TP:Plain ").second.ListOverrideIndex, -1);
+
+  // The table: three 5 cm columns, A1 merged down into A2, B2 spanning two columns, C1 yellow,
+  // 0.5 pt borders on every cell.
+  ASSERT_EQ(rec.Rows.size(), 3u);
+  const int bounds[] = {2834, 5668, 8504};
+  for (size_t r : {size_t(0), size_t(2)}) {
+    ASSERT_EQ(rec.Rows[r].CellProps.size(), 3u);
+    for (size_t c = 0; c < 3; ++c) EXPECT_EQ(rec.Rows[r].CellProps[c].RightBoundaryTw, bounds[c]) << r << c;
+  }
+  ASSERT_EQ(rec.Rows[1].CellProps.size(), 2u);
+  EXPECT_EQ(rec.Rows[1].CellProps[0].RightBoundaryTw, 2834);
+  EXPECT_EQ(rec.Rows[1].CellProps[1].RightBoundaryTw, 8504);
+  EXPECT_EQ(rec.Rows[0].CellProps[0].VMerge, rtf_cm_First);
+  EXPECT_EQ(rec.Rows[1].CellProps[0].VMerge, rtf_cm_Merged);
+  EXPECT_EQ(rec.Rows[2].CellProps[0].VMerge, rtf_cm_None);
+  EXPECT_EQ(rec.Rows[0].CellProps[2].Color, 0x00FFFF);
+  EXPECT_EQ(rec.Rows[0].CellProps[1].Color, clNone);
+  for (const TRVRTFRowProperties& row : rec.Rows)
+    for (const TRVRTFCellProperties& cell : row.CellProps)
+      for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+        ASSERT_NE(cell.Border.FindSide(side), nullptr);
+        EXPECT_EQ(cell.Border.FindSide(side)->BorderType, rtf_brdr_SingleThickness);
+        EXPECT_EQ(cell.Border.FindSide(side)->WidthTw, 10);
+      }
+
+  // The picture: 4 x 2 pixels shown 2 x 1 cm.
+  ASSERT_EQ(rec.PicturesShownTw.size(), 1u);
+  EXPECT_NEAR(rec.PicturesShownTw[0].width(), 1134, 1);
+  EXPECT_NEAR(rec.PicturesShownTw[0].height(), 567, 1);
+}
+
+// Pandoc keeps less of the source (no fonts, colours, alignments, merges), but what it keeps must be read.
+TEST_F(RTFReaderConverted, PandocDocument) {
+  ASSERT_NO_FATAL_FAILURE(Load("document-pandoc.rtf"));
+  const QStringList texts = rec.Texts();
+  for (const char* t : {"TP:Converted heading", "TC:bold", "TC:italic", "UP:\u4E2D\u6587\u6D4B\u8BD5",
+                        "TP:Right aligned and indented", "TC:\tFirst bullet", "TP:2.\tSecond number",
+                        "TC:The footnote.", "TP:A1 and A2", "TP:B2 and C2", "TP:C3", "TC: after"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+  EXPECT_EQ(rec.PropsAt("TP:Converted heading").first.Size, 18);
+  EXPECT_EQ(rec.PropsAt("TP:Converted heading").first.Style, fsBold);
+  EXPECT_EQ(rec.PropsAt("TC:italic").first.Style, fsItalic);
+  EXPECT_EQ(rec.PropsAt("TC:\tFirst bullet").second.LeftIndentTw, 360);
+  EXPECT_EQ(rec.PropsAt("TC:\tFirst bullet").second.FirstIndentTw, -360);
+  EXPECT_EQ(std::count(rec.Log.begin(), rec.Log.end(), QStringLiteral("note:start")), 1);
+  ASSERT_EQ(rec.Rows.size(), 3u);
+  for (const TRVRTFRowProperties& row : rec.Rows) {
+    ASSERT_EQ(row.CellProps.size(), 3u);
+    EXPECT_EQ(row.CellProps[2].RightBoundaryTw, 8640);
+  }
+  ASSERT_EQ(rec.Pictures.size(), 1u);
+  EXPECT_EQ(rec.Pictures[0], QSize(4, 2));
+  ASSERT_EQ(rec.PicturesShownTw.size(), 1u);
+  EXPECT_NEAR(rec.PicturesShownTw[0].width(), 1134, 1);
+  EXPECT_NEAR(rec.PicturesShownTw[0].height(), 567, 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------
