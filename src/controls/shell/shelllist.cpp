@@ -1,6 +1,8 @@
 #include "controls/shell/shelllist.h"
 
 #include <QApplication>
+#include <QDataStream>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -33,7 +35,15 @@ class TShellListItem : public TListItem {
   std::unique_ptr<TRzShellListData> FData;
 };
 
+QByteArray& WidthStream() {
+  static QByteArray stream;
+  return stream;
+}
+
 }  // namespace
+
+QByteArray ShellListColumnWidths() { return WidthStream(); }
+void SetShellListColumnWidths(const QByteArray& stream) { WidthStream() = stream; }
 
 bool MatchesFileMasks(const QString& name, const QStringList& masks) {
   for (const QString& mask : masks) {
@@ -91,12 +101,68 @@ void TRzCustomShellList::FolderChanged() {
 }
 
 void TRzCustomShellList::BuildColumns() {
-  if (ColumnCount() == 4) return;
+  if (ColumnCount() > 0 && FLastFolderWasDir) SaveColumnWidths();
+  // File-system folders show the built-in columns; the others describe their own.
+  const bool isDir = !PidlToPath(FIShfPidl).isEmpty();
+  std::unique_ptr<IUnknown_NRC> unknown;
+  IShellFolder2_NRC* details = nullptr;
+  if (!isDir && SUCCEEDED(FIShf->QueryInterface(TInterfaceId::ShellFolder2, unknown)))
+    details = dynamic_cast<IShellFolder2_NRC*>(unknown.get());
+  if (details)
+    AddFolderColumns(details);
+  else
+    AddDefaultColumns();
+  if (std::abs(FSortColumn) > ColumnCount()) FSortColumn = 1;
+  SetHeaderSortColumn(FSortColumn == 0 ? -1 : std::abs(FSortColumn) - 1);
+  SetHeaderSortDirection(FSortColumn < 0 ? sdDescending : sdAscending);
+}
+
+void TRzCustomShellList::AddFolderColumns(IShellFolder2_NRC* details) {
+  setColumnCount(0);
+  for (uint32_t i = 0;; ++i) {
+    uint32_t state = 0;
+    // Only the columns shown by default, up to the first that is not.
+    if (SUCCEEDED(details->GetDefaultColumnState(i, state)) && !(state & SHCOLSTATE_ONBYDEFAULT)) break;
+    TShColInfo info;
+    if (FAILED(details->GetDetailsOf(nullptr, i, info))) break;
+    QString title;
+    StrRetToString(nullptr, info.text, title);
+    const Qt::Alignment align = info.justify == 1 ? Qt::AlignRight : info.justify == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    AddColumn(title, info.width * 7, align);
+  }
+  FLastFolderWasDir = false;
+}
+
+void TRzCustomShellList::AddDefaultColumns() {
   setColumnCount(0);
   AddColumn(QStringLiteral("Name"), 200);
   AddColumn(QStringLiteral("Size"), 60, Qt::AlignRight);
   AddColumn(QStringLiteral("Type"), 100);
   AddColumn(QStringLiteral("Modified"), 120);
+  if (!WidthStream().isEmpty()) LoadColumnWidths();
+  FLastFolderWasDir = true;
+}
+
+void TRzCustomShellList::SaveColumnWidths() const {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  out << qint32(ColumnCount());
+  for (int c = 0; c < ColumnCount(); ++c) out << qint32(ColumnWidth(c));
+  WidthStream() = bytes;
+}
+
+void TRzCustomShellList::LoadColumnWidths() {
+  QDataStream in(WidthStream());
+  in.setByteOrder(QDataStream::LittleEndian);
+  qint32 count = 0;
+  in >> count;
+  for (int c = 0; c < count && c < ColumnCount(); ++c) {
+    qint32 width = 0;
+    in >> width;
+    if (in.status() != QDataStream::Ok) break;
+    SetColumnWidth(c, width);
+  }
 }
 
 bool TRzCustomShellList::CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList) {

@@ -37,6 +37,11 @@ using TRzShellListOptions = uint16_t;
 constexpr TRzShellListOptions Slo(TRzShellListOption o) { return TRzShellListOptions(1u << o); }
 inline constexpr TRzShellListOptions kDefaultShellListOptions = 0x3E9B;
 
+// The column widths last used in a file-system folder by any shell list of the process: an int32
+// count and one int32 width per column, little-endian.
+QByteArray ShellListColumnWidths();
+void SetShellListColumnWidths(const QByteArray& stream);
+
 // Whether a name matches one of the masks ("*" and "?" wildcards, case ignored).
 bool MatchesFileMasks(const QString& name, const QStringList& masks);
 
@@ -80,6 +85,10 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
 
   void FolderChanged();
   void BuildColumns();
+  void AddFolderColumns(IShellFolder2_NRC* details);
+  void AddDefaultColumns();
+  void SaveColumnWidths() const;
+  void LoadColumnWidths();
   bool ShouldShowItem(const PItemIDList& relIdList, uint32_t& attribs);
   void AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs);
   std::vector<PItemIDList> Enumerate();
@@ -94,6 +103,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   int FSortColumn = 1;
   std::unique_ptr<TTimer> FTimer;
   int FIgnoreChanges = 0;
+  bool FLastFolderWasDir = false;
 };
 
 }  // namespace tavrino::rz

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "controls/shell/shelllist.h"
+#include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "platform/timer.h"
 #include "testsupport.h"
@@ -17,13 +18,22 @@ class ShellList : public ::testing::Test {
  protected:
   ShellList() {
     TTimer::UseManualClock(true);
+    SetShellListColumnWidths({});
     for (const char* dir : {"/disk/dir", "/disk/dir/sub", "/disk/dir/Zeta", "/disk/dir/.hidden"})
       TFakeShell::MakeDir(Shell.Root + dir);
     for (const char* file : {"/disk/dir/a.txt", "/disk/dir/B.TXT", "/disk/dir/c.png", "/disk/dir/d.txt.bak"})
       TFakeShell::MakeFile(Shell.Root + file, "x");
     TFakeShell::MakeFile(Shell.Root + "/disk/dir/big.bin", QByteArray(5000, 'x'));
   }
-  ~ShellList() override { TTimer::UseManualClock(false); }
+  ~ShellList() override {
+    SetShellListColumnWidths({});
+    TTimer::UseManualClock(false);
+  }
+  std::vector<int> Widths(const TRzCustomListView& list) const {
+    std::vector<int> out;
+    for (int c = 0; c < list.ColumnCount(); ++c) out.push_back(list.ColumnWidth(c));
+    return out;
+  }
   QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
   QStringList Names() const {
     QStringList out;
@@ -132,6 +142,48 @@ TEST_F(ShellList, BurstOfChangesGivesOneRefreshThatKeepsItems) {
   EXPECT_FALSE(List.RefreshTimer().Enabled());
   EXPECT_EQ(Names(), (QStringList{"sub", "Zeta", "a.txt", "B.TXT", "big.bin", "d.txt.bak", "e.txt"}));
   EXPECT_EQ(List.Item(0), kept);  // not rebuilt
+}
+
+TEST_F(ShellList, WidthsCarryBetweenFileSystemFoldersOnly) {
+  Show("/disk/dir");
+  List.SetColumnWidth(0, 150);
+  List.SetColumnWidth(2, 80);
+  List.Folder().SetPathName(Path("/disk/dir/sub"));
+  EXPECT_EQ(Widths(List), (std::vector<int>{150, 60, 80, 120}));
+  const QByteArray le("\x04\0\0\0\x96\0\0\0\x3c\0\0\0\x50\0\0\0\x78\0\0\0", 20);
+  EXPECT_EQ(ShellListColumnWidths(), le);
+
+  // Computer has no path: it describes its own columns (seven pixels a character) and keeps no
+  // stored widths.
+  PItemIDList computer;
+  ASSERT_EQ(GetSpecialFolderPidl(nullptr, csidlDrives, computer), S_OK);
+  List.Folder().SetIdList(computer);
+  ASSERT_EQ(List.ColumnCount(), 4);
+  EXPECT_EQ(List.ColumnCaption(0), QStringLiteral("Name"));
+  EXPECT_EQ(Widths(List), (std::vector<int>{210, 84, 84, 126}));
+  List.SetColumnWidth(1, 33);
+  // Another list of the process picks up the file-system widths, not Computer's.
+  TRzCustomShellList other;
+  other.Folder().SetPathName(Path("/disk"));
+  EXPECT_EQ(Widths(other), (std::vector<int>{150, 60, 80, 120}));
+  List.Folder().SetPathName(Path("/disk/dir"));
+  EXPECT_EQ(Widths(List), (std::vector<int>{150, 60, 80, 120}));
+}
+
+TEST_F(ShellList, ChangesWaitLessWithTheFocus) {
+  Show("/disk/dir");
+  List.show();
+  QApplication::setActiveWindow(&List);
+  List.setFocus();
+  if (!List.hasFocus()) GTEST_SKIP() << "no focus offscreen";
+  int fills = 0;
+  List.OnFillComplete = [&](QObject*) { ++fills; };
+  List.ChangeNotified();
+  EXPECT_EQ(List.RefreshTimer().Interval(), 400);
+  TTimer::Advance(399);
+  EXPECT_EQ(fills, 0);
+  TTimer::Advance(1);
+  EXPECT_EQ(fills, 1);
 }
 
 }  // namespace
