@@ -52,4 +52,49 @@ void RemoveBlinkingControl(IRzBlinkingControl* control) {
   if (TheList()->Count() == 0) TheList().reset();
 }
 
+TRzBlinkingClient::TRzBlinkingClient(TBlinkState initialState) : FBlinkState(initialState) {
+  AddBlinkingControl(this);
+}
+
+TRzBlinkingClient::~TRzBlinkingClient() { RemoveBlinkingControl(this); }
+
+void TRzBlinkingClient::SetBlinking(bool value) {
+  if (FBlinking == value) return;
+  FBlinking = value;
+  if (!value) {
+    FBlinkState = bsOff;
+    FCurrentColor = FFontColor;
+    RepaintBlink();
+  }
+}
+
+int TRzBlinkingClient::BlinkIntervalOff() const {
+  const TRzBlinkingControlsList* list = BlinkingControlsList();
+  return list ? list->IntervalOff : 500;
+}
+
+void TRzBlinkingClient::SetBlinkIntervalOff(int value) {
+  if (TRzBlinkingControlsList* list = BlinkingControlsList()) list->IntervalOff = static_cast<uint16_t>(value);
+}
+
+int TRzBlinkingClient::BlinkIntervalOn() const {
+  const TRzBlinkingControlsList* list = BlinkingControlsList();
+  return list ? list->IntervalOn : 500;
+}
+
+void TRzBlinkingClient::SetBlinkIntervalOn(int value) {
+  if (TRzBlinkingControlsList* list = BlinkingControlsList()) list->IntervalOn = static_cast<uint16_t>(value);
+}
+
+// The list's bsOff starts the phase that shows the blink colour.
+void TRzBlinkingClient::SetBlinkState(TBlinkState state) {
+  if (FBlinking) SetBlinkState(state == bsOff);
+}
+
+void TRzBlinkingClient::SetBlinkState(bool showBlink) {
+  FBlinkState = showBlink ? bsOn : bsOff;
+  FCurrentColor = showBlink ? FBlinkColor : FFontColor;
+  RepaintBlink();
+}
+
 }  // namespace tavrino::rz

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "controls/base/controltypes.h"
+#include "platform/colors.h"
 #include "platform/timer.h"
 
 namespace tavrino::rz {
@@ -46,5 +47,39 @@ TRzBlinkingControlsList* BlinkingControlsList();
 void AddBlinkingControl(IRzBlinkingControl* control);
 // Removes the control and frees the list when it is empty.
 void RemoveBlinkingControl(IRzBlinkingControl* control);
+
+// The blinking a label and a status pane share: joins the process-wide list for its lifetime, swaps
+// the current colour between the font and the blink colour, and repaints through RepaintBlink.
+class TRzBlinkingClient : public IRzBlinkingControl {
+ public:
+  bool Blinking() const { return FBlinking; }
+  virtual void SetBlinking(bool value);
+  TColor BlinkColor() const { return FBlinkColor; }
+  TBlinkState BlinkState() const { return FBlinkState; }
+  // Process-wide: every blinking control keeps the same rhythm.
+  int BlinkIntervalOff() const;
+  void SetBlinkIntervalOff(int value);
+  int BlinkIntervalOn() const;
+  void SetBlinkIntervalOn(int value);
+
+  bool QueryBlinking() override { return FBlinking; }
+  void SetBlinkState(TBlinkState state) override;
+
+ protected:
+  explicit TRzBlinkingClient(TBlinkState initialState);
+  ~TRzBlinkingClient() override;
+  TRzBlinkingClient(const TRzBlinkingClient&) = delete;
+  TRzBlinkingClient& operator=(const TRzBlinkingClient&) = delete;
+
+  virtual void SetBlinkState(bool showBlink);
+  // Paints the control at once with FCurrentColor.
+  virtual void RepaintBlink() = 0;
+
+  TColor FBlinkColor = clHighlight;
+  TBlinkState FBlinkState;
+  bool FBlinking = false;
+  TColor FFontColor = clWindowText;
+  TColor FCurrentColor = clWindowText;
+};
 
 }  // namespace tavrino::rz

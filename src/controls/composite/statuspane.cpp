@@ -15,15 +15,13 @@
 
 namespace tavrino::rz {
 
-TRzCustomStatusPane::TRzCustomStatusPane(QWidget* parent) : QWidget(parent) {
+TRzCustomStatusPane::TRzCustomStatusPane(QWidget* parent) : QWidget(parent), TRzBlinkingClient(bsOff) {
   resize(100, 20);
   FFontColor = FCurrentColor = FontColor();
-  AddBlinkingControl(this);
 }
 
 TRzCustomStatusPane::~TRzCustomStatusPane() {
   if (FFrameController) FFrameController->RemoveControl(this);
-  RemoveBlinkingControl(this);
 }
 
 void TRzCustomStatusPane::SetCaption(const QString& value) {
@@ -150,45 +148,6 @@ int TRzCustomStatusPane::CalcAutoWidth() const {
 
 void TRzCustomStatusPane::UpdateAutoWidth() {
   if (FAutoSize) resize(CalcAutoWidth(), height());
-}
-
-void TRzCustomStatusPane::SetBlinking(bool value) {
-  if (FBlinking == value) return;
-  FBlinking = value;
-  if (!value) {
-    FBlinkState = bsOff;
-    FCurrentColor = FFontColor;
-    repaint();
-  }
-}
-
-int TRzCustomStatusPane::BlinkIntervalOff() const {
-  const TRzBlinkingControlsList* list = BlinkingControlsList();
-  return list ? list->IntervalOff : 500;
-}
-
-void TRzCustomStatusPane::SetBlinkIntervalOff(int value) {
-  if (TRzBlinkingControlsList* list = BlinkingControlsList()) list->IntervalOff = static_cast<uint16_t>(value);
-}
-
-int TRzCustomStatusPane::BlinkIntervalOn() const {
-  const TRzBlinkingControlsList* list = BlinkingControlsList();
-  return list ? list->IntervalOn : 500;
-}
-
-void TRzCustomStatusPane::SetBlinkIntervalOn(int value) {
-  if (TRzBlinkingControlsList* list = BlinkingControlsList()) list->IntervalOn = static_cast<uint16_t>(value);
-}
-
-// The list's bsOff starts the phase that shows the blink colour.
-void TRzCustomStatusPane::SetBlinkState(TBlinkState state) {
-  if (FBlinking) SetBlinkState(state == bsOff);
-}
-
-void TRzCustomStatusPane::SetBlinkState(bool showBlink) {
-  FBlinkState = showBlink ? bsOn : bsOff;
-  FCurrentColor = showBlink ? FBlinkColor : FFontColor;
-  repaint();
 }
 
 void TRzCustomStatusPane::SetFrameController(TRzFrameController* value) {

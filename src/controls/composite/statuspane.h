@@ -16,7 +16,7 @@ namespace tavrino::rz {
 
 // One line of text in a framed cell of a status bar: sized to its text on request, blinking in step
 // with every other blinking control, and showing the status tips of the application with AutoHint.
-class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, public IRzBlinkingControl {
+class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, public TRzBlinkingClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(uint FrameControllerNotifications READ FrameControllerNotifications WRITE
@@ -36,16 +36,7 @@ class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, pub
   void SetAutoHint(bool value);
   int DefaultWidth() const { return FDefaultWidth; }
   virtual void SetDefaultWidth(int value);
-  bool Blinking() const { return FBlinking; }
-  virtual void SetBlinking(bool value);
-  TColor BlinkColor() const { return FBlinkColor; }
   virtual void SetBlinkColor(TColor value);
-  TBlinkState BlinkState() const { return FBlinkState; }
-  // Process-wide: every blinking control keeps the same rhythm.
-  int BlinkIntervalOff() const;
-  virtual void SetBlinkIntervalOff(int value);
-  int BlinkIntervalOn() const;
-  virtual void SetBlinkIntervalOn(int value);
   int BorderWidth() const { return FBorderWidth; }
   virtual void SetBorderWidth(int value);
   int CaptionOffset() const { return FCaptionOffset; }
@@ -79,8 +70,6 @@ class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, pub
   }
   void UpdateFromFrameController() override;
 
-  bool QueryBlinking() override { return FBlinking; }
-  void SetBlinkState(TBlinkState state) override;
   // Themes are never on here.
   bool UseThemes() const { return false; }
   virtual void Loaded();
@@ -90,7 +79,7 @@ class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, pub
   void Paint(TCanvas& canvas);
 
  protected:
-  virtual void SetBlinkState(bool showBlink);
+  void RepaintBlink() override { repaint(); }
   virtual TRect GetTextRect() const;
   virtual void DrawCaption(TCanvas& canvas, const QString& text);
   virtual void DrawFrame(TCanvas& canvas);
@@ -110,10 +99,6 @@ class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, pub
   bool FAutoSize = false;
   bool FAutoHint = false;
   int FDefaultWidth = 40;
-  TColor FBlinkColor = clHighlight;
-  TBlinkState FBlinkState = bsOff;
-  bool FBlinking = false;
-  TColor FFontColor = clWindowText;
   int FBorderWidth = 1;
   QString FCaption;
   int FCaptionOffset = 2;
@@ -125,7 +110,6 @@ class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, pub
   QPointer<TRzFrameController> FFrameController;
   TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
   bool FTransparent = true;
-  TColor FCurrentColor = clWindowText;
   TColor FColor = clBtnFace;
   bool FParentColor = true;
 };

@@ -20,15 +20,13 @@ int Round(double value) { return static_cast<int>(std::lrint(value)); }
 
 }  // namespace
 
-TRzLabel::TRzLabel(QWidget* parent) : QWidget(parent) {
+TRzLabel::TRzLabel(QWidget* parent) : QWidget(parent), TRzBlinkingClient(bsOn) {
   resize(65, 17);
   FFontColor = FCurrentColor = FOrigColor = FontColor();
-  AddBlinkingControl(this);
 }
 
 TRzLabel::~TRzLabel() {
   if (FFrameController) FFrameController->RemoveControl(this);
-  RemoveBlinkingControl(this);
 }
 
 void TRzLabel::SetCaption(const QString& value) {
@@ -190,45 +188,6 @@ void TRzLabel::SetFlyByEnabled(bool value) {
   FFlyByEnabled = value;
   if (!value) SetFontColor(FOrigColor);
   update();
-}
-
-void TRzLabel::SetBlinking(bool value) {
-  if (FBlinking == value) return;
-  FBlinking = value;
-  if (!value) {
-    FBlinkState = bsOff;
-    FCurrentColor = FFontColor;
-    repaint();
-  }
-}
-
-int TRzLabel::BlinkIntervalOff() const {
-  const TRzBlinkingControlsList* list = BlinkingControlsList();
-  return list ? list->IntervalOff : 500;
-}
-
-void TRzLabel::SetBlinkIntervalOff(int value) {
-  if (TRzBlinkingControlsList* list = BlinkingControlsList()) list->IntervalOff = static_cast<uint16_t>(value);
-}
-
-int TRzLabel::BlinkIntervalOn() const {
-  const TRzBlinkingControlsList* list = BlinkingControlsList();
-  return list ? list->IntervalOn : 500;
-}
-
-void TRzLabel::SetBlinkIntervalOn(int value) {
-  if (TRzBlinkingControlsList* list = BlinkingControlsList()) list->IntervalOn = static_cast<uint16_t>(value);
-}
-
-// The list's bsOff starts the phase that shows the blink colour.
-void TRzLabel::SetBlinkState(TBlinkState state) {
-  if (FBlinking) SetBlinkState(state == bsOff);
-}
-
-void TRzLabel::SetBlinkState(bool showBlink) {
-  FBlinkState = showBlink ? bsOn : bsOff;
-  FCurrentColor = showBlink ? FBlinkColor : FFontColor;
-  repaint();
 }
 
 void TRzLabel::SetFrameController(TRzFrameController* value) {

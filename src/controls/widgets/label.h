@@ -32,7 +32,7 @@ enum TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
 // A windowless label with raised, recessed and shadowed text, text turned by any angle or set along an
 // arc, a compound border, an ellipsis for a caption that does not fit, a hover colour and blinking in
 // step with every other blinking control.
-class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlinkingControl {
+class TRzLabel : public QWidget, public IRzFrameControllerClient, public TRzBlinkingClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(uint FrameControllerNotifications READ FrameControllerNotifications WRITE
@@ -70,16 +70,7 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlin
   virtual void SetRotation(TRotation value);
   TCenterPoint CenterPoint() const { return FCenterPoint; }
   virtual void SetCenterPoint(TCenterPoint value);
-  bool Blinking() const { return FBlinking; }
-  virtual void SetBlinking(bool value);
-  TColor BlinkColor() const { return FBlinkColor; }
   virtual void SetBlinkColor(TColor value);
-  TBlinkState BlinkState() const { return FBlinkState; }
-  // Process-wide: every blinking control keeps the same rhythm.
-  int BlinkIntervalOff() const;
-  void SetBlinkIntervalOff(int value);
-  int BlinkIntervalOn() const;
-  void SetBlinkIntervalOn(int value);
   int BevelWidth() const { return FBevelWidth; }
   virtual void SetBevelWidth(int value);
   TFrameStyleEx BorderInner() const { return FBorderInner; }
@@ -127,9 +118,6 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlin
   }
   void UpdateFromFrameController() override;
 
-  bool QueryBlinking() override { return FBlinking; }
-  void SetBlinkState(TBlinkState state) override;
-
   // The form has set every property.
   virtual void Loaded();
   // Sizes the label to its text, borders and margin (with AutoSize).
@@ -139,7 +127,7 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlin
   void Paint(TCanvas& canvas);
 
  protected:
-  virtual void SetBlinkState(bool showBlink);
+  void RepaintBlink() override { repaint(); }
   virtual void AddFrameExtent(TRect& rect) const;
   virtual void RemoveFrameExtent(TRect& rect, bool withBorderWidth) const;
 
@@ -171,9 +159,6 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlin
   bool FParentColor = true;
 
   int FAngle = 0;
-  TColor FBlinkColor = clHighlight;
-  TBlinkState FBlinkState = bsOn;
-  bool FBlinking = false;
   int FBevelWidth = 1;
   TFrameStyleEx FBorderInner = fsNone;
   TFrameStyleEx FBorderOuter = fsNone;
@@ -184,7 +169,6 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlin
   int FBorderWidth = 0;
   TColor FFlatColor = clBtnShadow;
   int FFlatColorAdjustment = 30;
-  TColor FFontColor = clWindowText;
   QPointer<TRzFrameController> FFrameController;
   TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
   TCenterPoint FCenterPoint = cpCenter;
@@ -199,7 +183,6 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public IRzBlin
   int FShadowDepth = 2;
   int FTextMargin = 0;
   TRzCondenseCaption FCondenseCaption = ccNone;
-  TColor FCurrentColor = clWindowText;
   bool FSettingFontColor = false;
 };
 
