@@ -307,6 +307,26 @@ void TRzDateTimeEdit::PrepareDropDown(TRzCustomPanel& control) {
   control.show();
 }
 
+struct TRzDateTimeEdit::TDropDownScope {
+  TDropDownScope(TRzDateTimeEdit* edit, TRzPopupPanel& panel, bool autoSelect)
+      : edit(edit), autoSelect(autoSelect) {
+    edit->FDropDownPanel = &panel;
+    edit->FValidating = true;
+  }
+  ~TDropDownScope() {
+    edit->FValidating = false;
+    edit->FDropDownPanel = nullptr;
+    edit->FDropCalendar = nullptr;
+    edit->FDropTimePicker = nullptr;
+    edit->SetAutoSelect(autoSelect);
+  }
+  TDropDownScope(const TDropDownScope&) = delete;
+  TDropDownScope& operator=(const TDropDownScope&) = delete;
+
+  TRzDateTimeEdit* edit;
+  bool autoSelect;
+};
+
 void TRzDateTimeEdit::DropDownCalendar() {
   if (!parentWidget()) return;
   const bool autoSelect = AutoSelect();
@@ -342,19 +362,8 @@ void TRzDateTimeEdit::DropDownCalendar() {
   calendar->SetCalendarColors(FCalendarColors);
   calendar->OnClick = [&panel](QObject*) { panel.Close(); };
 
-  struct Restore {
-    TRzDateTimeEdit* edit;
-    bool autoSelect;
-    ~Restore() {
-      edit->FValidating = false;
-      edit->FDropDownPanel = nullptr;
-      edit->FDropCalendar = nullptr;
-      edit->SetAutoSelect(autoSelect);
-    }
-  } restore{this, autoSelect};
-  FDropDownPanel = &panel;
+  TDropDownScope scope(this, panel, autoSelect);
   FDropCalendar = calendar;
-  FValidating = true;
   if (!panel.Popup(this)) return;
   if (calendar->ClearClicked()) {
     Clear();
@@ -391,19 +400,8 @@ void TRzDateTimeEdit::DropDownTimePicker() {
   picker->SetRestrictMinutes(RestrictMinutes);
   picker->OnSetBtnClick = [&panel](QObject*) { panel.Close(); };
 
-  struct Restore {
-    TRzDateTimeEdit* edit;
-    bool autoSelect;
-    ~Restore() {
-      edit->FValidating = false;
-      edit->FDropDownPanel = nullptr;
-      edit->FDropTimePicker = nullptr;
-      edit->SetAutoSelect(autoSelect);
-    }
-  } restore{this, autoSelect};
-  FDropDownPanel = &panel;
+  TDropDownScope scope(this, panel, autoSelect);
   FDropTimePicker = picker;
-  FValidating = true;
   if (!panel.Popup(this)) return;
   FTimePicked = true;
   SetTime(picker->Time());

@@ -97,6 +97,8 @@ class TRzDateTimeEdit : public TRzCustomEdit {
   void StepDay(int delta);
   // The pop-up panel and control of a drop-down, with the edit's look handed on.
   void PrepareDropDown(TRzCustomPanel& control);
+  // Keeps the edit in its drop-down state while the panel shows, however the panel closes.
+  struct TDropDownScope;
 
   TRzDTEditType FEditType = etDate;
   TDateTime FLastDateTime = 0;
