@@ -6,6 +6,7 @@
 #include "controls/base/borders.h"
 #include "controls/base/colormath.h"
 #include "controls/base/gradient.h"
+#include "controls/base/imagelist.h"
 #include "platform/canvas.h"
 #include "platform/sysinfo.h"
 
@@ -270,6 +271,19 @@ void DrawRadioGlyph(TCanvas& canvas, const TRect& rect, bool checked, uint8_t dr
     for (auto [x, y] : {std::pair{5, 4}, {7, 4}, {4, 5}, {8, 5}, {4, 7}, {8, 7}, {5, 8}, {7, 8}}) set(x, y, me);
   }
   canvas.DrawImage(QRect(rect.Left, rect.Top, w, h), bitmap);
+}
+
+void CustomGlyphSize(bool useCustom, const TCustomImageList* images, const QImage& strip, int numGlyphs,
+                     int& width, int& height) {
+  if (useCustom && images && images->Count() > 0) {
+    width = images->Width();
+    height = images->Height();
+  } else if (useCustom && !strip.isNull()) {
+    width = strip.width() / numGlyphs;
+    height = strip.height();
+  } else {
+    width = height = 13;
+  }
 }
 
 }  // namespace tavrino::rz

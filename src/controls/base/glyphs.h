@@ -5,6 +5,8 @@
 #include "platform/colors.h"
 #include "platform/gdi.h"
 
+class QImage;
+
 namespace tavrino {
 class TCanvas;
 }
@@ -24,6 +26,13 @@ void DrawDropDownArrow(TCanvas& canvas, const TRect& rect, uint8_t style, bool d
 void DrawArrowGlyph(TCanvas& canvas, const TRect& rect, uint8_t style, uint8_t direction, bool down, bool enabled);
 void DrawCloseCross(TCanvas& canvas, const TRect& rect, TColor color);
 void DrawCloseButtonGlyph(TCanvas& canvas, const TRect& rect, uint8_t style, bool down, bool enabled);
+
+class TCustomImageList;
+
+// The size of one check or radio glyph: an image list's images when it has any, else one of the
+// numGlyphs pictures side by side in the strip, else the stock 13 by 13.
+void CustomGlyphSize(bool useCustom, const TCustomImageList* images, const QImage& strip, int numGlyphs,
+                     int& width, int& height);
 
 // The fill of a check or radio glyph for its state.
 struct TGlyphColors {

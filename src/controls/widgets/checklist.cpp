@@ -233,15 +233,7 @@ void TRzCheckList::SetPaintColor(TColor& field, TColor value) {
 }
 
 void TRzCheckList::GlyphSizeChanged() {
-  if (FUseCustomGlyphs && FCustomGlyphImages && FCustomGlyphImages->Count() > 0) {
-    FGlyphWidth = FCustomGlyphImages->Width();
-    FGlyphHeight = FCustomGlyphImages->Height();
-  } else if (FUseCustomGlyphs && !FCustomGlyphs.isNull()) {
-    FGlyphWidth = FCustomGlyphs.width() / FNumGlyphs;
-    FGlyphHeight = FCustomGlyphs.height();
-  } else {
-    FGlyphWidth = FGlyphHeight = 13;
-  }
+  CustomGlyphSize(FUseCustomGlyphs, FCustomGlyphImages, FCustomGlyphs, FNumGlyphs, FGlyphWidth, FGlyphHeight);
   AdjustItemHeight();
   viewport()->update();
 }

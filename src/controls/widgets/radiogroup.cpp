@@ -6,6 +6,7 @@
 
 #include "controls/base/controlfont.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/glyphs.h"
 #include "controls/base/texthelpers.h"
 #include "platform/canvas.h"
 
@@ -153,15 +154,7 @@ void TRzCustomRadioGroup::SetItemHeight(int value) {
 
 void TRzCustomRadioGroup::SetUseCustomGlyphs(bool value) {
   FUseCustomGlyphs = value;
-  if (value && FCustomGlyphImages && FCustomGlyphImages->Count() > 0) {
-    FGlyphWidth = FCustomGlyphImages->Width();
-    FGlyphHeight = FCustomGlyphImages->Height();
-  } else if (value && !FCustomGlyphs.isNull()) {
-    FGlyphWidth = FCustomGlyphs.width() / FNumGlyphs;
-    FGlyphHeight = FCustomGlyphs.height();
-  } else {
-    FGlyphWidth = FGlyphHeight = 13;
-  }
+  CustomGlyphSize(value, FCustomGlyphImages, FCustomGlyphs, FNumGlyphs, FGlyphWidth, FGlyphHeight);
   ArrangeButtons();
 }
 
