@@ -135,8 +135,8 @@ void TbsSkinHintWindow::ReplaceLineSeparators(QString& S) const {
   S.replace(FspHint->LineSeparator, QStringLiteral("\n\r"));
 }
 
-// The skin, the font and the caption of this showing.
-void TbsSkinHintWindow::Prepare() {
+std::unique_ptr<TCanvas> TbsSkinHintWindow::Prepare(const QString& AHint) {
+  if (!FspHint || !FspHint->Active()) return nullptr;
   TbsSkinData* data = FspHint->SkinData();
   FSD = data && !data->Empty && data->HintWindow && data->HintWindow->WindowPictureIndex != -1 ? data : nullptr;
   FFont = FspHint->DefaultFont;
@@ -146,6 +146,11 @@ void TbsSkinHintWindow::Prepare() {
     FFont.Name = r.FontName;
     FFont.Style = r.FontStyle;
   }
+  FCaption = AHint;
+  ReplaceLineSeparators(FCaption);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = FFont;
+  return canvas;
 }
 
 void TbsSkinHintWindow::ActivateHint(const TRect& Rect, const QString& AHint) {
@@ -155,12 +160,8 @@ void TbsSkinHintWindow::ActivateHint(const TRect& Rect, const QString& AHint) {
     ActivateHintEx(Rect, FspHint->FHintTitle, AHint, FspHint->FHintImageIndex, FspHint->FHintImageList);
     return;
   }
-  if (!FspHint || !FspHint->Active()) return;
-  Prepare();
-  FCaption = AHint;
-  ReplaceLineSeparators(FCaption);
-  auto canvas = TCanvas::CreateMeasuringCanvas();
-  canvas->Font = FFont;
+  auto canvas = Prepare(AHint);
+  if (!canvas) return;
   int W = 0, H = 0;
   CalcHintSize(*canvas, FCaption, W, H);
   resize(W, H);
@@ -171,12 +172,8 @@ void TbsSkinHintWindow::ActivateHintEx(const TRect& Rect, const QString& AHintTi
                                        int AImageIndex, rz::TCustomImageList* AImageList) {
   FspHint = TbsSkinHint::FindActiveSkinHint();
   AExtendedStyle = true;
-  if (!FspHint || !FspHint->Active()) return;
-  Prepare();
-  FCaption = AHint;
-  ReplaceLineSeparators(FCaption);
-  auto canvas = TCanvas::CreateMeasuringCanvas();
-  canvas->Font = FFont;
+  auto canvas = Prepare(AHint);
+  if (!canvas) return;
   int W = 0, H = 0;
   CalcHintSizeEx(*canvas, FCaption, AHintTitle, AImageIndex, AImageList, W, H);
   resize(W, H);
@@ -185,12 +182,8 @@ void TbsSkinHintWindow::ActivateHintEx(const TRect& Rect, const QString& AHintTi
 
 void TbsSkinHintWindow::ActivateHintFromRect(const TRect& ARect, const QString& AHint, bool ATop) {
   FspHint = TbsSkinHint::FindActiveSkinHint();
-  if (!FspHint || !FspHint->Active()) return;
-  Prepare();
-  FCaption = AHint;
-  ReplaceLineSeparators(FCaption);
-  auto canvas = TCanvas::CreateMeasuringCanvas();
-  canvas->Font = FFont;
+  auto canvas = Prepare(AHint);
+  if (!canvas) return;
   int W = 0, H = 0;
   CalcHintSize(*canvas, FCaption, W, H);
   resize(W, H);

@@ -52,7 +52,9 @@ class TbsSkinHintWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void Prepare();
+  // Takes the active hint's skin and font and the text to show; returns a canvas measuring in that
+  // font, or null when no hint is active.
+  std::unique_ptr<TCanvas> Prepare(const QString& AHint);
   void ShowHintAt(int X, int Y);
   void ReplaceLineSeparators(QString& S) const;
   void CalcHintSize(TCanvas& Canvas, const QString& Text, int& W, int& H);
