@@ -19,7 +19,15 @@ TCanvasFont CanvasFontOf(const QFont& font, TColor color) {
 }
 
 TCanvasFont ControlCanvasFont(const QWidget* control) {
-  return CanvasFontOf(control->font(), FromQColor(control->palette().color(QPalette::WindowText)));
+  return CanvasFontOf(control->font(), ControlFontColor(control));
+}
+
+TColor ControlFontColor(const QWidget* control) { return FromQColor(control->palette().color(QPalette::WindowText)); }
+
+void SetControlFontColor(QWidget* control, TColor color) {
+  QPalette p = control->palette();
+  p.setColor(QPalette::WindowText, ToQColor(color));
+  control->setPalette(p);
 }
 
 }  // namespace tavrino::rz

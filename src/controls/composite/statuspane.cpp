@@ -106,13 +106,9 @@ void TRzCustomStatusPane::SetParentColor(bool value) {
   update();
 }
 
-TColor TRzCustomStatusPane::FontColor() const { return FromQColor(palette().color(QPalette::WindowText)); }
+TColor TRzCustomStatusPane::FontColor() const { return ControlFontColor(this); }
 
-void TRzCustomStatusPane::SetFontColor(TColor value) {
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, ToQColor(value));
-  setPalette(p);
-}
+void TRzCustomStatusPane::SetFontColor(TColor value) { SetControlFontColor(this, value); }
 
 void TRzCustomStatusPane::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

@@ -89,13 +89,9 @@ void TRzLabel::SetParentColor(bool value) {
   update();
 }
 
-TColor TRzLabel::FontColor() const { return FromQColor(palette().color(QPalette::WindowText)); }
+TColor TRzLabel::FontColor() const { return ControlFontColor(this); }
 
-void TRzLabel::SetFontColor(TColor value) {
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, ToQColor(value));
-  setPalette(p);
-}
+void TRzLabel::SetFontColor(TColor value) { SetControlFontColor(this, value); }
 
 void TRzLabel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
