@@ -24,6 +24,16 @@ namespace {
 
 constexpr int ObjectRole = Qt::UserRole + 1;
 
+// A row's text keeps two pixels from the edge it starts at.
+QRect TextRect(const TRect& rect, bool rtl) {
+  QRect r = rect.ToQRect();
+  if (rtl)
+    r.setRight(r.right() - 2);
+  else
+    r.setLeft(r.left() + 2);
+  return r;
+}
+
 bool ClearsSearch(int key) {
   switch (key) {
     case Qt::Key_Escape:
@@ -770,12 +780,8 @@ void TRzCustomListBox::DoDrawItem(TCanvas& canvas, int index, const TRect& rect,
 void TRzCustomListBox::DefaultDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState) {
   canvas.FillRect(rect.ToQRect());
   if (index >= count()) return;
-  QRect r = rect.ToQRect();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  if (rtl)
-    r.setRight(r.right() - 2);
-  else
-    r.setLeft(r.left() + 2);
+  QRect r = TextRect(rect, rtl);
   canvas.DrawText(Item(index), r,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
 }
@@ -798,12 +804,8 @@ void TRzCustomListBox::PrepareGroupRow(TCanvas& canvas, const TRect& rect, TOwne
 
 void TRzCustomListBox::DrawGroup(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
   PrepareGroupRow(canvas, rect, state);
-  QRect r = rect.ToQRect();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  if (rtl)
-    r.setRight(r.right() - 2);
-  else
-    r.setLeft(r.left() + 2);
+  QRect r = TextRect(rect, rtl);
   canvas.DrawText(ItemCaption(index), r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT : DT_LEFT));
   canvas.Brush.Style = bsSolid;
 }
