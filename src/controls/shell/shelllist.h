@@ -67,16 +67,25 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   TRzShellListData* GetDataFromItem(TListItem* item) const;
   int ShellSelCount() const;
 
+  // Opening: folders are shown, other items run their default command unless OnDblClickOpen handles
+  // them. Going up leaves the folder by levels. sloDontChangeFolder keeps the folder in both.
+  void OpenItem(TListItem* item);
+  void OpenSelectedItems();
+  void GoUp(int levels);
+
   // A change on disk was reported: the refresh follows after 400 ms with the focus, else 2000 ms;
   // later reports restart the wait.
   void ChangeNotified();
   TTimer& RefreshTimer() { return *FTimer; }
 
   std::function<void(QObject* sender)> OnFillStart, OnFillComplete, OnFolderChanged;
+  std::function<void(QObject* sender, bool& handled)> OnDblClickOpen;
 
  protected:
   virtual bool CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList);
   void ColumnClick(int column) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   IShellFolder_NRC* ListFolder() override { return FIShf.get(); }
@@ -84,6 +93,9 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   bool FilesCanBeFolders() const override { return HasOption(sloFilesCanBeFolders); }
 
   void FolderChanged();
+  void ShowFolder(const PItemIDList& absIdList);
+  bool FireDblClickOpen();
+  void InvokeDefaultCommand(const std::vector<PItemIDList>& items);
   void BuildColumns();
   void AddFolderColumns(IShellFolder2_NRC* details);
   void AddDefaultColumns();

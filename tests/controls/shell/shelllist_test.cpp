@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "controls/shell/shelllist.h"
+#include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "platform/timer.h"
@@ -168,6 +170,53 @@ TEST_F(ShellList, WidthsCarryBetweenFileSystemFoldersOnly) {
   EXPECT_EQ(Widths(other), (std::vector<int>{150, 60, 80, 120}));
   List.Folder().SetPathName(Path("/disk/dir"));
   EXPECT_EQ(Widths(List), (std::vector<int>{150, 60, 80, 120}));
+}
+
+TEST_F(ShellList, EnterOpensAndBackspaceGoesUp) {
+  QStringList opened;
+  ShellHooks().Open = [&](const QString& url) {
+    opened << url;
+    return true;
+  };
+  auto select = [&](const QStringList& names) {
+    List.clearSelection();
+    for (int i = 0; i < List.Count(); ++i)
+      if (names.contains(List.Item(i)->text(0))) List.Item(i)->setSelected(true);
+  };
+  struct Case {
+    TRzShellListOptions options;
+    QStringList selected;
+    Qt::Key key;
+    const char* folderAfter;
+    int opens;
+  } cases[] = {
+      {kDefaultShellListOptions, {"sub"}, Qt::Key_Return, "/disk/dir/sub", 0},
+      {kDefaultShellListOptions, {"a.txt", "c.png"}, Qt::Key_Return, "/disk/dir", 2},
+      {kDefaultShellListOptions, {}, Qt::Key_Backspace, "/disk", 0},
+      {kDefaultShellListOptions | Slo(sloDontChangeFolder), {"sub"}, Qt::Key_Return, "/disk/dir", 0},
+      {kDefaultShellListOptions | Slo(sloDontChangeFolder), {}, Qt::Key_Backspace, "/disk/dir", 0},
+      {TRzShellListOptions(kDefaultShellListOptions & ~Slo(sloDefaultKeyHandling)), {"sub"}, Qt::Key_Return,
+       "/disk/dir", 0},
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    List.SetOptions(c.options);
+    List.Folder().SetPathName(Path("/disk/dir"));
+    List.FillItems();
+    select(c.selected);
+    QTest::keyClick(&List, c.key);
+    EXPECT_EQ(List.Folder().PathName(), Path(c.folderAfter)) << c.selected.join(",").toStdString() << " " << c.key;
+    EXPECT_EQ(opened.size(), c.opens) << c.selected.join(",").toStdString();
+  }
+  // OnDblClickOpen may take the opening of files over.
+  List.SetOptions(kDefaultShellListOptions);
+  List.Folder().SetPathName(Path("/disk/dir"));
+  List.OnDblClickOpen = [](QObject*, bool& handled) { handled = true; };
+  opened.clear();
+  select({"a.txt"});
+  QTest::keyClick(&List, Qt::Key_Return);
+  EXPECT_TRUE(opened.isEmpty());
+  ShellHooks().Open = {};
 }
 
 TEST_F(ShellList, ChangesWaitLessWithTheFocus) {
