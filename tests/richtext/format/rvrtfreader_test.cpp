@@ -919,6 +919,39 @@ TEST_F(RTFReaderConverted, LibreOfficeDocument) {
   EXPECT_NEAR(rec.PicturesShownTw[0].height(), 567, 1);
 }
 
+// A nested list: LibreOffice names the level and the start value only in the \listtext it writes before
+// each item (which the reader skips) and tells the levels apart by indent.
+TEST_F(RTFReaderConverted, LibreOfficeNestedListAndTabLeader) {
+  ASSERT_NO_FATAL_FAILURE(Load("lists.rtf"));
+  EXPECT_EQ(rec.Texts(), QStringList({"TP:Chapter\t7", "TP:Third letter", "TP:Roman one", "TP:Roman two",
+                                      "TP:Fourth letter", "TP:End"}));
+  EXPECT_EQ(reader.DocProps().Title, "Lists sample");
+  TRVRTFParaProperties chapter = rec.PropsAt("TP:Chapter\t7").second;
+  ASSERT_EQ(chapter.Tabs().size(), 1u);
+  EXPECT_EQ(chapter.Tabs()[0].PositionTW, 8504);  // 15 cm
+  EXPECT_EQ(chapter.Tabs()[0].Align, rtf_tab_Right);
+  EXPECT_EQ(chapter.Tabs()[0].Leader, rtf_tl_Dot);
+  EXPECT_EQ(chapter.ListOverrideIndex, -1);
+  const struct {
+    const char* Line;
+    int Left;
+  } items[] = {{"TP:Third letter", 567}, {"TP:Roman one", 1134}, {"TP:Roman two", 1134}, {"TP:Fourth letter", 567}};
+  for (const auto& item : items) {
+    const TRVRTFParaProperties p = rec.PropsAt(item.Line).second;
+    EXPECT_EQ(p.ListOverrideIndex, 0) << item.Line;
+    EXPECT_EQ(p.LeftIndentTw, item.Left) << item.Line;
+    EXPECT_EQ(p.FirstIndentTw, -283) << item.Line;
+  }
+  EXPECT_EQ(rec.PropsAt("TP:End").second.ListOverrideIndex, -1);
+  const int list = reader.ListOverrideTable()[0].ListIndex;
+  EXPECT_EQ(reader.ListTable()[list].Items(0).ListType, rtf_pn_LowerLetter);
+  EXPECT_EQ(reader.ListTable()[list].Items(0).Text, QString::fromUtf16(u"\x02\x00)", 3));
+  EXPECT_EQ(reader.ListTable()[list].Items(0).LeftIndentTw, 567);
+  EXPECT_EQ(reader.ListTable()[list].Items(1).ListType, rtf_pn_UpperRoman);
+  EXPECT_EQ(reader.ListTable()[list].Items(1).Text, QString::fromUtf16(u"\x02\x01.", 3));
+  EXPECT_EQ(reader.ListTable()[list].Items(1).LeftIndentTw, 1134);
+}
+
 // Pandoc keeps less of the source (no fonts, colours, alignments, merges), but what it keeps must be read.
 TEST_F(RTFReaderConverted, PandocDocument) {
   ASSERT_NO_FATAL_FAILURE(Load("document-pandoc.rtf"));
