@@ -81,9 +81,13 @@ void TRzCustomShellList::SetFileFilter(const QString& value) {
     if (!mask.trimmed().isEmpty()) FFilterExtensions << mask.trimmed();
 }
 
-bool TRzCustomShellList::FilterActive() const {
-  return !(FFileFilter.isEmpty() || FFileFilter == QLatin1String("*") || FFileFilter == QLatin1String("*.*")) &&
-         !PidlToPath(FIShfPidl.IsNone() ? PItemIDList::Empty() : FIShfPidl).isEmpty();
+bool TRzCustomShellList::FilterActive() const { return FFilterActive; }
+
+bool TRzCustomShellList::BuildFilter() {
+  const bool everything =
+      FFileFilter.isEmpty() || FFileFilter == QLatin1String("*") || FFileFilter == QLatin1String("*.*");
+  FFilterActive = !everything && !PidlToPath(FIShfPidl.IsNone() ? PItemIDList::Empty() : FIShfPidl).isEmpty();
+  return FFilterActive;
 }
 
 void TRzCustomShellList::SetSortColumn(int value) {
@@ -183,7 +187,8 @@ bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& 
 
 void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs) {
   auto* item = new TShellListItem(std::move(data));
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
+  // Not editable: a caption edit would not rename the item on disk.
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
   if (attribs & shellns::SFGAO_GHOSTED) item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
   for (int c = 1; c < ColumnCount(); ++c) item->setTextAlignment(c, ColumnAlignment(c) | Qt::AlignVCenter);
   addTopLevelItem(item);
@@ -215,6 +220,7 @@ void TRzCustomShellList::FillItems() {
     FIShf = std::move(folder);
     FIShfPidl = pidl;
     BuildColumns();
+    BuildFilter();
     for (const PItemIDList& rel : Enumerate()) {
       uint32_t attribs = 0;
       if (!ShouldShowItem(rel, attribs)) continue;
@@ -237,6 +243,7 @@ void TRzCustomShellList::RefreshItems() {
     return;
   }
   if (OnFillStart) OnFillStart(this);
+  BuildFilter();
   IShellFolder_NRC* folder = FIShf.get();
   auto less = [folder](const PItemIDList& a, const PItemIDList& b) {
     return shellns::CompareOrder(folder->CompareIDs(0, a, b)) < 0;

@@ -105,6 +105,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   void AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs);
   std::vector<PItemIDList> Enumerate();
   bool FilterActive() const;
+  // Whether the masks apply: a filter is set and the folder has a file-system path.
+  bool BuildFilter();
 
   std::unique_ptr<TRzShellLocator> FFolder;
   std::unique_ptr<IShellFolder_NRC> FIShf;
@@ -116,6 +118,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   std::unique_ptr<TTimer> FTimer;
   int FIgnoreChanges = 0;
   bool FLastFolderWasDir = false;
+  bool FFilterActive = false;
 };
 
 }  // namespace tavrino::rz

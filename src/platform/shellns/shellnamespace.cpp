@@ -518,25 +518,32 @@ HRESULT TFolder::Compare(int column, const TItemIDList& a, const TItemIDList& b)
   if (a.IsNone() || b.IsNone()) return E_INVALIDARG;
   const std::vector<int> oa = a.Offsets(), ob = b.Offsets();
   // The detail columns (size, type, modified) of two items of this folder; folders stay first and
-  // ties fall back to the names.
-  TItemFacts fa, fb;
-  if (column >= 1 && column <= 3 && oa.size() == 2 && ob.size() == 2 && SUCCEEDED(Facts(a, fa)) &&
-      SUCCEEDED(Facts(b, fb)) && !fa.Path.isEmpty() && !fb.Path.isEmpty()) {
-    if (fa.IsDirectory != fb.IsDirectory) return CompareResult(fa.IsDirectory ? -1 : 1);
-    int c = 0;
-    if (column == 1 && !fa.IsDirectory) {
-      c = (fa.Size > fb.Size) - (fa.Size < fb.Size);
-    } else if (column == 2 && !fa.IsDirectory) {
-      auto extension = [](const QByteArray& path) {
-        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-        const qsizetype dot = name.lastIndexOf('.');
-        return dot > 0 ? name.mid(dot + 1).toLower() : QByteArray();
-      };
-      c = extension(fa.Path).compare(extension(fb.Path));
-    } else if (column == 3) {
-      c = (fa.Modified > fb.Modified) - (fa.Modified < fb.Modified);
+  // ties fall back to the names. A plain stat keeps sorting thousands of items quick.
+  if (column >= 1 && column <= 3 && oa.size() == 2 && ob.size() == 2) {
+    const Position self = SelfOf(*this);
+    const auto pa = Resolve(self, a), pb = Resolve(self, b);
+    struct stat sa, sb;
+    if (pa && pb && !pa->Path.isEmpty() && !pb->Path.isEmpty() && ::stat(pa->Path.constData(), &sa) == 0 &&
+        ::stat(pb->Path.constData(), &sb) == 0) {
+      const bool da = S_ISDIR(sa.st_mode), db = S_ISDIR(sb.st_mode);
+      if (da != db) return CompareResult(da ? -1 : 1);
+      int c = 0;
+      if (column == 1 && !da) {
+        c = (sa.st_size > sb.st_size) - (sa.st_size < sb.st_size);
+      } else if (column == 2 && !da) {
+        auto extension = [](const QByteArray& path) {
+          const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+          const qsizetype dot = name.lastIndexOf('.');
+          return dot > 0 ? name.mid(dot + 1).toLower() : QByteArray();
+        };
+        c = extension(pa->Path).compare(extension(pb->Path));
+      } else if (column == 3) {
+        const auto ta = std::pair(sa.st_mtim.tv_sec, sa.st_mtim.tv_nsec),
+                   tb = std::pair(sb.st_mtim.tv_sec, sb.st_mtim.tv_nsec);
+        c = (ta > tb) - (ta < tb);
+      }
+      if (c) return CompareResult(c);
     }
-    if (c) return CompareResult(c);
   }
   const QByteArrayView ba = a.Bytes(), bb = b.Bytes();
   for (size_t i = 0; i + 1 < oa.size() && i + 1 < ob.size(); ++i) {
