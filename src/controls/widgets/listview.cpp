@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "platform/canvas.h"
 
@@ -149,9 +150,192 @@ TRzCustomListView::TRzCustomListView(QWidget* parent) : QTreeWidget(parent), FHe
     ColumnClick(c);
   });
   connect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, [this] { AdjustLastColumn(); });
+  // The platform's client edge: two pixels around the contents and the scroll bars.
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+  ApplyColor();
 }
 
-TRzCustomListView::~TRzCustomListView() = default;
+TRzCustomListView::~TRzCustomListView() {
+  if (FFrameController) FFrameController->RemoveControl(this);
+}
+
+// ---- colours and frame ----
+
+void TRzCustomListView::ApplyColor() {
+  QPalette pal = palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    pal.setColor(group, QPalette::Base, ToQColor(FColor));
+    pal.setColor(group, QPalette::Window, ToQColor(FColor));
+  }
+  // The platform greys a disabled list's texts; the style's own disabled grey vanishes on clBtnFace.
+  pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(clGrayText));
+  setPalette(pal);
+  viewport()->update();
+}
+
+void TRzCustomListView::SetColor(TColor value) {
+  if (value != FColor) {
+    FColor = value;
+    ApplyColor();
+    if (!FUpdatingColor) {
+      if (FFocusColor == FNormalColor) FFocusColor = value;
+      FNormalColor = value;
+    }
+  }
+  if (FFrameVisible && !UseThemes()) RedrawFrame();
+}
+
+void TRzCustomListView::SetDisabledColor(TColor value) {
+  FDisabledColor = value;
+  if (!isEnabled()) RefreshColors();
+}
+
+void TRzCustomListView::SetFocusColor(TColor value) {
+  FFocusColor = value;
+  if (hasFocus()) RefreshColors();
+}
+
+void TRzCustomListView::RefreshColors() {
+  if (FLoading) return;
+  FUpdatingColor = true;
+  SetColor(!isEnabled() ? FDisabledColor : hasFocus() ? FFocusColor : FNormalColor);
+  FUpdatingColor = false;
+}
+
+void TRzCustomListView::RefreshFrameState(bool viaMouse, bool inside) {
+  if (viaMouse) FOverControl = inside;
+  if (FFrameHotTrack) RedrawFrame();
+  RefreshColors();
+}
+
+void TRzCustomListView::RedrawFrame() {
+  if (!FLoading) RedrawWindowFrame(this, {0, 0, width(), height()});
+}
+
+bool TRzCustomListView::UseThemes() const {
+  // Visual themes are off on this platform: the custom frame always shows when visible.
+  return false;
+}
+
+void TRzCustomListView::SetFrameColor(TColor value) {
+  if (value == FFrameColor) return;
+  FFrameColor = value;
+  RedrawFrame();
+}
+
+void TRzCustomListView::SetFrameController(TRzFrameController* value) {
+  if (FFrameController == value) return;
+  if (FFrameController) FFrameController->RemoveControl(this);
+  FFrameController = value;
+  if (value) value->AddControl(this);
+}
+
+void TRzCustomListView::SetFrameHotColor(TColor value) {
+  if (value == FFrameHotColor) return;
+  FFrameHotColor = value;
+  RedrawFrame();
+}
+
+void TRzCustomListView::SetFrameHotTrack(bool value) {
+  if (value == FFrameHotTrack) return;
+  FFrameHotTrack = value;
+  if (value) {
+    FFrameVisible = true;
+    if (!FLoading) FFrameSides = sdAllSides;
+  }
+  RedrawFrame();
+  update();
+}
+
+void TRzCustomListView::SetFrameHotStyle(TFrameStyle value) {
+  if (value == FFrameHotStyle) return;
+  FFrameHotStyle = value;
+  RedrawFrame();
+}
+
+void TRzCustomListView::SetFrameSides(TSides value) {
+  if (value == FFrameSides) return;
+  FFrameSides = value;
+  RedrawFrame();
+}
+
+void TRzCustomListView::SetFrameStyle(TFrameStyle value) {
+  if (value == FFrameStyle) return;
+  FFrameStyle = value;
+  RedrawFrame();
+}
+
+void TRzCustomListView::SetFrameVisible(bool value) {
+  if (value == FFrameVisible) return;
+  FFrameVisible = value;
+  RedrawFrame();
+  update();
+}
+
+void TRzCustomListView::SetFramingPreference(TFramingPreference value) {
+  if (value == FFramingPreference) return;
+  FFramingPreference = value;
+  if (value == fpCustomFraming) RedrawFrame();
+}
+
+void TRzCustomListView::PaintFrame(TCanvas& canvas) {
+  const int w = width(), h = height();
+  if (FFrameVisible && !UseThemes()) {
+    const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
+    DrawControlFrame(canvas, w, h, hot ? FFrameHotStyle : FFrameStyle, FColor, hot ? FFrameHotColor : FFrameColor,
+                     FFrameSides);
+  } else if (frameShape() != NoFrame) {
+    DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
+  }
+  if (verticalScrollBar()->isVisible() && horizontalScrollBar()->isVisible()) {
+    const QRect v = verticalScrollBar()->geometry(), hz = horizontalScrollBar()->geometry();
+    canvas.FillRect(QRect(v.left(), hz.top(), v.width(), hz.height()), clBtnFace);
+  }
+}
+
+bool TRzCustomListView::event(QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    // The non-client frame; the rows are the viewport's.
+    QPainter painter(this);
+    TCanvas canvas(&painter);
+    PaintFrame(canvas);
+    return true;
+  }
+  return QTreeWidget::event(event);
+}
+
+void TRzCustomListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  // The disabled look: every item's background in DisabledColor, whatever Color holds.
+  if (!isEnabled()) painter->fillRect(option.rect, ToQColor(FDisabledColor));
+  QTreeWidget::drawRow(painter, option, index);
+}
+
+void TRzCustomListView::focusInEvent(QFocusEvent* event) {
+  RefreshFrameState(false, true);
+  QTreeWidget::focusInEvent(event);
+}
+
+void TRzCustomListView::focusOutEvent(QFocusEvent* event) {
+  QTreeWidget::focusOutEvent(event);
+  RefreshFrameState(false, false);
+}
+
+void TRzCustomListView::enterEvent(QEnterEvent* event) {
+  QTreeWidget::enterEvent(event);
+  RefreshFrameState(true, true);
+}
+
+void TRzCustomListView::leaveEvent(QEvent* event) {
+  QTreeWidget::leaveEvent(event);
+  RefreshFrameState(true, false);
+}
+
+void TRzCustomListView::changeEvent(QEvent* event) {
+  QTreeWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) RefreshColors();
+}
 
 TListItem* TRzCustomListView::AddItem(const QString& caption, const QStringList& subItems) {
   auto* item = new TListItem;
@@ -247,11 +431,14 @@ void TRzCustomListView::Loaded() {
   FLoading = true;
   AdjustLastColumn();
   FLoading = false;
+  RefreshColors();
+  RefreshFrameState(false, false);
 }
 
 void TRzCustomListView::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
   AdjustLastColumn();
+  if (FFrameVisible && !UseThemes()) RedrawFrame();
 }
 
 int TRzCustomListView::CompareItemTexts(const TListItem* a, const TListItem* b, int column) {

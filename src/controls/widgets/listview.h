@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "controls/base/framecontroller.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 
@@ -85,9 +86,24 @@ class TRzListViewHeader : public QHeaderView {
 // The platform list view in report view (a caption column and subitem columns) with a last column
 // stretched to the free width, click-to-sort with a sort arrow in an owner-drawn, hot-tracked header,
 // a veto before an item's check box changes, a per-item context menu and caption editing held to the
-// label in row-select view.
+// label in row-select view; its frame and its normal, focused and disabled colours are those of the
+// framed tree view, and a frame controller can set them.
 class TRzCustomListView : public QTreeWidget {
   Q_OBJECT
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
+  Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
+  Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColorProperty)
+  Q_PROPERTY(int FrameHotColor READ FrameHotColor WRITE SetFrameHotColorProperty)
+  Q_PROPERTY(bool FrameHotTrack READ FrameHotTrack WRITE SetFrameHotTrack)
+  Q_PROPERTY(int FrameHotStyle READ FrameHotStyleProperty WRITE SetFrameHotStyleProperty)
+  Q_PROPERTY(int FrameSides READ FrameSidesProperty WRITE SetFrameSidesProperty)
+  Q_PROPERTY(int FrameStyle READ FrameStyleProperty WRITE SetFrameStyleProperty)
+  Q_PROPERTY(bool FrameVisible READ FrameVisible WRITE SetFrameVisible)
+  Q_PROPERTY(int FramingPreference READ FramingPreferenceProperty WRITE SetFramingPreferenceProperty)
+  Q_PROPERTY(uint FrameControllerNotifications READ FrameControllerNotifications WRITE
+                 SetFrameControllerNotificationsProperty)
+
  public:
   explicit TRzCustomListView(QWidget* parent = nullptr);
   ~TRzCustomListView() override;
@@ -135,6 +151,43 @@ class TRzCustomListView : public QTreeWidget {
   void SetHeaderDefaultDrawing(bool value);
   TRzListViewHeader* Header() const { return FHeader; }
 
+  // Colours and frame.
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  TColor DisabledColor() const { return FDisabledColor; }
+  virtual void SetDisabledColor(TColor value);
+  TColor FocusColor() const { return FFocusColor; }
+  virtual void SetFocusColor(TColor value);
+  TColor FrameColor() const { return FFrameColor; }
+  virtual void SetFrameColor(TColor value);
+  TRzFrameController* FrameController() const { return FFrameController; }
+  virtual void SetFrameController(TRzFrameController* value);
+  TRzFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
+  void SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
+    FFrameControllerNotifications = value;
+  }
+  TColor FrameHotColor() const { return FFrameHotColor; }
+  virtual void SetFrameHotColor(TColor value);
+  bool FrameHotTrack() const { return FFrameHotTrack; }
+  virtual void SetFrameHotTrack(bool value);
+  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
+  virtual void SetFrameHotStyle(TFrameStyle value);
+  TSides FrameSides() const { return FFrameSides; }
+  virtual void SetFrameSides(TSides value);
+  TFrameStyle FrameStyle() const { return FFrameStyle; }
+  virtual void SetFrameStyle(TFrameStyle value);
+  bool FrameVisible() const { return FFrameVisible; }
+  virtual void SetFrameVisible(bool value);
+  TFramingPreference FramingPreference() const { return FFramingPreference; }
+  virtual void SetFramingPreference(TFramingPreference value);
+  // Whether the platform's themed border shows instead of the custom frame; themes are off here.
+  virtual bool UseThemes() const;
+  virtual void RefreshColors();
+  virtual void RefreshFrameState(bool viaMouse, bool inside);
+  virtual void RedrawFrame();
+  // The frame as the non-client paint draws it, onto a canvas of the control's size.
+  void PaintFrame(TCanvas& canvas);
+
   // Stretches the last column over what the others leave of the client width.
   virtual void AdjustLastColumn();
   // Sorts by a column in a direction as a column click would.
@@ -175,6 +228,13 @@ class TRzCustomListView : public QTreeWidget {
   bool DrawSortArrow(TCanvas& canvas, int index, const TRect& a);
 
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -186,6 +246,33 @@ class TRzCustomListView : public QTreeWidget {
 
  private:
   void CheckChanged(TListItem* item);
+  // Gives the rows and the space below them the control's Color.
+  void ApplyColor();
+  void SetFrameColorProperty(int v) { SetFrameColor(v); }
+  void SetFrameHotColorProperty(int v) { SetFrameHotColor(v); }
+  int FrameHotStyleProperty() const { return FFrameHotStyle; }
+  void SetFrameHotStyleProperty(int v) { SetFrameHotStyle(TFrameStyle(v)); }
+  int FrameSidesProperty() const { return FFrameSides; }
+  void SetFrameSidesProperty(int v) { SetFrameSides(TSides(v)); }
+  int FrameStyleProperty() const { return FFrameStyle; }
+  void SetFrameStyleProperty(int v) { SetFrameStyle(TFrameStyle(v)); }
+  int FramingPreferenceProperty() const { return FFramingPreference; }
+  void SetFramingPreferenceProperty(int v) { SetFramingPreference(TFramingPreference(v)); }
+  void SetFrameControllerNotificationsProperty(uint v) { FFrameControllerNotifications = uint16_t(v); }
+
+  bool FUpdatingColor = false;
+  TColor FColor = clWindow, FDisabledColor = clBtnFace, FFocusColor = clWindow, FNormalColor = clWindow,
+         FFrameColor = clBtnShadow;
+  QPointer<TRzFrameController> FFrameController;
+  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
+  TColor FFrameHotColor = clBtnShadow;
+  bool FFrameHotTrack = false;
+  TFrameStyle FFrameHotStyle = fsFlatBold;
+  TSides FFrameSides = sdAllSides;
+  TFrameStyle FFrameStyle = fsFlat;
+  bool FFrameVisible = false;
+  TFramingPreference FFramingPreference = fpXPThemes;
+  bool FOverControl = false;
 
   TRzListViewHeader* FHeader;
   bool FAlphaSortAll = false;

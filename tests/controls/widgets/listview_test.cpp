@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <memory>
 #include <vector>
 
 #include "../base/shownwidget.h"
+#include "controls/base/framecontroller.h"
 #include "controls/widgets/listview.h"
 #include "platform/canvas.h"
 #include "testsupport.h"
@@ -343,6 +347,134 @@ TEST(ListView, RightClickOnAnItemAsksForItsMenu) {
   QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, empty, v.List.viewport()->mapToGlobal(empty));
   QCoreApplication::sendEvent(v.List.viewport(), &onEmpty);
   EXPECT_EQ(asked.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavrino::rz
+
+namespace tavrino::rz {
+namespace {
+
+// A report view of three rows in a form, so that it can take the focus.
+struct FramedView {
+  QWidget Form;
+  TRzCustomListView* List = new TRzCustomListView(&Form);
+  FramedView() {
+    List->AddColumn(QStringLiteral("Name"), 90);
+    List->AddColumn(QStringLiteral("Size"), 60, Qt::AlignRight);
+    for (const char* name : {"one.txt", "two.png", "three.c"}) List->AddItem(QString::fromUtf8(name), {"1 KB"});
+    ShowAt(Form, 240, 140);
+    List->resize(240, 140);
+  }
+  // A pixel of the first row's blank right end, in control coordinates.
+  QPoint RowPoint() const {
+    const QRect r = List->visualItemRect(List->Item(0));
+    return List->viewport()->pos() + QPoint(r.right() - 3, r.center().y());
+  }
+  // A pixel of the blank space below the rows.
+  QPoint BelowRows() const {
+    return List->viewport()->pos() + QPoint(20, List->viewport()->height() - 4);
+  }
+};
+
+TEST(ListViewLook, FrameStylesAndHotTracking) {
+  FramedView v;
+  v.List->SetFrameVisible(true);
+  v.List->SetFrameColor(clBlue);
+  QImage image = test::Grab(*v.List);
+  image.save(test::OutputPath(QStringLiteral("listview-framed.png")));
+  // A flat frame in FrameColor, then the two-pixel band in the control's colour.
+  EXPECT_EQ(test::Pixel(image, 0, 0), ColorToRGB(clBlue));
+  EXPECT_EQ(test::Pixel(image, 239, 139), ColorToRGB(clBlue));
+  EXPECT_EQ(test::Pixel(image, 1, 70), ColorToRGB(clWindow));
+
+  // Only the sides asked for are drawn.
+  v.List->SetFrameSides(TSides(SideBit(sdLeft) | SideBit(sdTop)));
+  image = test::Grab(*v.List);
+  EXPECT_EQ(test::Pixel(image, 0, 70), ColorToRGB(clBlue));
+  EXPECT_EQ(test::Pixel(image, 239, 70), ColorToRGB(clWindow));
+
+  // Hot tracking restores all four sides; the mouse over the control gives the hot style and colour.
+  v.List->SetFrameHotColor(clRed);
+  v.List->SetFrameHotTrack(true);
+  EXPECT_EQ(v.List->FrameSides(), sdAllSides);
+  image = test::Grab(*v.List);
+  EXPECT_EQ(test::Pixel(image, 239, 70), ColorToRGB(clBlue));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(v.List, &enter);
+  image = test::Grab(*v.List);
+  image.save(test::OutputPath(QStringLiteral("listview-framed-hot.png")));
+  EXPECT_EQ(test::Pixel(image, 0, 70), ColorToRGB(clRed));
+  EXPECT_EQ(test::Pixel(image, 1, 70), ColorToRGB(clRed)) << "flat bold is two pixels wide";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(v.List, &leave);
+  EXPECT_EQ(test::Pixel(test::Grab(*v.List), 1, 70), ColorToRGB(clWindow));
+
+  // Without the frame the platform's sunken client edge shows.
+  v.List->SetFrameHotTrack(false);
+  v.List->SetFrameVisible(false);
+  image = test::Grab(*v.List);
+  EXPECT_EQ(test::Pixel(image, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(test::Pixel(image, 239, 139), ColorToRGB(clBtnHighlight));
+}
+
+TEST(ListViewLook, ColorsFollowFocusAndTheDisabledLookFillsEveryRow) {
+  FramedView v;
+  QApplication::setActiveWindow(&v.Form);
+  v.List->SetFocusColor(clYellow);
+  v.List->SetDisabledColor(clSilver);
+  v.List->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v.List->Color(), clYellow);
+  EXPECT_EQ(test::Pixel(test::Grab(*v.List), v.BelowRows().x(), v.BelowRows().y()), ColorToRGB(clYellow));
+  v.List->clearFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v.List->Color(), clWindow);
+
+  v.List->Item(1)->SetSelected(true);
+  v.List->setEnabled(false);
+  EXPECT_EQ(v.List->Color(), clSilver);
+  const QImage image = test::Grab(*v.List);
+  image.save(test::OutputPath(QStringLiteral("listview-disabled.png")));
+  EXPECT_EQ(test::Pixel(image, v.RowPoint().x(), v.RowPoint().y()), ColorToRGB(clSilver));
+  EXPECT_EQ(test::Pixel(image, v.BelowRows().x(), v.BelowRows().y()), ColorToRGB(clSilver));
+  // The texts stay readable: grey on the disabled fill.
+  const QRect text = v.List->visualItemRect(v.List->Item(0)).translated(v.List->viewport()->pos());
+  EXPECT_GT(CountPixels(image, QRect(text.left(), text.top(), 60, text.height()), clGrayText), 0);
+  v.List->setEnabled(true);
+  EXPECT_EQ(v.List->Color(), clWindow);
+
+  // A focus colour equal to the normal one follows a new Color; a distinct one stays.
+  TRzCustomListView other;
+  other.SetColor(clAqua);
+  EXPECT_EQ(other.FocusColor(), clAqua);
+  other.SetFocusColor(clLime);
+  other.SetColor(clRed);
+  EXPECT_EQ(other.FocusColor(), clLime);
+}
+
+TEST(ListViewLook, FrameControllerPushesItsSettingsUntilEitherSideGoes) {
+  auto controller = std::make_unique<TRzFrameController>();
+  controller->SetFrameColor(clRed);
+  controller->SetFrameVisible(true);
+  controller->SetDisabledColor(clGray);
+  {
+    TRzCustomListView list;
+    list.SetFrameControllerNotifications(TRzFrameControllerNotifications(~(1u << fcpDisabledColor)));
+    list.SetFrameController(controller.get());
+    EXPECT_EQ(list.FrameColor(), clRed);
+    EXPECT_TRUE(list.FrameVisible());
+    EXPECT_EQ(list.DisabledColor(), clBtnFace) << "a setting left out of the notifications";
+    controller->SetFrameStyle(fsGroove);
+    EXPECT_EQ(list.FrameStyle(), fsGroove);
+    EXPECT_EQ(controller->ControlCount(), 1);
+  }
+  EXPECT_EQ(controller->ControlCount(), 0) << "a destroyed list leaves its controller";
+
+  TRzCustomListView list;
+  list.SetFrameController(controller.get());
+  controller.reset();
+  EXPECT_EQ(list.FrameController(), nullptr);
 }
 
 }  // namespace
