@@ -645,7 +645,12 @@ int TCustomRVData::GetActualStyleEx(int styleNo, int paraNo) const {
   return GetStyleFromStyleTemplate(s, paraNo);
 }
 
-int TCustomRVData::GetActualStyle(TCustomRVItemInfo* item) const { return GetActualStyleEx(item->StyleNo, item->ParaNo); }
+int TCustomRVData::GetActualStyle(TCustomRVItemInfo* item) const {
+  const int actual = GetActualStyleEx(item->StyleNo, item->ParaNo);
+  if (actual >= 0 && actual != item->StyleNo && item->StyleNo != rvsDefStyle)
+    const_cast<TCustomRVData*>(this)->ModifyStyleNoByTemplate(item, actual);
+  return actual;
+}
 
 int TCustomRVData::GetActualTextStyle(TCustomRVItemInfo* item) const {
   if (item->StyleNo >= 0) return GetActualStyle(item);

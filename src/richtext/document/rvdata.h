@@ -325,6 +325,7 @@ class TCustomRVData {
   bool IsTextStyleSavedIn(int styleNo, int codeOption) const;
 
   // Actual styles: the paragraph default resolved for StyleNo 2147483647.
+  // Where style templates map the style to another, a text item (not one of the paragraph default) takes it.
   int GetActualStyle(TCustomRVItemInfo* item) const;
   int GetActualTextStyle(TCustomRVItemInfo* item) const;
   int GetActualStyleEx(int styleNo, int paraNo) const;
@@ -338,6 +339,56 @@ class TCustomRVData {
   void UpdateCPPos(TRVCPInfo* cp, int itemNo);
   void UpdateCPItemNos();
   void AddCheckpointToItem(int itemNo, const TRVTag& tag, const QString& name, bool raiseEvent);
+
+  // Item properties by kind. Each raises "Can't get or set this kind of information for this item" unless
+  // the item at itemNo is of the kind (or, for text, has a text style).
+  void GetBreakInfo(int itemNo, TRVStyleLength& aWidth, TRVBreakStyle& aStyle, TColor& aColor, TRVTag& aTag) const;
+  void SetBreakInfo(int itemNo, TRVStyleLength aWidth, TRVBreakStyle aStyle, TColor aColor, const TRVTag& aTag);
+  void GetBulletInfo(int itemNo, TRVAnsiString& aName, int& aImageIndex, TCustomImageList*& aImageList,
+                     TRVTag& aTag) const;
+  // The item keeps its image list.
+  void SetBulletInfo(int itemNo, const TRVAnsiString& aName, int aImageIndex, TCustomImageList* aImageList,
+                     const TRVTag& aTag);
+  void GetHotspotInfo(int itemNo, TRVAnsiString& aName, int& aImageIndex, int& aHotImageIndex,
+                      TCustomImageList*& aImageList, TRVTag& aTag) const;
+  void SetHotspotInfo(int itemNo, const TRVAnsiString& aName, int aImageIndex, int aHotImageIndex,
+                      TCustomImageList* aImageList, const TRVTag& aTag);
+  void GetPictureInfo(int itemNo, TRVAnsiString& aName, TGraphic*& aGr, TRVVAlign& aVAlign, TRVTag& aTag) const;
+  // The item takes aGr; True unless the picture keeps its size and alignment (no reformatting needed).
+  bool SetPictureInfo(int itemNo, const TRVAnsiString& aName, std::unique_ptr<TGraphic> aGr, TRVVAlign aVAlign,
+                      const TRVTag& aTag);
+  void GetTextInfo(int itemNo, QString& aText, TRVTag& aTag) const;
+  TRVTag GetItemTag(int itemNo) const { return GetItem(itemNo)->Tag; }
+  void SetItemTag(int itemNo, const TRVTag& aTag);
+  TRVVAlign GetItemVAlign(int itemNo) const;
+  void SetItemVAlign(int itemNo, TRVVAlign aVAlign);
+  bool SetItemExtraIntProperty(int itemNo, TRVExtraItemProperty prop, int value);
+  bool GetItemExtraIntProperty(int itemNo, TRVExtraItemProperty prop, int& value) const;
+  bool SetItemExtraStrProperty(int itemNo, TRVExtraItemStrProperty prop, const QString& value);
+  bool GetItemExtraStrProperty(int itemNo, TRVExtraItemStrProperty prop, QString& value) const;
+  void SetGrouped(int itemNo, bool grouped);
+  bool GetItemPageBreakBefore(int itemNo) const;
+  // A list paragraph carries the option on its marker.
+  void SetItemPageBreakBefore(int itemNo, bool value);
+  // Gives the paragraph start's ParaNo at or before itemNo to every item up to the next paragraph start.
+  void NormalizeParagraphParaNo(int itemNo);
+
+  // Checkpoints in document order; the pending one counts as the last.
+  TRVCPInfo* GetFirstCheckpoint() const { return FirstCP ? FirstCP : NotAddedCP; }
+  TRVCPInfo* GetLastCheckpoint() const { return NotAddedCP ? NotAddedCP : LastCP; }
+  TRVCPInfo* GetNextCheckpoint(const TRVCPInfo* cp) const;
+  TRVCPInfo* GetPrevCheckpoint(const TRVCPInfo* cp) const;
+  TRVCPInfo* GetCheckpointByNo(int no) const;
+  int GetCheckpointNo(const TRVCPInfo* cp) const;
+  // -1 for the pending checkpoint.
+  int GetCheckpointItemNo(const TRVCPInfo* cp) const;
+  TRVCPInfo* GetItemCheckpoint(int itemNo) const { return GetItem(itemNo)->Checkpoint; }
+  void GetCheckpointInfo(const TRVCPInfo* cp, TRVTag& tag, QString& name, bool& raiseEvent) const;
+  TRVCPInfo* FindCheckpointByName(const QString& name) const;
+  TRVCPInfo* FindCheckpointByTag(const TRVTag& tag);
+  void SetCheckpointInfo(int itemNo, const TRVTag& aTag, const QString& aName, bool aRaiseEvent);
+  bool RemoveCheckpoint(int itemNo);
+  TRVCPInfo* FindCheckpointBeforeItem(int itemNo);
 
  protected:
   void AdjustPara(TCustomRVItemInfo* item);
