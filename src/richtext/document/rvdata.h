@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -260,6 +261,32 @@ class TCustomRVData {
                     int paraNo);
   // The pending checkpoint the next item takes; its number. A pending one is kept as it is.
   int AddNamedCheckpointExTag(const QString& cpName, bool raiseEvent, const TRVTag& tag);
+
+  // Plain text. Loading splits at line ends (CR LF or LF CR count once) into paragraphs of one text style;
+  // tabs become tab items when the style sheet's SpacesInTab is 0 or less; a form feed breaks the page.
+  // The loaders answer False on any failure, keeping the items added before it.
+  bool LoadText(const QString& fileName, int styleNo, int paraNo, bool asSingleParagraph, TRVCodePage codePage);
+  bool LoadTextFromStream(QIODevice& stream, int styleNo, int paraNo, bool asSingleParagraph, TRVCodePage codePage);
+  void AddTextNLR(const TRVRawByteString& s, int styleNo, int firstParaNo, int otherParaNo, const TRVTag& tag);
+  void AddTextNLA(const TRVAnsiString& s, int styleNo, int firstParaNo, int otherParaNo, const TRVTag& tag);
+  void AddTextBlockNLA(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag);
+  bool LoadTextW(const QString& fileName, int styleNo, int paraNo, bool defAsSingleParagraph);
+  bool LoadTextFromStreamW(QIODevice& stream, int styleNo, int paraNo, bool defAsSingleParagraph);
+  // Raw UTF-16LE with an optional byte-order mark; an odd byte count raises "Can't perform Unicode operation".
+  void AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int firstParaNo, int otherParaNo,
+                     bool defAsSingleParagraph);
+  void AddTextNLW(const QString& s, int styleNo, int firstParaNo, int otherParaNo, bool defAsSingleParagraph);
+  void AddTextNL(const QString& s, int styleNo, int firstParaNo, int otherParaNo, const TRVTag&) {
+    AddTextNLW(s, styleNo, firstParaNo, otherParaNo, false);
+  }
+  // Lines end with CR LF (UTF-16 in Unicode output); codePage 0 is the style sheet's default.
+  bool SaveText(const QString& fileName, int lineWidth, bool unicode, TRVCodePage codePage);
+  bool SaveTextToStream(const QString& path, QIODevice& stream, int lineWidth, bool selectionOnly, bool textOnly,
+                        bool unicode, bool unicodeWriteSignature, TRVCodePage codePage, bool root);
+  // The items and character offsets (1-based) a save covers; an empty range has lastItemNo < firstItemNo.
+  // The base document has no selection: a selection-only save covers nothing.
+  virtual void GetSaveScopeBounds(bool selectionOnly, int& firstItemNo, int& firstOffs, int& lastItemNo,
+                                  int& lastOffs);
 
   // Item text.
   QString GetItemTextW(int itemNo) const;

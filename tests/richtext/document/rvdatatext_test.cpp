@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+
+#include "richtext/base/rvtext.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvtextitem.h"
+#include "rvtestdata.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rv;
+using tavrino::rv::test::MakeStyle;
+using tavrino::rv::test::TTestRVData;
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray b;
+  for (int v : values) b.append(static_cast<char>(v));
+  return b;
+}
+
+// Each item as "<kind>:<text>" with "|" before a paragraph start and "/" before a line break.
+QString Describe(TCustomRVData& data) {
+  QString s;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    const TCustomRVItemInfo* item = data.GetItem(i);
+    if (i > 0) s += item->SameAsPrev() ? QStringLiteral(" ") : item->BR() ? QStringLiteral(" / ") : QStringLiteral(" | ");
+    if (item->StyleNo == rvsTab)
+      s += QStringLiteral("TAB");
+    else
+      s += u'"' + data.GetItemTextW(i) + u'"';
+  }
+  return s;
+}
+
+QBuffer* Reading(QByteArray& bytes) {
+  auto* buffer = new QBuffer(&bytes);
+  buffer->open(QIODevice::ReadOnly);
+  return buffer;
+}
+
+TEST(RVPlainText, LoadsEightBitLines) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int spacesInTab;
+    bool single;
+    const char* expected;
+  } cases[] = {
+      {"CR LF", "a\r\nb", 8, false, "\"a\" | \"b\""},
+      {"LF CR counts once", "a\n\rb", 8, false, "\"a\" | \"b\""},
+      {"two LF are two line ends", "a\n\nb", 8, false, "\"a\" | \"\" | \"b\""},
+      {"a trailing line end adds an empty paragraph", "a\r\n", 8, false, "\"a\" | \"\""},
+      {"single paragraph: line breaks", "a\rb", 8, true, "\"a\" / \"b\""},
+      {"tabs as items", "a\tb", 0, false, "\"a\" TAB \"b\""},
+      {"tab at a line start gets an empty text first", "a\n\tb", 0, false, "\"a\" | \"\" TAB \"b\""},
+      {"tabs kept in the text", "a\tb", 2, false, "\"a  b\""},
+      {"vertical tab is text", "a\vb", 8, false, "\"a\vb\""},
+      {"NUL becomes ?", QByteArray("a\0b", 3), 8, false, "\"a?b\""},
+      {"Chinese in GBK", QByteArray("\xD6\xD0\xCE\xC4"), 8, false, "\"中文\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto style = MakeStyle(1, 2);
+    style->SpacesInTab = c.spacesInTab;
+    TTestRVData data(style.get());
+    QByteArray bytes = c.text;
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    ASSERT_TRUE(data.LoadTextFromStream(*buffer, 0, 0, c.single, 0));
+    EXPECT_EQ(Describe(data), QString::fromUtf8(c.expected));
+  }
+}
+
+TEST(RVPlainText, FormFeedBreaksThePageAndOtherParaNoFollows) {
+  auto style = MakeStyle(1, 3);
+  TTestRVData data(style.get());
+  data.AddTextNLA("a\fb\nc", 0, 1, 2, int32_t{0});
+  ASSERT_EQ(data.ItemCount(), 3);
+  EXPECT_EQ(data.GetItemPara(0), 1);
+  EXPECT_EQ(data.GetItemPara(1), 2);
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+  EXPECT_FALSE(data.GetItem(2)->PageBreakBefore());
+}
+
+TEST(RVPlainText, LoadsUtf16) {
+  struct Case {
+    const char* name;
+    QString text;
+    bool bom;
+    bool single;
+    const char* expected;
+  } cases[] = {
+      {"CR LF", QStringLiteral("a\r\nb"), true, false, "\"a\" | \"b\""},
+      {"LF CR", QStringLiteral("a\n\rb"), false, false, "\"a\" | \"b\""},
+      {"U+2028 is a line break", QStringLiteral("a") + QChar(0x2028) + u'b', true, false, "\"a\" / \"b\""},
+      {"VT is a line break", QStringLiteral("a\vb"), true, false, "\"a\" / \"b\""},
+      {"U+2029 starts a paragraph in single mode", QStringLiteral("a\rb") + QChar(0x2029) + u'c', true, true,
+       "\"a\" / \"b\" | \"c\""},
+      {"tab at a line start gets no empty text", QStringLiteral("a\n\tb"), true, false, "\"a\" | TAB \"b\""},
+      {"a trailing line end adds an empty paragraph", QStringLiteral("汉字\r\n"), true, false, "\"汉字\" | \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto style = MakeStyle(1, 1);
+    TTestRVData data(style.get());
+    QByteArray bytes = (c.bom ? QByteArray("\xFF\xFE") : QByteArray()) + StringToRawUnicode(c.text);
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    ASSERT_TRUE(data.LoadTextFromStreamW(*buffer, 0, 0, c.single));
+    EXPECT_EQ(Describe(data), QString::fromUtf8(c.expected));
+  }
+}
+
+TEST(RVPlainText, Utf16BadInput) {
+  auto style = MakeStyle(1, 1);
+  {
+    SCOPED_TRACE("3 bytes fail and add nothing");
+    TTestRVData data(style.get());
+    QByteArray bytes = Bytes({0xFF, 0xFE, 0x61});
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    EXPECT_FALSE(data.LoadTextFromStreamW(*buffer, 0, 0, false));
+    EXPECT_EQ(data.ItemCount(), 0);
+  }
+  {
+    SCOPED_TRACE("a mark alone gives one empty item");
+    TTestRVData data(style.get());
+    QByteArray bytes = Bytes({0xFF, 0xFE});
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    EXPECT_TRUE(data.LoadTextFromStreamW(*buffer, 0, 0, false));
+    EXPECT_EQ(Describe(data), QStringLiteral("\"\""));
+  }
+  {
+    SCOPED_TRACE("a swapped mark swaps the text");
+    TTestRVData data(style.get());
+    QByteArray bytes = Bytes({0xFE, 0xFF, 0x00, 0x61, 0x00, 0x0D, 0x00, 0x62});
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    EXPECT_TRUE(data.LoadTextFromStreamW(*buffer, 0, 0, false));
+    EXPECT_EQ(Describe(data), QStringLiteral("\"a\" | \"b\""));
+  }
+  {
+    SCOPED_TRACE("a lone surrogate stays, the text around it too");
+    TTestRVData data(style.get());
+    QByteArray bytes = Bytes({0x61, 0x00, 0x00, 0xD8, 0x62, 0x00, 0x0A, 0x00, 0x63, 0x00});
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    EXPECT_TRUE(data.LoadTextFromStreamW(*buffer, 0, 0, false));
+    ASSERT_EQ(data.ItemCount(), 2);
+    EXPECT_EQ(data.GetItem(0)->ItemText, Bytes({0x61, 0x00, 0x00, 0xD8, 0x62, 0x00}));
+    EXPECT_EQ(data.GetItemTextW(1), QStringLiteral("c"));
+  }
+  {
+    SCOPED_TRACE("files that cannot be opened");
+    TTestRVData data(style.get());
+    EXPECT_FALSE(data.LoadTextW(tavrino::test::TempRoot() + "/missing/none.txt", 0, 0, false));
+    EXPECT_FALSE(data.LoadText(tavrino::test::TempRoot() + "/missing/none.txt", 0, 0, false, 0));
+    EXPECT_FALSE(data.SaveText(tavrino::test::TempRoot() + "/missing/none.txt", 80, false, 0));
+  }
+}
+
+TEST(RVPlainText, UndecodableBytesBecomeQuestionMarksOnly) {
+  auto style = MakeStyle(1, 1);
+  TTestRVData data(style.get());
+  // 0x80 is no GBK lead byte; the lines around it survive.
+  QByteArray bytes = QByteArray("x\x80y\r\n\xD6\xD0");
+  std::unique_ptr<QBuffer> buffer(Reading(bytes));
+  ASSERT_TRUE(data.LoadTextFromStream(*buffer, 0, 0, false, 0));
+  ASSERT_EQ(data.ItemCount(), 2);
+  EXPECT_EQ(data.GetItemTextW(0).size(), 3);
+  EXPECT_EQ(data.GetItemTextW(0).front(), u'x');
+  EXPECT_EQ(data.GetItemTextW(0).back(), u'y');
+  EXPECT_EQ(data.GetItemTextW(1), QStringLiteral("中"));
+}
+
+TEST(RVPlainText, SavesBothForms) {
+  auto style = MakeStyle(1, 1);
+  TTestRVData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddNL(QStringLiteral("b"), 0, 0);
+  const QString ansiName = tavrino::test::TempRoot() + "/plain-ansi.txt";
+  const QString wideName = tavrino::test::TempRoot() + "/plain-wide.txt";
+  ASSERT_TRUE(data.SaveText(ansiName, 80, false, 0));
+  ASSERT_TRUE(data.SaveText(wideName, 80, true, 0));
+  QFile ansi(ansiName), wide(wideName);
+  ASSERT_TRUE(ansi.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(wide.open(QIODevice::ReadOnly));
+  EXPECT_EQ(tavrino::test::ToHex(ansi.readAll()), QStringLiteral("61 0D 0A 62"));
+  EXPECT_EQ(tavrino::test::ToHex(wide.readAll()), QStringLiteral("FF FE 61 00 0D 00 0A 00 62 00"));
+
+  TTestRVData back(style.get());
+  EXPECT_TRUE(back.LoadTextW(wideName, 0, 0, false));
+  EXPECT_EQ(Describe(back), QStringLiteral("\"a\" | \"b\""));
+}
+
+TEST(RVPlainText, SavesItemsAsText) {
+  auto style = MakeStyle(2, 1);
+  style->TextStyles().Items(1)->Options.Include(rvteoHidden);
+  TTestRVData data(style.get());
+  data.AddNL(QStringLiteral("中文"), 0, 0);
+  data.AddTab(0, -1);
+  data.AddNL(QStringLiteral("hidden"), 1, -1);
+  data.AddBreak();
+  data.AddNL(QStringLiteral("b"), 0, 0);
+  struct Case {
+    const char* name;
+    bool unicode, textOnly;
+    QByteArray expected;
+  } cases[] = {
+      {"8-bit in GBK", false, false, QByteArray("\xD6\xD0\xCE\xC4\thidden\r\n-----\r\nb")},
+      // The line keeps its own line end, only its dashes go.
+      {"text only drops hidden text and lines", false, true, QByteArray("\xD6\xD0\xCE\xC4\t\r\n\r\nb")},
+      {"UTF-16", true, false, StringToRawUnicode(QStringLiteral("中文\thidden\r\n-----\r\nb"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(data.SaveTextToStream(QString(), out, 5, false, c.textOnly, c.unicode, false, 0, true));
+    EXPECT_EQ(tavrino::test::ToHex(out.data()), tavrino::test::ToHex(c.expected));
+  }
+  QBuffer empty;
+  empty.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(data.SaveTextToStream(QString(), empty, 5, true, false, false, false, 0, true));
+  EXPECT_TRUE(empty.data().isEmpty());
+}
+
+}  // namespace
