@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QLocale>
+#include <QTimer>
 #include <cerrno>
 
 #include "controls/shell/shellapi.h"
@@ -11,9 +14,15 @@
 #include "controls/shell/shellutils.h"
 #include "platform/messagebox.h"
 #include "platform/shellns/filenames.h"
+#include "platform/timer.h"
 
 namespace tavrino::rz {
 namespace {
+
+std::function<void(int)>& WaitHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
 
 bool ShellIsSixOrLater() { return ShellVersion.MS >= 0x00060000; }
 
@@ -286,6 +295,21 @@ HRESULT SplitAbsoluteIdList(const PItemIDList& absolute, std::unique_ptr<IShellF
   lastItem = array.Item(array.ItemCount() - 1);
   return BindToShellFolder(parentList, parentFolder);
 }
+
+void WaitWithHourglass(int milliseconds) {
+  if (WaitHook()) return WaitHook()(milliseconds);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (TTimer::ManualClock()) {
+    TTimer::Advance(milliseconds);
+  } else {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void SetWaitWithHourglassHook(std::function<void(int)> hook) { WaitHook() = std::move(hook); }
 
 bool CreateNewFolderIn(const QString& directory, QString& newName) {
   auto warn = [](const QString& systemText, const QString& name) {

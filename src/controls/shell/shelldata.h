@@ -3,6 +3,7 @@
 // controls share.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "controls/shell/shellintf.h"
@@ -134,6 +135,11 @@ QString GetDisplayNameText(IShellFolder_NRC* folder, const PItemIDList& relative
 // for the Desktop).
 HRESULT SplitAbsoluteIdList(const PItemIDList& absolute, std::unique_ptr<IShellFolder_NRC>& parentFolder,
                             PItemIDList& parentList, PItemIDList& lastItem);
+
+// Waits with the hourglass while the event loop runs on; on the timers' manual clock that clock moves
+// on by the wait instead. Tests may replace the wait.
+void WaitWithHourglass(int milliseconds);
+void SetWaitWithHourglassHook(std::function<void(int milliseconds)> hook);
 
 // Makes "New Folder", "New Folder (2)" .. "(50)", then "fldr", "fldr2" .. "fldr50" in Directory; a failure
 // other than a taken name ends with a warning box. An empty directory is refused (a warning, False).

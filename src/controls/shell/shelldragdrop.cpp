@@ -2,15 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractScrollArea>
+#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QUrl>
 #include <cstring>
 #include <filesystem>
 
 #include "controls/shell/shelldata.h"
+#include "controls/shell/shelllist.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
+#include "platform/clock.h"
 #include "platform/shellns/filenames.h"
 
 namespace tavrino::rz {
@@ -36,6 +41,11 @@ std::optional<PItemIDList> ListAt(QByteArrayView block, uint32_t offset) {
     at += cb;
   }
   return std::nullopt;
+}
+
+TDragLoopHook& DragLoopHook() {
+  static TDragLoopHook hook;
+  return hook;
 }
 
 TDropMenuHook& DropMenuHook() {
@@ -245,6 +255,20 @@ TDataObject_shtv::TDataObject_shtv(TRzCustomShellTree* shtv, TTreeNode* aNode) {
   Generate(data->Parent()->AbsoluteIdList(), {data->RelativeIdList()}, {data->PathName()});
 }
 
+TDataObject_shlv::TDataObject_shlv(TRzCustomShellList* shlv) {
+  std::vector<PItemIDList> items;
+  QStringList names;
+  for (int i = 0; i < shlv->Count(); ++i) {
+    TRzShellListData* data = shlv->GetDataFromItem(shlv->Item(i));
+    if (!data || !shlv->Item(i)->isSelected()) continue;
+    items.push_back(data->RelativeIdList());
+    QString name;
+    GetPidlDisplayName(shlv->ShellFolder(), data->RelativeIdList(), 2, name);
+    names << name;
+  }
+  Generate(shlv->Folder().IdList(), items, names);
+}
+
 uint32_t GetDataObjectEffects(IDataObject_NRC* dataObject) {
   uint32_t effects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
   const TFormatEtc format{CF_SHELLIDLIST, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -285,6 +309,75 @@ std::unique_ptr<TShellDataObject> MimeToDataObject(const QMimeData* mime) {
   QByteArray hDrop;
   if (!names.isEmpty()) BuildHDrop(names, hDrop);
   return std::make_unique<TShellDataObject>(mime->data(QString::fromLatin1(kShellIdListMime)), hDrop);
+}
+
+uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  uint32_t state = 0;
+  if (buttons & Qt::LeftButton) state |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) state |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) state |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) state |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) state |= MK_CONTROL;
+  if (modifiers & Qt::AltModifier) state |= MK_ALT;
+  return state;
+}
+
+uint32_t EffectsOf(Qt::DropActions actions) {
+  return (actions & Qt::CopyAction ? DROPEFFECT_COPY : 0) | (actions & Qt::MoveAction ? DROPEFFECT_MOVE : 0) |
+         (actions & Qt::LinkAction ? DROPEFFECT_LINK : 0);
+}
+
+Qt::DropActions ActionsOf(uint32_t effects) {
+  Qt::DropActions actions;
+  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  return actions;
+}
+
+Qt::DropAction ActionOf(uint32_t effect) {
+  return effect & DROPEFFECT_MOVE ? Qt::MoveAction
+         : effect & DROPEFFECT_COPY ? Qt::CopyAction
+         : effect & DROPEFFECT_LINK ? Qt::LinkAction
+                                    : Qt::IgnoreAction;
+}
+
+std::unique_ptr<IDataObject_NRC> HoldDataObject(IDataObject_NRC* object) {
+  std::unique_ptr<IUnknown_NRC> held;
+  if (!object || FAILED(object->QueryInterface(TInterfaceId::DataObject, held))) return nullptr;
+  return InterfaceCast<IDataObject_NRC>(std::move(held));
+}
+
+void SetDragLoopHook(TDragLoopHook hook) { DragLoopHook() = std::move(hook); }
+
+Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred) {
+  if (DragLoopHook()) {
+    const Qt::DropAction result = DragLoopHook()(drag, supported, preferred);
+    drag->deleteLater();
+    return result;
+  }
+  // Qt's drag loop asks no drop source: it ends the drag on release and cancels it on Esc itself.
+  return drag->exec(supported, preferred);
+}
+
+bool AutoScrollAtEdges(QAbstractScrollArea* view, QPoint clientPt, uint32_t& lastTick) {
+  constexpr uint32_t kInterval = 100;
+  constexpr int kMarginX = 26, kMarginY = 20;
+  const uint32_t now = GetTickCount();
+  if (now - lastTick < kInterval) return false;
+  bool moved = false;
+  auto scroll = [&](QScrollBar* bar, QAbstractSlider::SliderAction action) {
+    const int before = bar->value();
+    bar->triggerAction(action);
+    moved |= bar->value() != before;
+  };
+  const QSize size = view->viewport()->size();
+  if (clientPt.x() < kMarginX) scroll(view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+  else if (clientPt.x() > size.width() - kMarginX) scroll(view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+  if (clientPt.y() < kMarginY) scroll(view->verticalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+  else if (clientPt.y() > size.height() - kMarginY) scroll(view->verticalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+  lastTick = now;
+  return moved;
 }
 
 void SetDropMenuHook(TDropMenuHook hook) { DropMenuHook() = std::move(hook); }

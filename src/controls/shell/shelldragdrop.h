@@ -5,17 +5,21 @@
 // array under our own MIME type and the file names as text/uri-list.
 #include <QByteArray>
 #include <QStringList>
+#include <Qt>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "controls/shell/shellintf.h"
 
+class QAbstractScrollArea;
+class QDrag;
 class QMimeData;
 class QMenu;
 
 namespace tavrino::rz {
 
+class TRzCustomShellList;
 class TRzCustomShellTree;
 class TTreeNode;
 
@@ -114,6 +118,12 @@ class TDataObject_shtv final : public TShellDataObject {
   TDataObject_shtv(TRzCustomShellTree* shtv, TTreeNode* aNode);
 };
 
+// The selected shell items of a list, in list order, relative to the list's folder.
+class TDataObject_shlv final : public TShellDataObject {
+ public:
+  explicit TDataObject_shlv(TRzCustomShellList* shlv);
+};
+
 // The drop effects every item of an object allows: 7 unless it carries a well-formed ID list array.
 uint32_t GetDataObjectEffects(IDataObject_NRC* dataObject);
 
@@ -139,6 +149,25 @@ class TFolderDropTarget final : public IDropTarget_NRC {
   QString FFolder;
   QStringList FNames;
 };
+
+// Qt's drag terms and the platform's: key states (MK_) of a drag event, drop effects and drop actions.
+uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+uint32_t EffectsOf(Qt::DropActions actions);
+Qt::DropActions ActionsOf(uint32_t effects);
+// The one action of an effect: move before copy before link.
+Qt::DropAction ActionOf(uint32_t effect);
+// Another reference to a data object (none for none).
+std::unique_ptr<IDataObject_NRC> HoldDataObject(IDataObject_NRC* object);
+
+// The drag loop of a drag a control starts; tests replace it by one that drives the drop themselves.
+using TDragLoopHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred)>;
+void SetDragLoopHook(TDragLoopHook hook);
+Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred);
+
+// Scrolls a view one line towards the edge the pointer is near (26 px left and right, 20 px top and
+// bottom of the viewport) when at least 100 ms passed since LastTick, which then becomes now. True when
+// a scroll bar moved.
+bool AutoScrollAtEdges(QAbstractScrollArea* view, QPoint clientPt, uint32_t& lastTick);
 
 // What a right-button drop asks the user: one of the allowed effects, or none. Tests replace it.
 using TDropMenuHook = std::function<uint32_t(uint32_t allowed, QPoint screenPos)>;

@@ -60,6 +60,8 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
     : TRzCustomListView(parent), FFolder(std::make_unique<TRzShellLocator>()), FTimer(std::make_unique<TTimer>()) {
   SetFillLastColumn(false);
   FFolder->OnChange = [this](TRzShellLocator*) { FolderChanged(); };
+  InstallEditDelegate();
+  ApplyDragDropOptions();
   FTimer->SetEnabled(false);
   FTimer->OnTimer = [this] {
     FTimer->SetEnabled(false);
@@ -187,8 +189,9 @@ bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& 
 
 void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs) {
   auto* item = new TShellListItem(std::move(data));
-  // Not editable: a caption edit would not rename the item on disk.
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
+  // The edit itself asks whether the shell can rename the item.
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                 Qt::ItemNeverHasChildren);
   if (attribs & shellns::SFGAO_GHOSTED) item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
   for (int c = 1; c < ColumnCount(); ++c) item->setTextAlignment(c, ColumnAlignment(c) | Qt::AlignVCenter);
   addTopLevelItem(item);
@@ -206,7 +209,10 @@ std::vector<PItemIDList> TRzCustomShellList::Enumerate() {
 }
 
 void TRzCustomShellList::FillItems() {
-  if (IsEditing()) return;
+  if (FDeferRefresh || IsEditing()) {
+    FRefreshDeferred = true;
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   clearSelection();
   clear();
@@ -237,7 +243,10 @@ void TRzCustomShellList::FillItems() {
 }
 
 void TRzCustomShellList::RefreshItems() {
-  if (IsEditing()) return;
+  if (FDeferRefresh || IsEditing()) {
+    FRefreshDeferred = true;
+    return;
+  }
   if (Count() == 0 || !FIShf) {
     FillItems();
     return;
@@ -317,6 +326,11 @@ int TRzCustomShellList::ShellSelCount() const {
 }
 
 void TRzCustomShellList::ChangeNotified() {
+  // The list's own renaming or new folder, or a change seen once the drag or menu is over.
+  if (FIgnoreNextChangeNotify || FDeferRefresh) {
+    FIgnoreNextChangeNotify = false;
+    return;
+  }
   FTimer->SetEnabled(false);
   FTimer->SetInterval(hasFocus() ? kRefreshFocusedMs : kRefreshUnfocusedMs);
   FTimer->SetEnabled(true);

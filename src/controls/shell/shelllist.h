@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "controls/shell/shelldata.h"
+#include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellintf.h"
 #include "controls/shell/shelllocator.h"
 #include "controls/widgets/listview.h"
@@ -53,7 +54,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
 
   TRzShellLocator& Folder() { return *FFolder; }
   TRzShellListOptions Options() const { return FOptions; }
-  void SetOptions(TRzShellListOptions value) { FOptions = value; }
+  void SetOptions(TRzShellListOptions value);
   bool HasOption(TRzShellListOption o) const { return FOptions & Slo(o); }
   // Masks separated by ";"; empty, "*" or "*.*" show every file.
   QString FileFilter() const { return FFileFilter; }
@@ -66,6 +67,12 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   void SortList();
   TRzShellListData* GetDataFromItem(TListItem* item) const;
   int ShellSelCount() const;
+  // The folder the items were enumerated from (the Desktop's for none).
+  IShellFolder_NRC* ShellFolder() const { return FIShf.get(); }
+  // No renaming in place, and the shell menus offer no rename.
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  void SelectAll();
 
   // Opening: folders are shown, other items run their default command unless OnDblClickOpen handles
   // them. Going up leaves the folder by levels. sloDontChangeFolder keeps the folder in both.
@@ -81,11 +88,53 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   std::function<void(QObject* sender)> OnFillStart, OnFillComplete, OnFolderChanged;
   std::function<void(QObject* sender, bool& handled)> OnDblClickOpen;
 
+  // Makes a new folder in the list's folder (none without a file-system path) and shows it; with
+  // EditNow its name goes into editing once the event loop runs.
+  bool CreateNewFolder(bool editNow);
+  // The shell's menu of one item, or of every selected item, at Pt (client coordinates); the chosen
+  // command runs (1018 renames in place, ids below 1000 are Send To entries).
+  void ProcessMenu(TListItem* item, const QPoint& pt);
+  void ProcessMenuForAllSelected(const QPoint& pt);
+  // A verb (or, with an empty verb, the command at Offset) of the items' menu, then a refresh. A verb
+  // the menu does not have does nothing and fails with E_FAIL; no items give E_FAIL or E_INVALIDARG.
+  HRESULT DoCommandForItem(TListItem* item, const QByteArray& cmd, uint32_t offset = 0, uint32_t mask = 0);
+  HRESULT DoCommandForAllSelected(const QByteArray& cmd, uint32_t offset = 0, uint32_t mask = 0);
+  // A verb of the folder's own menu, taken through its parent; raises when the folder has no menu.
+  HRESULT DoCommandForFolder(const QByteArray& cmd, uint32_t offset = 0, uint32_t mask = 0);
+  void ProcessSendTo(int index);
+  virtual HRESULT GetUIObjectForSelected(TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj);
+  virtual HRESULT GetUIObjectForItem(TListItem* item, TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj);
+  IContextMenu_NRC* ActiveContextMenu() const { return FActiveContextMenu; }
+
+  // Drag and drop: the list as source and as target. Points are screen coordinates.
+  uint32_t GetDragDropAttributesForAllSelected();
+  uint32_t GetDragDropAttributesForItem(TListItem* item);
+  void StartOleDrag(TMouseButton button);
+  virtual std::unique_ptr<TDropSource_shlvtv> NewDropSource(TMouseButton button);
+  virtual HRESULT DropTargetDragEnter(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect);
+  virtual HRESULT DropTargetDragOver(uint32_t keyState, QPoint pt, uint32_t& effect);
+  virtual HRESULT DropTargetDragLeave();
+  virtual HRESULT DropTargetDrop(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect);
+  TListItem* DropHighlight() const;
+  bool SkipRButtonUp() const { return FSkipRButtonUp; }
+
+  std::function<void(QObject* sender, const QString& hint)> OnPopupHint;
+  std::function<void(QObject* sender, TListItem* item, QString& text)> OnEdited;
+
  protected:
   virtual bool CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList);
   void ColumnClick(int column) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   IShellFolder_NRC* ListFolder() override { return FIShf.get(); }
@@ -119,6 +168,35 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   int FIgnoreChanges = 0;
   bool FLastFolderWasDir = false;
   bool FFilterActive = false;
+
+  // Commands, renaming and drag and drop.
+  class EditDelegate;
+  void InstallEditDelegate();
+  struct TDropChoice;
+  bool CanEditItem(TListItem* item);
+  QString EditText(TListItem* item);
+  void Edited(TListItem* item, QString text);
+  void EditDeferred();
+  void ShowShellMenu(const std::vector<PItemIDList>& items, TListItem* renamed, uint32_t flags, const QPoint& pt);
+  std::vector<PItemIDList> SelectedIdLists() const;
+  HRESULT InvokeForMenu(HRESULT got, std::unique_ptr<IUnknown_NRC>& obj, const QByteArray& cmd, uint32_t offset,
+                        uint32_t mask, bool refresh);
+  void ApplyDragDropOptions();
+  TDropChoice ChooseDropTarget(QPoint pt, uint32_t keyState, bool dropping);
+  std::unique_ptr<IDropTarget_NRC> FolderDropTarget();
+  void SetDropHighlight(TListItem* item);
+  void RunKeyCommand(const std::function<void()>& command);
+
+  bool FReadOnly = false;
+  bool FIgnoreNextChangeNotify = false;
+  bool FDeferRefresh = false, FRefreshDeferred = false;
+  bool FSkipRButtonUp = false;
+  QString FDeferredEditName;
+  IContextMenu_NRC* FActiveContextMenu = nullptr;
+  std::unique_ptr<IDataObject_NRC> FILastDropDataObject, FIncomingData;
+  uint32_t FInitialDropKeyState = 0;
+  uint32_t FLastAutoScrollTick = 0;
+  QPersistentModelIndex FDropHighlight;
 };
 
 }  // namespace tavrino::rz

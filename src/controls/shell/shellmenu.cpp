@@ -89,6 +89,11 @@ bool DeleteForGood(const QByteArray& path) {
   return !ec;
 }
 
+std::function<int(QMenu*, QPoint)>& MenuTrackHook() {
+  static std::function<int(QMenu*, QPoint)> hook;
+  return hook;
+}
+
 QString SendToFolder() { return GetSpecialFolderPath(nullptr, shellns::CSIDL_SENDTO); }
 
 }  // namespace
@@ -174,6 +179,14 @@ HRESULT TShellContextMenu::InvokeCommand(const TCMInvokeCommandInfo& info) {
   }
   return ok ? S_OK : E_FAIL;
 }
+
+int TrackShellMenu(QMenu* menu, QPoint screenPos) {
+  if (MenuTrackHook()) return MenuTrackHook()(menu, screenPos);
+  QAction* chosen = menu->exec(screenPos);
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void SetShellMenuTrackHook(std::function<int(QMenu*, QPoint)> hook) { MenuTrackHook() = std::move(hook); }
 
 int VerbOffset(const QByteArray& verb) {
   for (const TVerb& v : kVerbs)

@@ -49,6 +49,11 @@ class TShellContextMenu final : public IContextMenu_NRC {
   std::vector<bool> FIsFolder;
 };
 
+// Shows a shell menu at a screen position and answers the chosen command id, 0 for none. Tests
+// replace the tracking.
+int TrackShellMenu(QMenu* menu, QPoint screenPos);
+void SetShellMenuTrackHook(std::function<int(QMenu* menu, QPoint screenPos)> hook);
+
 // The verb of an offset and back; an unknown one gives -1 and an empty text.
 int VerbOffset(const QByteArray& verb);
 QByteArray VerbOfOffset(uint32_t offset);

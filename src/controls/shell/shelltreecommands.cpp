@@ -23,30 +23,9 @@
 namespace tavrino::rz {
 namespace {
 
-constexpr uint32_t kAutoScrollInterval = 100;
-constexpr int kScrollMarginX = 26, kScrollMarginY = 20;
 constexpr uint32_t kHoverTime = 400;
 constexpr int kHoverWidth = 2, kHoverHeight = 2;
 constexpr uint32_t kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
-
-std::function<int(QMenu*, QPoint)>& MenuTrackHook() {
-  static std::function<int(QMenu*, QPoint)> hook;
-  return hook;
-}
-std::function<void(int)>& WaitHook() {
-  static std::function<void(int)> hook;
-  return hook;
-}
-
-// Waits with the hourglass while the event loop runs on.
-void WaitWithHourglass(int milliseconds) {
-  if (WaitHook()) return WaitHook()(milliseconds);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-  QApplication::restoreOverrideCursor();
-}
 
 class TRaise {
  public:
@@ -56,41 +35,6 @@ class TRaise {
  private:
   int& FCounter;
 };
-
-uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-  uint32_t state = 0;
-  if (buttons & Qt::LeftButton) state |= MK_LBUTTON;
-  if (buttons & Qt::RightButton) state |= MK_RBUTTON;
-  if (buttons & Qt::MiddleButton) state |= MK_MBUTTON;
-  if (modifiers & Qt::ShiftModifier) state |= MK_SHIFT;
-  if (modifiers & Qt::ControlModifier) state |= MK_CONTROL;
-  if (modifiers & Qt::AltModifier) state |= MK_ALT;
-  return state;
-}
-
-uint32_t EffectsOf(Qt::DropActions actions) {
-  return (actions & Qt::CopyAction ? DROPEFFECT_COPY : 0) | (actions & Qt::MoveAction ? DROPEFFECT_MOVE : 0) |
-         (actions & Qt::LinkAction ? DROPEFFECT_LINK : 0);
-}
-Qt::DropActions ActionsOf(uint32_t effects) {
-  Qt::DropActions actions;
-  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
-  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
-  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
-  return actions;
-}
-Qt::DropAction ActionOf(uint32_t effect) {
-  return effect & DROPEFFECT_MOVE ? Qt::MoveAction
-         : effect & DROPEFFECT_COPY ? Qt::CopyAction
-         : effect & DROPEFFECT_LINK ? Qt::LinkAction
-                                    : Qt::IgnoreAction;
-}
-
-std::unique_ptr<IDataObject_NRC> Hold(IDataObject_NRC* object) {
-  std::unique_ptr<IUnknown_NRC> held;
-  if (!object || FAILED(object->QueryInterface(TInterfaceId::DataObject, held))) return nullptr;
-  return InterfaceCast<IDataObject_NRC>(std::move(held));
-}
 
 }  // namespace
 
@@ -118,8 +62,10 @@ class TRzCustomShellTree::EditDelegate : public QStyledItemDelegate {
   TRzCustomShellTree* FTree;
 };
 
-void TRzCustomShellTree::SetMenuTrackHook(std::function<int(QMenu*, QPoint)> hook) { MenuTrackHook() = std::move(hook); }
-void TRzCustomShellTree::SetWaitHook(std::function<void(int)> hook) { WaitHook() = std::move(hook); }
+void TRzCustomShellTree::SetMenuTrackHook(std::function<int(QMenu*, QPoint)> hook) {
+  SetShellMenuTrackHook(std::move(hook));
+}
+void TRzCustomShellTree::SetWaitHook(std::function<void(int)> hook) { SetWaitWithHourglassHook(std::move(hook)); }
 
 bool TRzCustomShellTree::CanEditNode(TTreeNode* node) {
   if (!node || ReadOnly()) return false;
@@ -272,13 +218,7 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
     connect(menu.get(), &QMenu::hovered, this, [this, h = handler.get()](QAction* action) {
       if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
     });
-  const QPoint screen = viewport()->mapToGlobal(p);
-  int id = 0;
-  if (MenuTrackHook()) {
-    id = MenuTrackHook()(menu.get(), screen);
-  } else if (QAction* chosen = menu->exec(screen)) {
-    id = chosen->data().toInt();
-  }
+  const int id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(p));
   FDeferRefresh = false;
   if (id == int(kFirstShellCommand + svRename)) {
     StartEditing(node);
@@ -334,11 +274,9 @@ void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
     TDataObject_shtv dataObject(this, FDragNode);
     const uint32_t effects = GetDragDropAttributesForNode(FDragNode);
     const std::unique_ptr<TDropSource_shlvtv> source = CreateDropSource(button);
-    // Qt's drag loop asks no drop source: it ends the drag on release and cancels it on Esc itself.
     auto* drag = new QDrag(this);
     drag->setMimeData(DataObjectToMime(&dataObject).release());
-    dropped = drag->exec(ActionsOf(effects), ActionOf(effects & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : effects)) !=
-              Qt::IgnoreAction;
+    dropped = RunDragLoop(drag, ActionsOf(effects), ActionOf(effects)) != Qt::IgnoreAction;
   }
   FDeferRefresh = false;
   if (std::exchange(FRefreshDeferred, false) || dropped) RefreshNodes();
@@ -367,7 +305,7 @@ HRESULT TRzCustomShellTree::DragEnter(IDataObject_NRC* dataObj, uint32_t keyStat
   FLastAutoScrollTick = GetTickCount();
   // The hover wait starts where the drag comes in, not at some earlier drag's time.
   FLastAutoOpenTick = FLastAutoScrollTick;
-  FILastDropDataObject = Hold(dataObj);
+  FILastDropDataObject = HoldDataObject(dataObj);
   FInitialDropKeyState = keyState;
   FLastAutoOpenPos = viewport()->mapFromGlobal(pt);
   TTreeNode* node = GetNodeAt(FLastAutoOpenPos.x(), FLastAutoOpenPos.y());
@@ -448,19 +386,7 @@ HRESULT TRzCustomShellTree::Drop(IDataObject_NRC* dataObj, uint32_t keyState, QP
 
 void TRzCustomShellTree::AutoScrollAndOpen(QPoint pt) {
   const uint32_t now = GetTickCount();
-  if (now - FLastAutoScrollTick >= kAutoScrollInterval) {
-    auto scroll = [&](QScrollBar* bar, QAbstractSlider::SliderAction action) {
-      const int before = bar->value();
-      bar->triggerAction(action);
-      if (bar->value() != before) FLastAutoOpenTick = now;
-    };
-    const QSize size = viewport()->size();
-    if (pt.x() < kScrollMarginX) scroll(horizontalScrollBar(), QAbstractSlider::SliderSingleStepSub);
-    else if (pt.x() > size.width() - kScrollMarginX) scroll(horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
-    if (pt.y() < kScrollMarginY) scroll(verticalScrollBar(), QAbstractSlider::SliderSingleStepSub);
-    else if (pt.y() > size.height() - kScrollMarginY) scroll(verticalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
-    FLastAutoScrollTick = now;
-  }
+  if (AutoScrollAtEdges(this, pt, FLastAutoScrollTick)) FLastAutoOpenTick = now;
   const QRect hover(QPoint(FLastAutoOpenPos.x() - kHoverWidth / 2, FLastAutoOpenPos.y() - kHoverHeight / 2),
                     QPoint(FLastAutoOpenPos.x() + kHoverWidth, FLastAutoOpenPos.y() + kHoverHeight));
   if (!hover.contains(pt)) {

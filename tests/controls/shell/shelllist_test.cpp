@@ -217,9 +217,6 @@ TEST_F(ShellList, EnterOpensAndBackspaceGoesUp) {
   QTest::keyClick(&List, Qt::Key_Return);
   EXPECT_TRUE(opened.isEmpty());
   ShellHooks().Open = {};
-  // Renaming through the shell is not there yet, so F2 must not offer an edit that renames nothing.
-  QTest::keyClick(&List, Qt::Key_F2);
-  EXPECT_FALSE(List.IsEditing());
 }
 
 TEST_F(ShellList, ChangesWaitLessWithTheFocus) {

@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+
+#include "../base/focuswindow.h"
+#include "../base/widgetimage.h"
+#include "controls/shell/shelldragdrop.h"
+#include "controls/shell/shelllist.h"
+#include "controls/shell/shellmenu.h"
+#include "controls/shell/shellutils.h"
+#include "fakeshell.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::TFakeShell;
+
+namespace {
+
+class ShellListCommands : public ::testing::Test {
+ protected:
+  ShellListCommands() {
+    TTimer::UseManualClock(true);
+    SetTickSource([this] { return Now; });
+    SetShellListColumnWidths({});
+    for (const char* dir : {"/disk/src", "/disk/src/folder"}) TFakeShell::MakeDir(Shell.Root + dir);
+    TFakeShell::MakeFile(Shell.Root + "/disk/src/one.txt", "1");
+    ShellHooks().Open = [this](const QString& url) {
+      Opened << url;
+      return true;
+    };
+    ShellHooks().Confirm = [this](const QString& question) {
+      Questions << question;
+      return true;
+    };
+    SetShellMenuTrackHook([this](QMenu* menu, QPoint) {
+      MenuTexts.clear();
+      for (QAction* a : menu->actions()) MenuTexts << a->text();
+      ++Menus;
+      return Choice;
+    });
+    SetDropMenuHook([this](uint32_t allowed, QPoint) {
+      DropMenuOffers.push_back(allowed);
+      return DropMenuChoice;
+    });
+    List->setParent(&Window);
+    List->setGeometry(0, 0, 300, 200);
+    List->SetOptions(List->Options() & ~Slo(sloShowHidden));
+    List->show();
+    List->setFocus();
+    Reset();
+    test::Messages().clear();
+  }
+  ~ShellListCommands() override {
+    List.reset();
+    SetShellMenuTrackHook({});
+    SetDropMenuHook({});
+    SetDragLoopHook({});
+    ShellHooks() = {};
+    SetShellListColumnWidths({});
+    SetTickSource({});
+    TTimer::UseManualClock(false);
+  }
+
+  QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
+  // /disk/dir with two folders and three files, shown in the list.
+  void Reset(TRzShellListOptions options = kDefaultShellListOptions & ~Slo(sloShowHidden)) {
+    std::filesystem::remove_all((Shell.Root + "/disk/dir").toStdString());
+    for (const char* dir : {"/disk/dir", "/disk/dir/sub", "/disk/dir/other"}) TFakeShell::MakeDir(Shell.Root + dir);
+    for (const char* file : {"/disk/dir/a.txt", "/disk/dir/b.txt", "/disk/dir/c.png"})
+      TFakeShell::MakeFile(Shell.Root + file, "x");
+    List->SetOptions(options);
+    List->SetReadOnly(false);
+    List->Folder().SetPathName(Path("/disk/dir"));
+    List->FillItems();
+  }
+  QStringList Names() const {
+    QStringList out;
+    for (int i = 0; i < List->Count(); ++i) out << List->Item(i)->text(0);
+    return out;
+  }
+  TListItem* Find(const QString& name) const {
+    for (int i = 0; i < List->Count(); ++i)
+      if (List->Item(i)->text(0) == name) return List->Item(i);
+    return nullptr;
+  }
+  // Selects Names; the first becomes the focused item.
+  void Select(const QStringList& names) {
+    List->clearSelection();
+    bool first = true;
+    for (const QString& name : names) {
+      TListItem* item = Find(name);
+      ASSERT_TRUE(item) << name.toStdString();
+      if (first) List->setCurrentItem(item);
+      item->setSelected(true);
+      first = false;
+    }
+  }
+  QPoint ScreenOf(TListItem* item) const { return List->viewport()->mapToGlobal(List->visualItemRect(item).center()); }
+  QPoint EmptySpace() const { return List->viewport()->mapToGlobal(QPoint(150, List->viewport()->height() - 30)); }
+  QLineEdit* Editor() const { return List->viewport()->findChild<QLineEdit*>(); }
+  void Commit(const QString& text) {
+    ASSERT_TRUE(Editor());
+    Editor()->setText(text);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    test::FocusWindow::Deliver();
+  }
+  bool InTrash(const char* name) const { return QFileInfo::exists(Path("/home/.local/share/Trash/files/") + name); }
+  std::unique_ptr<TShellDataObject> Files(const QStringList& names) {
+    QByteArray hDrop;
+    BuildHDrop(names, hDrop);
+    return std::make_unique<TShellDataObject>(QByteArray(), hDrop);
+  }
+
+  TFakeShell Shell;
+  test::FocusWindow Window;
+  std::unique_ptr<TRzCustomShellList> List = std::make_unique<TRzCustomShellList>();
+  uint32_t Now = 5000;
+  QStringList Opened, Questions, MenuTexts;
+  int Menus = 0;
+  int Choice = 0;
+  std::vector<uint32_t> DropMenuOffers;
+  uint32_t DropMenuChoice = DROPEFFECT_NONE;
+};
+
+TEST_F(ShellListCommands, KeyTable) {
+  const TRzShellListOptions normal = kDefaultShellListOptions & ~Slo(sloShowHidden);
+  int dblClickOpens = 0;
+  List->OnDblClickOpen = [&](QObject*, bool&) { ++dblClickOpens; };
+  struct Row {
+    const char* name;
+    TRzShellListOptions options;
+    QStringList selected;
+    std::function<void()> before;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    std::function<void()> check;
+  } rows[] = {
+      {"Enter on a folder shows it", normal, {"sub"}, {}, Qt::Key_Return, {},
+       [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub")); }},
+      {"Enter on two files runs one default command", normal, {"a.txt", "c.png"}, {}, Qt::Key_Return, {},
+       [&] {
+         EXPECT_EQ(dblClickOpens, 1);
+         EXPECT_EQ(Opened, (QStringList{QUrl::fromLocalFile(Path("/disk/dir/a.txt")).toString(),
+                                        QUrl::fromLocalFile(Path("/disk/dir/c.png")).toString()}));
+         EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir"));
+       }},
+      {"Keypad Enter on one file opens it", normal, {"b.txt"}, {}, Qt::Key_Enter, Qt::KeypadModifier,
+       [&] { EXPECT_EQ(Opened, QStringList{QUrl::fromLocalFile(Path("/disk/dir/b.txt")).toString()}); }},
+      {"Backspace goes up", normal, {}, {}, Qt::Key_Backspace, {},
+       [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk")); }},
+      {"sloDontChangeFolder stops Enter", normal | Slo(sloDontChangeFolder), {"sub"}, {}, Qt::Key_Return, {},
+       [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir")); }},
+      {"sloDontChangeFolder stops Backspace", normal | Slo(sloDontChangeFolder), {}, {}, Qt::Key_Backspace, {},
+       [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir")); }},
+      {"Del trashes, then refresh", normal, {"a.txt", "sub"}, {}, Qt::Key_Delete, {},
+       [&] {
+         EXPECT_TRUE(InTrash("a.txt"));
+         EXPECT_TRUE(InTrash("sub"));
+         EXPECT_EQ(Names(), (QStringList{"other", "b.txt", "c.png"}));
+         EXPECT_TRUE(Questions.isEmpty());
+       }},
+      {"Shift+Del deletes for good after asking, then refresh", normal, {"b.txt"}, {}, Qt::Key_Delete,
+       Qt::ShiftModifier,
+       [&] {
+         EXPECT_FALSE(QFileInfo::exists(Path("/disk/dir/b.txt")));
+         EXPECT_FALSE(InTrash("b.txt"));
+         EXPECT_EQ(Questions.size(), 1);
+         EXPECT_EQ(Names(), (QStringList{"other", "sub", "a.txt", "c.png"}));
+       }},
+      {"Ctrl+A selects every item", normal, {"a.txt"}, {}, Qt::Key_A, Qt::ControlModifier,
+       [&] { EXPECT_EQ(List->SelCount(), List->Count()); }},
+      {"Ctrl+C copies, Ctrl+V pastes into the folder", normal, {"a.txt"},
+       [&] { QTest::keyClick(List.get(), Qt::Key_C, Qt::ControlModifier); }, Qt::Key_V, Qt::ControlModifier,
+       [&] {
+         EXPECT_TRUE(QFile::exists(Path("/disk/dir/a (2).txt")));
+         EXPECT_TRUE(Names().contains("a (2).txt"));
+       }},
+      {"Ctrl+X cuts, Ctrl+V in another folder moves", normal, {"c.png"},
+       [&] {
+         QTest::keyClick(List.get(), Qt::Key_X, Qt::ControlModifier);
+         List->Folder().SetPathName(Path("/disk/dir/other"));
+       },
+       Qt::Key_V, Qt::ControlModifier,
+       [&] {
+         EXPECT_TRUE(QFile::exists(Path("/disk/dir/other/c.png")));
+         EXPECT_FALSE(QFile::exists(Path("/disk/dir/c.png")));
+         EXPECT_EQ(Names(), QStringList{"c.png"});
+       }},
+      {"F5 refills", normal, {}, [&] { TFakeShell::MakeFile(Shell.Root + "/disk/dir/new.txt", "n"); }, Qt::Key_F5, {},
+       [&] { EXPECT_TRUE(Names().contains("new.txt")); }},
+      {"F2 edits the focused item's name", normal, {"b.txt"}, {}, Qt::Key_F2, {},
+       [&] {
+         ASSERT_TRUE(List->IsEditing());
+         EXPECT_EQ(Editor()->text(), "b.txt");
+         QTest::keyClick(Editor(), Qt::Key_Escape);
+       }},
+      {"Without default key handling Del does nothing", normal & ~Slo(sloDefaultKeyHandling), {"a.txt"}, {},
+       Qt::Key_Delete, {}, [&] { EXPECT_TRUE(QFile::exists(Path("/disk/dir/a.txt"))); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset(row.options);
+    Opened.clear();
+    Questions.clear();
+    dblClickOpens = 0;
+    Select(row.selected);
+    if (row.before) row.before();
+    QTest::keyClick(List.get(), row.key, row.mods);
+    row.check();
+  }
+}
+
+TEST_F(ShellListCommands, RenameGoesThroughTheShell) {
+  QStringList edited;
+  List->OnEdited = [&](QObject*, TListItem*, QString& text) { edited << text; };
+  Select({"a.txt"});
+  QTest::keyClick(List.get(), Qt::Key_F2);
+  ASSERT_TRUE(List->IsEditing());
+  Commit("  renamed.txt  ");
+  EXPECT_EQ(edited, QStringList{"renamed.txt"});
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/renamed.txt")));
+  EXPECT_FALSE(QFile::exists(Path("/disk/dir/a.txt")));
+  TListItem* item = Find("renamed.txt");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(List->GetDataFromItem(item)->PathName(), Path("/disk/dir/renamed.txt"));
+
+  // Rejected names keep the caption: a slash, a taken name, a name longer than a file name may be.
+  for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("c.png"), QString(300, QChar('x'))}) {
+    SCOPED_TRACE(bad.left(10).toStdString());
+    Select({"renamed.txt"});
+    QTest::keyClick(List.get(), Qt::Key_F2);
+    ASSERT_TRUE(List->IsEditing());
+    Commit(bad);
+    EXPECT_EQ(item->text(0), "renamed.txt");
+    EXPECT_TRUE(QFile::exists(Path("/disk/dir/renamed.txt")));
+  }
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/c.png")));
+
+  List->SetReadOnly(true);
+  QTest::keyClick(List.get(), Qt::Key_F2);
+  EXPECT_FALSE(List->IsEditing());
+}
+
+TEST_F(ShellListCommands, MenuCommandNumbers) {
+  QStringList hints;
+  List->OnPopupHint = [&](QObject*, const QString& hint) { hints << hint; };
+  Select({"b.txt", "a.txt"});
+  // A right click shows the shell's menu of the selection, the framed list's item menu event first.
+  int itemMenus = 0;
+  List->OnItemContextMenu = [&](QObject*, TListItem*, QPoint&, QMenu*&) { ++itemMenus; };
+  Choice = 1000 + svRename;  // the shell's rename edits the focused item in place
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, List->visualItemRect(Find("b.txt")).center());
+  EXPECT_EQ(itemMenus, 1);
+  EXPECT_EQ(Menus, 1);
+  EXPECT_TRUE(MenuTexts.contains("&Delete"));
+  EXPECT_EQ(List->ActiveContextMenu(), nullptr);
+  ASSERT_TRUE(List->IsEditing());
+  EXPECT_EQ(Editor()->text(), "b.txt");
+  Commit("bee.txt");
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/bee.txt")));
+
+  // A command number runs the command, then the list refreshes.
+  Select({"a.txt", "c.png"});
+  Choice = 1000 + svDelete;
+  List->ProcessMenuForAllSelected(List->visualItemRect(Find("a.txt")).center());
+  EXPECT_TRUE(InTrash("a.txt"));
+  EXPECT_TRUE(InTrash("c.png"));
+  EXPECT_EQ(Names(), (QStringList{"other", "sub", "bee.txt"}));
+
+  // Ids below 1000 are the Send To entries.
+  const QString sendTo = GetSpecialFolderPath(nullptr, 9);
+  ASSERT_TRUE(QFile::link(Path("/disk/src"), sendTo + "/Sources"));
+  SendToList().clear();
+  Select({"bee.txt"});
+  Choice = 1;
+  List->ProcessMenu(Find("bee.txt"), QPoint(5, 5));
+  EXPECT_TRUE(QFile::exists(Path("/disk/src/bee.txt")));
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/bee.txt")));
+
+  // Nothing chosen: nothing happens; a read-only list offers no rename.
+  Choice = 0;
+  List->ProcessMenu(Find("bee.txt"), QPoint(5, 5));
+  EXPECT_TRUE(MenuTexts.contains("Rena&me"));
+  EXPECT_FALSE(List->IsEditing());
+  List->SetReadOnly(true);
+  List->ProcessMenu(Find("bee.txt"), QPoint(5, 5));
+  EXPECT_FALSE(MenuTexts.contains("Rena&me"));
+  List->SetReadOnly(false);
+
+  // Empty space without a selection: the list's own popup menu, no shell menu.
+  QMenu popup;
+  popup.addAction("Own");
+  List->SetPopupMenu(&popup);
+  const int before = Menus;
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, List->viewport()->mapFromGlobal(EmptySpace()));
+  EXPECT_EQ(List->SelCount(), 0);
+  EXPECT_EQ(Menus, before);
+  EXPECT_TRUE(popup.isVisible());
+  popup.hide();
+  // Without sloContextMenus an item gets the list's popup menu too.
+  List->SetOptions(List->Options() & ~Slo(sloContextMenus));
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, List->visualItemRect(Find("sub")).center());
+  EXPECT_EQ(Menus, before);
+  EXPECT_TRUE(popup.isVisible());
+  popup.hide();
+  List->SetPopupMenu(nullptr);
+}
+
+TEST_F(ShellListCommands, UnknownVerbDoesNothingAndFails) {
+  int fills = 0;
+  List->OnFillComplete = [&](QObject*) { ++fills; };
+  Select({"a.txt"});
+  EXPECT_EQ(List->DoCommandForAllSelected("properties"), E_FAIL);
+  EXPECT_EQ(List->DoCommandForItem(Find("a.txt"), "frobnicate"), E_FAIL);
+  EXPECT_EQ(List->DoCommandForFolder("properties"), E_FAIL);
+  EXPECT_EQ(fills, 0);
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/a.txt")));
+  EXPECT_TRUE(Opened.isEmpty());
+  // No item, or no selection: nothing to run.
+  EXPECT_EQ(List->DoCommandForItem(nullptr, "open"), E_INVALIDARG);
+  List->clearSelection();
+  EXPECT_EQ(List->DoCommandForAllSelected("open"), E_FAIL);
+  // A known verb runs and refreshes.
+  Select({"a.txt"});
+  EXPECT_EQ(List->DoCommandForItem(Find("a.txt"), "open"), S_OK);
+  EXPECT_EQ(Opened.size(), 1);
+  EXPECT_EQ(fills, 1);
+  // Computer has no menu of its own: the folder command fails loudly, the key reports it.
+  PItemIDList computer;
+  ASSERT_EQ(GetSpecialFolderPidl(nullptr, csidlDrives, computer), S_OK);
+  List->Folder().SetIdList(computer);
+  EXPECT_THROW(List->DoCommandForFolder("paste"), EShellError);
+  QTest::keyClick(List.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(test::Messages().size(), 1u);
+  EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+}
+
+TEST_F(ShellListCommands, NewFolderIsEditedWhenShown) {
+  // In a folder of a volume: no wait, the name goes into editing from the event loop.
+  const uint64_t start = TTimer::ManualTime();
+  ASSERT_TRUE(List->CreateNewFolder(true));
+  EXPECT_EQ(TTimer::ManualTime(), start);
+  ASSERT_TRUE(Find("New Folder"));
+  EXPECT_FALSE(List->IsEditing());
+  test::FocusWindow::Deliver();
+  ASSERT_TRUE(List->IsEditing());
+  EXPECT_EQ(List->ItemFocused(), Find("New Folder"));
+  EXPECT_EQ(Editor()->text(), "New Folder");
+  Commit("Made");
+  EXPECT_TRUE(QFileInfo(Path("/disk/dir/Made")).isDir());
+  ASSERT_TRUE(List->CreateNewFolder(false));
+  test::FocusWindow::Deliver();
+  EXPECT_FALSE(List->IsEditing());
+  EXPECT_TRUE(Find("New Folder"));
+
+  // On the Desktop the list waits 2.1 s before it looks for the folder.
+  List->Folder().SetIdList(PItemIDList::Empty());
+  ASSERT_FALSE(Find("New Folder"));
+  std::vector<uint64_t> refreshedAt;
+  List->OnFillComplete = [&](QObject*) { refreshedAt.push_back(TTimer::ManualTime() - start); };
+  ASSERT_TRUE(List->CreateNewFolder(true));
+  EXPECT_EQ(refreshedAt, std::vector<uint64_t>{2100});
+  EXPECT_TRUE(QFileInfo(Path("/home/Desktop/New Folder")).isDir());
+  ASSERT_TRUE(Find("New Folder"));
+  test::FocusWindow::Deliver();
+  ASSERT_TRUE(List->IsEditing());
+  EXPECT_EQ(Editor()->text(), "New Folder");
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+
+  // Computer has no file-system path: refused with the warning, nothing made in the current directory.
+  PItemIDList computer;
+  ASSERT_EQ(GetSpecialFolderPidl(nullptr, csidlDrives, computer), S_OK);
+  List->Folder().SetIdList(computer);
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(Path("/disk/src"));
+  test::Messages().clear();
+  EXPECT_FALSE(List->CreateNewFolder(true));
+  QDir::setCurrent(cwd);
+  EXPECT_FALSE(QFileInfo::exists(Path("/disk/src/New Folder")));
+  ASSERT_EQ(test::Messages().size(), 1u);
+  EXPECT_TRUE(test::Messages()[0].Text.startsWith("Unable to create the folder 'New Folder'"));
+}
+
+TEST_F(ShellListCommands, DragOntoOwnEmptySpace) {
+  // The drag loop drops the dragged data back onto the list, at a point the row picks.
+  struct Drop {
+    uint32_t enter = 0, over = 0, dropped = 0;
+  } seen;
+  QPoint target;
+  uint32_t button = MK_LBUTTON;
+  SetDragLoopHook([&](QDrag* drag, Qt::DropActions supported, Qt::DropAction) {
+    EXPECT_TRUE(List->SkipRButtonUp());
+    auto data = MimeToDataObject(drag->mimeData());
+    uint32_t effect = EffectsOf(supported);
+    List->DropTargetDragEnter(data.get(), button, target, effect);
+    seen.enter = effect;
+    effect = EffectsOf(supported);
+    List->DropTargetDragOver(button, target, effect);
+    seen.over = effect;
+    effect = EffectsOf(supported);
+    List->DropTargetDrop(data.get(), 0, target, effect);
+    seen.dropped = effect;
+    // A change seen meanwhile waits for the drag's end.
+    List->RefreshItems();
+    return effect ? ActionOf(effect) : Qt::IgnoreAction;
+  });
+  Select({"a.txt"});
+  target = EmptySpace();
+  ASSERT_EQ(List->GetItemAt(List->viewport()->mapFromGlobal(target).x(), List->viewport()->mapFromGlobal(target).y()),
+            nullptr);
+
+  // Left: refused, nothing asked, nothing copied.
+  List->StartOleDrag(TMouseButton::mbLeft);
+  EXPECT_EQ(seen.enter, DROPEFFECT_NONE);
+  EXPECT_EQ(seen.over, DROPEFFECT_SCROLL);
+  EXPECT_EQ(seen.dropped, DROPEFFECT_NONE);
+  EXPECT_TRUE(DropMenuOffers.empty());
+  EXPECT_EQ(Names(), (QStringList{"other", "sub", "a.txt", "b.txt", "c.png"}));
+  EXPECT_FALSE(List->SkipRButtonUp());
+
+  // Right: copy while over the list, and the drop menu offers no move.
+  button = MK_RBUTTON;
+  DropMenuChoice = DROPEFFECT_COPY;
+  List->StartOleDrag(TMouseButton::mbRight);
+  EXPECT_EQ(seen.enter, DROPEFFECT_COPY);
+  EXPECT_EQ(seen.over, DROPEFFECT_COPY | DROPEFFECT_SCROLL);
+  ASSERT_EQ(DropMenuOffers.size(), 1u);
+  EXPECT_EQ(DropMenuOffers[0], DROPEFFECT_COPY | DROPEFFECT_LINK);
+  EXPECT_EQ(seen.dropped, DROPEFFECT_COPY);
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/a (2).txt")));
+  EXPECT_TRUE(Names().contains("a (2).txt"));  // the refresh ran once the drag was over
+
+  // The drag is over: right-button releases show the menu again.
+  EXPECT_FALSE(List->SkipRButtonUp());
+  Choice = 0;
+  const int before = Menus;
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, List->visualItemRect(Find("b.txt")).center());
+  EXPECT_EQ(Menus, before + 1);
+
+  // Onto an item of the list: its folder takes the items.
+  target = ScreenOf(Find("sub"));
+  button = MK_LBUTTON;
+  Select({"b.txt"});
+  List->StartOleDrag(TMouseButton::mbLeft);
+  EXPECT_EQ(seen.dropped, DROPEFFECT_MOVE);
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/sub/b.txt")));
+  EXPECT_FALSE(Names().contains("b.txt"));
+}
+
+TEST_F(ShellListCommands, DropsFromOutside) {
+  auto files = Files({Path("/disk/src/one.txt"), Path("/disk/src/folder")});
+  uint32_t effect = 7;
+  TListItem* sub = Find("sub");
+  EXPECT_EQ(List->DropTargetDragEnter(files.get(), MK_LBUTTON | MK_CONTROL, ScreenOf(sub), effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_EQ(List->DropHighlight(), sub);
+  {
+    const QImage picture = test::Render(*List);
+    picture.save(test::OutputPath("shelllist-drop.png"));
+    const QRect r = List->visualItemRect(sub);
+    EXPECT_EQ(QColor(picture.pixel(List->viewport()->mapTo(List.get(), r.topLeft()))), ToQColor(clHighlight));
+  }
+  // A file takes no drop.
+  effect = 7;
+  List->DropTargetDragOver(MK_LBUTTON | MK_CONTROL, ScreenOf(Find("a.txt")), effect);
+  EXPECT_EQ(effect, DROPEFFECT_SCROLL);
+  EXPECT_EQ(List->DropHighlight(), nullptr);
+  effect = 7;
+  ASSERT_EQ(List->DropTargetDrop(files.get(), MK_CONTROL, ScreenOf(sub), effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/sub/one.txt")));
+  EXPECT_TRUE(QFileInfo(Path("/disk/dir/sub/folder")).isDir());
+  EXPECT_TRUE(QFile::exists(Path("/disk/src/one.txt")));
+
+  // Empty space outside an own drag: the list's folder takes them, and the list shows them.
+  effect = 7;
+  List->DropTargetDragEnter(files.get(), MK_LBUTTON, EmptySpace(), effect);
+  EXPECT_EQ(effect, DROPEFFECT_MOVE);  // same volume
+  EXPECT_EQ(List->DropHighlight(), nullptr);
+  effect = 7;
+  ASSERT_EQ(List->DropTargetDrop(files.get(), MK_CONTROL, EmptySpace(), effect), S_OK);
+  EXPECT_TRUE(Names().contains("one.txt"));
+  EXPECT_TRUE(Names().contains("folder"));
+
+  // Qt's drag events reach the same operations.
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Path("/disk/src/one.txt"))});
+  const QPoint at = List->visualItemRect(Find("other")).center();
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(List->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(List->viewport(), &move);
+  EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+  QDropEvent drop(at, offered, &mime, Qt::NoButton, Qt::ControlModifier);
+  QApplication::sendEvent(List->viewport(), &drop);
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/other/one.txt")));
+}
+
+TEST_F(ShellListCommands, EdgesScrollAtMostEvery100ms) {
+  for (int i = 0; i < 40; ++i) TFakeShell::MakeFile(Shell.Root + "/disk/dir/f" + QByteArray::number(100 + i), "x");
+  List->FillItems();
+  QScrollBar* bar = List->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 5);
+  bar->setValue(5);
+  auto files = Files({Path("/disk/src/one.txt")});
+  const int h = List->viewport()->height();
+  auto over = [&](int y) {
+    uint32_t e = 7;
+    List->DropTargetDragOver(MK_LBUTTON, List->viewport()->mapToGlobal(QPoint(150, y)), e);
+  };
+  uint32_t effect = 7;
+  List->DropTargetDragEnter(files.get(), MK_LBUTTON, List->viewport()->mapToGlobal(QPoint(150, 60)), effect);
+  Now += 99;
+  over(19);
+  EXPECT_EQ(bar->value(), 5);
+  Now += 1;
+  over(19);
+  EXPECT_EQ(bar->value(), 4);
+  Now += 50;
+  over(19);
+  EXPECT_EQ(bar->value(), 4);
+  Now += 50;
+  over(21);
+  EXPECT_EQ(bar->value(), 4);  // outside the margin
+  Now += 100;
+  over(h - 19);
+  EXPECT_EQ(bar->value(), 5);
+  List->DropTargetDragLeave();
+}
+
+}  // namespace
