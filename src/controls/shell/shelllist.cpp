@@ -20,7 +20,11 @@ constexpr int kRefreshFocusedMs = 400, kRefreshUnfocusedMs = 2000;
 // A list item of a shell item: its texts are asked of the shell data when first shown, then cached.
 class TShellListItem : public TListItem {
  public:
-  explicit TShellListItem(std::unique_ptr<TRzShellListData> data) : FData(std::move(data)) {}
+  TShellListItem(TRzCustomShellList* list, std::unique_ptr<TRzShellListData> data)
+      : FList(list), FData(std::move(data)) {}
+  ~TShellListItem() override {
+    if (FList->OnDeleteItem) FList->OnDeleteItem(FList, this, FData.get());
+  }
   TRzShellListData* ShellData() const { return FData.get(); }
   QVariant data(int column, int role) const override {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
@@ -32,6 +36,7 @@ class TShellListItem : public TListItem {
   }
 
  private:
+  TRzCustomShellList* FList;
   std::unique_ptr<TRzShellListData> FData;
 };
 
@@ -188,7 +193,7 @@ bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& 
 }
 
 void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs) {
-  auto* item = new TShellListItem(std::move(data));
+  auto* item = new TShellListItem(this, std::move(data));
   // The edit itself asks whether the shell can rename the item.
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                  Qt::ItemNeverHasChildren);

@@ -120,6 +120,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
 
   std::function<void(QObject* sender, const QString& hint)> OnPopupHint;
   std::function<void(QObject* sender, TListItem* item, QString& text)> OnEdited;
+  // A shell item is about to go (refresh, refill, deletion of the item); its data goes with it.
+  std::function<void(QObject* sender, TListItem* item, TRzShellListData* data)> OnDeleteItem;
 
  protected:
   virtual bool CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList);

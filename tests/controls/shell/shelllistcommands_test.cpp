@@ -47,7 +47,11 @@ class ShellListCommands : public ::testing::Test {
     };
     SetShellMenuTrackHook([this](QMenu* menu, QPoint) {
       MenuTexts.clear();
-      for (QAction* a : menu->actions()) MenuTexts << a->text();
+      for (QAction* a : menu->actions()) {
+        MenuTexts << a->text();
+        if (HoverId && a->data().toInt() == HoverId) a->hover();
+      }
+      MenuWasActive = List->ActiveContextMenu() != nullptr;
       ++Menus;
       return Choice;
     });
@@ -131,6 +135,8 @@ class ShellListCommands : public ::testing::Test {
   QStringList Opened, Questions, MenuTexts;
   int Menus = 0;
   int Choice = 0;
+  int HoverId = 0;
+  bool MenuWasActive = false;
   std::vector<uint32_t> DropMenuOffers;
   uint32_t DropMenuChoice = DROPEFFECT_NONE;
 };
@@ -262,9 +268,13 @@ TEST_F(ShellListCommands, MenuCommandNumbers) {
   int itemMenus = 0;
   List->OnItemContextMenu = [&](QObject*, TListItem*, QPoint&, QMenu*&) { ++itemMenus; };
   Choice = 1000 + svRename;  // the shell's rename edits the focused item in place
+  HoverId = 1000 + svDelete;  // the highlighted command's help text is reported
   QTest::mouseClick(List->viewport(), Qt::RightButton, {}, List->visualItemRect(Find("b.txt")).center());
+  HoverId = 0;
   EXPECT_EQ(itemMenus, 1);
   EXPECT_EQ(Menus, 1);
+  EXPECT_TRUE(MenuWasActive);
+  EXPECT_EQ(hints, QStringList{"Moves the selected items to the trash."});
   EXPECT_TRUE(MenuTexts.contains("&Delete"));
   EXPECT_EQ(List->ActiveContextMenu(), nullptr);
   ASSERT_TRUE(List->IsEditing());
@@ -317,6 +327,26 @@ TEST_F(ShellListCommands, MenuCommandNumbers) {
   EXPECT_TRUE(popup.isVisible());
   popup.hide();
   List->SetPopupMenu(nullptr);
+}
+
+TEST_F(ShellListCommands, ItemsAnnounceTheirDeletion) {
+  QStringList gone;
+  List->OnDeleteItem = [&](QObject* sender, TListItem* item, TRzShellListData* data) {
+    EXPECT_EQ(sender, List.get());
+    ASSERT_TRUE(data);
+    gone << item->text(0) + "=" + data->PathName();
+  };
+  Select({"a.txt"});
+  QTest::keyClick(List.get(), Qt::Key_Delete);
+  EXPECT_EQ(gone, QStringList{"a.txt=" + Path("/disk/dir/a.txt")});
+  gone.clear();
+  QTest::keyClick(List.get(), Qt::Key_F5);
+  EXPECT_EQ(gone.size(), 4);
+  List->AddItem("plain");  // an item without shell data is no shell item
+  gone.clear();
+  List->FillItems();
+  EXPECT_EQ(gone.size(), 4);
+  List->OnDeleteItem = {};
 }
 
 TEST_F(ShellListCommands, UnknownVerbDoesNothingAndFails) {
