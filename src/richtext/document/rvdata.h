@@ -22,6 +22,10 @@ class TRVMarkerItemInfo;
 class TRVMarkerList;
 class TRVStyle;
 class TRVThumbnailCache;
+class TFontInfo;
+class TParaInfo;
+class TCustomRVInfo;
+class TRVDeleteUnusedStylesData;
 struct TLogPalette;
 class IRVScaleDaruZadeInterface;
 class TRVDocParameters;
@@ -366,6 +370,29 @@ class TCustomRVData {
   void UpdateCPPos(TRVCPInfo* cp, int itemNo);
   void UpdateCPItemNos();
   void AddCheckpointToItem(int itemNo, const TRVTag& tag, const QString& name, bool raiseEvent);
+
+  // Styles. The index of an equal style, or of a copy added at the end (AfterAddStyle is then called).
+  int GetOrAddTextStyle(const TFontInfo& textStyle);
+  int GetOrAddParaStyle(const TParaInfo& paraStyle);
+  // Tells the control a style was added; asked of the absolute root, which knows no control here.
+  virtual void AfterAddStyle(TCustomRVInfo* styleInfo);
+  // Deletes the styles of the chosen kinds that no item of this document (with its sub-documents) and no
+  // kept style needs, and renumbers the rest. Styles used only by other documents of the style sheet go too.
+  void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+  virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
+  void DoMarkStylesInUse(TRVDeleteUnusedStylesData& data);
+  void DeleteMarkedStyles(TRVDeleteUnusedStylesData& data);
+  void DoUpdateStyles(TRVDeleteUnusedStylesData& data);
+  // After the items were renumbered; formatted documents and editors refresh what they keep.
+  virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData&) {}
+  // With a map list, each number becomes the map's entry at it; else the next entry of newIndices.
+  virtual void ChangeParagraphStyles(const TRVIntegerList* paraMapList, const TRVIntegerList* newIndices,
+                                     TRVIntegerList* oldIndices, int& index);
+  virtual void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
+                                TRVIntegerList* oldIndices, int& index);
+  // Every item but horizontal lines.
+  void SetParagraphStyleToAll(int paraNo);
+  virtual void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool convertItems);
 
   // Item properties by kind. Each raises "Can't get or set this kind of information for this item" unless
   // the item at itemNo is of the kind (or, for text, has a text style).

@@ -121,8 +121,13 @@ void TRVDeleteUnusedStylesData::ConvertFlagsToShifts(TRVStyle& rvStyle) {
       TParaInfo* style = styles.Items(i);
       style->BaseStyleNo = RenumberReference(style->BaseStyleNo, FUsedParaStyles);
       style->NextParaNo = RenumberReference(style->NextParaNo, FUsedParaStyles);
-      if (FTextStyles) style->DefStyleNo = RenumberReference(style->DefStyleNo, FUsedTextStyles);
     }
+  }
+  // Paragraphs name their default text style whether or not paragraph styles are cleaned.
+  if (FTextStyles) {
+    TParaInfos& paras = rvStyle.ParaStyles();
+    for (int i = 0; i < paras.Count(); ++i)
+      paras.Items(i)->DefStyleNo = RenumberReference(paras.Items(i)->DefStyleNo, FUsedTextStyles);
   }
   if (FListStyles) {
     FlagsToShifts(FUsedListStyles);
