@@ -188,6 +188,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   std::unique_ptr<IDropTarget_NRC> FolderDropTarget();
   void SetDropHighlight(TListItem* item);
   void RunKeyCommand(const std::function<void()>& command);
+  bool ClaimsEnter();
 
   bool FReadOnly = false;
   bool FIgnoreNextChangeNotify = false;

@@ -2,6 +2,7 @@
 // Send To, renaming in place, new folders, and drag and drop with the list as source and target.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 
 #include "controls/shell/shellhelpers.h"
@@ -160,10 +162,24 @@ void TRzCustomShellList::RunKeyCommand(const std::function<void()>& command) {
   }
 }
 
+bool TRzCustomShellList::ClaimsEnter() {
+  // The list wants Enter for a folder; for anything else a dialog's default button comes first.
+  if (TRzShellListData* data = GetDataFromItem(Selected()); data && data->IsFolder()) return true;
+  auto* dialog = qobject_cast<QDialog*>(window());
+  if (!dialog) return true;
+  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+    if (button->isDefault() && button->isVisible() && button->isEnabled()) return false;
+  return true;
+}
+
 void TRzCustomShellList::keyPressEvent(QKeyEvent* event) {
   if (!HasOption(sloDefaultKeyHandling) || IsEditing()) return TRzCustomListView::keyPressEvent(event);
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   if (mods == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (!ClaimsEnter()) {
+      event->ignore();
+      return;
+    }
     event->accept();
     RunKeyCommand([this] { OpenSelectedItems(); });
     return;

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
@@ -227,6 +229,35 @@ TEST_F(ShellListCommands, KeyTable) {
     QTest::keyClick(List.get(), row.key, row.mods);
     row.check();
   }
+}
+
+TEST_F(ShellListCommands, InADialogEnterOnAFileIsTheDefaultButtons) {
+  QDialog dialog;
+  auto* ok = new QPushButton("OK", &dialog);
+  ok->setDefault(true);
+  int clicks = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+  List->setParent(&dialog);
+  List->setGeometry(0, 40, 300, 200);
+  dialog.show();
+  List->setFocus();
+  Select({"a.txt"});
+  QTest::keyClick(List.get(), Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(Opened.isEmpty());
+  Select({"sub"});
+  QTest::keyClick(List.get(), Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub"));
+  // Without a default button the list opens the file itself.
+  ok->setDefault(false);
+  ok->setAutoDefault(false);
+  Reset();
+  Select({"a.txt"});
+  QTest::keyClick(List.get(), Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Opened.size(), 1);
+  List->setParent(&Window);
 }
 
 TEST_F(ShellListCommands, RenameGoesThroughTheShell) {
