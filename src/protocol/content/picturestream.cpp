@@ -11,7 +11,7 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/pixels.h"
-#include "ledscreen/document/richtextbase64.h"
+#include "ledscreen/render/richtextbase64.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "platform/dmservices.h"

@@ -16,7 +16,7 @@
 #include "../connection/mgrtestsupport.h"
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
-#include "ledscreen/document/richtextbase64.h"
+#include "ledscreen/render/richtextbase64.h"
 #include "platform/dmservices.h"
 #include "platform/folders.h"
 #include "protocol/base/protocolerror.h"
@@ -511,11 +511,14 @@ TEST(PictureStream, BadInputFailsNamingTheArea) {
     const QString error = ErrorOf([&] { LoadItem(area, c.Type, 1); });
     EXPECT_TRUE(error.startsWith(prefix) && error.size() > prefix.size()) << error.toStdString();
   }
-  // Until the rich-text panel renders subtitles, one with content cannot be sent.
+  // Packed data that is no rich-text document fails naming the area; the next area renders as usual.
   IFreeNode program = ProgramNode();
-  IFreeNode subtitle = AreaNode(program, TAreaKind::akSubtitle, 0, 0, 16, 8, kSomeRichText);
-  EXPECT_EQ(ErrorOf([&] { LoadItem(subtitle, ptSubtitle, 1); }),
-            named.arg(QStringLiteral("分区1"), LangText(QStringLiteral("提示框/富文本无法生成点阵"))));
+  IFreeNode subtitle =
+      AreaNode(program, TAreaKind::akSubtitle, 0, 0, 16, 8, RVFToBase64(QByteArrayLiteral("\x01\x02 no document")));
+  const QString error = ErrorOf([&] { LoadItem(subtitle, ptSubtitle, 1); });
+  EXPECT_TRUE(error.startsWith(named.arg(QStringLiteral("分区1"), QString())) &&
+              error.size() > named.arg(QStringLiteral("分区1"), QString()).size())
+      << error.toStdString();
   // An empty one sends a black page.
   IFreeNode empty = AreaNode(program, TAreaKind::akSubtitle, 16, 0, 16, 8);
   EXPECT_EQ(CardPages(*LoadItem(empty, ptSubtitle, 1), 1, false).at(0), QImage(test::Filled(16, 8, clBlack)));

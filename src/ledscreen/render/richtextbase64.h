@@ -1,6 +1,6 @@
 #pragma once
 // Subtitle rich text rendered for the card: the stored Base64 of a packed document in, the rendered
-// LED bitmap out. The rich-text panel does the rendering; the content packets only call this.
+// LED bitmap out, through a hidden rich-text panel; the content packets only call this.
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -21,7 +21,7 @@ struct TRichTextRenderArgs {
 using TRichTextRenderer = std::function<QImage(const QByteArray& ARVF, const TRichTextRenderArgs& AArgs)>;
 
 // Decodes the Base64 of the packed document and renders it; an empty text gives an empty bitmap.
-// Corrupt data, or no renderer in place, fails with a clear text.
+// Corrupt Base64, packed data or RVF fails with a clear text and renders nothing.
 QImage RenderRichTextBase64(const QString& AText, const TRichTextRenderArgs& AArgs);
 
 // The renderer in use; an empty function restores the built-in one.

@@ -1,16 +1,21 @@
-#include "ledscreen/document/richtextbase64.h"
+#include "ledscreen/render/richtextbase64.h"
 
 #include "ledscreen/document/docvalues.h"
-#include "ledscreen/base/ledscreenerror.h"
-#include "platform/dmservices.h"
+#include "ledscreen/render/richedithost.h"
+#include "ledscreen/render/richtextrender.h"
 
 namespace tavrino {
 
 namespace {
 
-// Until the rich-text panel renders documents into LED bitmaps, a subtitle with content cannot be sent.
-QImage BuiltInRenderer(const QByteArray&, const TRichTextRenderArgs&) {
-  throw ELEDScreenError(LangText(QStringLiteral("提示框/富文本无法生成点阵")));
+// The stored document goes through a hidden panel, as the card's packets always rendered it.
+QImage BuiltInRenderer(const QByteArray& ARVF, const TRichTextRenderArgs& AArgs) {
+  TRichEditHost host;
+  host.LoadRVF(ARVF);
+  QImage bitmap;
+  RenderRichTextArea(bitmap, host.rve(), AArgs.Width, AArgs.Height, AArgs.Mode, AArgs.ForceReport, AArgs.Percent,
+                     AArgs.Angle, 1, AArgs.Tile);
+  return bitmap;
 }
 
 TRichTextRenderer& Renderer() {
