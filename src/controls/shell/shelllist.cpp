@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "controls/shell/shellcombo.h"
+#include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "platform/shellns/hresult.h"
 #include "platform/timer.h"
@@ -71,6 +73,7 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
   FTimer->OnTimer = [this] {
     FTimer->SetEnabled(false);
     ++FIgnoreChanges;
+    Synchronize(true);
     RefreshItems();
     --FIgnoreChanges;
   };
@@ -105,6 +108,10 @@ void TRzCustomShellList::SetSortColumn(int value) {
 void TRzCustomShellList::FolderChanged() {
   if (FIgnoreChanges <= 0) {
     ++FIgnoreChanges;
+    if (TRzCustomShellTree* tree = ShellTree())
+      tree->SetSelectedFolder(FFolder.get());
+    else if (TRzCustomShellCombo* combo = ShellCombo())
+      combo->SetSelectedFolder(FFolder.get());
     FillItems();
     --FIgnoreChanges;
   }
@@ -189,6 +196,8 @@ bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& 
   if (FAILED(FIShf->GetAttributesOf(1, &relIdList, attribs))) return false;
   using namespace shellns;
   if (!HasOption(sloNonFilesystemAncestors) && !(attribs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  if (HasOption(sloHideFoldersWhenLinkedToTree) && ShellTree() && IsFolderItem(attribs, HasOption(sloFilesCanBeFolders)))
+    return false;
   return CanAddItem(attribs, relIdList);
 }
 
@@ -339,6 +348,43 @@ void TRzCustomShellList::ChangeNotified() {
   FTimer->SetEnabled(false);
   FTimer->SetInterval(hasFocus() ? kRefreshFocusedMs : kRefreshUnfocusedMs);
   FTimer->SetEnabled(true);
+}
+
+TRzCustomShellTree* TRzCustomShellList::ShellTree() const {
+  return static_cast<TRzCustomShellTree*>(FShellTree.data());
+}
+
+TRzCustomShellCombo* TRzCustomShellList::ShellCombo() const {
+  return static_cast<TRzCustomShellCombo*>(FShellCombo.data());
+}
+
+void TRzCustomShellList::SetShellTree(TRzCustomShellTree* value) {
+  if (TRzCustomShellTree* old = ShellTree(); old && old != value) old->SetShellList(nullptr);
+  if (value) value->SetShellList(this);
+}
+
+void TRzCustomShellList::SetShellCombo(TRzCustomShellCombo* value) {
+  if (TRzCustomShellCombo* old = ShellCombo(); old && old != value) old->SetShellList(nullptr);
+  if (value) value->SetShellList(this);
+}
+
+void TRzCustomShellList::LinkShellTree(TRzCustomShellTree* tree) { FShellTree = tree; }
+void TRzCustomShellList::LinkShellCombo(TRzCustomShellCombo* combo) { FShellCombo = combo; }
+
+void TRzCustomShellList::AssignFolder(TRzShellLocator* locator) { FFolder->Assign(locator); }
+
+void TRzCustomShellList::TreeNodeSelected(TTreeNode* node) {
+  TRzCustomShellTree* tree = ShellTree();
+  if (!node || !node->Selected() || !tree || FLoading) return;
+  if (TRzShellTreeData* data = tree->GetDataFromNode(node)) FFolder->SetIdList(data->AbsoluteIdList());
+}
+
+void TRzCustomShellList::Synchronize(bool applyToGroup) {
+  if (applyToGroup) {
+    if (TRzCustomShellCombo* combo = ShellCombo()) combo->Synchronize(false);
+    if (TRzCustomShellTree* tree = ShellTree()) tree->Synchronize(false);
+  }
+  if (FTimer->Enabled()) FTimer->OnTimer();
 }
 
 }  // namespace tavrino::rz

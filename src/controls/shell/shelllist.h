@@ -2,6 +2,7 @@
 // A framed list view of one shell folder's items: texts made when first shown and cached, the four
 // detail columns, file masks, sorting through the folder's own comparison, and a refresh after changes
 // on disk that keeps the items still there.
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -17,6 +18,10 @@ class TTimer;
 }
 
 namespace tavrino::rz {
+
+class TRzCustomShellTree;
+class TRzCustomShellCombo;
+class TTreeNode;
 
 enum TRzShellListOption : uint16_t {
   sloAutoFill,
@@ -84,6 +89,22 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   // later reports restart the wait.
   void ChangeNotified();
   TTimer& RefreshTimer() { return *FTimer; }
+
+  // The links: tree, list and combo box show one folder; each pushes its changes to the others while
+  // its ignore-changes counter is raised, so a change goes round once. Setting a link here sets it on
+  // the tree or combo box, which call back with the Link* operations.
+  TRzCustomShellTree* ShellTree() const;
+  void SetShellTree(TRzCustomShellTree* value);
+  TRzCustomShellCombo* ShellCombo() const;
+  void SetShellCombo(TRzCustomShellCombo* value);
+  void LinkShellTree(TRzCustomShellTree* tree);
+  void LinkShellCombo(TRzCustomShellCombo* combo);
+  // Shows the locator's folder when it differs.
+  void AssignFolder(TRzShellLocator* locator);
+  // A linked tree selected a node.
+  void TreeNodeSelected(TTreeNode* node);
+  // ApplyToGroup: the linked combo box and tree first. A pending refresh then happens at once.
+  void Synchronize(bool applyToGroup);
 
   std::function<void(QObject* sender)> OnFillStart, OnFillComplete, OnFolderChanged;
   std::function<void(QObject* sender, bool& handled)> OnDblClickOpen;
@@ -168,6 +189,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   int FSortColumn = 1;
   std::unique_ptr<TTimer> FTimer;
   int FIgnoreChanges = 0;
+  QPointer<QObject> FShellTree, FShellCombo;
   bool FLastFolderWasDir = false;
   bool FFilterActive = false;
 

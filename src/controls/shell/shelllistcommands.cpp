@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include "controls/shell/shellcombo.h"
 #include "controls/shell/shellhelpers.h"
 #include "controls/shell/shelllist.h"
+#include "controls/shell/shelltree.h"
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
 #include "platform/clock.h"
@@ -84,7 +86,13 @@ void TRzCustomShellList::ShowFolder(const PItemIDList& absIdList) {
   if (HasOption(sloDontChangeFolder)) return;
   clearSelection();
   clear();
-  FFolder->SetIdList(absIdList);
+  // The folder comes back to the list through the links.
+  if (TRzCustomShellTree* tree = ShellTree())
+    tree->SelectedFolder().SetIdList(absIdList);
+  else if (TRzCustomShellCombo* combo = ShellCombo())
+    combo->SelectedFolder().SetIdList(absIdList);
+  else
+    FFolder->SetIdList(absIdList);
 }
 
 bool TRzCustomShellList::FireDblClickOpen() {
@@ -144,6 +152,14 @@ void TRzCustomShellList::OpenSelectedItems() {
 
 void TRzCustomShellList::GoUp(int levels) {
   if (HasOption(sloDontChangeFolder)) return;
+  if (TRzCustomShellTree* tree = ShellTree()) {
+    tree->GoUp(levels);
+    return;
+  }
+  if (TRzCustomShellCombo* combo = ShellCombo()) {
+    combo->GoUp(levels);
+    return;
+  }
   const PItemIDList& current = FFolder->IdList();
   if (current.IsNoneOrEmpty()) return;
   TRzIdListArray array(current);

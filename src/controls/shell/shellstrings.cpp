@@ -25,6 +25,7 @@ QString ShellString(TShellString id) {
     case TShellString::WarningCaption: return QStringLiteral("Warning");
     case TShellString::TooManyStrings: return QStringLiteral("FormatStrPos: Too many substitution strings");
     case TShellString::DuplicatePidl: return QStringLiteral("TRzPidlList: Duplicate PIDL");
+    case TShellString::RecursiveSortPidls: return QStringLiteral("Recursive call to SortPidls");
   }
   return {};
 }

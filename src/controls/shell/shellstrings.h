@@ -26,6 +26,7 @@ enum class TShellString {
   WarningCaption,
   TooManyStrings,  // "FormatStrPos: Too many substitution strings"
   DuplicatePidl,   // "TRzPidlList: Duplicate PIDL"
+  RecursiveSortPidls,  // a sort by a folder started inside another
 };
 QString ShellString(TShellString id);
 

@@ -7,8 +7,10 @@
 #include "controls/base/beep.h"
 #include "controls/shell/changethread.h"
 #include "controls/shell/shellapi.h"
+#include "controls/shell/shellcombo.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shellhelpers.h"
+#include "controls/shell/shelllist.h"
 #include "controls/shell/shellutils.h"
 #include "platform/postedmessage.h"
 #include "platform/shellns/changenotify.h"
@@ -35,6 +37,9 @@ class TRaise {
  private:
   int& FCounter;
 };
+
+// A list that leaves the folders to its tree.
+bool HidesFolders(TRzCustomShellList* list) { return list && list->HasOption(sloHideFoldersWhenLinkedToTree); }
 
 }  // namespace
 
@@ -75,9 +80,30 @@ void TRzCustomShellTree::SetBaseFolder(TRzShellLocator* value) {
 }
 
 void TRzCustomShellTree::SetSelectedFolder(TRzShellLocator* value) {
-  // A linked list would be pointed at the current selection here; no list is linked in this program.
-  if (Loading || FIgnoreChanges > 0) return;
+  if (Loading || FIgnoreChanges > 0) {
+    if (TRzCustomShellList* list = ShellList()) list->AssignFolder(&FSelectedFolder);
+    return;
+  }
   FSelectedFolder.Assign(value);
+}
+
+TRzCustomShellList* TRzCustomShellTree::ShellList() const {
+  return static_cast<TRzCustomShellList*>(FShellList.data());
+}
+
+TRzCustomShellCombo* TRzCustomShellTree::ShellCombo() const {
+  return static_cast<TRzCustomShellCombo*>(FShellCombo.data());
+}
+
+void TRzCustomShellTree::LinkShellCombo(TRzCustomShellCombo* value) { FShellCombo = value; }
+
+void TRzCustomShellTree::SetShellList(TRzCustomShellList* value) {
+  if (ShellList() == value) return;
+  if (TRzCustomShellList* old = ShellList()) old->LinkShellTree(nullptr);
+  FShellList = value;
+  if (!value) return;
+  value->LinkShellTree(this);
+  value->AssignFolder(&FSelectedFolder);
 }
 
 QString TRzCustomShellTree::SelectedPathName() {
@@ -330,7 +356,7 @@ void TRzCustomShellTree::SelectIdList(const PItemIDList& pidl) {
         child = FLastNode;
       }
       target = child;
-      if (i + 1 < elements.ItemCount()) target->Expand(false);
+      if (i + 1 < elements.ItemCount() || HidesFolders(ShellList())) target->Expand(false);
     }
   }
   Items().EndUpdate();
@@ -357,7 +383,7 @@ void TRzCustomShellTree::Change(TTreeNode* node) {
   }
   TRzCustomTreeView::Change(node);
   if (!data) return;
-  if (FQuickSelect || !FShellList) {
+  if (FQuickSelect || !ShellList()) {
     PublishSelection();
     FQuickSelect = false;
   } else {
@@ -370,6 +396,8 @@ void TRzCustomShellTree::PublishSelection() {
   if (!data) return;
   TRaise ignore(FIgnoreChanges);
   FSelectedFolder.SetIdList(data->AbsoluteIdList());
+  if (TRzCustomShellList* list = ShellList()) list->TreeNodeSelected(Selected());
+  if (TRzCustomShellCombo* combo = ShellCombo()) combo->TreeNodeSelected(Selected());
 }
 
 void TRzCustomShellTree::StartTimer(int tag, int interval) {
@@ -386,7 +414,11 @@ void TRzCustomShellTree::TimerExpired() {
   if (tag == 2) RefreshNodes();
 }
 
-void TRzCustomShellTree::Synchronize(bool) {
+void TRzCustomShellTree::Synchronize(bool applyToGroup) {
+  if (applyToGroup) {
+    if (TRzCustomShellList* list = ShellList()) list->Synchronize(false);
+    if (TRzCustomShellCombo* combo = ShellCombo()) combo->Synchronize(false);
+  }
   if (FTimer->Enabled()) TimerExpired();
 }
 
@@ -533,6 +565,7 @@ void TRzCustomShellTree::showEvent(QShowEvent* event) {
   TRzCustomTreeView::showEvent(event);
   if (!std::exchange(FFirstShow, false)) return;
   if (!Loading && HasOption(stoAutoFill) && !topLevelItemCount()) PostMessage(this, WM_SHELLTREE_FILL, 0, 0);
+  if (TRzCustomShellList* list = ShellList()) list->AssignFolder(&FSelectedFolder);
 }
 
 void TRzCustomShellTree::mousePressEvent(QMouseEvent* event) {
@@ -542,7 +575,10 @@ void TRzCustomShellTree::mousePressEvent(QMouseEvent* event) {
 }
 
 void TRzCustomShellTree::Loaded() {
-  if (HasOption(stoAutoFill) && !FShellCombo && !topLevelItemCount()) FillItems();
+  if (HasOption(stoAutoFill) && !ShellCombo() && !topLevelItemCount()) {
+    FillItems();
+    if (TRzCustomShellList* list = ShellList()) list->AssignFolder(&FSelectedFolder);
+  }
   FLoaded = true;
   FEatExpand = true;
   TRzCustomTreeView::Loaded();

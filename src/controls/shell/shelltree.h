@@ -1,6 +1,7 @@
 #pragma once
 // A framed tree view of the shell namespace's folders below a base folder, filled lazily, publishing
 // its selection through a locator and refreshing itself on device and folder changes.
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -67,9 +68,12 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   TRzShellTreeOptions Options() const { return FOptions; }
   void SetOptions(TRzShellTreeOptions value);
   bool HasOption(TRzShellTreeOption o) const { return FOptions & Sto(o); }
-  // The links to a shell list and a shell combo box; none here.
-  TRzCustomShellList* ShellList() const { return FShellList; }
-  TRzCustomShellCombo* ShellCombo() const { return FShellCombo; }
+  // The links: a linked list and combo box follow the selected folder and push theirs back. Setting the
+  // list links it to this tree and points it at SelectedFolder; the combo box sets its own link.
+  TRzCustomShellList* ShellList() const;
+  void SetShellList(TRzCustomShellList* value);
+  TRzCustomShellCombo* ShellCombo() const;
+  void LinkShellCombo(TRzCustomShellCombo* value);
 
   void FillItems();
   void RefreshNodes();
@@ -178,8 +182,8 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   TRzShellLocator FBaseFolder, FSelectedFolder;
   std::unique_ptr<TTimer> FTimer;
   int FTimerTag = 0;
-  TRzCustomShellList* FShellList = nullptr;
-  TRzCustomShellCombo* FShellCombo = nullptr;
+  // Cleared when the linked control goes.
+  QPointer<QObject> FShellList, FShellCombo;
   TRzShellTreeOptions FOptions = kDefaultShellTreeOptions;
   bool FQuickSelect = false;
   int FIgnoreChanges = 0;

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/shell/shellcombo.h"
+#include "controls/shell/shelldata.h"
+#include "controls/shell/shelllist.h"
+#include "controls/shell/shelltree.h"
+#include "controls/shell/shellutils.h"
+#include "fakeshell.h"
+#include "platform/timer.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+using tavrino::test::TFakeShell;
+
+namespace {
+
+struct TEntry {
+  QString Caption;
+  int Level;
+  bool operator==(const TEntry&) const = default;
+};
+void PrintTo(const TEntry& e, std::ostream* os) { *os << e.Level << ":" << e.Caption.toStdString(); }
+
+class ShellCombo : public ::testing::Test {
+ protected:
+  ShellCombo() {
+    TTimer::UseManualClock(true);
+    for (const char* dir : {"/disk/a", "/disk/a/b", "/disk/a/b/c", "/disk/z", "/home/Documents/work"})
+      TFakeShell::MakeDir(Shell.Root + dir);
+    TFakeShell::MakeFile(Shell.Root + "/disk/a/b/c/file.txt", "x");
+  }
+  ~ShellCombo() override { TTimer::UseManualClock(false); }
+
+  QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
+  QString Drive(const char* label, const char* relative) const {
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(label), Path(relative));
+  }
+  // Every entry with its caption as drawing makes it (the item-data hook) and its indent level.
+  std::vector<TEntry> Entries(TRzCustomShellCombo& combo) {
+    std::vector<TEntry> out;
+    for (int i = 0; i < combo.Count(); ++i) {
+      TRzImageComboBoxItem* item = combo.GetImageItem(i);
+      out.push_back({item->Caption(), item->IndentLevel()});
+    }
+    return out;
+  }
+  // Draws the open list's entries, which fills their captions and icons.
+  void DrawList(TRzCustomShellCombo& combo) {
+    QImage image(200, 20, QImage::Format_RGB32);
+    for (int i = 0; i < combo.Count(); ++i) {
+      QPainter painter(&image);
+      combo.view()->itemDelegate()->paint(&painter, QStyleOptionViewItem(), combo.view()->model()->index(i, 0));
+    }
+  }
+  QString SelectedCaption(TRzCustomShellCombo& combo) {
+    TRzImageComboBoxItem* item = combo.GetImageItem(combo.currentIndex());
+    return item ? item->Caption() : QString();
+  }
+
+  TFakeShell Shell;
+};
+
+TEST_F(ShellCombo, EmptyFolderListsTheDesktopItsFoldersAndTheDrives) {
+  TRzCustomShellCombo combo;
+  EXPECT_EQ(combo.Options(), kDefaultShellComboOptions);
+  EXPECT_TRUE(combo.AutoDropDownCount());
+  EXPECT_EQ(combo.ItemIndent(), 12);
+  combo.FillItems();
+  DrawList(combo);
+  const std::vector<TEntry> expected{{"Desktop", 0},
+                                     {"Computer", 1},
+                                     {"File System (/)", 2},
+                                     {Drive("Disk", "/disk"), 2},
+                                     {Drive("Stick", "/usb"), 2},
+                                     {"Home", 1}};
+  EXPECT_EQ(Entries(combo), expected);
+  EXPECT_EQ(combo.currentIndex(), 0);
+  // Every entry knows its folder.
+  PItemIDList disk;
+  ASSERT_EQ(PathToPidl(Path("/disk"), disk), S_OK);
+  EXPECT_EQ(ComparePidls(combo.GetDataFromIndex(3)->AbsoluteIdList(), disk), 0);
+  EXPECT_GE(combo.GetImageItem(3)->ImageIndex(), 0);
+}
+
+TEST_F(ShellCombo, DeepFolderShowsItsPathEachLevelFurtherIn) {
+  TRzCustomShellCombo combo;
+  combo.SelectedFolder().SetPathName(Path("/disk/a/b/c"));
+  // The selected folder's entry is made whole; the ones above it wait until they are drawn.
+  std::vector<TEntry> before = Entries(combo);
+  ASSERT_EQ(before.size(), 9u);
+  EXPECT_EQ(before[4], (TEntry{"", 3}));
+  EXPECT_EQ(before[5], (TEntry{"", 4}));
+  EXPECT_EQ(before[6], (TEntry{"c", 5}));
+  EXPECT_EQ(combo.GetImageItem(4)->ImageIndex(), -1);
+  DrawList(combo);
+  const std::vector<TEntry> expected{{"Desktop", 0}, {"Computer", 1},          {"File System (/)", 2},
+                                     {Drive("Disk", "/disk"), 2},
+                                     {"a", 3},       {"b", 4},               {"c", 5},
+                                     {Drive("Stick", "/usb"), 2},            {"Home", 1}};
+  EXPECT_EQ(Entries(combo), expected);
+  EXPECT_NE(combo.GetImageItem(4)->ImageIndex(), -1);
+  EXPECT_EQ(combo.currentIndex(), 6);
+  EXPECT_EQ(SelectedCaption(combo), QStringLiteral("c"));
+
+  // A folder below a desktop folder other than Computer shows its path there.
+  PItemIDList homeList = combo.GetDataFromIndex(combo.Count() - 1)->AbsoluteIdList(), documents, work;
+  std::unique_ptr<IShellFolder_NRC> folder;
+  ASSERT_EQ(BindToShellFolder(homeList, folder), S_OK);
+  ASSERT_EQ(folder->ParseDisplayName(nullptr, QStringLiteral("Documents/work"), nullptr, work, nullptr), S_OK);
+  combo.SelectedFolder().SetIdList(ConcatPidls(homeList, work));
+  DrawList(combo);
+  const std::vector<TEntry> home = Entries(combo);
+  const auto at = std::find(home.begin(), home.end(), TEntry{"Home", 1});
+  ASSERT_LT(at + 2, home.end()) << ::testing::PrintToString(home);
+  EXPECT_EQ(*(at + 1), (TEntry{"Documents", 2}));
+  EXPECT_EQ(*(at + 2), (TEntry{"work", 3}));
+  EXPECT_EQ(SelectedCaption(combo), QStringLiteral("work"));
+}
+
+TEST_F(ShellCombo, GoUpSelectsTheFolderAbove) {
+  TRzCustomShellCombo combo;
+  combo.SelectedFolder().SetPathName(Path("/disk/a"));
+  combo.GoUp(1);
+  EXPECT_EQ(combo.SelectedFolder().PathName(), Path("/disk"));
+  DrawList(combo);
+  EXPECT_EQ(SelectedCaption(combo), Drive("Disk", "/disk"));
+  combo.SelectedFolder().SetPathName(Path("/disk/a/b/c"));
+  combo.GoUp(2);
+  EXPECT_EQ(combo.SelectedFolder().PathName(), Path("/disk/a"));
+  // The Desktop has nothing above it.
+  combo.SelectedFolder().Clear();
+  ASSERT_EQ(combo.currentIndex(), 0);
+  int changes = 0;
+  combo.SelectedFolder().OnChange = [&](TRzShellLocator*) { ++changes; };
+  combo.GoUp(1);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(combo.currentIndex(), 0);
+}
+
+TEST_F(ShellCombo, ChoosingAnEntrySelectsItsFolder) {
+  test::ControlWindow window;
+  auto* combo = new TRzCustomShellCombo(&window);
+  combo->setGeometry(4, 4, 220, 24);
+  window.Show();
+  ASSERT_GT(combo->Count(), 0);  // filled when first shown
+  combo->showPopup();
+  ASSERT_TRUE(combo->DroppedDown());
+  QAbstractItemView* list = combo->view();
+  list->setCurrentIndex(list->model()->index(3, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
+  EXPECT_EQ(combo->currentIndex(), 3);
+}
+
+TEST_F(ShellCombo, DropDownCountFitsTheScreenBelow) {
+  test::ControlWindow window;
+  auto* combo = new TRzCustomShellCombo(&window);
+  combo->setGeometry(4, 4, 220, 24);
+  window.move(0, 0);
+  window.Show();
+  for (int top : {0, 200}) {
+    window.move(0, top);
+    QCoreApplication::processEvents();
+    combo->showPopup();
+    const int screenHeight = combo->screen()->geometry().height();
+    const int bottom = combo->mapToGlobal(QPoint(0, combo->height())).y();
+    EXPECT_EQ(combo->DropDownCount(), (screenHeight - bottom - 1) / combo->ItemHeight()) << top;
+    combo->hidePopup();
+  }
+  combo->SetAutoDropDownCount(false);
+  combo->SetDropDownCount(5);
+  combo->showPopup();
+  EXPECT_EQ(combo->DropDownCount(), 5);
+  combo->hidePopup();
+}
+
+// The combo box and its open list in one picture.
+TEST_F(ShellCombo, PictureOfTheOpenList) {
+  test::ControlWindow window;
+  auto* combo = new TRzCustomShellCombo(&window);
+  combo->setGeometry(4, 4, 240, 22);
+  window.Show();
+  combo->SelectedFolder().SetPathName(Path("/disk/a/b"));
+  combo->SetAutoDropDownCount(false);
+  combo->SetDropDownCount(12);
+  combo->showPopup();
+  ASSERT_TRUE(combo->DroppedDown());
+  QWidget* popup = combo->view()->window();
+  QCoreApplication::processEvents();
+  QImage picture(std::max(combo->width(), popup->width()), combo->height() + popup->height(), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, test::Render(*combo));
+    QImage list(popup->size(), QImage::Format_RGB32);
+    popup->render(&list);
+    painter.drawImage(0, combo->height(), list);
+  }
+  picture.save(test::OutputPath(QStringLiteral("shellcombo-dropped.png")));
+  combo->hidePopup();
+  // Drawn entries got their captions.
+  EXPECT_EQ(combo->GetImageItem(4)->Caption(), QStringLiteral("a"));
+}
+
+// ---- links ----
+
+class ShellLinks : public ShellCombo {
+ protected:
+  ShellLinks() {
+    Tree.SetOptions(Sto(stoAutoFill));
+    List.SetOptions(kDefaultShellListOptions);
+    Tree.FillItems();
+    List.OnFillComplete = [this](QObject*) { ++ListFills; };
+  }
+  QString TreePath() { return Tree.SelectedPathName(); }
+
+  TRzCustomShellTree Tree;
+  TRzCustomShellList List;
+  TRzCustomShellCombo Combo;
+  int ListFills = 0;
+};
+
+TEST_F(ShellLinks, EachFollowsTheOthersOnce) {
+  Tree.SetShellList(&List);
+  Combo.SetShellTree(&Tree);
+  Combo.SetShellList(&List);
+  EXPECT_EQ(List.ShellTree(), &Tree);
+  EXPECT_EQ(List.ShellCombo(), &Combo);
+  EXPECT_EQ(Tree.ShellCombo(), &Combo);
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const char* path;
+  } steps[] = {
+      {"combo", [&] { Combo.SelectedFolder().SetPathName(Path("/disk/a")); }, "/disk/a"},
+      {"list", [&] { List.Folder().SetPathName(Path("/disk/a/b")); }, "/disk/a/b"},
+      {"tree", [&] { Tree.SelectedFolder().SetPathName(Path("/disk/z")); }, "/disk/z"},
+      {"list goes up", [&] { List.GoUp(1); }, "/disk"},
+      {"combo goes up", [&] { Combo.GoUp(1); }, nullptr},  // Computer: no path
+  };
+  for (const Step& step : steps) {
+    ListFills = 0;
+    step.change();
+    const QString path = step.path ? Path(step.path) : QString();
+    EXPECT_EQ(TreePath(), path) << step.name;
+    EXPECT_EQ(List.Folder().PathName(), path) << step.name;
+    EXPECT_EQ(Combo.SelectedFolder().PathName(), path) << step.name;
+    EXPECT_EQ(ListFills, 1) << step.name;
+  }
+  EXPECT_EQ(ComparePidls(List.Folder().IdList(), Combo.SelectedFolder().IdList()), 0);
+  EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("File System (/)"));  // Computer's items
+}
+
+TEST_F(ShellLinks, OpeningAFolderInTheListShowsItInTheTree) {
+  Tree.SetShellList(&List);
+  Tree.SelectedFolder().SetPathName(Path("/disk"));
+  ASSERT_EQ(List.Folder().PathName(), Path("/disk"));
+  for (int i = 0; i < List.Count(); ++i) List.Item(i)->setSelected(List.Item(i)->text(0) == QLatin1String("a"));
+  QTest::keyClick(&List, Qt::Key_Return);
+  EXPECT_EQ(TreePath(), Path("/disk/a"));
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/a"));
+  QTest::keyClick(&List, Qt::Key_Backspace);
+  EXPECT_EQ(TreePath(), Path("/disk"));
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk"));
+}
+
+TEST_F(ShellLinks, KeyboardTravelInTheTreeReachesTheListAfterAPause) {
+  Tree.SetShellList(&List);
+  Tree.SelectedFolder().SetPathName(Path("/disk/a"));
+  TTreeNode* a = Tree.Selected();
+  ASSERT_NE(a, nullptr);
+  TTreeNode* z = a->Parent()->Item(a->Index() + 1);
+  ListFills = 0;
+  Tree.SetSelected(z);
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/a"));
+  TTimer::Advance(500);
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/z"));
+  EXPECT_EQ(ListFills, 1);
+  // A pending step is carried out at once when the group is synchronised.
+  Tree.SetSelected(a);
+  List.Synchronize(true);
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/a"));
+}
+
+TEST_F(ShellLinks, ListHidesFoldersWhileLinkedToATree) {
+  List.SetOptions(kDefaultShellListOptions | Slo(sloHideFoldersWhenLinkedToTree));
+  List.Folder().SetPathName(Path("/disk/a/b"));
+  ASSERT_EQ(List.Count(), 1);  // c
+  Tree.SetShellList(&List);
+  Tree.SelectedFolder().SetPathName(Path("/disk/a/b/c"));
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("file.txt"));
+  List.Folder().SetPathName(Path("/disk/a"));
+  EXPECT_EQ(List.Count(), 0);
+  // The tree shows the folders the list leaves out.
+  EXPECT_TRUE(Tree.Selected()->Expanded());
+}
+
+TEST_F(ShellLinks, FreedControlsAreUnlinked) {
+  auto list = std::make_unique<TRzCustomShellList>();
+  auto combo = std::make_unique<TRzCustomShellCombo>();
+  Tree.SetShellList(list.get());
+  combo->SetShellTree(&Tree);
+  combo->SetShellList(list.get());
+  list.reset();
+  EXPECT_EQ(Tree.ShellList(), nullptr);
+  EXPECT_EQ(combo->ShellList(), nullptr);
+  combo->SelectedFolder().SetPathName(Path("/disk"));
+  EXPECT_EQ(TreePath(), Path("/disk"));
+  combo.reset();
+  EXPECT_EQ(Tree.ShellCombo(), nullptr);
+  Tree.SelectedFolder().SetPathName(Path("/disk/a"));
+  EXPECT_EQ(TreePath(), Path("/disk/a"));
+}
+
+}  // namespace
