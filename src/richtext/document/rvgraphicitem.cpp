@@ -6,6 +6,7 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvmultidraw.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -137,6 +138,16 @@ int TRVGraphicItemInfo::GetHeightEx(const TRVStyle* rvStyle, const TRVScreenAndD
 
 int TRVGraphicItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas*, TCustomRVData* rvData) const {
   return GetWidthEx(rvData ? rvData->GetRVStyle() : nullptr, sad);
+}
+
+std::unique_ptr<TRVDrawLineInfo> TRVGraphicItemInfo::CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo*,
+                                                                            const TRVScreenAndDevice* sad) {
+  const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  if (!GetBoolValueEx(rvbpPrintToBMP, style) || FMinHeightOnPage == 0 || !FImage) return nullptr;
+  if (ImageHeight > 0 && Pixels(style, ImageHeight) != FImage->Height()) return nullptr;
+  auto dli = std::make_unique<TRVMultiImagePrintInfo>(this, rvData);
+  dli->SetSize(GetWidthEx(style, sad), GetHeightEx(style, sad));
+  return dli;
 }
 
 void TRVGraphicItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) {

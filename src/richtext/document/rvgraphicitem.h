@@ -69,6 +69,9 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public TRVThumbnailOwner {
   int GetWidthEx(const TRVStyle* rvStyle, const TRVScreenAndDevice* sad) const override;
   int GetHeightEx(const TRVStyle* rvStyle, const TRVScreenAndDevice* sad) const override;
   int GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas, TCustomRVData* rvData) const override;
+  // A picture with a least height on a page may be split over pages, unless it is stretched vertically.
+  std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo* para,
+                                                          const TRVScreenAndDevice* sad) override;
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   void Assign(const TCustomRVItemInfo& source) override;
   void TransferProperties(const TCustomRVItemInfo& source, TCustomRVData* rvData) override;

@@ -12,6 +12,7 @@
 #include "richtext/base/rvtypes.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvdatatypes.h"
+#include "richtext/document/rvdrawlineinfo.h"
 
 namespace tavrino::rv {
 
@@ -23,7 +24,7 @@ class TCustomRVItemInfo;
 class TGraphic;
 class TRVCPInfo;
 class TRVDeleteUnusedStylesData;
-class TRVDrawLineInfo;
+class TParaInfo;
 class TRVIntegerList;
 class TRVStyle;
 class TRVWordPainterList;
@@ -225,6 +226,11 @@ class TCustomRVItemInfo {
   virtual bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli,
                              const TRVMultiDrawItemPart* part, TRVColorMode colorMode) {
     return false;
+  }
+  // The draw item a printed document lays the item out in; null: the layout's standard one.
+  virtual std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData*, const TParaInfo*,
+                                                                  const TRVScreenAndDevice*) {
+    return nullptr;
   }
   virtual int GetImageWidth(const TRVStyle* rvStyle) const;
   virtual int GetImageHeight(const TRVStyle* rvStyle) const;

@@ -91,8 +91,10 @@ void TCustomRVFormattedData::DestroyFontInfoCache(TRVFontInfoCache*& cache) {
   cache = nullptr;
 }
 
-std::unique_ptr<TRVDrawLineInfo> TCustomRVFormattedData::GetStandardDrawLineInfoClass(TCustomRVItemInfo* item,
-                                                                                      TParaInfo* para) {
+std::unique_ptr<TRVDrawLineInfo> TCustomRVFormattedData::GetStandardDrawLineInfoClass(
+    TCustomRVItemInfo* item, TParaInfo* para, const TRVScreenAndDevice* sad) {
+  if (item->StyleNo < 0 && (GetFlags() & rvflAllowCustomDrawItems))
+    if (auto own = item->CreatePrintingDrawItem(this, para, sad)) return own;
   if (item->GetBoolValue(rvbpFloating)) return std::make_unique<TRVFloatingDrawLineInfo>();
   switch (para->LineSpacingType) {
     case rvlsPercent:

@@ -153,7 +153,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual TRVFontInfoCache* GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas, TCustomRVFormattedData* rvData);
   virtual void DestroyFontInfoCache(TRVFontInfoCache*& cache);
   // The draw item of an item in a paragraph: its kind follows the paragraph's alignment and line spacing.
-  virtual std::unique_ptr<TRVDrawLineInfo> GetStandardDrawLineInfoClass(TCustomRVItemInfo* item, TParaInfo* para);
+  // Documents that allow custom draw items let non-text items make their own (pictures split over pages).
+  virtual std::unique_ptr<TRVDrawLineInfo> GetStandardDrawLineInfoClass(TCustomRVItemInfo* item, TParaInfo* para,
+                                                                        const TRVScreenAndDevice* sad = nullptr);
 
   void Clear() override;
   void DestroyItemObject(TCustomRVItemInfo* item, bool clearing) override;

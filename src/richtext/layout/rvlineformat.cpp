@@ -912,7 +912,7 @@ void TRVLineFormatter::PlaceInlineItem(int itemNo) {
   const bool floating = item->GetBoolValue(rvbpFloating);
   if (!D.ShareItems()) item->Unhiding(&D);
   if (!S.Canvas) ApplyTextStyle(std::max(D.GetActualTextStyle(item), 0), paraNo);
-  auto dli = D.GetStandardDrawLineInfoClass(item, para);
+  auto dli = D.GetStandardDrawLineInfoClass(item, para, &Sad);
   int hShift = 0, desc = 0;
   SizeNonText(item, *dli, D.TextWidth, hShift, desc);
   if (item->GetBoolValue(rvbpDrawingChangesFont)) ForgetTextStyle();
@@ -1051,7 +1051,7 @@ void TRVLineFormatter::PlaceFullLineItem(int itemNo) {
   }
   ForgetTextStyle();
   if (!D.ShareItems()) item->Unhiding(&D);
-  auto dli = D.GetStandardDrawLineInfoClass(item, Style.ParaStyles().Items(item->ParaNo));
+  auto dli = D.GetStandardDrawLineInfoClass(item, Style.ParaStyles().Items(item->ParaNo), &Sad);
   int hShift = 0, desc = 0;
   if (!S.Canvas) ApplyTextStyle(0, paraNo);
   SizeNonText(item, *dli, width, hShift, desc);

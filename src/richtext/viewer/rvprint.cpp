@@ -17,6 +17,14 @@ int TCustomMainPtblRVData::GetPageTopCoord(int pageNo) {
   return result;
 }
 
+int TCustomMainPtblRVData::GetPageTopCoord2(int pageNo) {
+  int result = TCustomMultiPagePtblRVData::GetPageTopCoord2(pageNo) - TmpM.Top - TmpTMPix;
+  if (pageNo == 1 && RVPrint()) result -= RVPrint()->StartAt;
+  return result;
+}
+
+TRVBackground* TCustomMainPtblRVData::GetPageBackground() { return DaruZade()->Background.get(); }
+
 void TCustomMainPtblRVData::CheckPageNo(int pageNo) {
   if (pageNo < 1 || pageNo > Pages->Count()) throw EDaruZadeError(TRVError::InvalidPageNumber);
 }

@@ -36,6 +36,8 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   virtual int GetPageWidth() { return 0; }
 
   int GetPageTopCoord(int pageNo) override;
+  int GetPageTopCoord2(int pageNo) override;
+  TRVBackground* GetPageBackground() override;
   int GetPrintableAreaTop() override { return TmpM.Top; }
   int GetPrintableAreaLeft(int) override { return TmpM.Left; }
   void CheckPageNo(int pageNo) override;

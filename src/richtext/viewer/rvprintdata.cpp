@@ -1,13 +1,22 @@
 #include "richtext/viewer/rvprintdata.h"
 
+#include <QPainter>
 #include <algorithm>
 
+#include "platform/colors.h"
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/base/rvunits.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvitem.h"
+#include "richtext/document/rvitemlist.h"
+#include "richtext/document/rvmultidraw.h"
+#include "richtext/document/rvrectitem.h"
 #include "richtext/layout/rvdrawlines.h"
+#include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 
@@ -37,16 +46,99 @@ void TCustomPrintableRVData::GetPrintableItemsRange(int& minItemNo, int& maxItem
   maxItemNo = ItemCount() - 1;
 }
 
-void TCustomPrintableRVData::DrawPageBackground(TCanvas& canvas, int pgNo) {
+TColor TCustomPrintableRVData::DocumentColor() { return GetColor(); }
+
+void TCustomPrintableRVData::DrawPageBackground(TCanvas& canvas, int pgNo, bool preview) {
+  TRVStyle* style = GetRVStyle();
+  TRVGraphicInterface& gi = style->GraphicInterface();
+  const TRVScreenAndDevice& sad = FDrawSad;
+  TRVBackground* background = GetPageBackground();
+  if (background && background->Style != bsNoBitmap && background->Image && !background->Image->Empty()) {
+    const int w = DeviceToScreenX(GetWidth(), &sad), h = DeviceToScreenY(GetHeight(), &sad);
+    if (w <= 0 || h <= 0) return;
+    FBackgroundBmp = std::make_unique<TBitmap>(w, h);
+    const TBackgroundStyle oldStyle = background->Style;
+    // A page does not scroll: a scrolled tiling is an ordinary one.
+    if (background->Style == bsTiledAndScrolled) background->Style = bsTiled;
+    try {
+      TCanvas bmpCanvas(&FBackgroundBmp->Image);
+      background->Draw(bmpCanvas, QRect(0, 0, w, h), 0, 0, 0, 0, w, h, DocumentColor(), false, true, gi, this,
+                       nullptr, false);
+    } catch (...) {
+      background->Style = oldStyle;
+      throw;
+    }
+    background->Style = oldStyle;
+    gi.PrintBitmap(canvas,
+                   QRect(GetPrintableAreaLeft(pgNo), GetPrintableAreaTop(), ScreenToDeviceX(w, &sad),
+                         ScreenToDeviceY(h, &sad)),
+                   *FBackgroundBmp);
+    (void)preview;
+    return;
+  }
   if (ParentDrawsBack) return;
-  const TColor color = BackColorForColorMode(GetColor(), GetColorMode());
+  const TColor color = BackColorForColorMode(DocumentColor(), GetColorMode());
   if (color == clNone) return;
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = color;
   canvas.Pen.Style = psClear;
-  GetRVStyle()->GraphicInterface().FillRect(
-      canvas, QRect(GetPrintableAreaLeft(pgNo), GetPrintableAreaTop(), GetWidth(), GetHeight()));
+  gi.FillRect(canvas, QRect(GetPrintableAreaLeft(pgNo), GetPrintableAreaTop(), GetWidth(), GetHeight()));
   canvas.Pen.Style = psSolid;
+}
+
+void TCustomPrintableRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, const TRVScreenAndDevice&,
+                                              int itemBackgroundLayer, bool relativeToItem, bool allowBitmaps,
+                                              bool parentAllowBitmaps) {
+  const TRVDrawLineInfo* dli = FDrawItem;
+  int x = left, y = top;
+  if (relativeToItem && dli) {
+    x += DeviceToScreenX(dli->Left, &FDrawSad);
+    y += DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad);
+  }
+  TRVStyle* style = GetRVStyle();
+  const TColor paraColor =
+      dli ? style->ParaStyles().Items(GetItemPara(dli->ItemNo))->Background.Color : TColor(clNone);
+  if (allowBitmaps && parentAllowBitmaps && paraColor == clNone && FBackgroundBmp) {
+    QPainter painter(&bmp.Image);
+    painter.drawImage(QPoint(0, 0), FBackgroundBmp->Image, QRect(x, y, bmp.Width(), bmp.Height()));
+  } else {
+    TColor color = paraColor;
+    if (color == clNone) color = DocumentColor();
+    if (color == clNone) color = clWhite;
+    bmp.Image.fill(ToQColor(BackColorForColorMode(color, GetColorMode())));
+  }
+  (void)itemBackgroundLayer;
+}
+
+void TCustomPrintableRVData::DrawItemBackAndBorder(TCanvas& canvas, const TCustomRVItemInfo* item,
+                                                   const TRVDrawLineInfo& dli, int left) {
+  const auto* rect = dynamic_cast<const TRVRectItemInfo*>(item);
+  if (!rect) return;
+  TRVStyle* style = GetRVStyle();
+  const QRect box(dli.ObjectLeft() + left, FItemTop, dli.ObjectWidth(), dli.ObjectHeight());
+  if (rect->BackgroundColor != clNone) {
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = BackColorForColorMode(rect->BackgroundColor, GetColorMode());
+    canvas.Pen.Style = psClear;
+    style->GraphicInterface().FillRect(canvas, box);
+    canvas.Pen.Style = psSolid;
+  }
+  if (rect->BorderWidth >= 1 && rect->BorderColor != clNone) {
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = std::max(1, style->GetAsDevicePixelsX(rect->BorderWidth, &FDrawSad));
+    canvas.Pen.Color = ColorForColorMode(rect->BorderColor, GetColorMode());
+    canvas.Brush.Style = bsClear;
+    style->GraphicInterface().Rectangle(canvas, box.left(), box.top(), box.left() + box.width(),
+                                        box.top() + box.height());
+    canvas.Pen.Width = 1;
+  }
+}
+
+bool TCustomPrintableRVData::StartsBorderRun(int drawItemNo, int startNo) const {
+  if (drawItemNo == startNo) return true;
+  const TRVDrawLineInfo* dli = (*DrawItems)[drawItemNo];
+  if ((*DrawItems)[drawItemNo - 1]->ItemNo == dli->ItemNo) return false;
+  return GetItem(dli->ItemNo)->CanBeBorderStart();
 }
 
 void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, int left, int top, bool preview,
@@ -72,60 +164,210 @@ void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, i
                        true, preview && correction, false, GetColorMode(), GetBiDiMode(), nullptr);
 }
 
+bool TCustomPrintableRVData::IsJumpItem(const TCustomRVItemInfo* item) {
+  TRVStyle* style = GetRVStyle();
+  const int styleNo = GetActualStyle(const_cast<TCustomRVItemInfo*>(item));
+  if (styleNo >= 0) return style->TextStyles().GetItem(styleNo)->Jump;
+  return item->GetBoolValueEx(rvbpJump, style);
+}
+
+void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endNo, int startNo, int startPart,
+                                                int t, int l, const std::function<bool(int)>& inRange) {
+  TRVStyle* style = GetRVStyle();
+  const TRVDrawLineInfo* first = (*DrawItems)[a];
+  if (!inRange(first->ItemNo)) return;
+  // The run: up to the next draw item that may start a border.
+  int last = a;
+  while (last + 1 <= endNo && !StartsBorderRun(last + 1, startNo)) ++last;
+  // A part of a split item at the top of the page stands from the page top; the page's last split item shows
+  // only its first part.
+  auto bounds = [&](int n, int& top, int& bottom) {
+    const TRVDrawLineInfo* dli = (*DrawItems)[n];
+    const TRVMultiDrawItemInfo* multi = SplitItem(n);
+    if (n == startNo && startPart >= 0 && multi) {
+      top = 0;
+      bottom = multi->Part(startPart) ? multi->Part(startPart)->Height : dli->Height;
+      return;
+    }
+    top = dli->Top - dli->GetExtraSpaceAbove();
+    bottom = dli->Top + dli->Height + dli->GetExtraSpaceBelow();
+    if (n == endNo && n != startNo && multi && multi->PartCount() > 0)
+      bottom = dli->Top + multi->Part(0)->Height;
+  };
+  const int paraNo = GetItemPara(first->ItemNo);
+  const TParaInfo* para = style->ParaStyles().Items(paraNo);
+  if (para->Border.IsDrawn() || para->Background.Color != clNone || style->OnDrawParaBack) {
+    int top = 0, bottom = 0;
+    bounds(a, top, bottom);
+    for (int n = a + 1; n <= last; ++n) {
+      int t2 = 0, b2 = 0;
+      bounds(n, t2, b2);
+      top = std::min(top, t2);
+      bottom = std::max(bottom, b2);
+    }
+    const int leftMargin = ScreenToDeviceX(GetLeftMargin(), &FDrawSad);
+    int left = style->GetAsDevicePixelsX(para->LeftIndent, &FDrawSad) + leftMargin + l;
+    if (para->FirstIndent < 0) left += style->GetAsDevicePixelsX(para->FirstIndent, &FDrawSad);
+    const int right = leftMargin + l + TextWidth - style->GetAsDevicePixelsX(para->RightIndent, &FDrawSad);
+    const QRect rect(QPoint(left, top - t), QPoint(right - 1, bottom - t - 1));
+    QRect back = rect;
+    para->Background.PrepareDrawSaD(back, *style, FDrawSad);
+    style->DrawParaBack(canvas, paraNo, back, true, GetColorMode());
+    para->Border.DrawSaD(rect, canvas, *style, FDrawSad, GetColorMode(), style->GraphicInterface());
+  }
+  if (style->TextBackgroundKind == rvtbkSimple && !style->OnDrawTextBack) return;
+  // Consecutive runs of one style on one line share a rectangle.
+  int n = a;
+  while (n <= last) {
+    const TRVDrawLineInfo* dli = (*DrawItems)[n];
+    const int styleNo = GetActualStyle(GetItem(dli->ItemNo));
+    if (styleNo < 0) {
+      ++n;
+      continue;
+    }
+    int top = 0, bottom = 0;
+    bounds(n, top, bottom);
+    int right = dli->Left + dli->Width;
+    int k = n + 1;
+    for (; k <= last; ++k) {
+      const TRVDrawLineInfo* next = (*DrawItems)[k];
+      if (next->FromNewLine || GetActualStyle(GetItem(next->ItemNo)) != styleNo) break;
+      int t2 = 0, b2 = 0;
+      bounds(k, t2, b2);
+      top = std::min(top, t2);
+      bottom = std::max(bottom, b2);
+      right = next->Left + next->Width;
+    }
+    if (style->TextBackgroundKind == rvtbkLines) {
+      // The whole line's height, whatever each run's own.
+      const int lineStart = LineStartOf(n);
+      for (int m = lineStart; m < DrawItems->Count() && (m == lineStart || !(*DrawItems)[m]->FromNewLine); ++m) {
+        top = std::min(top, (*DrawItems)[m]->Top - (*DrawItems)[m]->GetExtraSpaceAbove());
+        bottom =
+            std::max(bottom, (*DrawItems)[m]->Top + (*DrawItems)[m]->Height + (*DrawItems)[m]->GetExtraSpaceBelow());
+      }
+    }
+    style->DrawTextBack(canvas, dli->ItemNo, styleNo, this, dli->Left + l, top - t, right - dli->Left, bottom - top,
+                        {}, true, GetColorMode());
+    n = k;
+  }
+}
+
+void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partIndex, int l, bool preview,
+                                             bool correction) {
+  TRVStyle* style = GetRVStyle();
+  TRVGraphicInterface& gi = style->GraphicInterface();
+  const TRVDrawLineInfo* dli = (*DrawItems)[n];
+  TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+  const TRVMultiDrawItemInfo* multi = SplitItem(n);
+  const TRVMultiDrawItemPart* part = multi && partIndex >= 0 ? multi->Part(partIndex) : nullptr;
+  if (item->GetBoolValueEx(rvbpPrintToBMP, style)) {
+    const int height = part ? part->GetImageHeight() : item->GetImageHeight(style);
+    const int width =
+        item->GetBoolValue(rvbpFullWidth)
+            ? DeviceToScreenX(GetWidth() - ScreenToDeviceX(GetRightMargin(), &FDrawSad) - dli->Left, &FDrawSad)
+            : item->GetImageWidth(style);
+    if (width <= 0 || height <= 0) return;
+    TBitmap bmp(QImage(width, height, QImage::Format_ARGB32_Premultiplied));
+    bmp.Image.fill(Qt::white);
+    DrawItemBackAndBorder(canvas, item, *dli, l);
+    const int bw = style->GetAsPixels(item->GetBorderWidth()), bh = style->GetAsPixels(item->GetBorderHeight());
+    DrawBackToBitmap(DeviceToScreenX(dli->Left, &FDrawSad) + bw,
+                     DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad) + bh, bmp, FDrawSad, -1, false,
+                     true, true);
+    if (item->PrintToBitmap(bmp, preview, *dli, part, GetColorMode())) {
+      const QRect target(dli->ObjectLeft() + l + ScreenToDeviceX(bw, &FDrawSad), FItemTop + ScreenToDeviceY(bh, &FDrawSad),
+                         ScreenToDeviceX(bmp.Width(), &FDrawSad), ScreenToDeviceY(bmp.Height(), &FDrawSad));
+      gi.PrintBitmap(canvas, target, bmp);
+    }
+    return;
+  }
+  int x2 = 0;
+  if (item->GetBoolValue(rvbpFullWidth)) {
+    x2 = ScreenToDeviceX(GetLeftMargin(), &FDrawSad) + l + TextWidth;
+  } else {
+    DrawItemBackAndBorder(canvas, item, *dli, l);
+  }
+  item->Print(canvas, dli->ObjectLeft() + l, FItemTop, x2, preview, correction, &FDrawSad, *dli, part, GetColorMode(),
+              this);
+}
+
 void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, bool correction) {
   FPageNo = pgNo;
   TRVStyle* style = GetRVStyle();
   if (!style) throw EDaruZadeError(TRVError::PrintStyleNotAssigned);
-  TRVScreenAndDevice sad;
-  GetScreenAndDevice(canvas, sad);
+  GetScreenAndDevice(canvas, FDrawSad);
   canvas.Brush.Style = bsClear;
+  FBackgroundBmp.reset();
+  struct CleanUp {
+    TCustomPrintableRVData* Data;
+    ~CleanUp() {
+      Data->FBackgroundBmp.reset();
+      Data->FDrawItem = nullptr;
+    }
+  } cleanUp{this};
   int startNo = 0, endNo = 0, part = -1, minItemNo = 0, maxItemNo = 0;
   GetDrawItemsRange(pgNo, startNo, endNo, part);
   GetPrintableItemsRange(minItemNo, maxItemNo);
   if (maxItemNo < 0) maxItemNo = ItemCount() - 1;
-  auto inRange = [&](int itemNo) { return itemNo >= minItemNo && itemNo <= maxItemNo; };
-  if (startNo < 0 || endNo < 0 || inRange((*DrawItems)[startNo]->ItemNo)) DrawPageBackground(canvas, pgNo);
-  if (!PageExists(pgNo) || startNo < 0) return;
-  const int t = GetPageTopCoord(pgNo);
-  const int l = GetPrintableAreaLeft(pgNo);
-  if (style->TextBackgroundKind != rvtbkSimple || style->OnDrawTextBack) {
-    for (int n = startNo; n <= endNo; ++n) {
-      const TRVDrawLineInfo* dli = (*DrawItems)[n];
-      TCustomRVItemInfo* item = GetItem(dli->ItemNo);
-      const int styleNo = GetActualStyle(item);
-      if (!inRange(dli->ItemNo) || styleNo < 0) continue;
-      int top = dli->Top - dli->GetExtraSpaceAbove();
-      int bottom = dli->Top + dli->Height + dli->GetExtraSpaceBelow();
-      if (style->TextBackgroundKind == rvtbkLines) {
-        // The whole line's height, whatever each run's own.
-        const int lineStart = LineStartOf(n);
-        for (int k = lineStart; k < DrawItems->Count() && (k == lineStart || !(*DrawItems)[k]->FromNewLine); ++k) {
-          top = std::min(top, (*DrawItems)[k]->Top - (*DrawItems)[k]->GetExtraSpaceAbove());
-          bottom = std::max(bottom,
-                            (*DrawItems)[k]->Top + (*DrawItems)[k]->Height + (*DrawItems)[k]->GetExtraSpaceBelow());
-        }
-      }
-      style->DrawTextBack(canvas, dli->ItemNo, styleNo, this, dli->Left + l, top - t, dli->Width, bottom - top, {},
-                          true, GetColorMode());
-    }
+  const std::function<bool(int)> inRange = [&](int itemNo) { return itemNo >= minItemNo && itemNo <= maxItemNo; };
+  if (startNo < 0 || endNo < 0 || inRange((*DrawItems)[startNo]->ItemNo)) DrawPageBackground(canvas, pgNo, preview);
+  if (!PageExists(pgNo) || startNo < 0) {
+    DrawNotes(canvas, pgNo, preview);
+    return;
   }
+  const int l = GetPrintableAreaLeft(pgNo);
+  // A page that begins with a piece of a split item measures what follows that item from StartY2.
+  auto pageTop = [&](int n) { return n > startNo && part >= 0 ? GetPageTopCoord2(pgNo) : GetPageTopCoord(pgNo); };
+  for (int n = startNo; n <= endNo; ++n)
+    if (StartsBorderRun(n, startNo) && GetItem((*DrawItems)[n]->ItemNo)->StyleNo != rvsBreak)
+      DrawRunBackgrounds(canvas, n, endNo, startNo, n == startNo ? part : -1, pageTop(n), l, inRange);
   for (int n = startNo; n <= endNo; ++n) {
     const TRVDrawLineInfo* dli = (*DrawItems)[n];
+    FDrawItem = dli;
     if (dli->ItemNo < minItemNo) continue;
     if (dli->ItemNo > maxItemNo) break;
+    const int t = pageTop(n);
+    // The piece of a split item drawn here: the page's starting part, or the first part when the item
+    // continues on the next page.
+    int partIndex = n == startNo ? part : -1;
+    if (n == endNo && n != startNo && SplitItem(n) && SplitItem(n)->PartCount() > 0) partIndex = 0;
+    const bool partOnTop = partIndex > 0 || (partIndex == 0 && n == startNo);
     TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+    if (IsJumpItem(item))
+      DoOnDrawHyperlink(GetSourceDataForPrinting(), dli->ItemNo,
+                        QRect(dli->Left + l, dli->Top - t, dli->Width, dli->Height));
+    if (item->Checkpoint && (n == 0 || (*DrawItems)[n - 1]->ItemNo != dli->ItemNo) && partIndex <= 0) {
+      FItemTop = partOnTop ? -t : dli->Top - t;
+      DoOnDrawCheckpoint(GetSourceDataForPrinting(), dli->ItemNo, dli->Left + l, FItemTop);
+      if (GetOptions() & rvoShowCheckpoints)
+        style->DrawCheckpoint(canvas, dli->Left + l, FItemTop, l, GetWidth(), this, dli->ItemNo, 0,
+                              item->Checkpoint->RaiseEvent, nullptr);
+    }
     if (GetActualStyle(item) >= 0) {
       DrawTextDrawItem(canvas, n, dli->Left + l, dli->Top - t, preview, correction);
       continue;
     }
-    int x2 = 0;
-    if (item->GetBoolValue(rvbpFullWidth)) {
-      const int leftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
-      x2 = leftMargin + l + GetWidth() - leftMargin - ScreenToDeviceX(GetRightMargin(), &sad);
-    }
-    item->Print(canvas, dli->ObjectLeft() + l, dli->ObjectTop() - t, x2, preview, correction, &sad, *dli, nullptr,
-                GetColorMode(), this);
+    FItemTop = partOnTop ? -t : dli->ObjectTop() - t;
+    DrawNonTextItem(canvas, n, partIndex, l, preview, correction);
   }
+  DrawNotes(canvas, pgNo, preview);
+}
+
+TRVMultiDrawItemInfo* TCustomPrintableRVData::SplitItem(int drawItemNo) const {
+  return dynamic_cast<TRVMultiDrawItemInfo*>((*DrawItems)[drawItemNo]);
+}
+
+int TCustomPrintableRVData::SpaceBefore(int drawItemNo) {
+  TRVStyle* style = GetRVStyle();
+  const TParaInfo* para = style->ParaStyles().Items(GetItemPara((*DrawItems)[drawItemNo]->ItemNo));
+  return style->GetAsDevicePixelsY(para->SpaceBefore(), &GetPrintSAD());
+}
+
+int TCustomPrintableRVData::SpaceAfter(int drawItemNo) {
+  TRVStyle* style = GetRVStyle();
+  const TParaInfo* para = style->ParaStyles().Items(GetItemPara((*DrawItems)[drawItemNo]->ItemNo));
+  return style->GetAsDevicePixelsY(para->SpaceAfter(), &GetPrintSAD());
 }
 
 TCustomMultiPagePtblRVData::TCustomMultiPagePtblRVData(TCustomDaruZade* daruZade)
@@ -156,6 +398,10 @@ void TCustomMultiPagePtblRVData::GetDrawItemsRange(int pageNo, int& startNo, int
   }
 }
 
+int TCustomMultiPagePtblRVData::GetPageTopCoord2(int pageNo) {
+  return Pages && pageNo >= 1 && pageNo <= Pages->Count() ? Pages->Items(pageNo - 1)->StartY2 : 0;
+}
+
 int TCustomMultiPagePtblRVData::GetPageTopCoord(int pageNo) {
   return Pages && pageNo >= 1 && pageNo <= Pages->Count() ? Pages->Items(pageNo - 1)->StartY : 0;
 }
@@ -174,18 +420,6 @@ bool TCustomMultiPagePtblRVData::IsDrawParaStart(int drawItemNo) const {
 TRVParaOptions TCustomMultiPagePtblRVData::DrawItemParaOptions(int drawItemNo) const {
   TRVStyle* style = const_cast<TCustomMultiPagePtblRVData*>(this)->GetRVStyle();
   return style->ParaStyles().Items(GetItemPara((*DrawItems)[drawItemNo]->ItemNo))->Options;
-}
-
-int TCustomMultiPagePtblRVData::SpaceBefore(int drawItemNo) {
-  TRVStyle* style = GetRVStyle();
-  const TParaInfo* para = style->ParaStyles().Items(GetItemPara((*DrawItems)[drawItemNo]->ItemNo));
-  return style->GetAsDevicePixelsY(para->SpaceBefore(), &GetPrintSAD());
-}
-
-int TCustomMultiPagePtblRVData::SpaceAfter(int drawItemNo) {
-  TRVStyle* style = GetRVStyle();
-  const TParaInfo* para = style->ParaStyles().Items(GetItemPara((*DrawItems)[drawItemNo]->ItemNo));
-  return style->GetAsDevicePixelsY(para->SpaceAfter(), &GetPrintSAD());
 }
 
 int TCustomMultiPagePtblRVData::GetLineBottom(int drawItemNo) {
@@ -211,6 +445,48 @@ void TCustomMultiPagePtblRVData::SetPageBottom(int pageNo, int bottom) {
   page->DocumentHeight = bottom - page->PageTop();
 }
 
+void TCustomMultiPagePtblRVData::ResetSplitItems() {
+  if (!DrawItems) return;
+  for (int n = 0; n < DrawItems->Count(); ++n)
+    if (TRVMultiDrawItemInfo* multi = SplitItem(n)) multi->ResetPages();
+}
+
+bool TCustomMultiPagePtblRVData::ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting,
+                                               int& maxHeight, int pageNo) {
+  TRVMultiDrawItemInfo* multi = SplitItem(i);
+  TRVPageInfo* page = Pages->Items(pageNo - 1);
+  const bool firstOnPage = page->StartDrawItemNo == i;
+  const int spaceBefore = SpaceBefore(i), spaceAfter = SpaceAfter(i);
+  y += maxHeight;
+  TRVFootnoteRefList* footnotes = nullptr;
+  if (multi && multi->SplitAt(y, GetPrintSAD(), firstOnPage, footnotes, maxHeight, false, IgnorePageBreaks())) {
+    TRVPageInfo* next = Pages->Add();
+    next->StartDrawItemNo = i;
+    next->StartY = -spaceBefore;
+    next->StartPart = multi->PartCount();
+    const int partHeight = multi->Part(multi->PartCount() - 2)->Height;
+    page = Pages->Items(pageNo - 1);
+    if (firstOnPage) {
+      page->StartY2 = multi->Top + multi->Height - partHeight - spaceBefore;
+      page->DocumentHeight = spaceBefore + partHeight + spaceAfter;
+    } else {
+      SetPageBottom(pageNo, multi->Top + partHeight + spaceAfter);
+    }
+    startAt = GetNextPageStartAt();
+    startY = 0;
+    y = startY + next->StartY - startAt - spaceAfter;
+    return true;
+  }
+  // The rest of the item ends on this page; the draw items after it are measured from below its last part.
+  if (firstOnPage && multi && multi->PartCount() > 0) {
+    startY = multi->Top + multi->Height - multi->PartsList.back()->Height - spaceBefore;
+    page->StartY2 = startY;
+  }
+  ++i;
+  splitting = false;
+  return false;
+}
+
 void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting,
                                                 int& maxHeight) {
   const int count = DrawItems ? DrawItems->Count() : 0;
@@ -224,15 +500,49 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
     splitting = false;
   }
   const int pageNo = Pages->Count();
+  if (splitting && i < count && ContinueSplit(i, startAt, startY, y, splitting, maxHeight, pageNo)) return;
   bool pageAdded = false;
   while (i < count) {
     const TRVDrawLineInfo* dli = (*DrawItems)[i];
     const bool forcedBreak = i > 0 && (*DrawItems)[i - 1]->ItemNo != dli->ItemNo && !ignorePageBreaks &&
                              GetItem(dli->ItemNo)->PageBreakBefore() &&
                              Pages->Items(pageNo - 1)->StartDrawItemNo != i;
+    if (TRVMultiDrawItemInfo* multi = SplitItem(i); multi && multi->InitSplit(GetPrintSAD(), ignorePageBreaks)) {
+      TRVPageInfo* page = Pages->Items(pageNo - 1);
+      const bool pageStartsHere = page->StartDrawItemNo == i;
+      const int spaceBefore = SpaceBefore(i), spaceAfter = SpaceAfter(i);
+      if (pageStartsHere) {
+        page->StartPart = 1;
+        page->StartY = -spaceBefore;
+      }
+      y = startY + maxHeight - startAt - multi->Top - spaceAfter;
+      if (!forcedBreak) {
+        if (pageStartsHere ||
+            multi->CanSplitFirst(y, GetPrintSAD(), false, false, false, ignorePageBreaks)) {
+          // A kept-with-next paragraph before it may still take the break.
+          if (ChooseBreak(i, startAt, startY, splitting, pageNo, true)) return;
+          splitting = true;
+          y -= maxHeight;
+          FormatNextPage(i, startAt, startY, y, splitting, maxHeight);
+          return;
+        }
+        if (ChooseBreak(i, startAt, startY, splitting, pageNo, true)) return;
+      }
+      // The item starts the next page.
+      TRVPageInfo* next = Pages->Add();
+      next->StartDrawItemNo = i;
+      next->StartY = -spaceBefore;
+      next->StartPart = 1;
+      SetPageBottom(pageNo, GetLineBottom(i - 1));
+      startY = 0;
+      startAt = GetNextPageStartAt();
+      y = startY + next->StartY - startAt - spaceAfter;
+      splitting = true;
+      return;
+    }
     y = dli->Top + dli->Height + dli->GetExtraSpaceBelow() + (forcedBreak ? 0 : SpaceAfter(i));
     if (startY + maxHeight - startAt < y || forcedBreak) {
-      pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo);
+      pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo, false);
       break;
     }
     ++i;
@@ -243,7 +553,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
   AddStartAtToEndAt(pageNo);
 }
 
-bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo) {
+bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo,
+                                             bool forSplitItem) {
   const int count = DrawItems->Count();
   const int d = std::min(i, count - 1);
   TCustomRVData* source = GetSourceDataForPrinting();
@@ -280,13 +591,18 @@ bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, 
       b = m;
       break;
     }
-    // Every page keeps at least its first line; only a first page continuing earlier output may stay empty.
-    if (b <= pageFirst && (startAt < 1 || !AllowEmptyFirstPage() || pageNo > 1)) {
+    // Every page keeps at least its first line; only a first page continuing earlier output may stay empty. A
+    // split item that stays where it is places a piece of itself instead.
+    if (!(forSplitItem && b == d) && b <= pageFirst &&
+        (startAt < 1 || !AllowEmptyFirstPage() || pageNo > 1)) {
       b = pageFirst + 1;
       while (b < count && !(*DrawItems)[b]->FromNewLine) ++b;
     }
   }
-  const bool pageAdded = b < count;
+  // Split items beyond the break start again on the next page.
+  for (int n = std::min(i, count - 1); n >= b && n >= 0; --n)
+    if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && (n != d || !forSplitItem)) multi->ResetPages();
+  const bool pageAdded = b < count && (b != d || !forSplitItem);
   if (pageAdded) {
     SetPageBottom(pageNo, GetLineBottom(b - 1));
     startY = GetLineTop(b);
@@ -295,6 +611,8 @@ bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, 
     page->StartY = startY;
     startAt = GetNextPageStartAt();
     splitting = false;
+    if (forSplitItem)
+      if (TRVMultiDrawItemInfo* multi = SplitItem(d)) multi->ResetPages();
   }
   i = b;
   return pageAdded;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,10 @@
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
+
+class TBitmap;
+class TRVBackground;
+class TRVMultiDrawItemInfo;
 
 // One page of a paginated document, in device pixels of the canvas the document was formatted on.
 struct TRVPageInfo {
@@ -38,11 +43,18 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
  public:
   using TDaruZadeRVData::TDaruZadeRVData;
 
+  virtual TRVBackground* GetPageBackground() { return nullptr; }
   virtual int GetPageTopCoord(int /*pageNo*/) { return 0; }
+  // As GetPageTopCoord, for the draw items after a split item that begins the page.
+  virtual int GetPageTopCoord2(int /*pageNo*/) { return 0; }
   virtual int GetPrintableAreaTop() { return 0; }
   virtual int GetPrintableAreaLeft(int /*pageNo*/) { return 0; }
+  virtual void DrawNotes(TCanvas&, int /*pageNo*/, bool /*preview*/) {}
   virtual void CheckPageNo(int /*pageNo*/) {}
   virtual TRVColorMode GetColorMode() { return rvcmPrinterColor; }
+  // Told of every hyperlink drawn (its rectangle on the canvas) and every checkpoint (its top-left).
+  virtual void DoOnDrawHyperlink(TCustomRVData*, int /*itemNo*/, const QRect&) {}
+  virtual void DoOnDrawCheckpoint(TCustomRVData*, int /*itemNo*/, int /*x*/, int /*y*/) {}
   virtual bool PageExists(int /*pageNo*/) { return true; }
   // The draw items drawn on a page: first, last, and the part of the first (-1 for an ordinary start).
   virtual void GetDrawItemsRange(int pageNo, int& startNo, int& endNo, int& part);
@@ -50,18 +62,43 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
   virtual TCustomRVData* GetSourceDataForPrinting() { return nullptr; }
   // Items outside this range are not printed; a negative maximum means the last item.
   virtual void GetPrintableItemsRange(int& minItemNo, int& maxItemNo);
+  // Resolutions of the device the document was formatted for.
+  virtual const TRVScreenAndDevice& GetPrintSAD() { return FDefaultSAD; }
 
-  // Draws a page: the page background, then its text runs and items at their page positions, in pixels of
-  // the canvas's device. Raises when there is no style sheet.
+  // Draws a page: the page background, paragraph and text backgrounds and borders, then its text runs and
+  // items at their page positions (split items only their piece), in pixels of the canvas's device. Raises
+  // when there is no style sheet.
   virtual void DrawPage(int pgNo, TCanvas& canvas, bool preview, bool correction);
+  // Fills bmp with what lies under the draw item being drawn, at (left, top) in screen pixels of the page.
+  virtual void DrawBackToBitmap(int left, int top, TBitmap& bmp, const TRVScreenAndDevice& sad,
+                                int itemBackgroundLayer, bool relativeToItem, bool allowBitmaps,
+                                bool parentAllowBitmaps);
 
   bool ParentDrawsBack = false;
   int FPageNo = 0;
+  std::unique_ptr<TBitmap> FBackgroundBmp;  // the page background picture, only while a page is drawn
+  const TRVDrawLineInfo* FDrawItem = nullptr;
+  int FItemTop = 0;
 
  protected:
-  void DrawPageBackground(TCanvas& canvas, int pgNo);
+  // The control's colour, else the style sheet's; none for a transparent document.
+  TColor DocumentColor();
+  void DrawPageBackground(TCanvas& canvas, int pgNo, bool preview);
   int LineStartOf(int drawItemNo) const;
+  int SpaceBefore(int drawItemNo);
+  int SpaceAfter(int drawItemNo);
+  TRVMultiDrawItemInfo* SplitItem(int drawItemNo) const;
+  bool IsJumpItem(const TCustomRVItemInfo* item);
+  bool StartsBorderRun(int drawItemNo, int startNo) const;
+  void DrawRunBackgrounds(TCanvas& canvas, int a, int endNo, int startNo, int startPart, int t, int l,
+                          const std::function<bool(int)>& inRange);
+  void DrawItemBackAndBorder(TCanvas& canvas, const TCustomRVItemInfo* item, const TRVDrawLineInfo& dli, int left);
+  void DrawNonTextItem(TCanvas& canvas, int drawItemNo, int partIndex, int left, bool preview, bool correction);
   void DrawTextDrawItem(TCanvas& canvas, int drawItemNo, int left, int top, bool preview, bool correction);
+  TRVScreenAndDevice FDrawSad;  // of the canvas being drawn on
+
+ private:
+  TRVScreenAndDevice FDefaultSAD;
 };
 
 // Owns the page list and decides where each page ends.
@@ -85,13 +122,14 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   virtual void AddStartAtToEndAt(int /*pageNo*/) {}
   virtual bool AllowEmptyFirstPage() { return true; }
   virtual bool IgnorePageBreaks() { return false; }
-  // Resolutions of the device the document was formatted for.
-  virtual const TRVScreenAndDevice& GetPrintSAD() { return FDefaultSAD; }
-
   // Closes the current page and opens the next one, starting from draw item i; the arguments are the state
   // the caller keeps between calls (MaxHeight set by the caller each time). Done when i reaches the draw
   // item count.
   void FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight);
+
+  // Every split draw item forgets its parts.
+  void ResetSplitItems();
+  int GetPageTopCoord2(int pageNo) override;
 
   // Line geometry used by pagination and page drawing, in device pixels.
   int GetLineBottom(int drawItemNo);
@@ -99,14 +137,13 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
 
  private:
   // Decides the first draw item of the next page when draw item i does not fit; answers whether a page was
-  // added.
-  bool ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo);
+  // added. For a split item (forSplitItem) a break at the item itself adds no page: the item places a piece here.
+  bool ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo, bool forSplitItem);
+  // Places the next piece of the split draw item i; True when it continues on a new page.
+  bool ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight, int pageNo);
   bool IsDrawParaStart(int drawItemNo) const;
   TRVParaOptions DrawItemParaOptions(int drawItemNo) const;
-  int SpaceBefore(int drawItemNo);
-  int SpaceAfter(int drawItemNo);
   void SetPageBottom(int pageNo, int bottom);
-  TRVScreenAndDevice FDefaultSAD;
 };
 
 }  // namespace tavrino::rv

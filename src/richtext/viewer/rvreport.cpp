@@ -7,6 +7,16 @@ namespace tavrino::rv {
 
 int TReportRVData::GetPageWidth() { return DaruZade()->viewport()->width(); }
 
+void TReportRVData::DoOnDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) {
+  auto* helper = static_cast<TRVReportHelper*>(RVPrint());
+  if (helper && helper->OnDrawHyperlink) helper->OnDrawHyperlink(helper, rvData, itemNo, r);
+}
+
+void TReportRVData::DoOnDrawCheckpoint(TCustomRVData* rvData, int itemNo, int x, int y) {
+  auto* helper = static_cast<TRVReportHelper*>(RVPrint());
+  if (helper && helper->OnDrawCheckpoint) helper->OnDrawCheckpoint(helper, rvData, itemNo, x, y);
+}
+
 TReportDaruZade::TReportDaruZade(QWidget* parent) : TCustomPrintableRV(parent) {
   RVData->Clear();
   RVData = std::make_unique<TReportRVData>(this);
@@ -98,6 +108,7 @@ void TRVReportHelper::DrawPage(int pageNo, TCanvas& canvas, bool preview, int he
 }
 
 void TRVReportHelper::Reset() {
+  Data().ResetSplitItems();
   Data().Pages->Clear();
   Data().DrawItemNo = 0;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "richtext/viewer/rvprint.h"
 
 namespace tavrino::rv {
@@ -14,6 +16,8 @@ class TReportRVData : public TCustomMainPtblRVData {
   bool Splitting = false;
 
   int GetHeight() override { return CurHeight; }
+  void DoOnDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) override;
+  void DoOnDrawCheckpoint(TCustomRVData* rvData, int itemNo, int x, int y) override;
   int GetPageHeight() override { return CurHeight; }
   int GetPageWidth() override;
 };
@@ -39,6 +43,10 @@ class TRVReportHelper : public TCustomRVPrint {
   explicit TRVReportHelper(QObject* owner = nullptr);
 
   TReportDaruZade& DaruZade() const { return static_cast<TReportDaruZade&>(*rv); }
+
+  // Fired for every hyperlink drawn, with its rectangle on the canvas, and every checkpoint, with its place.
+  std::function<void(TRVReportHelper* sender, TCustomRVData* rvData, int itemNo, const QRect& r)> OnDrawHyperlink;
+  std::function<void(TRVReportHelper* sender, TCustomRVData* rvData, int itemNo, int x, int y)> OnDrawCheckpoint;
 
   // Formats the document on the canvas at a page width in the canvas's pixels and starts a new pagination.
   void Init(TCanvas* canvas, int pageWidth);

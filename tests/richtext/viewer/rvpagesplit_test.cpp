@@ -1,0 +1,175 @@
+// Tall pictures split over report pages, and what DrawPage draws of them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "../layout/rvlayouthost.h"
+#include "platform/colors.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvmultidraw.h"
+#include "richtext/layout/rvdrawlines.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvreport.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+using tavrino::clWhite;
+using tavrino::clYellow;
+
+namespace {
+
+// Row y of the picture has the colour (0, y / 2, 255 - y / 2): every slice can be told by its rows.
+QRgb RowColour(int y) { return qRgb(0, y / 2, 255 - y / 2); }
+
+std::unique_ptr<TBitmap> Striped(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, RowColour(y));
+  return std::make_unique<TBitmap>(image);
+}
+
+// A line of text, a 40 x 400 picture that may be split with pieces of at least 50 px, and a line after it;
+// the fake font's lines are 13 px high and the margins 5 px.
+struct TSplitReport {
+  TSplitReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
+    StyleSheet = test::MakeFakeStyle(Fake);
+    StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+    Helper.DaruZade().SetStyle(StyleSheet.get());
+    Helper.DaruZade().Color = 0x00000000;
+    TCustomRVData& data = *Helper.DaruZade().RVData;
+    data.AddNL(QStringLiteral("top"), 0, 0);
+    data.AddPictureEx("picture", Striped(40, 400), 0, rvvaBaseline);
+    auto* picture = static_cast<TRVGraphicItemInfo*>(data.GetItem(1));
+    picture->Spacing = 0;
+    picture->SetExtraIntProperty(rvepMinHeightOnPage, 50);
+    data.AddNL(QStringLiteral("end"), 0, 0);
+    Helper.Init(Canvas.get(), 100);
+  }
+  const TRVDrawLineInfo& PictureDrawItem() const {
+    const TCustomRVData& data = *Helper.DaruZade().RVData;
+    return *(*Helper.DaruZade().RVData->DrawItems)[data.GetItem(1)->DrawItemNo];
+  }
+  QImage Draw(int pageNo, int height) {
+    QImage image(100, height, QImage::Format_RGB888);
+    image.fill(Qt::magenta);
+    TCanvas canvas(&image);
+    Helper.DrawPage(pageNo, canvas, true, height);
+    return image;
+  }
+  TRVFakeGraphicInterface* Fake = nullptr;
+  std::unique_ptr<TRVStyle> StyleSheet;
+  std::unique_ptr<TCanvas> Canvas;
+  TRVReportHelper Helper;
+};
+
+// The first and last rows of the picture at column x, and where they stand on the page.
+struct Slice {
+  int top = -1, bottom = -1;  // page rows
+  QRgb first = 0, last = 0;
+};
+Slice PictureSlice(const QImage& page, int x) {
+  Slice s;
+  for (int y = 0; y < page.height(); ++y) {
+    const QRgb c = page.pixel(x, y);
+    if (qRed(c) != 0 || qBlue(c) == 0 || qGreen(c) == qBlue(c)) continue;  // not a picture row
+    if (s.top < 0) {
+      s.top = y;
+      s.first = c;
+    }
+    s.bottom = y;
+    s.last = c;
+  }
+  return s;
+}
+
+TEST(PageSplit, PictureSplitsWithTheRoomLeftAndItsRestStartsTheNextPage) {
+  TSplitReport r;
+  const TRVDrawLineInfo& dli = r.PictureDrawItem();
+  ASSERT_NE(dynamic_cast<const TRVMultiImagePrintInfo*>(&dli), nullptr) << "a printed picture that may split";
+  ASSERT_EQ(dli.Top, 13);
+  // 143 px less the margins leaves 120 px under the first line.
+  ASSERT_TRUE(r.Helper.FormatNextPage(143));
+  // The rest and the last line below it.
+  ASSERT_TRUE(r.Helper.FormatNextPage(320));
+  EXPECT_FALSE(r.Helper.FormatNextPage(320));
+  ASSERT_EQ(r.Helper.PagesCount(), 2);
+  const TRVPageInfo& page2 = *r.Helper.DaruZade().MainData().Pages->Items(1);
+  EXPECT_EQ(page2.StartDrawItemNo, dli.ItemNo);
+  EXPECT_EQ(page2.StartPart, 2);
+  EXPECT_EQ(page2.StartY, 0) << "minus the paragraph's space before";
+  const auto& multi = dynamic_cast<const TRVMultiDrawItemInfo&>(dli);
+  ASSERT_EQ(multi.PartCount(), 2);
+  EXPECT_EQ(multi.Part(0)->GetImageHeight(), 120);
+  EXPECT_EQ(multi.Part(1)->GetImageHeight(), 280);
+
+  const QImage p1 = r.Draw(1, 143), p2 = r.Draw(2, 320);
+  p1.save(tavrino::test::OutputPath(QStringLiteral("pagesplit_page1.png")));
+  p2.save(tavrino::test::OutputPath(QStringLiteral("pagesplit_page2.png")));
+  const int x = dli.Left + 20;
+  const Slice s1 = PictureSlice(p1, x), s2 = PictureSlice(p2, x);
+  EXPECT_EQ(s1.top, 5 + 13);
+  EXPECT_EQ(s1.bottom, 5 + 13 + 119);
+  EXPECT_EQ(s1.first, RowColour(0));
+  EXPECT_EQ(s1.last, RowColour(119));
+  EXPECT_EQ(s2.top, 5) << "the rest stands at the page top";
+  EXPECT_EQ(s2.bottom, 5 + 279);
+  EXPECT_EQ(s2.first, RowColour(120));
+  EXPECT_EQ(s2.last, RowColour(399));
+  // The line after the picture is measured from below the picture's last piece.
+  int textTop = -1;
+  for (int y = 0; y < p2.height() && textTop < 0; ++y)
+    for (int xx = 0; xx < p2.width(); ++xx)
+      if (p2.pixel(xx, y) == QColor(Qt::yellow).rgb()) {
+        textTop = y;
+        break;
+      }
+  const TRVDrawLineInfo& end = *(*r.Helper.DaruZade().RVData->DrawItems)[dli.ItemNo + 1];
+  EXPECT_EQ(textTop, 5 + 280 + (end.Top - (dli.Top + dli.Height))) << "below the 280 px piece";
+  EXPECT_EQ(p1, r.Draw(1, 143)) << "the same pixels twice";
+}
+
+TEST(PageSplit, TooLittleRoomMovesThePictureWholeToTheNextPage) {
+  TSplitReport r;
+  // 53 px less the margins leaves 30 px under the first line: less than the least piece.
+  ASSERT_TRUE(r.Helper.FormatNextPage(53));
+  ASSERT_TRUE(r.Helper.FormatNextPage(500));
+  EXPECT_FALSE(r.Helper.FormatNextPage(500));
+  ASSERT_EQ(r.Helper.PagesCount(), 2);
+  const auto& multi = dynamic_cast<const TRVMultiDrawItemInfo&>(r.PictureDrawItem());
+  ASSERT_EQ(multi.PartCount(), 1);
+  EXPECT_EQ(multi.Part(0)->GetImageHeight(), 400);
+  const Slice s1 = PictureSlice(r.Draw(1, 53), r.PictureDrawItem().Left + 20);
+  EXPECT_EQ(s1.top, -1) << "nothing of the picture on page 1";
+  const Slice s2 = PictureSlice(r.Draw(2, 500), r.PictureDrawItem().Left + 20);
+  EXPECT_EQ(s2.top, 5);
+  EXPECT_EQ(s2.bottom, 5 + 399);
+  EXPECT_EQ(s2.first, RowColour(0));
+  EXPECT_EQ(s2.last, RowColour(399));
+}
+
+TEST(PageSplit, EveryPageTakesAPieceUntilTheRestIsTooSmallToSplitOff) {
+  TSplitReport r;
+  int pages = 0;
+  // Pages of 150 px hold 140 px between the margins: 127 under the first line, then 140 each.
+  while (r.Helper.FormatNextPage(150) && ++pages < 50) {
+  }
+  const auto& multi = dynamic_cast<const TRVMultiDrawItemInfo&>(r.PictureDrawItem());
+  std::vector<int> pieces;
+  for (int k = 0; k < multi.PartCount(); ++k) pieces.push_back(multi.Part(k)->GetImageHeight());
+  EXPECT_EQ(pieces, (std::vector<int>{127, 140, 133})) << "400 = 127 + 140 + 133";
+  EXPECT_EQ(r.Helper.PagesCount(), 4) << "the last line goes below the last piece on a page of its own";
+
+  // Reset forgets the pieces; a page smaller than the least piece still places the picture and ends.
+  r.Helper.Reset();
+  EXPECT_EQ(multi.PartCount(), 0);
+  pages = 0;
+  while (r.Helper.FormatNextPage(12) && ++pages < 1000) {
+  }
+  EXPECT_LT(pages, 1000) << "pagination ends";
+  EXPECT_EQ(r.Helper.PagesCount(), 3) << "one line, the whole picture, one line";
+}
+
+}  // namespace
