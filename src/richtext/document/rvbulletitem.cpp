@@ -5,6 +5,7 @@
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvrtfout.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -211,6 +212,15 @@ bool TRVHotspotItemInfo::ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvD
 
 void TRVHotspotItemInfo::Execute(TCustomRVData* rvData) {
   if (rvData) rvData->DoJump(rvData->FFirstJumpNo + JumpID);
+}
+
+void TRVBulletItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* rvData, int, int,
+                                TCustomRVRTFTables&, const TRVIntegerList*, TRVIntegerList*, TRVIntegerList*,
+                                bool hiddenParent) {
+  const bool hidden = hiddenParent || Hidden;
+  if (hidden) stream.write("{\\v");
+  WriteRTFImageListPicture(stream, ImageList, ImageIndex, rvData ? rvData->GetRTFOptions() : 0);
+  if (hidden) stream.write("}");
 }
 
 }  // namespace tavrino::rv

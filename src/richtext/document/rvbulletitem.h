@@ -50,6 +50,10 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
                    bool& assStyleNameUsed) override;
   void SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo, const QByteArray& name,
                const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
+  void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+               TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+               TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+               bool hiddenParent) override;
   void Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
              TCustomRVData* rvData) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,

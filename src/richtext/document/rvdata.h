@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "richtext/base/rvtypes.h"
 #include "richtext/base/rvunits.h"
@@ -26,6 +27,9 @@ class TFontInfo;
 class TParaInfo;
 class TCustomRVInfo;
 class TRVDeleteUnusedStylesData;
+class TRVBackground;
+class TCustomRVRTFTables;
+class TRVIntegerList;
 struct TLogPalette;
 class IRVScaleDaruZadeInterface;
 class TRVDocParameters;
@@ -291,6 +295,27 @@ class TCustomRVData {
   // The base document has no selection: a selection-only save covers nothing.
   virtual void GetSaveScopeBounds(bool selectionOnly, int& firstItemNo, int& firstOffs, int& lastItemNo,
                                   int& lastOffs);
+
+  // RTF. A complete document (level 0, completeDocument) makes its own tables and writes the header, the
+  // font, colour, style and list tables and the closing "\par}"; other calls write the body with the
+  // caller's tables. An empty range writes nothing. False when anything failed; what was written stays.
+  bool SaveRTF(const QString& fileName, bool selectionOnly, TColor color, const TRVBackground* background);
+  virtual bool SaveRTFToStream(QIODevice& stream, const QString& path, bool selectionOnly, int level, TColor color,
+                               const TRVBackground* background, TCustomRVRTFTables* rtfTables,
+                               TRVIntegerList* styleToFont, TRVIntegerList* listOverrideOffsetsList1,
+                               TRVIntegerList* listOverrideOffsetsList2, bool completeDocument, bool hiddenParent,
+                               TCustomRVData* header = nullptr, TCustomRVData* footer = nullptr,
+                               TCustomRVData* firstPageHeader = nullptr, TCustomRVData* firstPageFooter = nullptr,
+                               TCustomRVData* evenPagesHeader = nullptr, TCustomRVData* evenPagesFooter = nullptr);
+  // The fonts of every text style and list level; styleToFont (optional) gets each text style's index.
+  void MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont);
+  // The colours of the styles (clWindowText first with addDefColors); one override per list style counted.
+  void MakeRTFTables(TCustomRVRTFTables* rtfTables, TRVIntegerList* listOverrideCountList, bool addDefColors);
+  // What the items add: their colours and fonts, and an override for each list marker that restarts.
+  void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList);
+  // The list and list-override tables; the counts become the number of each list's first override.
+  void SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rtfTables, TRVIntegerList& listOverrideOffsetsList,
+                          const std::vector<TCustomRVData*>& headersAndFooters);
 
   // Item text.
   QString GetItemTextW(int itemNo) const;

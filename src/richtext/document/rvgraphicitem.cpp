@@ -7,6 +7,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
 #include "richtext/document/rvmultidraw.h"
+#include "richtext/document/rvrtfout.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -515,6 +516,16 @@ bool TRVHotGraphicItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRV
 
 void TRVHotGraphicItemInfo::Execute(TCustomRVData* rvData) {
   if (rvData) rvData->DoJump(rvData->FFirstJumpNo + JumpID);
+}
+
+void TRVGraphicItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* rvData, int, int,
+                                 TCustomRVRTFTables&, const TRVIntegerList*, TRVIntegerList*, TRVIntegerList*,
+                                 bool hiddenParent) {
+  const bool hidden = hiddenParent || Hidden;
+  if (hidden) stream.write("{\\v");
+  WriteRTFPicture(stream, rvData ? rvData->GetRVStyle() : nullptr, Image(), rvData ? rvData->GetRTFOptions() : 0,
+                  ImageHeight, ImageWidth);
+  if (hidden) stream.write("}");
 }
 
 }  // namespace tavrino::rv

@@ -89,6 +89,11 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public TRVThumbnailOwner {
   bool ReadRVFLine(const QByteArray& s, TCustomRVData* rvData, int readType, int lineNo, int lineCount,
                    QByteArray& name, TRVFReadMode& readMode, TRVFReadState& readState, bool utf8Strings,
                    bool& assStyleNameUsed) override;
+  // A picture group, stretched as the item is.
+  void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+               TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+               TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+               bool hiddenParent) override;
   void Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
              TCustomRVData* rvData) override;
   // Vector pictures are printed directly, at device size.

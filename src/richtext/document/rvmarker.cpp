@@ -13,6 +13,7 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvrtfout.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvoutput.h"
 #include "richtext/style/rvparainfo.h"
@@ -685,6 +686,45 @@ bool TRVMarkerList::LoadBinary(const QByteArray& s, TCustomRVData* rvData) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   return LoadFromStream(buffer, rvData, false);
+}
+
+void TRVMarkerItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* rvData, int, int,
+                                TCustomRVRTFTables& rtfTables, const TRVIntegerList*,
+                                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+                                bool) {
+  const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  const TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  const TRVRTFOptions options = rvData->GetRTFOptions();
+  switch (level->ListType) {
+    case rvlstPicture:
+      WriteRTFPicture(stream, style, level->Picture(), options, 0, 0);
+      return;
+    case rvlstImageList:
+    case rvlstImageListCounter:
+      WriteRTFImageListPicture(stream, level->ImageList,
+                               level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0),
+                               options);
+      return;
+    default: break;
+  }
+  const bool withLists = listOverrideOffsetsList1 && listOverrideOffsetsList2;
+  const bool uc1 = (options & rvrtfDuplicateUnicode) != 0;
+  stream.write(withLists ? "{\\listtext\\pard\\plain" : "{\\pard\\plain");
+  const TRVMarkerFont* own = level->FontIfAny();
+  const TRVMarkerFont font = own ? *own : TRVMarkerFont();
+  WriteRTFMarkerFont(stream, rtfTables, font,
+                     style->TextStyles().Count() > 0 ? style->TextStyles().Items(0)->Charset : DEFAULT_CHARSET);
+  stream.write(" ");
+  const QString text = level->ListType == rvlstUnicodeBullet ? level->FormatStringW : DisplayString;
+  stream.write(EscapeRTFTextW(text, RTFCodePage(style), false, false, uc1, uc1));
+  stream.write("\\tab}");
+  if (!withLists || ListNo < 0 || ListNo >= listOverrideOffsetsList1->Count()) return;
+  // A marker that restarts numbering takes the next override of its list; the markers after it continue
+  // in that override.
+  int& current = (*listOverrideOffsetsList1)[ListNo];
+  if (Reset && Level >= 0 && level->HasNumbering() && level->ListType != rvlstImageListCounter) ++current;
+  stream.write("\\ls" + QByteArray::number(current) + "\\ilvl" + QByteArray::number(std::max(Level, 0)) + " ");
 }
 
 }  // namespace tavrino::rv

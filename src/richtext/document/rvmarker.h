@@ -84,6 +84,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // A restarting marker of a numbered level needs its own RTF list override.
   void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
                      TCustomRVData* rvData) override;
+  // The marker's text as "{\listtext...}" followed by its list override and level when both override lists
+  // are given; picture markers as a picture group.
+  void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+               TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+               TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+               bool hiddenParent) override;
   // Markers in the undo list leave the document's marker list and come back with the item.
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;

@@ -1,0 +1,43 @@
+#pragma once
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include "platform/font.h"
+#include "richtext/base/rvtypes.h"
+#include "richtext/document/rvdatatypes.h"
+
+// The RTF pieces that items, list markers and the document writer share: picture groups, the marker font
+// and the text of list levels.
+namespace tavrino::rv {
+
+class TCustomImageList;
+class TCustomRVRTFTables;
+class TGraphic;
+class TRVListLevel;
+class TRVStyle;
+
+// The code page 8-bit text is converted with when the style sheet names none (0): the system's ANSI one.
+TRVCodePage RTFCodePage(const TRVStyle* rvStyle);
+
+// One "{\pict...}" group of the graphic (nothing for null). imageWidth and imageHeight are the stretched
+// size in style units, 0 or less for none. Pictures this platform cannot keep in their own form (metafiles
+// to be drawn, icons, GIFs) are written as device-independent bitmaps.
+void WriteRTFPicture(QIODevice& stream, const TRVStyle* rvStyle, const TGraphic* graphic, TRVRTFOptions options,
+                     int imageHeight, int imageWidth);
+// The group of image index of the list, always hexadecimal; nothing for a missing list or index.
+void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageList, int index,
+                              TRVRTFOptions options);
+// Font, styles, size, language and colour of a list marker.
+void WriteRTFMarkerFont(QIODevice& stream, const TCustomRVRTFTables& rtfTables, const TFont& font,
+                        int textStyle0Charset);
+
+// Expands "%s", "%N:s" (N from 0) and "%%" with args; any other "%" sequence, and a placeholder whose
+// argument is missing, stays as it is written.
+QString SubstituteListPlaceholders(const QString& format, const QStringList& args);
+// The "{\leveltext...;}{\levelnumbers...;}" of a list level.
+// uc1: a Unicode character is followed by its 8-bit fallback, as \uc1 in the header says.
+QByteArray RTFListLevelText(const TRVListLevel& level, TRVCodePage codePage, bool uc1);
+
+}  // namespace tavrino::rv

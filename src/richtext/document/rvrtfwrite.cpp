@@ -1,0 +1,555 @@
+#include <QFile>
+#include <QFileInfo>
+#include <random>
+#include <set>
+
+#include "richtext/base/rvtext.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvmarker.h"
+#include "richtext/document/rvrtfout.h"
+#include "richtext/style/rvdocparams.h"
+#include "richtext/style/rvoutput.h"
+#include "richtext/style/rvrtftables.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+QByteArray Num(int v) { return QByteArray::number(v); }
+
+// Letters and digits stay; everything else becomes "_".
+QString BookmarkName(const QString& name) {
+  QString s = name;
+  for (QChar& c : s)
+    if (!c.isLetterOrNumber()) c = u'_';
+  return s;
+}
+
+// Positive, below 2147483647 and not given before in this call.
+int NewListId(std::mt19937& random, std::set<int>& given) {
+  std::uniform_int_distribution<int> d(1, 2147483646);
+  int id = d(random);
+  while (given.count(id)) id = d(random);
+  given.insert(id);
+  return id;
+}
+
+int LevelNfc(TRVListType type) {
+  switch (type) {
+    case rvlstDecimal:
+    case rvlstImageListCounter: return 0;
+    case rvlstUpperRoman: return 1;
+    case rvlstLowerRoman: return 2;
+    case rvlstUpperAlpha: return 3;
+    case rvlstLowerAlpha: return 4;
+    default: return 23;
+  }
+}
+
+int LevelJc(TRVMarkerAlignment alignment) {
+  switch (alignment) {
+    case rvmaRight: return 2;
+    case rvmaCenter: return 1;
+    default: return 0;
+  }
+}
+
+QByteArray ListIndents(const TRVStyle& style, const TRVListLevel& level) {
+  return "\\li" + Num(style.GetAsTwips(level.LeftIndent)) + "\\fi" +
+         Num(style.GetAsTwips(level.MarkerIndent - level.LeftIndent)) + "\\jclisttab\\tx" +
+         Num(style.GetAsTwips(level.FirstIndent + level.LeftIndent));
+}
+
+// A level without a font of its own draws with the default marker font.
+TRVMarkerFont MarkerFontOf(const TRVListLevel& level) {
+  const TRVMarkerFont* font = level.FontIfAny();
+  return font ? *font : TRVMarkerFont();
+}
+
+// Whether a marker needs its own list override: it restarts a numbered level.
+bool RestartsNumbering(const TRVMarkerItemInfo& marker, const TRVStyle* style) {
+  if (!marker.Reset || marker.ListNo < 0 || marker.Level < 0) return false;
+  const TRVListLevel* level = marker.GetLevelInfo(style);
+  return level && level->HasNumbering() && level->ListType != rvlstImageListCounter;
+}
+
+// The state of one writer call.
+class TRTFBodyWriter {
+ public:
+  TRTFBodyWriter(TCustomRVData& data, QIODevice& stream, const QString& path, int level,
+                 TCustomRVRTFTables& tables, TRVIntegerList* styleToFont, TRVIntegerList* list1,
+                 TRVIntegerList* list2, bool hiddenParent)
+      : FData(data),
+        FStream(stream),
+        FPath(path),
+        FLevel(level),
+        FTables(tables),
+        FStyleToFont(styleToFont),
+        FList1(list1),
+        FList2(list2),
+        FHiddenParent(hiddenParent) {
+    FStyle = data.GetRVStyle();
+    FOptions = data.GetRTFOptions();
+  }
+
+  void Write(int first, int firstOffs, int last, int lastOffs, bool selectionOnly, bool completeDocument);
+  int BookmarkCount = 0;
+
+ private:
+  void W(const QByteArray& s) { FStream.write(s); }
+  void TextCodes(int n);
+  void ParaCodes(int p, const TCustomRVItemInfo* marker);
+  bool ParaIsRTL(int p) const {
+    return FStyle && p >= 0 && p < FStyle->ParaStyles().Count() &&
+           FStyle->ParaStyles().Items(p)->BiDiMode == rvbdRightToLeft;
+  }
+  void Bidi(int styleNo, int paraNo, bool styleChanged);
+
+  TCustomRVData& FData;
+  QIODevice& FStream;
+  QString FPath;
+  int FLevel;
+  TCustomRVRTFTables& FTables;
+  TRVIntegerList* FStyleToFont;
+  TRVIntegerList* FList1;
+  TRVIntegerList* FList2;
+  bool FHiddenParent;
+  TRVStyle* FStyle = nullptr;
+  TRVRTFOptions FOptions = 0;
+  int FLastTextStyle = -1;
+  int FLastPara = -1;
+  const TRVListLevel* FLastListLevel = nullptr;
+  int FLastBidiPara = -1;
+};
+
+void TRTFBodyWriter::TextCodes(int n) {
+  if (!FStyle) return;
+  const TFontInfos& styles = FStyle->TextStyles();
+  if ((FOptions & rvrtfSaveStyleSheet) && n >= 0 && n < styles.Count() && styles.Items(n)->Standard)
+    W("\\cs" + Num(FStyle->ParaStyles().Count() + n));
+  FLastTextStyle = n;
+  if (n >= styles.Count()) n = 0;
+  if (n >= 0 && FStyleToFont && n < FStyleToFont->Count()) W("\\f" + Num((*FStyleToFont)[n]));
+  if (n >= 0) {
+    const TFontInfo& info = *styles.Items(n);
+    info.SaveRTFToStream(FStream, FTables, FStyle, false);
+    if (FHiddenParent && !info.IsHidden()) W("\\v ");
+  }
+  W(" ");
+}
+
+void TRTFBodyWriter::ParaCodes(int p, const TCustomRVItemInfo* markerItem) {
+  if (!FStyle) return;
+  const TParaInfos& paras = FStyle->ParaStyles();
+  if (p >= paras.Count()) p = 0;
+  if ((FOptions & rvrtfSaveStyleSheet) && p >= 0 && paras.Items(p)->Standard) W("\\s" + Num(p));
+  FLastPara = p;
+  QByteArray fili;
+  TRVStyleLength minTab = 0;
+  FLastListLevel = nullptr;
+  if (const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(markerItem)) {
+    if (const TRVListLevel* level = marker->GetLevelInfo(FStyle)) {
+      FLastListLevel = level;
+      fili = ListIndents(*FStyle, *level);
+      minTab = level->FirstIndent + level->LeftIndent;
+    }
+  }
+  if (p >= 0) paras.Items(p)->SaveRTFToStream(FStream, FTables, minTab, fili, FStyle);
+  W(FLevel == 1 ? QByteArray("\\intbl") : "\\itap" + Num(FLevel));
+  W(" ");
+}
+
+void TRTFBodyWriter::Bidi(int styleNo, int paraNo, bool styleChanged) {
+  const bool unspecified =
+      !FStyle || styleNo < 0 || FStyle->TextStyles().GetItem(styleNo)->BiDiMode == rvbdUnspecified;
+  if (styleChanged) FLastBidiPara = -1;
+  if (!styleChanged && FLastBidiPara >= 0 && (FLastBidiPara == paraNo || ParaIsRTL(FLastBidiPara) == ParaIsRTL(paraNo)))
+    return;
+  if (!unspecified) return;
+  W(ParaIsRTL(paraNo) ? "\\rtlch " : "\\ltrch ");
+  FLastBidiPara = paraNo;
+}
+
+void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, bool selectionOnly,
+                           bool completeDocument) {
+  const bool dupUnicode = (FOptions & rvrtfDuplicateUnicode) != 0;
+  FData.State |= rvstRTFSkipPar;
+  // A selection that starts inside a list paragraph keeps its marker.
+  if (selectionOnly && completeDocument) {
+    const int paraStart = FData.GetFirstParaItem(first);
+    TCustomRVItemInfo* marker = FData.GetItem(paraStart);
+    if (paraStart != first && marker->StyleNo == rvsListMarker) {
+      W("\\pard");
+      ParaCodes(marker->ParaNo, marker);
+      marker->SaveRTF(FStream, FPath, &FData, paraStart, FLevel, FTables, FStyleToFont, FList1, FList2,
+                      FHiddenParent);
+      FLastTextStyle = -1;
+      FData.State &= ~rvstRTFSkipPar;
+    }
+  }
+  bool prevParaHasMarker = false;
+  for (int i = first; i <= last; ++i) {
+    TCustomRVItemInfo* item = FData.GetItem(i);
+    const bool isText = item->StyleNo >= 0;
+    const int itemLength = isText ? FData.ItemLength(i) : 1;
+    if (i == first && first != last) {
+      if ((!isText && firstOffs >= 1) || (isText && itemLength > 0 && firstOffs > itemLength)) continue;
+    }
+    if (i == last && first != last) {
+      if ((!isText && lastOffs <= 0) || (isText && itemLength > 0 && lastOffs <= 1)) continue;
+    }
+    if (!item->SameAsPrev()) {
+      W("\r\n");
+      const bool fullWidth = item->GetBoolValue(rvbpFullWidth);
+      if (fullWidth && item->PageBreakBefore()) W("\\page ");
+      if (item->BR()) {
+        W("\\line ");
+      } else {
+        if (!(FData.State & rvstRTFSkipPar)) {
+          W("\\par ");
+          if (prevParaHasMarker) {
+            W("\\plain");
+            FLastTextStyle = -1;
+          }
+        }
+        if (!fullWidth && item->PageBreakBefore()) W("\\page ");
+        const bool isMarker = item->StyleNo == rvsListMarker;
+        const TRVListLevel* markerLevel =
+            isMarker ? static_cast<TRVMarkerItemInfo*>(item)->GetLevelInfo(FStyle) : nullptr;
+        if (item->ParaNo != FLastPara || (isMarker ? markerLevel != FLastListLevel : FLastListLevel != nullptr)) {
+          W("\\pard");
+          ParaCodes(item->ParaNo, isMarker ? item : nullptr);
+        }
+        prevParaHasMarker = isMarker;
+      }
+    }
+    FData.State &= ~rvstRTFSkipPar;
+    if (item->Checkpoint && !item->Checkpoint->Name.isEmpty()) {
+      const QByteArray name = EscapeRTFTextW(BookmarkName(item->Checkpoint->Name), RTFCodePage(FStyle), false, false,
+                                             dupUnicode, dupUnicode);
+      W("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
+      ++BookmarkCount;
+    }
+    bool field = false;
+    if (item->GetBoolValueEx(rvbpJump, FStyle)) {
+      QString target, extras;
+      FData.WriteHyperlink(item->JumpID + FData.FFirstJumpNo, &FData, i, rvsfRTF, target, extras);
+      QString bookmark;
+      if (target.startsWith(u'#')) {
+        bookmark = target.mid(1);
+        target.clear();
+      } else {
+        SplitURLAnchor(target, bookmark);
+      }
+      auto esc = [&](const QString& s) {
+        return EscapeRTFTextW(s, RTFCodePage(FStyle), false, false, dupUnicode, dupUnicode);
+      };
+      QByteArray instruction;
+      if (!target.isEmpty()) instruction = "\"" + esc(target) + "\"";
+      if (!bookmark.isEmpty()) {
+        AppendWithSpaceA(instruction, " \\\\l \"" + esc(bookmark) + "\"");
+        if (!extras.isEmpty()) AppendWithSpaceA(instruction, esc(extras));
+      }
+      if (!instruction.isEmpty()) {
+        W("{\\field{\\*\\fldinst HYPERLINK " + instruction + "}{\\fldrslt ");
+        FLastTextStyle = -1;
+        field = true;
+      }
+    }
+    const int assoc = isText ? -1 : item->GetAssociatedTextStyleNo();
+    const int styleNo = isText ? FData.GetActualStyle(item) : assoc;
+    if ((isText && FData.IsTextStyleSavedIn(styleNo, rvteoRTFCode)) || (!isText && assoc >= 0)) {
+      TRVRawByteString text;
+      if (isText) {
+        const int from = i == first ? firstOffs : 1;
+        const int to = i == last ? lastOffs : itemLength + 1;
+        text = (from <= 1 && to > itemLength) ? item->ItemText
+                                              : ItemTextCopy(item->ItemText, from, to - from, item->ItemOptions);
+      }
+      const bool changed = styleNo != FLastTextStyle;
+      if (changed) {
+        W("\\plain ");
+        TextCodes(styleNo);
+      }
+      Bidi(styleNo, item->ParaNo, changed);
+      const bool rtfCode =
+          FStyle && styleNo >= 0 && FStyle->TextStyles().GetItem(styleNo)->Options.Has(rvteoRTFCode);
+      TRVRawByteString supplied;
+      if (FData.SaveItemToFile(FPath, &FData, i, rvsfRTF, false, supplied)) {
+        W(supplied);
+      } else if (!isText) {
+        item->SaveRTF(FStream, FPath, &FData, i, FLevel, FTables, FStyleToFont, FList1, FList2, FHiddenParent);
+      } else if (item->ItemOptions & rvioUnicode) {
+        WriteRTFUnicodeText(FStream, text, FData.GetStyleCodePage(styleNo), false, false, rtfCode, dupUnicode,
+                            dupUnicode);
+      } else {
+        W(rtfCode ? text : EscapeRTFTextA(text));
+      }
+    } else {
+      const bool rtl = ParaIsRTL(FLastPara);
+      if (rtl) W("\\ltrpar");
+      TRVRawByteString supplied;
+      if (FData.SaveItemToFile(FPath, &FData, i, rvsfRTF, false, supplied))
+        W(supplied);
+      else
+        item->SaveRTF(FStream, FPath, &FData, i, FLevel, FTables, FStyleToFont, FList1, FList2, FHiddenParent);
+      FLastTextStyle = -1;
+      if (rtl) W("\\rtlpar");
+    }
+    if (field) {
+      W("}}");
+      FLastTextStyle = -1;
+    }
+  }
+}
+
+}  // namespace
+
+bool TCustomRVData::SaveRTF(const QString& fileName, bool selectionOnly, TColor color,
+                            const TRVBackground* background) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return SaveRTFToStream(file, QFileInfo(fileName).absolutePath() + u'/', selectionOnly, 0, color, background,
+                         nullptr, nullptr, nullptr, nullptr, true, false);
+}
+
+void TCustomRVData::MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont) {
+  rtfTables.ClearFonts();
+  if (styleToFont) styleToFont->Clear();
+  const TRVStyle* style = GetRVStyle();
+  if (!style) return;
+  for (int i = 0; i < style->TextStyles().Count(); ++i) {
+    const int index = rtfTables.AddFontFromStyle(*style->TextStyles().Items(i));
+    if (styleToFont) styleToFont->Add(index);
+  }
+  for (int i = 0; i < style->ListStyles().Count(); ++i) {
+    const TRVListLevelCollection& levels = style->ListStyles().Items(i)->Levels;
+    for (int k = 0; k < levels.Count(); ++k)
+      if (levels.Items(k)->UsesFont()) rtfTables.AddFont(MarkerFontOf(*levels.Items(k)));
+  }
+}
+
+void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* rtfTables, TRVIntegerList* listOverrideCountList,
+                                  bool addDefColors) {
+  if (listOverrideCountList) listOverrideCountList->Clear();
+  TRVStyle* style = GetRVStyle();
+  if (rtfTables) {
+    rtfTables->ClearColors();
+    if (addDefColors) rtfTables->AddColor(clWindowText);
+  }
+  if (!style) return;
+  if (rtfTables) {
+    for (int i = 0; i < style->TextStyles().Count(); ++i) {
+      const TFontInfo& f = *style->TextStyles().Items(i);
+      for (TColor c : {f.Color, f.BackColor, f.HoverColor, f.HoverBackColor, f.UnderlineColor, f.HoverUnderlineColor})
+        if (c != clNone) rtfTables->AddColor(c);
+    }
+    for (int i = 0; i < style->ParaStyles().Count(); ++i) {
+      const TParaInfo& p = *style->ParaStyles().Items(i);
+      if (p.Border.Style != rvbNone && p.Border.Color != clNone) rtfTables->AddColor(p.Border.Color);
+      if (p.Background.Color != clNone) rtfTables->AddColor(p.Background.Color);
+    }
+    for (int i = 0; i < style->ListStyles().Count(); ++i) {
+      const TRVListLevelCollection& levels = style->ListStyles().Items(i)->Levels;
+      for (int k = 0; k < levels.Count(); ++k)
+        if (levels.Items(k)->UsesFont()) rtfTables->AddColor(MarkerFontOf(*levels.Items(k)).Color);
+    }
+  }
+  if (listOverrideCountList)
+    for (int i = 0; i < style->ListStyles().Count(); ++i) listOverrideCountList->Add(1);
+}
+
+void TCustomRVData::FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList) {
+  for (int i = 0; i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (item->StyleNo < 0) item->FillRTFTables(rtfTables, listOverrideCountList, this);
+  }
+}
+
+void TCustomRVData::SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rtfTables,
+                                       TRVIntegerList& listOverrideOffsetsList,
+                                       const std::vector<TCustomRVData*>& headersAndFooters) {
+  const TRVStyle* style = GetRVStyle();
+  if (!style || style->ListStyles().Count() == 0) {
+    StreamWriteLine(stream, {});
+    return;
+  }
+  const TRVListInfos& lists = style->ListStyles();
+  const bool uc1 = (GetRTFOptions() & rvrtfDuplicateUnicode) != 0;
+  const TRVCodePage codePage = RTFCodePage(style);
+  const int charset0 = style->TextStyles().Count() > 0 ? style->TextStyles().Items(0)->Charset : DEFAULT_CHARSET;
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::set<int> given;
+  std::vector<int> listIds;
+  QByteArray s = "{\\*\\listtable";
+  for (int i = 0; i < lists.Count(); ++i) {
+    const TRVListLevelCollection& levels = lists.Items(i)->Levels;
+    s += "{\\list\\listtemplateid" + Num(NewListId(random, given));
+    if (levels.Count() == 1) s += "\\listsimple1";
+    s += "\r\n";
+    const int written = levels.Count() == 0 ? 0 : levels.Count() == 1 ? 1 : 9;
+    for (int k = 0; k < written; ++k) {
+      const TRVListLevel& level = *levels.Items(std::min(k, levels.Count() - 1));
+      const int nfc = LevelNfc(level.ListType);
+      s += "{\\listlevel\\levelnfc" + Num(nfc) + "\\leveljc" + Num(LevelJc(level.MarkerAlignment)) +
+           ListIndents(*style, level);
+      if (nfc != 23) s += "\\levelstartat" + Num(level.StartFrom);
+      if (level.Options.Has(rvloLegalStyleNumbering)) s += "\\levellegal1";
+      if (!level.Options.Has(rvloLevelReset)) s += "\\levelnorestart1";
+      s += RTFListLevelText(level, codePage, uc1);
+      stream.write(s);
+      s.clear();
+      if (level.UsesFont()) WriteRTFMarkerFont(stream, rtfTables, MarkerFontOf(level), charset0);
+      s = "}\r\n";
+    }
+    listIds.push_back(NewListId(random, given));
+    s += "\\listid" + Num(listIds.back()) + "}\r\n";
+  }
+  s += "}\r\n{\\*\\listoverridetable\r\n";
+  int a = 1;
+  std::vector<TCustomRVData*> parts = headersAndFooters;
+  parts.push_back(this);
+  for (int i = 0; i < lists.Count(); ++i) {
+    s += "{\\listoverride\\listid" + Num(listIds[size_t(i)]) + "\\listoverridecount0\\ls" + Num(a++) + "}\r\n";
+    if (i >= listOverrideOffsetsList.Count() || listOverrideOffsetsList[i] <= 1) continue;
+    for (TCustomRVData* part : parts) {
+      const TRVMarkerList* markers = part ? part->GetMarkers(false) : nullptr;
+      if (!markers) continue;
+      for (int m = 0; m < markers->Count(); ++m) {
+        const TRVMarkerItemInfo* marker = markers->Items(m);
+        if (marker->ListNo != i || !RestartsNumbering(*marker, style)) continue;
+        s += "{\\listoverride\\listid" + Num(listIds[size_t(i)]) + "\\listoverridecount" + Num(marker->Level + 1);
+        for (int k = 0; k < marker->Level; ++k) s += "{\\lfolevel}";
+        s += "{\\lfolevel\\listoverridestartat\\levelstartat" + Num(marker->StartFrom) + "}\\ls" + Num(a++) +
+             "}\r\n";
+      }
+    }
+  }
+  s += "}\r\n";
+  stream.write(s);
+  int offset = 1;
+  for (int i = 0; i < listOverrideOffsetsList.Count(); ++i) {
+    const int count = listOverrideOffsetsList[i];
+    listOverrideOffsetsList[i] = offset;
+    offset += count;
+  }
+}
+
+bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool selectionOnly, int level,
+                                    TColor color, const TRVBackground*, TCustomRVRTFTables* rtfTables,
+                                    TRVIntegerList* styleToFont, TRVIntegerList* listOverrideOffsetsList1,
+                                    TRVIntegerList* listOverrideOffsetsList2, bool completeDocument,
+                                    bool hiddenParent, TCustomRVData* header, TCustomRVData* footer,
+                                    TCustomRVData* firstPageHeader, TCustomRVData* firstPageFooter,
+                                    TCustomRVData* evenPagesHeader, TCustomRVData* evenPagesFooter) {
+  const bool own = level == 0 && completeDocument;
+  const std::vector<std::pair<TCustomRVData*, const char*>> hf = {
+      {header, "header"},          {footer, "footer"},          {firstPageHeader, "headerf"},
+      {firstPageFooter, "footerf"}, {evenPagesHeader, "headerl"}, {evenPagesFooter, "footerl"}};
+  try {
+    int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
+    GetSaveScopeBounds(selectionOnly, first, firstOffs, last, lastOffs);
+    if (last < first || first < 0 || last >= ItemCount()) return true;
+    if (!selectionOnly) DoBeforeSaving();
+    TRVStyle* style = GetRVStyle();
+    const TRVRTFOptions options = GetRTFOptions();
+    TRVRTFTables ownTables;
+    TRVIntegerList ownStyleToFont, ownList1, ownList2;
+    if (own) {
+      rtfTables = &ownTables;
+      styleToFont = &ownStyleToFont;
+      listOverrideOffsetsList1 = &ownList1;
+      listOverrideOffsetsList2 = &ownList2;
+      MakeFontTable(ownTables, &ownStyleToFont);
+      MakeRTFTables(&ownTables, &ownList1, true);
+      std::vector<TCustomRVData*> headersAndFooters;
+      for (const auto& [doc, name] : hf)
+        if (doc) {
+          doc->FillRTFTables(ownTables, &ownList1);
+          headersAndFooters.push_back(doc);
+        }
+      FillRTFTables(ownTables, &ownList1);
+      if (color != clWindow) ownTables.AddColor(color);
+
+      const bool dup = (options & rvrtfDuplicateUnicode) != 0;
+      const int language =
+          style && style->TextStyles().Count() > 0 ? CharsetToLanguage(style->TextStyles().Items(0)->Charset) : 0;
+      QByteArray head = "{\\rtf1\\fbidis\\ansi\\ansicpg" + Num(RTFCodePage(style)) + "\\uc" + Num(dup ? 1 : 0) +
+                        "\\deff0\\deflang" + Num(language) + "\\deflangfe" + Num(language);
+      if (GetBiDiMode() == rvbdLeftToRight) head += "\\ltrdoc";
+      if (GetBiDiMode() == rvbdRightToLeft) head += "\\rtldoc";
+      stream.write(head);
+      if (options & rvrtfSaveDocParameters) {
+        if (const TRVDocParameters* params = GetDocParameters(false))
+          params->SaveToRTF(stream, dup);
+        else
+          StreamWriteLine(stream, "\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440");
+      }
+      QByteArray tables = "{\\fonttbl";
+      for (int i = 0; i < ownTables.FFontTable.Count(); ++i) {
+        const TRVRTFFontTableItem& font = *ownTables.FFontTable[i];
+        tables += "{\\f" + Num(i) + "\\fnil";
+        if (font.Charset != DEFAULT_CHARSET) tables += "\\fcharset" + Num(font.Charset);
+        tables += " " + EscapeRTFTextWDefault(font.FontName, RTFCodePage(style), dup) + ";}";
+      }
+      tables += "}{\\colortbl;";
+      for (int i = 1; i < ownTables.FColorList.Count(); ++i) {
+        const TColor c = ColorToRGB(ownTables.FColorList[i]);
+        tables += "\\red" + Num(c & 0xFF) + "\\green" + Num((c >> 8) & 0xFF) + "\\blue" + Num((c >> 16) & 0xFF) + ";";
+      }
+      tables += "}";
+      if ((options & rvrtfSaveStyleSheet) && style) {
+        tables += "{\\stylesheet";
+        stream.write(tables);
+        tables.clear();
+        TRTFBodyWriter sheet(*this, stream, path, 0, ownTables, &ownStyleToFont, nullptr, nullptr, false);
+        for (int i = 0; i < style->ParaStyles().Count(); ++i) {
+          const TParaInfo& para = *style->ParaStyles().Items(i);
+          if (!para.Standard) continue;
+          stream.write("{\\s" + Num(i));
+          para.SaveRTFToStream(stream, ownTables, 0, {}, style);
+          stream.write(" " + EscapeRTFTextWDefault(para.StyleName, RTFCodePage(style), dup) + ";}");
+        }
+        for (int j = 0; j < style->TextStyles().Count(); ++j) {
+          const TFontInfo& font = *style->TextStyles().Items(j);
+          if (!font.Standard) continue;
+          stream.write("{\\*\\cs" + Num(style->ParaStyles().Count() + j) + "\\f" + Num(ownStyleToFont[j]));
+          font.SaveRTFToStream(stream, ownTables, style, false);
+          stream.write(" " + EscapeRTFTextWDefault(font.StyleName, RTFCodePage(style), dup) + ";}");
+        }
+        tables += "}";
+      }
+      stream.write(tables);
+      SaveRTFListTable97(stream, ownTables, ownList1, headersAndFooters);
+      ownList2.Assign(ownList1);
+      for (const auto& [doc, name] : hf) {
+        if (!doc) continue;
+        stream.write(QByteArray("{\\") + name + " ");
+        doc->SaveRTFToStream(stream, path, false, 0, clNone, nullptr, &ownTables, &ownStyleToFont, &ownList1,
+                             &ownList2, false, false);
+        stream.write("\\par}");
+      }
+      StreamWriteLine(stream, {});
+    }
+    if (!rtfTables) return false;
+    TRTFBodyWriter body(*this, stream, path, level, *rtfTables, styleToFont, listOverrideOffsetsList1,
+                        listOverrideOffsetsList2, hiddenParent);
+    body.Write(first, firstOffs, last, lastOffs, selectionOnly, completeDocument);
+    if (NotAddedCP) {
+      QString name = BookmarkName(NotAddedCP->Name);
+      if (name.isEmpty()) name = QStringLiteral("DaruZadeCheckpoint") + QString::number(body.BookmarkCount);
+      const QByteArray escaped = EscapeRTFTextWDefault(name, RTFCodePage(style), false);
+      stream.write("{\\*\\bkmkstart " + escaped + "}{\\*\\bkmkend " + escaped + "}");
+    }
+    if (own) stream.write("\\par}");
+    State &= ~rvstRTFSkipPar;
+    return true;
+  } catch (const std::exception&) {
+    State &= ~rvstRTFSkipPar;
+    return false;
+  }
+}
+
+}  // namespace tavrino::rv
