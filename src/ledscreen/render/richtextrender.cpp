@@ -121,7 +121,9 @@ TColor FirstItemBackColor(rv::TCustomDaruZade& AEdit) {
   if (AEdit.RVData->ItemCount() == 0 || !AEdit.Style()) return clBlack;
   // A first item that is no text still names a text style by its number.
   const int styleNo = AEdit.RVData->GetItem(0)->StyleNo;
-  return StyleOf(AEdit).TextStyles().GetItem(styleNo)->BackColor;
+  const TColor color = StyleOf(AEdit).TextStyles().GetItem(styleNo)->BackColor;
+  // A text without a background of its own stands on the dark LEDs, not on white.
+  return color == clNone ? clBlack : color;
 }
 
 bool FindLitRows(const QImage& ABitmap, int& AFirst, int& AEnd) {

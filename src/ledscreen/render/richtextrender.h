@@ -40,7 +40,7 @@ void DrawRichTextLineRTL(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AHeigh
 // ---- helpers ----
 
 bool IsTextOnly(rv::TCustomDaruZade& AEdit);
-// Background of a rendering: the background colour of the first item's text style.
+// Background of a rendering: the background colour of the first item's text style; black for none.
 TColor FirstItemBackColor(rv::TCustomDaruZade& AEdit);
 // First row with a pixel other than black, and one past the last; false when nothing is lit.
 bool FindLitRows(const QImage& ABitmap, int& AFirst, int& AEnd);

@@ -9,6 +9,7 @@
 #include "ledroadfixture.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/viewer/rvreport.h"
+#include "ledscreen/render/richtextbase64.h"
 
 using namespace tavrino;
 
@@ -119,5 +120,57 @@ TEST(LedRoad, StoredSubtitlesDrawAsPureDotsPageByPage) {
       if (a.Word == QStringLiteral("link")) EXPECT_TRUE(seen.count(ToQColor(test::kLedRoadLink).rgb()));
       else EXPECT_FALSE(picture.isEmpty()) << "the picture is drawn";
     }
+  }
+}
+
+// Stored subtitles through the card's entry: the text-only one by both routes ("RVE保存" forces the
+// report route), the others always by the report route; pages exactly one area high and strips one
+// area high, in the background and text colours only.
+TEST(LedRoad, StoredSubtitlesRenderAsPagesAndStripsByBothRoutes) {
+  IFreeNode root = LoadScreenDocument(test::LedRoadPath());
+  const std::set<QRgb> allowed = {ToQColor(clBlack).rgb(), ToQColor(test::kLedRoadRed).rgb(),
+                                  ToQColor(test::kLedRoadGreen).rgb(), ToQColor(test::kLedRoadLink).rgb(),
+                                  ToQColor(test::kLedRoadYellow).rgb()};
+  const struct {
+    QString Area, Word;
+    bool Force;
+  } cases[] = {{test::kLedRoadTextArea, QStringLiteral("text"), false},
+               {test::kLedRoadTextArea, QStringLiteral("text_rve"), true},
+               {test::kLedRoadLinkArea, QStringLiteral("link"), false},
+               {test::kLedRoadPictureArea, QStringLiteral("picture"), false}};
+  QDir().mkpath(test::OutputPath(QString()));
+  for (const auto& c : cases) {
+    const QString stored = LedRoadArea(root, c.Area)->SelectSingleNode(dockey::Content)->Text();
+    for (const QSize& size : {QSize(64, 32), QSize(128, 16)})
+      for (int mode : {0, 1}) {
+        const QString name = QStringLiteral("subtitle_%1_%2_%3x%4.png")
+                                 .arg(c.Word, mode == 0 ? QStringLiteral("pages") : QStringLiteral("strip"))
+                                 .arg(size.width())
+                                 .arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        TRichTextRenderArgs args;
+        args.Width = size.width();
+        args.Height = size.height();
+        args.Mode = mode;
+        args.ForceReport = c.Force;
+        args.Percent = 10;
+        args.Tile = mode == 1;
+        const QImage image = RenderRichTextBase64(stored, args);
+        ASSERT_FALSE(image.isNull());
+        image.save(test::OutputPath(name));
+        if (mode == 0) {
+          EXPECT_EQ(image.width(), size.width());
+          EXPECT_EQ(image.height() % size.height(), 0);
+          EXPECT_GE(image.height(), size.height());
+        } else {
+          EXPECT_EQ(image.height(), size.height());
+          EXPECT_GE(image.width(), size.width());
+        }
+        std::set<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y) | 0xFF000000u);
+        for (QRgb colour : seen) EXPECT_TRUE(allowed.count(colour)) << QColor(colour).name().toStdString();
+        EXPECT_TRUE(seen.count(ToQColor(test::kLedRoadRed).rgb())) << "red text shows";
+      }
   }
 }
