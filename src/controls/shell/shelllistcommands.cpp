@@ -112,6 +112,10 @@ void TRzCustomShellList::InvokeDefaultCommand(const std::vector<PItemIDList>& it
 }
 
 void TRzCustomShellList::OpenItem(TListItem* item) {
+  // A pending refresh in the group runs first; it may take the item away.
+  const QPersistentModelIndex kept = item ? indexFromItem(item) : QModelIndex();
+  Synchronize(true);
+  if (item && !kept.isValid()) return;
   TRzShellListData* data = GetDataFromItem(item);
   if (!data) {
     FireDblClickOpen();
@@ -136,6 +140,7 @@ void TRzCustomShellList::OpenItem(TListItem* item) {
 }
 
 void TRzCustomShellList::OpenSelectedItems() {
+  Synchronize(true);
   std::vector<PItemIDList> items;
   TListItem* one = nullptr;
   for (int i = 0; i < Count(); ++i)

@@ -19,6 +19,7 @@
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shelllist.h"
 #include "controls/shell/shellmenu.h"
+#include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "platform/clock.h"
@@ -70,6 +71,7 @@ class ShellListCommands : public ::testing::Test {
     test::Messages().clear();
   }
   ~ShellListCommands() override {
+    Tree.reset();
     List.reset();
     SetShellMenuTrackHook({});
     SetDropMenuHook({});
@@ -133,6 +135,7 @@ class ShellListCommands : public ::testing::Test {
   TFakeShell Shell;
   test::FocusWindow Window;
   std::unique_ptr<TRzCustomShellList> List = std::make_unique<TRzCustomShellList>();
+  std::unique_ptr<TRzCustomShellTree> Tree;
   uint32_t Now = 5000;
   QStringList Opened, Questions, MenuTexts;
   int Menus = 0;
@@ -149,6 +152,7 @@ TEST_F(ShellListCommands, KeyTable) {
   List->OnDblClickOpen = [&](QObject*, bool&) { ++dblClickOpens; };
   struct Row {
     const char* name;
+    bool linked;  // to a tree that shows the list's folder
     TRzShellListOptions options;
     QStringList selected;
     std::function<void()> before;
@@ -156,31 +160,47 @@ TEST_F(ShellListCommands, KeyTable) {
     Qt::KeyboardModifiers mods;
     std::function<void()> check;
   } rows[] = {
-      {"Enter on a folder shows it", normal, {"sub"}, {}, Qt::Key_Return, {},
+      {"Enter on a folder shows it", false, normal, {"sub"}, {}, Qt::Key_Return, {},
        [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub")); }},
-      {"Enter on two files runs one default command", normal, {"a.txt", "c.png"}, {}, Qt::Key_Return, {},
+      {"Enter on a folder shows it in the linked tree", true, normal, {"sub"}, {}, Qt::Key_Return, {},
+       [&] {
+         EXPECT_EQ(Tree->SelectedPathName(), Path("/disk/dir/sub"));
+         EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub"));
+       }},
+      {"Backspace goes up in the linked tree", true, normal, {}, {}, Qt::Key_Backspace, {},
+       [&] {
+         EXPECT_EQ(Tree->SelectedPathName(), Path("/disk"));
+         EXPECT_EQ(List->Folder().PathName(), Path("/disk"));
+       }},
+      {"sloDontChangeFolder stops Enter in the linked tree", true, normal | Slo(sloDontChangeFolder), {"sub"}, {},
+       Qt::Key_Return, {},
+       [&] {
+         EXPECT_EQ(Tree->SelectedPathName(), Path("/disk/dir"));
+         EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir"));
+       }},
+      {"Enter on two files runs one default command", false, normal, {"a.txt", "c.png"}, {}, Qt::Key_Return, {},
        [&] {
          EXPECT_EQ(dblClickOpens, 1);
          EXPECT_EQ(Opened, (QStringList{QUrl::fromLocalFile(Path("/disk/dir/a.txt")).toString(),
                                         QUrl::fromLocalFile(Path("/disk/dir/c.png")).toString()}));
          EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir"));
        }},
-      {"Keypad Enter on one file opens it", normal, {"b.txt"}, {}, Qt::Key_Enter, Qt::KeypadModifier,
+      {"Keypad Enter on one file opens it", false, normal, {"b.txt"}, {}, Qt::Key_Enter, Qt::KeypadModifier,
        [&] { EXPECT_EQ(Opened, QStringList{QUrl::fromLocalFile(Path("/disk/dir/b.txt")).toString()}); }},
-      {"Backspace goes up", normal, {}, {}, Qt::Key_Backspace, {},
+      {"Backspace goes up", false, normal, {}, {}, Qt::Key_Backspace, {},
        [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk")); }},
-      {"sloDontChangeFolder stops Enter", normal | Slo(sloDontChangeFolder), {"sub"}, {}, Qt::Key_Return, {},
+      {"sloDontChangeFolder stops Enter", false, normal | Slo(sloDontChangeFolder), {"sub"}, {}, Qt::Key_Return, {},
        [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir")); }},
-      {"sloDontChangeFolder stops Backspace", normal | Slo(sloDontChangeFolder), {}, {}, Qt::Key_Backspace, {},
+      {"sloDontChangeFolder stops Backspace", false, normal | Slo(sloDontChangeFolder), {}, {}, Qt::Key_Backspace, {},
        [&] { EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir")); }},
-      {"Del trashes, then refresh", normal, {"a.txt", "sub"}, {}, Qt::Key_Delete, {},
+      {"Del trashes, then refresh", false, normal, {"a.txt", "sub"}, {}, Qt::Key_Delete, {},
        [&] {
          EXPECT_TRUE(InTrash("a.txt"));
          EXPECT_TRUE(InTrash("sub"));
          EXPECT_EQ(Names(), (QStringList{"other", "b.txt", "c.png"}));
          EXPECT_TRUE(Questions.isEmpty());
        }},
-      {"Shift+Del deletes for good after asking, then refresh", normal, {"b.txt"}, {}, Qt::Key_Delete,
+      {"Shift+Del deletes for good after asking, then refresh", false, normal, {"b.txt"}, {}, Qt::Key_Delete,
        Qt::ShiftModifier,
        [&] {
          EXPECT_FALSE(QFileInfo::exists(Path("/disk/dir/b.txt")));
@@ -188,15 +208,15 @@ TEST_F(ShellListCommands, KeyTable) {
          EXPECT_EQ(Questions.size(), 1);
          EXPECT_EQ(Names(), (QStringList{"other", "sub", "a.txt", "c.png"}));
        }},
-      {"Ctrl+A selects every item", normal, {"a.txt"}, {}, Qt::Key_A, Qt::ControlModifier,
+      {"Ctrl+A selects every item", false, normal, {"a.txt"}, {}, Qt::Key_A, Qt::ControlModifier,
        [&] { EXPECT_EQ(List->SelCount(), List->Count()); }},
-      {"Ctrl+C copies, Ctrl+V pastes into the folder", normal, {"a.txt"},
+      {"Ctrl+C copies, Ctrl+V pastes into the folder", false, normal, {"a.txt"},
        [&] { QTest::keyClick(List.get(), Qt::Key_C, Qt::ControlModifier); }, Qt::Key_V, Qt::ControlModifier,
        [&] {
          EXPECT_TRUE(QFile::exists(Path("/disk/dir/a (2).txt")));
          EXPECT_TRUE(Names().contains("a (2).txt"));
        }},
-      {"Ctrl+X cuts, Ctrl+V in another folder moves", normal, {"c.png"},
+      {"Ctrl+X cuts, Ctrl+V in another folder moves", false, normal, {"c.png"},
        [&] {
          QTest::keyClick(List.get(), Qt::Key_X, Qt::ControlModifier);
          List->Folder().SetPathName(Path("/disk/dir/other"));
@@ -207,20 +227,29 @@ TEST_F(ShellListCommands, KeyTable) {
          EXPECT_FALSE(QFile::exists(Path("/disk/dir/c.png")));
          EXPECT_EQ(Names(), QStringList{"c.png"});
        }},
-      {"F5 refills", normal, {}, [&] { TFakeShell::MakeFile(Shell.Root + "/disk/dir/new.txt", "n"); }, Qt::Key_F5, {},
+      {"F5 refills", false, normal, {}, [&] { TFakeShell::MakeFile(Shell.Root + "/disk/dir/new.txt", "n"); }, Qt::Key_F5, {},
        [&] { EXPECT_TRUE(Names().contains("new.txt")); }},
-      {"F2 edits the focused item's name", normal, {"b.txt"}, {}, Qt::Key_F2, {},
+      {"F2 edits the focused item's name", false, normal, {"b.txt"}, {}, Qt::Key_F2, {},
        [&] {
          ASSERT_TRUE(List->IsEditing());
          EXPECT_EQ(Editor()->text(), "b.txt");
          QTest::keyClick(Editor(), Qt::Key_Escape);
        }},
-      {"Without default key handling Del does nothing", normal & ~Slo(sloDefaultKeyHandling), {"a.txt"}, {},
+      {"Without default key handling Del does nothing", false, normal & ~Slo(sloDefaultKeyHandling), {"a.txt"}, {},
        Qt::Key_Delete, {}, [&] { EXPECT_TRUE(QFile::exists(Path("/disk/dir/a.txt"))); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    Tree.reset();
     Reset(row.options);
+    if (row.linked) {
+      Tree = std::make_unique<TRzCustomShellTree>();
+      Tree->SetOptions(Sto(stoAutoFill));
+      Tree->FillItems();
+      Tree->SetShellList(List.get());
+      Tree->SelectedFolder().SetPathName(Path("/disk/dir"));
+      ASSERT_EQ(List->Folder().PathName(), Path("/disk/dir"));
+    }
     Opened.clear();
     Questions.clear();
     dblClickOpens = 0;
@@ -258,6 +287,23 @@ TEST_F(ShellListCommands, InADialogEnterOnAFileIsTheDefaultButtons) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(Opened.size(), 1);
   List->setParent(&Window);
+}
+
+TEST_F(ShellListCommands, OpeningRunsAPendingRefreshFirst) {
+  // The file went meanwhile and the refresh waits on its timer: opening refreshes first and so opens
+  // nothing, neither the gone item nor a freed one.
+  ::remove((Shell.Root + "/disk/dir/a.txt").constData());
+  TListItem* gone = Find("a.txt");
+  List->ChangeNotified();
+  List->OpenItem(gone);
+  EXPECT_TRUE(Opened.isEmpty());
+  EXPECT_FALSE(Find("a.txt"));
+  ::remove((Shell.Root + "/disk/dir/b.txt").constData());
+  Select({"b.txt"});
+  List->ChangeNotified();
+  QTest::keyClick(List.get(), Qt::Key_Return);
+  EXPECT_TRUE(Opened.isEmpty());
+  EXPECT_EQ(Names(), (QStringList{"other", "sub", "c.png"}));
 }
 
 TEST_F(ShellListCommands, RenameGoesThroughTheShell) {
