@@ -94,6 +94,11 @@ class TRTFBodyWriter {
   }
 
   void Write(int first, int firstOffs, int last, int lastOffs, bool selectionOnly, bool completeDocument);
+  // LibreOffice drops a paragraph end written while superscript is on: it is switched off first.
+  void EndSuperscript() {
+    if (FSuperscript) W("\\nosupersub");
+    FSuperscript = false;
+  }
   int BookmarkCount = 0;
 
  private:
@@ -121,6 +126,7 @@ class TRTFBodyWriter {
   int FLastPara = -1;
   const TRVListLevel* FLastListLevel = nullptr;
   int FLastBidiPara = -1;
+  bool FSuperscript = false;
 };
 
 void TRTFBodyWriter::TextCodes(int n) {
@@ -131,6 +137,7 @@ void TRTFBodyWriter::TextCodes(int n) {
   FLastTextStyle = n;
   if (n >= styles.Count()) n = 0;
   if (n >= 0 && FStyleToFont && n < FStyleToFont->Count()) W("\\f" + Num((*FStyleToFont)[n]));
+  FSuperscript = n >= 0 && styles.Items(n)->SubSuperScriptType == rvsssSuperScript;
   if (n >= 0) {
     const TFontInfo& info = *styles.Items(n);
     info.SaveRTFToStream(FStream, FTables, FStyle, false);
@@ -200,6 +207,7 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
       if ((!isText && lastOffs <= 0) || (isText && itemLength > 0 && lastOffs <= 1)) continue;
     }
     if (!item->SameAsPrev()) {
+      if (!item->BR() && !(FData.State & rvstRTFSkipPar)) EndSuperscript();
       W("\r\n");
       const bool fullWidth = item->GetBoolValue(rvbpFullWidth);
       if (fullWidth && item->PageBreakBefore()) W("\\page ");
@@ -543,7 +551,10 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
       const QByteArray escaped = EscapeRTFTextWDefault(name, RTFCodePage(style), false);
       stream.write("{\\*\\bkmkstart " + escaped + "}{\\*\\bkmkend " + escaped + "}");
     }
-    if (own) stream.write("\\par}");
+    if (own) {
+      body.EndSuperscript();
+      stream.write("\\par}");
+    }
     State &= ~rvstRTFSkipPar;
     return true;
   } catch (const std::exception&) {

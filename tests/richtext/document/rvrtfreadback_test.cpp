@@ -1,0 +1,341 @@
+// The RTF writer read back by an independent program: every document here is written as RTF, all files
+// go through one LibreOffice run to flat ODF, and what LibreOffice understood is compared with the
+// document written.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <cmath>
+#include <map>
+
+#include "flatodt.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvpictures.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "rvtestdata.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rv;
+using tavrino::rv::test::MakeListStyle;
+using tavrino::rv::test::MakeStyle;
+using tavrino::rv::test::TTestRVData;
+using tavrino::test::FlatOdt;
+
+namespace {
+
+class TRTFData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  TRVRTFOptions RTFOptions = rvrtfDuplicateUnicode;
+  TRVRTFOptions GetRTFOptions() override { return RTFOptions; }
+};
+
+struct Written {
+  std::unique_ptr<TRVStyle> Style;
+  std::unique_ptr<TRTFData> Data;
+  FlatOdt Odt;
+};
+
+// The documents of the run, by file name; filled once for the whole suite.
+std::map<QString, Written>& Documents() {
+  static std::map<QString, Written> documents;
+  return documents;
+}
+QString& ConversionError() {
+  static QString error;
+  return error;
+}
+
+TFontInfo& SetFont(TRVStyle& style, int n, const QString& name, int size, TColor color, TFontStyles fontStyle) {
+  while (style.TextStyles().Count() <= n) style.TextStyles().Add();
+  TFontInfo& f = *style.TextStyles().Items(n);
+  f.FontName = name;
+  f.Size = size;
+  f.Color = color;
+  f.Style = fontStyle;
+  f.BackColor = clNone;
+  f.Charset = DEFAULT_CHARSET;
+  f.SubSuperScriptType = rvsssNormal;
+  return f;
+}
+
+void BuildCharacters(Written& w) {
+  w.Style = MakeStyle(1, 1);
+  TRVStyle& s = *w.Style;
+  SetFont(s, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  SetFont(s, 1, QStringLiteral("Times New Roman"), 14, 0x0000FF, fsBold);
+  SetFont(s, 2, QStringLiteral("Courier New"), 12, 0x008000, fsItalic | fsUnderline);
+  SetFont(s, 3, QStringLiteral("Arial"), 9, 0xFF0000, fsStrikeOut).SubSuperScriptType = rvsssSubscript;
+  SetFont(s, 4, QStringLiteral("Arial"), 11, 0x808000, 0).SubSuperScriptType = rvsssSuperScript;
+  TFontInfo& chinese = SetFont(s, 5, QStringLiteral("SimSun"), 16, 0x00C0FF, 0);
+  chinese.Charset = GB2312_CHARSET;
+  SetFont(s, 6, QStringLiteral("Arial"), 10, clWindowText, 0).Options.Include(rvteoHidden);
+  w.Data = std::make_unique<TRTFData>(w.Style.get());
+  TRTFData& d = *w.Data;
+  d.AddNL(QStringLiteral("Plain Latin "), 0, 0);
+  d.AddNL(QStringLiteral("Bold red"), 1, -1);
+  d.AddNL(QStringLiteral("Italic underlined"), 2, 0);
+  d.AddNL(QStringLiteral("struck"), 3, -1);
+  d.AddNL(QStringLiteral("up"), 4, -1);
+  d.AddNL(QStringLiteral("中文字幕"), 5, 0);
+  d.AddNL(QStringLiteral(" and Latin"), 0, -1);
+  d.AddNL(QStringLiteral("visible "), 0, 0);
+  d.AddNL(QStringLiteral("hidden"), 6, -1);
+  d.AddNL(QStringLiteral("{braces} \\ back"), 0, 0);
+}
+
+void BuildParagraphs(Written& w) {
+  w.Style = MakeStyle(1, 6);
+  TRVStyle& s = *w.Style;
+  SetFont(s, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  const TRVAlignment alignments[] = {rvaLeft, rvaRight, rvaCenter, rvaJustify};
+  for (int i = 0; i < 4; ++i) s.ParaStyles().Items(i)->Alignment = alignments[i];
+  TParaInfo& indented = *s.ParaStyles().Items(4);
+  indented.LeftIndent = 48;   // half an inch
+  indented.FirstIndent = 24;  // a quarter
+  indented.RightIndent = 96;
+  indented.SetSpaceBefore(12);
+  indented.SetSpaceAfter(24);
+  TParaInfo& tabs = *s.ParaStyles().Items(5);
+  tabs.Tabs.Add()->SetPosition(96);
+  tabs.Tabs.Add()->SetPosition(192);
+  w.Data = std::make_unique<TRTFData>(w.Style.get());
+  TRTFData& d = *w.Data;
+  d.AddNL(QStringLiteral("left"), 0, 0);
+  d.AddNL(QStringLiteral("right"), 0, 1);
+  d.AddNL(QStringLiteral("centre"), 0, 2);
+  d.AddNL(QStringLiteral("justified text"), 0, 3);
+  d.AddNL(QStringLiteral("indented"), 0, 4);
+  d.AddNL(QStringLiteral("a"), 0, 5);
+  d.AddTab(0, -1);
+  d.AddNL(QStringLiteral("b"), 0, -1);
+  d.AddTab(0, -1);
+  d.AddNL(QStringLiteral("c"), 0, -1);
+}
+
+void BuildLists(Written& w) {
+  w.Style = MakeListStyle();
+  SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  w.Data = std::make_unique<TRTFData>(w.Style.get());
+  TRTFData& d = *w.Data;
+  const struct {
+    int list, level;
+    const char* text;
+  } items[] = {{0, 0, "one"}, {0, 1, "one.one"}, {0, 0, "two"}, {1, 0, "bullet"}, {1, 0, "bullet two"}};
+  d.AddNL(QStringLiteral("before"), 0, 0);
+  for (const auto& item : items) {
+    d.SetListMarkerInfo(-1, item.list, item.level, 1, 0, false);
+    d.AddNL(QString::fromLatin1(item.text), 0, -1);
+  }
+  d.AddNL(QStringLiteral("after"), 0, 0);
+}
+
+std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 40));
+  auto bitmap = std::make_unique<TBitmap>(image);
+  if (QByteArray(kind) == "bmp") return bitmap;
+  std::unique_ptr<TGraphic> g = QByteArray(kind) == "png" ? std::unique_ptr<TGraphic>(std::make_unique<TPngImage>())
+                                                          : std::make_unique<TJPEGImage>();
+  g->Assign(*bitmap);
+  return g;
+}
+
+void BuildPictures(Written& w, TRVRTFOptions options) {
+  w.Style = MakeStyle(1, 1);
+  SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  w.Data = std::make_unique<TRTFData>(w.Style.get());
+  TRTFData& d = *w.Data;
+  d.RTFOptions = options;
+  d.AddNL(QStringLiteral("pictures"), 0, 0);
+  d.AddPictureEx("", Picture("bmp", 10, 20), -1, rvvaBaseline);
+  d.AddPictureEx("", Picture("bmp", 10, 20), -1, rvvaBaseline);
+  auto* stretched = static_cast<TRVGraphicItemInfo*>(d.GetItem(d.ItemCount() - 1));
+  stretched->ImageWidth = 40;
+  stretched->ImageHeight = 30;
+  d.AddPictureEx("", Picture("png", 30, 15), -1, rvvaBaseline);
+  d.AddPictureEx("", Picture("jpg", 48, 24), -1, rvvaBaseline);
+}
+
+class RVRTFReadBack : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    auto& docs = Documents();
+    BuildCharacters(docs[QStringLiteral("characters")]);
+    BuildParagraphs(docs[QStringLiteral("paragraphs")]);
+    BuildLists(docs[QStringLiteral("lists")]);
+    BuildPictures(docs[QStringLiteral("pictures")], rvrtfDuplicateUnicode | rvrtfSavePngAsPng | rvrtfSaveJpegAsJpeg);
+    BuildPictures(docs[QStringLiteral("pictures-binary")], rvrtfSavePicturesBinary);
+    BuildPictures(docs[QStringLiteral("pictures-as-png")], rvrtfPNGInsteadOfBitmap);
+    // Kept under test-output for a look at what was written and what LibreOffice made of it.
+    const QString dir = tavrino::test::OutputPath(QStringLiteral("rtf-readback"));
+    QDir().mkpath(dir);
+    QStringList files;
+    for (auto& [name, w] : docs) {
+      const QString file = dir + u'/' + name + QStringLiteral(".rtf");
+      if (!w.Data->SaveRTF(file, false, clNone, nullptr)) ConversionError() = QStringLiteral("SaveRTF failed: ") + name;
+      files << file;
+    }
+    if (!ConversionError().isEmpty()) return;
+    QString error;
+    if (!tavrino::test::ConvertToFlatODF(files, dir, error)) {
+      ConversionError() = error;
+      return;
+    }
+    for (auto& [name, w] : docs)
+      if (!w.Odt.Load(dir + u'/' + name + QStringLiteral(".fodt")))
+        ConversionError() = QStringLiteral("unreadable flat ODF: ") + name;
+  }
+  static void TearDownTestSuite() { Documents().clear(); }
+
+  void SetUp() override {
+    if (!ConversionError().isEmpty()) FAIL() << ConversionError().toStdString();
+  }
+};
+
+// The document's paragraphs as text, the way LibreOffice shows them (list markers are its own).
+QStringList DocumentParagraphs(TCustomRVData& data) {
+  QStringList paragraphs;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    if (data.IsParaStart(i)) paragraphs << QString();
+    const TCustomRVItemInfo* item = data.GetItem(i);
+    if (item->StyleNo >= 0) paragraphs.last() += data.GetItemTextW(i);
+    if (item->StyleNo == rvsTab) paragraphs.last() += u'\t';
+  }
+  return paragraphs;
+}
+
+QStringList OdtParagraphs(const FlatOdt& odt) {
+  QStringList paragraphs;
+  for (const FlatOdt::Para& p : odt.Paragraphs) paragraphs << p.Text();
+  return paragraphs;
+}
+
+QString Hex(TColor color) {
+  return QStringLiteral("#%1%2%3")
+      .arg(color & 0xFF, 2, 16, QChar(u'0'))
+      .arg((color >> 8) & 0xFF, 2, 16, QChar(u'0'))
+      .arg((color >> 16) & 0xFF, 2, 16, QChar(u'0'));
+}
+
+bool IsCJK(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+  return false;
+}
+
+TEST_F(RVRTFReadBack, CharacterFormatting) {
+  Written& w = Documents()[QStringLiteral("characters")];
+  ASSERT_EQ(OdtParagraphs(w.Odt), DocumentParagraphs(*w.Data));
+  // Each text item against the run of LibreOffice that holds its first character.
+  int paragraph = -1, offset = 0;
+  for (int i = 0; i < w.Data->ItemCount(); ++i) {
+    if (w.Data->IsParaStart(i)) {
+      ++paragraph;
+      offset = 0;
+    }
+    const QString text = w.Data->GetItemTextW(i);
+    SCOPED_TRACE(text.toStdString());
+    const FlatOdt::Para& para = w.Odt.Paragraphs[size_t(paragraph)];
+    const FlatOdt::Run* run = nullptr;
+    int position = 0;
+    for (const FlatOdt::Run& r : para.Runs) {
+      if (offset >= position && offset < position + r.Text.size()) {
+        run = &r;
+        break;
+      }
+      position += static_cast<int>(r.Text.size());
+    }
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->Text.contains(text.left(2)));
+    offset += static_cast<int>(text.size());
+    const TFontInfo& f = *w.Style->TextStyles().Items(w.Data->GetItemStyle(i));
+    const bool asian = IsCJK(text);
+    auto prop = [&](const char* latin, const char* cjk) { return w.Odt.TextProp(para, *run, asian ? cjk : latin); };
+    // LibreOffice may take the one font of a run as its western or its Asian font.
+    EXPECT_TRUE(w.Odt.TextProp(para, *run, "style:font-name") == f.FontName ||
+                w.Odt.TextProp(para, *run, "style:font-name-asian") == f.FontName);
+    EXPECT_EQ(prop("fo:font-size", "style:font-size-asian"), QString::number(f.Size) + QStringLiteral("pt"));
+    const QString color = w.Odt.TextProp(para, *run, "fo:color");
+    if (f.Color == clWindowText)
+      EXPECT_TRUE(color.isEmpty() || color == QStringLiteral("#000000")) << color.toStdString();
+    else
+      EXPECT_EQ(color, Hex(f.Color));
+    EXPECT_EQ(prop("fo:font-weight", "style:font-weight-asian") == QStringLiteral("bold"), (f.Style & fsBold) != 0);
+    EXPECT_EQ(prop("fo:font-style", "style:font-style-asian") == QStringLiteral("italic"), (f.Style & fsItalic) != 0);
+    const QString underline = w.Odt.TextProp(para, *run, "style:text-underline-style");
+    EXPECT_EQ(!underline.isEmpty() && underline != QStringLiteral("none"), (f.Style & fsUnderline) != 0);
+    const QString strike = w.Odt.TextProp(para, *run, "style:text-line-through-style");
+    EXPECT_EQ(!strike.isEmpty() && strike != QStringLiteral("none"), (f.Style & fsStrikeOut) != 0);
+    const QString position0 = w.Odt.TextProp(para, *run, "style:text-position");
+    const bool sub = position0.startsWith(u"sub") || position0.startsWith(u'-');
+    const bool super = position0.startsWith(u"super") || (!position0.isEmpty() && position0[0].isDigit() &&
+                                                           !position0.startsWith(u"0%"));
+    EXPECT_EQ(sub, f.SubSuperScriptType == rvsssSubscript) << position0.toStdString();
+    EXPECT_EQ(super, f.SubSuperScriptType == rvsssSuperScript) << position0.toStdString();
+    EXPECT_EQ(w.Odt.TextProp(para, *run, "text:display") == QStringLiteral("none"), f.IsHidden());
+  }
+}
+
+TEST_F(RVRTFReadBack, ParagraphFormatting) {
+  Written& w = Documents()[QStringLiteral("paragraphs")];
+  ASSERT_EQ(OdtParagraphs(w.Odt), DocumentParagraphs(*w.Data));
+  const char* alignments[][2] = {{"start", "left"}, {"end", "right"}, {"center", "center"}, {"justify", "justify"}};
+  for (int i = 0; i < 4; ++i) {
+    const QString align = w.Odt.ParaProp(w.Odt.Paragraphs[size_t(i)], "fo:text-align");
+    EXPECT_TRUE(align == QLatin1String(alignments[i][0]) || align == QLatin1String(alignments[i][1]) ||
+                (i == 0 && align.isEmpty()))
+        << i << " " << align.toStdString();
+  }
+  const FlatOdt::Para& indented = w.Odt.Paragraphs[4];
+  auto inches = [&](const char* name) { return tavrino::test::InchesOf(w.Odt.ParaProp(indented, name)); };
+  EXPECT_NEAR(inches("fo:margin-left"), 0.5, 0.005);
+  EXPECT_NEAR(inches("fo:text-indent"), 0.25, 0.005);
+  EXPECT_NEAR(inches("fo:margin-right"), 1.0, 0.005);
+  EXPECT_NEAR(inches("fo:margin-top"), 0.125, 0.005);
+  EXPECT_NEAR(inches("fo:margin-bottom"), 0.25, 0.005);
+  EXPECT_EQ(w.Odt.Paragraphs[5].Text(), QStringLiteral("a\tb\tc"));
+  EXPECT_EQ(w.Odt.TabStops(w.Odt.Paragraphs[5]).size(), 2u);
+  const std::vector<double> stops = w.Odt.TabStops(w.Odt.Paragraphs[5]);
+  if (stops.size() == 2) {
+    EXPECT_NEAR(stops[0], 1.0, 0.005);
+    EXPECT_NEAR(stops[1], 2.0, 0.005);
+  }
+}
+
+TEST_F(RVRTFReadBack, BulletsAndNumberedLists) {
+  Written& w = Documents()[QStringLiteral("lists")];
+  const QStringList expected = {"before", "one", "one.one", "two", "bullet", "bullet two", "after"};
+  ASSERT_EQ(OdtParagraphs(w.Odt), expected);
+  const struct {
+    int level;
+    const char* kind;
+  } lists[] = {{-1, ""}, {0, "number"}, {1, "number"}, {0, "number"}, {0, "bullet"}, {0, "bullet"}, {-1, ""}};
+  for (size_t i = 0; i < w.Odt.Paragraphs.size(); ++i) {
+    const FlatOdt::Para& p = w.Odt.Paragraphs[i];
+    SCOPED_TRACE(p.Text().toStdString());
+    EXPECT_EQ(p.ListLevel, lists[i].level);
+    if (p.ListLevel >= 0) EXPECT_EQ(w.Odt.ListLevelKind(p.ListStyle, p.ListLevel), QLatin1String(lists[i].kind));
+  }
+  EXPECT_NE(w.Odt.Paragraphs[1].ListStyle, w.Odt.Paragraphs[4].ListStyle);
+}
+
+TEST_F(RVRTFReadBack, PictureSizes) {
+  for (const char* name : {"pictures", "pictures-binary", "pictures-as-png"}) {
+    SCOPED_TRACE(name);
+    Written& w = Documents()[QString::fromLatin1(name)];
+    ASSERT_EQ(w.Odt.Paragraphs.size(), 1u);
+    const std::vector<FlatOdt::Frame>& frames = w.Odt.Paragraphs[0].Frames;
+    // 96 pixels an inch; the stretched copy at its stored 40 x 30.
+    const double sizes[][2] = {{10, 20}, {40, 30}, {30, 15}, {48, 24}};
+    ASSERT_EQ(frames.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_NEAR(frames[i].WidthInches, sizes[i][0] / 96, 0.01) << i;
+      EXPECT_NEAR(frames[i].HeightInches, sizes[i][1] / 96, 0.01) << i;
+    }
+  }
+}
+
+}  // namespace

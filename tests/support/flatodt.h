@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <pugixml.hpp>
+#include <vector>
+
+// LibreOffice as an independent reader: documents our writers produce are converted to flat ODF text and
+// read back here.
+namespace tavrino::test {
+
+// Converts every file into outDir (file.rtf -> file.fodt) in one LibreOffice run with a profile of its
+// own. False with error set when LibreOffice is missing or a file did not come out.
+bool ConvertToFlatODF(const QStringList& files, const QString& outDir, QString& error);
+
+// A flat ODF text document: its paragraphs in order, each with its runs, list place and frames.
+class FlatOdt {
+ public:
+  struct Run {
+    QString Text;   // tabs as "\t", line breaks as "\n"
+    QString Style;  // the span's text style; empty: the paragraph's
+  };
+  struct Frame {
+    double WidthInches = 0, HeightInches = 0;
+  };
+  struct Para {
+    QString Style;
+    std::vector<Run> Runs;
+    std::vector<Frame> Frames;
+    int ListLevel = -1;  // 0 for an outermost list
+    QString ListStyle;
+    QString Text() const;
+  };
+
+  bool Load(const QString& fileName);
+  std::vector<Para> Paragraphs;
+
+  // A character property (e.g. "fo:font-size") of a run: its span style, the paragraph style, their
+  // parents and the default paragraph style; empty when none says.
+  QString TextProp(const Para& para, const Run& run, const char* name) const;
+  QString ParaProp(const Para& para, const char* name) const;
+  // The tab stop positions of a paragraph in inches.
+  std::vector<double> TabStops(const Para& para) const;
+  // "number", "bullet" or "image" for a level (0-based) of a list style; empty when unknown.
+  QString ListLevelKind(const QString& listStyle, int level) const;
+
+ private:
+  pugi::xml_node Style(const char* family, const QString& name) const;
+  QString Prop(const char* family, QString name, const char* element, const char* attribute) const;
+  void Walk(pugi::xml_node node, int listLevel, const QString& listStyle);
+  void Collect(pugi::xml_node node, Para& para, const QString& style);
+  pugi::xml_document FDoc;
+};
+
+// "0.1042in", "2.5cm", "25mm", "12pt" in inches; 0 for anything else.
+double InchesOf(const QString& length);
+
+}  // namespace tavrino::test
