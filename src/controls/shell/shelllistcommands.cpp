@@ -415,14 +415,13 @@ QString TRzCustomShellList::EditText(TListItem* item) {
 }
 
 void TRzCustomShellList::Edited(TListItem* item, QString text) {
+  text = text.trimmed();
+  if (OnEdited) OnEdited(this, item, text);
   TRzShellListData* data = GetDataFromItem(item);
   if (!data) {
-    if (OnEdited) OnEdited(this, item, text);
     item->setText(0, text);
     return;
   }
-  text = text.trimmed();
-  if (OnEdited) OnEdited(this, item, text);
   {
     TWaitCursor wait;
     FIgnoreNextChangeNotify = true;

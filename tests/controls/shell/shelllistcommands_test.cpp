@@ -508,7 +508,9 @@ TEST_F(ShellListCommands, DragOntoOwnEmptySpace) {
   } seen;
   QPoint target;
   uint32_t button = MK_LBUTTON;
+  int drags = 0;
   SetDragLoopHook([&](QDrag* drag, Qt::DropActions supported, Qt::DropAction) {
+    ++drags;
     EXPECT_TRUE(List->SkipRButtonUp());
     auto data = MimeToDataObject(drag->mimeData());
     uint32_t effect = EffectsOf(supported);
@@ -529,8 +531,12 @@ TEST_F(ShellListCommands, DragOntoOwnEmptySpace) {
   ASSERT_EQ(List->GetItemAt(List->viewport()->mapFromGlobal(target).x(), List->viewport()->mapFromGlobal(target).y()),
             nullptr);
 
-  // Left: refused, nothing asked, nothing copied.
-  List->StartOleDrag(TMouseButton::mbLeft);
+  // Left: refused, nothing asked, nothing copied. The drag starts from the mouse.
+  const QPoint from = List->visualItemRect(Find("a.txt")).center();
+  QTest::mousePress(List->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(List->viewport(), from + QPoint(5, 0));
+  QTest::mouseMove(List->viewport(), from + QPoint(40, 0));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, {}, from + QPoint(40, 0));
   EXPECT_EQ(seen.enter, DROPEFFECT_NONE);
   EXPECT_EQ(seen.over, DROPEFFECT_SCROLL);
   EXPECT_EQ(seen.dropped, DROPEFFECT_NONE);
@@ -565,6 +571,17 @@ TEST_F(ShellListCommands, DragOntoOwnEmptySpace) {
   EXPECT_EQ(seen.dropped, DROPEFFECT_MOVE);
   EXPECT_TRUE(QFile::exists(Path("/disk/dir/sub/b.txt")));
   EXPECT_FALSE(Names().contains("b.txt"));
+
+  // Without sloOleDrag the mouse starts no drag.
+  EXPECT_EQ(drags, 3);
+  List->SetOptions(List->Options() & ~Slo(sloOleDrag));
+  Select({"c.png"});
+  const QPoint at = List->visualItemRect(Find("c.png")).center();
+  QTest::mousePress(List->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseMove(List->viewport(), at + QPoint(5, 0));
+  QTest::mouseMove(List->viewport(), at + QPoint(40, 0));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, {}, at + QPoint(40, 0));
+  EXPECT_EQ(drags, 3);
 }
 
 TEST_F(ShellListCommands, DropsFromOutside) {
