@@ -477,8 +477,7 @@ void TRzCustomShellList::EditDeferred() {
 
 uint32_t TRzCustomShellList::GetDragDropAttributesForAllSelected() {
   if (ShellSelCount() == 0 || !FIShf) return 0;
-  std::vector<PItemIDList> items = SelectedIdLists();
-  if (items.size() == 1 || SelCount() == 1) items.resize(1);
+  const std::vector<PItemIDList> items = SelectedIdLists();
   uint32_t attributes = kAllEffects;
   const HRESULT hr = FIShf->GetAttributesOf(uint32_t(items.size()), items.data(), attributes);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
