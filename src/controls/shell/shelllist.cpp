@@ -4,12 +4,20 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QListView>
+#include <QScrollBar>
 #include <algorithm>
 
+#include "controls/shell/changethread.h"
+#include "controls/shell/shellapi.h"
 #include "controls/shell/shellcombo.h"
+#include "controls/shell/shellhelpers.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
+#include "platform/postedmessage.h"
+#include "platform/shellns/changenotify.h"
 #include "platform/shellns/hresult.h"
+#include "platform/shellns/mountwatcher.h"
 #include "platform/timer.h"
 
 namespace tavrino::rz {
@@ -37,7 +45,16 @@ class TShellListItem : public TListItem {
     return TListItem::data(column, role);
   }
 
+ protected:
+  // The system icon of the item, asked for when first shown; the same index serves both lists.
+  int DisplayImageIndex() const override {
+    if (ImageIndex() >= 1) return ImageIndex();
+    if (FIcon < 0) FIcon = GetPidlIconIndex(FData->AbsoluteIdList(), SHGFI_SMALLICON);
+    return FIcon;
+  }
+
  private:
+  mutable int FIcon = -1;
   TRzCustomShellList* FList;
   std::unique_ptr<TRzShellListData> FData;
 };
@@ -69,6 +86,10 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
   FFolder->OnChange = [this](TRzShellLocator*) { FolderChanged(); };
   InstallEditDelegate();
   ApplyDragDropOptions();
+  // The system's lists, shared and never freed here.
+  SetSmallImages(GetSystemImageList(0));
+  SetLargeImages(GetSystemImageList(1));
+  DeviceChangeHandler().Add({this, 0, [this](QObject*, TMessage& message) { DeviceChanged(message); }});
   FTimer->SetEnabled(false);
   FTimer->OnTimer = [this] {
     FTimer->SetEnabled(false);
@@ -80,6 +101,8 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
 }
 
 TRzCustomShellList::~TRzCustomShellList() {
+  DeviceChangeHandler().Remove({this, 0, {}});
+  FChangeHandlerThread.reset();
   // The items' data reach back into this list's folder.
   clear();
 }
@@ -206,7 +229,14 @@ void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, ui
   // The edit itself asks whether the shell can rename the item.
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                  Qt::ItemNeverHasChildren);
-  if (attribs & shellns::SFGAO_GHOSTED) item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+  if (attribs & shellns::SFGAO_GHOSTED) {
+    item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+    item->SetCut(true);
+  }
+  if (attribs & shellns::SFGAO_SHARE)
+    item->SetOverlayIndex(0);
+  else if (attribs & shellns::SFGAO_LINK)
+    item->SetOverlayIndex(1);
   for (int c = 1; c < ColumnCount(); ++c) item->setTextAlignment(c, ColumnAlignment(c) | Qt::AlignVCenter);
   addTopLevelItem(item);
 }
@@ -254,6 +284,61 @@ void TRzCustomShellList::FillItems() {
   QApplication::restoreOverrideCursor();
   SortList();
   if (Count() > 0) setCurrentItem(Item(0), 0, QItemSelectionModel::NoUpdate);
+  if (QListView* grid = IconView(); grid && (ViewStyle() == vsIcon || ViewStyle() == vsSmallIcon)) {
+    grid->verticalScrollBar()->setValue(0);
+    grid->horizontalScrollBar()->setValue(0);
+  }
+  if (HasOption(sloDynamicRefresh)) StartChangeMonitor();
+}
+
+void TRzCustomShellList::StartChangeMonitor() {
+  FTimer->SetEnabled(false);
+  if (!FChangeHandlerThread)
+    FChangeHandlerThread = std::make_unique<TChangeHandlerThread>(this, WM_SHELLLIST_CHANGE);
+  else
+    FChangeHandlerThread->RemoveAllMonitors();
+  intptr_t token;
+  FChangeHandlerThread->AddMonitorDir(PidlToPath(FIShfPidl),
+                                      shellns::FILE_NOTIFY_CHANGE_FILE_NAME | shellns::FILE_NOTIFY_CHANGE_DIR_NAME,
+                                      false, token);
+}
+
+void TRzCustomShellList::DeviceChanged(TMessage& message) {
+  if (message.WParam != shellns::DBT_DEVICEARRIVAL && message.WParam != shellns::DBT_DEVICEREMOVECOMPLETE) return;
+  ValidateDrivesFolder();
+  if (PidlToCSIDL(FIShfPidl) != csidlDrives) return;
+  SuspendDrivesValidation();
+  struct TResume {
+    ~TResume() { ResumeDrivesValidation(); }
+  } resume;
+  FillItems();
+}
+
+bool TRzCustomShellList::event(QEvent* event) {
+  if (event->type() != TPostedMessage::EventType()) return TRzCustomListView::event(event);
+  const auto* message = static_cast<TPostedMessage*>(event);
+  if (message->Msg == WM_SHELLLIST_CHANGE)
+    ChangeNotified();
+  else if (message->Msg == WM_SHELLLIST_FILL && Count() == 0)
+    FillItems();
+  return true;
+}
+
+void TRzCustomShellList::showEvent(QShowEvent* event) {
+  TRzCustomListView::showEvent(event);
+  // The window's creation.
+  if (std::exchange(FFirstShow, false) && HasOption(sloAutoFill) && Count() == 0)
+    PostMessage(this, WM_SHELLLIST_FILL, 0, 0);
+}
+
+void TRzCustomShellList::Loaded() {
+  if (HasOption(sloAutoFill) && Count() == 0) PostMessage(this, WM_SHELLLIST_FILL, 0, 0);
+  TRzCustomListView::Loaded();
+}
+
+void TRzCustomShellList::IconViewDblClick(TListItem* item) {
+  TRzCustomListView::IconViewDblClick(item);
+  if (item) RunKeyCommand([this] { OpenSelectedItems(); });
 }
 
 void TRzCustomShellList::RefreshItems() {

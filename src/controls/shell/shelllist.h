@@ -19,6 +19,8 @@ class TTimer;
 
 namespace tavrino::rz {
 
+class TChangeHandlerThread;
+struct TMessage;
 class TRzCustomShellTree;
 class TRzCustomShellCombo;
 class TTreeNode;
@@ -42,6 +44,8 @@ enum TRzShellListOption : uint16_t {
 using TRzShellListOptions = uint16_t;
 constexpr TRzShellListOptions Slo(TRzShellListOption o) { return TRzShellListOptions(1u << o); }
 inline constexpr TRzShellListOptions kDefaultShellListOptions = 0x3E9B;
+// The messages of the change worker and of the deferred first fill.
+inline constexpr uint32_t WM_SHELLLIST_CHANGE = 0x400 + 101, WM_SHELLLIST_FILL = 0x400 + 103;
 
 // The column widths last used in a file-system folder by any shell list of the process: an int32
 // count and one int32 width per column, little-endian.
@@ -89,6 +93,11 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   // later reports restart the wait.
   void ChangeNotified();
   TTimer& RefreshTimer() { return *FTimer; }
+  // With sloDynamicRefresh every fill watches the folder's names on disk (not below it).
+  virtual void StartChangeMonitor();
+  TChangeHandlerThread* ChangeHandlerThread() const { return FChangeHandlerThread.get(); }
+  // With sloAutoFill the list fills itself from the event loop once shown or loaded.
+  void Loaded() override;
 
   // The links: tree, list and combo box show one folder; each pushes its changes to the others while
   // its ignore-changes counter is raised, so a change goes round once. Setting a link here sets it on
@@ -146,6 +155,11 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
 
  protected:
   virtual bool CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList);
+  // A drive came or went: Computer's items are filled again.
+  virtual void DeviceChanged(TMessage& message);
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void IconViewDblClick(TListItem* item) override;
   void ColumnClick(int column) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -190,6 +204,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   std::unique_ptr<TTimer> FTimer;
   int FIgnoreChanges = 0;
   QPointer<QObject> FShellTree, FShellCombo;
+  std::unique_ptr<TChangeHandlerThread> FChangeHandlerThread;
+  bool FFirstShow = true;
   bool FLastFolderWasDir = false;
   bool FFilterActive = false;
 

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QLabel>
+#include <QListView>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +19,16 @@
 #include "platform/canvas.h"
 
 namespace tavrino::rz {
+namespace {
+
+// The icon, small-icon and list views' grid, telling whether an edit runs.
+class TListViewGrid : public QListView {
+ public:
+  using QListView::QListView;
+  bool Editing() const { return state() == EditingState; }
+};
+
+}  // namespace
 
 // ---- items ----
 
@@ -33,6 +47,35 @@ void TListItem::setData(int column, int role, const QVariant& value) {
   if (!list->DoCheckStateChanging(this, toBeChecked)) return;
   QTreeWidgetItem::setData(column, role, value);
   list->DoCheckStateChange(this);
+}
+
+void TListItem::SetImageIndex(int value) {
+  if (FImageIndex == value) return;
+  FImageIndex = value;
+  emitDataChanged();
+}
+
+void TListItem::SetOverlayIndex(int value) {
+  if (FOverlayIndex == value) return;
+  FOverlayIndex = value;
+  emitDataChanged();
+}
+
+void TListItem::SetCut(bool value) {
+  if (FCut == value) return;
+  FCut = value;
+  emitDataChanged();
+}
+
+QVariant TListItem::data(int column, int role) const {
+  if (role == Qt::DecorationRole && column == 0) {
+    auto* list = qobject_cast<TRzCustomListView*>(treeWidget());
+    if (list && (list->FSmallImages || list->FLargeImages)) {
+      const int image = DisplayImageIndex();
+      if (image >= 0) return list->ItemIcon(image, FOverlayIndex, FCut);
+    }
+  }
+  return QTreeWidgetItem::data(column, role);
 }
 
 // ---- sort arrow ----
@@ -153,6 +196,7 @@ TRzCustomListView::TRzCustomListView(QWidget* parent) : QTreeWidget(parent), FHe
   // The platform's client edge: two pixels around the contents and the scroll bars.
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
+  viewport()->setMouseTracking(true);
   ApplyColor();
 }
 
@@ -171,10 +215,12 @@ void TRzCustomListView::ApplyColor() {
   // The platform greys a disabled list's texts; the style's own disabled grey vanishes on clBtnFace.
   pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(clGrayText));
   setPalette(pal);
+  if (FIconView) FIconView->setPalette(pal);
   viewport()->update();
 }
 
 void TRzCustomListView::SetColor(TColor value) {
+  if (!FUpdatingColor && !FAdoptingParentColor) FParentColor = false;
   if (value != FColor) {
     FColor = value;
     ApplyColor();
@@ -335,6 +381,295 @@ void TRzCustomListView::leaveEvent(QEvent* event) {
 void TRzCustomListView::changeEvent(QEvent* event) {
   QTreeWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) RefreshColors();
+  if (event->type() == QEvent::ParentChange) {
+    WatchParent();
+    ParentColorChanged();
+  }
+}
+
+void TRzCustomListView::SetParentColor(bool value) {
+  FParentColor = value;
+  WatchParent();
+  if (value) ParentColorChanged();
+}
+
+void TRzCustomListView::WatchParent() {
+  if (FWatchedParent == parentWidget()) return;
+  if (FWatchedParent) FWatchedParent->removeEventFilter(this);
+  FWatchedParent = parentWidget();
+  if (FWatchedParent && FParentColor) FWatchedParent->installEventFilter(this);
+}
+
+void TRzCustomListView::ParentColorChanged() {
+  QWidget* parent = parentWidget();
+  if (!FParentColor || !parent) return;
+  // The framed controls carry their colour as a property; others show it as their window colour.
+  const QVariant c = parent->property("Color");
+  FAdoptingParentColor = true;
+  SetColor(c.isValid() ? TColor(c.toInt()) : FromQColor(parent->palette().color(QPalette::Window)));
+  FAdoptingParentColor = false;
+  if (FFrameVisible) RedrawFrame();
+}
+
+// ---- view styles ----
+
+QIcon TRzCustomListView::ItemIcon(int image, int overlay, bool cut) const {
+  const auto key = std::make_tuple(image, overlay, cut);
+  if (const auto it = FIconCache.find(key); it != FIconCache.end()) return it->second;
+  QIcon icon;
+  for (TCustomImageList* list : {FSmallImages.data(), FLargeImages.data()}) {
+    if (!list || image >= list->Count()) continue;
+    QImage picture(list->Width(), list->Height(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+      QPainter painter(&picture);
+      TCanvas canvas(&painter);
+      list->DrawOverlay(canvas, 0, 0, image, overlay);
+    }
+    if (cut) {
+      // A cut item is drawn dimmed, half see-through.
+      QImage dimmed(picture.size(), QImage::Format_ARGB32_Premultiplied);
+      dimmed.fill(Qt::transparent);
+      QPainter painter(&dimmed);
+      painter.setOpacity(0.5);
+      painter.drawImage(0, 0, picture);
+      painter.end();
+      picture = dimmed;
+    }
+    icon.addPixmap(QPixmap::fromImage(picture));
+  }
+  FIconCache[key] = icon;
+  return icon;
+}
+
+void TRzCustomListView::SetSmallImages(TCustomImageList* value) {
+  FSmallImages = value;
+  FIconCache.clear();
+  disconnect(FSmallImagesLink);
+  if (value) {
+    setIconSize(QSize(value->Width(), value->Height()));
+    FSmallImagesLink = connect(value, &TCustomImageList::Change, this, [this] {
+      FIconCache.clear();
+      viewport()->update();
+    });
+  }
+  if (FIconView && FViewStyle != vsIcon && value) FIconView->setIconSize(iconSize());
+  viewport()->update();
+}
+
+void TRzCustomListView::SetLargeImages(TCustomImageList* value) {
+  FLargeImages = value;
+  FIconCache.clear();
+  disconnect(FLargeImagesLink);
+  if (value)
+    FLargeImagesLink = connect(value, &TCustomImageList::Change, this, [this] {
+      FIconCache.clear();
+      viewport()->update();
+    });
+  if (FIconView && FViewStyle == vsIcon) FIconView->setIconSize(value ? QSize(value->Width(), value->Height()) : QSize(32, 32));
+}
+
+void TRzCustomListView::SetViewStyle(TViewStyle value) {
+  if (FViewStyle == value) return;
+  FViewStyle = value;
+  if (value == vsReport) {
+    if (FIconView) FIconView->hide();
+    setHeaderHidden(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FHeader->viewport()->update();
+    return;
+  }
+  // A list without columns still shows its captions.
+  if (columnCount() == 0) setColumnCount(1);
+  if (!FIconView) {
+    FIconView = new TListViewGrid(this);
+    FIconView->setModel(model());
+    FIconView->setSelectionModel(selectionModel());
+    FIconView->setFrameShape(QFrame::NoFrame);
+    // The list keeps the focus and the keys; the grid only shows and takes the mouse.
+    FIconView->setFocusPolicy(Qt::NoFocus);
+    FIconView->setEditTriggers(NoEditTriggers);
+    FIconView->setSelectionMode(ExtendedSelection);
+    FIconView->setMovement(QListView::Static);
+    FIconView->setResizeMode(QListView::Adjust);
+    FIconView->setWrapping(true);
+    FIconView->setVerticalScrollMode(ScrollPerPixel);
+    FIconView->setHorizontalScrollMode(ScrollPerPixel);
+    FIconView->setMouseTracking(true);
+    FIconView->setPalette(palette());
+    FIconView->viewport()->installEventFilter(this);
+    connect(FIconView, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+      IconViewDblClick(static_cast<TListItem*>(itemFromIndex(index.siblingAtColumn(0))));
+    });
+  }
+  if (value == vsIcon) {
+    FIconView->setViewMode(QListView::IconMode);
+    FIconView->setFlow(QListView::LeftToRight);
+    FIconView->setWordWrap(true);
+    FIconView->setIconSize(FLargeImages ? QSize(FLargeImages->Width(), FLargeImages->Height()) : QSize(32, 32));
+    FIconView->setGridSize(QSize(FIconView->iconSize().width() + 44, FIconView->iconSize().height() + 34));
+  } else {
+    FIconView->setViewMode(QListView::ListMode);
+    FIconView->setFlow(value == vsList ? QListView::TopToBottom : QListView::LeftToRight);
+    FIconView->setWordWrap(false);
+    FIconView->setGridSize(QSize());
+    FIconView->setIconSize(FSmallImages ? QSize(FSmallImages->Width(), FSmallImages->Height()) : QSize(16, 16));
+  }
+  FIconView->setWrapping(true);
+  setHeaderHidden(true);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PlaceIconView();
+  FIconView->show();
+  FIconView->raise();
+}
+
+void TRzCustomListView::PlaceIconView() {
+  if (FIconView && FViewStyle != vsReport) FIconView->setGeometry(viewport()->geometry());
+}
+
+void TRzCustomListView::updateGeometries() {
+  QTreeWidget::updateGeometries();
+  PlaceIconView();
+}
+
+void TRzCustomListView::IconViewDblClick(TListItem* item) {
+  if (item) emit itemDoubleClicked(item, 0);
+}
+
+bool TRzCustomListView::IsEditing() const {
+  return state() == EditingState || (IconView() && static_cast<TListViewGrid*>(FIconView)->Editing());
+}
+
+TListItem* TRzCustomListView::GetItemAt(int x, int y) const {
+  if (IconView()) return static_cast<TListItem*>(itemFromIndex(FIconView->indexAt(QPoint(x, y)).siblingAtColumn(0)));
+  return static_cast<TListItem*>(itemAt(x, y));
+}
+
+QRect TRzCustomListView::ItemRect(TListItem* item) const {
+  if (!item) return {};
+  if (IconView()) return FIconView->visualRect(indexFromItem(item, 0));
+  return visualItemRect(item);
+}
+
+// ---- wheel and info tips ----
+
+void TRzCustomListView::wheelEvent(QWheelEvent* event) { WheelScroll(event); }
+
+void TRzCustomListView::WheelScroll(QWheelEvent* event) {
+  event->accept();
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  // By the system's lines per notch, a line being an image's height.
+  TCustomImageList* images = FViewStyle == vsIcon ? FLargeImages.data() : FSmallImages.data();
+  const int fallback = FViewStyle == vsIcon ? 32 : 16;
+  const int line = images && images->Height() >= 1 ? images->Height() : fallback;
+  const int amount = QApplication::wheelScrollLines() * line;
+  // The list view scrolls sideways and takes no vertical step.
+  if (FViewStyle == vsList) return;
+  if (IconView()) {
+    QScrollBar* bar = FIconView->verticalScrollBar();
+    bar->setValue(bar->value() + (delta < 0 ? amount : -amount));
+    return;
+  }
+  // The report view scrolls by whole rows, as many as the pixels cover.
+  const int row = Count() > 0 ? std::max(visualItemRect(Item(0)).height(), 1) : line;
+  const int rows = (amount + row - 1) / row;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + (delta < 0 ? rows : -rows));
+}
+
+void TRzCustomListView::InfoTip(QPoint pos) {
+  if (!OnInfoTip) {
+    HideInfoTip();
+    return;
+  }
+  TListItem* item = GetItemAt(pos.x(), pos.y());
+  if (!item) {
+    HideInfoTip();
+    return;
+  }
+  QString text = item->Caption();
+  OnInfoTip(this, item, text);
+  if (!QApplication::activeWindow() || text.isEmpty()) {
+    HideInfoTip();
+    return;
+  }
+  if (!FHintWnd) {
+    FHintWnd = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    FHintWnd->setFrameStyle(QFrame::Box | QFrame::Plain);
+    FHintWnd->setLineWidth(1);
+    FHintWnd->setWordWrap(true);
+    FHintWnd->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FHintWnd->setAutoFillBackground(true);
+    QPalette pal = FHintWnd->palette();
+    pal.setColor(QPalette::Window, ToQColor(clInfoBk));
+    pal.setColor(QPalette::WindowText, ToQColor(clInfoText));
+    FHintWnd->setPalette(pal);
+  }
+  FHintWnd->setFont(font());
+  FHintWnd->setText(text);
+  // Measured for the text with the screen's width as the limit.
+  const QScreen* screen = this->screen();
+  const int limit = screen ? screen->geometry().width() : 1024;
+  QRect r = QFontMetrics(font()).boundingRect(QRect(0, 0, limit, 0), Qt::TextWordWrap, text);
+  r.setWidth(r.width() + 6);
+  r.setHeight(r.height() + 2);
+  const QRect bounds = ItemRect(item);
+  const QPoint at = viewport()->mapToGlobal(QPoint(bounds.left() + 5, bounds.bottom() + 1 - 3));
+  r.moveTopLeft(at);
+  if (FHintWnd->isVisible() && FHintWnd->geometry().topLeft() == at) return;
+  FHintWnd->setGeometry(r);
+  FHintWnd->show();
+}
+
+void TRzCustomListView::HideInfoTip() {
+  if (FHintWnd) FHintWnd->hide();
+}
+
+bool TRzCustomListView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ToolTip:
+      // The native info tip is swallowed; the list shows its own.
+      return true;
+    case QEvent::MouseMove:
+      InfoTip(static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Enter:
+      InfoTip(static_cast<QEnterEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      HideInfoTip();
+      break;
+    default: break;
+  }
+  return QTreeWidget::viewportEvent(event);
+}
+
+bool TRzCustomListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FWatchedParent && event->type() == QEvent::PaletteChange) ParentColorChanged();
+  if (!FIconView || watched != FIconView->viewport()) return QTreeWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ToolTip: return true;
+    case QEvent::MouseMove: InfoTip(static_cast<QMouseEvent*>(event)->position().toPoint()); break;
+    case QEvent::Enter: InfoTip(static_cast<QEnterEvent*>(event)->position().toPoint()); break;
+    case QEvent::Leave: HideInfoTip(); break;
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      setFocus(Qt::MouseFocusReason);
+      const QPoint p = mouse->position().toPoint();
+      MouseDown(mouse, GetItemAt(p.x(), p.y()));
+      break;
+    }
+    case QEvent::ContextMenu:
+      contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+      return true;
+    case QEvent::Wheel:
+      WheelScroll(static_cast<QWheelEvent*>(event));
+      return true;
+    default: break;
+  }
+  return false;
 }
 
 TListItem* TRzCustomListView::AddItem(const QString& caption, const QStringList& subItems) {
@@ -437,6 +772,7 @@ void TRzCustomListView::Loaded() {
 
 void TRzCustomListView::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
+  PlaceIconView();
   AdjustLastColumn();
   if (FFrameVisible && !UseThemes()) RedrawFrame();
 }
@@ -496,7 +832,7 @@ void TRzCustomListView::SetHeaderDefaultDrawing(bool value) {
 }
 
 void TRzCustomListView::SetTopIndex(int index) {
-  TListItem* top = GetItemAt(0, 0);
+  TListItem* top = static_cast<TListItem*>(itemAt(0, 0));
   if (!top) return;
   const int t = indexOfTopLevelItem(top);
   if (index == t) return;
@@ -506,6 +842,11 @@ void TRzCustomListView::SetTopIndex(int index) {
 bool TRzCustomListView::EditItemCaption(TListItem* item) {
   if (!item) return false;
   FEditingCaption = true;
+  if (IconView()) {
+    FIconView->edit(indexFromItem(item, 0));
+    FEditingCaption = false;
+    return static_cast<TListViewGrid*>(FIconView)->Editing();
+  }
   editItem(item, 0);
   FEditingCaption = false;
   return IsEditing();
@@ -541,16 +882,20 @@ void TRzCustomListView::DoCheckStateChange(TListItem* item) {
 
 // ---- context menu ----
 
-void TRzCustomListView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) FRightClicked = itemAt(event->position().toPoint()) != nullptr;
+void TRzCustomListView::MouseDown(QMouseEvent* event, TListItem* hit) {
+  if (event->button() == Qt::RightButton) FRightClicked = hit != nullptr;
   if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) FDragStarted = false;
+}
+
+void TRzCustomListView::mousePressEvent(QMouseEvent* event) {
+  MouseDown(event, static_cast<TListItem*>(itemAt(event->position().toPoint())));
   QTreeWidget::mousePressEvent(event);
 }
 
 void TRzCustomListView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   if (event->reason() == QContextMenuEvent::Mouse) {
-    const bool onItem = itemAt(event->pos()) != nullptr;
+    const bool onItem = GetItemAt(event->pos().x(), event->pos().y()) != nullptr;
     ShowContextMenu(event->pos(), onItem);
   } else {
     ShowContextMenu(QPoint(0, 0), false);
@@ -564,6 +909,16 @@ void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     ShowContextMenu(QPoint(0, 0), false);
     return;
+  }
+  // The grid views move by their own layout.
+  if (IconView()) {
+    switch (event->key()) {
+      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+      case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        QApplication::sendEvent(FIconView, event);
+        return;
+      default: break;
+    }
   }
   QTreeWidget::keyPressEvent(event);
 }
@@ -582,9 +937,9 @@ void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
     return;
   }
   if (focused->isSelected()) {
-    ShowItemContextMenu(visualItemRect(focused).center());
+    ShowItemContextMenu(ItemRect(focused).center());
   } else if (TListItem* sel = Selected()) {
-    ShowItemContextMenu(visualItemRect(sel).center());
+    ShowItemContextMenu(ItemRect(sel).center());
   } else {
     defaultPopup();
   }

@@ -1,16 +1,22 @@
 #pragma once
 #include <QHeaderView>
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "controls/base/framecontroller.h"
+#include "controls/base/imagelist.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 
 class QMenu;
+class QListView;
+class QLabel;
 
 namespace tavrino {
 class TCanvas;
@@ -20,6 +26,7 @@ namespace tavrino::rz {
 
 class TRzCustomListView;
 
+enum TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
 enum TRzLVSortDirection { sdAscending, sdDescending };
 enum TRzLVHeaderSortDisplayMode { hsdmNone, hsdmLeftAlign, hsdmRightOfText, hsdmRightAlign };
 
@@ -38,9 +45,26 @@ class TListItem : public QTreeWidgetItem {
   bool Selected() const { return isSelected(); }
   void SetSelected(bool value) { setSelected(value); }
   void* Data = nullptr;
+  // The image of the list's image lists (-1 none), an overlay slot (-1 none), and the dimmed look of a
+  // cut item.
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int value);
+  int OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(int value);
+  bool Cut() const { return FCut; }
+  void SetCut(bool value);
 
   // Check-state changes pass the list's veto first, whoever makes them.
   void setData(int column, int role, const QVariant& value) override;
+  QVariant data(int column, int role) const override;
+
+ protected:
+  // The image drawn for the item; descendants may find it only when it is first shown.
+  virtual int DisplayImageIndex() const { return FImageIndex; }
+
+ private:
+  int FImageIndex = -1, FOverlayIndex = -1;
+  bool FCut = false;
 };
 
 using TRzLVCheckStateChanging =
@@ -50,6 +74,7 @@ using TRzLVOnItemContextMenuEvent =
     std::function<void(QObject* sender, TListItem* item, QPoint& pos, QMenu*& menu)>;
 using TRzLVDrawHeaderEvent = std::function<void(QObject* sender, TCanvas& canvas, int index, QRect rect)>;
 using TLVColumnClickEvent = std::function<void(QObject* sender, int column)>;
+using TLVInfoTipEvent = std::function<void(QObject* sender, TListItem* item, QString& infoTip)>;
 
 // Sort-arrow geometry inside a header section; rectangles are Windows-style (right and bottom
 // exclusive).
@@ -115,7 +140,10 @@ class TRzCustomListView : public QTreeWidget {
   TListItem* ItemFocused() const { return static_cast<TListItem*>(currentItem()); }
   TListItem* Selected() const;
   int SelCount() const { return int(selectedItems().size()); }
-  TListItem* GetItemAt(int x, int y) const { return static_cast<TListItem*>(itemAt(x, y)); }
+  // The item at a point of the client area, in whichever view shows the items.
+  TListItem* GetItemAt(int x, int y) const;
+  // An item's bounds in client coordinates.
+  QRect ItemRect(TListItem* item) const;
   void Clear() { clear(); }
   // Sorts with a three-way comparison; equal items keep their order.
   void CustomSort(const std::function<int(TListItem*, TListItem*)>& compare);
@@ -127,6 +155,18 @@ class TRzCustomListView : public QTreeWidget {
   void SetColumnWidth(int c, int width) { header()->resizeSection(c, width); }
   QString ColumnCaption(int c) const { return headerItem()->text(c); }
   Qt::Alignment ColumnAlignment(int c) const;
+
+  // Report view shows the columns under the header; the icon, small-icon and list views show the
+  // captions with their images in a flowing grid.
+  TViewStyle ViewStyle() const { return FViewStyle; }
+  virtual void SetViewStyle(TViewStyle value);
+  // Images of the small-icon, list and report views and of the icon view; the lists are not owned.
+  TCustomImageList* SmallImages() const { return FSmallImages; }
+  void SetSmallImages(TCustomImageList* value);
+  TCustomImageList* LargeImages() const { return FLargeImages; }
+  void SetLargeImages(TCustomImageList* value);
+  // The grid of the icon, small-icon and list views; none in report view.
+  QListView* IconView() const { return FViewStyle == vsReport ? nullptr : FIconView; }
 
   bool Checkboxes() const { return FCheckboxes; }
   void SetCheckboxes(bool value);
@@ -154,6 +194,10 @@ class TRzCustomListView : public QTreeWidget {
   // Colours and frame.
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
+  // The parent's colour, taken again whenever the parent's colour changes.
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  void ParentColorChanged();
   TColor DisabledColor() const { return FDisabledColor; }
   virtual void SetDisabledColor(TColor value);
   TColor FocusColor() const { return FFocusColor; }
@@ -194,7 +238,7 @@ class TRzCustomListView : public QTreeWidget {
   void SortByColumn(int index, TRzLVSortDirection direction);
   void SetTopIndex(int index);
   bool EditItemCaption(TListItem* item);
-  bool IsEditing() const { return state() == EditingState; }
+  bool IsEditing() const;
   bool EditSelectedCaption() { return EditItemCaption(Selected()); }
   // Streaming done.
   virtual void Loaded();
@@ -210,6 +254,10 @@ class TRzCustomListView : public QTreeWidget {
   TRzLVOnItemContextMenuEvent OnItemContextMenu;
   TRzLVDrawHeaderEvent OnDrawHeader;
   TLVColumnClickEvent OnColumnClick;
+  // While assigned, the item under the mouse shows its caption (or what the handler makes of it) in a
+  // hint window of the list's own.
+  TLVInfoTipEvent OnInfoTip;
+  QLabel* InfoTipWindow() const { return FHintWnd; }
   // The can-edit hook: may refuse an in-place caption edit.
   std::function<void(QObject* sender, TListItem* item, bool& allowEdit)> OnEditing;
 
@@ -223,6 +271,8 @@ class TRzCustomListView : public QTreeWidget {
   virtual void ShowItemContextMenu(QPoint pos);
   virtual void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu);
   virtual void ColumnClick(int column);
+  // A double click on an item of the icon, small-icon or list view.
+  virtual void IconViewDblClick(TListItem* item);
   void DrawHeaderDefault(TCanvas& canvas, int index, QRect r);
   // Draws the arrow when the section is the sort column and wide enough; true when drawn.
   bool DrawSortArrow(TCanvas& canvas, int index, const TRect& a);
@@ -239,6 +289,10 @@ class TRzCustomListView : public QTreeWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void updateGeometries() override;
 
   bool FMenuAlreadyHandled = false;
   bool FDragStarted = false;
@@ -246,6 +300,13 @@ class TRzCustomListView : public QTreeWidget {
 
  private:
   void CheckChanged(TListItem* item);
+  QIcon ItemIcon(int image, int overlay, bool cut) const;
+  void PlaceIconView();
+  void MouseDown(QMouseEvent* event, TListItem* hit);
+  void WheelScroll(QWheelEvent* event);
+  void InfoTip(QPoint pos);
+  void HideInfoTip();
+  void WatchParent();
   // Gives the rows and the space below them the control's Color.
   void ApplyColor();
   void SetFrameColorProperty(int v) { SetFrameColor(v); }
@@ -288,6 +349,14 @@ class TRzCustomListView : public QTreeWidget {
   bool FHeaderDefaultDrawing = true;
   bool FRightClicked = false;
   QMenu* FPopupMenu = nullptr;
+  TViewStyle FViewStyle = vsReport;
+  QListView* FIconView = nullptr;
+  QPointer<TCustomImageList> FSmallImages, FLargeImages;
+  QMetaObject::Connection FSmallImagesLink, FLargeImagesLink;
+  mutable std::map<std::tuple<int, int, bool>, QIcon> FIconCache;
+  QLabel* FHintWnd = nullptr;
+  bool FParentColor = false, FAdoptingParentColor = false;
+  QPointer<QWidget> FWatchedParent;
 };
 
 }  // namespace tavrino::rz

@@ -3,6 +3,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <QListView>
+
+#include "../base/focuswindow.h"
+#include "controls/shell/changethread.h"
+#include "controls/shell/shellapi.h"
 #include "controls/shell/shelllist.h"
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
@@ -233,6 +240,114 @@ TEST_F(ShellList, ChangesWaitLessWithTheFocus) {
   EXPECT_EQ(fills, 0);
   TTimer::Advance(1);
   EXPECT_EQ(fills, 1);
+}
+
+
+TEST_F(ShellList, ItemsShowSystemIconsWithLinkOverlayAndDimmedHiddenItems) {
+  ASSERT_EQ(::symlink((Shell.Root + "/disk/dir/a.txt").constData(), (Shell.Root + "/disk/dir/link.txt").constData()), 0);
+  Show("/disk/dir");
+  EXPECT_EQ(List.SmallImages(), GetSystemImageList(0));
+  EXPECT_EQ(List.LargeImages(), GetSystemImageList(1));
+  auto item = [&](const char* name) {
+    for (int i = 0; i < List.Count(); ++i)
+      if (List.Item(i)->text(0) == QLatin1String(name)) return List.Item(i);
+    return static_cast<TListItem*>(nullptr);
+  };
+  struct Case {
+    const char* name;
+    int overlay;
+    bool cut;
+  } cases[] = {{"sub", -1, false}, {"a.txt", -1, false}, {"link.txt", 1, false}, {".hidden", -1, true}};
+  for (const Case& c : cases) {
+    TListItem* it = item(c.name);
+    ASSERT_NE(it, nullptr) << c.name;
+    EXPECT_EQ(it->OverlayIndex(), c.overlay) << c.name;
+    EXPECT_EQ(it->Cut(), c.cut) << c.name;
+    EXPECT_FALSE(it->data(0, Qt::DecorationRole).value<QIcon>().isNull()) << c.name;
+  }
+  // The folder's icon is the system's folder image, in both sizes.
+  const QIcon folder = item("sub")->data(0, Qt::DecorationRole).value<QIcon>();
+  EXPECT_EQ(folder.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+            GetSystemImageList(0)->Image(int(TSystemIcon::Folder)));
+  EXPECT_EQ(folder.availableSizes().size(), 2);
+}
+
+TEST_F(ShellList, WatchesItsFolderAndRefreshesAfterChanges) {
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  Show("/disk/dir");
+  ASSERT_NE(List.ChangeHandlerThread(), nullptr);
+  EXPECT_EQ(List.ChangeHandlerThread()->UsedSlots(), 1);
+  TFakeShell::MakeFile(Shell.Root + "/disk/dir/new.txt", "x");
+  // An answered request means the worker has read the change before it.
+  List.ChangeHandlerThread()->RemoveHandler(-1);
+  QCoreApplication::sendPostedEvents(&List);
+  EXPECT_TRUE(List.RefreshTimer().Enabled());
+  TTimer::Advance(2000);
+  EXPECT_TRUE(Names().contains(QStringLiteral("new.txt")));
+  // Another folder is watched instead; without sloDynamicRefresh nothing is.
+  List.Folder().SetPathName(Path("/disk/dir/sub"));
+  EXPECT_EQ(List.ChangeHandlerThread()->UsedSlots(), 1);
+  List.SetOptions(List.Options() & ~Slo(sloDynamicRefresh));
+  TRzCustomShellList quiet;
+  quiet.SetOptions(List.Options());
+  quiet.Folder().SetPathName(Path("/disk/dir"));
+  EXPECT_EQ(quiet.ChangeHandlerThread(), nullptr);
+}
+
+TEST_F(ShellList, ComputerFollowsDrivesComingAndGoing) {
+  PItemIDList computer;
+  ASSERT_EQ(GetSpecialFolderPidl(nullptr, csidlDrives, computer), S_OK);
+  List.Folder().SetIdList(computer);
+  ASSERT_EQ(List.Count(), 3);
+  TFakeShell::MakeDir(Shell.Root + "/card");
+  Shell.Env->MountList.push_back({Shell.Root + "/card", QStringLiteral("Card"), shellns::TDriveType::Removable, false});
+  Shell.MountsChanged();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(List.Count(), 4);
+  EXPECT_TRUE(Names().contains(QStringLiteral("Card (%1)").arg(Path("/card"))));
+  Shell.Env->MountList.pop_back();
+  Shell.MountsChanged();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(List.Count(), 3);
+  // A list showing a folder is left alone.
+  Show("/disk/dir");
+  const int count = List.Count();
+  TListItem* first = List.Item(0);
+  Shell.MountsChanged();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(List.Count(), count);
+  EXPECT_EQ(List.Item(0), first);
+}
+
+TEST_F(ShellList, AutoFillOnceShown) {
+  for (bool autoFill : {true, false}) {
+    test::FocusWindow window;
+    auto* list = new TRzCustomShellList(&window);
+    list->SetOptions(autoFill ? kDefaultShellListOptions : TRzShellListOptions(kDefaultShellListOptions & ~Slo(sloAutoFill)));
+    list->show();
+    EXPECT_EQ(list->Count(), 0);  // the fill is posted
+    test::FocusWindow::Deliver();
+    EXPECT_EQ(list->Count() > 0, autoFill);
+  }
+}
+
+TEST_F(ShellList, DoubleClickInTheIconViewOpensTheFolder) {
+  test::FocusWindow window;
+  List.setParent(&window);
+  List.setGeometry(0, 0, 300, 200);
+  List.show();
+  List.SetViewStyle(vsIcon);
+  Show("/disk/dir");
+  QCoreApplication::processEvents();
+  TListItem* sub = nullptr;
+  for (int i = 0; i < List.Count(); ++i)
+    if (List.Item(i)->text(0) == QLatin1String("sub")) sub = List.Item(i);
+  ASSERT_NE(sub, nullptr);
+  const QPoint at = List.ItemRect(sub).center();
+  QTest::mouseClick(List.IconView()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(List.IconView()->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/dir/sub"));
+  List.setParent(nullptr);
 }
 
 }  // namespace

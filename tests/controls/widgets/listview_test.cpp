@@ -4,13 +4,19 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QTest>
 #include <memory>
 #include <vector>
 
+#include "../base/controlwindow.h"
 #include "../base/shownwidget.h"
+#include "controls/base/imagelist.h"
 #include "controls/base/framecontroller.h"
 #include "controls/widgets/listview.h"
 #include "platform/canvas.h"
@@ -475,6 +481,181 @@ TEST(ListViewLook, FrameControllerPushesItsSettingsUntilEitherSideGoes) {
   list.SetFrameController(controller.get());
   controller.reset();
   EXPECT_EQ(list.FrameController(), nullptr);
+}
+
+
+// ---- view styles, images, wheel, info tips, parent colour ----
+
+std::unique_ptr<TCustomImageList> SolidImages(int size, std::vector<QColor> colors) {
+  auto list = std::make_unique<TCustomImageList>(size, size);
+  for (const QColor& c : colors) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(c);
+    list->Add(image);
+  }
+  return list;
+}
+
+TEST(ListViewStyles, GridViewsShowTheCaptionsAndShareTheSelection) {
+  ReportView v;
+  v.List.AddColumn("Name", 100);
+  v.List.AddColumn("Size", 60);
+  for (int i = 0; i < 12; ++i) v.List.AddItem(QStringLiteral("item %1").arg(i), {QString::number(i)});
+  auto small = SolidImages(16, {Qt::red, Qt::green});
+  auto large = SolidImages(32, {Qt::red, Qt::green});
+  v.List.SetSmallImages(small.get());
+  v.List.SetLargeImages(large.get());
+  for (int i = 0; i < v.List.Count(); ++i) v.List.Item(i)->SetImageIndex(i % 2);
+  ShowAt(v.List, 300, 200);
+  EXPECT_EQ(v.List.IconView(), nullptr);
+
+  struct Case {
+    TViewStyle style;
+    QListView::ViewMode mode;
+    QListView::Flow flow;
+    QSize icon;
+  } cases[] = {{vsIcon, QListView::IconMode, QListView::LeftToRight, {32, 32}},
+               {vsSmallIcon, QListView::ListMode, QListView::LeftToRight, {16, 16}},
+               {vsList, QListView::ListMode, QListView::TopToBottom, {16, 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    v.List.SetViewStyle(c.style);
+    QCoreApplication::processEvents();
+    QListView* grid = v.List.IconView();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(v.List.isHeaderHidden());
+    EXPECT_EQ(grid->viewMode(), c.mode);
+    EXPECT_EQ(grid->flow(), c.flow);
+    EXPECT_EQ(grid->iconSize(), c.icon);
+    EXPECT_EQ(grid->geometry(), v.List.viewport()->geometry());
+    // Items are found where the grid shows them, and a click selects through the one selection.
+    TListItem* fifth = v.List.Item(5);
+    const QRect r = v.List.ItemRect(fifth);
+    ASSERT_TRUE(r.isValid());
+    EXPECT_EQ(v.List.GetItemAt(r.center().x(), r.center().y()), fifth);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_TRUE(fifth->isSelected());
+    EXPECT_EQ(v.List.SelCount(), 1);
+    EXPECT_EQ(v.List.ItemFocused(), fifth);
+    test::Grab(v.List).save(test::OutputPath(QStringLiteral("listview-style%1.png").arg(int(c.style))));
+  }
+  v.List.SetViewStyle(vsReport);
+  EXPECT_EQ(v.List.IconView(), nullptr);
+  EXPECT_FALSE(v.List.isHeaderHidden());
+  EXPECT_TRUE(v.List.Item(5)->isSelected());
+  // The row carries its image, the cut one dimmed.
+  const QIcon icon = v.List.Item(1)->data(0, Qt::DecorationRole).value<QIcon>();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
+  v.List.Item(1)->SetCut(true);
+  const QImage cut = v.List.Item(1)->data(0, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+  EXPECT_LT(cut.pixelColor(8, 8).alpha(), 200);
+}
+
+int WheelOnce(QWidget* target, bool down) {
+  QWheelEvent wheel(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, down ? -120 : 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
+  return wheel.isAccepted();
+}
+
+TEST(ListViewStyles, WheelScrollsByLinesOfTheImagesHeight) {
+  ReportView v;
+  v.List.AddColumn("Name", 200);
+  for (int i = 0; i < 200; ++i) v.List.AddItem(QStringLiteral("row %1").arg(i));
+  ShowAt(v.List, 240, 160);
+  const int lines = QApplication::wheelScrollLines();
+  const int row = v.List.visualItemRect(v.List.Item(0)).height();
+  QScrollBar* bar = v.List.verticalScrollBar();
+  // Report view: 16-pixel lines without images, in whole rows.
+  ASSERT_TRUE(WheelOnce(v.List.viewport(), true));
+  EXPECT_EQ(bar->value(), (lines * 16 + row - 1) / row);
+  WheelOnce(v.List.viewport(), false);
+  EXPECT_EQ(bar->value(), 0);
+
+  auto large = SolidImages(40, {Qt::blue});
+  v.List.SetLargeImages(large.get());
+  v.List.SetViewStyle(vsIcon);
+  QCoreApplication::processEvents();
+  QScrollBar* gridBar = v.List.IconView()->verticalScrollBar();
+  ASSERT_GT(gridBar->maximum(), lines * 40);
+  ASSERT_TRUE(WheelOnce(v.List.IconView()->viewport(), true));
+  EXPECT_EQ(gridBar->value(), lines * 40);
+  WheelOnce(v.List.IconView()->viewport(), false);
+  EXPECT_EQ(gridBar->value(), 0);
+  // The list view flows sideways: the wheel is taken and nothing moves.
+  v.List.SetViewStyle(vsList);
+  QCoreApplication::processEvents();
+  const int h = v.List.IconView()->horizontalScrollBar()->value();
+  EXPECT_TRUE(WheelOnce(v.List.IconView()->viewport(), true));
+  EXPECT_EQ(v.List.IconView()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(v.List.IconView()->horizontalScrollBar()->value(), h);
+}
+
+TEST(ListViewStyles, InfoTipsShowBelowTheItemUnderTheMouse) {
+  test::ControlWindow window;
+  auto* list = new TRzCustomListView(&window);
+  list->setGeometry(10, 10, 300, 200);
+  list->AddColumn("Name", 200);
+  list->AddItem("alpha");
+  list->AddItem("beta");
+  window.Show();
+  const QRect second = list->ItemRect(list->Item(1));
+  auto move = [&](QPoint p) {
+    QMouseEvent event(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &event);
+  };
+  // No handler: no tip, and the native one is swallowed.
+  move(second.center());
+  EXPECT_EQ(list->InfoTipWindow(), nullptr);
+  QHelpEvent help(QEvent::ToolTip, second.center(), list->viewport()->mapToGlobal(second.center()));
+  EXPECT_TRUE(QApplication::sendEvent(list->viewport(), &help));
+
+  list->OnInfoTip = [](QObject*, TListItem* item, QString& tip) { tip += QStringLiteral(" (tip)"); };
+  move(second.center());
+  QLabel* tip = list->InfoTipWindow();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->text(), QStringLiteral("beta (tip)"));
+  EXPECT_EQ(tip->geometry().topLeft(), list->viewport()->mapToGlobal(QPoint(second.left() + 5, second.bottom() + 1 - 3)));
+  // Off the items, and out of the control, the tip goes.
+  move(QPoint(5, 190));
+  EXPECT_FALSE(tip->isVisible());
+  move(second.center());
+  EXPECT_TRUE(tip->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(list->viewport(), &leave);
+  EXPECT_FALSE(tip->isVisible());
+  // Another application in front: no tip.
+  QApplication::setActiveWindow(nullptr);
+  move(second.center());
+  EXPECT_FALSE(tip->isVisible());
+}
+
+TEST(ListViewStyles, ParentColorFollowsTheParent) {
+  QWidget parent;
+  QPalette pal = parent.palette();
+  pal.setColor(QPalette::Window, QColor(0x11, 0x22, 0x33));
+  parent.setPalette(pal);
+  auto* list = new TRzCustomListView(&parent);
+  list->SetParentColor(true);
+  EXPECT_EQ(list->Color(), FromQColor(QColor(0x11, 0x22, 0x33)));
+  pal.setColor(QPalette::Window, QColor(0x44, 0x55, 0x66));
+  parent.setPalette(pal);
+  EXPECT_EQ(list->Color(), FromQColor(QColor(0x44, 0x55, 0x66)));
+  EXPECT_TRUE(list->ParentColor());
+  // It is adopted like a Color of its own: the focus colour follows it.
+  EXPECT_EQ(list->FocusColor(), list->Color());
+  // A parent with the framed controls' Color property gives that.
+  TRzCustomListView framedParent;
+  framedParent.SetColor(clYellow);
+  list->setParent(&framedParent);
+  EXPECT_EQ(list->Color(), clYellow);
+  list->SetColor(clRed);
+  EXPECT_FALSE(list->ParentColor());
+  list->setParent(&parent);
+  EXPECT_EQ(list->Color(), clRed);
 }
 
 }  // namespace
