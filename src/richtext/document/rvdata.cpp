@@ -353,6 +353,35 @@ void TCustomRVData::AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<T
   AddItemR(text, std::move(item), false);
 }
 
+void TCustomRVData::InsertItemAsIsR(int index, const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item,
+                                    bool takePendingCP) {
+  if (index >= ItemCount()) {
+    if (!takePendingCP && NotAddedCP) {
+      // The document's own pending checkpoint stays after the last item.
+      TRVCPInfo* pending = NotAddedCP;
+      NotAddedCP = nullptr;
+      AddItemR(text, std::move(item), false);
+      NotAddedCP = pending;
+      return;
+    }
+    return AddItemR(text, std::move(item), false);
+  }
+  TRVCPInfo* cp = nullptr;
+  if (takePendingCP && NotAddedCP) std::swap(cp, NotAddedCP);
+  item->UpdatePaletteInfo(GetDoInPaletteMode(), false);
+  TRVRawByteString itemText = text;
+  item->Inserting(this, itemText, (State & rvstClearing) == 0);
+  TCustomRVItemInfo* added = item.release();
+  FItems->InsertObject(index, itemText, added);
+  added->Inserted(this, index);
+  if (cp) {
+    cp->ItemInfo = added;
+    added->Checkpoint = cp;
+    UpdateCPPos(cp, index);
+  }
+  AddMarkerInList(index);
+}
+
 void TCustomRVData::AddItem(const QString& text, std::unique_ptr<TCustomRVItemInfo> item) {
   AdjustPara(item.get());
   const TRVRawByteString raw =
@@ -546,6 +575,16 @@ int TCustomRVData::ItemLength(int itemNo) const {
   const TCustomRVItemInfo* item = GetItem(itemNo);
   if (item->StyleNo < 0) return 1;
   return ItemTextLength(item->ItemText, item->ItemOptions);
+}
+
+void TCustomRVData::GetSaveScopeBounds(TRVFSaveScope, int& startItemNo, int& startOffs, int& endItemNo,
+                                       int& endOffs) {
+  startItemNo = ItemCount() > 0 ? 0 : -1;
+  endItemNo = ItemCount() - 1;
+  startOffs = endOffs = 0;
+  if (startItemNo < 0) return;
+  startOffs = GetOffsBeforeItem(0);
+  endOffs = GetOffsAfterItem(endItemNo);
 }
 
 int TCustomRVData::GetOffsBeforeItem(int itemNo) const { return GetItem(itemNo)->StyleNo < 0 ? 0 : 1; }

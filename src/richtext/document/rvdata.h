@@ -37,6 +37,14 @@ class TRVRTFReaderProperties;
 enum TRVBreakStyle : uint8_t;
 enum TRVVAlign : uint8_t;
 
+// A named document saved and read together with another one; the list does not own the documents.
+struct TRVExtraDocument {
+  QString Name;
+  TCustomRVData* Document = nullptr;
+  bool operator==(const TRVExtraDocument&) const = default;
+};
+using TRVExtraDocumentList = std::vector<TRVExtraDocument>;
+
 // A document: items in order with their paragraph structure and the checkpoints attached to them. It does
 // no layout; what belongs to the control showing it (options, style sheet, events) it asks its root for.
 class TCustomRVData {
@@ -97,7 +105,11 @@ class TCustomRVData {
   virtual QString GetDelimiters();
   virtual bool UseStyleTemplates();
   virtual QStringList* GetDocProperties() { return nullptr; }
-  virtual QStringList* GetExtraDocuments() { return nullptr; }
+  virtual TRVExtraDocumentList* GetExtraDocuments() { return nullptr; }
+  // The items a writer of the scope saves, from startOffs in startItemNo to endOffs in endItemNo (item
+  // positions); the base saves the whole document for every scope. startItemNo -1: nothing.
+  virtual void GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs, int& endItemNo,
+                                  int& endOffs);
   virtual TRVThumbnailCache* GetThumbnailCache();
   bool TagsArePChars() { return (GetOptions() & rvoTagsArePChars) != 0; }
   virtual TRVRTFOptions GetRTFOptions();
@@ -238,6 +250,9 @@ class TCustomRVData {
   void AddItemR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item, bool adjustPara = true);
   void AddItem(const QString& text, std::unique_ptr<TCustomRVItemInfo> item);
   void AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item);
+  // Inserts an item before item index, as it is; it takes the pending checkpoint when takePendingCP.
+  void InsertItemAsIsR(int index, const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item,
+                       bool takePendingCP);
   void AddNLRTag(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag);
   void AddNLR(const TRVRawByteString& s, int styleNo, int paraNo) { AddNLRTag(s, styleNo, paraNo, int32_t{0}); }
   void AddNLATag(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag);

@@ -149,6 +149,10 @@ enum TRVControlAction : uint8_t {
 enum TRVPaletteAction : uint8_t { rvpaDoNothing, rvpaAssignPalette, rvpaCreateCopies, rvpaCreateCopiesEx };
 
 // Where a hyperlink comes from or goes to, for the hooks that translate its target.
+// What a writer of the component's own format saves: the whole document, the selection, one printed page,
+// a page and all after it, or the whole of a document saved inside a page.
+enum TRVFSaveScope : uint8_t { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage };
+
 enum TRVLoadFormat : uint8_t { rvlfText, rvlfHTML, rvlfRTF, rvlfRVF, rvlfURL, rvlfDocX, rvlfOther };
 
 enum TRVRTFOption : uint32_t {

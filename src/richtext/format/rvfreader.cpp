@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <memory>
 
 #include "platform/errors.h"
@@ -123,9 +124,10 @@ struct TRVFHeader {
 
 class TRVFReader {
  public:
-  TRVFReader(TCustomRVData& data, bool allowReplaceStyles, TColor& color, TRVBackground* background,
+  TRVFReader(TCustomRVData& data, int index, bool allowReplaceStyles, TColor& color, TRVBackground* background,
              TRVLayoutInfo* layout, int appendParaNo, bool append)
       : FData(data),
+        FIndex(std::clamp(index, 0, data.ItemCount())),
         FAllowReplace(allowReplaceStyles),
         FColor(color),
         FBackground(background),
@@ -139,13 +141,25 @@ class TRVFReader {
 
   bool Read(QByteArrayView bytes) {
     bool ok = false;
-    const int startIndex = FData.ItemCount();
+    const int startIndex = FIndex;
     try {
       ok = ReadLines(bytes);
       AlignFirstParagraph(startIndex);
-      // A marker never ends the document: its paragraph gets an empty run.
-      if (ok && FData.ItemCount() > startIndex && FData.GetItem(FData.ItemCount() - 1)->StyleNo == rvsListMarker)
-        FData.AddNLR(TRVRawByteString(), 0, -1);
+      // A marker never ends its paragraph: the paragraph gets an empty run.
+      if (ok && FIndex > startIndex && FData.GetItem(FIndex - 1)->StyleNo == rvsListMarker &&
+          (FIndex == FData.ItemCount() || FData.IsParaStart(FIndex))) {
+        if (FIndex == FData.ItemCount()) {
+          FData.AddNLR(TRVRawByteString(), 0, -1);
+        } else {
+          auto empty = TextItemClass().Create(&FData);
+          empty->StyleNo = 0;
+          empty->ParaNo = FData.GetItem(FIndex - 1)->ParaNo;
+          empty->ItemOptions |= rvioSameAsPrev;
+          if (FStyle && FStyle->TextStyles().Count() > 0 && FStyle->TextStyles().Items(0)->Unicode)
+            empty->ItemOptions |= rvioUnicode;
+          FData.InsertItemAsIsR(FIndex, TRVRawByteString(), std::move(empty), false);
+        }
+      }
     } catch (const std::exception& e) {
       ReportIfInternalError(e);
       ok = false;
@@ -183,6 +197,7 @@ class TRVFReader {
   TRVStyleUnits StyleUnits() const { return FStyle ? FStyle->Units : rvstuPixels; }
 
   TCustomRVData& FData;
+  int FIndex;  // where the next item read goes
   TRVStyle* FStyle = nullptr;
   TRVFOptions FOptions = 0;
   bool FTagsArePChars = false;
@@ -335,8 +350,7 @@ void TRVFReader::DiscardStreamCheckpoint() {
 }
 
 bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text) {
-  const int count = FData.ItemCount();
-  TCustomRVItemInfo* prev = count > 0 ? FData.GetItem(count - 1) : nullptr;
+  TCustomRVItemInfo* prev = FIndex > 0 ? FData.GetItem(FIndex - 1) : nullptr;
   int paraNo = FHeader.ParaNo;
   if (FIsFirst && FAppend) paraNo = FAppendParaNo;
   const bool canContinue = prev && !prev->GetBoolValue(rvbpFullWidth);
@@ -349,9 +363,12 @@ bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteS
   }
   if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get()); marker && !FHeader.AssociatedTextStyleNameUsed)
     MapMarkerList(*marker);
-  FStreamCP = false;  // the item takes the pending checkpoint
-  FData.AddItemAsIsR(text, std::move(item));
-  FData.ControlAction(&FData, rvcaAfterRVFLoad, FData.ItemCount() - 1, FData.GetItem(FData.ItemCount() - 1));
+  // The item takes the stream's pending checkpoint; a document's own one only where items are appended.
+  const bool takeCP = FStreamCP || FIndex >= FData.ItemCount();
+  FStreamCP = false;
+  FData.InsertItemAsIsR(FIndex, text, std::move(item), takeCP);
+  FData.ControlAction(&FData, rvcaAfterRVFLoad, FIndex, FData.GetItem(FIndex));
+  ++FIndex;
   FIsFirst = false;
   return true;
 }
@@ -539,8 +556,37 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
           }
         }
       return true;
+    case 6:
+      // The markers of the text before a saved page: the document continues their numbering.
+      if (lineNo == 1 && FAllowReplace && (FOptions & rvfoLoadLayout))
+        if (TRVMarkerList* prev = FData.GetPrevMarkers()) {
+          if (!prev->LoadBinary(block, &FData)) return false;
+          for (int k = 0; k < prev->Count(); ++k) {
+            TRVMarkerItemInfo* marker = prev->Items(k);
+            if (marker->ListNo >= 0 && FListMapping && marker->ListNo < FListMapping->Count())
+              marker->ListNo = (*FListMapping)[marker->ListNo];
+          }
+        }
+      return true;
+    case 8:
+      if (lineNo == 0) {
+        FHeader.Name = DecodeRVFString(line, FHeader.UTF8Strings).toUtf8();
+      } else if (FAllowReplace) {
+        if (TRVExtraDocumentList* docs = FData.GetExtraDocuments()) {
+          const QString name = QString::fromUtf8(FHeader.Name);
+          for (const TRVExtraDocument& doc : *docs) {
+            if (doc.Name != name || !doc.Document) continue;
+            QBuffer buffer(&block);
+            buffer.open(QIODevice::ReadOnly);
+            TColor color = clNone;
+            if (!LoadRVFFromStream(*doc.Document, buffer, color, nullptr, nullptr)) return false;
+            break;
+          }
+        }
+      }
+      return true;
     default:
-      // Marker state, extra documents and style templates have no holder here.
+      // Style templates have no holder here.
       return true;
   }
 }
@@ -676,14 +722,19 @@ bool TRVFReader::ReadLines(QByteArrayView bytes) {
   return FState == rstHeader;
 }
 
-bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
+bool DoInsert(TCustomRVData& data, QIODevice& stream, int index, TColor& color, TRVBackground* background,
               TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo) {
   try {
     data.SetRVFWarnings(0);
-    if (allowReplaceStyles)
+    if (allowReplaceStyles) {
       if (QStringList* props = data.GetAbsoluteRootData()->GetDocProperties()) props->clear();
+      if (TRVExtraDocumentList* docs = data.GetExtraDocuments())
+        for (const TRVExtraDocument& doc : *docs)
+          if (doc.Document) doc.Document->Clear();
+    }
     const QByteArray bytes = stream.readAll();
-    TRVFReader reader(data, allowReplaceStyles, color, background, layout, paraNo, append);
+    TRVFReader reader(data, append ? data.ItemCount() : index, allowReplaceStyles, color, background, layout, paraNo,
+                      append);
     const bool ok = reader.Read(bytes);
     return ok;
   } catch (const std::exception& e) {
@@ -696,8 +747,7 @@ bool DoInsert(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackgrou
 
 bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
                          TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles) {
-  if (index < data.ItemCount()) return false;
-  return DoInsert(data, stream, color, background, layout, allowReplaceStyles, false, 0);
+  return DoInsert(data, stream, index, color, background, layout, allowReplaceStyles, false, 0);
 }
 
 bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
@@ -708,7 +758,7 @@ bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TR
 
 bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
                          TRVBackground* background) {
-  return DoInsert(data, stream, color, background, nullptr, false, true, paraNo);
+  return DoInsert(data, stream, data.ItemCount(), color, background, nullptr, false, true, paraNo);
 }
 
 bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVBackground* background,

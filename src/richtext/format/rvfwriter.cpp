@@ -1,9 +1,12 @@
 #include "richtext/format/rvfwriter.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <stdexcept>
 
 #include "platform/errors.h"
 #include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvback.h"
@@ -11,6 +14,7 @@
 #include "richtext/document/rvfstylerefs.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/style/rvstylestream.h"
@@ -66,7 +70,13 @@ class TRVFWriter {
   void WriteCollection(int subtype, const QByteArray& collection);
   void WriteCheckpoint(const TRVCPInfo* cp);
   void WriteBackground(TColor color, const TRVBackground& background);
-  void WriteItems();
+  void WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs);
+  void WriteNonTextItem(int itemNo, TCustomRVItemInfo* item, int paraNo, TRVFSaveScope scope);
+  // One text record of one line: the characters [fromOffs, toOffs) of a text item.
+  void WritePartialText(int itemNo, int fromOffs, int toOffs, bool keepParaNo);
+  void WriteMarkerState(int startItemNo);
+  void WriteExtraDocuments();
+  void FillPageLayout(TRVLayoutInfo& layout, int startItemNo, int startOffs, int endItemNo, int endOffs);
   void FlushText();
   bool CanJoin(const TCustomRVItemInfo* item) const;
   int TextReadType(const TCustomRVItemInfo* item) const;
@@ -144,26 +154,151 @@ void TRVFWriter::FlushText() {
   FPending.Items.clear();
 }
 
-void TRVFWriter::WriteItems() {
-  const int count = FData.ItemCount();
-  for (int i = 0; i < count; ++i) {
+void TRVFWriter::WriteNonTextItem(int itemNo, TCustomRVItemInfo* item, int paraNo, TRVFSaveScope scope) {
+  WriteCheckpoint(item->Checkpoint);
+  auto* marker = item->StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
+  if (marker && (scope == rvfss_Page || scope == rvfss_FromPage || scope == rvfss_FullInPage)) {
+    // A saved page starts its numbering where the page's markers stand.
+    const int oldStart = marker->StartFrom;
+    const bool oldReset = marker->Reset;
+    marker->StartFrom = marker->Counter;
+    marker->Reset = true;
+    struct Restore {
+      TRVMarkerItemInfo* M;
+      int Start;
+      bool Reset;
+      ~Restore() {
+        M->StartFrom = Start;
+        M->Reset = Reset;
+      }
+    } restore{marker, oldStart, oldReset};
+    item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, false);
+    return;
+  }
+  item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, false);
+}
+
+void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool keepParaNo) {
+  const TCustomRVItemInfo* item = FData.GetItem(itemNo);
+  const int styleNo = item->StyleNo;
+  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  const int readType = unicode && !FBinary ? 3 : 0;
+  const bool cutAtStart = fromOffs > FData.GetOffsBeforeItem(itemNo);
+  int paraNo = item->ParaNo;
+  if (cutAtStart || item->SameAsPrev()) paraNo = keepParaNo ? item->ParaNo : -1;
+  if (!cutAtStart) WriteCheckpoint(item->Checkpoint);
+  int options = item->ItemOptions & 63;
+  if (paraNo == -1) options |= rvioSameAsPrev;
+  else options &= ~rvioSameAsPrev;
+  QByteArray header = FormatRVFStyleNo(FStyle, FUseNames, styleNo) + " 1 " + FormatRVFParaNo(FStyle, FUseNames, paraNo) +
+                      ' ' + Num(options) + ' ' + Num(readType) + ' ' + FormatRVFTag(FTagsArePChars, item->Tag);
+  if (!item->Hint.isEmpty()) {
+    QString quoted = item->Hint;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    header += " \"" + EncodeRVFString(quoted) + '"';
+  }
+  WriteLine(header);
+  WriteRVFItemTextLine(FStream, ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions), unicode,
+                       readType == 3);
+}
+
+void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs) {
+  if (startItemNo < 0 || endItemNo < startItemNo) return;
+  const bool pageScope = scope == rvfss_Page || scope == rvfss_FromPage;
+  if (startItemNo == endItemNo && FData.GetItem(startItemNo)->StyleNo >= 0 &&
+      (startOffs > FData.GetOffsBeforeItem(startItemNo) || endOffs < FData.GetOffsAfterItem(endItemNo))) {
+    WritePartialText(startItemNo, startOffs, endOffs, pageScope);
+    return;
+  }
+  for (int i = startItemNo; i <= endItemNo; ++i) {
     TCustomRVItemInfo* item = FData.GetItem(i);
+    if (i == startItemNo && item->StyleNo >= 0 && (startOffs > FData.GetOffsBeforeItem(i) || pageScope)) {
+      FlushText();
+      WritePartialText(i, startOffs, FData.GetOffsAfterItem(i), pageScope);
+      continue;
+    }
+    if (i == startItemNo && startOffs > FData.GetOffsBeforeItem(i)) continue;
+    if (i == endItemNo && item->StyleNo >= 0 && endOffs < FData.GetOffsAfterItem(i)) {
+      FlushText();
+      WritePartialText(i, FData.GetOffsBeforeItem(i), endOffs, false);
+      continue;
+    }
+    if (i == endItemNo && item->StyleNo < 0 && endOffs < 1) continue;
     if (CanJoin(item)) {
       FPending.Items.push_back(item);
       continue;
     }
     FlushText();
-    const int paraNo = item->SameAsPrev() ? -1 : item->ParaNo;
+    // The first item of a saved page keeps its paragraph: the page starts a document of its own.
+    const int paraNo = item->SameAsPrev() && !(pageScope && i == startItemNo) ? -1 : item->ParaNo;
     if (item->StyleNo >= 0) {
       FPending.Items.push_back(item);
       FPending.ParaNo = paraNo;
       FPending.ReadType = TextReadType(item);
     } else {
-      WriteCheckpoint(item->Checkpoint);
-      item->SaveRVF(FStream, &FData, i, paraNo, item->ItemText, nullptr, false);
+      WriteNonTextItem(i, item, paraNo, scope);
     }
   }
   FlushText();
+}
+
+void TRVFWriter::WriteMarkerState(int startItemNo) {
+  if (FData.GetRootData() != &FData || startItemNo <= 0) return;
+  TRVMarkerList* markers = FData.GetMarkers(false);
+  if (!markers) return;
+  // The markers before the first saved item: their table lets the page continue the numbering.
+  int count = 0;
+  for (int i = startItemNo - 1; i >= 0; --i)
+    if (FData.GetItem(i)->StyleNo == rvsListMarker) {
+      count = static_cast<TRVMarkerItemInfo*>(FData.GetItem(i))->GetIndexInList(markers) + 1;
+      break;
+    }
+  if (count <= 0) return;
+  WriteDocData(6, 2, FBinary ? 2 : 0);
+  WriteLine(QByteArray());
+  if (FBinary) {
+    markers->SaveToStream(FStream, count, true);
+  } else {
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    markers->SaveTextToStream(text, count);
+    WriteLine(text.data().trimmed());
+  }
+}
+
+void TRVFWriter::WriteExtraDocuments() {
+  const TRVExtraDocumentList* docs = FData.GetExtraDocuments();
+  if (!docs) return;
+  for (const TRVExtraDocument& doc : *docs) {
+    QBuffer rvf;
+    rvf.open(QIODevice::WriteOnly);
+    if (doc.Document && !SaveRVFToStream(*doc.Document, rvf, false, clNone, nullptr, nullptr, true))
+      throw std::runtime_error("extra document not saved");
+    WriteDocData(8, 2, FBinary ? 2 : 0);
+    WriteLine(EncodeRVFString(doc.Name));
+    WriteBlockLine(FStream, rvf.data(), FBinary);
+  }
+}
+
+void TRVFWriter::FillPageLayout(TRVLayoutInfo& layout, int startItemNo, int startOffs, int endItemNo, int endOffs) {
+  layout.FirstParaAborted = 0;
+  layout.LastParaAborted = 0;
+  layout.FirstMarkerListNo = -1;
+  layout.FirstMarkerLevel = 0;
+  if (startItemNo < 0) return;
+  if (startOffs > FData.GetOffsBeforeItem(startItemNo) || !FData.IsParaStart(startItemNo)) {
+    layout.FirstParaAborted = 1;
+    int first = startItemNo;
+    while (first > 0 && !FData.IsParaStart(first)) --first;
+    if (FData.GetItem(first)->StyleNo == rvsListMarker) {
+      const auto* marker = static_cast<const TRVMarkerItemInfo*>(FData.GetItem(first));
+      layout.FirstMarkerListNo = marker->ListNo;
+      layout.FirstMarkerLevel = marker->Level;
+    }
+  }
+  if (endOffs < FData.GetOffsAfterItem(endItemNo) ||
+      (endItemNo + 1 < FData.ItemCount() && !FData.IsParaStart(endItemNo + 1)))
+    layout.LastParaAborted = 1;
 }
 
 void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* background,
@@ -199,6 +334,18 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
     WriteDocData(7, params ? params->GetRVFLineCount() : 0, 0);
     if (params) params->SaveToRVF(FStream);
   }
+  int startItemNo = 0, startOffs = 0, endItemNo = -1, endOffs = 0;
+  FData.GetSaveScopeBounds(scope, startItemNo, startOffs, endItemNo, endOffs);
+  const bool pageScope = scope == rvfss_Page || scope == rvfss_FromPage;
+  // A saved page tells whether it begins or ends inside a paragraph; the caller's layout is not changed.
+  TRVLayoutInfo pageLayout;
+  if (pageScope && layout) {
+    pageLayout = *layout;
+    FillPageLayout(pageLayout, startItemNo, startOffs, endItemNo, endOffs);
+    layout = &pageLayout;
+    WriteMarkerState(startItemNo);
+  }
+  if (scope != rvfss_Selection) WriteExtraDocuments();
   if (scope != rvfss_Selection && (FOptions & rvfoSaveLayout) && layout) {
     const bool onlyPageInfo = FData.GetRootData() != &FData;
     WriteDocData(3, 2, FBinary ? 2 : 0);
@@ -208,8 +355,10 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
     else
       layout->SaveTextToStream(FStream, onlyPageInfo);
   }
-  WriteItems();
-  if (FData.NotAddedCP) WriteCheckpoint(FData.NotAddedCP);
+  WriteItems(scope, startItemNo, startOffs, endItemNo, endOffs);
+  // The pending checkpoint stands after the last item, when that is saved whole.
+  if (FData.NotAddedCP && endItemNo == FData.ItemCount() - 1 && endOffs >= FData.GetOffsAfterItem(endItemNo))
+    WriteCheckpoint(FData.NotAddedCP);
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "platform/colors.h"
+#include "richtext/document/rvdatatypes.h"
 
 namespace tavrino::rv {
 
 class TCustomRVData;
 class TRVBackground;
 class TRVLayoutInfo;
-
-enum TRVFSaveScope : uint8_t { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage };
 
 // The records of the scope. An empty document writes nothing. False when anything failed; the stream then
 // holds what was written before. Writing never raises. The base document saves its whole item range for

@@ -2,10 +2,21 @@
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
+#include "richtext/document/rvmarker.h"
 
 namespace tavrino::rv {
 
 TCustomMainPtblRVData::TCustomMainPtblRVData(TCustomDaruZade* daruZade) : TCustomMultiPagePtblRVData(daruZade) {}
+
+TRVMarkerList* TCustomMainPtblRVData::GetPrevMarkers() {
+  if (!FPrevMarkers) FPrevMarkers = std::make_unique<TRVMarkerList>();
+  return FPrevMarkers.get();
+}
+
+void TCustomMainPtblRVData::Clear() {
+  TCustomMultiPagePtblRVData::Clear();
+  FPrevMarkers.reset();
+}
 
 TCustomPrintableRV* TCustomMainPtblRVData::PrintableRV() const { return static_cast<TCustomPrintableRV*>(DaruZade()); }
 

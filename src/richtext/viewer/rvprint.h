@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gdi.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/viewer/daruzade.h"
 #include "richtext/viewer/rvprintdata.h"
 
@@ -27,6 +28,11 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   bool FIsDestinationReady = false;
 
   TCustomPrintableRV* PrintableRV() const;
+
+  // The markers of the document part before this one (a saved page's marker state); made when first asked,
+  // freed by Clear.
+  TRVMarkerList* GetPrevMarkers() override;
+  void Clear() override;
   TCustomRVPrint* RVPrint() const;
 
   TCanvas* GetCanvas() override { return PrinterCanvas; }
@@ -59,6 +65,9 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   void InitFormatPages();
   int FormatPages();
   void FinalizeFormatPages() { PrinterCanvas = nullptr; }
+
+ private:
+  std::unique_ptr<TRVMarkerList> FPrevMarkers;
 };
 
 // The hidden control whose document a print component paginates.

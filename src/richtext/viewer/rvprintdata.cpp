@@ -15,6 +15,7 @@
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvmultidraw.h"
 #include "richtext/document/rvrectitem.h"
+#include "richtext/format/rvfwriter.h"
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
@@ -443,6 +444,47 @@ int TCustomMultiPagePtblRVData::GetLineTop(int drawItemNo) {
 void TCustomMultiPagePtblRVData::SetPageBottom(int pageNo, int bottom) {
   TRVPageInfo* page = Pages->Items(pageNo - 1);
   page->DocumentHeight = bottom - page->PageTop();
+}
+
+void TCustomMultiPagePtblRVData::GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs,
+                                                    int& endItemNo, int& endOffs) {
+  if ((scope != rvfss_Page && scope != rvfss_FromPage) || !Pages || StreamSavePage < 1 ||
+      StreamSavePage > Pages->Count() || !DrawItems || DrawItems->Count() == 0)
+    return TCustomPrintableRVData::GetSaveScopeBounds(scope, startItemNo, startOffs, endItemNo, endOffs);
+  int startNo = 0, endNo = 0, part = -1;
+  GetDrawItemsRange(StreamSavePage, startNo, endNo, part);
+  if (scope == rvfss_FromPage) endNo = DrawItems->Count() - 1;
+  const TRVDrawLineInfo* first = (*DrawItems)[startNo];
+  const TRVDrawLineInfo* last = (*DrawItems)[endNo];
+  startItemNo = first->ItemNo;
+  startOffs = GetItem(startItemNo)->StyleNo >= 0 ? first->Offs : GetOffsBeforeItem(startItemNo);
+  endItemNo = last->ItemNo;
+  endOffs = GetItem(endItemNo)->StyleNo >= 0 ? last->Offs + last->Length : GetOffsAfterItem(endItemNo);
+}
+
+bool TCustomMultiPagePtblRVData::SavePages(QIODevice& stream, int pageNo, TRVFSaveScope scope, TColor color,
+                                           const TRVBackground* background, const TRVLayoutInfo* layout) {
+  StreamSavePage = pageNo;
+  State |= rvstSavingPage;
+  bool ok = false;
+  try {
+    ok = SaveRVFToStreamEx(*this, stream, scope, color, background, layout, true);
+  } catch (...) {
+    State &= ~TRVStates(rvstSavingPage);
+    throw;
+  }
+  State &= ~TRVStates(rvstSavingPage);
+  return ok;
+}
+
+bool TCustomMultiPagePtblRVData::SavePageAsRVF(QIODevice& stream, int pageNo, TColor color,
+                                               const TRVBackground* background, const TRVLayoutInfo* layout) {
+  return SavePages(stream, pageNo, rvfss_Page, color, background, layout);
+}
+
+bool TCustomMultiPagePtblRVData::SaveFromPageAsRVF(QIODevice& stream, int firstPageNo, TColor color,
+                                                   const TRVBackground* background, const TRVLayoutInfo* layout) {
+  return SavePages(stream, firstPageNo, rvfss_FromPage, color, background, layout);
 }
 
 void TCustomMultiPagePtblRVData::ResetSplitItems() {

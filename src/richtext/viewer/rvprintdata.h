@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <QIODevice>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@ namespace tavrino::rv {
 
 class TBitmap;
 class TRVBackground;
+class TRVLayoutInfo;
 class TRVMultiDrawItemInfo;
 
 // One page of a paginated document, in device pixels of the canvas the document was formatted on.
@@ -127,6 +129,17 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   // item count.
   void FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight);
 
+  // The page scopes: from the page's first draw item to its last one (rvfss_Page) or to the document's end
+  // (rvfss_FromPage), the page being StreamSavePage; other scopes as any document.
+  void GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs, int& endItemNo,
+                          int& endOffs) override;
+  // Page pageNo (or the pages from it) in the component's own format, with the state of the list markers
+  // before it; False when writing failed.
+  bool SavePageAsRVF(QIODevice& stream, int pageNo, TColor color, const TRVBackground* background,
+                     const TRVLayoutInfo* layout);
+  bool SaveFromPageAsRVF(QIODevice& stream, int firstPageNo, TColor color, const TRVBackground* background,
+                         const TRVLayoutInfo* layout);
+
   // Every split draw item forgets its parts.
   void ResetSplitItems();
   int GetPageTopCoord2(int pageNo) override;
@@ -144,6 +157,8 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   bool IsDrawParaStart(int drawItemNo) const;
   TRVParaOptions DrawItemParaOptions(int drawItemNo) const;
   void SetPageBottom(int pageNo, int bottom);
+  bool SavePages(QIODevice& stream, int pageNo, TRVFSaveScope scope, TColor color, const TRVBackground* background,
+                 const TRVLayoutInfo* layout);
 };
 
 }  // namespace tavrino::rv

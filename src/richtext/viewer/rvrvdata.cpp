@@ -322,12 +322,12 @@ void TDaruZadeRVData::InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textSt
 
 void TDaruZadeRVData::DoneStyleMappings(bool) { FRVFGlobalReadData.reset(); }
 
-QStringList* TDaruZadeRVData::GetExtraDocumentsList() {
-  if (!FExtraDocuments) FExtraDocuments = std::make_unique<QStringList>();
+TRVExtraDocumentList* TDaruZadeRVData::GetExtraDocumentsList() {
+  if (!FExtraDocuments) FExtraDocuments = std::make_unique<TRVExtraDocumentList>();
   return FExtraDocuments.get();
 }
 
-void TDaruZadeRVData::SetExtraDocumentsList(const QStringList* value) {
+void TDaruZadeRVData::SetExtraDocumentsList(const TRVExtraDocumentList* value) {
   if (!value) {
     if (FExtraDocuments) FExtraDocuments->clear();
     return;

@@ -67,7 +67,7 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
   TCanvas* GetFormatCanvasEx(TCanvas* defCanvas) override;
   TRVDocParameters* GetDocParameters(bool allowCreate) override;
   TColor GetColor() override;
-  QStringList* GetExtraDocuments() override { return FExtraDocuments.get(); }
+  TRVExtraDocumentList* GetExtraDocuments() override { return FExtraDocuments.get(); }
 
   bool GetWordWrap() override;
   int GetMaxLength() override;
@@ -136,8 +136,8 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
   const TRVFGlobalReadData* GlobalReadData() const { return FRVFGlobalReadData.get(); }
 
   // Extra documents: made empty on first access; setting copies, null clears.
-  QStringList* GetExtraDocumentsList();
-  void SetExtraDocumentsList(const QStringList* value);
+  TRVExtraDocumentList* GetExtraDocumentsList();
+  void SetExtraDocumentsList(const TRVExtraDocumentList* value);
 
   // The font metrics cache of one formatting pass.
   void CreateFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas) override;
@@ -152,7 +152,7 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
  private:
   TCustomDaruZade* FDaruZade;
   std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;
-  std::unique_ptr<QStringList> FExtraDocuments;
+  std::unique_ptr<TRVExtraDocumentList> FExtraDocuments;
   TRVFontInfoCache* FFontInfoCache = nullptr;  // owned
   int FClickX = 0, FClickY = 0;
   QObject* FDropSource = nullptr;  // owned by the drag

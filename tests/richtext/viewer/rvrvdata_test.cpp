@@ -351,17 +351,18 @@ TEST(ViewerData, ExtraDocumentsAreCopiedIn) {
   TViewer v;
   TDaruZadeRVData& d = v.Data();
   EXPECT_EQ(d.GetExtraDocuments(), nullptr) << "not made by asking";
-  QStringList* own = d.GetExtraDocumentsList();
+  TRVExtraDocumentList* own = d.GetExtraDocumentsList();
   ASSERT_NE(own, nullptr);
-  *own << "a" << "b";
+  TViewer a, b;
+  *own = {{"a", a.RVData.get()}, {"b", b.RVData.get()}};
   d.SetExtraDocumentsList(own);
-  EXPECT_EQ(*d.GetExtraDocuments(), QStringList({"a", "b"}));
-  const QStringList other{"c"};
+  EXPECT_EQ(*d.GetExtraDocuments(), (TRVExtraDocumentList{{"a", a.RVData.get()}, {"b", b.RVData.get()}}));
+  const TRVExtraDocumentList other{{"c", nullptr}};
   d.SetExtraDocumentsList(&other);
   EXPECT_EQ(*d.GetExtraDocuments(), other);
   EXPECT_EQ(d.GetExtraDocuments(), own) << "copied into the same list";
   d.SetExtraDocumentsList(nullptr);
-  EXPECT_TRUE(d.GetExtraDocuments()->isEmpty());
+  EXPECT_TRUE(d.GetExtraDocuments()->empty());
 }
 
 TEST(ViewerData, OneDragAtATime) {
