@@ -7,6 +7,7 @@
 #include "ledscreen/base/pixels.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/render/richtextrender.h"
+#include "platform/dmservices.h"
 #include "platform/trace.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvstartup.h"
@@ -90,7 +91,7 @@ void TRichEditHost::LoadRVF(const QByteArray& ARVF) {
   in.open(QIODevice::ReadOnly);
   if (!FEditor->LoadRVFFromStream(in)) {
     ClearDocument();
-    throw ELEDScreenError(QStringLiteral("The rich text is not a readable RVF document"));
+    throw ELEDScreenError(LangText(QStringLiteral("提示框/富文本无法读取")));
   }
   Reformat();
 }

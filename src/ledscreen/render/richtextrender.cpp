@@ -730,8 +730,22 @@ void RenderRichTextByReport(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AWi
     keep.push_back(std::make_unique<TWorkPage>(pages * AWidth, AHeight));
     work = keep.back().get();
     Paginate(helper, *work, pages * AWidth, AHeight);
-    helper.DrawPage(1, *work->Canvas, true, AHeight);
-    QImage drawn = work->Copy();
+    // Every paragraph is a line of its own, so a page each: they follow each other along the strip
+    // (page 1 alone would drop all but the first paragraph).
+    QImage drawn;
+    for (int p = 1; p <= helper.PagesCount(); ++p) {
+      work->Fill();
+      helper.DrawPage(p, *work->Canvas, true, AHeight);
+      QImage page = work->Copy();
+      QPoint corner;
+      CropBitmapByColor(page, clBlack, 1, corner);
+      if (LitBounds(page, clBlack).isEmpty()) continue;
+      QImage joined = FilledImage(drawn.width() + page.width(), AHeight, clBlack);
+      CopyAt(joined, drawn, 0, 0);
+      CopyAt(joined, page, drawn.width(), 0);
+      drawn = joined;
+    }
+    if (drawn.isNull()) return;
     CropToContent(drawn, clBlack);
     PlaceStrip(ABitmap, drawn, AHeight, clBlack, AAlign, true);
     AppendGapAndTile(ABitmap, AWidth, RoundHalfEven(AWidth * APercent / 100.0), true);

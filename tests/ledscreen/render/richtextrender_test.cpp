@@ -395,3 +395,18 @@ TEST(RichTextLines, RightToLeftWordWiderThanTheLineBreaksBetweenCharacters) {
   EXPECT_EQ(joined.remove(u' '), QStringLiteral("abcdefghijkl")) << "nothing lost";
   EXPECT_TRUE(HasLitPixel(bitmap, bitmap.rect()));
 }
+
+TEST(RichTextRoute, ReportStripKeepsEveryParagraph) {
+  THostDoc d;
+  d.Add(QStringLiteral("一"), 0, 0).Add(QStringLiteral("二"), 1, 0).Add(QStringLiteral("三"), 0, 0);
+  QImage strip;
+  RenderRichTextArea(strip, d.Formatted(), 200, 32, rmHorizontalStrip, true, 0, 0, 1, false);
+  strip.save(test::OutputPath(QStringLiteral("richtext_report_strip.png")));
+  ASSERT_FALSE(strip.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = 0; x < strip.width(); ++x) colours.insert(strip.pixel(x, y));
+  EXPECT_TRUE(colours.count(0xFF00FF00u)) << "the second paragraph is on the strip";
+  const QRect lit = LitBounds(strip, clBlack);
+  EXPECT_GT(lit.width(), 2 * d.Extent(QStringLiteral("一"), 0).width()) << "all three characters";
+}
