@@ -196,6 +196,7 @@ Gallery* CreateGallery() {
   AddSkinnedControls(*g);
   AddDateTimeControls(*g);
   AddLists(*g);
+  AddListViewsAndShell(*g);
   return g;
 }
 
