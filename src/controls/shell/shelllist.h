@@ -155,6 +155,9 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
 
  protected:
   virtual bool CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList);
+  // The columns a folder describes, up to the first it does not show by default, at seven pixels a
+  // character of their reported widths.
+  void AddFolderColumns(IShellFolder2_NRC* details);
   // A drive came or went: Computer's items are filled again.
   virtual void DeviceChanged(TMessage& message);
   bool event(QEvent* event) override;
@@ -183,7 +186,6 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   bool FireDblClickOpen();
   void InvokeDefaultCommand(const std::vector<PItemIDList>& items);
   void BuildColumns();
-  void AddFolderColumns(IShellFolder2_NRC* details);
   void AddDefaultColumns();
   void SaveColumnWidths() const;
   void LoadColumnWidths();

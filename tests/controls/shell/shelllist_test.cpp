@@ -350,4 +350,53 @@ TEST_F(ShellList, DoubleClickInTheIconViewOpensTheFolder) {
   List.setParent(nullptr);
 }
 
+
+// A folder that describes six columns, the first five shown by default.
+class TFiveColumnFolder : public IShellFolder2_NRC {
+ public:
+  HRESULT QueryInterface(TInterfaceId, std::unique_ptr<IUnknown_NRC>&) override { return E_NOINTERFACE; }
+  HRESULT ParseDisplayName(QWidget*, const QString&, uint32_t*, PItemIDList&, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT EnumObjects(QWidget*, uint32_t, std::unique_ptr<IEnumIDList_NRC>&) override { return E_NOTIMPL; }
+  HRESULT BindToObject(const PItemIDList&, TInterfaceId, std::unique_ptr<IUnknown_NRC>&) override { return E_NOTIMPL; }
+  HRESULT BindToStorage(const PItemIDList&, TInterfaceId, std::unique_ptr<IUnknown_NRC>&) override { return E_NOTIMPL; }
+  HRESULT CompareIDs(intptr_t, const PItemIDList&, const PItemIDList&) override { return E_NOTIMPL; }
+  HRESULT CreateViewObject(QWidget*, TInterfaceId, std::unique_ptr<IUnknown_NRC>&) override { return E_NOTIMPL; }
+  HRESULT GetAttributesOf(uint32_t, const PItemIDList*, uint32_t&) override { return E_NOTIMPL; }
+  HRESULT GetUIObjectOf(QWidget*, uint32_t, const PItemIDList*, TInterfaceId, std::unique_ptr<IUnknown_NRC>&) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetDisplayNameOf(const PItemIDList&, uint32_t, TStrRet&) override { return E_NOTIMPL; }
+  HRESULT SetNameOf(QWidget*, const PItemIDList&, const QString&, uint32_t, PItemIDList*) override { return E_NOTIMPL; }
+  HRESULT GetDefaultColumnState(uint32_t column, uint32_t& flags) override {
+    flags = column < 5 ? SHCOLSTATE_ONBYDEFAULT : 0;
+    return column < 6 ? S_OK : E_INVALIDARG;
+  }
+  HRESULT GetDetailsOf(const PItemIDList*, uint32_t column, TShColInfo& info) override {
+    static const char* titles[] = {"Title", "Artist", "Length", "Rating", "Year", "Hidden"};
+    if (column >= 6) return E_INVALIDARG;
+    info.text.uType = STRRET_WSTR;
+    info.text.pOleStr = QString::fromLatin1(titles[column]);
+    info.width = int(10 + 5 * column);
+    info.justify = column == 2 ? 1 : 0;
+    return S_OK;
+  }
+};
+
+struct TColumnsList : TRzCustomShellList {
+  using TRzCustomShellList::AddFolderColumns;
+};
+
+TEST_F(ShellList, FiveReportedColumnsAreSevenPixelsACharacter) {
+  TColumnsList list;
+  TFiveColumnFolder folder;
+  list.AddFolderColumns(&folder);
+  ASSERT_EQ(list.ColumnCount(), 5);
+  const char* titles[] = {"Title", "Artist", "Length", "Rating", "Year"};
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(list.ColumnCaption(c), QLatin1String(titles[c]));
+    EXPECT_EQ(list.ColumnWidth(c), 7 * (10 + 5 * c));
+  }
+  EXPECT_EQ(list.ColumnAlignment(2), Qt::AlignRight);
+}
+
 }  // namespace
