@@ -5,6 +5,7 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
@@ -241,6 +242,8 @@ void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool clearing) {
   // Only a registered marker leaves the list (a copy that never joined a document is not in it).
   if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
     if (marker->GetIndexInList(GetMarkers(false)) >= 0) DeleteMarkerFromList(item, clearing);
+  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+    if (seq->GetIndexInList(GetSeqList(false)) >= 0) DeleteSeqFromList(item, clearing);
   if (item->Checkpoint && item->Checkpoint != item->FCopiedCheckpoint.get())
     FreeCheckpoint(item->Checkpoint, true, true);
   // Whether or not it holds a thumbnail now, a cache entry must never outlive its item.
@@ -347,6 +350,7 @@ void TCustomRVData::AddItemR(const TRVRawByteString& text, std::unique_ptr<TCust
   const int index = FItems->AddObject(itemText, added);
   added->Inserted(this, index);
   AddMarkerInList(index);
+  AddSeqInList(index);
 }
 
 void TCustomRVData::AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item) {

@@ -21,6 +21,8 @@ class TCustomImageList;
 class TGraphic;
 class TRVMarkerItemInfo;
 class TRVMarkerList;
+class TRVSeqItemInfo;
+class TRVSeqList;
 class TRVStyle;
 class TRVThumbnailCache;
 class TFontInfo;
@@ -224,6 +226,18 @@ class TCustomRVData {
   int FindItemOrHolder(int startItemNo, const TCustomRVItemInfo* item);
   // From the end of the marker list down to afterIndex + 1: the first marker of one of the lists; -1 when none.
   int FindLastMarkerIndexByListNos(int afterIndex, const TRVIntegerList& listNos);
+
+  // Sequence items of the whole tree in document order, kept as the markers are.
+  virtual TRVSeqList* GetSeqList(bool allowCreate);
+  virtual void FreeSeqList();
+  // Registers the sequence item at itemNo after the one before it and recounts its name.
+  void AddSeqInList(int itemNo);
+  // Unregisters a sequence item (EListError when it is not in the list); recounts unless clearing.
+  void DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing);
+  TRVSeqItemInfo* FindPrevSeqItem(int itemNo);
+  // From the end of the sequence list down to afterIndex + 1: the first item with one of the names (in any
+  // case); -1 when none.
+  int FindLastSeqIndexByNames(int afterIndex, const QStringList& names);
 
   virtual bool ShareItems() const { return false; }
   virtual void DestroyItemObject(TCustomRVItemInfo* item, bool clearing);
@@ -495,6 +509,7 @@ class TCustomRVData {
 
  private:
   std::unique_ptr<TRVMarkerList> FMarkers;
+  std::unique_ptr<TRVSeqList> FSeqList;
   std::unique_ptr<TRVItemList> FOwnItems;
   TRVItemList* FItems;
 };

@@ -5,6 +5,7 @@
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 
 namespace tavrino::rv {
@@ -120,35 +121,38 @@ int TCustomRVData::GetListMarkerInfo(int itemNo, int& listNo, int& listLevel, in
 
 namespace {
 
-// The last marker of rvData at or before itemNo, looking into each item's sub-documents from the last one.
-TRVMarkerItemInfo* LastMarkerUpTo(TCustomRVData* rvData, int itemNo);
+// The last item of class T in rvData at or before itemNo, looking into each item's sub-documents from the
+// last one.
+template <class T>
+T* LastOfClassUpTo(TCustomRVData* rvData, int itemNo);
 
-TRVMarkerItemInfo* LastMarkerInSubDocuments(TCustomRVItemInfo* item, std::unique_ptr<TRVStoreSubRVData>& store,
-                                            TCustomRVData* sub) {
+template <class T>
+T* LastOfClassInSubDocuments(TCustomRVItemInfo* item, std::unique_ptr<TRVStoreSubRVData>& store,
+                             TCustomRVData* sub) {
   for (; sub; sub = item->GetSubRVData(store, rvdPrev)) {
     TCustomRVData* data = sub->GetRVData();
-    if (TRVMarkerItemInfo* found = LastMarkerUpTo(data, data->ItemCount() - 1)) return found;
+    if (T* found = LastOfClassUpTo<T>(data, data->ItemCount() - 1)) return found;
   }
   return nullptr;
 }
 
-TRVMarkerItemInfo* LastMarkerUpTo(TCustomRVData* rvData, int itemNo) {
+template <class T>
+T* LastOfClassUpTo(TCustomRVData* rvData, int itemNo) {
   for (int i = std::min(itemNo, rvData->ItemCount() - 1); i >= 0; --i) {
     TCustomRVItemInfo* item = rvData->GetItem(i);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) return marker;
+    if (auto* found = dynamic_cast<T*>(item)) return found;
     std::unique_ptr<TRVStoreSubRVData> store;
     TCustomRVData* last = item->GetSubRVData(store, rvdLast);
-    if (TRVMarkerItemInfo* found = LastMarkerInSubDocuments(item, store, last)) return found;
+    if (T* found = LastOfClassInSubDocuments<T>(item, store, last)) return found;
   }
   return nullptr;
 }
 
-}  // namespace
-
-TRVMarkerItemInfo* TCustomRVData::FindPrevMarkerItem(int itemNo) {
-  TCustomRVData* data = this;
+// The nearest item of class T at or before itemNo of data in document order, going up the tree.
+template <class T>
+T* FindPrevItemOfClass(TCustomRVData* data, int itemNo) {
   while (true) {
-    if (TRVMarkerItemInfo* found = LastMarkerUpTo(data, itemNo)) return found;
+    if (T* found = LastOfClassUpTo<T>(data, itemNo)) return found;
     int parentItemNo = -1;
     std::unique_ptr<TRVStoreSubRVData> location;
     data->GetParentInfo(parentItemNo, location);
@@ -161,12 +165,70 @@ TRVMarkerItemInfo* TCustomRVData::FindPrevMarkerItem(int itemNo) {
       std::unique_ptr<TRVStoreSubRVData> store = location->Duplicate();
       if (store) {
         TCustomRVData* before = holder->GetSubRVData(store, rvdPrev);
-        if (TRVMarkerItemInfo* found = LastMarkerInSubDocuments(holder, store, before)) return found;
+        if (T* found = LastOfClassInSubDocuments<T>(holder, store, before)) return found;
       }
     }
     data = parent;
     itemNo = parentItemNo - 1;
   }
+}
+
+}  // namespace
+
+TRVMarkerItemInfo* TCustomRVData::FindPrevMarkerItem(int itemNo) {
+  return FindPrevItemOfClass<TRVMarkerItemInfo>(this, itemNo);
+}
+
+TRVSeqItemInfo* TCustomRVData::FindPrevSeqItem(int itemNo) { return FindPrevItemOfClass<TRVSeqItemInfo>(this, itemNo); }
+
+TRVSeqList* TCustomRVData::GetSeqList(bool allowCreate) {
+  if (TCustomRVData* parent = GetAbsoluteParentData()) return parent->GetSeqList(allowCreate);
+  if (!FSeqList && allowCreate) FSeqList = std::make_unique<TRVSeqList>();
+  return FSeqList.get();
+}
+
+void TCustomRVData::FreeSeqList() {
+  if (TCustomRVData* parent = GetAbsoluteParentData()) return parent->FreeSeqList();
+  FSeqList.reset();
+}
+
+void TCustomRVData::AddSeqInList(int itemNo) {
+  if (itemNo < 0 || itemNo >= ItemCount()) return;
+  auto* seq = dynamic_cast<TRVSeqItemInfo*>(GetItem(itemNo));
+  if (!seq) return;
+  TRVSeqList* list = GetSeqList(true);
+  if (seq->GetIndexInList(list) >= 0) return;
+  const int index = list->InsertAfter(seq, FindPrevSeqItem(itemNo - 1));
+  list->RecalcCounters(index, GetRVStyle());
+}
+
+void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing) {
+  auto* seq = dynamic_cast<TRVSeqItemInfo*>(item);
+  TRVSeqList* list = GetSeqList(false);
+  if (!seq || !list) return;
+  const int index = seq->GetIndexInList(list);
+  list->Delete(index);
+  seq->FCachedIndexInList = -1;
+  if (list->Count() == 0) {
+    FreeSeqList();
+    return;
+  }
+  if (clearing) return;
+  // Recounting starts at the next item of the same name: the one now at index may be named otherwise.
+  const QString name = seq->SeqName.toLower();
+  for (int i = index; i < list->Count(); ++i)
+    if (list->Items(i)->SeqName.toLower() == name) {
+      list->RecalcCounters(i, GetRVStyle());
+      break;
+    }
+}
+
+int TCustomRVData::FindLastSeqIndexByNames(int afterIndex, const QStringList& names) {
+  const TRVSeqList* list = GetSeqList(false);
+  if (!list) return -1;
+  for (int i = list->Count() - 1; i > afterIndex; --i)
+    if (names.contains(list->Items(i)->SeqName, Qt::CaseInsensitive)) return i;
+  return -1;
 }
 
 namespace {

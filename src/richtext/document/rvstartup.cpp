@@ -4,6 +4,7 @@
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtypes.h"
 #include "richtext/base/rvunits.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvtextitem.h"
 
 namespace tavrino::rv {
@@ -24,6 +25,8 @@ void RVInitialize() {
   RVPrecisionFactor = 100;
   RVPrecisionPPI = 96 * RVPrecisionFactor;
   TextItemClass() = TCustomRVItemInfoClass::Of<TRVTextItemInfo>();
+  RegisterItemClassForStyleNo(rvsLabel, TCustomRVItemInfoClass::Of<TRVLabelItemInfo>());
+  RegisterItemClassForStyleNo(rvsSequence, TCustomRVItemInfoClass::Of<TRVSeqItemInfo>());
   // The GIF library's image is a picture class of its own, found by name and by extension.
   RegisterClass(&TGIFImage::ClassInfo);
   TPicture::RegisterFileFormat(QStringLiteral("gif"), QStringLiteral("GIF Image"), &TGIFImage::ClassInfo);

@@ -10,6 +10,7 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
 #include "../base/rvpicturedata.h"
@@ -680,6 +681,32 @@ TEST(RVDataMarkers, MarkersInCellsTakeTheirPlaceInTheTopLevelList) {
   lists.Add(0);
   EXPECT_EQ(root.FindLastMarkerIndexByListNos(0, lists), 3);
   EXPECT_EQ(root.FindLastMarkerIndexByListNos(3, lists), -1);
+  table->Cells[0]->Clear();
+  EXPECT_EQ(list->Count(), 3);
+}
+
+TEST(RVDataSequences, SequencesInCellsCountInTheTopLevelList) {
+  auto style = MakeListStyle();
+  TTreeData root(style.get());
+  auto addSeq = [](TCustomRVData& d) {
+    auto seq = std::make_unique<TRVSeqItemInfo>(&d, QStringLiteral("Fig"), rvseqDecimal, 0, 0, false);
+    TRVSeqItemInfo* raw = seq.get();
+    d.AddItem(QString(), std::move(seq));
+    return raw;
+  };
+  TRVSeqItemInfo* first = addSeq(root);
+  TTableItem* table = AddTable(root, 2);
+  TRVSeqItemInfo* last = addSeq(root);
+  TRVSeqItemInfo* inSecond = addSeq(*table->Cells[1]);
+  TRVSeqItemInfo* inFirst = addSeq(*table->Cells[0]);
+  EXPECT_EQ(table->Cells[0]->GetSeqList(false), root.GetSeqList(false));
+  const TRVSeqList* list = root.GetSeqList(false);
+  ASSERT_EQ(list->Count(), 4);
+  EXPECT_EQ(list->Items(1), inFirst);
+  EXPECT_EQ(list->Items(2), inSecond);
+  EXPECT_EQ((std::vector<int>{first->Counter, inFirst->Counter, inSecond->Counter, last->Counter}),
+            (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(root.FindPrevSeqItem(root.ItemCount() - 2), inSecond) << "the search looks into the table's cells";
   table->Cells[0]->Clear();
   EXPECT_EQ(list->Count(), 3);
 }

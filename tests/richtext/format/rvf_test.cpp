@@ -9,6 +9,8 @@
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
@@ -154,6 +156,7 @@ struct RandomDoc {
   QRandomGenerator rng;
   bool Pictures = false;  // pictures and image-list images too, the list being Bullets (tag 3)
   TCustomImageList* Bullets = nullptr;
+  bool Fields = false;  // labels and sequence numbers too
   int Int(int lo, int hi) { return lo + int(rng.bounded(uint32_t(hi - lo + 1))); }
 
   void FillStyles(TRVStyle& s) {
@@ -195,7 +198,7 @@ struct RandomDoc {
     const int fonts = s.TextStyles().Count(), paras = s.ParaStyles().Count();
     for (int i = 0, n = Int(1, 40); i < n; ++i) {
       if (rng.bounded(8) == 0) d.AddNamedCheckpointExTag(QStringLiteral("cp%1").arg(i), rng.bounded(2), Int(0, 3));
-      const int kind = rng.bounded(Pictures ? 13 : 10);
+      const int kind = Fields && rng.bounded(4) == 0 ? 13 : rng.bounded(Pictures ? 13 : 10);
       const bool afterLine = d.ItemCount() > 0 && d.GetItem(d.ItemCount() - 1)->GetBoolValue(rvbpFullWidth);
       int options = d.ItemCount() == 0 || afterLine ? 0 : (kind % 3 == 0 ? rvioSameAsPrev : kind % 3 == 1 ? rvioBR : 0);
       if (kind == 0) {
@@ -208,6 +211,24 @@ struct RandomDoc {
         auto line = std::make_unique<TRVBreakItemInfo>(&d, uint8_t(Int(1, 5)), TRVBreakStyle(Int(0, 4)), clBlue);
         line->ParaNo = Int(0, paras - 1);
         d.AddItemAsIsR("", std::move(line));
+      } else if (kind == 13) {
+        std::unique_ptr<TRVLabelItemInfo> label;
+        if (rng.bounded(2)) {
+          const QString names[] = {"Fig", "fig", "Table", ""};
+          auto seq = std::make_unique<TRVSeqItemInfo>(&d, names[rng.bounded(4)], TRVSeqType(Int(0, 4)),
+                                                      Int(0, fonts - 1), Int(-3, 30), rng.bounded(3) == 0);
+          if (rng.bounded(3) == 0) seq->FormatString = rng.bounded(2) ? QStringLiteral("(%s)") : QStringLiteral("%d%");
+          label = std::move(seq);
+        } else {
+          label = std::make_unique<TRVLabelItemInfo>(&d, Int(0, fonts - 1), QString::fromUtf8("标签 \"%1\"").arg(i));
+        }
+        label->SetMinWidth(Int(0, 2) * 20);
+        label->Alignment = TAlignment(Int(0, 2));
+        label->ProtectTextStyleNo = rng.bounded(2);
+        label->RemoveInternalLeading = rng.bounded(3) == 0;
+        label->ParaNo = Int(0, paras - 1);
+        label->ItemOptions = TRVItemOptions(options);
+        d.AddItemAsIsR(QByteArray("f") + QByteArray::number(i), std::move(label));
       } else if (kind >= 10) {
         std::unique_ptr<TRVRectItemInfo> item;
         if (kind == 10 && Bullets) {
@@ -271,6 +292,22 @@ QString DumpItems(TCustomRVData& d) {
                .arg(picture->Image()->ClassName(), QString::number(qHash(picture->Image()->SaveToBytes())))
                .arg(picture->ImageWidth)
                .arg(picture->Alt);
+    if (auto* label = dynamic_cast<const TRVLabelItemInfo*>(it))
+      s += QStringLiteral(" [%1] ts%2 mw%3 a%4 p%5 r%6")
+               .arg(label->Text())
+               .arg(label->TextStyleNo())
+               .arg(label->MinWidth())
+               .arg(int(label->Alignment))
+               .arg(label->ProtectTextStyleNo)
+               .arg(label->RemoveInternalLeading);
+    if (auto* seq = dynamic_cast<const TRVSeqItemInfo*>(it))
+      s += QStringLiteral(" %1 n%2 c%3 r%4/%5 f%6")
+               .arg(seq->SeqName)
+               .arg(int(seq->NumberType()))
+               .arg(seq->Counter)
+               .arg(seq->Reset)
+               .arg(seq->StartFrom)
+               .arg(seq->FormatString);
     if (auto* hotspot = dynamic_cast<const TRVHotspotItemInfo*>(it))
       s += QStringLiteral(" i%1/%2").arg(hotspot->ImageIndex).arg(hotspot->HotImageIndex);
     out << s;
@@ -282,14 +319,16 @@ QString DumpItems(TCustomRVData& d) {
 }  // namespace
 
 TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
+  RVInitialize();
   TCustomImageList bullets(4, 4);
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
   bullets.Tag = 3;
-  for (int seed = 1; seed <= 80; ++seed) {
+  for (int seed = 1; seed <= 100; ++seed) {
     RandomDoc r{QRandomGenerator(seed)};
-    // Every second document holds pictures and image-list images.
+    // Every second document holds pictures and image-list images; the last ones labels and sequences.
     r.Pictures = seed % 2 == 0;
+    r.Fields = seed > 80;
     r.Bullets = &bullets;
     auto style = std::make_unique<TRVStyle>();
     r.FillStyles(*style);
@@ -539,16 +578,21 @@ TEST(RVFReader, SubdocumentReadsItsSizedBlock) {
 }
 
 TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
+  RVInitialize();
   TCustomImageList bullets(4, 4);
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
   bullets.Tag = 3;
   RandomDoc r{QRandomGenerator(99)};
   r.Pictures = true;
+  r.Fields = true;
   r.Bullets = &bullets;
   auto style = std::make_unique<TRVStyle>();
   r.FillStyles(*style);
   TTestRVData d(style.get());
   r.Fill(d, *style);
+  int fields = 0;
+  for (int i = 0; i < d.ItemCount(); ++i) fields += d.GetItem(i)->StyleNo <= rvsLabel;
+  ASSERT_GE(fields, 2) << "the streams hold label and sequence records";
   std::vector<QByteArray> seeds;
   for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody,
                         rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveBinary}) {
