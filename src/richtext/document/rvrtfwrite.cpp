@@ -100,6 +100,7 @@ class TRTFBodyWriter {
     FSuperscript = false;
   }
   int BookmarkCount = 0;
+  bool EndsWithOwnParagraph = false;  // the last item written closed its paragraph itself
 
  private:
   void W(const QByteArray& s) { FStream.write(s); }
@@ -304,7 +305,17 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
         item->SaveRTF(FStream, FPath, &FData, i, FLevel, FTables, FStyleToFont, FList1, FList2, FHiddenParent);
       FLastTextStyle = -1;
       if (rtl) W("\\rtlpar");
+      if (item->StyleNo == rvsBreak) {
+        // A line ends its own paragraph and resets the paragraph formatting: the next paragraph needs no
+        // separator of its own (it would add an empty one) but its codes again.
+        FData.State |= rvstRTFSkipPar;
+        FLastPara = -1;
+        FLastListLevel = nullptr;
+        EndsWithOwnParagraph = true;
+        continue;
+      }
     }
+    EndsWithOwnParagraph = false;
     if (field) {
       W("}}");
       FLastTextStyle = -1;
@@ -553,7 +564,7 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
     }
     if (own) {
       body.EndSuperscript();
-      stream.write("\\par}");
+      stream.write(body.EndsWithOwnParagraph ? "}" : "\\par}");
     }
     State &= ~rvstRTFSkipPar;
     return true;

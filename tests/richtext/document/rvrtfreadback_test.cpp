@@ -106,6 +106,8 @@ void BuildParagraphs(Written& w) {
   d.AddNL(QStringLiteral("left"), 0, 0);
   d.AddNL(QStringLiteral("right"), 0, 1);
   d.AddNL(QStringLiteral("centre"), 0, 2);
+  d.AddBreak();
+  d.AddNL(QStringLiteral("centred after a line"), 0, 2);
   d.AddNL(QStringLiteral("justified text"), 0, 3);
   d.AddNL(QStringLiteral("indented"), 0, 4);
   d.AddNL(QStringLiteral("a"), 0, 5);
@@ -284,21 +286,23 @@ TEST_F(RVRTFReadBack, ParagraphFormatting) {
   ASSERT_EQ(OdtParagraphs(w.Odt), DocumentParagraphs(*w.Data));
   const char* alignments[][2] = {{"start", "left"}, {"end", "right"}, {"center", "center"}, {"justify", "justify"}};
   for (int i = 0; i < 4; ++i) {
-    const QString align = w.Odt.ParaProp(w.Odt.Paragraphs[size_t(i)], "fo:text-align");
+    const QString align = w.Odt.ParaProp(w.Odt.Paragraphs[size_t(i < 3 ? i : 5)], "fo:text-align");
     EXPECT_TRUE(align == QLatin1String(alignments[i][0]) || align == QLatin1String(alignments[i][1]) ||
                 (i == 0 && align.isEmpty()))
         << i << " " << align.toStdString();
   }
-  const FlatOdt::Para& indented = w.Odt.Paragraphs[4];
+  // The line is an empty paragraph of its own; the paragraph after it keeps its alignment.
+  EXPECT_EQ(w.Odt.ParaProp(w.Odt.Paragraphs[4], "fo:text-align"), QStringLiteral("center"));
+  const FlatOdt::Para& indented = w.Odt.Paragraphs[6];
   auto inches = [&](const char* name) { return tavrino::test::InchesOf(w.Odt.ParaProp(indented, name)); };
   EXPECT_NEAR(inches("fo:margin-left"), 0.5, 0.005);
   EXPECT_NEAR(inches("fo:text-indent"), 0.25, 0.005);
   EXPECT_NEAR(inches("fo:margin-right"), 1.0, 0.005);
   EXPECT_NEAR(inches("fo:margin-top"), 0.125, 0.005);
   EXPECT_NEAR(inches("fo:margin-bottom"), 0.25, 0.005);
-  EXPECT_EQ(w.Odt.Paragraphs[5].Text(), QStringLiteral("a\tb\tc"));
-  EXPECT_EQ(w.Odt.TabStops(w.Odt.Paragraphs[5]).size(), 2u);
-  const std::vector<double> stops = w.Odt.TabStops(w.Odt.Paragraphs[5]);
+  EXPECT_EQ(w.Odt.Paragraphs[7].Text(), QStringLiteral("a\tb\tc"));
+  const std::vector<double> stops = w.Odt.TabStops(w.Odt.Paragraphs[7]);
+  EXPECT_EQ(stops.size(), 2u);
   if (stops.size() == 2) {
     EXPECT_NEAR(stops[0], 1.0, 0.005);
     EXPECT_NEAR(stops[1], 2.0, 0.005);

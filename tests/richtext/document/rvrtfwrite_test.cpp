@@ -104,7 +104,35 @@ TEST(RVRTFWriter, TextParagraphsAndItems) {
   EXPECT_TRUE(rtf.contains("\\plain \\f0\\b\\fs20 \\ltrch bold"));
   EXPECT_TRUE(rtf.contains("\\qc"));
   EXPECT_TRUE(rtf.contains("\\brdrb\\brdrs"));
-  EXPECT_EQ(CountOf(rtf, "\\par "), 3) << rtf.constData();
+  // The line closes its own paragraph: the next one has no separator but its codes again.
+  EXPECT_EQ(CountOf(rtf, "\\par "), 2) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\brdrcf0\\par\\pard\r\n\\pard"));
+}
+
+TEST(RVRTFWriter, StyleSheetAndHeaderGroups) {
+  auto style = MakeStyle(2, 2);
+  style->ParaStyles().Items(0)->StyleName = QStringLiteral("Body");
+  style->ParaStyles().Items(1)->Standard = false;
+  style->TextStyles().Items(1)->StyleName = QStringLiteral("Strong");
+  TRTFData data(style.get());
+  data.RTFOptions = rvrtfSaveStyleSheet;
+  data.AddNL(QStringLiteral("body"), 1, 0);
+  TRTFData header(style.get());
+  header.RTFOptions = rvrtfSaveStyleSheet;
+  header.AddNL(QStringLiteral("head"), 0, 0);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(data.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   true, false, &header));
+  const QByteArray rtf = buffer.data();
+  // Paragraph styles are numbered first, text styles after them; only standard styles are listed.
+  EXPECT_TRUE(rtf.contains("{\\stylesheet{\\s0\\fi0")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains(" Body;}{\\*\\cs2\\f0"));
+  EXPECT_TRUE(rtf.contains(" Strong;}}"));
+  EXPECT_FALSE(rtf.contains("{\\s1"));
+  EXPECT_TRUE(rtf.contains("{\\header \r\n\\pard\\s0"));
+  EXPECT_TRUE(rtf.contains("head\\par}"));
+  EXPECT_TRUE(rtf.contains("\\plain \\cs3\\f0"));
 }
 
 TEST(RVRTFWriter, ListOverridesCountRestartingMarkers) {
