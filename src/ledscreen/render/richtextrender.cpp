@@ -385,7 +385,7 @@ void DrawRichTextLines(QImage& ABitmap, TTxtInfo& ATxtInfo, rv::TCustomDaruZade&
       for (const QString& ch : CodePoints(text)) {
         const QSize ce = m.Extent(ch);
         if (IsBlank(ch)) {
-          x += ce.width() + (rotated ? m.Spacing : m.Spacing);
+          x += ce.width() + (rotated ? 0 : m.Spacing);
           continue;
         }
         if (!rotated) {

@@ -9,6 +9,8 @@
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/base/pixels.h"
 #include "ledscreen/document/docvalues.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
 #include "richtext/viewer/rvrvdata.h"
 
@@ -85,4 +87,28 @@ TEST(RichEditHost, LineRenderingFillsEmptyDocumentsAndCropsText) {
   QImage byReport(64, 16, QImage::Format_RGB32);
   host.SaveToBmp_Continue(byReport, 0, true, false, 0, 0);
   EXPECT_EQ(byReport.width(), 64) << "a vertical strip of the bitmap's width";
+}
+
+TEST(RichEditHost, RightToLeftLineStartsAtTheRight) {
+  TRichEditHost host;
+  host.SetBackGroundColor(clBlack);
+  rv::TFontInfos& texts = host.rvs().TextStyles();
+  while (texts.Count() < 2) texts.Add();
+  texts.Items(0)->Color = clRed;
+  texts.Items(1)->Color = clLime;
+  host.rve().RVData->AddNL(QStringLiteral("ab"), 0, 0);
+  host.rve().RVData->AddNL(QStringLiteral("cd"), 1, -1);
+  host.rve().SetBiDiMode(rv::rvbdRightToLeft);
+  QImage line(10, 20, QImage::Format_RGB32);
+  host.SaveToBitmapLine(line, false);
+  ASSERT_EQ(line.height(), 20);
+  int firstRed = line.width(), lastGreen = -1;
+  for (int y = 0; y < line.height(); ++y)
+    for (int x = 0; x < line.width(); ++x) {
+      if (line.pixel(x, y) == 0xFFFF0000u) firstRed = std::min(firstRed, x);
+      if (line.pixel(x, y) == 0xFF00FF00u) lastGreen = std::max(lastGreen, x);
+    }
+  EXPECT_GE(lastGreen, 0);
+  EXPECT_LT(lastGreen, firstRed) << "the first item stands rightmost";
+  EXPECT_EQ(LitBounds(line, clBlack).left(), 0) << "cropped to its dots";
 }
