@@ -101,6 +101,8 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
 }
 
 TRzCustomShellList::~TRzCustomShellList() {
+  // The window's end: a file-system folder's widths are kept for the next list.
+  if (ColumnCount() > 0 && FLastFolderWasDir) SaveColumnWidths();
   DeviceChangeHandler().Remove({this, 0, {}});
   FChangeHandlerThread.reset();
   // The items' data reach back into this list's folder.
@@ -207,11 +209,15 @@ void TRzCustomShellList::LoadColumnWidths() {
 }
 
 bool TRzCustomShellList::CanAddItem(uint32_t attribs, const PItemIDList& itemRelIdList) {
-  if (!FilterActive() || IsFolderItem(attribs, HasOption(sloFilesCanBeFolders))) return true;
-  QString name;
-  GetPidlDisplayName(FIShf.get(), itemRelIdList, 2, name);
-  name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-  return MatchesFileMasks(name, FFilterExtensions);
+  bool result = true;
+  if (FilterActive() && !IsFolderItem(attribs, HasOption(sloFilesCanBeFolders))) {
+    QString name;
+    GetPidlDisplayName(FIShf.get(), itemRelIdList, 2, name);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    result = MatchesFileMasks(name, FFilterExtensions);
+  }
+  if (result && OnAddItem) OnAddItem(this, FIShf.get(), FIShfPidl, itemRelIdList, attribs, result);
+  return result;
 }
 
 bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& attribs) {

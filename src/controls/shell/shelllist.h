@@ -116,6 +116,10 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   void Synchronize(bool applyToGroup);
 
   std::function<void(QObject* sender)> OnFillStart, OnFillComplete, OnFolderChanged;
+  // May refuse an item before it is added (AllowAdd starts True).
+  std::function<void(QObject* sender, IShellFolder_NRC* parentIShf, const PItemIDList& parentAbsIdList,
+                     const PItemIDList& itemRelIdList, uint32_t attribs, bool& allowAdd)>
+      OnAddItem;
   std::function<void(QObject* sender, bool& handled)> OnDblClickOpen;
 
   // Makes a new folder in the list's folder (none without a file-system path) and shows it; with

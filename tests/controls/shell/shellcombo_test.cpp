@@ -206,6 +206,21 @@ TEST_F(ShellCombo, PictureOfTheOpenList) {
     painter.drawImage(0, combo->height(), list);
   }
   picture.save(test::OutputPath(QStringLiteral("shellcombo-dropped.png")));
+  // Each level's image starts 12 pixels further right: Disk (2), a (3), b (4).
+  QImage list(popup->size(), QImage::Format_RGB32);
+  popup->render(&list);
+  std::vector<int> lefts;
+  for (int row : {3, 4, 5}) {
+    QAbstractItemView* view = combo->view();
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    const QPoint origin = view->viewport()->mapTo(popup, r.topLeft());
+    const int y = origin.y() + r.height() / 2;
+    int x = origin.x();
+    while (x < origin.x() + r.width() && list.pixel(x, y) == list.pixel(origin.x(), y)) ++x;
+    lefts.push_back(x);
+  }
+  EXPECT_EQ(lefts[1] - lefts[0], 12);
+  EXPECT_EQ(lefts[2] - lefts[1], 12);
   combo->hidePopup();
   // Drawn entries got their captions.
   EXPECT_EQ(combo->GetImageItem(4)->Caption(), QStringLiteral("a"));

@@ -399,4 +399,25 @@ TEST_F(ShellList, FiveReportedColumnsAreSevenPixelsACharacter) {
   EXPECT_EQ(list.ColumnAlignment(2), Qt::AlignRight);
 }
 
+
+TEST_F(ShellList, OnAddItemVetoesAndAGoneListKeepsItsWidths) {
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  List.OnAddItem = [](QObject*, IShellFolder_NRC* folder, const PItemIDList& parent, const PItemIDList& item,
+                      uint32_t attribs, bool& allow) {
+    QString name;
+    GetPidlDisplayName(folder, item, 1, name);
+    allow = !name.startsWith(QLatin1Char('b'), Qt::CaseInsensitive) && !parent.IsNoneOrEmpty();
+  };
+  Show("/disk/dir");
+  EXPECT_EQ(Names(), (QStringList{"sub", "Zeta", "a.txt", "c.png", "d.txt.bak"}));
+  {
+    TRzCustomShellList gone;
+    gone.Folder().SetPathName(Path("/disk/dir"));
+    gone.SetColumnWidth(0, 77);
+  }
+  TRzCustomShellList next;
+  next.Folder().SetPathName(Path("/disk"));
+  EXPECT_EQ(next.ColumnWidth(0), 77);
+}
+
 }  // namespace
