@@ -410,3 +410,28 @@ TEST(RichTextRoute, ReportStripKeepsEveryParagraph) {
   const QRect lit = LitBounds(strip, clBlack);
   EXPECT_GT(lit.width(), 2 * d.Extent(QStringLiteral("一"), 0).width()) << "all three characters";
 }
+
+TEST(RichTextRoute, StripsRunAlongTheirDirectionWithGapsByRoute) {
+  THostDoc d;
+  d.Add(QStringLiteral("一二"), 0, 0).Add(QStringLiteral("三"), 1, 0);
+  rv::TCustomDaruZade& edit = d.Formatted();
+  const QSize pair = d.Extent(QStringLiteral("一二三"), 0);
+
+  QImage plain, tiled, report;
+  RenderRichTextArea(plain, edit, 200, 32, rmHorizontalStrip, false, 50, 0, 1, false);
+  RenderRichTextArea(tiled, edit, 200, 32, rmHorizontalStrip, false, 50, 0, 1, true);
+  RenderRichTextArea(report, edit, 200, 32, rmHorizontalStrip, true, 50, 0, 1, false);
+  EXPECT_EQ(plain.height(), 32);
+  EXPECT_LE(plain.width(), pair.width()) << "the text route adds no gap unless the area moves on";
+  EXPECT_GE(tiled.width(), 200);
+  EXPECT_GE(report.width(), 200) << "the report route always adds gap and copies";
+
+  QImage column;
+  RenderRichTextArea(column, edit, 32, 64, rmVerticalStrip, true, 25, 0, 1, false);
+  column.save(test::OutputPath(QStringLiteral("richtext_report_column.png")));
+  EXPECT_EQ(column.width(), 32);
+  EXPECT_GE(column.height(), 64);
+  const QRect lit = LitBounds(column, clBlack);
+  EXPECT_FALSE(lit.isEmpty());
+  EXPECT_GE(column.height() - (lit.bottom() + 1), 1) << "a gap of blank rows after the text";
+}
