@@ -1,6 +1,9 @@
 #include "richtext/viewer/rvprint.h"
 
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvgdi.h"
+#include "richtext/base/rvgraphic.h"
+#include "richtext/style/rvstyle.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvmarker.h"
 
@@ -162,6 +165,65 @@ int TCustomRVPrint::Preview100PercentWidth() const {
 int TCustomRVPrint::Preview100PercentHeight() const {
   const TCustomMainPtblRVData& data = rv->MainData();
   return DeviceToScreenY(rv->viewport()->height() + data.TmpM.Top + data.TmpM.Bottom, &data.PrnSad);
+}
+
+}  // namespace tavrino::rv
+
+namespace tavrino::rv {
+
+void TCustomRVPrint::DrawPreview(int pgNo, TCanvas& canvas, const QRect& pageRect) {
+  TRVStyle* style = rv->Style();
+  if (!style) return;
+  TRVGraphicInterface& gi = style->GraphicInterface();
+  TCustomMainPtblRVData& data = rv->MainData();
+  const int oldMapMode = gi.GetMapMode(canvas);
+  if (oldMapMode == MM_TEXT) {
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWhite;
+    canvas.Pen.Color = clWhite;
+    gi.FillRect(canvas, pageRect);
+  }
+  gi.SetMapMode(canvas, MM_ANISOTROPIC);
+  QSize oldWindowExt, oldViewportExt;
+  QPoint oldViewportOrg;
+  gi.SetWindowExtEx(canvas, rv->viewport()->width() + data.TmpM.Left + data.TmpM.Right,
+                    rv->viewport()->height() + data.TmpM.Top + data.TmpM.Bottom, &oldWindowExt);
+  gi.SetViewportExtEx(canvas, pageRect.width(), pageRect.height(), &oldViewportExt);
+  gi.SetViewportOrgEx(canvas, pageRect.left(), pageRect.top(), &oldViewportOrg);
+  const int oldPPI = canvas.Font.PixelsPerInch;
+  canvas.Font.PixelsPerInch = data.PrnSad.ppiyDevice;
+  struct Restore {
+    TCanvas& Canvas;
+    TRVGraphicInterface& Gi;
+    int PPI, MapMode;
+    QSize WindowExt, ViewportExt;
+    QPoint ViewportOrg;
+    ~Restore() {
+      Canvas.Font.PixelsPerInch = PPI;
+      Gi.SetViewportOrgEx(Canvas, ViewportOrg.x(), ViewportOrg.y(), nullptr);
+      Gi.SetViewportExtEx(Canvas, ViewportExt.width(), ViewportExt.height(), nullptr);
+      Gi.SetWindowExtEx(Canvas, WindowExt.width(), WindowExt.height(), nullptr);
+      Gi.SetMapMode(Canvas, MapMode);
+    }
+  } restore{canvas, gi, oldPPI, oldMapMode, oldWindowExt, oldViewportExt, oldViewportOrg};
+  if (pgNo > 0 && pgNo <= PagesCount()) rv->DrawPage(pgNo, canvas, true, PreviewCorrection);
+}
+
+void TCustomRVPrint::DrawMarginsRect(TCanvas& canvas, const QRect& pageRect, int pageNo) {
+  TCustomMainPtblRVData& data = rv->MainData();
+  const int cw = rv->viewport()->width(), ch = rv->viewport()->height();
+  const int w = cw + data.TmpM.Left + data.TmpM.Right, h = ch + data.TmpM.Top + data.TmpM.Bottom;
+  if (w <= 0 || h <= 0) return;
+  const int a = data.GetPrintableAreaLeft(pageNo);
+  const int pw = pageRect.width(), ph = pageRect.height();
+  const int left = pageRect.left() + RV_MulDiv(a, pw, w);
+  const int top = pageRect.top() + RV_MulDiv(data.TmpM.Top, ph, h);
+  const int right = pageRect.left() + RV_MulDiv(a + cw, pw, w);
+  const int bottom = pageRect.top() + RV_MulDiv(ch + data.TmpM.Top, ph, h);
+  if (TRVStyle* style = rv->Style())
+    style->GraphicInterface().Rectangle(canvas, left, top, right, bottom);
+  else
+    canvas.Rectangle(left, top, right, bottom);
 }
 
 }  // namespace tavrino::rv

@@ -120,6 +120,11 @@ class TCustomRVPrint : public QObject {
   void GetMinimalMargins(TRect& marginsRect, bool screenResolution) const;
   int Preview100PercentWidth() const;
   int Preview100PercentHeight() const;
+  // Draws page pgNo scaled into pageRect of a screen canvas, over white, text measured at the device's
+  // resolution; nothing without a style sheet.
+  void DrawPreview(int pgNo, TCanvas& canvas, const QRect& pageRect);
+  // The text area of page pageNo scaled into pageRect, with the canvas's pen and brush.
+  void DrawMarginsRect(TCanvas& canvas, const QRect& pageRect, int pageNo);
 
  protected:
   // Made by descendants' constructors: the base has no printable control of its own.

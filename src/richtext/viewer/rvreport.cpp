@@ -1,5 +1,7 @@
 #include "richtext/viewer/rvreport.h"
 
+#include "richtext/base/rvgraphic.h"
+#include "richtext/style/rvstyle.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/layout/rvdrawlines.h"
 
@@ -105,6 +107,21 @@ int TRVReportHelper::GetLastPageHeight() const { return Data().TmpTMPix + EndAt 
 void TRVReportHelper::DrawPage(int pageNo, TCanvas& canvas, bool preview, int height) {
   Data().CurHeight = height;
   DaruZade().DrawPage(pageNo, canvas, preview, PreviewCorrection);
+}
+
+void TRVReportHelper::DrawPageAt(int left, int top, int pageNo, TCanvas& canvas, bool preview, int height) {
+  TRVStyle* style = DaruZade().Style();
+  if (!style) return;
+  TRVGraphicInterface& gi = style->GraphicInterface();
+  QPoint old;
+  gi.SetWindowOrgEx(canvas, -left, -top, &old);
+  struct Restore {
+    TRVGraphicInterface& Gi;
+    TCanvas& Canvas;
+    QPoint Old;
+    ~Restore() { Gi.SetWindowOrgEx(Canvas, Old.x(), Old.y(), nullptr); }
+  } restore{gi, canvas, old};
+  DrawPage(pageNo, canvas, preview, height);
 }
 
 void TRVReportHelper::Reset() {

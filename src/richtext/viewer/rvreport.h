@@ -59,6 +59,8 @@ class TRVReportHelper : public TCustomRVPrint {
   void Reset();
   // Draws a page on the canvas as a page height high: the background covers (0, 0, page width, height).
   void DrawPage(int pageNo, TCanvas& canvas, bool preview, int height);
+  // As DrawPage with the page's top-left at (left, top) of the canvas; nothing without a style sheet.
+  void DrawPageAt(int left, int top, int pageNo, TCanvas& canvas, bool preview, int height);
 
  private:
   TReportRVData& Data() const { return DaruZade().ReportData(); }

@@ -242,3 +242,114 @@ TEST(ReportHelper, PagesAreDrawnOneAreaHighInTheBackgroundAndTextColours) {
 }
 
 }  // namespace
+
+namespace {
+
+QRect ColourBox(const QImage& image, QRgb colour) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == colour) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(ReportHelper, PagesDrawAtAPlaceAndScaledIntoAPreview) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+  r.Helper.DaruZade().Color = clNavy;
+  r.Helper.DaruZade().RVData->AddNL(QStringLiteral("ab"), 0, 0);
+  ASSERT_EQ(r.Paginate(64, 64), 1);
+  const QRgb navy = ToQColor(clNavy).rgb(), yellow = QColor(Qt::yellow).rgb();
+
+  QImage at(100, 100, QImage::Format_RGB888);
+  at.fill(Qt::magenta);
+  {
+    TCanvas canvas(&at);
+    r.Helper.DrawPageAt(10, 20, 1, canvas, true, 64);
+  }
+  EXPECT_EQ(ColourBox(at, navy) | ColourBox(at, yellow), QRect(10, 20, 64, 64));
+  EXPECT_EQ(ColourBox(at, yellow), QRect(15, 25, 15, 10)) << "the text moves with the page";
+
+  // Half the page's size: the page (64 x 64 at the same resolution) lands in the rectangle at half scale.
+  QImage preview(100, 100, QImage::Format_RGB888);
+  preview.fill(Qt::magenta);
+  {
+    TCanvas canvas(&preview);
+    r.Helper.DrawPreview(1, canvas, QRect(10, 20, 32, 32));
+    canvas.Brush.Style = tavrino::bsClear;
+    canvas.Pen.Color = tavrino::clRed;
+    r.Helper.DrawMarginsRect(canvas, QRect(50, 50, 32, 32), 1);
+  }
+  preview.save(tavrino::test::OutputPath(QStringLiteral("report_preview.png")));
+  EXPECT_EQ(ColourBox(preview, navy) | ColourBox(preview, yellow), QRect(10, 20, 32, 32));
+  const QRect text = ColourBox(preview, yellow);
+  EXPECT_TRUE(QRect(12, 22, 9, 6).contains(text) && !text.isEmpty()) << "text at half scale";
+  EXPECT_EQ(ColourBox(preview, QColor(Qt::red).rgb()), QRect(50, 50, 32, 32)) << "the text area of the page";
+  EXPECT_EQ(preview.pixel(9, 19), QColor(Qt::magenta).rgb());
+
+  r.Helper.DaruZade().SetStyle(nullptr);
+  QImage none(20, 20, QImage::Format_RGB888);
+  none.fill(Qt::magenta);
+  TCanvas canvas(&none);
+  r.Helper.DrawPreview(1, canvas, QRect(0, 0, 20, 20));
+  r.Helper.DrawPageAt(0, 0, 1, canvas, true, 20);
+  EXPECT_EQ(ColourBox(none, QColor(Qt::magenta).rgb()), QRect(0, 0, 20, 20)) << "nothing without a style sheet";
+}
+
+TEST(ReportHelper, CallbacksTellWhereHyperlinksAndCheckpointsAreDrawn) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("plain"), 0, 0);
+  data.AddNL(QStringLiteral("link"), 1, 0);
+  data.SetCheckpointInfo(1, int32_t{0}, QStringLiteral("here"), false);
+  ASSERT_EQ(r.Paginate(100, 23), 2);
+  std::vector<std::pair<int, QRect>> links;
+  std::vector<std::tuple<int, int, int>> checkpoints;
+  r.Helper.OnDrawHyperlink = [&](TRVReportHelper* sender, TCustomRVData* rvData, int itemNo, const QRect& rect) {
+    EXPECT_EQ(sender, &r.Helper);
+    EXPECT_EQ(rvData, &data);
+    links.emplace_back(itemNo, rect);
+  };
+  r.Helper.OnDrawCheckpoint = [&](TRVReportHelper*, TCustomRVData*, int itemNo, int x, int y) {
+    checkpoints.emplace_back(itemNo, x, y);
+  };
+  QImage image(100, 23, QImage::Format_RGB888);
+  TCanvas canvas(&image);
+  r.Helper.DrawPage(1, canvas, true, 23);
+  EXPECT_TRUE(links.empty());
+  EXPECT_TRUE(checkpoints.empty());
+  r.Helper.DrawPage(2, canvas, true, 23);
+  EXPECT_EQ(links, (std::vector<std::pair<int, QRect>>{{1, QRect(5, 5, 32, 13)}})) << "on the page, below its margin";
+  EXPECT_EQ(checkpoints, (std::vector<std::tuple<int, int, int>>{{1, 5, 5}}));
+}
+
+TEST(ReportHelper, ParagraphBackgroundsAndBordersAreDrawnBehindTheirLines) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+  TParaInfo* boxed = r.StyleSheet->ParaStyles().Add();
+  boxed->Background.Color = tavrino::clGreen;
+  boxed->Border.Style = rvbSingle;
+  boxed->Border.Color = tavrino::clRed;
+  r.Helper.DaruZade().Color = clNavy;
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddNL(QStringLiteral("b"), 0, 1);
+  ASSERT_EQ(r.Paginate(60, 23), 2);
+  QImage page1(60, 23, QImage::Format_RGB888), page2(60, 23, QImage::Format_RGB888);
+  for (QImage* image : {&page1, &page2}) image->fill(Qt::magenta);
+  {
+    TCanvas c1(&page1), c2(&page2);
+    r.Helper.DrawPage(1, c1, true, 23);
+    r.Helper.DrawPage(2, c2, true, 23);
+  }
+  page2.save(tavrino::test::OutputPath(QStringLiteral("report_paragraph_box.png")));
+  EXPECT_TRUE(ColourBox(page1, ToQColor(tavrino::clGreen).rgb()).isEmpty());
+  EXPECT_TRUE(ColourBox(page1, ToQColor(tavrino::clRed).rgb()).isEmpty());
+  // The boxed paragraph's line: 50 px of text width from the left margin, 13 px from the top margin; the
+  // background reaches one pixel further right and down, the border line stands round it.
+  EXPECT_EQ(ColourBox(page2, ToQColor(tavrino::clGreen).rgb()), QRect(5, 5, 51, 14));
+  EXPECT_EQ(ColourBox(page2, ToQColor(tavrino::clRed).rgb()), QRect(4, 4, 53, 16));
+}
+
+}  // namespace

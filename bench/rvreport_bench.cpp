@@ -1,0 +1,116 @@
+// The report helper: paginating and drawing a document of about 100 pages, and rendering an LED area text
+// page by page at 64 x 32 as the subtitle areas do. The time per page is the counter "per_page".
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <memory>
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvwingraphic.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvreport.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+std::unique_ptr<TRVStyle> MakeStyle(int size) {
+  auto style = std::make_unique<TRVStyle>();
+  style->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  while (style->TextStyles().Count() < 2) style->TextStyles().Add();
+  for (int i = 0; i < 2; ++i) {
+    style->TextStyles().Items(i)->FontName = QStringLiteral("WenQuanYi Zen Hei");
+    style->TextStyles().Items(i)->Size = size;
+  }
+  style->TextStyles().Items(1)->Color = 0x000000FF;
+  return style;
+}
+
+// Paragraphs of Latin and Chinese text in two styles: at a 600 px page width and 400 px pages, about 100 pages.
+void FillDocument(TCustomRVData& data, int paragraphs) {
+  for (int p = 0; p < paragraphs; ++p) {
+    data.AddNL(QStringLiteral("Paragraph %1 of the report: the quick brown fox jumps over the lazy dog, ").arg(p), 0, 0);
+    data.AddNL(QStringLiteral("显示屏节目区域的字幕文本按页绘制到位图上。"), 1, -1);
+  }
+}
+
+constexpr int kWidth = 600, kHeight = 400, kParagraphs = 1100;
+
+int Paginate(TRVReportHelper& helper, TCanvas& canvas, int width, int height) {
+  helper.Init(&canvas, width);
+  while (helper.FormatNextPage(height)) {
+  }
+  return helper.PagesCount();
+}
+
+void BM_Paginate100Pages(benchmark::State& state) {
+  auto style = MakeStyle(10);
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(style.get());
+  FillDocument(*helper.DaruZade().RVData, kParagraphs);
+  QImage image(kWidth, kHeight, QImage::Format_RGB888);
+  TCanvas canvas(&image);
+  int pages = 0;
+  for (auto _ : state) pages = Paginate(helper, canvas, kWidth, kHeight);
+  state.counters["pages"] = pages;
+  state.counters["per_page"] =
+      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Draw100Pages(benchmark::State& state) {
+  auto style = MakeStyle(10);
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(style.get());
+  FillDocument(*helper.DaruZade().RVData, kParagraphs);
+  QImage image(kWidth, kHeight, QImage::Format_RGB888);
+  TCanvas canvas(&image);
+  const int pages = Paginate(helper, canvas, kWidth, kHeight);
+  for (auto _ : state)
+    for (int p = 1; p <= pages; ++p) {
+      canvas.FillRect(QRect(0, 0, kWidth, kHeight), 0x00FFFFFF);
+      helper.DrawPage(p, canvas, true, kHeight);
+    }
+  state.counters["pages"] = pages;
+  state.counters["per_page"] =
+      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One subtitle area: a few sentences in 12-point text, paginated at the area height and every page drawn.
+void BM_AreaText64x32(benchmark::State& state) {
+  auto style = MakeStyle(12);
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(style.get());
+  helper.DaruZade().Color = 0;
+  helper.DaruZade().RVData->AddNL(QStringLiteral("欢迎光临 Welcome 今日特价"), 1, 0);
+  helper.DaruZade().RVData->AddNL(QStringLiteral("营业时间 9:00-21:00"), 0, 0);
+  QImage image(64, 32, QImage::Format_RGB888);
+  TCanvas canvas(&image);
+  int pages = 0;
+  for (auto _ : state) {
+    pages = Paginate(helper, canvas, 64, 32);
+    for (int p = 1; p <= pages; ++p) {
+      canvas.FillRect(QRect(0, 0, 64, 32), 0);
+      helper.DrawPage(p, canvas, true, 32);
+    }
+  }
+  state.counters["pages"] = pages;
+  state.counters["per_page"] =
+      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Paginate100Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw100Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaText64x32)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
