@@ -15,6 +15,7 @@
 #include "richtext/style/rvstyletypes.h"
 
 class QObject;
+class QWidget;
 
 namespace tavrino::rv {
 class TCustomImageList;
@@ -282,6 +283,10 @@ class TCustomRVData {
   void AddBreakEx(int32_t width, TRVBreakStyle style, TColor color);
   void AddBreakTag(const TRVTag& tag);
   void AddBreak();
+  // A live control in the text; the item owns it (the name is the item's text).
+  void AddControlExTag(const TRVAnsiString& name, QWidget* control, int paraNo, TRVVAlign vAlign,
+                       const TRVTag& tag);
+  void AddControlEx(const TRVAnsiString& name, QWidget* control, int paraNo, TRVVAlign vAlign);
   // Pictures and image-list images; the name is the item's text, ParaNo -1 continues the paragraph.
   void AddPictureExTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign,
                        const TRVTag& tag);
@@ -461,6 +466,11 @@ class TCustomRVData {
                       TCustomImageList*& aImageList, TRVTag& aTag) const;
   void SetHotspotInfo(int itemNo, const TRVAnsiString& aName, int aImageIndex, int aHotImageIndex,
                       TCustomImageList* aImageList, const TRVTag& aTag);
+  void GetControlInfo(int itemNo, TRVAnsiString& aName, QWidget*& aCtrl, TRVVAlign& aVAlign, TRVTag& aTag) const;
+  // True when the alignment changed (the caller then reformats).
+  bool SetControlInfo(int itemNo, const TRVAnsiString& aName, TRVVAlign aVAlign, const TRVTag& aTag);
+  // The first item holding the control; -1 when none.
+  int FindControlItemNo(const QObject* control) const;
   void GetPictureInfo(int itemNo, TRVAnsiString& aName, TGraphic*& aGr, TRVVAlign& aVAlign, TRVTag& aTag) const;
   // The item takes aGr; True unless the picture keeps its size and alignment (no reformatting needed).
   bool SetPictureInfo(int itemNo, const TRVAnsiString& aName, std::unique_ptr<TGraphic> aGr, TRVVAlign aVAlign,

@@ -2,6 +2,7 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvtextitem.h"
@@ -71,6 +72,43 @@ void TCustomRVData::SetHotspotInfo(int itemNo, const TRVAnsiString& aName, int a
   item->HotImageIndex = aHotImageIndex;
   SetItemTag(itemNo, aTag);
   FItems->SetItemText(itemNo, aName);
+}
+
+void TCustomRVData::AddControlExTag(const TRVAnsiString& name, QWidget* control, int paraNo, TRVVAlign vAlign,
+                                    const TRVTag& tag) {
+  auto item = std::make_unique<TRVControlItemInfo>(this, control, vAlign);
+  item->ParaNo = paraNo;
+  item->Tag = tag;
+  AddItemR(name, std::move(item), true);
+}
+
+void TCustomRVData::AddControlEx(const TRVAnsiString& name, QWidget* control, int paraNo, TRVVAlign vAlign) {
+  AddControlExTag(name, control, paraNo, vAlign, int32_t{0});
+}
+
+void TCustomRVData::GetControlInfo(int itemNo, TRVAnsiString& aName, QWidget*& aCtrl, TRVVAlign& aVAlign,
+                                   TRVTag& aTag) const {
+  const auto* item = ItemOfClass<TRVControlItemInfo>(*this, itemNo);
+  aName = item->ItemText;
+  aCtrl = item->Control();
+  aVAlign = item->VAlign;
+  aTag = item->Tag;
+}
+
+bool TCustomRVData::SetControlInfo(int itemNo, const TRVAnsiString& aName, TRVVAlign aVAlign, const TRVTag& aTag) {
+  auto* item = ItemOfClass<TRVControlItemInfo>(*this, itemNo);
+  const bool result = item->VAlign != aVAlign;
+  item->VAlign = aVAlign;
+  SetItemTag(itemNo, aTag);
+  FItems->SetItemText(itemNo, aName);
+  return result;
+}
+
+int TCustomRVData::FindControlItemNo(const QObject* control) const {
+  for (int i = 0; i < ItemCount(); ++i)
+    if (const auto* item = dynamic_cast<const TRVControlItemInfo*>(GetItem(i)); item && item->OwnsControl(control))
+      return i;
+  return -1;
 }
 
 void TCustomRVData::GetPictureInfo(int itemNo, TRVAnsiString& aName, TGraphic*& aGr, TRVVAlign& aVAlign,

@@ -4,6 +4,7 @@
 
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvfstylerefs.h"
@@ -511,10 +512,9 @@ std::unique_ptr<TCustomRVItemInfo> CreateItemByStyleNo(TCustomRVData* rvData, in
       case rvsListMarker:
         item = std::make_unique<TRVMarkerItemInfo>(rvData);
         break;
-      // Controls are built in too; their class comes with its own unit. Until then this kind makes no
-      // item, and never comes from the registry.
       case rvsComponent:
-        return nullptr;
+        item = std::make_unique<TRVControlItemInfo>(rvData);
+        break;
       default:
         for (const TDaruZadeItemTypeInfo& entry : Registry())
           if (entry.StyleNo == styleNo) {

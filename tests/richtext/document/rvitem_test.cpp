@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/document/rvwordpaint.h"
@@ -48,6 +49,7 @@ TEST(RVItemRegistry, FactoryMakesTheBuiltInAndRegisteredKinds) {
       {"horizontal line", -1, &typeid(TRVBreakItemInfo)},
       {"tab", -12, &typeid(TRVTabItemInfo)},
       {"list marker", -11, &typeid(TRVMarkerItemInfo)},
+      {"control", -5, &typeid(TRVControlItemInfo)},
       {"checkpoint record", -2, nullptr},
       {"background record", -7, nullptr},
       {"version record", -8, nullptr},

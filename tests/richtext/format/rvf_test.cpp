@@ -9,6 +9,7 @@
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
@@ -18,6 +19,9 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QLineEdit>
+
+#include "platform/componentstream.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;
@@ -152,6 +156,20 @@ TEST(RVFWriter, LayoutBlockInBothModes) {
 
 namespace {
 
+// The control class random documents hold.
+void RegisterFuzzEdit() {
+  RegisterRVControlClass({"TFuzzEdit", &QLineEdit::staticMetaObject, [] { return std::make_unique<QLineEdit>(); },
+                          [](const QWidget& w, TComponentWriter& writer) {
+                            writer.WritePropName("Text");
+                            writer.WriteString(static_cast<const QLineEdit&>(w).text());
+                          },
+                          [](QWidget& w, TComponentReader& r, QByteArrayView name) {
+                            if (name != "Text") return false;
+                            static_cast<QLineEdit&>(w).setText(r.ReadString(name));
+                            return true;
+                          }});
+}
+
 struct RandomDoc {
   QRandomGenerator rng;
   bool Pictures = false;  // pictures and image-list images too, the list being Bullets (tag 3)
@@ -211,6 +229,15 @@ struct RandomDoc {
         auto line = std::make_unique<TRVBreakItemInfo>(&d, uint8_t(Int(1, 5)), TRVBreakStyle(Int(0, 4)), clBlue);
         line->ParaNo = Int(0, paras - 1);
         d.AddItemAsIsR("", std::move(line));
+      } else if (kind == 13 && rng.bounded(3) == 0) {
+        auto* edit = new QLineEdit;
+        edit->setText(QStringLiteral("edit %1").arg(i));
+        edit->resize(Int(20, 80), Int(10, 30));
+        auto control = std::make_unique<TRVControlItemInfo>(&d, edit, TRVVAlign(Int(0, 4)));
+        if (rng.bounded(3) == 0) control->SetExtraIntProperty(rvepResizable, 1);
+        control->ParaNo = Int(0, paras - 1);
+        control->ItemOptions = TRVItemOptions(options);
+        d.AddItemAsIsR(QByteArray("c") + QByteArray::number(i), std::move(control));
       } else if (kind == 13) {
         std::unique_ptr<TRVLabelItemInfo> label;
         if (rng.bounded(2)) {
@@ -292,6 +319,12 @@ QString DumpItems(TCustomRVData& d) {
                .arg(picture->Image()->ClassName(), QString::number(qHash(picture->Image()->SaveToBytes())))
                .arg(picture->ImageWidth)
                .arg(picture->Alt);
+    if (auto* control = dynamic_cast<const TRVControlItemInfo*>(it); control && control->Control())
+      s += QStringLiteral(" ctl %1 %2x%3 r%4")
+               .arg(static_cast<const QLineEdit*>(control->Control())->text())
+               .arg(control->Control()->width())
+               .arg(control->Control()->height())
+               .arg(control->Resizable());
     if (auto* label = dynamic_cast<const TRVLabelItemInfo*>(it))
       s += QStringLiteral(" [%1] ts%2 mw%3 a%4 p%5 r%6")
                .arg(label->Text())
@@ -320,6 +353,7 @@ QString DumpItems(TCustomRVData& d) {
 
 TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
   RVInitialize();
+  RegisterFuzzEdit();
   TCustomImageList bullets(4, 4);
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
@@ -337,7 +371,7 @@ TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
     r.Fill(d, *style);
     for (bool binary : {false, true}) {
       // Every third document refers to its styles by name.
-      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody |
+      d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveControlsBody |
                      (binary ? TRVFOptions(rvfoSaveBinary) : 0u) | (seed % 3 == 0 ? TRVFOptions(rvfoUseStyleNames) : 0u);
       const QByteArray bytes = Save(d);
       if (seed % 3 == 0) {
@@ -579,6 +613,7 @@ TEST(RVFReader, SubdocumentReadsItsSizedBlock) {
 
 TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
   RVInitialize();
+  RegisterFuzzEdit();
   TCustomImageList bullets(4, 4);
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
   bullets.Tag = 3;
@@ -591,11 +626,17 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
   TTestRVData d(style.get());
   r.Fill(d, *style);
   int fields = 0;
-  for (int i = 0; i < d.ItemCount(); ++i) fields += d.GetItem(i)->StyleNo <= rvsLabel;
-  ASSERT_GE(fields, 2) << "the streams hold label and sequence records";
+  int controls = 0;
+  for (int i = 0; i < d.ItemCount(); ++i) {
+    fields += d.GetItem(i)->StyleNo <= rvsLabel;
+    controls += d.GetItem(i)->StyleNo == rvsComponent;
+  }
+  ASSERT_GE(fields, 1) << "the streams hold label and sequence records";
+  ASSERT_GE(controls, 1) << "and control records";
   std::vector<QByteArray> seeds;
-  for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody,
-                        rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveBinary}) {
+  for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveControlsBody,
+                        rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveControlsBody |
+                            rvfoSaveBinary}) {
     d.RVFOptions = o | rvfoSaveLayout;
     TRVLayoutInfo layout;
     seeds.push_back(Save(d, nullptr, &layout));
@@ -622,7 +663,8 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
     TTestRVData back(s.get());
     back.ImageLists[3] = &bullets;
     back.RVFOptions = rvfoLoadLayout | (iter % 3 ? TRVFOptions(rvfoConvUnknownStylesToZero) : 0u) |
-                      (iter % 5 ? 0u : TRVFOptions(rvfoIgnoreUnknownPicFmt | rvfoConvLargeImageIdxToZero));
+                      (iter % 5 ? 0u : TRVFOptions(rvfoIgnoreUnknownPicFmt | rvfoConvLargeImageIdxToZero)) |
+                      (iter % 7 ? 0u : TRVFOptions(rvfoIgnoreUnknownCtrls | rvfoIgnoreUnknownCtrlProperties));
     TRVLayoutInfo layout;
     Load(back, data, &layout);  // any result; never a crash, a hang or a leak
   }
