@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QLabel>
 #include <QListView>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +28,13 @@ class TListViewGrid : public QListView {
  public:
   using QListView::QListView;
   bool Editing() const { return state() == EditingState; }
+  // Drags start as the list's own.
+  std::function<void(Qt::DropActions)> OnStartDrag;
+
+ protected:
+  void startDrag(Qt::DropActions supportedActions) override {
+    if (OnStartDrag) OnStartDrag(supportedActions);
+  }
 };
 
 }  // namespace
@@ -473,7 +482,14 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
   if (FViewStyle == value) return;
   FViewStyle = value;
   if (value == vsReport) {
-    if (FIconView) FIconView->hide();
+    if (FIconView) {
+      FIconView->hide();
+      // A delegate of its own while hidden, so the list's edits are the rows' again.
+      FIconView->setItemDelegate(FGridDelegate);
+      connect(itemDelegate(), SIGNAL(commitData(QWidget*)), this, SLOT(commitData(QWidget*)), Qt::UniqueConnection);
+      connect(itemDelegate(), SIGNAL(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), this,
+              SLOT(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), Qt::UniqueConnection);
+    }
     setHeaderHidden(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -484,6 +500,7 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
   if (columnCount() == 0) setColumnCount(1);
   if (!FIconView) {
     FIconView = new TListViewGrid(this);
+    FGridDelegate = new QStyledItemDelegate(FIconView);
     FIconView->setModel(model());
     FIconView->setSelectionModel(selectionModel());
     FIconView->setFrameShape(QFrame::NoFrame);
@@ -499,6 +516,7 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->setMouseTracking(true);
     FIconView->setPalette(palette());
     FIconView->viewport()->installEventFilter(this);
+    static_cast<TListViewGrid*>(FIconView)->OnStartDrag = [this](Qt::DropActions actions) { startDrag(actions); };
     connect(FIconView, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
       IconViewDblClick(static_cast<TListItem*>(itemFromIndex(index.siblingAtColumn(0))));
     });
@@ -517,6 +535,15 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->setIconSize(FSmallImages ? QSize(FSmallImages->Width(), FSmallImages->Height()) : QSize(16, 16));
   }
   FIconView->setWrapping(true);
+  // Editing, drags and drops are the list's, wherever they happen. The shared delegate's edits are the
+  // grid's alone meanwhile.
+  FIconView->setItemDelegate(itemDelegate());
+  disconnect(itemDelegate(), SIGNAL(commitData(QWidget*)), this, SLOT(commitData(QWidget*)));
+  disconnect(itemDelegate(), SIGNAL(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), this,
+             SLOT(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)));
+  FIconView->setDragEnabled(dragEnabled());
+  FIconView->setAcceptDrops(acceptDrops());
+  FIconView->viewport()->setAcceptDrops(viewport()->acceptDrops());
   setHeaderHidden(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -661,9 +688,17 @@ bool TRzCustomListView::eventFilter(QObject* watched, QEvent* event) {
       MouseDown(mouse, GetItemAt(p.x(), p.y()));
       break;
     }
+    case QEvent::MouseButtonRelease:
+      // Descendants may show their menus on the right button's release.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+      break;
     case QEvent::ContextMenu:
       contextMenuEvent(static_cast<QContextMenuEvent*>(event));
       return true;
+    case QEvent::DragEnter: dragEnterEvent(static_cast<QDragEnterEvent*>(event)); return true;
+    case QEvent::DragMove: dragMoveEvent(static_cast<QDragMoveEvent*>(event)); return true;
+    case QEvent::DragLeave: dragLeaveEvent(static_cast<QDragLeaveEvent*>(event)); return true;
+    case QEvent::Drop: dropEvent(static_cast<QDropEvent*>(event)); return true;
     case QEvent::Wheel:
       WheelScroll(static_cast<QWheelEvent*>(event));
       return true;

@@ -351,6 +351,7 @@ class TRzCustomListView : public QTreeWidget {
   QMenu* FPopupMenu = nullptr;
   TViewStyle FViewStyle = vsReport;
   QListView* FIconView = nullptr;
+  QAbstractItemDelegate* FGridDelegate = nullptr;
   QPointer<TCustomImageList> FSmallImages, FLargeImages;
   QMetaObject::Connection FSmallImagesLink, FLargeImagesLink;
   mutable std::map<std::tuple<int, int, bool>, QIcon> FIconCache;

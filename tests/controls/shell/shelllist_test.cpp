@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <QFile>
+#include <QLineEdit>
 #include <QListView>
 
 #include "../base/focuswindow.h"
@@ -347,6 +349,51 @@ TEST_F(ShellList, DoubleClickInTheIconViewOpensTheFolder) {
   QTest::mouseClick(List.IconView()->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(List.IconView()->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(List.Folder().PathName(), Path("/disk/dir/sub"));
+  List.setParent(nullptr);
+}
+
+TEST_F(ShellList, IconViewMenusAndRenamingGoThroughTheShell) {
+  int menus = 0;
+  SetShellMenuTrackHook([&](QMenu*, QPoint) {
+    ++menus;
+    return 1000 + int(svRename);
+  });
+  test::FocusWindow window;
+  List.setParent(&window);
+  List.setGeometry(0, 0, 300, 200);
+  List.show();
+  List.setFocus();
+  List.SetViewStyle(vsSmallIcon);
+  Show("/disk/dir");
+  QCoreApplication::processEvents();
+  TListItem* file = nullptr;
+  for (int i = 0; i < List.Count(); ++i)
+    if (List.Item(i)->text(0) == QLatin1String("c.png")) file = List.Item(i);
+  ASSERT_NE(file, nullptr);
+  const QPoint at = List.ItemRect(file).center();
+  QTest::mouseClick(List.IconView()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(List.IconView()->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(menus, 1);
+  ASSERT_TRUE(List.IsEditing());
+  auto* editor = List.IconView()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("see.png"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  test::FocusWindow::Deliver();
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/see.png")));
+  EXPECT_FALSE(QFile::exists(Path("/disk/dir/c.png")));
+  // Back in report view the rows' edits rename again.
+  List.SetViewStyle(vsReport);
+  for (int i = 0; i < List.Count(); ++i)
+    if (List.Item(i)->text(0) == QLatin1String("see.png")) List.setCurrentItem(List.Item(i));
+  ASSERT_TRUE(List.EditItemCaption(List.ItemFocused()));
+  editor = List.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("sea.png"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  test::FocusWindow::Deliver();
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/sea.png")));
+  SetShellMenuTrackHook({});
   List.setParent(nullptr);
 }
 

@@ -540,10 +540,24 @@ TEST(ListViewStyles, GridViewsShowTheCaptionsAndShareTheSelection) {
     EXPECT_EQ(v.List.ItemFocused(), fifth);
     test::Grab(v.List).save(test::OutputPath(QStringLiteral("listview-style%1.png").arg(int(c.style))));
   }
+  // The item menu and double clicks come from the grid as from the rows.
+  TListItem* menuItem = nullptr;
+  v.List.OnItemContextMenu = [&](QObject*, TListItem* item, QPoint&, QMenu*&) { menuItem = item; };
+  QListView* grid = v.List.IconView();
+  const QPoint third = v.List.ItemRect(v.List.Item(3)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, third, grid->viewport()->mapToGlobal(third));
+  QApplication::sendEvent(grid->viewport(), &menu);
+  EXPECT_EQ(menuItem, v.List.Item(3));
+  QTreeWidgetItem* doubleClicked = nullptr;
+  QObject::connect(&v.List, &QTreeWidget::itemDoubleClicked, [&](QTreeWidgetItem* item, int) { doubleClicked = item; });
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third);
+  EXPECT_EQ(doubleClicked, v.List.Item(3));
+
   v.List.SetViewStyle(vsReport);
   EXPECT_EQ(v.List.IconView(), nullptr);
   EXPECT_FALSE(v.List.isHeaderHidden());
-  EXPECT_TRUE(v.List.Item(5)->isSelected());
+  EXPECT_TRUE(v.List.Item(3)->isSelected());
   // The row carries its image, the cut one dimmed.
   const QIcon icon = v.List.Item(1)->data(0, Qt::DecorationRole).value<QIcon>();
   ASSERT_FALSE(icon.isNull());
