@@ -1,10 +1,14 @@
 #include "richtext/viewer/rvprint.h"
 
+#include <algorithm>
+
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgdi.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/base/rvstrings.h"
+#include "richtext/document/rvlayout.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvmarker.h"
 
 namespace tavrino::rv {
@@ -112,7 +116,9 @@ void TCustomPrintableRV::InitFormatPages() {
 }
 
 void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction) {
-  if (pageNo < 1 || pageNo > MainData().Pages->Count()) return;
+  if (RVPrint ? pageNo < RVPrint->FirstPageNo() || pageNo > RVPrint->LastPageNo()
+              : pageNo < 1 || pageNo > MainData().Pages->Count())
+    return;
   MainData().DrawPage(pageNo, canvas, preview, correction);
 }
 
@@ -170,6 +176,56 @@ int TCustomRVPrint::Preview100PercentHeight() const {
 }  // namespace tavrino::rv
 
 namespace tavrino::rv {
+
+int TCustomRVPrint::GetPageNo(TCustomRVData* rvData, int itemNo, int offsetInItem) const {
+  return rv->MainData().GetPageNo(rvData, itemNo, offsetInItem, rv->RVData.get());
+}
+
+int TCustomRVPrint::FirstPageNo() const {
+  TCustomRVData& source = *rv->RVData;
+  int result = 1;
+  if (MinPrintedItemNo <= 0)
+    result = 1;
+  else if (MinPrintedItemNo < source.ItemCount())
+    result = GetPageNo(&source, MinPrintedItemNo, source.GetOffsBeforeItem(MinPrintedItemNo));
+  else
+    result = PagesCount() + 1;
+  return std::max(result, 1);
+}
+
+int TCustomRVPrint::LastPageNo() const {
+  TCustomRVData& source = *rv->RVData;
+  if (MaxPrintedItemNo >= 0 && MaxPrintedItemNo < source.ItemCount() - 1) {
+    const int page = GetPageNo(&source, MaxPrintedItemNo, source.GetOffsAfterItem(MaxPrintedItemNo));
+    if (page > 0) return page;
+  }
+  return PagesCount();
+}
+
+void TCustomRVPrint::GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData) const {
+  rv->MainData().GetFirstItemOnPageEx(pageNo, itemNo, offsetInItem, extraData);
+}
+
+void TCustomRVPrint::GetFirstItemOnPage(int pageNo, int& itemNo, int& offsetInItem) const {
+  int extraData = -1;
+  GetFirstItemOnPageEx(pageNo, itemNo, offsetInItem, extraData);
+}
+
+bool TCustomRVPrint::IsComplexSoftPageBreak(int pageNo) const { return rv->MainData().IsComplexSoftPageBreak(pageNo); }
+
+void TCustomRVPrint::AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData) const {
+  rv->MainData().AssignComplexSoftPageBreakToItem(pageNo, rvData);
+}
+
+bool TCustomRVPrint::SavePageAsRVF(QIODevice& stream, int pageNo) const {
+  const std::unique_ptr<TRVLayoutInfo> layout = rv->CreateLayoutInfo();
+  return rv->MainData().SavePageAsRVF(stream, pageNo, rv->Color, rv->Background.get(), layout.get());
+}
+
+bool TCustomRVPrint::SaveFromPageAsRVF(QIODevice& stream, int firstPageNo) const {
+  const std::unique_ptr<TRVLayoutInfo> layout = rv->CreateLayoutInfo();
+  return rv->MainData().SaveFromPageAsRVF(stream, firstPageNo, rv->Color, rv->Background.get(), layout.get());
+}
 
 void TCustomRVPrint::DrawPreview(int pgNo, TCanvas& canvas, const QRect& pageRect) {
   TRVStyle* style = rv->Style();

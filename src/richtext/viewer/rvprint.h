@@ -116,6 +116,19 @@ class TCustomRVPrint : public QObject {
 
   virtual void Clear();
   int PagesCount() const;
+  // The pages that hold the printed item range (MinPrintedItemNo to MaxPrintedItemNo).
+  int FirstPageNo() const;
+  int LastPageNo() const;
+  int GetPageNo(TCustomRVData* rvData, int itemNo, int offsetInItem) const;
+  // Item and offset that begin a page; -1 values for a page beyond the last.
+  void GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData) const;
+  void GetFirstItemOnPage(int pageNo, int& itemNo, int& offsetInItem) const;
+  bool IsComplexSoftPageBreak(int pageNo) const;
+  void AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData) const;
+  // A page (or the pages from one) in the component's own format with the control's colour, background
+  // and layout; False when writing failed.
+  bool SavePageAsRVF(QIODevice& stream, int pageNo) const;
+  bool SaveFromPageAsRVF(QIODevice& stream, int firstPageNo) const;
   // The minimal unprintable margins of the device, in device pixels or converted to the screen's.
   void GetMinimalMargins(TRect& marginsRect, bool screenResolution) const;
   int Preview100PercentWidth() const;

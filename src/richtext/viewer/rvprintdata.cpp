@@ -487,6 +487,64 @@ bool TCustomMultiPagePtblRVData::SaveFromPageAsRVF(QIODevice& stream, int firstP
   return SavePages(stream, firstPageNo, rvfss_FromPage, color, background, layout);
 }
 
+int TCustomMultiPagePtblRVData::GetPageNo(TCustomRVData* rvData, int itemNo, int offsetInItem,
+                                          TCustomRVData* printSource) {
+  if (!Pages || Pages->Count() == 0) return 1;
+  const bool ownItems = rvData == printSource || (printSource && rvData == printSource->GetSourceRVData()) ||
+                        rvData == this;
+  if (ownItems) {
+    for (int p = Pages->Count(); p >= 1; --p) {
+      const TRVDrawLineInfo* first = (*DrawItems)[Pages->Items(p - 1)->StartDrawItemNo];
+      const int firstOffs = GetItem(first->ItemNo)->StyleNo >= 0 ? first->Offs : GetOffsBeforeItem(first->ItemNo);
+      if (first->ItemNo < itemNo || (first->ItemNo == itemNo && firstOffs <= offsetInItem)) return p;
+    }
+    return 1;
+  }
+  // A position inside an item's sub-document: the page of the part of a split draw item that holds it.
+  for (int n = 0; n < DrawItems->Count(); ++n) {
+    TRVMultiDrawItemInfo* multi = SplitItem(n);
+    if (!multi) continue;
+    const int part = multi->GetPartNo(rvData, itemNo, offsetInItem);
+    if (part < 0) continue;
+    for (int p = 1; p <= Pages->Count(); ++p)
+      if (Pages->Items(p - 1)->StartDrawItemNo == n) return part + p - Pages->Items(p - 1)->StartPart + 1;
+    for (int p = 1; p <= Pages->Count(); ++p)
+      if (Pages->Items(p - 1)->StartDrawItemNo > n) return p - 1;
+    return Pages->Count();
+  }
+  return -1;
+}
+
+void TCustomMultiPagePtblRVData::GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData) {
+  itemNo = offsetInItem = extraData = -1;
+  if (!Pages || pageNo < 1 || pageNo > Pages->Count()) return;
+  const TRVPageInfo* page = Pages->Items(pageNo - 1);
+  const TRVDrawLineInfo* first = (*DrawItems)[page->StartDrawItemNo];
+  itemNo = first->ItemNo;
+  offsetInItem = GetItem(itemNo)->StyleNo >= 0 ? first->Offs : GetOffsAfterItem(itemNo);
+  if (page->StartPart > 0)
+    if (const TRVMultiDrawItemInfo* multi = SplitItem(page->StartDrawItemNo))
+      if (const TRVMultiDrawItemPart* part = multi->Part(page->StartPart - 1)) extraData = part->GetSoftPageBreakInfo();
+}
+
+bool TCustomMultiPagePtblRVData::IsComplexSoftPageBreak(int pageNo) {
+  if (!Pages || pageNo < 1 || pageNo > Pages->Count()) return false;
+  const TRVPageInfo* page = Pages->Items(pageNo - 1);
+  if (page->StartPart == 0) return false;
+  TRVMultiDrawItemInfo* multi = SplitItem(page->StartDrawItemNo);
+  const TRVMultiDrawItemPart* part = multi ? multi->Part(page->StartPart - 1) : nullptr;
+  return part && part->IsComplexSoftPageBreak(multi);
+}
+
+void TCustomMultiPagePtblRVData::AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData) {
+  if (!Pages || pageNo < 1 || pageNo > Pages->Count() || !rvData) return;
+  const TRVPageInfo* page = Pages->Items(pageNo - 1);
+  if (page->StartPart == 0) return;
+  TRVMultiDrawItemInfo* multi = SplitItem(page->StartDrawItemNo);
+  TRVMultiDrawItemPart* part = multi ? multi->Part(page->StartPart - 1) : nullptr;
+  if (part) part->AssignSoftPageBreaksToItem(multi, rvData->GetItem(multi->ItemNo));
+}
+
 void TCustomMultiPagePtblRVData::ResetSplitItems() {
   if (!DrawItems) return;
   for (int n = 0; n < DrawItems->Count(); ++n)

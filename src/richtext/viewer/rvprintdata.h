@@ -140,6 +140,15 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   bool SaveFromPageAsRVF(QIODevice& stream, int firstPageNo, TColor color, const TRVBackground* background,
                          const TRVLayoutInfo* layout);
 
+  // The 1-based page of a position of this document (printSource: the document whose items are printed);
+  // 1 without pages, -1 for a position in a sub-document that no split draw item holds.
+  int GetPageNo(TCustomRVData* rvData, int itemNo, int offsetInItem, TCustomRVData* printSource);
+  // Item and offset of the page's first draw item (the offset after a non-text item); extraData the part's
+  // soft page break information when the page begins with a part, else -1.
+  void GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData);
+  bool IsComplexSoftPageBreak(int pageNo);
+  void AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData);
+
   // Every split draw item forgets its parts.
   void ResetSplitItems();
   int GetPageTopCoord2(int pageNo) override;

@@ -105,6 +105,12 @@ TEST(PageSplit, PictureSplitsWithTheRoomLeftAndItsRestStartsTheNextPage) {
   EXPECT_EQ(multi.Part(0)->GetImageHeight(), 120);
   EXPECT_EQ(multi.Part(1)->GetImageHeight(), 280);
 
+  int itemNo = 0, offs = 0, extra = 0;
+  r.Helper.GetFirstItemOnPageEx(2, itemNo, offs, extra);
+  EXPECT_EQ((std::vector<int>{itemNo, offs, extra}), (std::vector<int>{dli.ItemNo, 1, 120}))
+      << "page 2 begins 120 px into the picture";
+  EXPECT_EQ(r.Helper.GetPageNo(r.Helper.DaruZade().RVData.get(), dli.ItemNo + 1, 1), 2);
+
   const QImage p1 = r.Draw(1, 143), p2 = r.Draw(2, 320);
   p1.save(tavrino::test::OutputPath(QStringLiteral("pagesplit_page1.png")));
   p2.save(tavrino::test::OutputPath(QStringLiteral("pagesplit_page2.png")));

@@ -353,3 +353,43 @@ TEST(ReportHelper, ParagraphBackgroundsAndBordersAreDrawnBehindTheirLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintBase, PrintedItemRangeMapsToPages) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+  r.Helper.DaruZade().Color = clNavy;
+  r.AddLines(5);  // one line, one item, one page each
+  ASSERT_EQ(r.Paginate(200, 23), 5);
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  EXPECT_EQ(r.Helper.GetPageNo(&data, 3, 1), 4);
+  EXPECT_EQ(r.Helper.GetPageNo(&data, 0, 1), 1);
+  int itemNo = 0, offs = 0;
+  r.Helper.GetFirstItemOnPage(2, itemNo, offs);
+  EXPECT_EQ(std::make_pair(itemNo, offs), std::make_pair(1, 1));
+  r.Helper.GetFirstItemOnPage(6, itemNo, offs);
+  EXPECT_EQ(std::make_pair(itemNo, offs), std::make_pair(-1, -1)) << "beyond the last page";
+  EXPECT_FALSE(r.Helper.IsComplexSoftPageBreak(2));
+
+  EXPECT_EQ(std::make_pair(r.Helper.FirstPageNo(), r.Helper.LastPageNo()), std::make_pair(1, 5));
+  r.Helper.MinPrintedItemNo = 2;
+  r.Helper.MaxPrintedItemNo = 3;
+  EXPECT_EQ(std::make_pair(r.Helper.FirstPageNo(), r.Helper.LastPageNo()), std::make_pair(3, 4));
+  QImage image(200, 23, QImage::Format_RGB888);
+  auto drawn = [&](int pageNo) {
+    image.fill(Qt::magenta);
+    TCanvas canvas(&image);
+    r.Helper.DrawPage(pageNo, canvas, true, 23);
+    return image.pixel(0, 0) != QColor(Qt::magenta).rgb();
+  };
+  EXPECT_EQ((std::vector<bool>{drawn(1), drawn(2), drawn(3), drawn(4), drawn(5)}),
+            (std::vector<bool>{false, false, true, true, false}))
+      << "only the pages of the printed items";
+  r.Helper.MinPrintedItemNo = 5;
+  r.Helper.MaxPrintedItemNo = -1;
+  EXPECT_EQ(r.Helper.FirstPageNo(), 6) << "no printed item: past the last page";
+  EXPECT_FALSE(drawn(5));
+}
+
+}  // namespace
