@@ -325,10 +325,6 @@ class TCustomRVData {
   bool SaveText(const QString& fileName, int lineWidth, bool unicode, TRVCodePage codePage);
   bool SaveTextToStream(const QString& path, QIODevice& stream, int lineWidth, bool selectionOnly, bool textOnly,
                         bool unicode, bool unicodeWriteSignature, TRVCodePage codePage, bool root);
-  // The items and character offsets (1-based) a save covers; an empty range has lastItemNo < firstItemNo.
-  // The base document has no selection: a selection-only save covers nothing.
-  virtual void GetSaveScopeBounds(bool selectionOnly, int& firstItemNo, int& firstOffs, int& lastItemNo,
-                                  int& lastOffs);
 
   // RTF. A complete document (level 0, completeDocument) makes its own tables and writes the header, the
   // font, colour, style and list tables and the closing "\par}"; other calls write the body with the
@@ -523,6 +519,9 @@ class TCustomRVData {
   std::unique_ptr<TRVItemList> FOwnItems;
   TRVItemList* FItems;
 };
+
+// What the text and RTF writers save: the selection, a page being saved, or the whole document.
+TRVFSaveScope SaveScopeOf(TCustomRVData& data, bool selectionOnly);
 
 // Text conversions shared by the export writers.
 [[noreturn]] void RaiseUnicodeError();

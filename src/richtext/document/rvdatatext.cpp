@@ -35,12 +35,9 @@ bool TabsAsItems(TRVStyle* style) { return style && style->SpacesInTab <= 0; }
 
 }  // namespace
 
-void TCustomRVData::GetSaveScopeBounds(bool selectionOnly, int& firstItemNo, int& firstOffs, int& lastItemNo,
-                                       int& lastOffs) {
-  firstItemNo = 0;
-  lastItemNo = selectionOnly ? -1 : ItemCount() - 1;
-  firstOffs = ItemCount() > 0 ? GetOffsBeforeItem(0) : 0;
-  lastOffs = lastItemNo >= 0 ? GetOffsAfterItem(lastItemNo) : 0;
+TRVFSaveScope SaveScopeOf(TCustomRVData& data, bool selectionOnly) {
+  if (selectionOnly) return rvfss_Selection;
+  return (data.GetAbsoluteRootData()->State & rvstSavingPage) ? rvfss_FullInPage : rvfss_Full;
 }
 
 // ---- loading 8-bit text
@@ -317,7 +314,7 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     if (codePage == 0 && style) codePage = style->DefCodePage;
     if (!selectionOnly) DoBeforeSaving();
     int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
-    GetSaveScopeBounds(selectionOnly, first, firstOffs, last, lastOffs);
+    GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
     if (last < first || first < 0 || last >= ItemCount()) return true;
     if (unicode && unicodeWriteSignature) stream.write("\xFF\xFE", 2);
     const QByteArray lineEnd = unicode ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");

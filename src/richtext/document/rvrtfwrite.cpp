@@ -468,8 +468,15 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
       {header, "header"},          {footer, "footer"},          {firstPageHeader, "headerf"},
       {firstPageFooter, "footerf"}, {evenPagesHeader, "headerl"}, {evenPagesFooter, "footerl"}};
   try {
+    // A selection inside an item's sub-document (a cell) is that document's to write.
+    if (selectionOnly) {
+      if (TCustomRVData* chosen = GetChosenRVData(); chosen && chosen != this)
+        return chosen->SaveRTFToStream(stream, path, true, level, color, nullptr, rtfTables, styleToFont,
+                                       listOverrideOffsetsList1, listOverrideOffsetsList2, true, hiddenParent, header,
+                                       footer, firstPageHeader, firstPageFooter, evenPagesHeader, evenPagesFooter);
+    }
     int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
-    GetSaveScopeBounds(selectionOnly, first, firstOffs, last, lastOffs);
+    GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
     if (last < first || first < 0 || last >= ItemCount()) return true;
     if (!selectionOnly) DoBeforeSaving();
     TRVStyle* style = GetRVStyle();

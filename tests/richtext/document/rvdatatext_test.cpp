@@ -218,10 +218,11 @@ TEST(RVPlainText, SavesItemsAsText) {
     ASSERT_TRUE(data.SaveTextToStream(QString(), out, 5, false, c.textOnly, c.unicode, false, 0, true));
     EXPECT_EQ(tavrino::test::ToHex(out.data()), tavrino::test::ToHex(c.expected));
   }
+  TTestRVData nothing(style.get());
   QBuffer empty;
   empty.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(data.SaveTextToStream(QString(), empty, 5, true, false, false, false, 0, true));
-  EXPECT_TRUE(empty.data().isEmpty());
+  EXPECT_TRUE(nothing.SaveTextToStream(QString(), empty, 5, false, false, true, true, 0, true));
+  EXPECT_TRUE(empty.data().isEmpty()) << "not even the byte-order mark";
 }
 
 }  // namespace
