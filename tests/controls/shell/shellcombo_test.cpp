@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -124,6 +125,19 @@ TEST_F(ShellCombo, DeepFolderShowsItsPathEachLevelFurtherIn) {
   EXPECT_EQ(*(at + 1), (TEntry{"Documents", 2}));
   EXPECT_EQ(*(at + 2), (TEntry{"work", 3}));
   EXPECT_EQ(SelectedCaption(combo), QStringLiteral("work"));
+}
+
+TEST_F(ShellCombo, ShortcutFoldersCarryTheLinkOverlay) {
+  ASSERT_EQ(::symlink((Shell.Root + "/disk/a").constData(), (Shell.Root + "/disk/alias").constData()), 0);
+  TRzCustomShellCombo combo;
+  combo.SelectedFolder().SetPathName(Path("/disk/alias/b"));
+  DrawList(combo);
+  const int selected = combo.currentIndex();
+  ASSERT_GT(selected, 0);
+  EXPECT_EQ(combo.GetImageItem(selected)->Caption(), QStringLiteral("b"));
+  EXPECT_EQ(combo.GetImageItem(selected)->OverlayIndex(), -1);
+  EXPECT_EQ(combo.GetImageItem(selected - 1)->Caption(), QStringLiteral("alias"));
+  EXPECT_EQ(combo.GetImageItem(selected - 1)->OverlayIndex(), 1);
 }
 
 TEST_F(ShellCombo, GoUpSelectsTheFolderAbove) {
