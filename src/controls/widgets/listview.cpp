@@ -23,6 +23,12 @@
 namespace tavrino::rz {
 namespace {
 
+// Where the mouse came in, for enter events that carry no position too.
+QPoint EnterPoint(QEvent* event, QWidget* widget) {
+  if (auto* enter = dynamic_cast<QEnterEvent*>(event)) return enter->position().toPoint();
+  return widget->mapFromGlobal(QCursor::pos());
+}
+
 // The icon, small-icon and list views' grid, telling whether an edit runs.
 class TListViewGrid : public QListView {
  public:
@@ -663,7 +669,7 @@ bool TRzCustomListView::viewportEvent(QEvent* event) {
       InfoTip(static_cast<QMouseEvent*>(event)->position().toPoint());
       break;
     case QEvent::Enter:
-      InfoTip(static_cast<QEnterEvent*>(event)->position().toPoint());
+      InfoTip(EnterPoint(event, viewport()));
       break;
     case QEvent::Leave:
       HideInfoTip();
@@ -679,7 +685,7 @@ bool TRzCustomListView::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ToolTip: return true;
     case QEvent::MouseMove: InfoTip(static_cast<QMouseEvent*>(event)->position().toPoint()); break;
-    case QEvent::Enter: InfoTip(static_cast<QEnterEvent*>(event)->position().toPoint()); break;
+    case QEvent::Enter: InfoTip(EnterPoint(event, FIconView->viewport())); break;
     case QEvent::Leave: HideInfoTip(); break;
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);

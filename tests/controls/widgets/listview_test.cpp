@@ -641,6 +641,11 @@ TEST(ListViewStyles, InfoTipsShowBelowTheItemUnderTheMouse) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(list->viewport(), &leave);
   EXPECT_FALSE(tip->isVisible());
+  // Coming in over an item shows its tip at once.
+  QEnterEvent enter(second.center(), second.center(), list->viewport()->mapToGlobal(second.center()));
+  QApplication::sendEvent(list->viewport(), &enter);
+  EXPECT_TRUE(tip->isVisible());
+  QApplication::sendEvent(list->viewport(), &leave);
   // Another application in front: no tip.
   QApplication::setActiveWindow(nullptr);
   move(second.center());
