@@ -429,6 +429,7 @@ int TCustomMultiPagePtblRVData::GetLineBottom(int drawItemNo) {
   for (int n = drawItemNo; n >= 0; --n) {
     const TRVDrawLineInfo* dli = (*DrawItems)[n];
     bottom = std::max(bottom, dli->Top + dli->Height + dli->GetExtraSpaceBelow());
+    if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(dli)) bottom = std::max(bottom, box->FloatBottom());
     if (dli->FromNewLine) break;
   }
   return bottom + SpaceAfter(drawItemNo);
@@ -620,13 +621,13 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
         if (pageStartsHere ||
             multi->CanSplitFirst(y, GetPrintSAD(), false, false, false, ignorePageBreaks)) {
           // A kept-with-next paragraph before it may still take the break.
-          if (ChooseBreak(i, startAt, startY, splitting, pageNo, true)) return;
+          if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem)) return;
           splitting = true;
           y -= maxHeight;
           FormatNextPage(i, startAt, startY, y, splitting, maxHeight);
           return;
         }
-        if (ChooseBreak(i, startAt, startY, splitting, pageNo, true)) return;
+        if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem)) return;
       }
       // The item starts the next page.
       TRVPageInfo* next = Pages->Add();
@@ -642,62 +643,98 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
     }
     y = dli->Top + dli->Height + dli->GetExtraSpaceBelow() + (forcedBreak ? 0 : SpaceAfter(i));
     if (startY + maxHeight - startAt < y || forcedBreak) {
-      pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo, false);
+      pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmOverflow);
       break;
     }
     ++i;
   }
   if (pageAdded) return;
+  // A floating box running off the last page still needs a page of its own lines.
+  if (i >= count && ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmDocumentEnd)) return;
   SetPageBottom(pageNo, GetLineBottom(count - 1));
   SetEndAt(Pages->Items(pageNo - 1)->DocumentHeight);
   AddStartAtToEndAt(pageNo);
 }
 
+int TCustomMultiPagePtblRVData::SearchBreak(int g, int d, int pageFirst, int startAt, bool keepAll) {
+  const int h = LineStartOf(g);
+  TRVParaOptions options = DrawItemParaOptions(d);
+  int remembered = -1;
+  int n = g;
+  for (;;) {
+    const bool paraOnly = keepAll || options.Has(rvpaoKeepLinesTogether) || options.Has(rvpaoKeepWithNext);
+    int m = LineStartOf(n);
+    if (paraOnly)
+      while (m > 0 && !IsDrawParaStart(m)) m = LineStartOf(m - 1);
+    if (m <= pageFirst && (startAt < 1 || m < pageFirst)) {
+      // Nothing would stay on this page: the keep rules give way.
+      return remembered >= 0 ? remembered : h;
+    }
+    if (m >= 1 && IsDrawParaStart(m) && (keepAll || DrawItemParaOptions(m - 1).Has(rvpaoKeepWithNext))) {
+      if (!IgnorePageBreaks() && GetItem((*DrawItems)[m]->ItemNo)->PageBreakBefore()) return m;
+      // A chain of paragraphs kept with the next one moves to the next page together.
+      if (remembered < 0) remembered = m;
+      n = m - 1;
+      options = DrawItemParaOptions(n);
+      continue;
+    }
+    return m;
+  }
+}
+
+int TCustomMultiPagePtblRVData::FirstFloatReaching(int from, int to, int y) const {
+  for (int n = std::max(from, 0); n < to; ++n)
+    if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>((*DrawItems)[n]); box && box->FloatBottom() > y)
+      return n;
+  return -1;
+}
+
 bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo,
-                                             bool forSplitItem) {
+                                             int maxHeight, TRVBreakMode mode) {
   const int count = DrawItems->Count();
   const int d = std::min(i, count - 1);
+  const bool forSplitItem = mode == rvbmSplitItem;
   TCustomRVData* source = GetSourceDataForPrinting();
   const bool keepAll = source ? source->KeepTogether() : KeepTogether();
   const int pageFirst = Pages->Items(pageNo - 1)->StartDrawItemNo;
-  int b = d;
-  {
-    const int h = LineStartOf(d);
-    TRVParaOptions options = DrawItemParaOptions(d);
-    int remembered = -1;
-    int n = d;
-    for (;;) {
-      const bool paraOnly =
-          keepAll || options.Has(rvpaoKeepLinesTogether) || options.Has(rvpaoKeepWithNext);
-      int m = LineStartOf(n);
-      if (paraOnly)
-        while (m > 0 && !IsDrawParaStart(m)) m = LineStartOf(m - 1);
-      if (m <= pageFirst && (startAt < 1 || m < pageFirst)) {
-        // Nothing would stay on this page: the keep rules give way.
-        b = remembered >= 0 ? remembered : h;
-        break;
-      }
-      if (m >= 1 && IsDrawParaStart(m) && (keepAll || DrawItemParaOptions(m - 1).Has(rvpaoKeepWithNext))) {
-        if (!IgnorePageBreaks() && GetItem((*DrawItems)[m]->ItemNo)->PageBreakBefore()) {
-          b = m;
-          break;
-        }
-        // A chain of paragraphs kept with the next one moves to the next page together.
-        if (remembered < 0) remembered = m;
-        n = m - 1;
-        options = DrawItemParaOptions(n);
-        continue;
-      }
-      b = m;
-      break;
+  const int pageBottom = startY + maxHeight - startAt;
+  // The last draw item of the page's first line: floating boxes after it belong to this page's own lines.
+  int firstLineEnd = pageFirst;
+  while (firstLineEnd + 1 < count && !(*DrawItems)[firstLineEnd + 1]->FromNewLine) ++firstLineEnd;
+  int b = mode == rvbmDocumentEnd ? count : d;
+  if (mode != rvbmDocumentEnd) {
+    int g = d;
+    // A floating box on the line before the break that runs off the page takes its line along.
+    if (d >= 1) {
+      const int lineStart = LineStartOf(d - 1);
+      int lineEnd = lineStart;
+      while (lineEnd + 1 < count && !(*DrawItems)[lineEnd + 1]->FromNewLine) ++lineEnd;
+      if (lineStart > pageFirst && FirstFloatReaching(lineStart, lineEnd + 1, pageBottom) >= 0) g = lineStart;
     }
-    // Every page keeps at least its first line; only a first page continuing earlier output may stay empty. A
-    // split item that stays where it is places a piece of itself instead.
-    if (!(forSplitItem && b == d) && b <= pageFirst &&
-        (startAt < 1 || !AllowEmptyFirstPage() || pageNo > 1)) {
-      b = pageFirst + 1;
-      while (b < count && !(*DrawItems)[b]->FromNewLine) ++b;
+    b = SearchBreak(g, d, pageFirst, startAt, keepAll);
+  }
+  // A floating box on an earlier line of the page that reaches into the next page's first line (at the
+  // document's end: below the page) moves the break back to the box's line.
+  for (bool docEnd = mode == rvbmDocumentEnd;;) {
+    int reach = pageBottom + 1;
+    if (!docEnd) {
+      if (b >= count) break;
+      reach = (*DrawItems)[b]->Top;
+      for (int n = b + 1; n < count && !(*DrawItems)[n]->FromNewLine; ++n)
+        reach = std::min(reach, (*DrawItems)[n]->Top);
     }
+    const int box = FirstFloatReaching(firstLineEnd + 1, std::min(b, count), reach);
+    if (box < 0) break;
+    const int moved = box == 0 ? 0 : LineStartOf(box);
+    if (moved >= b) break;
+    b = moved == 0 ? 0 : SearchBreak(moved, moved, pageFirst, startAt, keepAll);
+    docEnd = false;
+  }
+  // Every page keeps at least its first line; only a first page continuing earlier output may stay empty. A
+  // split item that stays where it is places a piece of itself instead.
+  if (!(forSplitItem && b == d) && b <= pageFirst && (startAt < 1 || !AllowEmptyFirstPage() || pageNo > 1)) {
+    b = pageFirst + 1;
+    while (b < count && !(*DrawItems)[b]->FromNewLine) ++b;
   }
   // Split items beyond the break start again on the next page.
   for (int n = std::min(i, count - 1); n >= b && n >= 0; --n)
@@ -714,7 +751,7 @@ bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, 
     if (forSplitItem)
       if (TRVMultiDrawItemInfo* multi = SplitItem(d)) multi->ResetPages();
   }
-  i = b;
+  i = std::min(b, count);
   return pageAdded;
 }
 

@@ -158,9 +158,16 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   int GetLineTop(int drawItemNo);
 
  private:
-  // Decides the first draw item of the next page when draw item i does not fit; answers whether a page was
-  // added. For a split item (forSplitItem) a break at the item itself adds no page: the item places a piece here.
-  bool ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo, bool forSplitItem);
+  // Why the break chooser runs: a line does not fit, a split item is placed (a break at the item itself adds
+  // no page: the item places a piece here), or the document ended (only floating boxes can move the break).
+  enum TRVBreakMode : uint8_t { rvbmOverflow, rvbmSplitItem, rvbmDocumentEnd };
+  // Decides the first draw item of the next page; answers whether a page was added.
+  bool ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo, int maxHeight,
+                   TRVBreakMode mode);
+  // The nearest allowed break at or before the line of draw item g under the keep rules.
+  int SearchBreak(int g, int d, int pageFirst, int startAt, bool keepAll);
+  // The first floating box among draw items [from, to) whose bottom is below y; -1 when none.
+  int FirstFloatReaching(int from, int to, int y) const;
   // Places the next piece of the split draw item i; True when it continues on a new page.
   bool ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight, int pageNo);
   bool IsDrawParaStart(int drawItemNo) const;

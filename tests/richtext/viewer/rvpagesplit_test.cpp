@@ -179,3 +179,58 @@ TEST(PageSplit, EveryPageTakesAPieceUntilTheRestIsTooSmallToSplitOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of 13 px: "a", then a paragraph holding a 20 x 40 picture floating at the left and the text "b",
+// then "c" and "d" beside or below the picture.
+struct TFloatReport {
+  TFloatReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
+    StyleSheet = test::MakeFakeStyle(Fake);
+    Helper.DaruZade().SetStyle(StyleSheet.get());
+    TCustomRVData& data = *Helper.DaruZade().RVData;
+    data.AddNL(QStringLiteral("a"), 0, 0);
+    data.AddPictureEx("box", Striped(20, 40), 0, rvvaLeft);
+    data.AddNL(QStringLiteral("b"), 0, -1);
+    data.AddNL(QStringLiteral("c"), 0, 0);
+    data.AddNL(QStringLiteral("d"), 0, 0);
+    Helper.Init(Canvas.get(), 200);
+  }
+  std::vector<int> PageStarts() const {
+    std::vector<int> items;
+    const TCustomMainPtblRVData& data = Helper.DaruZade().MainData();
+    for (int p = 0; p < data.Pages->Count(); ++p)
+      items.push_back((*data.DrawItems)[data.Pages->Items(p)->StartDrawItemNo]->ItemNo);
+    return items;
+  }
+  TRVFakeGraphicInterface* Fake = nullptr;
+  std::unique_ptr<TRVStyle> StyleSheet;
+  std::unique_ptr<TCanvas> Canvas;
+  TRVReportHelper Helper;
+};
+
+TEST(PageSplit, AFloatingBoxThatRunsOffThePageTakesItsLineToTheNextPage) {
+  TFloatReport r;
+  const TRVDrawLineInfo& anchor = *(*r.Helper.DaruZade().RVData->DrawItems)[1];
+  const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(&anchor);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->FloatTop, 13);
+  ASSERT_EQ(box->FloatBottom(), 55) << "40 px and 1 px of spacing round it";
+
+  // 39 px of text height: "a", "b" and "c" would fit, but the box would be cut at 39.
+  while (r.Helper.FormatNextPage(49)) {
+  }
+  EXPECT_EQ(r.PageStarts(), (std::vector<int>{0, 1})) << "the box's paragraph starts page 2";
+  // A page that holds the box (55 px) keeps the lines beside it.
+  r.Helper.Reset();
+  while (r.Helper.FormatNextPage(65)) {
+  }
+  EXPECT_EQ(r.PageStarts(), (std::vector<int>{0}));
+  // All four lines fit in 53 px, but at the document's end the box still runs off: it moves on.
+  r.Helper.Reset();
+  while (r.Helper.FormatNextPage(63)) {
+  }
+  EXPECT_EQ(r.PageStarts(), (std::vector<int>{0, 1}));
+}
+
+}  // namespace
