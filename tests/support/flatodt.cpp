@@ -106,6 +106,9 @@ void FlatOdt::Collect(pugi::xml_node node, Para& para, const QString& style) {
     } else if (name == QLatin1String("draw:frame")) {
       para.Frames.push_back({InchesOf(QString::fromUtf8(child.attribute("svg:width").value())),
                              InchesOf(QString::fromUtf8(child.attribute("svg:height").value()))});
+    } else if (name == QLatin1String("text:a")) {
+      para.Links << QString::fromUtf8(child.attribute("xlink:href").value());
+      Collect(child, para, style);
     } else if (name != QLatin1String("text:bookmark") && name != QLatin1String("text:bookmark-start") &&
                name != QLatin1String("text:bookmark-end")) {
       Collect(child, para, style);

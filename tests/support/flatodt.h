@@ -26,6 +26,7 @@ class FlatOdt {
     QString Style;
     std::vector<Run> Runs;
     std::vector<Frame> Frames;
+    QStringList Links;  // hyperlink targets
     int ListLevel = -1;  // 0 for an outermost list
     QString ListStyle;
     QString Text() const;

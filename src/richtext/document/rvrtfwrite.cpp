@@ -257,7 +257,7 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
       QByteArray instruction;
       if (!target.isEmpty()) instruction = "\"" + esc(target) + "\"";
       if (!bookmark.isEmpty()) {
-        AppendWithSpaceA(instruction, " \\\\l \"" + esc(bookmark) + "\"");
+        AppendWithSpaceA(instruction, "\\\\l \"" + esc(bookmark) + "\"");
         if (!extras.isEmpty()) AppendWithSpaceA(instruction, esc(extras));
       }
       if (!instruction.isEmpty()) {

@@ -30,6 +30,9 @@ class TRTFData : public TTestRVData {
   using TTestRVData::TTestRVData;
   TRVRTFOptions RTFOptions = rvrtfDuplicateUnicode;
   TRVRTFOptions GetRTFOptions() override { return RTFOptions; }
+  void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, QString& target, QString&) override {
+    target = QStringLiteral("http://example.com/") + rvData->GetItemTextW(itemNo);
+  }
 };
 
 struct Written {
@@ -72,6 +75,7 @@ void BuildCharacters(Written& w) {
   TFontInfo& chinese = SetFont(s, 5, QStringLiteral("SimSun"), 16, 0x00C0FF, 0);
   chinese.Charset = GB2312_CHARSET;
   SetFont(s, 6, QStringLiteral("Arial"), 10, clWindowText, 0).Options.Include(rvteoHidden);
+  SetFont(s, 7, QStringLiteral("Arial"), 10, 0xFF0000, fsUnderline).Jump = true;
   w.Data = std::make_unique<TRTFData>(w.Style.get());
   TRTFData& d = *w.Data;
   d.AddNL(QStringLiteral("Plain Latin "), 0, 0);
@@ -84,6 +88,7 @@ void BuildCharacters(Written& w) {
   d.AddNL(QStringLiteral("visible "), 0, 0);
   d.AddNL(QStringLiteral("hidden"), 6, -1);
   d.AddNL(QStringLiteral("{braces} \\ back"), 0, 0);
+  d.AddNL(QStringLiteral("link"), 7, 0);
 }
 
 void BuildParagraphs(Written& w) {
@@ -278,6 +283,7 @@ TEST_F(RVRTFReadBack, CharacterFormatting) {
     EXPECT_EQ(sub, f.SubSuperScriptType == rvsssSubscript) << position0.toStdString();
     EXPECT_EQ(super, f.SubSuperScriptType == rvsssSuperScript) << position0.toStdString();
     EXPECT_EQ(w.Odt.TextProp(para, *run, "text:display") == QStringLiteral("none"), f.IsHidden());
+    if (f.Jump) EXPECT_EQ(para.Links, QStringList{QStringLiteral("http://example.com/") + text});
   }
 }
 

@@ -28,6 +28,10 @@ class TRTFData : public TTestRVData {
   using TTestRVData::TTestRVData;
   TRVRTFOptions RTFOptions = rvrtfDuplicateUnicode;
   TRVRTFOptions GetRTFOptions() override { return RTFOptions; }
+  // Hyperlink targets by the item's text.
+  void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, QString& target, QString&) override {
+    target = rvData->GetItemTextW(itemNo);
+  }
 };
 
 QByteArray RTFOf(TCustomRVData& data, bool* ok = nullptr) {
@@ -133,6 +137,28 @@ TEST(RVRTFWriter, StyleSheetAndHeaderGroups) {
   EXPECT_TRUE(rtf.contains("{\\header \r\n\\pard\\s0"));
   EXPECT_TRUE(rtf.contains("head\\par}"));
   EXPECT_TRUE(rtf.contains("\\plain \\cs3\\f0"));
+}
+
+TEST(RVRTFWriter, CodeStylesBookmarksAndHyperlinks) {
+  auto style = MakeStyle(4, 1);
+  style->TextStyles().Items(1)->Options.Include(rvteoRTFCode);
+  style->TextStyles().Items(2)->Options.Include(rvteoHTMLCode);
+  style->TextStyles().Items(3)->Jump = true;
+  TRTFData data(style.get());
+  data.AddNL(QStringLiteral("{\\b raw}"), 1, 0);
+  data.AddNL(QStringLiteral("<b>html</b>"), 2, -1);
+  data.AddNamedCheckpointExTag(QStringLiteral("part one-two"), false, int32_t{0});
+  data.AddNL(QStringLiteral("#only"), 3, -1);
+  data.AddNL(QStringLiteral("file.htm#part"), 3, -1);
+  data.AddNL(QStringLiteral("a#b#c.htm#d"), 3, -1);
+  const QByteArray rtf = RTFOf(data);
+  EXPECT_TRUE(rtf.contains("{\\b raw}")) << rtf.constData();
+  EXPECT_FALSE(rtf.contains("html"));
+  EXPECT_TRUE(rtf.contains("{\\*\\bkmkstart part_one_two}{\\*\\bkmkend part_one_two}"));
+  EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst HYPERLINK \\\\l \"only\"}{\\fldrslt "));
+  EXPECT_TRUE(rtf.contains("HYPERLINK \"file.htm\" \\\\l \"part\"}"));
+  EXPECT_TRUE(rtf.contains("HYPERLINK \"a#b#c.htm\" \\\\l \"d\"}"));
+  EXPECT_EQ(CountOf(rtf, "}}"), 3 + 1) << "each field closed; the font table ends with one too";
 }
 
 TEST(RVRTFWriter, ListOverridesCountRestartingMarkers) {
