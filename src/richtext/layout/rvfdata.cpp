@@ -93,9 +93,10 @@ void TCustomRVFormattedData::DestroyFontInfoCache(TRVFontInfoCache*& cache) {
 
 std::unique_ptr<TRVDrawLineInfo> TCustomRVFormattedData::GetStandardDrawLineInfoClass(
     TCustomRVItemInfo* item, TParaInfo* para, const TRVScreenAndDevice* sad) {
+  // A floating item keeps its float rectangle; it is never split.
+  if (item->GetBoolValue(rvbpFloating)) return std::make_unique<TRVFloatingDrawLineInfo>();
   if (item->StyleNo < 0 && (GetFlags() & rvflAllowCustomDrawItems))
     if (auto own = item->CreatePrintingDrawItem(this, para, sad)) return own;
-  if (item->GetBoolValue(rvbpFloating)) return std::make_unique<TRVFloatingDrawLineInfo>();
   switch (para->LineSpacingType) {
     case rvlsPercent:
     case rvlsSpaceBetween:

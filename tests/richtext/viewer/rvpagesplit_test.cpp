@@ -231,6 +231,10 @@ TEST(PageSplit, AFloatingBoxThatRunsOffThePageTakesItsLineToTheNextPage) {
   while (r.Helper.FormatNextPage(63)) {
   }
   EXPECT_EQ(r.PageStarts(), (std::vector<int>{0, 1}));
+  // A floating picture is never split, whatever its least piece.
+  static_cast<TRVGraphicItemInfo*>(r.Helper.DaruZade().RVData->GetItem(1))->SetExtraIntProperty(rvepMinHeightOnPage, 5);
+  r.Helper.Init(r.Canvas.get(), 200);
+  EXPECT_NE(dynamic_cast<const TRVFloatingDrawLineInfo*>((*r.Helper.DaruZade().RVData->DrawItems)[1]), nullptr);
 }
 
 }  // namespace

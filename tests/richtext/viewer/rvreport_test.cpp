@@ -7,8 +7,10 @@
 
 #include "../layout/rvlayouthost.h"
 #include "platform/colors.h"
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
+#include "richtext/document/rvback.h"
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
@@ -390,6 +392,39 @@ TEST(PrintBase, PrintedItemRangeMapsToPages) {
   r.Helper.MaxPrintedItemNo = -1;
   EXPECT_EQ(r.Helper.FirstPageNo(), 6) << "no printed item: past the last page";
   EXPECT_FALSE(drawn(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportHelper, ABackgroundPictureIsTiledOnEveryPageFromItsTopLeft) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+  r.Helper.DaruZade().Color = clNavy;
+  // A 4 x 4 tile: red left half, green right half.
+  QImage tile(4, 4, QImage::Format_RGB32);
+  tile.fill(Qt::green);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) tile.setPixel(x, y, qRgb(255, 0, 0));
+  r.Helper.DaruZade().Background->Image = std::make_unique<TBitmap>(tile);
+  r.Helper.DaruZade().Background->Style = bsTiledAndScrolled;  // pages do not scroll: tiled
+  r.AddLines(2);
+  ASSERT_EQ(r.Paginate(48, 23), 2);
+  for (int pageNo : {1, 2}) {
+    QImage page(48, 23, QImage::Format_RGB888);
+    page.fill(Qt::magenta);
+    {
+      TCanvas canvas(&page);
+      r.Helper.DrawPage(pageNo, canvas, true, 23);
+    }
+    if (pageNo == 2) page.save(tavrino::test::OutputPath(QStringLiteral("report_background_tiles.png")));
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 22), QPoint(44, 3), QPoint(45, 20)})
+      EXPECT_EQ(page.pixel(p), qRgb(255, 0, 0)) << pageNo << " " << p.x() << "," << p.y();
+    for (const QPoint& p : {QPoint(2, 0), QPoint(3, 22), QPoint(46, 1), QPoint(47, 22)})
+      EXPECT_EQ(page.pixel(p), qRgb(0, 255, 0)) << pageNo << " " << p.x() << "," << p.y();
+    EXPECT_EQ(ColourBox(page, QColor(Qt::yellow).rgb()).topLeft(), QPoint(5, 5)) << "text over the picture";
+  }
 }
 
 }  // namespace
