@@ -15,6 +15,7 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvmultidraw.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -350,6 +351,15 @@ void TRVControlItemInfo::AdjustInserted(int x, int y, bool adjustY, TCustomRVDat
 void TRVControlItemInfo::Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
                                TCustomRVData* rvData) {
   if (FVisible) TRVRectItemInfo::Paint(x, y, canvas, state, dli, rvData);
+}
+
+std::unique_ptr<TRVDrawLineInfo> TRVControlItemInfo::CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo*,
+                                                                            const TRVScreenAndDevice* sad) {
+  const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  if (!GetBoolValueEx(rvbpPrintToBMP, style) || FMinHeightOnPage == 0) return nullptr;
+  auto dli = std::make_unique<TRVMultiImagePrintInfo>(this, rvData);
+  dli->SetSize(GetWidthEx(style, sad), GetHeightEx(style, sad));
+  return dli;
 }
 
 bool TRVControlItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&, const TRVMultiDrawItemPart* part,

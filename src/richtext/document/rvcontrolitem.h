@@ -97,6 +97,9 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   void AdjustInserted(int x, int y, bool adjustY, TCustomRVData* rvData) override;
   void Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
              TCustomRVData* rvData) override;
+  // Printed through a bitmap that may split over pages when the item allows a least height on a page.
+  std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo* para,
+                                                          const TRVScreenAndDevice* sad) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
                      TRVColorMode colorMode) override;
   void Inserting(TCustomRVData* rvData, TRVRawByteString& text, bool safe) override;

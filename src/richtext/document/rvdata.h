@@ -449,6 +449,23 @@ class TCustomRVData {
   void SetParagraphStyleToAll(int paraNo);
   virtual void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool convertItems);
 
+  // Code the control adds to exports and its progress reports, asked of the absolute root; the base root
+  // adds nothing and reports nothing.
+  virtual TRVAnsiString GetExtraRTFCode(TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                                        bool inStyleSheet);
+  virtual TRVAnsiString GetExtraDocXCode(TRVDocXSaveArea area, const void* obj, int index1, int index2);
+  virtual QString GetExtraHTMLCode(TRVHTMLSaveArea area, bool cssVersion);
+  virtual QString GetParaHTMLCode(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion);
+  // GetParaHTMLCode as the bytes an HTML file holds: UTF-8 with rvsoUTF8, else the default code page.
+  TRVRawByteString GetParaHTMLCode2(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion,
+                                    TRVSaveOptions options, const TRVStyle* rvStyle);
+  virtual bool IsAssignedOnProgress();
+  virtual void DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percentDone);
+  // Progress of a save: reported only for more than 1000 steps and only when someone listens.
+  bool SaveProgressInit(int& progress, int max, TRVLongOperation operation);
+  void SaveProgressRun(int& progress, int position, int max, TRVLongOperation operation);
+  void SaveProgressDone(TRVLongOperation operation);
+
   // Item properties by kind. Each raises "Can't get or set this kind of information for this item" unless
   // the item at itemNo is of the kind (or, for text, has a text style).
   void GetBreakInfo(int itemNo, TRVStyleLength& aWidth, TRVBreakStyle& aStyle, TColor& aColor, TRVTag& aTag) const;

@@ -197,6 +197,60 @@ void TCustomRVData::NormalizeParagraphParaNo(int itemNo) {
   for (int i = itemNo + 1; i < ItemCount() && !GetItem(i)->CanBeBorderStart(); ++i) GetItem(i)->ParaNo = paraNo;
 }
 
+// ---- asking the root
+
+TRVAnsiString TCustomRVData::GetExtraRTFCode(TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                                             bool inStyleSheet) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetExtraRTFCode(area, obj, index1, index2, inStyleSheet) : TRVAnsiString();
+}
+
+TRVAnsiString TCustomRVData::GetExtraDocXCode(TRVDocXSaveArea area, const void* obj, int index1, int index2) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetExtraDocXCode(area, obj, index1, index2) : TRVAnsiString();
+}
+
+QString TCustomRVData::GetExtraHTMLCode(TRVHTMLSaveArea area, bool cssVersion) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetExtraHTMLCode(area, cssVersion) : QString();
+}
+
+QString TCustomRVData::GetParaHTMLCode(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->GetParaHTMLCode(rvData, itemNo, paraStart, cssVersion) : QString();
+}
+
+TRVRawByteString TCustomRVData::GetParaHTMLCode2(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion,
+                                                 TRVSaveOptions options, const TRVStyle* rvStyle) {
+  return UnicodeToHTMLText(GetParaHTMLCode(rvData, itemNo, paraStart, cssVersion), options, rvStyle);
+}
+
+bool TCustomRVData::IsAssignedOnProgress() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this && root->IsAssignedOnProgress();
+}
+
+void TCustomRVData::DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percentDone) {
+  if (TCustomRVData* root = GetAbsoluteRootData(); root != this) root->DoProgress(operation, stage, percentDone);
+}
+
+bool TCustomRVData::SaveProgressInit(int& progress, int max, TRVLongOperation operation) {
+  progress = 0;
+  if (max <= 1000 || !IsAssignedOnProgress()) return false;
+  DoProgress(operation, rvpstgStarting, 0);
+  return true;
+}
+
+void TCustomRVData::SaveProgressRun(int& progress, int position, int max, TRVLongOperation operation) {
+  if (max <= 0) return;
+  const int percent = RV_MulDiv(position, 100, max);
+  if (percent == progress) return;
+  progress = percent;
+  DoProgress(operation, rvpstgRunning, static_cast<uint8_t>(std::clamp(percent, 0, 100)));
+}
+
+void TCustomRVData::SaveProgressDone(TRVLongOperation operation) { DoProgress(operation, rvpstgEnding, 0); }
+
 // ---- checkpoints
 
 TRVCPInfo* TCustomRVData::GetNextCheckpoint(const TRVCPInfo* cp) const {

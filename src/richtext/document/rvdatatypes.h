@@ -170,4 +170,43 @@ enum TRVRTFOption : uint32_t {
 };
 using TRVRTFOptions = uint32_t;
 
+// Where the control may add its own code to an export (asked of the absolute root while writing).
+enum TRVRTFSaveArea : uint8_t {
+  rv_rtfs_TextStyle,
+  rv_rtfs_ParaStyle,
+  rv_rtfs_ListStyle,
+  rv_rtfs_StyleTemplate,
+  rv_rtfs_StyleTemplateText,
+  rv_rtfs_CellProps,
+  rv_rtfs_RowProps,
+  rv_rtfs_Doc,
+};
+enum TRVDocXSaveArea : uint8_t {
+  rv_docxs_TextStyle,
+  rv_docxs_ParaStyle,
+  rv_docxs_ListStyle,
+  rv_docxs_StyleTemplate,
+  rv_docxs_StyleTemplateText,
+  rv_docxs_StyleTemplatePara,
+  rv_docxs_CellProps,
+  rv_docxs_RowProps,
+  rv_docxs_TableProps,
+  rv_docxs_SectProps,
+  rv_docxs_Settings,
+  rv_docxs_CoreProperties,
+};
+enum TRVHTMLSaveArea : uint8_t { rv_thms_Head, rv_thms_BodyAttribute, rv_thms_Body, rv_thms_End };
+
+// Long operations that report their progress, and the stages of a report.
+enum TRVLongOperation : uint8_t {
+  rvloRVFRead,
+  rvloRVFWrite,
+  rvloTextRead,
+  rvloTextWrite,
+  rvloRTFWrite,
+  rvloHTMLWrite,
+  rvloDocXWrite,
+};
+enum TRVProgressStage : uint8_t { rvpstgStarting, rvpstgRunning, rvpstgEnding };
+
 }  // namespace tavrino::rv

@@ -328,6 +328,10 @@ void TRVLabelItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
   TRVRectItemInfo::MovingFromUndoList(itemNo, rvData);
 }
 
+void TRVLabelItemInfo::Execute(TCustomRVData* rvData) {
+  if (rvData && GetBoolValueEx(rvbpJump, rvData->GetRVStyle())) rvData->DoJump(rvData->FFirstJumpNo + JumpID);
+}
+
 bool TRVLabelItemInfo::SetExtraCustomProperty(const QByteArray& name, const QString& value) {
   if (name == kRemoveInternalLeading) {
     RemoveInternalLeading = value != u"0";

@@ -70,6 +70,8 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
+  // A label in a hyperlink style follows the link.
+  void Execute(TCustomRVData* rvData) override;
   bool SetExtraCustomProperty(const QByteArray& name, const QString& value) override;
   int GetRVFExtraPropertyCount() const override;
   void SaveRVFExtraProperties(QIODevice& stream) const override;

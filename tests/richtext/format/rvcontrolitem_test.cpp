@@ -134,6 +134,13 @@ TEST(ControlItems, PlacedAfterFormattingAndVisibility) {
   EXPECT_TRUE(item.SetExtraIntProperty(rvepVisible, 1));
   EXPECT_TRUE(item.PrintToBitmap(page, false, TRVDrawLineInfo(), nullptr, rvcmColor));
   EXPECT_GE(page.Width(), edit->width()) << "the page grows to the control's image";
+  // A least height on a page lets the printed image split over pages.
+  EXPECT_EQ(item.CreatePrintingDrawItem(&d, nullptr, nullptr), nullptr);
+  item.SetExtraIntProperty(rvepMinHeightOnPage, 10);
+  const auto split = item.CreatePrintingDrawItem(&d, nullptr, nullptr);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->Width, item.GetWidthEx(style.get(), nullptr));
+  EXPECT_EQ(split->Height, item.GetHeightEx(style.get(), nullptr));
   auto* label = new QWidget;
   label->setFocusPolicy(Qt::NoFocus);
   TRVControlItemInfo unfocusable(&d, label, rvvaBaseline);
