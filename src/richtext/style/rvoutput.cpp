@@ -539,8 +539,13 @@ void WriteRTFUnicodeText(QIODevice& stream, const TRVRawByteString& rawText, TRV
   const int start = currentUC1 ? 1 : 0;
   int uc = start;
   QByteArray out;
+  out.reserve(rawText.size());
   for (qsizetype i = 0; i + 1 < rawText.size(); i += 2) {
     const char16_t c = static_cast<unsigned char>(rawText[i]) | (static_cast<unsigned char>(rawText[i + 1]) << 8);
+    if (c >= 32 && c < 128 && c != '\\' && c != '{' && c != '}') {
+      out += static_cast<char>(c);  // plain ASCII, the bulk of most text
+      continue;
+    }
     if (c >= 1 && c < 128) {
       if (doubleBackslash && !raw && c == '\\')
         out += "\\\\\\\\";
@@ -582,7 +587,9 @@ void WriteRTFUnicodeText(QIODevice& stream, const TRVRawByteString& rawText, TRV
         out += "\\uc" + QByteArray::number(uc);
       }
     }
-    out += "\\u" + QByteArray::number(static_cast<unsigned>(c)) + ' ';
+    out += "\\u";
+    out += QByteArray::number(static_cast<unsigned>(c));
+    out += ' ';
     if (withFallback) out += EscapeRTFTextA(fallback, false, true, hexEscape);
   }
   if (uc != start) out += "\\uc" + QByteArray::number(start);
