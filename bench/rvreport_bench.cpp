@@ -31,7 +31,8 @@ std::unique_ptr<TRVStyle> MakeStyle(int size) {
 // Paragraphs of Latin and Chinese text in two styles: at a 600 px page width and 400 px pages, about 100 pages.
 void FillDocument(TCustomRVData& data, int paragraphs) {
   for (int p = 0; p < paragraphs; ++p) {
-    data.AddNL(QStringLiteral("Paragraph %1 of the report: the quick brown fox jumps over the lazy dog, ").arg(p), 0, 0);
+    data.AddNL(QStringLiteral("Paragraph %1 of the report: the quick brown fox jumps over the lazy dog, ").arg(p), 0,
+               0);
     data.AddNL(QStringLiteral("显示屏节目区域的字幕文本按页绘制到位图上。"), 1, -1);
   }
 }

@@ -34,6 +34,14 @@ QByteArray Fields(std::initializer_list<int> values) {
   return s;
 }
 
+// The hint at the end of a text record's header: quoted, inner quotes doubled; nothing without one.
+QByteArray HintField(const QString& hint) {
+  if (hint.isEmpty()) return QByteArray();
+  QString quoted = hint;
+  quoted.replace(u'"', QStringLiteral("\"\""));
+  return " \"" + EncodeRVFString(quoted) + '"';
+}
+
 // A block of bytes as the last data line: sized in binary mode, hexadecimal text otherwise.
 void WriteBlockLine(QIODevice& stream, const QByteArray& bytes, bool binary) {
   if (binary) {
@@ -143,12 +151,7 @@ void TRVFWriter::FlushText() {
   QByteArray header = FormatRVFStyleNo(FStyle, FUseNames, first->StyleNo) + ' ' + Num(int(FPending.Items.size())) +
                       ' ' + FormatRVFParaNo(FStyle, FUseNames, FPending.ParaNo) + ' ' + Num(first->ItemOptions & 63) +
                       ' ' + Num(FPending.ReadType) + ' ' + FormatRVFTag(FTagsArePChars, first->Tag);
-  if (!first->Hint.isEmpty()) {
-    QString quoted = first->Hint;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    header += " \"" + EncodeRVFString(quoted) + '"';
-  }
-  WriteLine(header);
+  WriteLine(header + HintField(first->Hint));
   for (const TCustomRVItemInfo* item : FPending.Items)
     WriteRVFItemTextLine(FStream, item->ItemText, (item->ItemOptions & rvioUnicode) != 0, FPending.ReadType == 3);
   FPending.Items.clear();
@@ -190,14 +193,10 @@ void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool kee
   int options = item->ItemOptions & 63;
   if (paraNo == -1) options |= rvioSameAsPrev;
   else options &= ~rvioSameAsPrev;
-  QByteArray header = FormatRVFStyleNo(FStyle, FUseNames, styleNo) + " 1 " + FormatRVFParaNo(FStyle, FUseNames, paraNo) +
-                      ' ' + Num(options) + ' ' + Num(readType) + ' ' + FormatRVFTag(FTagsArePChars, item->Tag);
-  if (!item->Hint.isEmpty()) {
-    QString quoted = item->Hint;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    header += " \"" + EncodeRVFString(quoted) + '"';
-  }
-  WriteLine(header);
+  const QByteArray header = FormatRVFStyleNo(FStyle, FUseNames, styleNo) + " 1 " +
+                           FormatRVFParaNo(FStyle, FUseNames, paraNo) + ' ' + Num(options) + ' ' + Num(readType) +
+                           ' ' + FormatRVFTag(FTagsArePChars, item->Tag);
+  WriteLine(header + HintField(item->Hint));
   WriteRVFItemTextLine(FStream, ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions), unicode,
                        readType == 3);
 }

@@ -277,7 +277,8 @@ void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partInd
                      DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad) + bh, bmp, FDrawSad, -1, false,
                      true, true);
     if (item->PrintToBitmap(bmp, preview, *dli, part, GetColorMode())) {
-      const QRect target(dli->ObjectLeft() + l + ScreenToDeviceX(bw, &FDrawSad), FItemTop + ScreenToDeviceY(bh, &FDrawSad),
+      const QRect target(dli->ObjectLeft() + l + ScreenToDeviceX(bw, &FDrawSad),
+                         FItemTop + ScreenToDeviceY(bh, &FDrawSad),
                          ScreenToDeviceX(bmp.Width(), &FDrawSad), ScreenToDeviceY(bmp.Height(), &FDrawSad));
       gi.PrintBitmap(canvas, target, bmp);
     }
@@ -429,7 +430,8 @@ int TCustomMultiPagePtblRVData::GetLineBottom(int drawItemNo) {
   for (int n = drawItemNo; n >= 0; --n) {
     const TRVDrawLineInfo* dli = (*DrawItems)[n];
     bottom = std::max(bottom, dli->Top + dli->Height + dli->GetExtraSpaceBelow());
-    if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(dli)) bottom = std::max(bottom, box->FloatBottom());
+    if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(dli))
+      bottom = std::max(bottom, box->FloatBottom());
     if (dli->FromNewLine) break;
   }
   return bottom + SpaceAfter(drawItemNo);

@@ -94,6 +94,18 @@ TEST(PageSave, APageHoldsItsItemsAndTheMarkerStateBeforeIt) {
     const auto* source = static_cast<const TRVMarkerItemInfo*>(r.Data().GetItem(4));
     EXPECT_FALSE(source->Reset);
 
+    // The print component saves the same page with the control's own layout.
+    QBuffer viaHelper;
+    viaHelper.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(r.Helper.SavePageAsRVF(viaHelper, 2));
+    TListReport loaded2;
+    loaded2.Helper.DaruZade().RVFOptions = rv.RVFOptions;
+    viaHelper.close();
+    viaHelper.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(loaded2.Helper.DaruZade().LoadRVFFromStream(viaHelper));
+    EXPECT_EQ(loaded2.Texts(), QStringList({"[2.1]", "sub", "[3.]", "three"}));
+    EXPECT_EQ(loaded2.Helper.DaruZade().LeftMargin, rv.LeftMargin);
+
     // Page 1 starts the document: no marker state.
     QBuffer page1;
     page1.open(QIODevice::WriteOnly);

@@ -232,7 +232,8 @@ TEST(PageSplit, AFloatingBoxThatRunsOffThePageTakesItsLineToTheNextPage) {
   }
   EXPECT_EQ(r.PageStarts(), (std::vector<int>{0, 1}));
   // A floating picture is never split, whatever its least piece.
-  static_cast<TRVGraphicItemInfo*>(r.Helper.DaruZade().RVData->GetItem(1))->SetExtraIntProperty(rvepMinHeightOnPage, 5);
+  auto* picture = static_cast<TRVGraphicItemInfo*>(r.Helper.DaruZade().RVData->GetItem(1));
+  picture->SetExtraIntProperty(rvepMinHeightOnPage, 5);
   r.Helper.Init(r.Canvas.get(), 200);
   EXPECT_NE(dynamic_cast<const TRVFloatingDrawLineInfo*>((*r.Helper.DaruZade().RVData->DrawItems)[1]), nullptr);
 }
