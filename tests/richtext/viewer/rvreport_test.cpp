@@ -428,3 +428,38 @@ TEST(ReportHelper, ABackgroundPictureIsTiledOnEveryPageFromItsTopLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportHelper, TextBackgroundsCoverTheirRunsOrTheWholeLine) {
+  for (const TRVTextBackgroundKind kind : {rvtbkItems, rvtbkLines}) {
+    TReport r;
+    r.StyleSheet->TextBackgroundKind = kind;
+    r.StyleSheet->TextStyles().GetItem(0)->BackColor = tavrino::clGreen;
+    r.StyleSheet->TextStyles().GetItem(1)->BackColor = tavrino::clBlue;
+    r.Helper.DaruZade().Color = tavrino::clWhite;
+    TCustomRVData& data = *r.Helper.DaruZade().RVData;
+    data.AddNL(QStringLiteral("ab"), 0, 0);
+    data.AddNL(QStringLiteral("cd"), 1, -1);
+    // A picture makes the line taller than its text.
+    QImage tall(10, 30, QImage::Format_RGB32);
+    tall.fill(Qt::black);
+    data.AddPictureEx("tall", std::make_unique<TBitmap>(tall), -1, rvvaBaseline);
+    ASSERT_EQ(r.Paginate(100, 60), 1);
+    QImage page(100, 60, QImage::Format_RGB888);
+    {
+      TCanvas canvas(&page);
+      r.Helper.DrawPage(1, canvas, true, 60);
+    }
+    const QRect green = ColourBox(page, ToQColor(tavrino::clGreen).rgb());
+    const QRect blue = ColourBox(page, ToQColor(tavrino::clBlue).rgb());
+    EXPECT_EQ(green.right() + 1, blue.left()) << "two rectangles side by side";
+    EXPECT_EQ(green.height(), blue.height());
+    if (kind == rvtbkItems)
+      EXPECT_EQ(green.height(), 13) << "the runs' own height";
+    else
+      EXPECT_GT(green.height(), 30) << "the whole line's height";
+  }
+}
+
+}  // namespace
