@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/style/rvlistinfo.h"
 #include "rvtestdata.h"
@@ -117,6 +118,21 @@ TEST(DeleteUnusedStyles, AllKindsRenumberItemsMarkersAndChains) {
   EXPECT_EQ(marker->ParaNo, 0);
   EXPECT_EQ(style->ParaStyles().Items(2)->NextParaNo, 1);
   EXPECT_EQ(style->ListStyles().Items(1)->BaseStyleNo, 0);
+}
+
+TEST(DeleteUnusedStyles, LabelsAndSequencesKeepTheirTextStyles) {
+  auto style = NamedStyles(5, 1, 0);
+  TTestRVData data(style.get());
+  auto label = std::make_unique<TRVLabelItemInfo>(&data, 3, QStringLiteral("l"));
+  label->ParaNo = 0;
+  data.AddItem(QString(), std::move(label));
+  auto seq = std::make_unique<TRVSeqItemInfo>(&data, QStringLiteral("s"), rvseqDecimal, 4, 0, false);
+  seq->ParaNo = -1;
+  data.AddItem(QString(), std::move(seq));
+  data.DeleteUnusedStyles(true, false, false);
+  EXPECT_EQ(TextNames(*style), QStringList({"t3", "t4"}));
+  EXPECT_EQ(static_cast<TRVLabelItemInfo*>(data.GetItem(0))->TextStyleNo(), 0);
+  EXPECT_EQ(static_cast<TRVLabelItemInfo*>(data.GetItem(1))->TextStyleNo(), 1);
 }
 
 TEST(DocumentStyles, GetOrAddFindsEqualStylesAndAddsOthersOnce) {
