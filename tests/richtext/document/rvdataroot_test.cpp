@@ -2,6 +2,9 @@
 
 #include <QBuffer>
 
+#include <QLineEdit>
+
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlabelitem.h"
 #include "rvtestdata.h"
@@ -68,6 +71,32 @@ TEST(DocumentRTF, SequencesAreWrittenAsFieldsAndLabelsAsText) {
   const QByteArray rtf = out.data();
   EXPECT_TRUE(rtf.contains("Figure {\\field{\\*\\fldinst {SEQ Figure \\\\* MERGEFORMAT }}{\\fldrslt {1}}}: a cat"))
       << rtf.toStdString();
+}
+
+TEST(DocumentText, FieldsShowTheirTextAndControlsWhatTheOwnerSays) {
+  struct TOwnerRoot : TListeningRoot {
+    using TListeningRoot::TListeningRoot;
+    QString SaveComponentToFile(const QString&, QObject* control, TRVSaveFormat format) override {
+      return format == rvsfText ? QStringLiteral("<%1>").arg(control->objectName()) : QString();
+    }
+  };
+  auto style = MakeStyle(1, 1);
+  TOwnerRoot d(style.get());
+  d.AddNL(QStringLiteral("Fig. "), 0, 0);
+  auto seq = std::make_unique<TRVSeqItemInfo>(&d, QStringLiteral("Fig"), rvseqUpperRoman, 0, 4, true);
+  seq->ParaNo = -1;
+  d.AddItem(QString(), std::move(seq));
+  auto label = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral(" 标签 "));
+  label->ParaNo = -1;
+  d.AddItem(QString(), std::move(label));
+  auto* edit = new QLineEdit;
+  edit->setObjectName(QStringLiteral("name"));
+  d.AddControlEx("c", edit, -1, rvvaBaseline);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(d.SaveTextToStream({}, out, 80, false, false, true, false, 0, true));
+  EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(out.data().constData()), out.data().size() / 2),
+            QStringLiteral("Fig. IV 标签 <name>"));
 }
 
 TEST(LabelLinks, ALabelInAHyperlinkStyleFollowsItsLink) {
