@@ -8,6 +8,7 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
+#include "rvreporthost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -35,10 +36,7 @@ TEST(LabelReport, LabelsAndSequencesAreLaidOutAndDrawn) {
   label->ParaNo = -1;
   data.AddItem(QString(), std::move(label));
   auto measuring = TCanvas::CreateMeasuringCanvas();
-  helper.Init(measuring.get(), 240);
-  while (helper.FormatNextPage(60)) {
-  }
-  ASSERT_EQ(helper.PagesCount(), 1);
+  ASSERT_EQ(test::PaginateReport(helper, *measuring, 240, 60), 1);
   QImage page(240, 60, QImage::Format_RGB888);
   page.fill(Qt::white);
   TCanvas canvas(&page);

@@ -3,7 +3,6 @@
 
 #include <QBuffer>
 
-#include "../layout/rvlayouthost.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvlayout.h"
@@ -13,6 +12,7 @@
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
+#include "rvreporthost.h"
 
 using namespace tavrino::rv;
 using tavrino::clNone;
@@ -21,18 +21,15 @@ using tavrino::TColor;
 namespace {
 
 // A report over the fake font (13 px lines) whose style sheet has a numbered list "%0:s." / "%0:s.%1:s".
-struct TListReport {
-  TListReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
-    StyleSheet = test::MakeFakeStyle(Fake);
+struct TListReport : test::TFakeReport {
+  TListReport() {
     TRVListInfo* numbered = StyleSheet->ListStyles().Add();
     for (const char* format : {"%0:s.", "%0:s.%1:s"}) {
       TRVListLevel* level = numbered->Levels.Add();
       level->ListType = rvlstDecimal;
       level->FormatString = QString::fromLatin1(format);
     }
-    Helper.DaruZade().SetStyle(StyleSheet.get());
   }
-  TCustomRVData& Data() { return *Helper.DaruZade().RVData; }
   void AddListParagraph(int level, const QString& text) {
     Data().SetListMarkerInfo(-1, 0, level, 1, 0, false);
     Data().AddNL(text, 0, -1);
@@ -45,10 +42,6 @@ struct TListReport {
     }
     return texts;
   }
-  TRVFakeGraphicInterface* Fake = nullptr;
-  std::unique_ptr<TRVStyle> StyleSheet;
-  std::unique_ptr<TCanvas> Canvas;
-  TRVReportHelper Helper;
 };
 
 TEST(PageSave, APageHoldsItsItemsAndTheMarkerStateBeforeIt) {
@@ -62,10 +55,7 @@ TEST(PageSave, APageHoldsItsItemsAndTheMarkerStateBeforeIt) {
     r.AddListParagraph(0, QStringLiteral("three"));
     ASSERT_EQ(r.Texts(), QStringList({"[1.]", "one", "[2.]", "two", "[2.1]", "sub", "[3.]", "three"}));
     // Two 13 px lines a page between the 5 px margins.
-    r.Helper.Init(r.Canvas.get(), 200);
-    while (r.Helper.FormatNextPage(36)) {
-    }
-    ASSERT_EQ(r.Helper.PagesCount(), 2);
+    ASSERT_EQ(r.Paginate(200, 36), 2);
 
     QBuffer page2;
     page2.open(QIODevice::WriteOnly);

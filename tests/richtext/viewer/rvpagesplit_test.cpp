@@ -3,7 +3,6 @@
 
 #include <QImage>
 
-#include "../layout/rvlayouthost.h"
 #include "platform/colors.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
@@ -13,6 +12,7 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
+#include "rvreporthost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -33,11 +33,9 @@ std::unique_ptr<TBitmap> Striped(int width, int height) {
 
 // A line of text, a 40 x 400 picture that may be split with pieces of at least 50 px, and a line after it;
 // the fake font's lines are 13 px high and the margins 5 px.
-struct TSplitReport {
-  TSplitReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
-    StyleSheet = test::MakeFakeStyle(Fake);
+struct TSplitReport : test::TFakeReport {
+  TSplitReport() {
     StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
-    Helper.DaruZade().SetStyle(StyleSheet.get());
     Helper.DaruZade().Color = 0x00000000;
     TCustomRVData& data = *Helper.DaruZade().RVData;
     data.AddNL(QStringLiteral("top"), 0, 0);
@@ -52,17 +50,7 @@ struct TSplitReport {
     const TCustomRVData& data = *Helper.DaruZade().RVData;
     return *(*Helper.DaruZade().RVData->DrawItems)[data.GetItem(1)->DrawItemNo];
   }
-  QImage Draw(int pageNo, int height) {
-    QImage image(100, height, QImage::Format_RGB888);
-    image.fill(Qt::magenta);
-    TCanvas canvas(&image);
-    Helper.DrawPage(pageNo, canvas, true, height);
-    return image;
-  }
-  TRVFakeGraphicInterface* Fake = nullptr;
-  std::unique_ptr<TRVStyle> StyleSheet;
-  std::unique_ptr<TCanvas> Canvas;
-  TRVReportHelper Helper;
+  QImage Draw(int pageNo, int height) { return DrawPage(pageNo, 100, height); }
 };
 
 // The first and last rows of the picture at column x, and where they stand on the page.
@@ -184,10 +172,8 @@ namespace {
 
 // Lines of 13 px: "a", then a paragraph holding a 20 x 40 picture floating at the left and the text "b",
 // then "c" and "d" beside or below the picture.
-struct TFloatReport {
-  TFloatReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
-    StyleSheet = test::MakeFakeStyle(Fake);
-    Helper.DaruZade().SetStyle(StyleSheet.get());
+struct TFloatReport : test::TFakeReport {
+  TFloatReport() {
     TCustomRVData& data = *Helper.DaruZade().RVData;
     data.AddNL(QStringLiteral("a"), 0, 0);
     data.AddPictureEx("box", Striped(20, 40), 0, rvvaLeft);
@@ -203,10 +189,6 @@ struct TFloatReport {
       items.push_back((*data.DrawItems)[data.Pages->Items(p)->StartDrawItemNo]->ItemNo);
     return items;
   }
-  TRVFakeGraphicInterface* Fake = nullptr;
-  std::unique_ptr<TRVStyle> StyleSheet;
-  std::unique_ptr<TCanvas> Canvas;
-  TRVReportHelper Helper;
 };
 
 TEST(PageSplit, AFloatingBoxThatRunsOffThePageTakesItsLineToTheNextPage) {

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <set>
 
-#include "../layout/rvlayouthost.h"
 #include "platform/colors.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
@@ -14,6 +13,7 @@
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
+#include "rvreporthost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -24,26 +24,11 @@ using tavrino::ToQColor;
 
 namespace {
 
-// A report helper over the fake font: lines 13 px high, characters 8 px wide, on a 96 dpi canvas.
-struct TReport {
-  TReport() : Canvas(TCanvas::CreateMeasuringCanvas()) {
-    StyleSheet = test::MakeFakeStyle(Fake);
-    Helper.DaruZade().SetStyle(StyleSheet.get());
-  }
+// Lines of "line" on the fake font's report.
+struct TReport : test::TFakeReport {
   void AddLines(int lines) {
-    for (int k = 0; k < lines; ++k) Helper.DaruZade().RVData->AddNL(QStringLiteral("line"), 0, 0);
+    for (int k = 0; k < lines; ++k) Data().AddNL(QStringLiteral("line"), 0, 0);
   }
-  int Paginate(int pageWidth, int maxHeight) {
-    Helper.Init(Canvas.get(), pageWidth);
-    int calls = 0;
-    while (Helper.FormatNextPage(maxHeight) && ++calls < 1000) {
-    }
-    return Helper.PagesCount();
-  }
-  TRVFakeGraphicInterface* Fake = nullptr;
-  std::unique_ptr<TRVStyle> StyleSheet;
-  std::unique_ptr<TCanvas> Canvas;
-  TRVReportHelper Helper;
 };
 
 TEST(ReportHelper, ControlIsAHiddenPrintableViewerThatOnlyInitFormats) {
@@ -192,15 +177,6 @@ TEST(PrintBase, MinimalMarginsConvertToScreenPixels) {
 
 namespace {
 
-// Draws a page on a 24-bit bitmap first filled with magenta, as the area renderer does with its own colour.
-QImage DrawReportPage(TRVReportHelper& helper, int pageNo, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB888);
-  image.fill(Qt::magenta);
-  TCanvas canvas(&image);
-  helper.DrawPage(pageNo, canvas, true, height);
-  return image;
-}
-
 TEST(ReportHelper, PagesAreDrawnOneAreaHighInTheBackgroundAndTextColours) {
   TReport r;
   r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
@@ -210,9 +186,9 @@ TEST(ReportHelper, PagesAreDrawnOneAreaHighInTheBackgroundAndTextColours) {
   // A page of 23 px holds one 13 px line between the 5 px margins.
   ASSERT_EQ(r.Paginate(64, 23), 2);
   for (int pageNo : {1, 2}) {
-    const QImage page = DrawReportPage(r.Helper, pageNo, 64, 23);
+    const QImage page = r.DrawPage(pageNo, 64, 23);
     page.save(tavrino::test::OutputPath(QStringLiteral("report_page%1.png").arg(pageNo)));
-    EXPECT_EQ(page, DrawReportPage(r.Helper, pageNo, 64, 23)) << "the same pixels twice";
+    EXPECT_EQ(page, r.DrawPage(pageNo, 64, 23)) << "the same pixels twice";
     std::set<QRgb> colours;
     QRect text;
     for (int y = 0; y < page.height(); ++y)
@@ -225,11 +201,11 @@ TEST(ReportHelper, PagesAreDrawnOneAreaHighInTheBackgroundAndTextColours) {
     // Two characters of the fake font from the top-left margin corner, above the baseline.
     EXPECT_EQ(text, QRect(5, 5, 15, 10)) << pageNo;
   }
-  const QImage beyond = DrawReportPage(r.Helper, 3, 64, 23);
+  const QImage beyond = r.DrawPage(3, 64, 23);
   EXPECT_EQ(beyond.pixel(0, 0), QColor(Qt::magenta).rgb()) << "a page beyond the last draws nothing";
 
   r.Helper.SetTransparentBackground(true);
-  EXPECT_EQ(DrawReportPage(r.Helper, 1, 64, 23).pixel(0, 0), QColor(Qt::magenta).rgb())
+  EXPECT_EQ(r.DrawPage(1, 64, 23).pixel(0, 0), QColor(Qt::magenta).rgb())
       << "a transparent document leaves the bitmap's own colour";
 
   r.Helper.DaruZade().SetStyle(nullptr);

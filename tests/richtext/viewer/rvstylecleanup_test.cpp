@@ -8,6 +8,7 @@
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
+#include "rvreporthost.h"
 #include "testsupport.h"
 
 using tavrino::TColor;
@@ -17,14 +18,8 @@ namespace {
 
 QImage DrawWhole(TRVReportHelper& helper, int width, int height) {
   std::unique_ptr<TCanvas> measuring = TCanvas::CreateMeasuringCanvas();
-  helper.Init(measuring.get(), width);
-  while (helper.FormatNextPage(height)) {
-  }
-  QImage image(width, height, QImage::Format_RGB888);
-  image.fill(Qt::magenta);
-  TCanvas canvas(&image);
-  helper.DrawPage(1, canvas, true, height);
-  return image;
+  test::PaginateReport(helper, *measuring, width, height);
+  return test::DrawReportPage(helper, 1, width, height);
 }
 
 // Cleaning a document's styles changes which numbers its items use, never how it looks.
