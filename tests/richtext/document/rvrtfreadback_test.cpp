@@ -13,32 +13,30 @@
 #include "richtext/base/rvpictures.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
-#include "rvtestdata.h"
+#include "rvrtftestdata.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::rv::test::MakeListStyle;
 using tavrino::rv::test::MakeStyle;
-using tavrino::rv::test::TTestRVData;
+using tavrino::rv::test::TRTFData;
 using tavrino::test::FlatOdt;
 
 namespace {
 
-class TRTFData : public TTestRVData {
- public:
-  using TTestRVData::TTestRVData;
-  TRVRTFOptions RTFOptions = rvrtfDuplicateUnicode;
-  TRVRTFOptions GetRTFOptions() override { return RTFOptions; }
-  void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, QString& target, QString&) override {
-    target = QStringLiteral("http://example.com/") + rvData->GetItemTextW(itemNo);
-  }
-};
+const QString kLinkBase = QStringLiteral("http://example.com/");
 
 struct Written {
   std::unique_ptr<TRVStyle> Style;
   std::unique_ptr<TRTFData> Data;
   FlatOdt Odt;
+  // The document over Style, its hyperlinks pointing below kLinkBase.
+  TRTFData& NewData() {
+    Data = std::make_unique<TRTFData>(Style.get());
+    Data->LinkBase = kLinkBase;
+    return *Data;
+  }
 };
 
 // The documents of the run, by file name; filled once for the whole suite.
@@ -76,8 +74,7 @@ void BuildCharacters(Written& w) {
   chinese.Charset = GB2312_CHARSET;
   SetFont(s, 6, QStringLiteral("Arial"), 10, clWindowText, 0).Options.Include(rvteoHidden);
   SetFont(s, 7, QStringLiteral("Arial"), 10, 0xFF0000, fsUnderline).Jump = true;
-  w.Data = std::make_unique<TRTFData>(w.Style.get());
-  TRTFData& d = *w.Data;
+  TRTFData& d = w.NewData();
   d.AddNL(QStringLiteral("Plain Latin "), 0, 0);
   d.AddNL(QStringLiteral("Bold red"), 1, -1);
   d.AddNL(QStringLiteral("Italic underlined"), 2, 0);
@@ -106,8 +103,7 @@ void BuildParagraphs(Written& w) {
   TParaInfo& tabs = *s.ParaStyles().Items(5);
   tabs.Tabs.Add()->SetPosition(96);
   tabs.Tabs.Add()->SetPosition(192);
-  w.Data = std::make_unique<TRTFData>(w.Style.get());
-  TRTFData& d = *w.Data;
+  TRTFData& d = w.NewData();
   d.AddNL(QStringLiteral("left"), 0, 0);
   d.AddNL(QStringLiteral("right"), 0, 1);
   d.AddNL(QStringLiteral("centre"), 0, 2);
@@ -125,8 +121,7 @@ void BuildParagraphs(Written& w) {
 void BuildLists(Written& w) {
   w.Style = MakeListStyle();
   SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
-  w.Data = std::make_unique<TRTFData>(w.Style.get());
-  TRTFData& d = *w.Data;
+  TRTFData& d = w.NewData();
   const struct {
     int list, level;
     const char* text;
@@ -153,8 +148,7 @@ std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height) {
 void BuildPictures(Written& w, TRVRTFOptions options) {
   w.Style = MakeStyle(1, 1);
   SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
-  w.Data = std::make_unique<TRTFData>(w.Style.get());
-  TRTFData& d = *w.Data;
+  TRTFData& d = w.NewData();
   d.RTFOptions = options;
   d.AddNL(QStringLiteral("pictures"), 0, 0);
   d.AddPictureEx("", Picture("bmp", 10, 20), -1, rvvaBaseline);
@@ -283,7 +277,7 @@ TEST_F(RVRTFReadBack, CharacterFormatting) {
     EXPECT_EQ(sub, f.SubSuperScriptType == rvsssSubscript) << position0.toStdString();
     EXPECT_EQ(super, f.SubSuperScriptType == rvsssSuperScript) << position0.toStdString();
     EXPECT_EQ(w.Odt.TextProp(para, *run, "text:display") == QStringLiteral("none"), f.IsHidden());
-    if (f.Jump) EXPECT_EQ(para.Links, QStringList{QStringLiteral("http://example.com/") + text});
+    if (f.Jump) EXPECT_EQ(para.Links, QStringList{kLinkBase + text});
   }
 }
 

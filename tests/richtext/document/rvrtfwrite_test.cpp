@@ -12,27 +12,16 @@
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvrtfout.h"
 #include "richtext/style/rvrtftables.h"
-#include "rvtestdata.h"
+#include "rvrtftestdata.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::rv::test::MakeListStyle;
 using tavrino::rv::test::MakeStyle;
-using tavrino::rv::test::TTestRVData;
+using tavrino::rv::test::TRTFData;
 
 namespace {
-
-class TRTFData : public TTestRVData {
- public:
-  using TTestRVData::TTestRVData;
-  TRVRTFOptions RTFOptions = rvrtfDuplicateUnicode;
-  TRVRTFOptions GetRTFOptions() override { return RTFOptions; }
-  // Hyperlink targets by the item's text.
-  void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, QString& target, QString&) override {
-    target = rvData->GetItemTextW(itemNo);
-  }
-};
 
 QByteArray RTFOf(TCustomRVData& data, bool* ok = nullptr) {
   QBuffer buffer;
