@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 
 #include "platform/postedmessage.h"
@@ -11,14 +12,25 @@
 
 namespace tavrino::rz {
 
+namespace {
+TChangeHandlerThread::TWaitForAnswer& DefaultWait() {
+  static TChangeHandlerThread::TWaitForAnswer wait;
+  return wait;
+}
+}  // namespace
+
+void TChangeHandlerThread::SetDefaultWait(TWaitForAnswer wait) { DefaultWait() = std::move(wait); }
+
 TChangeHandlerThread::TChangeHandlerThread(QObject* ownerWnd, uint32_t changeMsgId, TWaitForAnswer wait)
     : mhOwnerWnd(ownerWnd), mChangeMsgId(changeMsgId), FWait(std::move(wait)), mChangeHandlerList(kSlotCount, 0) {
+  if (!FWait) FWait = DefaultWait();
   if (!FWait) FWait = [](TAutoResetEvent& event, int64_t timeoutMs) { return event.WaitFor(timeoutMs); };
   FThread = std::thread([this] { Execute(); });
 }
 
 TChangeHandlerThread::~TChangeHandlerThread() {
   mThreadAction = taTerminate;
+  ++FRequestSerial;
   mhDoActionEvent.Set();
   // The slots belong to the worker until it has ended, so it is always waited for.
   FThread.join();
@@ -55,10 +67,14 @@ void TChangeHandlerThread::Execute() {
       }
     }
     if (!(fds[0].revents & POLLIN) || !mhDoActionEvent.Take()) continue;
+    // The request's fields are written before its serial, so a new serial brings them along; a serial
+    // already answered is the wake-up of a request that was carried out early.
+    const uint64_t serial = FRequestSerial;
+    if (serial == FAnsweredSerial) continue;
     switch (mThreadAction.load()) {
       case taAddNewHandler: {
         const auto it = std::find(mChangeHandlerList.begin(), mChangeHandlerList.end(), 0u);
-        if (it == mChangeHandlerList.end()) {
+        if (it == mChangeHandlerList.end() || !mhPendingChangeHandler.load()) {
           mNewHandlerIndex = -1;
         } else {
           *it = mhPendingChangeHandler.exchange(0);
@@ -73,15 +89,24 @@ void TChangeHandlerThread::Execute() {
         break;
       case taTerminate: return;
     }
+    FAnsweredSerial = serial;
     mhActionProcessedEvent.SetEvent();
   }
 }
 
 bool TChangeHandlerThread::Request(TThreadAction action) {
   mThreadAction = action;
+  const uint64_t serial = ++FRequestSerial;
   mhActionProcessedEvent.ResetEvent();
   mhDoActionEvent.Set();
-  return FWait(mhActionProcessedEvent, kAnswerTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  int64_t left = kAnswerTimeoutMs;
+  while (FWait(mhActionProcessedEvent, left)) {
+    if (FAnsweredSerial == serial) return true;
+    left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+  }
+  return false;
 }
 
 bool TChangeHandlerThread::AddMonitorDir(const QString& pathname, uint32_t flags, bool recursive, intptr_t& token) {

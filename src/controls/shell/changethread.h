@@ -23,8 +23,11 @@ class TChangeHandlerThread {
   // How the caller waits for the worker's answer; tests replace it to play a worker that never answers.
   using TWaitForAnswer = std::function<bool(TAutoResetEvent& event, int64_t timeoutMs)>;
 
-  // Owner receives the change messages (none: nothing is posted).
+  // Owner receives the change messages (none: nothing is posted). Without Wait, the one set with
+  // SetDefaultWait, else a wait of at most the timeout.
   TChangeHandlerThread(QObject* ownerWnd, uint32_t changeMsgId, TWaitForAnswer wait = {});
+  // For the threads the shell controls make: tests give their real worker a generous bound with it.
+  static void SetDefaultWait(TWaitForAnswer wait);
   // Ends the worker, always waiting for it, then closes every handle.
   ~TChangeHandlerThread();
   TChangeHandlerThread(const TChangeHandlerThread&) = delete;
@@ -56,6 +59,10 @@ class TChangeHandlerThread {
   std::atomic<int> mPendingRemoveIndex{-1};
   std::atomic<int> mNewHandlerIndex{-1};
   std::atomic<TThreadAction> mThreadAction{taAddNewHandler};
+  // Which request the worker last answered: the answer to one that timed out can land while the next
+  // one waits, and must not be taken for the next one's.
+  std::atomic<uint64_t> FRequestSerial{0};
+  std::atomic<uint64_t> FAnsweredSerial{0};
   // Changed by the worker only while it runs.
   std::vector<shellns::TChangeHandle> mChangeHandlerList;
   std::atomic<int> FUsed{0};

@@ -148,8 +148,10 @@ std::vector<TChangeNotifier::TSignal> TChangeNotifier::Drain() {
           if (AddWatch(id, handle, child, error) >= 0) AddTree(id, handle, child);
         }
       }
-      if (e->mask & IN_IGNORED) {
-        // The kernel dropped the watch (its directory went away).
+      if (e->mask & (IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+        // The kernel drops the watch (its directory went away). Its IN_IGNORED may come in a later read
+        // than the deletion, so the watch is forgotten at the first sign and its handle ends only once;
+        // the late IN_IGNORED then finds no watch.
         for (TChangeHandle id : users) FHandles[id].Watches.erase(e->wd);
         FWatches.erase(e->wd);
       }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <utility>
 
 #include "controls/shell/changethread.h"
 #include "fakeshell.h"
@@ -30,6 +31,10 @@ class TOwner : public QObject {
   }
 };
 
+// The worker is a real thread: on a loaded machine it may take longer to answer than the controls wait,
+// so the tests give it a generous bound instead.
+bool PatientWait(TAutoResetEvent& event, int64_t) { return event.WaitFor(60000); }
+
 int OpenDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 class ChangeThread : public ::testing::Test {
@@ -44,7 +49,7 @@ class ChangeThread : public ::testing::Test {
 };
 
 TEST_F(ChangeThread, SixtyThreeSlotsThenRefusalAndReuse) {
-  TChangeHandlerThread thread(&Owner, kChangeMsg);
+  TChangeHandlerThread thread(&Owner, kChangeMsg, PatientWait);
   intptr_t token = -5;
   EXPECT_FALSE(thread.AddMonitorDir(QString(), 2, false, token));
   EXPECT_FALSE(thread.AddMonitorDir(QString::fromUtf8(Shell.Root + "/disk/missing"), 2, false, token));
@@ -66,7 +71,7 @@ TEST_F(ChangeThread, SixtyThreeSlotsThenRefusalAndReuse) {
 }
 
 TEST_F(ChangeThread, ChangeInAWatchedFolderPostsItsSlot) {
-  TChangeHandlerThread thread(&Owner, kChangeMsg);
+  TChangeHandlerThread thread(&Owner, kChangeMsg, PatientWait);
   intptr_t first = -1, second = -1, barrier = -1;
   ASSERT_TRUE(thread.AddMonitorDir(Dir("quiet"), 2, false, first));
   ASSERT_TRUE(thread.AddMonitorDir(Dir("busy"), 2, false, second));
@@ -95,7 +100,7 @@ TEST_F(ChangeThread, ChangeInAWatchedFolderPostsItsSlot) {
 TEST_F(ChangeThread, NoDescriptorOutlivesTheThread) {
   const int before = OpenDescriptors();
   {
-    TChangeHandlerThread thread(&Owner, kChangeMsg);
+    TChangeHandlerThread thread(&Owner, kChangeMsg, PatientWait);
     intptr_t token;
     for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(thread.AddMonitorDir(Dir(name), 3, true, token));
     EXPECT_GT(OpenDescriptors(), before);
@@ -116,6 +121,24 @@ TEST_F(ChangeThread, AWorkerThatDoesNotAnswerGivesFalse) {
     thread.RemoveAllMonitors();
   }
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(ChangeThread, AnAnswerLeftFromAnEarlierRequestIsNotTakenForTheNext) {
+  bool stray = false;
+  TChangeHandlerThread thread(&Owner, kChangeMsg, [&stray](TAutoResetEvent& event, int64_t timeoutMs) {
+    // The answer to a request that timed out lands after the next request was handed over.
+    if (std::exchange(stray, false)) event.SetEvent();
+    return PatientWait(event, timeoutMs);
+  });
+  intptr_t first = -1, second = -1;
+  ASSERT_TRUE(thread.AddMonitorDir(Dir("first"), 2, false, first));
+  stray = true;
+  ASSERT_TRUE(thread.AddMonitorDir(Dir("second"), 2, false, second));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  stray = true;
+  thread.RemoveHandler(0);
+  EXPECT_EQ(thread.UsedSlots(), 1);
 }
 
 }  // namespace

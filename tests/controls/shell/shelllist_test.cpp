@@ -29,6 +29,8 @@ class ShellList : public ::testing::Test {
  protected:
   ShellList() {
     TTimer::UseManualClock(true);
+    // The watching worker is a real thread: on a loaded machine it may answer later than the controls wait.
+    TChangeHandlerThread::SetDefaultWait([](TAutoResetEvent& event, int64_t) { return event.WaitFor(60000); });
     SetShellListColumnWidths({});
     for (const char* dir : {"/disk/dir", "/disk/dir/sub", "/disk/dir/Zeta", "/disk/dir/.hidden"})
       TFakeShell::MakeDir(Shell.Root + dir);
@@ -39,6 +41,7 @@ class ShellList : public ::testing::Test {
   ~ShellList() override {
     SetShellListColumnWidths({});
     TTimer::UseManualClock(false);
+    TChangeHandlerThread::SetDefaultWait({});
   }
   std::vector<int> Widths(const TRzCustomListView& list) const {
     std::vector<int> out;

@@ -46,6 +46,8 @@ class ShellTree : public ::testing::Test {
  protected:
   ShellTree() {
     TTimer::UseManualClock(true);
+    // The watching worker is a real thread: on a loaded machine it may answer later than the controls wait.
+    TChangeHandlerThread::SetDefaultWait([](TAutoResetEvent& event, int64_t) { return event.WaitFor(60000); });
     test::Messages().clear();
     SetBeepHook([this] { ++Beeps; });
     for (const char* dir : {"/disk/empty", "/disk/full", "/disk/full/sub", "/disk/locked", "/disk/locked/in",
@@ -58,6 +60,7 @@ class ShellTree : public ::testing::Test {
     ::chmod((Shell.Root + "/disk/locked").constData(), 0755);
     SetBeepHook({});
     TTimer::UseManualClock(false);
+    TChangeHandlerThread::SetDefaultWait({});
   }
   QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
   // A tree over the "disk" volume with the folder dialog's options.
