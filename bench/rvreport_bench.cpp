@@ -13,6 +13,7 @@
 #include "richtext/viewer/rvreport.h"
 
 using namespace tavrino::rv;
+using tavrino::TColor;
 
 namespace {
 
@@ -39,66 +40,66 @@ void FillDocument(TCustomRVData& data, int paragraphs) {
 
 constexpr int kWidth = 600, kHeight = 400, kParagraphs = 1100;
 
-int Paginate(TRVReportHelper& helper, TCanvas& canvas, int width, int height) {
-  helper.Init(&canvas, width);
-  while (helper.FormatNextPage(height)) {
+// A report helper over a style sheet of text at the given size, with a page-sized bitmap to draw on.
+struct Report {
+  Report(int size, int width, int height)
+      : Style(MakeStyle(size)), Image(width, height, QImage::Format_RGB888), Canvas(&Image) {
+    Helper.DaruZade().SetStyle(Style.get());
   }
-  return helper.PagesCount();
+  TCustomRVData& Data() { return *Helper.DaruZade().RVData; }
+  int Paginate() {
+    Helper.Init(&Canvas, Image.width());
+    while (Helper.FormatNextPage(Image.height())) {
+    }
+    return Helper.PagesCount();
+  }
+  // Every page drawn on the bitmap first filled with the colour.
+  void DrawPages(int pages, TColor colour) {
+    for (int p = 1; p <= pages; ++p) {
+      Canvas.FillRect(Image.rect(), colour);
+      Helper.DrawPage(p, Canvas, true, Image.height());
+    }
+  }
+  std::unique_ptr<TRVStyle> Style;
+  TRVReportHelper Helper;
+  QImage Image;
+  TCanvas Canvas;
+};
+
+void CountPages(benchmark::State& state, int pages) {
+  state.counters["pages"] = pages;
+  state.counters["per_page"] =
+      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Paginate100Pages(benchmark::State& state) {
-  auto style = MakeStyle(10);
-  TRVReportHelper helper;
-  helper.DaruZade().SetStyle(style.get());
-  FillDocument(*helper.DaruZade().RVData, kParagraphs);
-  QImage image(kWidth, kHeight, QImage::Format_RGB888);
-  TCanvas canvas(&image);
+  Report report(10, kWidth, kHeight);
+  FillDocument(report.Data(), kParagraphs);
   int pages = 0;
-  for (auto _ : state) pages = Paginate(helper, canvas, kWidth, kHeight);
-  state.counters["pages"] = pages;
-  state.counters["per_page"] =
-      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  for (auto _ : state) pages = report.Paginate();
+  CountPages(state, pages);
 }
 
 void BM_Draw100Pages(benchmark::State& state) {
-  auto style = MakeStyle(10);
-  TRVReportHelper helper;
-  helper.DaruZade().SetStyle(style.get());
-  FillDocument(*helper.DaruZade().RVData, kParagraphs);
-  QImage image(kWidth, kHeight, QImage::Format_RGB888);
-  TCanvas canvas(&image);
-  const int pages = Paginate(helper, canvas, kWidth, kHeight);
-  for (auto _ : state)
-    for (int p = 1; p <= pages; ++p) {
-      canvas.FillRect(QRect(0, 0, kWidth, kHeight), 0x00FFFFFF);
-      helper.DrawPage(p, canvas, true, kHeight);
-    }
-  state.counters["pages"] = pages;
-  state.counters["per_page"] =
-      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  Report report(10, kWidth, kHeight);
+  FillDocument(report.Data(), kParagraphs);
+  const int pages = report.Paginate();
+  for (auto _ : state) report.DrawPages(pages, 0x00FFFFFF);
+  CountPages(state, pages);
 }
 
 // One subtitle area: a few sentences in 12-point text, paginated at the area height and every page drawn.
 void BM_AreaText64x32(benchmark::State& state) {
-  auto style = MakeStyle(12);
-  TRVReportHelper helper;
-  helper.DaruZade().SetStyle(style.get());
-  helper.DaruZade().Color = 0;
-  helper.DaruZade().RVData->AddNL(QStringLiteral("欢迎光临 Welcome 今日特价"), 1, 0);
-  helper.DaruZade().RVData->AddNL(QStringLiteral("营业时间 9:00-21:00"), 0, 0);
-  QImage image(64, 32, QImage::Format_RGB888);
-  TCanvas canvas(&image);
+  Report report(12, 64, 32);
+  report.Helper.DaruZade().Color = 0;
+  report.Data().AddNL(QStringLiteral("欢迎光临 Welcome 今日特价"), 1, 0);
+  report.Data().AddNL(QStringLiteral("营业时间 9:00-21:00"), 0, 0);
   int pages = 0;
   for (auto _ : state) {
-    pages = Paginate(helper, canvas, 64, 32);
-    for (int p = 1; p <= pages; ++p) {
-      canvas.FillRect(QRect(0, 0, 64, 32), 0);
-      helper.DrawPage(p, canvas, true, 32);
-    }
+    pages = report.Paginate();
+    report.DrawPages(pages, 0);
   }
-  state.counters["pages"] = pages;
-  state.counters["per_page"] =
-      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPages(state, pages);
 }
 
 BENCHMARK(BM_Paginate100Pages)->Unit(benchmark::kMillisecond);
