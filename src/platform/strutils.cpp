@@ -21,9 +21,10 @@ QString CommaTextJoin(const QStringList& items) {
   return parts.join(u',');
 }
 
-QStringList CommaTextSplit(const QString& text) {
+QStringList DelimitedTextSplit(const QString& text, QChar delimiter) {
   QStringList items;
-  const qsizetype n = text.size();
+  const qsizetype nul = text.indexOf(QChar(0));
+  const qsizetype n = nul < 0 ? text.size() : nul;
   qsizetype p = 0;
   auto blank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= u' '; };
   while (blank(p)) ++p;
@@ -45,12 +46,12 @@ QStringList CommaTextSplit(const QString& text) {
       }
     } else {
       qsizetype start = p;
-      while (p < n && text[p].unicode() > u' ' && text[p] != u',') ++p;
+      while (p < n && text[p].unicode() > u' ' && text[p] != delimiter) ++p;
       item = text.mid(start, p - start);
     }
     items << item;
     while (blank(p)) ++p;
-    if (p < n && text[p] == u',') {
+    if (p < n && text[p] == delimiter) {
       if (p + 1 == n) items << QString();
       do ++p;
       while (blank(p));
@@ -58,6 +59,8 @@ QStringList CommaTextSplit(const QString& text) {
   }
   return items;
 }
+
+QStringList CommaTextSplit(const QString& text) { return DelimitedTextSplit(text, u','); }
 
 int StrToInt(const QString& text) {
   bool ok = false;

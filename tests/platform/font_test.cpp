@@ -47,6 +47,11 @@ TEST(CommaText, SplitsLikeAStringList) {
             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c d"), QStringLiteral("e\"f"),
                          QString()}));
   EXPECT_EQ(CommaTextSplit(QStringLiteral("x y")), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+  // The text ends at a NUL character, as a string list reads it.
+  EXPECT_EQ(CommaTextSplit(QStringLiteral("a,b") + QChar(0) + QStringLiteral("c,d")),
+            (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  EXPECT_EQ(DelimitedTextSplit(QStringLiteral(" 1F \"2 3\"F"), u'F'),
+            (QStringList{QStringLiteral("1"), QStringLiteral("2 3"), QString()}));
   EXPECT_EQ(CommaTextJoin({QString(), QStringLiteral("a,b"), QStringLiteral("q\"")}),
             QStringLiteral("\"\",\"a,b\",\"q\"\"\""));
 }

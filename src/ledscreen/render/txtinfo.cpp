@@ -1,12 +1,11 @@
 #include "ledscreen/render/txtinfo.h"
 
 #include "ledscreen/base/ledscreenerror.h"
+#include "platform/strutils.h"
 
 namespace tavrino {
 
 namespace {
-
-bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 int ToInteger(const QString& APiece) {
   bool ok = false;
@@ -18,44 +17,9 @@ int ToInteger(const QString& APiece) {
 }  // namespace
 
 std::vector<QString> SplitLayoutPieces(const QString& AText, QChar ADelimiter) {
-  std::vector<QString> pieces;
-  const int end = [&] {
-    const int nul = AText.indexOf(QChar(0));
-    return nul < 0 ? int(AText.size()) : nul;
-  }();
-  int p = 0;
-  while (p < end && IsBlank(AText[p])) ++p;
-  while (p < end) {
-    QString piece;
-    if (AText[p] == u'"') {
-      ++p;
-      while (p < end) {
-        if (AText[p] == u'"') {
-          if (p + 1 < end && AText[p + 1] == u'"') {
-            piece += u'"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        piece += AText[p++];
-      }
-    } else {
-      const int start = p;
-      while (p < end && !IsBlank(AText[p]) && AText[p] != ADelimiter) ++p;
-      piece = AText.mid(start, p - start);
-    }
-    pieces.push_back(piece);
-    while (p < end && IsBlank(AText[p])) ++p;
-    if (p < end && AText[p] == ADelimiter) {
-      if (p + 1 == end) pieces.emplace_back();
-      do ++p;
-      while (p < end && IsBlank(AText[p]));
-    }
-  }
-  if (pieces.empty()) pieces.emplace_back();
-  return pieces;
+  const QStringList items = DelimitedTextSplit(AText, ADelimiter);
+  if (items.isEmpty()) return {QString()};
+  return std::vector<QString>(items.begin(), items.end());
 }
 
 QString TMyFontInfo::SaveToString() const {
