@@ -148,6 +148,10 @@ class TCustomRVData {
   virtual void DoStyleTemplatesChange();
   // A formatted document follows hyperlink id; the base has none to follow.
   virtual void DoJump(int) {}
+  // The tooltip and the mouse cursor of the formatted document's control; a document without one shows
+  // neither.
+  virtual void SetControlHint(const QString&) {}
+  virtual void SetCursor(int) {}
   // The background's thumbnail of a formatted document; the base has no background.
   virtual void FreeBackgroundThumbnail() {}
 
@@ -386,6 +390,9 @@ class TCustomRVData {
   // Paragraph structure: an item starts a line unless it continues the previous one, and a paragraph
   // unless it continues it or is an explicit line break.
   bool IsFromNewLine(int itemNo) const { return !(GetItem(itemNo)->ItemOptions & rvioSameAsPrev); }
+  // The item after itemNo continues its line with a text starting with a space (a Unicode text must be that
+  // one space): a trailing space written to HTML before it must not collapse.
+  bool NextItemFromSpace(int itemNo) const;
   bool IsParaStart(int itemNo) const { return !(GetItem(itemNo)->ItemOptions & (rvioSameAsPrev | rvioBR)); }
   // The text style's direction when it has one, else the paragraph's, else the control's.
   TRVBiDiMode GetItemBiDiMode(int itemNo);

@@ -181,6 +181,14 @@ void TCustomRVData::SetGrouped(int itemNo, bool grouped) {
     item->ItemOptions &= ~rvioGroupWithNext;
 }
 
+bool TCustomRVData::NextItemFromSpace(int itemNo) const {
+  if (itemNo + 1 >= ItemCount() || IsFromNewLine(itemNo + 1)) return false;
+  const TCustomRVItemInfo* next = GetItem(itemNo + 1);
+  if (next->StyleNo < 0) return false;
+  if (next->ItemOptions & rvioUnicode) return next->ItemText == QByteArray(" \0", 2);
+  return next->ItemText.startsWith(' ');
+}
+
 bool TCustomRVData::GetItemPageBreakBefore(int itemNo) const { return GetItem(itemNo)->PageBreakBefore(); }
 
 void TCustomRVData::SetItemPageBreakBefore(int itemNo, bool value) {

@@ -262,6 +262,13 @@ bool TCustomRVItemInfo::ValidateMisspelledWord(const QString& aItemText, const Q
 
 int TCustomRVItemInfo::GetHypertextCursor(const TRVStyle* rvStyle) const { return rvStyle ? rvStyle->JumpCursor : 0; }
 
+bool TCustomRVItemInfo::MouseMove(Qt::KeyboardModifiers, int, int, int itemNo, TCustomRVData* rvData) {
+  if (!rvData || !(rvData->GetOptions() & rvoShowItemHints)) return false;
+  const QString docHint = rvData->GetItemHint(rvData, -1, QString());
+  rvData->SetControlHint(rvData->GetAbsoluteRootData()->GetItemHint(rvData, itemNo, docHint));
+  return false;
+}
+
 void TCustomRVItemInfo::ApplyStyleConversion(TCustomRVData*, int, int userData, int convType, bool recursive) {
   if (recursive) ApplyStyleConversionToSubRVDatas(userData, false, convType);
 }

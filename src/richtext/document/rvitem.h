@@ -304,6 +304,9 @@ class TCustomRVItemInfo {
   virtual void ClearSoftPageBreaks() {}
   virtual void RemoveLinkToAnimator() {}
   virtual void MouseLeave() {}
+  // The mouse moved over the item: shows the item's hint when the document shows hints. True when the item
+  // took care of the cursor.
+  virtual bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData);
   virtual void ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int convType,
                                     bool recursive);
   virtual void ApplyStyleConversionToSubRVDatas(int, bool, int) {}

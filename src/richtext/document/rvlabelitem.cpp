@@ -328,6 +328,15 @@ void TRVLabelItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
   TRVRectItemInfo::MovingFromUndoList(itemNo, rvData);
 }
 
+bool TRVLabelItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) {
+  bool result = TRVRectItemInfo::MouseMove(shift, x, y, itemNo, rvData);
+  if (Cursor != 0 && rvData) {
+    rvData->SetCursor(Cursor);
+    result = true;
+  }
+  return result;
+}
+
 void TRVLabelItemInfo::Execute(TCustomRVData* rvData) {
   if (rvData && GetBoolValueEx(rvbpJump, rvData->GetRVStyle())) rvData->DoJump(rvData->FFirstJumpNo + JumpID);
 }
@@ -430,12 +439,15 @@ QString TRVLabelItemInfo::AsText(int, TCustomRVData*, const TRVRawByteString&, b
   return FText;
 }
 
-void TRVLabelItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, TRVSaveOptions saveOptions,
+void TRVLabelItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVSaveOptions saveOptions,
                                   bool useCSS) const {
   const bool floating = useCSS && (VAlign == rvvaLeft || VAlign == rvvaRight);
   QByteArray out;
   if (floating) out += QByteArray("<div style=\"float: ") + (VAlign == rvvaLeft ? "left" : "right") + ";\">";
-  out += UnicodeToHTMLText(EscapeHTMLTextW(FText), saveOptions, rvData ? rvData->GetRVStyle() : nullptr);
+  QString text = EscapeHTMLTextW(FText);
+  if (rvData && text.endsWith(u' ') && rvData->NextItemFromSpace(itemNo))
+    text = text.left(text.size() - 1) + QStringLiteral("&nbsp;");
+  out += UnicodeToHTMLText(text, saveOptions, rvData ? rvData->GetRVStyle() : nullptr);
   if (floating) out += "</div>";
   WriteTextToStream(stream, out);
 }

@@ -70,6 +70,8 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
+  // A label with its own Cursor shows it over the document.
+  bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
   // A label in a hyperlink style follows the link.
   void Execute(TCustomRVData* rvData) override;
   bool SetExtraCustomProperty(const QByteArray& name, const QString& value) override;
@@ -88,8 +90,10 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   virtual void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo) const;
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;
-  // The text as HTML: UTF-8 with rvsoUTF8, else entities; floated in a div when CSS is used.
-  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, TRVSaveOptions saveOptions, bool useCSS) const;
+  // The text as HTML: UTF-8 with rvsoUTF8, else entities, a trailing space kept when the next item
+  // starts with one; floated in a div when CSS is used.
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVSaveOptions saveOptions,
+                  bool useCSS) const;
 
   // Text metrics of text in the item's actual style on canvas (or a screen canvas); the width raised to
   // MinWidth when asked. Nothing without a style sheet.

@@ -73,6 +73,11 @@ void TCustomRVFormattedData::SetControlHint(const QString& hint) {
   if (root && root != this) root->SetControlHint(hint);
 }
 
+void TCustomRVFormattedData::SetCursor(int cursor) {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  if (root && root != this) root->SetCursor(cursor);
+}
+
 TRVFontInfoCache* TCustomRVFormattedData::GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas,
                                                            TCustomRVFormattedData* rvData) {
   auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());

@@ -134,7 +134,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void Invalidate() {}
   virtual void Refresh() {}
   virtual void UpdateView() {}
-  virtual void SetControlHint(const QString& hint);
+  void SetControlHint(const QString& hint) override;
+  void SetCursor(int cursor) override;
 
   // Callback relays of the owning control.
   virtual bool IsAssignedRVMouseUp() = 0;

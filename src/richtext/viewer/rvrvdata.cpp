@@ -367,4 +367,9 @@ void TDaruZadeRVData::SetControlHint(const QString& hint) {
   }
 }
 
+void TDaruZadeRVData::SetCursor(int cursor) {
+  if (!IsRoot()) return TCustomRVFormattedData::SetCursor(cursor);
+  FDaruZade->Cursor = cursor;
+}
+
 }  // namespace tavrino::rv

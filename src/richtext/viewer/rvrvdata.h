@@ -145,6 +145,8 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
   void DestroyFontInfoCache(TRVFontInfoCache*& cache) override;
 
   void SetControlHint(const QString& hint) override;
+  // The control's Cursor.
+  void SetCursor(int cursor) override;
   // The hint the control shows; the application's tooltip is the custom hint object here.
   QString ShownHint() const { return FShownHint; }
   int HintShows() const { return FHintShows; }

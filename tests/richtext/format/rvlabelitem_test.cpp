@@ -280,3 +280,99 @@ TEST(LabelDrawing, AlignedInAFixedBoxOrSpreadOverTheRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document that remembers what it was asked to show over the mouse.
+class TMouseRVData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  QString ShownHint = QStringLiteral("<none>");
+  int ShownCursor = 0;
+  void SetControlHint(const QString& hint) override { ShownHint = hint; }
+  void SetCursor(int cursor) override { ShownCursor = cursor; }
+  QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override {
+    if (itemNo < 0) return QStringLiteral("doc");
+    return upperRVDataHint + '/' + rvData->GetItem(itemNo)->Hint;
+  }
+};
+
+}  // namespace
+
+TEST(LabelMouse, OwnCursorOverTheLabelAndTheItemHint) {
+  auto style = MakeStyle(1, 1);
+  TMouseRVData d(style.get());
+  auto owned = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral("L"));
+  owned->ParaNo = 0;
+  owned->Hint = QStringLiteral("label");
+  TRVLabelItemInfo* label = owned.get();
+  d.AddItem("", std::move(owned));
+
+  // No cursor of its own: the document's stays, and hints are off.
+  EXPECT_FALSE(label->MouseMove({}, 1, 1, 0, &d));
+  EXPECT_EQ(d.ShownCursor, 0);
+  EXPECT_EQ(d.ShownHint, "<none>");
+
+  label->Cursor = -21;
+  EXPECT_TRUE(label->MouseMove({}, 1, 1, 0, &d));
+  EXPECT_EQ(d.ShownCursor, -21);
+
+  // With hints on, the root answers for the item, knowing the document's own hint.
+  d.Options = rvoShowItemHints;
+  label->Cursor = 0;
+  d.ShownCursor = 0;
+  EXPECT_FALSE(label->MouseMove({}, 1, 1, 0, &d));
+  EXPECT_EQ(d.ShownHint, "doc/label");
+  EXPECT_EQ(d.ShownCursor, 0);
+
+  // The cursor is copied with the label.
+  label->Cursor = -21;
+  TRVLabelItemInfo copy(&d);
+  copy.Assign(*label);
+  EXPECT_EQ(copy.Cursor, -21);
+}
+
+TEST(LabelExports, HTMLKeepsATrailingSpaceBeforeALeadingOne) {
+  auto style = MakeStyle(2, 1);
+  style->TextStyles().Items(1)->Unicode = false;
+  struct Case {
+    const char* name;
+    std::function<void(TTestRVData&)> addNext;
+    const char* html;
+  } cases[] = {
+      {"nothing follows", [](TTestRVData&) {}, "Fig "},
+      {"8-bit text with a space on the same line", [](TTestRVData& d) { d.AddNLATag(" x", 1, -1, int32_t{0}); },
+       "Fig&nbsp;"},
+      {"8-bit text without a space", [](TTestRVData& d) { d.AddNLATag("x ", 1, -1, int32_t{0}); }, "Fig "},
+      {"text with a space in a new paragraph", [](TTestRVData& d) { d.AddNLATag(" x", 1, 0, int32_t{0}); }, "Fig "},
+      {"Unicode text of one space", [](TTestRVData& d) { d.AddNL(" ", 0, -1); }, "Fig&nbsp;"},
+      {"Unicode text of more than a space", [](TTestRVData& d) { d.AddNL(" x", 0, -1); }, "Fig "},
+      {"a label with a space", [](TTestRVData& d) {
+         auto next = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral(" y"));
+         next->ParaNo = -1;
+         d.AddItem("", std::move(next));
+       }, "Fig "},
+  };
+  for (const Case& c : cases) {
+    TTestRVData d(style.get());
+    auto label = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral("Fig "));
+    label->ParaNo = 0;
+    d.AddItem("", std::move(label));
+    c.addNext(d);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    static_cast<TRVLabelItemInfo*>(d.GetItem(0))->SaveToHTML(out, &d, 0, {rvsoUTF8}, false);
+    EXPECT_EQ(out.data().toStdString(), c.html) << c.name;
+  }
+  // A floated label keeps the rule inside its div.
+  TTestRVData d(style.get());
+  auto label = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral("a  b "));
+  label->ParaNo = 0;
+  label->VAlign = rvvaRight;
+  d.AddItem("", std::move(label));
+  d.AddNLATag(" x", 1, -1, int32_t{0});
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  static_cast<TRVLabelItemInfo*>(d.GetItem(0))->SaveToHTML(out, &d, 0, {rvsoUTF8}, true);
+  EXPECT_EQ(out.data().toStdString(), "<div style=\"float: right;\">a&nbsp; b&nbsp;</div>");
+}
