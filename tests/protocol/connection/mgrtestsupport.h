@@ -90,6 +90,14 @@ inline void OpenOnSim(TLEDScreenMgr& mgr, cardsim::TCardSim& sim, TLEDConnectTyp
   };
 }
 
+// A manager opened on the simulated card over the channel the suite is instantiated with.
+class OnSimChannel : public ::testing::TestWithParam<TLEDConnectType> {
+ protected:
+  void SetUp() override { OpenOnSim(mgr, sim, GetParam()); }
+  cardsim::TCardSim sim;
+  TLEDScreenMgr mgr;
+};
+
 // Text of the exception the call raises; empty when it raises none.
 inline QString ErrorOf(const std::function<void()>& call) {
   try {

@@ -64,12 +64,7 @@ std::vector<QByteArray> FramesOf(const QByteArray& file) {
 
 }  // namespace
 
-class ContentSend : public ::testing::TestWithParam<TLEDConnectType> {
- protected:
-  void SetUp() override { test::OpenOnSim(mgr, sim, GetParam()); }
-  TCardSim sim;
-  TLEDScreenMgr mgr;
-};
+class ContentSend : public test::OnSimChannel {};
 
 TEST_P(ContentSend, AProgramAndItsItemsReachTheCardPageForPage) {
   mgr.SetCompress(true);

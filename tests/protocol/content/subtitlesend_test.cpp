@@ -45,12 +45,7 @@ QImage RedAndGreen(QImage page) {
 
 }  // namespace
 
-class SubtitleSend : public ::testing::TestWithParam<TLEDConnectType> {
- protected:
-  void SetUp() override { test::OpenOnSim(mgr, sim, GetParam()); }
-  TCardSim sim;
-  TLEDScreenMgr mgr;
-};
+class SubtitleSend : public test::OnSimChannel {};
 
 TEST_P(SubtitleSend, RenderedPagesReachTheCardDotForDot) {
   const auto subtitles = StoredSubtitles();
