@@ -26,9 +26,7 @@ TRzMemo::TRzMemo(QWidget* parent) : QPlainTextEdit(parent), WheelScrollLines(QAp
   UpdateColors();
 }
 
-TRzMemo::~TRzMemo() {
-  if (FFrameController) FFrameController->RemoveControl(this);
-}
+TRzMemo::~TRzMemo() = default;
 
 void TRzMemo::SetAlign(TAlign value) {
   if (FAlign == value) return;
@@ -37,17 +35,12 @@ void TRzMemo::SetAlign(TAlign value) {
 }
 
 void TRzMemo::SetColor(TColor value) {
-  if (FColor == value) return;
-  FColor = value;
+  if (!FFrame.TakeColor(value)) return;
   FParentColor = false;
   QPalette pal = palette();
   pal.setColor(QPalette::Base, ToQColor(value));
   setPalette(pal);
-  if (!FUpdatingColor) {
-    if (FFocusColor == FNormalColor) FFocusColor = value;
-    FNormalColor = value;
-  }
-  if (FFrameVisible && !UseThemes()) RepaintFrame();
+  if (FFrame.FrameVisible() && !UseThemes()) RepaintFrame();
 }
 
 void TRzMemo::SetParentColor(bool value) {
@@ -74,87 +67,27 @@ void TRzMemo::SetScrollBars(TScrollStyle value) {
 void TRzMemo::SetWordWrap(bool value) { setLineWrapMode(value ? WidgetWidth : NoWrap); }
 
 void TRzMemo::SetDisabledColor(TColor value) {
-  if (FDisabledColor == value) return;
-  FDisabledColor = value;
-  if (!isEnabled()) UpdateColors();
+  if (FFrame.SetDisabledColor(value) && !isEnabled()) UpdateColors();
 }
 void TRzMemo::SetFocusColor(TColor value) {
-  if (FFocusColor == value) return;
-  FFocusColor = value;
-  if (hasFocus()) UpdateColors();
+  if (FFrame.SetFocusColor(value) && hasFocus()) UpdateColors();
 }
 void TRzMemo::SetReadOnlyColor(TColor value) {
-  if (FReadOnlyColor == value) return;
-  FReadOnlyColor = value;
-  if (isReadOnly()) UpdateColors();
+  if (FFrame.SetReadOnlyColor(value) && isReadOnly()) UpdateColors();
 }
 void TRzMemo::SetReadOnlyColorOnFocus(bool value) {
-  if (FReadOnlyColorOnFocus == value) return;
-  FReadOnlyColorOnFocus = value;
-  UpdateColors();
+  if (FFrame.SetReadOnlyColorOnFocus(value)) UpdateColors();
 }
 
-#define RZ_MEMO_FRAME_SETTER(Type, Name)   \
-  void TRzMemo::Set##Name(Type value) { \
-    if (F##Name == value) return;       \
-    F##Name = value;                    \
-    RepaintFrame();                     \
-  }
-RZ_MEMO_FRAME_SETTER(TColor, FrameColor)
-RZ_MEMO_FRAME_SETTER(TColor, FrameHotColor)
-RZ_MEMO_FRAME_SETTER(TFrameStyle, FrameHotStyle)
-RZ_MEMO_FRAME_SETTER(TSides, FrameSides)
-RZ_MEMO_FRAME_SETTER(TFrameStyle, FrameStyle)
-#undef RZ_MEMO_FRAME_SETTER
-
-void TRzMemo::SetFrameHotTrack(bool value) {
-  if (FFrameHotTrack == value) return;
-  FFrameHotTrack = value;
-  if (value) {
-    SetFrameVisible(true);
-    SetFrameSides(sdAllSides);
-  }
-  RepaintFrame();
-}
-
-void TRzMemo::SetFrameVisible(bool value) {
-  if (FFrameVisible == value) return;
-  FFrameVisible = value;
-  RepaintFrame();
-}
-
-void TRzMemo::SetFramingPreference(TFramingPreference value) {
-  if (FFramingPreference == value) return;
-  FFramingPreference = value;
-  if (value == fpCustomFraming) RepaintFrame();
-}
-
-TRzFrameController* TRzMemo::FrameController() const { return FFrameController; }
-void TRzMemo::SetFrameController(TRzFrameController* value) {
-  if (FFrameController == value) return;
-  if (FFrameController) FFrameController->RemoveControl(this);
-  FFrameController = value;
-  if (value) value->AddControl(this);
-}
-
-bool TRzMemo::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+bool TRzMemo::UseThemes() const { return FFrame.UseThemes(); }
 
 void TRzMemo::UpdateColors() {
-  FUpdatingColor = true;
-  TColor c;
-  if (!isEnabled())
-    c = FDisabledColor;
-  else if (hasFocus())
-    c = isReadOnly() && FReadOnlyColorOnFocus ? FReadOnlyColor : FFocusColor;
-  else
-    c = isReadOnly() ? FReadOnlyColor : FNormalColor;
-  SetColor(c);
-  FUpdatingColor = false;
+  FFrame.RefreshColors(isEnabled(), hasFocus(), isReadOnly(), [this](TColor c) { SetColor(c); });
 }
 
 void TRzMemo::UpdateFrame(bool viaMouse, bool value) {
   if (viaMouse) FOverControl = value;
-  if (FFrameHotTrack) RepaintFrame();
+  if (FFrame.FrameHotTrack()) RepaintFrame();
   UpdateColors();
 }
 
@@ -204,13 +137,8 @@ void TRzMemo::ClipboardChange() {
 }
 
 void TRzMemo::PaintFrameArea(TCanvas& canvas) {
-  if (FFrameVisible && !UseThemes()) {
-    const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
-    DrawControlFrame(canvas, width(), height(), hot ? FFrameHotStyle : FFrameStyle, FColor,
-                     hot ? FFrameHotColor : FFrameColor, FFrameSides);
-  } else {
+  if (!FFrame.PaintFrame(canvas, width(), height(), hasFocus() || FOverControl))
     DrawSystemEdgeBorder(canvas, {0, 0, width(), height()}, true);
-  }
 }
 
 bool TRzMemo::event(QEvent* event) {

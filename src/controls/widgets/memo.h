@@ -6,6 +6,7 @@
 #include "controls/base/childalign.h"
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/framedstate.h"
 #include "platform/colors.h"
 
 namespace tavrino {
@@ -45,7 +46,7 @@ class TRzMemo : public QPlainTextEdit {
   void SetText(const QString& value) { setPlainText(value); }
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign value);
-  TColor Color() const { return FColor; }
+  TColor Color() const { return FFrame.Color(); }
   void SetColor(TColor value);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
@@ -58,34 +59,38 @@ class TRzMemo : public QPlainTextEdit {
   bool WantTabs() const { return !tabChangesFocus(); }
   void SetWantTabs(bool value) { setTabChangesFocus(!value); }
 
-  TColor DisabledColor() const { return FDisabledColor; }
+  TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
-  TColor FocusColor() const { return FFocusColor; }
+  TColor FocusColor() const { return FFrame.FocusColor(); }
   virtual void SetFocusColor(TColor value);
-  TColor ReadOnlyColor() const { return FReadOnlyColor; }
+  TColor ReadOnlyColor() const { return FFrame.ReadOnlyColor(); }
   virtual void SetReadOnlyColor(TColor value);
-  bool ReadOnlyColorOnFocus() const { return FReadOnlyColorOnFocus; }
+  bool ReadOnlyColorOnFocus() const { return FFrame.ReadOnlyColorOnFocus(); }
   void SetReadOnlyColorOnFocus(bool value);
-  TColor FrameColor() const { return FFrameColor; }
-  virtual void SetFrameColor(TColor value);
-  TColor FrameHotColor() const { return FFrameHotColor; }
-  virtual void SetFrameHotColor(TColor value);
-  bool FrameHotTrack() const { return FFrameHotTrack; }
-  virtual void SetFrameHotTrack(bool value);
-  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
-  virtual void SetFrameHotStyle(TFrameStyle value);
-  TSides FrameSides() const { return FFrameSides; }
-  virtual void SetFrameSides(TSides value);
-  TFrameStyle FrameStyle() const { return FFrameStyle; }
-  virtual void SetFrameStyle(TFrameStyle value);
-  bool FrameVisible() const { return FFrameVisible; }
-  virtual void SetFrameVisible(bool value);
-  TFramingPreference FramingPreference() const { return FFramingPreference; }
-  virtual void SetFramingPreference(TFramingPreference value);
-  TRzFrameController* FrameController() const;
-  virtual void SetFrameController(TRzFrameController* value);
-  TRzFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
-  void SetFrameControllerNotifications(TRzFrameControllerNotifications value) { FFrameControllerNotifications = value; }
+  TColor FrameColor() const { return FFrame.FrameColor(); }
+  virtual void SetFrameColor(TColor value) { FFrame.SetFrameColor(value); }
+  TColor FrameHotColor() const { return FFrame.FrameHotColor(); }
+  virtual void SetFrameHotColor(TColor value) { FFrame.SetFrameHotColor(value); }
+  bool FrameHotTrack() const { return FFrame.FrameHotTrack(); }
+  virtual void SetFrameHotTrack(bool value) { FFrame.SetFrameHotTrack(value); }
+  TFrameStyle FrameHotStyle() const { return FFrame.FrameHotStyle(); }
+  virtual void SetFrameHotStyle(TFrameStyle value) { FFrame.SetFrameHotStyle(value); }
+  TSides FrameSides() const { return FFrame.FrameSides(); }
+  virtual void SetFrameSides(TSides value) { FFrame.SetFrameSides(value); }
+  TFrameStyle FrameStyle() const { return FFrame.FrameStyle(); }
+  virtual void SetFrameStyle(TFrameStyle value) { FFrame.SetFrameStyle(value); }
+  bool FrameVisible() const { return FFrame.FrameVisible(); }
+  virtual void SetFrameVisible(bool value) { FFrame.SetFrameVisible(value); }
+  TFramingPreference FramingPreference() const { return FFrame.FramingPreference(); }
+  virtual void SetFramingPreference(TFramingPreference value) { FFrame.SetFramingPreference(value); }
+  TRzFrameController* FrameController() const { return FFrame.FrameController(); }
+  virtual void SetFrameController(TRzFrameController* value) { FFrame.SetFrameController(value); }
+  TRzFrameControllerNotifications FrameControllerNotifications() const {
+    return FFrame.FrameControllerNotifications();
+  }
+  void SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
+    FFrame.SetFrameControllerNotifications(value);
+  }
   bool TabOnEnter() const { return FTabOnEnter; }
   void SetTabOnEnter(bool value) { FTabOnEnter = value; }
   bool UseThemes() const;
@@ -136,25 +141,9 @@ class TRzMemo : public QPlainTextEdit {
   void SetFramingPreferenceProperty(int value) { SetFramingPreference(TFramingPreference(value)); }
 
   TAlign FAlign = alNone;
-  TColor FColor = clWindow;
+  TRzFramedState FFrame{this, [this] { RepaintFrame(); }};
   bool FParentColor = false;
   TScrollStyle FScrollBars = ssNone;
-  bool FUpdatingColor = false;
-  TColor FDisabledColor = clBtnFace;
-  TColor FReadOnlyColor = clInfoBk;
-  bool FReadOnlyColorOnFocus = false;
-  TColor FFocusColor = clWindow;
-  TColor FNormalColor = clWindow;
-  TColor FFrameColor = clBtnShadow;
-  QPointer<TRzFrameController> FFrameController;
-  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
-  TColor FFrameHotColor = clBtnShadow;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = sdAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
   bool FTabOnEnter = false;
   bool FOverControl = false;
 };

@@ -1,0 +1,77 @@
+#include "controls/base/framedstate.h"
+
+#include "controls/base/borders.h"
+#include "platform/sysinfo.h"
+
+namespace tavrino::rz {
+
+TRzFramedState::TRzFramedState(QObject* control, std::function<void()> repaintFrame)
+    : FControl(control), FRepaintFrame(std::move(repaintFrame)) {}
+
+TRzFramedState::~TRzFramedState() {
+  if (FFrameController) FFrameController->RemoveControl(FControl);
+}
+
+void TRzFramedState::SetFrameVisible(bool value) {
+  if (!Store(FFrameVisible, value)) return;
+  if (OnFrameVisibleChanged)
+    OnFrameVisibleChanged();
+  else
+    FRepaintFrame();
+}
+
+void TRzFramedState::SetFrameHotTrack(bool value, bool keepSides) {
+  if (!Store(FFrameHotTrack, value)) return;
+  if (value) {
+    SetFrameVisible(true);
+    if (!keepSides) SetFrameSides(sdAllSides);
+  }
+  FRepaintFrame();
+}
+
+void TRzFramedState::SetFramingPreference(TFramingPreference value) {
+  if (!Store(FFramingPreference, value)) return;
+  if (value == fpCustomFraming) FRepaintFrame();
+}
+
+bool TRzFramedState::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+
+void TRzFramedState::SetFrameController(TRzFrameController* value) {
+  if (FFrameController == value) return;
+  if (FFrameController) FFrameController->RemoveControl(FControl);
+  FFrameController = value;
+  if (value) value->AddControl(FControl);
+}
+
+bool TRzFramedState::PaintFrame(TCanvas& canvas, int width, int height, bool hot) const {
+  if (!FFrameVisible || UseThemes()) return false;
+  hot = hot && FFrameHotTrack;
+  DrawControlFrame(canvas, width, height, hot ? FFrameHotStyle : FFrameStyle, FColor,
+                   hot ? FFrameHotColor : FFrameColor, FFrameSides);
+  return true;
+}
+
+bool TRzFramedState::TakeColor(TColor value) {
+  if (!Store(FColor, value)) return false;
+  if (!FUpdatingColor) {
+    if (FFocusColor == FNormalColor) FFocusColor = value;
+    FNormalColor = value;
+  }
+  return true;
+}
+
+TColor TRzFramedState::StateColor(bool enabled, bool focused, bool readOnly) const {
+  if (!enabled) return FDisabledColor;
+  if (focused) return readOnly && FReadOnlyColorOnFocus ? FReadOnlyColor : FFocusColor;
+  return readOnly ? FReadOnlyColor : FNormalColor;
+}
+
+void TRzFramedState::RefreshColors(bool enabled, bool focused, bool readOnly,
+                                   const std::function<void(TColor)>& setColor) {
+  const TColor color = StateColor(enabled, focused, readOnly);
+  FUpdatingColor = true;
+  setColor(color);
+  FUpdatingColor = false;
+}
+
+}  // namespace tavrino::rz
