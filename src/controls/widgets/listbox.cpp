@@ -115,7 +115,6 @@ TRzCustomListBox::~TRzCustomListBox() {
   // The items go with the base class, which no longer is a list box of ours then.
   model()->disconnect(this);
   disconnect(this, &QListWidget::itemSelectionChanged, this, nullptr);
-  if (FFrameController) FFrameController->RemoveControl(this);
 }
 
 // Items
@@ -392,84 +391,31 @@ void TRzCustomListBox::GroupToItem(int index) {
 // Colours and frame
 
 void TRzCustomListBox::SetColor(TColor value) {
-  if (FColor == value) return;
-  FColor = value;
+  if (!FFrame.TakeColor(value)) return;
   QPalette pal = palette();
   pal.setColor(QPalette::Base, ToQColor(value));
   setPalette(pal);
-  if (!FUpdatingColor) {
-    if (FFocusColor == FNormalColor) FFocusColor = value;
-    FNormalColor = value;
-  }
   viewport()->update();
-  if (FFrameVisible && !UseThemes()) RepaintFrame();
+  if (FFrame.FrameVisible() && !UseThemes()) RepaintFrame();
 }
 
 void TRzCustomListBox::SetDisabledColor(TColor value) {
-  if (FDisabledColor == value) return;
-  FDisabledColor = value;
-  if (!isEnabled()) UpdateColors();
+  if (FFrame.SetDisabledColor(value) && !isEnabled()) UpdateColors();
 }
 
 void TRzCustomListBox::SetFocusColor(TColor value) {
-  if (FFocusColor == value) return;
-  FFocusColor = value;
-  if (hasFocus()) UpdateColors();
+  if (FFrame.SetFocusColor(value) && hasFocus()) UpdateColors();
 }
 
-#define RZ_LIST_FRAME_SETTER(Type, Name)         \
-  void TRzCustomListBox::Set##Name(Type value) { \
-    if (F##Name == value) return;                \
-    F##Name = value;                             \
-    RepaintFrame();                              \
-  }
-RZ_LIST_FRAME_SETTER(TColor, FrameColor)
-RZ_LIST_FRAME_SETTER(TColor, FrameHotColor)
-RZ_LIST_FRAME_SETTER(TFrameStyle, FrameHotStyle)
-RZ_LIST_FRAME_SETTER(TSides, FrameSides)
-RZ_LIST_FRAME_SETTER(TFrameStyle, FrameStyle)
-#undef RZ_LIST_FRAME_SETTER
-
-void TRzCustomListBox::SetFrameHotTrack(bool value) {
-  if (FFrameHotTrack == value) return;
-  FFrameHotTrack = value;
-  if (value) {
-    SetFrameVisible(true);
-    SetFrameSides(sdAllSides);
-  }
-  RepaintFrame();
-}
-
-void TRzCustomListBox::SetFrameVisible(bool value) {
-  if (FFrameVisible == value) return;
-  FFrameVisible = value;
-  RepaintFrame();
-}
-
-void TRzCustomListBox::SetFramingPreference(TFramingPreference value) {
-  if (FFramingPreference == value) return;
-  FFramingPreference = value;
-  if (value == fpCustomFraming) RepaintFrame();
-}
-
-void TRzCustomListBox::SetFrameController(TRzFrameController* value) {
-  if (FFrameController == value) return;
-  if (FFrameController) FFrameController->RemoveControl(this);
-  FFrameController = value;
-  if (value) value->AddControl(this);
-}
-
-bool TRzCustomListBox::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+bool TRzCustomListBox::UseThemes() const { return FFrame.UseThemes(); }
 
 void TRzCustomListBox::UpdateColors() {
-  FUpdatingColor = true;
-  SetColor(!isEnabled() ? FDisabledColor : hasFocus() ? FFocusColor : FNormalColor);
-  FUpdatingColor = false;
+  FFrame.RefreshColors(isEnabled(), hasFocus(), false, [this](TColor c) { SetColor(c); });
 }
 
 void TRzCustomListBox::UpdateFrame(bool viaMouse, bool inside) {
   if (viaMouse) FOverControl = inside;
-  if (FFrameHotTrack) RepaintFrame();
+  if (FFrame.FrameHotTrack()) RepaintFrame();
   UpdateColors();
 }
 
@@ -742,7 +688,7 @@ void TRzCustomListBox::HideItemHint() {
 
 void TRzCustomListBox::DispatchDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
   const int saved = canvas.SaveDC();
-  canvas.FillRect(rect.ToQRect(), FColor);  // what the window's erasing leaves beside an indent
+  canvas.FillRect(rect.ToQRect(), FFrame.Color());  // what the window's erasing leaves beside an indent
   TRect r = rect;
   const bool header = FShowGroups && index >= 0 && IsGroupItem(index);
   if (!header && OwnerDrawStyle()) {
@@ -752,7 +698,7 @@ void TRzCustomListBox::DispatchDrawItem(TCanvas& canvas, int index, const TRect&
       r.Left += GetOwnerDrawIndent();
   }
   canvas.Font = ItemFont();
-  canvas.Brush.Color = FColor;
+  canvas.Brush.Color = FFrame.Color();
   canvas.Brush.Style = bsSolid;
   if ((state & odSelected) && index >= 0) {
     canvas.Brush.Color = clHighlight;
@@ -795,9 +741,9 @@ void TRzCustomListBox::PrepareGroupRow(TCanvas& canvas, const TRect& rect, TOwne
   } else if (!FUseGradients || !FullColorDisplay()) {
     canvas.FillRect(rect.ToQRect(), back);
   } else if (layoutDirection() == Qt::RightToLeft) {
-    FillGradientRect(canvas, rect, gdVerticalEnd, back, FColor, 1);
+    FillGradientRect(canvas, rect, gdVerticalEnd, back, FFrame.Color(), 1);
   } else {
-    FillGradientRect(canvas, rect, gdVerticalEnd, FColor, back, 1);
+    FillGradientRect(canvas, rect, gdVerticalEnd, FFrame.Color(), back, 1);
   }
   canvas.Brush.Style = bsClear;
 }
@@ -820,13 +766,8 @@ bool TRzCustomListBox::event(QEvent* event) {
       const bool result = QListWidget::event(event);
       QPainter painter(this);
       TCanvas canvas(&painter);
-      if (FFrameVisible && !UseThemes()) {
-        const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
-        DrawControlFrame(canvas, width(), height(), hot ? FFrameHotStyle : FFrameStyle, FColor,
-                         hot ? FFrameHotColor : FFrameColor, FFrameSides);
-      } else {
+      if (!FFrame.PaintFrame(canvas, width(), height(), hasFocus() || FOverControl))
         DrawSystemEdgeBorder(canvas, {0, 0, width(), height()}, true);
-      }
       return result;
     }
     case QEvent::Enter:

@@ -6,6 +6,7 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/framedstate.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
@@ -110,33 +111,35 @@ class TRzCustomListBox : public QListWidget {
   void ItemToGroup(int index);
   void GroupToItem(int index);
 
-  TColor Color() const { return FColor; }
+  TColor Color() const { return FFrame.Color(); }
   void SetColor(TColor value);
-  TColor DisabledColor() const { return FDisabledColor; }
+  TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
-  TColor FocusColor() const { return FFocusColor; }
+  TColor FocusColor() const { return FFrame.FocusColor(); }
   virtual void SetFocusColor(TColor value);
-  TColor FrameColor() const { return FFrameColor; }
-  virtual void SetFrameColor(TColor value);
-  TColor FrameHotColor() const { return FFrameHotColor; }
-  virtual void SetFrameHotColor(TColor value);
-  bool FrameHotTrack() const { return FFrameHotTrack; }
-  virtual void SetFrameHotTrack(bool value);
-  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
-  virtual void SetFrameHotStyle(TFrameStyle value);
-  TSides FrameSides() const { return FFrameSides; }
-  virtual void SetFrameSides(TSides value);
-  TFrameStyle FrameStyle() const { return FFrameStyle; }
-  virtual void SetFrameStyle(TFrameStyle value);
-  bool FrameVisible() const { return FFrameVisible; }
-  virtual void SetFrameVisible(bool value);
-  TFramingPreference FramingPreference() const { return FFramingPreference; }
-  virtual void SetFramingPreference(TFramingPreference value);
-  TRzFrameController* FrameController() const { return FFrameController; }
-  virtual void SetFrameController(TRzFrameController* value);
-  TRzFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
+  TColor FrameColor() const { return FFrame.FrameColor(); }
+  virtual void SetFrameColor(TColor value) { FFrame.SetFrameColor(value); }
+  TColor FrameHotColor() const { return FFrame.FrameHotColor(); }
+  virtual void SetFrameHotColor(TColor value) { FFrame.SetFrameHotColor(value); }
+  bool FrameHotTrack() const { return FFrame.FrameHotTrack(); }
+  virtual void SetFrameHotTrack(bool value) { FFrame.SetFrameHotTrack(value); }
+  TFrameStyle FrameHotStyle() const { return FFrame.FrameHotStyle(); }
+  virtual void SetFrameHotStyle(TFrameStyle value) { FFrame.SetFrameHotStyle(value); }
+  TSides FrameSides() const { return FFrame.FrameSides(); }
+  virtual void SetFrameSides(TSides value) { FFrame.SetFrameSides(value); }
+  TFrameStyle FrameStyle() const { return FFrame.FrameStyle(); }
+  virtual void SetFrameStyle(TFrameStyle value) { FFrame.SetFrameStyle(value); }
+  bool FrameVisible() const { return FFrame.FrameVisible(); }
+  virtual void SetFrameVisible(bool value) { FFrame.SetFrameVisible(value); }
+  TFramingPreference FramingPreference() const { return FFrame.FramingPreference(); }
+  virtual void SetFramingPreference(TFramingPreference value) { FFrame.SetFramingPreference(value); }
+  TRzFrameController* FrameController() const { return FFrame.FrameController(); }
+  virtual void SetFrameController(TRzFrameController* value) { FFrame.SetFrameController(value); }
+  TRzFrameControllerNotifications FrameControllerNotifications() const {
+    return FFrame.FrameControllerNotifications();
+  }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
-    FFrameControllerNotifications = value;
+    FFrame.SetFrameControllerNotifications(value);
   }
   virtual bool UseThemes() const;
 
@@ -234,30 +237,16 @@ class TRzCustomListBox : public QListWidget {
   void RowsChanged();
   int SortedIndexOf(const QString& s) const;
 
-  int FrameHotStyleProperty() const { return FFrameHotStyle; }
+  int FrameHotStyleProperty() const { return FFrame.FrameHotStyle(); }
   void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }
-  int FrameSidesProperty() const { return FFrameSides; }
+  int FrameSidesProperty() const { return FFrame.FrameSides(); }
   void SetFrameSidesProperty(int value) { SetFrameSides(TSides(value)); }
-  int FrameStyleProperty() const { return FFrameStyle; }
+  int FrameStyleProperty() const { return FFrame.FrameStyle(); }
   void SetFrameStyleProperty(int value) { SetFrameStyle(TFrameStyle(value)); }
-  int FramingPreferenceProperty() const { return FFramingPreference; }
+  int FramingPreferenceProperty() const { return FFrame.FramingPreference(); }
   void SetFramingPreferenceProperty(int value) { SetFramingPreference(TFramingPreference(value)); }
 
-  bool FUpdatingColor = false;
-  TColor FColor = clWindow;
-  TColor FDisabledColor = clBtnFace;
-  TColor FFocusColor = clWindow;
-  TColor FNormalColor = clWindow;
-  TColor FFrameColor = clBtnShadow;
-  TRzFrameController* FFrameController = nullptr;
-  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
-  TColor FFrameHotColor = clBtnShadow;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = sdAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
+  TRzFramedState FFrame{this, [this] { RepaintFrame(); }};
   bool FIncrementalSearch = true;
   bool FBeepOnInvalidKey = true;
   int FHorzExtent = 0;
