@@ -94,6 +94,8 @@ class TRTFBodyWriter {
   }
 
   void Write(int first, int firstOffs, int last, int lastOffs, bool selectionOnly, bool completeDocument);
+  // Reports rvloRTFWrite over the items written when set (the outermost call of a long document).
+  int* Progress = nullptr;
   // LibreOffice drops a paragraph end written while superscript is on: it is switched off first.
   void EndSuperscript() {
     if (FSuperscript) W("\\nosupersub");
@@ -143,6 +145,7 @@ void TRTFBodyWriter::TextCodes(int n) {
     const TFontInfo& info = *styles.Items(n);
     info.SaveRTFToStream(FStream, FTables, FStyle, false);
     if (FHiddenParent && !info.IsHidden()) W("\\v ");
+    W(FData.GetExtraRTFCode(rv_rtfs_TextStyle, &info, n, -1, false));
   }
   W(" ");
 }
@@ -165,6 +168,7 @@ void TRTFBodyWriter::ParaCodes(int p, const TCustomRVItemInfo* markerItem) {
   }
   if (p >= 0) paras.Items(p)->SaveRTFToStream(FStream, FTables, minTab, fili, FStyle);
   W(FLevel == 1 ? QByteArray("\\intbl") : "\\itap" + Num(FLevel));
+  if (p >= 0) W(FData.GetExtraRTFCode(rv_rtfs_ParaStyle, paras.Items(p), p, -1, false));
   W(" ");
 }
 
@@ -198,6 +202,7 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
   }
   bool prevParaHasMarker = false;
   for (int i = first; i <= last; ++i) {
+    if (Progress) FData.SaveProgressRun(*Progress, i - first, last - first + 1, rvloRTFWrite);
     TCustomRVItemInfo* item = FData.GetItem(i);
     const bool isText = item->StyleNo >= 0;
     const int itemLength = isText ? FData.ItemLength(i) : 1;
@@ -407,6 +412,7 @@ void TCustomRVData::SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rt
     const TRVListLevelCollection& levels = lists.Items(i)->Levels;
     s += "{\\list\\listtemplateid" + Num(NewListId(random, given));
     if (levels.Count() == 1) s += "\\listsimple1";
+    s += GetExtraRTFCode(rv_rtfs_ListStyle, lists.Items(i), i, -1, false);
     s += "\r\n";
     const int written = levels.Count() == 0 ? 0 : levels.Count() == 1 ? 1 : 9;
     for (int k = 0; k < written; ++k) {
@@ -421,7 +427,7 @@ void TCustomRVData::SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rt
       stream.write(s);
       s.clear();
       if (level.UsesFont()) WriteRTFMarkerFont(stream, rtfTables, MarkerFontOf(level), charset0);
-      s = "}\r\n";
+      s = GetExtraRTFCode(rv_rtfs_ListStyle, lists.Items(i), i, k, false) + "}\r\n";
     }
     listIds.push_back(NewListId(random, given));
     s += "\\listid" + Num(listIds.back()) + "}\r\n";
@@ -536,6 +542,7 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
           if (!para.Standard) continue;
           stream.write("{\\s" + Num(i));
           para.SaveRTFToStream(stream, ownTables, 0, {}, style);
+          stream.write(GetExtraRTFCode(rv_rtfs_ParaStyle, &para, i, -1, true));
           stream.write(" " + EscapeRTFTextWDefault(para.StyleName, RTFCodePage(style), dup) + ";}");
         }
         for (int j = 0; j < style->TextStyles().Count(); ++j) {
@@ -543,6 +550,7 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
           if (!font.Standard) continue;
           stream.write("{\\*\\cs" + Num(style->ParaStyles().Count() + j) + "\\f" + Num(ownStyleToFont[j]));
           font.SaveRTFToStream(stream, ownTables, style, false);
+          stream.write(GetExtraRTFCode(rv_rtfs_TextStyle, &font, j, -1, true));
           stream.write(" " + EscapeRTFTextWDefault(font.StyleName, RTFCodePage(style), dup) + ";}");
         }
         tables += "}";
@@ -557,12 +565,25 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
                              &ownList2, false, false);
         stream.write("\\par}");
       }
-      StreamWriteLine(stream, {});
+      StreamWriteLine(stream, GetExtraRTFCode(rv_rtfs_Doc, nullptr, -1, -1, false));
     }
     if (!rtfTables) return false;
     TRTFBodyWriter body(*this, stream, path, level, *rtfTables, styleToFont, listOverrideOffsetsList1,
                         listOverrideOffsetsList2, hiddenParent);
+    int progress = 0;
+    // Ended also when writing fails.
+    struct TProgressEnd {
+      TCustomRVData* data = nullptr;
+      ~TProgressEnd() {
+        if (data) data->SaveProgressDone(rvloRTFWrite);
+      }
+    } progressEnd;
+    if (own && SaveProgressInit(progress, last - first, rvloRTFWrite)) {
+      progressEnd.data = this;
+      body.Progress = &progress;
+    }
     body.Write(first, firstOffs, last, lastOffs, selectionOnly, completeDocument);
+    if (body.Progress) SaveProgressRun(progress, last - first + 1, last - first + 1, rvloRTFWrite);
     if (NotAddedCP) {
       QString name = BookmarkName(NotAddedCP->Name);
       if (name.isEmpty()) name = QStringLiteral("DaruZadeCheckpoint") + QString::number(body.BookmarkCount);

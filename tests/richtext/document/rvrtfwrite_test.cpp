@@ -287,4 +287,118 @@ TEST(RVRTFWriter, SaveRTFToFile) {
   EXPECT_FALSE(data.SaveRTF(tavrino::test::TempRoot() + "/missing/writer.rtf", false, clNone, nullptr));
 }
 
+// A root whose control adds a mark for every place it is asked at, and listens to progress.
+class TExtraRTFData : public TRTFData {
+ public:
+  using TRTFData::TRTFData;
+  bool ObjectsMatch = true;
+  std::vector<std::pair<TRVProgressStage, int>> Reports;
+  bool IsAssignedOnProgress() override { return true; }
+  void DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percent) override {
+    if (operation == rvloRTFWrite) Reports.push_back({stage, percent});
+  }
+  TRVAnsiString GetExtraRTFCode(TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                                bool inStyleSheet) override {
+    const TRVStyle* style = GetRVStyle();
+    const void* expected = nullptr;
+    char kind = '?';
+    switch (area) {
+      case rv_rtfs_TextStyle:
+        kind = 'T';
+        expected = style->TextStyles().Items(index1);
+        break;
+      case rv_rtfs_ParaStyle:
+        kind = 'P';
+        expected = style->ParaStyles().Items(index1);
+        break;
+      case rv_rtfs_ListStyle:
+        kind = 'L';
+        expected = style->ListStyles().Items(index1);
+        break;
+      case rv_rtfs_Doc:
+        kind = 'D';
+        break;
+      default:
+        break;
+    }
+    if (obj != expected) ObjectsMatch = false;
+    return "[" + QByteArray(1, kind) + QByteArray::number(index1) + "/" + QByteArray::number(index2) +
+           (inStyleSheet ? "/s" : "") + "]";
+  }
+};
+
+TEST(RVRTFWriter, ExtraCodeOfTheControlAtEachPlace) {
+  auto style = MakeListStyle();
+  while (style->TextStyles().Count() < 2) style->TextStyles().Add();
+  style->ParaStyles().Items(0)->StyleName = QStringLiteral("Body");
+  style->TextStyles().Items(1)->StyleName = QStringLiteral("Strong");
+  TExtraRTFData data(style.get());
+  data.RTFOptions = rvrtfSaveStyleSheet;
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddNL(QStringLiteral("b"), 1, -1);
+  TRTFData header(style.get());
+  header.AddNL(QStringLiteral("head"), 0, 0);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(data.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   true, false, &header));
+  const QByteArray rtf = buffer.data();
+  EXPECT_TRUE(data.ObjectsMatch) << "each place names its style or list";
+  // The style sheet: every style's codes end with the control's code, before the name.
+  EXPECT_TRUE(rtf.contains("[P0/-1/s] Body;}")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("[T1/-1/s] Strong;}"));
+  // A list, then each of its levels (three levels are written as nine).
+  EXPECT_TRUE(rtf.contains("\\listtemplateid")) << rtf.constData();
+  EXPECT_EQ(CountOf(rtf, "[L0/-1]\r\n{\\listlevel"), 1);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(CountOf(rtf, "[L0/" + QByteArray::number(k) + "]}\r\n"), 1) << k;
+  EXPECT_TRUE(rtf.contains("\\listsimple1[L1/-1]\r\n"));
+  EXPECT_TRUE(rtf.contains("[L1/0]}\r\n"));
+  EXPECT_FALSE(rtf.contains("[L1/1]"));
+  // The document's code follows the header and footer groups, on its own line before the body.
+  EXPECT_TRUE(rtf.contains("head\\par}[D-1/-1]\r\n\r\n\\pard")) << rtf.constData();
+  EXPECT_EQ(CountOf(rtf, "[D"), 1);
+  // The body: the paragraph's codes, then each text style's.
+  EXPECT_TRUE(rtf.contains("\\itap0[P0/-1] ")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("[T0/-1] \\ltrch a"));
+  EXPECT_TRUE(rtf.contains("[T1/-1] \\ltrch b")) << rtf.constData();
+  EXPECT_FALSE(rtf.contains("[?"));
+}
+
+TEST(RVRTFWriter, ProgressOfLongDocuments) {
+  auto style = MakeStyle(1, 1);
+  struct Case {
+    int items;
+    bool complete;
+    bool reported;
+  } cases[] = {{1001, true, false}, {1002, true, true}, {3000, true, true}, {3000, false, false}};
+  for (const Case& c : cases) {
+    TExtraRTFData data(style.get());
+    for (int i = 0; i < c.items; ++i) data.AddNL(QStringLiteral("x"), 0, i % 10 == 0 ? 0 : -1);
+    TRVRTFTables tables;
+    TRVIntegerList styleToFont, list1, list2;
+    data.MakeFontTable(tables, &styleToFont);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(data.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, &tables, &styleToFont, &list1,
+                                     &list2, c.complete, false));
+    EXPECT_TRUE(buffer.data().contains("x")) << c.items;
+    if (!c.reported) {
+      EXPECT_TRUE(data.Reports.empty()) << c.items << (c.complete ? " complete" : " nested");
+      continue;
+    }
+    const auto& r = data.Reports;
+    ASSERT_GE(r.size(), 3u) << c.items;
+    EXPECT_EQ(r.front(), std::make_pair(rvpstgStarting, 0));
+    EXPECT_EQ(r.back(), std::make_pair(rvpstgEnding, 0));
+    EXPECT_EQ(r[r.size() - 2], std::make_pair(rvpstgRunning, 100)) << c.items;
+    int last = 0;
+    for (size_t k = 1; k + 1 < r.size(); ++k) {
+      EXPECT_EQ(r[k].first, rvpstgRunning);
+      EXPECT_GT(r[k].second, last) << "whole percents, each told once";
+      last = r[k].second;
+    }
+    EXPECT_EQ(r.size(), 100u + 2u) << c.items;
+  }
+}
+
 }  // namespace
