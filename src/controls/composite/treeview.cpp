@@ -120,7 +120,6 @@ TRzCustomTreeView::~TRzCustomTreeView() {
   // The items go with the base class, after this part of the view.
   disconnect(model(), nullptr, this, nullptr);
   disconnect(this, nullptr, this, nullptr);
-  if (FFrameController) FFrameController->RemoveControl(this);
 }
 
 void TRzCustomTreeView::ShapeChanged() { FItems.ShapeChanged(); }
@@ -210,110 +209,43 @@ void TRzCustomTreeView::SetAutoSelect(bool value) {
 
 void TRzCustomTreeView::ApplyColor() {
   QPalette pal = palette();
-  pal.setColor(QPalette::Base, ToQColor(FColor));
-  pal.setColor(QPalette::Window, ToQColor(FColor));
+  pal.setColor(QPalette::Base, ToQColor(FFrame.Color()));
+  pal.setColor(QPalette::Window, ToQColor(FFrame.Color()));
   pal.setColor(QPalette::Text, ToQColor(clWindowText));
   setPalette(pal);
   viewport()->update();
 }
 
 void TRzCustomTreeView::SetColor(TColor value) {
-  if (value != FColor) {
-    FColor = value;
-    ApplyColor();
-    if (!FUpdatingColor) {
-      if (FFocusColor == FNormalColor) FFocusColor = value;
-      FNormalColor = value;
-    }
-  }
-  if (FFrameVisible && !UseThemes()) RedrawFrame();
+  if (FFrame.TakeColor(value)) ApplyColor();
+  if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
 }
 
 void TRzCustomTreeView::SetDisabledColor(TColor value) {
-  FDisabledColor = value;
+  FFrame.SetDisabledColor(value);
   if (!isEnabled()) RefreshColors();
 }
 
 void TRzCustomTreeView::SetFocusColor(TColor value) {
-  FFocusColor = value;
+  FFrame.SetFocusColor(value);
   if (hasFocus()) RefreshColors();
 }
 
 void TRzCustomTreeView::RefreshColors() {
   if (Loading) return;
-  FUpdatingColor = true;
-  SetColor(!isEnabled() ? FDisabledColor : hasFocus() ? FFocusColor : FNormalColor);
-  FUpdatingColor = false;
+  FFrame.RefreshColors(isEnabled(), hasFocus(), false, [this](TColor c) { SetColor(c); });
 }
 
 void TRzCustomTreeView::RefreshFrameState(bool viaMouse, bool inside) {
   if (viaMouse) FOverControl = inside;
-  if (FFrameHotTrack) RedrawFrame();
+  if (FFrame.FrameHotTrack()) RedrawFrame();
   RefreshColors();
 }
 
 void TRzCustomTreeView::RedrawFrame() { RedrawWindowFrame(this, {0, 0, width(), height()}); }
 
-void TRzCustomTreeView::SetFrameColor(TColor value) {
-  if (value == FFrameColor) return;
-  FFrameColor = value;
-  RedrawFrame();
-}
-
-void TRzCustomTreeView::SetFrameController(TRzFrameController* value) {
-  if (FFrameController == value) return;
-  if (FFrameController) FFrameController->RemoveControl(this);
-  FFrameController = value;
-  if (value) value->AddControl(this);
-}
-
-void TRzCustomTreeView::SetFrameHotColor(TColor value) {
-  if (value == FFrameHotColor) return;
-  FFrameHotColor = value;
-  RedrawFrame();
-}
-
-void TRzCustomTreeView::SetFrameHotTrack(bool value) {
-  if (value == FFrameHotTrack) return;
-  FFrameHotTrack = value;
-  if (value) {
-    FFrameVisible = true;
-    if (!Loading) FFrameSides = sdAllSides;
-  }
-  RedrawFrame();
-  update();
-}
-
-void TRzCustomTreeView::SetFrameHotStyle(TFrameStyle value) {
-  if (value == FFrameHotStyle) return;
-  FFrameHotStyle = value;
-  RedrawFrame();
-}
-
-void TRzCustomTreeView::SetFrameSides(TSides value) {
-  if (value == FFrameSides) return;
-  FFrameSides = value;
-  RedrawFrame();
-}
-
-void TRzCustomTreeView::SetFrameStyle(TFrameStyle value) {
-  if (value == FFrameStyle) return;
-  FFrameStyle = value;
-  RedrawFrame();
-}
-
-void TRzCustomTreeView::SetFrameVisible(bool value) {
-  if (value == FFrameVisible) return;
-  FFrameVisible = value;
-  RedrawFrame();
-  update();
-}
-
-void TRzCustomTreeView::SetFramingPreference(TFramingPreference value) {
-  if (value == FFramingPreference) return;
-  FFramingPreference = value;
-  if (value == fpCustomFraming) RedrawFrame();
-}
+// A tree being read keeps the sides it read.
+void TRzCustomTreeView::SetFrameHotTrack(bool value) { FFrame.SetFrameHotTrack(value, Loading); }
 
 void TRzCustomTreeView::SetItemHeight(int value) {
   if (value == FItemHeight) return;
@@ -433,7 +365,7 @@ void TRzCustomTreeView::drawBranches(QPainter* painter, const QRect& rect, const
   }
   if (FShowButtons && node->HasChildren()) {
     const QRect box(midX - 4, midY - 4, 9, 9);
-    painter->fillRect(box, ToQColor(FColor));
+    painter->fillRect(box, ToQColor(FFrame.Color()));
     painter->setPen(ToQColor(clBtnShadow));
     painter->drawRect(box.adjusted(0, 0, -1, -1));
     painter->fillRect(midX - 2, midY, 5, 1, ToQColor(clWindowText));
@@ -443,13 +375,7 @@ void TRzCustomTreeView::drawBranches(QPainter* painter, const QRect& rect, const
 
 void TRzCustomTreeView::PaintFrame(TCanvas& canvas) {
   const int w = width(), h = height();
-  if (FFrameVisible && !UseThemes()) {
-    const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
-    DrawControlFrame(canvas, w, h, hot ? FFrameHotStyle : FFrameStyle, FColor, hot ? FFrameHotColor : FFrameColor,
-                     FFrameSides);
-  } else {
-    DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
-  }
+  if (!FFrame.PaintFrame(canvas, w, h, hasFocus() || FOverControl)) DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
   if (verticalScrollBar()->isVisible() && horizontalScrollBar()->isVisible()) {
     const QRect v = verticalScrollBar()->geometry(), hz = horizontalScrollBar()->geometry();
     canvas.FillRect(QRect(v.left(), hz.top(), v.width(), hz.height()), clBtnFace);
@@ -824,7 +750,7 @@ void TRzCustomTreeView::changeEvent(QEvent* event) {
 
 void TRzCustomTreeView::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
-  if (FFrameVisible && !UseThemes()) RedrawFrame();
+  if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
 }
 
 void TRzCustomTreeView::Loaded() {
