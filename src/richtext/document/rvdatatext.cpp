@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvstrings.h"
@@ -32,6 +33,35 @@ void SetPageBreakOnLastPara(TCustomRVData& data) {
 }
 
 bool TabsAsItems(TRVStyle* style) { return style && style->SpacesInTab <= 0; }
+
+// Progress of one long load or save, told to the document's listener; ended however the work ends.
+class TTextProgress {
+ public:
+  TTextProgress(TCustomRVData& data, TRVLongOperation operation) : FData(data), FOperation(operation) {}
+  TTextProgress(const TTextProgress&) = delete;
+  TTextProgress& operator=(const TTextProgress&) = delete;
+  ~TTextProgress() {
+    if (FActive) FData.SaveProgressDone(FOperation);
+  }
+  // Loading: reported for texts of more than a million bytes.
+  void StartForBytes(qsizetype size) {
+    if (size <= 1000000 || !FData.IsAssignedOnProgress()) return;
+    FActive = true;
+    FData.DoProgress(FOperation, rvpstgStarting, 0);
+  }
+  // Saving: reported for more than a thousand items.
+  void StartForItems(int count) { FActive = FData.SaveProgressInit(FPercent, count, FOperation); }
+  bool Active() const { return FActive; }
+  void Run(qsizetype position, qsizetype max) {
+    if (FActive) FData.SaveProgressRun(FPercent, int(position * 100 / std::max<qsizetype>(max, 1)), 100, FOperation);
+  }
+
+ private:
+  TCustomRVData& FData;
+  TRVLongOperation FOperation;
+  bool FActive = false;
+  int FPercent = 0;
+};
 
 }  // namespace
 
@@ -97,9 +127,13 @@ struct TAnsiAdder {
     PageBreakPossible = Data.SupportsPageBreaks();
     P = firstParaNo;
     NewPara = firstParaNo >= 0;
+    TTextProgress progress(Data, rvloTextRead);
+    progress.StartForBytes(s.size());
+    const bool reporting = progress.Active();
     char partner = 0;
     qsizetype cut = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
+      if (reporting) progress.Run(i, s.size());
       const char c = s[i];
       if (partner != 0 && c == partner) {
         partner = 0;
@@ -133,6 +167,7 @@ struct TAnsiAdder {
       }
     }
     Flush(s.mid(cut));
+    progress.Run(1, 1);
   }
 };
 
@@ -218,6 +253,8 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
     return;
   }
   TAllowNewParaKeeper keeper(*this);
+  TTextProgress progress(*this, rvloTextRead);
+  progress.StartForBytes(s.size());
   int p = firstParaNo;
   bool newPara = firstParaNo >= 0;
   bool pageBreak = false;
@@ -237,6 +274,7 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
   };
   char16_t partner = 0;
   for (size_t i = start; i < units.size(); ++i) {
+    if (progress.Active() && i % 500 == 0) progress.Run(qsizetype(i), qsizetype(units.size()));
     const char16_t c = units[i];
     if (partner != 0 && c == partner) {
       partner = 0;
@@ -285,6 +323,7 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
     cut = i + 1;
   }
   flush(units.size(), true);
+  progress.Run(1, 1);
 }
 
 // ---- saving
@@ -308,7 +347,7 @@ bool TCustomRVData::SaveText(const QString& fileName, int lineWidth, bool unicod
 bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int lineWidth, bool selectionOnly,
                                      bool textOnly, bool unicode, bool unicodeWriteSignature, TRVCodePage codePage,
                                      bool root) {
-  (void)root;  // progress is reported by the outermost call only; nothing here listens to it
+  TTextProgress progress(*this, rvloTextWrite);
   try {
     const TRVStyle* style = GetRVStyle();
     if (codePage == 0 && style) codePage = style->DefCodePage;
@@ -316,6 +355,7 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
     GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
     if (last < first || first < 0 || last >= ItemCount()) return true;
+    if (root) progress.StartForItems(last - first);
     if (unicode && unicodeWriteSignature) stream.write("\xFF\xFE", 2);
     const QByteArray lineEnd = unicode ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");
     auto fromString = [&](const QString& s) {
@@ -329,6 +369,7 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
       }
     }
     for (int i = first; i <= last; ++i) {
+      progress.Run(i - first, last - first + 1);
       TCustomRVItemInfo* item = GetItem(i);
       const bool hidden = IsHiddenItem(i);
       if (i > first && !item->SameAsPrev() && !(hidden && textOnly)) stream.write(lineEnd);
@@ -369,6 +410,7 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
                                         unicode && item->GetBoolValue(rvbpCanSaveUnicode), codePage);
       stream.write(fromString(text));
     }
+    progress.Run(1, 1);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -225,4 +225,75 @@ TEST(RVPlainText, SavesItemsAsText) {
   EXPECT_TRUE(empty.data().isEmpty()) << "not even the byte-order mark";
 }
 
+// A root that listens to progress.
+class TListeningData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  bool Listening = true;
+  std::vector<std::pair<TRVLongOperation, std::pair<TRVProgressStage, int>>> Reports;
+  bool IsAssignedOnProgress() override { return Listening; }
+  void DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percent) override {
+    Reports.push_back({operation, {stage, percent}});
+  }
+};
+
+// Started, told in rising whole percents up to 100, ended; all of the one operation.
+void ExpectWholeReport(const TListeningData& data, TRVLongOperation operation, const char* what) {
+  const auto& r = data.Reports;
+  ASSERT_GE(r.size(), 3u) << what;
+  for (const auto& report : r) EXPECT_EQ(report.first, operation) << what;
+  EXPECT_EQ(r.front().second, std::make_pair(rvpstgStarting, 0)) << what;
+  EXPECT_EQ(r.back().second, std::make_pair(rvpstgEnding, 0)) << what;
+  EXPECT_EQ(r[r.size() - 2].second, std::make_pair(rvpstgRunning, 100)) << what;
+  int last = 0;
+  for (size_t k = 1; k + 1 < r.size(); ++k) {
+    EXPECT_EQ(r[k].second.first, rvpstgRunning) << what;
+    EXPECT_GT(r[k].second.second, last) << what;
+    last = r[k].second.second;
+  }
+}
+
+TEST(RVPlainText, ProgressOfLongLoadsAndSaves) {
+  auto style = MakeStyle(1, 1);
+  const QByteArray line = QByteArray(999, 'x') + '\n';
+  const QByteArray big = line.repeated(1001);  // just over a million bytes
+  const QByteArray small = line.repeated(1000);  // exactly a million
+
+  {
+    TListeningData data(style.get());
+    QByteArray bytes = small;
+    EXPECT_TRUE(data.LoadTextFromStream(*std::unique_ptr<QBuffer>(Reading(bytes)), 0, 0, false, 0));
+    EXPECT_TRUE(data.Reports.empty()) << "a million bytes load silently";
+  }
+  TListeningData data(style.get());
+  QByteArray bytes = big;
+  EXPECT_TRUE(data.LoadTextFromStream(*std::unique_ptr<QBuffer>(Reading(bytes)), 0, 0, false, 0));
+  EXPECT_EQ(data.ItemCount(), 1002);
+  ExpectWholeReport(data, rvloTextRead, "8-bit load");
+
+  TListeningData wide(style.get());
+  QByteArray utf16 = StringToRawUnicode(QString::fromLatin1(big));
+  EXPECT_TRUE(wide.LoadTextFromStreamW(*std::unique_ptr<QBuffer>(Reading(utf16)), 0, 0, false));
+  EXPECT_EQ(wide.ItemCount(), 1002);
+  ExpectWholeReport(wide, rvloTextRead, "UTF-16 load");
+
+  // Saving: the outermost save of more than a thousand items reports; nested ones do not.
+  data.Reports.clear();
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(data.SaveTextToStream(QString(), out, 0, false, false, false, false, 0, true));
+  EXPECT_EQ(out.data(), big.left(big.size() - 1).replace("\n", "\r\n") + "\r\n");
+  ExpectWholeReport(data, rvloTextWrite, "save");
+  data.Reports.clear();
+  QBuffer nested;
+  nested.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(data.SaveTextToStream(QString(), nested, 0, false, false, true, false, 0, false));
+  EXPECT_TRUE(data.Reports.empty());
+  data.Listening = false;
+  QBuffer unheard;
+  unheard.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(data.SaveTextToStream(QString(), unheard, 0, false, false, false, false, 0, true));
+  EXPECT_TRUE(data.Reports.empty()) << "nobody listens";
+}
+
 }  // namespace
