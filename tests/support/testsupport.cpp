@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -26,6 +28,12 @@ QString OutputPath(const QString& name) {
 QString DataPath(const QString& relative) { return SourcePath(QStringLiteral("tests/data/") + relative); }
 
 QString SourcePath(const QString& relative) { return QStringLiteral(TAVRINO_SOURCE_DIR) + u'/' + relative; }
+
+bool RegenerateGolden() {
+  for (const std::string& arg : ::testing::internal::GetArgvs())
+    if (arg == "--regenerate-golden") return true;
+  return false;
+}
 
 QByteArray FromHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
 

@@ -25,6 +25,10 @@ QString DataPath(const QString& relative);
 // <checkout>/<relative>, e.g. "resources" or "src"
 QString SourcePath(const QString& relative);
 
+// True when the test program was started with --regenerate-golden: tests then write their golden files
+// anew instead of comparing with them.
+bool RegenerateGolden();
+
 QByteArray FromHex(const char* hex);  // "01 0A ff" -> bytes
 QString ToHex(const QByteArray& bytes);  // "01 0A FF"
 

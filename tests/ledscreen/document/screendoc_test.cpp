@@ -13,14 +13,6 @@ using namespace tavrino;
 
 namespace {
 
-// Golden files are rewritten only on request:
-//   build/test/tests/ledscreen_tests --gtest_filter='*ScreenDoc*' --regenerate-golden
-bool RegenerateGolden() {
-  for (const std::string& arg : ::testing::internal::GetArgvs())
-    if (arg == "--regenerate-golden") return true;
-  return false;
-}
-
 QByteArray ReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -72,7 +64,9 @@ void CheckGolden(const IFreeNode& node, const QString& name) {
   QDir().mkpath(QFileInfo(out).path());
   node->SaveToFile(out);
   const QString golden = test::DataPath(QStringLiteral("screendoc/") + name);
-  if (RegenerateGolden()) {
+  // Golden files are rewritten only on request:
+  //   build/test/tests/ledscreen_tests --gtest_filter='*ScreenDoc*' --regenerate-golden
+  if (test::RegenerateGolden()) {
     QFile::remove(golden);
     ASSERT_TRUE(QFile::copy(out, golden)) << golden.toStdString();
   }

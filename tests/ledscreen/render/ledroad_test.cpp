@@ -15,12 +15,6 @@ using namespace tavrino;
 
 namespace {
 
-bool RegenerateLedRoad() {
-  for (const std::string& arg : ::testing::internal::GetArgvs())
-    if (arg == "--regenerate-golden") return true;
-  return false;
-}
-
 IFreeNode LedRoadArea(const IFreeNode& root, const QString& name) {
   IFreeNode program = root->ChildNodes(0);
   for (int i = 0; i < program->ChildCount(); ++i)
@@ -63,7 +57,7 @@ std::vector<QImage> LedRoadReportPages(const QByteArray& rvf, int width, int hei
 // Rewritten only on request:
 //   build/test/tests/ledscreen_tests --gtest_filter='LedRoad.*' --regenerate-golden
 TEST(LedRoad, ScreenFileHoldsTheStoredSubtitles) {
-  if (RegenerateLedRoad()) test::BuildLedRoadScreen()->SaveToFile(test::LedRoadPath());
+  if (test::RegenerateGolden()) test::BuildLedRoadScreen()->SaveToFile(test::LedRoadPath());
   ASSERT_TRUE(QFileInfo::exists(test::LedRoadPath()));
   IFreeNode root = LoadScreenDocument(test::LedRoadPath());
   EXPECT_EQ(ReadScreenProps(root).ScreenColorIndex, 1) << "dual colour";
