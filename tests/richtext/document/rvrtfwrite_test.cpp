@@ -23,11 +23,11 @@ using tavrino::rv::test::TRTFData;
 
 namespace {
 
-QByteArray RTFOf(TCustomRVData& data, bool* ok = nullptr) {
+QByteArray RTFOf(TCustomRVData& data, bool* ok = nullptr, TCustomRVData* header = nullptr) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   const bool result = data.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, true, false);
+                                           nullptr, true, false, header);
   if (ok) *ok = result;
   return buffer.data();
 }
@@ -113,11 +113,9 @@ TEST(RVRTFWriter, StyleSheetAndHeaderGroups) {
   TRTFData header(style.get());
   header.RTFOptions = rvrtfSaveStyleSheet;
   header.AddNL(QStringLiteral("head"), 0, 0);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(data.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   true, false, &header));
-  const QByteArray rtf = buffer.data();
+  bool ok = false;
+  const QByteArray rtf = RTFOf(data, &ok, &header);
+  ASSERT_TRUE(ok);
   // Paragraph styles are numbered first, text styles after them; only standard styles are listed.
   EXPECT_TRUE(rtf.contains("{\\stylesheet{\\s0\\fi0")) << rtf.constData();
   EXPECT_TRUE(rtf.contains(" Body;}{\\*\\cs2\\f0"));
@@ -338,11 +336,9 @@ TEST(RVRTFWriter, ExtraCodeOfTheControlAtEachPlace) {
   data.AddNL(QStringLiteral("b"), 1, -1);
   TRTFData header(style.get());
   header.AddNL(QStringLiteral("head"), 0, 0);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(data.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   true, false, &header));
-  const QByteArray rtf = buffer.data();
+  bool ok = false;
+  const QByteArray rtf = RTFOf(data, &ok, &header);
+  ASSERT_TRUE(ok);
   EXPECT_TRUE(data.ObjectsMatch) << "each place names its style or list";
   // The style sheet: every style's codes end with the control's code, before the name.
   EXPECT_TRUE(rtf.contains("[P0/-1/s] Body;}")) << rtf.constData();
