@@ -20,13 +20,14 @@ void TRzFramedState::SetFrameVisible(bool value) {
     FRepaintFrame();
 }
 
-void TRzFramedState::SetFrameHotTrack(bool value, bool keepSides) {
-  if (!Store(FFrameHotTrack, value)) return;
+bool TRzFramedState::SetFrameHotTrack(bool value, bool keepSides) {
+  if (!Store(FFrameHotTrack, value)) return false;
   if (value) {
     SetFrameVisible(true);
     if (!keepSides) SetFrameSides(sdAllSides);
   }
   FRepaintFrame();
+  return true;
 }
 
 void TRzFramedState::SetFramingPreference(TFramingPreference value) {

@@ -43,7 +43,8 @@ class TRzFramedState {
   void SetFrameVisible(bool value);
   bool FrameHotTrack() const { return FFrameHotTrack; }
   // Hot tracking shows the frame, on every side unless KeepSides (a control reading its settings).
-  void SetFrameHotTrack(bool value, bool keepSides = false);
+  // False when it was so already.
+  bool SetFrameHotTrack(bool value, bool keepSides = false);
   TFramingPreference FramingPreference() const { return FFramingPreference; }
   void SetFramingPreference(TFramingPreference value);
   bool UseThemes() const;

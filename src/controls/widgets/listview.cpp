@@ -212,20 +212,23 @@ TRzCustomListView::TRzCustomListView(QWidget* parent) : QTreeWidget(parent), FHe
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
   viewport()->setMouseTracking(true);
+  // Showing or hiding the frame repaints the whole control, also while it is being read.
+  FFrame.OnFrameVisibleChanged = [this] {
+    RedrawFrame();
+    update();
+  };
   ApplyColor();
 }
 
-TRzCustomListView::~TRzCustomListView() {
-  if (FFrameController) FFrameController->RemoveControl(this);
-}
+TRzCustomListView::~TRzCustomListView() = default;
 
 // ---- colours and frame ----
 
 void TRzCustomListView::ApplyColor() {
   QPalette pal = palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    pal.setColor(group, QPalette::Base, ToQColor(FColor));
-    pal.setColor(group, QPalette::Window, ToQColor(FColor));
+    pal.setColor(group, QPalette::Base, ToQColor(FFrame.Color()));
+    pal.setColor(group, QPalette::Window, ToQColor(FFrame.Color()));
   }
   // The platform greys a disabled list's texts; the style's own disabled grey vanishes on clBtnFace.
   pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(clGrayText));
@@ -235,38 +238,29 @@ void TRzCustomListView::ApplyColor() {
 }
 
 void TRzCustomListView::SetColor(TColor value) {
-  if (!FUpdatingColor && !FAdoptingParentColor) FParentColor = false;
-  if (value != FColor) {
-    FColor = value;
-    ApplyColor();
-    if (!FUpdatingColor) {
-      if (FFocusColor == FNormalColor) FFocusColor = value;
-      FNormalColor = value;
-    }
-  }
-  if (FFrameVisible && !UseThemes()) RedrawFrame();
+  if (!FFrame.UpdatingColor() && !FAdoptingParentColor) FParentColor = false;
+  if (FFrame.TakeColor(value)) ApplyColor();
+  if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
 }
 
 void TRzCustomListView::SetDisabledColor(TColor value) {
-  FDisabledColor = value;
+  FFrame.SetDisabledColor(value);
   if (!isEnabled()) RefreshColors();
 }
 
 void TRzCustomListView::SetFocusColor(TColor value) {
-  FFocusColor = value;
+  FFrame.SetFocusColor(value);
   if (hasFocus()) RefreshColors();
 }
 
 void TRzCustomListView::RefreshColors() {
   if (FLoading) return;
-  FUpdatingColor = true;
-  SetColor(!isEnabled() ? FDisabledColor : hasFocus() ? FFocusColor : FNormalColor);
-  FUpdatingColor = false;
+  FFrame.RefreshColors(isEnabled(), hasFocus(), false, [this](TColor c) { SetColor(c); });
 }
 
 void TRzCustomListView::RefreshFrameState(bool viaMouse, bool inside) {
   if (viaMouse) FOverControl = inside;
-  if (FFrameHotTrack) RedrawFrame();
+  if (FFrame.FrameHotTrack()) RedrawFrame();
   RefreshColors();
 }
 
@@ -279,76 +273,15 @@ bool TRzCustomListView::UseThemes() const {
   return false;
 }
 
-void TRzCustomListView::SetFrameColor(TColor value) {
-  if (value == FFrameColor) return;
-  FFrameColor = value;
-  RedrawFrame();
-}
-
-void TRzCustomListView::SetFrameController(TRzFrameController* value) {
-  if (FFrameController == value) return;
-  if (FFrameController) FFrameController->RemoveControl(this);
-  FFrameController = value;
-  if (value) value->AddControl(this);
-}
-
-void TRzCustomListView::SetFrameHotColor(TColor value) {
-  if (value == FFrameHotColor) return;
-  FFrameHotColor = value;
-  RedrawFrame();
-}
-
+// A list view being read keeps the sides it read; the whole control is repainted even then.
 void TRzCustomListView::SetFrameHotTrack(bool value) {
-  if (value == FFrameHotTrack) return;
-  FFrameHotTrack = value;
-  if (value) {
-    FFrameVisible = true;
-    if (!FLoading) FFrameSides = sdAllSides;
-  }
-  RedrawFrame();
-  update();
-}
-
-void TRzCustomListView::SetFrameHotStyle(TFrameStyle value) {
-  if (value == FFrameHotStyle) return;
-  FFrameHotStyle = value;
-  RedrawFrame();
-}
-
-void TRzCustomListView::SetFrameSides(TSides value) {
-  if (value == FFrameSides) return;
-  FFrameSides = value;
-  RedrawFrame();
-}
-
-void TRzCustomListView::SetFrameStyle(TFrameStyle value) {
-  if (value == FFrameStyle) return;
-  FFrameStyle = value;
-  RedrawFrame();
-}
-
-void TRzCustomListView::SetFrameVisible(bool value) {
-  if (value == FFrameVisible) return;
-  FFrameVisible = value;
-  RedrawFrame();
-  update();
-}
-
-void TRzCustomListView::SetFramingPreference(TFramingPreference value) {
-  if (value == FFramingPreference) return;
-  FFramingPreference = value;
-  if (value == fpCustomFraming) RedrawFrame();
+  if (FFrame.SetFrameHotTrack(value, FLoading)) update();
 }
 
 void TRzCustomListView::PaintFrame(TCanvas& canvas) {
   const int w = width(), h = height();
-  if (FFrameVisible && !UseThemes()) {
-    const bool hot = FFrameHotTrack && (hasFocus() || FOverControl);
-    DrawControlFrame(canvas, w, h, hot ? FFrameHotStyle : FFrameStyle, FColor, hot ? FFrameHotColor : FFrameColor,
-                     FFrameSides);
-  } else if (frameShape() != NoFrame) {
+  if (!FFrame.PaintFrame(canvas, w, h, hasFocus() || FOverControl) && frameShape() != NoFrame)
     DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
-  }
   if (verticalScrollBar()->isVisible() && horizontalScrollBar()->isVisible()) {
     const QRect v = verticalScrollBar()->geometry(), hz = horizontalScrollBar()->geometry();
     canvas.FillRect(QRect(v.left(), hz.top(), v.width(), hz.height()), clBtnFace);
@@ -369,7 +302,7 @@ bool TRzCustomListView::event(QEvent* event) {
 void TRzCustomListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
   // The disabled look: every item's background in DisabledColor, whatever Color holds.
-  if (!isEnabled()) painter->fillRect(option.rect, ToQColor(FDisabledColor));
+  if (!isEnabled()) painter->fillRect(option.rect, ToQColor(FFrame.DisabledColor()));
   QTreeWidget::drawRow(painter, option, index);
 }
 
@@ -423,7 +356,7 @@ void TRzCustomListView::ParentColorChanged() {
   FAdoptingParentColor = true;
   SetColor(c.isValid() ? TColor(c.toInt()) : FromQColor(parent->palette().color(QPalette::Window)));
   FAdoptingParentColor = false;
-  if (FFrameVisible) RedrawFrame();
+  if (FFrame.FrameVisible()) RedrawFrame();
 }
 
 // ---- view styles ----
@@ -815,7 +748,7 @@ void TRzCustomListView::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
   PlaceIconView();
   AdjustLastColumn();
-  if (FFrameVisible && !UseThemes()) RedrawFrame();
+  if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
 }
 
 int TRzCustomListView::CompareItemTexts(const TListItem* a, const TListItem* b, int column) {

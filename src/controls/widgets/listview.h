@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "controls/base/framecontroller.h"
+#include "controls/base/framedstate.h"
 #include "controls/base/imagelist.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
@@ -192,38 +193,40 @@ class TRzCustomListView : public QTreeWidget {
   TRzListViewHeader* Header() const { return FHeader; }
 
   // Colours and frame.
-  TColor Color() const { return FColor; }
+  TColor Color() const { return FFrame.Color(); }
   void SetColor(TColor value);
   // The parent's colour, taken again whenever the parent's colour changes.
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
   void ParentColorChanged();
-  TColor DisabledColor() const { return FDisabledColor; }
+  TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
-  TColor FocusColor() const { return FFocusColor; }
+  TColor FocusColor() const { return FFrame.FocusColor(); }
   virtual void SetFocusColor(TColor value);
-  TColor FrameColor() const { return FFrameColor; }
-  virtual void SetFrameColor(TColor value);
-  TRzFrameController* FrameController() const { return FFrameController; }
-  virtual void SetFrameController(TRzFrameController* value);
-  TRzFrameControllerNotifications FrameControllerNotifications() const { return FFrameControllerNotifications; }
-  void SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
-    FFrameControllerNotifications = value;
-  }
-  TColor FrameHotColor() const { return FFrameHotColor; }
-  virtual void SetFrameHotColor(TColor value);
-  bool FrameHotTrack() const { return FFrameHotTrack; }
+  TColor FrameColor() const { return FFrame.FrameColor(); }
+  virtual void SetFrameColor(TColor value) { FFrame.SetFrameColor(value); }
+  TColor FrameHotColor() const { return FFrame.FrameHotColor(); }
+  virtual void SetFrameHotColor(TColor value) { FFrame.SetFrameHotColor(value); }
+  bool FrameHotTrack() const { return FFrame.FrameHotTrack(); }
   virtual void SetFrameHotTrack(bool value);
-  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
-  virtual void SetFrameHotStyle(TFrameStyle value);
-  TSides FrameSides() const { return FFrameSides; }
-  virtual void SetFrameSides(TSides value);
-  TFrameStyle FrameStyle() const { return FFrameStyle; }
-  virtual void SetFrameStyle(TFrameStyle value);
-  bool FrameVisible() const { return FFrameVisible; }
-  virtual void SetFrameVisible(bool value);
-  TFramingPreference FramingPreference() const { return FFramingPreference; }
-  virtual void SetFramingPreference(TFramingPreference value);
+  TFrameStyle FrameHotStyle() const { return FFrame.FrameHotStyle(); }
+  virtual void SetFrameHotStyle(TFrameStyle value) { FFrame.SetFrameHotStyle(value); }
+  TSides FrameSides() const { return FFrame.FrameSides(); }
+  virtual void SetFrameSides(TSides value) { FFrame.SetFrameSides(value); }
+  TFrameStyle FrameStyle() const { return FFrame.FrameStyle(); }
+  virtual void SetFrameStyle(TFrameStyle value) { FFrame.SetFrameStyle(value); }
+  bool FrameVisible() const { return FFrame.FrameVisible(); }
+  virtual void SetFrameVisible(bool value) { FFrame.SetFrameVisible(value); }
+  TFramingPreference FramingPreference() const { return FFrame.FramingPreference(); }
+  virtual void SetFramingPreference(TFramingPreference value) { FFrame.SetFramingPreference(value); }
+  TRzFrameController* FrameController() const { return FFrame.FrameController(); }
+  virtual void SetFrameController(TRzFrameController* value) { FFrame.SetFrameController(value); }
+  TRzFrameControllerNotifications FrameControllerNotifications() const {
+    return FFrame.FrameControllerNotifications();
+  }
+  void SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
+    FFrame.SetFrameControllerNotifications(value);
+  }
   // Whether the platform's themed border shows instead of the custom frame; themes are off here.
   virtual bool UseThemes() const;
   virtual void RefreshColors();
@@ -311,28 +314,17 @@ class TRzCustomListView : public QTreeWidget {
   void ApplyColor();
   void SetFrameColorProperty(int v) { SetFrameColor(v); }
   void SetFrameHotColorProperty(int v) { SetFrameHotColor(v); }
-  int FrameHotStyleProperty() const { return FFrameHotStyle; }
+  int FrameHotStyleProperty() const { return FFrame.FrameHotStyle(); }
   void SetFrameHotStyleProperty(int v) { SetFrameHotStyle(TFrameStyle(v)); }
-  int FrameSidesProperty() const { return FFrameSides; }
+  int FrameSidesProperty() const { return FFrame.FrameSides(); }
   void SetFrameSidesProperty(int v) { SetFrameSides(TSides(v)); }
-  int FrameStyleProperty() const { return FFrameStyle; }
+  int FrameStyleProperty() const { return FFrame.FrameStyle(); }
   void SetFrameStyleProperty(int v) { SetFrameStyle(TFrameStyle(v)); }
-  int FramingPreferenceProperty() const { return FFramingPreference; }
+  int FramingPreferenceProperty() const { return FFrame.FramingPreference(); }
   void SetFramingPreferenceProperty(int v) { SetFramingPreference(TFramingPreference(v)); }
-  void SetFrameControllerNotificationsProperty(uint v) { FFrameControllerNotifications = uint16_t(v); }
+  void SetFrameControllerNotificationsProperty(uint v) { FFrame.SetFrameControllerNotifications(uint16_t(v)); }
 
-  bool FUpdatingColor = false;
-  TColor FColor = clWindow, FDisabledColor = clBtnFace, FFocusColor = clWindow, FNormalColor = clWindow,
-         FFrameColor = clBtnShadow;
-  QPointer<TRzFrameController> FFrameController;
-  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
-  TColor FFrameHotColor = clBtnShadow;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = sdAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
+  TRzFramedState FFrame{this, [this] { RedrawFrame(); }};
   bool FOverControl = false;
 
   TRzListViewHeader* FHeader;
