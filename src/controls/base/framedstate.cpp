@@ -44,21 +44,23 @@ void TRzFramedState::SetFrameController(TRzFrameController* value) {
   if (value) value->AddControl(FControl);
 }
 
-bool TRzFramedState::PaintFrame(TCanvas& canvas, int width, int height, bool hot) const {
+bool TRzFramedState::PaintFrame(TCanvas& canvas, int width, int height, bool hot, TColor color) const {
   if (!FFrameVisible || UseThemes()) return false;
   hot = hot && FFrameHotTrack;
-  DrawControlFrame(canvas, width, height, hot ? FFrameHotStyle : FFrameStyle, FColor,
+  DrawControlFrame(canvas, width, height, hot ? FFrameHotStyle : FFrameStyle, color,
                    hot ? FFrameHotColor : FFrameColor, FFrameSides);
   return true;
 }
 
 bool TRzFramedState::TakeColor(TColor value) {
   if (!Store(FColor, value)) return false;
-  if (!FUpdatingColor) {
-    if (FFocusColor == FNormalColor) FFocusColor = value;
-    FNormalColor = value;
-  }
+  if (!FUpdatingColor) SetNormalColor(value);
   return true;
+}
+
+void TRzFramedState::SetNormalColor(TColor value) {
+  if (FFocusColor == FNormalColor) FFocusColor = value;
+  FNormalColor = value;
 }
 
 TColor TRzFramedState::StateColor(bool enabled, bool focused, bool readOnly) const {

@@ -45,6 +45,8 @@ class TRzFramedState {
   // Hot tracking shows the frame, on every side unless KeepSides (a control reading its settings).
   // False when it was so already.
   bool SetFrameHotTrack(bool value, bool keepSides = false);
+  // Only the setting, leaving the frame as it is (the date-time picker's way).
+  void SetFrameHotTrackAlone(bool value) { Set(FFrameHotTrack, value); }
   TFramingPreference FramingPreference() const { return FFramingPreference; }
   void SetFramingPreference(TFramingPreference value);
   bool UseThemes() const;
@@ -57,7 +59,11 @@ class TRzFramedState {
   void RepaintFrame() const { FRepaintFrame(); }
   // Draws the control's own frame (the hot one while Hot and hot tracking) over Width x Height; false
   // when the control shows no frame of its own (none, or the theme's).
-  bool PaintFrame(TCanvas& canvas, int width, int height, bool hot) const;
+  bool PaintFrame(TCanvas& canvas, int width, int height, bool hot) const {
+    return PaintFrame(canvas, width, height, hot, FColor);
+  }
+  // The same inside Color instead of the colour shown.
+  bool PaintFrame(TCanvas& canvas, int width, int height, bool hot, TColor color) const;
 
   // The colour shown now. Taking a new one from outside makes it the normal colour, and the focus
   // colour follows while it was the same, so a control whose focus colour was never set apart shows
@@ -67,6 +73,8 @@ class TRzFramedState {
   // Whether the colour being taken is one shown for a state.
   bool UpdatingColor() const { return FUpdatingColor; }
   TColor NormalColor() const { return FNormalColor; }
+  // Makes Value the normal colour, the focus colour following while it was the same.
+  void SetNormalColor(TColor value);
   // The state colours: each setter tells whether the colour changed.
   TColor DisabledColor() const { return FDisabledColor; }
   bool SetDisabledColor(TColor value) { return Store(FDisabledColor, value); }

@@ -143,9 +143,7 @@ TRzDateTimePicker::TRzDateTimePicker(QWidget* parent) : QDateTimeEdit(parent), F
   UpdateColors();
 }
 
-TRzDateTimePicker::~TRzDateTimePicker() {
-  if (FFrameController) FFrameController->RemoveControl(this);
-}
+TRzDateTimePicker::~TRzDateTimePicker() = default;
 
 void TRzDateTimePicker::ValueChanged() {
   if (!FSettingByProgram && OnChange) OnChange(this);
@@ -215,36 +213,37 @@ void TRzDateTimePicker::SetMaxDate(TDateTime value) {
   FSettingByProgram = false;
 }
 
-bool TRzDateTimePicker::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
+bool TRzDateTimePicker::UseThemes() const { return FFrame.UseThemes(); }
+
+// The colour shown by state.
+TColor TRzDateTimePicker::ShownColor() const { return FFrame.StateColor(isEnabled(), FInControl, false); }
 
 void TRzDateTimePicker::UpdateColors() {
-  const TColor color = !isEnabled() ? FDisabledColor : FInControl ? FFocusColor : FNormalColor;
   QPalette p = palette();
-  p.setColor(QPalette::Base, ToQColor(color));
+  p.setColor(QPalette::Base, ToQColor(ShownColor()));
   setPalette(p);
 }
 
 void TRzDateTimePicker::UpdateFrame(bool viaMouse, bool value) {
   if (DroppedDown()) return;
   (viaMouse ? FOverControl : FInControl) = value;
-  if (FFlatButtons || FFrameHotTrack) update();
+  if (FFlatButtons || FFrame.FrameHotTrack()) update();
   UpdateColors();
 }
 
 void TRzDateTimePicker::SetColor(TColor value) {
-  if (FFocusColor == FNormalColor) FFocusColor = value;
-  FNormalColor = value;
+  FFrame.SetNormalColor(value);
   UpdateColors();
   update();
 }
 
 void TRzDateTimePicker::SetFocusColor(TColor value) {
-  FFocusColor = value;
+  FFrame.SetFocusColor(value);
   UpdateColors();
 }
 
 void TRzDateTimePicker::SetDisabledColor(TColor value) {
-  FDisabledColor = value;
+  FFrame.SetDisabledColor(value);
   UpdateColors();
 }
 
@@ -258,50 +257,16 @@ void TRzDateTimePicker::SetFlatButtonColor(TColor value) {
   update();
 }
 
-void TRzDateTimePicker::SetFrameColor(TColor value) {
-  FFrameColor = value;
-  update();
-}
+void TRzDateTimePicker::SetFrameHotTrack(bool value) { FFrame.SetFrameHotTrackAlone(value); }
 
-void TRzDateTimePicker::SetFrameHotColor(TColor value) {
-  FFrameHotColor = value;
-  update();
-}
-
-void TRzDateTimePicker::SetFrameHotTrack(bool value) {
-  FFrameHotTrack = value;
-  update();
-}
-
-void TRzDateTimePicker::SetFrameHotStyle(TFrameStyle value) {
-  FFrameHotStyle = value;
-  update();
-}
-
-void TRzDateTimePicker::SetFrameSides(TSides value) {
-  FFrameSides = value;
-  update();
-}
-
-void TRzDateTimePicker::SetFrameStyle(TFrameStyle value) {
-  FFrameStyle = value;
-  update();
-}
-
-void TRzDateTimePicker::SetFrameVisible(bool value) {
-  FFrameVisible = value;
-  update();
-}
-
-void TRzDateTimePicker::SetFramingPreference(TFramingPreference value) {
-  FFramingPreference = value;
-  update();
-}
-
+// Setting the controller it has already takes its settings again.
 void TRzDateTimePicker::SetFrameController(TRzFrameController* value) {
-  if (FFrameController) FFrameController->RemoveControl(this);
-  FFrameController = value;
-  if (value) value->AddControl(this);
+  if (value && value == FFrame.FrameController()) {
+    value->RemoveControl(this);
+    value->AddControl(this);
+    return;
+  }
+  FFrame.SetFrameController(value);
 }
 
 TRect TRzDateTimePicker::FlatButtonRect() const {
@@ -309,18 +274,15 @@ TRect TRzDateTimePicker::FlatButtonRect() const {
 }
 
 bool TRzDateTimePicker::PaintsFlatButton() const {
-  return FFrameVisible && !UseThemes() && FDateMode == dmComboBox && FFlatButtons;
+  return FFrame.FrameVisible() && !UseThemes() && FDateMode == dmComboBox && FFlatButtons;
 }
 
 void TRzDateTimePicker::paintEvent(QPaintEvent* event) {
   QDateTimeEdit::paintEvent(event);
-  if (!FFrameVisible || UseThemes()) return;
+  if (!FFrame.FrameVisible() || UseThemes()) return;
   QPainter painter(this);
   TCanvas canvas(&painter);
-  const bool hot = FFrameHotTrack && (FInControl || FOverControl);
-  DrawControlFrame(canvas, width(), height(), hot ? FFrameHotStyle : FFrameStyle,
-                   !isEnabled() ? FDisabledColor : FInControl ? FFocusColor : FNormalColor,
-                   hot ? FFrameHotColor : FFrameColor, FFrameSides);
+  FFrame.PaintFrame(canvas, width(), height(), FInControl || FOverControl, ShownColor());
   if (PaintsFlatButton()) DrawFlatButton(canvas);
 }
 
@@ -339,7 +301,7 @@ void TRzDateTimePicker::DrawFlatButton(TCanvas& canvas) {
     if (down) tip += QPoint(1, 1);
     canvas.Pen.Color = FFlatButtonColor;
   } else {
-    const TColor color = isEnabled() ? FNormalColor : FDisabledColor;
+    const TColor color = isEnabled() ? FFrame.NormalColor() : FFrame.DisabledColor();
     canvas.FillRect(r.ToQRect(), color);
     tip.rx() -= 1;
     canvas.Pen.Color = color;

@@ -8,6 +8,7 @@
 #include "controls/base/controltypes.h"
 #include "controls/base/events.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/framedstate.h"
 #include "platform/colors.h"
 #include "platform/datetime.h"
 #include "platform/gdi.h"
@@ -99,33 +100,33 @@ class TRzDateTimePicker : public QDateTimeEdit {
   TDateTime MaxDate() const { return FMaxDate; }
   void SetMaxDate(TDateTime value);
 
-  TColor Color() const { return FNormalColor; }
+  TColor Color() const { return FFrame.NormalColor(); }
   void SetColor(TColor value);
-  TColor FocusColor() const { return FFocusColor; }
+  TColor FocusColor() const { return FFrame.FocusColor(); }
   virtual void SetFocusColor(TColor value);
-  TColor DisabledColor() const { return FDisabledColor; }
+  TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
   bool FlatButtons() const { return FFlatButtons; }
   virtual void SetFlatButtons(bool value);
   TColor FlatButtonColor() const { return FFlatButtonColor; }
   virtual void SetFlatButtonColor(TColor value);
-  TColor FrameColor() const { return FFrameColor; }
-  virtual void SetFrameColor(TColor value);
-  TColor FrameHotColor() const { return FFrameHotColor; }
-  virtual void SetFrameHotColor(TColor value);
-  bool FrameHotTrack() const { return FFrameHotTrack; }
+  TColor FrameColor() const { return FFrame.FrameColor(); }
+  virtual void SetFrameColor(TColor value) { FFrame.SetFrameColor(value); }
+  TColor FrameHotColor() const { return FFrame.FrameHotColor(); }
+  virtual void SetFrameHotColor(TColor value) { FFrame.SetFrameHotColor(value); }
+  bool FrameHotTrack() const { return FFrame.FrameHotTrack(); }
   virtual void SetFrameHotTrack(bool value);
-  TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
-  virtual void SetFrameHotStyle(TFrameStyle value);
-  TSides FrameSides() const { return FFrameSides; }
-  virtual void SetFrameSides(TSides value);
-  TFrameStyle FrameStyle() const { return FFrameStyle; }
-  virtual void SetFrameStyle(TFrameStyle value);
-  bool FrameVisible() const { return FFrameVisible; }
-  virtual void SetFrameVisible(bool value);
-  TFramingPreference FramingPreference() const { return FFramingPreference; }
-  virtual void SetFramingPreference(TFramingPreference value);
-  TRzFrameController* FrameController() const { return FFrameController; }
+  TFrameStyle FrameHotStyle() const { return FFrame.FrameHotStyle(); }
+  virtual void SetFrameHotStyle(TFrameStyle value) { FFrame.SetFrameHotStyle(value); }
+  TSides FrameSides() const { return FFrame.FrameSides(); }
+  virtual void SetFrameSides(TSides value) { FFrame.SetFrameSides(value); }
+  TFrameStyle FrameStyle() const { return FFrame.FrameStyle(); }
+  virtual void SetFrameStyle(TFrameStyle value) { FFrame.SetFrameStyle(value); }
+  bool FrameVisible() const { return FFrame.FrameVisible(); }
+  virtual void SetFrameVisible(bool value) { FFrame.SetFrameVisible(value); }
+  TFramingPreference FramingPreference() const { return FFrame.FramingPreference(); }
+  virtual void SetFramingPreference(TFramingPreference value) { FFrame.SetFramingPreference(value); }
+  TRzFrameController* FrameController() const { return FFrame.FrameController(); }
   virtual void SetFrameController(TRzFrameController* value);
   bool UseThemes() const;
 
@@ -161,6 +162,7 @@ class TRzDateTimePicker : public QDateTimeEdit {
 
  protected:
   virtual void UpdateColors();
+  TColor ShownColor() const;
   virtual void UpdateFrame(bool viaMouse, bool value);
   virtual void DrawFlatButton(TCanvas& canvas);
 
@@ -176,28 +178,20 @@ class TRzDateTimePicker : public QDateTimeEdit {
  private:
   void ApplyFormat();
   void ValueChanged();
-  int FrameHotStyleProperty() const { return FFrameHotStyle; }
+  int FrameHotStyleProperty() const { return FFrame.FrameHotStyle(); }
   void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }
-  int FrameSidesProperty() const { return FFrameSides; }
+  int FrameSidesProperty() const { return FFrame.FrameSides(); }
   void SetFrameSidesProperty(int value) { SetFrameSides(TSides(value)); }
-  int FrameStyleProperty() const { return FFrameStyle; }
+  int FrameStyleProperty() const { return FFrame.FrameStyle(); }
   void SetFrameStyleProperty(int value) { SetFrameStyle(TFrameStyle(value)); }
-  int FramingPreferenceProperty() const { return FFramingPreference; }
+  int FramingPreferenceProperty() const { return FFrame.FramingPreference(); }
   void SetFramingPreferenceProperty(int value) { SetFramingPreference(TFramingPreference(value)); }
 
   TDateTimeKind FKind = dtkDate;
   TDTDateMode FDateMode = dmComboBox;
   bool FFlatButtons = false;
   TColor FFlatButtonColor = clBtnFace;
-  TColor FDisabledColor = clBtnFace, FFocusColor = clWindow, FNormalColor = clWindow;
-  TColor FFrameColor = clBtnShadow, FFrameHotColor = clBtnShadow;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = sdAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
-  QPointer<TRzFrameController> FFrameController;
+  TRzFramedState FFrame{this, [this] { update(); }};
   bool FShowToday = false, FShowTodayCircle = false, FShowWeekNumbers = false;
   int FDropColumns = 1, FDropRows = 1;
   QString FFormat;
