@@ -15,6 +15,7 @@
 #include "controls/base/beep.h"
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
+#include "controls/base/framedstate.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/texthelpers.h"
 #include "platform/canvas.h"
@@ -137,29 +138,14 @@ class ComboItemDelegate : public QAbstractItemDelegate {
 };
 
 struct TRzCustomComboBox::Private {
+  explicit Private(TRzCustomComboBox* combo) : FFrame(combo, [combo] { combo->update(); }) {}
   TComboBoxStyle Style = csDropDown;
   bool FAutoComplete = true;
   bool FAllowEdit = true;
   bool FBeepOnInvalidKey = true;
   bool FFlatButtons = false;
   TColor FFlatButtonColor = clBtnFace;
-  bool FUpdatingColor = false;
-  TColor FColor = clWindow;  // the colour shown now
-  TColor FDisabledColor = clBtnFace;
-  TColor FReadOnlyColor = clInfoBk;
-  bool FReadOnlyColorOnFocus = false;
-  TColor FFocusColor = clWindow;
-  TColor FNormalColor = clWindow;
-  TColor FFrameColor = clBtnShadow;
-  QPointer<TRzFrameController> FFrameController;
-  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
-  TColor FFrameHotColor = clBtnShadow;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = sdAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  bool FFrameVisible = false;
-  TFramingPreference FFramingPreference = fpXPThemes;
+  TRzFramedState FFrame;
   bool FKeepSearchCase = false;
   QString FSearchString;
   int FDropDownWidth = 0;
@@ -177,7 +163,7 @@ struct TRzCustomComboBox::Private {
   bool KeyPressDone = false;   // the key press event already ran for the key being completed
 };
 
-TRzCustomComboBox::TRzCustomComboBox(QWidget* parent) : QComboBox(parent), d(std::make_unique<Private>()) {
+TRzCustomComboBox::TRzCustomComboBox(QWidget* parent) : QComboBox(parent), d(std::make_unique<Private>(this)) {
   setStyle(ComboStyle());
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(8);
@@ -192,9 +178,7 @@ TRzCustomComboBox::TRzCustomComboBox(QWidget* parent) : QComboBox(parent), d(std
   ApplyStyle();
 }
 
-TRzCustomComboBox::~TRzCustomComboBox() {
-  if (d->FFrameController) d->FFrameController->RemoveControl(this);
-}
+TRzCustomComboBox::~TRzCustomComboBox() = default;
 
 TComboBoxStyle TRzCustomComboBox::Style() const { return d->Style; }
 
@@ -227,7 +211,7 @@ void TRzCustomComboBox::ApplyStyle() {
 
 void TRzCustomComboBox::ApplyPalette() {
   QPalette pal = palette();
-  pal.setColor(QPalette::Base, ToQColor(d->FColor));
+  pal.setColor(QPalette::Base, ToQColor(d->FFrame.Color()));
   pal.setColor(QPalette::Text, ToQColor(clWindowText));
   pal.setColor(QPalette::Highlight, ToQColor(clHighlight));
   pal.setColor(QPalette::HighlightedText, ToQColor(clHighlightText));
@@ -421,38 +405,33 @@ RZ_FLAG(TabOnEnter, FTabOnEnter)
 QString TRzCustomComboBox::SearchString() const { return d->FSearchString; }
 void TRzCustomComboBox::ClearSearchString() { d->FSearchString.clear(); }
 
-TColor TRzCustomComboBox::Color() const { return d->FColor; }
+TColor TRzCustomComboBox::Color() const { return d->FFrame.Color(); }
 
 // A colour set from outside becomes the normal colour; the focus colour follows it when it was the same.
 void TRzCustomComboBox::SetColor(TColor value) {
-  if (d->FColor == value) return;
-  if (!d->FUpdatingColor) {
-    if (d->FFocusColor == d->FNormalColor) d->FFocusColor = value;
-    d->FNormalColor = value;
-  }
-  d->FColor = value;
+  if (!d->FFrame.TakeColor(value)) return;
   ApplyPalette();
   update();
 }
 
-TColor TRzCustomComboBox::DisabledColor() const { return d->FDisabledColor; }
+TColor TRzCustomComboBox::DisabledColor() const { return d->FFrame.DisabledColor(); }
 void TRzCustomComboBox::SetDisabledColor(TColor value) {
-  d->FDisabledColor = value;
+  d->FFrame.SetDisabledColor(value);
   if (!isEnabled()) UpdateColors();
 }
-TColor TRzCustomComboBox::FocusColor() const { return d->FFocusColor; }
+TColor TRzCustomComboBox::FocusColor() const { return d->FFrame.FocusColor(); }
 void TRzCustomComboBox::SetFocusColor(TColor value) {
-  d->FFocusColor = value;
+  d->FFrame.SetFocusColor(value);
   if (FIsFocused) UpdateColors();
 }
-TColor TRzCustomComboBox::ReadOnlyColor() const { return d->FReadOnlyColor; }
+TColor TRzCustomComboBox::ReadOnlyColor() const { return d->FFrame.ReadOnlyColor(); }
 void TRzCustomComboBox::SetReadOnlyColor(TColor value) {
-  d->FReadOnlyColor = value;
+  d->FFrame.SetReadOnlyColor(value);
   if (d->FReadOnly) UpdateColors();
 }
-bool TRzCustomComboBox::ReadOnlyColorOnFocus() const { return d->FReadOnlyColorOnFocus; }
+bool TRzCustomComboBox::ReadOnlyColorOnFocus() const { return d->FFrame.ReadOnlyColorOnFocus(); }
 void TRzCustomComboBox::SetReadOnlyColorOnFocus(bool value) {
-  d->FReadOnlyColorOnFocus = value;
+  d->FFrame.SetReadOnlyColorOnFocus(value);
   UpdateColors();
 }
 bool TRzCustomComboBox::ReadOnly() const { return d->FReadOnly; }
@@ -473,47 +452,26 @@ void TRzCustomComboBox::SetReadOnly(bool value) {
   }
 RZ_PAINTED(TColor, FlatButtonColor, FFlatButtonColor)
 RZ_PAINTED(bool, FlatButtons, FFlatButtons)
-RZ_PAINTED(TColor, FrameColor, FFrameColor)
-RZ_PAINTED(TColor, FrameHotColor, FFrameHotColor)
-RZ_PAINTED(TFrameStyle, FrameHotStyle, FFrameHotStyle)
-RZ_PAINTED(TSides, FrameSides, FFrameSides)
-RZ_PAINTED(TFrameStyle, FrameStyle, FFrameStyle)
-RZ_PAINTED(bool, FrameVisible, FFrameVisible)
 #undef RZ_PAINTED
 
-bool TRzCustomComboBox::FrameHotTrack() const { return d->FFrameHotTrack; }
-void TRzCustomComboBox::SetFrameHotTrack(bool value) {
-  if (d->FFrameHotTrack == value) return;
-  d->FFrameHotTrack = value;
-  if (value) {
-    SetFrameVisible(true);
-    d->FFrameSides = sdAllSides;
-  }
-  update();
-}
+#define RZ_FRAMED(Type, Name)                                                          \
+  Type TRzCustomComboBox::Name() const { return d->FFrame.Name(); }                    \
+  void TRzCustomComboBox::Set##Name(Type value) { d->FFrame.Set##Name(value); }
+RZ_FRAMED(TColor, FrameColor)
+RZ_FRAMED(TColor, FrameHotColor)
+RZ_FRAMED(TFrameStyle, FrameHotStyle)
+RZ_FRAMED(TSides, FrameSides)
+RZ_FRAMED(TFrameStyle, FrameStyle)
+RZ_FRAMED(bool, FrameVisible)
+RZ_FRAMED(TFramingPreference, FramingPreference)
+RZ_FRAMED(TRzFrameController*, FrameController)
+RZ_FRAMED(TRzFrameControllerNotifications, FrameControllerNotifications)
+#undef RZ_FRAMED
 
-TFramingPreference TRzCustomComboBox::FramingPreference() const { return d->FFramingPreference; }
-void TRzCustomComboBox::SetFramingPreference(TFramingPreference value) {
-  if (d->FFramingPreference == value) return;
-  d->FFramingPreference = value;
-  if (value == fpCustomFraming) update();
-}
+bool TRzCustomComboBox::FrameHotTrack() const { return d->FFrame.FrameHotTrack(); }
+void TRzCustomComboBox::SetFrameHotTrack(bool value) { d->FFrame.SetFrameHotTrack(value); }
 
-TRzFrameController* TRzCustomComboBox::FrameController() const { return d->FFrameController; }
-void TRzCustomComboBox::SetFrameController(TRzFrameController* value) {
-  if (d->FFrameController == value) return;
-  if (d->FFrameController) d->FFrameController->RemoveControl(this);
-  d->FFrameController = value;
-  if (value) value->AddControl(this);
-}
-TRzFrameControllerNotifications TRzCustomComboBox::FrameControllerNotifications() const {
-  return d->FFrameControllerNotifications;
-}
-void TRzCustomComboBox::SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
-  d->FFrameControllerNotifications = value;
-}
-
-bool TRzCustomComboBox::UseThemes() const { return d->FFramingPreference == fpXPThemes && ThemesEnabled(); }
+bool TRzCustomComboBox::UseThemes() const { return d->FFrame.UseThemes(); }
 
 void TRzCustomComboBox::Loaded() {
   UpdateColors();
@@ -523,16 +481,7 @@ void TRzCustomComboBox::Loaded() {
 // States and events.
 
 void TRzCustomComboBox::UpdateColors() {
-  TColor color;
-  if (!isEnabled())
-    color = d->FDisabledColor;
-  else if (FIsFocused)
-    color = d->FReadOnly && d->FReadOnlyColorOnFocus ? d->FReadOnlyColor : d->FFocusColor;
-  else
-    color = d->FReadOnly ? d->FReadOnlyColor : d->FNormalColor;
-  d->FUpdatingColor = true;
-  SetColor(color);
-  d->FUpdatingColor = false;
+  d->FFrame.RefreshColors(isEnabled(), FIsFocused, d->FReadOnly, [this](TColor c) { SetColor(c); });
 }
 
 void TRzCustomComboBox::UpdateFrame(bool viaMouse, bool value) {
@@ -540,8 +489,8 @@ void TRzCustomComboBox::UpdateFrame(bool viaMouse, bool value) {
     FOverControl = value;
   else
     FInControl = value;
-  if ((d->FFlatButtons || d->FFrameHotTrack) && !FDroppedDown) {
-    if (d->FFrameHotTrack)
+  if ((d->FFlatButtons || d->FFrame.FrameHotTrack()) && !FDroppedDown) {
+    if (d->FFrame.FrameHotTrack())
       update();
     else
       update(ButtonRect().Inflated(1, 0).ToQRect());
@@ -656,9 +605,9 @@ void TRzCustomComboBox::paintEvent(QPaintEvent*) {
 void TRzCustomComboBox::Paint(TCanvas& canvas) {
   const TRect client{0, 0, width(), height()};
   const TRect button = ButtonRect();
-  canvas.FillRect(client.ToQRect(), d->FColor);
+  canvas.FillRect(client.ToQRect(), d->FFrame.Color());
   // Without the 3-D look (the library's frame is on) the system draws a single dark line.
-  if (d->FFrameVisible)
+  if (d->FFrame.FrameVisible())
     DrawBox(canvas, client, clWindowFrame);
   else
     DrawSystemEdgeBorder(canvas, client, true);
@@ -686,8 +635,8 @@ void TRzCustomComboBox::Paint(TCanvas& canvas) {
 void TRzCustomComboBox::PaintFrame(TCanvas& canvas) {
   const TRect client{0, 0, width(), height()};
   const TRect button = ButtonRect();
-  const TColor color = d->FColor;
-  if (d->FFrameVisible && !UseThemes()) DrawBevelLines(canvas, client, color, color, 2, sdAllSides);
+  const TColor color = d->FFrame.Color();
+  if (d->FFrame.FrameVisible() && !UseThemes()) DrawBevelLines(canvas, client, color, color, 2, sdAllSides);
 
   canvas.Brush.Style = bsSolid;
   if (!d->FFlatButtons || d->FReadOnly) {
@@ -709,25 +658,25 @@ void TRzCustomComboBox::PaintFrame(TCanvas& canvas) {
     DrawDropDownArrow(canvas, inner, 0, FDroppedDown, isEnabled());
   }
 
-  if (!d->FFrameVisible || UseThemes()) return;
-  const bool hot = d->FFrameHotTrack && Hot();
-  const TFrameStyle style = hot ? d->FFrameHotStyle : d->FFrameStyle;
-  const TColor frameColor = hot ? d->FFrameHotColor : d->FFrameColor;
+  if (!d->FFrame.FrameVisible() || UseThemes()) return;
+  const bool hot = d->FFrame.FrameHotTrack() && Hot();
+  const TFrameStyle style = hot ? d->FFrame.FrameHotStyle() : d->FFrame.FrameStyle();
+  const TColor frameColor = hot ? d->FFrame.FrameHotColor() : d->FFrame.FrameColor();
   if (style == fsFlat)
-    DrawSideLines(canvas, client, frameColor, frameColor, d->FFrameSides);
+    DrawSideLines(canvas, client, frameColor, frameColor, d->FFrame.FrameSides());
   else if (style == fsFlatBold)
-    DrawBevelLines(canvas, client, frameColor, frameColor, 2, d->FFrameSides);
+    DrawBevelLines(canvas, client, frameColor, frameColor, 2, d->FFrame.FrameSides());
   else if (color == clWindow)
-    DrawStyledBorderSides(canvas, client, style, d->FFrameSides);
+    DrawStyledBorderSides(canvas, client, style, d->FFrame.FrameSides());
   else
-    DrawColorBorderSides(canvas, client, color, style, d->FFrameSides);
+    DrawColorBorderSides(canvas, client, color, style, d->FFrame.FrameSides());
 }
 
 void TRzCustomComboBox::DispatchDrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
   const int saved = canvas.SaveDC();
   canvas.State.Clip = canvas.LogicalToDevice(rect.ToQRect());
   canvas.Font = ControlCanvasFont(this);
-  canvas.Brush.Color = d->FColor;
+  canvas.Brush.Color = d->FFrame.Color();
   canvas.Brush.Style = bsSolid;
   if (index >= 0) {
     if (state & odSelected) {
