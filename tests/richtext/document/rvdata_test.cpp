@@ -9,20 +9,12 @@
 
 using namespace tavrino;
 using namespace tavrino::rv;
+using tavrino::rv::test::ErrorOf;
 using tavrino::rv::test::MakeStyle;
 using tavrino::rv::test::TTestItem;
 using tavrino::rv::test::TTestRVData;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDaruZadeError& e) {
-    return e.Message();
-  }
-  return {};
-}
 
 TEST(RVDataAdding, ParagraphStructure) {
   struct Step {

@@ -10,19 +10,11 @@
 
 using namespace tavrino;
 using namespace tavrino::rv;
+using tavrino::rv::test::ErrorOf;
 using tavrino::rv::test::MakeStyle;
 using tavrino::rv::test::TTestRVData;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDaruZadeError& e) {
-    return e.Message();
-  }
-  return {};
-}
 
 std::unique_ptr<TGraphic> Picture(int w, int h) { return std::make_unique<TBitmap>(QImage(w, h, QImage::Format_RGB32)); }
 

@@ -20,20 +20,12 @@
 using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::rv::test::MakeListStyle;
+using tavrino::rv::test::ErrorOf;
 using tavrino::rv::test::MakeStyle;
 using tavrino::rv::test::TTestItem;
 using tavrino::rv::test::TTestRVData;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDaruZadeError& e) {
-    return e.Message();
-  }
-  return {};
-}
 
 // Which cell of a table item a sub-document is; cells compare in order.
 class TCellLocation : public TRVStoreSubRVData {

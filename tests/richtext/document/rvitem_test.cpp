@@ -12,6 +12,7 @@
 
 using namespace tavrino;
 using namespace tavrino::rv;
+using tavrino::rv::test::ErrorOf;
 using tavrino::rv::test::MakeStyle;
 using tavrino::rv::test::TTestItem;
 using tavrino::rv::test::TTestRVData;
@@ -25,15 +26,6 @@ class TOtherTestItem : public TTestItem {
     return std::make_unique<TOtherTestItem>(rvData);
   }
 };
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDaruZadeError& e) {
-    return e.Message();
-  }
-  return {};
-}
 
 const char kAlreadyRegistered[] = "Can't register DaruZade item type - this StyleNo is already registered";
 

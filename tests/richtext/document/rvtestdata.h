@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvstrings.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/style/rvdocparams.h"
@@ -105,6 +106,16 @@ inline std::unique_ptr<TRVStyle> MakeListStyle() {
   bullets->StyleName = QStringLiteral("Bullets");
   bullets->Levels.Add();
   return style;
+}
+
+// The message of the component's error the call raises; empty when it raises none.
+inline QString ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDaruZadeError& e) {
+    return e.Message();
+  }
+  return {};
 }
 
 }  // namespace tavrino::rv::test
