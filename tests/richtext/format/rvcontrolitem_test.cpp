@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "../document/rvtestdata.h"
+#include "rvftestio.h"
 #include "platform/componentstream.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvdrawlineinfo.h"
@@ -61,20 +62,6 @@ void RegisterTestEdit() {
            return false;
          return true;
        }});
-}
-
-QByteArray ControlSave(TTestRVData& d) {
-  QBuffer b;
-  b.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(SaveRVFToStreamEx(d, b, rvfss_Full, tavrino::clWhite, nullptr, nullptr, true));
-  return b.data();
-}
-
-bool ControlLoad(TTestRVData& d, QByteArray bytes) {
-  QBuffer b(&bytes);
-  b.open(QIODevice::ReadOnly);
-  TColor color = clNone;
-  return LoadRVFFromStream(d, b, color, nullptr, nullptr);
 }
 
 TEST(ControlItems, PercentWidthsFollowTheDocument) {
@@ -177,18 +164,18 @@ TEST(ControlRecords, WithoutTheBodyTheApplicationGivesTheControlByName) {
   auto style = MakeStyle(1, 1);
   TControlDoc d(style.get());
   d.AddControlEx("named", new QLineEdit, 0, rvvaBaseline);
-  const QByteArray bytes = ControlSave(d);
+  const QByteArray bytes = SaveRVFBytes(d);
   EXPECT_TRUE(bytes.contains("\r\n-5 1 0 0 1 0 0\r\nnamed\r\n")) << bytes.toStdString();
   TControlDoc back(style.get());
   auto* given = new QLineEdit;
   back.Make = [&](const QString&) { return given; };
-  ASSERT_TRUE(ControlLoad(back, bytes));
+  ASSERT_TRUE(LoadRVFBytes(back, bytes));
   EXPECT_EQ(back.Asked, QStringList{"named"});
   ASSERT_EQ(back.ItemCount(), 1);
   EXPECT_EQ(static_cast<TRVControlItemInfo*>(back.GetItem(0))->Control(), given);
   // No control given: the item is not valid and is left out.
   TControlDoc none(style.get());
-  ASSERT_TRUE(ControlLoad(none, bytes));
+  ASSERT_TRUE(LoadRVFBytes(none, bytes));
   EXPECT_EQ(none.ItemCount(), 0);
 }
 
@@ -209,13 +196,13 @@ TEST(ControlRecords, RegisteredControlsRoundTripInTextAndBinary) {
     item->PercentWidth = 0;
     item->ParaNo = 0;
     d.AddItem("ctl", std::move(item));
-    const QByteArray bytes = ControlSave(d);
+    const QByteArray bytes = SaveRVFBytes(d);
     EXPECT_TRUE(bytes.contains("\r\n-5 4 0 0 " + QByteArray(options & rvfoSaveBinary ? "2" : "0") +
                                " 0 0\r\nctl\r\nTTestEdit\r\nresizable=1\r\n"))
         << bytes.toStdString();
     TControlDoc back(style.get());
     back.RVFOptions = options;
-    ASSERT_TRUE(ControlLoad(back, bytes)) << options;
+    ASSERT_TRUE(LoadRVFBytes(back, bytes)) << options;
     ASSERT_EQ(back.ItemCount(), 1);
     auto* read = dynamic_cast<TRVControlItemInfo*>(back.GetItem(0));
     ASSERT_TRUE(read && read->Control());
@@ -227,7 +214,7 @@ TEST(ControlRecords, RegisteredControlsRoundTripInTextAndBinary) {
     EXPECT_FALSE(readEdit->isEnabled());
     EXPECT_EQ(readEdit->objectName(), "Edit1");
     EXPECT_TRUE(read->Resizable());
-    EXPECT_EQ(ControlSave(back), bytes);
+    EXPECT_EQ(SaveRVFBytes(back), bytes);
     EXPECT_EQ(back.RVFWarnings, 0u);
   }
 }
@@ -282,7 +269,7 @@ TEST(ControlRecords, UnknownClassesPropertiesAndCutStreams) {
   for (const Case& c : cases) {
     TControlDoc d(style.get());
     d.RVFOptions = c.options;
-    EXPECT_EQ(ControlLoad(d, c.stream), c.ok) << c.name;
+    EXPECT_EQ(LoadRVFBytes(d, c.stream), c.ok) << c.name;
     EXPECT_EQ(d.ItemCount(), c.items) << c.name;
     EXPECT_EQ(d.RVFWarnings, c.warnings) << c.name;
   }

@@ -1,32 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-
 #include "../document/rvtestdata.h"
-#include "richtext/format/rvfreader.h"
-#include "richtext/format/rvfwriter.h"
+#include "rvftestio.h"
 #include "richtext/style/rvdocparams.h"
 
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;
 using tavrino::clNone;
-using tavrino::TColor;
 
 namespace {
-
-QByteArray Save(TTestRVData& d) {
-  QBuffer b;
-  b.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(SaveRVFToStream(d, b, false, clNone, nullptr, nullptr, true));
-  return b.data();
-}
-
-bool Load(TTestRVData& d, QByteArray bytes) {
-  QBuffer b(&bytes);
-  b.open(QIODevice::ReadOnly);
-  TColor color = clNone;
-  return LoadRVFFromStream(d, b, color, nullptr, nullptr);
-}
 
 TEST(RVFDocParameters, TravelWithTheDocumentInTextAndBinaryMode) {
   auto style = MakeStyle();
@@ -39,12 +21,12 @@ TEST(RVFDocParameters, TravelWithTheDocumentInTextAndBinaryMode) {
     p->Orientation = poLandscape;
     p->LeftMargin = 0.5;
     p->Author = QStringLiteral("王五");
-    const QByteArray saved = Save(d);
+    const QByteArray saved = SaveRVFBytes(d, clNone);
     EXPECT_TRUE(saved.contains("Orientation=1\r\nLeftMargin=0.5\r\nAuthor="));
 
     TTestRVData back(style.get());
     back.RVFOptions = d.RVFOptions;
-    ASSERT_TRUE(Load(back, saved));
+    ASSERT_TRUE(LoadRVFBytes(back, saved));
     ASSERT_NE(back.DocParameters, nullptr);
     EXPECT_EQ(back.DocParameters->Orientation, poLandscape);
     EXPECT_DOUBLE_EQ(back.DocParameters->LeftMargin, 0.5);
@@ -54,7 +36,7 @@ TEST(RVFDocParameters, TravelWithTheDocumentInTextAndBinaryMode) {
     // Without the load option the parameters stay as they were.
     TTestRVData ignoring(style.get());
     ignoring.RVFOptions = d.RVFOptions & ~TRVFOptions(rvfoLoadDocProperties);
-    ASSERT_TRUE(Load(ignoring, saved));
+    ASSERT_TRUE(LoadRVFBytes(ignoring, saved));
     EXPECT_EQ(ignoring.DocParameters, nullptr);
   }
 }
@@ -65,13 +47,13 @@ TEST(RVFDocParameters, DefaultsWriteNoLinesAndBadValuesAreSkipped) {
   d.RVFOptions = rvfoSaveDocProperties | rvfoLoadDocProperties;
   d.GetDocParameters(true);
   d.AddNL(QStringLiteral("x"), 0, 0);
-  const QByteArray saved = Save(d);
+  const QByteArray saved = SaveRVFBytes(d, clNone);
   EXPECT_TRUE(saved.contains("-9 0 0 0 0 0 7\r\n")) << saved.toStdString();
 
   TTestRVData back(style.get());
   back.RVFOptions = d.RVFOptions;
-  ASSERT_TRUE(Load(back, "-8 1 3 1\r\n-9 3 0 0 0 0 7\r\nPageWidth=wide\r\nTitlePage=1\r\nGutter=2\r\n"
-                         "0 1 0 0 0 0\r\nafter\r\n"));
+  ASSERT_TRUE(LoadRVFBytes(back, "-8 1 3 1\r\n-9 3 0 0 0 0 7\r\nPageWidth=wide\r\nTitlePage=1\r\nGutter=2\r\n"
+                                 "0 1 0 0 0 0\r\nafter\r\n"));
   ASSERT_NE(back.DocParameters, nullptr);
   EXPECT_TRUE(back.DocParameters->TitlePage);
   EXPECT_DOUBLE_EQ(back.DocParameters->PageWidth, TRVDocParameters().PageWidth);

@@ -4,6 +4,7 @@
 
 #include "../base/rvpicturedata.h"
 #include "../document/rvtestdata.h"
+#include "rvftestio.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
@@ -31,19 +32,8 @@ class RecordReadingTest : public ::testing::Test {
     list.Tag = 7;
     d.ImageLists[7] = &list;
   }
-  bool Load(const QByteArray& records) {
-    QByteArray bytes = "-8 1 3 1\r\n" + records;
-    QBuffer b(&bytes);
-    b.open(QIODevice::ReadOnly);
-    TColor color = clNone;
-    return LoadRVFFromStream(d, b, color, nullptr, nullptr);
-  }
-  QByteArray Save() {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(SaveRVFToStream(d, b, false, clNone, nullptr, nullptr, true));
-    return b.data();
-  }
+  bool Load(const QByteArray& records) { return LoadRVFBytes(d, "-8 1 3 1\r\n" + records); }
+  QByteArray Save() { return SaveRVFBytes(d, clNone); }
 };
 
 

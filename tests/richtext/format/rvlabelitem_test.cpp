@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "../document/rvtestdata.h"
+#include "rvftestio.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/format/rvfreader.h"
@@ -19,20 +20,6 @@ using tavrino::clNone;
 using tavrino::TColor;
 
 namespace {
-
-QByteArray LabelSaveDoc(TTestRVData& d) {
-  QBuffer b;
-  b.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(SaveRVFToStreamEx(d, b, rvfss_Full, tavrino::clWhite, nullptr, nullptr, true));
-  return b.data();
-}
-
-bool LabelLoadDoc(TTestRVData& d, QByteArray bytes) {
-  QBuffer b(&bytes);
-  b.open(QIODevice::ReadOnly);
-  TColor color = clNone;
-  return LoadRVFFromStream(d, b, color, nullptr, nullptr);
-}
 
 QByteArray RecordOf(TTestRVData& d, int itemNo) {
   QBuffer out;
@@ -141,13 +128,13 @@ TEST(LabelRecords, LinesInOrderAndReadBack) {
 
   for (TRVFOptions options : {TRVFOptions(0), TRVFOptions(rvfoSaveBinary), TRVFOptions(rvfoUseStyleNames)}) {
     d.RVFOptions = options;
-    const QByteArray bytes = LabelSaveDoc(d);
+    const QByteArray bytes = SaveRVFBytes(d);
     if (options & rvfoUseStyleNames) {
       EXPECT_TRUE(bytes.contains("\"Caption\"\r\n40\r\n"));
     }
     TTestRVData back(style.get());
     back.RVFOptions = options;
-    ASSERT_TRUE(LabelLoadDoc(back, bytes));
+    ASSERT_TRUE(LoadRVFBytes(back, bytes));
     ASSERT_EQ(back.ItemCount(), 2);
     auto* l = dynamic_cast<TRVLabelItemInfo*>(back.GetItem(0));
     auto* s = dynamic_cast<TRVSeqItemInfo*>(back.GetItem(1));
@@ -166,7 +153,7 @@ TEST(LabelRecords, LinesInOrderAndReadBack) {
     EXPECT_EQ(s->StartFrom, 5);
     EXPECT_EQ(s->TextStyleNo(), 1);
     EXPECT_EQ(s->Text(), "(v)") << "counted when read";
-    EXPECT_EQ(LabelSaveDoc(back), bytes);
+    EXPECT_EQ(SaveRVFBytes(back), bytes);
   }
 }
 
@@ -188,7 +175,7 @@ TEST(LabelRecords, ResetLineAndBadLines) {
   };
   for (const Case& c : cases) {
     TTestRVData d(style.get());
-    EXPECT_EQ(LabelLoadDoc(d, head + c.rest), c.ok) << c.name;
+    EXPECT_EQ(LoadRVFBytes(d, head + c.rest), c.ok) << c.name;
     if (!c.ok) continue;
     auto* s = dynamic_cast<TRVSeqItemInfo*>(d.GetItem(0));
     ASSERT_TRUE(s) << c.name;
