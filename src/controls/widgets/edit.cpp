@@ -9,6 +9,7 @@
 #include "controls/base/beep.h"
 #include "controls/base/borders.h"
 #include "controls/base/controlerrors.h"
+#include "controls/base/framedstate.h"
 #include "controls/base/glyphs.h"
 #include "platform/canvas.h"
 #include "platform/messagebox.h"
@@ -17,8 +18,10 @@
 namespace tavrino::rz {
 
 struct TRzCustomEdit::Private {
+  explicit Private(TRzCustomEdit* edit) : Frame(edit, [edit] { edit->RepaintFrame(); }) {}
+
+  TRzFramedState Frame;
   TAlign Align = alNone;
-  TColor Color = clWindow;
   bool ParentColor = false;
   TBorderStyle BorderStyle = bsSingle;
   bool Ctl3D = true;
@@ -28,21 +31,6 @@ struct TRzCustomEdit::Private {
   TAlignment FAlignment = taLeftJustify;
   bool FTabOnEnter = false;
   bool FBeepOnInvalidKey = true;
-  bool FUpdatingColor = false;
-  TColor FDisabledColor = clBtnFace;
-  TColor FFocusColor = clWindow;
-  TColor FNormalColor = clWindow;
-  TColor FFrameColor = clBtnShadow;
-  TColor FFrameHotColor = clBtnShadow;
-  QPointer<TRzFrameController> FFrameController;
-  TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
-  bool FFrameHotTrack = false;
-  TFrameStyle FFrameHotStyle = fsFlatBold;
-  TSides FFrameSides = sdAllSides;
-  TFrameStyle FFrameStyle = fsFlat;
-  TFramingPreference FFramingPreference = fpXPThemes;
-  TColor FReadOnlyColor = clInfoBk;
-  bool FReadOnlyColorOnFocus = false;
   bool FTextHintVisibleOnFocus = false;
   bool FDropButtonVisible = false;
   bool FShowDropButton = false;
@@ -53,25 +41,27 @@ struct TRzCustomEdit::Private {
   TButtonState FButtonState = bsUp;
   bool FInControl = false;
   bool FOverControl = false;
-  bool FFrameVisible = false;
 
   int MarginLeft = 0, MarginRight = 0;
   QString TextAtEntry;  // what Esc brings back while a mask is in use
   bool Refocusing = false;
 };
 
-TRzCustomEdit::TRzCustomEdit(QWidget* parent) : QLineEdit(parent), d(std::make_unique<Private>()) {
+TRzCustomEdit::TRzCustomEdit(QWidget* parent) : QLineEdit(parent), d(std::make_unique<Private>(this)) {
   setFrame(false);
   resize(121, 21);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
+  // The frame takes the border's room: showing it gives the 3-D look and new margins.
+  d->Frame.OnFrameVisibleChanged = [this] {
+    if (d->Frame.FrameVisible()) d->Ctl3D = true;
+    UpdateMargins();
+  };
   UpdateMargins();
   UpdateColors();
 }
 
-TRzCustomEdit::~TRzCustomEdit() {
-  if (d->FFrameController) d->FFrameController->RemoveControl(this);
-}
+TRzCustomEdit::~TRzCustomEdit() = default;
 
 TAlign TRzCustomEdit::Align() const { return d->Align; }
 void TRzCustomEdit::SetAlign(TAlign value) {
@@ -80,19 +70,14 @@ void TRzCustomEdit::SetAlign(TAlign value) {
   RequestParentRealign(this);
 }
 
-TColor TRzCustomEdit::Color() const { return d->Color; }
+TColor TRzCustomEdit::Color() const { return d->Frame.Color(); }
 void TRzCustomEdit::SetColor(TColor value) {
-  if (d->Color == value) return;
-  d->Color = value;
+  if (!d->Frame.TakeColor(value)) return;
   d->ParentColor = false;
   QPalette pal = palette();
   pal.setColor(QPalette::Base, ToQColor(value));
   setPalette(pal);
-  if (!d->FUpdatingColor) {
-    if (d->FFocusColor == d->FNormalColor) d->FFocusColor = value;
-    d->FNormalColor = value;
-  }
-  if (d->FFrameVisible && !UseThemes()) RepaintFrame();
+  if (d->Frame.FrameVisible() && !UseThemes()) RepaintFrame();
   update();
   ColorChanged();
 }
@@ -147,81 +132,39 @@ void TRzCustomEdit::SetTabOnEnter(bool value) { d->FTabOnEnter = value; }
 bool TRzCustomEdit::BeepOnInvalidKey() const { return d->FBeepOnInvalidKey; }
 void TRzCustomEdit::SetBeepOnInvalidKey(bool value) { d->FBeepOnInvalidKey = value; }
 
-TColor TRzCustomEdit::DisabledColor() const { return d->FDisabledColor; }
+TColor TRzCustomEdit::DisabledColor() const { return d->Frame.DisabledColor(); }
 void TRzCustomEdit::SetDisabledColor(TColor value) {
-  if (d->FDisabledColor == value) return;
-  d->FDisabledColor = value;
-  if (!isEnabled()) UpdateColors();
+  if (d->Frame.SetDisabledColor(value) && !isEnabled()) UpdateColors();
 }
-TColor TRzCustomEdit::FocusColor() const { return d->FFocusColor; }
+TColor TRzCustomEdit::FocusColor() const { return d->Frame.FocusColor(); }
 void TRzCustomEdit::SetFocusColor(TColor value) {
-  if (d->FFocusColor == value) return;
-  d->FFocusColor = value;
-  if (d->FInControl) UpdateColors();
+  if (d->Frame.SetFocusColor(value) && d->FInControl) UpdateColors();
 }
-TColor TRzCustomEdit::ReadOnlyColor() const { return d->FReadOnlyColor; }
+TColor TRzCustomEdit::ReadOnlyColor() const { return d->Frame.ReadOnlyColor(); }
 void TRzCustomEdit::SetReadOnlyColor(TColor value) {
-  if (d->FReadOnlyColor == value) return;
-  d->FReadOnlyColor = value;
-  if (isReadOnly()) UpdateColors();
+  if (d->Frame.SetReadOnlyColor(value) && isReadOnly()) UpdateColors();
 }
-bool TRzCustomEdit::ReadOnlyColorOnFocus() const { return d->FReadOnlyColorOnFocus; }
+bool TRzCustomEdit::ReadOnlyColorOnFocus() const { return d->Frame.ReadOnlyColorOnFocus(); }
 void TRzCustomEdit::SetReadOnlyColorOnFocus(bool value) {
-  if (d->FReadOnlyColorOnFocus == value) return;
-  d->FReadOnlyColorOnFocus = value;
-  UpdateColors();
+  if (d->Frame.SetReadOnlyColorOnFocus(value)) UpdateColors();
 }
 
-#define RZ_FRAME_SETTER(Type, Name)                      \
-  Type TRzCustomEdit::Name() const { return d->F##Name; } \
-  void TRzCustomEdit::Set##Name(Type value) {             \
-    if (d->F##Name == value) return;                      \
-    d->F##Name = value;                                   \
-    RepaintFrame();                                       \
-  }
-RZ_FRAME_SETTER(TColor, FrameColor)
-RZ_FRAME_SETTER(TColor, FrameHotColor)
-RZ_FRAME_SETTER(TFrameStyle, FrameHotStyle)
-RZ_FRAME_SETTER(TSides, FrameSides)
-RZ_FRAME_SETTER(TFrameStyle, FrameStyle)
-#undef RZ_FRAME_SETTER
+#define RZ_FRAMED(Type, Name)                                          \
+  Type TRzCustomEdit::Name() const { return d->Frame.Name(); }         \
+  void TRzCustomEdit::Set##Name(Type value) { d->Frame.Set##Name(value); }
+RZ_FRAMED(TColor, FrameColor)
+RZ_FRAMED(TColor, FrameHotColor)
+RZ_FRAMED(TFrameStyle, FrameHotStyle)
+RZ_FRAMED(TSides, FrameSides)
+RZ_FRAMED(TFrameStyle, FrameStyle)
+RZ_FRAMED(bool, FrameVisible)
+RZ_FRAMED(TFramingPreference, FramingPreference)
+RZ_FRAMED(TRzFrameController*, FrameController)
+RZ_FRAMED(TRzFrameControllerNotifications, FrameControllerNotifications)
+#undef RZ_FRAMED
 
-bool TRzCustomEdit::FrameHotTrack() const { return d->FFrameHotTrack; }
-void TRzCustomEdit::SetFrameHotTrack(bool value) {
-  if (d->FFrameHotTrack == value) return;
-  d->FFrameHotTrack = value;
-  if (value) {
-    SetFrameVisible(true);
-    SetFrameSides(sdAllSides);
-  }
-  RepaintFrame();
-}
-bool TRzCustomEdit::FrameVisible() const { return d->FFrameVisible; }
-void TRzCustomEdit::SetFrameVisible(bool value) {
-  if (d->FFrameVisible == value) return;
-  d->FFrameVisible = value;
-  if (value) d->Ctl3D = true;
-  UpdateMargins();
-}
-TFramingPreference TRzCustomEdit::FramingPreference() const { return d->FFramingPreference; }
-void TRzCustomEdit::SetFramingPreference(TFramingPreference value) {
-  if (d->FFramingPreference == value) return;
-  d->FFramingPreference = value;
-  if (value == fpCustomFraming) RepaintFrame();
-}
-TRzFrameController* TRzCustomEdit::FrameController() const { return d->FFrameController; }
-void TRzCustomEdit::SetFrameController(TRzFrameController* value) {
-  if (d->FFrameController == value) return;
-  if (d->FFrameController) d->FFrameController->RemoveControl(this);
-  d->FFrameController = value;
-  if (value) value->AddControl(this);
-}
-TRzFrameControllerNotifications TRzCustomEdit::FrameControllerNotifications() const {
-  return d->FFrameControllerNotifications;
-}
-void TRzCustomEdit::SetFrameControllerNotifications(TRzFrameControllerNotifications value) {
-  d->FFrameControllerNotifications = value;
-}
+bool TRzCustomEdit::FrameHotTrack() const { return d->Frame.FrameHotTrack(); }
+void TRzCustomEdit::SetFrameHotTrack(bool value) { d->Frame.SetFrameHotTrack(value); }
 bool TRzCustomEdit::FlatButtons() const { return d->FFlatButtons; }
 void TRzCustomEdit::SetFlatButtons(bool value) {
   if (d->FFlatButtons == value) return;
@@ -242,7 +185,7 @@ bool TRzCustomEdit::DropButtonVisible() const { return d->FDropButtonVisible; }
 bool TRzCustomEdit::InControl() const { return d->FInControl; }
 bool TRzCustomEdit::OverControl() const { return d->FOverControl; }
 
-bool TRzCustomEdit::UseThemes() const { return d->FFramingPreference == fpXPThemes && ThemesEnabled(); }
+bool TRzCustomEdit::UseThemes() const { return d->Frame.UseThemes(); }
 
 void TRzCustomEdit::InvalidKeyPressed() {
   if (d->FBeepOnInvalidKey) Beep();
@@ -296,16 +239,7 @@ TRect TRzCustomEdit::DropButtonRect() const {
 }
 
 void TRzCustomEdit::UpdateColors() {
-  d->FUpdatingColor = true;
-  TColor c;
-  if (!isEnabled())
-    c = d->FDisabledColor;
-  else if (d->FInControl)
-    c = isReadOnly() && d->FReadOnlyColorOnFocus ? d->FReadOnlyColor : d->FFocusColor;
-  else
-    c = isReadOnly() ? d->FReadOnlyColor : d->FNormalColor;
-  SetColor(c);
-  d->FUpdatingColor = false;
+  d->Frame.RefreshColors(isEnabled(), d->FInControl, isReadOnly(), [this](TColor c) { SetColor(c); });
 }
 
 void TRzCustomEdit::UpdateFrame(bool viaMouse, bool value) {
@@ -314,8 +248,8 @@ void TRzCustomEdit::UpdateFrame(bool viaMouse, bool value) {
   else
     d->FInControl = value;
   if (d->FShowDropButton) {
-    if ((d->FFlatButtons || d->FFrameHotTrack || ThemesEnabled()) && d->FButtonState != bsDown) update();
-  } else if (d->FFrameHotTrack) {
+    if ((d->FFlatButtons || d->Frame.FrameHotTrack() || ThemesEnabled()) && d->FButtonState != bsDown) update();
+  } else if (d->Frame.FrameHotTrack()) {
     RepaintFrame();
   }
   UpdateColors();
@@ -415,13 +349,7 @@ void TRzCustomEdit::DrawDropButton(TCanvas& canvas, const TRect& rect) {
     canvas.FillRect(inner.ToQRect(), d->FFlatButtonColor);
     DrawDropDownArrow(canvas, inner, 0, down, enabled);
   } else {
-    TColor c;
-    if (!enabled)
-      c = d->FDisabledColor;
-    else if (d->FInControl)
-      c = isReadOnly() && d->FReadOnlyColorOnFocus ? d->FReadOnlyColor : d->FFocusColor;
-    else
-      c = isReadOnly() ? d->FReadOnlyColor : d->FNormalColor;
+    const TColor c = d->Frame.StateColor(enabled, d->FInControl, isReadOnly());
     canvas.Brush.Color = c;
     canvas.FillRect(rect.ToQRect(), c);
     DrawDropDownArrow(canvas, rect, 0, false, enabled);
@@ -429,11 +357,8 @@ void TRzCustomEdit::DrawDropButton(TCanvas& canvas, const TRect& rect) {
 }
 
 void TRzCustomEdit::PaintFrameArea(TCanvas& canvas) {
-  if (d->FFrameVisible && !UseThemes()) {
-    const bool hot = d->FFrameHotTrack && (d->FInControl || d->FOverControl);
-    DrawControlFrame(canvas, width(), height(), hot ? d->FFrameHotStyle : d->FFrameStyle, d->Color,
-                     hot ? d->FFrameHotColor : d->FFrameColor, d->FFrameSides);
-  } else if (d->BorderStyle == bsSingle) {
+  if (!d->Frame.PaintFrame(canvas, width(), height(), d->FInControl || d->FOverControl) &&
+      d->BorderStyle == bsSingle) {
     const TRect all{0, 0, width(), height()};
     if (d->Ctl3D)
       DrawSystemEdgeBorder(canvas, all, true);
@@ -446,7 +371,7 @@ void TRzCustomEdit::PaintFrameArea(TCanvas& canvas) {
 void TRzCustomEdit::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(d->Color));
+    painter.fillRect(rect(), ToQColor(d->Frame.Color()));
   }
   QLineEdit::paintEvent(event);
   QPainter painter(this);
