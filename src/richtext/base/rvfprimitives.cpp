@@ -293,6 +293,14 @@ void WriteSizedBlock(QIODevice& stream, QByteArrayView bytes) {
   stream.write(bytes.data(), bytes.size());
 }
 
+void WriteBlockLine(QIODevice& stream, QByteArrayView bytes, bool binary) {
+  if (binary) {
+    WriteSizedBlock(stream, bytes);
+  } else {
+    WriteLineToStream(stream, StringToHex(bytes));
+  }
+}
+
 QByteArray GraphicToString(const TGraphic& graphic) { return graphic.SaveToBytes(); }
 
 void LoadGraphicFromString(const QByteArray& s, TGraphic& graphic) { graphic.LoadFromBytes(s); }

@@ -27,6 +27,8 @@ void WriteSizedStream(const TRVMemoryStream& memStream, QIODevice& stream);
 
 // A 4-byte little-endian length, then the bytes.
 void WriteSizedBlock(QIODevice& stream, QByteArrayView bytes);
+// A block of bytes as the last data line: sized in binary mode, hexadecimal text otherwise.
+void WriteBlockLine(QIODevice& stream, QByteArrayView bytes, bool binary);
 
 // Graphics inside RVF: the bytes of the graphic's stream, as they are, as hexadecimal text, or as a sized
 // block. The loaders raise what the graphic raises on bytes that are not its picture.

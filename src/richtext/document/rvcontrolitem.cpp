@@ -434,24 +434,14 @@ void TRVControlItemInfo::Focusing() {
 
 void TRVControlItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo,
                                  const QByteArray& name, const TRVMultiDrawItemPart*, bool forceSameAsPrev) {
-  const TRVFOptions options = rvData->GetRVFOptions();
-  const int mode = !(options & rvfoSaveControlsBody) ? 1 : (options & rvfoSaveBinary) ? 2 : 0;
-  const int extra = GetRVFExtraPropertyCount();
-  WriteRVFHeader(stream, rvData, extra + (mode == 1 ? 1 : 3), paraNo, mode, forceSameAsPrev);
-  WriteLineToStream(stream, name);
-  if (mode == 1) {
-    SaveRVFExtraProperties(stream);
-    return;
-  }
+  const int mode = WriteRVFBodyRecordStart(stream, rvData, paraNo, name, rvfoSaveControlsBody, forceSameAsPrev);
+  if (mode == 1) return;
   const TRVControlClass* cls = FControl ? FindRVControlClassOf(*FControl) : nullptr;
   WriteLineToStream(stream, cls ? cls->ClassName : QByteArray(FControl ? FControl->metaObject()->className() : ""));
   SaveRVFExtraProperties(stream);
   rvData->ControlAction(rvData, rvcaBeforeRVFSave, itemNo, this);
   const QByteArray bytes = FControl ? SaveComponentToBytes(*FControl) : QByteArray();
-  if (mode == 2)
-    WriteSizedBlock(stream, bytes);
-  else
-    WriteLineToStream(stream, StringToHex(bytes));
+  WriteBlockLine(stream, bytes, mode == 2);
   rvData->ControlAction(rvData, rvcaAfterRVFSave, itemNo, this);
 }
 

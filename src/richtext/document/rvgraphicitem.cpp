@@ -299,15 +299,8 @@ void TRVGraphicItemInfo::SaveRVFExtraProperties(QIODevice& stream) const {
 
 void TRVGraphicItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int, int paraNo, const QByteArray& name,
                                  const TRVMultiDrawItemPart*, bool forceSameAsPrev) {
-  const TRVFOptions options = rvData->GetRVFOptions();
-  const int mode = !(options & rvfoSavePicturesBody) ? 1 : (options & rvfoSaveBinary) ? 2 : 0;
-  const int extra = GetRVFExtraPropertyCount();
-  WriteRVFHeader(stream, rvData, extra + (mode == 1 ? 1 : 3), paraNo, mode, forceSameAsPrev);
-  WriteLineToStream(stream, name);
-  if (mode == 1) {
-    SaveRVFExtraProperties(stream);
-    return;
-  }
+  const int mode = WriteRVFBodyRecordStart(stream, rvData, paraNo, name, rvfoSavePicturesBody, forceSameAsPrev);
+  if (mode == 1) return;
   // The picture's bytes are made before anything is written, so a picture that cannot save itself is
   // written as the invalid picture and the stream stays whole.
   const TGraphic* graphic = FImage;
@@ -328,11 +321,7 @@ void TRVGraphicItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int, 
   }
   WriteLineToStream(stream, graphic->ClassType()->Name);
   SaveRVFExtraProperties(stream);
-  if (mode == 2) {
-    WriteSizedBlock(stream, bytes);
-  } else {
-    WriteLineToStream(stream, StringToHex(bytes));
-  }
+  WriteBlockLine(stream, bytes, mode == 2);
 }
 
 bool TRVGraphicItemInfo::ReadRVFLine(const QByteArray& s, TCustomRVData* rvData, int readType, int lineNo,

@@ -88,6 +88,18 @@ void TRVRectItemInfo::SaveRVFExtraProperties(QIODevice& stream) const {
 
 QByteArray TRVRectItemInfo::SaveRVFHeaderTail(TCustomRVData*) const { return IntToStrA(VAlign); }
 
+int TRVRectItemInfo::WriteRVFBodyRecordStart(QIODevice& stream, TCustomRVData* rvData, int paraNo,
+                                             const QByteArray& name, TRVFOption bodyOption,
+                                             bool forceSameAsPrev) const {
+  const TRVFOptions options = rvData->GetRVFOptions();
+  const int mode = !(options & bodyOption) ? 1 : (options & rvfoSaveBinary) ? 2 : 0;
+  const int extra = GetRVFExtraPropertyCount();
+  WriteRVFHeader(stream, rvData, extra + (mode == 1 ? 1 : 3), paraNo, mode, forceSameAsPrev);
+  WriteLineToStream(stream, name);
+  if (mode == 1) SaveRVFExtraProperties(stream);
+  return mode;
+}
+
 bool TRVRectItemInfo::ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData*, bool, bool&) {
   if (AtRVFLineEnd(p)) {
     VAlign = rvvaBaseline;

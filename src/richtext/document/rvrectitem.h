@@ -48,6 +48,12 @@ class TRVRectItemInfo : public TRVSimpleRectItemInfo {
              TCustomRVData* rvData) override;
 
  protected:
+  // Starts the record of an item whose body (a picture, a control) is saved only with bodyOption: the
+  // header and the name, and without the body the extra properties too. Answers the body mode: 1 no body
+  // (the record is whole), 2 a binary block, 0 hexadecimal text.
+  int WriteRVFBodyRecordStart(QIODevice& stream, TCustomRVData* rvData, int paraNo, const QByteArray& name,
+                              TRVFOption bodyOption, bool forceSameAsPrev) const;
+
   int FMinHeightOnPage = 0;  // 0: never split between pages; else the least height of a piece, pixels
 };
 

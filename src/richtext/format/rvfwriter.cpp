@@ -42,15 +42,6 @@ QByteArray HintField(const QString& hint) {
   return " \"" + EncodeRVFString(quoted) + '"';
 }
 
-// A block of bytes as the last data line: sized in binary mode, hexadecimal text otherwise.
-void WriteBlockLine(QIODevice& stream, const QByteArray& bytes, bool binary) {
-  if (binary) {
-    WriteSizedBlock(stream, bytes);
-  } else {
-    WriteLineToStream(stream, StringToHex(bytes));
-  }
-}
-
 class TRVFWriter {
  public:
   TRVFWriter(TCustomRVData& data, QIODevice& stream) : FData(data), FStream(stream) {
