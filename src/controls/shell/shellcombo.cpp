@@ -7,6 +7,7 @@
 
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shelldata.h"
+#include "controls/shell/shellhelpers.h"
 #include "controls/shell/shelllist.h"
 #include "controls/shell/shellstrings.h"
 #include "controls/shell/shelltree.h"
@@ -17,16 +18,6 @@ namespace tavrino::rz {
 namespace {
 
 constexpr uint32_t kComboChildAttributes = 0xF00BC000, kComboPathAttributes = 0xB00BC000;
-
-// Raises the combo box's ignore-changes counter for a scope.
-class TComboIgnore {
- public:
-  explicit TComboIgnore(int& counter) : FCounter(counter) { ++FCounter; }
-  ~TComboIgnore() { --FCounter; }
-
- private:
-  int& FCounter;
-};
 
 // Sorts by a folder's own comparison; the folder sits in one process-wide slot while the sort runs.
 void SortPidls(std::vector<PItemIDList>& list, IShellFolder_NRC* folder) {
@@ -58,7 +49,7 @@ TRzCustomShellCombo::TRzCustomShellCombo(QWidget* parent)
 TRzCustomShellCombo::~TRzCustomShellCombo() {
   FDestroying = true;
   // The entries' shell data are freed by this class's deletion step.
-  TComboIgnore ignore(FIgnoreChanges);
+  TRaise ignore(FIgnoreChanges);
   ClearItems();
 }
 
@@ -91,7 +82,7 @@ bool TRzCustomShellCombo::CanAddEntry(IShellFolder_NRC*, const PItemIDList&, int
 void TRzCustomShellCombo::FillItems() {
   {
     ItemsBeginUpdate();
-    TComboIgnore ignore(FIgnoreChanges);
+    TRaise ignore(FIgnoreChanges);
     setCurrentIndex(-1);
     ClearItems();
     ItemsEndUpdate();
@@ -110,7 +101,7 @@ void TRzCustomShellCombo::FillItems() {
   std::unique_ptr<IShellFolder_NRC> desktop;
   const HRESULT hr = SHGetDesktopFolder(desktop);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
-  TComboIgnore ignore(FIgnoreChanges);
+  TRaise ignore(FIgnoreChanges);
   AddFolderEntries(desktop.get(), {}, -1, path);
   if (currentIndex() < 0 && count() > 0) setCurrentIndex(0);
 }
@@ -261,7 +252,7 @@ void TRzCustomShellCombo::TreeNodeSelected(TTreeNode* node) {
 
 void TRzCustomShellCombo::FolderChanged() {
   if (FIgnoreChanges > 0) return;
-  TComboIgnore ignore(FIgnoreChanges);
+  TRaise ignore(FIgnoreChanges);
   if (TRzCustomShellTree* tree = ShellTree())
     tree->SetSelectedFolder(FSelectedFolder.get());
   else if (TRzCustomShellList* list = ShellList())
@@ -272,7 +263,7 @@ void TRzCustomShellCombo::FolderChanged() {
 void TRzCustomShellCombo::Loaded() {
   TRzCustomImageComboBox::Loaded();
   if (!HasOption(scoAutofill)) return;
-  TComboIgnore ignore(FIgnoreChanges);
+  TRaise ignore(FIgnoreChanges);
   FillItems();
   if (TRzCustomShellTree* tree = ShellTree()) {
     tree->SetSelectedFolder(FSelectedFolder.get());

@@ -91,4 +91,25 @@ bool IsNetDriveConnected(const QString& mountPath);
 QString FormatStrPos(const QString& fmt, const QStringList& args);
 QString IncludeTrailingChar(const QString& s, QChar ch);
 
+// Raises a nesting counter (ignore changes, quiet errors) for a scope.
+class TRaise {
+ public:
+  explicit TRaise(int& counter) : FCounter(counter) { ++FCounter; }
+  ~TRaise() { --FCounter; }
+  TRaise(const TRaise&) = delete;
+  TRaise& operator=(const TRaise&) = delete;
+
+ private:
+  int& FCounter;
+};
+
+// The hourglass while long shell work runs.
+class TWaitCursor {
+ public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 }  // namespace tavrino::rz

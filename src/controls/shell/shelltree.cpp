@@ -1,6 +1,5 @@
 #include "controls/shell/shelltree.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -20,23 +19,6 @@
 
 namespace tavrino::rz {
 namespace {
-
-// The hourglass while long shell work runs.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-// Raises a nesting counter for a scope.
-class TRaise {
- public:
-  explicit TRaise(int& counter) : FCounter(counter) { ++FCounter; }
-  ~TRaise() { --FCounter; }
-
- private:
-  int& FCounter;
-};
 
 // A list that leaves the folders to its tree.
 bool HidesFolders(TRzCustomShellList* list) { return list && list->HasOption(sloHideFoldersWhenLinkedToTree); }

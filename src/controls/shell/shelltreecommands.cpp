@@ -27,15 +27,6 @@ constexpr uint32_t kHoverTime = 400;
 constexpr int kHoverWidth = 2, kHoverHeight = 2;
 constexpr uint32_t kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 
-class TRaise {
- public:
-  explicit TRaise(int& counter) : FCounter(counter) { ++FCounter; }
-  ~TRaise() { --FCounter; }
-
- private:
-  int& FCounter;
-};
-
 }  // namespace
 
 // Row sizes as the framed tree view gives them; the edit shows the item's full name and hands the new
