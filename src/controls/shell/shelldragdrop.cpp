@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -346,6 +347,55 @@ std::unique_ptr<IDataObject_NRC> HoldDataObject(IDataObject_NRC* object) {
   std::unique_ptr<IUnknown_NRC> held;
   if (!object || FAILED(object->QueryInterface(TInterfaceId::DataObject, held))) return nullptr;
   return InterfaceCast<IDataObject_NRC>(std::move(held));
+}
+
+namespace {
+
+uint32_t EventKeyState(const QDropEvent& event) { return KeyStateOf(event.buttons(), event.modifiers()); }
+
+QPoint ScreenPointOf(const QDropEvent& event, const QWidget& viewport) {
+  return viewport.mapToGlobal(event.position().toPoint());
+}
+
+}  // namespace
+
+void DragEnterView(QDragEnterEvent* event, const QWidget& viewport, std::unique_ptr<IDataObject_NRC>& incoming,
+                   const TDropTargetDataCall& dragEnter) {
+  incoming = MimeToDataObject(event->mimeData());
+  uint32_t effect = EffectsOf(event->possibleActions());
+  dragEnter(incoming.get(), EventKeyState(*event), ScreenPointOf(*event, viewport), effect);
+  // Taken always, so that the moves over the view keep coming.
+  event->setDropAction(ActionOf(effect & kAllEffects));
+  event->accept();
+}
+
+void DragMoveOverView(QDragMoveEvent* event, const QWidget& viewport,
+                      const std::function<void(uint32_t keyState, QPoint pt, uint32_t& effect)>& dragOver) {
+  uint32_t effect = EffectsOf(event->possibleActions());
+  dragOver(EventKeyState(*event), ScreenPointOf(*event, viewport), effect);
+  if (effect & kAllEffects) {
+    event->setDropAction(ActionOf(effect & kAllEffects));
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void DragLeaveView(QDragLeaveEvent* event, std::unique_ptr<IDataObject_NRC>& incoming,
+                   const std::function<void()>& dragLeave) {
+  dragLeave();
+  incoming.reset();
+  event->accept();
+}
+
+void DropOnView(QDropEvent* event, const QWidget& viewport, std::unique_ptr<IDataObject_NRC>& incoming,
+                const TDropTargetDataCall& drop) {
+  if (!incoming) incoming = MimeToDataObject(event->mimeData());
+  uint32_t effect = EffectsOf(event->possibleActions());
+  drop(incoming.get(), EventKeyState(*event), ScreenPointOf(*event, viewport), effect);
+  incoming.reset();
+  event->setDropAction(ActionOf(effect & kAllEffects));
+  event->accept();
 }
 
 void SetDragLoopHook(TDragLoopHook hook) { DragLoopHook() = std::move(hook); }

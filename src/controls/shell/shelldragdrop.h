@@ -4,6 +4,7 @@
 // drop effects dragged items allow. Outside the process the data travels as Qt mime data: the ID list
 // array under our own MIME type and the file names as text/uri-list.
 #include <QByteArray>
+#include <QPoint>
 #include <QStringList>
 #include <Qt>
 #include <functional>
@@ -14,8 +15,13 @@
 
 class QAbstractScrollArea;
 class QDrag;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 class QMenu;
+class QWidget;
 
 namespace tavrino::rz {
 
@@ -158,6 +164,21 @@ Qt::DropActions ActionsOf(uint32_t effects);
 Qt::DropAction ActionOf(uint32_t effect);
 // Another reference to a data object (none for none).
 std::unique_ptr<IDataObject_NRC> HoldDataObject(IDataObject_NRC* object);
+
+constexpr uint32_t kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+
+// A view's Qt drag events handed to its drop target: the key state, the point on the screen (over
+// viewport) and the allowed effects go in, the effect chosen comes back. The data is made on entering, or
+// on a drop that came without an enter, and let go on leaving and after the drop.
+using TDropTargetDataCall = std::function<void(IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect)>;
+void DragEnterView(QDragEnterEvent* event, const QWidget& viewport, std::unique_ptr<IDataObject_NRC>& incoming,
+                   const TDropTargetDataCall& dragEnter);
+void DragMoveOverView(QDragMoveEvent* event, const QWidget& viewport,
+                      const std::function<void(uint32_t keyState, QPoint pt, uint32_t& effect)>& dragOver);
+void DragLeaveView(QDragLeaveEvent* event, std::unique_ptr<IDataObject_NRC>& incoming,
+                   const std::function<void()>& dragLeave);
+void DropOnView(QDropEvent* event, const QWidget& viewport, std::unique_ptr<IDataObject_NRC>& incoming,
+                const TDropTargetDataCall& drop);
 
 // The drag loop of a drag a control starts; tests replace it by one that drives the drop themselves.
 using TDragLoopHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred)>;

@@ -26,7 +26,6 @@
 namespace tavrino::rz {
 namespace {
 
-constexpr uint32_t kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 constexpr uint32_t kButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
 enum TDefaultKey { dkSelectAll, dkDelete, dkCopy, dkCut, dkPaste, dkRefresh, dkRename };
@@ -667,43 +666,26 @@ HRESULT TRzCustomShellList::DropTargetDrop(IDataObject_NRC* dataObj, uint32_t ke
 }
 
 void TRzCustomShellList::dragEnterEvent(QDragEnterEvent* event) {
-  FIncomingData = MimeToDataObject(event->mimeData());
-  uint32_t effect = EffectsOf(event->possibleActions());
-  DropTargetDragEnter(FIncomingData.get(), KeyStateOf(event->buttons(), event->modifiers()),
-                      viewport()->mapToGlobal(event->position().toPoint()), effect);
-  // Taken always, so that the moves over the list keep coming.
-  event->setDropAction(ActionOf(effect & kAllEffects));
-  event->accept();
+  DragEnterView(event, *viewport(), FIncomingData,
+                [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
+                  DropTargetDragEnter(data, keyState, pt, effect);
+                });
 }
 
 void TRzCustomShellList::dragMoveEvent(QDragMoveEvent* event) {
-  uint32_t effect = EffectsOf(event->possibleActions());
-  DropTargetDragOver(KeyStateOf(event->buttons(), event->modifiers()),
-                     viewport()->mapToGlobal(event->position().toPoint()), effect);
-  if (effect & kAllEffects) {
-    event->setDropAction(ActionOf(effect & kAllEffects));
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  DragMoveOverView(event, *viewport(),
+                   [this](uint32_t keyState, QPoint pt, uint32_t& effect) { DropTargetDragOver(keyState, pt, effect); });
 }
 
 void TRzCustomShellList::dragLeaveEvent(QDragLeaveEvent* event) {
-  DropTargetDragLeave();
-  FIncomingData.reset();
-  event->accept();
+  DragLeaveView(event, FIncomingData, [this] { DropTargetDragLeave(); });
 }
 
 void TRzCustomShellList::dropEvent(QDropEvent* event) {
-  if (!FIncomingData) FIncomingData = MimeToDataObject(event->mimeData());
-  uint32_t effect = EffectsOf(event->possibleActions());
-  RunKeyCommand([&] {
-    DropTargetDrop(FIncomingData.get(), KeyStateOf(event->buttons(), event->modifiers()),
-                   viewport()->mapToGlobal(event->position().toPoint()), effect);
-  });
-  FIncomingData.reset();
-  event->setDropAction(ActionOf(effect & kAllEffects));
-  event->accept();
+  DropOnView(event, *viewport(), FIncomingData,
+             [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
+               RunKeyCommand([&] { DropTargetDrop(data, keyState, pt, effect); });
+             });
 }
 
 }  // namespace tavrino::rz

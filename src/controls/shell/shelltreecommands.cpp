@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint32_t kHoverTime = 400;
 constexpr int kHoverWidth = 2, kHoverHeight = 2;
-constexpr uint32_t kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 
 }  // namespace
 
@@ -400,41 +399,26 @@ void TRzCustomShellTree::AutoScrollAndOpen(QPoint pt) {
 }
 
 void TRzCustomShellTree::dragEnterEvent(QDragEnterEvent* event) {
-  FIncomingData = MimeToDataObject(event->mimeData());
-  uint32_t effect = EffectsOf(event->possibleActions());
-  DragEnter(FIncomingData.get(), KeyStateOf(event->buttons(), event->modifiers()),
-            viewport()->mapToGlobal(event->position().toPoint()), effect);
-  // Taken always, so that the moves over the tree keep coming.
-  event->setDropAction(ActionOf(effect & kAllEffects));
-  event->accept();
+  DragEnterView(event, *viewport(), FIncomingData,
+                [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
+                  DragEnter(data, keyState, pt, effect);
+                });
 }
 
 void TRzCustomShellTree::dragMoveEvent(QDragMoveEvent* event) {
-  uint32_t effect = EffectsOf(event->possibleActions());
-  DragOver(KeyStateOf(event->buttons(), event->modifiers()), viewport()->mapToGlobal(event->position().toPoint()),
-           effect);
-  if (effect & kAllEffects) {
-    event->setDropAction(ActionOf(effect & kAllEffects));
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  DragMoveOverView(event, *viewport(),
+                   [this](uint32_t keyState, QPoint pt, uint32_t& effect) { DragOver(keyState, pt, effect); });
 }
 
 void TRzCustomShellTree::dragLeaveEvent(QDragLeaveEvent* event) {
-  DragLeave();
-  FIncomingData.reset();
-  event->accept();
+  DragLeaveView(event, FIncomingData, [this] { DragLeave(); });
 }
 
 void TRzCustomShellTree::dropEvent(QDropEvent* event) {
-  if (!FIncomingData) FIncomingData = MimeToDataObject(event->mimeData());
-  uint32_t effect = EffectsOf(event->possibleActions());
-  Drop(FIncomingData.get(), KeyStateOf(event->buttons(), event->modifiers()),
-       viewport()->mapToGlobal(event->position().toPoint()), effect);
-  FIncomingData.reset();
-  event->setDropAction(ActionOf(effect & kAllEffects));
-  event->accept();
+  DropOnView(event, *viewport(), FIncomingData,
+             [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
+               Drop(data, keyState, pt, effect);
+             });
 }
 
 }  // namespace tavrino::rz
