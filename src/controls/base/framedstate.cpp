@@ -35,6 +35,11 @@ void TRzFramedState::SetFramingPreference(TFramingPreference value) {
   if (value == fpCustomFraming) FRepaintFrame();
 }
 
+void TRzFramedState::RefreshFrameState(bool viaMouse, bool inside) {
+  if (viaMouse) FOverControl = inside;
+  if (FFrameHotTrack) FRepaintFrame();
+}
+
 bool TRzFramedState::UseThemes() const { return FFramingPreference == fpXPThemes && ThemesEnabled(); }
 
 void TRzFramedState::SetFrameController(TRzFrameController* value) {

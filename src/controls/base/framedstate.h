@@ -57,6 +57,10 @@ class TRzFramedState {
     FFrameControllerNotifications = value;
   }
   void RepaintFrame() const { FRepaintFrame(); }
+  // Whether the mouse is over the control, as the last mouse change told.
+  bool OverControl() const { return FOverControl; }
+  // The mouse came in or left (ViaMouse), or the focus did: a hot-tracked frame is repainted.
+  void RefreshFrameState(bool viaMouse, bool inside);
   // Draws the control's own frame (the hot one while Hot and hot tracking) over Width x Height; false
   // when the control shows no frame of its own (none, or the theme's).
   bool PaintFrame(TCanvas& canvas, int width, int height, bool hot) const {
@@ -121,6 +125,7 @@ class TRzFramedState {
   TFrameStyle FFrameStyle = fsFlat;
   bool FFrameVisible = false;
   TFramingPreference FFramingPreference = fpXPThemes;
+  bool FOverControl = false;
 };
 
 }  // namespace tavrino::rz

@@ -237,8 +237,7 @@ void TRzCustomTreeView::RefreshColors() {
 }
 
 void TRzCustomTreeView::RefreshFrameState(bool viaMouse, bool inside) {
-  if (viaMouse) FOverControl = inside;
-  if (FFrame.FrameHotTrack()) RedrawFrame();
+  FFrame.RefreshFrameState(viaMouse, inside);
   RefreshColors();
 }
 
@@ -375,7 +374,7 @@ void TRzCustomTreeView::drawBranches(QPainter* painter, const QRect& rect, const
 
 void TRzCustomTreeView::PaintFrame(TCanvas& canvas) {
   const int w = width(), h = height();
-  if (!FFrame.PaintFrame(canvas, w, h, hasFocus() || FOverControl)) DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
+  if (!FFrame.PaintFrame(canvas, w, h, hasFocus() || FFrame.OverControl())) DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
   if (verticalScrollBar()->isVisible() && horizontalScrollBar()->isVisible()) {
     const QRect v = verticalScrollBar()->geometry(), hz = horizontalScrollBar()->geometry();
     canvas.FillRect(QRect(v.left(), hz.top(), v.width(), hz.height()), clBtnFace);

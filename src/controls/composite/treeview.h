@@ -264,7 +264,6 @@ class TRzCustomTreeView : public QTreeWidget {
   TPen FSelectionPen{clBtnShadow, 1, psSolid, pmCopy};
   int FItemHeight = 0;
   QChar FPathDelimiter = QLatin1Char('\\');
-  bool FOverControl = false;
 
   QPointer<TCustomImageList> FImages, FStateImages;
   QPointer<QMenu> FPopupMenu;

@@ -414,8 +414,7 @@ void TRzCustomListBox::UpdateColors() {
 }
 
 void TRzCustomListBox::UpdateFrame(bool viaMouse, bool inside) {
-  if (viaMouse) FOverControl = inside;
-  if (FFrame.FrameHotTrack()) RepaintFrame();
+  FFrame.RefreshFrameState(viaMouse, inside);
   UpdateColors();
 }
 
@@ -766,7 +765,7 @@ bool TRzCustomListBox::event(QEvent* event) {
       const bool result = QListWidget::event(event);
       QPainter painter(this);
       TCanvas canvas(&painter);
-      if (!FFrame.PaintFrame(canvas, width(), height(), hasFocus() || FOverControl))
+      if (!FFrame.PaintFrame(canvas, width(), height(), hasFocus() || FFrame.OverControl()))
         DrawSystemEdgeBorder(canvas, {0, 0, width(), height()}, true);
       return result;
     }

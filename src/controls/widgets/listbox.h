@@ -223,7 +223,6 @@ class TRzCustomListBox : public QListWidget {
   // The incremental search above takes the place of the view's own.
   void keyboardSearch(const QString&) override {}
 
-  bool FOverControl = false;
 
  private:
   friend class ListItemDelegate;

@@ -259,8 +259,7 @@ void TRzCustomListView::RefreshColors() {
 }
 
 void TRzCustomListView::RefreshFrameState(bool viaMouse, bool inside) {
-  if (viaMouse) FOverControl = inside;
-  if (FFrame.FrameHotTrack()) RedrawFrame();
+  FFrame.RefreshFrameState(viaMouse, inside);
   RefreshColors();
 }
 
@@ -280,7 +279,7 @@ void TRzCustomListView::SetFrameHotTrack(bool value) {
 
 void TRzCustomListView::PaintFrame(TCanvas& canvas) {
   const int w = width(), h = height();
-  if (!FFrame.PaintFrame(canvas, w, h, hasFocus() || FOverControl) && frameShape() != NoFrame)
+  if (!FFrame.PaintFrame(canvas, w, h, hasFocus() || FFrame.OverControl()) && frameShape() != NoFrame)
     DrawSystemEdgeBorder(canvas, {0, 0, w, h}, true);
   if (verticalScrollBar()->isVisible() && horizontalScrollBar()->isVisible()) {
     const QRect v = verticalScrollBar()->geometry(), hz = horizontalScrollBar()->geometry();

@@ -325,7 +325,6 @@ class TRzCustomListView : public QTreeWidget {
   void SetFrameControllerNotificationsProperty(uint v) { FFrame.SetFrameControllerNotifications(uint16_t(v)); }
 
   TRzFramedState FFrame{this, [this] { RedrawFrame(); }};
-  bool FOverControl = false;
 
   TRzListViewHeader* FHeader;
   bool FAlphaSortAll = false;

@@ -86,8 +86,7 @@ void TRzMemo::UpdateColors() {
 }
 
 void TRzMemo::UpdateFrame(bool viaMouse, bool value) {
-  if (viaMouse) FOverControl = value;
-  if (FFrame.FrameHotTrack()) RepaintFrame();
+  FFrame.RefreshFrameState(viaMouse, value);
   UpdateColors();
 }
 
@@ -137,7 +136,7 @@ void TRzMemo::ClipboardChange() {
 }
 
 void TRzMemo::PaintFrameArea(TCanvas& canvas) {
-  if (!FFrame.PaintFrame(canvas, width(), height(), hasFocus() || FOverControl))
+  if (!FFrame.PaintFrame(canvas, width(), height(), hasFocus() || FFrame.OverControl()))
     DrawSystemEdgeBorder(canvas, {0, 0, width(), height()}, true);
 }
 

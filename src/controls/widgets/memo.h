@@ -145,7 +145,6 @@ class TRzMemo : public QPlainTextEdit {
   bool FParentColor = false;
   TScrollStyle FScrollBars = ssNone;
   bool FTabOnEnter = false;
-  bool FOverControl = false;
 };
 
 }  // namespace tavrino::rz

@@ -31,6 +31,20 @@ TEST(FramedState, EachFrameSettingRepaintsOnlyWhenItChanges) {
   EXPECT_EQ(f.Repaints, 4);
 }
 
+TEST(FramedState, MouseAndFocusChangesRepaintOnlyAHotTrackedFrame) {
+  Framed f;
+  f.State.RefreshFrameState(true, true);
+  EXPECT_EQ(f.Repaints, 0);
+  EXPECT_TRUE(f.State.OverControl());
+  f.State.SetFrameHotTrack(true);
+  const int before = f.Repaints;
+  f.State.RefreshFrameState(false, false);  // the focus left: the mouse is still over it
+  EXPECT_TRUE(f.State.OverControl());
+  f.State.RefreshFrameState(true, false);
+  EXPECT_FALSE(f.State.OverControl());
+  EXPECT_EQ(f.Repaints, before + 2);
+}
+
 TEST(FramedState, HotTrackingShowsTheFrameOnEverySideUnlessTheSidesAreKept) {
   for (bool keep : {false, true}) {
     Framed f;
