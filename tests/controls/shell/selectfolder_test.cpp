@@ -16,20 +16,16 @@
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/toolbutton.h"
 #include "fakeshell.h"
+#include "shelltestnodes.h"
 #include "platform/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
+using tavrino::test::Child;
 using tavrino::test::TFakeShell;
 
 namespace {
-
-TTreeNode* Child(TTreeNode* node, const QString& text) {
-  for (int i = 0; node && i < node->Count(); ++i)
-    if (node->Item(i)->Text() == text) return node->Item(i);
-  return nullptr;
-}
 
 // Runs Action inside the modal loop that the next exec starts.
 void WhileModal(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }

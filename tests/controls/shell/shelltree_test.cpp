@@ -13,11 +13,13 @@
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shelltree.h"
 #include "fakeshell.h"
+#include "shelltestnodes.h"
 #include "platform/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
+using tavrino::test::Child;
 using tavrino::test::TFakeShell;
 
 namespace {
@@ -26,12 +28,6 @@ QStringList Children(TTreeNode* node) {
   QStringList names;
   for (int i = 0; node && i < node->Count(); ++i) names << node->Item(i)->Text();
   return names;
-}
-
-TTreeNode* Child(TTreeNode* node, const QString& text) {
-  for (int i = 0; node && i < node->Count(); ++i)
-    if (node->Item(i)->Text() == text) return node->Item(i);
-  return nullptr;
 }
 
 // The tree shown in an active window for as long as this lives; the tree stays the test's.

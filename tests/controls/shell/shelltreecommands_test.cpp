@@ -18,21 +18,17 @@
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
+#include "shelltestnodes.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
+using tavrino::test::Child;
 using tavrino::test::TFakeShell;
 
 namespace {
-
-TTreeNode* Child(TTreeNode* node, const QString& text) {
-  for (int i = 0; node && i < node->Count(); ++i)
-    if (node->Item(i)->Text() == text) return node->Item(i);
-  return nullptr;
-}
 
 class ShellTreeCommands : public ::testing::Test {
  protected:
