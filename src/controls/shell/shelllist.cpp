@@ -358,32 +358,13 @@ void TRzCustomShellList::RefreshItems() {
   }
   if (OnFillStart) OnFillStart(this);
   BuildFilter();
-  IShellFolder_NRC* folder = FIShf.get();
-  auto less = [folder](const PItemIDList& a, const PItemIDList& b) {
-    return shellns::CompareOrder(folder->CompareIDs(0, a, b)) < 0;
-  };
   std::vector<std::pair<PItemIDList, TListItem*>> old;
   for (int i = 0; i < Count(); ++i)
     if (TRzShellListData* d = GetDataFromItem(Item(i))) old.push_back({d->RelativeIdList(), Item(i)});
-  std::sort(old.begin(), old.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
-  std::vector<PItemIDList> now = Enumerate();
-  std::sort(now.begin(), now.end(), less);
-  // Both sorted: what is in both stays, old-only items go, new-only ones come.
+  // What is in both stays, old-only items go, new-only ones come.
   std::vector<TListItem*> gone;
   std::vector<PItemIDList> added;
-  size_t o = 0, n = 0;
-  while (o < old.size() || n < now.size()) {
-    const int c = o == old.size()   ? 1
-                  : n == now.size() ? -1
-                                    : shellns::CompareOrder(folder->CompareIDs(0, old[o].first, now[n]));
-    if (c == 0) {
-      ++o, ++n;
-    } else if (c < 0) {
-      gone.push_back(old[o++].second);
-    } else {
-      added.push_back(now[n++]);
-    }
-  }
+  CompareFolderItems(FIShf.get(), std::move(old), Enumerate(), gone, added);
   for (TListItem* item : gone) delete item;
   for (const PItemIDList& rel : added) {
     uint32_t attribs = 0;

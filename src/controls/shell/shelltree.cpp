@@ -436,36 +436,18 @@ void TRzCustomShellTree::RefreshNode(TTreeNode* node, TTreeNode*& remembered) {
   if (!data || (node->HasChildren() && node->Count() == 0)) return;
   IShellFolder_NRC* folder = data->ThisIShf();
   if (!folder) return;
-  const auto less = [folder](const PItemIDList& a, const PItemIDList& b) {
-    return shellns::CompareOrder(folder->CompareIDs(0, a, b)) < 0;
-  };
   std::vector<std::pair<PItemIDList, TTreeNode*>> existing;
   for (int i = 0; i < node->Count(); ++i)
     if (TRzShellTreeData* cd = GetDataFromNode(node->Item(i))) existing.push_back({cd->RelativeIdList(), node->Item(i)});
-  std::sort(existing.begin(), existing.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
   std::vector<PItemIDList> found;
   std::unique_ptr<IEnumIDList_NRC> items;
   if (SUCCEEDED(folder->EnumObjects(nullptr, EnumFlags(), items))) {
     PItemIDList item;
     while (items->Next(1, &item, nullptr) == S_OK) found.push_back(item);
   }
-  std::sort(found.begin(), found.end(), less);
-  // Both sorted alike: one walk pairs what is still there.
   std::vector<TTreeNode*> gone;
   std::vector<PItemIDList> appeared;
-  size_t e = 0, f = 0;
-  while (e < existing.size() || f < found.size()) {
-    const int order = e == existing.size() ? 1
-                      : f == found.size()  ? -1
-                                           : shellns::CompareOrder(folder->CompareIDs(0, existing[e].first, found[f]));
-    if (order < 0) {
-      gone.push_back(existing[e++].second);
-    } else if (order > 0) {
-      appeared.push_back(found[f++]);
-    } else {
-      ++e, ++f;
-    }
-  }
+  CompareFolderItems(folder, std::move(existing), std::move(found), gone, appeared);
   std::sort(gone.begin(), gone.end(), [](TTreeNode* a, TTreeNode* b) { return a->Index() > b->Index(); });
   for (TTreeNode* child : gone) {
     for (TTreeNode* at = remembered; at; at = at->Parent())

@@ -1,13 +1,16 @@
 #pragma once
 // Item ID list helpers, folders, paths, special folders, display names and icons of the shell layer.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "controls/base/controlerrors.h"
 #include "controls/base/controltypes.h"
 #include "controls/shell/shellintf.h"
+#include "platform/shellns/hresult.h"
 
 class QWidget;
 
@@ -139,5 +142,29 @@ class TRzPidlList {
 
 // The lists' bytes as unsigned bytes, terminators included; a shorter equal prefix comes first.
 int ComparePidlBytes(const PItemIDList& a, const PItemIDList& b);
+
+// A folder's items as shown (each one's relative ID list and what shows it) against the ones found now:
+// adds what shows items that went to gone and the items that came to came, both in the folder's order.
+template <class T>
+void CompareFolderItems(IShellFolder_NRC* folder, std::vector<std::pair<PItemIDList, T*>> shown,
+                        std::vector<PItemIDList> found, std::vector<T*>& gone, std::vector<PItemIDList>& came) {
+  const auto order = [folder](const PItemIDList& a, const PItemIDList& b) {
+    return shellns::CompareOrder(folder->CompareIDs(0, a, b));
+  };
+  std::sort(shown.begin(), shown.end(), [&](const auto& a, const auto& b) { return order(a.first, b.first) < 0; });
+  std::sort(found.begin(), found.end(), [&](const PItemIDList& a, const PItemIDList& b) { return order(a, b) < 0; });
+  // Both sorted alike: one walk pairs what is in both.
+  size_t s = 0, f = 0;
+  while (s < shown.size() || f < found.size()) {
+    const int c = s == shown.size() ? 1 : f == found.size() ? -1 : order(shown[s].first, found[f]);
+    if (c < 0) {
+      gone.push_back(shown[s++].second);
+    } else if (c > 0) {
+      came.push_back(found[f++]);
+    } else {
+      ++s, ++f;
+    }
+  }
+}
 
 }  // namespace tavrino::rz
