@@ -11,7 +11,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
 #include "ledscreen/areas/virtualclock.h"
-#include "platform/fontsubst.h"
+#include "platform/graphics/fontsubst.h"
 
 using namespace tavrino;
 

@@ -8,7 +8,7 @@
 
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
-#include "platform/fontsubst.h"
+#include "platform/graphics/fontsubst.h"
 #include "protocol/content/areastream.h"
 #include "protocol/content/backgroundstream.h"
 #include "protocol/content/picturestream.h"

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "platform/crc32.h"
+#include "platform/base/crc32.h"
 #include "protocol/base/packstream.h"
 #include "protocol/base/rlecompress.h"
 

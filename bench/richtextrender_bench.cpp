@@ -7,7 +7,7 @@
 
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
-#include "platform/fontsubst.h"
+#include "platform/graphics/fontsubst.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"

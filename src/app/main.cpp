@@ -9,8 +9,8 @@
 #include "app/singleinstance.h"
 #include "protocol/base/callthread.h"
 #include "protocol/connection/dm.h"
-#include "platform/fontsubst.h"
-#include "platform/trace.h"
+#include "platform/graphics/fontsubst.h"
+#include "platform/system/trace.h"
 #include "richtext/document/rvstartup.h"
 
 int main(int argc, char* argv[]) {

@@ -10,9 +10,9 @@
 #include "ledscreen/base/eventnotify.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/document/screendoc.h"
-#include "platform/dmservices.h"
-#include "platform/folders.h"
-#include "platform/sysinfo.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
+#include "platform/system/sysinfo.h"
 #include "protocol/base/callthread.h"
 
 namespace tavrino {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 class QLabel;
 class QTimer;

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "app/mainwindow.h"
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/shutdownwatchdog.h"
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 #include "protocol/connection/dm.h"
 
 namespace tavrino {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "platform/messagebox.h"
+#include "platform/system/messagebox.h"
 
 namespace tavrino {
 

@@ -13,8 +13,8 @@
 #include <QSysInfo>
 #include <thread>
 
-#include "platform/folders.h"
-#include "platform/trace.h"
+#include "platform/system/folders.h"
+#include "platform/system/trace.h"
 #include "protocol/base/processutils.h"
 
 namespace tavrino {

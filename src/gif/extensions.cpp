@@ -4,7 +4,7 @@
 
 #include "gif/frame.h"
 #include "gif/gifimage.h"
-#include "platform/gbk.h"
+#include "platform/base/gbk.h"
 
 namespace tavrino::gif {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/gbk.h"
+#include "platform/base/gbk.h"
 
 namespace tavrino::gif {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gif/giferrors.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 class QIODevice;
 

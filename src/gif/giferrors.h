@@ -2,7 +2,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace tavrino::gif {
 

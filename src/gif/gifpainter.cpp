@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/trace.h"
+#include "platform/base/clock.h"
+#include "platform/system/trace.h"
 
 namespace tavrino::gif {
 

@@ -11,8 +11,8 @@
 
 #include "gif/extensions.h"
 #include "gif/gifimage.h"
-#include "platform/colors.h"
-#include "platform/threadsync.h"
+#include "platform/base/colors.h"
+#include "platform/base/threadsync.h"
 
 class QPainter;
 class QPaintDevice;

@@ -5,7 +5,7 @@
 #include "gif/colormapoptimizer.h"
 #include "gif/frame.h"
 #include "gif/gifimage.h"
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino::gif {
 namespace {

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 #include "testsupport.h"
 
 using namespace tavrino;

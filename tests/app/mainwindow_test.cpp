@@ -4,7 +4,7 @@
 
 #include "ledscreen/base/eventnotify.h"
 #include "ledscreen/screen/ledscreen.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -15,7 +15,7 @@
 #include "app/shutdownwatchdog.h"
 #include "cardsim.h"
 #include "ledscreen/base/eventnotify.h"
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
 #include "testsupport.h"

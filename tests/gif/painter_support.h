@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gif/gifpainter.h"
-#include "platform/threadsync.h"
+#include "platform/base/threadsync.h"
 
 namespace tavrino::gif::testing {
 

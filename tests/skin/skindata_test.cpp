@@ -6,8 +6,8 @@
 #include <QRandomGenerator>
 #include <QWidget>
 
-#include "platform/gbk.h"
-#include "platform/inifile.h"
+#include "platform/base/gbk.h"
+#include "platform/system/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/glyphpaint.h"
 #include "skin/base/skinerror.h"

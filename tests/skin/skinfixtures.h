@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "skin/data/skindata.h"
 
 namespace tavrino::skin::test {

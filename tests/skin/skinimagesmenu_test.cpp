@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "controls/base/imagelist.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/base/skinplatform.h"
 #include "skin/controls/skinimagesmenu.h"
 #include "skinfixtures.h"

@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "controls/base/imagelist.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"
 #include "skinfixtures.h"

@@ -7,7 +7,7 @@
 
 #include "controls/base/imagelist.h"
 #include "gallery.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"
 #include "skinfixtures.h"

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/base/errors.h"
+#include "platform/system/inifile.h"
 #include "skin/base/fbitmap.h"
 #include "skin/base/skinplatform.h"
 #include "skin/base/skinvalues.h"

@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 #include <QtEndian>
 
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
 #include "skin/base/zlibstream.h"

@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <string>
 
-#include "platform/folders.h"
-#include "platform/fontsubst.h"
+#include "platform/system/folders.h"
+#include "platform/graphics/fontsubst.h"
 #include "testsupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/messagebox.h"
+#include "platform/system/messagebox.h"
 
 namespace tavrino::test {
 

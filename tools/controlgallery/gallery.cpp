@@ -10,7 +10,7 @@
 #include "controls/base/glyphs.h"
 #include "controls/base/gradient.h"
 #include "controls/base/imagelist.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::gallery {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gallery.h"
-#include "platform/fontsubst.h"
+#include "platform/graphics/fontsubst.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

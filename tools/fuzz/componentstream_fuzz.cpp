@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "fuzztarget.h"
-#include "platform/componentstream.h"
+#include "platform/base/componentstream.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/style/rvstylestream.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace tavrino::fuzz {
 

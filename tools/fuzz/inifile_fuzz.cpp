@@ -1,7 +1,7 @@
 // Ini files: any bytes read as the engine reads a file; every key of every section reads back its value;
 // the text the engine writes reads back to the same text; a value written with line breaks stays one key.
 #include "fuzztarget.h"
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 
 namespace tavrino::fuzz {
 namespace {

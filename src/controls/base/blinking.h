@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "controls/base/controltypes.h"
-#include "platform/colors.h"
-#include "platform/timer.h"
+#include "platform/base/colors.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

@@ -6,8 +6,8 @@
 
 #include "controls/base/colormath.h"
 #include "controls/base/gradient.h"
-#include "platform/canvas.h"
-#include "platform/sysinfo.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 namespace {

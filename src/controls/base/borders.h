@@ -1,7 +1,7 @@
 #pragma once
 #include "controls/base/controltypes.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 class QWidget;
 

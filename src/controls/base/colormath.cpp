@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/registry.h"
-#include "platform/sysinfo.h"
+#include "platform/system/registry.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 namespace {

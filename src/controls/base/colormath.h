@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "controls/base/controltypes.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::rz {
 

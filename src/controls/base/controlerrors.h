@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace tavrino::rz {
 

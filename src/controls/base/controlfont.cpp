@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -8,7 +8,7 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/base/regini.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::rz {
 

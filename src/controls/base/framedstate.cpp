@@ -1,7 +1,7 @@
 #include "controls/base/framedstate.h"
 
 #include "controls/base/borders.h"
-#include "platform/sysinfo.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 

@@ -4,7 +4,7 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 class TCanvas;

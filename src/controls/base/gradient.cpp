@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

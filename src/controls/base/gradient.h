@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "controls/base/controltypes.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "controls/base/controlerrors.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

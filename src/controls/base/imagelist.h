@@ -3,7 +3,7 @@
 #include <QObject>
 #include <vector>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 class TCanvas;

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "controls/base/controlerrors.h"
-#include "platform/folders.h"
-#include "platform/inifile.h"
-#include "platform/registry.h"
+#include "platform/system/folders.h"
+#include "platform/system/inifile.h"
+#include "platform/system/registry.h"
 
 namespace tavrino::rz {
 namespace {

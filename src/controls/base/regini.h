@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/datetime.h"
+#include "platform/base/datetime.h"
 
 namespace tavrino {
 class IniFile;

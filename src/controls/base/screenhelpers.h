@@ -2,7 +2,7 @@
 #include <QPoint>
 #include <optional>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 class QScreen;
 class QWidget;

@@ -5,7 +5,7 @@
 #include <QRawFont>
 #include <cmath>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -2,7 +2,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/sysinfo.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 

@@ -9,8 +9,8 @@
 #include "controls/base/glyphs.h"
 #include "controls/base/popupmenu.h"
 #include "controls/base/texthelpers.h"
-#include "platform/canvas.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

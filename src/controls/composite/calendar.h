@@ -9,7 +9,7 @@
 #include "controls/composite/datetimeutils.h"
 #include "controls/widgets/panel.h"
 #include "controls/widgets/spinner.h"
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 namespace tavrino {
 class TTimer;

@@ -5,7 +5,7 @@
 
 #include "controls/base/glyphs.h"
 #include "controls/base/imagelist.h"
-#include "platform/strutils.h"
+#include "platform/base/strutils.h"
 
 namespace tavrino::rz {
 

@@ -14,8 +14,8 @@
 #include "controls/widgets/label.h"
 #include "controls/widgets/spacer.h"
 #include "controls/widgets/toolbutton.h"
-#include "platform/canvas.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

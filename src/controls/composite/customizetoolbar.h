@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

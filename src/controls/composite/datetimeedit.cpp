@@ -5,7 +5,7 @@
 
 #include "controls/composite/datetimeparse.h"
 #include "controls/widgets/popup.h"
-#include "platform/messagebox.h"
+#include "platform/system/messagebox.h"
 
 namespace tavrino::rz {
 

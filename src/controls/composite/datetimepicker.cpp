@@ -11,8 +11,8 @@
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/composite/datetimeutils.h"
-#include "platform/canvas.h"
-#include "platform/sysinfo.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 namespace {

@@ -9,9 +9,9 @@
 #include "controls/base/events.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
-#include "platform/colors.h"
-#include "platform/datetime.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/base/datetime.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/datetime.h"
+#include "platform/base/datetime.h"
 
 namespace tavrino::rz {
 

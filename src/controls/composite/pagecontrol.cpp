@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "controls/composite/tabsheet.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

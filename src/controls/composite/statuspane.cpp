@@ -11,7 +11,7 @@
 #include "controls/base/texthelpers.h"
 #include "controls/composite/statusbar.h"
 #include "controls/widgets/custombutton.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

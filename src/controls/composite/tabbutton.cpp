@@ -7,7 +7,7 @@
 #include "controls/base/colormath.h"
 #include "controls/base/gradient.h"
 #include "controls/composite/tabcontrol.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

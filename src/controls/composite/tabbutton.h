@@ -1,8 +1,8 @@
 #pragma once
 #include <QWidget>
 
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

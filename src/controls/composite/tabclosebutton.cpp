@@ -5,7 +5,7 @@
 #include "controls/base/colormath.h"
 #include "controls/base/glyphs.h"
 #include "controls/composite/tabcontrol.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

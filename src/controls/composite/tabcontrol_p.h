@@ -13,8 +13,8 @@
 #include "controls/composite/tabmenubutton.h"
 #include "controls/composite/tabregioncache.h"
 #include "controls/composite/tabscroller.h"
-#include "platform/canvas.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino::rz {
 

@@ -8,7 +8,7 @@
 #include "controls/base/glyphs.h"
 #include "controls/base/imagelist.h"
 #include "controls/composite/tabcontrol.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -2,7 +2,7 @@
 #include <QRegion>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino::rz {
 

@@ -7,7 +7,7 @@
 #include "controls/base/glyphs.h"
 #include "controls/composite/tabcontrol.h"
 #include "controls/composite/tabcontrol_p.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -5,9 +5,9 @@
 
 #include "controls/base/childalign.h"
 #include "controls/composite/pagecontrol.h"
-#include "platform/canvas.h"
-#include "platform/errors.h"
-#include "platform/messagebox.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/errors.h"
+#include "platform/system/messagebox.h"
 
 namespace tavrino::rz {
 

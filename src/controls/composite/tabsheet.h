@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "controls/composite/tabcontrol.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::rz {
 

@@ -14,7 +14,7 @@
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/popup.h"
 #include "controls/widgets/spacer.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

@@ -8,7 +8,7 @@
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/texthelpers.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -5,7 +5,7 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/base/events.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 class QAction;
 

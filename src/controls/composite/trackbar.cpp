@@ -11,9 +11,9 @@
 #include "controls/base/colormath.h"
 #include "controls/base/gradient.h"
 #include "controls/widgets/custombutton.h"
-#include "platform/canvas.h"
-#include "platform/sysinfo.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/sysinfo.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

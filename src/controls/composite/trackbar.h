@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "controls/base/controltypes.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

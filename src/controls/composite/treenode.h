@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino::rz {
 

@@ -13,7 +13,7 @@
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
-#include "platform/gbk.h"
+#include "platform/base/gbk.h"
 
 namespace tavrino::rz {
 

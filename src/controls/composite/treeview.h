@@ -9,8 +9,8 @@
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
 #include "controls/composite/treenode.h"
-#include "platform/canvas.h"
-#include "platform/colors.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/colors.h"
 
 class QIODevice;
 class QMenu;

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cerrno>
 
-#include "platform/postedmessage.h"
+#include "platform/base/postedmessage.h"
 #include "platform/shellns/filenames.h"
 
 namespace tavrino::rz {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/shellns/changenotify.h"
-#include "platform/threadsync.h"
+#include "platform/base/threadsync.h"
 
 class QObject;
 class QString;

@@ -7,7 +7,7 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/shell/shelltree.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 class QFontMetrics;
 

@@ -12,9 +12,9 @@
 #include "controls/shell/shellhelpers.h"
 #include "controls/shell/shellstrings.h"
 #include "controls/shell/shellutils.h"
-#include "platform/messagebox.h"
+#include "platform/system/messagebox.h"
 #include "platform/shellns/filenames.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

@@ -8,7 +8,7 @@
 #include "controls/base/regini.h"
 #include "controls/shell/selectfolderform.h"
 #include "controls/shell/shelllocator.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 class QIODevice;
 

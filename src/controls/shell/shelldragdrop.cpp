@@ -16,7 +16,7 @@
 #include "controls/shell/shelllist.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "platform/shellns/filenames.h"
 
 namespace tavrino::rz {

@@ -15,8 +15,8 @@
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shellstrings.h"
 #include "controls/shell/shellutils.h"
-#include "platform/messagebox.h"
-#include "platform/postedmessage.h"
+#include "platform/system/messagebox.h"
+#include "platform/base/postedmessage.h"
 #include "platform/shellns/filenames.h"
 #include "platform/shellns/mountwatcher.h"
 

@@ -14,11 +14,11 @@
 #include "controls/shell/shellhelpers.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
-#include "platform/postedmessage.h"
+#include "platform/base/postedmessage.h"
 #include "platform/shellns/changenotify.h"
 #include "platform/shellns/hresult.h"
 #include "platform/shellns/mountwatcher.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

@@ -20,8 +20,8 @@
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
-#include "platform/clock.h"
-#include "platform/messagebox.h"
+#include "platform/base/clock.h"
+#include "platform/system/messagebox.h"
 
 namespace tavrino::rz {
 namespace {

@@ -18,7 +18,7 @@
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace tavrino::rz {
 namespace {

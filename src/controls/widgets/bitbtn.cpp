@@ -5,7 +5,7 @@
 
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

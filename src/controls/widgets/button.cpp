@@ -10,7 +10,7 @@
 #include "controls/base/colormath.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/gradient.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "controls/base/glyphs.h"
 #include "controls/base/imagelist.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -18,9 +18,9 @@
 #include "controls/base/framedstate.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/texthelpers.h"
-#include "platform/canvas.h"
-#include "platform/sysinfo.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/sysinfo.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

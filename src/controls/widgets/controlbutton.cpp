@@ -8,8 +8,8 @@
 #include "controls/base/borders.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/gradient.h"
-#include "platform/canvas.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "controls/base/controltypes.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 class QAction;
 

@@ -11,9 +11,9 @@
 #include "controls/base/controlerrors.h"
 #include "controls/base/framedstate.h"
 #include "controls/base/glyphs.h"
-#include "platform/canvas.h"
-#include "platform/messagebox.h"
-#include "platform/sysinfo.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/messagebox.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 

@@ -10,7 +10,7 @@
 #include "controls/base/gradient.h"
 #include "controls/base/imagelist.h"
 #include "controls/base/texthelpers.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

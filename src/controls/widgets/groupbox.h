@@ -1,6 +1,6 @@
 #pragma once
 #include "controls/widgets/panel.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 class QShortcut;
 

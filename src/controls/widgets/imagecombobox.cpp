@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "controls/base/controlfont.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -10,7 +10,7 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/custombutton.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

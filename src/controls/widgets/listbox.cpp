@@ -15,8 +15,8 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/gradient.h"
 #include "controls/base/texthelpers.h"
-#include "platform/sysinfo.h"
-#include "platform/timer.h"
+#include "platform/system/sysinfo.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

@@ -7,9 +7,9 @@
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino::rz {
 

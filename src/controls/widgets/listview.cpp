@@ -18,7 +18,7 @@
 
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

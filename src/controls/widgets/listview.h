@@ -12,8 +12,8 @@
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
 #include "controls/base/imagelist.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 class QMenu;
 class QListView;

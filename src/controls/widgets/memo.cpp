@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "controls/base/borders.h"
-#include "platform/canvas.h"
-#include "platform/sysinfo.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 

@@ -14,7 +14,7 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/gradient.h"
 #include "controls/base/texthelpers.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

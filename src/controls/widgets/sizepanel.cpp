@@ -9,7 +9,7 @@
 #include "controls/base/borders.h"
 #include "controls/base/colormath.h"
 #include "controls/base/controlerrors.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 

@@ -6,7 +6,7 @@
 #include "controls/base/childalign.h"
 #include "controls/base/controltypes.h"
 #include "controls/base/events.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::rz {
 

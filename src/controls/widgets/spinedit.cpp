@@ -9,8 +9,8 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/controlbutton.h"
-#include "platform/canvas.h"
-#include "platform/sysinfo.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/sysinfo.h"
 
 namespace tavrino::rz {
 namespace {

@@ -11,8 +11,8 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/imagelist.h"
-#include "platform/canvas.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 

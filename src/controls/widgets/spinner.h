@@ -8,8 +8,8 @@
 #include "controls/base/events.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/imagelist.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino {
 class TCanvas;

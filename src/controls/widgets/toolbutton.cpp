@@ -17,8 +17,8 @@
 #include "controls/base/popupmenu.h"
 #include "controls/base/screenhelpers.h"
 #include "controls/base/texthelpers.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/clock.h"
 
 namespace tavrino::rz {
 

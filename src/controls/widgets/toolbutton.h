@@ -5,8 +5,8 @@
 #include "controls/base/childalign.h"
 #include "controls/base/controltypes.h"
 #include "controls/base/events.h"
-#include "platform/colors.h"
-#include "platform/gdi.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/gdi.h"
 
 class QAction;
 

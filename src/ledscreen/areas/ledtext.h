@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ledscreen/screen/ledelement.h"
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 class QTimer;
 

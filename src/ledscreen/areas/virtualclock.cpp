@@ -8,7 +8,7 @@
 
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/pixels.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::gif {
 class TGIFImage;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <exception>
 
-#include "platform/clock.h"
-#include "platform/dmservices.h"
-#include "platform/errors.h"
-#include "platform/messagebox.h"
-#include "platform/trace.h"
+#include "platform/base/clock.h"
+#include "platform/system/dmservices.h"
+#include "platform/base/errors.h"
+#include "platform/system/messagebox.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 namespace {

@@ -3,7 +3,7 @@
 #include <QRect>
 #include <algorithm>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 

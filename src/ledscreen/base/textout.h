@@ -7,8 +7,8 @@
 #include <QSize>
 #include <QString>
 
-#include "platform/colors.h"
-#include "platform/font.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/font.h"
 
 namespace tavrino {
 

@@ -10,9 +10,9 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include "platform/crc32.h"
-#include "platform/dmservices.h"
-#include "platform/strutils.h"
+#include "platform/base/crc32.h"
+#include "platform/system/dmservices.h"
+#include "platform/base/strutils.h"
 
 namespace tavrino {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/colors.h"
-#include "platform/errors.h"
-#include "platform/freenode.h"
+#include "platform/base/colors.h"
+#include "platform/base/errors.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino {
 

@@ -1,7 +1,7 @@
 #include "ledscreen/document/screendoc.h"
 
 #include "ledscreen/document/screendoc_fields.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 
 namespace tavrino {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ledscreen/document/docvalues.h"
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino {
 

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "ledscreen/document/docvalues.h"
-#include "platform/font.h"
-#include "platform/freenode.h"
+#include "platform/graphics/font.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino {
 

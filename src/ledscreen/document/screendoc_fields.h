@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "ledscreen/document/docvalues.h"
-#include "platform/font.h"
-#include "platform/freenode.h"
+#include "platform/graphics/font.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino::docfields {
 

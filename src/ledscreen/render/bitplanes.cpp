@@ -8,7 +8,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/base/pixels.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 
 namespace tavrino {
 namespace {

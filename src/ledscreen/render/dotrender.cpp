@@ -9,7 +9,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/pixels.h"
 #include "ledscreen/base/textout.h"
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 namespace tavrino {
 

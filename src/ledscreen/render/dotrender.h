@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 

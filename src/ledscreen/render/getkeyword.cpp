@@ -6,7 +6,7 @@
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/render/dotrender.h"
 #include "ledscreen/base/textout.h"
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 namespace {

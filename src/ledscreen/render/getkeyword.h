@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 namespace tavrino {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 class QIODevice;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ledscreen/render/txtinfo.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::rv {
 class TCustomDaruZade;

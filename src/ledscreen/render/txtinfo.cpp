@@ -1,7 +1,7 @@
 #include "ledscreen/render/txtinfo.h"
 
 #include "ledscreen/base/ledscreenerror.h"
-#include "platform/strutils.h"
+#include "platform/base/strutils.h"
 
 namespace tavrino {
 

@@ -7,7 +7,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace tavrino {
 

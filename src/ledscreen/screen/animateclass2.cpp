@@ -9,7 +9,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/pixels.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace tavrino {
 

@@ -10,7 +10,7 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/base/mmtimer.h"
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 

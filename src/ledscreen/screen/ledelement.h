@@ -6,7 +6,7 @@
 
 #include "gif/gifimage.h"
 #include "ledscreen/screen/effectregistry.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 

@@ -11,8 +11,8 @@
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
-#include "platform/clock.h"
-#include "platform/colors.h"
+#include "platform/base/clock.h"
+#include "platform/base/colors.h"
 
 namespace tavrino {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/folders.h"
+#include "platform/system/folders.h"
 #include "protocol/base/processutils.h"
 
 namespace tavrino {

@@ -1,6 +1,6 @@
 #include "protocol/base/carderror.h"
 
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 
 namespace tavrino {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QIODevice>
 
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/protocolerror.h"
 
 namespace tavrino {

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 class QIODevice;
 

@@ -9,8 +9,8 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 
-#include "platform/clock.h"
-#include "platform/sysinfo.h"
+#include "platform/base/clock.h"
+#include "platform/system/sysinfo.h"
 #include "protocol/connection/dm.h"
 
 namespace tavrino {

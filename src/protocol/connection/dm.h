@@ -2,7 +2,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/connection/ledscreenmgr.h"
 
 namespace tavrino {

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <cmath>
 
-#include "platform/clock.h"
-#include "platform/dmservices.h"
-#include "platform/gbk.h"
-#include "platform/trace.h"
+#include "platform/base/clock.h"
+#include "platform/system/dmservices.h"
+#include "platform/base/gbk.h"
+#include "platform/system/trace.h"
 #include "protocol/base/carderror.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/base/packstream.h"

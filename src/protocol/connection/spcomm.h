@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace tavrino {
 

@@ -10,8 +10,8 @@
 #include "ledscreen/base/pixels.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/base/textout.h"
-#include "platform/dmservices.h"
-#include "platform/trace.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/trace.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/base/protocolerror.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 #include "protocol/content/itemstream.h"
 
 namespace tavrino {

@@ -6,7 +6,7 @@
 #include "ledscreen/render/bitplanes.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/pixels.h"
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 #include "protocol/content/picturestream.h"
 
 namespace tavrino {

@@ -6,7 +6,7 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/document/screendoc.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/packstream.h"
 #include "protocol/base/protocolerror.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "ledscreen/screen/border.h"
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/connection/ledscreenmgr.h"
 
 namespace tavrino {

@@ -14,8 +14,8 @@
 #include "ledscreen/render/richtextbase64.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/dmservices.h"
-#include "platform/folders.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
 #include "protocol/base/protocolerror.h"
 #include "protocol/base/rlecompress.h"
 

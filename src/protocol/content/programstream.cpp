@@ -3,8 +3,8 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/dmservices.h"
-#include "platform/strutils.h"
+#include "platform/system/dmservices.h"
+#include "platform/base/strutils.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/base/protocolerror.h"
 

@@ -2,8 +2,8 @@
 
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/dmservices.h"
-#include "platform/gbk.h"
+#include "platform/system/dmservices.h"
+#include "platform/base/gbk.h"
 #include "protocol/base/datetimeparse.h"
 
 namespace tavrino {

@@ -1,6 +1,6 @@
 #include "protocol/device/devicepackets.h"
 
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/base/protocolerror.h"
 

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/crc32.h"
-#include "platform/dmservices.h"
-#include "platform/trace.h"
+#include "platform/base/crc32.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/trace.h"
 #include "protocol/base/protocolerror.h"
 
 namespace tavrino {

@@ -6,7 +6,7 @@
 
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/content/areastream.h"
 #include "protocol/content/backgroundstream.h"
 #include "protocol/base/datetimeparse.h"

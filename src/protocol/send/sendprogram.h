@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino {
 

@@ -6,7 +6,7 @@
 
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/content/itemsettings.h"

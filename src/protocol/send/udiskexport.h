@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 class QIODevice;
 

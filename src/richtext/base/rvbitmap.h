@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/colors.h"
-#include "platform/errors.h"
+#include "platform/base/colors.h"
+#include "platform/base/errors.h"
 
 namespace tavrino::rv {
 

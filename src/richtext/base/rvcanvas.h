@@ -2,7 +2,7 @@
 #include <QRect>
 #include <memory>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "richtext/base/rvgdi.h"
 
 namespace tavrino::rv {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtypes.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/gbk.h"
+#include "platform/base/gbk.h"
 
 namespace tavrino::rv {
 

@@ -9,8 +9,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "platform/font.h"
-#include "platform/gdi.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/gdi.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvtypes.h"

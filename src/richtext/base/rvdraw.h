@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvgdi.h"
 
 namespace tavrino::rv {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace tavrino::rv {
 

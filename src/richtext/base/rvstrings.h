@@ -2,7 +2,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "richtext/base/rvtypes.h"
 
 namespace tavrino::rv {

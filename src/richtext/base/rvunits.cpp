@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "richtext/base/rvgraphic.h"
 
 namespace tavrino::rv {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvgdi.h"
 #include "richtext/base/rvtypes.h"
 

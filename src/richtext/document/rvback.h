@@ -2,7 +2,7 @@
 #include <QRect>
 #include <memory>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/document/rvlayout.h"

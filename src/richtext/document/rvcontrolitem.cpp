@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/componentstream.h"
+#include "platform/base/componentstream.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvclasses.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/style/rvstyletypes.h"
 

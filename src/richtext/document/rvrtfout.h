@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 #include "richtext/base/rvtypes.h"
 #include "richtext/document/rvdatatypes.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"

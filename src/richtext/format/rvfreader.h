@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/document/rvitem.h"
 
 namespace tavrino::rv {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"

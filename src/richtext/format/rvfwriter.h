@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/document/rvdatatypes.h"
 
 namespace tavrino::rv {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/colors.h"
-#include "platform/font.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/font.h"
 #include "richtext/base/rvtypes.h"
 
 class QBuffer;

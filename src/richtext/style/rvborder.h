@@ -2,8 +2,8 @@
 #include <QRect>
 #include <QString>
 
-#include "platform/colors.h"
-#include "platform/inifile.h"
+#include "platform/base/colors.h"
+#include "platform/system/inifile.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvunits.h"

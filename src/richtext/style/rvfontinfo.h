@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <memory>
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgdi.h"
 #include "richtext/base/rvgraphic.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "richtext/base/rvclasses.h"
 #include "richtext/style/rvstyletypes.h"
 

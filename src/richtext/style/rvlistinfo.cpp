@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "platform/gbk.h"
+#include "platform/base/gbk.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"

@@ -3,8 +3,8 @@
 #include <QIODevice>
 #include <QString>
 
-#include "platform/colors.h"
-#include "platform/font.h"
+#include "platform/base/colors.h"
+#include "platform/graphics/font.h"
 #include "richtext/base/rvtypes.h"
 #include "richtext/style/rvstyletypes.h"
 

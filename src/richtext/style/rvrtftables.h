@@ -2,7 +2,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 #include "richtext/base/rvclasses.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvoutput.h"

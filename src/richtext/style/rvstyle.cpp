@@ -4,7 +4,7 @@
 #include <QFile>
 #include <cmath>
 
-#include "platform/registry.h"
+#include "platform/system/registry.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/base/rvstrings.h"

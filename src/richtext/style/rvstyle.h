@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/colors.h"
-#include "platform/inifile.h"
+#include "platform/base/colors.h"
+#include "platform/system/inifile.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgraphic.h"

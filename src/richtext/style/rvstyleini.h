@@ -2,8 +2,8 @@
 #include <QRect>
 #include <QString>
 
-#include "platform/font.h"
-#include "platform/inifile.h"
+#include "platform/graphics/font.h"
+#include "platform/system/inifile.h"
 
 // Conventions shared by the ini code of every style class: a key is the caller's format string with
 // its one "%s" replaced by the key word, values equal to their defaults are not written, Booleans are

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/componentstream.h"
+#include "platform/base/componentstream.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvparainfo.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvlayout.h"

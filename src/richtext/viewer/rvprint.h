@@ -2,7 +2,7 @@
 #include <QObject>
 #include <memory>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/viewer/daruzade.h"
 #include "richtext/viewer/rvprintdata.h"

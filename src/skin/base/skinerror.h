@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace tavrino::skin {
 

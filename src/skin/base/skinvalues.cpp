@@ -3,8 +3,8 @@
 #include <QRect>
 #include <array>
 
-#include "platform/inifile.h"
-#include "platform/strutils.h"
+#include "platform/system/inifile.h"
+#include "platform/base/strutils.h"
 
 namespace tavrino::skin {
 namespace {

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 class QRect;
 

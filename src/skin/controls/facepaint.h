@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "skin/base/glyphpaint.h"
 
 class QPainter;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "skin/base/skinpaint.h"
 
 namespace tavrino::rz {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/base/imagelist.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/base/skinpaint.h"
 #include "skin/base/skinplatform.h"
 #include "skin/controls/facepaint.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "skin/base/skinvalues.h"
 
 namespace tavrino {

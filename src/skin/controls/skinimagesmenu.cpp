@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "controls/base/imagelist.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/base/skinplatform.h"
 #include "skin/controls/facepaint.h"
 #include "skin/controls/skinhint.h"

@@ -6,7 +6,7 @@
 #include <QShortcutEvent>
 
 #include "controls/base/imagelist.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/controls/facepaint.h"
 #include "skin/controls/skinimagesmenu.h"
 #include "skin/controls/skintoolbar.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "controls/base/imagelist.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "skin/controls/facepaint.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/data/skindata.h"

@@ -7,7 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
 #include "skin/data/storedskin.h"

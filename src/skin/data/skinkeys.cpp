@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 
 namespace tavrino::skin {
 namespace {

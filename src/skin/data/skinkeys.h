@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "skin/base/skinpaint.h"
 #include "skin/base/skinvalues.h"
 

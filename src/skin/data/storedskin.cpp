@@ -9,7 +9,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
 #include "skin/base/skinvalues.h"

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "skin/base/skinvalues.h"
 
 class QPainter;

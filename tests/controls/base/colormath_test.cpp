@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/base/colormath.h"
-#include "platform/registry.h"
+#include "platform/system/registry.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "controls/base/beep.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::test {
 

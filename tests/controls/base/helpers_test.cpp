@@ -6,7 +6,7 @@
 #include "controls/base/screenhelpers.h"
 #include "controls/base/texthelpers.h"
 #include "controls/base/windowsversion.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

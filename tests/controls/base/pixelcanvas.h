@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/canvas.h"
-#include "platform/colors.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::test {
 

@@ -7,10 +7,10 @@
 #include <sys/resource.h>
 
 #include "controls/base/regini.h"
-#include "platform/errors.h"
-#include "platform/folders.h"
-#include "platform/gbk.h"
-#include "platform/registry.h"
+#include "platform/base/errors.h"
+#include "platform/system/folders.h"
+#include "platform/base/gbk.h"
+#include "platform/system/registry.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::test {
 

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "testsupport.h"
 
 namespace tavrino::test {

@@ -1,6 +1,6 @@
 #pragma once
 #include "controls/composite/datetimeutils.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::test {
 

@@ -8,7 +8,7 @@
 #include "controls/base/beep.h"
 #include "controls/composite/datetimeedit.h"
 #include "datesettings.h"
-#include "platform/messagebox.h"
+#include "platform/system/messagebox.h"
 #include "testsupport.h"
 
 using namespace tavrino;

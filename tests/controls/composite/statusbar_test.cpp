@@ -8,8 +8,8 @@
 #include "controls/base/controlfont.h"
 #include "controls/composite/statusbar.h"
 #include "controls/composite/statuspane.h"
-#include "platform/canvas.h"
-#include "platform/timer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

@@ -13,7 +13,7 @@
 #include "controls/composite/tabcontrol.h"
 #include "controls/composite/tabmenubutton.h"
 #include "controls/composite/tabregioncache.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;

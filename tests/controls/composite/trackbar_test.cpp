@@ -8,7 +8,7 @@
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
 #include "controls/composite/trackbar.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "controls/shell/changethread.h"
 #include "fakeshell.h"
-#include "platform/postedmessage.h"
+#include "platform/base/postedmessage.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

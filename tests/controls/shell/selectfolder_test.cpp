@@ -17,7 +17,7 @@
 #include "controls/widgets/toolbutton.h"
 #include "fakeshell.h"
 #include "shelltestnodes.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;

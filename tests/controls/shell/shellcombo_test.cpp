@@ -15,7 +15,7 @@
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -16,7 +16,7 @@
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -14,7 +14,7 @@
 #include "controls/shell/shelltree.h"
 #include "fakeshell.h"
 #include "shelltestnodes.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;

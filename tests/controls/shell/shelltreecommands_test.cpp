@@ -19,8 +19,8 @@
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "shelltestnodes.h"
-#include "platform/clock.h"
-#include "platform/timer.h"
+#include "platform/base/clock.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;

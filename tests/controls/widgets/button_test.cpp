@@ -10,7 +10,7 @@
 #include "../base/widgetimage.h"
 #include "controls/base/colormath.h"
 #include "controls/widgets/button.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

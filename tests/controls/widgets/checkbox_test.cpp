@@ -14,7 +14,7 @@
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/radiobutton.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

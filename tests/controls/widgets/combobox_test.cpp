@@ -10,7 +10,7 @@
 #include "../base/widgetimage.h"
 #include "controls/base/framecontroller.h"
 #include "controls/widgets/combobox.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

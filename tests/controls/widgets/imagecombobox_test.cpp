@@ -7,7 +7,7 @@
 #include "../base/widgetimage.h"
 #include "controls/base/controlfont.h"
 #include "controls/widgets/imagecombobox.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

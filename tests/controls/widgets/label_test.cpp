@@ -5,7 +5,7 @@
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
 #include "controls/widgets/label.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {

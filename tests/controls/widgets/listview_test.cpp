@@ -19,7 +19,7 @@
 #include "controls/base/imagelist.h"
 #include "controls/base/framecontroller.h"
 #include "controls/widgets/listview.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "testsupport.h"
 
 namespace tavrino::rz {

@@ -13,7 +13,7 @@
 #include "controls/widgets/groupbox.h"
 #include "controls/widgets/panel.h"
 #include "controls/widgets/spacer.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/widgets/popup.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

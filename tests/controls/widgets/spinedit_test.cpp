@@ -10,7 +10,7 @@
 #include "controls/widgets/controlbutton.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/spinedit.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

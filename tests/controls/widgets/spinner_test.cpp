@@ -5,7 +5,7 @@
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/widgets/spinner.h"
-#include "platform/timer.h"
+#include "platform/base/timer.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

@@ -9,8 +9,8 @@
 #include "controls/base/imagelist.h"
 #include "controls/base/popupmenu.h"
 #include "controls/widgets/toolbutton.h"
-#include "platform/canvas.h"
-#include "platform/clock.h"
+#include "platform/graphics/canvas.h"
+#include "platform/base/clock.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::test {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ledscreen/base/ledscreenerror.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "testsupport.h"
 
 using namespace tavrino;

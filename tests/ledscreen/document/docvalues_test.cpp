@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-#include "platform/crc32.h"
-#include "platform/dmservices.h"
+#include "platform/base/crc32.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

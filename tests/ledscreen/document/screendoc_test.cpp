@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

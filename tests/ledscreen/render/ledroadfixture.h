@@ -8,8 +8,8 @@
 
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/colors.h"
-#include "platform/freenode.h"
+#include "platform/base/colors.h"
+#include "platform/base/freenode.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvrectitem.h"

@@ -17,7 +17,7 @@
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "testsupport.h"
 
 namespace tavrino {

@@ -8,7 +8,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreenfixture.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -9,7 +9,7 @@
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreenfixture.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "testsupport.h"
 
 using namespace tavrino;

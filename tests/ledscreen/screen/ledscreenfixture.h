@@ -11,7 +11,7 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
 #include "../base/ledpictures.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 
 namespace tavrino::test {
 

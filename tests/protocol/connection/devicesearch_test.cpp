@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mgrtestsupport.h"
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "protocol/connection/dm.h"
 #include "testsupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "ledscreen/base/eventnotify.h"
 #include "mgrtestsupport.h"
-#include "platform/inifile.h"
+#include "platform/system/inifile.h"
 #include "protocol/connection/serialmon.h"
 #include "testsupport.h"
 

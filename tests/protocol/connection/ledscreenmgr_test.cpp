@@ -11,7 +11,7 @@
 
 #include "cardside/cardside.h"
 #include "mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/carderror.h"
 #include "protocol/device/devicepackets.h"
 #include "testsupport.h"

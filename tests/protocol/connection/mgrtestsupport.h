@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "cardsim.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "protocol/connection/ledscreenmgr.h"
 #include "protocol/base/protocolerror.h"
 #include "ptypair.h"

@@ -8,8 +8,8 @@
 #include <QFile>
 
 #include "mgrtestsupport.h"
-#include "platform/crc32.h"
-#include "platform/dmservices.h"
+#include "platform/base/crc32.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

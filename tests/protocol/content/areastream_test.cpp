@@ -14,7 +14,7 @@
 #include "ledscreen/base/pixels.h"
 #include "ledscreen/base/textout.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

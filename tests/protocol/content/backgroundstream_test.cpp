@@ -13,7 +13,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/pixels.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "testsupport.h"
 
 using namespace tavrino;

@@ -13,7 +13,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
-#include "platform/freenode.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino::test {
 

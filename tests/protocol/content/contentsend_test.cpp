@@ -13,7 +13,7 @@
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/carderror.h"
 #include "protocol/content/picturestream.h"
 #include "protocol/content/programstream.h"

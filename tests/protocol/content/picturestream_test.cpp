@@ -17,8 +17,8 @@
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/render/richtextbase64.h"
-#include "platform/dmservices.h"
-#include "platform/folders.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
 #include "protocol/base/protocolerror.h"
 #include "testsupport.h"
 

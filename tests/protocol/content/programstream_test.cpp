@@ -6,7 +6,7 @@
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/protocolerror.h"
 #include "testsupport.h"
 

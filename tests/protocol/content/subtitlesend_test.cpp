@@ -9,7 +9,7 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/richtextbase64.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/content/picturestream.h"
 #include "protocol/content/programstream.h"
 #include "testsupport.h"

@@ -10,8 +10,8 @@
 #include "cardside/cardside.h"
 #include "contentdoc.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
-#include "platform/gbk.h"
+#include "platform/system/dmservices.h"
+#include "platform/base/gbk.h"
 #include "testsupport.h"
 
 using namespace tavrino;

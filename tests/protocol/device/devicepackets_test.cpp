@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cardside/cardside.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/protocolerror.h"
 #include "testsupport.h"
 

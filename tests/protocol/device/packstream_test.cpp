@@ -7,7 +7,7 @@
 #include <random>
 
 #include "cardside/cardside.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/base/carderror.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/base/protocolerror.h"

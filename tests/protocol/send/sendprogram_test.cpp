@@ -10,7 +10,7 @@
 
 #include "cardside/cardside.h"
 #include "../connection/mgrtestsupport.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/content/programstream.h"
 #include "sendtestsupport.h"

@@ -9,7 +9,7 @@
 
 #include "cardside/cardside.h"
 #include "ledscreen/document/screendoc.h"
-#include "platform/dmservices.h"
+#include "platform/system/dmservices.h"
 #include "protocol/connection/ledscreenmgr.h"
 #include "protocol/base/protocolerror.h"
 #include "protocol/send/sendprogram.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "richtext/base/rvwingraphic.h"
 #include "testsupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "../document/rvtestdata.h"
 #include "rvftestio.h"
-#include "platform/componentstream.h"
+#include "platform/base/componentstream.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvdrawlineinfo.h"
 #include "richtext/format/rvfreader.h"

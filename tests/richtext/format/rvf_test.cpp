@@ -21,7 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include "platform/componentstream.h"
+#include "platform/base/componentstream.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;

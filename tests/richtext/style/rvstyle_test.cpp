@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 
-#include "platform/registry.h"
+#include "platform/system/registry.h"
 #include "richtext/base/rvstrings.h"
 #include "testsupport.h"
 

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 
 #include "../layout/rvlayouthost.h"
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"

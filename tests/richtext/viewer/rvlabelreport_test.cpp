@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/style/rvfontinfo.h"

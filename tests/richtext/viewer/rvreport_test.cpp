@@ -5,7 +5,7 @@
 #include <QImage>
 #include <set>
 
-#include "platform/colors.h"
+#include "platform/base/colors.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"

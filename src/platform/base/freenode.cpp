@@ -1,0 +1,396 @@
+#include "platform/base/freenode.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <mutex>
+#include <sstream>
+
+#include "platform/base/gbk.h"
+
+namespace tavrino {
+namespace {
+
+std::recursive_mutex& FreeNodeLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+QString FromPugi(const char* s) { return QString::fromUtf8(s); }
+std::string ToPugi(const QString& s) { return s.toStdString(); }
+
+// Decodes a whole XML file's bytes as a parser would: BOM first, then the declared encoding,
+// then UTF-8. Bytes that are not valid in the encoding chosen are rejected, not guessed at.
+QString DecodeXmlBytes(const QByteArray& bytes, QString& error) {
+  auto u = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) {
+    QByteArray rest = bytes.mid(3);
+    if (!IsValidUtf8(rest)) error = QStringLiteral("invalid UTF-8 text");
+    return QString::fromUtf8(rest);
+  }
+  if (bytes.size() >= 2 && u(0) == 0xFF && u(1) == 0xFE)
+    return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  if (bytes.size() >= 2 && u(0) == 0xFE && u(1) == 0xFF) {
+    QString s((bytes.size() - 2) / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) s[i] = QChar(static_cast<char16_t>((u(2 + 2 * i) << 8) | u(3 + 2 * i)));
+    return s;
+  }
+  static const QRegularExpression decl(QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([^"']+)["'])"));
+  auto m = decl.match(QString::fromLatin1(bytes.left(200)));
+  if (m.hasMatch()) {
+    QString enc = m.captured(1).toLower();
+    if (enc == QLatin1String("gbk") || enc == QLatin1String("gb2312") || enc == QLatin1String("gb18030") ||
+        enc == QLatin1String("cp936"))
+      return FromAnsi(bytes);
+  }
+  if (!IsValidUtf8(bytes)) error = QStringLiteral("invalid UTF-8 text");
+  return QString::fromUtf8(bytes);
+}
+
+std::shared_ptr<pugi::xml_document> ParseText(const QString& text, QString& error) {
+  auto doc = std::make_shared<pugi::xml_document>();
+  QByteArray utf8 = text.toUtf8();
+  // Line ends inside text stay as stored (the CR LF of Base64 content), so that a document loaded
+  // and saved again is the same file.
+  pugi::xml_parse_result r = doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                                              pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
+  if (!r) {
+    error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(r.description())).arg(r.offset);
+    return nullptr;
+  }
+  if (!doc->document_element()) {
+    error = QStringLiteral("no document element");
+    return nullptr;
+  }
+  return doc;
+}
+
+QString Serialise(pugi::xml_node node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return QString::fromStdString(out.str());
+}
+
+// Markup compared with only the letters A-Z folded, as the original comparison did.
+QString FoldAscii(QString s) {
+  for (QChar& c : s)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return s;
+}
+
+QByteArray ReadAll(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EXmlError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+  return file.readAll();
+}
+
+void WriteAll(const QString& fileName, const QByteArray& bytes) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw EXmlError(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
+}
+
+QByteArray Utf16LeWithBom(const QString& text) {
+  QByteArray out("\xFF\xFE", 2);
+  out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  return out;
+}
+
+}  // namespace
+
+// ---- TDocXML ----
+
+TDocXML::TDocXML() : doc(std::make_shared<pugi::xml_document>()) {}
+
+pugi::xml_node TDocXML::documentElement() const { return doc->document_element(); }
+
+void TDocXML::SetDocumentElement(pugi::xml_node source) {
+  auto fresh = std::make_shared<pugi::xml_document>();
+  fresh->append_copy(source);
+  doc = fresh;
+}
+
+void TDocXML::LoadFromFile(const QString& AXMLName) {
+  if (!QFileInfo(AXMLName).isFile()) throw EXmlError(QStringLiteral("file can`t find!  ") + AXMLName);
+  try {
+    LoadFromBytes(ReadAll(AXMLName));
+  } catch (const Exception&) {
+    throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AXMLName);
+  }
+}
+
+void TDocXML::LoadFromStream(QIODevice& AStream) { LoadFromBytes(AStream.readAll()); }
+
+void TDocXML::LoadFromBytes(const QByteArray& bytes) {
+  QString error;
+  QString text = DecodeXmlBytes(bytes, error);
+  if (!error.isEmpty()) throw EXmlError(error);
+  auto parsed = ParseText(text, error);
+  if (!parsed) throw EXmlError(error);
+  doc = parsed;
+}
+
+void TDocXML::SaveToFile(const QString& AXMLPath) const {
+  WriteAll(AXMLPath, Utf16LeWithBom(Serialise(*doc)));
+}
+
+void TDocXML::SaveToStream(QIODevice& AStream) const { AStream.write(Utf16LeWithBom(Serialise(*doc))); }
+
+pugi::xml_node TDocXML::createElement(const QString& ANodeName) {
+  doc->reset();
+  return doc->append_child(ToPugi(ANodeName).c_str());
+}
+
+// ---- text with BOM ----
+
+QString ReadTextWithBOM(QIODevice& AStream, uint16_t& ACode) {
+  if (!AStream.isSequential()) AStream.seek(0);
+  QByteArray bytes = AStream.readAll();
+  ACode = bytes.size() >= 2 ? static_cast<uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
+                                                    static_cast<unsigned char>(bytes[1]))
+                            : 0;
+  QString text;
+  if (ACode == 0xEFBB)
+    text = QString::fromUtf8(bytes.mid(3));
+  else if (ACode == 0xFEFF || ACode == 0xFFFE) {
+    QString error;
+    text = DecodeXmlBytes(bytes, error);
+  } else
+    text = FromAnsi(bytes);
+  ACode = 0xFFFE;
+  return text;
+}
+
+QString ReadTextWithBOM(const QString& AFileName, uint16_t& ACode) {
+  QByteArray bytes = ReadAll(AFileName);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return ReadTextWithBOM(buffer, ACode);
+}
+
+void WriteTextWithBOM(QIODevice& AStream, const QString& AText) { AStream.write(Utf16LeWithBom(AText)); }
+
+void WriteTextWithBOM(const QString& AFileName, const QString& AText) { WriteAll(AFileName, Utf16LeWithBom(AText)); }
+
+// ---- TXMLFreeNode ----
+
+namespace {
+void AppendText(pugi::xml_node node, QString& text);
+}
+
+TXMLFreeNode::TXMLFreeNode(pugi::xml_node ANode, std::shared_ptr<pugi::xml_document> owner, IDocXML ADoc)
+    : doc(ADoc ? std::move(ADoc) : std::make_shared<TDocXML>()), FOwner(std::move(owner)), Node(ANode) {}
+
+IFreeNode TXMLFreeNode::Wrap(pugi::xml_node node) const { return std::make_shared<TXMLFreeNode>(node, FOwner, doc); }
+
+void TXMLFreeNode::RequireNode() const {
+  if (Node.empty()) throw EXmlError(QStringLiteral("The XML node handle names no node"));
+}
+
+namespace {
+void AppendText(pugi::xml_node node, QString& text) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+      text += FromPugi(c.value());
+    else if (c.type() == pugi::node_element)
+      AppendText(c, text);
+  }
+}
+}  // namespace
+
+QString TXMLFreeNode::Text() const {
+  if (Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata) return FromPugi(Node.value());
+  QString text;
+  AppendText(Node, text);
+  return text;
+}
+
+void TXMLFreeNode::SetText(const QString& value) {
+  RequireNode();
+  while (Node.first_child()) Node.remove_child(Node.first_child());
+  if (!value.isEmpty()) Node.append_child(pugi::node_pcdata).set_value(ToPugi(value).c_str());
+}
+
+QString TXMLFreeNode::XML() const { return Node.empty() ? QString() : Serialise(Node); }
+
+void TXMLFreeNode::SetXML(const QString& value) {
+  QString error;
+  auto parsed = ParseText(value, error);
+  if (!parsed) throw EXmlError(error);
+  doc->SetDocumentElement(parsed->document_element());
+  FOwner = doc->OldDoc();
+  Node = FOwner->document_element();
+}
+
+QString TXMLFreeNode::GetAttribute(const QString& AName) const {
+  pugi::xml_attribute a = Node.attribute(ToPugi(AName).c_str());
+  if (!a) throw EXmlError(QStringLiteral("xml can not find the Attribute![") + AName + u']');
+  return FromPugi(a.value());
+}
+
+void TXMLFreeNode::SetAttribute(const QString& AName, const QString& Value) {
+  RequireNode();
+  std::string name = ToPugi(AName);
+  pugi::xml_attribute a = Node.attribute(name.c_str());
+  if (!a) a = Node.append_attribute(name.c_str());
+  a.set_value(ToPugi(Value).c_str());
+}
+
+QString TXMLFreeNode::NodeName() const {
+  if (Node.type() == pugi::node_pcdata) return QStringLiteral("#text");
+  if (Node.type() == pugi::node_cdata) return QStringLiteral("#cdata-section");
+  return FromPugi(Node.name());
+}
+
+int TXMLFreeNode::ChildCount() const {
+  int n = 0;
+  for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling()) ++n;
+  return n;
+}
+
+int TXMLFreeNode::GetAttributeCount() const {
+  int n = 0;
+  for (pugi::xml_attribute a = Node.first_attribute(); a; a = a.next_attribute()) ++n;
+  return n;
+}
+
+void TXMLFreeNode::DeleteNode(const IFreeNode& ANode) {
+  if (!ANode || Node.empty()) return;
+  QString target = FoldAscii(ANode->XML());
+  for (pugi::xml_node c = Node.last_child(); c;) {
+    pugi::xml_node prev = c.previous_sibling();
+    if (FoldAscii(Serialise(c)) == target) Node.remove_child(c);
+    c = prev;
+  }
+}
+
+void TXMLFreeNode::SwapNode(const IFreeNode& ANode1, const IFreeNode& ANode2) {
+  if (!ANode1 || !ANode2) return;
+  pugi::xml_node n1 = ANode1->Node, n2 = ANode2->Node;
+  if (n1 == n2 || n1.parent() != Node || n2.parent() != Node)
+    throw EXmlError(QStringLiteral("SwapNode needs two different children of the node"));
+  int index = 0;
+  for (pugi::xml_node c = Node.first_child(); c != n2; c = c.next_sibling()) ++index;
+  // Replace n1 by n2, then put n1 where n2 was counted without n1.
+  Node.insert_move_before(n2, n1);
+  pugi::xml_node target;
+  int i = 0;
+  for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling()) {
+    if (c == n1) continue;
+    if (i++ == index) {
+      target = c;
+      break;
+    }
+  }
+  if (target)
+    Node.insert_move_before(n1, target);
+  else
+    Node.append_move(n1);
+}
+
+bool TXMLFreeNode::HasAttribute(const QString& AName) const {
+  return static_cast<bool>(Node.attribute(ToPugi(AName).c_str()));
+}
+
+IFreeNode TXMLFreeNode::AddChild(const QString& ANodeName) {
+  RequireNode();
+  return Wrap(Node.append_child(ToPugi(ANodeName).c_str()));
+}
+
+IFreeNode TXMLFreeNode::AddChild(const IFreeNode& ANode) {
+  RequireNode();
+  if (!ANode || !ANode->IsValid()) throw EXmlError(QStringLiteral("AddChild needs a node to copy"));
+  return Wrap(Node.append_copy(ANode->Node));
+}
+
+IFreeNode TXMLFreeNode::ChildNodes(int AIndex) const {
+  if (AIndex >= 0) {
+    int i = 0;
+    for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling())
+      if (i++ == AIndex) return Wrap(c);
+  }
+  throw EXmlError(QStringLiteral("The index %1 is outside the child list (%2 children)").arg(AIndex).arg(ChildCount()));
+}
+
+IFreeNode TXMLFreeNode::FirstChild() const { return Wrap(Node.first_child()); }
+
+IFreeNode TXMLFreeNode::LastChild() const { return Wrap(Node.last_child()); }
+
+IFreeNode TXMLFreeNode::Parent() const { return Wrap(Node.parent()); }
+
+void TXMLFreeNode::LoadFromFile(const QString& AFileName) { LoadFromBytes(ReadAll(AFileName), AFileName); }
+
+void TXMLFreeNode::LoadFromBytes(const QByteArray& ABytes, const QString& AName) {
+  std::lock_guard lock(FreeNodeLock());
+  try {
+    doc->LoadFromBytes(ABytes);
+  } catch (const Exception&) {
+    // A file the parser rejects (an old one in GBK without declaration) is read as text instead.
+    QByteArray bytes = ABytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    uint16_t code = CodeNO;
+    QString text = ReadTextWithBOM(buffer, code);
+    CodeNO = code;
+    QString error;
+    auto parsed = ParseText(text, error);
+    if (!parsed) throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AName + QStringLiteral(": ") + error);
+    doc->SetDocumentElement(parsed->document_element());
+  }
+  FOwner = doc->OldDoc();
+  Node = FOwner->document_element();
+}
+
+void TXMLFreeNode::SaveToFile(const QString& AFileName) const {
+  std::lock_guard lock(FreeNodeLock());
+  WriteTextWithBOM(AFileName, FormatXML());
+}
+
+void TXMLFreeNode::SetTextFromStream(QIODevice& AStream) {
+  uint16_t code = CodeNO;
+  SetText(ReadTextWithBOM(AStream, code));
+  CodeNO = code;
+}
+
+void TXMLFreeNode::SaveToStream(QIODevice& AStream) const { WriteTextWithBOM(AStream, FormatXML()); }
+
+IFreeNode TXMLFreeNode::SelectSingleNode(const QString& ANodePath) const {
+  pugi::xml_node current = Node;
+  if (current.empty()) return nullptr;
+  QStringView rest(ANodePath);
+  while (true) {
+    qsizetype slash = rest.indexOf(u'/');
+    QStringView step = slash < 0 ? rest : rest.left(slash);
+    std::string name = step.toString().toStdString();
+    pugi::xml_node found;
+    if (!name.empty())
+      for (pugi::xml_node c = current.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && name == c.name()) {
+          found = c;
+          break;
+        }
+    if (!found) return nullptr;
+    current = found;
+    if (slash < 0) break;
+    rest = rest.mid(slash + 1);
+  }
+  return Wrap(current);
+}
+
+QString TXMLFreeNode::GetAttributeName(int AIndex) const {
+  int i = 0;
+  for (pugi::xml_attribute a = Node.first_attribute(); a; a = a.next_attribute())
+    if (i++ == AIndex) return FromPugi(a.name());
+  throw EXmlError(QStringLiteral("The attribute index %1 is out of range").arg(AIndex));
+}
+
+IFreeNode CreateRootFreeNode(const QString& RootName) {
+  auto document = std::make_shared<TDocXML>();
+  pugi::xml_node root = document->createElement(RootName);
+  return std::make_shared<TXMLFreeNode>(root, document->OldDoc(), nullptr);
+}
+
+}  // namespace tavrino

@@ -1,0 +1,97 @@
+#include "platform/system/dmservices.h"
+
+#include <QFileInfo>
+#include <vector>
+
+#include "platform/system/folders.h"
+#include "platform/system/messagebox.h"
+#include "platform/system/trace.h"
+
+namespace tavrino {
+namespace {
+TDMServices* gCurrent = nullptr;
+}
+
+TDMServices::TDMServices(const QString& iniFileName)
+    : Language(CreateRootFreeNode(QStringLiteral("Message"))),
+      FINI(std::make_unique<IniFile>(iniFileName.isEmpty() ? AppFolders::IniFileName() : iniFileName)) {
+  const QString def = QString::fromLatin1(kDefaultLanguage);
+  QString wanted = FINI->ReadString(QStringLiteral("Setting"), QStringLiteral("Language"), def);
+  try {
+    LoadLanguage(wanted);
+  } catch (const Exception& e) {
+    FLanguageLoadError = e.Message();
+    if (AppFolders::SamePath(wanted, def)) throw;
+    LoadLanguage(def);
+  }
+  // Only a module that came up whole becomes current: one whose constructor failed is gone.
+  gCurrent = this;
+}
+
+TDMServices::~TDMServices() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+TDMServices* TDMServices::Instance() { return gCurrent; }
+
+void TDMServices::LoadLanguage(const QString& relativePath) {
+  IFreeNode fresh = CreateRootFreeNode(QStringLiteral("Message"));
+  const QString fileName = AppFolders::ResourcePath(relativePath);
+  fresh->LoadFromFile(fileName);
+  if (fresh->NodeName() != QLatin1String("Message"))
+    throw EXmlError(QStringLiteral("The language file %1 has no root element \"Message\"").arg(fileName));
+  Language = fresh;
+  FLanguageFile = relativePath;
+  FFontName = QFileInfo(AppFolders::ToNativeSeparators(relativePath)).fileName().contains(QLatin1String("Chinese"))
+                  ? QStringLiteral("宋体")
+                  : QStringLiteral("Tohoma");
+}
+
+QString TDMServices::Text(const QString& path) const {
+  if (IFreeNode node = Language->SelectSingleNode(path)) return node->Text();
+  DebugPrint("language text missing:", path);
+  return path;
+}
+
+void TDMServices::ShowAlert(const QString& Msg) const {
+  ShowMessage(TMsgKind::mkAlert, Text(QStringLiteral("提示框/警告")), Msg);
+}
+
+void TDMServices::ShowErr(const QString& Msg) const {
+  ShowMessage(TMsgKind::mkError, Text(QStringLiteral("提示框/错误")), Msg);
+}
+
+void TDMServices::ShowInfo(const QString& Msg) const {
+  ShowMessage(TMsgKind::mkInfo, Text(QStringLiteral("提示框/提示")), Msg);
+}
+
+bool TDMServices::ShowQuestion(const QString& msg) const {
+  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), msg);
+}
+
+QString LangText(const QString& path) { return gCurrent ? gCurrent->Text(path) : path; }
+
+QString FillArgs(const QString& text, const QStringList& Args) {
+  QString out;
+  std::vector<bool> used(size_t(Args.size()), false);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'%' && i + 1 < text.size() && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
+      const int n = text[i + 1].unicode() - u'1';
+      if (n < Args.size()) {
+        out += Args[n];
+        used[size_t(n)] = true;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  for (qsizetype n = 0; n < Args.size(); ++n)
+    if (!used[size_t(n)]) out += u' ' + Args[n];
+  return out;
+}
+
+QString LangText(const QString& path, const QStringList& Args) { return FillArgs(LangText(path), Args); }
+
+}  // namespace tavrino

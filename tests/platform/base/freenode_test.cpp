@@ -1,0 +1,202 @@
+#include "platform/base/freenode.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+
+#include "platform/base/gbk.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+
+namespace {
+
+QByteArray ReadFile(const QString& name) {
+  QFile f(name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll();
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QString Tmp(const QString& name) { return test::TempRoot() + u'/' + name; }
+
+}  // namespace
+
+TEST(FreeNode, NewRootSavesAsUtf16LeWithoutDeclaration) {
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
+  root->SaveToFile(Tmp(QStringLiteral("screen.qv")));
+  QByteArray bytes = ReadFile(Tmp(QStringLiteral("screen.qv")));
+  ASSERT_GE(bytes.size(), 2);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xFE);
+  QString text(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  EXPECT_EQ(text, QStringLiteral("<Screen/>"));
+}
+
+// Every encoding an older file may come in loads, and is written back as UTF-16LE with BOM.
+TEST(FreeNode, LoadsEveryEncodingAndSavesUtf16) {
+  const QString markup = QStringLiteral("<显示屏 设备名称=\"一号屏\"><节目 名称=\"节目1\">正文</节目></显示屏>");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"utf16le-bom", QByteArray("\xFF\xFE", 2) +
+                          QByteArray(reinterpret_cast<const char*>(markup.utf16()), markup.size() * 2)},
+      {"utf8-bom", QByteArray("\xEF\xBB\xBF") + markup.toUtf8()},
+      {"utf8-plain", markup.toUtf8()},
+      {"utf8-declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + markup.toUtf8()},
+      {"gbk-plain", ToAnsi(markup)},
+      {"gbk-declared", "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + ToAnsi(markup)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString file = Tmp(QString::fromLatin1(c.name) + QStringLiteral(".led"));
+    WriteFile(file, c.bytes);
+    IFreeNode root = CreateRootFreeNode(QStringLiteral("x"));
+    root->LoadFromFile(file);
+    EXPECT_EQ(root->NodeName(), QStringLiteral("显示屏"));
+    EXPECT_EQ(root->GetAttribute(QStringLiteral("设备名称")), QStringLiteral("一号屏"));
+    IFreeNode program = root->SelectSingleNode(QStringLiteral("节目"));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->Text(), QStringLiteral("正文"));
+
+    root->SaveToFile(file);
+    QByteArray saved = ReadFile(file);
+    EXPECT_TRUE(saved.startsWith(QByteArray("\xFF\xFE", 2)));
+    IFreeNode again = CreateRootFreeNode(QStringLiteral("x"));
+    again->LoadFromFile(file);
+    EXPECT_EQ(again->XML(), root->XML());
+  }
+}
+
+TEST(FreeNode, FailureTexts) {
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("a"));
+  root->SetAttribute(QStringLiteral("empty"), QString());
+  EXPECT_EQ(root->GetAttribute(QStringLiteral("empty")), QString());
+  try {
+    root->GetAttribute(QStringLiteral("name"));
+    FAIL();
+  } catch (const EXmlError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("xml can not find the Attribute![name]"));
+  }
+
+  TDocXML doc;
+  const QString missing = Tmp(QStringLiteral("missing.xml"));
+  try {
+    doc.LoadFromFile(missing);
+    FAIL();
+  } catch (const EXmlError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("file can`t find!  ") + missing);
+  }
+  const QString broken = Tmp(QStringLiteral("broken.xml"));
+  WriteFile(broken, "<a><b></a>");
+  try {
+    doc.LoadFromFile(broken);
+    FAIL();
+  } catch (const EXmlError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("LoadFromFile Fail!  ") + broken);
+  }
+  // Through a handle the retry fails too, and the text still names the file.
+  try {
+    root->LoadFromFile(broken);
+    FAIL();
+  } catch (const EXmlError& e) {
+    EXPECT_TRUE(e.Message().contains(broken)) << e.what();
+  }
+  EXPECT_EQ(root->NodeName(), QStringLiteral("a"));  // the handle still names its node
+  EXPECT_THROW(root->LoadFromFile(missing), EXmlError);
+  EXPECT_THROW(root->SetXML(QStringLiteral("<a>")), EXmlError);
+  EXPECT_EQ(root->NodeName(), QStringLiteral("a"));
+  EXPECT_THROW(root->ChildNodes(0), EXmlError);
+}
+
+TEST(FreeNode, PathLookup) {
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("Message"));
+  root->AddChild(QStringLiteral("提示框"))->AddChild(QStringLiteral("超时"))->SetText(QStringLiteral("超时了"));
+  IFreeNode found = root->SelectSingleNode(QStringLiteral("提示框/超时"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Text(), QStringLiteral("超时了"));
+  for (const char* path : {"a/b", "提示框/b", "", "提示框/", "/提示框", "提示框//超时"})
+    EXPECT_FALSE(root->SelectSingleNode(QString::fromUtf8(path))) << path;
+
+  IFreeNode empty = root->AddChild(QStringLiteral("empty"));
+  ASSERT_TRUE(empty->FirstChild());
+  EXPECT_FALSE(empty->FirstChild()->IsValid());
+  EXPECT_FALSE(empty->LastChild()->IsValid());
+  EXPECT_EQ(found->Parent()->NodeName(), QStringLiteral("提示框"));
+}
+
+TEST(FreeNode, DeleteNodeByMarkup) {
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("r"));
+  root->SetXML(QStringLiteral("<r><a x=\"1\"/><b/><a x=\"1\"/><A X=\"1\"/><c/></r>"));
+  IFreeNode probe = CreateRootFreeNode(QStringLiteral("a"));
+  probe->SetAttribute(QStringLiteral("x"), QStringLiteral("1"));
+  root->DeleteNode(probe);
+  EXPECT_EQ(root->XML(), QStringLiteral("<r><b/><c/></r>"));
+  IFreeNode other = CreateRootFreeNode(QStringLiteral("zz"));
+  root->DeleteNode(other);
+  EXPECT_EQ(root->ChildCount(), 2);
+}
+
+TEST(FreeNode, SwapNodeKeepsTheOthersInPlace) {
+  for (bool firstPassedFirst : {true, false}) {
+    IFreeNode root = CreateRootFreeNode(QStringLiteral("r"));
+    root->SetXML(QStringLiteral("<r><a/><b/><c/><d/><e/></r>"));
+    IFreeNode first = root->ChildNodes(0), last = root->ChildNodes(4);
+    if (firstPassedFirst)
+      root->SwapNode(first, last);
+    else
+      root->SwapNode(last, first);
+    EXPECT_EQ(root->XML(), QStringLiteral("<r><e/><b/><c/><d/><a/></r>"));
+  }
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("r"));
+  root->SetXML(QStringLiteral("<r><a/><b/></r>"));
+  root->SwapNode(root->ChildNodes(1), root->ChildNodes(0));
+  EXPECT_EQ(root->XML(), QStringLiteral("<r><b/><a/></r>"));
+}
+
+TEST(FreeNode, CopiesAcrossDocumentsAndOutlivesItsDocument) {
+  IFreeNode child;
+  {
+    IFreeNode source = CreateRootFreeNode(QStringLiteral("src"));
+    source->SetXML(QStringLiteral("<src><item k=\"v\"><sub>t</sub></item></src>"));
+    IFreeNode target = CreateRootFreeNode(QStringLiteral("dst"));
+    child = target->AddChild(source->FirstChild());
+  }
+  EXPECT_EQ(child->XML(), QStringLiteral("<item k=\"v\"><sub>t</sub></item>"));
+  EXPECT_EQ(child->Parent()->NodeName(), QStringLiteral("dst"));
+  EXPECT_EQ(child->GetAttributeCount(), 1);
+  EXPECT_EQ(child->GetAttributeName(0), QStringLiteral("k"));
+}
+
+TEST(FreeNode, AttributesWithLineBreaksAndMarkupRoundTrip) {
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("r"));
+  const QString value = QStringLiteral("line1\r\nline2 <&> \"quoted\" 'single'");
+  root->SetAttribute(QStringLiteral("v"), value);
+  IFreeNode again = CreateRootFreeNode(QStringLiteral("x"));
+  again->SetXML(root->XML());
+  EXPECT_EQ(again->GetAttribute(QStringLiteral("v")), value);
+}
+
+TEST(FreeNode, StreamsWithBom) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("r"));
+  root->SetText(QStringLiteral("内容"));
+  root->SaveToStream(buffer);
+  EXPECT_TRUE(buffer.data().startsWith(QByteArray("\xFF\xFE", 2)));
+
+  QBuffer in;
+  in.setData(QByteArray("\xEF\xBB\xBF") + QStringLiteral("文本").toUtf8());
+  in.open(QIODevice::ReadOnly);
+  IFreeNode t = CreateRootFreeNode(QStringLiteral("t"));
+  t->SetTextFromStream(in);
+  EXPECT_EQ(t->Text(), QStringLiteral("文本"));
+  EXPECT_EQ(t->CodeNO, 0xFFFE);
+}
