@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <vector>
 #include <functional>
+#include <mutex>
+#include <algorithm>
 
 #include "cardsim.h"
 #include "platform/base/clock.h"
@@ -18,6 +20,8 @@ namespace tavrino::test {
 // Milliseconds of the manager's clock run Rate times as fast as real ones: a rate above 1 lets
 // waits of seconds pass in a fraction of that; a rate below 1 gives a reply the card sends at once
 // room to arrive on a loaded machine although its allowance is a few milliseconds.
+// A sped-up clock moves at most one wait slice's worth per reading: when the test process is held up
+// by a loaded machine, the card's reply that arrived meanwhile is still read before a wait runs out.
 class FastClock {
  public:
   explicit FastClock(double rate) : FRate(rate) {
@@ -28,16 +32,30 @@ class FastClock {
 
   // The clock goes on from where it stands, so no wait sees it jump.
   void SetRate(double rate) {
-    FBase = Now();
+    std::lock_guard lock(FMutex);
+    FBase = Read();
     FTimer.restart();
     FRate = rate;
   }
 
  private:
-  uint32_t Now() const { return FBase + uint32_t(double(FTimer.elapsed()) * FRate); }
+  uint32_t Read() const { return FBase + uint32_t(double(FTimer.elapsed()) * FRate); }
 
+  // The manager's serial threads read the clock too.
+  uint32_t Now() {
+    std::lock_guard lock(FMutex);
+    const uint32_t now = Read();
+    const uint32_t step = uint32_t(std::max(1.0, FRate) * TLEDScreenMgr::kWaitSliceMs);
+    if (FRate <= 1 || now - FLast <= step) return FLast = now;
+    FBase = FLast + step;
+    FTimer.restart();
+    return FLast = FBase;
+  }
+
+  std::mutex FMutex;
   QElapsedTimer FTimer;
   uint32_t FBase = 1000;
+  uint32_t FLast = 1000;
   double FRate;
 };
 
