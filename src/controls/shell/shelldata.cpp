@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
 #include <QTimer>
@@ -298,7 +297,7 @@ HRESULT SplitAbsoluteIdList(const PItemIDList& absolute, std::unique_ptr<IShellF
 
 void WaitWithHourglass(int milliseconds) {
   if (WaitHook()) return WaitHook()(milliseconds);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TWaitCursor wait;
   if (TTimer::ManualClock()) {
     TTimer::Advance(milliseconds);
   } else {
@@ -306,7 +305,6 @@ void WaitWithHourglass(int milliseconds) {
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
   }
-  QApplication::restoreOverrideCursor();
 }
 
 void SetWaitWithHourglassHook(std::function<void(int)> hook) { WaitHook() = std::move(hook); }

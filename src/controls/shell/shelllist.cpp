@@ -1,6 +1,5 @@
 #include "controls/shell/shelllist.h"
 
-#include <QApplication>
 #include <QDataStream>
 #include <QIODevice>
 #include <QRegularExpression>
@@ -263,31 +262,32 @@ void TRzCustomShellList::FillItems() {
     FRefreshDeferred = true;
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  clearSelection();
-  clear();
-  const bool updates = updatesEnabled();
-  setUpdatesEnabled(false);
-  if (OnFillStart) OnFillStart(this);
-  // A missing or empty folder shows the Desktop.
-  const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();
-  std::unique_ptr<IShellFolder_NRC> folder;
-  if (SUCCEEDED(BindToShellFolder(pidl, folder))) {
-    FIShf = std::move(folder);
-    FIShfPidl = pidl;
-    BuildColumns();
-    BuildFilter();
-    for (const PItemIDList& rel : Enumerate()) {
-      uint32_t attribs = 0;
-      if (!ShouldShowItem(rel, attribs)) continue;
-      auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
-      data->ReplaceIdList(rel);
-      AddShellItem(std::move(data), attribs);
+  {
+    TWaitCursor wait;
+    clearSelection();
+    clear();
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    if (OnFillStart) OnFillStart(this);
+    // A missing or empty folder shows the Desktop.
+    const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();
+    std::unique_ptr<IShellFolder_NRC> folder;
+    if (SUCCEEDED(BindToShellFolder(pidl, folder))) {
+      FIShf = std::move(folder);
+      FIShfPidl = pidl;
+      BuildColumns();
+      BuildFilter();
+      for (const PItemIDList& rel : Enumerate()) {
+        uint32_t attribs = 0;
+        if (!ShouldShowItem(rel, attribs)) continue;
+        auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
+        data->ReplaceIdList(rel);
+        AddShellItem(std::move(data), attribs);
+      }
     }
+    setUpdatesEnabled(updates);
+    if (OnFillComplete) OnFillComplete(this);
   }
-  setUpdatesEnabled(updates);
-  if (OnFillComplete) OnFillComplete(this);
-  QApplication::restoreOverrideCursor();
   SortList();
   if (Count() > 0) setCurrentItem(Item(0), 0, QItemSelectionModel::NoUpdate);
   if (QListView* grid = IconView(); grid && (ViewStyle() == vsIcon || ViewStyle() == vsSmallIcon)) {

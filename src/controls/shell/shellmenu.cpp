@@ -300,7 +300,7 @@ void SendToEntry(const QString& name, IDataObject_NRC* dataObject) {
   QStringList names;
   if (dataObject && SUCCEEDED(dataObject->GetData({CF_HDROP, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, medium)))
     names = ReadHDrop(medium.data);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TWaitCursor wait;
   if (info.isDir()) {
     TransferFiles(names, info.canonicalFilePath(), DROPEFFECT_COPY);
   } else if (name.endsWith(QLatin1String(".desktop"))) {
@@ -324,7 +324,6 @@ void SendToEntry(const QString& name, IDataObject_NRC* dataObject) {
       else QProcess::startDetached(program, expanded);
     }
   }
-  QApplication::restoreOverrideCursor();
 }
 
 bool MoveToTrash(const QByteArray& path) {

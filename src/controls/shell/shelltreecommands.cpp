@@ -86,7 +86,7 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
   text = text.trimmed();
   if (OnEdited) OnEdited(this, node, text);
   {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor wait;
     FIgnoreNextChangeNotify = true;
     TRaise ignore(FIgnoreChanges);
     PItemIDList renamed;
@@ -112,7 +112,6 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
     } else {
       FIgnoreNextChangeNotify = false;
     }
-    QApplication::restoreOverrideCursor();
   }
   if (std::exchange(FRefreshDeferred, false)) RefreshNodes();
 }
@@ -362,9 +361,10 @@ HRESULT TRzCustomShellTree::Drop(IDataObject_NRC* dataObj, uint32_t keyState, QP
     target->DragEnter(dataObj, keyState, pt, working);
     target->DragOver(keyState, pt, working);
     effect &= GetDataObjectEffects(dataObj);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    hr = target->Drop(dataObj, keyState, pt, effect);
-    QApplication::restoreOverrideCursor();
+    {
+      TWaitCursor wait;
+      hr = target->Drop(dataObj, keyState, pt, effect);
+    }
     RefreshNodes();
   } else {
     effect = DROPEFFECT_NONE;

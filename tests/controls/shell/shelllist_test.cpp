@@ -97,6 +97,15 @@ TEST_F(ShellList, FolderItemsWithColumnsFoldersFirst) {
   EXPECT_FALSE(Names().contains(".hidden"));
 }
 
+TEST_F(ShellList, AFillThatFailsTakesItsHourglassAway) {
+  List.OnFillStart = [](QObject*) { throw std::runtime_error("no fill"); };
+  EXPECT_THROW(List.FillItems(), std::runtime_error);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  List.OnFillStart = {};
+  List.FillItems();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ShellList, FileMasksKeepFolders) {
   struct Case {
     const char* filter;
