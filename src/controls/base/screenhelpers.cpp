@@ -75,4 +75,8 @@ QScreen* FindMonitorAtPoint(QPoint point) {
   return nullptr;
 }
 
+TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
 }  // namespace tavrino::rz

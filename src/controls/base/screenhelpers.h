@@ -21,6 +21,15 @@ void GetMonitorBounds(const QScreen* monitor, TRect& rect);
 // The first screen whose full rectangle holds Point, or none.
 QScreen* FindMonitorAtPoint(QPoint point);
 
+// The hourglass while long work runs, taken away however the work ends.
+class TWaitCursor {
+ public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // Tells the form designer that a control changed; there is no designer here.
 inline void NotifyDesignerModified(const QWidget*) {}
 

@@ -13,6 +13,7 @@
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/screenhelpers.h"
 #include "platform/base/gbk.h"
 
 namespace tavrino::rz {
@@ -415,10 +416,7 @@ QString TRzCustomTreeView::PathFromNode(TTreeNode* node) const {
 TTreeNode* TRzCustomTreeView::NodeFromPath(QString path) const {
   // The caller passes a path; an empty one names no node.
   if (path.isEmpty()) return nullptr;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Restore {
-    ~Restore() { QApplication::restoreOverrideCursor(); }
-  } restore;
+  TWaitCursor wait;
   const QChar delimiter = FPathDelimiter.isNull() ? QLatin1Char('\\') : FPathDelimiter;
   if (path.back() != FPathDelimiter) path += FPathDelimiter;
   path = path.toUpper();

@@ -7,7 +7,6 @@
 #include <map>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
 #include <QPointer>
 #include <QUrl>
@@ -228,9 +227,5 @@ QString IncludeTrailingChar(const QString& s, QChar ch) {
   if (s.back().isSurrogate()) return s + ch;
   return s.back() == ch ? s : s + ch;
 }
-
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 }  // namespace tavrino::rz

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "controls/base/screenhelpers.h"
 #include "controls/shell/shellintf.h"
 #include "platform/shellns/finddata.h"
 
@@ -101,15 +102,6 @@ class TRaise {
 
  private:
   int& FCounter;
-};
-
-// The hourglass while long shell work runs.
-class TWaitCursor {
- public:
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 }  // namespace tavrino::rz

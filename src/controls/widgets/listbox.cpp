@@ -2,7 +2,6 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,6 +13,7 @@
 #include "controls/base/colormath.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/gradient.h"
+#include "controls/base/screenhelpers.h"
 #include "controls/base/texthelpers.h"
 #include "platform/system/sysinfo.h"
 #include "platform/base/timer.h"
@@ -303,18 +303,18 @@ void TRzCustomListBox::UnselectAll() {
 }
 
 void TRzCustomListBox::DeleteSelectedItems() {
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  BeginUpdate();
-  try {
-    for (int i = count() - 1; i >= 0; --i)
-      if (Selected(i)) delete takeItem(i);
-  } catch (...) {
+  {
+    TWaitCursor wait;
+    BeginUpdate();
+    try {
+      for (int i = count() - 1; i >= 0; --i)
+        if (Selected(i)) delete takeItem(i);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
     EndUpdate();
-    QGuiApplication::restoreOverrideCursor();
-    throw;
   }
-  EndUpdate();
-  QGuiApplication::restoreOverrideCursor();
   DoDeleteItems();
 }
 
