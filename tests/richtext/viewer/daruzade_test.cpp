@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QScrollBar>
 
-#include "../layout/rvlayouthost.h"
 #include "platform/base/colors.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
+#include "rvviewerhost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -18,23 +18,7 @@ using tavrino::test::OutputPath;
 
 namespace {
 
-class TViewer : public TCustomDaruZade {
- public:
-  explicit TViewer(bool withStyle = true) : Canvas_(TCanvas::CreateMeasuringCanvas()) {
-    if (withStyle) {
-      StyleSheet = test::MakeFakeStyle(Fake);
-      SetStyle(StyleSheet.get());
-    }
-    SetCanvas(Canvas_.get());
-    setAttribute(Qt::WA_DontShowOnScreen);
-    resize(200, 100);
-    show();
-  }
-  ~TViewer() override { RVData->Clear(); }
-  TRVFakeGraphicInterface* Fake = nullptr;
-  std::unique_ptr<TRVStyle> StyleSheet;
-  std::unique_ptr<TCanvas> Canvas_;
-};
+using test::TViewer;
 
 TEST(Viewer, SmallStepKeepsTheRangeWithin32000Steps) {
   struct Case {

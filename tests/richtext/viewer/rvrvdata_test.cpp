@@ -6,12 +6,12 @@
 #include <QScrollBar>
 #include <stdexcept>
 
-#include "../layout/rvlayouthost.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
+#include "rvviewerhost.h"
 
 using namespace tavrino::rv;
 using tavrino::clNone;
@@ -20,23 +20,7 @@ using tavrino::clWindow;
 
 namespace {
 
-// A viewer shown off screen with a fixed-metric style sheet and a measuring canvas.
-class TViewer : public TCustomDaruZade {
- public:
-  TViewer() : Canvas_(TCanvas::CreateMeasuringCanvas()) {
-    StyleSheet = test::MakeFakeStyle(Fake);
-    SetStyle(StyleSheet.get());
-    SetCanvas(Canvas_.get());
-    setAttribute(Qt::WA_DontShowOnScreen);
-    resize(200, 100);
-    show();
-  }
-  ~TViewer() override { RVData->Clear(); }
-  TRVFakeGraphicInterface* Fake = nullptr;
-  std::unique_ptr<TRVStyle> StyleSheet;
-  std::unique_ptr<TCanvas> Canvas_;
-  TDaruZadeRVData& Data() { return *RVData; }
-};
+using test::TViewer;
 
 TEST(Viewer, DefaultsAreThoseFormsRelyOn) {
   TCustomDaruZade v;

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+#include "../layout/rvlayouthost.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvrvdata.h"
+
+namespace tavrino::rv::test {
+
+// A viewer shown off screen, 200 x 100, on a measuring canvas; with the fixed-metric style sheet unless
+// asked to go without one.
+class TViewer : public TCustomDaruZade {
+ public:
+  explicit TViewer(bool withStyle = true) : Canvas_(TCanvas::CreateMeasuringCanvas()) {
+    if (withStyle) {
+      StyleSheet = MakeFakeStyle(Fake);
+      SetStyle(StyleSheet.get());
+    }
+    SetCanvas(Canvas_.get());
+    setAttribute(Qt::WA_DontShowOnScreen);
+    resize(200, 100);
+    show();
+  }
+  ~TViewer() override { RVData->Clear(); }
+  TDaruZadeRVData& Data() { return *RVData; }
+
+  TRVFakeGraphicInterface* Fake = nullptr;
+  std::unique_ptr<TRVStyle> StyleSheet;
+  std::unique_ptr<TCanvas> Canvas_;
+};
+
+}  // namespace tavrino::rv::test
