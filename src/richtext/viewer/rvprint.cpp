@@ -1,5 +1,6 @@
 #include "richtext/viewer/rvprint.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "richtext/base/rvcanvas.h"
@@ -125,13 +126,8 @@ void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, boo
 void TCustomPrintableRV::FormatOnPrinterCanvas() {
   TCanvas* old = Canvas();
   SetCanvas(MainData().PrinterCanvas);
-  try {
-    RunFormat(false, true, false, true, false);
-  } catch (...) {
-    SetCanvas(old);
-    throw;
-  }
-  SetCanvas(old);
+  const auto restore = qScopeGuard([&] { SetCanvas(old); });
+  RunFormat(false, true, false, true, false);
 }
 
 TCustomRVPrint::TCustomRVPrint(QObject* owner) : QObject(owner) {}
@@ -248,20 +244,13 @@ void TCustomRVPrint::DrawPreview(int pgNo, TCanvas& canvas, const QRect& pageRec
   gi.SetViewportOrgEx(canvas, pageRect.left(), pageRect.top(), &oldViewportOrg);
   const int oldPPI = canvas.Font.PixelsPerInch;
   canvas.Font.PixelsPerInch = data.PrnSad.ppiyDevice;
-  struct Restore {
-    TCanvas& Canvas;
-    TRVGraphicInterface& Gi;
-    int PPI, MapMode;
-    QSize WindowExt, ViewportExt;
-    QPoint ViewportOrg;
-    ~Restore() {
-      Canvas.Font.PixelsPerInch = PPI;
-      Gi.SetViewportOrgEx(Canvas, ViewportOrg.x(), ViewportOrg.y(), nullptr);
-      Gi.SetViewportExtEx(Canvas, ViewportExt.width(), ViewportExt.height(), nullptr);
-      Gi.SetWindowExtEx(Canvas, WindowExt.width(), WindowExt.height(), nullptr);
-      Gi.SetMapMode(Canvas, MapMode);
-    }
-  } restore{canvas, gi, oldPPI, oldMapMode, oldWindowExt, oldViewportExt, oldViewportOrg};
+  const auto restore = qScopeGuard([&] {
+    canvas.Font.PixelsPerInch = oldPPI;
+    gi.SetViewportOrgEx(canvas, oldViewportOrg.x(), oldViewportOrg.y(), nullptr);
+    gi.SetViewportExtEx(canvas, oldViewportExt.width(), oldViewportExt.height(), nullptr);
+    gi.SetWindowExtEx(canvas, oldWindowExt.width(), oldWindowExt.height(), nullptr);
+    gi.SetMapMode(canvas, oldMapMode);
+  });
   if (pgNo > 0 && pgNo <= PagesCount()) rv->DrawPage(pgNo, canvas, true, PreviewCorrection);
 }
 

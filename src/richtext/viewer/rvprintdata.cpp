@@ -1,6 +1,7 @@
 #include "richtext/viewer/rvprintdata.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "platform/base/colors.h"
@@ -61,15 +62,12 @@ void TCustomPrintableRVData::DrawPageBackground(TCanvas& canvas, int pgNo, bool 
     const TBackgroundStyle oldStyle = background->Style;
     // A page does not scroll: a scrolled tiling is an ordinary one.
     if (background->Style == bsTiledAndScrolled) background->Style = bsTiled;
-    try {
+    {
+      const auto restore = qScopeGuard([&] { background->Style = oldStyle; });
       TCanvas bmpCanvas(&FBackgroundBmp->Image);
       background->Draw(bmpCanvas, QRect(0, 0, w, h), 0, 0, 0, 0, w, h, DocumentColor(), false, true, gi, this,
                        nullptr, false);
-    } catch (...) {
-      background->Style = oldStyle;
-      throw;
     }
-    background->Style = oldStyle;
     gi.PrintBitmap(canvas,
                    QRect(GetPrintableAreaLeft(pgNo), GetPrintableAreaTop(), ScreenToDeviceX(w, &sad),
                          ScreenToDeviceY(h, &sad)),
@@ -469,15 +467,8 @@ bool TCustomMultiPagePtblRVData::SavePages(QIODevice& stream, int pageNo, TRVFSa
                                            const TRVBackground* background, const TRVLayoutInfo* layout) {
   StreamSavePage = pageNo;
   State |= rvstSavingPage;
-  bool ok = false;
-  try {
-    ok = SaveRVFToStreamEx(*this, stream, scope, color, background, layout, true);
-  } catch (...) {
-    State &= ~TRVStates(rvstSavingPage);
-    throw;
-  }
-  State &= ~TRVStates(rvstSavingPage);
-  return ok;
+  const auto restore = qScopeGuard([this] { State &= ~TRVStates(rvstSavingPage); });
+  return SaveRVFToStreamEx(*this, stream, scope, color, background, layout, true);
 }
 
 bool TCustomMultiPagePtblRVData::SavePageAsRVF(QIODevice& stream, int pageNo, TColor color,

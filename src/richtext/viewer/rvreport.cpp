@@ -1,5 +1,7 @@
 #include "richtext/viewer/rvreport.h"
 
+#include <QScopeGuard>
+
 #include "richtext/base/rvgraphic.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/base/rvstrings.h"
@@ -48,15 +50,11 @@ void TRVReportHelper::WithMarginsInDocument(F&& action) {
   data.FTopMarginPix = control.TopMargin;
   data.FBottomMarginPix = control.BottomMargin;
   control.TopMargin = control.BottomMargin = 0;
-  try {
-    action();
-  } catch (...) {
+  const auto restore = qScopeGuard([&] {
     control.TopMargin = data.FTopMarginPix;
     control.BottomMargin = data.FBottomMarginPix;
-    throw;
-  }
-  control.TopMargin = data.FTopMarginPix;
-  control.BottomMargin = data.FBottomMarginPix;
+  });
+  action();
 }
 
 void TRVReportHelper::Init(TCanvas* canvas, int pageWidth) {
@@ -68,16 +66,13 @@ void TRVReportHelper::Init(TCanvas* canvas, int pageWidth) {
   data.TmpM.Left = data.TmpM.Top = 0;
   WithMarginsInDocument([&] {
     data.PrepareDevice();
-    data.State |= rvstSkipFormatting;
-    try {
+    {
+      data.State |= rvstSkipFormatting;
+      const auto skipping = qScopeGuard([&] { data.State &= ~rvstSkipFormatting; });
       control.SetVScrollVisible(false);
       control.SetHScrollVisible(false);
       control.SetClientSize(pageWidth, pageWidth);
-    } catch (...) {
-      data.State &= ~rvstSkipFormatting;
-      throw;
     }
-    data.State &= ~rvstSkipFormatting;
     control.MaxTextWidth = control.MinTextWidth =
         DeviceToScreenX(pageWidth, &data.PrnSad) - control.LeftMargin - control.RightMargin;
     control.FormatOnPrinterCanvas();
@@ -115,12 +110,7 @@ void TRVReportHelper::DrawPageAt(int left, int top, int pageNo, TCanvas& canvas,
   TRVGraphicInterface& gi = style->GraphicInterface();
   QPoint old;
   gi.SetWindowOrgEx(canvas, -left, -top, &old);
-  struct Restore {
-    TRVGraphicInterface& Gi;
-    TCanvas& Canvas;
-    QPoint Old;
-    ~Restore() { Gi.SetWindowOrgEx(Canvas, Old.x(), Old.y(), nullptr); }
-  } restore{gi, canvas, old};
+  const auto restore = qScopeGuard([&] { gi.SetWindowOrgEx(canvas, old.x(), old.y(), nullptr); });
   DrawPage(pageNo, canvas, preview, height);
 }
 
