@@ -55,6 +55,14 @@ void VisitCommon(TAreaCommon& c, TBoolForm singleLineForm, TFieldVisitor& v) {
   v.Bool(dockey::SingleLine, c.SingleLine, singleLineForm, true);
 }
 
+// Pictures, cool words and backgrounds share the three colour thresholds.
+template <class TProps>
+void VisitThresholds(TProps& p, TFieldVisitor& v) {
+  v.Int(dockey::Threshold, p.Threshold);
+  v.Int(dockey::ThresholdG, p.ThresholdG);
+  v.Int(dockey::ThresholdB, p.ThresholdB);
+}
+
 // Each kind's own attributes, after the common ones.
 struct TKindVisitor {
   TFieldVisitor& v;
@@ -135,15 +143,9 @@ struct TKindVisitor {
     v.Int(dockey::FormatIndex, p.FormatIndex);
     v.Text(dockey::DisplayFormat, p.DisplayFormat);
   }
-  void operator()(TPictureProps& p) {
-    v.Int(dockey::Threshold, p.Threshold);
-    v.Int(dockey::ThresholdG, p.ThresholdG);
-    v.Int(dockey::ThresholdB, p.ThresholdB);
-  }
+  void operator()(TPictureProps& p) { VisitThresholds(p, v); }
   void operator()(TAnimateWordProps& p) {
-    v.Int(dockey::Threshold, p.Threshold);
-    v.Int(dockey::ThresholdG, p.ThresholdG);
-    v.Int(dockey::ThresholdB, p.ThresholdB);
+    VisitThresholds(p, v);
     v.Int(dockey::WordMode, p.WordMode);
   }
   void operator()(TVoiceProps& p) {
@@ -160,12 +162,15 @@ struct TKindVisitor {
   }
 };
 
+// The background's attributes after its kind, which reading takes apart.
+void VisitBackgroundValues(TAreaBackground& b, TFieldVisitor& v) {
+  VisitThresholds(b, v);
+  v.Int(dockey::StaySeconds, b.StaySeconds);
+}
+
 void VisitBackground(TAreaBackground& b, TFieldVisitor& v) {
   v.Int(dockey::BackKind, b.Kind);
-  v.Int(dockey::Threshold, b.Threshold);
-  v.Int(dockey::ThresholdG, b.ThresholdG);
-  v.Int(dockey::ThresholdB, b.ThresholdB);
-  v.Int(dockey::StaySeconds, b.StaySeconds);
+  VisitBackgroundValues(b, v);
 }
 
 IFreeNode ChildOrAdd(const IFreeNode& element, const QString& name) {
@@ -281,18 +286,14 @@ TAreaNode ReadArea(const IFreeNode& element) {
   const QString preview = AreaPreviewName(*kind);
   if (!preview.isEmpty()) area.Preview = ChildText(element, preview);
   if (IFreeNode background = element->SelectSingleNode(dockey::Background)) {
-    TFieldReader backReaderImpl(background);
-    TFieldVisitor& backReader = backReaderImpl;
     // The send road takes a kind that is no integer as "none".
     bool ok = false;
     area.Background.Kind = background->HasAttribute(dockey::BackKind)
                                ? background->GetAttribute(dockey::BackKind).trimmed().toInt(&ok)
                                : -1;
     if (!ok) area.Background.Kind = -1;
-    backReader.Int(dockey::Threshold, area.Background.Threshold);
-    backReader.Int(dockey::ThresholdG, area.Background.ThresholdG);
-    backReader.Int(dockey::ThresholdB, area.Background.ThresholdB);
-    backReader.Int(dockey::StaySeconds, area.Background.StaySeconds);
+    TFieldReader backReader(background);
+    VisitBackgroundValues(area.Background, backReader);
     area.Background.Picture = background->Text();
   }
   return area;

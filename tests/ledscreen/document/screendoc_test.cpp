@@ -366,6 +366,23 @@ TEST_F(ScreenDoc, BackgroundKindThatIsNoNumberIsNone) {
   EXPECT_EQ(ReadArea(area).Background.Kind, 3);
 }
 
+TEST_F(ScreenDoc, BackgroundThresholdsAndStayTimeAreReadFromTheFile) {
+  IFreeNode area = CreateRootFreeNode(QStringLiteral("炫酷字"));
+  WriteArea(area, NewArea(TAreaKind::akAnimateWord, QStringLiteral("N3"), QStringLiteral("炫酷字1"), FixedContext()));
+  IFreeNode background = area->SelectSingleNode(dockey::Background);
+  background->SetAttribute(dockey::Threshold, QStringLiteral("11"));
+  background->SetAttribute(dockey::ThresholdG, QStringLiteral("22"));
+  background->SetAttribute(dockey::ThresholdB, QStringLiteral("33"));
+  background->SetAttribute(dockey::StaySeconds, QStringLiteral("44"));
+  area->SetAttribute(dockey::ThresholdB, QStringLiteral("55"));
+  const TAreaNode read = ReadArea(area);
+  EXPECT_EQ(read.Background.Threshold, 11);
+  EXPECT_EQ(read.Background.ThresholdG, 22);
+  EXPECT_EQ(read.Background.ThresholdB, 33);
+  EXPECT_EQ(read.Background.StaySeconds, 44);
+  EXPECT_EQ(std::get<TAnimateWordProps>(read.Props).ThresholdB, 55);
+}
+
 TEST_F(ScreenDoc, AreaElementNamesAndIdentitiesIgnoreCase) {
   EXPECT_EQ(AreaKindOf(QStringLiteral("字幕")), TAreaKind::akSubtitle);
   EXPECT_EQ(AreaKindOf(QStringLiteral("炫酷字")), TAreaKind::akAnimateWord);
