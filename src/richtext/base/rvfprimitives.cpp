@@ -9,20 +9,20 @@
 
 namespace tavrino::rv {
 
-namespace {
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
 // The byte of two hex digits, or -1.
 int HexPair(char hi, char lo) {
-  const int h = HexValue(hi), l = HexValue(lo);
+  const int h = HexDigitValue(hi), l = HexDigitValue(lo);
   return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 

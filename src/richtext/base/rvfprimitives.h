@@ -42,6 +42,8 @@ void SaveGraphicToSizedBlock(QIODevice& stream, const TGraphic& graphic);
 void LoadGraphicFromSizedBlock(QIODevice& stream, TGraphic& graphic);
 
 // Hexadecimal text: upper-case digits when written, either case when read.
+// The value of one digit, or -1 when c is none.
+int HexDigitValue(char c);
 QByteArray MemoryStreamToHex(const TRVMemoryStream& stream);
 QByteArray StringToHex(QByteArrayView s);
 // False for an odd length or at the first pair that is not two hex digits (the bytes before it stay).

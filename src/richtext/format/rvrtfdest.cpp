@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvmetafile.h"
 #include "richtext/format/rvrtfkeywords.h"
@@ -21,8 +22,6 @@ namespace {
 struct ERTFFieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-bool IsHexDigitChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int HalfPoints(int n) {
   const int q = n / 2;
@@ -1229,9 +1228,8 @@ TRVRTFErrorCode TRVRTFReader::PictureData(uint8_t ch) {
   uint8_t value = 0;
   char c = char(ch);
   while (true) {
-    if (IsHexDigitChar(c)) {
+    if (const int v = HexDigitValue(c); v >= 0) {
       any = true;
-      const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
       if (high) {
         value = uint8_t(v << 4);
         high = false;
@@ -1261,8 +1259,8 @@ TRVRTFErrorCode TRVRTFReader::ObjectData(uint8_t ch) {
     FObject->Data->putChar(char(ch));
     return rtf_ec_OK;
   }
-  if (!IsHexDigitChar(char(ch))) return rtf_ec_InvalidPicture;
-  const int v = ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10;
+  const int v = HexDigitValue(char(ch));
+  if (v < 0) return rtf_ec_InvalidPicture;
   if (PicHexStrt) {
     PicHexVal = uint8_t(v << 4);
     PicHexStrt = false;

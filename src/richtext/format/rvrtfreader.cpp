@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/format/rvrtfkeywords.h"
@@ -34,8 +35,6 @@ constexpr uint8_t kMac[128] = {
     0x3F, 0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4, 0x3F, 0xD2,
     0xDA, 0xDB, 0xD9, 0x49, 0x88, 0x98, 0xAF, 0x3F, 0xB7, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
@@ -181,12 +180,13 @@ TRVRTFErrorCode TRVRTFReader::Parse() {
       else
         ec = ParseChar(uint8_t(ch));
     } else if (st.ris == risHex) {
-      if (!IsHexDigit(ch)) return rtf_ec_InvalidHex;
+      const int v = HexDigitValue(ch);
+      if (v < 0) return rtf_ec_InvalidHex;
       if (PicHexStrtHex) {
-        HexByte = uint8_t(HexValue(ch) << 4);
+        HexByte = uint8_t(v << 4);
         PicHexStrtHex = false;
       } else {
-        HexByte |= uint8_t(HexValue(ch));
+        HexByte |= uint8_t(v);
         PicHexStrtHex = true;
         st.ris = risNorm;
         if (SkipNext > 0)

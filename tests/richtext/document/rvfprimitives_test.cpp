@@ -88,6 +88,10 @@ TEST(RVFHex, RoundTripsAndRejectsMalformedText) {
   EXPECT_EQ(partial.Memory()[0], 'A');
   EXPECT_EQ(HexToString("41zz42"), "A");
 
+  for (auto [c, v] : {std::pair{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'g', -1}, {'G', -1}, {'/', -1},
+                      {':', -1}, {'@', -1}, {' ', -1}})
+    EXPECT_EQ(HexDigitValue(c), v) << c;
+
   EXPECT_EQ(UnicodeToHex4(u"A\x4E2D"), "00414E2D");
   EXPECT_EQ(Hex4ToUnicode("00414e2d"), QString::fromUtf16(u"A\x4E2D"));
   EXPECT_EQ(Hex4ToUnicode("004"), QString());
