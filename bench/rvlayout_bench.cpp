@@ -10,6 +10,7 @@
 #include "richtext/base/rvwingraphic.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/style/rvstyle.h"
+#include "qtbenchmain.h"
 
 using namespace tavrino::rv;
 
@@ -103,11 +104,4 @@ BENCHMARK(BM_ReformatQPainterOtherWidth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksUnder<QGuiApplication>(argc, argv); }

@@ -11,6 +11,7 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
+#include "qtbenchmain.h"
 
 using namespace tavrino::rv;
 using tavrino::TColor;
@@ -108,11 +109,4 @@ BENCHMARK(BM_AreaText64x32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }

@@ -6,6 +6,7 @@
 
 #include "../tests/support/fakeshell.h"
 #include "controls/shell/shelllist.h"
+#include "qtbenchmain.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -50,11 +51,4 @@ void SortTenThousandFilesBySize(benchmark::State& state) {
 BENCHMARK(FillTenThousandFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortTenThousandFilesBySize)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }

@@ -8,6 +8,7 @@
 
 #include "../tests/support/fakeshell.h"
 #include "controls/shell/shelltree.h"
+#include "qtbenchmain.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -62,11 +63,4 @@ void RefreshAfterHundredChanges(benchmark::State& state) {
 BENCHMARK(FillTenThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefreshAfterHundredChanges)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }

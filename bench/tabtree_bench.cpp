@@ -8,6 +8,7 @@
 
 #include "controls/composite/checktree.h"
 #include "controls/composite/tabcontrol.h"
+#include "qtbenchmain.h"
 
 using namespace tavrino::rz;
 
@@ -72,11 +73,4 @@ BENCHMARK_CAPTURE(RepaintTabs, layout_and_paint, true)->Unit(benchmark::kMillise
 BENCHMARK(CascadeToggle)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeafToggle)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }
