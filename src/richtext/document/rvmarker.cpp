@@ -671,7 +671,7 @@ void TRVMarkerList::SaveTextToStream(QIODevice& stream, int count) const {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   SaveToStream(buffer, count, false);
-  stream.write(buffer.data().toHex().toUpper());
+  stream.write(StringToHex(buffer.data()));
 }
 
 bool TRVMarkerList::LoadText(const QByteArray& s, TCustomRVData* rvData) {

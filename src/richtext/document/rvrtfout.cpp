@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <cmath>
 
+#include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvmetafile.h"
 #include "richtext/base/rvpictures.h"
@@ -27,7 +28,7 @@ void WritePictureData(QIODevice& stream, const QByteArray& data, int skip, bool 
     stream.write(data.constData() + skip, data.size() - skip);
     stream.write("}");
   } else {
-    stream.write(QByteArray::fromRawData(data.constData() + skip, data.size() - skip).toHex().toUpper());
+    stream.write(StringToHex(QByteArrayView(data).sliced(skip)));
   }
 }
 
