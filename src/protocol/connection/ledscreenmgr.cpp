@@ -529,7 +529,7 @@ void TLEDScreenMgr::SetSwitchPage(int AProId) {
   Command<TSwitchPage>([&](TSwitchPage& f) { f.ProgramId = AProId; });
 }
 
-void TLEDScreenMgr::UpdateBin(const QString& AFileName, const TOnProgress& OnUpdateProgress) {
+bool TLEDScreenMgr::UpdateBin(const QString& AFileName, const TOnProgress& OnUpdateProgress) {
   if (!QFileInfo::exists(AFileName)) Fail(LangText(QStringLiteral("提示框/升级文件不存在")));
   if (!TUpdateStream::CardStyleFromFileName(AFileName)) Fail(LangText(QStringLiteral("提示框/错误的升级文件名称")));
   // The whole file is read before the card is told to prepare, so a bad file leaves the card alone.
@@ -538,13 +538,17 @@ void TLEDScreenMgr::UpdateBin(const QString& AFileName, const TOnProgress& OnUpd
   TUpdateReadyStream ready;
   ready.SetWaiteTimeEx(10000);
   SendStream(&ready);
+  // Every send clears the abort flag, so a stop is looked at after each send.
+  if (FAbort) return false;
   while (!data.SendFinish()) {
     const int sent = data.CurrentPackNO();
     if (OnUpdateProgress) OnUpdateProgress(sent, data.PackCount());
     SendStream(&data);
-    if (data.CurrentPackNO() == sent) return;  // aborted: the piece was not delivered
+    // A stop whose piece the card took anyway still ends the transfer before the next piece.
+    if (FAbort || data.CurrentPackNO() == sent) return false;
     QCoreApplication::processEvents();
   }
+  return true;
 }
 
 }  // namespace tavrino

@@ -127,7 +127,8 @@ class TLEDScreenMgr {
   // command, then every piece, each awaited; OnUpdateProgress hears (pieces sent, piece count) before
   // each piece. The file and its name are checked before anything is sent; any failure ends the
   // transfer with its exception.
-  void UpdateBin(const QString& AFileName, const TOnProgress& OnUpdateProgress);
+  // True once every piece is delivered; false when the transfer was stopped by Abort.
+  bool UpdateBin(const QString& AFileName, const TOnProgress& OnUpdateProgress);
 
   // Milliseconds granted to the card's reply to an escaped frame of EscapedLength bytes at BaudRate,
   // plus the frame's extra wait. A rate that is no positive number counts as 57600.

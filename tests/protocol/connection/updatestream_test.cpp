@@ -85,6 +85,17 @@ class FirmwareSend : public ::testing::TestWithParam<TLEDConnectType> {
       waits.push_back(p->WaiteTimeEx());
     };
   }
+  // A stop during the frame of this command (and piece, unless negative) ends the transfer unfinished.
+  void StopAt(uint8_t command, int piece, qsizetype framesSent) {
+    const QString path = Firmware(QStringLiteral("EX1A_stop.qvt"), QByteArray(1025, char(0x55)));
+    sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+      if (uint8_t(f.Frame[14]) == command && (piece < 0 || uint8_t(f.Frame[18]) == piece)) mgr.Abort();
+    };
+    bool finished = true;
+    EXPECT_EQ(ErrorOf([&] { finished = mgr.UpdateBin(path, {}); }), QString());
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(sim.Received().size(), framesSent);
+  }
   TDMServices dm{test::TempRoot() + QStringLiteral("/firmware.ini")};
   TCardSim sim;
   TLEDScreenMgr mgr;
@@ -95,7 +106,10 @@ class FirmwareSend : public ::testing::TestWithParam<TLEDConnectType> {
 TEST_P(FirmwareSend, ReadyCommandThenEveryPieceWithProgress) {
   const QString path = Firmware(QStringLiteral("EX1A_test.qvt"), QByteArray(1025, char(0x55)));
   std::vector<std::pair<int, int>> progress;
-  EXPECT_EQ(ErrorOf([&] { mgr.UpdateBin(path, [&](int p, int m) { progress.emplace_back(p, m); }); }), QString());
+  bool finished = false;
+  EXPECT_EQ(ErrorOf([&] { finished = mgr.UpdateBin(path, [&](int p, int m) { progress.emplace_back(p, m); }); }),
+            QString());
+  EXPECT_TRUE(finished);
   ASSERT_EQ(sim.Received().size(), 4);
   EXPECT_EQ(ToHex(sim.Received()[0].Frame), "A5 00 00 12 00 00 00 00 00 00 00 00 01 00 47 FF 00 AE");
   EXPECT_EQ(waits[0], 10000);
@@ -109,6 +123,10 @@ TEST_P(FirmwareSend, ReadyCommandThenEveryPieceWithProgress) {
             "A5 00 00 1B 02 00 00 00 00 00 00 00 01 00 46 03 00 1A 02 00 8E 70 8A 91 55 00");
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
 }
+
+TEST_P(FirmwareSend, AStopDuringTheReadyCommandSendsNoPiece) { StopAt(0x47, -1, 1); }
+
+TEST_P(FirmwareSend, AStopDuringAPieceSendsNoFurtherPiece) { StopAt(0x46, 1, 3); }
 
 TEST_P(FirmwareSend, BadFilesSendNothingAndACardErrorEndsTheTransfer) {
   const QByteArray bin(1025, char(0x55));
