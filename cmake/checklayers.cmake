@@ -28,6 +28,8 @@ foreach(_layer ${_layers})
 endforeach()
 # Files lying beside the layers belong to none of them.
 file(GLOB _loose ${SOURCE_DIR}/src/${LIBRARY}/*.h ${SOURCE_DIR}/src/${LIBRARY}/*.cpp)
+# A program's entry point sits beside the layers of the library it starts.
+list(FILTER _loose EXCLUDE REGEX "/main\\.cpp$")
 foreach(_file ${_loose})
   file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
   string(APPEND _faults "  ${_rel}: outside every layer\n")

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <memory>
 
-#include "app/mainwindow.h"
-#include "app/messageboxes.h"
-#include "app/shutdownwatchdog.h"
-#include "app/singleinstance.h"
+#include "app/main/mainwindow.h"
+#include "app/base/messageboxes.h"
+#include "app/base/shutdownwatchdog.h"
+#include "app/base/singleinstance.h"
 #include "protocol/base/callthread.h"
 #include "protocol/connection/dm.h"
 #include "platform/graphics/fontsubst.h"

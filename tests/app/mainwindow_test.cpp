@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "app/main/mainwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // One instance per user, checked with real child processes.
-#include "app/singleinstance.h"
+#include "app/base/singleinstance.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "../protocol/connection/ptypair.h"
-#include "app/mainwindow.h"
-#include "app/shutdownwatchdog.h"
+#include "app/main/mainwindow.h"
+#include "app/base/shutdownwatchdog.h"
 #include "cardsim.h"
 #include "ledscreen/base/eventnotify.h"
 #include "platform/system/inifile.h"

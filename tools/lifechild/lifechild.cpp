@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "app/mainwindow.h"
-#include "app/shutdownwatchdog.h"
-#include "app/singleinstance.h"
+#include "app/main/mainwindow.h"
+#include "app/base/shutdownwatchdog.h"
+#include "app/base/singleinstance.h"
 #include "protocol/connection/dm.h"
 
 using namespace tavrino;

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "app/mainwindow.h"
-#include "app/shutdownwatchdog.h"
+#include "app/main/mainwindow.h"
+#include "app/base/shutdownwatchdog.h"
 #include "platform/system/trace.h"
 #include "protocol/connection/dm.h"
 

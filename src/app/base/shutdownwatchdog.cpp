@@ -1,4 +1,4 @@
-#include "app/shutdownwatchdog.h"
+#include "app/base/shutdownwatchdog.h"
 
 #include <chrono>
 #include <condition_variable>

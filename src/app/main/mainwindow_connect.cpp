@@ -2,7 +2,7 @@
 // version display.
 #include <QLabel>
 
-#include "app/mainwindow.h"
+#include "app/main/mainwindow.h"
 #include "platform/system/trace.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"

@@ -1,4 +1,4 @@
-#include "app/singleinstance.h"
+#include "app/base/singleinstance.h"
 
 #include <poll.h>
 #include <signal.h>

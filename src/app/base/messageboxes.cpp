@@ -1,4 +1,4 @@
-#include "app/messageboxes.h"
+#include "app/base/messageboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
