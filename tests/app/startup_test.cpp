@@ -14,6 +14,7 @@
 #include "app/main/mainwindow.h"
 #include "app/base/shutdownwatchdog.h"
 #include "cardsim.h"
+#include "controls/composite/statuspane.h"
 #include "ledscreen/base/eventnotify.h"
 #include "platform/system/inifile.h"
 #include "protocol/connection/devicesearch.h"
@@ -232,7 +233,7 @@ TEST_F(MainWindowLife, DelayedStartConnectsToTheCardOnItsSerialLine) {
                                              QStringLiteral(":V 1.2.3"));
   EXPECT_TRUE(LED().Compress());
   EXPECT_EQ(window->CardModel(), QStringLiteral("01"));
-  EXPECT_EQ(window->statusBar()->findChild<QLabel*>(QStringLiteral("RzStatusPane1"))->text(),
+  EXPECT_EQ(window->statusBar()->findChild<rz::TRzStatusPane*>(QStringLiteral("RzStatusPane1"))->Caption(),
             window->StatusPaneCaption());
   window->grab().save(test::OutputPath(QStringLiteral("mainwindow_connected.png")));
 }

@@ -1,41 +1,85 @@
 #pragma once
+#include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/base/freenode.h"
 
+class QAction;
 class QLabel;
+class QMdiArea;
+class QMenu;
 class QTimer;
 
 namespace tavrino {
 
+namespace gif {
+class TGIFImage;
+}
+namespace rz {
+class TCustomImageList;
+class TPopupMenu;
+class TRzButton;
+class TRzCheckBox;
+class TRzComboBox;
+class TRzCustomTreeView;
+class TRzDateTimePicker;
+class TRzGroupBox;
+class TRzListBox;
+class TRzPageControl;
+class TRzPanel;
+class TRzRadioButton;
+class TRzSizePanel;
+class TRzSpinEdit;
+class TRzStatusPane;
+class TRzTabSheet;
+class TRzToolButton;
+class TRzToolbar;
+class TRzToolbarButton;
+class TTreeNode;
+}  // namespace rz
+namespace skin {
+class TbsSkinSpeedButton;
+class TbsSkinToolBar;
+}  // namespace skin
+
 class TDeviceSearch;
 class TEventNotify;
+class TLEDElement;
 class TLEDScreen;
+class TMMTimerMgr;
+class TScreenData;
 class TShutdownWatchdog;
+class TfmScreenDesign;
 
-// The main window. It relabels itself when the language changes (bus message 2), shows the card's
-// version when a connection succeeds (bus message 3) and shows the design screen of the current
-// screen document. Shortly after it first shows it connects to the card with the saved settings.
+// The main window: menus and toolbar over the project tree of screens, programs and areas, the design
+// windows of the open screens, and the property pages below them. It relabels itself when the language
+// changes (bus message 2), shows the card's version when a connection succeeds (bus message 3), and
+// shortly after it first shows it opens the screens of the last run and connects to the card.
 class TfmMain : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TfmMain(QWidget* parent = nullptr);
+  // Tests and benchmarks give the design screens their own timer manager.
+  explicit TfmMain(QWidget* parent = nullptr, std::shared_ptr<TMMTimerMgr> ATimerMgr = {});
   ~TfmMain() override;
 
   void LoadLanguage();
 
-  const IFreeNode& ScreenDocument() const { return FScreenDoc; }
-  TLEDScreen* DesignScreen() const { return FScreen; }
+  // The document and design screen of the selected node's screen (the first screen without a selection).
+  IFreeNode ScreenDocument() const;
+  TLEDScreen* DesignScreen() const;
 
   // The delayed start, 100 ms after the window first shows.
   void LoadStartupScreens();
   // The one-shot update check, 3000 ms after creation.
   void tmr1Timer();
   QTimer* UpdateTimer() const { return tmr1; }
-  // Messages of the external updater: 9998 gives its window, 9999 its verdict on future updates.
+  // Messages of the design windows (1: a design window was clicked, LParam the window; 2: toggle
+  // preview) and of the external updater (9998 its window, 9999 its verdict on future updates).
   void WMUserMessage(int WParam, qintptr LParam);
   // The close routine of the close box and of "退出".
   void FormCloseQuery(bool& CanClose);
@@ -59,33 +103,173 @@ class TfmMain : public QMainWindow {
   QString StatusPaneCaption() const;
   void SetStatusPaneCaption(const QString& Text);
 
+  // ---- screens and files ----
+  // Opens a ".led" file; false when it did not load (nothing is added). Start-up stays silent, the
+  // open command shows the error.
+  bool OpenScreenFile(const QString& FileName, bool ShowError = false);
+  void O2Click();
+  void S2Click();
+  void SaveAll();
+  // The design window's close event: saves the screen, then removes it; false (the screen stays)
+  // when the save failed.
+  bool CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode);
+  void SelectFirstItem();
+  // The test hook of the open command's file dialog: answers the chosen file or nothing.
+  std::function<QString()> ChooseOpenFile;
+
+  // ---- tree ----
+  rz::TTreeNode* GetRootNode(rz::TTreeNode* Node) const;
+  IFreeNode GetProgramXML(rz::TTreeNode* Node) const;
+  IFreeNode GetElementXML(rz::TTreeNode* Node) const;
+  TScreenData* ScreenDataOf(rz::TTreeNode* Node) const;
+  TfmScreenDesign* DesignOf(rz::TTreeNode* Node) const;
+  void TreeView1Change(rz::TTreeNode* Node);
+  void UpdateToolbar();
+  void ShowPropertyPage(rz::TRzTabSheet* Page);
+  void ShowScreenInfo(rz::TTreeNode* Node);
+  void rztbProgramClick();
+  void N14Click();
+  void N15Click();
+  void N17Click();
+  void btnDeleteClick() { N17Click(); }
+  void N13Click();
+  void PopupMenu1Popup();
+  void rztbPreviewClick();
+  void RzSizePanel1CanResize(int& NewWidth, bool& Resize);
+
+  // ---- program display ----
+  void ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPage);
+  void ApplyAreaCommonAttributes(TLEDElement* Element, const IFreeNode& Area);
+  QImage GraphicToPic(const QImage& AGraphic, int R, int G, int B, int CW, int CH, int AColorType) const;
+  std::unique_ptr<gif::TGIFImage> GraphicToGif(gif::TGIFImage* AGraphic, int R, int G, int B, int CW, int CH,
+                                               int AColorType) const;
+  void FillFormatCombos();
+  // The area's element made active (the part of loading the area pages built so far).
+  void LoadElementProperties(rz::TTreeNode* Node);
+
+  // ---- zoom and page toolbar ----
+  void sbPreviousClick();
+  void sbNextClick();
+  void sbOriginalClick();
+  void sbEnlargeClick();
+  void sbNarrowClick();
+  void PlaceScreenControl();
+  // What the design windows show in the main window's page and zoom labels.
+  void SetPagePane(const QString& Text);
+  void SetZoomPane(const QString& Text);
+
+  bool IsLoading = false;
+  bool IsShow = false;
   bool ConnectOK = false;
   bool IsComBusy = false;
   bool FDevicesFinding = false;
+  bool FbIs485Net = false;
   uint32_t Fautoupdatehandl = 0;
 
   // Replaceable for tests: the updater launch and the connection check of the data module.
   std::function<void(int CallType, uint32_t ParentHandle, int Language, const QString& Folder)> StartUpdater;
   std::function<bool(const QString& ACOM)> ConnectCard;
 
+  // Menus.
+  QMenu *F1, *S1, *O1, *L1, *A1, *N19, *miSelectDevice;
+  QAction *N1, *O2, *S2, *N2, *U1, *E1;
+  QAction *N3, *mniN32, *mniWifi, *miEditDevice, *mi485Net;
+  QAction *N6, *N8, *N9, *C1, *N11, *N12, *N22, *N24, *N27, *N28, *N29, *miSendAllCommand, *miN32;
+  QAction *N4, *miN31, *N31, *N5;
+  // The tree's popup menu.
+  rz::TPopupMenu* PopupMenu1;
+  QAction *N26, *N25, *N13, *N14, *N15, *N16, *N17;
+
+  // Toolbar.
+  rz::TRzToolbar* RzToolbar1;
+  rz::TRzToolButton *btnFindCard, *rztbProgram, *rztbSubtitle, *rztbClock, *rztbVirtualClock, *rztbDownCount,
+      *rztbCount, *rztbTempAndHumid, *rztbGraphic, *rztbGif, *rztbText, *rztbAudio, *rztbCoolWord, *btnDelete,
+      *rztbPreview, *btnSendProgram, *rztbLight, *rztbUSB, *rztbTiming, *rztbClear;
+  rz::TCustomImageList* imgResources;
+
+  // Tree, design area, pages.
+  rz::TRzSizePanel* RzSizePanel1;
+  rz::TRzPageControl* RzPageControl1;
+  rz::TRzTabSheet* tbTVPrograms;
+  rz::TRzCustomTreeView* TreeView1;
+  QMdiArea* sbShow;
+  rz::TRzPanel* Panel1;
+  rz::TRzPageControl* PageControl1;
+  rz::TRzTabSheet *tbScreen, *tbProgram;
+
+  // Screen page.
+  rz::TRzGroupBox* GroupBox2;
+  QLabel *Label4, *Label5, *Label6, *Label9, *Label14, *Label11, *Label13, *Label46;
+  QLabel *lbDeviceNO, *lbDeviceName, *lbScreenWidth, *lbScreenHeight, *lbScreenColor, *lbDataKind, *lbOEKind, *lbMemo;
+
+  // Program page.
+  rz::TRzGroupBox *GroupBox7, *GroupBox8, *GroupBox10;
+  rz::TRzRadioButton *RzRadioButton1, *RzRadioButton2;
+  rz::TRzSpinEdit *RzSpinEdit1, *RzSpinEdit2;
+  rz::TRzCheckBox* RzCheckBox5;
+  QLabel *Label15, *Label43, *Label18, *Label19, *Label20, *Label21;
+  rz::TRzComboBox *edtDirect, *lstCustomBorder, *edtBorderColor;
+  rz::TRzToolbarButton* SpeedButton4;
+  rz::TRzCheckBox* rzcbEnableTime;
+  rz::TRzPanel* pnl1;
+  rz::TRzDateTimePicker *dtBegin, *dtEnd;
+  rz::TRzCheckBox* rzcbWeek[7];
+  rz::TRzListBox* rzlistbox1;
+  rz::TRzButton *rzbtAddPeriod, *RzButton1;
+
+  // Zoom and page toolbar.
+  skin::TbsSkinToolBar* rzplScreenControl;
+  skin::TbsSkinSpeedButton *sbPrevious, *sbNext, *sbOriginal, *sbEnlarge, *sbNarrow;
+  QLabel *stPage, *lbZoomSize;
+
+  rz::TRzStatusPane *RzStatusPane1, *rzspMaxSize;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildTree();
+  void BuildPages();
+  void BuildProgramPage();
+  void BuildScreenControl();
   void BuildStatusBar();
   void InitConnection();
+  // Adds the screen's node and design window; the document must carry its identity.
+  rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
+  void CreateDefaultScreenNode();
+  void SaveScreen(TScreenData& Data);
+  void MoveProgram(bool Up);
+  void FillProgramPage(const IFreeNode& Program);
+  void SetPreviewLook(bool Previewing);
+  void ShowMaxSize(const IFreeNode& Node);
+  void SetTbButtonsEnabled(bool Enabled);
 
+  std::shared_ptr<TMMTimerMgr> FTimerMgr;
   TEventNotify* FEventNotify;
-  IFreeNode FScreenDoc;
-  TLEDScreen* FScreen;
-  QLabel* RzStatusPane1 = nullptr;
   QTimer* tmr1 = nullptr;
   TShutdownWatchdog* FWatchdog;
   // Shared only so that this header and the window's creation need not see the search's definition.
   std::shared_ptr<TDeviceSearch> FDeviceSearch;
   bool FStartScheduled = false;
   QString FCardModel;
+  QWidget* FFrame = nullptr;
 };
+
+// Icons of the tree's nodes in imgResources.
+inline constexpr int kImageScreen = 0, kImageProgram = 59, kImagePreview = 11, kImageCancelPreview = 32;
+// The tree image of an area node by its element name; -1 for a name of no area.
+int AreaNodeImage(const QString& NodeName);
+
+// Shrinks (never enlarges) a size proportionally to fit the maximum.
+void FitSize(int& W, int& H, int MaxW, int MaxH);
+// 1, 2 or 3: the colour type a bitmap needs (a blue channel of 255 needs three colours, a pure green
+// two).
+int BitmapColorType(const QImage& ABitmap);
+// "文件(F)" becomes "文件(&F)".
+QString MenuCaptionText(const QString& Text);
 
 }  // namespace tavrino

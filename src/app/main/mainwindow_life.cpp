@@ -4,8 +4,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "app/main/mainwindow.h"
+#include <QMdiArea>
+#include <queue>
+
 #include "app/base/shutdownwatchdog.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
 #include "platform/system/trace.h"
 #include "protocol/connection/dm.h"
 
@@ -46,6 +52,27 @@ void TfmMain::tmr1Timer() {
 void TfmMain::WMUserMessage(int WParam, qintptr LParam) {
   TDMServices* dm = TDMServices::Instance();
   switch (WParam) {
+    case 1: {
+      // The design window that was clicked: select the program it shows.
+      TfmScreenDesign* design = nullptr;
+      for (QMdiSubWindow* w : sbShow->subWindowList())
+        if (reinterpret_cast<qintptr>(w) == LParam) design = qobject_cast<TfmScreenDesign*>(w);
+      if (!design || design->Preview() || !design->ScreenNode()) break;
+      std::queue<rz::TTreeNode*> pending;
+      pending.push(design->ScreenNode());
+      while (!pending.empty()) {
+        rz::TTreeNode* node = pending.front();
+        pending.pop();
+        const TNodeData* data = NodeData(node);
+        if (node->Level() == 1 && data && data->GUID().compare(design->ProgramID, Qt::CaseInsensitive) == 0) {
+          TreeView1->SetSelected(node);
+          break;
+        }
+        for (int i = 0; i < node->Count(); ++i) pending.push(node->Item(i));
+      }
+      break;
+    }
+    case 2: rztbPreviewClick(); break;
     case 9998: Fautoupdatehandl = uint32_t(LParam); break;
     case 9999:
       if (!dm || (LParam != 0 && LParam != 1)) break;

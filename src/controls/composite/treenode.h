@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -10,6 +11,12 @@ namespace tavrino::rz {
 
 class TRzCustomTreeView;
 class TTreeNodes;
+
+// The base of what a node can own.
+class TTreeNodeObject {
+ public:
+  virtual ~TTreeNodeObject() = default;
+};
 
 // One node of a framed tree view: the class library's tree node over a Qt tree item. Text, the three
 // image indexes and the user's Data pointer live here; the view draws them (state image, image, text).
@@ -48,6 +55,12 @@ class TTreeNode : public QTreeWidgetItem {
   void SetStateIndexQuietly(int value) { FStateIndex = value; }
 
   void* Data = nullptr;
+  // Data the node owns: freed with the node. Setting it also points Data at it.
+  void SetOwnedData(std::unique_ptr<TTreeNodeObject> value) {
+    FOwnedData = std::move(value);
+    Data = FOwnedData.get();
+  }
+  TTreeNodeObject* OwnedData() const { return FOwnedData.get(); }
 
   bool Expanded() const { return isExpanded(); }
   void Expand(bool recurse);
@@ -72,6 +85,7 @@ class TTreeNode : public QTreeWidgetItem {
   void Changed();
 
   int FImageIndex = 0, FSelectedIndex = 0, FStateIndex = -1;
+  std::unique_ptr<TTreeNodeObject> FOwnedData;
   mutable int FAbsoluteIndex = -1;
 };
 

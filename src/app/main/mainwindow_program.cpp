@@ -1,0 +1,400 @@
+// A program shown on its design screen: its areas rebuilt as elements from the document, its page
+// filled, and the picture reductions the picture pages share.
+#include <QBuffer>
+#include <cmath>
+
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/datetimepicker.h"
+#include "controls/composite/statuspane.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/listbox.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/spinedit.h"
+#include "controls/composite/toolbarbutton.h"
+#include "gif/gifimage.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/areas/ledpicture.h"
+#include "ledscreen/areas/ledtext.h"
+#include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/border.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/base/datetime.h"
+#include "platform/graphics/font.h"
+#include "platform/system/dmservices.h"
+
+namespace tavrino {
+namespace {
+
+int IntKey(const IFreeNode& Node, const QString& Key) { return TextToInt(Node->GetAttribute(Key)); }
+
+// Booleans present in the node; anything unreadable is false.
+bool BoolKey(const IFreeNode& Node, const QString& Key) { return TextToBoolDef(Node->GetAttribute(Key), false); }
+
+TFont FontKey(const IFreeNode& Node, const QString& Key) {
+  TFont font;
+  StringToFont(Node->GetAttribute(Key), font);
+  return font;
+}
+
+// "字体大小" is in pixels; the font takes points, rounded halves to even.
+int PointSize(int Pixels) { return int(std::nearbyint(Pixels * 3.0 / 4.0)); }
+
+QDateTime TargetTime(const IFreeNode& Node) {
+  const QDateTime t = ParseDocDateTime(Node->GetAttribute(dockey::TargetTime));
+  return t.isValid() ? t : QDateTime::currentDateTime();
+}
+
+QImage BlackBitmap(const TLEDElement& Element) {
+  QImage image(std::max(1, Element.ClientWidth()), std::max(1, Element.ClientHeight()), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  return image;
+}
+
+TDocPicture ChildPicture(const IFreeNode& Area, const QString& Child) {
+  const IFreeNode node = Area->SelectSingleNode(Child);
+  return node ? Base64ToGraphic(node->Text()) : TDocPicture();
+}
+
+QImage PictureBitmap(const IFreeNode& Area, const QString& Child, const TLEDElement& Element) {
+  const TDocPicture picture = ChildPicture(Area, Child);
+  if (picture.IsEmpty() || picture.Bitmap.isNull()) return BlackBitmap(Element);
+  return picture.Bitmap;
+}
+
+std::unique_ptr<gif::TGIFImage> PictureGif(const IFreeNode& Area, const QString& Child, const TLEDElement& Element) {
+  auto result = std::make_unique<gif::TGIFImage>();
+  const TDocPicture picture = ChildPicture(Area, Child);
+  if (picture.IsGif()) {
+    QBuffer buffer;
+    buffer.setData(picture.Data);
+    buffer.open(QIODevice::ReadOnly);
+    result->LoadFromStream(buffer);
+  } else {
+    result->Assign(picture.IsEmpty() || picture.Bitmap.isNull() ? BlackBitmap(Element) : picture.Bitmap);
+  }
+  return result;
+}
+
+void ReadThresholds(const IFreeNode& Area, int ScreenType, int& R, int& G, int& B) {
+  R = IntKey(Area, dockey::Threshold);
+  // A single-colour screen has no green or blue to reduce by: those keys are not read.
+  if (ScreenType > 1) G = IntKey(Area, dockey::ThresholdG);
+  if (ScreenType == 3) B = IntKey(Area, dockey::ThresholdB);
+}
+
+void FillFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Name) {
+  const TDMServices* dm = TDMServices::Instance();
+  const IFreeNode list = dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数/") + Name) : IFreeNode();
+  for (rz::TRzComboBox* combo : Combos) {
+    combo->ClearItems();
+    if (!list) continue;
+    for (int i = 0; i < list->ChildCount(); ++i) {
+      const IFreeNode item = list->ChildNodes(i);
+      combo->AddItemValue(item->GetAttribute(dockey::Name), item->GetAttribute(QStringLiteral("值")));
+    }
+  }
+}
+
+}  // namespace
+
+void TfmMain::ApplyAreaCommonAttributes(TLEDElement* Element, const IFreeNode& Area) {
+  Element->SetGUID(Area->GetAttribute(dockey::ID));
+  Element->SetLeft(IntKey(Area, dockey::Left));
+  Element->SetTop(IntKey(Area, dockey::Top));
+  Element->SetWidth(IntKey(Area, dockey::Width));
+  Element->SetHeight(IntKey(Area, dockey::Height));
+  TLEDBorder& border = Element->LEDBorder();
+  const auto style = TLEDBorderStyle(IntKey(Area, dockey::BorderStyle));
+  border.SetBorderStyle(style);
+  border.SetBorderDirect(TLEDBorderDirect(IntKey(Area, dockey::BorderDirect)));
+  if (style == lbsUserCustom) border.SetBorderMatrixBmp(Area->GetAttribute(dockey::BorderCustom));
+  border.SetBorderStyle(style);
+  border.SetBoundRect(Element->BoundsRect());
+  border.SetBorderStyle(style);
+  Element->SetAnimateSpeed(IntKey(Area, dockey::AnimateSpeed));
+  Element->SetStaySeconds(IntKey(Area, dockey::StaySeconds));
+  Element->SetAnimateStyle(IntKey(Area, dockey::AnimateStyle));
+}
+
+QImage TfmMain::GraphicToPic(const QImage& AGraphic, int R, int G, int B, int CW, int CH, int AColorType) const {
+  QImage bitmap(std::max(1, CW), std::max(1, CH), QImage::Format_RGB32);
+  bitmap.fill(Qt::black);
+  QImage source = AsRGB32(AGraphic);
+  InvertLightBackground(source);
+  DrawBitmapFit(bitmap, source);
+  ThresholdBitmap(bitmap, R, G, B, AColorType);
+  QImage result(bitmap.size(), QImage::Format_RGB32);
+  result.fill(Qt::black);
+  DrawBitmapTransparentAt(result, 0, 0, 0, 0, bitmap, clBlack);
+  return result;
+}
+
+std::unique_ptr<gif::TGIFImage> TfmMain::GraphicToGif(gif::TGIFImage* AGraphic, int R, int G, int B, int CW, int CH,
+                                                      int AColorType) const {
+  if (!AGraphic) return std::make_unique<gif::TGIFImage>();
+  gif::TGIFImage copy;
+  copy.Assign(AGraphic);
+  InvertGifLightBackground(copy);
+  return FitGifToArea(copy, R, G, B, CH, CW, AColorType);
+}
+
+void TfmMain::FillFormatCombos() {
+  FillFromConfig({edtDirect}, QStringLiteral("边框方向"));
+  FillFromConfig({edtBorderColor}, QStringLiteral("边框颜色"));
+  // The patterns of the custom border table come with the border editor; until then only "no border".
+  lstCustomBorder->ClearItems();
+  lstCustomBorder->AddItemValue(LangText(QStringLiteral("系统参数/无边框")), QStringLiteral("-1"));
+}
+
+void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPage) {
+  IsLoading = true;
+  IFreeNode program;
+  TfmScreenDesign* design = DesignOf(ProgramNode);
+  bool locked = false;
+  const auto finish = [&] {
+    if (locked) design->LEDScreen1->UnLock();
+    IsLoading = false;
+    if (program) {
+      if (!program->HasAttribute(dockey::MaxSize)) program->SetAttribute(dockey::MaxSize, QStringLiteral("1"));
+      ShowMaxSize(program);
+    }
+  };
+  try {
+    program = GetProgramXML(ProgramNode);
+    if (!program || !design) {
+      finish();
+      return;
+    }
+    const int borderStyle = IntKey(program, dockey::BorderStyle);
+    if (borderStyle == lbsUserCustom) {
+      const QString pattern = program->GetAttribute(dockey::BorderCustom);
+      if (lstCustomBorder->findText(pattern) < 0) lstCustomBorder->AddItemValue(pattern, QString::number(lstCustomBorder->count()));
+      lstCustomBorder->SetItemIndex(lstCustomBorder->findText(pattern));
+      SpeedButton4->setEnabled(true);
+    } else if (borderStyle == lbsNone) {
+      lstCustomBorder->SetItemIndex(0);
+      SpeedButton4->setEnabled(false);
+    }
+    const TNodeData* data = NodeData(ProgramNode);
+    if (!data || design->ProgramID.compare(data->GUID(), Qt::CaseInsensitive) != 0) {
+      design->ProgramID = program->GetAttribute(dockey::ID);
+      TLEDScreen* screen = design->LEDScreen1;
+      screen->Lock();
+      locked = true;
+      try {
+        TLEDBorder& border = screen->LEDBorder();
+        border.SetBorderStyle(TLEDBorderStyle(borderStyle));
+        // The program's own direction: the page's box still shows the previous program's here.
+        border.SetBorderDirect(TLEDBorderDirect(IntKey(program, dockey::BorderDirect)));
+        if (borderStyle == lbsUserCustom) border.SetBorderMatrixBmp(program->GetAttribute(dockey::BorderCustom));
+        border.SetBorderStyle(TLEDBorderStyle(borderStyle));
+        border.SetBoundRect(screen->BoundsRect());
+        screen->Clear();
+        const int screenType = screen->ScreenType();
+        int m = 1;
+        for (int i = 0; i < program->ChildCount(); ++i) {
+          const IFreeNode area = program->ChildNodes(i);
+          const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
+          if (!kind) continue;
+          TLEDElement* element = nullptr;
+          bool sized = false;
+          switch (*kind) {
+            case TAreaKind::akSubtitle: {
+              auto* e = screen->AddElement<TLEDWordShow>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              if (area->HasAttribute(dockey::Continuous)) e->FbContinue = BoolKey(area, dockey::Continuous);
+              if (area->HasAttribute(dockey::HeadTailGap)) e->FInsertLength = IntKey(area, dockey::HeadTailGap);
+              if (area->HasAttribute(dockey::SingleLine)) e->FisLine = BoolKey(area, dockey::SingleLine);
+              e->FbHtoV = false;
+              e->SetSourceGraphic(PictureBitmap(area, dockey::ShowStream, *e));
+              sized = true;
+              break;
+            }
+            case TAreaKind::akGif: {
+              auto* e = screen->AddElement<TLEDGIFAnimate>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              int r = e->QValueR(), g = e->QValueG(), b = e->QValueB();
+              ReadThresholds(area, screenType, r, g, b);
+              e->SetQValueR(r);
+              e->SetQValueG(g);
+              e->SetQValueB(b);
+              e->SetGif(*PictureGif(area, dockey::ShowGif, *e));
+              sized = true;
+              break;
+            }
+            case TAreaKind::akVirtualClock: {
+              auto* e = screen->AddElement<TLEDVirtualClock>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              e->SetColor(TextToColor(area->GetAttribute(dockey::FontColor)));
+              break;
+            }
+            case TAreaKind::akClock: {
+              auto* e = screen->AddElement<TLEDTimeClock>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              e->SetDispalyFormat(area->GetAttribute(dockey::DisplayFormat));
+              e->SetFont(FontKey(area, dockey::Font));
+              e->SetSingleLine(BoolKey(area, dockey::SingleLine));
+              e->SetIsRefresh(false);
+              e->SetDateFormat(area->GetAttribute(dockey::DateFormat));
+              e->SetTimeFormat(area->GetAttribute(dockey::TimeFormat));
+              e->SetWeekFormat(area->GetAttribute(dockey::WeekFormat));
+              e->SetDateEnable(BoolKey(area, dockey::DateEnabled));
+              e->SetTimeEnable(BoolKey(area, dockey::TimeEnabled));
+              e->SetWeekEnable(BoolKey(area, dockey::WeekEnabled));
+              e->SetText(area->GetAttribute(dockey::ExtraText));
+              e->SetIsRefresh(true);
+              e->SetIsLoading(false);
+              area->SetAttribute(dockey::DisplayFormat, e->DispalyFormat());
+              break;
+            }
+            case TAreaKind::akWeather: {
+              auto* e = screen->AddElement<TLEDWeatherClock>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              e->SetFont(FontKey(area, dockey::Font));
+              e->SetSingleLine(BoolKey(area, dockey::SingleLine));
+              e->SetWetherFormat(area->GetAttribute(dockey::Format));
+              e->SetText(area->GetAttribute(dockey::ExtraText));
+              break;
+            }
+            case TAreaKind::akText:
+            case TAreaKind::akVoice: {
+              TLEDText* e = *kind == TAreaKind::akText ? screen->AddElement<TLEDText>() : screen->AddElement<TLEDVoiceText>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              e->SetText(area->GetAttribute(dockey::Content));
+              e->SetFontSize(PointSize(IntKey(area, dockey::FontSize)));
+              e->SetFontColor(TextToColor(area->GetAttribute(dockey::FontColor)));
+              if (*kind == TAreaKind::akText) e->SetIsRefresh(true);
+              break;
+            }
+            case TAreaKind::akBackClock: {
+              auto* e = screen->AddElement<TLEDBackClock>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              e->SetSingleLine(BoolKey(area, dockey::SingleLine));
+              e->SetTargetTime(TargetTime(area));
+              e->SetText(area->GetAttribute(dockey::ExtraText));
+              e->SetBackFormat(area->GetAttribute(dockey::Format));
+              e->SetFont(FontKey(area, dockey::Font));
+              break;
+            }
+            case TAreaKind::akCount: {
+              auto* e = screen->AddElement<TLEDCount>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              e->SetFontSize(PointSize(IntKey(area, dockey::FontSize)));
+              e->SetFontColor(TextToColor(area->GetAttribute(dockey::FontColor)));
+              e->SetTarget_dateTime(TargetTime(area));
+              e->SetDown(BoolKey(area, dockey::CountDown));
+              e->SetAppendFront(area->GetAttribute(dockey::FrontText));
+              e->SetAppendBehind(area->GetAttribute(dockey::BehindText));
+              e->SetBackFormat(area->GetAttribute(dockey::Format));
+              e->RefreshBitmap();
+              break;
+            }
+            case TAreaKind::akPicture: {
+              auto* e = screen->AddElement<TLEDPicture>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              int r = e->QValueR(), g = e->QValueG(), b = e->QValueB();
+              ReadThresholds(area, screenType, r, g, b);
+              e->SetQValueR(r);
+              e->SetQValueG(g);
+              e->SetQValueB(b);
+              e->SetBitmap(PictureBitmap(area, dockey::ShowPic, *e));
+              sized = true;
+              break;
+            }
+            case TAreaKind::akAnimateWord: {
+              auto* e = screen->AddElement<TLEDAnimateWord>();
+              element = e;
+              ApplyAreaCommonAttributes(e, area);
+              bool ok = false;
+              const int mode = area->GetAttribute(dockey::WordMode).toInt(&ok);
+              e->SetWordMode(ok ? mode : 0);
+              std::unique_ptr<gif::TGIFImage> gif = PictureGif(area, dockey::WordGifShow, *e);
+              e->SetSourceGraphic(*gif);
+              e->SetWordBmp(gif->Bitmap());
+              e->RefreshBitmap();
+              sized = true;
+              break;
+            }
+          }
+          if (sized) {
+            m = std::max(m, element->GetElementSize());
+            area->SetAttribute(dockey::MaxSize, QString::number(m));
+          }
+          if (element->AdaptSize()) {
+            area->SetAttribute(dockey::Left, QString::number(element->Left()));
+            area->SetAttribute(dockey::Top, QString::number(element->Top()));
+            area->SetAttribute(dockey::Width, QString::number(element->Width()));
+            area->SetAttribute(dockey::Height, QString::number(element->Height()));
+          }
+          element->RefreshBitmap();
+        }
+        program->SetAttribute(dockey::MaxSize, QString::number(m));
+        screen->SetIsPreview(screen->IsPreview());
+      } catch (...) {
+        // A program that failed to load is built again at its next selection.
+        design->ProgramID.clear();
+        throw;
+      }
+    }
+    if (ShowPage) {
+      FillProgramPage(program);
+      ShowPropertyPage(tbProgram);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TfmMain::FillProgramPage(const IFreeNode& Program) {
+  const auto attr = [&Program](const QString& Key) { return Program->HasAttribute(Key) ? Program->GetAttribute(Key) : QString(); };
+  RzRadioButton1->SetChecked(false);
+  RzRadioButton2->SetChecked(false);
+  RzSpinEdit1->setEnabled(false);
+  RzSpinEdit2->setEnabled(false);
+  RzSpinEdit1->SetValue(0);
+  RzSpinEdit2->SetValue(0);
+  const QString mode = attr(dockey::PlayMode);
+  if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
+    rz::TRzRadioButton* radio = mode == QLatin1String("0") ? RzRadioButton1 : RzRadioButton2;
+    rz::TRzSpinEdit* spin = mode == QLatin1String("0") ? RzSpinEdit1 : RzSpinEdit2;
+    radio->SetChecked(true);
+    spin->setEnabled(true);
+    spin->SetValue(TextToInt(attr(dockey::PlayModeValue)));
+  }
+  RzCheckBox5->SetChecked(TextToBoolDef(attr(dockey::IsInsert), false));
+  const bool enableTime = TextToBoolDef(attr(dockey::EnablePlayTime), false);
+  rzcbEnableTime->SetChecked(enableTime);
+  pnl1->setEnabled(enableTime);
+  edtDirect->SetItemIndex(TextToInt(attr(dockey::BorderDirect)));
+  edtBorderColor->SetItemIndex(attr(dockey::BorderColor).toInt());
+  dtBegin->SetDate(ToDateTime(QDateTime(TextToDate(attr(dockey::FromDate)), QTime(0, 0))));
+  dtEnd->SetDate(ToDateTime(QDateTime(TextToDate(attr(dockey::ToDate)), QTime(0, 0))));
+  const QString week = attr(dockey::Weeks);
+  for (int k = 0; k < 7; ++k) rzcbWeek[k]->SetChecked(!IsValidWeekString(week) || week.at(k + 1) == u'1');
+  rzlistbox1->clear();
+  const QString periods = attr(dockey::Periods);
+  if (!periods.isEmpty())
+    for (const QString& p : periods.split(u',')) rzlistbox1->Add(p);
+}
+
+}  // namespace tavrino

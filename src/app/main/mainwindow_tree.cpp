@@ -1,0 +1,410 @@
+// The project tree: what a selection shows, the toolbar and popup items it allows, adding, moving and
+// deleting programs and areas, and preview.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <queue>
+
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/base/imagelist.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/statuspane.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/toolbar.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/border.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/messagebox.h"
+#include "protocol/base/packstream.h"
+
+namespace tavrino {
+namespace {
+
+constexpr int kTreePanelMin = 180;
+
+bool Ask(const QString& Text) {
+  if (const TDMServices* dm = TDMServices::Instance()) return dm->ShowQuestion(Text);
+  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
+}
+
+bool SameID(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+
+// The child of Parent whose "编号" is the id, searched from the last to the first.
+IFreeNode FindChildFromEnd(const IFreeNode& Parent, const QString& ID) {
+  for (int i = Parent->ChildCount() - 1; i >= 0; --i) {
+    IFreeNode child = Parent->ChildNodes(i);
+    if (child->HasAttribute(dockey::ID) && SameID(child->GetAttribute(dockey::ID), ID)) return child;
+  }
+  return {};
+}
+
+struct TLoadingScope {
+  explicit TLoadingScope(bool& AFlag) : Flag(AFlag) { Flag = true; }
+  ~TLoadingScope() { Flag = false; }
+  bool& Flag;
+};
+
+}  // namespace
+
+rz::TTreeNode* TfmMain::GetRootNode(rz::TTreeNode* Node) const {
+  while (Node && Node->Parent()) Node = Node->Parent();
+  return Node;
+}
+
+TScreenData* TfmMain::ScreenDataOf(rz::TTreeNode* Node) const {
+  return dynamic_cast<TScreenData*>(NodeData(GetRootNode(Node)));
+}
+
+TfmScreenDesign* TfmMain::DesignOf(rz::TTreeNode* Node) const {
+  TScreenData* data = ScreenDataOf(Node);
+  return data ? data->ScreenForm.data() : nullptr;
+}
+
+IFreeNode TfmMain::ScreenDocument() const {
+  rz::TTreeNode* node = TreeView1->Selected();
+  if (!node) node = TreeView1->Items().GetFirstNode();
+  TScreenData* data = ScreenDataOf(node);
+  return data ? data->XML() : IFreeNode();
+}
+
+TLEDScreen* TfmMain::DesignScreen() const {
+  rz::TTreeNode* node = TreeView1->Selected();
+  if (!node) node = TreeView1->Items().GetFirstNode();
+  TfmScreenDesign* design = DesignOf(node);
+  return design ? design->LEDScreen1 : nullptr;
+}
+
+IFreeNode TfmMain::GetProgramXML(rz::TTreeNode* Node) const {
+  if (!Node || Node->Level() != 1) throw Exception(LangText(QStringLiteral("提示框/必须为节目节点")));
+  const TScreenData* screen = ScreenDataOf(Node);
+  const TNodeData* data = NodeData(Node);
+  if (!screen || !data) return {};
+  return FindChildByID(screen->XML(), data->GUID());
+}
+
+IFreeNode TfmMain::GetElementXML(rz::TTreeNode* Node) const {
+  if (!Node || Node->Level() != 2) return {};
+  const IFreeNode program = GetProgramXML(Node->Parent());
+  const TNodeData* data = NodeData(Node);
+  if (!program || !data) return {};
+  return FindChildByID(program, data->GUID());
+}
+
+void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
+  if (IsLoading) return;
+  UpdateToolbar();
+  if (!Node || !NodeData(Node)) return;
+  IsShow = false;
+  TScreenData* screen = ScreenDataOf(Node);
+  if (FbIs485Net && screen) DefaultUserID = screen->XML()->GetAttribute(dockey::DeviceNO).trimmed().toInt();
+  TfmScreenDesign* design = DesignOf(Node);
+  switch (Node->Level()) {
+    case 0:
+      if (design) design->ProgramID.clear();
+      ShowScreenInfo(Node);
+      break;
+    case 1:
+      IsShow = true;
+      ShowProgramOnDesignScreen(Node, true);
+      if (design) {
+        design->LEDScreen1->SetActiveElement(nullptr);
+        design->LEDScreen1->Refresh();
+      }
+      break;
+    case 2: {
+      IsShow = false;
+      const TNodeData* program = NodeData(Node->Parent());
+      if (design && program && !SameID(design->ProgramID, program->GUID())) ShowProgramOnDesignScreen(Node->Parent(), false);
+      LoadElementProperties(Node);
+      if (design) design->WMUserMessage(1);
+      break;
+    }
+    default: break;
+  }
+  if (design) {
+    design->LastProgramIndex = Node->Level() == 0 ? -1 : Node->Level() == 1 ? Node->Index() : Node->Parent()->Index();
+    SetPagePane(design->StaticText1->text());
+    SetZoomPane(design->lbZoom->text());
+    sbShow->setActiveSubWindow(design);
+    design->raise();
+  }
+  TreeView1->setFocus();
+}
+
+void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
+  TfmScreenDesign* design = DesignOf(Node);
+  const TNodeData* data = NodeData(Node);
+  if (!design || !data) return;
+  TLEDScreen* screen = design->LEDScreen1;
+  for (int i = 0; i < screen->ElementCount(); ++i) {
+    if (!SameID(screen->Element(i)->GUID(), data->GUID())) continue;
+    screen->SetActiveElement(screen->Element(i));
+    screen->Refresh();
+    return;
+  }
+  const IFreeNode area = GetElementXML(Node);
+  throw Exception(LangText(QStringLiteral("主界面元素/找不到")) + Node->Text() +
+                  (area ? area->GetAttribute(LangText(QStringLiteral("主界面元素/编号"))) : QString()));
+}
+
+void TfmMain::SetTbButtonsEnabled(bool Enabled) {
+  for (rz::TRzToolButton* b : RzToolbar1->findChildren<rz::TRzToolButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(Enabled);
+}
+
+void TfmMain::UpdateToolbar() {
+  N3->setEnabled(false);
+  SetTbButtonsEnabled(false);
+  btnFindCard->setEnabled(true);
+  btnDelete->setEnabled(false);
+  rz::TTreeNode* node = TreeView1->Selected();
+  if (!node) {
+    N6->setEnabled(false);
+    ShowPropertyPage(nullptr);
+    return;
+  }
+  for (rz::TRzToolButton* b : {btnSendProgram, rztbLight, rztbTiming, rztbUSB, rztbClear}) b->setEnabled(true);
+  N3->setEnabled(true);
+  N6->setEnabled(btnSendProgram->isEnabled());
+  rztbProgram->setEnabled(true);
+  if (node->Level() == 0) return;
+  for (rz::TRzToolButton* b : {btnDelete, rztbSubtitle, rztbClock, rztbVirtualClock, rztbDownCount, rztbCount, rztbTempAndHumid,
+                               rztbGraphic, rztbText, rztbAudio, rztbGif, rztbCoolWord, rztbPreview})
+    b->setEnabled(true);
+}
+
+void TfmMain::ShowPropertyPage(rz::TRzTabSheet* Page) {
+  if (Page) PageControl1->SetActivePage(Page);
+  PageControl1->setVisible(Page != nullptr);
+  if (!IsComBusy) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmMain::ShowMaxSize(const IFreeNode& Node) {
+  rzspMaxSize->SetCaption(Node->GetAttribute(dockey::MaxSize) + QStringLiteral("k"));
+}
+
+void TfmMain::ShowScreenInfo(rz::TTreeNode* Node) {
+  TScreenData* screen = ScreenDataOf(Node);
+  if (!screen) return;
+  const IFreeNode root = screen->XML();
+  TLoadingScope loading(IsLoading);
+  ShowPropertyPage(tbScreen);
+  try {
+    const auto attr = [&root](const QString& Name) { return root->HasAttribute(Name) ? root->GetAttribute(Name) : QString(); };
+    lbDeviceNO->setText(attr(dockey::DeviceNO));
+    lbDeviceName->setText(attr(dockey::DeviceName));
+    lbScreenWidth->setText(attr(dockey::ScreenWidth));
+    lbScreenHeight->setText(attr(dockey::ScreenHeight));
+    lbScreenColor->setText(LanguageListName(QStringLiteral("配置参数/屏幕颜色"), attr(dockey::ScreenColorIndex).toInt()));
+    lbDataKind->setText(attr(dockey::DataPole));
+    lbOEKind->setText(attr(dockey::OEPole));
+    lbMemo->setText(attr(dockey::Address));
+    if (TfmScreenDesign* design = screen->ScreenForm) {
+      design->LEDScreen1->Clear();
+      design->LEDScreen1->LEDBorder().SetBorderStyle(lbsNone);
+      bool ok = false;
+      const int step = attr(dockey::ZoomStep).toInt(&ok);
+      design->LEDScreen1->SetStep(ok ? step : 1);
+      design->FitWindow();
+    }
+    int maxSize = 1;
+    for (int i = 0; i < root->ChildCount(); ++i) {
+      const IFreeNode child = root->ChildNodes(i);
+      bool ok = false;
+      const int v = child->HasAttribute(dockey::MaxSize) ? child->GetAttribute(dockey::MaxSize).toInt(&ok) : 0;
+      if (ok) maxSize = std::max(maxSize, v);
+    }
+    root->SetAttribute(dockey::MaxSize, QString::number(maxSize));
+  } catch (const std::exception&) {
+    if (!root->HasAttribute(dockey::MaxSize)) root->SetAttribute(dockey::MaxSize, QStringLiteral("1"));
+  }
+  ShowMaxSize(root);
+}
+
+void TfmMain::PopupMenu1Popup() {
+  for (QAction* a : {N26, N25, N13, N14, N15, N16, N17}) a->setVisible(false);
+  rz::TTreeNode* node = TreeView1->Selected();
+  if (!node) return;
+  switch (node->Level()) {
+    case 0:
+      N26->setVisible(true);
+      N13->setVisible(true);
+      break;
+    case 1:
+      for (QAction* a : {N25, N14, N15, N16, N17}) a->setVisible(true);
+      N14->setEnabled(node->getPrevSibling() != nullptr);
+      N15->setEnabled(node->getNextSibling() != nullptr);
+      break;
+    case 2: N17->setVisible(true); break;
+    default: break;
+  }
+}
+
+void TfmMain::rztbProgramClick() {
+  rz::TTreeNode* screenNode = GetRootNode(TreeView1->Selected());
+  TScreenData* screen = ScreenDataOf(screenNode);
+  if (!screen) return;
+  const QString base = LangText(QStringLiteral("系统参数/节目"));
+  QString name;
+  for (int n = 1;; ++n) {
+    name = base + QString::number(n);
+    bool used = false;
+    for (int i = 0; i < screenNode->Count() && !used; ++i) used = screenNode->Item(i)->Text().compare(name, Qt::CaseInsensitive) == 0;
+    if (!used) break;
+  }
+  rz::TTreeNode* node;
+  {
+    TLoadingScope loading(IsLoading);
+    node = TreeView1->Items().AddChild(screenNode, name);
+    auto data = std::make_unique<TNodeData>();
+    const QString id = data->GUID();
+    node->SetOwnedData(std::move(data));
+    TProgramProps props;
+    props.ID = id;
+    props.Name = name;
+    WriteProgramProps(screen->XML()->AddChild(dockey::Program), props);
+    node->SetImageIndex(kImageProgram);
+    node->SetSelectedIndex(kImageProgram);
+    screenNode->Expand(false);
+    TreeView1->SetSelected(node);
+  }
+  TreeView1Change(node);
+  TreeView1->setFocus();
+}
+
+void TfmMain::MoveProgram(bool Up) {
+  rz::TTreeNode* node = TreeView1->Selected();
+  if (!node || node->Level() != 1) return;
+  rz::TTreeNode* other = Up ? node->getPrevSibling() : node->getNextSibling();
+  if (!other) return;
+  {
+    TLoadingScope loading(IsLoading);
+    TScreenData* screen = ScreenDataOf(node);
+    const IFreeNode a = FindChildByID(screen->XML(), NodeData(node)->GUID());
+    const IFreeNode b = FindChildByID(screen->XML(), NodeData(other)->GUID());
+    if (a && b) screen->XML()->SwapNode(a, b);
+    rz::TTreeNode* parent = node->Parent();
+    const int index = node->Index(), otherIndex = other->Index();
+    const bool expanded = node->Expanded();
+    QTreeWidgetItem* taken = parent->takeChild(index);
+    parent->insertChild(otherIndex, taken);
+    node->setExpanded(expanded);
+    TreeView1->Items().ShapeChanged();
+    GetRootNode(node)->Expand(false);
+    TreeView1->SetSelected(node);
+  }
+  TreeView1Change(node);
+}
+
+void TfmMain::N14Click() { MoveProgram(true); }
+
+void TfmMain::N15Click() { MoveProgram(false); }
+
+void TfmMain::N17Click() {
+  if (IsLoading) return;
+  rz::TTreeNode* node = TreeView1->Selected();
+  if (!node) return;
+  if (node->Level() == 1) {
+    if (Ask(LangText(QStringLiteral("主界面元素/你确定要删除该节目"), {node->Text()}))) {
+      TLoadingScope loading(IsLoading);
+      TScreenData* screen = ScreenDataOf(node);
+      const IFreeNode program = FindChildFromEnd(screen->XML(), NodeData(node)->GUID());
+      node->Delete();
+      if (program) screen->XML()->DeleteNode(program);
+    }
+  } else if (node->Level() == 2) {
+    if (Ask(LangText(QStringLiteral("主界面元素/你确定要删除该元素"), {node->Text()}))) {
+      TLoadingScope loading(IsLoading);
+      const IFreeNode program = GetProgramXML(node->Parent());
+      const QString id = NodeData(node)->GUID();
+      const IFreeNode area = program ? FindChildFromEnd(program, id) : IFreeNode();
+      // The element that goes is the node's own, not whichever happens to be active.
+      if (TfmScreenDesign* design = DesignOf(node)) {
+        TLEDScreen* screen = design->LEDScreen1;
+        for (int i = 0; i < screen->ElementCount(); ++i)
+          if (SameID(screen->Element(i)->GUID(), id)) {
+            screen->DeleteElement(screen->Element(i));
+            break;
+          }
+      }
+      node->Delete();
+      if (area) program->DeleteNode(area);
+    }
+  }
+  TreeView1->setFocus();
+  TreeView1Change(TreeView1->Selected());
+}
+
+void TfmMain::SetPreviewLook(bool Previewing) {
+  const QString text = LangText(Previewing ? QStringLiteral("工具栏/取消预览") : QStringLiteral("工具栏/预览"));
+  rztbPreview->setToolTip(text);
+  rztbPreview->SetCaption(text.left(10));
+  rztbPreview->SetImageIndex(Previewing ? kImageCancelPreview : kImagePreview);
+  for (QAction* a : menuBar()->actions()) a->setEnabled(!Previewing);
+  PageControl1->setEnabled(!Previewing);
+  TreeView1->setEnabled(!Previewing);
+  SetTbButtonsEnabled(TreeView1->isEnabled());
+  rztbPreview->setEnabled(true);
+}
+
+void TfmMain::rztbPreviewClick() {
+  TfmScreenDesign* design = DesignOf(TreeView1->Selected());
+  if (!design) return;
+  design->SetPreview(!design->Preview());
+  SetPreviewLook(design->Preview());
+}
+
+void TfmMain::RzSizePanel1CanResize(int& NewWidth, bool& Resize) {
+  if (NewWidth <= kTreePanelMin && NewWidth <= width()) {
+    NewWidth = kTreePanelMin;
+    Resize = true;
+  }
+}
+
+void TfmMain::sbPreviousClick() {
+  if (TfmScreenDesign* d = DesignOf(TreeView1->Selected())) d->SpeedButton2Click();
+}
+
+void TfmMain::sbNextClick() {
+  if (TfmScreenDesign* d = DesignOf(TreeView1->Selected())) d->SpeedButton1Click();
+}
+
+void TfmMain::sbOriginalClick() {
+  if (TfmScreenDesign* d = DesignOf(TreeView1->Selected())) d->SpeedButton3Click();
+}
+
+void TfmMain::sbEnlargeClick() {
+  if (TfmScreenDesign* d = DesignOf(TreeView1->Selected())) d->SpeedButton4Click();
+}
+
+void TfmMain::sbNarrowClick() {
+  if (TfmScreenDesign* d = DesignOf(TreeView1->Selected())) d->SpeedButton5Click();
+}
+
+void FitSize(int& W, int& H, int MaxW, int MaxH) {
+  if (W <= MaxW && H <= MaxH) return;
+  const double d = std::max(double(W) / MaxW, double(H) / MaxH);
+  W = int(W / d);
+  H = int(H / d);
+}
+
+int BitmapColorType(const QImage& ABitmap) {
+  const QImage image = ABitmap.convertToFormat(QImage::Format_RGB32);
+  int result = 1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qBlue(line[x]) == 255) return 3;
+      if (result < 2 && qGreen(line[x]) == 255 && qBlue(line[x]) == 0) result = 2;
+    }
+  }
+  return result;
+}
+
+}  // namespace tavrino

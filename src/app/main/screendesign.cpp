@@ -1,0 +1,230 @@
+#include "app/main/screendesign.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "app/main/mainwindow.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/toolbarbutton.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/panel.h"
+#include "ledscreen/areas/ledpicture.h"
+#include "ledscreen/areas/ledtext.h"
+#include "ledscreen/base/eventnotify.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/messagebox.h"
+
+namespace tavrino {
+namespace {
+
+constexpr int kStatusHeight = 24;
+constexpr int kMinStep = -1, kMaxStep = 4;
+
+bool AskQuestion(const QString& Text) {
+  if (const TDMServices* dm = TDMServices::Instance()) return dm->ShowQuestion(Text);
+  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
+}
+
+QString PageText(int Index, int Count) {
+  return LangText(QStringLiteral("设计预览界面/分页显示格式"), {QString::number(Index), QString::number(Count)});
+}
+
+}  // namespace
+
+TfmScreenDesign::TfmScreenDesign(TfmMain* AMain, std::shared_ptr<TMMTimerMgr> ATimerMgr)
+    : FMain(AMain), FClient(new QWidget) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("屏幕"));
+  setWidget(FClient);
+  LEDScreen1 = new TLEDScreen(FClient, std::move(ATimerMgr));
+  LEDScreen1->move(0, 0);
+  LEDScreen1->SetStep(1);
+  LEDScreen1->SetOriginalWidth(1);
+  LEDScreen1->SetOriginalHeight(1);
+  LEDScreen1->OnElementActive = [this](TLEDScreen*, TLEDElement* e) { ElementActive(e); };
+  LEDScreen1->OnElementMoveSize = [this](TLEDScreen*, TLEDElement* e) { ElementMoveSize(e); };
+  LEDScreen1->OnClick = [this](TLEDScreen*) { LEDScreen1Click(); };
+
+  RzPanel1 = new rz::TRzPanel(FClient);
+  RzPanel1->resize(200, kStatusHeight);
+  const auto button = [this](const QString& Caption, void (TfmScreenDesign::*Click)()) {
+    auto* b = new rz::TRzToolbarButton(RzPanel1);
+    b->SetCaption(Caption);
+    b->resize(24, 22);
+    b->OnClick = [this, Click](QObject*) { (this->*Click)(); };
+    return b;
+  };
+  SpeedButton2 = button(QStringLiteral("<"), &TfmScreenDesign::SpeedButton2Click);
+  StaticText1 = new QLabel(QStringLiteral("0/0页"), RzPanel1);
+  StaticText1->setStyleSheet(QStringLiteral("color: red"));
+  SpeedButton1 = button(QStringLiteral(">"), &TfmScreenDesign::SpeedButton1Click);
+  SpeedButton3 = button(QStringLiteral("1:1"), &TfmScreenDesign::SpeedButton3Click);
+  SpeedButton4 = button(QStringLiteral("+"), &TfmScreenDesign::SpeedButton4Click);
+  SpeedButton5 = button(QStringLiteral("-"), &TfmScreenDesign::SpeedButton5Click);
+  lbZoom = new QLabel(QStringLiteral("300%"), RzPanel1);
+  int x = 2;
+  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, StaticText1, SpeedButton1, SpeedButton3, SpeedButton4,
+                                                    SpeedButton5, lbZoom}) {
+    w->move(x, 1);
+    x += w == StaticText1 || w == lbZoom ? 50 : 26;
+  }
+  RzPanel1->hide();
+
+  Event1 = new TEventNotify(this);
+  Event1->SetOnEventNotify([this](TEventNotify*, int MsgNum, const QVariantList&) {
+    if (MsgNum == kMsgLanguageChanged) UpdatePageCaption(LEDScreen1->ActiveElement());
+  });
+  UpdatePageCaption(nullptr);
+  FitWindow();
+}
+
+TfmScreenDesign::~TfmScreenDesign() = default;
+
+bool TfmScreenDesign::Preview() const { return LEDScreen1->IsPreview(); }
+
+void TfmScreenDesign::SetPreview(bool AValue) { LEDScreen1->SetIsPreview(AValue); }
+
+void TfmScreenDesign::SetScreenSize(int dwX, int dwY, int AStep) {
+  LEDScreen1->move(0, 0);
+  LEDScreen1->SetOriginalWidth(dwX);
+  LEDScreen1->SetOriginalHeight(dwY);
+  LEDScreen1->SetStep(AStep);
+  LEDScreen1->AdaptControlItems();
+  FitWindow();
+}
+
+void TfmScreenDesign::FitWindow() {
+  const int w = LEDScreen1->width() < 2 ? 1 : LEDScreen1->width() + 1;
+  LEDScreen1->move(LEDScreen1->width() < 2 ? (w - LEDScreen1->width()) / 2 : 0, 0);
+  const int h = LEDScreen1->height() + 1 + (RzPanel1->isVisible() ? kStatusHeight : 0);
+  RzPanel1->setGeometry(0, LEDScreen1->height() + 1, w, kStatusHeight);
+  FClient->setFixedSize(w, h);
+  adjustSize();
+  const QString zoom = QString::number(LEDScreen1->Size()) + QStringLiteral("00%");
+  lbZoom->setText(zoom);
+  FMain->SetZoomPane(zoom);
+}
+
+void TfmScreenDesign::StoreStep() {
+  const IFreeNode root = FMain->ScreenDocument();
+  if (root) root->SetAttribute(dockey::ZoomStep, QString::number(LEDScreen1->Step()));
+}
+
+void TfmScreenDesign::SpeedButton3Click() {
+  LEDScreen1->SetStep(kMinStep);
+  FitWindow();
+  StoreStep();
+}
+
+void TfmScreenDesign::SpeedButton4Click() {
+  if (LEDScreen1->Step() >= kMaxStep) return;
+  LEDScreen1->SetStep(LEDScreen1->Step() + 1);
+  FitWindow();
+  StoreStep();
+}
+
+void TfmScreenDesign::SpeedButton5Click() {
+  if (LEDScreen1->Step() < 0) return;
+  LEDScreen1->SetStep(LEDScreen1->Step() - 1);
+  FitWindow();
+  StoreStep();
+}
+
+void TfmScreenDesign::SpeedButton2Click() {
+  TLEDElement* e = LEDScreen1->ActiveElement();
+  if (!e) return;
+  if (e->ActivePageIndex() > 0) e->SetActivePageIndex(e->ActivePageIndex() - 1);
+  UpdatePageCaption(e);
+}
+
+void TfmScreenDesign::SpeedButton1Click() {
+  TLEDElement* e = LEDScreen1->ActiveElement();
+  if (!e) return;
+  if (e->ActivePageIndex() < e->PageCount() - 1) e->SetActivePageIndex(e->ActivePageIndex() + 1);
+  UpdatePageCaption(e);
+}
+
+void TfmScreenDesign::UpdatePageCaption(TLEDElement* Element) {
+  const QString text = Element ? PageText(Element->ActivePageIndex() + 1, Element->PageCount()) : PageText(0, 0);
+  StaticText1->setText(text);
+  FMain->SetPagePane(text);
+}
+
+void TfmScreenDesign::ElementActive(TLEDElement* Element) {
+  UpdatePageCaption(Element);
+  if (OnElementActive) OnElementActive(this, Element);
+}
+
+void TfmScreenDesign::ElementMoveSize(TLEDElement* Element) {
+  // These kinds rebuild expensively: they follow once the button is released.
+  const bool costly = dynamic_cast<TLEDAnimateWord*>(Element) || dynamic_cast<TLEDWordShow*>(Element) ||
+                      dynamic_cast<TLEDGIFAnimate*>(Element);
+  if (LEDScreen1->MouseDowning && costly) return;
+  UpdatePageCaption(Element);
+  if (OnElementMoveSize) OnElementMoveSize(this, Element);
+}
+
+void TfmScreenDesign::PostClick() {
+  if (FClosing) return;
+  QPointer<TfmScreenDesign> self(this);
+  TfmMain* main = FMain;
+  QMetaObject::invokeMethod(
+      main, [self, main] { if (self) main->WMUserMessage(1, reinterpret_cast<qintptr>(self.data())); },
+      Qt::QueuedConnection);
+}
+
+void TfmScreenDesign::LEDScreen1Click() {
+  UpdatePageCaption(nullptr);
+  PostClick();
+}
+
+void TfmScreenDesign::mousePressEvent(QMouseEvent* event) {
+  QMdiSubWindow::mousePressEvent(event);
+  // A press outside the client is one on the title bar or the frame.
+  if (event->button() == Qt::LeftButton && !FClient->geometry().contains(event->position().toPoint())) PostClick();
+}
+
+void TfmScreenDesign::WMUserMessage(int WParam) {
+  if (WParam == 1) UpdatePageCaption(LEDScreen1->ActiveElement());
+}
+
+void TfmScreenDesign::FormActivate() {
+  if (ScreenGUID.isEmpty()) return;
+  rz::TTreeNode* selected = FMain->TreeView1->Selected();
+  if (!selected) return;
+  const TNodeData* root = NodeData(FMain->GetRootNode(selected));
+  if (root && root->GUID().compare(ScreenGUID, Qt::CaseInsensitive) == 0) return;
+  for (rz::TTreeNode* node = FMain->TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
+    const TNodeData* data = NodeData(node);
+    if (!data || data->GUID() != ScreenGUID) continue;
+    FMain->TreeView1->SetSelected(LastProgramIndex >= 0 && LastProgramIndex < node->Count() ? node->Item(LastProgramIndex)
+                                                                                           : node);
+    break;
+  }
+  FitWindow();
+}
+
+bool TfmScreenDesign::FormCloseQuery() const {
+  return !Preview() && FMain->TreeView1->topLevelItemCount() > 1;
+}
+
+void TfmScreenDesign::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FClosing = true;
+  const bool yes = AskQuestion(LangText(QStringLiteral("设计预览界面/关闭窗口提示"), {windowTitle()}));
+  if (yes && (!OnCloseScreenEvent || OnCloseScreenEvent(this, FScreenNode))) {
+    QMdiSubWindow::closeEvent(event);
+    return;
+  }
+  FClosing = false;
+  event->ignore();
+}
+
+}  // namespace tavrino

@@ -1,0 +1,48 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+
+#include "controls/composite/treenode.h"
+#include "platform/base/freenode.h"
+
+namespace tavrino {
+
+class TfmScreenDesign;
+
+// What every node of the project tree carries: its unique name, equal to the "编号" of the program or
+// area it stands for. The node owns it.
+class TNodeData : public rz::TTreeNodeObject {
+ public:
+  // A fresh name: "N" + the decimal CRC of a new GUID's text.
+  TNodeData();
+  explicit TNodeData(const QString& AName) : FName(AName) {}
+
+  const QString& GUID() const { return FName; }
+  void* Data = nullptr;  // free for the owner's use
+
+ private:
+  QString FName;
+};
+
+// A screen node's data: the screen's document, its file and its design window.
+class TScreenData : public TNodeData {
+ public:
+  // A fresh name and a new document whose root is "显示屏".
+  TScreenData();
+  // A loaded document; the name is its identity.
+  TScreenData(const IFreeNode& AXML, const QString& AName);
+
+  const IFreeNode& XML() const { return FXML; }
+  const QString& FileName() const { return FFileName; }
+  void SetFileName(const QString& AValue) { FFileName = AValue; }
+
+  QPointer<TfmScreenDesign> ScreenForm;
+
+ private:
+  IFreeNode FXML;
+  QString FFileName;
+};
+
+TNodeData* NodeData(const rz::TTreeNode* Node);
+
+}  // namespace tavrino

@@ -1,0 +1,95 @@
+#pragma once
+// A main window on its own settings, language and timer manager, with helpers that act on it as a
+// user does.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMdiArea>
+#include <QTest>
+#include <memory>
+
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/base/popupmenu.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/statuspane.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/toolbar.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/sizepanel.h"
+#include "controls/widgets/toolbutton.h"
+#include "skin/controls/skinspeedbutton.h"
+#include "ledscreen/base/mmtimer.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/dmservices.h"
+#include "testsupport.h"
+
+namespace tavrino::test {
+
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    FolderName = TempRoot() + QStringLiteral("/mainwindow%1").arg(++n);
+    QDir().mkpath(FolderName);
+    dm = std::make_unique<TDMServices>(FolderName + QStringLiteral("/settings.ini"));
+    window = std::make_unique<TfmMain>(nullptr, timers);
+    window->resize(1200, 760);
+    window->show();
+    Messages().clear();
+    NextAnswer = false;
+  }
+  void TearDown() override {
+    window.reset();
+    dm.reset();
+    NextAnswer = false;
+  }
+
+  // A copy of a file of tests/data in this test's folder.
+  QString CopyOfData(const QString& relative) {
+    const QString copy = FolderName + u'/' + QFileInfo(relative).fileName();
+    QFile::remove(copy);
+    QFile::copy(DataPath(relative), copy);
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+  }
+  // Opens a file through "打开" as the user picks it.
+  void OpenThroughMenu(const QString& fileName) {
+    window->ChooseOpenFile = [fileName] { return fileName; };
+    window->O2->trigger();
+  }
+
+  rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
+  rz::TTreeNode* TopNode(int index) { return Tree().NodeOf(Tree().topLevelItem(index)); }
+  // Clicks a node as a user does.
+  void Click(rz::TTreeNode* node) {
+    Tree().scrollToItem(node);
+    const QRect r = Tree().visualItemRect(node);
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, r.center());
+  }
+  TfmScreenDesign* Design(rz::TTreeNode* node) { return window->DesignOf(node); }
+  QString GUID(rz::TTreeNode* node) { return NodeData(node)->GUID(); }
+  std::vector<RecordedMessage> Errors() const {
+    std::vector<RecordedMessage> errors;
+    for (const RecordedMessage& m : Messages())
+      if (m.Kind == TMsgKind::mkError) errors.push_back(m);
+    return errors;
+  }
+  void SaveWindow(const QString& name) {
+    QCoreApplication::processEvents();
+    window->grab().save(OutputPath(name));
+  }
+
+  QString FolderName;
+  std::unique_ptr<TDMServices> dm;
+  std::shared_ptr<TMMTimerMgr> timers = std::make_shared<TMMTimerMgr>(false);
+  std::unique_ptr<TfmMain> window;
+};
+
+}  // namespace tavrino::test
