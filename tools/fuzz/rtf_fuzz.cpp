@@ -47,7 +47,7 @@ void Run(QByteArrayView data) {
     FuzzFailure("the same bytes read twice differ", data);
 }
 
-const TFuzzRegistrar kRtf{{"rtf", Run, {"richtext/rtf"}}};
+const TFuzzRegistrar kRtf{{"rtf", Run, {"richtext/rtf", "rtf/faults"}}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

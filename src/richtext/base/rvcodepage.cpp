@@ -1,5 +1,7 @@
 #include "richtext/base/rvcodepage.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <iconv.h>
 
 #include <cerrno>
@@ -16,6 +18,12 @@ TRVCodePage Resolve(TRVCodePage codePage) {
     case CP_ACP:
     case CP_OEMCP:
     case CP_THREAD_ACP: return kAnsiCodePage;
+    // Neither iconv nor ICU has the Macintosh CJK tables; each is its Windows page for all but a few
+    // symbols, so that page reads such text rightly.
+    case 10001: return 932;
+    case 10002: return 950;
+    case 10003: return 949;
+    case 10008: return 936;
     default: return codePage;
   }
 }
@@ -25,6 +33,10 @@ QByteArray IconvName(TRVCodePage cp) {
     case 950: return "BIG5";
     case 1361: return "JOHAB";
     case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 10017: return "MACUKRAINIAN";
+    case 10029: return "MAC-CENTRALEUROPE";
+    case 10079: return "MAC-IS";
     case 20127: return "ASCII";
     case 20866: return "KOI8-R";
     case 21866: return "KOI8-U";
@@ -43,6 +55,15 @@ QByteArray IconvName(TRVCodePage cp) {
   return {};
 }
 
+// Macintosh pages iconv lacks and Qt's ICU converters have.
+const char* IcuName(TRVCodePage cp) {
+  switch (cp) {
+    case 10006: return "x-mac-greek";
+    case 10081: return "x-mac-turkish";
+    default: return nullptr;
+  }
+}
+
 bool Convert(const QByteArray& to, const QByteArray& from, QByteArrayView in, int unitSize, QByteArrayView bad,
              QByteArray& out) {
   return IconvConvert(to.constData(), from.constData(), in, unitSize, bad, out);
@@ -54,7 +75,7 @@ bool IsCodePageSupported(TRVCodePage codePage) {
   TRVCodePage cp = Resolve(codePage);
   if (cp == kAnsiCodePage || cp == CP_SYMBOL) return true;
   QByteArray name = IconvName(cp);
-  if (name.isEmpty()) return false;
+  if (name.isEmpty()) return IcuName(cp) && QStringDecoder(IcuName(cp)).isValid();
   iconv_t cd = iconv_open("UTF-16LE", name.constData());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   iconv_close(cd);
@@ -82,6 +103,13 @@ QString CodePageToUnicode(TRVCodePage codePage, QByteArrayView bytes, bool* ok) 
     return s;
   }
   QByteArray name = IconvName(cp), utf16;
+  if (name.isEmpty() && IcuName(cp)) {
+    QStringDecoder decoder(IcuName(cp));
+    if (decoder.isValid()) {
+      QString text = decoder.decode(bytes);
+      return text.replace(QChar::ReplacementCharacter, u'?');
+    }
+  }
   static const char16_t kQuestion = u'?';
   if (name.isEmpty() || !Convert("UTF-16LE", name, bytes, 1,
                                  QByteArrayView(reinterpret_cast<const char*>(&kQuestion), 2), utf16)) {
@@ -104,6 +132,10 @@ QByteArray UnicodeToCodePage(TRVCodePage codePage, QStringView text, bool* ok) {
     return out;
   }
   QByteArray name = IconvName(cp), out;
+  if (name.isEmpty() && IcuName(cp)) {
+    QStringEncoder encoder(IcuName(cp));
+    if (encoder.isValid()) return encoder.encode(text);
+  }
   QByteArrayView in(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   if (name.isEmpty() || !Convert(name, "UTF-16LE", in, 2, "?", out)) {
     if (ok) *ok = false;

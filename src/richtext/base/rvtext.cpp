@@ -195,6 +195,20 @@ TRVCodePage CharsetToCodePage(int charset) {
     case 0: case 254: return 1252;
     case 2: return IsMultiByteCodePage(CP_ACP) ? 1252 : 0;
     case 77: return CP_MACCP;
+    // The other Macintosh charsets: Japanese, Korean, Simplified and Traditional Chinese, Johab (which has
+    // only a Windows page), Hebrew, Arabic, Greek, Turkish, Thai, Central European and Cyrillic.
+    case 78: return 10001;
+    case 79: return 10003;
+    case 80: return 10008;
+    case 81: return 10002;
+    case 82: return 1361;
+    case 83: return 10005;
+    case 84: return 10004;
+    case 85: return 10006;
+    case 86: return 10081;
+    case 87: return 10021;
+    case 88: return 10029;
+    case 89: return 10007;
     case 128: return 932;
     case 129: return 949;
     case 130: return 1361;

@@ -121,6 +121,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(int code) {
       break;
     case idPict:
       if (FPicture) return rtf_ec_InvalidPicture;
+      ++FPictureCount;
       if (OnNewPicture) {
         FPicture = std::make_unique<TRVRTFPicture>();
         FPicture->ShpPict = d == rdsShpPict;
@@ -472,6 +473,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       break;
     case ipAnsiCpg:
       FCodePage = n;
+      FCodePageDeclared = true;
       break;
     case ipPage:
       if (OnRequiredPageBreak) {
@@ -1360,6 +1362,16 @@ std::unique_ptr<TGraphic> TRVRTFReader::MakePictureGraphic(TRVRTFPicture& pic) {
   return graphic;
 }
 
+void TRVRTFReader::PictureNotDecoded(const QString& reason) {
+  static const char* const kTypes[] = {"EMF", "PNG", "JPEG", "PICT", "OS/2 metafile", "WMF", "DIB", "bitmap"};
+  QString text = QStringLiteral("Picture %1 (%2, %3 bytes) does not decode and is read as an invalid picture")
+                     .arg(FPictureCount)
+                     .arg(QLatin1String(kTypes[FPicture->PicType]))
+                     .arg(FPicture->FData->size());
+  if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
+  FWarnings << text;
+}
+
 TRVRTFErrorCode TRVRTFReader::OfferInvalidFieldPicture(const QString& fileName) {
   TRVRTFReaderState& st = FRTFState;
   if (!st.InvalidFieldPicture || !OnNewPicture) return rtf_ec_OK;
@@ -1385,27 +1397,31 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
       if (OnNewPicture) ec = rtf_ec_InvalidPicture;
     } else {
       std::unique_ptr<TGraphic> graphic;
+      // Data that does not decode loses only this picture: the owner gets it without a graphic, as an
+      // invalid picture, and the rest of the document is read.
       try {
         graphic = MakePictureGraphic(*FPicture);
+      } catch (const Exception& e) {
+        PictureNotDecoded(e.Message());
+      } catch (const std::exception& e) {
+        PictureNotDecoded(QString::fromLocal8Bit(e.what()));
       } catch (...) {
-        ec = rtf_ec_InvalidPicture;
+        PictureNotDecoded({});
       }
       if (graphic) CurrentGraphicHandler().AfterImportGraphic(graphic.get());
+      st.ParaProps.Finalize();
+      CheckTable(true);
+      FPicture->FData->seek(0);
+      bool inserted = false;
+      try {
+        OnNewPicture(*this, FPicture.get(), graphic, Position, QString(), inserted);
+      } catch (...) {
+        ec = rtf_ec_Aborted;
+      }
       if (ec == rtf_ec_OK) {
-        st.ParaProps.Finalize();
-        CheckTable(true);
-        FPicture->FData->seek(0);
-        bool inserted = false;
-        try {
-          OnNewPicture(*this, FPicture.get(), graphic, Position, QString(), inserted);
-        } catch (...) {
-          ec = rtf_ec_Aborted;
-        }
-        if (ec == rtf_ec_OK) {
-          if (FPicture->ShpPict) ShpPictInserted = inserted;
-          if (inserted) Position = rtf_ts_ContinuePara;
-          if (!inserted) ec = OfferInvalidFieldPicture(QString());
-        }
+        if (FPicture->ShpPict) ShpPictInserted = inserted;
+        if (inserted) Position = rtf_ts_ContinuePara;
+        if (!inserted) ec = OfferInvalidFieldPicture(QString());
       }
     }
   }

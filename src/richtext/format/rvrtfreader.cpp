@@ -70,6 +70,9 @@ void TRVRTFReader::Clear() {
   FObject.reset();
   FMarkerProps.reset();
   FCodePage = DefCodePage;
+  FCodePageDeclared = false;
+  FWarnings.clear();
+  FPictureCount = 0;
   SkipNext = cGroup = CurrentNestingLevel = 0;
   ForceEvenEmptyNewLine = ShpPictInserted = ObjectInserted = AfterTableRow = false;
   FEndingCell = false;
@@ -617,8 +620,11 @@ void TRVRTFReader::UpdateMarker() {
 
 TRVCodePage TRVRTFReader::GetCurrentCodePage() const {
   const int font = FRTFState.CharProps.FontIndex;
-  if (font >= 0 && font < FFontTable.Count()) return CharsetToCodePage(FFontTable[font].Charset);
-  return DefCodePage;
+  if (font < 0 || font >= FFontTable.Count()) return DefCodePage;
+  const int charset = FFontTable[font].Charset;
+  // A font that names no charset is in the page the document declares; the system page is only a guess.
+  if (charset == DEFAULT_CHARSET && FCodePageDeclared) return FCodePage;
+  return CharsetToCodePage(charset);
 }
 
 TRVUnicodeString TRVRTFReader::AnsiToUnicode(const TRVAnsiString& s, TRVCodePage codePage) const {

@@ -5,6 +5,7 @@
 // events.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,6 +109,8 @@ class TRVRTFReader {
   TRVRTFReaderState& RTFState() { return FRTFState; }
   TRVRTFDocProperties& DocProps() { return FDocProps; }
   TRVCodePage CodePage() const { return FCodePage; }
+  // What the last read passed over and went on from, each naming the thing concerned.
+  const QStringList& Warnings() const { return FWarnings; }
   bool EndingCell() const { return FEndingCell; }
 
  private:
@@ -147,6 +150,7 @@ class TRVRTFReader {
   TRVRTFErrorCode ObjectData(uint8_t ch);
   TRVRTFErrorCode EndObjectData();
   TRVRTFErrorCode EndPicture();
+  void PictureNotDecoded(const QString& reason);
   std::unique_ptr<TGraphic> MakePictureGraphic(TRVRTFPicture& pic);
   TRVRTFErrorCode OfferInvalidFieldPicture(const QString& fileName);
   QString ConfinedPictureFile(QString name) const;
@@ -165,8 +169,11 @@ class TRVRTFReader {
   TRVRTFReaderState FRTFState;
   TRVRTFDocProperties FDocProps;
   TRVCodePage FCodePage = 0;
+  bool FCodePageDeclared = false;  // the document gave \ansicpg
   bool FEndingCell = false;
   std::array<bool, 7> FHFRead{};
+  QStringList FWarnings;
+  int FPictureCount = 0;  // picture groups met so far
 
   QIODevice* Stream = nullptr;
   qint64 StreamSize = 0;

@@ -53,6 +53,10 @@ TEST(CodePages, CharsetTable) {
       {130, 1361, 2066}, {134, 936, 2052}, {136, 950, 1028}, {161, 1253, 1032}, {162, 1254, 1055}, {163, 1258, 1066},
       {177, 1255, 1037}, {178, 1256, 0},   {186, 1257, 0},   {204, 1251, 1049}, {222, 874, 1054}, {238, 1250, 0},
       {254, 1252, 1024}, {255, 1, 1024},   {3, 0, 1024},
+      // The Macintosh charsets after 77 (Johab has only a Windows page).
+      {78, 10001, 1024}, {79, 10003, 1024}, {80, 10008, 1024}, {81, 10002, 1024}, {82, 1361, 1024},
+      {83, 10005, 1024}, {84, 10004, 1024}, {85, 10006, 1024}, {86, 10081, 1024}, {87, 10021, 1024},
+      {88, 10029, 1024}, {89, 10007, 1024},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CharsetToCodePage(c.charset), c.codePage) << c.charset;
@@ -78,6 +82,15 @@ TEST(CodePages, ConvertsBetweenCodePagesAndUtf16) {
       {"cyrillic", 1251, "C0", QStringLiteral("\u0410")},
       {"western", 1252, "80 E9", QStringLiteral("\u20AC\u00E9")},
       {"utf-8", 65001, "E4 B8 AD", QStringLiteral("中")},
+      {"mac roman", 10000, "8E 87", QStringLiteral("\u00E9\u00E1")},
+      {"mac japanese as shift-jis", 10001, "83 56", QStringLiteral("\u30B7")},
+      {"mac traditional chinese as big5", 10002, "A4 A4", QStringLiteral("中")},
+      {"mac korean as 949", 10003, "B0 A1", QStringLiteral("\uAC00")},
+      {"mac simplified chinese as gbk", 10008, "D6 D0", QStringLiteral("中")},
+      {"mac greek", 10006, "A1 E1", QStringLiteral("\u0393\u03B1")},
+      {"mac turkish", 10081, "DA DC", QStringLiteral("\u011E\u0130")},
+      {"mac central european", 10029, "84", QStringLiteral("\u0104")},
+      {"mac cyrillic", 10007, "80 E0", QStringLiteral("\u0410\u0430")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -622,7 +622,8 @@ TEST(RTFReaderPictures, KindsOfPictureData) {
       {"{\\rtf1{\\pict\\wmetafile8\\picw3\\pich2 " + wmf.toHex() + "}}", rtf_ec_OK, "pict:3x2|end"},
       {"{\\rtf1{\\pict\\emfblip " + emf.toHex() + "}}", rtf_ec_OK, "pict:3x2|end"},
       {"{\\rtf1{\\pict\\emfblip 01000000}}", rtf_ec_OK, "pict:none|end"},
-      {"{\\rtf1{\\pict\\pngblip 0011}}", rtf_ec_InvalidPicture, ""},
+      // Data that does not decode gives the picture without a graphic (and a warning); bad syntax ends the read.
+      {"{\\rtf1{\\pict\\pngblip 0011}}", rtf_ec_OK, "pict:none|end"},
       {"{\\rtf1{\\pict\\pngblip ;}}", rtf_ec_InvalidPicture, ""},
       {"{\\rtf1{\\pict{\\pict}}}", rtf_ec_InvalidPicture, ""},
   };
@@ -720,6 +721,62 @@ TEST(RTFReaderFiles, WriterDocument) {
   // The picture's size.
   ASSERT_EQ(rec.PictureGoals.size(), 1u);
   EXPECT_EQ(rec.PictureGoals[0], 45);
+}
+
+// Files from other writers that once lost text, read as the application reads them (the system page 936 for
+// fonts without a charset): paragraphs on lines of their own, a picture without a graphic as "[invalid]".
+TEST(RTFReaderFiles, FaultFixtures) {
+  const struct {
+    const char* File;
+    QString Text;
+    TRVRTFErrorCode Result;
+    QStringList Warnings;  // the start of each warning
+  } cases[] = {
+      // A font without a charset is in the page the document declares; without a declaration, or with
+      // 936, it stays in the system page, and a font that names its charset keeps it.
+      {"declared-1252-default-charset.rtf", QStringLiteral("10\u201DFlour Tortilla"), rtf_ec_OK, {}},
+      {"declared-1252-no-charset.rtf", QStringLiteral("\u00B7 item \u2018quoted\u2019 caf\u00E9"), rtf_ec_OK, {}},
+      {"undeclared-default-charset.rtf", QStringLiteral("10\u64E3lour Tortilla"), rtf_ec_OK, {}},
+      {"undeclared-no-charset.rtf", QStringLiteral("? item \u6185uoted? caf?"), rtf_ec_OK, {}},
+      {"declared-936-no-charset.rtf", QStringLiteral("\u4E2D\u6587"), rtf_ec_OK, {}},
+      {"declared-1252-gbk-font.rtf", QStringLiteral("\u4E2D\u6587"), rtf_ec_OK, {}},
+      // Macintosh charsets: Japanese through the nearest Windows page, Cyrillic through its own table.
+      {"mac-japanese.rtf", QStringLiteral("\u30B7\u30F3\u30BB"), rtf_ec_OK, {}},
+      {"mac-cyrillic.rtf", QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430"), rtf_ec_OK, {}},
+      // Picture data that does not decode loses that picture only; broken syntax keeps its result.
+      {"damaged-picture.rtf", QStringLiteral("Before the picture.\n[invalid]\nAfter the picture."), rtf_ec_OK,
+       {QStringLiteral("Picture 1 (PNG, 16 bytes) does not decode and is read as an invalid picture")}},
+      {"damaged-picture-unmatched-brace.rtf", QStringLiteral("Before the picture.\n[invalid]\nAfter the picture."),
+       rtf_ec_UnmatchedBrace,
+       {QStringLiteral("Picture 1 (PNG, 16 bytes) does not decode and is read as an invalid picture")}},
+      {"damaged-picture-bad-hex.rtf", QStringLiteral("Before the picture.\n[invalid]"), rtf_ec_InvalidHex,
+       {QStringLiteral("Picture 1 (PNG, 16 bytes) does not decode and is read as an invalid picture")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const QByteArray rtf = Fixture(c.File, "rtf/faults/");
+    ASSERT_FALSE(rtf.isEmpty());
+    TRVRTFReader reader;
+    QString text;
+    auto add = [&](const QString& t, TRVRTFPosition pos) {
+      if (pos == rtf_ts_NewPara && !text.isEmpty()) text += u'\n';
+      text += t;
+    };
+    reader.OnNewText = [&](TRVRTFReader& r, const TRVAnsiString& t, TRVRTFPosition pos) {
+      add(r.AnsiToUnicode(t, r.GetCurrentCodePage()), pos);
+    };
+    reader.OnNewUnicodeText = [&](TRVRTFReader&, const TRVUnicodeString& t, TRVRTFPosition pos) { add(t, pos); };
+    reader.OnNewPicture = [&](TRVRTFReader&, TRVRTFPicture*, std::unique_ptr<TGraphic>& g, TRVRTFPosition pos,
+                              const QString&, bool& inserted) {
+      add(g ? QStringLiteral("[picture]") : QStringLiteral("[invalid]"), pos);
+      inserted = true;
+    };
+    EXPECT_EQ(reader.ReadFromBytes(rtf), c.Result);
+    EXPECT_EQ(text, c.Text);
+    ASSERT_EQ(reader.Warnings().size(), c.Warnings.size()) << reader.Warnings().join(u'|').toStdString();
+    for (qsizetype i = 0; i < c.Warnings.size(); ++i)
+      EXPECT_TRUE(reader.Warnings()[i].startsWith(c.Warnings[i])) << reader.Warnings()[i].toStdString();
+  }
 }
 
 // Pandoc's form: no style sheet, every paragraph in a group of its own, and table cells whose paragraphs end
