@@ -26,6 +26,41 @@ QString BookmarkName(const QString& name) {
   return s;
 }
 
+// The style-sheet names of the standard paragraph styles, then of the standard text styles. Unnamed styles
+// all carry the default name, and a reader that keeps one style per name (LibreOffice does) would give
+// them all the first one's formatting: each gets its index added, never a name another style has.
+QStringList StyleSheetNames(const TRVStyle& style) {
+  struct Entry {
+    const TCustomFontOrParaRVInfo* Info;
+    const QString* DefaultName;
+    int Index;
+  };
+  std::vector<Entry> entries;
+  for (int i = 0; i < style.ParaStyles().Count(); ++i) {
+    const TParaInfo* para = style.ParaStyles().Items(i);
+    if (para->Standard) entries.push_back({para, &kDefaultParaStyleName, i});
+  }
+  for (int j = 0; j < style.TextStyles().Count(); ++j) {
+    const TFontInfo* font = style.TextStyles().Items(j);
+    if (font->Standard) entries.push_back({font, &kDefaultFontStyleName, j});
+  }
+  QSet<QString> used;
+  for (const Entry& e : entries)
+    if (e.Info->StyleName != *e.DefaultName) used.insert(e.Info->StyleName.toCaseFolded());
+  QStringList names;
+  for (const Entry& e : entries) {
+    QString name = e.Info->StyleName;
+    if (name == *e.DefaultName) {
+      name = QStringLiteral("%1 %2").arg(name).arg(e.Index);
+      for (int k = 2; used.contains(name.toCaseFolded()); ++k)
+        name = QStringLiteral("%1 %2 (%3)").arg(*e.DefaultName).arg(e.Index).arg(k);
+      used.insert(name.toCaseFolded());
+    }
+    names << name;
+  }
+  return names;
+}
+
 // Positive, below 2147483647 and not given before in this call.
 int NewListId(std::mt19937& random, std::set<int>& given) {
   std::uniform_int_distribution<int> d(1, 2147483646);
@@ -537,13 +572,15 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
         stream.write(tables);
         tables.clear();
         TRTFBodyWriter sheet(*this, stream, path, 0, ownTables, &ownStyleToFont, nullptr, nullptr, false);
+        const QStringList names = StyleSheetNames(*style);
+        qsizetype nameNo = 0;
         for (int i = 0; i < style->ParaStyles().Count(); ++i) {
           const TParaInfo& para = *style->ParaStyles().Items(i);
           if (!para.Standard) continue;
           stream.write("{\\s" + Num(i));
           para.SaveRTFToStream(stream, ownTables, 0, {}, style);
           stream.write(GetExtraRTFCode(rv_rtfs_ParaStyle, &para, i, -1, true));
-          stream.write(" " + EscapeRTFTextWDefault(para.StyleName, RTFCodePage(style), dup) + ";}");
+          stream.write(" " + EscapeRTFTextWDefault(names[nameNo++], RTFCodePage(style), dup) + ";}");
         }
         for (int j = 0; j < style->TextStyles().Count(); ++j) {
           const TFontInfo& font = *style->TextStyles().Items(j);
@@ -551,7 +588,7 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
           stream.write("{\\*\\cs" + Num(style->ParaStyles().Count() + j) + "\\f" + Num(ownStyleToFont[j]));
           font.SaveRTFToStream(stream, ownTables, style, false);
           stream.write(GetExtraRTFCode(rv_rtfs_TextStyle, &font, j, -1, true));
-          stream.write(" " + EscapeRTFTextWDefault(font.StyleName, RTFCodePage(style), dup) + ";}");
+          stream.write(" " + EscapeRTFTextWDefault(names[nameNo++], RTFCodePage(style), dup) + ";}");
         }
         tables += "}";
       }

@@ -110,7 +110,7 @@ int ScaleUpToPrecision(int value, bool flag) { return flag ? value * RVPrecision
 // ---------------------------------------------------------------------------------------------------------
 
 TCustomRVFontInfo::TCustomRVFontInfo(TCustomRVInfos* collection) : TCustomFontOrParaRVInfo(collection) {
-  StyleName = QStringLiteral("Font Style");
+  StyleName = kDefaultFontStyleName;
 }
 
 void TCustomRVFontInfo::Assign(const TCustomRVInfo& source) {
@@ -430,7 +430,7 @@ void TCustomRVFontInfo::SaveToINI(IniFile& ini, const QString& section, const QS
 }
 
 void TCustomRVFontInfo::LoadFromINI(IniFile& ini, const QString& section, const QString& fs, bool, int) {
-  TCustomFontOrParaRVInfo::LoadFromINI(ini, section, fs, QStringLiteral("Font Style"));
+  TCustomFontOrParaRVInfo::LoadFromINI(ini, section, fs, kDefaultFontStyleName);
   auto ri = [&](const char* word, int def) { return ReadInt(ini, section, K(fs, word), def); };
   auto rr = [&](const char* word, int def, int lo, int hi) {
     return ReadIntInRange(ini, section, K(fs, word), def, lo, hi);

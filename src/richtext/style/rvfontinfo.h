@@ -13,6 +13,9 @@
 
 namespace tavrino::rv {
 
+// The name of a text style nobody named.
+inline const QString kDefaultFontStyleName = QStringLiteral("Font Style");
+
 // How a run of text looks: font, colours, effects, hyperlink behaviour, protection, export options.
 class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
  public:

@@ -76,7 +76,7 @@ QByteArray LeaderOOXML(const QString& leader) {
 }  // namespace
 
 TCustomRVParaInfo::TCustomRVParaInfo(TCustomRVInfos* collection) : TCustomFontOrParaRVInfo(collection) {
-  StyleName = QStringLiteral("Paragraph Style");
+  StyleName = kDefaultParaStyleName;
 }
 
 void TCustomRVParaInfo::Assign(const TCustomRVInfo& source) {
@@ -310,7 +310,7 @@ void TCustomRVParaInfo::SaveToINI(IniFile& ini, const QString& section, const QS
 }
 
 void TCustomRVParaInfo::LoadFromINI(const IniFile& ini, const QString& section, const QString& fs) {
-  TCustomFontOrParaRVInfo::LoadFromINI(ini, section, fs, QStringLiteral("Paragraph Style"));
+  TCustomFontOrParaRVInfo::LoadFromINI(ini, section, fs, kDefaultParaStyleName);
   auto ri = [&](const char* word, int def) { return ReadInt(ini, section, K(fs, word), def); };
   SetSpaceBefore(ri("SpaceBefore", 0));
   SetSpaceAfter(ri("SpaceAfter", 0));

@@ -10,6 +10,9 @@
 
 namespace tavrino::rv {
 
+// The name of a paragraph style nobody named.
+inline const QString kDefaultParaStyleName = QStringLiteral("Paragraph Style");
+
 // How a paragraph is laid out: indents, spacing, line spacing, alignment, border, background, tabs.
 class TCustomRVParaInfo : public TCustomFontOrParaRVInfo {
  public:

@@ -134,6 +134,26 @@ void BuildLists(Written& w) {
   d.AddNL(QStringLiteral("after"), 0, 0);
 }
 
+// Unnamed text and paragraph styles in the style sheet, each formatted differently: a reader that keeps
+// one style per name would give every run the first style's look.
+void BuildStyleSheet(Written& w) {
+  w.Style = MakeStyle(3, 2);
+  TRVStyle& s = *w.Style;
+  SetFont(s, 0, QStringLiteral("Arial"), 12, 0x0080FF, fsBold | fsStrikeOut);
+  SetFont(s, 1, QStringLiteral("Times New Roman"), 10, 0x000000, 0);
+  SetFont(s, 2, QStringLiteral("Courier New"), 14, 0xFF0000, fsItalic);
+  for (int j = 0; j < 3; ++j) s.TextStyles().Items(j)->StyleName = kDefaultFontStyleName;
+  s.ParaStyles().Items(0)->Alignment = rvaCenter;
+  s.ParaStyles().Items(1)->Alignment = rvaRight;
+  for (int i = 0; i < 2; ++i) s.ParaStyles().Items(i)->StyleName = kDefaultParaStyleName;
+  TRTFData& d = w.NewData();
+  d.RTFOptions = rvrtfDuplicateUnicode | rvrtfSaveStyleSheet;
+  d.AddNL(QStringLiteral("orange struck"), 0, 0);
+  d.AddNL(QStringLiteral(" plain black"), 1, -1);
+  d.AddNL(QStringLiteral("blue italic"), 2, 1);
+  d.AddNL(QStringLiteral(" black again"), 1, -1);
+}
+
 std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor(200, 40, 40));
@@ -167,6 +187,7 @@ class RVRTFReadBack : public ::testing::Test {
     BuildCharacters(docs[QStringLiteral("characters")]);
     BuildParagraphs(docs[QStringLiteral("paragraphs")]);
     BuildLists(docs[QStringLiteral("lists")]);
+    BuildStyleSheet(docs[QStringLiteral("stylesheet")]);
     BuildPictures(docs[QStringLiteral("pictures")], rvrtfDuplicateUnicode | rvrtfSavePngAsPng | rvrtfSaveJpegAsJpeg);
     BuildPictures(docs[QStringLiteral("pictures-binary")], rvrtfSavePicturesBinary);
     BuildPictures(docs[QStringLiteral("pictures-as-png")], rvrtfPNGInsteadOfBitmap);
@@ -278,6 +299,43 @@ TEST_F(RVRTFReadBack, CharacterFormatting) {
     EXPECT_EQ(super, f.SubSuperScriptType == rvsssSuperScript) << position0.toStdString();
     EXPECT_EQ(w.Odt.TextProp(para, *run, "text:display") == QStringLiteral("none"), f.IsHidden());
     if (f.Jump) EXPECT_EQ(para.Links, QStringList{kLinkBase + text});
+  }
+}
+
+// Each run keeps its own style's font, colour and weight, each paragraph its own alignment.
+TEST_F(RVRTFReadBack, UnnamedStylesInTheStyleSheet) {
+  Written& w = Documents()[QStringLiteral("stylesheet")];
+  ASSERT_EQ(OdtParagraphs(w.Odt), DocumentParagraphs(*w.Data));
+  const struct {
+    int Para;
+    const char* Text;
+    const char* Font;
+    const char* Color;
+    bool Bold, Italic, Struck;
+    const char* Align;
+  } runs[] = {
+      {0, "orange struck", "Arial", "#ff8000", true, false, true, "center"},
+      {0, " plain black", "Times New Roman", "#000000", false, false, false, "center"},
+      {1, "blue italic", "Courier New", "#0000ff", false, true, false, "end"},
+      {1, " black again", "Times New Roman", "#000000", false, false, false, "end"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.Text);
+    const FlatOdt::Para& para = w.Odt.Paragraphs[size_t(r.Para)];
+    const auto run = std::find_if(para.Runs.begin(), para.Runs.end(),
+                                  [&](const FlatOdt::Run& x) { return x.Text == QLatin1String(r.Text); });
+    ASSERT_NE(run, para.Runs.end());
+    EXPECT_EQ(w.Odt.TextProp(para, *run, "style:font-name"), QLatin1String(r.Font));
+    const QString color = w.Odt.TextProp(para, *run, "fo:color");
+    EXPECT_TRUE(color == QLatin1String(r.Color) || (color.isEmpty() && QLatin1String(r.Color) == "#000000"))
+        << color.toStdString();
+    EXPECT_EQ(w.Odt.TextProp(para, *run, "fo:font-weight") == QStringLiteral("bold"), r.Bold);
+    EXPECT_EQ(w.Odt.TextProp(para, *run, "fo:font-style") == QStringLiteral("italic"), r.Italic);
+    const QString strike = w.Odt.TextProp(para, *run, "style:text-line-through-style");
+    EXPECT_EQ(!strike.isEmpty() && strike != QStringLiteral("none"), r.Struck);
+    const QString align = w.Odt.ParaProp(para, "fo:text-align");
+    EXPECT_TRUE(align == QLatin1String(r.Align) || (QLatin1String(r.Align) == "end" && align == "right"))
+        << align.toStdString();
   }
 }
 

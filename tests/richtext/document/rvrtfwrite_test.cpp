@@ -126,6 +126,30 @@ TEST(RVRTFWriter, StyleSheetAndHeaderGroups) {
   EXPECT_TRUE(rtf.contains("\\plain \\cs3\\f0"));
 }
 
+// Unnamed styles get their index added to the default name, never a name another style has; given names
+// stay as they are, even when two styles share one.
+TEST(RVRTFWriter, StyleSheetNamesAreDistinct) {
+  auto style = MakeStyle(4, 2);
+  for (int i = 0; i < 2; ++i) style->ParaStyles().Items(i)->StyleName = kDefaultParaStyleName;
+  for (int j = 0; j < 4; ++j) style->TextStyles().Items(j)->StyleName = kDefaultFontStyleName;
+  style->ParaStyles().Items(1)->StyleName = QStringLiteral("font style 2");
+  style->TextStyles().Items(1)->StyleName = QStringLiteral("Strong");
+  style->TextStyles().Items(3)->StyleName = QStringLiteral("Strong");
+  TRTFData data(style.get());
+  data.RTFOptions = rvrtfSaveStyleSheet;
+  data.AddNL(QStringLiteral("body"), 0, 0);
+  bool ok = false;
+  const QByteArray rtf = RTFOf(data, &ok);
+  ASSERT_TRUE(ok);
+  QStringList names;
+  static const QRegularExpression kEntry(QStringLiteral(R"(\\(?:s|\*\\cs)(\d+)(?:\\[a-z]+-?\d* ?)* *([^\\{};]*);\})"));
+  for (const QRegularExpressionMatch& m : kEntry.globalMatch(QString::fromLatin1(rtf)))
+    names << m.captured(1) + u':' + m.captured(2);
+  EXPECT_EQ(names, QStringList({"0:Paragraph Style 0", "1:font style 2", "2:Font Style 0", "3:Strong",
+                                "4:Font Style 2 (2)", "5:Strong"}))
+      << rtf.constData();
+}
+
 TEST(RVRTFWriter, CodeStylesBookmarksAndHyperlinks) {
   auto style = MakeStyle(4, 1);
   style->TextStyles().Items(1)->Options.Include(rvteoRTFCode);
