@@ -25,6 +25,7 @@
 #include "controls/widgets/sizepanel.h"
 #include "controls/widgets/toolbutton.h"
 #include "skin/controls/skinspeedbutton.h"
+#include "skin/controls/skintoolbar.h"
 #include "ledscreen/base/mmtimer.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
