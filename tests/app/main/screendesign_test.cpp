@@ -1,0 +1,189 @@
+// The design window of a screen: zoom and page buttons (its own and the main window's skinned bar),
+// closing, and clicks that select the program shown.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "controls/composite/toolbarbutton.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/ledelement.h"
+#include "mainwindowfixture.h"
+#include "programsfixture.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+class ScreenDesign : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    file = CopyOfData(QStringLiteral("screendoc/programs.xml"));
+    OpenThroughMenu(file);
+    screen = TopNode(1);
+    design = Design(screen);
+    ASSERT_TRUE(design);
+  }
+  QString StoredStep() { return window->ScreenDataOf(screen)->XML()->GetAttribute(dockey::ZoomStep); }
+  // A dot of program 1 that no area covers.
+  QPoint EmptyDot() const { return QPoint(230, 110) * design->LEDScreen1->Size(); }
+
+  QString file;
+  rz::TTreeNode* screen = nullptr;
+  QPointer<TfmScreenDesign> design;
+};
+
+TEST_F(ScreenDesign, ZoomButtonsOfBothBarsStepWithinRangeAndStoreTheStep) {
+  Click(screen);
+  // The skinned bar presses the selected screen's own buttons.
+  QTest::mouseClick(window->sbOriginal, Qt::LeftButton);
+  EXPECT_EQ(design->LEDScreen1->Step(), -1);
+  EXPECT_EQ(StoredStep(), QStringLiteral("-1"));
+  window->ScreenDataOf(screen)->XML()->SetAttribute(dockey::ZoomStep, QStringLiteral("kept"));
+  design->SpeedButton5->Click();  // already at -1
+  EXPECT_EQ(design->LEDScreen1->Step(), -1);
+  EXPECT_EQ(StoredStep(), QStringLiteral("kept"));
+  design->SpeedButton4->Click();
+  QTest::mouseClick(window->sbEnlarge, Qt::LeftButton);
+  EXPECT_EQ(design->LEDScreen1->Step(), 1);
+  EXPECT_EQ(StoredStep(), QStringLiteral("1"));
+  EXPECT_EQ(design->lbZoom->text(), QStringLiteral("300%"));
+  EXPECT_EQ(window->lbZoomSize->text(), QStringLiteral("300%"));
+  for (int i = 0; i < 3; ++i) design->SpeedButton4->Click();
+  EXPECT_EQ(design->LEDScreen1->Step(), 4);
+  window->ScreenDataOf(screen)->XML()->SetAttribute(dockey::ZoomStep, QStringLiteral("kept"));
+  QTest::mouseClick(window->sbEnlarge, Qt::LeftButton);  // already at 4
+  EXPECT_EQ(design->LEDScreen1->Step(), 4);
+  EXPECT_EQ(StoredStep(), QStringLiteral("kept"));
+  QTest::mouseClick(window->sbNarrow, Qt::LeftButton);
+  EXPECT_EQ(design->LEDScreen1->Step(), 3);
+  EXPECT_EQ(window->lbZoomSize->text(), QStringLiteral("900%"));
+}
+
+TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
+  Click(screen->Item(0)->Item(1));  // the subtitle of two pages
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("1/2页"));
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  EXPECT_EQ(design->StaticText1->text(), QStringLiteral("2/2页"));
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("2/2页"));
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);  // no page after the last
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("2/2页"));
+  design->SpeedButton2->Click();
+  EXPECT_EQ(design->LEDScreen1->ActiveElement()->ActivePageIndex(), 0);
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("1/2页"));
+}
+
+TEST_F(ScreenDesign, AClickSelectsTheProgramShownOnceTheEventLoopRuns) {
+  Click(screen->Item(0));
+  Click(TopNode(0));
+  ASSERT_EQ(design->ProgramID, QStringLiteral("N1001"));
+  QTest::mouseClick(design->LEDScreen1, Qt::LeftButton, {}, EmptyDot());
+  EXPECT_EQ(Tree().Selected(), TopNode(0));
+  EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().Selected(), screen->Item(0));
+}
+
+TEST_F(ScreenDesign, ClosingIsRefusedInPreviewAndForTheOnlyScreen) {
+  Click(screen->Item(0));
+  window->rztbPreview->Click();
+  NextAnswer = true;
+  design->close();
+  EXPECT_TRUE(design);
+  EXPECT_TRUE(Messages().empty());
+  window->rztbPreview->Click();
+
+  // The default screen goes; the last one left cannot.
+  TfmScreenDesign* first = Design(TopNode(0));
+  first->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().topLevelItemCount(), 1);
+  design->close();
+  EXPECT_TRUE(design);
+  EXPECT_EQ(Tree().topLevelItemCount(), 1);
+}
+
+TEST_F(ScreenDesign, NoClickSelectsDuringTheCloseQuestionAndNoKeepsTheScreen) {
+  rz::TTreeNode* area = screen->Item(0)->Item(5);
+  Click(area);
+  SetMessageSink([this](TMsgKind kind, const QString& caption, const QString& text) {
+    Messages().push_back({kind, caption, text});
+    QTest::mouseClick(design->LEDScreen1, Qt::LeftButton, {}, EmptyDot());
+    return false;
+  });
+  design->close();
+  SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
+    Messages().push_back({kind, caption, text});
+    return NextAnswer;
+  });
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, QStringLiteral("确定要关闭“屏幕:节目屏”吗？"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().Selected(), area);
+  EXPECT_TRUE(design);
+  EXPECT_FALSE(design->Closing());
+  // Afterwards a click selects the program again.
+  QTest::mouseClick(design->LEDScreen1, Qt::LeftButton, {}, EmptyDot());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().Selected(), screen->Item(0));
+}
+
+TEST_F(ScreenDesign, ClosingSavesTheScreenFirstAndAFailedSaveKeepsIt) {
+  Click(screen->Item(0));
+  window->GetProgramXML(screen->Item(0))->SetAttribute(dockey::Name, QStringLiteral("改过的节目"));
+  NextAnswer = true;
+  // A file name that is a folder cannot be written.
+  TScreenData* data = window->ScreenDataOf(screen);
+  data->SetFileName(FolderName);
+  design->close();
+  EXPECT_TRUE(design);
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Tree().topLevelItemCount(), 2);
+
+  data->SetFileName(file);
+  design->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(design);
+  EXPECT_EQ(Tree().topLevelItemCount(), 1);
+  IFreeNode saved = LoadScreenDocument(file);
+  EXPECT_EQ(saved->ChildNodes(0)->GetAttribute(dockey::Name), QStringLiteral("改过的节目"));
+}
+
+TEST(TreeNodeData, NamesAreFreshAndOfTheStoredForm) {
+  const TNodeData a, b;
+  EXPECT_NE(a.GUID(), b.GUID());
+  const QRegularExpression form(QStringLiteral("\\AN[0-9]{1,10}\\z"));
+  EXPECT_TRUE(form.match(a.GUID()).hasMatch()) << a.GUID().toStdString();
+  EXPECT_TRUE(form.match(b.GUID()).hasMatch()) << b.GUID().toStdString();
+  const TScreenData screen;
+  EXPECT_EQ(screen.XML()->NodeName(), QStringLiteral("显示屏"));
+}
+
+TEST(ImageHelpers, FitSizeShrinksProportionallyAndNeverEnlarges) {
+  const struct {
+    int W, H, MaxW, MaxH, WantW, WantH;
+  } cases[] = {{400, 100, 200, 200, 200, 50}, {100, 100, 200, 200, 100, 100}, {100, 400, 200, 200, 50, 200},
+               {300, 300, 200, 100, 100, 100}};
+  for (const auto& c : cases) {
+    int w = c.W, h = c.H;
+    FitSize(w, h, c.MaxW, c.MaxH);
+    EXPECT_EQ(QSize(w, h), QSize(c.WantW, c.WantH)) << c.W << "x" << c.H;
+  }
+}
+
+TEST(ImageHelpers, BitmapColorTypeIsTheColoursABitmapNeeds) {
+  const auto bitmap = [](std::initializer_list<QRgb> pixels) {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    int x = 0;
+    for (QRgb p : pixels) image.setPixel(x++, 2, p);
+    return image;
+  };
+  EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 0, 0)})), 1);
+  EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 0, 0), qRgb(0, 255, 0)})), 2);
+  EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 0, 0), qRgb(0, 0, 255)})), 3);
+  EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 255, 0)})), 2);  // yellow needs red and green
+}
+
+}  // namespace
