@@ -1,5 +1,5 @@
 // The RTF reader: any bytes give a result code, never a crash, with every event hooked up the way an
-// importer would; the same bytes read twice give the same result and the same text.
+// importer would; the same bytes read twice give the same result, text and warnings.
 #include <memory>
 
 #include "fuzztarget.h"
@@ -14,6 +14,7 @@ using namespace tavrino::rv;
 struct Outcome {
   TRVRTFErrorCode Result;
   QString Text;
+  QStringList Warnings;
 };
 
 Outcome Parse(QByteArrayView data) {
@@ -37,13 +38,14 @@ Outcome Parse(QByteArrayView data) {
   reader.OnStyleSheet = [](TRVRTFReader&) {};
   reader.OnUpdateMarker = [](TRVRTFReader&) {};
   out.Result = reader.ReadFromBytes(data.toByteArray());
+  out.Warnings = reader.Warnings();
   if (out.Result > rtf_ec_Aborted) FuzzFailure("a result code outside the list", data);
   return out;
 }
 
 void Run(QByteArrayView data) {
   const Outcome first = Parse(data), second = Parse(data);
-  if (first.Result != second.Result || first.Text != second.Text)
+  if (first.Result != second.Result || first.Text != second.Text || first.Warnings != second.Warnings)
     FuzzFailure("the same bytes read twice differ", data);
 }
 

@@ -135,6 +135,8 @@ TEST(CodePages, BadInputBecomesQuestionMarks) {
       {"lone high surrogate", 1252, QString(QChar(0xD800)) + u'a', "3F 61"},
       {"lone low surrogate", 936, QString(u'a') + QChar(0xDC00), "61 3F"},
       {"not in the code page", 1252, QStringLiteral("a中"), "61 3F"},
+      {"not in mac greek", 10006, QStringLiteral("a中"), "61 3F"},
+      {"lone surrogate to mac turkish", 10081, QString(QChar(0xD800)) + u'a', "3F 61"},
       {"lone surrogate to ansi", 0, QString(QChar(0xDBFF)), "3F"},
   };
   for (const Back& c : toAnsi) EXPECT_EQ(RawUnicodeToAnsi(c.codePage, Raw(c.text)), Hex(c.bytes)) << c.name;
@@ -151,7 +153,7 @@ TEST(CodePages, BadInputBecomesQuestionMarks) {
 
 TEST(CodePages, RandomBytesAndCodeUnitsAlwaysConvert) {
   std::mt19937 rng(17);
-  for (int codePage : {0, 874, 932, 936, 949, 950, 1250, 1252, 1255, 1361, 65001, 42}) {
+  for (int codePage : {0, 874, 932, 936, 949, 950, 1250, 1252, 1255, 1361, 65001, 42, 10001, 10006, 10007}) {
     SCOPED_TRACE(codePage);
     for (int round = 0; round < 20; ++round) {
       QByteArray bytes(1 + static_cast<int>(rng() % 40), Qt::Uninitialized);
