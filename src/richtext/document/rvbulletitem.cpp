@@ -5,7 +5,9 @@
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvhtml.h"
 #include "richtext/document/rvrtfout.h"
+#include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -221,6 +223,44 @@ void TRVBulletItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData
   if (hidden) stream.write("{\\v");
   WriteRTFImageListPicture(stream, ImageList, ImageIndex, rvData ? rvData->GetRTFOptions() : 0);
   if (hidden) stream.write("}");
+}
+
+}  // namespace tavrino::rv
+
+namespace tavrino::rv {
+
+void TRVBulletItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString&,
+                                   const QString& path, const QString& imgSavePrefix, int& imgSaveNo,
+                                   TColor currentFileColor, TRVSaveOptions saveOptions, bool useCSS,
+                                   TRVHTMLBulletList& bullets, const TRVHTMLListCSSList*) {
+  const TRVStyle* style = rvData->GetRVStyle();
+  const TRVCodePage codePage = style ? style->DefCodePage : 0;
+  QString location;
+  bool doDefault = true;
+  rvData->HTMLSaveImage(rvData, itemNo, path, currentFileColor, location, doDefault);
+  if (doDefault)
+    location = SaveHTMLBulletImage(ImageList, ImageIndex, nullptr, bullets, saveOptions,
+                                   BackgroundColor == clNone ? currentFileColor : BackgroundColor, imgSaveNo,
+                                   imgSavePrefix, path, itemNo, rvData);
+  const QByteArray size = MakeHTMLImageAttributes(saveOptions, ImageList ? ImageList->Width() : 0,
+                                                  ImageList ? ImageList->Height() : 0, NoHTMLImageSize);
+  auto px = [&](TRVStyleLength v) { return style ? style->GetAsPixels(v) : v; };
+  QByteArray other;
+  auto add = [&](const QByteArray& a) { AppendWithSpaceA(other, a); };
+  if (useCSS) {
+    const QByteArray css = RectItemCSS(*this, style, ImageList ? ImageList->Height() : 0);
+    if (!css.isEmpty()) add("style=\"" + css + '"');
+  }
+  // The alternative text is escaped as a picture's is: a quote in it would end the attribute.
+  if (!Alt.isEmpty() || useCSS) add("alt=\"" + UnicodeToHTMLTextRef(EscapeHTMLTextW(Alt), saveOptions, codePage) + '"');
+  if (!Hint.isEmpty()) add(UnicodeToHTMLTextRef(FormatHintAttribute(rvsfHTML, Hint), saveOptions, codePage));
+  if (!useCSS && Spacing > 0)
+    add("hspace=" + HTMLIntAttributeA(px(Spacing + OuterHSpacing), saveOptions) +
+        " vspace=" + HTMLIntAttributeA(px(Spacing + OuterVSpacing), saveOptions));
+  if (!other.isEmpty()) other = ' ' + other + ' ';
+  stream.write("<img" + size + other + "src=\"" +
+               UnicodeToHTMLTextRef(EscapeHTMLTextW(location), saveOptions, codePage) + '"' +
+               XHTMLEmptyTagEnd(saveOptions) + '>');
 }
 
 }  // namespace tavrino::rv

@@ -58,6 +58,10 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
              TCustomRVData* rvData) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
                      TRVColorMode colorMode) override;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                  const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                  TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                  const TRVHTMLListCSSList* listBullets) override;
 
  protected:
   // Checks an index read from RVF against the list: False fails the record.

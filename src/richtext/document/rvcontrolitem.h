@@ -119,6 +119,11 @@ class TRVControlItemInfo : public TRVRectItemInfo {
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
                bool hiddenParent) override;
   void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, const QString& path, TRVSaveOptions saveOptions) const;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int, const TRVRawByteString&, const QString& path,
+                  const QString&, int&, TColor, TRVSaveOptions saveOptions, bool, TRVHTMLBulletList&,
+                  const TRVHTMLListCSSList*) override {
+    SaveToHTML(stream, rvData, path, saveOptions);
+  }
   void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, const QString& path) const;
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;

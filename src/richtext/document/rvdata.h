@@ -33,6 +33,8 @@ class TRVDeleteUnusedStylesData;
 class TRVBackground;
 class TCustomRVRTFTables;
 class TRVIntegerList;
+struct TRVHTMLBulletList;
+class TRVHTMLListCSSList;
 struct TLogPalette;
 class IRVScaleDaruZadeInterface;
 class TRVDocParameters;
@@ -341,6 +343,34 @@ class TCustomRVData {
                                TCustomRVData* header = nullptr, TCustomRVData* footer = nullptr,
                                TCustomRVData* firstPageHeader = nullptr, TCustomRVData* firstPageFooter = nullptr,
                                TCustomRVData* evenPagesHeader = nullptr, TCustomRVData* evenPagesFooter = nullptr);
+  // HTML, classic (font tags and presentation attributes) or with CSS (HTML 4.01 or XHTML 1.1). The head,
+  // the body and the end, or only the part rvsoFirstOnly, rvsoMiddleOnly or rvsoLastOnly names; pictures go
+  // to files beside the page, numbered by imgSaveNo over the whole page, and each image of a list once per
+  // bullet list. False without a style sheet (nothing is written) and when anything failed (what was
+  // written stays).
+  bool SaveHTML(const QString& fileName, const QString& title, const QString& imagesPrefix, TRVSaveOptions options,
+                TColor color, int& imgSaveNo, int leftMargin, int topMargin, int rightMargin, int bottomMargin,
+                const TRVBackground* background);
+  virtual bool SaveHTMLToStream(QIODevice& stream, const QString& path, const QString& title,
+                                const QString& imagesPrefix, TRVSaveOptions options, TColor color, int& imgSaveNo,
+                                int leftMargin, int topMargin, int rightMargin, int bottomMargin,
+                                const TRVBackground* background, TRVHTMLBulletList* bullets);
+  // currentFileColor follows the background of the paragraph being written. externalCSS names a style
+  // sheet linked instead of the class rules; cpPrefix starts generated anchor names.
+  bool SaveHTMLEx(const QString& fileName, const QString& title, const QString& imagesPrefix,
+                  const QString& extraStyles, const QString& externalCSS, const QString& cpPrefix,
+                  TRVSaveOptions options, TColor color, TColor& currentFileColor, int& imgSaveNo, int leftMargin,
+                  int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background);
+  virtual bool SaveHTMLToStreamEx(QIODevice& stream, const QString& path, const QString& title,
+                                  const QString& imagesPrefix, const QString& extraStyles, const QString& externalCSS,
+                                  const QString& cpPrefix, TRVSaveOptions options, TColor color,
+                                  TColor& currentFileColor, int& imgSaveNo, int leftMargin, int topMargin,
+                                  int rightMargin, int bottomMargin, const TRVBackground* background,
+                                  TRVHTMLBulletList* bullets, TRVHTMLListCSSList* listBullets);
+  // The location of the background picture's file (the owner may supply it); empty when none was written.
+  QString SaveBackgroundToHTML(const TGraphic& bmp, TColor color, const QString& path, const QString& imagesPrefix,
+                               int& imgSaveNo, TRVSaveOptions saveOptions);
+
   // The fonts of every text style and list level; styleToFont (optional) gets each text style's index.
   void MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont);
   // The colours of the styles (clWindowText first with addDefColors); one override per list style counted.

@@ -6,8 +6,10 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvhtml.h"
 #include "richtext/document/rvmultidraw.h"
 #include "richtext/document/rvrtfout.h"
+#include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -515,6 +517,59 @@ void TRVGraphicItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVDat
   WriteRTFPicture(stream, rvData ? rvData->GetRVStyle() : nullptr, Image(), rvData ? rvData->GetRTFOptions() : 0,
                   ImageHeight, ImageWidth);
   if (hidden) stream.write("}");
+}
+
+}  // namespace tavrino::rv
+
+namespace tavrino::rv {
+
+void TRVGraphicItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString&,
+                                    const QString& path, const QString& imgSavePrefix, int& imgSaveNo,
+                                    TColor currentFileColor, TRVSaveOptions saveOptions, bool useCSS,
+                                    TRVHTMLBulletList&, const TRVHTMLListCSSList*) {
+  const TRVStyle* style = rvData->GetRVStyle();
+  const TRVCodePage codePage = style ? style->DefCodePage : 0;
+  auto ownFile = [&]() {
+    return !ImageFileName.isEmpty() && saveOptions.Has(rvsoUseItemImageFileNames)
+               ? MakeRelativePath(path, ImageFileName)
+               : QString();
+  };
+  QString location = ownFile();
+  bool doDefault = true;
+  rvData->HTMLSaveImage(rvData, itemNo, path, currentFileColor, location, doDefault);
+  if (doDefault) {
+    location = ownFile();
+    if (location.isEmpty() && FImage)
+      location = rvData->DoSavePicture(rvsfHTML, rvData, itemNo, imgSavePrefix, path, imgSaveNo,
+                                       saveOptions.Has(rvsoOverrideImages),
+                                       BackgroundColor == clNone ? currentFileColor : BackgroundColor, *FImage);
+  }
+  if (location.isEmpty()) return;
+  QByteArray align;
+  if (!useCSS) {
+    static const char* const kAlign[] = {nullptr, "middle", "top", "absbottom", "absmiddle", "left", "right"};
+    if (const char* value = kAlign[VAlign]) align = " align=" + QuoteHTMLAttribute(value, saveOptions);
+  }
+  auto px = [&](TRVStyleLength v) { return style ? style->GetAsPixels(v) : v; };
+  QByteArray attributes;
+  auto add = [&](const QByteArray& a) { AppendWithSpaceA(attributes, a); };
+  if (!useCSS && (BorderWidth > 0 || saveOptions.Has(rvsoNoHypertextImageBorders)))
+    add("border=" + HTMLIntAttributeA(px(BorderWidth), saveOptions));
+  if ((saveOptions.Has(rvsoImageSizes) && !NoHTMLImageSize) || ImageWidth > 0 || ImageHeight > 0)
+    add("width=" + HTMLIntAttributeA(GetImageWidth(style), saveOptions) +
+        " height=" + HTMLIntAttributeA(GetImageHeight(style), saveOptions));
+  if (!Alt.isEmpty() || useCSS) add("alt=\"" + UnicodeToHTMLTextRef(EscapeHTMLTextW(Alt), saveOptions, codePage) + '"');
+  if (!useCSS && Spacing > 0)
+    add("hspace=" + HTMLIntAttributeA(px(Spacing + OuterHSpacing), saveOptions) +
+        " vspace=" + HTMLIntAttributeA(px(Spacing + OuterVSpacing), saveOptions));
+  if (!Hint.isEmpty()) add(UnicodeToHTMLTextRef(FormatHintAttribute(rvsfHTML, Hint), saveOptions, codePage));
+  if (useCSS) {
+    const QByteArray css = RectItemCSS(*this, style, GetImageHeight(style));
+    if (!css.isEmpty()) add("style=\"" + css + '"');
+  }
+  stream.write("<img" + align + ' ' + attributes + (attributes.isEmpty() ? "" : " ") + "src=\"" +
+               UnicodeToHTMLTextRef(EscapeHTMLTextW(BackslashToSlash(location)), saveOptions, codePage) + '"' +
+               XHTMLEmptyTagEnd(saveOptions) + '>');
 }
 
 }  // namespace tavrino::rv

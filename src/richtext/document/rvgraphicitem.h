@@ -102,6 +102,10 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public TRVThumbnailOwner {
              TCustomRVData* rvData) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
                      TRVColorMode colorMode) override;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                  const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                  TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                  const TRVHTMLListCSSList* listBullets) override;
 
  private:
   void DrawGraphic(const TGraphic& graphic, int x, int y, int w, int h, TCanvas& canvas, TRVGraphicInterface& gi);

@@ -13,6 +13,7 @@
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/style/rvstyletypes.h"
 
 namespace tavrino::rv {
 
@@ -24,6 +25,8 @@ class TCustomRVItemInfo;
 class TGraphic;
 class TRVCPInfo;
 class TRVDeleteUnusedStylesData;
+struct TRVHTMLBulletList;
+class TRVHTMLListCSSList;
 class TParaInfo;
 class TRVIntegerList;
 class TRVStyle;
@@ -268,6 +271,12 @@ class TCustomRVItemInfo {
                        bool hiddenParent) {}
   virtual void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
                              TCustomRVData* rvData) {}
+  // HTML output at the writer's position; pictures go to files beside the page. useCSS: the CSS writer
+  // calls. An item kind without an HTML form writes nothing.
+  virtual void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                          const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                          TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                          const TRVHTMLListCSSList* listBullets) {}
   virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData);
   virtual void MovingFromUndoList(int, TCustomRVData*) {}
   virtual void Hiding() {}

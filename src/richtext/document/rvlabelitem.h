@@ -94,6 +94,11 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   // starts with one; floated in a div when CSS is used.
   void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVSaveOptions saveOptions,
                   bool useCSS) const;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString&, const QString&,
+                  const QString&, int&, TColor, TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList&,
+                  const TRVHTMLListCSSList*) override {
+    SaveToHTML(stream, rvData, itemNo, saveOptions, useCSS);
+  }
 
   // Text metrics of text in the item's actual style on canvas (or a screen canvas); the width raised to
   // MinWidth when asked. Nothing without a style sheet.

@@ -523,6 +523,20 @@ void TRVMarkerItemInfo::SaveHTMLSpecial(QIODevice& stream, const TRVMarkerItemIn
   HTMLOpenOrCloseTags(stream, -1, Level, rvStyle, saveOptions, useCSS, listBullets);
 }
 
+QByteArray TRVMarkerItemInfo::GetLICSS(const TRVStyle* rvStyle) const {
+  QByteArray css;
+  const TRVListLevel* level = GetLevelInfo(rvStyle);
+  if (level && rvStyle && ParaNo >= 0 && ParaNo < rvStyle->ParaStyles().Count()) {
+    const TParaInfo& para = *rvStyle->ParaStyles().Items(ParaNo);
+    if (para.LeftIndent != 0) AppendWithSeparatorA(css, "margin-left: " + rvStyle->GetCSSSize(0), "; ");
+    const TRVStyleLength indent =
+        level->MarkerIndent >= level->LeftIndent ? level->MarkerIndent - level->LeftIndent : level->FirstIndent;
+    if (indent != para.FirstIndent) AppendWithSeparatorA(css, "text-indent: " + rvStyle->GetCSSSize(indent), "; ");
+  }
+  if (Hidden) AppendWithSeparatorA(css, "display : none", "; ");
+  return css.isEmpty() ? QByteArray() : " style=\"" + css + '"';
+}
+
 void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables&, TRVIntegerList* listOverrideCountList,
                                       TCustomRVData* rvData) {
   if (!Reset || !listOverrideCountList || !rvData) return;

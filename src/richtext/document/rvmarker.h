@@ -81,6 +81,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // The tags between the previous marker (null: none) and this one.
   void SaveHTMLSpecial(QIODevice& stream, const TRVMarkerItemInfo* prev, const TRVStyle* rvStyle, bool useCSS,
                        TRVSaveOptions saveOptions, const TRVHTMLListCSSList* listBullets) const;
+  // The style attribute of the list item (with its leading space): the level's indents where the
+  // paragraph's differ, hidden items not shown; empty when nothing applies.
+  QByteArray GetLICSS(const TRVStyle* rvStyle) const;
   // A restarting marker of a numbered level needs its own RTF list override.
   void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
                      TCustomRVData* rvData) override;

@@ -11,6 +11,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
 #include "richtext/document/rvfstylerefs.h"
+#include "richtext/document/rvhtml.h"
 #include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
 
@@ -473,6 +474,67 @@ void TRVBreakItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData*
   if (hidden) WriteTextToStream(stream, "{\\v");
   WriteTextToStream(stream, body);
   if (hidden) WriteTextToStream(stream, "}");
+}
+
+}  // namespace tavrino::rv
+
+namespace tavrino::rv {
+
+// ---- HTML
+
+void TRVTabItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString&,
+                                const QString&, const QString&, int&, TColor, TRVSaveOptions saveOptions,
+                                bool useCSS, TRVHTMLBulletList&, const TRVHTMLListCSSList*) {
+  const TRVStyle* style = rvData->GetRVStyle();
+  const int n = style && style->SpacesInTab > 0 ? style->SpacesInTab : 8;
+  QByteArray s = " &nbsp;";
+  qsizetype length = 2;
+  if (!Leader.isEmpty()) {
+    QString leader = EscapeXMLTextW(Leader);
+    ReplaceAllStrW(leader, QStringLiteral("  "), QStringLiteral("&nbsp; "));
+    if (leader.endsWith(u' ') && rvData->NextItemFromSpace(itemNo)) leader = leader.chopped(1) + QStringLiteral("&nbsp;");
+    s = UnicodeToHTMLTextRef(leader, saveOptions, style ? style->DefCodePage : 0);
+    length = Leader.size();
+  }
+  QByteArray out;
+  if (useCSS && Hidden) out += "<span style=\"display: none\">";
+  for (qsizetype i = (n + length - 1) / length; i > 0; --i) out += s;
+  if (useCSS && Hidden) out += "</span>";
+  stream.write(out);
+}
+
+void TRVBreakItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int, const TRVRawByteString&,
+                                  const QString&, const QString&, int&, TColor, TRVSaveOptions saveOptions,
+                                  bool useCSS, TRVHTMLBulletList&, const TRVHTMLListCSSList*) {
+  const TRVStyle* style = rvData->GetRVStyle();
+  const TColor color = style ? ActualColor(*style) : (Color == clNone ? TColor(0) : Color);
+  const QByteArray c = ColorToHTMLA(color);
+  QByteArray title;
+  if (!Hint.isEmpty())
+    title = UnicodeToHTMLTextRef(FormatHintAttribute(rvsfHTML, Hint), saveOptions, style ? style->DefCodePage : 0) +
+            ' ';
+  QByteArray css;
+  if (useCSS || saveOptions.Has(rvsoForceNonTextCSS)) {
+    auto add = [&](const QByteArray& d) { AppendWithSpaceA(css, d); };
+    add("height: " + (style ? style->GetCSSSize(LineWidth) : QByteArray::number(LineWidth) + "px") + ';');
+    if (Style != rvbs3d) add("color : " + c + ';');
+    if (Style == rvbsLine) add("background-color : " + c + "; border-width : 0px;");
+    if (Style == rvbsRectangle || Style == rvbsDotted || Style == rvbsDashed) {
+      const char* border = Style == rvbsRectangle ? "solid" : Style == rvbsDotted ? "dotted" : "dashed";
+      add(QByteArray("background-color : transparent; border-style : ") + border + "; border-color : " + c + ';');
+      if (Style == rvbsRectangle) add("border-width : 1px;");
+    }
+    if (Hidden) add("display: none;");
+  }
+  const QByteArray end = XHTMLEmptyTagEnd(saveOptions) + '>';
+  if (!css.isEmpty()) {
+    stream.write("<hr " + title + "style=\"" + css + '"' + end);
+    return;
+  }
+  const QByteArray noShade = Style == rvbs3d ? QByteArray() : HTMLBoolAttribute("noshade", saveOptions) + ' ';
+  const int width = style ? style->GetAsPixels(LineWidth) : LineWidth;
+  stream.write("<hr " + noShade + "size=" + HTMLIntAttributeA(width, saveOptions) + ' ' + title +
+               "color=" + ColorToHTMLA(color, true) + end);
 }
 
 }  // namespace tavrino::rv

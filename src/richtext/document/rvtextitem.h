@@ -64,6 +64,10 @@ class TRVTabItemInfo : public TRVSimpleRectItemInfo {
                TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
                bool hiddenParent) override;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                  const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                  TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                  const TRVHTMLListCSSList* listBullets) override;
 
  private:
   void DrawTab(TCanvas& canvas, int x, int y, const TRVDrawLineInfo& dli, uint64_t textDrawState,
@@ -110,6 +114,10 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
                bool hiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
                      TCustomRVData* rvData) override;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                  const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                  TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                  const TRVHTMLListCSSList* listBullets) override;
 
  private:
   TColor ActualColor(const TRVStyle& style) const;

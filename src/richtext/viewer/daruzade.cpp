@@ -186,6 +186,8 @@ void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {
   OnControlAction = source.OnControlAction;
   OnItemAction = source.OnItemAction;
   OnHTMLSaveImage = source.OnHTMLSaveImage;
+  OnSaveHTMLExtra = source.OnSaveHTMLExtra;
+  OnSaveParaToHTML = source.OnSaveParaToHTML;
   OnSaveImage2 = source.OnSaveImage2;
   OnStyleTemplatesChange = source.OnStyleTemplatesChange;
   OnItemHint = source.OnItemHint;
@@ -238,6 +240,56 @@ void TCustomDaruZade::paintEvent(QPaintEvent*) {
 void TCustomDaruZade::resizeEvent(QResizeEvent* event) {
   if (!(Flags & rvflPrinting) && RVData) RunFormat(true, false, false, false, false);
   TRVScroller::resizeEvent(event);
+}
+
+// ---- HTML
+
+bool TCustomDaruZade::SaveHTML(const QString& fileName, const QString& title, const QString& imagesPrefix,
+                               TRVSaveOptions options) {
+  imgSavePrefix = imagesPrefix;
+  CurrentFileColor = GetEffectiveColor();
+  SaveOptions = options;
+  imgSaveNo = 0;
+  return RVData->SaveHTML(fileName, title, imagesPrefix, options, GetEffectiveColor(), imgSaveNo, LeftMargin,
+                          TopMargin, RightMargin, BottomMargin, Background.get());
+}
+
+bool TCustomDaruZade::SaveHTMLToStream(QIODevice& stream, const QString& path, const QString& title,
+                                       const QString& imagesPrefix, TRVSaveOptions options) {
+  imgSavePrefix = imagesPrefix;
+  CurrentFileColor = GetEffectiveColor();
+  SaveOptions = options;
+  imgSaveNo = 0;
+  return RVData->SaveHTMLToStream(stream, path, title, imagesPrefix, options, GetEffectiveColor(), imgSaveNo,
+                                  LeftMargin, TopMargin, RightMargin, BottomMargin, Background.get(), nullptr);
+}
+
+bool TCustomDaruZade::SaveHTMLEx(const QString& fileName, const QString& title, const QString& imagesPrefix,
+                                 const QString& extraStyles, const QString& externalCSS, const QString& cpPrefix,
+                                 TRVSaveOptions options) {
+  imgSavePrefix = imagesPrefix;
+  SaveOptions = options;
+  imgSaveNo = 0;
+  return RVData->SaveHTMLEx(fileName, title, imagesPrefix, extraStyles, externalCSS, cpPrefix, options,
+                            GetEffectiveColor(), CurrentFileColor, imgSaveNo, LeftMargin, TopMargin, RightMargin,
+                            BottomMargin, Background.get());
+}
+
+bool TCustomDaruZade::SaveHTMLToStreamEx(QIODevice& stream, const QString& path, const QString& title,
+                                         const QString& imagesPrefix, const QString& extraStyles,
+                                         const QString& externalCSS, const QString& cpPrefix,
+                                         TRVSaveOptions options) {
+  imgSavePrefix = imagesPrefix;
+  SaveOptions = options;
+  imgSaveNo = 0;
+  return RVData->SaveHTMLToStreamEx(stream, path, title, imagesPrefix, extraStyles, externalCSS, cpPrefix, options,
+                                    GetEffectiveColor(), CurrentFileColor, imgSaveNo, LeftMargin, TopMargin,
+                                    RightMargin, BottomMargin, Background.get(), nullptr, nullptr);
+}
+
+QString TCustomDaruZade::SavePicture(TRVSaveFormat documentSaveFormat, const QString& path, const TGraphic& gr) {
+  return RVData->SavePicture(documentSaveFormat, imgSavePrefix, path, imgSaveNo, SaveOptions.Has(rvsoOverrideImages),
+                             CurrentFileColor, gr);
 }
 
 }  // namespace tavrino::rv

@@ -86,6 +86,24 @@ class TCustomDaruZade : public TRVScroller {
   bool AppendRVFFromStream(QIODevice& stream, int paraNo);
   bool SaveRVFToStream(QIODevice& stream, bool selectionOnly);
   bool SaveRVF(const QString& fileName, bool selectionOnly);
+  // HTML of the document in the viewer's colour, margins and background, classic or with CSS; pictures are
+  // written beside the page (imagesPrefix starts their names) through SavePicture.
+  bool SaveHTML(const QString& fileName, const QString& title, const QString& imagesPrefix, TRVSaveOptions options);
+  bool SaveHTMLToStream(QIODevice& stream, const QString& path, const QString& title, const QString& imagesPrefix,
+                        TRVSaveOptions options);
+  bool SaveHTMLEx(const QString& fileName, const QString& title, const QString& imagesPrefix,
+                  const QString& extraStyles, const QString& externalCSS, const QString& cpPrefix,
+                  TRVSaveOptions options);
+  bool SaveHTMLToStreamEx(QIODevice& stream, const QString& path, const QString& title, const QString& imagesPrefix,
+                          const QString& extraStyles, const QString& externalCSS, const QString& cpPrefix,
+                          TRVSaveOptions options);
+  // Writes a picture of the export in progress beside the document and answers its location.
+  virtual QString SavePicture(TRVSaveFormat documentSaveFormat, const QString& path, const TGraphic& gr);
+  // The state of the HTML export in progress.
+  QString imgSavePrefix;
+  int imgSaveNo = 0;
+  TRVSaveOptions SaveOptions;
+  TColor CurrentFileColor = clNone;
   std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo() const;
   // Margins, text widths and direction; the direction change does not format.
   virtual void ApplyLayoutInfo(const TRVLayoutInfo& layout);
@@ -142,6 +160,11 @@ class TCustomDaruZade : public TRVScroller {
       OnItemAction;
   std::function<void(TCustomDaruZade* sender, TRVControlAction action, int itemNo, QObject*& control)> OnControlAction;
   std::function<void(TCustomDaruZade* sender)> OnStyleTemplatesChange;
+  std::function<void(TCustomDaruZade* sender, TRVHTMLSaveArea area, bool cssVersion, QString& htmlCode)>
+      OnSaveHTMLExtra;
+  std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion,
+                     QString& htmlCode)>
+      OnSaveParaToHTML;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -270,6 +270,44 @@ void TDaruZadeRVData::SaveImage2(TCustomRVData* rvData, int itemNo, const TGraph
   FDaruZade->OnSaveImage2(FDaruZade, graphic, saveFormat, path, imagePrefix, imageSaveNo, location, doDefault);
 }
 
+QString TDaruZadeRVData::DoSavePicture(TRVSaveFormat documentSaveFormat, TCustomRVData* rvData, int itemNo,
+                                       const QString& imgSavePrefix, const QString& path, int& imgSaveNo,
+                                       bool overrideFiles, TColor currentFileColor, const TGraphic& gr) {
+  if (!IsRoot())
+    return TCustomRVFormattedData::DoSavePicture(documentSaveFormat, rvData, itemNo, imgSavePrefix, path, imgSaveNo,
+                                                 overrideFiles, currentFileColor, gr);
+  QString location;
+  bool doDefault = true;
+  SaveImage2(rvData, itemNo, &gr, documentSaveFormat, path, imgSavePrefix, imgSaveNo, location, doDefault);
+  if (!doDefault) return location;
+  // The viewer's own export state names and numbers the files; an export of the document alone keeps its own.
+  if (FDaruZade->imgSavePrefix == imgSavePrefix && &FDaruZade->imgSaveNo == &imgSaveNo) {
+    // A picture with a background of its own is drawn on it, not on the page's colour.
+    const TColor pageColor = std::exchange(FDaruZade->CurrentFileColor, currentFileColor);
+    struct Restore {
+      TColor& target;
+      TColor value;
+      ~Restore() { target = value; }
+    } restore{FDaruZade->CurrentFileColor, pageColor};
+    return FDaruZade->SavePicture(documentSaveFormat, path, gr);
+  }
+  return SavePicture(documentSaveFormat, imgSavePrefix, path, imgSaveNo, overrideFiles, currentFileColor, gr);
+}
+
+QString TDaruZadeRVData::GetExtraHTMLCode(TRVHTMLSaveArea area, bool cssVersion) {
+  if (!IsRoot()) return TCustomRVFormattedData::GetExtraHTMLCode(area, cssVersion);
+  QString code;
+  if (FDaruZade->OnSaveHTMLExtra) FDaruZade->OnSaveHTMLExtra(FDaruZade, area, cssVersion, code);
+  return code;
+}
+
+QString TDaruZadeRVData::GetParaHTMLCode(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion) {
+  if (!IsRoot()) return TCustomRVFormattedData::GetParaHTMLCode(rvData, itemNo, paraStart, cssVersion);
+  QString code;
+  if (FDaruZade->OnSaveParaToHTML) FDaruZade->OnSaveParaToHTML(FDaruZade, rvData, itemNo, paraStart, cssVersion, code);
+  return code;
+}
+
 void TDaruZadeRVData::ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
                                  TCustomRVData* rvData) {
   if (FDaruZade->OnItemAction) FDaruZade->OnItemAction(FDaruZade, action, item, text, rvData);

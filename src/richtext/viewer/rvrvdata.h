@@ -112,6 +112,12 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
   void SaveImage2(TCustomRVData* rvData, int itemNo, const TGraphic* graphic, TRVSaveFormat saveFormat,
                   const QString& path, const QString& imagePrefix, int& imageSaveNo, QString& location,
                   bool& doDefault) override;
+  // The viewer writes the picture unless the owner supplied it.
+  QString DoSavePicture(TRVSaveFormat documentSaveFormat, TCustomRVData* rvData, int itemNo,
+                        const QString& imgSavePrefix, const QString& path, int& imgSaveNo, bool overrideFiles,
+                        TColor currentFileColor, const TGraphic& gr) override;
+  QString GetExtraHTMLCode(TRVHTMLSaveArea area, bool cssVersion) override;
+  QString GetParaHTMLCode(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion) override;
   void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
                   TCustomRVData* rvData) override;
   void ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) override;
