@@ -19,6 +19,18 @@ namespace {
 
 QByteArray Num(int v) { return QByteArray::number(v); }
 
+QByteArray CodePageCharsetName(TRVCodePage codePage) {
+  switch (codePage == CP_ACP ? kAnsiCodePage : codePage) {
+    case 936: return "GBK";
+    case 950: return "big5";
+    case 932: return "shift_jis";
+    case 949: return "EUC-KR";
+    case 874: return "Windows-874";
+    default: break;
+  }
+  return codePage >= 1250 && codePage <= 1258 ? "Windows-" + Num(codePage) : QByteArray();
+}
+
 bool SameFont(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // What the classic and the CSS body writers share: the document, the options, the output and the state of
@@ -58,9 +70,13 @@ class THTMLWriter {
     const TParaInfo* p = Para(paraNo);
     return p && p->IsHeading(6) ? p->OutlineLevel : 0;
   }
+  // The charset the page declares. Text style 0's charset names it; where that charset has no name (the
+  // default one) the code page the text is written in does, so that a reader still decodes it.
   QByteArray Charset() const {
     if (O.Has(rvsoUTF8)) return "UTF-8";
-    return St->TextStyles().Count() > 0 ? CharsetToHTMLCharsetName(Style0().Charset) : QByteArray();
+    QByteArray name = St->TextStyles().Count() > 0 ? CharsetToHTMLCharsetName(Style0().Charset) : QByteArray();
+    if (name.isEmpty()) name = CodePageCharsetName(CodePage());
+    return name;
   }
   QByteArray ParaCode(int itemNo, bool start) {
     return D.GetParaHTMLCode2(&D, itemNo, start, CSS, O, St);

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvpictures.h"
+#include "richtext/document/rvback.h"
+#include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvhtml.h"
+#include "richtext/document/rvtextitem.h"
+#include "rvtestdata.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rv;
+using tavrino::rv::test::MakeListStyle;
+using tavrino::rv::test::MakeStyle;
+using tavrino::rv::test::TTestRVData;
+
+namespace {
+
+// A root document whose owner adds marked extra code and gives hyperlinks the item's text as target.
+class THTMLData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  bool ExtraCode = false;
+  QString GetExtraHTMLCode(TRVHTMLSaveArea area, bool) override {
+    if (!ExtraCode) return {};
+    static const char* const kNames[] = {"[head]", "data-x=\"1\"", "[body]", "[end]"};
+    return QString::fromLatin1(kNames[area]);
+  }
+  void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, QString& target, QString&) override {
+    target = QStringLiteral("https://example.com/?a=1&b=") + rvData->GetItemTextW(itemNo);
+  }
+};
+
+struct THTMLCall {
+  THTMLCall(bool css, TRVSaveOptions options, const QString& path = {}) : CSS(css), Options(options), Path(path) {}
+  bool CSS = false;
+  TRVSaveOptions Options;
+  QString Path;
+  QString ExternalCSS, ExtraStyles;
+  TColor Color = clNone;
+  const TRVBackground* Background = nullptr;
+};
+
+QByteArray HTMLOf(TCustomRVData& data, const THTMLCall& call, bool* ok = nullptr) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  int imgSaveNo = 0;
+  TColor fileColor = clNone;
+  const bool result =
+      call.CSS ? data.SaveHTMLToStreamEx(buffer, call.Path, QStringLiteral("T"), QStringLiteral("img"),
+                                         call.ExtraStyles, call.ExternalCSS, QString(), call.Options, call.Color,
+                                         fileColor, imgSaveNo, 1, 2, 3, 4, call.Background, nullptr, nullptr)
+               : data.SaveHTMLToStream(buffer, call.Path, QStringLiteral("T"), QStringLiteral("img"), call.Options,
+                                       call.Color, imgSaveNo, 1, 2, 3, 4, call.Background, nullptr);
+  if (ok) *ok = result;
+  return buffer.data();
+}
+
+QByteArray Classic(TCustomRVData& data, TRVSaveOptions options = {}) { return HTMLOf(data, {false, options}); }
+QByteArray CSS(TCustomRVData& data, TRVSaveOptions options = {}) { return HTMLOf(data, {true, options}); }
+
+// The part between the opening body tag's line and the end.
+QByteArray BodyOf(const QByteArray& html) {
+  const qsizetype start = html.indexOf("<body");
+  const qsizetype open = html.indexOf(">\r\n", start) + 3;
+  return html.mid(open, html.indexOf("</body>") - open);
+}
+
+TEST(RVHTMLWriter, FramesWriteHeadBodyAndEndApart) {
+  auto style = MakeStyle(1, 1);
+  for (bool css : {false, true}) {
+    SCOPED_TRACE(css ? "CSS" : "classic");
+    THTMLData data(style.get());
+    data.ExtraCode = true;
+    data.AddNL(QStringLiteral("zzz"), 0, 0);
+    const QByteArray first = HTMLOf(data, {css, {rvsoFirstOnly}});
+    EXPECT_TRUE(first.contains("[head]</head>\r\n<body")) << first.constData();
+    EXPECT_TRUE(first.endsWith(" data-x=\"1\"" + QByteArray(css ? "" : " leftmargin=1 topmargin=2 rightmargin=3 bottommargin=4") +
+                               ">\r\n[body]"))
+        << first.constData();
+    EXPECT_FALSE(first.contains("zzz"));
+    EXPECT_EQ(HTMLOf(data, {css, {rvsoLastOnly}}), "[end]</body></html>\r\n");
+    const QByteArray middle = HTMLOf(data, {css, {rvsoMiddleOnly}});
+    EXPECT_TRUE(middle.contains("zzz"));
+    EXPECT_FALSE(middle.contains("<body") || middle.contains("</body>") || middle.contains("[head]"));
+    const QByteArray whole = HTMLOf(data, {css, {}});
+    EXPECT_TRUE(whole.startsWith(css ? "<!DOCTYPE" : "<html><head><title>T</title>\r\n")) << whole.constData();
+    EXPECT_EQ(whole, first + middle + HTMLOf(data, {css, {rvsoLastOnly}}));
+    EXPECT_TRUE(HTMLOf(data, {css, {rvsoXHTML, rvsoUTF8}}).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    // Text style 0 in the default charset: the code page names the charset.
+    EXPECT_TRUE(HTMLOf(data, {css, {rvsoXHTML}}).startsWith("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"));
+    style->TextStyles().Items(0)->Charset = 0;  // ANSI
+    EXPECT_TRUE(HTMLOf(data, {css, {rvsoXHTML}}).startsWith("<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n"));
+    EXPECT_TRUE(HTMLOf(data, {css, {}}).contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">\r\n"));
+    style->TextStyles().Items(0)->Charset = DEFAULT_CHARSET;
+  }
+}
+
+TEST(RVHTMLWriter, ClassicDocument) {
+  auto style = MakeStyle(2, 2);
+  style->TextStyles().Items(1)->Style = fsBold;
+  style->TextStyles().Items(1)->Color = 0x0000FF;
+  style->ParaStyles().Items(1)->Alignment = rvaCenter;
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("plain"), 0, 0);
+  data.AddNL(QString(), 0, 0);
+  data.AddNL(QStringLiteral("bold"), 1, 1);
+  const QByteArray html = Classic(data);
+  EXPECT_TRUE(html.contains("<body leftmargin=1 topmargin=2 rightmargin=3 bottommargin=4>\r\n")) << html.constData();
+  EXPECT_TRUE(BodyOf(html).startsWith("<font size=2 color=\"#000000\" face=\"Arial\">\r\n")) << html.constData();
+  EXPECT_TRUE(html.contains("<div>plain</div><div><br></div><div align=center><font color=\"#ff0000\"><b>bold</b></font></div>"))
+      << html.constData();
+  EXPECT_TRUE(html.contains("</font>\r\n</body></html>\r\n"));
+
+  THTMLData zero(style.get());
+  zero.AddNL(QStringLiteral("a"), 0, 0);
+  zero.AddNL(QString(), 0, 0);
+  zero.AddNL(QStringLiteral("b"), 0, 1);
+  const QByteArray plain = Classic(zero, {rvsoDefault0Style});
+  EXPECT_FALSE(plain.contains("<font")) << plain.constData();
+  EXPECT_TRUE(Classic(zero, {rvsoDefault0Style, rvsoXHTML}).contains("<div><br /></div>"));
+  EXPECT_TRUE(Classic(zero, {rvsoXHTML}).contains("<div align=\"center\">"));
+}
+
+TEST(RVHTMLWriter, CheckpointAnchors) {
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  for (const char* text : {"one", "two", "three"}) {
+    data.AddNamedCheckpointExTag(QString::fromLatin1(text) == "two" ? QStringLiteral("middle") : QString(), false,
+                                 int32_t{0});
+    data.AddNL(QString::fromLatin1(text), 0, 0);
+  }
+  const QByteArray named = Classic(data, {rvsoUseCheckpointsNames});
+  const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]*)\"></a>"));
+  QStringList names;
+  for (const auto& m : anchor.globalMatch(QString::fromLatin1(named))) names << m.captured(1);
+  EXPECT_EQ(names, QStringList({"DaruZadeCheckpoint0", "middle", "DaruZadeCheckpoint2"}));
+  EXPECT_TRUE(Classic(data).contains("<a name=\"DaruZadeCheckpoint1\"></a>"));
+  EXPECT_TRUE(named.contains("<div>\r\n<a name=\"DaruZadeCheckpoint0\"></a>\r\none</div>")) << named.constData();
+  // The CSS writer writes no line ends around anchors, takes the prefix given and, in XHTML, an id.
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  int no = 0;
+  TColor color;
+  data.SaveHTMLToStreamEx(buffer, QString(), QString(), QString(), QString(), QString(), QStringLiteral("cp"), {},
+                          clNone, color, no, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(buffer.data().contains("<p><a name=\"cp0\"></a>one</p>")) << buffer.data().constData();
+  EXPECT_TRUE(CSS(data, {rvsoXHTML}).contains("<p><a id=\"DaruZadeCheckpoint0\"></a>one</p>"));
+}
+
+TEST(RVHTMLWriter, TextConversion) {
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("a  b <&> "), 0, 0);
+  data.AddNL(QStringLiteral(" "), 0, -1);
+  data.AddNL(QStringLiteral("c "), 0, -1);
+  data.AddNL(QStringLiteral(" d"), 0, -1);
+  // A final space stays hard only before an item of one space.
+  const QByteArray html = Classic(data, {rvsoDefault0Style});
+  EXPECT_TRUE(html.contains("<div>a &nbsp;b &lt;&amp;&gt;&nbsp; c  d</div>")) << html.constData();
+}
+
+TEST(RVHTMLWriter, TabsWriteSpacesOrTheirLeader) {
+  const struct {
+    int spacesInTab;
+    const char* leader;
+    QByteArray expected;
+  } cases[] = {
+      {8, "", " &nbsp; &nbsp; &nbsp; &nbsp;"},
+      {0, "", " &nbsp; &nbsp; &nbsp; &nbsp;"},
+      {8, ".", "........"},
+      {3, "-=", "-=-="},
+  };
+  for (const auto& c : cases) {
+    auto style = MakeStyle(1, 1);
+    style->SpacesInTab = c.spacesInTab;
+    THTMLData data(style.get());
+    data.AddNL(QStringLiteral("a"), 0, 0);
+    data.AddTab(0, -1);
+    static_cast<TRVTabItemInfo*>(data.GetItem(1))->Leader = QString::fromLatin1(c.leader);
+    data.AddNL(QStringLiteral("b"), 0, -1);
+    EXPECT_TRUE(Classic(data, {rvsoDefault0Style}).contains("<div>a" + c.expected + "b</div>"))
+        << c.spacesInTab << c.leader;
+  }
+  // A hidden tab is not shown with CSS; its style attribute is CSS, not a rule block.
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddTab(0, -1);
+  static_cast<TRVTabItemInfo*>(data.GetItem(1))->Hidden = true;
+  EXPECT_TRUE(CSS(data).contains("<span style=\"display: none\"> &nbsp; &nbsp; &nbsp; &nbsp;</span>"));
+}
+
+std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height, QColor color = QColor(200, 40, 40)) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  auto bitmap = std::make_unique<TBitmap>(image);
+  if (QByteArray(kind) == "bmp") return bitmap;
+  std::unique_ptr<TGraphic> g = QByteArray(kind) == "png" ? std::unique_ptr<TGraphic>(std::make_unique<TPngImage>())
+                                                          : std::make_unique<TJPEGImage>();
+  g->Assign(*bitmap);
+  return g;
+}
+
+class RVHTMLFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = tavrino::test::TempRoot() + QStringLiteral("/html-") +
+          QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u'/';
+    QDir(Dir).removeRecursively();
+    QDir().mkpath(Dir);
+  }
+  QStringList Files() const { return QDir(Dir).entryList(QDir::Files, QDir::Name); }
+  QString Dir;
+};
+
+TEST_F(RVHTMLFiles, PicturesAreWrittenBesideThePage) {
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("pictures"), 0, 0);
+  data.AddPictureEx("", Picture("png", 30, 15), -1, rvvaBaseline);
+  data.AddPictureEx("", Picture("jpg", 48, 24), -1, rvvaMiddle);
+  data.AddPictureEx("", Picture("bmp", 10, 20), -1, rvvaBaseline);
+  auto* stretched = static_cast<TRVGraphicItemInfo*>(data.GetItem(3));
+  stretched->NoHTMLImageSize = true;
+  stretched->Alt = QStringLiteral("say \"hi\"");
+  const QByteArray html = HTMLOf(data, {false, {rvsoImageSizes, rvsoDefault0Style}, Dir});
+  EXPECT_TRUE(html.contains("<img width=30 height=15 hspace=1 vspace=1 src=\"img1.png\">")) << html.constData();
+  EXPECT_TRUE(html.contains("<img align=middle width=48 height=24 hspace=1 vspace=1 src=\"img2.jpg\">"));
+  EXPECT_TRUE(html.contains("<img alt=\"say &quot;hi&quot;\" hspace=1 vspace=1 src=\"img3.jpg\">")) << "no size";
+  EXPECT_EQ(Files(), QStringList({"img1.png", "img2.jpg", "img3.jpg"}));
+  EXPECT_EQ(QImage(Dir + QStringLiteral("img3.jpg")).size(), QSize(10, 20));
+  stretched->ImageWidth = 20;
+  EXPECT_TRUE(HTMLOf(data, {false, {rvsoImageSizes, rvsoOverrideImages}, Dir}).contains("width=20 height=20 alt="));
+  // The CSS writer gives every picture an alternative text and its layout as CSS.
+  stretched->Spacing = 2;
+  stretched->BorderWidth = 1;
+  stretched->BorderColor = 0x0000FF;
+  const QByteArray css = HTMLOf(data, {true, {rvsoXHTML}, Dir});
+  EXPECT_TRUE(css.contains("<img alt=\"\" style=\"vertical-align: middle; padding : 1px;\" src=\"img")) << css.constData();
+  EXPECT_TRUE(css.contains("style=\"padding : 2px; border : #ff0000 solid 1px;\" src=\"img")) << css.constData();
+}
+
+TEST_F(RVHTMLFiles, EachBulletImageIsSavedOncePerColour) {
+  auto style = MakeStyle(1, 2);
+  style->ParaStyles().Items(1)->Background.Color = 0x00FF00;
+  TCustomImageList list(8, 8);
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  list.Add(image);
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddBulletEx("", 0, &list, -1);
+  data.AddBulletEx("", 0, &list, -1);
+  data.AddHotspotEx("", 0, 0, &list, -1);
+  data.AddNL(QStringLiteral("b"), 0, 1);
+  data.AddBulletEx("", 0, &list, -1);
+  static_cast<TRVBulletItemInfo*>(data.GetItem(1))->Alt = QStringLiteral("a \"b\"");
+  const QByteArray html = HTMLOf(data, {true, {}, Dir});
+  EXPECT_EQ(Files(), QStringList({"img1.jpg", "img2.jpg"})) << html.constData();
+  EXPECT_EQ(html.count("src=\"img1.jpg\""), 3);
+  EXPECT_EQ(html.count("src=\"img2.jpg\""), 1);
+  EXPECT_EQ(QImage(Dir + QStringLiteral("img2.jpg")).pixelColor(4, 4).green() > 200, true) << "drawn on green";
+  EXPECT_TRUE(html.contains("alt=\"a &quot;b&quot;\"")) << html.constData();
+  EXPECT_TRUE(html.contains("<img  style=\"padding : 1px;\" alt=\"\" src=\"img1.jpg\">")) << html.constData();
+}
+
+TEST(RVHTMLWriter, CSSDocument) {
+  auto style = MakeStyle(2, 2);
+  style->TextStyles().Items(1)->Style = fsItalic;
+  style->ParaStyles().Items(1)->OutlineLevel = 2;
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("plain"), 0, 0);
+  data.AddNL(QStringLiteral("italic"), 1, -1);
+  data.AddNL(QStringLiteral("title"), 0, 1);
+  data.AddNL(QStringLiteral("cleared"), 0, 0);
+  data.GetItem(3)->SetClearRight(true);
+  const QByteArray html = CSS(data);
+  EXPECT_TRUE(html.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"))
+      << html.constData();
+  EXPECT_TRUE(html.contains("<p>plain<span class=rvts1>italic</span></p>")) << html.constData();
+  EXPECT_TRUE(html.contains("<h2 class=rvps1><span class=rvts0>title</span></h2>"));
+  EXPECT_TRUE(html.contains("<p style=\"clear: right;\">cleared</p>"));
+  EXPECT_TRUE(html.contains("<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 2px 3px 4px 1px;\r\n}\r\n"));
+  EXPECT_TRUE(html.contains("span.rvts1")) << "the style sheet's rules";
+  EXPECT_TRUE(CSS(data, {rvsoXHTML})
+                  .contains("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                            "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"
+                            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>"));
+  EXPECT_TRUE(CSS(data, {rvsoMarkersAsText})
+                  .startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                              "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n<html><head>"));
+  EXPECT_TRUE(CSS(data, {rvsoXHTML}).contains("<span class=\"rvts1\">italic</span>"));
+
+  const QByteArray inlined = CSS(data, {rvsoInlineCSS});
+  EXPECT_FALSE(inlined.contains("<style")) << inlined.constData();
+  EXPECT_TRUE(inlined.contains("<body style=\"margin: 2px 3px 4px 1px;\">")) << inlined.constData();
+  EXPECT_TRUE(inlined.contains("<span style=\"")) << "every run carries its declarations";
+  THTMLCall extra{true, {rvsoInlineCSS}};
+  extra.ExtraStyles = QStringLiteral("p { color: red }");
+  EXPECT_TRUE(HTMLOf(data, extra).contains("<style type=\"text/css\">\r\n<!--\r\np { color: red }\r\n-->\r\n</style>"));
+
+  THTMLCall external{true, {}};
+  external.ExternalCSS = QStringLiteral("x.css");
+  const QByteArray linked = HTMLOf(data, external);
+  EXPECT_TRUE(linked.contains("<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 2px 3px 4px 1px;\r\n}\r\n-->\r\n"
+                              "</style>\r\n<link type=\"text/css\" href=\"x.css\" rel=\"stylesheet\">\r\n"))
+      << linked.constData();
+  EXPECT_TRUE(linked.contains("class=rvts1"));
+}
+
+TEST(RVHTMLWriter, BodyDeclarationsOfTheBackground) {
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  TRVBackground background(false);
+  background.Image = Picture("bmp", 4, 4);
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/html-background/");
+  QDir().mkpath(dir);
+  const struct {
+    TBackgroundStyle style;
+    const char* declarations;
+  } cases[] = {
+      {bsTiledAndScrolled, "background-repeat: repeat;\r\n  background-attachment: scroll;\r\n}"},
+      {bsStretched, "background-repeat: no-repeat;\r\n  background-attachment: fixed;\r\n  background-size: 100% 100%;"},
+      {bsTopRight, "background-attachment: fixed;\r\n  background-position: top right;"},
+  };
+  for (const auto& c : cases) {
+    background.Style = c.style;
+    THTMLCall call{true, {rvsoOverrideImages}, dir};
+    call.Color = 0x0000FF;
+    call.Background = &background;
+    const QByteArray html = HTMLOf(data, call);
+    EXPECT_TRUE(html.contains("  background-color: #ff0000;\r\n  background-image: url(\"img1.jpg\");\r\n"))
+        << html.constData();
+    EXPECT_TRUE(html.contains(c.declarations)) << html.constData();
+  }
+  background.Style = bsTiled;
+  THTMLCall classic{false, {rvsoOverrideImages}, dir};
+  classic.Color = 0x0000FF;
+  classic.Background = &background;
+  EXPECT_TRUE(HTMLOf(data, classic).contains("<body bgcolor=\"#ff0000\" background=\"img1.jpg\" bgproperties=fixed "));
+  classic.Options.Include(rvsoInlineCSS);
+  classic.CSS = true;
+  EXPECT_TRUE(HTMLOf(data, classic).contains("background-image: url('img1.jpg');"));
+}
+
+TEST(RVHTMLWriter, EncodingsOfChineseText) {
+  auto style = MakeStyle(1, 1);
+  style->DefCodePage = 936;
+  style->TextStyles().Items(0)->Charset = GB2312_CHARSET;
+  THTMLData data(style.get());
+  const QString text = QStringLiteral("中文 Ünïcode €ト") + QString::fromUcs4(U"\U0001F600");
+  data.AddNL(text, 0, 0);
+  const QByteArray utf8 = CSS(data, {rvsoUTF8});
+  EXPECT_TRUE(utf8.contains("content=\"text/html; charset=UTF-8\"")) << utf8.constData();
+  EXPECT_TRUE(utf8.contains("<p>" + text.toUtf8() + "</p>"));
+  const QByteArray gb = CSS(data);
+  EXPECT_TRUE(gb.contains("content=\"text/html; charset=gb2312\""));
+  // What GBK holds is written in it, the rest as references to whole characters.
+  const QByteArray expected = UnicodeToCodePage(936, QStringLiteral("中文")) + " &#220;n&#239;code " +
+                              UnicodeToCodePage(936, QStringLiteral("€ト")) + "&#128512;";
+  EXPECT_TRUE(gb.contains("<p>" + expected + "</p>")) << gb.constData();
+}
+
+TEST_F(RVHTMLFiles, BadInputAnswersFalse) {
+  THTMLData none(nullptr);
+  bool ok = true;
+  EXPECT_TRUE(HTMLOf(none, {false, {}}, &ok).isEmpty());
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(HTMLOf(none, {true, {}}, &ok).isEmpty());
+  EXPECT_FALSE(ok);
+  int no = 0;
+  TColor color;
+  EXPECT_FALSE(none.SaveHTML(Dir + QStringLiteral("a.htm"), {}, {}, {}, clNone, no, 0, 0, 0, 0, nullptr));
+  EXPECT_TRUE(Files().isEmpty()) << "no file is made for nothing";
+
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  const QString missing = Dir + QStringLiteral("missing/a.htm");
+  EXPECT_FALSE(data.SaveHTML(missing, {}, {}, {}, clNone, no, 0, 0, 0, 0, nullptr));
+  EXPECT_FALSE(data.SaveHTMLEx(missing, {}, {}, {}, {}, {}, {}, clNone, color, no, 0, 0, 0, 0, nullptr));
+  // A picture that cannot be written fails the export.
+  data.AddPictureEx("", Picture("png", 3, 3), -1, rvvaBaseline);
+  EXPECT_TRUE(HTMLOf(data, {false, {}, Dir + QStringLiteral("missing/")}, &ok).startsWith("<html>"));
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(data.SaveHTML(Dir + QStringLiteral("a.htm"), {}, {}, {}, clNone, no, 0, 0, 0, 0, nullptr));
+}
+
+}  // namespace
