@@ -13,6 +13,7 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvhtml.h"
 #include "richtext/document/rvrtfout.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvoutput.h"
@@ -535,6 +536,78 @@ QByteArray TRVMarkerItemInfo::GetLICSS(const TRVStyle* rvStyle) const {
   }
   if (Hidden) AppendWithSeparatorA(css, "display : none", "; ");
   return css.isEmpty() ? QByteArray() : " style=\"" + css + '"';
+}
+
+void TRVMarkerItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString&,
+                                   const QString& path, const QString& imgSavePrefix, int& imgSaveNo,
+                                   TColor currentFileColor, TRVSaveOptions saveOptions, bool useCSS,
+                                   TRVHTMLBulletList& bullets, const TRVHTMLListCSSList* listBullets) {
+  if (!saveOptions.Has(rvsoMarkersAsText)) return;
+  const TRVStyle* style = rvData->GetRVStyle();
+  const TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  const bool hidden = useCSS && Hidden;
+  const bool imageList = level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter;
+  if (level->ListType == rvlstPicture || imageList) {
+    int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0);
+    const TCustomImageList* list = imageList ? level->ImageList : nullptr;
+    if (imageList && (!list || index < 0 || index >= list->Count())) return;
+    if (!imageList && !level->HasPicture()) return;
+    const QString location =
+        SaveHTMLBulletImage(list, imageList ? index : -1, imageList ? nullptr : level->Picture(), bullets, saveOptions,
+                            currentFileColor, imgSaveNo, imgSavePrefix, path, itemNo, rvData);
+    const int width = imageList ? list->Width() : level->Picture()->Width();
+    const int height = imageList ? list->Height() : level->Picture()->Height();
+    const bool span = useCSS && imageList && level->MarkerIndent >= level->LeftIndent;
+    if (span)
+      stream.write("<span style=\"width : " +
+                   style->GetCSSSize(level->LeftIndent + level->FirstIndent - level->MarkerIndent) + ';' +
+                   (hidden ? " display : none;" : "") + "\">");
+    stream.write("<img" + MakeHTMLImageAttributes(saveOptions, width, height, NoHTMLImageSize) + "alt=\"\" src=\"" +
+                 UnicodeToHTMLTextRef(EscapeHTMLTextW(location), saveOptions, style->DefCodePage) + '"' +
+                 (hidden ? " style=\"display : none;\"" : "") + XHTMLEmptyTagEnd(saveOptions) + '>');
+    if (span) stream.write("</span>");
+    return;
+  }
+  const TRVMarkerFont defaultFont;
+  const TRVMarkerFont& font = level->FontIfAny() ? *level->FontIfAny() : defaultFont;
+  QByteArray text;
+  const bool utf8 = saveOptions.Has(rvsoUTF8);
+  if (level->ListType == rvlstUnicodeBullet)
+    text = UnicodeItemTextToHTML(level->FormatStringW, saveOptions, style->DefCodePage, false, false);
+  else if (font.Name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+    text = SymbolFontTextToHTML(UnicodeToCodePage(CP_SYMBOL, DisplayString), utf8, false);
+  else if (font.Name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
+    text = WingdingsTextToHTML(UnicodeToCodePage(CP_SYMBOL, DisplayString), utf8, false);
+  else
+    text = UnicodeItemTextToHTML(DisplayString, saveOptions, style->DefCodePage, false, false);
+  if (!useCSS) {
+    const TFontInfo& style0 = *style->TextStyles().GetItem(0);
+    stream.write(UnicodeToHTMLTextRef(FontToHTMLOpenTags(font, style0, true, saveOptions), saveOptions,
+                                      style->DefCodePage) +
+                 text + FontToHTMLCloseTags(font, style0, true));
+    return;
+  }
+  QByteArray css = FontToCSS(font, true);
+  if (!utf8) css = UnicodeToCodePage(style->DefCodePage, QString::fromUtf8(css));
+  const int width = level->LeftIndent + level->FirstIndent - level->MarkerIndent;
+  if (width > 0)
+    AppendWithSpaceA(css, "display: inline-block; text-indent: " + style->GetCSSSize(0) +
+                              "; min-width: " + style->GetCSSSize(width) + ';');
+  const int shared = listBullets ? listBullets->Find(css) : -1;
+  if (shared >= 0) {
+    stream.write("<span class=" + QuoteHTMLAttribute("bullet" + QByteArray::number(shared), saveOptions) +
+                 (hidden ? " style=\"display: none;\"" : "") + '>');
+  } else {
+    if (hidden) {
+      if (css.contains("display: inline-block; "))
+        css.replace("display: inline-block; ", "display: none; ");
+      else
+        AppendWithSpaceA(css, "display: none;");
+    }
+    stream.write("<span style=\"" + css + "\">");
+  }
+  stream.write(text + "</span>");
 }
 
 void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables&, TRVIntegerList* listOverrideCountList,

@@ -84,6 +84,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // The style attribute of the list item (with its leading space): the level's indents where the
   // paragraph's differ, hidden items not shown; empty when nothing applies.
   QByteArray GetLICSS(const TRVStyle* rvStyle) const;
+  // The marker as text (or its picture) at the start of its paragraph; only with rvsoMarkersAsText, as
+  // list elements carry markers otherwise.
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                  const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                  TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                  const TRVHTMLListCSSList* listBullets) override;
   // A restarting marker of a numbered level needs its own RTF list override.
   void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
                      TCustomRVData* rvData) override;
