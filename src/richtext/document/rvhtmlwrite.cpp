@@ -502,19 +502,39 @@ QByteArray TCSSWriter::ParaRef(const TCustomRVItemInfo& item, bool ignoreLeftInd
 }
 
 void TCSSWriter::Body() {
-  const TRVMarkerItemInfo* marker = nullptr;  // the marker whose list is open
+  // The open list: its last marker and its deepest open level. A deeper level nests inside the list item
+  // of the level above, as the document types require (a list holds only list items).
+  const TRVMarkerItemInfo* marker = nullptr;
+  int openLevel = -1;
   bool liOpen = false, paraOpen = false, paraDiv = false;
   QByteArray paraElement;
   int heading = 0, paraItem = -1;
   const int count = D.ItemCount();
-  auto closeList = [&]() {
-    if (!marker) return;
-    marker->HTMLOpenOrCloseTags(S, marker->Level, -1, St, O, true, ListBullets);
-    marker = nullptr;
+  // Closes the levels below level, each with the list item holding it; the item of openLevel is closed.
+  auto closeListTo = [&](int level) {
+    for (int n = openLevel; n > level && marker; --n) {
+      marker->HTMLOpenOrCloseTags(S, n, n - 1, St, O, true, ListBullets);
+      if (n > 0) W("</li>");
+    }
+    openLevel = std::max(level, -1);
+    if (openLevel < 0) marker = nullptr;
   };
-  auto closeOpen = [&]() {
+  // Opens the levels down to level; the item of openLevel is still open. A level skipped gets an item
+  // without a marker to stand in.
+  auto openListTo = [&](const TRVMarkerItemInfo* newMarker, int level) {
+    const int start = openLevel;
+    for (int n = start + 1; n <= level; ++n) {
+      if (n - 1 > start) W("<li style=\"list-style-type: none\">");
+      newMarker->HTMLOpenOrCloseTags(S, n - 1, n, St, O, true, ListBullets);
+    }
+    openLevel = std::max(level, openLevel);
+    marker = newMarker;
+  };
+  auto closeOpen = [&](const TRVMarkerItemInfo* next) {
     if (liOpen) {
-      W("</li>\r\n" + ParaCode(paraItem, false));
+      const bool nests = next && marker && next->ListNo == marker->ListNo && next->Level > openLevel &&
+                         !O.Has(rvsoMarkersAsText);
+      W((nests ? QByteArray() : QByteArray("</li>\r\n")) + ParaCode(paraItem, false));
       liOpen = false;
     } else if (paraOpen) {
       W((paraDiv ? QByteArray("</div>") : "</" + paraElement + '>') + "\r\n" + ParaCode(paraItem, false));
@@ -529,16 +549,16 @@ void TCSSWriter::Body() {
         const QByteArray clear = ClearDeclaration(*item);
         W("<br" + (clear.isEmpty() ? QByteArray() : " style=\"" + clear + '"') + XHTMLEmptyTagEnd(O) + '>');
       } else {
-        closeOpen();
+        auto* newMarker = item->StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
+        closeOpen(newMarker && newMarker->Level >= 0 ? newMarker : nullptr);
         const TParaInfo* para = Para(item->ParaNo);
         if (CurrentFileColor)
           *CurrentFileColor = para && para->Background.Color != clNone ? para->Background.Color : Color;
         heading = HeadingOf(item->ParaNo);
         paraElement = heading ? "h" + Num(heading) : QByteArray("p");
-        auto* newMarker = item->StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
         const TRVListLevel* level = newMarker ? newMarker->GetLevelInfo(St) : nullptr;
         if (newMarker && newMarker->Level >= 0 && O.Has(rvsoMarkersAsText)) {
-          closeList();
+          closeListTo(-1);
           W(ParaCode(i, true));
           const QByteArray indent = level ? level->GetIndentCSSForTextVersion(St) : QByteArray();
           if ((item->ParaNo == 0 && !O.Has(rvsoNoDefCSSStyle)) || O.Has(rvsoInlineCSS)) {
@@ -552,17 +572,21 @@ void TCSSWriter::Body() {
           paraOpen = true;
           paraDiv = false;
         } else if (newMarker && newMarker->Level >= 0) {
-          newMarker->SaveHTMLSpecial(S, marker, St, true, O, ListBullets);
+          if (marker && marker->ListNo != newMarker->ListNo) closeListTo(-1);
+          if (newMarker->Level > openLevel)
+            openListTo(newMarker, newMarker->Level);
+          else
+            closeListTo(newMarker->Level);
+          marker = newMarker;
           W(ParaCode(i, true));
           QByteArray li = "<li";
           if (level && level->HasNumbering() && !O.Has(rvsoXHTML)) li += " value=" + Q(Num(newMarker->Counter));
           const QByteArray ref = ParaRef(*item, true);
           if (!ref.isEmpty()) li += ' ' + ref;
           W(li + newMarker->GetLICSS(St) + '>');
-          marker = newMarker;
           liOpen = true;
         } else {
-          closeList();
+          closeListTo(-1);
           if (item->StyleNo != rvsBreak) {
             W(ParaCode(i, true));
             const QByteArray ref = ParaRef(*item, false);
@@ -599,8 +623,8 @@ void TCSSWriter::Body() {
     }
     if (Progress) D.SaveProgressRun(*Progress, i, count, rvloHTMLWrite);
   }
-  closeOpen();
-  closeList();
+  closeOpen(nullptr);
+  closeListTo(-1);
   if (D.NotAddedCP) Anchor(D.NotAddedCP, false);
 }
 
@@ -628,6 +652,7 @@ bool WriteHTML(Writer& w, TRVSaveOptions options, const QString& title, TRVHTMLB
       w.Progress = &progress;
     }
     w.Body();
+    if (w.Progress) w.D.SaveProgressRun(progress, w.D.ItemCount(), w.D.ItemCount(), rvloHTMLWrite);
     w.Bullets = nullptr;
   }
   if (!first && !middle) w.End();

@@ -102,6 +102,9 @@ void Build(TDocument& doc, const QString& heading, const QStringList& lines, boo
   for (int i = 0; i < 3; ++i) {
     d.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
     d.AddNL(lines[5] + QString::number(i + 1), 0, -1);
+    if (i != 1) continue;
+    d.SetListMarkerInfo(-1, 0, 1, 1, 0, false);
+    d.AddNL(lines[5] + QStringLiteral("2.1"), 0, -1);
   }
   for (int i = 0; i < 2; ++i) {
     d.SetListMarkerInfo(-1, 1, 0, 1, 0, false);

@@ -129,6 +129,20 @@ TEST(RVHTMLWriter, ClassicDocument) {
   EXPECT_FALSE(plain.contains("<font")) << plain.constData();
   EXPECT_TRUE(Classic(zero, {rvsoDefault0Style, rvsoXHTML}).contains("<div><br /></div>"));
   EXPECT_TRUE(Classic(zero, {rvsoXHTML}).contains("<div align=\"center\">"));
+
+  // Line breaks inside a paragraph, clearing floats.
+  THTMLData breaks(style.get());
+  breaks.AddNL(QStringLiteral("a"), 0, 0);
+  breaks.AddNL(QStringLiteral("b"), 0, -1);
+  breaks.GetItem(1)->SetBR(true);
+  breaks.GetItem(1)->SetClearRight(true);
+  breaks.AddNL(QStringLiteral("c"), 0, -1);
+  breaks.GetItem(2)->SetBR(true);
+  breaks.GetItem(2)->SetClearLeft(true);
+  breaks.GetItem(2)->SetClearRight(true);
+  EXPECT_TRUE(Classic(breaks, {rvsoDefault0Style}).contains("<div>a<br clear=right>b<br clear=all>c</div>"));
+  EXPECT_TRUE(Classic(breaks, {rvsoDefault0Style, rvsoXHTML}).contains("<br clear=\"right\" />"));
+  EXPECT_TRUE(CSS(breaks).contains("<p>a<br style=\"clear: right;\">b<br style=\"clear: both;\">c</p>"));
 }
 
 TEST(RVHTMLWriter, CheckpointAnchors) {
@@ -318,6 +332,27 @@ TEST(RVHTMLWriter, CSSDocument) {
   EXPECT_TRUE(linked.contains("class=rvts1"));
 }
 
+TEST(RVHTMLWriter, ListsNestInTheirItems) {
+  auto style = MakeListStyle();
+  THTMLData data(style.get());
+  const struct {
+    int list, level;
+    const char* text;
+  } items[] = {{0, 0, "one"}, {0, 1, "sub"}, {0, 2, "subsub"}, {0, 0, "two"}, {0, 2, "deep"}, {1, 0, "dot"}};
+  for (const auto& item : items) {
+    data.SetListMarkerInfo(-1, item.list, item.level, 1, 0, false);
+    data.AddNL(QString::fromLatin1(item.text), 0, -1);
+  }
+  data.AddNL(QStringLiteral("after"), 0, 0);
+  QByteArray html = BodyOf(CSS(data, {rvsoXHTML}));
+  html.replace("\r\n", "");
+  static const QRegularExpression attributes(QStringLiteral(" (style|class)=\"[^\"]*\""));
+  html = QString::fromLatin1(html).remove(attributes).toLatin1();
+  EXPECT_EQ(html,
+            "<ol><li>one<ol><li>sub<ol><li>subsub</li></ol></li></ol></li><li>two<ol><li><ol><li>deep</li></ol></li>"
+            "</ol></li></ol><ul><li>dot</li></ul><p>after</p>");
+}
+
 TEST(RVHTMLWriter, BodyDeclarationsOfTheBackground) {
   auto style = MakeStyle(1, 1);
   THTMLData data(style.get());
@@ -395,6 +430,58 @@ TEST_F(RVHTMLFiles, BadInputAnswersFalse) {
   EXPECT_TRUE(HTMLOf(data, {false, {}, Dir + QStringLiteral("missing/")}, &ok).startsWith("<html>"));
   EXPECT_FALSE(ok);
   EXPECT_TRUE(data.SaveHTML(Dir + QStringLiteral("a.htm"), {}, {}, {}, clNone, no, 0, 0, 0, 0, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A root document that reports its progress and adds code around paragraphs.
+class TReportingData : public THTMLData {
+ public:
+  using THTMLData::THTMLData;
+  std::vector<std::pair<TRVProgressStage, int>> Reports;
+  bool IsAssignedOnProgress() override { return true; }
+  void DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percent) override {
+    if (operation == rvloHTMLWrite) Reports.emplace_back(stage, percent);
+  }
+  QString GetParaHTMLCode(TCustomRVData*, int itemNo, bool paraStart, bool css) override {
+    return QStringLiteral("%1%2%3").arg(paraStart ? "[" : "]").arg(itemNo).arg(css ? "c" : "");
+  }
+};
+
+TEST(RVHTMLWriter, ProgressOverMoreThanAThousandItems) {
+  auto style = MakeStyle(1, 1);
+  for (int count : {1000, 1001}) {
+    TReportingData data(style.get());
+    for (int i = 0; i < count; ++i) data.AddNL(QStringLiteral("x"), 0, 0);
+    Classic(data);
+    if (count == 1000) {
+      EXPECT_TRUE(data.Reports.empty());
+      continue;
+    }
+    ASSERT_FALSE(data.Reports.empty());
+    EXPECT_EQ(data.Reports.front().first, rvpstgStarting);
+    EXPECT_EQ(data.Reports.back().first, rvpstgEnding);
+    EXPECT_EQ(data.Reports[data.Reports.size() - 2], std::make_pair(rvpstgRunning, 100));
+  }
+}
+
+TEST(RVHTMLWriter, ParagraphCodeHyperlinksAndHints) {
+  auto style = MakeStyle(2, 1);
+  style->TextStyles().Items(1)->Jump = true;
+  TReportingData data(style.get());
+  data.AddNL(QStringLiteral("go"), 1, 0);
+  data.AddNL(QStringLiteral("tip"), 0, 0);
+  data.GetItem(1)->Hint = QStringLiteral("say \"x\"");
+  const QByteArray classic = Classic(data, {rvsoDefault0Style});
+  EXPECT_TRUE(classic.contains("[0<div><a href=\"https://example.com/?a=1&amp;b=go\">"));
+  EXPECT_TRUE(classic.contains("</a></div>]0[1<div><span title=\"say &quot;x&quot;\">tip</span></div>]1"))
+      << classic.constData();
+  const QByteArray css = CSS(data);
+  EXPECT_TRUE(css.contains("[0c<p><a class=rvts1 href=\"https://example.com/?a=1&amp;b=go\">go</a></p>\r\n]0c"
+                           "[1c<p><span title=\"say &quot;x&quot;\">tip</span></p>\r\n]1c"))
+      << css.constData();
 }
 
 }  // namespace
