@@ -535,14 +535,18 @@ QString MenuCaptionText(const QString& Text) {
   return Text;
 }
 
+void SetMenuCaption(QAction* Item, const QString& Text) { Item->setText(MenuCaptionText(Text)); }
+
+void SetMenuCaption(QMenu* Item, const QString& Text) { Item->setTitle(MenuCaptionText(Text)); }
+
 void TfmMain::LoadLanguage() {
   const QString version = GetVersionInfoValue(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"));
   setWindowTitle(LangText(QStringLiteral("标题/软件名字")) + QStringLiteral("  V") + version +
                  (FbIs485Net ? QStringLiteral("(for 485)") : QString()));
   SetStatusPaneCaption(LangText(QStringLiteral("系统参数/未找到串口设备")));
 
-  const auto menu = [](QMenu* m, const QString& path) { m->setTitle(MenuCaptionText(LangText(path))); };
-  const auto item = [](QAction* a, const QString& path) { a->setText(MenuCaptionText(LangText(path))); };
+  const auto menu = [](QMenu* m, const QString& path) { SetMenuCaption(m, LangText(path)); };
+  const auto item = [](QAction* a, const QString& path) { SetMenuCaption(a, LangText(path)); };
   menu(F1, QStringLiteral("菜单/文件"));
   menu(S1, QStringLiteral("菜单/设置"));
   menu(O1, QStringLiteral("菜单/操作"));

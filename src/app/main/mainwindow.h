@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -269,7 +270,12 @@ void FitSize(int& W, int& H, int MaxW, int MaxH);
 // 1, 2 or 3: the colour type a bitmap needs (a blue channel of 255 needs three colours, a pure green
 // two).
 int BitmapColorType(const QImage& ABitmap);
-// "文件(F)" becomes "文件(&F)".
+// "文件(F)" becomes "文件(&F)": the letter in the closing parentheses is the item's hot key.
 QString MenuCaptionText(const QString& Text);
+void SetMenuCaption(QAction* Item, const QString& Text);
+void SetMenuCaption(QMenu* Item, const QString& Text);
+// Refills the boxes with the entries of the language list "配置参数/" + Name: the text is an entry's
+// "名称", the stored value its "值".
+void FillCombosFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Name);
 
 }  // namespace tavrino

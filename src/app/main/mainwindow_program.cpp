@@ -91,7 +91,9 @@ void ReadThresholds(const IFreeNode& Area, int ScreenType, int& R, int& G, int& 
   if (ScreenType == 3) B = IntKey(Area, dockey::ThresholdB);
 }
 
-void FillFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Name) {
+}  // namespace
+
+void FillCombosFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Name) {
   const TDMServices* dm = TDMServices::Instance();
   const IFreeNode list = dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数/") + Name) : IFreeNode();
   for (rz::TRzComboBox* combo : Combos) {
@@ -103,8 +105,6 @@ void FillFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QStrin
     }
   }
 }
-
-}  // namespace
 
 void TfmMain::ApplyAreaCommonAttributes(TLEDElement* Element, const IFreeNode& Area) {
   Element->SetGUID(Area->GetAttribute(dockey::ID));
@@ -148,8 +148,8 @@ std::unique_ptr<gif::TGIFImage> TfmMain::GraphicToGif(gif::TGIFImage* AGraphic, 
 }
 
 void TfmMain::FillFormatCombos() {
-  FillFromConfig({edtDirect}, QStringLiteral("边框方向"));
-  FillFromConfig({edtBorderColor}, QStringLiteral("边框颜色"));
+  FillCombosFromConfig({edtDirect}, QStringLiteral("边框方向"));
+  FillCombosFromConfig({edtBorderColor}, QStringLiteral("边框颜色"));
   // The patterns of the custom border table come with the border editor; until then only "no border".
   lstCustomBorder->ClearItems();
   lstCustomBorder->AddItemValue(LangText(QStringLiteral("系统参数/无边框")), QStringLiteral("-1"));

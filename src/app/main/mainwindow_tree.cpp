@@ -139,19 +139,36 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
 }
 
 void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
-  TfmScreenDesign* design = DesignOf(Node);
-  const TNodeData* data = NodeData(Node);
-  if (!design || !data) return;
-  TLEDScreen* screen = design->LEDScreen1;
-  for (int i = 0; i < screen->ElementCount(); ++i) {
-    if (!SameID(screen->Element(i)->GUID(), data->GUID())) continue;
-    screen->SetActiveElement(screen->Element(i));
+  if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
+  if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
+  IsLoading = true;
+  IFreeNode area;
+  const auto finish = [&] {
+    IsLoading = false;
+    if (!area) return;
+    if (!area->HasAttribute(dockey::MaxSize)) area->SetAttribute(dockey::MaxSize, QStringLiteral("1"));
+    ShowMaxSize(area);
+  };
+  try {
+    area = GetElementXML(Node);
+    TfmScreenDesign* design = DesignOf(Node);
+    const TNodeData* data = NodeData(Node);
+    TLEDScreen* screen = design ? design->LEDScreen1 : nullptr;
+    TLEDElement* element = nullptr;
+    for (int i = 0; screen && data && i < screen->ElementCount() && !element; ++i)
+      if (SameID(screen->Element(i)->GUID(), data->GUID())) element = screen->Element(i);
+    if (!element)
+      throw Exception(LangText(QStringLiteral("主界面元素/找不到")) + Node->Text() +
+                      (area && area->HasAttribute(LangText(QStringLiteral("主界面元素/编号")))
+                           ? area->GetAttribute(LangText(QStringLiteral("主界面元素/编号")))
+                           : QString()));
+    screen->SetActiveElement(element);
     screen->Refresh();
-    return;
+  } catch (...) {
+    finish();
+    throw;
   }
-  const IFreeNode area = GetElementXML(Node);
-  throw Exception(LangText(QStringLiteral("主界面元素/找不到")) + Node->Text() +
-                  (area ? area->GetAttribute(LangText(QStringLiteral("主界面元素/编号"))) : QString()));
+  finish();
 }
 
 void TfmMain::SetTbButtonsEnabled(bool Enabled) {

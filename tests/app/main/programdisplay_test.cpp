@@ -58,6 +58,15 @@ TEST_F(ProgramDisplay, BuildsEveryKindWithItsSizeEstimates) {
   EXPECT_EQ(static_cast<TLEDPicture*>(Element(QStringLiteral("N2001")))->QValueG(), TLEDPicture().QValueG());
   EXPECT_EQ(Element(QStringLiteral("N2002"))->PageCount(), 2);
 
+  // An area shows its own estimate; one without an estimate gets 1.
+  Click(first->Item(1));
+  EXPECT_EQ(window->rzspMaxSize->Caption(), QStringLiteral("5k"));
+  const IFreeNode text = Area(first, QStringLiteral("N2003"));
+  ASSERT_FALSE(text->HasAttribute(dockey::MaxSize));
+  Click(first->Item(2));
+  EXPECT_EQ(text->GetAttribute(dockey::MaxSize), QStringLiteral("1"));
+  EXPECT_EQ(window->rzspMaxSize->Caption(), QStringLiteral("1k"));
+
   Click(second);
   EXPECT_TRUE(Errors().empty());
   ASSERT_EQ(Led().ElementCount(), 6);
