@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "app/main/mainhelpers.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/base/childalign.h"
@@ -39,7 +40,6 @@
 #include "ledscreen/base/eventnotify.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
-#include "platform/system/messagebox.h"
 #include "platform/system/sysinfo.h"
 #include "protocol/base/callthread.h"
 #include "skin/controls/skinspeedbutton.h"
@@ -81,11 +81,7 @@ void Guarded(const std::function<void()>& Action) {
   try {
     Action();
   } catch (const std::exception& e) {
-    const QString text = QString::fromUtf8(e.what());
-    if (const TDMServices* dm = TDMServices::Instance())
-      dm->ShowErr(text);
-    else
-      ShowMessage(TMsgKind::mkError, QString(), text);
+    ShowError(QString::fromUtf8(e.what()));
   }
 }
 

@@ -107,7 +107,7 @@ class TfmMain : public QMainWindow {
   // ---- screens and files ----
   // Opens a ".led" file; false when it did not load (nothing is added). Start-up stays silent, the
   // open command shows the error.
-  bool OpenScreenFile(const QString& FileName, bool ShowError = false);
+  bool OpenScreenFile(const QString& FileName, bool ShowErrors = false);
   void O2Click();
   void S2Click();
   void SaveAll();

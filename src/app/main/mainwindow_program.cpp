@@ -84,11 +84,13 @@ std::unique_ptr<gif::TGIFImage> PictureGif(const IFreeNode& Area, const QString&
   return result;
 }
 
-void ReadThresholds(const IFreeNode& Area, int ScreenType, int& R, int& G, int& B) {
-  R = IntKey(Area, dockey::Threshold);
+// Picture and GIF areas.
+template <class TArea>
+void ReadThresholds(TArea& Element, const IFreeNode& Area, int ScreenType) {
+  Element.SetQValueR(IntKey(Area, dockey::Threshold));
   // A single-colour screen has no green or blue to reduce by: those keys are not read.
-  if (ScreenType > 1) G = IntKey(Area, dockey::ThresholdG);
-  if (ScreenType == 3) B = IntKey(Area, dockey::ThresholdB);
+  if (ScreenType > 1) Element.SetQValueG(IntKey(Area, dockey::ThresholdG));
+  if (ScreenType == 3) Element.SetQValueB(IntKey(Area, dockey::ThresholdB));
 }
 
 }  // namespace
@@ -224,11 +226,7 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
               auto* e = screen->AddElement<TLEDGIFAnimate>();
               element = e;
               ApplyAreaCommonAttributes(e, area);
-              int r = e->QValueR(), g = e->QValueG(), b = e->QValueB();
-              ReadThresholds(area, screenType, r, g, b);
-              e->SetQValueR(r);
-              e->SetQValueG(g);
-              e->SetQValueB(b);
+              ReadThresholds(*e, area, screenType);
               e->SetGif(*PictureGif(area, dockey::ShowGif, *e));
               sized = true;
               break;
@@ -310,11 +308,7 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
               auto* e = screen->AddElement<TLEDPicture>();
               element = e;
               ApplyAreaCommonAttributes(e, area);
-              int r = e->QValueR(), g = e->QValueG(), b = e->QValueB();
-              ReadThresholds(area, screenType, r, g, b);
-              e->SetQValueR(r);
-              e->SetQValueG(g);
-              e->SetQValueB(b);
+              ReadThresholds(*e, area, screenType);
               e->SetBitmap(PictureBitmap(area, dockey::ShowPic, *e));
               sized = true;
               break;

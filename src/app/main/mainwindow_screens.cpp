@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -14,7 +15,6 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/folders.h"
-#include "platform/system/messagebox.h"
 #include "platform/system/trace.h"
 #include "protocol/base/packstream.h"
 
@@ -33,13 +33,6 @@ int IntAttribute(const IFreeNode& Node, const QString& Name, int Default) {
   const int v = Node->HasAttribute(Name) ? Node->GetAttribute(Name).trimmed().toInt(&ok) : 0;
   return ok ? v : Default;
 }
-
-// Clears the flag however the scope is left.
-struct TLoadingScope {
-  explicit TLoadingScope(bool& AFlag) : Flag(AFlag) { Flag = true; }
-  ~TLoadingScope() { Flag = false; }
-  bool& Flag;
-};
 
 }  // namespace
 
@@ -98,7 +91,7 @@ void TfmMain::CreateDefaultScreenNode() {
   AttachScreen(std::move(data), LangText(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") + name);
 }
 
-bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowError) {
+bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
     const TScreenData* data = ScreenDataOf(node);
     if (data && data->FileName().compare(FileName, Qt::CaseInsensitive) == 0) {
@@ -112,13 +105,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowError) {
   } catch (const std::exception& e) {
     // Start-up goes on silently with the next file; the open command says why nothing opened.
     DebugPrint("Open screen file:", FileName, QString::fromUtf8(e.what()));
-    if (ShowError) {
-      const QString text = QString::fromUtf8(e.what());
-      if (const TDMServices* dm = TDMServices::Instance())
-        dm->ShowErr(text);
-      else
-        ShowMessage(TMsgKind::mkError, QString(), text);
-    }
+    if (ShowErrors) ShowError(QString::fromUtf8(e.what()));
     return false;
   }
   TLoadingScope loading(IsLoading);
@@ -182,11 +169,7 @@ bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
   try {
     SaveScreen(*data);
   } catch (const std::exception& e) {
-    const QString text = QString::fromUtf8(e.what());
-    if (const TDMServices* dm = TDMServices::Instance())
-      dm->ShowErr(text);
-    else
-      ShowMessage(TMsgKind::mkError, QString(), text);
+    ShowError(QString::fromUtf8(e.what()));
     return false;
   }
   {

@@ -1,11 +1,11 @@
 // The project tree: what a selection shows, the toolbar and popup items it allows, adding, moving and
 // deleting programs and areas, and preview.
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <queue>
 
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -21,18 +21,12 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
-#include "platform/system/messagebox.h"
 #include "protocol/base/packstream.h"
 
 namespace tavrino {
 namespace {
 
 constexpr int kTreePanelMin = 180;
-
-bool Ask(const QString& Text) {
-  if (const TDMServices* dm = TDMServices::Instance()) return dm->ShowQuestion(Text);
-  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
-}
 
 bool SameID(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
@@ -44,12 +38,6 @@ IFreeNode FindChildFromEnd(const IFreeNode& Parent, const QString& ID) {
   }
   return {};
 }
-
-struct TLoadingScope {
-  explicit TLoadingScope(bool& AFlag) : Flag(AFlag) { Flag = true; }
-  ~TLoadingScope() { Flag = false; }
-  bool& Flag;
-};
 
 }  // namespace
 
@@ -199,7 +187,8 @@ void TfmMain::UpdateToolbar() {
 void TfmMain::ShowPropertyPage(rz::TRzTabSheet* Page) {
   if (Page) PageControl1->SetActivePage(Page);
   PageControl1->setVisible(Page != nullptr);
-  if (!IsComBusy) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The page paints at once; pending events are not run here, so no queued click reenters the dispatch.
+  if (!IsComBusy) PageControl1->repaint();
 }
 
 void TfmMain::ShowMaxSize(const IFreeNode& Node) {
@@ -328,7 +317,7 @@ void TfmMain::N17Click() {
   rz::TTreeNode* node = TreeView1->Selected();
   if (!node) return;
   if (node->Level() == 1) {
-    if (Ask(LangText(QStringLiteral("主界面元素/你确定要删除该节目"), {node->Text()}))) {
+    if (AskQuestion(LangText(QStringLiteral("主界面元素/你确定要删除该节目"), {node->Text()}))) {
       TLoadingScope loading(IsLoading);
       TScreenData* screen = ScreenDataOf(node);
       const IFreeNode program = FindChildFromEnd(screen->XML(), NodeData(node)->GUID());
@@ -336,7 +325,7 @@ void TfmMain::N17Click() {
       if (program) screen->XML()->DeleteNode(program);
     }
   } else if (node->Level() == 2) {
-    if (Ask(LangText(QStringLiteral("主界面元素/你确定要删除该元素"), {node->Text()}))) {
+    if (AskQuestion(LangText(QStringLiteral("主界面元素/你确定要删除该元素"), {node->Text()}))) {
       TLoadingScope loading(IsLoading);
       const IFreeNode program = GetProgramXML(node->Parent());
       const QString id = NodeData(node)->GUID();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/toolbarbutton.h"
@@ -16,18 +17,12 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
-#include "platform/system/messagebox.h"
 
 namespace tavrino {
 namespace {
 
 constexpr int kStatusHeight = 24;
 constexpr int kMinStep = -1, kMaxStep = 4;
-
-bool AskQuestion(const QString& Text) {
-  if (const TDMServices* dm = TDMServices::Instance()) return dm->ShowQuestion(Text);
-  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
-}
 
 QString PageText(int Index, int Count) {
   return LangText(QStringLiteral("设计预览界面/分页显示格式"), {QString::number(Index), QString::number(Count)});

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+namespace tavrino {
+
+// The data module's error box, or the plain one when there is no data module.
+void ShowError(const QString& Text);
+// The data module's question; true for "Yes".
+bool AskQuestion(const QString& Text);
+
+// Sets a loading flag for a scope and clears it however the scope is left.
+class TLoadingScope {
+ public:
+  explicit TLoadingScope(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+  ~TLoadingScope() { FFlag = false; }
+  TLoadingScope(const TLoadingScope&) = delete;
+  TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+}  // namespace tavrino
