@@ -172,6 +172,9 @@ bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
     ShowError(QString::fromUtf8(e.what()));
     return false;
   }
+  // A closed screen is not reopened at the next start.
+  if (TDMServices* dm = TDMServices::Instance())
+    dm->Ini().DeleteKey(QStringLiteral("UnCloseFile"), QFileInfo(AppFolders::ToNativeSeparators(data->FileName())).fileName());
   {
     TLoadingScope loading(IsLoading);
     data->ScreenForm = nullptr;

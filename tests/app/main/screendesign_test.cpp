@@ -142,10 +142,12 @@ TEST_F(ScreenDesign, ClosingSavesTheScreenFirstAndAFailedSaveKeepsIt) {
   EXPECT_EQ(Tree().topLevelItemCount(), 2);
 
   data->SetFileName(file);
+  dm->Ini().WriteString(QStringLiteral("UnCloseFile"), QFileInfo(file).fileName(), QStringLiteral("x"));
   design->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(design);
   EXPECT_EQ(Tree().topLevelItemCount(), 1);
+  EXPECT_FALSE(dm->Ini().ValueExists(QStringLiteral("UnCloseFile"), QFileInfo(file).fileName()));
   IFreeNode saved = LoadScreenDocument(file);
   EXPECT_EQ(saved->ChildNodes(0)->GetAttribute(dockey::Name), QStringLiteral("改过的节目"));
 }
