@@ -28,20 +28,19 @@ int Mod(int a, int m) {
   return r < 0 ? r + m : r;
 }
 
-inline bool Inside(const QImage& img, int x, int y) {
-  return x >= 0 && y >= 0 && x < img.width() && y < img.height();
+using TOut = TDotView<QRgb>;
+using TIn = TDotView<const QRgb>;
+
+inline QRgb PixelOr(const TIn& img, int x, int y, QRgb fallback = kBlackPx) {
+  return img.Inside(x, y) ? img.Row(y)[x] : fallback;
 }
 
-inline QRgb PixelOr(const QImage& img, int x, int y, QRgb fallback = kBlackPx) {
-  return Inside(img, x, y) ? Line(img, y)[x] : fallback;
+inline void Put(const TOut& img, int x, int y, QRgb px) {
+  if (img.Inside(x, y)) img.Row(y)[x] = px | kBlackPx;
 }
 
-inline void Put(QImage& img, int x, int y, QRgb px) {
-  if (Inside(img, x, y)) Line(img, y)[x] = px | kBlackPx;
-}
-
-inline void CopyDot(QImage& ATarget, const QImage& ASource, int x, int y) {
-  if (Inside(ATarget, x, y) && Inside(ASource, x, y)) Line(ATarget, y)[x] = Line(ASource, y)[x] | kBlackPx;
+inline void CopyDot(const TOut& ATarget, const TIn& ASource, int x, int y) {
+  if (ATarget.Inside(x, y) && ASource.Inside(x, y)) ATarget.Row(y)[x] = ASource.Row(y)[x] | kBlackPx;
 }
 
 inline bool SameColor(QRgb px, QRgb c) { return ((px ^ c) & kRgbMask) == 0; }
@@ -75,10 +74,12 @@ TColor XorMaskColor(int AIndex, int AMask) { return MaskIndexToColor(AIndex ^ AM
 TColor MaskLineColor(int AMask) { return AMask == 7 ? clWhite : MaskIndexToColor(AMask); }
 
 void XorRecolorBitmap(QImage& ATarget, const QImage& ASource, int AMask) {
-  for (int y = 0; y < ATarget.height(); ++y) {
-    QRgb* d = Line(ATarget, y);
-    for (int x = 0; x < ATarget.width(); ++x) {
-      const QRgb s = PixelOr(ASource, x, y);
+  const TOut target = WriteDots(ATarget);
+  const TIn source = ReadDots(ASource);
+  for (int y = 0; y < target.Height; ++y) {
+    QRgb* d = target.Row(y);
+    for (int x = 0; x < target.Width; ++x) {
+      const QRgb s = PixelOr(source, x, y);
       if (AMask == 7) {
         d[x] = (s ^ kRgbMask) | kBlackPx;
       } else {
@@ -110,11 +111,13 @@ void DrawRay(QImage& ATarget, const QImage& ASource, int AAngle, TColor AColor, 
   const int cx = ACentre.x(), cy = ACentre.y();
   const int w = ATarget.width(), h = ATarget.height();
   const QRgb color = Opaque(AColor);
+  const TOut target = WriteDots(ATarget);
+  const TIn source = AColorMode ? TIn() : ReadDots(ASource);
   auto dot = [&](int x, int y) {
     if (AColorMode)
-      Put(ATarget, x, y, color);
+      Put(target, x, y, color);
     else
-      CopyDot(ATarget, ASource, x, y);
+      CopyDot(target, source, x, y);
   };
   const int o = (AAngle % 360) / 45;
   switch (o) {
@@ -158,11 +161,13 @@ void FillToLine(QImage& ATarget, const QImage& ASource, int AAngle, TColor AStop
   if (AMode % 2 != 0) q = Mod(q - 1, 4);
   const QRgb stop = Opaque(AStopColor);
   const bool mirror = AMode >= 2;
+  const TOut target = WriteDots(ATarget);
+  const TIn source = ReadDots(ASource);
   // Copies one dot; false at the stop colour, which ends the line.
   auto visit = [&](int x, int y) {
-    if (SameColor(Line(ATarget, y)[x], stop)) return false;
-    CopyDot(ATarget, ASource, x, y);
-    if (mirror) CopyDot(ATarget, ASource, w - 1 - x, h - 1 - y);
+    if (SameColor(target.Row(y)[x], stop)) return false;
+    CopyDot(target, source, x, y);
+    if (mirror) CopyDot(target, source, w - 1 - x, h - 1 - y);
     return true;
   };
   switch (q) {
@@ -215,13 +220,18 @@ void FillSector(QImage& ATarget, const QImage& ASource, int AAngle, TColor AColo
   // Right and bottom edges exclusive.
   const QRect quads[4] = {QRect(QPoint(cx, 0), QPoint(w - 1, cy)), QRect(QPoint(cx, cy + 1), QPoint(w - 1, h - 1)),
                           QRect(QPoint(0, cy), QPoint(cx - 1, h - 1)), QRect(QPoint(0, 0), QPoint(cx - 1, cy - 1))};
+  const TOut target = WriteDots(ATarget);
+  const TIn source = ReadDots(ASource);
   for (int i = 0; i < 4; ++i) {
     if (!flags[i]) continue;
-    const QRect r = quads[i].intersected(ATarget.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) CopyDot(ATarget, ASource, x, y);
+    const QRect r = quads[i].intersected(ATarget.rect()).intersected(ASource.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      QRgb* d = target.Row(y);
+      const QRgb* s = source.Row(y);
+      for (int x = r.left(); x <= r.right(); ++x) d[x] = s[x] | kBlackPx;
+    }
   }
-  Put(ATarget, cx, cy, Opaque(AColor));
+  Put(target, cx, cy, Opaque(AColor));
 }
 
 QImage SpreadBitmap(const QImage& ASource, const QRect& ARect, int ASpacing, int ADirect) {
@@ -229,20 +239,22 @@ QImage SpreadBitmap(const QImage& ASource, const QRect& ARect, int ASpacing, int
   const int w = std::max(0, ARect.width()), h = std::max(0, ARect.height());
   const bool columns = ADirect == 0 || ADirect == 2;
   QImage target = BlackFrame(columns ? s * w : w, columns ? h : s * h);
+  const TOut out = WriteDots(target);
+  const TIn source = ReadDots(ASource);
   if (columns) {
-    const int tw = target.width();
+    const int tw = out.Width;
     for (int x = 0; x < tw; ++x) {
       const int p = ADirect == 0 ? x % s : (tw - 1 - x) % s;
       const int sx = ARect.left() + x / s;
-      for (int y = p; y < h; y += s) Put(target, x, y, PixelOr(ASource, sx, ARect.top() + y));
+      for (int y = p; y < h; y += s) Put(out, x, y, PixelOr(source, sx, ARect.top() + y));
     }
   } else {
-    const int th = target.height();
+    const int th = out.Height;
     for (int y = 0; y < th; ++y) {
       const int p = ADirect == 1 ? y % s : (th - 1 - y) % s;
       const int sy = ARect.top() + y / s;
-      QRgb* d = Line(target, y);
-      for (int x = p; x < w; x += s) d[x] = PixelOr(ASource, ARect.left() + x, sy) | kBlackPx;
+      QRgb* d = out.Row(y);
+      for (int x = p; x < w; x += s) d[x] = PixelOr(source, ARect.left() + x, sy) | kBlackPx;
     }
   }
   return target;
@@ -257,14 +269,16 @@ void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int A
   const int n = AStep;
   const int k = n - extent;
   const int c = k + k / (s - 1) + (k % (s - 1) > 0 ? 1 : 0);
+  const TOut target = WriteDots(ATarget);
+  const TIn spread = ReadDots(ASpread);
   // Spread line i drawn whole at position apos of the target.
   auto moving = [&](int i, int apos) {
     if (apos < 0 || apos >= extent) return;
     for (int a = 0; a < across; ++a) {
       if (columns)
-        Put(ATarget, apos, a, PixelOr(ASpread, i, a));
+        Put(target, apos, a, PixelOr(spread, i, a));
       else
-        Put(ATarget, a, apos, PixelOr(ASpread, a, i));
+        Put(target, a, apos, PixelOr(spread, a, i));
     }
   };
   // The dots of spread line i, every s-th from the phase, back on line i div s.
@@ -272,9 +286,9 @@ void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int A
     const int home = i / s;
     for (int a = phase; a < across; a += s) {
       if (columns)
-        Put(ATarget, home, a, PixelOr(ASpread, i, a));
+        Put(target, home, a, PixelOr(spread, i, a));
       else
-        Put(ATarget, a, home, PixelOr(ASpread, a, i));
+        Put(target, a, home, PixelOr(spread, a, i));
     }
   };
   if (ADirect == 0 || ADirect == 1) {
@@ -294,12 +308,17 @@ void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int A
   }
 }
 
-void CopyPixelQuad(QImage& ATarget, const QImage& ASource, int X, int Y) {
-  const int w = ATarget.width(), h = ATarget.height();
+void CopyPixelQuad(const TDotView<QRgb>& ATarget, const TDotView<const QRgb>& ASource, int X, int Y) {
+  const int w = ATarget.Width, h = ATarget.Height;
   CopyDot(ATarget, ASource, X, Y);
   CopyDot(ATarget, ASource, w - 1 - X, Y);
   CopyDot(ATarget, ASource, w - 1 - X, h - 1 - Y);
   CopyDot(ATarget, ASource, X, h - 1 - Y);
+}
+
+void CopyPixelQuad(QImage& ATarget, const QImage& ASource, int X, int Y) {
+  const TOut target = WriteDots(ATarget);
+  CopyPixelQuad(target, ReadDots(ASource), X, Y);
 }
 
 void CopyRectStretch(QImage& ADest, const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {
@@ -318,12 +337,14 @@ void CopyRectStretch(QImage& ADest, const QRect& ADestRect, const QImage& ASourc
     }
     return;
   }
+  const TOut dest = WriteDots(ADest);
+  const TIn source = ReadDots(ASource);
   for (int y = clip.top(); y <= clip.bottom(); ++y) {
     const int sy = ASourceRect.top() + int((long long)(y - ADestRect.top()) * sh / dh);
-    QRgb* d = Line(ADest, y);
+    QRgb* d = dest.Row(y);
     for (int x = clip.left(); x <= clip.right(); ++x) {
       const int sx = ASourceRect.left() + int((long long)(x - ADestRect.left()) * sw / dw);
-      d[x] = PixelOr(ASource, sx, sy) | kBlackPx;
+      d[x] = PixelOr(source, sx, sy) | kBlackPx;
     }
   }
 }

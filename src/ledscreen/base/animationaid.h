@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ledscreen/base/pixels.h"
 #include "platform/base/colors.h"
 
 namespace tavrino {
@@ -62,6 +63,8 @@ void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int A
 
 // Copies (x, y) and its three mirror images across the picture's middle lines.
 void CopyPixelQuad(QImage& ATarget, const QImage& ASource, int X, int Y);
+// The same on views made once for a whole frame.
+void CopyPixelQuad(const TDotView<QRgb>& ATarget, const TDotView<const QRgb>& ASource, int X, int Y);
 
 // Copies ASource's rectangle into ADest's, nearest dot where the sizes differ; both clipped.
 void CopyRectStretch(QImage& ADest, const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect);

@@ -122,14 +122,17 @@ void ShrinkKeepLit(QImage& ADest, const QImage& ASource, const QRect& ADestRect,
                               byColumns ? ADestRect.height() : ADestRect.width());
   if (srcSpan <= 0 || dstSpan <= 0 || across <= 0) return;
 
+  // The source is held before the destination is opened for writing, so that a destination sharing
+  // the source's pixels gets its own copy and the source reads as it was.
+  const TDotView<QRgb> dest = WriteDots(ADest);
+  const TDotView<const QRgb> source = ReadDots(src);
   auto pixel = [&](int along, int a) -> QRgb {
     const int x = byColumns ? along : srcAcross + a, y = byColumns ? srcAcross + a : along;
-    if (x < 0 || y < 0 || x >= src.width() || y >= src.height()) return kBlack;
-    return Line(src, y)[x];
+    return source.Inside(x, y) ? source.Row(y)[x] : kBlack;
   };
   auto put = [&](int o, int a, QRgb px) {
     const int x = byColumns ? dstStart + o : dstAcross + a, y = byColumns ? dstAcross + a : dstStart + o;
-    if (x >= 0 && y >= 0 && x < ADest.width() && y < ADest.height()) Line(ADest, y)[x] = px | 0xFF000000u;
+    if (dest.Inside(x, y)) dest.Row(y)[x] = px | 0xFF000000u;
   };
   // The lit pixel of a span, scanning from its first end; black when there is none.
   auto firstLit = [&](int from, int to, int a) -> QRgb {

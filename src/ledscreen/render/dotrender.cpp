@@ -64,15 +64,20 @@ QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dot
   QImage dest(src.width() * scale, src.height() * scale, QImage::Format_RGB32);
   if (dest.isNull()) return {};
   const QRgb back = Opaque(ABackColor);
-  dest.fill(back);
-  for (int y = 0; y < src.height(); ++y) {
-    const QRgb* s = Line(src, y);
-    for (int x = 0; x < src.width(); ++x) {
+  // Every dot row is drawn once and copied to the dot's other rows; the gap rows are background.
+  const TDotView<QRgb> out = WriteDots(dest);
+  const TDotView<const QRgb> in = ReadDots(src);
+  for (int y = 0; y < in.Height; ++y) {
+    QRgb* first = out.Row(y * scale);
+    std::fill_n(first, out.Width, back);
+    const QRgb* s = in.Row(y);
+    for (int x = 0; x < in.Width; ++x) {
       const QRgb px = s[x] | 0xFF000000u;
       if (px == back) continue;
-      const QRgb dot = dotColor(px);
-      for (int dy = 0; dy < side; ++dy) std::fill_n(Line(dest, y * scale + dy) + x * scale, side, dot);
+      std::fill_n(first + x * scale, side, dotColor(px));
     }
+    for (int dy = 1; dy < side; ++dy) std::copy_n(first, out.Width, out.Row(y * scale + dy));
+    for (int dy = side; dy < scale; ++dy) std::fill_n(out.Row(y * scale + dy), out.Width, back);
   }
   return dest;
 }

@@ -631,10 +631,12 @@ void TAnimateCircle::OnAnimateExecute(TLEDElement* Element) {
     const int cx = w / 2, cy = h / 2;
     const long long r2 = (long long)FStep * FStep;
     QImage frame = OldFrameCopy();
+    const TDotView<QRgb> target = WriteDots(frame);
+    const TDotView<const QRgb> source = ReadDots(FBmpFormat);
     auto take = [&](int x, int y) {
       const long long d2 = (long long)(cx - x) * (cx - x) + (long long)(cy - y) * (cy - y);
       if (FTag ? d2 < r2 : d2 > r2) return false;
-      CopyPixelQuad(frame, FBmpFormat, x, y);
+      CopyPixelQuad(target, source, x, y);
       return true;
     };
     // Closing runs each line from its outer end inwards, opening from the centre outwards; both stop
