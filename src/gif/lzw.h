@@ -57,32 +57,28 @@ class TGIFWriter : public TGIFStream {
   bool FOutputDirty = false;
 };
 
-// Open-addressing table of (prefix code x 256 + pixel) -> code, for the LZW encoder.
+// Open-addressing table of (prefix code x 256 + pixel) -> code, for the LZW encoder: linear probing
+// in a power-of-two table at most half full and small enough to stay in the first-level cache; a
+// string not yet known usually ends on an empty cell soon, which is where it then goes.
 class THashTable {
  public:
-  static constexpr int HashSize = 8009;
+  static constexpr int HashSize = 8192;
+  static constexpr uint32_t Empty = 0xFFFFFFFFu;  // no key reaches prefix 4095 with pixel 255
   THashTable();
   void Clear();
-  void Insert(int Key, int Code);
-  // The code stored for Key, or -1.
-  int Lookup(int Key) const {
-    int cell = StartCell(Key);
-    const int step = Displacement(cell);
+  // The cell holding Key (key x 4096 + code), or the empty cell where Key belongs.
+  uint32_t& Cell(uint32_t Key) {
+    uint32_t i = (Key ^ (Key >> 12)) & (HashSize - 1);
     for (;;) {
-      const uint32_t key = HashTable[cell] >> 12;
-      if (key == uint32_t(Key)) return static_cast<int>(HashTable[cell] & 0xFFF);
-      if (key == EmptyKey) return -1;
-      cell -= step;
-      if (cell < 0) cell += HashSize;
+      const uint32_t v = FCells[i];
+      if (v == Empty || (v >> 12) == Key) return FCells[i];
+      i = (i + 1) & (HashSize - 1);
     }
   }
+  static uint32_t Entry(uint32_t Key, int Code) { return (Key << 12) | (uint32_t(Code) & 0xFFF); }
 
  private:
-  static constexpr uint32_t EmptyKey = 0xFFFFF;
-  static int StartCell(int Key) { return static_cast<int>(uint32_t(Key ^ (Key >> 4)) % uint32_t(HashSize)); }
-  static int Displacement(int Cell) { return Cell == 0 ? 1 : HashSize - Cell; }
-
-  std::unique_ptr<uint32_t[]> HashTable;
+  std::unique_ptr<uint32_t[]> FCells;
 };
 
 class TGIFEncoder {
@@ -121,16 +117,13 @@ class TGIFEncoder {
   int Pass = 0;
 };
 
+// Packs codes straight into a 64-bit bucket and hands the bytes to the block writer in large pieces.
 class TLZWEncoder : public TGIFEncoder {
  protected:
-  void EmitCode(int Code) override;
-  void EmitClear() override;
   void CompressPixels() override;
 
  private:
-  int Prefix = 0;
   int FreeEntry = 0;
-  THashTable* HashTable = nullptr;
 };
 
 // Writes only clear codes, single colours and runs of one colour, which any decoder reads back.

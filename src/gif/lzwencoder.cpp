@@ -1,4 +1,6 @@
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gif/frame.h"
 #include "gif/gifimage.h"
@@ -51,19 +53,9 @@ void TGIFWriter::WriteByte(uint8_t Value) {
   if (FBufferCount == 256) Flush();
 }
 
-THashTable::THashTable() : HashTable(new uint32_t[HashSize]) { Clear(); }
+THashTable::THashTable() : FCells(new uint32_t[HashSize]) { Clear(); }
 
-void THashTable::Clear() { std::memset(HashTable.get(), 0xFF, sizeof(uint32_t) * HashSize); }
-
-void THashTable::Insert(int Key, int Code) {
-  int cell = StartCell(Key);
-  const int step = Displacement(cell);
-  while ((HashTable[cell] >> 12) != EmptyKey) {
-    cell -= step;
-    if (cell < 0) cell += HashSize;
-  }
-  HashTable[cell] = (uint32_t(Key) << 12) | (uint32_t(Code) & 0xFFF);
-}
+void THashTable::Clear() { std::memset(FCells.get(), 0xFF, sizeof(uint32_t) * HashSize); }
 
 void TGIFEncoder::Compress(QIODevice& AStream, int ABitsPerPixel, int AWidth, int AHeight, bool AInterlace,
                            const uint8_t* AData, int AMaxColor) {
@@ -156,51 +148,103 @@ uint8_t TGIFEncoder::CheckedPixel() const {
   return p;
 }
 
-void TLZWEncoder::EmitCode(int Code) {
-  TGIFEncoder::EmitCode(Code);
-  if (ClearFlag) {
-    BitsPerCode = InitialBitsPerCode;
-    MaxCode = (1 << BitsPerCode) - 1;
-    ClearFlag = false;
-  } else if (FreeEntry > MaxCode) {
-    ++BitsPerCode;
-    MaxCode = BitsPerCode >= 12 ? 4096 : (1 << BitsPerCode) - 1;
-  }
-}
-
-void TLZWEncoder::EmitClear() {
-  TGIFEncoder::EmitClear();
-  HashTable->Clear();
-  FreeEntry = ClearCode + 2;
-}
-
 void TLZWEncoder::CompressPixels() {
   THashTable table;
-  HashTable = &table;
-  struct Reset {
-    THashTable*& t;
-    ~Reset() { t = nullptr; }
-  } reset{HashTable};
-  EmitClear();
-  Prefix = CheckedPixel();
-  while (NextPixel()) {
-    const int c = CheckedPixel();
-    const int key = (Prefix << 8) | c;
-    const int code = table.Lookup(key);
-    if (code >= 0) {
-      Prefix = code;
-      continue;
+  constexpr int kMaxEntry = 4095;
+  int bits = BitsPerCode, maxCode = MaxCode, freeEntry = FreeEntry;
+  uint64_t bucket = OutputBits > 0 ? OutputBucket & ((1u << OutputBits) - 1) : 0;
+  int bucketBits = OutputBits;
+  uint8_t out[4096];
+  int outCount = 0;
+  auto drain = [&] {
+    if (outCount > 0) GIFStream->Write(out, outCount);
+    outCount = 0;
+  };
+  auto flushBytes = [&] {
+    for (; bucketBits >= 8; bucketBits -= 8, bucket >>= 8) out[outCount++] = uint8_t(bucket);
+  };
+  auto put = [&](int code) {
+    bucket |= uint64_t(code) << bucketBits;
+    bucketBits += bits;
+    if (bucketBits >= 32) {
+      for (int i = 0; i < 4; ++i) out[outCount++] = uint8_t(bucket >> (8 * i));
+      bucket >>= 32;
+      bucketBits -= 32;
+      if (outCount > int(sizeof(out)) - 8) drain();
     }
-    EmitCode(Prefix);
-    Prefix = c;
-    if (FreeEntry < 4095) {
-      table.Insert(key, FreeEntry);
-      ++FreeEntry;
-    } else {
-      EmitClear();
+  };
+  // The width grows once the next free code no longer fits, checked before that code is taken.
+  auto putCode = [&](int code) {
+    put(code);
+    if (freeEntry > maxCode) {
+      ++bits;
+      maxCode = bits >= 12 ? 4096 : (1 << bits) - 1;
     }
+  };
+  auto clear = [&] {
+    put(ClearCode);
+    bits = InitialBitsPerCode;
+    maxCode = (1 << bits) - 1;
+    table.Clear();
+    freeEntry = ClearCode + 2;
+  };
+  const int maxColor = MaxColor;
+  auto checked = [maxColor](uint8_t p) -> uint32_t {
+    if (p >= maxColor) RaiseGIFError(sInvalidColor);
+    return p;
+  };
+  // Rows in the order they are stored: one run for a plain picture, the four passes when interlaced.
+  std::vector<const uint8_t*> runs;
+  qint64 runLength = qint64(Width) * Height;
+  if (Interlace) {
+    runLength = Width;
+    constexpr std::pair<int, int> kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    for (const auto& [top, step] : kPasses)
+      for (int y = top; y < Height; y += step) runs.push_back(Data + qint64(y) * Width);
+  } else {
+    runs.push_back(Data);
   }
-  EmitCode(Prefix);
+  try {
+    clear();
+    uint32_t prefix = checked(*runs.front());
+    bool first = true;
+    for (const uint8_t* run : runs) {
+      const uint8_t* p = run + (first ? 1 : 0);
+      const uint8_t* const end = run + runLength;
+      first = false;
+      for (; p < end; ++p) {
+        const uint32_t c = checked(*p);
+        const uint32_t key = (prefix << 8) | c;
+        uint32_t& cell = table.Cell(key);
+        if (cell != THashTable::Empty) {
+          prefix = cell & 0xFFF;
+          continue;
+        }
+        putCode(int(prefix));
+        prefix = c;
+        if (freeEntry < kMaxEntry) {
+          cell = THashTable::Entry(key, freeEntry);
+          ++freeEntry;
+        } else {
+          clear();
+        }
+      }
+    }
+    putCode(int(prefix));
+  } catch (...) {
+    // What was coded so far reaches the stream, as it would have byte by byte.
+    flushBytes();
+    drain();
+    throw;
+  }
+  flushBytes();
+  drain();
+  OutputBucket = uint32_t(bucket);
+  OutputBits = bucketBits;
+  BitsPerCode = bits;
+  MaxCode = maxCode;
+  FreeEntry = freeEntry;
+  ClearFlag = false;
 }
 
 void TRLEEncoder::EmitPlain(int Code) {
