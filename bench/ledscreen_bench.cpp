@@ -48,33 +48,36 @@ QString RingText() {
   return StreamToHexText(stream);
 }
 
-// A screen in preview with a ring and eight areas, each with a ring, content and a background.
+// A screen in preview with a ring and eight areas in two rows of four, each with a ring, content and
+// a background.
 struct BusyScreen {
   std::shared_ptr<TMMTimerMgr> mgr = std::make_shared<TMMTimerMgr>(false);
   std::unique_ptr<TLEDScreen> screen;
 
-  BusyScreen() {
+  explicit BusyScreen(int AWidth = kWidth, int AHeight = kHeight, int AStep = kStep) {
     EnsureApplication();
     screen = std::make_unique<TLEDScreen>(nullptr, mgr);
-    screen->SetOriginalWidth(kWidth);
-    screen->SetOriginalHeight(kHeight);
-    screen->SetStep(kStep);
+    screen->SetOriginalWidth(AWidth);
+    screen->SetOriginalHeight(AHeight);
+    screen->SetStep(AStep);
     screen->SetScreenType(3);
     screen->LEDBorder().SetBorderMatrixBmp(RingText());
     screen->LEDBorder().SetBorderStyle(lbsUserCustom);
+    const int cellW = (AWidth - 2) / 4, cellH = (AHeight - 4) / 2;
+    const int areaW = cellW - 2, areaH = cellH - 2;
     for (int i = 0; i < 8; ++i) {
       TLEDElement* e = screen->AddElement<TLEDElement>();
-      e->SetLeft(2 + (i % 4) * 127);
-      e->SetTop(2 + (i / 4) * 126);
-      e->SetWidth(125);
-      e->SetHeight(124);
+      e->SetLeft(2 + (i % 4) * cellW);
+      e->SetTop(2 + (i / 4) * cellH);
+      e->SetWidth(areaW);
+      e->SetHeight(areaH);
       e->LEDBorder().SetBorderMatrixBmp(RingText());
       e->LEDBorder().SetBorderStyle(lbsUserCustom);
       e->LEDBorder().SetBorderDirect(lbdClockWise);
-      e->BackGround().SetPicture(Pattern(240, 240, i));
+      e->BackGround().SetPicture(Pattern(240 * areaW / 125, 240 * areaH / 124, i));
       e->BackGround().SetQValue(100);
       e->BackGround().RefreshBitmap();
-      e->SetSourceGraphic(Pattern(121, 120, i + 1));
+      e->SetSourceGraphic(Pattern(areaW - 4, areaH - 4, i + 1));
     }
     screen->SetIsPreview(true);
   }
@@ -89,14 +92,16 @@ void BM_RedrawScreen(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The whole screen composed and copied to the window.
+// Every area's ring steps, and the screen shows it as a window does: the areas' rectangles composed
+// and painted onto the window's backing store. Arguments: width and height in dots, zoom step.
 void BM_RedrawAndPresent(benchmark::State& state) {
-  BusyScreen busy;
-  QImage window(busy.screen->size(), QImage::Format_RGB32);
+  BusyScreen busy(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+  busy.screen->show();
+  QApplication::processEvents();
   for (auto _ : state) {
-    busy.screen->Refresh();
-    busy.screen->render(&window);
-    benchmark::DoNotOptimize(window.constBits());
+    for (int i = 0; i < busy.screen->ElementCount(); ++i) busy.screen->Element(i)->LEDBorder().DoTimer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    benchmark::DoNotOptimize(busy.screen->LastComposeRect());
   }
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -138,6 +143,10 @@ void BM_DotEnlargement(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RedrawScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawAndPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAndPresent)
+    ->Args({kWidth, kHeight, kStep})
+    ->Args({2048, 512, 1})
+    ->Args({2048, 512, 2})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DotEnlargement)->Unit(benchmark::kMillisecond);

@@ -114,18 +114,19 @@ void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int
     return {0, destStart + offset, sourceLength < destLength - offset ? sourceLength : destLength - offset};
   };
   EnsureRGB32(ADest);
-  const QImage src = AsRGB32(ASource);
-  const Span sx = axis(AOffsetX, ARect.left(), ARect.width(), src.width());
-  const Span sy = axis(AOffsetY, ARect.top(), ARect.height(), src.height());
+  const Span sx = axis(AOffsetX, ARect.left(), ARect.width(), ASource.width());
+  const Span sy = axis(AOffsetY, ARect.top(), ARect.height(), ASource.height());
   if (sx.Length <= 0 || sy.Length <= 0) return;
-  const QRgb key = Opaque(ATransparentColor);
-  // The columns that land inside the destination, worked out once: this runs for every area on
-  // every repaint of the screen.
+  // The rows and columns that land inside the destination, worked out once: this runs for every
+  // area and every border piece on every band of every repaint of the screen.
   const int destWidth = ADest.width(), destHeight = ADest.height();
   const int iFrom = std::max(0, -sx.Dest), iTo = std::min(sx.Length, destWidth - sx.Dest);
-  for (int j = 0; j < sy.Length; ++j) {
+  const int jFrom = std::max(0, -sy.Dest), jTo = std::min(sy.Length, destHeight - sy.Dest);
+  if (iFrom >= iTo || jFrom >= jTo) return;
+  const QImage src = AsRGB32(ASource);
+  const QRgb key = Opaque(ATransparentColor);
+  for (int j = jFrom; j < jTo; ++j) {
     const int dy = sy.Dest + j;
-    if (dy < 0 || dy >= destHeight) continue;
     QRgb* d = Line(ADest, dy);
     const QRgb* s = Line(src, sy.Source + j) + sx.Source;
     for (int i = iFrom; i < iTo; ++i) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
@@ -210,18 +209,10 @@ void TLEDScreen::SizeChanged() {
 }
 
 void TLEDScreen::BuildGrid() {
-  FGrid = QImage(FBufferSize, QImage::Format_RGB32);
-  if (FGrid.isNull()) return;
   const int n = FCapBmp.width();
-  std::vector<QRgb> dotRow(FGrid.width());
-  for (int x = 0; x < FGrid.width(); ++x) dotRow[x] = FCapBmp.pixel(x % n, std::min(1, n - 1));
-  for (int y = 0; y < FGrid.height(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(FGrid.scanLine(y));
-    if (y % n == 0)
-      std::fill_n(line, FGrid.width(), FCapBmp.pixel(0, 0));
-    else
-      std::copy(dotRow.begin(), dotRow.end(), line);
-  }
+  FGridLine = FCapBmp.pixel(0, 0);
+  FDotRow.resize(size_t(std::max(FBufferSize.width(), 0)));
+  for (int x = 0; x < int(FDotRow.size()); ++x) FDotRow[x] = FCapBmp.pixel(x % n, std::min(1, n - 1));
 }
 
 void TLEDScreen::Paint(const QRect& ARect) {
@@ -253,21 +244,33 @@ void TLEDScreen::Compose() {
   FPaintedActive = FActiveElement;
   if (region.isEmpty()) return;
   FLastComposeRect = region;
-  if (MemBack.size() != FBufferSize || FGrid.size() != FBufferSize) return;
+  if (MemBack.size() != FBufferSize || int(FDotRow.size()) != FBufferSize.width()) return;
   FComposing = true;
-  // Everything is drawn into a view of the region only, so that whatever lies outside it stays.
+  for (auto& e : FControlList) e->FPaintedRect = e->PaintExtent();
+  ComposeRect(region);
+  FCanvas = nullptr;
+  FCanvasOrigin = QPoint();
+  FComposing = false;
+}
+
+void TLEDScreen::ComposeRect(const QRect& ARect) {
+  // Everything is drawn into a view of the rectangle only, so that whatever lies outside it stays.
   const qsizetype stride = MemBack.bytesPerLine();
-  uchar* origin = MemBack.bits() + region.y() * stride + region.x() * qsizetype(sizeof(QRgb));
-  QImage view(origin, region.width(), region.height(), stride, QImage::Format_RGB32);
-  for (int y = 0; y < region.height(); ++y)
-    std::memcpy(view.scanLine(y), FGrid.constScanLine(region.y() + y) + region.x() * sizeof(QRgb),
-                size_t(region.width()) * sizeof(QRgb));
+  uchar* origin = MemBack.bits() + ARect.y() * stride + ARect.x() * qsizetype(sizeof(QRgb));
+  QImage view(origin, ARect.width(), ARect.height(), stride, QImage::Format_RGB32);
+  const int n = FCapBmp.width();
+  for (int y = 0; y < ARect.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(origin + y * stride);
+    if ((ARect.y() + y) % n == 0)
+      std::fill_n(line, ARect.width(), FGridLine);
+    else
+      std::copy_n(FDotRow.data() + ARect.x(), ARect.width(), line);
+  }
   FCanvas = &view;
-  FCanvasOrigin = region.topLeft();
+  FCanvasOrigin = ARect.topLeft();
   FLEDBorder->Paint(view);
   for (auto& e : FControlList) {
-    e->FPaintedRect = e->PaintExtent();
-    if (!e->FPaintedRect.intersects(region)) continue;
+    if (!e->FPaintedRect.intersects(ARect)) continue;
     e->BackGround().PaintBackGround(view, e->ClientRect());
     e->LEDBorder().Paint(view);
     e->DrawAnimation();
@@ -282,16 +285,23 @@ void TLEDScreen::Compose() {
       for (int h = 1; h <= 8; ++h) painter.fillRect(HandleRect(h), Qt::white);
     }
   }
-  FCanvas = nullptr;
-  FCanvasOrigin = QPoint();
-  FComposing = false;
 }
 
 void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
   const QImage& back = BackBuffer();
   QPainter painter(this);
   if (back.isNull()) return;
-  painter.drawImage(AEvent->rect(), back, AEvent->rect());
+  // Only the rectangles asked for when they leave much of their bounds out: areas far apart do not
+  // bring the screen between them along, and neighbouring ones go in one copy.
+  const QRegion& region = AEvent->region();
+  const QRect bounds = region.boundingRect();
+  qint64 area = 0;
+  for (const QRect& r : region) area += qint64(r.width()) * r.height();
+  if (area * 4 >= qint64(bounds.width()) * bounds.height() * 3) {
+    painter.drawImage(bounds, back, bounds);
+    return;
+  }
+  for (const QRect& r : region) painter.drawImage(r, back, r);
 }
 
 QRect TLEDScreen::HandleRect(int AHandle) const {

@@ -122,13 +122,17 @@ class TLEDScreen : public QWidget {
   void SetControlSize(int AWidth, int AHeight);
   void SizeChanged();
   void Compose();
+  void ComposeRect(const QRect& ARect);
   void BuildGrid();
   QRect HandleRect(int AHandle) const;  // 1 .. 8 around the active area
   int HandleAt(const QPoint& APoint) const;
   QPoint Snapped(const QPoint& APoint) const;
 
   QImage MemBack;
-  QImage FGrid;  // the control's size filled with the dot tile
+  // The dot grid, a row at a time: every row but the grid lines repeats the dot tile's second row, so
+  // the back buffer is the only picture of the control's size.
+  std::vector<QRgb> FDotRow;
+  QRgb FGridLine = 0;
   QImage FCapBmp;
   bool FIsPreview = false;
   std::vector<std::unique_ptr<TLEDElement>> FControlList;
