@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include "controls/composite/toolbarbutton.h"
+#include "gif/gifimage.h"
+#include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
@@ -83,6 +85,21 @@ TEST_F(ScreenDesign, AClickSelectsTheProgramShownOnceTheEventLoopRuns) {
   EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
   QCoreApplication::processEvents();
   EXPECT_EQ(Tree().Selected(), screen->Item(0));
+}
+
+TEST_F(ScreenDesign, ActivatingAWindowSelectsItsScreenOnlyWhenTheSelectionIsElsewhere) {
+  Click(screen->Item(1));
+  Click(TopNode(0));
+  window->sbShow->setActiveSubWindow(design);
+  EXPECT_EQ(Tree().Selected(), screen->Item(1));  // the program it showed last
+  Click(screen->Item(0)->Item(2));
+  window->sbShow->setActiveSubWindow(Design(TopNode(0)));
+  EXPECT_EQ(Tree().Selected(), TopNode(0));
+  window->sbShow->setActiveSubWindow(design);
+  EXPECT_EQ(Tree().Selected(), screen->Item(0));
+  Click(screen->Item(0)->Item(2));
+  design->FormActivate();  // its own screen is selected: nothing changes
+  EXPECT_EQ(Tree().Selected(), screen->Item(0)->Item(2));
 }
 
 TEST_F(ScreenDesign, ClosingIsRefusedInPreviewAndForTheOnlyScreen) {
@@ -186,6 +203,45 @@ TEST(ImageHelpers, BitmapColorTypeIsTheColoursABitmapNeeds) {
   EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 0, 0), qRgb(0, 255, 0)})), 2);
   EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 0, 0), qRgb(0, 0, 255)})), 3);
   EXPECT_EQ(BitmapColorType(bitmap({qRgb(255, 255, 0)})), 2);  // yellow needs red and green
+}
+
+}  // namespace
+
+namespace {
+
+class PictureReduction : public MainWindowFixture {};
+
+TEST_F(PictureReduction, GraphicToPicInvertsFitsAndReducesToLedColours) {
+  // Dark artwork on white, twice as wide as high.
+  QImage art(40, 20, QImage::Format_RGB32);
+  art.fill(Qt::white);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 10; x < 30; ++x) art.setPixel(x, y, qRgb(20, 20, 20));
+  const QImage pic = window->GraphicToPic(art, 128, 128, 128, 20, 20, 1);
+  ASSERT_EQ(pic.size(), QSize(20, 20));
+  // Fitted 20 x 10 and centred: rows 0..4 and 15..19 stay black; the light background went dark and
+  // the dark shape lit; every channel is fully on or off.
+  EXPECT_EQ(pic.pixel(10, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(pic.pixel(10, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(pic.pixel(1, 6), qRgb(0, 0, 0));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      for (int c : {qRed(pic.pixel(x, y)), qGreen(pic.pixel(x, y)), qBlue(pic.pixel(x, y))})
+        EXPECT_TRUE(c == 0 || c == 255) << x << "," << y;
+}
+
+TEST_F(PictureReduction, GraphicToGifFitsEveryFrameAndOtherGraphicsGiveAnEmptyGif) {
+  gif::TGIFImage animation;
+  for (int i = 0; i < 3; ++i) {
+    QImage frame(30, 30, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    frame.setPixel(10 + i, 15, qRgb(0, 255, 0));
+    AddGifFrame(animation, frame, false, 30);
+  }
+  const std::unique_ptr<gif::TGIFImage> fitted = window->GraphicToGif(&animation, 128, 128, 128, 16, 16, 2);
+  EXPECT_EQ(fitted->Images().Count(), 3);
+  EXPECT_EQ(QSize(fitted->Width(), fitted->Height()), QSize(16, 16));
+  EXPECT_TRUE(window->GraphicToGif(nullptr, 128, 128, 128, 16, 16, 2)->Empty());
 }
 
 }  // namespace
