@@ -364,6 +364,8 @@ void TfmMain::rztbPreviewClick() {
   if (!design) return;
   design->SetPreview(!design->Preview());
   SetPreviewLook(design->Preview());
+  // The disabled tree hands its focus on, which may bring another screen forward: this one stays in front.
+  sbShow->setActiveSubWindow(design);
 }
 
 void TfmMain::RzSizePanel1CanResize(int& NewWidth, bool& Resize) {

@@ -65,6 +65,7 @@ TEST_F(LedRoadWindow, OpeningAndClickingShowsScreenProgramAndAreas) {
 
   window->rztbPreview->Click();
   EXPECT_TRUE(design->Preview());
+  EXPECT_EQ(window->sbShow->activeSubWindow(), design);
   SaveWindow(QStringLiteral("mainwindow_ledroad_preview.png"));
   window->rztbPreview->Click();
   EXPECT_EQ(Tree().Selected(), program->Item(1));
