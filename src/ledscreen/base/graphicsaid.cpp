@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -267,23 +268,27 @@ void InvertLightBackground(QImage& ABitmap) {
 void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType) {
   EnsureRGB32(ABitmap);
   const int w = ABitmap.width(), h = ABitmap.height();
+  // The grey level rises with the weighted sum, so "grey above Q" is "sum at least the first sum
+  // whose grey is above Q", found once; the loop then runs without a division.
+  auto firstSumAbove = [](int q) {
+    constexpr int kMaxSum = 100 * 255;
+    if (q < 0) return 0;
+    for (int v = 100 * q; v <= kMaxSum; ++v)
+      if (RoundDiv(v, 100) > q) return v;
+    return kMaxSum + 1;
+  };
+  const bool byGrey = AColorType != 3;
+  const int sumR = byGrey ? firstSumAbove(QR) : INT_MAX, sumG = byGrey ? firstSumAbove(QG) : INT_MAX,
+            sumB = byGrey ? firstSumAbove(QB) : INT_MAX;
+  const TDotView<QRgb> dots = WriteDots(ABitmap);
   for (int y = 0; y < h; ++y) {
-    QRgb* d = Line(ABitmap, y);
+    QRgb* d = dots.Row(y);
     for (int x = 0; x < w; ++x) {
       const QRgb px = d[x];
       const int r = qRed(px), g = qGreen(px), b = qBlue(px);
-      bool lr, lg, lb;
-      if (AColorType == 3) {
-        lr = r > QR;
-        lg = g > QG;
-        lb = b > QB;
-      } else {
-        const int grey = GreyOf(px);
-        lr = grey > QR || r > QR;
-        lg = grey > QG || g > QG;
-        lb = grey > QB || b > QB;
-      }
-      d[x] = kBlack | (lr ? 0xFF0000u : 0) | (lg ? 0x00FF00u : 0) | (lb ? 0x0000FFu : 0);
+      const int sum = 30 * r + 59 * g + 11 * b;
+      const QRgb lr = (sum >= sumR) | (r > QR), lg = (sum >= sumG) | (g > QG), lb = (sum >= sumB) | (b > QB);
+      d[x] = kBlack | (lr * 0xFF0000u) | (lg * 0x00FF00u) | (lb * 0x0000FFu);
     }
   }
 }
@@ -306,12 +311,19 @@ void DrawBitmapFit(QImage& ADest, const QImage& ASource) {
     enlarge = dh >= sh;
   }
   QImage fitted;
-  if (enlarge) {
+  if (enlarge && target.size() == src.size()) {
+    fitted = src;
+  } else if (enlarge) {
     fitted = QImage(target.size(), QImage::Format_RGB32);
+    // The source column of every target column, worked out once rather than on every row.
+    std::vector<int> columns(size_t(target.width()));
+    for (int x = 0; x < target.width(); ++x) columns[size_t(x)] = static_cast<int>(x * sw / target.width());
+    const TDotView<QRgb> out = WriteDots(fitted);
+    const TDotView<const QRgb> in = ReadDots(src);
     for (int y = 0; y < target.height(); ++y) {
-      QRgb* d = Line(fitted, y);
-      const QRgb* s = Line(src, static_cast<int>(y * sh / target.height()));
-      for (int x = 0; x < target.width(); ++x) d[x] = s[x * sw / target.width()];
+      QRgb* d = out.Row(y);
+      const QRgb* s = in.Row(static_cast<int>(y * sh / target.height()));
+      for (int x = 0; x < target.width(); ++x) d[x] = s[columns[size_t(x)]];
     }
   } else {
     QImage narrow = BlackImage(target.width(), src.height());
