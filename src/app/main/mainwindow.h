@@ -265,11 +265,6 @@ inline constexpr int kImageScreen = 0, kImageProgram = 59, kImagePreview = 11, k
 // The tree image of an area node by its element name; -1 for a name of no area.
 int AreaNodeImage(const QString& NodeName);
 
-// Shrinks (never enlarges) a size proportionally to fit the maximum.
-void FitSize(int& W, int& H, int MaxW, int MaxH);
-// 1, 2 or 3: the colour type a bitmap needs (a blue channel of 255 needs three colours, a pure green
-// two).
-int BitmapColorType(const QImage& ABitmap);
 // "文件(F)" becomes "文件(&F)": the letter in the closing parentheses is the item's hot key.
 QString MenuCaptionText(const QString& Text);
 void SetMenuCaption(QAction* Item, const QString& Text);

@@ -395,24 +395,4 @@ void TfmMain::sbNarrowClick() {
   if (TfmScreenDesign* d = DesignOf(TreeView1->Selected())) d->SpeedButton5Click();
 }
 
-void FitSize(int& W, int& H, int MaxW, int MaxH) {
-  if (W <= MaxW && H <= MaxH) return;
-  const double d = std::max(double(W) / MaxW, double(H) / MaxH);
-  W = int(W / d);
-  H = int(H / d);
-}
-
-int BitmapColorType(const QImage& ABitmap) {
-  const QImage image = ABitmap.convertToFormat(QImage::Format_RGB32);
-  int result = 1;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qBlue(line[x]) == 255) return 3;
-      if (result < 2 && qGreen(line[x]) == 255 && qBlue(line[x]) == 0) result = 2;
-    }
-  }
-  return result;
-}
-
 }  // namespace tavrino

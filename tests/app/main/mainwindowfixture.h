@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/main/mainwindow.h"
+#include "app/main/previewhelpers.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/base/popupmenu.h"

@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers the picture, GIF and background pages share to show a picture in a preview panel.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace tavrino {
+
+namespace gif {
+class TGIFImage;
+}
+namespace rz {
+class TRzPanel;
+}
+
+// Shrinks (never enlarges) a size proportionally to fit the maximum.
+void FitSize(int& W, int& H, int MaxW, int MaxH);
+// 1, 2 or 3: the colour type a bitmap needs (a blue channel of 255 needs three colours, a pure green
+// two).
+int BitmapColorType(const QImage& ABitmap);
+// The image stretched inside the panel's border, its size shrunk to the panel.
+void FitImageToPanel(QLabel* Image, rz::TRzPanel* Panel);
+// The panel sized to the graphic (shrunk to the container) in the container's lower right corner.
+void FitPanelToGraphic(QLabel* Image, rz::TRzPanel* Panel, QWidget* Container, QSize Graphic);
+// Writes the GIF as "tmp\" + Name + ".gif" in the data folder, replacing an older one; Name must be
+// an identity of the stored form ("N" or "P" and digits), so no other file can be reached.
+void SaveGifToTemp(gif::TGIFImage& AGif, const QString& Name);
+
+}  // namespace tavrino
