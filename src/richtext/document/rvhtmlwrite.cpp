@@ -56,6 +56,18 @@ class THTMLWriter {
   int LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
   const TRVBackground* Background = nullptr;
 
+  void SetPage(const QString& path, const QString& imagesPrefix, int& imgSaveNo, TColor color, int leftMargin,
+               int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background) {
+    Path = path;
+    ImagesPrefix = imagesPrefix;
+    ImgSaveNo = &imgSaveNo;
+    Color = color;
+    LeftMargin = leftMargin;
+    TopMargin = topMargin;
+    RightMargin = rightMargin;
+    BottomMargin = bottomMargin;
+    Background = background;
+  }
   void W(const QByteArray& s) { S.write(s); }
   // Text of the page in its encoding.
   QByteArray T(const QString& s) const { return UnicodeToHTMLTextRef(s, O, CodePage()); }
@@ -681,15 +693,7 @@ bool TCustomRVData::SaveHTMLToStream(QIODevice& stream, const QString& path, con
   if (!GetRVStyle()) return false;
   try {
     TClassicWriter w(*this, stream, options, false);
-    w.Path = path;
-    w.ImagesPrefix = imagesPrefix;
-    w.ImgSaveNo = &imgSaveNo;
-    w.Color = color;
-    w.LeftMargin = leftMargin;
-    w.TopMargin = topMargin;
-    w.RightMargin = rightMargin;
-    w.BottomMargin = bottomMargin;
-    w.Background = background;
+    w.SetPage(path, imagesPrefix, imgSaveNo, color, leftMargin, topMargin, rightMargin, bottomMargin, background);
     return WriteHTML(w, options, title, bullets);
   } catch (const std::exception&) {
     return false;
@@ -718,19 +722,11 @@ bool TCustomRVData::SaveHTMLToStreamEx(QIODevice& stream, const QString& path, c
   currentFileColor = color;
   try {
     TCSSWriter w(*this, stream, options);
-    w.Path = path;
-    w.ImagesPrefix = imagesPrefix;
+    w.SetPage(path, imagesPrefix, imgSaveNo, color, leftMargin, topMargin, rightMargin, bottomMargin, background);
     w.ExtraStyles = extraStyles;
     w.ExternalCSS = externalCSS;
     if (!cpPrefix.isEmpty()) w.CPPrefix = cpPrefix;
-    w.ImgSaveNo = &imgSaveNo;
-    w.Color = color;
     w.CurrentFileColor = &currentFileColor;
-    w.LeftMargin = leftMargin;
-    w.TopMargin = topMargin;
-    w.RightMargin = rightMargin;
-    w.BottomMargin = bottomMargin;
-    w.Background = background;
     // The list rules are shared by class only where the style element holds them.
     TRVHTMLListCSSList ownListBullets;
     if (!listBullets && externalCSS.isEmpty() && !options.Has(rvsoInlineCSS)) listBullets = &ownListBullets;

@@ -45,13 +45,7 @@ class TLinkData : public TTestRVData {
 };
 
 std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height, QColor color, bool line = true) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(color);
-  for (int x = 0; line && x < width; ++x) image.setPixelColor(x, height / 2, Qt::black);
-  std::unique_ptr<TGraphic> g = QByteArray(kind) == "png" ? std::unique_ptr<TGraphic>(std::make_unique<TPngImage>())
-                                                          : std::make_unique<TJPEGImage>();
-  g->Assign(TBitmap(image));
-  return g;
+  return tavrino::rv::test::MakePicture(kind, width, height, color, line);
 }
 
 struct TDocument {

@@ -214,15 +214,8 @@ TEST(RVHTMLWriter, TabsWriteSpacesOrTheirLeader) {
   EXPECT_TRUE(CSS(data).contains("<span style=\"display: none\"> &nbsp; &nbsp; &nbsp; &nbsp;</span>"));
 }
 
-std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height, QColor color = QColor(200, 40, 40)) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(color);
-  auto bitmap = std::make_unique<TBitmap>(image);
-  if (QByteArray(kind) == "bmp") return bitmap;
-  std::unique_ptr<TGraphic> g = QByteArray(kind) == "png" ? std::unique_ptr<TGraphic>(std::make_unique<TPngImage>())
-                                                          : std::make_unique<TJPEGImage>();
-  g->Assign(*bitmap);
-  return g;
+std::unique_ptr<TGraphic> Picture(const char* kind, int width, int height) {
+  return tavrino::rv::test::MakePicture(kind, width, height, QColor(200, 40, 40));
 }
 
 class RVHTMLFiles : public ::testing::Test {

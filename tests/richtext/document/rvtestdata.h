@@ -1,10 +1,12 @@
 #pragma once
+#include <QImage>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvpictures.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlayout.h"
@@ -106,6 +108,21 @@ inline std::unique_ptr<TRVStyle> MakeListStyle() {
   bullets->StyleName = QStringLiteral("Bullets");
   bullets->Levels.Add();
   return style;
+}
+
+// A picture of one colour as a bitmap ("bmp"), a PNG ("png") or a JPEG (any other kind), with a black line
+// across its middle when asked.
+inline std::unique_ptr<TGraphic> MakePicture(const char* kind, int width, int height, QColor color,
+                                             bool line = false) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  for (int x = 0; line && x < width; ++x) image.setPixelColor(x, height / 2, Qt::black);
+  auto bitmap = std::make_unique<TBitmap>(image);
+  if (QByteArray(kind) == "bmp") return bitmap;
+  std::unique_ptr<TGraphic> g = QByteArray(kind) == "png" ? std::unique_ptr<TGraphic>(std::make_unique<TPngImage>())
+                                                          : std::make_unique<TJPEGImage>();
+  g->Assign(*bitmap);
+  return g;
 }
 
 // The message of the component's error the call raises; empty when it raises none.
