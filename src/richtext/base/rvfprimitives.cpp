@@ -1,6 +1,7 @@
 #include "richtext/base/rvfprimitives.h"
 
 #include <QtEndian>
+#include <array>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcodepage.h"
@@ -26,12 +27,21 @@ int HexPair(char hi, char lo) {
   return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 
+// The two digits of every byte value, so that a byte costs one lookup and two stores.
+const std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (int b = 0; b < 256; ++b) pairs[size_t(b)] = {kHexDigits[b >> 4], kHexDigits[b & 15]};
+  return pairs;
+}();
+
 void AppendHex(QByteArray& out, const char* data, qsizetype size) {
-  out.reserve(out.size() + size * 2);
-  for (qsizetype i = 0; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(data[i]);
-    out.append(kHexDigits[b >> 4]);
-    out.append(kHexDigits[b & 15]);
+  const qsizetype at = out.size();
+  out.resize(at + size * 2);
+  char* p = out.data() + at;
+  for (qsizetype i = 0; i < size; ++i, p += 2) {
+    const std::array<char, 2>& pair = kHexPairs[static_cast<unsigned char>(data[i])];
+    p[0] = pair[0];
+    p[1] = pair[1];
   }
 }
 
@@ -51,11 +61,18 @@ void WriteLineToStream(QIODevice& stream, QByteArrayView s) {
 void WriteRVFItemTextLine(QIODevice& stream, const TRVRawByteString& s, bool unicode, bool hex) {
   QByteArray text = s;
   if (unicode) {
-    // Whole code units only; an odd trailing byte is not a character.
-    for (qsizetype i = 0; i + 1 < text.size(); i += 2)
-      if (text[i] == '\0' && text[i + 1] == '\0') text[i] = '?';
+    // Whole code units only; an odd trailing byte is not a character. The text is copied only when it
+    // holds such a unit.
+    const char* c = s.constData();
+    for (qsizetype i = 0; i + 1 < s.size(); i += 2)
+      if (c[i] == '\0' && c[i + 1] == '\0') text[i] = '?';
     if (hex) {
-      WriteLineToStream(stream, StringToHex(text));
+      // The digits and the line end go out in one write.
+      QByteArray line;
+      line.reserve(text.size() * 2 + RVFLineEnd.size());
+      AppendHex(line, text.constData(), text.size());
+      line.append(RVFLineEnd);
+      WriteTextToStream(stream, line);
     } else {
       WriteTextToStream(stream, text);
       WriteTextToStream(stream, QByteArrayView("\x29\x20", 2));

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <charconv>
 #include <stdexcept>
 
 #include "platform/base/errors.h"
@@ -24,6 +25,34 @@ namespace tavrino::rv {
 namespace {
 
 QByteArray Num(int v) { return QByteArray::number(v); }
+
+void AppendNum(QByteArray& out, int v) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), v).ptr;
+  out.append(digits, end - digits);
+}
+
+// The header line of a text record, built in one buffer and written with its line end in one go:
+// style, item count, paragraph, options, read type, tag and hint.
+void WriteTextHeader(QIODevice& stream, const QByteArray& styleNo, int count, const QByteArray& paraNo, int options,
+                     int readType, const QByteArray& tag, const QByteArray& hint) {
+  QByteArray line;
+  line.reserve(styleNo.size() + paraNo.size() + tag.size() + hint.size() + 40);
+  line.append(styleNo);
+  line.append(' ');
+  AppendNum(line, count);
+  line.append(' ');
+  line.append(paraNo);
+  line.append(' ');
+  AppendNum(line, options);
+  line.append(' ');
+  AppendNum(line, readType);
+  line.append(' ');
+  line.append(tag);
+  line.append(hint);
+  line.append(RVFLineEnd);
+  WriteTextToStream(stream, line);
+}
 
 QByteArray Fields(std::initializer_list<int> values) {
   QByteArray s;
@@ -139,10 +168,9 @@ void TRVFWriter::FlushText() {
   if (FPending.Items.empty()) return;
   const TCustomRVItemInfo* first = FPending.Items.front();
   WriteCheckpoint(first->Checkpoint);
-  QByteArray header = FormatRVFStyleNo(FStyle, FUseNames, first->StyleNo) + ' ' + Num(int(FPending.Items.size())) +
-                      ' ' + FormatRVFParaNo(FStyle, FUseNames, FPending.ParaNo) + ' ' + Num(first->ItemOptions & 63) +
-                      ' ' + Num(FPending.ReadType) + ' ' + FormatRVFTag(FTagsArePChars, first->Tag);
-  WriteLine(header + HintField(first->Hint));
+  WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, first->StyleNo), int(FPending.Items.size()),
+                  FormatRVFParaNo(FStyle, FUseNames, FPending.ParaNo), first->ItemOptions & 63, FPending.ReadType,
+                  FormatRVFTag(FTagsArePChars, first->Tag), HintField(first->Hint));
   for (const TCustomRVItemInfo* item : FPending.Items)
     WriteRVFItemTextLine(FStream, item->ItemText, (item->ItemOptions & rvioUnicode) != 0, FPending.ReadType == 3);
   FPending.Items.clear();
@@ -184,10 +212,8 @@ void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool kee
   int options = item->ItemOptions & 63;
   if (paraNo == -1) options |= rvioSameAsPrev;
   else options &= ~rvioSameAsPrev;
-  const QByteArray header = FormatRVFStyleNo(FStyle, FUseNames, styleNo) + " 1 " +
-                           FormatRVFParaNo(FStyle, FUseNames, paraNo) + ' ' + Num(options) + ' ' + Num(readType) +
-                           ' ' + FormatRVFTag(FTagsArePChars, item->Tag);
-  WriteLine(header + HintField(item->Hint));
+  WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, styleNo), 1, FormatRVFParaNo(FStyle, FUseNames, paraNo),
+                  options, readType, FormatRVFTag(FTagsArePChars, item->Tag), HintField(item->Hint));
   WriteRVFItemTextLine(FStream, ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions), unicode,
                        readType == 3);
 }
