@@ -12,6 +12,8 @@
 
 #include "../protocol/connection/ptypair.h"
 #include "app/main/mainwindow.h"
+#include "modaldialog.h"
+#include "platform/base/timer.h"
 #include "app/base/shutdownwatchdog.h"
 #include "cardsim.h"
 #include "controls/composite/statuspane.h"
@@ -253,7 +255,13 @@ TEST_F(MainWindowLife, AFailedConnectionStartsTheSearchWhenAsked) {
   search.BroadcastAddresses = {QHostAddress(QHostAddress::LocalHost)};
   search.NetPort = sim.UdpPort();
   search.AnswerWaitMs = 300;
+  TTimer::UseManualClock(true);
+  test::WhenModal([](QDialog& dialog) {
+    TTimer::Advance(1000);  // the search window's first tick runs the search
+    dialog.accept();
+  });
   window->ConnectFromIni();
+  TTimer::UseManualClock(false);
   EXPECT_EQ(sim.Searches(), QStringList{QStringLiteral("EASYNET")});
   ASSERT_EQ(LED().FDeviceList.Count(), 1);
   EXPECT_EQ(LED().FDeviceList.Object(0).FVersion, QStringLiteral("01 01 02 03 01"));

@@ -184,6 +184,8 @@ void TfmMain::BuildMenus() {
   miEditDevice = MenuItem(S1, "miEditDevice", QStringLiteral("添加设备备注"));
   miEditDevice->setVisible(false);
   mi485Net = MenuItem(S1, "mi485Net", QStringLiteral("485Net"));
+  connect(mniWifi, &QAction::triggered, this, [this] { Guarded([this] { mniWifiClick(); }); });
+  connect(mi485Net, &QAction::triggered, this, [this] { Guarded([this] { mi485NetClick(); }); });
 
   O1 = menuBar()->addMenu(QStringLiteral("操作(&O)"));
   O1->setObjectName(QStringLiteral("O1"));

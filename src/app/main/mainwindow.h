@@ -11,6 +11,7 @@
 #include "platform/base/freenode.h"
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -50,6 +51,8 @@ class TbsSkinToolBar;
 
 class TDeviceSearch;
 class TEventNotify;
+class TfmDevice;
+class TfmSetWifi;
 class TLEDElement;
 class TLEDScreen;
 class TMMTimerMgr;
@@ -100,6 +103,23 @@ class TfmMain : public QMainWindow {
   const QString& CardModel() const { return FCardModel; }
   // The device search of the connect command, created on first use.
   TDeviceSearch& DeviceSearch();
+
+  // ---- device search, device menu, 485-net mode, communication settings ----
+  // The search window and the communication settings, created on first use and kept.
+  TfmDevice& DeviceDialog();
+  TfmSetWifi& SetWifiDialog();
+  void mniWifiClick();
+  // Shows the device menu when the last search found more than one device, one item per device
+  // with the first ticked; hides it and the multi-device items otherwise. The remarks dialog calls
+  // it again after a remark is stored.
+  void UpdateDeviceMenu();
+  void OnDeviceChange(QAction* Sender);
+  void mi485NetClick();
+  // The common frame of the multi-device dialogs: nothing while a search runs; Prepare, then the
+  // dialog modally; afterwards the manager is closed and, for WiFi and UDP, back on the host it had.
+  void RunDeviceDialog(QDialog& Dialog, const std::function<void()>& Prepare = {});
+  // The image index a menu item shows (-1 none).
+  void SetMenuImage(QAction* Item, int ImageIndex);
 
   QString StatusPaneCaption() const;
   void SetStatusPaneCaption(const QString& Text);
@@ -256,6 +276,8 @@ class TfmMain : public QMainWindow {
   // Shared only so that this header and the window's creation need not see the search's definition.
   std::shared_ptr<TDeviceSearch> FDeviceSearch;
   bool FStartScheduled = false;
+  QPointer<TfmDevice> fmDevice;
+  QPointer<TfmSetWifi> fmSetWifi;
   QString FCardModel;
   QWidget* FFrame = nullptr;
 };

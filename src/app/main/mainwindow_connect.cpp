@@ -1,8 +1,19 @@
 // The connection side of the main window: the start-up connection, the device search and the
 // version display.
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QPixmap>
 
+#include "app/base/guarded.h"
+#include "app/device/device.h"
+#include "app/device/wifiset.h"
 #include "app/main/mainwindow.h"
+#include "app/main/treenodedata.h"
+#include "controls/base/imagelist.h"
+#include "controls/composite/treeview.h"
+#include "ledscreen/document/screendoc.h"
+#include "protocol/base/packstream.h"
 #include "platform/system/trace.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
@@ -11,6 +22,8 @@ namespace tavrino {
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
+const QString kMacList = QStringLiteral("MacList");
+constexpr int kImageTick = 11;
 
 }  // namespace
 
@@ -79,26 +92,140 @@ TDeviceSearch& TfmMain::DeviceSearch() {
   return *FDeviceSearch;
 }
 
+TfmDevice& TfmMain::DeviceDialog() {
+  DeviceSearch();
+  if (!fmDevice) fmDevice = new TfmDevice(FDeviceSearch, this);
+  return *fmDevice;
+}
+
 void TfmMain::DoSetConnect(bool) {
   TDM* dm = TDM::Instance();
   if (!dm) return;
   TLEDScreenMgr& led = dm->LED();
-  TDeviceSearch& search = DeviceSearch();
-  if (led.ConnectType() == ctByCOMM && !led.COMName().isEmpty()) search.SetOldComm(SerialPortNumber(led.COMName()));
-  // Serial, WiFi and UDP come from the settings; the other kinds keep the search's own choice.
+  TfmDevice& dialog = DeviceDialog();
+  if (led.ConnectType() == ctByCOMM && !led.COMName().isEmpty()) dialog.SetOldComm(SerialPortNumber(led.COMName()));
+  dialog.Label1->setText(dm->Text(QStringLiteral("串口设置界面/正在查找")));
+  dialog.Label2->setText(dm->Text(QStringLiteral("串口设置界面/正在检")));
+  // Serial, WiFi and UDP come from the settings; the other kinds keep the dialog's own choice.
   switch (dm->Ini().ReadInteger(kSetting, QStringLiteral("ConnectType"), 0)) {
-    case ctByCOMM: search.ConnectType = ctByCOMM; break;
-    case ctByWifi: search.ConnectType = ctByWifi; break;
-    case ctByUDP: search.ConnectType = ctByUDP; break;
+    case ctByCOMM: dialog.SetConnectType(ctByCOMM); break;
+    case ctByWifi: dialog.SetConnectType(ctByWifi); break;
+    case ctByUDP: dialog.SetConnectType(ctByUDP); break;
     default: break;
   }
-  led.SetConnectType(search.ConnectType);
+  led.SetConnectType(dialog.CheckedConnectType());
   const bool finding = FDevicesFinding;
   FDevicesFinding = true;
-  search.FindConnect();
-  search.Search();
+  dialog.FindConnect();
+  dialog.exec();
   FDevicesFinding = finding;
+  UpdateDeviceMenu();
 }
+
+void TfmMain::SetMenuImage(QAction* Item, int ImageIndex) {
+  Item->setProperty("ImageIndex", ImageIndex);
+  Item->setIcon(ImageIndex < 0 ? QIcon() : QIcon(QPixmap::fromImage(imgResources->Image(ImageIndex))));
+}
+
+void TfmMain::UpdateDeviceMenu() {
+  miSelectDevice->menuAction()->setVisible(false);
+  miSendAllCommand->setVisible(false);
+  miEditDevice->setVisible(false);
+  N6->setVisible(false);
+  TDM* dm = TDM::Instance();
+  if (!dm) return;
+  TLEDScreenMgr& led = dm->LED();
+  TDeviceList& list = led.FDeviceList;
+  if (list.Count() <= 1) return;
+  const bool wifi = led.ConnectType() == ctByWifi;
+  miSelectDevice->clear();
+  miSelectDevice->menuAction()->setVisible(true);
+  miSendAllCommand->setVisible(true);
+  N6->setVisible(true);
+  miEditDevice->setVisible(wifi);
+  const QStringList remarks = dm->Ini().ReadSection(kMacList);
+  for (int i = 0; i < list.Count(); ++i) {
+    TDeveicInfo& info = list.Object(i);
+    QString caption = list.Key(i);
+    if (wifi) {
+      for (const QString& mac : remarks)
+        if (mac == info.FMac) info.FName = dm->Ini().ReadString(kMacList, mac);
+      caption = info.FName;
+    }
+    QAction* item = miSelectDevice->addAction(QString(caption).replace(u'&', QStringLiteral("&&")));
+    item->setData(caption);
+    SetMenuImage(item, i == 0 ? kImageTick : -1);
+    connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnDeviceChange(item); }); });
+  }
+}
+
+void TfmMain::OnDeviceChange(QAction* Sender) {
+  TDM* dm = TDM::Instance();
+  if (!dm || !Sender) return;
+  TLEDScreenMgr& led = dm->LED();
+  TDeviceList& list = led.FDeviceList;
+  const QString caption = Sender->data().toString();
+  // WiFi items show a card's name or remark; the card is found by the last entry of that name.
+  int named = -1;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Object(i).FName == caption) named = i;
+  const bool wifi = led.ConnectType() == ctByWifi;
+  const int index = wifi ? (named < 0 ? -1 : list.IndexOf(list.Object(named).FMac)) : list.IndexOf(caption);
+  if (index < 0) return;
+  switch (led.ConnectType()) {
+    case ctByCOMM: led.SetCOMName(caption); break;
+    case ctByTCP:
+    case ctByUDP:
+      // A connection still open to the previous card would take the next command there.
+      led.SetActive(false);
+      led.ClientSocket().SetHost(caption);
+      break;
+    case ctByWifi:
+      led.SetActive(false);
+      led.ClientSocket().SetHost(list.Object(named).FIp);
+      break;
+    case ctByServer: break;
+  }
+  DisplayVersionToStatusBar(list.Object(index).FVersion);
+  for (QAction* item : miSelectDevice->actions()) SetMenuImage(item, item == Sender ? kImageTick : -1);
+}
+
+void TfmMain::mi485NetClick() {
+  FbIs485Net = !FbIs485Net;
+  const QString mark = QStringLiteral("(for 485)");
+  if (FbIs485Net) {
+    setWindowTitle(windowTitle() + mark);
+    SetMenuImage(mi485Net, kImageTick);
+    // Without a selected screen there is no device number to address yet.
+    TScreenData* screen = ScreenDataOf(TreeView1->Selected());
+    DefaultUserID = screen ? screen->XML()->GetAttribute(dockey::DeviceNO).trimmed().toInt() : 0;
+  } else {
+    const qsizetype at = windowTitle().indexOf(mark);
+    if (at >= 0) setWindowTitle(windowTitle().left(at));
+    SetMenuImage(mi485Net, -1);
+    DefaultUserID = 0;
+  }
+  if (TDM* dm = TDM::Instance()) dm->Ini().WriteBool(kSetting, QStringLiteral("Is485Net"), FbIs485Net);
+}
+
+void TfmMain::RunDeviceDialog(QDialog& Dialog, const std::function<void()>& Prepare) {
+  if (FDevicesFinding) return;
+  TDM* dm = TDM::Instance();
+  if (!dm) return;
+  TLEDScreenMgr& led = dm->LED();
+  const QString host = led.ClientSocket().Host();
+  if (Prepare) Prepare();
+  Dialog.exec();
+  led.SetActive(false);
+  if (led.ConnectType() == ctByWifi || led.ConnectType() == ctByUDP) led.ClientSocket().SetHost(host);
+}
+
+TfmSetWifi& TfmMain::SetWifiDialog() {
+  if (!fmSetWifi) fmSetWifi = new TfmSetWifi(this);
+  return *fmSetWifi;
+}
+
+void TfmMain::mniWifiClick() { SetWifiDialog().exec(); }
 
 void TfmMain::DisplayVersionToStatusBar(const QString& V) {
   QStringList tokens = V.split(u' ', Qt::SkipEmptyParts);

@@ -85,7 +85,8 @@ void TTimer::Advance(int milliseconds) {
     next->FOrder = state.NextOrder++;
     next->Fire();
   }
-  state.Now = target;
+  // A handler that advanced the clock itself has already moved it past the target.
+  state.Now = std::max(state.Now, target);
 }
 
 }  // namespace tavrino

@@ -1,0 +1,272 @@
+// The device search window reached from the main window, the device menu it leaves, switching
+// between the cards found, and 485-net mode.
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include "../../protocol/connection/mgrtestsupport.h"
+#include "app/device/device.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/toolbutton.h"
+#include "devicefixture.h"
+#include "ledscreen/document/screendoc.h"
+
+using namespace tavrino;
+using cardsim::TCardSim;
+
+namespace {
+
+class DeviceMenu : public test::DeviceWindowFixture {
+ protected:
+  // Clicks "查找屏" and runs the search in the shown window: Script acts on the window once the
+  // search has ended (before that, Meanwhile acts during the search's wait).
+  void FindCards(const std::function<void(TfmDevice&)>& Script, const std::function<void(TfmDevice&)>& Meanwhile = {}) {
+    test::WhenModal([&](QDialog& shown) {
+      TfmDevice& dialog = window->DeviceDialog();
+      ASSERT_EQ(&shown, &dialog);
+      EXPECT_FALSE(dialog.btnOK->isEnabled());
+      if (Meanwhile) QTimer::singleShot(0, [&] { Meanwhile(dialog); });
+      TTimer::Advance(1000);  // the first tick on screen runs the search
+      EXPECT_TRUE(dialog.btnOK->isEnabled());
+      Script(dialog);
+    });
+    QTest::mouseClick(window->btnFindCard, Qt::LeftButton);
+  }
+  QStringList Items(const rz::TRzComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.Count(); ++i) items << combo.Item(i);
+    return items;
+  }
+  QStringList MenuItems() {
+    QStringList items;
+    for (const QAction* a : window->miSelectDevice->actions()) items << a->text() + u'/' + QString::number(ImageOf(a));
+    return items;
+  }
+  bool DeviceMenuShown() { return window->miSelectDevice->menuAction()->isVisible(); }
+};
+
+TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
+  TCardSim a, b;
+  ASSERT_TRUE(a.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
+  ASSERT_TRUE(b.ListenUdp(QHostAddress(QStringLiteral("127.0.0.2")), a.UdpPort()));
+  b.VersionData = QByteArray::fromHex("0102030401");
+  SearchOnLoopback(a.UdpPort(), {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")});
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
+  TfmDevice& dialog = window->DeviceDialog();
+  QList<int> progress;
+  QObject::connect(dialog.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { progress << v; });
+  QStringList dots;
+
+  FindCards(
+      [&](TfmDevice& d) {
+        EXPECT_EQ(d.Label1->text(), Text("串口设置界面/已经找到"));
+        // The pane shows the version read last, the second card's.
+        EXPECT_EQ(d.Label2->text(), window->StatusPaneCaption());
+        EXPECT_EQ(d.Label2->text(), VersionText("01", "2.3.4"));
+        EXPECT_EQ(Items(*d.rzcbIPList), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
+        EXPECT_EQ(d.rzcbIPList->ItemIndex(), 0);
+        EXPECT_FALSE(d.SearchTimer().Enabled());
+        d.grab().save(test::OutputPath(QStringLiteral("device_search_found.png")));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        EXPECT_EQ(d.result(), 1);
+      },
+      [&](TfmDevice& d) {
+        // Ticks while the search waits only animate the first line.
+        dots << d.Label1->text();
+        for (int i = 0; i < 7; ++i) {
+          TTimer::Advance(1000);
+          dots << d.Label1->text();
+        }
+      });
+
+  const QString looking = Text("串口设置界面/正在查");
+  ASSERT_EQ(dots.size(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(dots[i], looking + QString(i % 7, u'.')) << i;
+  ASSERT_GE(progress.size(), 3);
+  EXPECT_EQ(progress.mid(0, 2), (QList<int>{20, 30}));
+  EXPECT_EQ(progress.last(), 100);
+  EXPECT_FALSE(window->FDevicesFinding);
+
+  EXPECT_EQ(Setting("ConnectType"), QStringLiteral("4"));
+  EXPECT_EQ(Setting("NetPortIP"), QStringLiteral("127.0.0.1"));
+  EXPECT_TRUE(Ini().ValueExists(QStringLiteral("Setting"), QStringLiteral("Comm")));
+  EXPECT_EQ(Setting("BaudRate"), QStringLiteral("57600"));
+
+  EXPECT_TRUE(DeviceMenuShown());
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("127.0.0.1/11"), QStringLiteral("127.0.0.2/-1")}));
+  EXPECT_TRUE(window->miSendAllCommand->isVisible());
+  EXPECT_TRUE(window->N6->isVisible());
+  EXPECT_FALSE(window->miEditDevice->isVisible());
+  window->miSelectDevice->popup(window->mapToGlobal(QPoint(40, 40)));
+  QCoreApplication::processEvents();
+  window->miSelectDevice->grab().save(test::OutputPath(QStringLiteral("device_menu.png")));
+  window->miSelectDevice->hide();
+
+  // The second card: its version, the tick, and the next command goes to it alone.
+  window->miSelectDevice->actions().at(1)->trigger();
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "2.3.4"));
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("127.0.0.1/-1"), QStringLiteral("127.0.0.2/11")}));
+  a.ClearReceived();
+  b.ClearReceived();
+  LED().OpenScreen();
+  EXPECT_TRUE(a.Received().isEmpty());
+  ASSERT_EQ(b.Received().size(), 1);
+  EXPECT_EQ(uint8_t(b.Received()[0].Frame.at(14)), 0x52);
+
+  window->miSelectDevice->actions().at(0)->trigger();
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("127.0.0.1/11"), QStringLiteral("127.0.0.2/-1")}));
+  a.ClearReceived();
+  b.ClearReceived();
+  LED().OpenScreen();
+  EXPECT_EQ(a.Received().size(), 1);
+  EXPECT_TRUE(b.Received().isEmpty());
+}
+
+TEST_F(DeviceMenu, OneCardLeavesTheDeviceMenuHidden) {
+  TCardSim a;
+  ASSERT_TRUE(a.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
+  SearchOnLoopback(a.UdpPort(), {QStringLiteral("127.0.0.1")});
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
+  // A menu left from an earlier search with two cards goes away.
+  LED().SetConnectType(ctByUDP);
+  LED().FDeviceList.Add(QStringLiteral("127.0.0.8"));
+  LED().FDeviceList.Add(QStringLiteral("127.0.0.9"));
+  window->UpdateDeviceMenu();
+  ASSERT_TRUE(DeviceMenuShown());
+
+  FindCards([](TfmDevice& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+
+  EXPECT_EQ(LED().FDeviceList.Count(), 1);
+  EXPECT_FALSE(DeviceMenuShown());
+  EXPECT_FALSE(window->miSendAllCommand->isVisible());
+  EXPECT_FALSE(window->N6->isVisible());
+  EXPECT_FALSE(window->miEditDevice->isVisible());
+}
+
+TEST_F(DeviceMenu, NoCardTellsSoAndCancelWaitsForTheSearchToEnd) {
+  TCardSim silent;
+  ASSERT_TRUE(silent.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
+  silent.Behaviour.Mode = cardsim::TReplyMode::Never;
+  SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")});  // nobody listens there
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
+  const QByteArray before = IniBytes();
+  bool openWhileSearching = false;
+
+  FindCards(
+      [&](TfmDevice& d) {
+        EXPECT_EQ(d.Label1->text(), Text("串口设置界面/请确认"));
+        EXPECT_EQ(d.Label2->text(), Text("串口设置界面/找不到"));
+        EXPECT_TRUE(d.btnCancel->isEnabled());
+        EXPECT_TRUE(d.isVisible());
+        d.grab().save(test::OutputPath(QStringLiteral("device_search_none.png")));
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);  // now it closes
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), 2);
+      },
+      [&](TfmDevice& d) {
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        openWhileSearching = d.isVisible();
+      });
+
+  EXPECT_TRUE(openWhileSearching);
+  EXPECT_EQ(window->StatusPaneCaption(), Text("系统参数/未找到串口设备"));
+  EXPECT_TRUE(LED().FDeviceList.IsEmpty());
+  EXPECT_EQ(IniBytes(), before);
+  EXPECT_FALSE(DeviceMenuShown());
+}
+
+TEST_F(DeviceMenu, WifiCardsShowTheirRemarks) {
+  Ini().WriteString(QStringLiteral("MacList"), QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("大厅"));
+  LED().SetConnectType(ctByWifi);
+  LED().FDeviceList.Add(QStringLiteral("A1B2C3D4E5F6"),
+                        {QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("127.0.0.4"), QStringLiteral("A1B2C3D4E5F6"),
+                         QStringLiteral("01 01 02 03 01")});
+  LED().FDeviceList.Add(QStringLiteral("0A0B0C0D0E0F"),
+                        {QStringLiteral("0A0B0C0D0E0F"), QStringLiteral("127.0.0.5"), QStringLiteral("0A0B0C0D0E0F"),
+                         QStringLiteral("01 02 03 04 01")});
+  window->UpdateDeviceMenu();
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("大厅/11"), QStringLiteral("0A0B0C0D0E0F/-1")}));
+  EXPECT_TRUE(window->miEditDevice->isVisible());
+  EXPECT_TRUE(window->miSendAllCommand->isVisible());
+
+  window->miSelectDevice->actions().at(1)->trigger();
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.5"));
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "2.3.4"));
+  window->miSelectDevice->actions().at(0)->trigger();
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.4"));
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("大厅/11"), QStringLiteral("0A0B0C0D0E0F/-1")}));
+}
+
+TEST_F(DeviceMenu, DialogOpenersKeepTheHostAndWaitForTheSearch) {
+  LED().SetConnectType(ctByUDP);
+  LED().ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+  QDialog other(window.get());
+  bool prepared = false;
+  test::WhenModal([&](QDialog& shown) {
+    EXPECT_EQ(&shown, &other);
+    LED().ClientSocket().SetHost(QStringLiteral("127.0.0.7"));  // the dialog walks the cards
+    shown.accept();
+  });
+  window->RunDeviceDialog(other, [&] { prepared = true; });
+  EXPECT_TRUE(prepared);
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.1"));
+
+  // TCP keeps the last card's host; nothing opens while a search runs.
+  LED().SetConnectType(ctByTCP);
+  test::WhenModal([&](QDialog& shown) {
+    LED().ClientSocket().SetHost(QStringLiteral("127.0.0.7"));
+    shown.accept();
+  });
+  window->RunDeviceDialog(other);
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.7"));
+  window->FDevicesFinding = true;
+  prepared = false;
+  window->RunDeviceDialog(other, [&] { prepared = true; });
+  EXPECT_FALSE(prepared);
+  window->FDevicesFinding = false;
+}
+
+TEST_F(DeviceMenu, Net485ModeAddressesTheSelectedScreen) {
+  TCardSim sim;
+  test::OpenOnSim(LED(), sim, ctByUDP);
+  const QString title = window->windowTitle();
+  rz::TRzCustomTreeView& tree = *window->TreeView1;
+  rz::TTreeNode* screen = tree.NodeOf(tree.topLevelItem(0));
+  window->ScreenDataOf(screen)->XML()->SetAttribute(dockey::DeviceNO, QStringLiteral("3"));
+
+  // No screen selected: no device number yet.
+  tree.SetSelected(nullptr);
+  window->mi485Net->trigger();
+  EXPECT_EQ(DefaultUserID, 0);
+  window->mi485Net->trigger();
+
+  tree.SetSelected(screen);
+  window->mi485Net->trigger();
+  EXPECT_TRUE(window->FbIs485Net);
+  EXPECT_EQ(window->windowTitle(), title + QStringLiteral("(for 485)"));
+  EXPECT_EQ(ImageOf(window->mi485Net), 11);
+  EXPECT_EQ(Setting("Is485Net"), QStringLiteral("1"));
+  EXPECT_EQ(DefaultUserID, 3);
+  LED().OpenScreen();
+  ASSERT_EQ(sim.Received().size(), 1);
+  EXPECT_EQ(test::ToHex(sim.Received()[0].Frame),
+            QStringLiteral("A5 00 00 17 00 00 00 00 00 03 00 00 01 00 52 01 00 00 00 00 13 01 AE"));
+
+  window->mi485Net->trigger();
+  EXPECT_FALSE(window->FbIs485Net);
+  EXPECT_EQ(window->windowTitle(), title);
+  EXPECT_EQ(ImageOf(window->mi485Net), -1);
+  EXPECT_EQ(Setting("Is485Net"), QStringLiteral("0"));
+  sim.ClearReceived();
+  LED().OpenScreen();
+  ASSERT_EQ(sim.Received().size(), 1);
+  EXPECT_EQ(sim.Received()[0].Frame.mid(9, 2), QByteArray(2, '\0'));
+}
+
+}  // namespace

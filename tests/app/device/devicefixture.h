@@ -1,0 +1,79 @@
+#pragma once
+// A main window on its own settings and data module, its start-up connection done, the device
+// dialogs' timers on the manual clock, and the device search pointed at simulated cards on the
+// loopback.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMenu>
+#include <memory>
+
+#include "../../protocol/connection/ptypair.h"
+#include "../modaldialog.h"
+#include "app/main/mainwindow.h"
+#include "cardsim.h"
+#include "platform/base/timer.h"
+#include "protocol/base/packstream.h"
+#include "protocol/connection/devicesearch.h"
+#include "protocol/connection/dm.h"
+#include "testsupport.h"
+
+namespace tavrino::test {
+
+class DeviceWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    iniName = TempRoot() + QStringLiteral("/devicewindow%1.ini").arg(++n);
+    QFile::remove(iniName);
+    dm = std::make_unique<TDM>(iniName);
+    TTimer::UseManualClock(true);
+    window = std::make_unique<TfmMain>();
+    window->resize(900, 600);
+    window->show();
+    // The delayed start finds no connection type and tries nothing.
+    ASSERT_TRUE(PumpUntil([&] { return !window->FDevicesFinding; }));
+    Messages().clear();
+    DefaultUserID = 0;
+  }
+  void TearDown() override {
+    window.reset();
+    dm.reset();
+    TTimer::UseManualClock(false);
+    DefaultUserID = 0;
+  }
+
+  IniFile& Ini() { return dm->Ini(); }
+  TLEDScreenMgr& LED() { return dm->LED(); }
+  QString Text(const char* path) const { return dm->Text(QString::fromUtf8(path)); }
+  QString Setting(const char* key) { return Ini().ReadString(QStringLiteral("Setting"), QLatin1String(key)); }
+  QByteArray IniBytes() const {
+    QFile f(iniName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // The search looks on the loopback only, and finds no serial port.
+  void SearchOnLoopback(quint16 Port, const QStringList& Cards) {
+    TDeviceSearch& search = window->DeviceSearch();
+    search.ListLocalAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    search.BroadcastAddresses.clear();
+    for (const QString& card : Cards) search.BroadcastAddresses << QHostAddress(card);
+    search.NetPort = Port;
+    search.AnswerWaitMs = 300;
+    search.ListPorts = [] { return QStringList(); };
+    search.ProbePort = [](const QString&) { return false; };
+  }
+
+  QString VersionText(const char* model, const char* version) const {
+    return Text("系统参数/型号") + QStringLiteral(":EX-") + QLatin1String(model) + u' ' + Text("系统参数/版本") +
+           QStringLiteral(":V ") + QLatin1String(version);
+  }
+
+  static int ImageOf(const QAction* item) { return item->property("ImageIndex").isValid() ? item->property("ImageIndex").toInt() : -1; }
+
+  QString iniName;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TfmMain> window;
+};
+
+}  // namespace tavrino::test

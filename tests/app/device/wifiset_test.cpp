@@ -1,0 +1,226 @@
+// The communication settings dialog: what it shows, what it stores, setting the card's address and
+// sending the WiFi parameters.
+#include <QLabel>
+#include <QTest>
+
+#include "../../protocol/connection/mgrtestsupport.h"
+#include "app/device/wifiset.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/radiobutton.h"
+#include "devicefixture.h"
+#include "ledscreen/base/eventnotify.h"
+
+using namespace tavrino;
+using cardsim::TCardSim;
+
+namespace {
+
+class SetWifi : public test::DeviceWindowFixture {
+ protected:
+  TfmSetWifi& Dialog() { return window->SetWifiDialog(); }
+  static void Type(rz::TRzEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
+  QStringList InfoTexts() {
+    QStringList texts;
+    for (const test::RecordedMessage& m : test::Messages()) texts << m.Text;
+    return texts;
+  }
+};
+
+TEST_F(SetWifi, AFreshIniShowsTheDefaultsAndCancelStoresNothing) {
+  const QByteArray before = IniBytes();
+  test::WhenModal([&](QDialog& shown) {
+    TfmSetWifi& d = Dialog();
+    ASSERT_EQ(&shown, &d);
+    EXPECT_TRUE(d.rbCom->Checked());
+    EXPECT_EQ(d.PageControl1->ActivePage(), d.tsSetCom);
+    EXPECT_EQ(d.RzCbRate->Text(), QStringLiteral("57600"));
+    EXPECT_TRUE(d.RzCbCom->Text().isEmpty());
+    EXPECT_TRUE(d.rbAP->Checked());
+    EXPECT_EQ(d.edtSSID->Text(), QStringLiteral("QUVAN_LED"));
+    EXPECT_EQ(d.edtpw->Text(), QStringLiteral("73915046"));
+    EXPECT_EQ(d.edtIP->Text(), QStringLiteral("192.168.5.1"));
+    EXPECT_EQ(d.edtPort->Text(), QStringLiteral("9090"));
+    EXPECT_FALSE(d.RzCheckbRzCkbAuto->Checked());
+    EXPECT_FALSE(d.edtIP->isVisible());
+    EXPECT_FALSE(d.RzBtSetWifi->isVisible());
+
+    // Every page in both languages.
+    TEventNotify bus;
+    for (const char* language : {"Chinese", "English"}) {
+      dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(language)));
+      bus.NotifyEvent(kMsgLanguageChanged);
+      EXPECT_EQ(d.windowTitle(), Text("通讯设置界面/标题"));
+      EXPECT_EQ(d.RzBtOK->Caption(), Text("通讯设置界面/保存参数"));
+      Click(d.chkSetIp);
+      for (rz::TRzRadioButton* page : {d.rbCom, d.rbNet, d.rbWifi}) {
+        Click(page);
+        d.grab().save(test::OutputPath(QStringLiteral("setwifi_%1_%2.png").arg(page->objectName(), QLatin1String(language))));
+      }
+      Click(d.chkSetIp);
+    }
+    dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+    bus.NotifyEvent(kMsgLanguageChanged);
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(IniBytes(), before);
+}
+
+TEST_F(SetWifi, SavingTheNetworkPortConnectsThereOverUdpNextTime) {
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbNet);
+    Click(d.chkSetIp);
+    ASSERT_TRUE(d.edtNetIp->isVisible());
+    Type(d.edtNetIp, QStringLiteral("10.0.0.9"));
+    Click(d.RzBtOK);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(Setting("ConnectType"), QStringLiteral("4"));
+  EXPECT_EQ(Setting("NetPortIP"), QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(Setting("AutoSearch"), QStringLiteral("0"));
+
+  QString host;
+  int port = 0;
+  window->ConnectCard = [&](const QString&) {
+    EXPECT_EQ(LED().ConnectType(), ctByUDP);
+    host = LED().ClientSocket().Host();
+    port = LED().ClientSocket().Port();
+    return true;
+  };
+  window->ConnectFromIni();
+  EXPECT_EQ(host, QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(port, 120);
+}
+
+TEST_F(SetWifi, WifiKeysAreWrittenEvenWithTheirControlsHidden) {
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbWifi);
+    ASSERT_TRUE(d.chkSetWifi->Checked());
+    Type(d.edtSSID, QStringLiteral("HALL"));
+    Click(d.rbSTA);
+    Click(d.chkSetWifi);
+    EXPECT_FALSE(d.edtSSID->isVisible());
+    EXPECT_FALSE(d.rbSTA->isVisible());
+    Click(d.RzCheckbRzCkbAuto);
+    Click(d.RzBtOK);
+  });
+  window->mniWifi->trigger();
+  const std::pair<const char*, const char*> expected[] = {
+      {"ConnectType", "2"}, {"WifiMode", "1"}, {"WifiSSID", "HALL"}, {"WifiPw", "73915046"},
+      {"WifiIp", "192.168.5.1"}, {"WifiPort", "9090"}, {"AutoSearch", "1"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(Setting(key), QLatin1String(value)) << key;
+}
+
+TEST_F(SetWifi, APortThatIsNoNumberStoresAndSendsNothing) {
+  TCardSim sim;
+  test::OpenOnSim(LED(), sim, ctByUDP);
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("2"));
+  const QByteArray before = IniBytes();
+  test::WhenModal([&](QDialog& shown) {
+    TfmSetWifi& d = Dialog();
+    Type(d.edtSSID, QStringLiteral("CHANGED"));
+    for (const char* port : {"90a", "65536", "-1", ""}) {
+      SCOPED_TRACE(port);
+      test::Messages().clear();
+      d.edtPort->SetText(QLatin1String(port));
+      Click(d.RzBtOK);
+      EXPECT_TRUE(shown.isVisible());
+      d.RzBtSetWifiClick();
+      ASSERT_EQ(test::Messages().size(), 2u);
+      EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+      EXPECT_EQ(test::Messages()[0].Text, Text("通讯设置界面/端口无效"));
+    }
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(IniBytes(), before);
+  EXPECT_TRUE(sim.Received().isEmpty());
+}
+
+TEST_F(SetWifi, SetIPRefusesBadAndOwnAddressesAndSendsAGoodOne) {
+  TCardSim sim;
+  test::OpenOnSim(LED(), sim, ctByUDP);
+  TfmSetWifi& d = Dialog();
+  d.ListLocalAddresses = [] { return QStringList{QStringLiteral("169.254.3.3"), QStringLiteral("127.0.0.5")}; };
+  d.show();
+  test::Activate(d);
+  EXPECT_EQ(d.LbIp->text(), Text("串口设置界面/本地IP") + QStringLiteral(" :127.0.0.5"));
+  Click(d.rbNet);
+  Click(d.chkSetIp);
+  for (const char* bad : {"192.168.1.300", "192.168.1", "a.1.2.3", "127.0.0.5", "1..2.3", "1.2.3.4.5"}) {
+    SCOPED_TRACE(bad);
+    test::Messages().clear();
+    Type(d.edtNetIp, QLatin1String(bad));
+    Click(d.RzBtSetIp);
+    EXPECT_EQ(InfoTexts(), QStringList{Text("串口设置界面/IP重复")});
+  }
+  EXPECT_TRUE(sim.Received().isEmpty());
+
+  test::Messages().clear();
+  Type(d.edtNetIp, QStringLiteral(" 192.168.1.50 "));
+  Click(d.RzBtSetIp);
+  EXPECT_EQ(d.edtNetIp->Text(), QStringLiteral("192.168.1.50"));
+  ASSERT_EQ(sim.Received().size(), 1);
+  const QByteArray frame = sim.Received()[0].Frame;
+  EXPECT_EQ(uint8_t(frame.at(14)), 0x36);
+  EXPECT_EQ(uint8_t(frame.at(11)), 0x01);
+  EXPECT_EQ(frame.size(), 15 + 10 + 3);
+  EXPECT_EQ(frame.mid(15, 5), test::FromHex("C0 A8 01 32 00"));
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("192.168.1.50"));
+  EXPECT_EQ(InfoTexts(), QStringList{Text("包返回信息/命令执行成功")});
+  d.hide();
+}
+
+TEST_F(SetWifi, ModeButtonsEnableTheAddressAndTheWifiCommandGoesOut) {
+  TCardSim sim;
+  test::OpenOnSim(LED(), sim, ctByUDP);
+  TfmSetWifi& d = Dialog();
+  d.show();
+  test::Activate(d);
+  Click(d.rbWifi);
+  Click(d.rbSTA);
+  EXPECT_FALSE(d.edtIP->isEnabled());
+  EXPECT_EQ(d.edtIP->Color(), clBtnFace);
+  EXPECT_FALSE(d.edtPort->isEnabled());
+  Click(d.rbAP);
+  EXPECT_TRUE(d.edtIP->isEnabled());
+  EXPECT_EQ(d.edtIP->Color(), clWindow);
+  EXPECT_FALSE(d.edtPort->isEnabled());
+  EXPECT_EQ(d.edtPort->Color(), clBtnFace);
+
+  Type(d.edtSSID, QStringLiteral("AB"));
+  d.edtpw->clear();
+  d.edtIP->SetText(QStringLiteral("1.2.3.4"));
+  d.edtPort->SetText(QStringLiteral("9090"));
+  d.RzBtSetWifiClick();
+  ASSERT_EQ(sim.Received().size(), 1);
+  EXPECT_EQ(test::ToHex(sim.Received()[0].Frame),
+            QStringLiteral("A5 00 00 21 00 00 00 00 00 00 00 00 01 00 5B 00 41 42 2C 2C 31 2E 32 2E 33 2E 34 2C 82 "
+                           "23 22 04 AE"));
+  EXPECT_EQ(Setting("WifiSSID"), QStringLiteral("AB"));
+  EXPECT_EQ(Setting("WifiIp"), QStringLiteral("1.2.3.4"));
+  d.hide();
+}
+
+TEST(SetWifiAddress, FourPartsOfAByteEach) {
+  const std::pair<const char*, bool> cases[] = {
+      {"192.168.1.50", true}, {"0.0.0.0", true},     {"255.255.255.255", true}, {"192.168.1.300", false},
+      {"192.168.1", false},   {"a.1.2.3", false},    {"1.2.3.-1", false},       {"1..2.3", false},
+      {"1.2.3 4", true},      {"1.2.3.4.5", false},  {"", false},               {"1.2.3.0x4", false},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(TfmSetWifi::IsValidIPv4(QLatin1String(text)), valid) << text;
+}
+
+}  // namespace
