@@ -12,7 +12,7 @@
 
 #include "../protocol/connection/ptypair.h"
 #include "app/main/mainwindow.h"
-#include "modaldialog.h"
+#include "base/modaldialog.h"
 #include "platform/base/timer.h"
 #include "app/base/shutdownwatchdog.h"
 #include "cardsim.h"

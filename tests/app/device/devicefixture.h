@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "../../protocol/connection/ptypair.h"
-#include "../modaldialog.h"
+#include "../base/modaldialog.h"
 #include "app/main/mainwindow.h"
 #include "cardsim.h"
 #include "platform/base/timer.h"
