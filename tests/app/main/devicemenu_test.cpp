@@ -11,7 +11,7 @@
 #include "controls/widgets/button.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/toolbutton.h"
-#include "devicefixture.h"
+#include "devicewindowfixture.h"
 #include "ledscreen/document/screendoc.h"
 
 using namespace tavrino;

@@ -12,7 +12,7 @@
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/radiobutton.h"
-#include "devicefixture.h"
+#include "devicewindowfixture.h"
 #include "ledscreen/base/eventnotify.h"
 
 using namespace tavrino;
