@@ -5,8 +5,6 @@
 
 #include "app/base/guarded.h"
 #include "app/device/formbuild.h"
-#include "controls/composite/pagecontrol.h"
-#include "controls/composite/tabsheet.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/combobox.h"
@@ -51,23 +49,15 @@ TfmDevice::TfmDevice(std::shared_ptr<TDeviceSearch> Search, QWidget* parent)
   rzrbWifi = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbWifi", 8, 36, 80, 20);
   rzrbServer = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbServer", 90, 36, 80, 20);
   PageControl1 = MakeControl<rz::TRzPageControl>(this, "PageControl1", 0, 60, 360, 80);
-  const auto page = [this](const char* Name) {
-    auto* p = new rz::TRzTabSheet;
-    p->setObjectName(QLatin1String(Name));
-    p->SetPageControl(PageControl1);
-    p->SetTabVisible(false);
-    return p;
-  };
-  tsComm = page("tsComm");
-  tsNetPort = page("tsNetPort");
-  tsWifi = page("tsWifi");
-  tsServer = page("tsServer");
+  tsComm = AddHiddenTabPage(PageControl1, "tsComm");
+  tsNetPort = AddHiddenTabPage(PageControl1, "tsNetPort");
+  tsWifi = AddHiddenTabPage(PageControl1, "tsWifi");
+  tsServer = AddHiddenTabPage(PageControl1, "tsServer");
   lbCommName = MakeLabel(tsComm, "lbCommName", 8, 8);
   rzcbCommName = MakeControl<rz::TRzComboBox>(tsComm, "rzcbCommName", 100, 6, 160, 22);
   lbBaudRate = MakeLabel(tsComm, "lbBaudRate", 8, 36);
   rzcbBaudRate = MakeControl<rz::TRzComboBox>(tsComm, "rzcbBaudRate", 100, 34, 160, 22);
-  rzcbBaudRate->Add(QStringLiteral("57600"));
-  rzcbBaudRate->Add(QStringLiteral("9600"));
+  AddBaudRates(rzcbBaudRate);
   lbNetPortIP = MakeLabel(tsNetPort, "lbNetPortIP", 8, 8, 250);
   lbDeviceIP = MakeLabel(tsNetPort, "lbDeviceIP", 8, 36);
   rzcbIPList = MakeControl<rz::TRzComboBox>(tsNetPort, "rzcbIPList", 100, 34, 140, 22);

@@ -2,6 +2,10 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/widgets/combobox.h"
+
 namespace tavrino {
 
 // A named control placed at fixed pixels, as the device forms lay out their controls.
@@ -15,6 +19,21 @@ Control* MakeControl(QWidget* Parent, const char* Name, int X, int Y, int W, int
 
 inline QLabel* MakeLabel(QWidget* Parent, const char* Name, int X, int Y, int W = 90) {
   return MakeControl<QLabel>(Parent, Name, X, Y, W, 20);
+}
+
+// A page of a page control whose tabs stay hidden: the form shows one page at a time itself.
+inline rz::TRzTabSheet* AddHiddenTabPage(rz::TRzPageControl* Control, const char* Name) {
+  auto* p = new rz::TRzTabSheet;
+  p->setObjectName(QLatin1String(Name));
+  p->SetPageControl(Control);
+  p->SetTabVisible(false);
+  return p;
+}
+
+// The serial speeds the card runs at.
+inline void AddBaudRates(rz::TRzComboBox* Combo) {
+  Combo->Add(QStringLiteral("57600"));
+  Combo->Add(QStringLiteral("9600"));
 }
 
 }  // namespace tavrino

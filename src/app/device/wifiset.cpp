@@ -6,8 +6,6 @@
 
 #include "app/base/guarded.h"
 #include "app/device/formbuild.h"
-#include "controls/composite/pagecontrol.h"
-#include "controls/composite/tabsheet.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/combobox.h"
@@ -39,23 +37,15 @@ TfmSetWifi::TfmSetWifi(QWidget* parent) : QDialog(parent), EventNotify1(new TEve
   rbWifi = MakeControl<rz::TRzRadioButton>(this, "rbWifi", 256, 12, 110, 20);
 
   PageControl1 = MakeControl<rz::TRzPageControl>(this, "PageControl1", 10, 40, 370, 180);
-  const auto page = [this](const char* Name) {
-    auto* p = new rz::TRzTabSheet;
-    p->setObjectName(QLatin1String(Name));
-    p->SetPageControl(PageControl1);
-    p->SetTabVisible(false);
-    return p;
-  };
-  tsSetCom = page("tsSetCom");
-  tsSetNet = page("tsSetNet");
-  tsSetWifi = page("tsSetWifi");
+  tsSetCom = AddHiddenTabPage(PageControl1, "tsSetCom");
+  tsSetNet = AddHiddenTabPage(PageControl1, "tsSetNet");
+  tsSetWifi = AddHiddenTabPage(PageControl1, "tsSetWifi");
 
   lblCom = MakeLabel(tsSetCom, "lblCom", 24, 30);
   RzCbCom = MakeControl<rz::TRzComboBox>(tsSetCom, "RzCbCom", 120, 28, 180, 22);
   lblBort = MakeLabel(tsSetCom, "lblBort", 24, 70);
   RzCbRate = MakeControl<rz::TRzComboBox>(tsSetCom, "RzCbRate", 120, 68, 180, 22);
-  RzCbRate->Add(QStringLiteral("57600"));
-  RzCbRate->Add(QStringLiteral("9600"));
+  AddBaudRates(RzCbRate);
 
   chkSetIp = MakeControl<rz::TRzCheckBox>(tsSetNet, "chkSetIp", 24, 16, 200, 20);
   LbIp = MakeControl<QLabel>(tsSetNet, "LbIp", 24, 50, 320, 20);
