@@ -124,6 +124,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   BuildPages();
   BuildScreenControl();
   BuildStatusBar();
+  Read485NetSetting();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);

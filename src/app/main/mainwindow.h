@@ -115,6 +115,8 @@ class TfmMain : public QMainWindow {
   void UpdateDeviceMenu();
   void OnDeviceChange(QAction* Sender);
   void mi485NetClick();
+  // At start-up: 485-net mode as [Setting] Is485Net left it.
+  void Read485NetSetting();
   // The common frame of the multi-device dialogs: nothing while a search runs; Prepare, then the
   // dialog modally; afterwards the manager is closed and, for WiFi and UDP, back on the host it had.
   void RunDeviceDialog(QDialog& Dialog, const std::function<void()>& Prepare = {});

@@ -208,6 +208,13 @@ void TfmMain::mi485NetClick() {
   if (TDM* dm = TDM::Instance()) dm->Ini().WriteBool(kSetting, QStringLiteral("Is485Net"), FbIs485Net);
 }
 
+void TfmMain::Read485NetSetting() {
+  TDMServices* dm = TDMServices::Instance();
+  FbIs485Net = dm && dm->Ini().ReadBool(kSetting, QStringLiteral("Is485Net"), false);
+  // The caption gains its mark when the captions are loaded.
+  SetMenuImage(mi485Net, FbIs485Net ? kImageTick : -1);
+}
+
 void TfmMain::RunDeviceDialog(QDialog& Dialog, const std::function<void()>& Prepare) {
   if (FDevicesFinding) return;
   TDM* dm = TDM::Instance();

@@ -267,6 +267,42 @@ TEST_F(DeviceMenu, Net485ModeAddressesTheSelectedScreen) {
   LED().OpenScreen();
   ASSERT_EQ(sim.Received().size(), 1);
   EXPECT_EQ(sim.Received()[0].Frame.mid(9, 2), QByteArray(2, '\0'));
+
+  // The next start comes up in the mode the last one left.
+  for (const bool on : {false, true}) {
+    Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("Is485Net"), on);
+    TfmMain next;
+    EXPECT_EQ(next.FbIs485Net, on);
+    EXPECT_EQ(next.windowTitle().endsWith(QStringLiteral("(for 485)")), on);
+    EXPECT_EQ(ImageOf(next.mi485Net), on ? 11 : -1);
+  }
+}
+
+TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  LED().Comm().SetReadIntervalTimeout(1);
+  TDeviceSearch& search = window->DeviceSearch();
+  search.ListPorts = [&] { return QStringList{QStringLiteral("/dev/tavrino-no-such-port"), sim.PtyPath()}; };
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("0"));
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("BaudRate"), QStringLiteral("9600"));
+  LED().SetConnectType(ctByCOMM);
+  LED().SetCOMName(QStringLiteral("COM3"));
+
+  FindCards([&](TfmDevice& d) {
+    EXPECT_EQ(d.Label1->text(), Text("串口设置界面/已经找到"));
+    EXPECT_EQ(d.Label2->text(), VersionText("01", "1.2.3"));
+    EXPECT_EQ(d.rzcbCommName->Text(), sim.PtyPath());
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+  });
+
+  EXPECT_EQ(search.OldComm(), 1);  // a pty has no port number
+  EXPECT_EQ(LED().COMName(), sim.PtyPath());
+  EXPECT_EQ(LED().BoundRate(), 9600);
+  EXPECT_EQ(Setting("ConnectType"), QStringLiteral("0"));
+  EXPECT_EQ(Setting("Comm"), sim.PtyPath());
+  EXPECT_EQ(Setting("BaudRate"), QStringLiteral("9600"));
+  EXPECT_FALSE(DeviceMenuShown());
 }
 
 }  // namespace
