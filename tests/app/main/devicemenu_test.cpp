@@ -74,6 +74,7 @@ TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
         EXPECT_EQ(d.result(), 1);
       },
       [&](TfmDevice& d) {
+        EXPECT_TRUE(window->FDevicesFinding);
         // Ticks while the search waits only animate the first line.
         dots << d.Label1->text();
         for (int i = 0; i < 7; ++i) {
