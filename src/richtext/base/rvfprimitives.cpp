@@ -21,9 +21,16 @@ namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
+// The value of every byte as a hexadecimal digit, -1 for the bytes that are none.
+const std::array<int8_t, 256> kHexValues = [] {
+  std::array<int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) values[size_t(c)] = static_cast<int8_t>(HexDigitValue(static_cast<char>(c)));
+  return values;
+}();
+
 // The byte of two hex digits, or -1.
 int HexPair(char hi, char lo) {
-  const int h = HexDigitValue(hi), l = HexDigitValue(lo);
+  const int h = kHexValues[static_cast<unsigned char>(hi)], l = kHexValues[static_cast<unsigned char>(lo)];
   return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 
@@ -117,12 +124,17 @@ bool HexToMemoryStream(QByteArrayView s, TRVMemoryStream& stream) {
 QByteArray HexToString(QByteArrayView s) {
   QByteArray out;
   if (s.size() % 2 != 0) return out;
-  out.reserve(s.size() / 2);
-  for (qsizetype i = 0; i + 1 < s.size(); i += 2) {
-    const int b = HexPair(s[i], s[i + 1]);
+  // Decoded straight into place; a pair that is no byte ends the text there.
+  out.resize(s.size() / 2);
+  char* o = out.data();
+  const char* p = s.data();
+  qsizetype n = 0;
+  for (; n < out.size(); ++n) {
+    const int b = HexPair(p[2 * n], p[2 * n + 1]);
     if (b < 0) break;
-    out.append(static_cast<char>(b));
+    o[n] = static_cast<char>(b);
   }
+  out.truncate(n);
   return out;
 }
 
