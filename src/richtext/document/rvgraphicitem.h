@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "richtext/document/rvanimator.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvrectitem.h"
 
@@ -10,15 +11,6 @@ namespace tavrino::rv {
 
 class TBitmap;
 class TGraphic;
-
-// Plays an animated picture on the canvas of its document; the animation unit makes them.
-class TRVAnimator {
- public:
-  virtual ~TRVAnimator() = default;
-  virtual void Draw(int x, int y, TCanvas& canvas) = 0;
-  // The animator now serves this item (of this document).
-  virtual void Update(TCustomRVData* rvData, TCustomRVItemInfo* item) = 0;
-};
 
 class TRVGraphicItemInfo;
 // Set by the animation unit: creates or updates the animator of a picture of a document that animates, or

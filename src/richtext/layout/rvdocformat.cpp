@@ -57,7 +57,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     int selStartItem = -1, selStartOffs = 0, selEndItem = -1, selEndOffs = 0;
     if (depth == 0) {
       if (onlyResized) {
-        StoreSelBounds(selStartItem, selStartOffs, selEndItem, selEndOffs);
+        StoreSelBounds(selStartItem, selEndItem, selStartOffs, selEndOffs, false);
         if (!noScroll) {
           int d = GetDrawItemNo(GetVOffs(), 1);
           if (d >= 0) {
@@ -163,7 +163,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
       }
       AdjustChildrenCoords();
       if (onlyTail) ScrollTo((GetOptions() & rvoScrollToEnd) ? DocumentHeight : oldVOffs, false);
-      if (onlyResized) RestoreSelBounds(selStartItem, selStartOffs, selEndItem, selEndOffs);
+      if (onlyResized) RestoreSelBounds(selStartItem, selEndItem, selStartOffs, selEndOffs);
     }
   } catch (...) {
     finish();
@@ -533,15 +533,6 @@ int TCustomRVFormattedData::GetLastItemVisible() {
   return (*DrawItems)[d]->ItemNo;
 }
 
-int TCustomRVFormattedData::FindFloatingDrawItemAt(int x, int y, int startDrawItemNo) {
-  const int start = std::min(startDrawItemNo, DrawItems->Count() - 1);
-  for (int i = start; i >= 0; --i) {
-    auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>((*DrawItems)[i]);
-    if (f && PointInBox(x, y, f->FloatLeft, f->FloatTop, f->FloatWidth, f->FloatHeight)) return i;
-  }
-  return -1;
-}
-
 int TCustomRVFormattedData::FindDrawItemAtPos(int x, int y) {
   const TRVDrawLines& d = *DrawItems;
   const int count = d.Count();
@@ -623,6 +614,228 @@ void TCustomRVFormattedData::MouseLeave() {
   const int first = LastJumpDIMovedAboveFirst, last = LastJumpDIMovedAboveLast;
   ClearJumps(true);
   for (int i = first; i >= 0 && i <= last && i < DrawItems->Count(); ++i) InvalidateDrawItem(i, 5, false);
+}
+
+}  // namespace tavrino::rv
+
+// ---------------------------------------------------------------------------------------------------------------
+// Partial formatting
+
+namespace tavrino::rv {
+
+void TCustomRVFormattedData::GetParaBoundsEx(int diNo1, int diNo2, int& paraStart, int& paraEnd,
+                                             bool includeAdjacent) const {
+  const TRVDrawLines& d = *DrawItems;
+  paraStart = diNo1;
+  while (paraStart > 0 && !d[paraStart]->FromNewPara) --paraStart;
+  if (includeAdjacent && paraStart > 0) {
+    --paraStart;
+    while (paraStart > 0 && !d[paraStart]->FromNewPara) --paraStart;
+  }
+  paraEnd = diNo2 + 1;
+  while (paraEnd < d.Count() && !d[paraEnd]->FromNewPara) ++paraEnd;
+  if (includeAdjacent && paraEnd < d.Count()) {
+    ++paraEnd;
+    while (paraEnd < d.Count() && !d[paraEnd]->FromNewPara) ++paraEnd;
+  }
+  paraEnd = std::min(paraEnd - 1, d.Count() - 1);
+}
+
+void TCustomRVFormattedData::AdjustDrawItemsForFormatParas(int& startDrawItemNo, int& endDrawItemNo) {
+  GetParaBoundsEx(startDrawItemNo, endDrawItemNo, startDrawItemNo, endDrawItemNo, false);
+}
+
+void TCustomRVFormattedData::FormatParas(int startDrawItemNo, int endDrawItemNo, int itemsInserted) {
+  AdjustDrawItemsForFormatParas(startDrawItemNo, endDrawItemNo);
+  FormatParasExact(startDrawItemNo, endDrawItemNo, itemsInserted, false);
+}
+
+namespace {
+
+// The top of the line that begins at draw item n: its highest draw item with the spacing above it.
+int LineTopAt(const TRVDrawLines& d, int n) {
+  int top = d[n]->Top - d[n]->GetExtraSpaceAbove();
+  for (int i = n + 1; i < d.Count() && !d[i]->FromNewLine; ++i)
+    top = std::min(top, d[i]->Top - d[i]->GetExtraSpaceAbove());
+  return top;
+}
+
+}  // namespace
+
+void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInserted, bool) {
+  TRVStyle* style = GetRVStyle();
+  TCanvas* canvas = GetFormatCanvas();
+  if (!style || !canvas || !DrawItems) return;
+  StartPartialFormatting();
+  TCustomRVData* absRoot = GetAbsoluteRootData();
+  absRoot->State |= rvstFormattingPart;
+  TRVStoreDocTransform oldState;
+  PrepareTransform(*canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
+  auto leave = [&] {
+    RestoreTransform(*canvas, oldState);
+    absRoot->State &= ~TRVStates(rvstFormattingPart);
+  };
+  TRVDrawLines& d = *DrawItems;
+  int firstItemNo = 0, lastItemNo = -1;
+  QRect band(0, 0, GetWidth(), 0);
+  TRVLineFormattingState state;
+  TRVFontInfoCache* cache = nullptr;
+  try {
+    const int count0 = d.Count();
+    const bool endIsLast = end >= count0 - 1;
+    // Lines shaped by a float above them are laid out again with the paragraphs that hold the float.
+    int extEnd = end;
+    for (int i = end + 1; i < count0 && d[i]->FloatingAboveUsed; ++i) extEnd = i;
+    if (extEnd != end) {
+      int s2 = start;
+      AdjustDrawItemsForFormatParas(s2, extEnd);
+    }
+    firstItemNo = start == 0 ? 0 : d[start - 1]->ItemNo + 1;
+    lastItemNo = endIsLast ? ItemCount() - 1 : d[end + 1]->ItemNo + itemsInserted - 1;
+    if (extEnd > end) {
+      const int extLast = extEnd >= count0 - 1 ? ItemCount() - 1 : d[extEnd + 1]->ItemNo + itemsInserted - 1;
+      if (extLast > lastItemNo) {
+        lastItemNo = extLast;
+        end = extEnd;
+      }
+    }
+    firstItemNo = std::max(0, std::min(firstItemNo, ItemCount() - 1));
+    lastItemNo = std::max(lastItemNo, -1);
+    int topY = GetTopMargin();
+    for (int i = start - 1; i >= 0; --i) {
+      topY = std::max(topY, d[i]->Top + d[i]->Height + d[i]->GetExtraSpaceBelow());
+      if (d[i]->FromNewLine) break;
+    }
+    band.setTop(topY - GetVOffs() - 10);
+    int oldNextTop = end >= d.Count() - 1 ? -1 : LineTopAt(d, end + 1);
+
+    TRVScreenAndDevice sad;
+    GetScreenAndDevice(*canvas, sad);
+    sad.LeftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
+    sad.RightMargin = ScreenToDeviceX(GetRightMargin(), &sad);
+    state.BaseLine = topY;
+    state.Count = start;
+    state.MaxLineChars = GetMaxLength();
+    state.WordWrap = GetWordWrap();
+    state.Precision = GetFormatCanvasEx(nullptr) != nullptr;
+    if (start < d.Count() && d[start]->FloatingAboveUsed) {
+      state.Floats = std::make_unique<TRVFloatingDrawItems>();
+      state.Floats->FillFloatingCrossingY(topY, start, d);
+    }
+    const int countBefore = d.Count();
+    if (start <= end && end < d.Count()) d.MarkForDelete(start, end);
+    CreateFontInfoCache(GetCanvas(), canvas);
+    cache = GetFontInfoCache(GetCanvas(), canvas, this);
+    cache->Rotation = GetRealRotation(true);
+    state.FontCache = cache;
+    int countNoted = countBefore;
+    for (;;) {
+      for (int i = firstItemNo; i <= lastItemNo; ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (IsInvisibleItem(i)) {
+          if (!ShareItems()) {
+            item->DrawItemNo = -1;
+            item->Hiding();
+          }
+          continue;
+        }
+        if (IsParaStartSkippingInvisible(i)) state.ParaFirstItem = i;
+        if (item->StyleNo >= 0) FormatItem(DisplayTextOf(*this, item), item->ItemText, state, sad, i, ItemLength(i));
+        else FormatItem({}, {}, state, sad, i, 0);
+      }
+      if (lastItemNo >= ItemCount() - 1 || ((!state.Floats || state.Floats->Count() == 0) && !state.HasFloats)) break;
+      // A float still reaches the next paragraph: it is laid out too.
+      d.DeleteMarked();
+      if (itemsInserted != 0) {
+        for (int i = state.Count; i < d.Count(); ++i) d[i]->ItemNo += itemsInserted;
+        itemsInserted = 0;
+      }
+      if (d.Count() != countNoted) {
+        for (int i = lastItemNo + 1; i < ItemCount(); ++i)
+          if (GetItem(i)->DrawItemNo >= 0) GetItem(i)->DrawItemNo += d.Count() - countNoted;
+        countNoted = d.Count();
+      }
+      int nextFirst = 0, nextLast = 0;
+      ExpandToLineSkippingInvisible(lastItemNo + 1, lastItemNo + 1, nextFirst, nextLast);
+      firstItemNo = lastItemNo + 1;
+      lastItemNo = nextLast;
+      int s2 = -1, e2 = -1;
+      Item2FirstDrawItem(firstItemNo, s2);
+      Item2LastDrawItem(lastItemNo, e2);
+      if (s2 < 0 || e2 < 0) break;
+      end = e2;
+      oldNextTop = end >= d.Count() - 1 ? -1 : LineTopAt(d, end + 1);
+      d.MarkForDelete(s2, e2);
+    }
+    ApplyPendingTab(state);
+    int extraBelow = 0;
+    FinishLine(sad, true, state, extraBelow);
+    state.BaseLine += extraBelow;
+    d.DeleteMarked();
+    DestroyFontInfoCache(cache);
+    cache = nullptr;
+
+    if (lastItemNo >= 0 && IsParaEndSkippingInvisible(lastItemNo))
+      state.Descent += style->GetAsDevicePixelsY(
+          style->ParaStyles().Items(GetItemParaSkippingInvisible(lastItemNo))->SpaceAfter(), &sad);
+    const int nextShown = GetNextShownItemNo(lastItemNo);
+    if (nextShown >= 0 && IsParaStartSkippingInvisible(nextShown))
+      state.Descent += style->GetAsDevicePixelsY(
+          style->ParaStyles().Items(GetItemParaSkippingInvisible(nextShown))->SpaceBefore(), &sad);
+    const int newNextTop = state.BaseLine + state.Descent;
+    band.setBottom(newNextTop - GetVOffs() + 10);
+    const int insIndex = state.Count;
+    if (itemsInserted != 0 || d.Count() != countNoted || newNextTop != oldNextTop) {
+      const int shift = oldNextTop < 0 ? 0 : newNextTop - oldNextTop;
+      int prevItemNo = -1;
+      for (int i = insIndex; i < d.Count(); ++i) {
+        TRVDrawLineInfo* dli = d[i];
+        dli->Top += shift;
+        dli->ItemNo += itemsInserted;
+        if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(dli)) f->FloatTop += shift;
+        if (dli->ItemNo != prevItemNo && !ShareItems()) GetItem(dli->ItemNo)->DrawItemNo = i;
+        prevItemNo = dli->ItemNo;
+      }
+      // Everything below moved as one block, so the old extent moves with it.
+      int newBottom = insIndex < d.Count() ? DocumentHeight - GetBottomMargin() + shift : newNextTop;
+      if (state.Floats) newBottom = std::max(newBottom, state.Floats->GetFloatBottom());
+      band.setBottom(std::min(
+          std::max(newBottom - GetVOffs() + 10, DocumentHeight - GetBottomMargin() - GetVOffs() + 10), GetHeight()));
+      if (GetBottomMargin() + newBottom != DocumentHeight) {
+        const int oldVOffs = GetVOffs();
+        DocumentHeight = GetBottomMargin() + newBottom;
+        AdjustVScrollUnits();
+        AlreadyFormatted = true;
+        if (IsVerticalText()) SetDocumentAreaSize(DocumentHeight, GetAreaWidth(), false);
+        else SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, false);
+        AlreadyFormatted = false;
+        if (GetVOffs() != oldVOffs) band = QRect(0, 0, GetWidth(), GetHeight());
+      }
+    }
+    state.Floats.reset();
+    AdjustChildrenCoords();
+    LastItemFormatted = ItemCount() - 1;
+  } catch (...) {
+    if (cache) DestroyFontInfoCache(cache);
+    leave();
+    // Draw items marked for deletion and item numbers out of step would mislead painting and hit tests:
+    // the layout is dropped and the whole document laid out again.
+    d.DeleteMarked();
+    FSelStartNo = FSelEndNo = -1;
+    FSelStartOffs = FSelEndOffs = 0;
+    ClearTemporal();
+    try {
+      Format(false);
+    } catch (...) {
+      ClearTemporal();
+    }
+    Invalidate();
+    throw;
+  }
+  leave();
+  LastPartialBand = band;
+  InvalidateRect(band, false);
+  AfterFormat(firstItemNo, lastItemNo, true);
 }
 
 }  // namespace tavrino::rv

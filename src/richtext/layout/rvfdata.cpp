@@ -633,17 +633,6 @@ void TCustomRVFormattedData::RestoreTransform(TCanvas& canvas, const TRVStoreDoc
 // ---------------------------------------------------------------------------------------------------------------
 // Selection kept across a reformatting
 
-void TCustomRVFormattedData::StoreSelBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs) {
-  DrawItem2Item(FSelStartNo, FSelStartOffs, startItemNo, startItemOffs);
-  DrawItem2Item(FSelEndNo, FSelEndOffs, endItemNo, endItemOffs);
-}
-
-void TCustomRVFormattedData::RestoreSelBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs) {
-  Item2DrawItem(startItemNo, startItemOffs, FSelStartNo, FSelStartOffs, rvdpBetterAbove);
-  Item2DrawItem(endItemNo, endItemOffs, FSelEndNo, FSelEndOffs, rvdpBetterAbove);
-  if (FSelStartNo < 0 || FSelEndNo < 0) FSelStartNo = FSelEndNo = -1;
-}
-
 void TCustomRVFormattedData::UpdateBackgroundPaletteInfo(TRVBackground& background) {
   State |= rvstChangingBkPalette;
   background.UpdatePaletted(GetDoInPaletteMode(), GetRVPalette(), GetRVLogPalette());

@@ -11,8 +11,12 @@
 
 namespace tavrino::rv {
 
+class TBitmap;
 class TCanvas;
 class TCustomRVItemInfo;
+class TRVAnimator;
+class TRVGraphicInterface;
+class TRVPaintItemPart;
 class TParaInfo;
 class TRVBackground;
 class TRVFontInfoCache;
@@ -41,10 +45,28 @@ struct TRVSoftPageBreakInfo {
 };
 using TRVSoftPageBreakList = std::vector<TRVSoftPageBreakInfo>;
 
-// The state of a mouse selection by words or paragraphs; the selection code fills it in.
+enum TRVSelectingState : uint8_t { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
+
+// The state of a mouse selection by words or paragraphs: the word under the anchor (the start word) and the
+// word the end was last in. Offsets are draw-item offsets.
 class TRVSelectingInfo {
  public:
-  virtual ~TRVSelectingInfo() = default;
+  int DrawItemSOffs = 0, DrawItemEOffs = 0;
+  int DrawItemSWordOffs1 = 0, DrawItemSWordOffs2 = 0;
+  int DrawItemEWordOffs1 = 0, DrawItemEWordOffs2 = 0;
+  int DrawItemSNo = 0, DrawItemENo = 0;
+  TRVSelectingState SWordState = rvsesInWord, EWordState = rvsesInWord;
+
+  void InitE(TRVSelectingState sWordState);
+  bool IsInSWord(int no, int offs) const;
+  bool IsAboveSWord(int no, int offs) const;
+  bool IsBelowSWord(int no, int offs) const;
+  bool AreWordsEqual() const;
+  bool IsEWord(int, int wordOffs1, int wordOffs2) const {
+    return wordOffs1 == DrawItemEWordOffs1 && wordOffs2 == DrawItemEWordOffs2;
+  }
+  // The end moves back towards the anchor inside the end word.
+  bool IsEFreeStateNeeded(int no, int offs) const;
 };
 
 // The list level a marker item stands for; null for another item and for a marker without one.
@@ -266,10 +288,92 @@ class TCustomRVFormattedData : public TCustomRVData {
   void InvalidateRect(const QRect& r, bool fromLiveSpelling);
   void MouseLeave();
 
- protected:
-  // Draw-item selection kept across a reformatting as item positions.
-  void StoreSelBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs);
-  void RestoreSelBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+  // Painting. An all-zero clip paints everything; strictTop/strictBottom paint only whole lines inside it.
+  virtual void PaintTo(TCanvas& canvas, QRect clipRect, bool strictTop, bool strictBottom, bool inplaceOnMainCanvas,
+                       bool printMode, bool useWordPainters, int extraXOffs, int extraYOffs, int minItemNo,
+                       int maxItemNo, const TRVPaintItemPart* minItemPart = nullptr,
+                       const TRVPaintItemPart* maxItemPart = nullptr);
+  virtual void DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi, bool allowThumbnails);
+  // The background an item with see-through parts is drawn on: a colour, or (useBitmap) the document
+  // background behind the item in bmp.
+  virtual void GetItemBackground(int itemNo, const QRect& r, bool makeImageRect, TColor& color,
+                                 std::unique_ptr<TBitmap>& bmp, bool& useBitmap, TRVGraphicInterface& gi,
+                                 bool allowPictures, bool allowThumbnails);
+  virtual void DoDrawHyperlink(TCustomRVData*, int /*itemNo*/, const QRect&) {}
+  // Animation: whether pictures animate here, and the list that schedules a new animator (none here: the
+  // picture keeps a still animator).
+  virtual bool AllowAnimation() { return false; }
+  virtual void InsertAnimator(TRVAnimator*&) {}
+  // The owning control's keyboard focus and enabled state.
+  virtual bool IsControlFocused() { return false; }
+  virtual bool IsControlEnabled() { return true; }
+  bool SpecialCharactersShown();
+
+  // Selection, in draw-item positions (anchor FSelStart*, end FSelEnd*).
+  virtual void GetSelBounds(int& startNo, int& endNo, int& startOffs, int& endOffs, bool normalize);
+  void StoreSelBounds(int& startItemNo, int& endItemNo, int& startItemOffs, int& endItemOffs, bool normalize);
+  // Item positions to the selection; a position in a hidden item moves to the next shown one.
+  void RestoreSelBounds(int startItemNo, int endItemNo, int startItemOffs, int endItemOffs);
+  void GetSelectionBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs, bool normalize);
+  virtual void GetSelStart(int& diNo, int& diOffs);
+  bool SelectionExists(bool allowReset, bool usePartialSelected);
+  bool IsSelectionForward() const;
+  bool IsMultiParagraphSelection();
+  bool IsWholeParagraphSelection();
+  bool IsDrawPositionInSelection(int drawItemNo, int drawItemOffs, bool includeBorders);
+  bool Item_InsideSelection(int itemNo, int itemOffs, bool includeBorders);
+  bool GetSingleSelectedItem(TCustomRVFormattedData*& rvData, int& itemNo);
+  const TGraphic* GetSelectedImage();
+  TRVRawByteString GetSelTextR(bool unicode);
+  QRect GetSelectionClientRect();
+  void SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+  void DoSetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+  virtual void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent);
+  void SelectAll();
+  void SelectLine(int itemNo, int offs);
+  bool ExpandSelectionToParagraph(bool onlyIfMultiple);
+  void ExpandSelectionToLines(bool startWithWholeLine);
+  void ClampSelectionOffsets();
+  virtual void SetPartialSelectedItem(TCustomRVItemInfo* item);
+  virtual void DeselectPartiallySelectedItem(TCustomRVItemInfo* item);
+  // A mouse selection: the anchor and end are already at the clicked position.
+  void StartMouseSelection(bool inLineSelectMargin, bool shift, int x, int y);
+  bool ExtendSelectionTo(int x, int y);
+  bool ExtendLineSelectionTo(int x, int y);
+  bool IsDrawPositionInWord(int drawItemNo, int offs);
+  void GetDrawItemWordBounds(int drawItemNo, int offs, int& wordOffs1, int& wordOffs2);
+  void DeleteItems(int firstItemNo, int count) override;
+  virtual void DeleteParas(int firstItemNo, int lastItemNo);
+  void JoinWithNextItem(int itemNo);
+  void GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs, int& endItemNo,
+                          int& endOffs) override;
+  // Hooks of the owning control: the caret leaves its place; the selection changed.
+  virtual void BeforeCaretMove() {}
+  virtual void DestroyInplaceEditor() {}
+  virtual void DoOnSelection(bool /*allowScrolling*/) {}
+  virtual void DoSelect() {}
+
+  // Hit testing, in document coordinates.
+  void FindDrawItemForSel(int x, int y, int& no, int& offs, bool strict, bool ignoreFloating = false,
+                          bool xyAlreadyRotated = false, bool xyLocalRotation = false);
+  void GetScreenLineBounds(int drawItemNo, int& firstDrawItemNo, int& lastDrawItemNo) const;
+  void GetItemAt(int x, int y, int& itemNo, int& offsetInItem);
+  void GetItemAtEx(int x, int y, TCustomRVFormattedData*& rvData, int& itemNo, int& offsetInItem, bool strict,
+                   bool closestSubRVData, bool& inSubRVDataOwnerItem, bool ignoreFloating,
+                   bool coordRelativeToControl);
+  bool FindWordAtR_(TRVRawByteString& word, int x, int y, int& styleNo, int& itemNo, int& offs,
+                    TCustomRVFormattedData*& rvData, bool coordRelativeToControl);
+  bool FindWordAtR(TRVRawByteString& word, int x, int y, int& styleNo, int& itemNo, int& offs,
+                   TCustomRVFormattedData*& rvData);
+  void GetWordAtR(int x, int y, TCustomRVFormattedData*& rvData, int& itemNo, TRVRawByteString& word);
+
+  // Partial formatting after an edit: the paragraphs of the draw items are laid out again in place.
+  void FormatParas(int startDrawItemNo, int endDrawItemNo, int itemsInserted);
+  void AdjustDrawItemsForFormatParas(int& startDrawItemNo, int& endDrawItemNo);
+  void GetParaBoundsEx(int diNo1, int diNo2, int& paraStart, int& paraEnd, bool includeAdjacent) const;
+  void FormatParasExact(int startDrawItemNo, int endDrawItemNo, int itemsInserted, bool noCaching);
+  // The band the last partial formatting invalidated, in client coordinates.
+  QRect LastPartialBand;
 
  private:
   friend class TRVLineFormatter;

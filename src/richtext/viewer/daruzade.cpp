@@ -1,11 +1,16 @@
 #include "richtext/viewer/daruzade.h"
 
 #include <QPainter>
+#include <QPaintEvent>
+#include <QScopeGuard>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "platform/base/colors.h"
 
+#include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvback.h"
+#include "richtext/document/rvitem.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
@@ -227,14 +232,97 @@ void TCustomDaruZade::StyleTemplatesChange() {
     if (it->Event) it->Event(root);
 }
 
-void TCustomDaruZade::paintEvent(QPaintEvent*) {
+void TCustomDaruZade::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), tavrino::ToQColor(GetEffectiveColor()));
-  if (FStyle) return;
-  painter.setPen(tavrino::ToQColor(clWindowText));
-  const QString text = QStringLiteral("Style is not defined\rCreate a TRVStyle object and assign it to %1.Style")
-                           .arg(objectName());
-  painter.drawText(viewport()->rect(), Qt::TextWordWrap, QString(text).replace(u'\r', u'\n'));
+  if (!FStyle) {
+    painter.fillRect(viewport()->rect(), tavrino::ToQColor(GetEffectiveColor()));
+    painter.setPen(tavrino::ToQColor(clWindowText));
+    const QString text = QStringLiteral("Style is not defined\rCreate a TRVStyle object and assign it to %1.Style")
+                             .arg(objectName());
+    painter.drawText(viewport()->rect(), Qt::TextWordWrap, QString(text).replace(u'\r', u'\n'));
+    return;
+  }
+  TCanvas canvas(&painter);
+  Paint(canvas, event->rect());
+}
+
+void TCustomDaruZade::Paint(TCanvas& canvas, const QRect& clip) {
+  if (!FStyle) return;
+  RVData->PaintBuffered(canvas, clip);
+  if (OnPaint) OnPaint(this, canvas, false);
+  // The XOR image is shown: its routine draws on the canvas being painted.
+  if (RVData->XorImageDrawn && RVData->FXORDrawing) {
+    TCanvas* saved = FCanvas;
+    FCanvas = &canvas;
+    const auto restore = qScopeGuard([&] { FCanvas = saved; });
+    RVData->FXORDrawing(RVData.get(), 0, RVData->MouseX, RVData->MouseY);
+  }
+}
+
+void TCustomDaruZade::InvalidateRect(const QRect* rect) {
+  LastInvalidRect = rect ? *rect : QRect();
+  if (rect) viewport()->update(*rect);
+  else viewport()->update();
+}
+
+void TCustomDaruZade::StartAnimation() {
+  RVData->FPlayingAnimation = true;
+  FAnimationRunning = true;
+  TRVAnimatorList* list = RVData->AnimatorList();
+  if (!list || list->Count() == 0 || list->Active) return;
+  list->Active = true;
+  list->LastMinInterval = list->MinInterval;
+  if (!FAnimationTimer) {
+    FAnimationTimer = std::make_unique<QTimer>();
+    QObject::connect(FAnimationTimer.get(), &QTimer::timeout, viewport(), [this] { AnimationTimerEvent(); });
+  }
+  FAnimationTimer->start(std::max(list->MinInterval, 1));
+}
+
+void TCustomDaruZade::StopAnimation() {
+  FAnimationRunning = false;
+  if (RVData) RVData->FPlayingAnimation = false;
+  TRVAnimatorList* list = RVData ? RVData->AnimatorList() : nullptr;
+  if (list && list->Active) list->Active = false;
+  if (FAnimationTimer) FAnimationTimer->stop();
+}
+
+void TCustomDaruZade::ResetAnimation() {
+  if (TRVAnimatorList* list = RVData->AnimatorList()) list->Reset();
+}
+
+bool TCustomDaruZade::AnimationTimerActive() const { return FAnimationTimer && FAnimationTimer->isActive(); }
+int TCustomDaruZade::AnimationTimerInterval() const { return FAnimationTimer ? FAnimationTimer->interval() : -1; }
+
+void TCustomDaruZade::AnimationTimerEvent() {
+  TRVAnimatorList* list = RVData->AnimatorList();
+  if (!list || list->Count() == 0) {
+    if (FAnimationTimer) FAnimationTimer->stop();
+    return;
+  }
+  list->TimerEvent();
+  if (list->Count() == 0) {
+    if (FAnimationTimer) FAnimationTimer->stop();
+    return;
+  }
+  if (list->MinInterval != list->LastMinInterval) {
+    if (FAnimationTimer) FAnimationTimer->start(std::max(list->MinInterval, 1));
+    list->LastMinInterval = list->MinInterval;
+  }
+}
+
+void TCustomDaruZade::SetAnimationMode(TRVAnimationMode value) {
+  if (value == AnimationMode) return;
+  AnimationMode = value;
+  if (value == rvaniDisabled) {
+    StopAnimation();
+    RVData->DestroyAnimators();
+    return;
+  }
+  int userData = 0;
+  RVData->EnumItems(
+      [](TCustomRVData* rvData, int itemNo, int&, const QString&, bool&) { rvData->GetItem(itemNo)->UpdateAnimator(rvData); },
+      userData, QString());
 }
 
 void TCustomDaruZade::resizeEvent(QResizeEvent* event) {

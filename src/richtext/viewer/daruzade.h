@@ -2,10 +2,12 @@
 #include <QStringList>
 
 class QIODevice;
+class QTimer;
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "richtext/base/rvgraphic.h"
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/viewer/rvscroll.h"
@@ -26,7 +28,7 @@ enum TRVLiveSpellingMode : uint8_t { rvlspManualStart, rvlspOnChange };
 
 // The rich-text viewer: a scrolling window that owns one document and keeps the settings the document asks
 // for. The document is formatted only on request (Format, Reformat, FormatTail) or when the window resizes.
-class TCustomDaruZade : public TRVScroller {
+class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
  public:
   explicit TCustomDaruZade(QWidget* parent = nullptr);
   ~TCustomDaruZade() override;
@@ -118,10 +120,23 @@ class TCustomDaruZade : public TRVScroller {
   virtual void StyleTemplatesChange();
   int DocumentHeight() const;
   int ItemCount() const;
-  // Animation of pictures starts with the painting of this window; here it only records the request.
-  void StartAnimation() { FAnimationRunning = true; }
-  void StopAnimation() { FAnimationRunning = false; }
+  // Animation of pictures: window timer 2 runs the document's animators.
+  void StartAnimation();
+  void StopAnimation();
+  void ResetAnimation();
   bool AnimationRunning() const { return FAnimationRunning; }
+  bool AnimationTimerActive() const;
+  int AnimationTimerInterval() const;
+  void SetAnimationMode(TRVAnimationMode value);
+  // What the timer runs when it fires.
+  void AnimationTimerEvent();
+  bool Destroying() const { return FDestroying; }
+
+  // Paints the document (and what is shown over it) into clip of the canvas.
+  void Paint(TCanvas& canvas, const QRect& clip);
+  void InvalidateRect(const QRect* rect) override;
+  // The last rectangle invalidated through the document (null: the whole client area).
+  QRect LastInvalidRect;
 
   // Callbacks; unset ones are skipped and the document uses its defaults.
   std::function<void(TCustomDaruZade* sender, int id)> OnJump, OnRVMouseMove;
@@ -165,10 +180,12 @@ class TCustomDaruZade : public TRVScroller {
   std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion,
                      QString& htmlCode)>
       OnSaveParaToHTML;
+  std::function<void(TCustomDaruZade* sender)> OnSelect;
+  std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, const QRect& r)> OnDrawHyperlink;
+  std::function<void(TCustomDaruZade* sender, TCanvas& canvas, bool prepaint)> OnPaint;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  // The background colour; the document itself is drawn once the screen painting of documents exists.
   void paintEvent(QPaintEvent* event) override;
 
  protected:
@@ -179,6 +196,7 @@ class TCustomDaruZade : public TRVScroller {
   TCanvas* FCanvas = nullptr;
   std::unique_ptr<TRVDocParameters> FDocParameters;
   bool FAnimationRunning = false;
+  std::unique_ptr<QTimer> FAnimationTimer;
   bool FDestroying = false;
   struct THandler {
     QObject* Component;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "richtext/base/rvgraphic.h"
+#include "richtext/document/rvitem.h"
+#include "richtext/layout/rvanimate.h"
 #include "richtext/layout/rvfontcache.h"
 #include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
@@ -18,10 +20,11 @@ namespace {
 constexpr int kMaxVScrollUnits = 32000;
 }
 
-TDaruZadeRVData::TDaruZadeRVData(TCustomDaruZade* daruZade) : FDaruZade(daruZade) {}
+TDaruZadeRVData::TDaruZadeRVData(TCustomDaruZade* daruZade) : FDaruZade(daruZade) { InstallBitmapAnimator(); }
 
 TDaruZadeRVData::~TDaruZadeRVData() {
   if (FDaruZade) FDaruZade->StopAnimation();
+  DestroyAnimators();
   delete FFontInfoCache;
   FFontInfoCache = nullptr;
 }
@@ -408,6 +411,73 @@ void TDaruZadeRVData::SetControlHint(const QString& hint) {
 void TDaruZadeRVData::SetCursor(int cursor) {
   if (!IsRoot()) return TCustomRVFormattedData::SetCursor(cursor);
   FDaruZade->Cursor = cursor;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Painting, selection and animation
+
+bool TDaruZadeRVData::IsControlFocused() { return FDaruZade->FocusedEx(); }
+bool TDaruZadeRVData::IsControlEnabled() { return FDaruZade->EnabledEx(); }
+void TDaruZadeRVData::Invalidate() { FDaruZade->viewport()->update(); }
+TRVInvalidateTarget* TDaruZadeRVData::GetInvalidateTarget() { return FDaruZade; }
+
+void TDaruZadeRVData::DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) {
+  if (FDaruZade->OnDrawHyperlink) FDaruZade->OnDrawHyperlink(FDaruZade, rvData, itemNo, QRect(r));
+}
+
+void TDaruZadeRVData::DoSelect() {
+  auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
+  if (root && root != this) return root->DoSelect();
+  if (FDaruZade->OnSelect && !FDaruZade->Destroying()) FDaruZade->OnSelect(FDaruZade);
+}
+
+bool TDaruZadeRVData::AllowAnimation() { return FDaruZade->AnimationMode != rvaniDisabled; }
+
+void TDaruZadeRVData::InsertAnimator(TRVAnimator*& animator) {
+  if (!FAnimatorList) {
+    FAnimatorList = std::make_unique<TRVAnimatorList>();
+    FAnimatorList->OnFrameChanged = [this](TRVAnimator& a) { FrameChanged(a); };
+  }
+  FAnimatorList->Add(animator);
+  if (FPlayingAnimation) FDaruZade->StartAnimation();
+}
+
+void TDaruZadeRVData::ResetAniBackground() {
+  if (FAnimatorList) FAnimatorList->ResetBackground();
+}
+
+void TDaruZadeRVData::DestroyAnimators() {
+  if (!FAnimatorList) return;
+  FAnimatorList->FreeAnimators();
+  FAnimatorList.reset();
+}
+
+QRect TDaruZadeRVData::AnimatorClientRect(TRVAnimator& animator) {
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(animator.RVData);
+  if (!data || !data->DrawItems || !animator.Item) return {};
+  const int n = animator.Item->DrawItemNo;
+  if (n < 0 || n >= data->DrawItems->Count()) return {};
+  const TRVDrawLineInfo* d = (*data->DrawItems)[n];
+  QRect r(d->ObjectLeft(), d->ObjectTop(), d->ObjectWidth(), d->ObjectHeight());
+  animator.FRVRVDataRect = r;
+  data->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+  int left = 0, top = 0;
+  data->GetOriginEx(left, top);
+  r.translate(left - GetHOffs(), top - GetVOffs());
+  animator.Moved = r != animator.FRVClientRect;
+  animator.FRVClientRect = r;
+  if (r.bottom() + 1 < 1 || r.top() >= GetHeight()) return {};
+  return r;
+}
+
+void TDaruZadeRVData::FrameChanged(TRVAnimator& animator) {
+  // Qt paints the window: the new frame shows when only the picture's box is repainted.
+  const QRect r = AnimatorClientRect(animator);
+  if (r.isEmpty()) {
+    animator.ResetBackground();
+    return;
+  }
+  InvalidateRect(r, false);
 }
 
 }  // namespace tavrino::rv

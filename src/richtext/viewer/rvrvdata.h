@@ -2,7 +2,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "richtext/layout/rvfdata.h"
+#include "richtext/document/rvanimator.h"
+#include "richtext/viewer/rvctrldata.h"
 
 class QObject;
 
@@ -19,7 +20,7 @@ struct TRVFGlobalReadData {
 // The document of a viewer: every question of the layout is answered from the owning control, and the
 // document's notifications go to the control's callbacks. Root-only answers hold for the control's main
 // document (rvflRoot in Flags); other documents ask their root as any document does.
-class TDaruZadeRVData : public TCustomRVFormattedData {
+class TDaruZadeRVData : public TRVControlData {
  public:
   explicit TDaruZadeRVData(TCustomDaruZade* daruZade);
   ~TDaruZadeRVData() override;
@@ -145,6 +146,26 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
   TRVExtraDocumentList* GetExtraDocumentsList();
   void SetExtraDocumentsList(const TRVExtraDocumentList* value);
 
+  // Painting and selection answered by the control.
+  bool IsControlFocused() override;
+  bool IsControlEnabled() override;
+  void Invalidate() override;
+  TRVInvalidateTarget* GetInvalidateTarget() override;
+  void DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) override;
+  void DoSelect() override;
+  void DoOnSelection(bool) override { ResetAniBackground(); }
+
+  // Animators of the document's animated pictures; the list is made on demand.
+  bool AllowAnimation() override;
+  void InsertAnimator(TRVAnimator*& animator) override;
+  void ResetAniBackground();
+  TRVAnimatorList* AnimatorList() const { return FAnimatorList.get(); }
+  // Frees every animator and the list.
+  void DestroyAnimators();
+  bool FPlayingAnimation = false;
+  // The animator's picture in client coordinates, empty when it is out of view.
+  QRect AnimatorClientRect(TRVAnimator& animator);
+
   // The font metrics cache of one formatting pass.
   void CreateFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas) override;
   TRVFontInfoCache* GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas, TCustomRVFormattedData* rvData) override;
@@ -159,6 +180,8 @@ class TDaruZadeRVData : public TCustomRVFormattedData {
 
  private:
   TCustomDaruZade* FDaruZade;
+  std::unique_ptr<TRVAnimatorList> FAnimatorList;
+  void FrameChanged(TRVAnimator& animator);
   std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;
   std::unique_ptr<TRVExtraDocumentList> FExtraDocuments;
   TRVFontInfoCache* FFontInfoCache = nullptr;  // owned

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "platform/base/colors.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/layout/rvanimate.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "rvviewerhost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+using tavrino::ToQColor;
+using tavrino::clBlack;
+using tavrino::clBlue;
+using tavrino::clRed;
+using tavrino::clYellow;
+using tavrino::test::OutputPath;
+
+namespace {
+
+using tavrino::rv::test::TViewer;
+
+// A window of an edit, a viewer and another edit, in that tab order.
+struct TFocusWindow {
+  QWidget Window;
+  QLineEdit* Before;
+  TViewer* Viewer;
+  QLineEdit* After;
+  explicit TFocusWindow(bool alone = false) {
+    auto* layout = new QHBoxLayout(&Window);
+    Before = alone ? nullptr : new QLineEdit(&Window);
+    Viewer = new TViewer();
+    Viewer->setParent(&Window);
+    Viewer->setFocusPolicy(Qt::StrongFocus);
+    After = alone ? nullptr : new QLineEdit(&Window);
+    if (Before) layout->addWidget(Before);
+    layout->addWidget(Viewer);
+    if (After) layout->addWidget(After);
+    Window.setAttribute(Qt::WA_DontShowOnScreen);
+    Window.resize(500, 120);
+    Window.show();
+    Window.activateWindow();
+    QApplication::setActiveWindow(&Window);
+    Viewer->StyleSheet->TextStyles().GetItem(1)->Jump = true;
+  }
+  TDaruZadeRVData& D() { return *Viewer->RVData; }
+};
+
+TEST(ViewerFocus, WithoutFocusableItemsTabMovesToTheNextWidget) {
+  TFocusWindow w;
+  w.D().AddNL("plain text", 0, 0);
+  w.Viewer->Format();
+  w.Viewer->setFocus();
+  w.D().DoTabNavigation(false, w.Viewer);
+  EXPECT_TRUE(w.After->hasFocus());
+  EXPECT_EQ(w.D().FocusedItemNo, -1);
+}
+
+TEST(ViewerFocus, ShiftTabFromTheFirstItemGoesToThePreviousWidget) {
+  TFocusWindow w;
+  w.D().AddNL("one", 1, 0);
+  w.D().AddNL(" and ", 0, -1);
+  w.D().AddNL("two", 1, -1);
+  w.Viewer->Format();
+  w.Viewer->setFocus();
+  w.D().DoTabNavigation(false, w.Viewer);
+  EXPECT_EQ(w.D().FocusedItemNo, 0);
+  w.D().DoTabNavigation(false, w.Viewer);
+  EXPECT_EQ(w.D().FocusedItemNo, 2) << "the plain text between is skipped";
+  w.D().DoTabNavigation(true, w.Viewer);
+  EXPECT_EQ(w.D().FocusedItemNo, 0);
+  w.D().DoTabNavigation(true, w.Viewer);
+  EXPECT_EQ(w.D().FocusedItemNo, -1);
+  EXPECT_TRUE(w.Before->hasFocus());
+}
+
+TEST(ViewerFocus, AloneInItsWindowTheLastItemWrapsToTheFirst) {
+  TFocusWindow w(true);
+  w.D().AddNL("one", 1, 0);
+  w.D().AddNL("two", 1, 0);
+  w.Viewer->Format();
+  w.Viewer->setFocus();
+  w.D().DoTabNavigation(false, w.Viewer);
+  w.D().DoTabNavigation(false, w.Viewer);
+  ASSERT_EQ(w.D().FocusedItemNo, 1);
+  w.D().DoTabNavigation(false, w.Viewer);
+  EXPECT_EQ(w.D().FocusedItemNo, 0);
+  EXPECT_EQ(w.D().TopLevelFocusedItemNo, 0);
+}
+
+TEST(ViewerFocus, TheFocusRectangleLiesOnePixelOutsideEveryDrawItemOfTheLink) {
+  TFocusWindow w(true);
+  w.D().AddNL("a link that wraps over two lines of the viewer because it is long enough to need them", 1, 0);
+  w.Viewer->Format();
+  ASSERT_GT(w.D().DrawItems->Count(), 1);
+  w.D().DoTabNavigation(false, w.Viewer);
+  const std::vector<QRect> rects = w.D().FocusedRects();
+  ASSERT_EQ(int(rects.size()), w.D().DrawItems->Count());
+  for (int i = 0; i < w.D().DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* d = (*w.D().DrawItems)[i];
+    EXPECT_EQ(rects[size_t(i)], QRect(d->Left - 1, d->Top - 1, d->Width + 2, d->Height + 2)) << i;
+  }
+  w.Viewer->viewport()->grab().save(OutputPath("viewer_focus.png"));
+}
+
+TEST(ViewerFocus, AssigningAnXorRoutineWhileAnImageIsShownErasesItFirst) {
+  TViewer v;
+  int drawn = 0;
+  const int first = 0, second = 0;
+  v.RVData->AssignXorDrawing([&](TCustomRVFormattedData*, uint32_t, int, int) { ++drawn; }, &first);
+  v.RVData->XorDrawingEx(10, 10);
+  ASSERT_TRUE(v.RVData->XorImageDrawn);
+  QImage image(200, 100, QImage::Format_RGB32);
+  {
+    TCanvas canvas(&image);
+    v.Paint(canvas, image.rect());
+  }
+  EXPECT_EQ(drawn, 1) << "a shown image is drawn by the paint";
+  v.RVData->UnAssignXorDrawing(&second);
+  EXPECT_TRUE(v.RVData->XorImageDrawn) << "another routine's removal changes nothing";
+  v.RVData->AssignXorDrawing([&](TCustomRVFormattedData*, uint32_t, int, int) { drawn += 100; }, &second);
+  EXPECT_FALSE(v.RVData->XorImageDrawn);
+  {
+    TCanvas canvas(&image);
+    v.Paint(canvas, image.rect());
+  }
+  EXPECT_EQ(drawn, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Animators
+
+// A picture of frames stacked top to bottom, frame k filled with colours[k].
+TRVGraphicItemInfo* AddFrames(TViewer& v, int width, int height, int frameW, int frameH, int interval,
+                              const std::vector<QColor>& colours = {}) {
+  auto bmp = std::make_unique<TBitmap>(width, height);
+  {
+    QPainter p(&bmp->Image);
+    for (size_t k = 0; k < colours.size(); ++k) p.fillRect(0, int(k) * frameH, frameW, frameH, colours[k]);
+  }
+  v.RVData->AddPictureEx("", std::move(bmp), 0, rvvaBaseline);
+  auto* item = static_cast<TRVGraphicItemInfo*>(v.RVData->GetItem(v.ItemCount() - 1));
+  item->ImageWidth = frameW;
+  item->ImageHeight = frameH;
+  item->Interval = interval;
+  item->UpdateAnimator(v.RVData.get());
+  return item;
+}
+
+TEST(ViewerAnimation, AStripOfThreeFramesPlaysThemTopToBottom) {
+  TViewer v;
+  auto* item = AddFrames(v, 100, 300, 100, 100, 10, {Qt::red, Qt::green, Qt::blue});
+  v.resize(200, 200);
+  v.Format();
+  ASSERT_TRUE(item->Animator());
+  EXPECT_EQ(item->Animator()->GetFrameCount(), 3);
+  for (const QColor expected : {Qt::red, Qt::green, Qt::blue, Qt::red}) {
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    item->Animator()->Draw(0, 0, canvas);
+    EXPECT_EQ(image.pixelColor(50, 50), expected);
+    item->Animator()->ChangeFrame();
+  }
+  EXPECT_EQ(v.RVData->AnimatorList()->Count(), 1);
+}
+
+TEST(ViewerAnimation, NoAnimatorWithoutFrameSizeIntervalOrSecondFrame) {
+  struct Case {
+    const char* name;
+    int width, height, frameW, frameH, interval;
+  };
+  for (const Case c : {Case{"ImageWidth 0", 100, 300, 0, 100, 10}, Case{"Interval 0", 100, 300, 100, 100, 0},
+                       Case{"one frame", 100, 100, 100, 100, 10}}) {
+    TViewer v;
+    auto* item = AddFrames(v, c.width, c.height, c.frameW, c.frameH, c.interval);
+    EXPECT_EQ(item->Animator(), nullptr) << c.name;
+  }
+  TViewer v;
+  auto* item = AddFrames(v, 100, 300, 100, 100, 10);
+  ASSERT_TRUE(item->Animator());
+  item->Interval = 0;
+  item->UpdateAnimator(v.RVData.get());
+  EXPECT_EQ(item->Animator(), nullptr) << "an existing animator is freed";
+  EXPECT_EQ(v.RVData->AnimatorList()->Count(), 0);
+}
+
+TEST(ViewerAnimation, TwoIntervalsAreScheduledOnOneTimer) {
+  TViewer v;
+  auto* a = AddFrames(v, 10, 20, 10, 10, 5);
+  auto* b = AddFrames(v, 10, 20, 10, 10, 12);
+  v.Format();
+  v.StartAnimation();
+  ASSERT_TRUE(v.AnimationTimerActive());
+  EXPECT_EQ(v.AnimationTimerInterval(), 50);
+  v.AnimationTimerEvent();
+  EXPECT_EQ(a->Animator()->FrameIndex, 1);
+  EXPECT_EQ(a->Animator()->Interval, 50);
+  EXPECT_EQ(b->Animator()->FrameIndex, 0);
+  EXPECT_EQ(b->Animator()->Interval, 70);
+  EXPECT_EQ(v.RVData->AnimatorList()->MinInterval, 50);
+  EXPECT_EQ(v.AnimationTimerInterval(), 50);
+  v.StopAnimation();
+  EXPECT_FALSE(v.AnimationTimerActive());
+}
+
+TEST(ViewerAnimation, AFrameChangeRepaintsOnlyItsPictureAndNothingOutOfView) {
+  TViewer v;
+  auto* shown = AddFrames(v, 20, 40, 20, 20, 5);
+  for (int i = 0; i < 20; ++i) v.RVData->AddNL("line", 0, 0);
+  auto* hidden = AddFrames(v, 20, 40, 20, 20, 5);
+  v.Format();
+  v.StartAnimation();
+  v.LastInvalidRect = QRect(1, 2, 3, 4);
+  const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[shown->DrawItemNo];
+  v.AnimationTimerEvent();
+  EXPECT_EQ(shown->Animator()->FrameIndex, 1);
+  EXPECT_EQ(hidden->Animator()->FrameIndex, 1) << "out of view the frame still changes";
+  EXPECT_EQ(v.LastInvalidRect, QRect(d->ObjectLeft(), d->ObjectTop(), d->ObjectWidth(), d->ObjectHeight()))
+      << "the shown picture, not the hidden one";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pictures for a person to look at, with the real graphic interface.
+
+struct TRealViewer : TViewer {
+  TRealViewer() : TViewer(false) {
+    StyleSheet = std::make_unique<TRVStyle>();
+    while (StyleSheet->TextStyles().Count() < 3) StyleSheet->TextStyles().Add();
+    StyleSheet->TextStyles().GetItem(1)->Jump = true;
+    StyleSheet->TextStyles().GetItem(2)->FontName = QStringLiteral("Noto Sans CJK SC");
+    SetStyle(StyleSheet.get());
+    resize(320, 200);
+  }
+};
+
+TEST(ViewerPictures, SelectionMarksFloatsChineseAndRightToLeft) {
+  TRealViewer v;
+  v.StyleSheet->ParaStyles().Add();
+  v.StyleSheet->ParaStyles().Items(1)->BiDiMode = rvbdRightToLeft;
+  v.Options |= rvoShowSpecialCharacters;
+  v.RVData->AddNL("Selected text and a link", 0, 0);
+  v.RVData->AddNL("link", 1, -1);
+  v.RVData->AddNL(QString::fromUtf8("中文字幕显示在LED屏幕上"), 2, 0);
+  v.RVData->AddNL(QString::fromUtf8("שלום עולם"), 0, 1);
+  v.RVData->AddNL("Line one", 0, 0);
+  v.RVData->AddNL("line two after a break", 0, 0);
+  v.RVData->GetItem(5)->SetBR(true);
+  v.Format();
+  v.RVData->SetSelectionBounds(0, 1, 0, 9);
+  const QImage image = v.viewport()->grab().toImage();
+  image.save(OutputPath("viewer_selection_marks.png"));
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 200) << "text is drawn";
+}
+
+}  // namespace

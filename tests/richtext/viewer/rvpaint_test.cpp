@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <stdexcept>
+
+#include "platform/base/colors.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "rvviewerhost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+using tavrino::ToQColor;
+using tavrino::clBlack;
+using tavrino::clBlue;
+using tavrino::clRed;
+using tavrino::clYellow;
+using tavrino::test::OutputPath;
+
+namespace {
+
+using tavrino::rv::test::TFixedSizeItem;
+using tavrino::rv::test::TViewer;
+
+QImage White(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+// Paints the document with PaintTo onto a white image of the viewer's size (or the given one).
+QImage PaintDoc(TViewer& v, QRect clip = QRect(), bool strictBottom = false, bool printMode = false, int w = 200,
+                int h = 100) {
+  QImage image = White(w, h);
+  TCanvas canvas(&image);
+  v.Fake->TextCalls.clear();
+  v.RVData->PaintTo(canvas, clip, false, strictBottom, false, printMode, true, 0, 0, 0, v.ItemCount() - 1);
+  return image;
+}
+
+// An item that continues the line of the item before it.
+std::unique_ptr<TCustomRVItemInfo> OnSameLine(std::unique_ptr<TCustomRVItemInfo> item) {
+  item->SetSameAsPrev(true);
+  return item;
+}
+
+QStringList Texts(const TViewer& v) {
+  QStringList texts;
+  for (const auto& call : v.Fake->TextCalls) texts << call.Text;
+  return texts;
+}
+
+TEST(ViewerPaint, AnAllZeroClipPaintsEverythingAndStrictBottomLeavesOutACrossingLine) {
+  TViewer v;
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddNL("cd", 0, 0);
+  v.RVData->AddNL("ef", 0, 0);
+  v.Format();
+  // Lines 13 px high from the top margin 5: 5..18, 18..31, 31..44.
+  PaintDoc(v);
+  EXPECT_EQ(Texts(v), (QStringList{"ab", "cd", "ef"}));
+  PaintDoc(v, QRect(0, 0, 200, 25));
+  EXPECT_EQ(Texts(v), (QStringList{"ab", "cd"})) << "without strictness the crossing line is painted";
+  PaintDoc(v, QRect(0, 0, 200, 25), true);
+  EXPECT_EQ(Texts(v), (QStringList{"ab"})) << "the line 18..31 crosses the clip bottom";
+}
+
+TEST(ViewerPaint, AHalfSelectedDrawItemShowsOnlyItsSelectedCharactersInSelectionColours) {
+  for (const TRVSelectionStyle selStyle : {rvssItems, rvssLines}) {
+    TViewer v;
+    v.StyleSheet->SelColor = v.StyleSheet->InactiveSelColor = clBlue;
+    v.StyleSheet->SelTextColor = v.StyleSheet->InactiveSelTextColor = clYellow;
+    v.StyleSheet->SelectionStyle = selStyle;
+    v.RVData->AddNL("hello", 0, 0);
+    v.RVData->AddItemR({}, OnSameLine(std::make_unique<TFixedSizeItem>(v.RVData.get(), 10, 40)), false);
+    v.Format();
+    v.RVData->SetSelectionBounds(0, 2, 0, 4);  // "el"
+    const QImage image = PaintDoc(v);
+    ASSERT_EQ(Texts(v), (QStringList{"hello", "el"}));
+    EXPECT_EQ(v.Fake->TextCalls[1].X, 5 + 8) << "the selected run starts after 'h'";
+    const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[0];
+    const int textTop = d->Top, baseLine = d->Top + 10;
+    // 'h' in the font colour, 'e' in the selection text colour on the selection colour.
+    EXPECT_EQ(image.pixelColor(5 + 2, baseLine - 2), ToQColor(clBlack));
+    EXPECT_EQ(image.pixelColor(5 + 8 + 2, baseLine - 2), ToQColor(clYellow));
+    EXPECT_EQ(image.pixelColor(5 + 8 + 7, baseLine - 2), ToQColor(clBlue)) << "the gap between boxes";
+    EXPECT_NE(image.pixelColor(5 + 3 * 8 + 2, baseLine - 2), ToQColor(clYellow)) << "'l' after the selection";
+    // The line is 40 high, the text cell 13: only rvssLines fills the line's full height.
+    const int aboveCell = (*v.RVData->DrawItems)[1]->Top + 2;  // the picture's top: the line's
+    ASSERT_LT(aboveCell, textTop);
+    const QColor outsideCell = image.pixelColor(5 + 8 + 2, aboveCell);
+    EXPECT_EQ(outsideCell == ToQColor(clBlue), selStyle == rvssLines) << int(selStyle);
+  }
+}
+
+TEST(ViewerPaint, AParagraphBackgroundReachesTheRightEdgeOfATooWidePicture) {
+  TViewer v;
+  v.StyleSheet->ParaStyles().Items(0)->Background.Color = clYellow;
+  v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 300, 20));
+  v.Format();
+  const QImage image = PaintDoc(v, QRect(), false, false, 400, 100);
+  EXPECT_EQ(image.pixelColor(5 + 299, 10), ToQColor(clYellow));
+  EXPECT_EQ(image.pixelColor(5 + 300, 10), QColor(Qt::white));
+}
+
+TEST(ViewerPaint, SpecialCharacterMarksFollowParagraphsBreaksAndHeadingsButNotInPrintMode) {
+  TViewer v;
+  v.StyleSheet->ParaStyles().Add();
+  v.StyleSheet->ParaStyles().Items(1)->OutlineLevel = 1;
+  v.Options |= rvoShowSpecialCharacters;
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddNL("cd", 0, 0);
+  v.RVData->GetItem(1)->SetBR(true);  // a line break inside the first paragraph
+  v.RVData->AddNL("Title", 0, 1);
+  v.Format();
+  PaintDoc(v);
+  const QStringList texts = Texts(v);
+  EXPECT_EQ(texts, (QStringList{"ab", QString(QChar(0x21B5)), "cd", QString(QChar(0xB6)), "Title",
+                                QString(QChar(0xB6)), QString(QChar(0x2776))}));
+  PaintDoc(v, QRect(), false, true);
+  EXPECT_EQ(Texts(v), (QStringList{"ab", "cd", "Title"}));
+}
+
+TEST(ViewerPaint, AnActiveFloatShowsItsAnchorAndTheConnectingLine) {
+  TViewer v;
+  v.StyleSheet->FloatingLineColor = clRed;
+  v.RVData->AddNL("text before", 0, 0);
+  v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 40, 30, rvvaRight), false);
+  v.Format();
+  int floatNo = -1;
+  for (int i = 0; i < v.RVData->DrawItems->Count(); ++i)
+    if (dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[i])) floatNo = i;
+  ASSERT_GE(floatNo, 0);
+  const auto* f = static_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[floatNo]);
+  auto redPixels = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == ToQColor(clRed);
+    return n;
+  };
+  EXPECT_EQ(redPixels(PaintDoc(v)), 0) << "an inactive float without marks has no lines";
+  v.RVData->FActiveItem = v.RVData->GetItem(1);
+  const QImage image = PaintDoc(v);
+  EXPECT_EQ(image.pixelColor(f->Left, f->Top), ToQColor(clRed)) << "the anchor line";
+  EXPECT_GT(redPixels(image), 5);
+  image.save(OutputPath("viewer_floats_fake.png"));
+}
+
+class TThrowingItem : public TFixedSizeItem {
+ public:
+  using TFixedSizeItem::TFixedSizeItem;
+  void Paint(int, int, TCanvas&, TRVItemDrawStates, const TRVDrawLineInfo&, TCustomRVData*) override {
+    throw std::runtime_error("broken picture");
+  }
+};
+
+TEST(ViewerPaint, APaintThatRaisesShowsErrorAndTheMessageInRedAtTheTopLeft) {
+  TViewer v;
+  v.RVData->AddItemR({}, std::make_unique<TThrowingItem>(v.RVData.get(), 20, 20));
+  v.Format();
+  QImage image = White(200, 100);
+  {
+    TCanvas canvas(&image);
+    v.Paint(canvas, QRect(0, 0, 200, 100));
+  }
+  EXPECT_EQ(v.RVData->LastPaintError, "broken picture");
+  int red = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 150; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_GT(red, 20) << "\"Error:broken picture\" in red";
+  image.save(OutputPath("viewer_error.png"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selection
+
+TEST(ViewerSelection, AnEndRightAfterADrawItemBoundaryOnOneLineIsEmptyAcrossALineStartItIsNot) {
+  TViewer v;
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddNL("cd", 1, -1);  // the same line, another style
+  v.RVData->AddNL("ef", 0, 0);
+  v.Format();
+  ASSERT_EQ(v.RVData->DrawItems->Count(), 3);
+  TDaruZadeRVData& d = *v.RVData;
+  d.FSelStartNo = 0, d.FSelStartOffs = 3, d.FSelEndNo = 1, d.FSelEndOffs = 1;
+  EXPECT_FALSE(d.SelectionExists(false, false));
+  EXPECT_EQ(d.FSelStartNo, 0) << "kept without AllowReset";
+  EXPECT_FALSE(d.SelectionExists(true, false));
+  EXPECT_EQ(d.FSelStartNo, -1) << "reset";
+  d.FSelStartNo = 1, d.FSelStartOffs = 3, d.FSelEndNo = 2, d.FSelEndOffs = 1;
+  EXPECT_TRUE(d.SelectionExists(true, false)) << "the end begins a line";
+}
+
+TEST(ViewerSelection, WordModeDragSnapsToWholeWordsAndComingBackRestoresTheAnchor) {
+  TViewer v;
+  v.StyleSheet->SelectionMode = rvsmWord;
+  v.RVData->AddNL("hello big world", 0, 0);
+  v.Format();
+  TDaruZadeRVData& d = *v.RVData;
+  auto xOf = [](int offs) { return 5 + (offs - 1) * 8 + 1; };
+  d.FSelStartNo = d.FSelEndNo = 0;
+  d.FSelStartOffs = d.FSelEndOffs = 3;
+  d.State |= rvstMakingSelection;
+  d.StartMouseSelection(false, false, xOf(3), 10);
+  EXPECT_TRUE(d.ExtendSelectionTo(xOf(9), 10));  // inside "big"
+  EXPECT_EQ(d.FSelStartOffs, 1) << "hello whole";
+  EXPECT_EQ(d.FSelEndOffs, 10) << "big whole";
+  d.ExtendSelectionTo(xOf(2), 10);  // back into hello
+  EXPECT_EQ(d.FSelStartOffs, 3) << "the anchor returns";
+  EXPECT_EQ(d.FSelEndOffs, 2);
+}
+
+TEST(ViewerSelection, ParagraphModeSelectsWholeParagraphsOnceTheDragLeavesOne) {
+  TViewer v;
+  v.StyleSheet->SelectionMode = rvsmParagraph;
+  v.RVData->AddNL("abc", 0, 0);
+  v.RVData->AddNL("defg", 0, 0);
+  v.Format();
+  TDaruZadeRVData& d = *v.RVData;
+  d.FSelStartNo = d.FSelEndNo = 0;
+  d.FSelStartOffs = d.FSelEndOffs = 2;
+  d.State |= rvstMakingSelection;
+  d.StartMouseSelection(false, false, 0, 0);
+  d.ExtendSelectionTo(5 + 2 * 8, 10);  // inside "abc": characters
+  EXPECT_EQ((std::vector<int>{d.FSelStartNo, d.FSelStartOffs, d.FSelEndNo, d.FSelEndOffs}),
+            (std::vector<int>{0, 2, 0, 3}));
+  d.ExtendSelectionTo(5 + 8, 20);  // into "defg"
+  EXPECT_EQ((std::vector<int>{d.FSelStartNo, d.FSelStartOffs, d.FSelEndNo, d.FSelEndOffs}),
+            (std::vector<int>{0, 1, 1, 5}));
+}
+
+TEST(ViewerSelection, ASinglePictureIsFoundWithTheEmptyTextEndsAroundIt) {
+  TViewer v;
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddItemR({}, OnSameLine(std::make_unique<TFixedSizeItem>(v.RVData.get(), 10, 10)), false);
+  v.RVData->AddNL("cd", 0, -1);
+  ASSERT_EQ(v.RVData->GetItem(2)->SameAsPrev(), true);
+  v.Format();
+  v.RVData->SetSelectionBounds(0, 3, 2, 1);
+  TCustomRVFormattedData* data = nullptr;
+  int itemNo = -1;
+  ASSERT_TRUE(v.RVData->GetSingleSelectedItem(data, itemNo));
+  EXPECT_EQ(itemNo, 1);
+  v.RVData->SetSelectionBounds(0, 2, 2, 1);
+  EXPECT_FALSE(v.RVData->GetSingleSelectedItem(data, itemNo)) << "'b' is selected too";
+}
+
+TEST(ViewerSelection, DeleteParasDropsAFocusInsideAndShiftsOneAfter) {
+  struct Case {
+    int focused, expected;
+  };
+  for (const Case c : {Case{1, -1}, Case{2, 1}, Case{0, 0}}) {
+    TViewer v;
+    for (const char* s : {"one", "two", "three"}) v.RVData->AddNL(s, 0, 0);
+    v.Format();
+    v.RVData->FocusedItemNo = c.focused;
+    v.RVData->DeleteParas(1, 1);
+    EXPECT_EQ(v.RVData->FocusedItemNo, c.expected) << c.focused;
+    ASSERT_EQ(v.RVData->ItemCount(), 2);
+    EXPECT_EQ((*v.RVData->DrawItems)[1]->ItemNo, 1);
+  }
+}
+
+TEST(ViewerSelection, ASelectionSavedAsRVFReadsBackAsExactlyTheSelectedCharacters) {
+  TViewer v;
+  v.RVData->AddNL("hello world", 0, 0);
+  v.RVData->AddNL("second", 0, 0);
+  v.Format();
+  v.RVData->SetSelectionBounds(0, 3, 0, 8);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(v.SaveRVFToStream(buffer, true));
+  TViewer target;
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(target.LoadRVFFromStream(in));
+  ASSERT_EQ(target.ItemCount(), 1);
+  EXPECT_EQ(target.RVData->GetItemText(0), "llo w");
+  EXPECT_EQ(v.RVData->GetSelTextR(true), QByteArray(reinterpret_cast<const char*>(u"llo w"), 10));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hit testing
+
+TEST(ViewerHitTest, PointsFindTheirDrawItemAndOffset) {
+  TViewer v;
+  v.StyleSheet->ParaStyles().Add();
+  v.StyleSheet->ParaStyles().Items(1)->BiDiMode = rvbdRightToLeft;
+  v.RVData->AddNL("abcd", 0, 0);                                                        // line 5..18
+  v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 20, 13));     // 18..31
+  v.RVData->AddNL("abcd", 0, 1);                                                        // RTL, 31..44
+  v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 20, 13));     // 44..57
+  v.RVData->GetItem(3)->ParaNo = 1;
+  v.Format();
+  const TRVDrawLines& d = *v.RVData->DrawItems;
+  ASSERT_EQ(d.Count(), 4);
+  const int rtlLeft = d[2]->Left, picLeft = d[3]->Left;
+  struct Case {
+    const char* name;
+    int x, y;
+    bool strict;
+    int no, offs;
+  };
+  const Case cases[] = {
+      {"above the first line", 5 + 8 + 1, -50, false, 0, 2},
+      {"below the last line", picLeft + 1, 500, false, 3, 1},
+      {"right of a line, not strict", 190, 10, false, 0, 5},
+      {"right of a line, strict", 190, 10, true, -1, -1},
+      {"LTR midpoint goes left", 5 + 8 + 4, 10, false, 0, 2},
+      // Right-to-left text is measured by its placement, whose carets stand at 1, 9, 17, ... px.
+      {"RTL midpoint goes right", rtlLeft + 9 + 4, 35, false, 2, 3},
+      {"picture left half", 5 + 3, 20, false, 1, 0},
+      {"picture right half", 5 + 17, 20, false, 1, 1},
+      {"RTL picture left half", picLeft + 3, 48, false, 3, 1},
+      {"RTL picture right half", picLeft + 17, 48, false, 3, 0},
+  };
+  for (const Case& c : cases) {
+    int no = -2, offs = -2;
+    v.RVData->FindDrawItemForSel(c.x, c.y, no, offs, c.strict);
+    EXPECT_EQ(no, c.no) << c.name;
+    EXPECT_EQ(offs, c.offs) << c.name;
+  }
+}
+
+TEST(ViewerHitTest, AFloatRectangleAnswersOffsetOneUnlessFloatsAreIgnored) {
+  TViewer v;
+  v.RVData->AddNL("text", 0, 0);
+  v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 40, 30, rvvaRight), false);
+  v.RVData->AddNL("more", 0, 0);
+  v.Format();
+  int floatNo = -1;
+  for (int i = 0; i < v.RVData->DrawItems->Count(); ++i)
+    if (dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[i])) floatNo = i;
+  ASSERT_GE(floatNo, 0);
+  const auto* f = static_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[floatNo]);
+  int no = -1, offs = -1;
+  v.RVData->FindDrawItemForSel(f->FloatLeft + 5, f->FloatTop + 20, no, offs, false);
+  EXPECT_EQ(no, floatNo);
+  EXPECT_EQ(offs, 1);
+  v.RVData->FindDrawItemForSel(f->FloatLeft + 5, f->FloatTop + 20, no, offs, false, true);
+  EXPECT_NE(no, floatNo);
+}
+
+TEST(ViewerHitTest, TheWordBeforeASpaceIsEmptyAfterItAndAtTheEndTheSecondWord) {
+  TViewer v;
+  v.RVData->AddNL("hello world", 0, 0);
+  v.Format();
+  struct Case {
+    int x;
+    const char* word;
+  };
+  // Item offsets 6 (before the space), 7 (after it), 12 (the end).
+  for (const Case c : {Case{5 + 5 * 8 + 1, ""}, Case{5 + 6 * 8 + 1, "world"}, Case{5 + 11 * 8 - 1, "world"}}) {
+    TRVRawByteString word;
+    int styleNo = 0, itemNo = -1, offs = 0;
+    TCustomRVFormattedData* data = nullptr;
+    ASSERT_TRUE(v.RVData->FindWordAtR_(word, c.x, 10, styleNo, itemNo, offs, data, false));
+    EXPECT_EQ(RawUnicodeToString(word), QString::fromUtf8(c.word)) << c.x;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Partial formatting
+
+struct TDrawItemRow {
+  int Left, Top, Width, Height, ItemNo, Offs, Length;
+  bool operator==(const TDrawItemRow&) const = default;
+};
+
+std::vector<TDrawItemRow> Rows(TCustomRVFormattedData& d) {
+  std::vector<TDrawItemRow> rows;
+  for (int i = 0; i < d.DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* r = (*d.DrawItems)[i];
+    rows.push_back({r->Left, r->Top, r->Width, r->Height, r->ItemNo, r->Offs, r->Length});
+  }
+  return rows;
+}
+
+void AppendText(TCustomRVData& data, int itemNo, const QString& s) {
+  data.SetItemTextW(itemNo, data.GetItemTextW(itemNo) + s);
+}
+
+TEST(ViewerPartialFormat, ACharacterOfUnchangedHeightMovesNothingAndInvalidatesItsBand) {
+  TViewer v;
+  for (const char* s : {"first", "second", "third"}) v.RVData->AddNL(s, 0, 0);
+  v.Format();
+  const auto before = Rows(*v.RVData);
+  AppendText(*v.RVData, 1, "x");
+  v.RVData->FormatParas(1, 1, 0);
+  const auto after = Rows(*v.RVData);
+  EXPECT_EQ(after[2], before[2]) << "later draw item unmoved";
+  EXPECT_EQ(after[1].Length, 7);
+  // The paragraph is 18..31: the band reaches 10 px beyond it.
+  EXPECT_EQ(v.RVData->LastPartialBand.top(), 18 - 10);
+  EXPECT_EQ(v.RVData->LastPartialBand.bottom(), 31 + 10);
+  EXPECT_EQ(after, Rows(*v.RVData));
+  v.Format();
+  EXPECT_EQ(after, Rows(*v.RVData)) << "equals a whole Format";
+}
+
+TEST(ViewerPartialFormat, AParagraphOneLineTallerMovesEverythingAfterItByThatLine) {
+  TViewer v;
+  for (const char* s : {"first", "second", "third", "fourth"}) v.RVData->AddNL(s, 0, 0);
+  v.Format();
+  const auto before = Rows(*v.RVData);
+  const int height = v.RVData->DocumentHeight;
+  AppendText(*v.RVData, 1, " and a good many more words");
+  v.RVData->FormatParas(1, 1, 0);
+  const auto after = Rows(*v.RVData);
+  ASSERT_EQ(after.size(), before.size() + 1) << "the paragraph wraps";
+  for (size_t i = 2; i < before.size(); ++i) EXPECT_EQ(after[i + 1].Top, before[i].Top + 13) << i;
+  EXPECT_EQ(v.RVData->DocumentHeight, height + 13);
+  v.Format();
+  EXPECT_EQ(after, Rows(*v.RVData)) << "equals a whole Format";
+  EXPECT_EQ(v.RVData->DocumentHeight, height + 13);
+}
+
+TEST(ViewerPartialFormat, DeletedItemsShiftTheItemNumbersOfLaterDrawItems) {
+  TViewer v;
+  v.RVData->AddNL("a", 0, 0);
+  v.RVData->AddNL("b", 0, 0);
+  v.RVData->AddNL("c", 1, -1);
+  v.RVData->AddNL("d", 0, -1);
+  v.RVData->AddNL("e", 0, 0);
+  v.Format();
+  int start = -1, end = -1;
+  v.RVData->Item2FirstDrawItem(1, start);
+  v.RVData->Item2LastDrawItem(3, end);
+  v.RVData->TCustomRVData::DeleteItems(2, 2);
+  v.RVData->FormatParas(start, end, -2);
+  const auto after = Rows(*v.RVData);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[2].ItemNo, 2) << "'e' was item 4";
+  EXPECT_EQ(v.RVData->GetItem(2)->DrawItemNo, 2);
+  v.Format();
+  EXPECT_EQ(after, Rows(*v.RVData));
+}
+
+class TFailingItem : public TFixedSizeItem {
+ public:
+  TFailingItem(TCustomRVData* rvData, int* failures) : TFixedSizeItem(rvData, 10, 10), FFailures(failures) {}
+  int GetWidth(const TRVStyle* style) const override {
+    if (*FFailures > 0) {
+      --*FFailures;
+      throw std::runtime_error("measuring failed");
+    }
+    return TFixedSizeItem::GetWidth(style);
+  }
+
+ private:
+  int* FFailures;
+};
+
+TEST(ViewerPartialFormat, AFailureDropsThePartialLayoutAndFormatsTheWholeDocument) {
+  TViewer v;
+  int failures = 0;
+  v.RVData->AddNL("first", 0, 0);
+  v.RVData->AddItemR({}, std::make_unique<TFailingItem>(v.RVData.get(), &failures));
+  v.RVData->AddNL("third", 0, 0);
+  v.Format();
+  v.RVData->AddNL("fourth", 0, 0);  // an item the layout does not know yet
+  failures = 1;
+  EXPECT_THROW(v.RVData->FormatParas(1, 1, 0), std::runtime_error);
+  const auto after = Rows(*v.RVData);
+  v.Format();
+  EXPECT_EQ(after, Rows(*v.RVData)) << "no draw item marked for deletion, no stale item number";
+  EXPECT_FALSE(v.RVData->State & rvstFormattingPart);
+}
+
+}  // namespace
