@@ -24,6 +24,23 @@ TRVRawByteString DisplayTextOf(TCustomRVFormattedData& data, TCustomRVItemInfo* 
 
 }  // namespace
 
+void TCustomRVFormattedData::FormatItems(int firstItemNo, int lastItemNo, TRVLineFormattingState& state,
+                                         TRVScreenAndDevice& sad) {
+  for (int i = firstItemNo; i <= lastItemNo; ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (IsInvisibleItem(i)) {
+      if (!ShareItems()) {
+        item->DrawItemNo = -1;
+        item->Hiding();
+      }
+      continue;
+    }
+    if (IsParaStartSkippingInvisible(i)) state.ParaFirstItem = i;
+    if (item->StyleNo >= 0) FormatItem(DisplayTextOf(*this, item), item->ItemText, state, sad, i, ItemLength(i));
+    else FormatItem({}, {}, state, sad, i, 0);
+  }
+}
+
 void TCustomRVFormattedData::Format(bool noCaching, bool absRotation) {
   Format_(false, true, false, 0, GetFormatCanvas(), false, noCaching, false, false, absRotation);
 }
@@ -111,19 +128,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
       cache->Rotation = GetRealRotation(true);
       state.FontCache = cache;
       try {
-        for (int i = (onlyTail ? first : 0); i < ItemCount(); ++i) {
-          TCustomRVItemInfo* item = GetItem(i);
-          if (IsInvisibleItem(i)) {
-            if (!ShareItems()) {
-              item->DrawItemNo = -1;
-              item->Hiding();
-            }
-            continue;
-          }
-          if (IsParaStartSkippingInvisible(i)) state.ParaFirstItem = i;
-          if (item->StyleNo >= 0) FormatItem(DisplayTextOf(*this, item), item->ItemText, state, sad, i, ItemLength(i));
-          else FormatItem({}, {}, state, sad, i, 0);
-        }
+        FormatItems(onlyTail ? first : 0, ItemCount() - 1, state, sad);
         ApplyPendingTab(state);
         int extra = 0;
         FinishLine(sad, !(State & rvstLastParaAborted), state, extra);
@@ -730,19 +735,7 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
     state.FontCache = cache;
     int countNoted = countBefore;
     for (;;) {
-      for (int i = firstItemNo; i <= lastItemNo; ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (IsInvisibleItem(i)) {
-          if (!ShareItems()) {
-            item->DrawItemNo = -1;
-            item->Hiding();
-          }
-          continue;
-        }
-        if (IsParaStartSkippingInvisible(i)) state.ParaFirstItem = i;
-        if (item->StyleNo >= 0) FormatItem(DisplayTextOf(*this, item), item->ItemText, state, sad, i, ItemLength(i));
-        else FormatItem({}, {}, state, sad, i, 0);
-      }
+      FormatItems(firstItemNo, lastItemNo, state, sad);
       if (lastItemNo >= ItemCount() - 1 || ((!state.Floats || state.Floats->Count() == 0) && !state.HasFloats)) break;
       // A float still reaches the next paragraph: it is laid out too.
       d.DeleteMarked();

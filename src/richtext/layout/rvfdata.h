@@ -376,6 +376,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   QRect LastPartialBand;
 
  private:
+  // Lays out the items of a pass, hidden ones getting no draw item.
+  void FormatItems(int firstItemNo, int lastItemNo, TRVLineFormattingState& state, TRVScreenAndDevice& sad);
   friend class TRVLineFormatter;
   TRVFontInfoCache* FOwnFontCache = nullptr;  // made by GetFontInfoCache for a root without one
 };

@@ -24,16 +24,28 @@ bool TCustomRVFormattedData::SpecialCharactersShown() {
   return (GetOptions() & rvoShowSpecialCharacters) && !(State & rvstNoSpecialCharacters);
 }
 
-void TCustomRVFormattedData::DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi,
-                                            bool allowThumbnails) {
+namespace {
+
+// The document background behind r (client coordinates); without clipping the canvas origin stands at r's
+// top-left.
+void DrawDocumentBackground(TCustomRVFormattedData& d, TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi,
+                            bool allowThumbnails, bool clipping) {
   int left = 0, top = 0;
-  GetOrigin(left, top);
-  if (TRVBackground* background = GetBackground()) {
-    background->Draw(canvas, r, GetHOffs() + left, GetVOffs() + top, 0, 0, GetWidth(), GetHeight(), GetColor(), false,
-                     false, gi, GetSourceRVData(), nullptr, allowThumbnails);
+  d.GetOrigin(left, top);
+  if (TRVBackground* background = d.GetBackground()) {
+    background->Draw(canvas, r, d.GetHOffs() + left, d.GetVOffs() + top, 0, 0, d.GetWidth(), d.GetHeight(),
+                     d.GetColor(), clipping, false, gi, d.GetSourceRVData(), nullptr, allowThumbnails);
     return;
   }
-  if (GetColor() != clNone) gi.FillColorRect(canvas, r, GetColor());
+  if (d.GetColor() != clNone) gi.FillColorRect(canvas, clipping ? r : QRect(QPoint(0, 0), r.size()), d.GetColor());
+}
+
+}  // namespace
+
+// The canvas keeps its own origin: the control paints straight onto its window.
+void TCustomRVFormattedData::DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi,
+                                            bool allowThumbnails) {
+  DrawDocumentBackground(*this, canvas, r, gi, allowThumbnails, true);
 }
 
 void TCustomRVFormattedData::GetItemBackground(int itemNo, const QRect& r, bool makeImageRect, TColor& color,
@@ -61,7 +73,7 @@ void TCustomRVFormattedData::GetItemBackground(int itemNo, const QRect& r, bool 
   bmp->Image.fill(ToQColor(color == clNone ? clWhite : color));
   rect.translate(-GetHOffs(), -GetVOffs());
   TCanvas bmpCanvas(&bmp->Image);
-  DrawBackground(bmpCanvas, rect, gi, allowThumbnails);
+  DrawDocumentBackground(*this, bmpCanvas, rect, gi, allowThumbnails, false);
 }
 
 namespace {

@@ -108,7 +108,6 @@ TEST(ViewerFocus, TheFocusRectangleLiesOnePixelOutsideEveryDrawItemOfTheLink) {
     const TRVDrawLineInfo* d = (*w.D().DrawItems)[i];
     EXPECT_EQ(rects[size_t(i)], QRect(d->Left - 1, d->Top - 1, d->Width + 2, d->Height + 2)) << i;
   }
-  w.Viewer->viewport()->grab().save(OutputPath("viewer_focus.png"));
 }
 
 TEST(ViewerFocus, AssigningAnXorRoutineWhileAnImageIsShownErasesItFirst) {
@@ -262,6 +261,27 @@ TEST(ViewerPictures, SelectionMarksFloatsChineseAndRightToLeft) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
   EXPECT_GT(dark, 200) << "text is drawn";
+  v.RVData->Deselect(nullptr, false);
+  v.RVData->DoTabNavigation(false, &v);
+  ASSERT_EQ(v.RVData->FocusedItemNo, 1);
+  v.viewport()->grab().save(OutputPath("viewer_focus.png"));
+}
+
+TEST(ViewerPictures, AnActiveFloatingPictureWithItsAnchor) {
+  TRealViewer v;
+  v.RVData->AddNL("A picture floats at the right of these lines of text, anchored in the first one.", 0, 0);
+  auto bmp = std::make_unique<TBitmap>(60, 50);
+  bmp->Image.fill(QColor(40, 120, 200));
+  v.RVData->AddPictureEx("", std::move(bmp), 0, rvvaRight);
+  v.RVData->GetItem(1)->SetSameAsPrev(true);
+  v.RVData->AddNL("More text flows beside the picture until it ends.", 0, 0);
+  v.Format();
+  v.RVData->FActiveItem = v.RVData->GetItem(1);
+  const QImage image = v.viewport()->grab().toImage();
+  image.save(OutputPath("viewer_floats.png"));
+  const auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[v.RVData->GetItem(1)->DrawItemNo]);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(image.pixelColor(f->FloatLeft + f->FloatWidth / 2, f->FloatTop + f->FloatHeight / 2), QColor(40, 120, 200));
 }
 
 }  // namespace

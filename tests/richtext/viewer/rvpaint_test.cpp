@@ -5,8 +5,11 @@
 #include <stdexcept>
 
 #include "platform/base/colors.h"
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/document/rvback.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
@@ -16,6 +19,7 @@
 using namespace tavrino::rv;
 using tavrino::ToQColor;
 using tavrino::clBlack;
+using tavrino::TColor;
 using tavrino::clBlue;
 using tavrino::clRed;
 using tavrino::clYellow;
@@ -46,6 +50,13 @@ QImage PaintDoc(TViewer& v, QRect clip = QRect(), bool strictBottom = false, boo
 std::unique_ptr<TCustomRVItemInfo> OnSameLine(std::unique_ptr<TCustomRVItemInfo> item) {
   item->SetSameAsPrev(true);
   return item;
+}
+
+// The draw item of the document's floating item; -1 when there is none.
+int FloatDrawItemNo(TViewer& v) {
+  for (int i = 0; i < v.RVData->DrawItems->Count(); ++i)
+    if (dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[i])) return i;
+  return -1;
 }
 
 QStringList Texts(const TViewer& v) {
@@ -107,6 +118,32 @@ TEST(ViewerPaint, AParagraphBackgroundReachesTheRightEdgeOfATooWidePicture) {
   EXPECT_EQ(image.pixelColor(5 + 300, 10), QColor(Qt::white));
 }
 
+TEST(ViewerPaint, AnItemIsGivenItsParagraphColourElseTheDocumentBackgroundBehindIt) {
+  TViewer v;
+  v.StyleSheet->ParaStyles().Add()->Background.Color = clYellow;
+  auto tile = std::make_unique<TBitmap>(4, 4);
+  tile->Image.fill(QColor(0, 128, 0));
+  v.Background->Style = bsTiled;
+  v.Background->Image = std::move(tile);
+  v.RVData->AddPictureEx("", std::make_unique<TBitmap>(20, 10), 0, rvvaBaseline);
+  v.RVData->AddPictureEx("", std::make_unique<TBitmap>(30, 12), 1, rvvaBaseline);
+  v.Format();
+  TColor color = clNone;
+  std::unique_ptr<TBitmap> bmp;
+  bool useBitmap = true;
+  TRVGraphicInterface& gi = v.StyleSheet->GraphicInterface();
+  v.RVData->GetItemBackground(1, QRect(), true, color, bmp, useBitmap, gi, true, false);
+  EXPECT_EQ(color, clYellow);
+  EXPECT_FALSE(useBitmap);
+  v.RVData->GetItemBackground(0, QRect(), true, color, bmp, useBitmap, gi, true, false);
+  ASSERT_TRUE(useBitmap);
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(bmp->Image.size(), QSize(20, 10));
+  EXPECT_EQ(bmp->Image.pixelColor(3, 3), QColor(0, 128, 0)) << "the tiles behind the item";
+  v.RVData->GetItemBackground(0, QRect(), true, color, bmp, useBitmap, gi, false, false);
+  EXPECT_FALSE(useBitmap) << "pictures not allowed";
+}
+
 TEST(ViewerPaint, SpecialCharacterMarksFollowParagraphsBreaksAndHeadingsButNotInPrintMode) {
   TViewer v;
   v.StyleSheet->ParaStyles().Add();
@@ -131,9 +168,7 @@ TEST(ViewerPaint, AnActiveFloatShowsItsAnchorAndTheConnectingLine) {
   v.RVData->AddNL("text before", 0, 0);
   v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 40, 30, rvvaRight), false);
   v.Format();
-  int floatNo = -1;
-  for (int i = 0; i < v.RVData->DrawItems->Count(); ++i)
-    if (dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[i])) floatNo = i;
+  const int floatNo = FloatDrawItemNo(v);
   ASSERT_GE(floatNo, 0);
   const auto* f = static_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[floatNo]);
   auto redPixels = [](const QImage& image) {
@@ -196,6 +231,27 @@ TEST(ViewerSelection, AnEndRightAfterADrawItemBoundaryOnOneLineIsEmptyAcrossALin
   EXPECT_EQ(d.FSelStartNo, -1) << "reset";
   d.FSelStartNo = 1, d.FSelStartOffs = 3, d.FSelEndNo = 2, d.FSelEndOffs = 1;
   EXPECT_TRUE(d.SelectionExists(true, false)) << "the end begins a line";
+}
+
+// "first", then a numbered paragraph: its marker is item 1, its text "item" item 2.
+void AddNumberedParagraph(TViewer& v) {
+  TRVListLevel* level = v.StyleSheet->ListStyles().Add()->Levels.Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = QStringLiteral("%0:s.");
+  v.RVData->AddNL("first", 0, 0);
+  v.RVData->AddNL("item", 0, 0);
+  ASSERT_EQ(v.RVData->SetListMarkerInfo(1, 0, 0, 1, 0, false), 1);
+  v.Format();
+  ASSERT_EQ(v.RVData->GetItemStyle(1), rvsListMarker);
+}
+
+TEST(ViewerSelection, AnEndOnAListMarkerMovesToTheStartOfItsParagraphText) {
+  TViewer v;
+  AddNumberedParagraph(v);
+  v.RVData->SetSelectionBounds(0, 2, 1, 0);
+  int s = 0, so = 0, e = 0, eo = 0;
+  v.RVData->GetSelectionBounds(s, so, e, eo, false);
+  EXPECT_EQ((std::vector<int>{s, so, e, eo}), (std::vector<int>{0, 2, 2, 1}));
 }
 
 TEST(ViewerSelection, WordModeDragSnapsToWholeWordsAndComingBackRestoresTheAnchor) {
@@ -330,15 +386,25 @@ TEST(ViewerHitTest, PointsFindTheirDrawItemAndOffset) {
   }
 }
 
+TEST(ViewerHitTest, AListMarkerGivesTheStartOfItsParagraphsFirstItem) {
+  TViewer v;
+  AddNumberedParagraph(v);
+  int markerNo = -1;
+  v.RVData->Item2FirstDrawItem(1, markerNo);
+  const TRVDrawLineInfo* marker = (*v.RVData->DrawItems)[markerNo];
+  int no = -1, offs = -1;
+  v.RVData->FindDrawItemForSel(marker->Left + 1, marker->Top + 2, no, offs, false);
+  EXPECT_EQ(no, markerNo + 1);
+  EXPECT_EQ(offs, 1);
+}
+
 TEST(ViewerHitTest, AFloatRectangleAnswersOffsetOneUnlessFloatsAreIgnored) {
   TViewer v;
   v.RVData->AddNL("text", 0, 0);
   v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 40, 30, rvvaRight), false);
   v.RVData->AddNL("more", 0, 0);
   v.Format();
-  int floatNo = -1;
-  for (int i = 0; i < v.RVData->DrawItems->Count(); ++i)
-    if (dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[i])) floatNo = i;
+  const int floatNo = FloatDrawItemNo(v);
   ASSERT_GE(floatNo, 0);
   const auto* f = static_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[floatNo]);
   int no = -1, offs = -1;

@@ -1,0 +1,54 @@
+#pragma once
+// The 1 MB document of the rich-text benchmarks: 10,000 paragraphs in four text styles, Chinese and Latin,
+// laid out at a fixed width on a measuring canvas with the fixed-metric fake or the QPainter interface.
+#include <QString>
+#include <memory>
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfakegraphic.h"
+#include "richtext/base/rvwingraphic.h"
+#include "richtext/layout/rvfdata.h"
+#include "richtext/style/rvstyle.h"
+#include "../tests/richtext/layout/rvlayouthost.h"
+
+namespace tavrino::rv::bench {
+
+// A root document 600 x 400 with margins 5.
+struct TBenchDocument : test::TTestFormattedData {
+  explicit TBenchDocument(TRVStyle* style) : TTestFormattedData(style) {
+    Width = 600;
+    Height = 400;
+    LeftMargin = RightMargin = TopMargin = BottomMargin = 5;
+    Flags = rvflRoot | rvflTrim;
+  }
+};
+
+struct TBenchSetup {
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  std::unique_ptr<TBenchDocument> Data;
+  qint64 Bytes = 0;
+
+  explicit TBenchSetup(bool fake) {
+    if (fake) Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
+    else Style->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
+    const char* fonts[] = {"WenQuanYi Zen Hei", "DejaVu Sans", "WenQuanYi Zen Hei", "DejaVu Serif"};
+    for (int i = 0; i < 4; ++i) {
+      Style->TextStyles().Items(i)->FontName = QString::fromLatin1(fonts[i]);
+      Style->TextStyles().Items(i)->Size = 9 + 2 * i;
+    }
+    Style->ParaStyles().Add()->Alignment = rvaJustify;
+    Data = std::make_unique<TBenchDocument>(Style.get());
+    const QString latin = QStringLiteral("The LED screen shows rich text line by line, ");
+    const QString chinese = QString::fromUtf8("显示屏逐行显示多种字体的文字，中英文混排。");
+    for (int p = 0; p < 10000; ++p) {
+      const QString first = (p % 2 ? chinese : latin) + QString::number(p);
+      const QString second = p % 2 ? latin : chinese;
+      Data->AddNL(first, p % 4, p % 2);
+      Data->AddNL(second, (p + 1) % 4, -1);
+      Bytes += 2 * (first.size() + second.size());
+    }
+  }
+};
+
+}  // namespace tavrino::rv::bench
