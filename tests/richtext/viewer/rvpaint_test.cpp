@@ -341,6 +341,50 @@ TEST(ViewerSelection, ASelectionSavedAsRVFReadsBackAsExactlyTheSelectedCharacter
   ASSERT_EQ(target.ItemCount(), 1);
   EXPECT_EQ(target.RVData->GetItemText(0), "llo w");
   EXPECT_EQ(v.RVData->GetSelTextR(true), QByteArray(reinterpret_cast<const char*>(u"llo w"), 10));
+  QByteArray rtf;
+  QBuffer rtfBuffer(&rtf);
+  rtfBuffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(v.RVData->SaveRTFToStream(rtfBuffer, QString(), true, 0, tavrino::clWhite, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, true, false));
+  EXPECT_TRUE(rtf.contains("llo w"));
+  EXPECT_FALSE(rtf.contains("hello")) << "only the selection";
+  EXPECT_FALSE(rtf.contains("second"));
+}
+
+TEST(ViewerSelection, JoiningTwoItemsKeepsOneWithBothTexts) {
+  TViewer v;
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddNL("cd", 0, -1);
+  v.RVData->JoinWithNextItem(0);
+  ASSERT_EQ(v.ItemCount(), 1);
+  EXPECT_EQ(v.RVData->GetItemText(0), "abcd");
+  // An 8-bit item is dropped for a following UTF-16 one, which takes its place in the paragraph.
+  TViewer w;
+  w.RVData->AddNL("first", 0, 0);
+  w.RVData->AddNL("", 0, 0);
+  w.RVData->AddNL("text", 0, -1);
+  w.RVData->GetItem(1)->ItemOptions &= ~rvioUnicode;
+  w.RVData->JoinWithNextItem(1);
+  ASSERT_EQ(w.ItemCount(), 2);
+  EXPECT_EQ(w.RVData->GetItemText(1), "text");
+  EXPECT_FALSE(w.RVData->GetItem(1)->SameAsPrev()) << "it starts the paragraph as the dropped item did";
+}
+
+TEST(ViewerSelection, AnItemHoldingTheMouseGetsItsFirstDrawItemsPlace) {
+  TViewer v;
+  v.RVData->AddNL("text", 0, 0);
+  v.RVData->AddItemR({}, std::make_unique<TFixedSizeItem>(v.RVData.get(), 20, 10));
+  v.Format();
+  TCustomRVItemInfo* item = v.RVData->GetItem(1);
+  int left = -1, top = -1;
+  v.RVData->SetMouseCapture(item, left, top);
+  EXPECT_EQ(v.RVData->FCaptureMouseItem, item);
+  EXPECT_EQ(left, (*v.RVData->DrawItems)[1]->Left);
+  EXPECT_EQ(top, (*v.RVData->DrawItems)[1]->Top);
+  v.RVData->ReleaseMouseCapture(v.RVData->GetItem(0));
+  EXPECT_EQ(v.RVData->FCaptureMouseItem, item) << "only its holder releases it";
+  v.RVData->ReleaseMouseCapture(item);
+  EXPECT_EQ(v.RVData->FCaptureMouseItem, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
