@@ -198,6 +198,8 @@ void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {
   OnItemHint = source.OnItemHint;
   OnReadHyperlink = source.OnReadHyperlink;
   OnWriteHyperlink = source.OnWriteHyperlink;
+  OnSelect = source.OnSelect;
+  OnPaint = source.OnPaint;
 }
 
 TCustomDaruZade* TCustomDaruZade::RootControl() {

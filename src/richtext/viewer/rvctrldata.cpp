@@ -172,7 +172,9 @@ void TRVControlData::PaintBuffered(TCanvas& canvas, const QRect& clip) {
   try {
     style->GraphicInterface().IntersectClipRect(canvas, clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
     DrawBackground(canvas, clip, style->GraphicInterface(), true);
-    PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, ItemCount() - 1);
+    // The painter draws from the clip's corner, as into a bitmap of the clip's size.
+    style->GraphicInterface().SetWindowOrgEx(canvas, -clip.left(), -clip.top(), nullptr);
+    PaintTo(canvas, clip, false, false, false, false, true, 0, 0, 0, ItemCount() - 1);
   } catch (const std::exception& e) {
     LastPaintError = QString::fromUtf8(e.what());
   }

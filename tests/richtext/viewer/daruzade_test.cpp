@@ -72,6 +72,11 @@ TEST(Viewer, EventsAreCopiedToAnotherViewer) {
   EXPECT_EQ(jumps, 1);
   EXPECT_EQ(urls, 1);
   EXPECT_FALSE(target.OnRVMouseDown) << "unset callbacks stay unset";
+  source.OnSelect = [](TCustomDaruZade*) {};
+  source.OnDrawHyperlink = [](TCustomDaruZade*, TCustomRVData*, int, const QRect&) {};
+  target.AssignEvents(source);
+  EXPECT_TRUE(target.OnSelect);
+  EXPECT_FALSE(target.OnDrawHyperlink) << "not among the copied callbacks";
 }
 
 TEST(Viewer, DirectionChangeReformatsUnlessFormattingIsSkipped) {
