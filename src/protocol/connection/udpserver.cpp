@@ -2,7 +2,6 @@
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
-#include <QVariant>
 
 #include "protocol/base/protocolerror.h"
 
@@ -32,7 +31,9 @@ void TUDPServer::SetActive(bool value) {
   }
   if (!FSocket->bind(FBinding, FBindingPort))
     throw EProtocolError(QStringLiteral("UDP bind %1: %2").arg(FBinding.toString(), FSocket->errorString()));
-  FSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(FBufferSize));
+  // The buffer size bounds one datagram, not the queue of those not yet read: the system's queue is
+  // left as it is, so a burst (many cards answering a search, a reply in pieces) that comes while
+  // the main thread is busy is not dropped.
 }
 
 void TUDPServer::SetBinding(const QHostAddress& address, quint16 port) {

@@ -31,6 +31,7 @@ class TUDPServer {
   void SetBinding(const QHostAddress& address, quint16 port = 0);
   quint16 LocalPort() const;
 
+  // The largest datagram read whole.
   int BufferSize() const { return FBufferSize; }
   void SetBufferSize(int size) { FBufferSize = size; }
 

@@ -550,6 +550,23 @@ TEST(LEDScreenMgr, UdpRepliesCountOnlyFromTheAddressedCard) {
   EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
 }
 
+TEST(UDPServer, ABurstThatComesWhileTheMainThreadIsBusyIsReadWhole) {
+  TUDPServer server;
+  server.SetBinding(QHostAddress::LocalHost);
+  server.SetActive(true);
+  QByteArray got;
+  server.OnUDPRead = [&](TUDPServer*, const QByteArray& data, const QHostAddress&, quint16) { got += data; };
+  // All sent before the event loop runs once: the system must queue them all.
+  QByteArray burst;
+  QUdpSocket sender;
+  for (int i = 0; i < 64; ++i) {
+    burst += char(i);
+    ASSERT_EQ(sender.writeDatagram(burst.right(1), QHostAddress::LocalHost, server.LocalPort()), 1);
+  }
+  test::PumpUntil([&] { return got.size() == burst.size(); }, 2000);
+  EXPECT_EQ(test::ToHex(got), test::ToHex(burst));
+}
+
 TEST(LEDScreenMgr, ChangingPortOrRateClosesTheChannel) {
   TCardSim sim;
   ASSERT_TRUE(sim.OpenPty());
