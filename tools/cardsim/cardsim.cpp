@@ -183,14 +183,19 @@ void TCardSim::HandleWireFrame(const TTarget& target, const QByteArray& wire) {
     return;
   }
   if (b.Mode == TReplyMode::Fragments) {
-    const int size = std::max(1, b.FragmentSize);
-    for (qsizetype at = 0, i = 0; at < reply.size(); at += size, ++i) {
-      const QByteArray piece = reply.mid(at, size);
-      QTimer::singleShot(int(i) * b.FragmentGapMs, this, [this, target, piece] { Send(target, piece); });
-    }
+    SendInPieces(target, reply, std::max(1, b.FragmentSize), b.FragmentGapMs);
     return;
   }
   Send(target, reply);
+}
+
+// Each piece is timed only once the one before it is out: timers of different lengths started together
+// may fire out of order when a loaded machine holds the process up (one of no length is a posted call).
+void TCardSim::SendInPieces(const TTarget& target, const QByteArray& bytes, int size, int gapMs) {
+  Send(target, bytes.left(size));
+  if (bytes.size() <= size) return;
+  const QByteArray rest = bytes.mid(size);
+  QTimer::singleShot(gapMs, this, [this, target, rest, size, gapMs] { SendInPieces(target, rest, size, gapMs); });
 }
 
 void TCardSim::Send(const TTarget& target, const QByteArray& bytes) {

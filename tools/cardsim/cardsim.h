@@ -97,6 +97,7 @@ class TCardSim : public QObject {
   void HandleWireFrame(const TTarget& target, const QByteArray& wire);
   void HandleDatagram(const QByteArray& data, const QHostAddress& sender, quint16 port);
   void Send(const TTarget& target, const QByteArray& bytes);
+  void SendInPieces(const TTarget& target, const QByteArray& bytes, int size, int gapMs);
   void ReadPty();
 
   std::unique_ptr<QTcpServer> FTcpServer;
