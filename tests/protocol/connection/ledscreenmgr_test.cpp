@@ -100,7 +100,9 @@ class MgrChannel : public ::testing::TestWithParam<TLEDConnectType> {
 };
 
 TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
-  FastClock fast(20);  // the unanswered end frame waits half a second of this clock
+  // Answered commands wait on a slowed clock, so a reply held up by a loaded machine still comes in
+  // time (the version query allows only 26 ms); only the unanswered end frame speeds it up.
+  FastClock pace(0.05);
   const QDateTime clock(QDate(2024, 5, 6), QTime(7, 8, 9));
   const struct {
     const char* Name;
@@ -156,13 +158,7 @@ TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
          EXPECT_EQ(p.DeviceId, 9);
        },
        0x50},
-      {"version",
-       [&] {
-         fast.SetRate(0.05);  // the query allows 26 ms: slow the clock down instead of speeding it up
-         EXPECT_EQ(mgr.GetDeviceVersion(0), QStringLiteral("01 01 02 03 01"));
-         fast.SetRate(20);
-       },
-       0x5A},
+      {"version", [&] { EXPECT_EQ(mgr.GetDeviceVersion(0), QStringLiteral("01 01 02 03 01")); }, 0x5A},
       {"IP address", [&] { EXPECT_TRUE(mgr.SetPortIP(QStringLiteral("192.168.1.50"))); }, 0x36},
       {"switch program", [&] { mgr.SetSwitchPage(7); }, 0x30},
       {"WiFi settings",
@@ -176,9 +172,11 @@ TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
       {"end of a program transfer, not answered",
        [&] {
          TProgramEndStream e;
+         pace.SetRate(20);  // it waits half a second of this clock
          mgr.SetWaitMode(false);
          mgr.SendStream(&e);
          mgr.SetWaitMode(true);
+         pace.SetRate(0.05);
        },
        0x4B},
   };
@@ -201,7 +199,7 @@ TEST_P(MgrChannel, EveryDeviceCommandReachesTheCardAndItsReplyIsRead) {
 }
 
 TEST_P(MgrChannel, FailuresRaiseTheirTextAndTheNextCommandWorks) {
-  FastClock fast(20);
+  FastClock pace(0.05);
   struct Case {
     const char* Name;
     TReplyMode Mode;
@@ -221,9 +219,13 @@ TEST_P(MgrChannel, FailuresRaiseTheirTextAndTheNextCommandWorks) {
     sim.Behaviour = {};
     sim.Behaviour.Mode = c.Mode;
     sim.Behaviour.ErrorCode = 12;
+    // Only a wait that must run out is sped up: a reply, even a bad one, gets the room of a slowed clock.
+    const bool runsOut = c.Mode == TReplyMode::Never || c.Mode == TReplyMode::Drop;
+    pace.SetRate(runsOut ? 20 : 0.05);
     EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), Prefix() + c.Error);
     EXPECT_FALSE(mgr.Active());  // every failure closes the channel
     ExpectDeliveredByteExact();
+    pace.SetRate(0.05);
     sim.Behaviour = {};
     EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), QString());
     ExpectDeliveredByteExact();
