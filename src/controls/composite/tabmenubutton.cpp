@@ -55,7 +55,7 @@ void TRzTabMenuButton::DisplayMenu() {
     const int image = !tab->Enabled && tab->DisabledIndex != -1 ? tab->DisabledIndex : tab->ImageIndex;
     if (tc->Images() && image >= 0 && image < tc->Images()->Count())
       action->setIcon(QIcon(QPixmap::fromImage(tc->Images()->Image(image))));
-    connect(action, &QAction::triggered, tc, [tc, index] { tc->SetTabIndex(index); });
+    connect(action, &QAction::triggered, tc, [tc, index = index] { tc->SetTabIndex(index); });
   }
   const bool reverse = tc->TabSequence() == tsReverse;
   QPoint at;

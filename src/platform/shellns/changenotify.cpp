@@ -143,7 +143,8 @@ std::vector<TChangeNotifier::TSignal> TChangeNotifier::Drain() {
         Handle& handle = FHandles[id];
         if (Matches(handle.Filter, e->mask)) signalled.insert(id);
         if (handle.Recursive && (e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len) {
-          const QByteArray child = JoinPath(path, e->name);
+          // The name is padded with NULs up to len; a flexible array converts to no view by itself.
+          const QByteArray child = JoinPath(path, QByteArrayView(e->name, qstrnlen(e->name, e->len)));
           int error = 0;
           if (AddWatch(id, handle, child, error) >= 0) AddTree(id, handle, child);
         }
