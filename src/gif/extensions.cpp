@@ -1,5 +1,6 @@
 #include "gif/extensions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gif/frame.h"
@@ -148,13 +149,20 @@ void TGIFExtensionList::LoadFromStream(QIODevice& Stream, TPersistent* Parent) {
     }
     const TGIFExtensionClass* cls = TGIFExtension::FindExtensionClass(Stream);
     Stream.seek(Stream.pos() - 1);
+    char label[2] = {};
+    Stream.peek(label, 2);
+    if (!cls && ExtensionList().FindExt(static_cast<uint8_t>(label[1]))) {
+      // A known block that the end of the file cuts before it says what it is: kept as an unknown one,
+      // it would be saved as a block of its kind that no reader takes.
+      Warning(gsWarning, QString::fromLatin1(sOutOfData));
+      Stream.seek(Stream.size());
+      return;
+    }
     std::unique_ptr<TGIFExtension> extension;
     if (cls && cls->Create) {
       extension = cls->Create(frame);
     } else {
       // Readers must pass over blocks they do not know; the file stays readable and keeps the block.
-      char label[2] = {};
-      Stream.peek(label, 2);
       Warning(gsWarning, QString::fromLatin1(sUnknownExtension));
       extension = std::make_unique<TGIFUnknownExtension>(frame, static_cast<uint8_t>(label[1]));
     }
@@ -177,9 +185,10 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
 
 void TGIFGraphicControlExtension::SaveToStream(QIODevice& Stream) {
   TGIFExtension::SaveToStream(Stream);
+  // The block's size and terminator are the format's, whatever a damaged file held there: other
+  // readers walk the block by them.
   const TGIFGCERec& r = FGCExtension;
-  const uint8_t b[6] = {r.BlockSize, r.PackedFields, uint8_t(r.DelayTime), uint8_t(r.DelayTime >> 8),
-                        r.TransparentColorIndex, r.Terminator};
+  const uint8_t b[6] = {4, r.PackedFields, uint8_t(r.DelayTime), uint8_t(r.DelayTime >> 8), r.TransparentColorIndex, 0};
   WriteCheck(Stream, b, 6);
 }
 
@@ -245,10 +254,10 @@ TGIFTextExtension::TGIFTextExtension(TGIFSubImage* ASubImage) : TGIFExtension(AS
 void TGIFTextExtension::SaveToStream(QIODevice& Stream) {
   TGIFExtension::SaveToStream(Stream);
   const TGIFPlainTextExtensionRec& r = FPlainTextExtension;
-  const uint8_t b[13] = {r.BlockSize,     uint8_t(r.Left),   uint8_t(r.Left >> 8),  uint8_t(r.Top),
-                         uint8_t(r.Top >> 8), uint8_t(r.Width), uint8_t(r.Width >> 8), uint8_t(r.Height),
-                         uint8_t(r.Height >> 8), r.CellWidth,  r.CellHeight,          r.TextFGColorIndex,
-                         r.TextBGColorIndex};
+  const uint8_t b[13] = {12,  // the block's size, fixed like the graphic control block's
+                         uint8_t(r.Left),  uint8_t(r.Left >> 8),  uint8_t(r.Top),    uint8_t(r.Top >> 8),
+                         uint8_t(r.Width), uint8_t(r.Width >> 8), uint8_t(r.Height), uint8_t(r.Height >> 8),
+                         r.CellWidth,      r.CellHeight,          r.TextFGColorIndex, r.TextBGColorIndex};
   WriteCheck(Stream, b, 13);
   WriteSubBlockStrings(Stream, FText);
 }
@@ -270,7 +279,10 @@ TColor TGIFTextExtension::BackgroundColor() {
   return FSubImage ? FSubImage->ActiveColorMap().ColorAt(BackgroundColorIndex()) : clNone;
 }
 
+// giflib, and readers made like it, take the byte after an extension without data sub-blocks for another
+// sub-block and lose their way in the file; such a block holds nothing, so it is left out.
 void TGIFCommentExtension::SaveToStream(QIODevice& Stream) {
+  if (std::all_of(FText.cbegin(), FText.cend(), [](const QString& line) { return line.isEmpty(); })) return;
   TGIFExtension::SaveToStream(Stream);
   WriteSubBlockStrings(Stream, FText);
 }
@@ -378,6 +390,7 @@ void TGIFUnknownAppExtension::WriteSubBlocks(QIODevice& Stream) { WriteBlocks(St
 void TGIFUnknownAppExtension::ReadSubBlocks(QIODevice& Stream) { ReadBlocks(Stream, FBlocks); }
 
 void TGIFUnknownExtension::SaveToStream(QIODevice& Stream) {
+  if (FBlocks.empty()) return;  // as an empty comment
   TGIFExtension::SaveToStream(Stream);
   WriteBlocks(Stream, FBlocks);
 }

@@ -150,8 +150,9 @@ void TImageDescriptor::Read(QIODevice& Stream) {
 }
 
 void TImageDescriptor::Write(QIODevice& Stream) const {
-  const uint8_t b[Size] = {Separator,           uint8_t(Left),   uint8_t(Left >> 8),  uint8_t(Top),
-                           uint8_t(Top >> 8),   uint8_t(Width),  uint8_t(Width >> 8), uint8_t(Height),
+  // Other readers know a frame by its separator alone, whatever byte a damaged file had there.
+  const uint8_t b[Size] = {0x2C,          uint8_t(Left),  uint8_t(Left >> 8),   uint8_t(Top),
+                           uint8_t(Top >> 8), uint8_t(Width), uint8_t(Width >> 8), uint8_t(Height),
                            uint8_t(Height >> 8), PackedFields};
   WriteCheck(Stream, b, Size);
 }

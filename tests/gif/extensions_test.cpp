@@ -170,6 +170,8 @@ TEST(Extensions, DamagedBlocks) {
       {"comment without terminator", "21 FE 02 68 69", "", {}},
       {"comment cut", "21 FE 05 68 69", "Premature end of data", {}},
       {"identifier cut", "21 FF 0B 41 42 43", "Premature end of data", {}},
+      {"application block cut before its size", "21 FF", "", {"Premature end of data"}},
+      {"application block of ten cut", "21 FF 0A 41 42 43", "", {"Premature end of data"}},
       {"short graphic control", "21 F9 04 01", "", {"Premature end of data"}},
       {"not an introducer", "21 F9 04 00 00 00 00 00 77", "", {"Invalid extension introducer"}},
   };
@@ -179,6 +181,17 @@ TEST(Extensions, DamagedBlocks) {
     EXPECT_EQ(f.Read(c.Hex), QString::fromLatin1(c.Error));
     EXPECT_EQ(f.Warnings, c.Warnings);
   }
+}
+
+TEST(Extensions, BlocksThatOtherReadersWouldMisreadAreNotWritten) {
+  // An empty comment and an unknown block without data are read, but giflib would take the byte after
+  // their terminator for a sub-block; a known block that the file cuts before it says what it is would be
+  // written as an application block without identifier. None of them holds anything.
+  Fixture f;
+  ASSERT_EQ(f.Read("21 FE 00 21 42 00 21 FE 02 68 69 00 21 FF"), QString());
+  EXPECT_EQ(f.Frame->Extensions().Count(), 3);
+  EXPECT_EQ(f.Warnings, (QStringList{QStringLiteral("Unknown extension type"), QStringLiteral("Premature end of data")}));
+  EXPECT_EQ(test::ToHex(f.WrittenExtensions()), QStringLiteral("21 FE 02 68 69 00"));
 }
 
 TEST(Extensions, BlocksEndingWithTheFileKeepWhatTheyHold) {

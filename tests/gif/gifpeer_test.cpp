@@ -7,6 +7,7 @@
 #include <random>
 
 #include "gif/gifimage.h"
+#include "gifcodec.h"
 #include "giflibpeer.h"
 #include "testsupport.h"
 
@@ -246,6 +247,42 @@ TEST(DecodeFromGiflib, SeedFilesDecodeLikeGiflib) {
       EXPECT_EQ(frame->Transparent(), expected.Frames[i].TransparentIndex >= 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged files the fuzzer found: whatever we load saves as a file that we load back to the same bytes
+// and that giflib reads as the same frames.
+TEST(EncodeForGiflib, DamagedFilesSaveAsValidFiles) {
+  const QDir dir(test::DataPath(QStringLiteral("fuzz/gif")));
+  int checked = 0;
+  for (const QString& name : dir.entryList(QDir::Files)) {
+    SCOPED_TRACE(name.toStdString());
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("GIF")) continue;  // image data for the bare decoder
+    TGIFImage image;
+    if (!gifcodec::ErrorOf([&] { Load(image, bytes); }).isEmpty()) continue;
+    const QByteArray saved = Save(image);
+    TGIFImage reloaded;
+    ASSERT_EQ(gifcodec::ErrorOf([&] { Load(reloaded, saved); }), QString());
+    EXPECT_EQ(Save(reloaded), saved);
+
+    const peer::Gif theirs = peer::Decode(saved);
+    ASSERT_TRUE(theirs.Error.isEmpty()) << theirs.Error.toStdString();
+    std::vector<std::vector<uint8_t>> ours;
+    for (int i = 0; i < reloaded.Images().Count(); ++i) {
+      const TGIFSubImage* frame = reloaded.Images()[i];
+      if (!frame->Empty()) ours.emplace_back(frame->Data(), frame->Data() + frame->DataSize());
+    }
+    ASSERT_EQ(theirs.Frames.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(theirs.Frames[i].Pixels, ours[i]);
+    ++checked;
+  }
+  EXPECT_GE(checked, 1);
 }
 
 }  // namespace

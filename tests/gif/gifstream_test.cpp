@@ -116,6 +116,29 @@ TEST(GifStream, TrailingExtensionsBecomeAFrameWithoutPixelsAndStayInPlace) {
   EXPECT_EQ(test::ToHex(SaveOf(image)), test::ToHex(bytes));
 }
 
+TEST(GifStream, DamagedFramingIsWrittenAsTheFormatHasIt) {
+  // A plain text block and a graphic control block with wrong sizes and terminator, and a frame whose
+  // separator is another byte (read since the extensions before it end there): we read them by their
+  // fixed layout, and must write them so that other readers walk the blocks the same way.
+  QByteArray damaged = test::FromHex(kSmall);
+  damaged.replace(19, 1, test::FromHex("21 01 00 00 00 00 00 02 00 01 00 01 01 01 00 00 "
+                                        "21 F9 00 01 0A 00 00 FF 46"));
+  TGIFImage image;
+  const Loaded l = LoadInto(image, damaged);
+  ASSERT_TRUE(l.Error.isEmpty()) << l.Error.toStdString();
+  ASSERT_EQ(image.Images().Count(), 1);
+  QByteArray expected = test::FromHex(kSmall);
+  expected.insert(19, test::FromHex("21 01 0C 00 00 00 00 02 00 01 00 01 01 01 00 00 21 F9 04 01 0A 00 00 00"));
+  const QByteArray saved = SaveOf(image);
+  EXPECT_EQ(test::ToHex(saved), test::ToHex(expected));
+  const peer::Gif theirs = peer::Decode(saved);
+  ASSERT_TRUE(theirs.Error.isEmpty()) << theirs.Error.toStdString();
+  ASSERT_EQ(theirs.Frames.size(), 1u);
+  EXPECT_EQ(theirs.Frames[0].Pixels, (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(theirs.Frames[0].TransparentIndex, 0);
+  EXPECT_EQ(theirs.Frames[0].Delay, 10);
+}
+
 TEST(GifStream, ZeroSizedFrameTakesTheLogicalScreen) {
   QByteArray bytes = test::FromHex(kSmall);
   bytes[24] = 0;  // width 0
