@@ -145,8 +145,9 @@ class TRVFReader {
     try {
       ok = ReadLines(bytes);
       AlignFirstParagraph(startIndex);
-      // A marker never ends its paragraph: the paragraph gets an empty run.
-      if (ok && FIndex > startIndex && FData.GetItem(FIndex - 1)->StyleNo == rvsListMarker &&
+      // A marker never ends its paragraph: the paragraph gets an empty run, also when a fault ended the
+      // stream after the marker (the document keeps what was read, and must load back the same).
+      if (FIndex > startIndex && FData.GetItem(FIndex - 1)->StyleNo == rvsListMarker &&
           (FIndex == FData.ItemCount() || FData.IsParaStart(FIndex))) {
         if (FIndex == FData.ItemCount()) {
           FData.AddNLR(TRVRawByteString(), 0, -1);

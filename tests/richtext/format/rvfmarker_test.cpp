@@ -88,4 +88,23 @@ TEST(RVFMarkers, ListNumbersOutsideTheStyleSheetBecomeTheFirstList) {
   }
 }
 
+TEST(RVFMarkers, AMarkerBeforeAFaultStillGetsItsRun) {
+  // What was read before the fault stays; a marker left last would load back with a run the first
+  // document did not have, so a saved document would change on its next load and save.
+  auto style = MakeListStyle();
+  for (const QByteArray& fault : {QByteArray("-77 1 0 0 0 0\r\n"), QByteArray("\"no such\"x 1 -1 9 3 0\r\n")}) {
+    SCOPED_TRACE(fault.toStdString());
+    TTestRVData back(style.get());
+    QByteArray bytes = "-8 1 3 1\r\n-11 0 0 0 0 0 1 0 1 0\r\n" + fault + "0 0 0 0 0 0\r\nlost\r\n";
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    EXPECT_FALSE(LoadRVFFromStream(back, in, color, nullptr, nullptr));
+    ASSERT_EQ(back.ItemCount(), 2);
+    EXPECT_EQ(back.GetItem(0)->StyleNo, rvsListMarker);
+    EXPECT_EQ(back.GetItem(1)->StyleNo, 0);
+    EXPECT_TRUE(back.GetItem(1)->SameAsPrev());
+  }
+}
+
 }  // namespace
