@@ -433,8 +433,11 @@ bool TRVMarkerItemInfo::ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvDa
     ExtractQuotedStrA(p, '"', quoted);
     if (!p.isEmpty() && p.front() == ' ') p = p.sliced(1);
     const QString name = DecodeRVFString(quoted, utf8Strings);
-    ListNo = 0;
-    if (const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr) {
+    const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+    // A name no list has takes the first list, and no list where there is none, as a list number would:
+    // a marker of a list that is not there loads back as one without a list.
+    ListNo = style && style->ListStyles().Count() == 0 ? -1 : 0;
+    if (style) {
       for (int i = 0; i < style->ListStyles().Count(); ++i)
         if (style->ListStyles().Items(i)->StyleName == name) {
           ListNo = i;

@@ -69,6 +69,8 @@ TEST(RVFMarkers, ListNumbersOutsideTheStyleSheetBecomeTheFirstList) {
       {"beyond the lists", true, "5", 0, true},
       {"no lists at all", false, "0", -1, true},
       {"no list stays none", true, "-1", -1, false},
+      {"unknown list name", true, "\"Nowhere\"", 0, false},
+      {"list name without lists", false, "\"Nowhere\"", -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
