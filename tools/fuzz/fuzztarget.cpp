@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ const TFuzzTarget* FindFuzzTarget(const QString& name) {
 
 void InitFuzzing() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A picture may claim millions of pixels in a few bytes; decoding and saving it again takes long under
+  // the sanitizers and tests nothing small pictures do not.
+  QImageReader::setAllocationLimit(4);
   InternalErrorHook = [](const char* what) {
     std::fprintf(stderr, "internal error swallowed by a reader: %s\n", what);
     std::abort();
