@@ -1,0 +1,99 @@
+# The fuzz targets build with clang (scripts/fuzz), everything else with the default compiler, and clang
+# refuses some constructs that GCC takes. So the test build also parses, with clang and syntax only, every
+# file that the fuzz targets compile: the fuzz sources and the libraries they link. A construct clang
+# refuses then fails make test, not the next fuzz run. The checks go through the compiler cache, so only
+# files that changed are parsed again.
+find_program(TAVRINO_CLANGXX NAMES clang++)
+
+# Adds a syntax check of each file, compiled as target `like` compiles its files plus `defs`.
+function(tavrino_clang_syntax_files like defs)
+  # The compiler's own folders stay out: named again, they would come before the C++ library's wrappers.
+  set(_implicit "")
+  foreach(_dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    string(REGEX REPLACE "([.+])" "\\\\\\1" _dir "${_dir}")
+    list(APPEND _implicit "^${_dir}/?$")
+  endforeach()
+  list(JOIN _implicit "|" _implicit)
+  set(_includes "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${like},INCLUDE_DIRECTORIES>>")
+  set(_flags -fsyntax-only -std=c++20 -fPIC
+      "-D$<JOIN:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${like},COMPILE_DEFINITIONS>>,$<SEMICOLON>-D>"
+      "-I$<JOIN:$<FILTER:${_includes},EXCLUDE,${_implicit}>,$<SEMICOLON>-I>")
+  set(_launcher "")
+  if(CCACHE_PROGRAM)
+    set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
+  endif()
+  foreach(_src ${ARGN})
+    get_property(_own SOURCE ${_src} TARGET_DIRECTORY ${like} PROPERTY COMPILE_DEFINITIONS)
+    set(_all_defs ${defs} ${_own})
+    list(TRANSFORM _all_defs PREPEND -D)
+    string(MD5 _key "${_src}")
+    get_filename_component(_name ${_src} NAME_WE)
+    set(_stamp ${CMAKE_BINARY_DIR}/clang-syntax/${like}/${_name}-${_key}.ok)
+    add_custom_command(OUTPUT ${_stamp}
+      COMMAND ${_launcher} ${TAVRINO_CLANGXX} ${_flags} ${_all_defs} -MD -MF ${_stamp}.d -MT ${_stamp} ${_src}
+      COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+      DEPFILE ${_stamp}.d
+      COMMENT "clang syntax check of ${_src}"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY TAVRINO_CLANG_SYNTAX_STAMPS ${_stamp})
+  endforeach()
+endfunction()
+
+# The libraries `target` links, directly or through others.
+function(tavrino_linked_libraries target out)
+  set(_found "")
+  set(_todo ${target})
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    get_target_property(_libs ${_t} LINK_LIBRARIES)
+    foreach(_lib ${_libs})
+      if(_lib MATCHES "^tavrino_" AND TARGET ${_lib} AND NOT _lib IN_LIST _found)
+        list(APPEND _found ${_lib})
+        list(APPEND _todo ${_lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Runs at the end of the top level, once the unity units of every target are known.
+function(tavrino_clang_syntax_now)
+  if(NOT TARGET fuzz_replay)
+    return()
+  endif()
+  tavrino_linked_libraries(fuzz_replay _libs)
+  set(_built "")
+  foreach(_lib ${_libs})
+    get_target_property(_type ${_lib} TYPE)
+    if(NOT _type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    list(APPEND _built ${_lib})
+    get_target_property(_dir ${_lib} SOURCE_DIR)
+    get_target_property(_srcs ${_lib} SOURCES)
+    set(_files "")
+    foreach(_src ${_srcs})
+      get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${_dir})
+      get_property(_only SOURCE ${_abs} TARGET_DIRECTORY ${_lib} PROPERTY HEADER_FILE_ONLY)
+      if(_abs MATCHES "\\.cpp$" AND NOT _only)
+        list(APPEND _files ${_abs})
+      endif()
+    endforeach()
+    tavrino_clang_syntax_files(${_lib} "" ${_files})
+  endforeach()
+  # The fuzz sources: the replay program's, and the libFuzzer entry as one target compiles it.
+  get_target_property(_dir fuzz_replay SOURCE_DIR)
+  get_target_property(_srcs fuzz_replay SOURCES)
+  list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+  list(TRANSFORM _srcs PREPEND ${_dir}/)
+  tavrino_clang_syntax_files(fuzz_replay "" ${_srcs})
+  tavrino_clang_syntax_files(fuzz_replay "TAVRINO_FUZZ_TARGET=\"gif\"" ${_dir}/fuzzmain.cpp)
+  get_property(_stamps GLOBAL PROPERTY TAVRINO_CLANG_SYNTAX_STAMPS)
+  add_custom_target(clang_syntax ALL DEPENDS ${_stamps})
+  # Files that include generated meta-object code need their library's generated files first.
+  add_dependencies(clang_syntax ${_built})
+endfunction()
+
+if(TAVRINO_CLANGXX AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tavrino_clang_syntax_now)
+endif()
