@@ -125,6 +125,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   BuildScreenControl();
   BuildStatusBar();
   Read485NetSetting();
+  InitScreenFiles();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);

@@ -57,6 +57,7 @@ class TLEDElement;
 class TLEDScreen;
 class TMMTimerMgr;
 class TScreenData;
+struct TScreenProps;
 class TShutdownWatchdog;
 class TfmScreenDesign;
 
@@ -139,6 +140,22 @@ class TfmMain : public QMainWindow {
   void SelectFirstItem();
   // The test hook of the open command's file dialog: answers the chosen file or nothing.
   std::function<QString()> ChooseOpenFile;
+
+  // ---- screen files ----
+  void N1Click();
+  // The smallest number from 1 up that no open screen has as its device number.
+  int NextFreeDeviceNo() const;
+  void N2Click();
+  // In-place rename; S is the edited text and becomes the node's text. A screen's file follows its name.
+  void TreeView1Edited(rz::TTreeNode* Node, QString& S);
+  void AddRecentFile(const QString& FileName);
+  void RemoveUnclosedFile(const QString& FileName);
+  // One item of "最近打开文件" per "ReOpen" entry whose file exists.
+  void LoadRecentFiles();
+  // The new-screen dialog: edits the proposed values, false when cancelled.
+  std::function<bool(TScreenProps& Props)> EditNewScreen;
+  // The save-as command's file dialog: answers the chosen file or nothing.
+  std::function<QString()> ChooseSaveFile;
 
   // ---- tree ----
   rz::TTreeNode* GetRootNode(rz::TTreeNode* Node) const;
@@ -261,10 +278,14 @@ class TfmMain : public QMainWindow {
   void BuildScreenControl();
   void BuildStatusBar();
   void InitConnection();
+  void InitScreenFiles();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
   void SaveScreen(TScreenData& Data);
+  // Writes the screen to a new file first and only then removes its old one; on failure the screen
+  // keeps its old file.
+  void MoveScreenFile(TScreenData& Data, const QString& NewFileName);
   void MoveProgram(bool Up);
   void FillProgramPage(const IFreeNode& Program);
   void SetPreviewLook(bool Previewing);

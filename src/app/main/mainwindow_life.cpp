@@ -32,6 +32,7 @@ void TfmMain::showEvent(QShowEvent* event) {
 }
 
 void TfmMain::LoadStartupScreens() {
+  LoadRecentFiles();
   try {
     ConnectFromIni();
   } catch (const std::exception& e) {

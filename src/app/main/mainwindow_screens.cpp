@@ -8,6 +8,7 @@
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
+#include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/screendoc.h"
@@ -25,8 +26,6 @@ bool ChineseLanguage() {
   const TDMServices* dm = TDMServices::Instance();
   return !dm || QFileInfo(AppFolders::ToNativeSeparators(dm->LanguageFile())).fileName().contains(QLatin1String("Chinese"));
 }
-
-QString DevicesDir() { return AppFolders::DataPath(QStringLiteral("Devices\\")); }
 
 int IntAttribute(const IFreeNode& Node, const QString& Name, int Default) {
   bool ok = false;
@@ -87,11 +86,12 @@ void TfmMain::CreateDefaultScreenNode() {
   if (FbIs485Net) DefaultUserID = 1;
   auto data = std::make_unique<TScreenData>(CreateDefaultScreen(ChineseLanguage()), NewNodeID());
   const QString name = data->XML()->GetAttribute(dockey::DeviceName);
-  data->SetFileName(DevicesDir() + name + QStringLiteral(".led"));
+  data->SetFileName(ScreenFileName(name));
   AttachScreen(std::move(data), LangText(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") + name);
 }
 
 bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
+  AddRecentFile(FileName);
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
     const TScreenData* data = ScreenDataOf(node);
     if (data && data->FileName().compare(FileName, Qt::CaseInsensitive) == 0) {
@@ -154,7 +154,9 @@ void TfmMain::SaveScreen(TScreenData& Data) {
 
 void TfmMain::S2Click() {
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
-  if (data) SaveScreen(*data);
+  if (!data) return;
+  AddRecentFile(data->FileName());
+  SaveScreen(*data);
 }
 
 void TfmMain::SaveAll() {
@@ -173,8 +175,7 @@ bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
     return false;
   }
   // A closed screen is not reopened at the next start.
-  if (TDMServices* dm = TDMServices::Instance())
-    dm->Ini().DeleteKey(QStringLiteral("UnCloseFile"), QFileInfo(AppFolders::ToNativeSeparators(data->FileName())).fileName());
+  RemoveUnclosedFile(data->FileName());
   {
     TLoadingScope loading(IsLoading);
     data->ScreenForm = nullptr;

@@ -1,0 +1,209 @@
+// Screen files: a new screen, save as, renaming, and the ini lists of recent and still-open files.
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+#include "app/main/mainhelpers.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/screenfiles.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
+#include "ledscreen/document/screendoc.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
+
+namespace tavrino {
+namespace {
+
+const QString kReOpen = QStringLiteral("ReOpen");
+const QString kUnCloseFile = QStringLiteral("UnCloseFile");
+constexpr int kMaxRecentFiles = 10;
+
+QString KeyOf(const QString& FileName) { return QFileInfo(AppFolders::ToNativeSeparators(FileName)).fileName(); }
+
+// Hands the tree's edited label to the main window before the node takes it.
+class TRenameDelegate : public QStyledItemDelegate {
+ public:
+  TRenameDelegate(rz::TRzCustomTreeView* Tree, std::function<void(rz::TTreeNode*, QString&)> OnEdited)
+      : QStyledItemDelegate(Tree), FTree(Tree), FOnEdited(std::move(OnEdited)) {}
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    rz::TTreeNode* node = NodeAt(index);
+    if (!edit || !node) return QStyledItemDelegate::setModelData(editor, model, index);
+    QString s = edit->text();
+    FOnEdited(node, s);
+    model->setData(index, s, Qt::EditRole);
+  }
+
+ private:
+  rz::TTreeNode* NodeAt(const QModelIndex& index) const {
+    if (!index.isValid()) return nullptr;
+    if (!index.parent().isValid()) return FTree->NodeOf(FTree->topLevelItem(index.row()));
+    rz::TTreeNode* parent = NodeAt(index.parent());
+    return parent ? parent->Item(index.row()) : nullptr;
+  }
+
+  rz::TRzCustomTreeView* FTree;
+  std::function<void(rz::TTreeNode*, QString&)> FOnEdited;
+};
+
+}  // namespace
+
+void TfmMain::InitScreenFiles() {
+  TreeView1->setItemDelegate(new TRenameDelegate(TreeView1, [this](rz::TTreeNode* Node, QString& S) {
+    try {
+      TreeView1Edited(Node, S);
+    } catch (const std::exception& e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  }));
+  connect(N1, &QAction::triggered, this, [this] {
+    try {
+      N1Click();
+    } catch (const std::exception& e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  });
+  connect(N2, &QAction::triggered, this, [this] {
+    try {
+      N2Click();
+    } catch (const std::exception& e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  });
+}
+
+int TfmMain::NextFreeDeviceNo() const {
+  QSet<QString> used;
+  for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling())
+    if (const TScreenData* data = ScreenDataOf(node)) {
+      const QString no = data->XML()->GetAttribute(dockey::DeviceNO).trimmed();
+      if (!no.isEmpty()) used.insert(no);
+    }
+  int n = 1;
+  while (used.contains(QString::number(n))) ++n;
+  return n;
+}
+
+void TfmMain::N1Click() {
+  TScreenProps props = DefaultScreenProps(true);
+  props.ID.clear();
+  props.DeviceName = LangText(QStringLiteral("系统参数/显示屏"));
+  props.DeviceNO = NextFreeDeviceNo();
+  if (!EditNewScreen || !EditNewScreen(props)) return;
+  ApplyNewScreenDefaults(props);
+  props.ID.clear();
+  IFreeNode root = CreateScreenDocument();
+  WriteScreenProps(root, props);
+  auto data = std::make_unique<TScreenData>(root, NewNodeID());
+  data->SetFileName(ScreenFileName(props.DeviceName));
+  rz::TTreeNode* node = nullptr;
+  {
+    TLoadingScope loading(IsLoading);
+    node = AttachScreen(std::move(data), LangText(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") + props.DeviceName);
+  }
+  TreeView1->SetSelected(node);
+  TreeView1->setFocus();
+  TreeView1Change(node);
+  S2Click();
+}
+
+void TfmMain::N2Click() {
+  TScreenData* data = ScreenDataOf(TreeView1->Selected());
+  if (!data) return;
+  QString name;
+  if (ChooseSaveFile) {
+    name = ChooseSaveFile();
+  } else {
+    QDir().mkpath(DevicesDir());
+    name = QFileDialog::getSaveFileName(this, QString(), DevicesDir(), QStringLiteral("*.led"));
+  }
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
+  // A copy only: the screen stays bound to its own file and the ini lists do not change.
+  data->XML()->SaveToFile(AppFolders::ToNativeSeparators(name));
+}
+
+void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
+  const QString old = Data.FileName();
+  QDir().mkpath(QFileInfo(AppFolders::ToNativeSeparators(NewFileName)).absolutePath());
+  Data.XML()->SaveToFile(AppFolders::ToNativeSeparators(NewFileName));
+  Data.SetFileName(NewFileName);
+  if (old.isEmpty() || AppFolders::SamePath(old, NewFileName)) return;
+  QFile::remove(AppFolders::ToNativeSeparators(old));
+  if (KeyOf(old).compare(KeyOf(NewFileName), Qt::CaseInsensitive) != 0) RemoveUnclosedFile(old);
+}
+
+void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
+  if (!Node) return;
+  if (S.trimmed().isEmpty()) S = Node->Text();
+  switch (Node->Level()) {
+    case 0: {
+      TScreenData* data = ScreenDataOf(Node);
+      if (!data) return;
+      const IFreeNode root = data->XML();
+      const QString oldName = root->GetAttribute(dockey::DeviceName);
+      root->SetAttribute(dockey::DeviceName, S);
+      try {
+        MoveScreenFile(*data, ScreenFileName(S));
+      } catch (...) {
+        root->SetAttribute(dockey::DeviceName, oldName);
+        S = Node->Text();
+        throw;
+      }
+      if (data->ScreenForm) data->ScreenForm->setWindowTitle(QStringLiteral("屏幕:") + S);
+      AddRecentFile(data->FileName());
+      break;
+    }
+    case 1:
+      if (IFreeNode program = GetProgramXML(Node)) program->SetAttribute(dockey::Name, S);
+      break;
+    case 2:
+      if (IFreeNode area = GetElementXML(Node)) area->SetAttribute(dockey::Name, S);
+      break;
+    default: break;
+  }
+}
+
+void TfmMain::AddRecentFile(const QString& FileName) {
+  TDMServices* dm = TDMServices::Instance();
+  if (!dm) return;
+  IniFile& ini = dm->Ini();
+  const QString key = KeyOf(FileName), value = StoredPath(FileName);
+  ini.WriteString(kReOpen, key, value);
+  ini.WriteString(kUnCloseFile, key, value);
+  for (QStringList keys = ini.ReadSection(kReOpen); keys.size() > kMaxRecentFiles; keys.removeFirst())
+    ini.DeleteKey(kReOpen, keys.first());
+}
+
+void TfmMain::RemoveUnclosedFile(const QString& FileName) {
+  if (TDMServices* dm = TDMServices::Instance()) dm->Ini().DeleteKey(kUnCloseFile, KeyOf(FileName));
+}
+
+void TfmMain::LoadRecentFiles() {
+  TDMServices* dm = TDMServices::Instance();
+  if (!dm) return;
+  for (QAction* a : N19->actions())
+    if (qobject_cast<TLasMenuItem*>(a)) delete a;
+  for (const auto& [key, value] : dm->Ini().ReadSectionValues(kReOpen)) {
+    const QString file = ResolveStoredPath(value);
+    if (!QFileInfo::exists(file)) continue;
+    auto* item = new TLasMenuItem(N19);
+    item->FileName = file;
+    item->setText(file);
+    item->FOnLoadLEDFile = [this](const QString& Name) {
+      if (OpenScreenFile(Name, true)) TreeView1Change(TreeView1->Selected());
+    };
+    N19->addAction(item);
+  }
+}
+
+}  // namespace tavrino

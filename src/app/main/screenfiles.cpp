@@ -1,0 +1,57 @@
+#include "app/main/screenfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/system/folders.h"
+
+namespace tavrino {
+
+QString DevicesDir() { return AppFolders::DataPath(QStringLiteral("Devices\\")); }
+
+QString SafeFileName(const QString& DeviceName) {
+  static const QString kForbidden = QStringLiteral("/\\:*?\"<>|");
+  QString name = DeviceName;
+  for (QChar& c : name)
+    if (kForbidden.contains(c) || c.unicode() < 0x20) c = u'_';
+  for (QChar& c : name) {
+    if (c != u'.') break;
+    c = u'_';
+  }
+  return name;
+}
+
+QString ScreenFileName(const QString& DeviceName) {
+  return DevicesDir() + SafeFileName(DeviceName) + QStringLiteral(".led");
+}
+
+QString StoredPath(const QString& FileName) {
+  const QString path = AppFolders::ToNativeSeparators(FileName);
+  const QString relative = QDir(AppFolders::AppDataDir()).relativeFilePath(QFileInfo(path).absoluteFilePath());
+  if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)) return path;
+  return QString(relative).replace(u'/', u'\\');
+}
+
+QString ResolveStoredPath(const QString& Stored) {
+  const QString path = AppFolders::ToNativeSeparators(Stored);
+  return QDir::isAbsolutePath(path) ? path : AppFolders::DataPath(Stored);
+}
+
+void ListLedFiles(QString Folder, QStringList& List) {
+  Folder = AppFolders::ToNativeSeparators(Folder);
+  if (!Folder.endsWith(u'/')) Folder += u'/';
+  const QStringList names =
+      QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+  for (const QString& name : names)
+    if (!name.startsWith(u'.') && name.endsWith(QLatin1String("led"))) List << Folder + name;
+}
+
+TLasMenuItem::TLasMenuItem(QObject* parent) : QAction(parent) {
+  connect(this, &QAction::triggered, this, &TLasMenuItem::Click);
+}
+
+void TLasMenuItem::Click() {
+  if (FOnLoadLEDFile) FOnLoadLEDFile(FileName);
+}
+
+}  // namespace tavrino

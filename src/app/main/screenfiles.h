@@ -1,0 +1,35 @@
+#pragma once
+// Where screen files live and how the ini lists name them.
+#include <QAction>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tavrino {
+
+// The application data folder's "Devices\" folder, with a trailing separator.
+QString DevicesDir();
+// A device name as a file name: path separators and the characters no file name may hold become "_",
+// and leading dots too, so that no name leaves the Devices folder or hides its file. Blanks stay.
+QString SafeFileName(const QString& DeviceName);
+// The screen file a device name is stored in: Devices folder + safe name + ".led".
+QString ScreenFileName(const QString& DeviceName);
+// How the ini lists store a file: relative to the application data folder with "\" separators when
+// it lies inside it, else the full path; and the way back.
+QString StoredPath(const QString& FileName);
+QString ResolveStoredPath(const QString& Stored);
+// Appends to List folder + name of every entry of Folder whose name ends in "led" (case-sensitive),
+// in the file system's order, skipping names that start with ".".
+void ListLedFiles(QString Folder, QStringList& List);
+
+// A recent-file item of "最近打开文件": clicking it loads its file.
+class TLasMenuItem : public QAction {
+  Q_OBJECT
+ public:
+  explicit TLasMenuItem(QObject* parent = nullptr);
+  QString FileName;
+  std::function<void(const QString&)> FOnLoadLEDFile;
+  void Click();
+};
+
+}  // namespace tavrino

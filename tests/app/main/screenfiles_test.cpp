@@ -1,0 +1,231 @@
+// Screen files: new screens, save, save as, renaming and the ini lists of recent and open files.
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/main/screenfiles.h"
+#include "controls/composite/treenode.h"
+#include "ledscreen/document/screendoc.h"
+#include "mainwindowfixture.h"
+#include "platform/system/folders.h"
+#include "platform/system/inifile.h"
+
+namespace tavrino::test {
+namespace {
+
+class ScreenFiles : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    // Each test gets its own application data folder, so Devices starts empty.
+    static int n = 0;
+    DataDir = TempRoot() + QStringLiteral("/screenfiles%1").arg(++n);
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), DataDir, TempRoot() + QStringLiteral("/config"));
+    MainWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
+                             TempRoot() + QStringLiteral("/config"));
+  }
+
+  // "新建显示屏" as a user types the dialog's values and confirms.
+  rz::TTreeNode* NewScreen(const QString& name, int width, int height, int* proposed = nullptr) {
+    window->EditNewScreen = [=](TScreenProps& p) {
+      if (proposed) *proposed = p.DeviceNO;
+      p.DeviceName = name;
+      p.ScreenWidth = width;
+      p.ScreenHeight = height;
+      return true;
+    };
+    window->N1->trigger();
+    return Tree().Selected();
+  }
+  IFreeNode Root(rz::TTreeNode* node) { return window->ScreenDataOf(node)->XML(); }
+  QString FileOf(rz::TTreeNode* node) { return window->ScreenDataOf(node)->FileName(); }
+  QString Devices(const QString& name) { return DataDir + QStringLiteral("/Devices/") + name; }
+  QStringList Keys(const QString& section) { return dm->Ini().ReadSection(section); }
+
+  QString DataDir;
+};
+
+TEST_F(ScreenFiles, ANewScreenWritesItsRootInOrderAndRecordsItsFile) {
+  int proposed = 0;
+  rz::TTreeNode* node = NewScreen(QStringLiteral("门口屏"), 64, 32, &proposed);
+  EXPECT_EQ(proposed, 2);  // the default screen is number 1
+  ASSERT_EQ(Tree().Items().GetFirstNode()->getNextSibling(), node);
+  EXPECT_EQ(FileOf(node), Devices(QStringLiteral("门口屏.led")));
+  ASSERT_TRUE(QFileInfo::exists(FileOf(node)));
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), QStringList{QStringLiteral("门口屏.led")});
+  EXPECT_EQ(dm->Ini().ReadString(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led")),
+            QStringLiteral("Devices\\门口屏.led"));
+  EXPECT_EQ(Design(node)->windowTitle(), QStringLiteral("显示屏:门口屏"));
+
+  QFile saved(FileOf(node));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  const QString golden = DataPath(QStringLiteral("app/newscreen.led"));
+  if (RegenerateGolden()) {
+    QFile out(SourcePath(QStringLiteral("tests/data/app/newscreen.led")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+  }
+  QFile expected(golden);
+  ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bytes, expected.readAll());
+}
+
+TEST_F(ScreenFiles, ZoomStepByHeightAndTheFirstFreeDeviceNumber) {
+  const struct {
+    int Height;
+    const char* ZoomStep;
+  } cases[] = {{8, "2"}, {16, "2"}, {32, "1"}, {128, "1"}};
+  for (const auto& c : cases) {
+    rz::TTreeNode* node = NewScreen(QStringLiteral("h%1").arg(c.Height), 64, c.Height);
+    EXPECT_EQ(Root(node)->GetAttribute(dockey::ZoomStep), QLatin1String(c.ZoomStep)) << c.Height;
+  }
+  // Numbers 1 to 5 are taken; renumber to 1, 2, 4 and the proposal is 3.
+  const char* numbers[] = {"1", "2", "4", " ", "4"};
+  int i = 0;
+  for (rz::TTreeNode* n = Tree().Items().GetFirstNode(); n; n = n->getNextSibling())
+    Root(n)->SetAttribute(dockey::DeviceNO, QLatin1String(numbers[i++]));
+  EXPECT_EQ(window->NextFreeDeviceNo(), 3);
+  int proposed = 0;
+  NewScreen(QStringLiteral("next"), 64, 32, &proposed);
+  EXPECT_EQ(proposed, 3);
+}
+
+TEST_F(ScreenFiles, ACancelledNewScreenAddsNothing) {
+  window->EditNewScreen = [](TScreenProps&) { return false; };
+  window->N1->trigger();
+  EXPECT_EQ(Tree().topLevelItemCount(), 1);
+  EXPECT_FALSE(QFileInfo::exists(DataDir + QStringLiteral("/Devices")));
+}
+
+TEST_F(ScreenFiles, ReopeningAnOpenFileSelectsItAndTheEleventhFilePushesOutTheOldest) {
+  rz::TTreeNode* first = NewScreen(QStringLiteral("s0"), 64, 32);
+  const QString firstFile = FileOf(first);
+  Tree().SetSelected(Tree().Items().GetFirstNode());
+  OpenThroughMenu(Devices(QStringLiteral("S0.LED")));  // paths compare ignoring case
+  EXPECT_EQ(Tree().Selected(), first);
+  EXPECT_EQ(Tree().topLevelItemCount(), 2);
+  for (int i = 1; i <= 10; ++i) NewScreen(QStringLiteral("s%1").arg(i), 64, 32);
+  const QStringList keys = Keys(QStringLiteral("ReOpen"));
+  ASSERT_EQ(keys.size(), 10);
+  EXPECT_EQ(keys.first(), QStringLiteral("s1.led"));
+  EXPECT_EQ(keys.last(), QStringLiteral("s10.led"));
+  EXPECT_EQ(Keys(QStringLiteral("UnCloseFile")).size(), 11);
+  // Saving a listed file again keeps its place.
+  Tree().SetSelected(Tree().Items().GetFirstNode()->getNextSibling()->getNextSibling());
+  window->S2->trigger();
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), keys);
+
+  // The recent-file menu lists existing files and opens them.
+  QFile::remove(Devices(QStringLiteral("s1.led")));
+  window->LoadRecentFiles();
+  QList<TLasMenuItem*> items = window->N19->findChildren<TLasMenuItem*>();
+  ASSERT_EQ(items.size(), 9);
+  EXPECT_EQ(items.first()->FileName, Devices(QStringLiteral("s2.led")));
+}
+
+TEST_F(ScreenFiles, AScreenWithoutIdentityGetsOneAndKeepsIt) {
+  const QString file = FolderName + QStringLiteral("/noid.led");
+  IFreeNode root = CreateDefaultScreen(true);
+  root->SetAttribute(dockey::DeviceName, QStringLiteral("noid"));
+  root->SaveToFile(file);
+  ASSERT_FALSE(root->HasAttribute(dockey::ID));
+  OpenThroughMenu(file);
+  const QString id = Root(Tree().Selected())->GetAttribute(dockey::ID);
+  EXPECT_TRUE(id.startsWith(u'P')) << id.toStdString();
+  window->S2->trigger();
+  EXPECT_EQ(LoadScreenDocument(file)->GetAttribute(dockey::ID), id);
+  // Recorded with its full path: it is outside the data folder.
+  EXPECT_EQ(dm->Ini().ReadString(QStringLiteral("ReOpen"), QStringLiteral("noid.led")), file);
+}
+
+TEST_F(ScreenFiles, SaveAsWritesACopyAndKeepsTheScreensFile) {
+  rz::TTreeNode* node = NewScreen(QStringLiteral("own"), 64, 32);
+  const QStringList before = Keys(QStringLiteral("ReOpen"));
+  const QString copy = FolderName + QStringLiteral("/copy");
+  window->ChooseSaveFile = [&] { return copy; };
+  window->N2->trigger();
+  EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral(".led")));
+  EXPECT_EQ(FileOf(node), Devices(QStringLiteral("own.led")));
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), before);
+  Root(node)->SetAttribute(dockey::Address, QStringLiteral("changed"));
+  window->S2->trigger();
+  EXPECT_EQ(LoadScreenDocument(Devices(QStringLiteral("own.led")))->GetAttribute(dockey::Address), QStringLiteral("changed"));
+}
+
+TEST_F(ScreenFiles, RenamingMovesTheFileSafely) {
+  rz::TTreeNode* node = NewScreen(QStringLiteral("old"), 64, 32);
+  const struct {
+    const char* Typed;
+    const char* Name;  // 设备名称 afterwards
+    const char* File;  // in Devices
+  } cases[] = {
+      {" 大厅 ", " 大厅 ", " 大厅 .led"},
+      {"   ", " 大厅 ", " 大厅 .led"},  // all blank: the old name, still saved
+      {"../a/b", "../a/b", "___a_b.led"},  // stays inside Devices
+      {"..", "..", "__.led"},
+  };
+  QString previous = FileOf(node);
+  for (const auto& c : cases) {
+    QString s = QString::fromUtf8(c.Typed);
+    window->TreeView1Edited(node, s);
+    node->SetText(s);
+    EXPECT_EQ(s, QString::fromUtf8(c.Name)) << c.Typed;
+    EXPECT_EQ(Root(node)->GetAttribute(dockey::DeviceName), QString::fromUtf8(c.Name)) << c.Typed;
+    EXPECT_EQ(FileOf(node), Devices(QString::fromUtf8(c.File))) << c.Typed;
+    EXPECT_TRUE(QFileInfo::exists(FileOf(node))) << c.Typed;
+    if (previous != FileOf(node)) {
+      EXPECT_FALSE(QFileInfo::exists(previous)) << c.Typed;
+    }
+    previous = FileOf(node);
+  }
+  EXPECT_EQ(Design(node)->windowTitle(), QStringLiteral("屏幕:.."));
+  EXPECT_FALSE(Keys(QStringLiteral("UnCloseFile")).contains(QStringLiteral("old.led")));
+
+  // A program's and an area's names change in the document only.
+  window->rztbProgramClick();
+  rz::TTreeNode* program = Tree().Selected();
+  ASSERT_EQ(program->Level(), 1);
+  QString s = QStringLiteral("节目甲");
+  window->TreeView1Edited(program, s);
+  EXPECT_EQ(window->GetProgramXML(program)->GetAttribute(dockey::Name), QStringLiteral("节目甲"));
+}
+
+TEST_F(ScreenFiles, ARenameThatCannotWriteKeepsTheOldFile) {
+  rz::TTreeNode* node = NewScreen(QStringLiteral("keep"), 64, 32);
+  const QString file = FileOf(node);
+  // A folder in the way of the new file fails the write even for a user whom permissions do not stop.
+  QDir().mkpath(Devices(QStringLiteral("other.led")));
+  QString s = QStringLiteral("other");
+  EXPECT_ANY_THROW(window->TreeView1Edited(node, s));
+  EXPECT_EQ(s, QStringLiteral("keep"));
+  EXPECT_EQ(FileOf(node), file);
+  EXPECT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(Root(node)->GetAttribute(dockey::DeviceName), QStringLiteral("keep"));
+}
+
+TEST_F(ScreenFiles, ClosingAScreenForgetsItAsOpen) {
+  rz::TTreeNode* node = NewScreen(QStringLiteral("closing"), 64, 32);
+  window->CloseScreen(Design(node), node);
+  EXPECT_FALSE(Keys(QStringLiteral("UnCloseFile")).contains(QStringLiteral("closing.led")));
+  EXPECT_TRUE(Keys(QStringLiteral("ReOpen")).contains(QStringLiteral("closing.led")));
+}
+
+TEST(ScreenFileNames, ListLedFilesTakesNamesEndingInLed) {
+  const QString dir = TempRoot() + QStringLiteral("/listled");
+  QDir().mkpath(dir + QStringLiteral("/folder.led"));
+  for (const char* name : {"a.led", "b.LED", ".hidden.led", "cled", "d.led.bak"}) {
+    QFile f(dir + u'/' + QLatin1String(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QStringList list{QStringLiteral("kept")};
+  ListLedFiles(dir, list);
+  list.sort();
+  EXPECT_EQ(list, (QStringList{dir + QStringLiteral("/a.led"), dir + QStringLiteral("/cled"),
+                               dir + QStringLiteral("/folder.led"), QStringLiteral("kept")}));
+}
+
+}  // namespace
+}  // namespace tavrino::test
