@@ -126,6 +126,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   BuildStatusBar();
   Read485NetSetting();
   InitScreenFiles();
+  InitDialogs();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);

@@ -56,6 +56,9 @@ class TfmSetWifi;
 class TLEDElement;
 class TLEDScreen;
 class TMMTimerMgr;
+class TColorEgg;
+class TAboutBox;
+class TfmCheckPass;
 class TScreenData;
 struct TScreenProps;
 class TShutdownWatchdog;
@@ -156,6 +159,20 @@ class TfmMain : public QMainWindow {
   std::function<bool(TScreenProps& Props)> EditNewScreen;
   // The save-as command's file dialog: answers the chosen file or nothing.
   std::function<QString()> ChooseSaveFile;
+
+  // ---- small dialogs ----
+  // The about box, created on first use.
+  void N4Click();
+  // The key sequence Q Z V K P: the serial monitor in the design area, unless one is shown there.
+  void ColorEgg1GetEgg();
+  // The password prompt of the screen parameters, asked once per run; true once it was answered.
+  bool CheckScreenParamPass();
+  TColorEgg* ColorEgg1 = nullptr;
+  TfmCheckPass* fmCheckPass = nullptr;
+  TAboutBox* AboutBox = nullptr;
+  bool FSetPass = false;
+  // Shows a dialog modally; tests answer in its place.
+  std::function<int(QDialog* Dialog)> ShowDialog;
 
   // ---- tree ----
   rz::TTreeNode* GetRootNode(rz::TTreeNode* Node) const;
@@ -279,6 +296,7 @@ class TfmMain : public QMainWindow {
   void BuildStatusBar();
   void InitConnection();
   void InitScreenFiles();
+  void InitDialogs();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();

@@ -12,6 +12,7 @@
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/listbox.h"
+#include "controls/widgets/panel.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinedit.h"
 #include "controls/composite/toolbarbutton.h"
