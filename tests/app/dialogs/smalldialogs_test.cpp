@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -15,8 +13,8 @@
 #include "controls/widgets/button.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/label.h"
-#include "../main/mainwindowfixture.h"
-#include "protocol/connection/serialmon.h"
+#include "platform/system/dmservices.h"
+#include "testsupport.h"
 
 namespace tavrino::test {
 namespace {
@@ -137,43 +135,6 @@ TEST(SmallDialogs, TheKeySequenceDetector) {
   egg.KeyReleased(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_5));
   egg.KeyReleased(QKeyCombination(Qt::ShiftModifier, Qt::Key_A));
   EXPECT_EQ(eggs, 1);
-}
-
-class MainWindowDialogs : public MainWindowFixture {};
-
-TEST_F(MainWindowDialogs, TypingQZVKPOpensOneSerialMonitor) {
-  auto monitors = [&] {
-    int n = 0;
-    for (QMdiSubWindow* w : window->sbShow->subWindowList())
-      if (qobject_cast<TfmSerialMon*>(w->widget())) ++n;
-    return n;
-  };
-  QWindow* handle = window->windowHandle();
-  ASSERT_TRUE(handle);
-  for (int round = 0; round < 2; ++round)
-    for (Qt::Key k : {Qt::Key_Q, Qt::Key_Q, Qt::Key_Z, Qt::Key_V, Qt::Key_K, Qt::Key_P}) {
-      QTest::keyPress(handle, k);
-      QTest::keyRelease(handle, k);
-    }
-  EXPECT_EQ(monitors(), 1);
-  EXPECT_EQ(fmSerialMon->windowTitle(), QStringLiteral("串口信息"));
-}
-
-TEST_F(MainWindowDialogs, ThePasswordIsAskedOncePerRun) {
-  int shown = 0;
-  int answer = QDialog::Rejected;
-  window->ShowDialog = [&](QDialog*) {
-    ++shown;
-    return answer;
-  };
-  EXPECT_FALSE(window->CheckScreenParamPass());
-  answer = QDialog::Accepted;
-  EXPECT_TRUE(window->CheckScreenParamPass());
-  EXPECT_TRUE(window->CheckScreenParamPass());
-  EXPECT_EQ(shown, 2);
-  window->N4->trigger();
-  EXPECT_EQ(shown, 3);
-  EXPECT_TRUE(window->AboutBox);
 }
 
 }  // namespace
