@@ -28,7 +28,7 @@ test: test-build
 # The build of make test alone (scripts/ci-cost times it apart from the tests).
 test-build: deps
 	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DTAVRINO_SANITIZE=ON -DTAVRINO_TESTS=ON -DTAVRINO_BENCH=ON
+	  -DTAVRINO_SANITIZE=ON -DTAVRINO_TESTS=ON -DTAVRINO_BENCH=ON -DTAVRINO_WERROR=ON
 	cmake --build $(TEST) -j $(JOBS)
 
 TSAN := build/tsan

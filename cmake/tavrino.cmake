@@ -41,7 +41,9 @@ function(tavrino_tests name)
   endif()
   add_executable(${name}_tests ${_srcs})
   target_link_libraries(${name}_tests PRIVATE tavrino_testsupport ${ARG_DEPS})
-  target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # A unity unit includes the test files, and GCC takes an included file for a header: fixtures in an
+  # anonymous namespace would then warn in every test defined after the namespace closes.
+  target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage)
   tavrino_automoc_follows_sources(${name}_tests)
   tavrino_test_suites(${name}_tests ${name})
   tavrino_unity(${name}_tests)

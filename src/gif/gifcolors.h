@@ -47,7 +47,7 @@ HPALETTE DefaultPalette();
 // Maps a true colour to a palette index and tells which colour that index really has.
 class TColorLookup {
  public:
-  explicit TColorLookup(const TPalette* Palette) {}
+  explicit TColorLookup(const TPalette* /*Palette*/) {}
   virtual ~TColorLookup() = default;
   TColorLookup(const TColorLookup&) = delete;
   TColorLookup& operator=(const TColorLookup&) = delete;

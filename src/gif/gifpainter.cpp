@@ -323,7 +323,7 @@ void TGIFPainter::WaitForFrame(int& Delay, uint32_t& LastTime, int& LastDelay) {
   }
   const uint32_t now = clock.Now();
   const int speed = FAnimationSpeed;
-  int64_t wait;
+  int64_t wait = 0;
   if (speed == 0) {
     wait = IsAsync() ? TAutoResetEvent::Infinite : int64_t(MaximumFrameDelay) * FrameDelayScale;
   } else {

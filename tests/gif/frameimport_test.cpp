@@ -166,7 +166,9 @@ TEST(FrameImport, MaskBecomesATransparentColour) {
   EXPECT_EQ(frame.ColorMap()[200], (TGIFColor{0, 0, 0}));
   EXPECT_EQ(frame.GetPixel(5, 0), 200);
   for (int i = 0; i < 200; ++i)
-    if (i != 5) ASSERT_EQ(ColourOf(frame, i % 20, i / 20), TColor(i | (200 - i) << 8 | 7 << 16)) << i;
+    if (i != 5) {
+      ASSERT_EQ(ColourOf(frame, i % 20, i / 20), TColor(i | (200 - i) << 8 | 7 << 16)) << i;
+    }
   ASSERT_TRUE(frame.HasMask());
   EXPECT_EQ(frame.Mask().pixelIndex(5, 0), 1);
   EXPECT_EQ(frame.Mask().pixelIndex(6, 0), 0);
@@ -253,10 +255,11 @@ TEST(FrameImport, FramesFromBitmapsSurviveAGIFFile) {
   const QImage& rendered = added->Bitmap();
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {
-      if (x < 5)
+      if (x < 5) {
         ASSERT_EQ(qAlpha(decoded.pixel(x, y)), 0) << x << "," << y;
-      else
+      } else {
         ASSERT_EQ(decoded.pixel(x, y) | 0xFF000000, rendered.pixel(x, y)) << x << "," << y;
+      }
     }
 }
 

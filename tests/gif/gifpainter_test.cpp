@@ -393,7 +393,9 @@ TEST(GIFPainter, HandlersMayClearOrFreeTheImage) {
     image->Paint(&canvas.Painter, canvas.Image.rect(), {goAsync, goAnimate, goLoop, goClearOnLoop});
     ASSERT_TRUE(PumpUntil([&] { return handled && (!image || image->Painters().Count() == 0); }));
     EXPECT_EQ(log.Joined(), "S P0");
-    if (!free) EXPECT_TRUE(image->Empty());
+    if (!free) {
+      EXPECT_TRUE(image->Empty());
+    }
   }
 }
 

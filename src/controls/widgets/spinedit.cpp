@@ -193,7 +193,7 @@ void TRzSpinEdit::DownLeftClicked(QObject*) { StepDown(FIncrement); }
 bool TRzSpinEdit::AcceptsChar(QChar key) const {
   const QChar separator = QLatin1Char('.');
   const bool isSeparator = !FIntegersOnly && key == separator;
-  const bool inSet = key == QLatin1Char('+') || key == QLatin1Char('-') || key.isDigit() && key.unicode() < 128 ||
+  const bool inSet = key == QLatin1Char('+') || key == QLatin1Char('-') || (key.isDigit() && key.unicode() < 128) ||
                      isSeparator;
   bool accepted = inSet || (key.unicode() < 32 && key != QLatin1Char('\r'));
   const QString t = text();

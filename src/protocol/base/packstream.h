@@ -87,7 +87,7 @@ class TPackStream {
   QString HexCode() const;
   QString RuleData();
 
-  virtual void LoadFromXML(const IFreeNode& AFN) {}
+  virtual void LoadFromXML(const IFreeNode& /*AFN*/) {}
   // The connection manager delivered the frame last built: the card accepted it, or it went into the
   // export stream. Content sent in pieces moves on to its next piece only here, so every build before
   // (a resend after a failed write, Memory(), Size()) carries the same piece.
@@ -120,7 +120,7 @@ class TPackStream {
   virtual void SetScreenType(int Value) { FScreenType = Value; }
 
  protected:
-  virtual void WriteBody(TMemoryStream& Stream) {}
+  virtual void WriteBody(TMemoryStream& /*Stream*/) {}
   // Reads the header, command and error code and leaves Stream at the reply data; subclasses call it
   // first and read their data only while IsStructurallyValid() holds.
   virtual void ParseReply(TMemoryStream& Stream);

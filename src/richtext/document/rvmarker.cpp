@@ -302,10 +302,12 @@ void TRVMarkerItemInfo::MeasureContent(const TRVListLevel& level, TCanvas& canva
 
 namespace {
 
-// The part of the content before the marker position and the part after it.
+// The part of the content before the marker position and the part after it. A value out of the
+// enumeration's range (set through the API) counts as left alignment rather than leaving both unset.
 void SplitByAlignment(TRVMarkerAlignment alignment, int width, int& before, int& after) {
   switch (alignment) {
     case rvmaLeft:
+    default:
       before = 0;
       after = width;
       break;

@@ -79,9 +79,10 @@ TEST(Borders, StylesShrinkByTheirWidth) {
   for (const auto& c : cases) {
     PixelCanvas styled, colored;
     EXPECT_EQ(DrawStyledBorder(*styled.Canvas, r, c.Style), r.Inflated(-c.Width, -c.Width)) << int(c.Style);
-    if (c.Style != fsFlatRounded)
+    if (c.Style != fsFlatRounded) {
       EXPECT_EQ(DrawColorBorder(*colored.Canvas, r, clYellow, c.Style), r.Inflated(-c.Width, -c.Width))
           << int(c.Style);
+    }
   }
 }
 

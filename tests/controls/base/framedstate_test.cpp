@@ -22,7 +22,7 @@ TEST(FramedState, EachFrameSettingRepaintsOnlyWhenItChanges) {
   f.State.SetFrameColor(clRed);
   f.State.SetFrameColor(clRed);
   f.State.SetFrameStyle(fsFlat);  // the default
-  f.State.SetFrameSides(sdTop);
+  f.State.SetFrameSides(SideBit(sdTop));
   f.State.SetFrameVisible(true);
   EXPECT_EQ(f.Repaints, 3);
   // Only a switch to custom framing shows in the frame.
@@ -50,12 +50,12 @@ TEST(FramedState, HotTrackingShowsTheFrameOnEverySideUnlessTheSidesAreKept) {
     Framed f;
     int shown = 0;
     f.State.OnFrameVisibleChanged = [&] { ++shown; };
-    f.State.SetFrameSides(sdTop);
+    f.State.SetFrameSides(SideBit(sdTop));
     EXPECT_TRUE(f.State.SetFrameHotTrack(true, keep));
     EXPECT_FALSE(f.State.SetFrameHotTrack(true, keep));
     EXPECT_TRUE(f.State.FrameVisible());
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(f.State.FrameSides(), keep ? sdTop : sdAllSides) << keep;
+    EXPECT_EQ(f.State.FrameSides(), keep ? SideBit(sdTop) : sdAllSides) << keep;
     // Switched off, the frame stays.
     f.State.SetFrameHotTrack(false);
     EXPECT_TRUE(f.State.FrameVisible());

@@ -110,7 +110,9 @@ TEST(Edit, DropDownKeys) {
     QTest::keyClick(&edit, c.Key, c.Modifiers);
     EXPECT_EQ(edit.DropDowns, c.Drops ? 1 : 0);
     EXPECT_EQ(edit.CloseUps, c.Drops ? 1 : 0);
-    if (c.Drops) EXPECT_EQ(edit.StateDuringDropDown, bsDown);
+    if (c.Drops) {
+      EXPECT_EQ(edit.StateDuringDropDown, bsDown);
+    }
     EXPECT_EQ(edit.ButtonState(), bsUp);
   }
 }

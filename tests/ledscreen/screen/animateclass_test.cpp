@@ -176,7 +176,9 @@ TEST_F(EffectFixture, EveryEffectFinishesOnItsTickWithTheNewPage) {
         EXPECT_TRUE(SameDots(Frame(), *page)) << "page " << (page == &first ? 1 : 2);
         Tick(flicker ? 1000 : 1);  // the stay is over: on to the next page
         EXPECT_EQ(FArea->ActivePageIndex(), page == &first ? 1 : 0);
-        if (effect != 1) EXPECT_FALSE(FArea->AnimateIntf()->HasFinished());
+        if (effect != 1) {
+          EXPECT_FALSE(FArea->AnimateIntf()->HasFinished());
+        }
       }
     }
   }

@@ -62,7 +62,9 @@ TEST(ItemIdList, StoredBytesMustEndAtTheTerminator) {
   for (const auto& c : cases) {
     const auto list = TItemIDList::FromBytes(test::FromHex(c.Hex));
     EXPECT_EQ(list.has_value(), c.Valid) << c.Name;
-    if (list) EXPECT_EQ(list->ItemCount(), c.Items) << c.Name;
+    if (list) {
+      EXPECT_EQ(list->ItemCount(), c.Items) << c.Name;
+    }
   }
 }
 

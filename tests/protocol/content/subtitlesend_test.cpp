@@ -160,8 +160,9 @@ TEST(SubtitleSendBadInput, FailsNamingTheAreaAndSendsNothingOfIt) {
     });
     const QString prefix = named.arg(bad->GetAttribute(dockey::Name), QString());
     EXPECT_TRUE(error.startsWith(prefix) && error.size() > prefix.size()) << error.toStdString();
-    if (std::string(c.Name) == "a document that is no RVF")
+    if (std::string(c.Name) == "a document that is no RVF") {
       EXPECT_EQ(error, named.arg(bad->GetAttribute(dockey::Name), LangText(QStringLiteral("提示框/富文本无法读取"))));
+    }
     EXPECT_TRUE(sim.Received().isEmpty());
     EXPECT_EQ(program->XML(), before) << "the document is unchanged";
 

@@ -110,7 +110,9 @@ TEST(LineBreakForward, CountsWhatStaysBeforeTheFirstBreak) {
   for (const Case& c : cases) {
     char16_t last = 0;
     EXPECT_EQ(FindLineBreakForward(c.text, c.prev, c.reportLeading, last), c.result) << c.name;
-    if (c.last) EXPECT_EQ(last, c.last) << c.name;
+    if (c.last) {
+      EXPECT_EQ(last, c.last) << c.name;
+    }
   }
 }
 

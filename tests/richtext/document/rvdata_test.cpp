@@ -356,7 +356,9 @@ TEST_F(RVDataCheckpoints, DeleteItemsClampsTheRange) {
     data.DeleteItems(c.first, c.count);
     ASSERT_EQ(data.ItemCount(), c.left);
     // What is left is always the front of the document.
-    if (c.left) EXPECT_EQ(data.GetItemTextR(c.left - 1), QByteArray::number(c.left - 1));
+    if (c.left) {
+      EXPECT_EQ(data.GetItemTextR(c.left - 1), QByteArray::number(c.left - 1));
+    }
   }
 }
 

@@ -257,7 +257,9 @@ TEST_F(MarkerTest, HeaderTails) {
     bool nameUsed = false;
     EXPECT_EQ(marker.ReadRVFHeaderTail(p, &d, true, nameUsed), c.ok);
     EXPECT_EQ(nameUsed, c.nameUsed);
-    if (c.ok) EXPECT_EQ(marker.ListNo, c.listNo);
+    if (c.ok) {
+      EXPECT_EQ(marker.ListNo, c.listNo);
+    }
   }
 }
 
@@ -293,6 +295,8 @@ TEST_F(MarkerTest, SizesSplitByAlignmentAndReachTheText) {
       {"right: text before the position", rvmaRight, 24, w + w + 24, -w},
       {"centre: half on each side", rvmaCenter, 0, w, -(w - w / 2)},
       {"centre with a gap", rvmaCenter, 30, (w - w / 2) + w + 30, -(w - w / 2)},
+      // A value outside the enumeration (set through the API) lays out as left, not from unset values.
+      {"unknown: as left", TRVMarkerAlignment(7), 10, w + 10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

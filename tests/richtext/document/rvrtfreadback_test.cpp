@@ -298,7 +298,9 @@ TEST_F(RVRTFReadBack, CharacterFormatting) {
     EXPECT_EQ(sub, f.SubSuperScriptType == rvsssSubscript) << position0.toStdString();
     EXPECT_EQ(super, f.SubSuperScriptType == rvsssSuperScript) << position0.toStdString();
     EXPECT_EQ(w.Odt.TextProp(para, *run, "text:display") == QStringLiteral("none"), f.IsHidden());
-    if (f.Jump) EXPECT_EQ(para.Links, QStringList{kLinkBase + text});
+    if (f.Jump) {
+      EXPECT_EQ(para.Links, QStringList{kLinkBase + text});
+    }
   }
 }
 
@@ -379,7 +381,9 @@ TEST_F(RVRTFReadBack, BulletsAndNumberedLists) {
     const FlatOdt::Para& p = w.Odt.Paragraphs[i];
     SCOPED_TRACE(p.Text().toStdString());
     EXPECT_EQ(p.ListLevel, lists[i].level);
-    if (p.ListLevel >= 0) EXPECT_EQ(w.Odt.ListLevelKind(p.ListStyle, p.ListLevel), QLatin1String(lists[i].kind));
+    if (p.ListLevel >= 0) {
+      EXPECT_EQ(w.Odt.ListLevelKind(p.ListStyle, p.ListLevel), QLatin1String(lists[i].kind));
+    }
   }
   EXPECT_NE(w.Odt.Paragraphs[1].ListStyle, w.Odt.Paragraphs[4].ListStyle);
 }

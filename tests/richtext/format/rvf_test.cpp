@@ -834,7 +834,9 @@ TEST(RVFReader, BadBackgroundPicturesLeaveTheDocument) {
     EXPECT_EQ(Load(d, changed, nullptr, &read), c.ok);
     EXPECT_EQ(d.RVFWarnings, c.warnings);
     EXPECT_EQ(read.Image, nullptr);
-    if (c.ok) EXPECT_EQ(d.ItemCount(), 1);
+    if (c.ok) {
+      EXPECT_EQ(d.ItemCount(), 1);
+    }
   }
 }
 

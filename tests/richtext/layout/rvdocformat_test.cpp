@@ -207,7 +207,7 @@ TEST_F(RVDocumentFormatting, RandomDocumentsFormatAndCoverEveryCharacter) {
   for (int round = 0; round < 300; ++round) {
     data.Clear();
     style->LineWrapMode = static_cast<TRVLineWrapMode>(random.bounded(3));
-    data.Flags = rvflRoot | (random.bounded(2) ? rvflTrim : 0);
+    data.Flags = rvflRoot | (random.bounded(2) ? uint32_t(rvflTrim) : 0u);
     data.MaxLength = random.bounded(4) == 0 ? random.bounded(1, 12) : 0;
     const int itemCount = random.bounded(1, 25);
     for (int i = 0; i < itemCount; ++i) {
@@ -245,7 +245,9 @@ TEST_F(RVDocumentFormatting, RandomDocumentsFormatAndCoverEveryCharacter) {
         if (di->ItemNo != prevItem) {
           // Every shown item before this one was fully covered.
           for (int j = prevItem + 1; j < di->ItemNo; ++j) ASSERT_TRUE(data.IsInvisibleItem(j)) << "item " << j;
-          if (prevItem >= 0) ASSERT_TRUE(coveredToEnd(prevItem, nextOffs)) << "item " << prevItem;
+          if (prevItem >= 0) {
+            ASSERT_TRUE(coveredToEnd(prevItem, nextOffs)) << "item " << prevItem;
+          }
           nextOffs = 1;
           ASSERT_EQ(item->DrawItemNo, i);
         }
@@ -264,7 +266,9 @@ TEST_F(RVDocumentFormatting, RandomDocumentsFormatAndCoverEveryCharacter) {
         }
         prevItem = di->ItemNo;
       }
-      if (prevItem >= 0) ASSERT_TRUE(coveredToEnd(prevItem, nextOffs)) << "item " << prevItem;
+      if (prevItem >= 0) {
+        ASSERT_TRUE(coveredToEnd(prevItem, nextOffs)) << "item " << prevItem;
+      }
       for (int j = prevItem + 1; j < data.ItemCount(); ++j) ASSERT_TRUE(data.IsInvisibleItem(j)) << "item " << j;
       ASSERT_GE(data.DocumentHeight, 0);
     }

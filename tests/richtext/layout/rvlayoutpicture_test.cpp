@@ -44,7 +44,6 @@ class RVLayoutPictures : public ::testing::Test {
   void Draw(const QString& name) {
     data.Format(false);
     TCanvas& canvas = *data.Canvas;
-    TRVGraphicInterface& gi = style.GraphicInterface();
     canvas.FillRect(QRect(0, 0, image.width(), image.height()), clWhite);
     canvas.FillRect(QRect(data.LeftMargin, 0, data.TextWidth, image.height()), 0x00F4F4F4);
     // Boxes of the non-text items first, the text over them.

@@ -62,7 +62,9 @@ TEST(PageSave, APageHoldsItsItemsAndTheMarkerStateBeforeIt) {
     TRVLayoutInfo layout;
     ASSERT_TRUE(rv.MainData().SavePageAsRVF(page2, 2, clNone, nullptr, &layout));
     EXPECT_FALSE(rv.RVData->State & rvstSavingPage);
-    if (!binary) EXPECT_TRUE(page2.data().contains("\r\n-9 2 0 0 0 0 6\r\n\r\n")) << page2.data().toStdString();
+    if (!binary) {
+      EXPECT_TRUE(page2.data().contains("\r\n-9 2 0 0 0 0 6\r\n\r\n")) << page2.data().toStdString();
+    }
 
     TListReport loaded;
     loaded.Helper.DaruZade().RVFOptions = rv.RVFOptions;
