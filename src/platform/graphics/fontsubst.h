@@ -1,9 +1,21 @@
 #pragma once
+#include <QFont>
+#include <QString>
 
 namespace tavrino {
 
-// Maps the font names that documents store ("宋体", "Tahoma", the stored spelling "Tohoma" ...)
-// onto the fonts the install script brings, so that text measures the same on every machine.
+// Registers the "Tahoma" faces (regular, bold) that the install script brings (Debian's fonts-wine; they
+// keep the metrics forms and LED text were laid out for), maps the font names that documents and forms
+// store ("宋体", "Tahoma", the stored spelling "Tohoma", "MS Sans Serif" ...) onto the installed fonts,
+// with the CJK face after the Latin ones for Chinese text, and makes the forms' font the application's
+// default.
+// Call once the application object exists; later calls do nothing.
 void RegisterFontSubstitutions();
+
+// Where the registered faces come from.
+QString MetricFontFolder();
+
+// The font forms use: "MS Sans Serif" 8 (11 pixels at 96 dots per inch), drawn with Tahoma.
+QFont FormFont();
 
 }  // namespace tavrino

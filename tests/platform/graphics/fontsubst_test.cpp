@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include "platform/graphics/font.h"
+#include "platform/graphics/fontsubst.h"
+#include "testsupport.h"
+
+namespace tavrino {
+namespace {
+
+QFont FontOf(const char* name, int size, TFontStyles style = 0) {
+  TFont f;
+  f.Name = QString::fromUtf8(name);
+  f.Size = size;
+  f.Style = style;
+  return f.ToQFont();
+}
+
+// The test program registers the faces at start-up as the application does.
+TEST(FontSubstitution, TheFormsFontsResolveToTheRegisteredFacesWithTheirWindowMetrics) {
+  const struct {
+    const char* Name;
+    int Size;
+    TFontStyles Style;
+    const char* Family;
+    int Height, Ascent;
+  } cases[] = {
+      {"Tahoma", 8, 0, "Tahoma", 13, 11},
+      {"Tahoma", 8, fsBold, "Tahoma", 13, 11},
+      {"Tohoma", 8, 0, "Tahoma", 13, 11},  // the spelling documents store
+      {"Tahoma", 12, 0, "Tahoma", 19, 16},
+      {"MS Sans Serif", 8, 0, "Tahoma", 13, 11},
+      {"MS Sans Serif", 8, fsBold, "Tahoma", 13, 11},
+  };
+  for (const auto& c : cases) {
+    const QFont font = FontOf(c.Name, c.Size, c.Style);
+    SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Size) + (c.Style ? " bold" : ""));
+    EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(c.Family));
+    EXPECT_EQ(QFontInfo(font).bold(), c.Style == fsBold);
+    const QFontMetrics m(font);
+    EXPECT_EQ(m.height(), c.Height);
+    EXPECT_EQ(m.ascent(), c.Ascent);
+  }
+  EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Tahoma")));
+  EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(QStringLiteral("Tahoma")));
+}
+
+// Captions measured at the forms' fonts keep the widths the forms were laid out for; a wider stand-in
+// (DejaVu Sans is about 15 % wider) runs day numbers together.
+TEST(FontSubstitution, CaptionsKeepTheirLaidOutWidths) {
+  const QFontMetrics tahoma(FontOf("Tahoma", 8)), bold(FontOf("Tahoma", 8, fsBold)),
+      sansSerif(FontOf("MS Sans Serif", 8));
+  EXPECT_EQ(tahoma.horizontalAdvance(QStringLiteral("December 2026")), 77);
+  EXPECT_EQ(bold.horizontalAdvance(QStringLiteral("December 2026")), 87);
+  EXPECT_EQ(tahoma.horizontalAdvance(QStringLiteral("28 29 30 31")), 58);
+  EXPECT_EQ(sansSerif.horizontalAdvance(QStringLiteral("Settings")), 39);
+  // Chinese text falls through to the CJK face at the same pixel size.
+  EXPECT_EQ(tahoma.horizontalAdvance(QStringLiteral("带屏参发送")), 55);
+  EXPECT_GT(tahoma.horizontalAdvance(QStringLiteral("型号:EX-01 版本:V 1.2.3")), 100);
+  EXPECT_LT(tahoma.horizontalAdvance(QStringLiteral("型号:EX-01 版本:V 1.2.3")), 125);
+}
+
+TEST(FontSubstitution, ChineseNamesGoToTheCjkFaceAndFormsDefaultToMsSansSerif8) {
+  EXPECT_EQ(QFontInfo(FontOf("宋体", 12)).family(), QStringLiteral("WenQuanYi Zen Hei"));
+  EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), QStringLiteral("Tahoma"));
+  const QFontMetrics form(QGuiApplication::font());
+  EXPECT_EQ(form.height(), 13);
+  // Qt sizes an empty label by the average width and reserves the widest glyph in edits.
+  EXPECT_GE(form.averageCharWidth(), 3);
+  EXPECT_LE(form.averageCharWidth(), 6);
+  EXPECT_GE(form.maxWidth(), 8);
+  EXPECT_LE(form.maxWidth(), 16);
+  // A second registration adds no faces.
+  const QStringList families = QFontDatabase::families();
+  RegisterFontSubstitutions();
+  EXPECT_EQ(QFontDatabase::families(), families);
+}
+
+}  // namespace
+}  // namespace tavrino
