@@ -15,8 +15,9 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // No organisation name: Qt would put it in front of the application's folders a second time
+  // ("~/.config/tavrino/tavrino").
   QCoreApplication::setApplicationName(QStringLiteral("tavrino"));
-  QCoreApplication::setOrganizationName(QStringLiteral("tavrino"));
   tavrino::InitDebugMode();
 
   QPointer<tavrino::TfmMain> window;

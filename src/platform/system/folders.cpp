@@ -13,7 +13,37 @@ QString Ensure(const QString& dir) {
   QDir().mkpath(dir);
   return dir;
 }
+
+// The README's folder under a standard location: "~/.config/tavrino", "~/.local/share/tavrino".
+QString DefaultDir(QStandardPaths::StandardLocation location, const QString& fallback) {
+  const QString base = QStandardPaths::writableLocation(location);
+  return Ensure(base.isEmpty() ? QDir::homePath() + fallback : base + QStringLiteral("/tavrino"));
+}
+
+// Moves the entries of from into to that to does not have yet; merges folders of the same name.
+void MoveMissing(const QString& from, const QString& to) {
+  const QDir source(from);
+  for (const QFileInfo& entry :
+       source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = to + u'/' + entry.fileName();
+    const QFileInfo existing(target);
+    if (!existing.exists() && !existing.isSymLink()) {
+      QDir().rename(entry.absoluteFilePath(), target);
+    } else if (entry.isDir() && !entry.isSymLink() && existing.isDir() && !existing.isSymLink()) {
+      MoveMissing(entry.absoluteFilePath(), target);
+      QDir().rmdir(entry.absoluteFilePath());  // only when everything went
+    }
+  }
+}
 }  // namespace
+
+void AdoptDoubledFolder(const QString& folder) {
+  const QString doubled = folder + QStringLiteral("/tavrino");
+  const QFileInfo info(doubled);
+  if (!info.isDir() || info.isSymLink()) return;
+  MoveMissing(doubled, folder);
+  QDir().rmdir(doubled);
+}
 
 QString ResourceDir() {
   if (!gResourceDir.isEmpty()) return gResourceDir;
@@ -26,16 +56,16 @@ QString ResourceDir() {
 
 QString AppDataDir() {
   if (!gAppDataDir.isEmpty()) return Ensure(gAppDataDir);
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share/tavrino");
-  return Ensure(dir);
+  const QString dir = DefaultDir(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share/tavrino"));
+  [[maybe_unused]] static const bool adopted = (AdoptDoubledFolder(dir), true);  // once, thread-safe
+  return dir;
 }
 
 QString ConfigDir() {
   if (!gConfigDir.isEmpty()) return Ensure(gConfigDir);
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.config/tavrino");
-  return Ensure(dir);
+  const QString dir = DefaultDir(QStandardPaths::GenericConfigLocation, QStringLiteral("/.config/tavrino"));
+  [[maybe_unused]] static const bool adopted = (AdoptDoubledFolder(dir), true);  // once, thread-safe
+  return dir;
 }
 
 QString IniFileName() { return ConfigDir() + QStringLiteral("/tavrino.ini"); }

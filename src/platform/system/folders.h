@@ -19,6 +19,12 @@ QString DataPath(const QString& relative);
 QString ToNativeSeparators(const QString& path);
 bool SamePath(const QString& a, const QString& b);
 
+// Earlier versions kept settings and data one folder deeper ("~/.config/tavrino/tavrino/tavrino.ini").
+// Moves what that doubled folder Folder + "/tavrino" holds up into Folder: an entry that Folder already
+// has stays where it is, so nothing is overwritten; folders are merged; the doubled folder goes once it
+// is empty. The default folders do this on their first use.
+void AdoptDoubledFolder(const QString& folder);
+
 // Tests point every folder into a temporary directory; empty strings restore the defaults.
 void SetOverrides(const QString& resourceDir, const QString& appDataDir, const QString& configDir);
 
