@@ -18,6 +18,7 @@
 #include "cardsim.h"
 #include "controls/composite/statuspane.h"
 #include "ledscreen/base/eventnotify.h"
+#include "platform/base/clock.h"
 #include "platform/system/inifile.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
@@ -154,6 +155,28 @@ TEST_F(MainWindowLife, CloseBoxAndExitBothRunTheCloseRoutine) {
     EXPECT_EQ(own.Interval(), 3000);
   }
   EXPECT_FALSE(fired);  // disarmed with each watchdog's end
+}
+
+// With no card, the close and the teardown of the window and the data module read the clock not once on
+// the main thread: nothing on the way out waits for time to pass, so the process ends before the
+// watchdog could matter.
+TEST_F(MainWindowLife, ClosingWithoutACardWaitsForNothing) {
+  const std::thread::id main = std::this_thread::get_id();
+  std::atomic<int> reads{0};
+  std::atomic<uint32_t> now{0};
+  // Every reading jumps a second ahead, so a wait on this clock would end at once instead of hanging.
+  SetTickSource([&] {
+    if (std::this_thread::get_id() == main) ++reads;
+    return now += 1000;
+  });
+  window->show();
+  window->close();
+  EXPECT_TRUE(watchdog->Armed());
+  window.reset();
+  dm.reset();
+  SetTickSource({});
+  EXPECT_EQ(reads, 0);
+  EXPECT_FALSE(fired);
 }
 
 TEST(ShutdownWatchdog, FiresOnItsOwnThreadOnceArmed) {
