@@ -176,7 +176,8 @@ void AddToolbars(Gallery& g) {
   narrow->SetAlign(alNone);
   narrow->SetImages(SampleImages());
   narrow->SetWrapControls(false);
-  narrow->setFixedSize(100, 29);
+  // The chevron (14 pixels at the right end) covers the fourth button whole: three buttons stay in view.
+  narrow->setFixedSize(4 + 3 * 25 + 14, 29);
   for (int i = 0; i < 6; ++i) (new TRzToolButton(narrow))->SetImageIndex(0);
   g.AddSample(QStringLiteral("chevron"), narrow);
 }

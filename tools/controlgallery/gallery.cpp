@@ -2,7 +2,11 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/base/borders.h"
@@ -205,6 +209,24 @@ bool SaveGallery(QWidget* gallery, const QString& fileName) {
   gallery->show();
   gallery->adjustSize();
   return gallery->grab().save(fileName);
+}
+
+std::unique_ptr<QWidget> CreateGalleryWindow(std::unique_ptr<Gallery> gallery, QSize limit) {
+  auto area = std::make_unique<QScrollArea>();
+  area->setWindowTitle(gallery->windowTitle());
+  area->setBackgroundRole(QPalette::Window);
+  area->setPalette(gallery->palette());
+  gallery->adjustSize();
+  const QSize content = gallery->size();
+  area->setWidget(gallery.release());
+  // Room for the window frame and title and a task bar.
+  QSize room = limit - QSize(16, 72);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    room = room.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+  const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int frame = 2 * area->frameWidth();
+  area->resize(QSize(content.width() + bar + frame, content.height() + frame).boundedTo(room));
+  return area;
 }
 
 }  // namespace tavrino::gallery

@@ -68,5 +68,8 @@ skin::TbsSkinToolBar* CreateScreenControlBar(QWidget* Parent, rz::TCustomImageLi
 Gallery* CreateGallery();
 // Lays the window out offscreen and saves what it shows.
 bool SaveGallery(QWidget* gallery, const QString& fileName);
+// The window to show: the gallery in a scroll area that fits the available screen (at most
+// Limit, by default 1366 x 768 less the window frame and a task bar).
+std::unique_ptr<QWidget> CreateGalleryWindow(std::unique_ptr<Gallery> gallery, QSize limit = {1366, 768});
 
 }  // namespace tavrino::gallery

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tavrino::RegisterFontSubstitutions();
-  std::unique_ptr<tavrino::gallery::Gallery> gallery(tavrino::gallery::CreateGallery());
+  auto gallery = std::unique_ptr<tavrino::gallery::Gallery>(tavrino::gallery::CreateGallery());
   const QStringList args = app.arguments();
   const qsizetype save = args.indexOf(QStringLiteral("--save"));
   if (save >= 0) {
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  gallery->show();
+  const std::unique_ptr<QWidget> window = tavrino::gallery::CreateGalleryWindow(std::move(gallery));
+  window->show();
   return app.exec();
 }

@@ -13,10 +13,11 @@ namespace {
 
 TRzCustomListView* ProgramList(TViewStyle style) {
   auto* list = new TRzCustomListView;
-  list->setFixedSize(220, 96);
+  list->setFixedSize(230, 96);
   list->SetFrameVisible(true);
   list->AddColumn(QStringLiteral("Program"), 90);
-  list->AddColumn(QStringLiteral("Areas"), 50, Qt::AlignRight);
+  // Wide enough for the caption beside the sort arrow.
+  list->AddColumn(QStringLiteral("Areas"), 64, Qt::AlignRight);
   list->AddColumn(QStringLiteral("Play"), 60);
   const char* rows[][3] = {{"Morning", "3", "Loop"}, {"Notice", "1", "Once"}, {"Evening", "8", "Loop"},
                            {"Clock", "", "Loop"}};
@@ -38,7 +39,7 @@ void AddListViewsAndShell(Gallery& g) {
   auto* combo = new TRzCustomShellCombo;
   combo->setFixedSize(180, 22);
   auto* list = new TRzCustomShellList;
-  list->setFixedSize(320, 110);
+  list->setFixedSize(440, 110);  // every column in view
   list->SetFrameVisible(true);
   combo->SetShellList(list);
   combo->FillItems();

@@ -58,10 +58,12 @@ void AddStatusAndSliders(Gallery& g) {
        }},
       {"Along an arc",
        [](TRzLabel& l) {
+         // Over the top of the arc around the bottom centre: the first letter 60 degrees left of the top.
          l.SetAutoSize(false);
-         l.resize(80, 80);
+         l.resize(120, 64);
          l.SetRotation(roCurve);
-         l.SetAngle(300);
+         l.SetCenterPoint(cpLowerCenter);
+         l.SetAngle(60);
        }},
       {"Disabled", [](TRzLabel& l) { l.setEnabled(false); }},
   };
@@ -103,12 +105,13 @@ void AddStatusAndSliders(Gallery& g) {
 
   g.AddSection(QStringLiteral("Track bars: pointer, box, mixer, flat, XP styles, disabled, upright"));
   const TThumbStyle styles[] = {tsPointer, tsBox, tsMixer, tsFlat, tsXPPointer, tsXPBox};
+  const char* const kThumbNames[] = {"pointer", "box", "mixer", "flat", "XP pointer", "XP box"};
   for (int i = 0; i < 6; ++i) {
     auto* t = new TRzTrackBar;
     t->resize(150, 35);
     t->SetThumbStyle(styles[i]);
     t->SetPosition(3 + i);
-    g.AddSample(QString(), Fixed(t));
+    g.AddSample(QString::fromLatin1(kThumbNames[i]), Fixed(t));
   }
   auto* disabled = new TRzTrackBar;
   disabled->resize(150, 35);

@@ -196,3 +196,41 @@ TEST_F(CalendarFixture, TodayFollowsTheClockAndBoldDaysAreAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Day numbers stand apart: in every row the ink of one cell's number ends at least 2 pixels before the
+// next cell's number begins, also for two-digit days after a one-digit one ("9 10 11") and in bold.
+TEST_F(CalendarFixture, DayNumbersStandAtLeastTwoPixelsApart) {
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold" : "regular");
+    if (bold) calendar->OnGetBoldDays = [](QObject*, uint16_t, uint16_t, uint32_t& mask) { mask = 0xFFFFFFFFu; };
+    calendar->SetElements(ceAllElements);
+    calendar->SetDate(EncodeDate(2026, 12, 1));  // selected in the first row; today (March) not shown
+    calendar->resize(calendar->CanAutoSize());
+    const QImage image = test::Render(*calendar);
+    const TRect days = calendar->AreaRect(caDays);
+    const int cw = days.Width() / 7, ch = days.Height() / 6;
+    ASSERT_GT(cw, 0);
+    for (int row = 1; row < 6; ++row) {
+      int previousRight = -1;
+      for (int col = 0; col < 7; ++col) {
+        int left = -1, right = -1;
+        for (int x = days.Left + col * cw; x < days.Left + (col + 1) * cw; ++x)
+          for (int y = days.Top + row * ch; y < days.Top + (row + 1) * ch - 1; ++y)
+            if (qGray(image.pixel(x, y)) < 200) {
+              if (left < 0) left = x;
+              right = x;
+            }
+        ASSERT_GE(left, 0) << "row " << row << " column " << col << " shows no number";
+        if (previousRight >= 0) {
+          EXPECT_GE(left - previousRight - 1, 2) << "row " << row << " column " << col;
+        }
+        previousRight = right;
+      }
+    }
+  }
+  test::SavePicture(*calendar, QStringLiteral("calendar_december.png"));
+}
+
+}  // namespace

@@ -124,6 +124,41 @@ TEST_F(LabelTest, CurvedTextNeedsRoomForItsArc) {
   EXPECT_GT(ink, 20);
 }
 
+// Angle 0 is the top of the arc and the text runs clockwise from there: a "T" set at the top stands
+// upright (its bar above its stem), one set at the bottom (180) stands on its head.
+TEST_F(LabelTest, CurvedTextIsUprightAtTheTopOfItsArc) {
+  Label->SetAutoSize(false);
+  Label->setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+  Label->SetColor(clWhite);
+  Label->SetFontColor(clBlack);
+  Label->SetRotation(roCurve);
+  Label->SetCaption(QStringLiteral("T"));
+  Label->resize(120, 120);
+  Window.Show();
+  for (const int angle : {0, 180}) {
+    SCOPED_TRACE(angle);
+    Label->SetAngle(angle);
+    const QImage image = test::Render(*Label);
+    int top = -1, bottom = -1, widestRow = -1, widest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      int ink = 0;
+      for (int x = 0; x < image.width(); ++x) ink += PixelAt(image, x, y) == clBlack;
+      if (ink == 0) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      if (ink > widest) widest = ink, widestRow = y;
+    }
+    ASSERT_GE(top, 0);
+    if (angle == 0) {
+      EXPECT_LT(bottom, image.height() / 2) << "set in the upper half";
+      EXPECT_LE(widestRow, top + 3) << "the bar is on top";
+    } else {
+      EXPECT_GT(top, image.height() / 2) << "set in the lower half";
+      EXPECT_GE(widestRow, bottom - 3) << "the bar is at the bottom";
+    }
+  }
+}
+
 TEST_F(LabelTest, BlinkingAndFlyByColours) {
   Label->SetFontColor(clBlack);
   Label->SetBlinkColor(clRed);
