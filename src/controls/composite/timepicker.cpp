@@ -122,7 +122,9 @@ int TRzTimePicker::HourAt(QPoint p) const {
   if (angle > 2 * kPi) angle -= 2 * kPi;
   for (int h = 1; h <= 12; ++h)
     if (angle < h * kPi / 6 - kPi / 12) return h;
-  return 12;
+  // What is left is the half of one o'clock's 30 degrees before its position (the turned angle wrapped
+  // past a full turn), not twelve o'clock, whose sector the loop has already covered.
+  return 1;
 }
 
 int TRzTimePicker::MinuteAt(QPoint p, bool restrict) const {

@@ -41,6 +41,12 @@ TEST_F(TimePickerFixture, PointsOnTheFaceGiveHoursAndMinutes) {
   EXPECT_EQ(picker->HourAt(c), 12);
   EXPECT_EQ(picker->MinuteAt(c + QPoint(0, -r / 2), false), 0);
   for (int h = 1; h <= 12; ++h) EXPECT_EQ(picker->HourAt(HourPoint(h)), h);
+  // Each hour owns 15 degrees on either side of its position, one o'clock too.
+  for (int h = 1; h <= 12; ++h)
+    for (const double off : {-0.2, 0.2}) {
+      const QPoint p = picker->PointAt((h + off) * kPi / 6 - kPi / 2, 0.75 * picker->Radius());
+      EXPECT_EQ(picker->HourAt(p), h) << h << (off < 0 ? " just before" : " just after");
+    }
   for (int m = 0; m < 60; ++m) EXPECT_EQ(picker->MinuteAt(MinutePoint(m), false), m);
   const struct {
     int Minute, Step, Snapped;
