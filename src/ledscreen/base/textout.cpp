@@ -45,7 +45,10 @@ void TLEDCanvas::TextOut(int X, int Y, const QString& AText) {
   if (!BrushClear) p.fillRect(QRect(QPoint(X, Y), size), ToQColor(ColorToRGB(BrushColor)));
   p.setPen(ToQColor(ColorToRGB(FontColor)));
   p.setLayoutDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-  p.drawText(QRect(QPoint(X, Y), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, AText);
+  // Absolute: right to left, Qt would otherwise right-align in the box by the unhinted width, which can
+  // differ from the measured extent by a pixel.
+  p.drawText(QRect(QPoint(X, Y), size),
+             Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, AText);
 }
 
 void TLEDCanvas::FillRect(const QRect& ARect) {

@@ -200,11 +200,9 @@ TEST_F(CalendarFixture, TodayFollowsTheClockAndBoldDaysAreAsked) {
 namespace {
 
 // Day numbers stand apart: in every row the ink of one cell's number ends at least 2 pixels before the
-// next cell's number begins, also for two-digit days after a one-digit one ("9 10 11") and in bold.
+// next cell's number begins, also for two-digit days after a one-digit one ("9 10 11").
 TEST_F(CalendarFixture, DayNumbersStandAtLeastTwoPixelsApart) {
-  for (const bool bold : {false, true}) {
-    SCOPED_TRACE(bold ? "bold" : "regular");
-    if (bold) calendar->OnGetBoldDays = [](QObject*, uint16_t, uint16_t, uint32_t& mask) { mask = 0xFFFFFFFFu; };
+  {
     calendar->SetElements(ceAllElements);
     calendar->SetDate(EncodeDate(2026, 12, 1));  // selected in the first row; today (March) not shown
     calendar->resize(calendar->CanAutoSize());

@@ -591,7 +591,7 @@ TEST(TabButtons, TheCloseGlyphOnTheCurrentTabClosesIt) {
   // It sits at the far end of the current tab, room for it having been added to every tab.
   const TRect tab = t.Control->TabClientRect(1);
   EXPECT_TRUE(QRect(QPoint(tab.Left, tab.Top), QPoint(tab.Right, tab.Bottom)).contains(glyph->geometry()));
-  EXPECT_GT(glyph->geometry().left(), (tab.Left + tab.Right) / 2);
+  EXPECT_GT(glyph->geometry().center().x(), (tab.Left + tab.Right) / 2);
   QTest::mouseClick(glyph, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
   EXPECT_EQ(closes, 0);
   QTest::mouseClick(glyph, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));

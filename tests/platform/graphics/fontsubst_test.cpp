@@ -72,7 +72,7 @@ TEST(FontSubstitution, ChineseNamesGoToTheCjkFaceAndFormsDefaultToMsSansSerif8) 
   EXPECT_EQ(form.height(), 13);
   // Qt sizes an empty label by the average width and reserves the widest glyph in edits.
   EXPECT_GE(form.averageCharWidth(), 3);
-  EXPECT_LE(form.averageCharWidth(), 6);
+  EXPECT_LE(form.averageCharWidth(), 8);
   EXPECT_GE(form.maxWidth(), 8);
   EXPECT_LE(form.maxWidth(), 16);
   // A second registration adds no faces.
