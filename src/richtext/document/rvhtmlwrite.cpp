@@ -397,6 +397,8 @@ class TCSSWriter : public THTMLWriter {
   QByteArray ParaDeclarations(int paraNo, bool ignoreLeftIndents) const;
   QByteArray ParaRef(const TCustomRVItemInfo& item, bool ignoreLeftIndents) const;
   std::vector<QByteArray> BodyDeclarations(char quote);
+  // The file of a picture or image-list marker's image; empty for other markers.
+  QString MarkerImage(const TRVMarkerItemInfo& marker, int itemNo);
   bool Plain0 = false;
 };
 
@@ -513,6 +515,19 @@ QByteArray TCSSWriter::ParaRef(const TCustomRVItemInfo& item, bool ignoreLeftInd
   return ref;
 }
 
+QString TCSSWriter::MarkerImage(const TRVMarkerItemInfo& marker, int itemNo) {
+  const TRVListLevel* level = marker.GetLevelInfo(St);
+  if (!level) return {};
+  if (level->ListType == rvlstPicture && level->HasPicture())
+    return SaveHTMLBulletImage(nullptr, -1, level->Picture(), *Bullets, O, *CurrentFileColor, *ImgSaveNo,
+                               ImagesPrefix, Path, itemNo, &D);
+  if (level->ListType != rvlstImageList && level->ListType != rvlstImageListCounter) return {};
+  const int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? marker.Counter - 1 : 0);
+  if (!level->ImageList || index < 0 || index >= level->ImageList->Count()) return {};
+  return SaveHTMLBulletImage(level->ImageList, index, nullptr, *Bullets, O, *CurrentFileColor, *ImgSaveNo,
+                             ImagesPrefix, Path, itemNo, &D);
+}
+
 void TCSSWriter::Body() {
   // The open list: its last marker and its deepest open level. A deeper level nests inside the list item
   // of the level above, as the document types require (a list holds only list items).
@@ -593,9 +608,18 @@ void TCSSWriter::Body() {
           W(ParaCode(i, true));
           QByteArray li = "<li";
           if (level && level->HasNumbering() && !O.Has(rvsoXHTML)) li += " value=" + Q(Num(newMarker->Counter));
-          const QByteArray ref = ParaRef(*item, true);
+          QByteArray ref = ParaRef(*item, true);
+          QByteArray liCSS = newMarker->GetLICSS(St, E(MarkerImage(*newMarker, i)));
+          // One style attribute: the paragraph's declarations and the list item's go together.
+          const qsizetype at = ref.indexOf("style=\"");
+          if (at >= 0 && !liCSS.isEmpty()) {
+            const qsizetype close = ref.indexOf('"', at + 7);
+            const QByteArray declarations = liCSS.mid(8, liCSS.size() - 9) + ';';
+            ref.insert(close, close > at + 7 ? ' ' + declarations : declarations);
+            liCSS.clear();
+          }
           if (!ref.isEmpty()) li += ' ' + ref;
-          W(li + newMarker->GetLICSS(St) + '>');
+          W(li + liCSS + '>');
           liOpen = true;
         } else {
           closeListTo(-1);

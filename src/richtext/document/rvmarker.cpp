@@ -529,8 +529,9 @@ void TRVMarkerItemInfo::SaveHTMLSpecial(QIODevice& stream, const TRVMarkerItemIn
   HTMLOpenOrCloseTags(stream, -1, Level, rvStyle, saveOptions, useCSS, listBullets);
 }
 
-QByteArray TRVMarkerItemInfo::GetLICSS(const TRVStyle* rvStyle) const {
+QByteArray TRVMarkerItemInfo::GetLICSS(const TRVStyle* rvStyle, const QByteArray& imageURL) const {
   QByteArray css;
+  if (!imageURL.isEmpty()) css = "list-style-image: url('" + imageURL + "')";
   const TRVListLevel* level = GetLevelInfo(rvStyle);
   if (level && rvStyle && ParaNo >= 0 && ParaNo < rvStyle->ParaStyles().Count()) {
     const TParaInfo& para = *rvStyle->ParaStyles().Items(ParaNo);

@@ -81,9 +81,10 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // The tags between the previous marker (null: none) and this one.
   void SaveHTMLSpecial(QIODevice& stream, const TRVMarkerItemInfo* prev, const TRVStyle* rvStyle, bool useCSS,
                        TRVSaveOptions saveOptions, const TRVHTMLListCSSList* listBullets) const;
-  // The style attribute of the list item (with its leading space): the level's indents where the
-  // paragraph's differ, hidden items not shown; empty when nothing applies.
-  QByteArray GetLICSS(const TRVStyle* rvStyle) const;
+  // The style attribute of the list item (with its leading space): the marker's image file where one was
+  // saved, the level's indents where the paragraph's differ, hidden items not shown; empty when nothing
+  // applies.
+  QByteArray GetLICSS(const TRVStyle* rvStyle, const QByteArray& imageURL = {}) const;
   // The marker as text (or its picture) at the start of its paragraph; only with rvsoMarkersAsText, as
   // list elements carry markers otherwise.
   void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,

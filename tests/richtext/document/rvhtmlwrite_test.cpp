@@ -344,6 +344,37 @@ TEST(RVHTMLWriter, ListsNestInTheirItems) {
   EXPECT_EQ(html,
             "<ol><li>one<ol><li>sub<ol><li>subsub</li></ol></li></ol></li><li>two<ol><li><ol><li>deep</li></ol></li>"
             "</ol></li></ol><ul><li>dot</li></ul><p>after</p>");
+  // Markers as text start ordinary paragraphs.
+  EXPECT_TRUE(CSS(data, {rvsoMarkersAsText}).contains("\"><span class=bullet0>1.</span>one</p>"));
+  EXPECT_TRUE(Classic(data, {rvsoMarkersAsText, rvsoDefault0Style}).contains("1.</font>one</div>"))
+      << Classic(data, {rvsoMarkersAsText, rvsoDefault0Style}).constData();
+}
+
+TEST_F(RVHTMLFiles, ImageMarkersShowTheirImageFile) {
+  auto style = MakeListStyle();
+  TCustomImageList images(6, 6);
+  QImage image(6, 6, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  images.Add(image);
+  images.Add(image);
+  TRVListLevel& level = *style->ListStyles().Items(1)->Levels.Items(0);
+  level.ListType = rvlstImageListCounter;
+  level.ImageList = &images;
+  THTMLData data(style.get());
+  for (int i = 0; i < 3; ++i) {
+    data.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+    data.AddNL(QStringLiteral("x"), 0, -1);
+  }
+  const QByteArray css = HTMLOf(data, {true, {}, Dir});
+  EXPECT_EQ(css.count("<li value=1 style=\"list-style-image: url('img1.jpg')\">"), 1) << css.constData();
+  EXPECT_EQ(css.count("<li value=2 style=\"list-style-image: url('img2.jpg')\">"), 1) << "the counter picks the image";
+  EXPECT_EQ(css.count("<li value=3>"), 1) << "no image for the third";
+  EXPECT_EQ(Files(), QStringList({"img1.jpg", "img2.jpg"}));
+  // Inline declarations of the paragraph and of the list item share the one style attribute.
+  const QByteArray inlined = HTMLOf(data, {true, {rvsoInlineCSS}, Dir});
+  EXPECT_EQ(inlined.count(" list-style-image: url('img3.jpg');\">"), 1) << inlined.constData();
+  EXPECT_FALSE(inlined.contains("\" style=\""));
+  EXPECT_TRUE(HTMLOf(data, {true, {rvsoMarkersAsText}, Dir}).contains("<img alt=\"\" src=\"img5.jpg\">"));
 }
 
 TEST(RVHTMLWriter, BodyDeclarationsOfTheBackground) {
