@@ -331,6 +331,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent);
   void SelectAll();
   void SelectLine(int itemNo, int offs);
+  // The word (or non-text item) under a point of the visible area; only when selection is allowed.
+  void SelectWordAt(int x, int y);
+  // Selects the control item that owns the control, here or in a sub-document.
+  bool SelectControl(const QObject* control);
   bool ExpandSelectionToParagraph(bool onlyIfMultiple);
   void ExpandSelectionToLines(bool startWithWholeLine);
   void ClampSelectionOffsets();

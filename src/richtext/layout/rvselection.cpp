@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/layout/rvfdata.h"
@@ -309,6 +310,43 @@ void TCustomRVFormattedData::SelectLine(int itemNo, int offs) {
   DrawItem2Item(first, GetOffsBeforeDrawItem(first), s, so);
   DrawItem2Item(last, GetOffsAfterDrawItem(last), e, eo);
   SetSelectionBounds(s, so, e, eo);
+}
+
+void TCustomRVFormattedData::SelectWordAt(int x, int y) {
+  if (!(GetOptions() & rvoAllowSelection)) return;
+  TRVRawByteString word;
+  int styleNo = 0, itemNo = -1, offs = 0;
+  TCustomRVFormattedData* rvData = nullptr;
+  if (!FindWordAtR(word, x, y, styleNo, itemNo, offs, rvData) || itemNo < 0) return;
+  if (styleNo < 0) {
+    rvData->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  } else {
+    // The word starts where FindWordAtR found it; its offset is the position under the point.
+    const TRVItemOptions options = rvData->GetItemOptions(itemNo);
+    const TRVRawByteString text = rvData->GetItemTextR(itemNo);
+    const TRVCodePage codePage = rvData->GetItemCodePage(itemNo);
+    int start = offs;
+    while (start > 1 && !rvData->IsItemTextDelimiter(text, start - 1, codePage, options)) --start;
+    rvData->SetSelectionBounds(itemNo, start, itemNo, start + ItemTextLength(word, options));
+  }
+  Invalidate();
+}
+
+bool TCustomRVFormattedData::SelectControl(const QObject* control) {
+  for (int i = 0; i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (auto* owner = dynamic_cast<TRVControlItemInfo*>(item); owner && owner->OwnsControl(control)) {
+      SetSelectionBounds(i, 0, i, 1);
+      Invalidate();
+      return true;
+    }
+    if (item->StyleNo >= 0) continue;
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext))
+      if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(sub); formatted && formatted->SelectControl(control))
+        return true;
+  }
+  return false;
 }
 
 bool TCustomRVFormattedData::ExpandSelectionToParagraph(bool onlyIfMultiple) {

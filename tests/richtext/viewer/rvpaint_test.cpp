@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
 #include <stdexcept>
 
 #include "platform/base/colors.h"
@@ -349,6 +350,25 @@ TEST(ViewerSelection, ASelectionSavedAsRVFReadsBackAsExactlyTheSelectedCharacter
   EXPECT_TRUE(rtf.contains("llo w"));
   EXPECT_FALSE(rtf.contains("hello")) << "only the selection";
   EXPECT_FALSE(rtf.contains("second"));
+}
+
+TEST(ViewerSelection, TheWordUnderAPointAndAControlAreSelectedWhole) {
+  TViewer v;
+  v.RVData->AddNL("hello world", 0, 0);
+  auto* edit = new QLineEdit;
+  v.RVData->AddControlEx("", edit, 0, rvvaBaseline);
+  v.Format();
+  auto bounds = [&] {
+    int s = 0, so = 0, e = 0, eo = 0;
+    v.RVData->GetSelectionBounds(s, so, e, eo, true);
+    return std::vector<int>{s, so, e, eo};
+  };
+  v.RVData->SelectWordAt(5 + 8 * 8 + 1, 10);  // inside "world"
+  EXPECT_EQ(bounds(), (std::vector<int>{0, 7, 0, 12}));
+  ASSERT_TRUE(v.RVData->SelectControl(edit));
+  EXPECT_EQ(bounds(), (std::vector<int>{1, 0, 1, 1}));
+  QLineEdit other;
+  EXPECT_FALSE(v.RVData->SelectControl(&other));
 }
 
 TEST(ViewerSelection, JoiningTwoItemsKeepsOneWithBothTexts) {
