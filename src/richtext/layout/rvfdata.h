@@ -165,7 +165,7 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual bool IsAssignedJump() = 0;
   virtual bool IsAssignedCheckpointVisible() = 0;
   virtual void DoRVMouseMove(int id) = 0;
-  virtual void DoJump(int id) = 0;
+  void DoJump(int id) override = 0;
 
   // Formatting hooks.
   virtual void AfterFormat(int /*startItemNo*/, int /*endItemNo*/, bool /*partial*/) {}
