@@ -8,15 +8,18 @@
 
 namespace tavrino {
 
+void ShowError(const QString& Text) {
+  if (const TDMServices* dm = TDMServices::Instance())
+    dm->ShowErr(Text);
+  else
+    ShowMessage(TMsgKind::mkError, QString(), Text);
+}
+
 void RunGuarded(const std::function<void()>& Action) {
   try {
     Action();
   } catch (const std::exception& e) {
-    const QString text = QString::fromUtf8(e.what());
-    if (const TDMServices* dm = TDMServices::Instance())
-      dm->ShowErr(text);
-    else
-      ShowMessage(TMsgKind::mkError, QString(), text);
+    ShowError(QString::fromUtf8(e.what()));
   }
 }
 

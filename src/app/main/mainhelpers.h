@@ -1,10 +1,10 @@
 #pragma once
 #include <QString>
 
+#include "app/base/guarded.h"
+
 namespace tavrino {
 
-// The data module's error box, or the plain one when there is no data module.
-void ShowError(const QString& Text);
 // The data module's question; true for "Yes".
 bool AskQuestion(const QString& Text);
 

@@ -76,15 +76,6 @@ enum : int {
   kImageVoice = 68,
 };
 
-// A failure of a user's action is shown, as the class library's application object shows it.
-void Guarded(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
-  }
-}
-
 QAction* MenuItem(QMenu* Menu, const char* Name, const QString& Caption) {
   QAction* a = Menu->addAction(Caption);
   a->setObjectName(QLatin1String(Name));
@@ -163,10 +154,10 @@ void TfmMain::BuildMenus() {
   N1->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
   O2 = MenuItem(F1, "O2", QStringLiteral("打开"));
   O2->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-  connect(O2, &QAction::triggered, this, [this] { Guarded([this] { O2Click(); }); });
+  connect(O2, &QAction::triggered, this, [this] { RunGuarded([this] { O2Click(); }); });
   S2 = MenuItem(F1, "S2", QStringLiteral("保存"));
   S2->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  connect(S2, &QAction::triggered, this, [this] { Guarded([this] { S2Click(); }); });
+  connect(S2, &QAction::triggered, this, [this] { RunGuarded([this] { S2Click(); }); });
   N2 = MenuItem(F1, "N2", QStringLiteral("另存为..."));
   N2->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
   U1 = MenuItem(F1, "U1", QStringLiteral("导出到U盘"));
@@ -174,7 +165,7 @@ void TfmMain::BuildMenus() {
   N19->setObjectName(QStringLiteral("N19"));
   F1->addSeparator();
   E1 = MenuItem(F1, "E1", QStringLiteral("退出"));
-  connect(E1, &QAction::triggered, this, [this] { Guarded([this] { E1Click(); }); });
+  connect(E1, &QAction::triggered, this, [this] { RunGuarded([this] { E1Click(); }); });
 
   S1 = menuBar()->addMenu(QStringLiteral("设置(&S)"));
   S1->setObjectName(QStringLiteral("S1"));
@@ -187,8 +178,8 @@ void TfmMain::BuildMenus() {
   miEditDevice = MenuItem(S1, "miEditDevice", QStringLiteral("添加设备备注"));
   miEditDevice->setVisible(false);
   mi485Net = MenuItem(S1, "mi485Net", QStringLiteral("485Net"));
-  connect(mniWifi, &QAction::triggered, this, [this] { Guarded([this] { mniWifiClick(); }); });
-  connect(mi485Net, &QAction::triggered, this, [this] { Guarded([this] { mi485NetClick(); }); });
+  connect(mniWifi, &QAction::triggered, this, [this] { RunGuarded([this] { mniWifiClick(); }); });
+  connect(mi485Net, &QAction::triggered, this, [this] { RunGuarded([this] { mi485NetClick(); }); });
 
   O1 = menuBar()->addMenu(QStringLiteral("操作(&O)"));
   O1->setObjectName(QStringLiteral("O1"));
@@ -240,7 +231,7 @@ void TfmMain::BuildToolbar() {
     return b;
   };
   const auto click = [](rz::TRzToolButton* Button, std::function<void()> Action) {
-    Button->OnClick = [Action](QObject*) { Guarded(Action); };
+    Button->OnClick = [Action](QObject*) { RunGuarded(Action); };
   };
   const auto spacer = [this] {
     auto* s = new rz::TRzSpacer(RzToolbar1);
@@ -300,7 +291,7 @@ void TfmMain::BuildTree() {
   TreeView1->SetImages(imgResources);
   TreeView1->SetRightClickSelect(true);
   TreeView1->SetHideSelection(false);
-  TreeView1->OnChange = [this](QObject*, rz::TTreeNode* Node) { Guarded([&] { TreeView1Change(Node); }); };
+  TreeView1->OnChange = [this](QObject*, rz::TTreeNode* Node) { RunGuarded([&] { TreeView1Change(Node); }); };
 
   PopupMenu1 = new rz::TPopupMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -308,15 +299,15 @@ void TfmMain::BuildTree() {
   N25 = MenuItem(PopupMenu1, "N25", QStringLiteral("发送节目"));
   PopupMenu1->addSeparator();
   N13 = MenuItem(PopupMenu1, "N13", QStringLiteral("关闭设计屏幕"));
-  connect(N13, &QAction::triggered, this, [this] { Guarded([this] { N13Click(); }); });
+  connect(N13, &QAction::triggered, this, [this] { RunGuarded([this] { N13Click(); }); });
   N14 = MenuItem(PopupMenu1, "N14", QStringLiteral("上移节目"));
-  connect(N14, &QAction::triggered, this, [this] { Guarded([this] { N14Click(); }); });
+  connect(N14, &QAction::triggered, this, [this] { RunGuarded([this] { N14Click(); }); });
   N15 = MenuItem(PopupMenu1, "N15", QStringLiteral("下移节目"));
-  connect(N15, &QAction::triggered, this, [this] { Guarded([this] { N15Click(); }); });
+  connect(N15, &QAction::triggered, this, [this] { RunGuarded([this] { N15Click(); }); });
   N16 = PopupMenu1->addSeparator();
   N16->setObjectName(QStringLiteral("N16"));
   N17 = MenuItem(PopupMenu1, "N17", QStringLiteral("删除项目"));
-  connect(N17, &QAction::triggered, this, [this] { Guarded([this] { N17Click(); }); });
+  connect(N17, &QAction::triggered, this, [this] { RunGuarded([this] { N17Click(); }); });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TfmMain::PopupMenu1Popup);
   TreeView1->SetPopupMenu(PopupMenu1);
 
