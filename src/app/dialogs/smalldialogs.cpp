@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "app/base/followlanguage.h"
 #include "controls/composite/datetimepicker.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/edit.h"
@@ -31,16 +32,6 @@ rz::TRzButton* MakeButton(QWidget* Parent, const char* Name, const QString& Capt
   b->SetCaption(Caption);
   b->setGeometry(Bounds);
   return b;
-}
-
-// Relabels the dialog now and whenever the language changes.
-TEventNotify* FollowLanguage(QDialog* Dialog, std::function<void()> Load) {
-  auto* bus = new TEventNotify(Dialog);
-  bus->SetOnEventNotify([Load](TEventNotify*, int MsgNum, const QVariantList&) {
-    if (MsgNum == kMsgLanguageChanged) Load();
-  });
-  Load();
-  return bus;
 }
 
 }  // namespace
