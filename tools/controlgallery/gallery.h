@@ -58,6 +58,8 @@ void AddSkinnedControls(Gallery& g);
 void AddDateTimeControls(Gallery& g);
 void AddLists(Gallery& g);
 void AddListViewsAndShell(Gallery& g);
+// The application's font panel; only the gallery program has this section (it links the application).
+void AddFontPanels(Gallery& g);
 
 // The screen view's zoom and page bar as the main window has it, on Parent, with test-drawn 24 x 24
 // images (0 zoom in, 1 zoom out, 2 original size, 5 previous page, 6 next page).

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tavrino::RegisterFontSubstitutions();
   auto gallery = std::unique_ptr<tavrino::gallery::Gallery>(tavrino::gallery::CreateGallery());
+  tavrino::gallery::AddFontPanels(*gallery);
   const QStringList args = app.arguments();
   const qsizetype save = args.indexOf(QStringLiteral("--save"));
   if (save >= 0) {
