@@ -9,6 +9,8 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/layout/rvdrawlines.h"
 
+class QWidget;
+
 namespace tavrino::rv {
 
 class TBitmap;
@@ -44,6 +46,32 @@ struct TRVSoftPageBreakInfo {
   int ExtraData = -1;  // the part an item split across pages reports; -1 for an ordinary page start
 };
 using TRVSoftPageBreakList = std::vector<TRVSoftPageBreakInfo>;
+
+class TCustomRVFormattedData;
+
+// Which checkpoints the viewer reports while it scrolls.
+enum TCPEventKind : uint8_t { cpeNone, cpeAsSectionStart, cpeWhenVisible };
+
+// The insertion mark shown while something is dragged over an editor. Drawn tells whether the caret is
+// shown: the window's paint draws it there, where GDI inverted the pixels and drew twice to erase.
+struct TRVDragDropCaretInfo {
+  int X = 0, Y = 0, Height = 0;  // document coordinates inside RVData
+  int ItemNo = -1, ItemOffs = 0;
+  TCustomRVFormattedData* RVData = nullptr;
+  int RefCount = 0;
+  bool Drawn = false;
+};
+
+// Where a paginated document's pages start, for copying them into the shown document as soft page breaks.
+class TRVSoftPageBreakSource {
+ public:
+  virtual ~TRVSoftPageBreakSource() = default;
+  // Whether page pageNo (1-based) starts inside an item split across pages.
+  virtual bool IsComplexSoftPageBreak(int pageNo) = 0;
+  // Lets the split item give the break to its own sub-documents in rvData's copy of the item.
+  virtual void AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData) = 0;
+  virtual void GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData) = 0;
+};
 
 enum TRVSelectingState : uint8_t { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
 
@@ -378,6 +406,60 @@ class TCustomRVFormattedData : public TCustomRVData {
   void FormatParasExact(int startDrawItemNo, int endDrawItemNo, int itemsInserted, bool noCaching);
   // The band the last partial formatting invalidated, in client coordinates.
   QRect LastPartialBand;
+
+  // Soft page breaks: the page starts (from the second page on) of a paginated copy of this document.
+  void AssignSoftPageBreaks(TRVSoftPageBreakSource& source, int pageCount);
+  void AssignSoftPageBreak(TRVSoftPageBreakSource& source, int pageNo);
+  // False (and the list kept) while rvstPreserveSoftPageBreaks is set, or when there was no list.
+  bool ClearSoftPageBreaks();
+
+  // Checkpoints: the document position of a checkpoint's item; the end-of-document checkpoint lies at
+  // (0, DocumentHeight) even unformatted.
+  void GetCheckpointXY(const TRVCPInfo* checkpointData, int& x, int& y);
+  int GetCheckpointYEx(const TRVCPInfo* checkpointData);
+  // Reports the checkpoint the view now shows, after a vertical scroll.
+  void AfterVScroll();
+  virtual TCPEventKind GetCPEventKind();
+  virtual void DoCheckpointVisible(TRVCPInfo* checkpointData);
+
+  // Item coordinates: of the item's first draw item, in the document or in the visible area.
+  bool GetItemCoords(int itemNo, int& left, int& top);
+  bool GetItemClientCoords(int itemNo, int& left, int& top);
+  // Part (line) of an item in the absolute root's coordinates; allowFloating gives a float's own box.
+  bool GetItemCoordsAbsRoot(int itemNo, int part, bool allowFloating, QRect& r);
+  // Scrolls so that a document rectangle is seen; one taller than the view keeps the vertical position.
+  virtual void ShowRectangle(int left, int top, int width, int height);
+
+  // The chosen sub-document (a table cell) that selection operations go to in a viewer.
+  virtual void ChooseMe();
+  virtual void AssignChosenRVData(TCustomRVFormattedData*, TCustomRVItemInfo*) {}
+  virtual void SilentReplaceChosenRVData(TCustomRVFormattedData*) {}
+  virtual void UnassignChosenRVData(TCustomRVFormattedData*) { State |= rvstForceStyleChangeEvent; }
+  // The in-place editor of a chosen cell and the editor a cell document belongs to; none here.
+  virtual QWidget* GetInplaceEditor() { return nullptr; }
+  virtual QWidget* GetEditor() { return nullptr; }
+
+  // The drag-and-drop caret of an editor being dragged over; the absolute root owns it.
+  virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
+  // x, y in the visible area of this document.
+  void SetDragDropCaretTo(int x, int y);
+  void SetDragDropCaret(int itemNo, int offs);
+  void RemoveDragDropCaret();
+  // Shows or hides the caret (the paint draws a shown one).
+  void ToggleDragDropCaret();
+  // Draws the caret onto canvas (a dotted line that inverts the pixels under it).
+  void DrawDragDropCaret(TCanvas& canvas, bool recursing);
+
+  // Protection of items and paragraphs against editing.
+  bool IsProtected(int itemNo, TRVProtectOption option);
+  bool IsParaProtected(int paraNo, TRVParaOption option);
+  bool IsItemParaProtected(int itemNo);
+  bool CanInsertHere(int itemNo, int offs);
+  // Whether nothing may come between item firstItemNo and the next; a True answer beeps unless noSound.
+  virtual bool IsSticking(int firstItemNo, bool noSound);
+  virtual bool AllowChanging();
+  virtual bool IgnorePageBreaks() { return false; }
+  void OnTimerScroll() {}
 
  private:
   // Lays out the items of a pass, hidden ones getting no draw item.

@@ -327,6 +327,13 @@ void TCustomDaruZade::SetAnimationMode(TRVAnimationMode value) {
       userData, QString());
 }
 
+void TCustomDaruZade::DoVScrolled() {
+  TRVScroller::DoVScrolled();
+  RVData->AfterVScroll();
+}
+
+void TCustomDaruZade::DoHScrolled() { TRVScroller::DoHScrolled(); }
+
 void TCustomDaruZade::resizeEvent(QResizeEvent* event) {
   if (!(Flags & rvflPrinting) && RVData) RunFormat(true, false, false, false, false);
   TRVScroller::resizeEvent(event);

@@ -16,6 +16,8 @@ namespace tavrino::rv {
 
 class TCanvas;
 class TCustomImageList;
+class TCustomRVPrint;
+class TRVDeleteUnusedStylesData;
 class TDaruZadeRVData;
 class TGraphic;
 class TRVBackground;
@@ -138,6 +140,175 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   // The last rectangle invalidated through the document (null: the whole client area).
   QRect LastInvalidRect;
 
+
+  // ---- Building the document item by item (nothing is formatted until Format)
+  void AddNLRTag(const TRVRawByteString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLR(const TRVRawByteString& s, int styleNo, int paraNo);
+  void AddRTag(const TRVRawByteString& s, int styleNo, const TRVTag& tag);
+  void AddR(const TRVRawByteString& s, int styleNo);
+  void AddNLWTag(const QString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNLTag(const QString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddNL(const QString& s, int styleNo, int paraNo);
+  void AddTag(const QString& s, int styleNo, const TRVTag& tag);
+  void Add(const QString& s, int styleNo);
+  void AddNLATag(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag);
+  void AddFromNewLine(const QString& s, int styleNo);
+  void AddCenterLine(const QString& s, int styleNo);
+  void AddText(const QString& s, int styleNo);
+  void AddTextFromNewLine(const QString& s, int styleNo);
+  void AddTextNL(const QString& s, int styleNo, int firstParaNo, int otherParaNo);
+  void AddTextNLR(const TRVRawByteString& s, int styleNo, int firstParaNo, int otherParaNo);
+  void AddTextNLA(const TRVAnsiString& s, int styleNo, int firstParaNo, int otherParaNo);
+  void AddTextBlockNLA(const TRVAnsiString& s, int styleNo, int paraNo);
+  // Into a style that is not Unicode the text goes in the style's code page, "?" for what it cannot hold.
+  void AddTextNLW(const QString& s, int styleNo, int firstParaNo, int otherParaNo, bool defAsSingleParagraph);
+  void AddItem(const QString& text, std::unique_ptr<TCustomRVItemInfo> item);
+  void AddItemR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item, bool adjustPara);
+  void AddTab(int textStyleNo, int paraNo);
+  void AddBreakExTag(int32_t width, TRVBreakStyle style, TColor color, const TRVTag& tag);
+  void AddBreakEx(int32_t width, TRVBreakStyle style, TColor color);
+  void AddBreakTag(const TRVTag& tag);
+  void AddBreak();
+  int AddNamedCheckpointExTag(const QString& cpName, bool raiseEvent, const TRVTag& tag);
+  int AddNamedCheckpointEx(const QString& cpName, bool raiseEvent);
+  int AddNamedCheckpoint(const QString& cpName);
+  int AddCheckpointTag(const TRVTag& tag);
+  int AddCheckpoint();
+  void AddHotspotExTag(const TRVAnsiString& name, int imageIndex, int hotImageIndex, TCustomImageList* imageList,
+                       int paraNo, const TRVTag& tag);
+  void AddHotspotEx(const TRVAnsiString& name, int imageIndex, int hotImageIndex, TCustomImageList* imageList,
+                    int paraNo);
+  void AddHotspot(int imageIndex, TCustomImageList* imageList, bool fromNewLine);
+  void AddBulletExTag(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList, int paraNo,
+                      const TRVTag& tag);
+  void AddBulletEx(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList, int paraNo);
+  void AddBullet(int imageIndex, TCustomImageList* imageList, bool fromNewLine);
+  void AddPictureExTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign,
+                       const TRVTag& tag);
+  void AddPictureEx(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign);
+  void AddHotPictureTag(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign,
+                        const TRVTag& tag);
+  void AddHotPicture(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, int paraNo, TRVVAlign vAlign);
+  // A new paragraph of paragraph style 1.
+  void AddPicture(std::unique_ptr<TGraphic> gr);
+  void AddControlExTag(const TRVAnsiString& name, QWidget* ctrl, int paraNo, TRVVAlign vAlign, const TRVTag& tag);
+  void AddControlEx(const TRVAnsiString& name, QWidget* ctrl, int paraNo, TRVVAlign vAlign);
+  // A new paragraph of paragraph style 1 when centred, else of style 0.
+  void AddControl(QWidget* ctrl, bool center);
+
+  // ---- Reading and changing items (itemNo must be valid)
+  int LineCount() const { return ItemCount(); }
+  TCustomRVItemInfo* GetItem(int itemNo) const;
+  int GetItemNo(const TCustomRVItemInfo* item) const;
+  int GetItemStyle(int itemNo) const;
+  int GetItemPara(int itemNo) const;
+  bool IsParaStart(int itemNo) const;
+  bool IsFromNewLine(int itemNo) const;
+  TRVTag GetItemTag(int itemNo) const;
+  void SetItemTag(int itemNo, const TRVTag& tag);
+  TRVVAlign GetItemVAlign(int itemNo) const;
+  void SetItemVAlign(int itemNo, TRVVAlign vAlign);
+  QString GetItemText(int itemNo) const;
+  QString GetItemTextW(int itemNo) const;
+  TRVAnsiString GetItemTextA(int itemNo) const;
+  TRVRawByteString GetItemTextR(int itemNo) const;
+  void SetItemText(int itemNo, const QString& s);
+  void SetItemTextW(int itemNo, const QString& s);
+  void SetItemTextA(int itemNo, const TRVAnsiString& s);
+  void SetItemTextR(int itemNo, const TRVRawByteString& s);
+  void GetTextInfo(int itemNo, QString& text, TRVTag& tag) const;
+  void GetBreakInfo(int itemNo, TRVStyleLength& width, TRVBreakStyle& style, TColor& color, TRVTag& tag) const;
+  void SetBreakInfo(int itemNo, TRVStyleLength width, TRVBreakStyle style, TColor color, const TRVTag& tag);
+  void GetBulletInfo(int itemNo, TRVAnsiString& name, int& imageIndex, TCustomImageList*& imageList,
+                     TRVTag& tag) const;
+  void SetBulletInfo(int itemNo, const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList,
+                     const TRVTag& tag);
+  void GetHotspotInfo(int itemNo, TRVAnsiString& name, int& imageIndex, int& hotImageIndex,
+                      TCustomImageList*& imageList, TRVTag& tag) const;
+  void SetHotspotInfo(int itemNo, const TRVAnsiString& name, int imageIndex, int hotImageIndex,
+                      TCustomImageList* imageList, const TRVTag& tag);
+  void GetPictureInfo(int itemNo, TRVAnsiString& name, TGraphic*& gr, TRVVAlign& vAlign, TRVTag& tag) const;
+  bool SetPictureInfo(int itemNo, const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, TRVVAlign vAlign,
+                      const TRVTag& tag);
+  void GetControlInfo(int itemNo, TRVAnsiString& name, QWidget*& ctrl, TRVVAlign& vAlign, TRVTag& tag) const;
+  bool SetControlInfo(int itemNo, const TRVAnsiString& name, TRVVAlign vAlign, const TRVTag& tag);
+  bool GetItemExtraIntProperty(int itemNo, TRVExtraItemProperty prop, int& value) const;
+  bool SetItemExtraIntProperty(int itemNo, TRVExtraItemProperty prop, int value);
+  bool GetItemExtraStrProperty(int itemNo, TRVExtraItemStrProperty prop, QString& value) const;
+  bool SetItemExtraStrProperty(int itemNo, TRVExtraItemStrProperty prop, const QString& value);
+  int GetOffsBeforeItem(int itemNo) const;
+  int GetOffsAfterItem(int itemNo) const;
+  int FindControlItemNo(const QObject* ctrl) const;
+  void DeleteItems(int firstItemNo, int count);
+  void DeleteParas(int firstItemNo, int lastItemNo);
+  void DeleteSection(const QString& cpName);
+
+  // ---- Checkpoints
+  TRVCPInfo* GetFirstCheckpoint() const;
+  TRVCPInfo* GetNextCheckpoint(const TRVCPInfo* checkpointData) const;
+  TRVCPInfo* GetLastCheckpoint() const;
+  TRVCPInfo* GetPrevCheckpoint(const TRVCPInfo* checkpointData) const;
+  TRVCPInfo* GetItemCheckpoint(int itemNo) const;
+  TRVCPInfo* FindCheckpointByName(const QString& name) const;
+  TRVCPInfo* FindCheckpointByTag(const TRVTag& tag) const;
+  TRVCPInfo* GetCheckpointByNo(int no) const;
+  int GetCheckpointNo(const TRVCPInfo* checkpointData) const;
+  int GetCheckpointItemNo(const TRVCPInfo* checkpointData) const;
+  void GetCheckpointInfo(const TRVCPInfo* checkpointData, TRVTag& tag, QString& name, bool& raiseEvent) const;
+  void SetCheckpointInfo(int itemNo, const TRVTag& tag, const QString& name, bool raiseEvent);
+  bool RemoveCheckpoint(int itemNo);
+  // Need a formatted document.
+  void GetCheckpointXY(const TRVCPInfo* checkpointData, int& x, int& y) const;
+  int GetCheckpointYEx(const TRVCPInfo* checkpointData) const;
+  int GetCheckpointY(int no) const;
+  TCPEventKind CPEventKind = cpeNone;
+  std::function<void(TCustomDaruZade* sender, TRVCPInfo* checkpointData)> OnCheckpointVisible;
+
+  // ---- Coordinates (formatted document)
+  bool GetItemCoords(int itemNo, int& left, int& top) const;
+  bool GetItemClientCoords(int itemNo, int& left, int& top) const;
+  bool GetItemCoordsEx(TCustomRVFormattedData* rvData, int itemNo, int part, bool allowFloating, QRect& r) const;
+  // The item under a client point, sub-documents entered; False when there is none.
+  bool GetItemAt(int x, int y, TCustomRVFormattedData*& rvData, int& itemNo, int& offsetInItem, bool strict) const;
+  QPoint ClientToDocument(const QPoint& p) const;
+  QPoint DocumentToClient(const QPoint& p) const;
+  int GetLineNo(int itemNo, int itemOffs) const;
+  QRect GetSelectionRect() const;
+  int FirstItemVisible() const;
+  int LastItemVisible() const;
+  void GetFocusedItem(TCustomRVFormattedData*& rvData, int& itemNo) const;
+
+  // ---- Selection and words
+  // True for a non-empty selection (a partial one inside an item too); an empty one is reset.
+  bool SelectionExists();
+  void GetSelectionBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,
+                          bool normalize) const;
+  void SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+  const TGraphic* GetSelectedImage() const;
+  QString GetSelText() const;
+  QString GetSelTextW() const;
+  TRVAnsiString GetSelTextA() const;
+  void SelectWordAt(int x, int y);
+  bool SelectControl(const QObject* ctrl);
+  void GetWordAtR(int x, int y, TCustomRVFormattedData*& rvData, int& itemNo, TRVRawByteString& word) const;
+  void GetWordAt(int x, int y, TCustomRVFormattedData*& rvData, int& itemNo, QString& word) const;
+  TRVAnsiString GetWordAtA(int x, int y) const;
+  QString GetWordAtW(int x, int y) const;
+  QString GetWordAt(int x, int y) const;
+
+  // ---- Styles in use, soft page breaks, list markers
+  void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
+  void DeleteMarkedStyles(TRVDeleteUnusedStylesData& data);
+  // Shows the page starts of a paginated print component.
+  void AssignSoftPageBreaks(TCustomRVPrint& rvPrint);
+  void ClearSoftPageBreaks();
+  int SetListMarkerInfo(int itemNo, int listNo, int listLevel, int startFrom, int paraNo, bool useStartFrom);
+  void RemoveListMarker(int itemNo);
+  int GetListMarkerInfo(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom);
+  void RefreshListMarkers();
+  void RefreshSequences();
+
   // Callbacks; unset ones are skipped and the document uses its defaults.
   std::function<void(TCustomDaruZade* sender, int id)> OnJump, OnRVMouseMove;
   std::function<void(TCustomDaruZade* sender, int id, QString& url)> OnURLNeeded;
@@ -186,6 +357,9 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // After a scroll the mouse is simulated at the cursor; a vertical one also reports checkpoints.
+  void DoVScrolled() override;
+  void DoHScrolled() override;
   void paintEvent(QPaintEvent* event) override;
 
  protected:

@@ -192,6 +192,10 @@ void TRVControlData::PaintBuffered(TCanvas& canvas, const QRect& clip) {
   DrawFocusedRect(canvas);
 }
 
+void TRVControlData::PaintCarets(TCanvas& canvas) {
+  if (const TRVDragDropCaretInfo* info = GetDragDropCaretInfo(); info && info->Drawn) DrawDragDropCaret(canvas, false);
+}
+
 void TRVControlData::XorDrawing() {
   if (!FXORDrawing) return;
   XorImageDrawn = !XorImageDrawn;

@@ -55,8 +55,8 @@ class TRVControlData : public TCustomRVFormattedData {
   void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) override;
 
  protected:
-  // The drag-and-drop caret and the custom caret of an editor draw here; nothing in the viewer.
-  virtual void PaintCarets(TCanvas&) {}
+  // The drag-and-drop caret (shown only over an editor) and the custom caret of an editor draw here.
+  virtual void PaintCarets(TCanvas& canvas);
 
  private:
   const void* FXorDrawingId = nullptr;

@@ -104,7 +104,7 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
 };
 
 // Owns the page list and decides where each page ends.
-class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
+class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoftPageBreakSource {
  public:
   explicit TCustomMultiPagePtblRVData(TCustomDaruZade* daruZade);
   ~TCustomMultiPagePtblRVData() override;
@@ -123,7 +123,7 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   virtual void SetEndAt(int /*value*/) {}
   virtual void AddStartAtToEndAt(int /*pageNo*/) {}
   virtual bool AllowEmptyFirstPage() { return true; }
-  virtual bool IgnorePageBreaks() { return false; }
+  bool IgnorePageBreaks() override { return false; }
   // Closes the current page and opens the next one, starting from draw item i; the arguments are the state
   // the caller keeps between calls (MaxHeight set by the caller each time). Done when i reaches the draw
   // item count.
@@ -145,9 +145,9 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   int GetPageNo(TCustomRVData* rvData, int itemNo, int offsetInItem, TCustomRVData* printSource);
   // Item and offset of the page's first draw item (the offset after a non-text item); extraData the part's
   // soft page break information when the page begins with a part, else -1.
-  void GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData);
-  bool IsComplexSoftPageBreak(int pageNo);
-  void AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData);
+  void GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData) override;
+  bool IsComplexSoftPageBreak(int pageNo) override;
+  void AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData) override;
 
   // Every split draw item forgets its parts.
   void ResetSplitItems();

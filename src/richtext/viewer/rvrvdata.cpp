@@ -196,6 +196,11 @@ void TDaruZadeRVData::DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
 bool TDaruZadeRVData::IsAssignedRVMouseUp() { return bool(FDaruZade->OnRVMouseUp); }
 bool TDaruZadeRVData::IsAssignedRVMouseDown() { return bool(FDaruZade->OnRVMouseDown); }
 bool TDaruZadeRVData::IsAssignedJump() { return bool(FDaruZade->OnJump); }
+bool TDaruZadeRVData::IsAssignedCheckpointVisible() { return bool(FDaruZade->OnCheckpointVisible); }
+void TDaruZadeRVData::DoCheckpointVisible(TRVCPInfo* checkpointData) {
+  if (FDaruZade->OnCheckpointVisible) FDaruZade->OnCheckpointVisible(FDaruZade, checkpointData);
+}
+TCPEventKind TDaruZadeRVData::GetCPEventKind() { return FDaruZade->CPEventKind; }
 
 QString TDaruZadeRVData::GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) {
   QString hint;

@@ -98,7 +98,9 @@ class TDaruZadeRVData : public TRVControlData {
   bool IsAssignedRVMouseUp() override;
   bool IsAssignedRVMouseDown() override;
   bool IsAssignedJump() override;
-  bool IsAssignedCheckpointVisible() override { return false; }
+  bool IsAssignedCheckpointVisible() override;
+  void DoCheckpointVisible(TRVCPInfo* checkpointData) override;
+  TCPEventKind GetCPEventKind() override;
   QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override;
   std::unique_ptr<TGraphic> ImportPicture(const QString& location, int width, int height, bool& invalid) override;
   std::unique_ptr<TGraphic> RVFPictureNeeded(const QString& itemName, TCustomRVItemInfo* item, int index1, int index2,

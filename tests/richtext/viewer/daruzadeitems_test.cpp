@@ -1,0 +1,138 @@
+// The viewer's document-building and item API: the values it fills in and the few operations of its own.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/document/rvitem.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "rvviewerhost.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+using tavrino::rv::test::TViewer;
+
+TEST(ViewerItems, AddingFillsInParagraphAndTag) {
+  TViewer v;
+  v.StyleSheet->ParaStyles().Add();  // paragraph style 1 for the centred forms
+  v.AddNL(QStringLiteral("first"), 0, 0);
+  v.Add(QStringLiteral(" same line"), 0);
+  v.AddTag(QStringLiteral(" tagged"), 1, int32_t{7});
+  v.AddNL(QStringLiteral("second"), 0, 0);
+  v.AddPicture(std::make_unique<TBitmap>(4, 4));
+  auto* centred = new QLineEdit();
+  v.AddControl(centred, true);
+  auto* plain = new QLineEdit();
+  v.AddControl(plain, false);
+  v.AddCenterLine(QStringLiteral("centre"), 0);
+  v.AddBreak();
+  ASSERT_EQ(v.ItemCount(), 9);
+  EXPECT_TRUE(v.IsParaStart(0));
+  EXPECT_FALSE(v.IsFromNewLine(1)) << "Add continues the line";
+  EXPECT_FALSE(v.IsFromNewLine(2));
+  EXPECT_EQ(std::get<int32_t>(v.GetItemTag(2)), 7);
+  EXPECT_EQ(std::get<int32_t>(v.GetItemTag(1)), 0);
+  EXPECT_TRUE(v.IsParaStart(3)) << "AddNL with paragraph 0 starts a paragraph";
+  struct {
+    int itemNo;
+    int styleNo;
+    int paraNo;
+  } const rows[] = {{4, rvsPicture, 1}, {5, rvsComponent, 1}, {6, rvsComponent, 0}, {7, 0, 1}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(v.GetItemStyle(row.itemNo), row.styleNo) << row.itemNo;
+    EXPECT_EQ(v.GetItemPara(row.itemNo), row.paraNo) << row.itemNo;
+    EXPECT_TRUE(v.IsParaStart(row.itemNo)) << row.itemNo;
+  }
+  EXPECT_EQ(v.FindControlItemNo(plain), 6);
+  EXPECT_EQ(v.GetItemStyle(8), rvsBreak);
+  EXPECT_EQ(v.GetOffsBeforeItem(0), 1);
+  EXPECT_EQ(v.GetOffsAfterItem(0), 6);
+  EXPECT_EQ(v.GetOffsBeforeItem(4), 0);
+  EXPECT_EQ(v.GetOffsAfterItem(4), 1);
+  EXPECT_EQ(v.GetItemNo(v.GetItem(3)), 3);
+  EXPECT_EQ(v.AddNamedCheckpointEx(QStringLiteral("end"), true), 0);
+  EXPECT_EQ(v.GetCheckpointNo(v.FindCheckpointByName(QStringLiteral("end"))), 0);
+}
+
+TEST(ViewerItems, TextIntoAnEightBitStyleGoesInItsCodePage) {
+  TViewer v;
+  TFontInfo* latin = v.StyleSheet->TextStyles().GetItem(1);
+  latin->Unicode = false;
+  latin->Charset = 0;  // ANSI_CHARSET: code page 1252
+  v.AddTextNLW(QStringLiteral("a中b\r\nc"), 1, 0, 0, false);
+  ASSERT_EQ(v.ItemCount(), 2);
+  EXPECT_EQ(v.GetItemTextR(0), QByteArray("a?b")) << "1252 has no Chinese: a question mark, stored as 8-bit";
+  EXPECT_FALSE(v.GetItem(0)->ItemOptions & rvioUnicode);
+  EXPECT_TRUE(v.IsParaStart(1));
+  v.AddTextNLW(QStringLiteral("x\r\ny"), 1, 0, 0, true);
+  ASSERT_EQ(v.ItemCount(), 4);
+  EXPECT_TRUE(v.IsFromNewLine(3));
+  EXPECT_FALSE(v.IsParaStart(3)) << "as one paragraph the lines are joined by line breaks";
+  // A Unicode style keeps the characters.
+  v.AddTextNLW(QStringLiteral("中"), 0, 0, 0, false);
+  EXPECT_EQ(v.GetItemText(4), QStringLiteral("中"));
+}
+
+TEST(ViewerItems, TheDefaultStyleOfAnEmptyDocumentIsLookedUpInParagraphZero) {
+  TViewer v(true);
+  v.StyleSheet->TextStyles().GetItem(1)->Unicode = false;
+  v.StyleSheet->TextStyles().GetItem(1)->Charset = 0;
+  v.StyleSheet->ParaStyles().Items(0)->DefStyleNo = 1;
+  v.AddTextNLW(QStringLiteral("中"), rvsDefStyle, -1, 0, false);
+  ASSERT_EQ(v.ItemCount(), 1);
+  EXPECT_EQ(v.GetItemTextR(0), QByteArray("?")) << "paragraph 0 gives the 8-bit style 1";
+}
+
+TEST(ViewerItems, NothingUnderAPointAnswersFalseAndAnEmptyWord) {
+  TViewer v;
+  v.AddNL(QStringLiteral("hello world"), 0, 0);
+  v.Format();
+  TCustomRVFormattedData* rvData = nullptr;
+  int itemNo = -2, offs = -2;
+  EXPECT_FALSE(v.GetItemAt(150, 80, rvData, itemNo, offs, true)) << "below the only line";
+  EXPECT_EQ(itemNo, -1);
+  EXPECT_EQ(v.GetWordAtW(150, 80), QString());
+  // 5 px margin, 8 px characters: x 60 is in "world".
+  ASSERT_TRUE(v.GetItemAt(60, 10, rvData, itemNo, offs, true));
+  EXPECT_EQ(rvData, v.RVData.get());
+  EXPECT_EQ(itemNo, 0);
+  EXPECT_EQ(v.GetWordAtW(60, 10), QStringLiteral("world"));
+  EXPECT_EQ(v.GetWordAtA(60, 10), QByteArray("world"));
+}
+
+TEST(ViewerItems, AnEmptySelectionIsNoneAndIsReset) {
+  TViewer v;
+  v.AddNL(QStringLiteral("hello"), 0, 0);
+  v.Format();
+  v.SetSelectionBounds(0, 3, 0, 3);
+  EXPECT_FALSE(v.SelectionExists());
+  int s = 0, so = 0, e = 0, eo = 0;
+  v.GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(s, -1) << "reset";
+  v.SetSelectionBounds(0, 2, 0, 4);
+  EXPECT_TRUE(v.SelectionExists());
+  EXPECT_EQ(v.GetSelText(), QStringLiteral("el"));
+}
+
+TEST(ViewerItems, ClientAndDocumentCoordinatesFollowTheScrollPosition) {
+  TViewer v;
+  for (int i = 0; i < 30; ++i) v.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  v.Format();
+  int left = 0, top = 0;
+  ASSERT_TRUE(v.GetItemCoords(2, left, top));
+  EXPECT_EQ(QPoint(left, top), QPoint(5, 5 + 2 * 13));
+  v.SetVScrollPos(2);  // 20 px
+  ASSERT_TRUE(v.GetItemClientCoords(2, left, top));
+  EXPECT_EQ(QPoint(left, top), QPoint(5, 5 + 26 - 20));
+  EXPECT_EQ(v.ClientToDocument(QPoint(3, 4)), QPoint(3, 24));
+  EXPECT_EQ(v.DocumentToClient(v.ClientToDocument(QPoint(3, 4))), QPoint(3, 4));
+  EXPECT_FALSE(v.GetItemCoords(30, left, top)) << "no such item";
+}
+
+}  // namespace
