@@ -1,4 +1,5 @@
 // Whole-document formatting, minimum widths, coordinates of rotated documents, hit testing and invalidation.
+#include <QAbstractScrollArea>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -525,6 +526,36 @@ void TCustomRVFormattedData::AdjustChildrenCoords() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // What is shown and where
+
+namespace {
+
+// The widget whose client area the document's client coordinates refer to: a scroll area's viewport.
+QWidget* ClientWidget(QObject* control) {
+  auto* w = qobject_cast<QWidget*>(control);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+  return w;
+}
+
+}  // namespace
+
+QPoint TCustomRVFormattedData::ClientToScreen(const QPoint& p) {
+  QWidget* w = ClientWidget(GetParentControl());
+  return w ? w->mapToGlobal(p) : p;
+}
+
+QPoint TCustomRVFormattedData::ScreenToClient(const QPoint& p) {
+  QWidget* w = ClientWidget(GetParentControl());
+  return w ? w->mapFromGlobal(p) : p;
+}
+
+void TCustomRVFormattedData::ShowRectangle(int left, int top, int width, int height) {
+  const int w = GetWidth(), h = GetHeight(), step = GetVSmallStep();
+  if (left < GetHOffs() || GetHOffs() + w < left + width) HScrollTo(left - w / 4);
+  const int v = GetVOffs();
+  if (top + height > v + h - 2 * step && top < v + step) return;
+  if (top + height > v + h) ScrollTo(top + height + step - h, true);
+  else if (top < v) ScrollTo(top, true);
+}
 
 int TCustomRVFormattedData::GetFirstItemVisible() {
   const int d = GetDrawItemNo(GetVOffs(), 1);

@@ -184,6 +184,12 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void Invalidate() {}
   virtual void Refresh() {}
   virtual void UpdateView() {}
+  // Client coordinates of the parent control to and from the screen; unchanged without a control.
+  virtual QPoint ClientToScreen(const QPoint& p);
+  virtual QPoint ScreenToClient(const QPoint& p);
+  // Scrolls so that the rectangle (document coordinates) comes into view; a rectangle too tall for the view
+  // keeps the vertical position when it starts near the top.
+  virtual void ShowRectangle(int left, int top, int width, int height);
   void SetControlHint(const QString& hint) override;
   void SetCursor(int cursor) override;
 
@@ -354,6 +360,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   const TGraphic* GetSelectedImage();
   TRVRawByteString GetSelTextR(bool unicode);
   QRect GetSelectionClientRect();
+  // The selection's rectangle in screen coordinates.
+  QRect GetSelectionRect();
   void SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
   void DoSetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
   virtual void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent);

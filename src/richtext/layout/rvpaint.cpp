@@ -231,6 +231,54 @@ void DrawParaMarks(TPaintContext& c, int n) {
   }
 }
 
+// The measuring canvas of placed text: the target itself, unless an in-place editor paints on the main canvas,
+// whose reference canvas then measures with the target's font and settings.
+class TPlacementCanvas {
+ public:
+  explicit TPlacementCanvas(TPaintContext& c)
+      : FCanvas(c.Inplace && c.RefCanvas != &c.Canvas ? *c.RefCanvas : c.Canvas), FSavedFont(FCanvas.Font) {
+    if (&FCanvas == &c.Canvas) return;
+    FCanvas.Font = c.Canvas.Font;
+    FCanvas.State.TextAlign = c.Canvas.State.TextAlign;
+    c.GI.SetTextCharacterExtra(FCanvas, c.GI.GetTextCharacterExtra(c.Canvas));
+  }
+  ~TPlacementCanvas() { FCanvas.Font = FSavedFont; }
+  TPlacementCanvas(const TPlacementCanvas&) = delete;
+  TPlacementCanvas& operator=(const TPlacementCanvas&) = delete;
+  TCanvas& Canvas() { return FCanvas; }
+
+ private:
+  TCanvas& FCanvas;
+  tavrino::TCanvasFont FSavedFont;
+};
+
+// Characters s..e of draw item n in a paragraph with a direction, where they stand in the run's visual
+// order; false when the text cannot be placed (the caller draws them by widths).
+bool DrawSelectedPlaced(TPaintContext& c, int n, const TRVRawByteString& text, int styleNo, int s, int e, bool hover) {
+  const TRVDrawLineInfo* dli = c.DI()[n];
+  const TRVItemOptions options = c.D.GetItem(dli->ItemNo)->ItemOptions;
+  TRVTextDrawStates state = c.TextState;
+  state.Include(rvtsSelected);
+  if (hover) state.Include(rvtsHover);
+  c.Style.ApplyStyleColor(c.Canvas, styleNo, state, c.PrintMode, rvcmColor);
+  TPlacementCanvas measure(c);
+  const bool precision = &measure.Canvas() != &c.Canvas;
+  const int x = dli->Left + dli->GetSpaceAtLeft() - c.XShift, y = dli->Top - c.YShift;
+  if (c.Style.SelectionStyle == rvssLines) {
+    const TColor selColor = state.Has(rvtsControlFocused) ? c.Style.SelColor : c.Style.InactiveSelColor;
+    int left = 0, right = 0;
+    if (selColor != clNone &&
+        GetCharRangeBounds(measure.Canvas(), text, s, c.GI, right, left, options, e - s + 1) && right > left) {
+      int top = 0, bottom = 0;
+      c.LineExtent(n, top, bottom);
+      left = ScaleDownFromPrecision(left, precision);
+      right = ScaleDownFromPrecision(right, precision);
+      c.GI.FillColorRect(c.Canvas, QRect(x + left - 1, top - c.YShift, right - left + 2, bottom - top), selColor);
+    }
+  }
+  return DrawTextWithPlacement(x, y, c.GI, precision, true, options, s, e, measure.Canvas(), c.Canvas, text);
+}
+
 void PaintNonText(TPaintContext& c, int n, bool floatingPass, int extraXOffs, const QRect& clip,
                   const TRVPaintItemPart* part) {
   const TRVDrawLineInfo* dli = c.DI()[n];
@@ -509,7 +557,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       DrawTextRun(c, n, dli->Left, dli->Width, dli->GetSpaceAtLeft(), false, true, true, text, styleNo, 1, hover);
       const int s = n == c.SelStartNo ? c.SelStartOffs : 1;
       const int e = n == c.SelEndNo ? c.SelEndOffs - 1 : dli->Length;
-      if (e >= s) {
+      if (e >= s && !(paraBiDi != rvbdUnspecified && DrawSelectedPlaced(c, n, text, styleNo, s, e, hover))) {
         const TRVItemOptions options = item->ItemOptions;
         const TRVRawByteString before = ItemTextCopy(text, 1, s - 1, options);
         const TRVRawByteString part = ItemTextCopy(text, s, e - s + 1, options);
@@ -530,23 +578,27 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       TCustomRVItemInfo* item = GetItem(dli->ItemNo);
       if (!item->WordPaintList || item->WordPaintList->Count() == 0 || GetActualStyle(item) < 0) continue;
       const int styleNo = GetActualStyle(item);
-      style->ApplyStyle(*refCanvas, styleNo, GetParaBiDiMode(item->ParaNo), false, false, nullptr, false,
-                        refCanvas != &canvas);
+      const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemParaSkippingInvisible(dli->ItemNo));
+      const bool precision = refCanvas != &canvas;
+      style->ApplyStyle(*refCanvas, styleNo, paraBiDi, false, false, nullptr, false, precision);
       const TRVRawByteString text = DisplayText(c, n);
+      const TRVItemOptions options = item->ItemOptions;
       for (int k = 0; k < item->WordPaintList->Count(); ++k) {
         TRVWordPainter* painter = item->WordPaintList->Items(k);
         const int from = std::max(painter->StartOffs, dli->Offs);
         const int to = std::min(painter->StartOffs + painter->Length, dli->Offs + dli->Length);
         if (from >= to) continue;
-        const int l = ScaleDownFromPrecision(
-            ItemTextWidth(ItemTextCopy(text, 1, from - dli->Offs, item->ItemOptions), *refCanvas, item->ItemOptions, gi),
-            refCanvas != &canvas);
-        const int w = ScaleDownFromPrecision(
-            ItemTextWidth(ItemTextCopy(text, from - dli->Offs + 1, to - from, item->ItemOptions), *refCanvas,
-                          item->ItemOptions, gi),
-            refCanvas != &canvas);
+        int l = 0, r = 0;
+        // In a paragraph with a direction the characters stand in visual order, not one after the other.
+        if (paraBiDi == rvbdUnspecified ||
+            !GetCharRangeBounds(*refCanvas, text, from - dli->Offs + 1, gi, r, l, options, to - from)) {
+          l = ItemTextWidth(ItemTextCopy(text, 1, from - dli->Offs, options), *refCanvas, options, gi);
+          r = l + ItemTextWidth(ItemTextCopy(text, from - dli->Offs + 1, to - from, options), *refCanvas, options, gi);
+        }
+        l = ScaleDownFromPrecision(l, precision);
+        r = ScaleDownFromPrecision(r, precision);
         const int x = dli->Left + dli->GetSpaceAtLeft() - c.XShift, y = dli->Top - c.YShift;
-        painter->Draw(canvas, *dli, this, QRect(x + l, y, w, dli->Height), k);
+        painter->Draw(canvas, *dli, this, QRect(x + l, y, r - l, dli->Height), k);
       }
     }
   }

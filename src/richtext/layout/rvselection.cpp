@@ -225,6 +225,11 @@ QRect TCustomRVFormattedData::GetSelectionClientRect() {
   return r.translated(left, top);
 }
 
+QRect TCustomRVFormattedData::GetSelectionRect() {
+  const QRect r = GetSelectionClientRect();
+  return r.translated(ClientToScreen(QPoint(0, 0)));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Setting the selection
 

@@ -121,6 +121,11 @@ void TRVControlData::DoTabNavigation(bool shift, QWidget* prevCtrl) {
   if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0) {
     TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->Focusing();
     Invalidate();
+    const int drawItemNo = TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->DrawItemNo;
+    if (TopLevelFocusedRVData->DrawItems && drawItemNo >= 0 && drawItemNo < TopLevelFocusedRVData->DrawItems->Count()) {
+      const TRVDrawLineInfo* d = (*TopLevelFocusedRVData->DrawItems)[drawItemNo];
+      TopLevelFocusedRVData->ShowRectangle(d->Left, d->Top, d->Width, d->Height);
+    }
   }
   if (found >= 0) return;
   if (QWidget* next = NextTabWidget(self, !shift)) {

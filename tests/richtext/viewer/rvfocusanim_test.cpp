@@ -9,6 +9,7 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvwordpaint.h"
 #include "richtext/layout/rvanimate.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
@@ -108,6 +109,51 @@ TEST(ViewerFocus, TheFocusRectangleLiesOnePixelOutsideEveryDrawItemOfTheLink) {
     const TRVDrawLineInfo* d = (*w.D().DrawItems)[i];
     EXPECT_EQ(rects[size_t(i)], QRect(d->Left - 1, d->Top - 1, d->Width + 2, d->Height + 2)) << i;
   }
+}
+
+TEST(ViewerFocus, TabScrollsTheFocusedLinkIntoView) {
+  TFocusWindow w(true);
+  w.D().AddNL("top link", 1, 0);
+  for (int i = 0; i < 20; ++i) w.D().AddNL(QStringLiteral("plain line %1").arg(i), 0, 0);
+  w.D().AddNL("bottom link", 1, 0);
+  w.Viewer->Format();
+  TDaruZadeRVData& d = w.D();
+  const int h = d.GetHeight();
+  auto shown = [&](int itemNo) {
+    const TRVDrawLineInfo* di = (*d.DrawItems)[d.GetItem(itemNo)->DrawItemNo];
+    return di->Top >= d.GetVOffs() && di->Top + di->Height <= d.GetVOffs() + h;
+  };
+  w.D().DoTabNavigation(false, w.Viewer);
+  ASSERT_EQ(d.FocusedItemNo, 0);
+  EXPECT_EQ(d.GetVOffs(), 0) << "already in view";
+  w.D().DoTabNavigation(false, w.Viewer);
+  ASSERT_EQ(d.FocusedItemNo, 21);
+  EXPECT_GT(d.GetVOffs(), 0);
+  EXPECT_TRUE(shown(21));
+  w.D().DoTabNavigation(true, w.Viewer);
+  ASSERT_EQ(d.FocusedItemNo, 0);
+  EXPECT_EQ(d.GetVOffs(), 0);
+}
+
+TEST(ViewerFocus, ShowRectangleScrollsJustEnoughAndKeepsARectangleTooTallForTheView) {
+  TViewer v;
+  for (int i = 0; i < 40; ++i) v.RVData->AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  v.Format();
+  TDaruZadeRVData& d = *v.RVData;
+  const int h = d.GetHeight(), s = d.GetVSmallStep();
+  d.ScrollTo(100, true);
+  const int v0 = d.GetVOffs();
+  ASSERT_GT(v0, 0);
+  d.ShowRectangle(5, v0 + 10, 10, 10);
+  EXPECT_EQ(d.GetVOffs(), v0) << "inside the view";
+  d.ShowRectangle(5, v0 + s - 1, 10, h);
+  EXPECT_EQ(d.GetVOffs(), v0) << "too tall, starting near the top";
+  d.ShowRectangle(5, v0 - 30, 10, 10);
+  EXPECT_EQ(d.GetVOffs(), v0 - 30 - (v0 - 30) % s) << "above: its top comes to the top";
+  const int v1 = d.GetVOffs();
+  d.ShowRectangle(5, v1 + h + 20, 10, 10);
+  EXPECT_GE(d.GetVOffs() + h, v1 + h + 30) << "below: its bottom comes into the view";
+  EXPECT_LE(d.GetVOffs() + h, v1 + h + 30 + s);
 }
 
 TEST(ViewerFocus, AssigningAnXorRoutineWhileAnImageIsShownErasesItFirst) {
@@ -282,6 +328,45 @@ TEST(ViewerPictures, AnActiveFloatingPictureWithItsAnchor) {
   const auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>((*v.RVData->DrawItems)[v.RVData->GetItem(1)->DrawItemNo]);
   ASSERT_TRUE(f);
   EXPECT_EQ(image.pixelColor(f->FloatLeft + f->FloatWidth / 2, f->FloatTop + f->FloatHeight / 2), QColor(40, 120, 200));
+}
+
+// Draws the zigzag and notes where.
+class TNotingPainter : public TRVWordMisspellPainter {
+ public:
+  TNotingPainter(int startOffs, int length, QRect* drawnAt) : TRVWordMisspellPainter(startOffs, length), FAt(drawnAt) {}
+  void Draw(TCanvas& canvas, const TRVDrawLineInfo& ditem, TCustomRVData* rvData, const QRect& r, int index) override {
+    *FAt = r;
+    TRVWordMisspellPainter::Draw(canvas, ditem, rvData, r, index);
+  }
+
+ private:
+  QRect* FAt;
+};
+
+TEST(ViewerPictures, RightToLeftTextSelectedAndUnderlinedWhereItsWordsStand) {
+  TRealViewer v;
+  v.StyleSheet->SelColor = v.StyleSheet->InactiveSelColor = clBlue;
+  v.StyleSheet->ParaStyles().Items(0)->BiDiMode = rvbdRightToLeft;
+  v.RVData->AddNL(QString::fromUtf8("שלום עולם"), 0, 0);
+  v.RVData->AddNL(QString::fromUtf8("مرحبا بالعالم"), 0, 0);
+  QRect underlined;
+  TCustomRVItemInfo* item = v.RVData->GetItem(0);
+  item->WordPaintList = std::make_unique<TRVWordPainterList>();
+  item->WordPaintList->Add(std::make_unique<TNotingPainter>(6, 4, &underlined));  // the second word, on the left
+  v.Format();
+  v.RVData->SetSelectionBounds(0, 1, 0, 5);  // the first word, on the right
+  const QImage image = v.viewport()->grab().toImage();
+  image.save(OutputPath("viewer_rtl_selection.png"));
+  const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[0];
+  QRect selected;
+  for (int y = d->Top; y < d->Top + d->Height; ++y)
+    for (int x = d->Left; x < d->Left + d->Width; ++x)
+      if (image.pixelColor(x, y) == ToQColor(clBlue)) selected |= QRect(x, y, 1, 1);
+  EXPECT_GT(selected.width(), 10);
+  EXPECT_GE(selected.right(), d->Left + d->Width - 2) << "the first word stands at the right end";
+  ASSERT_TRUE(underlined.isValid());
+  EXPECT_LE(underlined.right(), selected.left()) << "the second word stands left of the first";
+  EXPECT_GE(underlined.left(), d->Left);
 }
 
 }  // namespace

@@ -605,4 +605,143 @@ TEST(ViewerPartialFormat, AFailureDropsThePartialLayoutAndFormatsTheWholeDocumen
   EXPECT_FALSE(v.RVData->State & rvstFormattingPart);
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// More painting: right-to-left selections, page breaks, checkpoints and text backgrounds
+
+TEST(ViewerPaint, AHalfSelectedDrawItemOfARightToLeftParagraphIsDrawnWhereItsCharactersStand) {
+  // With placement the whole run is drawn again, clipped to the selected characters; when the text cannot
+  // be placed they are drawn by widths, as in a paragraph without a direction.
+  for (const bool placementFails : {false, true}) {
+    TViewer v;
+    v.Fake->PlacementFails = placementFails;
+    v.StyleSheet->SelColor = v.StyleSheet->InactiveSelColor = clBlue;
+    v.StyleSheet->SelTextColor = v.StyleSheet->InactiveSelTextColor = clYellow;
+    v.StyleSheet->ParaStyles().Items(0)->BiDiMode = rvbdRightToLeft;
+    v.RVData->AddNL("hello", 0, 0);
+    v.Format();
+    v.RVData->SetSelectionBounds(0, 2, 0, 4);  // "el"
+    const QImage image = PaintDoc(v);
+    ASSERT_EQ(v.Fake->TextCalls.size(), 2u);
+    const auto& placed = v.Fake->TextCalls[1];
+    const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[0];
+    const int x0 = d->Left, baseLine = d->Top + 10;
+    EXPECT_EQ(placed.Text, placementFails ? "el" : "hello") << placementFails;
+    EXPECT_EQ(placed.X, placementFails ? x0 + 8 : x0);
+    EXPECT_EQ(image.pixelColor(x0 + 2, baseLine - 2), ToQColor(clBlack)) << "'h' unselected";
+    EXPECT_EQ(image.pixelColor(x0 + 8 + 2, baseLine - 2), ToQColor(clYellow)) << "'e' selected";
+    EXPECT_EQ(image.pixelColor(x0 + 8 + 7, baseLine - 2), ToQColor(clBlue));
+    EXPECT_EQ(image.pixelColor(x0 + 3 * 8 + 2, baseLine - 2), ToQColor(clBlack)) << "the second 'l' unselected";
+  }
+}
+
+struct TBreakCall {
+  int Y;
+  TRVPageBreakType Type;
+  bool operator==(const TBreakCall&) const = default;
+};
+struct TCheckpointCall {
+  int X, Y, ItemNo;
+  bool RaiseEvent;
+  bool operator==(const TCheckpointCall&) const = default;
+};
+
+TEST(ViewerPaint, PageBreaksAndCheckpointsShowWhereTheirOptionsAskCheckpointsNotInPrint) {
+  TViewer v;
+  std::vector<TBreakCall> breaks;
+  std::vector<TCheckpointCall> checkpoints;
+  v.StyleSheet->OnDrawPageBreak = [&](TRVStyle*, TCanvas&, int y, int, TRVPageBreakType type, void*, bool&) {
+    breaks.push_back({y, type});
+  };
+  v.StyleSheet->OnDrawCheckpoint = [&](TRVStyle*, TCanvas&, int x, int y, int itemNo, int, bool raiseEvent, void*,
+                                       bool&) { checkpoints.push_back({x, y, itemNo, raiseEvent}); };
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddNamedCheckpointExTag("second", true, {});
+  v.RVData->AddNL("cd", 0, 0);
+  v.RVData->GetItem(1)->SetPageBreakBefore(true);
+  v.RVData->AddNL("ef", 0, 0);
+  v.RVData->AddNamedCheckpointExTag("end", false, {});  // after the last item
+  v.Format();
+  // A page start at draw item 0 shows nothing; one before "ef" lies on the top of its line.
+  v.RVData->FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>(TRVSoftPageBreakList{{0, 1, -1}, {2, 1, -1}});
+  v.Options &= ~TRVOptions(rvoShowPageBreaks | rvoShowCheckpoints);
+  PaintDoc(v);
+  EXPECT_TRUE(breaks.empty());
+  EXPECT_TRUE(checkpoints.empty());
+
+  v.Options |= rvoShowPageBreaks | rvoShowCheckpoints;
+  // Lines 5..18, 18..31, 31..44; a break is drawn one pixel above its line.
+  PaintDoc(v);
+  EXPECT_EQ(breaks, (std::vector<TBreakCall>{{30, rvpbSoftPageBreak}, {17, rvpbPageBreak}}));
+  EXPECT_EQ(checkpoints, (std::vector<TCheckpointCall>{{5, 18, 1, true},
+                                                       {0, v.RVData->DocumentHeight - 5, -1, false}}));
+  breaks.clear();
+  checkpoints.clear();
+  PaintDoc(v, QRect(0, 10, 200, 90));
+  EXPECT_EQ(breaks, (std::vector<TBreakCall>{{20, rvpbSoftPageBreak}, {7, rvpbPageBreak}})) << "shifted by the clip";
+  ASSERT_EQ(checkpoints.size(), 2u);
+  EXPECT_EQ(checkpoints[0].Y, 8);
+  breaks.clear();
+  checkpoints.clear();
+  PaintDoc(v, QRect(), false, true);
+  EXPECT_EQ(breaks.size(), 2u);
+  EXPECT_TRUE(checkpoints.empty()) << "print mode";
+}
+
+struct TBackCall {
+  QRect Rect;
+  bool Hover;
+  bool operator==(const TBackCall&) const = default;
+};
+
+TEST(ViewerPaint, TextBackgroundsCoverRunsOfOneStyleOrTheWholeLineAndLightAHoveredLink) {
+  for (const TRVTextBackgroundKind kind : {rvtbkItems, rvtbkLines}) {
+    TViewer v;
+    v.StyleSheet->TextBackgroundKind = kind;
+    v.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+    std::vector<TBackCall> calls;
+    v.StyleSheet->OnDrawTextBack = [&](TRVStyle*, TCanvas&, int, int left, int top, int width, int height,
+                                       TRVTextDrawStates state, bool&) {
+      calls.push_back({QRect(left, top, width, height), state.Has(rvtsHover)});
+    };
+    v.RVData->AddNL("ab", 0, 0);
+    v.RVData->AddNL("xy", 0, -1);  // the same style goes on in a second item
+    v.RVData->AddNL("cd", 1, -1);
+    v.RVData->AddItemR({}, OnSameLine(std::make_unique<TFixedSizeItem>(v.RVData.get(), 10, 30)), false);
+    v.RVData->AddNL("ef", 0, 0);
+    v.Format();
+    v.RVData->State |= rvstDrawHover;
+    v.RVData->LastJumpDIMovedAboveFirst = v.RVData->LastJumpDIMovedAboveLast = 2;
+    PaintDoc(v);
+    const TRVDrawLines& d = *v.RVData->DrawItems;
+    const int textTop = d[0]->Top, lineTop = d[3]->Top, lineBottom = d[4]->Top;
+    ASSERT_GT(textTop, lineTop) << "the picture makes the line taller than its text";
+    const int top = kind == rvtbkLines ? lineTop : textTop;
+    const int height = kind == rvtbkLines ? lineBottom - lineTop : 13;
+    EXPECT_EQ(calls, (std::vector<TBackCall>{{QRect(5, top, 32, height), false},
+                                             {QRect(37, top, 16, height), true},
+                                             {QRect(5, d[4]->Top, 16, 13), false}}))
+        << int(kind);
+  }
+}
+
+TEST(ViewerSelection, TheSelectionRectangleJoinsTheSelectedDrawItemsInTheViewAndOnTheScreen) {
+  TViewer v;
+  v.move(30, 40);
+  for (int i = 0; i < 20; ++i) v.RVData->AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  v.Format();
+  TDaruZadeRVData& d = *v.RVData;
+  const QPoint origin = v.viewport()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(d.GetSelectionRect(), QRect(origin, QSize(d.GetWidth(), d.GetHeight()))) << "no selection: the view";
+  d.SetSelectionBounds(1, 3, 2, 2);
+  const TRVDrawLines& items = *d.DrawItems;
+  const QRect both = QRect(items[1]->Left, items[1]->Top, items[1]->Width, items[1]->Height)
+                         .united(QRect(items[2]->Left, items[2]->Top, items[2]->Width, items[2]->Height));
+  EXPECT_EQ(d.GetSelectionClientRect(), both);
+  EXPECT_EQ(d.GetSelectionRect(), both.translated(origin));
+  d.ScrollTo(20, true);
+  ASSERT_GT(d.GetVOffs(), 0);
+  const QRect scrolled = both.translated(0, -d.GetVOffs()).intersected(QRect(0, 0, d.GetWidth(), d.GetHeight()));
+  EXPECT_EQ(d.GetSelectionRect(), scrolled.translated(origin)) << "cut to the view";
+}
+
 }  // namespace
