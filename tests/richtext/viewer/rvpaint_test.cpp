@@ -589,6 +589,25 @@ class TFailingItem : public TFixedSizeItem {
   int* FFailures;
 };
 
+TEST(ViewerPartialFormat, ParagraphsAFloatStillReachesAreFormattedAgainToo) {
+  TViewer v;
+  v.RVData->AddNL("one", 0, 0);
+  v.RVData->AddItemR({}, OnSameLine(std::make_unique<TFixedSizeItem>(v.RVData.get(), 60, 50, rvvaRight)), false);
+  for (const char* s : {"a paragraph beside the float", "another one beside it", "below"}) v.RVData->AddNL(s, 0, 0);
+  v.Format();
+  int firstOfThird = -1;
+  v.RVData->Item2FirstDrawItem(3, firstOfThird);
+  ASSERT_TRUE((*v.RVData->DrawItems)[firstOfThird]->FloatingAboveUsed) << "the float reaches the third paragraph";
+  // The first paragraph grows by a line: the paragraphs below move down along the float and wrap differently.
+  AppendText(*v.RVData, 0, " and more words");
+  v.RVData->FormatParas(0, 0, 0);
+  const auto partial = Rows(*v.RVData);
+  const int height = v.RVData->DocumentHeight;
+  v.Format();
+  EXPECT_EQ(partial, Rows(*v.RVData)) << "equals a whole Format";
+  EXPECT_EQ(height, v.RVData->DocumentHeight);
+}
+
 TEST(ViewerPartialFormat, AFailureDropsThePartialLayoutAndFormatsTheWholeDocument) {
   TViewer v;
   int failures = 0;
