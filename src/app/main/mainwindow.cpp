@@ -118,12 +118,14 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   Read485NetSetting();
   InitScreenFiles();
   InitDialogs();
+  InitLanguages();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);
   RzPageControl1->SetActivePage(tbTVPrograms);
 
   LoadLanguage();
+  SetLanguageMenuIcons();
   SetStatusPaneCaption(QString());
   ShowPropertyPage(nullptr);
   IsComBusy = true;
@@ -532,7 +534,7 @@ void SetMenuCaption(QAction* Item, const QString& Text) { Item->setText(MenuCapt
 void SetMenuCaption(QMenu* Item, const QString& Text) { Item->setTitle(MenuCaptionText(Text)); }
 
 void TfmMain::LoadLanguage() {
-  const QString version = GetVersionInfoValue(QCoreApplication::applicationFilePath(), QStringLiteral("FileVersion"));
+  const QString version = GetFileVersionText(QCoreApplication::applicationFilePath(), true);
   setWindowTitle(LangText(QStringLiteral("标题/软件名字")) + QStringLiteral("  V") + version +
                  (FbIs485Net ? QStringLiteral("(for 485)") : QString()));
   SetStatusPaneCaption(LangText(QStringLiteral("系统参数/未找到串口设备")));
@@ -607,7 +609,11 @@ void TfmMain::LoadLanguage() {
   tool(rztbTiming, QStringLiteral("工具栏/校时"));
   tool(rztbClear, QStringLiteral("工具栏/清屏"));
 
-  const auto caption = [](QLabel* l, const QString& path) { l->setText(LangText(path)); };
+  // Labels size themselves to their caption, whatever its language.
+  const auto caption = [](QLabel* l, const QString& path) {
+    l->setText(LangText(path));
+    l->adjustSize();
+  };
   GroupBox2->SetCaption(LangText(QStringLiteral("主界面元素/屏参信息")));
   caption(Label4, QStringLiteral("主界面元素/设备编号"));
   caption(Label5, QStringLiteral("主界面元素/设备名称"));

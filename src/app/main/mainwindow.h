@@ -1,4 +1,5 @@
 #pragma once
+#include <QAction>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -63,6 +64,14 @@ class TScreenData;
 struct TScreenProps;
 class TShutdownWatchdog;
 class TfmScreenDesign;
+
+// An item of the language menu: the language file it loads.
+class TLanguageMenuItem : public QAction {
+  Q_OBJECT
+ public:
+  using QAction::QAction;
+  QString FileName;
+};
 
 // The main window: menus and toolbar over the project tree of screens, programs and areas, the design
 // windows of the open screens, and the property pages below them. It relabels itself when the language
@@ -159,6 +168,18 @@ class TfmMain : public QMainWindow {
   std::function<bool(TScreenProps& Props)> EditNewScreen;
   // The save-as command's file dialog: answers the chosen file or nothing.
   std::function<QString()> ChooseSaveFile;
+
+  // ---- languages ----
+  // One item per valid language file of the resource folder, by the files' sort keys.
+  void BuildLanguageMenu();
+  std::vector<TLanguageMenuItem*> LanguageMenuItems() const;
+  void SetLanguageMenuIcons();
+  // Switches the language: every form relabels itself, the selected node's page is shown again.
+  void LanguageMenuClick(TLanguageMenuItem* Item);
+  // Opens the user manual of the current language.
+  void N31Click();
+  // The shell's open of a document; false when it did not open. Tests answer in its place.
+  std::function<bool(const QString& FileName)> OpenDocument;
 
   // ---- small dialogs ----
   // The about box, created on first use.
@@ -297,6 +318,7 @@ class TfmMain : public QMainWindow {
   void InitConnection();
   void InitScreenFiles();
   void InitDialogs();
+  void InitLanguages();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
@@ -335,5 +357,10 @@ void SetMenuCaption(QMenu* Item, const QString& Text);
 // Refills the boxes with the entries of the language list "配置参数/" + Name: the text is an entry's
 // "名称", the stored value its "值".
 void FillCombosFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Name);
+// Refills the boxes with the entries of a section of "SysParams.db": the text is an entry's value, the
+// stored value its key; a border list ("CustomBorder") starts with "no border" stored as -1.
+void FillCombosFromSysParams(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Section);
+// Orders language items by their sort keys as numbers: -1, 0 or 1.
+int CompareLanguageSortKey(const QString& Key1, const QString& Key2);
 
 }  // namespace tavrino

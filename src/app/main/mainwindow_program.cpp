@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <cmath>
 
+#include "app/main/bordertable.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -100,7 +101,7 @@ void FillCombosFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const 
   const TDMServices* dm = TDMServices::Instance();
   const IFreeNode list = dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数/") + Name) : IFreeNode();
   for (rz::TRzComboBox* combo : Combos) {
-    combo->ClearItems();
+    combo->ClearItemsValues();
     if (!list) continue;
     for (int i = 0; i < list->ChildCount(); ++i) {
       const IFreeNode item = list->ChildNodes(i);
@@ -153,9 +154,7 @@ std::unique_ptr<gif::TGIFImage> TfmMain::GraphicToGif(gif::TGIFImage* AGraphic, 
 void TfmMain::FillFormatCombos() {
   FillCombosFromConfig({edtDirect}, QStringLiteral("边框方向"));
   FillCombosFromConfig({edtBorderColor}, QStringLiteral("边框颜色"));
-  // The patterns of the custom border table come with the border editor; until then only "no border".
-  lstCustomBorder->ClearItems();
-  lstCustomBorder->AddItemValue(LangText(QStringLiteral("系统参数/无边框")), QStringLiteral("-1"));
+  FillCombosFromSysParams({lstCustomBorder}, QString::fromLatin1(kCustomBorderSection));
 }
 
 void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPage) {

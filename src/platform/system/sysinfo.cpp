@@ -1,6 +1,7 @@
 #include "platform/system/sysinfo.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QSerialPortInfo>
 
 #include "platform/system/folders.h"
@@ -23,6 +24,19 @@ QString GetVersionInfoValue(const QString& fileName, const QString& key) {
   if (key == QLatin1String("CompanyName")) return QStringLiteral("Tavrino");
   if (key == QLatin1String("LegalCopyright")) return QStringLiteral("Copyright (C) Tavrino");
   return {};
+}
+
+QString GetFileVersionText(const QString& fileName, bool shortForm) {
+  const QString version = GetVersionInfoValue(fileName, QStringLiteral("FileVersion"));
+  if (version.isEmpty()) return {};
+  const QStringList parts = version.split(u'.');
+  const bool ok = parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](const QString& p) {
+    bool number = false;
+    p.toUShort(&number);
+    return number;
+  });
+  if (!ok) return QStringLiteral("0.0");
+  return shortForm ? parts[0] + u'.' + parts[1] : version;
 }
 
 }  // namespace tavrino

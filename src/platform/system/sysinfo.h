@@ -10,6 +10,9 @@ QStringList ListSerialPorts();
 // Version strings of our own executable ("FileVersion", "ProductVersion", "ProductName",
 // "FileDescription", "CompanyName", "LegalCopyright"); empty for other files or unknown keys.
 QString GetVersionInfoValue(const QString& fileName, const QString& key);
+// The file version "major.minor.release.build", or "major.minor" when short; empty for a file without
+// version information and "0.0" for one whose version does not read.
+QString GetFileVersionText(const QString& fileName, bool shortForm);
 
 // The Windows version the controls' version tests see: the NT family, 6.1, always.
 struct TOSVersion {

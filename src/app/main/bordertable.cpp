@@ -1,0 +1,119 @@
+#include "app/main/bordertable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <vector>
+
+#include "app/main/previewhelpers.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/render/bitplanes.h"
+#include "platform/base/errors.h"
+#include "platform/system/folders.h"
+
+namespace tavrino {
+namespace {
+
+// The file as lines of bytes. Only the border section is ever changed, so every other line, in
+// whatever code page it is written, goes back byte for byte.
+struct TParamLines {
+  std::vector<QByteArray> Lines;
+  QByteArray Eol = "\r\n";
+  bool FinalEol = true;
+  qsizetype Header = -1;             // the section's header line
+  std::vector<qsizetype> Entries;  // its entry lines, in file order
+
+  static QString FileName() { return AppFolders::DataPath(QString::fromLatin1(kSysParamsFile)); }
+
+  void Load() {
+    QFile file(FileName());
+    QByteArray bytes;
+    if (file.exists()) {
+      if (!file.open(QIODevice::ReadOnly))
+        throw EPlatformError(QStringLiteral("Cannot read the file %1: %2").arg(file.fileName(), file.errorString()));
+      bytes = file.readAll();
+    }
+    if (bytes.isEmpty()) return;
+    if (!bytes.contains("\r\n") && bytes.contains('\n')) Eol = "\n";
+    FinalEol = bytes.endsWith('\n');
+    for (QByteArray line : bytes.split('\n')) {
+      if (line.endsWith('\r')) line.chop(1);
+      Lines.push_back(line);
+    }
+    if (FinalEol) Lines.pop_back();
+    bool inside = false;
+    for (qsizetype i = 0; i < qsizetype(Lines.size()); ++i) {
+      const QByteArray t = Lines[size_t(i)].trimmed();
+      if (t.startsWith('[')) {
+        const qsizetype close = t.indexOf(']');
+        const QByteArray name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+        inside = name.compare(kCustomBorderSection, Qt::CaseInsensitive) == 0;
+        if (inside && Header < 0) Header = i;
+        // A repeated header continues the section, as the ini reader merges it.
+      } else if (inside && !t.startsWith(';') && t.contains('=')) {
+        Entries.push_back(i);
+      }
+    }
+  }
+
+  QByteArray Value(qsizetype line) const {
+    const QByteArray& l = Lines[size_t(line)];
+    return l.mid(l.indexOf('=') + 1).trimmed();
+  }
+
+  void Save() const {
+    QByteArray bytes;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+      bytes += Lines[i];
+      if (i + 1 < Lines.size() || FinalEol) bytes += Eol;
+    }
+    QDir().mkpath(QFileInfo(FileName()).absolutePath());
+    QSaveFile file(FileName());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+      const QString error = file.errorString();
+      file.cancelWriting();
+      throw EPlatformError(QStringLiteral("Cannot write the file %1: %2").arg(FileName(), error));
+    }
+  }
+};
+
+}  // namespace
+
+QString BitmapToBorderText(const QImage& ABitmap) {
+  const QImage copy = ABitmap.convertToFormat(QImage::Format_RGB32);
+  QByteArray stream;
+  EncodeBitmapPlanes(BitmapColorType(copy), copy, stream, false);
+  return StreamToHexText(stream);
+}
+
+bool AddCustomBorderRow(const QString& AText) {
+  TParamLines f;
+  f.Load();
+  const QByteArray text = AText.toLatin1();
+  for (qsizetype line : f.Entries)
+    if (f.Value(line) == text) return false;
+  if (f.Header < 0) {
+    f.Lines.push_back(QByteArray("[") + kCustomBorderSection + ']');
+    f.Header = qsizetype(f.Lines.size()) - 1;
+    f.FinalEol = true;
+  }
+  const qsizetype after = f.Entries.empty() ? f.Header : f.Entries.back();
+  const QByteArray row = QByteArray::number(qsizetype(f.Entries.size()) + 1) + '=' + text;
+  f.Lines.insert(f.Lines.begin() + after + 1, row);
+  if (after + 1 == qsizetype(f.Lines.size()) - 1) f.FinalEol = true;
+  f.Save();
+  return true;
+}
+
+bool ReplaceCustomBorderRow(const QString& AText, int AIndex) {
+  TParamLines f;
+  f.Load();
+  if (AIndex < 1 || AIndex > qsizetype(f.Entries.size())) return false;
+  QByteArray& line = f.Lines[size_t(f.Entries[size_t(AIndex - 1)])];
+  line = line.left(line.indexOf('=') + 1) + AText.toLatin1();
+  f.Save();
+  return true;
+}
+
+}  // namespace tavrino

@@ -1,0 +1,21 @@
+#pragma once
+// The table of custom border patterns in "SysParams.db", section "CustomBorder": one entry a pattern,
+// keys 1 .. n, values the patterns' bit-plane streams as spaced hex. A border list's item i stands for
+// the section's entry i (item 0 is "no border").
+#include <QImage>
+#include <QString>
+
+namespace tavrino {
+
+inline constexpr const char* kSysParamsFile = "SysParams.db";
+inline constexpr const char* kCustomBorderSection = "CustomBorder";
+
+// The pattern text of a bitmap: its bit planes (as many as its colours need), uncropped, as hex.
+QString BitmapToBorderText(const QImage& ABitmap);
+// Appends a pattern unless the table holds it already (false then, and nothing is written).
+bool AddCustomBorderRow(const QString& AText);
+// Replaces the pattern of entry AIndex (from 1), keeping its key; false for an index outside the
+// table, and nothing is written.
+bool ReplaceCustomBorderRow(const QString& AText, int AIndex);
+
+}  // namespace tavrino

@@ -1,0 +1,225 @@
+// The language menu and its switch, the manual command, and the border table with its lists.
+#include <QFile>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+#include "app/main/bordertable.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/label.h"
+#include "mainwindowfixture.h"
+#include "platform/system/folders.h"
+#include "platform/system/sysinfo.h"
+
+namespace tavrino::test {
+namespace {
+
+// A resource folder of our own (the shipped languages plus whatever a test adds) and an empty data folder.
+class Languages : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    Root = TempRoot() + QStringLiteral("/languages%1").arg(++n);
+    QDir().mkpath(Root + QStringLiteral("/res/Language"));
+    for (const char* name : {"Chinese.xml", "English.xml"})
+      QFile::copy(SourcePath(QStringLiteral("resources/Language/")) + QLatin1String(name),
+                  Root + QStringLiteral("/res/Language/") + QLatin1String(name));
+    AppFolders::SetOverrides(Root + QStringLiteral("/res"), Root + QStringLiteral("/data"), Root + QStringLiteral("/config"));
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
+                             TempRoot() + QStringLiteral("/config"));
+  }
+  void AddLanguage(const QString& file, const QString& caption, int sortKey) {
+    QFile f(Root + QStringLiteral("/res/Language/") + file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Message 名称=\"%1\" 排序=\"%2\"/>\n")
+                .arg(caption)
+                .arg(sortKey)
+                .toUtf8());
+  }
+  void Start() { MainWindowFixture::SetUp(); }
+  QStringList MenuCaptions() {
+    QStringList captions;
+    for (TLanguageMenuItem* item : window->LanguageMenuItems()) captions << item->text();
+    return captions;
+  }
+  std::vector<int> MenuImages() {
+    std::vector<int> images;
+    for (TLanguageMenuItem* item : window->LanguageMenuItems()) images.push_back(item->property("ImageIndex").toInt());
+    return images;
+  }
+  TLanguageMenuItem* Item(const QString& caption) {
+    for (TLanguageMenuItem* item : window->LanguageMenuItems())
+      if (item->text() == caption) return item;
+    return nullptr;
+  }
+  // Every text the window shows in menus, labels and buttons.
+  QStringList ShownTexts() {
+    QStringList texts;
+    for (QAction* a : window->menuBar()->actions()) {
+      texts << a->text();
+      if (a->menu())
+        for (QAction* sub : a->menu()->actions())
+          if (sub->isVisible() && !qobject_cast<TLanguageMenuItem*>(sub)) texts << sub->text();
+    }
+    for (QLabel* l : window->findChildren<QLabel*>())
+      if (l->isVisible()) texts << l->text();
+    for (rz::TRzToolButton* b : window->findChildren<rz::TRzToolButton*>()) texts << b->Caption();
+    return texts;
+  }
+  QString SysParams() { return Root + QStringLiteral("/data/SysParams.db"); }
+  QByteArray ReadSysParams() {
+    QFile f(SysParams());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void WriteSysParams(const QByteArray& bytes) {
+    QDir().mkpath(Root + QStringLiteral("/data"));
+    QFile f(SysParams());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  QString Root;
+};
+
+TEST_F(Languages, TheMenuListsValidFilesBySortKeyAsNumbers) {
+  AddLanguage(QStringLiteral("Tenth.xml"), QStringLiteral("Tenth"), 10);
+  QFile bad(Root + QStringLiteral("/res/Language/Broken.xml"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<Message 名称=\"Broken\" 排序=\"0\">");
+  bad.close();
+  Start();
+  EXPECT_EQ(MenuCaptions(), (QStringList{QStringLiteral("中文"), QStringLiteral("English"), QStringLiteral("Tenth")}));
+  EXPECT_EQ(MenuImages(), (std::vector<int>{78, 79, 80}));
+  EXPECT_EQ(Item(QStringLiteral("English"))->FileName, Root + QStringLiteral("/res/Language/English.xml"));
+  EXPECT_LT(CompareLanguageSortKey(QStringLiteral("2"), QStringLiteral("10")), 0);
+  EXPECT_EQ(CompareLanguageSortKey(QStringLiteral("3"), QStringLiteral("3")), 0);
+}
+
+TEST_F(Languages, FourteenFilesTakeTheTwelveFlagsThen91And92) {
+  for (int k = 3; k <= 14; ++k) AddLanguage(QStringLiteral("L%1.xml").arg(k), QStringLiteral("L%1").arg(k), k);
+  Start();
+  EXPECT_EQ(MenuImages(), (std::vector<int>{78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 91, 92}));
+}
+
+TEST_F(Languages, SwitchingRelabelsEverythingAndKeepsTheSelectedProgram) {
+  Start();
+  window->SelectFirstItem();
+  rz::TTreeNode* screen = TopNode(0);
+  ASSERT_TRUE(screen);
+  window->rztbProgramClick();
+  rz::TTreeNode* program = Tree().Selected();
+  ASSERT_TRUE(program && program->Level() == 1);
+  const QString version = GetFileVersionText(QCoreApplication::applicationFilePath(), true);
+
+  Item(QStringLiteral("English"))->trigger();
+  EXPECT_EQ(dm->Ini().ReadString(QStringLiteral("Setting"), QStringLiteral("Language")),
+            QStringLiteral("Language\\English.xml"));
+  EXPECT_EQ(dm->FFontName, QStringLiteral("Tohoma"));
+  EXPECT_EQ(window->windowTitle(), dm->Text(QStringLiteral("标题/软件名字")) + QStringLiteral("  V") + version);
+  EXPECT_EQ(Tree().Selected(), program);
+  EXPECT_EQ(window->PageControl1->ActivePage(), window->tbProgram);
+  // No caption is left in Chinese but the names of the languages themselves and the user's data.
+  static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+  for (const QString& text : ShownTexts()) {
+    if (text == QStringLiteral("中文")) continue;
+    EXPECT_FALSE(han.match(text).hasMatch()) << text.toStdString();
+  }
+  SaveWindow(QStringLiteral("mainwindow_english.png"));
+
+  Item(QStringLiteral("中文"))->trigger();
+  EXPECT_EQ(dm->FFontName, QStringLiteral("宋体"));
+  EXPECT_EQ(window->F1->title(), QStringLiteral("文件(&F)"));
+  EXPECT_EQ(Tree().Selected(), program);
+  SaveWindow(QStringLiteral("mainwindow_chinese.png"));
+}
+
+TEST_F(Languages, TheManualFollowsTheLanguageAndAFailedOpenIsReported) {
+  Start();
+  QString asked;
+  bool opens = true;
+  window->OpenDocument = [&](const QString& file) {
+    asked = file;
+    return opens;
+  };
+  window->N31->trigger();
+  EXPECT_EQ(asked, AppFolders::ResourcePath(QStringLiteral("Tavrino Manual Ch.chm")));
+  EXPECT_TRUE(Messages().empty());
+  dm->Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("Language\\English.xml"));
+  opens = false;
+  window->N31->trigger();
+  EXPECT_EQ(asked, AppFolders::ResourcePath(QStringLiteral("Tavrino Manual En.chm")));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
+  EXPECT_EQ(Messages()[0].Text, dm->Text(QStringLiteral("提示框/帮助文件损坏")));
+}
+
+TEST_F(Languages, BorderListsStartWithNoBorderAndOtherSectionsDoNot) {
+  WriteSysParams("[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n2=01 00 08 00 01 0F\r\n[Speeds]\r\n3=fast\r\n");
+  Start();
+  rz::TRzComboBox box;
+  FillCombosFromSysParams({&box}, QStringLiteral("customborder"));
+  ASSERT_EQ(box.count(), 3);
+  EXPECT_EQ(box.itemText(0), dm->Text(QStringLiteral("系统参数/无边框")));
+  EXPECT_EQ(box.GetItemValue(0), QStringLiteral("-1"));
+  EXPECT_EQ(box.itemText(2), QStringLiteral("01 00 08 00 01 0F"));
+  EXPECT_EQ(box.GetItemValue(2), QStringLiteral("2"));
+  // The program page's list is filled from the table.
+  EXPECT_EQ(window->lstCustomBorder->count(), 3);
+  FillCombosFromSysParams({&box}, QStringLiteral("Speeds"));
+  ASSERT_EQ(box.count(), 1);
+  EXPECT_EQ(box.itemText(0), QStringLiteral("fast"));
+  EXPECT_EQ(box.GetItemValue(0), QStringLiteral("3"));
+}
+
+TEST_F(Languages, TheBorderTableEditsOnlyItsOwnSection) {
+  Start();
+  const QString red = QStringLiteral("01 00 08 00 01 FF"), other = QStringLiteral("01 00 08 00 01 F0");
+  EXPECT_TRUE(AddCustomBorderRow(red));
+  EXPECT_EQ(ReadSysParams(), QByteArray("[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n"));
+  EXPECT_TRUE(AddCustomBorderRow(other));
+  EXPECT_EQ(ReadSysParams(), QByteArray("[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n2=01 00 08 00 01 F0\r\n"));
+  const QByteArray two = ReadSysParams();
+  EXPECT_FALSE(AddCustomBorderRow(red));
+  for (int index : {0, 3, -1}) EXPECT_FALSE(ReplaceCustomBorderRow(red, index)) << index;
+  EXPECT_EQ(ReadSysParams(), two);
+  EXPECT_TRUE(ReplaceCustomBorderRow(QStringLiteral("01 00 08 00 01 0F"), 2));
+  EXPECT_EQ(ReadSysParams(), QByteArray("[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n2=01 00 08 00 01 0F\r\n"));
+
+  // Another section before and after, with a comment and text in the ANSI code page, stays byte for byte.
+  const QByteArray before = "; \xc9\xe8\xd6\xc3\n[Speeds]\nslow = 1\n\n", after = "[Tail]\nx=\xb1\xdf\n";
+  WriteSysParams(before + "[CustomBorder]\n1=01 00 08 00 01 FF\n" + after);
+  EXPECT_TRUE(AddCustomBorderRow(other));
+  EXPECT_TRUE(ReplaceCustomBorderRow(QStringLiteral("01 00 08 00 01 0F"), 1));
+  EXPECT_EQ(ReadSysParams(), before + "[CustomBorder]\n1=01 00 08 00 01 0F\n2=01 00 08 00 01 F0\n" + after);
+
+  // A file without the section gains it at its end.
+  WriteSysParams("[Speeds]\r\nslow=1");
+  EXPECT_FALSE(ReplaceCustomBorderRow(red, 1));
+  EXPECT_TRUE(AddCustomBorderRow(red));
+  EXPECT_EQ(ReadSysParams(), QByteArray("[Speeds]\r\nslow=1\r\n[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n"));
+}
+
+TEST(MainWindowVersion, TheTitleShowsMajorAndMinorOfOurOwnExecutable) {
+  const QString exe = QStringLiteral("/opt/") + AppFolders::ExeName();
+  EXPECT_EQ(GetFileVersionText(exe, false).count(u'.'), 3);
+  EXPECT_EQ(GetFileVersionText(exe, true), GetFileVersionText(exe, false).section(u'.', 0, 1));
+  EXPECT_EQ(GetFileVersionText(QStringLiteral("/bin/ls"), true), QString());
+}
+
+TEST(BorderTable, PatternsAreTheBitPlanesTheirColoursNeed) {
+  const auto line = [](QRgb colour) {
+    QImage image(8, 1, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+  };
+  EXPECT_EQ(BitmapToBorderText(line(qRgb(255, 0, 0))), QStringLiteral("01 00 08 00 01 FF"));
+  EXPECT_EQ(BitmapToBorderText(line(qRgb(255, 255, 0))), QStringLiteral("02 00 08 00 01 FF FF"));
+  QImage dot = line(qRgb(0, 0, 0));
+  dot.setPixel(0, 0, qRgb(0, 0, 255));
+  EXPECT_EQ(BitmapToBorderText(dot), QStringLiteral("03 00 08 00 01 00 00 80"));
+}
+
+}  // namespace
+}  // namespace tavrino::test
