@@ -548,15 +548,6 @@ QPoint TCustomRVFormattedData::ScreenToClient(const QPoint& p) {
   return w ? w->mapFromGlobal(p) : p;
 }
 
-void TCustomRVFormattedData::ShowRectangle(int left, int top, int width, int height) {
-  const int w = GetWidth(), h = GetHeight(), step = GetVSmallStep();
-  if (left < GetHOffs() || GetHOffs() + w < left + width) HScrollTo(left - w / 4);
-  const int v = GetVOffs();
-  if (top + height > v + h - 2 * step && top < v + step) return;
-  if (top + height > v + h) ScrollTo(top + height + step - h, true);
-  else if (top < v) ScrollTo(top, true);
-}
-
 int TCustomRVFormattedData::GetFirstItemVisible() {
   const int d = GetDrawItemNo(GetVOffs(), 1);
   return d < 0 ? -1 : (*DrawItems)[d]->ItemNo;

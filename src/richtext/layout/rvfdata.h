@@ -187,9 +187,6 @@ class TCustomRVFormattedData : public TCustomRVData {
   // Client coordinates of the parent control to and from the screen; unchanged without a control.
   virtual QPoint ClientToScreen(const QPoint& p);
   virtual QPoint ScreenToClient(const QPoint& p);
-  // Scrolls so that the rectangle (document coordinates) comes into view; a rectangle too tall for the view
-  // keeps the vertical position when it starts near the top.
-  virtual void ShowRectangle(int left, int top, int width, int height);
   void SetControlHint(const QString& hint) override;
   void SetCursor(int cursor) override;
 
