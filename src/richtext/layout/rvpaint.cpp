@@ -292,6 +292,9 @@ void PaintNonText(TPaintContext& c, int n, bool floatingPass, int extraXOffs, co
       selected = !(n == c.SelStartNo && c.SelStartOffs == 1) && !(n == c.SelEndNo && c.SelEndOffs == 0);
     }
     if (selected) state |= rvidsSelected;
+    if ((c.D.State & rvstDrawHover) && n >= c.D.LastJumpDIMovedAboveFirst && n <= c.D.LastJumpDIMovedAboveLast &&
+        item->GetBoolValueEx(rvbpJump, &c.Style))
+      state |= rvidsHover;
   } else {
     state |= rvidsPrinting;
   }

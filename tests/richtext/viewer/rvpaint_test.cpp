@@ -653,6 +653,26 @@ TEST(ViewerPaint, AHalfSelectedDrawItemOfARightToLeftParagraphIsDrawnWhereItsCha
   }
 }
 
+TEST(ViewerPaint, AHoveredHotPictureShowsItsHotImage) {
+  TViewer v;
+  TCustomImageList list(4, 4);
+  QImage normal(4, 4, QImage::Format_RGB32), hot(4, 4, QImage::Format_RGB32);
+  normal.fill(Qt::red);
+  hot.fill(Qt::blue);
+  list.Add(normal);
+  list.Add(hot);
+  v.RVData->AddHotspotEx("h", 0, 1, &list, 0);
+  v.Format();
+  const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[0];
+  const QPoint inside(d->Left + 1, d->Top + 1);
+  EXPECT_EQ(PaintDoc(v).pixelColor(inside), QColor(Qt::red));
+  v.RVData->State |= rvstDrawHover;
+  v.RVData->LastJumpDIMovedAboveFirst = v.RVData->LastJumpDIMovedAboveLast = 0;
+  EXPECT_EQ(PaintDoc(v).pixelColor(inside), QColor(Qt::blue)) << "under the mouse";
+  EXPECT_EQ(PaintDoc(v, QRect(), false, true).pixelColor(inside), QColor(Qt::red)) << "not when printing";
+  v.RVData->Clear();
+}
+
 struct TBreakCall {
   int Y;
   TRVPageBreakType Type;
