@@ -330,6 +330,29 @@ TEST(ViewerPictures, AnActiveFloatingPictureWithItsAnchor) {
   EXPECT_EQ(image.pixelColor(f->FloatLeft + f->FloatWidth / 2, f->FloatTop + f->FloatHeight / 2), QColor(40, 120, 200));
 }
 
+TEST(ViewerPictures, PageBreaksCheckpointsAndTextBackgrounds) {
+  TRealViewer v;
+  v.StyleSheet->TextBackgroundKind = rvtbkLines;
+  v.StyleSheet->TextStyles().GetItem(0)->BackColor = tavrino::clYellow;
+  v.StyleSheet->TextStyles().GetItem(1)->BackColor = tavrino::clAqua;
+  v.Options |= rvoShowPageBreaks | rvoShowCheckpoints;
+  v.RVData->AddNL("Backgrounds span the line ", 0, 0);
+  v.RVData->AddNL("and a link", 1, -1);
+  v.RVData->AddNamedCheckpointExTag("here", false, {});
+  v.RVData->AddNL("A paragraph after a page break, with a checkpoint", 0, 0);
+  v.RVData->GetItem(2)->SetPageBreakBefore(true);
+  v.RVData->AddNL("A page a print started here", 0, 0);
+  v.RVData->AddNamedCheckpointExTag("end", true, {});
+  v.Format();
+  v.RVData->FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>(TRVSoftPageBreakList{{3, 1, -1}});
+  const QImage image = v.viewport()->grab().toImage();
+  image.save(OutputPath("viewer_breaks_backgrounds.png"));
+  const TRVDrawLineInfo* link = (*v.RVData->DrawItems)[1];
+  EXPECT_EQ(image.pixelColor(link->Left + link->Width - 1, link->Top + 1), ToQColor(tavrino::clAqua));
+  const int breakY = (*v.RVData->DrawItems)[2]->Top - 1;
+  EXPECT_EQ(image.pixelColor(40, breakY), ToQColor(v.StyleSheet->PageBreakColor));
+}
+
 // Draws the zigzag and notes where.
 class TNotingPainter : public TRVWordMisspellPainter {
  public:
