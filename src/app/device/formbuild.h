@@ -2,6 +2,10 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <QTime>
+
+#include "controls/composite/datetimepicker.h"
+#include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/widgets/combobox.h"
@@ -28,6 +32,11 @@ inline rz::TRzTabSheet* AddHiddenTabPage(rz::TRzPageControl* Control, const char
   p->SetPageControl(Control);
   p->SetTabVisible(false);
   return p;
+}
+
+// Shows a time of day in a picker as the program does: no change event.
+inline void SetPickerTime(rz::TRzDateTimePicker* Picker, const QTime& Time) {
+  Picker->SetTime(rz::EncodeTime(Time.hour(), Time.minute(), Time.second(), 0));
 }
 
 // The serial speeds the card runs at.

@@ -119,6 +119,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   InitScreenFiles();
   InitDialogs();
   InitLanguages();
+  InitDeviceCommands();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);

@@ -54,6 +54,9 @@ class TDeviceSearch;
 class TEventNotify;
 class TfmDevice;
 class TfmSetWifi;
+class TfmLightSet;
+class TfmAutoPowerOff;
+class TfmUpdateForm;
 class TLEDElement;
 class TLEDScreen;
 class TMMTimerMgr;
@@ -138,6 +141,18 @@ class TfmMain : public QMainWindow {
 
   QString StatusPaneCaption() const;
   void SetStatusPaneCaption(const QString& Text);
+
+  // ---- brightness, timed power and firmware upgrade ----
+  // Created on first use and kept.
+  TfmLightSet& LightSetDialog();
+  TfmAutoPowerOff& AutoPowerOffDialog();
+  TfmUpdateForm& UpdateFormDialog();
+  // The selected screen's brightness or timed power, modally; nothing while a search runs.
+  void N28Click();
+  void N29Click();
+  // The firmware upgrade, after its own password prompt.
+  void N5Click();
+  TfmCheckPass* fmUpdatePass = nullptr;
 
   // ---- screens and files ----
   // Opens a ".led" file; false when it did not load (nothing is added). Start-up stays silent, the
@@ -319,6 +334,7 @@ class TfmMain : public QMainWindow {
   void InitScreenFiles();
   void InitDialogs();
   void InitLanguages();
+  void InitDeviceCommands();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
@@ -341,6 +357,9 @@ class TfmMain : public QMainWindow {
   bool FStartScheduled = false;
   QPointer<TfmDevice> fmDevice;
   QPointer<TfmSetWifi> fmSetWifi;
+  QPointer<TfmLightSet> fmLightSet;
+  QPointer<TfmAutoPowerOff> fmAutoPowerOff;
+  QPointer<TfmUpdateForm> fmUpdateForm;
   QString FCardModel;
   QWidget* FFrame = nullptr;
 };

@@ -24,6 +24,7 @@ class TRzCustomButton : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 
  public:
   using TNotifyEvent = std::function<void(QObject* sender)>;

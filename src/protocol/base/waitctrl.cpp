@@ -11,6 +11,8 @@ TWaitCtrl::TWaitCtrl(QWidget* ACn, const QString& AText) : FCn(ACn) {
     if (!AText.isEmpty()) {
       if (FCn->metaObject()->indexOfProperty("text") >= 0)
         FProperty = "text";
+      else if (FCn->metaObject()->indexOfProperty("Caption") >= 0)
+        FProperty = "Caption";  // the framed controls' own
       else if (FCn->isWindow())
         FProperty = "windowTitle";
       if (!FProperty.isEmpty()) {

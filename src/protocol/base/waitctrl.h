@@ -17,7 +17,7 @@ class TWaitCtrl {
 
  private:
   bool FHasCaption = false;
-  QByteArray FProperty;  // "text" for buttons, labels and edits; "windowTitle" for windows
+  QByteArray FProperty;  // "text" for Qt buttons, labels and edits; "Caption" for framed controls; "windowTitle" for windows
   QString FOldText;
   QPointer<QWidget> FCn;  // the control may be destroyed while the command runs
 };

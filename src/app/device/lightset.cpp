@@ -1,0 +1,282 @@
+#include "app/device/lightset.h"
+
+#include <QLabel>
+
+#include "app/base/followlanguage.h"
+#include "app/base/guarded.h"
+#include "app/device/formbuild.h"
+#include "controls/composite/datetimepicker.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/trackbar.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/radiobutton.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "protocol/base/datetimeparse.h"
+#include "protocol/base/waitctrl.h"
+#include "protocol/connection/dm.h"
+#include "protocol/content/itemsettings.h"
+
+namespace tavrino {
+namespace {
+
+constexpr int kMinLevel = 1, kMaxLevel = 15;
+const QString kUnusedLevel = QStringLiteral("255");
+
+rz::TRzTrackBar* MakeLevelBar(QWidget* Parent, const char* Name, int X, int Y, int W) {
+  auto* bar = MakeControl<rz::TRzTrackBar>(Parent, Name, X, Y, W, 30);
+  bar->SetMin(kMinLevel);
+  bar->SetMax(kMaxLevel);
+  bar->SetPosition(kMaxLevel);
+  return bar;
+}
+
+// Sets the slider and runs its change handler once, also when it already stood there.
+void SetLevel(rz::TRzTrackBar* Bar, int Value) {
+  if (Value == Bar->Position()) {
+    if (Bar->OnChange) Bar->OnChange(Bar);
+  } else {
+    Bar->SetPosition(Value);
+  }
+}
+
+// Ticks the radio button and runs its click handler once, also when it was ticked already.
+void Choose(rz::TRzRadioButton* Button) {
+  if (Button->Checked())
+    Button->Click();
+  else
+    Button->SetChecked(true);
+}
+
+// Sets the box and runs its click handler once, also when it was in that state already.
+void SetBox(rz::TRzCheckBox* Box, bool Value) {
+  if (Box->Checked() == Value)
+    Box->Click();
+  else
+    Box->SetChecked(Value);
+}
+
+QTime StoredTime(const IFreeNode& Node, const QString& Name) {
+  return StrToTimeByFormat(Node->GetAttribute(Name), QStringLiteral("H:mm:ss"));
+}
+
+}  // namespace
+
+TfmLightSet::TfmLightSet(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("fmLightSet"));
+  setWindowTitle(QStringLiteral("亮度设置"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  setFixedSize(430, 300);
+
+  GroupBox1 = MakeControl<rz::TRzGroupBox>(this, "GroupBox1", 10, 8, 410, 50);
+  RadioButton1 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton1", 16, 22, 110, 20);
+  RadioButton2 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton2", 146, 22, 110, 20);
+  RadioButton3 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton3", 276, 22, 110, 20);
+
+  PageControl2 = MakeControl<rz::TRzPageControl>(this, "PageControl2", 10, 64, 410, 186);
+  tbDefault = AddHiddenTabPage(PageControl2, "tbDefault");
+  tbAutoCalc = AddHiddenTabPage(PageControl2, "tbAutoCalc");
+  tbCustoms = AddHiddenTabPage(PageControl2, "tbCustoms");
+
+  Lb1 = MakeLabel(tbDefault, "Lb1", 20, 64, 30);
+  RzTrackBar1 = MakeLevelBar(tbDefault, "RzTrackBar1", 52, 58, 260);
+  Lb2 = MakeLabel(tbDefault, "Lb2", 316, 64, 30);
+  lbTrackBar = MakeLabel(tbDefault, "lbTrackBar", 350, 64, 40);
+  lbTrackBar->setText(QString::number(kMaxLevel));
+
+  Label1 = MakeLabel(tbAutoCalc, "Label1", 20, 70, 370);
+  Label1->setWordWrap(true);
+
+  Lb3 = MakeLabel(tbCustoms, "Lb3", 180, 6, 30);
+  Lb4 = MakeLabel(tbCustoms, "Lb4", 330, 6, 30);
+  const char* boxNames[] = {"RzCheckBox1", "RzCheckBox2", "RzCheckBox3", "RzCheckBox7"};
+  const char* timeNames[] = {"RzDateTimePicker1", "RzDateTimePicker2", "RzDateTimePicker3", "RzDateTimePicker6"};
+  const char* barNames[] = {"RzTrackBar2", "RzTrackBar3", "RzTrackBar4", "RzTrackBar5"};
+  const char* labelNames[] = {"Label2", "Label3", "Label7", "Label45"};
+  const QTime defaults[] = {QTime(6, 30), QTime(10, 30), QTime(12, 30), QTime(17, 30)};
+  for (int i = 0; i < 4; ++i) {
+    const int y = 28 + i * 36;
+    PeriodBoxes[i] = MakeControl<rz::TRzCheckBox>(tbCustoms, boxNames[i], 12, y + 4, 90, 20);
+    PeriodTimes[i] = MakeControl<rz::TRzDateTimePicker>(tbCustoms, timeNames[i], 104, y + 2, 70, 22);
+    PeriodTimes[i]->SetKind(rz::dtkTime);
+    PeriodTimes[i]->SetFormat(QStringLiteral("HH:mm"));
+    SetPickerTime(PeriodTimes[i], defaults[i]);
+    PeriodBars[i] = MakeLevelBar(tbCustoms, barNames[i], 180, y, 180);
+    PeriodLabels[i] = MakeLabel(tbCustoms, labelNames[i], 368, y + 4, 30);
+    PeriodLabels[i]->setText(QString::number(kMaxLevel));
+    for (QWidget* w : std::initializer_list<QWidget*>{PeriodTimes[i], PeriodBars[i], PeriodLabels[i]})
+      w->setEnabled(false);
+  }
+
+  RzButton4 = MakeControl<rz::TRzButton>(this, "RzButton4", 150, 262, 85, 27);
+  RzButton3 = MakeControl<rz::TRzButton>(this, "RzButton3", 242, 262, 85, 27);
+  Rzbtn1 = MakeControl<rz::TRzButton>(this, "Rzbtn1", 334, 262, 85, 27);
+
+  const auto click = [](auto* Control, auto Handler) {
+    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
+  };
+  click(RadioButton1, [this] { RadioButton1Click(); });
+  click(RadioButton2, [this] { RadioButton2Click(); });
+  click(RadioButton3, [this] { RadioButton3Click(); });
+  RzTrackBar1->OnChange = [this](QObject*) { RunGuarded([this] { RzTrackBar1Change(); }); };
+  for (int i = 0; i < 4; ++i) {
+    click(PeriodBoxes[i], [this, i] { PeriodCheckBoxClick(i); });
+    PeriodBars[i]->OnChange = [this, i](QObject*) { RunGuarded([this, i] { PeriodTrackBarChange(i); }); };
+    PeriodTimes[i]->OnChange = [this, i](QObject*) { RunGuarded([this, i] { PeriodTimeChange(i); }); };
+  }
+  click(RzButton4, [this] { RzButton4Click(); });
+  click(RzButton3, [this] { RzButton3Click(); });
+  click(Rzbtn1, [this] { Rzbtn1Click(); });
+
+  RadioButton1->SetChecked(true);
+  EventNotify1 = FollowLanguage(this, [this] { LoadLanguage(); });
+}
+
+TfmLightSet::~TfmLightSet() = default;
+
+void TfmLightSet::LoadLanguage() {
+  const auto text = [](const char* Key) { return LangText(QStringLiteral("亮度设置界面/") + QString::fromUtf8(Key)); };
+  setWindowTitle(text("标题"));
+  RzButton4->SetCaption(text("读取按钮"));
+  RzButton3->SetCaption(text("设置按钮"));
+  GroupBox1->SetCaption(text("屏幕亮度"));
+  RadioButton1->SetCaption(text("默认"));
+  RadioButton2->SetCaption(text("自动调节"));
+  RadioButton3->SetCaption(text("自定义"));
+  Label1->setText(text("请确认"));
+  const char* uses[] = {"使用1", "使用2", "使用3", "使用4"};
+  for (int i = 0; i < 4; ++i) PeriodBoxes[i]->SetCaption(text(uses[i]));
+  Lb1->setText(text("暗"));
+  Lb3->setText(text("暗"));
+  Lb2->setText(text("亮"));
+  Lb4->setText(text("亮"));
+  Rzbtn1->SetCaption(LangText(QStringLiteral("显示屏编辑界面/确定按钮")));
+}
+
+void TfmLightSet::SetAttr(const QString& Name, const QString& Value) {
+  if (FN) FN->SetAttribute(Name, Value);
+}
+
+void TfmLightSet::ShowLightPage(rz::TRzTabSheet* Page) {
+  for (rz::TRzTabSheet* p : {tbDefault, tbAutoCalc, tbCustoms}) p->setVisible(p == Page);
+  PageControl2->SetActivePage(Page);
+}
+
+void TfmLightSet::SetMode(const QString& Word) { SetAttr(dockey::LightMode, Word); }
+
+void TfmLightSet::RadioButton1Click() {
+  ShowLightPage(tbDefault);
+  SetMode(dockey::LightFix);
+}
+
+void TfmLightSet::RadioButton2Click() {
+  ShowLightPage(tbAutoCalc);
+  SetMode(dockey::LightAuto);
+}
+
+void TfmLightSet::RadioButton3Click() {
+  ShowLightPage(tbCustoms);
+  SetMode(dockey::LightByTime);
+}
+
+void TfmLightSet::RzTrackBar1Change() {
+  lbTrackBar->setText(QString::number(RzTrackBar1->Position()));
+  SetAttr(dockey::FixLight, QString::number(RzTrackBar1->Position()));
+}
+
+void TfmLightSet::PeriodTrackBarChange(int Period) {
+  PeriodLabels[Period]->setText(QString::number(PeriodBars[Period]->Position()));
+  SetAttr(dockey::LightLevel(Period + 1), QString::number(PeriodBars[Period]->Position()));
+}
+
+void TfmLightSet::PeriodTimeChange(int Period) {
+  SetAttr(dockey::LightTime(Period + 1), TimeToText(PeriodTimes[Period]->time()));
+}
+
+void TfmLightSet::PeriodCheckBoxClick(int Period) {
+  const bool used = PeriodBoxes[Period]->Checked();
+  for (QWidget* w : std::initializer_list<QWidget*>{PeriodTimes[Period], PeriodBars[Period], PeriodLabels[Period]})
+    w->setEnabled(used);
+  if (!FN) return;
+  const int n = Period + 1;
+  SetPickerTime(PeriodTimes[Period], StoredTime(FN, dockey::LightTime(n)));
+  if (Period == 3) SetLevel(PeriodBars[Period], NodeInt(FN, dockey::LightLevel(n)));
+  SetAttr(dockey::LightUse(n), BoolToText(used));
+  if (used)
+    SetLevel(PeriodBars[Period], NodeInt(FN, dockey::LightLevel(n)));
+  else
+    SetAttr(dockey::LightLevel(n), kUnusedLevel);
+}
+
+void TfmLightSet::InitData() {
+  if (!FN) return;
+  // A focused control on a page about to be hidden would hand the focus on to a radio button, which
+  // ticks it.
+  Rzbtn1->setFocus();
+  switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
+    case TBrightnessMode::bmFixed:
+      RadioButton1->SetChecked(true);
+      SetLevel(RzTrackBar1, NodeInt(FN, dockey::FixLight));
+      break;
+    case TBrightnessMode::bmAutoFit:
+      RadioButton2->SetChecked(true);
+      SetLevel(RzTrackBar1, kMaxLevel);
+      break;
+    case TBrightnessMode::bmByTime:
+      RadioButton3->SetChecked(true);
+      SetLevel(RzTrackBar1, kMaxLevel);
+      // A box already in its state (left by another screen) still shows this screen's period.
+      for (int i = 0; i < 4; ++i) SetBox(PeriodBoxes[i], NodeBool(FN, dockey::LightUse(i + 1)));
+      break;
+    case TBrightnessMode::bmNone: break;
+  }
+}
+
+void TfmLightSet::RzButton4Click() {
+  const auto busy = StartWaitCtrl(RzButton4, LangText(QStringLiteral("包返回信息/处理中")));
+  TLightScreenStream light;
+  TDM::Instance()->LED().GetLight(&light);
+  switch (light.LightStyle) {
+    case lsFixLight:
+      Choose(RadioButton1);
+      SetLevel(RzTrackBar1, light.LightValue);
+      break;
+    case lsByTime: {
+      Choose(RadioButton3);
+      const uint8_t levels[] = {light.LightValue1(), light.LightValue2(), light.LightValue3(), light.LightValue4()};
+      const QTime times[] = {light.Time1(), light.Time2(), light.Time3(), light.Time4()};
+      for (int i = 0; i < 3; ++i) SetBox(PeriodBoxes[i], levels[i] != 255);
+      PeriodBoxes[3]->SetChecked(levels[3] != 255);
+      for (int i = 0; i < 4; ++i) SetPickerTime(PeriodTimes[i], times[i]);
+      for (int i = 0; i < 4; ++i)
+        if (PeriodBoxes[i]->Checked()) PeriodBars[i]->SetPosition(levels[i]);
+      break;
+    }
+    case lsAutoFit: Choose(RadioButton2); break;
+  }
+  TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/读取亮度成功")));
+}
+
+void TfmLightSet::RzButton3Click() {
+  const auto busy = StartWaitCtrl(RzButton3, LangText(QStringLiteral("包返回信息/处理中")));
+  if (!FN) return;
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
+    case TBrightnessMode::bmFixed: led.SetLight(uint8_t(NodeInt(FN, dockey::FixLight))); break;
+    case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
+    case TBrightnessMode::bmByTime: {
+      const auto time = [this](int n) { return StoredTime(FN, dockey::LightTime(n)); };
+      const auto level = [this](int n) { return uint8_t(NodeInt(FN, dockey::LightLevel(n))); };
+      led.SetLightByTime(time(1), level(1), time(2), level(2), time(3), level(3), time(4), level(4));
+      break;
+    }
+    case TBrightnessMode::bmNone: return;
+  }
+  TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
+  accept();
+}
+
+}  // namespace tavrino

@@ -1,0 +1,237 @@
+#include "app/device/updateform.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QShowEvent>
+
+#include "app/base/followlanguage.h"
+#include "app/base/guarded.h"
+#include "app/device/formbuild.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/panel.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/radiogroup.h"
+#include "platform/system/sysinfo.h"
+#include "protocol/connection/devicesearch.h"
+#include "protocol/connection/dm.h"
+
+namespace tavrino {
+namespace {
+
+constexpr int kNumberedPorts = 9;
+
+}  // namespace
+
+TfmUpdateForm::TfmUpdateForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("fmUpdateForm"));
+  setWindowTitle(QStringLiteral("升级控制卡"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  setFixedSize(420, 250);
+  ListPorts = ListSerialPorts;
+  ChooseFile = [this] {
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.qvt (*.qvt)"));
+  };
+
+  RzRadioGroup1 = MakeControl<rz::TRzRadioGroup>(this, "RzRadioGroup1", 10, 8, 400, 44);
+  rzrbComm = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbComm", 16, 14, 120, 20);
+  rzrbNetPort = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbNetPort", 146, 14, 130, 20);
+  rzrbWifi = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbWifi", 286, 14, 50, 20);
+  rzrbServer = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbServer", 340, 14, 56, 20);
+  rzrbWifi->SetCaption(QStringLiteral("Wifi"));
+  rzrbServer->SetCaption(QStringLiteral("服务器"));
+  rzrbWifi->hide();
+
+  PageControl1 = MakeControl<rz::TRzPageControl>(this, "PageControl1", 10, 56, 400, 72);
+  TabSheet1 = AddHiddenTabPage(PageControl1, "TabSheet1");
+  TabSheet2 = AddHiddenTabPage(PageControl1, "TabSheet2");
+  Label3 = MakeLabel(TabSheet1, "Label3", 12, 10, 60);
+  lstCOM = MakeControl<rz::TRzComboBox>(TabSheet1, "lstCOM", 80, 8, 110, 22);
+  Label8 = MakeLabel(TabSheet1, "Label8", 206, 10, 60);
+  cboBoundRate = MakeControl<rz::TRzComboBox>(TabSheet1, "cboBoundRate", 272, 8, 110, 22);
+  cboBoundRate->SetStyle(rz::csDropDownList);
+  for (const char* rate : {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200", "600", "300"})
+    cboBoundRate->Add(QLatin1String(rate));
+  lbDeviceIP = MakeLabel(TabSheet2, "lbDeviceIP", 12, 10, 60);
+  rzcbIPList = MakeControl<rz::TRzComboBox>(TabSheet2, "rzcbIPList", 80, 8, 160, 22);
+
+  Label1 = MakeLabel(this, "Label1", 12, 140, 70);
+  Edit1 = MakeControl<rz::TRzEdit>(this, "Edit1", 84, 138, 240, 22);
+  SpeedButton3 = MakeControl<rz::TRzButton>(this, "SpeedButton3", 330, 136, 80, 25);
+  Panel1 = MakeControl<rz::TRzPanel>(this, "Panel1", 10, 170, 400, 28);
+  Panel1->SetBorderOuter(rz::fsLowered);
+  Panel1->SetCaption(QStringLiteral("请选择待升级的Bin文件"));
+  ProgressBar1 = MakeControl<QProgressBar>(this, "ProgressBar1", 10, 174, 400, 20);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  btnUpdate = MakeControl<rz::TRzButton>(this, "btnUpdate", 230, 212, 85, 27);
+  RzButton1 = MakeControl<rz::TRzButton>(this, "RzButton1", 325, 212, 85, 27);
+
+  const auto click = [](auto* Control, auto Handler) {
+    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
+  };
+  for (rz::TRzRadioButton* b : {rzrbComm, rzrbNetPort, rzrbWifi, rzrbServer}) click(b, [this] { rzrbCommClick(); });
+  lstCOM->OnChange = [this](QObject*) { RunGuarded([this] { lstCOMChange(); }); };
+  cboBoundRate->OnChange = [this](QObject*) { RunGuarded([this] { cboBoundRateChange(); }); };
+  rzcbIPList->OnChange = [this](QObject*) { RunGuarded([this] { rzcbIPListChange(); }); };
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
+  click(SpeedButton3, [this] { SpeedButton3Click(); });
+  click(btnUpdate, [this] { btnUpdateClick(); });
+  click(RzButton1, [this] { RzButton1Click(); });
+
+  Event = FollowLanguage(this, [this] { LoadLanguage(); });
+  FillCOMList();
+  cboBoundRate->SetItemIndex(cboBoundRate->IndexOf(QStringLiteral("57600")));
+  rzrbServer->hide();
+}
+
+TfmUpdateForm::~TfmUpdateForm() = default;
+
+void TfmUpdateForm::LoadLanguage() {
+  const auto text = [](const char* Key) { return LangText(QString::fromUtf8(Key)); };
+  setWindowTitle(text("升级界面/标题"));
+  Label1->setText(text("升级界面/升级文件按钮"));
+  SpeedButton3->SetCaption(text("升级界面/打开按钮"));
+  btnUpdate->SetCaption(text("升级界面/执行升级按钮"));
+  RzButton1->SetCaption(text("升级界面/取消按钮"));
+  Label3->setText(text("串口设置界面/串口"));
+  Label8->setText(text("串口设置界面/波特率"));
+  rzrbComm->SetCaption(text("串口设置界面/串口设置"));
+  rzrbNetPort->SetCaption(text("串口设置界面/网口UDP查询"));
+  lbDeviceIP->setText(text("串口设置界面/卡IP"));
+}
+
+void TfmUpdateForm::FillCOMList() {
+  const QStringList listed = ListPorts ? ListPorts() : QStringList();
+  QStringList ports = listed;
+  for (int n = 1; n <= kNumberedPorts; ++n) {
+    const bool present =
+        std::any_of(listed.begin(), listed.end(), [n](const QString& p) { return SerialPortNumber(p, 0) == n; });
+    if (!present) ports << SerialPortName(n);
+  }
+  lstCOM->Clear();
+  for (const QString& p : ports) lstCOM->Add(p);
+  lstCOM->SetItemIndex(0);
+}
+
+void TfmUpdateForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) FormShow();
+  QDialog::showEvent(event);
+}
+
+void TfmUpdateForm::FormShow() {
+  // A focused control on the page about to be hidden would hand the focus on to a radio button,
+  // which ticks it.
+  Edit1->setFocus();
+  {
+    const QSignalBlocker quiet(Edit1);
+    Edit1->clear();
+  }
+  Panel1->show();
+  Panel1->SetCaption(LangText(QStringLiteral("升级界面/升级Bin文件")));
+  btnUpdate->setEnabled(false);
+  const TDM* dm = TDM::Instance();
+  if (!dm) return;
+  switch (TDM::Instance()->LED().ConnectType()) {
+    case ctByCOMM:
+      rzrbComm->SetChecked(true);
+      ShowPage(TabSheet1);
+      break;
+    case ctByUDP:
+      rzrbNetPort->SetChecked(true);
+      ShowPage(TabSheet2);
+      FillCardIPList();
+      break;
+    default: break;
+  }
+}
+
+void TfmUpdateForm::ShowPage(rz::TRzTabSheet* Page) {
+  for (rz::TRzTabSheet* p : {TabSheet1, TabSheet2}) p->setVisible(p == Page);
+  PageControl1->SetActivePage(Page);
+}
+
+void TfmUpdateForm::rzrbCommClick() {
+  if (rzrbComm->Checked()) ShowPage(TabSheet1);
+  if (rzrbNetPort->Checked()) ShowPage(TabSheet2);
+}
+
+void TfmUpdateForm::lstCOMChange() { TDM::Instance()->LED().SetCOMName(lstCOM->Text()); }
+
+void TfmUpdateForm::cboBoundRateChange() {
+  bool ok = false;
+  const int rate = cboBoundRate->Text().toInt(&ok);
+  TDM::Instance()->LED().SetBoundRate(ok ? rate : 0);
+}
+
+void TfmUpdateForm::rzcbIPListChange() { TDM::Instance()->LED().ClientSocket().SetHost(rzcbIPList->Text()); }
+
+void TfmUpdateForm::FillCardIPList() {
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  rzcbIPList->Clear();
+  for (int i = 0; i < led.FDeviceList.Count(); ++i) rzcbIPList->Add(led.FDeviceList.Object(i).FIp);
+  if (rzcbIPList->Count() > 0) rzcbIPList->SetItemIndex(rzcbIPList->IndexOf(led.ClientSocket().Host()));
+}
+
+void TfmUpdateForm::SpeedButton3Click() {
+  const QString file = ChooseFile ? ChooseFile() : QString();
+  if (!file.isEmpty()) Edit1->setText(file);
+}
+
+void TfmUpdateForm::Edit1Change() {
+  btnUpdate->setEnabled(false);
+  const QFileInfo file(Edit1->text());
+  if (!file.isFile()) {
+    Panel1->SetCaption(LangText(QStringLiteral("升级界面/升级Bin文件不存在")));
+    return;
+  }
+  if (file.fileName().startsWith(QStringLiteral("EX"), Qt::CaseInsensitive)) {
+    Panel1->SetCaption(LangText(QStringLiteral("升级界面/Bin文件已准备")));
+    btnUpdate->setEnabled(true);
+  } else {
+    Panel1->SetCaption(LangText(QStringLiteral("升级界面/错误的升级")));
+  }
+}
+
+void TfmUpdateForm::RestoreControls() {
+  FUpdating = false;
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit1, SpeedButton3, btnUpdate, RzButton1}) w->setEnabled(true);
+  Panel1->show();
+  ProgressBar1->hide();
+}
+
+void TfmUpdateForm::btnUpdateClick() {
+  for (QWidget* w : std::initializer_list<QWidget*>{btnUpdate, RzButton1, Edit1, SpeedButton3}) w->setEnabled(false);
+  ProgressBar1->show();
+  Panel1->hide();
+  ProgressBar1->setRange(0, 0);
+  FUpdating = true;
+  struct Restore {
+    TfmUpdateForm* Form;
+    ~Restore() { Form->RestoreControls(); }
+  } restore{this};
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  if (rzrbComm->Checked())
+    led.SetConnectType(ctByCOMM);
+  else if (rzrbNetPort->Checked())
+    led.SetConnectType(ctByUDP);
+  if (!led.UpdateBin(Edit1->text(), [this](int Position, int MaxValue) { ShowUpdateProgress(Position, MaxValue); }))
+    return;
+  TDM::Instance()->ShowInfo(LangText(QStringLiteral("升级界面/升级成功")));
+  accept();
+}
+
+void TfmUpdateForm::ShowUpdateProgress(int Position, int MaxValue) {
+  if (ProgressBar1->maximum() == 0) ProgressBar1->setMaximum(MaxValue);
+  ProgressBar1->setValue(Position);
+  QCoreApplication::processEvents();
+}
+
+void TfmUpdateForm::reject() {
+  if (!FUpdating) QDialog::reject();
+}
+
+}  // namespace tavrino

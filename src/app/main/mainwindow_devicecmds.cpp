@@ -1,0 +1,66 @@
+// The main window's entries to the brightness, timed power and firmware upgrade dialogs.
+#include <QAction>
+
+#include "app/base/guarded.h"
+#include "app/device/autopoweroff.h"
+#include "app/device/lightset.h"
+#include "app/device/updateform.h"
+#include "app/dialogs/smalldialogs.h"
+#include "app/main/mainwindow.h"
+#include "controls/widgets/toolbutton.h"
+
+namespace tavrino {
+
+void TfmMain::InitDeviceCommands() {
+  connect(N28, &QAction::triggered, this, [this] { RunGuarded([this] { N28Click(); }); });
+  rztbLight->OnClick = [this](QObject*) { RunGuarded([this] { N28Click(); }); };
+  connect(N29, &QAction::triggered, this, [this] { RunGuarded([this] { N29Click(); }); });
+  connect(N5, &QAction::triggered, this, [this] { RunGuarded([this] { N5Click(); }); });
+}
+
+TfmLightSet& TfmMain::LightSetDialog() {
+  if (!fmLightSet) fmLightSet = new TfmLightSet(this);
+  return *fmLightSet;
+}
+
+TfmAutoPowerOff& TfmMain::AutoPowerOffDialog() {
+  if (!fmAutoPowerOff) fmAutoPowerOff = new TfmAutoPowerOff(this);
+  return *fmAutoPowerOff;
+}
+
+TfmUpdateForm& TfmMain::UpdateFormDialog() {
+  if (!fmUpdateForm) fmUpdateForm = new TfmUpdateForm(this);
+  return *fmUpdateForm;
+}
+
+void TfmMain::N28Click() {
+  const IFreeNode screen = ScreenDocument();
+  if (!screen) return;
+  TfmLightSet& dialog = LightSetDialog();
+  RunDeviceDialog(dialog, [&] {
+    dialog.FN = screen;
+    dialog.InitData();
+  });
+}
+
+void TfmMain::N29Click() {
+  const IFreeNode screen = ScreenDocument();
+  if (!screen) return;
+  TfmAutoPowerOff& dialog = AutoPowerOffDialog();
+  RunDeviceDialog(dialog, [&] {
+    dialog.FN = screen;
+    dialog.InitData();
+  });
+}
+
+void TfmMain::N5Click() {
+  // A prompt of its own: the screen parameters' prompt keeps its password and its once-per-run answer.
+  if (!fmUpdatePass) {
+    fmUpdatePass = new TfmCheckPass(this);
+    fmUpdatePass->SetPassWord(QStringLiteral("wq4715"));
+  }
+  if (ShowDialog(fmUpdatePass) != QDialog::Accepted) return;
+  ShowDialog(&UpdateFormDialog());
+}
+
+}  // namespace tavrino

@@ -1,0 +1,224 @@
+// The firmware upgrade opened from the main window: the password, the file check, the port and
+// address lists, and the upgrade of the simulated card over its pseudo-terminal.
+#include "app/device/updateform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "app/dialogs/smalldialogs.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/panel.h"
+#include "controls/widgets/radiobutton.h"
+#include "devicedialogsfixture.h"
+
+using namespace tavrino;
+
+namespace {
+
+constexpr uint8_t kCmdUpdateData = 0x46;
+
+class UpdateForm : public test::DeviceDialogsFixture {
+ protected:
+  void SetUp() override {
+    DeviceDialogsFixture::SetUp();
+    folder = test::TempRoot() + QStringLiteral("/firmware");
+    QDir().mkpath(folder);
+  }
+  TfmUpdateForm& Dialog() { return window->UpdateFormDialog(); }
+  // Answers the password prompt with Password (or cancels it), then runs Action in the upgrade dialog.
+  void Open(const QString& Password, const std::function<void(TfmUpdateForm&)>& Action = {}) {
+    window->ShowDialog = [this, Password, Action](QDialog* D) {
+      if (D == window->fmUpdatePass) {
+        test::WhenModal([this, Password](QDialog&) {
+          TfmCheckPass& pass = *window->fmUpdatePass;
+          if (Password.isEmpty()) {
+            Click(pass.RzButton2);
+            return;
+          }
+          QTest::keyClicks(pass.edtPassWord, Password);
+          Click(pass.RzButton1);
+          if (pass.isVisible()) Click(pass.RzButton2);  // refused
+        });
+      } else {
+        EXPECT_EQ(D, &Dialog());
+        test::WhenModal([this, Action](QDialog&) {
+          if (Action) Action(Dialog());
+          if (Dialog().isVisible()) Click(Dialog().RzButton1);
+        });
+      }
+      return D->exec();
+    };
+    window->N5->trigger();
+  }
+  QString MakeFile(const QString& Name, int Size) {
+    const QString path = folder + u'/' + Name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray bytes(Size, '\0');
+    for (int i = 0; i < Size; ++i) bytes[i] = char(i * 7 + 3);
+    f.write(bytes);
+    return path;
+  }
+  static QStringList Items(const rz::TRzComboBox* Box) {
+    QStringList items;
+    for (int i = 0; i < Box->Count(); ++i) items << Box->Item(i);
+    return items;
+  }
+  static bool IsDataFrame(const cardsim::TReceivedFrame& F) {
+    return F.Frame.size() > 14 && uint8_t(F.Frame[14]) == kCmdUpdateData;
+  }
+
+  QString folder;
+};
+
+TEST_F(UpdateForm, OnlyTheRightPasswordOpensIt) {
+  Open(QStringLiteral("wq4716"));
+  EXPECT_TRUE(window->fmUpdatePass);
+  Open(QString());
+  bool opened = false;
+  Open(QStringLiteral("WQ4715"), [&](TfmUpdateForm& d) {
+    opened = d.isVisible();
+    EXPECT_EQ(d.windowTitle(), Text("升级界面/标题"));
+    EXPECT_EQ(d.Panel1->Caption(), Text("升级界面/升级Bin文件"));
+    EXPECT_FALSE(d.btnUpdate->isEnabled());
+    EXPECT_TRUE(d.rzrbComm->Checked());
+    EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet1);
+    EXPECT_FALSE(d.ProgressBar1->isVisible());
+    d.grab().save(test::OutputPath(QStringLiteral("updateform.png")));
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(Dialog().result(), QDialog::Rejected);
+}
+
+TEST_F(UpdateForm, TheFileNameDecidesWhetherTheUpgradeMayRun) {
+  const struct {
+    const char* Name;
+    bool Exists;
+    const char* Panel;
+    bool Ready;
+  } cases[] = {{"EX1A_test.qvt", true, "升级界面/Bin文件已准备", true},
+               {"ex1a_x.qvt", true, "升级界面/Bin文件已准备", true},
+               {"fooEX1A.qvt", true, "升级界面/错误的升级", false},
+               {"EX1A_missing.qvt", false, "升级界面/升级Bin文件不存在", false}};
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    for (const auto& c : cases) {
+      const QString path = c.Exists ? MakeFile(QLatin1String(c.Name), 10) : folder + u'/' + QLatin1String(c.Name);
+      d.ChooseFile = [path] { return path; };
+      Click(d.SpeedButton3);
+      EXPECT_EQ(d.Edit1->text(), path);
+      EXPECT_EQ(d.Panel1->Caption(), Text(c.Panel)) << c.Name;
+      EXPECT_EQ(d.btnUpdate->isEnabled(), c.Ready) << c.Name;
+    }
+    d.ChooseFile = [] { return QString(); };  // cancelled: the path stays
+    Click(d.SpeedButton3);
+    EXPECT_TRUE(d.Edit1->text().endsWith(QStringLiteral("EX1A_missing.qvt")));
+  });
+}
+
+TEST_F(UpdateForm, MissingNumberedPortsFollowTheListedOnes) {
+  TfmUpdateForm& d = Dialog();
+  d.ListPorts = [] { return QStringList{QStringLiteral("/dev/ttyS2")}; };
+  d.FillCOMList();
+  EXPECT_EQ(Items(d.lstCOM), (QStringList{"/dev/ttyS2", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS3", "/dev/ttyS4",
+                                          "/dev/ttyS5", "/dev/ttyS6", "/dev/ttyS7", "/dev/ttyS8"}));
+  EXPECT_EQ(d.lstCOM->ItemIndex(), 0);
+  EXPECT_EQ(Items(d.cboBoundRate).first(), QStringLiteral("115200"));
+  EXPECT_EQ(d.cboBoundRate->Text(), QStringLiteral("57600"));
+}
+
+TEST_F(UpdateForm, TheCardIsUpgradedPieceByPieceWithProgress) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 1025);
+  QList<std::pair<int, int>> progress;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    if (!IsDataFrame(f)) return;
+    progress << std::pair{Dialog().ProgressBar1->maximum(), Dialog().ProgressBar1->value()};
+    if (progress.size() == 2) Dialog().grab().save(test::OutputPath(QStringLiteral("updateform_transfer.png")));
+  };
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    d.Edit1->setText(file);
+    Click(d.btnUpdate);
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(Dialog().result(), QDialog::Accepted);
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("升级界面/升级成功")});
+  EXPECT_EQ(progress, (QList<std::pair<int, int>>{{3, 0}, {3, 1}, {3, 2}}));
+  const QList<cardsim::TReceivedFrame> frames = sim.Received();
+  ASSERT_EQ(frames.size(), 4);
+  EXPECT_EQ(test::ToHex(frames[0].Frame), QStringLiteral("A5 00 00 12 00 00 00 00 00 00 00 00 01 00 47 FF 00 AE"));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(frames[i].Frame.size(), 539) << i;
+    EXPECT_TRUE(IsDataFrame(frames[i])) << i;
+  }
+  // Controls are back for the next opening.
+  EXPECT_TRUE(Dialog().Edit1->isEnabled());
+  EXPECT_FALSE(Dialog().ProgressBar1->isVisibleTo(&Dialog()));
+}
+
+TEST_F(UpdateForm, ACardErrorOnAPieceRestoresTheControlsAndARetrySucceeds) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 1025);
+  int pieces = 0;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    if (IsDataFrame(f)) ++pieces;
+    sim.Behaviour.Mode = pieces == 2 ? cardsim::TReplyMode::CardError : cardsim::TReplyMode::Normal;
+  };
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    d.Edit1->setText(file);
+    Click(d.btnUpdate);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(MessageTexts(TMsgKind::mkError).size(), 1);
+    EXPECT_TRUE(MessageTexts(TMsgKind::mkInfo).isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{d.Edit1, d.SpeedButton3, d.btnUpdate, d.RzButton1})
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(d.Panel1->isVisible());
+    EXPECT_FALSE(d.ProgressBar1->isVisible());
+    pieces = 10;
+    Click(d.btnUpdate);
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(Dialog().result(), QDialog::Accepted);
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("升级界面/升级成功")});
+}
+
+TEST_F(UpdateForm, TheChannelsChoicesStayWithTheManager) {
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    d.cboBoundRate->setFocus();
+    d.cboBoundRate->ClearSearchString();
+    QTest::keyClicks(d.cboBoundRate, QStringLiteral("1"));
+    EXPECT_EQ(d.cboBoundRate->Text(), QStringLiteral("115200"));
+  });
+  EXPECT_EQ(LED().BoundRate(), 115200);
+
+  // Over UDP the card addresses are the device list's, the current host chosen.
+  LED().SetConnectType(ctByUDP);
+  LED().FDeviceList.Clear();
+  LED().FDeviceList.Add(QStringLiteral("a")).FIp = QStringLiteral("127.0.0.5");
+  LED().FDeviceList.Add(QStringLiteral("b")).FIp = QStringLiteral("127.0.0.6");
+  LED().ClientSocket().SetHost(QStringLiteral("127.0.0.6"));
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    EXPECT_TRUE(d.rzrbNetPort->Checked());
+    EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet2);
+    EXPECT_EQ(Items(d.rzcbIPList), (QStringList{"127.0.0.5", "127.0.0.6"}));
+    EXPECT_EQ(d.rzcbIPList->ItemIndex(), 1);
+    d.grab().save(test::OutputPath(QStringLiteral("updateform_udp.png")));
+    d.rzcbIPList->setFocus();
+    QTest::keyClick(d.rzcbIPList, Qt::Key_Up);
+  });
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.5"));
+
+  // Under WiFi nothing of the channel changes.
+  LED().SetConnectType(ctByWifi);
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    EXPECT_TRUE(d.rzrbNetPort->Checked());
+    EXPECT_FALSE(d.rzrbComm->Checked());
+    EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet2);
+  });
+  EXPECT_EQ(LED().ConnectType(), ctByWifi);
+}
+
+}  // namespace
