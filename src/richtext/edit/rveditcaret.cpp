@@ -1,0 +1,258 @@
+#include <QScopeGuard>
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+constexpr int MaxCaretHeight = 1000;
+}
+
+void TRVEditRVData::AddLeftToRightStops(int d, bool firstOfLine, int dlOffs) {
+  const TRVDrawLineInfo* dli = (*DrawItems)[d];
+  TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+  const bool text = item->StyleNo >= 0;
+  const bool rtlPara = GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+  const bool isCaretDI = d == CaretDrawItemNo;
+  const int before = GetOffsBeforeDrawItem(d), after = GetOffsAfterDrawItem(d);
+  // A position at or before the draw item's start (after its end) is its start (end) stop.
+  const bool caretAtStart = isCaretDI && dlOffs + 2 <= before;
+  const bool caretAtEnd = isCaretDI && dlOffs + 2 >= after;
+  if (firstOfLine && !(text && ItemLength(dli->ItemNo) == 0)) {
+    TRVCharPos stop;
+    stop.DrawItemNo = d;
+    stop.Offset = text ? 1 : 0;
+    stop.X = !text && rtlPara ? dli->Left + dli->Width : dli->Left;
+    stop.MoveRightTo = !text && rtlPara ? 2 : 1;
+    if (caretAtStart) CaretOffs = int(CharEnds.size());
+    CharEnds.push_back(stop);
+  }
+  if (text && dli->Length > 1) {
+    TCanvas* canvas = GetFormatCanvas();
+    TRVStyle* style = GetRVStyle();
+    if (canvas && style) {
+      const bool precision = canvas != GetCanvas();
+      const int styleNo = GetActualStyle(item);
+      TRVGraphicInterface& gi = style->GraphicInterface();
+      TRVStoreDocTransform oldState;
+      PrepareTransform(*canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
+      const auto restore = qScopeGuard([&] { RestoreTransform(*canvas, oldState); });
+      style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(item->ParaNo), precision, false, nullptr, false,
+                        precision);
+      const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+      const TRVRawByteString s = ItemTextCopy(
+          PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
+                             IsDrawItemWrapEnd(d), false, SpecialCharactersShown()),
+          dli->Offs, dli->Length, item->ItemOptions);
+      const int n = ItemTextLength(s, item->ItemOptions);
+      std::vector<int> extents(size_t(n) + 2, 0);
+      int fit = 0;
+      GetItemTextFit(*canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);
+      const int base = dli->Left + dli->GetSpaceAtLeft();
+      for (int k = 0; k + 1 < n; ++k) {
+        // Surrogate pairs and combining sequences get no stop inside them.
+        if (unicode && NextCharPosInItem(s, dli->ItemNo, k + 1) > k + 2) {
+          if (isCaretDI && k == dlOffs) ++dlOffs;
+          continue;
+        }
+        TRVCharPos stop;
+        stop.DrawItemNo = d;
+        stop.Offset = k + 2;
+        stop.X = base + ScaleDownFromPrecision(extents[size_t(k)], precision);
+        stop.MoveRightTo = 1;
+        if (isCaretDI && k == dlOffs) CaretOffs = int(CharEnds.size());
+        CharEnds.push_back(stop);
+      }
+    }
+  }
+  TRVCharPos stop;
+  stop.DrawItemNo = d;
+  stop.Offset = after;
+  stop.X = !text && rtlPara ? dli->Left : dli->Left + dli->Width;
+  stop.MoveRightTo = text || rtlPara ? 1 : 2;
+  if ((CaretDrawItemNo == d + 1 && dlOffs + 2 <= GetOffsBeforeDrawItem(d + 1)) || caretAtEnd)
+    CaretOffs = int(CharEnds.size());
+  CharEnds.push_back(stop);
+}
+
+void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
+  CharEnds.clear();
+  if (CaretDrawItemNo == -1 || NotFormatted()) return;
+  CaretDrawItemNo = std::clamp(CaretDrawItemNo, 0, DrawItems->Count() - 1);
+  CaretOffs = 100000;
+  int first = 0, last = 0;
+  GetScreenLineBounds(CaretDrawItemNo, first, last);
+  if (GetDrawItemStyleNo(first) == rvsListMarker && first < last) {
+    if (CaretDrawItemNo == first) {
+      CaretDrawItemNo = first + 1;
+      dlOffs = GetOffsBeforeDrawItem(first + 1) - 2;
+    }
+    ++first;
+  }
+  for (int d = first; d <= last; ++d) {
+    const int before = int(CharEnds.size());
+    AddLeftToRightStops(d, d == first, dlOffs);
+    // The caret sits at the start of a draw item inside the line: the previous end stop already stands there.
+    if (d > first && d == CaretDrawItemNo && CaretOffs == 100000 && dlOffs + 2 <= GetOffsBeforeDrawItem(d))
+      CaretOffs = before - 1;
+  }
+}
+
+void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, bool) {
+  if (State & rvstSkipFormatting) return;
+  TCustomDaruZadeEdit* editor = Editor();
+  if (FPartialSelectedItem || (State & rvstCompletelySelected)) {
+    if (editor) editor->AfterCaretMove();
+    return;
+  }
+  int height = 0;
+  if (CaretDrawItemNo != -1 && !NotFormatted()) {
+    if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) {
+      CaretDrawItemNo = 0;
+      int offs = GetOffsBeforeDrawItem(0);
+      SkipListMarkerCaret(true, offs);
+      OnChangeCaretLine(offs - 2);
+      RaiseRVError(TRVError::InvalidCaretPosition);
+    }
+    const TRVCharPos& stop = CharEnds[size_t(CaretOffs)];
+    CaretDrawItemNo = stop.DrawItemNo;
+    if (!SelectionExists(false, false)) {
+      FSelStartNo = CaretDrawItemNo;
+      FSelStartOffs = stop.Offset;
+    }
+    FSelEndNo = CaretDrawItemNo;
+    FSelEndOffs = stop.Offset;
+    const TRVDrawLineInfo* dli = (*DrawItems)[CaretDrawItemNo];
+    height = std::clamp(dli->Height + 2, 0, MaxCaretHeight);
+    CaretRect = QRect(stop.X + stop.MoveRightTo - 1, dli->Top + dli->Height - height + 1, 1, height);
+  }
+  CaretHeight = height;
+  if (CaretDrawItemNo != -1 && !NotFormatted()) {
+    const TRVCharPos& stop = CharEnds[size_t(CaretOffs)];
+    int itemNo = (*DrawItems)[stop.DrawItemNo]->ItemNo;
+    if (stop.Offset <= GetOffsBeforeDrawItem(stop.DrawItemNo) && IsDrawItemItemStart(stop.DrawItemNo) &&
+        !IsFromNewLine(itemNo) && itemNo > 0 && !IsInvisibleItem(itemNo - 1) &&
+        GetItemStyle(itemNo - 1) != rvsListMarker)
+      --itemNo;
+    const int oldPara = FCurParaStyleNo;
+    if (!dontChangeStyle) FCurParaStyleNo = GetItem(itemNo)->ParaNo;
+    if (SelectionExists(false, false) && FSelEndNo >= 0) itemNo = (*DrawItems)[FSelEndNo]->ItemNo;
+    if (!dontChangeStyle) {
+      TCustomRVItemInfo* item = GetItem(itemNo);
+      int styleNo = -1;
+      if (item->StyleNo >= 0)
+        styleNo = GetActualStyle(item);
+      else if (item->GetAssociatedTextStyleNo() >= 0 && item->GetBoolValue(rvbpSwitchToAssStyleNo))
+        styleNo = GetActualTextStyle(item);
+      const TRVStyle* style = GetRVStyle();
+      if (styleNo >= 0 && style && styleNo < style->TextStyles().Count()) {
+        if (style->TextStyles().GetItem(styleNo)->Protection.Has(rvprDoNotAutoSwitch)) {
+          if (FPrevTextStyleNo < style->TextStyles().Count() &&
+              !style->TextStyles().GetItem(FPrevTextStyleNo)->Protection.Has(rvprDoNotAutoSwitch))
+            SetCurTextStyleNo(FPrevTextStyleNo);
+        } else {
+          SetCurTextStyleNo(styleNo);
+          FPrevTextStyleNo = styleNo;
+        }
+      }
+      if (FCurParaStyleNo != oldPara) {
+        const bool had = (State & rvstForceStyleChangeEvent) != 0;
+        State |= rvstForceStyleChangeEvent;
+        const int para = FCurParaStyleNo;
+        FCurParaStyleNo = oldPara;
+        SetCurParaStyleNo(para);
+        if (!had) State &= ~TRVStates(rvstForceStyleChangeEvent);
+      }
+    }
+  }
+  (void)scrollToCaret;
+  if (editor) editor->AfterCaretMove();
+}
+
+void TRVEditRVData::SkipListMarkerPos(int& itemNo, int& offs, bool forward) {
+  if (itemNo < 0 || itemNo >= ItemCount() || GetItemStyle(itemNo) != rvsListMarker) return;
+  if (itemNo > 0 && !forward && offs != 1) {
+    --itemNo;
+    offs = GetOffsAfterItem(itemNo);
+  } else if (itemNo + 1 < ItemCount()) {
+    ++itemNo;
+    offs = GetOffsBeforeItem(itemNo);
+  }
+}
+
+void TRVEditRVData::SkipListMarkerCaret(bool forward, int& offs) {
+  if (NotFormatted() || CaretDrawItemNo < 0 || GetDrawItemStyleNo(CaretDrawItemNo) != rvsListMarker) return;
+  if ((CaretDrawItemNo == 0 || forward) && CaretDrawItemNo + 1 < DrawItems->Count()) {
+    ++CaretDrawItemNo;
+    offs = GetOffsBeforeDrawItem(CaretDrawItemNo);
+  } else if (CaretDrawItemNo > 0) {
+    --CaretDrawItemNo;
+    offs = GetOffsAfterDrawItem(CaretDrawItemNo);
+  }
+}
+
+bool TRVEditRVData::CaretAtStart(bool paraStart) {
+  if (CaretOffs != 0 || CharEnds.empty()) return false;
+  const int d = CharEnds[0].DrawItemNo;
+  if (CharEnds[0].Offset > GetOffsBeforeDrawItem(d) || !IsDrawItemItemStart(d)) return false;
+  int itemNo = (*DrawItems)[d]->ItemNo;
+  if (!IsFromNewLine(itemNo) && itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker) --itemNo;
+  return paraStart ? IsParaStartSkippingInvisible(itemNo) : IsFromNewLineSkippingInvisible(itemNo);
+}
+
+bool TRVEditRVData::CaretAtEnd(bool paraEnd) {
+  if (CharEnds.empty() || CaretOffs != int(CharEnds.size()) - 1) return false;
+  const TRVCharPos& stop = CharEnds.back();
+  CaretDrawItemNo = stop.DrawItemNo;
+  const int itemNo = (*DrawItems)[CaretDrawItemNo]->ItemNo;
+  if (GetCaretItemOffs(CaretOffs) < GetOffsAfterItem(itemNo)) return false;
+  if (CaretDrawItemNo == DrawItems->Count() - 1) return true;
+  const int next = (*DrawItems)[CaretDrawItemNo + 1]->ItemNo;
+  return paraEnd ? IsParaStartSkippingInvisible(next) : IsFromNewLineSkippingInvisible(next);
+}
+
+bool TRVEditRVData::CaretOnLastLine() const {
+  return !CharEnds.empty() && DrawItems && CharEnds.back().DrawItemNo == DrawItems->Count() - 1;
+}
+
+bool TRVEditRVData::HasPersistentCheckpoint(int itemNo) const {
+  const TRVCPInfo* cp = GetItem(itemNo)->Checkpoint;
+  return cp && cp->Persistent;
+}
+
+bool TRVEditRVData::ParaHasPersistentCheckpoint(int itemNo) const {
+  int i = itemNo;
+  for (;;) {
+    if (HasPersistentCheckpoint(i)) return true;
+    if (IsParaStart(i) || i == 0) break;
+    --i;
+  }
+  for (i = itemNo + 1; i < ItemCount() && !IsParaStart(i); ++i)
+    if (HasPersistentCheckpoint(i)) return true;
+  return false;
+}
+
+bool TRVEditRVData::MovePersistentCheckpoint(int itemNo, bool notForward) {
+  if (!HasPersistentCheckpoint(itemNo)) return true;
+  if (!notForward && itemNo + 1 < ItemCount() && !IsParaStart(itemNo + 1) && !HasPersistentCheckpoint(itemNo + 1)) {
+    Do_MoveCP(itemNo, itemNo + 1);
+    return true;
+  }
+  if (!IsParaStart(itemNo) && itemNo > 0 && !GetItem(itemNo - 1)->Checkpoint) {
+    Do_MoveCP(itemNo, itemNo - 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tavrino::rv

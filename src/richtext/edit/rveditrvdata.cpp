@@ -1,0 +1,457 @@
+#include "richtext/edit/rveditrvdata.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+TRVEditRVData::TRVEditRVData(TCustomDaruZade* daruZade) : TDaruZadeRVData(daruZade) {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  UndoList = std::make_unique<TRVUndoList>(root ? root : this);
+  RedoList = std::make_unique<TRVRedoList>(root ? root : this);
+  TabNavigation = rvtnNone;
+}
+
+TRVEditRVData::~TRVEditRVData() {
+  // The records may still hold items that tell this document when they are freed.
+  UndoList.reset();
+  RedoList.reset();
+}
+
+TCustomDaruZadeEdit* TRVEditRVData::Editor() const { return dynamic_cast<TCustomDaruZadeEdit*>(DaruZade()); }
+
+TCustomDaruZadeEdit* TRVEditRVData::RootEditor() {
+  TCustomDaruZadeEdit* editor = Editor();
+  return editor ? editor->GetRootEditor() : nullptr;
+}
+
+void TRVEditRVData::Clear() {
+  FPrevTextStyleNo = 0;
+  SetCurTextStyleNo(0);
+  SetCurParaStyleNo(0);
+  TDaruZadeRVData::Clear();
+  if (TCustomDaruZadeEdit* editor = Editor()) editor->Modified = false;
+  if (UndoList) UndoList->Clear();
+  if (RedoList) RedoList->Clear();
+  SetCurTextStyleNo(0);
+  SetCurParaStyleNo(0);
+  State |= rvstEditorUnformatted;
+}
+
+void TRVEditRVData::ClearTemporal() {
+  CharEnds.clear();
+  CaretDrawItemNo = -1;
+  CaretOffs = -1;
+  ClearCurTag();
+  State &= ~TRVStates(rvstDoNotClearCurTag);
+  if (!(State & rvstPreserveSoftPageBreaks) && !(GetAbsoluteRootData()->State & rvstCreatingInplace))
+    ResetUpDownMovingX();
+  TDaruZadeRVData::ClearTemporal();
+}
+
+// ---- undo sequences
+
+TRVUndoList* TRVEditRVData::GetUndoList() {
+  switch (UndoDest) {
+    case udUndo:
+      return UndoList->Limit != 0 ? UndoList.get() : nullptr;
+    case udRedo:
+      return RedoList.get();
+    case udNone:
+      break;
+  }
+  return nullptr;
+}
+
+void TRVEditRVData::OpenSequence(TRVUndoList& list, TRVUndoType undoType, const QString& caption,
+                                 TRVUndoDest dest) {
+  int caretItemNo = -1, caretOffs = 0;
+  if (!NotFormatted() || ItemCount() == 0) {
+    caretItemNo = GetCurItemNo();
+    caretOffs = GetOffsetInCurItem();
+  }
+  UndoDest = list.BeginItem(undoType, caption, caretItemNo, caretOffs) ? dest : udNone;
+}
+
+void TRVEditRVData::BeginUndoSequence(TRVUndoType undoType, bool allowFinalize) {
+  BeginNamedUndoSequence(undoType, QString(), allowFinalize);
+}
+
+void TRVEditRVData::BeginNamedUndoSequence(TRVUndoType undoType, const QString& caption, bool allowFinalize) {
+  if (allowFinalize) FinalizeUndoGroup();
+  OpenSequence(*UndoList, undoType, caption, udUndo);
+}
+
+void TRVEditRVData::BeginRedoSequence(TRVUndoType undoType, const QString& caption) {
+  OpenSequence(*RedoList, undoType, caption, udRedo);
+}
+
+void TRVEditRVData::EndUndoSequence() { UndoList->EndItem(); }
+
+void TRVEditRVData::SetUndoGroupMode(bool groupUndo) { UndoList->SetUndoGroupMode(groupUndo); }
+
+void TRVEditRVData::FinalizeUndoGroup() {
+  if (State & rvstFinalizingUndo) return;
+  State |= rvstFinalizingUndo;
+  const auto restore = qScopeGuard([this] { State &= ~TRVStates(rvstFinalizingUndo); });
+  if (FPartialSelectedItem)
+    FPartialSelectedItem->FinalizeUndoGroup();
+  else if (TCustomRVItemInfo* chosen = GetChosenItem())
+    chosen->FinalizeUndoGroup();
+}
+
+// ---- caret position and current styles
+
+int TRVEditRVData::GetCaretItemOffs(int stopIndex) const {
+  const TRVCharPos& stop = CharEnds[size_t(stopIndex)];
+  const TRVDrawLineInfo* dli = (*DrawItems)[stop.DrawItemNo];
+  if (GetItem(dli->ItemNo)->StyleNo < 0) return stop.Offset;
+  return dli->Offs + stop.Offset - 1;
+}
+
+int TRVEditRVData::GetCurItemNo() {
+  PrepareForEdit();
+  if (FPartialSelectedItem) return GetItemNo(FPartialSelectedItem);
+  if (TCustomRVItemInfo* chosen = GetChosenItem()) return GetItemNo(chosen);
+  if (CaretDrawItemNo < 0 || !DrawItems || CaretDrawItemNo >= DrawItems->Count()) return -1;
+  if (CaretOffs >= 0 && CaretOffs < int(CharEnds.size()))
+    return (*DrawItems)[CharEnds[size_t(CaretOffs)].DrawItemNo]->ItemNo;
+  return (*DrawItems)[CaretDrawItemNo]->ItemNo;
+}
+
+int TRVEditRVData::GetOffsetInCurItem() {
+  PrepareForEdit();
+  if (FPartialSelectedItem) return 1;
+  if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return -1;
+  return GetCaretItemOffs(CaretOffs);
+}
+
+int TRVEditRVData::GetActualCurStyleNo() { return GetActualStyleEx(FCurTextStyleNo, FCurParaStyleNo); }
+
+void TRVEditRVData::SetCurTextStyleNo(int value) {
+  if (TCustomDaruZadeEdit* editor = Editor())
+    editor->SetCurTextStyleNo(value);
+  else
+    FCurTextStyleNo = value;
+}
+
+void TRVEditRVData::SetCurParaStyleNo(int value) {
+  if (TCustomDaruZadeEdit* editor = Editor())
+    editor->SetCurParaStyleNo(value);
+  else
+    FCurParaStyleNo = value;
+}
+
+namespace {
+TRVEditRVData* AbsoluteRootEditData(TCustomRVData* data) {
+  return dynamic_cast<TRVEditRVData*>(data->GetAbsoluteRootData());
+}
+}  // namespace
+
+int TRVEditRVData::GetUpDownMovingX() {
+  TRVEditRVData* root = AbsoluteRootEditData(this);
+  if (!root) return 2147483647;
+  int x = root->FUpDownMovingX;
+  if (root != this && x != 2147483647) {
+    int left = 0, top = 0;
+    GetOriginEx(left, top);
+    x -= left;
+  }
+  return x;
+}
+
+void TRVEditRVData::SetUpDownMovingX(int value) {
+  TRVEditRVData* root = AbsoluteRootEditData(this);
+  if (!root) return;
+  if (IsRotationUsed()) {
+    root->FUpDownMovingX = 2147483647;
+    return;
+  }
+  if (root != this) {
+    int left = 0, top = 0;
+    GetOriginEx(left, top);
+    value += left;
+  }
+  root->FUpDownMovingX = value;
+}
+
+void TRVEditRVData::ResetUpDownMovingX() {
+  if (TRVEditRVData* root = AbsoluteRootEditData(this)) root->FUpDownMovingX = 2147483647;
+}
+
+// ---- selection hooks
+
+void TRVEditRVData::GetSelStart(int& diNo, int& diOffs) {
+  TDaruZadeRVData::GetSelStart(diNo, diOffs);
+  if (diNo == -1 && CaretOffs >= 0 && CaretOffs < int(CharEnds.size())) {
+    diNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
+    diOffs = CharEnds[size_t(CaretOffs)].Offset;
+  }
+}
+
+void TRVEditRVData::GetSelBounds(int& startNo, int& endNo, int& startOffs, int& endOffs, bool normalize) {
+  if (FSelStartNo >= 0 && FSelEndNo >= 0) return TDaruZadeRVData::GetSelBounds(startNo, endNo, startOffs, endOffs,
+                                                                               normalize);
+  startNo = endNo = CaretDrawItemNo;
+  startOffs = endOffs = CaretOffs >= 0 && CaretOffs < int(CharEnds.size()) ? CharEnds[size_t(CaretOffs)].Offset : -1;
+}
+
+void TRVEditRVData::GetSelectionBoundsEx(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,
+                                         bool normalize) {
+  if (SelectionExists(false, false))
+    return GetSelectionBounds(startItemNo, startItemOffs, endItemNo, endItemOffs, normalize);
+  startItemNo = endItemNo = GetCurItemNo();
+  startItemOffs = endItemOffs = GetOffsetInCurItem();
+}
+
+void TRVEditRVData::DoOnSelection(bool allowScrolling) {
+  if (DrawItems && FSelEndNo >= 0 && FSelEndNo < DrawItems->Count()) {
+    if (GetDrawItemStyleNo(FSelEndNo) == rvsListMarker && FSelEndNo + 1 < DrawItems->Count()) {
+      ++FSelEndNo;
+      FSelEndOffs = GetOffsBeforeDrawItem(FSelEndNo);
+    }
+    CaretDrawItemNo = FSelEndNo;
+    OnChangeCaretLine(FSelEndOffs - 2);
+  }
+  ChangeCaret(false, allowScrolling, false, false);
+  ResetAniBackground();
+}
+
+void TRVEditRVData::SetPartialSelectedItem(TCustomRVItemInfo* item) {
+  const bool changed = item != FPartialSelectedItem;
+  TDaruZadeRVData::SetPartialSelectedItem(item);
+  if (changed)
+    if (TCustomDaruZadeEdit* editor = Editor()) editor->AfterCaretMove();
+}
+
+void TRVEditRVData::DeselectPartiallySelectedItem(TCustomRVItemInfo* item) {
+  const bool had = FPartialSelectedItem != nullptr && FPartialSelectedItem != item;
+  TDaruZadeRVData::DeselectPartiallySelectedItem(item);
+  if (!had) return;
+  for (TCustomRVData* d = this; d; d = d->GetAbsoluteParentData())
+    if (d->State & rvstClearing) return;
+  if (TCustomDaruZadeEdit* editor = Editor()) editor->AfterCaretMove();
+}
+
+bool TRVEditRVData::IsItemProtected(int itemNo, TRVProtectOption option) const {
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  const TRVStyle* style = const_cast<TRVEditRVData*>(this)->GetRVStyle();
+  if (item->StyleNo < 0) {
+    if (option == rvprDeleteProtect)
+      if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->DeleteProtect) return true;
+    const int assoc = GetActualTextStyle(item);
+    return style && assoc >= 0 && assoc < style->TextStyles().Count() &&
+           style->TextStyles().GetItem(assoc)->Protection.Has(option);
+  }
+  const int styleNo = GetActualStyle(item);
+  return style && styleNo >= 0 && styleNo < style->TextStyles().Count() &&
+         style->TextStyles().GetItem(styleNo)->Protection.Has(option);
+}
+
+bool TRVEditRVData::IsParaReadOnly(int paraNo) const {
+  const TRVStyle* style = const_cast<TRVEditRVData*>(this)->GetRVStyle();
+  return style && paraNo >= 0 && paraNo < style->ParaStyles().Count() &&
+         style->ParaStyles().Items(paraNo)->Options.Has(rvpaoReadOnly);
+}
+
+bool TRVEditRVData::IsSticking(int firstItemNo, bool noSound) {
+  bool sticking = false;
+  if (ItemCount() > 0) {
+    if (firstItemNo == -1) {
+      sticking = IsItemProtected(0, rvprStickToTop);
+    } else if (firstItemNo == ItemCount() - 1) {
+      sticking = IsItemProtected(firstItemNo, rvprStickToBottom);
+    } else if (firstItemNo >= 0 && firstItemNo < ItemCount() - 1) {
+      for (TRVProtectOption o : {rvprSticking, rvprSticking2, rvprSticking3})
+        if (IsItemProtected(firstItemNo, o) && IsItemProtected(firstItemNo + 1, o)) sticking = true;
+    }
+  }
+  if (!sticking)
+    if (TCustomDaruZadeEdit* editor = Editor(); editor && editor->GetRootEditor()->OnCheckStickingItems)
+      editor->GetRootEditor()->OnCheckStickingItems(editor->GetRootEditor(), this, firstItemNo, sticking);
+  if (sticking && !noSound) Beep();
+  return sticking;
+}
+
+bool TRVEditRVData::AllowChanging() {
+  TCustomDaruZadeEdit* editor = Editor();
+  if (!editor || !editor->GetReadOnly()) return true;
+  return (GetRootData()->GetFlags() & rvflDBDaruZadeEdit) != 0;
+}
+
+// ---- formatting
+
+bool TRVEditRVData::Format_(bool onlyResized, bool forceFormat, bool noScroll, int depth, TCanvas* canvas,
+                            bool onlyTail, bool noCaching, bool reformatting, bool callOnFormat, bool absRotation) {
+  if (State & rvstSkipFormatting) return false;
+  PrepareForEdit();
+  if (AlreadyFormatted) {
+    AlreadyFormatted = false;
+    return false;
+  }
+  const bool tracking = depth == 0 && GetRVStyle() && !(State & rvstSkipFormatting);
+  int caretItemNo = -1, caretItemOffs = 0;
+  if (tracking && (onlyTail || onlyResized) && CaretOffs >= 0 && CaretOffs < int(CharEnds.size()))
+    DrawItem2Item(CharEnds[size_t(CaretOffs)].DrawItemNo, CharEnds[size_t(CaretOffs)].Offset, caretItemNo,
+                  caretItemOffs);
+  const bool result = TDaruZadeRVData::Format_(onlyResized, forceFormat, noScroll, depth, canvas, onlyTail,
+                                               noCaching, reformatting, callOnFormat, absRotation);
+  if (tracking) {
+    if ((onlyTail || onlyResized) && caretItemNo >= 0 && caretItemNo < ItemCount()) {
+      SetCaretToItem(caretItemNo, caretItemOffs);
+    } else {
+      Deselect(nullptr, false);
+      if (!NotFormatted()) {
+        CaretDrawItemNo = 0;
+        OnChangeCaretLine(GetOffsBeforeItem(0) - 2);
+        CaretOffs = 0;
+      } else {
+        CaretDrawItemNo = CaretOffs = -1;
+      }
+    }
+    ChangeCaret(false, false, !(State & rvstEditorUnformatted), false);
+    if (callOnFormat) DoAfterFormatAndCaretPositioning(false);
+  }
+  if (depth == 0) State &= ~TRVStates(rvstEditorUnformatted);
+  return result;
+}
+
+void TRVEditRVData::AfterFormat(int startItemNo, int endItemNo, bool partial) {
+  TDaruZadeRVData::AfterFormat(startItemNo, endItemNo, partial);
+  TRVStyle* style = GetRVStyle();
+  if (partial || !style || !NotFormatted() || GetFirstShownItemNo() >= 0) return;
+  for (int i = 0; i < style->TextStyles().Count(); ++i)
+    if (!style->TextStyles().GetItem(i)->Options.Has(rvteoHidden)) {
+      AddNLR(TRVRawByteString(), i, 0);
+      TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+      return;
+    }
+}
+
+void TRVEditRVData::PrepareForEdit() {
+  if (ItemCount() > 0 || !GetRVStyle()) return;
+  auto item = CreateTextItem(int32_t{0}, FCurParaStyleNo, false, false, FCurTextStyleNo);
+  AddItemR(TRVRawByteString(), std::move(item), false);
+  TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+  if (!NotFormatted()) {
+    CaretDrawItemNo = 0;
+    OnChangeCaretLine(GetOffsBeforeDrawItem(0) - 2);
+    CaretOffs = 0;
+  }
+}
+
+void TRVEditRVData::SetCaretToItem(int itemNo, int offs) {
+  if (NotFormatted() || itemNo < 0 || itemNo >= ItemCount()) return;
+  int d = -1, dOffs = 0;
+  Item2DrawItem(itemNo, offs, d, dOffs, rvdpBetterBelow);
+  if (d < 0) return;
+  CaretDrawItemNo = d;
+  OnChangeCaretLine(dOffs - 2);
+}
+
+void TRVEditRVData::Reformat(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView) {
+  int s = -1, e = -1, so = 0, eo = 0;
+  StoreSelBounds(s, e, so, eo, false);
+  ReformatEx(fullFormat, forceFormat, noScroll, itemNo, updateView, s, so, e, eo);
+}
+
+void TRVEditRVData::ReformatEx(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView,
+                               int selStartNo, int selStartOffs, int selEndNo, int selEndOffs) {
+  const int caretItem = GetCurItemNo(), caretItemOffs = GetOffsetInCurItem();
+  bool formatted = false;
+  if (fullFormat) {
+    formatted = Format_(true, forceFormat, noScroll, 0, GetFormatCanvas(), false, false, false, false, false);
+    Invalidate();
+  }
+  if (!formatted && !NotFormatted() && itemNo >= 0 && itemNo < ItemCount()) {
+    int d = -1;
+    if (itemNo == caretItem && CaretDrawItemNo >= 0)
+      d = CaretDrawItemNo;
+    else
+      Item2FirstDrawItem(itemNo, d);
+    if (d >= 0) FormatParas(d, d, 0);
+  }
+  SetCaretToItem(caretItem, caretItemOffs);
+  if (selStartNo >= 0) RestoreSelBounds(selStartNo, selEndNo, selStartOffs, selEndOffs);
+  ChangeCaret(false, updateView, false, updateView);
+  DoAfterFormatAndCaretPositioning(true);
+}
+
+void TRVEditRVData::Reformat_(bool fullFormat, int startDrawItem, int endDrawItem, int itemsAdded) {
+  if (fullFormat && CalculateMinDocWidthPlus(0, nullptr, nullptr) != DocumentWidth) {
+    TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    Invalidate();
+  } else {
+    FormatParas(startDrawItem, endDrawItem, itemsAdded);
+  }
+}
+
+void TRVEditRVData::DoAfterFormatAndCaretPositioning(bool updateControl) {
+  if (updateControl) UpdateView();
+}
+
+void TRVEditRVData::ChangeEx(bool clearRedo) {
+  ResetUpDownMovingX();
+  if (TCustomDaruZadeEdit* editor = Editor()) editor->Modified = true;
+  if (!(State & rvstDoNotClearCurTag)) ClearCurTag();
+  LastDIMovedAbove = -1;
+  if (TCustomDaruZadeEdit* editor = Editor()) editor->DoChange(clearRedo);
+}
+
+// ---- tags and the text-edit notification
+
+void TRVEditRVData::ClearCurTag() {
+  FCurTag = int32_t{0};
+  FCurTagStyleNo = -1;
+}
+
+bool TRVEditRVData::CanInheritTag(int styleA, int styleB) {
+  if (styleA == styleB) return true;
+  TCustomDaruZadeEdit* editor = Editor();
+  if ((editor && (editor->EditorOptions & rvoClearTagOnStyleApp)) || styleA < 0 || styleB < 0) return false;
+  const TRVStyle* style = GetRVStyle();
+  if (!style || styleA >= style->TextStyles().Count() || styleB >= style->TextStyles().Count()) return false;
+  const TFontInfo* a = style->TextStyles().GetItem(styleA);
+  const TFontInfo* b = style->TextStyles().GetItem(styleB);
+  return a->Jump == b->Jump && a->Protection == b->Protection;
+}
+
+void TRVEditRVData::AssignCurTag() {
+  ClearCurTag();
+  const int itemNo = GetCurItemNo();
+  if (itemNo < 0 || itemNo >= ItemCount()) return;
+  if (CanInheritTag(GetItemStyle(itemNo), FCurTextStyleNo)) {
+    FCurTag = CopyItemTag(GetItem(itemNo)->Tag, TagsArePChars());
+    FCurTagStyleNo = FCurTextStyleNo;
+  }
+}
+
+bool TRVEditRVData::CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo) {
+  TCustomDaruZadeEdit* editor = Editor();
+  TCustomDaruZadeEdit* root = editor ? editor->GetRootEditor() : nullptr;
+  if (!root || !root->OnItemTextEdit) return false;
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  TRVTag newTag = item->Tag;
+  int newStyleNo = GetActualStyle(item);
+  root->OnItemTextEdit(root, oldText, this, itemNo, newTag, newStyleNo);
+  const bool tagChanged = !SameItemTags(newTag, item->Tag, TagsArePChars());
+  const bool styleChanged = newStyleNo != item->StyleNo;
+  if (tagChanged) Do_Tag(itemNo, newTag, true);
+  if (styleChanged) Do_StyleNo(itemNo, newStyleNo);
+  return tagChanged || styleChanged;
+}
+
+void TRVEditRVData::LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters) {
+  // No spelling thread runs here; what is left is to drop the underlines of the changed text.
+  if (clearPainters && itemNo >= 0 && itemNo < ItemCount()) GetItem(itemNo)->ClearWordPainters(std::max(0, offs - 1));
+}
+
+}  // namespace tavrino::rv

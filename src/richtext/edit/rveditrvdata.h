@@ -1,0 +1,244 @@
+#pragma once
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+#include "richtext/edit/rvundorecords.h"
+#include "richtext/viewer/rvrvdata.h"
+
+namespace tavrino::rv {
+
+class TCustomDaruZadeEdit;
+class TRVStyleTemplateCollection;
+
+// A caret stop of the caret's line.
+class TRVCharPos {
+ public:
+  int X = 0;
+  int DrawItemNo = -1;
+  // Text: 1-based character position inside the draw item; other draw items 0 (before) or 1 (after).
+  int Offset = -1;
+  // The caret is drawn at X + MoveRightTo - 1.
+  int MoveRightTo = 0;
+  void Assign(const TRVCharPos& source) {
+    X = source.X;
+    DrawItemNo = source.DrawItemNo;
+    Offset = source.Offset;
+  }
+};
+using TRVCharPosCollection = std::vector<TRVCharPos>;
+
+enum TRVUndoDest : uint8_t { udNone, udUndo, udRedo };
+
+// How a paragraph or text style is applied: a style number, or a conversion asked of the editor's handler.
+enum TRVEStyleConversionType : uint8_t {
+  rvscParaStyle,
+  rvscParaStyleConversion,
+  rvscTextStyle,
+  rvscTextStyleConversion,
+  rvscParaStyleTemplate,
+  rvscTextStyleTemplate,
+  rvscParaAndTextStyleTemplate,
+};
+
+// The document of an editor: the caret, the current text and paragraph styles, the current tag, and the two
+// undo lists. Every change of the items goes through the Do_ primitives, which record their inverse.
+class TRVEditRVData : public TDaruZadeRVData {
+ public:
+  explicit TRVEditRVData(TCustomDaruZade* daruZade);
+  ~TRVEditRVData() override;
+
+  int FPrevTextStyleNo = 0;
+  TRVTag FCurTag = int32_t{0};
+  int FCurTagStyleNo = -1;
+  int FUpDownMovingX = 2147483647;
+  int FCurTextStyleNo = 0;
+  int FCurParaStyleNo = 0;
+  std::unique_ptr<TRVUndoList> UndoList;
+  std::unique_ptr<TRVUndoList> RedoList;
+  TRVUndoDest UndoDest = udNone;
+  int CaretDrawItemNo = -1;
+  int CaretOffs = -1;
+  TRVCharPosCollection CharEnds;
+  int CaretHeight = 0;
+  QRect CaretRect;  // where the caret is drawn, document coordinates
+  bool FRVFInserted = false;
+
+  // The editor control, null while the document belongs to none.
+  TCustomDaruZadeEdit* Editor() const;
+  TCustomDaruZadeEdit* RootEditor();
+
+  void Clear() override;
+  void ClearTemporal() override;
+
+  // ---- undo sequences
+  TRVUndoList* GetUndoList();
+  void BeginUndoSequence(TRVUndoType undoType, bool allowFinalize);
+  void BeginNamedUndoSequence(TRVUndoType undoType, const QString& caption, bool allowFinalize);
+  void BeginRedoSequence(TRVUndoType undoType, const QString& caption);
+  void EndUndoSequence();
+  void SetUndoGroupMode(bool groupUndo);
+  void FinalizeUndoGroup();
+
+  // ---- caret and current styles
+  int GetCurItemNo();
+  int GetOffsetInCurItem();
+  int GetActualCurStyleNo();
+  void SetCurTextStyleNo(int value);
+  void SetCurParaStyleNo(int value);
+  int GetUpDownMovingX();
+  void SetUpDownMovingX(int value);
+  void ResetUpDownMovingX();
+  // The item character offset of caret stop stopIndex.
+  int GetCaretItemOffs(int stopIndex) const;
+  void OnChangeCaretLine(int dlOffs);
+  void ChangeCaret(bool forceCreate, bool scrollToCaret, bool dontChangeStyle, bool refreshBefore);
+  // The caret at an item position (a hidden position taken as the next shown one), its stops rebuilt.
+  void SetCaretToItem(int itemNo, int offs);
+  void SkipListMarkerPos(int& itemNo, int& offs, bool forward);
+  void SkipListMarkerCaret(bool forward, int& offs);
+  bool CaretAtStart(bool paraStart);
+  bool CaretAtEnd(bool paraEnd);
+  bool CaretOnLastLine() const;
+  bool CaretAtLineStart() const { return CaretOffs == 0; }
+  bool CaretAtLineEnd() const { return CaretOffs == int(CharEnds.size()) - 1; }
+  bool HasPersistentCheckpoint(int itemNo) const;
+  bool ParaHasPersistentCheckpoint(int itemNo) const;
+  bool MovePersistentCheckpoint(int itemNo, bool notForward);
+
+  // ---- selection hooks: without a selection the caret answers
+  void GetSelStart(int& diNo, int& diOffs) override;
+  void GetSelBounds(int& startNo, int& endNo, int& startOffs, int& endOffs, bool normalize) override;
+  void GetSelectionBoundsEx(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs, bool normalize);
+  void DoOnSelection(bool allowScrolling) override;
+  void SetPartialSelectedItem(TCustomRVItemInfo* item) override;
+  void DeselectPartiallySelectedItem(TCustomRVItemInfo* item) override;
+  // Sticking neighbours may not be separated; the editor's callback may add its own pairs.
+  bool IsSticking(int firstItemNo, bool noSound);
+  bool AllowChanging();
+
+  // ---- formatting
+  bool Format_(bool onlyResized, bool forceFormat, bool noScroll, int depth, TCanvas* canvas, bool onlyTail,
+               bool noCaching, bool reformatting, bool callOnFormat, bool absRotation) override;
+  void AfterFormat(int startItemNo, int endItemNo, bool partial) override;
+  void PrepareForEdit();
+  bool NotFormatted() const { return !DrawItems || DrawItems->Count() == 0; }
+  void Reformat(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView);
+  void ReformatEx(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView, int selStartNo,
+                  int selStartOffs, int selEndNo, int selEndOffs);
+  void Reformat_(bool fullFormat, int startDrawItem, int endDrawItem, int itemsAdded);
+  void DoAfterFormatAndCaretPositioning(bool updateControl);
+  void Change() { ChangeEx(true); }
+  void ChangeEx(bool clearRedo);
+
+  // ---- tags and text-edit notification
+  void ClearCurTag();
+  void AssignCurTag();
+  bool CanInheritTag(int styleA, int styleB);
+  bool CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo);
+  void LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters);
+
+  // ---- primitives
+  void Do_DeleteItem(int itemNo, bool& fullReformat);
+  void Do_DeleteItems(int startItemNo, int endItemNo, bool& fullReformat);
+  void Do_InsertItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item, bool fromUndo,
+                     bool& fullReformat);
+  // sl holds the items in reverse document order; it is left empty.
+  void Do_InsertItems(int itemNo, TRVUndoItemList& sl, bool fromUndo, bool& fullReformat);
+  TRVUndoInsertItemsInfo* Do_InsertItems(int itemNo, int count);
+  void Do_InsertItems(int itemNo, int count, TRVUndoInsertItemsInfo* ui, bool& fullReformat);
+  void Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item);
+  void Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo> item);
+  void Do_InsertSubstring(int itemNo, int index, const TRVRawByteString& s);
+  void Do_DeleteSubstring(int itemNo, int index, int aLength);
+  void Do_ChangeTextR(int itemNo, const TRVRawByteString& s);
+  void Do_StyleNo(int itemNo, int styleNo);
+  void Do_AssociatedTextStyleNo(int itemNo, int textStyleNo);
+  void ModifyStyleNoByTemplate(TCustomRVItemInfo* item, int newStyleNo) override;
+  bool Do_Para(int firstItemNo, int endItemNo, int paraNo, bool& fullReformat);
+  bool Do_ParaList(int firstItemNo, const TRVIntegerList& paraList, bool& fullReformat);
+  void Do_NewLine(int itemNo, bool sameAsPrev, int paraNo, bool& fullReformat);
+  void Do_BR(int itemNo, bool br, bool& fullReformat);
+  void Do_PageBreak(int itemNo, bool pageBreak);
+  void Do_ClearTextFlow(int itemNo, bool left, bool right);
+  void Do_Tag(int itemNo, const TRVTag& tag, bool assignAsIs);
+  void Do_ChangeVAlign(int itemNo, TRVVAlign vAlign);
+  void Do_Resize(int itemNo, int width, int height, bool reformat);
+  void Do_ExtraIntProperty(int itemNo, TRVExtraItemProperty prop, int value);
+  void Do_ExtraStrProperty(int itemNo, TRVExtraItemStrProperty prop, const QString& value);
+  TRVUndoModifyItemProps* Do_ModifyItemIntProperty(int itemNo, TRVSubObject* subObject, const QString& propertyName,
+                                                   int value, bool affectSize, bool affectWidth,
+                                                   TRVUndoInfoClass undoInfoClass);
+  TRVUndoModifyItemProps* Do_ModifyItemStrProperty(int itemNo, TRVSubObject* subObject, const QString& propertyName,
+                                                   const QString& value, TRVUndoInfoClass undoInfoClass);
+  TRVUndoModifyItemProps* Do_ModifyItemIntProperties(int itemNo, TRVSubObject* subObject,
+                                                     const TRVIntPropertyList& propList, bool affectSize,
+                                                     bool affectWidth, TRVUndoInfoClass undoInfoClass);
+  // itemNo -1: the checkpoint after the last item.
+  void Do_AddCP(int itemNo, std::unique_ptr<TRVCPInfo> checkpoint);
+  void Do_DeleteCP(int itemNo);
+  void Do_MoveCP(int srcItemNo, int destItemNo);
+  void Do_Concate(int firstItemNo);
+  void Do_ChangeSubDoc(const QByteArray& stream, TCustomRVData* subDoc);
+  void RememberSubDoc(const QByteArray& stream, TCustomRVData* subDoc);
+  void Do_ReformateRange(int startNo, int endNo, bool superReformat);
+  void Do_ItemModifyTerminator(int itemNo, bool opening);
+  void Do_ChangeAllParas(const TRVIntegerList* paraMapList, TCustomRVData* subDoc, TRVUndoList* list,
+                         const TRVIntegerList* newIndices);
+  void Do_ChangeAllTextStyles(const TRVIntegerList* styleMapList, TCustomRVData* subDoc, TRVUndoList* list,
+                              const TRVIntegerList* newIndices);
+  void Do_RememberStyles(TCustomRVData* subDoc, TRVUndoList* list);
+  bool Do_ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates);
+
+  // ---- insertion and deletion at the caret
+  // A refused item is destroyed; the result is then False.
+  bool InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRVRawByteString& s, TRVRawByteString& splitText,
+                       bool autoTag, bool caretBefore, bool callTEEvent);
+  // Changes the items only. info is empty afterwards when it was consumed or discarded.
+  bool InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo>& info, TRVRawByteString& s, bool newPara,
+                         int& newListNo, bool& fullReformat, int& itemsAdded, int& itemNo, bool callTEEvent,
+                         bool autoTag, TRVRawByteString& splitText);
+  std::unique_ptr<TCustomRVItemInfo> CreateTextItem(const TRVTag& tag, int paraNo, bool br, bool sameAsPrev,
+                                                    int styleNo);
+  std::unique_ptr<TCustomRVItemInfo> CreateTextItemLike(const TRVTag& tag, const TCustomRVItemInfo& source, bool br,
+                                                        bool sameAsPrev);
+  void InsertNewTextItem(int itemNo, const TRVRawByteString& s, const TRVTag& tag, int paraNo, bool br,
+                         bool sameAsPrev, int styleNo, bool& fullReformat);
+  void InsertTextItemLike(int itemNo, const TRVRawByteString& s, const TRVTag& tag, const TCustomRVItemInfo& source,
+                          bool br, bool sameAsPrev, bool& fullReformat);
+  void InsertEmptyTextItem(int itemNo, const TRVTag& tag, bool br, bool sameAsPrev, int styleNo, int paraNo,
+                           bool& fullReformat);
+  std::unique_ptr<TCustomRVItemInfo> CopyTextItemForSplit(const TCustomRVItemInfo& item);
+  bool CanDelete();
+  bool DeleteSelection_();
+  int GetNextParaNo(int paraNo);
+  int GetNextStyleNo(int styleNo, int paraNo, bool newLine);
+
+  // ---- paragraph styles
+  void ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType convType, bool recursive, bool callOnChange);
+
+  // Text protection of an item (non-text items: their delete protection only).
+  bool IsItemProtected(int itemNo, TRVProtectOption option) const;
+  bool IsParaReadOnly(int paraNo) const;
+
+ private:
+  void OpenSequence(TRVUndoList& list, TRVUndoType undoType, const QString& caption, TRVUndoDest dest);
+  int LastItemOfPara(int itemNo);
+  // The whole minimum width of the items and their paragraph indents; the width rule compares them.
+  bool WidthRule(int oldWidth, int newWidth);
+  void InsertUndoneItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item,
+                        bool fromUndo);
+  std::unique_ptr<TCustomRVItemInfo> TakeItem(int itemNo, TRVRawByteString& text);
+  bool InsertAtNonText(std::unique_ptr<TCustomRVItemInfo>& info, int c, int p, int& r, int& at, bool& fr,
+                       int& itemsAdded);
+  bool InsertAtEmptyText(std::unique_ptr<TCustomRVItemInfo>& info, int c, bool newPara, int& r, int& at, bool& fr,
+                         int& itemsAdded, int& newListNo);
+  bool InsertInText(std::unique_ptr<TCustomRVItemInfo>& info, TRVRawByteString& s, int c, int p, bool newPara,
+                    int& r, int& at, bool& fr, int& itemsAdded, bool callTEEvent, bool autoTag,
+                    TRVRawByteString& splitText);
+  void TakeOverParaStart(TCustomRVItemInfo& info, int c, int& r, bool& fr);
+  bool ItemPassesDeleteTest(int itemNo, int a, int b);
+  void AddLeftToRightStops(int d, bool firstOfLine, int dlOffs);
+};
+
+}  // namespace tavrino::rv

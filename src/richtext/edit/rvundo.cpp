@@ -1,0 +1,271 @@
+#include "richtext/edit/rvundo.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/edit/rvundorecords.h"
+
+namespace tavrino::rv {
+
+TCustomRVFormattedData* TRVUndoInfo::GetUndoListOwnerRVData() const {
+  return FUndoList ? FUndoList->FRVData : nullptr;
+}
+
+bool WidthChangeRequiresFullReformat(int itemNo, int oldWidth, TCustomRVFormattedData* rvData) {
+  if (itemNo < 0 || itemNo >= rvData->ItemCount()) return false;
+  const int newWidth = rvData->CalculateMinItemWidthPlusEx(itemNo);
+  const int docWidth = rvData->DocumentWidth;
+  return newWidth != oldWidth && (oldWidth >= docWidth || newWidth > docWidth);
+}
+
+void FreeUndoItem(TCustomRVItemInfo* item, TCustomRVData* rvData) {
+  if (!item) return;
+  if (rvData) {
+    TRVRawByteString text;
+    rvData->ItemAction(rviaDestroying, item, text, nullptr);
+    rvData->ControlAction(rvData, rvcaDestroyInUndoList, -1, item);
+  }
+  item->Tag = int32_t{0};
+  if (item->Checkpoint) {
+    delete item->Checkpoint;
+    item->Checkpoint = nullptr;
+  }
+  delete item;
+}
+
+// ---- groups
+
+bool TRVUndoInfos::CanDelete() const {
+  if (FItems.empty()) return true;
+  if (auto* typing = dynamic_cast<const TRVUndoTypingInfo*>(First())) return typing->Length == 0;
+  if (auto* redo = dynamic_cast<const TRVRedoTypingInfo*>(First())) return redo->s.isEmpty();
+  if (auto* composite = dynamic_cast<const TRVCompositeUndo*>(First()))
+    return !composite->UndoList || composite->UndoList->Empty();
+  return true;
+}
+
+void TRVUndoInfos::ChangeUndoList(TRVUndoList* undoList) {
+  for (auto& info : FItems) info->FUndoList = undoList;
+}
+
+void TRVUndoInfos::Undo(TDaruZadeRVData* rvData, bool reformat) {
+  UndoTarget(rvData).BeginRedoSequence(UndoType, Caption);
+  PerformUndo(rvData, reformat);
+}
+
+void TRVUndoInfos::Redo(TDaruZadeRVData* rvData, bool reformat) {
+  UndoTarget(rvData).BeginNamedUndoSequence(UndoType, Caption, true);
+  PerformUndo(rvData, reformat);
+}
+
+void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
+  TRVEditRVData& data = UndoTarget(rvData);
+  TCustomRVData* absRoot = data.GetAbsoluteRootData();
+  const bool hadNoAdjustment = (absRoot->State & rvstNoStyleTemplateAdustment) != 0;
+  absRoot->State |= rvstNoStyleTemplateAdustment;
+  const auto restore = qScopeGuard([&] {
+    if (!hadNoAdjustment) absRoot->State &= ~TRVStates(rvstNoStyleTemplateAdustment);
+  });
+  if (FItems.empty()) return;
+  data.Deselect(nullptr, true);
+  bool requiresFormat = false, changesStyles = false, superFormat = false;
+  int startNo = data.ItemCount() - 1, endNo = 0, added = 0;
+  for (int i = Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = FItems[size_t(i)].get();
+    if (!requiresFormat) requiresFormat = info->RequiresFormat();
+    if (!changesStyles) changesStyles = info->ChangesStyles();
+    if (!superFormat) superFormat = info->RequiresSuperFormat();
+    int a = 0, b = 0;
+    const bool hasRange = info->SetItemsRange(a, b, &data);
+    if (hasRange && added > 0) b += added;
+    const int n = info->ItemsAdded();
+    if (hasRange && n > 0) b += n;
+    added += n;
+    if (hasRange) {
+      startNo = std::min(startNo, a);
+      endNo = std::max(endNo, b);
+    }
+  }
+  if (endNo < startNo) std::swap(startNo, endNo);
+  startNo = std::max(startNo, 0);
+  endNo = std::max(endNo, startNo);
+  if (endNo + added < startNo) endNo = startNo - added;
+  endNo = std::min(endNo, data.ItemCount() - 1);
+  int firstDI = -1, lastDI = -1;
+  const bool formatted = !data.NotFormatted();
+  if (formatted) {
+    int offs = 0;
+    if (startNo < data.ItemCount()) data.Item2DrawItem(startNo, 1, firstDI, offs, rvdpBetterBelow);
+    if (endNo >= 0 && endNo < data.ItemCount()) data.Item2DrawItem(endNo, 1, lastDI, offs, rvdpBetterBelow);
+    if (firstDI < 0) firstDI = 0;
+    if (lastDI < 0) lastDI = data.DrawItems->Count() - 1;
+    data.GetParaBoundsEx(firstDI, lastDI, firstDI, lastDI, true);
+  }
+  int depth = 0, terminatorW = 0;
+  bool fullReformat = false, repaginate = false;
+  for (int i = Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = FItems[size_t(i)].get();
+    if (depth == 0) fullReformat = requiresFormat && (fullReformat || info->RequiresFullReformat1(&data));
+    repaginate = repaginate || info->RequiresRepagination(&data);
+    if (auto* terminator = dynamic_cast<TRVUndoModifyItemTerminator*>(info)) {
+      if (!terminator->Opening) {
+        if (depth == 0) terminatorW = terminator->OldW;
+        ++depth;
+      } else if (--depth == 0) {
+        terminator->OldW = terminatorW;
+      }
+    }
+    if (info->RequiresFormattedDocBefore()) {
+      data.Format(false);
+      requiresFormat = false;
+    }
+    info->Undo(&data);
+    if (depth == 0) fullReformat = requiresFormat && (fullReformat || info->RequiresFullReformat2(&data));
+  }
+  if (data.ItemCount() > 0) {
+    data.AdjustInItemsRange(startNo);
+    data.AdjustInItemsRange(endNo);
+    data.ExpandToParaSection(startNo, endNo, startNo, endNo);
+    for (int i = startNo; i <= endNo; ++i) data.GetItem(i)->ClearLiveSpellingResult();
+    data.LaterSetBackLiveSpellingTo(startNo, 0, false);
+  }
+  if (reformat && requiresFormat && formatted) {
+    if (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth)
+      data.Format(false);
+    else
+      data.FormatParas(firstDI, lastDI, added);
+  }
+  if (reformat && formatted) {
+    const int caretItemNo = std::clamp(CaretItemNo, 0, std::max(0, data.ItemCount() - 1));
+    const int caretOffs = std::clamp(CaretOffs, data.GetOffsBeforeItem(caretItemNo),
+                                     data.GetOffsAfterItem(caretItemNo));
+    data.DoSetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
+  }
+  data.Invalidate();
+  if (superFormat)
+    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData())) root->Format(false);
+  data.DoAfterFormatAndCaretPositioning(true);
+  if (changesStyles) data.Invalidate();
+}
+
+// ---- lists
+
+bool TRVUndoList::LastIsLoneTyping() const {
+  const TRVUndoInfos* last = Last();
+  return last && last->Count() == 1 && last->First()->Action == rvuTyping;
+}
+
+bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int caretItemNo, int caretOffs) {
+  if (Limit == 0) return false;
+  if (GroupModeCount > 0 && !Empty() && !LastIsLoneTyping()) return true;
+  if (Limit > 0 && Count() >= Limit) Delete(0);
+  auto group = std::make_unique<TRVUndoInfos>();
+  group->UndoType = undoType;
+  group->Caption = caption;
+  group->CaretItemNo = caretItemNo;
+  group->CaretOffs = caretOffs;
+  if (TRVUndoInfos* last = Last(); last && last->Empty()) {
+    // An outer sequence that recorded nothing yet lends its caption and caret to the group opened inside it.
+    group->Caption = last->Caption;
+    group->CaretItemNo = last->CaretItemNo;
+    group->CaretOffs = last->CaretOffs;
+    FGroups.pop_back();
+  }
+  FGroups.push_back(std::move(group));
+  return true;
+}
+
+void TRVUndoList::EndItem() {
+  if (Last() && Last()->Empty()) FGroups.pop_back();
+}
+
+void TRVUndoList::PopIfEmpty() {
+  if (GroupModeCount <= 0) EndItem();
+}
+
+TRVUndoInfo* TRVUndoList::AddInfo(std::unique_ptr<TRVUndoInfo>&& info) {
+  if (Empty()) RaiseRVError(TRVError::CantModifyEmptyUndoList);
+  if (LastIsLoneTyping()) RaiseRVError(TRVError::IncorrectUndoAdding);
+  TRVUndoInfo* raw = info.get();
+  raw->FUndoList = this;
+  Last()->Add(std::move(info));
+  return raw;
+}
+
+TRVUndoInfo* TRVUndoList::AddInfoIfPossible(std::unique_ptr<TRVUndoInfo> info) {
+  if (Empty() || LastIsLoneTyping()) return nullptr;
+  return AddInfo(std::move(info));
+}
+
+void TRVUndoList::AddInfos(std::unique_ptr<TRVUndoInfos> infos) {
+  infos->ChangeUndoList(this);
+  FGroups.push_back(std::move(infos));
+}
+
+void TRVUndoList::AddTyping(int caretItemNo, int caretOffs, bool unicode) {
+  if (Limit == 0) return;
+  EndItem();
+  if (TRVUndoInfos* last = Last())
+    if (auto* typing = dynamic_cast<TRVUndoTypingInfo*>(last->First());
+        typing && typing->ItemNo == caretItemNo && typing->Index + typing->Length == caretOffs) {
+      ++typing->Length;
+      ++last->CaretOffs;
+      return;
+    }
+  BeginItem(rvutTyping, QString(), caretItemNo, caretOffs);
+  auto typing = std::make_unique<TRVUndoTypingInfo>();
+  typing->Action = rvuTyping;
+  typing->ItemNo = caretItemNo;
+  typing->Index = caretOffs;
+  typing->Length = 1;
+  typing->Unicode = unicode;
+  Add(std::move(typing));
+}
+
+void TRVUndoList::AddUntyping(const TRVRawByteString& c, int caretItemNo, int caretOffs) {
+  const bool unicode = c.size() > 1;
+  EndItem();
+  if (TRVUndoInfos* last = Last())
+    if (auto* redo = dynamic_cast<TRVRedoTypingInfo*>(last->First());
+        redo && redo->ItemNo == caretItemNo &&
+        redo->Index - ItemTextLength(redo->s, unicode ? rvioUnicode : 0) == caretOffs) {
+      redo->s += c;
+      --last->CaretOffs;
+      return;
+    }
+  BeginItem(rvutTyping, QString(), caretItemNo, caretOffs);
+  auto redo = std::make_unique<TRVRedoTypingInfo>();
+  redo->Action = rvuTyping;
+  redo->ItemNo = caretItemNo;
+  redo->Index = caretOffs;
+  redo->s = c;
+  redo->Unicode = unicode;
+  Add(std::move(redo));
+}
+
+void TRVUndoList::Perform(TDaruZadeRVData* rvData, bool redo) {
+  if (Empty()) RaiseRVError(TRVError::UndoBufferEmpty);
+  TRVUndoInfos* group = Last();
+  if (redo)
+    group->Redo(rvData, FReformatLock < 1);
+  else
+    group->Undo(rvData, FReformatLock < 1);
+  RemoveLastIfDone();
+}
+
+void TRVUndoList::Undo(TDaruZadeRVData* rvData) { Perform(rvData, false); }
+void TRVUndoList::Redo(TDaruZadeRVData* rvData) { Perform(rvData, true); }
+
+void TRVUndoList::RemoveLastIfDone() {
+  TRVUndoInfos* last = Last();
+  if (!last) return;
+  if (last->CanDelete())
+    FGroups.pop_back();
+  else
+    last->CaretOffs += dynamic_cast<TRVUndoTypingInfo*>(last->First()) ? -1 : 1;
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,85 @@
+#pragma once
+#include <QBuffer>
+#include <QByteArray>
+#include <memory>
+
+#include "../layout/rvlayouthost.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv::test {
+
+// An editor shown off screen, 300 x 200, measuring with the fixed-metric style sheet (8 px a character,
+// margins 5) and set up as the application's editing panel sets its editor.
+class TEditor : public TDaruZadeEdit {
+ public:
+  explicit TEditor(int textStyles = 4, int paraStyles = 3) : Canvas_(TCanvas::CreateMeasuringCanvas()) {
+    StyleSheet = MakeFakeStyle(Fake, textStyles, paraStyles);
+    StyleSheet->UseSound = false;
+    SetStyle(StyleSheet.get());
+    SetCanvas(Canvas_.get());
+    Options = rvoAllowSelection | rvoScrollToEnd | rvoShowPageBreaks | rvoTagsArePChars | rvoAutoCopyText |
+              rvoAutoCopyRVF | rvoAutoCopyImage | rvoAutoCopyRTF | rvoFormatInvalidate | rvoDblClickSelectsWord |
+              rvoRClickDeselects;
+    RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoIgnoreUnknownPicFmt | rvfoIgnoreUnknownCtrls |
+                 rvfoConvUnknownStylesToZero | rvfoConvLargeImageIdxToZero | rvfoSaveBinary | rvfoSaveBack |
+                 rvfoLoadBack | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadLayout;
+    setAttribute(Qt::WA_DontShowOnScreen);
+    resize(300, 200);
+    show();
+    // Showing formatted the empty document, which gave it its editable paragraph; tests build their own.
+    RVData->Clear();
+  }
+  ~TEditor() override { RVData->Clear(); }
+
+  TRVEditRVData& Data() { return EditData(); }
+  TFontInfo* Text(int i) { return StyleSheet->TextStyles().GetItem(i); }
+  TParaInfo* Para(int i) { return StyleSheet->ParaStyles().Items(i); }
+
+  QByteArray SaveRVF() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveRVFToStream(buffer, false);
+    return bytes;
+  }
+  // The items as "text|style|para|options" lines, for messages that show what differs.
+  QString Dump() {
+    QString out;
+    for (int i = 0; i < ItemCount(); ++i)
+      out += QStringLiteral("%1|%2|%3|%4\n")
+                 .arg(RVData->GetItem(i)->StyleNo >= 0 ? RVData->GetItemTextW(i) : QStringLiteral("<obj>"))
+                 .arg(RVData->GetItem(i)->StyleNo)
+                 .arg(RVData->GetItem(i)->ParaNo)
+                 .arg(RVData->GetItem(i)->ItemOptions);
+    return out;
+  }
+  // Caret at an item position.
+  void Caret(int itemNo, int offs) {
+    Data().SetSelectionBounds(itemNo, offs, itemNo, offs);
+  }
+  void Select(int startItem, int startOffs, int endItem, int endOffs) {
+    Data().SetSelectionBounds(startItem, startOffs, endItem, endOffs);
+  }
+
+  TRVFakeGraphicInterface* Fake = nullptr;
+  std::unique_ptr<TRVStyle> StyleSheet;
+  std::unique_ptr<TCanvas> Canvas_;
+};
+
+// Every group is undone (the document must save as before) and redone (as after), byte for byte.
+inline void ExpectUndoRedo(TEditor& ed, const QByteArray& before, const QByteArray& after) {
+  int groups = 0;
+  while (!ed.Data().UndoList->Empty()) {
+    ed.Undo();
+    ++groups;
+  }
+  EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+  for (int i = 0; i < groups; ++i) ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after) << ed.Dump().toStdString();
+}
+
+}  // namespace tavrino::rv::test
