@@ -23,6 +23,21 @@ struct TBenchDocument : test::TTestFormattedData {
   }
 };
 
+// Fills the 10,000 paragraphs into a document whose style sheet has four text styles; answers the text bytes.
+inline qint64 AddBenchParagraphs(TCustomRVData& data) {
+  qint64 bytes = 0;
+  const QString latin = QStringLiteral("The LED screen shows rich text line by line, ");
+  const QString chinese = QString::fromUtf8("显示屏逐行显示多种字体的文字，中英文混排。");
+  for (int p = 0; p < 10000; ++p) {
+    const QString first = (p % 2 ? chinese : latin) + QString::number(p);
+    const QString second = p % 2 ? latin : chinese;
+    data.AddNL(first, p % 4, p % 2);
+    data.AddNL(second, (p + 1) % 4, -1);
+    bytes += 2 * (first.size() + second.size());
+  }
+  return bytes;
+}
+
 struct TBenchSetup {
   std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
   std::unique_ptr<TBenchDocument> Data;
@@ -39,15 +54,7 @@ struct TBenchSetup {
     }
     Style->ParaStyles().Add()->Alignment = rvaJustify;
     Data = std::make_unique<TBenchDocument>(Style.get());
-    const QString latin = QStringLiteral("The LED screen shows rich text line by line, ");
-    const QString chinese = QString::fromUtf8("显示屏逐行显示多种字体的文字，中英文混排。");
-    for (int p = 0; p < 10000; ++p) {
-      const QString first = (p % 2 ? chinese : latin) + QString::number(p);
-      const QString second = p % 2 ? latin : chinese;
-      Data->AddNL(first, p % 4, p % 2);
-      Data->AddNL(second, (p + 1) % 4, -1);
-      Bytes += 2 * (first.size() + second.size());
-    }
+    Bytes = AddBenchParagraphs(*Data);
   }
 };
 

@@ -13,6 +13,7 @@ TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(pare
   Flags = (Flags | rvflRootEditor) & ~TRVFlags(rvflUseJumps | rvflUseExternalLeading);
   Cursor = -4;  // the I-beam
   LiveSpellingMode = rvlspOnChange;
+  KeyboardScroll = false;  // keys move the caret, not the view
   setFocusPolicy(Qt::StrongFocus);
 }
 

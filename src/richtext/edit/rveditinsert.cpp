@@ -192,7 +192,7 @@ bool TRVEditRVData::InsertInText(std::unique_ptr<TCustomRVItemInfo>& info, TRVRa
       if (sameStyleTag) info->Tag = CopyItemTag(item->Tag, TagsArePChars());
       return true;
     }
-    if (IsItemProtected(c, rvprModifyProtect)) {
+    if (IsProtected(c, rvprModifyProtect)) {
       info.reset();
       return false;
     }
@@ -258,7 +258,7 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo>& info, 
     info->SetBR(false);
     info->ParaNo = GetItem(c)->ParaNo;
   }
-  if (IsParaReadOnly(info->ParaNo)) {
+  if (IsParaProtected(info->ParaNo, rvpaoReadOnly)) {
     info.reset();
     return false;
   }
@@ -361,10 +361,10 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRV
 bool TRVEditRVData::ItemPassesDeleteTest(int itemNo, int a, int b) {
   const int before = GetOffsBeforeItem(itemNo), after = GetOffsAfterItem(itemNo);
   if (a == b || b <= before || a >= after) return true;
-  if (GetItem(itemNo)->StyleNo < 0) return !IsItemProtected(itemNo, rvprDeleteProtect);
+  if (GetItem(itemNo)->StyleNo < 0) return !IsProtected(itemNo, rvprDeleteProtect);
   const bool whole = a <= before && b >= after;
-  if (whole && IsItemProtected(itemNo, rvprDeleteProtect)) return false;
-  if (!whole && IsItemProtected(itemNo, rvprModifyProtect)) return false;
+  if (whole && IsProtected(itemNo, rvprDeleteProtect)) return false;
+  if (!whole && IsProtected(itemNo, rvprModifyProtect)) return false;
   return true;
 }
 
@@ -386,7 +386,7 @@ bool TRVEditRVData::CanDelete() {
   StoreSelBounds(startNo, endNo, startOffs, endOffs, true);
   if (startNo < 0 || endNo < 0) return askCallback(true);
   for (int i = startNo + 1; i < endNo; ++i)
-    if (IsItemProtected(i, rvprDeleteProtect)) return false;
+    if (IsProtected(i, rvprDeleteProtect)) return false;
   if (startNo == endNo) {
     if (!ItemPassesDeleteTest(startNo, startOffs, endOffs)) return false;
   } else if (!ItemPassesDeleteTest(startNo, startOffs, GetOffsAfterItem(startNo)) ||
@@ -396,10 +396,10 @@ bool TRVEditRVData::CanDelete() {
   const bool startAtParaStart = IsParaStart(startNo) && startOffs <= GetOffsBeforeItem(startNo);
   const bool endAtParaEnd =
       endOffs >= GetOffsAfterItem(endNo) && (endNo == ItemCount() - 1 || IsParaStart(endNo + 1));
-  if (IsParaReadOnly(GetItem(startNo)->ParaNo) && !startAtParaStart) return false;
-  if (IsParaReadOnly(GetItem(endNo)->ParaNo) && !endAtParaEnd) return false;
-  if (IsParaReadOnly(GetItem(startNo)->ParaNo) && startNo == endNo && startOffs == endOffs) return false;
-  if (IsParaReadOnly(FCurParaStyleNo)) return false;
+  if (IsParaProtected(GetItem(startNo)->ParaNo, rvpaoReadOnly) && !startAtParaStart) return false;
+  if (IsParaProtected(GetItem(endNo)->ParaNo, rvpaoReadOnly) && !endAtParaEnd) return false;
+  if (IsParaProtected(GetItem(startNo)->ParaNo, rvpaoReadOnly) && startNo == endNo && startOffs == endOffs) return false;
+  if (IsParaProtected(FCurParaStyleNo, rvpaoReadOnly)) return false;
   bool crossesPara = false;
   for (int i = startNo + 1; i <= endNo; ++i)
     if (IsParaStart(i)) crossesPara = true;
@@ -492,7 +492,7 @@ bool TRVEditRVData::DeleteSelection_() {
         caretOffs = GetOffsAfterItem(caretItem);
         if (joinTail && startNo < ItemCount()) Do_NewLine(startNo, true, -1, f);
       } else if (startNo < ItemCount()) {
-        if (!IsItemProtected(startNo, rvprParaStartProtect) || startNo == 0) {
+        if (!IsProtected(startNo, rvprParaStartProtect) || startNo == 0) {
           Do_NewLine(startNo, false, paraNo, f);
           fr = fr || f;
           Do_BR(startNo, br, f);

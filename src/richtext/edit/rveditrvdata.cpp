@@ -241,42 +241,11 @@ void TRVEditRVData::DeselectPartiallySelectedItem(TCustomRVItemInfo* item) {
   if (TCustomDaruZadeEdit* editor = Editor()) editor->AfterCaretMove();
 }
 
-bool TRVEditRVData::IsItemProtected(int itemNo, TRVProtectOption option) const {
-  TCustomRVItemInfo* item = GetItem(itemNo);
-  const TRVStyle* style = const_cast<TRVEditRVData*>(this)->GetRVStyle();
-  if (item->StyleNo < 0) {
-    if (option == rvprDeleteProtect)
-      if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->DeleteProtect) return true;
-    const int assoc = GetActualTextStyle(item);
-    return style && assoc >= 0 && assoc < style->TextStyles().Count() &&
-           style->TextStyles().GetItem(assoc)->Protection.Has(option);
-  }
-  const int styleNo = GetActualStyle(item);
-  return style && styleNo >= 0 && styleNo < style->TextStyles().Count() &&
-         style->TextStyles().GetItem(styleNo)->Protection.Has(option);
-}
-
-bool TRVEditRVData::IsParaReadOnly(int paraNo) const {
-  const TRVStyle* style = const_cast<TRVEditRVData*>(this)->GetRVStyle();
-  return style && paraNo >= 0 && paraNo < style->ParaStyles().Count() &&
-         style->ParaStyles().Items(paraNo)->Options.Has(rvpaoReadOnly);
-}
-
 bool TRVEditRVData::IsSticking(int firstItemNo, bool noSound) {
-  bool sticking = false;
-  if (ItemCount() > 0) {
-    if (firstItemNo == -1) {
-      sticking = IsItemProtected(0, rvprStickToTop);
-    } else if (firstItemNo == ItemCount() - 1) {
-      sticking = IsItemProtected(firstItemNo, rvprStickToBottom);
-    } else if (firstItemNo >= 0 && firstItemNo < ItemCount() - 1) {
-      for (TRVProtectOption o : {rvprSticking, rvprSticking2, rvprSticking3})
-        if (IsItemProtected(firstItemNo, o) && IsItemProtected(firstItemNo + 1, o)) sticking = true;
-    }
-  }
+  bool sticking = TDaruZadeRVData::IsSticking(firstItemNo, true);
   if (!sticking)
-    if (TCustomDaruZadeEdit* editor = Editor(); editor && editor->GetRootEditor()->OnCheckStickingItems)
-      editor->GetRootEditor()->OnCheckStickingItems(editor->GetRootEditor(), this, firstItemNo, sticking);
+    if (TCustomDaruZadeEdit* root = RootEditor(); root && root->OnCheckStickingItems)
+      root->OnCheckStickingItems(root, this, firstItemNo, sticking);
   if (sticking && !noSound) Beep();
   return sticking;
 }

@@ -114,8 +114,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void SetPartialSelectedItem(TCustomRVItemInfo* item) override;
   void DeselectPartiallySelectedItem(TCustomRVItemInfo* item) override;
   // Sticking neighbours may not be separated; the editor's callback may add its own pairs.
-  bool IsSticking(int firstItemNo, bool noSound);
-  bool AllowChanging();
+  bool IsSticking(int firstItemNo, bool noSound) override;
+  bool AllowChanging() override;
 
   // ---- formatting
   bool Format_(bool onlyResized, bool forceFormat, bool noScroll, int depth, TCanvas* canvas, bool onlyTail,
@@ -216,10 +216,6 @@ class TRVEditRVData : public TDaruZadeRVData {
 
   // ---- paragraph styles
   void ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType convType, bool recursive, bool callOnChange);
-
-  // Text protection of an item (non-text items: their delete protection only).
-  bool IsItemProtected(int itemNo, TRVProtectOption option) const;
-  bool IsParaReadOnly(int paraNo) const;
 
  private:
   void OpenSequence(TRVUndoList& list, TRVUndoType undoType, const QString& caption, TRVUndoDest dest);

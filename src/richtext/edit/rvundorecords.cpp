@@ -187,8 +187,7 @@ void TRVUndoDeleteItemsInfo::Undo(TDaruZadeRVData* rvData) {
   if (StartItemNo < 0 || StartItemNo > data.ItemCount()) RaiseRVError(TRVError::Undo);
   for (const TRVUndoItem& entry : List)
     if (!entry.Item) RaiseRVError(TRVError::Undo);
-  FAdded = int(List.size());
-  FEndItemNo = StartItemNo + FAdded - 1;
+  FEndItemNo = StartItemNo + int(List.size()) - 1;
   data.Do_InsertItems(StartItemNo, List, true, FR);
   List.clear();
 }

@@ -226,12 +226,11 @@ class TRVUndoDeleteItemsInfo : public TRVUndoItemRangeInfo {
  public:
   bool FR = false;
   void Undo(TDaruZadeRVData* rvData) override;
-  int ItemsAdded() override { return FAdded; }
+  int ItemsAdded() override { return int(List.size()); }
   bool RequiresFullReformat2(TCustomRVFormattedData* rvData) override;
 
  private:
   int FEndItemNo = -1;
-  int FAdded = 0;
 };
 
 class TRVUndoDeleteSubstringInfo : public TRVUndoWidthRuleInfo {

@@ -5,6 +5,10 @@
 
 #include "../layout/rvlayouthost.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvgraphic.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvparainfo.h"
@@ -69,6 +73,21 @@ class TEditor : public TDaruZadeEdit {
   std::unique_ptr<TRVStyle> StyleSheet;
   std::unique_ptr<TCanvas> Canvas_;
 };
+
+// A plain picture of the given size.
+inline std::unique_ptr<TGraphic> Picture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  return std::make_unique<TBitmap>(image);
+}
+
+// List 0 of the style sheet: numbered "1.", "2." ...
+inline void AddNumberedList(TRVStyle& style) {
+  TRVListInfo* numbered = style.ListStyles().Add();
+  TRVListLevel* level = numbered->Levels.Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = QStringLiteral("%0:s.");
+}
 
 // Every group is undone (the document must save as before) and redone (as after), byte for byte.
 inline void ExpectUndoRedo(TEditor& ed, const QByteArray& before, const QByteArray& after) {

@@ -1,0 +1,100 @@
+// The editor on the 1 MB document of the layout benchmarks (10,000 paragraphs, fixed-metric fake interface):
+// a picture inserted into paragraph 5,000; paragraphs 4,000 to 6,000 deleted, the deletion undone and redone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include "qtbenchmain.h"
+#include "rvbenchdocument.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/edit/rvedit.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+struct TEditorSetup {
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
+  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
+
+  TEditorSetup() {
+    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
+    while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
+    Style->ParaStyles().Add()->Alignment = rvaJustify;
+    Editor->SetStyle(Style.get());
+    Editor->SetCanvas(Canvas.get());
+    Editor->setAttribute(Qt::WA_DontShowOnScreen);
+    Editor->resize(600, 400);
+    Editor->show();
+    Editor->RVData->Clear();
+    bench::AddBenchParagraphs(*Editor->RVData);
+    Editor->Format();
+  }
+  TRVEditRVData& Data() { return Editor->EditData(); }
+};
+
+// Items 2p and 2p + 1 make paragraph p.
+constexpr int kParagraph5000 = 10000;
+
+void BM_EditorInsertPicture(benchmark::State& state) {
+  TEditorSetup setup;
+  TRVEditRVData& data = setup.Data();
+  for (auto _ : state) {
+    data.SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+    data.BeginUndoSequence(rvutInsert, true);
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    auto item = std::make_unique<TRVGraphicItemInfo>(&data, std::make_unique<TBitmap>(image), rvvaBaseline);
+    TRVRawByteString name, split;
+    data.InsertSomething(std::move(item), name, split, false, false, false);
+    data.EndUndoSequence();
+    data.Change();
+    state.PauseTiming();
+    setup.Editor->Undo();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = data.ItemCount();
+}
+
+enum class TStep { Delete, Undo, Redo };
+
+void DeleteParagraphs(benchmark::State& state, TStep step) {
+  TEditorSetup setup;
+  TRVEditRVData& data = setup.Data();
+  auto deleteRange = [&] {
+    data.SetSelectionBounds(8000, 1, 12002, 1);
+    setup.Editor->DeleteSelection();
+  };
+  for (auto _ : state) {
+    if (step != TStep::Delete) state.PauseTiming();
+    deleteRange();
+    if (step == TStep::Delete) state.PauseTiming();
+    if (step == TStep::Undo) state.ResumeTiming();
+    setup.Editor->Undo();
+    if (step == TStep::Undo) state.PauseTiming();
+    if (step == TStep::Redo) {
+      state.ResumeTiming();
+      setup.Editor->Redo();
+      state.PauseTiming();
+      setup.Editor->Undo();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["items"] = data.ItemCount();
+}
+
+void BM_EditorDeleteParagraphs(benchmark::State& state) { DeleteParagraphs(state, TStep::Delete); }
+void BM_EditorUndoDeleteParagraphs(benchmark::State& state) { DeleteParagraphs(state, TStep::Undo); }
+void BM_EditorRedoDeleteParagraphs(benchmark::State& state) { DeleteParagraphs(state, TStep::Redo); }
+
+BENCHMARK(BM_EditorInsertPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorDeleteParagraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoDeleteParagraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRedoDeleteParagraphs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "rvedithost.h"
+#include "richtext/base/rvstrings.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+TEST(RVEditCaret, AnEmptyLineHasOneStop) {
+  TEditor ed;
+  ed.Data().AddNL("", 0, 0);
+  ed.Format();
+  const TRVCharPosCollection& stops = ed.Data().CharEnds;
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].Offset, 1);
+  EXPECT_EQ(ed.Data().CaretOffs, 0);
+}
+
+TEST(RVEditCaret, TextAndAPictureGiveAStopAtEveryBoundary) {
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("ab", 0, 0);
+  data.AddPictureEx("p", Picture(16, 16), -1, rvvaBaseline);
+  ed.Format();
+  ed.Caret(1, 1);
+  const TRVCharPosCollection& stops = data.CharEnds;
+  ASSERT_EQ(stops.size(), 4u);
+  const TRVDrawLineInfo* picture = (*data.DrawItems)[1];
+  const int offsets[] = {1, 2, 3, 1};
+  const int xs[] = {5, 13, 21, picture->Left + picture->Width};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(stops[size_t(i)].Offset, offsets[i]) << i;
+    EXPECT_EQ(stops[size_t(i)].X, xs[i]) << i;
+  }
+  EXPECT_EQ(data.CaretOffs, 3);
+  EXPECT_EQ(data.CaretRect.left(), picture->Left + picture->Width + 1) << "drawn one pixel right of the picture";
+}
+
+TEST(RVEditCaret, CaretHeightStopsAtAThousandPixels) {
+  TEditor ed;
+  ed.Data().AddPictureEx("p", Picture(20, 2000), 0, rvvaBaseline);
+  ed.Format();
+  EXPECT_EQ(ed.Data().CaretHeight, 1000);
+}
+
+TEST(RVEditCaret, ABadStopRaisesAndResetsTheCaret) {
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("abc", 0, 0);
+  data.AddNL("def", 0, 0);
+  ed.Format();
+  ed.Caret(1, 2);
+  data.CaretOffs = 99;
+  try {
+    data.ChangeCaret(false, false, false, false);
+    FAIL() << "no error";
+  } catch (const EDaruZadeError& e) {
+    EXPECT_EQ(e.Message(), "Invalid caret position. Please contact the developer, if you can reproduce this problem");
+  }
+  EXPECT_EQ(data.CaretDrawItemNo, 0);
+  EXPECT_EQ(data.CaretOffs, 0);
+}
+
+TEST(RVEditCaret, AnEmptyEditorGetsAParagraphAndTheCaretOnItsFirstFormat) {
+  TEditor ed;
+  ed.SetCurTextStyleNo(2);
+  ed.SetCurParaStyleNo(1);
+  ASSERT_EQ(ed.ItemCount(), 0);
+  ed.Format();
+  ASSERT_EQ(ed.ItemCount(), 1);
+  EXPECT_EQ(ed.Data().GetItem(0)->StyleNo, 2);
+  EXPECT_EQ(ed.Data().GetItem(0)->ParaNo, 1);
+  EXPECT_EQ(ed.Data().CaretDrawItemNo, 0);
+  EXPECT_EQ(ed.Data().CaretOffs, 0);
+  EXPECT_EQ(ed.CurItemNo(), 0);
+}
+
+TEST(RVEditCaret, NextParagraphAndTextStyles) {
+  TEditor ed;
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  ed.Para(2)->NextParaNo = 1;
+  ed.Text(1)->NextStyleNo = 3;
+  TRVEditRVData& data = ed.Data();
+  EXPECT_EQ(data.GetNextParaNo(1), 0) << "read-only without a next style";
+  EXPECT_EQ(data.GetNextParaNo(2), 1);
+  EXPECT_EQ(data.GetNextParaNo(0), 0);
+  ed.SetCurTextStyleNo(1);
+  EXPECT_EQ(data.GetNextStyleNo(1, 0, true), 3);
+  EXPECT_EQ(data.GetNextStyleNo(-1, 0, true), 3);
+  ed.SetCurTextStyleNo(0);
+  EXPECT_EQ(data.GetNextStyleNo(1, 0, true), 1) << "not the current style: unchanged";
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "rvedithost.h"
+#include "richtext/document/rvmarker.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVDeletion : public ::testing::Test {
+ protected:
+  // Deletes the selection with the Delete key and checks undo and redo.
+  void DeleteWithKey(int startItem, int startOffs, int endItem, int endOffs) {
+    ed.Format();
+    ed.Select(startItem, startOffs, endItem, endOffs);
+    const QByteArray before = ed.SaveRVF();
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    const QByteArray after = ed.SaveRVF();
+    ASSERT_NE(before, after);
+    ExpectUndoRedo(ed, before, after);
+  }
+
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+};
+
+TEST_F(RVDeletion, CanDeleteFollowsTheProtectionOfTextAndParagraphs) {
+  ed.Text(1)->Protection.Include(rvprDeleteProtect);
+  ed.Text(2)->Protection.Include(rvprModifyProtect);
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  data.AddNL("ab", 0, 0);
+  data.AddNL("PROT", 1, -1);
+  data.AddNL("MODI", 2, -1);
+  data.AddNL("cd", 0, -1);
+  data.AddNL("read only", 0, 1);
+  data.AddNL("plain", 0, 0);
+  ed.Format();
+  struct TRow {
+    const char* name;
+    int startItem, startOffs, endItem, endOffs;
+    bool canDelete;
+  } rows[] = {
+      {"a delete-protected item whole", 0, 2, 2, 2, false},
+      {"part of a delete-protected item", 1, 2, 1, 3, true},
+      {"part of a modify-protected item", 2, 2, 2, 4, false},
+      {"all of a modify-protected item", 2, 1, 2, 5, true},
+      {"inside a read-only paragraph", 4, 2, 4, 5, false},
+      {"into the middle of a read-only paragraph", 3, 2, 4, 3, false},
+      {"from a read-only paragraph's start into the next", 4, 1, 5, 3, true},
+      {"plain text", 0, 1, 0, 2, true},
+  };
+  for (const TRow& row : rows) {
+    ed.Select(row.startItem, row.startOffs, row.endItem, row.endOffs);
+    EXPECT_EQ(data.CanDelete(), row.canDelete) << row.name;
+  }
+  bool asked = false;
+  ed.OnDeleting = [&](TCustomDaruZadeEdit*, bool& canDelete) {
+    asked = true;
+    canDelete = false;
+  };
+  ed.Select(0, 1, 0, 2);
+  EXPECT_FALSE(data.CanDelete());
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(RVDeletion, FromMidParagraphToMidNextJoinsInTheFirstParagraphsStyle) {
+  data.AddNL("abc", 0, 0);
+  data.AddNL("def", 1, 2);
+  ed.Format();
+  ed.Select(0, 2, 1, 2);
+  ed.SetCurTextStyleNo(3);
+  DeleteWithKey(0, 2, 1, 2);
+  ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(0), "a");
+  EXPECT_EQ(data.GetItemTextW(1), "ef");
+  EXPECT_TRUE(data.GetItem(1)->SameAsPrev());
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 0);
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  EXPECT_EQ(ed.OffsetInCurItem(), 2);
+}
+
+TEST_F(RVDeletion, TheCurrentTextStyleStaysWhatItWas) {
+  data.AddNL("abc", 0, 0);
+  data.AddNL("def", 1, 1);
+  ed.Format();
+  ed.Select(0, 2, 1, 2);
+  const int style = ed.CurTextStyleNo();
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  EXPECT_EQ(ed.CurTextStyleNo(), style);
+}
+
+TEST_F(RVDeletion, AWholeParagraphLeavesAnEmptyTextItem) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 1, 1);
+  data.AddNL("ef", 0, 0);
+  DeleteWithKey(1, 1, 1, 3);
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.ItemLength(1), 0);
+  EXPECT_TRUE(data.IsParaStart(1));
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 1);
+  EXPECT_EQ(data.GetItem(1)->StyleNo, ed.CurTextStyleNo());
+}
+
+TEST_F(RVDeletion, DeletingOneOfFourNumberedParagraphsRenumbersTheRest) {
+  AddNumberedList(*ed.StyleSheet);
+  const char* texts[] = {"one", "two", "three", "four"};
+  for (const char* t : texts) {
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(t, 0, -1);
+  }
+  // Items: marker, text, marker, text ... The second paragraph runs from item 3 to the start of item 5.
+  DeleteWithKey(3, 1, 5, 1);
+  int markers = 0;
+  QStringList numbers;
+  for (int i = 0; i < data.ItemCount(); ++i)
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i))) {
+      ++markers;
+      numbers << QString::number(marker->Counter);
+    }
+  EXPECT_EQ(markers, 3) << ed.Dump().toStdString();
+  EXPECT_EQ(numbers, QStringList({"1", "2", "3"}));
+  EXPECT_EQ(data.GetItemTextW(3), "three");
+}
+
+TEST_F(RVDeletion, BackspaceDeletesTheSelectionAndAReadOnlyEditorRefuses) {
+  data.AddNL("abcdef", 0, 0);
+  ed.Format();
+  ed.Select(0, 2, 0, 4);
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  EXPECT_EQ(data.GetItemTextW(0), "adef");
+  ed.SetReadOnly(true);
+  ed.Select(0, 1, 0, 3);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  EXPECT_EQ(data.GetItemTextW(0), "adef");
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test

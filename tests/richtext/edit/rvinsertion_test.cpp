@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "rvedithost.h"
+#include "richtext/base/rvunits.h"
+#include "richtext/document/rvtextitem.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class TProbePicture : public TRVGraphicItemInfo {
+ public:
+  TProbePicture(TCustomRVData* rvData, bool* freed)
+      : TRVGraphicItemInfo(rvData, Picture(16, 16), rvvaBaseline), FFreed(freed) {
+    StyleNo = rvsPicture;
+  }
+  ~TProbePicture() override { *FFreed = true; }
+
+ private:
+  bool* FFreed;
+};
+
+class RVInsertion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  // As the editor's insertion commands do: gate, one undo group, the change notification.
+  bool Insert(std::unique_ptr<TCustomRVItemInfo> item, bool caretBefore = false) {
+    if (!ed.BeforeChange(false)) return false;
+    data.BeginUndoSequence(rvutInsert, true);
+    TRVRawByteString s = item->StyleNo >= 0 ? TRVRawByteString() : TRVRawByteString("p");
+    const bool ok = data.InsertSomething(std::move(item), s, SplitText, false, caretBefore, true);
+    data.EndUndoSequence();
+    if (ok) data.Change();
+    return ok;
+  }
+  std::unique_ptr<TCustomRVItemInfo> NewPicture() {
+    auto item = std::make_unique<TRVGraphicItemInfo>(&data, Picture(16, 16), rvvaBaseline);
+    item->StyleNo = rvsPicture;
+    return item;
+  }
+
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  TRVRawByteString SplitText;
+  int Beeps = 0;
+};
+
+TEST_F(RVInsertion, APictureInsideTextSplitsItAndTheCaretFollowsThePicture) {
+  data.AddNL("abcde", 0, 0);
+  ed.Format();
+  ed.Caret(0, 3);
+  QStringList seen;
+  ed.OnItemTextEdit = [&](TCustomDaruZadeEdit*, const TRVRawByteString& oldText, TCustomRVData*, int, TRVTag&,
+                          int&) {
+    seen << QString::fromUtf16(reinterpret_cast<const char16_t*>(oldText.constData()), oldText.size() / 2);
+  };
+  const QByteArray before = ed.SaveRVF();
+  ASSERT_TRUE(Insert(NewPicture()));
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(0), "ab");
+  EXPECT_EQ(data.GetItem(1)->StyleNo, rvsPicture);
+  EXPECT_EQ(data.GetItemTextW(2), "cde");
+  EXPECT_TRUE(data.GetItem(1)->SameAsPrev() && data.GetItem(2)->SameAsPrev());
+  EXPECT_EQ(seen, QStringList({"abcde", "abcde"}));
+  EXPECT_TRUE(SplitText.isEmpty());
+  EXPECT_EQ(ed.CurItemNo(), 1);
+  EXPECT_EQ(ed.OffsetInCurItem(), 1);
+  ExpectUndoRedo(ed, before, ed.SaveRVF());
+}
+
+TEST_F(RVInsertion, CaretBeforeLeavesTheCaretInFrontOfTheNewItem) {
+  data.AddNL("abcde", 0, 0);
+  ed.Format();
+  ed.Caret(0, 3);
+  ASSERT_TRUE(Insert(NewPicture(), true));
+  // Before the picture is where "ab" ends: one caret stop stands for both.
+  const TRVDrawLineInfo* picture = (*data.DrawItems)[1];
+  ASSERT_EQ(data.GetItem(picture->ItemNo)->StyleNo, rvsPicture);
+  EXPECT_EQ(data.CharEnds[size_t(data.CaretOffs)].X, picture->Left);
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  EXPECT_EQ(ed.OffsetInCurItem(), 3);
+}
+
+TEST_F(RVInsertion, ABreakMidParagraphStartsTheFollowersParagraph) {
+  data.AddNL("abcd", 0, 1);
+  ed.Format();
+  ed.Caret(0, 3);
+  ed.SetCurParaStyleNo(1);
+  const QByteArray before = ed.SaveRVF();
+  ASSERT_TRUE(Insert(std::make_unique<TRVBreakItemInfo>(&data)));
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItem(1)->StyleNo, rvsBreak);
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 0);
+  EXPECT_TRUE(data.IsParaStart(1));
+  EXPECT_TRUE(data.IsParaStart(2));
+  EXPECT_EQ(data.GetItemTextW(2), "cd");
+  ExpectUndoRedo(ed, before, ed.SaveRVF());
+}
+
+TEST_F(RVInsertion, AnEmptyTextItemIsReplacedAndLendsItsFlags) {
+  data.AddNL("x", 0, 0);
+  data.AddNL("", 0, 0);
+  data.GetItem(1)->SetPageBreakBefore(true);
+  data.GetItem(1)->SetClearLeft(true);
+  ed.Format();
+  ed.Caret(1, 1);
+  const QByteArray before = ed.SaveRVF();
+  ASSERT_TRUE(Insert(NewPicture()));
+  ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItem(1)->StyleNo, rvsPicture);
+  EXPECT_TRUE(data.IsParaStart(1));
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+  EXPECT_TRUE(data.GetItem(1)->ClearLeft());
+  ExpectUndoRedo(ed, before, ed.SaveRVF());
+}
+
+TEST_F(RVInsertion, AReadOnlyParagraphRefusesAndTheItemIsDestroyed) {
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  data.AddNL("abc", 0, 1);
+  ed.Format();
+  ed.Caret(0, 2);
+  const QByteArray before = ed.SaveRVF();
+  bool freed = false;
+  EXPECT_FALSE(Insert(std::make_unique<TProbePicture>(&data, &freed)));
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_TRUE(data.UndoList->Empty());
+}
+
+TEST_F(RVInsertion, AtTheStartOfAParagraphTheItemTakesOverTheParagraphStart) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 0, 2);
+  ed.Format();
+  ed.Caret(1, 1);
+  const QByteArray before = ed.SaveRVF();
+  ASSERT_TRUE(Insert(NewPicture()));
+  ASSERT_EQ(data.ItemCount(), 3);
+  EXPECT_TRUE(data.IsParaStart(1));
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 2);
+  EXPECT_FALSE(data.IsFromNewLine(2));
+  EXPECT_EQ(data.GetItem(2)->ParaNo, 2);
+  ExpectUndoRedo(ed, before, ed.SaveRVF());
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "rvedithost.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/document/rvmarker.h"
+#include "richtext/edit/rvundorecords.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+// A picture that tells when it is freed.
+class TProbePicture : public TRVGraphicItemInfo {
+ public:
+  TProbePicture(TCustomRVData* rvData, bool* freed) : TRVGraphicItemInfo(rvData, Picture(8, 8), rvvaBaseline),
+                                                       FFreed(freed) {}
+  ~TProbePicture() override { *FFreed = true; }
+
+ private:
+  bool* FFreed;
+};
+
+QString ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDaruZadeError& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+class RVPrimitives : public ::testing::Test {
+ protected:
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+
+  // One primitive inside its own undo group, checked by undoing and redoing.
+  void Edit(const std::function<void()>& change) {
+    ed.Format();
+    const QByteArray before = ed.SaveRVF();
+    data.BeginUndoSequence(rvutMiscTyping, true);
+    change();
+    data.EndUndoSequence();
+    ed.Reformat();
+    const QByteArray after = ed.SaveRVF();
+    EXPECT_NE(before, after);
+    ExpectUndoRedo(ed, before, after);
+  }
+};
+
+TEST_F(RVPrimitives, DeleteSubstringToTheEndRecordsTheDeletedText) {
+  data.AddNL("abcde", 0, 0);
+  Edit([&] {
+    data.Do_DeleteSubstring(0, 3, -1);
+    auto* ui = dynamic_cast<TRVUndoDeleteSubstringInfo*>(data.UndoList->Last()->First());
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->Index, 3);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(ui->s.constData()), ui->s.size() / 2), "cde");
+  });
+  EXPECT_EQ(data.GetItemTextW(0), "ab");
+}
+
+TEST_F(RVPrimitives, ConcateJoinsTwoTexts) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 0, -1);
+  Edit([&] { data.Do_Concate(0); });
+  ASSERT_EQ(data.ItemCount(), 1);
+  EXPECT_EQ(data.GetItemTextW(0), "abcd");
+}
+
+TEST_F(RVPrimitives, ConcateOfAnEmptyParagraphStartHandsTheTextItsStartAndStyle) {
+  data.AddNL("x", 0, 0);
+  data.AddNL("", 1, 2);
+  data.AddNL("cd", 0, -1);
+  data.GetItem(1)->SetPageBreakBefore(true);
+  Edit([&] { data.Do_Concate(1); });
+  ASSERT_EQ(data.ItemCount(), 2);
+  EXPECT_EQ(data.GetItemTextW(1), "cd");
+  EXPECT_TRUE(data.IsParaStart(1));
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 2);
+}
+
+TEST_F(RVPrimitives, AParagraphStartInsertedMidParagraphRestylesTheRestOfIt) {
+  data.AddNL("a", 0, 0);
+  data.AddNL("b", 0, -1);
+  data.AddNL("c", 0, -1);
+  Edit([&] {
+    bool fr = false;
+    data.Do_InsertItem(1, TRVRawByteString(), data.CreateTextItem(int32_t{0}, 1, false, false, 1), false, fr);
+  });
+  ASSERT_EQ(data.ItemCount(), 4);
+  EXPECT_EQ(data.GetItem(0)->ParaNo, 0);
+  EXPECT_EQ(data.GetItem(2)->ParaNo, 1);
+  EXPECT_EQ(data.GetItem(3)->ParaNo, 1);
+}
+
+TEST_F(RVPrimitives, ParagraphStyleSkipsAProtectedStyleUnlessItContinuesAParagraphOfTheTarget) {
+  ed.Para(1)->Options.Include(rvpaoStyleProtect);
+  data.AddNL("a", 0, 1);
+  data.AddNL("b", 0, 0);
+  data.AddNL("c", 0, -1);
+  Edit([&] {
+    bool fr = false;
+    EXPECT_TRUE(data.Do_Para(0, 2, 2, fr));
+  });
+  EXPECT_EQ(data.GetItem(0)->ParaNo, 1);
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 2);
+  bool fr = false;
+  data.BeginUndoSequence(rvutPara, true);
+  EXPECT_FALSE(data.Do_Para(0, 0, 2, fr));
+  data.EndUndoSequence();
+  EXPECT_EQ(data.UndoList->Count(), 1) << "nothing changed, nothing recorded";
+}
+
+TEST_F(RVPrimitives, PageBreakAfterAListMarkerFlagsTheMarker) {
+  AddNumberedList(*ed.StyleSheet);
+  data.AddNL("a", 0, 0);
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL("b", 0, -1);
+  ASSERT_EQ(data.GetItem(1)->StyleNo, rvsListMarker);
+  Edit([&] { data.Do_PageBreak(2, true); });
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+  EXPECT_FALSE(data.GetItem(2)->PageBreakBefore());
+}
+
+TEST_F(RVPrimitives, TagAndNamedPropertiesRecordOnlyChanges) {
+  data.AddNL("a", 0, 0);
+  data.AddPictureEx("p", Picture(20, 10), -1, rvvaBaseline);
+  Edit([&] {
+    data.Do_Tag(0, QStringLiteral("t"), false);
+    EXPECT_TRUE(data.Do_ModifyItemIntProperty(1, nullptr, "ImageWidth", 40, true, true,
+                                              [] { return std::unique_ptr<TRVUndoModifyItemProps>(
+                                                       new TRVUndoModifyItemIntProperty); }));
+    EXPECT_TRUE(data.Do_ModifyItemStrProperty(1, nullptr, "Alt", "x", [] {
+      return std::unique_ptr<TRVUndoModifyItemProps>(new TRVUndoModifyItemStrProperty);
+    }));
+  });
+  const int groups = data.UndoList->Count();
+  data.BeginUndoSequence(rvutTag, true);
+  data.Do_Tag(0, QStringLiteral("t"), false);
+  EXPECT_EQ(data.Do_ModifyItemIntProperties(1, nullptr, {{"ImageWidth", 40}, {"VAlign", int(rvvaBaseline)}}, true,
+                                            true,
+                                            [] {
+                                              return std::unique_ptr<TRVUndoModifyItemProps>(
+                                                  new TRVUndoModifyItemIntProperties);
+                                            }),
+            nullptr);
+  data.EndUndoSequence();
+  EXPECT_EQ(data.UndoList->Count(), groups) << "equal values record nothing";
+  EXPECT_EQ(ErrorOf([&] {
+              data.Do_ModifyItemIntProperty(0, nullptr, "ImageWidth", 1, true, true, [] {
+                return std::unique_ptr<TRVUndoModifyItemProps>(new TRVUndoModifyItemIntProperty);
+              });
+            }),
+            "Can't get or set this kind of information for this item");
+}
+
+TEST_F(RVPrimitives, CheckpointsMoveAndASecondOneOnAnItemIsAnError) {
+  data.AddNL("a", 0, 0);
+  data.AddNL("b", 0, -1);
+  auto cp = std::make_unique<TRVCPInfo>();
+  cp->Name = "here";
+  Edit([&] {
+    data.Do_AddCP(0, std::move(cp));
+    data.Do_MoveCP(0, 1);
+  });
+  EXPECT_FALSE(data.GetItem(0)->Checkpoint);
+  ASSERT_TRUE(data.GetItem(1)->Checkpoint);
+  EXPECT_EQ(data.GetItem(1)->Checkpoint->Name, "here");
+  EXPECT_EQ(ErrorOf([&] { data.Do_AddCP(1, std::make_unique<TRVCPInfo>()); }), "Checkpoint error");
+  EXPECT_EQ(ErrorOf([&] { data.Do_DeleteCP(0); }), "Checkpoint error");
+  EXPECT_EQ(data.CPCount, 1);
+}
+
+TEST_F(RVPrimitives, DeletedItemsWaitInTheRecordOrAreFreedAtOnceWithoutUndo) {
+  data.AddNL("a", 0, 0);
+  bool freed[2] = {};
+  for (bool& f : freed) data.AddItemR("p", std::make_unique<TProbePicture>(&data, &f), true);
+  data.GetItem(1)->SetSameAsPrev(true);
+  data.GetItem(2)->SetSameAsPrev(true);
+  Edit([&] {
+    bool fr = false;
+    data.Do_DeleteItems(1, 2, fr);
+  });
+  EXPECT_FALSE(freed[0]) << "the undo record holds the deleted items";
+  data.UndoList->Clear();
+  EXPECT_TRUE(freed[0] && freed[1]) << "and frees them with itself";
+  ed.SetUndoLimit(0);
+  bool freedNow = false;
+  data.AddItemR("p", std::make_unique<TProbePicture>(&data, &freedNow), true);
+  data.BeginUndoSequence(rvutDelete, true);
+  bool fr = false;
+  data.Do_DeleteItems(1, 1, fr);
+  EXPECT_TRUE(freedNow) << "with undo off the item goes at once";
+  EXPECT_TRUE(data.UndoList->Empty());
+}
+
+TEST_F(RVPrimitives, AReplayedRecordOfAMissingOrWrongItemChangesNothing) {
+  data.AddNL("abc", 0, 0);
+  data.AddPictureEx("p", Picture(20, 10), -1, rvvaBaseline);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  struct TCase {
+    const char* name;
+    std::function<std::unique_ptr<TRVUndoInfo>()> make;
+  } cases[] = {
+      {"substring beyond the items",
+       [] {
+         auto r = std::make_unique<TRVUndoDeleteSubstringInfo>();
+         r->ItemNo = 5;
+         r->Index = 1;
+         r->s = "x";
+         return r;
+       }},
+      {"substring into a picture",
+       [] {
+         auto r = std::make_unique<TRVUndoInsertSubstringInfo>();
+         r->ItemNo = 1;
+         r->Index = 1;
+         r->Length = 1;
+         return r;
+       }},
+      {"vertical alignment of text",
+       [] {
+         auto r = std::make_unique<TRVUndoChangeVAlignInfo>();
+         r->ItemNo = 0;
+         return r;
+       }},
+      {"paragraphs past the end",
+       [] {
+         auto r = std::make_unique<TRVUndoParaListInfo>();
+         r->StartItemNo = 1;
+         r->List.Add(0);
+         r->List.Add(0);
+         return r;
+       }},
+  };
+  for (const TCase& c : cases) {
+    data.UndoList->BeginItem(rvutMiscTyping, QString(), 0, 1);
+    data.UndoList->AddInfo(c.make());
+    EXPECT_EQ(ErrorOf([&] { data.UndoList->Undo(&data); }), "Undo error") << c.name;
+    EXPECT_EQ(ed.SaveRVF(), before) << c.name;
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
