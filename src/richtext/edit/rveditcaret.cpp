@@ -134,7 +134,8 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
     FSelEndOffs = stop.Offset;
     const TRVDrawLineInfo* dli = (*DrawItems)[CaretDrawItemNo];
     height = std::clamp(dli->Height + 2, 0, MaxCaretHeight);
-    CaretRect = QRect(stop.X + stop.MoveRightTo - 1, dli->Top + dli->Height - height + 1, 1, height);
+    // Its bottom is the draw item's bottom; it reaches up to 2 pixels above the draw item.
+    CaretRect = QRect(stop.X + stop.MoveRightTo - 1, dli->Top + dli->Height - height, 1, height);
   }
   CaretHeight = height;
   if (CaretDrawItemNo != -1 && !NotFormatted()) {
@@ -175,8 +176,25 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
       }
     }
   }
-  (void)scrollToCaret;
+  if (scrollToCaret && CaretHeight > 0 && !FCaptureMouseItem)
+    ShowRectangle(CaretRect.left(), CaretRect.top() + 1, 5, CaretHeight);
   if (editor) editor->AfterCaretMove();
+}
+
+void TRVEditRVData::PaintCarets(TCanvas& canvas) {
+  TDaruZadeRVData::PaintCarets(canvas);
+  TCustomDaruZadeEdit* editor = Editor();
+  const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
+  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || SelectionExists(false, false) ||
+      (editor && editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)))
+    return;
+  const int x = CaretRect.left() - GetHOffs(), top = CaretRect.top() - GetVOffs();
+  canvas.Pen.Mode = pmNot;
+  canvas.Pen.Width = 1;
+  canvas.Pen.Style = psSolid;
+  canvas.MoveTo(x, top);
+  canvas.LineTo(x, top + CaretRect.height());
+  canvas.Pen.Mode = pmCopy;
 }
 
 void TRVEditRVData::SkipListMarkerPos(int& itemNo, int& offs, bool forward) {

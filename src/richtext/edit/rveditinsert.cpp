@@ -422,7 +422,9 @@ bool TRVEditRVData::DeleteSelection_() {
     Beep();
     return false;
   }
-  if (!CanDelete() || GetChosenRVData()) {
+  const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
+  if (!CanDelete() || GetChosenRVData() ||
+      (dragCaret && dragCaret->RVData == this && Item_InsideSelection(dragCaret->ItemNo, dragCaret->ItemOffs, false))) {
     Beep();
     return false;
   }

@@ -117,6 +117,9 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool IsSticking(int firstItemNo, bool noSound) override;
   bool AllowChanging() override;
 
+  // The caret is drawn over the document while the control has the focus.
+  void PaintCarets(TCanvas& canvas) override;
+
   // ---- formatting
   bool Format_(bool onlyResized, bool forceFormat, bool noScroll, int depth, TCanvas* canvas, bool onlyTail,
                bool noCaching, bool reformatting, bool callOnFormat, bool absRotation) override;

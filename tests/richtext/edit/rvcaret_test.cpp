@@ -2,6 +2,10 @@
 
 #include "rvedithost.h"
 #include "richtext/base/rvstrings.h"
+#include "richtext/base/rvwingraphic.h"
+#include "testsupport.h"
+
+#include <QApplication>
 
 namespace tavrino::rv::test {
 namespace {
@@ -89,6 +93,39 @@ TEST(RVEditCaret, NextParagraphAndTextStyles) {
   EXPECT_EQ(data.GetNextStyleNo(-1, 0, true), 3);
   ed.SetCurTextStyleNo(0);
   EXPECT_EQ(data.GetNextStyleNo(1, 0, true), 1) << "not the current style: unchanged";
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
+
+namespace tavrino::rv::test {
+namespace {
+
+TEST(RVEditCaret, TheFocusedEditorShowsItsCaretAfterAnInsertedPicture) {
+  TEditor ed;
+  ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  ed.Text(1)->Style = fsBold;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("Tavrino edits ", 0, 0);
+  data.AddNL("rich text", 1, -1);
+  data.AddNL("and undoes every step.", 0, 0);
+  ed.activateWindow();
+  QApplication::setActiveWindow(&ed);
+  ed.setFocus();
+  ed.Format();
+  ed.Caret(1, 5);
+  ASSERT_TRUE(ed.BeforeChange(false));
+  data.BeginUndoSequence(rvutInsert, true);
+  TRVRawByteString name("p"), split;
+  ASSERT_TRUE(data.InsertSomething(std::make_unique<TRVGraphicItemInfo>(&data, Picture(12, 12), rvvaBaseline), name,
+                                   split, false, false, false));
+  data.Change();
+  const QImage image = ed.viewport()->grab().toImage();
+  image.save(tavrino::test::OutputPath("editor_caret_after_picture.png"));
+  if (!data.IsControlFocused()) GTEST_SKIP() << "no focus on this platform";
+  const int x = data.CaretRect.left(), y = data.CaretRect.center().y();
+  EXPECT_LT(image.pixelColor(x, y).lightness(), 100) << "the caret inverts the white background";
+  EXPECT_GT(image.pixelColor(x + 3, y).lightness(), 200);
 }
 
 }  // namespace
