@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "app/base/followlanguage.h"
-#include "app/base/guarded.h"
 #include "app/device/formbuild.h"
 #include "controls/composite/datetimepicker.h"
 #include "controls/widgets/button.h"
@@ -43,16 +42,13 @@ TfmAutoPowerOff::TfmAutoPowerOff(QWidget* parent) : QDialog(parent) {
   RzButton6 = MakeControl<rz::TRzButton>(this, "RzButton6", 144, 174, 85, 27);
   Rzbtn1 = MakeControl<rz::TRzButton>(this, "Rzbtn1", 234, 174, 85, 27);
 
-  const auto click = [](rz::TRzButton* Control, auto Handler) {
-    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
-  };
-  RzRadioButton1->OnClick = [this](QObject*) { RunGuarded([this] { ApplyPowerMode(); }); };
+  RzRadioButton1->OnClick = Guarded([this] { ApplyPowerMode(); });
   RzRadioButton2->OnClick = RzRadioButton1->OnClick;
-  RzDateTimePicker4->OnChange = [this](QObject*) { RunGuarded([this] { RzDateTimePicker4Change(); }); };
-  RzDateTimePicker5->OnChange = [this](QObject*) { RunGuarded([this] { RzDateTimePicker5Change(); }); };
-  click(RzButton5, [this] { RzButton5Click(); });
-  click(RzButton6, [this] { RzButton6Click(); });
-  click(Rzbtn1, [this] { Rzbtn1Click(); });
+  RzDateTimePicker4->OnChange = Guarded([this] { RzDateTimePicker4Change(); });
+  RzDateTimePicker5->OnChange = Guarded([this] { RzDateTimePicker5Change(); });
+  RzButton5->OnClick = Guarded([this] { RzButton5Click(); });
+  RzButton6->OnClick = Guarded([this] { RzButton6Click(); });
+  Rzbtn1->OnClick = Guarded([this] { Rzbtn1Click(); });
   Event = FollowLanguage(this, [this] { LoadLanguage(); });
 }
 

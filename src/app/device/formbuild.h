@@ -4,6 +4,7 @@
 
 #include <QTime>
 
+#include "app/base/guarded.h"
 #include "controls/composite/datetimepicker.h"
 #include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
@@ -23,6 +24,12 @@ Control* MakeControl(QWidget* Parent, const char* Name, int X, int Y, int W, int
 
 inline QLabel* MakeLabel(QWidget* Parent, const char* Name, int X, int Y, int W = 90) {
   return MakeControl<QLabel>(Parent, Name, X, Y, W, 20);
+}
+
+// An event handler of a control that runs Action through the forms' error guard.
+template <typename Action>
+auto Guarded(Action A) {
+  return [A](QObject*) { RunGuarded(A); };
 }
 
 // A page of a page control whose tabs stay hidden: the form shows one page at a time itself.

@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "app/base/followlanguage.h"
-#include "app/base/guarded.h"
 #include "app/device/formbuild.h"
 #include "controls/composite/datetimepicker.h"
 #include "controls/composite/pagecontrol.h"
@@ -115,21 +114,18 @@ TfmLightSet::TfmLightSet(QWidget* parent) : QDialog(parent) {
   RzButton3 = MakeControl<rz::TRzButton>(this, "RzButton3", 242, 262, 85, 27);
   Rzbtn1 = MakeControl<rz::TRzButton>(this, "Rzbtn1", 334, 262, 85, 27);
 
-  const auto click = [](auto* Control, auto Handler) {
-    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
-  };
-  click(RadioButton1, [this] { RadioButton1Click(); });
-  click(RadioButton2, [this] { RadioButton2Click(); });
-  click(RadioButton3, [this] { RadioButton3Click(); });
-  RzTrackBar1->OnChange = [this](QObject*) { RunGuarded([this] { RzTrackBar1Change(); }); };
+  RadioButton1->OnClick = Guarded([this] { RadioButton1Click(); });
+  RadioButton2->OnClick = Guarded([this] { RadioButton2Click(); });
+  RadioButton3->OnClick = Guarded([this] { RadioButton3Click(); });
+  RzTrackBar1->OnChange = Guarded([this] { RzTrackBar1Change(); });
   for (int i = 0; i < 4; ++i) {
-    click(PeriodBoxes[i], [this, i] { PeriodCheckBoxClick(i); });
-    PeriodBars[i]->OnChange = [this, i](QObject*) { RunGuarded([this, i] { PeriodTrackBarChange(i); }); };
-    PeriodTimes[i]->OnChange = [this, i](QObject*) { RunGuarded([this, i] { PeriodTimeChange(i); }); };
+    PeriodBoxes[i]->OnClick = Guarded([this, i] { PeriodCheckBoxClick(i); });
+    PeriodBars[i]->OnChange = Guarded([this, i] { PeriodTrackBarChange(i); });
+    PeriodTimes[i]->OnChange = Guarded([this, i] { PeriodTimeChange(i); });
   }
-  click(RzButton4, [this] { RzButton4Click(); });
-  click(RzButton3, [this] { RzButton3Click(); });
-  click(Rzbtn1, [this] { Rzbtn1Click(); });
+  RzButton4->OnClick = Guarded([this] { RzButton4Click(); });
+  RzButton3->OnClick = Guarded([this] { RzButton3Click(); });
+  Rzbtn1->OnClick = Guarded([this] { Rzbtn1Click(); });
 
   RadioButton1->SetChecked(true);
   EventNotify1 = FollowLanguage(this, [this] { LoadLanguage(); });

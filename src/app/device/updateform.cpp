@@ -7,7 +7,6 @@
 #include <QShowEvent>
 
 #include "app/base/followlanguage.h"
-#include "app/base/guarded.h"
 #include "app/device/formbuild.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/combobox.h"
@@ -70,17 +69,15 @@ TfmUpdateForm::TfmUpdateForm(QWidget* parent) : QDialog(parent) {
   btnUpdate = MakeControl<rz::TRzButton>(this, "btnUpdate", 230, 212, 85, 27);
   RzButton1 = MakeControl<rz::TRzButton>(this, "RzButton1", 325, 212, 85, 27);
 
-  const auto click = [](auto* Control, auto Handler) {
-    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
-  };
-  for (rz::TRzRadioButton* b : {rzrbComm, rzrbNetPort, rzrbWifi, rzrbServer}) click(b, [this] { rzrbCommClick(); });
-  lstCOM->OnChange = [this](QObject*) { RunGuarded([this] { lstCOMChange(); }); };
-  cboBoundRate->OnChange = [this](QObject*) { RunGuarded([this] { cboBoundRateChange(); }); };
-  rzcbIPList->OnChange = [this](QObject*) { RunGuarded([this] { rzcbIPListChange(); }); };
+  for (rz::TRzRadioButton* b : {rzrbComm, rzrbNetPort, rzrbWifi, rzrbServer})
+    b->OnClick = Guarded([this] { rzrbCommClick(); });
+  lstCOM->OnChange = Guarded([this] { lstCOMChange(); });
+  cboBoundRate->OnChange = Guarded([this] { cboBoundRateChange(); });
+  rzcbIPList->OnChange = Guarded([this] { rzcbIPListChange(); });
   connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
-  click(SpeedButton3, [this] { SpeedButton3Click(); });
-  click(btnUpdate, [this] { btnUpdateClick(); });
-  click(RzButton1, [this] { RzButton1Click(); });
+  SpeedButton3->OnClick = Guarded([this] { SpeedButton3Click(); });
+  btnUpdate->OnClick = Guarded([this] { btnUpdateClick(); });
+  RzButton1->OnClick = Guarded([this] { RzButton1Click(); });
 
   Event = FollowLanguage(this, [this] { LoadLanguage(); });
   FillCOMList();

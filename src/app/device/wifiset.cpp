@@ -73,20 +73,17 @@ TfmSetWifi::TfmSetWifi(QWidget* parent) : QDialog(parent), EventNotify1(new TEve
   RzBtOK = MakeControl<rz::TRzButton>(this, "RzBtOK", 190, 262, 90, 27);
   RzBtCancel = MakeControl<rz::TRzButton>(this, "RzBtCancel", 290, 262, 90, 27);
 
-  const auto click = [](auto* Control, auto Handler) {
-    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
-  };
-  click(rbCom, [this] { ShowSettingsPage(tsSetCom); });
-  click(rbNet, [this] { ShowSettingsPage(tsSetNet); });
-  click(rbWifi, [this] { ShowSettingsPage(tsSetWifi); });
-  click(rbAP, [this] { rbAPClick(); });
-  click(rbSTA, [this] { rbSTAClick(); });
-  click(chkSetIp, [this] { chkSetIpClick(); });
-  click(chkSetWifi, [this] { chkSetWifiClick(); });
-  click(RzBtSetIp, [this] { RzBtSetIpClick(); });
-  click(RzBtSetWifi, [this] { RzBtSetWifiClick(); });
-  click(RzBtOK, [this] { RzBtOKClick(); });
-  click(RzBtCancel, [this] { RzBtCancelClick(); });
+  rbCom->OnClick = Guarded([this] { ShowSettingsPage(tsSetCom); });
+  rbNet->OnClick = Guarded([this] { ShowSettingsPage(tsSetNet); });
+  rbWifi->OnClick = Guarded([this] { ShowSettingsPage(tsSetWifi); });
+  rbAP->OnClick = Guarded([this] { rbAPClick(); });
+  rbSTA->OnClick = Guarded([this] { rbSTAClick(); });
+  chkSetIp->OnClick = Guarded([this] { chkSetIpClick(); });
+  chkSetWifi->OnClick = Guarded([this] { chkSetWifiClick(); });
+  RzBtSetIp->OnClick = Guarded([this] { RzBtSetIpClick(); });
+  RzBtSetWifi->OnClick = Guarded([this] { RzBtSetWifiClick(); });
+  RzBtOK->OnClick = Guarded([this] { RzBtOKClick(); });
+  RzBtCancel->OnClick = Guarded([this] { RzBtCancelClick(); });
   EventNotify1->SetOnEventNotify([this](TEventNotify*, int MsgNum, const QVariantList&) {
     if (MsgNum == kMsgLanguageChanged) LoadLanguage();
   });

@@ -185,6 +185,23 @@ TEST_F(UpdateForm, ACardErrorOnAPieceRestoresTheControlsAndARetrySucceeds) {
   EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("升级界面/升级成功")});
 }
 
+TEST_F(UpdateForm, AStoppedTransferShowsNoSuccess) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 1025);
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    if (IsDataFrame(f)) LED().Abort();
+  };
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    d.Edit1->setText(file);
+    Click(d.btnUpdate);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.btnUpdate->isEnabled());
+    EXPECT_FALSE(d.ProgressBar1->isVisible());
+  });
+  EXPECT_TRUE(MessageTexts(TMsgKind::mkInfo).isEmpty());
+  EXPECT_TRUE(MessageTexts(TMsgKind::mkError).isEmpty());
+  EXPECT_EQ(Dialog().result(), QDialog::Rejected);
+}
+
 TEST_F(UpdateForm, TheChannelsChoicesStayWithTheManager) {
   Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
     d.cboBoundRate->setFocus();
