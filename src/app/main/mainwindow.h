@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/freenode.h"
@@ -63,6 +64,7 @@ class TMMTimerMgr;
 class TColorEgg;
 class TAboutBox;
 class TfmCheckPass;
+class TfmNewScreen;
 class TScreenData;
 struct TScreenProps;
 class TShutdownWatchdog;
@@ -195,6 +197,19 @@ class TfmMain : public QMainWindow {
   void N31Click();
   // The shell's open of a document; false when it did not open. Tests answer in its place.
   std::function<bool(const QString& FileName)> OpenDocument;
+
+  // ---- screen parameters ----
+  // The screen parameter dialog, created on first use; new screens and "屏参设置" show it.
+  TfmNewScreen& NewScreenDialog();
+  void N3Click();
+  // Applies the dialog's values to the selected screen; its file follows the device name.
+  void SetScreenParam();
+  void mniN32Click();
+  // Applies a parameter file to the selected screen; a file that lacks a value changes nothing.
+  void SetScreenParamFromXML(const IFreeNode& AXML);
+  // The import command's file dialog: answers the chosen file or nothing.
+  std::function<QString()> ChooseParamFile;
+  TfmNewScreen* fmNewScreen = nullptr;
 
   // ---- small dialogs ----
   // The about box, created on first use.
@@ -335,6 +350,8 @@ class TfmMain : public QMainWindow {
   void InitDialogs();
   void InitLanguages();
   void InitDeviceCommands();
+  void InitScreenParams();
+  void ApplyScreenParams(const std::vector<std::pair<QString, QString>>& Params);
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();

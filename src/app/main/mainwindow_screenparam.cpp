@@ -1,0 +1,109 @@
+// Screen parameters of the main window: the dialog for new and existing screens, and imported
+// parameter files.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "app/base/guarded.h"
+#include "app/dialogs/newscreen.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/screenfiles.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
+
+namespace tavrino {
+namespace {
+
+int IntOf(const IFreeNode& Node, const QString& Name, int Default) {
+  bool ok = false;
+  const int v = Node->HasAttribute(Name) ? Node->GetAttribute(Name).trimmed().toInt(&ok) : 0;
+  return ok ? v : Default;
+}
+
+}  // namespace
+
+void TfmMain::InitScreenParams() {
+  EditNewScreen = [this](TScreenProps& Props) {
+    TfmNewScreen& dialog = NewScreenDialog();
+    dialog.NewScreen(Props.DeviceName, Props.DeviceNO);
+    dialog.setWindowTitle(LangText(QStringLiteral("菜单/新建显示屏")));
+    if (ShowDialog(&dialog) != QDialog::Accepted) return false;
+    dialog.GetScreenProps(Props);
+    return true;
+  };
+  connect(N3, &QAction::triggered, this, [this] { RunGuarded([this] { N3Click(); }); });
+  connect(mniN32, &QAction::triggered, this, [this] { RunGuarded([this] { mniN32Click(); }); });
+}
+
+TfmNewScreen& TfmMain::NewScreenDialog() {
+  if (!fmNewScreen) {
+    fmNewScreen = new TfmNewScreen(this);
+    fmNewScreen->OnApplyToScreen = [this] { SetScreenParam(); };
+  }
+  return *fmNewScreen;
+}
+
+void TfmMain::N3Click() {
+  if (!CheckScreenParamPass()) return;
+  TScreenData* data = ScreenDataOf(TreeView1->Selected());
+  if (!data) return;
+  TfmNewScreen& dialog = NewScreenDialog();
+  dialog.LoadScreen(data->XML());
+  dialog.setWindowTitle(LangText(QStringLiteral("菜单/屏参设置")));
+  if (ShowDialog(&dialog) == QDialog::Accepted) SetScreenParam();
+}
+
+void TfmMain::SetScreenParam() {
+  if (!TreeView1->Selected() || !fmNewScreen) return;
+  ApplyScreenParams(fmNewScreen->ScreenParams());
+}
+
+void TfmMain::mniN32Click() {
+  const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
+  QDir().mkpath(folder);
+  const QString name = ChooseParamFile ? ChooseParamFile()
+                                       : QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("file(*.qv)"));
+  const QString path = AppFolders::ToNativeSeparators(name);
+  // Only ".qv" exactly, as the export writes it.
+  if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;
+  const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
+  root->LoadFromFile(path);
+  SetScreenParamFromXML(root);
+}
+
+void TfmMain::SetScreenParamFromXML(const IFreeNode& AXML) {
+  if (!TreeView1->Selected()) return;
+  ApplyScreenParams(ScreenParamsFromXML(AXML));
+}
+
+void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& Params) {
+  rz::TTreeNode* screen = GetRootNode(TreeView1->Selected());
+  TScreenData* data = ScreenDataOf(screen);
+  if (!data) return;
+  const IFreeNode root = data->XML();
+  for (const auto& [name, value] : Params)
+    if (name != dockey::CardLanguage) root->SetAttribute(name, value);
+  const QString deviceName = root->GetAttribute(dockey::DeviceName);
+  if (data->ScreenForm) data->ScreenForm->setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) + deviceName);
+  if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
+  for (const auto& [name, value] : Params)
+    if (name == dockey::CardLanguage) root->SetAttribute(name, value);
+  if (TfmScreenDesign* design = data->ScreenForm) {
+    design->SetScreenSize(IntOf(root, dockey::ScreenWidth, 32), IntOf(root, dockey::ScreenHeight, 16),
+                          IntOf(root, dockey::ZoomStep, 1));
+    design->LEDScreen1->SetScreenType(ScreenTypeOf(root));
+  }
+  screen->SetText(deviceName);
+  MoveScreenFile(*data, ScreenFileName(deviceName));
+  AddRecentFile(data->FileName());
+  FillFormatCombos();
+  TreeView1->setFocus();
+  TreeView1Change(TreeView1->Selected());
+}
+
+}  // namespace tavrino

@@ -1,0 +1,209 @@
+// Screen parameters from the main window: a new screen through the dialog, "屏参设置" behind its
+// password, and "屏参导入" of parameter files.
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/dialogs/newscreen.h"
+#include "app/dialogs/smalldialogs.h"
+#include "app/main/screenfiles.h"
+#include "controls/composite/treenode.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/spinedit.h"
+#include "ledscreen/document/screendoc.h"
+#include "../base/modaldialog.h"
+#include "mainwindowfixture.h"
+#include "platform/system/folders.h"
+#include "platform/system/inifile.h"
+
+namespace tavrino::test {
+namespace {
+
+class ScreenParams : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    DataDir = TempRoot() + QStringLiteral("/screenparams%1").arg(++n);
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), DataDir, TempRoot() + QStringLiteral("/config"));
+    MainWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
+                             TempRoot() + QStringLiteral("/config"));
+  }
+
+  // Answers the password prompt with Typed and the parameter dialog with Edit, then its OK.
+  void Answer(const QString& Typed, const std::function<void(TfmNewScreen&)>& Edit) {
+    window->ShowDialog = [=, this](QDialog* shown) {
+      if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
+        ++Prompts;
+        if (Typed.isEmpty()) return int(QDialog::Rejected);
+        pass->edtPassWord->setText(Typed);
+        pass->RzButton1Click();
+        return pass->result();
+      }
+      auto* dialog = qobject_cast<TfmNewScreen*>(shown);
+      if (!dialog) return int(QDialog::Rejected);
+      ++Shown;
+      Caption = dialog->windowTitle();
+      if (!Edit) return int(QDialog::Rejected);
+      // Shown, so that the user's clicks reach it.
+      dialog->show();
+      Activate(*dialog);
+      dialog->setResult(0);
+      Edit(*dialog);
+      dialog->RzButton1Click();
+      dialog->hide();
+      return dialog->result();
+    };
+  }
+  IFreeNode Root(rz::TTreeNode* node) { return window->ScreenDataOf(node)->XML(); }
+  QString FileOf(rz::TTreeNode* node) { return window->ScreenDataOf(node)->FileName(); }
+  QString Devices(const QString& name) { return DataDir + QStringLiteral("/Devices/") + name; }
+  static void UseCustomBoard(TfmNewScreen& d, int Index) {
+    QTest::mouseClick(d.RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
+    d.unitPadKindCustom->SetItemIndex(Index);
+    d.unitPadKindCustomChange();
+  }
+  // A parameter file as the export writes it.
+  QString ParamFile(const QString& Name, const QString& Missing = {}) {
+    IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
+    const char* attributes[][2] = {
+        {"设备编号", "5"},        {"设备名称", "西门"},     {"安装地址", "西门口"}, {"屏幕颜色INDEX", "1"},
+        {"单元板类型", "单元板选择"}, {"单元板取值", "1"},   {"屏宽点数", "64"},     {"屏高点数", "32"},
+        {"数据极性", "数据低有效"}, {"OE极性", "OE低有效"}, {"扫描类型", "1/16扫描"}, {"数据极性INDEX", "0"},
+        {"OE极性INDEX", "0"},     {"扫描类型INDEX", "0"},   {"RGB类型INDEX", "0"},  {"语言", "1"}};
+    for (const auto& a : attributes)
+      if (QString::fromUtf8(a[0]) != Missing) root->SetAttribute(QString::fromUtf8(a[0]), QString::fromUtf8(a[1]));
+    const QString file = DataDir + u'/' + Name;
+    root->SaveToFile(file);
+    return file;
+  }
+
+  QString DataDir, Caption;
+  int Prompts = 0, Shown = 0;
+};
+
+TEST_F(ScreenParams, ANewScreenTakesTheDialogsValues) {
+  Answer({}, [](TfmNewScreen& d) {
+    EXPECT_EQ(d.edtDeviceNO->Text(), QStringLiteral("2"));
+    EXPECT_EQ(d.edtDeviceName->Text(), QStringLiteral("显示屏2"));
+    d.edtDeviceName->SetText(QStringLiteral("门口屏"));
+    UseCustomBoard(d, 9);  // 64*32
+    d.edtScreenWidth2->SetText(QStringLiteral("2"));
+  });
+  window->N1->trigger();
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(Caption, QStringLiteral("新建显示屏"));
+  rz::TTreeNode* node = Tree().Selected();
+  ASSERT_EQ(node->Text(), QStringLiteral("门口屏"));
+  const IFreeNode root = Root(node);
+  const char* expected[][2] = {{"设备编号", "2"},          {"单元板类型", "自定义单元板"}, {"单元板取值", "9"},
+                               {"屏宽点数", "128"},        {"屏高点数", "32"},            {"扫描类型INDEX", "4"},
+                               {"显示等级", "1"},          {"语言", "0"},                 {"屏幕颜色", "单色"}};
+  for (const auto& e : expected)
+    EXPECT_EQ(root->GetAttribute(QString::fromUtf8(e[0])), QString::fromUtf8(e[1])) << e[0];
+  EXPECT_TRUE(QFileInfo::exists(Devices(QStringLiteral("门口屏.led"))));
+  EXPECT_EQ(Design(node)->LEDScreen1->OriginalWidth(), 128);
+
+  // Cancelled: nothing is added.
+  Answer({}, {});
+  window->N1->trigger();
+  EXPECT_EQ(Tree().topLevelItemCount(), 2);
+}
+
+TEST_F(ScreenParams, ScreenParametersAskThePasswordOnceAndTheFileFollowsTheName) {
+  rz::TTreeNode* screen = TopNode(0);
+  Tree().SetSelected(screen);
+  window->S2->trigger();
+  const QString oldFile = FileOf(screen);
+  ASSERT_TRUE(QFileInfo::exists(oldFile));
+
+  // A cancelled prompt shows no dialog; it is asked again next time.
+  Answer({}, {});
+  window->N3->trigger();
+  EXPECT_EQ(Prompts, 1);
+  EXPECT_EQ(Shown, 0);
+
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) {
+    EXPECT_FALSE(d.IsNew());
+    d.edtDeviceName->SetText(QStringLiteral("北门屏"));
+    QTest::mouseClick(d.RadioButton2, Qt::LeftButton, {}, QPoint(6, 10));
+    UseCustomBoard(d, 6);  // 32*32
+  });
+  window->N3->trigger();
+  EXPECT_EQ(Prompts, 2);
+  EXPECT_EQ(Caption, QStringLiteral("屏参设置"));
+  const IFreeNode root = Root(screen);
+  EXPECT_EQ(root->GetAttribute(dockey::DeviceName), QStringLiteral("北门屏"));
+  EXPECT_EQ(root->GetAttribute(dockey::UnitBoardKind), QStringLiteral("自定义单元板"));
+  EXPECT_EQ(root->GetAttribute(dockey::UnitBoardValue), QStringLiteral("6"));
+  EXPECT_EQ(root->GetAttribute(dockey::ScreenColor), QStringLiteral("双色"));
+  EXPECT_EQ(root->GetAttribute(dockey::ScreenColorIndex), QStringLiteral("1"));
+  EXPECT_EQ(root->GetAttribute(dockey::ScreenWidth), QStringLiteral("32"));
+  EXPECT_EQ(root->GetAttribute(dockey::ScreenHeight), QStringLiteral("32"));
+  EXPECT_EQ(screen->Text(), QStringLiteral("北门屏"));
+  EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:北门屏"));
+  EXPECT_EQ(Design(screen)->LEDScreen1->OriginalHeight(), 32);
+  EXPECT_EQ(FileOf(screen), Devices(QStringLiteral("北门屏.led")));
+  EXPECT_TRUE(QFileInfo::exists(FileOf(screen)));
+  EXPECT_FALSE(QFileInfo::exists(oldFile));
+  EXPECT_TRUE(Errors().empty());
+
+  // Asked once per run; the custom board comes back as the custom board.
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) {
+    EXPECT_TRUE(d.RadioButton5->Checked());
+    EXPECT_EQ(d.unitPadKindCustom->Text(), QStringLiteral("32*32"));
+    EXPECT_TRUE(d.RadioButton2->Checked());
+  });
+  window->N3->trigger();
+  EXPECT_EQ(Prompts, 2);
+  EXPECT_EQ(Shown, 2);
+
+  // Cancelling the dialog changes nothing.
+  const QString before = root->XML();
+  Answer(QStringLiteral("594"), {});
+  window->N3->trigger();
+  EXPECT_EQ(root->XML(), before);
+}
+
+TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
+  rz::TTreeNode* screen = TopNode(0);
+  Tree().SetSelected(screen);
+  const IFreeNode root = Root(screen);
+  const QString before = root->XML();
+
+  // A file without one value changes nothing and says which.
+  const QString partial = ParamFile(QStringLiteral("partial.qv"), QStringLiteral("屏宽点数"));
+  window->ChooseParamFile = [&] { return partial; };
+  window->mniN32->trigger();
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(Errors()[0].Text.contains(QStringLiteral("[屏宽点数]"))) << Errors()[0].Text.toStdString();
+  EXPECT_EQ(root->XML(), before);
+  EXPECT_FALSE(QFileInfo::exists(Devices(QStringLiteral("西门.led"))));
+
+  // Only ".qv" exactly.
+  const QString capitals = ParamFile(QStringLiteral("CAPS.QV"));
+  window->ChooseParamFile = [&] { return capitals; };
+  window->mniN32->trigger();
+  EXPECT_EQ(root->XML(), before);
+
+  Messages().clear();
+  const QString whole = ParamFile(QStringLiteral("whole.qv"));
+  window->ChooseParamFile = [&] { return whole; };
+  window->mniN32->trigger();
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(root->GetAttribute(dockey::DeviceName), QStringLiteral("西门"));
+  EXPECT_EQ(root->GetAttribute(dockey::ScreenColor), QStringLiteral("双色"));
+  EXPECT_EQ(root->GetAttribute(dockey::ScreenWidth), QStringLiteral("64"));
+  EXPECT_EQ(root->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
+  EXPECT_EQ(screen->Text(), QStringLiteral("西门"));
+  EXPECT_EQ(Design(screen)->LEDScreen1->OriginalWidth(), 64);
+  EXPECT_TRUE(QFileInfo::exists(Devices(QStringLiteral("西门.led"))));
+}
+
+}  // namespace
+}  // namespace tavrino::test
