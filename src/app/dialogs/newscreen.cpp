@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <array>
 
+#include "app/base/followlanguage.h"
 #include "app/base/guarded.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
@@ -18,7 +19,6 @@
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/radiogroup.h"
 #include "controls/widgets/spinedit.h"
-#include "ledscreen/base/eventnotify.h"
 #include "ledscreen/document/screendoc.h"
 #include "protocol/base/waitctrl.h"
 #include "protocol/connection/dm.h"
@@ -304,14 +304,9 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   click(RzBtLoad, [this] { RzBtLoadClick(); });
   click(RzButton1, [this] { RzButton1Click(); });
 
-  Event1 = new TEventNotify(this);
-  Event1->SetOnEventNotify([this](TEventNotify*, int MsgNum, const QVariantList&) {
-    if (MsgNum == kMsgLanguageChanged) LoadLanguage();
-  });
-
   Edit2->setAlignment(Qt::AlignCenter);
   Edit3->setAlignment(Qt::AlignCenter);
-  LoadLanguage();
+  Event1 = FollowLanguage(this, [this] { LoadLanguage(); });
   rgScan->SetItemIndex(0);
   lblRGBType->hide();
   cbbRGBType->hide();
