@@ -10,6 +10,7 @@
 
 #include "app/base/followlanguage.h"
 #include "app/base/guarded.h"
+#include "app/device/formbuild.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/combobox.h"
@@ -102,26 +103,18 @@ int SpinInt(const rz::TRzSpinEdit* Edit) { return Edit->Text().trimmed().toInt()
 
 void SetSpinText(rz::TRzSpinEdit* Edit, int Value) { Edit->SetText(QString::number(Value)); }
 
-template <typename Control>
-Control* Make(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
-  auto* c = new Control(Parent);
-  c->setObjectName(QLatin1String(Name));
-  c->setGeometry(X, Y, W, H);
-  return c;
-}
-
-rz::TRzLabel* MakeLabel(QWidget* Parent, const char* Name, int X, int Y, int W = 80) {
-  return Make<rz::TRzLabel>(Parent, Name, X, Y, W, 20);
+rz::TRzLabel* MakeRzLabel(QWidget* Parent, const char* Name, int X, int Y, int W = 80) {
+  return MakeControl<rz::TRzLabel>(Parent, Name, X, Y, W, 20);
 }
 
 rz::TRzComboBox* MakeList(QWidget* Parent, const char* Name, int X, int Y, int W) {
-  auto* c = Make<rz::TRzComboBox>(Parent, Name, X, Y, W, 22);
+  auto* c = MakeControl<rz::TRzComboBox>(Parent, Name, X, Y, W, 22);
   c->SetStyle(rz::csDropDownList);
   return c;
 }
 
 rz::TRzSpinEdit* MakeSpin(QWidget* Parent, const char* Name, int X, int Y, int W, int Max) {
-  auto* s = Make<rz::TRzSpinEdit>(Parent, Name, X, Y, W, 22);
+  auto* s = MakeControl<rz::TRzSpinEdit>(Parent, Name, X, Y, W, 22);
   s->SetAllowKeyEdit(true);
   s->SetMax(Max);
   s->SetMin(1);
@@ -201,84 +194,84 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("显示屏参数"));
   setFixedSize(640, 500);
 
-  Label7 = MakeLabel(this, "Label7", 12, 14);
+  Label7 = MakeRzLabel(this, "Label7", 12, 14);
   edtDeviceNO = MakeSpin(this, "edtDeviceNO", 100, 12, 80, 100);
-  Label8 = MakeLabel(this, "Label8", 12, 14);
-  edtDeviceName = Make<rz::TRzEdit>(this, "edtDeviceName", 100, 12, 200, 22);
-  Label14 = MakeLabel(this, "Label14", 12, 40);
-  edtDeviceMemo = Make<rz::TRzEdit>(this, "edtDeviceMemo", 100, 38, 200, 22);
+  Label8 = MakeRzLabel(this, "Label8", 12, 14);
+  edtDeviceName = MakeControl<rz::TRzEdit>(this, "edtDeviceName", 100, 12, 200, 22);
+  Label14 = MakeRzLabel(this, "Label14", 12, 40);
+  edtDeviceMemo = MakeControl<rz::TRzEdit>(this, "edtDeviceMemo", 100, 38, 200, 22);
   // The device number and the address are kept for the screen but not edited here.
   for (QWidget* w : std::initializer_list<QWidget*>{Label7, edtDeviceNO, Label14, edtDeviceMemo}) w->hide();
   edtDeviceNO->setEnabled(false);
 
-  GroupBox1 = Make<rz::TRzGroupBox>(this, "GroupBox1", 10, 44, 300, 54);
-  RadioButton1 = Make<rz::TRzRadioButton>(GroupBox1, "RadioButton1", 10, 22, 90, 20);
-  RadioButton2 = Make<rz::TRzRadioButton>(GroupBox1, "RadioButton2", 105, 22, 90, 20);
-  RadioButton3 = Make<rz::TRzRadioButton>(GroupBox1, "RadioButton3", 200, 22, 90, 20);
+  GroupBox1 = MakeControl<rz::TRzGroupBox>(this, "GroupBox1", 10, 44, 300, 54);
+  RadioButton1 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton1", 10, 22, 90, 20);
+  RadioButton2 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton2", 105, 22, 90, 20);
+  RadioButton3 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton3", 200, 22, 90, 20);
 
-  GroupBox2 = Make<rz::TRzGroupBox>(this, "GroupBox2", 10, 104, 300, 86);
-  RadioButton4 = Make<rz::TRzRadioButton>(GroupBox2, "RadioButton4", 10, 22, 110, 20);
+  GroupBox2 = MakeControl<rz::TRzGroupBox>(this, "GroupBox2", 10, 104, 300, 86);
+  RadioButton4 = MakeControl<rz::TRzRadioButton>(GroupBox2, "RadioButton4", 10, 22, 110, 20);
   unitPadKind = MakeList(GroupBox2, "unitPadKind", 122, 21, 168);
-  RadioButton5 = Make<rz::TRzRadioButton>(GroupBox2, "RadioButton5", 10, 54, 110, 20);
+  RadioButton5 = MakeControl<rz::TRzRadioButton>(GroupBox2, "RadioButton5", 10, 54, 110, 20);
   unitPadKindCustom = MakeList(GroupBox2, "unitPadKindCustom", 122, 53, 168);
 
-  GroupBox3 = Make<rz::TRzGroupBox>(this, "GroupBox3", 10, 196, 300, 150);
-  Label9 = MakeLabel(GroupBox3, "Label9", 70, 20);
-  Label1 = MakeLabel(GroupBox3, "Label1", 180, 20);
-  Label13 = MakeLabel(GroupBox3, "Label13", 10, 44, 56);
+  GroupBox3 = MakeControl<rz::TRzGroupBox>(this, "GroupBox3", 10, 196, 300, 150);
+  Label9 = MakeRzLabel(GroupBox3, "Label9", 70, 20);
+  Label1 = MakeRzLabel(GroupBox3, "Label1", 180, 20);
+  Label13 = MakeRzLabel(GroupBox3, "Label13", 10, 44, 56);
   edtScreenWidth2 = MakeSpin(GroupBox3, "edtScreenWidth2", 70, 42, 100, kMaxBoards);
   edtScreenWidth = MakeSpin(GroupBox3, "edtScreenWidth", 180, 42, 100, kMaxBoards);
-  Label15 = MakeLabel(GroupBox3, "Label15", 10, 72, 56);
+  Label15 = MakeRzLabel(GroupBox3, "Label15", 10, 72, 56);
   edtScreenHeight2 = MakeSpin(GroupBox3, "edtScreenHeight2", 70, 70, 100, kMaxBoards);
   edtScreenHeight = MakeSpin(GroupBox3, "edtScreenHeight", 180, 70, 100, kMaxBoards);
-  Label3 = MakeLabel(GroupBox3, "Label3", 70, 98, 60);
+  Label3 = MakeRzLabel(GroupBox3, "Label3", 70, 98, 60);
   Label3->SetAlignment(rz::taRightJustify);
-  Label18 = MakeLabel(GroupBox3, "Label18", 134, 98, 36);
-  Label10 = MakeLabel(GroupBox3, "Label10", 180, 98, 60);
+  Label18 = MakeRzLabel(GroupBox3, "Label18", 134, 98, 36);
+  Label10 = MakeRzLabel(GroupBox3, "Label10", 180, 98, 60);
   Label10->SetAlignment(rz::taRightJustify);
-  Label20 = MakeLabel(GroupBox3, "Label20", 244, 98, 40);
-  Edit2 = Make<rz::TRzEdit>(GroupBox3, "Edit2", 70, 98, 100, 22);
-  Edit3 = Make<rz::TRzEdit>(GroupBox3, "Edit3", 180, 98, 100, 22);
+  Label20 = MakeRzLabel(GroupBox3, "Label20", 244, 98, 40);
+  Edit2 = MakeControl<rz::TRzEdit>(GroupBox3, "Edit2", 70, 98, 100, 22);
+  Edit3 = MakeControl<rz::TRzEdit>(GroupBox3, "Edit3", 180, 98, 100, 22);
   Edit2->hide();
   Edit3->hide();
-  Label2 = MakeLabel(GroupBox3, "Label2", 10, 124, 280);
+  Label2 = MakeRzLabel(GroupBox3, "Label2", 10, 124, 280);
 
-  LbLanguage = MakeLabel(this, "LbLanguage", 12, 356, 110);
+  LbLanguage = MakeRzLabel(this, "LbLanguage", 12, 356, 110);
   RzCbLanguage = MakeList(this, "RzCbLanguage", 126, 354, 184);
-  lblUseId = MakeLabel(this, "lblUseId", 12, 386, 110);
+  lblUseId = MakeRzLabel(this, "lblUseId", 12, 386, 110);
   RzSpinDeviceId = MakeSpin(this, "RzSpinDeviceId", 126, 384, 80, 20);
   RzSpinDeviceId->SetMin(0);
   SetSpinText(RzSpinDeviceId, 0);
   lblUseId->SetCaption(QStringLiteral("ID"));
   lblUseId->hide();
   RzSpinDeviceId->hide();
-  RzCbCheckSP = Make<rz::TRzCheckBox>(this, "RzCbCheckSP", 12, 414, 298, 20);
+  RzCbCheckSP = MakeControl<rz::TRzCheckBox>(this, "RzCbCheckSP", 12, 414, 298, 20);
   RzCbCheckSP->SetChecked(Ini().ReadBool(kSetting, QStringLiteral("ScreenParamCheck"), true));
 
-  GroupBox4 = Make<rz::TRzGroupBox>(this, "GroupBox4", 320, 10, 310, 430);
-  Label4 = MakeLabel(GroupBox4, "Label4", 10, 24, 90);
+  GroupBox4 = MakeControl<rz::TRzGroupBox>(this, "GroupBox4", 320, 10, 310, 430);
+  Label4 = MakeRzLabel(GroupBox4, "Label4", 10, 24, 90);
   edtDataKind = MakeList(GroupBox4, "edtDataKind", 104, 22, 196);
-  Label5 = MakeLabel(GroupBox4, "Label5", 10, 54, 90);
+  Label5 = MakeRzLabel(GroupBox4, "Label5", 10, 54, 90);
   edtOEKind = MakeList(GroupBox4, "edtOEKind", 104, 52, 196);
-  lblRGBType = MakeLabel(GroupBox4, "lblRGBType", 10, 84, 90);
+  lblRGBType = MakeRzLabel(GroupBox4, "lblRGBType", 10, 84, 90);
   cbbRGBType = MakeList(GroupBox4, "cbbRGBType", 104, 82, 196);
-  Label6 = MakeLabel(GroupBox4, "Label6", 10, 84, 90);
+  Label6 = MakeRzLabel(GroupBox4, "Label6", 10, 84, 90);
   edtScanType = MakeList(GroupBox4, "edtScanType", 104, 82, 196);
   Label6->hide();
   edtScanType->hide();
-  rgScan = Make<rz::TRzRadioGroup>(GroupBox4, "rgScan", 10, 112, 290, 54);
+  rgScan = MakeControl<rz::TRzRadioGroup>(GroupBox4, "rgScan", 10, 112, 290, 54);
   rgScan->SetColumns(4);
   rgScan->SetItems({QStringLiteral("1/16"), QStringLiteral("1/8"), QStringLiteral("1/4"), QStringLiteral("静态")});
-  grpLine = Make<rz::TRzGroupBox>(GroupBox4, "grpLine", 10, 172, 290, 248);
+  grpLine = MakeControl<rz::TRzGroupBox>(GroupBox4, "grpLine", 10, 172, 290, 248);
   cbbScan = MakeList(grpLine, "cbbScan", 10, 22, 270);
-  img1 = Make<QLabel>(grpLine, "img1", 10, 54, 270, 184);
+  img1 = MakeControl<QLabel>(grpLine, "img1", 10, 54, 270, 184);
   img1->setAlignment(Qt::AlignCenter);
 
-  btnReadScreenParam = Make<rz::TRzButton>(this, "btnReadScreenParam", 10, 460, 100, 28);
-  btnWriteScreenParam = Make<rz::TRzButton>(this, "btnWriteScreenParam", 116, 460, 100, 28);
-  RzBtLoad = Make<rz::TRzButton>(this, "RzBtLoad", 320, 460, 96, 28);
-  RzBtExport = Make<rz::TRzButton>(this, "RzBtExport", 422, 460, 96, 28);
-  RzButton1 = Make<rz::TRzButton>(this, "RzButton1", 534, 460, 96, 28);
+  btnReadScreenParam = MakeControl<rz::TRzButton>(this, "btnReadScreenParam", 10, 460, 100, 28);
+  btnWriteScreenParam = MakeControl<rz::TRzButton>(this, "btnWriteScreenParam", 116, 460, 100, 28);
+  RzBtLoad = MakeControl<rz::TRzButton>(this, "RzBtLoad", 320, 460, 96, 28);
+  RzBtExport = MakeControl<rz::TRzButton>(this, "RzBtExport", 422, 460, 96, 28);
+  RzButton1 = MakeControl<rz::TRzButton>(this, "RzButton1", 534, 460, 96, 28);
   RzButton1->SetDefault(true);
 
   const auto click = [](auto* Control, std::function<void()> Handler) {
@@ -439,17 +432,18 @@ void TfmNewScreen::SetBoardSteps(int Width, int Height) {
   }
 }
 
+void TfmNewScreen::ClearBoardSteps() {
+  for (rz::TRzSpinEdit* dots : {edtScreenWidth, edtScreenHeight}) {
+    dots->SetIncrement(1);
+    dots->SetMin(1);
+  }
+  edtScreenWidthChange();
+  edtScreenHeightChange();
+}
+
 void TfmNewScreen::unitPadKindChange() {
   const int index = unitPadKind->ItemIndex();
-  if (index < 0) {
-    for (rz::TRzSpinEdit* dots : {edtScreenWidth, edtScreenHeight}) {
-      dots->SetIncrement(1);
-      dots->SetMin(1);
-    }
-    edtScreenWidthChange();
-    edtScreenHeightChange();
-    return;
-  }
+  if (index < 0) return ClearBoardSteps();
   const QString size = GetUnitPadSizeText(unitPadKind->Item(index));
   SelectByText(unitPadKindCustom, size);
   SetBoardSteps(GetUnitPadWidth(size), GetUnitPadHeight(size));
@@ -467,15 +461,7 @@ void TfmNewScreen::unitPadKindChange() {
 
 void TfmNewScreen::unitPadKindCustomChange() {
   const int index = unitPadKindCustom->ItemIndex();
-  if (index < 0) {
-    for (rz::TRzSpinEdit* dots : {edtScreenWidth, edtScreenHeight}) {
-      dots->SetIncrement(1);
-      dots->SetMin(1);
-    }
-    edtScreenWidthChange();
-    edtScreenHeightChange();
-    return;
-  }
+  if (index < 0) return ClearBoardSteps();
   const QString size = unitPadKindCustom->Item(index);
   SetBoardSteps(GetUnitPadWidth(size), GetUnitPadHeight(size));
 }
@@ -655,11 +641,10 @@ void TfmNewScreen::GetScreenProps(TScreenProps& Props) const {
   }
   if (RadioButton4->Checked()) {
     Props.UnitBoardKind = LangText(QStringLiteral("显示屏编辑界面/常用单元板"));
-    Props.UnitBoardValue = int(unitPadKind->ItemIndex() >= 0 ? unitPadKind->Object(unitPadKind->ItemIndex()) : 0);
+    Props.UnitBoardValue = SelectedBoard();
   } else if (RadioButton5->Checked()) {
     Props.UnitBoardKind = LangText(QStringLiteral("显示屏编辑界面/自定义单元板"));
-    Props.UnitBoardValue =
-        int(unitPadKindCustom->ItemIndex() >= 0 ? unitPadKindCustom->Object(unitPadKindCustom->ItemIndex()) : 0);
+    Props.UnitBoardValue = SelectedBoard();
   }
   Props.ScreenWidth = ScreenWidth();
   Props.ScreenHeight = ScreenHeight();
@@ -673,58 +658,44 @@ void TfmNewScreen::GetScreenProps(TScreenProps& Props) const {
   Props.CardLanguage = RzCbLanguage->ItemIndex();
 }
 
-TScreenParamList TfmNewScreen::ScreenParams() const {
+int TfmNewScreen::SelectedBoard() const {
+  const rz::TRzComboBox* list = RadioButton5->Checked() ? unitPadKindCustom : unitPadKind;
+  return list->ItemIndex() >= 0 ? int(list->Object(list->ItemIndex())) : 0;
+}
+
+TScreenParamList TfmNewScreen::ParamList(bool FileOrder) const {
   TScreenParamList list{{dockey::DeviceNO, edtDeviceNO->Text()},
                         {dockey::DeviceName, edtDeviceName->Text()},
                         {dockey::Address, edtDeviceMemo->Text()}};
   if (ColorIndex() >= 0) {
-    list.emplace_back(dockey::ScreenColor, LanguageListName(QStringLiteral("配置参数/屏幕颜色"), ColorIndex()));
+    if (!FileOrder)
+      list.emplace_back(dockey::ScreenColor, LanguageListName(QStringLiteral("配置参数/屏幕颜色"), ColorIndex()));
     list.emplace_back(dockey::ScreenColorIndex, QString::number(ColorIndex()));
   }
-  if (RadioButton4->Checked()) {
+  if (RadioButton4->Checked())
     list.emplace_back(dockey::UnitBoardKind, LangText(QStringLiteral("显示屏编辑界面/单元板选择")));
-    list.emplace_back(dockey::UnitBoardValue, QString::number(unitPadKind->ItemIndex() >= 0 ? unitPadKind->Object(unitPadKind->ItemIndex()) : 0));
-  } else if (RadioButton5->Checked()) {
+  else if (RadioButton5->Checked())
     list.emplace_back(dockey::UnitBoardKind, LangText(QStringLiteral("显示屏编辑界面/自定义单元板")));
-    list.emplace_back(dockey::UnitBoardValue,
-                      QString::number(unitPadKindCustom->ItemIndex() >= 0 ? unitPadKindCustom->Object(unitPadKindCustom->ItemIndex()) : 0));
-  }
-  const std::pair<QString, QString> rest[] = {
-      {dockey::ScreenWidth, edtScreenWidth->Text()},
-      {dockey::ScreenHeight, edtScreenHeight->Text()},
-      {dockey::DataPole, edtDataKind->Text()},
-      {dockey::OEPole, edtOEKind->Text()},
-      {dockey::ScanType, cbbScan->Text()},
-      {dockey::DataPoleIndex, QString::number(edtDataKind->ItemIndex())},
-      {dockey::OEPoleIndex, QString::number(edtOEKind->ItemIndex())},
-      {dockey::RGBTypeIndex, QString::number(cbbRGBType->ItemIndex())},
-      {dockey::ScanTypeIndex, QString::number(GetTScanType(cbbScan))},
-      {dockey::CardLanguage, QString::number(RzCbLanguage->ItemIndex())}};
+  if (RadioButton4->Checked() || RadioButton5->Checked())
+    list.emplace_back(dockey::UnitBoardValue, QString::number(SelectedBoard()));
+  const std::pair<QString, QString> rgb{dockey::RGBTypeIndex, QString::number(cbbRGBType->ItemIndex())};
+  const std::pair<QString, QString> scan{dockey::ScanTypeIndex, QString::number(GetTScanType(cbbScan))};
+  const std::pair<QString, QString> rest[] = {{dockey::ScreenWidth, edtScreenWidth->Text()},
+                                              {dockey::ScreenHeight, edtScreenHeight->Text()},
+                                              {dockey::DataPole, edtDataKind->Text()},
+                                              {dockey::OEPole, edtOEKind->Text()},
+                                              {dockey::ScanType, cbbScan->Text()},
+                                              {dockey::DataPoleIndex, QString::number(edtDataKind->ItemIndex())},
+                                              {dockey::OEPoleIndex, QString::number(edtOEKind->ItemIndex())},
+                                              FileOrder ? scan : rgb,
+                                              FileOrder ? rgb : scan,
+                                              {dockey::CardLanguage, QString::number(RzCbLanguage->ItemIndex())}};
   list.insert(list.end(), std::begin(rest), std::end(rest));
   return list;
 }
 
-TScreenParamList TfmNewScreen::ExportParams() const {
-  TScreenParamList list{{dockey::DeviceNO, edtDeviceNO->Text()},
-                        {dockey::DeviceName, edtDeviceName->Text()},
-                        {dockey::Address, edtDeviceMemo->Text()}};
-  if (ColorIndex() >= 0) list.emplace_back(dockey::ScreenColorIndex, QString::number(ColorIndex()));
-  for (const auto& [name, value] : ScreenParams())
-    if (name == dockey::UnitBoardKind || name == dockey::UnitBoardValue) list.emplace_back(name, value);
-  const std::pair<QString, QString> rest[] = {
-      {dockey::ScreenWidth, edtScreenWidth->Text()},
-      {dockey::ScreenHeight, edtScreenHeight->Text()},
-      {dockey::DataPole, edtDataKind->Text()},
-      {dockey::OEPole, edtOEKind->Text()},
-      {dockey::ScanType, cbbScan->Text()},
-      {dockey::DataPoleIndex, QString::number(edtDataKind->ItemIndex())},
-      {dockey::OEPoleIndex, QString::number(edtOEKind->ItemIndex())},
-      {dockey::ScanTypeIndex, QString::number(GetTScanType(cbbScan))},
-      {dockey::RGBTypeIndex, QString::number(cbbRGBType->ItemIndex())},
-      {dockey::CardLanguage, QString::number(RzCbLanguage->ItemIndex())}};
-  list.insert(list.end(), std::begin(rest), std::end(rest));
-  return list;
-}
+TScreenParamList TfmNewScreen::ScreenParams() const { return ParamList(false); }
+TScreenParamList TfmNewScreen::ExportParams() const { return ParamList(true); }
 
 // ---- commands ----
 

@@ -134,6 +134,12 @@ class TfmNewScreen : public QDialog {
   void FillScanList();
   void ShowScanPicture(int ScanType);
   void SetBoardSteps(int Width, int Height);
+  // No board chosen: the dot fields step by one dot.
+  void ClearBoardSteps();
+  // The stored value of the chosen board of the list in use.
+  int SelectedBoard() const;
+  // The screen's order, or the parameter file's (no colour name; scan type before RGB type).
+  TScreenParamList ParamList(bool FileOrder) const;
   void DotsChanged(rz::TRzSpinEdit* Dots, rz::TRzSpinEdit* Boards);
   void BoardsChanged(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots);
   void DotsLeft(rz::TRzSpinEdit* Dots, rz::TRzSpinEdit* Boards);

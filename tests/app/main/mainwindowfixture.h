@@ -30,6 +30,7 @@
 #include "ledscreen/base/mmtimer.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
 #include "testsupport.h"
 
 namespace tavrino::test {
@@ -92,6 +93,27 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<TDMServices> dm;
   std::shared_ptr<TMMTimerMgr> timers = std::make_shared<TMMTimerMgr>(false);
   std::unique_ptr<TfmMain> window;
+};
+
+// The same on an application data folder of the test's own, so that Devices and DevSet start empty.
+class OwnDataFolderFixture : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    DataDir = TempRoot() + QStringLiteral("/appdata%1").arg(++n);
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), DataDir, TempRoot() + QStringLiteral("/config"));
+    MainWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
+                             TempRoot() + QStringLiteral("/config"));
+  }
+  QString Devices(const QString& name) const { return DataDir + QStringLiteral("/Devices/") + name; }
+  IFreeNode Root(rz::TTreeNode* node) { return window->ScreenDataOf(node)->XML(); }
+  QString FileOf(rz::TTreeNode* node) { return window->ScreenDataOf(node)->FileName(); }
+
+  QString DataDir;
 };
 
 }  // namespace tavrino::test

@@ -12,21 +12,8 @@
 namespace tavrino::test {
 namespace {
 
-class ScreenFiles : public MainWindowFixture {
+class ScreenFiles : public OwnDataFolderFixture {
  protected:
-  void SetUp() override {
-    // Each test gets its own application data folder, so Devices starts empty.
-    static int n = 0;
-    DataDir = TempRoot() + QStringLiteral("/screenfiles%1").arg(++n);
-    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), DataDir, TempRoot() + QStringLiteral("/config"));
-    MainWindowFixture::SetUp();
-  }
-  void TearDown() override {
-    MainWindowFixture::TearDown();
-    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
-                             TempRoot() + QStringLiteral("/config"));
-  }
-
   // "新建显示屏" as a user types the dialog's values and confirms.
   rz::TTreeNode* NewScreen(const QString& name, int width, int height, int* proposed = nullptr) {
     window->EditNewScreen = [=](TScreenProps& p) {
@@ -39,12 +26,7 @@ class ScreenFiles : public MainWindowFixture {
     window->N1->trigger();
     return Tree().Selected();
   }
-  IFreeNode Root(rz::TTreeNode* node) { return window->ScreenDataOf(node)->XML(); }
-  QString FileOf(rz::TTreeNode* node) { return window->ScreenDataOf(node)->FileName(); }
-  QString Devices(const QString& name) { return DataDir + QStringLiteral("/Devices/") + name; }
   QStringList Keys(const QString& section) { return dm->Ini().ReadSection(section); }
-
-  QString DataDir;
 };
 
 TEST_F(ScreenFiles, ANewScreenWritesItsRootInOrderAndRecordsItsFile) {

@@ -21,20 +21,8 @@
 namespace tavrino::test {
 namespace {
 
-class ScreenParams : public MainWindowFixture {
+class ScreenParams : public OwnDataFolderFixture {
  protected:
-  void SetUp() override {
-    static int n = 0;
-    DataDir = TempRoot() + QStringLiteral("/screenparams%1").arg(++n);
-    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), DataDir, TempRoot() + QStringLiteral("/config"));
-    MainWindowFixture::SetUp();
-  }
-  void TearDown() override {
-    MainWindowFixture::TearDown();
-    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
-                             TempRoot() + QStringLiteral("/config"));
-  }
-
   // Answers the password prompt with Typed and the parameter dialog with Edit, then its OK.
   void Answer(const QString& Typed, const std::function<void(TfmNewScreen&)>& Edit) {
     window->ShowDialog = [=, this](QDialog* shown) {
@@ -60,9 +48,6 @@ class ScreenParams : public MainWindowFixture {
       return dialog->result();
     };
   }
-  IFreeNode Root(rz::TTreeNode* node) { return window->ScreenDataOf(node)->XML(); }
-  QString FileOf(rz::TTreeNode* node) { return window->ScreenDataOf(node)->FileName(); }
-  QString Devices(const QString& name) { return DataDir + QStringLiteral("/Devices/") + name; }
   static void UseCustomBoard(TfmNewScreen& d, int Index) {
     QTest::mouseClick(d.RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
     d.unitPadKindCustom->SetItemIndex(Index);
@@ -83,7 +68,7 @@ class ScreenParams : public MainWindowFixture {
     return file;
   }
 
-  QString DataDir, Caption;
+  QString Caption;
   int Prompts = 0, Shown = 0;
 };
 
