@@ -9,7 +9,6 @@
 #include <array>
 
 #include "app/base/followlanguage.h"
-#include "app/base/guarded.h"
 #include "app/device/formbuild.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
@@ -274,16 +273,14 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   RzButton1 = MakeControl<rz::TRzButton>(this, "RzButton1", 534, 460, 96, 28);
   RzButton1->SetDefault(true);
 
-  const auto click = [](auto* Control, std::function<void()> Handler) {
-    Control->OnClick = [Handler](QObject*) { RunGuarded(Handler); };
-  };
-  for (rz::TRzRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) click(b, [this] { RadioButton1Click(); });
-  click(RadioButton4, [this] { RadioButton4Click(); });
-  click(RadioButton5, [this] { RadioButton5Click(); });
-  unitPadKind->OnChange = [this](QObject*) { RunGuarded([this] { unitPadKindChange(); }); };
-  unitPadKindCustom->OnChange = [this](QObject*) { RunGuarded([this] { unitPadKindCustomChange(); }); };
-  cbbScan->OnChange = [this](QObject*) { RunGuarded([this] { cbbScanChange(); }); };
-  rgScan->OnClick = [this](QObject*) { RunGuarded([this] { rgScanClick(); }); };
+  for (rz::TRzRadioButton* b : {RadioButton1, RadioButton2, RadioButton3})
+    b->OnClick = Guarded([this] { RadioButton1Click(); });
+  RadioButton4->OnClick = Guarded([this] { RadioButton4Click(); });
+  RadioButton5->OnClick = Guarded([this] { RadioButton5Click(); });
+  unitPadKind->OnChange = Guarded([this] { unitPadKindChange(); });
+  unitPadKindCustom->OnChange = Guarded([this] { unitPadKindCustomChange(); });
+  cbbScan->OnChange = Guarded([this] { cbbScanChange(); });
+  rgScan->OnClick = Guarded([this] { rgScanClick(); });
   connect(edtScreenWidth, &QLineEdit::textChanged, this, [this] { edtScreenWidthChange(); });
   connect(edtDeviceNO, &QLineEdit::textChanged, this, [this] { edtScreenWidthChange(); });
   connect(edtScreenHeight, &QLineEdit::textChanged, this, [this] { edtScreenHeightChange(); });
@@ -291,11 +288,11 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   connect(edtScreenHeight2, &QLineEdit::textChanged, this, [this] { edtScreenHeight2Change(); });
   edtScreenWidth->installEventFilter(this);
   edtScreenHeight->installEventFilter(this);
-  click(btnReadScreenParam, [this] { SpeedButtonReadScreenParam1Click(btnReadScreenParam); });
-  click(btnWriteScreenParam, [this] { SpeedButtonWriteScreenParam1Click(btnWriteScreenParam); });
-  click(RzBtExport, [this] { RzBtExportClick(); });
-  click(RzBtLoad, [this] { RzBtLoadClick(); });
-  click(RzButton1, [this] { RzButton1Click(); });
+  btnReadScreenParam->OnClick = Guarded([this] { SpeedButtonReadScreenParam1Click(btnReadScreenParam); });
+  btnWriteScreenParam->OnClick = Guarded([this] { SpeedButtonWriteScreenParam1Click(btnWriteScreenParam); });
+  RzBtExport->OnClick = Guarded([this] { RzBtExportClick(); });
+  RzBtLoad->OnClick = Guarded([this] { RzBtLoadClick(); });
+  RzButton1->OnClick = Guarded([this] { RzButton1Click(); });
 
   Edit2->setAlignment(Qt::AlignCenter);
   Edit3->setAlignment(Qt::AlignCenter);

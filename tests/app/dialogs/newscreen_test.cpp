@@ -61,6 +61,18 @@ class NewScreenDialog : public ::testing::Test {
     for (const RecordedMessage& m : Messages()) texts.push_back(m.Text);
     return texts;
   }
+  // A copy of a node without one attribute, or with Value in its place.
+  static IFreeNode CopyOf(const IFreeNode& node, const QString& name, const char* Value = nullptr) {
+    IFreeNode copy = CreateRootFreeNode(node->NodeName());
+    for (int i = 0; i < node->GetAttributeCount(); ++i) {
+      const QString attribute = node->GetAttributeName(i);
+      if (attribute != name)
+        copy->SetAttribute(attribute, node->GetAttribute(attribute));
+      else if (Value)
+        copy->SetAttribute(attribute, QString::fromUtf8(Value));
+    }
+    return copy;
+  }
   // A screen root as the screen document stores it.
   static IFreeNode ScreenNode() {
     IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
@@ -292,12 +304,7 @@ TEST_F(NewScreenDialog, LoadingAScreenFillsTheDialogAndReadsTheBoardKindEitherWa
   }
 
   // A node without "语言" takes the first card language and gains the attribute.
-  IFreeNode old = ScreenNode();
-  old->SetAttribute(dockey::CardLanguage, QString());
-  IFreeNode bare = CreateRootFreeNode(QStringLiteral("Screen"));
-  for (int i = 0; i < old->GetAttributeCount(); ++i)
-    if (old->GetAttributeName(i) != dockey::CardLanguage)
-      bare->SetAttribute(old->GetAttributeName(i), old->GetAttribute(old->GetAttributeName(i)));
+  IFreeNode bare = CopyOf(ScreenNode(), dockey::CardLanguage);
   d.LoadScreen(bare);
   EXPECT_EQ(d.RzCbLanguage->ItemIndex(), 0);
   EXPECT_EQ(bare->GetAttribute(dockey::CardLanguage), QStringLiteral("0"));
@@ -311,11 +318,7 @@ TEST_F(NewScreenDialog, LoadingAScreenFillsTheDialogAndReadsTheBoardKindEitherWa
     IFreeNode bad = ScreenNode();
     bad->SetAttribute(dockey::ScreenColorIndex, QStringLiteral("0"));  // would change the colour first
     const QString name = QString::fromUtf8(f.Attribute);
-    IFreeNode copy = CreateRootFreeNode(QStringLiteral("Screen"));
-    for (int i = 0; i < bad->GetAttributeCount(); ++i)
-      if (bad->GetAttributeName(i) != name || f.Value)
-        copy->SetAttribute(bad->GetAttributeName(i), bad->GetAttributeName(i) == name ? QString::fromUtf8(f.Value)
-                                                                                   : bad->GetAttribute(bad->GetAttributeName(i)));
+    IFreeNode copy = CopyOf(bad, name, f.Value);
     const QString error = ErrorOf([&] { d.LoadScreen(copy); });
     EXPECT_TRUE(error.contains(u'[' + name + u']')) << error.toStdString();
     EXPECT_EQ(d.ExportParams(), before) << f.Attribute;
