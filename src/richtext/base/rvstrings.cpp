@@ -129,7 +129,28 @@ QString ClipboardFormatName(uint16_t format) {
 QString ClipboardFormatMimeType(uint16_t format) {
   QString name = ClipboardFormatName(format);
   if (name.isEmpty()) return {};
+  if (format == Formats().rvf) return QString::fromLatin1(RVFMimeType);
+  if (format == Formats().rtf) return QStringLiteral("text/rtf");
+  if (format == Formats().url) return QStringLiteral("text/x-moz-url");
+  if (format == Formats().html) return QStringLiteral("text/html");
   return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(name);
+}
+
+QByteArray PackRVFClipboardData(const QByteArray& rvf) {
+  QByteArray block(4, '\0');
+  const auto size = static_cast<uint32_t>(rvf.size());
+  for (int i = 0; i < 4; ++i) block[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return block + rvf;
+}
+
+bool UnpackRVFClipboardData(QByteArrayView block, QByteArray& rvf) {
+  rvf.clear();
+  if (block.size() < 4) return false;
+  uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) size |= uint32_t(static_cast<uint8_t>(block[i])) << (8 * i);
+  if (size > uint64_t(block.size() - 4)) return false;
+  rvf = block.sliced(4, qsizetype(size)).toByteArray();
+  return true;
 }
 
 uint16_t RVClipboardFormatRVF() { return Formats().rvf; }

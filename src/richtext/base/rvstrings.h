@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -90,11 +92,21 @@ uint16_t RVClipboardFormatRTF();
 uint16_t RVClipboardFormatURL();
 uint16_t RVClipboardFormatHTML();
 
+// The component's formats travel as MIME types of their own (RVF), or as the MIME types other programs know
+// (RTF "text/rtf", URL "text/x-moz-url", HTML "text/html"); 8-bit text in the "ANSI" code page has its own
+// type beside Qt's Unicode text.
+inline constexpr const char* RVFMimeType = "application/x-daruzade-rvf";
+inline constexpr const char* RVAnsiTextMimeType = "text/plain;charset=gbk";
+// The RVF block on the clipboard: a 32-bit little-endian byte count, then the RVF.
+QByteArray PackRVFClipboardData(const QByteArray& rvf);
+// False when the block is shorter than its count says.
+bool UnpackRVFClipboardData(QByteArrayView block, QByteArray& rvf);
+
 // Registers a clipboard format by name: the same name always gives the same identifier (0xC000 up).
 uint16_t RegisterClipboardFormat(const QString& name);
 QString ClipboardFormatName(uint16_t format);  // empty for an unknown identifier
-// The MIME type under which a registered format travels through QMimeData (Qt's own spelling of a named
-// Windows clipboard format).
+// The MIME type under which a registered format travels through QMimeData: the component's four formats as
+// above, other names in Qt's own spelling of a named Windows clipboard format.
 QString ClipboardFormatMimeType(uint16_t format);
 
 }  // namespace tavrino::rv

@@ -316,6 +316,16 @@ class TCustomRVItemInfo {
   // The mouse moved over the item: shows the item's hint when the document shows hints. True when the item
   // took care of the cursor.
   virtual bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData);
+  // A button pressed or released over the item (x, y relative to its draw item); True when it handled it.
+  virtual bool MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int /*x*/, int /*y*/, int /*itemNo*/,
+                         TCustomRVData*) {
+    return false;
+  }
+  virtual bool MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int /*x*/, int /*y*/, int /*itemNo*/, TCustomRVData*) {
+    return false;
+  }
+  // Whether the in-place editor (of a table cell) belongs to this item.
+  virtual bool OwnsInplaceEditor(const QObject*) const { return false; }
   virtual void ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int convType,
                                     bool recursive);
   virtual void ApplyStyleConversionToSubRVDatas(int, bool, int) {}

@@ -64,8 +64,8 @@ bool TRVTextItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle*
   }
 }
 
-void TRVTextItemInfo::Execute(TCustomRVData*) {
-  // Jumps are fired by the formatted document of the viewer, which overrides this.
+void TRVTextItemInfo::Execute(TCustomRVData* rvData) {
+  if (rvData && GetBoolValueEx(rvbpJump, rvData->GetRVStyle())) rvData->DoJump(rvData->FFirstJumpNo + JumpID);
 }
 
 void TRVTextItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QRect>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/layout/rvdrawlines.h"
 
+class QMimeData;
 class QWidget;
 
 namespace tavrino::rv {
@@ -72,6 +74,22 @@ class TRVSoftPageBreakSource {
   virtual void AssignComplexSoftPageBreakToItem(int pageNo, TCustomRVData* rvData) = 0;
   virtual void GetFirstItemOnPageEx(int pageNo, int& itemNo, int& offsetInItem, int& extraData) = 0;
 };
+
+// Runs a drag of data (taken) from source and answers the drop's action; tests replace the drag loop by the
+// hook, which sees the data and answers the action.
+inline std::function<Qt::DropAction(const QMimeData& data, Qt::DropActions actions)> RVDragExecHook;
+Qt::DropAction RVExecDrag(QWidget* source, QMimeData* data, Qt::DropActions actions);
+
+// The keys and buttons held during a mouse event; Double marks the press of a double click.
+struct TRVShiftState {
+  Qt::KeyboardModifiers Keys;
+  Qt::MouseButtons Buttons;
+  bool Double = false;
+  bool Shift() const { return Keys & Qt::ShiftModifier; }
+};
+
+// Cursor numbers of the style sheet and the controls (0 the default cursor).
+inline constexpr int crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4;
 
 enum TRVSelectingState : uint8_t { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
 
@@ -465,6 +483,63 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual bool AllowChanging();
   virtual bool IgnorePageBreaks() { return false; }
   void OnTimerScroll() {}
+
+  // Mouse handling, in client coordinates of the control.
+  virtual void MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y);
+  virtual void MouseMove(const TRVShiftState& shift, int x, int y);
+  virtual void MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y);
+  // A double click where the mouse now is.
+  void DblClick();
+  void DblClickAt(const QPoint& p);
+  void TripleClick();
+  // What the editor does to a selection just made by the mouse; nothing here.
+  virtual void AdjustMouseUpSelection() {}
+  // The control takes the keyboard focus.
+  virtual void SetControlFocus();
+  // Keyboard focus of items (hyperlinks, controls) moved by Tab; the focusable control's document answers.
+  virtual bool UsesTabNavigation() { return false; }
+  virtual void AdjustFocus(int /*newFocusedItemNo*/, TCustomRVFormattedData* /*topLevelRVData*/,
+                           int /*topLevelItemNo*/) {}
+  virtual QPoint ClientToScreen(const QPoint& p);
+  virtual QPoint ScreenToClient(const QPoint& p);
+  // The cursor the mouse shows when nothing else asks for one.
+  virtual int GetNormalCursor();
+  // The items under the mouse drawn as one hovered hyperlink: the draw items of equal tags around it.
+  void ExpandHoveredJumpRange();
+
+  // Callback relays answered by the absolute root document.
+  virtual bool IsAssignedRVDblClick();
+  virtual void DoRVDblClick(const TRVRawByteString& clickedWord, int styleNo);
+  virtual bool IsAssignedRVRightClick();
+  virtual void DoRVRightClick(const TRVRawByteString& clickedWord, int styleNo, int x, int y);
+  virtual void DoGetItemCursor(TCustomRVFormattedData* rvData, int itemNo, int& cursor);
+  virtual void DoRVMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y);
+  virtual void DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y);
+
+  // Hyperlink numbers: given in draw-item order from startJumpNo, which moves past them.
+  void BuildJumps(int& startJumpNo);
+  int GetJumpPointItemNo(int id);
+  int GetJumpPointY(int id);
+  void GetJumpPointLocation(int id, TCustomRVFormattedData*& rvData, int& itemNo);
+
+  // Dragging the selection out; the absolute root answers. Points are in document coordinates.
+  virtual bool CanStartDrag();
+  virtual void InitDragging(int x, int y);
+  virtual bool IsDragThresholdExceeded(int x, int y);
+  virtual bool IsDragging();
+  // Asks the root control to start the drag once the current mouse event is handled.
+  virtual void BeginOleDrag();
+  // Runs the drag of the selection; a move into another place lets an editor delete what was dragged.
+  void DoDrag();
+  // True when a drag was started by this call; dropSource gets the running drag's source either way.
+  virtual bool PrepareOleDrag(QObject*& dropSource, int& effects);
+  virtual void FinishOleDrag(bool moveDone);
+  // The data a drag of the selection carries; null when there is nothing to drag.
+  virtual QMimeData* CreateDragData();
+
+  // XOR drawing of the owning control (Qt repaints: see the control data).
+  virtual bool ClearXorDrawing() { return false; }
+  virtual void XorDrawingEx(int, int) {}
 
  private:
   // Lays out the items of a pass, hidden ones getting no draw item.

@@ -20,6 +20,8 @@
 
 namespace tavrino::rv {
 
+void TrackFocusWidgets();
+
 const QString TCustomDaruZade::DefaultDelimiters = QString::fromUtf16(
     u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=\u00A0\u201E\u00AB\u00BB\u2026");
 
@@ -37,10 +39,13 @@ TCustomDaruZade::TCustomDaruZade(QWidget* parent)
   Background = std::make_unique<TRVBackground>(false);
   SetBorderStyle(bsSingle);
   resize(100, 40);
+  viewport()->setMouseTracking(true);
+  TrackFocusWidgets();
 }
 
 TCustomDaruZade::~TCustomDaruZade() {
   FDestroying = true;
+  DeactivateScrollTimer();
   // The document's thumbnail cache may still refer to the background: clear the document first.
   RVData->Clear();
   RVData.reset();
@@ -202,11 +207,6 @@ void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {
   OnPaint = source.OnPaint;
 }
 
-TCustomDaruZade* TCustomDaruZade::RootControl() {
-  auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData());
-  return root ? root->DaruZade() : this;
-}
-
 void TCustomDaruZade::RegisterStyleTemplatesChangeHandler(QObject* component, std::function<void(QObject*)> event) {
   TCustomDaruZade* root = RootControl();
   if (root != this) return root->RegisterStyleTemplatesChangeHandler(component, std::move(event));
@@ -329,10 +329,14 @@ void TCustomDaruZade::SetAnimationMode(TRVAnimationMode value) {
 
 void TCustomDaruZade::DoVScrolled() {
   TRVScroller::DoVScrolled();
+  SimulateMouseMove();
   RVData->AfterVScroll();
 }
 
-void TCustomDaruZade::DoHScrolled() { TRVScroller::DoHScrolled(); }
+void TCustomDaruZade::DoHScrolled() {
+  TRVScroller::DoHScrolled();
+  SimulateMouseMove();
+}
 
 void TCustomDaruZade::resizeEvent(QResizeEvent* event) {
   if (!(Flags & rvflPrinting) && RVData) RunFormat(true, false, false, false, false);

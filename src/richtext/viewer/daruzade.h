@@ -1,15 +1,21 @@
 #pragma once
+#include <QCursor>
+#include <QPointer>
 #include <QStringList>
 
 class QIODevice;
+class QMenu;
 class QTimer;
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "richtext/base/rvgraphic.h"
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/layout/rvfdata.h"
+#include "richtext/viewer/rvctrldata.h"
+#include "richtext/viewer/rvmessages.h"
 #include "richtext/viewer/rvscroll.h"
 
 namespace tavrino::rv {
@@ -309,6 +315,41 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void RefreshListMarkers();
   void RefreshSequences();
 
+  // ---- Input: mouse, keys, focus, context menu, auto-scrolling and deferred events
+  // Client coordinates; the editor replaces these.
+  virtual void MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y);
+  virtual void MouseMove(const TRVShiftState& shift, int x, int y);
+  virtual void MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y);
+  virtual void KeyDown(int key, Qt::KeyboardModifiers shift);
+  void Click();
+  // OnDblClick, then the word under the mouse is selected (or reported).
+  virtual void DblClick();
+  void TripleClick();
+  // Where the editor shows its context menu below a misspelled word; the viewer keeps the click point.
+  virtual void AdjustPopupMenuPos(QPoint&) {}
+  // Auto-scrolling while selecting: steps per tick follow the last mouse move outside the client area.
+  void ActivateScrollTimer(bool slow);
+  void DeactivateScrollTimer();
+  bool ScrollTimerActive() const { return FScrollTimerActive; }
+  int ScrollTimerInterval() const;
+  // One tick of the auto-scroll timer.
+  void ScrollTimerTick();
+  int VScrollDelta = 0, HScrollDelta = 0;
+  // A mouse move at the cursor's place, so that hover and cursor follow the document under a still mouse.
+  void SimulateMouseMove();
+  // Posts the start of the drag of the selection to the root control.
+  void BeginOleDrag();
+  // Fires a deferred event.
+  void WMDeferredEvent(const TRVMessageData& message);
+  // The cursor shown over the document at the moment (a cursor number).
+  int ShownCursor() const { return FShownCursor; }
+  void SetShownCursor(int cursor);
+  TRVTabNavigationType TabNavigation() const;
+  void SetTabNavigation(TRVTabNavigationType value);
+  // The menu the right button opens; a parent viewer's when this one has none.
+  QPointer<QMenu> PopupMenu;
+  TCustomDaruZade* RootControl();
+
   // Callbacks; unset ones are skipped and the document uses its defaults.
   std::function<void(TCustomDaruZade* sender, int id)> OnJump, OnRVMouseMove;
   std::function<void(TCustomDaruZade* sender, int id, QString& url)> OnURLNeeded;
@@ -354,8 +395,33 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   std::function<void(TCustomDaruZade* sender)> OnSelect;
   std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, const QRect& r)> OnDrawHyperlink;
   std::function<void(TCustomDaruZade* sender, TCanvas& canvas, bool prepaint)> OnPaint;
+  std::function<void(TCustomDaruZade* sender, const TRVRawByteString& clickedWord, int styleNo)> OnRVDblClick;
+  std::function<void(TCustomDaruZade* sender, const TRVRawByteString& clickedWord, int styleNo, int x, int y)>
+      OnRVRightClick;
+  std::function<void(TCustomDaruZade* sender, TCustomRVFormattedData* rvData, int itemNo, int& cursor)>
+      OnGetItemCursor;
+  // The control's own events: clicks, buttons and moves in client coordinates.
+  std::function<void(TCustomDaruZade* sender)> OnClick, OnDblClick;
+  std::function<void(TCustomDaruZade* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
+      OnMouseDown, OnMouseUp;
+  std::function<void(TCustomDaruZade* sender, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+  // Before the context menu opens at mousePos (client coordinates); handled keeps it closed.
+  std::function<void(TCustomDaruZade* sender, QPoint mousePos, bool& handled)> OnContextPopup;
+  // A drag of another control dropped here, and the end of a drag that started here.
+  std::function<void(TCustomDaruZade* sender, QObject* source, int x, int y)> OnDragDrop;
+  std::function<void(TCustomDaruZade* sender, QObject* target, int x, int y)> OnEndDrag;
 
  protected:
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // After a scroll the mouse is simulated at the cursor; a vertical one also reports checkpoints.
   void DoVScrolled() override;
@@ -377,7 +443,27 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
     std::function<void(QObject*)> Event;
   };
   std::vector<THandler> FStyleTemplatesChangeHandlers;
-  TCustomDaruZade* RootControl();
+  std::unique_ptr<QTimer> FScrollTimer;
+  bool FScrollTimerActive = false;
+  int FShownCursor = crDefault;
+  // The times of the last left press and of the last double click; none between clicks.
+  std::optional<ulong> FLastDownTime, FDblClickTime;
+  QPoint FLastDownPos;
+  bool FClicked = false;
+  // The buttons held as the control's own mouse events tell (a simulated move keeps a selection going).
+  Qt::MouseButtons FMouseButtons;
+  void DblClickAt(const QPoint& p);
+  // The inactive selection colours differ from the active ones: the focus changes the picture.
+  void InvalidateForFocusChange();
 };
+
+// The standard shortcuts of the clipboard (used by the viewer and the editor).
+bool IsCopyShortcut(Qt::KeyboardModifiers shift, int key);
+bool IsCutShortcut(Qt::KeyboardModifiers shift, int key);
+bool IsPasteShortcut(Qt::KeyboardModifiers shift, int key);
+// Qt's cursor for a cursor number of the style sheet.
+QCursor RVCursorToQCursor(int cursor);
+// Gates every viewer's auto-scrolling.
+inline bool RVAutoScrollEnabled = true;
 
 }  // namespace tavrino::rv

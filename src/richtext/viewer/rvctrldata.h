@@ -27,7 +27,8 @@ class TRVControlData : public TCustomRVFormattedData {
 
   int GetNextFocusedItem(int itemNo, bool goForward, TCustomRVFormattedData*& topLevelRVData, int& topLevelItemNo);
   void ClearFocus();
-  virtual void AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* topLevelRVData, int topLevelItemNo);
+  void AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* topLevelRVData, int topLevelItemNo) override;
+  bool UsesTabNavigation() override { return TabNavigation != rvtnNone; }
   // Tab (shift: backwards) from the control itself, or the focus arriving from prevCtrl (null: from nowhere).
   void DoTabNavigation(bool shift, QWidget* prevCtrl);
   // The focus rectangle: 1 px around every draw item of the top-level focused item, in client coordinates.
@@ -41,8 +42,8 @@ class TRVControlData : public TCustomRVFormattedData {
 
   // XOR drawing: the installed routine draws at the mouse position while its image is shown.
   void XorDrawing();
-  void XorDrawingEx(int x, int y);
-  bool ClearXorDrawing();
+  void XorDrawingEx(int x, int y) override;
+  bool ClearXorDrawing() override;
   void AssignXorDrawing(const std::function<void(TCustomRVFormattedData*, uint32_t, int, int)>& p, const void* id);
   void UnAssignXorDrawing(const void* id);
   bool UsingThisXorDrawing(const void* id) const { return id && id == FXorDrawingId; }

@@ -174,14 +174,7 @@ void TDaruZadeRVData::WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, 
 
 void TDaruZadeRVData::DoJump(int id) {
   auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
-  if (!root) return;
-  QPointer<TCustomDaruZade> control = root->FDaruZade;
-  QMetaObject::invokeMethod(
-      control.data(),
-      [control, id] {
-        if (control && control->OnJump) control->OnJump(control.data(), id);
-      },
-      Qt::QueuedConnection);
+  if (root) QCoreApplication::postEvent(root->FDaruZade, new TRVJumpMessageData(id));
 }
 
 void TDaruZadeRVData::DoRVMouseMove(int id) {
@@ -196,6 +189,19 @@ void TDaruZadeRVData::DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
 bool TDaruZadeRVData::IsAssignedRVMouseUp() { return bool(FDaruZade->OnRVMouseUp); }
 bool TDaruZadeRVData::IsAssignedRVMouseDown() { return bool(FDaruZade->OnRVMouseDown); }
 bool TDaruZadeRVData::IsAssignedJump() { return bool(FDaruZade->OnJump); }
+bool TDaruZadeRVData::IsAssignedRVDblClick() { return bool(FDaruZade->OnRVDblClick); }
+void TDaruZadeRVData::DoRVDblClick(const TRVRawByteString& clickedWord, int styleNo) {
+  if (FDaruZade->OnRVDblClick) FDaruZade->OnRVDblClick(FDaruZade, clickedWord, styleNo);
+}
+bool TDaruZadeRVData::IsAssignedRVRightClick() { return bool(FDaruZade->OnRVRightClick); }
+void TDaruZadeRVData::DoRVRightClick(const TRVRawByteString& clickedWord, int styleNo, int x, int y) {
+  if (FDaruZade->OnRVRightClick) FDaruZade->OnRVRightClick(FDaruZade, clickedWord, styleNo, x, y);
+}
+void TDaruZadeRVData::DoGetItemCursor(TCustomRVFormattedData* rvData, int itemNo, int& cursor) {
+  if (!IsRoot()) return TRVControlData::DoGetItemCursor(rvData, itemNo, cursor);
+  if (FDaruZade->OnGetItemCursor) FDaruZade->OnGetItemCursor(FDaruZade, rvData, itemNo, cursor);
+}
+int TDaruZadeRVData::GetNormalCursor() { return FDaruZade->Cursor; }
 bool TDaruZadeRVData::IsAssignedCheckpointVisible() { return bool(FDaruZade->OnCheckpointVisible); }
 void TDaruZadeRVData::DoCheckpointVisible(TRVCPInfo* checkpointData) {
   if (FDaruZade->OnCheckpointVisible) FDaruZade->OnCheckpointVisible(FDaruZade, checkpointData);
@@ -333,6 +339,31 @@ void TDaruZadeRVData::ControlAction2(TCustomRVData* rvData, TRVControlAction act
 
 bool TDaruZadeRVData::CanStartDragging() { return !(GetOptions() & rvoDisallowDrag) && !FDropSource; }
 
+bool TDaruZadeRVData::CanStartDrag() { return IsRoot() ? CanStartDragging() : TRVControlData::CanStartDrag(); }
+
+void TDaruZadeRVData::InitDragging(int x, int y) {
+  if (!IsRoot()) return TRVControlData::InitDragging(x, y);
+  FClickX = x;
+  FClickY = y;
+}
+
+bool TDaruZadeRVData::IsDragThresholdExceeded(int x, int y) {
+  return IsRoot() ? IsDragDistanceReached(x, y) : TRVControlData::IsDragThresholdExceeded(x, y);
+}
+
+bool TDaruZadeRVData::IsDragging() { return IsRoot() ? FDropSource != nullptr : TRVControlData::IsDragging(); }
+
+void TDaruZadeRVData::BeginOleDrag() {
+  if (!IsRoot()) return TRVControlData::BeginOleDrag();
+  FDaruZade->BeginOleDrag();
+}
+
+void TDaruZadeRVData::FinishOleDrag(bool moveDone) {
+  if (!IsRoot()) return TRVControlData::FinishOleDrag(moveDone);
+  FDropSource = nullptr;
+  FOwnDropSource.reset();
+}
+
 bool TDaruZadeRVData::IsDragDistanceReached(int x, int y) const {
   // Qt has one drag distance for both directions.
   const int distance = QApplication::startDragDistance();
@@ -341,6 +372,7 @@ bool TDaruZadeRVData::IsDragDistanceReached(int x, int y) const {
 }
 
 bool TDaruZadeRVData::PrepareOleDrag(QObject*& dropSource, int& effects) {
+  if (!IsRoot()) return TRVControlData::PrepareOleDrag(dropSource, effects);
   if (GetOptions() & rvoDisallowDrag) return false;
   bool started = false;
   if (!FDropSource) {
@@ -415,7 +447,7 @@ void TDaruZadeRVData::SetControlHint(const QString& hint) {
 
 void TDaruZadeRVData::SetCursor(int cursor) {
   if (!IsRoot()) return TCustomRVFormattedData::SetCursor(cursor);
-  FDaruZade->Cursor = cursor;
+  FDaruZade->SetShownCursor(cursor);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -93,8 +93,14 @@ class TDaruZadeRVData : public TRVControlData {
   // The jump is delivered after the current event has been handled, as a queued call.
   void DoJump(int id) override;
   void DoRVMouseMove(int id) override;
-  void DoRVMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y);
-  void DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y);
+  void DoRVMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y) override;
+  void DoRVMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x, int y) override;
+  bool IsAssignedRVDblClick() override;
+  void DoRVDblClick(const TRVRawByteString& clickedWord, int styleNo) override;
+  bool IsAssignedRVRightClick() override;
+  void DoRVRightClick(const TRVRawByteString& clickedWord, int styleNo, int x, int y) override;
+  void DoGetItemCursor(TCustomRVFormattedData* rvData, int itemNo, int& cursor) override;
+  int GetNormalCursor() override;
   bool IsAssignedRVMouseUp() override;
   bool IsAssignedRVMouseDown() override;
   bool IsAssignedJump() override;
@@ -125,17 +131,16 @@ class TDaruZadeRVData : public TRVControlData {
                   TCustomRVData* rvData) override;
   void ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) override;
 
-  // Dragging.
+  // Dragging: the root document answers, for the points of the control's client area.
   bool CanStartDragging();
-  void InitDragging(int x, int y) {
-    FClickX = x;
-    FClickY = y;
-  }
+  bool CanStartDrag() override;
+  void InitDragging(int x, int y) override;
+  bool IsDragThresholdExceeded(int x, int y) override;
   bool IsDragDistanceReached(int x, int y) const;
-  bool IsDragging() const { return FDropSource != nullptr; }
-  // True when a drag was started by this call; dropSource gets the running drag's source either way.
-  bool PrepareOleDrag(QObject*& dropSource, int& effects);
-  void FinishOleDrag() { FDropSource = nullptr; }
+  bool IsDragging() override;
+  void BeginOleDrag() override;
+  bool PrepareOleDrag(QObject*& dropSource, int& effects) override;
+  void FinishOleDrag(bool moveDone) override;
 
   // Style mappings of a running read of the component's own format.
   void InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,

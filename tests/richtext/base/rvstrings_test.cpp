@@ -42,7 +42,12 @@ TEST(ComponentStrings, ClipboardFormatsAreRegisteredInOrderOnce) {
   EXPECT_EQ(ClipboardFormatName(html), QStringLiteral("HTML Format"));
   EXPECT_EQ(RegisterClipboardFormat(QStringLiteral("html format")), html);
   EXPECT_EQ(RVClipboardFormatRVF(), rvf);
-  EXPECT_EQ(ClipboardFormatMimeType(rvf), QStringLiteral("application/x-qt-windows-mime;value=\"DaruZade Format\""));
+  EXPECT_EQ(ClipboardFormatMimeType(rvf), QStringLiteral("application/x-daruzade-rvf"));
+  EXPECT_EQ(ClipboardFormatMimeType(rtf), QStringLiteral("text/rtf"));
+  EXPECT_EQ(ClipboardFormatMimeType(url), QStringLiteral("text/x-moz-url"));
+  EXPECT_EQ(ClipboardFormatMimeType(html), QStringLiteral("text/html"));
+  EXPECT_EQ(ClipboardFormatMimeType(RegisterClipboardFormat(QStringLiteral("Other"))),
+            QStringLiteral("application/x-qt-windows-mime;value=\"Other\""));
   EXPECT_EQ(ClipboardFormatName(1), QString());
 }
 

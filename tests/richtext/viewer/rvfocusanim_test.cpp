@@ -71,7 +71,9 @@ TEST(ViewerFocus, ShiftTabFromTheFirstItemGoesToThePreviousWidget) {
   w.D().AddNL(" and ", 0, -1);
   w.D().AddNL("two", 1, -1);
   w.Viewer->Format();
-  w.Viewer->setFocus();
+  // A click's focus stays on the control itself.
+  w.Viewer->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(w.D().FocusedItemNo, -1);
   w.D().DoTabNavigation(false, w.Viewer);
   EXPECT_EQ(w.D().FocusedItemNo, 0);
   w.D().DoTabNavigation(false, w.Viewer);

@@ -363,7 +363,7 @@ TEST(ViewerData, OneDragAtATime) {
   QObject* source2 = nullptr;
   EXPECT_FALSE(d.PrepareOleDrag(source2, effects));
   EXPECT_EQ(source2, source1);
-  d.FinishOleDrag();
+  d.FinishOleDrag(false);
   EXPECT_FALSE(d.IsDragging());
   v.Options |= rvoDisallowDrag;
   EXPECT_FALSE(d.CanStartDragging());

@@ -1,0 +1,424 @@
+#include <QApplication>
+#include <QBitmap>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyleHints>
+#include <QTimer>
+
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvrvdata.h"
+
+namespace tavrino::rv {
+
+QEvent::Type RVDeferredEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+QEvent::Type RVBeginDragEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+bool IsCopyShortcut(Qt::KeyboardModifiers shift, int key) {
+  return (shift & Qt::ControlModifier) && !(shift & Qt::AltModifier) && (key == Qt::Key_C || key == Qt::Key_Insert);
+}
+
+bool IsCutShortcut(Qt::KeyboardModifiers shift, int key) {
+  return ((shift & Qt::ControlModifier) && !(shift & Qt::AltModifier) && key == Qt::Key_X) ||
+         ((shift & Qt::ShiftModifier) && key == Qt::Key_Delete);
+}
+
+bool IsPasteShortcut(Qt::KeyboardModifiers shift, int key) {
+  return ((shift & Qt::ControlModifier) && !(shift & Qt::AltModifier) && key == Qt::Key_V) ||
+         ((shift & Qt::ShiftModifier) && key == Qt::Key_Insert);
+}
+
+namespace {
+
+// The line-select cursor: the arrow flipped to point up and right, hot spot at its tip.
+QCursor FlipArrowCursor() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  const QPolygon arrow({QPoint(20, 0), QPoint(20, 16), QPoint(16, 12), QPoint(13, 18), QPoint(11, 17),
+                        QPoint(14, 11), QPoint(9, 11)});
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawPolygon(arrow);
+  return QCursor(pixmap, 20, 0);
+}
+
+// The text cursor of vertical text: an I-beam lying on its side.
+QCursor LayingIBeamCursor() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(Qt::black);
+  p.drawLine(4, 16, 20, 16);
+  p.drawLine(2, 13, 2, 19);
+  p.drawLine(22, 13, 22, 19);
+  return QCursor(pixmap, 12, 16);
+}
+
+// The application's own numbers: 101 the hand over hyperlinks, 106 the line-select arrow, 107 vertical text.
+const QCursor* OwnCursor(int cursor) {
+  static const QCursor flipArrow = FlipArrowCursor();
+  static const QCursor layingIBeam = LayingIBeamCursor();
+  switch (cursor) {
+    case 106: return &flipArrow;
+    case 107: return &layingIBeam;
+    default: return nullptr;
+  }
+}
+
+QPointer<QWidget>& LastFocusWidget() {
+  static QPointer<QWidget> widget;
+  return widget;
+}
+
+}  // namespace
+
+QCursor RVCursorToQCursor(int cursor) {
+  if (const QCursor* own = OwnCursor(cursor)) return *own;
+  switch (cursor) {
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crCross: return QCursor(Qt::CrossCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case -6: return QCursor(Qt::SizeBDiagCursor);
+    case -7: return QCursor(Qt::SizeVerCursor);
+    case -8: return QCursor(Qt::SizeFDiagCursor);
+    case -9: return QCursor(Qt::SizeHorCursor);
+    case -10: return QCursor(Qt::UpArrowCursor);
+    case -11: case -17: return QCursor(Qt::WaitCursor);
+    case -12: case -16: return QCursor(Qt::DragMoveCursor);
+    case -13: case -18: return QCursor(Qt::ForbiddenCursor);
+    case -14: return QCursor(Qt::SplitHCursor);
+    case -15: return QCursor(Qt::SplitVCursor);
+    case -19: return QCursor(Qt::BusyCursor);
+    case -20: return QCursor(Qt::WhatsThisCursor);
+    case -21: case 101: return QCursor(Qt::PointingHandCursor);
+    case -22: return QCursor(Qt::SizeAllCursor);
+    default: return QCursor(Qt::ArrowCursor);
+  }
+}
+
+void TCustomDaruZade::SetShownCursor(int cursor) {
+  if (cursor == FShownCursor) return;
+  FShownCursor = cursor;
+  if (cursor == crDefault)
+    viewport()->unsetCursor();
+  else
+    viewport()->setCursor(RVCursorToQCursor(cursor));
+}
+
+TRVTabNavigationType TCustomDaruZade::TabNavigation() const { return RVData->TabNavigation; }
+void TCustomDaruZade::SetTabNavigation(TRVTabNavigationType value) { RVData->TabNavigation = value; }
+
+TCustomDaruZade* TCustomDaruZade::RootControl() {
+  auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData());
+  return root ? root->DaruZade() : this;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Qt events
+
+bool TCustomDaruZade::event(QEvent* event) {
+  if (event->type() == RVDeferredEventType()) {
+    WMDeferredEvent(static_cast<const TRVMessageData&>(*event));
+    return true;
+  }
+  if (event->type() == RVBeginDragEventType()) {
+    RVData->DoDrag();
+    return true;
+  }
+  // Tab moves between the document's hyperlinks and controls before it leaves the control.
+  if (event->type() == QEvent::KeyPress && RVData->TabNavigation != rvtnNone) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return TRVScroller::event(event);
+}
+
+namespace {
+
+TRVShiftState ShiftOf(const QMouseEvent& event) { return TRVShiftState{event.modifiers(), event.buttons(), false}; }
+
+}  // namespace
+
+void TCustomDaruZade::mousePressEvent(QMouseEvent* event) {
+  FMouseButtons = event->buttons();
+  const QPoint p = event->position().toPoint();
+  TRVShiftState shift = ShiftOf(*event);
+  if (event->button() == Qt::LeftButton) {
+    const ulong t = event->timestamp();
+    const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    if (FDblClickTime && t - *FDblClickTime < interval) {
+      // The third press of a triple click is not a press of its own.
+      FDblClickTime.reset();
+      FClicked = false;
+      QCoreApplication::postEvent(RootControl(), new TRVTripleClickMessageData());
+      return;
+    }
+    FDblClickTime.reset();
+    if (FLastDownTime && t - *FLastDownTime < interval &&
+        (p - FLastDownPos).manhattanLength() <= QApplication::startDragDistance()) {
+      // The second press of a double click: OnDblClick, then the press marked as double.
+      FLastDownTime.reset();
+      FDblClickTime = t;
+      FClicked = false;
+      if (OnDblClick) OnDblClick(this);
+      DblClickAt(p);
+      shift.Double = true;
+      MouseDown(Qt::LeftButton, shift, p.x(), p.y());
+      return;
+    }
+    FLastDownTime = t;
+    FLastDownPos = p;
+    FClicked = true;
+  }
+  MouseDown(event->button(), shift, p.x(), p.y());
+}
+
+// Double clicks are told from the presses' times above, as the system told them.
+void TCustomDaruZade::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void TCustomDaruZade::mouseMoveEvent(QMouseEvent* event) {
+  FMouseButtons = event->buttons();
+  const QPoint p = event->position().toPoint();
+  MouseMove(ShiftOf(*event), p.x(), p.y());
+}
+
+void TCustomDaruZade::mouseReleaseEvent(QMouseEvent* event) {
+  FMouseButtons = event->buttons();
+  const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && FClicked) {
+    FClicked = false;
+    if (viewport()->rect().contains(p)) Click();
+  }
+  MouseUp(event->button(), ShiftOf(*event), p.x(), p.y());
+}
+
+void TCustomDaruZade::leaveEvent(QEvent* event) {
+  TRVScroller::leaveEvent(event);
+  if (!(RootControl()->Flags & rvflIgnoreMouseLeave)) RVData->MouseLeave();
+}
+
+void TCustomDaruZade::keyPressEvent(QKeyEvent* event) {
+  TRVScroller::keyPressEvent(event);
+  int key = event->key();
+  Qt::KeyboardModifiers shift = event->modifiers();
+  if (key == Qt::Key_Backtab) {
+    key = Qt::Key_Tab;
+    shift |= Qt::ShiftModifier;
+  }
+  if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) event->accept();
+  KeyDown(key, shift);
+}
+
+void TCustomDaruZade::focusInEvent(QFocusEvent* event) {
+  TRVScroller::focusInEvent(event);
+  if (FDestroying) return;
+  if (RVData->TabNavigation != rvtnNone) {
+    QWidget* prev = LastFocusWidget();
+    // The focus coming back with the window or from a menu comes from no other control here; a click
+    // focuses before its press arrives, and the press must not move the focus to a hyperlink.
+    const Qt::FocusReason reason = event->reason();
+    if (prev == this || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) prev = nullptr;
+    if (!prev || reason == Qt::MouseFocusReason) RVData->State |= rvstDoNotTab;
+    if (prev)
+      if (auto* combo = qobject_cast<QComboBox*>(prev->parentWidget())) prev = combo;
+    RVData->DoTabNavigation((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ||
+                                event->reason() == Qt::BacktabFocusReason,
+                            prev);
+  }
+  InvalidateForFocusChange();
+}
+
+void TCustomDaruZade::focusOutEvent(QFocusEvent* event) {
+  TRVScroller::focusOutEvent(event);
+  InvalidateForFocusChange();
+}
+
+void TCustomDaruZade::InvalidateForFocusChange() {
+  if (FStyle && (FStyle->SelTextColor != FStyle->InactiveSelTextColor || FStyle->SelColor != FStyle->InactiveSelColor))
+    viewport()->update();
+}
+
+void TCustomDaruZade::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  // A mouse's menu opens on the right button's release.
+  if (event->reason() == QContextMenuEvent::Mouse) return;
+  TCustomDaruZade* root = RootControl();
+  if (root != this) {
+    QContextMenuEvent forwarded(QContextMenuEvent::Keyboard, QPoint(0, 0), event->globalPos(), event->modifiers());
+    QCoreApplication::sendEvent(root, &forwarded);
+    return;
+  }
+  if (PopupMenu) PopupMenu->popup(viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// What the events do
+
+void TCustomDaruZade::MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+  if (!RVData->GetInplaceEditor() && !hasFocus()) RVData->State |= rvstDoNotTab;
+  RVData->MouseDown(button, shift, x, y);
+  if (OnMouseDown) OnMouseDown(this, button, shift.Keys, x, y);
+  if (button == Qt::LeftButton) ActivateScrollTimer(false);
+}
+
+void TCustomDaruZade::MouseMove(const TRVShiftState& shift, int x, int y) {
+  const int h = viewport()->height(), w = viewport()->width();
+  auto delta = [](int p, int size) { return p < -20 ? -10 : p < 0 ? -1 : p > size + 20 ? 10 : p > size ? 1 : 0; };
+  VScrollDelta = delta(y, h);
+  HScrollDelta = delta(x, w);
+  if (OnMouseMove) OnMouseMove(this, shift.Keys, x, y);
+  RVData->MouseMove(shift, x, y);
+}
+
+void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift.Keys, x, y);
+  if (button == Qt::LeftButton) DeactivateScrollTimer();
+  RVData->MouseUp(button, shift, x, y);
+  if (!FStyle) return;
+  // The handlers below may free this control or its root: nothing of them is touched once they are gone.
+  QPointer<TCustomDaruZade> self(this), root(RootControl());
+  root->Flags |= rvflIgnoreMouseLeave;
+  const auto restore = qScopeGuard([root] {
+    if (root) root->Flags &= ~TRVFlags(rvflIgnoreMouseLeave);
+  });
+  if (button != Qt::RightButton) return;
+  QPoint p(x, y);
+  AdjustPopupMenuPos(p);
+  const QPoint screen = viewport()->mapToGlobal(p);
+  bool handled = false;
+  if (root->OnContextPopup) root->OnContextPopup(root, root->viewport()->mapFromGlobal(screen), handled);
+  if (!self || handled) return;
+  QMenu* menu = nullptr;
+  for (QWidget* w = this; w && !menu; w = w->parentWidget())
+    if (auto* viewer = dynamic_cast<TCustomDaruZade*>(w)) menu = viewer->PopupMenu;
+  if (menu) menu->popup(screen);
+}
+
+void TCustomDaruZade::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  const TRVTabNavigationType navigation = RVData->TabNavigation;
+  if (navigation != rvtnNone && key == Qt::Key_Tab && !(shift & Qt::AltModifier)) {
+    const bool ctrl = (shift & Qt::ControlModifier) != 0;
+    if ((ctrl && navigation == rvtnCtrlTab) || (!ctrl && navigation == rvtnTab)) {
+      RVData->State &= ~TRVStates(rvstDoNotTab);
+      RVData->DoTabNavigation((shift & Qt::ShiftModifier) != 0, this);
+    }
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) RVData->ExecuteFocused();
+}
+
+void TCustomDaruZade::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TCustomDaruZade::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+  RVData->DblClick();
+}
+
+void TCustomDaruZade::DblClickAt(const QPoint& p) { RVData->DblClickAt(p); }
+
+void TCustomDaruZade::TripleClick() { RVData->TripleClick(); }
+
+void TCustomDaruZade::ActivateScrollTimer(bool slow) {
+  if (!RVAutoScrollEnabled || FScrollTimerActive) return;
+  if (!FScrollTimer) {
+    FScrollTimer = std::make_unique<QTimer>();
+    QObject::connect(FScrollTimer.get(), &QTimer::timeout, viewport(), [this] { ScrollTimerTick(); });
+  }
+  FScrollTimer->start(slow ? 300 : 100);
+  FScrollTimerActive = true;
+}
+
+void TCustomDaruZade::DeactivateScrollTimer() {
+  if (!FScrollTimerActive) return;
+  if (FScrollTimer) FScrollTimer->stop();
+  FScrollTimerActive = false;
+}
+
+int TCustomDaruZade::ScrollTimerInterval() const {
+  return FScrollTimerActive && FScrollTimer ? FScrollTimer->interval() : -1;
+}
+
+void TCustomDaruZade::ScrollTimerTick() {
+  if (VScrollDelta != 0) SetVScrollPos(VScrollPos() + VScrollDelta);
+  if (HScrollDelta != 0) SetHPos(HScrollPos() + HScrollDelta);
+  if (VScrollDelta == 0 && HScrollDelta == 0) return;
+  RVData->OnTimerScroll();
+  SimulateMouseMove();
+}
+
+void TCustomDaruZade::SimulateMouseMove() {
+  const TRVShiftState shift{QGuiApplication::queryKeyboardModifiers(), FMouseButtons, false};
+  const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+  if (viewport()->rect().contains(p)) MouseMove(shift, p.x(), p.y());
+}
+
+void TCustomDaruZade::BeginOleDrag() { QCoreApplication::postEvent(RootControl(), new QEvent(RVBeginDragEventType())); }
+
+void TCustomDaruZade::WMDeferredEvent(const TRVMessageData& message) {
+  switch (message.Event) {
+    case rvetRVDblClick: {
+      const auto& m = static_cast<const TRVDblClickMessageData&>(message);
+      RVData->DoRVDblClick(m.ClickedWord, m.StyleNo);
+      break;
+    }
+    case rvetJump:
+      if (OnJump) OnJump(this, static_cast<const TRVJumpMessageData&>(message).id);
+      break;
+    case rvetRVMouseUp: {
+      const auto& m = static_cast<const TRVMouseUpDownMessageData&>(message);
+      RVData->DoRVMouseUp(m.Button, m.Shift, m.ItemNo, m.X, m.Y);
+      break;
+    }
+    case rvetRVMouseDown: {
+      const auto& m = static_cast<const TRVMouseUpDownMessageData&>(message);
+      RVData->DoRVMouseDown(m.Button, m.Shift, m.ItemNo, m.X, m.Y);
+      break;
+    }
+    case rvetClick: Click(); break;
+    case rvetDblClick: DblClick(); break;
+    case rvetTripleClick: TripleClick(); break;
+    case rvetMouseMove: {
+      const auto& m = static_cast<const TRVMouseMoveMessageData&>(message);
+      MouseMove(TRVShiftState{m.Shift, FMouseButtons, false}, m.X, m.Y);
+      break;
+    }
+    case rvetDragDrop: {
+      const auto& m = static_cast<const TRVDNDMessageData&>(message);
+      if (OnDragDrop) OnDragDrop(this, m.Obj, m.X, m.Y);
+      break;
+    }
+    case rvetEndDrag: {
+      const auto& m = static_cast<const TRVDNDMessageData&>(message);
+      if (OnEndDrag) OnEndDrag(this, m.Obj, m.X, m.Y);
+      break;
+    }
+  }
+}
+
+// Every viewer learns which widget had the focus before it: the focus event does not say.
+void TrackFocusWidgets() {
+  static bool connected = false;
+  if (connected || !qApp) return;
+  connected = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) { LastFocusWidget() = now; });
+}
+
+}  // namespace tavrino::rv
