@@ -500,8 +500,6 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual bool UsesTabNavigation() { return false; }
   virtual void AdjustFocus(int /*newFocusedItemNo*/, TCustomRVFormattedData* /*topLevelRVData*/,
                            int /*topLevelItemNo*/) {}
-  virtual QPoint ClientToScreen(const QPoint& p);
-  virtual QPoint ScreenToClient(const QPoint& p);
   // The cursor the mouse shows when nothing else asks for one.
   virtual int GetNormalCursor();
   // The items under the mouse drawn as one hovered hyperlink: the draw items of equal tags around it.

@@ -75,16 +75,6 @@ void TCustomRVFormattedData::SetControlFocus() {
   if (auto* w = qobject_cast<QWidget*>(AbsRoot(this)->GetParentControl())) w->setFocus(Qt::MouseFocusReason);
 }
 
-QPoint TCustomRVFormattedData::ClientToScreen(const QPoint& p) {
-  auto* w = qobject_cast<QWidget*>(AbsRoot(this)->GetParentControl());
-  return w ? w->mapToGlobal(p) : p;
-}
-
-QPoint TCustomRVFormattedData::ScreenToClient(const QPoint& p) {
-  auto* w = qobject_cast<QWidget*>(AbsRoot(this)->GetParentControl());
-  return w ? w->mapFromGlobal(p) : p;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Hyperlinks
 
@@ -474,10 +464,7 @@ void TCustomRVFormattedData::MouseUp(Qt::MouseButton button, const TRVShiftState
   FClickedDrawItemNo = -1;
 }
 
-void TCustomRVFormattedData::DblClick() {
-  auto* w = qobject_cast<QWidget*>(AbsRoot(this)->GetParentControl());
-  DblClickAt(w ? ScreenToClient(QCursor::pos()) : QPoint());
-}
+void TCustomRVFormattedData::DblClick() { DblClickAt(ScreenToClient(QCursor::pos())); }
 
 void TCustomRVFormattedData::DblClickAt(const QPoint& p) {
   const TRVOptions options = GetOptions();
