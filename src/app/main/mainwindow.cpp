@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "app/device/progressshow.h"
+#include "app/device/sendprogram.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -42,6 +44,7 @@
 #include "platform/system/dmservices.h"
 #include "platform/system/sysinfo.h"
 #include "protocol/base/callthread.h"
+#include "protocol/send/sendprogram.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"
 
@@ -121,6 +124,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   InitLanguages();
   InitDeviceCommands();
   InitScreenParams();
+  InitSending();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);

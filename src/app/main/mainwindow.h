@@ -52,6 +52,11 @@ class TbsSkinToolBar;
 }  // namespace skin
 
 class TDeviceSearch;
+class TFrmCheckSP;
+class TfmProgressShow;
+class TfmSendProgram;
+class TProgramSender;
+enum class TParamChoice;
 class TEventNotify;
 class TfmDevice;
 class TfmSetWifi;
@@ -185,6 +190,20 @@ class TfmMain : public QMainWindow {
   std::function<bool(TScreenProps& Props)> EditNewScreen;
   // The save-as command's file dialog: answers the chosen file or nothing.
   std::function<QString()> ChooseSaveFile;
+
+  // ---- sending programs ----
+  // Sends every program of the selected node's screen, with the progress window shown; N26 clicks it.
+  void btnSendProgramClick();
+  // The device number and colour type (colour index + 1) of the node's screen.
+  int GetScreenID(rz::TTreeNode* ANode) const;
+  uint8_t GetScreenType(rz::TTreeNode* ANode) const;
+  // The send road on the data module's manager, the progress window and the multi-card send dialog,
+  // each made on first use.
+  TProgramSender& Sender();
+  TfmProgressShow& ProgressShow();
+  TfmSendProgram& SendProgramDialog();
+  TParamChoice AskScreenParamMismatch();
+  std::unique_ptr<TFrmCheckSP> FrmCheckSP;
 
   // ---- languages ----
   // One item per valid language file of the resource folder, by the files' sort keys.
@@ -352,6 +371,7 @@ class TfmMain : public QMainWindow {
   void InitDeviceCommands();
   void InitScreenParams();
   void ApplyScreenParams(const std::vector<std::pair<QString, QString>>& Params);
+  void InitSending();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
@@ -377,6 +397,9 @@ class TfmMain : public QMainWindow {
   QPointer<TfmLightSet> fmLightSet;
   QPointer<TfmAutoPowerOff> fmAutoPowerOff;
   QPointer<TfmUpdateForm> fmUpdateForm;
+  std::unique_ptr<TProgramSender> FSender;
+  std::unique_ptr<TfmProgressShow> fmProgressShow;
+  QPointer<TfmSendProgram> fmSendProgram;
   QString FCardModel;
   QWidget* FFrame = nullptr;
 };

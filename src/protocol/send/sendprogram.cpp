@@ -262,6 +262,7 @@ TSendResult TProgramSender::SendScreen(const IFreeNode& AScreen, const TSendScre
   if (AOptions.CheckScreenParam && !CheckScreenParam(LED, AScreen, AOptions.AskMismatch))
     return TSendResult::srStopped;
   LED.SetTime(Now());
+  if (AOptions.ShowProgress) AOptions.ShowProgress();
   LED.ToStream = nullptr;
   if (AOptions.SaveAll) AOptions.SaveAll();
   const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);

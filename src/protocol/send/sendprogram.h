@@ -49,6 +49,7 @@ bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::f
 struct TSendScreenOptions {
   bool CheckScreenParam = true;              // [Setting] ScreenParamCheck
   std::function<TParamChoice()> AskMismatch;  // the mismatch dialog
+  std::function<void()> ShowProgress;         // once the card's clock is set, before anything is saved
   std::function<void()> SaveAll;              // saves every open screen before the programs go
 };
 

@@ -22,6 +22,7 @@ using cardsim::TReplyMode;
 using test::AreaNode;
 using test::CommandOf;
 using test::ErrorOf;
+using test::Road;
 using test::ToHex;
 
 namespace {
@@ -29,24 +30,6 @@ namespace {
 const QDateTime kNow(QDate(2024, 5, 6), QTime(7, 8, 9));
 const char* const kClockFrame = "A5 00 00 18 00 00 00 00 00 00 00 00 01 00 54 18 05 06 07 08 09 4D 01 AE";
 const char* const kEndFrame = "A5 00 00 12 00 00 00 00 00 00 00 00 01 00 4B 03 01 AE";
-
-// What a frame is to the card: "P5" a program, "I1" a dot item of area 1, "T2" a text item, "M3" a
-// template, "B3" a background, "E" an end frame, else its command in hex. Pieces of one item count once.
-std::vector<std::string> Road(const std::vector<QByteArray>& frames) {
-  std::vector<std::string> road;
-  for (const QByteArray& f : frames) {
-    std::string what;
-    if (CommandOf(f) == 0x4B) what = "E";
-    else if (const auto p = cardside::ReadProgramFrame(f)) what = "P" + std::to_string(p->ProgramID);
-    else if (const auto t = cardside::ReadTextItem(f)) what = "T" + std::to_string(t->Block);
-    else if (const auto m = cardside::ReadTemplatePiece(f)) what = "M" + std::to_string(m->Block);
-    else if (const auto b = cardside::ReadBackgroundPiece(f)) what = "B" + std::to_string(b->Block);
-    else if (const auto i = cardside::ReadItemPiece(f)) what = "I" + std::to_string(i->Block);
-    else what = ToHex(f.mid(kFrameHeadSize, 1)).toStdString();
-    if (road.empty() || road.back() != what || what == "E" || what[0] == 'P') road.push_back(what);
-  }
-  return road;
-}
 
 std::vector<QByteArray> FramesOf(const QList<cardsim::TReceivedFrame>& received) {
   std::vector<QByteArray> frames;

@@ -2,9 +2,12 @@
 // Screens for the send road tests and the frames a send leaves in an export buffer.
 #include <QByteArray>
 #include <QImage>
+#include <string>
 #include <vector>
 
 #include "../content/contentdoc.h"
+#include "cardside/cardside.h"
+#include "testsupport.h"
 #include "protocol/base/packstream.h"
 
 namespace tavrino::test {
@@ -58,5 +61,23 @@ inline std::vector<QByteArray> FramesOf(QByteArray bytes) {
 }
 
 inline uint8_t CommandOf(const QByteArray& frame) { return uint8_t(frame[kFrameHeadSize]); }
+
+// What a frame is to the card: "P5" a program, "I1" a dot item of area 1, "T2" a text item, "M3" a
+// template, "B3" a background, "E" an end frame, else its command in hex. Pieces of one item count once.
+inline std::vector<std::string> Road(const std::vector<QByteArray>& frames) {
+  std::vector<std::string> road;
+  for (const QByteArray& f : frames) {
+    std::string what;
+    if (CommandOf(f) == 0x4B) what = "E";
+    else if (const auto p = cardside::ReadProgramFrame(f)) what = "P" + std::to_string(p->ProgramID);
+    else if (const auto t = cardside::ReadTextItem(f)) what = "T" + std::to_string(t->Block);
+    else if (const auto m = cardside::ReadTemplatePiece(f)) what = "M" + std::to_string(m->Block);
+    else if (const auto b = cardside::ReadBackgroundPiece(f)) what = "B" + std::to_string(b->Block);
+    else if (const auto i = cardside::ReadItemPiece(f)) what = "I" + std::to_string(i->Block);
+    else what = ToHex(f.mid(kFrameHeadSize, 1)).toStdString();
+    if (road.empty() || road.back() != what || what == "E" || what[0] == 'P') road.push_back(what);
+  }
+  return road;
+}
 
 }  // namespace tavrino::test
