@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QScopeGuard>
 #include <algorithm>
+#include <type_traits>
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -591,47 +592,53 @@ T* MakePropsRecord(TRVUndoList* list, TRVUndoInfoClass undoInfoClass, int itemNo
 
 }  // namespace
 
-TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(int itemNo, TRVSubObject* subObject,
-                                                                const QString& propertyName, int value,
-                                                                bool affectSize, bool affectWidth,
-                                                                TRVUndoInfoClass undoInfoClass) {
-  CheckItemIndex(itemNo);
-  TCustomRVItemInfo* item = GetItem(itemNo);
+namespace {
+
+// One named property of an item or of its part, of the value type of the record's Value.
+template <class TRecord, class TValue>
+TRVUndoModifyItemProps* ModifyNamedProperty(TRVEditRVData& data, int itemNo, TRVSubObject* subObject,
+                                            const QString& propertyName, const TValue& value, bool affectSize,
+                                            bool affectWidth, TRVUndoInfoClass undoInfoClass) {
+  data.CheckItemIndex(itemNo);
+  TCustomRVItemInfo* item = data.GetItem(itemNo);
   const TRVItemPropertyTable& table = TRVItemPropertyTable::Instance();
-  int old = 0;
-  if (!table.GetInt(item, subObject, propertyName, old)) RaiseRVError(TRVError::CantGetSetItemInfo);
+  TValue old{};
+  bool known = false;
+  if constexpr (std::is_same_v<TValue, int>)
+    known = table.GetInt(item, subObject, propertyName, old);
+  else
+    known = table.GetStr(item, subObject, propertyName, old);
+  if (!known) RaiseRVError(TRVError::CantGetSetItemInfo);
   if (old == value) return nullptr;
-  auto* ui = MakePropsRecord<TRVUndoModifyItemIntProperty>(GetUndoList(), undoInfoClass, itemNo, subObject,
-                                                           affectSize, affectWidth);
+  auto* ui = MakePropsRecord<TRecord>(data.GetUndoList(), undoInfoClass, itemNo, subObject, affectSize, affectWidth);
   if (ui) {
     ui->PropertyName = propertyName;
     ui->Value = old;
   }
   item->BeforeUndoChangeProperty();
   const auto after = qScopeGuard([item] { item->AfterUndoChangeProperty(); });
-  table.SetInt(item, subObject, propertyName, value);
+  if constexpr (std::is_same_v<TValue, int>)
+    table.SetInt(item, subObject, propertyName, value);
+  else
+    table.SetStr(item, subObject, propertyName, value);
   return ui;
+}
+
+}  // namespace
+
+TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(int itemNo, TRVSubObject* subObject,
+                                                                const QString& propertyName, int value,
+                                                                bool affectSize, bool affectWidth,
+                                                                TRVUndoInfoClass undoInfoClass) {
+  return ModifyNamedProperty<TRVUndoModifyItemIntProperty>(*this, itemNo, subObject, propertyName, value, affectSize,
+                                                           affectWidth, undoInfoClass);
 }
 
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemStrProperty(int itemNo, TRVSubObject* subObject,
                                                                 const QString& propertyName, const QString& value,
                                                                 TRVUndoInfoClass undoInfoClass) {
-  CheckItemIndex(itemNo);
-  TCustomRVItemInfo* item = GetItem(itemNo);
-  const TRVItemPropertyTable& table = TRVItemPropertyTable::Instance();
-  QString old;
-  if (!table.GetStr(item, subObject, propertyName, old)) RaiseRVError(TRVError::CantGetSetItemInfo);
-  if (old == value) return nullptr;
-  auto* ui = MakePropsRecord<TRVUndoModifyItemStrProperty>(GetUndoList(), undoInfoClass, itemNo, subObject, false,
-                                                           false);
-  if (ui) {
-    ui->PropertyName = propertyName;
-    ui->Value = old;
-  }
-  item->BeforeUndoChangeProperty();
-  const auto after = qScopeGuard([item] { item->AfterUndoChangeProperty(); });
-  table.SetStr(item, subObject, propertyName, value);
-  return ui;
+  return ModifyNamedProperty<TRVUndoModifyItemStrProperty>(*this, itemNo, subObject, propertyName, value, false,
+                                                           false, undoInfoClass);
 }
 
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperties(int itemNo, TRVSubObject* subObject,
@@ -797,26 +804,34 @@ void TRVEditRVData::Do_ItemModifyTerminator(int itemNo, bool opening) {
   }
 }
 
-void TRVEditRVData::Do_ChangeAllParas(const TRVIntegerList* paraMapList, TCustomRVData* subDoc, TRVUndoList* list,
-                                      const TRVIntegerList* newIndices) {
-  TRVUndoChangeAllParasInfo* ui = nullptr;
+namespace {
+
+// Renumbers the styles of every item of subDoc through change, recording the old numbers in a TRecord.
+template <class TRecord, class TChange>
+void ChangeAllStyles(TRVEditRVData& data, TCustomRVData* subDoc, TRVUndoList* list, TChange change) {
+  TRecord* ui = nullptr;
   if (list) {
-    ui = list->Add(std::make_unique<TRVUndoChangeAllParasInfo>());
-    ui->SubDoc = subDoc == this ? nullptr : subDoc;
+    ui = list->Add(std::make_unique<TRecord>());
+    ui->SubDoc = subDoc == &data ? nullptr : subDoc;
   }
   int index = 0;
-  subDoc->ChangeParagraphStyles(paraMapList, newIndices, ui ? &ui->Indices : nullptr, index);
+  change(ui ? &ui->Indices : nullptr, index);
+}
+
+}  // namespace
+
+void TRVEditRVData::Do_ChangeAllParas(const TRVIntegerList* paraMapList, TCustomRVData* subDoc, TRVUndoList* list,
+                                      const TRVIntegerList* newIndices) {
+  ChangeAllStyles<TRVUndoChangeAllParasInfo>(*this, subDoc, list, [&](TRVIntegerList* oldIndices, int& index) {
+    subDoc->ChangeParagraphStyles(paraMapList, newIndices, oldIndices, index);
+  });
 }
 
 void TRVEditRVData::Do_ChangeAllTextStyles(const TRVIntegerList* styleMapList, TCustomRVData* subDoc,
                                            TRVUndoList* list, const TRVIntegerList* newIndices) {
-  TRVUndoChangeAllTextStyleInfo* ui = nullptr;
-  if (list) {
-    ui = list->Add(std::make_unique<TRVUndoChangeAllTextStyleInfo>());
-    ui->SubDoc = subDoc == this ? nullptr : subDoc;
-  }
-  int index = 0;
-  subDoc->ChangeTextStyles(styleMapList, newIndices, ui ? &ui->Indices : nullptr, index);
+  ChangeAllStyles<TRVUndoChangeAllTextStyleInfo>(*this, subDoc, list, [&](TRVIntegerList* oldIndices, int& index) {
+    subDoc->ChangeTextStyles(styleMapList, newIndices, oldIndices, index);
+  });
 }
 
 void TRVEditRVData::Do_RememberStyles(TCustomRVData* subDoc, TRVUndoList* list) {

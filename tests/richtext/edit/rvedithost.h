@@ -1,12 +1,14 @@
 #pragma once
 #include <QBuffer>
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 #include "../layout/rvlayouthost.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvstrings.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/document/rvtextitem.h"
@@ -79,6 +81,27 @@ inline std::unique_ptr<TGraphic> Picture(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::red);
   return std::make_unique<TBitmap>(image);
+}
+
+// A picture that tells when it is freed.
+class TProbePicture : public TRVGraphicItemInfo {
+ public:
+  TProbePicture(TCustomRVData* rvData, bool* freed)
+      : TRVGraphicItemInfo(rvData, Picture(16, 16), rvvaBaseline), FFreed(freed) {}
+  ~TProbePicture() override { *FFreed = true; }
+
+ private:
+  bool* FFreed;
+};
+
+// The message of the component's error that f raises; empty when it raises none.
+inline QString ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDaruZadeError& e) {
+    return e.Message();
+  }
+  return {};
 }
 
 // List 0 of the style sheet: numbered "1.", "2." ...

@@ -7,18 +7,6 @@
 namespace tavrino::rv::test {
 namespace {
 
-class TProbePicture : public TRVGraphicItemInfo {
- public:
-  TProbePicture(TCustomRVData* rvData, bool* freed)
-      : TRVGraphicItemInfo(rvData, Picture(16, 16), rvvaBaseline), FFreed(freed) {
-    StyleNo = rvsPicture;
-  }
-  ~TProbePicture() override { *FFreed = true; }
-
- private:
-  bool* FFreed;
-};
-
 class RVInsertion : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -8,26 +8,6 @@
 namespace tavrino::rv::test {
 namespace {
 
-// A picture that tells when it is freed.
-class TProbePicture : public TRVGraphicItemInfo {
- public:
-  TProbePicture(TCustomRVData* rvData, bool* freed) : TRVGraphicItemInfo(rvData, Picture(8, 8), rvvaBaseline),
-                                                       FFreed(freed) {}
-  ~TProbePicture() override { *FFreed = true; }
-
- private:
-  bool* FFreed;
-};
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDaruZadeError& e) {
-    return e.Message();
-  }
-  return {};
-}
-
 class RVPrimitives : public ::testing::Test {
  protected:
   TEditor ed;
@@ -192,6 +172,61 @@ TEST_F(RVPrimitives, DeletedItemsWaitInTheRecordOrAreFreedAtOnceWithoutUndo) {
   data.Do_DeleteItems(1, 1, fr);
   EXPECT_TRUE(freedNow) << "with undo off the item goes at once";
   EXPECT_TRUE(data.UndoList->Empty());
+}
+
+// Every primitive, alone in its group, undoes and redoes byte for byte and records one record of its kind.
+TEST_F(RVPrimitives, EachPrimitiveUndoesAndRedoesByteForByte) {
+  struct TRow {
+    const char* name;
+    std::function<void(TRVEditRVData&)> change;
+  } rows[] = {
+      {"line break", [](TRVEditRVData& d) { bool f = false; d.Do_BR(2, true, f); }},
+      {"new paragraph", [](TRVEditRVData& d) { bool f = false; d.Do_NewLine(1, false, 2, f); }},
+      {"joined paragraph", [](TRVEditRVData& d) { bool f = false; d.Do_NewLine(2, true, -1, f); }},
+      {"clear text flow", [](TRVEditRVData& d) { d.Do_ClearTextFlow(2, true, false); }},
+      {"text style", [](TRVEditRVData& d) { d.Do_StyleNo(0, 3); }},
+      {"text", [](TRVEditRVData& d) { d.Do_ChangeTextR(0, d.GetTextInItemFormatW(0, "changed")); }},
+      {"inserted text", [](TRVEditRVData& d) { d.Do_InsertSubstring(0, 2, d.GetTextInItemFormatW(0, "XY")); }},
+      {"vertical alignment", [](TRVEditRVData& d) { d.Do_ChangeVAlign(1, rvvaMiddle); }},
+      {"extra integer property", [](TRVEditRVData& d) { d.Do_ExtraIntProperty(1, rvepSpacing, 7); }},
+      {"extra string property", [](TRVEditRVData& d) { d.Do_ExtraStrProperty(1, rvespHint, "hint"); }},
+      {"paragraph list", [](TRVEditRVData& d) {
+         TRVIntegerList list;
+         list.Add(1);
+         list.Add(1);
+         bool f = false;
+         d.Do_ParaList(0, list, f);
+       }},
+      {"modified item", [](TRVEditRVData& d) {
+         d.Do_ModifyItem(1, "q", std::make_unique<TRVGraphicItemInfo>(&d, Picture(30, 5), rvvaBaseline));
+       }},
+      {"replaced item", [](TRVEditRVData& d) {
+         d.Do_ReplaceItem(1, std::make_unique<TRVHotGraphicItemInfo>(&d, Picture(5, 30), rvvaBaseline));
+       }},
+      {"deleted item", [](TRVEditRVData& d) { bool f = false; d.Do_DeleteItem(1, f); }},
+      {"inserted run", [](TRVEditRVData& d) {
+         TRVUndoItemList run;
+         for (const char* t : {"two", "one"}) {
+           TRVUndoItem entry;
+           entry.Item = d.CreateTextItem(int32_t{0}, 0, false, true, 2);
+           entry.Text = d.GetTextInItemFormatW(0, t);
+           run.push_back(std::move(entry));
+         }
+         bool f = false;
+         d.Do_InsertItems(1, run, false, f);
+       }},
+  };
+  ed.Para(1)->Options.Include(rvpaoNoWrap);
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    data.Clear();
+    data.AddNL("first", 0, 0);
+    data.AddPictureEx("p", Picture(20, 10), -1, rvvaBaseline);
+    data.AddNL("last", 1, 0);
+    Edit([&] { row.change(data); });
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+  }
 }
 
 TEST_F(RVPrimitives, AReplayedRecordOfAMissingOrWrongItemChangesNothing) {

@@ -17,15 +17,6 @@ class TProbeInfo : public TRVUndoInfo {
   bool* FDestroyed;
 };
 
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDaruZadeError& e) {
-    return e.Message();
-  }
-  return {};
-}
-
 TEST(RVUndoList, AddingNeedsAnOpenGroupThatIsNotALoneTypingGroup) {
   TEditor ed;
   TRVUndoList& list = *ed.Data().UndoList;
