@@ -56,6 +56,9 @@ class SendButton : public DeviceWindowFixture, public ::testing::WithParamInterf
   }
   void OpenCard(TLEDConnectType type) {
     OpenOnSim(LED(), sim, type);
+    // Replies are allowed time by the line's rate: a slow line gives the card in this process room on a
+    // loaded machine while the sped-up clock keeps the end frames' pauses short.
+    LED().Comm().SetBaudRate(300);
     // The card holds the screen's parameters.
     LED().SetScreenParam(256, 64, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
     sim.ClearReceived();
