@@ -11,7 +11,7 @@
 #include "protocol/connection/dm.h"
 #include "platform/graphics/fontsubst.h"
 #include "platform/system/trace.h"
-#include "richtext/document/rvstartup.h"
+#include "richtext/table/rvtable.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
   tavrino::StartCallThread(3, 1, 0, QString());
 
   tavrino::RegisterFontSubstitutions();
-  tavrino::rv::RVInitialize();
+  tavrino::rv::RVTableInitialize();
   tavrino::InstallMessageBoxes();
 
   std::unique_ptr<tavrino::TDM> dm;

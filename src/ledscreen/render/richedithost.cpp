@@ -10,6 +10,7 @@
 #include "platform/system/dmservices.h"
 #include "platform/system/trace.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/table/rvtable.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
@@ -37,7 +38,7 @@ TRichEditHost::TRichEditHost()
       FStyle(std::make_unique<rv::TRVStyle>()),
       FEditor(std::make_unique<rv::TCustomDaruZade>()),
       FRptHelper(std::make_unique<rv::TRVReportHelper>()) {
-  rv::RVInitialize();
+  rv::RVTableInitialize();
   // The panel font: one text style of Arial 10 black on the panel's background, Unicode.
   rv::TFontInfos& texts = FStyle->TextStyles();
   while (texts.Count() > 1) texts.Delete(texts.Count() - 1);

@@ -29,7 +29,8 @@ void TCustomRVData::AddMarkerInList(int itemNo) {
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(itemNo));
   if (!marker) return;
   TRVMarkerList* list = GetMarkers(true);
-  if (marker->GetIndexInList(list) >= 0) return;
+  // A sub-document whose holder is not in a document yet has no list to join.
+  if (!list || marker->GetIndexInList(list) >= 0) return;
   const int index = list->InsertAfter(marker, FindPrevMarkerItem(itemNo - 1));
   list->RecalcCounters(index, GetRVStyle());
 }
@@ -197,7 +198,7 @@ void TCustomRVData::AddSeqInList(int itemNo) {
   auto* seq = dynamic_cast<TRVSeqItemInfo*>(GetItem(itemNo));
   if (!seq) return;
   TRVSeqList* list = GetSeqList(true);
-  if (seq->GetIndexInList(list) >= 0) return;
+  if (!list || seq->GetIndexInList(list) >= 0) return;
   const int index = list->InsertAfter(seq, FindPrevSeqItem(itemNo - 1));
   list->RecalcCounters(index, GetRVStyle());
 }

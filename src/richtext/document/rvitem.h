@@ -264,6 +264,10 @@ class TCustomRVItemInfo {
                            bool& assStyleNameUsed);
   virtual void SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo, const QByteArray& name,
                        const TRVMultiDrawItemPart* part, bool forceSameAsPrev);
+  // The part of the item that a selection inside it covers; the whole item by default.
+  virtual void SaveRVFSelection(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo) {
+    SaveRVF(stream, rvData, itemNo, paraNo, ItemText, nullptr, false);
+  }
   // RTF output and the colours and fonts it needs; level is the table nesting level.
   virtual void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
                        TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,

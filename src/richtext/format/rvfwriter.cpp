@@ -220,6 +220,13 @@ void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool kee
 
 void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs) {
   if (startItemNo < 0 || endItemNo < startItemNo) return;
+  if (scope == rvfss_Selection && startItemNo == endItemNo && FData.GetItem(startItemNo)->PartiallySelected()) {
+    // The selection lies inside the item: the item saves what of it is selected.
+    TCustomRVItemInfo* item = FData.GetItem(startItemNo);
+    WriteCheckpoint(item->Checkpoint);
+    item->SaveRVFSelection(FStream, &FData, startItemNo, item->ParaNo);
+    return;
+  }
   const bool pageScope = scope == rvfss_Page || scope == rvfss_FromPage;
   if (startItemNo == endItemNo && FData.GetItem(startItemNo)->StyleNo >= 0 &&
       (startOffs > FData.GetOffsBeforeItem(startItemNo) || endOffs < FData.GetOffsAfterItem(endItemNo))) {

@@ -479,4 +479,6 @@ void ReadStyleCollection(QByteArrayView data, TRVListInfos& styles, const TStrea
   ReadInfos(data, styles, ListInfoStreamProperties(), onUnknown);
 }
 
+const TPropertyTable<TRVBooleanRect>& BooleanRectStreamProperties() { return BooleanRectProperties(); }
+
 }  // namespace tavrino::rv

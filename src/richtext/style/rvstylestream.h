@@ -16,6 +16,7 @@ namespace tavrino::rv {
 const TPropertyTable<TFontInfo>& FontInfoStreamProperties();
 const TPropertyTable<TParaInfo>& ParaInfoStreamProperties();
 const TPropertyTable<TRVListInfo>& ListInfoStreamProperties();
+const TPropertyTable<TRVBooleanRect>& BooleanRectStreamProperties();
 
 // A collection value (its first byte is the collection marker 14).
 QByteArray WriteStyleCollection(const TFontInfos& styles);

@@ -1,0 +1,540 @@
+#include "richtext/table/rvtable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "richtext/document/rvlayout.h"
+#include "richtext/document/rvstartup.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvrvdata.h"
+
+namespace tavrino::rv {
+
+const char* const RVTableOptionNames[13] = {
+    "rvtoEditing",         "rvtoRowSizing",           "rvtoColSizing",         "rvtoRowSelect",
+    "rvtoColSelect",       "rvtoNoCellSelect",        "rvtoRTFSaveCellPixelBestWidth", "rvtoRTFAllowAutofit",
+    "rvtoHideGridLines",   "rvtoOverlappingCorners",  "rvtoCellBelowBorders",  "rvtoIgnoreContentWidth",
+    "rvtoIgnoreContentHeight"};
+const char* const RVTablePrintOptionNames[4] = {"rvtoHalftoneBorders", "rvtoRowsSplit", "rvtoWhiteBackground",
+                                                "rvtoContinue"};
+const char* const RVTableBorderStyleNames[5] = {"rvtbRaised", "rvtbLowered", "rvtbColor", "rvtbRaisedColor",
+                                                "rvtbLoweredColor"};
+const char* const RVCellVAlignNames[4] = {"rvcTop", "rvcMiddle", "rvcBottom", "rvcVDefault"};
+
+TRVTableItemFormattingInfo::TRVTableItemFormattingInfo(bool) {}
+
+void TRVTableItemFormattingInfo::Clear() {
+  ColWidths.clear();
+  RowHeights.clear();
+  ColStarts.clear();
+  RowStarts.clear();
+}
+
+std::unique_ptr<TRVStoreSubRVData> TRVTableStoreSubRVData::Duplicate() const {
+  return std::make_unique<TRVTableStoreSubRVData>(Row, Col);
+}
+
+int TRVTableStoreSubRVData::Compare(const TRVStoreSubRVData& storeSub) const {
+  const auto* other = dynamic_cast<const TRVTableStoreSubRVData*>(&storeSub);
+  if (!other) RaiseRVError(TRVError::Generic);
+  return Row != other->Row ? Row - other->Row : Col - other->Col;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Life cycle
+
+TRVTableItemInfo::TRVTableItemInfo(int nRows, int nCols, TCustomRVData* mainRVData) : TRVFullLineItemInfo(mainRVData) {
+  InitTable(nRows, nCols, mainRVData);
+  FState |= rvtsJustCreated;
+}
+
+void TRVTableItemInfo::InitTable(int nRows, int nCols, TCustomRVData* mainRVData) {
+  Fmt = std::make_unique<TRVTableItemFormattingInfo>(false);
+  StyleNo = rvsTable;
+  FRows = std::make_unique<TRVTableRows>(nRows, nCols, mainRVData, this);
+}
+
+TRVTableItemInfo::~TRVTableItemInfo() {
+  ClearTemporal();
+  FRows.reset();
+}
+
+void TRVTableItemInfo::ClearTemporal() {
+  if (FRows && FRows->FMainRVData)
+    if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData))
+      if (data->FCaptureMouseItem == this) data->FCaptureMouseItem = nullptr;
+  if (Fmt) {
+    Fmt->Clear();
+    Fmt->FWidth = Fmt->FHeight = 0;
+  }
+}
+
+TRVTableCellData* TRVTableItemInfo::GetCell(int row, int col) const { return FRows->GetItem(row)->GetItem(col); }
+
+bool TRVTableItemInfo::GetCellPosition(const TRVTableCellData* cell, int& row, int& col) const {
+  for (int r = 0; r < FRows->Count(); ++r) {
+    const TRVTableRow* rw = FRows->GetItem(r);
+    for (int c = 0; c < rw->Count(); ++c)
+      if (rw->GetItem(c) == cell) {
+        row = r;
+        col = c;
+        return true;
+      }
+  }
+  row = col = -1;
+  return false;
+}
+
+TRVStyle* TRVTableItemInfo::GetRVStyle() const {
+  return FRows && FRows->FMainRVData ? FRows->FMainRVData->GetRVStyle() : nullptr;
+}
+
+int TRVTableItemInfo::GetMyItemNo() {
+  TCustomRVData* data = FRows ? FRows->FMainRVData : nullptr;
+  if (!data) return -1;
+  if (CachedItemNo >= 0 && CachedItemNo < data->ItemCount() && data->GetItem(CachedItemNo) == this) return CachedItemNo;
+  CachedItemNo = data->GetItemNo(this);
+  return CachedItemNo;
+}
+
+int TRVTableItemInfo::GetWidth(const TRVStyle*) const { return Fmt->FWidth; }
+int TRVTableItemInfo::GetHeight(const TRVStyle*) const { return Fmt->FHeight; }
+
+bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty prop) const {
+  switch (prop) {
+    case rvbpDrawingChangesFont:
+    case rvbpCanSaveUnicode:
+    case rvbpAlwaysInText:
+    case rvbpHasSubRVData:
+    case rvbpNoHTML_P:
+      return true;
+    case rvbpDocXInRun:
+      return false;
+    default:
+      return TRVFullLineItemInfo::GetBoolValue(prop);
+  }
+}
+
+bool TRVTableItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle* rvStyle) const {
+  if (prop == rvbpPrintToBMP) return false;
+  return TRVFullLineItemInfo::GetBoolValueEx(prop, rvStyle);
+}
+
+bool TRVTableItemInfo::HasThumbnail() const { return FBackground && FBackground->HasThumbnail(); }
+
+void TRVTableItemInfo::FreeThumbnail() {
+  if (FBackground) FBackground->FreeThumbnail();
+}
+
+bool TRVTableItemInfo::IsSemiTransparentBackground() const {
+  return FColor == clNone && FBackground && FBackground->IsSemitransparent();
+}
+
+void TRVTableItemInfo::Inserting(TCustomRVData* rvData, TRVRawByteString& text, bool safe) {
+  FRows->FMainRVData = rvData;
+  CachedItemNo = -1;
+  if (rvData)
+    FState |= rvtsInserted;
+  else
+    FState &= ~TRVTableStates(rvtsInserted);
+  // Editing documents come with the editor; a viewer's table is never in edit mode.
+  FState &= ~TRVTableStates(rvtsEditMode);
+  for (int r = 0; r < FRows->Count(); ++r) {
+    TRVTableRow* row = FRows->GetItem(r);
+    for (int c = 0; c < row->Count(); ++c) {
+      TRVTableCellData* cell = row->GetItem(c);
+      if (!cell) continue;
+      if (cell->ItemCount() == 0) cell->AddNL(QString(), 0, 0);
+      cell->FList = row;
+      cell->Inserting(cell, safe);
+    }
+  }
+  TRVFullLineItemInfo::Inserting(rvData, text, safe);
+}
+
+void TRVTableItemInfo::Inserted(TCustomRVData* rvData, int itemNo) {
+  TRVFullLineItemInfo::Inserted(rvData, itemNo);
+  if (!(FState & rvtsJustCreated)) return;
+  struct Done {
+    TRVTableItemInfo* table;
+    ~Done() { table->FState &= ~TRVTableStates(rvtsJustCreated); }
+  } done{this};
+  if (!rvData) return;
+  if (!(rvData->GetFlags() & rvflRoot)) {
+    int parentItemNo = -1;
+    std::unique_ptr<TRVStoreSubRVData> location;
+    rvData->GetParentInfo(parentItemNo, location);
+    if (parentItemNo < 0) return;
+  }
+  CachedItemNo = itemNo;
+  for (int r = 0; r < FRows->Count(); ++r) {
+    TRVTableRow* row = FRows->GetItem(r);
+    for (int c = 0; c < row->Count(); ++c) {
+      TRVTableCellData* cell = row->GetItem(c);
+      if (!cell) continue;
+      for (int i = 0; i < cell->ItemCount(); ++i) {
+        cell->AddSeqInList(i);
+        cell->AddMarkerInList(i);
+        cell->GetItem(i)->Inserted(cell, i);
+      }
+    }
+  }
+}
+
+void TRVTableItemInfo::BeforeLoading(TRVLoadFormat fileFormat) {
+  if (fileFormat == rvlfRTF || fileFormat == rvlfRVF || fileFormat == rvlfOther)
+    FState &= ~TRVTableStates(rvtsJustCreated);
+}
+
+void TRVTableItemInfo::AfterLoading(TRVLoadFormat) {
+  for (int r = 0; r < FRows->Count(); ++r) {
+    TRVTableRow* row = FRows->GetItem(r);
+    for (int c = 0; c < row->Count(); ++c)
+      if (TRVTableCellData* cell = row->GetItem(c))
+        for (int i = 0; i < cell->ItemCount(); ++i) {
+          cell->AddSeqInList(i);
+          cell->AddMarkerInList(i);
+        }
+  }
+}
+
+void TRVTableItemInfo::Assign(const TCustomRVItemInfo& source) { TRVFullLineItemInfo::Assign(source); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Properties
+
+void TRVTableItemInfo::SetOptions(TRVTableOptions value) { ChangeProperty(FOptions, value); }
+void TRVTableItemInfo::SetPrintOptions(TRVTablePrintOptions value) { ChangeProperty(FPrintOptions, value); }
+void TRVTableItemInfo::SetBestWidth(TRVHTMLLength value) { ChangeProperty(FBestWidth, value); }
+void TRVTableItemInfo::SetHeadingRowCount(int value) { ChangeProperty(FHeadingRowCount, value); }
+void TRVTableItemInfo::SetBorderWidth(TRVStyleLength value) { ChangeProperty(FBorderWidth, value); }
+void TRVTableItemInfo::SetBorderColor(TColor value) { ChangeProperty(FBorderColor, value); }
+void TRVTableItemInfo::SetBorderLightColor(TColor value) { ChangeProperty(FBorderLightColor, value); }
+void TRVTableItemInfo::SetBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FBorderStyle, value); }
+void TRVTableItemInfo::SetBorderVSpacing(TRVStyleLength value) { ChangeProperty(FBorderVSpacing, value); }
+void TRVTableItemInfo::SetBorderHSpacing(TRVStyleLength value) { ChangeProperty(FBorderHSpacing, value); }
+void TRVTableItemInfo::SetCellBorderWidth(TRVStyleLength value) { ChangeProperty(FCellBorderWidth, value); }
+void TRVTableItemInfo::SetCellBorderColor(TColor value) { ChangeProperty(FCellBorderColor, value); }
+void TRVTableItemInfo::SetCellBorderLightColor(TColor value) { ChangeProperty(FCellBorderLightColor, value); }
+void TRVTableItemInfo::SetCellHPadding(TRVStyleLength value) { ChangeProperty(FCellHPadding, value); }
+void TRVTableItemInfo::SetCellVPadding(TRVStyleLength value) { ChangeProperty(FCellVPadding, value); }
+void TRVTableItemInfo::SetCellBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FCellBorderStyle, value); }
+void TRVTableItemInfo::SetVRuleWidth(TRVStyleLength value) { ChangeProperty(FVRuleWidth, value); }
+void TRVTableItemInfo::SetVRuleColor(TColor value) { ChangeProperty(FVRuleColor, value); }
+void TRVTableItemInfo::SetHRuleWidth(TRVStyleLength value) { ChangeProperty(FHRuleWidth, value); }
+void TRVTableItemInfo::SetHRuleColor(TColor value) { ChangeProperty(FHRuleColor, value); }
+void TRVTableItemInfo::SetCellVSpacing(TRVStyleLength value) { ChangeProperty(FCellVSpacing, value); }
+void TRVTableItemInfo::SetCellHSpacing(TRVStyleLength value) { ChangeProperty(FCellHSpacing, value); }
+void TRVTableItemInfo::SetVOutermostRule(bool value) { ChangeProperty(FVOutermostRule, value); }
+void TRVTableItemInfo::SetHOutermostRule(bool value) { ChangeProperty(FHOutermostRule, value); }
+
+void TRVTableItemInfo::SetColor(TColor value) {
+  ChangeProperty(FColor, value);
+  if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
+}
+
+TRVStyleLength TRVTableItemInfo::CellPadding() const {
+  return TRVStyleLength(std::nearbyint((double(FCellHPadding) + double(FCellVPadding)) / 2));
+}
+
+void TRVTableItemInfo::SetCellPadding(TRVStyleLength value) {
+  SetCellHPadding(value);
+  SetCellVPadding(value);
+}
+
+bool TRVTableItemInfo::StoreCellPadding() const { return FCellHPadding == FCellVPadding && FCellHPadding != 1; }
+bool TRVTableItemInfo::StoreCellHPadding() const { return FCellHPadding != FCellVPadding && FCellHPadding != 1; }
+bool TRVTableItemInfo::StoreCellVPadding() const { return FCellHPadding != FCellVPadding && FCellVPadding != 1; }
+
+void TRVTableItemInfo::SetBackgroundImageRaw(const TGraphic* image) {
+  if (image && image == BackgroundImage()) return;
+  if (!FBackground) {
+    if (!image || image->Empty()) return;
+    FBackground = std::make_unique<TRVBackground>(false);
+  }
+  FBackground->AssignImage(image, FRows->FMainRVData, FBackground.get());
+  if (FBackground->Empty()) FBackground.reset();
+  if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
+}
+
+void TRVTableItemInfo::SetBackgroundImage(const TGraphic* value) {
+  SetBackgroundImageRaw(value);
+  if (FState & rvtsInserted) Changed();
+}
+
+void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle value) {
+  if (value == BackgroundStyle()) return;
+  if (!FBackground) {
+    if (value == rvbsColor) return;
+    FBackground = std::make_unique<TRVBackground>(false);
+  }
+  if (FBackground->HasThumbnail()) {
+    if (FRows->FMainRVData)
+      if (TRVThumbnailCache* cache = FRows->FMainRVData->GetThumbnailCache()) cache->RemoveThumbnail(FBackground.get());
+    FBackground->FreeThumbnail();
+  }
+  FBackground->SetItemBackStyle(value);
+  if (FBackground->Empty()) FBackground.reset();
+  if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
+}
+
+bool TRVTableItemInfo::SetExtraStrProperty(TRVExtraItemStrProperty prop, const QString& value) {
+  if (prop != rvespImageFileName) return TRVFullLineItemInfo::SetExtraStrProperty(prop, value);
+  FBackgroundImageFileName = value;
+  return true;
+}
+
+bool TRVTableItemInfo::GetExtraStrProperty(TRVExtraItemStrProperty prop, QString& value) const {
+  if (prop != rvespImageFileName) return TRVFullLineItemInfo::GetExtraStrProperty(prop, value);
+  value = FBackgroundImageFileName;
+  return true;
+}
+
+int TRVTableItemInfo::GetRVFExtraPropertyCount() const {
+  return TRVFullLineItemInfo::GetRVFExtraPropertyCount() + (FBackgroundImageFileName.isEmpty() ? 0 : 1);
+}
+
+void TRVTableItemInfo::SaveRVFExtraProperties(QIODevice& stream) const {
+  TRVFullLineItemInfo::SaveRVFExtraProperties(stream);
+  if (!FBackgroundImageFileName.isEmpty())
+    WriteRVFExtraStrProperty(stream, rvespImageFileName, FBackgroundImageFileName);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Effective colours
+
+TColor TRVTableItemInfo::GetTableColor(bool useDocColor) {
+  if (FColor != clNone) return FColor;
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  if (!data) return clNone;
+  TColor c = clNone;
+  if (TRVStyle* style = data->GetRVStyle())
+    if (ParaNo >= 0 && ParaNo < style->ParaStyles().Count()) c = style->ParaStyles().Items(ParaNo)->Background.Color;
+  if (c == clNone && useDocColor) c = data->GetColor();
+  return c;
+}
+
+TColor TRVTableItemInfo::GetCellColor(TRVTableCellData* cell) {
+  if (cell->FColor != clNone) return cell->FColor;
+  return GetTableColor(true);
+}
+
+bool TRVTableItemInfo::CellHasNoColor(TRVTableCellData* cell) {
+  return cell->FColor == clNone && GetTableColor(false) == clNone;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sub-documents
+
+TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& storeState, int position) {
+  int row = -1, col = -1;
+  switch (position) {
+    case rvdFirst:
+      if (FRows->Empty()) break;
+      row = col = 0;
+      break;
+    case rvdLast: {
+      if (FRows->Empty()) break;
+      row = RowCount() - 1;
+      col = ColCount() - 1;
+      if (!GetCell(row, col) && !GetCellTo(row, col, rvcdPrev, row, col, true)) row = col = -1;
+      break;
+    }
+    case rvdChosenUp:
+    case rvdChosenDown: {
+      storeState.reset();
+      int top = 0, left = 0, cs = 0, rs = 0;
+      if (GetNormalizedSelectionBounds(true, top, left, cs, rs)) {
+        int mr = 0, mc = 0;
+        if (position == rvdChosenUp)
+          FRows->GetMainCell(top + rs - 1, left + cs - 1, mr, mc);
+        else
+          FRows->GetMainCell(top, left, mr, mc);
+        row = mr;
+        col = mc;
+      } else {
+        ValidateChosenCell();
+        row = ChosenCellRow;
+        col = ChosenCellCol;
+      }
+      break;
+    }
+    case rvdNext:
+    case rvdPrev: {
+      auto* store = dynamic_cast<TRVTableStoreSubRVData*>(storeState.get());
+      if (!store || !GetCellTo(store->Row, store->Col, position == rvdNext ? rvcdNext : rvcdPrev, row, col, true))
+        row = col = -1;
+      break;
+    }
+    default:
+      break;
+  }
+  if (row < 0 || col < 0 || !GetCell(row, col)) {
+    storeState.reset();
+    return nullptr;
+  }
+  storeState = std::make_unique<TRVTableStoreSubRVData>(row, col);
+  return GetCell(row, col);
+}
+
+TCustomRVData* TRVTableItemInfo::GetSubRVDataAt(int x, int y, bool) {
+  if (FRows->Empty() || Fmt->RowStarts.empty()) return nullptr;
+  int r = 0;
+  while (r + 1 < RowCount() && y >= Fmt->RowStarts[size_t(r + 1)]) ++r;
+  int c = 0;
+  while (c + 1 < ColCount() && x >= Fmt->ColStarts[size_t(c + 1)]) ++c;
+  int mr = 0, mc = 0;
+  return FRows->GetMainCell(r, c, mr, mc);
+}
+
+bool TRVTableItemInfo::GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet) const {
+  const int rows = RowCount(), cols = ColCount();
+  auto beep = [&]() {
+    if (!quiet && FRows->FMainRVData) FRows->FMainRVData->Beep();
+    return false;
+  };
+  switch (dir) {
+    case rvcdNext:
+      for (int r = row, c = col + 1; r < rows; ++r, c = 0)
+        for (; c < cols; ++c)
+          if (GetCell(r, c)) {
+            newRow = r;
+            newCol = c;
+            return true;
+          }
+      return beep();
+    case rvcdPrev:
+      for (int r = row, c = col - 1; r >= 0; --r, c = cols - 1)
+        for (; c >= 0; --c)
+          if (GetCell(r, c)) {
+            newRow = r;
+            newCol = c;
+            return true;
+          }
+      return beep();
+    case rvcdLeft:
+      if (col == 0) return row > 0 && GetCellTo(row, col, rvcdPrev, newRow, newCol, true);
+      return FRows->GetMainCell(row, col - 1, newRow, newCol) != nullptr;
+    case rvcdUp:
+      return row > 0 && FRows->GetMainCell(row - 1, col, newRow, newCol) != nullptr;
+    case rvcdRight: {
+      const TRVTableCellData* cell = GetCell(row, col);
+      const int cs = cell ? cell->FColSpan : 1;
+      if (col + cs >= cols) return GetCellTo(row, col, rvcdNext, newRow, newCol, true);
+      return FRows->GetMainCell(row, col + cs, newRow, newCol) != nullptr;
+    }
+    case rvcdDown: {
+      const TRVTableCellData* cell = GetCell(row, col);
+      const int rs = cell ? cell->FRowSpan : 1;
+      return row + rs < rows && FRows->GetMainCell(row + rs, col, newRow, newCol) != nullptr;
+    }
+    default:
+      return false;
+  }
+}
+
+void TRVTableItemInfo::SetFocusedCell(int row, int col, TCustomRVData*, int) {
+  FocusedCellRow = row;
+  FocusedCellCol = col;
+}
+
+void TRVTableItemInfo::ValidateChosenCell() {
+  if (ChosenCellRow < 0 || ChosenCellCol < 0 || ChosenCellRow >= RowCount() || ChosenCellCol >= ColCount()) {
+    ChosenCellRow = ChosenCellCol = -1;
+    return;
+  }
+  int mr = 0, mc = 0;
+  FRows->GetMainCell(ChosenCellRow, ChosenCellCol, mr, mc);
+  ChosenCellRow = mr;
+  ChosenCellCol = mc;
+}
+
+void TRVTableItemInfo::UnassignChosenCell() {
+  ValidateChosenCell();
+  ChosenCellRow = ChosenCellCol = -1;
+}
+
+void TRVTableItemInfo::CleanUpChosen() {
+  ValidateChosenCell();
+  if (ChosenCellRow >= 0)
+    if (TRVTableCellData* cell = GetCell(ChosenCellRow, ChosenCellCol)) cell->Deselect(nullptr, false);
+  ChosenCellRow = ChosenCellCol = -1;
+}
+
+void TRVTableItemInfo::ResetSubCoords() {}
+
+void TRVTableItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
+  TRVFullLineItemInfo::MarkStylesInUse(data);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c)) cell->DoMarkStylesInUse(data);
+}
+
+void TRVTableItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data) {
+  TRVFullLineItemInfo::UpdateStyles(data);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c)) cell->DoUpdateStyles(data);
+}
+
+void TRVTableItemInfo::ChangeParagraphStyles(const TRVIntegerList* paraMapList, const TRVIntegerList* newIndices,
+                                             TRVIntegerList* oldIndices, int& index) {
+  TRVFullLineItemInfo::ChangeParagraphStyles(paraMapList, newIndices, oldIndices, index);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c)) cell->ChangeParagraphStyles(paraMapList, newIndices, oldIndices, index);
+}
+
+void TRVTableItemInfo::ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
+                                        TRVIntegerList* oldIndices, int& index) {
+  TRVFullLineItemInfo::ChangeTextStyles(textMapList, newIndices, oldIndices, index);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c)) cell->ChangeTextStyles(textMapList, newIndices, oldIndices, index);
+}
+
+void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) {
+  auto conv = [&](TRVStyleLength& v) { v = TRVStyle::GetAsDifferentUnitsOf(rvStyle, v, newUnits); };
+  for (TRVStyleLength* v : {&FCellVSpacing, &FCellHSpacing, &FCellHPadding, &FCellVPadding, &FBorderWidth,
+                            &FCellBorderWidth, &FHRuleWidth, &FVRuleWidth, &FBorderHSpacing, &FBorderVSpacing})
+    conv(*v);
+  if (FBestWidth > 0) conv(FBestWidth);
+  if (recursive)
+    for (int r = 0; r < RowCount(); ++r)
+      for (int c = 0; c < ColCount(); ++c)
+        if (TRVTableCellData* cell = GetCell(r, c)) cell->ConvertToDifferentUnits(newUnits, rvStyle, true);
+}
+
+bool TRVTableItemInfo::IsInsideDocSelection() {
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  if (!data) return false;
+  if (data->State & rvstCompletelySelected) return true;
+  int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+  data->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+  if (startNo < 0 || endNo < 0) return false;
+  const int itemNo = GetMyItemNo();
+  if (itemNo < 0) return false;
+  const bool startsBefore = startNo < itemNo || (startNo == itemNo && startOffs == 0);
+  const bool endsAfter = endNo > itemNo || (endNo == itemNo && endOffs == 1);
+  return startsBefore && endsAfter;
+}
+
+int TRVTableItemInfo::ToPixX(TRVStyleLength v) const {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return v;
+  return cursad ? style->GetAsDevicePixelsX(v, cursad) : style->GetAsPixels(v);
+}
+
+int TRVTableItemInfo::ToPixY(TRVStyleLength v) const {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return v;
+  return cursad ? style->GetAsDevicePixelsY(v, cursad) : style->GetAsPixels(v);
+}
+
+void RVTableInitialize() {
+  RVInitialize();
+  RegisterItemClassForStyleNo(rvsTable, TCustomRVItemInfoClass::Of<TRVTableItemInfo>());
+}
+
+}  // namespace tavrino::rv

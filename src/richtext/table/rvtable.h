@@ -1,0 +1,380 @@
+#pragma once
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "richtext/base/rvstrings.h"
+#include "richtext/document/rvback.h"
+#include "richtext/document/rvitem.h"
+#include "richtext/style/rvborder.h"
+#include "richtext/table/rvtablegrid.h"
+
+class QIODevice;
+
+namespace tavrino::rv {
+
+class TRVTableStreamSaveInfo;
+class TCustomDaruZadeEdit;
+
+// A stream of a table that does not read: a broken cell list, a cut picture block.
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+enum TRVTableOption : uint16_t {
+  rvtoEditing = 1u << 0,
+  rvtoRowSizing = 1u << 1,
+  rvtoColSizing = 1u << 2,
+  rvtoRowSelect = 1u << 3,
+  rvtoColSelect = 1u << 4,
+  rvtoNoCellSelect = 1u << 5,
+  rvtoRTFSaveCellPixelBestWidth = 1u << 6,
+  rvtoRTFAllowAutofit = 1u << 7,
+  rvtoHideGridLines = 1u << 8,
+  rvtoOverlappingCorners = 1u << 9,
+  rvtoCellBelowBorders = 1u << 10,
+  rvtoIgnoreContentWidth = 1u << 11,
+  rvtoIgnoreContentHeight = 1u << 12,
+};
+using TRVTableOptions = uint16_t;
+
+enum TRVTablePrintOption : uint8_t {
+  rvtoHalftoneBorders = 1u << 0,
+  rvtoRowsSplit = 1u << 1,
+  rvtoWhiteBackground = 1u << 2,
+  rvtoContinue = 1u << 3,
+};
+using TRVTablePrintOptions = uint8_t;
+
+enum TRVTableBorderStyle : uint8_t { rvtbRaised, rvtbLowered, rvtbColor, rvtbRaisedColor, rvtbLoweredColor };
+
+enum TRVTableState : uint16_t {
+  rvtsInserted = 1u << 0,
+  rvtsEditMode = 1u << 1,
+  rvtsModified = 1u << 2,
+  rvtsFormatInplace = 1u << 3,
+  rvtsVerticalDraggedRule = 1u << 4,
+  rvtsDRChangeTableWidth = 1u << 5,
+  rvtsJustCreated = 1u << 6,
+  rvtsInplaceIsReformatting = 1u << 7,
+  rvtsSelExists = 1u << 8,
+};
+using TRVTableStates = uint16_t;
+
+enum TRVCellDirection : uint8_t { rvcdLeft, rvcdUp, rvcdRight, rvcdDown, rvcdDocTop, rvcdDocBottom, rvcdNext, rvcdPrev };
+
+// The names files store for the enumerations and sets above, in value order.
+extern const char* const RVTableOptionNames[13];
+extern const char* const RVTablePrintOptionNames[4];
+extern const char* const RVTableBorderStyleNames[5];
+extern const char* const RVCellVAlignNames[4];
+
+// The result of formatting a table for one output; device pixels.
+class TRVTableItemFormattingInfo {
+ public:
+  explicit TRVTableItemFormattingInfo(bool createRows = false);
+  std::vector<int> ColWidths, RowHeights, ColStarts, RowStarts;
+  int FWidth = 0, FHeight = 0;  // FWidth 0: to be formatted again
+  void Clear();
+  void QuickClear() { Clear(); }
+};
+
+// What the in-place editor had selected when it was parked.
+struct TRVTableInplaceParamStorage {
+  bool Stored = false;
+  int StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  int Row = 0, Col = 0;
+  TCustomRVItemInfo* PartialSelected = nullptr;
+};
+
+// A cell as the position of a sub-document.
+class TRVTableStoreSubRVData : public TRVStoreSubRVData {
+ public:
+  TRVTableStoreSubRVData(int row, int col) : Row(row), Col(col) {}
+  int Row, Col;
+  std::unique_ptr<TRVStoreSubRVData> Duplicate() const override;
+  // Raises EDaruZadeError for a position of another kind.
+  int Compare(const TRVStoreSubRVData& storeSub) const override;
+};
+
+using TRVTableDrawBorderEvent =
+    std::function<void(TRVTableItemInfo* sender, TCanvas& canvas, int left, int top, int right, int bottom,
+                       TRVStyleLength width, TColor lightColor, TColor color, TColor backgroundColor,
+                       TRVTableBorderStyle style, bool printing, const TRVBooleanRect& visibleBorders, int row,
+                       int col, bool& doDefault)>;
+using TRVCellEditingEvent =
+    std::function<void(TRVTableItemInfo* sender, int row, int col, bool automatic, bool& allowEdit)>;
+using TRVCellEndEditEvent = std::function<void(TRVTableItemInfo* sender, int row, int col, bool clearing)>;
+
+// A table in a document: one full-line item owning a grid of cells, each a formatted document of its own.
+class TRVTableItemInfo : public TRVFullLineItemInfo {
+ public:
+  explicit TRVTableItemInfo(TCustomRVData* rvData) : TRVTableItemInfo(1, 1, rvData) {}
+  TRVTableItemInfo(int nRows, int nCols, TCustomRVData* mainRVData);
+  ~TRVTableItemInfo() override;
+
+  std::unique_ptr<TCustomRVItemInfo> NewOfSameClass(TCustomRVData* rvData) const override {
+    return std::make_unique<TRVTableItemInfo>(rvData);
+  }
+
+  TRVTableCellData* FPrintCell = nullptr;
+  TRVTableCellData* FLastCellMovedAbove = nullptr;
+  QRect FPrintCellRect;
+  TRVCellEditingEvent OnCellEditing;
+  TRVCellEndEditEvent OnCellEndEdit;
+  TRVTableStates FState = 0;
+  int CachedItemNo = -1;
+  int MyTop = 0, MyLeft = 0, MyClientTop = 0, MyClientLeft = 0;
+  int MouseRow = -1, MouseCol = -1;
+  int DRMin = 0, DRMax = -1, DRNo = 0, DRCoord = 0, DRDelta = 0;
+  std::unique_ptr<TRVTableRows> FRows;
+  TRVStyleLength FCellVSpacing = 2, FCellHSpacing = 2;
+  TRVStyleLength FCellHPadding = 1, FCellVPadding = 1;
+  TRVHTMLLength FBestWidth = 0;
+  TRVStyleLength FBorderWidth = 0;
+  TColor FBorderColor = clWindowText;
+  TColor FColor = clWindow;
+  TRVStyleLength FCellBorderWidth = 0;
+  TRVStyleLength FHRuleWidth = 0, FVRuleWidth = 0;
+  TColor FHRuleColor = clWindowText, FCellBorderColor = clWindowText, FVRuleColor = clWindowText;
+  TRVTableBorderStyle FBorderStyle = rvtbRaised, FCellBorderStyle = rvtbLowered;
+  TRVStyleLength FBorderHSpacing = 2, FBorderVSpacing = 2;
+  bool FHOutermostRule = false, FVOutermostRule = false;
+  TColor FCellBorderLightColor = clBtnHighlight, FBorderLightColor = clBtnHighlight;
+  int FSelStartCol = -1, FSelStartRow = -1, FSelColOffs = 0, FSelRowOffs = 0;
+  int BusyCount = 0;
+  TRVTableOptions FOptions = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
+  TRVTablePrintOptions FPrintOptions = rvtoHalftoneBorders | rvtoRowsSplit;
+  TRVTableInplaceParamStorage FStoredInplace;
+  int FMinWidthPlus = 0, FInplaceMinWidthPlus = 0;
+  QString FTextRowSeparator = QStringLiteral("\r\n"), FTextColSeparator = QStringLiteral("\r\n");
+  int FocusedCellRow = -1, FocusedCellCol = -1, ChosenCellRow = -1, ChosenCellCol = -1;
+  TRVTableDrawBorderEvent OnDrawBorder;
+  int FHeadingRowCount = 0;
+  std::unique_ptr<TRVBackground> FBackground;
+  QString FBackgroundImageFileName;
+  TRVBooleanRect FVisibleBorders;
+  TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;
+  std::unique_ptr<TRVTableItemFormattingInfo> Fmt;
+  const TRVScreenAndDevice* cursad = nullptr;
+  bool FMakingSelection = false;
+  bool FReadPicturesOutside = false;  // the RVF record being read keeps its pictures outside the file
+  TCustomDaruZadeEdit* FInplaceEditor = nullptr;
+  // How many cells the screen formatting has laid out, for tests and benchmarks.
+  int CellsFormatted = 0;
+
+  // Cursors over the row- and column-selection zones, registered by the first table made.
+  static constexpr int crRVSelectRow = 104;
+  static constexpr int crRVSelectCol = 105;
+
+  // Published properties. With the table inserted in a viewer a setter goes by name; otherwise it stores.
+  TRVTableOptions Options() const { return FOptions; }
+  void SetOptions(TRVTableOptions value);
+  TRVTablePrintOptions PrintOptions() const { return FPrintOptions; }
+  void SetPrintOptions(TRVTablePrintOptions value);
+  TRVHTMLLength BestWidth() const { return FBestWidth; }
+  void SetBestWidth(TRVHTMLLength value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  const TGraphic* BackgroundImage() const { return FBackground ? FBackground->Image.get() : nullptr; }
+  void SetBackgroundImage(const TGraphic* value);
+  TRVItemBackgroundStyle BackgroundStyle() const { return FBackground ? FBackground->ItemBackStyle() : rvbsColor; }
+  void SetBackgroundStyle(TRVItemBackgroundStyle value);
+  int HeadingRowCount() const { return FHeadingRowCount; }
+  void SetHeadingRowCount(int value);
+  const QString& TextRowSeparator() const { return FTextRowSeparator; }
+  void SetTextRowSeparator(const QString& value) { FTextRowSeparator = value; }
+  const QString& TextColSeparator() const { return FTextColSeparator; }
+  void SetTextColSeparator(const QString& value) { FTextColSeparator = value; }
+  TRVStyleLength BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(TRVStyleLength value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor value);
+  TColor BorderLightColor() const { return FBorderLightColor; }
+  void SetBorderLightColor(TColor value);
+  TRVTableBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TRVTableBorderStyle value);
+  TRVStyleLength BorderVSpacing() const { return FBorderVSpacing; }
+  void SetBorderVSpacing(TRVStyleLength value);
+  TRVStyleLength BorderHSpacing() const { return FBorderHSpacing; }
+  void SetBorderHSpacing(TRVStyleLength value);
+  const TRVBooleanRect& VisibleBorders() const { return FVisibleBorders; }
+  void SetVisibleBorders(const TRVBooleanRect& value) { FVisibleBorders = value; }
+  TRVStyleLength CellBorderWidth() const { return FCellBorderWidth; }
+  void SetCellBorderWidth(TRVStyleLength value);
+  TColor CellBorderColor() const { return FCellBorderColor; }
+  void SetCellBorderColor(TColor value);
+  TColor CellBorderLightColor() const { return FCellBorderLightColor; }
+  void SetCellBorderLightColor(TColor value);
+  TRVStyleLength CellHPadding() const { return FCellHPadding; }
+  void SetCellHPadding(TRVStyleLength value);
+  TRVStyleLength CellVPadding() const { return FCellVPadding; }
+  void SetCellVPadding(TRVStyleLength value);
+  // The mean of the two paddings, rounded half to even.
+  TRVStyleLength CellPadding() const;
+  void SetCellPadding(TRVStyleLength value);
+  TRVTableBorderStyle CellBorderStyle() const { return FCellBorderStyle; }
+  void SetCellBorderStyle(TRVTableBorderStyle value);
+  TRVStyleLength VRuleWidth() const { return FVRuleWidth; }
+  void SetVRuleWidth(TRVStyleLength value);
+  TColor VRuleColor() const { return FVRuleColor; }
+  void SetVRuleColor(TColor value);
+  TRVStyleLength HRuleWidth() const { return FHRuleWidth; }
+  void SetHRuleWidth(TRVStyleLength value);
+  TColor HRuleColor() const { return FHRuleColor; }
+  void SetHRuleColor(TColor value);
+  TRVStyleLength CellVSpacing() const { return FCellVSpacing; }
+  void SetCellVSpacing(TRVStyleLength value);
+  TRVStyleLength CellHSpacing() const { return FCellHSpacing; }
+  void SetCellHSpacing(TRVStyleLength value);
+  bool VOutermostRule() const { return FVOutermostRule; }
+  void SetVOutermostRule(bool value);
+  bool HOutermostRule() const { return FHOutermostRule; }
+  void SetHOutermostRule(bool value);
+  // Which padding properties a stream stores.
+  bool StoreCellPadding() const;
+  bool StoreCellHPadding() const;
+  bool StoreCellVPadding() const;
+
+  TRVTableRows& Rows() const { return *FRows; }
+  int RowCount() const { return FRows->Count(); }
+  int ColCount() const { return FRows->GetColCount(); }
+  TRVTableStates State() const { return FState; }
+  void SetState(TRVTableStates value) { FState = value; }
+  // The cell stored in the slot; null where a merged cell covers it.
+  TRVTableCellData* GetCell(int row, int col) const;
+  TRVTableCellData* Cells(int row, int col) const { return GetCell(row, col); }
+  // The slot of a cell of this table; false when it is none of its own.
+  bool GetCellPosition(const TRVTableCellData* cell, int& row, int& col) const;
+  TRVStyle* GetRVStyle() const;
+  // The table's index in its document, -1 when it is in none.
+  int GetMyItemNo();
+  void Changed() { FState |= rvtsModified; }
+
+  // Effective colours.
+  TColor GetCellColor(TRVTableCellData* cell);
+  TColor GetTableColor(bool useDocColor);
+  bool CellHasNoColor(TRVTableCellData* cell);
+  bool IsSemiTransparentBackground() const;
+
+  // Life cycle.
+  void ClearTemporal();
+  int GetWidth(const TRVStyle*) const override;
+  int GetHeight(const TRVStyle*) const override;
+  bool GetBoolValue(TRVItemBoolProperty prop) const override;
+  bool GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle* rvStyle) const override;
+  bool HasThumbnail() const override;
+  void FreeThumbnail() override;
+  void Inserting(TCustomRVData* rvData, TRVRawByteString& text, bool safe) override;
+  void Inserted(TCustomRVData* rvData, int itemNo) override;
+  void BeforeLoading(TRVLoadFormat fileFormat);
+  void AfterLoading(TRVLoadFormat fileFormat);
+  void Assign(const TCustomRVItemInfo& source) override;
+
+  // Sub-documents.
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& storeState, int position) override;
+  TCustomRVData* GetSubRVDataAt(int x, int y, bool returnClosest) override;
+  void ChooseCell(int row, int col) {}
+  void SetFocusedCell(int row, int col, TCustomRVData* topLevelRVData, int topLevelItemNo);
+  void UnassignChosenCell();
+  void ValidateChosenCell();
+  void CleanUpChosen() override;
+  void ResetSubCoords() override;
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
+  void UpdateStyles(TRVDeleteUnusedStylesData& data) override;
+  void ChangeParagraphStyles(const TRVIntegerList* paraMapList, const TRVIntegerList* newIndices,
+                             TRVIntegerList* oldIndices, int& index) override;
+  void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
+                        TRVIntegerList* oldIndices, int& index) override;
+  void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
+  bool IsInsideDocSelection();
+  bool GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet) const;
+
+  // Formatting.
+  int GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas, TCustomRVData* rvData) const override;
+  int CalculateMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas, bool useBestWidth);
+  void OnDocWidthChange(int docWidth, TRVDrawLineInfo& dli, bool printing, TCanvas& canvas, TCustomRVData* rvData,
+                        const TRVScreenAndDevice* sad, int& hShift, int& desc, bool noCaching, bool reformatting,
+                        bool useFormatCanvas) override;
+  void FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt, TCanvas* canvas, bool noCaching, bool reformatting);
+  bool HasFixedColumnWidths() const;
+  int GetHorzExtra() const;
+  int DeviceHeightFromScreen(int h) const;
+
+  // Painting.
+  void PaintFullWidth(int left, int right, int top, TCanvas& canvas, TRVItemDrawStates state, TRVStyle& style,
+                      const QRect& clipRect, const TRVDrawLineInfo& dli, int extraX, int extraY,
+                      const TRVPaintItemPart* paintPart) override;
+  void PaintTable(int left, int top, int extraX, int extraY, QRect clipRect, const TRVTableItemFormattingInfo& fmt,
+                  TCanvas& canvas, TRVItemDrawStates state, TRVStyle& style, TRVColorMode colorMode);
+  void DrawBorder(TCanvas& canvas, int left, int top, int right, int bottom, TRVStyleLength width, TColor lightColor,
+                  TColor color, TColor backgroundColor, TRVTableBorderStyle style, bool printing,
+                  const TRVBooleanRect& visibleBorders, int row, int col, bool showGrid, bool editable,
+                  TRVColorMode colorMode, const QRect& clipRect, TRVStyle& rvStyle);
+  void DrawBackgroundUnderCell(TCanvas& canvas, TRVTableCellData* cell, const QRect& rect, TRVGraphicInterface& gi,
+                               bool allowThumbnails);
+  void AdjustInserted(int x, int y, bool adjustY, TCustomRVData* rvData) override;
+  // The first index of a sorted list whose value is below v (0 for short lists, the last when v passes it).
+  static int FindStartIndex(int v, const std::vector<int>& list);
+
+  // The cell selection.
+  void Select(int startRow, int startCol, int rowOffs, int colOffs);
+  void SelectRows(int startRow, int count);
+  void SelectCols(int startCol, int count);
+  void Deselect();
+  bool GetSelectionBounds(int& startRow, int& startCol, int& rowOffs, int& colOffs) const;
+  bool GetNormalizedSelectionBounds(bool includeEditedCell, int& topRow, int& leftCol, int& colSpan, int& rowSpan);
+  void GetSelectionRect(int& topRow, int& leftCol, int& rowCount, int& colCount);
+  bool IsCellSelected(int row, int col);
+  void UpdateCellSelection();
+  bool PartiallySelected() const override { return (FState & rvtsSelExists) != 0; }
+  void DeselectPartial() override { Deselect(); }
+
+  // Streams.
+  void StartExport() override { ++BusyCount; }
+  void EndExport() override { --BusyCount; }
+  int GetRVFExtraPropertyCount() const override;
+  void SaveRVFExtraProperties(QIODevice& stream) const override;
+  bool SetExtraStrProperty(TRVExtraItemStrProperty prop, const QString& value) override;
+  bool GetExtraStrProperty(TRVExtraItemStrProperty prop, QString& value) const override;
+  void SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo, const QByteArray& name,
+               const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
+  void SaveRVFSelection(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo) override;
+  bool ReadRVFLine(const QByteArray& s, TCustomRVData* rvData, int readType, int lineNo, int lineCount,
+                   QByteArray& name, TRVFReadMode& readMode, TRVFReadState& readState, bool utf8Strings,
+                   bool& assStyleNameUsed) override;
+  void SaveToStream(QIODevice& stream);
+  void SaveRowsToStream(QIODevice& stream, int index, int count);
+  void SaveRectangleToStream(QIODevice& stream, int topRow, int leftCol, int rowCount, int colCount,
+                             bool selectionOnly);
+  void LoadFromStream(QIODevice& stream) { LoadFromStreamEx(stream, 0); }
+  void LoadFromStreamEx(QIODevice& stream, int startRow);
+  void SetBackgroundImageRaw(const TGraphic* image);
+
+  // Pixels of a style length through the current screen-and-device record.
+  int ToPixX(TRVStyleLength v) const;
+  int ToPixY(TRVStyleLength v) const;
+
+ private:
+  void InitTable(int nRows, int nCols, TCustomRVData* mainRVData);
+  void SaveRVFCore(QIODevice& stream, TCustomRVData* rvData, bool selectionOnly, int paraNo,
+                   const TRVMultiDrawItemPart* part, bool forceSameAsPrev);
+  // Sets a published property: stored when the table is not inserted, by name (without undo) in a viewer.
+  template <class T>
+  void ChangeProperty(T& field, T value) {
+    field = value;
+    if (FState & rvtsInserted) Changed();
+  }
+  void PaintCell(TCanvas& canvas, TRVStyle& style, int row, int col, TRVTableCellData* cell, int x, int y,
+                 const TRVTableItemFormattingInfo& fmt, TRVItemDrawStates state, TColor selColor, bool useClip,
+                 const QRect& clip, bool showGrid, bool editable, TRVColorMode colorMode);
+};
+
+// Registers the table item for its style number in the item-type registry (after RVInitialize); a second
+// call does nothing.
+void RVTableInitialize();
+
+}  // namespace tavrino::rv

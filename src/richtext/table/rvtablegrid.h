@@ -1,0 +1,269 @@
+#pragma once
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "richtext/base/rvunits.h"
+#include "richtext/document/rvback.h"
+#include "richtext/layout/rvfdata.h"
+#include "richtext/style/rvborder.h"
+
+namespace tavrino::rv {
+
+class TRVTableItemInfo;
+class TRVTableRow;
+class TRVTableRows;
+class TRVUndoInfo;
+
+// A wanted width: above 0 a length in style units, below 0 a percentage, 0 automatic.
+using TRVHTMLLength = int32_t;
+
+enum TRVCellVAlign : uint8_t { rvcTop, rvcMiddle, rvcBottom, rvcVDefault };
+
+// An owning list of the sub-documents of one item; every sub-document reports the list's flags.
+class TRVDataList {
+ public:
+  explicit TRVDataList(TCustomRVData* parentRVData);
+  virtual ~TRVDataList() = default;
+  TRVFlags Flags;
+  virtual TCustomRVData* GetParentRVData() const { return nullptr; }
+};
+
+// A formatted document owned by an item: it never acts as a control of its own, and what a control would
+// answer it asks of the document that holds its item.
+class TRVItemFormattedData : public TCustomRVFormattedData {
+ public:
+  explicit TRVItemFormattedData(TRVDataList* list) : FList(list) {}
+
+  TRVDataList* FList;  // null while the document is parked in an undo record
+
+  TCustomRVData* GetParentData() const override { return FList ? FList->GetParentRVData() : nullptr; }
+  TCustomRVData* GetAbsoluteParentData() const override { return GetParentData(); }
+  TCustomRVData* GetRootData() override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  TRVFlags GetFlags() override { return FList ? FList->Flags : TRVFlags(0); }
+  // Raises: a sub-document's flags are its list's.
+  void SetFlags(TRVFlags value) override;
+  void ShowRectangle(int left, int top, int width, int height);
+  int GetNormalCursor();
+  QString GetURL(int id);
+  TCanvas* GetCanvas() override;
+  int GetLeftMargin() override { return 0; }
+  int GetRightMargin() override { return 0; }
+  int GetTopMargin() override { return 0; }
+  int GetBottomMargin() override { return 0; }
+  int GetAreaWidth() override { return 0; }
+  int GetAreaHeight() override { return 0; }
+  int GetMinTextWidth() override { return 0; }
+  int GetMaxTextWidth() override { return 0; }
+  int GetVSmallStep() override { return 0; }
+  TRVBackground* GetBackground() override { return nullptr; }
+  bool IsAssignedRVMouseDown() override { return false; }
+  bool IsAssignedRVMouseUp() override { return false; }
+  bool IsAssignedJump() override { return false; }
+  bool IsAssignedCheckpointVisible() override { return false; }
+  void ScrollTo(int, bool) override {}
+  void HScrollTo(int) override {}
+  void AdjustVScrollUnits() override {}
+  void SetDocumentAreaSize(int, int, bool) override {}
+  void DoRVMouseMove(int) override {}
+  void DoJump(int) override {}
+  void ControlAction2(TCustomRVData*, TRVControlAction, int, QObject*&) override {}
+};
+
+// One cell of a table: a complete formatted document laid out inside the table's box for it.
+class TRVTableCellData : public TRVItemFormattedData {
+ public:
+  explicit TRVTableCellData(TRVTableRow* row);
+  ~TRVTableCellData() override;
+
+  TColor FColor = clNone;
+  TRVCellVAlign FVAlign = rvcVDefault;
+  TRVHTMLLength FBestWidth = 0;
+  TRVStyleLength FBestHeight = 0;
+  int FRowSpan = 1, FColSpan = 1;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TRVBooleanRect FVisibleBorders;
+  TCustomRVFormattedData* FChosenRVData = nullptr;
+  TCustomRVItemInfo* FChosenItem = nullptr;
+  TRVUndoInfo* ContainerUndoItem = nullptr;
+  TColor FBorderColor = clNone, FBorderLightColor = clNone;
+  std::unique_ptr<TRVBackground> FBackground;
+  QString FBackgroundImageFileName;
+  TRVDocRotation FRotation = rvrotNone;
+  QString FHint;
+  int FTag = 0;
+
+  // Properties.
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  TRVCellVAlign VAlign() const { return FVAlign; }
+  void SetVAlign(TRVCellVAlign value) { FVAlign = value; }
+  TRVHTMLLength BestWidth() const { return FBestWidth; }
+  void SetBestWidth(TRVHTMLLength value) { FBestWidth = value; }
+  TRVStyleLength BestHeight() const { return FBestHeight; }
+  void SetBestHeight(TRVStyleLength value) { FBestHeight = value; }
+  const TRVBooleanRect& VisibleBorders() const { return FVisibleBorders; }
+  void SetVisibleBorders(const TRVBooleanRect& value) { FVisibleBorders = value; }
+  const TGraphic* BackgroundImage() const { return FBackground ? FBackground->Image.get() : nullptr; }
+  void SetBackgroundImage(const TGraphic* value) { AssignBackgroundImage(value, true); }
+  TRVItemBackgroundStyle BackgroundStyle() const { return FBackground ? FBackground->ItemBackStyle() : rvbsColor; }
+  void SetBackgroundStyle(TRVItemBackgroundStyle value);
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  int ColSpan() const { return FColSpan; }
+  int RowSpan() const { return FRowSpan; }
+
+  TRVTableRow* Row() const;
+  // Null while the cell is out of a grid (in an undo record or without a row).
+  TRVTableItemInfo* GetTable() const;
+  // The document holding the table.
+  TCustomRVData* MainData() const;
+  // The document holding the cell's content now: the cell itself until in-place editing exists.
+  TCustomRVData* GetRVData() override { return this; }
+  TCustomRVData* Edit() override;
+  bool IsTransparent() const { return FColor == clNone; }
+  TColor GetColor() override;
+  TRVCellVAlign GetRealVAlign() const;
+  TRVVerticalAlign GetVerticalAlign() override { return TRVVerticalAlign(GetRealVAlign()); }
+  TRVDocRotation GetRotation() override;
+  bool KeepTogether() override;
+  bool SupportsPageBreaks() override { return false; }
+
+  // Geometry, in pixels.
+  int GetWidth() override;
+  int GetHeight() override;
+  int GetAreaWidth() override { return GetWidth(); }
+  int GetAreaHeight() override { return GetHeight(); }
+  int GetHOffs() override;
+  int GetVOffs() override;
+  void GetOrigin(int& left, int& top) override;
+  void GetOriginEx(int& left, int& top) override;
+  int GetExtraVOffs();
+  int GetCellHeight();
+  int GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas);
+  bool CanUseContentHeight();
+  bool HasData(bool checkStyles);
+
+  void AssignAttributesFrom(const TRVTableCellData& cell, bool includeSize, int divColSpan, int divRowSpan);
+  void AssignSizeFrom(const TRVTableCellData& cell);
+  void AssignBackgroundImage(const TGraphic* graphic, bool copy);
+
+  // As a sub-document of the outer document.
+  void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
+  QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override;
+  TCustomRVData* GetChosenRVData() override { return FChosenRVData; }
+  TCustomRVItemInfo* GetChosenItem() override { return FChosenItem; }
+  void AssignChosenRVData(TCustomRVFormattedData* rvData, TCustomRVItemInfo* item);
+  void UnassignChosenRVData(TCustomRVData* rvData);
+  void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) override;
+  void DoSelect() override {}
+  void AdjustFocus(int newFocusedItemNo, TCustomRVData* topLevelRVData, int topLevelItemNo);
+  void ControlAction(TCustomRVData* rvData, TRVControlAction action, int itemNo, TCustomRVItemInfo* item) override;
+  void ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) override;
+  void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text, TCustomRVData* rvData) override;
+  TRVOptions GetOptions() override;
+  TRVMarkerList* GetMarkers(bool allowCreate) override;
+  TRVSeqList* GetSeqList(bool allowCreate) override;
+  void ResetSubCoords() override;
+  void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool convertItems) override;
+  // The background under one item of the cell, for items with see-through parts.
+  void GetItemBackground(int itemNo, const QRect& r, bool makeImageRect, TColor& color, std::unique_ptr<TBitmap>& bmp,
+                         bool& useBitmap, TRVGraphicInterface& gi, bool allowPictures, bool allowThumbnails) override;
+
+  // Leaving the grid for an undo record and coming back.
+  void MovingToUndoList(TRVUndoInfo* containerUndoItem);
+  void MovingFromUndoList();
+
+ private:
+  // Horizontal and vertical padding of the table, in pixels.
+  int HPadding() const;
+  int VPadding() const;
+  void AfterBackgroundChange();
+  void DrawTableBackground(TRVTableItemInfo& table, TBitmap& bmp, const QRect& r, TColor color,
+                           TRVGraphicInterface& gi, bool allowThumbnails);
+  void DrawCellBackground(TBitmap& bmp, const QRect& r, TColor color, TRVGraphicInterface& gi, bool allowThumbnails);
+};
+
+// One row of the grid: its slots hold cells or null where a merged cell covers them.
+class TRVTableRow : public TRVDataList {
+ public:
+  TRVTableRow(int nCols, TRVTableRows* rows, TCustomRVData* mainRVData);
+  ~TRVTableRow() override;
+
+  TRVCellVAlign FVAlign = rvcTop;
+  bool FPageBreakBefore = false;
+  bool FKeepTogether = false;
+  TRVTableRows* FRows;
+
+  TRVCellVAlign VAlign() const { return FVAlign; }
+  bool PageBreakBefore() const { return FPageBreakBefore; }
+  bool KeepTogether() const { return FKeepTogether; }
+  TCustomRVData* GetParentRVData() const override;
+
+  int Count() const { return int(FCells.size()); }
+  TRVTableCellData* Add();
+  TRVTableCellData* Insert(int index);
+  TRVTableCellData* GetItem(int index) const { return FCells[size_t(index)].get(); }
+  TRVTableCellData* operator[](int index) const { return GetItem(index); }
+  // A cell gets this row as its owner list; the slot's previous cell is freed.
+  void SetItem(int index, std::unique_ptr<TRVTableCellData> cell);
+  // Takes the cell out of its slot without freeing it; the slot becomes empty.
+  std::unique_ptr<TRVTableCellData> Extract(int index);
+  void InsertEmptySlot(int index);
+  void InsertCellObject(int index, std::unique_ptr<TRVTableCellData> cell);
+  void Delete(int index);
+  TRVStyleLength GetBestHeight() const;
+  int GetHeight() const;
+  bool HasCellsInsideSpan(int row, int topRow, int rowCount) const;
+
+ private:
+  std::vector<std::unique_ptr<TRVTableCellData>> FCells;
+};
+
+// The grid of a table. Invariant: every row has the same slot count; a cell covers the rectangle of its
+// spans from its own slot, every other slot of it is empty, and rectangles neither overlap nor leave the grid.
+class TRVTableRows {
+ public:
+  TRVTableRows(int nRows, int nCols, TCustomRVData* mainRVData, TRVTableItemInfo* table);
+  ~TRVTableRows();
+
+  TCustomRVData* FMainRVData;
+  TRVTableItemInfo* FTable;
+
+  void Reset(int nRows, int nCols);
+  void Clear() { FRows.clear(); }
+  TRVTableRow* Add(int nCols);
+  TRVTableRow* Insert(int index, int nCols);
+  void InsertRowObject(int index, std::unique_ptr<TRVTableRow> row);
+  std::unique_ptr<TRVTableRow> ExtractRow(int index);
+  void DeleteRow(int index);
+  int Count() const { return int(FRows.size()); }
+  bool Empty() const;
+  TRVTableRow* GetItem(int index) const { return FRows[size_t(index)].get(); }
+  TRVTableRow* operator[](int index) const { return GetItem(index); }
+  int GetColCount() const { return FRows.empty() ? 0 : FRows[0]->Count(); }
+
+  // The cell covering (aRow, aCol) and its own slot; null (and -1, -1) when the position is outside the
+  // grid or the grid breaks its invariant there.
+  TRVTableCellData* GetMainCell(int aRow, int aCol, int& mRow, int& mCol) const;
+
+  // Column queries of table layout.
+  int GetMinColWidth(int col, const TRVScreenAndDevice* sad, TCanvas* canvas) const;
+  bool IsPercentCol(int col) const;
+  int GetPercentColWidth(int col, int width) const;
+  int GetFixedColBestWidth(int col) const;
+  int CalcMergedBestWidth(int topRow, int leftCol, int rowCount, int colCount) const;
+
+  // Joins the cells of the rectangle into its top-left cell (as files store merges); false when the
+  // rectangle leaves the grid or cuts a merged cell.
+  bool CanMergeCells(int topRow, int leftCol, int colSpan, int rowSpan) const;
+  bool MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool changeBestWidth);
+
+ private:
+  std::vector<std::unique_ptr<TRVTableRow>> FRows;
+};
+
+}  // namespace tavrino::rv
