@@ -187,6 +187,34 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
 // Minimum widths
 
 
+int TCustomRVFormattedData::WidestUnbreakablePiece(int itemNo, TCanvas* canvas) {
+  TRVStyle* style = GetRVStyle();
+  if (!style || !canvas) return 0;
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  TRVGraphicInterface& gi = style->GraphicInterface();
+  const bool precision = canvas != GetCanvas();
+  style->ApplyStyle(*canvas, GetActualStyle(item), GetParaBiDiMode(item->ParaNo), false, false, nullptr, false,
+                    precision);
+  // Lines break where the text allows (spaces, and between most Chinese characters); trailing spaces hang.
+  const QString text = GetItemTextW(itemNo);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  int widest = 0;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    finder.setPosition(start);
+    qsizetype end = finder.toNextBoundary();
+    if (end <= start) end = text.size();
+    qsizetype last = end;
+    while (last > start && text[last - 1].isSpace()) --last;
+    if (last > start) {
+      const TRVRawByteString piece = GetTextInItemFormatW(itemNo, text.mid(start, last - start));
+      widest = std::max(widest, ScaleDownFromPrecision(ItemTextWidth(piece, *canvas, item->ItemOptions, gi), precision));
+    }
+    start = end;
+  }
+  return widest;
+}
+
 int TCustomRVFormattedData::CalculateMinItemWidthWrap(int itemNo, const TRVScreenAndDevice* sad, TCanvas* canvas,
                                                       bool ignoreFloating) {
   if (IsInvisibleItem(itemNo)) return 0;

@@ -92,6 +92,9 @@ TRVFontInfoCache* TCustomRVFormattedData::GetFontInfoCache(TCanvas* canvas, TCan
 void TCustomRVFormattedData::DestroyFontInfoCache(TRVFontInfoCache*& cache) {
   if (!cache || cache->Owner() != this) return;
   if (cache == FOwnFontCache) FOwnFontCache = nullptr;
+  // A sub-document formatted on its own got the cache from its root, which must not keep it.
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
+  if (root && root != this && root->FOwnFontCache == cache) root->FOwnFontCache = nullptr;
   delete cache;
   cache = nullptr;
 }

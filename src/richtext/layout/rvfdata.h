@@ -284,6 +284,8 @@ class TCustomRVFormattedData : public TCustomRVData {
 
   // Minimum widths, in device px of sad (of the screen when null); canvas null means the format canvas.
   int CalculateMinItemWidthWrap(int itemNo, const TRVScreenAndDevice* sad, TCanvas* canvas, bool ignoreFloating);
+  // The widest piece of a text item that no line can break, in screen pixels.
+  int WidestUnbreakablePiece(int itemNo, TCanvas* canvas);
   int CalculateMinItemsWidthNoWrap(int startItemNo, int endItemNo, const TRVScreenAndDevice* sad, TCanvas* canvas,
                                    bool ignoreFloating);
   int CalculateMinLineWidth(int firstItemNo, const TRVScreenAndDevice* sad, TCanvas* canvas);

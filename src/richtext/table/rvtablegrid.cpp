@@ -205,7 +205,14 @@ int TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas
     return style->GetAsDevicePixelsX(para->LeftIndent, sad) + style->GetAsDevicePixelsX(para->RightIndent, sad) +
            style->GetAsDevicePixelsX(para->FirstIndent, sad);
   }
-  const int w = CalculateMinDocWidthPlus(0, sad, canvas);
+  int w = CalculateMinDocWidthPlus(0, sad, canvas);
+  // A cell is not wrapped inside its words: the widest word of each text item counts too.
+  TCanvas* measure = canvas ? canvas : GetFormatCanvas();
+  int firstParaItemNo = -1;
+  for (int i = 0; i < ItemCount() && measure; ++i)
+    if (GetItem(i)->StyleNo >= 0 && !IsInvisibleItem(i))
+      w = std::max(w, CalculateEmptyParaSectionWidth(i, firstParaItemNo, sad, measure, false) +
+                          WidestUnbreakablePiece(i, measure));
   return w == 0 ? 10 : w;
 }
 
