@@ -11,7 +11,7 @@
 #include "protocol/connection/dm.h"
 #include "platform/graphics/fontsubst.h"
 #include "platform/system/trace.h"
-#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablestartup.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

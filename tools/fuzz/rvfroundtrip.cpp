@@ -14,6 +14,7 @@
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
+#include "richtext/table/rvtable.h"
 #include "rvtestdata.h"
 
 namespace tavrino::fuzz {
@@ -51,8 +52,8 @@ struct TDocument {
   TColor Color = clNone;
 
   TDocument(const TPass& pass, bool binary) {
-    // Pictures are found by their class names once the rich-text start-up has run.
-    RVInitialize();
+    // Pictures are found by their class names once the rich-text start-up has run; tables are registered.
+    RVTableInitialize();
     Bullets.Add(QImage(4, 4, QImage::Format_RGB32));
     Bullets.Tag = 2;
     Data.ImageLists[2] = &Bullets;
@@ -127,6 +128,18 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
     // A list paragraph, and page setup that travels with the document.
     d.Data.SetListMarkerInfo(-1, 0, 0, 3, 0, true);
     d.Data.AddNLWTag(QStringLiteral("item"), 0, -1, int32_t{0});
+    // A table with merged cells, colours, a picture, row settings and text in its cells.
+    auto table = std::make_unique<TRVTableItemInfo>(3, 3, &d.Data);
+    table->Rows().MergeCells(0, 0, 2, 2, true);
+    table->FColor = 0x00CCDDEE;
+    table->FBorderWidth = 1;
+    table->Cells(0, 0)->FColor = 0x000000FF;
+    const TBitmap cellPicture(picture);
+    table->Cells(2, 1)->SetBackgroundImage(&cellPicture);
+    table->Rows()[1]->FVAlign = rvcBottom;
+    table->Cells(0, 2)->Clear();
+    table->Cells(0, 2)->AddNLWTag(QString::fromUtf8("单元格 cell"), 0, 0, int32_t{0});
+    d.Data.AddItem(QString(), std::move(table));
     TRVDocParameters* params = d.Data.GetDocParameters(true);
     params->Orientation = poLandscape;
     params->Author = QString::fromUtf8("作者");

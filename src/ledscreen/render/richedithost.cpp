@@ -10,7 +10,7 @@
 #include "platform/system/dmservices.h"
 #include "platform/system/trace.h"
 #include "richtext/base/rvcanvas.h"
-#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablestartup.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"

@@ -604,6 +604,13 @@ void TCustomRVFormattedData::GetSaveScopeBounds(TRVFSaveScope scope, int& startI
     TCustomRVData::GetSaveScopeBounds(scope, startItemNo, startOffs, endItemNo, endOffs);
     return;
   }
+  // A selection inside an item (cells of a table) is saved by that item.
+  if (FPartialSelectedItem && GetItemNo(FPartialSelectedItem) >= 0) {
+    startItemNo = endItemNo = GetItemNo(FPartialSelectedItem);
+    startOffs = 0;
+    endOffs = 1;
+    return;
+  }
   StoreSelBounds(startItemNo, endItemNo, startOffs, endOffs, true);
 }
 

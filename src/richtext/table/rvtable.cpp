@@ -57,6 +57,11 @@ void TRVTableItemInfo::InitTable(int nRows, int nCols, TCustomRVData* mainRVData
 
 TRVTableItemInfo::~TRVTableItemInfo() {
   ClearTemporal();
+  // The cells' list markers leave the document's list while the cells still find their document.
+  if (FRows)
+    for (int r = 0; r < FRows->Count(); ++r)
+      for (int c = 0; c < FRows->GetItem(r)->Count(); ++c)
+        if (TRVTableCellData* cell = FRows->GetItem(r)->GetItem(c)) cell->Clear();
   FRows.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "richtext/document/rvitem.h"
 #include "richtext/style/rvborder.h"
 #include "richtext/table/rvtablegrid.h"
+#include "richtext/table/rvtablestartup.h"
 
 class QIODevice;
 
@@ -372,9 +373,5 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                  const TRVTableItemFormattingInfo& fmt, TRVItemDrawStates state, TColor selColor, bool useClip,
                  const QRect& clip, bool showGrid, bool editable, TRVColorMode colorMode);
 };
-
-// Registers the table item for its style number in the item-type registry (after RVInitialize); a second
-// call does nothing.
-void RVTableInitialize();
 
 }  // namespace tavrino::rv

@@ -275,3 +275,25 @@ TEST(TableItem, BackgroundStyleWithoutPictureFreesTheHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableItem, DeletingATableTakesItsCellsListMarkersOutOfTheDocumentsList) {
+  TTableViewer v;
+  TRVListInfo* list = v.StyleSheet->ListStyles().Add();
+  list->Levels.Add()->ListType = rvlstDecimal;
+  v.RVData->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  v.RVData->AddNL(QStringLiteral("outside"), 0, -1);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 1, v.RVData.get());
+  TRVTableCellData* cell = owned->Cells(0, 0);
+  cell->Clear();
+  cell->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  cell->AddNL(QStringLiteral("inside"), 0, -1);
+  v.RVData->AddItem(QString(), std::move(owned));
+  ASSERT_EQ(v.RVData->GetMarkers(false)->Count(), 2);
+  v.RVData->DeleteItems(v.RVData->ItemCount() - 1, 1);
+  ASSERT_NE(v.RVData->GetMarkers(false), nullptr);
+  EXPECT_EQ(v.RVData->GetMarkers(false)->Count(), 1);
+}
+
+}  // namespace

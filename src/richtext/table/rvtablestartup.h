@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tavrino::rv {
+
+// The rich-text start-up (RVInitialize), then the table item registered for its style number in the
+// item-type registry; a second call does nothing.
+void RVTableInitialize();
+
+}  // namespace tavrino::rv
