@@ -34,7 +34,8 @@ void TRVItemFormattedData::SetFlags(TRVFlags) { RaiseRVError(TRVError::NotSuppor
 void TRVItemFormattedData::ShowRectangle(int left, int top, int width, int height) {
   QRect r(left, top, width, height);
   RotateRectFromDocToScreen(r, rvtrbAbsRoot);
-  (void)r;  // the root's scrolling to a rectangle comes with the viewer's coordinates
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  if (root && root != this) root->ShowRectangle(r.left(), r.top(), r.width(), r.height());
 }
 
 int TRVItemFormattedData::GetNormalCursor() { return IsReallyVerticalText() ? 107 : 0; }
@@ -316,13 +317,14 @@ void TRVTableCellData::AssignChosenRVData(TCustomRVFormattedData* rvData, TCusto
     int row = -1, col = -1;
     if (table->GetCellPosition(this, row, col)) table->ChooseCell(row, col);
   }
+  TRVItemFormattedData::AssignChosenRVData(rvData, item);
   if (rvData != FChosenRVData && FChosenRVData) UnassignChosenRVData(FChosenRVData);
   FChosenRVData = rvData;
   FChosenItem = item;
 }
 
-void TRVTableCellData::UnassignChosenRVData(TCustomRVData* rvData) {
-  State |= rvstForceStyleChangeEvent;
+void TRVTableCellData::UnassignChosenRVData(TCustomRVFormattedData* rvData) {
+  TRVItemFormattedData::UnassignChosenRVData(rvData);
   if (State & rvstUnAssigningChosen) return;
   State |= rvstUnAssigningChosen;
   struct Restore {
@@ -347,7 +349,7 @@ void TRVTableCellData::Deselect(TCustomRVItemInfo* newPartiallySelected, bool ma
     ~Restore() { cell->State &= ~TRVStates(rvstDeselecting); }
   } restore{this};
   if (!newPartiallySelected && GetTable())
-      if (auto* main = dynamic_cast<TRVTableCellData*>(MainData())) main->UnassignChosenRVData(this);
+    if (auto* main = dynamic_cast<TCustomRVFormattedData*>(MainData())) main->UnassignChosenRVData(this);
 }
 
 void TRVTableCellData::AdjustFocus(int, TCustomRVData* topLevelRVData, int topLevelItemNo) {

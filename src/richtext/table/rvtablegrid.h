@@ -44,7 +44,7 @@ class TRVItemFormattedData : public TCustomRVFormattedData {
   TRVFlags GetFlags() override { return FList ? FList->Flags : TRVFlags(0); }
   // Raises: a sub-document's flags are its list's.
   void SetFlags(TRVFlags value) override;
-  void ShowRectangle(int left, int top, int width, int height);
+  void ShowRectangle(int left, int top, int width, int height) override;
   int GetNormalCursor();
   QString GetURL(int id);
   TCanvas* GetCanvas() override;
@@ -156,8 +156,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override;
   TCustomRVData* GetChosenRVData() override { return FChosenRVData; }
   TCustomRVItemInfo* GetChosenItem() override { return FChosenItem; }
-  void AssignChosenRVData(TCustomRVFormattedData* rvData, TCustomRVItemInfo* item);
-  void UnassignChosenRVData(TCustomRVData* rvData);
+  void AssignChosenRVData(TCustomRVFormattedData* rvData, TCustomRVItemInfo* item) override;
+  void UnassignChosenRVData(TCustomRVFormattedData* rvData) override;
   void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) override;
   void DoSelect() override {}
   void AdjustFocus(int newFocusedItemNo, TCustomRVData* topLevelRVData, int topLevelItemNo);
