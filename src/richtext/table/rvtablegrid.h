@@ -45,7 +45,7 @@ class TRVItemFormattedData : public TCustomRVFormattedData {
   // Raises: a sub-document's flags are its list's.
   void SetFlags(TRVFlags value) override;
   void ShowRectangle(int left, int top, int width, int height) override;
-  int GetNormalCursor();
+  int GetNormalCursor() override;
   QString GetURL(int id);
   TCanvas* GetCanvas() override;
   int GetLeftMargin() override { return 0; }
