@@ -38,7 +38,11 @@ void TRVItemFormattedData::ShowRectangle(int left, int top, int width, int heigh
   if (root && root != this) root->ShowRectangle(r.left(), r.top(), r.width(), r.height());
 }
 
-int TRVItemFormattedData::GetNormalCursor() { return IsReallyVerticalText() ? 107 : 0; }
+int TRVItemFormattedData::GetNormalCursor() {
+  if (IsReallyVerticalText()) return 107;
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  return root && root != this ? root->GetNormalCursor() : 0;
+}
 
 QString TRVItemFormattedData::GetURL(int id) {
   auto* root = dynamic_cast<TDaruZadeRVData*>(GetRootData());
