@@ -375,6 +375,7 @@ void TfmMain::BuildPages() {
     ++i;
   }
   BuildProgramPage();
+  BuildAreaPages();
 }
 
 void TfmMain::BuildProgramPage() {
@@ -649,6 +650,7 @@ void TfmMain::LoadLanguage() {
                               QStringLiteral("配置参数/星期五"), QStringLiteral("配置参数/星期六"),
                               QStringLiteral("配置参数/星期日")};
   for (int k = 0; k < 7; ++k) rzcbWeek[k]->SetCaption(LangText(weekKeys[k]));
+  LoadAreaPagesCaptions();
   FillFormatCombos();
 }
 

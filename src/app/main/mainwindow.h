@@ -32,6 +32,7 @@ class TRzCheckBox;
 class TRzComboBox;
 class TRzCustomTreeView;
 class TRzDateTimePicker;
+class TRzEdit;
 class TRzGroupBox;
 class TRzListBox;
 class TRzPageControl;
@@ -271,8 +272,30 @@ class TfmMain : public QMainWindow {
   std::unique_ptr<gif::TGIFImage> GraphicToGif(gif::TGIFImage* AGraphic, int R, int G, int B, int CW, int CH,
                                                int AColorType) const;
   void FillFormatCombos();
-  // The area's element made active (the part of loading the area pages built so far).
+  // Fills the area pages from the area's element and makes its design element the active one.
   void LoadElementProperties(rz::TTreeNode* Node);
+
+  // ---- area pages ----
+  // The selected item's stored value; with nothing selected and more than one item, item 1 is selected.
+  int GetComboValue(rz::TRzComboBox* Combo);
+  void ShowEditPage(rz::TRzTabSheet* Page);
+  void FillAreaPageCombos();
+  void edtDirect1Change();
+  void edtBorderColor1Change();
+  void edtAnimateStyleChange();
+  void edtMoveSpeedChange();
+  void edtStayTimeChange();
+  rz::TRzTabSheet* tbElement;
+  rz::TRzPageControl *PageControl4, *PageControl3;
+  rz::TRzTabSheet *TabSheet1, *TabSheet2;
+  rz::TRzTabSheet *tbWordShowEdit, *tbTextEdit, *tbClockEdit, *tbCOMEdit, *tbCount, *tbPictureEdit, *tbGifEdit,
+      *tbVirutClock, *tbAnimateWord;
+  rz::TRzGroupBox *GroupBox11, *GroupBox3, *GroupBox4;
+  QLabel *Label16, *Label22, *Label23, *Label24, *Label26, *Label44, *Label28, *lbAnimateSpeed, *Label30;
+  rz::TRzEdit *edtPX, *edtPY, *edtPW, *edtPH;
+  rz::TRzComboBox *edtDirect1, *lstCustomBorder1, *edtBorderColor1, *edtAnimateStyle;
+  rz::TRzToolbarButton* SpeedButton5;
+  rz::TRzSpinEdit *edtMoveSpeed, *edtStayTime;
 
   // ---- zoom and page toolbar ----
   void sbPreviousClick();
@@ -362,6 +385,11 @@ class TfmMain : public QMainWindow {
   void BuildTree();
   void BuildPages();
   void BuildProgramPage();
+  void BuildAreaPages();
+  void LoadAreaPagesCaptions();
+  // The selected area's element on its design screen and its node in the document.
+  TLEDElement* SelectedAreaElement() const;
+  IFreeNode SelectedArea() const;
   void BuildScreenControl();
   void BuildStatusBar();
   void InitConnection();

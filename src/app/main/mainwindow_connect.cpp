@@ -270,6 +270,5 @@ void TfmMain::DisplayVersionToStatusBar(const QString& V) {
   LoadAnimateTypes(tokens[0]);
 }
 
-void TfmMain::LoadAnimateTypes(const QString& Model) { FCardModel = Model; }
 
 }  // namespace tavrino

@@ -155,6 +155,7 @@ void TfmMain::FillFormatCombos() {
   FillCombosFromConfig({edtDirect}, QStringLiteral("边框方向"));
   FillCombosFromConfig({edtBorderColor}, QStringLiteral("边框颜色"));
   FillCombosFromSysParams({lstCustomBorder}, QString::fromLatin1(kCustomBorderSection));
+  FillAreaPageCombos();
 }
 
 void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPage) {

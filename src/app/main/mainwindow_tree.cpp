@@ -126,39 +126,6 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
   TreeView1->setFocus();
 }
 
-void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
-  if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
-  if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
-  IsLoading = true;
-  IFreeNode area;
-  const auto finish = [&] {
-    IsLoading = false;
-    if (!area) return;
-    if (!area->HasAttribute(dockey::MaxSize)) area->SetAttribute(dockey::MaxSize, QStringLiteral("1"));
-    ShowMaxSize(area);
-  };
-  try {
-    area = GetElementXML(Node);
-    TfmScreenDesign* design = DesignOf(Node);
-    const TNodeData* data = NodeData(Node);
-    TLEDScreen* screen = design ? design->LEDScreen1 : nullptr;
-    TLEDElement* element = nullptr;
-    for (int i = 0; screen && data && i < screen->ElementCount() && !element; ++i)
-      if (SameID(screen->Element(i)->GUID(), data->GUID())) element = screen->Element(i);
-    if (!element)
-      throw Exception(LangText(QStringLiteral("主界面元素/找不到")) + Node->Text() +
-                      (area && area->HasAttribute(LangText(QStringLiteral("主界面元素/编号")))
-                           ? area->GetAttribute(LangText(QStringLiteral("主界面元素/编号")))
-                           : QString()));
-    screen->SetActiveElement(element);
-    screen->Refresh();
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-}
-
 void TfmMain::SetTbButtonsEnabled(bool Enabled) {
   for (rz::TRzToolButton* b : RzToolbar1->findChildren<rz::TRzToolButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(Enabled);
 }

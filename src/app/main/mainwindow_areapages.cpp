@@ -1,0 +1,360 @@
+// The area property pages: the common page of position, border and entry effect beside one page per
+// area kind. Loading fills them from the area's element; every control writes its change at once into
+// the element and into the area's element on the design screen.
+#include <QLabel>
+
+#include "app/main/bordertable.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "app/base/guarded.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/toolbarbutton.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/spinedit.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/border.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/base/errors.h"
+#include "platform/base/strutils.h"
+#include "platform/system/dmservices.h"
+
+namespace tavrino {
+namespace {
+
+QLabel* AreaLabel(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
+  auto* l = new QLabel(Caption, Parent);
+  l->setObjectName(QLatin1String(Name));
+  l->move(X, Y);
+  return l;
+}
+
+template <class T>
+T* Named(QWidget* Parent, const char* Name, QRect Geometry) {
+  auto* w = new T(Parent);
+  w->setObjectName(QLatin1String(Name));
+  w->setGeometry(Geometry);
+  return w;
+}
+
+// A stored number a hand edit may have spoiled: the loader fails with the number's error.
+int StoredInt(const IFreeNode& Area, const QString& Key) { return StrToInt(Area->GetAttribute(Key)); }
+
+// Typed numbers: anything that is not one counts as 0.
+int TypedInt(const QString& Text) {
+  bool ok = false;
+  const int value = Text.trimmed().toInt(&ok);
+  return ok ? value : 0;
+}
+
+}  // namespace
+
+void TfmMain::BuildAreaPages() {
+  tbElement = new rz::TRzTabSheet;
+  tbElement->setObjectName(QStringLiteral("tbElement"));
+  tbElement->SetPageControl(PageControl1);
+  tbElement->SetTabVisible(false);
+
+  PageControl4 = Named<rz::TRzPageControl>(tbElement, "PageControl4", QRect(2, 2, 420, 236));
+  const auto sheet = [](rz::TRzPageControl* Control, const char* Name, const QString& Caption, bool TabVisible) {
+    auto* p = new rz::TRzTabSheet;
+    p->setObjectName(QLatin1String(Name));
+    p->SetCaption(Caption);
+    p->SetPageControl(Control);
+    p->SetTabVisible(TabVisible);
+    return p;
+  };
+  TabSheet1 = sheet(PageControl4, "TabSheet1", QStringLiteral("特效设置"), true);
+  TabSheet2 = sheet(PageControl4, "TabSheet2", QStringLiteral("背景设置"), true);
+
+  GroupBox11 = Named<rz::TRzGroupBox>(TabSheet1, "GroupBox11", QRect(4, 4, 404, 48));
+  GroupBox11->SetCaption(QStringLiteral("区域设置"));
+  const struct {
+    QLabel** Caption;
+    const char* CaptionName;
+    QString Text;
+    rz::TRzEdit** Edit;
+    const char* EditName;
+  } position[] = {{&Label16, "Label16", QStringLiteral("起点X"), &edtPX, "edtPX"},
+                  {&Label22, "Label22", QStringLiteral("起点Y"), &edtPY, "edtPY"},
+                  {&Label23, "Label23", QStringLiteral("区域宽度"), &edtPW, "edtPW"},
+                  {&Label24, "Label24", QStringLiteral("区域高度"), &edtPH, "edtPH"}};
+  int x = 6;
+  for (const auto& p : position) {
+    *p.Caption = AreaLabel(GroupBox11, p.CaptionName, p.Text, x, 22);
+    *p.Edit = Named<rz::TRzEdit>(GroupBox11, p.EditName, QRect(x + 50, 18, 44, 22));
+    x += 100;
+  }
+  GroupBox11->hide();
+
+  GroupBox3 = Named<rz::TRzGroupBox>(TabSheet1, "GroupBox3", QRect(4, 4, 200, 110));
+  Label26 = AreaLabel(GroupBox3, "Label26", QStringLiteral("边框方向"), 6, 20);
+  edtDirect1 = Named<rz::TRzComboBox>(GroupBox3, "edtDirect1", QRect(70, 16, 120, 22));
+  Label44 = AreaLabel(GroupBox3, "Label44", QStringLiteral("边框样式"), 6, 50);
+  lstCustomBorder1 = Named<rz::TRzComboBox>(GroupBox3, "lstCustomBorder1", QRect(70, 46, 94, 22));
+  SpeedButton5 = Named<rz::TRzToolbarButton>(GroupBox3, "SpeedButton5", QRect(166, 46, 24, 22));
+  SpeedButton5->SetCaption(QStringLiteral("..."));
+  edtBorderColor1 = Named<rz::TRzComboBox>(GroupBox3, "edtBorderColor1", QRect(70, 76, 120, 22));
+
+  GroupBox4 = Named<rz::TRzGroupBox>(TabSheet1, "GroupBox4", QRect(208, 4, 200, 110));
+  Label28 = AreaLabel(GroupBox4, "Label28", QStringLiteral("动画方式"), 6, 20);
+  edtAnimateStyle = Named<rz::TRzComboBox>(GroupBox4, "edtAnimateStyle", QRect(70, 16, 120, 22));
+  lbAnimateSpeed = AreaLabel(GroupBox4, "lbAnimateSpeed", QStringLiteral("动画速度"), 6, 50);
+  edtMoveSpeed = Named<rz::TRzSpinEdit>(GroupBox4, "edtMoveSpeed", QRect(70, 46, 60, 22));
+  edtMoveSpeed->SetMin(1);
+  edtMoveSpeed->SetMax(16);
+  edtMoveSpeed->SetAllowKeyEdit(true);
+  Label30 = AreaLabel(GroupBox4, "Label30", QStringLiteral("停留时间"), 6, 80);
+  edtStayTime = Named<rz::TRzSpinEdit>(GroupBox4, "edtStayTime", QRect(70, 76, 60, 22));
+  edtStayTime->SetMax(9999);
+  edtStayTime->SetAllowKeyEdit(true);
+
+  PageControl3 = Named<rz::TRzPageControl>(tbElement, "PageControl3", QRect(426, 2, 520, 236));
+  tbWordShowEdit = sheet(PageControl3, "tbWordShowEdit", QStringLiteral("字幕编辑"), false);
+  tbTextEdit = sheet(PageControl3, "tbTextEdit", QStringLiteral("文本编辑"), false);
+  tbClockEdit = sheet(PageControl3, "tbClockEdit", QStringLiteral("时钟编辑"), false);
+  tbCOMEdit = sheet(PageControl3, "tbCOMEdit", QStringLiteral("计时温度编辑"), false);
+  tbCount = sheet(PageControl3, "tbCount", QStringLiteral("计时文本"), false);
+  tbPictureEdit = sheet(PageControl3, "tbPictureEdit", QStringLiteral("图片编辑"), false);
+  tbGifEdit = sheet(PageControl3, "tbGifEdit", QStringLiteral("动画编辑"), false);
+  tbVirutClock = sheet(PageControl3, "tbVirutClock", QStringLiteral("模拟时钟"), false);
+  tbAnimateWord = sheet(PageControl3, "tbAnimateWord", QStringLiteral("炫酷字"), false);
+
+  PageControl4->SetActivePage(TabSheet1);
+  PageControl4->hide();
+
+  const auto guarded = [this](void (TfmMain::*Handler)()) {
+    return [this, Handler](QObject*) { RunGuarded([&] { (this->*Handler)(); }); };
+  };
+  edtDirect1->OnChange = guarded(&TfmMain::edtDirect1Change);
+  edtBorderColor1->OnChange = guarded(&TfmMain::edtBorderColor1Change);
+  edtAnimateStyle->OnChange = guarded(&TfmMain::edtAnimateStyleChange);
+  connect(edtMoveSpeed, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtMoveSpeedChange(); }); });
+  connect(edtStayTime, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtStayTimeChange(); }); });
+}
+
+void TfmMain::LoadAreaPagesCaptions() {
+  const auto caption = [](QLabel* l, const QString& path) {
+    l->setText(LangText(path));
+    l->adjustSize();
+  };
+  GroupBox11->SetCaption(LangText(QStringLiteral("主界面元素/区域设置")));
+  caption(Label16, QStringLiteral("主界面元素/起点X"));
+  caption(Label22, QStringLiteral("主界面元素/起点Y"));
+  caption(Label23, QStringLiteral("主界面元素/区域宽度"));
+  caption(Label24, QStringLiteral("主界面元素/区域高度"));
+  TabSheet1->SetCaption(LangText(QStringLiteral("主界面元素/特效设置")));
+  TabSheet2->SetCaption(LangText(QStringLiteral("主界面元素/背景设置")));
+  caption(Label26, QStringLiteral("主界面元素/边框方向"));
+  caption(Label44, QStringLiteral("主界面元素/边框自定义"));
+  caption(Label28, QStringLiteral("主界面元素/元素动画方式"));
+  caption(lbAnimateSpeed, QStringLiteral("主界面元素/元素动画速度"));
+  caption(Label30, QStringLiteral("主界面元素/停留时间"));
+}
+
+void TfmMain::FillAreaPageCombos() {
+  FillCombosFromConfig({edtDirect1}, QStringLiteral("边框方向"));
+  FillCombosFromConfig({edtBorderColor1}, QStringLiteral("边框颜色"));
+  FillCombosFromSysParams({lstCustomBorder1}, QString::fromLatin1(kCustomBorderSection));
+  LoadAnimateTypes(FCardModel);
+}
+
+void TfmMain::LoadAnimateTypes(const QString& Model) {
+  FCardModel = Model;
+  const bool known = Model == QLatin1String("10") || Model == QLatin1String("30") || Model == QLatin1String("50");
+  const QString group = QStringLiteral("动画类型") + (known ? Model : QString());
+  const int position = edtAnimateStyle->ItemIndex();
+  FillCombosFromConfig({edtAnimateStyle}, group);
+  edtAnimateStyle->SetItemIndex(std::min(position, edtAnimateStyle->Count() - 1));
+  const TDMServices* dm = TDMServices::Instance();
+  const IFreeNode entry =
+      dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数/动画类型") + Model) : IFreeNode();
+  const QString key = QStringLiteral("背景显示");
+  TabSheet2->SetTabVisible(entry && entry->HasAttribute(key) && TextToBoolDef(entry->GetAttribute(key), false));
+}
+
+int TfmMain::GetComboValue(rz::TRzComboBox* Combo) {
+  if (Combo->ItemIndex() < 0 && Combo->Count() > 1) {
+    Combo->SetItemIndex(1);
+    return 1;
+  }
+  bool ok = false;
+  const int value = Combo->GetItemValue(Combo->ItemIndex()).toInt(&ok);
+  return ok ? value : Combo->Count() - 1;
+}
+
+void TfmMain::ShowEditPage(rz::TRzTabSheet* Page) {
+  PageControl3->SetActivePage(Page);
+  if (!IsComBusy) PageControl3->repaint();
+}
+
+TLEDElement* TfmMain::SelectedAreaElement() const {
+  rz::TTreeNode* node = TreeView1->Selected();
+  TfmScreenDesign* design = node && node->Level() == 2 ? DesignOf(node) : nullptr;
+  return design ? design->LEDScreen1->ActiveElement() : nullptr;
+}
+
+IFreeNode TfmMain::SelectedArea() const { return GetElementXML(TreeView1->Selected()); }
+
+void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
+  if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
+  if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
+  IsLoading = true;
+  // Each kind enables what applies to it.
+  edtStayTime->setEnabled(false);
+  Label30->setEnabled(false);
+  edtAnimateStyle->setEnabled(false);
+  IFreeNode area;
+  rz::TRzTabSheet* page = tbWordShowEdit;
+  const auto finish = [&] {
+    PageControl4->show();
+    PageControl4->SetActivePage(TabSheet1);
+    ShowPropertyPage(tbElement);
+    ShowEditPage(page);
+    IsLoading = false;
+    if (!area) return;
+    if (!area->HasAttribute(dockey::MaxSize)) area->SetAttribute(dockey::MaxSize, QStringLiteral("1"));
+    ShowMaxSize(area);
+  };
+  try {
+    area = GetElementXML(Node);
+    if (!area) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
+    edtPX->SetText(QString::number(StoredInt(area, dockey::Left)));
+    edtPY->SetText(QString::number(StoredInt(area, dockey::Top)));
+    edtPW->SetText(QString::number(StoredInt(area, dockey::Width)));
+    edtPH->SetText(QString::number(StoredInt(area, dockey::Height)));
+
+    const int borderType = StoredInt(area, dockey::BorderStyle);
+    TLEDBorderStyle borderStyle = lbsNone;
+    if (borderType == lbsUserCustom) {
+      borderStyle = lbsUserCustom;
+      const QString pattern = area->GetAttribute(dockey::BorderCustom);
+      if (lstCustomBorder1->findText(pattern) < 0) {
+        AddCustomBorderRow(pattern);
+        FillCombosFromSysParams({lstCustomBorder, lstCustomBorder1}, QString::fromLatin1(kCustomBorderSection));
+      }
+      lstCustomBorder1->SetItemIndex(lstCustomBorder1->findText(pattern));
+      SpeedButton5->setEnabled(true);
+    } else {
+      lstCustomBorder1->SetItemIndex(0);
+      SpeedButton5->setEnabled(false);
+    }
+    edtDirect1->SetItemIndex(StoredInt(area, dockey::BorderDirect));
+    if (area->HasAttribute(dockey::BorderColor)) edtBorderColor1->SetItemIndex(StoredInt(area, dockey::BorderColor));
+    edtMoveSpeed->SetText(area->GetAttribute(dockey::AnimateSpeed));
+    edtStayTime->SetText(area->GetAttribute(dockey::StaySeconds));
+    const bool continuous =
+        area->HasAttribute(dockey::Continuous) && TextToBoolDef(area->GetAttribute(dockey::Continuous), false);
+
+    const TNodeData* data = NodeData(Node);
+    TfmScreenDesign* design = DesignOf(Node);
+    TLEDScreen* screen = design ? design->LEDScreen1 : nullptr;
+    TLEDElement* element = nullptr;
+    for (int i = 0; screen && data && i < screen->ElementCount() && !element; ++i)
+      if (screen->Element(i)->GUID().compare(data->GUID(), Qt::CaseInsensitive) == 0) element = screen->Element(i);
+    if (!element)
+      throw Exception(LangText(QStringLiteral("主界面元素/找不到")) + Node->Text() +
+                      (area->HasAttribute(LangText(QStringLiteral("主界面元素/编号")))
+                           ? area->GetAttribute(LangText(QStringLiteral("主界面元素/编号")))
+                           : QString()));
+    screen->SetActiveElement(element);
+    screen->Refresh();
+    TLEDBorder& border = element->LEDBorder();
+    if (borderStyle == lbsUserCustom) border.SetBorderMatrixBmp(area->GetAttribute(dockey::BorderCustom));
+    border.SetBorderStyle(borderStyle);
+    border.SetBorderDirect(TLEDBorderDirect(edtDirect1->ItemIndex()));
+    element->SetAnimateStyle(StoredInt(area, dockey::AnimateStyle));
+    element->SetAnimateSpeed(StoredInt(area, dockey::AnimateSpeed));
+    element->SetStaySeconds(StoredInt(area, dockey::StaySeconds));
+
+    const QString kind = area->NodeName();
+    const bool isSubtitle = kind.compare(QStringLiteral("字幕"), Qt::CaseInsensitive) == 0;
+    if (!(isSubtitle && continuous)) {
+      const int index = edtAnimateStyle->Values().indexOf(area->GetAttribute(dockey::AnimateStyle));
+      if (index >= 0)
+        edtAnimateStyle->SetItemIndex(index);
+      else if (edtAnimateStyle->Count() > 1)
+        edtAnimateStyle->SetItemIndex(1);
+    }
+    const struct {
+      const char16_t* Name;
+      rz::TRzTabSheet* Page;
+    } pages[] = {{u"字幕", tbWordShowEdit}, {u"文本", tbTextEdit},     {u"语音", tbTextEdit},
+                 {u"时钟", tbClockEdit},    {u"倒计时", tbCOMEdit},    {u"温湿度", tbCOMEdit},
+                 {u"计时文本", tbCount},    {u"图片", tbPictureEdit}, {u"动画", tbGifEdit},
+                 {u"模拟时钟", tbVirutClock}, {u"炫酷字", tbAnimateWord}};
+    for (const auto& p : pages)
+      if (kind.compare(QString::fromUtf16(p.Name), Qt::CaseInsensitive) == 0) page = p.Page;
+    if (page == tbWordShowEdit || page == tbTextEdit || page == tbCount || page == tbPictureEdit) {
+      edtStayTime->setEnabled(true);
+      Label30->setEnabled(true);
+      edtAnimateStyle->setEnabled(true);
+    }
+    lbAnimateSpeed->setVisible(edtAnimateStyle->isEnabled());
+    edtMoveSpeed->setVisible(edtAnimateStyle->isEnabled());
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TfmMain::edtDirect1Change() {
+  if (IsLoading) return;
+  IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  const int value = GetComboValue(edtDirect1);
+  area->SetAttribute(dockey::BorderDirect, QString::number(value));
+  element->LEDBorder().SetBorderDirect(TLEDBorderDirect(value));
+  element->Paint();
+}
+
+void TfmMain::edtBorderColor1Change() {
+  if (IsLoading) return;
+  IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  const int value = GetComboValue(edtBorderColor1);
+  area->SetAttribute(dockey::BorderColor, QString::number(value));
+  element->LEDBorder().SetBorderColor(value);
+  element->Paint();
+}
+
+void TfmMain::edtAnimateStyleChange() {
+  if (IsLoading) return;
+  IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  if (edtAnimateStyle->ItemIndex() < 0 && edtAnimateStyle->Count() > 1) edtAnimateStyle->SetItemIndex(1);
+  const int value = GetComboValue(edtAnimateStyle);
+  area->SetAttribute(dockey::AnimateStyle, QString::number(value));
+  element->SetAnimateStyle(value);
+}
+
+void TfmMain::edtMoveSpeedChange() {
+  if (IsLoading) return;
+  IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  area->SetAttribute(dockey::AnimateSpeed, edtMoveSpeed->Text());
+  element->SetAnimateSpeed(TypedInt(edtMoveSpeed->Text()));
+}
+
+void TfmMain::edtStayTimeChange() {
+  if (IsLoading) return;
+  IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  area->SetAttribute(dockey::StaySeconds, edtStayTime->Text());
+  element->SetStaySeconds(TypedInt(edtStayTime->Text()));
+}
+
+}  // namespace tavrino

@@ -1,0 +1,173 @@
+// The area property pages: what a selected area shows, and what editing its common page writes into
+// the document and onto the design screen.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTest>
+
+#include "app/main/screenfiles.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/spinedit.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/border.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "mainwindowfixture.h"
+#include "programsfixture.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+class AreaPages : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/programs.xml")));
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    screen = TopNode(1);
+    ASSERT_EQ(screen->Count(), 2);
+    first = screen->Item(0);
+    second = screen->Item(1);
+  }
+  IFreeNode Area(rz::TTreeNode* node) { return window->GetElementXML(node); }
+  TLEDElement* Active() { return Design(screen)->LEDScreen1->ActiveElement(); }
+  QByteArray DocumentBytes() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    window->ScreenDataOf(screen)->XML()->SaveToStream(buffer);
+    return buffer.data();
+  }
+  std::vector<rz::TTreeNode*> AreaNodes() {
+    std::vector<rz::TTreeNode*> nodes;
+    for (rz::TTreeNode* program : {first, second})
+      for (int i = 0; i < program->Count(); ++i) nodes.push_back(program->Item(i));
+    return nodes;
+  }
+  void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  rz::TTreeNode *screen = nullptr, *first = nullptr, *second = nullptr;
+};
+
+TEST_F(AreaPages, EachAreaShowsItsKindPageAndTheStoredCommonValues) {
+  const struct {
+    const char16_t* Name;
+    rz::TRzTabSheet* TfmMain::*Page;
+  } kinds[] = {{u"图片", &TfmMain::tbPictureEdit}, {u"字幕", &TfmMain::tbWordShowEdit}, {u"文本", &TfmMain::tbTextEdit},
+               {u"语音", &TfmMain::tbTextEdit},    {u"时钟", &TfmMain::tbClockEdit},      {u"模拟时钟", &TfmMain::tbVirutClock},
+               {u"倒计时", &TfmMain::tbCOMEdit},   {u"计时文本", &TfmMain::tbCount},      {u"温湿度", &TfmMain::tbCOMEdit},
+               {u"动画", &TfmMain::tbGifEdit},     {u"炫酷字", &TfmMain::tbAnimateWord},  {u"文本", &TfmMain::tbTextEdit}};
+  const std::vector<rz::TTreeNode*> nodes = AreaNodes();
+  ASSERT_EQ(nodes.size(), std::size(kinds));
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(nodes[i]->Text().toStdString());
+    Click(nodes[i]);
+    ASSERT_TRUE(Errors().empty());
+    const IFreeNode area = Area(nodes[i]);
+    EXPECT_EQ(area->NodeName(), QString::fromUtf16(kinds[i].Name));
+    EXPECT_EQ(window->PageControl1->ActivePage(), window->tbElement);
+    EXPECT_TRUE(window->PageControl4->isVisible());
+    EXPECT_EQ(window->PageControl4->ActivePage(), window->TabSheet1);
+    EXPECT_EQ(window->PageControl3->ActivePage(), window.get()->*kinds[i].Page);
+    EXPECT_EQ(window->edtPX->Text(), area->GetAttribute(dockey::Left));
+    EXPECT_EQ(window->edtPH->Text(), area->GetAttribute(dockey::Height));
+    EXPECT_EQ(window->edtMoveSpeed->Text(), area->GetAttribute(dockey::AnimateSpeed));
+    EXPECT_EQ(window->edtStayTime->Text(), area->GetAttribute(dockey::StaySeconds));
+    EXPECT_EQ(window->edtDirect1->ItemIndex(), area->GetAttribute(dockey::BorderDirect).toInt());
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GUID(), area->GetAttribute(dockey::ID));
+    EXPECT_FALSE(window->IsLoading);
+    if (i == 1) SaveWindow(QStringLiteral("areapage_subtitle.png"));
+  }
+  const QByteArray once = DocumentBytes();
+  for (rz::TTreeNode* node : nodes) Click(node);
+  EXPECT_EQ(DocumentBytes(), once);
+}
+
+TEST_F(AreaPages, CommonEditsWriteTheAreaAndTheDesignElement) {
+  rz::TTreeNode* text = first->Item(2);
+  Click(text);
+  ASSERT_TRUE(Errors().empty());
+  const IFreeNode area = Area(text);
+
+  TypeInto(window->edtMoveSpeed, QStringLiteral("5"));
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateSpeed), QStringLiteral("5"));
+  EXPECT_EQ(Active()->AnimateSpeed(), 5);
+  TypeInto(window->edtStayTime, QStringLiteral("7"));
+  EXPECT_EQ(area->GetAttribute(dockey::StaySeconds), QStringLiteral("7"));
+  EXPECT_EQ(Active()->StaySeconds(), 7);
+
+  // An effect chosen with the arrow keys: the item's stored value is the effect's number.
+  window->edtAnimateStyle->setFocus();
+  const int before = window->edtAnimateStyle->ItemIndex();
+  QTest::keyClick(window->edtAnimateStyle, Qt::Key_Down);
+  const int chosen = window->edtAnimateStyle->ItemIndex();
+  ASSERT_EQ(chosen, before + 1);
+  const QString number = window->edtAnimateStyle->GetItemValue(chosen);
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateStyle), number);
+  EXPECT_EQ(Active()->AnimateStyle(), number.toInt());
+
+  window->edtDirect1->setFocus();
+  QTest::keyClick(window->edtDirect1, Qt::Key_Up);
+  const int direction = window->edtDirect1->ItemIndex();
+  EXPECT_EQ(area->GetAttribute(dockey::BorderDirect), QString::number(direction));
+  EXPECT_EQ(int(Active()->LEDBorder().BorderDirect()), direction);
+
+  // Reloading the area shows what was written.
+  Click(first->Item(3));
+  Click(text);
+  EXPECT_EQ(window->edtMoveSpeed->Text(), QStringLiteral("5"));
+  EXPECT_EQ(window->edtStayTime->Text(), QStringLiteral("7"));
+  EXPECT_EQ(window->edtAnimateStyle->ItemIndex(), chosen);
+}
+
+TEST_F(AreaPages, LoadingWritesNothingAndAnotherAreasEditsStayThere) {
+  Click(first->Item(2));
+  const IFreeNode voice = Area(first->Item(3));
+  const QString speed = voice->GetAttribute(dockey::AnimateSpeed);
+  TypeInto(window->edtMoveSpeed, QStringLiteral("3"));
+  Click(first->Item(3));
+  EXPECT_EQ(voice->GetAttribute(dockey::AnimateSpeed), speed);
+  EXPECT_EQ(window->edtMoveSpeed->Text(), speed);
+}
+
+TEST_F(AreaPages, ComboValueSelectsTheSecondItemWhenNothingIsSelected) {
+  rz::TRzComboBox combo;
+  combo.AddItemValue(QStringLiteral("a"), QStringLiteral("7"));
+  combo.AddItemValue(QStringLiteral("b"), QStringLiteral("9"));
+  combo.SetItemIndex(-1);
+  EXPECT_EQ(window->GetComboValue(&combo), 1);
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  EXPECT_EQ(window->GetComboValue(&combo), 9);
+  // A value that is no number answers the item count minus 1.
+  combo.AddItemValue(QStringLiteral("c"), QStringLiteral("x"));
+  combo.SetItemIndex(2);
+  EXPECT_EQ(window->GetComboValue(&combo), 2);
+}
+
+TEST_F(AreaPages, EffectListsFollowTheCardModel) {
+  window->edtAnimateStyle->SetItemIndex(5);
+  window->LoadAnimateTypes(QStringLiteral("10"));
+  EXPECT_EQ(window->edtAnimateStyle->Count(), 8);
+  EXPECT_EQ(window->edtAnimateStyle->ItemIndex(), 5);
+  EXPECT_FALSE(window->TabSheet2->TabVisible());
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  EXPECT_EQ(window->edtAnimateStyle->Count(), 17);
+  EXPECT_EQ(window->edtAnimateStyle->ItemIndex(), 5);
+  EXPECT_TRUE(window->TabSheet2->TabVisible());
+  window->LoadAnimateTypes(QStringLiteral("X"));
+  EXPECT_EQ(window->edtAnimateStyle->Count(), 17);
+  EXPECT_EQ(window->CardModel(), QStringLiteral("X"));
+  EXPECT_FALSE(window->TabSheet2->TabVisible());
+}
+
+}  // namespace
