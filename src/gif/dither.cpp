@@ -47,6 +47,12 @@ uint8_t TDitherEngine::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t&
   return index;
 }
 
+void TDitherEngine::DitherLine(const uint8_t* Line, uint8_t* Indexes) {
+  uint8_t r, g, b;
+  for (int x = FColumn; x >= 0 && x < Width; x = FColumn)
+    Indexes[x] = Dither(Line[3 * x + 2], Line[3 * x + 1], Line[3 * x], r, g, b);
+}
+
 void TDitherEngine::NextLine() {
   FDirection = -FDirection;
   FColumn = FDirection == 1 ? 0 : Width - 1;
@@ -71,6 +77,41 @@ uint8_t TFloydSteinbergDitherer::Dither(uint8_t Red, uint8_t Green, uint8_t Blue
   BelowError = e;
   CurrentError = {7 * e.R, 7 * e.G, 7 * e.B};
   return index;
+}
+
+// Dither pixel after pixel with the error terms held in registers and the lookup called directly.
+template <typename TLookup>
+void TFloydSteinbergDitherer::DitherLineWith(const uint8_t* Line, uint8_t* Indexes, TLookup& Lookup) {
+  const int direction = FDirection;
+  TErrorTerm* errors = FErrors.data();
+  TErrorTerm current = CurrentError, below = BelowError, belowPrev = BelowPrevError;
+  uint8_t R = 0, G = 0, B = 0;
+  int x = FColumn;
+  for (; x >= 0 && x < Width; x += direction) {
+    const int cell = x + 1;
+    const TErrorTerm above = errors[cell];
+    const uint8_t* p = Line + 3 * x;
+    const uint8_t r = Corrected(p[2], above.R + current.R, 8, 16);
+    const uint8_t g = Corrected(p[1], above.G + current.G, 8, 16);
+    const uint8_t b = Corrected(p[0], above.B + current.B, 8, 16);
+    Indexes[x] = Lookup.Lookup(r, g, b, R, G, B);
+    const TErrorTerm e{r - R, g - G, b - B};
+    errors[cell - direction] = {belowPrev.R + 3 * e.R, belowPrev.G + 3 * e.G, belowPrev.B + 3 * e.B};
+    belowPrev = {below.R + 5 * e.R, below.G + 5 * e.G, below.B + 5 * e.B};
+    below = e;
+    current = {7 * e.R, 7 * e.G, 7 * e.B};
+  }
+  FColumn = x;
+  CurrentError = current;
+  BelowError = below;
+  BelowPrevError = belowPrev;
+}
+
+void TFloydSteinbergDitherer::DitherLine(const uint8_t* Line, uint8_t* Indexes) {
+  if (auto* fast = dynamic_cast<TFastColorLookup*>(FLookup))
+    DitherLineWith(Line, Indexes, *fast);
+  else
+    DitherLineWith(Line, Indexes, *FLookup);
 }
 
 void TFloydSteinbergDitherer::NextLine() {

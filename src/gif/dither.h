@@ -24,6 +24,9 @@ class TDitherEngine {
   virtual uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B);
   virtual void NextLine();
   void NextColumn() { FColumn += FDirection; }
+  // Dither for every pixel left on the line, from Column in Direction: Line holds the line's pixels as
+  // blue-green-red triples, Indexes receives their palette indexes. NextLine is still the caller's.
+  virtual void DitherLine(const uint8_t* Line, uint8_t* Indexes);
 
   int Direction() const { return FDirection; }
   int Column() const { return FColumn; }
@@ -45,8 +48,12 @@ class TFloydSteinbergDitherer : public TDitherEngine {
   TFloydSteinbergDitherer(int AWidth, TColorLookup* Lookup);
   uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
   void NextLine() override;
+  void DitherLine(const uint8_t* Line, uint8_t* Indexes) override;
 
  private:
+  template <typename TLookup>
+  void DitherLineWith(const uint8_t* Line, uint8_t* Indexes, TLookup& Lookup);
+
   // The next line's errors, one extra cell on each side for weights that fall off the line.
   std::vector<TErrorTerm> FErrors;
   TErrorTerm CurrentError;    // share for the next pixel of this line

@@ -96,37 +96,44 @@ TFastColorLookup::TFastColorLookup(const TPalette* Palette) : TColorLookup(Palet
     FPaletteEntries.assign(Palette->Entries.begin(), Palette->Entries.begin() + n);
   }
   FColors = static_cast<int>(FPaletteEntries.size());
-  FInverseLookup.assign(32768, -1);
+  FKnown.assign(32768 / 64, 0);
+  FInverseLookup.assign(32768, 0);
   for (int i = 0; i < FColors; ++i) {
     const TPaletteEntry& e = FPaletteEntries[i];
+    FByRed.push_back({e.peRed, e.peGreen, e.peBlue, i});
     const int key = (e.peBlue >> 3) * 1024 + (e.peGreen >> 3) * 32 + (e.peRed >> 3);
-    if (FInverseLookup[key] == -1) FInverseLookup[key] = static_cast<int16_t>(i);
+    if (!Known(key)) Keep(key, i);
   }
+  std::sort(FByRed.begin(), FByRed.end());
 }
 
-uint8_t TFastColorLookup::Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
-  const int key = ((Blue & 0xF8) << 7) | ((Green >> 3) << 5) | (Red >> 3);
-  int16_t& cell = FInverseLookup[key];
-  if (cell == -1) {
-    int best = 0;
-    int bestDistance = 0x30000;
-    for (int i = 0; i < FColors; ++i) {
-      const TPaletteEntry& e = FPaletteEntries[i];
-      const int d = std::abs(e.peRed - Red) + std::abs(e.peGreen - Green) + std::abs(e.peBlue - Blue);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = i;
-      }
-    }
-    cell = static_cast<int16_t>(best);
+void TFastColorLookup::Keep(int key, int index) {
+  FKnown[size_t(key) >> 6] |= uint64_t(1) << (key & 63);
+  const TPaletteEntry& e = FPaletteEntries[size_t(index)];
+  FInverseLookup[size_t(key)] = uint32_t(index) | uint32_t(e.peRed) << 8 | uint32_t(e.peGreen) << 16 | uint32_t(e.peBlue) << 24;
+}
+
+uint32_t TFastColorLookup::Learn(int key, uint8_t Red, uint8_t Green, uint8_t Blue) {
+  Keep(key, NearestEntry(Red, Green, Blue));
+  return FInverseLookup[size_t(key)];
+}
+
+int TFastColorLookup::NearestEntry(uint8_t Red, uint8_t Green, uint8_t Blue) const {
+  // Distance and index in one number: its smallest value is the nearest entry and, among equally near
+  // ones, the first.
+  int best = std::numeric_limits<int>::max();
+  auto consider = [&](const std::array<int, 4>& e) {
+    const int redDistance = std::abs(e[0] - Red);
+    if (redDistance << 8 > best) return false;
+    best = std::min(best, (redDistance + std::abs(e[1] - Green) + std::abs(e[2] - Blue)) << 8 | e[3]);
+    return true;
+  };
+  const auto start = std::lower_bound(FByRed.begin(), FByRed.end(), std::array<int, 4>{Red, 0, 0, 0});
+  for (auto up = start; up != FByRed.end() && consider(*up); ++up) {
   }
-  if (cell < FColors) {
-    const TPaletteEntry& e = FPaletteEntries[cell];
-    R = e.peRed;
-    G = e.peGreen;
-    B = e.peBlue;
+  for (auto down = start; down != FByRed.begin() && consider(*(down - 1)); --down) {
   }
-  return static_cast<uint8_t>(cell);
+  return best & 0xFF;
 }
 
 TSlowColorLookup::TSlowColorLookup(const TPalette* Palette) : TColorLookup(Palette) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,14 +61,38 @@ class TColorLookup {
 };
 
 // Caches the answer per 5-5-5 cell, so a colour reuses whatever was found first for its cell.
-class TFastColorLookup : public TColorLookup {
+class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(const TPalette* Palette);
-  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
+  uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override {
+    const int key = ((Blue & 0xF8) << 7) | ((Green >> 3) << 5) | (Red >> 3);
+    // The colour comes with the index, so that the caller need not wait for a second load.
+    uint32_t answer = FInverseLookup[size_t(key)];
+    if (!Known(key)) {
+      if (FColors == 0) return 0;  // no colour to give
+      answer = Learn(key, Red, Green, Blue);
+    }
+    R = uint8_t(answer >> 8);
+    G = uint8_t(answer >> 16);
+    B = uint8_t(answer >> 24);
+    return uint8_t(answer);
+  }
 
  private:
+  // The entry with the smallest sum of channel differences, the lowest index among equals.
+  int NearestEntry(uint8_t Red, uint8_t Green, uint8_t Blue) const;
+  bool Known(int key) const { return FKnown[size_t(key) >> 6] >> (key & 63) & 1; }
+  // Finds and keeps the answer for the cell of key.
+  uint32_t Learn(int key, uint8_t Red, uint8_t Green, uint8_t Blue);
+  void Keep(int key, int index);
+
   std::vector<TPaletteEntry> FPaletteEntries;
-  std::vector<int16_t> FInverseLookup;
+  // The entries ordered by red, each as red, green, blue and index: a search walks out from the red
+  // asked for and stops where red alone is farther than the best entry found.
+  std::vector<std::array<int, 4>> FByRed;
+  // Per 5-5-5 cell: whether it has an answer yet, and the answer as index, red, green and blue bytes.
+  std::vector<uint64_t> FKnown;
+  std::vector<uint32_t> FInverseLookup;
 };
 
 // Searches the whole palette for every colour (nearest by squared distance). It works on its own copy of the

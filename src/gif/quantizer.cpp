@@ -28,10 +28,17 @@ TColorQuantizer::TColorQuantizer(int MaxColors, int ColorBits) : FMaxColors(MaxC
 TColorQuantizer::~TColorQuantizer() { delete FTree; }
 
 void TColorQuantizer::InsertPixel(uint8_t Red, uint8_t Green, uint8_t Blue) {
+  TOctreeNode*& shortcut = FShortcut[ShortcutIndex(Red, Green, Blue)];
   TOctreeNode** node = &FTree;
-  for (int level = 0;; ++level) {
+  int level = 0;
+  if (shortcut) {
+    node = &shortcut;
+    level = shortcut->IsLeaf ? 0 : kShortcutLevel;  // a leaf ends the walk, whatever its level
+  }
+  for (;; ++level) {
     if (!*node) *node = new TOctreeNode(level, FColorBits, FLeafCount, FReducibleNodes);
     TOctreeNode* n = *node;
+    if (level == kShortcutLevel || (level < kShortcutLevel && n->IsLeaf)) shortcut = n;
     if (n->IsLeaf) {
       ++n->PixelCount;
       n->RedSum += Red;
@@ -52,6 +59,7 @@ void TColorQuantizer::MergeDeepestNode() {
   TOctreeNode* node = FReducibleNodes[level];
   if (!node) return;  // only a tree of one leaf has nothing left to fold
   FReducibleNodes[level] = node->Next;
+  if (level < kShortcutLevel) FShortcut.fill(nullptr);
   int64_t red = 0, green = 0, blue = 0;
   int children = 0;
   for (int i = 7; i >= 0; --i) {
@@ -73,10 +81,42 @@ void TColorQuantizer::MergeDeepestNode() {
 }
 
 bool TColorQuantizer::ProcessImage(TDIBReader& DIB) {
-  for (int y = 0; y < DIB.Height(); ++y) {
+  // Most pixels reach a leaf straight through the shortcut; a run of them in one leaf is summed here and
+  // added to the leaf before anything else may read or fold it.
+  TOctreeNode* leaf = nullptr;
+  int64_t count = 0, red = 0, green = 0, blue = 0;
+  auto flush = [&] {
+    if (leaf) {
+      leaf->PixelCount += count;
+      leaf->RedSum += red;
+      leaf->GreenSum += green;
+      leaf->BlueSum += blue;
+    }
+    leaf = nullptr;
+    count = red = green = blue = 0;
+  };
+  const int width = DIB.Width(), height = DIB.Height();
+  for (int y = 0; y < height; ++y) {
     const uint8_t* p = DIB.ScanLineAt(y);
-    for (int x = 0; x < DIB.Width(); ++x, p += 3) InsertPixel(p[2], p[1], p[0]);
+    for (int x = 0; x < width; ++x, p += 3) {
+      const uint8_t r = p[2], g = p[1], b = p[0];
+      TOctreeNode* n = FShortcut[ShortcutIndex(r, g, b)];
+      if (n && n->IsLeaf) {
+        if (n != leaf) {
+          flush();
+          leaf = n;
+        }
+        ++count;
+        red += r;
+        green += g;
+        blue += b;
+        continue;
+      }
+      flush();
+      InsertPixel(r, g, b);
+    }
   }
+  flush();
   return true;
 }
 

@@ -51,6 +51,14 @@ class TColorQuantizer {
  private:
   void MergeDeepestNode();
 
+  // Where the walk of each combination of the colours' top 3 bits ends up at level 3 (or at a leaf above
+  // it): most walks start there. Emptied whenever a merge deletes nodes of those levels.
+  static constexpr int kShortcutLevel = 3;
+  static size_t ShortcutIndex(uint8_t Red, uint8_t Green, uint8_t Blue) {
+    constexpr int shift = 8 - kShortcutLevel;
+    return size_t((Red >> shift) << (2 * kShortcutLevel) | (Green >> shift) << kShortcutLevel | (Blue >> shift));
+  }
+  std::array<TOctreeNode*, 1 << (3 * kShortcutLevel)> FShortcut{};
   TOctreeNode* FTree = nullptr;
   int FLeafCount = 0;
   TReducibleNodes FReducibleNodes{};

@@ -64,12 +64,8 @@ QImage ReduceColors(const QImage& Bitmap, TColorReduction ColorReduction, TDithe
   std::unique_ptr<TDitherEngine> ditherer = CreateDitherEngine(DitherMode, width, lookup.get());
   {
     TDIBWriter writer(result, pf8bit, width, height, palette);
-    uint8_t r, g, b;
     for (int y = 0; y < height; ++y) {
-      const uint8_t* src = reader.ScanLineAt(y);
-      uint8_t* dst = writer.ScanLineAt(y);
-      for (int x = ditherer->Column(); x >= 0 && x < width; x = ditherer->Column())
-        dst[x] = ditherer->Dither(src[3 * x + 2], src[3 * x + 1], src[3 * x], r, g, b);
+      ditherer->DitherLine(reader.ScanLineAt(y), writer.ScanLineAt(y));
       ditherer->NextLine();
     }
   }
