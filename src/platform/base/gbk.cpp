@@ -42,14 +42,25 @@ QByteArray Convert(const char* to, const char* from, QByteArrayView in, int unit
   IconvConvert(to, from, in, unitSize, bad, out);
   return out;
 }
+
+// The code page agrees with ASCII on the first 128 codes.
+bool IsAscii(QByteArrayView bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 }  // namespace
 
 QByteArray ToAnsi(const QString& text) {
+  bool ascii = true;
+  for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+  if (ascii && !text.isEmpty()) return text.toLatin1();
   QByteArrayView in(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   return Convert("GBK", "UTF-16LE", in, 2, "?");
 }
 
 QString FromAnsi(QByteArrayView bytes) {
+  if (!bytes.isEmpty() && IsAscii(bytes)) return QString::fromLatin1(bytes);
   static const char16_t kReplacement = u'?';
   QByteArray utf16 = Convert("UTF-16LE", "GBK", bytes, 1,
                              QByteArrayView(reinterpret_cast<const char*>(&kReplacement), 2));

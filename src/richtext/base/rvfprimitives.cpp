@@ -290,6 +290,21 @@ void ParseRVFQuotedString(QByteArrayView& p, QByteArray& s) {
 }
 
 bool ReadRVFTag(QByteArrayView& p, bool tagsArePChars, bool allowQuoted, bool utf8, TRVTag& tag) {
+  if (!tagsArePChars) {
+    // A plain decimal number, as integer tags are written, reads the same in every encoding.
+    qsizetype n = 0;
+    if (n < p.size() && p[n] == '-') ++n;
+    const qsizetype firstDigit = n;
+    while (n < p.size() && n - firstDigit < 9 && p[n] >= '0' && p[n] <= '9') ++n;
+    if (n > firstDigit && (n == p.size() || p[n] == ' ' || p[n] == '\0')) {
+      int32_t value = 0;
+      for (qsizetype i = firstDigit; i < n; ++i) value = value * 10 + (p[i] - '0');
+      tag = p[0] == '-' ? -value : value;
+      p = p.sliced(n);
+      if (!p.isEmpty() && p.front() == ' ') p = p.sliced(1);
+      return true;
+    }
+  }
   QByteArray text;
   bool quoted = false;
   if (allowQuoted && !AtLineEnd(p) && p.front() == '"') {

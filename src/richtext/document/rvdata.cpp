@@ -239,15 +239,16 @@ void TCustomRVData::SetItemTextR(int itemNo, const TRVRawByteString& s) {
 
 void TCustomRVData::DestroyItemObject(TCustomRVItemInfo* item, bool clearing) {
   if (!item) return;
+  const bool special = !IsPlainTextItem(*item);
   // Only a registered marker leaves the list (a copy that never joined a document is not in it).
-  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+  if (auto* marker = special ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr)
     if (marker->GetIndexInList(GetMarkers(false)) >= 0) DeleteMarkerFromList(item, clearing);
-  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+  if (auto* seq = special ? dynamic_cast<TRVSeqItemInfo*>(item) : nullptr)
     if (seq->GetIndexInList(GetSeqList(false)) >= 0) DeleteSeqFromList(item, clearing);
   if (item->Checkpoint && item->Checkpoint != item->FCopiedCheckpoint.get())
     FreeCheckpoint(item->Checkpoint, true, true);
   // Whether or not it holds a thumbnail now, a cache entry must never outlive its item.
-  if (auto* owner = dynamic_cast<TRVThumbnailOwner*>(item))
+  if (auto* owner = special ? dynamic_cast<TRVThumbnailOwner*>(item) : nullptr)
     if (TRVThumbnailCache* cache = GetThumbnailCache()) cache->RemoveThumbnail(owner);
   delete item;
 }

@@ -7,6 +7,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
+#include "richtext/document/rvtextitem.h"
 
 namespace tavrino::rv {
 
@@ -25,7 +26,7 @@ void TCustomRVData::FreeMarkerList() {
 }
 
 void TCustomRVData::AddMarkerInList(int itemNo) {
-  if (itemNo < 0 || itemNo >= ItemCount()) return;
+  if (itemNo < 0 || itemNo >= ItemCount() || IsPlainTextItem(*GetItem(itemNo))) return;
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(itemNo));
   if (!marker) return;
   TRVMarkerList* list = GetMarkers(true);
@@ -194,7 +195,7 @@ void TCustomRVData::FreeSeqList() {
 }
 
 void TCustomRVData::AddSeqInList(int itemNo) {
-  if (itemNo < 0 || itemNo >= ItemCount()) return;
+  if (itemNo < 0 || itemNo >= ItemCount() || IsPlainTextItem(*GetItem(itemNo))) return;
   auto* seq = dynamic_cast<TRVSeqItemInfo*>(GetItem(itemNo));
   if (!seq) return;
   TRVSeqList* list = GetSeqList(true);

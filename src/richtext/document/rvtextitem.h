@@ -1,4 +1,6 @@
 #pragma once
+#include <typeinfo>
+
 #include "platform/base/colors.h"
 #include "richtext/document/rvitem.h"
 
@@ -24,6 +26,11 @@ class TRVTextItemInfo : public TCustomRVItemInfo {
   bool ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvData, bool utf8Strings,
                          bool& assStyleNameUsed) override;
 };
+
+// True for a run of exactly the text class: such an item is none of the kinds the document keeps lists
+// or caches of (markers, sequences, pictures), which one type comparison tells faster than casts that
+// search the class tree.
+inline bool IsPlainTextItem(const TCustomRVItemInfo& item) { return typeid(item) == typeid(TRVTextItemInfo); }
 
 // A tab drawn in the font of its associated text style, optionally filled with a leader. The paragraph
 // formatter decides its width.

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "platform/base/errors.h"
@@ -17,6 +19,7 @@
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvmarker.h"
+#include "richtext/document/rvtextitem.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
@@ -50,6 +53,18 @@ bool TRVFLineReader::ReadLine(QByteArrayView& line) {
     case rmUnicode:
     case rmAfterUnicode: {
       const qsizetype start = FPos;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four units at a time while none of them is U+2029 or 0.
+        constexpr uint64_t ones = 0x0001000100010001, highs = 0x8000800080008000;
+        constexpr uint64_t separators = 0x2029202920292029;
+        while (size - FPos >= 8) {
+          uint64_t units;
+          std::memcpy(&units, FData.data() + FPos, 8);
+          const uint64_t separated = units ^ separators;
+          if (((units - ones) & ~units & highs) | ((separated - ones) & ~separated & highs)) break;
+          FPos += 8;
+        }
+      }
       while (size - FPos >= 2) {
         const char16_t u = char16_t(uint8_t(FData[FPos]) | uint8_t(FData[FPos + 1]) << 8);
         if (u == 0x2029 || u == 0) break;
@@ -362,7 +377,8 @@ bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteS
     item->ItemOptions &= ~TRVItemOptions(rvioSameAsPrev);
     item->ParaNo = paraNo < 0 ? 0 : paraNo;
   }
-  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get()); marker && !FHeader.AssociatedTextStyleNameUsed)
+  if (auto* marker = IsPlainTextItem(*item) ? nullptr : dynamic_cast<TRVMarkerItemInfo*>(item.get());
+      marker && !FHeader.AssociatedTextStyleNameUsed)
     MapMarkerList(*marker);
   // The item takes the stream's pending checkpoint; a document's own one only where items are appended.
   const bool takeCP = FStreamCP || FIndex >= FData.ItemCount();
@@ -723,6 +739,17 @@ bool TRVFReader::ReadLines(QByteArrayView bytes) {
   return FState == rstHeader;
 }
 
+// What readAll gives; the bytes of a memory buffer read from its start are shared rather than copied.
+QByteArray ReadAllBytes(QIODevice& stream) {
+  auto* buffer = qobject_cast<QBuffer*>(&stream);
+  if (!buffer || buffer->pos() != 0 || !buffer->isReadable() || buffer->isTextModeEnabled() ||
+      buffer->isTransactionStarted() || buffer->bytesAvailable() != buffer->size())
+    return stream.readAll();
+  QByteArray bytes = buffer->data();
+  buffer->seek(buffer->size());
+  return bytes;
+}
+
 bool DoInsert(TCustomRVData& data, QIODevice& stream, int index, TColor& color, TRVBackground* background,
               TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo) {
   try {
@@ -733,7 +760,7 @@ bool DoInsert(TCustomRVData& data, QIODevice& stream, int index, TColor& color, 
         for (const TRVExtraDocument& doc : *docs)
           if (doc.Document) doc.Document->Clear();
     }
-    const QByteArray bytes = stream.readAll();
+    const QByteArray bytes = ReadAllBytes(stream);
     TRVFReader reader(data, append ? data.ItemCount() : index, allowReplaceStyles, color, background, layout, paraNo,
                       append);
     const bool ok = reader.Read(bytes);
