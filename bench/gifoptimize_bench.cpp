@@ -1,5 +1,5 @@
 // Optimising animations like the application's and files gifsicle writes: the time, the file size before
-// and after, and the size gifsicle -O2 reaches for the same input.
+// and after, and the sizes gifsicle -O2 and -O3 reach for the same input.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -57,6 +57,7 @@ void BM_Optimize(benchmark::State& state, size_t index, bool colorMap) {
   state.counters["bytes_before"] = double(sample.Bytes.size());
   state.counters["bytes_after"] = double(optimized.size());
   state.counters["gifsicle_O2_bytes"] = double(giffixtures::Gifsicle(sample.Bytes, {QStringLiteral("-O2")}).size());
+  state.counters["gifsicle_O3_bytes"] = double(giffixtures::Gifsicle(sample.Bytes, {QStringLiteral("-O3")}).size());
 }
 
 const bool registered = [] {
