@@ -265,11 +265,7 @@ void InvertLightBackground(QImage& ABitmap) {
   }
 }
 
-void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType) {
-  EnsureRGB32(ABitmap);
-  const int w = ABitmap.width(), h = ABitmap.height();
-  // The grey level rises with the weighted sum, so "grey above Q" is "sum at least the first sum
-  // whose grey is above Q", found once; the loop then runs without a division.
+TThreshold::TThreshold(int QR, int QG, int QB, int AColorType) : FQR(QR), FQG(QG), FQB(QB) {
   auto firstSumAbove = [](int q) {
     constexpr int kMaxSum = 100 * 255;
     if (q < 0) return 0;
@@ -278,38 +274,46 @@ void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType) {
     return kMaxSum + 1;
   };
   const bool byGrey = AColorType != 3;
-  const int sumR = byGrey ? firstSumAbove(QR) : INT_MAX, sumG = byGrey ? firstSumAbove(QG) : INT_MAX,
-            sumB = byGrey ? firstSumAbove(QB) : INT_MAX;
+  FSumR = byGrey ? firstSumAbove(QR) : INT_MAX;
+  FSumG = byGrey ? firstSumAbove(QG) : INT_MAX;
+  FSumB = byGrey ? firstSumAbove(QB) : INT_MAX;
+}
+
+void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType) {
+  EnsureRGB32(ABitmap);
+  const TThreshold threshold(QR, QG, QB, AColorType);
   const TDotView<QRgb> dots = WriteDots(ABitmap);
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < dots.Height; ++y) {
     QRgb* d = dots.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const QRgb px = d[x];
-      const int r = qRed(px), g = qGreen(px), b = qBlue(px);
-      const int sum = 30 * r + 59 * g + 11 * b;
-      const QRgb lr = (sum >= sumR) | (r > QR), lg = (sum >= sumG) | (g > QG), lb = (sum >= sumB) | (b > QB);
-      d[x] = kBlack | (lr * 0xFF0000u) | (lg * 0x00FF00u) | (lb * 0x0000FFu);
-    }
+    for (int x = 0; x < dots.Width; ++x) d[x] = threshold(d[x]);
   }
 }
+
+namespace {
+
+// Where DrawBitmapFit puts the source, and whether it is enlarged (or kept) rather than shrunk.
+QRect FitTarget(QSize ASource, QSize ADest, bool& AEnlarge) {
+  const long long sw = ASource.width(), sh = ASource.height(), dw = ADest.width(), dh = ADest.height();
+  if (sh * dw < sw * dh) {
+    // Relatively wider: full width, centred vertically. A thin picture keeps at least one row.
+    const int th = static_cast<int>(std::max(1LL, RoundDiv(sh * dw, sw)));
+    AEnlarge = dw >= sw;
+    return QRect(0, static_cast<int>((dh - th) / 2), static_cast<int>(dw), th);
+  }
+  const int tw = static_cast<int>(std::max(1LL, RoundDiv(sw * dh, sh)));
+  AEnlarge = dh >= sh;
+  return QRect(static_cast<int>((dw - tw) / 2), 0, tw, static_cast<int>(dh));
+}
+
+}  // namespace
 
 void DrawBitmapFit(QImage& ADest, const QImage& ASource) {
   EnsureRGB32(ADest);
   const QImage src = AsRGB32(ASource);
   if (src.isNull() || ADest.isNull()) return;
-  const long long sw = src.width(), sh = src.height(), dw = ADest.width(), dh = ADest.height();
-  QRect target;
+  const long long sw = src.width(), sh = src.height();
   bool enlarge;
-  if (sh * dw < sw * dh) {
-    // Relatively wider: full width, centred vertically. A thin picture keeps at least one row.
-    const int th = static_cast<int>(std::max(1LL, RoundDiv(sh * dw, sw)));
-    target = QRect(0, static_cast<int>((dh - th) / 2), static_cast<int>(dw), th);
-    enlarge = dw >= sw;
-  } else {
-    const int tw = static_cast<int>(std::max(1LL, RoundDiv(sw * dh, sh)));
-    target = QRect(static_cast<int>((dw - tw) / 2), 0, tw, static_cast<int>(dh));
-    enlarge = dh >= sh;
-  }
+  const QRect target = FitTarget(src.size(), ADest.size(), enlarge);
   QImage fitted;
   if (enlarge && target.size() == src.size()) {
     fitted = src;
@@ -337,6 +341,71 @@ void DrawBitmapFit(QImage& ADest, const QImage& ASource) {
     const QRgb* s = Line(fitted, y - target.top());
     for (int x = area.left(); x <= area.right(); ++x) d[x] = s[x - target.left()];
   }
+}
+
+QImage FitThresholdDots(const QImage& ASource, QSize ADestSize, QPoint AFirst, int APitch, QSize ADots,
+                        const TThreshold& AThreshold) {
+  QImage dots = BlackImage(ADots.width(), ADots.height());
+  if (dots.isNull() || ASource.isNull() || ADestSize.isEmpty()) return dots;
+  const TDotView<QRgb> out = WriteDots(dots);
+  bool enlarge;
+  const QRect target = FitTarget(ASource.size(), ADestSize, enlarge);
+  if (!enlarge) {
+    // Shrinking keeps lit lines, which depends on every pixel: the whole picture is made.
+    QImage source = AsRGB32(ASource);
+    const TDotView<QRgb> in = WriteDots(source);
+    for (int y = 0; y < in.Height; ++y)
+      for (int x = 0; x < in.Width; ++x) in.Row(y)[x] = AThreshold(in.Row(y)[x]);
+    QImage page = BlackImage(ADestSize.width(), ADestSize.height());
+    DrawBitmapFit(page, source);
+    const TDotView<const QRgb> fitted = ReadDots(page);
+    for (int y = 0; y < out.Height; ++y)
+      for (int x = 0; x < out.Width; ++x) {
+        const int px = AFirst.x() + APitch * x, py = AFirst.y() + APitch * y;
+        if (fitted.Inside(px, py)) out.Row(y)[x] = fitted.Row(py)[px];
+      }
+    return dots;
+  }
+  // The source pixel under every dot's point, or -1 where the point is off the fitted picture.
+  const QRect area = target.intersected(QRect(QPoint(0, 0), ADestSize));
+  auto sourceOf = [&](int first, int count, int areaFrom, int areaTo, int targetFrom, long long sourceSide,
+                      int targetSide) {
+    std::vector<int> at(size_t(std::max(count, 0)), -1);
+    for (int i = 0; i < count; ++i) {
+      const long long p = first + static_cast<long long>(APitch) * i;
+      if (p >= areaFrom && p <= areaTo) at[size_t(i)] = static_cast<int>((p - targetFrom) * sourceSide / targetSide);
+    }
+    return at;
+  };
+  const std::vector<int> columns =
+      sourceOf(AFirst.x(), out.Width, area.left(), area.right(), target.left(), ASource.width(), target.width());
+  const std::vector<int> rows =
+      sourceOf(AFirst.y(), out.Height, area.top(), area.bottom(), target.top(), ASource.height(), target.height());
+  auto sample = [&](auto&& pixelAt) {
+    for (int y = 0; y < out.Height; ++y) {
+      if (rows[size_t(y)] < 0) continue;
+      QRgb* d = out.Row(y);
+      for (int x = 0; x < out.Width; ++x)
+        if (columns[size_t(x)] >= 0) d[x] = pixelAt(rows[size_t(y)], columns[size_t(x)]);
+    }
+  };
+  if (ASource.format() == QImage::Format_Indexed8) {
+    // Each colour index thresholded once, as Qt would turn it into RGB32.
+    QImage indices(256, 1, QImage::Format_Indexed8);
+    indices.setColorTable(ASource.colorTable());
+    for (int i = 0; i < 256; ++i) indices.scanLine(0)[i] = uchar(i);
+    const QImage colours = indices.convertToFormat(QImage::Format_RGB32);
+    std::array<QRgb, 256> lut{};
+    for (int i = 0; i < 256; ++i) lut[size_t(i)] = AThreshold(Line(colours, 0)[i]);
+    const uchar* bits = ASource.constBits();
+    const qsizetype stride = ASource.bytesPerLine();
+    sample([&](int row, int column) { return lut[bits[row * stride + column]]; });
+  } else {
+    const QImage source = AsRGB32(ASource);
+    const TDotView<const QRgb> in = ReadDots(source);
+    sample([&](int row, int column) { return AThreshold(in.Row(row)[column]); });
+  }
+  return dots;
 }
 
 namespace {

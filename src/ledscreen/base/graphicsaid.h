@@ -57,9 +57,30 @@ void InvertLightBackground(QImage& ABitmap);
 // light a channel when the grey level or the channel exceeds the threshold.
 void ThresholdBitmap(QImage& ABitmap, int QR, int QG, int QB, int AColorType);
 
+// ThresholdBitmap's rule for one pixel. The grey level rises with the weighted sum, so "grey above Q"
+// is "sum at least the first sum whose grey is above Q", found once: pixels go without a division.
+class TThreshold {
+ public:
+  TThreshold(int QR, int QG, int QB, int AColorType);
+  QRgb operator()(QRgb px) const {
+    const int r = qRed(px), g = qGreen(px), b = qBlue(px);
+    const int sum = 30 * r + 59 * g + 11 * b;
+    const QRgb lr = (sum >= FSumR) | (r > FQR), lg = (sum >= FSumG) | (g > FQG), lb = (sum >= FSumB) | (b > FQB);
+    return 0xFF000000u | (lr * 0xFF0000u) | (lg * 0x00FF00u) | (lb * 0x0000FFu);
+  }
+
+ private:
+  int FQR, FQG, FQB, FSumR, FSumG, FSumB;
+};
+
 // Fits the source into the destination, aspect kept and centred; shrinking keeps one-pixel lit lines.
 // The destination is not cleared first.
 void DrawBitmapFit(QImage& ADest, const QImage& ASource);
+// What ASource, thresholded by AThreshold and then fitted onto a black picture of ADestSize by
+// DrawBitmapFit, shows at the points AFirst + APitch x (column, row) for every dot of ADots' size; points
+// off that picture are black. A source that is enlarged or kept is read at those points only.
+QImage FitThresholdDots(const QImage& ASource, QSize ADestSize, QPoint AFirst, int APitch, QSize ADots,
+                        const TThreshold& AThreshold);
 
 // GIF animations built frame by frame: every frame carries a control block with its delay in hundredths
 // of a second, and the first one the loop block (loop for ever).

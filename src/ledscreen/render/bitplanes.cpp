@@ -73,24 +73,28 @@ void AppendPaddedPlanes(QByteArray& AStream, const QImage& AImage, int APlanes) 
   }
 }
 
-// Rows following each other without padding.
+// Rows following each other without padding; the stream grows once.
 void AppendContinuousPlanes(QByteArray& AStream, const QImage& AImage, int APlanes) {
   static constexpr QRgb kMasks[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+  const TDotView<const QRgb> in = ReadDots(AImage);
+  const qsizetype base = AStream.size();
+  AStream.resize(base + (qsizetype(APlanes) * in.Width * in.Height + 7) / 8);
+  auto* out = reinterpret_cast<uchar*>(AStream.data()) + base;
   unsigned acc = 0;
   int bits = 0;
   for (int k = 0; k < APlanes; ++k)
-    for (int y = 0; y < AImage.height(); ++y) {
-      const QRgb* s = Line(AImage, y);
-      for (int x = 0; x < AImage.width(); ++x) {
+    for (int y = 0; y < in.Height; ++y) {
+      const QRgb* s = in.Row(y);
+      for (int x = 0; x < in.Width; ++x) {
         acc = (acc << 1) | unsigned((s[x] & kMasks[k]) != 0);
         if (++bits == 8) {
-          AStream.append(static_cast<char>(acc));
+          *out++ = static_cast<uchar>(acc);
           acc = 0;
           bits = 0;
         }
       }
     }
-  if (bits) AStream.append(static_cast<char>(acc << (8 - bits)));
+  if (bits) *out = static_cast<uchar>(acc << (8 - bits));
 }
 
 // Copies ASource onto ADest with its top-left at (dx, dy), clipped.
@@ -119,23 +123,52 @@ void EncodeBitmapPlanes(int APlanes, const QImage& ABitmap, QByteArray& AStream,
   AppendPaddedPlanes(AStream, work, APlanes);
 }
 
+namespace {
+
+// The dot grid of a rectangle widened to byte columns: its first pixel, relative to the rectangle's
+// top-left, and the dots across and down.
+struct TDotGrid {
+  int Left, Width, Height, Pitch;
+  QPoint First() const { return QPoint(Left, 0); }
+  QSize Dots() const { return QSize(Width / Pitch, Height / Pitch); }
+};
+
+TDotGrid DotGrid(const QRect& ARect, int APitch) {
+  const int left = FloorTo8(ARect.left()), right = CeilTo8(ARect.left() + ARect.width());
+  return {left - ARect.left(), right - left, std::max(ARect.height(), 0), std::max(APitch, 1)};
+}
+
+void WriteDotPlanes(int APlanes, const QImage& ADots, QByteArray& AStream) {
+  WriteHead(AStream, APlanes, ADots.width(), ADots.height());
+  AppendContinuousPlanes(AStream, ADots, APlanes);
+}
+
+}  // namespace
+
 void EncodeDotBitmapPlanes(int APlanes, const QImage& ABitmap, const QRect& ARect, QByteArray& AStream, int APitch,
                            bool AKeepSize) {
-  const int left = FloorTo8(ARect.left()), right = CeilTo8(ARect.left() + ARect.width());
-  const int width = right - left, height = std::max(ARect.height(), 0);
-  const int pitch = std::max(APitch, 1);
-  const int dotsX = width / pitch, dotsY = height / pitch;
-  CheckHead(APlanes, AKeepSize ? width : dotsX, AKeepSize ? height : dotsY);
-  QImage picture = WorkImage(width, height);
-  if (!picture.isNull() && !ABitmap.isNull()) Blit(picture, AsRGB32(ABitmap), ARect.left() - left, 0);
-  QImage dots = AKeepSize ? WorkImage(width, height) : WorkImage(dotsX, dotsY);
+  const TDotGrid grid = DotGrid(ARect, APitch);
+  const int pitch = grid.Pitch, dotsX = grid.Dots().width(), dotsY = grid.Dots().height();
+  CheckHead(APlanes, AKeepSize ? grid.Width : dotsX, AKeepSize ? grid.Height : dotsY);
+  QImage picture = WorkImage(grid.Width, grid.Height);
+  if (!picture.isNull() && !ABitmap.isNull()) Blit(picture, AsRGB32(ABitmap), -grid.Left, 0);
+  QImage dots = AKeepSize ? WorkImage(grid.Width, grid.Height) : WorkImage(dotsX, dotsY);
   for (int y = 0; y < dotsY; ++y) {
     const QRgb* s = Line(picture, pitch * y);
     QRgb* d = Line(dots, y);
     for (int x = 0; x < dotsX; ++x) d[x] = s[pitch * x];
   }
-  WriteHead(AStream, APlanes, dots.width(), dots.height());
-  AppendContinuousPlanes(AStream, dots, APlanes);
+  WriteDotPlanes(APlanes, dots, AStream);
+}
+
+void EncodeFittedDotPlanes(int APlanes, const QImage& ASource, const TThreshold& AThreshold, const QRect& ARect,
+                           QByteArray& AStream, int APitch) {
+  const TDotGrid grid = DotGrid(ARect, APitch);
+  CheckHead(APlanes, grid.Dots().width(), grid.Dots().height());
+  const QImage dots = FitThresholdDots(ASource, ARect.size().expandedTo(QSize(0, 0)), grid.First(), grid.Pitch,
+                                       grid.Dots(), AThreshold);
+  if (dots.isNull() && !grid.Dots().isEmpty()) TooLarge();
+  WriteDotPlanes(APlanes, dots, AStream);
 }
 
 void DecodeBitPlanes(const QByteArray& AStream, QImage& ABitmap, bool ACrop) {

@@ -8,6 +8,10 @@
 #include "platform/base/colors.h"
 
 namespace tavrino {
+class TThreshold;
+}
+
+namespace tavrino {
 
 // The bit-plane stream, the one form in which pictures reach the card:
 //   plane count (1 byte: 1 red, 2 red and green, 3 red, green and blue; the screen's colour type),
@@ -26,6 +30,10 @@ void EncodeBitmapPlanes(int APlanes, const QImage& ABitmap, QByteArray& AStream,
 // without padding. AKeepSize keeps the widened rectangle's size (the unsampled part stays black).
 void EncodeDotBitmapPlanes(int APlanes, const QImage& ABitmap, const QRect& ARect, QByteArray& AStream, int APitch,
                            bool AKeepSize);
+// EncodeDotBitmapPlanes (not keeping the size) of a black picture of ARect's size with ASource thresholded
+// and fitted in (ThresholdBitmap, DrawBitmapFit), working out only the pixels that become dots.
+void EncodeFittedDotPlanes(int APlanes, const QImage& ASource, const TThreshold& AThreshold, const QRect& ARect,
+                           QByteArray& AStream, int APitch);
 // Back into a bitmap of pure colours; optionally cropped to its lit content. A stored plane count of
 // 0xFF reads as 1 and a width of 0 is derived from the data. A head without planes or rows gives an
 // empty picture. Rows padded to whole bytes are recognised by the data size. Data too short for its

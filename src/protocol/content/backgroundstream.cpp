@@ -5,7 +5,6 @@
 #include "gif/gifimage.h"
 #include "ledscreen/render/bitplanes.h"
 #include "ledscreen/base/graphicsaid.h"
-#include "ledscreen/base/pixels.h"
 #include "platform/system/trace.h"
 #include "protocol/content/picturestream.h"
 
@@ -56,14 +55,13 @@ void TBackGroundStream::CreateStream() {
       // Each frame is fitted into the area itself: the encoder takes its bitmap from the top left, so a
       // bitmap reaching from the screen's corner to the area's far corner would give an area away from
       // that corner a shifted, partly black part of its background.
+      // Only the pixels that become dots are worked out: one in kBackgroundDotPitch squared.
+      const TThreshold threshold(FQValueR, FQValueG, FQValueB, 1);
+      QByteArray planes;
       for (int i = 0; i < FrameCount(); ++i) {
-        QImage page = BlackImage(FBoundRect.width(), FBoundRect.height());
-        QImage frame = AsRGB32(FPicture->Images()[i]->Bitmap());
-        ThresholdBitmap(frame, FQValueR, FQValueG, FQValueB, 1);
-        DrawBitmapFit(page, frame);
-        QByteArray planes;
-        EncodeDotBitmapPlanes(ScreenType(), page, FBoundRect, planes, kBackgroundDotPitch, false);
-        content += planes.mid(kBitPlaneHeadSize);
+        EncodeFittedDotPlanes(ScreenType(), FPicture->Images()[i]->Bitmap(), threshold, FBoundRect, planes,
+                              kBackgroundDotPitch);
+        content.append(planes.constData() + kBitPlaneHeadSize, planes.size() - kBitPlaneHeadSize);
       }
     } else {
       content = QByteArray(kPackDataSize, '\0');

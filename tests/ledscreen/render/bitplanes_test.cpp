@@ -6,6 +6,7 @@
 
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/ledscreenerror.h"
+#include "ledscreen/base/pixels.h"
 #include "../base/ledpictures.h"
 #include "testsupport.h"
 
@@ -83,6 +84,46 @@ TEST(BitPlanes, DotPlanesSampleEveryPitchThPixel) {
   EXPECT_EQ(static_cast<uchar>(stream[5]), 0x40);
   EXPECT_EQ(static_cast<uchar>(stream[9]), 0x01);  // dot row 1 starts after one 32-dot row
   EXPECT_EQ(stream.mid(6, 3), QByteArray(3, 0));
+}
+
+// Frames fitted into an area and sampled to its dots give the bytes of the whole picture made first,
+// whatever the source's size, format and colours, the area's byte alignment and the pitch.
+TEST(BitPlanes, FittedDotPlanesMatchTheWholePictureSampled) {
+  QRandomGenerator rng(20261213);
+  auto randomPicture = [&](QSize size, QImage::Format format) {
+    QImage rgb(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        rgb.setPixel(x, y, rng.bounded(3) == 0 ? qRgb(0, 0, 0) : 0xFF000000u | rng.bounded(0x1000000u));
+    if (format != QImage::Format_Indexed8) return rgb.convertToFormat(format);
+    // A short colour table, some of it see-through, and indices past its end.
+    QImage indexed(size, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(250, 10, 10), qRgba(10, 240, 30, 0), qRgb(120, 130, 140)});
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) indexed.scanLine(y)[x] = uchar(rng.bounded(6));
+    return indexed;
+  };
+  const QSize sources[] = {{64, 32}, {16, 8}, {20, 5}, {7, 31}, {130, 40}, {50, 90}, {1, 1}};
+  const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Indexed8};
+  const QRect areas[] = {{0, 0, 64, 32}, {13, 4, 50, 30}, {3, 0, 5, 9}};
+  for (const QSize& size : sources)
+    for (QImage::Format format : formats)
+      for (const QRect& area : areas)
+        for (int pitch : {1, 3, 4}) {
+          const int planes = 1 + int(rng.bounded(3)), colorType = 1 + int(rng.bounded(3));
+          const int qr = int(rng.bounded(256)), qg = int(rng.bounded(256)), qb = int(rng.bounded(256));
+          SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " format " << format << " in "
+                                          << area.x() << "," << area.width() << " pitch " << pitch);
+          const QImage source = randomPicture(size, format);
+          QImage frame = source;
+          ThresholdBitmap(frame, qr, qg, qb, colorType);
+          QImage page = BlackImage(area.width(), area.height());
+          DrawBitmapFit(page, frame);
+          QByteArray expected, fitted;
+          EncodeDotBitmapPlanes(planes, page, area, expected, pitch, false);
+          EncodeFittedDotPlanes(planes, source, TThreshold(qr, qg, qb, colorType), area, fitted, pitch);
+          EXPECT_EQ(fitted.toHex(), expected.toHex());
+        }
 }
 
 TEST(BitPlanes, RandomBitmapsSurviveEncodeAndDecode) {
