@@ -44,10 +44,11 @@ inline QImage BlackImage(int w, int h) {
 // The smallest rectangle holding every pixel that differs from the background; empty when none does.
 inline QRect LitBounds(const QImage& ABitmap, TColor ABackColor) {
   const QRgb back = Opaque(ABackColor);
-  int left = ABitmap.width(), right = -1, top = ABitmap.height(), bottom = -1;
-  for (int y = 0; y < ABitmap.height(); ++y) {
-    const QRgb* s = Line(ABitmap, y);
-    for (int x = 0; x < ABitmap.width(); ++x) {
+  const TDotView<const QRgb> dots = ReadDots(ABitmap);
+  int left = dots.Width, right = -1, top = dots.Height, bottom = -1;
+  for (int y = 0; y < dots.Height; ++y) {
+    const QRgb* s = dots.Row(y);
+    for (int x = 0; x < dots.Width; ++x) {
       if ((s[x] | 0xFF000000u) == back) continue;
       left = std::min(left, x);
       right = std::max(right, x);

@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "ledscreen/base/areasupport.h"
@@ -647,6 +650,40 @@ struct TWorkPage {
   std::unique_ptr<rv::TCanvas> Canvas;
 };
 
+// The first and last columns of a 24-bit picture that hold anything but black; left above right when
+// it is all black.
+std::pair<int, int> LitColumns(const QImage& AImage) {
+  if (AImage.format() != QImage::Format_RGB888) {
+    const QRect lit = LitBounds(AsRGB32(AImage), clBlack);
+    return lit.isEmpty() ? std::pair(0, -1) : std::pair(lit.left(), lit.right());
+  }
+  // Down all rows a cache line of columns at a time, from either side until something is lit: the
+  // page is as wide as the whole strip and mostly black.
+  constexpr qsizetype kBlock = 64;
+  const qsizetype bytes = qsizetype(AImage.width()) * 3;
+  const uchar* bits = AImage.constBits();
+  const qsizetype stride = AImage.bytesPerLine();
+  auto litByte = [&](qsizetype block, bool last) -> qsizetype {
+    const qsizetype from = block * kBlock, n = std::min(kBlock, bytes - from);
+    std::array<uchar, kBlock> any{};
+    for (int y = 0; y < AImage.height(); ++y) {
+      const uchar* s = bits + y * stride + from;
+      for (qsizetype i = 0; i < n; ++i) any[size_t(i)] |= s[i];
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+      const qsizetype k = last ? n - 1 - i : i;
+      if (any[size_t(k)] != 0) return from + k;
+    }
+    return -1;
+  };
+  const qsizetype blocks = (bytes + kBlock - 1) / kBlock;
+  qsizetype first = -1, last = -1, b = 0;
+  for (; b < blocks && first < 0; ++b) first = litByte(b, false);
+  if (first < 0) return {0, -1};
+  for (qsizetype e = blocks - 1; e >= b - 1 && last < 0; --e) last = litByte(e, true);
+  return {int(first / 3), int(last / 3)};
+}
+
 void Paginate(rv::TRVReportHelper& helper, TWorkPage& page, int width, int height) {
   helper.Init(page.Canvas.get(), width);
   while (helper.FormatNextPage(height)) {
@@ -731,24 +768,35 @@ void RenderRichTextByReport(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AWi
     work = keep.back().get();
     Paginate(helper, *work, pages * AWidth, AHeight);
     // Every paragraph is a line of its own, so a page each: they follow each other along the strip
-    // (page 1 alone would drop all but the first paragraph).
-    QImage drawn;
+    // (page 1 alone would drop all but the first paragraph). The page is as wide as the whole strip, so
+    // only its lit columns are converted, and only they are blacked out again for the next page. The
+    // strip is then made once, placed and with its gap, from the pages' lit columns and rows.
+    std::vector<QImage> lit;
+    int length = 0, top = AHeight, bottom = -1;
+    work->Fill();
     for (int p = 1; p <= helper.PagesCount(); ++p) {
-      work->Fill();
       helper.DrawPage(p, *work->Canvas, true, AHeight);
-      QImage page = work->Copy();
-      QPoint corner;
-      CropBitmapByColor(page, clBlack, 1, corner);
-      if (LitBounds(page, clBlack).isEmpty()) continue;
-      QImage joined = FilledImage(drawn.width() + page.width(), AHeight, clBlack);
-      CopyAt(joined, drawn, 0, 0);
-      CopyAt(joined, page, drawn.width(), 0);
-      drawn = joined;
+      const auto [left, right] = LitColumns(work->Image);
+      if (left > right) continue;
+      const QRect columns(left, 0, right - left + 1, work->Image.height());
+      lit.push_back(work->Image.copy(columns).convertToFormat(QImage::Format_RGB32));
+      const QRect rows = LitBounds(lit.back(), clBlack);
+      top = std::min(top, rows.top());
+      bottom = std::max(bottom, rows.bottom());
+      length += columns.width();
+      for (int y = 0; y < work->Image.height(); ++y)
+        std::memset(work->Image.scanLine(y) + qsizetype(left) * 3, 0, size_t(columns.width()) * 3);
     }
-    if (drawn.isNull()) return;
-    CropToContent(drawn, clBlack);
-    PlaceStrip(ABitmap, drawn, AHeight, clBlack, AAlign, true);
-    AppendGapAndTile(ABitmap, AWidth, RoundHalfEven(AWidth * APercent / 100.0), true);
+    if (lit.empty()) return;
+    const int across = bottom - top + 1;
+    const int offset = AAlign == 1 ? (AHeight - across) / 2 : AAlign == 2 ? AHeight - across : 0;
+    const int gap = RoundHalfEven(AWidth * APercent / 100.0);
+    ABitmap = FilledImage(length + std::max(gap, 0), AHeight, clBlack);
+    for (int x = 0; const QImage& page : lit) {
+      CopyAt(ABitmap, page, x, offset - top);
+      x += page.width();
+    }
+    AppendGapAndTile(ABitmap, AWidth, 0, true);
     return;
   }
   keep.push_back(std::make_unique<TWorkPage>(AWidth, pages * AHeight));
