@@ -92,7 +92,7 @@ void BM_RedrawScreen(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Every area's ring steps, and the screen shows it as a window does: the areas' rectangles composed
+// Every area's ring steps, and the screen shows it as a window does: what the rings changed composed
 // and painted onto the window's backing store. Arguments: width and height in dots, zoom step.
 void BM_RedrawAndPresent(benchmark::State& state) {
   BusyScreen busy(int(state.range(0)), int(state.range(1)), int(state.range(2)));
@@ -100,6 +100,20 @@ void BM_RedrawAndPresent(benchmark::State& state) {
   QApplication::processEvents();
   for (auto _ : state) {
     for (int i = 0; i < busy.screen->ElementCount(); ++i) busy.screen->Element(i)->LEDBorder().DoTimer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    benchmark::DoNotOptimize(busy.screen->LastComposeRect());
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Every area's content changes at once, as when all of them play an effect: each asks for its whole
+// rectangle, which is composed and painted onto the window's backing store.
+void BM_RepaintAllAreas(benchmark::State& state) {
+  BusyScreen busy(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+  busy.screen->show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    for (int i = 0; i < busy.screen->ElementCount(); ++i) busy.screen->Element(i)->Paint();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     benchmark::DoNotOptimize(busy.screen->LastComposeRect());
   }
@@ -146,6 +160,10 @@ BENCHMARK(BM_RedrawScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAndPresent)
     ->Args({kWidth, kHeight, kStep})
     ->Args({2048, 512, 1})
+    ->Args({2048, 512, 2})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAllAreas)
+    ->Args({kWidth, kHeight, kStep})
     ->Args({2048, 512, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneArea)->Unit(benchmark::kMillisecond);

@@ -127,11 +127,12 @@ void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int
   const QRgb key = Opaque(ATransparentColor);
   for (int j = jFrom; j < jTo; ++j) {
     const int dy = sy.Dest + j;
-    QRgb* d = Line(ADest, dy);
+    QRgb* d = Line(ADest, dy) + sx.Dest;
     const QRgb* s = Line(src, sy.Source + j) + sx.Source;
+    // Written back either way, so that the loop runs on whole vectors.
     for (int i = iFrom; i < iTo; ++i) {
       const QRgb px = s[i] | 0xFF000000u;
-      if (px != key) d[sx.Dest + i] = px;
+      d[i] = px != key ? px : d[i];
     }
   }
 }

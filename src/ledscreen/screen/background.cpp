@@ -160,12 +160,22 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
   const int cw = ACanvas.width(), ch = ACanvas.height();
   uchar* bits = ACanvas.bits();
   const qsizetype stride = ACanvas.bytesPerLine();
-  for (int y = 0; y < src.height(); ++y) {
+  // Only the dots that reach into the canvas, which may be a thin part of the area: dot i covers the
+  // pixels from n x (start + i) + d - origin on.
+  auto reaching = [&](int start, int originAt, int extent, int count) {
+    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int first = floorDiv(originAt - d - side, n) + 1 - start;
+    const int last = floorDiv(originAt + extent - d - 1, n) - start;
+    return std::pair(std::max(first, 0), std::min(last + 1, count));
+  };
+  const auto [yFrom, yTo] = reaching(ARect.y(), origin.y(), ch, src.height());
+  const auto [xFrom, xTo] = reaching(ARect.x(), origin.x(), cw, src.width());
+  for (int y = yFrom; y < yTo; ++y) {
     const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
     const int py = n * (ARect.y() + y) + d - origin.y();
     const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
     if (y0 >= y1) continue;
-    for (int x = 0; x < src.width(); ++x) {
+    for (int x = xFrom; x < xTo; ++x) {
       const QRgb px = s[x] | 0xFF000000u;
       if (px == 0xFF000000u) continue;  // black is transparent
       const int px0 = n * (ARect.x() + x) + d - origin.x();

@@ -1,6 +1,7 @@
 #include "ledscreen/screen/border.h"
 
 #include <QByteArray>
+#include <QRegion>
 #include <algorithm>
 #include <iterator>
 
@@ -138,7 +139,7 @@ void TLEDBorder::DoTimer() {
         break;
     }
   }
-  RepaintScreen();
+  RepaintRing();
 }
 
 QRect TLEDBorder::PixelRect() const {
@@ -178,27 +179,52 @@ void TLEDBorder::Paint(QImage& ACanvas) {
   // With gaps between dots the rectangle ends on the last dot's gap pixel; at one pixel per dot it
   // ends on the dot itself, so the far sides must not move one further.
   const int g = n > 1 ? 1 : 0;
+  // Only the pieces that reach into the canvas are drawn: the canvas may be a thin part of the screen
+  // while the ring runs all round it.
+  const QRect visible = r.intersected(ACanvas.rect());
+  if (visible.isEmpty()) return;
+  auto draw = [&](int x, int y, const QImage& piece) {
+    if (QRect(r.x() + x, r.y() + y, piece.width(), piece.height()).intersects(visible))
+      DrawShiftedTransparent(ACanvas, r, x, y, piece, clBlack);
+  };
   {
     const int w = FCapBmpT.width();
-    for (int x = o - w; x < rw; x += w) DrawShiftedTransparent(ACanvas, r, x, 0, FCapBmpT, clBlack);
+    for (int x = o - w; x < rw; x += w) draw(x, 0, FCapBmpT);
   }
   {
     const int w = FCapBmp.width(), h = FCapBmp.height();
-    for (int x = rw - o + g; x >= -w; x -= w) DrawShiftedTransparent(ACanvas, r, x, rh - h + g, FCapBmp, clBlack);
+    for (int x = rw - o + g; x >= -w; x -= w) draw(x, rh - h + g, FCapBmp);
   }
   {
     const int h = FCapBmpL.height();
-    for (int y = rh - o + g; y >= -h; y -= h) DrawShiftedTransparent(ACanvas, r, 0, y, FCapBmpL, clBlack);
+    for (int y = rh - o + g; y >= -h; y -= h) draw(0, y, FCapBmpL);
   }
   {
     const int w = FCapBmpR.width(), h = FCapBmpR.height();
-    for (int y = o - h; y < rh; y += h) DrawShiftedTransparent(ACanvas, r, rw - w + g, y, FCapBmpR, clBlack);
+    for (int y = o - h; y < rh; y += h) draw(rw - w + g, y, FCapBmpR);
   }
 }
 
 void TLEDBorder::RepaintScreen() {
   // The ring lies inside its rectangle; an area's outline and handles reach a few pixels beyond.
   if (FLEDScreen) FLEDScreen->Paint(PixelRect().adjusted(-5, -5, 5, 5));
+}
+
+void TLEDBorder::RepaintRing() {
+  if (!FLEDScreen) return;
+  constexpr int kReach = 5;
+  const QRect r = PixelRect().adjusted(-kReach, -kReach, kReach, kReach);
+  // Each side's picture is as thick as the ring; the sides are drawn inside the pixel rectangle.
+  const int thick = std::max({FLEDScreen->Size() * FOneBlock.height(), FCapBmpT.height(), FCapBmp.height(),
+                              FCapBmpL.width(), FCapBmpR.width()});
+  const int side = thick + 2 * kReach;
+  if (2 * side >= r.width() || 2 * side >= r.height()) {
+    FLEDScreen->Paint(r);
+    return;
+  }
+  QRegion ring(r);
+  ring -= r.adjusted(side, side, -side, -side);
+  FLEDScreen->Paint(ring);
 }
 
 }  // namespace tavrino

@@ -74,6 +74,8 @@ class TLEDBorder {
  private:
   void BuildSideBitmaps();
   void RepaintScreen();
+  // What a step of the pattern changes: the four sides of the ring, not what they enclose.
+  void RepaintRing();
 
   std::unique_ptr<TMMTimer> FTimer;
   QImage FOneBlock;

@@ -192,7 +192,7 @@ void TLEDScreen::resizeEvent(QResizeEvent*) {
 void TLEDScreen::SizeChanged() {
   FBufferSize = size();
   MemBack = QImage(FBufferSize, QImage::Format_RGB32);
-  FDirtyRect = QRect(QPoint(0, 0), FBufferSize);
+  FDirtyRegion = QRegion(QRect(QPoint(0, 0), FBufferSize));
   BuildGrid();
   FLEDBorder->SetBoundRect(BoundsRect());
   if (FZoomChange) {
@@ -216,11 +216,15 @@ void TLEDScreen::BuildGrid() {
 }
 
 void TLEDScreen::Paint(const QRect& ARect) {
-  if (FIsLock || FComposing) return;
   const QRect all(QPoint(0, 0), FBufferSize);
-  const QRect r = ARect.isNull() ? all : ARect.intersected(all);
+  Paint(QRegion(ARect.isNull() ? all : ARect));
+}
+
+void TLEDScreen::Paint(const QRegion& ARegion) {
+  if (FIsLock || FComposing) return;
+  const QRegion r = ARegion.intersected(QRect(QPoint(0, 0), FBufferSize));
   if (r.isEmpty()) return;
-  FDirtyRect = FDirtyRect.united(r);
+  FDirtyRegion += r;
   update(r);
 }
 
@@ -232,22 +236,22 @@ const QImage& TLEDScreen::BackBuffer() {
 void TLEDScreen::Compose() {
   const QRect all(QPoint(0, 0), FBufferSize);
   // Areas moved or selected without asking for a repaint are redrawn where they were and are.
-  QRect stale;
+  QRegion stale;
   for (auto& e : FControlList) {
     const bool selection = (e.get() == FActiveElement) != (e.get() == FPaintedActive);
-    if (selection || e->PaintExtent() != e->FPaintedRect) stale |= e->FPaintedRect | e->PaintExtent();
+    if (selection || e->PaintExtent() != e->FPaintedRect) stale += e->FPaintedRect | e->PaintExtent();
   }
   stale &= all;
-  if (!stale.isEmpty() && !FDirtyRect.contains(stale)) update(stale);
-  const QRect region = (FDirtyRect | stale) & all;
-  FDirtyRect = QRect();
+  if (!stale.subtracted(FDirtyRegion).isEmpty()) update(stale);
+  const QRegion region = (FDirtyRegion | stale) & all;
+  FDirtyRegion = QRegion();
   FPaintedActive = FActiveElement;
   if (region.isEmpty()) return;
-  FLastComposeRect = region;
+  FLastComposeRect = region.boundingRect();
   if (MemBack.size() != FBufferSize || int(FDotRow.size()) != FBufferSize.width()) return;
   FComposing = true;
   for (auto& e : FControlList) e->FPaintedRect = e->PaintExtent();
-  ComposeRect(region);
+  for (const QRect& r : region) ComposeRect(r);
   FCanvas = nullptr;
   FCanvasOrigin = QPoint();
   FComposing = false;

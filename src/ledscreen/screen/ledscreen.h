@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,8 @@ class TLEDScreen : public QWidget {
   void Refresh() { Paint(); }
   // Asks for the back buffer to be composed anew and shown: all of it, or only the pixels of ARect.
   void Paint(const QRect& ARect = {});
+  // Only the pixels of ARegion: pieces far apart do not bring the screen between them along.
+  void Paint(const QRegion& ARegion);
 
   void CheckPosition(TLEDElement* Element);
   void AdaptControlItems();
@@ -97,7 +100,7 @@ class TLEDScreen : public QWidget {
   QPoint CanvasOrigin() const { return FCanvasOrigin; }
   // The back buffer, composed first where something asked for a repaint.
   const QImage& BackBuffer();
-  // The pixels redrawn by the last composition.
+  // The bounds of the pixels redrawn by the last composition.
   const QRect& LastComposeRect() const { return FLastComposeRect; }
   const QImage& CapBmp() const { return FCapBmp; }
   std::shared_ptr<TMMTimerMgr> TimerManager() const { return FTimerMgr; }
@@ -150,7 +153,7 @@ class TLEDScreen : public QWidget {
   int FSize = 3;
   int FAutoAdsorbSpace = 1;
   bool FZoomChange = false;
-  QRect FDirtyRect;  // pixels waiting to be composed
+  QRegion FDirtyRegion;  // pixels waiting to be composed
   QRect FLastComposeRect;
   const TLEDElement* FPaintedActive = nullptr;  // the area drawn with handles last
   QImage* FCanvas = nullptr;

@@ -389,6 +389,11 @@ TEST_F(LEDScreenTest, RepaintingOneAreaRedrawsOnlyItsPixelsAndMatchesAFullRepain
          a->LEDBorder().DoTimer();
        }},
       {"page turned", [&] { c->DoAnimateTimer(); }},
+      {"rings of areas far apart step together",
+       [&] {
+         a->LEDBorder().DoTimer();
+         c->LEDBorder().DoTimer();
+       }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.Name);
