@@ -17,24 +17,15 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "mainwindowfixture.h"
-#include "programsfixture.h"
+#include "programswindowfixture.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
 
 namespace {
 
-class AreaPages : public MainWindowFixture {
+class AreaPages : public ProgramsWindowFixture {
  protected:
-  void SetUp() override {
-    MainWindowFixture::SetUp();
-    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/programs.xml")));
-    ASSERT_EQ(Tree().topLevelItemCount(), 2);
-    screen = TopNode(1);
-    ASSERT_EQ(screen->Count(), 2);
-    first = screen->Item(0);
-    second = screen->Item(1);
-  }
   IFreeNode Area(rz::TTreeNode* node) { return window->GetElementXML(node); }
   TLEDElement* Active() { return Design(screen)->LEDScreen1->ActiveElement(); }
   QByteArray DocumentBytes() {
@@ -55,7 +46,6 @@ class AreaPages : public MainWindowFixture {
     QTest::keyClicks(edit, text);
   }
 
-  rz::TTreeNode *screen = nullptr, *first = nullptr, *second = nullptr;
 };
 
 TEST_F(AreaPages, EachAreaShowsItsKindPageAndTheStoredCommonValues) {

@@ -10,28 +10,15 @@
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
-#include "programsfixture.h"
+#include "programswindowfixture.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
 
 namespace {
 
-class ProgramDisplay : public MainWindowFixture {
+class ProgramDisplay : public ProgramsWindowFixture {
  protected:
-  void SetUp() override {
-    MainWindowFixture::SetUp();
-    if (RegenerateGolden()) {
-      QFile::remove(ProgramsPath());
-      BuildProgramsScreen()->SaveToFile(ProgramsPath());
-    }
-    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/programs.xml")));
-    ASSERT_EQ(Tree().topLevelItemCount(), 2);
-    screen = TopNode(1);
-    ASSERT_EQ(screen->Count(), 2);
-    first = screen->Item(0);
-    second = screen->Item(1);
-  }
   TLEDScreen& Led() { return *Design(screen)->LEDScreen1; }
   TLEDElement* Element(const QString& id) {
     for (int i = 0; i < Led().ElementCount(); ++i)
@@ -40,7 +27,6 @@ class ProgramDisplay : public MainWindowFixture {
   }
   IFreeNode Area(rz::TTreeNode* program, const QString& id) { return FindChildByID(window->GetProgramXML(program), id); }
 
-  rz::TTreeNode *screen = nullptr, *first = nullptr, *second = nullptr;
 };
 
 TEST_F(ProgramDisplay, BuildsEveryKindWithItsSizeEstimates) {
