@@ -157,6 +157,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void AddNL(const QString& s, int styleNo, int paraNo);
   void AddTag(const QString& s, int styleNo, const TRVTag& tag);
   void Add(const QString& s, int styleNo);
+  // The text made by filling %1 .. %9 of formatStr with args, added as AddNL adds text.
+  void AddFmt(const QString& formatStr, const QStringList& args, int styleNo, int paraNo);
   void AddNLATag(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag);
   void AddFromNewLine(const QString& s, int styleNo);
   void AddCenterLine(const QString& s, int styleNo);

@@ -1,3 +1,4 @@
+#include "platform/system/dmservices.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvtext.h"
@@ -36,6 +37,9 @@ void TCustomDaruZade::AddNLTag(const QString& s, int styleNo, int paraNo, const 
 void TCustomDaruZade::AddNL(const QString& s, int styleNo, int paraNo) { AddNLWTag(s, styleNo, paraNo, kNoTag); }
 void TCustomDaruZade::AddTag(const QString& s, int styleNo, const TRVTag& tag) { AddNLWTag(s, styleNo, -1, tag); }
 void TCustomDaruZade::Add(const QString& s, int styleNo) { AddNLWTag(s, styleNo, -1, kNoTag); }
+void TCustomDaruZade::AddFmt(const QString& formatStr, const QStringList& args, int styleNo, int paraNo) {
+  AddNLWTag(FillArgs(formatStr, args), styleNo, paraNo, kNoTag);
+}
 void TCustomDaruZade::AddNLATag(const TRVAnsiString& s, int styleNo, int paraNo, const TRVTag& tag) {
   RVData->AddNLATag(s, styleNo, paraNo, tag);
 }

@@ -32,7 +32,10 @@ TEST(ViewerItems, AddingFillsInParagraphAndTag) {
   v.AddControl(plain, false);
   v.AddCenterLine(QStringLiteral("centre"), 0);
   v.AddBreak();
-  ASSERT_EQ(v.ItemCount(), 9);
+  v.AddFmt(QStringLiteral("%2 of %1"), {QStringLiteral("9"), QStringLiteral("3")}, 0, 0);
+  EXPECT_EQ(v.GetItemText(9), QStringLiteral("3 of 9"));
+  EXPECT_TRUE(v.IsParaStart(9));
+  ASSERT_EQ(v.ItemCount(), 10);
   EXPECT_TRUE(v.IsParaStart(0));
   EXPECT_FALSE(v.IsFromNewLine(1)) << "Add continues the line";
   EXPECT_FALSE(v.IsFromNewLine(2));
