@@ -4,6 +4,7 @@
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
@@ -328,6 +329,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRV
   if (info->StyleNo != rvsBreak && !(info->Checkpoint && info->Checkpoint->Persistent))
     info->ParaNo = FCurParaStyleNo;
   const bool text = info->StyleNo >= 0;
+  const bool sequence = dynamic_cast<const TRVSeqItemInfo*>(info.get()) != nullptr;
   const int minWidth = info->GetMinWidth(nullptr, nullptr, this);
   int firstDI = -1, lastDI = -1;
   if (!CharEnds.empty()) {
@@ -345,6 +347,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRV
   if (firstDI >= 0 && ((!fullReformat && minWidth <= DocumentWidth) ||
                        CalculateMinDocWidthPlus(0, nullptr, nullptr) == DocumentWidth)) {
     FormatParas(firstDI, lastDI, itemsAdded);
+    if (sequence) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo);
   } else {
     TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
@@ -458,6 +461,11 @@ bool TRVEditRVData::DeleteSelection_() {
   }
   SkipListMarkerPos(startNo, startOffs, true);
   SkipListMarkerPos(endNo, endOffs, true);
+  int updateFrom = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
+  TRVIntegerList listNos;
+  QStringList seqNames;
+  PrepareForUpdateRangeAfterMarkersOrSeq(startNo, endNo, true, updateFrom, lastMarkerIndex, lastSeqIndex, listNos,
+                                         seqNames);
   int k = 0, w = 0;
   bool fr = false, endStartsLine = false, joinTail = false;
   auto lineStartAfter = [this](int itemNo) { return itemNo == ItemCount() - 1 || IsFromNewLine(itemNo + 1); };
@@ -566,11 +574,8 @@ bool TRVEditRVData::DeleteSelection_() {
   SetCaretToItem(caretItem, caretOffs);
   ChangeCaret(false, true, true, false);
   ApplyParaStyle(GetItem(caretItem)->ParaNo, rvscParaStyle, false, false);
-  if (GetMarkers(false)) {
-    // Renumbered markers change their text: the rest of the document is laid out again.
-    int d1 = 0;
-    Item2FirstDrawItem(GetFirstParaItem(caretItem), d1);
-    if (d1 >= 0) FormatParas(d1, DrawItems->Count() - 1, 0);
+  if (listNos.Count() > 0 || !seqNames.isEmpty()) {
+    UpdateAfterMarkersOrSeq(GetFirstParaItem(caretItem) - 1, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
     SetCaretToItem(caretItem, caretOffs);
     ChangeCaret(false, true, true, false);
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -216,6 +217,20 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool DeleteSelection_();
   int GetNextParaNo(int paraNo);
   int GetNextStyleNo(int styleNo, int paraNo, bool newLine);
+
+  // ---- list and sequence numbers after edits
+  // Before an edit of startNo..endNo: the variable-width lists and the sequence names the range's paragraphs
+  // hold, and the index of the last (with forDeletion: the one before the first) of their markers and items.
+  void PrepareForUpdateRangeAfterMarkersOrSeq(int startNo, int endNo, bool forDeletion, int& firstItemNo,
+                                              int& lastMarkerIndex, int& lastSeqIndex, TRVIntegerList& listNos,
+                                              QStringList& seqNames);
+  // After the edit: lays out again from firstItemNo + 1 up to the last marker or sequence item renumbered,
+  // or the whole root when that one lies in another of its documents.
+  void UpdateAfterMarkersOrSeq(int firstItemNo, int lastMarkerIndex, int lastSeqIndex,
+                               const TRVIntegerList& listNos, const QStringList& seqNames);
+  void UpdateRangeAfterMarkersOrSeq(int startNo, int endNo);
+  // A copy of the marker that starts paraItemNo's paragraph, inserted at index as a new list item's marker.
+  bool InsertMarkerCopy(int paraItemNo, int index, bool skipHidden, bool undoable, bool& fullReformat);
 
   // ---- paragraph styles
   void ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType convType, bool recursive, bool callOnChange);

@@ -10,10 +10,10 @@ namespace {
 
 class RVDeletion : public ::testing::Test {
  protected:
-  // Deletes the selection with the Delete key and checks undo and redo.
+  // Selects by a mouse drag, deletes with the Delete key and checks undo and redo.
   void DeleteWithKey(int startItem, int startOffs, int endItem, int endOffs) {
     ed.Format();
-    ed.Select(startItem, startOffs, endItem, endOffs);
+    ed.Drag(startItem, startOffs, endItem, endOffs);
     const QByteArray before = ed.SaveRVF();
     QTest::keyClick(&ed, Qt::Key_Delete);
     const QByteArray after = ed.SaveRVF();
@@ -51,8 +51,14 @@ TEST_F(RVDeletion, CanDeleteFollowsTheProtectionOfTextAndParagraphs) {
       {"plain text", 0, 1, 0, 2, true},
   };
   for (const TRow& row : rows) {
-    ed.Select(row.startItem, row.startOffs, row.endItem, row.endOffs);
+    ed.Caret(5, 1);  // a press inside the last row's selection would drag it away
+    ed.Drag(row.startItem, row.startOffs, row.endItem, row.endOffs);
     EXPECT_EQ(data.CanDelete(), row.canDelete) << row.name;
+    const QByteArray before = ed.SaveRVF();
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    EXPECT_EQ(ed.SaveRVF() != before, row.canDelete) << row.name;
+    if (ed.SaveRVF() != before) ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before) << row.name;
   }
   bool asked = false;
   ed.OnDeleting = [&](TCustomDaruZadeEdit*, bool& canDelete) {
@@ -67,9 +73,6 @@ TEST_F(RVDeletion, CanDeleteFollowsTheProtectionOfTextAndParagraphs) {
 TEST_F(RVDeletion, FromMidParagraphToMidNextJoinsInTheFirstParagraphsStyle) {
   data.AddNL("abc", 0, 0);
   data.AddNL("def", 1, 2);
-  ed.Format();
-  ed.Select(0, 2, 1, 2);
-  ed.SetCurTextStyleNo(3);
   DeleteWithKey(0, 2, 1, 2);
   ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
   EXPECT_EQ(data.GetItemTextW(0), "a");
@@ -84,7 +87,7 @@ TEST_F(RVDeletion, TheCurrentTextStyleStaysWhatItWas) {
   data.AddNL("abc", 0, 0);
   data.AddNL("def", 1, 1);
   ed.Format();
-  ed.Select(0, 2, 1, 2);
+  ed.Drag(0, 2, 1, 2);
   const int style = ed.CurTextStyleNo();
   QTest::keyClick(&ed, Qt::Key_Delete);
   EXPECT_EQ(ed.CurTextStyleNo(), style);
@@ -126,11 +129,11 @@ TEST_F(RVDeletion, DeletingOneOfFourNumberedParagraphsRenumbersTheRest) {
 TEST_F(RVDeletion, BackspaceDeletesTheSelectionAndAReadOnlyEditorRefuses) {
   data.AddNL("abcdef", 0, 0);
   ed.Format();
-  ed.Select(0, 2, 0, 4);
+  ed.Drag(0, 2, 0, 4);
   QTest::keyClick(&ed, Qt::Key_Backspace);
   EXPECT_EQ(data.GetItemTextW(0), "adef");
   ed.SetReadOnly(true);
-  ed.Select(0, 1, 0, 3);
+  ed.Drag(0, 1, 0, 3);
   QTest::keyClick(&ed, Qt::Key_Delete);
   EXPECT_EQ(data.GetItemTextW(0), "adef");
 }

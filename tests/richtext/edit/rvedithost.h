@@ -1,6 +1,7 @@
 #pragma once
 #include <QBuffer>
 #include <QByteArray>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,8 @@ class TEditor : public TDaruZadeEdit {
   explicit TEditor(int textStyles = 4, int paraStyles = 3) : Canvas_(TCanvas::CreateMeasuringCanvas()) {
     StyleSheet = MakeFakeStyle(Fake, textStyles, paraStyles);
     StyleSheet->UseSound = false;
+    // Mouse drags select characters, not whole words.
+    StyleSheet->SelectionMode = rvsmChar;
     SetStyle(StyleSheet.get());
     SetCanvas(Canvas_.get());
     Options = rvoAllowSelection | rvoScrollToEnd | rvoShowPageBreaks | rvoTagsArePChars | rvoAutoCopyText |
@@ -69,6 +72,27 @@ class TEditor : public TDaruZadeEdit {
   }
   void Select(int startItem, int startOffs, int endItem, int endOffs) {
     Data().SetSelectionBounds(startItem, startOffs, endItem, endOffs);
+  }
+
+  // The client point of an item position: its draw item's left edge plus 8 px a character, mid-line.
+  QPoint PointOf(int itemNo, int offs) {
+    TRVEditRVData& data = Data();
+    int d = -1, dOffs = 0;
+    data.Item2DrawItem(itemNo, offs, d, dOffs, rvdpBetterBelow);
+    const TRVDrawLineInfo* item = (*data.DrawItems)[d];
+    int x = item->Left;
+    if (data.GetItem(itemNo)->StyleNo >= 0)
+      x += (dOffs - 1) * 8;
+    else if (dOffs > 0)
+      x += item->Width;
+    return QPoint(x - data.GetHOffs(), item->Top + item->Height / 2 - data.GetVOffs());
+  }
+  // Selects from one item position to another by dragging the left button.
+  void Drag(int startItem, int startOffs, int endItem, int endOffs) {
+    const QPoint from = PointOf(startItem, startOffs), to = PointOf(endItem, endOffs);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport(), to);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
   }
 
   TRVFakeGraphicInterface* Fake = nullptr;

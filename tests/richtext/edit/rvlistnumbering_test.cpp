@@ -1,0 +1,148 @@
+// Numbered lists under edits: deleting list paragraphs lays out the renumbered markers after them, and a new
+// list item's marker is copied from its paragraph's.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <tuple>
+#include <vector>
+
+#include "rvedithost.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvmarker.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVListNumbering : public ::testing::Test {
+ protected:
+  // count numbered paragraphs "p1", "p2" ...: items marker, text, marker, text ...
+  void AddList(int count) {
+    AddNumberedList(*ed.StyleSheet);
+    for (int i = 1; i <= count; ++i) {
+      data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      data.AddNL(QStringLiteral("p%1").arg(i), 0, -1);
+    }
+    ed.Format();
+  }
+  using TLayout = std::vector<std::tuple<int, int, int, int, int, int>>;
+  TLayout Layout() {
+    TLayout out;
+    for (int i = 0; i < data.DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* d = (*data.DrawItems)[i];
+      out.emplace_back(d->ItemNo, d->Offs, d->Left, d->Top, d->Width, d->Height);
+    }
+    return out;
+  }
+  // The layout the edit left equals a full layout of the same items.
+  void ExpectLaidOutAsAWhole(const char* when) {
+    const TLayout edited = Layout();
+    data.Format(false);
+    EXPECT_EQ(edited, Layout()) << when << "\n" << ed.Dump().toStdString();
+  }
+  QStringList Numbers() {
+    QStringList out;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i))) out << marker->DisplayString;
+    return out;
+  }
+
+  TEditor ed{4, 3};
+  TRVEditRVData& data = ed.Data();
+};
+
+TEST_F(RVListNumbering, DeletingAListParagraphLaysOutTheRenumberedMarkersAfterIt) {
+  // Ten items make "10." one character wider than "9.": the last text moves left when the second goes.
+  AddList(10);
+  const int lastText = data.ItemCount() - 1;
+  const int leftBefore = (*data.DrawItems)[data.DrawItems->Count() - 1]->Left;
+  const QByteArray before = ed.SaveRVF();
+  ed.Drag(3, 1, 5, 1);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  ASSERT_EQ(data.ItemCount(), lastText - 1) << ed.Dump().toStdString();
+  EXPECT_EQ(Numbers(), QStringList({"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9."}));
+  EXPECT_EQ((*data.DrawItems)[data.DrawItems->Count() - 1]->Left, leftBefore - 8);
+  ExpectLaidOutAsAWhole("after the deletion");
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(Numbers().last(), "10.");
+  ExpectLaidOutAsAWhole("after undo");
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+  ExpectLaidOutAsAWhole("after redo");
+}
+
+TEST_F(RVListNumbering, TextDeletedInsideOneListParagraphKeepsTheNumbers) {
+  AddList(3);
+  ed.Drag(3, 1, 3, 2);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  EXPECT_EQ(data.GetItemTextW(3), "2");
+  EXPECT_EQ(Numbers(), QStringList({"1.", "2.", "3."}));
+  ExpectLaidOutAsAWhole("after the deletion");
+}
+
+TEST_F(RVListNumbering, DeletingASequenceItemLaysOutTheRenumberedOnesAfterIt) {
+  // "Fig 1 a" .. "Fig 10 a": the number's width moves the text after it.
+  for (int i = 1; i <= 10; ++i) {
+    data.AddNL("Fig ", 0, 0);
+    data.AddItem(QString(), std::make_unique<TRVSeqItemInfo>(&data, QStringLiteral("Fig"), rvseqDecimal, 0, 0, false));
+    data.AddNL(" a", 0, -1);
+  }
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  ed.Drag(3, 1, 6, 1);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  ASSERT_EQ(data.ItemCount(), 27) << ed.Dump().toStdString();
+  EXPECT_EQ(static_cast<TRVSeqItemInfo*>(data.GetItem(25))->Counter, 9);
+  ExpectLaidOutAsAWhole("after the deletion");
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  ExpectLaidOutAsAWhole("after undo");
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+TEST_F(RVListNumbering, AMarkerCopyStartsANewListItemWithoutTheOriginalsProtectionRestartOrHiding) {
+  AddList(2);
+  data.SetListMarkerInfo(0, 0, 0, 4, 0, true);
+  auto* first = static_cast<TRVMarkerItemInfo*>(data.GetItem(0));
+  first->DeleteProtect = true;
+  first->Tag = QStringLiteral("tagged");
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  bool fullReformat = false;
+  data.BeginUndoSequence(rvutInsert, true);
+  // From an item inside the paragraph: the marker that starts it is copied.
+  ASSERT_TRUE(data.InsertMarkerCopy(1, 2, true, true, fullReformat));
+  data.EndUndoSequence();
+  auto* copy = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(2));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, first);
+  EXPECT_EQ(copy->ListNo, 0);
+  EXPECT_EQ(copy->Level, 0);
+  EXPECT_FALSE(copy->DeleteProtect || copy->Reset || copy->Hidden);
+  EXPECT_EQ(copy->Tag, TRVTag(QStringLiteral("tagged")));
+  EXPECT_EQ(copy->Counter, 5);
+  EXPECT_EQ(data.GetMarkers(false)->Count(), 3);
+  data.Change();
+  ExpectUndoRedo(ed, before, ed.SaveRVF());
+}
+
+TEST_F(RVListNumbering, NoMarkerCopyWithoutAVisibleMarker) {
+  AddList(1);
+  data.AddNL("plain", 0, 0);
+  ed.Format();
+  const int count = data.ItemCount();
+  bool fullReformat = false;
+  EXPECT_FALSE(data.InsertMarkerCopy(-1, 0, false, true, fullReformat));
+  EXPECT_FALSE(data.InsertMarkerCopy(2, 3, false, true, fullReformat)) << "a paragraph without a marker";
+  static_cast<TRVMarkerItemInfo*>(data.GetItem(0))->Hidden = true;
+  EXPECT_FALSE(data.InsertMarkerCopy(1, 2, true, true, fullReformat)) << "a hidden marker skipped";
+  EXPECT_EQ(data.ItemCount(), count);
+  EXPECT_TRUE(data.InsertMarkerCopy(1, 2, false, true, fullReformat)) << "a hidden marker copied";
+  EXPECT_FALSE(static_cast<TRVMarkerItemInfo*>(data.GetItem(2))->Hidden);
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
