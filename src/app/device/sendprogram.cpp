@@ -1,16 +1,31 @@
 #include "app/device/sendprogram.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <vector>
+
 #include "app/base/followlanguage.h"
+#include "app/device/formbuild.h"
+#include "app/device/progressshow.h"
+#include "controls/base/imagelist.h"
+#include "controls/composite/checktree.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/label.h"
-#include "platform/system/dmservices.h"
+#include "controls/widgets/panel.h"
+#include "gif/frame.h"
+#include "gif/gifimage.h"
+#include "platform/system/messagebox.h"
+#include "protocol/connection/dm.h"
+#include "protocol/send/sendprogram.h"
 
 namespace tavrino {
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 const QString kScreenParamCheck = QStringLiteral("ScreenParamCheck");
+const QString kMacList = QStringLiteral("MacList");
+constexpr int kRootImage = 16;
 
 rz::TRzButton* DialogButton(QDialog* Parent, const char* Name, QRect Bounds) {
   auto* b = new rz::TRzButton(Parent);
@@ -48,19 +63,67 @@ void TFrmCheckSP::LoadLanguage() {
   RzButton3->SetCaption(LangText(QStringLiteral("屏参检测结果界面/返回")));
 }
 
+TGifPlayer::TGifPlayer(std::unique_ptr<gif::TGIFImage> Image, QWidget* parent)
+    : QLabel(parent), FImage(std::move(Image)), FTimer(new QTimer(this)) {
+  setScaledContents(true);
+  FTimer->setSingleShot(true);
+  connect(FTimer, &QTimer::timeout, this, [this] {
+    ShowFrame(FFrame + 1);
+    FTimer->start();
+  });
+  ShowFrame(0);
+}
+
+TGifPlayer::~TGifPlayer() = default;
+
+void TGifPlayer::ShowFrame(int Index) {
+  const int count = FImage->Images().Count();
+  if (count == 0) return;
+  FFrame = Index % count;
+  gif::TGIFSubImage* frame = FImage->Images()[FFrame];
+  setPixmap(QPixmap::fromImage(frame->Bitmap()));
+  // A frame without a delay of its own shows for the busy bar's pace.
+  const int delay = frame->GraphicControlExtension() ? frame->GraphicControlExtension()->Delay() : 0;
+  FTimer->setInterval((delay > 0 ? delay : 8) * 10);
+}
+
+void TGifPlayer::Start() {
+  if (!FTimer->isActive()) FTimer->start();
+}
+
+void TGifPlayer::Stop() { FTimer->stop(); }
+
+bool TGifPlayer::Playing() const { return FTimer->isActive(); }
+
 TfmSendProgram::TfmSendProgram(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmSendProgram"));
-  setFixedSize(420, 360);
-  cbCheckScreenParam = new rz::TRzCheckBox(this);
-  cbCheckScreenParam->setObjectName(QStringLiteral("cbCheckScreenParam"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kTreesWidth + 16, 336);
+  Panel1 = MakeControl<rz::TRzPanel>(this, "Panel1", 0, 0, kTreesWidth + 16, 290);
+  Panel1->SetBorderOuter(rz::fsNone);
+  ckTreeView = MakeControl<rz::TRzCheckTree>(Panel1, "ckTreeView", 8, 8, kTreesWidth, 278);
+  rzctDevices = MakeControl<rz::TRzCheckTree>(Panel1, "rzctDevices", 8 + kTreesWidth - kDevicesWidth, 8,
+                                               kDevicesWidth, 278);
+  rzctDevices->hide();
+  cbCheckScreenParam = MakeControl<rz::TRzCheckBox>(this, "cbCheckScreenParam", 8, 300, 100, 20);
   TDMServices* dm = TDMServices::Instance();
   cbCheckScreenParam->SetChecked(!dm || dm->Ini().ReadBool(kSetting, kScreenParamCheck, true));
   cbCheckScreenParam->hide();
-  RzButton1 = DialogButton(this, "RzButton1", QRect(230, 320, 80, 26));
-  RzButton2 = DialogButton(this, "RzButton2", QRect(320, 320, 80, 26));
-  RzButton2->OnClick = [this](QObject*) { reject(); };
+  ProgressBar1 = MakeControl<rz::TRzPanel>(this, "ProgressBar1", 8, 298, 184, 30);
+  ProgressBar1->SetBorderOuter(rz::fsNone);
+  Image1 = new TGifPlayer(MakeBusyBar(), ProgressBar1);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 7, 184, 15);
+  ProgressBar1->hide();
+  RzButton1 = DialogButton(this, "RzButton1", QRect(200, 300, 80, 26));
+  RzButton2 = DialogButton(this, "RzButton2", QRect(288, 300, 80, 26));
+  RzButton1->OnClick = Guarded([this] { RzButton1Click(); });
+  RzButton2->OnClick = Guarded([this] { RzButton2Click(); });
+  Image1->Start();
   Event1 = FollowLanguage(this, [this] { LoadLanguage(); });
 }
+
+TfmSendProgram::~TfmSendProgram() = default;
 
 void TfmSendProgram::LoadLanguage() {
   setWindowTitle(LangText(QStringLiteral("发送节目界面/标题")));
@@ -76,6 +139,239 @@ void TfmSendProgram::FormClose() {
 void TfmSendProgram::done(int r) {
   FormClose();
   QDialog::done(r);
+}
+
+void TfmSendProgram::showEvent(QShowEvent* event) {
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+void TfmSendProgram::SetTreeView(rz::TRzCustomTreeView* Value) {
+  FTreeView = Value;
+  BuildProgramTree();
+}
+
+void TfmSendProgram::BuildProgramTree() {
+  rz::TTreeNodes& items = ckTreeView->Items();
+  items.BeginUpdate();
+  items.Clear();
+  if (FTreeView) {
+    ckTreeView->SetImages(FTreeView->Images());
+    rz::TTreeNode* root = items.AddChild(nullptr, LangText(QStringLiteral("发送节目界面/节目根结点")));
+    root->SetImageIndex(kRootImage);
+    root->SetSelectedIndex(kRootImage);
+    const auto copy = [&items](rz::TTreeNode* Parent, rz::TTreeNode* From) {
+      rz::TTreeNode* node = items.AddChildObject(Parent, From->Text(), From);
+      node->SetImageIndex(From->ImageIndex());
+      node->SetSelectedIndex(From->SelectedIndex());
+      return node;
+    };
+    for (rz::TTreeNode* screen = FTreeView->Items().GetFirstNode(); screen; screen = screen->getNextSibling()) {
+      rz::TTreeNode* node = copy(root, screen);
+      for (int i = 0; i < screen->Count(); ++i) copy(node, screen->Item(i));
+    }
+  }
+  items.EndUpdate();
+  ckTreeView->SetAllNodes(rz::csUnchecked);
+  ckTreeView->FullExpand();
+}
+
+void TfmSendProgram::BuildDeviceTree() {
+  TDM* dm = TDM::Instance();
+  rz::TTreeNodes& items = rzctDevices->Items();
+  items.BeginUpdate();
+  items.Clear();
+  rzctDevices->SetImages(ckTreeView->Images());
+  rz::TTreeNode* root = items.AddChild(nullptr, LangText(QStringLiteral("发送节目界面/节目根结点")));
+  root->SetImageIndex(kRootImage);
+  root->SetSelectedIndex(kRootImage);
+  TDeviceList& list = dm->LED().FDeviceList;
+  const QStringList remarks = dm->Ini().ReadSection(kMacList);
+  for (int i = 0; i < list.Count(); ++i) {
+    TDeveicInfo& info = list.Object(i);
+    for (const QString& mac : remarks)
+      if (mac == info.FMac) info.FName = dm->Ini().ReadString(kMacList, mac);
+    // An entry of the start-up connection has no name: its key is the address.
+    rz::TTreeNode* node = items.AddChild(root, info.FName.isEmpty() ? list.Key(i) : info.FName);
+    node->Data = reinterpret_cast<void*>(qintptr(i));
+    node->SetImageIndex(0);
+    node->SetSelectedIndex(0);
+  }
+  items.EndUpdate();
+  rzctDevices->FullExpand();
+  rzctDevices->SetAllNodes(rz::csChecked);
+}
+
+QString TfmSendProgram::CardTarget(rz::TTreeNode* Node) const {
+  const TDeviceList& list = TDM::Instance()->LED().FDeviceList;
+  const int i = int(reinterpret_cast<qintptr>(Node->Data));
+  if (i < 0 || i >= list.Count()) return Node->Text();
+  if (TDM::Instance()->LED().ConnectType() == ctByCOMM) return list.Key(i);
+  // A searched card is reached at the address it answered from; the start-up entry is keyed by it.
+  return list.Object(i).FIp.isEmpty() ? list.Key(i) : list.Object(i).FIp;
+}
+
+void TfmSendProgram::FormShow() {
+  TDM* dm = TDM::Instance();
+  if (!dm || dm->LED().FDeviceList.IsEmpty()) {
+    ckTreeView->setGeometry(8, 8, kTreesWidth, ckTreeView->height());
+    rzctDevices->hide();
+    return;
+  }
+  ckTreeView->setGeometry(8, 8, kTreesWidth - rzctDevices->width(), ckTreeView->height());
+  rzctDevices->show();
+  BuildDeviceTree();
+  TLEDScreenMgr& led = dm->LED();
+  const QString current = led.ConnectType() == ctByCOMM ? led.COMName() : led.ClientSocket().Host();
+  if (led.ConnectType() == ctByWifi || led.ConnectType() == ctByServer) return;
+  for (rz::TTreeNode* node : rzctDevices->Items().Flat())
+    if (node->Level() == 1 && CardTarget(node) == current) {
+      rzctDevices->SetSelected(node);
+      break;
+    }
+}
+
+bool TfmSendProgram::AnyProgramTicked() const {
+  if (!ProgramXML) return false;
+  for (rz::TTreeNode* node : ckTreeView->Items().Flat()) {
+    if (node->Level() != 2 || node->StateIndex() != rz::csChecked) continue;
+    const IFreeNode program = ProgramXML(static_cast<rz::TTreeNode*>(node->Data));
+    if (program && program->ChildCount() > 0) return true;
+  }
+  return false;
+}
+
+bool TfmSendProgram::AnyDeviceTicked() const {
+  for (rz::TTreeNode* node : rzctDevices->Items().Flat())
+    if (node->Level() == 1 && node->StateIndex() == rz::csChecked) return true;
+  return false;
+}
+
+bool TfmSendProgram::SendTickedPrograms() {
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  // Several cards may each hold other parameters: only a single card is compared.
+  if (cbCheckScreenParam->Checked() && rzctDevices->isHidden() && ScreenXML &&
+      !CheckScreenParam(led, ScreenXML, AskMismatch)) {
+    RzButton1->setEnabled(true);
+    return false;
+  }
+  led.ToStream = nullptr;
+  if (SaveAll) SaveAll();
+  TProgramSender& sender = Sender();
+  struct Listing {
+    TfmSendProgram* D;
+    TProgramSender& S;
+    ~Listing() { D->FSendProgramList = S.FSendProgramList = false; }
+  } listing{this, sender};
+  FSendProgramList = sender.FSendProgramList = true;
+  // The nodes are listed first: the waits below let the user act on the dialog.
+  std::vector<rz::TTreeNode*> ticked;
+  for (rz::TTreeNode* node : ckTreeView->Items().Flat())
+    if (node->Level() == 2 && node->StateIndex() == rz::csChecked) ticked.push_back(static_cast<rz::TTreeNode*>(node->Data));
+  for (rz::TTreeNode* mainNode : ticked) {
+    const IFreeNode program = ProgramXML(mainNode);
+    if (!program || program->ChildCount() == 0) continue;
+    if (!sender.SendProgram(GetScreenType(program), GetScreenID(program), mainNode->Index() + 5, program) || FCancelled)
+      return false;
+  }
+  sender.SendProgramEnd();
+  return !FCancelled;
+}
+
+void TfmSendProgram::RzButton1Click() {
+  RzButton1->setEnabled(false);
+  ProgressBar1->show();
+  FCancelled = false;
+  struct Stop {
+    TfmSendProgram* D;
+    ~Stop() {
+      D->Image1->Stop();
+      D->RzButton1->setEnabled(true);
+      D->ProgressBar1->hide();
+    }
+  } stop{this};
+  TDM* dm = TDM::Instance();
+  if (!AnyProgramTicked()) {
+    dm->ShowAlert(LangText(QStringLiteral("发送节目界面/至少选择一个")));
+    return;
+  }
+  TLEDScreenMgr& led = dm->LED();
+  if (rzctDevices->isHidden()) {
+    if (!SendTickedPrograms()) return;
+  } else {
+    if (!AnyDeviceTicked()) {
+      dm->ShowAlert(LangText(QStringLiteral("添加设备备注界面/请选择一个设备")));
+      return;
+    }
+    Image1->Start();
+    bool failed = false;
+    QString summary;
+    std::vector<rz::TTreeNode*> cards;
+    for (rz::TTreeNode* node : rzctDevices->Items().Flat())
+      if (node->Level() == 1 && node->StateIndex() == rz::csChecked) cards.push_back(node);
+    const TLEDConnectType type = led.ConnectType();
+    const QString comName = led.COMName(), host = led.ClientSocket().Host();
+    const auto restore = [&] {
+      if (type == ctByCOMM) led.SetCOMName(comName);
+      if (type == ctByWifi) led.SetActive(false);
+      if (type != ctByCOMM) led.ClientSocket().SetHost(host);
+    };
+    try {
+      for (rz::TTreeNode* card : cards) {
+        if (type == ctByServer) break;
+        summary += card->Text() + u':';
+        const QString target = CardTarget(card);
+        if (type == ctByCOMM) {
+          led.SetCOMName(target);
+        } else {
+          // A connection still open to the previous card would take this card's frames there.
+          led.SetActive(false);
+          led.ClientSocket().SetHost(target);
+        }
+        try {
+          if (SendTickedPrograms()) summary += LangText(QStringLiteral("发送节目界面/发送成功"));
+        } catch (const Exception& e) {
+          failed = true;
+          summary += e.Message();
+        }
+        summary += QStringLiteral("\r\n");
+        // A cancelled send ends here: no later card gets anything.
+        if (FCancelled) break;
+      }
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    if (FCancelled) {
+      led.SetActive(false);
+      return;
+    }
+    if (failed) {
+      Image1->Stop();
+      RzButton1->setEnabled(true);
+      ProgressBar1->hide();
+      ShowMessage(TMsgKind::mkInfo, QCoreApplication::applicationName(), summary);
+      led.SetActive(false);
+      return;
+    }
+  }
+  if (FCancelled) return;
+  Image1->Stop();
+  RzButton1->setEnabled(true);
+  ProgressBar1->hide();
+  dm->ShowInfo(LangText(QStringLiteral("发送节目界面/发送成功")));
+  done(QDialog::Accepted);
+  led.SetActive(false);
+}
+
+void TfmSendProgram::RzButton2Click() {
+  if (!RzButton1->isEnabled()) {
+    FCancelled = true;
+    TDM::Instance()->ShowInfo(LangText(QStringLiteral("发送节目界面/取消提示")));
+  }
+  if (TDM* dm = TDM::Instance()) dm->LED().Abort();
+  done(QDialog::Rejected);
 }
 
 }  // namespace tavrino

@@ -2,16 +2,30 @@
 // The dialogs of the send road: the question asked when the card's screen parameters differ from the
 // document's, and the multi-card send dialog, whose hidden box holds whether to compare them at all.
 #include <QDialog>
+#include <QLabel>
+#include <functional>
+#include <memory>
 
 #include "platform/base/freenode.h"
+
+class QTimer;
 
 namespace tavrino {
 
 class TEventNotify;
+class TProgramSender;
+enum class TParamChoice;
+namespace gif {
+class TGIFImage;
+}
 namespace rz {
 class TRzButton;
 class TRzCheckBox;
+class TRzCheckTree;
+class TRzCustomTreeView;
 class TRzLabel;
+class TRzPanel;
+class TTreeNode;
 }  // namespace rz
 
 // Modal; ends with 1 ("带屏参发送": send the parameters first), 6 ("继续发送": send without them) or
@@ -30,24 +44,82 @@ class TFrmCheckSP : public QDialog {
   TEventNotify* Event1;
 };
 
+// A picture that plays the frames of a GIF at their own delays while started.
+class TGifPlayer : public QLabel {
+  Q_OBJECT
+ public:
+  TGifPlayer(std::unique_ptr<gif::TGIFImage> Image, QWidget* parent = nullptr);
+  ~TGifPlayer() override;
+  void Start();
+  void Stop();
+  bool Playing() const;
+  int FrameIndex() const { return FFrame; }
+
+ private:
+  void ShowFrame(int Index);
+
+  std::unique_ptr<gif::TGIFImage> FImage;
+  QTimer* FTimer;
+  int FFrame = 0;
+};
+
 class TfmSendProgram : public QDialog {
   Q_OBJECT
  public:
+  static constexpr int kTreesWidth = 360, kDevicesWidth = 150;
+
   explicit TfmSendProgram(QWidget* parent = nullptr);
+  ~TfmSendProgram() override;
   void LoadLanguage();
   // Writes the comparison setting back to [Setting] ScreenParamCheck.
   void FormClose();
+  // Lays out the trees for the device list: no card tree without devices, else every card ticked and
+  // the current one selected.
+  void FormShow();
+
+  // The main window's project tree: one node per screen and program of it, none per area. Setting it
+  // rebuilds the program tree.
+  void SetTreeView(rz::TRzCustomTreeView* Value);
+  rz::TRzCustomTreeView* TreeView() const { return FTreeView; }
+
+  void RzButton1Click();
+  void RzButton2Click();
+  bool AnyProgramTicked() const;
+  bool AnyDeviceTicked() const;
+  // Every ticked program with areas to the current card, then one end frame; false when the send was
+  // stopped (the parameter check declined, or the user cancelled).
+  bool SendTickedPrograms();
 
   // Compare the screen parameters with the card's before sending; never shown.
   rz::TRzCheckBox* cbCheckScreenParam;
   rz::TRzButton *RzButton1, *RzButton2;
+  rz::TRzPanel *Panel1, *ProgressBar1;
+  rz::TRzCheckTree *ckTreeView, *rzctDevices;
+  TGifPlayer* Image1;
   TEventNotify* Event1;
   IFreeNode ScreenXML;
   // Set while this dialog drives the sends: each program then goes without its own end frame.
   bool FSendProgramList = false;
 
+  // What the main window lends: the sender, a program node's document, saving every screen, and the
+  // parameter mismatch question.
+  std::function<TProgramSender&()> Sender;
+  std::function<IFreeNode(rz::TTreeNode* Node)> ProgramXML;
+  std::function<void()> SaveAll;
+  std::function<TParamChoice()> AskMismatch;
+
  protected:
   void done(int r) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildProgramTree();
+  void BuildDeviceTree();
+  // Where a card node's frames go: its port or its address.
+  QString CardTarget(rz::TTreeNode* Node) const;
+
+  rz::TRzCustomTreeView* FTreeView = nullptr;
+  bool FCancelled = false;
 };
 
 }  // namespace tavrino

@@ -1,5 +1,6 @@
 #include "app/device/updateform.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>

@@ -125,6 +125,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   InitDeviceCommands();
   InitScreenParams();
   InitSending();
+  InitCardCommands();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);
@@ -374,6 +375,7 @@ void TfmMain::BuildPages() {
     (*r.Value)->setMinimumWidth(160);
     ++i;
   }
+  BuildScreenPageDevice();
   BuildProgramPage();
   BuildAreaPages();
 }
@@ -651,6 +653,7 @@ void TfmMain::LoadLanguage() {
                               QStringLiteral("配置参数/星期日")};
   for (int k = 0; k < 7; ++k) rzcbWeek[k]->SetCaption(LangText(weekKeys[k]));
   LoadAreaPagesCaptions();
+  LoadScreenPageCaptions();
   FillFormatCombos();
 }
 

@@ -42,6 +42,8 @@ class TRzSizePanel;
 class TRzSpinEdit;
 class TRzStatusPane;
 class TRzTabSheet;
+class TRzBitBtn;
+class TRzTrackBar;
 class TRzToolButton;
 class TRzToolbar;
 class TRzToolbarButton;
@@ -64,6 +66,10 @@ class TfmSetWifi;
 class TfmLightSet;
 class TfmAutoPowerOff;
 class TfmUpdateForm;
+class TfrmEditDevice;
+class TfrmSwitchPage;
+class TfrmUpdateContent;
+class TLEDScreenMgr;
 class TLEDElement;
 class TLEDScreen;
 class TMMTimerMgr;
@@ -308,6 +314,43 @@ class TfmMain : public QMainWindow {
   void SetPagePane(const QString& Text);
   void SetZoomPane(const QString& Text);
 
+  // ---- device commands, the screen page's brightness and timed power, multi-card send ----
+  // Created on first use and kept.
+  TfrmEditDevice& EditDeviceDialog();
+  TfrmSwitchPage& SwitchPageDialog();
+  TfrmUpdateContent& UpdateContentDialog();
+  void N6Click();
+  void miEditDeviceClick();
+  void miN32Click();
+  void miN31Click();
+  // One card command while the tree waits, then the success message.
+  void RunCardCommand(const std::function<void(TLEDScreenMgr& LED)>& Command);
+  void N24Click();
+  void rztbTimingClick();
+  void rztbClearClick();
+  void RzButton4Click();
+  void RzButton3Click();
+  void RzBitBtn2Click();
+  void RzBitBtn3Click();
+  void N27Click();
+  // The selected program alone, with its own end frame and no clock.
+  void N25Click();
+  // The screen page's brightness mode, levels, periods and timed power from the screen's document;
+  // nothing is written meanwhile.
+  void LoadScreenPageSettings(const IFreeNode& Screen);
+  void ShowBrightnessPage(rz::TRzTabSheet* Page);
+  rz::TRzGroupBox *GroupBox1, *GroupBox6;
+  rz::TRzRadioButton *RadioButton1, *RadioButton2, *RadioButton3;
+  rz::TRzPageControl* PageControl2;
+  rz::TRzTabSheet *tbDefault, *tbAutoCalc, *tbCustoms;
+  rz::TRzTrackBar *RzTrackBar1, *RzTrackBar2, *RzTrackBar3, *RzTrackBar4, *RzTrackBar5;
+  QLabel *lbTrackBar, *Label1, *Label2, *Label3, *Label7, *Label45, *Label8, *Label10;
+  rz::TRzCheckBox *RzCheckBox1, *RzCheckBox2, *RzCheckBox3, *RzCheckBox7, *RzCheckBox4;
+  rz::TRzDateTimePicker *RzDateTimePicker1, *RzDateTimePicker2, *RzDateTimePicker3, *RzDateTimePicker6,
+      *RzDateTimePicker4, *RzDateTimePicker5;
+  rz::TRzButton *RzButton3, *RzButton4, *RzButton5, *RzButton6;
+  rz::TRzBitBtn *RzBitBtn1, *RzBitBtn2, *RzBitBtn3;
+
   bool IsLoading = false;
   bool IsShow = false;
   bool ConnectOK = false;
@@ -400,6 +443,9 @@ class TfmMain : public QMainWindow {
   void InitScreenParams();
   void ApplyScreenParams(const std::vector<std::pair<QString, QString>>& Params);
   void InitSending();
+  void BuildScreenPageDevice();
+  void LoadScreenPageCaptions();
+  void InitCardCommands();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
@@ -428,6 +474,9 @@ class TfmMain : public QMainWindow {
   std::unique_ptr<TProgramSender> FSender;
   std::unique_ptr<TfmProgressShow> fmProgressShow;
   QPointer<TfmSendProgram> fmSendProgram;
+  QPointer<TfrmEditDevice> frmEditDevice;
+  QPointer<TfrmSwitchPage> frmSwitchPage;
+  QPointer<TfrmUpdateContent> frmUpdateContent;
   QString FCardModel;
   QWidget* FFrame = nullptr;
 };

@@ -178,6 +178,7 @@ void TfmMain::ShowScreenInfo(rz::TTreeNode* Node) {
     lbDataKind->setText(attr(dockey::DataPole));
     lbOEKind->setText(attr(dockey::OEPole));
     lbMemo->setText(attr(dockey::Address));
+    LoadScreenPageSettings(root);
     if (TfmScreenDesign* design = screen->ScreenForm) {
       design->LEDScreen1->Clear();
       design->LEDScreen1->LEDBorder().SetBorderStyle(lbsNone);

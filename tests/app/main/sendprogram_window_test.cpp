@@ -6,6 +6,7 @@
 #include "../../protocol/send/sendtestsupport.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
+#include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/checkbox.h"

@@ -1,0 +1,313 @@
+// The multi-card send dialog on two simulated UDP cards, and the tree popup's single-program send.
+#include <QBuffer>
+#include <QDir>
+
+#include "../../protocol/connection/mgrtestsupport.h"
+#include "../../protocol/send/sendtestsupport.h"
+#include "app/device/sendprogram.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/checktree.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/panel.h"
+#include "controls/widgets/toolbutton.h"
+#include "devicewindowfixture.h"
+#include "ledscreen/document/screendoc.h"
+#include "protocol/device/devicepackets.h"
+#include "protocol/send/sendprogram.h"
+
+namespace tavrino::test {
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 6), QTime(7, 8, 9));
+const QString kCard1 = QStringLiteral("127.0.0.1"), kCard2 = QStringLiteral("127.0.0.2");
+
+class MultiSend : public DeviceWindowFixture {
+ public:
+  void SetUp() override {
+    DeviceWindowFixture::SetUp();
+    static int n = 0;
+    folder = TempRoot() + QStringLiteral("/multisend%1").arg(++n);
+    QDir().mkpath(folder);
+    // Screen A: programs at positions 0 and 2, position 1 empty; screen B: one program.
+    A = OpenScreen("甲屏", 3, 1, 3);
+    B = OpenScreen("乙屏", 4, 0, 1);
+    window->Sender().Now = [] { return kNow; };
+    ASSERT_TRUE(card1.ListenUdp(QHostAddress(kCard1)));
+    ASSERT_TRUE(card2.ListenUdp(QHostAddress(kCard2), card1.UdpPort()));
+    LED().SetConnectType(ctByUDP);
+    LED().ClientSocket().SetHost(kCard1);
+    LED().ClientSocket().SetPort(card1.UdpPort());
+    LED().UDPServer().SetBinding(QHostAddress::LocalHost);
+    LED().Comm().SetBaudRate(300);
+    for (const QString& card : {kCard1, kCard2}) LED().FDeviceList.Add(card, {card, card, {}, {}});
+  }
+
+  rz::TTreeNode* OpenScreen(const char* Name, int DeviceNO, int Colour, int Programs) {
+    TScreenProps props = DefaultScreenProps(true);
+    props.DeviceNO = DeviceNO;
+    props.DeviceName = QString::fromUtf8(Name);
+    props.ScreenColorIndex = Colour;
+    props.ScreenWidth = 256;
+    props.ScreenHeight = 64;
+    IFreeNode screen = CreateScreenDocument();
+    WriteScreenProps(screen, props);
+    for (int i = 0; i < Programs; ++i) {
+      IFreeNode program = i == 1 ? ProgramNode({}, screen) : FullProgram(screen);
+      // Programs are found by their identities; the plays tell them apart on the card.
+      program->SetAttribute(dockey::ID, QStringLiteral("N%1").arg(DeviceNO * 10 + i));
+      program->SetAttribute(dockey::Name, QStringLiteral("节目%1").arg(i + 1));
+      program->SetAttribute(dockey::PlayModeValue, QString::number(DeviceNO * 10 + i));
+    }
+    const QString file = folder + u'/' + props.DeviceName + QStringLiteral(".led");
+    screen->SaveToFile(file);
+    EXPECT_TRUE(window->OpenScreenFile(file, true));
+    rz::TTreeNode* node = window->TreeView1->Items().GetFirstNode();
+    while (node->getNextSibling()) node = node->getNextSibling();
+    return node;
+  }
+  IFreeNode Doc(rz::TTreeNode* Screen) { return window->ScreenDataOf(Screen)->XML(); }
+
+  // The dialog's node of a main tree node.
+  static rz::TTreeNode* NodeOf(TfmSendProgram& d, rz::TTreeNode* MainNode) {
+    for (rz::TTreeNode* n : d.ckTreeView->Items().Flat())
+      if (n->Data == MainNode) return n;
+    return nullptr;
+  }
+  // Ticks programs 1 and 3 of A and program 1 of B.
+  void TickPrograms(TfmSendProgram& d) {
+    for (rz::TTreeNode* program : {A->Item(0), A->Item(2), B->Item(0)})
+      d.ckTreeView->ChangeNodeCheckState(NodeOf(d, program), rz::csChecked);
+  }
+  // What a card should get: the ticked programs, each with its screen's type and number, then one end frame.
+  std::vector<QByteArray> Expected(bool Is485) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TLEDScreenMgr exporter;
+    exporter.ToStream = &buffer;
+    TProgramSender sender(exporter);
+    sender.Now = [] { return kNow; };
+    sender.FbIs485Net = Is485;
+    sender.FSendProgramList = true;
+    sender.SendProgram(2, 3, 5, Doc(A)->ChildNodes(0));
+    sender.SendProgram(2, 3, 7, Doc(A)->ChildNodes(2));
+    sender.SendProgram(1, 4, 5, Doc(B)->ChildNodes(0));
+    sender.SendProgramEnd();
+    return FramesOf(buffer.data());
+  }
+  static std::vector<QByteArray> FramesFrom(const cardsim::TCardSim& Card) {
+    std::vector<QByteArray> frames;
+    for (const auto& r : Card.Received()) frames.push_back(r.Frame);
+    return frames;
+  }
+  QStringList MessageTexts(TMsgKind Kind) const {
+    QStringList texts;
+    for (const RecordedMessage& m : Messages())
+      if (m.Kind == Kind) texts << m.Text;
+    return texts;
+  }
+  // Opens the dialog from the menu item and acts on it; the dialog is closed afterwards if still open.
+  void Open(const std::function<void(TfmSendProgram&)>& Action) {
+    WhenModal([&](QDialog& shown) {
+      auto* d = qobject_cast<TfmSendProgram*>(&shown);
+      ASSERT_TRUE(d);
+      Action(*d);
+      if (d->isVisible()) static_cast<QDialog*>(d)->done(QDialog::Rejected);
+    });
+    window->N6->trigger();
+  }
+
+  FastClock fast{5};
+  QString folder;
+  rz::TTreeNode *A = nullptr, *B = nullptr;
+  cardsim::TCardSim card1, card2;
+};
+
+TEST_F(MultiSend, EachCardGetsTheTickedProgramsAndOneEndFrame) {
+  for (const bool is485 : {false, true}) {
+    SCOPED_TRACE(is485 ? "485" : "plain");
+    if (is485 != window->FbIs485Net) window->mi485NetClick();
+    card1.ClearReceived();
+    card2.ClearReceived();
+    Messages().clear();
+    Open([&](TfmSendProgram& d) {
+      EXPECT_TRUE(d.rzctDevices->isVisible());
+      EXPECT_EQ(d.ckTreeView->width(), TfmSendProgram::kTreesWidth - d.rzctDevices->width());
+      EXPECT_EQ(d.rzctDevices->Items().Count(), 3);
+      EXPECT_EQ(d.rzctDevices->Selected()->Text(), kCard1);
+      EXPECT_EQ(d.ckTreeView->Items().GetFirstNode()->Text(), Text("发送节目界面/节目根结点"));
+      TickPrograms(d);
+      if (!is485) {
+        d.show();
+        d.grab().save(OutputPath(QStringLiteral("multisend_dialog.png")));
+      }
+      std::optional<bool> busy;
+      card1.OnFrame = [&](const cardsim::TReceivedFrame&) {
+        if (!busy) busy = !d.RzButton1->isEnabled() && d.ProgressBar1->isVisible() && d.Image1->Playing();
+      };
+      d.RzButton1->Click();
+      card1.OnFrame = {};
+      EXPECT_EQ(busy, std::optional<bool>(true));
+      EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    const auto expected = Expected(is485);
+    for (const cardsim::TCardSim* card : {&card1, &card2}) {
+      const auto frames = FramesFrom(*card);
+      EXPECT_EQ(frames.size(), expected.size());
+      EXPECT_TRUE(frames == expected);
+      EXPECT_EQ(Road(frames).back(), "E");
+      int ends = 0;
+      for (const QByteArray& f : frames) ends += CommandOf(f) == 0x4B;
+      EXPECT_EQ(ends, 1);
+    }
+    EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("发送节目界面/发送成功")});
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(LED().ClientSocket().Host(), kCard1);
+  }
+  // The road: A's 5 and 7, B's 5, each program as the send button sends it; no parameter request, no clock.
+  const std::vector<std::string> program = {"I1", "T2", "M3", "B3", "T4"};
+  std::vector<std::string> road;
+  for (const char* p : {"P5", "P7", "P5"}) {
+    road.push_back(p);
+    road.insert(road.end(), program.begin(), program.end());
+  }
+  road.push_back("E");
+  EXPECT_EQ(Road(FramesFrom(card2)), road);
+}
+
+TEST_F(MultiSend, ASilentCardIsListedWithItsErrorAndTheDialogStaysOpen) {
+  card2.Behaviour.Mode = cardsim::TReplyMode::Never;
+  card2.OnFrame = [&](const cardsim::TReceivedFrame&) { fast.SetRate(200); };
+  Open([&](TfmSendProgram& d) {
+    TickPrograms(d);
+    d.RzButton1->Click();
+    fast.SetRate(5);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.RzButton1->isEnabled());
+    EXPECT_FALSE(d.ProgressBar1->isVisible());
+  });
+  ASSERT_EQ(Messages().size(), 1u);
+  const QString timeout = kCard2 + QStringLiteral(":  ") + Text("提示框/超时");
+  EXPECT_EQ(Messages()[0].Text, kCard1 + u':' + Text("发送节目界面/发送成功") + QStringLiteral("\r\n") + kCard2 + u':' +
+                                    timeout + QStringLiteral("\r\n"));
+  EXPECT_EQ(Road(FramesFrom(card1)).back(), "E");
+  EXPECT_EQ(Road(FramesFrom(card2)).front(), "P5");
+}
+
+TEST_F(MultiSend, NothingTickedSendsNothing) {
+  const struct {
+    const char* Name;
+    std::function<void(TfmSendProgram&, MultiSend&)> Tick;
+    const char* Alert;
+  } cases[] = {
+      {"no program", [](TfmSendProgram&, MultiSend&) {}, "发送节目界面/至少选择一个"},
+      {"only an empty program",
+       [](TfmSendProgram& d, MultiSend& t) { d.ckTreeView->ChangeNodeCheckState(NodeOf(d, t.A->Item(1)), rz::csChecked); },
+       "发送节目界面/至少选择一个"},
+      {"no card",
+       [](TfmSendProgram& d, MultiSend& t) {
+         t.TickPrograms(d);
+         d.rzctDevices->SetAllNodes(rz::csUnchecked);
+       },
+       "添加设备备注界面/请选择一个设备"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages().clear();
+    Open([&](TfmSendProgram& d) {
+      c.Tick(d, *this);
+      d.RzButton1->Click();
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_TRUE(d.RzButton1->isEnabled());
+      EXPECT_FALSE(d.ProgressBar1->isVisible());
+    });
+    EXPECT_EQ(MessageTexts(TMsgKind::mkAlert), QStringList{Text(c.Alert)});
+    EXPECT_TRUE(card1.Received().empty());
+    EXPECT_TRUE(card2.Received().empty());
+  }
+}
+
+TEST_F(MultiSend, OneCardIsComparedFirstAndGoingBackSendsNothing) {
+  // Without devices there is no card tree, and the comparison runs on the current connection.
+  LED().FDeviceList.Clear();
+  Open([&](TfmSendProgram& d) {
+    EXPECT_FALSE(d.rzctDevices->isVisible());
+    EXPECT_EQ(d.ckTreeView->width(), TfmSendProgram::kTreesWidth);
+    TickPrograms(d);
+    d.RzButton1->Click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.RzButton1->isEnabled());
+  });
+  // The manager refuses to talk to a card it does not list.
+  EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList{Text("串口设置界面/请确认")});
+  EXPECT_TRUE(card1.Received().empty());
+
+  // One card the dialog sends to on the current connection: its parameters differ, the user goes back.
+  Messages().clear();
+  LED().FDeviceList.Add(kCard1, {kCard1, kCard1, {}, {}});
+  int asked = 0;
+  window->ShowDialog = [&](QDialog* d) {
+    ++asked;
+    EXPECT_TRUE(qobject_cast<TFrmCheckSP*>(d));
+    return TFrmCheckSP::kBack;
+  };
+  Open([&](TfmSendProgram& d) {
+    d.rzctDevices->hide();
+    TickPrograms(d);
+    d.RzButton1->Click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.RzButton1->isEnabled());
+  });
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Road(FramesFrom(card1)), std::vector<std::string>{"50"});
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(MultiSend, CancelEndsTheSendAndNoLaterCardGetsAFrame) {
+  Open([&](TfmSendProgram& d) {
+    TickPrograms(d);
+    card1.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+      if (cardside::ReadProgramFrame(f.Frame) && cardside::ReadProgramFrame(f.Frame)->ProgramID == 7) d.RzButton2->Click();
+    };
+    d.RzButton1->Click();
+    card1.OnFrame = {};
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_TRUE(d.RzButton1->isEnabled());
+  });
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("发送节目界面/取消提示")});
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(card2.Received().empty());
+  const auto road = Road(FramesFrom(card1));
+  EXPECT_EQ(road.back(), "P7");  // nothing after the frame the cancel cut short, no end frame
+}
+
+class SendOneProgram : public MultiSend {};
+
+TEST_F(SendOneProgram, ThePopupSendsTheSelectedProgramAloneWithItsEndFrame) {
+  LED().SetScreenParam(256, 64, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
+  card1.ClearReceived();
+  window->TreeView1->SetSelected(A->Item(2));
+  Doc(A)->SetAttribute(dockey::DeviceName, QStringLiteral("发送前的改动"));
+  std::optional<bool> enabled;
+  card1.OnFrame = [&](const cardsim::TReceivedFrame&) {
+    if (!enabled) enabled = window->isEnabled() || window->TreeView1->isEnabled();
+  };
+  window->N25->trigger();
+  card1.OnFrame = {};
+  EXPECT_EQ(enabled, std::optional<bool>(false));
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(window->TreeView1->isEnabled());
+  auto road = Road(FramesFrom(card1));
+  const std::vector<std::string> expected = {"50", "P7", "I1", "T2", "M3", "B3", "T4", "E"};
+  EXPECT_EQ(road, expected);
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("包返回信息/节目发送成功")});
+  IFreeNode saved = CreateRootFreeNode(QStringLiteral("显示屏"));
+  saved->LoadFromFile(window->ScreenDataOf(A)->FileName());
+  EXPECT_EQ(saved->GetAttribute(dockey::DeviceName), QStringLiteral("发送前的改动"));
+}
+
+}  // namespace
+}  // namespace tavrino::test
