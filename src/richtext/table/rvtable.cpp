@@ -53,6 +53,7 @@ void TRVTableItemInfo::InitTable(int nRows, int nCols, TCustomRVData* mainRVData
   Fmt = std::make_unique<TRVTableItemFormattingInfo>(false);
   StyleNo = rvsTable;
   FRows = std::make_unique<TRVTableRows>(nRows, nCols, mainRVData, this);
+  RegisterCursors();
 }
 
 TRVTableItemInfo::~TRVTableItemInfo() {
@@ -455,8 +456,36 @@ void TRVTableItemInfo::ValidateChosenCell() {
   ChosenCellCol = mc;
 }
 
+void TRVTableItemInfo::ChooseCell(int row, int col) {
+  if (row == ChosenCellRow && col == ChosenCellCol) return;
+  if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount()) return;
+  TRVTableCellData* cell = GetCell(row, col);
+  if (!cell) return;
+  // Selecting the table in its document deselects the cells: the chosen cell keeps what it had.
+  int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+  cell->GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+  auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  if (main) {
+    const int itemNo = GetMyItemNo();
+    if (itemNo >= 0) main->SetSelectionBounds(itemNo, 1, itemNo, 1);
+    main->AssignChosenRVData(cell, this);
+  }
+  ChosenCellRow = row;
+  ChosenCellCol = col;
+  // Editing the chosen cell in edit mode comes with the in-place editor; a viewer's table is never in it.
+  cell->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+  if (main) main->Invalidate();
+}
+
+void TRVTableItemInfo::ChooseSubRVData(const TRVStoreSubRVData* storeState) {
+  if (const auto* store = dynamic_cast<const TRVTableStoreSubRVData*>(storeState)) ChooseCell(store->Row, store->Col);
+}
+
 void TRVTableItemInfo::UnassignChosenCell() {
   ValidateChosenCell();
+  if (ChosenCellRow >= 0)
+    if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData))
+      if (TRVTableCellData* cell = GetCell(ChosenCellRow, ChosenCellCol)) main->UnassignChosenRVData(cell);
   ChosenCellRow = ChosenCellCol = -1;
 }
 
@@ -467,7 +496,14 @@ void TRVTableItemInfo::CleanUpChosen() {
   ChosenCellRow = ChosenCellCol = -1;
 }
 
-void TRVTableItemInfo::ResetSubCoords() {}
+void TRVTableItemInfo::ResetSubCoords() {
+  auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  const int itemNo = GetMyItemNo();
+  int left = 0, top = 0;
+  if (!main || itemNo < 0 || !main->GetItemClientCoords(itemNo, left, top)) return;
+  MyClientLeft = left;
+  MyClientTop = top;
+}
 
 void TRVTableItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
   TRVFullLineItemInfo::MarkStylesInUse(data);

@@ -167,9 +167,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // How many cells the screen formatting has laid out, for tests and benchmarks.
   int CellsFormatted = 0;
 
-  // Cursors over the row- and column-selection zones, registered by the first table made.
+  // Cursors over the row- and column-selection zones, registered with the viewer by the first table made.
   static constexpr int crRVSelectRow = 104;
   static constexpr int crRVSelectCol = 105;
+  static void RegisterCursors();
 
   // Published properties. With the table inserted in a viewer a setter goes by name; otherwise it stores.
   TRVTableOptions Options() const { return FOptions; }
@@ -278,7 +279,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // Sub-documents.
   TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& storeState, int position) override;
   TCustomRVData* GetSubRVDataAt(int x, int y, bool returnClosest) override;
-  void ChooseCell(int row, int col) {}
+  // Makes the cell the document's chosen sub-document, keeping the cell's own selection.
+  void ChooseCell(int row, int col);
+  void ChooseSubRVData(const TRVStoreSubRVData* storeState) override;
   void SetFocusedCell(int row, int col, TCustomRVData* topLevelRVData, int topLevelItemNo);
   void UnassignChosenCell();
   void ValidateChosenCell();

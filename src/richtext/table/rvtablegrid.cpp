@@ -7,6 +7,7 @@
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/edit/rvundo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
@@ -372,7 +373,12 @@ void TRVTableCellData::ControlAction(TCustomRVData* rvData, TRVControlAction act
 }
 
 void TRVTableCellData::ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) {
-  if (ContainerUndoItem) return;  // the undo list's owner comes with the editor
+  // A cell parked in an undo record reports to the document whose undo list holds it.
+  if (ContainerUndoItem) {
+    if (TCustomRVFormattedData* owner = ContainerUndoItem->GetUndoListOwnerRVData())
+      owner->ControlAction2(rvData, action == rvcaDestroy ? rvcaDestroyInUndoList : action, -1, control);
+    return;
+  }
   TRVTableItemInfo* table = GetTable();
   if (!table || !MainData()) return;
   MainData()->GetAbsoluteRootData()->ControlAction2(rvData, action, itemNo, control);
@@ -380,12 +386,20 @@ void TRVTableCellData::ControlAction2(TCustomRVData* rvData, TRVControlAction ac
 
 void TRVTableCellData::ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
                                   TCustomRVData* rvData) {
-  if (ContainerUndoItem) return;
+  if (ContainerUndoItem) {
+    if (TCustomRVFormattedData* owner = ContainerUndoItem->GetUndoListOwnerRVData())
+      owner->ItemAction(action, item, text, rvData);
+    return;
+  }
   TRVTableItemInfo* table = GetTable();
   if (table && MainData()) MainData()->ItemAction(action, item, text, rvData);
 }
 
-TRVOptions TRVTableCellData::GetOptions() { return TCustomRVFormattedData::GetOptions() & ~TRVOptions(rvoClientTextWidth); }
+TRVOptions TRVTableCellData::GetOptions() {
+  TCustomRVFormattedData* owner = ContainerUndoItem ? ContainerUndoItem->GetUndoListOwnerRVData() : nullptr;
+  const TRVOptions options = owner ? owner->GetOptions() : TCustomRVFormattedData::GetOptions();
+  return options & ~TRVOptions(rvoClientTextWidth);
+}
 
 TRVMarkerList* TRVTableCellData::GetMarkers(bool allowCreate) {
   TRVTableItemInfo* table = GetTable();

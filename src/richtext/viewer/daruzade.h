@@ -465,6 +465,9 @@ bool IsCutShortcut(Qt::KeyboardModifiers shift, int key);
 bool IsPasteShortcut(Qt::KeyboardModifiers shift, int key);
 // Qt's cursor for a cursor number of the style sheet.
 QCursor RVCursorToQCursor(int cursor);
+// Adds a cursor number of the application's own (as the table does for selecting rows and columns); the
+// cursor is drawn by make when it is first shown. A number registered again keeps its first cursor.
+void RegisterRVCursor(int cursor, QCursor (*make)());
 // Gates every viewer's auto-scrolling.
 inline bool RVAutoScrollEnabled = true;
 

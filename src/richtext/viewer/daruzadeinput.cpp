@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QStyleHints>
 #include <QTimer>
+#include <map>
+#include <optional>
 
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
@@ -68,15 +70,30 @@ QCursor LayingIBeamCursor() {
   return QCursor(pixmap, 12, 16);
 }
 
-// The application's own numbers: 101 the hand over hyperlinks, 106 the line-select arrow, 107 vertical text.
+struct TRegisteredCursor {
+  QCursor (*Make)();
+  std::optional<QCursor> Made;
+};
+
+std::map<int, TRegisteredCursor>& RegisteredCursors() {
+  static std::map<int, TRegisteredCursor> cursors;
+  return cursors;
+}
+
+// The application's own numbers: 101 the hand over hyperlinks, 106 the line-select arrow, 107 vertical text,
+// and those registered by the items that show their own.
 const QCursor* OwnCursor(int cursor) {
   static const QCursor flipArrow = FlipArrowCursor();
   static const QCursor layingIBeam = LayingIBeamCursor();
   switch (cursor) {
     case 106: return &flipArrow;
     case 107: return &layingIBeam;
-    default: return nullptr;
+    default: break;
   }
+  auto found = RegisteredCursors().find(cursor);
+  if (found == RegisteredCursors().end()) return nullptr;
+  if (!found->second.Made) found->second.Made = found->second.Make();
+  return &*found->second.Made;
 }
 
 QPointer<QWidget>& LastFocusWidget() {
@@ -85,6 +102,8 @@ QPointer<QWidget>& LastFocusWidget() {
 }
 
 }  // namespace
+
+void RegisterRVCursor(int cursor, QCursor (*make)()) { RegisteredCursors().try_emplace(cursor, TRegisteredCursor{make, {}}); }
 
 QCursor RVCursorToQCursor(int cursor) {
   if (const QCursor* own = OwnCursor(cursor)) return *own;
