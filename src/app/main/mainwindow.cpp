@@ -123,6 +123,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   InitDialogs();
   InitLanguages();
   InitDeviceCommands();
+  InitUDiskCommands();
   InitScreenParams();
   InitSending();
   InitCardCommands();

@@ -70,6 +70,8 @@ class TfrmEditDevice;
 class TfrmSwitchPage;
 class TfrmUpdateContent;
 class TLEDScreenMgr;
+class TfmSaveToUDisk;
+class TfmSendCommand;
 class TLEDElement;
 class TLEDScreen;
 class TMMTimerMgr;
@@ -167,6 +169,15 @@ class TfmMain : public QMainWindow {
   // The firmware upgrade, after its own password prompt.
   void N5Click();
   TfmCheckPass* fmUpdatePass = nullptr;
+
+  // ---- USB-disk export and group commands ----
+  // Created on first use and kept.
+  TfmSaveToUDisk& SaveToUDiskDialog();
+  TfmSendCommand& SendCommandDialog();
+  // The export of the selected screen; nothing while a search runs.
+  void rztbUSBClick();
+  // One command to every card found, through the frame of the multi-device dialogs.
+  void miSendAllCommandClick();
 
   // ---- screens and files ----
   // Opens a ".led" file; false when it did not load (nothing is added). Start-up stays silent, the
@@ -440,6 +451,7 @@ class TfmMain : public QMainWindow {
   void InitDialogs();
   void InitLanguages();
   void InitDeviceCommands();
+  void InitUDiskCommands();
   void InitScreenParams();
   void ApplyScreenParams(const std::vector<std::pair<QString, QString>>& Params);
   void InitSending();
@@ -471,6 +483,8 @@ class TfmMain : public QMainWindow {
   QPointer<TfmLightSet> fmLightSet;
   QPointer<TfmAutoPowerOff> fmAutoPowerOff;
   QPointer<TfmUpdateForm> fmUpdateForm;
+  QPointer<TfmSaveToUDisk> fmSaveToUDisk;
+  QPointer<TfmSendCommand> fmSendCommand;
   std::unique_ptr<TProgramSender> FSender;
   std::unique_ptr<TfmProgressShow> fmProgressShow;
   QPointer<TfmSendProgram> fmSendProgram;

@@ -1,0 +1,57 @@
+// The main window's entries to the USB-disk export and to the group commands.
+#include <QAction>
+
+#include "app/base/guarded.h"
+#include "app/device/savetoudisk.h"
+#include "app/device/sendcommand.h"
+#include "app/main/mainwindow.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/toolbutton.h"
+#include "protocol/send/sendprogram.h"
+
+namespace tavrino {
+
+void TfmMain::InitUDiskCommands() {
+  rztbUSB->OnClick = [this](QObject*) { RunGuarded([this] { rztbUSBClick(); }); };
+  connect(U1, &QAction::triggered, this, [this] { RunGuarded([this] { rztbUSBClick(); }); });
+  connect(miSendAllCommand, &QAction::triggered, this, [this] { RunGuarded([this] { miSendAllCommandClick(); }); });
+}
+
+TfmSaveToUDisk& TfmMain::SaveToUDiskDialog() {
+  if (!fmSaveToUDisk) fmSaveToUDisk = new TfmSaveToUDisk(this);
+  return *fmSaveToUDisk;
+}
+
+TfmSendCommand& TfmMain::SendCommandDialog() {
+  if (!fmSendCommand) fmSendCommand = new TfmSendCommand(this);
+  return *fmSendCommand;
+}
+
+void TfmMain::rztbUSBClick() {
+  if (FDevicesFinding) return;
+  const IFreeNode screen = ScreenDocument();
+  if (!screen) return;
+  TfmSaveToUDisk& dialog = SaveToUDiskDialog();
+  TProgramSender& sender = Sender();
+  sender.FbIs485Net = FbIs485Net;
+  dialog.Sender = &sender;
+  dialog.SaveAll = [this] { SaveAll(); };
+  dialog.WifiDialog = &SetWifiDialog();
+  dialog.ScreenXML = screen;
+  dialog.SetTreeView(TreeView1);
+  dialog.exec();
+}
+
+void TfmMain::miSendAllCommandClick() {
+  const IFreeNode screen = ScreenDocument();
+  if (!screen) return;
+  TfmSendCommand& dialog = SendCommandDialog();
+  RunDeviceDialog(dialog, [&] {
+    dialog.ScreenXML = screen;
+    dialog.Now = [this] { return Sender().Now(); };
+    dialog.ProgressShow = &ProgressShow();
+    dialog.TreeImages = TreeView1->Images();
+  });
+}
+
+}  // namespace tavrino
