@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 #include "../../protocol/send/sendtestsupport.h"
@@ -21,6 +22,7 @@
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/toolbutton.h"
 #include "devicewindowfixture.h"
+#include "ledscreen/base/eventnotify.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "protocol/send/sendprogram.h"
@@ -228,6 +230,26 @@ TEST_F(SaveToUDisk, CopiesTheSelectedScreenAllTicked) {
     }
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_EQ(d.result(), 2);
+  });
+  EXPECT_TRUE(LED().Aborted());
+}
+
+TEST_F(SaveToUDisk, TheCaptionsFollowTheLanguage) {
+  SetVolumes({{"/", {}, shellns::TDriveType::Fixed, false}});
+  Export([&](TfmSaveToUDisk& d) {
+    dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
+    TEventNotify bus;
+    bus.NotifyEvent(kMsgLanguageChanged);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Save to USB disk"));
+    EXPECT_EQ(d.RzButton1->Caption(), Text("保存到U盘界面/确定按钮"));
+    EXPECT_EQ(d.Label1->text(), Text("保存到U盘界面/请选择U盘"));
+    EXPECT_EQ(d.cbClearScreen->Caption(), Text("保存到U盘界面/节目清除"));
+    EXPECT_EQ(d.ComboBox1->Text(), QStringLiteral("No USB disk found"));
+    d.grab().save(OutputPath(QStringLiteral("savetoudisk_english.png")));
+    dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+    bus.NotifyEvent(kMsgLanguageChanged);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("保存到U盘"));
+    d.reject();
   });
 }
 

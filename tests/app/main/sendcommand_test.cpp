@@ -8,6 +8,7 @@
 #include "controls/composite/checktree.h"
 #include "controls/widgets/button.h"
 #include "devicewindowfixture.h"
+#include "ledscreen/base/eventnotify.h"
 #include "ledscreen/document/screendoc.h"
 #include "protocol/send/sendprogram.h"
 
@@ -248,6 +249,23 @@ TEST_F(SendCommand, ASerialCardWithoutANameShowsAndUsesItsPort) {
     EXPECT_EQ(lines[2], QString());
   });
   EXPECT_EQ(LED().COMName(), cards[0].PtyPath());
+}
+
+TEST_F(SendCommand, TheCaptionsFollowTheLanguage) {
+  Open([&](TfmSendCommand& d) {
+    EXPECT_EQ(d.btScreenParam->Caption(), Text("保存到U盘界面/屏参"));
+    dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
+    TEventNotify bus;
+    bus.NotifyEvent(kMsgLanguageChanged);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Command to all cards"));
+    EXPECT_EQ(d.btTiming->Caption(), QStringLiteral("Set clock"));
+    EXPECT_EQ(d.btClearScreen->Caption(), Text("保存到U盘界面/节目清除"));
+    EXPECT_EQ(d.btLightSet->Caption(), Text("保存到U盘界面/亮度设置"));
+    EXPECT_EQ(d.btStateSet->Caption(), Text("保存到U盘界面/定时开关机"));
+    dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+    bus.NotifyEvent(kMsgLanguageChanged);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("群发指令"));
+  });
 }
 
 TEST_F(SendCommand, NothingOpensWhileASearchRuns) {
