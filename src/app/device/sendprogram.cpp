@@ -88,12 +88,24 @@ void TGifPlayer::ShowFrame(int Index) {
 }
 
 void TGifPlayer::Start() {
-  if (!FTimer->isActive()) FTimer->start();
+  FPlaying = true;
+  if (isVisible() && !FTimer->isActive()) FTimer->start();
 }
 
-void TGifPlayer::Stop() { FTimer->stop(); }
+void TGifPlayer::Stop() {
+  FPlaying = false;
+  FTimer->stop();
+}
 
-bool TGifPlayer::Playing() const { return FTimer->isActive(); }
+void TGifPlayer::showEvent(QShowEvent* event) {
+  if (FPlaying && !FTimer->isActive()) FTimer->start();
+  QLabel::showEvent(event);
+}
+
+void TGifPlayer::hideEvent(QHideEvent* event) {
+  FTimer->stop();
+  QLabel::hideEvent(event);
+}
 
 TfmSendProgram::TfmSendProgram(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmSendProgram"));
@@ -144,6 +156,17 @@ void TfmSendProgram::done(int r) {
 void TfmSendProgram::showEvent(QShowEvent* event) {
   FormShow();
   QDialog::showEvent(event);
+  // The frame's size is known once the window is up.
+  PlaceAtTopRight();
+}
+
+void TfmSendProgram::SetTopRight(const QPoint& TopRight) {
+  FTopRight = TopRight;
+  PlaceAtTopRight();
+}
+
+void TfmSendProgram::PlaceAtTopRight() {
+  if (FTopRight) move(FTopRight->x() - frameGeometry().width(), FTopRight->y());
 }
 
 void TfmSendProgram::SetTreeView(rz::TRzCustomTreeView* Value) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/base/freenode.h"
 
@@ -52,8 +53,13 @@ class TGifPlayer : public QLabel {
   ~TGifPlayer() override;
   void Start();
   void Stop();
-  bool Playing() const;
+  bool Playing() const { return FPlaying; }
   int FrameIndex() const { return FFrame; }
+
+ protected:
+  // Frames advance only while the picture can be seen.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void ShowFrame(int Index);
@@ -61,6 +67,7 @@ class TGifPlayer : public QLabel {
   std::unique_ptr<gif::TGIFImage> FImage;
   QTimer* FTimer;
   int FFrame = 0;
+  bool FPlaying = false;
 };
 
 class TfmSendProgram : public QDialog {
@@ -80,6 +87,8 @@ class TfmSendProgram : public QDialog {
   // The main window's project tree: one node per screen and program of it, none per area. Setting it
   // rebuilds the program tree.
   void SetTreeView(rz::TRzCustomTreeView* Value);
+  // Places the window's top right corner, frame included, at this screen point on every showing.
+  void SetTopRight(const QPoint& TopRight);
   rz::TRzCustomTreeView* TreeView() const { return FTreeView; }
 
   void RzButton1Click();
@@ -118,8 +127,11 @@ class TfmSendProgram : public QDialog {
   // Where a card node's frames go: its port or its address.
   QString CardTarget(rz::TTreeNode* Node) const;
 
+  void PlaceAtTopRight();
+
   rz::TRzCustomTreeView* FTreeView = nullptr;
   bool FCancelled = false;
+  std::optional<QPoint> FTopRight;
 };
 
 }  // namespace tavrino

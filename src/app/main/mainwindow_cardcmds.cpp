@@ -169,7 +169,7 @@ void TfmMain::N6Click() {
     // Below the toolbar, its right edge on the send button's.
     const QPoint right = btnSendProgram->mapToGlobal(QPoint(btnSendProgram->width(), 0));
     const int below = RzToolbar1->mapToGlobal(QPoint(0, RzToolbar1->height())).y();
-    dialog.move(right.x() - dialog.frameGeometry().width(), below);
+    dialog.SetTopRight(QPoint(right.x(), below));
     dialog.SetTreeView(TreeView1);
   });
 }

@@ -7,6 +7,7 @@
 #include "app/device/sendprogram.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/checktree.h"
+#include "controls/composite/toolbar.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
@@ -137,6 +138,10 @@ TEST_F(MultiSend, EachCardGetsTheTickedProgramsAndOneEndFrame) {
       EXPECT_EQ(d.rzctDevices->Items().Count(), 3);
       EXPECT_EQ(d.rzctDevices->Selected()->Text(), kCard1);
       EXPECT_EQ(d.ckTreeView->Items().GetFirstNode()->Text(), Text("发送节目界面/节目根结点"));
+      // Below the toolbar, right-aligned to the send button.
+      const QPoint sendRight = window->btnSendProgram->mapToGlobal(QPoint(window->btnSendProgram->width(), 0));
+      EXPECT_EQ(d.frameGeometry().x() + d.frameGeometry().width(), sendRight.x());
+      EXPECT_EQ(d.frameGeometry().y(), window->RzToolbar1->mapToGlobal(QPoint(0, window->RzToolbar1->height())).y());
       TickPrograms(d);
       if (!is485) {
         d.show();
