@@ -241,6 +241,26 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool StoreCellHPadding() const;
   bool StoreCellVPadding() const;
 
+  // Cell, row and border settings through the table; a cell setter names an own cell, else
+  // EDaruZadeError "Invalid row or column index". They mark the table for formatting; row settings do not.
+  void SetCellBestHeight(TRVStyleLength value, int row, int col);
+  void SetCellBestWidth(TRVHTMLLength value, int row, int col);
+  void SetCellRotation(TRVDocRotation value, int row, int col);
+  void SetCellVAlign(TRVCellVAlign value, int row, int col);
+  void SetCellColor(TColor value, int row, int col);
+  void SetCellBorderColor(TColor value, int row, int col);
+  void SetCellBorderLightColor(TColor value, int row, int col);
+  void SetCellTag(int value, int row, int col);
+  void SetCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col);
+  void SetCellBackgroundImage(const TGraphic* value, int row, int col);
+  void SetCellBackgroundImageFileName(const QString& value, int row, int col);
+  void SetCellHint(const QString& value, int row, int col);
+  void SetCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col);
+  void SetTableVisibleBorders(bool left, bool top, bool right, bool bottom);
+  void SetRowVAlign(TRVCellVAlign value, int row);
+  void SetRowPageBreakBefore(bool value, int row);
+  void SetRowKeepTogether(bool value, int row);
+
   TRVTableRows& Rows() const { return *FRows; }
   int RowCount() const { return FRows->Count(); }
   int ColCount() const { return FRows->GetColCount(); }
@@ -372,6 +392,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
     field = value;
     if (FState & rvtsInserted) Changed();
   }
+  // The own cell at (row, col); raises for a slot outside the grid or covered by a merged cell.
+  TRVTableCellData* CellToChange(int row, int col) const;
+  TRVTableRow* RowToChange(int row) const;
   void PaintCell(TCanvas& canvas, TRVStyle& style, int row, int col, TRVTableCellData* cell, int x, int y,
                  const TRVTableItemFormattingInfo& fmt, TRVItemDrawStates state, TColor selColor, bool useClip,
                  const QRect& clip, bool showGrid, bool editable, TRVColorMode colorMode);

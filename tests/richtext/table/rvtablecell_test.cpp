@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/edit/rvundo.h"
@@ -346,6 +347,79 @@ TEST(TableChosenCell, DeselectingAChosenCellUnchoosesIt) {
   EXPECT_EQ(n.outerCell->GetChosenRVData(), nullptr);
   EXPECT_EQ(n.inner->ChosenCellRow, -1);
   EXPECT_FALSE(n.innerCell->SelectionExists(false, false)) << "the chosen cell's selection goes with it";
+}
+
+TEST(TableSettings, CellSettingsThroughTheTableReachTheCellAndMarkTheTable) {
+  TTableViewer v;
+  TRVTableItemInfo* t = v.AddTable(2, 3);
+  ASSERT_TRUE(t->Rows().MergeCells(0, 1, 1, 2, true));  // (0, 1) covers (1, 1)
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const TBitmap picture(image);
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool(const TRVTableCellData&)> done;
+  } cases[] = {
+      {"BestHeight", [&] { t->SetCellBestHeight(30, 1, 0); }, [](const auto& c) { return c.BestHeight() == 30; }},
+      {"BestWidth", [&] { t->SetCellBestWidth(-25, 1, 0); }, [](const auto& c) { return c.BestWidth() == -25; }},
+      {"Rotation", [&] { t->SetCellRotation(rvrot90, 1, 0); }, [](const auto& c) { return c.FRotation == rvrot90; }},
+      {"VAlign", [&] { t->SetCellVAlign(rvcBottom, 1, 0); }, [](const auto& c) { return c.VAlign() == rvcBottom; }},
+      {"Color", [&] { t->SetCellColor(tv::clRed, 1, 0); }, [](const auto& c) { return c.Color() == tv::clRed; }},
+      {"BorderColor", [&] { t->SetCellBorderColor(tv::clBlue, 1, 0); },
+       [](const auto& c) { return c.FBorderColor == tv::clBlue; }},
+      {"BorderLightColor", [&] { t->SetCellBorderLightColor(tv::clLime, 1, 0); },
+       [](const auto& c) { return c.FBorderLightColor == tv::clLime; }},
+      {"Tag", [&] { t->SetCellTag(7, 1, 0); }, [](const auto& c) { return c.FTag == 7; }},
+      {"BackgroundImage", [&] { t->SetCellBackgroundImage(&picture, 1, 0); },
+       [](const auto& c) { return c.BackgroundImage() && c.BackgroundImage()->Width() == 2; }},
+      {"BackgroundStyle", [&] { t->SetCellBackgroundStyle(rvbsCentered, 1, 0); },
+       [](const auto& c) { return c.BackgroundStyle() == rvbsCentered; }},
+      {"BackgroundImageFileName", [&] { t->SetCellBackgroundImageFileName(QStringLiteral("a.png"), 1, 0); },
+       [](const auto& c) { return c.FBackgroundImageFileName == QStringLiteral("a.png"); }},
+      {"Hint", [&] { t->SetCellHint(QStringLiteral("tip"), 1, 0); },
+       [](const auto& c) { return c.FHint == QStringLiteral("tip"); }},
+      {"VisibleBorders", [&] { t->SetCellVisibleBorders(true, false, true, false, 1, 0); },
+       [](const auto& c) { return c.VisibleBorders().IsEqual2(true, false, true, false); }},
+  };
+  for (const auto& c : cases) {
+    t->SetState(t->State() & ~TRVTableStates(rvtsModified));
+    c.set();
+    EXPECT_TRUE(c.done(*t->Cells(1, 0))) << c.what;
+    EXPECT_TRUE(t->State() & rvtsModified) << c.what;
+  }
+  t->SetState(t->State() & ~TRVTableStates(rvtsModified));
+  t->SetCellVisibleBorders(true, false, true, false, 1, 0);
+  t->SetCellBackgroundImage(t->Cells(1, 0)->BackgroundImage(), 1, 0);
+  EXPECT_FALSE(t->State() & rvtsModified) << "the same borders or picture again change nothing";
+  // Slots outside the grid or covered by a merged cell are refused.
+  for (auto [row, col] : {std::pair{1, 1}, std::pair{2, 0}, std::pair{0, 3}, std::pair{-1, 0}}) {
+    try {
+      t->SetCellColor(tv::clRed, row, col);
+      ADD_FAILURE() << row << " " << col;
+    } catch (const EDaruZadeError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Invalid row or column index"));
+    }
+  }
+}
+
+TEST(TableSettings, RowSettingsAndTheTablesBordersAreStored) {
+  TTableViewer v;
+  TRVTableItemInfo* t = v.AddTable(2, 2);
+  t->SetState(t->State() & ~TRVTableStates(rvtsModified));
+  t->SetRowVAlign(rvcBottom, 1);
+  t->SetRowPageBreakBefore(true, 1);
+  t->SetRowKeepTogether(true, 0);
+  EXPECT_EQ(t->Rows()[1]->VAlign(), rvcBottom);
+  EXPECT_TRUE(t->Rows()[1]->PageBreakBefore());
+  EXPECT_TRUE(t->Rows()[0]->KeepTogether());
+  EXPECT_FALSE(t->State() & rvtsModified) << "row settings do not format the table";
+  EXPECT_THROW(t->SetRowVAlign(rvcTop, 2), EDaruZadeError);
+  t->SetTableVisibleBorders(true, true, true, true);
+  EXPECT_FALSE(t->State() & rvtsModified) << "unchanged";
+  t->SetTableVisibleBorders(false, true, false, true);
+  EXPECT_TRUE(t->VisibleBorders().IsEqual2(false, true, false, true));
+  EXPECT_TRUE(t->State() & rvtsModified);
 }
 
 }  // namespace
