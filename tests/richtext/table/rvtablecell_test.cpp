@@ -422,4 +422,20 @@ TEST(TableSettings, RowSettingsAndTheTablesBordersAreStored) {
   EXPECT_TRUE(t->State() & rvtsModified);
 }
 
+TEST(TableCellServices, AFormFeedInTextAddedToACellStartsNoPageBreak) {
+  TTableViewer v;
+  TRVTableItemInfo* t = v.AddTable(1, 1);
+  auto pageBreaks = [](TCustomRVData& data) {
+    int n = 0;
+    for (int i = 0; i < data.ItemCount(); ++i) n += data.GetItem(i)->PageBreakBefore() ? 1 : 0;
+    return n;
+  };
+  TRVTableCellData* cell = t->Cells(0, 0);
+  cell->AddTextNLW(QStringLiteral("one\ftwo"), 0, 0, 0, false);
+  EXPECT_GE(cell->ItemCount(), 2);
+  EXPECT_EQ(pageBreaks(*cell), 0);
+  v.RVData->AddTextNLW(QStringLiteral("one\ftwo"), 0, 0, 0, false);
+  EXPECT_EQ(pageBreaks(*v.RVData), 1) << "the document itself breaks the page there";
+}
+
 }  // namespace
