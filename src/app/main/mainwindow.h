@@ -17,6 +17,7 @@ class QDialog;
 class QLabel;
 class QMdiArea;
 class QMenu;
+
 class QTimer;
 
 namespace tavrino {
@@ -35,6 +36,9 @@ class TRzDateTimePicker;
 class TRzEdit;
 class TRzGroupBox;
 class TRzListBox;
+class TRzMemo;
+class TColorBox;
+class TRzDateTimeEdit;
 class TRzPageControl;
 class TRzPanel;
 class TRzRadioButton;
@@ -83,6 +87,10 @@ class TScreenData;
 struct TScreenProps;
 class TShutdownWatchdog;
 class TfmScreenDesign;
+class TTimer;
+class TCanvas;
+class TRichEditHost;
+class TFontPanel;
 
 // An item of the language menu: the language file it loads.
 class TLanguageMenuItem : public QAction {
@@ -313,6 +321,122 @@ class TfmMain : public QMainWindow {
   rz::TRzComboBox *edtDirect1, *lstCustomBorder1, *edtBorderColor1, *edtAnimateStyle;
   rz::TRzToolbarButton* SpeedButton5;
   rz::TRzSpinEdit *edtMoveSpeed, *edtStayTime;
+  void OnRefreshLEDScreen(QObject* Sender);
+  // Every node caption may be edited in place.
+  bool TreeView1Editing(rz::TTreeNode* Node);
+  void SetDeviceMenusEnabled(bool Enabled);
+  void PageControl4DrawTab(TCanvas& Canvas, const QRect& Rect);
+  // The pending subtitle render runs for the area it was started for before another node shows.
+  void FlushSubtitleRender();
+  // A change of the selected subtitle's rendering: rendered once, 300 ms after the last one.
+  void StartSubtitleRender();
+
+  // ---- subtitle ----
+  void RenderSubtitle();
+  void chkSingleLineClick();
+  void rzcbContinueClick();
+  void rzrbContinueToLeftClick();
+  void rzedtInsetLenChange();
+  void rzedtInsetLenExit();
+  void rzedtInsetLenKeyDown(int& Key);
+  void RzButton2Click() { rzedtInsetLenExit(); }
+  void MyRichEdit1Change();
+  void HorizontalToVerticalClick();
+  void tmrRVEChangeTimer();
+  void tmrSpaceTimer();
+  // Starting a debounce timer: the work runs once, one interval after the last start.
+  static void RestartTimer(TTimer& Timer);
+  // The rich-text panel of the subtitle page: its document is what the subtitle renders.
+  TRichEditHost* MyRichEdit1 = nullptr;
+  bool FSaveByRVE = false;
+  std::unique_ptr<TTimer> tmrRVEChange, tmrSpace;
+  rz::TRzPageControl* pcEffect;
+  rz::TRzTabSheet *tbNormalEffect, *tbContinueEffect;
+  rz::TRzCheckBox *chkSingleLine, *rzcbContinue, *cbHorizontalToVertical;
+  rz::TRzRadioButton *rzrbContinueToLeft, *rzrbContinueToTop, *rzrbContinueToRight;
+  QLabel* lbInsert;
+  rz::TRzEdit* rzedtInsetLen;
+  rz::TRzButton* RzButton2;
+
+  // ---- text and voice ----
+  void RzMemo2Change();
+  void RzComboBox1Change();
+  void edtTextColorChange();
+  void RzCheckBox6Click();
+  void RzComboBox2Change();
+  void RzComboBox3Change();
+  void RzComboBox4Change();
+  void RzComboBox5Change();
+  rz::TRzMemo* RzMemo2;
+  QLabel *Label36, *Label37, *lbSpeaker, *lbSpeakSpeed, *lbSpeakCount, *lbPromptTone;
+  rz::TRzComboBox *RzComboBox1, *RzComboBox2, *RzComboBox3, *RzComboBox4, *RzComboBox5;
+  rz::TColorBox* edtTextColor;
+  rz::TRzGroupBox* gbVoice;
+  rz::TRzCheckBox* RzCheckBox6;
+
+  // ---- clock ----
+  void rzrbLineClockClick();
+  void RzRadioButton4Click();
+  void dtFormatsChange();
+  void tmFormatsChange();
+  void wkFormatsChange();
+  void RzCheckBox9Click();
+  void RzCheckBox10Click();
+  void RzCheckBox11Click();
+  void ClockFieldClick(rz::TRzCheckBox* Box);
+  void cbDateChange();
+  void cbTimeChange();
+  void cbWeekChange();
+  void RzEdit1Change();
+  void RzEdit2Change();
+  void FontPanel1FontChange();
+  void FontPanel2FontChange();
+  void RzMemo1Change();
+  TFontPanel *FontPanel1, *FontPanel2;
+  rz::TRzGroupBox* GroupBox14;
+  rz::TRzRadioButton *rzrbLineClock, *RzRadioButton4;
+  QLabel *Label49, *Label50, *Label51, *Label52;
+  rz::TRzComboBox *dtFormats, *tmFormats, *wkFormats;
+  rz::TRzCheckBox *RzCheckBox9, *RzCheckBox10, *RzCheckBox11, *RzCheckBox12, *RzCheckBox13, *RzCheckBox14,
+      *RzCheckBox15, *RzCheckBox16, *RzCheckBox17;
+  rz::TColorBox *cbDate, *cbTime, *cbWeek;
+  rz::TRzEdit* RzEdit1;
+  rz::TRzMemo* RzMemo1;
+
+  // ---- countdown and temperature ----
+  void EdtTimeFormatChange();
+  void rzcbLineClick();
+  void edtTargetDateChange();
+  void edtTargetTimeChange();
+  QLabel *Label33, *Label31, *Label32, *Label34;
+  rz::TRzComboBox* EdtTimeFormat;
+  rz::TRzEdit* RzEdit2;
+  rz::TRzCheckBox* rzcbLine;
+  rz::TRzDateTimeEdit *edtTargetDate, *edtTargetTime;
+
+  // ---- count text ----
+  void rzcbCount_formatChange();
+  void rzcbCount_sizeChange();
+  void cbCount_colorChange();
+  void cbCount_notDownClick();
+  void rzdtCount_target_dateChange();
+  void rzdtCount_target_timeChange();
+  void edtCount_append_frontChange();
+  void edtCount_append_behindChange();
+  QLabel *lbCount_size, *lbCount_color, *lbCount_target_date, *lbCount_target_time, *lbCount_fromat,
+      *lbCount_append_front, *lbCount_append_behind;
+  rz::TRzComboBox *rzcbCount_size, *rzcbCount_format;
+  rz::TColorBox* cbCount_color;
+  rz::TRzCheckBox* cbCount_notDown;
+  rz::TRzDateTimeEdit *rzdtCount_target_date, *rzdtCount_target_time;
+  rz::TRzEdit *edtCount_append_front, *edtCount_append_behind;
+
+  // ---- analog clock ----
+  void virtuClockChange();
+  QLabel* Label54;
+  rz::TColorBox* virtuClock;
+  // The colour lists of the area pages for the screen's colour type (0 single, 1 dual, 2 full colour).
+  void FillAreaColorLists(int ColorIndex);
 
   // ---- zoom and page toolbar ----
   void sbPreviousClick();
@@ -441,6 +565,25 @@ class TfmMain : public QMainWindow {
   void BuildProgramPage();
   void BuildAreaPages();
   void LoadAreaPagesCaptions();
+  void BuildSubtitlePage();
+  void BuildKindPages();
+  void LoadKindPagesCaptions();
+  void FillKindPageCombos();
+  // The kind page's part of loading an area.
+  void LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element);
+  void LoadKindPage(const IFreeNode& Area, TLEDElement* Element);
+  // The insert length in dots shown for a subtitle, from its stored percentage.
+  void ShowInsertLength(TLEDElement* Element);
+  // Tells the selected area's design window, once the event loop runs again, that its element changed.
+  void NotifyDesignWindow();
+  // The clock, countdown and temperature fonts: stored, and refused when taller than the area.
+  void ApplyClockFont(TFontPanel* Panel);
+  void StoreTarget(rz::TRzDateTimeEdit* DateEdit, rz::TRzDateTimeEdit* TimeEdit);
+  // The subtitle a pending render belongs to (its identity), and the render itself.
+  QString FRenderGUID;
+  void RenderSubtitleFor(rz::TTreeNode* Node);
+  rz::TTreeNode* FindAreaNode(const QString& GUID) const;
+  std::shared_ptr<TRichEditHost> FRichEditHost;
   // The selected area's element on its design screen and its node in the document.
   TLEDElement* SelectedAreaElement() const;
   IFreeNode SelectedArea() const;

@@ -2,6 +2,7 @@
 // area kind. Loading fills them from the area's element; every control writes its change at once into
 // the element and into the area's element on the design screen.
 #include <QLabel>
+#include <QMenu>
 
 #include "app/main/bordertable.h"
 #include "app/main/mainwindow.h"
@@ -12,6 +13,8 @@
 #include "controls/composite/tabsheet.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/groupbox.h"
@@ -24,6 +27,8 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/base/errors.h"
 #include "platform/base/strutils.h"
+#include "platform/base/timer.h"
+#include "platform/graphics/canvas.h"
 #include "platform/system/dmservices.h"
 
 namespace tavrino {
@@ -138,6 +143,33 @@ void TfmMain::BuildAreaPages() {
   edtAnimateStyle->OnChange = guarded(&TfmMain::edtAnimateStyleChange);
   connect(edtMoveSpeed, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtMoveSpeedChange(); }); });
   connect(edtStayTime, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtStayTimeChange(); }); });
+  PageControl4->OnPaintTabBackground = [this](QObject*, TCanvas& Canvas, int, const TRect& Rect, bool& Handled) {
+    PageControl4DrawTab(Canvas, Rect.ToQRect());
+    Handled = true;
+  };
+  PageControl4->OnGetTextColor = [](QObject*, int, rz::TRzTextStyle, TColor& Color, bool& Handled) {
+    Color = clBlack;
+    Handled = true;
+  };
+
+  BuildSubtitlePage();
+  BuildKindPages();
+}
+
+void TfmMain::PageControl4DrawTab(TCanvas& Canvas, const QRect& Rect) { Canvas.FillRect(Rect, clWindow); }
+
+void TfmMain::OnRefreshLEDScreen(QObject* Sender) {
+  if (auto* w = qobject_cast<QWidget*>(Sender)) w->repaint();
+}
+
+bool TfmMain::TreeView1Editing(rz::TTreeNode*) { return true; }
+
+void TfmMain::SetDeviceMenusEnabled(bool Enabled) {
+  S1->setEnabled(Enabled);
+  S1->menuAction()->setEnabled(Enabled);
+  O1->setEnabled(Enabled);
+  O1->menuAction()->setEnabled(Enabled);
+  FDevicesFinding = !Enabled;
 }
 
 void TfmMain::LoadAreaPagesCaptions() {
@@ -157,6 +189,15 @@ void TfmMain::LoadAreaPagesCaptions() {
   caption(Label28, QStringLiteral("主界面元素/元素动画方式"));
   caption(lbAnimateSpeed, QStringLiteral("主界面元素/元素动画速度"));
   caption(Label30, QStringLiteral("主界面元素/停留时间"));
+  chkSingleLine->SetCaption(LangText(QStringLiteral("主界面元素/字幕单行显示")));
+  rzcbContinue->SetCaption(LangText(QStringLiteral("主界面元素/连续移动")));
+  rzrbContinueToLeft->SetCaption(LangText(QStringLiteral("主界面元素/连续左移")));
+  rzrbContinueToTop->SetCaption(LangText(QStringLiteral("主界面元素/连续上移")));
+  rzrbContinueToRight->SetCaption(LangText(QStringLiteral("主界面元素/连续右移")));
+  caption(lbInsert, QStringLiteral("主界面元素/首尾间隔"));
+  tbNormalEffect->SetCaption(LangText(QStringLiteral("主界面元素/元素动画方式")));
+  tbContinueEffect->SetCaption(LangText(QStringLiteral("主界面元素/连续移动")));
+  LoadKindPagesCaptions();
 }
 
 void TfmMain::FillAreaPageCombos() {
@@ -164,6 +205,7 @@ void TfmMain::FillAreaPageCombos() {
   FillCombosFromConfig({edtBorderColor1}, QStringLiteral("边框颜色"));
   FillCombosFromSysParams({lstCustomBorder1}, QString::fromLatin1(kCustomBorderSection));
   LoadAnimateTypes(FCardModel);
+  FillKindPageCombos();
 }
 
 void TfmMain::LoadAnimateTypes(const QString& Model) {
@@ -185,6 +227,8 @@ int TfmMain::GetComboValue(rz::TRzComboBox* Combo) {
     Combo->SetItemIndex(1);
     return 1;
   }
+  // A colour box holds its colours as the items' objects.
+  if (auto* colors = qobject_cast<rz::TColorBox*>(Combo)) return Combo->ItemIndex() < 0 ? Combo->Count() - 1 : colors->Colors(Combo->ItemIndex());
   bool ok = false;
   const int value = Combo->GetItemValue(Combo->ItemIndex()).toInt(&ok);
   return ok ? value : Combo->Count() - 1;
@@ -206,7 +250,11 @@ IFreeNode TfmMain::SelectedArea() const { return GetElementXML(TreeView1->Select
 void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
   if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
   if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
+  FlushSubtitleRender();
+  tmrRVEChange->SetEnabled(false);
   IsLoading = true;
+  chkSingleLine->hide();
+  rzcbContinue->hide();
   // Each kind enables what applies to it.
   edtStayTime->setEnabled(false);
   Label30->setEnabled(false);
@@ -252,6 +300,9 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
     edtStayTime->SetText(area->GetAttribute(dockey::StaySeconds));
     const bool continuous =
         area->HasAttribute(dockey::Continuous) && TextToBoolDef(area->GetAttribute(dockey::Continuous), false);
+    rzcbContinue->SetChecked(continuous);
+    rzcbContinueClick();
+    gbVoice->hide();
 
     const TNodeData* data = NodeData(Node);
     TfmScreenDesign* design = DesignOf(Node);
@@ -297,8 +348,14 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
       Label30->setEnabled(true);
       edtAnimateStyle->setEnabled(true);
     }
+    if (isSubtitle)
+      LoadSubtitlePage(area, element);
+    else
+      ShowInsertLength(nullptr);
+    LoadKindPage(area, element);
     lbAnimateSpeed->setVisible(edtAnimateStyle->isEnabled());
     edtMoveSpeed->setVisible(edtAnimateStyle->isEnabled());
+    pcEffect->setVisible(edtAnimateStyle->isEnabled());
   } catch (...) {
     finish();
     throw;

@@ -177,6 +177,10 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
       finish();
       return;
     }
+    if (const TScreenData* data = ScreenDataOf(ProgramNode)) {
+      const IFreeNode root = data->XML();
+      FillAreaColorLists(root->HasAttribute(dockey::ScreenColorIndex) ? root->GetAttribute(dockey::ScreenColorIndex).toInt() : 0);
+    }
     const int borderStyle = IntKey(program, dockey::BorderStyle);
     if (borderStyle == lbsUserCustom) {
       const QString pattern = program->GetAttribute(dockey::BorderCustom);

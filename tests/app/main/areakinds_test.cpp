@@ -1,0 +1,377 @@
+// The kind pages of the area property pages on "areapages.led": what each area shows, what editing
+// its page writes into the document and onto the design screen, and the subtitle's debounced render.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QTest>
+
+#include "app/dialogs/fontpanel.h"
+#include "areapagesfixture.h"
+#include "controls/composite/datetimeedit.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/memo.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/spinedit.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/areas/ledtext.h"
+#include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/render/richedithost.h"
+#include "ledscreen/render/richtextrender.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/base/datetime.h"
+#include "platform/base/timer.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+class AreaKinds : public AreaPagesWindowFixture {
+ protected:
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    AreaPagesWindowFixture::SetUp();
+    // Buttons take a click only with the focus, which an inactive window does not give.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    AreaPagesWindowFixture::TearDown();
+    TTimer::UseManualClock(false);
+  }
+  IFreeNode Area(TAreaPagesArea a) { return window->GetElementXML(Node(a)); }
+  TLEDElement* Active() { return Design(screen)->LEDScreen1->ActiveElement(); }
+  QByteArray DocumentBytes() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    window->ScreenDataOf(screen)->XML()->SaveToStream(buffer);
+    return buffer.data();
+  }
+  void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    // Characters outside Latin-1 go in as typed text, as an input method hands them over.
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? QKeySequence(c)[0].key() : Qt::Key_unknown, Qt::NoModifier,
+                      QString(c));
+      QCoreApplication::sendEvent(edit, &press);
+    }
+  }
+  void Select(rz::TRzComboBox* combo, const QString& text) {
+    combo->setFocus();
+    const int target = combo->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    // As many steps as the distance: a handler may move the selection elsewhere.
+    const int steps = target - combo->ItemIndex();
+    for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(combo, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+  }
+  void Toggle(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+  bool HasShowStream(TAreaPagesArea a) {
+    const IFreeNode stream = Area(a)->SelectSingleNode(dockey::ShowStream);
+    return stream && !stream->Text().isEmpty();
+  }
+  void ClearShowStream(TAreaPagesArea a) { Area(a)->SelectSingleNode(dockey::ShowStream)->SetText(QString()); }
+};
+
+TEST_F(AreaKinds, EachAreaShowsItsKindPageAndClickingAgainChangesNothing) {
+  const struct {
+    TAreaPagesArea Area;
+    const char* File;
+    rz::TRzTabSheet* TfmMain::*Page;
+  } kinds[] = {{apSubtitle, "subtitle", &TfmMain::tbWordShowEdit},   {apText, "text", &TfmMain::tbTextEdit},
+               {apVoice, "voice", &TfmMain::tbTextEdit},            {apClock, "clock", &TfmMain::tbClockEdit},
+               {apCountdown, "countdown", &TfmMain::tbCOMEdit},     {apWeather, "weather", &TfmMain::tbCOMEdit},
+               {apCount, "count", &TfmMain::tbCount},               {apAnalogClock, "analogclock", &TfmMain::tbVirutClock}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.File);
+    Click(Node(k.Area));
+    ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+    const IFreeNode area = Area(k.Area);
+    EXPECT_EQ(window->PageControl1->ActivePage(), window->tbElement);
+    EXPECT_EQ(window->PageControl4->ActivePage(), window->TabSheet1);
+    EXPECT_EQ(window->PageControl3->ActivePage(), window.get()->*k.Page);
+    EXPECT_EQ(window->edtMoveSpeed->Text(), area->GetAttribute(dockey::AnimateSpeed));
+    EXPECT_EQ(window->edtStayTime->Text(), area->GetAttribute(dockey::StaySeconds));
+    EXPECT_EQ(window->edtPW->Text(), area->GetAttribute(dockey::Width));
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Active()->GUID(), area->GetAttribute(dockey::ID));
+    EXPECT_EQ(window->chkSingleLine->isVisible(), k.Area == apSubtitle);
+    EXPECT_EQ(window->gbVoice->isVisible(), k.Area == apVoice);
+    SaveWindow(QStringLiteral("areapage_%1.png").arg(QLatin1String(k.File)));
+  }
+  // What the pages show of each kind.
+  Click(Node(apText));
+  EXPECT_EQ(window->RzMemo2->Text(), QStringLiteral("文本"));
+  EXPECT_EQ(window->RzComboBox1->currentText(), QStringLiteral("16"));
+  Click(Node(apClock));
+  EXPECT_EQ(FontToString(window->FontPanel1->Font()), Area(apClock)->GetAttribute(dockey::Font));
+  EXPECT_TRUE(window->RzCheckBox9->Checked());
+  EXPECT_EQ(window->dtFormats->currentText(), Area(apClock)->GetAttribute(dockey::DateFormat));
+  Click(Node(apCountdown));
+  EXPECT_TRUE(window->edtTargetDate->isVisible());
+  EXPECT_EQ(FromDateTime(window->edtTargetDate->Date()).date(), QDate(2024, 2, 29));
+  Click(Node(apWeather));
+  EXPECT_FALSE(window->edtTargetDate->isVisible());
+  EXPECT_EQ(window->EdtTimeFormat->Count(), 3);
+
+  const QByteArray once = DocumentBytes();
+  for (int i = 0; i < program->Count(); ++i) Click(program->Item(i));
+  EXPECT_EQ(DocumentBytes(), once);
+}
+
+TEST_F(AreaKinds, TextEditsWriteTheAreaAndTheDesignScreen) {
+  Click(Node(apText));
+  const IFreeNode area = Area(apText);
+  auto* text = dynamic_cast<TLEDText*>(Active());
+  ASSERT_TRUE(text);
+  const QImage before = Design(screen)->LEDScreen1->grab().toImage();
+  window->RzMemo2->setFocus();
+  window->RzMemo2->selectAll();
+  QTest::keyClicks(window->RzMemo2, QStringLiteral("AB"));
+  EXPECT_EQ(area->GetAttribute(dockey::Content), QStringLiteral("AB"));
+  EXPECT_EQ(text->Text(), QStringLiteral("AB"));
+  EXPECT_NE(Design(screen)->LEDScreen1->grab().toImage(), before);
+
+  // "24" is taller than the 16 dots of the area: refused, back to the list's second size.
+  Select(window->RzComboBox1, QStringLiteral("24"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
+  EXPECT_EQ(window->RzComboBox1->ItemIndex(), 1);
+  EXPECT_EQ(area->GetAttribute(dockey::FontSize), window->RzComboBox1->itemText(1));
+  EXPECT_EQ(area->GetAttribute(dockey::FontSizeIndex), QStringLiteral("1"));
+  EXPECT_EQ(window->RzMemo2->font().pointSize(), 12);
+
+  Select(window->edtTextColor, QStringLiteral("绿"));
+  EXPECT_EQ(area->GetAttribute(dockey::FontColor), QStringLiteral("65280"));
+  EXPECT_EQ(area->GetAttribute(dockey::FontColorIndex), QStringLiteral("1"));
+  EXPECT_EQ(text->FontColor(), TColor(65280));
+}
+
+TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
+  Click(Node(apVoice));
+  const IFreeNode area = Area(apVoice);
+  if (!window->RzCheckBox6->Checked()) Toggle(window->RzCheckBox6);
+  EXPECT_EQ(area->GetAttribute(dockey::SyncSpeak), QStringLiteral("True"));
+  Select(window->RzComboBox3, QStringLiteral("5"));
+  EXPECT_EQ(area->GetAttribute(dockey::SpeakSpeed), QStringLiteral("5"));
+  Select(window->RzComboBox4, QStringLiteral("12"));
+  EXPECT_EQ(area->GetAttribute(dockey::SpeakCount), QStringLiteral("12"));
+  Select(window->RzComboBox2, window->RzComboBox2->itemText(1));
+  EXPECT_EQ(area->GetAttribute(dockey::Speaker), window->RzComboBox2->GetItemValue(1));
+  Toggle(window->RzCheckBox6);
+  EXPECT_EQ(area->GetAttribute(dockey::SyncSpeak), QStringLiteral("False"));
+  for (QWidget* w : std::initializer_list<QWidget*>{window->RzComboBox2, window->RzComboBox3, window->RzComboBox4,
+                                                   window->RzComboBox5})
+    EXPECT_FALSE(w->isEnabled());
+  // Loading shows what was stored, the lists following the box.
+  Click(Node(apText));
+  Click(Node(apVoice));
+  EXPECT_FALSE(window->RzCheckBox6->Checked());
+  EXPECT_FALSE(window->RzComboBox3->isEnabled());
+  EXPECT_EQ(window->RzComboBox3->currentText(), QStringLiteral("5"));
+  EXPECT_EQ(window->RzComboBox4->currentText(), QStringLiteral("12"));
+}
+
+TEST_F(AreaKinds, ClockEditsWriteTheAreaAndTheDisplayFormat) {
+  Click(Node(apClock));
+  const IFreeNode area = Area(apClock);
+  auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
+  ASSERT_TRUE(clock);
+
+  // A font whose "高" is taller than the 16 dots of the area.
+  TFontPanel* panel = window->FontPanel1;
+  panel->FontSizes()->setFocus();
+  QTest::keyClick(panel->FontSizes(), Qt::Key_End);
+  ASSERT_EQ(panel->FontSizes()->currentText(), QStringLiteral("8"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
+  EXPECT_EQ(panel->Font().Size, 8);
+  TFont stored;
+  StringToFont(area->GetAttribute(dockey::Font), stored);
+  EXPECT_EQ(stored.Size, 8);
+  EXPECT_EQ(clock->Font().Size, 8);
+
+  Toggle(window->RzCheckBox9);
+  EXPECT_EQ(area->GetAttribute(dockey::DateEnabled), QStringLiteral("False"));
+  EXPECT_FALSE(window->dtFormats->isEnabled());
+  for (rz::TRzCheckBox* b : {window->RzCheckBox12, window->RzCheckBox13, window->RzCheckBox14}) {
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(b->Checked());
+  }
+  EXPECT_FALSE(clock->DateEnable());
+  EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), clock->DispalyFormat());
+
+  Toggle(window->RzCheckBox17);
+  EXPECT_EQ(area->GetAttribute(dockey::SecondEnabled), QStringLiteral("False"));
+  EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), clock->DispalyFormat());
+  TypeInto(window->RzEdit1, QStringLiteral("今"));
+  EXPECT_EQ(area->GetAttribute(dockey::ExtraText), QStringLiteral("今"));
+  EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), clock->DispalyFormat());
+  QTest::mouseClick(window->rzrbLineClock, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_EQ(area->GetAttribute(dockey::SingleLine), QStringLiteral("True"));
+  QTest::mouseClick(window->RzRadioButton4, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_EQ(area->GetAttribute(dockey::SingleLine), QStringLiteral("False"));
+  EXPECT_FALSE(clock->SingleLine());
+}
+
+TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
+  Click(Node(apCountdown));
+  IFreeNode area = Area(apCountdown);
+  auto* countdown = dynamic_cast<TLEDBackClock*>(Active());
+  ASSERT_TRUE(countdown);
+  // A format entry holding "BBB" becomes the card's three-digit item.
+  window->EdtTimeFormat->AddItemValue(QStringLiteral("还有BBB天"), QStringLiteral("3"));
+  Select(window->EdtTimeFormat, QStringLiteral("还有BBB天"));
+  EXPECT_EQ(area->GetAttribute(dockey::Format), QStringLiteral("还有%0.3d天"));
+  EXPECT_EQ(area->GetAttribute(dockey::FormatIndex), QStringLiteral("3"));
+  EXPECT_EQ(countdown->BackFormat(), QStringLiteral("还有%0.3d天"));
+  EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), countdown->DispalyFormat());
+  window->edtTargetDate->SetDate(ToDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0))));
+  window->edtTargetTime->SetTime(ToDateTime(QDateTime(QDate(1899, 12, 30), QTime(8, 5, 0))));
+  EXPECT_EQ(area->GetAttribute(dockey::TargetTime), QStringLiteral("2024-12-31 8:05:00"));
+  EXPECT_EQ(countdown->TargetTime(), QDateTime(QDate(2024, 12, 31), QTime(8, 5, 0)));
+  Toggle(window->rzcbLine);
+  EXPECT_EQ(area->GetAttribute(dockey::SingleLine), window->rzcbLine->Checked() ? QStringLiteral("-1") : QStringLiteral("0"));
+
+  Click(Node(apCount));
+  area = Area(apCount);
+  auto* count = dynamic_cast<TLEDCount*>(Active());
+  ASSERT_TRUE(count);
+  ASSERT_FALSE(window->cbCount_notDown->Checked());
+  Toggle(window->cbCount_notDown);
+  EXPECT_EQ(area->GetAttribute(dockey::CountDown), QStringLiteral("0"));
+  EXPECT_FALSE(count->Down());
+  TypeInto(window->edtCount_append_front, QStringLiteral("距"));
+  EXPECT_EQ(area->GetAttribute(dockey::FrontText), QStringLiteral("距"));
+  EXPECT_EQ(count->AppendFront(), QStringLiteral("距"));
+  window->rzdtCount_target_date->SetDate(ToDateTime(QDateTime(QDate(2025, 1, 2), QTime(0, 0))));
+  EXPECT_EQ(area->GetAttribute(dockey::TargetTime), DateTimeToText(count->Target_dateTime()));
+  EXPECT_EQ(count->Target_dateTime().date(), QDate(2025, 1, 2));
+
+  Click(Node(apAnalogClock));
+  area = Area(apAnalogClock);
+  auto* dial = dynamic_cast<TLEDVirtualClock*>(Active());
+  ASSERT_TRUE(dial);
+  Select(window->virtuClock, QStringLiteral("黄"));
+  EXPECT_EQ(area->GetAttribute(dockey::FontColor), QStringLiteral("65535"));
+  EXPECT_EQ(area->GetAttribute(dockey::FontColorIndex), QStringLiteral("2"));
+  EXPECT_EQ(dial->Color(), TColor(65535));
+}
+
+TEST_F(AreaKinds, ContinuousMovementAndTheGap) {
+  Click(Node(apSubtitle));
+  const IFreeNode area = Area(apSubtitle);
+  auto* subtitle = dynamic_cast<TLEDWordShow*>(Active());
+  ASSERT_TRUE(subtitle);
+  const QString listed = QString::number(window->GetComboValue(window->edtAnimateStyle));
+  QTest::mouseClick(window->rzrbContinueToTop, Qt::LeftButton, {}, QPoint(6, 8));
+  Toggle(window->rzcbContinue);
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateStyle), QStringLiteral("4"));
+  EXPECT_EQ(area->GetAttribute(dockey::StaySeconds), QStringLiteral("0"));
+  EXPECT_EQ(area->GetAttribute(dockey::Continuous), QStringLiteral("True"));
+  EXPECT_TRUE(window->tbContinueEffect->TabVisible());
+  EXPECT_TRUE(subtitle->FbContinue);
+  Toggle(window->rzcbContinue);
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateStyle), listed);
+  EXPECT_EQ(area->GetAttribute(dockey::Continuous), QStringLiteral("False"));
+  EXPECT_FALSE(window->tbContinueEffect->TabVisible());
+
+  Toggle(window->rzcbContinue);
+  QTest::mouseClick(window->rzrbContinueToLeft, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateStyle), QStringLiteral("0"));
+  const struct {
+    const char* Typed;
+    const char* Shown;
+    const char* Stored;
+  } gaps[] = {{"200", "64", "100"}, {"16", "16", "25"}, {"-5", "0", "0"}, {"x", "0", "0"}};
+  for (const auto& g : gaps) {
+    SCOPED_TRACE(g.Typed);
+    TypeInto(window->rzedtInsetLen, QString::fromLatin1(g.Typed));
+    QTest::keyClick(window->rzedtInsetLen, Qt::Key_Return);
+    EXPECT_EQ(window->rzedtInsetLen->Text(), QString::fromLatin1(g.Shown));
+    EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QString::fromLatin1(g.Stored));
+    EXPECT_EQ(subtitle->FInsertLength, QString::fromLatin1(g.Stored).toInt());
+  }
+  // Typing alone applies the gap once the typing stops.
+  TypeInto(window->rzedtInsetLen, QStringLiteral("32"));
+  TTimer::Advance(299);
+  EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("0"));
+  TTimer::Advance(1);
+  EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("50"));
+
+  // Reloaded, the continuous tab and the gap in dots come back.
+  Click(Node(apText));
+  EXPECT_EQ(window->rzedtInsetLen->Text(), QStringLiteral("0"));
+  Click(Node(apSubtitle));
+  EXPECT_TRUE(window->rzcbContinue->Checked());
+  EXPECT_TRUE(window->rzrbContinueToLeft->Checked());
+  EXPECT_EQ(window->rzedtInsetLen->Text(), QStringLiteral("32"));
+}
+
+TEST_F(AreaKinds, SettingChangesRenderTheSubtitleOnceAfterTheyStop) {
+  Click(Node(apSubtitle));
+  const IFreeNode area = Area(apSubtitle);
+  ASSERT_FALSE(HasShowStream(apSubtitle));
+  for (int i = 0; i < 5; ++i) {
+    Toggle(window->chkSingleLine);
+    TTimer::Advance(50);
+  }
+  EXPECT_EQ(area->GetAttribute(dockey::SingleLine), QStringLiteral("True"));
+  TTimer::Advance(249);
+  EXPECT_FALSE(HasShowStream(apSubtitle));
+  TTimer::Advance(1);
+  ASSERT_TRUE(HasShowStream(apSubtitle));
+
+  // The stored picture is the renderer's own result for the stored text.
+  TRichEditHost host;
+  host.LoadRVF(ReadAreaRichText(area));
+  QImage expected;
+  RenderRichTextArea(expected, host.rve(), 64, 16, rmHorizontalStrip, false, 0, 0, 1, false);
+  const TDocPicture stored = ReadAreaPicture(area, dockey::ShowStream);
+  EXPECT_EQ(stored.Bitmap.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(area->GetAttribute(dockey::ControlWidth), QString::number(TRichEditHost::PanelWidth));
+  EXPECT_EQ(area->GetAttribute(dockey::Angle), QStringLiteral("0"));
+  EXPECT_EQ(area->GetAttribute(dockey::MaxSize), QString::number(Active()->GetElementSize()));
+  EXPECT_EQ(window->rzspMaxSize->Caption(), area->GetAttribute(dockey::MaxSize) + u'k');
+  // Once only.
+  ClearShowStream(apSubtitle);
+  TTimer::Advance(1000);
+  EXPECT_FALSE(HasShowStream(apSubtitle));
+}
+
+TEST_F(AreaKinds, APendingRenderRunsForItsOwnAreaWhenAnotherIsSelected) {
+  Click(Node(apSubtitle));
+  Toggle(window->chkSingleLine);
+  Click(Node(apText));
+  // At once, for the subtitle that was edited.
+  EXPECT_TRUE(HasShowStream(apSubtitle));
+  EXPECT_EQ(Area(apSubtitle)->GetAttribute(dockey::SingleLine), QStringLiteral("True"));
+  ClearShowStream(apSubtitle);
+  TTimer::Advance(1000);
+  EXPECT_FALSE(HasShowStream(apSubtitle));
+  EXPECT_FALSE(HasShowStream(apText));
+  EXPECT_EQ(Area(apText)->GetAttribute(dockey::Content), QStringLiteral("文本"));
+}
+
+TEST_F(AreaKinds, AStoredNumberThatIsNoneShowsTheErrorAndLeavesThePagesWorking) {
+  Area(apText)->SetAttribute(dockey::FontSizeIndex, QStringLiteral("x"));
+  Click(Node(apText));
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(window->PageControl1->ActivePage(), window->tbElement);
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbTextEdit);
+  EXPECT_FALSE(window->IsLoading);
+  TypeInto(window->edtStayTime, QStringLiteral("9"));
+  EXPECT_EQ(Area(apText)->GetAttribute(dockey::StaySeconds), QStringLiteral("9"));
+}
+
+}  // namespace
