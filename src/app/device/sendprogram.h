@@ -93,6 +93,8 @@ class TfmSendProgram : public QDialog {
 
   void RzButton1Click();
   void RzButton2Click();
+  // The close box and Escape cancel as the cancel button does, a running send included.
+  void reject() override { RzButton2Click(); }
   bool AnyProgramTicked() const;
   bool AnyDeviceTicked() const;
   // Every ticked program with areas to the current card, then one end frame; false when the send was

@@ -121,7 +121,8 @@ void TfmMain::N27Click() {
 void TfmMain::N25Click() {
   rz::TTreeNode* node = TreeView1->Selected();
   TDM* dm = TDM::Instance();
-  if (!node || !dm) return;
+  // The popup offers it on program nodes only.
+  if (!node || node->Level() != 1 || !dm) return;
   setEnabled(false);
   TfmProgressShow& progress = ProgressShow();
   progress.ShowOver(this);

@@ -7,6 +7,7 @@
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "cardside/cardside.h"
 #include "app/device/editdevice.h"
+#include "app/device/sendprogram.h"
 #include "app/device/switchpage.h"
 #include "app/main/mainwindow.h"
 #include "controls/composite/datetimepicker.h"
@@ -372,6 +373,34 @@ TEST_F(DeviceCommands, ARemarkNamesAWifiCardInTheDeviceMenuAtOnce) {
     d.reject();
   });
   window->miEditDevice->trigger();
+}
+
+}  // namespace
+}  // namespace tavrino::test
+
+namespace tavrino::test {
+namespace {
+
+TEST_F(DeviceCommands, TheDialogsAndThePageFollowTheLanguage) {
+  TfmSendProgram& send = window->SendProgramDialog();
+  TfrmEditDevice& remarks = window->EditDeviceDialog();
+  EXPECT_EQ(send.windowTitle(), QStringLiteral("发送节目"));
+  EXPECT_EQ(remarks.windowTitle(), QStringLiteral("添加设备备注"));
+  EXPECT_EQ(window->GroupBox1->Caption(), QStringLiteral("屏幕亮度"));
+  dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
+  TEventNotify bus;
+  bus.NotifyEvent(kMsgLanguageChanged);
+  EXPECT_EQ(send.windowTitle(), QStringLiteral("Send programs"));
+  EXPECT_EQ(send.RzButton1->Caption(), QStringLiteral("Send"));
+  EXPECT_EQ(remarks.windowTitle(), QStringLiteral("Device remarks"));
+  EXPECT_EQ(remarks.btnClose->Caption(), QStringLiteral("Close"));
+  EXPECT_EQ(window->GroupBox1->Caption(), QStringLiteral("Brightness"));
+  EXPECT_EQ(window->RadioButton3->Caption(), QStringLiteral("By time"));
+  // The switch-page dialog keeps its own texts.
+  EXPECT_EQ(window->SwitchPageDialog().btnSetPage->Caption(), QStringLiteral("设置"));
+  window->PageControl1->grab().save(OutputPath(QStringLiteral("screenpage_english.png")));
+  dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+  bus.NotifyEvent(kMsgLanguageChanged);
 }
 
 }  // namespace

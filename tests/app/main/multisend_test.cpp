@@ -271,22 +271,34 @@ TEST_F(MultiSend, OneCardIsComparedFirstAndGoingBackSendsNothing) {
 }
 
 TEST_F(MultiSend, CancelEndsTheSendAndNoLaterCardGetsAFrame) {
-  Open([&](TfmSendProgram& d) {
-    TickPrograms(d);
-    card1.OnFrame = [&](const cardsim::TReceivedFrame& f) {
-      if (cardside::ReadProgramFrame(f.Frame) && cardside::ReadProgramFrame(f.Frame)->ProgramID == 7) d.RzButton2->Click();
-    };
-    d.RzButton1->Click();
-    card1.OnFrame = {};
-    EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(d.result(), QDialog::Rejected);
-    EXPECT_TRUE(d.RzButton1->isEnabled());
-  });
-  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("发送节目界面/取消提示")});
-  EXPECT_EQ(Messages().size(), 1u);
-  EXPECT_TRUE(card2.Received().empty());
-  const auto road = Road(FramesFrom(card1));
-  EXPECT_EQ(road.back(), "P7");  // nothing after the frame the cancel cut short, no end frame
+  const struct {
+    const char* Name;
+    std::function<void(TfmSendProgram&)> Cancel;
+  } ways[] = {{"cancel button", [](TfmSendProgram& d) { d.RzButton2->Click(); }},
+              {"close box", [](TfmSendProgram& d) { d.close(); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    card1.ClearReceived();
+    card2.ClearReceived();
+    Messages().clear();
+    Open([&](TfmSendProgram& d) {
+      TickPrograms(d);
+      card1.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+        const auto program = cardside::ReadProgramFrame(f.Frame);
+        if (program && program->ProgramID == 7) way.Cancel(d);
+      };
+      d.RzButton1->Click();
+      card1.OnFrame = {};
+      EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(d.result(), QDialog::Rejected);
+      EXPECT_TRUE(d.RzButton1->isEnabled());
+    });
+    EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("发送节目界面/取消提示")});
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(card2.Received().empty());
+    // Nothing after the frame the cancel cut short, no end frame.
+    EXPECT_EQ(Road(FramesFrom(card1)).back(), "P7");
+  }
 }
 
 class SendOneProgram : public MultiSend {};
