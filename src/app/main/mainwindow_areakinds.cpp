@@ -277,8 +277,9 @@ void TfmMain::LoadKindPagesCaptions() {
   caption(lbCount_color, u"颜色");
   box(cbCount_notDown, u"顺计时");
   const auto font = [](const char* key) { return LangText(QStringLiteral("FontPanel/") + QString::fromUtf8(key)); };
+  // The panel takes the strike-out caption before the underline one.
   for (TFontPanel* panel : {FontPanel1, FontPanel2})
-    panel->LoadLanguage(font("粗体"), font("斜体"), font("下划线"), font("删除线"));
+    panel->LoadLanguage(font("粗体"), font("斜体"), font("删除线"), font("下划线"));
 }
 
 void TfmMain::FillKindPageCombos() {

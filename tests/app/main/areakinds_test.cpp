@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTest>
+#include <QTransform>
 
 #include "app/dialogs/fontpanel.h"
 #include "areapagesfixture.h"
@@ -20,6 +21,7 @@
 #include "controls/widgets/memo.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinedit.h"
+#include "controls/widgets/toolbutton.h"
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
@@ -372,6 +374,91 @@ TEST_F(AreaKinds, AStoredNumberThatIsNoneShowsTheErrorAndLeavesThePagesWorking) 
   EXPECT_FALSE(window->IsLoading);
   TypeInto(window->edtStayTime, QStringLiteral("9"));
   EXPECT_EQ(Area(apText)->GetAttribute(dockey::StaySeconds), QStringLiteral("9"));
+}
+
+TEST_F(AreaKinds, TheVerticalTurnRendersAtOnceTurnedAQuarter) {
+  Click(Node(apSubtitle));
+  const IFreeNode area = Area(apSubtitle);
+  Toggle(window->cbHorizontalToVertical);
+  EXPECT_EQ(area->GetAttribute(dockey::Vertical), QStringLiteral("True"));
+  EXPECT_EQ(window->MyRichEdit1->Rotate, 270);
+  ASSERT_TRUE(HasShowStream(apSubtitle));
+  EXPECT_EQ(area->GetAttribute(dockey::Angle), QStringLiteral("270"));
+  // Pages of a 16 x 64 area, turned to lie in the 64 x 16 one.
+  TRichEditHost host;
+  host.LoadRVF(ReadAreaRichText(area));
+  host.Rotate = 270;
+  QImage expected;
+  RenderRichTextArea(expected, host.rve(), 16, 64, rmPages, false, 0, 270, 1, false);
+  expected = expected.transformed(QTransform().rotate(90));
+  EXPECT_EQ(ReadAreaPicture(area, dockey::ShowStream).Bitmap.convertToFormat(QImage::Format_RGB32),
+            expected.convertToFormat(QImage::Format_RGB32));
+  // Reloaded, the box and the rotation come back.
+  Click(Node(apText));
+  Click(Node(apSubtitle));
+  EXPECT_TRUE(window->cbHorizontalToVertical->Checked());
+  EXPECT_EQ(window->MyRichEdit1->Rotate, 270);
+}
+
+TEST_F(AreaKinds, EditedAreasPlayInPreviewAndAreSavedWithCtrlS) {
+  Click(Node(apSubtitle));
+  Toggle(window->chkSingleLine);
+  TTimer::Advance(300);
+  Click(Node(apText));
+  window->RzMemo2->setFocus();
+  window->RzMemo2->selectAll();
+  QTest::keyClicks(window->RzMemo2, QStringLiteral("AB"));
+  TypeInto(window->edtMoveSpeed, QStringLiteral("5"));
+  Click(Node(apCount));
+  Toggle(window->cbCount_notDown);
+  Click(Node(apAnalogClock));
+  Select(window->virtuClock, QStringLiteral("绿"));
+  Click(Node(apClock));
+  Toggle(window->RzCheckBox11);
+
+  TfmScreenDesign* design = Design(screen);
+  window->rztbPreview->Click();
+  ASSERT_TRUE(design->Preview());
+  for (int i = 0; i < 5; ++i) timers->ProcessSyncTimers();
+  SaveWindow(QStringLiteral("areapages_preview.png"));
+  window->rztbPreview->Click();
+  EXPECT_FALSE(design->Preview());
+
+  const QString file = window->ScreenDataOf(screen)->FileName();
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  IFreeNode saved = CreateRootFreeNode(QStringLiteral("显示屏"));
+  saved->LoadFromFile(file);
+  const IFreeNode areas = saved->ChildNodes(0);
+  const auto attribute = [&areas](TAreaPagesArea a, const QString& key) {
+    return areas->ChildNodes(a)->GetAttribute(key);
+  };
+  EXPECT_EQ(attribute(apSubtitle, dockey::SingleLine), QStringLiteral("True"));
+  EXPECT_FALSE(areas->ChildNodes(apSubtitle)->SelectSingleNode(dockey::ShowStream)->Text().isEmpty());
+  EXPECT_EQ(attribute(apText, dockey::Content), QStringLiteral("AB"));
+  EXPECT_EQ(attribute(apText, dockey::AnimateSpeed), QStringLiteral("5"));
+  EXPECT_EQ(attribute(apCount, dockey::CountDown), QStringLiteral("0"));
+  EXPECT_EQ(attribute(apAnalogClock, dockey::FontColor), QStringLiteral("65280"));
+  EXPECT_EQ(attribute(apClock, dockey::WeekEnabled), QStringLiteral("False"));
+  EXPECT_EQ(attribute(apClock, dockey::DisplayFormat), Area(apClock)->GetAttribute(dockey::DisplayFormat));
+}
+
+TEST_F(AreaKinds, SmallHandlersOfThePages) {
+  // The font panels speak the language file's words.
+  EXPECT_EQ(window->FontPanel1->btnBold->Caption(), LangText(QStringLiteral("FontPanel/粗体")));
+  EXPECT_EQ(window->FontPanel2->btnStricline->Caption(), LangText(QStringLiteral("FontPanel/删除线")));
+  EXPECT_EQ(window->FontPanel2->btnUnderline->Caption(), LangText(QStringLiteral("FontPanel/下划线")));
+  Click(Node(apClock));
+  EXPECT_FALSE(window->FontPanel1->btnItalic->isEnabled());
+  // The device menus follow the device search.
+  window->SetDeviceMenusEnabled(false);
+  EXPECT_FALSE(window->S1->isEnabled());
+  EXPECT_FALSE(window->O1->isEnabled());
+  EXPECT_TRUE(window->FDevicesFinding);
+  window->SetDeviceMenusEnabled(true);
+  EXPECT_TRUE(window->S1->isEnabled());
+  EXPECT_TRUE(window->O1->isEnabled());
+  EXPECT_FALSE(window->FDevicesFinding);
+  for (rz::TTreeNode* node : {screen, program, Node(apClock)}) EXPECT_TRUE(window->TreeView1Editing(node));
 }
 
 }  // namespace
