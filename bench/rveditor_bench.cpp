@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "qtbenchmain.h"
 #include "rvbenchdocument.h"
@@ -90,10 +92,49 @@ void BM_EditorDeleteParagraphs(benchmark::State& state) { DeleteParagraphs(state
 void BM_EditorUndoDeleteParagraphs(benchmark::State& state) { DeleteParagraphs(state, TStep::Undo); }
 void BM_EditorRedoDeleteParagraphs(benchmark::State& state) { DeleteParagraphs(state, TStep::Redo); }
 
+// Enter in the middle of paragraph 5,000, undone outside the timing.
+void BM_EditorEnter(benchmark::State& state) {
+  TEditorSetup setup;
+  TRVEditRVData& data = setup.Data();
+  for (auto _ : state) {
+    data.SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+    data.ChangeCaret(false, false, false, false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(setup.Editor.get(), &press);
+    state.PauseTiming();
+    setup.Editor->Undo();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = data.ItemCount();
+}
+
+// A click placing the caret in paragraph 5,000, scrolled into view first.
+void BM_EditorClickPlacesCaret(benchmark::State& state) {
+  TEditorSetup setup;
+  TRVEditRVData& data = setup.Data();
+  data.SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+  data.ChangeCaret(false, true, false, false);
+  const QPoint p(data.CaretRect.left() - data.GetHOffs() + 8, data.CaretRect.center().y() - data.GetVOffs());
+  ulong time = 0;
+  for (auto _ : state) {
+    // Presses a second apart: never a double click.
+    time += 1000;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(p), Qt::LeftButton, Qt::LeftButton, {});
+    press.setTimestamp(time);
+    QCoreApplication::sendEvent(setup.Editor->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(p), Qt::LeftButton, Qt::NoButton, {});
+    release.setTimestamp(time + 10);
+    QCoreApplication::sendEvent(setup.Editor->viewport(), &release);
+  }
+  state.counters["caretItem"] = setup.Editor->CurItemNo();
+}
+
 BENCHMARK(BM_EditorInsertPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorDeleteParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorUndoDeleteParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRedoDeleteParagraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorEnter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorClickPlacesCaret)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

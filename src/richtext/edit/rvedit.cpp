@@ -1,8 +1,12 @@
 #include "richtext/edit/rvedit.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
 
+#include "platform/system/trace.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvstrings.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -10,17 +14,29 @@ namespace tavrino::rv {
 TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(parent) {
   RVData->Clear();
   RVData = std::make_unique<TRVEditRVData>(this);
+  RVData->TabNavigation = rvtnNone;
   Flags = (Flags | rvflRootEditor) & ~TRVFlags(rvflUseJumps | rvflUseExternalLeading);
   Cursor = -4;  // the I-beam
   LiveSpellingMode = rvlspOnChange;
   KeyboardScroll = false;  // keys move the caret, not the view
   setFocusPolicy(Qt::StrongFocus);
+  // The vertical bar stays, disabled, when nothing scrolls: the text does not jump sideways as it grows.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  FCaretTimer = std::make_unique<QTimer>();
+  QObject::connect(FCaretTimer.get(), &QTimer::timeout, this, [this] { CaretBlinkTick(); });
 }
 
-TCustomDaruZadeEdit::~TCustomDaruZadeEdit() = default;
+TCustomDaruZadeEdit::~TCustomDaruZadeEdit() { FCaretTimer->stop(); }
 
 void TCustomDaruZadeEdit::SetReadOnly(bool value) {
   FReadOnly = value;
+  if (!(EditorOptions & rvoNoReadOnlyJumps)) {
+    // A read-only editor follows its hyperlinks as a viewer does.
+    if (value)
+      EditData().BuildJumpsInfo(true);
+    else
+      EditData().ClearJumpsInfo();
+  }
   GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
   viewport()->update();
 }
@@ -49,13 +65,39 @@ void TCustomDaruZadeEdit::CurParaStyleChange() {
     root->OnCurParaStyleChanged(root);
 }
 
-TCustomDaruZadeEdit* TCustomDaruZadeEdit::GetTopLevelEditor() { return this; }
+TCustomDaruZadeEdit* TCustomDaruZadeEdit::InplaceEditEditor() const {
+  return RVData ? dynamic_cast<TCustomDaruZadeEdit*>(RVData->GetInplaceEditor()) : nullptr;
+}
+
+TCustomDaruZadeEdit* TCustomDaruZadeEdit::GetTopLevelEditor() {
+  TCustomDaruZadeEdit* editor = this;
+  while (TCustomDaruZadeEdit* next = editor->InplaceEditEditor()) editor = next;
+  return editor;
+}
 
 TCustomDaruZadeEdit* TCustomDaruZadeEdit::GetRootEditor() {
   if (!RVData) return nullptr;
   auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData());
   auto* editor = root ? dynamic_cast<TCustomDaruZadeEdit*>(root->DaruZade()) : nullptr;
   return editor ? editor : this;
+}
+
+TCustomDaruZadeEdit* TCustomDaruZadeEdit::SRVGetActiveEditor(bool) { return GetRootEditor(); }
+
+void TCustomDaruZadeEdit::AssignEvents(const TCustomDaruZade& source) {
+  TCustomDaruZade::AssignEvents(source);
+  const auto* editor = dynamic_cast<const TCustomDaruZadeEdit*>(&source);
+  if (!editor) return;
+  OnStyleConversion = editor->OnStyleConversion;
+  OnParaStyleConversion = editor->OnParaStyleConversion;
+  OnItemTextEdit = editor->OnItemTextEdit;
+  OnCurParaStyleChanged = editor->OnCurParaStyleChanged;
+  OnCurTextStyleChanged = editor->OnCurTextStyleChanged;
+  OnCaretMove = editor->OnCaretMove;
+  OnItemResize = editor->OnItemResize;
+  OnCheckStickingItems = editor->OnCheckStickingItems;
+  OnChanging = editor->OnChanging;
+  OnDeleting = editor->OnDeleting;
 }
 
 bool TCustomDaruZadeEdit::BeforeChange(bool fromOutside) {
@@ -65,6 +107,7 @@ bool TCustomDaruZadeEdit::BeforeChange(bool fromOutside) {
     return false;
   }
   EditData().PrepareForEdit();
+  if (TCustomDaruZadeEdit* root = GetRootEditor()) root->ClearSoftPageBreaks();
   return true;
 }
 
@@ -76,12 +119,15 @@ bool TCustomDaruZadeEdit::DoChanging() {
 
 void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
   Modified = true;
+  ClearSoftPageBreaks();
+  EditData().ClearJumpsInfo();
   if (clearRedo) EditData().RedoList->Clear();
   if (OnChange) OnChange(this);
 }
 
 void TCustomDaruZadeEdit::AfterCaretMove() {
   if (Destroying()) return;
+  RestartCaretBlink();
   if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCaretMove) root->OnCaretMove(root);
 }
 
@@ -118,19 +164,231 @@ void TCustomDaruZadeEdit::ApplyParaStyle(int paraStyleNo) {
   data.EndUndoSequence();
 }
 
+// ---- redraw lock and repainting
+
+void TCustomDaruZadeEdit::BeginUpdate() {
+  if (FLockCount++ == 0) setUpdatesEnabled(false);
+}
+
+void TCustomDaruZadeEdit::EndUpdate() {
+  // An EndUpdate without its BeginUpdate must not leave the count below 0, where redraw never comes back.
+  if (FLockCount == 0) return;
+  if (--FLockCount > 0) return;
+  setUpdatesEnabled(true);
+  if (isVisible()) RefreshAll();
+}
+
+void TCustomDaruZadeEdit::RefreshAll() {
+  for (TCustomDaruZadeEdit* editor = GetRootEditor(); editor; editor = editor->InplaceEditEditor()) {
+    editor->RVData->Refresh();
+    editor->viewport()->update();
+    QWidget* inplace = editor->RVData->GetInplaceEditor();
+    for (QObject* child : editor->viewport()->children()) {
+      auto* control = qobject_cast<QWidget*>(child);
+      if (!control || control == inplace || control->isHidden()) continue;
+      control->hide();
+      control->show();
+    }
+  }
+}
+
+void TCustomDaruZadeEdit::changeEvent(QEvent* event) {
+  TCustomDaruZade::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) RefreshAll();
+}
+
+void TCustomDaruZadeEdit::AdjustPopupMenuPos(QPoint& pt) {
+  TRVEditRVData& data = EditData();
+  if (data.NotFormatted()) return;
+  int itemNo = data.GetCurItemNo(), offs = data.GetOffsetInCurItem();
+  if (itemNo < 0) return;
+  if (data.GetItem(itemNo)->StyleNo < 0) {
+    if (itemNo + 1 >= data.ItemCount() || data.IsFromNewLine(itemNo + 1) || data.GetItem(itemNo + 1)->StyleNo < 0)
+      return;
+    ++itemNo;
+    offs = data.GetOffsBeforeItem(itemNo);
+  }
+  int misOffs = 0, misLength = 0;
+  if (!data.GetItem(itemNo)->GetMisspelling(offs, misOffs, misLength)) return;
+  int d = -1, dOffs = 0;
+  data.Item2DrawItem(itemNo, misOffs, d, dOffs, rvdpBetterBelow);
+  if (d < 0) return;
+  const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+  pt.setY(dli->Top + dli->Height - data.GetVOffs());
+}
+
+// ---- the caret
+
+bool TCustomDaruZadeEdit::CaretTimerActive() const { return FCaretTimer->isActive(); }
+
+void TCustomDaruZadeEdit::RestartCaretBlink() {
+  FCaretBlinkShown = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (flash > 0 && hasFocus())
+    FCaretTimer->start(flash / 2);
+  else
+    FCaretTimer->stop();
+  TRVEditRVData& data = EditData();
+  if (data.CaretHeight > 0)
+    viewport()->update(data.CaretRect.translated(-data.GetHOffs(), -data.GetVOffs()).adjusted(-1, -1, 1, 1));
+}
+
+void TCustomDaruZadeEdit::CaretBlinkTick() {
+  FCaretBlinkShown = !FCaretBlinkShown;
+  TRVEditRVData& data = EditData();
+  if (data.CaretHeight > 0)
+    viewport()->update(data.CaretRect.translated(-data.GetHOffs(), -data.GetVOffs()).adjusted(-1, -1, 1, 1));
+}
+
+void TCustomDaruZadeEdit::paintEvent(QPaintEvent* event) {
+  Guarded([&] { TCustomDaruZade::paintEvent(event); });
+}
+
+// ---- scrolling
+
+void TCustomDaruZadeEdit::BeforeScroll() { TCustomDaruZade::BeforeScroll(); }
+
+void TCustomDaruZadeEdit::DoVScrolled() {
+  EditData().ChangeCaret(false, false, false, false);
+  TCustomDaruZade::DoVScrolled();
+}
+
+void TCustomDaruZadeEdit::DoHScrolled() {
+  EditData().ChangeCaret(false, false, false, false);
+  TCustomDaruZade::DoHScrolled();
+}
+
+// ---- focus, keys and mouse
+
+void TCustomDaruZadeEdit::ReportHandlerError(const std::exception& e) {
+  RVData->Beep();
+  DebugPrint("Rich-text editor:", QString::fromUtf8(e.what()));
+}
+
+void TCustomDaruZadeEdit::Guarded(const std::function<void()>& handler) {
+  // An exception leaving a Qt event handler would end the program.
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ReportHandlerError(e);
+  }
+}
+
+bool TCustomDaruZadeEdit::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && RVData->TabNavigation == rvtnNone && (EditorOptions & rvoWantTabs)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return TCustomDaruZade::event(event);
+}
+
 void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
-  const bool deleting = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-  if (deleting && RVData->SelectionExists(false, false)) {
-    DeleteSelection();
-    event->accept();
+  Guarded([&] {
+    const bool deleting = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (deleting && RVData->SelectionExists(false, false)) {
+      if (BeforeChange(false)) EditData().DeleteSelection_();
+      event->accept();
+      return;
+    }
+    TCustomDaruZade::keyPressEvent(event);
+  });
+}
+
+void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  TRVEditRVData& data = EditData();
+  data.PrepareForEdit();
+  TCustomDaruZade::KeyDown(key, shift);
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (enter && (EditorOptions & rvoDoNotWantReturns)) return;
+  const bool keepsX = !(shift & (Qt::AltModifier | Qt::ControlModifier)) &&
+                      (key == Qt::Key_Shift || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+                       key == Qt::Key_Up || key == Qt::Key_Down);
+  if (!keepsX) data.ResetUpDownMovingX();
+  if (key == Qt::Key_Control) {
+    TCustomRVData* root = data.GetAbsoluteRootData();
+    if ((EditorOptions & rvoCtrlJumps) && !(root->GetFlags() & rvflUseJumps)) {
+      data.BuildJumpsInfo(false);
+      SimulateMouseMove();
+    }
     return;
   }
-  TCustomDaruZade::keyPressEvent(event);
+  if (enter) {
+    const bool withShift = (shift & Qt::ShiftModifier) != 0;
+    if (withShift && (EditorOptions & rvoDoNotWantShiftReturns)) return;
+    if (BeforeChange(false) && data.OnEnterPress_(withShift, false)) {
+      data.Change();
+      viewport()->update();
+    }
+  }
+}
+
+void TCustomDaruZadeEdit::KeyUp(int key, Qt::KeyboardModifiers) {
+  if (key != Qt::Key_Control) return;
+  // Hyperlinks lit by Ctrl go dark at once.
+  EditData().ClearJumpsInfo();
+  SimulateMouseMove();
+}
+
+void TCustomDaruZadeEdit::keyReleaseEvent(QKeyEvent* event) {
+  Guarded([&] {
+    if (!event->isAutoRepeat()) KeyUp(event->key(), event->modifiers());
+    TCustomDaruZade::keyReleaseEvent(event);
+  });
 }
 
 void TCustomDaruZadeEdit::focusInEvent(QFocusEvent* event) {
-  TCustomDaruZade::focusInEvent(event);
-  EditData().PrepareForEdit();
+  Guarded([&] {
+    TCustomDaruZade::focusInEvent(event);
+    TRVEditRVData& data = EditData();
+    data.PrepareForEdit();
+    if (Style() && !data.NotFormatted() && !(data.GetAbsoluteRootData()->State & rvstClearing)) {
+      data.ChangeCaret(true, false, false, true);
+      viewport()->update();
+    }
+    RestartCaretBlink();
+  });
+}
+
+void TCustomDaruZadeEdit::focusOutEvent(QFocusEvent* event) {
+  Guarded([&] {
+    TCustomDaruZade::focusOutEvent(event);
+    FCaretTimer->stop();
+    TRVEditRVData& data = EditData();
+    if (Destroying() || (data.GetAbsoluteRootData()->State & rvstNoKillFocusEvents)) return;
+    data.ClearJumpsInfo();
+    if (!GetReadOnly())
+      if (auto* parent = dynamic_cast<TRVEditRVData*>(data.GetAbsoluteParentData())) {
+        // A cell editor losing the focus: its table's document forgets the hyperlink it lit.
+        parent->ClearJumps(true);
+        parent->SetFlags(parent->GetFlags() & ~TRVFlags(rvflUseJumps));
+        parent->State &= ~TRVStates(rvstDrawHover);
+      }
+    SimulateMouseMove();
+    viewport()->update();
+  });
+}
+
+void TCustomDaruZadeEdit::mousePressEvent(QMouseEvent* event) {
+  Guarded([&] { TCustomDaruZade::mousePressEvent(event); });
+}
+
+void TCustomDaruZadeEdit::mouseMoveEvent(QMouseEvent* event) {
+  Guarded([&] { TCustomDaruZade::mouseMoveEvent(event); });
+}
+
+void TCustomDaruZadeEdit::mouseReleaseEvent(QMouseEvent* event) {
+  Guarded([&] { TCustomDaruZade::mouseReleaseEvent(event); });
+}
+
+TDaruZadeEdit::TDaruZadeEdit(QWidget* parent) : TCustomDaruZadeEdit(parent) {}
+
+void TDaruZadeEdit::SetTabNavigation(TRVTabNavigationType value) {
+  if (value != rvtnNone) RaiseRVError(TRVError::NotSupportedInEditor);
+  TCustomDaruZadeEdit::SetTabNavigation(value);
 }
 
 }  // namespace tavrino::rv

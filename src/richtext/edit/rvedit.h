@@ -1,5 +1,8 @@
 #pragma once
+#include <QTimer>
+#include <exception>
 #include <functional>
+#include <memory>
 
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/viewer/daruzade.h"
@@ -20,6 +23,23 @@ enum TRVEditorOption : uint16_t {
 };
 using TRVEditorOptions = uint16_t;
 
+// What pasting and dropping accept.
+enum TRVDragDropFormat : uint16_t {
+  rvddRVF = 1u << 0,
+  rvddRTF = 1u << 1,
+  rvddText = 1u << 2,
+  rvddUnicodeText = 1u << 3,
+  rvddBitmap = 1u << 4,
+  rvddMetafile = 1u << 5,
+  rvddURL = 1u << 6,
+  rvddFiles = 1u << 7,
+  rvddHTML = 1u << 8,
+};
+using TRVDragDropFormats = uint16_t;
+
+// The direction in which the caret tried to leave the document.
+enum TRVGetOutDirection : uint8_t { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
+
 // The rich-text editor: a viewer whose document changes through undoable edits. Every change passes the
 // gate BeforeChange and ends with the notification DoChange.
 class TCustomDaruZadeEdit : public TCustomDaruZade {
@@ -31,6 +51,10 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
 
   bool Modified = false;
   TRVEditorOptions EditorOptions = rvoCtrlJumps | rvoWantTabs;
+  TRVDragDropFormats AcceptDragDropFormats = 191, AcceptPasteFormats = 191;
+  // Milliseconds between blinks of a caret the program draws itself; 0: the control's own caret.
+  int CustomCaretInterval = 0;
+  TRVVAlign DefaultPictureVAlign = rvvaBaseline;
 
   virtual bool GetReadOnly() const { return FReadOnly; }
   virtual void SetReadOnly(bool value);
@@ -44,8 +68,33 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   int CurItemNo() { return EditData().GetCurItemNo(); }
   int OffsetInCurItem() { return EditData().GetOffsetInCurItem(); }
 
+  // Stores the flag only (table undo).
+  void SetFReadOnly(bool value) { FReadOnly = value; }
+  // The editor of the table cell being edited here, if any.
+  TCustomDaruZadeEdit* InplaceEditEditor() const;
+  // The innermost cell editor down the chain (this control without one).
   TCustomDaruZadeEdit* GetTopLevelEditor();
+  // The editor owning the absolute root document.
   TCustomDaruZadeEdit* GetRootEditor();
+  // No page-layout extension exists: the root editor.
+  TCustomDaruZadeEdit* SRVGetActiveEditor(bool mainDoc);
+  // The viewer's callbacks, then the editor's but OnChange and OnCaretGetOut.
+  void AssignEvents(const TCustomDaruZade& source);
+
+  // Nesting redraw lock: the outermost EndUpdate repaints everything.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateLockCount() const { return FLockCount; }
+  // Repaints every document of the cell-editor chain and shows embedded controls again.
+  void RefreshAll();
+  // Below a misspelled word at the caret.
+  void AdjustPopupMenuPos(QPoint& pt) override;
+
+  // The caret blinks at the platform's cursor flash time; a move shows it at once.
+  bool CaretBlinkShown() const { return FCaretBlinkShown; }
+  bool CaretTimerActive() const;
+  void CaretBlinkTick();
+  void RestartCaretBlink();
 
   // The gate of every change: False (with a beep) when the editor is read-only, has no style sheet, an
   // item holds the mouse, or OnChanging refuses.
@@ -76,23 +125,50 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
       OnItemTextEdit;
   std::function<void(TCustomDaruZadeEdit* sender, TCustomRVData* rvData, int firstItemNo, bool& sticking)>
       OnCheckStickingItems;
+  std::function<void(TCustomDaruZadeEdit* sender, TRVGetOutDirection direction)> OnCaretGetOut;
+  std::function<void(TCustomDaruZadeEdit* sender, TCustomRVData* rvData, int itemNo, int val1, int val2)>
+      OnItemResize;
+  std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int userData, bool appliedToText, int& newStyleNo)>
+      OnStyleConversion;
   std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int userData, bool appliedToText, int& newStyleNo)>
       OnParaStyleConversion;
   // The per-style handler the style operation in progress installs for the document.
   std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int userData, bool appliedToText, int& newStyleNo)>
       FCurStyleConversion;
 
+  void KeyDown(int key, Qt::KeyboardModifiers shift) override;
+  void KeyUp(int key, Qt::KeyboardModifiers shift);
+
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void BeforeScroll() override;
+  void DoVScrolled() override;
+  void DoHScrolled() override;
 
  private:
+  // A component error raised by a handler of the event loop: a beep and a trace line, never a crash.
+  void ReportHandlerError(const std::exception& e);
+  void Guarded(const std::function<void()>& handler);
   bool FReadOnly = false;
+  int FLockCount = 0;
+  bool FCaretBlinkShown = true;
+  std::unique_ptr<QTimer> FCaretTimer;
 };
 
 class TDaruZadeEdit : public TCustomDaruZadeEdit {
  public:
-  using TCustomDaruZadeEdit::TCustomDaruZadeEdit;
+  explicit TDaruZadeEdit(QWidget* parent = nullptr);
+  // An editor moves its caret with Tab: only rvtnNone ("Not supported in editor" for the others).
+  void SetTabNavigation(TRVTabNavigationType value);
 };
 
 }  // namespace tavrino::rv

@@ -175,17 +175,39 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
         if (!had) State &= ~TRVStates(rvstForceStyleChangeEvent);
       }
     }
+    if (editor && !editor->GetReadOnly()) ShowCaretHyperlink(itemNo);
   }
   if (scrollToCaret && CaretHeight > 0 && !FCaptureMouseItem)
     ShowRectangle(CaretRect.left(), CaretRect.top() + 1, 5, CaretHeight);
   if (editor) editor->AfterCaretMove();
 }
 
+void TRVEditRVData::ShowCaretHyperlink(int itemNo) {
+  TCustomDaruZadeEdit* editor = Editor();
+  const TRVStyle* style = GetRVStyle();
+  const bool jump = style && !(editor && (editor->EditorOptions & rvoNoCaretHighlightJumps)) &&
+                    GetItem(itemNo)->GetBoolValueEx(rvbpHotColdJump, style);
+  if (jump) {
+    InvalidateHighlightedJump();
+    int d = -1;
+    Item2FirstDrawItem(itemNo, d);
+    LastJumpDIMovedAboveFirst = d;
+    ExpandHoveredJumpRange();
+    State |= rvstDrawHover;
+    InvalidateHighlightedJump();
+  } else if ((State & rvstDrawHover) && LastJumpDIMovedAboveFirst >= 0 &&
+             !(GetAbsoluteRootData()->GetFlags() & rvflUseJumps)) {
+    InvalidateHighlightedJump();
+    LastJumpDIMovedAboveFirst = LastJumpDIMovedAboveLast = -1;
+    State &= ~TRVStates(rvstDrawHover);
+  }
+}
+
 void TRVEditRVData::PaintCarets(TCanvas& canvas) {
   TDaruZadeRVData::PaintCarets(canvas);
   TCustomDaruZadeEdit* editor = Editor();
   const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
-  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || SelectionExists(false, false) ||
+  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || GetInplaceEditor() || (editor && !editor->CaretBlinkShown()) ||
       (editor && editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)))
     return;
   const int x = CaretRect.left() - GetHOffs(), top = CaretRect.top() - GetVOffs();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -232,6 +233,46 @@ class TRVEditRVData : public TDaruZadeRVData {
   // A copy of the marker that starts paraItemNo's paragraph, inserted at index as a new list item's marker.
   bool InsertMarkerCopy(int paraItemNo, int index, bool skipHidden, bool undoable, bool& fullReformat);
 
+  // ---- items changing in place, embedded controls, hyperlinks
+  // The bracket around a change of an item's size: the document is laid out again as far as needed.
+  void BeginItemModify(int itemNo, int& modifyData);
+  void EndItemModify(int itemNo, int modifyData);
+  void EndItemModifyEx(int itemNo, int modifyData, int selStartNo, int selStartOffs, int selEndNo, int selEndOffs);
+  // Control items only ("Can't get or set this kind of information for this item" for others).
+  void AdjustControlPlacement(int itemNo);
+  void ResizeControl(int itemNo, int newWidth, int newHeight, bool reformat);
+  QWidget* ResizingControl = nullptr;
+  // Hyperlinks live in the editor (numbered, rvflUseJumps on the root): the number built.
+  int BuildJumpsInfo(bool ignoreReadOnly);
+  void ClearJumpsInfo();
+  // Saves of the root editor's document number its hyperlinks for the output.
+  bool SaveRTFToStream(QIODevice& stream, const QString& path, bool selectionOnly, int level, TColor color,
+                       const TRVBackground* background, TCustomRVRTFTables* rtfTables, TRVIntegerList* styleToFont,
+                       TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+                       bool completeDocument, bool hiddenParent, TCustomRVData* header = nullptr,
+                       TCustomRVData* footer = nullptr, TCustomRVData* firstPageHeader = nullptr,
+                       TCustomRVData* firstPageFooter = nullptr, TCustomRVData* evenPagesHeader = nullptr,
+                       TCustomRVData* evenPagesFooter = nullptr) override;
+  bool SaveHTMLToStream(QIODevice& stream, const QString& path, const QString& title, const QString& imagesPrefix,
+                        TRVSaveOptions options, TColor color, int& imgSaveNo, int leftMargin, int topMargin,
+                        int rightMargin, int bottomMargin, const TRVBackground* background,
+                        TRVHTMLBulletList* bullets) override;
+  bool SaveHTMLToStreamEx(QIODevice& stream, const QString& path, const QString& title, const QString& imagesPrefix,
+                          const QString& extraStyles, const QString& externalCSS, const QString& cpPrefix,
+                          TRVSaveOptions options, TColor color, TColor& currentFileColor, int& imgSaveNo,
+                          int leftMargin, int topMargin, int rightMargin, int bottomMargin,
+                          const TRVBackground* background, TRVHTMLBulletList* bullets,
+                          TRVHTMLListCSSList* listBullets) override;
+
+  // ---- Enter
+  // A paragraph break at the caret, with shift a line break; True when the document changed.
+  bool OnEnterPress_(bool shift, bool recursive);
+
+  // ---- Backspace and Delete without a selection
+  void OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine);
+  // The caret at an item position (off a list marker); applyPara gives its paragraph the current style.
+  void CaretToItemPos(int itemNo, int offs, bool applyPara);
+
   // ---- paragraph styles
   void ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType convType, bool recursive, bool callOnChange);
 
@@ -253,6 +294,24 @@ class TRVEditRVData : public TDaruZadeRVData {
   void TakeOverParaStart(TCustomRVItemInfo& info, int c, int& r, bool& fr);
   bool ItemPassesDeleteTest(int itemNo, int a, int b);
   void AddLeftToRightStops(int d, bool firstOfLine, int dlOffs);
+  // The caret at the start of its draw item (off a list marker), its stops rebuilt and shown.
+  void CaretToDrawItemStart();
+  void CaretToItemStart(int itemNo);
+  bool NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool recursive);
+  bool BreakBeforeItem(int itemNo, int drawItemNo, bool shift, bool wide);
+  bool BreakBeforeNextItem(bool shift, bool wide);
+  bool SplitTextAtCaret(int itemNo, int offs, bool shift, bool wide);
+  // The draw items to lay out again after a change at the caret: its line's paragraphs and their neighbours.
+  void CaretParaDrawItems(int& firstDI, int& lastDI) const;
+  // Deletes item x (a marker, a non-text item or a whole text item) before the caret.
+  void DeleteItemBeforeCaret(int x);
+  void ReformatForSizeChange(int itemNo, int oldWidth, int newWidth);
+  // A hyperlink under the caret is shown hovered; leaving it takes the hover away.
+  void ShowCaretHyperlink(int itemNo);
+  // Hyperlink numbering is left alone: read-only without rvoNoReadOnlyJumps, or an item holds the mouse.
+  bool JumpsInfoLocked(bool ignoreReadOnly);
+  template <class TWrite>
+  bool WithJumpsNumbered(TWrite write);
 };
 
 }  // namespace tavrino::rv
