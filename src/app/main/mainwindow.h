@@ -43,6 +43,7 @@ class TRzPageControl;
 class TRzPanel;
 class TRzRadioButton;
 class TRzSizePanel;
+class TRzSpinButtons;
 class TRzSpinEdit;
 class TRzStatusPane;
 class TRzTabSheet;
@@ -91,6 +92,7 @@ class TTimer;
 class TCanvas;
 class TRichEditHost;
 class TFontPanel;
+enum class TAreaKind;
 
 // An item of the language menu: the language file it loads.
 class TLanguageMenuItem : public QAction {
@@ -438,6 +440,54 @@ class TfmMain : public QMainWindow {
   // The colour lists of the area pages for the screen's colour type (0 single, 1 dual, 2 full colour).
   void FillAreaColorLists(int ColorIndex);
 
+  // ---- moving, sizing and adding areas ----
+  // The design windows' move-size and activation events: the rectangle the element ended with goes into
+  // the area, the position edits and the window caption.
+  void ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element);
+  void ElementActive(TfmScreenDesign* Sender, TLEDElement* Element) { ElementMoveSize(Sender, Element); }
+  // What a moved or sized area's content follows with.
+  void AreaMoveSized(TLEDElement* Element, bool Sized);
+  // Which: 0 X, 1 Y, 2 width, 3 height; the screen's check may change the value asked for.
+  void SetElementBound(int Value, int Which);
+  // Shift with an arrow sizes, Ctrl moves by the step; Delete deletes. A used key becomes 0.
+  void MoveSizeByKey(int& Key, Qt::KeyboardModifiers Shift);
+  void TreeView1KeyDown(int& Key, Qt::KeyboardModifiers Shift) { MoveSizeByKey(Key, Shift); }
+  void edtPXExit();
+  void edtPYExit();
+  void edtPWExit();
+  void edtPHExit();
+  // Enter applies, Up and Down step through the spin buttons.
+  void PositionEditKeyDown(rz::TRzEdit* Edit, int& Key);
+  void RzSpinButtons1UpRightClick();
+  void RzSpinButtons1DownLeftClick();
+  void RzSpinButtons2UpRightClick();
+  void RzSpinButtons2DownLeftClick();
+  void RzSpinButtons3UpRightClick();
+  void RzSpinButtons3DownLeftClick();
+  void RzSpinButtons4UpRightClick();
+  void RzSpinButtons4DownLeftClick();
+  // The step of keyboard and spin-button moves, in dots.
+  int MoveSizeStep() const;
+  // Alerts and ends the command silently (false) when the program holds 8 areas.
+  bool CheckAreaCount(rz::TTreeNode* ProgramNode);
+  QString MakeUniqueName(rz::TTreeNode* Parent, const QString& BaseName) const;
+  // Adds an area of the kind to the selected program; a failure takes back what was made so far.
+  void AddArea(TAreaKind Kind);
+  void rztbSubtitleClick();
+  void rztbTextClick();
+  void rztbClockClick();
+  void rztbVirtualClockClick();
+  void rztbDownCountClick();
+  void rztbCountClick();
+  void rztbTempAndHumidClick();
+  void rztbGraphicClick();
+  void rztbGifClick();
+  void rztbAudioClick();
+  // Test hook: runs once the tree node, element and document element of a new area exist.
+  std::function<void()> OnAreaAdded;
+  rz::TRzSpinButtons *RzSpinButtons1, *RzSpinButtons2, *RzSpinButtons3, *RzSpinButtons4;
+  bool IsChanging = false;
+
   // ---- zoom and page toolbar ----
   void sbPreviousClick();
   void sbNextClick();
@@ -601,6 +651,9 @@ class TfmMain : public QMainWindow {
   void BuildScreenPageDevice();
   void LoadScreenPageCaptions();
   void InitCardCommands();
+  void InitAreaEditing();
+  // The area's element on the design screen, built from the area's attributes.
+  TLEDElement* AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized);
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();

@@ -158,6 +158,133 @@ void TfmMain::FillFormatCombos() {
   FillAreaPageCombos();
 }
 
+TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized) {
+  const std::optional<TAreaKind> kind = AreaKindOf(Area->NodeName());
+  if (!kind) return nullptr;
+  TLEDElement* element = nullptr;
+  Sized = false;
+  switch (*kind) {
+    case TAreaKind::akSubtitle: {
+      auto* e = Screen->AddElement<TLEDWordShow>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      if (Area->HasAttribute(dockey::Continuous)) e->FbContinue = BoolKey(Area, dockey::Continuous);
+      if (Area->HasAttribute(dockey::HeadTailGap)) e->FInsertLength = IntKey(Area, dockey::HeadTailGap);
+      if (Area->HasAttribute(dockey::SingleLine)) e->FisLine = BoolKey(Area, dockey::SingleLine);
+      e->FbHtoV = false;
+      e->SetSourceGraphic(PictureBitmap(Area, dockey::ShowStream, *e));
+      Sized = true;
+      break;
+    }
+    case TAreaKind::akGif: {
+      auto* e = Screen->AddElement<TLEDGIFAnimate>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      ReadThresholds(*e, Area, Screen->ScreenType());
+      e->SetGif(*PictureGif(Area, dockey::ShowGif, *e));
+      Sized = true;
+      break;
+    }
+    case TAreaKind::akVirtualClock: {
+      auto* e = Screen->AddElement<TLEDVirtualClock>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      e->SetColor(TextToColor(Area->GetAttribute(dockey::FontColor)));
+      break;
+    }
+    case TAreaKind::akClock: {
+      auto* e = Screen->AddElement<TLEDTimeClock>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      e->SetDispalyFormat(Area->GetAttribute(dockey::DisplayFormat));
+      e->SetFont(FontKey(Area, dockey::Font));
+      e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
+      e->SetIsRefresh(false);
+      e->SetDateFormat(Area->GetAttribute(dockey::DateFormat));
+      e->SetTimeFormat(Area->GetAttribute(dockey::TimeFormat));
+      e->SetWeekFormat(Area->GetAttribute(dockey::WeekFormat));
+      e->SetDateEnable(BoolKey(Area, dockey::DateEnabled));
+      e->SetTimeEnable(BoolKey(Area, dockey::TimeEnabled));
+      e->SetWeekEnable(BoolKey(Area, dockey::WeekEnabled));
+      e->SetText(Area->GetAttribute(dockey::ExtraText));
+      e->SetIsRefresh(true);
+      e->SetIsLoading(false);
+      Area->SetAttribute(dockey::DisplayFormat, e->DispalyFormat());
+      break;
+    }
+    case TAreaKind::akWeather: {
+      auto* e = Screen->AddElement<TLEDWeatherClock>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      e->SetFont(FontKey(Area, dockey::Font));
+      e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
+      e->SetWetherFormat(Area->GetAttribute(dockey::Format));
+      e->SetText(Area->GetAttribute(dockey::ExtraText));
+      break;
+    }
+    case TAreaKind::akText:
+    case TAreaKind::akVoice: {
+      TLEDText* e = *kind == TAreaKind::akText ? Screen->AddElement<TLEDText>() : Screen->AddElement<TLEDVoiceText>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      e->SetText(Area->GetAttribute(dockey::Content));
+      e->SetFontSize(PointSize(IntKey(Area, dockey::FontSize)));
+      e->SetFontColor(TextToColor(Area->GetAttribute(dockey::FontColor)));
+      if (*kind == TAreaKind::akText) e->SetIsRefresh(true);
+      break;
+    }
+    case TAreaKind::akBackClock: {
+      auto* e = Screen->AddElement<TLEDBackClock>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
+      e->SetTargetTime(TargetTime(Area));
+      e->SetText(Area->GetAttribute(dockey::ExtraText));
+      e->SetBackFormat(Area->GetAttribute(dockey::Format));
+      e->SetFont(FontKey(Area, dockey::Font));
+      break;
+    }
+    case TAreaKind::akCount: {
+      auto* e = Screen->AddElement<TLEDCount>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      e->SetFontSize(PointSize(IntKey(Area, dockey::FontSize)));
+      e->SetFontColor(TextToColor(Area->GetAttribute(dockey::FontColor)));
+      e->SetTarget_dateTime(TargetTime(Area));
+      e->SetDown(BoolKey(Area, dockey::CountDown));
+      e->SetAppendFront(Area->GetAttribute(dockey::FrontText));
+      e->SetAppendBehind(Area->GetAttribute(dockey::BehindText));
+      e->SetBackFormat(Area->GetAttribute(dockey::Format));
+      e->RefreshBitmap();
+      break;
+    }
+    case TAreaKind::akPicture: {
+      auto* e = Screen->AddElement<TLEDPicture>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      ReadThresholds(*e, Area, Screen->ScreenType());
+      e->SetBitmap(PictureBitmap(Area, dockey::ShowPic, *e));
+      Sized = true;
+      break;
+    }
+    case TAreaKind::akAnimateWord: {
+      auto* e = Screen->AddElement<TLEDAnimateWord>();
+      element = e;
+      ApplyAreaCommonAttributes(e, Area);
+      bool ok = false;
+      const int mode = Area->GetAttribute(dockey::WordMode).toInt(&ok);
+      e->SetWordMode(ok ? mode : 0);
+      std::unique_ptr<gif::TGIFImage> gif = PictureGif(Area, dockey::WordGifShow, *e);
+      e->SetSourceGraphic(*gif);
+      e->SetWordBmp(gif->Bitmap());
+      e->RefreshBitmap();
+      Sized = true;
+      break;
+    }
+  }
+  return element;
+}
+
 void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPage) {
   IsLoading = true;
   IFreeNode program;
@@ -206,133 +333,13 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
         border.SetBorderStyle(TLEDBorderStyle(borderStyle));
         border.SetBoundRect(screen->BoundsRect());
         screen->Clear();
-        const int screenType = screen->ScreenType();
         int m = 1;
         for (int i = 0; i < program->ChildCount(); ++i) {
           const IFreeNode area = program->ChildNodes(i);
           const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
           if (!kind) continue;
-          TLEDElement* element = nullptr;
           bool sized = false;
-          switch (*kind) {
-            case TAreaKind::akSubtitle: {
-              auto* e = screen->AddElement<TLEDWordShow>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              if (area->HasAttribute(dockey::Continuous)) e->FbContinue = BoolKey(area, dockey::Continuous);
-              if (area->HasAttribute(dockey::HeadTailGap)) e->FInsertLength = IntKey(area, dockey::HeadTailGap);
-              if (area->HasAttribute(dockey::SingleLine)) e->FisLine = BoolKey(area, dockey::SingleLine);
-              e->FbHtoV = false;
-              e->SetSourceGraphic(PictureBitmap(area, dockey::ShowStream, *e));
-              sized = true;
-              break;
-            }
-            case TAreaKind::akGif: {
-              auto* e = screen->AddElement<TLEDGIFAnimate>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              ReadThresholds(*e, area, screenType);
-              e->SetGif(*PictureGif(area, dockey::ShowGif, *e));
-              sized = true;
-              break;
-            }
-            case TAreaKind::akVirtualClock: {
-              auto* e = screen->AddElement<TLEDVirtualClock>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              e->SetColor(TextToColor(area->GetAttribute(dockey::FontColor)));
-              break;
-            }
-            case TAreaKind::akClock: {
-              auto* e = screen->AddElement<TLEDTimeClock>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              e->SetDispalyFormat(area->GetAttribute(dockey::DisplayFormat));
-              e->SetFont(FontKey(area, dockey::Font));
-              e->SetSingleLine(BoolKey(area, dockey::SingleLine));
-              e->SetIsRefresh(false);
-              e->SetDateFormat(area->GetAttribute(dockey::DateFormat));
-              e->SetTimeFormat(area->GetAttribute(dockey::TimeFormat));
-              e->SetWeekFormat(area->GetAttribute(dockey::WeekFormat));
-              e->SetDateEnable(BoolKey(area, dockey::DateEnabled));
-              e->SetTimeEnable(BoolKey(area, dockey::TimeEnabled));
-              e->SetWeekEnable(BoolKey(area, dockey::WeekEnabled));
-              e->SetText(area->GetAttribute(dockey::ExtraText));
-              e->SetIsRefresh(true);
-              e->SetIsLoading(false);
-              area->SetAttribute(dockey::DisplayFormat, e->DispalyFormat());
-              break;
-            }
-            case TAreaKind::akWeather: {
-              auto* e = screen->AddElement<TLEDWeatherClock>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              e->SetFont(FontKey(area, dockey::Font));
-              e->SetSingleLine(BoolKey(area, dockey::SingleLine));
-              e->SetWetherFormat(area->GetAttribute(dockey::Format));
-              e->SetText(area->GetAttribute(dockey::ExtraText));
-              break;
-            }
-            case TAreaKind::akText:
-            case TAreaKind::akVoice: {
-              TLEDText* e = *kind == TAreaKind::akText ? screen->AddElement<TLEDText>() : screen->AddElement<TLEDVoiceText>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              e->SetText(area->GetAttribute(dockey::Content));
-              e->SetFontSize(PointSize(IntKey(area, dockey::FontSize)));
-              e->SetFontColor(TextToColor(area->GetAttribute(dockey::FontColor)));
-              if (*kind == TAreaKind::akText) e->SetIsRefresh(true);
-              break;
-            }
-            case TAreaKind::akBackClock: {
-              auto* e = screen->AddElement<TLEDBackClock>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              e->SetSingleLine(BoolKey(area, dockey::SingleLine));
-              e->SetTargetTime(TargetTime(area));
-              e->SetText(area->GetAttribute(dockey::ExtraText));
-              e->SetBackFormat(area->GetAttribute(dockey::Format));
-              e->SetFont(FontKey(area, dockey::Font));
-              break;
-            }
-            case TAreaKind::akCount: {
-              auto* e = screen->AddElement<TLEDCount>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              e->SetFontSize(PointSize(IntKey(area, dockey::FontSize)));
-              e->SetFontColor(TextToColor(area->GetAttribute(dockey::FontColor)));
-              e->SetTarget_dateTime(TargetTime(area));
-              e->SetDown(BoolKey(area, dockey::CountDown));
-              e->SetAppendFront(area->GetAttribute(dockey::FrontText));
-              e->SetAppendBehind(area->GetAttribute(dockey::BehindText));
-              e->SetBackFormat(area->GetAttribute(dockey::Format));
-              e->RefreshBitmap();
-              break;
-            }
-            case TAreaKind::akPicture: {
-              auto* e = screen->AddElement<TLEDPicture>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              ReadThresholds(*e, area, screenType);
-              e->SetBitmap(PictureBitmap(area, dockey::ShowPic, *e));
-              sized = true;
-              break;
-            }
-            case TAreaKind::akAnimateWord: {
-              auto* e = screen->AddElement<TLEDAnimateWord>();
-              element = e;
-              ApplyAreaCommonAttributes(e, area);
-              bool ok = false;
-              const int mode = area->GetAttribute(dockey::WordMode).toInt(&ok);
-              e->SetWordMode(ok ? mode : 0);
-              std::unique_ptr<gif::TGIFImage> gif = PictureGif(area, dockey::WordGifShow, *e);
-              e->SetSourceGraphic(*gif);
-              e->SetWordBmp(gif->Bitmap());
-              e->RefreshBitmap();
-              sized = true;
-              break;
-            }
-          }
+          TLEDElement* element = AddAreaElement(screen, area, sized);
           if (sized) {
             m = std::max(m, element->GetElementSize());
             area->SetAttribute(dockey::MaxSize, QString::number(m));

@@ -70,6 +70,8 @@ rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data, const QS
   design->OnCloseScreenEvent = [this](TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
     return CloseScreen(Sender, ScreenNode);
   };
+  design->OnElementMoveSize = [this](TfmScreenDesign* Sender, TLEDElement* Element) { ElementMoveSize(Sender, Element); };
+  design->OnElementActive = [this](TfmScreenDesign* Sender, TLEDElement* Element) { ElementActive(Sender, Element); };
   design->setWindowTitle(Caption);
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
   design->SetScreenSize(IntAttribute(root, dockey::ScreenWidth, 32), IntAttribute(root, dockey::ScreenHeight, 16),

@@ -1,0 +1,421 @@
+// Moving, sizing and adding areas: the design screen's mouse, the arrow keys on the tree, the position
+// edits with their spin buttons, and the toolbar's add buttons. The element on the design screen is
+// changed first and checked by its screen; the rectangle it ends with is what the document receives.
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <queue>
+
+#include "app/main/mainhelpers.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/spinbuttons.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/areas/ledtext.h"
+#include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/background.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/base/errors.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/trace.h"
+
+namespace tavrino {
+namespace {
+
+constexpr int kMaxAreas = 8;
+
+// Hands a widget's key presses and focus loss to the window's handlers; a key set to 0 is consumed.
+class TKeyExitFilter : public QObject {
+ public:
+  using TKeyHandler = std::function<void(int& Key, Qt::KeyboardModifiers Shift)>;
+  TKeyExitFilter(TfmMain* Window, QWidget* Target, TKeyHandler OnKey, std::function<void()> OnExit = {})
+      : QObject(Target), FWindow(Window), FOnKey(std::move(OnKey)), FOnExit(std::move(OnExit)) {
+    Target->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    // While the window is destroyed its controls still lose the focus: nothing is left to write to.
+    if (!dynamic_cast<TfmMain*>(static_cast<QObject*>(FWindow))) return false;
+    if (Event->type() == QEvent::KeyPress && FOnKey) {
+      auto* key = static_cast<QKeyEvent*>(Event);
+      int k = key->key();
+      RunGuarded([&] { FOnKey(k, key->modifiers()); });
+      if (k == 0) return true;
+    } else if (Event->type() == QEvent::FocusOut && FOnExit) {
+      RunGuarded(FOnExit);
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  QWidget* FWindow;
+  TKeyHandler FOnKey;
+  std::function<void()> FOnExit;
+};
+
+int PositionValue(const QString& Text, int Default) {
+  bool ok = false;
+  const int value = Text.trimmed().toInt(&ok);
+  return ok ? value : Default;
+}
+
+bool SameAreaID(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+void TfmMain::InitAreaEditing() {
+  // The spin buttons sit beside the position edits, which narrow to make room.
+  rz::TRzEdit* edits[] = {edtPX, edtPY, edtPW, edtPH};
+  rz::TRzSpinButtons** spins[] = {&RzSpinButtons1, &RzSpinButtons2, &RzSpinButtons3, &RzSpinButtons4};
+  const char* names[] = {"RzSpinButtons1", "RzSpinButtons2", "RzSpinButtons3", "RzSpinButtons4"};
+  for (int i = 0; i < 4; ++i) {
+    const QRect r = edits[i]->geometry();
+    edits[i]->setGeometry(r.x(), r.y(), r.width() - 10, r.height());
+    auto* spin = new rz::TRzSpinButtons(GroupBox11);
+    spin->setObjectName(QLatin1String(names[i]));
+    spin->setGeometry(r.x() + r.width() - 10, r.y(), 12, r.height());
+    spin->SetFocusControl(edits[i]);
+    *spins[i] = spin;
+  }
+  const auto click = [](void (TfmMain::*Handler)(), TfmMain* Self) {
+    return [Self, Handler](QObject*) { RunGuarded([&] { (Self->*Handler)(); }); };
+  };
+  RzSpinButtons1->OnUpRightClick = click(&TfmMain::RzSpinButtons1UpRightClick, this);
+  RzSpinButtons1->OnDownLeftClick = click(&TfmMain::RzSpinButtons1DownLeftClick, this);
+  RzSpinButtons2->OnUpRightClick = click(&TfmMain::RzSpinButtons2UpRightClick, this);
+  RzSpinButtons2->OnDownLeftClick = click(&TfmMain::RzSpinButtons2DownLeftClick, this);
+  RzSpinButtons3->OnUpRightClick = click(&TfmMain::RzSpinButtons3UpRightClick, this);
+  RzSpinButtons3->OnDownLeftClick = click(&TfmMain::RzSpinButtons3DownLeftClick, this);
+  RzSpinButtons4->OnUpRightClick = click(&TfmMain::RzSpinButtons4UpRightClick, this);
+  RzSpinButtons4->OnDownLeftClick = click(&TfmMain::RzSpinButtons4DownLeftClick, this);
+
+  void (TfmMain::*exits[])() = {&TfmMain::edtPXExit, &TfmMain::edtPYExit, &TfmMain::edtPWExit, &TfmMain::edtPHExit};
+  for (int i = 0; i < 4; ++i) {
+    rz::TRzEdit* edit = edits[i];
+    const auto exit = exits[i];
+    new TKeyExitFilter(
+        this, edit, [this, edit](int& Key, Qt::KeyboardModifiers) { PositionEditKeyDown(edit, Key); },
+        [this, exit] { (this->*exit)(); });
+  }
+  new TKeyExitFilter(this, TreeView1, [this](int& Key, Qt::KeyboardModifiers Shift) { TreeView1KeyDown(Key, Shift); });
+
+  const struct {
+    rz::TRzToolButton* Button;
+    void (TfmMain::*Handler)();
+  } adds[] = {{rztbSubtitle, &TfmMain::rztbSubtitleClick},     {rztbText, &TfmMain::rztbTextClick},
+              {rztbClock, &TfmMain::rztbClockClick},           {rztbVirtualClock, &TfmMain::rztbVirtualClockClick},
+              {rztbDownCount, &TfmMain::rztbDownCountClick},   {rztbCount, &TfmMain::rztbCountClick},
+              {rztbTempAndHumid, &TfmMain::rztbTempAndHumidClick}, {rztbGraphic, &TfmMain::rztbGraphicClick},
+              {rztbGif, &TfmMain::rztbGifClick},               {rztbAudio, &TfmMain::rztbAudioClick}};
+  for (const auto& a : adds) a.Button->OnClick = click(a.Handler, this);
+}
+
+int TfmMain::MoveSizeStep() const {
+  // The screens' dot step as the settings give it at start-up.
+  TDMServices* dm = TDMServices::Instance();
+  const int step = dm ? dm->Ini().ReadInteger(QStringLiteral("Setting"), QStringLiteral("ScreenDot"), 4) : 4;
+  return step > 0 ? step : 4;
+}
+
+void TfmMain::ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element) {
+  try {
+    if (!Sender || !Element) return;
+    rz::TTreeNode* node = nullptr;
+    std::queue<rz::TTreeNode*> pending;
+    if (Sender->ScreenNode()) pending.push(Sender->ScreenNode());
+    while (!pending.empty() && !node) {
+      rz::TTreeNode* n = pending.front();
+      pending.pop();
+      if (const TNodeData* data = NodeData(n); data && SameAreaID(data->GUID(), Element->GUID()) && n->Level() == 2) {
+        node = n;
+        break;
+      }
+      for (int i = 0; i < n->Count(); ++i) pending.push(n->Item(i));
+    }
+    if (!node) return;
+    if (TreeView1->Selected() != node) TreeView1->SetSelected(node);
+    if (!IsChanging) TreeView1->setFocus();
+    const IFreeNode area = GetElementXML(node);
+    if (!area) return;
+    const auto put = [&area](const QString& Key, rz::TRzEdit* Edit, int Value) {
+      area->SetAttribute(Key, QString::number(Value));
+      Edit->SetText(QString::number(Value));
+    };
+    put(dockey::Left, edtPX, Element->Left());
+    put(dockey::Top, edtPY, Element->Top());
+    const bool sized = area->GetAttribute(dockey::Width) != QString::number(Element->Width()) ||
+                       area->GetAttribute(dockey::Height) != QString::number(Element->Height());
+    put(dockey::Width, edtPW, Element->Width());
+    put(dockey::Height, edtPH, Element->Height());
+    const TScreenData* screen = ScreenDataOf(node);
+    Sender->setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) +
+                           (screen ? screen->XML()->GetAttribute(dockey::DeviceName) : QString()) + QStringLiteral("  ") +
+                           LangText(QStringLiteral("主界面元素/坐标")) + QStringLiteral(":%1x%2  ").arg(Element->Left()).arg(Element->Top()) +
+                           LangText(QStringLiteral("主界面元素/宽高")) + QStringLiteral(":%1x%2").arg(Element->Width()).arg(Element->Height()));
+    AreaMoveSized(Element, sized);
+    Element->BackGround().RefreshBitmap();
+  } catch (const std::exception& e) {
+    WriteTraceLine(QStringLiteral("ElementMoveSize: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
+  (void)Element;
+  (void)Sized;
+}
+
+void TfmMain::SetElementBound(int Value, int Which) {
+  TLEDElement* element = SelectedAreaElement();
+  const IFreeNode area = SelectedArea();
+  if (!element || !area) return;
+  switch (Which) {
+    case 0: element->SetLeft(Value); break;
+    case 1: element->SetTop(Value); break;
+    case 2: element->SetWidth(Value); break;
+    case 3: element->SetHeight(Value); break;
+    default: return;
+  }
+  element->LEDScreen()->CheckPosition(element);
+  element->LEDScreen()->Refresh();
+  const int values[] = {element->Left(), element->Top(), element->Width(), element->Height()};
+  const QString keys[] = {dockey::Left, dockey::Top, dockey::Width, dockey::Height};
+  rz::TRzEdit* edits[] = {edtPX, edtPY, edtPW, edtPH};
+  area->SetAttribute(keys[Which], QString::number(values[Which]));
+  edits[Which]->SetText(QString::number(values[Which]));
+}
+
+void TfmMain::edtPXExit() { SetElementBound(PositionValue(edtPX->Text(), 0), 0); }
+void TfmMain::edtPYExit() { SetElementBound(PositionValue(edtPY->Text(), 0), 1); }
+void TfmMain::edtPWExit() { SetElementBound(PositionValue(edtPW->Text(), 1), 2); }
+void TfmMain::edtPHExit() { SetElementBound(PositionValue(edtPH->Text(), 1), 3); }
+
+void TfmMain::PositionEditKeyDown(rz::TRzEdit* Edit, int& Key) {
+  const int which = Edit == edtPX ? 0 : Edit == edtPY ? 1 : Edit == edtPW ? 2 : Edit == edtPH ? 3 : -1;
+  if (which < 0) return;
+  IsChanging = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{IsChanging};
+  if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+    void (TfmMain::*exits[])() = {&TfmMain::edtPXExit, &TfmMain::edtPYExit, &TfmMain::edtPWExit, &TfmMain::edtPHExit};
+    (this->*exits[which])();
+    Key = 0;
+  } else if (Key == Qt::Key_Up || Key == Qt::Key_Down) {
+    const bool up = Key == Qt::Key_Up;
+    // On X the arrow keys run opposite to the spin buttons: Up moves right.
+    void (TfmMain::*ups[])() = {&TfmMain::RzSpinButtons1DownLeftClick, &TfmMain::RzSpinButtons2UpRightClick,
+                                &TfmMain::RzSpinButtons3UpRightClick, &TfmMain::RzSpinButtons4UpRightClick};
+    void (TfmMain::*downs[])() = {&TfmMain::RzSpinButtons1UpRightClick, &TfmMain::RzSpinButtons2DownLeftClick,
+                                  &TfmMain::RzSpinButtons3DownLeftClick, &TfmMain::RzSpinButtons4DownLeftClick};
+    (this->*(up ? ups : downs)[which])();
+    Key = 0;
+  }
+}
+
+void TfmMain::MoveSizeByKey(int& Key, Qt::KeyboardModifiers Shift) {
+  rz::TTreeNode* node = TreeView1->Selected();
+  TLEDElement* element = node && node->Level() == 2 ? SelectedAreaElement() : nullptr;
+  if (!element) return;
+  const int step = MoveSizeStep();
+  TLEDScreen* screen = element->LEDScreen();
+  bool changed = false;
+  const auto done = [&] {
+    screen->CheckPosition(element);
+    screen->Refresh();
+    Key = 0;
+    changed = true;
+  };
+  if (Shift & Qt::ShiftModifier) {
+    switch (Key) {
+      case Qt::Key_Left: element->SetWidth(element->Width() - step); done(); break;
+      case Qt::Key_Up: element->SetHeight(element->Height() - step); done(); break;
+      case Qt::Key_Right: element->SetWidth(element->Width() + step); done(); break;
+      case Qt::Key_Down: element->SetHeight(element->Height() + step); done(); break;
+      default: break;
+    }
+  }
+  if (Shift & Qt::ControlModifier) {
+    switch (Key) {
+      case Qt::Key_Left: element->SetLeft(element->Left() - step); done(); break;
+      case Qt::Key_Up: element->SetTop(element->Top() - step); done(); break;
+      case Qt::Key_Right: element->SetLeft(element->Left() + step); done(); break;
+      case Qt::Key_Down: element->SetTop(element->Top() + step); done(); break;
+      default: break;
+    }
+  }
+  if (changed) {
+    if (const IFreeNode area = SelectedArea()) {
+      const auto put = [&area](const QString& K, rz::TRzEdit* Edit, int Value) {
+        area->SetAttribute(K, QString::number(Value));
+        Edit->SetText(QString::number(Value));
+      };
+      put(dockey::Left, edtPX, element->Left());
+      put(dockey::Top, edtPY, element->Top());
+      put(dockey::Width, edtPW, element->Width());
+      put(dockey::Height, edtPH, element->Height());
+    }
+  }
+  if (Key == Qt::Key_Delete) {
+    Key = 0;
+    N17->trigger();
+  }
+}
+
+void TfmMain::RzSpinButtons1UpRightClick() {
+  int key = Qt::Key_Left;
+  MoveSizeByKey(key, Qt::ControlModifier);
+}
+void TfmMain::RzSpinButtons1DownLeftClick() {
+  int key = Qt::Key_Right;
+  MoveSizeByKey(key, Qt::ControlModifier);
+}
+void TfmMain::RzSpinButtons2UpRightClick() {
+  int key = Qt::Key_Up;
+  MoveSizeByKey(key, Qt::ControlModifier);
+}
+void TfmMain::RzSpinButtons2DownLeftClick() {
+  int key = Qt::Key_Down;
+  MoveSizeByKey(key, Qt::ControlModifier);
+}
+void TfmMain::RzSpinButtons3UpRightClick() {
+  int key = Qt::Key_Right;
+  MoveSizeByKey(key, Qt::ShiftModifier);
+}
+void TfmMain::RzSpinButtons3DownLeftClick() {
+  int key = Qt::Key_Left;
+  MoveSizeByKey(key, Qt::ShiftModifier);
+}
+void TfmMain::RzSpinButtons4UpRightClick() {
+  int key = Qt::Key_Down;
+  MoveSizeByKey(key, Qt::ShiftModifier);
+}
+void TfmMain::RzSpinButtons4DownLeftClick() {
+  int key = Qt::Key_Up;
+  MoveSizeByKey(key, Qt::ShiftModifier);
+}
+
+bool TfmMain::CheckAreaCount(rz::TTreeNode* ProgramNode) {
+  if (ProgramNode->Count() < kMaxAreas) return true;
+  if (const TDMServices* dm = TDMServices::Instance())
+    dm->ShowAlert(LangText(QStringLiteral("主界面元素/最多只支持")) + QStringLiteral(" %1 ").arg(ProgramNode->Count()) +
+                  LangText(QStringLiteral("主界面元素/个分区")));
+  return false;
+}
+
+QString TfmMain::MakeUniqueName(rz::TTreeNode* Parent, const QString& BaseName) const {
+  for (int n = 1;; ++n) {
+    const QString name = BaseName + QString::number(n);
+    bool used = false;
+    for (int i = 0; i < Parent->Count() && !used; ++i) used = Parent->Item(i)->Text().compare(name, Qt::CaseInsensitive) == 0;
+    if (!used) return name;
+  }
+}
+
+void TfmMain::AddArea(TAreaKind Kind) {
+  rz::TTreeNode* selected = TreeView1->Selected();
+  if (!selected || selected->Level() == 0) return;
+  rz::TTreeNode* programNode = selected->Level() == 1 ? selected : selected->Parent();
+  if (!CheckAreaCount(programNode)) return;
+  const QString name = MakeUniqueName(programNode, AreaBaseName(Kind));
+  TfmScreenDesign* design = DesignOf(programNode);
+  const IFreeNode program = GetProgramXML(programNode);
+  if (!design || !program) return;
+
+  rz::TTreeNode* node = nullptr;
+  IFreeNode area;
+  TLEDElement* element = nullptr;
+  try {
+    // The element goes onto the design screen of its own program.
+    if (!SameAreaID(design->ProgramID, NodeData(programNode)->GUID())) ShowProgramOnDesignScreen(programNode, false);
+    {
+      TLoadingScope loading(IsLoading);
+      node = TreeView1->Items().AddChild(programNode, name);
+    }
+    auto data = std::make_unique<TNodeData>();
+    const QString id = data->GUID();
+    node->SetOwnedData(std::move(data));
+    area = AddNewArea(program, Kind, id, name, TNewAreaContext::Current(program));
+    bool sized = false;
+    element = AddAreaElement(design->LEDScreen1, area, sized);
+    if (OnAreaAdded) OnAreaAdded();
+
+    const int image = AreaNodeImage(area->NodeName());
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(image);
+    {
+      TLoadingScope loading(IsLoading);
+      programNode->Expand(false);
+      TreeView1->SetSelected(node);
+    }
+    TreeView1Change(node);
+    TreeView1->setFocus();
+    element->AutoFindPosition();
+
+    switch (Kind) {
+      case TAreaKind::akText:
+      case TAreaKind::akVoice: TreeView1Change(node); break;
+      case TAreaKind::akClock:
+        if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) {
+          area->SetAttribute(dockey::SingleLine, QStringLiteral("False"));
+          clock->SetSingleLine(false);
+          area->SetAttribute(dockey::DisplayFormat, clock->DispalyFormat());
+        }
+        break;
+      case TAreaKind::akBackClock:
+      case TAreaKind::akWeather:
+        if (auto* clock = dynamic_cast<TLEDClock*>(element)) area->SetAttribute(dockey::DisplayFormat, clock->DispalyFormat());
+        break;
+      case TAreaKind::akCount:
+        if (auto* count = dynamic_cast<TLEDCount*>(element)) {
+          count->SetDown(true);
+          count->BuildText();
+          area->SetAttribute(dockey::Content, count->Text());
+        }
+        break;
+      case TAreaKind::akVirtualClock:
+        area->SetAttribute(dockey::FontColor, QStringLiteral("255"));
+        if (auto* dial = dynamic_cast<TLEDVirtualClock*>(element)) dial->SetColor(255);
+        break;
+      default: break;
+    }
+  } catch (...) {
+    // Nothing half made stays behind: a node without its document element could not be deleted.
+    {
+      TLoadingScope loading(IsLoading);
+      if (element) design->LEDScreen1->DeleteElement(element);
+      if (area) program->DeleteNode(area);
+      if (node) node->Delete();
+      TreeView1->SetSelected(selected);
+    }
+    try {
+      TreeView1Change(selected);
+    } catch (const std::exception&) {
+      // The add's own failure is the one to show.
+    }
+    throw;
+  }
+}
+
+void TfmMain::rztbSubtitleClick() { AddArea(TAreaKind::akSubtitle); }
+void TfmMain::rztbTextClick() { AddArea(TAreaKind::akText); }
+void TfmMain::rztbClockClick() { AddArea(TAreaKind::akClock); }
+void TfmMain::rztbVirtualClockClick() { AddArea(TAreaKind::akVirtualClock); }
+void TfmMain::rztbDownCountClick() { AddArea(TAreaKind::akBackClock); }
+void TfmMain::rztbCountClick() { AddArea(TAreaKind::akCount); }
+void TfmMain::rztbTempAndHumidClick() { AddArea(TAreaKind::akWeather); }
+void TfmMain::rztbGraphicClick() { AddArea(TAreaKind::akPicture); }
+void TfmMain::rztbGifClick() { AddArea(TAreaKind::akGif); }
+void TfmMain::rztbAudioClick() { AddArea(TAreaKind::akVoice); }
+
+}  // namespace tavrino

@@ -1,0 +1,284 @@
+// Adding areas from the toolbar, and moving and sizing them by mouse, keys, spin buttons and the
+// position edits: what the document, the edits and the design window end with.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <map>
+
+#include "app/main/screenfiles.h"
+#include "controls/composite/treenode.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/spinbuttons.h"
+#include "controls/widgets/controlbutton.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/ledelement.h"
+#include "mainwindowfixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+class AreaEdit : public OwnDataFolderFixture {
+ protected:
+  void SetUp() override {
+    OwnDataFolderFixture::SetUp();
+    SetTickSource([this] { return now; });
+    window->EditNewScreen = [](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("分区屏");
+      p.ScreenWidth = 128;
+      p.ScreenHeight = 32;
+      return true;
+    };
+    window->N1->trigger();
+    screen = Tree().Selected();
+    ASSERT_EQ(screen->Level(), 0);
+    window->rztbProgramClick();
+    program = Tree().Selected();
+    ASSERT_EQ(program->Level(), 1);
+    Messages().clear();
+  }
+  void TearDown() override {
+    SetTickSource({});
+    OwnDataFolderFixture::TearDown();
+  }
+
+  TLEDScreen* LED() { return Design(screen)->LEDScreen1; }
+  TLEDElement* ElementOf(rz::TTreeNode* node) {
+    for (int i = 0; i < LED()->ElementCount(); ++i)
+      if (LED()->Element(i)->GUID() == GUID(node)) return LED()->Element(i);
+    return nullptr;
+  }
+  IFreeNode Area(rz::TTreeNode* node) { return window->GetElementXML(node); }
+  QRect StoredRect(const IFreeNode& area) {
+    return QRect(area->GetAttribute(dockey::Left).toInt(), area->GetAttribute(dockey::Top).toInt(),
+                 area->GetAttribute(dockey::Width).toInt(), area->GetAttribute(dockey::Height).toInt());
+  }
+  static std::vector<std::pair<QString, QString>> Attributes(const IFreeNode& node) {
+    std::vector<std::pair<QString, QString>> attrs;
+    for (int i = 0; i < node->GetAttributeCount(); ++i)
+      attrs.emplace_back(node->GetAttributeName(i), node->GetAttribute(node->GetAttributeName(i)));
+    return attrs;
+  }
+  QStringList Alerts() const {
+    QStringList texts;
+    for (const RecordedMessage& m : Messages())
+      if (m.Kind == TMsgKind::mkAlert) texts << m.Text;
+    return texts;
+  }
+  // A text area, selected.
+  rz::TTreeNode* AddText() {
+    QTest::mouseClick(window->rztbText, Qt::LeftButton);
+    return Tree().Selected();
+  }
+  void PressKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    w->setFocus();
+    QTest::keyClick(w, key, mods);
+  }
+
+  uint32_t now = 1000;
+  rz::TTreeNode *screen = nullptr, *program = nullptr;
+};
+
+TEST_F(AreaEdit, TheAddButtonsFillTwoProgramsWithPlacedAreasThatSurviveSaving) {
+  const struct {
+    rz::TRzToolButton* TfmMain::*Button;
+    const char16_t* Name;
+    const char16_t* Kind;
+    int Image;
+  } adds[] = {{&TfmMain::rztbSubtitle, u"字幕1", u"字幕", 66},       {&TfmMain::rztbText, u"文本1", u"文本", 6},
+              {&TfmMain::rztbClock, u"时钟1", u"时钟", 61},          {&TfmMain::rztbVirtualClock, u"模拟时钟1", u"模拟时钟", 67},
+              {&TfmMain::rztbDownCount, u"倒计时1", u"倒计时", 62},   {&TfmMain::rztbCount, u"计时文本1", u"计时文本", 62},
+              {&TfmMain::rztbTempAndHumid, u"温湿度1", u"温湿度", 63}, {&TfmMain::rztbGraphic, u"图片1", u"图片", 64},
+              {&TfmMain::rztbGif, u"动画1", u"动画", 65},            {&TfmMain::rztbAudio, u"语音1", u"语音", 68}};
+  rz::TTreeNode* second = nullptr;
+  for (size_t i = 0; i < std::size(adds); ++i) {
+    SCOPED_TRACE(QString::fromUtf16(adds[i].Name).toStdString());
+    rz::TRzToolButton* button = window.get()->*adds[i].Button;
+    if (i == 8) {
+      // The ninth area is refused and nothing changes.
+      const int elements = LED()->ElementCount();
+      const int children = window->GetProgramXML(program)->ChildCount();
+      QTest::mouseClick(button, Qt::LeftButton);
+      EXPECT_EQ(Alerts(), QStringList{QStringLiteral("最多只支持 8 个分区")});
+      EXPECT_EQ(program->Count(), 8);
+      EXPECT_EQ(LED()->ElementCount(), elements);
+      EXPECT_EQ(window->GetProgramXML(program)->ChildCount(), children);
+      window->rztbProgramClick();
+      second = Tree().Selected();
+      ASSERT_EQ(second->Level(), 1);
+    }
+    if (button->isVisible())
+      QTest::mouseClick(button, Qt::LeftButton);
+    else
+      button->Click();
+    ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+    rz::TTreeNode* node = Tree().Selected();
+    ASSERT_EQ(node->Level(), 2);
+    EXPECT_EQ(node->Parent(), i < 8 ? program : second);
+    EXPECT_EQ(node->Text(), QString::fromUtf16(adds[i].Name));
+    EXPECT_EQ(node->ImageIndex(), adds[i].Image);
+    const IFreeNode area = Area(node);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->NodeName(), QString::fromUtf16(adds[i].Kind));
+    EXPECT_EQ(area->GetAttribute(dockey::Name), node->Text());
+    TLEDElement* element = ElementOf(node);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(LED()->ActiveElement(), element);
+    EXPECT_EQ(StoredRect(area), element->BoundsRect());
+    EXPECT_EQ(window->edtPW->Text(), area->GetAttribute(dockey::Width));
+  }
+  EXPECT_EQ(Area(program->Item(2))->GetAttribute(dockey::SingleLine), QStringLiteral("False"));
+  // Placed one after another into the free space: the second beside the first.
+  EXPECT_EQ(StoredRect(Area(program->Item(0))), QRect(0, 0, 64, 16));
+  EXPECT_EQ(StoredRect(Area(program->Item(1))), QRect(64, 0, 64, 16));
+  SaveWindow(QStringLiteral("addareas.png"));
+
+  std::map<QString, std::vector<std::pair<QString, QString>>> before;
+  for (rz::TTreeNode* p : {program, second})
+    for (int i = 0; i < p->Count(); ++i) before[GUID(p->Item(i))] = Attributes(Area(p->Item(i)));
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  IFreeNode saved = CreateRootFreeNode(QStringLiteral("显示屏"));
+  saved->LoadFromFile(window->ScreenDataOf(screen)->FileName());
+  ASSERT_EQ(saved->ChildCount(), 2);
+  int areas = 0;
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < saved->ChildNodes(p)->ChildCount(); ++i, ++areas) {
+      const IFreeNode area = saved->ChildNodes(p)->ChildNodes(i);
+      const QString id = area->GetAttribute(dockey::ID);
+      ASSERT_TRUE(before.count(id));
+      EXPECT_EQ(Attributes(area), before[id]) << area->NodeName().toStdString();
+      // The defaults of a new area, but for where it was placed and what its last step set.
+      TAreaNode fresh = NewArea(*AreaKindOf(area->NodeName()), id, area->GetAttribute(dockey::Name),
+                                TNewAreaContext::Current(saved->ChildNodes(p)));
+      TAreaNode stored = ReadArea(area);
+      fresh.Common.Left = stored.Common.Left;
+      fresh.Common.Top = stored.Common.Top;
+      fresh.Common.Width = stored.Common.Width;
+      fresh.Common.Height = stored.Common.Height;
+      fresh.Common.SingleLine = stored.Common.SingleLine;
+      fresh.MaxSize = stored.MaxSize;
+      EXPECT_EQ(fresh.Common, stored.Common) << area->NodeName().toStdString();
+    }
+  EXPECT_EQ(areas, 10);
+}
+
+TEST_F(AreaEdit, TheNextNameFillsTheFirstGapOfItsOwnProgram) {
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  ASSERT_EQ(program->Count(), 3);
+  Click(program->Item(1));
+  NextAnswer = true;
+  PressKey(&Tree(), Qt::Key_Delete);
+  ASSERT_EQ(program->Count(), 2);
+  EXPECT_EQ(window->GetProgramXML(program)->ChildCount(), 2);
+  EXPECT_EQ(LED()->ElementCount(), 2);
+  Click(program->Item(1));  // adding with an area selected adds to its program
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  EXPECT_EQ(Tree().Selected()->Text(), QStringLiteral("字幕2"));
+  EXPECT_EQ(Tree().Selected()->Parent(), program);
+}
+
+TEST_F(AreaEdit, AFailureMidAddTakesBackWhatWasMade) {
+  AddText();
+  const int elements = LED()->ElementCount();
+  window->OnAreaAdded = [] { throw Exception(QStringLiteral("注入的故障")); };
+  QTest::mouseClick(window->rztbGraphic, Qt::LeftButton);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors().front().Text, QStringLiteral("注入的故障"));
+  EXPECT_EQ(program->Count(), 1);
+  EXPECT_EQ(window->GetProgramXML(program)->ChildCount(), 1);
+  EXPECT_EQ(LED()->ElementCount(), elements);
+  window->OnAreaAdded = {};
+  QTest::mouseClick(window->rztbGraphic, Qt::LeftButton);
+  EXPECT_EQ(Tree().Selected()->Text(), QStringLiteral("图片1"));
+}
+
+TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaption) {
+  rz::TTreeNode* node = AddText();
+  TLEDElement* e = ElementOf(node);
+  ASSERT_EQ(e->BoundsRect(), QRect(0, 0, 64, 16));
+  const int n = LED()->Size();
+  const auto pixel = [n](int x, int y) { return QPoint(n * x + 1 + n / 2, n * y + 1 + n / 2); };
+  QTest::mousePress(LED(), Qt::LeftButton, {}, pixel(30, 8));
+  now += 150;
+  QTest::mouseMove(LED(), pixel(50, 20));
+  QTest::mouseRelease(LED(), Qt::LeftButton, {}, pixel(50, 20));
+  ASSERT_NE(e->Left(), 0);
+  const IFreeNode area = Area(node);
+  EXPECT_EQ(StoredRect(area), e->BoundsRect());
+  EXPECT_EQ(window->edtPX->Text(), QString::number(e->Left()));
+  EXPECT_EQ(window->edtPY->Text(), QString::number(e->Top()));
+  EXPECT_EQ(Design(screen)->windowTitle(),
+            QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(e->Left()).arg(e->Top()));
+}
+
+TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {
+  rz::TTreeNode* node = AddText();
+  TLEDElement* e = ElementOf(node);
+  const IFreeNode area = Area(node);
+  Click(node);
+  PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(e->Width(), 68);
+  EXPECT_EQ(area->GetAttribute(dockey::Width), QStringLiteral("68"));
+  EXPECT_EQ(window->edtPW->Text(), QStringLiteral("68"));
+  PressKey(&Tree(), Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(area->GetAttribute(dockey::Top), QStringLiteral("4"));
+
+  window->GroupBox11->show();
+  // Leaving an edit and pressing a spin button need the window to hold the focus.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->edtPW->setFocus();
+  window->edtPW->selectAll();
+  QTest::keyClicks(window->edtPW, QStringLiteral("999"));
+  QTest::keyClick(window->edtPW, Qt::Key_Tab);
+  EXPECT_EQ(area->GetAttribute(dockey::Width), QStringLiteral("128"));
+  EXPECT_EQ(window->edtPW->Text(), QStringLiteral("128"));
+  EXPECT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("0"));
+
+  // X: the up spin button moves left, Up in the edit moves right.
+  window->edtPW->setFocus();
+  window->edtPW->selectAll();
+  QTest::keyClicks(window->edtPW, QStringLiteral("32"));
+  QTest::keyClick(window->edtPW, Qt::Key_Return);
+  window->edtPX->setFocus();
+  window->edtPX->selectAll();
+  QTest::keyClicks(window->edtPX, QStringLiteral("40"));
+  QTest::keyClick(window->edtPX, Qt::Key_Return);
+  ASSERT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("40"));
+  QTest::mouseClick(window->RzSpinButtons1->UpRightButton(), Qt::LeftButton);
+  EXPECT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("36"));
+  EXPECT_EQ(window->edtPX->Text(), QStringLiteral("36"));
+  QTest::keyClick(window->edtPX, Qt::Key_Up);
+  EXPECT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("40"));
+  QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton);
+  EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("20"));
+  // Not a number: the smallest the screen allows.
+  window->edtPH->setFocus();
+  window->edtPH->selectAll();
+  QTest::keyClicks(window->edtPH, QStringLiteral("x"));
+  QTest::keyClick(window->edtPH, Qt::Key_Return);
+  EXPECT_EQ(area->GetAttribute(dockey::Height), QString::number(e->Height()));
+  EXPECT_EQ(e->Height(), 1);
+}
+
+TEST_F(AreaEdit, DeleteInTheTreeAsksAndRemovesNodeElementAndDocumentElement) {
+  rz::TTreeNode* node = AddText();
+  const QString id = GUID(node);
+  NextAnswer = false;
+  PressKey(&Tree(), Qt::Key_Delete);
+  ASSERT_EQ(program->Count(), 1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages().front().Kind, TMsgKind::mkQuestion);
+  NextAnswer = true;
+  PressKey(&Tree(), Qt::Key_Delete);
+  EXPECT_EQ(program->Count(), 0);
+  EXPECT_EQ(window->GetProgramXML(program)->ChildCount(), 0);
+  EXPECT_EQ(LED()->ElementCount(), 0);
+}
+
+}  // namespace
