@@ -107,7 +107,11 @@ TEST_F(ProjectTree, DeletingAnAreaRemovesItsOwnElementNotTheActiveOne) {
   for (int i = 0; i < led->ElementCount(); ++i)
     if (led->Element(i)->GUID() == QStringLiteral("N2005")) other = led->Element(i);
   ASSERT_TRUE(other);
-  led->SetActiveElement(other);  // as a click on another area of the design screen leaves it
+  // An active element that is not the selected node's (the activation event would select its node).
+  const auto activated = led->OnElementActive;
+  led->OnElementActive = {};
+  led->SetActiveElement(other);
+  led->OnElementActive = activated;
   NextAnswer = true;
   window->PopupMenu1Popup();
   window->N17->trigger();
