@@ -16,6 +16,7 @@
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/areas/ledclock.h"
+#include "ledscreen/areas/ledpicture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
 #include "ledscreen/document/docvalues.h"
@@ -170,8 +171,8 @@ void TfmMain::ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element) {
 }
 
 void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
-  (void)Element;
   (void)Sized;
+  if (dynamic_cast<TLEDWordShow*>(Element)) MyRichEdit1Change();
 }
 
 void TfmMain::SetElementBound(int Value, int Which) {
