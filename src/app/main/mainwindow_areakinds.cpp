@@ -169,13 +169,13 @@ void TfmMain::BuildKindPages() {
                 {&RzCheckBox16, "RzCheckBox16", u"分"}, {&RzCheckBox17, "RzCheckBox17", u"秒"}};
   x = 4;
   for (const auto& f : fields) {
-    *f.Box = Captioned<rz::TRzCheckBox>(GroupBox14, f.Name, QString::fromUtf16(f.Text), QRect(x, 140, 40, 20));
+    *f.Box = Captioned<rz::TRzCheckBox>(GroupBox14, f.Name, QString::fromUtf16(f.Text), QRect(x, 140, 50, 20));
     rz::TRzCheckBox* box = *f.Box;
     box->OnClick = [this, box](QObject*) { RunGuarded([&] { ClockFieldClick(box); }); };
-    x += 42;
+    x += 50;
   }
-  Label52 = KindLabel(GroupBox14, "Label52", QStringLiteral("附加文字"), 262, 142);
-  RzEdit1 = Kind<rz::TRzEdit>(GroupBox14, "RzEdit1", QRect(330, 138, 170, 22));
+  Label52 = KindLabel(GroupBox14, "Label52", QStringLiteral("附加文字"), 318, 142);
+  RzEdit1 = Kind<rz::TRzEdit>(GroupBox14, "RzEdit1", QRect(384, 138, 116, 22));
   onText(RzEdit1, &TfmMain::RzEdit1Change);
   RzMemo1 = Kind<rz::TRzMemo>(GroupBox14, "RzMemo1", QRect(372, 66, 128, 70));
   RzMemo1->hide();  // the display format is composed from the boxes; the memo edits it by hand

@@ -461,4 +461,22 @@ TEST_F(AreaKinds, SmallHandlersOfThePages) {
   for (rz::TTreeNode* node : {screen, program, Node(apClock)}) EXPECT_TRUE(window->TreeView1Editing(node));
 }
 
+TEST_F(AreaKinds, ALanguageSwitchRelabelsThePagesAndKeepsTheArea) {
+  Click(Node(apClock));
+  TLanguageMenuItem* english = nullptr;
+  for (TLanguageMenuItem* item : window->LanguageMenuItems())
+    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
+  ASSERT_TRUE(english);
+  window->LanguageMenuClick(english);
+  EXPECT_EQ(Tree().Selected(), Node(apClock));
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbClockEdit);
+  EXPECT_EQ(window->RzCheckBox9->Caption(), QStringLiteral("Date"));
+  EXPECT_EQ(window->FontPanel1->btnBold->Caption(), QStringLiteral("Bold"));
+  EXPECT_EQ(window->chkSingleLine->Caption(), QStringLiteral("Single line"));
+  // The lists are the new language's, and the area still shows its own values.
+  EXPECT_EQ(window->dtFormats->itemText(0), QStringLiteral("yyyy-mm-dd"));
+  EXPECT_EQ(window->rzcbCount_size->Count(), 4);
+  SaveWindow(QStringLiteral("areapage_clock_english.png"));
+}
+
 }  // namespace
