@@ -84,6 +84,7 @@ class TColorEgg;
 class TAboutBox;
 class TfmCheckPass;
 class TfmNewScreen;
+class TfmSelectTime;
 class TScreenData;
 struct TScreenProps;
 class TShutdownWatchdog;
@@ -488,6 +489,27 @@ class TfmMain : public QMainWindow {
   rz::TRzSpinButtons *RzSpinButtons1, *RzSpinButtons2, *RzSpinButtons3, *RzSpinButtons4;
   bool IsChanging = false;
 
+  // ---- program page ----
+  // "1" and, for Monday to Sunday, "1" when its box is checked, else "0".
+  QString GetWeekString() const;
+  // An invalid week text checks every day.
+  void SetWeekChecks(const QString& Week);
+  void RzRadioButton1Click();
+  void RzRadioButton2Click();
+  void RzSpinEdit1Change();
+  void RzSpinEdit2Change();
+  void RzCheckBox5Click();
+  void edtDirectChange();
+  void edtBorderColorChange();
+  void rzcbEnableTimeClick();
+  void dtBeginChange();
+  void dtEndChange();
+  void rzcbWeek1Click();
+  // At most 10 periods; the period dialog is made once.
+  void rzbtAddPeriodClick();
+  void RzButton1Click();
+  TfmSelectTime* fmSelectTime = nullptr;
+
   // ---- zoom and page toolbar ----
   void sbPreviousClick();
   void sbNextClick();
@@ -652,6 +674,9 @@ class TfmMain : public QMainWindow {
   void LoadScreenPageCaptions();
   void InitCardCommands();
   void InitAreaEditing();
+  void InitProgramPage();
+  IFreeNode SelectedProgram() const;
+  QString PeriodListText() const;
   // The area's element on the design screen, built from the area's attributes.
   TLEDElement* AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized);
   // Adds the screen's node and design window; the document must carry its identity.

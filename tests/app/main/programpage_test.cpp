@@ -1,0 +1,106 @@
+// The program page: what its controls write into the selected program.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/dialogs/smalldialogs.h"
+#include "controls/composite/datetimepicker.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/listbox.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/spinedit.h"
+#include "ledscreen/document/screendoc.h"
+#include "programswindowfixture.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+class ProgramPage : public ProgramsWindowFixture {
+ protected:
+  void SetUp() override {
+    ProgramsWindowFixture::SetUp();
+    Click(first);
+    ASSERT_EQ(window->PageControl1->ActivePage(), window->tbProgram);
+    program = window->GetProgramXML(first);
+    Messages().clear();
+  }
+  QString Attr(const QString& key) { return program->GetAttribute(key); }
+  void SetWeek(const char* days) {
+    for (int k = 0; k < 7; ++k)
+      window->rzcbWeek[k]->SetChecked(days[k] == '1');
+  }
+
+  IFreeNode program;
+};
+
+TEST_F(ProgramPage, WeekdayBoxesWriteTheWeekTextAndAnInvalidTextChecksAll) {
+  window->rzcbEnableTime->SetChecked(true);
+  SetWeek("1111111");
+  EXPECT_EQ(Attr(dockey::Weeks), QStringLiteral("11111111"));
+  SetWeek("0000001");
+  EXPECT_EQ(Attr(dockey::Weeks), QStringLiteral("10000001"));
+  EXPECT_EQ(window->GetWeekString(), QStringLiteral("10000001"));
+  window->SetWeekChecks(QStringLiteral("abc"));
+  for (int k = 0; k < 7; ++k) EXPECT_TRUE(window->rzcbWeek[k]->Checked());
+  window->SetWeekChecks(QStringLiteral("10100000"));
+  EXPECT_EQ(window->GetWeekString(), QStringLiteral("10100000"));
+}
+
+TEST_F(ProgramPage, PlayModeByCountOrSecondsAndTheSpinsIgnoreErasing) {
+  window->RzRadioButton2->SetChecked(true);
+  EXPECT_EQ(Attr(dockey::PlayMode), QStringLiteral("1"));
+  EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("30"));
+  EXPECT_TRUE(window->RzSpinEdit2->isEnabled());
+  EXPECT_FALSE(window->RzSpinEdit1->isEnabled());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->RzSpinEdit2->setFocus();
+  window->RzSpinEdit2->end(false);
+  QTest::keyClick(window->RzSpinEdit2, Qt::Key_Backspace);
+  window->RzSpinEdit2->home(false);
+  QTest::keyClick(window->RzSpinEdit2, Qt::Key_Delete);
+  EXPECT_EQ(window->RzSpinEdit2->text(), QStringLiteral("30"));
+  EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("30"));
+  window->RzRadioButton1->SetChecked(true);
+  EXPECT_EQ(Attr(dockey::PlayMode), QStringLiteral("0"));
+  EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("1"));
+  EXPECT_TRUE(window->RzSpinEdit1->isEnabled());
+  EXPECT_FALSE(window->RzSpinEdit2->isEnabled());
+}
+
+TEST_F(ProgramPage, TenPeriodsAreKeptAndTheEleventhIsRefused) {
+  window->rzcbEnableTime->SetChecked(true);
+  EXPECT_EQ(Attr(dockey::EnablePlayTime), QStringLiteral("True"));
+  while (window->rzlistbox1->Count() > 0) window->rzlistbox1->Delete(0);
+  int hour = 0;
+  window->ShowDialog = [&hour](QDialog* d) {
+    auto* times = qobject_cast<TfmSelectTime*>(d);
+    if (!times) return int(QDialog::Rejected);
+    times->tmBegin->setTime(QTime(hour, 0));
+    times->tmEnd->setTime(QTime(hour + 1, 30));
+    return int(QDialog::Accepted);
+  };
+  for (hour = 0; hour < 8; ++hour) window->rzbtAddPeriod->Click();
+  hour = 8;
+  window->rzbtAddPeriod->Click();
+  hour = 8;
+  window->rzbtAddPeriod->Click();
+  ASSERT_TRUE(Errors().empty());
+  ASSERT_EQ(window->rzlistbox1->Count(), 10);
+  EXPECT_EQ(window->rzlistbox1->Item(9), QStringLiteral("8:00-9:30"));
+  EXPECT_TRUE(Attr(dockey::Periods).endsWith(QStringLiteral(",8:00-9:30")));
+  window->rzbtAddPeriod->Click();
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors().front().Text, QStringLiteral("一个节目最多只能添加10个时间段"));
+  EXPECT_EQ(window->rzlistbox1->Count(), 10);
+  window->rzlistbox1->SetItemIndex(0);
+  window->RzButton1->Click();
+  EXPECT_EQ(Attr(dockey::Periods).split(u',').size(), 9);
+  EXPECT_TRUE(Attr(dockey::Periods).startsWith(QStringLiteral("1:00-2:30")));
+  SaveWindow(QStringLiteral("programpage.png"));
+}
+
+}  // namespace
