@@ -1,0 +1,55 @@
+// Picture files into GIF frames, whole or limited in size and frame count.
+#include "ledscreen/base/imageframes.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "gif/gifstream.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+// An animated GIF file of frames of one colour each, the colour changing from frame to frame.
+QString AnimatedFile(const QString& name, int w, int h, int frames) {
+  gif::TGIFImage gif;
+  for (int i = 0; i < frames; ++i) {
+    QImage frame(w, h, QImage::Format_RGB32);
+    frame.fill(QColor(i * 2 % 256, 255 - i * 2 % 256, i % 2 ? 255 : 0));
+    AddGifFrame(gif, frame, false, 10);
+  }
+  const QString file = TempRoot() + u'/' + name;
+  gif.SaveToFile(file);
+  return file;
+}
+
+TEST(ImageFrames, LimitedConversionKeepsSmallAnimationsAndThinsLargeOnes) {
+  const struct {
+    int W, H, Frames;
+    bool Limit;
+    int Kept, OutW, OutH;
+  } rows[] = {
+      {64, 32, 40, true, 40, 64, 32},     // 2048 pixels: step round(0.156) is raised to 1
+      {320, 240, 100, true, 34, 128, 96},  // every third frame and the last
+      {320, 240, 100, false, 100, 320, 240},
+      {10, 5000, 3, true, 3, 1, 128},      // the short side stays at least one dot
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.W << "x" << r.H << " " << r.Frames << (r.Limit ? " limited" : ""));
+    const QString file = AnimatedFile(QStringLiteral("frames%1x%2.gif").arg(r.W).arg(r.H), r.W, r.H, r.Frames);
+    std::unique_ptr<gif::TGIFImage> gif = LoadImageFramesAsGif(file, r.Limit);
+    ASSERT_EQ(gif->Images().Count(), r.Kept);
+    EXPECT_EQ(gif->Images()[0]->Width(), r.OutW);
+    EXPECT_EQ(gif->Images()[0]->Height(), r.OutH);
+  }
+}
+
+TEST(ImageFrames, AnUnreadableFileGivesNoFrames) {
+  EXPECT_EQ(LoadImageFramesAsGif(TempRoot() + QStringLiteral("/missing.gif"), true)->Images().Count(), 0);
+}
+
+}  // namespace
