@@ -108,6 +108,24 @@ void BM_EditorEnter(benchmark::State& state) {
   state.counters["items"] = data.ItemCount();
 }
 
+// A keystroke in the middle of paragraph 5,000 (Latin, Chinese), undone outside the timing.
+void TypeKey(benchmark::State& state, const QString& text) {
+  TEditorSetup setup;
+  TRVEditRVData& data = setup.Data();
+  for (auto _ : state) {
+    data.SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+    data.ChangeCaret(false, false, false, false);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(setup.Editor.get(), &press);
+    state.PauseTiming();
+    setup.Editor->Undo();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = data.ItemCount();
+}
+void BM_EditorKeystrokeLatin(benchmark::State& state) { TypeKey(state, QStringLiteral("a")); }
+void BM_EditorKeystrokeChinese(benchmark::State& state) { TypeKey(state, QString::fromUtf8("显")); }
+
 // A click placing the caret in paragraph 5,000, scrolled into view first.
 void BM_EditorClickPlacesCaret(benchmark::State& state) {
   TEditorSetup setup;
@@ -135,6 +153,8 @@ BENCHMARK(BM_EditorUndoDeleteParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRedoDeleteParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorEnter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorClickPlacesCaret)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorKeystrokeLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorKeystrokeChinese)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -295,7 +295,34 @@ void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
     TCustomDaruZade::keyPressEvent(event);
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+    const QString text = event->text();
+    if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) return;
+    TypeText(text);
   });
+}
+
+void TCustomDaruZadeEdit::TypeText(const QString& text) {
+  TRVEditRVData& data = EditData();
+  if (data.State & rvstIgnoreNextChar) return;
+  // Typing keeps live spelling's pending place while the gate stops it.
+  const bool hadKeyPress = (data.State & rvstKeyPress) != 0;
+  data.State |= rvstKeyPress;
+  bool allowed = false;
+  try {
+    allowed = BeforeChange(false);
+  } catch (...) {
+    if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
+    throw;
+  }
+  if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
+  if (!allowed) return;
+  if (data.FPartialSelectedItem) {
+    data.Beep();
+    return;
+  }
+  if (data.SelectionExists(false, false) && !data.DeleteSelection_()) return;
+  data.KeyPress(text);
 }
 
 void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "richtext/document/rvrectitem.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/viewer/daruzade.h"
 
@@ -136,6 +137,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int userData, bool appliedToText, int& newStyleNo)>
       FCurStyleConversion;
 
+  // Characters typed at the caret, replacing the selection.
+  void TypeText(const QString& text);
   void KeyDown(int key, Qt::KeyboardModifiers shift) override;
   void KeyUp(int key, Qt::KeyboardModifiers shift);
 

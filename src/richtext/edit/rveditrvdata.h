@@ -268,6 +268,12 @@ class TRVEditRVData : public TDaruZadeRVData {
   // A paragraph break at the caret, with shift a line break; True when the document changed.
   bool OnEnterPress_(bool shift, bool recursive);
 
+  // ---- typing
+  // One typed character (a surrogate pair is one), in the current style.
+  void KeyPress(const QString& key);
+  // text: the character as item text of the current style.
+  void InsertTextTyping(const TRVRawByteString& text, const QString& key);
+
   // ---- Backspace and Delete without a selection
   void OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine);
   // The caret at an item position (off a list marker); applyPara gives its paragraph the current style.

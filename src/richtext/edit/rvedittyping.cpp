@@ -1,0 +1,128 @@
+// Typing: a keystroke goes straight into the text item at the caret when it has the current style, and
+// consecutive keystrokes there make one undo record; otherwise it becomes a new text item at the caret.
+#include "richtext/base/rvtext.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+void TRVEditRVData::KeyPress(const QString& key) {
+  const TRVStyle* style = GetRVStyle();
+  if (!style || FPartialSelectedItem || !CanDelete() || key.isEmpty()) {
+    Beep();
+    return;
+  }
+  const int actual = GetActualCurStyleNo();
+  const bool unicode = actual >= 0 && actual < style->TextStyles().Count() && style->TextStyles().GetItem(actual)->Unicode;
+  InsertTextTyping(StringToItemText(key, unicode, unicode ? 0 : GetStyleCodePage(actual)), key);
+}
+
+void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString&) {
+  const TRVStyle* style = GetRVStyle();
+  if (!style || FPartialSelectedItem || !CanDelete() || NotFormatted() || CaretOffs < 0 ||
+      CaretOffs >= int(CharEnds.size())) {
+    Beep();
+    return;
+  }
+  const int actualCur = GetActualCurStyleNo();
+  const bool unicode =
+      actualCur >= 0 && actualCur < style->TextStyles().Count() && style->TextStyles().GetItem(actualCur)->Unicode;
+  const int length = unicode ? int(text.size() / 2) : int(text.size());
+  CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
+  int target = (*DrawItems)[CaretDrawItemNo]->ItemNo;
+  if (IsParaProtected(GetItem(target)->ParaNo, rvpaoReadOnly)) {
+    Beep();
+    return;
+  }
+  int pos = GetCaretItemOffs(CaretOffs);
+  bool slow = false;
+  if (GetItem(target)->StyleNo != FCurTextStyleNo) {
+    if (pos < GetOffsAfterItem(target) || CaretDrawItemNo == DrawItems->Count() - 1) {
+      slow = true;
+    } else {
+      const int next = (*DrawItems)[CaretDrawItemNo + 1]->ItemNo;
+      if (next != target && GetItem(next)->SameAsPrev() && GetItem(next)->StyleNo == FCurTextStyleNo) {
+        target = next;
+        pos = GetOffsBeforeItem(next);
+      } else {
+        slow = true;
+      }
+    }
+  }
+  if (!slow) {
+    const TFontInfo* targetStyle = style->TextStyles().GetItem(GetActualStyle(GetItem(target)));
+    if (targetStyle->Protection.Has(rvprConcateProtect)) {
+      slow = true;
+    } else if (targetStyle->Protection.Has(rvprModifyProtect)) {
+      if (pos > GetOffsBeforeItem(target) && pos < GetOffsAfterItem(target)) {
+        Beep();
+        return;
+      }
+      slow = true;
+    }
+  }
+  TCustomDaruZadeEdit* editor = Editor();
+  if (slow) {
+    if (editor && !editor->BeforeChange(false)) return;
+    BeginUndoSequence(rvutInsert, true);
+    AssignCurTag();
+    std::unique_ptr<TCustomRVItemInfo> item = CreateTextItem(int32_t{0}, FCurParaStyleNo, false, false, FCurTextStyleNo);
+    TRVRawByteString s = text, splitText;
+    InsertSomething(std::move(item), s, splitText, true, false, true);
+    Change();
+    Invalidate();
+    return;
+  }
+  TCustomRVItemInfo* item = GetItem(target);
+  const TRVRawByteString oldText = item->ItemText;
+  if (length == 1) {
+    if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;
+    TRVRawByteString newText = oldText;
+    ItemTextInsert(text, newText, pos, item->ItemOptions);
+    item->ItemText = newText;
+    // The notification sees the new text; its changes of tag or style make this an ordinary insertion.
+    const TRVTag oldTag = CopyItemTag(item->Tag, TagsArePChars());
+    const int oldStyle = item->StyleNo;
+    item->ItemText = oldText;
+    bool changed = false;
+    if (editor && editor->OnItemTextEdit) {
+      item->ItemText = newText;
+      TRVTag tag = CopyItemTag(item->Tag, TagsArePChars());
+      int styleNo = GetActualStyle(item);
+      TCustomDaruZadeEdit* root = RootEditor();
+      root->OnItemTextEdit(root, oldText, this, target, tag, styleNo);
+      item->ItemText = oldText;
+      changed = tag != oldTag || styleNo != oldStyle;
+      if (changed) {
+        BeginUndoSequence(rvutTyping, true);
+        Do_InsertSubstring(target, pos, text);
+        Do_Tag(target, tag, true);
+        Do_StyleNo(target, styleNo);
+        LaterSetBackLiveSpellingTo(target, 0, true);
+      }
+    }
+    if (!changed) {
+      UndoList->AddTyping(target, pos, (item->ItemOptions & rvioUnicode) != 0);
+      item->ItemText = newText;
+    }
+  } else {
+    BeginUndoSequence(rvutMiscTyping, true);
+    Do_InsertSubstring(target, pos, text);
+    LaterSetBackLiveSpellingTo(target, 0, true);
+  }
+  if (CalculateParaSectionMinWidthDef(target) > DocumentWidth) {
+    TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    Invalidate();
+  } else {
+    FormatParas(CharEnds.front().DrawItemNo, CharEnds.back().DrawItemNo, 0);
+  }
+  SetCaretToItem(target, pos + length);
+  ChangeCaret(false, true, false, false);
+  DoAfterFormatAndCaretPositioning(true);
+  Change();
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,127 @@
+// Characters typed on the editor: one undo record per run of keystrokes, undone one character at a time;
+// a keystroke in another style becomes its own item; UTF-16 storage of Chinese.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include "richtext/base/rvtext.h"
+#include "rvedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVTyping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  void At(int itemNo, int offs) {
+    ed.Format();
+    ed.Caret(itemNo, offs);
+    data.ChangeCaret(false, false, false, false);
+  }
+
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  int Beeps = 0;
+};
+
+TEST_F(RVTyping, ThreeKeystrokesMakeOneTypingRecordUndoneAndRedoneACharacterAtATime) {
+  data.AddNL("", 0, 0);
+  At(0, 1);
+  QTest::keyClicks(&ed, "abc");
+  ASSERT_EQ(data.ItemCount(), 1);
+  EXPECT_EQ(data.GetItemTextW(0), "abc");
+  ASSERT_EQ(data.UndoList->Count(), 1);
+  TRVUndoInfos* group = data.UndoList->Last();
+  ASSERT_EQ(group->Count(), 1);
+  auto* typing = dynamic_cast<TRVUndoTypingInfo*>(group->First());
+  ASSERT_NE(typing, nullptr);
+  EXPECT_EQ(typing->Length, 3);
+  EXPECT_EQ(ed.OffsetInCurItem(), 4);
+  QStringList texts;
+  for (int i = 0; i < 3; ++i) {
+    ed.Undo();
+    texts << data.GetItemTextW(0);
+  }
+  EXPECT_EQ(texts, QStringList({"ab", "a", ""}));
+  texts.clear();
+  for (int i = 0; i < 3; ++i) {
+    ed.Redo();
+    texts << data.GetItemTextW(0);
+  }
+  EXPECT_EQ(texts, QStringList({"a", "ab", "abc"}));
+}
+
+TEST_F(RVTyping, TypingAfterAClickElsewhereStartsANewGroup) {
+  data.AddNL("one two", 0, 0);
+  At(0, 4);
+  QTest::keyClicks(&ed, "xy");
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, ed.PointOf(0, 1));
+  QTest::keyClicks(&ed, "z");
+  EXPECT_EQ(data.GetItemTextW(0), "zonexy two");
+  EXPECT_EQ(data.UndoList->Count(), 2);
+  ed.Undo();
+  EXPECT_EQ(data.GetItemTextW(0), "onexy two");
+}
+
+TEST_F(RVTyping, ChineseTypedAsKeyTextIsStoredInUTF16) {
+  data.AddNL("", 0, 0);
+  At(0, 1);
+  for (const QString& ch : {QString::fromUtf8("显"), QString::fromUtf8("示"), QString::fromUtf8("屏")})
+  {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, ch);  // a key whose text is the character
+    QCoreApplication::sendEvent(&ed, &key);
+  }
+  EXPECT_EQ(data.GetItemTextW(0), QString::fromUtf8("显示屏"));
+  EXPECT_TRUE(data.GetItem(0)->ItemOptions & rvioUnicode);
+  EXPECT_EQ(data.GetItemTextR(0), StringToRawUnicode(QString::fromUtf8("显示屏")));
+}
+
+TEST_F(RVTyping, AKeystrokeInAnotherStyleBecomesItsOwnItemAndUndoesInOneStep) {
+  data.AddNL("abcd", 0, 0);
+  At(0, 3);
+  ed.SetCurTextStyleNo(1);
+  const QByteArray before = ed.SaveRVF();
+  QTest::keyClicks(&ed, "X");
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(1), "X");
+  EXPECT_EQ(data.GetItem(1)->StyleNo, 1);
+  QTest::keyClicks(&ed, "Y");
+  EXPECT_EQ(data.GetItemTextW(1), "XY") << "the next keystroke continues the new item";
+  const QByteArray after = ed.SaveRVF();
+  ExpectUndoRedo(ed, before, after);
+}
+
+TEST_F(RVTyping, ALetterReplacesTheSelectionAndCtrlLettersDoNot) {
+  data.AddNL("abcdef", 0, 0);
+  ed.Format();
+  ed.Drag(0, 2, 0, 5);
+  QTest::keyClick(&ed, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(data.GetItemTextW(0), "abcdef");
+  QTest::keyClicks(&ed, "Z");
+  EXPECT_EQ(data.GetItemTextW(0), "aZef");
+}
+
+TEST_F(RVTyping, RefusedInAReadOnlyParagraphOrEditor) {
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  data.AddNL("locked", 0, 1);
+  data.AddNL("free", 0, 0);
+  At(0, 3);
+  const QByteArray before = ed.SaveRVF();
+  QTest::keyClicks(&ed, "q");
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(Beeps, 1);
+  ed.SetReadOnly(true);
+  At(1, 2);
+  QTest::keyClicks(&ed, "q");
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(Beeps, 2);
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
