@@ -80,6 +80,7 @@ struct Window {
     window = std::make_unique<TfmMain>(nullptr, timers);
     window->resize(1200, 800);
     window->show();
+    window->LoadStartupScreens();  // the default screen, as at a first start
   }
   ~Window() {
     window.reset();

@@ -42,10 +42,11 @@ int main(int argc, char* argv[]) {
     QMessageBox::critical(nullptr, QStringLiteral("Tavrino"), e.Message());
     return 1;
   }
+  // The main window shows itself at creation; the communication settings dialog comes after it.
   tavrino::TfmMain main;
   window = &main;
   main.SetShutdownWatchdog(&tavrino::TShutdownWatchdog::Process());
-  main.show();
+  main.SetWifiDialog();
   if (!dm->FLanguageLoadError.isEmpty()) dm->ShowErr(dm->FLanguageLoadError);
   return app.exec();
 }

@@ -118,7 +118,6 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   BuildPages();
   BuildScreenControl();
   BuildStatusBar();
-  Read485NetSetting();
   InitScreenFiles();
   InitDialogs();
   InitLanguages();
@@ -132,25 +131,13 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);
-  RzPageControl1->SetActivePage(tbTVPrograms);
-
-  LoadLanguage();
-  SetLanguageMenuIcons();
-  SetStatusPaneCaption(QString());
-  ShowPropertyPage(nullptr);
-  IsComBusy = true;
-  FillFormatCombos();
-  UpdateToolbar();
-  PlaceScreenControl();
-  // Until the delayed start opens the screens of the last run, the default screen is the tree's one.
-  CreateDefaultScreenNode();
-  SelectFirstItem();
 
   tmr1 = new QTimer(this);
   tmr1->setSingleShot(true);
   tmr1->setInterval(kUpdateCheckMs);
   connect(tmr1, &QTimer::timeout, this, &TfmMain::tmr1Timer);
   tmr1->start();
+  FormCreate();
 }
 
 TfmMain::~TfmMain() {
@@ -620,6 +607,7 @@ void TfmMain::LoadLanguage() {
   tool(rztbUSB, QStringLiteral("工具栏/U盘"));
   tool(rztbTiming, QStringLiteral("工具栏/校时"));
   tool(rztbClear, QStringLiteral("工具栏/清屏"));
+  if (miCustomizeToolbar) miCustomizeToolbar->setText(LangText(QStringLiteral("工具栏/自定义工具栏")));
 
   // Labels size themselves to their caption, whatever its language.
   const auto caption = [](QLabel* l, const QString& path) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -120,7 +121,9 @@ class TfmMain : public QMainWindow {
   IFreeNode ScreenDocument() const;
   TLEDScreen* DesignScreen() const;
 
-  // The delayed start, 100 ms after the window first shows.
+  // The creation steps: settings, captions, the window shown and painted, the delayed start scheduled.
+  void FormCreate();
+  // The delayed start, 100 ms after creation; runs once.
   void LoadStartupScreens();
   // The one-shot update check, 3000 ms after creation.
   void tmr1Timer();
@@ -565,6 +568,14 @@ class TfmMain : public QMainWindow {
   bool FDevicesFinding = false;
   bool FbIs485Net = false;
   uint32_t Fautoupdatehandl = 0;
+  // [Setting] keys read at creation and written back at close. The last three are the states of the clock
+  // page's single-line radio button (enabled), the time areas' single-line check box (enabled) and the
+  // rich-text panel's horizontal-to-vertical box (visible): their pages take them from here.
+  bool FSaveByRVE = false;
+  bool FbGifThumbnail = true;
+  bool FLineClock = true, FLineTimeArea = true, FHorizontalToVertical = true;
+  // The toolbar's context menu item that opens its customise dialog.
+  QAction* miCustomizeToolbar = nullptr;
 
   // Replaceable for tests: the updater launch and the connection check of the data module.
   std::function<void(int CallType, uint32_t ParentHandle, int Language, const QString& Folder)> StartUpdater;
@@ -625,7 +636,6 @@ class TfmMain : public QMainWindow {
   rz::TRzStatusPane *RzStatusPane1, *rzspMaxSize;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -679,6 +689,10 @@ class TfmMain : public QMainWindow {
   QString PeriodListText() const;
   // The area's element on the design screen, built from the area's attributes.
   TLEDElement* AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized);
+  void ReadSettings();
+  void WriteSettings();
+  // Saves every open screen; the files that could not be written, each with its reason.
+  QStringList SaveAllForClose();
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
@@ -698,7 +712,7 @@ class TfmMain : public QMainWindow {
   TShutdownWatchdog* FWatchdog;
   // Shared only so that this header and the window's creation need not see the search's definition.
   std::shared_ptr<TDeviceSearch> FDeviceSearch;
-  bool FStartScheduled = false;
+  bool FStarted = false;
   QPointer<TfmDevice> fmDevice;
   QPointer<TfmSetWifi> fmSetWifi;
   QPointer<TfmLightSet> fmLightSet;

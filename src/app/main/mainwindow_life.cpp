@@ -1,5 +1,5 @@
-// The main window's part in the life of the process: the delayed start, the update check, the
-// updater's messages and the close.
+// The main window's part in the life of the process: the update check, the updater's messages and
+// the close.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "app/base/shutdownwatchdog.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -19,27 +20,8 @@ namespace tavrino {
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
-constexpr int kStartDelayMs = 100;
 
 }  // namespace
-
-void TfmMain::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  // The window is on screen before screen files are parsed and the card is tried.
-  if (FStartScheduled) return;
-  FStartScheduled = true;
-  QTimer::singleShot(kStartDelayMs, this, &TfmMain::LoadStartupScreens);
-}
-
-void TfmMain::LoadStartupScreens() {
-  LoadRecentFiles();
-  try {
-    ConnectFromIni();
-  } catch (const std::exception& e) {
-    DebugPrint("Start-up connection:", QString::fromUtf8(e.what()));
-  }
-  FDevicesFinding = false;
-}
 
 void TfmMain::tmr1Timer() {
   tmr1->stop();
@@ -85,10 +67,18 @@ void TfmMain::WMUserMessage(int WParam, qintptr LParam) {
 }
 
 void TfmMain::FormCloseQuery(bool& CanClose) {
+  // A screen that cannot be written would lose its edits without a word: the user decides.
+  const QStringList failed = SaveAllForClose();
+  if (!failed.isEmpty() &&
+      !AskQuestion(LangText(QStringLiteral("提示框/保存失败仍关闭"), {QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'))}))) {
+    CanClose = false;
+    return;
+  }
   if (TDM* dm = TDM::Instance()) {
     dm->IsCancelCheckCOM = true;  // connection checks still pending give up
     dm->LED().Abort();
   }
+  WriteSettings();
   CanClose = true;
   // The updater would be told here through the window it reported (Fautoupdatehandl); no updater
   // runs on this platform, so there is never one to tell.

@@ -22,9 +22,11 @@
 namespace tavrino {
 namespace {
 
+// The default screen tells the card Chinese only for exactly the stock Chinese language file.
 bool ChineseLanguage() {
-  const TDMServices* dm = TDMServices::Instance();
-  return !dm || QFileInfo(AppFolders::ToNativeSeparators(dm->LanguageFile())).fileName().contains(QLatin1String("Chinese"));
+  TDMServices* dm = TDMServices::Instance();
+  const QString chinese = QStringLiteral("Language\\Chinese.xml");
+  return !dm || dm->Ini().ReadString(QStringLiteral("Setting"), QStringLiteral("Language"), chinese) == chinese;
 }
 
 int IntAttribute(const IFreeNode& Node, const QString& Name, int Default) {

@@ -4,6 +4,7 @@
 // loopback.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/main/mainwindow.h"
 #include "cardsim.h"
 #include "platform/base/timer.h"
+#include "platform/system/folders.h"
 #include "protocol/base/packstream.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
@@ -28,6 +30,7 @@ class DeviceWindowFixture : public ::testing::Test {
     QFile::remove(iniName);
     dm = std::make_unique<TDM>(iniName);
     TTimer::UseManualClock(true);
+    QDir(AppFolders::DataPath(QStringLiteral("Devices"))).removeRecursively();
     window = std::make_unique<TfmMain>();
     window->resize(900, 600);
     window->show();

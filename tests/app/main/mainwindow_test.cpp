@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 
@@ -11,6 +12,7 @@
 #include "ledscreen/base/eventnotify.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -27,7 +29,10 @@ TEST(MainWindow, TitleFollowsTheLanguage) {
 
 TEST(MainWindow, ShowsTheDefaultScreen) {
   TDMServices dm(test::TempRoot() + QStringLiteral("/mainwindow2.ini"));
+  QDir(AppFolders::DataPath(QStringLiteral("Devices"))).removeRecursively();
   TfmMain window;
+  EXPECT_FALSE(window.DesignScreen());  // until the delayed start
+  window.LoadStartupScreens();
   ASSERT_TRUE(window.DesignScreen());
   EXPECT_EQ(window.ScreenDocument()->NodeName(), QStringLiteral("显示屏"));
   EXPECT_EQ(window.DesignScreen()->OriginalWidth(), 32);

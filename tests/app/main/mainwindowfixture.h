@@ -1,6 +1,6 @@
 #pragma once
-// A main window on its own settings, language and timer manager, with helpers that act on it as a
-// user does.
+// A main window on its own settings, language and timer manager, started on an empty Devices folder (so
+// the default screen is its first screen), with helpers that act on it as a user does.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -42,9 +42,13 @@ class MainWindowFixture : public ::testing::Test {
     FolderName = TempRoot() + QStringLiteral("/mainwindow%1").arg(++n);
     QDir().mkpath(FolderName);
     dm = std::make_unique<TDMServices>(FolderName + QStringLiteral("/settings.ini"));
+    // The start opens the first screen file it finds there, so that no test sees an earlier one's.
+    QDir(AppFolders::DataPath(QStringLiteral("Devices"))).removeRecursively();
     window = std::make_unique<TfmMain>(nullptr, timers);
     window->resize(1200, 760);
     window->show();
+    // The delayed start at once: with no screen file it makes and saves the default screen.
+    window->LoadStartupScreens();
     Messages().clear();
     NextAnswer = false;
   }

@@ -1,4 +1,5 @@
 // Screen files: new screens, save, save as, renaming and the ini lists of recent and open files.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,7 +37,8 @@ TEST_F(ScreenFiles, ANewScreenWritesItsRootInOrderAndRecordsItsFile) {
   ASSERT_EQ(Tree().Items().GetFirstNode()->getNextSibling(), node);
   EXPECT_EQ(FileOf(node), Devices(QStringLiteral("门口屏.led")));
   ASSERT_TRUE(QFileInfo::exists(FileOf(node)));
-  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), QStringList{QStringLiteral("门口屏.led")});
+  // After the default screen the start saved.
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), (QStringList{QStringLiteral("显示屏.led"), QStringLiteral("门口屏.led")}));
   EXPECT_EQ(dm->Ini().ReadString(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led")),
             QStringLiteral("Devices\\门口屏.led"));
   EXPECT_EQ(Design(node)->windowTitle(), QStringLiteral("显示屏:门口屏"));
@@ -79,7 +81,9 @@ TEST_F(ScreenFiles, ACancelledNewScreenAddsNothing) {
   window->EditNewScreen = [](TScreenProps&) { return false; };
   window->N1->trigger();
   EXPECT_EQ(Tree().topLevelItemCount(), 1);
-  EXPECT_FALSE(QFileInfo::exists(DataDir + QStringLiteral("/Devices")));
+  // Only the default screen the start saved.
+  EXPECT_EQ(QDir(DataDir + QStringLiteral("/Devices")).entryList(QDir::Files), QStringList{QStringLiteral("显示屏.led")});
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), QStringList{QStringLiteral("显示屏.led")});
 }
 
 TEST_F(ScreenFiles, ReopeningAnOpenFileSelectsItAndTheEleventhFilePushesOutTheOldest) {
@@ -94,7 +98,7 @@ TEST_F(ScreenFiles, ReopeningAnOpenFileSelectsItAndTheEleventhFilePushesOutTheOl
   ASSERT_EQ(keys.size(), 10);
   EXPECT_EQ(keys.first(), QStringLiteral("s1.led"));
   EXPECT_EQ(keys.last(), QStringLiteral("s10.led"));
-  EXPECT_EQ(Keys(QStringLiteral("UnCloseFile")).size(), 11);
+  EXPECT_EQ(Keys(QStringLiteral("UnCloseFile")).size(), 12);  // with the default screen's
   // Saving a listed file again keeps its place.
   Tree().SetSelected(Tree().Items().GetFirstNode()->getNextSibling()->getNextSibling());
   window->S2->trigger();

@@ -1,0 +1,194 @@
+// The main window's creation and delayed start: the settings it reads and writes back at close, the
+// screens of the last run reopened (or a first screen made), and the toolbar's customise dialog.
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/base/delaycall.h"
+#include "app/main/mainhelpers.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screenfiles.h"
+#include "app/main/treenodedata.h"
+#include "controls/base/imagelist.h"
+#include "controls/composite/customizetoolbar.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/toolbar.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/inifile.h"
+#include "platform/system/trace.h"
+#include "protocol/connection/dm.h"
+#include "protocol/send/sendprogram.h"
+
+namespace tavrino {
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+const QString kUnCloseFile = QStringLiteral("UnCloseFile");
+const QString k485Mark = QStringLiteral("(for 485)");
+constexpr int kStartDelayMs = 100;
+
+struct TToolButtonKey {
+  const char* Key;
+  rz::TRzToolButton* TfmMain::*Button;
+  bool Default;
+};
+
+// The tool buttons a user may hide, in the order their keys are read and written.
+constexpr TToolButtonKey kToolButtonKeys[] = {
+    {"CoolWord", &TfmMain::rztbCoolWord, true},         {"DownTiming", &TfmMain::rztbDownCount, true},
+    {"Count", &TfmMain::rztbCount, false},              {"TempAndHumid", &TfmMain::rztbTempAndHumid, true},
+    {"Text", &TfmMain::rztbText, true},                 {"Clock", &TfmMain::rztbClock, true},
+    {"Subtitle", &TfmMain::rztbSubtitle, true},         {"VirtualClock", &TfmMain::rztbVirtualClock, true},
+    {"Graphic", &TfmMain::rztbGraphic, true},           {"Gif", &TfmMain::rztbGif, true},
+};
+
+IniFile* SettingsIni() {
+  TDMServices* dm = TDMServices::Instance();
+  return dm ? &dm->Ini() : nullptr;
+}
+
+bool ReadFlag(const char* Key, bool Default) {
+  const IniFile* ini = SettingsIni();
+  return ini ? ini->ReadBool(kSetting, QLatin1String(Key), Default) : Default;
+}
+
+int ReadNumber(const char* Key, int Default) {
+  const IniFile* ini = SettingsIni();
+  return ini ? ini->ReadInteger(kSetting, QLatin1String(Key), Default) : Default;
+}
+
+}  // namespace
+
+void TfmMain::FormCreate() {
+  // Device commands and their menus wait until the delayed start has connected.
+  S1->menuAction()->setEnabled(false);
+  O1->menuAction()->setEnabled(false);
+  FDevicesFinding = true;
+  RzPageControl1->SetActivePage(tbTVPrograms);
+
+  miCustomizeToolbar = new QAction(RzToolbar1);
+  miCustomizeToolbar->setObjectName(QStringLiteral("miCustomizeToolbar"));
+  RzToolbar1->addAction(miCustomizeToolbar);
+  RzToolbar1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(miCustomizeToolbar, &QAction::triggered, this, [this] { RzToolbar1->Customize(false); });
+  rz::InstallToolbarCustomizeDialog([](const rz::TRzToolbar&) {
+    rz::TRzCustomizeCaptions captions;
+    captions.SetCaption(rz::TRzCustomizeCaptions::ciTitle, LangText(QStringLiteral("工具栏/自定义工具栏")));
+    return captions;
+  });
+
+  LoadLanguage();
+  SetLanguageMenuIcons();
+  SetStatusPaneCaption(QString());
+  ReadSettings();
+  QDir().mkpath(DevicesDir());
+
+  ShowPropertyPage(nullptr);
+  // On screen before any screen file is parsed or the card is tried: the window system exposes and
+  // paints it in the event loop's first round, long before the delayed start is due.
+  show();
+  repaint();
+
+  IsComBusy = true;
+  FillFormatCombos();
+  UpdateToolbar();
+  DelayCall(kStartDelayMs, this, [](QObject* Sender) {
+    if (auto* window = qobject_cast<TfmMain*>(Sender)) window->LoadStartupScreens();
+  });
+  PlaceScreenControl();
+  if (FSender) FSender->FUSBSaving = false;
+}
+
+void TfmMain::ReadSettings() {
+  FSaveByRVE = ReadFlag("SaveByRVE", false);
+  for (const TToolButtonKey& k : kToolButtonKeys) (this->*k.Button)->setVisible(ReadFlag(k.Key, k.Default));
+  FLineClock = ReadFlag("LineClock", true);
+  FLineTimeArea = ReadFlag("LineTimeArea", true);
+  Read485NetSetting();
+  if (FbIs485Net && !windowTitle().endsWith(k485Mark)) setWindowTitle(windowTitle() + k485Mark);
+  FbGifThumbnail = ReadFlag("GifThumbnail", true);
+  if (TDM* dm = TDM::Instance()) dm->FMultiComm = ReadFlag("MultiComm", false);
+  FHorizontalToVertical = ReadFlag("HorizontalToVertical", true);
+  // A hand-edited step below one dot would leave the mouse no grid to move on.
+  SetScreenDotSpace(std::max(1, ReadNumber("ScreenDot", 4)), std::max(0, ReadNumber("ScreenSpace", 3)));
+  miN32->setVisible(ReadFlag("CommandPage", false));
+}
+
+void TfmMain::WriteSettings() {
+  IniFile* ini = SettingsIni();
+  if (!ini) return;
+  const auto write = [ini](const char* Key, bool Value) { ini->WriteBool(kSetting, QLatin1String(Key), Value); };
+  write("SaveByRVE", FSaveByRVE);
+  write("LineClock", FLineClock);
+  write("LineTimeArea", FLineTimeArea);
+  const TDM* dm = TDM::Instance();
+  write("MultiComm", dm ? dm->FMultiComm : ReadFlag("MultiComm", false));
+  // Hidden by the user, whether or not the window is on screen now.
+  for (const TToolButtonKey& k : kToolButtonKeys) write(k.Key, !(this->*k.Button)->isHidden());
+  write("GifThumbnail", FbGifThumbnail);
+  write("HorizontalToVertical", FHorizontalToVertical);
+}
+
+void TfmMain::LoadStartupScreens() {
+  if (FStarted) return;
+  FStarted = true;
+  try {
+    if (IniFile* ini = SettingsIni()) {
+      for (const auto& [key, value] : ini->ReadSectionValues(kUnCloseFile)) {
+        const QString file = ResolveStoredPath(value);
+        // A file that does not load is skipped and left as it is.
+        if (QFileInfo::exists(file))
+          OpenScreenFile(file);
+        else
+          ini->DeleteKey(kUnCloseFile, key);
+      }
+    }
+    LoadRecentFiles();
+    if (!TreeView1->Items().GetFirstNode()) {
+      QStringList files;
+      ListLedFiles(DevicesDir(), files);
+      // The file system lists a folder in no fixed order; the first by name is the same on every start.
+      files.sort(Qt::CaseInsensitive);
+      if (!files.isEmpty()) OpenScreenFile(files.first());
+    }
+    if (!TreeView1->Items().GetFirstNode()) {
+      CreateDefaultScreenNode();
+      S2Click();
+    }
+  } catch (const std::exception& e) {
+    DebugPrint("Start-up screens:", QString::fromUtf8(e.what()));
+  }
+  try {
+    SelectFirstItem();
+    ConnectFromIni();
+  } catch (const std::exception& e) {
+    DebugPrint("Start-up connection:", QString::fromUtf8(e.what()));
+  }
+  IsComBusy = false;
+  S1->menuAction()->setEnabled(true);
+  O1->menuAction()->setEnabled(true);
+  FDevicesFinding = false;
+}
+
+QStringList TfmMain::SaveAllForClose() {
+  QStringList failed;
+  for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
+    TScreenData* data = ScreenDataOf(node);
+    if (!data) continue;
+    try {
+      SaveScreen(*data);
+    } catch (const std::exception& e) {
+      const QString reason = QString::fromUtf8(e.what());
+      failed << (reason.contains(data->FileName()) ? reason : data->FileName() + QStringLiteral(": ") + reason);
+    }
+  }
+  return failed;
+}
+
+}  // namespace tavrino

@@ -1,0 +1,404 @@
+// Starts of the main window as the application makes them, on a temporary application folder and ini:
+// the settings read and written back, the screens of the last run reopened or a first screen made, the
+// toolbar's customise dialog, and the close that saves every screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+
+#include "../../protocol/connection/ptypair.h"
+#include "../base/modaldialog.h"
+#include "app/base/shutdownwatchdog.h"
+#include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
+#include "app/main/screenfiles.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/customizetoolbar.h"
+#include "controls/composite/toolbar.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checklist.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/base/mmtimer.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/folders.h"
+#include "platform/system/inifile.h"
+#include "protocol/connection/dm.h"
+#include "testsupport.h"
+
+namespace tavrino::test {
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+
+QByteArray ReadBytes(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override { NewFolder(); }
+  void TearDown() override {
+    window.reset();
+    dm.reset();
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), TempRoot() + QStringLiteral("/data"),
+                             TempRoot() + QStringLiteral("/config"));
+    NextAnswer = false;
+  }
+
+  // A fresh application folder and ini, as on a machine the program never ran on.
+  void NewFolder() {
+    static int n = 0;
+    Folder = TempRoot() + QStringLiteral("/startup%1").arg(++n);
+    DataDir = Folder + QStringLiteral("/data");
+    IniName = Folder + QStringLiteral("/settings.ini");
+    QDir().mkpath(Folder);
+    AppFolders::SetOverrides(SourcePath(QStringLiteral("resources")), DataDir, Folder + QStringLiteral("/config"));
+  }
+  // The data module on the ini, then the window; the delayed start runs through the event loop.
+  void Start() {
+    dm = std::make_unique<TDM>(IniName);
+    window = std::make_unique<TfmMain>(nullptr, timers);
+    window->SetShutdownWatchdog(&watchdog);
+    window->resize(1200, 760);
+    Messages().clear();
+    ASSERT_TRUE(PumpUntil([&] { return !window->FDevicesFinding; }));
+  }
+  // The close box, then the end of the process's objects.
+  void Stop() {
+    window->close();
+    window.reset();
+    dm.reset();
+  }
+
+  IniFile Ini() const { return IniFile(IniName); }
+  void WriteIni(const QString& section, const QString& key, const QString& value) {
+    IniFile ini(IniName);
+    ini.WriteString(section, key, value);
+  }
+  QString Devices(const QString& name) const { return DataDir + QStringLiteral("/Devices/") + name; }
+  // A screen file of the given device name and size.
+  QString MakeScreen(const QString& fileName, const QString& deviceName, int width = 64, int height = 32) {
+    QDir().mkpath(QFileInfo(fileName).path());
+    IFreeNode root = CreateDefaultScreen(true);
+    TScreenProps props = ReadScreenProps(root);
+    props.DeviceName = deviceName;
+    props.ScreenWidth = width;
+    props.ScreenHeight = height;
+    WriteScreenProps(root, props);
+    root->SaveToFile(fileName);
+    return fileName;
+  }
+
+  rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
+  std::vector<rz::TTreeNode*> Screens() {
+    std::vector<rz::TTreeNode*> screens;
+    for (rz::TTreeNode* n = Tree().Items().GetFirstNode(); n; n = n->getNextSibling()) screens.push_back(n);
+    return screens;
+  }
+  QString FileOf(rz::TTreeNode* node) { return window->ScreenDataOf(node)->FileName(); }
+  IFreeNode Doc(rz::TTreeNode* node) { return window->ScreenDataOf(node)->XML(); }
+  QStringList RecentItems() {
+    QStringList files;
+    for (QAction* a : window->N19->actions())
+      if (auto* item = qobject_cast<TLasMenuItem*>(a)) files << item->FileName;
+    return files;
+  }
+  void SaveWindow(const QString& name) {
+    QCoreApplication::processEvents();
+    window->grab().save(OutputPath(name));
+  }
+
+  QString Folder, DataDir, IniName;
+  std::shared_ptr<TMMTimerMgr> timers = std::make_shared<TMMTimerMgr>(false);
+  TShutdownWatchdog watchdog{3000, [] {}};
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TfmMain> window;
+};
+
+TEST_F(Startup, WithoutAnIniTheDefaultsApplyAndTheFirstStartSavesADefaultScreen) {
+  Start();
+  for (rz::TRzToolButton* b : {window->rztbCoolWord, window->rztbDownCount, window->rztbTempAndHumid, window->rztbText,
+                               window->rztbClock, window->rztbSubtitle, window->rztbVirtualClock, window->rztbGraphic,
+                               window->rztbGif})
+    EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+  EXPECT_FALSE(window->rztbCount->isVisible());
+  EXPECT_FALSE(window->miN32->isVisible());
+  EXPECT_EQ(ScreenDot(), 4);
+  EXPECT_EQ(ScreenSpace(), 3);
+  EXPECT_FALSE(window->windowTitle().endsWith(QStringLiteral("(for 485)")));
+  EXPECT_TRUE(window->S1->menuAction()->isEnabled());
+  EXPECT_TRUE(window->O1->menuAction()->isEnabled());
+  EXPECT_FALSE(window->IsComBusy);
+
+  const QString file = Devices(dm->Text(QStringLiteral("系统参数/显示屏")) + QStringLiteral(".led"));
+  EXPECT_EQ(ReadBytes(file), ReadBytes(DataPath(QStringLiteral("screendoc/defaultscreen.xml"))));
+  const QString stored = QStringLiteral("Devices\\") + QFileInfo(file).fileName();
+  EXPECT_EQ(Ini().ReadSectionValues(QStringLiteral("ReOpen")), (std::vector<std::pair<QString, QString>>{{QFileInfo(file).fileName(), stored}}));
+  EXPECT_EQ(Ini().ReadSectionValues(QStringLiteral("UnCloseFile")), (std::vector<std::pair<QString, QString>>{{QFileInfo(file).fileName(), stored}}));
+  ASSERT_EQ(Screens().size(), 1u);
+  EXPECT_EQ(Tree().Selected(), Screens()[0]);
+  EXPECT_EQ(FileOf(Screens()[0]), file);
+  EXPECT_EQ(window->DesignOf(Screens()[0])->windowTitle(), dm->Text(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") +
+                                                               dm->Text(QStringLiteral("系统参数/显示屏")));
+  SaveWindow(QStringLiteral("startup_first.png"));
+  Stop();
+
+  // The next start reopens it from "UnCloseFile", not the first file of the folder by name.
+  MakeScreen(Devices(QStringLiteral("A.led")), QStringLiteral("A"));
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  EXPECT_EQ(FileOf(Screens()[0]), file);
+  Stop();
+
+  // Without "UnCloseFile" the first file of the folder by name opens, whatever its case.
+  IniFile(IniName).EraseSection(QStringLiteral("UnCloseFile"));
+  MakeScreen(Devices(QStringLiteral("b.led")), QStringLiteral("b"));
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  EXPECT_EQ(FileOf(Screens()[0]), Devices(QStringLiteral("A.led")));
+  Stop();
+  QFile::remove(Devices(QStringLiteral("A.led")));
+  QFile::remove(Devices(QStringLiteral("b.led")));
+  IniFile(IniName).EraseSection(QStringLiteral("UnCloseFile"));
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  EXPECT_EQ(FileOf(Screens()[0]), file);
+  EXPECT_EQ(QDir(DataDir + QStringLiteral("/Devices")).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+}
+
+TEST_F(Startup, TheDefaultScreenTellsTheCardChineseOnlyForTheStockChineseFile) {
+  const struct {
+    const char* Language;  // nullptr: no key
+    const char* CardLanguage;
+  } cases[] = {{nullptr, "0"}, {"Language\\Chinese.xml", "0"}, {"Language\\English.xml", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language ? c.Language : "(none)");
+    NewFolder();
+    if (c.Language) WriteIni(kSetting, QStringLiteral("Language"), QLatin1String(c.Language));
+    Start();
+    ASSERT_EQ(Screens().size(), 1u);
+    EXPECT_EQ(Doc(Screens()[0])->GetAttribute(QStringLiteral("语言")), QLatin1String(c.CardLanguage));
+    const QString file = FileOf(Screens()[0]);
+    EXPECT_EQ(QFileInfo(file).fileName(), dm->Text(QStringLiteral("系统参数/显示屏")) + QStringLiteral(".led"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    Stop();
+  }
+}
+
+TEST_F(Startup, TheListsOfTheLastRunAreCleanedAndFailingFilesSkipped) {
+  const QString bad = Devices(QStringLiteral("bad.led"));
+  QDir().mkpath(QFileInfo(bad).path());
+  {
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a screen");
+  }
+  const QString good = MakeScreen(Devices(QStringLiteral("good.led")), QStringLiteral("good"));
+  const QString outside = MakeScreen(Folder + QStringLiteral("/elsewhere/outside.led"), QStringLiteral("outside"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("gone.led"), QStringLiteral("Devices\\gone.led"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("bad.led"), QStringLiteral("Devices\\bad.led"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("good.led"), QStringLiteral("Devices\\good.led"));
+  WriteIni(QStringLiteral("ReOpen"), QStringLiteral("missing.led"), QStringLiteral("Devices\\missing.led"));
+  WriteIni(QStringLiteral("ReOpen"), QStringLiteral("outside.led"), outside);
+  Start();
+
+  ASSERT_EQ(Screens().size(), 1u);
+  EXPECT_EQ(FileOf(Screens()[0]), good);
+  EXPECT_EQ(ReadBytes(bad), QByteArray("not a screen"));
+  EXPECT_EQ(Ini().ReadSection(QStringLiteral("UnCloseFile")), (QStringList{QStringLiteral("bad.led"), QStringLiteral("good.led")}));
+  EXPECT_EQ(Ini().ReadString(QStringLiteral("ReOpen"), QStringLiteral("missing.led")), QStringLiteral("Devices\\missing.led"));
+  const QStringList items = RecentItems();
+  EXPECT_FALSE(items.contains(Devices(QStringLiteral("missing.led"))));
+  EXPECT_TRUE(items.contains(good));
+  EXPECT_TRUE(Messages().empty());  // the start says nothing about the files it passed over
+
+  // The item of a file outside the application folder opens that file.
+  ASSERT_TRUE(items.contains(outside));
+  for (QAction* a : window->N19->actions())
+    if (auto* item = qobject_cast<TLasMenuItem*>(a); item && item->FileName == outside) item->trigger();
+  ASSERT_EQ(Screens().size(), 2u);
+  EXPECT_EQ(FileOf(Screens()[1]), outside);
+  EXPECT_EQ(Doc(Screens()[1])->GetAttribute(dockey::DeviceName), QStringLiteral("outside"));
+}
+
+TEST_F(Startup, TwoScreensOfTheLastRunReopenInTheirOrder) {
+  MakeScreen(Devices(QStringLiteral("门口屏.led")), QStringLiteral("门口屏"), 64, 16);
+  MakeScreen(Devices(QStringLiteral("大厅屏.led")), QStringLiteral("大厅屏"), 128, 32);
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), QStringLiteral("Devices\\门口屏.led"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("大厅屏.led"), QStringLiteral("Devices\\大厅屏.led"));
+  Start();
+  ASSERT_EQ(Screens().size(), 2u);
+  EXPECT_EQ(Screens()[0]->Text(), QStringLiteral("门口屏"));
+  EXPECT_EQ(Screens()[1]->Text(), QStringLiteral("大厅屏"));
+  EXPECT_EQ(Tree().Selected(), Screens()[0]);
+  EXPECT_EQ(window->DesignOf(Screens()[1])->LEDScreen1->OriginalWidth(), 128);
+  EXPECT_FALSE(QFileInfo::exists(Devices(dm->Text(QStringLiteral("系统参数/显示屏")) + QStringLiteral(".led"))));
+  SaveWindow(QStringLiteral("startup_two_screens.png"));
+}
+
+// The window is on screen and painted through the event loop before the delayed start reads any screen file.
+TEST_F(Startup, TheWindowIsPaintedBeforeAnyScreenFileIsRead) {
+  MakeScreen(Devices(QStringLiteral("门口屏.led")), QStringLiteral("门口屏"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), QStringLiteral("Devices\\门口屏.led"));
+  struct Recorder : QObject {
+    QStringList Steps;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+      if (auto* w = qobject_cast<TfmMain*>(static_cast<QWidget*>(watched)->window())) {
+        const QString step = QStringLiteral("paint with %1 screens").arg(w->TreeView1->topLevelItemCount());
+        if (Steps.isEmpty() || Steps.last() != step) Steps << step;
+      }
+      return false;
+    }
+  } recorder;
+  qApp->installEventFilter(&recorder);
+  dm = std::make_unique<TDM>(IniName);
+  window = std::make_unique<TfmMain>(nullptr, timers);
+  recorder.Steps << QStringLiteral("created");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->FDevicesFinding);
+  EXPECT_FALSE(window->S1->menuAction()->isEnabled());
+  EXPECT_FALSE(window->O1->menuAction()->isEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return !window->FDevicesFinding; }));
+  recorder.Steps << QStringLiteral("started with %1 screens").arg(window->TreeView1->topLevelItemCount());
+  qApp->removeEventFilter(&recorder);
+  ASSERT_GE(recorder.Steps.size(), 3);
+  EXPECT_EQ(recorder.Steps[0], QStringLiteral("created"));
+  EXPECT_EQ(recorder.Steps[1], QStringLiteral("paint with 0 screens"));
+  EXPECT_EQ(recorder.Steps.last(), QStringLiteral("started with 1 screens"));
+}
+
+TEST_F(Startup, SettingsOfTheIniApply) {
+  WriteIni(kSetting, QStringLiteral("Is485Net"), QStringLiteral("1"));
+  WriteIni(kSetting, QStringLiteral("CommandPage"), QStringLiteral("1"));
+  WriteIni(kSetting, QStringLiteral("Count"), QStringLiteral("1"));
+  WriteIni(kSetting, QStringLiteral("Clock"), QStringLiteral("0"));
+  WriteIni(kSetting, QStringLiteral("ScreenDot"), QStringLiteral("8"));
+  WriteIni(kSetting, QStringLiteral("ScreenSpace"), QStringLiteral("5"));
+  WriteIni(kSetting, QStringLiteral("MultiComm"), QStringLiteral("1"));
+  WriteIni(kSetting, QStringLiteral("SaveByRVE"), QStringLiteral("1"));
+  WriteIni(kSetting, QStringLiteral("GifThumbnail"), QStringLiteral("0"));
+  WriteIni(kSetting, QStringLiteral("LineClock"), QStringLiteral("0"));
+  WriteIni(kSetting, QStringLiteral("HorizontalToVertical"), QStringLiteral("0"));
+  Start();
+  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("(for 485)")));
+  EXPECT_EQ(window->mi485Net->property("ImageIndex").toInt(), 11);
+  EXPECT_TRUE(window->miN32->isVisible());
+  EXPECT_TRUE(window->rztbCount->isVisible());
+  EXPECT_FALSE(window->rztbClock->isVisible());
+  EXPECT_EQ(ScreenDot(), 8);
+  EXPECT_EQ(ScreenSpace(), 5);
+  EXPECT_TRUE(dm->FMultiComm);
+  EXPECT_TRUE(window->FSaveByRVE);
+  EXPECT_FALSE(window->FbGifThumbnail);
+  EXPECT_FALSE(window->FLineClock);
+  EXPECT_TRUE(window->FLineTimeArea);
+  EXPECT_FALSE(window->FHorizontalToVertical);
+  // In 485-net mode the default screen addresses device 1.
+  EXPECT_EQ(DefaultUserID, 1);
+  DefaultUserID = 0;
+  SetScreenDotSpace(4, 3);
+}
+
+TEST_F(Startup, AButtonHiddenInTheCustomiseDialogStaysHiddenAtTheNextStart) {
+  Start();
+  ASSERT_EQ(window->RzToolbar1->contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_TRUE(window->RzToolbar1->actions().contains(window->miCustomizeToolbar));
+  EXPECT_EQ(window->miCustomizeToolbar->text(), dm->Text(QStringLiteral("工具栏/自定义工具栏")));
+  WhenModal([this](QDialog& dialog) {
+    auto& customize = dynamic_cast<rz::TRzFrmCustomizeToolbar&>(dialog);
+    EXPECT_EQ(customize.windowTitle(), dm->Text(QStringLiteral("工具栏/自定义工具栏")));
+    int gif = -1;
+    for (int i = 0; i < window->RzToolbar1->ToolbarControls().Count(); ++i)
+      if (window->RzToolbar1->ToolbarControls().Items(i).Control == window->rztbGif) gif = i;
+    ASSERT_GE(gif, 0);
+    customize.LstControls->SetItemIndex(gif);
+    QTest::keyClick(customize.LstControls, Qt::Key_Space);
+    QTest::mouseClick(customize.BtnClose, Qt::LeftButton);
+  });
+  window->miCustomizeToolbar->trigger();
+  EXPECT_FALSE(window->rztbGif->isVisible());
+  Stop();
+
+  // The sixteen keys, in their order.
+  const QStringList expected = {QStringLiteral("SaveByRVE"),    QStringLiteral("LineClock"),    QStringLiteral("LineTimeArea"),
+                                QStringLiteral("MultiComm"),    QStringLiteral("CoolWord"),     QStringLiteral("DownTiming"),
+                                QStringLiteral("Count"),        QStringLiteral("TempAndHumid"), QStringLiteral("Text"),
+                                QStringLiteral("Clock"),        QStringLiteral("Subtitle"),     QStringLiteral("VirtualClock"),
+                                QStringLiteral("Graphic"),      QStringLiteral("Gif"),          QStringLiteral("GifThumbnail"),
+                                QStringLiteral("HorizontalToVertical")};
+  QStringList written;
+  for (const QString& key : Ini().ReadSection(kSetting))
+    if (expected.contains(key)) written << key;
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("Gif")), QStringLiteral("0"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("Graphic")), QStringLiteral("1"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("Count")), QStringLiteral("0"));
+
+  Start();
+  EXPECT_FALSE(window->rztbGif->isVisible());
+  EXPECT_TRUE(window->rztbGraphic->isVisible());
+}
+
+TEST_F(Startup, TheCloseBoxAndExitSaveEveryScreen) {
+  for (const bool viaMenu : {false, true}) {
+    SCOPED_TRACE(viaMenu ? "退出" : "close box");
+    TShutdownWatchdog own(3000, [] {});
+    Start();
+    window->SetShutdownWatchdog(&own);
+    ASSERT_EQ(Screens().size(), 1u);
+    const QString file = FileOf(Screens()[0]);
+    const int programs = Doc(Screens()[0])->ChildCount();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    ASSERT_EQ(Doc(Screens()[0])->ChildCount(), programs + 1);
+    if (viaMenu)
+      window->E1->trigger();
+    else
+      window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(own.Armed());
+    EXPECT_TRUE(dm->IsCancelCheckCOM);
+    EXPECT_EQ(LoadScreenDocument(file)->ChildCount(), programs + 1);
+    window.reset();
+    dm.reset();
+  }
+}
+
+TEST_F(Startup, AScreenThatCannotBeWrittenIsNamedAndNoKeepsTheWindow) {
+  const QString blocked = MakeScreen(Folder + QStringLiteral("/locked/门口屏.led"), QStringLiteral("门口屏"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), blocked);
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  // The folder is gone and a file stands in its place: nothing can be written there.
+  QDir(Folder + QStringLiteral("/locked")).removeRecursively();
+  {
+    QFile f(Folder + QStringLiteral("/locked"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  dm->Ini().WriteString(kSetting, QStringLiteral("Gif"), QStringLiteral("x"));
+  NextAnswer = false;
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkQuestion);
+  EXPECT_TRUE(Messages()[0].Text.contains(blocked)) << Messages()[0].Text.toStdString();
+  EXPECT_FALSE(watchdog.Armed());
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("Gif")), QStringLiteral("x"));  // nothing written yet
+
+  NextAnswer = true;
+  window->E1->trigger();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(watchdog.Armed());
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("Gif")), QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace tavrino::test
