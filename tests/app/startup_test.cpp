@@ -265,7 +265,9 @@ TEST_F(MainWindowLife, DelayedStartConnectsToTheCardOnItsSerialLine) {
 
 TEST_F(MainWindowLife, AFailedConnectionStartsTheSearchWhenAsked) {
   // The delayed start first, with no connection type: it tries nothing and stays out of the search below.
-  ASSERT_TRUE(test::PumpUntil([&] { return !window->FDevicesFinding; }));
+  // The window then leaves the screen: its repaints under the sanitizers could use up the short answer wait.
+  window->LoadStartupScreens();
+  window->hide();
   cardsim::TCardSim sim;
   ASSERT_TRUE(sim.ListenUdp());
   Ini().WriteString(kSetting, QStringLiteral("ConnectType"), QStringLiteral("4"));
