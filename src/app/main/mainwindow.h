@@ -570,8 +570,8 @@ class TfmMain : public QMainWindow {
   uint32_t Fautoupdatehandl = 0;
   // [Setting] keys read at creation and written back at close. The last three are the states of the clock
   // page's single-line radio button (enabled), the time areas' single-line check box (enabled) and the
-  // rich-text panel's horizontal-to-vertical box (visible): their pages take them from here.
-  bool FSaveByRVE = false;
+  // horizontal-to-vertical box (visible) as the ini gave them; the close writes the controls' states.
+  // FSaveByRVE (with the subtitle page) is one of them too.
   bool FbGifThumbnail = true;
   bool FLineClock = true, FLineTimeArea = true, FHorizontalToVertical = true;
   // The toolbar's context menu item that opens its customise dialog.

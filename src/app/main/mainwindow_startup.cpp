@@ -17,6 +17,8 @@
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/toolbar.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/radiobutton.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
@@ -109,12 +111,15 @@ void TfmMain::ReadSettings() {
   FSaveByRVE = ReadFlag("SaveByRVE", false);
   for (const TToolButtonKey& k : kToolButtonKeys) (this->*k.Button)->setVisible(ReadFlag(k.Key, k.Default));
   FLineClock = ReadFlag("LineClock", true);
+  rzrbLineClock->setEnabled(FLineClock);
   FLineTimeArea = ReadFlag("LineTimeArea", true);
+  rzcbLine->setEnabled(FLineTimeArea);
   Read485NetSetting();
   if (FbIs485Net && !windowTitle().endsWith(k485Mark)) setWindowTitle(windowTitle() + k485Mark);
   FbGifThumbnail = ReadFlag("GifThumbnail", true);
   if (TDM* dm = TDM::Instance()) dm->FMultiComm = ReadFlag("MultiComm", false);
   FHorizontalToVertical = ReadFlag("HorizontalToVertical", true);
+  cbHorizontalToVertical->setVisible(FHorizontalToVertical);
   // A hand-edited step below one dot would leave the mouse no grid to move on.
   SetScreenDotSpace(std::max(1, ReadNumber("ScreenDot", 4)), std::max(0, ReadNumber("ScreenSpace", 3)));
   miN32->setVisible(ReadFlag("CommandPage", false));
@@ -124,6 +129,10 @@ void TfmMain::WriteSettings() {
   IniFile* ini = SettingsIni();
   if (!ini) return;
   const auto write = [ini](const char* Key, bool Value) { ini->WriteBool(kSetting, QLatin1String(Key), Value); };
+  // Control states as set here or since, whatever their pages' own enabled and shown states.
+  FLineClock = !rzrbLineClock->testAttribute(Qt::WA_ForceDisabled);
+  FLineTimeArea = !rzcbLine->testAttribute(Qt::WA_ForceDisabled);
+  FHorizontalToVertical = !cbHorizontalToVertical->isHidden();
   write("SaveByRVE", FSaveByRVE);
   write("LineClock", FLineClock);
   write("LineTimeArea", FLineTimeArea);

@@ -22,7 +22,9 @@
 #include "controls/composite/toolbar.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
 #include "controls/widgets/checklist.h"
+#include "controls/widgets/radiobutton.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/base/mmtimer.h"
 #include "ledscreen/document/screendoc.h"
@@ -300,8 +302,20 @@ TEST_F(Startup, SettingsOfTheIniApply) {
   EXPECT_TRUE(window->FSaveByRVE);
   EXPECT_FALSE(window->FbGifThumbnail);
   EXPECT_FALSE(window->FLineClock);
+  EXPECT_TRUE(window->rzrbLineClock->testAttribute(Qt::WA_ForceDisabled));
   EXPECT_TRUE(window->FLineTimeArea);
+  EXPECT_FALSE(window->rzcbLine->testAttribute(Qt::WA_ForceDisabled));
   EXPECT_FALSE(window->FHorizontalToVertical);
+  EXPECT_TRUE(window->cbHorizontalToVertical->isHidden());
+  // The close writes them back from the controls.
+  Stop();
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("LineClock")), QStringLiteral("0"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("LineTimeArea")), QStringLiteral("1"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("HorizontalToVertical")), QStringLiteral("0"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("SaveByRVE")), QStringLiteral("1"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("MultiComm")), QStringLiteral("1"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("GifThumbnail")), QStringLiteral("0"));
+  EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("ScreenDot")), QStringLiteral("8"));  // never written
   // In 485-net mode the default screen addresses device 1.
   EXPECT_EQ(DefaultUserID, 1);
   DefaultUserID = 0;
