@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "ledscreen/render/bitplanes.h"
 #include "ledscreen/base/graphicsaid.h"
@@ -54,16 +55,21 @@ QFont MatrixFont(const QString& AFont) {
   return LEDFont(font);
 }
 
-// Dots of AScale - 1 pixels (1 for scale 1) on a grid of AScale pixels.
-QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dotColor) {
+// Dots of AScale - 1 pixels (1 for scale 1) on a grid of AScale pixels. With ADots, the colour of
+// each dot also goes there, at one pixel a dot.
+QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dotColor, TMatrixDots* ADots = nullptr) {
   const QImage src = AsRGB32(ASource);
   const int scale = std::max(1, AScale);
   const int side = scale > 1 ? scale - 1 : 1;
+  if (ADots) *ADots = {};
   // A size that does not fit an int, or a picture too large to make, gives no picture.
   if (src.isNull() || src.width() > INT_MAX / scale || src.height() > INT_MAX / scale) return {};
   QImage dest(src.width() * scale, src.height() * scale, QImage::Format_RGB32);
   if (dest.isNull()) return {};
   const QRgb back = Opaque(ABackColor);
+  QImage dotImage;
+  if (ADots && scale > 1) dotImage = QImage(src.size(), QImage::Format_RGB32);
+  const TDotView<QRgb> dots = WriteDots(dotImage);
   // Every dot row is drawn once and copied to the dot's other rows; the gap rows are background.
   const TDotView<QRgb> out = WriteDots(dest);
   const TDotView<const QRgb> in = ReadDots(src);
@@ -71,15 +77,59 @@ QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dot
     QRgb* first = out.Row(y * scale);
     std::fill_n(first, out.Width, back);
     const QRgb* s = in.Row(y);
+    QRgb* d = dots.Bits ? dots.Row(y) : nullptr;
     for (int x = 0; x < in.Width; ++x) {
       const QRgb px = s[x] | 0xFF000000u;
-      if (px == back) continue;
-      std::fill_n(first + x * scale, side, dotColor(px));
+      const QRgb c = px == back ? back : dotColor(px);
+      if (d) d[x] = c;
+      if (px != back) std::fill_n(first + x * scale, side, c);
     }
     for (int dy = 1; dy < side; ++dy) std::copy_n(first, out.Width, out.Row(y * scale + dy));
     for (int dy = side; dy < scale; ++dy) std::fill_n(out.Row(y * scale + dy), out.Width, back);
   }
+  if (dots.Bits) *ADots = {std::move(dotImage), scale, back};
   return dest;
+}
+
+struct TSpan {
+  int Source, Dest, Length;
+};
+
+// Where a picture shifted by the offset lands on one axis of the destination rectangle.
+TSpan ShiftedSpan(int AOffset, int ADestStart, int ADestLength, int ASourceLength) {
+  if (AOffset < 0)
+    return {-AOffset, ADestStart, ADestLength < ASourceLength + AOffset ? ADestLength : ASourceLength + AOffset};
+  return {0, ADestStart + AOffset, ASourceLength < ADestLength - AOffset ? ASourceLength : ADestLength - AOffset};
+}
+
+// The source pixels drawn into each destination row: columns and rows [From, To) of the spans.
+struct TShiftedCopy {
+  TSpan X, Y;
+  int IFrom, ITo, JFrom, JTo;
+  bool Empty() const { return X.Length <= 0 || Y.Length <= 0 || IFrom >= ITo || JFrom >= JTo; }
+};
+
+TShiftedCopy ShiftedCopy(const QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, int ASourceWidth,
+                         int ASourceHeight) {
+  TShiftedCopy c{ShiftedSpan(AOffsetX, ARect.left(), ARect.width(), ASourceWidth),
+                 ShiftedSpan(AOffsetY, ARect.top(), ARect.height(), ASourceHeight), 0, 0, 0, 0};
+  if (c.X.Length <= 0 || c.Y.Length <= 0) return c;
+  // The rows and columns that land inside the destination, worked out once: this runs for every
+  // area and every border piece on every band of every repaint of the screen.
+  c.IFrom = std::max(0, -c.X.Dest);
+  c.ITo = std::min(c.X.Length, ADest.width() - c.X.Dest);
+  c.JFrom = std::max(0, -c.Y.Dest);
+  c.JTo = std::min(c.Y.Length, ADest.height() - c.Y.Dest);
+  return c;
+}
+
+// Source pixels over destination pixels where they are not the key; written back either way, so
+// that the loop runs on whole vectors.
+inline void BlendKeyed(QRgb* d, const QRgb* s, int ACount, QRgb AKey) {
+  for (int i = 0; i < ACount; ++i) {
+    const QRgb px = s[i] | 0xFF000000u;
+    d[i] = px != AKey ? px : d[i];
+  }
 }
 
 }  // namespace
@@ -98,42 +148,61 @@ void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColo
 }
 
 QImage BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
-                         int ADotSize) {
+                         int ADotSize, TMatrixDots* ADots) {
   const QRgb fore = Opaque(ForeColor);
-  return DrawDots(AGrapicSource, BackColor, ADotSize, [&](QRgb px) { return DrawColor ? px : fore; });
+  return DrawDots(AGrapicSource, BackColor, ADotSize, [&](QRgb px) { return DrawColor ? px : fore; }, ADots);
 }
 
 void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
                             TColor ATransparentColor) {
-  struct Span {
-    int Source, Dest, Length;
-  };
-  auto axis = [](int offset, int destStart, int destLength, int sourceLength) -> Span {
-    if (offset < 0)
-      return {-offset, destStart, destLength < sourceLength + offset ? destLength : sourceLength + offset};
-    return {0, destStart + offset, sourceLength < destLength - offset ? sourceLength : destLength - offset};
-  };
   EnsureRGB32(ADest);
-  const Span sx = axis(AOffsetX, ARect.left(), ARect.width(), ASource.width());
-  const Span sy = axis(AOffsetY, ARect.top(), ARect.height(), ASource.height());
-  if (sx.Length <= 0 || sy.Length <= 0) return;
-  // The rows and columns that land inside the destination, worked out once: this runs for every
-  // area and every border piece on every band of every repaint of the screen.
-  const int destWidth = ADest.width(), destHeight = ADest.height();
-  const int iFrom = std::max(0, -sx.Dest), iTo = std::min(sx.Length, destWidth - sx.Dest);
-  const int jFrom = std::max(0, -sy.Dest), jTo = std::min(sy.Length, destHeight - sy.Dest);
-  if (iFrom >= iTo || jFrom >= jTo) return;
+  const TShiftedCopy c = ShiftedCopy(ADest, ARect, AOffsetX, AOffsetY, ASource.width(), ASource.height());
+  if (c.Empty()) return;
   const QImage src = AsRGB32(ASource);
   const QRgb key = Opaque(ATransparentColor);
-  for (int j = jFrom; j < jTo; ++j) {
-    const int dy = sy.Dest + j;
-    QRgb* d = Line(ADest, dy) + sx.Dest;
-    const QRgb* s = Line(src, sy.Source + j) + sx.Source;
-    // Written back either way, so that the loop runs on whole vectors.
-    for (int i = iFrom; i < iTo; ++i) {
-      const QRgb px = s[i] | 0xFF000000u;
-      d[i] = px != key ? px : d[i];
+  const TDotView<QRgb> out = WriteDots(ADest);
+  const TDotView<const QRgb> in = ReadDots(src);
+  for (int j = c.JFrom; j < c.JTo; ++j)
+    BlendKeyed(out.Row(c.Y.Dest + j) + c.X.Dest + c.IFrom, in.Row(c.Y.Source + j) + c.X.Source + c.IFrom,
+               c.ITo - c.IFrom, key);
+}
+
+void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const TMatrixDots& ADots,
+                            TColor ATransparentColor) {
+  const int n = ADots.Scale, side = n - 1;
+  if (ADots.Dots.isNull() || n < 2) return;
+  EnsureRGB32(ADest);
+  const TShiftedCopy c =
+      ShiftedCopy(ADest, ARect, AOffsetX, AOffsetY, ADots.Dots.width() * n, ADots.Dots.height() * n);
+  if (c.Empty()) return;
+  const QRgb key = Opaque(ATransparentColor), gap = ADots.Gap | 0xFF000000u;
+  const TDotView<QRgb> out = WriteDots(ADest);
+  const TDotView<const QRgb> in = ReadDots(ADots.Dots);
+  // One row of the enlarged picture at a time, made from its dots in a line that stays in the cache;
+  // the line starts at a dot's first pixel.
+  const int from = c.X.Source + c.IFrom, count = c.ITo - c.IFrom;
+  const int firstDot = from / n, lead = from % n;
+  const int lastDot = (from + count - 1) / n;
+  std::vector<QRgb> line(size_t(lastDot - firstDot + 1) * n);
+  int lineRow = INT_MIN;  // the dot row in the line; -1 for a gap row
+  for (int j = c.JFrom; j < c.JTo; ++j) {
+    const int y = c.Y.Source + j;
+    const int row = y % n == side ? -1 : y / n;
+    if (row < 0 && gap == key) continue;
+    if (row != lineRow) {
+      if (row < 0) {
+        std::fill(line.begin(), line.end(), gap);
+      } else {
+        const QRgb* s = in.Row(row);
+        QRgb* t = line.data();
+        for (int k = firstDot; k <= lastDot; ++k, t += n) {
+          std::fill_n(t, side, s[k] | 0xFF000000u);
+          t[side] = gap;
+        }
+      }
+      lineRow = row;
     }
+    BlendKeyed(out.Row(c.Y.Dest + j) + c.X.Dest + c.IFrom, line.data() + lead, count, key);
   }
 }
 

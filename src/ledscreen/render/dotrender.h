@@ -20,6 +20,19 @@ void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColo
 void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
                             TColor ATransparentColor);
 
+// A picture drawn as dots of Scale pixels kept at one pixel a dot: every pixel of the enlarged
+// picture follows from its dot, so drawing it need not read the enlarged picture, which is Scale x
+// Scale times larger.
+struct TMatrixDots {
+  QImage Dots;    // each dot's colour as drawn, the gap colour where no dot is lit
+  int Scale = 1;  // pixels per dot, at least 2
+  QRgb Gap = 0;   // the colour between dots
+};
+
+// DrawShiftedTransparent of the enlarged picture ADots stands for, pixel for pixel.
+void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const TMatrixDots& ADots,
+                            TColor ATransparentColor);
+
 // The lines of a text broken at CR LF, CR or LF; a final line break starts no further line.
 QStringList SplitLines(const QString& AText);
 // The characters of a text as whole code points, so that a surrogate pair is never cut.
@@ -43,7 +56,8 @@ void BuildMatrixTextWrap(QImage& ABitmap, int AWidth, const QString& AText, cons
 void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& AFont, TColor ForeColor,
                          TColor BackColor);
 // The source drawn as dots at ADotSize pixels per dot; DrawColor keeps each dot's own colour.
+// With ADots, also the dots at one pixel a dot (none below 2 pixels a dot).
 QImage BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
-                         int ADotSize);
+                         int ADotSize, TMatrixDots* ADots = nullptr);
 
 }  // namespace tavrino

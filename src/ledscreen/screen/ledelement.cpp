@@ -314,7 +314,9 @@ void TLEDElement::BuildMatrixTextLine(QImage& ABitmap, const QString& AText, con
 
 void TLEDElement::BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor,
                                     bool DrawColor) {
-  FMartrixBitmap = tavrino::BuildMatrixBitmap(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize());
+  FMartrixBitmap =
+      tavrino::BuildMatrixBitmap(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize(), &FMatrixDots);
+  FMatrixDotsKey = FMatrixDots.Dots.isNull() ? 0 : FMartrixBitmap.cacheKey();
 }
 
 int TLEDElement::GetTextMatrixWidth(const TLEDCanvas& ACanvas, const QString& Text) const {
@@ -330,8 +332,13 @@ QImage* TLEDElement::Canvas() const { return FLEDScreen ? &FLEDScreen->Canvas() 
 void TLEDElement::Draw(int X, int Y, const QImage& ASource) {
   QImage* canvas = Canvas();
   if (!canvas || canvas->isNull() || ASource.isNull()) return;
-  DrawShiftedTransparent(*canvas, ClientPixelRect().translated(-FLEDScreen->CanvasOrigin()), X, Y, ASource,
-                         clBlack);
+  const QRect rect = ClientPixelRect().translated(-FLEDScreen->CanvasOrigin());
+  // The matrix bitmap as built is drawn from its dots, a fraction of its size; an effect that wrote
+  // into it since has changed its key.
+  if (FMatrixDotsKey != 0 && ASource.cacheKey() == FMatrixDotsKey)
+    DrawShiftedTransparent(*canvas, rect, X, Y, FMatrixDots, clBlack);
+  else
+    DrawShiftedTransparent(*canvas, rect, X, Y, ASource, clBlack);
 }
 
 void TLEDElement::DrawRect(const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gif/gifimage.h"
+#include "ledscreen/render/dotrender.h"
 #include "ledscreen/screen/effectregistry.h"
 #include "platform/base/colors.h"
 
@@ -165,6 +166,9 @@ class TLEDElement {
   std::unique_ptr<TLEDBorder> FLEDBorder;
   std::unique_ptr<TLEDBackGround> FBackGround;
   QRect FPaintedRect;  // where the screen drew this area last
+  // FMartrixBitmap at one pixel a dot, while the bitmap's key shows it unchanged since it was built.
+  TMatrixDots FMatrixDots;
+  qint64 FMatrixDotsKey = 0;
 };
 
 }  // namespace tavrino

@@ -118,6 +118,42 @@ TEST(DotRender, DrawShiftedTransparent) {
   }
 }
 
+// Drawing a matrix bitmap from its dots must give the very pixels drawing the bitmap itself gives, at
+// any offset (whole dots or not), clipping and gap colour (transparent or not).
+TEST(DotRender, DrawingFromTheDotsMatchesTheMatrixBitmap) {
+  QImage page(7, 4, QImage::Format_RGB32);
+  const QRgb colours[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF123456u};
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) page.setPixel(x, y, colours[(x * 3 + y * 5) % 6]);
+  struct Case {
+    TColor Back;
+    bool DrawColor;
+  } kinds[] = {{clBlack, true}, {clBlack, false}, {clBlue, true}, {clYellow, false}};
+  const QRect rects[] = {QRect(0, 0, 60, 40), QRect(3, 2, 17, 9), QRect(-4, -3, 30, 30), QRect(50, 30, 40, 40)};
+  const int offsets[] = {0, 1, -1, 4, -6, 7, 13, -13, 100};
+  for (int scale : {2, 3, 5}) {
+    for (const Case& kind : kinds) {
+      TMatrixDots dots;
+      const QImage bitmap = BuildMatrixBitmap(page, clLime, kind.Back, kind.DrawColor, scale, &dots);
+      ASSERT_EQ(dots.Dots.size(), page.size());
+      ASSERT_EQ(bitmap, BuildMatrixBitmap(page, clLime, kind.Back, kind.DrawColor, scale));
+      for (const QRect& rect : rects)
+        for (int dx : offsets)
+          for (int dy : offsets) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " back " << kind.Back << " rect " << rect.x()
+                                            << "," << rect.y() << " offset " << dx << "," << dy);
+            QImage expected = Filled(64, 48, clWhite), actual = expected.copy();
+            DrawShiftedTransparent(expected, rect, dx, dy, bitmap, clBlack);
+            DrawShiftedTransparent(actual, rect, dx, dy, dots, clBlack);
+            ASSERT_EQ(actual, expected);
+          }
+    }
+  }
+  TMatrixDots none;
+  BuildMatrixBitmap(page, clLime, clBlack, true, 1, &none);
+  EXPECT_TRUE(none.Dots.isNull());  // one pixel a dot is its own dot picture
+}
+
 TEST(DotRender, WrapTextToWidth) {
   const QFont font = Font16("Tahoma");
   const QFontMetrics fm(font);

@@ -119,6 +119,31 @@ TEST_F(LEDElementTest, MatrixShowsThePageAsDotsAtTheScreensDotSize) {
   EXPECT_EQ(e->ClientPixelRect(), QRect(11, 16, 160, 80));
 }
 
+// The screen draws the matrix from its dots while it is as built; an effect's edit in place, or a
+// bitmap put in its stead, must show on the next repaint all the same.
+TEST_F(LEDElementTest, EditsOfTheMatrixShowOnTheNextRepaint) {
+  MakeScreen(64, 32, 2);
+  TLEDElement* e = AddArea(2, 3, 32, 16);
+  e->SetSourceGraphic(Columns(32, 16, 1, 2, clYellow));
+  ASSERT_EQ(DotAt(2 + 1, 3), TColor(clYellow));
+  ASSERT_FALSE(Lit(2, 3));
+  QImage& matrix = e->MartrixBitmap();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) matrix.setPixel(x, y, ToQRgb(clLime));
+  e->Paint();
+  EXPECT_EQ(DotAt(2, 3), TColor(clLime)) << "edited in place";
+  EXPECT_EQ(DotAt(2 + 1, 3), TColor(clYellow));
+  QImage other = matrix.copy();
+  other.fill(ToQRgb(clBlue));
+  e->MartrixBitmap() = other;
+  e->Paint();
+  EXPECT_EQ(DotAt(2 + 1, 3), TColor(clBlue)) << "replaced";
+  e->SendToMartrix(e->ActivePage());
+  e->Paint();
+  EXPECT_EQ(DotAt(2 + 1, 3), TColor(clYellow)) << "built again";
+  EXPECT_FALSE(Lit(2, 3));
+}
+
 TEST_F(LEDElementTest, ZeroSizedAreasAreHandledEverywhere) {
   MakeScreen(64, 32, 0);
   TLEDElement* e = AddArea(4, 4, 0, 0);
