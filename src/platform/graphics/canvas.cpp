@@ -1,9 +1,9 @@
 #include "platform/graphics/canvas.h"
 
 #include <QPaintEngine>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
 
 namespace tavrino {
 
@@ -17,6 +17,10 @@ bool NeedsShaping(QStringView text) {
   }
   return false;
 }
+
+// Characters of the CJK blocks and the forms and symbols around them (a surrogate half stands for the
+// supplementary ideographs).
+bool IsWideChar(char16_t u) { return u >= 0x2E80 && !(u >= 0xE000 && u <= 0xF8FF) && !(u >= 0xFFF0); }
 
 bool IsAxisAligned(const QTransform& t) {
   return (t.m12() == 0 && t.m21() == 0) || (t.m11() == 0 && t.m22() == 0);
@@ -408,6 +412,8 @@ void TCanvas::SyncFont() {
   if (FCachedFont && *FCachedFont == Font) return;
   FCachedFont = Font;
   FQFont = Font.ToQFont();
+  FQFontWide = FQFont;
+  FQFontWide.setHintingPreference(QFont::PreferNoHinting);
   FMetrics.emplace(FQFont);
   FAdvances.clear();
 }
@@ -524,11 +530,14 @@ void TCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* rect, QStr
   if (BackgroundOpaque() && width > 0)
     FPainter->fillRect(QRectF(x0, baseline - ascent, width, ascent + descent), ToQColor(BackgroundColor()));
 
-  FPainter->setFont(FQFont);
   FPainter->setPen(ToQColor(Font.Color));
   if (NeedsShaping(text) && !dx && State.CharExtra == 0) {
+    FPainter->setFont(std::any_of(text.begin(), text.end(), [](QChar c) { return IsWideChar(c.unicode()); })
+                          ? FQFontWide
+                          : FQFont);
     FPainter->drawText(QPointF(x0, baseline), text.toString());
   } else {
+    const QFont* current = nullptr;
     int pos = x0;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -538,8 +547,11 @@ void TCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* rect, QStr
       int clusterWidth = 0;
       for (qsizetype k = start; k < i; ++k) clusterWidth += adv[static_cast<size_t>(k)];
       QStringView cluster = text.mid(start, i - start);
-      if (!(cluster.size() == 1 && cluster[0] == u' ') || FQFont.underline() || FQFont.strikeOut())
+      if (!(cluster.size() == 1 && cluster[0] == u' ') || FQFont.underline() || FQFont.strikeOut()) {
+        const QFont* font = IsWideChar(text[start].unicode()) ? &FQFontWide : &FQFont;
+        if (font != current) FPainter->setFont(*(current = font));
         FPainter->drawText(QPointF(pos, baseline), cluster.toString());
+      }
       pos += clusterWidth;
     }
   }

@@ -172,6 +172,9 @@ class TCanvas {
 
   std::optional<TCanvasFont> FCachedFont;
   QFont FQFont;
+  // Chinese, Japanese and Korean glyphs drawn unhinted: without smoothing, full hinting of those faces at
+  // form sizes drops whole strokes. Their advances still come from the hinted font.
+  QFont FQFontWide;
   std::optional<QFontMetrics> FMetrics;
   QHash<char32_t, int> FAdvances;
 };

@@ -29,4 +29,41 @@ TEST(Canvas, EachRegionClipHoldsAfterUnclippedDrawing) {
   }
 }
 
+// Chinese captions at the forms' size keep every stroke: with full hinting and no smoothing the CJK face
+// lost whole strokes ("目" came out without its left side, "开" without its legs).
+TEST(Canvas, ChineseCaptionsKeepTheirStrokesAtFormSizes) {
+  for (const char* face : {"MS Sans Serif", "Tahoma", "宋体"}) {
+    for (int points : {8, 9}) {
+      SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+      QImage image(40, 30, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        TCanvas canvas(&image);
+        canvas.Font.Name = QString::fromUtf8(face);
+        canvas.Font.SetSize(points);
+        canvas.TextOut(5, 5, QStringLiteral("目"));
+      }
+      QRect ink;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(ink.isEmpty());
+      // Both sides of the box run down most of its height.
+      for (int x : {ink.left(), ink.right()}) {
+        int inked = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y) inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GE(inked * 10, ink.height() * 7) << "column " << x;
+      }
+      // Top, two inner bars and bottom: four rows inked across most of the width.
+      int bars = 0;
+      for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        int inked = 0;
+        for (int x = ink.left(); x <= ink.right(); ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        bars += inked * 10 >= ink.width() * 7;
+      }
+      EXPECT_GE(bars, 4);
+    }
+  }
+}
+
 }  // namespace
