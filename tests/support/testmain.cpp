@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,13 +66,35 @@ class SuiteResults : public ::testing::EmptyTestEventListener {
   QString dir_;
 };
 
+// An exception let out of an event handler fails the test that runs and names it: passed on through a
+// nested loop (a modal dialog) it would leave the dialog pointing at a finished loop and crash later.
+class TestApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "an event handler of " << receiver->metaObject()->className() << " (event "
+                    << int(event->type()) << ") let out an exception: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "an event handler of " << receiver->metaObject()->className() << " (event "
+                    << int(event->type()) << ") let out an exception";
+    }
+    // The test has failed; a modal dialog left waiting for the handler's work would keep it from ending.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    return false;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
-  QApplication app(argc, argv);
+  TestApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tavrino-tests"));
   const QString root = tavrino::test::TempRoot();
   tavrino::AppFolders::SetOverrides(tavrino::test::SourcePath(QStringLiteral("resources")), root + QStringLiteral("/data"),

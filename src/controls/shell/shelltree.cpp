@@ -184,6 +184,10 @@ void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node)
   HRESULT next;
   while ((next = items->Next(1, &item, nullptr)) == S_OK) {
     const HRESULT hr = AddNode(parentIShf, parentAbs, item, node);
+    // An entry removed between the listing and its look-up is simply no longer there.
+    if (hr == shellns::HResultFromWin32(shellns::ERROR_FILE_NOT_FOUND) ||
+        hr == shellns::HResultFromWin32(shellns::ERROR_PATH_NOT_FOUND))
+      continue;
     if (FAILED(hr)) RaiseSysError(uint32_t(hr));
   }
   if (node->Count() == 0) node->SetHasChildren(false);
