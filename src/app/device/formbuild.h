@@ -9,6 +9,9 @@
 #include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
+#include "controls/composite/trackbar.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/radiobutton.h"
 #include "controls/widgets/combobox.h"
 
 namespace tavrino {
@@ -44,6 +47,30 @@ inline rz::TRzTabSheet* AddHiddenTabPage(rz::TRzPageControl* Control, const char
 // Shows a time of day in a picker as the program does: no change event.
 inline void SetPickerTime(rz::TRzDateTimePicker* Picker, const QTime& Time) {
   Picker->SetTime(rz::EncodeTime(Time.hour(), Time.minute(), Time.second(), 0));
+}
+
+// Each sets the control and runs its handler once, also when it already stood there: a form filled
+// from a document goes through the same handlers as the user's changes.
+inline void SetLevel(rz::TRzTrackBar* Bar, int Value) {
+  if (Value == Bar->Position()) {
+    if (Bar->OnChange) Bar->OnChange(Bar);
+  } else {
+    Bar->SetPosition(Value);
+  }
+}
+
+inline void Choose(rz::TRzRadioButton* Button) {
+  if (Button->Checked())
+    Button->Click();
+  else
+    Button->SetChecked(true);
+}
+
+inline void SetBox(rz::TRzCheckBox* Box, bool Value) {
+  if (Box->Checked() == Value)
+    Box->Click();
+  else
+    Box->SetChecked(Value);
 }
 
 // The serial speeds the card runs at.

@@ -33,31 +33,6 @@ rz::TRzTrackBar* MakeLevelBar(QWidget* Parent, const char* Name, int X, int Y, i
   return bar;
 }
 
-// Sets the slider and runs its change handler once, also when it already stood there.
-void SetLevel(rz::TRzTrackBar* Bar, int Value) {
-  if (Value == Bar->Position()) {
-    if (Bar->OnChange) Bar->OnChange(Bar);
-  } else {
-    Bar->SetPosition(Value);
-  }
-}
-
-// Ticks the radio button and runs its click handler once, also when it was ticked already.
-void Choose(rz::TRzRadioButton* Button) {
-  if (Button->Checked())
-    Button->Click();
-  else
-    Button->SetChecked(true);
-}
-
-// Sets the box and runs its click handler once, also when it was in that state already.
-void SetBox(rz::TRzCheckBox* Box, bool Value) {
-  if (Box->Checked() == Value)
-    Box->Click();
-  else
-    Box->SetChecked(Value);
-}
-
 QTime StoredTime(const IFreeNode& Node, const QString& Name) {
   return StrToTimeByFormat(Node->GetAttribute(Name), QStringLiteral("H:mm:ss"));
 }

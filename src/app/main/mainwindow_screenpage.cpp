@@ -45,29 +45,6 @@ rz::TRzDateTimePicker* TimePicker(QWidget* Parent, const char* Name, int X, int 
   return picker;
 }
 
-// Each sets the control and runs its handler once, also when it already stood there.
-void SetLevel(rz::TRzTrackBar* Bar, int Value) {
-  if (Value == Bar->Position()) {
-    if (Bar->OnChange) Bar->OnChange(Bar);
-  } else {
-    Bar->SetPosition(Value);
-  }
-}
-
-void Choose(rz::TRzRadioButton* Button) {
-  if (Button->Checked())
-    Button->Click();
-  else
-    Button->SetChecked(true);
-}
-
-void SetBox(rz::TRzCheckBox* Box, bool Value) {
-  if (Box->Checked() == Value)
-    Box->Click();
-  else
-    Box->SetChecked(Value);
-}
-
 // Stored values read leniently: a page being filled never fails on a screen's odd value.
 QString Attr(const IFreeNode& Node, const QString& Name) {
   return Node->HasAttribute(Name) ? Node->GetAttribute(Name).trimmed() : QString();
