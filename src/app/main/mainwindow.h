@@ -443,6 +443,7 @@ class TfmMain : public QMainWindow {
   rz::TColorBox* virtuClock;
   // The colour lists of the area pages for the screen's colour type (0 single, 1 dual, 2 full colour).
   void FillAreaColorLists(int ColorIndex);
+  int FAreaColorIndex = 0;  // the screen colour type the area colour lists were filled for
 
   // ---- moving, sizing and adding areas ----
   // The design windows' move-size and activation events: the rectangle the element ended with goes into

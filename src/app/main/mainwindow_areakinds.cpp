@@ -307,10 +307,13 @@ void TfmMain::FillKindPageCombos() {
     RzComboBox4->ClearItemsValues();
     for (int i = 1; i <= 15; ++i) RzComboBox4->AddItemValue(QString::number(i), QString::number(i));
   });
+  // The colour names are the language's too; the positions stay.
+  FillAreaColorLists(FAreaColorIndex);
   IsLoading = loading;
 }
 
 void TfmMain::FillAreaColorLists(int ColorIndex) {
+  FAreaColorIndex = ColorIndex;
   const QString kind = ColorIndex == 1 ? QStringLiteral("双基色") : ColorIndex == 2 ? QStringLiteral("三基色") : QStringLiteral("单色");
   const TDMServices* dm = TDMServices::Instance();
   const IFreeNode list =

@@ -476,6 +476,8 @@ TEST_F(AreaKinds, ALanguageSwitchRelabelsThePagesAndKeepsTheArea) {
   // The lists are the new language's, and the area still shows its own values.
   EXPECT_EQ(window->dtFormats->itemText(0), QStringLiteral("yyyy-mm-dd"));
   EXPECT_EQ(window->rzcbCount_size->Count(), 4);
+  for (rz::TColorBox* colours : {window->cbDate, window->FontPanel1->FontColors()})
+    EXPECT_EQ(colours->itemText(0), QStringLiteral("Red"));
   SaveWindow(QStringLiteral("areapage_clock_english.png"));
 }
 
