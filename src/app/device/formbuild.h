@@ -25,6 +25,19 @@ Control* MakeControl(QWidget* Parent, const char* Name, int X, int Y, int W, int
   return c;
 }
 
+template <typename Control>
+Control* MakeControl(QWidget* Parent, const char* Name, const QRect& Geometry) {
+  return MakeControl<Control>(Parent, Name, Geometry.x(), Geometry.y(), Geometry.width(), Geometry.height());
+}
+
+// A label sized to its caption.
+inline QLabel* MakeCaption(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
+  auto* l = new QLabel(Caption, Parent);
+  l->setObjectName(QLatin1String(Name));
+  l->move(X, Y);
+  return l;
+}
+
 inline QLabel* MakeLabel(QWidget* Parent, const char* Name, int X, int Y, int W = 90) {
   return MakeControl<QLabel>(Parent, Name, X, Y, W, 20);
 }

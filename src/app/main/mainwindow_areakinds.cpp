@@ -8,6 +8,7 @@
 
 #include "app/base/guarded.h"
 #include "app/dialogs/fontpanel.h"
+#include "app/device/formbuild.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "controls/composite/datetimeedit.h"
@@ -36,24 +37,9 @@
 namespace tavrino {
 namespace {
 
-QLabel* KindLabel(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
-  auto* l = new QLabel(Caption, Parent);
-  l->setObjectName(QLatin1String(Name));
-  l->move(X, Y);
-  return l;
-}
-
-template <class T>
-T* Kind(QWidget* Parent, const char* Name, QRect Geometry) {
-  auto* w = new T(Parent);
-  w->setObjectName(QLatin1String(Name));
-  w->setGeometry(Geometry);
-  return w;
-}
-
 template <class T>
 T* Captioned(QWidget* Parent, const char* Name, const QString& Caption, QRect Geometry) {
-  T* w = Kind<T>(Parent, Name, Geometry);
+  T* w = MakeControl<T>(Parent, Name, Geometry);
   w->SetCaption(Caption);
   return w;
 }
@@ -87,15 +73,15 @@ void TfmMain::BuildKindPages() {
   };
 
   // Text and voice.
-  RzMemo2 = Kind<rz::TRzMemo>(tbTextEdit, "RzMemo2", QRect(4, 4, 300, 110));
+  RzMemo2 = MakeControl<rz::TRzMemo>(tbTextEdit, "RzMemo2", QRect(4, 4, 300, 110));
   connect(RzMemo2, &QPlainTextEdit::textChanged, this, [this] { RunGuarded([this] { RzMemo2Change(); }); });
-  Label36 = KindLabel(tbTextEdit, "Label36", QStringLiteral("字号"), 312, 8);
-  RzComboBox1 = Kind<rz::TRzComboBox>(tbTextEdit, "RzComboBox1", QRect(370, 4, 120, 22));
+  Label36 = MakeCaption(tbTextEdit, "Label36", QStringLiteral("字号"), 312, 8);
+  RzComboBox1 = MakeControl<rz::TRzComboBox>(tbTextEdit, "RzComboBox1", QRect(370, 4, 120, 22));
   RzComboBox1->OnChange = guarded(&TfmMain::RzComboBox1Change);
-  Label37 = KindLabel(tbTextEdit, "Label37", QStringLiteral("颜色"), 312, 36);
-  edtTextColor = Kind<rz::TColorBox>(tbTextEdit, "edtTextColor", QRect(370, 32, 120, 22));
+  Label37 = MakeCaption(tbTextEdit, "Label37", QStringLiteral("颜色"), 312, 36);
+  edtTextColor = MakeControl<rz::TColorBox>(tbTextEdit, "edtTextColor", QRect(370, 32, 120, 22));
   edtTextColor->OnChange = guarded(&TfmMain::edtTextColorChange);
-  gbVoice = Kind<rz::TRzGroupBox>(tbTextEdit, "gbVoice", QRect(4, 118, 500, 50));
+  gbVoice = MakeControl<rz::TRzGroupBox>(tbTextEdit, "gbVoice", QRect(4, 118, 500, 50));
   RzCheckBox6 = Captioned<rz::TRzCheckBox>(gbVoice, "RzCheckBox6", QStringLiteral("同步播报"), QRect(6, 20, 80, 20));
   RzCheckBox6->OnClick = guarded(&TfmMain::RzCheckBox6Click);
   const struct {
@@ -111,17 +97,17 @@ void TfmMain::BuildKindPages() {
                {&lbPromptTone, "lbPromptTone", u"提示音", &RzComboBox5, "RzComboBox5", &TfmMain::RzComboBox5Change}};
   int x = 90;
   for (const auto& v : voice) {
-    *v.Caption = KindLabel(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), x, 22);
-    *v.Combo = Kind<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(x + 46, 18, 52, 22));
+    *v.Caption = MakeCaption(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), x, 22);
+    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(x + 46, 18, 52, 22));
     (*v.Combo)->OnChange = guarded(v.Handler);
     x += 102;
   }
   gbVoice->hide();
 
   // Clock.
-  GroupBox14 = Kind<rz::TRzGroupBox>(tbClockEdit, "GroupBox14", QRect(2, 2, 506, 172));
+  GroupBox14 = MakeControl<rz::TRzGroupBox>(tbClockEdit, "GroupBox14", QRect(2, 2, 506, 172));
   GroupBox14->SetCaption(QStringLiteral("时钟设置"));
-  FontPanel1 = Kind<TFontPanel>(GroupBox14, "FontPanel1", QRect(4, 16, 240, 50));
+  FontPanel1 = MakeControl<TFontPanel>(GroupBox14, "FontPanel1", QRect(4, 16, 240, 50));
   FontPanel1->SetName(QStringLiteral("FontPanel1"));
   FontPanel1->SetButtons(AllFontButtons);
   FontPanel1->OnFontChange = guarded(&TfmMain::FontPanel1FontChange);
@@ -153,10 +139,10 @@ void TfmMain::BuildKindPages() {
   for (const auto& p : parts) {
     *p.Box = Captioned<rz::TRzCheckBox>(GroupBox14, p.BoxName, QString::fromUtf16(p.BoxText), QRect(4, y, 60, 20));
     (*p.Box)->OnClick = guarded(p.Click);
-    *p.Caption = KindLabel(GroupBox14, p.CaptionName, QString::fromUtf16(p.CaptionText), 68, y + 2);
-    *p.Formats = Kind<rz::TRzComboBox>(GroupBox14, p.FormatsName, QRect(140, y, 130, 22));
+    *p.Caption = MakeCaption(GroupBox14, p.CaptionName, QString::fromUtf16(p.CaptionText), 68, y + 2);
+    *p.Formats = MakeControl<rz::TRzComboBox>(GroupBox14, p.FormatsName, QRect(140, y, 130, 22));
     (*p.Formats)->OnChange = guarded(p.Change);
-    *p.Color = Kind<rz::TColorBox>(GroupBox14, p.ColorName, QRect(274, y, 90, 22));
+    *p.Color = MakeControl<rz::TColorBox>(GroupBox14, p.ColorName, QRect(274, y, 90, 22));
     (*p.Color)->OnChange = guarded(p.ColorChange);
     y += 24;
   }
@@ -174,65 +160,65 @@ void TfmMain::BuildKindPages() {
     box->OnClick = [this, box](QObject*) { RunGuarded([&] { ClockFieldClick(box); }); };
     x += 50;
   }
-  Label52 = KindLabel(GroupBox14, "Label52", QStringLiteral("附加文字"), 318, 142);
-  RzEdit1 = Kind<rz::TRzEdit>(GroupBox14, "RzEdit1", QRect(384, 138, 116, 22));
+  Label52 = MakeCaption(GroupBox14, "Label52", QStringLiteral("附加文字"), 318, 142);
+  RzEdit1 = MakeControl<rz::TRzEdit>(GroupBox14, "RzEdit1", QRect(384, 138, 116, 22));
   onText(RzEdit1, &TfmMain::RzEdit1Change);
-  RzMemo1 = Kind<rz::TRzMemo>(GroupBox14, "RzMemo1", QRect(372, 66, 128, 70));
+  RzMemo1 = MakeControl<rz::TRzMemo>(GroupBox14, "RzMemo1", QRect(372, 66, 128, 70));
   RzMemo1->hide();  // the display format is composed from the boxes; the memo edits it by hand
   connect(RzMemo1, &QPlainTextEdit::textChanged, this, [this] { RunGuarded([this] { RzMemo1Change(); }); });
 
   // Countdown and temperature.
-  FontPanel2 = Kind<TFontPanel>(tbCOMEdit, "FontPanel2", QRect(4, 4, 240, 50));
+  FontPanel2 = MakeControl<TFontPanel>(tbCOMEdit, "FontPanel2", QRect(4, 4, 240, 50));
   FontPanel2->SetName(QStringLiteral("FontPanel2"));
   FontPanel2->SetButtons(AllFontButtons);
   FontPanel2->OnFontChange = guarded(&TfmMain::FontPanel2FontChange);
-  Label33 = KindLabel(tbCOMEdit, "Label33", QStringLiteral("显示格式"), 4, 64);
-  EdtTimeFormat = Kind<rz::TRzComboBox>(tbCOMEdit, "EdtTimeFormat", QRect(70, 60, 170, 22));
+  Label33 = MakeCaption(tbCOMEdit, "Label33", QStringLiteral("显示格式"), 4, 64);
+  EdtTimeFormat = MakeControl<rz::TRzComboBox>(tbCOMEdit, "EdtTimeFormat", QRect(70, 60, 170, 22));
   EdtTimeFormat->OnChange = guarded(&TfmMain::EdtTimeFormatChange);
-  Label31 = KindLabel(tbCOMEdit, "Label31", QStringLiteral("附加文字"), 4, 92);
-  RzEdit2 = Kind<rz::TRzEdit>(tbCOMEdit, "RzEdit2", QRect(70, 88, 170, 22));
+  Label31 = MakeCaption(tbCOMEdit, "Label31", QStringLiteral("附加文字"), 4, 92);
+  RzEdit2 = MakeControl<rz::TRzEdit>(tbCOMEdit, "RzEdit2", QRect(70, 88, 170, 22));
   onText(RzEdit2, &TfmMain::RzEdit2Change);
   rzcbLine = Captioned<rz::TRzCheckBox>(tbCOMEdit, "rzcbLine", QStringLiteral("单行显示"), QRect(4, 116, 100, 20));
   rzcbLine->OnClick = guarded(&TfmMain::rzcbLineClick);
-  Label32 = KindLabel(tbCOMEdit, "Label32", QStringLiteral("目标日期"), 260, 64);
-  edtTargetDate = Kind<rz::TRzDateTimeEdit>(tbCOMEdit, "edtTargetDate", QRect(330, 60, 120, 22));
+  Label32 = MakeCaption(tbCOMEdit, "Label32", QStringLiteral("目标日期"), 260, 64);
+  edtTargetDate = MakeControl<rz::TRzDateTimeEdit>(tbCOMEdit, "edtTargetDate", QRect(330, 60, 120, 22));
   edtTargetDate->SetEditType(rz::etDate);
   edtTargetDate->OnChange = guarded(&TfmMain::edtTargetDateChange);
-  Label34 = KindLabel(tbCOMEdit, "Label34", QStringLiteral("目标时间"), 260, 92);
-  edtTargetTime = Kind<rz::TRzDateTimeEdit>(tbCOMEdit, "edtTargetTime", QRect(330, 88, 120, 22));
+  Label34 = MakeCaption(tbCOMEdit, "Label34", QStringLiteral("目标时间"), 260, 92);
+  edtTargetTime = MakeControl<rz::TRzDateTimeEdit>(tbCOMEdit, "edtTargetTime", QRect(330, 88, 120, 22));
   edtTargetTime->SetEditType(rz::etTime);
   edtTargetTime->OnChange = guarded(&TfmMain::edtTargetTimeChange);
 
   // Count text.
-  lbCount_size = KindLabel(tbCount, "lbCount_size", QStringLiteral("点阵"), 4, 8);
-  rzcbCount_size = Kind<rz::TRzComboBox>(tbCount, "rzcbCount_size", QRect(70, 4, 120, 22));
+  lbCount_size = MakeCaption(tbCount, "lbCount_size", QStringLiteral("点阵"), 4, 8);
+  rzcbCount_size = MakeControl<rz::TRzComboBox>(tbCount, "rzcbCount_size", QRect(70, 4, 120, 22));
   rzcbCount_size->OnChange = guarded(&TfmMain::rzcbCount_sizeChange);
-  lbCount_color = KindLabel(tbCount, "lbCount_color", QStringLiteral("颜色"), 4, 36);
-  cbCount_color = Kind<rz::TColorBox>(tbCount, "cbCount_color", QRect(70, 32, 120, 22));
+  lbCount_color = MakeCaption(tbCount, "lbCount_color", QStringLiteral("颜色"), 4, 36);
+  cbCount_color = MakeControl<rz::TColorBox>(tbCount, "cbCount_color", QRect(70, 32, 120, 22));
   cbCount_color->OnChange = guarded(&TfmMain::cbCount_colorChange);
-  lbCount_target_date = KindLabel(tbCount, "lbCount_target_date", QStringLiteral("目标日期"), 4, 64);
-  rzdtCount_target_date = Kind<rz::TRzDateTimeEdit>(tbCount, "rzdtCount_target_date", QRect(70, 60, 120, 22));
+  lbCount_target_date = MakeCaption(tbCount, "lbCount_target_date", QStringLiteral("目标日期"), 4, 64);
+  rzdtCount_target_date = MakeControl<rz::TRzDateTimeEdit>(tbCount, "rzdtCount_target_date", QRect(70, 60, 120, 22));
   rzdtCount_target_date->SetEditType(rz::etDate);
   rzdtCount_target_date->OnChange = guarded(&TfmMain::rzdtCount_target_dateChange);
-  lbCount_target_time = KindLabel(tbCount, "lbCount_target_time", QStringLiteral("目标时间"), 4, 92);
-  rzdtCount_target_time = Kind<rz::TRzDateTimeEdit>(tbCount, "rzdtCount_target_time", QRect(70, 88, 120, 22));
+  lbCount_target_time = MakeCaption(tbCount, "lbCount_target_time", QStringLiteral("目标时间"), 4, 92);
+  rzdtCount_target_time = MakeControl<rz::TRzDateTimeEdit>(tbCount, "rzdtCount_target_time", QRect(70, 88, 120, 22));
   rzdtCount_target_time->SetEditType(rz::etTime);
   rzdtCount_target_time->OnChange = guarded(&TfmMain::rzdtCount_target_timeChange);
   cbCount_notDown = Captioned<rz::TRzCheckBox>(tbCount, "cbCount_notDown", QStringLiteral("顺计时"), QRect(4, 118, 100, 20));
   cbCount_notDown->OnClick = guarded(&TfmMain::cbCount_notDownClick);
-  lbCount_fromat = KindLabel(tbCount, "lbCount_fromat", QStringLiteral("格式"), 220, 8);
-  rzcbCount_format = Kind<rz::TRzComboBox>(tbCount, "rzcbCount_format", QRect(290, 4, 160, 22));
+  lbCount_fromat = MakeCaption(tbCount, "lbCount_fromat", QStringLiteral("格式"), 220, 8);
+  rzcbCount_format = MakeControl<rz::TRzComboBox>(tbCount, "rzcbCount_format", QRect(290, 4, 160, 22));
   rzcbCount_format->OnChange = guarded(&TfmMain::rzcbCount_formatChange);
-  lbCount_append_front = KindLabel(tbCount, "lbCount_append_front", QStringLiteral("前附加"), 220, 36);
-  edtCount_append_front = Kind<rz::TRzEdit>(tbCount, "edtCount_append_front", QRect(290, 32, 160, 22));
+  lbCount_append_front = MakeCaption(tbCount, "lbCount_append_front", QStringLiteral("前附加"), 220, 36);
+  edtCount_append_front = MakeControl<rz::TRzEdit>(tbCount, "edtCount_append_front", QRect(290, 32, 160, 22));
   onText(edtCount_append_front, &TfmMain::edtCount_append_frontChange);
-  lbCount_append_behind = KindLabel(tbCount, "lbCount_append_behind", QStringLiteral("后附加"), 220, 64);
-  edtCount_append_behind = Kind<rz::TRzEdit>(tbCount, "edtCount_append_behind", QRect(290, 60, 160, 22));
+  lbCount_append_behind = MakeCaption(tbCount, "lbCount_append_behind", QStringLiteral("后附加"), 220, 64);
+  edtCount_append_behind = MakeControl<rz::TRzEdit>(tbCount, "edtCount_append_behind", QRect(290, 60, 160, 22));
   onText(edtCount_append_behind, &TfmMain::edtCount_append_behindChange);
 
   // Analog clock.
-  Label54 = KindLabel(tbVirutClock, "Label54", QStringLiteral("时钟颜色"), 4, 8);
-  virtuClock = Kind<rz::TColorBox>(tbVirutClock, "virtuClock", QRect(70, 4, 120, 22));
+  Label54 = MakeCaption(tbVirutClock, "Label54", QStringLiteral("时钟颜色"), 4, 8);
+  virtuClock = MakeControl<rz::TColorBox>(tbVirutClock, "virtuClock", QRect(70, 4, 120, 22));
   virtuClock->OnChange = guarded(&TfmMain::virtuClockChange);
 }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "app/main/bordertable.h"
+#include "app/device/formbuild.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -34,21 +35,6 @@
 namespace tavrino {
 namespace {
 
-QLabel* AreaLabel(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
-  auto* l = new QLabel(Caption, Parent);
-  l->setObjectName(QLatin1String(Name));
-  l->move(X, Y);
-  return l;
-}
-
-template <class T>
-T* Named(QWidget* Parent, const char* Name, QRect Geometry) {
-  auto* w = new T(Parent);
-  w->setObjectName(QLatin1String(Name));
-  w->setGeometry(Geometry);
-  return w;
-}
-
 // A stored number a hand edit may have spoiled: the loader fails with the number's error.
 int StoredInt(const IFreeNode& Area, const QString& Key) { return StrToInt(Area->GetAttribute(Key)); }
 
@@ -67,7 +53,7 @@ void TfmMain::BuildAreaPages() {
   tbElement->SetPageControl(PageControl1);
   tbElement->SetTabVisible(false);
 
-  PageControl4 = Named<rz::TRzPageControl>(tbElement, "PageControl4", QRect(2, 2, 420, 236));
+  PageControl4 = MakeControl<rz::TRzPageControl>(tbElement, "PageControl4", QRect(2, 2, 420, 236));
   const auto sheet = [](rz::TRzPageControl* Control, const char* Name, const QString& Caption, bool TabVisible) {
     auto* p = new rz::TRzTabSheet;
     p->setObjectName(QLatin1String(Name));
@@ -79,7 +65,7 @@ void TfmMain::BuildAreaPages() {
   TabSheet1 = sheet(PageControl4, "TabSheet1", QStringLiteral("特效设置"), true);
   TabSheet2 = sheet(PageControl4, "TabSheet2", QStringLiteral("背景设置"), true);
 
-  GroupBox11 = Named<rz::TRzGroupBox>(TabSheet1, "GroupBox11", QRect(4, 4, 404, 48));
+  GroupBox11 = MakeControl<rz::TRzGroupBox>(TabSheet1, "GroupBox11", QRect(4, 4, 404, 48));
   GroupBox11->SetCaption(QStringLiteral("区域设置"));
   const struct {
     QLabel** Caption;
@@ -93,35 +79,35 @@ void TfmMain::BuildAreaPages() {
                   {&Label24, "Label24", QStringLiteral("区域高度"), &edtPH, "edtPH"}};
   int x = 6;
   for (const auto& p : position) {
-    *p.Caption = AreaLabel(GroupBox11, p.CaptionName, p.Text, x, 22);
-    *p.Edit = Named<rz::TRzEdit>(GroupBox11, p.EditName, QRect(x + 50, 18, 44, 22));
+    *p.Caption = MakeCaption(GroupBox11, p.CaptionName, p.Text, x, 22);
+    *p.Edit = MakeControl<rz::TRzEdit>(GroupBox11, p.EditName, QRect(x + 50, 18, 44, 22));
     x += 100;
   }
   GroupBox11->hide();
 
-  GroupBox3 = Named<rz::TRzGroupBox>(TabSheet1, "GroupBox3", QRect(4, 4, 200, 110));
-  Label26 = AreaLabel(GroupBox3, "Label26", QStringLiteral("边框方向"), 6, 20);
-  edtDirect1 = Named<rz::TRzComboBox>(GroupBox3, "edtDirect1", QRect(70, 16, 120, 22));
-  Label44 = AreaLabel(GroupBox3, "Label44", QStringLiteral("边框样式"), 6, 50);
-  lstCustomBorder1 = Named<rz::TRzComboBox>(GroupBox3, "lstCustomBorder1", QRect(70, 46, 94, 22));
-  SpeedButton5 = Named<rz::TRzToolbarButton>(GroupBox3, "SpeedButton5", QRect(166, 46, 24, 22));
+  GroupBox3 = MakeControl<rz::TRzGroupBox>(TabSheet1, "GroupBox3", QRect(4, 4, 200, 110));
+  Label26 = MakeCaption(GroupBox3, "Label26", QStringLiteral("边框方向"), 6, 20);
+  edtDirect1 = MakeControl<rz::TRzComboBox>(GroupBox3, "edtDirect1", QRect(70, 16, 120, 22));
+  Label44 = MakeCaption(GroupBox3, "Label44", QStringLiteral("边框样式"), 6, 50);
+  lstCustomBorder1 = MakeControl<rz::TRzComboBox>(GroupBox3, "lstCustomBorder1", QRect(70, 46, 94, 22));
+  SpeedButton5 = MakeControl<rz::TRzToolbarButton>(GroupBox3, "SpeedButton5", QRect(166, 46, 24, 22));
   SpeedButton5->SetCaption(QStringLiteral("..."));
-  edtBorderColor1 = Named<rz::TRzComboBox>(GroupBox3, "edtBorderColor1", QRect(70, 76, 120, 22));
+  edtBorderColor1 = MakeControl<rz::TRzComboBox>(GroupBox3, "edtBorderColor1", QRect(70, 76, 120, 22));
 
-  GroupBox4 = Named<rz::TRzGroupBox>(TabSheet1, "GroupBox4", QRect(208, 4, 200, 110));
-  Label28 = AreaLabel(GroupBox4, "Label28", QStringLiteral("动画方式"), 6, 20);
-  edtAnimateStyle = Named<rz::TRzComboBox>(GroupBox4, "edtAnimateStyle", QRect(70, 16, 120, 22));
-  lbAnimateSpeed = AreaLabel(GroupBox4, "lbAnimateSpeed", QStringLiteral("动画速度"), 6, 50);
-  edtMoveSpeed = Named<rz::TRzSpinEdit>(GroupBox4, "edtMoveSpeed", QRect(70, 46, 60, 22));
+  GroupBox4 = MakeControl<rz::TRzGroupBox>(TabSheet1, "GroupBox4", QRect(208, 4, 200, 110));
+  Label28 = MakeCaption(GroupBox4, "Label28", QStringLiteral("动画方式"), 6, 20);
+  edtAnimateStyle = MakeControl<rz::TRzComboBox>(GroupBox4, "edtAnimateStyle", QRect(70, 16, 120, 22));
+  lbAnimateSpeed = MakeCaption(GroupBox4, "lbAnimateSpeed", QStringLiteral("动画速度"), 6, 50);
+  edtMoveSpeed = MakeControl<rz::TRzSpinEdit>(GroupBox4, "edtMoveSpeed", QRect(70, 46, 60, 22));
   edtMoveSpeed->SetMin(1);
   edtMoveSpeed->SetMax(16);
   edtMoveSpeed->SetAllowKeyEdit(true);
-  Label30 = AreaLabel(GroupBox4, "Label30", QStringLiteral("停留时间"), 6, 80);
-  edtStayTime = Named<rz::TRzSpinEdit>(GroupBox4, "edtStayTime", QRect(70, 76, 60, 22));
+  Label30 = MakeCaption(GroupBox4, "Label30", QStringLiteral("停留时间"), 6, 80);
+  edtStayTime = MakeControl<rz::TRzSpinEdit>(GroupBox4, "edtStayTime", QRect(70, 76, 60, 22));
   edtStayTime->SetMax(9999);
   edtStayTime->SetAllowKeyEdit(true);
 
-  PageControl3 = Named<rz::TRzPageControl>(tbElement, "PageControl3", QRect(426, 2, 520, 236));
+  PageControl3 = MakeControl<rz::TRzPageControl>(tbElement, "PageControl3", QRect(426, 2, 520, 236));
   tbWordShowEdit = sheet(PageControl3, "tbWordShowEdit", QStringLiteral("字幕编辑"), false);
   tbTextEdit = sheet(PageControl3, "tbTextEdit", QStringLiteral("文本编辑"), false);
   tbClockEdit = sheet(PageControl3, "tbClockEdit", QStringLiteral("时钟编辑"), false);
