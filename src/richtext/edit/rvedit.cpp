@@ -224,7 +224,8 @@ bool TCustomDaruZadeEdit::CaretTimerActive() const { return FCaretTimer->isActiv
 void TCustomDaruZadeEdit::RestartCaretBlink() {
   FCaretBlinkShown = true;
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-  if (flash > 0 && hasFocus())
+  // A program-drawn caret has its own timer: this stand-in for the system caret then stays still and unseen.
+  if (flash > 0 && hasFocus() && !HasCustomCaret())
     FCaretTimer->start(flash / 2);
   else
     FCaretTimer->stop();

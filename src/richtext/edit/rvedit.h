@@ -94,6 +94,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // The caret blinks at the platform's cursor flash time; a move shows it at once.
   bool CaretBlinkShown() const { return FCaretBlinkShown; }
   bool CaretTimerActive() const;
+  // A positive CustomCaretInterval hands the caret to the program's drawing callbacks.
+  bool HasCustomCaret() const { return CustomCaretInterval >= 1; }
   void CaretBlinkTick();
   void RestartCaretBlink();
 

@@ -208,6 +208,7 @@ void TRVEditRVData::PaintCarets(TCanvas& canvas) {
   TCustomDaruZadeEdit* editor = Editor();
   const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
   if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || GetInplaceEditor() || (editor && !editor->CaretBlinkShown()) ||
+      (editor && editor->HasCustomCaret()) ||
       (editor && editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)))
     return;
   const int x = CaretRect.left() - GetHOffs(), top = CaretRect.top() - GetVOffs();

@@ -334,6 +334,136 @@ TEST_F(RVEditControl, AnInvalidCaretUnderAKeyPressBeepsAndTheProgramGoesOn) {
 
 // ---- a look at the caret
 
+// ---- the custom caret, repainting, scrolling and the hyperlink at the caret
+
+TEST_F(RVEditControl, APositiveCustomCaretIntervalStopsTheBlinkingCaretUntilItIsZeroAgain) {
+  data.AddNL("abcdef", 0, 0);
+  ed.Format();
+  if (!Focus(ed)) GTEST_SKIP() << "no focus on this platform";
+  ed.Caret(0, 2);
+  data.ChangeCaret(false, false, false, false);
+  const QPoint at(data.CaretRect.left() - data.GetHOffs(), data.CaretRect.center().y() - data.GetVOffs());
+  auto pixel = [&] { return ed.viewport()->grab().toImage().pixel(at); };
+  const QRgb shown = pixel();
+  ed.CaretBlinkTick();
+  const QRgb hidden = pixel();
+  ed.CaretBlinkTick();
+  ASSERT_NE(shown, hidden);
+  // The stored interval counts from the next placement of the caret.
+  ed.CustomCaretInterval = 500;
+  data.ChangeCaret(false, false, false, false);
+  EXPECT_FALSE(ed.CaretTimerActive());
+  EXPECT_EQ(pixel(), hidden);
+  ed.CaretBlinkTick();  // a tick already queued draws nothing either
+  EXPECT_EQ(pixel(), hidden);
+  ed.CaretBlinkTick();
+  EXPECT_EQ(pixel(), hidden);
+  ed.CustomCaretInterval = 0;
+  data.ChangeCaret(false, false, false, false);
+  EXPECT_TRUE(ed.CaretTimerActive());
+  EXPECT_EQ(pixel(), shown);
+}
+
+// Counts the Show events a widget receives.
+class ShowCounter : public QObject {
+ public:
+  int Shows = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++Shows;
+    return false;
+  }
+};
+
+TEST_F(RVEditControl, RefreshAllShowsEmbeddedControlsAgainAndLeavesHiddenOnesHidden) {
+  data.AddNL("text", 0, 0);
+  auto* visible = new QWidget(ed.viewport());
+  auto* hidden = new QWidget(ed.viewport());
+  visible->show();
+  ed.Format();
+  ShowCounter visibleShows, hiddenShows;
+  visible->installEventFilter(&visibleShows);
+  hidden->installEventFilter(&hiddenShows);
+  ed.RefreshAll();
+  EXPECT_EQ(visibleShows.Shows, 1);
+  EXPECT_TRUE(visible->isVisible());
+  EXPECT_EQ(hiddenShows.Shows, 0);
+  EXPECT_TRUE(hidden->isHidden());
+  // Enabling and the outermost EndUpdate both go through it.
+  ed.setEnabled(false);
+  EXPECT_EQ(visibleShows.Shows, 2);
+  ed.setEnabled(true);
+  EXPECT_EQ(visibleShows.Shows, 3);
+  ed.BeginUpdate();
+  ed.BeginUpdate();
+  ed.EndUpdate();
+  EXPECT_EQ(visibleShows.Shows, 3);
+  ed.EndUpdate();
+  EXPECT_EQ(visibleShows.Shows, 4);
+  EXPECT_EQ(hiddenShows.Shows, 0);
+}
+
+TEST_F(RVEditControl, ScrollingTellsTheProgramAndLeavesTheCaretWhereItIsOutOfView) {
+  for (int i = 0; i < 60; ++i) data.AddNL(QStringLiteral("paragraph %1 with a rather long line of text").arg(i), 0, 0);
+  ed.resize(120, 100);
+  ed.Format();
+  ed.Caret(0, 1);
+  data.ChangeCaret(false, false, false, false);
+  const QRect caret = data.CaretRect;
+  int vScrolls = 0, hScrolls = 0;
+  ed.OnVScrolled = [&] { ++vScrolls; };
+  ed.OnHScrolled = [&] { ++hScrolls; };
+  ASSERT_GT(ed.verticalScrollBar()->maximum(), 200);
+  ed.verticalScrollBar()->setValue(200);
+  EXPECT_EQ(vScrolls, 1);
+  EXPECT_GT(data.GetVOffs(), caret.bottom());  // the caret above does not pull the view back
+  EXPECT_EQ(data.CaretRect, caret);
+  if (ed.horizontalScrollBar()->maximum() > 0) {
+    ed.horizontalScrollBar()->setValue(ed.horizontalScrollBar()->maximum());
+    EXPECT_EQ(hScrolls, 1);
+    EXPECT_GT(data.GetHOffs(), 0);
+    EXPECT_EQ(data.CaretRect, caret);
+  }
+}
+
+TEST_F(RVEditControl, TheHyperlinkUnderTheCaretIsLitWhileTheCaretStaysInIt) {
+  ed.Text(1)->Jump = true;
+  ed.Text(1)->HoverColor = clRed;
+  data.AddNL("go ", 0, 0);
+  data.AddNL("there", 1, -1);
+  data.AddNL(" now", 0, -1);
+  ed.Format();
+  struct Case {
+    TRVEditorOptions extra;
+    int itemNo, offs;
+    bool lit;
+  };
+  const Case cases[] = {{0, 1, 3, true}, {0, 0, 2, false}, {0, 2, 3, false}, {rvoNoCaretHighlightJumps, 1, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << c.itemNo << " offset " << c.offs << " options " << c.extra);
+    const TRVEditorOptions options = ed.EditorOptions;
+    ed.EditorOptions |= c.extra;
+    ed.Caret(0, 1);
+    data.ChangeCaret(false, false, false, false);
+    ed.Caret(c.itemNo, c.offs);
+    data.ChangeCaret(false, false, false, false);
+    EXPECT_EQ((data.State & rvstDrawHover) != 0, c.lit);
+    if (c.lit) {
+      int d = -1;
+      data.Item2FirstDrawItem(1, d);
+      EXPECT_EQ(data.LastJumpDIMovedAboveFirst, d);
+    }
+    ed.EditorOptions = options;
+  }
+  // Leaving the hyperlink darkens it again.
+  ed.Caret(1, 3);
+  data.ChangeCaret(false, false, false, false);
+  ASSERT_TRUE(data.State & rvstDrawHover);
+  ed.Caret(0, 1);
+  data.ChangeCaret(false, false, false, false);
+  EXPECT_FALSE(data.State & rvstDrawHover);
+  EXPECT_EQ(data.LastJumpDIMovedAboveFirst, -1);
+}
+
 TEST(RVEditCaretPicture, TheCaretStandsAtTheEndOfADraggedSelectionOverChineseAndLatin) {
   TEditor ed;
   ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
