@@ -464,6 +464,39 @@ TEST_F(RVEditControl, TheHyperlinkUnderTheCaretIsLitWhileTheCaretStaysInIt) {
   EXPECT_EQ(data.LastJumpDIMovedAboveFirst, -1);
 }
 
+TEST_F(RVEditControl, APopupMenuAtTheCaretOpensBelowAMisspelledWordAndElsewhereStaysPut) {
+  const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+  const int kappa = text.indexOf("kappa") + 1, beta = text.indexOf("beta") + 1;
+  data.AddNL(text, 0, 0);
+  auto* control = new QWidget;
+  control->resize(40, 20);
+  data.AddItem(QString(), std::make_unique<TRVControlItemInfo>(&data, control, rvvaBaseline));
+  data.AddNL("wrongg", 0, -1);
+  data.GetItem(0)->AddMisspelling(kappa, 5);
+  data.GetItem(2)->AddMisspelling(1, 6);
+  ed.Format();
+  ASSERT_GE(data.DrawItems->Count(), 3);
+  const TRVDrawLineInfo* second = (*data.DrawItems)[1];  // the wrapped line that holds "kappa"
+  ASSERT_EQ(second->ItemNo, 0);
+  const int secondBottom = second->Top + second->Height - data.GetVOffs();
+  int d = -1;
+  data.Item2FirstDrawItem(2, d);
+  const TRVDrawLineInfo* wrong = (*data.DrawItems)[d];
+  const int wrongBottom = wrong->Top + wrong->Height - data.GetVOffs();
+  struct Case {
+    int itemNo, offs, y;
+  };
+  const Case cases[] = {{0, kappa + 2, secondBottom}, {0, kappa, secondBottom}, {0, beta + 1, 7},
+                        {1, 1, wrongBottom}, {2, 3, wrongBottom}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "caret " << c.itemNo << ":" << c.offs);
+    ed.Caret(c.itemNo, c.offs);
+    QPoint pt(11, 7);
+    ed.AdjustPopupMenuPos(pt);
+    EXPECT_EQ(pt, QPoint(11, c.y));
+  }
+}
+
 TEST(RVEditCaretPicture, TheCaretStandsAtTheEndOfADraggedSelectionOverChineseAndLatin) {
   TEditor ed;
   ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
