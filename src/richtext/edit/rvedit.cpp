@@ -132,8 +132,12 @@ void TCustomDaruZadeEdit::AfterCaretMove() {
 }
 
 bool TCustomDaruZadeEdit::DeleteSelection() {
-  if (!BeforeChange(false)) return false;
-  return EditData().DeleteSelection_();
+  if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->DeleteSelection();
+  // Nothing selected: nothing to ask the gate about, and no beep.
+  if (!RVData->SelectionExists(false, true) || !BeforeChange(false)) return false;
+  const bool deleted = EditData().DeleteSelection_();
+  viewport()->update();
+  return deleted;
 }
 
 void TCustomDaruZadeEdit::Undo() {
@@ -332,6 +336,7 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
   TCustomDaruZade::KeyDown(key, shift);
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if (enter && (EditorOptions & rvoDoNotWantReturns)) return;
+  if (CaretOrDeletionKeyDown(key, shift)) return;
   const bool keepsX = !(shift & (Qt::AltModifier | Qt::ControlModifier)) &&
                       (key == Qt::Key_Shift || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
                        key == Qt::Key_Up || key == Qt::Key_Down);

@@ -112,6 +112,12 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
 
   // Deletes the selection as one undoable step; False when nothing could be deleted.
   virtual bool DeleteSelection();
+  // The page break before the caret's paragraph goes, undoably.
+  void RemoveCurrentPageBreak();
+  // Backspace, Delete and the caret keys with Shift and Ctrl; False for any other key.
+  bool CaretOrDeletionKeyDown(int key, Qt::KeyboardModifiers shift);
+  // The arrow that moves the caret as drawn in a turned or right-to-left document.
+  int RemapArrowKey(int key);
   // Replays the last undo (redo) group; a beep when there is none or the editor is read-only.
   virtual void Undo();
   virtual void Redo();

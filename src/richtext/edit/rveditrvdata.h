@@ -275,7 +275,27 @@ class TRVEditRVData : public TDaruZadeRVData {
   void InsertTextTyping(const TRVRawByteString& text, const QString& key);
 
   // ---- Backspace and Delete without a selection
+  // ctrl: a word part; multiDelete: a whole character (a surrogate pair or a combining sequence).
   void OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine);
+  void OnDeletePress_(bool ctrl, bool movedFromLineEnd);
+  bool IsCharOffsAtTheLineStartAndItemStart(int offs) const;
+  bool IsCharOffsAtTheLineEndAndItemEnd(int offs) const;
+
+  // ---- caret keys; True when the caret already stood at the document's edge (Home and End: ctrl)
+  bool OnHomePress(bool shift, bool ctrl);
+  bool OnEndPress(bool shift, bool ctrl);
+  bool OnLeftPress(bool shift, bool ctrl);
+  bool OnRightPress(bool shift, bool ctrl);
+  bool OnUpPress(bool shift, bool ctrl);
+  bool OnDownPress(bool shift, bool ctrl);
+  bool OnPgUpPress(bool shift);
+  bool OnPgDownPress(bool shift);
+  void UpdateSelectionEnd();
+  void MoveCaretToTheBeginningOfThePrevParagraph(bool select);
+  void MoveCaretToTheEndOfTheNextParagraph(bool select);
+  // The bracket around a Shift move: the selection starts at the caret and ends where it went.
+  void StartShiftMoving();
+  void EndShiftMoving();
   // The caret at an item position (off a list marker); applyPara gives its paragraph the current style.
   void CaretToItemPos(int itemNo, int offs, bool applyPara);
 
@@ -311,6 +331,36 @@ class TRVEditRVData : public TDaruZadeRVData {
   void CaretParaDrawItems(int& firstDI, int& lastDI) const;
   // Deletes item x (a marker, a non-text item or a whole text item) before the caret.
   void DeleteItemBeforeCaret(int x);
+  // Backspace and Delete steps.
+  bool IsEmptyTextItem(int itemNo) const;
+  bool GateChange(bool keyPress);
+  int BackspaceCharCount(int itemNo, int a, bool ctrl, bool multiDelete) const;
+  void BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multiDelete);
+  void BackspaceAtLineStart(int itemNo);
+  void DeleteCharacters(int itemNo, int a, int n);
+  void DeleteEmptyItemAtCaret(int itemNo);
+  void DeleteEmptyPrevItem(int e, int itemNo);
+  void JoinWithPrevItem(int itemNo);
+  void JoinParaToPrevious(int itemNo);
+  void ReplaceByEmptyTextItem(int x);
+  void DeleteByBackspace(bool ctrl, bool movedFromLineEnd);
+  void DeleteAtLineEnd(int itemNo, int next);
+  void DeleteEmptyItemForward(int e, bool caretAfter);
+  void JoinWithNextItem(int itemNo);
+  void JoinNextParagraph(int j);
+  // Caret key steps.
+  bool CaretKeysReady();
+  void FinishCaretMove(bool shift);
+  void CaretToDrawItemOffs(int drawItemNo, int drawOffs);
+  void CaretToItemOffs(int itemNo, int offs, bool forward);
+  int CaretStopItemNo() const;
+  bool ParagraphSelectionGrows(bool shift);
+  int MovingX(bool ctrl);
+  int PageStep();
+  bool IsWordBoundaryBefore(int itemNo, int pos) const;
+  bool IsWordStartAt(int itemNo, int pos) const;
+  void CaretToParaStartUp();
+  void CaretToParaStartDown();
   void ReformatForSizeChange(int itemNo, int oldWidth, int newWidth);
   // A hyperlink under the caret is shown hovered; leaving it takes the hover away.
   void ShowCaretHyperlink(int itemNo);

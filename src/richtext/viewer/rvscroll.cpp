@@ -226,7 +226,14 @@ void TRVScroller::wheelEvent(QWheelEvent* event) {
 
 void TRVScroller::keyPressEvent(QKeyEvent* event) {
   // The navigation keys are this control's own (the area's default would move the bars a second time).
-  if (!KeyboardScroll) return QAbstractScrollArea::keyPressEvent(event);
+  if (!KeyboardScroll) {
+    // The keys move the owner's caret: the area's default would scroll the bars under it.
+    switch (event->key()) {
+      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
+      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right: return;
+      default: return QAbstractScrollArea::keyPressEvent(event);
+    }
+  }
   switch (event->key()) {
     case Qt::Key_PageUp: VScroll(sbPageUp); break;
     case Qt::Key_PageDown: VScroll(sbPageDown); break;

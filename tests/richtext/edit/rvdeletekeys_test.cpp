@@ -1,0 +1,239 @@
+// Backspace and Delete pressed on the editor without a selection: characters, words, whole characters beyond
+// U+FFFF, items, list markers, page breaks and paragraph boundaries, each change undone and redone byte for
+// byte, and the places where the keys are refused.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "richtext/document/rvmarker.h"
+#include "rvedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVDeleteKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  // The key at an item position; RVF before and after.
+  void Press(int itemNo, int offs, Qt::Key key, Qt::KeyboardModifiers keys = {}) {
+    ed.Format();
+    ed.Caret(itemNo, offs);
+    data.ChangeCaret(false, false, false, false);
+    Before = ed.SaveRVF();
+    QTest::keyClick(&ed, key, keys);
+    After = ed.SaveRVF();
+  }
+  void ExpectUndoRedoOfPress() {
+    ASSERT_NE(Before, After);
+    ExpectUndoRedo(ed, Before, After);
+  }
+  void AddListItem(const QString& text, bool bullet = false) {
+    data.SetListMarkerInfo(-1, bullet ? 1 : 0, 0, 1, 0, false);
+    data.AddNL(text, 0, -1);
+  }
+  void AddLists() {
+    AddNumberedList(*ed.StyleSheet);
+    TRVListInfo* bulleted = ed.StyleSheet->ListStyles().Add();
+    bulleted->Levels.Add()->ListType = rvlstBullet;
+  }
+  QStringList Numbers() {
+    QStringList out;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i))) out << marker->DisplayString;
+    return out;
+  }
+
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  QByteArray Before, After;
+  int Beeps = 0;
+};
+
+TEST_F(RVDeleteKeys, BackspaceAtTheDocumentStartRemovesOnlyAPageBreak) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 0, 0);
+  data.GetItem(0)->SetPageBreakBefore(true);
+  Press(0, 1, Qt::Key_Backspace);
+  EXPECT_FALSE(data.GetItem(0)->PageBreakBefore());
+  EXPECT_EQ(ed.Dump().toStdString(), "ab|0|0|8\ncd|0|0|8\n");
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  EXPECT_EQ(ed.OffsetInCurItem(), 1);
+  ExpectUndoRedoOfPress();
+  Press(0, 1, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before) << "nothing before the first character";
+}
+
+TEST_F(RVDeleteKeys, BackspaceAfterAMarkerRemovesTheMarkerKeepingTheText) {
+  AddLists();
+  AddListItem("one");
+  AddListItem("two");
+  Press(3, 1, Qt::Key_Backspace);
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(2), "two");
+  EXPECT_TRUE(data.IsParaStart(2));
+  EXPECT_EQ(Numbers(), QStringList({"1."}));
+  EXPECT_EQ(ed.CurItemNo(), 2);
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, CtrlBackspaceRemovesTheLastWordWithTheSpacesAfterIt) {
+  data.AddNL("one two  ", 0, 0);
+  Press(0, 10, Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(data.GetItemTextW(0), "one ");
+  EXPECT_EQ(ed.OffsetInCurItem(), 5);
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, BackspaceAtAParagraphStartJoinsTheTextsInOneItem) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 0, 0);
+  Press(1, 1, Qt::Key_Backspace);
+  EXPECT_EQ(ed.Dump().toStdString(), "abcd|0|0|8\n");
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  EXPECT_EQ(ed.OffsetInCurItem(), 3);
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, BackspaceAtAWrappedLineStartDeletesTheLastCharacterOfTheLineAbove) {
+  const QString text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk";
+  data.AddNL(text, 0, 0);
+  ed.Format();
+  ASSERT_GT(data.DrawItems->Count(), 1);
+  const int lineStart = (*data.DrawItems)[1]->Offs;
+  Press(0, lineStart, Qt::Key_Backspace);
+  QString expected = text;
+  expected.remove(lineStart - 2, 1);
+  EXPECT_EQ(data.GetItemTextW(0), expected);
+  EXPECT_EQ(ed.OffsetInCurItem(), lineStart - 1);
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, DeleteRemovesTheLastEmptyParagraphButNothingAfterTheLastText) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("", 0, 0);
+  Press(1, 1, Qt::Key_Delete);
+  EXPECT_EQ(ed.Dump().toStdString(), "ab|0|0|8\n");
+  EXPECT_EQ(ed.OffsetInCurItem(), 3);
+  ExpectUndoRedoOfPress();
+  Press(0, 3, Qt::Key_Delete);
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(RVDeleteKeys, ACharacterBeyondUFFFFGoesWholeAndACombiningMarkAlone) {
+  const QString wide = QString::fromUcs4(U"\U00020000");  // 𠀀, two UTF-16 units
+  data.AddNL("a" + wide + "b", 0, 0);
+  ASSERT_TRUE(data.GetItem(0)->ItemOptions & rvioUnicode);
+  Press(0, 4, Qt::Key_Backspace);
+  EXPECT_EQ(data.GetItemTextW(0), "ab");
+  EXPECT_EQ(ed.OffsetInCurItem(), 2);
+  ExpectUndoRedoOfPress();
+  ed.Undo();
+  Press(0, 2, Qt::Key_Delete);
+  EXPECT_EQ(data.GetItemTextW(0), "ab");
+  EXPECT_EQ(ed.OffsetInCurItem(), 2);
+
+  data.Clear();
+  data.UndoList->Clear();
+  data.AddNL(QString::fromUtf8("e\u0301x"), 0, 0);
+  Press(0, 3, Qt::Key_Backspace);
+  EXPECT_EQ(data.GetItemTextW(0), "ex");
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, DeleteBeforeADeleteProtectedMarkerBeeps) {
+  AddLists();
+  data.AddNL("ab", 0, 0);
+  AddListItem("cd");
+  static_cast<TRVMarkerItemInfo*>(data.GetItem(1))->DeleteProtect = true;
+  Press(0, 3, Qt::Key_Delete);
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(Beeps, 1);
+}
+
+TEST_F(RVDeleteKeys, AReadOnlyParagraphOrEditorBeepsAndStaysUnchanged) {
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  data.AddNL("locked", 0, 1);
+  data.AddNL("free", 0, 0);
+  Press(0, 3, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before);
+  Press(0, 3, Qt::Key_Delete);
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(Beeps, 2);
+  ed.SetReadOnly(true);
+  ed.Modified = false;
+  Press(1, 3, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before);
+  Press(1, 3, Qt::Key_Delete);
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(Beeps, 4);
+  EXPECT_FALSE(ed.Modified);
+}
+
+TEST_F(RVDeleteKeys, EnterOnAnEmptyBulletedItemFirstRemovesTheBullet) {
+  AddLists();
+  AddListItem("one", true);
+  AddListItem("", true);
+  Press(3, 1, Qt::Key_Return);
+  EXPECT_EQ(Numbers().size(), 1) << ed.Dump().toStdString();
+  ASSERT_EQ(data.ItemCount(), 4) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(1), "one");
+  EXPECT_TRUE(data.IsParaStart(2) && data.IsParaStart(3));
+  EXPECT_EQ(data.ItemLength(2) + data.ItemLength(3), 0);
+  ExpectUndoRedoOfPress();
+}
+
+// Every other way the two keys remove something, from one document of three paragraphs built per case.
+struct TKeyCase {
+  const char* Name;
+  QStringList Paras;  // "" an empty paragraph, "*" a picture, "^text" text in style 1
+  int ItemNo, Offs;
+  Qt::Key Key;
+  const char* Expected;
+  int CaretItem, CaretOffs;
+};
+
+TEST_F(RVDeleteKeys, EveryOtherCaseChangesTheItemsAsExpectedAndUndoesByteForByte) {
+  const TKeyCase cases[] = {
+      {"backspace in text", {"abc"}, 0, 3, Qt::Key_Backspace, "ac|0|0|8\n", 0, 2},
+      {"backspace of the only character", {"a", "b"}, 0, 2, Qt::Key_Backspace, "|0|0|8\nb|0|0|8\n", 0, 1},
+      {"backspace after a picture", {"*", "b"}, 0, 1, Qt::Key_Backspace, "|0|0|8\nb|0|0|8\n", 0, 1},
+      {"backspace in an empty paragraph", {"ab", ""}, 1, 1, Qt::Key_Backspace, "ab|0|0|8\n", 0, 3},
+      {"backspace after an empty paragraph", {"", "ab"}, 1, 1, Qt::Key_Backspace, "ab|0|0|8\n", 0, 1},
+      {"backspace before another style", {"ab", "^cd"}, 1, 1, Qt::Key_Backspace, "ab|0|0|8\ncd|1|0|9\n", 0, 3},
+      {"delete in text", {"abc"}, 0, 2, Qt::Key_Delete, "ac|0|0|8\n", 0, 2},
+      {"delete joins the same style", {"ab", "cd"}, 0, 3, Qt::Key_Delete, "abcd|0|0|8\n", 0, 3},
+      {"delete joins another style", {"ab", "^cd"}, 0, 3, Qt::Key_Delete, "ab|0|0|8\ncd|1|0|9\n", 0, 3},
+      {"delete before an empty paragraph", {"ab", "", "cd"}, 0, 3, Qt::Key_Delete, "ab|0|0|8\ncd|0|0|8\n", 0, 3},
+      {"delete in an empty paragraph", {"ab", "", "cd"}, 1, 1, Qt::Key_Delete, "ab|0|0|8\ncd|0|0|8\n", 1, 1},
+      {"delete before a picture", {"*", "b"}, 0, 0, Qt::Key_Delete, "|0|0|8\nb|0|0|8\n", 0, 1},
+  };
+  for (const TKeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+    for (const QString& para : c.Paras) {
+      if (para == "*")
+        data.AddPictureEx("", Picture(16, 16), 0, rvvaBaseline);
+      else if (para.startsWith('^'))
+        data.AddNL(para.mid(1), 1, 0);
+      else
+        data.AddNL(para, 0, 0);
+    }
+    Press(c.ItemNo, c.Offs, c.Key);
+    EXPECT_EQ(ed.Dump().toStdString(), c.Expected);
+    EXPECT_EQ(ed.CurItemNo(), c.CaretItem);
+    EXPECT_EQ(ed.OffsetInCurItem(), c.CaretOffs);
+    ExpectUndoRedoOfPress();
+  }
+  EXPECT_EQ(Beeps, 0);
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
