@@ -54,6 +54,8 @@ bool TCustomDaruZadeEdit::CaretOrDeletionKeyDown(int key, Qt::KeyboardModifiers 
       data.OnBackSpacePress_(ctrl, false, false);
     else
       data.OnDeletePress_(ctrl, false);
+    // A refused key leaves no empty step for Undo to swallow.
+    if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
     if (!GetReadOnly()) data.Change();
     return true;
   }

@@ -188,6 +188,110 @@ TEST_F(RVDeleteKeys, EnterOnAnEmptyBulletedItemFirstRemovesTheBullet) {
   ExpectUndoRedoOfPress();
 }
 
+TEST_F(RVDeleteKeys, BetweenTwoItemsOfAWrappedLineBothKeysWorkOnTheLineAbove) {
+  data.AddNL("abc", 0, 0);
+  data.AddPictureEx("", Picture(270, 16), -1, rvvaBaseline);
+  ed.Format();
+  ASSERT_FALSE(data.IsFromNewLine(1));
+  int d = -1;
+  data.Item2FirstDrawItem(1, d);
+  ASSERT_GT((*data.DrawItems)[d]->Top, (*data.DrawItems)[0]->Top) << "the picture starts the second line";
+  Press(1, 0, Qt::Key_Backspace);
+  EXPECT_EQ(data.GetItemTextW(0), "ab");
+  EXPECT_EQ(data.ItemCount(), 2);
+  ExpectUndoRedoOfPress();
+  ed.Undo();
+  Press(0, 4, Qt::Key_Delete);
+  EXPECT_EQ(ed.Dump().toStdString(), "abc|0|0|8\n");
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, DeleteAtTheEndOfAWrappedLineRemovesTheSpaceTheLineBrokeAt) {
+  const QString text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk";
+  data.AddNL(text, 0, 0);
+  ed.Format();
+  const TRVDrawLineInfo* first = (*data.DrawItems)[0];
+  const int lineEnd = first->Offs + first->Length;
+  Press(0, lineEnd, Qt::Key_Delete);
+  QString expected = text;
+  expected.remove(lineEnd - 1, 1);
+  EXPECT_EQ(data.GetItemTextW(0), expected);
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, ListMarkersGoWithTheirEmptyItemOrWhenTheirParagraphJoinsTheOneAbove) {
+  AddLists();
+  AddListItem("");
+  data.AddNL("next", 0, 0);
+  Press(1, 1, Qt::Key_Delete);
+  EXPECT_EQ(ed.Dump().toStdString(), "next|0|0|8\n");
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  ExpectUndoRedoOfPress();
+
+  data.Clear();
+  data.UndoList->Clear();
+  data.AddNL("ab", 0, 0);
+  AddListItem("cd");
+  AddListItem("ef");
+  Press(0, 3, Qt::Key_Delete);
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(0), "abcd");
+  EXPECT_EQ(Numbers(), QStringList({"1."}));
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  EXPECT_EQ(ed.OffsetInCurItem(), 3);
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, BackspaceAtAParagraphStartWithAPageBreakRemovesOnlyTheBreak) {
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 0, 0);
+  data.GetItem(1)->SetPageBreakBefore(true);
+  Press(1, 1, Qt::Key_Backspace);
+  EXPECT_EQ(ed.Dump().toStdString(), "ab|0|0|8\ncd|0|0|8\n");
+  EXPECT_FALSE(data.GetItem(1)->PageBreakBefore());
+  ExpectUndoRedoOfPress();
+}
+
+TEST_F(RVDeleteKeys, ProtectedTextParagraphStartsAndPersistentCheckpointsBeep) {
+  ed.Text(2)->Protection.Include(rvprModifyProtect);
+  ed.Text(3)->Protection.Include(rvprParaStartProtect);
+  data.AddNL("fixed", 2, 0);
+  data.AddNL("ab", 0, 0);
+  data.AddNL("start", 3, 0);
+  data.AddNL("cd", 0, 0);
+  data.AddCheckpointToItem(3, int32_t{0}, "keep", false);
+  data.GetItem(3)->Checkpoint->Persistent = true;
+  Press(0, 3, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before) << "text that may not change";
+  Press(2, 1, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before) << "a paragraph start that may not go";
+  Press(1, 3, Qt::Key_Delete);
+  EXPECT_EQ(After, Before);
+  Press(3, 1, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before) << "a paragraph with a persistent checkpoint";
+  EXPECT_EQ(Beeps, 4);
+  EXPECT_TRUE(data.UndoList->Empty()) << "no empty undo step is left behind";
+}
+
+TEST_F(RVDeleteKeys, BackspaceAfterTypingIsItsOwnUndoStep) {
+  data.AddNL("", 0, 0);
+  ed.Format();
+  ed.Caret(0, 1);
+  data.ChangeCaret(false, false, false, false);
+  QTest::keyClicks(&ed, "abc");
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  EXPECT_EQ(data.GetItemTextW(0), "a");
+  ed.Undo();
+  EXPECT_EQ(data.GetItemTextW(0), "ab");
+  ed.Undo();
+  EXPECT_EQ(data.GetItemTextW(0), "abc");
+  ed.Redo();
+  ed.Redo();
+  EXPECT_EQ(data.GetItemTextW(0), "a");
+  EXPECT_EQ(Beeps, 0);
+}
+
 // Every other way the two keys remove something, from one document of three paragraphs built per case.
 struct TKeyCase {
   const char* Name;
