@@ -34,6 +34,8 @@ bool TCustomDaruZadeEdit::CaretOrDeletionKeyDown(int key, Qt::KeyboardModifiers 
       root->SetVScrollPos(root->VScrollPos() + (key == Qt::Key_Up ? -1 : 1));
     return true;
   }
+  // Alt+Backspace is the undo shortcut, never a deletion.
+  if (key == Qt::Key_Backspace && (shift & Qt::AltModifier)) return false;
   const bool deletion = key == Qt::Key_Backspace || key == Qt::Key_Delete;
   const bool movement = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
                         key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||

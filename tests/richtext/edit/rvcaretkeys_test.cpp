@@ -174,6 +174,22 @@ TEST_F(RVCaretKeys, PageKeysMoveAPageKeepingTheColumnAndStopAtTheEnds) {
   EXPECT_TRUE(GetOuts.empty());
 }
 
+TEST_F(RVCaretKeys, ShiftPageDownSelectsToTheNewCaretAndTheDocumentStaysAsItWas) {
+  AddParagraphs(60);
+  At(0, 3);
+  const QByteArray before = ed.SaveRVF();
+  Key(Qt::Key_PageDown, Qt::ShiftModifier);
+  int s1 = 0, o1 = 0, s2 = 0, o2 = 0;
+  data.GetSelectionBounds(s1, o1, s2, o2, false);
+  EXPECT_EQ(std::make_pair(s1, o1), std::make_pair(0, 3));
+  EXPECT_EQ(std::make_pair(s2, o2), Caret());
+  EXPECT_GT(s2, 5);
+  Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  data.GetSelectionBounds(s1, o1, s2, o2, false);
+  EXPECT_EQ(std::vector<int>({s1, o1, s2, o2}), std::vector<int>({0, 3, 59, data.ItemLength(59) + 1}));
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
 TEST_F(RVCaretKeys, AOnePixelHighEditorFinishesPageDownAndPageUp) {
   AddParagraphs(5);
   ed.resize(300, 1);

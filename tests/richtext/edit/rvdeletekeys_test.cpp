@@ -87,6 +87,9 @@ TEST_F(RVDeleteKeys, CtrlBackspaceRemovesTheLastWordWithTheSpacesAfterIt) {
   EXPECT_EQ(data.GetItemTextW(0), "one ");
   EXPECT_EQ(ed.OffsetInCurItem(), 5);
   ExpectUndoRedoOfPress();
+  ed.Undo();
+  Press(0, 10, Qt::Key_Backspace, Qt::AltModifier);
+  EXPECT_EQ(data.GetItemTextW(0), "one two  ") << "Alt+Backspace deletes nothing";
 }
 
 TEST_F(RVDeleteKeys, BackspaceAtAParagraphStartJoinsTheTextsInOneItem) {
@@ -290,6 +293,20 @@ TEST_F(RVDeleteKeys, BackspaceAfterTypingIsItsOwnUndoStep) {
   ed.Redo();
   EXPECT_EQ(data.GetItemTextW(0), "a");
   EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(RVDeleteKeys, NextToAFullWidthItemTheKeysOnlyMoveTheCaret) {
+  data.AddNL("ab", 0, 0);
+  data.AddBreakEx(1, rvbsLine, 0);
+  data.AddNL("cd", 0, 0);
+  Press(2, 1, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(ed.CurItemNo(), 1);
+  Press(0, 3, Qt::Key_Delete);
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(ed.CurItemNo(), 1);
+  EXPECT_EQ(ed.OffsetInCurItem(), 0);
+  EXPECT_TRUE(data.UndoList->Empty());
 }
 
 // Every other way the two keys remove something, from one document of three paragraphs built per case.
