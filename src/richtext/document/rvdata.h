@@ -266,6 +266,11 @@ class TCustomRVData {
   void FreeItem(int itemNo, bool clearing);
   void SetAddParagraphMode(bool allowNewPara) { FAllowNewPara = allowNewPara; }
 
+  // Places the first item an RTF or RVF insertion reads before item index and takes it from item; index is
+  // then its position, or -1 when the item merged into the text there. False: refused (protection).
+  virtual bool InsertFirstRVFItem(int& index, TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo>& item,
+                                  bool editFlag, bool& fullReformat, int& newListNo);
+
   // Adding at the end; a negative StyleNo of a text item stands for the paragraph's default style, and
   // ParaNo -1 continues the current paragraph.
   void AddItemR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item, bool adjustPara = true);

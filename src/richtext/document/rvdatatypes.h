@@ -206,6 +206,7 @@ enum TRVLongOperation : uint8_t {
   rvloRTFWrite,
   rvloHTMLWrite,
   rvloDocXWrite,
+  rvloRTFRead,
 };
 enum TRVProgressStage : uint8_t { rvpstgStarting, rvpstgRunning, rvpstgEnding };
 

@@ -112,6 +112,9 @@ class TRVRTFReader {
   // What the last read passed over and went on from, each naming the thing concerned.
   const QStringList& Warnings() const { return FWarnings; }
   bool EndingCell() const { return FEndingCell; }
+  // The states the open groups saved, the innermost last.
+  int SavedStateCount() const { return static_cast<int>(SaveList.size()); }
+  const TRVRTFReaderState& SavedState(int i) const { return *SaveList[size_t(i)]; }
 
  private:
   bool AtEnd() const;

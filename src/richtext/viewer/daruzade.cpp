@@ -14,6 +14,7 @@
 #include "richtext/document/rvlayout.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
+#include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"

@@ -29,6 +29,7 @@ class TGraphic;
 class TRVBackground;
 class TRVDocParameters;
 class TRVLayoutInfo;
+class TRVRTFReaderProperties;
 class TRVStyle;
 
 enum TRVAnimationMode : uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
@@ -36,6 +37,8 @@ enum TRVLiveSpellingMode : uint8_t { rvlspManualStart, rvlspOnChange };
 
 // The rich-text viewer: a scrolling window that owns one document and keeps the settings the document asks
 // for. The document is formatted only on request (Format, Reformat, FormatTail) or when the window resizes.
+enum TRVYesNoAuto : uint8_t { rvynaNo, rvynaYes, rvynaAuto };
+
 class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
  public:
   explicit TCustomDaruZade(QWidget* parent = nullptr);
@@ -46,6 +49,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   std::unique_ptr<TDaruZadeRVData> RVData;
   TRVFlags Flags;
   std::unique_ptr<TRVBackground> Background;
+  std::unique_ptr<TRVRTFReaderProperties> FRTFReadProperties;
   TColor Color;
   TRVOptions Options;
   TRVFOptions RVFOptions;
@@ -96,6 +100,26 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   bool AppendRVFFromStream(QIODevice& stream, int paraNo);
   bool SaveRVFToStream(QIODevice& stream, bool selectionOnly);
   bool SaveRVF(const QString& fileName, bool selectionOnly);
+  // RTF through the viewer's RTF settings (made on first use). The savers write the headers and footers
+  // the settings name when RTFOptions asks for them.
+  TRVRTFReaderProperties* GetRTFReadProperties();
+  TRVRTFReaderProperties& RTFReadProperties() { return *GetRTFReadProperties(); }
+  bool LoadRTFFromStream(QIODevice& stream);
+  bool LoadRTF(const QString& fileName);
+  bool SaveRTFToStream(QIODevice& stream, bool selectionOnly);
+  bool SaveRTF(const QString& fileName, bool selectionOnly);
+  // Plain text: 8-bit in a code page, or UTF-16.
+  bool LoadText(const QString& fileName, int styleNo, int paraNo, bool asSingleParagraph, TRVCodePage codePage);
+  bool LoadTextFromStream(QIODevice& stream, int styleNo, int paraNo, bool asSingleParagraph, TRVCodePage codePage);
+  bool LoadTextW(const QString& fileName, int styleNo, int paraNo, bool defAsSingleParagraph);
+  bool LoadTextFromStreamW(QIODevice& stream, int styleNo, int paraNo, bool defAsSingleParagraph);
+  bool SaveText(const QString& fileName, int lineWidth, TRVCodePage codePage);
+  bool SaveTextW(const QString& fileName, int lineWidth);
+  bool SaveTextToStream(const QString& path, QIODevice& stream, int lineWidth, bool selectionOnly, bool textOnly,
+                        TRVCodePage codePage);
+  bool SaveTextToStreamW(const QString& path, QIODevice& stream, int lineWidth, bool selectionOnly, bool textOnly);
+  // RVF, then RTF, then text from the stream's position; True only for RVF or RTF.
+  bool LoadFromStream(QIODevice& stream, TRVYesNoAuto isTextUnicode);
   // HTML of the document in the viewer's colour, margins and background, classic or with CSS; pictures are
   // written beside the page (imagesPrefix starts their names) through SavePicture.
   bool SaveHTML(const QString& fileName, const QString& title, const QString& imagesPrefix, TRVSaveOptions options);

@@ -63,6 +63,7 @@ class TDaruZadeRVData : public TRVControlData {
   int GetVSmallStep() override;
   QString GetDelimiters() override;
   TRVBiDiMode GetBiDiMode() override;
+  TRVRTFReaderProperties* GetRTFReadProperties() override;
   TRVFReaderStyleMode GetRVFTextStylesReadMode() override;
   TRVFReaderStyleMode GetRVFParaStylesReadMode() override;
   TCanvas* GetFormatCanvasEx(TCanvas* defCanvas) override;

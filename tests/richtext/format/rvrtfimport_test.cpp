@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include "rvrtfimporthost.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/format/rvrtfimport.h"
+#include "richtext/style/rvdocparams.h"
+#include "richtext/style/rvstyle.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace rtfimport {
+
+inline QString Fixture(const QString& name) { return tavrino::test::DataPath(QStringLiteral("rtf/import/") + name); }
+
+inline TRVRTFErrorCode ReadBytes(TRVRTFReaderProperties& props, TCustomRVData& data, const QByteArray& rtf,
+                          bool insert = false) {
+  QBuffer buffer;
+  buffer.setData(rtf);
+  buffer.open(QIODevice::ReadOnly);
+  return props.ReadFromStream(buffer, &data, insert);
+}
+
+inline QString AllText(TCustomRVData& data) {
+  QString s;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    if (i > 0 && data.IsParaStart(i)) s += u'|';
+    s += data.GetItemStyle(i) >= 0 ? data.GetItemTextW(i) : QStringLiteral("<%1>").arg(data.GetItemStyle(i));
+  }
+  return s;
+}
+
+TEST(RTFImportSettings, DefaultsAssignAndNegativeStyleNumbers) {
+  TRVRTFReaderProperties p;
+  EXPECT_EQ(p.UnicodeMode(), rvruOnlyUnicode);
+  EXPECT_EQ(p.TextStyleMode(), rvrsUseClosest);
+  EXPECT_EQ(p.ParaStyleMode(), rvrsUseClosest);
+  EXPECT_TRUE(p.SkipHiddenText());
+  EXPECT_TRUE(p.ExtractMetafileBitmaps());
+  EXPECT_TRUE(p.BasePathLinks());
+  EXPECT_EQ(p.ConvertHighlight(), rtfhlColorTable);
+  EXPECT_EQ(p.CharsetForUnicode(), 1);
+  EXPECT_TRUE(p.AllowNewPara);
+  for (bool v : {p.IgnorePictures(), p.IgnoreNotes(), p.IgnoreSequences(), p.IgnoreTables(), p.IgnoreBookmarks(),
+                 p.UseHypertextStyles(), p.AutoHideTableGridLines(), p.LineBreaksAsParagraphs(),
+                 p.ReadDocParameters(), p.UseSingleCellPadding(), p.StoreImagesFileNames(), p.UseCharsetForUnicode()})
+    EXPECT_FALSE(v);
+  EXPECT_EQ(p.TextStyleNo(), 0);
+  EXPECT_EQ(p.HeaderYMM(), -1);
+
+  TRVRTFReaderProperties src;
+  src.SetUnicodeMode(rvruMixed);
+  src.SetTextStyleMode(rvrsAddIfNeeded);
+  src.SetParaStyleMode(rvrsUseSpecified);
+  src.SetTextStyleNo(3);
+  src.SetParaStyleNo(2);
+  src.SetIgnorePictures(true);
+  src.SetSkipHiddenText(false);
+  src.SetConvertHighlight(rtfhlIgnore);
+  // The eight that Assign leaves alone.
+  src.SetIgnoreBookmarks(true);
+  src.SetAutoHideTableGridLines(true);
+  src.SetReadDocParameters(true);
+  src.SetUseSingleCellPadding(true);
+  src.SetStoreImagesFileNames(true);
+  src.SetBasePathLinks(false);
+  src.SetUseCharsetForUnicode(true);
+  src.SetCharsetForUnicode(134);
+  TRVRTFReaderProperties dst;
+  dst.Assign(src);
+  EXPECT_EQ(dst.UnicodeMode(), rvruMixed);
+  EXPECT_EQ(dst.TextStyleMode(), rvrsAddIfNeeded);
+  EXPECT_EQ(dst.ParaStyleMode(), rvrsUseSpecified);
+  EXPECT_EQ(dst.TextStyleNo(), 3);
+  EXPECT_EQ(dst.ParaStyleNo(), 2);
+  EXPECT_TRUE(dst.IgnorePictures());
+  EXPECT_FALSE(dst.SkipHiddenText());
+  EXPECT_EQ(dst.ConvertHighlight(), rtfhlIgnore);
+  EXPECT_FALSE(dst.IgnoreBookmarks());
+  EXPECT_FALSE(dst.AutoHideTableGridLines());
+  EXPECT_FALSE(dst.ReadDocParameters());
+  EXPECT_FALSE(dst.UseSingleCellPadding());
+  EXPECT_FALSE(dst.StoreImagesFileNames());
+  EXPECT_TRUE(dst.BasePathLinks());
+  EXPECT_FALSE(dst.UseCharsetForUnicode());
+  EXPECT_EQ(dst.CharsetForUnicode(), 1);
+
+  try {
+    dst.SetTextStyleNo(-1);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Value must not be negative"));
+  }
+  EXPECT_THROW(dst.SetParaStyleNo(-5), Exception);
+  EXPECT_EQ(dst.TextStyleNo(), 3);
+  EXPECT_EQ(dst.ParaStyleNo(), 2);
+}
+
+TEST(RTFImportSettings, ChangedRunsOnlyWhenAValueChanges) {
+  struct TCounting : TRVRTFReaderProperties {
+    int Count = 0;
+    void Changed() override { ++Count; }
+  } p;
+  p.SetIgnoreTables(false);
+  p.SetTextStyleMode(rvrsUseClosest);
+  EXPECT_EQ(p.Count, 0);
+  p.SetIgnoreTables(true);
+  p.SetTextStyleNo(4);
+  EXPECT_EQ(p.Count, 2);
+  TRVRTFReaderProperties other;
+  p.Assign(other);
+  EXPECT_EQ(p.Count, 2) << "Assign does not call Changed";
+}
+
+TEST(RTFImport, ReadIntoANonEmptyDocumentInsertsAndReadsNoParameters) {
+  auto style = MakeImportStyle(1, 1);
+  TImportRVData data(style.get());
+  TRVRTFReaderProperties p;
+  p.SetReadDocParameters(true);
+  data.AddNL(QStringLiteral("old"), 0, 0);
+  QFile f(Fixture("landscape.rtf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(p.ReadFromStream(f, &data, false), rtf_ec_OK);
+  EXPECT_TRUE(p.InsertFlag);
+  EXPECT_EQ(AllText(data), QStringLiteral("old|Wide"));
+  EXPECT_EQ(p.Index, 1);
+  EXPECT_EQ(data.DocParameters, nullptr) << "an insertion reads no document parameters";
+
+  TImportRVData empty(style.get());
+  EXPECT_EQ(p.ReadFromFile(Fixture("landscape.rtf"), &empty, false), rtf_ec_OK);
+  EXPECT_FALSE(p.InsertFlag);
+  ASSERT_NE(empty.DocParameters, nullptr);
+  EXPECT_EQ(empty.DocParameters->Orientation, poLandscape);
+  EXPECT_EQ(empty.DocParameters->Title, QStringLiteral("Wide page"));
+  EXPECT_EQ(empty.DocParameters->ToTwips(empty.DocParameters->LeftMargin), 720);
+
+  TImportRVData none(style.get());
+  EXPECT_EQ(ReadBytes(p, none, "{\\rtf1\\ansi }"), rtf_ec_OK);
+  EXPECT_EQ(p.Index, -1) << "RTF without items";
+  EXPECT_EQ(none.ItemCount(), 0);
+}
+
+TEST(RTFImport, TabsBecomeTabItemsOrSpaces) {
+  auto style = MakeImportStyle(1, 1);
+  TRVRTFReaderProperties p;
+  {
+    style->SpacesInTab = 0;
+    TImportRVData data(style.get());
+    ASSERT_EQ(p.ReadFromFile(Fixture("tab.rtf"), &data, false), rtf_ec_OK);
+    ASSERT_EQ(data.ItemCount(), 3) << AllText(data).toStdString();
+    EXPECT_EQ(data.GetItem(1)->StyleNo, rvsTab);
+    EXPECT_EQ(data.GetItem(1)->GetAssociatedTextStyleNo(), 0);
+    EXPECT_TRUE(data.GetItem(1)->SameAsPrev());
+  }
+  {
+    style->SpacesInTab = 4;
+    TImportRVData data(style.get());
+    ASSERT_EQ(p.ReadFromFile(Fixture("tab.rtf"), &data, false), rtf_ec_OK);
+    EXPECT_EQ(AllText(data), QStringLiteral("a    b"));
+  }
+}
+
+TEST(RTFImport, HyperlinkTargetsHintsAndBasePath) {
+  auto style = MakeImportStyle(2, 1);
+  style->TextStyles().Items(1)->Jump = true;
+  TImportRVData data(style.get());
+  TRVRTFReaderProperties p;
+  p.BasePath = QStringLiteral("/srv/F/");
+  ASSERT_EQ(p.ReadFromFile(Fixture("hyperlink.rtf"), &data, false), rtf_ec_OK);
+  ASSERT_EQ(data.Links.size(), 2u);
+  EXPECT_EQ(data.Links[0].Target, QStringLiteral("/srv/F/a.htm#x"));
+  EXPECT_EQ(data.Links[1].Target, QStringLiteral("c:\\docs\\b.htm")) << "doubled backslashes collapse";
+  int linkItem = -1;
+  for (int i = 0; i < data.ItemCount(); ++i)
+    if (data.GetItemTextW(i) == QStringLiteral("link")) linkItem = i;
+  ASSERT_GE(linkItem, 0) << AllText(data).toStdString();
+  EXPECT_EQ(data.GetItem(linkItem)->Hint, QStringLiteral("tip"));
+  EXPECT_EQ(data.GetItem(linkItem)->Tag, TRVTag(QStringLiteral("link")));
+  EXPECT_EQ(data.GetItem(linkItem)->StyleNo, 1) << "the closest style inside a link is a hypertext one";
+  EXPECT_EQ(data.GetItem(0)->StyleNo, 0);
+
+  // Read through the document's file loader: the file's folder is the base, and it is cleared afterwards.
+  TImportRVData owner(style.get());
+  TRVRTFReaderProperties ownerProps;
+  owner.Props = &ownerProps;
+  ASSERT_EQ(LoadRTF(owner, Fixture("hyperlink.rtf")), rtf_ec_OK);
+  ASSERT_FALSE(owner.Links.empty());
+  EXPECT_EQ(owner.Links[0].Target, QDir(Fixture("")).absolutePath() + QStringLiteral("/a.htm#x"));
+  EXPECT_TRUE(ownerProps.BasePath.isEmpty());
+}
+
+TEST(RTFImport, SequencesHiddenPicturesPageBreaksAndBookmarks) {
+  auto style = MakeImportStyle(1, 1);
+  TRVRTFReaderProperties p;
+  {
+    TImportRVData data(style.get());
+    ASSERT_EQ(p.ReadFromFile(Fixture("seq.rtf"), &data, false), rtf_ec_OK);
+    QStringList names;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(data.GetItem(i))) names << seq->SeqName;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("_@footnote@"), QStringLiteral("Figure")}));
+  }
+  {
+    TImportRVData data(style.get());
+    ASSERT_EQ(p.ReadFromFile(Fixture("hidden-picture.rtf"), &data, false), rtf_ec_OK);
+    EXPECT_EQ(AllText(data), QStringLiteral("AB")) << "a hidden picture is dropped";
+  }
+  {
+    TRVRTFReaderProperties keep;
+    keep.SetSkipHiddenText(false);
+    TImportRVData data(style.get());
+    ASSERT_EQ(keep.ReadFromFile(Fixture("hidden-picture.rtf"), &data, false), rtf_ec_OK);
+    ASSERT_EQ(AllText(data), QStringLiteral("A<-3>B"));
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(data.GetItem(1));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_TRUE(pic->Hidden);
+    EXPECT_EQ(pic->Image()->Width(), 4);
+  }
+  {
+    TImportRVData data(style.get());
+    ASSERT_EQ(p.ReadFromFile(Fixture("bookmark-break.rtf"), &data, false), rtf_ec_OK);
+    ASSERT_EQ(AllText(data), QStringLiteral("First|Secondthird"));
+    EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+    EXPECT_TRUE(data.GetItem(2)->BR());
+    TRVCPInfo* cp = data.FindCheckpointByName(QStringLiteral("mark"));
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(data.GetCheckpointItemNo(cp), 1);
+    TRVRTFReaderProperties asParas;
+    asParas.SetLineBreaksAsParagraphs(true);
+    asParas.SetIgnoreBookmarks(true);
+    TImportRVData other(style.get());
+    ASSERT_EQ(asParas.ReadFromFile(Fixture("bookmark-break.rtf"), &other, false), rtf_ec_OK);
+    EXPECT_EQ(AllText(other), QStringLiteral("First|Second|third"));
+    EXPECT_EQ(other.FindCheckpointByName(QStringLiteral("mark")), nullptr);
+  }
+}
+
+TEST(RTFImport, UnicodeModesChooseTheItemKind) {
+  struct Case {
+    const char* name;
+    TRVReaderUnicode mode;
+    bool latinUnicode, chineseUnicode;
+  } cases[] = {
+      {"only Unicode", rvruOnlyUnicode, true, true},
+      {"no Unicode", rvruNoUnicode, false, false},
+      {"mixed", rvruMixed, false, false},  // the Chinese converts to GBK without loss
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto style = MakeImportStyle(1, 1);
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties p;
+    p.SetUnicodeMode(c.mode);
+    p.SetTextStyleMode(rvrsAddIfNeeded);
+    ASSERT_EQ(p.ReadFromFile(Fixture("chinese.rtf"), &data, false), rtf_ec_OK);
+    // Without Unicode runs the parser gives the 8-bit fallback of each \u.
+    EXPECT_EQ(AllText(data), QString::fromUtf8(c.mode == rvruNoUnicode ? "Chinese: 中文 ?? end" : "Chinese: 中文 文字 end"));
+    EXPECT_EQ(style->TextStyles().Items(data.GetItem(0)->StyleNo)->Unicode, c.latinUnicode);
+    EXPECT_EQ(style->TextStyles().Items(data.GetItem(1)->StyleNo)->Unicode, c.chineseUnicode);
+  }
+}
+
+TEST(RTFImportStyles, SpecifiedClosestAndAdded) {
+  auto style = MakeImportStyle(3, 2);
+  TRVRTFReaderProperties p;
+  p.SetTextStyleMode(rvrsUseSpecified);
+  p.SetParaStyleMode(rvrsUseSpecified);
+  p.SetTextStyleNo(2);
+  p.SetParaStyleNo(1);
+  {
+    TImportRVData data(style.get());
+    ASSERT_EQ(p.ReadFromFile(Fixture("formatting.rtf"), &data, false), rtf_ec_OK);
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      EXPECT_EQ(data.GetItem(i)->StyleNo, 2);
+      EXPECT_EQ(data.GetItem(i)->ParaNo, 1);
+    }
+    EXPECT_EQ(style->TextStyles().Count(), 3);
+    EXPECT_EQ(style->ParaStyles().Count(), 2);
+  }
+  {
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties closest;
+    closest.OnAllowUseStyle = [](int styleNo, bool textStyle, bool& allow) { allow = !(textStyle && styleNo == 1); };
+    style->TextStyles().Items(1)->Style = fsBold;
+    ASSERT_EQ(closest.ReadFromFile(Fixture("formatting.rtf"), &data, false), rtf_ec_OK);
+    for (int i = 0; i < data.ItemCount(); ++i) EXPECT_NE(data.GetItem(i)->StyleNo, 1) << "refused style";
+  }
+  {
+    auto one = MakeImportStyle(1, 1);
+    TImportRVData data(one.get());
+    TRVRTFReaderProperties closest;
+    closest.OnAllowUseStyle = [](int, bool, bool& allow) { allow = false; };
+    ASSERT_EQ(closest.ReadFromFile(Fixture("formatting.rtf"), &data, false), rtf_ec_OK);
+    for (int i = 0; i < data.ItemCount(); ++i) EXPECT_EQ(data.GetItem(i)->StyleNo, 0);
+  }
+  {
+    auto sheet = MakeImportStyle(1, 1);
+    TImportRVData data(sheet.get());
+    TRVRTFReaderProperties add;
+    add.SetTextStyleMode(rvrsAddIfNeeded);
+    add.SetParaStyleMode(rvrsAddIfNeeded);
+    ASSERT_EQ(add.ReadFromFile(Fixture("formatting.rtf"), &data, false), rtf_ec_OK);
+    const int texts = sheet->TextStyles().Count(), paras = sheet->ParaStyles().Count();
+    EXPECT_GT(texts, 4);
+    ASSERT_EQ(add.ReadFromFile(Fixture("formatting.rtf"), &data, false), rtf_ec_OK);
+    EXPECT_EQ(sheet->TextStyles().Count(), texts) << "nothing added the second time";
+    EXPECT_EQ(sheet->ParaStyles().Count(), paras);
+  }
+}
+
+TEST(RTFImportStyles, ConvertedPropertiesOfRunsAndParagraphs) {
+  auto sheet = MakeImportStyle(1, 1);
+  sheet->ConvertToDifferentUnits(rvstuTwips);
+  TImportRVData data(sheet.get());
+  TRVRTFReaderProperties add;
+  add.SetTextStyleMode(rvrsAddIfNeeded);
+  add.SetParaStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(add.ReadFromFile(Fixture("formatting.rtf"), &data, false), rtf_ec_OK);
+  auto itemWith = [&](const QString& text) -> const TCustomRVItemInfo* {
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (data.GetItemTextW(i).contains(text)) return data.GetItem(i);
+    return nullptr;
+  };
+  const TCustomRVItemInfo* sup = itemWith(QStringLiteral("2"));
+  ASSERT_NE(sup, nullptr);
+  EXPECT_EQ(sheet->TextStyles().Items(sup->StyleNo)->VShift, 25) << "6 half points up in 12 pt";
+  const TFontInfo* red = sheet->TextStyles().Items(itemWith(QStringLiteral("red"))->StyleNo);
+  EXPECT_EQ(red->Color, TColor(0x0000FF));
+  EXPECT_EQ(red->Style, fsItalic);
+  const TFontInfo* big = sheet->TextStyles().Items(itemWith(QStringLiteral("big"))->StyleNo);
+  EXPECT_EQ(big->FontName, QStringLiteral("Times New Roman"));
+  EXPECT_EQ(big->Size, 16);
+
+  const TParaInfo* exact = sheet->ParaStyles().Items(itemWith(QStringLiteral("Exact"))->ParaNo);
+  EXPECT_EQ(exact->LineSpacingType, rvlsLineHeightExact);
+  EXPECT_EQ(exact->LineSpacing, 360);
+  EXPECT_EQ(exact->LeftIndent, 720);
+  EXPECT_EQ(exact->RightIndent, 360);
+  EXPECT_EQ(exact->FirstIndent, -360);
+  EXPECT_EQ(exact->SpaceBefore(), 120);
+  EXPECT_EQ(exact->SpaceAfter(), 240);
+  const TParaInfo* half = sheet->ParaStyles().Items(itemWith(QStringLiteral("One and"))->ParaNo);
+  EXPECT_EQ(half->LineSpacingType, rvlsPercent);
+  EXPECT_EQ(half->LineSpacing, 150);
+  EXPECT_EQ(sheet->ParaStyles().Items(itemWith(QStringLiteral("Plain"))->ParaNo)->Alignment, rvaCenter);
+  const TParaInfo* bordered = sheet->ParaStyles().Items(itemWith(QStringLiteral("Bordered"))->ParaNo);
+  EXPECT_EQ(bordered->Border.Style, rvbSingle);
+  EXPECT_EQ(bordered->Border.Width, 30);
+  EXPECT_EQ(bordered->Border.Color, TColor(0x0000FF));
+  EXPECT_TRUE(bordered->Border.VisibleBorders.IsEqual2(false, true, false, false));
+  EXPECT_EQ(bordered->Border.BorderOffsets.Top, 200);
+  EXPECT_EQ(bordered->SpaceBefore(), 200 + 30 - 1) << "offset above the space before raises it";
+}
+
+TEST(RTFImportStyles, LineSpacingTable) {
+  auto sheet = MakeImportStyle(1, 1);
+  sheet->ConvertToDifferentUnits(rvstuTwips);
+  TImportRVData data(sheet.get());
+  TRVRTFReaderProperties p;
+  struct Case {
+    const char* name;
+    int value;
+    bool multi;
+    TRVLineSpacingType type;
+    int spacing;
+  } cases[] = {
+      {"exact", -360, false, rvlsLineHeightExact, 360},   {"proportional", 360, true, rvlsPercent, 150},
+      {"zero", 0, false, rvlsPercent, 100},               {"zero multiple", 0, true, rvlsPercent, 100},
+      {"at least", 300, false, rvlsLineHeightAtLeast, 300}, {"tiny exact", -30, false, rvlsPercent, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRVRTFParaProperties props;
+    props.LineSpacing = c.value;
+    props.LineSpacingMulti = c.multi;
+    TParaInfo para;
+    // The conversion needs the style sheet of a read: run an empty one first.
+    ASSERT_EQ(ReadBytes(p, data, "{\\rtf1 }"), rtf_ec_OK);
+    p.ParaPropsToStyle(para, props);
+    EXPECT_EQ(para.LineSpacingType, c.type);
+    EXPECT_EQ(para.LineSpacing, c.spacing);
+  }
+}
+
+TEST(RTFImportStyles, BorderTable) {
+  auto sheet = MakeImportStyle(1, 1);
+  sheet->ConvertToDifferentUnits(rvstuTwips);
+  struct Case {
+    TRVRTFBorderType type;
+    int w;
+    bool rb;
+    TRVBorderStyle style;
+    int width, internal;
+  } cases[] = {
+      {rtf_brdr_None, 20, false, rvbNone, 0, 0},
+      {rtf_brdr_DoubleThickness, 20, false, rvbSingle, 40, 0},
+      {rtf_brdr_Double, 20, false, rvbDouble, 20, 39},
+      {rtf_brdr_Hairline, 20, false, rvbSingle, 1, 0},
+      {rtf_brdr_Triple, 10, false, rvbTriple, 10, 19},
+      {rtf_brdr_ThickThinSmall, 40, false, rvbThickOutside, 20, 30},
+      {rtf_brdr_ThickThinSmall, 40, true, rvbThickInside, 20, 30},
+      {rtf_brdr_ThinThickSmall, 40, false, rvbThickInside, 30, 45},
+      {rtf_brdr_ThinThickThinSmall, 30, false, rvbTriple, 10, 19},
+      {rtf_brdr_ThickThinMed, 40, false, rvbThickOutside, 20, 50},
+      {rtf_brdr_ThinThickThinMed, 40, false, rvbTriple, 20, 59},
+      {rtf_brdr_ThinThickLarge, 40, true, rvbThickOutside, 15, 55},
+      {rtf_brdr_ThinThickThinLarge, 40, false, rvbTriple, 15, 40},
+      {rtf_brdr_Dot, 25, false, rvbSingle, 25, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    TRVBorderStyle style;
+    int width = -1, internal = -1;
+    TRVRTFReaderProperties::ConvertRTFBorder(*sheet, c.type, c.w, c.rb, style, width, internal);
+    EXPECT_EQ(style, c.style);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(internal, c.internal);
+  }
+}
+
+TEST(RTFImport, BadInputGivesAnErrorNeverACrash) {
+  auto style = MakeImportStyle(1, 1);
+  QFile f(Fixture("formatting.rtf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray good = f.readAll();
+  for (int cut : {1, 5, 40, int(good.size() / 2), int(good.size() - 2)}) {
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties p;
+    p.SetTextStyleMode(rvrsAddIfNeeded);
+    p.SetParaStyleMode(rvrsAddIfNeeded);
+    ReadBytes(p, data, good.left(cut));
+  }
+  QByteArray corrupt = good;
+  for (qsizetype i = 7; i < corrupt.size(); i += 13) corrupt[i] = char(corrupt[i] ^ 0x5A);
+  TImportRVData data(style.get());
+  TRVRTFReaderProperties p;
+  ReadBytes(p, data, corrupt);
+  TImportRVData unbalanced(style.get());
+  ReadBytes(p, unbalanced, "{\\rtf1 abc}}}");
+  ReadBytes(p, unbalanced, "{\\rtf1 {abc");
+}
+
+}  // namespace rtfimport
+}  // namespace tavrino::rv::test
