@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
@@ -29,13 +30,14 @@ constexpr int kMinStep = -1, kMaxStep = 4;  // the zoom steps with dot tiles
 int RightOf(const QRect& r) { return r.x() + r.width(); }
 int BottomOf(const QRect& r) { return r.y() + r.height(); }
 
-// Every second pixel of the rectangle's edge, chosen by position so that any part of the screen
-// redrawn alone comes out the same.
-void DrawDottedOutline(QImage& ACanvas, const QRect& ARect, QRgb AColor) {
+// Every second pixel of the rectangle's edge, chosen by its place on the screen (the canvas's top-left
+// pixel lies at AOrigin) so that any part of the screen redrawn alone comes out the same.
+void DrawDottedOutline(QImage& ACanvas, const QRect& ARect, QRgb AColor, const QPoint& AOrigin) {
   if (ARect.width() <= 0 || ARect.height() <= 0) return;
   const int l = ARect.x(), t = ARect.y(), r = ARect.x() + ARect.width() - 1, b = ARect.y() + ARect.height() - 1;
+  const int parity = (AOrigin.x() + AOrigin.y()) & 1;
   auto dot = [&](int x, int y) {
-    if (((x + y) & 1) == 0 && x >= 0 && y >= 0 && x < ACanvas.width() && y < ACanvas.height())
+    if (((x + y) & 1) == parity && x >= 0 && y >= 0 && x < ACanvas.width() && y < ACanvas.height())
       reinterpret_cast<QRgb*>(ACanvas.scanLine(y))[x] = AColor | 0xFF000000u;
   };
   for (int x = std::max(l, -1); x <= std::min(r, ACanvas.width()); ++x) {
@@ -46,6 +48,27 @@ void DrawDottedOutline(QImage& ACanvas, const QRect& ARect, QRgb AColor) {
     dot(l, y);
     dot(r, y);
   }
+}
+
+// The picture a painter of a widget writes into when it is the window's own, unscaled, of 32-bit
+// pixels; AAt receives where the widget's top-left pixel lies in it.
+QImage* WindowPicture(QPainter& APainter, QPoint& AAt) {
+  QPaintEngine* engine = APainter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  QImage* image = static_cast<QImage*>(device);
+  switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: break;
+    default: return nullptr;
+  }
+  const QTransform t = APainter.deviceTransform();
+  if (image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate) return nullptr;
+  AAt = QPoint(int(t.dx()), int(t.dy()));
+  if (AAt.x() != t.dx() || AAt.y() != t.dy()) return nullptr;
+  return image;
 }
 
 }  // namespace
@@ -191,7 +214,7 @@ void TLEDScreen::resizeEvent(QResizeEvent*) {
 
 void TLEDScreen::SizeChanged() {
   FBufferSize = size();
-  MemBack = QImage(FBufferSize, QImage::Format_RGB32);
+  if (!MemBack.isNull()) MemBack = QImage(FBufferSize, QImage::Format_RGB32);
   FDirtyRegion = QRegion(QRect(QPoint(0, 0), FBufferSize));
   BuildGrid();
   FLEDBorder->SetBoundRect(BoundsRect());
@@ -224,7 +247,7 @@ void TLEDScreen::Paint(const QRegion& ARegion) {
   if (FIsLock || FComposing) return;
   const QRegion r = ARegion.intersected(QRect(QPoint(0, 0), FBufferSize));
   if (r.isEmpty()) return;
-  FDirtyRegion += r;
+  if (!MemBack.isNull()) FDirtyRegion += r;
   update(r);
 }
 
@@ -233,34 +256,42 @@ const QImage& TLEDScreen::BackBuffer() {
   return MemBack;
 }
 
-void TLEDScreen::Compose() {
-  const QRect all(QPoint(0, 0), FBufferSize);
-  // Areas moved or selected without asking for a repaint are redrawn where they were and are.
+QRegion TLEDScreen::NoteMovedAreas() {
   QRegion stale;
   for (auto& e : FControlList) {
     const bool selection = (e.get() == FActiveElement) != (e.get() == FPaintedActive);
     if (selection || e->PaintExtent() != e->FPaintedRect) stale += e->FPaintedRect | e->PaintExtent();
+    e->FPaintedRect = e->PaintExtent();
   }
-  stale &= all;
-  if (!stale.subtracted(FDirtyRegion).isEmpty()) update(stale);
-  const QRegion region = (FDirtyRegion | stale) & all;
-  FDirtyRegion = QRegion();
   FPaintedActive = FActiveElement;
+  stale &= QRect(QPoint(0, 0), FBufferSize);
+  if (!MemBack.isNull()) FDirtyRegion += stale;
+  return stale;
+}
+
+void TLEDScreen::Compose() {
+  const QRect all(QPoint(0, 0), FBufferSize);
+  if (MemBack.size() != FBufferSize) {
+    MemBack = QImage(FBufferSize, QImage::Format_RGB32);
+    FDirtyRegion = QRegion(all);
+  }
+  if (const QRegion stale = NoteMovedAreas(); !stale.isEmpty()) update(stale);
+  const QRegion region = FDirtyRegion & all;
+  FDirtyRegion = QRegion();
   if (region.isEmpty()) return;
   FLastComposeRect = region.boundingRect();
-  if (MemBack.size() != FBufferSize || int(FDotRow.size()) != FBufferSize.width()) return;
+  if (MemBack.isNull() || int(FDotRow.size()) != FBufferSize.width()) return;
   FComposing = true;
-  for (auto& e : FControlList) e->FPaintedRect = e->PaintExtent();
-  for (const QRect& r : region) ComposeRect(r);
+  for (const QRect& r : region) ComposeRect(MemBack, QPoint(), r);
   FCanvas = nullptr;
   FCanvasOrigin = QPoint();
   FComposing = false;
 }
 
-void TLEDScreen::ComposeRect(const QRect& ARect) {
+void TLEDScreen::ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& ARect) {
   // Everything is drawn into a view of the rectangle only, so that whatever lies outside it stays.
-  const qsizetype stride = MemBack.bytesPerLine();
-  uchar* origin = MemBack.bits() + ARect.y() * stride + ARect.x() * qsizetype(sizeof(QRgb));
+  const qsizetype stride = ATarget.bytesPerLine();
+  uchar* origin = ATarget.bits() + (ARect.y() + AAt.y()) * stride + (ARect.x() + AAt.x()) * qsizetype(sizeof(QRgb));
   QImage view(origin, ARect.width(), ARect.height(), stride, QImage::Format_RGB32);
   const int n = FCapBmp.width();
   for (int y = 0; y < ARect.height(); ++y) {
@@ -282,7 +313,8 @@ void TLEDScreen::ComposeRect(const QRect& ARect) {
   if (!FIsPreview) {
     for (auto& e : FControlList)
       DrawDottedOutline(view, e->ShowRect().translated(-FCanvasOrigin),
-                        e.get() == FActiveElement ? ToQRgb(ColorToRGB(clWindow)) : qRgb(0x80, 0x80, 0x80));
+                        e.get() == FActiveElement ? ToQRgb(ColorToRGB(clWindow)) : qRgb(0x80, 0x80, 0x80),
+                        FCanvasOrigin);
     if (FActiveElement) {
       QPainter painter(&view);
       painter.translate(-FCanvasOrigin);
@@ -292,20 +324,36 @@ void TLEDScreen::ComposeRect(const QRect& ARect) {
 }
 
 void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
-  const QImage& back = BackBuffer();
   QPainter painter(this);
-  if (back.isNull()) return;
-  // Only the rectangles asked for when they leave much of their bounds out: areas far apart do not
-  // bring the screen between them along, and neighbouring ones go in one copy.
-  const QRegion& region = AEvent->region();
-  const QRect bounds = region.boundingRect();
-  qint64 area = 0;
-  for (const QRect& r : region) area += qint64(r.width()) * r.height();
-  if (area * 4 >= qint64(bounds.width()) * bounds.height() * 3) {
-    painter.drawImage(bounds, back, bounds);
-    return;
+  const QRegion region = AEvent->region() & QRect(QPoint(0, 0), FBufferSize);
+  if (const QRegion stale = NoteMovedAreas() - region; !stale.isEmpty()) update(stale);
+  if (region.isEmpty() || int(FDotRow.size()) != FBufferSize.width()) return;
+  FLastComposeRect = region.boundingRect();
+  FComposing = true;
+  // The screen is composed straight into the window's own picture where the painter writes to one
+  // without scaling; a second picture of the screen's size would cost a copy of every pixel.
+  QPoint at;
+  if (QImage* window = WindowPicture(painter, at)) {
+    QRegion writable = region & window->rect().translated(-at);
+    const QRegion clip = painter.paintEngine()->systemClip();
+    if (!clip.isEmpty()) writable &= clip.translated(-at);
+    for (const QRect& r : writable) ComposeRect(*window, at, r);
+  } else {
+    // Elsewhere (a grab, an effect) in bands through a small picture.
+    constexpr int kBand = 32;
+    QImage band;
+    for (const QRect& r : region)
+      for (int y = r.y(); y < r.y() + r.height(); y += kBand) {
+        const QRect part(r.x(), y, r.width(), std::min(kBand, r.y() + r.height() - y));
+        if (band.width() < part.width() || band.height() < part.height())
+          band = QImage(std::max(band.width(), part.width()), kBand, QImage::Format_RGB32);
+        ComposeRect(band, -part.topLeft(), part);
+        painter.drawImage(part.topLeft(), band, QRect(QPoint(0, 0), part.size()));
+      }
   }
-  for (const QRect& r : region) painter.drawImage(r, back, r);
+  FCanvas = nullptr;
+  FCanvasOrigin = QPoint();
+  FComposing = false;
 }
 
 QRect TLEDScreen::HandleRect(int AHandle) const {

@@ -98,7 +98,8 @@ class TLEDScreen : public QWidget {
   // top-left pixel lies at CanvasOrigin in the control; otherwise the whole back buffer.
   QImage& Canvas() { return FCanvas ? *FCanvas : MemBack; }
   QPoint CanvasOrigin() const { return FCanvasOrigin; }
-  // The back buffer, composed first where something asked for a repaint.
+  // The whole screen as a picture, composed first where something asked for a repaint. The window
+  // does not use it: it is made on the first call and kept up from then on.
   const QImage& BackBuffer();
   // The bounds of the pixels redrawn by the last composition.
   const QRect& LastComposeRect() const { return FLastComposeRect; }
@@ -125,15 +126,18 @@ class TLEDScreen : public QWidget {
   void SetControlSize(int AWidth, int AHeight);
   void SizeChanged();
   void Compose();
-  void ComposeRect(const QRect& ARect);
+  // Where areas moved or selected without asking for a repaint were and are.
+  QRegion NoteMovedAreas();
+  // Composes the pixels of ARect into ATarget, where the control's top-left pixel lies at AAt.
+  void ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& ARect);
   void BuildGrid();
   QRect HandleRect(int AHandle) const;  // 1 .. 8 around the active area
   int HandleAt(const QPoint& APoint) const;
   QPoint Snapped(const QPoint& APoint) const;
 
-  QImage MemBack;
+  QImage MemBack;  // null until BackBuffer is asked for
   // The dot grid, a row at a time: every row but the grid lines repeats the dot tile's second row, so
-  // the back buffer is the only picture of the control's size.
+  // no picture of the control's size is kept for it.
   std::vector<QRgb> FDotRow;
   QRgb FGridLine = 0;
   QImage FCapBmp;
@@ -153,7 +157,7 @@ class TLEDScreen : public QWidget {
   int FSize = 3;
   int FAutoAdsorbSpace = 1;
   bool FZoomChange = false;
-  QRegion FDirtyRegion;  // pixels waiting to be composed
+  QRegion FDirtyRegion;  // pixels of MemBack waiting to be composed
   QRect FLastComposeRect;
   const TLEDElement* FPaintedActive = nullptr;  // the area drawn with handles last
   QImage* FCanvas = nullptr;

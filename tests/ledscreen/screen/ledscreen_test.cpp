@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QTest>
 #include <climits>
 #include <functional>
@@ -430,3 +431,57 @@ TEST_F(LEDScreenTest, LockHoldsTheLastPictureAndDeletingAreasClearsTheSelection)
 }
 
 }  // namespace
+
+// The window is composed straight into its own picture, in bands, and a grab through a small picture:
+// both show what the back buffer holds, after the first showing and after parts were repainted.
+TEST_F(LEDScreenTest, TheWindowAndItsGrabShowTheComposedScreen) {
+  for (int step : {1, 3}) {
+    SCOPED_TRACE(step);
+    MakeScreen(48, 40, step);
+    FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 1, 0, 3, clYellow)));
+    FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
+    TLEDElement* a = AddArea(2, 2, 26, 36);
+    TLEDElement* b = AddArea(30, 4, 16, 20);
+    a->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
+    a->LEDBorder().SetBorderStyle(lbsUserCustom);
+    a->LEDBorder().SetBorderDirect(lbdClockWise);
+    a->SetSourceGraphic(Columns(22, 32, 2, 9, clRed));
+    b->BackGround().SetPicture(Columns(16, 20, 0, 11, clWhite));
+    b->BackGround().RefreshBitmap();
+    b->SetSourceGraphic(Columns(16, 20, 5, 7, clBlue));
+    FScreen->SetActiveElement(b);
+    FScreen->show();
+    QCoreApplication::processEvents();
+
+    auto expectShown = [&](const char* AWhen) {
+      SCOPED_TRACE(AWhen);
+      // A paint that finds an area moved asks for another.
+      for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+      const QImage back = FScreen->BackBuffer().copy();
+      const auto* window = dynamic_cast<const QImage*>(FScreen->backingStore()->paintDevice());
+      ASSERT_NE(window, nullptr);
+      const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
+      const QImage shown = window->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
+      const QImage grabbed = FScreen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (const auto& [name, picture] : {std::pair("window", &shown), std::pair("grab", &grabbed)}) {
+        ASSERT_EQ(picture->size(), back.size()) << name;
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < back.height(); ++y)
+          for (int x = 0; x < back.width(); ++x)
+            if (picture->pixel(x, y) != back.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+        EXPECT_EQ(differing, 0) << name << " differs first at " << first.x() << ", " << first.y();
+      }
+    };
+    expectShown("shown");
+    a->SetSourceGraphic(Columns(22, 32, 10, 20, clRed));
+    b->SetLeft(31);
+    expectShown("design changes");
+    FScreen->SetIsPreview(true);
+    expectShown("preview");
+    a->LEDBorder().DoTimer();
+    a->LEDBorder().DoTimer();
+    expectShown("ring stepped");
+    FScreen->grab().save(OutputPath(QStringLiteral("ledscreen_window_step%1.png").arg(step)));
+  }
+}
