@@ -187,20 +187,18 @@ void TLEDBorder::Paint(QImage& ACanvas) {
     if (QRect(r.x() + x, r.y() + y, piece.width(), piece.height()).intersects(visible))
       DrawShiftedTransparent(ACanvas, r, x, y, piece, clBlack);
   };
-  {
-    const int w = FCapBmpT.width();
+  // A side whose strip misses the canvas is passed over whole: the screen is composed in thin bands.
+  auto reaches = [&](int x, int y, int w, int h) { return QRect(r.x() + x, r.y() + y, w, h).intersects(visible); };
+  if (const int w = FCapBmpT.width(); reaches(o - w, 0, rw - o + w, FCapBmpT.height())) {
     for (int x = o - w; x < rw; x += w) draw(x, 0, FCapBmpT);
   }
-  {
-    const int w = FCapBmp.width(), h = FCapBmp.height();
+  if (const int w = FCapBmp.width(), h = FCapBmp.height(); reaches(-w, rh - h + g, rw - o + g + 2 * w, h)) {
     for (int x = rw - o + g; x >= -w; x -= w) draw(x, rh - h + g, FCapBmp);
   }
-  {
-    const int h = FCapBmpL.height();
+  if (const int h = FCapBmpL.height(); reaches(0, -h, FCapBmpL.width(), rh - o + g + 2 * h)) {
     for (int y = rh - o + g; y >= -h; y -= h) draw(0, y, FCapBmpL);
   }
-  {
-    const int w = FCapBmpR.width(), h = FCapBmpR.height();
+  if (const int w = FCapBmpR.width(), h = FCapBmpR.height(); reaches(rw - w + g, o - h, w, rh - o + 2 * h)) {
     for (int y = o - h; y < rh; y += h) draw(rw - w + g, y, FCapBmpR);
   }
 }

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
@@ -69,6 +73,31 @@ QImage* WindowPicture(QPainter& APainter, QPoint& AAt) {
   AAt = QPoint(int(t.dx()), int(t.dy()));
   if (AAt.x() != t.dx() || AAt.y() != t.dy()) return nullptr;
   return image;
+}
+
+// Pixels composed at a time for the window: a band of rows stays in the cache.
+constexpr int kBandPixels = 64 * 1024;
+
+// A composed row copied into the window's picture without reading the window's memory first: the
+// picture is far larger than the caches, and each of its pixels is written once a frame.
+void StreamRow(QRgb* ADest, const QRgb* ASource, int ACount) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < ACount && (reinterpret_cast<std::uintptr_t>(ADest + i) & 15) != 0; ++i) ADest[i] = ASource[i];
+  for (; i + 4 <= ACount; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(ADest + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(ASource + i)));
+  for (; i < ACount; ++i) ADest[i] = ASource[i];
+#else
+  std::copy_n(ASource, ACount, ADest);
+#endif
+}
+
+// Streamed rows are seen by whoever reads the window's picture next.
+void StreamRowsDone() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -330,27 +359,37 @@ void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
   if (region.isEmpty() || int(FDotRow.size()) != FBufferSize.width()) return;
   FLastComposeRect = region.boundingRect();
   FComposing = true;
-  // The screen is composed straight into the window's own picture where the painter writes to one
-  // without scaling; a second picture of the screen's size would cost a copy of every pixel.
+  // The screen is composed a band of rows at a time in a small picture, where every layer meets the
+  // others in the cache, and the band goes straight into the window's own picture where the painter
+  // writes to one without scaling; elsewhere (a grab, an effect) it is drawn.
   QPoint at;
-  if (QImage* window = WindowPicture(painter, at)) {
-    QRegion writable = region & window->rect().translated(-at);
+  QImage* window = WindowPicture(painter, at);
+  QRegion target = region;
+  if (window) {
+    target &= window->rect().translated(-at);
     const QRegion clip = painter.paintEngine()->systemClip();
-    if (!clip.isEmpty()) writable &= clip.translated(-at);
-    for (const QRect& r : writable) ComposeRect(*window, at, r);
-  } else {
-    // Elsewhere (a grab, an effect) in bands through a small picture.
-    constexpr int kBand = 32;
-    QImage band;
-    for (const QRect& r : region)
-      for (int y = r.y(); y < r.y() + r.height(); y += kBand) {
-        const QRect part(r.x(), y, r.width(), std::min(kBand, r.y() + r.height() - y));
-        if (band.width() < part.width() || band.height() < part.height())
-          band = QImage(std::max(band.width(), part.width()), kBand, QImage::Format_RGB32);
-        ComposeRect(band, -part.topLeft(), part);
-        painter.drawImage(part.topLeft(), band, QRect(QPoint(0, 0), part.size()));
-      }
+    if (!clip.isEmpty()) target &= clip.translated(-at);
   }
+  for (const QRect& r : target) {
+    // Narrow rectangles (the sides of a ring) go in few bands.
+    const int rows = std::max(1, kBandPixels / r.width());
+    FBand.resize(size_t(std::max(kBandPixels, r.width())));
+    QImage band(reinterpret_cast<uchar*>(FBand.data()), r.width(), std::min(rows, r.height()),
+                qsizetype(r.width()) * qsizetype(sizeof(QRgb)), QImage::Format_RGB32);
+    for (int y = r.y(); y < r.y() + r.height(); y += rows) {
+      const QRect part(r.x(), y, r.width(), std::min(rows, r.y() + r.height() - y));
+      ComposeRect(band, -part.topLeft(), part);
+      if (!window) {
+        painter.drawImage(part.topLeft(), band, QRect(QPoint(0, 0), part.size()));
+        continue;
+      }
+      uchar* dest = window->bits() + (at.y() + part.y()) * window->bytesPerLine();
+      for (int row = 0; row < part.height(); ++row, dest += window->bytesPerLine())
+        StreamRow(reinterpret_cast<QRgb*>(dest) + at.x() + part.x(),
+                  reinterpret_cast<const QRgb*>(band.constScanLine(row)), part.width());
+    }
+  }
+  StreamRowsDone();
   FCanvas = nullptr;
   FCanvasOrigin = QPoint();
   FComposing = false;

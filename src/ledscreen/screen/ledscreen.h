@@ -135,7 +135,8 @@ class TLEDScreen : public QWidget {
   int HandleAt(const QPoint& APoint) const;
   QPoint Snapped(const QPoint& APoint) const;
 
-  QImage MemBack;  // null until BackBuffer is asked for
+  QImage MemBack;           // null until BackBuffer is asked for
+  std::vector<QRgb> FBand;  // a few rows of the window, composed before they go into the window's picture
   // The dot grid, a row at a time: every row but the grid lines repeats the dot tile's second row, so
   // no picture of the control's size is kept for it.
   std::vector<QRgb> FDotRow;
