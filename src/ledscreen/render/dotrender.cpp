@@ -125,7 +125,10 @@ TShiftedCopy ShiftedCopy(const QImage& ADest, const QRect& ARect, int AOffsetX, 
 
 // Source pixels over destination pixels where they are not the key; written back either way, so
 // that the loop runs on whole vectors.
-inline void BlendKeyed(QRgb* d, const QRgb* s, int ACount, QRgb AKey) {
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlendKeyed(QRgb* d, const QRgb* s, int ACount, QRgb AKey) {
   for (int i = 0; i < ACount; ++i) {
     const QRgb px = s[i] | 0xFF000000u;
     d[i] = px != AKey ? px : d[i];
