@@ -41,14 +41,16 @@ void TCustomDaruZadeEdit::SetReadOnly(bool value) {
   viewport()->update();
 }
 
-void TCustomDaruZadeEdit::SetCurTextStyleNo(int value) {
+void TCustomDaruZadeEdit::StoreCurTextStyleNo(int value) {
   TRVEditRVData& data = EditData();
-  if (data.FCurTextStyleNo == value) return;
+  const bool forced = (data.State & rvstForceStyleChangeEvent) != 0;
+  data.State &= ~TRVStates(rvstForceStyleChangeEvent);
+  if (data.FCurTextStyleNo == value && !forced) return;
   data.FCurTextStyleNo = value;
   CurTextStyleChange();
 }
 
-void TCustomDaruZadeEdit::SetCurParaStyleNo(int value) {
+void TCustomDaruZadeEdit::StoreCurParaStyleNo(int value) {
   TRVEditRVData& data = EditData();
   if (data.FCurParaStyleNo == value && !(data.State & rvstForceStyleChangeEvent)) return;
   data.FCurParaStyleNo = value;

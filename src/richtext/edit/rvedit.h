@@ -62,12 +62,137 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   int UndoLimit() const { return EditData().UndoList->Limit; }
   void SetUndoLimit(int value) { EditData().UndoList->Limit = value; }
 
-  int CurTextStyleNo() const { return EditData().FCurTextStyleNo; }
+  // ---- the current position, styles and item (the getters answer for the cell being edited, if any)
+  // The innermost editor's text style, resolved for its paragraph style and the style templates.
+  int CurTextStyleNo();
+  // The innermost editor's stored text style, unresolved.
+  int ActualCurTextStyleNo();
+  // Both forward to the cell being edited; the event comes when the value differs or the document's state
+  // forces it.
   void SetCurTextStyleNo(int value);
-  int CurParaStyleNo() const { return EditData().FCurParaStyleNo; }
+  void SetActualCurTextStyleNo(int value) { SetCurTextStyleNo(value); }
+  int CurParaStyleNo();
   void SetCurParaStyleNo(int value);
+  // This document's own, whatever cell is edited.
+  void StoreCurTextStyleNo(int value);
+  void StoreCurParaStyleNo(int value);
   int CurItemNo() { return EditData().GetCurItemNo(); }
   int OffsetInCurItem() { return EditData().GetOffsetInCurItem(); }
+  int CurItemStyle();
+  // The style sheet's Unicode default becomes the current text style when the current one is not Unicode.
+  void BeforeUnicode();
+
+  TCustomRVItemInfo* GetCurrentItem();
+  TRVTag GetCurrentTag();
+  TRVVAlign GetCurrentItemVAlign();
+  TRVRawByteString GetCurrentItemTextR();
+  TRVAnsiString GetCurrentItemTextA();
+  QString GetCurrentItemTextW();
+  QString GetCurrentItemText() { return GetCurrentItemTextW(); }
+  void GetCurrentBreakInfo(TRVStyleLength& width, TRVBreakStyle& style, TColor& color, TRVTag& tag);
+  void GetCurrentBulletInfo(TRVAnsiString& name, int& imageIndex, TCustomImageList*& imageList, TRVTag& tag);
+  void GetCurrentHotspotInfo(TRVAnsiString& name, int& imageIndex, int& hotImageIndex, TCustomImageList*& imageList,
+                             TRVTag& tag);
+  void GetCurrentPictureInfo(TRVAnsiString& name, TGraphic*& gr, TRVVAlign& vAlign, TRVTag& tag);
+  void GetCurrentControlInfo(TRVAnsiString& name, QWidget*& ctrl, TRVVAlign& vAlign, TRVTag& tag);
+  void GetCurrentTextInfo(QString& text, TRVTag& tag);
+  bool GetCurrentItemExtraIntProperty(TRVExtraItemProperty prop, int& value);
+  bool GetCurrentItemExtraStrProperty(TRVExtraItemStrProperty prop, QString& value);
+  // Line: the document's line of the caret; Column: the caret's stop on it, both from 1.
+  void GetCurrentLineCol(int& line, int& column);
+  // The misspelled word at the caret (or at the start of the text after an object), selected if asked.
+  bool GetCurrentMisspelling(bool selectIt, QString& word, int& styleNo);
+  // The item at the caret that passes isOfClass, the innermost cell's winning; its editor with it.
+  bool GetCurrentItemEx(const std::function<bool(const TCustomRVItemInfo*)>& isOfClass,
+                        TCustomDaruZadeEdit*& itemEditor, TCustomRVItemInfo*& item);
+  template <class TItem>
+  bool GetCurrentItemEx(TCustomDaruZadeEdit*& itemEditor, TItem*& item) {
+    TCustomRVItemInfo* found = nullptr;
+    GetCurrentItemEx([](const TCustomRVItemInfo* i) { return dynamic_cast<const TItem*>(i) != nullptr; },
+                     itemEditor, found);
+    item = dynamic_cast<TItem*>(found);
+    return item != nullptr;
+  }
+  void SelectCurrentLine();
+
+  // ---- undoable changes of one item (a refused gate changes nothing); the class checks raise
+  // "Can't get or set this kind of information for this item"
+  void SetItemTextEdR(int itemNo, const TRVRawByteString& s);
+  void SetItemTextEdA(int itemNo, const TRVAnsiString& s);
+  void SetItemTextEdW(int itemNo, const QString& s);
+  void SetItemTextEd(int itemNo, const QString& s) { SetItemTextEdW(itemNo, s); }
+  // Tags compare by value: an equal tag (an equal string too) is no change.
+  void SetItemTagEd(int itemNo, const TRVTag& tag);
+  void SetItemVAlignEd(int itemNo, TRVVAlign vAlign);
+  void SetItemExtraIntPropertyEd(int itemNo, TRVExtraItemProperty prop, int value, bool autoReformat);
+  void SetItemExtraStrPropertyEd(int itemNo, TRVExtraItemStrProperty prop, const QString& value, bool autoReformat);
+  // The width is a line width of 0 to 255.
+  void SetBreakInfoEd(int itemNo, TRVStyleLength width, TRVBreakStyle style, TColor color, const TRVTag& tag);
+  // The item keeps its image list; imageList is not used.
+  void SetBulletInfoEd(int itemNo, const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList,
+                       const TRVTag& tag);
+  void SetHotspotInfoEd(int itemNo, const TRVAnsiString& name, int imageIndex, int hotImageIndex,
+                        TCustomImageList* imageList, const TRVTag& tag);
+  // gr: the item's own picture (the item then gets a copy, the old one stays for undo), or a new picture the
+  // document takes over; a refusal frees a new picture.
+  void SetPictureInfoEd(int itemNo, const TRVAnsiString& name, TGraphic* gr, TRVVAlign vAlign, const TRVTag& tag);
+  void SetControlInfoEd(int itemNo, const TRVAnsiString& name, TRVVAlign vAlign, const TRVTag& tag);
+  // Passes no gate: also in a read-only editor.
+  void ResizeControl(int itemNo, int newWidth, int newHeight);
+  // itemNo < 0: the caret's item (in the cell being edited, if any).
+  void ConvertToPicture(int itemNo);
+  void ConvertToHotPicture(int itemNo);
+  // The selected paragraphs stop flowing around floating objects on the sides given.
+  void ClearTextFlow(bool left, bool right);
+  void AdjustControlPlacement(int itemNo);
+  void AdjustControlPlacement2(QWidget* control);
+
+  void SetCurrentItemTextR(const TRVRawByteString& s);
+  void SetCurrentItemText(const QString& s);
+  void SetCurrentItemTextA(const TRVAnsiString& s);
+  void SetCurrentItemTextW(const QString& s);
+  void SetCurrentTag(const TRVTag& tag);
+  void SetCurrentItemVAlign(TRVVAlign vAlign);
+  void SetCurrentItemExtraIntProperty(TRVExtraItemProperty prop, int value, bool autoReformat);
+  void SetCurrentItemExtraStrProperty(TRVExtraItemStrProperty prop, const QString& value, bool autoReformat);
+  void SetCurrentBreakInfo(TRVStyleLength width, TRVBreakStyle style, TColor color, const TRVTag& tag);
+  void SetCurrentBulletInfo(const TRVAnsiString& name, int imageIndex, TCustomImageList* imageList,
+                            const TRVTag& tag);
+  void SetCurrentHotspotInfo(const TRVAnsiString& name, int imageIndex, int hotImageIndex,
+                             TCustomImageList* imageList, const TRVTag& tag);
+  void SetCurrentPictureInfo(const TRVAnsiString& name, TGraphic* gr, TRVVAlign vAlign, const TRVTag& tag);
+  void SetCurrentControlInfo(const TRVAnsiString& name, TRVVAlign vAlign, const TRVTag& tag);
+  void ResizeCurrentControl(int newWidth, int newHeight);
+
+  // The bracket around a program's direct change of an item: the document is laid out again as far as the
+  // item's size asks.
+  void BeginItemModify(int itemNo, int& modifyData);
+  void EndItemModify(int itemNo, int modifyData);
+  void BeginCurrentItemModify(int& modifyData);
+  void EndCurrentItemModify(int modifyData);
+
+  // ---- insertion at the caret (in the cell being edited, if any): the selection is replaced, one undo step,
+  // the caret after what went in. Items, pictures and controls are the document's once given, also when the
+  // insertion is refused (they are then freed).
+  // Opens an insertion: False (with a beep) when the selection may not go or the change is refused.
+  bool BeforeInserting();
+  void AfterInserting();
+  bool InsertItemR(const TRVRawByteString& name, std::unique_ptr<TCustomRVItemInfo> item);
+  // The name in the item's raw form: UTF-16 with rvioUnicode, else 8-bit in the item's code page.
+  bool InsertItem(const QString& name, std::unique_ptr<TCustomRVItemInfo> item);
+  // The line width is taken as 0 to 255.
+  bool InsertBreak(TRVStyleLength width, TRVBreakStyle style, TColor color);
+  bool InsertBullet(int imageIndex, TCustomImageList* imageList);
+  bool InsertHotspot(int imageIndex, int hotImageIndex, TCustomImageList* imageList);
+  bool InsertPicture(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, TRVVAlign vAlign);
+  bool InsertHotPicture(const TRVAnsiString& name, std::unique_ptr<TGraphic> gr, TRVVAlign vAlign);
+  // The control becomes a hidden child of the editor until it is placed.
+  bool InsertControl(const TRVAnsiString& name, std::unique_ptr<QWidget> ctrl, TRVVAlign vAlign);
+  bool InsertTab();
+  // One text item with the tag, tabs as the style sheet's SpacesInTab spaces.
+  bool InsertStringWTag(const QString& s, const TRVTag& tag);
+  bool InsertStringTag(const QString& s, const TRVTag& tag) { return InsertStringWTag(s, tag); }
+  bool InsertStringATag(const TRVAnsiString& s, const TRVTag& tag);
 
   // Stores the flag only (table undo).
   void SetFReadOnly(bool value) { FReadOnly = value; }

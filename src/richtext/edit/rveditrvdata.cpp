@@ -138,14 +138,14 @@ int TRVEditRVData::GetActualCurStyleNo() { return GetActualStyleEx(FCurTextStyle
 
 void TRVEditRVData::SetCurTextStyleNo(int value) {
   if (TCustomDaruZadeEdit* editor = Editor())
-    editor->SetCurTextStyleNo(value);
+    editor->StoreCurTextStyleNo(value);
   else
     FCurTextStyleNo = value;
 }
 
 void TRVEditRVData::SetCurParaStyleNo(int value) {
   if (TCustomDaruZadeEdit* editor = Editor())
-    editor->SetCurParaStyleNo(value);
+    editor->StoreCurParaStyleNo(value);
   else
     FCurParaStyleNo = value;
 }

@@ -94,7 +94,8 @@ void TRVUndoResizeInfo::Undo(TDaruZadeRVData* rvData) {
 
 void TRVUndoChangeTextInfo::Undo(TDaruZadeRVData* rvData) {
   TRVEditRVData& data = UndoTarget(rvData);
-  CheckUndoItem(data, ItemNo, true);
+  // Also the name of a picture or a control.
+  CheckUndoItem(data, ItemNo);
   RememberWidth(&data);
   data.Do_ChangeTextR(ItemNo, s);
 }
