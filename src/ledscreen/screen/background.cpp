@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <type_traits>
 
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/screen/ledelement.h"
@@ -170,22 +171,43 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
   };
   const auto [yFrom, yTo] = reaching(ARect.y(), origin.y(), ch, src.height());
   const auto [xFrom, xTo] = reaching(ARect.x(), origin.x(), cw, src.width());
-  for (int y = yFrom; y < yTo; ++y) {
-    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    const int py = n * (ARect.y() + y) + d - origin.y();
-    const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
-    if (y0 >= y1) continue;
-    for (int x = xFrom; x < xTo; ++x) {
-      const QRgb px = s[x] | 0xFF000000u;
-      if (px == 0xFF000000u) continue;  // black is transparent
-      const int px0 = n * (ARect.x() + x) + d - origin.x();
-      const int x0 = std::max(px0, 0), x1 = std::min(px0 + side, cw);
-      if (x0 >= x1) continue;
+  const int rowFrom = yFrom, rowTo = yTo, dotFrom = xFrom, dotTo = xTo;  // for the lambdas
+  // Dots are whole in a row but at the canvas's edges: those go apart, and the others are filled a
+  // pixel row at a time with the dot's width known to the compiler.
+  const int firstX = n * ARect.x() + d - origin.x();
+  int whole = dotFrom, wholeTo = dotTo;
+  while (whole < wholeTo && firstX + n * whole < 0) ++whole;
+  while (wholeTo > whole && firstX + n * (wholeTo - 1) + side > cw) --wholeTo;
+  auto rows = [&](auto AWidth) {
+    for (int y = rowFrom; y < rowTo; ++y) {
+      const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      const int py = n * (ARect.y() + y) + d - origin.y();
+      const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
       for (int yy = y0; yy < y1; ++yy) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + yy * stride);
-        std::fill(line + x0, line + x1, px);
+        auto dot = [&](int x, int x0, int x1) {
+          const QRgb px = s[x] | 0xFF000000u;
+          if (px != 0xFF000000u && x0 < x1) std::fill(line + x0, line + x1, px);  // black is transparent
+        };
+        for (int x = dotFrom; x < whole; ++x) dot(x, std::max(firstX + n * x, 0), std::min(firstX + n * x + side, cw));
+        for (int x = whole; x < wholeTo; ++x) {
+          const QRgb px = s[x] | 0xFF000000u;
+          if (px == 0xFF000000u) continue;
+          QRgb* p = line + firstX + n * x;
+          for (int i = 0; i < AWidth(); ++i) p[i] = px;
+        }
+        for (int x = std::max(wholeTo, whole); x < dotTo; ++x)
+          dot(x, std::max(firstX + n * x, 0), std::min(firstX + n * x + side, cw));
       }
     }
+  };
+  switch (side) {
+    case 1: rows(std::integral_constant<int, 1>()); break;
+    case 2: rows(std::integral_constant<int, 2>()); break;
+    case 4: rows(std::integral_constant<int, 4>()); break;
+    case 8: rows(std::integral_constant<int, 8>()); break;
+    case 16: rows(std::integral_constant<int, 16>()); break;
+    default: rows([side] { return side; });
   }
 }
 
