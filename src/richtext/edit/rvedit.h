@@ -239,8 +239,6 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   virtual bool DeleteSelection();
   // The page break before the caret's paragraph goes, undoably.
   void RemoveCurrentPageBreak();
-  // Backspace, Delete and the caret keys with Shift and Ctrl; False for any other key.
-  bool CaretOrDeletionKeyDown(int key, Qt::KeyboardModifiers shift);
   // The arrow that moves the caret as drawn in a turned or right-to-left document.
   int RemapArrowKey(int key);
   // Replays the last undo (redo) group; a beep when there is none or the editor is read-only.
@@ -274,6 +272,9 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void TypeText(const QString& text);
   void KeyDown(int key, Qt::KeyboardModifiers shift) override;
   void KeyUp(int key, Qt::KeyboardModifiers shift);
+  // The cut and paste requests of the keys, run after the key from the event loop.
+  virtual void WMCut();
+  virtual void WMPaste();
 
  protected:
   bool event(QEvent* event) override;
@@ -294,6 +295,10 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // A component error raised by a handler of the event loop: a beep and a trace line, never a crash.
   void ReportHandlerError(const std::exception& e);
   void Guarded(const std::function<void()>& handler);
+  void PostCut();
+  void PostPaste();
+  // Tab typed with SpacesInTab above 0.
+  void InsertTypedSpaces(int count);
   bool FReadOnly = false;
   int FLockCount = 0;
   bool FCaretBlinkShown = true;

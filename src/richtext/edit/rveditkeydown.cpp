@@ -1,0 +1,297 @@
+// The editor's key routing: undo and redo shortcuts, scrolling, the selection around caret moves, what a
+// key does to a selection (cut, paste, replace), then Enter, deletion, caret moves and Ctrl+Tab; and the
+// character input that follows a key.
+#include <QKeyEvent>
+#include <QMetaObject>
+
+#include "richtext/edit/rvedit.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/style/rvstyle.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+bool Has(Qt::KeyboardModifiers shift, Qt::KeyboardModifier modifier) { return (shift & modifier) != 0; }
+
+bool UndoOrRedoKey(Qt::KeyboardModifiers shift, int key) {
+  return (key == Qt::Key_Z && Has(shift, Qt::ControlModifier) && !Has(shift, Qt::AltModifier)) ||
+         (key == Qt::Key_Backspace && Has(shift, Qt::AltModifier));
+}
+
+bool CopyKey(Qt::KeyboardModifiers shift, int key) {
+  return (key == Qt::Key_C || key == Qt::Key_Insert) && Has(shift, Qt::ControlModifier) &&
+         !Has(shift, Qt::AltModifier);
+}
+
+bool CutKey(Qt::KeyboardModifiers shift, int key) {
+  return (key == Qt::Key_X && Has(shift, Qt::ControlModifier) && !Has(shift, Qt::AltModifier)) ||
+         (key == Qt::Key_Delete && Has(shift, Qt::ShiftModifier));
+}
+
+bool PasteKey(Qt::KeyboardModifiers shift, int key) {
+  return (key == Qt::Key_V && Has(shift, Qt::ControlModifier) && !Has(shift, Qt::AltModifier)) ||
+         (key == Qt::Key_Insert && Has(shift, Qt::ShiftModifier));
+}
+
+bool KeepsUpDownMovingX(Qt::KeyboardModifiers shift, int key) {
+  return !Has(shift, Qt::AltModifier) && !Has(shift, Qt::ControlModifier) &&
+         (key == Qt::Key_Shift || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up ||
+          key == Qt::Key_Down);
+}
+
+bool MovementKey(int key) {
+  switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Modifiers, locks and function keys: they never touch the selection.
+bool InertKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Menu:
+    case Qt::Key_Pause:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Escape:
+    case Qt::Key_Print:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_unknown:
+      return true;
+    default:
+      return key >= Qt::Key_F1 && key <= Qt::Key_F24;
+  }
+}
+
+}  // namespace
+
+void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  TRVEditRVData& data = EditData();
+  data.PrepareForEdit();
+  TCustomDaruZade::KeyDown(key, shift);
+  const bool withShift = Has(shift, Qt::ShiftModifier), ctrl = Has(shift, Qt::ControlModifier),
+             alt = Has(shift, Qt::AltModifier);
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if ((enter && (EditorOptions & rvoDoNotWantReturns)) || key == 0) return;
+  if (UndoOrRedoKey(shift, key)) {
+    if (withShift)
+      Redo();
+    else
+      Undo();
+    return;
+  }
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && ctrl && !withShift) {
+    // Ctrl+Up and Ctrl+Down scroll the view a step; the caret stays.
+    if (TCustomDaruZadeEdit* root = GetRootEditor())
+      root->SetVScrollPos(root->VScrollPos() + (key == Qt::Key_Up ? -1 : 1));
+    return;
+  }
+  if (!KeepsUpDownMovingX(shift, key)) data.ResetUpDownMovingX();
+
+  bool selectionChanged = false;
+  if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    if (data.SelectionExists(false, false)) {
+      if (CutKey(shift, key)) return PostCut();
+      if (BeforeChange(false)) {
+        data.DeleteSelection_();
+        viewport()->update();
+      }
+      return;
+    }
+  } else if (key == Qt::Key_Control) {
+    TCustomRVData* root = data.GetAbsoluteRootData();
+    if ((EditorOptions & rvoCtrlJumps) && !(root->GetFlags() & rvflUseJumps)) {
+      data.BuildJumpsInfo(false);
+      SimulateMouseMove();
+    }
+    return;
+  } else if (InertKey(key)) {
+    return;
+  } else if (MovementKey(key)) {
+    if (withShift) {
+      data.StartShiftMoving();
+      selectionChanged = true;
+    } else if (data.SelectionExists(false, false)) {
+      selectionChanged = true;
+      data.Deselect(nullptr, true);
+    }
+  } else {
+    if (CopyKey(shift, key)) return;  // the viewer copied
+    if (CutKey(shift, key)) return PostCut();
+    if (PasteKey(shift, key)) return PostPaste();
+    // The character that follows replaces the selection; Insert alone changes nothing.
+    if (!alt && !ctrl && key != Qt::Key_Insert && !data.FPartialSelectedItem && data.SelectionExists(false, false)) {
+      selectionChanged = true;
+      if (!BeforeChange(false)) return;
+      data.DeleteSelection_();
+    }
+  }
+
+  const int mapped = RemapArrowKey(key);
+  bool out = false;
+  TRVGetOutDirection direction = rvdLeft;
+  switch (mapped) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (withShift && (EditorOptions & rvoDoNotWantShiftReturns)) return;
+      if (BeforeChange(false) && data.OnEnterPress_(withShift, false)) {
+        data.Change();
+        viewport()->update();
+      }
+      return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+      if (mapped == Qt::Key_Backspace)
+        data.OnBackSpacePress_(ctrl, false, false);
+      else
+        data.OnDeletePress_(ctrl, false);
+      // A refused key leaves no empty step for Undo to swallow.
+      if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
+      if (!GetReadOnly()) data.Change();
+      return;
+    case Qt::Key_Home:
+      out = data.OnHomePress(withShift, ctrl);
+      direction = rvdTop;
+      break;
+    case Qt::Key_End:
+      out = data.OnEndPress(withShift, ctrl);
+      direction = rvdBottom;
+      break;
+    case Qt::Key_Left:
+      out = data.OnLeftPress(withShift, ctrl);
+      direction = rvdLeft;
+      break;
+    case Qt::Key_Right:
+      out = data.OnRightPress(withShift, ctrl);
+      direction = rvdRight;
+      break;
+    case Qt::Key_Up:
+      out = data.OnUpPress(withShift, ctrl);
+      direction = rvdUp;
+      break;
+    case Qt::Key_Down:
+      out = data.OnDownPress(withShift, ctrl);
+      direction = rvdDown;
+      break;
+    case Qt::Key_PageUp:
+      data.OnPgUpPress(withShift);
+      break;
+    case Qt::Key_PageDown:
+      data.OnPgDownPress(withShift);
+      break;
+    case Qt::Key_Tab:
+      // A plain Tab arrives as a character; Ctrl+Tab brings none, so it is typed here.
+      if (ctrl)
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { TypeText(QStringLiteral("\t")); }); }, Qt::QueuedConnection);
+      break;
+    default:
+      if (selectionChanged) viewport()->update();
+      return;
+  }
+  if (out && OnCaretGetOut) OnCaretGetOut(this, direction);
+  if (withShift) data.EndShiftMoving();
+  if (selectionChanged) {
+    data.DoOnSelection(true);
+    viewport()->update();
+  }
+}
+
+void TCustomDaruZadeEdit::KeyUp(int key, Qt::KeyboardModifiers) {
+  if (key != Qt::Key_Control) return;
+  // Hyperlinks lit by Ctrl go dark at once.
+  EditData().ClearJumpsInfo();
+  SimulateMouseMove();
+}
+
+void TCustomDaruZadeEdit::PostCut() {
+  QMetaObject::invokeMethod(this, [this] { Guarded([this] { WMCut(); }); }, Qt::QueuedConnection);
+}
+
+void TCustomDaruZadeEdit::PostPaste() {
+  QMetaObject::invokeMethod(this, [this] { Guarded([this] { WMPaste(); }); }, Qt::QueuedConnection);
+}
+
+// The clipboard commands answer these.
+void TCustomDaruZadeEdit::WMCut() {}
+void TCustomDaruZadeEdit::WMPaste() {}
+
+void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
+  Guarded([&] {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (EditorOptions & rvoDoNotWantReturns)) {
+      // Left to the dialog: its default button takes Enter.
+      event->ignore();
+      return;
+    }
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && !(EditorOptions & rvoWantTabs) &&
+        !(event->modifiers() & Qt::ControlModifier)) {
+      // Left to the focus chain.
+      event->ignore();
+      return;
+    }
+    TCustomDaruZade::keyPressEvent(event);
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+    const QString text = event->text();
+    if (text.isEmpty()) return;
+    const char16_t first = text.at(0).unicode();
+    // Enter, Backspace and the other control characters did their work as keys.
+    if ((first < 32 && first != u'\t') || first == 127) return;
+    TypeText(text);
+  });
+}
+
+void TCustomDaruZadeEdit::TypeText(const QString& text) {
+  TRVEditRVData& data = EditData();
+  if (data.State & rvstIgnoreNextChar) return;
+  // Typing keeps live spelling's pending place while the gate stops it.
+  const bool hadKeyPress = (data.State & rvstKeyPress) != 0;
+  data.State |= rvstKeyPress;
+  bool allowed = false;
+  try {
+    allowed = BeforeChange(false);
+  } catch (...) {
+    if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
+    throw;
+  }
+  if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
+  if (!allowed) return;
+  if (data.FPartialSelectedItem) {
+    data.Beep();
+    return;
+  }
+  if (data.SelectionExists(false, false) && !DeleteSelection()) return;
+  if (text == QStringLiteral("\t")) {
+    const TRVStyle* style = Style();
+    const int spaces = style ? style->SpacesInTab : 0;
+    if (spaces <= 0)
+      InsertTab();
+    else
+      InsertTypedSpaces(spaces);
+    return;
+  }
+  data.KeyPress(text);
+}
+
+void TCustomDaruZadeEdit::InsertTypedSpaces(int count) {
+  TRVEditRVData& data = EditData();
+  for (int i = 0; i < count; ++i) data.KeyPress(QStringLiteral(" "));
+}
+
+}  // namespace tavrino::rv

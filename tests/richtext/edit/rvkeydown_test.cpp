@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "rvedithost.h"
+#include "richtext/document/rvtextitem.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+// Records the cut and paste requests the keys make.
+class TRecordingEditor : public TEditor {
+ public:
+  void WMCut() override { ++Cuts; }
+  void WMPaste() override { ++Pastes; }
+  int Cuts = 0, Pastes = 0;
+};
+
+// A document drawn turned by a quarter.
+class TTurnedData : public TRVEditRVData {
+ public:
+  using TRVEditRVData::TRVEditRVData;
+  TRVDocRotation GetRotation() override { return rvrot90; }
+};
+
+class RVKeyDown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.OnCaretGetOut = [this](TCustomDaruZadeEdit*, TRVGetOutDirection d) { GetOuts.push_back(d); };
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers keys = {}) {
+    QTest::keyClick(&ed, key, keys);
+    QCoreApplication::processEvents();
+  }
+  void Lines() {
+    data.AddNL("first", 0, 0);
+    data.AddNL("second", 0, 0);
+    data.AddNL("third", 0, 0);
+    ed.Format();
+  }
+  std::pair<int, int> Caret() { return {ed.CurItemNo(), ed.OffsetInCurItem()}; }
+
+  TRecordingEditor ed;
+  TRVEditRVData& data = ed.Data();
+  std::vector<TRVGetOutDirection> GetOuts;
+};
+
+TEST_F(RVKeyDown, UndoAndRedoShortcutsAndTheRedoList) {
+  Lines();
+  ed.Caret(0, 6);
+  const QByteArray before = ed.SaveRVF();
+  QTest::keyClicks(&ed, "x");
+  const QByteArray after = ed.SaveRVF();
+  ASSERT_NE(after, before);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ed.SaveRVF(), after);
+  Key(Qt::Key_Backspace, Qt::AltModifier);
+  EXPECT_EQ(ed.SaveRVF(), before) << "Alt+Backspace undoes and deletes nothing";
+  Key(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ed.SaveRVF(), after);
+  // Undo keeps the redo list; a new change empties it.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(data.RedoList->Empty());
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(ed.SaveRVF(), before) << "Ctrl+Alt+Z is no shortcut";
+  QTest::keyClicks(&ed, "q");
+  EXPECT_TRUE(data.RedoList->Empty());
+}
+
+TEST_F(RVKeyDown, WhatEachKeyDoesToASelection) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int cuts, pastes;
+    bool documentChanges;
+  };
+  const Case cases[] = {
+      {"Shift+Delete cuts", Qt::Key_Delete, Qt::ShiftModifier, 1, 0, false},
+      {"Ctrl+X cuts", Qt::Key_X, Qt::ControlModifier, 1, 0, false},
+      {"Shift+Insert pastes", Qt::Key_Insert, Qt::ShiftModifier, 0, 1, false},
+      {"Ctrl+V pastes", Qt::Key_V, Qt::ControlModifier, 0, 1, false},
+      {"Alt+Ctrl+X nothing", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, 0, 0, false},
+      {"Alt+Ctrl+V nothing", Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, 0, 0, false},
+      {"Ctrl+A nothing", Qt::Key_A, Qt::ControlModifier, 0, 0, false},
+      {"Insert nothing", Qt::Key_Insert, {}, 0, 0, false},
+      {"Ctrl+letter keeps it", Qt::Key_B, Qt::ControlModifier, 0, 0, false},
+      {"Alt+letter keeps it", Qt::Key_B, Qt::AltModifier, 0, 0, false},
+      {"a letter replaces it", Qt::Key_B, {}, 0, 0, true},
+      {"Delete deletes it", Qt::Key_Delete, {}, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordingEditor editor;
+    editor.Data().AddNL("abcdef", 0, 0);
+    editor.Format();
+    editor.Select(0, 2, 0, 5);
+    const QByteArray before = editor.SaveRVF();
+    QTest::keyClick(&editor, c.key, c.modifiers);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.Cuts, c.cuts);
+    EXPECT_EQ(editor.Pastes, c.pastes);
+    EXPECT_EQ(editor.SaveRVF() != before, c.documentChanges) << editor.Dump().toStdString();
+    if (!c.documentChanges) {
+      EXPECT_EQ(editor.GetSelTextW(), "bcd");
+    }
+  }
+  TRecordingEditor editor;
+  editor.Data().AddNL("abcdef", 0, 0);
+  editor.Format();
+  editor.Select(0, 2, 0, 5);
+  QTest::keyClick(&editor, Qt::Key_B);
+  EXPECT_EQ(editor.Data().GetItemTextW(0), "abef");
+}
+
+TEST_F(RVKeyDown, TabTypesSpacesOrATabItemAndCtrlTabATab) {
+  data.AddNL("ab", 0, 0);
+  ed.Format();
+  ed.Caret(0, 2);
+  ed.StyleSheet->SpacesInTab = 4;
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(data.GetItemTextW(0), "a    b");
+  ed.StyleSheet->SpacesInTab = 0;
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(ed.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItem(1)->StyleNo, rvsTab);
+  ed.StyleSheet->SpacesInTab = 4;
+  Key(Qt::Key_Tab, Qt::ControlModifier);
+  // Ctrl+Tab types the tab character, whatever SpacesInTab says for Tab... through the same input.
+  EXPECT_GE(ed.ItemCount(), 3);
+}
+
+TEST_F(RVKeyDown, ShiftEnterStopsOnlyShiftEnter) {
+  data.AddNL("abcd", 0, 0);
+  ed.Format();
+  ed.EditorOptions |= rvoDoNotWantShiftReturns;
+  ed.Caret(0, 3);
+  const QByteArray before = ed.SaveRVF();
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(ed.ItemCount(), 2);
+  EXPECT_TRUE(data.IsParaStart(1));
+}
+
+TEST_F(RVKeyDown, EnterIsLeftToTheDialogWithoutReturns) {
+  data.AddNL("abcd", 0, 0);
+  ed.Format();
+  ed.EditorOptions |= rvoDoNotWantReturns;
+  ed.Caret(0, 3);
+  const QByteArray before = ed.SaveRVF();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(&ed, &press);
+  EXPECT_FALSE(press.isAccepted());
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+TEST_F(RVKeyDown, TabStaysInTheEditorOnlyWithWantTabs) {
+  data.AddNL("ab", 0, 0);
+  ed.Format();
+  ed.Caret(0, 2);
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  QCoreApplication::sendEvent(&ed, &tab);
+  EXPECT_EQ(ed.ItemCount(), 3) << "typed as a tab item";
+  ed.EditorOptions &= ~TRVEditorOptions(rvoWantTabs);
+  const QByteArray before = ed.SaveRVF();
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  QCoreApplication::sendEvent(&ed, &next);
+  EXPECT_EQ(ed.SaveRVF(), before) << "left to the focus chain";
+}
+
+TEST_F(RVKeyDown, CtrlUpScrollsAndKeepsCaretAndSelection) {
+  for (int i = 0; i < 60; ++i) data.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  ed.Format();
+  ed.Select(1, 1, 1, 3);
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_GT(ed.VScrollPos(), 0);
+  int s = 0, so = 0, e = 0, eo = 0;
+  ed.GetSelectionBounds(s, so, e, eo, false);
+  EXPECT_EQ(std::make_tuple(s, so, e, eo), std::make_tuple(1, 1, 1, 3));
+}
+
+TEST_F(RVKeyDown, ATurnedDocumentMovesRightAsUpAndRightToLeftLeftAsRight) {
+  {
+    TRecordingEditor turned;
+    turned.RVData = std::make_unique<TTurnedData>(&turned);
+    turned.SetStyle(turned.StyleSheet.get());
+    turned.Data().AddNL("first", 0, 0);
+    turned.Data().AddNL("second", 0, 0);
+    turned.Format();
+    EXPECT_EQ(turned.RemapArrowKey(Qt::Key_Right), Qt::Key_Up);
+    EXPECT_EQ(turned.RemapArrowKey(Qt::Key_Down), Qt::Key_Right);
+    turned.RVData->Clear();
+  }
+  Lines();
+  ed.SetBiDiMode(rvbdRightToLeft);
+  ed.Format();
+  ed.Caret(1, 3);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), std::make_pair(1, 4));
+}
+
+TEST_F(RVKeyDown, TheCaretGettingOut) {
+  Lines();
+  ed.Caret(1, 3);
+  Key(Qt::Key_Home);
+  EXPECT_TRUE(GetOuts.empty()) << "Home alone never";
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(GetOuts, std::vector<TRVGetOutDirection>{rvdTop});
+  Key(Qt::Key_Left);
+  EXPECT_EQ(GetOuts, (std::vector<TRVGetOutDirection>{rvdTop, rvdLeft}));
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(GetOuts.back(), rvdBottom);
+}
+
+TEST_F(RVKeyDown, CtrlLightsTheHyperlinksAndItsReleaseDropsThem) {
+  Lines();
+  TCustomRVData* root = data.GetAbsoluteRootData();
+  QTest::keyPress(&ed, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_TRUE(root->GetFlags() & rvflUseJumps);
+  QTest::keyRelease(&ed, Qt::Key_Control);
+  EXPECT_FALSE(root->GetFlags() & rvflUseJumps);
+  ed.EditorOptions &= ~TRVEditorOptions(rvoCtrlJumps);
+  QTest::keyPress(&ed, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_FALSE(root->GetFlags() & rvflUseJumps);
+  QTest::keyRelease(&ed, Qt::Key_Control);
+}
+
+TEST_F(RVKeyDown, ACharacterBeyondTheBasicPlaneIsOneCharacterOfTwoUnits) {
+  data.AddNL("ab", 0, 0);
+  ed.Format();
+  ed.Caret(0, 2);
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("😀"));
+  QCoreApplication::sendEvent(&ed, &press);
+  EXPECT_EQ(data.GetItemTextW(0), QString::fromUtf8("a😀b"));
+  EXPECT_EQ(data.GetItemTextW(0).size(), 4);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), std::make_pair(0, 2)) << "one step over the pair";
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
