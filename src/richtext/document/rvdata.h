@@ -85,6 +85,9 @@ class TCustomRVData {
   virtual TColor GetColor() { return clNone; }
   virtual bool KeepTogether() { return false; }
   virtual bool SupportsPageBreaks() { return true; }
+  // A non-text item's own text style through the conversion in progress (an editor's); nothing here.
+  virtual void DoCurrentTextStyleConversion(int& /*styleNo*/, int /*paraStyleNo*/, int /*itemNo*/, int /*userData*/,
+                                            bool /*toWholeParagraphs*/) {}
   virtual QString GetNoteText();
   virtual TRVDocParameters* GetDocParameters(bool allowCreate);
   virtual TRVRTFReaderProperties* GetRTFReadProperties();

@@ -309,8 +309,12 @@ void TRVLabelItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data) {
 
 void TRVLabelItemInfo::ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int convType,
                                             bool recursive) {
-  // The document's text style conversion belongs to the editor; here the size is only measured again.
   TRVRectItemInfo::ApplyStyleConversion(rvData, itemNo, userData, convType, recursive);
+  if (!ProtectTextStyleNo) {
+    int styleNo = rvData->GetActualStyleEx(FTextStyleNo, ParaNo);
+    rvData->DoCurrentTextStyleConversion(styleNo, ParaNo, itemNo, userData, false);
+    SetTextStyleNo(styleNo);
+  }
   Changed();
 }
 

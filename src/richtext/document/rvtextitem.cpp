@@ -123,9 +123,9 @@ void TRVTabItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data) {
   ShiftTextStyle(data, FTextStyleNo);
 }
 
-void TRVTabItemInfo::ApplyStyleConversion(TCustomRVData* rvData, int, int, int, bool) {
-  // The conversion itself belongs to the formatted document; here the paragraph default is made explicit.
+void TRVTabItemInfo::ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int, bool) {
   FTextStyleNo = rvData->GetActualStyleEx(FTextStyleNo, ParaNo);
+  rvData->DoCurrentTextStyleConversion(FTextStyleNo, ParaNo, itemNo, userData, false);
 }
 
 void TRVTabItemInfo::OnDocWidthChange(int, TRVDrawLineInfo& dli, bool, TCanvas& canvas, TCustomRVData* rvData,

@@ -246,6 +246,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   virtual void Redo();
   // A new paragraph style for the selected paragraphs (or the caret's), undoable.
   void ApplyParaStyle(int paraStyleNo);
+  // A page break before the caret's paragraph (splitting it when the caret is inside); a beep in a table cell.
+  void InsertPageBreak();
 
   // Callbacks; Sender is the root editor except for OnChange, which gets this control.
   std::function<void(TCustomDaruZadeEdit* sender)> OnChange, OnCaretMove, OnCurTextStyleChanged,
@@ -265,7 +267,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int userData, bool appliedToText, int& newStyleNo)>
       OnParaStyleConversion;
   // The per-style handler the style operation in progress installs for the document.
-  std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int userData, bool appliedToText, int& newStyleNo)>
+  std::function<void(TCustomDaruZadeEdit* sender, int styleNo, int paraStyleNo, int userData, bool appliedToText,
+                     int& newStyleNo)>
       FCurStyleConversion;
 
   // Characters typed at the caret, replacing the selection.

@@ -37,7 +37,7 @@ void TRVEditRVData::ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType conv
     for (int i = first; i <= last; ++i) {
       int newStyleNo = GetItem(i)->ParaNo;
       if (editor && editor->FCurStyleConversion)
-        editor->FCurStyleConversion(editor, GetItem(i)->ParaNo, paraStyleNo, false, newStyleNo);
+        editor->FCurStyleConversion(editor, GetItem(i)->ParaNo, GetItem(i)->ParaNo, paraStyleNo, false, newStyleNo);
       list.Add(newStyleNo);
     }
     changed = Do_ParaList(first, list, fullReformat);

@@ -274,6 +274,26 @@ class TRVEditRVData : public TDaruZadeRVData {
   // text: the character as item text of the current style.
   void InsertTextTyping(const TRVRawByteString& text, const QString& key);
 
+  // ---- text at the caret, cut into items and paragraphs; one undoable insertion
+  void InsertTextA_(const TRVAnsiString& text, bool autoTag, bool caretBefore, TRVCodePage codePage);
+  // text: UTF-16 code units; an odd byte count raises "Can't perform Unicode operation" before any change.
+  void InsertTextW_(const TRVRawByteString& text, bool autoTag, bool caretBefore);
+  // From the stream's position to its end; False when reading or inserting failed.
+  bool InsertTextFromStream(QIODevice& stream, bool oem, bool autoTag, TRVCodePage codePage);
+  bool InsertTextFromStreamW(QIODevice& stream, bool autoTag);
+  bool InsertTextFromFile(const QString& fileName, bool oem, bool autoTag, TRVCodePage codePage);
+  bool InsertTextFromFileW(const QString& fileName, bool autoTag);
+  // The caret's text item cut in two at the caret.
+  void SplitAtCaret();
+  void InsertPageBreak();
+  void SelectCurrentWord();
+
+  // ---- text styles through the editor's FCurStyleConversion: the selection's text items (split at its
+  // ends, joined where alike afterwards) and the current style, as one undoable step
+  void ApplyStyleConversion_(int userData, TRVEStyleConversionType convType, bool recursive);
+  void DoCurrentTextStyleConversion(int& styleNo, int paraStyleNo, int itemNo, int userData,
+                                    bool toWholeParagraphs) override;
+
   // ---- Backspace and Delete without a selection
   // ctrl: a word part; multiDelete: a whole character (a surrogate pair or a combining sequence).
   void OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine);
@@ -303,6 +323,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType convType, bool recursive, bool callOnChange);
 
  private:
+  friend class TRVTextInserter;
+  friend class TRVStyleConverter;
   void OpenSequence(TRVUndoList& list, TRVUndoType undoType, const QString& caption, TRVUndoDest dest);
   int LastItemOfPara(int itemNo);
   // The whole minimum width of the items and their paragraph indents; the width rule compares them.
