@@ -1,0 +1,74 @@
+// Text style conversion on the 1 MB document of the layout benchmarks (10,000 paragraphs, fixed-metric
+// fake interface): the whole document made bold, and that undone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "qtbenchmain.h"
+#include "rvbenchdocument.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/style/rvfontinfo.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+// Styles 0-3 of the document and their bold forms 4-7.
+struct TBoldSetup {
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
+  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
+
+  TBoldSetup() {
+    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
+    while (Style->TextStyles().Count() < 8) Style->TextStyles().Add();
+    for (int i = 4; i < 8; ++i) Style->TextStyles().GetItem(i)->Style = tavrino::fsBold;
+    Style->ParaStyles().Add()->Alignment = rvaJustify;
+    Editor->SetStyle(Style.get());
+    Editor->SetCanvas(Canvas.get());
+    Editor->setAttribute(Qt::WA_DontShowOnScreen);
+    Editor->resize(600, 400);
+    Editor->show();
+    Editor->RVData->Clear();
+    bench::AddBenchParagraphs(*Editor->RVData);
+    Editor->Format();
+    Editor->FCurStyleConversion = [](TCustomDaruZadeEdit*, int styleNo, int, int, bool, int& newStyleNo) {
+      newStyleNo = styleNo % 4 + 4;
+    };
+  }
+  void BoldAll() {
+    TRVEditRVData& data = Editor->EditData();
+    const int last = data.ItemCount() - 1;
+    data.SetSelectionBounds(0, data.GetOffsBeforeItem(0), last, data.GetOffsAfterItem(last));
+    data.ApplyStyleConversion_(0, rvscTextStyleConversion, false);
+  }
+};
+
+void BM_EditorBoldWholeDocument(benchmark::State& state) {
+  TBoldSetup setup;
+  for (auto _ : state) {
+    setup.BoldAll();
+    state.PauseTiming();
+    setup.Editor->Undo();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = setup.Editor->ItemCount();
+}
+
+void BM_EditorUndoBoldWholeDocument(benchmark::State& state) {
+  TBoldSetup setup;
+  for (auto _ : state) {
+    state.PauseTiming();
+    setup.BoldAll();
+    state.ResumeTiming();
+    setup.Editor->Undo();
+  }
+  state.counters["items"] = setup.Editor->ItemCount();
+}
+
+BENCHMARK(BM_EditorBoldWholeDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoBoldWholeDocument)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }
