@@ -142,26 +142,6 @@ bool TCustomDaruZadeEdit::DeleteSelection() {
   return deleted;
 }
 
-void TCustomDaruZadeEdit::Undo() {
-  TRVEditRVData& data = EditData();
-  if (GetReadOnly() || data.UndoList->Empty() || !BeforeChange(false)) {
-    data.Beep();
-    return;
-  }
-  data.UndoList->Undo(&data);
-  data.ChangeEx(false);
-}
-
-void TCustomDaruZadeEdit::Redo() {
-  TRVEditRVData& data = EditData();
-  if (GetReadOnly() || data.RedoList->Empty() || !BeforeChange(false)) {
-    data.Beep();
-    return;
-  }
-  data.RedoList->Redo(&data);
-  data.ChangeEx(false);
-}
-
 void TCustomDaruZadeEdit::ApplyParaStyle(int paraStyleNo) {
   if (!BeforeChange(false)) return;
   TRVEditRVData& data = EditData();

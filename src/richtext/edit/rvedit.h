@@ -38,6 +38,15 @@ enum TRVDragDropFormat : uint16_t {
 };
 using TRVDragDropFormats = uint16_t;
 
+enum TRVESearchOption : uint8_t {
+  rvseoMatchCase = 1u << 0,
+  rvseoDown = 1u << 1,
+  rvseoWholeWord = 1u << 2,
+  rvseoMultiItem = 1u << 3,
+  rvseoSmartStart = 1u << 4,
+};
+using TRVESearchOptions = uint8_t;
+
 // The direction in which the caret tried to leave the document.
 enum TRVGetOutDirection : uint8_t { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
 
@@ -244,6 +253,39 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // Replays the last undo (redo) group; a beep when there is none or the editor is read-only.
   virtual void Undo();
   virtual void Redo();
+  // What Undo (Redo) would take back: the cell editor's group when it has one, else this document's.
+  TRVUndoType UndoAction();
+  TRVUndoType RedoAction();
+  QString UndoName();
+  QString RedoName();
+  void ClearUndo();
+  // Opens a group; with SetUndoGroupMode(true) the following edits join it until the mode is counted off.
+  void BeginUndoGroup(TRVUndoType undoType);
+  void BeginUndoCustomGroup(const QString& name);
+  void SetUndoGroupMode(bool groupUndo);
+  // The edit-control messages: can undo (redo); WM_UNDO and EM_UNDO undo in any case, EM_REDO only when it can.
+  bool EMCanUndo() { return UndoAction() != rvutNone; }
+  bool EMCanRedo() { return RedoAction() != rvutNone; }
+  bool EMUndo();
+  bool WMUndo() { return EMUndo(); }
+  bool EMRedo();
+
+  // Searches from the caret (from the selection with rvseoSmartStart), never from the document's start.
+  bool SearchTextA(const TRVAnsiString& s, TRVESearchOptions options);
+  bool SearchTextW(const QString& s, TRVESearchOptions options);
+  bool SearchText(const QString& s, TRVESearchOptions options) { return SearchTextW(s, options); }
+
+  // Checkpoints, undoable. The current ones forward to the cell being edited.
+  void SetCheckpointInfoEd(int itemNo, const TRVTag& tag, const QString& name, bool raiseEvent);
+  void RemoveCheckpointEd(int itemNo);
+  void SetCurrentCheckpointInfo(const TRVTag& tag, const QString& name, bool raiseEvent);
+  // At the caret, splitting the text there; False (with a beep, nothing changed) at the document's end.
+  bool InsertCheckpoint(const TRVTag& tag, const QString& name, bool raiseEvent);
+  TRVCPInfo* GetCurrentCheckpoint();
+  TRVCPInfo* GetCheckpointAtCaret();
+  void RemoveCurrentCheckpoint();
+  void RemoveCheckpointAtCaret();
+
   // A new paragraph style for the selected paragraphs (or the caret's), undoable.
   void ApplyParaStyle(int paraStyleNo);
   // A page break before the caret's paragraph (splitting it when the caret is inside); a beep in a table cell.

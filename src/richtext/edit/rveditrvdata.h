@@ -118,6 +118,9 @@ class TRVEditRVData : public TDaruZadeRVData {
   // Sticking neighbours may not be separated; the editor's callback may add its own pairs.
   bool IsSticking(int firstItemNo, bool noSound) override;
   bool AllowChanging() override;
+  // A search starts at the caret; a hit becomes the selection with the caret at its end (its start going up).
+  void SrchStart(bool down, bool fromStart, bool smartStart, int& strt, int& offs) override;
+  void SrchSelectIt(int startItemNo, int startOffs, int endItemNo, int endOffs, bool invert) override;
 
   // The caret is drawn over the document while the control has the focus.
   void PaintCarets(TCanvas& canvas) override;

@@ -410,6 +410,33 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void DoOnSelection(bool /*allowScrolling*/) {}
   virtual void DoSelect() {}
 
+  // Text search from the selection (or the visible part, or an end with fromStart), table cells included;
+  // s is ANSI bytes, or UTF-16LE with unicode. A hit is selected and scrolled into view.
+  bool SearchTextR(bool down, bool matchCase, bool wholeWord, bool fromStart, bool unicode, bool multiItem,
+                   bool smartStart, const TRVRawByteString& s);
+  virtual void SrchStart(bool down, bool fromStart, bool smartStart, int& strt, int& offs);
+  // invert puts the anchor at the hit's end and the caret end at its start.
+  virtual void SrchSelectIt(int startItemNo, int startOffs, int endItemNo, int endOffs, bool invert);
+
+  // Copying the selection to the clipboard (a chosen cell copies its own). Copy writes every format, CopyDef
+  // those the options ask for and answers whether any applies; the others write one format each.
+  void Copy(TColor color, const TRVBackground* background);
+  bool CopyDef(TColor color, const TRVBackground* background);
+  void CopyRVF(TColor color, const TRVBackground* background);
+  void CopyRTF(TColor color, const TRVBackground* background);
+  void CopyTextA();
+  void CopyTextW();
+  void CopyText() { CopyTextW(); }
+  void CopyImage();
+  // The root's control adds formats of its own (first) to what is copied.
+  virtual void DoCopy(QMimeData& data);
+  virtual bool IsAssignedCopy();
+  void CopyRVFToClipboard(QMimeData& data, TColor color, const TRVBackground* background);
+  void CopyTextAToClipboard(QMimeData& data);
+  void CopyTextWToClipboard(QMimeData& data);
+  void CopyRTFToClipboard(QMimeData& data, TColor color, const TRVBackground* background);
+  void CopyImageToClipboard(QMimeData& data);
+
   // Hit testing, in document coordinates.
   void FindDrawItemForSel(int x, int y, int& no, int& offs, bool strict, bool ignoreFloating = false,
                           bool xyAlreadyRotated = false, bool xyLocalRotation = false);

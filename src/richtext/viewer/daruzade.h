@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QIODevice;
+class QMimeData;
 class QMenu;
 class QTimer;
 #include <functional>
@@ -34,6 +35,15 @@ class TRVStyle;
 
 enum TRVAnimationMode : uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
 enum TRVLiveSpellingMode : uint8_t { rvlspManualStart, rvlspOnChange };
+enum TRVSearchOption : uint8_t {
+  rvsroMatchCase = 1u << 0,
+  rvsroDown = 1u << 1,
+  rvsroWholeWord = 1u << 2,
+  rvsroFromStart = 1u << 3,
+  rvsroMultiItem = 1u << 4,
+  rvsroSmartStart = 1u << 5,
+};
+using TRVSearchOptions = uint8_t;
 
 // The rich-text viewer: a scrolling window that owns one document and keeps the settings the document asks
 // for. The document is formatted only on request (Format, Reformat, FormatTail) or when the window resizes.
@@ -327,6 +337,24 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   TRVAnsiString GetWordAtA(int x, int y) const;
   QString GetWordAtW(int x, int y) const;
   QString GetWordAt(int x, int y) const;
+
+  // ---- Search and clipboard
+  // Searches from the selection (or the visible part, or an end with rvsroFromStart); a hit is selected.
+  bool SearchTextA(const TRVAnsiString& s, TRVSearchOptions options);
+  bool SearchTextW(const QString& s, TRVSearchOptions options);
+  bool SearchText(const QString& s, TRVSearchOptions options) { return SearchTextW(s, options); }
+  void Copy();
+  bool CopyDef();
+  void CopyRVF();
+  void CopyRTF();
+  void CopyText();
+  void CopyTextA();
+  void CopyTextW();
+  void CopyImage();
+  // The copy message: a cell being edited in place copies its own selection, else CopyDef.
+  void WMCopy();
+  // Adds formats of the application's own to a copy, before the component's.
+  std::function<void(TCustomDaruZade* sender, QMimeData& data)> OnCopy;
 
   // ---- Styles in use, soft page breaks, list markers
   void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);

@@ -331,6 +331,7 @@ void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift
 }
 
 void TCustomDaruZade::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  if (IsCopyShortcut(shift, key)) WMCopy();
   const TRVTabNavigationType navigation = RVData->TabNavigation;
   if (navigation != rvtnNone && key == Qt::Key_Tab && !(shift & Qt::AltModifier)) {
     const bool ctrl = (shift & Qt::ControlModifier) != 0;

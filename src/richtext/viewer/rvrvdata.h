@@ -161,6 +161,9 @@ class TDaruZadeRVData : public TRVControlData {
   TRVInvalidateTarget* GetInvalidateTarget() override;
   void DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) override;
   void DoSelect() override;
+  // The control's OnCopy adds its formats to what is copied.
+  void DoCopy(QMimeData& data) override;
+  bool IsAssignedCopy() override;
   void DoOnSelection(bool) override { ResetAniBackground(); }
 
   // Animators of the document's animated pictures; the list is made on demand.
