@@ -168,9 +168,7 @@ bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int ca
   group->CaretItemNo = caretItemNo;
   group->CaretOffs = caretOffs;
   if (TRVUndoInfos* last = Last(); last && last->Empty()) {
-    // An outer sequence that recorded nothing yet lends its caption and caret to the group opened inside it;
-    // a group the program named keeps its kind too, so that the edit is undone under the program's name.
-    if (last->UndoType == rvutCustom) group->UndoType = rvutCustom;
+    // An outer sequence that recorded nothing yet lends its caption and caret to the group opened inside it.
     group->Caption = last->Caption;
     group->CaretItemNo = last->CaretItemNo;
     group->CaretOffs = last->CaretOffs;

@@ -105,18 +105,28 @@ TEST_F(RVUndoApi, AGroupOfThreeTagChangesIsOneStep) {
   EXPECT_EQ(ed.SaveRVF(), after);
 }
 
-TEST_F(RVUndoApi, ACustomGroupNamesTheEditAfterIt) {
+TEST_F(RVUndoApi, ACustomGroupNamesTheEditsAfterIt) {
   data.AddNL("a", 0, 0);
   At(0, 1);
   ed.BeginUndoCustomGroup("X");
+  ed.SetUndoGroupMode(true);
   SetTag(0, QStringLiteral("seven"));
+  ed.SetUndoGroupMode(false);
   EXPECT_EQ(ed.UndoName(), "X");
   EXPECT_EQ(ed.UndoAction(), rvutCustom);
   ed.Undo();
   EXPECT_EQ(ed.RedoName(), "X");
   EXPECT_EQ(ed.RedoAction(), rvutCustom);
+  ed.Redo();
+  EXPECT_EQ(ed.UndoAction(), rvutCustom);
 
-  // In group mode several edits go under the one name.
+  // Without group mode the next edit's own group takes over the name (its kind stays its own).
+  ed.BeginUndoCustomGroup("Z");
+  SetTag(0, QStringLiteral("eight"));
+  EXPECT_EQ(ed.UndoName(), "Z");
+  EXPECT_EQ(ed.UndoAction(), rvutTag);
+
+  // Several edits go under the one name.
   const QByteArray before = ed.SaveRVF();
   ed.BeginUndoCustomGroup("Y");
   ed.SetUndoGroupMode(true);
@@ -127,7 +137,7 @@ TEST_F(RVUndoApi, ACustomGroupNamesTheEditAfterIt) {
   EXPECT_EQ(ed.UndoAction(), rvutCustom);
   ed.Undo();
   EXPECT_EQ(ed.SaveRVF(), before);
-  EXPECT_EQ(ed.UndoAction(), rvutNone);
+  EXPECT_EQ(ed.UndoName(), "Z");
 }
 
 TEST_F(RVUndoApi, ALimitOfZeroRecordsNothingAndLeavesTheRedoLimit) {
