@@ -91,7 +91,7 @@ TEST_F(RVUndoApi, AGroupOfThreeTagChangesIsOneStep) {
   const QByteArray before = ed.SaveRVF();
   ed.BeginUndoGroup(rvutTag);
   ed.SetUndoGroupMode(true);
-  for (int i = 0; i < 3; ++i) SetTag(i, QStringLiteral("t%1").arg(i));
+  for (int i = 0; i < 3; ++i) ed.SetItemTagEd(i, QStringLiteral("t%1").arg(i));
   ed.SetUndoGroupMode(false);
   const QByteArray after = ed.SaveRVF();
   ASSERT_EQ(data.UndoList->Count(), 1);
