@@ -186,6 +186,9 @@ struct TCustomRVItemInfoClass {
   bool operator==(const TCustomRVItemInfoClass& other) const { return Type == other.Type; }
 };
 
+// The side from which the caret enters an item that takes it (a table).
+enum TRVEnterDirection : uint8_t { rvedLeft, rvedRight, rvedTop, rvedBottom };
+
 // An item of a document: a text run (StyleNo 0 and above) or a non-text object (negative StyleNo). Every
 // operation has a default here; item classes override what differs.
 class TCustomRVItemInfo {
@@ -296,7 +299,7 @@ class TCustomRVItemInfo {
   virtual void DeletePartiallySelected() {}
   virtual void StartExport() {}
   virtual void EndExport() {}
-  // Whether the caret can enter the item.
+  // The caret offered from a side (a TRVEnterDirection) at a coordinate; True when the item took it.
   virtual bool EnterItem(int, int) { return false; }
   virtual int GetHypertextCursor(const TRVStyle* rvStyle) const;
   // Focus and hyperlinks inside items.

@@ -139,6 +139,8 @@ bool TRVEditRVData::OnLeftPress(bool shift, bool ctrl) {
     CaretToDrawItemOffs(d, GetOffsAfterDrawItem(d));
     CaretOffs = int(CharEnds.size()) - 1;
   } else {
+    // An item that takes the caret (a table entered from the right) keeps it.
+    if (!shift && !ctrl && GetItem(itemNo)->EnterItem(rvedRight, 0)) return false;
     --CaretOffs;
   }
   FinishCaretMove(shift);
@@ -161,6 +163,8 @@ bool TRVEditRVData::OnRightPress(bool shift, bool ctrl) {
     OnChangeCaretLine(offs - 2);
     CaretOffs = 0;
   } else {
+    const int next = (*DrawItems)[CharEnds[size_t(CaretOffs) + 1].DrawItemNo]->ItemNo;
+    if (!shift && !ctrl && GetItem(next)->EnterItem(rvedLeft, 0)) return false;
     ++CaretOffs;
   }
   if (ctrl) {
@@ -227,6 +231,11 @@ void TRVEditRVData::MoveCaretToTheEndOfTheNextParagraph(bool select) {
   ChangeCaret(false, true, false, false);
 }
 
+bool TRVEditRVData::OfferCaretAt(int drawItemNo, int x, int direction) {
+  const TRVDrawLineInfo* dli = (*DrawItems)[drawItemNo];
+  return x >= dli->Left && x < dli->Left + dli->Width && GetItem(dli->ItemNo)->EnterItem(direction, x - dli->Left);
+}
+
 bool TRVEditRVData::OnUpPress(bool shift, bool ctrl) {
   if (!CaretKeysReady()) return false;
   const int x = MovingX(ctrl);
@@ -261,7 +270,7 @@ bool TRVEditRVData::OnUpPress(bool shift, bool ctrl) {
   if (GetDrawItemStyleNo(l) == rvsListMarker && l > 0) --l;
   int no = -1, offs = 0;
   FindDrawItemForSel(x, (*DrawItems)[l]->Top + 1, no, offs, false);
-  if (no < 0) return false;
+  if (no < 0 || (!shift && OfferCaretAt(no, x, rvedBottom))) return false;
   CaretToDrawItemOffs(no, offs);
   FinishCaretMove(shift);
   return false;
@@ -299,7 +308,7 @@ bool TRVEditRVData::OnDownPress(bool shift, bool ctrl) {
   const TRVDrawLineInfo* next = (*DrawItems)[last + 1];
   int no = -1, offs = 0;
   FindDrawItemForSel(x, next->Top - next->GetExtraSpaceAbove() + 1, no, offs, false);
-  if (no < 0) return false;
+  if (no < 0 || (!shift && OfferCaretAt(no, x, rvedTop))) return false;
   CaretToDrawItemOffs(no, offs);
   FinishCaretMove(shift);
   return false;

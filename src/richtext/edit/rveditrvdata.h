@@ -381,6 +381,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   int CaretStopItemNo() const;
   bool ParagraphSelectionGrows(bool shift);
   int MovingX(bool ctrl);
+  // The draw item's item is offered the caret when x lies inside it; True when it took it.
+  bool OfferCaretAt(int drawItemNo, int x, int direction);
   int PageStep();
   bool IsWordBoundaryBefore(int itemNo, int pos) const;
   bool IsWordStartAt(int itemNo, int pos) const;

@@ -217,6 +217,39 @@ TEST_F(RVCaretKeys, CtrlUpAndDownScrollTheViewAndLeaveTheCaret) {
   EXPECT_EQ(Caret(), std::make_pair(5, 1)) << "at a paragraph start: the previous paragraph's start";
 }
 
+// A picture that takes the caret when it is offered, as a table does.
+class TEnterablePicture : public TRVGraphicItemInfo {
+ public:
+  TEnterablePicture(TCustomRVData* rvData, std::vector<int>* offers)
+      : TRVGraphicItemInfo(rvData, Picture(40, 16), rvvaBaseline), FOffers(offers) {}
+  bool EnterItem(int from, int) override {
+    FOffers->push_back(from);
+    return true;
+  }
+
+ private:
+  std::vector<int>* FOffers;
+};
+
+TEST_F(RVCaretKeys, AnItemThatTakesTheCaretIsOfferedItFromTheSideTheArrowComesFrom) {
+  std::vector<int> offers;
+  data.AddNL("ab", 0, 0);
+  data.AddItem("", std::make_unique<TEnterablePicture>(&data, &offers));
+  data.GetItem(1)->SetSameAsPrev(true);
+  data.AddNL("abcdefgh", 0, 0);
+  At(0, 3);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), std::make_pair(0, 3)) << "the item kept the caret";
+  At(1, 1);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), std::make_pair(1, 1));
+  At(2, 5);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Caret(), std::make_pair(2, 5));
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(offers, std::vector<int>({rvedLeft, rvedRight, rvedBottom})) << "never with Shift";
+}
+
 TEST_F(RVCaretKeys, ATurnedOrRightToLeftDocumentRemapsTheArrows) {
   EXPECT_EQ(ed.RemapArrowKey(Qt::Key_Left), Qt::Key_Left);
   ed.SetBiDiMode(rvbdRightToLeft);

@@ -125,6 +125,12 @@ TEST_F(RVDeleteKeys, DeleteRemovesTheLastEmptyParagraphButNothingAfterTheLastTex
   ExpectUndoRedoOfPress();
   Press(0, 3, Qt::Key_Delete);
   EXPECT_EQ(After, Before);
+  data.Clear();
+  data.AddNL("", 0, 0);
+  Press(0, 1, Qt::Key_Delete);
+  EXPECT_EQ(After, Before) << "the only paragraph stays";
+  Press(0, 1, Qt::Key_Backspace);
+  EXPECT_EQ(After, Before);
   EXPECT_EQ(Beeps, 0);
 }
 
