@@ -244,6 +244,38 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   virtual void CurTextStyleChange();
   virtual void CurParaStyleChange();
 
+  // A document fragment at the caret as one undoable step; True without a change when the gate refuses. The
+  // file forms answer False (RTF: ErrorCode rtf_ec_FileOpenError) for a file that does not open.
+  bool InsertRVFFromStreamEd(QIODevice& stream);
+  bool InsertRVFFromFileEd(const QString& fileName);
+  bool InsertRTFFromStreamEd(QIODevice& stream);
+  bool InsertRTFFromFileEd(const QString& fileName);
+
+  // Clipboard paste: RVF, RTF, URL, Unicode or 8-bit text, picture files, a bitmap, in that order.
+  std::function<void(TCustomDaruZadeEdit* sender, bool& doDefault)> OnPaste;
+  virtual void Paste();
+  virtual bool CanPaste();
+  bool CanPasteRVF();
+  bool CanPasteRTF();
+  // False (the format is passed over) when the block is shorter than its length prefix says.
+  bool PasteRVF();
+  bool PasteRTF();
+  bool PasteURL();
+  void PasteTextW();
+  void PasteText() { PasteTextW(); }
+  void PasteTextA();
+  bool PasteBitmap(bool textAsName);
+  bool PasteMetafile(bool textAsName);
+  bool PasteGraphicFiles(bool fileNamesAsNames, bool storeFileNames);
+  void InsertHyperlinkText(const QString& url, const QString& title);
+  QString GetHTMLClipboardBasePath();
+  // The answer to EM_CANPASTE for a clipboard format number (0: any accepted format).
+  int EMCanPaste(int format);
+  // Text in the current paragraph style (lines become paragraphs), or pictures, at the caret in one step.
+  bool InsertFragmentText(const TRVRawByteString& text, bool unicode, int styleNo, const TRVTag& tag);
+  bool InsertFragmentPictures(std::vector<std::unique_ptr<TGraphic>>& pictures, const QStringList& names,
+                              const QStringList& fileNames);
+
   // Deletes the selection as one undoable step; False when nothing could be deleted.
   virtual bool DeleteSelection();
   // The page break before the caret's paragraph goes, undoably.

@@ -325,6 +325,17 @@ class TRVEditRVData : public TDaruZadeRVData {
   // ---- paragraph styles
   void ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType convType, bool recursive, bool callOnChange);
 
+  // ---- document fragments at the caret (RVF, RTF, pasted text and pictures), one undo group each
+  bool InsertFirstRVFItem(int& index, TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo>& li, bool editFlag,
+                          bool& fullReformat, int& newListNo) override;
+  bool InsertRVFFromStreamEd_(QIODevice& stream);
+  bool InsertRTFFromStreamEd_(QIODevice& stream);
+  // An empty document in this editor's style sheet and reading modes, and its items put in at the caret;
+  // result is what the caller answers.
+  std::unique_ptr<TCustomRVData> CreateFragment();
+  bool InsertFragmentEd_(TCustomRVData& fragment, bool result);
+  void ConcateAfterAdding(int& insertPoint, int& lastInserted, int& offs, int& itemsAdded);
+
  private:
   friend class TRVTextInserter;
   friend class TRVStyleConverter;

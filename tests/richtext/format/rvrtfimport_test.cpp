@@ -446,5 +446,70 @@ TEST(RTFImport, BadInputGivesAnErrorNeverACrash) {
   ReadBytes(p, unbalanced, "{\\rtf1 {abc");
 }
 
+TEST(RTFImport, WrittenDocumentReadsBackRunByRun) {
+  auto source = MakeImportStyle(1, 1);
+  TFontInfos& ts = source->TextStyles();
+  ts.Items(0)->FontName = QStringLiteral("Arial");
+  ts.Items(0)->Size = 10;
+  auto addText = [&](const QString& font, int size, TColor color, TFontStyles style) {
+    TFontInfo* f = ts.Add();
+    f->FontName = font;
+    f->Size = size;
+    f->Color = color;
+    f->Style = style;
+    return ts.Count() - 1;
+  };
+  const int bold = addText(QStringLiteral("Arial"), 12, clBlack, fsBold);
+  const int red = addText(QStringLiteral("Times New Roman"), 14, TColor(0x0000FF), fsItalic | fsUnderline);
+  const int blue = addText(QStringLiteral("Courier New"), 9, TColor(0xFF0000), 0);
+  TParaInfos& ps = source->ParaStyles();
+  TParaInfo* centred = ps.Add();
+  centred->Alignment = rvaCenter;
+  TParaInfo* indented = ps.Add();
+  indented->LeftIndent = 24;
+  indented->RightIndent = 12;
+  indented->FirstIndent = -8;
+  indented->Alignment = rvaRight;
+  TImportRVData written(source.get());
+  written.AddNL(QStringLiteral("Plain "), 0, 0);
+  written.AddNL(QStringLiteral("bold"), bold, -1);
+  written.AddNL(QStringLiteral("Centred red"), red, 1);
+  written.AddNL(QString::fromUtf8(" 中文 blue"), blue, -1);
+  written.AddNL(QStringLiteral("Indented"), 0, 2);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(written.SaveRTFToStream(buffer, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      true, false));
+  buffer.close();
+
+  auto target = MakeImportStyle(1, 1);
+  TImportRVData read(target.get());
+  TRVRTFReaderProperties p;
+  p.SetTextStyleMode(rvrsAddIfNeeded);
+  p.SetParaStyleMode(rvrsAddIfNeeded);
+  buffer.open(QIODevice::ReadOnly);
+  ASSERT_EQ(p.ReadFromStream(buffer, &read, false), rtf_ec_OK);
+  // The parser gives 8-bit and Unicode stretches of one run as separate runs.
+  read.MassSimpleConcateAll();
+  ASSERT_EQ(read.ItemCount(), written.ItemCount()) << AllText(read).toStdString();
+  for (int i = 0; i < written.ItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read.GetItemTextW(i), written.GetItemTextW(i));
+    EXPECT_EQ(read.IsParaStart(i), written.IsParaStart(i));
+    const TFontInfo& a = *source->TextStyles().Items(written.GetItem(i)->StyleNo);
+    const TFontInfo& b = *target->TextStyles().Items(read.GetItem(i)->StyleNo);
+    EXPECT_EQ(b.FontName, a.FontName);
+    EXPECT_EQ(b.Size, a.Size);
+    EXPECT_EQ(b.Color, a.Color == clWindowText ? b.Color : a.Color);
+    EXPECT_EQ(b.Style, a.Style);
+    const TParaInfo& pa = *source->ParaStyles().Items(written.GetItem(i)->ParaNo);
+    const TParaInfo& pb = *target->ParaStyles().Items(read.GetItem(i)->ParaNo);
+    EXPECT_EQ(pb.Alignment, pa.Alignment);
+    EXPECT_EQ(pb.LeftIndent, pa.LeftIndent);
+    EXPECT_EQ(pb.RightIndent, pa.RightIndent);
+    EXPECT_EQ(pb.FirstIndent, pa.FirstIndent);
+  }
+}
+
 }  // namespace rtfimport
 }  // namespace tavrino::rv::test

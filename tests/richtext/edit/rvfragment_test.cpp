@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include "rvedithost.h"
+#include "richtext/format/rvrtfimport.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace fragments {
+
+inline QByteArray RVFOf(const std::function<void(TEditor&)>& build) {
+  TEditor source;
+  build(source);
+  return source.SaveRVF();
+}
+
+inline bool InsertRVF(TEditor& ed, const QByteArray& rvf) {
+  QBuffer buffer;
+  buffer.setData(rvf);
+  buffer.open(QIODevice::ReadOnly);
+  return ed.InsertRVFFromStreamEd(buffer);
+}
+
+inline bool InsertRTF(TEditor& ed, const QByteArray& rtf) {
+  QBuffer buffer;
+  buffer.setData(rtf);
+  buffer.open(QIODevice::ReadOnly);
+  return ed.InsertRTFFromStreamEd(buffer);
+}
+
+TEST(EditorFragments, SameStyleRVFMidItemLeavesOneItem) {
+  TEditor ed;
+  ed.Data().AddNL(QStringLiteral("abcdef"), 0, 0);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  const QByteArray fragment = RVFOf([](TEditor& s) { s.Data().AddNL(QStringLiteral("XY"), 0, 0); });
+  ed.Caret(0, 4);
+  ASSERT_TRUE(InsertRVF(ed, fragment));
+  ASSERT_EQ(ed.ItemCount(), 1) << ed.Dump().toStdString();
+  EXPECT_EQ(ed.Data().GetItemTextW(0), QStringLiteral("abcXYdef"));
+  EXPECT_EQ(ed.CurItemNo(), 0);
+  EXPECT_EQ(ed.OffsetInCurItem(), 6) << "caret after the inserted text";
+  const QByteArray after = ed.SaveRVF();
+  ExpectUndoRedo(ed, before, after);
+}
+
+TEST(EditorFragments, RTFInsertionJoinsAndUndoes) {
+  TEditor ed;
+  ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+  ed.RTFReadProperties().SetParaStyleMode(rvrsUseSpecified);
+  ed.Data().AddNL(QStringLiteral("abcdef"), 0, 0);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  ed.Caret(0, 4);
+  ASSERT_TRUE(InsertRTF(ed, "{\\rtf1\\ansi one\\par two}"));
+  EXPECT_EQ(ed.Dump().count(u'\n'), 2) << ed.Dump().toStdString();
+  EXPECT_EQ(ed.Data().GetItemTextW(0), QStringLiteral("abcone"));
+  EXPECT_EQ(ed.Data().GetItemTextW(1), QStringLiteral("twodef"));
+  const QByteArray after = ed.SaveRVF();
+  ExpectUndoRedo(ed, before, after);
+
+  EXPECT_TRUE(InsertRTF(ed, QByteArray())) << "an empty stream";
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+TEST(EditorFragments, MissingFileReadOnlyAndBadInput) {
+  TEditor ed;
+  ed.Data().AddNL(QStringLiteral("abc"), 0, 0);
+  ed.Format();
+  ed.RTFReadProperties().BasePath = QStringLiteral("/x/");
+  EXPECT_FALSE(ed.InsertRTFFromFileEd(QStringLiteral("/no/such/file.rtf")));
+  EXPECT_EQ(ed.RTFReadProperties().ErrorCode, rtf_ec_FileOpenError);
+  EXPECT_TRUE(ed.RTFReadProperties().BasePath.isEmpty());
+
+  const QByteArray before = ed.SaveRVF();
+  ed.SetReadOnly(true);
+  const QByteArray fragment = RVFOf([](TEditor& s) { s.Data().AddNL(QStringLiteral("XY"), 0, 0); });
+  ed.Caret(0, 2);
+  EXPECT_TRUE(InsertRVF(ed, fragment));
+  EXPECT_EQ(ed.SaveRVF(), before);
+  ed.SetReadOnly(false);
+
+  const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 one {\\b two}\\par three\\par}";
+  for (int cut : {3, 10, 25, int(rtf.size()) - 3}) {
+    ed.Caret(0, 2);
+    InsertRTF(ed, rtf.left(cut));
+  }
+  QByteArray corrupt = rtf;
+  corrupt[12] = '}';
+  InsertRTF(ed, corrupt);
+  while (!ed.Data().UndoList->Empty()) ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+
+// The clipboard holds exactly the formats given.
+inline void SetClipboard(const std::vector<std::pair<QString, QByteArray>>& formats, const QString& text = QString()) {
+  auto* data = new QMimeData;
+  for (const auto& [mime, bytes] : formats) data->setData(mime, bytes);
+  if (!text.isNull()) data->setText(text);
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+inline QString MimeOf(uint16_t format) { return ClipboardFormatMimeType(format); }
+
+struct TPasteEditor : TEditor {
+  TPasteEditor() {
+    StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+    Data().AddNL(QStringLiteral("abcdef"), 0, 0);
+    Format();
+    Before = SaveRVF();
+    Caret(0, 4);
+  }
+  ~TPasteEditor() override { RVBeepHook = nullptr; }
+  // Pastes, checks one undo group takes the document back byte for byte, and redoes it.
+  QString PasteAndText() {
+    Paste();
+    const QString text = Dump();
+    const QByteArray after = SaveRVF();
+    ExpectUndoRedo(*this, Before, after);
+    return text;
+  }
+  int Beeps = 0;
+  QByteArray Before;
+};
+
+inline QByteArray FragmentRVF(const QString& text) {
+  return RVFOf([&](TEditor& s) { s.Data().AddNL(text, 0, 0); });
+}
+
+TEST(EditorPaste, PreferenceOfFormats) {
+  const QByteArray rvf = PackRVFClipboardData(FragmentRVF(QStringLiteral("RVF")));
+  const QByteArray rtf = "{\\rtf1\\ansi RTF}";
+  {
+    TPasteEditor ed;
+    SetClipboard({{MimeOf(RVClipboardFormatRVF()), rvf}, {MimeOf(RVClipboardFormatRTF()), rtf}});
+    EXPECT_TRUE(ed.PasteAndText().contains(QStringLiteral("abcRVFdef")));
+  }
+  {
+    TPasteEditor ed;
+    ed.AcceptPasteFormats &= ~rvddRVF;
+    ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+    SetClipboard({{MimeOf(RVClipboardFormatRVF()), rvf}, {MimeOf(RVClipboardFormatRTF()), rtf}});
+    EXPECT_TRUE(ed.PasteAndText().contains(QStringLiteral("abcRTFdef")));
+  }
+  {
+    // A block longer than its prefix is read to the prefix.
+    TPasteEditor ed;
+    SetClipboard({{MimeOf(RVClipboardFormatRVF()), rvf + QByteArray("garbage\0\xff", 9)}});
+    EXPECT_TRUE(ed.PasteAndText().contains(QStringLiteral("abcRVFdef")));
+  }
+  {
+    // A prefix beyond the block: the RVF format is passed over and the RTF pasted.
+    TPasteEditor ed;
+    QByteArray bad = rvf;
+    bad[3] = char(0x40);
+    SetClipboard({{MimeOf(RVClipboardFormatRVF()), bad}, {MimeOf(RVClipboardFormatRTF()), rtf}});
+    ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+    EXPECT_TRUE(ed.PasteAndText().contains(QStringLiteral("abcRTFdef")));
+    EXPECT_EQ(ed.Beeps, 0);
+  }
+}
+
+TEST(EditorPaste, TextKindsFollowTheCurrentStyle) {
+  for (bool unicodeStyle : {true, false}) {
+    SCOPED_TRACE(unicodeStyle);
+    TPasteEditor ed;
+    ed.Text(0)->Unicode = unicodeStyle;
+    ed.Data().Clear();
+    ed.Data().AddNL(QStringLiteral("abcdef"), 0, 0);
+    ed.Format();
+    ed.Before = ed.SaveRVF();
+    ed.Caret(0, 4);
+    SetClipboard({{QString::fromLatin1(RVAnsiTextMimeType), QByteArray("ansi")}}, QStringLiteral("wide"));
+    EXPECT_TRUE(ed.PasteAndText().contains(unicodeStyle ? QStringLiteral("abcwidedef") : QStringLiteral("abcansidef")));
+  }
+}
+
+TEST(EditorPaste, URLsAsTextOrLinks) {
+  const QString url = QStringLiteral("http://example.com/a");
+  const QByteArray mozUrl(reinterpret_cast<const char*>(url.utf16()), url.size() * 2);
+  {
+    TPasteEditor ed;
+    SetClipboard({{MimeOf(RVClipboardFormatURL()), mozUrl}}, url);
+    EXPECT_TRUE(ed.PasteAndText().contains(QStringLiteral("abchttp://example.com/adef")));
+  }
+  {
+    TPasteEditor ed;
+    ed.AcceptPasteFormats |= rvddURL;
+    ed.Text(1)->Jump = true;
+    ed.Before = ed.SaveRVF();
+    QString asked;
+    ed.OnReadHyperlink = [&](TCustomDaruZade*, const QString& target, const QString&, TRVLoadFormat format,
+                             int& styleNo, TRVTag& tag, TRVRawByteString&) {
+      EXPECT_EQ(format, rvlfURL);
+      asked = target;
+      styleNo = 1;
+      tag = QStringLiteral("T");
+    };
+    SetClipboard({{MimeOf(RVClipboardFormatURL()), mozUrl}}, url);
+    const QString dump = ed.PasteAndText();
+    EXPECT_EQ(asked, url);
+    EXPECT_TRUE(dump.contains(QStringLiteral("http://example.com/a|1|"))) << dump.toStdString();
+  }
+}
+
+TEST(EditorPaste, PictureFilesAsOneStep) {
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/paste-files");
+  QDir().mkpath(dir);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  ASSERT_TRUE(image.save(dir + QStringLiteral("/a.png")));
+  ASSERT_TRUE(image.save(dir + QStringLiteral("/b.bmp")));
+  QFile text(dir + QStringLiteral("/c.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+  TPasteEditor ed;
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(dir + QStringLiteral("/a.png")), QUrl::fromLocalFile(dir + QStringLiteral("/c.txt")),
+                 QUrl::fromLocalFile(dir + QStringLiteral("/b.bmp"))});
+  QGuiApplication::clipboard()->setMimeData(data);
+  EXPECT_TRUE(ed.CanPaste());
+  EXPECT_TRUE(ed.PasteGraphicFiles(false, true));
+  EXPECT_EQ(ed.ItemCount(), 4) << ed.Dump().toStdString();
+  EXPECT_EQ(ed.Data().UndoList->Count(), 1) << "one undo step";
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), ed.Before);
+  ed.AcceptPasteFormats &= ~rvddFiles;
+  EXPECT_FALSE(ed.CanPaste()) << QGuiApplication::clipboard()->mimeData()->formats().join(u',').toStdString();
+}
+
+TEST(EditorPaste, OnPasteReadOnlyAndCanPaste) {
+  TPasteEditor ed;
+  SetClipboard({}, QStringLiteral("text"));
+  ed.OnPaste = [](TCustomDaruZadeEdit*, bool& doDefault) { doDefault = false; };
+  ed.Paste();
+  EXPECT_EQ(ed.SaveRVF(), ed.Before);
+  EXPECT_EQ(ed.Beeps, 0);
+  ed.OnPaste = nullptr;
+  EXPECT_EQ(ed.EMCanPaste(0), 1);
+  EXPECT_EQ(ed.EMCanPaste(13), 1);
+  ed.SetReadOnly(true);
+  for (int format : {0, 1, 2, 3, 13, 15, int(RVClipboardFormatRTF()), int(RVClipboardFormatRVF())})
+    EXPECT_EQ(ed.EMCanPaste(format), 0) << format;
+}
+
+TEST(EditorPaste, HTMLSourceGivesTheBasePath) {
+  TPasteEditor ed;
+  SetClipboard({{MimeOf(RVClipboardFormatHTML()), "Version:0.9\r\nSourceURL:http://host/dir/page.htm\r\n<html>"}});
+  EXPECT_EQ(ed.GetHTMLClipboardBasePath(), QStringLiteral("http://host/dir/"));
+  SetClipboard({{MimeOf(RVClipboardFormatHTML()), "SourceURL:file:///home/u/doc.htm\r\n"}});
+  EXPECT_EQ(ed.GetHTMLClipboardBasePath(), QStringLiteral("\\home\\u\\"));
+  SetClipboard({}, QStringLiteral("x"));
+  EXPECT_EQ(ed.GetHTMLClipboardBasePath(), QString());
+}
+
+}  // namespace fragments
+}  // namespace tavrino::rv::test
