@@ -106,7 +106,7 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
 
   bool selectionChanged = false;
   if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
-    if (data.SelectionExists(false, false)) {
+    if (data.SelectionExists(false, true)) {
       if (CutKey(shift, key)) return PostCut();
       if (BeforeChange(false)) {
         data.DeleteSelection_();

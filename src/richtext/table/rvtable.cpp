@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <qscopeguard.h>
 
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvstartup.h"
@@ -212,31 +213,31 @@ void TRVTableItemInfo::Assign(const TCustomRVItemInfo& source) { TRVFullLineItem
 
 void TRVTableItemInfo::SetOptions(TRVTableOptions value) { ChangeProperty(FOptions, value); }
 void TRVTableItemInfo::SetPrintOptions(TRVTablePrintOptions value) { ChangeProperty(FPrintOptions, value); }
-void TRVTableItemInfo::SetBestWidth(TRVHTMLLength value) { ChangeProperty(FBestWidth, value); }
-void TRVTableItemInfo::SetHeadingRowCount(int value) { ChangeProperty(FHeadingRowCount, value); }
-void TRVTableItemInfo::SetBorderWidth(TRVStyleLength value) { ChangeProperty(FBorderWidth, value); }
-void TRVTableItemInfo::SetBorderColor(TColor value) { ChangeProperty(FBorderColor, value); }
-void TRVTableItemInfo::SetBorderLightColor(TColor value) { ChangeProperty(FBorderLightColor, value); }
-void TRVTableItemInfo::SetBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FBorderStyle, value); }
-void TRVTableItemInfo::SetBorderVSpacing(TRVStyleLength value) { ChangeProperty(FBorderVSpacing, value); }
-void TRVTableItemInfo::SetBorderHSpacing(TRVStyleLength value) { ChangeProperty(FBorderHSpacing, value); }
-void TRVTableItemInfo::SetCellBorderWidth(TRVStyleLength value) { ChangeProperty(FCellBorderWidth, value); }
-void TRVTableItemInfo::SetCellBorderColor(TColor value) { ChangeProperty(FCellBorderColor, value); }
-void TRVTableItemInfo::SetCellBorderLightColor(TColor value) { ChangeProperty(FCellBorderLightColor, value); }
-void TRVTableItemInfo::SetCellHPadding(TRVStyleLength value) { ChangeProperty(FCellHPadding, value); }
-void TRVTableItemInfo::SetCellVPadding(TRVStyleLength value) { ChangeProperty(FCellVPadding, value); }
-void TRVTableItemInfo::SetCellBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FCellBorderStyle, value); }
-void TRVTableItemInfo::SetVRuleWidth(TRVStyleLength value) { ChangeProperty(FVRuleWidth, value); }
-void TRVTableItemInfo::SetVRuleColor(TColor value) { ChangeProperty(FVRuleColor, value); }
-void TRVTableItemInfo::SetHRuleWidth(TRVStyleLength value) { ChangeProperty(FHRuleWidth, value); }
-void TRVTableItemInfo::SetHRuleColor(TColor value) { ChangeProperty(FHRuleColor, value); }
-void TRVTableItemInfo::SetCellVSpacing(TRVStyleLength value) { ChangeProperty(FCellVSpacing, value); }
-void TRVTableItemInfo::SetCellHSpacing(TRVStyleLength value) { ChangeProperty(FCellHSpacing, value); }
-void TRVTableItemInfo::SetVOutermostRule(bool value) { ChangeProperty(FVOutermostRule, value); }
-void TRVTableItemInfo::SetHOutermostRule(bool value) { ChangeProperty(FHOutermostRule, value); }
+void TRVTableItemInfo::SetBestWidth(TRVHTMLLength value) { ChangeProperty(FBestWidth, value, "BestWidth", true, true); }
+void TRVTableItemInfo::SetHeadingRowCount(int value) { ChangeProperty(FHeadingRowCount, value, "HeadingRowCount", false, false); }
+void TRVTableItemInfo::SetBorderWidth(TRVStyleLength value) { ChangeProperty(FBorderWidth, value, "BorderWidth", true, true); }
+void TRVTableItemInfo::SetBorderColor(TColor value) { ChangeProperty(FBorderColor, value, "BorderColor", false, false); }
+void TRVTableItemInfo::SetBorderLightColor(TColor value) { ChangeProperty(FBorderLightColor, value, "BorderLightColor", false, false); }
+void TRVTableItemInfo::SetBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FBorderStyle, value, "BorderStyle", false, false); }
+void TRVTableItemInfo::SetBorderVSpacing(TRVStyleLength value) { ChangeProperty(FBorderVSpacing, value, "BorderVSpacing", true, false); }
+void TRVTableItemInfo::SetBorderHSpacing(TRVStyleLength value) { ChangeProperty(FBorderHSpacing, value, "BorderHSpacing", true, true); }
+void TRVTableItemInfo::SetCellBorderWidth(TRVStyleLength value) { ChangeProperty(FCellBorderWidth, value, "CellBorderWidth", true, true); }
+void TRVTableItemInfo::SetCellBorderColor(TColor value) { ChangeProperty(FCellBorderColor, value, "CellBorderColor", false, false); }
+void TRVTableItemInfo::SetCellBorderLightColor(TColor value) { ChangeProperty(FCellBorderLightColor, value, "CellBorderLightColor", false, false); }
+void TRVTableItemInfo::SetCellHPadding(TRVStyleLength value) { ChangeProperty(FCellHPadding, value, "CellHPadding", true, true); }
+void TRVTableItemInfo::SetCellVPadding(TRVStyleLength value) { ChangeProperty(FCellVPadding, value, "CellVPadding", true, true); }
+void TRVTableItemInfo::SetCellBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FCellBorderStyle, value, "CellBorderStyle", false, false); }
+void TRVTableItemInfo::SetVRuleWidth(TRVStyleLength value) { ChangeProperty(FVRuleWidth, value, "VRuleWidth", false, false); }
+void TRVTableItemInfo::SetVRuleColor(TColor value) { ChangeProperty(FVRuleColor, value, "VRuleColor", false, false); }
+void TRVTableItemInfo::SetHRuleWidth(TRVStyleLength value) { ChangeProperty(FHRuleWidth, value, "HRuleWidth", false, false); }
+void TRVTableItemInfo::SetHRuleColor(TColor value) { ChangeProperty(FHRuleColor, value, "HRuleColor", false, false); }
+void TRVTableItemInfo::SetCellVSpacing(TRVStyleLength value) { ChangeProperty(FCellVSpacing, value, "CellVSpacing", true, false); }
+void TRVTableItemInfo::SetCellHSpacing(TRVStyleLength value) { ChangeProperty(FCellHSpacing, value, "CellHSpacing", true, true); }
+void TRVTableItemInfo::SetVOutermostRule(bool value) { ChangeProperty(FVOutermostRule, value, "VOutermostRule", false, false); }
+void TRVTableItemInfo::SetHOutermostRule(bool value) { ChangeProperty(FHOutermostRule, value, "HOutermostRule", false, false); }
 
 void TRVTableItemInfo::SetColor(TColor value) {
-  ChangeProperty(FColor, value);
+  ChangeProperty(FColor, value, "Color", false, false);
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
@@ -245,6 +246,9 @@ TRVStyleLength TRVTableItemInfo::CellPadding() const {
 }
 
 void TRVTableItemInfo::SetCellPadding(TRVStyleLength value) {
+  // The two records form one undo step.
+  BeginUndoGroupMode();
+  const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
   SetCellHPadding(value);
   SetCellVPadding(value);
 }
@@ -264,12 +268,15 @@ void TRVTableItemInfo::SetBackgroundImageRaw(const TGraphic* image) {
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
-void TRVTableItemInfo::SetBackgroundImage(const TGraphic* value) {
-  SetBackgroundImageRaw(value);
-  if (FState & rvtsInserted) Changed();
+void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle value) {
+  if (FState & rvtsInserted) {
+    if (value != BackgroundStyle()) ChangeIntProperty(QStringLiteral("BackgroundStyle"), int(value), false, false);
+    return;
+  }
+  SetBackgroundStyleRaw(value);
 }
 
-void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle value) {
+void TRVTableItemInfo::SetBackgroundStyleRaw(TRVItemBackgroundStyle value) {
   if (value == BackgroundStyle()) return;
   if (!FBackground) {
     if (value == rvbsColor) return;
@@ -576,6 +583,7 @@ int TRVTableItemInfo::ToPixY(TRVStyleLength v) const {
 void RVTableInitialize() {
   RVInitialize();
   RegisterItemClassForStyleNo(rvsTable, TCustomRVItemInfoClass::Of<TRVTableItemInfo>());
+  RegisterTableProperties();
 }
 
 }  // namespace tavrino::rv

@@ -261,6 +261,56 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void SetRowPageBreakBefore(bool value, int row);
   void SetRowKeepTogether(bool value, int row);
 
+  // Forms that take the table's item number for undo (-1: looked up).
+  void SetCellBestHeight(int itemNo, TRVStyleLength value, int row, int col);
+  void SetCellBestWidth(int itemNo, TRVHTMLLength value, int row, int col);
+  void SetRowVAlign(int itemNo, TRVCellVAlign value, int row);
+  void SetRowPageBreakBefore(int itemNo, bool value, int row);
+  void SetRowKeepTogether(int itemNo, bool value, int row);
+
+  // ---- Taking part in the editor's undo. In an editor an inserted table records every change; in a viewer
+  // it changes at once; a table not inserted stores the value.
+  bool IsInEditor() const;
+  bool IsUndoEnabled() const;
+  int GetItemNoForUndo();
+  void BeginUndoGroupMode();
+  void EndUndoGroupMode();
+  void DocChanged() { DocChangedEx(true); }
+  void DocChangedEx(bool clearRedo);
+  int BeginModify(int itemNo);
+  void EndModify(int itemNo, int modifyData);
+  bool CanChange();
+  void LaterSetBackLiveSpelling();
+  void BeforeUndoChangeProperty() override;
+  void AfterUndoChangeProperty() override;
+  void ChangeIntProperty(const QString& propertyName, int value, bool affectSize, bool affectWidth);
+  void ChangeCellIntProperty(int itemNo, const QString& propertyName, int value, int row, int col, bool affectSize,
+                             bool affectWidth);
+  void ChangeCellStrProperty(int itemNo, const QString& propertyName, const QString& value, int row, int col);
+  void AssignCellAttributes(int itemNo, const TRVTableCellData& cell, int row, int col, bool includeSize,
+                            int divColSpan, int divRowSpan);
+  // The picture objects themselves, for the records that move them.
+  std::unique_ptr<TGraphic> DetachBackgroundImage();
+  void AttachBackgroundImage(std::unique_ptr<TGraphic> image);
+  std::unique_ptr<TGraphic> DetachCellBackgroundImage(TRVTableCellData& cell);
+  void AttachCellBackgroundImage(TRVTableCellData& cell, std::unique_ptr<TGraphic> image);
+  void SetBackgroundStyleRaw(TRVItemBackgroundStyle value);
+
+  // ---- Merging, unmerging, splitting and clearing cells, undoably.
+  bool CanMergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC) const;
+  bool CanMergeSelectedCells(bool allowMergeRC);
+  void MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC);
+  void MergeSelectedCells(bool allowMergeRC);
+  void UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows, bool unmergeCols);
+  void UnmergeSelectedCells(bool unmergeRows, bool unmergeCols);
+  void SplitSelectedCellsVertically(int colCount);
+  void SplitSelectedCellsHorizontally(int rowCount);
+  bool CanDeletePartiallySelected() const override;
+  void DeletePartiallySelected() override;
+  // Rows the program filled: one undo empties them again.
+  void DoAfterFillingRows(int row, int count);
+  void AssignProperties(const TRVTableItemInfo& source);
+
   TRVTableRows& Rows() const { return *FRows; }
   int RowCount() const { return FRows->Count(); }
   int ColCount() const { return FRows->GetColCount(); }
@@ -392,6 +442,15 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
     field = value;
     if (FState & rvtsInserted) Changed();
   }
+  // An inserted table changes the property by name (undoably in an editor); otherwise it stores the field.
+  template <class T>
+  void ChangeProperty(T& field, T value, const char* name, bool affectSize, bool affectWidth) {
+    if (FState & rvtsInserted)
+      ChangeIntProperty(QString::fromLatin1(name), int(value), affectSize, affectWidth);
+    else
+      field = value;
+  }
+  bool FInsertedBeforeUndoChange = false;
   // The own cell at (row, col); raises for a slot outside the grid or covered by a merged cell.
   TRVTableCellData* CellToChange(int row, int col) const;
   TRVTableRow* RowToChange(int row) const;
@@ -399,5 +458,12 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                  const TRVTableItemFormattingInfo& fmt, TRVItemDrawStates state, TColor selColor, bool useClip,
                  const QRect& clip, bool showGrid, bool editable, TRVColorMode colorMode);
 };
+
+// The style of the first text item without a tag, 0 when there is none.
+int GetFirstUntaggedTextStyleNo(TCustomRVData* rvData);
+// The paragraph style of the first item, 0 for an empty document.
+int GetFirstParaNo(TCustomRVData* rvData);
+// False when an item may not be deleted; True without a style sheet.
+bool HasNoDeleteProtectedItems(TCustomRVData* rvData);
 
 }  // namespace tavrino::rv

@@ -5,6 +5,7 @@
 
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvback.h"
+#include "richtext/edit/rvitemprops.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/style/rvborder.h"
 
@@ -14,6 +15,9 @@ class TRVTableItemInfo;
 class TRVTableRow;
 class TRVTableRows;
 class TRVUndoInfo;
+class TRVUndoDeleteRows;
+class TRVUndoMerge;
+class TCustomRVUndoWithCells;
 
 // A wanted width: above 0 a length in style units, below 0 a percentage, 0 automatic.
 using TRVHTMLLength = int32_t;
@@ -71,8 +75,9 @@ class TRVItemFormattedData : public TCustomRVFormattedData {
   void ControlAction2(TCustomRVData*, TRVControlAction, int, QObject*&) override {}
 };
 
-// One cell of a table: a complete formatted document laid out inside the table's box for it.
-class TRVTableCellData : public TRVItemFormattedData {
+// One cell of a table: a complete formatted document laid out inside the table's box for it. Undo records
+// set its named properties as a part of the table item.
+class TRVTableCellData : public TRVItemFormattedData, public TRVSubObject {
  public:
   explicit TRVTableCellData(TRVTableRow* row);
   ~TRVTableCellData() override;
@@ -173,6 +178,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   void GetItemBackground(int itemNo, const QRect& r, bool makeImageRect, TColor& color, std::unique_ptr<TBitmap>& bmp,
                          bool& useBitmap, TRVGraphicInterface& gi, bool allowPictures, bool allowThumbnails) override;
 
+  // Drops the entries from index on without freeing their items (other cells own them now).
+  void ForgetItemsFrom(int index) { ItemList().DeleteRange(index, ItemCount() - index); }
   // Leaving the grid for an undo record and coming back.
   void MovingToUndoList(TRVUndoInfo* containerUndoItem);
   void MovingFromUndoList();
@@ -261,6 +268,78 @@ class TRVTableRows {
   // rectangle leaves the grid or cuts a merged cell.
   bool CanMergeCells(int topRow, int leftCol, int colSpan, int rowSpan) const;
   bool MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool changeBestWidth);
+
+  // ---- Restructuring with undo. itemNo is the table's item number for undo, -1 when nothing is recorded;
+  // removed cells and rows are then freed at once, else the records keep them.
+  // False when there is nothing to merge; raises "Parameters for cell merging are not correct".
+  bool CheckMergeRange(int topRow, int leftCol, int& rowSpan, int& colSpan) const;
+  bool CanMergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC) const;
+  // A merge the rules refuse beeps and changes nothing.
+  void MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC, bool changeBestWidth);
+  void DoMerge(int itemNo, int topRow, int leftCol, int rowSpan, int colSpan, bool changeBestWidth,
+               TRVUndoMerge* undoItem);
+  void UndoMerge(int row, int col, TRVHTMLLength oldBestWidth, TRVUndoMerge& mergedItems, int oldRowSpan,
+                 int oldColSpan);
+  void UnmergeCell(int row, int col, bool unmergeCols, bool unmergeRows);
+  void UnmergeRange(int topRow, int leftCol, int rowCount, int colCount, bool unmergeCols, bool unmergeRows);
+  void DoUnmerge(int row, int col, bool unmergeCols, bool unmergeRows);
+  void UndoUnmerge(int row, int col, int oldRowSpan, int oldColSpan, TRVHTMLLength oldBestWidth,
+                   TRVStyleLength oldBestHeight);
+  // The columns (rows) the table gained.
+  int SplitCellVertically(int row, int col, int colCount);
+  int SplitCellHorizontally(int row, int col, int rowCount);
+  int SplitRangeVertically(int topRow, int leftCol, int rowSpan, int colSpan, int colCount);
+  int SplitRangeHorizontally(int topRow, int leftCol, int rowSpan, int colSpan, int rowCount);
+  // Raise "Invalid row or column index" before changing anything.
+  void InsertCols(int index, int count, bool decreaseWidth, int copyIndex);
+  void InsertRows(int index, int count, bool decreaseHeight, int copyIndex);
+  void DeleteRows(int index, int count, bool decreaseHeight);
+  void DeleteCols(int index, int count, bool decreaseWidth);
+  // cellsList null: no undo.
+  void ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* cellsList, const std::vector<int>& rowList,
+                  const std::vector<int>& colList, TRVUndoInfo* undoItem);
+  void RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& cellsList,
+                           const std::vector<int>& rowList, const std::vector<int>& colList);
+  void ChangeSpan(int itemNo, int row, int col, bool isColSpan, int newSpan);
+  void ChangeEmptyCellStyles(int itemNo, int row, int col, int styleNo, int paraNo);
+  void DoInsertRows(int index, int count);
+  void DoDeleteRows(int index, int count);
+  void DeleteRowsToUndo(int itemNo, int index, TRVUndoDeleteRows* undoItem, int count);
+  void RestoreDeletedRows(int index, std::vector<std::unique_ptr<TRVTableRow>>& rows);
+  void DeleteColsToUndo(int itemNo, int col, TCustomRVUndoWithCells* undoItem, int count);
+  void RestoreDeletedCols(int col, std::vector<std::unique_ptr<TRVTableCellData>>& cells);
+  void SpreadOverEmptyCells(int row, int col, int colSpan);
+  void UnspreadOverEmptyCells(int row, int col, int colSpan);
+  void FreeCells(int row, int col, int rowCount, int colCount);
+  void CreateCells(int row, int col, int rowCount, int colCount);
+  void InsertEmptySlots(int row, int col, int rowCount, int colCount);
+  void DeleteSlots(int row, int col, int rowCount, int colCount);
+  void CellSplitHorz(int row, int col, bool decreaseHeight, int row2);
+  void CellUnsplitHorz(int row, int col, TRVStyleLength oldBestHeight, int row2);
+  void CellSplitVert(int row, int col, bool decreaseWidth, int col2);
+  void CellUnsplitVert(int row, int col, TRVHTMLLength oldBestWidth, int col2);
+
+  // Recording; each adds nothing when itemNo does not allow undo.
+  void AddUndoInsertRows(int itemNo, int row, int count);
+  void AddUndoInsertCell(int itemNo, int row, int col);
+  void AddUndoSpreadOverEmptyCells(int itemNo, int row, int col, int colSpan);
+  void AddUndoFreeEmptyCell(int itemNo, int row, int col, int rowSpan, int colSpan);
+  void AddUndoInsertEmptyCell(int itemNo, int row, int col, int rowCount, int colCount);
+  void AddUndoCellSplitHorz(int itemNo, int row, int col, int row2, bool decreaseHeight);
+  void AddUndoCellSplitVert(int itemNo, int row, int col, int col2, bool decreaseWidth);
+  TRVUndoDeleteRows* AddUndoDeleteRows(int itemNo, int row, int count);
+  TCustomRVUndoWithCells* AddUndoDeleteCols(int itemNo, int col, int count);
+  // The list that ClearCells fills, or null without undo.
+  TCustomRVUndoWithCells* AddUndoCellsClear(int itemNo, const std::vector<int>& rowList,
+                                            const std::vector<int>& colList);
+  TRVUndoMerge* AddUndoMerge(int itemNo, int topRow, int leftCol, int rowSpan, int colSpan);
+  void AddUndoUnmerge(int itemNo, int row, int col, bool unmergeCols, bool unmergeRows);
+
+  // Every cell of a rectangle to / from an undo record.
+  void CellsMovingToUndoList(int row, int col, int rowCount, int colCount, TRVUndoInfo* undoItem);
+  void CellsMovingFromUndoList(int row, int col, int rowCount, int colCount);
+  // The editor document holding the table, null in a viewer or without one.
+  TCustomRVData* UndoData() const;
 
  private:
   std::vector<std::unique_ptr<TRVTableRow>> FRows;

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <random>
+
+#include "../edit/rvedithost.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtableundo.h"
+#include "rvtablehost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+// Every slot is covered once: by its own cell or by the merged cell of an empty slot.
+::testing::AssertionResult SpansHold(const TRVTableItemInfo& t) {
+  const int rows = t.RowCount(), cols = t.ColCount();
+  std::vector<int> cover(size_t(rows * cols), 0);
+  for (int r = 0; r < rows; ++r) {
+    if (t.Rows()[r]->Count() != cols) return ::testing::AssertionFailure() << "row " << r << " has another slot count";
+    for (int c = 0; c < cols; ++c) {
+      const TRVTableCellData* cell = t.GetCell(r, c);
+      if (!cell) continue;
+      if (cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > rows || c + cell->ColSpan() > cols)
+        return ::testing::AssertionFailure() << "cell " << r << "," << c << " leaves the grid";
+      for (int rr = r; rr < r + cell->RowSpan(); ++rr)
+        for (int cc = c; cc < c + cell->ColSpan(); ++cc) {
+          if ((rr != r || cc != c) && t.GetCell(rr, cc))
+            return ::testing::AssertionFailure() << "slot " << rr << "," << cc << " is covered but holds a cell";
+          ++cover[size_t(rr * cols + cc)];
+        }
+    }
+  }
+  for (int i = 0; i < rows * cols; ++i)
+    if (cover[size_t(i)] != 1)
+      return ::testing::AssertionFailure() << "slot " << i / cols << "," << i % cols << " covered " << cover[size_t(i)];
+  return ::testing::AssertionSuccess();
+}
+
+QString CellText(const TRVTableItemInfo& t, int r, int c) {
+  TRVTableCellData* cell = t.GetCell(r, c);
+  QString s;
+  for (int i = 0; i < cell->ItemCount(); ++i) s += (i ? "|" : "") + cell->GetItemTextW(i);
+  return s;
+}
+
+class RVTableEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RVTableInitialize();
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+    ed.setFocus();
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  // A table of rows x cols, its cells holding "r.c" unless told otherwise, inserted at the caret by the
+  // editor's InsertItem; prepare changes it before it is inserted.
+  TRVTableItemInfo* Insert(int rows, int cols, bool texts = true,
+                           const std::function<void(TRVTableItemInfo&)>& prepare = nullptr) {
+    data.AddNL("x", 0, 0);
+    ed.Format();
+    ed.Caret(0, 2);
+    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &data);
+    table->SetBorderWidth(1);  // visible in the pictures
+    table->SetCellBorderWidth(1);
+    if (texts)
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) SetCellText(table->GetCell(r, c), QStringLiteral("%1.%2").arg(r).arg(c));
+    if (prepare) prepare(*table);
+    TRVTableItemInfo* t = table.get();
+    EXPECT_TRUE(ed.InsertItem(QString(), std::move(table)));
+    EXPECT_EQ(t->GetMyItemNo(), 1);
+    EXPECT_NE(t->State() & rvtsInserted, 0);
+    return t;
+  }
+  // A grid operation in an undo group of its own, as the table commands run them; then formatted.
+  void InGroup(const std::function<void()>& op) {
+    data.BeginUndoSequence(rvutModifyItem, true);
+    data.SetUndoGroupMode(true);
+    const auto end = qScopeGuard([this] {
+      data.SetUndoGroupMode(false);
+      data.UndoList->PopIfEmpty();
+    });
+    op();
+  }
+  void Reformat(TRVTableItemInfo* t) {
+    t->Changed();
+    ed.Format();
+  }
+  // One Ctrl+Z gives `before` back and one Shift+Ctrl+Z `after`, byte for byte.
+  void ExpectOneStep(const QByteArray& before, const QByteArray& after) {
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ed.Redo();
+    EXPECT_EQ(ed.SaveRVF(), after);
+  }
+  int Groups() { return data.UndoList->Count(); }
+  void SavePicture(const QString& name) {
+    ed.Format();
+    ASSERT_TRUE(ed.viewport()->grab().toImage().save(tavrino::test::OutputPath(name)));
+  }
+
+  TEditor ed{4, 3};
+  TRVEditRVData& data = ed.Data();
+  int Beeps = 0;
+};
+
+// ---- merging
+
+TEST_F(RVTableEdit, MergesTheTopLeftBlockOfThreeByThreeWithoutAllowMergeRC) {
+  TRVTableItemInfo* t = Insert(3, 3);
+  const QByteArray before = ed.SaveRVF();
+  const int groups = Groups();
+  ASSERT_TRUE(t->CanMergeCells(0, 0, 2, 2, false));
+  t->MergeCells(0, 0, 2, 2, false);
+  Reformat(t);
+  EXPECT_EQ(t->GetCell(0, 0)->ColSpan(), 2);
+  EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 2);
+  EXPECT_EQ(CellText(*t, 0, 0), "0.0|0.1|1.0|1.1");
+  EXPECT_TRUE(SpansHold(*t));
+  EXPECT_EQ(Groups(), groups + 1);
+  EXPECT_EQ(data.UndoList->CurrentUndoType(), rvutModifyItem);
+  EXPECT_EQ(Beeps, 0);
+  SavePicture("table_merged_2x2.png");
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, WholeRowsMergeOnlyWithAllowMergeRC) {
+  TRVTableItemInfo* t = Insert(2, 3);
+  const QByteArray before = ed.SaveRVF();
+  const int groups = Groups();
+  t->MergeCells(0, 0, 3, 2, false);
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Groups(), groups) << "a refused merge records nothing";
+  EXPECT_EQ(ed.SaveRVF(), before);
+  t->MergeCells(0, 0, 3, 2, true);
+  Reformat(t);
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(t->GetCell(0, 0)->ColSpan(), 3);
+  EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 2);
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, RefusesRectanglesThatCutAMergedCellOrLeaveTheTable) {
+  TRVTableItemInfo* t = Insert(3, 3);
+  t->MergeCells(0, 1, 1, 2, false);  // column 1, rows 0 and 1
+  Reformat(t);
+  const QByteArray merged = ed.SaveRVF();
+  const int groups = Groups();
+  t->MergeCells(0, 0, 2, 1, true);  // row 0, columns 0 and 1: cuts the merged cell
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Groups(), groups);
+  EXPECT_EQ(ErrorOf([&] { t->MergeCells(3, 0, 3, 1, true); }), "Parameters for cell merging are not correct");
+  EXPECT_EQ(Groups(), groups);
+  EXPECT_EQ(ed.SaveRVF(), merged);
+  EXPECT_TRUE(SpansHold(*t));
+}
+
+TEST_F(RVTableEdit, MergedItemsComeBackToTheirCellsOnUndo) {
+  TRVTableItemInfo* t = Insert(1, 3, false, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(0, 0), "a");
+    table.GetCell(0, 1)->Clear();
+    table.GetCell(0, 1)->AddNL("b", 0, 0);
+    table.GetCell(0, 1)->AddNL("b2", 1, -1);
+  });
+  const QByteArray before = ed.SaveRVF();
+  t->MergeCells(0, 0, 3, 1, true);
+  Reformat(t);
+  EXPECT_EQ(CellText(*t, 0, 0), "a|b|b2") << "the empty neighbour adds nothing";
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(CellText(*t, 0, 0), "a");
+  EXPECT_EQ(CellText(*t, 0, 1), "b|b2");
+  EXPECT_EQ(CellText(*t, 0, 2), "");
+  EXPECT_EQ(ed.SaveRVF(), before);
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+TEST_F(RVTableEdit, MergedBestWidthFollowsTheRowSum) {
+  struct TRow {
+    int a, b, merged;
+  } rows[] = {{100, 50, 150}, {100, -20, -20}};
+  for (const TRow& row : rows) {
+    data.Clear();
+    TRVTableItemInfo* t = Insert(1, 2, true, [&](TRVTableItemInfo& table) {
+      table.GetCell(0, 0)->FBestWidth = row.a;
+      table.GetCell(0, 1)->FBestWidth = row.b;
+    });
+    t->MergeCells(0, 0, 2, 1, true);
+    EXPECT_EQ(t->GetCell(0, 0)->BestWidth(), row.merged) << row.a << " + " << row.b;
+    ed.Undo();
+    EXPECT_EQ(t->GetCell(0, 0)->BestWidth(), row.a);
+    EXPECT_EQ(t->GetCell(0, 1)->BestWidth(), row.b);
+  }
+}
+
+TEST_F(RVTableEdit, MergeSelectedCellsNeedsACellSelection) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  const QByteArray before = ed.SaveRVF();
+  const int groups = Groups();
+  EXPECT_FALSE(t->CanMergeSelectedCells(true));
+  t->MergeSelectedCells(true);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(Groups(), groups);
+  t->Select(0, 0, 1, 0);
+  EXPECT_TRUE(t->CanMergeSelectedCells(true));
+  t->MergeSelectedCells(true);
+  EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 2);
+}
+
+// ---- shape
+
+TEST_F(RVTableEdit, UnmergingKeepsFixedWidthsAboveZero) {
+  TRVTableItemInfo* t = Insert(1, 3, true, [](TRVTableItemInfo& table) {
+    table.Rows().MergeCells(0, 0, 3, 1, false);
+    table.GetCell(0, 0)->FBestWidth = 1;
+  });
+  const QByteArray before = ed.SaveRVF();
+  t->UnmergeCells(0, 0, 3, 1, true, true);
+  Reformat(t);
+  for (int c = 0; c < 3; ++c) {
+    ASSERT_NE(t->GetCell(0, c), nullptr);
+    EXPECT_EQ(t->GetCell(0, c)->BestWidth(), 1) << c;
+  }
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, SplittingCellsAddsOrReusesColumns) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  const QByteArray before = ed.SaveRVF();
+  t->Select(0, 0, 0, 0);
+  t->SplitSelectedCellsVertically(3);
+  Reformat(t);
+  EXPECT_EQ(t->ColCount(), 4);
+  EXPECT_EQ(t->GetCell(1, 0)->ColSpan(), 3) << "the other row keeps one cell over the old and new columns";
+  EXPECT_EQ(t->GetCell(0, 0)->ColSpan(), 1);
+  EXPECT_NE(t->GetCell(0, 2), nullptr);
+  EXPECT_TRUE(SpansHold(*t));
+  SavePicture("table_split_vertically.png");
+  ExpectOneStep(before, ed.SaveRVF());
+
+  data.Clear();
+  t = Insert(1, 4, true, [](TRVTableItemInfo& table) { table.Rows().MergeCells(0, 0, 4, 1, false); });
+  const QByteArray wide = ed.SaveRVF();
+  t->Select(0, 0, 0, 0);
+  t->SplitSelectedCellsVertically(2);
+  Reformat(t);
+  EXPECT_EQ(t->ColCount(), 4);
+  EXPECT_EQ(t->GetCell(0, 0)->ColSpan(), 2);
+  EXPECT_EQ(t->GetCell(0, 2)->ColSpan(), 2);
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(wide, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, SplittingHorizontallyAddsRows) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  const QByteArray before = ed.SaveRVF();
+  t->Select(0, 1, 0, 0);
+  t->SplitSelectedCellsHorizontally(3);
+  Reformat(t);
+  EXPECT_EQ(t->RowCount(), 4);
+  EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 3);
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, InsertedColumnWidensASpanningCell) {
+  TRVTableItemInfo* t = Insert(2, 3, true, [](TRVTableItemInfo& table) { table.Rows().MergeCells(0, 0, 3, 1, false); });
+  const QByteArray before = ed.SaveRVF();
+  InGroup([&] { t->Rows().InsertCols(1, 1, false, -1); });
+  Reformat(t);
+  EXPECT_EQ(t->ColCount(), 4);
+  EXPECT_EQ(t->GetCell(0, 0)->ColSpan(), 4);
+  EXPECT_EQ(t->GetCell(0, 1), nullptr);
+  EXPECT_NE(t->GetCell(1, 1), nullptr);
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, RowsInsertedWithCopyIndexAtIndexCopyTheRowThatWasThere) {
+  TRVTableItemInfo* t = Insert(3, 2, true, [](TRVTableItemInfo& table) {
+    table.Rows()[1]->FVAlign = rvcBottom;
+    table.Rows()[1]->FKeepTogether = true;
+    table.GetCell(1, 0)->FColor = clRed;
+    table.GetCell(1, 1)->FBestHeight = 40;
+    SetCellText(table.GetCell(1, 0), "styled", 2);
+  });
+  const QByteArray before = ed.SaveRVF();
+  InGroup([&] { t->Rows().InsertRows(1, 2, false, 1); });
+  Reformat(t);
+  ASSERT_EQ(t->RowCount(), 5);
+  for (int r : {1, 2}) {
+    EXPECT_EQ(t->Rows()[r]->VAlign(), rvcBottom) << r;
+    EXPECT_TRUE(t->Rows()[r]->KeepTogether()) << r;
+    EXPECT_EQ(t->GetCell(r, 0)->Color(), clRed) << r;
+    EXPECT_EQ(t->GetCell(r, 1)->BestHeight(), 40) << r;
+    EXPECT_EQ(CellText(*t, r, 0), "") << r;
+    EXPECT_EQ(t->GetCell(r, 0)->GetItem(0)->StyleNo, 2) << "an empty line in the model's style";
+  }
+  EXPECT_EQ(CellText(*t, 3, 0), "styled");
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, DeleteRowsChecksItsRangeBeforeRecording) {
+  TRVTableItemInfo* t = Insert(4, 2);
+  const QByteArray before = ed.SaveRVF();
+  const int groups = Groups();
+  InGroup([&] {
+    EXPECT_EQ(ErrorOf([&] { t->Rows().DeleteRows(0, 5, false); }), "Invalid row or column index");
+  });
+  EXPECT_EQ(Groups(), groups) << "nothing recorded";
+  EXPECT_EQ(ed.SaveRVF(), before);
+  InGroup([&] { t->Rows().DeleteRows(1, 4, false); });
+  Reformat(t);
+  EXPECT_EQ(t->RowCount(), 1);
+  EXPECT_EQ(CellText(*t, 0, 1), "0.1");
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, DeletingTheTopOfASpanningCellLeavesItsLowerPart) {
+  TRVTableItemInfo* t = Insert(4, 2, true, [](TRVTableItemInfo& table) {
+    table.Rows().MergeCells(1, 0, 1, 3, false);
+    table.GetCell(1, 0)->FColor = clBlue;
+    table.GetCell(1, 0)->FVAlign = rvcBottom;
+  });
+  const QByteArray before = ed.SaveRVF();
+  InGroup([&] { t->Rows().DeleteRows(1, 2, false); });
+  Reformat(t);
+  ASSERT_EQ(t->RowCount(), 2);
+  ASSERT_NE(t->GetCell(1, 0), nullptr);
+  EXPECT_EQ(t->GetCell(1, 0)->RowSpan(), 1);
+  EXPECT_EQ(t->GetCell(1, 0)->Color(), clBlue);
+  EXPECT_EQ(t->GetCell(1, 0)->VAlign(), rvcBottom);
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVTableEdit, DeletedColumnsComeBackInTheirOrder) {
+  TRVTableItemInfo* t = Insert(3, 4, true, [](TRVTableItemInfo& table) { table.Rows().MergeCells(1, 0, 3, 1, false); });
+  const QByteArray before = ed.SaveRVF();
+  InGroup([&] { t->Rows().DeleteCols(1, 2, true); });
+  Reformat(t);
+  EXPECT_EQ(t->ColCount(), 2);
+  EXPECT_EQ(CellText(*t, 0, 1), "0.3");
+  EXPECT_EQ(t->GetCell(1, 0)->ColSpan(), 1);
+  EXPECT_TRUE(SpansHold(*t));
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+// 300 random restructurings keep the grid sound; undo and redo walk the whole way back and forth.
+TEST_F(RVTableEdit, RandomRestructuringKeepsSpansAndUndoesExactly) {
+  TRVTableItemInfo* t = Insert(6, 6);
+  const QByteArray first = ed.SaveRVF();
+  std::mt19937 rng(20261213);
+  auto pick = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
+  const int groups = Groups();
+  for (int step = 0; step < 300; ++step) {
+    const int rows = t->RowCount(), cols = t->ColCount();
+    const int r = pick(rows), c = pick(cols);
+    const int rs = 1 + pick(std::min(3, rows - r)), cs = 1 + pick(std::min(3, cols - c));
+    const int kind = pick(rows > 12 || cols > 12 ? 5 : 7);
+    switch (kind) {
+      case 0:
+        t->MergeCells(r, c, cs, rs, pick(2) != 0);
+        break;
+      case 1:
+        t->UnmergeCells(r, c, cs, rs, pick(2) != 0, pick(2) != 0);
+        break;
+      case 2:
+        if (rows > 1) InGroup([&] { t->Rows().DeleteRows(r, rs, pick(2) != 0); });
+        break;
+      case 3:
+        if (cols > 1) InGroup([&] { t->Rows().DeleteCols(c, cs, pick(2) != 0); });
+        break;
+      case 4:
+        t->Select(r, c, rs - 1, cs - 1);
+        t->SplitSelectedCellsVertically(1 + pick(3));
+        break;
+      case 5:
+        InGroup([&] { t->Rows().InsertRows(pick(rows + 1), 1 + pick(2), pick(2) != 0, pick(rows + 1) - 1); });
+        break;
+      default:
+        InGroup([&] { t->Rows().InsertCols(pick(cols + 1), 1 + pick(2), pick(2) != 0, pick(cols + 1) - 1); });
+        break;
+    }
+    t->Deselect();
+    Reformat(t);
+    ASSERT_TRUE(SpansHold(*t)) << "step " << step << " kind " << kind;
+  }
+  const QByteArray last = ed.SaveRVF();
+  const int steps = Groups() - groups;
+  ASSERT_GT(steps, 100);
+  for (int i = 0; i < steps; ++i) {
+    ed.Undo();
+    ASSERT_TRUE(SpansHold(*t)) << "undo " << i;
+  }
+  EXPECT_EQ(ed.SaveRVF(), first);
+  for (int i = 0; i < steps; ++i) ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), last);
+}
+
+// ---- records
+
+TEST_F(RVTableEdit, UndoneRowInsertionRedoesWithEmptyRowsRefilledByItsGroup) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  InGroup([&] { t->Rows().InsertRows(2, 2, false, 0); });
+  Reformat(t);
+  ASSERT_EQ(t->RowCount(), 4);
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(t->RowCount(), 2);
+  ed.Redo();
+  EXPECT_EQ(t->RowCount(), 4);
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+TEST_F(RVTableEdit, ARecordReplayedOnAnotherItemRaisesUndoError) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  InGroup([&] { t->Rows().DeleteRows(0, 1, false); });
+  Reformat(t);
+  auto* record = dynamic_cast<TRVUndoModifyItemProps*>((*data.UndoList->Last())[data.UndoList->Last()->Count() - 2]);
+  ASSERT_NE(record, nullptr);
+  record->ItemNo = 0;  // the text line before the table
+  const QByteArray before = ed.SaveRVF();
+  EXPECT_EQ(ErrorOf([&] { data.UndoList->Undo(&data); }), "Undo error");
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_FALSE(data.UndoList->Empty()) << "the group stays";
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
