@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main/mainwindow.h"
+#include "app/base/filedialogs.h"
 #include "app/base/messageboxes.h"
 #include "app/base/shutdownwatchdog.h"
 #include "app/base/singleinstance.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
   tavrino::RegisterFontSubstitutions();
   tavrino::rv::RVTableInitialize();
   tavrino::InstallMessageBoxes();
+  tavrino::InstallFileDialogs();
 
   std::unique_ptr<tavrino::TDM> dm;
   try {

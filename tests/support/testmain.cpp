@@ -104,6 +104,14 @@ int main(int argc, char** argv) {
     tavrino::test::Messages().push_back({kind, caption, text});
     return tavrino::test::NextAnswer;
   });
+  tavrino::SetFileChooser([](const tavrino::TFileRequest& request) {
+    tavrino::test::FileRequests().push_back(request);
+    std::vector<QString>& next = tavrino::test::NextFiles();
+    if (next.empty()) return QString();
+    const QString file = next.front();
+    next.erase(next.begin());
+    return file;
+  });
   const QString results = qEnvironmentVariable("TAVRINO_SUITE_RESULTS");
   if (!results.isEmpty()) ::testing::UnitTest::GetInstance()->listeners().Append(new SuiteResults(results));
   const int failed = RUN_ALL_TESTS();

@@ -14,6 +14,16 @@ std::vector<RecordedMessage>& Messages() {
 
 bool NextAnswer = false;
 
+std::vector<QString>& NextFiles() {
+  static std::vector<QString> files;
+  return files;
+}
+
+std::vector<TFileRequest>& FileRequests() {
+  static std::vector<TFileRequest> requests;
+  return requests;
+}
+
 QString TempRoot() {
   static QTemporaryDir dir;
   return dir.path();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "platform/system/filechooser.h"
 #include "platform/system/messagebox.h"
 
 namespace tavrino::test {
@@ -15,6 +16,10 @@ struct RecordedMessage {
 // Every message box shown during a test lands here; questions are answered by NextAnswer.
 std::vector<RecordedMessage>& Messages();
 extern bool NextAnswer;
+// Every file dialog of a test is answered from here, first in first out; none left means cancelled.
+// The requests are recorded.
+std::vector<QString>& NextFiles();
+std::vector<TFileRequest>& FileRequests();
 
 // A fresh writable folder per test program (data and config folders point into it).
 QString TempRoot();

@@ -94,6 +94,7 @@ class TTimer;
 class TCanvas;
 class TRichEditHost;
 class TFontPanel;
+class TBackgroundWork;
 enum class TAreaKind;
 
 // An item of the language menu: the language file it loads.
@@ -493,6 +494,41 @@ class TfmMain : public QMainWindow {
   rz::TRzSpinButtons *RzSpinButtons1, *RzSpinButtons2, *RzSpinButtons3, *RzSpinButtons4;
   bool IsChanging = false;
 
+  // ---- picture, GIF and background pages ----
+  // The picture reduced into the selected picture area ("ShowPic", the element, the result preview).
+  void PicToXmlAndShow(const QImage& AGraphic);
+  // The GIF stored as the selected GIF area's "内容" and reduced into "ShowGif" and the element.
+  void GifToXmlAndShow(gif::TGIFImage& Gif);
+  // The threshold timers' work; each runs for the area its change was made in.
+  void ApplyPictureThresholds();
+  void ApplyGifThresholds();
+  // A threshold or resize change still pending runs for its own area now.
+  void FlushImageThresholds();
+  void SpeedButton2Click();
+  void tbQValueChange();
+  void SpeedButton3Click();
+  void tbQValueGifChange();
+  void SpeedButton1Click();
+  void tbBackGroundChange();
+  void edtBgAnimateTypeChange();
+  void edtBgDelayChange();
+  void pnPreviewResize();
+  void pnPreviewGifResize();
+  // The stored "背景" of an area on its design element (type, threshold, delay, picture).
+  void ApplyStoredBackground(TLEDElement* Element, const IFreeNode& Area);
+  std::unique_ptr<TTimer> tmrPicRGBChange, tmrGifRGBChange;
+  // Converting animated files and reducing GIFs run here, off the main thread.
+  TBackgroundWork* FImageWork = nullptr;
+  rz::TRzToolbarButton *SpeedButton2, *SpeedButton3, *SpeedButton1;
+  rz::TRzGroupBox *GroupBox12, *GroupBox13, *GroupBox9;
+  rz::TRzPanel *pnPreview, *pnPic, *pnPreviewGif, *pnShow, *pnBackGround, *pnBGShow;
+  QLabel *imgPreview, *ImgPic, *imgPreviewGif, *imgShow, *imgBackGound, *ImgBGShow;
+  rz::TRzTrackBar *tbQValue, *tbQValueGreen, *tbQValueBlue, *tbQValueGif, *tbQValueGifGreen, *tbQValueGifBlue,
+      *tbBackGround;
+  QLabel *Label35, *Label42, *Label47, *Label48, *Label53;
+  rz::TRzComboBox* edtBgAnimateType;
+  rz::TRzSpinEdit* edtBgDelay;
+
   // ---- program page ----
   // "1" and, for Monday to Sunday, "1" when its box is checked, else "0".
   QString GetWeekString() const;
@@ -670,6 +706,17 @@ class TfmMain : public QMainWindow {
   // The selected area's element on its design screen and its node in the document.
   TLEDElement* SelectedAreaElement() const;
   IFreeNode SelectedArea() const;
+  void BuildImagePages();
+  void LoadImagePagesCaptions();
+  void LoadImagePage(const IFreeNode& Area, TLEDElement* Element);
+  void ApplyPictureThresholdsFor(rz::TTreeNode* Node);
+  void ShowPictureResult(const QImage& Result);
+  void ShowGifResult(gif::TGIFImage& Result);
+  void ApplyGifThresholdsFor(rz::TTreeNode* Node);
+  void ShowImageWorkProgress(int Percent);
+  QString FPicRGBGUID, FGifRGBGUID;  // the areas the pending threshold changes belong to
+  QString FStatusBeforeWork;         // the status pane's text before long work began
+  bool FWorkShown = false;
   void BuildScreenControl();
   void BuildStatusBar();
   void InitConnection();

@@ -171,8 +171,22 @@ void TfmMain::ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element) {
 }
 
 void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
-  (void)Sized;
-  if (dynamic_cast<TLEDWordShow*>(Element)) MyRichEdit1Change();
+  if (auto* picture = dynamic_cast<TLEDPicture*>(Element)) {
+    // Moving keeps the reduced picture; only a new size reduces it again.
+    if (Sized) {
+      tbQValueChange();
+    } else {
+      ShowPictureResult(picture->Bitmap());
+    }
+  } else if (auto* gifArea = dynamic_cast<TLEDGIFAnimate*>(Element)) {
+    if (Sized) {
+      tbQValueGifChange();
+    } else {
+      ShowGifResult(gifArea->Gif());
+    }
+  } else if (dynamic_cast<TLEDWordShow*>(Element)) {
+    MyRichEdit1Change();
+  }
 }
 
 void TfmMain::SetElementBound(int Value, int Which) {
@@ -191,8 +205,10 @@ void TfmMain::SetElementBound(int Value, int Which) {
   const int values[] = {element->Left(), element->Top(), element->Width(), element->Height()};
   const QString keys[] = {dockey::Left, dockey::Top, dockey::Width, dockey::Height};
   rz::TRzEdit* edits[] = {edtPX, edtPY, edtPW, edtPH};
+  const bool sized = Which >= 2 && area->GetAttribute(keys[Which]) != QString::number(values[Which]);
   area->SetAttribute(keys[Which], QString::number(values[Which]));
   edits[Which]->SetText(QString::number(values[Which]));
+  if (sized) AreaMoveSized(element, true);
 }
 
 void TfmMain::edtPXExit() { SetElementBound(PositionValue(edtPX->Text(), 0), 0); }
@@ -257,6 +273,8 @@ void TfmMain::MoveSizeByKey(int& Key, Qt::KeyboardModifiers Shift) {
   }
   if (changed) {
     if (const IFreeNode area = SelectedArea()) {
+      const bool sized = area->GetAttribute(dockey::Width) != QString::number(element->Width()) ||
+                         area->GetAttribute(dockey::Height) != QString::number(element->Height());
       const auto put = [&area](const QString& K, rz::TRzEdit* Edit, int Value) {
         area->SetAttribute(K, QString::number(Value));
         Edit->SetText(QString::number(Value));
@@ -265,6 +283,7 @@ void TfmMain::MoveSizeByKey(int& Key, Qt::KeyboardModifiers Shift) {
       put(dockey::Top, edtPY, element->Top());
       put(dockey::Width, edtPW, element->Width());
       put(dockey::Height, edtPH, element->Height());
+      if (sized) AreaMoveSized(element, true);
     }
   }
   if (Key == Qt::Key_Delete) {

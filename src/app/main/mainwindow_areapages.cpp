@@ -140,6 +140,7 @@ void TfmMain::BuildAreaPages() {
 
   BuildSubtitlePage();
   BuildKindPages();
+  BuildImagePages();
 }
 
 void TfmMain::PageControl4DrawTab(TCanvas& Canvas, const QRect& Rect) { Canvas.FillRect(Rect, clWindow); }
@@ -184,6 +185,7 @@ void TfmMain::LoadAreaPagesCaptions() {
   tbNormalEffect->SetCaption(LangText(QStringLiteral("主界面元素/元素动画方式")));
   tbContinueEffect->SetCaption(LangText(QStringLiteral("主界面元素/连续移动")));
   LoadKindPagesCaptions();
+  LoadImagePagesCaptions();
 }
 
 void TfmMain::FillAreaPageCombos() {
@@ -237,6 +239,7 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
   if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
   if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
   FlushSubtitleRender();
+  FlushImageThresholds();
   tmrRVEChange->SetEnabled(false);
   IsLoading = true;
   chkSingleLine->hide();
@@ -339,6 +342,7 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
     else
       ShowInsertLength(nullptr);
     LoadKindPage(area, element);
+    LoadImagePage(area, element);
     lbAnimateSpeed->setVisible(edtAnimateStyle->isEnabled());
     edtMoveSpeed->setVisible(edtAnimateStyle->isEnabled());
     pcEffect->setVisible(edtAnimateStyle->isEnabled());

@@ -351,6 +351,7 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
             area->SetAttribute(dockey::Height, QString::number(element->Height()));
           }
           element->RefreshBitmap();
+          ApplyStoredBackground(element, area);
         }
         program->SetAttribute(dockey::MaxSize, QString::number(m));
         screen->SetIsPreview(screen->IsPreview());

@@ -464,14 +464,17 @@ std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int Q
 }
 
 std::unique_ptr<gif::TGIFImage> FitGifToArea(gif::TGIFImage& ASource, int QR, int QG, int QB, int AHeight, int AWidth,
-                                             int AColorType) {
+                                             int AColorType, const std::function<void(int Done, int Total)>& AProgress) {
   auto result = std::make_unique<gif::TGIFImage>();
   if (AWidth <= 0 || AHeight <= 0) return result;
-  for (const QImage& frame : FrameBitmaps(ASource)) {
+  const std::vector<QImage> frames = FrameBitmaps(ASource);
+  int done = 0;
+  for (const QImage& frame : frames) {
     QImage bitmap = BlackImage(AWidth, AHeight);
     DrawBitmapFit(bitmap, frame);
     ThresholdBitmap(bitmap, QR, QG, QB, AColorType);
     AddGifFrame(*result, bitmap, false, kRebuiltGifDelay);
+    if (AProgress) AProgress(++done, int(frames.size()));
   }
   return result;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -96,8 +97,10 @@ void InvertGifLightBackground(gif::TGIFImage& AGif);
 std::unique_ptr<gif::TGIFImage> ThresholdGif(gif::TGIFImage& AGif, int QR, int QG, int QB);
 // A new GIF of AWidth x AHeight: every frame fitted onto black (aspect kept, centred), reduced by
 // ThresholdBitmap with the colour type, opaque, delay 30 whatever the source's delays were.
+// AProgress, when given, hears after each frame how many are done of how many.
 std::unique_ptr<gif::TGIFImage> FitGifToArea(gif::TGIFImage& ASource, int QR, int QG, int QB, int AHeight, int AWidth,
-                                             int AColorType);
+                                             int AColorType,
+                                             const std::function<void(int Done, int Total)>& AProgress = {});
 
 // Internal helpers shared with the bit-plane code.
 void EnsureRGB32(QImage& ABitmap);

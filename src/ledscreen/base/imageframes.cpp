@@ -7,7 +7,8 @@
 
 namespace tavrino {
 
-std::unique_ptr<gif::TGIFImage> LoadImageFramesAsGif(const QString& AFileName, bool ALimit) {
+std::unique_ptr<gif::TGIFImage> LoadImageFramesAsGif(const QString& AFileName, bool ALimit,
+                                                     const std::function<void(int Done, int Total)>& AProgress) {
   auto result = std::make_unique<gif::TGIFImage>();
   QImageReader reader(AFileName);
   const int n = reader.imageCount();
@@ -35,6 +36,7 @@ std::unique_ptr<gif::TGIFImage> LoadImageFramesAsGif(const QString& AFileName, b
   for (int i = 0; i < n; ++i) {
     QImage frame;
     if (!reader.read(&frame)) break;
+    if (AProgress) AProgress(i + 1, n);
     if (i != n - 1 && i % step != 0) continue;
     QImage scaled = frame.convertToFormat(QImage::Format_RGB32).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     AddGifFrame(*result, scaled, false, 30);

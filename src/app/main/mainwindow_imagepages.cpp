@@ -1,0 +1,748 @@
+// The picture and GIF pages and the background page. A picture is kept as opened ("内容") and reduced to
+// pure LED colours by per-channel thresholds into the area's result ("ShowPic", "ShowGif"), so that the
+// thresholds can move back and forth without loss. Reductions run once after the bars stop moving;
+// converting an animated file and reducing a GIF's frames run off the main thread.
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+
+#include "app/base/backgroundwork.h"
+#include "app/base/guarded.h"
+#include "app/device/formbuild.h"
+#include "app/main/mainwindow.h"
+#include "app/main/previewhelpers.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/statuspane.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/toolbarbutton.h"
+#include "controls/composite/trackbar.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/panel.h"
+#include "controls/widgets/spinedit.h"
+#include "gif/gifimage.h"
+#include "ledscreen/areas/ledpicture.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/base/imageframes.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/background.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/base/colors.h"
+#include "platform/base/errors.h"
+#include "platform/base/timer.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/filechooser.h"
+#include "platform/system/folders.h"
+#include "platform/system/trace.h"
+
+namespace tavrino {
+namespace {
+
+// The grey of a background preview group that cannot be used (red 160, green 160, blue 164).
+constexpr TColor kDisabledGroupColor = 10789024;
+// The value of the background list's entry that takes a picture of the user's.
+const QString kCustomGifValue = QStringLiteral("自定义GIF");
+constexpr int kCustomGifType = 3;
+
+rz::TRzTrackBar* ThresholdBar(QWidget* Parent, const char* Name, QRect Geometry, int Position,
+                              rz::TOrientation Orientation = rz::orHorizontal) {
+  auto* bar = MakeControl<rz::TRzTrackBar>(Parent, Name, Geometry);
+  bar->SetOrientation(Orientation);
+  bar->SetMin(0);
+  bar->SetMax(255);
+  bar->SetPosition(Position);
+  bar->SetTickStep(16);
+  return bar;
+}
+
+rz::TRzPanel* PreviewPanel(QWidget* Parent, const char* Name, QRect Geometry) {
+  auto* panel = MakeControl<rz::TRzPanel>(Parent, Name, Geometry);
+  panel->SetColor(clBlack);
+  return panel;
+}
+
+QLabel* PreviewImage(QWidget* Parent, const char* Name) {
+  auto* image = MakeControl<QLabel>(Parent, Name, QRect(1, 1, 1, 1));
+  image->setScaledContents(true);
+  return image;
+}
+
+// The picture shown in an image at its own size ("auto size"), then fitted into its panel.
+void ShowInPanel(QLabel* Image, rz::TRzPanel* Panel, const QImage& Picture) {
+  if (Picture.isNull()) {
+    Image->clear();
+    Image->resize(1, 1);
+    return;
+  }
+  Image->setPixmap(QPixmap::fromImage(Picture));
+  Image->resize(Picture.size());
+  FitImageToPanel(Image, Panel);
+}
+
+// A result shown in its panel, the panel sized to it in the lower right corner of its container.
+void ShowResult(QLabel* Image, rz::TRzPanel* Panel, QWidget* Container, const QImage& Picture) {
+  if (Picture.isNull()) {
+    Image->clear();
+    return;
+  }
+  FitPanelToGraphic(Image, Panel, Container, Picture.size());
+  Image->setPixmap(QPixmap::fromImage(Picture));
+  const int border = Panel->BorderWidth();
+  Image->setGeometry(border, border, std::max(1, Panel->width() - 2 * border), std::max(1, Panel->height() - 2 * border));
+}
+
+QByteArray GifBytes(gif::TGIFImage& Gif) {
+  if (Gif.Empty()) return {};
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  Gif.SaveToStream(buffer);
+  return buffer.data();
+}
+
+std::unique_ptr<gif::TGIFImage> GifFromBytes(const QByteArray& Bytes) {
+  auto gif = std::make_unique<gif::TGIFImage>();
+  if (Bytes.isEmpty()) return gif;
+  QBuffer buffer;
+  buffer.setData(Bytes);
+  buffer.open(QIODevice::ReadOnly);
+  gif->LoadFromStream(buffer);
+  return gif;
+}
+
+// A GIF as picture data: an empty one leaves the text empty.
+TDocPicture GifPicture(gif::TGIFImage& Gif) {
+  const QByteArray bytes = GifBytes(Gif);
+  return bytes.isEmpty() ? TDocPicture() : PictureFromGifBytes(bytes);
+}
+
+// The child of an area, appended when missing.
+IFreeNode Child(const IFreeNode& Area, const QString& Name) {
+  IFreeNode node = Area->SelectSingleNode(Name);
+  return node ? node : Area->AddChild(Name);
+}
+
+int IntAttr(const IFreeNode& Node, const QString& Key, int Default) {
+  bool ok = false;
+  const int value = Node->GetAttribute(Key).trimmed().toInt(&ok);
+  return ok ? value : Default;
+}
+
+// The decoded picture of a child: a still picture, a GIF's first frame, or nothing.
+QImage ChildImage(const TDocPicture& Picture) {
+  if (Picture.IsGif()) {
+    auto gif = GifFromBytes(Picture.Data);
+    return gif->Empty() ? QImage() : gif->Bitmap().copy();
+  }
+  return Picture.Bitmap;
+}
+
+// What reducing a GIF needs, copied so that it can run off the main thread.
+struct TGifReduction {
+  QByteArray Source;  // GIF file bytes
+  int R = 0, G = 0, B = 0, Width = 0, Height = 0, ColorType = 1;
+};
+
+// The reduction of the window's GraphicToGif, on copies only.
+QByteArray ReduceGif(const TGifReduction& Job, const std::function<void(int, int)>& Progress = {}) {
+  auto source = GifFromBytes(Job.Source);
+  if (source->Empty()) return {};
+  gif::TGIFImage copy;
+  copy.Assign(source.get());
+  InvertGifLightBackground(copy);
+  auto result = FitGifToArea(copy, Job.R, Job.G, Job.B, Job.Height, Job.Width, Job.ColorType, Progress);
+  return GifBytes(*result);
+}
+
+TLEDElement* ElementByGUID(TLEDScreen* Screen, const QString& GUID) {
+  for (int i = 0; Screen && i < Screen->ElementCount(); ++i)
+    if (Screen->Element(i)->GUID().compare(GUID, Qt::CaseInsensitive) == 0) return Screen->Element(i);
+  return nullptr;
+}
+
+QString NodeGUID(rz::TTreeNode* Node) {
+  const TNodeData* data = Node && Node->Level() == 2 ? NodeData(Node) : nullptr;
+  return data ? data->GUID() : QString();
+}
+
+}  // namespace
+
+void TfmMain::BuildImagePages() {
+  // Picture page: the preview group on the left, the open button and the three bars on the right.
+  GroupBox12 = MakeControl<rz::TRzGroupBox>(tbPictureEdit, "GroupBox12", QRect(4, 2, 250, 162));
+  GroupBox12->SetCaption(QStringLiteral("图片预览"));
+  pnPreview = PreviewPanel(GroupBox12, "pnPreview", QRect(6, 18, 238, 138));
+  imgPreview = PreviewImage(pnPreview, "imgPreview");
+  pnPic = PreviewPanel(pnPreview, "pnPic", QRect(174, 90, 64, 48));
+  ImgPic = PreviewImage(pnPic, "ImgPic");
+  SpeedButton2 = MakeControl<rz::TRzToolbarButton>(tbPictureEdit, "SpeedButton2", QRect(264, 6, 80, 24));
+  SpeedButton2->SetCaption(QStringLiteral("打开"));
+  Label35 = MakeCaption(tbPictureEdit, "Label35", QStringLiteral("阙值:"), 264, 38);
+  tbQValue = ThresholdBar(tbPictureEdit, "tbQValue", QRect(264, 56, 240, 30), 187);
+  tbQValueGreen = ThresholdBar(tbPictureEdit, "tbQValueGreen", QRect(264, 88, 240, 30), 255);
+  tbQValueBlue = ThresholdBar(tbPictureEdit, "tbQValueBlue", QRect(264, 120, 240, 30), 255);
+
+  // GIF page, laid out alike.
+  GroupBox13 = MakeControl<rz::TRzGroupBox>(tbGifEdit, "GroupBox13", QRect(4, 2, 250, 162));
+  GroupBox13->SetCaption(QStringLiteral("动画预览"));
+  pnPreviewGif = PreviewPanel(GroupBox13, "pnPreviewGif", QRect(6, 18, 238, 138));
+  imgPreviewGif = PreviewImage(pnPreviewGif, "imgPreviewGif");
+  pnShow = PreviewPanel(pnPreviewGif, "pnShow", QRect(174, 90, 64, 48));
+  imgShow = PreviewImage(pnShow, "imgShow");
+  SpeedButton3 = MakeControl<rz::TRzToolbarButton>(tbGifEdit, "SpeedButton3", QRect(264, 6, 80, 24));
+  SpeedButton3->SetCaption(QStringLiteral("打开"));
+  Label42 = MakeCaption(tbGifEdit, "Label42", QStringLiteral("阙值:"), 264, 38);
+  tbQValueGif = ThresholdBar(tbGifEdit, "tbQValueGif", QRect(264, 56, 240, 30), 3);
+  tbQValueGifGreen = ThresholdBar(tbGifEdit, "tbQValueGifGreen", QRect(264, 88, 240, 30), 255);
+  tbQValueGifBlue = ThresholdBar(tbGifEdit, "tbQValueGifBlue", QRect(264, 120, 240, 30), 255);
+
+  // Background page.
+  Label48 = MakeCaption(TabSheet2, "Label48", QStringLiteral("背景类型"), 8, 12);
+  edtBgAnimateType = MakeControl<rz::TRzComboBox>(TabSheet2, "edtBgAnimateType", QRect(70, 8, 120, 22));
+  edtBgAnimateType->SetStyle(rz::csDropDownList);
+  Label53 = MakeCaption(TabSheet2, "Label53", QStringLiteral("停留时间"), 8, 42);
+  edtBgDelay = MakeControl<rz::TRzSpinEdit>(TabSheet2, "edtBgDelay", QRect(70, 38, 60, 22));
+  edtBgDelay->SetMin(1);
+  edtBgDelay->SetMax(15);
+  edtBgDelay->SetValue(1);
+  edtBgDelay->SetAllowKeyEdit(true);
+  Label47 = MakeCaption(TabSheet2, "Label47", QStringLiteral("阙值:"), 8, 72);
+  tbBackGround = ThresholdBar(TabSheet2, "tbBackGround", QRect(20, 88, 30, 76), 0, rz::orVertical);
+  SpeedButton1 = MakeControl<rz::TRzToolbarButton>(TabSheet2, "SpeedButton1", QRect(70, 70, 80, 24));
+  SpeedButton1->SetCaption(QStringLiteral("打开"));
+  GroupBox9 = MakeControl<rz::TRzGroupBox>(TabSheet2, "GroupBox9", QRect(200, 2, 206, 162));
+  GroupBox9->SetCaption(QStringLiteral("背景预览"));
+  pnBackGround = PreviewPanel(GroupBox9, "pnBackGround", QRect(6, 18, 194, 138));
+  imgBackGound = PreviewImage(pnBackGround, "imgBackGound");
+  pnBGShow = PreviewPanel(pnBackGround, "pnBGShow", QRect(130, 90, 64, 48));
+  ImgBGShow = PreviewImage(pnBGShow, "ImgBGShow");
+
+  const auto timer = [this](void (TfmMain::*Work)()) {
+    auto t = std::make_unique<TTimer>();
+    t->SetEnabled(false);
+    t->SetInterval(200);
+    t->OnTimer = [this, Work] { RunGuarded([this, Work] { (this->*Work)(); }); };
+    return t;
+  };
+  tmrPicRGBChange = timer(&TfmMain::ApplyPictureThresholds);
+  tmrGifRGBChange = timer(&TfmMain::ApplyGifThresholds);
+  FImageWork = new TBackgroundWork(this);
+  FImageWork->OnProgress = [this](int Percent) { ShowImageWorkProgress(Percent); };
+  FImageWork->OnIdle = [this] {
+    if (!FWorkShown) return;
+    RzStatusPane1->SetCaption(FStatusBeforeWork);
+    FWorkShown = false;
+  };
+
+  const auto guarded = [this](void (TfmMain::*Handler)()) {
+    return [this, Handler](QObject*) { RunGuarded([&] { (this->*Handler)(); }); };
+  };
+  SpeedButton2->OnClick = guarded(&TfmMain::SpeedButton2Click);
+  SpeedButton3->OnClick = guarded(&TfmMain::SpeedButton3Click);
+  SpeedButton1->OnClick = guarded(&TfmMain::SpeedButton1Click);
+  for (rz::TRzTrackBar* bar : {tbQValue, tbQValueGreen, tbQValueBlue}) bar->OnChange = guarded(&TfmMain::tbQValueChange);
+  for (rz::TRzTrackBar* bar : {tbQValueGif, tbQValueGifGreen, tbQValueGifBlue})
+    bar->OnChange = guarded(&TfmMain::tbQValueGifChange);
+  tbBackGround->OnChange = guarded(&TfmMain::tbBackGroundChange);
+  edtBgAnimateType->OnChange = guarded(&TfmMain::edtBgAnimateTypeChange);
+  connect(edtBgDelay, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtBgDelayChange(); }); });
+}
+
+void TfmMain::LoadImagePagesCaptions() {
+  const auto caption = [](QLabel* l, const char16_t* key) {
+    l->setText(LangText(QStringLiteral("主界面元素/") + QString::fromUtf16(key)));
+    l->adjustSize();
+  };
+  SpeedButton2->SetCaption(LangText(QStringLiteral("主界面元素/打开按钮_图片")));
+  SpeedButton3->SetCaption(LangText(QStringLiteral("主界面元素/打开按钮_动画")));
+  SpeedButton1->SetCaption(LangText(QStringLiteral("主界面元素/打开图片按钮")));
+  Label35->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbQValue->Position()));
+  Label35->adjustSize();
+  Label42->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbQValueGif->Position()));
+  Label42->adjustSize();
+  Label47->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbBackGround->Position()));
+  Label47->adjustSize();
+  caption(Label48, u"背景类型");
+  caption(Label53, u"停留时间");
+  GroupBox12->SetCaption(LangText(QStringLiteral("主界面元素/图片预览")));
+  GroupBox13->SetCaption(LangText(QStringLiteral("主界面元素/动画预览")));
+  GroupBox9->SetCaption(LangText(QStringLiteral("主界面元素/背景预览")));
+  pnPreview->SetCaption(LangText(QStringLiteral("主界面元素/图片预览区")));
+  pnPreviewGif->SetCaption(LangText(QStringLiteral("主界面元素/动画预览区")));
+  pnBackGround->SetCaption(LangText(QStringLiteral("主界面元素/背景预览区")));
+  // The background types, keeping the position across a language switch.
+  const bool loading = IsLoading;
+  IsLoading = true;
+  const int position = edtBgAnimateType->ItemIndex();
+  FillCombosFromConfig({edtBgAnimateType}, QStringLiteral("背景类型"));
+  edtBgAnimateType->SetItemIndex(position < 0 ? 0 : std::min(position, edtBgAnimateType->Count() - 1));
+  IsLoading = loading;
+}
+
+void TfmMain::ShowImageWorkProgress(int Percent) {
+  if (!FWorkShown) FStatusBeforeWork = RzStatusPane1->Caption();
+  FWorkShown = true;
+  RzStatusPane1->SetCaption(LangText(QStringLiteral("主界面元素/正在处理")) + QStringLiteral(" %1%").arg(Percent));
+}
+
+// ---- loading ----
+
+void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
+  const int colorType = GetScreenType(TreeView1->Selected());
+  const auto bars = [&](rz::TRzTrackBar* R, rz::TRzTrackBar* G, rz::TRzTrackBar* B) {
+    SetLevel(R, IntAttr(Area, dockey::Threshold, R->Position()));
+    SetLevel(G, IntAttr(Area, dockey::ThresholdG, G->Position()));
+    SetLevel(B, IntAttr(Area, dockey::ThresholdB, B->Position()));
+    G->setEnabled(colorType > 1);
+    B->setEnabled(colorType == 3);
+  };
+  const auto content = [&]() -> QImage {
+    const IFreeNode node = Area->SelectSingleNode(dockey::Content);
+    return node ? ChildImage(Base64ToGraphic(node->Text())) : QImage();
+  };
+  const QString threshold = LangText(QStringLiteral("主界面元素/阙值")) + u':';
+  if (auto* picture = dynamic_cast<TLEDPicture*>(Element)) {
+    bars(tbQValue, tbQValueGreen, tbQValueBlue);
+    Label35->setText(threshold + QString::number(tbQValue->Position()));
+    Label35->adjustSize();
+    ShowInPanel(imgPreview, pnPreview, content());
+    ShowResult(ImgPic, pnPic, pnPreview, picture->Bitmap());
+  } else if (auto* gifArea = dynamic_cast<TLEDGIFAnimate*>(Element)) {
+    bars(tbQValueGif, tbQValueGifGreen, tbQValueGifBlue);
+    Label42->setText(threshold + QString::number(tbQValueGif->Position()));
+    Label42->adjustSize();
+    ShowInPanel(imgPreviewGif, pnPreviewGif, content());
+    ShowResult(imgShow, pnShow, pnPreviewGif, gifArea->Gif().Empty() ? QImage() : gifArea->Gif().Bitmap());
+  }
+
+  // The background page shows what is stored for the area.
+  const IFreeNode background = Area->SelectSingleNode(dockey::Background);
+  int position = 0;
+  if (background) {
+    const int type = IntAttr(background, dockey::BackKind, -1);
+    if (type == kCustomGifType) {
+      position = edtBgAnimateType->Values().indexOf(kCustomGifValue);
+    } else if (type >= 0) {
+      position = type + 1;
+    }
+    if (position < 0 || position >= edtBgAnimateType->Count()) position = 0;
+    SetLevel(tbBackGround, std::clamp(IntAttr(background, dockey::Threshold, 0), 0, 255));
+    edtBgDelay->SetValue(std::clamp(IntAttr(background, dockey::StaySeconds, 1), 1, 15));
+  }
+  edtBgAnimateType->SetItemIndex(position);
+  edtBgAnimateTypeChange();
+  imgBackGound->clear();
+  const TLEDBackGround& shown = Element->BackGround();
+  if (shown.HasPicture()) {
+    if (shown.IsGifPicture()) {
+      ShowInPanel(imgBackGound, pnBackGround, shown.GifPicture().Empty() ? QImage() : shown.GifPicture().Bitmap());
+      ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowGif().Empty() ? QImage() : shown.ShowGif().Bitmap());
+    } else {
+      ShowInPanel(imgBackGound, pnBackGround, shown.Picture());
+      ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowPic());
+    }
+  } else {
+    ImgBGShow->clear();
+  }
+}
+
+void TfmMain::ApplyStoredBackground(TLEDElement* Element, const IFreeNode& Area) {
+  const IFreeNode background = Area->SelectSingleNode(dockey::Background);
+  if (!Element || !background) return;
+  TLEDBackGround& shown = Element->BackGround();
+  shown.SetBackGroundType(IntAttr(background, dockey::BackKind, -1));
+  shown.SetQValue(IntAttr(background, dockey::Threshold, 0));
+  shown.SetDelay(uint32_t(std::max(0, IntAttr(background, dockey::StaySeconds, 1))));
+  const QString text = background->Text();
+  if (text.isEmpty()) return;
+  try {
+    const TDocPicture picture = Base64ToGraphic(text);
+    if (!picture.IsGif()) return;
+    auto gif = GifFromBytes(picture.Data);
+    if (gif->Empty()) return;
+    // Opened pictures were stored as converted; the design screen shows them as they were shown then.
+    InvertGifLightBackground(*gif);
+    shown.SetPicture(*gif);
+    shown.RefreshBitmap();
+  } catch (const std::exception& e) {
+    // A spoilt background leaves the area without one; the rest of the area still shows.
+    WriteTraceLine(QStringLiteral("ApplyStoredBackground: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// ---- picture ----
+
+void TfmMain::SpeedButton2Click() {
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
+                                   QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png")});
+  if (name.isEmpty()) return;
+  const IFreeNode area = SelectedArea();
+  if (!area || !dynamic_cast<TLEDPicture*>(SelectedAreaElement())) return;
+  QImageReader reader(name);
+  QImage loaded;
+  // An unreadable file fails here, before anything of the area changed.
+  if (!reader.read(&loaded))
+    throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reader.errorString()));
+  ShowInPanel(imgPreview, pnPreview, loaded);
+  const bool isGif = reader.format().compare("gif", Qt::CaseInsensitive) == 0;
+  TDocPicture stored;
+  if (isGif) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) throw Exception(QDir::toNativeSeparators(name) + QStringLiteral(": ") + file.errorString());
+    stored = PictureFromGifBytes(file.readAll());
+  } else {
+    stored = PictureFromBitmap(loaded.convertToFormat(QImage::Format_RGB32));
+  }
+  GraphicToXmlNode(Child(area, dockey::Content), stored);
+  PicToXmlAndShow(loaded);
+}
+
+void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
+  rz::TTreeNode* node = TreeView1->Selected();
+  const IFreeNode area = SelectedArea();
+  auto* element = dynamic_cast<TLEDPicture*>(SelectedAreaElement());
+  if (!area || !element) return;
+  const int red = IntAttr(area, dockey::Threshold, 0), green = IntAttr(area, dockey::ThresholdG, 0),
+            blue = IntAttr(area, dockey::ThresholdB, 0);
+  const IFreeNode showPic = Child(area, dockey::ShowPic);
+  const QImage result = GraphicToPic(AGraphic, red, green, blue, element->ClientWidth(), element->ClientHeight(),
+                                     GetScreenType(node));
+  GraphicToXmlNode(showPic, PictureFromBitmap(result));
+  element->SetBitmap(result);
+  ShowResult(ImgPic, pnPic, pnPreview, element->Bitmap());
+  area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
+  NotifyDesignWindow();
+}
+
+void TfmMain::tbQValueChange() {
+  if (IsLoading) return;
+  rz::TTreeNode* node = TreeView1->Selected();
+  const QString id = NodeGUID(node);
+  if (id.isEmpty()) return;
+  if (tmrPicRGBChange->Enabled() && FPicRGBGUID.compare(id, Qt::CaseInsensitive) != 0) FlushImageThresholds();
+  FPicRGBGUID = id;
+  RestartTimer(*tmrPicRGBChange);
+}
+
+void TfmMain::ApplyPictureThresholds() {
+  tmrPicRGBChange->SetEnabled(false);
+  rz::TTreeNode* node = FindAreaNode(FPicRGBGUID);
+  FPicRGBGUID.clear();
+  ApplyPictureThresholdsFor(node);
+}
+
+void TfmMain::ApplyPictureThresholdsFor(rz::TTreeNode* Node) {
+  Label35->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbQValue->Position()));
+  Label35->adjustSize();
+  if (IsLoading || !Node) return;
+  try {
+    const IFreeNode area = GetElementXML(Node);
+    TfmScreenDesign* design = DesignOf(Node);
+    auto* element = design ? dynamic_cast<TLEDPicture*>(ElementByGUID(design->LEDScreen1, NodeGUID(Node))) : nullptr;
+    if (!area || !element) return;
+    const int colorType = GetScreenType(Node);
+    const int red = tbQValue->Position();
+    area->SetAttribute(dockey::Threshold, QString::number(red));
+    element->SetQValueR(red);
+    if (colorType > 1) {
+      element->SetQValueG(tbQValueGreen->Position());
+      area->SetAttribute(dockey::ThresholdG, QString::number(tbQValueGreen->Position()));
+    }
+    if (colorType == 3) {
+      element->SetQValueB(tbQValueBlue->Position());
+      area->SetAttribute(dockey::ThresholdB, QString::number(tbQValueBlue->Position()));
+    }
+    const IFreeNode content = area->SelectSingleNode(dockey::Content);
+    QImage source = content ? ChildImage(Base64ToGraphic(content->Text())) : QImage();
+    if (source.isNull()) {
+      source = QImage(std::max(1, element->ClientWidth()), std::max(1, element->ClientHeight()), QImage::Format_RGB32);
+      source.fill(Qt::black);
+    }
+    const QImage result = GraphicToPic(source, element->QValueR(), element->QValueG(), element->QValueB(),
+                                       element->ClientWidth(), element->ClientHeight(), colorType);
+    GraphicToXmlNode(Child(area, dockey::ShowPic), PictureFromBitmap(result));
+    element->SetBitmap(result);
+    if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, element->Bitmap());
+    QPointer<TfmScreenDesign> target = design;
+    QMetaObject::invokeMethod(
+        design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+  } catch (const std::exception& e) {
+    // A broken "内容" leaves the previous result on screen.
+    WriteTraceLine(QStringLiteral("ApplyPictureThresholds: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// ---- GIF ----
+
+void TfmMain::SpeedButton3Click() {
+  const QString folder = AppFolders::ResourcePath(QStringLiteral("gif"));
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QDir(folder).exists() ? folder : QString(),
+                                   QStringLiteral("GIF Image (*.gif)|*.gif")});
+  if (name.isEmpty()) return;
+  rz::TTreeNode* node = TreeView1->Selected();
+  const QString id = NodeGUID(node);
+  const IFreeNode area = SelectedArea();
+  auto* element = dynamic_cast<TLEDGIFAnimate*>(SelectedAreaElement());
+  if (id.isEmpty() || !area || !element) return;
+  QImageReader reader(name);
+  QImage first;
+  if (!reader.read(&first))
+    throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reader.errorString()));
+  ShowInPanel(imgPreviewGif, pnPreviewGif, first);
+
+  // The conversion and the reduction run off the main thread on copies; the area is written when
+  // they come back, unless a newer change of the same area came first.
+  TGifReduction reduction;
+  reduction.R = IntAttr(area, dockey::Threshold, 0);
+  reduction.G = IntAttr(area, dockey::ThresholdG, 0);
+  reduction.B = IntAttr(area, dockey::ThresholdB, 0);
+  reduction.Width = element->ClientWidth();
+  reduction.Height = element->ClientHeight();
+  reduction.ColorType = GetScreenType(node);
+  const bool limit = FbGifThumbnail;
+  const auto write = [this, id](const QByteArray& Source, const QByteArray& Shown) {
+    rz::TTreeNode* node = FindAreaNode(id);
+    const IFreeNode area = node ? GetElementXML(node) : IFreeNode();
+    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
+    auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
+    // The area may have gone meanwhile.
+    if (!area || !element) return;
+    GraphicToXmlNode(Child(area, dockey::Content), PictureFromGifBytes(Source));
+    auto result = GifFromBytes(Shown);
+    GraphicToXmlNode(Child(area, dockey::ShowGif), GifPicture(*result));
+    element->SetGif(*result);
+    if (TreeView1->Selected() == node)
+      ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
+    area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
+    QPointer<TfmScreenDesign> target = design;
+    QMetaObject::invokeMethod(
+        design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+  };
+  ShowImageWorkProgress(0);
+  FImageWork->Start(
+      id,
+      [name, limit, reduction, write](const TBackgroundWork::TReport& Report) mutable -> std::function<void()> {
+        // Reading the frames is the first half of the work, reducing them the second.
+        auto converted = LoadImageFramesAsGif(name, limit, [&](int Done, int Total) { Report(Done * 50 / Total); });
+        if (converted->Empty()) throw Exception(QDir::toNativeSeparators(name));
+        reduction.Source = GifBytes(*converted);
+        QByteArray shown = ReduceGif(reduction, [&](int Done, int Total) { Report(50 + Done * 50 / Total); });
+        return [write, source = reduction.Source, shown] { RunGuarded([&] { write(source, shown); }); };
+      },
+      [](const QString& Message) { ShowError(Message); });
+}
+
+void TfmMain::GifToXmlAndShow(gif::TGIFImage& Gif) {
+  rz::TTreeNode* node = TreeView1->Selected();
+  const IFreeNode area = SelectedArea();
+  auto* element = dynamic_cast<TLEDGIFAnimate*>(SelectedAreaElement());
+  if (!area || !element) return;
+  GraphicToXmlNode(Child(area, dockey::Content), GifPicture(Gif));
+  const int red = IntAttr(area, dockey::Threshold, 0), green = IntAttr(area, dockey::ThresholdG, 0),
+            blue = IntAttr(area, dockey::ThresholdB, 0);
+  const IFreeNode showGif = Child(area, dockey::ShowGif);
+  auto result = GraphicToGif(&Gif, red, green, blue, element->ClientWidth(), element->ClientHeight(), GetScreenType(node));
+  GraphicToXmlNode(showGif, GifPicture(*result));
+  element->SetGif(*result);
+  ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
+  area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
+}
+
+void TfmMain::tbQValueGifChange() {
+  if (IsLoading) return;
+  rz::TTreeNode* node = TreeView1->Selected();
+  const QString id = NodeGUID(node);
+  if (id.isEmpty()) return;
+  if (tmrGifRGBChange->Enabled() && FGifRGBGUID.compare(id, Qt::CaseInsensitive) != 0) FlushImageThresholds();
+  FGifRGBGUID = id;
+  RestartTimer(*tmrGifRGBChange);
+  Label42->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbQValueGif->Position()));
+  Label42->adjustSize();
+}
+
+void TfmMain::ApplyGifThresholds() {
+  tmrGifRGBChange->SetEnabled(false);
+  rz::TTreeNode* node = FindAreaNode(FGifRGBGUID);
+  FGifRGBGUID.clear();
+  ApplyGifThresholdsFor(node);
+}
+
+void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
+  if (IsLoading || !Node) return;
+  try {
+    const QString id = NodeGUID(Node);
+    const IFreeNode area = GetElementXML(Node);
+    TfmScreenDesign* design = DesignOf(Node);
+    auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
+    if (!area || !element) return;
+    const int colorType = GetScreenType(Node);
+    const int red = tbQValueGif->Position();
+    area->SetAttribute(dockey::Threshold, QString::number(red));
+    element->SetQValueR(red);
+    if (colorType > 1) {
+      element->SetQValueG(tbQValueGifGreen->Position());
+      area->SetAttribute(dockey::ThresholdG, QString::number(tbQValueGifGreen->Position()));
+    }
+    if (colorType == 3) {
+      element->SetQValueB(tbQValueGifBlue->Position());
+      area->SetAttribute(dockey::ThresholdB, QString::number(tbQValueGifBlue->Position()));
+    }
+    const IFreeNode content = area->SelectSingleNode(dockey::Content);
+    const TDocPicture source = content ? Base64ToGraphic(content->Text()) : TDocPicture();
+    TGifReduction reduction;
+    if (source.IsGif()) reduction.Source = source.Data;
+    reduction.R = element->QValueR();
+    reduction.G = element->QValueG();
+    reduction.B = element->QValueB();
+    reduction.Width = element->ClientWidth();
+    reduction.Height = element->ClientHeight();
+    reduction.ColorType = colorType;
+    const auto write = [this, id](const QByteArray& Shown) {
+      rz::TTreeNode* node = FindAreaNode(id);
+      const IFreeNode area = node ? GetElementXML(node) : IFreeNode();
+      TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
+      auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
+      // The area may have gone meanwhile.
+      if (!area || !element) return;
+      auto result = GifFromBytes(Shown);
+      GraphicToXmlNode(Child(area, dockey::ShowGif), GifPicture(*result));
+      element->SetGif(*result);
+      if (TreeView1->Selected() == node)
+        ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
+      area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
+      QPointer<TfmScreenDesign> target = design;
+      QMetaObject::invokeMethod(
+          design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+    };
+    if (reduction.Source.isEmpty()) {
+      write(QByteArray());
+      return;
+    }
+    ShowImageWorkProgress(0);
+    FImageWork->Start(
+        id,
+        [reduction, write](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+          QByteArray shown = ReduceGif(reduction, [&](int Done, int Total) { Report(Done * 100 / Total); });
+          return [write, shown] { RunGuarded([&] { write(shown); }); };
+        },
+        [](const QString& Message) { WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + Message); });
+  } catch (const std::exception& e) {
+    WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void TfmMain::FlushImageThresholds() {
+  if (tmrPicRGBChange && tmrPicRGBChange->Enabled()) ApplyPictureThresholds();
+  if (tmrGifRGBChange && tmrGifRGBChange->Enabled()) ApplyGifThresholds();
+}
+
+void TfmMain::ShowPictureResult(const QImage& Result) { ShowResult(ImgPic, pnPic, pnPreview, Result); }
+
+void TfmMain::ShowGifResult(gif::TGIFImage& Result) {
+  ShowResult(imgShow, pnShow, pnPreviewGif, Result.Empty() ? QImage() : Result.Bitmap());
+}
+
+void TfmMain::pnPreviewResize() { pnPic->move(pnPic->x(), pnPreview->height() - pnPic->height()); }
+void TfmMain::pnPreviewGifResize() { pnShow->move(pnShow->x(), pnPreviewGif->height() - pnShow->height()); }
+
+// ---- background ----
+
+void TfmMain::edtBgAnimateTypeChange() {
+  imgBackGound->clear();
+  const int position = edtBgAnimateType->ItemIndex();
+  const bool custom = position >= 0 && edtBgAnimateType->GetItemValue(position) == kCustomGifValue;
+  if (!IsLoading) {
+    if (const IFreeNode area = SelectedArea()) {
+      const IFreeNode background = Child(area, dockey::Background);
+      background->SetAttribute(dockey::BackKind, custom ? QString::number(kCustomGifType) : QString::number(position - 1));
+      // A chosen picture is dropped whenever the type changes.
+      background->SetText(QString());
+      if (TLEDElement* element = SelectedAreaElement()) {
+        element->BackGround().SetBackGroundType(custom ? kCustomGifType : position - 1);
+        element->BackGround().ClearPicture();
+        element->BackGround().RefreshBitmap();
+      }
+      ImgBGShow->clear();
+    }
+  }
+  const bool typed = position > 0;
+  edtBgDelay->setEnabled(typed);
+  Label53->setEnabled(typed);
+  Label47->setEnabled(typed);
+  const bool group = typed && custom;
+  GroupBox9->setEnabled(group);
+  SpeedButton1->setEnabled(group);
+  const TColor color = group ? clWindow : kDisabledGroupColor;
+  GroupBox9->SetColor(color);
+  pnBackGround->SetColor(color);
+  tbBackGround->SetColor(color);
+}
+
+void TfmMain::SpeedButton1Click() {
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
+                                   QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png")});
+  if (name.isEmpty()) return;
+  const IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  QImageReader reader(name);
+  QImage first;
+  if (!reader.read(&first))
+    throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reader.errorString()));
+  ShowInPanel(imgBackGound, pnBackGround, first);
+  auto gif = LoadImageFramesAsGif(name, FbGifThumbnail);
+  if (gif->Empty()) throw Exception(QDir::toNativeSeparators(name));
+  if (reader.format().compare("gif", Qt::CaseInsensitive) == 0) {
+    gif::TGIFImage original;
+    original.LoadFromFile(name);
+    gif->SetAnimationSpeed(original.AnimationSpeed());
+  }
+  GraphicToXmlNode(Child(area, dockey::Background), GifPicture(*gif));
+  InvertGifLightBackground(*gif);
+  TLEDBackGround& shown = element->BackGround();
+  shown.SetPicture(*gif);
+  shown.RefreshBitmap();
+  ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowGif().Empty() ? QImage() : shown.ShowGif().Bitmap());
+}
+
+void TfmMain::tbBackGroundChange() {
+  Label47->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbBackGround->Position()));
+  Label47->adjustSize();
+  if (IsLoading) return;
+  const IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  const int position = tbBackGround->Position();
+  Child(area, dockey::Background)->SetAttribute(dockey::Threshold, QString::number(position));
+  TLEDBackGround& shown = element->BackGround();
+  shown.SetQValue(position);
+  shown.RefreshBitmap();
+  if (!shown.HasPicture()) return;
+  if (shown.IsGifPicture()) {
+    auto reduced = ThresholdGif(shown.GifPicture(), position, 255, 255);
+    ShowResult(ImgBGShow, pnBGShow, pnBackGround, reduced->Empty() ? QImage() : reduced->Bitmap());
+  } else {
+    QImage copy = shown.Picture().copy();
+    ThresholdBitmap(copy, position, 255, 255, 1);
+    ShowResult(ImgBGShow, pnBGShow, pnBackGround, copy);
+  }
+}
+
+void TfmMain::edtBgDelayChange() {
+  if (IsLoading) return;
+  const IFreeNode area = SelectedArea();
+  TLEDElement* element = SelectedAreaElement();
+  if (!area || !element) return;
+  Child(area, dockey::Background)->SetAttribute(dockey::StaySeconds, edtBgDelay->Text());
+  bool ok = false;
+  const int delay = edtBgDelay->Text().trimmed().toInt(&ok);
+  element->BackGround().SetDelay(uint32_t(ok && delay > 0 ? delay : 0));
+}
+
+}  // namespace tavrino

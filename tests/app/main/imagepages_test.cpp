@@ -1,0 +1,438 @@
+// The picture, GIF and background pages on the real main window: opening files through the file
+// chooser, the threshold bars' single reduction after they stop, moving and sizing, the conversion of
+// animated files off the main thread, and the background of an area.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QTest>
+#include <QThreadPool>
+
+#include "app/base/backgroundwork.h"
+#include "controls/composite/statuspane.h"
+#include "controls/composite/toolbarbutton.h"
+#include "controls/composite/trackbar.h"
+#include "controls/composite/treenode.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/spinedit.h"
+#include "gif/gifimage.h"
+#include "ledscreen/areas/ledpicture.h"
+#include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/base/imageframes.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/background.h"
+#include "ledscreen/screen/ledelement.h"
+#include "mainwindowfixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/timer.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+// A picture with light and dark parts in every channel, so that each threshold matters.
+QImage Artwork(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x + y) * 255 / (w + h)));
+  QPainter p(&image);
+  p.setBrush(Qt::red);
+  p.drawEllipse(QRect(w / 4, h / 4, w / 2, h / 2));
+  return image;
+}
+
+// An animated GIF file of frames whose picture moves from frame to frame.
+QString AnimatedFile(const QString& path, int w, int h, int frames) {
+  gif::TGIFImage gif;
+  for (int i = 0; i < frames; ++i) {
+    QImage frame(w, h, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter p(&frame);
+    p.fillRect(QRect(i * w / frames, h / 4, w / 4, h / 2), QColor(255, i * 2 % 256, 128));
+    p.end();
+    AddGifFrame(gif, frame, false, 10);
+  }
+  gif.SaveToFile(path);
+  return path;
+}
+
+QByteArray Bytes(gif::TGIFImage& gif) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  gif.SaveToStream(buffer);
+  return buffer.data();
+}
+
+class ImagePages : public OwnDataFolderFixture {
+ protected:
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    OwnDataFolderFixture::SetUp();
+    SetTickSource([this] { return now; });
+    NextFiles().clear();
+    FileRequests().clear();
+    // Long work is held until the test lets it run.
+    window->FImageWork->Runner = [this](std::function<void()> job) { held.push_back(std::move(job)); };
+    MakeScreen(1);
+  }
+  void TearDown() override {
+    NextFiles().clear();
+    SetTickSource({});
+    OwnDataFolderFixture::TearDown();
+    TTimer::UseManualClock(false);
+  }
+
+  // A new 128 x 32 screen of the colour type (0 single, 1 dual, 2 three colours) with one program.
+  void MakeScreen(int colorIndex) {
+    window->EditNewScreen = [colorIndex](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("图片屏");
+      p.ScreenWidth = 128;
+      p.ScreenHeight = 32;
+      p.ScreenColorIndex = colorIndex;
+      return true;
+    };
+    window->N1->trigger();
+    screen = Tree().Selected();
+    window->rztbProgramClick();
+    program = Tree().Selected();
+    Messages().clear();
+  }
+  rz::TTreeNode* Add(rz::TRzToolButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    return Tree().Selected();
+  }
+  TLEDScreen* LED() { return Design(screen)->LEDScreen1; }
+  template <class T = TLEDElement>
+  T* ElementOf(rz::TTreeNode* node) {
+    for (int i = 0; i < LED()->ElementCount(); ++i)
+      if (LED()->Element(i)->GUID() == GUID(node)) return dynamic_cast<T*>(LED()->Element(i));
+    return nullptr;
+  }
+  IFreeNode Area(rz::TTreeNode* node) { return window->GetElementXML(node); }
+  QString ChildText(rz::TTreeNode* node, const QString& child) {
+    const IFreeNode c = Area(node)->SelectSingleNode(child);
+    return c ? c->Text() : QStringLiteral("<missing>");
+  }
+  // Runs the held jobs (newest first when asked) and hands their results back.
+  void Finish(bool newestFirst = false) {
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(held);
+    if (newestFirst) std::reverse(jobs.begin(), jobs.end());
+    for (auto& job : jobs) job();
+    QCoreApplication::processEvents();
+  }
+  QString Temp(const QString& name) { return FolderName + u'/' + name; }
+  QString JpegFile() {
+    const QString file = Temp(QStringLiteral("art.jpg"));
+    Artwork(80, 40).save(file, "JPG", 95);
+    return file;
+  }
+  // Chooses an entry as the user does.
+  void Pick(rz::TRzComboBox* combo, int index) {
+    combo->SetItemIndex(index);
+    combo->OnChange(combo);
+  }
+  int Stored(rz::TTreeNode* node, const QString& key) { return Area(node)->GetAttribute(key).toInt(); }
+  void Step(rz::TRzTrackBar* bar, int position) {
+    bar->SetPosition(position);
+    now += 50;
+    TTimer::Advance(50);
+  }
+
+  uint32_t now = 1000;
+  rz::TTreeNode *screen = nullptr, *program = nullptr;
+  std::vector<std::function<void()>> held;
+};
+
+TEST_F(ImagePages, AJpegIsKeptAsABitmapAndReducedIntoTheArea) {
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  auto* element = ElementOf<TLEDPicture>(node);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbPictureEdit);
+  const QString jpeg = JpegFile();
+  NextFiles() = {jpeg};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  ASSERT_EQ(FileRequests().size(), 1u);
+  EXPECT_EQ(FileRequests().front().Kind, TFileDialogKind::fdOpen);
+
+  const TDocPicture content = Base64ToGraphic(ChildText(node, dockey::Content));
+  EXPECT_EQ(content.Kind, TDocPicture::pkBitmap);
+  QImage loaded;
+  ASSERT_TRUE(QImageReader(jpeg).read(&loaded));
+  EXPECT_EQ(content.Bitmap.convertToFormat(QImage::Format_RGB32), loaded.convertToFormat(QImage::Format_RGB32));
+  const QImage expected = window->GraphicToPic(loaded, Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
+                                               Stored(node, dockey::ThresholdB), element->ClientWidth(),
+                                               element->ClientHeight(), 2);
+  const TDocPicture shown = Base64ToGraphic(ChildText(node, dockey::ShowPic));
+  EXPECT_EQ(shown.Bitmap.convertToFormat(QImage::Format_RGB32), expected);
+  EXPECT_EQ(element->Bitmap(), expected);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::MaxSize), QString::number(element->GetElementSize()));
+  SaveWindow(QStringLiteral("picturepage.png"));
+
+  // Cancelled: nothing changes.
+  const QString before = ChildText(node, dockey::Content);
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  EXPECT_EQ(ChildText(node, dockey::Content), before);
+}
+
+TEST_F(ImagePages, AnUnreadablePictureIsReportedAndLeavesTheAreaAsItWas) {
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  const QString bad = Temp(QStringLiteral("broken.jpg"));
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a picture at all");
+  f.close();
+  const auto attrs = Area(node)->GetAttributeCount();
+  const QString show = ChildText(node, dockey::ShowPic), content = ChildText(node, dockey::Content);
+  NextFiles() = {bad};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(Errors().front().Text.contains(QStringLiteral("broken.jpg")));
+  EXPECT_EQ(ChildText(node, dockey::Content), content);
+  EXPECT_EQ(ChildText(node, dockey::ShowPic), show);
+  EXPECT_EQ(Area(node)->GetAttributeCount(), attrs);
+}
+
+TEST_F(ImagePages, ThresholdStepsReduceOnceAfterTheBarsStopAndForTheirOwnArea) {
+  rz::TTreeNode* first = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  rz::TTreeNode* second = Add(window->rztbGraphic);
+  Click(first);
+  const QString shown = ChildText(first, dockey::ShowPic);
+  const QString red = Area(first)->GetAttribute(dockey::Threshold);
+  const QString secondRed = Area(second)->GetAttribute(dockey::Threshold);
+  const QString secondGreen = Area(second)->GetAttribute(dockey::ThresholdG);
+
+  // Three steps within 200 ms: nothing until 200 ms after the last, then once.
+  Step(window->tbQValue, 120);
+  Step(window->tbQValue, 90);
+  Step(window->tbQValue, 60);
+  TTimer::Advance(149);
+  EXPECT_EQ(Area(first)->GetAttribute(dockey::Threshold), red);
+  EXPECT_EQ(ChildText(first, dockey::ShowPic), shown);
+  TTimer::Advance(1);
+  EXPECT_EQ(Area(first)->GetAttribute(dockey::Threshold), QStringLiteral("60"));
+  EXPECT_NE(ChildText(first, dockey::ShowPic), shown);
+  EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
+  EXPECT_EQ(ElementOf<TLEDPicture>(first)->QValueR(), 60);
+  EXPECT_EQ(window->Label35->text(), QStringLiteral("阙值:60"));
+
+  // A change still pending when another area is selected goes into its own area at once.
+  window->tbQValueGreen->SetPosition(100);
+  Click(second);
+  EXPECT_EQ(Area(first)->GetAttribute(dockey::ThresholdG), QStringLiteral("100"));
+  EXPECT_EQ(Area(second)->GetAttribute(dockey::ThresholdG), secondGreen);
+  EXPECT_EQ(window->tbQValueGreen->Position(), secondGreen.toInt());  // the second area's own value
+  TTimer::Advance(1000);
+  EXPECT_EQ(Area(second)->GetAttribute(dockey::ThresholdG), secondGreen);
+  EXPECT_EQ(Area(second)->GetAttribute(dockey::Threshold), secondRed);
+}
+
+TEST_F(ImagePages, OnASingleColourScreenGreenAndBlueChangeNothing) {
+  MakeScreen(0);
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  ASSERT_EQ(window->GetScreenType(node), 1);
+  const QString green = Area(node)->GetAttribute(dockey::ThresholdG), blue = Area(node)->GetAttribute(dockey::ThresholdB);
+  EXPECT_FALSE(window->tbQValueGreen->isEnabled());
+  EXPECT_FALSE(window->tbQValueBlue->isEnabled());
+  window->tbQValueGreen->SetPosition(10);
+  window->tbQValueBlue->SetPosition(20);
+  TTimer::Advance(200);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::ThresholdG), green);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::ThresholdB), blue);
+  EXPECT_EQ(ElementOf<TLEDPicture>(node)->QValueG(), green.toInt());
+}
+
+TEST_F(ImagePages, MovingKeepsTheReducedPictureAndSizingReducesItOnce) {
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  auto* element = ElementOf<TLEDPicture>(node);
+  const QString shown = ChildText(node, dockey::ShowPic);
+  Click(node);
+  // Moving, by the keys and by the mouse.
+  Tree().setFocus();
+  QTest::keyClick(&Tree(), Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(Area(node)->GetAttribute(dockey::Left), QStringLiteral("4"));
+  const int n = LED()->Size();
+  const auto pixel = [n](int x, int y) { return QPoint(n * x + 1 + n / 2, n * y + 1 + n / 2); };
+  QTest::mousePress(LED(), Qt::LeftButton, {}, pixel(20, 8));
+  now += 150;
+  QTest::mouseMove(LED(), pixel(40, 12));
+  QTest::mouseRelease(LED(), Qt::LeftButton, {}, pixel(40, 12));
+  ASSERT_NE(Area(node)->GetAttribute(dockey::Left), QStringLiteral("4"));
+  EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
+  TTimer::Advance(1000);
+  EXPECT_EQ(ChildText(node, dockey::ShowPic), shown);
+
+  // Sizing: reduced once, 200 ms after the last change, at the new size.
+  Tree().setFocus();
+  QTest::keyClick(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
+  now += 50;
+  TTimer::Advance(50);
+  QTest::keyClick(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_TRUE(window->tmrPicRGBChange->Enabled());
+  TTimer::Advance(199);
+  EXPECT_EQ(ChildText(node, dockey::ShowPic), shown);
+  TTimer::Advance(1);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowPic)).Bitmap.width(), element->ClientWidth());
+  EXPECT_EQ(element->ClientWidth(), 72);
+  EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
+}
+
+TEST_F(ImagePages, AGifAreaWithoutContentGetsAnEmptyResult) {
+  rz::TTreeNode* node = Add(window->rztbGif);
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbGifEdit);
+  EXPECT_EQ(window->tbQValueGif->Max(), 255);
+  window->tbQValueGif->SetPosition(40);
+  EXPECT_EQ(window->Label42->text(), QStringLiteral("阙值:40"));
+  TTimer::Advance(200);
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QStringLiteral("40"));
+  EXPECT_EQ(ChildText(node, dockey::ShowGif), QString());
+  EXPECT_TRUE(ElementOf<TLEDGIFAnimate>(node)->Gif().Empty());
+}
+
+TEST_F(ImagePages, OpeningAnAnimationConvertsOffTheMainThreadWithProgressAndTheSynchronousResult) {
+  rz::TTreeNode* text = Add(window->rztbText);
+  rz::TTreeNode* node = Add(window->rztbGif);
+  const QString file = AnimatedFile(Temp(QStringLiteral("walk.gif")), 320, 240, 100);
+  std::vector<int> progress;
+  const auto shownProgress = window->FImageWork->OnProgress;
+  window->FImageWork->OnProgress = [&](int percent) {
+    progress.push_back(percent);
+    shownProgress(percent);
+  };
+  const QString status = window->RzStatusPane1->Caption();
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  ASSERT_EQ(FileRequests().back().Filter, QStringLiteral("GIF Image (*.gif)|*.gif"));
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(window->RzStatusPane1->Caption(), QStringLiteral("正在处理 0%"));
+  EXPECT_EQ(ChildText(node, dockey::Content), QString());
+
+  // The window answers while the work runs.
+  Click(text);
+  EXPECT_EQ(Tree().Selected(), text);
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbTextEdit);
+
+  Finish();
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(window->RzStatusPane1->Caption(), status);
+
+  // Byte for byte what the conversion and the reduction give when called directly.
+  auto converted = LoadImageFramesAsGif(file, true);
+  ASSERT_EQ(converted->Images().Count(), 34);
+  const TDocPicture content = Base64ToGraphic(ChildText(node, dockey::Content));
+  ASSERT_TRUE(content.IsGif());
+  EXPECT_EQ(content.Data, Bytes(*converted));
+  auto* element = ElementOf<TLEDGIFAnimate>(node);
+  auto expected = window->GraphicToGif(converted.get(), Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
+                                       Stored(node, dockey::ThresholdB), element->ClientWidth(), element->ClientHeight(), 2);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowGif)).Data, Bytes(*expected));
+  EXPECT_EQ(element->Gif().Images().Count(), 34);
+
+  Click(node);
+  SaveWindow(QStringLiteral("gifpage.png"));
+
+  // Reducing again: a newer change supersedes one still running.
+  window->tbQValueGif->SetPosition(100);
+  TTimer::Advance(200);
+  window->tbQValueGif->SetPosition(30);
+  TTimer::Advance(200);
+  ASSERT_EQ(held.size(), 2u);
+  Finish(/*newestFirst=*/false);
+  auto newest = window->GraphicToGif(converted.get(), 30, Stored(node, dockey::ThresholdG), Stored(node, dockey::ThresholdB),
+                                     element->ClientWidth(), element->ClientHeight(), 2);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowGif)).Data, Bytes(*newest));
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QStringLiteral("30"));
+}
+
+TEST_F(ImagePages, AReductionOnAWorkerThreadEndsAsTheSynchronousOne) {
+  window->FImageWork->Runner = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+  rz::TTreeNode* node = Add(window->rztbGif);
+  const QString file = AnimatedFile(Temp(QStringLiteral("small.gif")), 64, 32, 12);
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->FImageWork->Running() == 0; }, 60000));
+  auto converted = LoadImageFramesAsGif(file, true);
+  auto* element = ElementOf<TLEDGIFAnimate>(node);
+  auto expected = window->GraphicToGif(converted.get(), Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
+                                       Stored(node, dockey::ThresholdB), element->ClientWidth(), element->ClientHeight(), 2);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowGif)).Data, Bytes(*expected));
+}
+
+TEST_F(ImagePages, TheBackgroundPageStoresTypeThresholdDelayAndAPictureThatTheDesignScreenPlays) {
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  rz::TTreeNode* node = Add(window->rztbSubtitle);
+  window->PageControl4->SetActivePage(window->TabSheet2);
+  const IFreeNode background = Area(node)->SelectSingleNode(dockey::Background);
+  ASSERT_TRUE(background);
+  EXPECT_EQ(window->edtBgAnimateType->ItemIndex(), 0);
+  EXPECT_FALSE(window->GroupBox9->isEnabled());
+  EXPECT_EQ(window->GroupBox9->Color(), TColor(10789024));
+  EXPECT_FALSE(window->edtBgDelay->isEnabled());
+
+  const int custom = window->edtBgAnimateType->findText(QStringLiteral("自定义GIF"));
+  ASSERT_GT(custom, 0);
+  Pick(window->edtBgAnimateType, custom);
+  EXPECT_EQ(background->GetAttribute(dockey::BackKind), QStringLiteral("3"));
+  EXPECT_TRUE(window->GroupBox9->isEnabled());
+  EXPECT_TRUE(window->SpeedButton1->isEnabled());
+  EXPECT_EQ(window->GroupBox9->Color(), clWindow);
+
+  const QString file = AnimatedFile(Temp(QStringLiteral("back.gif")), 40, 20, 6);
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  ASSERT_TRUE(Base64ToGraphic(background->Text()).IsGif());
+  TLEDElement* element = ElementOf(node);
+  ASSERT_TRUE(element->BackGround().HasPicture());
+  EXPECT_TRUE(element->BackGround().IsGifPicture());
+  EXPECT_EQ(element->BackGround().GifPicture().Images().Count(), 6);
+
+  window->tbBackGround->SetPosition(90);
+  EXPECT_EQ(background->GetAttribute(dockey::Threshold), QStringLiteral("90"));
+  EXPECT_EQ(element->BackGround().QValue(), 90);
+  EXPECT_EQ(window->Label47->text(), QStringLiteral("阙值:90"));
+  window->edtBgDelay->SetValue(7);
+  EXPECT_EQ(background->GetAttribute(dockey::StaySeconds), QStringLiteral("7"));
+  SaveWindow(QStringLiteral("backgroundpage.png"));
+
+  // Saved and opened again, the design screen plays the stored background.
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  const QString copy = Temp(QStringLiteral("again.led"));
+  QFile::remove(copy);
+  ASSERT_TRUE(QFile::copy(window->ScreenDataOf(screen)->FileName(), copy));
+  OpenThroughMenu(copy);
+  rz::TTreeNode* reopened = TopNode(Tree().topLevelItemCount() - 1);
+  ASSERT_NE(reopened, screen);
+  Click(reopened->Item(0)->Item(0));
+  TLEDScreen* led = Design(reopened)->LEDScreen1;
+  ASSERT_EQ(led->ElementCount(), 1);
+  EXPECT_TRUE(led->Element(0)->BackGround().HasPicture());
+  EXPECT_EQ(led->Element(0)->BackGround().QValue(), 90);
+  EXPECT_EQ(window->edtBgAnimateType->ItemIndex(), custom);
+  EXPECT_EQ(window->tbBackGround->Position(), 90);
+  EXPECT_EQ(window->edtBgDelay->GetIntValue(), 7);
+
+  // Any change of type drops the picture.
+  Pick(window->edtBgAnimateType, 0);
+  const IFreeNode again = Area(reopened->Item(0)->Item(0))->SelectSingleNode(dockey::Background);
+  EXPECT_EQ(again->GetAttribute(dockey::BackKind), QStringLiteral("-1"));
+  EXPECT_EQ(again->Text(), QString());
+  EXPECT_FALSE(led->Element(0)->BackGround().HasPicture());
+  EXPECT_FALSE(window->GroupBox9->isEnabled());
+}
+
+}  // namespace
