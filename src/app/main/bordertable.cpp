@@ -116,4 +116,20 @@ bool ReplaceCustomBorderRow(const QString& AText, int AIndex) {
   return true;
 }
 
+void RewriteCustomBorderSection(const QStringList& APatterns) {
+  TParamLines f;
+  f.Load();
+  // Every entry of the section goes, from the back so that the line numbers stay valid.
+  for (auto it = f.Entries.rbegin(); it != f.Entries.rend(); ++it) f.Lines.erase(f.Lines.begin() + *it);
+  if (f.Header < 0) {
+    f.Lines.push_back(QByteArray("[") + kCustomBorderSection + ']');
+    f.Header = qsizetype(f.Lines.size()) - 1;
+  }
+  qsizetype at = f.Header + 1;
+  for (int i = 0; i < APatterns.size(); ++i, ++at)
+    f.Lines.insert(f.Lines.begin() + at, QByteArray::number(i + 1) + '=' + APatterns[i].toLatin1());
+  if (at == qsizetype(f.Lines.size())) f.FinalEol = true;
+  f.Save();
+}
+
 }  // namespace tavrino

@@ -4,6 +4,7 @@
 // the section's entry i (item 0 is "no border").
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace tavrino {
 
@@ -17,5 +18,7 @@ bool AddCustomBorderRow(const QString& AText);
 // Replaces the pattern of entry AIndex (from 1), keeping its key; false for an index outside the
 // table, and nothing is written.
 bool ReplaceCustomBorderRow(const QString& AText, int AIndex);
+// The section's entries become the patterns, keys 1 .. n in their order; the rest of the file stays.
+void RewriteCustomBorderSection(const QStringList& APatterns);
 
 }  // namespace tavrino

@@ -128,6 +128,7 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   InitCardCommands();
   InitAreaEditing();
   InitProgramPage();
+  InitBorderLists();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);
   RzSizePanel1->installEventFilter(this);

@@ -95,6 +95,7 @@ class TCanvas;
 class TRichEditHost;
 class TFontPanel;
 class TBackgroundWork;
+class TfmCustomBorderForm;
 enum class TAreaKind;
 
 // An item of the language menu: the language file it loads.
@@ -529,6 +530,24 @@ class TfmMain : public QMainWindow {
   rz::TRzComboBox* edtBgAnimateType;
   rz::TRzSpinEdit* edtBgDelay;
 
+  // ---- custom border lists of the area and program pages ----
+  void InitBorderLists();
+  // Both lists are drawn as their patterns; no border is written in red.
+  void lstCustomBorderDrawItem(rz::TRzComboBox* List, TCanvas& Canvas, int Index, const QRect& Rect, uint16_t State);
+  void lstCustomBorder1Change();
+  void lstCustomBorderChange();
+  // The pattern editor on the list's entry (8 by 8 dots): replaced in the table, or added to it.
+  void EditCustomBorder(rz::TRzComboBox* List);
+  // The edited list's entries, duplicates removed, become the table; the other list is read again.
+  void SaveCustomBorderList(rz::TRzComboBox* Edited, rz::TRzComboBox* Other);
+  void lstCustomBorder1KeyDown();
+  void lstCustomBorderKeyDown();
+  void SpeedButton5Click();
+  void SpeedButton4Click();
+  // Both lists read the table again, each keeping the entry it showed.
+  void ReloadBorderLists();
+  QPointer<TfmCustomBorderForm> fmCustomBorder;
+
   // ---- program page ----
   // "1" and, for Monday to Sunday, "1" when its box is checked, else "0".
   QString GetWeekString() const;
@@ -707,6 +726,7 @@ class TfmMain : public QMainWindow {
   TLEDElement* SelectedAreaElement() const;
   IFreeNode SelectedArea() const;
   void BuildImagePages();
+  void DeleteBorderEntry(rz::TRzComboBox* Edited, rz::TRzComboBox* Other);
   void LoadImagePagesCaptions();
   void LoadImagePage(const IFreeNode& Area, TLEDElement* Element);
   void ApplyPictureThresholdsFor(rz::TTreeNode* Node);

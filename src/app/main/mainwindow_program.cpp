@@ -311,7 +311,11 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
     const int borderStyle = IntKey(program, dockey::BorderStyle);
     if (borderStyle == lbsUserCustom) {
       const QString pattern = program->GetAttribute(dockey::BorderCustom);
-      if (lstCustomBorder->findText(pattern) < 0) lstCustomBorder->AddItemValue(pattern, QString::number(lstCustomBorder->count()));
+      // A pattern the table lacks joins it, and both lists show it.
+      if (lstCustomBorder->findText(pattern) < 0) {
+        AddCustomBorderRow(pattern);
+        ReloadBorderLists();
+      }
       lstCustomBorder->SetItemIndex(lstCustomBorder->findText(pattern));
       SpeedButton4->setEnabled(true);
     } else if (borderStyle == lbsNone) {

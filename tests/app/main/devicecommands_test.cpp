@@ -20,6 +20,7 @@
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
+#include "controls/widgets/groupbox.h"
 #include "controls/widgets/memo.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinedit.h"
