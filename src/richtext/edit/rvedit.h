@@ -254,6 +254,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // Clipboard paste: RVF, RTF, URL, Unicode or 8-bit text, picture files, a bitmap, in that order.
   std::function<void(TCustomDaruZadeEdit* sender, bool& doDefault)> OnPaste;
   virtual void Paste();
+  // Copies the selection in the default formats, then deletes it, if the change gate allows.
+  void CutDef();
   virtual bool CanPaste();
   bool CanPasteRVF();
   bool CanPasteRTF();

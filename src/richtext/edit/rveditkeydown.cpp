@@ -229,8 +229,12 @@ void TCustomDaruZadeEdit::PostPaste() {
 }
 
 // The clipboard commands answer these.
-void TCustomDaruZadeEdit::WMCut() {}
-void TCustomDaruZadeEdit::WMPaste() {}
+void TCustomDaruZadeEdit::WMCut() { CutDef(); }
+void TCustomDaruZadeEdit::WMPaste() { Paste(); }
+
+void TCustomDaruZadeEdit::CutDef() {
+  if (BeforeChange(false) && CopyDef()) DeleteSelection();
+}
 
 void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
   Guarded([&] {

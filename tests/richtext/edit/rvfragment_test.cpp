@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include "rvedithost.h"
@@ -261,6 +262,28 @@ TEST(EditorPaste, HTMLSourceGivesTheBasePath) {
   EXPECT_EQ(ed.GetHTMLClipboardBasePath(), QStringLiteral("\\home\\u\\"));
   SetClipboard({}, QStringLiteral("x"));
   EXPECT_EQ(ed.GetHTMLClipboardBasePath(), QString());
+}
+
+TEST(EditorPaste, CutAndPasteKeysGoThroughTheClipboard) {
+  TPasteEditor ed;
+  ed.Select(0, 2, 0, 4);
+  QTest::keyClick(&ed, Qt::Key_X, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  // The style is 8-bit: the text goes as 8-bit text.
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(RVAnsiTextMimeType)), QByteArray("bc"));
+  EXPECT_TRUE(ed.Dump().contains(QStringLiteral("adef")));
+  ed.Caret(0, 5);
+  QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ed.Dump().contains(QStringLiteral("adefbc")));
+  // Read-only: the cut neither copies nor deletes.
+  SetClipboard({}, QStringLiteral("kept"));
+  ed.Select(0, 1, 0, 3);
+  ed.SetReadOnly(true);
+  QTest::keyClick(&ed, Qt::Key_X, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+  EXPECT_TRUE(ed.Dump().contains(QStringLiteral("adefbc")));
 }
 
 }  // namespace fragments
