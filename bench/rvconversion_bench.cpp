@@ -1,5 +1,5 @@
-// Text style conversion on the 1 MB document of the layout benchmarks (10,000 paragraphs, fixed-metric
-// fake interface): the whole document made bold, and that undone.
+// Editing the 1 MB document of the layout benchmarks (10,000 paragraphs, fixed-metric fake interface): the
+// whole document made bold, and that undone; 1 MB of pasted text inserted mid-document, undone and redone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -66,8 +66,47 @@ void BM_EditorUndoBoldWholeDocument(benchmark::State& state) {
   state.counters["items"] = setup.Editor->ItemCount();
 }
 
+// About 1 MB of lines, as a text paste brings them.
+QString PastedText() {
+  QString text;
+  while (text.size() < (1 << 19)) text += QStringLiteral("The quick brown fox \u663e\u793a\u5c4f jumps over it.\r\n");
+  return text;
+}
+
+void CaretAtParagraph5000(TDaruZadeEdit& ed) {
+  TRVEditRVData& data = ed.EditData();
+  const int itemNo = data.ItemCount() / 2;
+  data.SetSelectionBounds(itemNo, data.GetOffsBeforeItem(itemNo), itemNo, data.GetOffsBeforeItem(itemNo));
+}
+
+void BM_EditorInsertText1MB(benchmark::State& state) {
+  TBoldSetup setup;
+  const QString text = PastedText();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CaretAtParagraph5000(*setup.Editor);
+    state.ResumeTiming();
+    setup.Editor->InsertText(text);
+    state.PauseTiming();
+    setup.Editor->Undo();
+    state.ResumeTiming();
+  }
+}
+
+void BM_EditorUndoRedoInsertText1MB(benchmark::State& state) {
+  TBoldSetup setup;
+  CaretAtParagraph5000(*setup.Editor);
+  setup.Editor->InsertText(PastedText());
+  for (auto _ : state) {
+    setup.Editor->Undo();
+    setup.Editor->Redo();
+  }
+}
+
 BENCHMARK(BM_EditorBoldWholeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorUndoBoldWholeDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorInsertText1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoRedoInsertText1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

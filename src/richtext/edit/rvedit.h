@@ -203,6 +203,19 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   bool InsertStringTag(const QString& s, const TRVTag& tag) { return InsertStringWTag(s, tag); }
   bool InsertStringATag(const TRVAnsiString& s, const TRVTag& tag);
 
+  // Text that may span paragraphs; CaretBefore leaves the caret before it.
+  void InsertTextA(const TRVAnsiString& text, bool caretBefore = false);
+  void InsertTextW(const QString& text, bool caretBefore = false);
+  void InsertText(const QString& text, bool caretBefore = false) { InsertTextW(text, caretBefore); }
+  // Raw UTF-16 bytes; acts on this control even when a cell is being edited (its callers forwarded already).
+  void InsertRawUnicodeText(const TRVRawByteString& text);
+  // Text files: False only when reading failed (a refused change answers True).
+  bool InsertTextFromFile(const QString& fileName, TRVCodePage codePage);
+  bool InsertOEMTextFromFile(const QString& fileName);
+  bool InsertTextFromFileW(const QString& fileName);
+  bool InsertTextFromFileUTF8(const QString& fileName);
+  bool InsertTextFileAutoEncoding(const QString& fileName);
+
   // Stores the flag only (table undo).
   void SetFReadOnly(bool value) { FReadOnly = value; }
   // The editor of the table cell being edited here, if any.
@@ -376,8 +389,6 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void Guarded(const std::function<void()>& handler);
   void PostCut();
   void PostPaste();
-  // Tab typed with SpacesInTab above 0.
-  void InsertTypedSpaces(int count);
   bool FReadOnly = false;
   int FLockCount = 0;
   bool FCaretBlinkShown = true;

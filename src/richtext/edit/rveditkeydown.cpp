@@ -287,15 +287,10 @@ void TCustomDaruZadeEdit::TypeText(const QString& text) {
     if (spaces <= 0)
       InsertTab();
     else
-      InsertTypedSpaces(spaces);
+      InsertText(QString(spaces, QLatin1Char(' ')));
     return;
   }
   data.KeyPress(text);
-}
-
-void TCustomDaruZadeEdit::InsertTypedSpaces(int count) {
-  TRVEditRVData& data = EditData();
-  for (int i = 0; i < count; ++i) data.KeyPress(QStringLiteral(" "));
 }
 
 }  // namespace tavrino::rv
