@@ -123,6 +123,9 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
     return item != nullptr;
   }
   void SelectCurrentLine();
+  void SelectCurrentWord();
+  // Splits the text item at the caret, so that the caret stands between two items.
+  void SplitAtCaret();
 
   // ---- undoable changes of one item (a refused gate changes nothing); the class checks raise
   // "Can't get or set this kind of information for this item"

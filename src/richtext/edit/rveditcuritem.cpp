@@ -213,6 +213,18 @@ bool TCustomDaruZadeEdit::GetCurrentItemEx(const std::function<bool(const TCusto
   return item != nullptr;
 }
 
+void TCustomDaruZadeEdit::SelectCurrentWord() {
+  if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->SelectCurrentWord();
+  EditData().SelectCurrentWord();
+}
+
+void TCustomDaruZadeEdit::SplitAtCaret() {
+  if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->SplitAtCaret();
+  EditData().SplitAtCaret();
+  EditData().Change();
+  viewport()->update();
+}
+
 void TCustomDaruZadeEdit::SelectCurrentLine() {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->SelectCurrentLine();
   TRVEditRVData& data = EditData();

@@ -253,6 +253,19 @@ TEST_F(RVCurItem, GettersAnswerForTheCaretsItem) {
   EXPECT_EQ(ed.GetSelTextW(), "abcdefgghi");
 }
 
+TEST_F(RVCurItem, TheWordAtTheCaretAndSplittingThere) {
+  data.AddNL("one two three", 0, 0);
+  ed.Format();
+  ed.Caret(0, 7);
+  ed.SelectCurrentWord();
+  EXPECT_EQ(ed.GetSelTextW(), "two");
+  ed.Caret(0, 6);
+  ed.SplitAtCaret();
+  EXPECT_EQ(ed.ItemCount(), 2);
+  EXPECT_EQ(data.GetItemTextW(0), "one t");
+  EXPECT_EQ(data.GetItemTextW(1), "wo three");
+}
+
 TEST_F(RVCurItem, ABreakWidthIsClampedToOneByte) {
   data.AddNL("a", 0, 0);
   data.AddBreakEx(2, rvbsLine, clNone);
