@@ -171,6 +171,21 @@ QString NodeGUID(rz::TTreeNode* Node) {
   return data ? data->GUID() : QString();
 }
 
+// The thresholds the bars give, those of the screen's colours only, to the area and its element.
+template <class TElement>
+void StoreThresholds(TXMLFreeNode& area, TElement& element, int colorType, int red, int green, int blue) {
+  area.SetAttribute(dockey::Threshold, QString::number(red));
+  element.SetQValueR(red);
+  if (colorType > 1) {
+    element.SetQValueG(green);
+    area.SetAttribute(dockey::ThresholdG, QString::number(green));
+  }
+  if (colorType == 3) {
+    element.SetQValueB(blue);
+    area.SetAttribute(dockey::ThresholdB, QString::number(blue));
+  }
+}
+
 }  // namespace
 
 void TfmMain::BuildImagePages() {
@@ -447,17 +462,8 @@ void TfmMain::ApplyPictureThresholdsFor(rz::TTreeNode* Node) {
     auto* element = design ? dynamic_cast<TLEDPicture*>(ElementByGUID(design->LEDScreen1, NodeGUID(Node))) : nullptr;
     if (!area || !element) return;
     const int colorType = GetScreenType(Node);
-    const int red = tbQValue->Position();
-    area->SetAttribute(dockey::Threshold, QString::number(red));
-    element->SetQValueR(red);
-    if (colorType > 1) {
-      element->SetQValueG(tbQValueGreen->Position());
-      area->SetAttribute(dockey::ThresholdG, QString::number(tbQValueGreen->Position()));
-    }
-    if (colorType == 3) {
-      element->SetQValueB(tbQValueBlue->Position());
-      area->SetAttribute(dockey::ThresholdB, QString::number(tbQValueBlue->Position()));
-    }
+    StoreThresholds(*area, *element, colorType, tbQValue->Position(), tbQValueGreen->Position(),
+                    tbQValueBlue->Position());
     const IFreeNode content = area->SelectSingleNode(dockey::Content);
     QImage source = content ? ChildImage(Base64ToGraphic(content->Text())) : QImage();
     if (source.isNull()) {
@@ -582,17 +588,8 @@ void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
     auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
     if (!area || !element) return;
     const int colorType = GetScreenType(Node);
-    const int red = tbQValueGif->Position();
-    area->SetAttribute(dockey::Threshold, QString::number(red));
-    element->SetQValueR(red);
-    if (colorType > 1) {
-      element->SetQValueG(tbQValueGifGreen->Position());
-      area->SetAttribute(dockey::ThresholdG, QString::number(tbQValueGifGreen->Position()));
-    }
-    if (colorType == 3) {
-      element->SetQValueB(tbQValueGifBlue->Position());
-      area->SetAttribute(dockey::ThresholdB, QString::number(tbQValueGifBlue->Position()));
-    }
+    StoreThresholds(*area, *element, colorType, tbQValueGif->Position(), tbQValueGifGreen->Position(),
+                    tbQValueGifBlue->Position());
     const IFreeNode content = area->SelectSingleNode(dockey::Content);
     const TDocPicture source = content ? Base64ToGraphic(content->Text()) : TDocPicture();
     TGifReduction reduction;

@@ -38,67 +38,49 @@ void SplitCaretTextItem(TRVEditRVData& data, int itemNo, int offs) {
 
 // ---- undo and redo
 
-void TCustomDaruZadeEdit::Undo() {
-  if (GetReadOnly()) {
+namespace {
+
+// One step back (or forward, redo). With a cell being edited, the cell's own step goes first; else its
+// editing ends and the step runs once the cell editor is gone.
+void UndoOrRedo(TCustomDaruZadeEdit& ed, bool redo) {
+  if (ed.GetReadOnly()) {
     SystemBeep();
     return;
   }
-  TRVEditRVData& data = EditData();
-  if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) {
-    if (cell->UndoAction() != rvutNone) {
-      cell->Undo();
-    } else if (data.UndoList->CurrentUndoType() != rvutNone) {
-      // The cell editing ends first; the undo runs once the cell editor is gone.
-      QPointer<TCustomDaruZadeEdit> self(this);
+  TRVEditRVData& data = ed.EditData();
+  TRVUndoList& list = redo ? *data.RedoList : *data.UndoList;
+  if (TCustomDaruZadeEdit* cell = ed.InplaceEditEditor()) {
+    if ((redo ? cell->RedoAction() : cell->UndoAction()) != rvutNone) {
+      redo ? cell->Redo() : cell->Undo();
+    } else if (list.CurrentUndoType() != rvutNone) {
+      QPointer<TCustomDaruZadeEdit> self(&ed);
       QMetaObject::invokeMethod(
-          this,
-          [self] {
+          &ed,
+          [self, redo] {
             if (!self) return;
             self->RVData->DestroyInplaceEditor();
-            self->Undo();
+            redo ? self->Redo() : self->Undo();
           },
           Qt::QueuedConnection);
     }
     return;
   }
-  if (data.UndoList->CurrentUndoType() == rvutNone) {
+  if (list.CurrentUndoType() == rvutNone) {
     data.Beep();
     return;
   }
   // Live spelling would stop here and forget its place; the editor runs no spelling thread yet.
-  data.UndoList->Undo(&data);
+  if (redo)
+    list.Redo(&data);
+  else
+    list.Undo(&data);
   data.ChangeEx(false);
 }
 
-void TCustomDaruZadeEdit::Redo() {
-  if (GetReadOnly()) {
-    SystemBeep();
-    return;
-  }
-  TRVEditRVData& data = EditData();
-  if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) {
-    if (cell->RedoAction() != rvutNone) {
-      cell->Redo();
-    } else if (data.RedoList->CurrentUndoType() != rvutNone) {
-      QPointer<TCustomDaruZadeEdit> self(this);
-      QMetaObject::invokeMethod(
-          this,
-          [self] {
-            if (!self) return;
-            self->RVData->DestroyInplaceEditor();
-            self->Redo();
-          },
-          Qt::QueuedConnection);
-    }
-    return;
-  }
-  if (data.RedoList->CurrentUndoType() == rvutNone) {
-    data.Beep();
-    return;
-  }
-  data.RedoList->Redo(&data);
-  data.ChangeEx(false);
-}
+}  // namespace
+
+void TCustomDaruZadeEdit::Undo() { UndoOrRedo(*this, false); }
+void TCustomDaruZadeEdit::Redo() { UndoOrRedo(*this, true); }
 
 TRVUndoType TCustomDaruZadeEdit::UndoAction() {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor())
