@@ -6,7 +6,7 @@
 #include <QBuffer>
 
 #include "qtbenchmain.h"
-#include "rvbenchdocument.h"
+#include "rvbencheditor.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvfontinfo.h"
@@ -64,25 +64,11 @@ void BM_ImportRTFAddedStyles(benchmark::State& state) { ImportRTF(state, rvrsAdd
 BENCHMARK(BM_ImportRTFFixedStyles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportRTFAddedStyles)->Unit(benchmark::kMillisecond);
 
-struct TEditorSetup {
-  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
-
-  TEditorSetup() {
-    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
-    while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
-    Style->ParaStyles().Add()->Alignment = rvaJustify;
-    Editor->SetStyle(Style.get());
-    Editor->SetCanvas(Canvas.get());
-    Editor->RVFOptions = Editor->RVFOptions | rvfoSaveTextStyles | rvfoSaveParaStyles;
-    Editor->setAttribute(Qt::WA_DontShowOnScreen);
-    Editor->resize(600, 400);
-    Editor->show();
-    Editor->RVData->Clear();
-    bench::AddBenchParagraphs(*Editor->RVData);
-    Editor->Format();
-  }
+struct TEditorSetup : bench::TBenchEditor {
+  TEditorSetup()
+      : TBenchEditor(4, [](TRVStyle&, TDaruZadeEdit& ed) {
+          ed.RVFOptions = ed.RVFOptions | rvfoSaveTextStyles | rvfoSaveParaStyles;
+        }) {}
 };
 
 // The whole 1 MB document as the fragment, pasted into paragraph 5,000 and undone outside the timing.

@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "qtbenchmain.h"
-#include "rvbenchdocument.h"
+#include "rvbencheditor.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvfontinfo.h"
 
@@ -14,24 +14,11 @@ using namespace tavrino::rv;
 namespace {
 
 // Styles 0-3 of the document and their bold forms 4-7.
-struct TBoldSetup {
-  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
-
-  TBoldSetup() {
-    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
-    while (Style->TextStyles().Count() < 8) Style->TextStyles().Add();
-    for (int i = 4; i < 8; ++i) Style->TextStyles().GetItem(i)->Style = tavrino::fsBold;
-    Style->ParaStyles().Add()->Alignment = rvaJustify;
-    Editor->SetStyle(Style.get());
-    Editor->SetCanvas(Canvas.get());
-    Editor->setAttribute(Qt::WA_DontShowOnScreen);
-    Editor->resize(600, 400);
-    Editor->show();
-    Editor->RVData->Clear();
-    bench::AddBenchParagraphs(*Editor->RVData);
-    Editor->Format();
+struct TBoldSetup : bench::TBenchEditor {
+  TBoldSetup()
+      : TBenchEditor(8, [](TRVStyle& style, TDaruZadeEdit&) {
+          for (int i = 4; i < 8; ++i) style.TextStyles().GetItem(i)->Style = tavrino::fsBold;
+        }) {
     Editor->FCurStyleConversion = [](TCustomDaruZadeEdit*, int styleNo, int, int, bool, int& newStyleNo) {
       newStyleNo = styleNo % 4 + 4;
     };

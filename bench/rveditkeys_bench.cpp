@@ -6,32 +6,14 @@
 #include <QKeyEvent>
 
 #include "qtbenchmain.h"
-#include "rvbenchdocument.h"
+#include "rvbencheditor.h"
 #include "richtext/edit/rvedit.h"
 
 using namespace tavrino::rv;
 
 namespace {
 
-struct TEditorSetup {
-  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
-
-  TEditorSetup() {
-    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
-    while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
-    Style->ParaStyles().Add()->Alignment = rvaJustify;
-    Editor->SetStyle(Style.get());
-    Editor->SetCanvas(Canvas.get());
-    Editor->setAttribute(Qt::WA_DontShowOnScreen);
-    Editor->resize(600, 400);
-    Editor->show();
-    Editor->RVData->Clear();
-    bench::AddBenchParagraphs(*Editor->RVData);
-    Editor->Format();
-  }
-  TRVEditRVData& Data() { return Editor->EditData(); }
+struct TEditorSetup : bench::TBenchEditor {
   void Press(int key, Qt::KeyboardModifiers modifiers = {}) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(Editor.get(), &press);

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 
 #include "qtbenchmain.h"
-#include "rvbenchdocument.h"
+#include "rvbencheditor.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/edit/rvedit.h"
@@ -17,26 +17,7 @@ using namespace tavrino::rv;
 
 namespace {
 
-struct TEditorSetup {
-  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
-
-  TEditorSetup() {
-    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
-    while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
-    Style->ParaStyles().Add()->Alignment = rvaJustify;
-    Editor->SetStyle(Style.get());
-    Editor->SetCanvas(Canvas.get());
-    Editor->setAttribute(Qt::WA_DontShowOnScreen);
-    Editor->resize(600, 400);
-    Editor->show();
-    Editor->RVData->Clear();
-    bench::AddBenchParagraphs(*Editor->RVData);
-    Editor->Format();
-  }
-  TRVEditRVData& Data() { return Editor->EditData(); }
-};
+using TEditorSetup = bench::TBenchEditor;
 
 // Items 2p and 2p + 1 make paragraph p.
 constexpr int kParagraph5000 = 10000;

@@ -6,34 +6,14 @@
 #include <QApplication>
 
 #include "qtbenchmain.h"
-#include "rvbenchdocument.h"
+#include "rvbencheditor.h"
 #include "richtext/edit/rvedit.h"
 
 using namespace tavrino::rv;
 
 namespace {
 
-struct TEditorSetup {
-  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  std::unique_ptr<TDaruZadeEdit> Editor = std::make_unique<TDaruZadeEdit>();
-  qint64 Bytes = 0;
-
-  TEditorSetup() {
-    Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
-    while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
-    Style->ParaStyles().Add()->Alignment = rvaJustify;
-    Editor->SetStyle(Style.get());
-    Editor->SetCanvas(Canvas.get());
-    Editor->setAttribute(Qt::WA_DontShowOnScreen);
-    Editor->resize(600, 400);
-    Editor->show();
-    Editor->RVData->Clear();
-    Bytes = bench::AddBenchParagraphs(*Editor->RVData);
-    Editor->Format();
-  }
-  TRVEditRVData& Data() { return Editor->EditData(); }
-};
+using TEditorSetup = bench::TBenchEditor;
 
 void BM_SearchWholeDocument(benchmark::State& state) {
   TEditorSetup setup;
