@@ -14,6 +14,12 @@ TBackgroundWork::TBackgroundWork(QObject* Parent) : QObject(Parent) {
 
 bool TBackgroundWork::Pending(const QString& Key) const { return FPending.value(Key, false); }
 
+void TBackgroundWork::Cancel(const QString& Key) {
+  if (!Pending(Key)) return;
+  FGenerations[Key] = ++FNext;
+  FPending[Key] = false;
+}
+
 void TBackgroundWork::Start(const QString& Key, TJob Job, std::function<void(const QString&)> OnFailure) {
   const quint64 generation = ++FNext;
   FGenerations[Key] = generation;

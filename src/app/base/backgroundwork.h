@@ -29,6 +29,8 @@ class TBackgroundWork : public QObject {
   int Running() const { return FRunning; }
   // The newest job of the key is still running.
   bool Pending(const QString& Key) const;
+  // Drops the result of the key's job still running: a later change made it stale.
+  void Cancel(const QString& Key);
 
   TRunner Runner;
   // Progress of the newest job, and the end of all work (Running() back to 0), on the main thread.

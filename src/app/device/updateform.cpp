@@ -1,7 +1,6 @@
 #include "app/device/updateform.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +14,7 @@
 #include "controls/widgets/panel.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/radiogroup.h"
+#include "platform/system/filechooser.h"
 #include "platform/system/sysinfo.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
@@ -32,9 +32,6 @@ TfmUpdateForm::TfmUpdateForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setFixedSize(420, 250);
   ListPorts = ListSerialPorts;
-  ChooseFile = [this] {
-    return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.qvt (*.qvt)"));
-  };
 
   RzRadioGroup1 = MakeControl<rz::TRzRadioGroup>(this, "RzRadioGroup1", 10, 8, 400, 44);
   rzrbComm = MakeControl<rz::TRzRadioButton>(RzRadioGroup1, "rzrbComm", 16, 14, 120, 20);
@@ -175,7 +172,7 @@ void TfmUpdateForm::FillCardIPList() {
 }
 
 void TfmUpdateForm::SpeedButton3Click() {
-  const QString file = ChooseFile ? ChooseFile() : QString();
+  const QString file = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(), QStringLiteral("*.qvt (*.qvt)|*.qvt")});
   if (!file.isEmpty()) Edit1->setText(file);
 }
 

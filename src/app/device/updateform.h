@@ -50,8 +50,6 @@ class TfmUpdateForm : public QDialog {
 
   // The serial ports the computer has; tests give their own.
   std::function<QStringList()> ListPorts;
-  // The file dialog: the chosen ".qvt" file, empty when cancelled; tests answer in its place.
-  std::function<QString()> ChooseFile;
 
   QLabel* Label1;
   rz::TRzEdit* Edit1;

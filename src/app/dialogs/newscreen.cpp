@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
@@ -23,6 +22,7 @@
 #include "protocol/base/waitctrl.h"
 #include "protocol/connection/dm.h"
 #include "protocol/device/devicepackets.h"
+#include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
 
 namespace tavrino {
@@ -765,8 +765,7 @@ void TfmNewScreen::SpeedButtonWriteScreenParam1Click(QWidget* Sender) {
 void TfmNewScreen::RzBtExportClick() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
-  QString name = ChooseExportFile ? ChooseExportFile()
-                                  : QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("file(*.qv)"));
+  QString name = ChooseFile({TFileDialogKind::fdSave, QString(), folder, kParamFileFilter});
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).fileName();
   const qsizetype dot = file.lastIndexOf(u'.');
@@ -782,9 +781,7 @@ void TfmNewScreen::RzBtExportClick() {
 void TfmNewScreen::RzBtLoadClick() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
-  const QString name = ChooseImportFile
-                           ? ChooseImportFile()
-                           : QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("file(*.qv)"));
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, kParamFileFilter});
   const QString path = AppFolders::ToNativeSeparators(name);
   if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;
   const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));

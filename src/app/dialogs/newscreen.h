@@ -51,6 +51,9 @@ bool ScanTypePlace(int ScanType, int& Group, int& Position);
 // The wiring picture of a scan type ("8_4.bmp"); empty when it has none.
 QString ScanTypePicture(int ScanType);
 
+// The file dialogs' filter of screen parameter files.
+inline const QString kParamFileFilter = QStringLiteral("file(*.qv)|*.qv");
+
 class TfmNewScreen : public QDialog {
   Q_OBJECT
  public:
@@ -101,8 +104,6 @@ class TfmNewScreen : public QDialog {
   void RzBtLoadClick();
   void RzButton1Click();
 
-  // The file dialogs of export and import; tests answer in their place.
-  std::function<QString()> ChooseExportFile, ChooseImportFile;
   // Applies the dialog to the screen it was opened for, after a card write of an existing screen.
   std::function<void()> OnApplyToScreen;
 

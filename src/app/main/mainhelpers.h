@@ -5,6 +5,9 @@
 
 namespace tavrino {
 
+// The file dialogs' filter of screen files.
+inline const QString kScreenFileFilter = QStringLiteral("*.led|*.led");
+
 // The data module's question; true for "Yes".
 bool AskQuestion(const QString& Text);
 

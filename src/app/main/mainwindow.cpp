@@ -410,6 +410,7 @@ void TfmMain::BuildProgramPage() {
   SpeedButton4 = new rz::TRzToolbarButton(GroupBox8);
   SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
   SpeedButton4->SetCaption(QStringLiteral("..."));
+  SpeedButton4->SetFlat(false);
   SpeedButton4->setGeometry(184, 52, 24, 22);
   edtBorderColor = new rz::TRzComboBox(GroupBox8);
   edtBorderColor->setObjectName(QStringLiteral("edtBorderColor"));

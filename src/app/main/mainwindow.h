@@ -206,8 +206,6 @@ class TfmMain : public QMainWindow {
   // when the save failed.
   bool CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode);
   void SelectFirstItem();
-  // The test hook of the open command's file dialog: answers the chosen file or nothing.
-  std::function<QString()> ChooseOpenFile;
 
   // ---- screen files ----
   void N1Click();
@@ -222,8 +220,6 @@ class TfmMain : public QMainWindow {
   void LoadRecentFiles();
   // The new-screen dialog: edits the proposed values, false when cancelled.
   std::function<bool(TScreenProps& Props)> EditNewScreen;
-  // The save-as command's file dialog: answers the chosen file or nothing.
-  std::function<QString()> ChooseSaveFile;
 
   // ---- sending programs ----
   // Sends every program of the selected node's screen, with the progress window shown; N26 clicks it.
@@ -260,8 +256,6 @@ class TfmMain : public QMainWindow {
   void mniN32Click();
   // Applies a parameter file to the selected screen; a file that lacks a value changes nothing.
   void SetScreenParamFromXML(const IFreeNode& AXML);
-  // The import command's file dialog: answers the chosen file or nothing.
-  std::function<QString()> ChooseParamFile;
   TfmNewScreen* fmNewScreen = nullptr;
 
   // ---- small dialogs ----

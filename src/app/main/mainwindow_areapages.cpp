@@ -92,6 +92,7 @@ void TfmMain::BuildAreaPages() {
   lstCustomBorder1 = MakeControl<rz::TRzComboBox>(GroupBox3, "lstCustomBorder1", QRect(70, 46, 94, 22));
   SpeedButton5 = MakeControl<rz::TRzToolbarButton>(GroupBox3, "SpeedButton5", QRect(166, 46, 24, 22));
   SpeedButton5->SetCaption(QStringLiteral("..."));
+  SpeedButton5->SetFlat(false);
   edtBorderColor1 = MakeControl<rz::TRzComboBox>(GroupBox3, "edtBorderColor1", QRect(70, 76, 120, 22));
 
   GroupBox4 = MakeControl<rz::TRzGroupBox>(TabSheet1, "GroupBox4", QRect(208, 4, 200, 110));

@@ -2,7 +2,6 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +16,7 @@
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/screendoc.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
 
 namespace tavrino {
@@ -119,13 +119,8 @@ void TfmMain::N1Click() {
 void TfmMain::N2Click() {
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
   if (!data) return;
-  QString name;
-  if (ChooseSaveFile) {
-    name = ChooseSaveFile();
-  } else {
-    QDir().mkpath(DevicesDir());
-    name = QFileDialog::getSaveFileName(this, QString(), DevicesDir(), QStringLiteral("*.led"));
-  }
+  QDir().mkpath(DevicesDir());
+  QString name = ChooseFile({TFileDialogKind::fdSave, QString(), DevicesDir(), kScreenFileFilter});
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
   // A copy only: the screen stays bound to its own file and the ini lists do not change.

@@ -3,6 +3,7 @@
 // thresholds can move back and forth without loss. Reductions run once after the bars stop moving;
 // converting an animated file and reducing a GIF's frames run off the main thread.
 #include <QBuffer>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -51,6 +52,23 @@ constexpr TColor kDisabledGroupColor = 10789024;
 const QString kCustomGifValue = QStringLiteral("自定义GIF");
 constexpr int kCustomGifType = 3;
 
+// Runs a handler after every resize of a control: the panels have no resize event of their own.
+class TResizeHook : public QObject {
+ public:
+  TResizeHook(QWidget* Target, std::function<void()> OnResize) : QObject(Target), FOnResize(std::move(OnResize)) {
+    Target->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize) RunGuarded(FOnResize);
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void()> FOnResize;
+};
+
 rz::TRzTrackBar* ThresholdBar(QWidget* Parent, const char* Name, QRect Geometry, int Position,
                               rz::TOrientation Orientation = rz::orHorizontal) {
   auto* bar = MakeControl<rz::TRzTrackBar>(Parent, Name, Geometry);
@@ -60,6 +78,14 @@ rz::TRzTrackBar* ThresholdBar(QWidget* Parent, const char* Name, QRect Geometry,
   bar->SetPosition(Position);
   bar->SetTickStep(16);
   return bar;
+}
+
+// The open buttons stand on the pages as buttons, framed, not as flat toolbar buttons.
+rz::TRzToolbarButton* OpenButton(QWidget* Parent, const char* Name, QRect Geometry) {
+  auto* button = MakeControl<rz::TRzToolbarButton>(Parent, Name, Geometry);
+  button->SetFlat(false);
+  button->SetCaption(QStringLiteral("打开"));
+  return button;
 }
 
 rz::TRzPanel* PreviewPanel(QWidget* Parent, const char* Name, QRect Geometry) {
@@ -171,6 +197,9 @@ QString NodeGUID(rz::TTreeNode* Node) {
   return data ? data->GUID() : QString();
 }
 
+// An area's background is converted apart from its picture or GIF, neither superseding the other.
+QString BackgroundWorkKey(const QString& GUID) { return GUID + QStringLiteral("/background"); }
+
 // The thresholds the bars give, those of the screen's colours only, to the area and its element.
 template <class TElement>
 void StoreThresholds(TXMLFreeNode& area, TElement& element, int colorType, int red, int green, int blue) {
@@ -196,8 +225,7 @@ void TfmMain::BuildImagePages() {
   imgPreview = PreviewImage(pnPreview, "imgPreview");
   pnPic = PreviewPanel(pnPreview, "pnPic", QRect(174, 90, 64, 48));
   ImgPic = PreviewImage(pnPic, "ImgPic");
-  SpeedButton2 = MakeControl<rz::TRzToolbarButton>(tbPictureEdit, "SpeedButton2", QRect(264, 6, 80, 24));
-  SpeedButton2->SetCaption(QStringLiteral("打开"));
+  SpeedButton2 = OpenButton(tbPictureEdit, "SpeedButton2", QRect(264, 6, 80, 24));
   Label35 = MakeCaption(tbPictureEdit, "Label35", QStringLiteral("阙值:"), 264, 38);
   tbQValue = ThresholdBar(tbPictureEdit, "tbQValue", QRect(264, 56, 240, 30), 187);
   tbQValueGreen = ThresholdBar(tbPictureEdit, "tbQValueGreen", QRect(264, 88, 240, 30), 255);
@@ -210,8 +238,7 @@ void TfmMain::BuildImagePages() {
   imgPreviewGif = PreviewImage(pnPreviewGif, "imgPreviewGif");
   pnShow = PreviewPanel(pnPreviewGif, "pnShow", QRect(174, 90, 64, 48));
   imgShow = PreviewImage(pnShow, "imgShow");
-  SpeedButton3 = MakeControl<rz::TRzToolbarButton>(tbGifEdit, "SpeedButton3", QRect(264, 6, 80, 24));
-  SpeedButton3->SetCaption(QStringLiteral("打开"));
+  SpeedButton3 = OpenButton(tbGifEdit, "SpeedButton3", QRect(264, 6, 80, 24));
   Label42 = MakeCaption(tbGifEdit, "Label42", QStringLiteral("阙值:"), 264, 38);
   tbQValueGif = ThresholdBar(tbGifEdit, "tbQValueGif", QRect(264, 56, 240, 30), 3);
   tbQValueGifGreen = ThresholdBar(tbGifEdit, "tbQValueGifGreen", QRect(264, 88, 240, 30), 255);
@@ -229,8 +256,7 @@ void TfmMain::BuildImagePages() {
   edtBgDelay->SetAllowKeyEdit(true);
   Label47 = MakeCaption(TabSheet2, "Label47", QStringLiteral("阙值:"), 8, 72);
   tbBackGround = ThresholdBar(TabSheet2, "tbBackGround", QRect(20, 88, 30, 76), 0, rz::orVertical);
-  SpeedButton1 = MakeControl<rz::TRzToolbarButton>(TabSheet2, "SpeedButton1", QRect(70, 70, 80, 24));
-  SpeedButton1->SetCaption(QStringLiteral("打开"));
+  SpeedButton1 = OpenButton(TabSheet2, "SpeedButton1", QRect(70, 70, 80, 24));
   GroupBox9 = MakeControl<rz::TRzGroupBox>(TabSheet2, "GroupBox9", QRect(200, 2, 206, 162));
   GroupBox9->SetCaption(QStringLiteral("背景预览"));
   pnBackGround = PreviewPanel(GroupBox9, "pnBackGround", QRect(6, 18, 194, 138));
@@ -265,6 +291,8 @@ void TfmMain::BuildImagePages() {
   for (rz::TRzTrackBar* bar : {tbQValueGif, tbQValueGifGreen, tbQValueGifBlue})
     bar->OnChange = guarded(&TfmMain::tbQValueGifChange);
   tbBackGround->OnChange = guarded(&TfmMain::tbBackGroundChange);
+  new TResizeHook(pnPreview, [this] { pnPreviewResize(); });
+  new TResizeHook(pnPreviewGif, [this] { pnPreviewGifResize(); });
   edtBgAnimateType->OnChange = guarded(&TfmMain::edtBgAnimateTypeChange);
   connect(edtBgDelay, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { edtBgDelayChange(); }); });
 }
@@ -658,8 +686,9 @@ void TfmMain::edtBgAnimateTypeChange() {
     if (const IFreeNode area = SelectedArea()) {
       const IFreeNode background = Child(area, dockey::Background);
       background->SetAttribute(dockey::BackKind, custom ? QString::number(kCustomGifType) : QString::number(position - 1));
-      // A chosen picture is dropped whenever the type changes.
+      // A chosen picture is dropped whenever the type changes, also one still being converted.
       background->SetText(QString());
+      FImageWork->Cancel(BackgroundWorkKey(NodeGUID(TreeView1->Selected())));
       if (TLEDElement* element = SelectedAreaElement()) {
         element->BackGround().SetBackGroundType(custom ? kCustomGifType : position - 1);
         element->BackGround().ClearPicture();
@@ -685,27 +714,48 @@ void TfmMain::SpeedButton1Click() {
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
                                    QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png")});
   if (name.isEmpty()) return;
-  const IFreeNode area = SelectedArea();
-  TLEDElement* element = SelectedAreaElement();
-  if (!area || !element) return;
+  const QString id = NodeGUID(TreeView1->Selected());
+  if (id.isEmpty() || !SelectedArea() || !SelectedAreaElement()) return;
   QImageReader reader(name);
   QImage first;
+  // An unreadable file fails here, before anything of the area changed.
   if (!reader.read(&first))
     throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reader.errorString()));
   ShowInPanel(imgBackGound, pnBackGround, first);
-  auto gif = LoadImageFramesAsGif(name, FbGifThumbnail);
-  if (gif->Empty()) throw Exception(QDir::toNativeSeparators(name));
-  if (reader.format().compare("gif", Qt::CaseInsensitive) == 0) {
-    gif::TGIFImage original;
-    original.LoadFromFile(name);
-    gif->SetAnimationSpeed(original.AnimationSpeed());
-  }
-  GraphicToXmlNode(Child(area, dockey::Background), GifPicture(*gif));
-  InvertGifLightBackground(*gif);
-  TLEDBackGround& shown = element->BackGround();
-  shown.SetPicture(*gif);
-  shown.RefreshBitmap();
-  ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowGif().Empty() ? QImage() : shown.ShowGif().Bitmap());
+
+  // The conversion runs off the main thread; the area takes its result unless the area went or its
+  // background type changed meanwhile.
+  const bool limit = FbGifThumbnail;
+  const bool isGif = reader.format().compare("gif", Qt::CaseInsensitive) == 0;
+  const auto write = [this, id](const QByteArray& Stored) {
+    rz::TTreeNode* node = FindAreaNode(id);
+    const IFreeNode area = node ? GetElementXML(node) : IFreeNode();
+    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
+    TLEDElement* element = design ? ElementByGUID(design->LEDScreen1, id) : nullptr;
+    if (!area || !element) return;
+    GraphicToXmlNode(Child(area, dockey::Background), PictureFromGifBytes(Stored));
+    auto gif = GifFromBytes(Stored);
+    InvertGifLightBackground(*gif);
+    TLEDBackGround& shown = element->BackGround();
+    shown.SetPicture(*gif);
+    shown.RefreshBitmap();
+    if (TreeView1->Selected() == node)
+      ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowGif().Empty() ? QImage() : shown.ShowGif().Bitmap());
+  };
+  ShowImageWorkProgress(0);
+  FImageWork->Start(
+      BackgroundWorkKey(id),
+      [name, limit, isGif, write](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        auto gif = LoadImageFramesAsGif(name, limit, [&](int Done, int Total) { Report(Done * 100 / Total); });
+        if (gif->Empty()) throw Exception(QDir::toNativeSeparators(name));
+        if (isGif) {
+          gif::TGIFImage original;
+          original.LoadFromFile(name);
+          gif->SetAnimationSpeed(original.AnimationSpeed());
+        }
+        return [write, stored = GifBytes(*gif)] { RunGuarded([&] { write(stored); }); };
+      },
+      [](const QString& Message) { ShowError(Message); });
 }
 
 void TfmMain::tbBackGroundChange() {

@@ -1,7 +1,6 @@
 // Screen parameters of the main window: the dialog for new and existing screens, and imported
 // parameter files.
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "app/base/guarded.h"
@@ -14,6 +13,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
 
 namespace tavrino {
@@ -66,8 +66,7 @@ void TfmMain::SetScreenParam() {
 void TfmMain::mniN32Click() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
-  const QString name = ChooseParamFile ? ChooseParamFile()
-                                       : QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("file(*.qv)"));
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, kParamFileFilter});
   const QString path = AppFolders::ToNativeSeparators(name);
   // Only ".qv" exactly, as the export writes it.
   if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;

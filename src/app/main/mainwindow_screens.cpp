@@ -1,7 +1,6 @@
 // Whole screens in the main window: attaching a screen's node and design window, the default screen,
 // opening, saving and closing.
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 
@@ -15,6 +14,7 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
 #include "platform/system/trace.h"
 #include "protocol/base/packstream.h"
@@ -140,13 +140,8 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
 }
 
 void TfmMain::O2Click() {
-  QString name;
-  if (ChooseOpenFile) {
-    name = ChooseOpenFile();
-  } else {
-    QDir().mkpath(DevicesDir());
-    name = QFileDialog::getOpenFileName(this, QString(), DevicesDir(), QStringLiteral("*.led"));
-  }
+  QDir().mkpath(DevicesDir());
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), DevicesDir(), kScreenFileFilter});
   // The pages follow the opened screen at once.
   if (!name.isEmpty() && OpenScreenFile(name, true)) TreeView1Change(TreeView1->Selected());
 }

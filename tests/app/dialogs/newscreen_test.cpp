@@ -407,7 +407,7 @@ TEST_F(NewScreenDialog, ExportAndImportParameterFiles) {
   d.edtDeviceMemo->SetText(QStringLiteral("南门"));
   d.edtScreenWidth2->SetText(QStringLiteral("3"));
   QString chosen = Folder + QStringLiteral("/门口");
-  d.ChooseExportFile = [&] { return chosen; };
+  NextFiles() = {chosen};
   QTest::mouseClick(d.RzBtExport, Qt::LeftButton);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{});
   ASSERT_TRUE(QFile::exists(chosen + QStringLiteral(".qv")));
@@ -427,6 +427,7 @@ TEST_F(NewScreenDialog, ExportAndImportParameterFiles) {
   for (const char* wrong : {"/other.xml", "/other.QV"}) {
     chosen = Folder + QLatin1String(wrong);
     Messages().clear();
+    NextFiles() = {chosen};
     QTest::mouseClick(d.RzBtExport, Qt::LeftButton);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].Text, QStringLiteral("no valid file name!"));
@@ -438,10 +439,10 @@ TEST_F(NewScreenDialog, ExportAndImportParameterFiles) {
   Messages().clear();
   const TScreenParamList fresh = d.ExportParams();
   QFile::copy(Folder + QStringLiteral("/门口.qv"), Folder + QStringLiteral("/CAPS.QV"));
-  d.ChooseImportFile = [&] { return Folder + QStringLiteral("/CAPS.QV"); };
+  NextFiles() = {Folder + QStringLiteral("/CAPS.QV")};
   QTest::mouseClick(d.RzBtLoad, Qt::LeftButton);
   EXPECT_EQ(d.ExportParams(), fresh);
-  d.ChooseImportFile = [&] { return Folder + QStringLiteral("/门口.qv"); };
+  NextFiles() = {Folder + QStringLiteral("/门口.qv")};
   QTest::mouseClick(d.RzBtLoad, Qt::LeftButton);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(d.edtDeviceName->Text(), QStringLiteral("显示屏4"));

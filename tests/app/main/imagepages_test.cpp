@@ -16,6 +16,7 @@
 #include "controls/composite/treenode.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/groupbox.h"
+#include "controls/widgets/panel.h"
 #include "controls/widgets/spinedit.h"
 #include "gif/gifimage.h"
 #include "ledscreen/areas/ledpicture.h"
@@ -235,6 +236,66 @@ TEST_F(ImagePages, ThresholdStepsReduceOnceAfterTheBarsStopAndForTheirOwnArea) {
   EXPECT_EQ(Area(second)->GetAttribute(dockey::Threshold), secondRed);
 }
 
+TEST_F(ImagePages, StepsAndSizingPendingWhenAnotherAreaIsSelectedGoIntoTheirOwnAreaAtOnce) {
+  rz::TTreeNode* first = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  rz::TTreeNode* second = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  const QString secondShown = ChildText(second, dockey::ShowPic), secondRed = Area(second)->GetAttribute(dockey::Threshold);
+  const auto unchangedSecond = [&] {
+    EXPECT_EQ(ChildText(second, dockey::ShowPic), secondShown);
+    EXPECT_EQ(Area(second)->GetAttribute(dockey::Threshold), secondRed);
+    EXPECT_EQ(Area(second)->GetAttribute(dockey::Width), QStringLiteral("64"));
+  };
+
+  // Three red steps, then the other area at once.
+  Click(first);
+  const QString shown = ChildText(first, dockey::ShowPic);
+  Step(window->tbQValue, 120);
+  Step(window->tbQValue, 90);
+  Step(window->tbQValue, 60);
+  Click(second);
+  EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
+  EXPECT_EQ(Area(first)->GetAttribute(dockey::Threshold), QStringLiteral("60"));
+  EXPECT_EQ(ElementOf<TLEDPicture>(first)->QValueR(), 60);
+  EXPECT_NE(ChildText(first, dockey::ShowPic), shown);
+  EXPECT_EQ(window->tbQValue->Position(), secondRed.toInt());
+  TTimer::Advance(1000);
+  unchangedSecond();
+
+  // A resize still waiting for its reduction.
+  Click(first);
+  Tree().setFocus();
+  QTest::keyClick(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_TRUE(window->tmrPicRGBChange->Enabled());
+  Click(second);
+  EXPECT_EQ(Base64ToGraphic(ChildText(first, dockey::ShowPic)).Bitmap.width(), ElementOf<TLEDPicture>(first)->ClientWidth());
+  EXPECT_EQ(ElementOf<TLEDPicture>(first)->ClientWidth(), 68);
+  TTimer::Advance(1000);
+  unchangedSecond();
+
+  // A GIF's reduction leaves for its own area too, and comes back there.
+  rz::TTreeNode* gif = Add(window->rztbGif);
+  const QString file = AnimatedFile(Temp(QStringLiteral("pending.gif")), 64, 32, 5);
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  Finish();
+  window->tbQValueGif->SetPosition(100);
+  Click(second);
+  EXPECT_EQ(Area(gif)->GetAttribute(dockey::Threshold), QStringLiteral("100"));
+  ASSERT_EQ(held.size(), 1u);
+  Finish();
+  auto* element = ElementOf<TLEDGIFAnimate>(gif);
+  EXPECT_EQ(element->QValueR(), 100);
+  auto converted = LoadImageFramesAsGif(file, true);
+  auto expected = window->GraphicToGif(converted.get(), 100, Stored(gif, dockey::ThresholdG), Stored(gif, dockey::ThresholdB),
+                                       element->ClientWidth(), element->ClientHeight(), 2);
+  EXPECT_EQ(Base64ToGraphic(ChildText(gif, dockey::ShowGif)).Data, Bytes(*expected));
+  unchangedSecond();
+}
+
 TEST_F(ImagePages, OnASingleColourScreenGreenAndBlueChangeNothing) {
   MakeScreen(0);
   rz::TTreeNode* node = Add(window->rztbGraphic);
@@ -358,6 +419,54 @@ TEST_F(ImagePages, OpeningAnAnimationConvertsOffTheMainThreadWithProgressAndTheS
   EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QStringLiteral("30"));
 }
 
+TEST_F(ImagePages, ABackgroundStillConvertingIsDroppedByATypeChangeAndAnUnreadableOneChangesNothing) {
+  rz::TTreeNode* node = Add(window->rztbText);
+  window->PageControl4->SetActivePage(window->TabSheet2);
+  const int custom = window->edtBgAnimateType->findText(QStringLiteral("自定义GIF"));
+  ASSERT_GT(custom, 0);
+  Pick(window->edtBgAnimateType, custom);
+  const IFreeNode background = Area(node)->SelectSingleNode(dockey::Background);
+
+  const QString bad = Temp(QStringLiteral("broken.gif"));
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("GIF89a but nothing after");
+  f.close();
+  NextFiles() = {bad};
+  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(Errors().front().Text.contains(QStringLiteral("broken.gif")));
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(background->Text(), QString());
+  Messages().clear();
+
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("late.gif")), 40, 20, 4)};
+  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  ASSERT_EQ(held.size(), 1u);
+  Pick(window->edtBgAnimateType, custom);
+  Finish();
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(background->Text(), QString());
+  EXPECT_FALSE(ElementOf(node)->BackGround().HasPicture());
+  EXPECT_EQ(window->RzStatusPane1->Caption().contains(QStringLiteral("%")), false);
+}
+
+TEST_F(ImagePages, TheResultPanelsStayAtTheBottomOfTheirPreviewPanels) {
+  const struct {
+    rz::TRzToolButton* Add;
+    rz::TRzPanel *Preview, *Result;
+  } pages[] = {{window->rztbGraphic, window->pnPreview, window->pnPic}, {window->rztbGif, window->pnPreviewGif, window->pnShow}};
+  for (const auto& [button, preview, result] : pages) {
+    SCOPED_TRACE(preview->objectName().toStdString());
+    Add(button);
+    ASSERT_TRUE(preview->isVisible());
+    preview->resize(preview->width(), 100);
+    EXPECT_EQ(result->y(), 100 - result->height());
+    preview->resize(preview->width(), 138);
+    EXPECT_EQ(result->y(), 138 - result->height());
+  }
+}
+
 TEST_F(ImagePages, AReductionOnAWorkerThreadEndsAsTheSynchronousOne) {
   window->FImageWork->Runner = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
   rz::TTreeNode* node = Add(window->rztbGif);
@@ -395,7 +504,14 @@ TEST_F(ImagePages, TheBackgroundPageStoresTypeThresholdDelayAndAPictureThatTheDe
   NextFiles() = {file};
   QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
   ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
-  ASSERT_TRUE(Base64ToGraphic(background->Text()).IsGif());
+  // Converted off the main thread, with progress; the area takes the result when it comes back.
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(window->RzStatusPane1->Caption(), QStringLiteral("正在处理 0%"));
+  EXPECT_EQ(background->Text(), QString());
+  Finish();
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  auto converted = LoadImageFramesAsGif(file, true);
+  EXPECT_EQ(Base64ToGraphic(background->Text()).Data, Bytes(*converted));
   TLEDElement* element = ElementOf(node);
   ASSERT_TRUE(element->BackGround().HasPicture());
   EXPECT_TRUE(element->BackGround().IsGifPicture());

@@ -56,6 +56,7 @@ class MainWindowFixture : public ::testing::Test {
     window.reset();
     dm.reset();
     NextAnswer = false;
+    NextFiles().clear();
   }
 
   // A copy of a file of tests/data in this test's folder.
@@ -68,7 +69,7 @@ class MainWindowFixture : public ::testing::Test {
   }
   // Opens a file through "打开" as the user picks it.
   void OpenThroughMenu(const QString& fileName) {
-    window->ChooseOpenFile = [fileName] { return fileName; };
+    NextFiles() = {fileName};
     window->O2->trigger();
   }
 

@@ -131,7 +131,7 @@ TEST_F(ScreenFiles, SaveAsWritesACopyAndKeepsTheScreensFile) {
   rz::TTreeNode* node = NewScreen(QStringLiteral("own"), 64, 32);
   const QStringList before = Keys(QStringLiteral("ReOpen"));
   const QString copy = FolderName + QStringLiteral("/copy");
-  window->ChooseSaveFile = [&] { return copy; };
+  NextFiles() = {copy};
   window->N2->trigger();
   EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral(".led")));
   EXPECT_EQ(FileOf(node), Devices(QStringLiteral("own.led")));

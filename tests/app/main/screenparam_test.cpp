@@ -163,7 +163,7 @@ TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
 
   // A file without one value changes nothing and says which.
   const QString partial = ParamFile(QStringLiteral("partial.qv"), QStringLiteral("屏宽点数"));
-  window->ChooseParamFile = [&] { return partial; };
+  NextFiles() = {partial};
   window->mniN32->trigger();
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(Errors()[0].Text.contains(QStringLiteral("[屏宽点数]"))) << Errors()[0].Text.toStdString();
@@ -172,13 +172,13 @@ TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
 
   // Only ".qv" exactly.
   const QString capitals = ParamFile(QStringLiteral("CAPS.QV"));
-  window->ChooseParamFile = [&] { return capitals; };
+  NextFiles() = {capitals};
   window->mniN32->trigger();
   EXPECT_EQ(root->XML(), before);
 
   Messages().clear();
   const QString whole = ParamFile(QStringLiteral("whole.qv"));
-  window->ChooseParamFile = [&] { return whole; };
+  NextFiles() = {whole};
   window->mniN32->trigger();
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(root->GetAttribute(dockey::DeviceName), QStringLiteral("西门"));

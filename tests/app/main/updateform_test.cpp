@@ -109,13 +109,13 @@ TEST_F(UpdateForm, TheFileNameDecidesWhetherTheUpgradeMayRun) {
   Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
     for (const auto& c : cases) {
       const QString path = c.Exists ? MakeFile(QLatin1String(c.Name), 10) : folder + u'/' + QLatin1String(c.Name);
-      d.ChooseFile = [path] { return path; };
+      test::NextFiles() = {path};
       Click(d.SpeedButton3);
       EXPECT_EQ(d.Edit1->text(), path);
       EXPECT_EQ(d.Panel1->Caption(), Text(c.Panel)) << c.Name;
       EXPECT_EQ(d.btnUpdate->isEnabled(), c.Ready) << c.Name;
     }
-    d.ChooseFile = [] { return QString(); };  // cancelled: the path stays
+    test::NextFiles().clear();  // cancelled: the path stays
     Click(d.SpeedButton3);
     EXPECT_TRUE(d.Edit1->text().endsWith(QStringLiteral("EX1A_missing.qvt")));
   });
