@@ -2,6 +2,7 @@
 // position edits: what the document, the edits and the design window end with.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 #include <map>
 
@@ -165,6 +166,28 @@ TEST_F(AreaEdit, TheAddButtonsFillTwoProgramsWithPlacedAreasThatSurviveSaving) {
       EXPECT_EQ(fresh.Common, stored.Common) << area->NodeName().toStdString();
     }
   EXPECT_EQ(areas, 10);
+
+  // Opened again, the tree and the design screen hold the same areas in the same places.
+  const QString copy = FolderName + QStringLiteral("/again.led");
+  QFile::remove(copy);
+  ASSERT_TRUE(QFile::copy(window->ScreenDataOf(screen)->FileName(), copy));
+  OpenThroughMenu(copy);
+  rz::TTreeNode* reopened = TopNode(Tree().topLevelItemCount() - 1);
+  ASSERT_NE(reopened, screen);
+  ASSERT_EQ(reopened->Count(), 2);
+  for (int p = 0; p < 2; ++p) {
+    rz::TTreeNode* was = p == 0 ? program : second;
+    rz::TTreeNode* now = reopened->Item(p);
+    ASSERT_EQ(now->Count(), was->Count());
+    Click(now);
+    TLEDScreen* led = Design(reopened)->LEDScreen1;
+    ASSERT_EQ(led->ElementCount(), now->Count());
+    for (int i = 0; i < now->Count(); ++i) {
+      EXPECT_EQ(now->Item(i)->Text(), was->Item(i)->Text());
+      EXPECT_EQ(now->Item(i)->ImageIndex(), was->Item(i)->ImageIndex());
+      EXPECT_EQ(led->Element(i)->BoundsRect(), StoredRect(Area(was->Item(i)))) << now->Item(i)->Text().toStdString();
+    }
+  }
 }
 
 TEST_F(AreaEdit, TheNextNameFillsTheFirstGapOfItsOwnProgram) {
