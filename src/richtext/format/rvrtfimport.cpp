@@ -12,6 +12,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
@@ -27,7 +28,11 @@ bool IsFullWidth(const TCustomRVItemInfo* item) { return item && item->GetBoolVa
 
 void StartParagraph(TCustomRVItemInfo& item) { item.ItemOptions &= ~TRVItemOptions(rvioSameAsPrev | rvioBR); }
 
+TRVRTFTableEventHandler TableEventHandler = nullptr;
+
 }  // namespace
+
+void SetRVRTFTableEventHandler(TRVRTFTableEventHandler handler) { TableEventHandler = handler; }
 
 TRVRTFReaderProperties::TRVRTFReaderProperties() = default;
 TRVRTFReaderProperties::~TRVRTFReaderProperties() = default;
@@ -170,6 +175,21 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
   reader.OnRequiredPageBreak = [this](TRVRTFReader&) { RequiredPageBreak(); };
   reader.OnEndParsing = [this](TRVRTFReader&) { EndParsing(); };
   if (!FIgnoreBookmarks) reader.OnBookmarkStart = [this](TRVRTFReader&, const QString& name) { BookmarkStart(name); };
+  if (!FIgnoreTables && TableEventHandler)
+    reader.OnTable = [this](TRVRTFReader&, TRVRTFTableEventKind kind, bool& processed) {
+      TableEventHandler(*this, kind, processed);
+    };
+  reader.OnUpdateMarker = [this](TRVRTFReader&) { UpdateMarker(); };
+  FLastMarkerRVData = nullptr;
+  FLastMarkerIndex = -1;
+  FLastMarkerIsList97 = false;
+  FOldLevelMap.clear();
+  for (std::vector<int>& map : FListTableMaps) map.clear();
+  FListTableMapped.fill(false);
+  FListStylesBefore = 0;
+  FIgnoreLists = false;
+  FSubDataList.clear();
+  FCurrentRow = FCurrentCol = -1;
 
   FPageBreak = false;
   FPageBreakRVData = nullptr;
@@ -202,7 +222,20 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
 }
 
 void TRVRTFReaderProperties::Finish() {
+  if (FReader) {
+    try {
+      UpdateMarker();
+    } catch (...) {
+      // The read has failed already; the marker keeps the values it was made with.
+    }
+  }
+  FLastMarkerRVData = nullptr;
+  FLastMarkerIndex = -1;
+  FOldLevelMap.clear();
+  for (std::vector<int>& map : FListTableMaps) map.clear();
   FCurrentRVData = FRVData;
+  FSubDataList.clear();
+  FCurrentRow = FCurrentCol = -1;
   FCurrentKind = rtf_hf_MainText;
   FPendingBookmark.clear();
 }
@@ -234,8 +267,16 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
     item->ItemOptions = (item->ItemOptions | rvioBR) & ~TRVItemOptions(rvioSameAsPrev);
   } else {
     StartParagraph(*item);
+    if (item->StyleNo != rvsListMarker && item->StyleNo != rvsTable && !FIgnoreLists) {
+      const bool marked = InsertMarkerIfNeeded(item->ParaNo);
+      if (FAborted) return;
+      // The item continues the paragraph its marker started.
+      if (marked) item->ItemOptions = (item->ItemOptions | rvioSameAsPrev) & ~TRVItemOptions(rvioBR);
+    }
   }
-  if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item.get()); nonText && CharProps().Hidden)
+  // A table carries the hidden state of its rows.
+  if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item.get());
+      nonText && item->StyleNo != rvsTable && CharProps().Hidden)
     nonText->Hidden = true;
   const QString bookmark = FPendingBookmark;
   FPendingBookmark.clear();
@@ -252,8 +293,14 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
     TCustomRVData* data = FCurrentRVData;
     const int count = data->ItemCount();
     if (count == 0 || IsFullWidth(data->GetItem(count - 1))) StartParagraph(*item);
+    const bool marker = item->StyleNo == rvsListMarker;
     data->AddItemR(text, std::move(item), false);
     placeBookmark(data, data->ItemCount() - 1);
+    if (marker) {
+      FLastMarkerRVData = data;
+      FLastMarkerIndex = data->ItemCount() - 1;
+    }
+    if (!FSubDataList.empty()) FSubDataList.back()->ItemAdded();
     return;
   }
 
@@ -264,6 +311,7 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
       StartParagraph(*item);
     int newListNo = -1;
     int index = FInsertPoint;
+    const bool marker = item->StyleNo == rvsListMarker;
     bool fullReformat = false;
     if (!FRVData->InsertFirstRVFItem(index, text, item, EditFlag, fullReformat, newListNo)) {
       FailedBecauseOfProtect = true;
@@ -278,14 +326,23 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
       Index = index;
       ++FInsertPoint;
       FFirstTime = false;
+      if (marker) {
+        FLastMarkerRVData = FRVData;
+        FLastMarkerIndex = index;
+      }
     }
     return;
   }
 
   const bool atStart = FInsertPoint == 0;
   if (atStart || IsFullWidth(FRVData->GetItem(FInsertPoint - 1))) StartParagraph(*item);
+  const bool marker = item->StyleNo == rvsListMarker;
   FRVData->InsertItemAsIsR(FInsertPoint, text, std::move(item), false);
   if (!EditFlag) placeBookmark(FRVData, FInsertPoint);
+  if (marker) {
+    FLastMarkerRVData = FRVData;
+    FLastMarkerIndex = FInsertPoint;
+  }
   ++FInsertPoint;
   ++NonFirstItemsAdded;
 }

@@ -6,9 +6,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "richtext/base/rvtypes.h"
 #include "richtext/format/rvrtfreader.h"
+#include "richtext/format/rvrtfsubdata.h"
 #include "richtext/style/rvstyletypes.h"
 
 namespace tavrino::rv {
@@ -19,6 +21,8 @@ class TCustomRVFontInfo;
 class TFontInfo;
 class TParaInfo;
 class TRVBorder;
+class TRVListLevel;
+class TRVMarkerItemInfo;
 class TRVStyle;
 
 enum TRVReaderUnicode : uint8_t { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
@@ -34,6 +38,12 @@ class TRVRTFStyleComparer {
   virtual int SimilarityValue(const TCustomRVFontInfo& textStyle, const TRVRTFCharProperties& rtfCharProps) = 0;
   virtual void AssignFromRTF(TCustomRVFontInfo& textStyle, const TRVRTFCharProperties& rtfCharProps) = 0;
 };
+
+class TRVRTFReaderProperties;
+// Tables are items of a higher layer: it registers the handler of the parser's table events here.
+using TRVRTFTableEventHandler = void (*)(TRVRTFReaderProperties& props, TRVRTFTableEventKind kind,
+                                         bool& processed);
+void SetRVRTFTableEventHandler(TRVRTFTableEventHandler handler);
 
 class TRVRTFReaderProperties {
  public:
@@ -236,6 +246,31 @@ class TRVRTFReaderProperties {
   bool FFirstTime = true;
   int FInsertPoint = 0;
   bool FAborted = false;
+
+  // Tables (built by the table layer's importer) and the records of the cells and notes read into.
+  friend class TRVRTFTableImport;
+  std::vector<std::unique_ptr<TSubDataInfo>> FSubDataList;
+  int FCurrentRow = -1, FCurrentCol = -1;
+
+  // Lists and list markers.
+  // True when a marker now starts the paragraph.
+  bool InsertMarkerIfNeeded(int paraNo);
+  bool InsertMarker(std::unique_ptr<TRVMarkerItemInfo> marker, int paraNo);
+  void UpdateMarker();
+  void UpdateListMarker97(TRVMarkerItemInfo& marker);
+  int GetOldMarkerListNo(const TRVRTFMarkerProperties& props);
+  void MapListTable97();
+  int FindListStyle97(TRVRTFList97& list, const std::vector<int>& used);
+  void AssignListLevel97(TRVListLevel& level, const TRVRTFListLevel97& rtfLevel);
+  void AddMissingListLevels(int listNo, TRVRTFList97& list);
+  bool FIgnoreLists = false;
+  TCustomRVData* FLastMarkerRVData = nullptr;
+  int FLastMarkerIndex = -1;
+  bool FLastMarkerIsList97 = false;
+  std::vector<int> FOldLevelMap;  // RTF levels 1 to 11; empty until needed
+  std::array<std::vector<int>, 7> FListTableMaps;
+  std::array<bool, 7> FListTableMapped{};
+  int FListStylesBefore = 0;
 };
 
 }  // namespace tavrino::rv

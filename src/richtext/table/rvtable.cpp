@@ -8,6 +8,7 @@
 #include "richtext/document/rvstartup.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/table/rvrtftableimport.h"
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
@@ -584,6 +585,7 @@ void RVTableInitialize() {
   RVInitialize();
   RegisterItemClassForStyleNo(rvsTable, TCustomRVItemInfoClass::Of<TRVTableItemInfo>());
   RegisterTableProperties();
+  RegisterRTFTableImport();
 }
 
 }  // namespace tavrino::rv

@@ -17,6 +17,7 @@
 #include "rvviewerhost.h"
 #include "testsupport.h"
 
+using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::ToQColor;
 using tavrino::clBlack;

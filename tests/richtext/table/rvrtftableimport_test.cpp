@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+
+#include "../format/rvrtfimporthost.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/table/rvrtftableimport.h"
+#include "richtext/table/rvtable.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RTFTableImport : public ::testing::Test {
+ protected:
+  void SetUp() override { RVTableInitialize(); }
+
+  TRVRTFErrorCode Read(const QByteArray& rtf) {
+    QBuffer buffer;
+    buffer.setData(rtf);
+    buffer.open(QIODevice::ReadOnly);
+    return props.ReadFromStream(buffer, &data, false);
+  }
+  // The n-th table of the document.
+  TRVTableItemInfo* Table(int n = 0) {
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)); t && n-- == 0) return t;
+    return nullptr;
+  }
+  static QString Text(TCustomRVData* d) {
+    if (!d) return QStringLiteral("<none>");
+    QString s;
+    for (int i = 0; i < d->ItemCount(); ++i) {
+      if (i > 0 && d->IsParaStart(i)) s += u'|';
+      s += d->GetItemStyle(i) >= 0 ? d->GetItemTextW(i) : QStringLiteral("<%1>").arg(d->GetItemStyle(i));
+    }
+    return s;
+  }
+  QString CellText(TRVTableItemInfo* t, int r, int c) { return Text(t->Cells(r, c)); }
+
+  std::unique_ptr<TRVStyle> style = MakeImportStyle();
+  TImportRVData data{style.get()};
+  TRVRTFReaderProperties props;
+};
+
+QByteArray Doc(const QByteArray& body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + body + "\\pard after\\par}"; }
+
+const QByteArray kBorders = "\\clbrdrl\\brdrs\\brdrw10\\clbrdrt\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10";
+
+TEST_F(RTFTableImport, BoundariesOneTwipApartShareAGridLineTwoTwipsMakeTwoColumns) {
+  const struct {
+    const char* Name;
+    int SecondRowBoundary;
+    int Cols;
+  } cases[] = {{"same", 1000, 2}, {"1 twip", 1001, 2}, {"1 twip left", 999, 2}, {"2 twips", 1002, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    const QByteArray rtf =
+        Doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+            "\\trowd\\cellx" + QByteArray::number(c.SecondRowBoundary) + "\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
+    ASSERT_EQ(Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* t = Table();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->RowCount(), 2);
+    ASSERT_EQ(t->ColCount(), c.Cols);
+    EXPECT_EQ(Text(&data), "<-60>|after");
+    if (c.Cols == 2) {
+      EXPECT_EQ(CellText(t, 0, 0), "A");
+      EXPECT_EQ(CellText(t, 1, 1), "D");
+      for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(t->Cells(r, k)->ColSpan(), 1);
+    } else {
+      // 0, 1000, 1002, 2000: B spans the two right columns, C the two left ones.
+      EXPECT_EQ(CellText(t, 0, 0), "A");
+      EXPECT_EQ(CellText(t, 0, 1), "B");
+      EXPECT_EQ(t->Cells(0, 1)->ColSpan(), 2);
+      EXPECT_EQ(CellText(t, 1, 0), "C");
+      EXPECT_EQ(t->Cells(1, 0)->ColSpan(), 2);
+      EXPECT_EQ(CellText(t, 1, 2), "D");
+    }
+  }
+}
+
+TEST_F(RTFTableImport, RowFurtherRightGetsABorderlessFillerAndNarrowRowsFillersAtTheirEnd) {
+  const QByteArray rtf = Doc("\\trowd" + kBorders + "\\cellx1000" + kBorders + "\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+                             "\\trowd\\trleft720" + kBorders + "\\cellx1000" + kBorders + "\\cellx2000\\pard\\intbl C\\cell D\\cell\\row"
+                             "\\trowd" + kBorders + "\\cellx1000\\pard\\intbl E\\cell\\row");
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* t = Table();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 3);
+  ASSERT_EQ(t->ColCount(), 3);  // 0, 720, 1000, 2000
+  EXPECT_EQ(CellText(t, 0, 0), "A");
+  EXPECT_EQ(t->Cells(0, 0)->ColSpan(), 2);
+  EXPECT_TRUE(t->Cells(0, 0)->VisibleBorders().IsAllEqual(true));
+  TRVTableCellData* filler = t->Cells(1, 0);
+  ASSERT_TRUE(filler);
+  EXPECT_EQ(Text(filler), "");
+  EXPECT_TRUE(filler->VisibleBorders().IsAllEqual(false));
+  EXPECT_EQ(filler->ColSpan(), 1);
+  EXPECT_EQ(CellText(t, 1, 1), "C");
+  EXPECT_EQ(CellText(t, 1, 2), "D");
+  // The third row ends at 1000: a filler covers the rest.
+  EXPECT_EQ(CellText(t, 2, 0), "E");
+  ASSERT_TRUE(t->Cells(2, 2));
+  EXPECT_TRUE(t->Cells(2, 2)->VisibleBorders().IsAllEqual(false));
+}
+
+TEST_F(RTFTableImport, WiderLaterRowGivesEarlierRowsOneFiller) {
+  const QByteArray rtf = Doc("\\trowd\\cellx1000\\pard\\intbl A\\cell\\row"
+                             "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row"
+                             "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* t = Table();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->ColCount(), 2);
+  ASSERT_TRUE(t->Cells(0, 1));
+  EXPECT_EQ(t->Cells(0, 1)->RowSpan(), 2);
+  EXPECT_FALSE(t->Cells(1, 1));
+  EXPECT_EQ(CellText(t, 2, 1), "D");
+}
+
+TEST_F(RTFTableImport, VerticalAndHorizontalMergesSpanCells) {
+  const QByteArray rtf = Doc("\\trowd\\clvmgf\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000"
+                             "\\pard\\intbl A\\cell B\\cell\\cell\\row"
+                             "\\trowd\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl\\cell C\\cell D\\cell\\row");
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* t = Table();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 2);
+  ASSERT_EQ(t->ColCount(), 3);
+  EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 2);
+  EXPECT_EQ(CellText(t, 0, 0), "A");
+  EXPECT_FALSE(t->Cells(1, 0));
+  EXPECT_EQ(t->Cells(0, 1)->ColSpan(), 2);
+  EXPECT_EQ(CellText(t, 0, 1), "B");
+  EXPECT_EQ(CellText(t, 1, 1), "C");
+  EXPECT_EQ(CellText(t, 1, 2), "D");
+}
+
+TEST_F(RTFTableImport, PaddingSpacingAndBorderWidths) {
+  style->ConvertToDifferentUnits(rvstuTwips);
+  const QByteArray row = "\\trowd\\trgaph108\\trpaddl100\\trpaddr100\\trpaddfl3\\trpaddfr3" + kBorders +
+                         "\\cellx1000" + kBorders + "\\cellx2000\\pard\\intbl x\\cell y\\cell\\row";
+  for (bool single : {true, false}) {
+    SCOPED_TRACE(single);
+    data.Clear();
+    props.SetUseSingleCellPadding(single);
+    ASSERT_EQ(Read(Doc(row + row + row)), rtf_ec_OK);
+    TRVTableItemInfo* t = Table();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->CellHPadding(), single ? 50 : 100);
+    EXPECT_EQ(t->CellVPadding(), single ? 50 : 0);
+    // No spacing given: cells and table borders overlap; equal widths drop the table border.
+    EXPECT_EQ(t->CellBorderWidth(), 10);
+    EXPECT_EQ(t->CellHSpacing(), -10);
+    EXPECT_EQ(t->CellVSpacing(), -10);
+    EXPECT_EQ(t->BorderWidth(), 0);
+    EXPECT_EQ(t->CellBorderStyle(), rvtbColor);
+    // The grid width less twice the padding.
+    EXPECT_EQ(t->Cells(0, 0)->BestWidth(), single ? 900 : 800);
+  }
+}
+
+TEST_F(RTFTableImport, NestedTableGoesIntoItsCell) {
+  const QByteArray rtf = Doc(
+      "\\trowd\\cellx3000\\pard\\intbl outer"
+      "\\par\\itap2 inner\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
+      "\\pard\\intbl\\itap1 \\cell\\row");
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* t = Table();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 1);
+  TRVTableCellData* cell = t->Cells(0, 0);
+  TRVTableItemInfo* inner = nullptr;
+  for (int i = 0; i < cell->ItemCount(); ++i)
+    if (auto* it = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i))) inner = it;
+  ASSERT_TRUE(inner) << Text(cell).toStdString();
+  EXPECT_EQ(CellText(inner, 0, 0), "inner");
+  EXPECT_TRUE(Text(cell).startsWith("outer"));
+}
+
+TEST_F(RTFTableImport, IgnoreTablesAndAutoHideGridLines) {
+  const QByteArray rtf = Doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row");
+  props.SetAutoHideTableGridLines(true);
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  ASSERT_TRUE(Table());
+  EXPECT_TRUE(Table()->Options() & rvtoHideGridLines);
+  data.Clear();
+  props.SetIgnoreTables(true);
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  EXPECT_FALSE(Table());
+  EXPECT_TRUE(Text(&data).contains("A")) << Text(&data).toStdString();
+}
+
+// Tables the writer broke: their text stays in the document, nothing crashes. (The reader itself drops
+// the text an unclosed group leaves open and the text before a \row.)
+TEST_F(RTFTableImport, MalformedTablesKeepTheirText) {
+  const struct {
+    const char* Name;
+    QByteArray Rtf;
+    bool Ok;
+    QStringList Words;
+  } cases[] = {
+      {"cut inside a row", "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B", false, {"A"}},
+      {"no boundaries", "{\\rtf1\\ansi\\trowd\\pard\\intbl A\\cell B\\cell\\row\\pard after\\par}", true, {"A", "B"}},
+      {"boundaries going back",
+       "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx1000\\cellx1000\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard after\\par}", true,
+       {"A", "B", "C"}},
+      {"more cells than boundaries",
+       "{\\rtf1\\ansi\\trowd\\cellx1000\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard after\\par}", true, {"A", "B", "C"}},
+      {"left edge past the cells", "{\\rtf1\\ansi\\trowd\\trleft5000\\cellx1000\\pard\\intbl A\\cell\\row\\pard after\\par}",
+       true, {"A"}},
+      {"huge numbers",
+       "{\\rtf1\\ansi\\trowd\\trleft-2147483648\\trgaph2147483647\\trpaddl2147483647\\trpaddfl3\\trspdt2147483647\\trspdft3"
+       "\\cellx2147483647\\clvmrg\\clmrg\\cellx-2147483648\\pard\\intbl A\\cell B\\cell\\row\\pard after\\par}",
+       true, {"A", "B"}},
+      {"merge flags without a main cell",
+       "{\\rtf1\\ansi\\trowd\\clvmrg\\cellx1000\\clmrg\\cellx2000\\pard\\intbl A\\cell B\\cell\\row\\pard after\\par}", true,
+       {"A", "B"}},
+      {"cells without a table", "{\\rtf1\\ansi A\\cell B\\cell\\row C\\par}", true, {"A", "B", "C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    const TRVRTFErrorCode code = Read(c.Rtf);
+    EXPECT_EQ(code == rtf_ec_OK, c.Ok) << int(code);
+    QString all = Text(&data);
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+        for (int r = 0; r < t->RowCount(); ++r)
+          for (int k = 0; k < t->ColCount(); ++k)
+            if (t->Cells(r, k)) all += u'[' + Text(t->Cells(r, k)) + u']';
+    for (const QString& word : c.Words) EXPECT_TRUE(all.contains(word)) << all.toStdString();
+  }
+}
+
+// LibreOffice's export of a 3 x 3 table whose first column merges two rows and whose second row merges
+// two columns; the third cell of the first row is yellow.
+TEST_F(RTFTableImport, LibreOfficeMergedTable) {
+  QFile file(tavrino::test::DataPath(QStringLiteral("rtf/document.rtf")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ASSERT_EQ(Read(file.readAll()), rtf_ec_OK);
+  TRVTableItemInfo* t = Table();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 3);
+  ASSERT_EQ(t->ColCount(), 3);
+  EXPECT_EQ(CellText(t, 0, 0), "A1 and A2");
+  EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 2);
+  EXPECT_EQ(CellText(t, 0, 1), "B1");
+  EXPECT_EQ(CellText(t, 0, 2), "C1");
+  EXPECT_EQ(t->Cells(0, 2)->Color(), TColor(0x00FFFF));
+  EXPECT_EQ(t->Cells(0, 1)->Color(), clNone);
+  EXPECT_FALSE(t->Cells(1, 0));
+  EXPECT_EQ(CellText(t, 1, 1), "B2 and C2");
+  EXPECT_EQ(t->Cells(1, 1)->ColSpan(), 2);
+  EXPECT_EQ(CellText(t, 2, 0), "A3");
+  EXPECT_TRUE(t->Cells(2, 2));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (t->Cells(r, c)) {
+        EXPECT_TRUE(t->Cells(r, c)->VisibleBorders().IsAllEqual(true)) << r << c;
+      }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
