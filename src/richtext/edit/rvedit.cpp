@@ -26,7 +26,10 @@ TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(pare
   QObject::connect(FCaretTimer.get(), &QTimer::timeout, this, [this] { CaretBlinkTick(); });
 }
 
-TCustomDaruZadeEdit::~TCustomDaruZadeEdit() { FCaretTimer->stop(); }
+TCustomDaruZadeEdit::~TCustomDaruZadeEdit() {
+  FCaretTimer->stop();
+  EditData().DeactivateCustomCaretTimer();
+}
 
 void TCustomDaruZadeEdit::SetReadOnly(bool value) {
   FReadOnly = value;
@@ -96,6 +99,8 @@ void TCustomDaruZadeEdit::AssignEvents(const TCustomDaruZade& source) {
   OnCurParaStyleChanged = editor->OnCurParaStyleChanged;
   OnCurTextStyleChanged = editor->OnCurTextStyleChanged;
   OnCaretMove = editor->OnCaretMove;
+  OnDrawCustomCaret = editor->OnDrawCustomCaret;
+  OnMeasureCustomCaret = editor->OnMeasureCustomCaret;
   OnItemResize = editor->OnItemResize;
   OnCheckStickingItems = editor->OnCheckStickingItems;
   OnChanging = editor->OnChanging;
@@ -120,6 +125,7 @@ bool TCustomDaruZadeEdit::DoChanging() {
 }
 
 void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
+  EditData().CreateResizer();
   Modified = true;
   ClearSoftPageBreaks();
   EditData().ClearJumpsInfo();
@@ -233,7 +239,10 @@ void TCustomDaruZadeEdit::paintEvent(QPaintEvent* event) {
 
 // ---- scrolling
 
-void TCustomDaruZadeEdit::BeforeScroll() { TCustomDaruZade::BeforeScroll(); }
+void TCustomDaruZadeEdit::BeforeScroll() {
+  EditData().ClearCustomCaret();
+  TCustomDaruZade::BeforeScroll();
+}
 
 void TCustomDaruZadeEdit::DoVScrolled() {
   EditData().ChangeCaret(false, false, false, false);

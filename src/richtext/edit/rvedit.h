@@ -363,6 +363,13 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
                      int& newStyleNo)>
       FCurStyleConversion;
 
+  // The custom caret: measured (the rectangle may be changed) and drawn by the program, in the paint.
+  std::function<void(TCustomDaruZadeEdit* sender, QRect& rect)> OnMeasureCustomCaret;
+  std::function<void(TCustomDaruZadeEdit* sender, TCanvas& canvas, const QRect& rect)> OnDrawCustomCaret;
+  // A tick of the custom caret's timer: the caret is drawn where it is now.
+  void CustomCaretTimerTick();
+  void MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) override;
+
   // Characters typed at the caret, replacing the selection.
   void TypeText(const QString& text);
   void KeyDown(int key, Qt::KeyboardModifiers shift) override;

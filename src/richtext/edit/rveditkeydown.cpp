@@ -96,6 +96,8 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
       Undo();
     return;
   }
+  // Escape first ends a picture's resizing, keeping its size.
+  if (key == Qt::Key_Escape && data.CancelResize()) return;
   if ((key == Qt::Key_Up || key == Qt::Key_Down) && ctrl && !withShift) {
     // Ctrl+Up and Ctrl+Down scroll the view a step; the caret stays.
     if (TCustomDaruZadeEdit* root = GetRootEditor())
@@ -211,6 +213,7 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
     data.DoOnSelection(true);
     viewport()->update();
   }
+  if (CustomCaretInterval > 0) data.DrawCustomCaret();
 }
 
 void TCustomDaruZadeEdit::KeyUp(int key, Qt::KeyboardModifiers) {

@@ -60,6 +60,7 @@ void TRVEditRVData::AdjustControlPlacement(int itemNo) {
   } else {
     ReformatForSizeChange(itemNo, dli->Width - 2, control->width());
   }
+  CreateResizer();
 }
 
 void TRVEditRVData::ResizeControl(int itemNo, int newWidth, int newHeight, bool reformat) {

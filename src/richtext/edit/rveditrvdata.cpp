@@ -50,8 +50,11 @@ void TRVEditRVData::ClearTemporal() {
   CharEnds.clear();
   CaretDrawItemNo = -1;
   CaretOffs = -1;
+  DestroyResizer();
   ClearCurTag();
   State &= ~TRVStates(rvstDoNotClearCurTag);
+  DeactivateCustomCaretTimer();
+  ClearCustomCaret();
   if (!(State & rvstPreserveSoftPageBreaks) && !(GetAbsoluteRootData()->State & rvstCreatingInplace))
     ResetUpDownMovingX();
   TDaruZadeRVData::ClearTemporal();
@@ -221,6 +224,7 @@ void TRVEditRVData::DoOnSelection(bool allowScrolling) {
     CaretDrawItemNo = FSelEndNo;
     OnChangeCaretLine(FSelEndOffs - 2);
   }
+  CreateResizer();
   ChangeCaret(false, allowScrolling, false, false);
   ResetAniBackground();
 }
@@ -286,6 +290,7 @@ bool TRVEditRVData::Format_(bool onlyResized, bool forceFormat, bool noScroll, i
         CaretDrawItemNo = CaretOffs = -1;
       }
     }
+    CreateResizer();
     ChangeCaret(false, false, !(State & rvstEditorUnformatted), false);
     if (callOnFormat) DoAfterFormatAndCaretPositioning(false);
   }

@@ -1,10 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "richtext/edit/rvitemresizer.h"
 #include "richtext/edit/rvundorecords.h"
 #include "richtext/viewer/rvrvdata.h"
 
@@ -336,6 +338,47 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool InsertFragmentEd_(TCustomRVData& fragment, bool result);
   void ConcateAfterAdding(int& insertPoint, int& lastInserted, int& offs, int& itemsAdded);
 
+  // ---- the item resizer: handles around the one resizable item the selection covers whole
+  std::unique_ptr<TRVItemResizer> FResizer;
+  void CreateResizer();
+  void DestroyResizer();
+  // Recreated when its draw item is gone or another one stands at its index.
+  void UpdateResizer();
+  // Ends a handle drag without resizing; False when none runs.
+  bool CancelResize();
+  // width, height: the outer size in pixels, borders included; one undo step.
+  void ResizeItem(int itemNo, int width, int height);
+  void PaintOverlay(TCanvas& canvas, int xShift, int yShift, int firstDrawItemNo, int lastDrawItemNo, bool printMode,
+                    bool strictTop, bool strictBottom) override;
+  void StartPartialFormatting() override;
+
+  // ---- the mouse: the resizer's handles first, a click on an object selects it
+  void MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) override;
+  void MouseMove(const TRVShiftState& shift, int x, int y) override;
+  void MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) override;
+  void XorDrawing() override;
+  int GetNormalCursor() override;
+  void AdjustMouseUpSelection() override;
+  // The caret of something dragged over the editor, counted: the absolute root keeps it.
+  void CreateDragDropCaretInfo();
+  void ReleaseDragDropCaretInfo();
+  TRVDragDropCaretInfo* GetDragDropCaretInfo() override;
+  // A drag of the selection out of an editor that may change may move it.
+  bool PrepareOleDrag(QObject*& dropSource, int& effects) override;
+  void FinishOleDrag(bool moveDone) override;
+
+  // ---- the custom caret: the editor's callbacks measure and draw it in the paint, on a timer
+  bool FCustomCaretActive = false;
+  // Where the paint draws it (client coordinates); empty while it is not shown.
+  QRect FCustomCaretDrawnRect;
+  void ActivateCustomCaretTimer();
+  void DeactivateCustomCaretTimer();
+  const QTimer* CustomCaretTimer() const { return FCustomCaretTimer.get(); }
+  void DrawCustomCaret();
+  void ClearCustomCaret();
+  void PaintBuffered(TCanvas& canvas, const QRect& clip) override;
+  void FormatCompleted() override;
+
  private:
   friend class TRVTextInserter;
   friend class TRVStyleConverter;
@@ -406,6 +449,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool JumpsInfoLocked(bool ignoreReadOnly);
   template <class TWrite>
   bool WithJumpsNumbered(TWrite write);
+  std::unique_ptr<QTimer> FCustomCaretTimer;
+  std::unique_ptr<TRVDragDropCaretInfo> FDragDropCaretInfo;
 };
 
 }  // namespace tavrino::rv

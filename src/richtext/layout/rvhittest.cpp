@@ -28,18 +28,18 @@ int TCustomRVFormattedData::FindFloatingDrawItemAt(int x, int y, int startDrawIt
   const TRVDrawLines& d = *DrawItems;
   const int count = d.Count();
   if (count == 0) return -1;
-  // Begin at the first line wholly below the point (else the last line), then walk back.
-  int begin = -1, lastLineStart = std::clamp(startDrawItemNo, 0, count - 1);
+  // Begin at the first line wholly below the point (else at the end), then walk back.
+  int begin = -1;
   for (int i = std::clamp(startDrawItemNo, 0, count - 1); i < count && begin < 0;) {
     int first = 0, last = 0;
     GetScreenLineBounds(i, first, last);
-    lastLineStart = first;
     bool below = true;
     for (int k = first; k <= last && below; ++k) below = d[k]->Top >= y;
     if (below) begin = first;
     i = last + 1;
   }
-  if (begin < 0) begin = lastLineStart;
+  // No line below: the walk starts from the very last draw item, so floats anchored on the last line count.
+  if (begin < 0) begin = count - 1;
   bool passedAbove = false;
   for (int i = begin; i >= 0; --i) {
     const TRVDrawLineInfo* dli = d[i];

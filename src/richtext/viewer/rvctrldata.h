@@ -41,7 +41,7 @@ class TRVControlData : public TCustomRVFormattedData {
   QString LastPaintError;
 
   // XOR drawing: the installed routine draws at the mouse position while its image is shown.
-  void XorDrawing();
+  virtual void XorDrawing();
   void XorDrawingEx(int x, int y) override;
   bool ClearXorDrawing() override;
   void AssignXorDrawing(const std::function<void(TCustomRVFormattedData*, uint32_t, int, int)>& p, const void* id);

@@ -19,6 +19,7 @@
 
 using namespace tavrino;
 using namespace tavrino::rv;
+using tavrino::clNone;
 using tavrino::ToQColor;
 using tavrino::clBlack;
 using tavrino::TColor;

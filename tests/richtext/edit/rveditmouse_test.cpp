@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <stdexcept>
+
+#include "rvedithost.h"
+#include "richtext/base/rvwingraphic.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+bool Focus(TEditor& ed) {
+  ed.activateWindow();
+  QApplication::setActiveWindow(&ed);
+  ed.setFocus();
+  return ed.hasFocus();
+}
+
+void Hover(TEditor& ed, QPoint p) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(ed.viewport()->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(ed.viewport(), &move);
+}
+
+void MoveHeld(TEditor& ed, QPoint p) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(ed.viewport()->mapToGlobal(p)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(ed.viewport(), &move);
+}
+
+// A document drawn turned by a quarter.
+class TTurnedData : public TRVEditRVData {
+ public:
+  using TRVEditRVData::TRVEditRVData;
+  TRVDocRotation GetRotation() override { return rvrot90; }
+};
+
+TEST(RVEditMouse, VerticalTextShowsTheLayingIBeam) {
+  TEditor plain;
+  plain.Data().AddNL("text", 0, 0);
+  plain.Format();
+  EXPECT_EQ(plain.Data().GetNormalCursor(), crIBeam);
+
+  TEditor turned;
+  turned.RVData = std::make_unique<TTurnedData>(&turned);
+  turned.SetStyle(turned.StyleSheet.get());
+  turned.Data().AddNL("vertical", 0, 0);
+  turned.Format();
+  EXPECT_EQ(turned.Data().GetNormalCursor(), 107);
+  Hover(turned, QPoint(150, 150));
+  EXPECT_EQ(turned.ShownCursor(), 107);
+  turned.RVData->Clear();
+}
+
+TEST(RVEditMouse, TheDragAndDropCaretRecordIsCounted) {
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("text", 0, 0);
+  ed.Format();
+  EXPECT_EQ(data.GetDragDropCaretInfo(), nullptr);
+  data.CreateDragDropCaretInfo();
+  data.CreateDragDropCaretInfo();
+  TRVDragDropCaretInfo* info = data.GetDragDropCaretInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->RefCount, 2);
+  data.ReleaseDragDropCaretInfo();
+  EXPECT_EQ(data.GetDragDropCaretInfo(), info) << "one release is not enough";
+  EXPECT_EQ(info->RefCount, 1);
+  data.ReleaseDragDropCaretInfo();
+  EXPECT_EQ(data.GetDragDropCaretInfo(), nullptr);
+  data.ReleaseDragDropCaretInfo();
+  EXPECT_EQ(data.GetDragDropCaretInfo(), nullptr) << "a release too many changes nothing";
+}
+
+class RVEditMoveDrag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RVDragExecHook = [this](const QMimeData& data, Qt::DropActions actions) {
+      Allowed = actions;
+      Dragged = data.text();
+      return actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
+    };
+    ed.Data().AddNL("hello world", 0, 0);
+    ed.Format();
+    ed.Select(0, 1, 0, 6);
+  }
+  void TearDown() override { RVDragExecHook = nullptr; }
+  void DragSelectionOut() {
+    const QPoint from = ed.PointOf(0, 3);
+    QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, from);
+    MoveHeld(ed, from + QPoint(40, 20));
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(ed.viewport(), Qt::LeftButton, {}, from + QPoint(40, 20));
+  }
+
+  TEditor ed;
+  Qt::DropActions Allowed;
+  QString Dragged;
+};
+
+TEST_F(RVEditMoveDrag, AMovingDragTakesTheSelectionOutUndoably) {
+  const QByteArray before = ed.SaveRVF();
+  DragSelectionOut();
+  EXPECT_EQ(Dragged, QStringLiteral("hello"));
+  EXPECT_TRUE(Allowed & Qt::MoveAction);
+  EXPECT_TRUE(Allowed & Qt::CopyAction);
+  EXPECT_EQ(ed.GetItemText(0), QStringLiteral(" world"));
+  EXPECT_EQ(ed.UndoAction(), rvutDelete);
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+TEST_F(RVEditMoveDrag, AReadOnlyEditorOnlyLetsItBeCopied) {
+  ed.SetReadOnly(true);
+  DragSelectionOut();
+  EXPECT_EQ(Dragged, QStringLiteral("hello"));
+  EXPECT_FALSE(Allowed & Qt::MoveAction);
+  EXPECT_EQ(ed.GetItemText(0), QStringLiteral("hello world"));
+}
+
+// ---- the custom caret
+
+class RVCustomCaret : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    ed.CustomCaretInterval = 500;
+    ed.OnMeasureCustomCaret = [this](TCustomDaruZadeEdit* sender, QRect& rect) {
+      EXPECT_EQ(sender, &ed);
+      rect.adjust(-1, 0, 1, 0);
+    };
+    ed.OnDrawCustomCaret = Drawer();
+    data.AddNL("hello", 0, 0);
+    data.AddPictureEx("p", Picture(20, 10), -1, rvvaBaseline);
+    Focused = Focus(ed);
+    ed.Format();
+  }
+  std::function<void(TCustomDaruZadeEdit*, TCanvas&, const QRect&)> Drawer() {
+    return [this](TCustomDaruZadeEdit* sender, TCanvas& canvas, const QRect& rect) {
+      EXPECT_EQ(sender, &ed);
+      ++Draws;
+      canvas.FillRect(rect, 0xFF0000);  // blue
+    };
+  }
+  QImage Grab() { return ed.viewport()->grab().toImage(); }
+  static bool AllBlue(const QImage& image, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (image.pixel(x, y) != qRgb(0, 0, 255)) return false;
+    return true;
+  }
+  static bool SameIn(const QImage& a, const QImage& b, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+  }
+
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  bool Focused = false;
+  int Draws = 0;
+};
+
+TEST_F(RVCustomCaret, TheTimerRunsAtTheIntervalFromFormattingOn) {
+  ASSERT_TRUE(data.CustomCaretTimer());
+  EXPECT_TRUE(data.FCustomCaretActive);
+  EXPECT_TRUE(data.CustomCaretTimer()->isActive());
+  EXPECT_EQ(data.CustomCaretTimer()->interval(), 500);
+  data.ClearTemporal();
+  EXPECT_FALSE(data.FCustomCaretActive);
+  EXPECT_FALSE(data.CustomCaretTimer()->isActive());
+  ed.Format();
+  EXPECT_TRUE(data.CustomCaretTimer()->isActive()) << "formatting starts it again";
+
+  TEditor plain;
+  plain.Data().AddNL("x", 0, 0);
+  plain.Format();
+  EXPECT_FALSE(plain.Data().FCustomCaretActive) << "no interval, no custom caret";
+}
+
+TEST_F(RVCustomCaret, EachTickDrawsItAtTheCaretAndAMoveLeavesNoTrace) {
+  if (!Focused) GTEST_SKIP() << "no focus on this platform";
+  ed.Caret(0, 1);
+  ed.CustomCaretTimerTick();
+  const QRect first = data.FCustomCaretDrawnRect;
+  EXPECT_EQ(first, data.CaretRect.adjusted(-1, 0, 1, 0)) << "measured from the caret's rectangle";
+  Draws = 0;
+  const QImage shown = Grab();
+  EXPECT_GE(Draws, 1);
+  EXPECT_TRUE(AllBlue(shown, first));
+
+  QTest::keyClick(&ed, Qt::Key_Right);
+  const QRect second = data.FCustomCaretDrawnRect;
+  EXPECT_EQ(second, first.translated(8, 0)) << "a caret key draws it at its new place at once";
+  const QImage moved = Grab();
+  EXPECT_TRUE(AllBlue(moved, second));
+  ed.OnDrawCustomCaret = nullptr;
+  const QImage without = Grab();
+  EXPECT_TRUE(SameIn(moved, without, first)) << "its old place shows the document, pixel for pixel";
+  EXPECT_FALSE(AllBlue(without, second));
+  moved.save(tavrino::test::OutputPath("editor_custom_caret.png"));
+}
+
+TEST_F(RVCustomCaret, NoCaretOverASelectedPictureADropCaretOrAFailingCallback) {
+  if (!Focused) GTEST_SKIP() << "no focus on this platform";
+  ed.Select(1, 0, 1, 1);
+  ASSERT_TRUE(data.FResizer);
+  ed.CustomCaretTimerTick();
+  EXPECT_TRUE(data.FCustomCaretDrawnRect.isNull()) << "the handles are shown";
+  Grab();
+  EXPECT_EQ(Draws, 0);
+
+  ed.Caret(0, 2);
+  data.CreateDragDropCaretInfo();
+  ed.CustomCaretTimerTick();
+  EXPECT_TRUE(data.FCustomCaretDrawnRect.isNull()) << "something is dragged over the editor";
+  data.ReleaseDragDropCaretInfo();
+  ed.CustomCaretTimerTick();
+  EXPECT_FALSE(data.FCustomCaretDrawnRect.isNull());
+
+  ed.OnMeasureCustomCaret = [](TCustomDaruZadeEdit*, QRect&) { throw std::runtime_error("measuring failed"); };
+  ed.CustomCaretTimerTick();
+  EXPECT_TRUE(data.FCustomCaretDrawnRect.isNull());
+  ed.OnMeasureCustomCaret = nullptr;
+  ed.OnDrawCustomCaret = [](TCustomDaruZadeEdit*, TCanvas&, const QRect&) { throw std::runtime_error("drawing"); };
+  ed.CustomCaretTimerTick();
+  const QImage image = Grab();
+  EXPECT_TRUE(data.LastPaintError.isEmpty()) << "the paint goes on";
+  EXPECT_FALSE(image.isNull());
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
