@@ -156,42 +156,60 @@ QImage BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor B
   return DrawDots(AGrapicSource, BackColor, ADotSize, [&](QRgb px) { return DrawColor ? px : fore; }, ADots);
 }
 
-void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
-                            TColor ATransparentColor) {
+bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
+                            TColor ATransparentColor, const TRepeatedRows* ARepeats) {
   EnsureRGB32(ADest);
   const TShiftedCopy c = ShiftedCopy(ADest, ARect, AOffsetX, AOffsetY, ASource.width(), ASource.height());
-  if (c.Empty()) return;
+  if (c.Empty()) return true;
   const QImage src = AsRGB32(ASource);
   const QRgb key = Opaque(ATransparentColor);
   const TDotView<QRgb> out = WriteDots(ADest);
   const TDotView<const QRgb> in = ReadDots(src);
-  for (int j = c.JFrom; j < c.JTo; ++j)
-    BlendKeyed(out.Row(c.Y.Dest + j) + c.X.Dest + c.IFrom, in.Row(c.Y.Source + j) + c.X.Source + c.IFrom,
-               c.ITo - c.IFrom, key);
+  const int count = c.ITo - c.IFrom;
+  auto source = [&](int j) { return in.Row(c.Y.Source + j) + c.X.Source + c.IFrom; };
+  for (int j = c.JFrom; j < c.JTo; ++j) {
+    if (const int back = ARepeats ? ARepeats->Back(c.Y.Dest + j) : 0; back > 0) {
+      if (j - back < c.JFrom || !std::equal(source(j), source(j) + count, source(j - back))) return false;
+      continue;
+    }
+    BlendKeyed(out.Row(c.Y.Dest + j) + c.X.Dest + c.IFrom, source(j), count, key);
+  }
+  // The row under the picture would repeat one the picture was drawn into.
+  return !ARepeats || c.Y.Dest + c.JTo >= ADest.height() || ARepeats->Back(c.Y.Dest + c.JTo) == 0;
 }
 
-void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const TMatrixDots& ADots,
-                            TColor ATransparentColor) {
+bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const TMatrixDots& ADots,
+                            TColor ATransparentColor, const TRepeatedRows* ARepeats) {
   const int n = ADots.Scale, side = n - 1;
-  if (ADots.Dots.isNull() || n < 2) return;
+  if (ADots.Dots.isNull() || n < 2) return true;
   EnsureRGB32(ADest);
   const TShiftedCopy c =
       ShiftedCopy(ADest, ARect, AOffsetX, AOffsetY, ADots.Dots.width() * n, ADots.Dots.height() * n);
-  if (c.Empty()) return;
+  if (c.Empty()) return true;
   const QRgb key = Opaque(ATransparentColor), gap = ADots.Gap | 0xFF000000u;
   const TDotView<QRgb> out = WriteDots(ADest);
   const TDotView<const QRgb> in = ReadDots(ADots.Dots);
+  // What goes into the destination row of j: the dot row of the line, -1 for a gap row, kNothing where
+  // nothing is drawn.
+  constexpr int kNothing = INT_MIN;
+  auto lineOf = [&](int j) {
+    if (j < c.JFrom || j >= c.JTo) return kNothing;
+    const int y = c.Y.Source + j;
+    const int row = y % n == side ? -1 : y / n;
+    return row < 0 && gap == key ? kNothing : row;
+  };
   // One row of the enlarged picture at a time, made from its dots in a line that stays in the cache;
   // the line starts at a dot's first pixel.
   const int from = c.X.Source + c.IFrom, count = c.ITo - c.IFrom;
   const int firstDot = from / n, lead = from % n;
   const int lastDot = (from + count - 1) / n;
   std::vector<QRgb> line(size_t(lastDot - firstDot + 1) * n);
-  int lineRow = INT_MIN;  // the dot row in the line; -1 for a gap row
-  for (int j = c.JFrom; j < c.JTo; ++j) {
-    const int y = c.Y.Source + j;
-    const int row = y % n == side ? -1 : y / n;
-    if (row < 0 && gap == key) continue;
+  int lineRow = kNothing;  // the line's content, as lineOf gives it
+  for (int j = c.JFrom; j <= c.JTo; ++j) {
+    const int back = ARepeats && c.Y.Dest + j < ADest.height() ? ARepeats->Back(c.Y.Dest + j) : 0;
+    if (back > 0 && lineOf(j) != lineOf(j - back)) return false;
+    const int row = lineOf(j);
+    if (back > 0 || row == kNothing) continue;
     if (row != lineRow) {
       if (row < 0) {
         std::fill(line.begin(), line.end(), gap);
@@ -207,6 +225,7 @@ void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int
     }
     BlendKeyed(out.Row(c.Y.Dest + j) + c.X.Dest + c.IFrom, line.data() + lead, count, key);
   }
+  return true;
 }
 
 QString WrapTextToWidth(const QString& AText, const QFont& AFont, int AWidth) {

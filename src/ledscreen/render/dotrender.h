@@ -15,10 +15,26 @@ namespace tavrino {
 void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColor ABackColor, bool AKeepColors,
                    int AScale, int ARotation);
 
+// Rows of a canvas that repeat an earlier row of it. On a screen of Period pixels a dot (3 or more),
+// every pixel row of a dot repeats the dot's first pixel row (the one after the grid line) once that
+// row lies in the canvas; canvas row 0 lies Phase rows into a dot. A screen composes only the rows of
+// their own and copies the others; drawing leaves the repeating rows alone.
+struct TRepeatedRows {
+  int Period = 0;
+  int Phase = 0;
+  // How many rows above ARow the row it repeats lies; 0 for a row of its own.
+  int Back(int ARow) const {
+    if (Period < 3) return 0;
+    const int k = (ARow + Phase) % Period;
+    return k >= 2 && ARow >= k - 1 ? k - 1 : 0;
+  }
+};
+
 // Copies ASource into ARect of ADest shifted by the offsets, clipped to ARect, one to one, leaving
-// ATransparentColor out.
-void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
-                            TColor ATransparentColor);
+// ATransparentColor out. With ARepeats the repeating rows are left alone; false means that what would
+// go into one of them differs from what goes into the row it repeats (ADest is then unfinished).
+bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,
+                            TColor ATransparentColor, const TRepeatedRows* ARepeats = nullptr);
 
 // A picture drawn as dots of Scale pixels kept at one pixel a dot: every pixel of the enlarged
 // picture follows from its dot, so drawing it need not read the enlarged picture, which is Scale x
@@ -30,8 +46,8 @@ struct TMatrixDots {
 };
 
 // DrawShiftedTransparent of the enlarged picture ADots stands for, pixel for pixel.
-void DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const TMatrixDots& ADots,
-                            TColor ATransparentColor);
+bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const TMatrixDots& ADots,
+                            TColor ATransparentColor, const TRepeatedRows* ARepeats = nullptr);
 
 // The lines of a text broken at CR LF, CR or LF; a final line break starts no further line.
 QStringList SplitLines(const QString& AText);

@@ -156,6 +156,8 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
   const int n = FE && FE->LEDScreen() ? FE->LEDScreen()->Size() : 1;
   const int side = n >= 2 ? n - 1 : 1, d = n >= 2 ? 1 : 0;
   const QPoint origin = FE && FE->LEDScreen() ? FE->LEDScreen()->CanvasOrigin() : QPoint();
+  // Every pixel row of a dot is the same, so rows that repeat another are left to the screen.
+  const TRepeatedRows* repeats = FE && FE->LEDScreen() ? FE->LEDScreen()->CanvasRepeats() : nullptr;
   const QImage src = AsRGB32(*picture);
   EnsureRGB32(ACanvas);
   const int cw = ACanvas.width(), ch = ACanvas.height();
@@ -184,6 +186,7 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
       const int py = n * (ARect.y() + y) + d - origin.y();
       const int y0 = std::max(py, 0), y1 = std::min(py + side, ch);
       for (int yy = y0; yy < y1; ++yy) {
+        if (repeats && repeats->Back(yy) > 0) continue;
         QRgb* line = reinterpret_cast<QRgb*>(bits + yy * stride);
         auto dot = [&](int x, int x0, int x1) {
           const QRgb px = s[x] | 0xFF000000u;

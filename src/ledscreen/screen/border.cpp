@@ -149,8 +149,8 @@ QRect TLEDBorder::PixelRect() const {
   return QRect(QPoint(n * FBoundRect.x() + 1, n * FBoundRect.y() + 1), QPoint(n * right - 1, n * bottom - 1));
 }
 
-void TLEDBorder::Paint(QImage& ACanvas) {
-  if (FLEDBorderStyle != lbsUserCustom || FOneBlock.isNull()) return;
+bool TLEDBorder::Paint(QImage& ACanvas) {
+  if (FLEDBorderStyle != lbsUserCustom || FOneBlock.isNull()) return true;
   const int n = FLEDScreen ? FLEDScreen->Size() : 1;
   if (n != FCapScale) BuildSideBitmaps();
   const bool preview = FLEDScreen && FLEDScreen->IsPreview();
@@ -165,16 +165,16 @@ void TLEDBorder::Paint(QImage& ACanvas) {
         FLastPos = 0;
         break;
       case lbdFlash:
-        if (FLastPos == 0) return;
+        if (FLastPos == 0) return true;
         break;
     }
   }
   const QRect r = PixelRect().translated(FLEDScreen ? -FLEDScreen->CanvasOrigin() : QPoint());
   const int rw = r.width(), rh = r.height();
-  if (rw <= 0 || rh <= 0) return;
+  if (rw <= 0 || rh <= 0) return true;
   // The tiling steps by the side pictures' sizes; a picture that could not be made would never end it.
   for (const QImage* side : {&FCapBmp, &FCapBmpL, &FCapBmpT, &FCapBmpR})
-    if (side->width() <= 0 || side->height() <= 0) return;
+    if (side->width() <= 0 || side->height() <= 0) return true;
   const int o = n * p;
   // With gaps between dots the rectangle ends on the last dot's gap pixel; at one pixel per dot it
   // ends on the dot itself, so the far sides must not move one further.
@@ -182,10 +182,12 @@ void TLEDBorder::Paint(QImage& ACanvas) {
   // Only the pieces that reach into the canvas are drawn: the canvas may be a thin part of the screen
   // while the ring runs all round it.
   const QRect visible = r.intersected(ACanvas.rect());
-  if (visible.isEmpty()) return;
+  if (visible.isEmpty()) return true;
+  const TRepeatedRows* repeats = FLEDScreen ? FLEDScreen->CanvasRepeats() : nullptr;
+  bool same = true;
   auto draw = [&](int x, int y, const QImage& piece) {
     if (QRect(r.x() + x, r.y() + y, piece.width(), piece.height()).intersects(visible))
-      DrawShiftedTransparent(ACanvas, r, x, y, piece, clBlack);
+      same = DrawShiftedTransparent(ACanvas, r, x, y, piece, clBlack, repeats) && same;
   };
   // A side whose strip misses the canvas is passed over whole: the screen is composed in thin bands.
   auto reaches = [&](int x, int y, int w, int h) { return QRect(r.x() + x, r.y() + y, w, h).intersects(visible); };
@@ -201,6 +203,7 @@ void TLEDBorder::Paint(QImage& ACanvas) {
   if (const int w = FCapBmpR.width(), h = FCapBmpR.height(); reaches(rw - w + g, o - h, w, rh - o + 2 * h)) {
     for (int y = o - h; y < rh; y += h) draw(rw - w + g, y, FCapBmpR);
   }
+  return same;
 }
 
 void TLEDBorder::RepaintScreen() {

@@ -59,7 +59,8 @@ class TLEDBorder {
   // Width of the ring in dots: the pattern's height for a custom pattern, else 0.
   int BorderSize() const { return FBorderSize; }
   void SetPreview(bool AValue);
-  void Paint(QImage& ACanvas);
+  // False when the ring would differ in a row the screen repeats (see TLEDScreen::CanvasRepeats).
+  bool Paint(QImage& ACanvas);
 
   // One tick of the movement timer.
   void DoTimer();

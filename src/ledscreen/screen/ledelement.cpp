@@ -335,10 +335,11 @@ void TLEDElement::Draw(int X, int Y, const QImage& ASource) {
   const QRect rect = ClientPixelRect().translated(-FLEDScreen->CanvasOrigin());
   // The matrix bitmap as built is drawn from its dots, a fraction of its size; an effect that wrote
   // into it since has changed its key.
-  if (FMatrixDotsKey != 0 && ASource.cacheKey() == FMatrixDotsKey)
-    DrawShiftedTransparent(*canvas, rect, X, Y, FMatrixDots, clBlack);
-  else
-    DrawShiftedTransparent(*canvas, rect, X, Y, ASource, clBlack);
+  const TRepeatedRows* repeats = FLEDScreen->CanvasRepeats();
+  const bool same = FMatrixDotsKey != 0 && ASource.cacheKey() == FMatrixDotsKey
+                        ? DrawShiftedTransparent(*canvas, rect, X, Y, FMatrixDots, clBlack, repeats)
+                        : DrawShiftedTransparent(*canvas, rect, X, Y, ASource, clBlack, repeats);
+  if (!same) FLEDScreen->CanvasRowsDiffer();
 }
 
 void TLEDElement::DrawRect(const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {
@@ -346,7 +347,9 @@ void TLEDElement::DrawRect(const QRect& ADestRect, const QImage& ASource, const 
   if (!canvas || canvas->isNull() || ASource.isNull() || ADestRect.isEmpty() || ASourceRect.isEmpty()) return;
   const QImage part = AsRGB32(ASource).copy(ASourceRect).scaled(ADestRect.size(), Qt::IgnoreAspectRatio,
                                                                   Qt::FastTransformation);
-  DrawShiftedTransparent(*canvas, ADestRect.translated(-FLEDScreen->CanvasOrigin()), 0, 0, part, clBlack);
+  if (!DrawShiftedTransparent(*canvas, ADestRect.translated(-FLEDScreen->CanvasOrigin()), 0, 0, part, clBlack,
+                              FLEDScreen->CanvasRepeats()))
+    FLEDScreen->CanvasRowsDiffer();
 }
 
 int TLEDElement::GetClientRectSize() const {

@@ -317,13 +317,15 @@ void TLEDScreen::Compose() {
   FComposing = false;
 }
 
-void TLEDScreen::ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& ARect) {
+void TLEDScreen::ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& ARect, bool ARepeatRows) {
   // Everything is drawn into a view of the rectangle only, so that whatever lies outside it stays.
   const qsizetype stride = ATarget.bytesPerLine();
   uchar* origin = ATarget.bits() + (ARect.y() + AAt.y()) * stride + (ARect.x() + AAt.x()) * qsizetype(sizeof(QRgb));
   QImage view(origin, ARect.width(), ARect.height(), stride, QImage::Format_RGB32);
   const int n = FCapBmp.width();
+  FCanvasRepeats = ARepeatRows && n >= 3 ? TRepeatedRows{n, ARect.y() % n} : TRepeatedRows();
   for (int y = 0; y < ARect.height(); ++y) {
+    if (FCanvasRepeats.Back(y) > 0) continue;
     QRgb* line = reinterpret_cast<QRgb*>(origin + y * stride);
     if ((ARect.y() + y) % n == 0)
       std::fill_n(line, ARect.width(), FGridLine);
@@ -332,11 +334,11 @@ void TLEDScreen::ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& AR
   }
   FCanvas = &view;
   FCanvasOrigin = ARect.topLeft();
-  FLEDBorder->Paint(view);
+  if (!FLEDBorder->Paint(view)) FRowsDiffer = true;
   for (auto& e : FControlList) {
     if (!e->FPaintedRect.intersects(ARect)) continue;
     e->BackGround().PaintBackGround(view, e->ClientRect());
-    e->LEDBorder().Paint(view);
+    if (!e->LEDBorder().Paint(view)) FRowsDiffer = true;
     e->DrawAnimation();
   }
   if (!FIsPreview) {
@@ -370,25 +372,42 @@ void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
     const QRegion clip = painter.paintEngine()->systemClip();
     if (!clip.isEmpty()) target &= clip.translated(-at);
   }
+  // In preview every layer draws whole dots, so of a dot's pixel rows only the first is composed and
+  // the window gets it for the others too; bands then end on grid lines, keeping each dot whole.
+  const int n = FSize;
+  const bool repeat = FIsPreview && n >= 3;
   for (const QRect& r : target) {
     // Narrow rectangles (the sides of a ring) go in few bands.
-    const int rows = std::max(1, kBandPixels / r.width());
-    FBand.resize(size_t(std::max(kBandPixels, r.width())));
+    int rows = std::max(1, kBandPixels / r.width());
+    if (repeat) rows = std::max(n, rows - rows % n);
+    FBand.resize(std::max(size_t(kBandPixels), size_t(rows) * size_t(r.width())));
     QImage band(reinterpret_cast<uchar*>(FBand.data()), r.width(), std::min(rows, r.height()),
                 qsizetype(r.width()) * qsizetype(sizeof(QRgb)), QImage::Format_RGB32);
-    for (int y = r.y(); y < r.y() + r.height(); y += rows) {
-      const QRect part(r.x(), y, r.width(), std::min(rows, r.y() + r.height() - y));
-      ComposeRect(band, -part.topLeft(), part);
+    for (int y = r.y(), next; y < r.y() + r.height(); y = next) {
+      next = y + rows;
+      if (repeat && next % n != 0 && next - next % n > y) next -= next % n;
+      next = std::min(next, r.y() + r.height());
+      const QRect part(r.x(), y, r.width(), next - y);
+      FRowsDiffer = false;
+      ComposeRect(band, -part.topLeft(), part, repeat);
+      if (FRowsDiffer) ComposeRect(band, -part.topLeft(), part);
+      const TRepeatedRows repeats = FCanvasRepeats;
+      auto sourceRow = [&](int ARow) {
+        return reinterpret_cast<const QRgb*>(band.constScanLine(ARow - repeats.Back(ARow)));
+      };
       if (!window) {
+        for (int row = 0; row < part.height(); ++row)
+          if (repeats.Back(row) > 0)
+            std::copy_n(sourceRow(row), part.width(), reinterpret_cast<QRgb*>(band.scanLine(row)));
         painter.drawImage(part.topLeft(), band, QRect(QPoint(0, 0), part.size()));
         continue;
       }
       uchar* dest = window->bits() + (at.y() + part.y()) * window->bytesPerLine();
       for (int row = 0; row < part.height(); ++row, dest += window->bytesPerLine())
-        StreamRow(reinterpret_cast<QRgb*>(dest) + at.x() + part.x(),
-                  reinterpret_cast<const QRgb*>(band.constScanLine(row)), part.width());
+        StreamRow(reinterpret_cast<QRgb*>(dest) + at.x() + part.x(), sourceRow(row), part.width());
     }
   }
+  FCanvasRepeats = TRepeatedRows();
   StreamRowsDone();
   FCanvas = nullptr;
   FCanvasOrigin = QPoint();

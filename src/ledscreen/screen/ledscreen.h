@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "ledscreen/render/dotrender.h"
+
 namespace tavrino {
 
 class TLEDBorder;
@@ -98,6 +100,11 @@ class TLEDScreen : public QWidget {
   // top-left pixel lies at CanvasOrigin in the control; otherwise the whole back buffer.
   QImage& Canvas() { return FCanvas ? *FCanvas : MemBack; }
   QPoint CanvasOrigin() const { return FCanvasOrigin; }
+  // While the window's repaint is composed in preview, the canvas rows that repeat an earlier one:
+  // whatever draws leaves them alone, and the window gets copies. Null when every row is drawn.
+  const TRepeatedRows* CanvasRepeats() const { return FCanvasRepeats.Period != 0 ? &FCanvasRepeats : nullptr; }
+  // Something drawn would differ in a repeated row: the part is composed again, every row drawn.
+  void CanvasRowsDiffer() { FRowsDiffer = true; }
   // The whole screen as a picture, composed first where something asked for a repaint. The window
   // does not use it: it is made on the first call and kept up from then on.
   const QImage& BackBuffer();
@@ -128,8 +135,9 @@ class TLEDScreen : public QWidget {
   void Compose();
   // Where areas moved or selected without asking for a repaint were and are.
   QRegion NoteMovedAreas();
-  // Composes the pixels of ARect into ATarget, where the control's top-left pixel lies at AAt.
-  void ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& ARect);
+  // Composes the pixels of ARect into ATarget, where the control's top-left pixel lies at AAt. With
+  // ARepeatRows the rows that repeat another are left out (see CanvasRepeats).
+  void ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& ARect, bool ARepeatRows = false);
   void BuildGrid();
   QRect HandleRect(int AHandle) const;  // 1 .. 8 around the active area
   int HandleAt(const QPoint& APoint) const;
@@ -163,6 +171,8 @@ class TLEDScreen : public QWidget {
   const TLEDElement* FPaintedActive = nullptr;  // the area drawn with handles last
   QImage* FCanvas = nullptr;
   QPoint FCanvasOrigin;
+  TRepeatedRows FCanvasRepeats;
+  bool FRowsDiffer = false;
   bool FComposing = false;
   QSize FBufferSize;
   std::shared_ptr<TMMTimerMgr> FTimerMgr;

@@ -154,6 +154,70 @@ TEST(DotRender, DrawingFromTheDotsMatchesTheMatrixBitmap) {
   EXPECT_TRUE(none.Dots.isNull());  // one pixel a dot is its own dot picture
 }
 
+// A screen composes only the rows of a canvas that repeat no other and copies the rest: drawing that
+// leaves those rows alone must, once they are copied, give the pixels of drawing every row, or say
+// it cannot. Whole dots on the grid always can; a picture whose dot rows differ cannot.
+TEST(DotRender, RepeatedRowsAreLeftAloneOrRefused) {
+  QImage page(7, 4, QImage::Format_RGB32);
+  const QRgb colours[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) page.setPixel(x, y, colours[(x * 3 + y * 2) % 5]);
+  auto copyRepeated = [](QImage& AImage, const TRepeatedRows& ARepeats) {
+    for (int y = 0; y < AImage.height(); ++y)
+      if (const int back = ARepeats.Back(y); back > 0)
+        std::copy_n(AImage.constScanLine(y - back), AImage.bytesPerLine(), AImage.scanLine(y));
+  };
+  const QRect rects[] = {QRect(0, 0, 60, 40), QRect(3, 2, 17, 9), QRect(-4, -3, 30, 30), QRect(1, 1, 45, 30)};
+  const int offsets[] = {0, 1, -2, 5, -5, 9, 10};
+  for (int scale : {3, 5}) {
+    for (TColor back : {clBlack, clBlue}) {
+      TMatrixDots dots;
+      const QImage bitmap = BuildMatrixBitmap(page, clLime, back, true, scale, &dots);
+      const QImage uneven = [&] {  // a dot whose second pixel row differs
+        QImage img = bitmap.copy();
+        img.setPixel(scale + 1, scale + 1, 0xFFFFFFFFu);
+        return img;
+      }();
+      for (int phase = 0; phase < scale; ++phase)
+        for (const QRect& rect : rects)
+          for (int dy : offsets) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " back " << back << " phase " << phase
+                                            << " rect " << rect.x() << "," << rect.y() << " dy " << dy);
+            const TRepeatedRows repeats{scale, phase};
+            // The grid: the rectangle starts on a dot's first row, is whole dots high, and the
+            // picture moves by whole dots.
+            const bool grid = (rect.y() + phase) % scale == 1 && rect.height() % scale == 0 && dy % scale == 0;
+            for (const QImage* picture : {&bitmap, &uneven}) {
+              QImage expected = Filled(64, 48, clWhite), fromBitmap = expected.copy(), fromDots = expected.copy();
+              DrawShiftedTransparent(expected, rect, 2, dy, *picture, clBlack);
+              const bool bitmapSame = DrawShiftedTransparent(fromBitmap, rect, 2, dy, *picture, clBlack, &repeats);
+              copyRepeated(fromBitmap, repeats);
+              if (bitmapSame) {
+                ASSERT_EQ(fromBitmap, expected);
+              }
+              if (picture == &uneven) {
+                const QPoint odd = rect.topLeft() + QPoint(2 + scale + 1, dy + scale + 1);
+                const QRect shown = rect.intersected(expected.rect());
+                if (grid && shown.contains(odd) && shown.contains(odd - QPoint(0, 1))) {
+                  EXPECT_FALSE(bitmapSame);
+                }
+                continue;
+              }
+              const bool dotsSame = DrawShiftedTransparent(fromDots, rect, 2, dy, dots, clBlack, &repeats);
+              copyRepeated(fromDots, repeats);
+              if (dotsSame) {
+                ASSERT_EQ(fromDots, expected);
+              }
+              if (grid) {
+                EXPECT_TRUE(bitmapSame);
+                EXPECT_TRUE(dotsSame);
+              }
+            }
+          }
+    }
+  }
+}
+
 TEST(DotRender, WrapTextToWidth) {
   const QFont font = Font16("Tahoma");
   const QFontMetrics fm(font);

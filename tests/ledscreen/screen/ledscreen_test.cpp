@@ -482,6 +482,16 @@ TEST_F(LEDScreenTest, TheWindowAndItsGrabShowTheComposedScreen) {
     a->LEDBorder().DoTimer();
     a->LEDBorder().DoTimer();
     expectShown("ring stepped");
+    // An effect that wrote into an area's dot picture: a column over every row keeps a dot's pixel
+    // rows alike, a single pixel in a dot's second row does not.
+    QImage& matrix = a->MartrixBitmap();
+    const int n = FScreen->Size();
+    for (int y = 0; y < matrix.height(); ++y) matrix.setPixel(n + 1, y, 0xFFFFFF00u);
+    a->Paint();
+    expectShown("a column written into the dot picture");
+    matrix.setPixel(3 * n + 1, 3 * n + 1, 0xFF00FFFFu);
+    a->Paint();
+    expectShown("a pixel written into the dot picture");
     FScreen->grab().save(OutputPath(QStringLiteral("ledscreen_window_step%1.png").arg(step)));
   }
 }
