@@ -100,6 +100,15 @@ TEST(RVItemResizer, HandlesSitInsideUnlessTheItemIsSmallAndACancelledDragKeepsTh
 
 // ---- the editor's side, by the mouse
 
+// A picture that selects itself on a click.
+class TClickSelectPicture : public TRVGraphicItemInfo {
+ public:
+  explicit TClickSelectPicture(TCustomRVData* rvData) : TRVGraphicItemInfo(rvData, Picture(30, 20), rvvaBaseline) {}
+  bool GetBoolValue(TRVItemBoolProperty prop) const override {
+    return prop == rvbpClickSelect || TRVGraphicItemInfo::GetBoolValue(prop);
+  }
+};
+
 bool Focus(TEditor& ed) {
   ed.activateWindow();
   QApplication::setActiveWindow(&ed);
@@ -216,6 +225,17 @@ TEST_F(RVEditorResize, WithoutImageResizeOnlyFloatingAndClickSelectingItemsAreSe
   data.GetSelectionBounds(s, so, e, eo, true);
   EXPECT_EQ(std::make_tuple(s, so, e, eo), std::make_tuple(1, 0, 1, 1)) << "a floating picture is";
   EXPECT_FALSE(data.FResizer);
+
+  auto clickSelect = std::make_unique<TClickSelectPicture>(&data);
+  clickSelect->ParaNo = 0;
+  data.AddItemR("q", std::move(clickSelect), false);
+  ed.Format();
+  int d = -1;
+  data.Item2FirstDrawItem(3, d);
+  const TRVDrawLineInfo& box = *(*data.DrawItems)[d];
+  Click(QPoint(box.Left + box.Width / 2, box.Top + box.Height / 2));
+  data.GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(std::make_tuple(s, so, e, eo), std::make_tuple(3, 0, 3, 1)) << "so is one that selects itself";
 }
 
 TEST_F(RVEditorResize, ACornerDragResizesInOneUndoStepAndReportsIt) {
@@ -227,6 +247,7 @@ TEST_F(RVEditorResize, ACornerDragResizesInOneUndoStepAndReportsIt) {
   const QPoint from = Handle(rvrhRightBottom);
   QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, from);
   EXPECT_EQ(ed.ShownCursor(), crCross);
+  EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::CrossCursor);
   EXPECT_TRUE(data.XorImageDrawn) << "the frame shows at once";
   MoveHeld(from + QPoint(50, 0));
   MoveHeld(from + QPoint(100, 0));
@@ -288,14 +309,19 @@ TEST_F(RVEditorResize, AHandleIsHitThreePixelsOffNotFour) {
   const QPoint right = Handle(rvrhRight);
   Hover(right + QPoint(3, -3));
   EXPECT_EQ(ed.ShownCursor(), -9);
+  EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::SizeHorCursor);
   Hover(right + QPoint(4, 0));
   EXPECT_NE(ed.ShownCursor(), -9);
   Hover(right + QPoint(0, 4));
   EXPECT_NE(ed.ShownCursor(), -9);
   Hover(Handle(rvrhLeftTop));
   EXPECT_EQ(ed.ShownCursor(), -8);
+  EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::SizeFDiagCursor);
   Hover(Handle(rvrhTop));
   EXPECT_EQ(ed.ShownCursor(), -7);
+  EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::SizeVerCursor);
+  Hover(Handle(rvrhLeftBottom));
+  EXPECT_EQ(ed.viewport()->cursor().shape(), Qt::SizeBDiagCursor);
   Hover(ed.PointOf(0, 2));
   EXPECT_EQ(ed.ShownCursor(), crIBeam);
 }
