@@ -234,7 +234,8 @@ void TRVRTFReaderProperties::Finish() {
   FOldLevelMap.clear();
   for (std::vector<int>& map : FListTableMaps) map.clear();
   FCurrentRVData = FRVData;
-  FSubDataList.clear();
+  // Innermost first: a nested table's scratch rows hang on a cell of the table around it.
+  while (!FSubDataList.empty()) FSubDataList.pop_back();
   FCurrentRow = FCurrentCol = -1;
   FCurrentKind = rtf_hf_MainText;
   FPendingBookmark.clear();

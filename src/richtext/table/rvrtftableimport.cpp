@@ -519,7 +519,19 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
         fill(r, r + 1, c, to);
       }
 
-  auto table = std::make_unique<TRVTableItemInfo>(rowCount, colCount, props.FCurrentRVData);
+  // A row where no cell starts (every slot spanned from above) is dropped; the spans over it shrink.
+  std::vector<int> rowOf;  // grid row of each row read, -1 when dropped
+  int keptRows = 0;
+  for (int r = 0; r < rowCount; ++r) {
+    const bool starts = std::any_of(placed.begin(), placed.end(), [r](const TPlacedCell& p) { return p.Row == r; });
+    rowOf.push_back(starts ? keptRows++ : -1);
+    if (!starts)
+      for (TPlacedCell& p : placed)
+        if (p.Row < r && p.Row + p.RowSpan > r) --p.RowSpan;
+  }
+  for (TPlacedCell& p : placed) p.Row = rowOf[size_t(p.Row)];
+
+  auto table = std::make_unique<TRVTableItemInfo>(keptRows, colCount, props.FCurrentRVData);
   TRVTableItemInfo& t = *table;
   t.BeforeLoading(rvlfRTF);
   t.FColor = clNone;
@@ -529,8 +541,9 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
   if (info.BorderColor != clNone) t.FBorderColor = info.BorderColor;
   if (info.BorderLightColor != clNone) t.FBorderLightColor = info.BorderLightColor;
   t.FVisibleBorders = info.VisibleBorders;
-  t.FHeadingRowCount = std::min(info.HeadingRowCount, rowCount);
-  for (int r = 0; r < rowCount; ++r) t.Rows()[r]->FKeepTogether = rows[size_t(r)].Props.KeepTogether;
+  t.FHeadingRowCount = std::min(info.HeadingRowCount, keptRows);
+  for (int r = 0; r < rowCount; ++r)
+    if (rowOf[size_t(r)] >= 0) t.Rows()[rowOf[size_t(r)]]->FKeepTogether = rows[size_t(r)].Props.KeepTogether;
   for (const TPlacedCell& p : placed)
     if (p.ColSpan > 1 || p.RowSpan > 1) t.Rows().MergeCells(p.Row, p.Col, p.ColSpan, p.RowSpan, false);
 

@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include "../format/rvrtfimporthost.h"
+#include "platform/base/colors.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/table/rvrtftableimport.h"
 #include "richtext/table/rvtable.h"
+#include "rvtablehost.h"
 #include "testsupport.h"
 
 namespace tavrino::rv::test {
@@ -140,6 +143,19 @@ TEST_F(RTFTableImport, VerticalAndHorizontalMergesSpanCells) {
   EXPECT_EQ(CellText(t, 1, 2), "D");
 }
 
+TEST_F(RTFTableImport, ARowSpannedWhollyFromAboveIsDropped) {
+  const QByteArray rtf = Doc("\\trowd\\clvmgf\\cellx1000\\clvmgf\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+                             "\\trowd\\clvmrg\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl\\cell\\cell\\row"
+                             "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* t = Table();
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->RowCount(), 2);
+  EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 1);
+  EXPECT_EQ(CellText(t, 0, 1), "B");
+  EXPECT_EQ(CellText(t, 1, 0), "C");
+}
+
 TEST_F(RTFTableImport, PaddingSpacingAndBorderWidths) {
   style->ConvertToDifferentUnits(rvstuTwips);
   const QByteArray row = "\\trowd\\trgaph108\\trpaddl100\\trpaddr100\\trpaddfl3\\trpaddfr3" + kBorders +
@@ -263,6 +279,42 @@ TEST_F(RTFTableImport, LibreOfficeMergedTable) {
       if (t->Cells(r, c)) {
         EXPECT_TRUE(t->Cells(r, c)->VisibleBorders().IsAllEqual(true)) << r << c;
       }
+}
+
+// For people to look at: LibreOffice's merged table as the viewer shows it.
+TEST(RTFTableImportPicture, LibreOfficeMergedTable) {
+  TTableViewer v(600, 60);
+  v.Color = clWhite;
+  QFile file(tavrino::test::DataPath(QStringLiteral("rtf/document.rtf")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QBuffer buffer;
+  buffer.setData(file.readAll());
+  buffer.open(QIODevice::ReadOnly);
+  TRVRTFReaderProperties props;
+  ASSERT_EQ(props.ReadFromStream(buffer, v.RVData.get(), false), rtf_ec_OK);
+  int tableNo = -1;
+  for (int i = 0; i < v.ItemCount() && tableNo < 0; ++i)
+    if (v.RVData->GetItemStyle(i) == rvsTable) tableNo = i;
+  ASSERT_GE(tableNo, 0);
+  // Only the table: the rest of the document goes.
+  v.RVData->DeleteItems(tableNo + 1, v.ItemCount() - tableNo - 1);
+  v.RVData->DeleteItems(0, tableNo);
+  // Word's borders overlap: the cells reach one border width out of the table's box.
+  v.LeftMargin = v.TopMargin = 4;
+  v.Format();
+  QImage image(600, 60, QImage::Format_RGB32);
+  image.fill(ToQRgb(v.Color));
+  TCanvas canvas(&image);
+  v.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+  ASSERT_TRUE(image.save(tavrino::test::OutputPath(QStringLiteral("rtf_import_table.png"))));
+  bool yellow = false, black = false;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      yellow = yellow || (image.pixel(x, y) & 0xFFFFFF) == 0xFFFF00;
+      black = black || (image.pixel(x, y) & 0xFFFFFF) == 0;
+    }
+  EXPECT_TRUE(yellow);
+  EXPECT_TRUE(black);
 }
 
 }  // namespace
