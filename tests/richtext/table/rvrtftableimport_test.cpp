@@ -41,6 +41,12 @@ class RTFTableImport : public ::testing::Test {
     return s;
   }
   QString CellText(TRVTableItemInfo* t, int r, int c) { return Text(t->Cells(r, c)); }
+  // The first table of the RTF read, null (and a failure) when the read fails or makes none.
+  TRVTableItemInfo* ReadTable(const QByteArray& rtf) {
+    EXPECT_EQ(Read(rtf), rtf_ec_OK);
+    EXPECT_TRUE(Table());
+    return Table();
+  }
 
   std::unique_ptr<TRVStyle> style = MakeImportStyle();
   TImportRVData data{style.get()};
@@ -63,8 +69,7 @@ TEST_F(RTFTableImport, BoundariesOneTwipApartShareAGridLineTwoTwipsMakeTwoColumn
     const QByteArray rtf =
         Doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
             "\\trowd\\cellx" + QByteArray::number(c.SecondRowBoundary) + "\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
-    ASSERT_EQ(Read(rtf), rtf_ec_OK);
-    TRVTableItemInfo* t = Table();
+    TRVTableItemInfo* t = ReadTable(rtf);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->RowCount(), 2);
     ASSERT_EQ(t->ColCount(), c.Cols);
@@ -90,8 +95,7 @@ TEST_F(RTFTableImport, RowFurtherRightGetsABorderlessFillerAndNarrowRowsFillersA
   const QByteArray rtf = Doc("\\trowd" + kBorders + "\\cellx1000" + kBorders + "\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
                              "\\trowd\\trleft720" + kBorders + "\\cellx1000" + kBorders + "\\cellx2000\\pard\\intbl C\\cell D\\cell\\row"
                              "\\trowd" + kBorders + "\\cellx1000\\pard\\intbl E\\cell\\row");
-  ASSERT_EQ(Read(rtf), rtf_ec_OK);
-  TRVTableItemInfo* t = Table();
+  TRVTableItemInfo* t = ReadTable(rtf);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 3);
   ASSERT_EQ(t->ColCount(), 3);  // 0, 720, 1000, 2000
@@ -115,8 +119,7 @@ TEST_F(RTFTableImport, WiderLaterRowGivesEarlierRowsOneFiller) {
   const QByteArray rtf = Doc("\\trowd\\cellx1000\\pard\\intbl A\\cell\\row"
                              "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row"
                              "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
-  ASSERT_EQ(Read(rtf), rtf_ec_OK);
-  TRVTableItemInfo* t = Table();
+  TRVTableItemInfo* t = ReadTable(rtf);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->ColCount(), 2);
   ASSERT_TRUE(t->Cells(0, 1));
@@ -129,8 +132,7 @@ TEST_F(RTFTableImport, VerticalAndHorizontalMergesSpanCells) {
   const QByteArray rtf = Doc("\\trowd\\clvmgf\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000"
                              "\\pard\\intbl A\\cell B\\cell\\cell\\row"
                              "\\trowd\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl\\cell C\\cell D\\cell\\row");
-  ASSERT_EQ(Read(rtf), rtf_ec_OK);
-  TRVTableItemInfo* t = Table();
+  TRVTableItemInfo* t = ReadTable(rtf);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 2);
   ASSERT_EQ(t->ColCount(), 3);
@@ -147,8 +149,7 @@ TEST_F(RTFTableImport, ARowSpannedWhollyFromAboveIsDropped) {
   const QByteArray rtf = Doc("\\trowd\\clvmgf\\cellx1000\\clvmgf\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
                              "\\trowd\\clvmrg\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl\\cell\\cell\\row"
                              "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
-  ASSERT_EQ(Read(rtf), rtf_ec_OK);
-  TRVTableItemInfo* t = Table();
+  TRVTableItemInfo* t = ReadTable(rtf);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 2);
   EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 1);
@@ -164,8 +165,7 @@ TEST_F(RTFTableImport, PaddingSpacingAndBorderWidths) {
     SCOPED_TRACE(single);
     data.Clear();
     props.SetUseSingleCellPadding(single);
-    ASSERT_EQ(Read(Doc(row + row + row)), rtf_ec_OK);
-    TRVTableItemInfo* t = Table();
+    TRVTableItemInfo* t = ReadTable(Doc(row + row + row));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->CellHPadding(), single ? 50 : 100);
     EXPECT_EQ(t->CellVPadding(), single ? 50 : 0);
@@ -185,8 +185,7 @@ TEST_F(RTFTableImport, NestedTableGoesIntoItsCell) {
       "\\trowd\\cellx3000\\pard\\intbl outer"
       "\\par\\itap2 inner\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
       "\\pard\\intbl\\itap1 \\cell\\row");
-  ASSERT_EQ(Read(rtf), rtf_ec_OK);
-  TRVTableItemInfo* t = Table();
+  TRVTableItemInfo* t = ReadTable(rtf);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->RowCount(), 1);
   TRVTableCellData* cell = t->Cells(0, 0);
