@@ -115,46 +115,54 @@ TEST_F(RTFTableImport, RowFurtherRightGetsABorderlessFillerAndNarrowRowsFillersA
   EXPECT_TRUE(t->Cells(2, 2)->VisibleBorders().IsAllEqual(false));
 }
 
-TEST_F(RTFTableImport, WiderLaterRowGivesEarlierRowsOneFiller) {
-  const QByteArray rtf = Doc("\\trowd\\cellx1000\\pard\\intbl A\\cell\\row"
-                             "\\trowd\\cellx1000\\pard\\intbl B\\cell\\row"
-                             "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
-  TRVTableItemInfo* t = ReadTable(rtf);
-  ASSERT_TRUE(t);
-  ASSERT_EQ(t->ColCount(), 2);
-  ASSERT_TRUE(t->Cells(0, 1));
-  EXPECT_EQ(t->Cells(0, 1)->RowSpan(), 2);
-  EXPECT_FALSE(t->Cells(1, 1));
-  EXPECT_EQ(CellText(t, 2, 1), "D");
-}
-
-TEST_F(RTFTableImport, VerticalAndHorizontalMergesSpanCells) {
-  const QByteArray rtf = Doc("\\trowd\\clvmgf\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000"
-                             "\\pard\\intbl A\\cell B\\cell\\cell\\row"
-                             "\\trowd\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl\\cell C\\cell D\\cell\\row");
-  TRVTableItemInfo* t = ReadTable(rtf);
-  ASSERT_TRUE(t);
-  ASSERT_EQ(t->RowCount(), 2);
-  ASSERT_EQ(t->ColCount(), 3);
-  EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 2);
-  EXPECT_EQ(CellText(t, 0, 0), "A");
-  EXPECT_FALSE(t->Cells(1, 0));
-  EXPECT_EQ(t->Cells(0, 1)->ColSpan(), 2);
-  EXPECT_EQ(CellText(t, 0, 1), "B");
-  EXPECT_EQ(CellText(t, 1, 1), "C");
-  EXPECT_EQ(CellText(t, 1, 2), "D");
-}
-
-TEST_F(RTFTableImport, ARowSpannedWhollyFromAboveIsDropped) {
-  const QByteArray rtf = Doc("\\trowd\\clvmgf\\cellx1000\\clvmgf\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
-                             "\\trowd\\clvmrg\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl\\cell\\cell\\row"
-                             "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row");
-  TRVTableItemInfo* t = ReadTable(rtf);
-  ASSERT_TRUE(t);
-  ASSERT_EQ(t->RowCount(), 2);
-  EXPECT_EQ(t->Cells(0, 0)->RowSpan(), 1);
-  EXPECT_EQ(CellText(t, 0, 1), "B");
-  EXPECT_EQ(CellText(t, 1, 0), "C");
+// Spans: a wider later row gives the rows above one filler, merge flags span cells, and a row that every
+// cell above spans wholly is dropped.
+TEST_F(RTFTableImport, SpansOfRowsAndColumns) {
+  struct CellWant {
+    int Row, Col;
+    const char* Text;  // null: the slot is covered by a merged cell
+    int RowSpan = 1, ColSpan = 1;
+  };
+  const struct {
+    const char* Name;
+    QByteArray Rows;
+    int RowCount, ColCount;
+    std::vector<CellWant> Cells;
+  } cases[] = {
+      {"wider later row",
+       "\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\trowd\\cellx1000\\pard\\intbl B\\cell\\row"
+       "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row",
+       3, 2, {{0, 1, "", 2, 1}, {1, 1, nullptr}, {2, 1, "D"}}},
+      {"vertical and horizontal merges",
+       "\\trowd\\clvmgf\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000\\pard\\intbl A\\cell B\\cell\\cell\\row"
+       "\\trowd\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl\\cell C\\cell D\\cell\\row",
+       2, 3, {{0, 0, "A", 2, 1}, {1, 0, nullptr}, {0, 1, "B", 1, 2}, {1, 1, "C"}, {1, 2, "D"}}},
+      {"row spanned wholly from above",
+       "\\trowd\\clvmgf\\cellx1000\\clvmgf\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+       "\\trowd\\clvmrg\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl\\cell\\cell\\row"
+       "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell D\\cell\\row",
+       2, 2, {{0, 0, "A"}, {0, 1, "B"}, {1, 0, "C"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    TRVTableItemInfo* t = ReadTable(Doc(c.Rows));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->RowCount(), c.RowCount);
+    ASSERT_EQ(t->ColCount(), c.ColCount);
+    for (const CellWant& want : c.Cells) {
+      SCOPED_TRACE(testing::Message() << want.Row << "," << want.Col);
+      TRVTableCellData* cell = t->Cells(want.Row, want.Col);
+      if (!want.Text) {
+        EXPECT_FALSE(cell);
+        continue;
+      }
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(Text(cell), QString::fromUtf8(want.Text));
+      EXPECT_EQ(cell->RowSpan(), want.RowSpan);
+      EXPECT_EQ(cell->ColSpan(), want.ColSpan);
+    }
+  }
 }
 
 TEST_F(RTFTableImport, PaddingSpacingAndBorderWidths) {
