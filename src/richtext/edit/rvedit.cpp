@@ -20,6 +20,7 @@ TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(pare
   LiveSpellingMode = rvlspOnChange;
   KeyboardScroll = false;  // keys move the caret, not the view
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   // The vertical bar stays, disabled, when nothing scrolls: the text does not jump sideways as it grows.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FCaretTimer = std::make_unique<QTimer>();
@@ -58,16 +59,6 @@ void TCustomDaruZadeEdit::StoreCurParaStyleNo(int value) {
   if (data.FCurParaStyleNo == value && !(data.State & rvstForceStyleChangeEvent)) return;
   data.FCurParaStyleNo = value;
   CurParaStyleChange();
-}
-
-void TCustomDaruZadeEdit::CurTextStyleChange() {
-  if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCurTextStyleChanged)
-    root->OnCurTextStyleChanged(root);
-}
-
-void TCustomDaruZadeEdit::CurParaStyleChange() {
-  if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCurParaStyleChanged)
-    root->OnCurParaStyleChanged(root);
 }
 
 TCustomDaruZadeEdit* TCustomDaruZadeEdit::InplaceEditEditor() const {
@@ -136,6 +127,7 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
 void TCustomDaruZadeEdit::AfterCaretMove() {
   if (Destroying()) return;
   RestartCaretBlink();
+  UpdateCompositionWindow();
   if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCaretMove) root->OnCaretMove(root);
 }
 
@@ -146,14 +138,6 @@ bool TCustomDaruZadeEdit::DeleteSelection() {
   const bool deleted = EditData().DeleteSelection_();
   viewport()->update();
   return deleted;
-}
-
-void TCustomDaruZadeEdit::ApplyParaStyle(int paraStyleNo) {
-  if (!BeforeChange(false)) return;
-  TRVEditRVData& data = EditData();
-  data.BeginUndoSequence(rvutPara, true);
-  data.ApplyParaStyle(paraStyleNo, rvscParaStyle, true, true);
-  data.EndUndoSequence();
 }
 
 // ---- redraw lock and repainting
@@ -271,6 +255,7 @@ void TCustomDaruZadeEdit::Guarded(const std::function<void()>& handler) {
 }
 
 bool TCustomDaruZadeEdit::event(QEvent* event) {
+  if (event->type() == QEvent::KeyboardLayoutChange) Guarded([&] { KeyboardLayoutChange(); });
   if (event->type() == QEvent::KeyPress && RVData->TabNavigation == rvtnNone && (EditorOptions & rvoWantTabs)) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
@@ -322,7 +307,10 @@ void TCustomDaruZadeEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TCustomDaruZadeEdit::mousePressEvent(QMouseEvent* event) {
-  Guarded([&] { TCustomDaruZade::mousePressEvent(event); });
+  Guarded([&] {
+    CompleteComposition();
+    TCustomDaruZade::mousePressEvent(event);
+  });
 }
 
 void TCustomDaruZadeEdit::mouseMoveEvent(QMouseEvent* event) {

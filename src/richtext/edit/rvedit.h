@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QTimer>
 #include <exception>
 #include <functional>
@@ -7,6 +8,7 @@
 #include "richtext/document/rvrectitem.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rveventhandlerlist.h"
 
 namespace tavrino::rv {
 
@@ -336,8 +338,46 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void RemoveCurrentCheckpoint();
   void RemoveCheckpointAtCaret();
 
-  // A new paragraph style for the selected paragraphs (or the caret's), undoable.
+  // ---- formatting of the selection (in the cell being edited, if any), undoable. The conversions ask
+  // OnStyleConversion / OnParaStyleConversion for each style; without a selection the text conversion changes
+  // the current text style, which the next typed text takes.
+  void ApplyTextStyle(int textStyleNo);
+  void ApplyStyleConversion(int userData, bool recursive = true);
+  // A new paragraph style for the selected paragraphs (or the caret's).
   void ApplyParaStyle(int paraStyleNo);
+  void ApplyParaStyleConversion(int userData, bool recursive = true);
+
+  // ---- lists: the selected paragraphs of the innermost editor, one undo step each; a list number the style
+  // sheet lacks raises "Invalid value of property ListNo" before any change
+  void ApplyListStyle(int aListNo, int aListLevel, int aStartFrom, bool aUseStartFrom, bool aRecursive = false);
+  void RemoveLists(bool aRecursive = false);
+  // Levels stay within the list's levels.
+  void ChangeListLevels(int levelDelta);
+
+  // ---- listeners of the current-style notifications, kept by the root editor: one per component, called
+  // with the root editor after its own callback; a destroyed component drops out by itself
+  using TRVCurStyleChangeEvent = std::function<void(TCustomDaruZadeEdit* sender)>;
+  void RegisterCurTextStyleChangeHandler(QObject* component, TRVCurStyleChangeEvent event);
+  void RegisterCurParaStyleChangeHandler(QObject* component, TRVCurStyleChangeEvent event);
+  void UnregisterCurTextStyleChangeHandler(QObject* component);
+  void UnregisterCurParaStyleChangeHandler(QObject* component);
+  // Null while nobody listens.
+  const TRVEventHandlerList* CurTextStyleChangeHandlers() const { return FCurTextStyleChangeHandlers.get(); }
+  const TRVEventHandlerList* CurParaStyleChangeHandlers() const { return FCurParaStyleChangeHandlers.get(); }
+
+  // ---- input methods
+  // Asks the input method to finish its composition; what it had composed goes in.
+  void CompleteComposition();
+  // Tells the input method where the caret is and in which font it writes.
+  void UpdateCompositionWindow();
+  bool Composing() const { return !FPreedit.isEmpty(); }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // The keyboard's input language; with rvoAutoSwitchLang its character set follows into the current style.
+  std::function<QLocale()> InputLocale;
+  // The keyboard switched to a language of this character set.
+  void InputLangChange(int charset);
+  // InputLangChange with the character set of the input language now.
+  void KeyboardLayoutChange();
   // A page break before the caret's paragraph (splitting it when the caret is inside); a beep in a table cell.
   void InsertPageBreak();
 
@@ -389,6 +429,7 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void BeforeScroll() override;
   void DoVScrolled() override;
   void DoHScrolled() override;
@@ -403,6 +444,15 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   int FLockCount = 0;
   bool FCaretBlinkShown = true;
   std::unique_ptr<QTimer> FCaretTimer;
+  std::unique_ptr<TRVEventHandlerList> FCurTextStyleChangeHandlers, FCurParaStyleChangeHandlers;
+  void RegisterCurStyleChangeHandler(std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list,
+                                     QObject* component, TRVCurStyleChangeEvent event);
+  void UnregisterCurStyleChangeHandler(std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list,
+                                       QObject* component);
+  void CurStyleChange(const TRVCurStyleChangeEvent& own,
+                      std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list);
+  // The composition the input method shows at the caret; the document does not hold it.
+  QString FPreedit;
 };
 
 class TDaruZadeEdit : public TCustomDaruZadeEdit {

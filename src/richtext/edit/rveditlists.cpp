@@ -1,9 +1,11 @@
 // Keeping list numbers and sequence numbers laid out after edits: the markers and sequence items the document
 // renumbers itself change their text, so the paragraphs up to the last affected one are laid out again.
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
+#include "richtext/document/rvitemlist.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
@@ -127,6 +129,181 @@ bool TRVEditRVData::InsertMarkerCopy(int paraItemNo, int index, bool skipHidden,
   added->Inserted(this, index);
   AddMarkerInList(index);
   return true;
+}
+
+namespace {
+
+// An item position of the selection, followed through the deletion and insertion of whole items.
+struct TSelEnd {
+  int& No;
+  int& Offs;
+};
+
+}  // namespace
+
+void TRVEditRVData::ApplyListStyle_(int aListNo, int aListLevel, int aStartFrom, bool aUseStartFrom, bool,
+                                    TRVParaListOperation operation, int& itemsAdded, int& startNo, int& endNo,
+                                    int& selStartNo, int& selStartOffs, int& selEndNo, int& selEndOffs,
+                                    TRVIntegerList& listNos, int& lastVWMarkerIndex) {
+  itemsAdded = 0;
+  lastVWMarkerIndex = -1;
+  if (ItemCount() == 0) return;
+  ExpandToPara(startNo, endNo, startNo, endNo);
+  const TRVStyle* style = GetRVStyle();
+  TSelEnd ends[2] = {{selStartNo, selStartOffs}, {selEndNo, selEndOffs}};
+  int lastTouched = -1;
+  // Each paragraph changes only items from its start on. Markers join the marker list cheaply after the
+  // previous one and leave it cheaply at its end, so new markers go in from the first paragraph on and
+  // removals run from the last.
+  const bool backwards = operation == rvplopRemove;
+  for (int itemNo = backwards ? endNo : startNo; backwards ? itemNo >= startNo : itemNo <= endNo;
+       backwards ? --itemNo : ++itemNo) {
+    if (!IsParaStart(itemNo)) continue;
+    TCustomRVItemInfo* first = GetItem(itemNo);
+    if (first->GetBoolValue(rvbpFullWidth) || IsParaProtected(first->ParaNo, rvpaoReadOnly)) continue;
+    auto* old = dynamic_cast<TRVMarkerItemInfo*>(first);
+    int oldListNo = -1, oldLevel = 0, oldStartFrom = 0;
+    bool oldReset = false, oldDeleteProtect = false;
+    std::unique_ptr<TRVCPInfo> oldCheckpoint;
+    TRVTag oldTag = int32_t{0};
+    // A paragraph's page break belongs to its first item: the marker taking that place takes it over.
+    const bool pageBreak = first->PageBreakBefore();
+    bool fullReformat = false, continues = true;
+    if (old) {
+      if (operation == rvplopRemove && IsProtected(itemNo, rvprDeleteProtect)) continue;
+      if (IsVariableWidthList(style, old->ListNo)) {
+        listNos.AddUnique(old->ListNo);
+        if (TRVMarkerList* markers = GetMarkers(false)) lastVWMarkerIndex = old->GetIndexInList(markers);
+      }
+      oldListNo = old->ListNo;
+      oldLevel = old->Level;
+      oldStartFrom = old->StartFrom;
+      oldReset = old->Reset;
+      oldDeleteProtect = old->DeleteProtect;
+      if (old->Checkpoint) oldCheckpoint = old->Checkpoint->CreateCopy(TagsArePChars());
+      oldTag = old->Tag;
+      // A marker alone in its paragraph leaves nothing behind to continue it.
+      continues = itemNo + 1 < ItemCount() && !IsParaStart(itemNo + 1);
+      if (operation == rvplopRemove && continues) {
+        // Taken off the marker first: undoing the new paragraph start would clear it there unrecorded.
+        if (pageBreak) Do_PageBreak(itemNo, false);
+        Do_NewLine(itemNo + 1, false, -1, fullReformat);
+      }
+      Do_DeleteItem(itemNo, fullReformat);
+      --itemsAdded;
+      --endNo;
+      for (TSelEnd& end : ends) {
+        if (end.No > itemNo) {
+          --end.No;
+        } else if (end.No == itemNo && itemNo < ItemCount()) {
+          // An end on the marker goes to the start of what took its place.
+          end.Offs = GetOffsBeforeItem(itemNo);
+        } else if (end.No == itemNo) {
+          end.No = itemNo - 1;
+          end.Offs = GetOffsAfterItem(itemNo - 1);
+        }
+      }
+      if (pageBreak && operation == rvplopRemove && continues) Do_PageBreak(itemNo, true);
+      lastTouched = itemNo;
+    }
+    if (operation == rvplopRemove || (old && itemNo >= ItemCount())) continue;
+    if (operation == rvplopLevel && !old) continue;
+    if (operation == rvplopChange && !old && itemNo > 0 && IsSticking(itemNo - 1, true)) continue;
+    auto marker = std::make_unique<TRVMarkerItemInfo>(this);
+    if (operation == rvplopLevel) {
+      const int levels = style && oldListNo >= 0 && oldListNo < style->ListStyles().Count()
+                             ? style->ListStyles().Items(oldListNo)->Levels.Count()
+                             : 1;
+      marker->ListNo = oldListNo;
+      marker->Level = std::clamp(oldLevel + aListLevel, 0, std::max(levels - 1, 0));
+      marker->Reset = oldReset;
+      marker->StartFrom = oldStartFrom;
+    } else {
+      marker->ListNo = aListNo;
+      marker->Level = aListLevel >= 0 ? aListLevel : (old ? std::max(oldLevel, 0) : 0);
+      marker->Reset = aUseStartFrom && itemNo == startNo;
+      marker->StartFrom = aStartFrom;
+    }
+    if (old) {
+      // The insertion records a copy of it.
+      marker->Checkpoint = oldCheckpoint.get();
+      marker->Tag = oldTag;
+      marker->DeleteProtect = oldDeleteProtect;
+    }
+    if (IsVariableWidthList(style, marker->ListNo)) listNos.AddUnique(marker->ListNo);
+    const int paraNo = GetItem(itemNo)->ParaNo;
+    marker->ParaNo = paraNo;
+    for (TSelEnd& end : ends)
+      if (end.No >= itemNo) ++end.No;
+    ++endNo;
+    bool fr = false;
+    if (GetItem(itemNo)->PageBreakBefore()) Do_PageBreak(itemNo, false);
+    Do_InsertItem(itemNo, TRVRawByteString(), std::move(marker), false, fr);
+    if (continues) Do_NewLine(itemNo + 1, true, paraNo, fr);
+    if (pageBreak) Do_PageBreak(itemNo, true);
+    ++itemsAdded;
+    lastTouched = itemNo;
+  }
+  if (lastTouched >= 0) LaterSetBackLiveSpellingTo(std::min(lastTouched, ItemCount() - 1), 0, false);
+}
+
+void TRVEditRVData::ApplyListStyle(int aListNo, int aListLevel, int aStartFrom, bool aUseStartFrom, bool aRecursive,
+                                   TRVParaListOperation operation) {
+  const TRVStyle* style = GetRVStyle();
+  if (operation == rvplopChange && (!style || aListNo < 0 || aListNo >= style->ListStyles().Count()))
+    RaiseRVError(TRVError::InvalidPropertyValue, QStringLiteral("ListNo"));
+  if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return;
+  BeginUndoSequence(rvutList, true);
+  SetUndoGroupMode(true);
+  TRVIntegerList listNos;
+  int endNo = 0, lastVWMarkerIndex = -1;
+  bool renumbered = false;
+  // Markers of the same lists after the range were renumbered; they are laid out from the range's end up to
+  // the last of them.
+  auto layOutRenumbered = [&] {
+    renumbered = true;
+    int lastMarkerIndex = -1;
+    if (TRVMarkerList* markers = GetMarkers(false); markers && endNo >= 0 && endNo < ItemCount())
+      if (TRVMarkerItemInfo* last = FindPrevMarkerItem(endNo)) lastMarkerIndex = last->GetIndexInList(markers);
+    UpdateAfterMarkersOrSeq(endNo, lastMarkerIndex, -1, listNos, {});
+  };
+  const auto finish = qScopeGuard([&] {
+    SetUndoGroupMode(false);
+    if (!renumbered) layOutRenumbered();
+    DoAfterFormatAndCaretPositioning(true);
+    Change();
+    Invalidate();
+  });
+  int startDI = 0, endDI = 0, startDIOffs = 0, endDIOffs = 0;
+  GetSelBounds(startDI, endDI, startDIOffs, endDIOffs, true);
+  int startNo = 0, startOffs = 0, endOffs = 0;
+  StoreSelBounds(startNo, endNo, startOffs, endOffs, true);
+  int selStartNo = 0, selEndNo = 0, selStartOffs = 0, selEndOffs = 0;
+  StoreSelBounds(selStartNo, selEndNo, selStartOffs, selEndOffs, false);
+  int paraStart = 0, paraEnd = 0;
+  GetParaBoundsEx(startDI, endDI, paraStart, paraEnd, true);
+  ExpandToPara(startNo, endNo, startNo, endNo);
+  const int minBefore = CalculateParaSectionsMinWidthDef(startNo, endNo);
+  int itemsAdded = 0;
+  ApplyListStyle_(aListNo, aListLevel, aStartFrom, aUseStartFrom, aRecursive, operation, itemsAdded, startNo, endNo,
+                  selStartNo, selStartOffs, selEndNo, selEndOffs, listNos, lastVWMarkerIndex);
+  const int minAfter = CalculateParaSectionsMinWidthDef(startNo, endNo);
+  const bool fullFormat =
+      !(minAfter == minBefore || (minAfter <= DocumentWidth && minBefore < DocumentWidth));
+  {
+    const bool had = (State & rvstInvalidSelection) != 0;
+    State |= rvstInvalidSelection;
+    const auto restore = qScopeGuard([&] {
+      if (!had) State &= ~TRVStates(rvstInvalidSelection);
+    });
+    Reformat_(fullFormat, paraStart, paraEnd, itemsAdded);
+  }
+  // Before the selection comes back, which a later layout would lose.
+  layOutRenumbered();
+  SetSelectionBounds(selStartNo, selStartOffs, selEndNo, selEndOffs);
+  CaretDrawItemNo = FSelEndNo;
+  OnChangeCaretLine(FSelEndOffs - 2);
+  ChangeCaret(false, true, false, false);
 }
 
 }  // namespace tavrino::rv

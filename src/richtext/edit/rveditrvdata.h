@@ -45,6 +45,9 @@ enum TRVEStyleConversionType : uint8_t {
   rvscParaAndTextStyleTemplate,
 };
 
+// What ApplyListStyle does to the paragraphs of the selection.
+enum TRVParaListOperation : uint8_t { rvplopChange, rvplopRemove, rvplopLevel };
+
 // The document of an editor: the caret, the current text and paragraph styles, the current tag, and the two
 // undo lists. Every change of the items goes through the Do_ primitives, which record their inverse.
 class TRVEditRVData : public TDaruZadeRVData {
@@ -120,6 +123,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   // Sticking neighbours may not be separated; the editor's callback may add its own pairs.
   bool IsSticking(int firstItemNo, bool noSound) override;
   bool AllowChanging() override;
+  // Where an input method writes: the caret's left edge at the top of its draw item, in client coordinates.
+  QPoint GetIMEWinCoord();
   // A search starts at the caret; a hit becomes the selection with the caret at its end (its start going up).
   void SrchStart(bool down, bool fromStart, bool smartStart, int& strt, int& offs) override;
   void SrchSelectIt(int startItemNo, int startOffs, int endItemNo, int endOffs, bool invert) override;
@@ -237,6 +242,17 @@ class TRVEditRVData : public TDaruZadeRVData {
   void UpdateRangeAfterMarkersOrSeq(int startNo, int endNo);
   // A copy of the marker that starts paraItemNo's paragraph, inserted at index as a new list item's marker.
   bool InsertMarkerCopy(int paraItemNo, int index, bool skipHidden, bool undoable, bool& fullReformat);
+  // The selection's paragraphs become items of list aListNo (rvplopChange), lose their markers (rvplopRemove)
+  // or move aListLevel levels (rvplopLevel), as one undo step. A list the style sheet lacks raises
+  // "Invalid value of property ListNo" before anything changes.
+  void ApplyListStyle(int aListNo, int aListLevel, int aStartFrom, bool aUseStartFrom, bool aRecursive,
+                      TRVParaListOperation operation);
+  // The work on the paragraphs of startNo..endNo (widened to whole paragraphs), keeping the selection's item
+  // positions valid; listNos gets the variable-width lists whose numbers may have changed.
+  void ApplyListStyle_(int aListNo, int aListLevel, int aStartFrom, bool aUseStartFrom, bool aRecursive,
+                       TRVParaListOperation operation, int& itemsAdded, int& startNo, int& endNo, int& selStartNo,
+                       int& selStartOffs, int& selEndNo, int& selEndOffs, TRVIntegerList& listNos,
+                       int& lastVWMarkerIndex);
 
   // ---- items changing in place, embedded controls, hyperlinks
   // The bracket around a change of an item's size: the document is laid out again as far as needed.

@@ -1,0 +1,85 @@
+// Lists and input methods in the editor on the 1 MB document of the layout benchmarks (10,000 paragraphs,
+// fixed-metric fake interface): a numbered list applied to every paragraph, removed again, each undone; a
+// three-character input-method commit in paragraph 5,000, undone outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+
+#include "qtbenchmain.h"
+#include "rvbencheditor.h"
+#include "richtext/style/rvlistinfo.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+// Items 2p and 2p + 1 make paragraph p.
+constexpr int kParagraph5000 = 10000;
+
+bench::TBenchEditor ListEditor() {
+  return bench::TBenchEditor(4, [](TRVStyle& style, TDaruZadeEdit&) {
+    TRVListLevel* level = style.ListStyles().Add()->Levels.Add();
+    level->ListType = rvlstDecimal;
+    level->FormatString = QStringLiteral("%0:s.");
+  });
+}
+
+void SelectAll(bench::TBenchEditor& setup) {
+  TRVEditRVData& data = setup.Data();
+  const int last = data.ItemCount() - 1;
+  data.SetSelectionBounds(0, data.GetOffsBeforeItem(0), last, data.GetOffsAfterItem(last));
+}
+
+enum class TListStep { Apply, Remove, UndoApply };
+
+void ListSteps(benchmark::State& state, TListStep step) {
+  bench::TBenchEditor setup = ListEditor();
+  TDaruZadeEdit& ed = *setup.Editor;
+  for (auto _ : state) {
+    if (step != TListStep::Apply) state.PauseTiming();
+    SelectAll(setup);
+    ed.ApplyListStyle(0, 0, 1, false);
+    if (step == TListStep::Apply) state.PauseTiming();
+    if (step == TListStep::UndoApply) state.ResumeTiming();
+    if (step == TListStep::Remove) {
+      SelectAll(setup);
+      state.ResumeTiming();
+      ed.RemoveLists();
+      state.PauseTiming();
+      ed.Undo();
+    }
+    ed.Undo();
+    if (step != TListStep::UndoApply) state.ResumeTiming();
+  }
+  state.counters["items"] = setup.Data().ItemCount();
+}
+
+void BM_EditorApplyListToAll(benchmark::State& state) { ListSteps(state, TListStep::Apply); }
+void BM_EditorRemoveListFromAll(benchmark::State& state) { ListSteps(state, TListStep::Remove); }
+void BM_EditorUndoListOfAll(benchmark::State& state) { ListSteps(state, TListStep::UndoApply); }
+
+void BM_EditorInputMethodCommit(benchmark::State& state) {
+  bench::TBenchEditor setup;
+  TRVEditRVData& data = setup.Data();
+  for (auto _ : state) {
+    data.SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+    data.ChangeCaret(false, false, false, false);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("显示屏"));
+    QCoreApplication::sendEvent(setup.Editor.get(), &commit);
+    state.PauseTiming();
+    setup.Editor->Undo();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = data.ItemCount();
+}
+
+BENCHMARK(BM_EditorApplyListToAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRemoveListFromAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoListOfAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorInputMethodCommit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }
