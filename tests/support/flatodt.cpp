@@ -188,3 +188,186 @@ QString FlatOdt::ListLevelKind(const QString& listStyle, int level) const {
 }
 
 }  // namespace tavrino::test
+
+#include <zlib.h>
+
+#include <QFile>
+#include <cstring>
+
+namespace tavrino::test {
+
+namespace {
+
+quint32 Le(const QByteArray& b, qsizetype at, int width) {
+  quint32 v = 0;
+  for (int i = width - 1; i >= 0; --i) v = v << 8 | quint8(b[at + i]);
+  return v;
+}
+
+bool Inflate(const QByteArray& raw, quint32 size, QByteArray& out) {
+  out.resize(size);
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+  z.avail_in = uInt(raw.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = size;
+  const int r = inflate(&z, Z_FINISH);
+  const bool ok = r == Z_STREAM_END && z.total_out == size && z.avail_in == 0;
+  inflateEnd(&z);
+  return ok;
+}
+
+void AppendChildren(pugi::xml_node to, pugi::xml_node from) {
+  for (pugi::xml_node child : from.children()) to.append_copy(child);
+}
+
+}  // namespace
+
+bool ReadZip(const QByteArray& a, std::vector<ZipMember>& members, QString& error) {
+  members.clear();
+  const qsizetype end = a.size() - 22;
+  if (end < 0 || Le(a, end, 4) != 0x06054B50) {
+    error = QStringLiteral("no end record at the end");
+    return false;
+  }
+  const quint32 count = Le(a, end + 10, 2), dirSize = Le(a, end + 12, 4), dirOffset = Le(a, end + 16, 4);
+  if (qsizetype(dirOffset) + dirSize != end || Le(a, end + 8, 2) != count) {
+    error = QStringLiteral("end record does not match the directory");
+    return false;
+  }
+  qsizetype p = dirOffset;
+  for (quint32 i = 0; i < count; ++i) {
+    if (p + 46 > end || Le(a, p, 4) != 0x02014B50) {
+      error = QStringLiteral("bad directory entry %1").arg(i);
+      return false;
+    }
+    ZipMember m;
+    const quint32 method = Le(a, p + 10, 2), nameLength = Le(a, p + 28, 2);
+    m.Crc = Le(a, p + 16, 4);
+    m.CompressedSize = Le(a, p + 20, 4);
+    const quint32 size = Le(a, p + 24, 4);
+    m.Offset = Le(a, p + 42, 4);
+    m.Name = a.mid(p + 46, nameLength);
+    p += 46 + nameLength + Le(a, p + 30, 2) + Le(a, p + 32, 2);
+    const qsizetype local = m.Offset;
+    if (local + 30 > end || Le(a, local, 4) != 0x04034B50 || a.mid(local + 30, Le(a, local + 26, 2)) != m.Name ||
+        Le(a, local + 14, 4) != m.Crc || Le(a, local + 18, 4) != m.CompressedSize) {
+      error = QStringLiteral("local header of %1 does not match").arg(QString::fromUtf8(m.Name));
+      return false;
+    }
+    const QByteArray raw = a.mid(local + 30 + Le(a, local + 26, 2) + Le(a, local + 28, 2), m.CompressedSize);
+    bool ok = false;
+    if (method == 8) ok = Inflate(raw, size, m.Data);
+    if (method == 0) {
+      m.Data = raw;
+      ok = quint32(raw.size()) == size;
+    }
+    if (!ok || quint32(crc32(0, reinterpret_cast<const Bytef*>(m.Data.constData()), uInt(m.Data.size()))) != m.Crc) {
+      error = QStringLiteral("data of %1 does not inflate to its size and CRC").arg(QString::fromUtf8(m.Name));
+      return false;
+    }
+    members.push_back(std::move(m));
+  }
+  return true;
+}
+
+bool ConvertToODT(const QStringList& files, const QString& outDir, QString& error) {
+  QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) soffice = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+  if (soffice.isEmpty()) {
+    error = QStringLiteral(
+        "LibreOffice (soffice) is not installed: install the Debian package libreoffice-writer-nogui "
+        "(scripts/install-deps)");
+    return false;
+  }
+  for (const QString& file : files)
+    QFile::remove(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".odt"));
+  QTemporaryDir profile;
+  QStringList args = {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                      QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                      QStringLiteral("--convert-to"), QStringLiteral("odt"), QStringLiteral("--outdir"), outDir};
+  args += files;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(soffice, args);
+  if (!process.waitForFinished(300000)) {
+    process.kill();
+    error = QStringLiteral("LibreOffice did not finish: ") + QString::fromLocal8Bit(process.readAll());
+    return false;
+  }
+  const QString output = QString::fromLocal8Bit(process.readAll());
+  for (const QString& file : files)
+    if (!QFileInfo::exists(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".odt"))) {
+      error = QStringLiteral("LibreOffice did not convert ") + file + QStringLiteral(": ") + output;
+      return false;
+    }
+  return true;
+}
+
+bool FlatOdt::LoadPackage(const QString& fileName, const QString& thumbnail) {
+  Paragraphs.clear();
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  std::vector<ZipMember> members;
+  QString error;
+  if (!ReadZip(file.readAll(), members, error)) return false;
+  pugi::xml_document content, styles;
+  bool haveContent = false, haveStyles = false;
+  for (const ZipMember& m : members) {
+    if (m.Name == "content.xml") haveContent = content.load_buffer(m.Data.constData(), size_t(m.Data.size()));
+    if (m.Name == "styles.xml") haveStyles = styles.load_buffer(m.Data.constData(), size_t(m.Data.size()));
+    if (m.Name == "Thumbnails/thumbnail.png" && !thumbnail.isEmpty()) {
+      QFile out(thumbnail);
+      if (out.open(QIODevice::WriteOnly)) out.write(m.Data);
+    }
+  }
+  if (!haveContent || !haveStyles) return false;
+  // The shape of a flat document: styles of both files side by side, the body from the content.
+  FDoc.reset();
+  pugi::xml_node doc = FDoc.append_child("office:document");
+  pugi::xml_node c = content.child("office:document-content"), st = styles.child("office:document-styles");
+  AppendChildren(doc.append_child("office:styles"), st.child("office:styles"));
+  pugi::xml_node automatic = doc.append_child("office:automatic-styles");
+  AppendChildren(automatic, st.child("office:automatic-styles"));
+  AppendChildren(automatic, c.child("office:automatic-styles"));
+  doc.append_copy(st.child("office:master-styles"));
+  doc.append_copy(c.child("office:body"));
+  Walk(doc.child("office:body").child("office:text"), -1, QString());
+  return true;
+}
+
+namespace {
+
+void CollectParagraphTexts(pugi::xml_node node, QStringList& out) {
+  for (pugi::xml_node p : node.children()) {
+    const QLatin1String name(p.name());
+    if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
+      QString text;
+      for (pugi::xpath_node t : p.select_nodes(".//text()")) text += QString::fromUtf8(t.node().value());
+      out << text;
+    } else if (p.type() == pugi::node_element) {
+      CollectParagraphTexts(p, out);
+    }
+  }
+}
+
+}  // namespace
+
+QStringList FlatOdt::HeaderFooterTexts() const {
+  QStringList out;
+  for (pugi::xml_node page : FDoc.child("office:document").child("office:master-styles").children("style:master-page"))
+    for (pugi::xml_node part : page.children())
+      if (QLatin1String(part.name()).startsWith(QLatin1String("style:header")) ||
+          QLatin1String(part.name()).startsWith(QLatin1String("style:footer")))
+        CollectParagraphTexts(part, out);
+  return out;
+}
+
+QStringList FlatOdt::NoteTexts() const {
+  QStringList out;
+  for (pugi::xpath_node note : FDoc.select_nodes("//text:note-body")) CollectParagraphTexts(note.node(), out);
+  return out;
+}
+
+}  // namespace tavrino::test

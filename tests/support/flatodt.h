@@ -8,6 +8,19 @@
 // read back here.
 namespace tavrino::test {
 
+// The members of a ZIP archive in directory order, read through its central directory and inflated; false
+// with error set for anything a strict reader would refuse (bad signatures, offsets, sizes or CRCs).
+struct ZipMember {
+  QByteArray Name;
+  QByteArray Data;
+  quint32 Offset = 0, CompressedSize = 0, Crc = 0;
+};
+bool ReadZip(const QByteArray& archive, std::vector<ZipMember>& members, QString& error);
+
+// Converts every file into outDir as packaged ODF text (file.docx -> file.odt) in one LibreOffice run with
+// a profile of its own: the package also holds LibreOffice's own rendering of the first page.
+bool ConvertToODT(const QStringList& files, const QString& outDir, QString& error);
+
 // Converts every file into outDir (file.rtf -> file.fodt) in one LibreOffice run with a profile of its
 // own. False with error set when LibreOffice is missing or a file did not come out.
 bool ConvertToFlatODF(const QStringList& files, const QString& outDir, QString& error);
@@ -33,6 +46,12 @@ class FlatOdt {
   };
 
   bool Load(const QString& fileName);
+  // A packaged ODF text: its content and styles read as one flat document; thumbnail (when not empty) gets
+  // the first-page picture LibreOffice stored in it.
+  bool LoadPackage(const QString& fileName, const QString& thumbnail = QString());
+  // The text of the page styles' headers and footers, and of the notes, each paragraph once.
+  QStringList HeaderFooterTexts() const;
+  QStringList NoteTexts() const;
   std::vector<Para> Paragraphs;
 
   // A character property (e.g. "fo:font-size") of a run: its span style, the paragraph style, their

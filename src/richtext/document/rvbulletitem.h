@@ -50,6 +50,8 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
                    bool& assStyleNameUsed) override;
   void SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo, const QByteArray& name,
                const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
   void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
                TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,

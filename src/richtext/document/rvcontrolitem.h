@@ -114,6 +114,8 @@ class TRVControlItemInfo : public TRVRectItemInfo {
                    QByteArray& name, TRVFReadMode& readMode, TRVFReadState& readState, bool utf8Strings,
                    bool& assStyleNameUsed) override;
   // The other formats show what the document's owner says stands for the control.
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
   void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
                TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,

@@ -30,6 +30,7 @@ class TFontInfo;
 class TParaInfo;
 class TCustomRVInfo;
 class TRVDeleteUnusedStylesData;
+class TRVDocXSavingData;
 class TRVBackground;
 class TCustomRVRTFTables;
 class TRVIntegerList;
@@ -389,6 +390,25 @@ class TCustomRVData {
   void SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rtfTables, TRVIntegerList& listOverrideOffsetsList,
                           const std::vector<TCustomRVData*>& headersAndFooters);
 
+  // DOCX. The document or its selection as WordprocessingML; with rootDocument the whole part that
+  // savingData.CurPart names (main, header or footer). Failures raise; the package writer catches them.
+  virtual void SaveOOXMLDocumentToStream(QIODevice& stream, const QString& path, bool selectionOnly,
+                                         bool rootDocument, bool inCell, bool hiddenParent, TColor color,
+                                         const TRVBackground* background, TRVDocXSavingData& savingData);
+  // The bookmark of a named checkpoint; empty for an unnamed one.
+  QByteArray GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXSavingData& savingData);
+  // The restart counts of the lists (1 per list, one more per restarting marker of these documents),
+  // the way the numbering part writes and the paragraphs consume them.
+  void MakeDocXListOverrideCounts(TRVIntegerList& counts, const std::vector<TCustomRVData*>& documents);
+  // The numbering part: the counts in ListOverrideOffsetsList1 become each list's base instance number.
+  void SaveOOXMLListTable(QIODevice& stream, TRVDocXSavingData& savingData,
+                          const std::vector<TCustomRVData*>& headersAndFooters);
+  void SaveOOXMLFontTableToStream(QIODevice& stream);
+  void SaveOOXMLStylesToStream(QIODevice& stream);
+  bool SaveOOXMLDocumentSettingsToStream(QIODevice& stream);
+  // Writes only when there is something to write; answers whether it wrote.
+  bool SaveOOXMLCorePropertiesToStream(QIODevice& stream);
+
   // Item text.
   QString GetItemTextW(int itemNo) const;
   QString GetItemText(int itemNo) const { return GetItemTextW(itemNo); }
@@ -594,5 +614,8 @@ QByteArray UnicodeToUTF8OrAnsi(const QString& s, bool utf8, TRVCodePage codePage
 // "page.htm#top" -> "page.htm" and "top": the first "#" after a part holding a "." splits; a target
 // starting with "#" is all anchor.
 void SplitURLAnchor(QString& target, QString& anchor);
+// Whether a marker gets a numbering instance of its own in DOCX: it restarts a numbered level (image-list
+// counters included).
+bool DocXMarkerRestartsNumbering(const TRVMarkerItemInfo& marker, const TRVStyle* style);
 
 }  // namespace tavrino::rv

@@ -82,6 +82,8 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public TRVThumbnailOwner {
                    QByteArray& name, TRVFReadMode& readMode, TRVFReadState& readState, bool utf8Strings,
                    bool& assStyleNameUsed) override;
   // A picture group, stretched as the item is.
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
   void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
                TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,

@@ -25,6 +25,7 @@ class TCustomRVItemInfo;
 class TGraphic;
 class TRVCPInfo;
 class TRVDeleteUnusedStylesData;
+class TRVDocXSavingData;
 struct TRVHTMLBulletList;
 class TRVHTMLListCSSList;
 class TParaInfo;
@@ -284,6 +285,14 @@ class TCustomRVItemInfo {
                           const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
                           TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
                           const TRVHTMLListCSSList* listBullets) {}
+  // DOCX output: inside the run the document writer opens (rvbpDocXInRun), or as a block of its own. The
+  // base writes nothing, so an item kind without a DOCX form leaves an empty run.
+  virtual void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                         bool hiddenParent) {}
+  virtual void SaveOOXMLBeforeRun(QIODevice& stream, TCustomRVData* rvData, int itemNo,
+                                  TRVDocXSavingData& savingData) {}
+  virtual void SaveOOXMLAfterRun(QIODevice& stream, TCustomRVData* rvData, int itemNo,
+                                 TRVDocXSavingData& savingData) {}
   virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData);
   virtual void MovingFromUndoList(int, TCustomRVData*) {}
   virtual void Hiding() {}

@@ -82,6 +82,8 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   bool ReadRVFLine(const QByteArray& s, TCustomRVData* rvData, int readType, int lineNo, int lineCount,
                    QByteArray& name, TRVFReadMode& readMode, TRVFReadState& readState, bool utf8Strings,
                    bool& assStyleNameUsed) override;
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
   void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
                TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
@@ -160,6 +162,12 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
                bool hiddenParent) override;
   // The simple field that encloses the item's run in a DOCX document part.
+  void SaveOOXMLBeforeRun(QIODevice& stream, TCustomRVData*, int, TRVDocXSavingData&) override {
+    SaveOOXMLBeforeRun(stream);
+  }
+  void SaveOOXMLAfterRun(QIODevice& stream, TCustomRVData*, int, TRVDocXSavingData&) override {
+    SaveOOXMLAfterRun(stream);
+  }
   void SaveOOXMLBeforeRun(QIODevice& stream) const;
   void SaveOOXMLAfterRun(QIODevice& stream) const;
 

@@ -60,6 +60,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   ~TCustomDaruZadeEdit() override;
 
   TRVEditRVData& EditData() const { return static_cast<TRVEditRVData&>(*RVData); }
+  // An editor keeps no hyperlink numbers while editing: they are made for the save and dropped after it.
+  bool SaveDocXToStream(QIODevice& stream, bool selectionOnly) override;
 
   bool Modified = false;
   TRVEditorOptions EditorOptions = rvoCtrlJumps | rvoWantTabs;

@@ -118,6 +118,11 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   bool LoadRTF(const QString& fileName);
   bool SaveRTFToStream(QIODevice& stream, bool selectionOnly);
   bool SaveRTF(const QString& fileName, bool selectionOnly);
+  // DOCX: the document as an Office Open XML package, with the headers and footers of the RTF settings
+  // when RTFOptions asks for them. False on any failure; the stream keeps what was written.
+  virtual bool SaveDocXToStream(QIODevice& stream, bool selectionOnly);
+  // False also when the file cannot be created (it is then removed).
+  bool SaveDocX(const QString& fileName, bool selectionOnly);
   // Plain text: 8-bit in a code page, or UTF-16.
   bool LoadText(const QString& fileName, int styleNo, int paraNo, bool asSingleParagraph, TRVCodePage codePage);
   bool LoadTextFromStream(QIODevice& stream, int styleNo, int paraNo, bool asSingleParagraph, TRVCodePage codePage);

@@ -30,15 +30,6 @@ bool TCustomDaruZade::LoadRTF(const QString& fileName) {
   return rv::LoadRTF(*RVData, fileName) == rtf_ec_OK;
 }
 
-namespace {
-
-bool AnyHeaderFooter(const TRVRTFReaderProperties& p) {
-  return p.HeaderRVData() || p.FooterRVData() || p.FirstPageHeaderRVData() || p.FirstPageFooterRVData() ||
-         p.EvenPagesHeaderRVData() || p.EvenPagesFooterRVData();
-}
-
-}  // namespace
-
 // The document with its headers and footers; False on any failure (a created file keeps what was written).
 static bool SaveRTFWithHeadersFooters(TCustomDaruZade& viewer, QIODevice* stream, const QString& fileName) {
   TRVRTFReaderProperties& p = *viewer.GetRTFReadProperties();

@@ -2,6 +2,7 @@
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvparainfo.h"
@@ -26,6 +27,11 @@ class THFCopy : public TCustomRVData {
 };
 
 }  // namespace
+
+bool AnyHeaderFooter(const TRVRTFReaderProperties& p) {
+  return p.HeaderRVData() || p.FooterRVData() || p.FirstPageHeaderRVData() || p.FirstPageFooterRVData() ||
+         p.EvenPagesHeaderRVData() || p.EvenPagesFooterRVData();
+}
 
 TRVHFSavingData::TRVHFSavingData(TRVStyle* mainStyle) : FStyle(mainStyle) {
   if (!FStyle) return;

@@ -8,6 +8,10 @@ namespace tavrino::rv {
 
 class TCustomRVData;
 class TRVStyle;
+class TRVRTFReaderProperties;
+
+// Whether the settings name any of the six header and footer documents.
+bool AnyHeaderFooter(const TRVRTFReaderProperties& p);
 
 class TRVHFSavingData {
  public:

@@ -22,6 +22,7 @@ using namespace tavrino::rv;
 using tavrino::clNone;
 using tavrino::ToQColor;
 using tavrino::clBlack;
+using tavrino::clNone;
 using tavrino::TColor;
 using tavrino::clBlue;
 using tavrino::clRed;

@@ -1,0 +1,292 @@
+// The DOCX package and its parts as bytes: names, order, relations and the WordprocessingML written.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <map>
+
+#include "../format/rvrtfimporthost.h"
+#include "flatodt.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/document/rvmarker.h"
+#include "richtext/format/rvrtfimport.h"
+#include "richtext/style/rvlistinfo.h"
+#include "rvviewerhost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace docx {
+
+struct Package {
+  std::vector<tavrino::test::ZipMember> Members;
+  QStringList Names() const {
+    QStringList names;
+    for (const auto& m : Members) names << QString::fromUtf8(m.Name);
+    return names;
+  }
+  QByteArray Part(const char* name) const {
+    for (const auto& m : Members)
+      if (m.Name == name) return m.Data;
+    return {};
+  }
+};
+
+Package Save(TCustomDaruZade& v, bool selectionOnly = false) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(v.SaveDocXToStream(buffer, selectionOnly));
+  Package p;
+  QString error;
+  EXPECT_TRUE(tavrino::test::ReadZip(buffer.data(), p.Members, error)) << error.toStdString();
+  return p;
+}
+
+std::unique_ptr<TGraphic> Picture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(20, 120, 200));
+  return std::make_unique<TBitmap>(image);
+}
+
+int Count(const QByteArray& s, const QByteArray& what) { return int(s.count(what)); }
+
+TRVListInfo& AddList(TRVStyle& style, int levels, TRVListType type) {
+  TRVListInfo& list = *style.ListStyles().Add();
+  for (int k = 0; k < levels; ++k) {
+    TRVListLevel& level = *list.Levels.Add();
+    level.ListType = type;
+    level.FormatString = QStringLiteral("%%1:s.").arg(k);
+    level.LeftIndent = 24 * (k + 1);
+  }
+  return list;
+}
+
+TEST(DocX, PackageWithoutListsNotesAndCorePropertiesInOrder) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Hello"), 0, 0);
+  const Package p = Save(v);
+  EXPECT_EQ(p.Names(), QStringList({"word/settings.xml", "word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                    "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
+  const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+  for (const auto& m : p.Members) {
+    SCOPED_TRACE(m.Name.toStdString());
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    EXPECT_TRUE(m.Data.startsWith(declaration));
+    EXPECT_FALSE(m.Data.mid(declaration.size()).contains('\n'));
+    EXPECT_FALSE(m.Data.mid(declaration.size()).contains('\r'));
+    if (xmllint.isEmpty()) continue;
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    lint.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("-")});
+    lint.write(m.Data);
+    lint.closeWriteChannel();
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+  }
+  const QByteArray types = p.Part("[Content_Types].xml");
+  EXPECT_TRUE(types.contains("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                             "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"));
+  EXPECT_FALSE(types.contains("numbering"));
+  EXPECT_TRUE(p.Part("_rels/.rels").contains("Target=\"word/document.xml\""));
+}
+
+TEST(DocX, EvenPagesFooterAloneAndAHeaderOnAnotherStyleSheet) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Body"), 0, 0);
+  v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+  auto otherStyle = MakeImportStyle(2, 1);
+  otherStyle->TextStyles().Items(1)->Size = 31;
+  TImportRVData footer(otherStyle.get());
+  footer.AddNL(QStringLiteral("Even footer"), 1, 0);
+  v.RTFReadProperties().SetFooter(&footer, rvhftEvenPages);
+  const int textStyles = v.StyleSheet->TextStyles().Count();
+  const Package p = Save(v);
+  EXPECT_EQ(v.StyleSheet->TextStyles().Count(), textStyles) << "the copy's styles go again";
+  EXPECT_TRUE(p.Names().contains(QStringLiteral("word/footerEvenPages.xml")));
+  const QByteArray footerPart = p.Part("word/footerEvenPages.xml");
+  EXPECT_TRUE(footerPart.contains("<w:ftr ")) << footerPart.toStdString();
+  EXPECT_TRUE(footerPart.contains("Even footer"));
+  EXPECT_TRUE(footerPart.contains("<w:sz w:val=\"62\"/>")) << "written in its own style, from the copy";
+  const QByteArray rels = p.Part("word/_rels/document.xml.rels");
+  EXPECT_TRUE(rels.contains("<Relationship Id=\"rIdHF5\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                            "2006/relationships/footer\" Target=\"footerEvenPages.xml\"/>"));
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_EQ(Count(doc, "<w:footerReference"), 1);
+  EXPECT_EQ(Count(doc, "<w:headerReference"), 0);
+  EXPECT_TRUE(doc.contains("<w:footerReference w:type=\"even\" r:id=\"rIdHF5\"/>"));
+  EXPECT_TRUE(p.Part("[Content_Types].xml").contains("/word/footerEvenPages.xml"));
+}
+
+TEST(DocX, HyperlinksTextAndBookmarks) {
+  TViewer v;
+  v.StyleSheet->TextStyles().Add()->Jump = true;  // style 2
+  v.OnWriteHyperlink = [](TCustomDaruZade*, int, TCustomRVData* data, int itemNo, TRVSaveFormat, QString& target,
+                          QString&) {
+    target = data->GetItemTextW(itemNo).startsWith(u'#') ? data->GetItemTextW(itemNo)
+                                                         : QStringLiteral("http://example.com/?a=1&b=2");
+  };
+  v.AddNL(QStringLiteral("A&B <c>"), 0, 0);
+  v.AddNL(QStringLiteral("one "), 2, -1);
+  v.AddNL(QStringLiteral("link"), 2, -1);
+  v.AddNL(QStringLiteral(" after"), 0, -1);
+  v.AddNL(QStringLiteral("#anchor"), 2, -1);
+  v.AddCheckpoint();
+  v.AddNL(QStringLiteral("unnamed"), 0, 0);
+  v.AddNamedCheckpoint(QStringLiteral("my mark"));
+  v.AddNL(QStringLiteral("named"), 0, 0);
+  const Package p = Save(v);
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_TRUE(doc.contains("<w:t>A&amp;B &lt;c&gt;</w:t>"));
+  EXPECT_TRUE(doc.contains("<w:t xml:space=\"preserve\">one </w:t>"));
+  EXPECT_TRUE(doc.contains("<w:t xml:space=\"preserve\"> after</w:t>"));
+  EXPECT_TRUE(doc.contains("<w:t>link</w:t>"));
+  EXPECT_EQ(Count(doc, "<w:hyperlink r:id=\"hrId1\">"), 1) << "two items of one link share it";
+  EXPECT_EQ(Count(doc, "hrId2"), 0);
+  EXPECT_TRUE(doc.contains("<w:hyperlink w:anchor=\"anchor\">"));
+  EXPECT_EQ(Count(doc, "<w:hyperlink"), Count(doc, "</w:hyperlink>"));
+  EXPECT_EQ(Count(doc, "<w:bookmarkStart"), 1) << "an unnamed checkpoint writes none";
+  EXPECT_TRUE(doc.contains("<w:bookmarkStart w:id=\"0\" w:name=\"my_mark\"/><w:bookmarkEnd w:id=\"0\"/>"));
+  EXPECT_TRUE(p.Part("word/_rels/document.xml.rels")
+                  .contains("Id=\"hrId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                            "hyperlink\" Target=\"http://example.com/?a=1&amp;b=2\" TargetMode=\"External\"/>"));
+}
+
+TEST(DocX, ListLevelsAndNumberingInstances) {
+  TViewer v;
+  AddList(*v.StyleSheet, 1, rvlstDecimal);
+  AddList(*v.StyleSheet, 4, rvlstDecimal);
+  // List 0 restarts twice, list 1 not at all; a marker on a list without restart takes the base instance.
+  const struct {
+    int List, Level;
+    bool Restart;
+    int Instance;
+  } markers[] = {{0, 0, false, 1}, {0, 0, true, 2}, {1, 2, false, 4}, {0, 0, true, 3}, {0, 0, false, 1}};
+  for (const auto& m : markers) {
+    v.AddNL(QStringLiteral("item"), 0, 0);
+    v.Data().SetListMarkerInfo(v.Data().ItemCount() - 1, m.List, m.Level, 5, 0, m.Restart);
+  }
+  const Package p = Save(v);
+  ASSERT_TRUE(p.Names().contains(QStringLiteral("word/numbering.xml")));
+  const QByteArray numbering = p.Part("word/numbering.xml");
+  const qsizetype second = numbering.indexOf("<w:abstractNum w:abstractNumId=\"1\">");
+  const QByteArray first = numbering.left(second), other = numbering.mid(second);
+  EXPECT_TRUE(first.contains("<w:multiLevelType w:val=\"singleLevel\"/>"));
+  EXPECT_EQ(Count(first, "<w:lvl "), 1);
+  EXPECT_EQ(Count(other.left(other.indexOf("</w:abstractNum>")), "<w:lvl "), 9);
+  EXPECT_TRUE(other.contains("<w:lvl w:ilvl=\"8\"><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%4.\"/>"))
+      << "the last level repeats";
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(Count(numbering, "<w:num w:numId=\"" + QByteArray::number(n) + "\">"), 1);
+  EXPECT_EQ(Count(numbering, "<w:num "), 4);
+  EXPECT_TRUE(numbering.contains("<w:num w:numId=\"4\"><w:abstractNumId w:val=\"1\"/></w:num>"));
+  EXPECT_EQ(Count(numbering, "<w:startOverride w:val=\"5\"/>"), 2);
+  const QByteArray doc = p.Part("word/document.xml");
+  qsizetype at = 0;
+  for (const auto& m : markers) {
+    const QByteArray numPr = "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(m.Level) + "\"/><w:numId w:val=\"" +
+                             QByteArray::number(m.Instance) + "\"/></w:numPr>";
+    at = doc.indexOf(numPr, at);
+    EXPECT_GE(at, 0) << numPr.toStdString();
+    if (at < 0) break;
+    ++at;
+  }
+  EXPECT_TRUE(p.Part("word/_rels/document.xml.rels").contains("Id=\"rIdNm\""));
+}
+
+// An image-list counter that restarts is counted, written and consumed like every numbered level.
+TEST(DocX, ImageListCounterRestartsKeepLaterListsInStep) {
+  TViewer v;
+  AddList(*v.StyleSheet, 1, rvlstImageListCounter);
+  AddList(*v.StyleSheet, 1, rvlstDecimal);
+  v.AddNL(QStringLiteral("counter"), 0, 0);
+  v.Data().SetListMarkerInfo(0, 0, 0, 3, 0, true);
+  v.AddNL(QStringLiteral("decimal"), 0, 0);
+  v.Data().SetListMarkerInfo(v.Data().ItemCount() - 1, 1, 0, 1, 0, false);
+  const Package p = Save(v);
+  const QByteArray numbering = p.Part("word/numbering.xml");
+  EXPECT_TRUE(numbering.contains("<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride"));
+  EXPECT_TRUE(numbering.contains("<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>"));
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_TRUE(doc.contains("<w:numId w:val=\"2\"/>"));
+  EXPECT_TRUE(doc.contains("<w:numId w:val=\"3\"/>")) << "list 1 uses its own instance, not list 0's override";
+}
+
+TEST(DocX, PicturesLinesAndTabs) {
+  TViewer v;
+  v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+  v.AddNL(QStringLiteral("pictures"), 0, 0);
+  v.AddPictureEx("", Picture(10, 20), -1, rvvaBaseline);
+  v.AddPictureEx("", Picture(30, 15), -1, rvvaLeft);
+  v.AddBreakEx(2, rvbsLine, 0x0000FF);
+  v.AddBreakEx(1, rvbs3d, clNone);
+  v.AddNL(QStringLiteral("a"), 0, 0);
+  v.AddTab(0, -1);
+  v.AddNL(QStringLiteral("b"), 0, -1);
+  TImportRVData header(v.StyleSheet.get());
+  header.AddPictureEx("", Picture(8, 8), 0, rvvaBaseline);
+  v.RTFReadProperties().SetHeader(&header, rvhftNormal);
+  const Package p = Save(v);
+  const QStringList names = p.Names();
+  for (const char* name : {"word/media/img1.png", "word/media/img2.png", "word/media/img3.png"})
+    EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+  // The header is written first, so its picture is img1 there with its own prId1.
+  const QByteArray headerRels = p.Part("word/_rels/header.xml.rels");
+  EXPECT_TRUE(headerRels.contains("Id=\"prId1\"")) << headerRels.toStdString();
+  const QByteArray rels = p.Part("word/_rels/document.xml.rels");
+  EXPECT_TRUE(rels.contains("Id=\"prId1\"") && rels.contains("Id=\"prId2\"")) << rels.toStdString();
+  EXPECT_FALSE(rels.contains("prId3"));
+  EXPECT_TRUE(rels.contains("Target=\"media/img2.png\"") && rels.contains("Target=\"media/img3.png\""));
+  const QByteArray doc = p.Part("word/document.xml");
+  // 10 x 20 pixels at 96 dpi: 95250 x 190500 EMU.
+  EXPECT_TRUE(doc.contains("<wp:extent cx=\"95250\" cy=\"190500\"/>"));
+  EXPECT_TRUE(doc.contains("<wp:positionH relativeFrom=\"column\"><wp:align>left</wp:align></wp:positionH>"));
+  EXPECT_TRUE(doc.contains("<wp:wrapSquare wrapText=\"right\"/>"));
+  EXPECT_TRUE(doc.contains("<v:rect id=\"hr0\" style=\"width:0;height:2px\" o:hralign=\"center\" o:hrstd=\"t\" "
+                           "o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#ff0000\" stroked=\"f\"/>"));
+  EXPECT_TRUE(doc.contains("<v:rect id=\"hr1\"")) << "every line has an id of its own";
+  EXPECT_TRUE(doc.contains("fillcolor=\"#a0a0a0\""));
+  EXPECT_TRUE(doc.contains("<w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r>"));
+  EXPECT_TRUE(p.Part("[Content_Types].xml").contains("<Default Extension=\"png\" ContentType=\"image/png\"/>"));
+  EXPECT_EQ(Count(p.Part("[Content_Types].xml"), "Extension=\"png\""), 1);
+}
+
+TEST(DocX, ImageListImagesAreStoredOncePerList) {
+  TViewer v;
+  TCustomImageList list(6, 6);
+  for (int i = 0; i < 4; ++i) {
+    QImage image(6, 6, QImage::Format_ARGB32);
+    image.fill(QColor(40 * i, 0, 0));
+    list.Add(image);
+  }
+  v.AddNL(QStringLiteral("bullets"), 0, 0);
+  v.AddBulletEx("", 3, &list, -1);
+  v.AddBulletEx("", 3, &list, -1);
+  v.AddBulletEx("", 9, &list, -1);
+  const Package p = Save(v);
+  int stored = 0;
+  for (const QString& name : p.Names())
+    if (name.startsWith(QLatin1String("word/media/bullet0_3."))) ++stored;
+  EXPECT_EQ(stored, 1);
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_EQ(Count(doc, "r:embed=\"prId0_3\""), 2);
+  EXPECT_EQ(Count(doc, "<w:t/>"), 1) << "a missing image writes an empty run";
+  EXPECT_EQ(Count(p.Part("word/_rels/document.xml.rels"), "Id=\"prId0_3\""), 1);
+}
+
+TEST(DocX, SelectionOnlyHasNoHeadersAndAFileIsWritten) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Body"), 0, 0);
+  v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+  TImportRVData header(v.StyleSheet.get());
+  header.AddNL(QStringLiteral("Head"), 0, 0);
+  v.RTFReadProperties().SetHeader(&header, rvhftNormal);
+  EXPECT_FALSE(Save(v, true).Names().contains(QStringLiteral("word/header.xml")));
+  EXPECT_TRUE(Save(v).Names().contains(QStringLiteral("word/header.xml")));
+  const QString file = tavrino::test::TempRoot() + QStringLiteral("/saved.docx");
+  ASSERT_TRUE(v.SaveDocX(file, false));
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_FALSE(v.SaveDocX(tavrino::test::TempRoot() + QStringLiteral("/no/such/dir/x.docx"), false));
+}
+
+}  // namespace docx
+}  // namespace tavrino::rv::test
