@@ -2,6 +2,7 @@
 // the caret.
 #include <algorithm>
 
+#include "richtext/base/rvtext.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 
