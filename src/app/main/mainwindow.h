@@ -92,7 +92,7 @@ class TShutdownWatchdog;
 class TfmScreenDesign;
 class TTimer;
 class TCanvas;
-class TRichEditHost;
+class TMyRichEdit;
 class TFontPanel;
 class TBackgroundWork;
 class TfmCustomBorderForm;
@@ -349,7 +349,7 @@ class TfmMain : public QMainWindow {
   // Starting a debounce timer: the work runs once, one interval after the last start.
   static void RestartTimer(TTimer& Timer);
   // The rich-text panel of the subtitle page: its document is what the subtitle renders.
-  TRichEditHost* MyRichEdit1 = nullptr;
+  TMyRichEdit* MyRichEdit1 = nullptr;
   bool FSaveByRVE = false;
   std::unique_ptr<TTimer> tmrRVEChange, tmrSpace;
   rz::TRzPageControl* pcEffect;
@@ -715,7 +715,6 @@ class TfmMain : public QMainWindow {
   QString FRenderGUID;
   void RenderSubtitleFor(rz::TTreeNode* Node);
   rz::TTreeNode* FindAreaNode(const QString& GUID) const;
-  std::shared_ptr<TRichEditHost> FRichEditHost;
   // The selected area's element on its design screen and its node in the document.
   TLEDElement* SelectedAreaElement() const;
   IFreeNode SelectedArea() const;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/base/guarded.h"
+#include "app/dialogs/myrichedit.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -15,6 +16,8 @@
 #include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
+#include "controls/widgets/toolbutton.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/groupbox.h"
@@ -110,17 +113,19 @@ void TfmMain::BuildSubtitlePage() {
   Label30->move(6, 134);
   edtStayTime->move(70, 130);
 
-  // Until the editing panel takes its place, the page shows the subtitle's document read-only.
-  FRichEditHost = std::make_shared<TRichEditHost>();
-  MyRichEdit1 = FRichEditHost.get();
-  rv::TCustomDaruZade& viewer = MyRichEdit1->rve();
-  viewer.setAttribute(Qt::WA_DontShowOnScreen, false);
-  viewer.setParent(tbWordShowEdit);
-  viewer.setObjectName(QStringLiteral("MyRichEdit1"));
-  viewer.move(4, 4);
-  viewer.setEnabled(false);
-  viewer.show();
-  cbHorizontalToVertical = Sub<rz::TRzCheckBox>(tbWordShowEdit, "cbHorizontalToVertical", QRect(4, 112, 200, 20));
+  MyRichEdit1 = new TMyRichEdit(tbWordShowEdit);
+  MyRichEdit1->setObjectName(QStringLiteral("MyRichEdit1"));
+  MyRichEdit1->move(4, 4);
+  for (QWidget* hidden : {MyRichEdit1->btnLink, MyRichEdit1->btnPicture, MyRichEdit1->btnNew,
+                          MyRichEdit1->btnSave, MyRichEdit1->btnTable})
+    hidden->hide();
+  // The subtitle is lit on black only.
+  MyRichEdit1->cboBackColor->ClearItems();
+  MyRichEdit1->cboBackColor->AddColor(QStringLiteral("Black"), clBlack);
+  MyRichEdit1->cboBackColor->SetItemIndex(0);
+  MyRichEdit1->updatePos();
+  MyRichEdit1->OnChange = [this] { RunGuarded([this] { MyRichEdit1Change(); }); };
+  cbHorizontalToVertical = MyRichEdit1->cbHorizontalToVertical;
   cbHorizontalToVertical->SetCaption(QStringLiteral("水平转垂直"));
   cbHorizontalToVertical->OnClick = guarded(&TfmMain::HorizontalToVerticalClick);
 
@@ -151,8 +156,10 @@ void TfmMain::LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element) {
   ShowInsertLength(Element);
   cbHorizontalToVertical->SetChecked(Area->HasAttribute(dockey::Vertical) &&
                                      TextToBoolDef(Area->GetAttribute(dockey::Vertical), false));
-  MyRichEdit1->Rotate = Area->HasAttribute(dockey::Angle) ? StrToInt(Area->GetAttribute(dockey::Angle)) : 0;
-  MyRichEdit1->LoadRVF(ReadAreaRichText(Area));
+  MyRichEdit1->SetRotate(Area->HasAttribute(dockey::Angle) ? StrToInt(Area->GetAttribute(dockey::Angle)) : 0);
+  MyRichEdit1->Host().LoadRVF(ReadAreaRichText(Area));
+  MyRichEdit1->KeepRVSUnicode();
+  MyRichEdit1->UpdateToolBarState();
 }
 
 void TfmMain::ShowInsertLength(TLEDElement* Element) {
@@ -230,7 +237,7 @@ void TfmMain::RenderSubtitleFor(rz::TTreeNode* Node) {
     mode = (3 - mode) % 3;
   }
   QImage result;
-  RenderRichTextArea(result, MyRichEdit1->rve(), width, height, mode, FSaveByRVE, gap, MyRichEdit1->Rotate, 1,
+  RenderRichTextArea(result, MyRichEdit1->Host().rve(), width, height, mode, FSaveByRVE, gap, MyRichEdit1->Rotate(), 1,
                      element->FbContinue);
   if (vertical && !result.isNull()) result = result.transformed(QTransform().rotate(90));
   if (result.isNull() || result.width() < 1 || result.height() < 1) {
@@ -241,12 +248,12 @@ void TfmMain::RenderSubtitleFor(rz::TTreeNode* Node) {
     if (IFreeNode content = area->SelectSingleNode(dockey::Content)) content->SetText(QString());
   } else {
     element->SetSourceGraphic(result);
-    WriteAreaRichText(area, MyRichEdit1->SaveRVF());
+    WriteAreaRichText(area, MyRichEdit1->Host().SaveRVF());
     WriteAreaPicture(area, dockey::ShowStream, PictureFromBitmap(result));
   }
   area->SetAttribute(dockey::ControlWidth, QString::number(TRichEditHost::PanelWidth));
   area->SetAttribute(dockey::ControlHeight, QString::number(TRichEditHost::PanelHeight));
-  area->SetAttribute(dockey::Angle, QString::number(MyRichEdit1->Rotate));
+  area->SetAttribute(dockey::Angle, QString::number(MyRichEdit1->Rotate()));
   area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
   element->Paint();
   if (Node == TreeView1->Selected()) ShowMaxSize(area);
@@ -348,7 +355,7 @@ void TfmMain::MyRichEdit1Change() {
 
 void TfmMain::HorizontalToVerticalClick() {
   const bool vertical = cbHorizontalToVertical->Checked();
-  MyRichEdit1->Rotate = vertical ? 270 : 0;
+  MyRichEdit1->SetRotate(vertical ? 270 : 0);
   if (IsLoading) return;
   IFreeNode area = SelectedArea();
   if (!area || !dynamic_cast<TLEDWordShow*>(SelectedAreaElement())) return;

@@ -33,10 +33,12 @@ constexpr rv::TRVOptions kPanelOptions =
 
 }  // namespace
 
-TRichEditHost::TRichEditHost()
+TRichEditHost::TRichEditHost() : TRichEditHost(std::make_unique<rv::TCustomDaruZade>()) {}
+
+TRichEditHost::TRichEditHost(std::unique_ptr<rv::TCustomDaruZade> AEditor)
     : FCanvas(rv::TCanvas::CreateMeasuringCanvas()),
       FStyle(std::make_unique<rv::TRVStyle>()),
-      FEditor(std::make_unique<rv::TCustomDaruZade>()),
+      FEditor(std::move(AEditor)),
       FRptHelper(std::make_unique<rv::TRVReportHelper>()) {
   rv::RVTableInitialize();
   // The panel font: one text style of Arial 10 black on the panel's background, Unicode.

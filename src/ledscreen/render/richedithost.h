@@ -25,6 +25,8 @@ class TRichEditHost {
   static constexpr int PanelWidth = 533, PanelHeight = 160, ToolBarHeight = 60;
 
   TRichEditHost();
+  // On the editing panel's editor instead of a viewer.
+  explicit TRichEditHost(std::unique_ptr<rv::TCustomDaruZade> AEditor);
   ~TRichEditHost();
 
   rv::TRVStyle& rvs() const { return *FStyle; }

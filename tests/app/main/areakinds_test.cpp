@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTransform>
 
+#include "app/dialogs/myrichedit.h"
 #include "app/dialogs/fontpanel.h"
 #include "areapagesfixture.h"
 #include "controls/composite/datetimeedit.h"
@@ -381,7 +382,7 @@ TEST_F(AreaKinds, TheVerticalTurnRendersAtOnceTurnedAQuarter) {
   const IFreeNode area = Area(apSubtitle);
   Toggle(window->cbHorizontalToVertical);
   EXPECT_EQ(area->GetAttribute(dockey::Vertical), QStringLiteral("True"));
-  EXPECT_EQ(window->MyRichEdit1->Rotate, 270);
+  EXPECT_EQ(window->MyRichEdit1->Rotate(), 270);
   ASSERT_TRUE(HasShowStream(apSubtitle));
   EXPECT_EQ(area->GetAttribute(dockey::Angle), QStringLiteral("270"));
   // Pages of a 16 x 64 area, turned to lie in the 64 x 16 one.
@@ -397,7 +398,7 @@ TEST_F(AreaKinds, TheVerticalTurnRendersAtOnceTurnedAQuarter) {
   Click(Node(apText));
   Click(Node(apSubtitle));
   EXPECT_TRUE(window->cbHorizontalToVertical->Checked());
-  EXPECT_EQ(window->MyRichEdit1->Rotate, 270);
+  EXPECT_EQ(window->MyRichEdit1->Rotate(), 270);
 }
 
 TEST_F(AreaKinds, EditedAreasPlayInPreviewAndAreSavedWithCtrlS) {

@@ -1,0 +1,753 @@
+#include "app/dialogs/myrichedit.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "app/dialogs/tabledialogs.h"
+#include "controls/base/beep.h"
+#include "controls/base/imagelist.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/label.h"
+#include "controls/widgets/spinedit.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/base/ledscreenerror.h"
+#include "ledscreen/render/richedithost.h"
+#include "platform/graphics/font.h"
+#include "platform/system/filechooser.h"
+#include "platform/system/messagebox.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablegrid.h"
+#include "richtext/viewer/rvrvdata.h"
+
+namespace tavrino {
+
+namespace {
+
+enum TTextCode { tcBold = 1, tcItalic, tcUnderline, tcFontName, tcFont, tcSize, tcColor, tcBackColor, tcLink,
+                 tcPlain, tcSpacing };
+enum TParaCode { pcAlign = 1, pcIndentInc, pcIndentDec, pcBackColor, pcLineSpacing };
+
+constexpr int kGlyphSize = 16;
+constexpr TColor kLinkColor = 0xFF0000;
+
+// The glyphs, drawn here so that the toolbar needs no picture files.
+enum TGlyph { gNew, gOpen, gSave, gLeft, gCenter, gRight, gJustify, gIndentDec, gIndentInc, gBold, gItalic,
+              gUnderLine, gPicture, gTable, gLink, gGlyphCount };
+
+QImage DrawGlyph(int Glyph) {
+  QImage img(kGlyphSize, kGlyphSize, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setPen(QColor(0x20, 0x20, 0x60));
+  auto lines = [&](const int (*spans)[2], int n) {
+    for (int i = 0; i < n; ++i) p.drawLine(spans[i][0], 3 + 3 * i, spans[i][1], 3 + 3 * i);
+  };
+  auto letter = [&](const QString& s, bool bold, bool italic, bool underline) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, kGlyphSize, kGlyphSize), Qt::AlignCenter, s);
+  };
+  switch (Glyph) {
+    case gNew: p.drawRect(3, 1, 9, 13); break;
+    case gOpen: p.drawRect(1, 5, 13, 8); p.drawLine(1, 5, 4, 2); p.drawLine(4, 2, 8, 2); break;
+    case gSave: p.drawRect(2, 2, 11, 11); p.fillRect(5, 3, 6, 4, QColor(0x20, 0x20, 0x60)); break;
+    case gLeft: { const int s[][2] = {{1, 14}, {1, 9}, {1, 14}, {1, 9}}; lines(s, 4); break; }
+    case gCenter: { const int s[][2] = {{1, 14}, {4, 11}, {1, 14}, {4, 11}}; lines(s, 4); break; }
+    case gRight: { const int s[][2] = {{1, 14}, {6, 14}, {1, 14}, {6, 14}}; lines(s, 4); break; }
+    case gJustify: { const int s[][2] = {{1, 14}, {1, 14}, {1, 14}, {1, 14}}; lines(s, 4); break; }
+    case gIndentDec: { const int s[][2] = {{1, 14}, {6, 14}, {6, 14}, {1, 14}}; lines(s, 4);
+      p.drawLine(4, 6, 1, 7); p.drawLine(4, 9, 1, 8); break; }
+    case gIndentInc: { const int s[][2] = {{1, 14}, {6, 14}, {6, 14}, {1, 14}}; lines(s, 4);
+      p.drawLine(1, 6, 4, 7); p.drawLine(1, 9, 4, 8); break; }
+    case gBold: letter(QStringLiteral("B"), true, false, false); break;
+    case gItalic: letter(QStringLiteral("I"), false, true, false); break;
+    case gUnderLine: letter(QStringLiteral("U"), false, false, true); break;
+    case gPicture: p.drawRect(1, 2, 13, 11); p.drawLine(2, 12, 6, 7); p.drawLine(6, 7, 13, 12); break;
+    case gTable: p.drawRect(1, 2, 13, 11); p.drawLine(1, 6, 14, 6); p.drawLine(1, 9, 14, 9);
+      p.drawLine(6, 2, 6, 13); p.drawLine(10, 2, 10, 13); break;
+    case gLink: p.drawEllipse(1, 5, 7, 5); p.drawEllipse(7, 5, 7, 5); break;
+    default: break;
+  }
+  return img;
+}
+
+QString NameValue(const QStringList& Lines, const QString& Name) {
+  for (const QString& line : Lines)
+    if (line.section(QLatin1Char('='), 0, 0) == Name) return line.section(QLatin1Char('='), 1);
+  return QString();
+}
+
+int ToIntOr(const QString& Text, int Default) {
+  bool ok = false;
+  const int v = Text.trimmed().toInt(&ok);
+  return ok ? v : Default;
+}
+
+QString TagText(const rv::TRVTag& Tag) {
+  if (const QString* s = std::get_if<QString>(&Tag)) return *s;
+  return QString();
+}
+
+}  // namespace
+
+TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
+  setObjectName(QStringLiteral("MyRichEdit"));
+  setMinimumWidth(PanelWidth);
+  resize(PanelWidth, PanelHeight);
+  auto editor = std::make_unique<rv::TDaruZadeEdit>();
+  rve = editor.get();
+  FHost = std::make_unique<TRichEditHost>(std::move(editor));
+  rvs = &FHost->rvs();
+  rve->setAttribute(Qt::WA_DontShowOnScreen, false);
+  rve->setParent(this);
+  rve->setObjectName(QStringLiteral("rve"));
+  rve->SetUndoLimit(-1);
+  CreateToolBar();
+  FillLists();
+  rve->OnStyleConversion = [this](rv::TCustomDaruZadeEdit*, int styleNo, int userData, bool, int& newStyleNo) {
+    StyleConversion(styleNo, userData, newStyleNo);
+  };
+  rve->OnParaStyleConversion = [this](rv::TCustomDaruZadeEdit*, int styleNo, int userData, bool, int& newStyleNo) {
+    ParaStyleConversion(styleNo, userData, newStyleNo);
+  };
+  rve->OnChange = [this](rv::TCustomDaruZadeEdit*) { DoChange(); };
+  rve->OnCurTextStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowTextStyle(); };
+  rve->OnCaretMove = [this](rv::TCustomDaruZadeEdit*) { FollowTextStyle(); };
+  rve->OnCurParaStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowParaStyle(); };
+  rve->installEventFilter(this);
+  ApplyPanelFont();
+  updatePos();
+  rve->show();
+}
+
+TMyRichEdit::~TMyRichEdit() {
+  // The host owns the editor; take it out of the widget tree first.
+  rve->setParent(nullptr);
+}
+
+void TMyRichEdit::CreateToolBar() {
+  pnToolBar = new rz::TRzPanel(this);
+  pnToolBar->setObjectName(QStringLiteral("pnToolBar"));
+  pnToolBar->SetColor(clWindow);
+  FGlyphs = new rz::TImageList(kGlyphSize, kGlyphSize, this);
+  for (int g = 0; g < gGlyphCount; ++g) FGlyphs->Add(DrawGlyph(g));
+  auto button = [this](const char* name, int glyph, const QString& hint, int group, int tag,
+                       std::function<void()> action) {
+    auto* b = new rz::TRzToolButton(pnToolBar);
+    b->setObjectName(QLatin1String(name));
+    b->SetImages(FGlyphs);
+    b->SetImageIndex(glyph);
+    b->setToolTip(hint);
+    b->resize(22, 22);
+    if (group) {
+      b->SetGroupIndex(group);
+      b->SetAllowAllUp(group < 4);
+    }
+    b->setProperty("Tag", tag);
+    b->OnClick = [this, action](QObject*) {
+      if (!FUpdating) action();
+    };
+    return b;
+  };
+  btnNew = button("btnNew", gNew, QStringLiteral("新建"), 0, 0, [this] { btnNewClick(); });
+  btnOpen = button("btnOpen", gOpen, QStringLiteral("打开"), 0, 0, [this] { btnOpenClick(); });
+  btnSave = button("btnSave", gSave, QStringLiteral("保存"), 0, 0, [this] { btnSaveClick(); });
+  const auto align = [this] { ApplyParaConversion(pcAlign); };
+  btnLeft = button("btnLeft", gLeft, QStringLiteral("居左"), 4, 0, align);
+  btnCenter = button("btnCenter", gCenter, QStringLiteral("居中"), 4, 1, align);
+  btnRight = button("btnRight", gRight, QStringLiteral("居右"), 4, 2, align);
+  btnJustify = button("btnJustify", gJustify, QStringLiteral("默认对齐"), 4, 3, align);
+  btnIndentDec = button("btnIndentDec", gIndentDec, QStringLiteral("减小缩进"), 0, 0,
+                        [this] { ApplyParaConversion(pcIndentDec); });
+  btnIndentInc = button("btnIndentInc", gIndentInc, QStringLiteral("增加缩进"), 0, 0,
+                        [this] { ApplyParaConversion(pcIndentInc); });
+  btnBold = button("btnBold", gBold, QStringLiteral("粗体"), 1, 0, [this] { ApplyTextConversion(tcBold); });
+  btnItalic = button("btnItalic", gItalic, QStringLiteral("斜体"), 2, 0, [this] { ApplyTextConversion(tcItalic); });
+  btnUnderLine = button("btnUnderLine", gUnderLine, QStringLiteral("下划线"), 3, 0,
+                        [this] { ApplyTextConversion(tcUnderline); });
+  btnPicture = button("btnPicture", gPicture, QStringLiteral("插入图片"), 0, 0, [] {});
+  btnTable = button("btnTable", gTable, QStringLiteral("插入表格"), 0, 0, [this] { btnTableClick(); });
+  btnLink = button("btnLink", gLink, QStringLiteral("插入链接"), 0, 0, [this] { btnLinkClick(); });
+  btnPicture->hide();  // no picture loading on the panel here
+
+  auto combo = [this](const char* name, const QString& hint, int width, int code) {
+    auto* c = new rz::TRzComboBox(pnToolBar);
+    c->setObjectName(QLatin1String(name));
+    c->SetStyle(rz::csDropDownList);
+    c->setToolTip(hint);
+    c->resize(width, 21);
+    c->OnChange = [this, code](QObject*) {
+      if (!FUpdating) ApplyTextConversion(code);
+    };
+    return c;
+  };
+  cboFonts = combo("cboFonts", QStringLiteral("字体"), 110, tcFontName);
+  cboFontSizes = combo("cboFontSizes", QStringLiteral("字体大小"), 45, tcSize);
+  cboWordSpace = combo("cboWordSpace", QStringLiteral("字间距"), 40, tcSpacing);
+  cboLineSpace = combo("cboLineSpace", QStringLiteral("行间距"), 45, 0);
+  cboLineSpace->OnChange = [this](QObject*) {
+    if (!FUpdating) ApplyParaConversion(pcLineSpacing);
+  };
+  auto colors = [this](const char* name, const QString& hint, int code) {
+    auto* c = new rz::TColorBox(pnToolBar);
+    c->setObjectName(QLatin1String(name));
+    c->setToolTip(hint);
+    c->resize(70, 21);
+    c->OnChange = [this, code](QObject*) {
+      if (!FUpdating) ApplyTextConversion(code);
+    };
+    return c;
+  };
+  cboForeColor = colors("cboForeColor", QStringLiteral("字颜色"), tcColor);
+  cboBackColor = colors("cboBackColor", QStringLiteral("字背景色"), tcBackColor);
+  auto label = [this](const char* name, const QString& caption) {
+    auto* l = new rz::TRzLabel(pnToolBar);
+    l->setObjectName(QLatin1String(name));
+    l->SetCaption(caption);
+    l->setToolTip(caption);
+    return l;
+  };
+  lbWordSpace = label("lbWordSpace", QStringLiteral("字间距"));
+  lbLineSpace = label("lbLineSpace", QStringLiteral("行间距"));
+  lbRotate = label("lbRotate", QStringLiteral("角度"));
+  seRotate = new rz::TRzSpinEdit(pnToolBar);
+  seRotate->setObjectName(QStringLiteral("seRotate"));
+  seRotate->SetMin(0);
+  seRotate->SetMax(360);
+  seRotate->SetIntValue(0);
+  seRotate->resize(45, 21);
+  connect(seRotate, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text.isEmpty()) return seRotate->setText(QStringLiteral("0"));
+    FHost->Rotate = ToIntOr(text, 0);
+    DoChange();
+  });
+  auto check = [this](const char* name, const QString& caption, const QString& hint) {
+    auto* c = new rz::TRzCheckBox(pnToolBar);
+    c->setObjectName(QLatin1String(name));
+    c->SetCaption(caption);
+    c->setToolTip(hint);
+    c->resize(85, 17);
+    return c;
+  };
+  cbRightToLeft = check("cbRightToLeft", QStringLiteral("RightToLeft"), QStringLiteral("右向字"));
+  cbRightToLeft->OnClick = [this](QObject*) {
+    rve->SetBiDiMode(cbRightToLeft->Checked() ? rv::rvbdRightToLeft : rv::rvbdUnspecified);
+    DoChange();
+  };
+  cbHorizontalToVertical = check("cbHorizontalToVertical", QStringLiteral("HoriToVert"), QStringLiteral("竖读"));
+}
+
+void TMyRichEdit::FillLists() {
+  FUpdating = true;
+  for (const QString& family : QFontDatabase::families()) cboFonts->Add(family);
+  for (int size = 5; size <= 199; ++size) cboFontSizes->Add(QString::number(size));
+  for (int space = 0; space <= 99; ++space) cboWordSpace->Add(QString::number(space));
+  for (int space = 50; space <= 900; space += 5) cboLineSpace->Add(QString::number(space));
+  cboFonts->SetItemIndex(cboFonts->findText(FFont.Name));
+  cboFontSizes->SetItemIndex(cboFontSizes->findText(QString::number(FFont.Size)));
+  cboWordSpace->SetItemIndex(0);
+  cboLineSpace->SetItemIndex(cboLineSpace->findText(QStringLiteral("100")));
+  cboForeColor->SetItemIndex(cboForeColor->findText(QStringLiteral("红")));
+  cboBackColor->SetItemIndex(cboBackColor->findText(QStringLiteral("黑")));
+  FUpdating = false;
+}
+
+void TMyRichEdit::resizeEvent(QResizeEvent* event) {
+  if (event->size().width() < PanelWidth) {
+    resize(PanelWidth, event->size().height());
+    return;
+  }
+  rz::TRzPanel::resizeEvent(event);
+  updatePos();
+}
+
+void TMyRichEdit::updatePos() {
+  const int barHeight = FbLine ? 30 : 60;
+  pnToolBar->setGeometry(0, 0, width(), barHeight);
+  int x = 3;
+  auto place = [&](QWidget* w, int top) {
+    if (w->isHidden()) return;
+    w->move(x, top + (22 - w->height()) / 2);
+    x += w->width() + 2;
+  };
+  const int lowTop = FbLine ? 5 : 32;
+  for (QWidget* w : {static_cast<QWidget*>(cboFonts), static_cast<QWidget*>(cboFontSizes),
+                     static_cast<QWidget*>(cboForeColor), static_cast<QWidget*>(cboBackColor),
+                     static_cast<QWidget*>(cbRightToLeft), static_cast<QWidget*>(cbHorizontalToVertical)})
+    place(w, lowTop);
+  x += 5;
+  for (QWidget* w : {btnPicture, btnLink, btnTable}) place(w, lowTop);
+  if (!FbLine) x = 3; else x += 5;
+  for (QWidget* w : {btnNew, btnOpen, btnSave}) place(w, 5);
+  x += 5;
+  for (QWidget* w : {btnLeft, btnCenter, btnRight, btnJustify, btnIndentDec, btnIndentInc}) place(w, 5);
+  x += 5;
+  for (QWidget* w : {btnBold, btnItalic, btnUnderLine}) place(w, 5);
+  x += 5;
+  for (QWidget* w : {static_cast<QWidget*>(lbWordSpace), static_cast<QWidget*>(cboWordSpace),
+                     static_cast<QWidget*>(lbLineSpace), static_cast<QWidget*>(cboLineSpace),
+                     static_cast<QWidget*>(lbRotate), static_cast<QWidget*>(seRotate)})
+    place(w, 5);
+  const int top = pnToolBar->isHidden() ? 0 : barHeight;
+  rve->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+// ---- styles ----
+
+void TMyRichEdit::KeepRVSUnicode() {
+  rv::TFontInfos& texts = rvs->TextStyles();
+  for (int i = 0; i < texts.Count(); ++i) texts.Items(i)->Unicode = true;
+}
+
+void TMyRichEdit::ApplyPanelFont() {
+  rv::TFontInfos& texts = rvs->TextStyles();
+  while (texts.Count() > 1) texts.Delete(texts.Count() - 1);
+  rv::TFontInfo& f = *texts.Items(0);
+  f.FontName = FFont.Name;
+  f.Size = FFont.Size;
+  f.Color = FFont.Color;
+  f.BackColor = BackGroundColor();
+  KeepRVSUnicode();
+}
+
+void TMyRichEdit::SetFont(const TMyFont& Value) {
+  FFont = Value;
+  ApplyPanelFont();
+  rve->Format();
+}
+
+void TMyRichEdit::StyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
+  rv::TFontInfo style;
+  style.Assign(*rvs->TextStyles().Items(StyleNo));
+  auto flag = [&](int f, bool on) { style.Style = on ? (style.Style | f) : (style.Style & ~f); };
+  switch (UserData) {
+    case tcBold: flag(fsBold, btnBold->Down()); break;
+    case tcItalic: flag(fsItalic, btnItalic->Down()); break;
+    case tcUnderline: flag(fsUnderline, btnUnderLine->Down()); break;
+    case tcFontName: style.FontName = cboFonts->Text(); break;
+    case tcSize: style.Size = ToIntOr(cboFontSizes->Text(), style.Size); break;
+    case tcColor: style.Color = cboForeColor->Selected(); break;
+    case tcBackColor: style.BackColor = cboBackColor->Selected(); break;
+    case tcLink:
+      style.Color = kLinkColor;
+      flag(fsUnderline, true);
+      style.Jump = true;
+      break;
+    case tcPlain:
+      style.Color = clWindowText;
+      flag(fsUnderline, false);
+      style.Jump = false;
+      break;
+    case tcSpacing: style.CharSpacing = ToIntOr(cboWordSpace->Text(), 0); break;
+    default: break;
+  }
+  style.Unicode = true;
+  NewStyleNo = rvs->FindTextStyle(style);
+}
+
+void TMyRichEdit::ParaStyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
+  rv::TParaInfo style;
+  style.Assign(*rvs->ParaStyles().Items(StyleNo));
+  switch (UserData) {
+    case pcAlign:
+      style.Alignment = btnLeft->Down()     ? rv::rvaLeft
+                        : btnRight->Down()  ? rv::rvaRight
+                        : btnCenter->Down() ? rv::rvaCenter
+                                            : rv::rvaJustify;
+      break;
+    case pcIndentInc: style.LeftIndent = std::min(style.LeftIndent + 20, 200); break;
+    case pcIndentDec: style.LeftIndent = std::max(style.LeftIndent - 20, 0); break;
+    case pcLineSpacing: style.LineSpacing = ToIntOr(cboLineSpace->Text(), 100); break;
+    default: break;
+  }
+  NewStyleNo = rvs->FindParaStyle(style);
+}
+
+void TMyRichEdit::ApplyTextConversion(int Code) {
+  rve->FCurStyleConversion = [this](rv::TCustomDaruZadeEdit*, int styleNo, int, int userData, bool, int& newStyleNo) {
+    StyleConversion(styleNo, userData, newStyleNo);
+  };
+  rve->EditData().ApplyStyleConversion_(Code, rv::rvscTextStyleConversion, true);
+  rve->FCurStyleConversion = nullptr;
+  KeepRVSUnicode();
+  rve->setFocus();
+}
+
+void TMyRichEdit::ApplyParaConversion(int Code) {
+  // The editor's own paragraph conversion keeps no undo step: the caret paragraph's converted style is
+  // applied to the selected paragraphs, which is undoable.
+  int newStyleNo = -1;
+  ParaStyleConversion(rve->CurParaStyleNo(), Code, newStyleNo);
+  if (newStyleNo != rve->CurParaStyleNo()) rve->ApplyParaStyle(newStyleNo);
+  rve->setFocus();
+}
+
+void TMyRichEdit::FollowParaStyle() {
+  const rv::TParaInfo& para = *rvs->ParaStyles().Items(rve->CurParaStyleNo());
+  FUpdating = true;
+  rz::TRzToolButton* const buttons[] = {btnLeft, btnRight, btnCenter, btnJustify};
+  buttons[int(para.Alignment)]->SetDown(true);
+  const int i = cboLineSpace->findText(QString::number(para.LineSpacing));
+  if (i >= 0) cboLineSpace->SetItemIndex(i);
+  FUpdating = false;
+}
+
+void TMyRichEdit::FollowTextStyle() {
+  const int styleNo = rve->CurTextStyleNo();
+  if (styleNo < 0 || styleNo >= rvs->TextStyles().Count()) return;
+  rv::TFontInfo& style = *rvs->TextStyles().Items(styleNo);
+  FUpdating = true;
+  btnBold->SetDown(style.Style & fsBold);
+  btnItalic->SetDown(style.Style & fsItalic);
+  btnUnderLine->SetDown(style.Style & fsUnderline);
+  // A value the boxes do not offer becomes the panel's own.
+  auto select = [](rz::TRzComboBox* box, const QString& value) {
+    const int i = box->findText(value);
+    box->SetItemIndex(i);
+    return i >= 0;
+  };
+  if (!select(cboFonts, style.FontName)) style.FontName = FFont.Name, select(cboFonts, style.FontName);
+  if (!select(cboFontSizes, QString::number(style.Size)))
+    style.Size = FFont.Size, select(cboFontSizes, QString::number(style.Size));
+  cboForeColor->SetSelected(style.Color);
+  if (cboForeColor->ItemIndex() < 0 && cboForeColor->count() > 0)
+    style.Color = FFont.Color, cboForeColor->SetSelected(style.Color);
+  cboBackColor->SetSelected(style.BackColor);
+  if (cboBackColor->ItemIndex() < 0 && cboBackColor->count() > 0)
+    style.BackColor = BackGroundColor(), cboBackColor->SetSelected(style.BackColor);
+  if (!select(cboWordSpace, QString::number(style.CharSpacing))) style.CharSpacing = 0, cboWordSpace->SetItemIndex(0);
+  FUpdating = false;
+}
+
+void TMyRichEdit::UpdateToolBarState() {
+  FollowParaStyle();
+  FollowTextStyle();
+}
+
+void TMyRichEdit::DoChange() {
+  if (OnChange) OnChange();
+}
+
+// ---- keys: Tab, Enter and Space end a link being typed; Ctrl+A selects all ----
+
+void TMyRichEdit::EndTypedLink() {
+  if (rve->GetReadOnly() || rve->SelectionExists()) return;
+  const int item = rve->CurItemNo();
+  if (item < 0 || rve->GetItemStyle(item) < 0) return;
+  const rv::TFontInfo& style = *rvs->TextStyles().Items(rve->GetItemStyle(item));
+  if (!style.Jump) return;
+  // Only at the end of the link item; the typed character itself ended it already.
+  int plain = -1;
+  StyleConversion(rve->GetItemStyle(item), tcPlain, plain);
+  rve->SetCurTextStyleNo(plain);
+}
+
+// ---- properties ----
+
+bool TMyRichEdit::ShowHeader() const { return !pnToolBar->isHidden(); }
+void TMyRichEdit::SetShowHeader(bool Value) {
+  pnToolBar->setVisible(Value);
+  updatePos();
+}
+bool TMyRichEdit::ReadOnly() const { return rve->GetReadOnly() && !pnToolBar->isEnabled(); }
+void TMyRichEdit::SetReadOnly(bool Value) {
+  rve->SetReadOnly(Value);
+  pnToolBar->setEnabled(!Value);
+}
+bool TMyRichEdit::WordWap() const { return rve->WordWrap; }
+void TMyRichEdit::SetWordWap(bool Value) {
+  rve->WordWrap = Value;
+  rve->Format();
+}
+QString TMyRichEdit::Text() const {
+  QStringList lines;
+  for (int i = 0; i < rve->ItemCount(); ++i) {
+    if (i > 0 && rve->IsFromNewLine(i)) lines << QString();
+    if (lines.isEmpty()) lines << QString();
+    lines.last() += rve->GetItemText(i);
+  }
+  return lines.join(QStringLiteral("\r\n"));
+}
+TColor TMyRichEdit::BackGroundColor() const { return FHost->BackGroundColor(); }
+void TMyRichEdit::SetBackGroundColor(TColor Value) {
+  FHost->SetBackGroundColor(Value);
+  rve->update();
+}
+void TMyRichEdit::SetOnInitForeColorList(TOnColorList Value) {
+  FOnForeColorList = std::move(Value);
+  if (FOnForeColorList) FOnForeColorList(cboForeColor);
+}
+void TMyRichEdit::SetOnInitBackColorList(TOnColorList Value) {
+  FOnBackColorList = std::move(Value);
+  if (FOnBackColorList) FOnBackColorList(cboBackColor);
+}
+TColor TMyRichEdit::HeaderBackColor() const { return pnToolBar->Color(); }
+void TMyRichEdit::SetHeaderBackColor(TColor Value) { pnToolBar->SetColor(Value); }
+int TMyRichEdit::Rotate() const { return int(seRotate->GetIntValue()); }
+void TMyRichEdit::SetRotate(int Value) {
+  FHost->Rotate = Value;
+  seRotate->SetIntValue(Value);
+}
+
+// ---- storage ----
+
+void TMyRichEdit::ClearDocument() {
+  FHost->Clear();
+  rve->DeleteUnusedStyles(true, true, true);
+  UpdateToolBarState();
+}
+
+void TMyRichEdit::Clear() { ClearDocument(); }
+// A formatted editor always keeps one empty line, which counts as nothing.
+bool TMyRichEdit::IsEmpty() const {
+  const int count = rve->ItemCount();
+  return count == 0 || (count == 1 && rve->GetItemStyle(0) >= 0 && rve->GetItemText(0).isEmpty());
+}
+
+void TMyRichEdit::LoadFromStream(QIODevice* AStream, bool Compressed) {
+  if (!AStream || AStream->size() == 0) return ClearDocument();
+  FHost->LoadFromStream(AStream, Compressed);
+  KeepRVSUnicode();
+  FUpdating = true;
+  cbRightToLeft->SetChecked(FHost->RightToLeft());
+  FUpdating = false;
+  UpdateToolBarState();
+}
+
+void TMyRichEdit::SaveToStream(QIODevice& AStream, bool Compressed) { FHost->SaveToStream(AStream, Compressed); }
+
+void TMyRichEdit::LoadFromFile(const QString& AFileName, bool Compressed) {
+  ClearDocument();
+  QFile file(AFileName);
+  if (!file.open(QIODevice::ReadOnly)) throw ELEDScreenError(file.errorString() + QStringLiteral(": ") + AFileName);
+  LoadFromStream(&file, Compressed);
+}
+
+void TMyRichEdit::SaveToFile(const QString& AFileName, bool Compressed) {
+  QFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw ELEDScreenError(file.errorString() + QStringLiteral(": ") + AFileName);
+  SaveToStream(file, Compressed);
+}
+
+void TMyRichEdit::Add(const QString& AText, const TMyFont* AFont, int AL) {
+  const TMyFont font = AFont ? *AFont : [this] {
+    TMyFont f = FFont;
+    f.BackColor = BackGroundColor();
+    return f;
+  }();
+  const int flags = (font.Bold ? fsBold : 0) | (font.Italic ? fsItalic : 0) | (font.Underline ? fsUnderline : 0);
+  rv::TFontInfos& texts = rvs->TextStyles();
+  int styleNo = -1;
+  for (int i = 0; i < texts.Count(); ++i) {
+    const rv::TFontInfo& s = *texts.Items(i);
+    if (s.FontName == font.Name && s.Color == font.Color && s.Size == font.Size && s.BackColor == font.BackColor &&
+        s.Style == flags)
+      styleNo = i;  // the last equal one
+  }
+  if (styleNo < 0) {
+    rv::TFontInfo* s = texts.AddFont(font.Name, font.Size, font.Color, font.BackColor, flags);
+    s->Unicode = true;
+    styleNo = texts.Count() - 1;
+  }
+  rve->AddNL(AText, styleNo, AL);
+  rve->Format();
+  UpdateToolBarState();
+}
+
+void TMyRichEdit::AddCRLF() {
+  rve->AddNL(QString(), 0, 0);
+  rve->Format();
+  UpdateToolBarState();
+}
+
+QStringList TMyRichEdit::SaveToBitmap(QImage& ABitmap, int PageWidth, int PageHeight, bool bSaveByRve) {
+  return FHost->SaveToBitmap(ABitmap, PageWidth, PageHeight, bSaveByRve);
+}
+void TMyRichEdit::SaveToBitmapLine(QImage& ABitmap, bool ASaveByRve) { FHost->SaveToBitmapLine(ABitmap, ASaveByRve); }
+void TMyRichEdit::SaveToBmp_Continue(QImage& ABitmap, int AParam, bool ASaveByRve, bool AbVertical, int ARotate,
+                                     int AAlign) {
+  FHost->SaveToBmp_Continue(ABitmap, AParam, ASaveByRve, AbVertical, ARotate, AAlign);
+}
+
+// ---- commands ----
+
+void TMyRichEdit::btnNewClick() {
+  rve->Clear();
+  rve->Format();
+}
+
+void TMyRichEdit::OpenFile(const QString& AFileName) {
+  if (AFileName.endsWith(QStringLiteral(".rvf"))) {
+    // Loaded aside: a file that does not load keeps the user's text.
+    const QByteArray before = FHost->SaveRVF();
+    QFile file(AFileName);
+    try {
+      if (!file.open(QIODevice::ReadOnly)) throw ELEDScreenError(file.errorString());
+      FHost->LoadRVF(file.readAll());
+    } catch (const Exception&) {
+      FHost->LoadRVF(before);
+      ShowMessage(TMsgKind::mkError, QString(), QStringLiteral("无法打开文件: ") + AFileName);
+    }
+    KeepRVSUnicode();
+    UpdateToolBarState();
+  } else if (AFileName.endsWith(QStringLiteral(".xls")) || AFileName.endsWith(QStringLiteral(".xlsx"))) {
+    ImportSpreadsheetTable(*rve, AFileName, ColorType, FslTabelLoad);
+    UpdateToolBarState();
+  }
+}
+
+void TMyRichEdit::btnOpenClick() {
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
+                                   QStringLiteral("RVF Format Files (*.rvf;*.xls;*xlsx)|*.rvf;*.xls;*xlsx")});
+  if (!name.isEmpty()) OpenFile(name);
+}
+
+void TMyRichEdit::btnSaveClick() {
+  QString name = ChooseFile({TFileDialogKind::fdSave, QString(), QString(),
+                             QStringLiteral("RVF Format Files (*.rvf)|*.rvf")});
+  if (name.isEmpty()) return;
+  if (!name.endsWith(QStringLiteral(".rvf"))) name += QStringLiteral(".rvf");
+  SaveToFile(name, false);
+}
+
+TF_SetTable& TMyRichEdit::SetTableDialog() {
+  if (!F_SetTable) F_SetTable = std::make_unique<TF_SetTable>(this);
+  return *F_SetTable;
+}
+
+void TMyRichEdit::btnTableClick() {
+  TF_SetTable& dialog = SetTableDialog();
+  dialog.edtBoderColor->ClearItems();
+  for (int i = 0; i < cboForeColor->count(); ++i)
+    dialog.edtBoderColor->AddColor(cboForeColor->itemText(i), cboForeColor->Colors(i));
+  dialog.edtBoderColor->SetSelected(FFont.Color);
+  if (RunDialog(dialog) != QDialog::Accepted) return;
+  const int width = int(dialog.edtBorderWidth->GetIntValue());
+  const TColor color = dialog.edtBoderColor->Selected();
+  auto table = std::make_unique<rv::TRVTableItemInfo>(int(dialog.edtRow->GetIntValue()),
+                                                      int(dialog.edtCol->GetIntValue()), rve->RVData.get());
+  table->SetColor(clNone);
+  table->SetBorderStyle(rv::rvtbColor);
+  table->SetCellBorderStyle(rv::rvtbColor);
+  table->SetBorderColor(color);
+  table->SetCellBorderColor(color);
+  table->SetBorderWidth(width);
+  table->SetCellBorderWidth(width);
+  table->SetBorderVSpacing(0);
+  table->SetBorderHSpacing(0);
+  table->SetCellVSpacing(0);
+  table->SetCellHSpacing(0);
+  table->SetCellPadding(0);
+  for (int r = 0; r < table->RowCount(); ++r)
+    for (int c = 0; c < table->ColCount(); ++c) table->Cells(r, c)->SetBestWidth(100);
+  rve->InsertItem(QString(), std::move(table));
+}
+
+void TMyRichEdit::btnLinkClick() {
+  TfmInsertLink dialog(this);
+  dialog.LoadLanguage(FwsText, FwsLocal);
+  QString target;
+  QString text = rve->GetSelText();
+  int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+  const bool selected = rve->SelectionExists();
+  if (selected) {
+    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    for (int i = startNo; i <= endNo; ++i) {
+      const QString tag = TagText(rve->GetItemTag(i));
+      if (!tag.isEmpty()) {
+        target = tag;
+        text = rve->GetItemText(i);
+        break;
+      }
+    }
+  } else {
+    text = QStringLiteral("Tavrino");
+    target = QStringLiteral("http://www.example.com");
+  }
+  dialog.edtText->setText(text);
+  dialog.edtLink->setText(target);
+  if (RunDialog(dialog) != QDialog::Accepted) return;
+  const QString newText = dialog.edtText->text(), newTarget = dialog.edtLink->text();
+  if (selected) {
+    ApplyTextConversion(newTarget.isEmpty() ? tcPlain : tcLink);
+    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    rve->BeginUndoGroup(rv::rvutTag);
+    rve->SetUndoGroupMode(true);
+    for (int i = startNo; i <= endNo; ++i) {
+      if (rve->GetItemStyle(i) < 0) continue;
+      rve->SetItemTagEd(i, newTarget.isEmpty() ? rv::TRVTag(int32_t{0}) : rv::TRVTag(newTarget));
+    }
+    rve->SetUndoGroupMode(false);
+  } else if (!newTarget.isEmpty()) {
+    int link = -1;
+    StyleConversion(rve->CurTextStyleNo(), tcLink, link);
+    rve->SetCurTextStyleNo(link);
+    rve->InsertStringWTag(newText, newTarget);
+  } else {
+    rz::Beep();
+  }
+}
+
+int TMyRichEdit::RunDialog(QDialog& ADialog) { return DialogRunner ? DialogRunner(ADialog) : ADialog.exec(); }
+
+bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == rve && event->type() == QEvent::KeyRelease) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) EndTypedLink();
+  }
+  return rz::TRzPanel::eventFilter(watched, event);
+}
+
+// ---- languages ----
+
+void TMyRichEdit::LoadLanguage(const QStringList& sl) {
+  auto caption = [&](rz::TRzLabel* l, const QString& name) {
+    const QString v = NameValue(sl, name);
+    l->SetCaption(v);
+    l->setToolTip(v);
+  };
+  caption(lbWordSpace, QStringLiteral("字间距"));
+  caption(lbLineSpace, QStringLiteral("行间距"));
+  caption(lbRotate, QStringLiteral("角度"));
+  SetTableDialog().LoadLanguage(NameValue(sl, QStringLiteral("行")), NameValue(sl, QStringLiteral("列")),
+                                NameValue(sl, QStringLiteral("边框")), NameValue(sl, QStringLiteral("颜色")),
+                                NameValue(sl, QStringLiteral("确定")), NameValue(sl, QStringLiteral("取消")),
+                                NameValue(sl, QStringLiteral("插入表格")));
+  FwsText = NameValue(sl, QStringLiteral("文本"));
+  FwsLocal = NameValue(sl, QStringLiteral("链接"));
+  cbRightToLeft->SetCaption(NameValue(sl, QStringLiteral("从右到左")));
+  cbRightToLeft->setToolTip(NameValue(sl, QStringLiteral("从右到左")));
+  cbHorizontalToVertical->SetCaption(NameValue(sl, QStringLiteral("从上到下")));
+  cbHorizontalToVertical->setToolTip(NameValue(sl, QStringLiteral("从上到下")));
+  const std::pair<QWidget*, const char16_t*> hints[] = {
+      {btnOpen, u"打开"},        {btnLeft, u"居左"},       {btnCenter, u"居中"},       {btnRight, u"居右"},
+      {btnJustify, u"默认对齐"}, {btnIndentDec, u"减小缩进"}, {btnIndentInc, u"增加缩进"}, {btnBold, u"粗体"},
+      {btnItalic, u"斜体"},      {btnUnderLine, u"下划线"}, {cboFonts, u"字体"},      {cboFontSizes, u"字体大小"},
+      {cboForeColor, u"字颜色"}, {cboBackColor, u"字背景色"}};
+  for (const auto& [w, name] : hints) w->setToolTip(NameValue(sl, QString::fromUtf16(name)));
+  FslTabelLoad.clear();
+  for (const char* name : {"Caption", "WorkList", "Row", "Col", "Border", "Color", "OK", "Cancel"})
+    for (const QString& line : sl)
+      if (line.section(QLatin1Char('='), 0, 0) == QLatin1String(name)) FslTabelLoad << line;
+  updatePos();
+}
+
+}  // namespace tavrino

@@ -1,0 +1,165 @@
+#pragma once
+// The rich-text editing panel: a toolbar of our own controls above an editor on the host's document
+// side, its own text and paragraph styles, RVF storage (packed or not) and the table and link dialogs.
+#include <QImage>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "controls/widgets/panel.h"
+#include "platform/base/colors.h"
+
+class QDialog;
+class QIODevice;
+
+namespace tavrino {
+
+class TRichEditHost;
+class TF_SetTable;
+class TSpreadsheetApp;
+
+namespace rv {
+class TDaruZadeEdit;
+class TRVStyle;
+class TFontInfo;
+}  // namespace rv
+
+namespace rz {
+class TColorBox;
+class TCustomImageList;
+class TRzCheckBox;
+class TRzComboBox;
+class TRzLabel;
+class TRzSpinEdit;
+class TRzToolButton;
+}  // namespace rz
+
+// A font with a background colour; clNone: none.
+struct TMyFont {
+  QString Name = QStringLiteral("Arial");
+  int Size = 10;
+  TColor Color = clBlack;
+  bool Bold = false, Italic = false, Underline = false;
+  TColor BackColor = clNone;
+};
+
+using TOnColorList = std::function<void(rz::TColorBox* ColorList)>;
+using TOnLinkClick = std::function<void(const QString& Text, const QString& Link)>;
+
+class TMyRichEdit : public rz::TRzPanel {
+  Q_OBJECT
+ public:
+  static constexpr int PanelWidth = 533, PanelHeight = 160;
+
+  explicit TMyRichEdit(QWidget* parent = nullptr);
+  ~TMyRichEdit() override;
+
+  TRichEditHost& Host() const { return *FHost; }
+
+  // ---- storage (the packed form: little-endian length of the RVF, then the RVF deflated at level 1)
+  // A missing or empty stream empties the document and leaves the right-to-left box as it was.
+  void LoadFromStream(QIODevice* AStream, bool Compressed);
+  void SaveToStream(QIODevice& AStream, bool Compressed);
+  // A file that cannot be opened raises its error.
+  void LoadFromFile(const QString& AFileName, bool Compressed);
+  void SaveToFile(const QString& AFileName, bool Compressed);
+
+  // ---- content for hosts
+  void Add(const QString& AText, const TMyFont* AFont, int AL);
+  void AddCRLF();
+  void Clear();
+  bool IsEmpty() const;
+  // Every text style Unicode.
+  void KeepRVSUnicode();
+  void updatePos();
+
+  // ---- rendering to LED bitmaps
+  QStringList SaveToBitmap(QImage& ABitmap, int PageWidth, int PageHeight, bool bSaveByRve);
+  void SaveToBitmapLine(QImage& ABitmap, bool ASaveByRve);
+  void SaveToBmp_Continue(QImage& ABitmap, int AParam, bool ASaveByRve, bool AbVertical, int ARotate, int AAlign);
+
+  // ---- languages: the name=value list of the panel's texts
+  void LoadLanguage(const QStringList& sl);
+
+  // ---- properties
+  bool ShowHeader() const;
+  void SetShowHeader(bool Value);
+  bool ReadOnly() const;
+  void SetReadOnly(bool Value);
+  bool WordWap() const;
+  void SetWordWap(bool Value);
+  QString Text() const;
+  TColor BackGroundColor() const;
+  void SetBackGroundColor(TColor Value);
+  void SetOnInitForeColorList(TOnColorList Value);
+  void SetOnInitBackColorList(TOnColorList Value);
+  TOnLinkClick OnLinkClick;
+  const TMyFont& Font() const { return FFont; }
+  void SetFont(const TMyFont& Value);
+  TColor HeaderBackColor() const;
+  void SetHeaderBackColor(TColor Value);
+  std::function<void()> OnChange;
+  rz::TColorBox* ForeColorList() const { return cboForeColor; }
+  rz::TColorBox* BackColorList() const { return cboBackColor; }
+  int Rotate() const;
+  void SetRotate(int Value);
+  int ColorType = 1;
+
+  // ---- commands of the toolbar
+  void btnNewClick();
+  void btnOpenClick();
+  void btnSaveClick();
+  void btnTableClick();
+  void btnLinkClick();
+  // Code: the text conversions 1 to 11 and paragraph conversions 1 to 5 of the toolbar.
+  void ApplyTextConversion(int Code);
+  void ApplyParaConversion(int Code);
+  // The toolbar follows the caret's text and paragraph styles.
+  void UpdateToolBarState();
+  // Opens a file by its extension: ".rvf" loads (keeping the text when it does not load), ".xls" and
+  // ".xlsx" import a sheet; anything else does nothing. Extensions compare case-sensitively.
+  void OpenFile(const QString& AFileName);
+  // Runs the table and link dialogs; tests answer them instead of the modal loop.
+  std::function<int(QDialog&)> DialogRunner;
+
+  rv::TDaruZadeEdit* rve;
+  rv::TRVStyle* rvs;
+  rz::TRzPanel* pnToolBar;
+  rz::TRzToolButton *btnNew, *btnOpen, *btnSave, *btnTable, *btnLeft, *btnCenter, *btnRight, *btnJustify,
+      *btnIndentDec, *btnIndentInc, *btnBold, *btnItalic, *btnUnderLine, *btnPicture, *btnLink;
+  rz::TRzLabel *lbWordSpace, *lbLineSpace, *lbRotate;
+  rz::TRzComboBox *cboWordSpace, *cboLineSpace, *cboFonts, *cboFontSizes;
+  rz::TRzSpinEdit* seRotate;
+  rz::TColorBox *cboForeColor, *cboBackColor;
+  rz::TRzCheckBox *cbRightToLeft, *cbHorizontalToVertical;
+  bool FbLine = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateToolBar();
+  void FillLists();
+  void ClearDocument();
+  void DoChange();
+  void StyleConversion(int StyleNo, int UserData, int& NewStyleNo);
+  void ParaStyleConversion(int StyleNo, int UserData, int& NewStyleNo);
+  void FollowTextStyle();
+  void FollowParaStyle();
+  void EndTypedLink();
+  void ApplyPanelFont();
+  TF_SetTable& SetTableDialog();
+  int RunDialog(QDialog& ADialog);
+
+  std::unique_ptr<TRichEditHost> FHost;
+  rz::TCustomImageList* FGlyphs;
+  TMyFont FFont;
+  TOnColorList FOnForeColorList, FOnBackColorList;
+  std::unique_ptr<TF_SetTable> F_SetTable;
+  QString FwsText = QStringLiteral("文本"), FwsLocal = QStringLiteral("连接");
+  QStringList FslTabelLoad;
+  bool FUpdating = false;
+};
+
+}  // namespace tavrino

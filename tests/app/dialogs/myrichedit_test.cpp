@@ -1,0 +1,389 @@
+// The rich-text editing panel: typing and undo, the toolbar's conversions, links, storage, the table
+// and link dialogs and the spreadsheet import on a workbook held in memory.
+#include "app/dialogs/myrichedit.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+#include <QtEndian>
+
+#include "app/dialogs/tabledialogs.h"
+#include "controls/base/beep.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/spinedit.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/render/richedithost.h"
+#include "platform/graphics/font.h"
+#include "platform/system/messagebox.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablegrid.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "testsupport.h"
+
+namespace tavrino::test {
+namespace {
+
+class MyRichEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rz::SetBeepHook([this] { ++Beeps; });
+    test::Messages().clear();
+    Panel.show();
+    Panel.rve->setFocus();
+  }
+  void TearDown() override {
+    rz::SetBeepHook({});
+    SetSpreadsheetFactory({});
+  }
+  QByteArray Rvf() { return Panel.Host().SaveRVF(); }
+  // The document without the styles that undoing left unused.
+  QByteArray Doc() {
+    Panel.rve->DeleteUnusedStyles(true, true, true);
+    return Rvf();
+  }
+  void Type(const char* text) {
+    QTest::keyClicks(Panel.rve, QString::fromUtf8(text));
+  }
+  // Selects characters [from, to) of the first item.
+  void Select(int from, int to) { Panel.rve->SetSelectionBounds(0, from + 1, 0, to + 1); }
+  rv::TFontInfo& ItemStyle(int item) {
+    return *Panel.rvs->TextStyles().Items(Panel.rve->GetItemStyle(item));
+  }
+  rv::TParaInfo& ParaStyle(int item) {
+    return *Panel.rvs->ParaStyles().Items(Panel.rve->GetItemPara(item));
+  }
+  static void Press(rz::TRzToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  // Compared without printing both documents on a failure.
+  static bool Same(const QByteArray& a, const QByteArray& b) { return a == b; }
+  void UndoAll() {
+    while (Panel.rve->EMCanUndo()) Panel.rve->Undo();
+  }
+
+  TMyRichEdit Panel;
+  int Beeps = 0;
+  static QStringList Texts() {
+    QStringList texts;
+    for (const auto& m : test::Messages()) texts << m.Text;
+    return texts;
+  }
+};
+
+TEST_F(MyRichEditTest, IsNeverNarrowerThanItsToolbarAndLaysItOutInOneOrTwoRows) {
+  EXPECT_EQ(Panel.size(), QSize(533, 160));
+  Panel.resize(300, 160);
+  EXPECT_EQ(Panel.width(), 533);
+  EXPECT_EQ(Panel.pnToolBar->height(), 60);
+  EXPECT_EQ(Panel.cboFonts->pos().x(), 3);
+  EXPECT_EQ(Panel.btnNew->pos().x(), 3);
+  EXPECT_GT(Panel.cboFonts->y(), 30);
+  EXPECT_EQ(Panel.rve->y(), 60);
+  EXPECT_EQ(Panel.cboFontSizes->count(), 195);
+  EXPECT_EQ(Panel.cboLineSpace->count(), 171);
+  EXPECT_EQ(Panel.cboLineSpace->Text(), QStringLiteral("100"));
+  Panel.grab().save(OutputPath(QStringLiteral("panel_two_rows.png")));
+  Panel.FbLine = true;
+  Panel.resize(1100, 160);
+  Panel.updatePos();
+  EXPECT_EQ(Panel.pnToolBar->height(), 30);
+  EXPECT_LT(Panel.cboFonts->y(), 10);
+  EXPECT_GT(Panel.btnNew->x(), Panel.btnTable->x());
+  EXPECT_EQ(Panel.rve->y(), 30);
+  Panel.grab().save(OutputPath(QStringLiteral("panel_one_row.png")));
+}
+
+TEST_F(MyRichEditTest, TypingBackspaceUndoAndRedoRestoreTheDocumentByteForByte) {
+  int changes = 0;
+  Panel.OnChange = [&] { ++changes; };
+  const QByteArray empty = Rvf();
+  Type("ABCDE");
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABCDE"));
+  EXPECT_GE(changes, 5);
+  QTest::keyClick(Panel.rve, Qt::Key_Backspace);
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABCD"));
+  const QByteArray typed = Rvf();
+  int undone = 0;
+  while (Panel.rve->EMCanUndo()) Panel.rve->Undo(), ++undone;
+  EXPECT_TRUE(Same(Rvf(), empty));
+  for (int i = 0; i < undone; ++i) Panel.rve->Redo();
+  EXPECT_TRUE(Same(Rvf(), typed));
+  Panel.grab().save(OutputPath(QStringLiteral("panel_typed.png")));
+}
+
+TEST_F(MyRichEditTest, ToolbarConversionsChangeTheSelectionAndUndoByteForByte) {
+  Type("ABCDE");
+  Panel.rve->ClearUndo();
+  const QByteArray before = Rvf();
+  const std::function<void()> commands[] = {
+      [&] { Press(Panel.btnBold); },
+      [&] { Press(Panel.btnItalic); },
+      [&] { Press(Panel.btnUnderLine); },
+      [&] {
+        Panel.cboFontSizes->SetItemIndex(Panel.cboFontSizes->findText(QStringLiteral("24")));
+        Panel.ApplyTextConversion(6);
+      },
+      [&] {
+        Panel.cboForeColor->SetSelected(clRed);
+        Panel.ApplyTextConversion(7);
+      },
+      [&] {
+        Panel.cboWordSpace->SetItemIndex(3);
+        Panel.ApplyTextConversion(11);
+      },
+  };
+  for (const auto& command : commands) {
+    Select(1, 3);
+    command();
+    EXPECT_FALSE(Same(Doc(), before));
+    UndoAll();
+    EXPECT_TRUE(Same(Doc(), before));
+  }
+  Select(1, 3);
+  Press(Panel.btnBold);
+  ASSERT_GE(Panel.rve->ItemCount(), 2);
+  EXPECT_TRUE(ItemStyle(1).Style & fsBold);
+  EXPECT_FALSE(ItemStyle(0).Style & fsBold);
+  EXPECT_TRUE(ItemStyle(0).Unicode && ItemStyle(1).Unicode);
+  UndoAll();
+  Select(1, 3);
+  Panel.cboFontSizes->SetItemIndex(Panel.cboFontSizes->findText(QStringLiteral("24")));
+  Panel.ApplyTextConversion(6);
+  EXPECT_EQ(ItemStyle(1).Size, 24);
+  Panel.cboWordSpace->SetItemIndex(3);
+  Panel.ApplyTextConversion(11);
+  EXPECT_EQ(ItemStyle(1).CharSpacing, 3);
+}
+
+TEST_F(MyRichEditTest, ParagraphButtonsAlignIndentWithinLimitsAndSetLineSpacing) {
+  Type("ABCDE");
+  Panel.rve->ClearUndo();
+  const QByteArray before = Doc();
+  Press(Panel.btnCenter);
+  EXPECT_EQ(int(ParaStyle(0).Alignment), 2);
+  Press(Panel.btnJustify);
+  EXPECT_EQ(int(ParaStyle(0).Alignment), 3);
+  for (int i = 0; i < 11; ++i) Press(Panel.btnIndentInc);
+  EXPECT_EQ(ParaStyle(0).LeftIndent, 200);
+  for (int i = 0; i < 11; ++i) Press(Panel.btnIndentDec);
+  EXPECT_EQ(ParaStyle(0).LeftIndent, 0);
+  Panel.cboLineSpace->SetItemIndex(Panel.cboLineSpace->findText(QStringLiteral("150")));
+  Panel.ApplyParaConversion(5);
+  EXPECT_EQ(ParaStyle(0).LineSpacing, 150);
+  UndoAll();
+  EXPECT_TRUE(Same(Doc(), before));
+}
+
+TEST_F(MyRichEditTest, AStyleValueTheBoxesLackTakesThePanelFontsWhenTheCaretEntersIt) {
+  Type("AB");
+  Panel.rvs->TextStyles().Items(Panel.rve->GetItemStyle(0))->Size = 201;
+  Panel.UpdateToolBarState();
+  EXPECT_EQ(ItemStyle(0).Size, 10);
+  EXPECT_EQ(Panel.cboFontSizes->Text(), QStringLiteral("10"));
+}
+
+TEST_F(MyRichEditTest, LinkGivesTheSelectionTheLinkStyleAndItsTargetAsOneUndoStep) {
+  Type("ABC");
+  Panel.rve->ClearUndo();
+  const QByteArray before = Rvf();
+  Panel.rve->SetSelectionBounds(0, 1, 0, 4);
+  Panel.DialogRunner = [](QDialog& d) {
+    static_cast<TfmInsertLink&>(d).edtLink->setText(QStringLiteral("http://a.b"));
+    return int(QDialog::Accepted);
+  };
+  Panel.btnLinkClick();
+  rv::TFontInfo& link = ItemStyle(0);
+  EXPECT_EQ(link.Color, TColor(0xFF0000));
+  EXPECT_TRUE(link.Style & fsUnderline);
+  EXPECT_TRUE(link.Jump);
+  EXPECT_EQ(std::get<QString>(Panel.rve->GetItemTag(0)), QStringLiteral("http://a.b"));
+  EXPECT_EQ(Panel.rve->UndoAction(), rv::rvutTag);
+  UndoAll();
+  EXPECT_TRUE(Same(Doc(), before));
+
+  // No selection and a target: the text goes in with its tag; neither: a beep.
+  Panel.DialogRunner = [](QDialog& d) {
+    auto& link = static_cast<TfmInsertLink&>(d);
+    link.edtText->setText(QStringLiteral("XY"));
+    link.edtLink->setText(QStringLiteral("http://x.y"));
+    return int(QDialog::Accepted);
+  };
+  Panel.btnLinkClick();
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABCXY"));
+  EXPECT_EQ(std::get<QString>(Panel.rve->GetItemTag(Panel.rve->ItemCount() - 1)), QStringLiteral("http://x.y"));
+  Panel.DialogRunner = [](QDialog& d) {
+    static_cast<TfmInsertLink&>(d).edtLink->clear();
+    return int(QDialog::Accepted);
+  };
+  Panel.btnLinkClick();
+  EXPECT_EQ(Beeps, 1);
+}
+
+TEST_F(MyRichEditTest, PackedStreamsStartWithTheLengthAndEmptyStreamsEmptyTheDocument) {
+  Type("ABC");
+  QBuffer packed;
+  packed.open(QIODevice::ReadWrite);
+  Panel.SaveToStream(packed, true);
+  const QByteArray rvf = Rvf();
+  const QByteArray head = packed.data().left(4);
+  EXPECT_EQ(qFromLittleEndian<quint32>(head.constData()), quint32(rvf.size()));
+  EXPECT_ANY_THROW(Panel.LoadFromStream(&packed, false));
+  Panel.LoadFromStream(&packed, true);
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+
+  Panel.cbRightToLeft->SetChecked(true);
+  QBuffer empty;
+  Panel.LoadFromStream(&empty, true);
+  EXPECT_TRUE(Panel.IsEmpty());
+  EXPECT_TRUE(Panel.cbRightToLeft->Checked());
+  Panel.LoadFromStream(nullptr, true);
+  EXPECT_TRUE(Panel.IsEmpty());
+}
+
+TEST_F(MyRichEditTest, OpenGoesByTheExactExtensionAndKeepsTheTextOfAFileThatDoesNotLoad) {
+  Type("ABC");
+  const QByteArray before = Rvf();
+  const QString dir = TempRoot();
+  {
+    QFile good(dir + QStringLiteral("/good.rvf"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(before);
+  }
+  for (const char* name : {"a.RVF", "a.XLS", "a.txt"}) {
+    QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+    Panel.rve->Clear();
+    Panel.rve->Format();
+    Panel.OpenFile(f.fileName());
+    EXPECT_TRUE(Panel.IsEmpty()) << name;
+  }
+  EXPECT_TRUE(Texts().isEmpty());
+  Panel.OpenFile(dir + QStringLiteral("/good.rvf"));
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+  {
+    QFile bad(dir + QStringLiteral("/bad.rvf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a document at all");
+  }
+  Panel.OpenFile(dir + QStringLiteral("/bad.rvf"));
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+  ASSERT_EQ(Texts().size(), 1);
+  EXPECT_TRUE(Texts()[0].contains(QStringLiteral("bad.rvf")));
+  Panel.OpenFile(dir + QStringLiteral("/sheet.xls"));
+  EXPECT_EQ(Texts().size(), 2);
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+}
+
+TEST_F(MyRichEditTest, TheTableDialogInsertsATableOfTheTypedSizeBorderAndColour) {
+  Panel.cboForeColor->ClearItems();
+  Panel.cboForeColor->AddColor(QStringLiteral("红"), clRed);
+  Panel.cboForeColor->AddColor(QStringLiteral("绿"), clLime);
+  Panel.DialogRunner = [](QDialog& d) {
+    auto& t = static_cast<TF_SetTable&>(d);
+    t.edtRow->SetIntValue(2);
+    t.edtCol->SetIntValue(3);
+    t.edtBorderWidth->SetIntValue(2);
+    t.edtBoderColor->SetItemIndex(1);
+    t.grab().save(OutputPath(QStringLiteral("dialog_settable.png")));
+    return int(QDialog::Accepted);
+  };
+  Panel.btnTableClick();
+  auto* table = dynamic_cast<rv::TRVTableItemInfo*>(Panel.rve->GetItem(Panel.rve->ItemCount() - 1));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->RowCount(), 2);
+  EXPECT_EQ(table->ColCount(), 3);
+  EXPECT_EQ(table->Color(), clNone);
+  EXPECT_EQ(table->BorderStyle(), rv::rvtbColor);
+  EXPECT_EQ(table->BorderWidth(), 2);
+  EXPECT_EQ(table->CellBorderWidth(), 2);
+  EXPECT_EQ(table->BorderColor(), clLime);
+  EXPECT_EQ(table->CellPadding(), 0);
+  EXPECT_EQ(table->Cells(1, 2)->BestWidth(), 100);
+
+  TF_SetTable dialog;
+  dialog.show();
+  dialog.Button1Click();
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(TableDialogs, TheLinkDialogTakesItsCaptions) {
+  TfmInsertLink dialog;
+  dialog.LoadLanguage(QStringLiteral("文本:"), QStringLiteral("链接:"));
+  dialog.edtText->setText(QStringLiteral("ABC"));
+  dialog.edtLink->setText(QStringLiteral("http://a.b"));
+  dialog.grab().save(OutputPath(QStringLiteral("dialog_insertlink.png")));
+  EXPECT_EQ(dialog.size(), QSize(361, 112));
+}
+
+// A workbook in memory: sheet i has Rows x Cols used cells, "r,c" in each, 48 points wide.
+class TMemoryWorkbook : public TSpreadsheetApp {
+ public:
+  struct Sheet {
+    QString Name;
+    int Rows, Cols;
+  };
+  explicit TMemoryWorkbook(std::vector<Sheet> s) : Sheets(std::move(s)) {}
+  void Open(const QString&) override {}
+  int SheetCount() override { return int(Sheets.size()); }
+  QString SheetName(int i) override { return Sheets[i - 1].Name; }
+  int UsedRows(int i) override { return Sheets[i - 1].Rows; }
+  int UsedColumns(int i) override { return Sheets[i - 1].Cols; }
+  void Activate(int i) override { Active = i; }
+  QString CellValue(int r, int c) override { return QStringLiteral("%1,%2").arg(r).arg(c); }
+  double CellWidth(int, int) override { return 48; }
+  void Quit() override { ++*Quits; }
+  std::vector<Sheet> Sheets;
+  int Active = 0;
+  std::shared_ptr<int> Quits = std::make_shared<int>(0);
+};
+
+TEST(TableDialogs, TheImportOffersColoursByTypeAndCopiesAtMostTheUsedCells) {
+  TfrmSetTable dialog;
+  const struct {
+    int Type, Count;
+  } types[] = {{1, 1}, {2, 3}, {3, 7}};
+  for (const auto& t : types) {
+    dialog.SetColorType(t.Type);
+    EXPECT_EQ(dialog.edtBorderColor->count(), t.Count);
+  }
+  dialog.SetExcelApp(std::make_unique<TMemoryWorkbook>(std::vector<TMemoryWorkbook::Sheet>{{"S1", 250, 4}}));
+  EXPECT_EQ(dialog.edtRow->GetIntValue(), 100);
+  EXPECT_EQ(dialog.edtCol->GetIntValue(), 4);
+  dialog.grab().save(OutputPath(QStringLiteral("dialog_importtable.png")));
+
+  auto quits = std::make_shared<int>(0);
+  SetSpreadsheetFactory([quits] {
+    auto book = std::make_unique<TMemoryWorkbook>(std::vector<TMemoryWorkbook::Sheet>{{"S1", 3, 2}});
+    book->Quits = quits;
+    return book;
+  });
+  rv::TRVStyle style;
+  rv::TDaruZadeEdit edit;
+  edit.SetStyle(&style);
+  ImportSpreadsheetTable(edit, QStringLiteral("a.xls"), 2, {}, [](TfrmSetTable& d) {
+    d.edtRow->SetIntValue(5);
+    return int(QDialog::Accepted);
+  });
+  SetSpreadsheetFactory({});
+  ASSERT_EQ(edit.ItemCount(), 1);
+  auto* table = dynamic_cast<rv::TRVTableItemInfo*>(edit.GetItem(0));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->RowCount(), 5);
+  EXPECT_EQ(table->Cells(2, 1)->GetItemText(0), QStringLiteral("3,2"));
+  EXPECT_EQ(table->Cells(3, 0)->GetItemText(0), QString());
+  EXPECT_EQ(table->Cells(0, 0)->BestWidth(), 96);
+  EXPECT_EQ(*quits, 1);
+}
+
+}  // namespace
+}  // namespace tavrino::test
