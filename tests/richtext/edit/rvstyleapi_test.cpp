@@ -33,6 +33,13 @@ class RVStyleApi : public ::testing::Test {
     ed.Text(1)->Style = fsBold;
   }
   void TearDown() override { RVBeepHook = nullptr; }
+  void PanelBoldAfterFirstLetterOf(const char* text) {
+    ed.OnStyleConversion = PanelBold;
+    data.AddNL(text, 0, 0);
+    ed.Format();
+    ed.setFocus();
+    ed.Caret(0, 2);
+  }
   QString Items() {
     QStringList out;
     for (int i = 0; i < data.ItemCount(); ++i)
@@ -60,11 +67,7 @@ TEST_F(RVStyleApi, AFixedTextStyleLeavesStyleProtectedTextAlone) {
 }
 
 TEST_F(RVStyleApi, ThePanelsBoldCodeBoldsAShiftArrowSelection) {
-  ed.OnStyleConversion = PanelBold;
-  data.AddNL("abcdef", 0, 0);
-  ed.Format();
-  ed.setFocus();
-  ed.Caret(0, 2);
+  PanelBoldAfterFirstLetterOf("abcdef");
   for (int i = 0; i < 3; ++i) QTest::keyClick(&ed, Qt::Key_Right, Qt::ShiftModifier);
   const QByteArray before = ed.SaveRVF();
   ed.ApplyStyleConversion(1);
@@ -87,11 +90,7 @@ TEST_F(RVStyleApi, ThePanelsBoldCodeBoldsAShiftArrowSelection) {
 }
 
 TEST_F(RVStyleApi, WithoutASelectionTheNextTypedLetterComesOutBold) {
-  ed.OnStyleConversion = PanelBold;
-  data.AddNL("ab", 0, 0);
-  ed.Format();
-  ed.setFocus();
-  ed.Caret(0, 2);
+  PanelBoldAfterFirstLetterOf("ab");
   const QByteArray before = ed.SaveRVF();
   ed.ApplyStyleConversion(1);
   EXPECT_EQ(ed.SaveRVF(), before) << "the document itself is unchanged";
