@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 #include <vector>
 
 #include "ledscreen/render/bitplanes.h"
@@ -135,6 +136,26 @@ void BlendKeyed(QRgb* d, const QRgb* s, int ACount, QRgb AKey) {
   }
 }
 
+// ACount dots of ASide pixels, each followed by a gap pixel; the dot's width known to the compiler
+// for the zoom steps' sizes.
+void FillDotLine(QRgb* ALine, const QRgb* ADots, int ACount, int ASide, QRgb AGap) {
+  auto fill = [&](auto AWidth) {
+    for (int k = 0; k < ACount; ++k, ALine += AWidth() + 1) {
+      const QRgb px = ADots[k] | 0xFF000000u;
+      for (int i = 0; i < AWidth(); ++i) ALine[i] = px;
+      ALine[AWidth()] = AGap;
+    }
+  };
+  switch (ASide) {
+    case 1: fill(std::integral_constant<int, 1>()); break;
+    case 2: fill(std::integral_constant<int, 2>()); break;
+    case 4: fill(std::integral_constant<int, 4>()); break;
+    case 8: fill(std::integral_constant<int, 8>()); break;
+    case 16: fill(std::integral_constant<int, 16>()); break;
+    default: fill([ASide] { return ASide; });
+  }
+}
+
 }  // namespace
 
 void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColor ABackColor, bool AKeepColors,
@@ -211,16 +232,10 @@ bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int
     const int row = lineOf(j);
     if (back > 0 || row == kNothing) continue;
     if (row != lineRow) {
-      if (row < 0) {
+      if (row < 0)
         std::fill(line.begin(), line.end(), gap);
-      } else {
-        const QRgb* s = in.Row(row);
-        QRgb* t = line.data();
-        for (int k = firstDot; k <= lastDot; ++k, t += n) {
-          std::fill_n(t, side, s[k] | 0xFF000000u);
-          t[side] = gap;
-        }
-      }
+      else
+        FillDotLine(line.data(), in.Row(row) + firstDot, lastDot - firstDot + 1, side, gap);
       lineRow = row;
     }
     BlendKeyed(out.Row(c.Y.Dest + j) + c.X.Dest + c.IFrom, line.data() + lead, count, key);

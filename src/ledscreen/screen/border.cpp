@@ -185,23 +185,26 @@ bool TLEDBorder::Paint(QImage& ACanvas) {
   if (visible.isEmpty()) return true;
   const TRepeatedRows* repeats = FLEDScreen ? FLEDScreen->CanvasRepeats() : nullptr;
   bool same = true;
-  auto draw = [&](int x, int y, const QImage& piece) {
-    if (QRect(r.x() + x, r.y() + y, piece.width(), piece.height()).intersects(visible))
-      same = DrawShiftedTransparent(ACanvas, r, x, y, piece, clBlack, repeats) && same;
+  // The visible part relative to the ring's rectangle; a side has hundreds of pieces, and this runs
+  // for every band of every repaint.
+  const int vx0 = visible.x() - r.x(), vy0 = visible.y() - r.y();
+  const int vx1 = vx0 + visible.width(), vy1 = vy0 + visible.height();
+  auto reaches = [&](int x, int y, int w, int h) { return x < vx1 && x + w > vx0 && y < vy1 && y + h > vy0; };
+  auto draw = [&](int x, int y, const QImage& piece, int w, int h) {
+    if (reaches(x, y, w, h)) same = DrawShiftedTransparent(ACanvas, r, x, y, piece, clBlack, repeats) && same;
   };
   // A side whose strip misses the canvas is passed over whole: the screen is composed in thin bands.
-  auto reaches = [&](int x, int y, int w, int h) { return QRect(r.x() + x, r.y() + y, w, h).intersects(visible); };
-  if (const int w = FCapBmpT.width(); reaches(o - w, 0, rw - o + w, FCapBmpT.height())) {
-    for (int x = o - w; x < rw; x += w) draw(x, 0, FCapBmpT);
+  if (const int w = FCapBmpT.width(), h = FCapBmpT.height(); reaches(o - w, 0, rw - o + w, h)) {
+    for (int x = o - w; x < rw; x += w) draw(x, 0, FCapBmpT, w, h);
   }
   if (const int w = FCapBmp.width(), h = FCapBmp.height(); reaches(-w, rh - h + g, rw - o + g + 2 * w, h)) {
-    for (int x = rw - o + g; x >= -w; x -= w) draw(x, rh - h + g, FCapBmp);
+    for (int x = rw - o + g; x >= -w; x -= w) draw(x, rh - h + g, FCapBmp, w, h);
   }
-  if (const int h = FCapBmpL.height(); reaches(0, -h, FCapBmpL.width(), rh - o + g + 2 * h)) {
-    for (int y = rh - o + g; y >= -h; y -= h) draw(0, y, FCapBmpL);
+  if (const int w = FCapBmpL.width(), h = FCapBmpL.height(); reaches(0, -h, w, rh - o + g + 2 * h)) {
+    for (int y = rh - o + g; y >= -h; y -= h) draw(0, y, FCapBmpL, w, h);
   }
   if (const int w = FCapBmpR.width(), h = FCapBmpR.height(); reaches(rw - w + g, o - h, w, rh - o + 2 * h)) {
-    for (int y = o - h; y < rh; y += h) draw(rw - w + g, y, FCapBmpR);
+    for (int y = o - h; y < rh; y += h) draw(rw - w + g, y, FCapBmpR, w, h);
   }
   return same;
 }

@@ -379,7 +379,8 @@ void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
   for (const QRect& r : target) {
     // Narrow rectangles (the sides of a ring) go in few bands.
     int rows = std::max(1, kBandPixels / r.width());
-    if (repeat) rows = std::max(n, rows - rows % n);
+    // Only two rows a dot are composed, so a band of repeated rows reaches further for the same cache.
+    if (repeat) rows = std::max(n, rows / 2 * n);
     FBand.resize(std::max(size_t(kBandPixels), size_t(rows) * size_t(r.width())));
     QImage band(reinterpret_cast<uchar*>(FBand.data()), r.width(), std::min(rows, r.height()),
                 qsizetype(r.width()) * qsizetype(sizeof(QRgb)), QImage::Format_RGB32);
