@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
-#include <type_traits>
 #include <vector>
 
 #include "ledscreen/render/bitplanes.h"
@@ -136,24 +135,15 @@ void BlendKeyed(QRgb* d, const QRgb* s, int ACount, QRgb AKey) {
   }
 }
 
-// ACount dots of ASide pixels, each followed by a gap pixel; the dot's width known to the compiler
-// for the zoom steps' sizes.
+// ACount dots of ASide pixels, each followed by a gap pixel.
 void FillDotLine(QRgb* ALine, const QRgb* ADots, int ACount, int ASide, QRgb AGap) {
-  auto fill = [&](auto AWidth) {
+  WithDotWidth(ASide, [&](auto AWidth) {
     for (int k = 0; k < ACount; ++k, ALine += AWidth() + 1) {
       const QRgb px = ADots[k] | 0xFF000000u;
       for (int i = 0; i < AWidth(); ++i) ALine[i] = px;
       ALine[AWidth()] = AGap;
     }
-  };
-  switch (ASide) {
-    case 1: fill(std::integral_constant<int, 1>()); break;
-    case 2: fill(std::integral_constant<int, 2>()); break;
-    case 4: fill(std::integral_constant<int, 4>()); break;
-    case 8: fill(std::integral_constant<int, 8>()); break;
-    case 16: fill(std::integral_constant<int, 16>()); break;
-    default: fill([ASide] { return ASide; });
-  }
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <type_traits>
 
 #include "platform/base/colors.h"
 
@@ -14,6 +15,21 @@ namespace tavrino {
 // stay background; the others get ADotColor, or their pure LED colour with AKeepColors.
 void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColor ABackColor, bool AKeepColors,
                    int AScale, int ARotation);
+
+// Calls AFunction with the width of a dot's pixels as a constant the compiler knows for the zoom
+// steps' widths (1, 2, 4, 8, 16), so that loops over a dot unroll; any other width comes as a function
+// returning it.
+template <class F>
+void WithDotWidth(int ASide, F&& AFunction) {
+  switch (ASide) {
+    case 1: AFunction(std::integral_constant<int, 1>()); break;
+    case 2: AFunction(std::integral_constant<int, 2>()); break;
+    case 4: AFunction(std::integral_constant<int, 4>()); break;
+    case 8: AFunction(std::integral_constant<int, 8>()); break;
+    case 16: AFunction(std::integral_constant<int, 16>()); break;
+    default: AFunction([ASide] { return ASide; });
+  }
+}
 
 // Rows of a canvas that repeat an earlier row of it. On a screen of Period pixels a dot (3 or more),
 // every pixel row of a dot repeats the dot's first pixel row (the one after the grid line) once that

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
-#include <type_traits>
 
 #include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/render/dotrender.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/ledscreenerror.h"
@@ -204,14 +204,7 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
       }
     }
   };
-  switch (side) {
-    case 1: rows(std::integral_constant<int, 1>()); break;
-    case 2: rows(std::integral_constant<int, 2>()); break;
-    case 4: rows(std::integral_constant<int, 4>()); break;
-    case 8: rows(std::integral_constant<int, 8>()); break;
-    case 16: rows(std::integral_constant<int, 16>()); break;
-    default: rows([side] { return side; });
-  }
+  WithDotWidth(side, rows);
 }
 
 }  // namespace tavrino
