@@ -17,7 +17,6 @@
 #include "rvviewerhost.h"
 #include "testsupport.h"
 
-using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::clNone;
 using tavrino::ToQColor;
