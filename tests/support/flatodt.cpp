@@ -251,8 +251,10 @@ bool ReadZip(const QByteArray& a, std::vector<ZipMember>& members, QString& erro
     m.Name = a.mid(p + 46, nameLength);
     p += 46 + nameLength + Le(a, p + 30, 2) + Le(a, p + 32, 2);
     const qsizetype local = m.Offset;
+    // With a data descriptor (flag bit 3) the local header leaves CRC and sizes at 0.
+    const bool descriptor = local + 30 <= end && (Le(a, local + 6, 2) & 8) != 0;
     if (local + 30 > end || Le(a, local, 4) != 0x04034B50 || a.mid(local + 30, Le(a, local + 26, 2)) != m.Name ||
-        Le(a, local + 14, 4) != m.Crc || Le(a, local + 18, 4) != m.CompressedSize) {
+        (!descriptor && (Le(a, local + 14, 4) != m.Crc || Le(a, local + 18, 4) != m.CompressedSize))) {
       error = QStringLiteral("local header of %1 does not match").arg(QString::fromUtf8(m.Name));
       return false;
     }

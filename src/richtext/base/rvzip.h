@@ -1,12 +1,12 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class QFile;
 
 // Writes a ZIP archive in one pass, every member deflated. Write-only: no reading, no ZIP64, no data
 // descriptors, no encryption.

@@ -282,7 +282,8 @@ void TCustomRVData::SaveOOXMLDocumentToStream(QIODevice& stream, const QString& 
                  MakeOOXMLNamespaces(kPartPrefixes) + ">");
     if (savingData.CurPart == rvdocxpMain && color != clNone && color != clWindow)
       stream.write("<w:background w:color=\"" + ColorToOOXMLHex(ColorToRGB(color)) + "\"/>");
-    stream.write("<w:body>");
+    // Header and footer roots hold the paragraphs themselves: a body inside them makes readers drop the text.
+    if (savingData.CurPart == rvdocxpMain) stream.write("<w:body>");
   }
   int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
   GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
@@ -308,7 +309,7 @@ void TCustomRVData::SaveOOXMLDocumentToStream(QIODevice& stream, const QString& 
       stream.write(extra + "</w:sectPr>");
     }
   }
-  stream.write("</w:body></w:" + root + ">");
+  stream.write((savingData.CurPart == rvdocxpMain ? "</w:body></w:" : "</w:") + root + ">");
 }
 
 }  // namespace tavrino::rv

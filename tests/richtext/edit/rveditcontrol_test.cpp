@@ -2,6 +2,8 @@
 // hyperlinks, the redraw lock, items changing size in place, and errors raised under its event handlers.
 #include <gtest/gtest.h>
 
+#include "flatodt.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
@@ -301,6 +303,30 @@ TEST_F(RVEditControl, AnRTFSaveNumbersTheHyperlinksAndLeavesThemDark) {
                                    nullptr, true, false));
   EXPECT_TRUE(rtf.contains("HYPERLINK \"http://tavrino/0\"")) << rtf.constData();
   EXPECT_TRUE(rtf.contains("HYPERLINK \"http://tavrino/1\""));
+  EXPECT_FALSE(ed.Flags & rvflUseJumps);
+}
+
+// An editor keeps no hyperlink numbers: the DOCX save makes them for itself and drops them afterwards.
+TEST_F(RVEditControl, ADocXSaveKeepsTheHyperlinks) {
+  ed.Text(1)->Jump = true;
+  data.AddNL("see ", 0, 0);
+  data.AddNL("one", 1, -1);
+  data.AddNL(" and ", 0, -1);
+  data.AddNL("two", 1, -1);
+  ed.Format();
+  ed.OnWriteHyperlink = [](TCustomDaruZade*, int id, TCustomRVData*, int, TRVSaveFormat, QString& target,
+                           QString&) { target = QStringLiteral("http://tavrino/%1").arg(id); };
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(ed.SaveDocXToStream(buffer, false));
+  std::vector<tavrino::test::ZipMember> members;
+  QString error;
+  ASSERT_TRUE(tavrino::test::ReadZip(buffer.data(), members, error)) << error.toStdString();
+  QByteArray rels;
+  for (const auto& m : members)
+    if (m.Name == "word/_rels/document.xml.rels") rels = m.Data;
+  EXPECT_TRUE(rels.contains("Target=\"http://tavrino/0\"")) << rels.constData();
+  EXPECT_TRUE(rels.contains("Target=\"http://tavrino/1\""));
   EXPECT_FALSE(ed.Flags & rvflUseJumps);
 }
 

@@ -106,6 +106,8 @@ TEST(DocX, EvenPagesFooterAloneAndAHeaderOnAnotherStyleSheet) {
   EXPECT_TRUE(p.Names().contains(QStringLiteral("word/footerEvenPages.xml")));
   const QByteArray footerPart = p.Part("word/footerEvenPages.xml");
   EXPECT_TRUE(footerPart.contains("<w:ftr ")) << footerPart.toStdString();
+  EXPECT_FALSE(footerPart.contains("<w:body>")) << "the paragraphs stand in the footer root itself";
+  EXPECT_TRUE(footerPart.endsWith("</w:p></w:ftr>"));
   EXPECT_TRUE(footerPart.contains("Even footer"));
   EXPECT_TRUE(footerPart.contains("<w:sz w:val=\"62\"/>")) << "written in its own style, from the copy";
   const QByteArray rels = p.Part("word/_rels/document.xml.rels");

@@ -21,7 +21,6 @@ using namespace tavrino::rv;
 using tavrino::clNone;
 using tavrino::ToQColor;
 using tavrino::clBlack;
-using tavrino::clNone;
 using tavrino::TColor;
 using tavrino::clBlue;
 using tavrino::clRed;
@@ -29,6 +28,8 @@ using tavrino::clYellow;
 using tavrino::test::OutputPath;
 
 namespace {
+
+using tavrino::rv::TCanvas;
 
 using tavrino::rv::test::TFixedSizeItem;
 using tavrino::rv::test::TViewer;
