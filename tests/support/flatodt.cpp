@@ -8,7 +8,10 @@
 
 namespace tavrino::test {
 
-bool ConvertToFlatODF(const QStringList& files, const QString& outDir, QString& error) {
+namespace {
+
+// One LibreOffice run converting every file into outDir as format ("fodt", "odt"), with a profile of its own.
+bool ConvertWithLibreOffice(const QStringList& files, const QString& outDir, const QString& format, QString& error) {
   QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) soffice = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
   if (soffice.isEmpty()) {
@@ -17,31 +20,37 @@ bool ConvertToFlatODF(const QStringList& files, const QString& outDir, QString& 
         "(scripts/install-deps)");
     return false;
   }
+  auto output = [&](const QString& file) {
+    return outDir + u'/' + QFileInfo(file).completeBaseName() + u'.' + format;
+  };
   // Old results must not pass for new ones.
-  for (const QString& file : files)
-    QFile::remove(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".fodt"));
+  for (const QString& file : files) QFile::remove(output(file));
   QTemporaryDir profile;
   QStringList args = {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
                       QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                      QStringLiteral("--convert-to"), QStringLiteral("fodt"), QStringLiteral("--outdir"), outDir};
+                      QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir};
   args += files;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(soffice, args);
-  if (!process.waitForFinished(180000)) {
+  if (!process.waitForFinished(300000)) {
     process.kill();
     error = QStringLiteral("LibreOffice did not finish: ") + QString::fromLocal8Bit(process.readAll());
     return false;
   }
-  const QString output = QString::fromLocal8Bit(process.readAll());
-  for (const QString& file : files) {
-    const QString out = outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".fodt");
-    if (!QFileInfo::exists(out)) {
-      error = QStringLiteral("LibreOffice did not convert ") + file + QStringLiteral(": ") + output;
+  const QString log = QString::fromLocal8Bit(process.readAll());
+  for (const QString& file : files)
+    if (!QFileInfo::exists(output(file))) {
+      error = QStringLiteral("LibreOffice did not convert ") + file + QStringLiteral(": ") + log;
       return false;
     }
-  }
   return true;
+}
+
+}  // namespace
+
+bool ConvertToFlatODF(const QStringList& files, const QString& outDir, QString& error) {
+  return ConvertWithLibreOffice(files, outDir, QStringLiteral("fodt"), error);
 }
 
 double InchesOf(const QString& length) {
@@ -275,36 +284,7 @@ bool ReadZip(const QByteArray& a, std::vector<ZipMember>& members, QString& erro
 }
 
 bool ConvertToODT(const QStringList& files, const QString& outDir, QString& error) {
-  QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) soffice = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-  if (soffice.isEmpty()) {
-    error = QStringLiteral(
-        "LibreOffice (soffice) is not installed: install the Debian package libreoffice-writer-nogui "
-        "(scripts/install-deps)");
-    return false;
-  }
-  for (const QString& file : files)
-    QFile::remove(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".odt"));
-  QTemporaryDir profile;
-  QStringList args = {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                      QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                      QStringLiteral("--convert-to"), QStringLiteral("odt"), QStringLiteral("--outdir"), outDir};
-  args += files;
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(soffice, args);
-  if (!process.waitForFinished(300000)) {
-    process.kill();
-    error = QStringLiteral("LibreOffice did not finish: ") + QString::fromLocal8Bit(process.readAll());
-    return false;
-  }
-  const QString output = QString::fromLocal8Bit(process.readAll());
-  for (const QString& file : files)
-    if (!QFileInfo::exists(outDir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".odt"))) {
-      error = QStringLiteral("LibreOffice did not convert ") + file + QStringLiteral(": ") + output;
-      return false;
-    }
-  return true;
+  return ConvertWithLibreOffice(files, outDir, QStringLiteral("odt"), error);
 }
 
 bool FlatOdt::LoadPackage(const QString& fileName, const QString& thumbnail) {

@@ -13,6 +13,7 @@
 #include "richtext/base/rvpictures.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "rvreadbackcheck.h"
 #include "rvrtftestdata.h"
 #include "testsupport.h"
 
@@ -20,6 +21,10 @@ using namespace tavrino;
 using namespace tavrino::rv;
 using tavrino::rv::test::MakeListStyle;
 using tavrino::rv::test::MakeStyle;
+using tavrino::rv::test::DocumentParagraphs;
+using tavrino::rv::test::Hex;
+using tavrino::rv::test::OdtParagraphs;
+using tavrino::rv::test::RunAt;
 using tavrino::rv::test::TRTFData;
 using tavrino::test::FlatOdt;
 
@@ -217,31 +222,6 @@ class RVRTFReadBack : public ::testing::Test {
   }
 };
 
-// The document's paragraphs as text, the way LibreOffice shows them (list markers are its own).
-QStringList DocumentParagraphs(TCustomRVData& data) {
-  QStringList paragraphs;
-  for (int i = 0; i < data.ItemCount(); ++i) {
-    if (data.IsParaStart(i)) paragraphs << QString();
-    const TCustomRVItemInfo* item = data.GetItem(i);
-    if (item->StyleNo >= 0) paragraphs.last() += data.GetItemTextW(i);
-    if (item->StyleNo == rvsTab) paragraphs.last() += u'\t';
-  }
-  return paragraphs;
-}
-
-QStringList OdtParagraphs(const FlatOdt& odt) {
-  QStringList paragraphs;
-  for (const FlatOdt::Para& p : odt.Paragraphs) paragraphs << p.Text();
-  return paragraphs;
-}
-
-QString Hex(TColor color) {
-  return QStringLiteral("#%1%2%3")
-      .arg(color & 0xFF, 2, 16, QChar(u'0'))
-      .arg((color >> 8) & 0xFF, 2, 16, QChar(u'0'))
-      .arg((color >> 16) & 0xFF, 2, 16, QChar(u'0'));
-}
-
 bool IsCJK(const QString& text) {
   for (QChar c : text)
     if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
@@ -261,15 +241,7 @@ TEST_F(RVRTFReadBack, CharacterFormatting) {
     const QString text = w.Data->GetItemTextW(i);
     SCOPED_TRACE(text.toStdString());
     const FlatOdt::Para& para = w.Odt.Paragraphs[size_t(paragraph)];
-    const FlatOdt::Run* run = nullptr;
-    int position = 0;
-    for (const FlatOdt::Run& r : para.Runs) {
-      if (offset >= position && offset < position + r.Text.size()) {
-        run = &r;
-        break;
-      }
-      position += static_cast<int>(r.Text.size());
-    }
+    const FlatOdt::Run* run = RunAt(para, offset);
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->Text.contains(text.left(2)));
     offset += static_cast<int>(text.size());

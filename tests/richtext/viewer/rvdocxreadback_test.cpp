@@ -7,6 +7,7 @@
 #include <QImage>
 #include <map>
 
+#include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
 #include "richtext/base/rvbitmap.h"
@@ -201,30 +202,6 @@ class RVDocXReadBack : public ::testing::Test {
   }
 };
 
-QStringList DocumentParagraphs(TCustomRVData& data) {
-  QStringList paragraphs;
-  for (int i = 0; i < data.ItemCount(); ++i) {
-    if (data.IsParaStart(i)) paragraphs << QString();
-    const TCustomRVItemInfo* item = data.GetItem(i);
-    if (item->StyleNo >= 0) paragraphs.last() += data.GetItemTextW(i);
-    if (item->StyleNo == rvsTab) paragraphs.last() += u'\t';
-  }
-  return paragraphs;
-}
-
-QStringList OdtParagraphs(const FlatOdt& odt) {
-  QStringList paragraphs;
-  for (const FlatOdt::Para& p : odt.Paragraphs) paragraphs << p.Text();
-  return paragraphs;
-}
-
-QString Hex(TColor color) {
-  return QStringLiteral("#%1%2%3")
-      .arg(color & 0xFF, 2, 16, QChar(u'0'))
-      .arg((color >> 8) & 0xFF, 2, 16, QChar(u'0'))
-      .arg((color >> 16) & 0xFF, 2, 16, QChar(u'0'));
-}
-
 TEST_F(RVDocXReadBack, CharacterFormatting) {
   Written& w = Documents()[QStringLiteral("characters")];
   TCustomRVData& data = w.Viewer->Data();
@@ -238,15 +215,7 @@ TEST_F(RVDocXReadBack, CharacterFormatting) {
     const QString text = data.GetItemTextW(i);
     SCOPED_TRACE(text.toStdString());
     const FlatOdt::Para& para = w.Odt.Paragraphs[size_t(paragraph)];
-    const FlatOdt::Run* run = nullptr;
-    int position = 0;
-    for (const FlatOdt::Run& r : para.Runs) {
-      if (offset >= position && offset < position + r.Text.size()) {
-        run = &r;
-        break;
-      }
-      position += int(r.Text.size());
-    }
+    const FlatOdt::Run* run = RunAt(para, offset);
     ASSERT_NE(run, nullptr);
     offset += int(text.size());
     const TFontInfo& f = *w.Viewer->StyleSheet->TextStyles().Items(data.GetItemStyle(i));

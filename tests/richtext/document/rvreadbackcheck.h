@@ -1,0 +1,48 @@
+#pragma once
+// What the LibreOffice read-back tests compare: a document's paragraphs and runs against LibreOffice's.
+#include <QString>
+#include <QStringList>
+
+#include "flatodt.h"
+#include "richtext/document/rvdata.h"
+#include "richtext/document/rvitem.h"
+
+namespace tavrino::rv::test {
+
+// The document's paragraphs as text, the way LibreOffice shows them (list markers are its own).
+inline QStringList DocumentParagraphs(TCustomRVData& data) {
+  QStringList paragraphs;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    if (data.IsParaStart(i)) paragraphs << QString();
+    const TCustomRVItemInfo* item = data.GetItem(i);
+    if (item->StyleNo >= 0) paragraphs.last() += data.GetItemTextW(i);
+    if (item->StyleNo == rvsTab) paragraphs.last() += u'\t';
+  }
+  return paragraphs;
+}
+
+inline QStringList OdtParagraphs(const tavrino::test::FlatOdt& odt) {
+  QStringList paragraphs;
+  for (const tavrino::test::FlatOdt::Para& p : odt.Paragraphs) paragraphs << p.Text();
+  return paragraphs;
+}
+
+// "#rrggbb" as ODF writes colours.
+inline QString Hex(TColor color) {
+  return QStringLiteral("#%1%2%3")
+      .arg(color & 0xFF, 2, 16, QChar(u'0'))
+      .arg((color >> 8) & 0xFF, 2, 16, QChar(u'0'))
+      .arg((color >> 16) & 0xFF, 2, 16, QChar(u'0'));
+}
+
+// The run of LibreOffice's paragraph that holds the character at offset; null when none does.
+inline const tavrino::test::FlatOdt::Run* RunAt(const tavrino::test::FlatOdt::Para& para, int offset) {
+  int position = 0;
+  for (const tavrino::test::FlatOdt::Run& r : para.Runs) {
+    if (offset >= position && offset < position + r.Text.size()) return &r;
+    position += static_cast<int>(r.Text.size());
+  }
+  return nullptr;
+}
+
+}  // namespace tavrino::rv::test
