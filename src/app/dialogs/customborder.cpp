@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "app/base/followlanguage.h"
+#include "app/dialogs/myrichedit.h"
+#include "controls/widgets/button.h"
+#include "ledscreen/base/graphicsaid.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/label.h"
 #include "controls/widgets/panel.h"
@@ -223,6 +226,14 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->resize(kFormWidth, kRichPanelHeight);
   Panel2->hide();
+  MyRichEdit1 = new TMyRichEdit(Panel2);
+  MyRichEdit1->setObjectName(QStringLiteral("MyRichEdit1"));
+  MyRichEdit1->setGeometry(0, 0, TMyRichEdit::PanelWidth, kRichPanelHeight);
+  btRVESave = new rz::TRzButton(Panel2);
+  btRVESave->setObjectName(QStringLiteral("btRVESave"));
+  btRVESave->SetCaption(QStringLiteral("导入"));
+  btRVESave->setGeometry(TMyRichEdit::PanelWidth + 8, 60, 60, 25);
+  btRVESave->OnClick = [this](QObject*) { btRVESaveClick(); };
 
   connect(RzSpinEdit1, &QLineEdit::textChanged, this, [this] { WidthChanged(); });
   connect(RzSpinEdit2, &QLineEdit::textChanged, this, [this] { HeightChanged(); });
@@ -230,6 +241,15 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
   WidthChanged();
   HeightChanged();
   EventNotify1 = FollowLanguage(this, [this] { LoadLanguage(); });
+}
+
+void TfmCustomBorderForm::btRVESaveClick() {
+  QImage bitmap;
+  MyRichEdit1->SaveToBitmap(bitmap, int(RzSpinEdit1->Max()), int(RzSpinEdit2->Max()), SaveByRVE);
+  if (bitmap.isNull()) return;
+  QPoint topLeft;
+  CropBitmapByColor(bitmap, clBlack, 0, topLeft);
+  SetBitmap(bitmap);
 }
 
 void TfmCustomBorderForm::LoadLanguage() {

@@ -9,7 +9,10 @@
 namespace tavrino {
 
 class TEventNotify;
+class TMyRichEdit;
+
 namespace rz {
+class TRzButton;
 class TRzLabel;
 class TRzPanel;
 class TRzSpinEdit;
@@ -90,6 +93,12 @@ class TfmCustomBorderForm : public QDialog {
   rz::TRzToolbarButton *SpeedButton5, *SpeedButton6;
   // Holds the rich-text panel and its "导入" button of wide patterns.
   rz::TRzPanel* Panel2;
+  TMyRichEdit* MyRichEdit1;
+  rz::TRzButton* btRVESave;
+  // "导入": the panel's text rendered at the widest pattern and cropped to its lit dots becomes the pattern.
+  void btRVESaveClick();
+  // The main window's switch forcing the report route of the rendering.
+  bool SaveByRVE = false;
   TEventNotify* EventNotify1;
 
  private:

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "app/dialogs/customborder.h"
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/beep.h"
 #include "controls/widgets/checkbox.h"
@@ -314,6 +315,26 @@ TEST_F(MyRichEditTest, TheTableDialogInsertsATableOfTheTypedSizeBorderAndColour)
   dialog.Button1Click();
   EXPECT_EQ(Beeps, 1);
   EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(MyRichEditBorder, ImportRendersThePanelsTextCroppedToItsLitDots) {
+  TfmCustomBorderForm form;
+  form.SetEditWH(96, 18);
+  form.show();
+  ASSERT_TRUE(form.Panel2->isVisible());
+  form.MyRichEdit1->rve->setFocus();
+  QTest::keyClicks(form.MyRichEdit1->rve, QStringLiteral("AB"));
+  form.btRVESaveClick();
+  const QImage& pattern = form.Bitmap();
+  ASSERT_FALSE(pattern.isNull());
+  EXPECT_LE(pattern.width(), 96);
+  EXPECT_LE(pattern.height(), 16);
+  EXPECT_GT(pattern.width(), 8);
+  bool lit = false;
+  for (int y = 0; y < pattern.height(); ++y)
+    for (int x = 0; x < pattern.width(); ++x) lit = lit || (pattern.pixel(x, y) & 0xFFFFFF) != 0;
+  EXPECT_TRUE(lit);
+  form.grab().save(OutputPath(QStringLiteral("border_import.png")));
 }
 
 TEST(TableDialogs, TheLinkDialogTakesItsCaptions) {

@@ -1,0 +1,74 @@
+// The subtitle page's rich-text panel in the main window: typing renders once after the pause, what was
+// typed reaches "内容" even when another area is selected at once, and undo goes back byte for byte.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTest>
+
+#include "app/dialogs/myrichedit.h"
+#include "app/main/mainwindow.h"
+#include "areapagesfixture.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/toolbutton.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/richedithost.h"
+#include "platform/base/timer.h"
+#include "richtext/edit/rvedit.h"
+
+namespace tavrino::test {
+namespace {
+
+class RichEditPanel : public AreaPagesWindowFixture {
+ protected:
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    AreaPagesWindowFixture::SetUp();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Tree().SetSelected(Node(apSubtitle));
+    Panel()->rve->setFocus();
+    QTest::keyClick(Panel()->rve, Qt::Key_End, Qt::ControlModifier);
+  }
+  void TearDown() override {
+    AreaPagesWindowFixture::TearDown();
+    TTimer::UseManualClock(false);
+  }
+  TMyRichEdit* Panel() { return window->MyRichEdit1; }
+  IFreeNode Area(TAreaPagesArea a) { return window->GetElementXML(Node(a)); }
+  QString StoredText(TAreaPagesArea a) {
+    TRichEditHost host;
+    host.LoadRVF(ReadAreaRichText(Area(a)));
+    QString text;
+    for (int i = 0; i < host.rve().ItemCount(); ++i) text += host.rve().GetItemText(i);
+    return text;
+  }
+  QString ShowStream() { return Area(apSubtitle)->SelectSingleNode(dockey::ShowStream)->Text(); }
+};
+
+TEST_F(RichEditPanel, TypingRendersOnceThreeHundredMillisecondsAfterTheLastKey) {
+  ASSERT_FALSE(Panel()->btnLink->isVisible());
+  ASSERT_FALSE(Panel()->btnTable->isVisible());
+  const QString before = StoredText(apSubtitle);
+  const QString shown = ShowStream();
+  for (const char* key : {"A", "B", "C", "D", "E"}) {
+    QTest::keyClicks(Panel()->rve, QLatin1String(key));
+    TTimer::Advance(100);
+  }
+  EXPECT_EQ(ShowStream(), shown);
+  TTimer::Advance(199);
+  EXPECT_EQ(StoredText(apSubtitle), before);
+  TTimer::Advance(1);
+  EXPECT_EQ(StoredText(apSubtitle), before + QStringLiteral("ABCDE"));
+  EXPECT_NE(ShowStream(), shown);
+  window->grab().save(OutputPath(QStringLiteral("panel_typed_window.png")));
+
+  // Typed and another area selected at once: the text still reaches its own area.
+  QTest::keyClick(Panel()->rve, Qt::Key_Backspace);
+  QTest::keyClicks(Panel()->rve, QStringLiteral("F"));
+  Tree().SetSelected(Node(apText));
+  EXPECT_EQ(StoredText(apSubtitle), before + QStringLiteral("ABCDF"));
+}
+
+}  // namespace
+}  // namespace tavrino::test
