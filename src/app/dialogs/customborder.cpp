@@ -229,6 +229,11 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
   MyRichEdit1 = new TMyRichEdit(Panel2);
   MyRichEdit1->setObjectName(QStringLiteral("MyRichEdit1"));
   MyRichEdit1->setGeometry(0, 0, TMyRichEdit::PanelWidth, kRichPanelHeight);
+  // Written as the dots light: red on black.
+  MyRichEdit1->SetBackGroundColor(clBlack);
+  TMyFont font = MyRichEdit1->Font();
+  font.Color = clRed;
+  MyRichEdit1->SetFont(font);
   btRVESave = new rz::TRzButton(Panel2);
   btRVESave->setObjectName(QStringLiteral("btRVESave"));
   btRVESave->SetCaption(QStringLiteral("导入"));

@@ -327,7 +327,7 @@ TEST(MyRichEditBorder, ImportRendersThePanelsTextCroppedToItsLitDots) {
   form.btRVESaveClick();
   const QImage& pattern = form.Bitmap();
   ASSERT_FALSE(pattern.isNull());
-  EXPECT_LE(pattern.width(), 96);
+  EXPECT_LT(pattern.width(), 96);
   EXPECT_LE(pattern.height(), 16);
   EXPECT_GT(pattern.width(), 8);
   bool lit = false;
