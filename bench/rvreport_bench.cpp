@@ -8,6 +8,8 @@
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvwingraphic.h"
+#include "richtext/edit/rvnoteundo.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
@@ -89,6 +91,26 @@ void BM_Draw100Pages(benchmark::State& state) {
   CountPages(state, pages);
 }
 
+// The same report with 200 footnotes of one or two lines, every one numbered per page.
+void BM_Paginate100PagesWith200Footnotes(benchmark::State& state) {
+  RVNoteInitialize();
+  Report report(10, kWidth, kHeight);
+  FillDocument(report.Data(), 900);
+  TCustomRVData& data = report.Data();
+  for (int n = 0, step = data.ItemCount() / 200; n < 200; ++n) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(&data, 0, 1, false);
+    note->Document()->AddNL(QStringLiteral("Footnote %1 explains the paragraph above it.").arg(n), 0, 0);
+    if (n % 2) note->Document()->AddNL(QStringLiteral("脚注的第二行。"), 1, 0);
+    note->ParaNo = data.GetItem(n * step + 1)->ParaNo;
+    note->SetSameAsPrev(true);
+    data.InsertItemAsIsR(n * step + 2, {}, std::move(note), false);
+    data.AddSeqInList(n * step + 2);
+  }
+  int pages = 0;
+  for (auto _ : state) pages = report.Paginate();
+  CountPages(state, pages);
+}
+
 // One subtitle area: a few sentences in 12-point text, paginated at the area height and every page drawn.
 void BM_AreaText64x32(benchmark::State& state) {
   Report report(12, 64, 32);
@@ -105,6 +127,7 @@ void BM_AreaText64x32(benchmark::State& state) {
 
 BENCHMARK(BM_Paginate100Pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw100Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paginate100PagesWith200Footnotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaText64x32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/table/rvtable.h"
 #include "rvtestdata.h"
 
@@ -140,6 +141,12 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
     table->Cells(0, 2)->Clear();
     table->Cells(0, 2)->AddNLWTag(QString::fromUtf8("单元格 cell"), 0, 0, int32_t{0});
     d.Data.AddItem(QString(), std::move(table));
+    // Notes, one holding text and a reference to its own number.
+    auto footnote = std::make_unique<TRVFootnoteItemInfo>(&d.Data, 0, 1, false);
+    footnote->Document()->AddNLWTag(QString::fromUtf8("脚注 note"), 0, 0, int32_t{0});
+    footnote->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(footnote->Document()));
+    d.Data.AddItem(QString(), std::move(footnote));
+    d.Data.AddItem(QString(), std::make_unique<TRVEndnoteItemInfo>(&d.Data, 0, 1, false));
     TRVDocParameters* params = d.Data.GetDocParameters(true);
     params->Orientation = poLandscape;
     params->Author = QString::fromUtf8("作者");

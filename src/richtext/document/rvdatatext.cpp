@@ -6,6 +6,7 @@
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
@@ -409,6 +410,21 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
       const QString text = item->AsText(lineWidth, this, item->ItemText, textOnly,
                                         unicode && item->GetBoolValue(rvbpCanSaveUnicode), codePage);
       stream.write(fromString(text));
+    }
+    if (!selectionOnly && !textOnly && (GetFlags() & rvflRoot)) {
+      const std::vector<TRVSeqItemInfo*> endnotes = NotesOfKind(*this, rvsEndnote);
+      if (!endnotes.empty()) {
+        stream.write(lineEnd);
+        if (lineWidth > 2) {
+          stream.write(fromString(QString(lineWidth / 3, u'-')));
+          stream.write(lineEnd);
+        }
+        for (size_t i = 0; i < endnotes.size(); ++i) {
+          if (i > 0) stream.write(lineEnd);
+          endnotes[i]->GetNoteDocument()->SaveTextToStream(path, stream, 0, false, false, unicode, false, codePage,
+                                                            false);
+        }
+      }
     }
     progress.Run(1, 1);
     return true;

@@ -8,6 +8,7 @@
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvhtml.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvoutput.h"
@@ -99,6 +100,8 @@ class THTMLWriter {
   void XMLDeclaration();
   void ContentTypeMeta();
   void Anchor(const TRVCPInfo* cp, bool lineEnds);
+  // The footnotes, then the endnotes, of a root document after its text, each under its anchor.
+  void Notes();
   // The opening tag of an item's hyperlink ("" when it has none); attributes go inside the tag.
   QByteArray HyperlinkTag(int itemNo, const QByteArray& attributes);
   // The item's content where SaveItemToFile or the item itself supplies it; False when neither did.
@@ -146,6 +149,35 @@ void THTMLWriter::Anchor(const TRVCPInfo* cp, bool lineEnds) {
   if (lineEnds) W("\r\n");
   W("<a " + attribute + "=\"" + E(name) + "\"></a>");
   if (lineEnds) W("\r\n");
+}
+
+void THTMLWriter::Notes() {
+  if (&D != D.GetAbsoluteRootData()) return;
+  for (const int kind : {rvsFootnote, rvsEndnote}) {
+    const std::vector<TRVSeqItemInfo*> notes = NotesOfKind(D, kind);
+    if (notes.empty()) continue;
+    const QByteArray noshade = O.Has(rvsoXHTML) ? "noshade=\"noshade\"" : "noshade";
+    const QByteArray color = CSS || O.Has(rvsoForceNonTextCSS) ? "style= \"color : #C0C0C0\"" : "color=\"#C0C0C0\"";
+    W("<hr " + noshade + " " + color + " width=\"30%\" align=\"left\" size=\"2\" " + XHTMLEmptyTagEnd(O) + ">\r\n");
+    TRVSaveOptions options = O;
+    options.Set(rvsoMiddleOnly, true);
+    options.Set(rvsoFirstOnly, false);
+    options.Set(rvsoLastOnly, false);
+    for (TRVSeqItemInfo* note : notes) {
+      note->GetIndexInList(D.GetSeqList(false));
+      const QByteArray attribute = O.Has(rvsoXHTML) && CSS ? "id" : "name";
+      W("<a " + attribute + "=\"" + E(note->GetHTMLAnchorName()) + "\"></a>");
+      TCustomRVData& text = *note->GetNoteDocument();
+      if (CSS) {
+        TColor fileColor = Color;
+        text.SaveHTMLToStreamEx(S, Path, QString(), ImagesPrefix, QString(), QString(), CPPrefix, options, Color,
+                                fileColor, *ImgSaveNo, 0, 0, 0, 0, nullptr, Bullets, ListBullets);
+      } else {
+        text.SaveHTMLToStream(S, Path, QString(), ImagesPrefix, options, Color, *ImgSaveNo, 0, 0, 0, 0, nullptr,
+                              Bullets);
+      }
+    }
+  }
 }
 
 QByteArray THTMLWriter::HyperlinkTag(int itemNo, const QByteArray& attributes) {
@@ -374,6 +406,7 @@ void TClassicWriter::Body() {
   closeList(-1);
   if (!default0) W(Close0() + "\r\n");
   if (D.NotAddedCP) Anchor(D.NotAddedCP, false);
+  Notes();
 }
 
 // ---- CSS
@@ -662,6 +695,7 @@ void TCSSWriter::Body() {
   closeOpen(nullptr);
   closeListTo(-1);
   if (D.NotAddedCP) Anchor(D.NotAddedCP, false);
+  Notes();
 }
 
 // Ends the progress report also when writing fails.

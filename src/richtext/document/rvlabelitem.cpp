@@ -276,7 +276,7 @@ void TRVLabelItemInfo::Print(TCanvas& canvas, int x, int y, int, bool, bool, con
   const int yOffs = sad ? RV_MulDiv(YOffs, sad->ppiyDevice, sad->ppiyScreen) : YOffs;
   const TRVItemDrawStates state =
       rvData && (rvData->GetFlags() & rvflCanUseCustomPPI) ? TRVItemDrawStates(rvidsCanUseCustomPPI) : 0;
-  PaintLabel(QRect(x, y + yOffs, dli.Width, dli.Height), canvas, rvData, GetPrintedText(rvData), colorMode, state);
+  PaintLabel(QRect(x, y + yOffs, dli.Width, dli.Height), canvas, rvData, GetPrintedText(rvData, &dli), colorMode, state);
 }
 
 void TRVLabelItemInfo::Assign(const TCustomRVItemInfo& source) {
@@ -474,7 +474,7 @@ void TRVSeqItemInfo::SetNumberType(TRVSeqType value) { FNumberType = value; }
 
 QString TRVSeqItemInfo::GetDisplayString(const TRVSeqList*, int counter) const {
   QString text;
-  switch (FNumberType) {
+  switch (NumberType()) {
     case rvseqDecimal:
       text = QString::number(counter);
       break;
@@ -644,6 +644,14 @@ void TRVSeqList::RecalcCounters(int startFrom, const TRVStyle*) {
     }
     item->CalcDisplayString(this);
   }
+}
+
+std::vector<TRVSeqItemInfo*> NotesOfKind(TCustomRVData& data, int styleNo) {
+  std::vector<TRVSeqItemInfo*> notes;
+  if (const TRVSeqList* list = data.GetSeqList(false))
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Items(i)->StyleNo == styleNo && list->Items(i)->GetNoteDocument()) notes.push_back(list->Items(i));
+  return notes;
 }
 
 void TRVSeqList::RecalcDisplayStrings(const TRVStyle*) {

@@ -43,7 +43,8 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   TRVStyle* RVStyle() const;
   // The text measured on another canvas and the text printed; notes show something else.
   virtual QString GetMeasuredText(TCustomRVData*) const { return FText; }
-  virtual QString GetPrintedText(TCustomRVData*) const { return FText; }
+  // dli: the draw item being printed, when known.
+  virtual QString GetPrintedText(TCustomRVData*, const TRVDrawLineInfo* /*dli*/ = nullptr) const { return FText; }
   // The size must be measured again.
   void Changed() { FUpdated = false; }
 
@@ -143,10 +144,14 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
   QString FormatString;
   int FCachedIndexInList = -1;
 
-  TRVSeqType NumberType() const { return FNumberType; }
-  void SetNumberType(TRVSeqType value);
+  // Notes take theirs from the style sheet.
+  virtual TRVSeqType NumberType() const { return FNumberType; }
+  virtual void SetNumberType(TRVSeqType value);
   QString GetDisplayString(const TRVSeqList* list, int counter) const;
-  void CalcDisplayString(const TRVSeqList* list);
+  virtual void CalcDisplayString(const TRVSeqList* list);
+  // The text a note item owns and the name of its anchor in HTML; none for other sequences.
+  virtual TCustomRVData* GetNoteDocument() const { return nullptr; }
+  virtual QString GetHTMLAnchorName() const { return {}; }
   int GetIndexInList(const TRVSeqList* list);
 
   void Assign(const TCustomRVItemInfo& source) override;
@@ -191,6 +196,9 @@ class TRVSeqList {
  private:
   std::vector<TRVSeqItemInfo*> FItems;
 };
+
+// The notes of one kind (StyleNo rvsFootnote or rvsEndnote) of the document tree, in sequence order.
+std::vector<TRVSeqItemInfo*> NotesOfKind(TCustomRVData& data, int styleNo);
 
 // The name given to a sequence created without one.
 inline const QString kDefaultSeqName = QStringLiteral("tdaruzade");

@@ -6,6 +6,7 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvmarker.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvrtfout.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvoutput.h"
@@ -547,6 +548,10 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
                         "\\deff0\\deflang" + Num(language) + "\\deflangfe" + Num(language);
       if (GetBiDiMode() == rvbdLeftToRight) head += "\\ltrdoc";
       if (GetBiDiMode() == rvbdRightToLeft) head += "\\rtldoc";
+      if (!NotesOfKind(*this, rvsEndnote).empty())
+        head += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
+      if (!NotesOfKind(*this, rvsFootnote).empty())
+        head += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
       stream.write(head);
       if (options & rvrtfSaveDocParameters) {
         if (const TRVDocParameters* params = GetDocParameters(false))

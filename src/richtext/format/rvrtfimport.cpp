@@ -150,7 +150,10 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
   if (!FIgnoreSequences)
     reader.OnNewSeq = [this](TRVRTFReader&, TRVRTFPosition pos, const QString& name, TRVRTFSeqType type, bool reset,
                              int startFrom) { NewSeq(pos, name, type, reset, startFrom); };
-  // Notes, tables and list markers are read by their own handlers, bound where they are built.
+  if (!FIgnoreNotes)
+    reader.OnNote = [this](TRVRTFReader&, TRVRTFNoteEventType what, TRVRTFPosition pos) { NoteEvent(what, pos); };
+  FLastNoteRef = nullptr;
+  // Tables and list markers are read by their own handlers, bound where they are built.
   reader.OnNewText = [this](TRVRTFReader& r, const TRVAnsiString& s, TRVRTFPosition p) { NewText(r, s, p); };
   if (FUnicodeMode != rvruNoUnicode)
     reader.OnNewUnicodeText = [this](TRVRTFReader& r, const TRVUnicodeString& s, TRVRTFPosition p) {

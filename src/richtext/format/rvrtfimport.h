@@ -271,6 +271,14 @@ class TRVRTFReaderProperties {
   std::array<std::vector<int>, 7> FListTableMaps;
   std::array<bool, 7> FListTableMapped{};
   int FListStylesBefore = 0;
+
+  // Notes: the mark made last (the note once its text began); a note's text is read in as a sub-document.
+  void NoteEvent(TRVRTFNoteEventType what, TRVRTFPosition position);
+  void InsertNoteReference(TRVRTFPosition position, int textStyleNo);
+  bool TakeNoteMarkFromText(QString& mark, int& textStyleNo);
+  TCustomRVItemInfo* ReplaceNoteItem(TCustomRVData& holder, TCustomRVItemInfo& old, int styleNo,
+                                     const QString& formatString);
+  TCustomRVItemInfo* FLastNoteRef = nullptr;
 };
 
 }  // namespace tavrino::rv

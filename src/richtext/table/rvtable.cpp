@@ -6,6 +6,7 @@
 
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvstartup.h"
+#include "richtext/edit/rvnoteundo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvrtftableimport.h"
@@ -582,7 +583,7 @@ int TRVTableItemInfo::ToPixY(TRVStyleLength v) const {
 }
 
 void RVTableInitialize() {
-  RVInitialize();
+  RVNoteInitialize();
   RegisterItemClassForStyleNo(rvsTable, TCustomRVItemInfoClass::Of<TRVTableItemInfo>());
   RegisterTableProperties();
   RegisterRTFTableImport();

@@ -22,6 +22,10 @@ TRVMarkerList* TCustomMainPtblRVData::GetPrevMarkers() {
 }
 
 void TCustomMainPtblRVData::Clear() {
+  // The note documents show the items' note texts: they go first.
+  Pages->Clear();
+  // Null while the control is being destroyed: its notes are gone by then.
+  if (auto* control = dynamic_cast<TCustomPrintableRV*>(DaruZade())) control->ClearNotes();
   TCustomMultiPagePtblRVData::Clear();
   FPrevMarkers.reset();
 }
@@ -85,6 +89,7 @@ void TCustomMainPtblRVData::InitFormatPages() {
   control->MaxTextWidth = DeviceToScreenX(control->viewport()->width(), &PrnSad) - control->LeftMargin -
                           control->RightMargin;
   control->FormatOnPrinterCanvas();
+  control->FormatFootnotes();
 }
 
 int TCustomMainPtblRVData::FormatPages() {
@@ -94,8 +99,11 @@ int TCustomMainPtblRVData::FormatPages() {
   bool splitting = false;
   while (i < DrawItems->Count()) {
     int maxHeight = PrintableRV()->viewport()->height() - TmpTMPix - TmpBMPix;
-    FormatNextPage(i, startAt, startY, y, splitting, maxHeight);
+    std::unique_ptr<TRVFootnoteRefList> footnotes;
+    FormatNextPage(i, startAt, startY, y, splitting, maxHeight, footnotes, true);
   }
+  PrintableRV()->AdjustFootnotesOnPages();
+  PrintableRV()->FormatEndnotes();
   return Pages->Count();
 }
 
@@ -118,9 +126,11 @@ void TCustomPrintableRV::InitFormatPages() {
 
 void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction) {
   if (RVPrint ? pageNo < RVPrint->FirstPageNo() || pageNo > RVPrint->LastPageNo()
-              : pageNo < 1 || pageNo > MainData().Pages->Count())
+              : pageNo < 1 || pageNo > MainData().Pages->Count() + EndnotePageCount())
     return;
   MainData().DrawPage(pageNo, canvas, preview, correction);
+  const int textPages = MainData().Pages->Count();
+  if (EndnoteList && pageNo >= textPages) EndnoteList->DrawPage(pageNo, pageNo - textPages, canvas, preview, correction);
 }
 
 void TCustomPrintableRV::FormatOnPrinterCanvas() {
@@ -147,7 +157,7 @@ void TCustomRVPrint::Clear() {
   Ready = false;
 }
 
-int TCustomRVPrint::PagesCount() const { return rv->MainData().Pages->Count(); }
+int TCustomRVPrint::PagesCount() const { return rv->MainData().Pages->Count() + rv->EndnotePageCount(); }
 
 void TCustomRVPrint::GetMinimalMargins(TRect& marginsRect, bool screenResolution) const {
   const TCustomMainPtblRVData& data = rv->MainData();

@@ -5,6 +5,7 @@
 #include "platform/graphics/gdi.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvnotepages.h"
 #include "richtext/viewer/rvprintdata.h"
 
 namespace tavrino::rv {
@@ -57,6 +58,11 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   }
   void SetEndAt(int value) override;
   void AddStartAtToEndAt(int pageNo) override;
+  // Footnotes come from the printable control's list and are drawn at the bottom of their pages.
+  TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* footnote) override;
+  int GetNoteSeparatorHeight() override;
+  void CalcFootnotesCoords(TRVFootnoteRefList& references, int pageNo) override;
+  void DrawNotes(TCanvas& canvas, int pageNo, bool preview) override;
 
   // Resolutions from PrinterCanvas (or the custom screen resolution) and the margins in device pixels.
   void PrepareDevice();
@@ -84,8 +90,30 @@ class TCustomPrintableRV : public TCustomDaruZade {
   void FinalizeFormatPages() { MainData().FinalizeFormatPages(); }
   // Formats on the canvas the document currently answers.
   void FormatOnPrinterCanvas();
-  // Pages outside the document's are not drawn.
+  // Pages outside the document's are not drawn; pages after the text's show the endnotes.
   void DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction);
+
+  // Notes: the footnote documents of the formatted document and the endnote documents of its pagination,
+  // the height of the space above them and the width of the line in it, in device pixels.
+  std::unique_ptr<TRVFootnoteList> FootnoteList;
+  std::unique_ptr<TRVEndnoteList> EndnoteList;
+  int NoteSeparatorHeight = 0;
+  int FNoteLineWidth = 1;
+  bool IgnoreEndnotes = false;
+  void ClearNotes();
+  TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* footnote);
+  // Lays every footnote's text out at the text width; run once the document is formatted.
+  void FormatFootnotes();
+  // Stacks the footnotes of a page up from its bottom in number order; per-page numbers re-measure marks.
+  void CalcFootnotesCoords(TRVFootnoteRefList& references, int pageNo);
+  // Once paginated: no page's footnotes start above its text and the separator.
+  void AdjustFootnotesOnPages();
+  // Once paginated: the endnotes follow the text from where it ended; the endnote pages beyond the text's.
+  int FormatEndnotes();
+  int EndnotePageCount() const;
+  // A 0x808080 line above y: the text width, or a third of it at the reading side.
+  void DrawNoteSeparatorAbove(int pageNo, int y, TCanvas& canvas, bool fullSize);
+  int NotePageHeight();
 
  protected:
   // The printed document is drawn page by page on other canvases, never on the window.

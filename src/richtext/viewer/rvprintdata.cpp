@@ -18,6 +18,7 @@
 #include "richtext/document/rvrectitem.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/layout/rvdrawlines.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -30,6 +31,12 @@ void TRVPageInfo::Assign(const TRVPageInfo& source) {
   StartPart = source.StartPart;
   StartY2 = source.StartY2;
   DocumentHeight = source.DocumentHeight;
+  FootnoteRVDataList.reset();
+  if (source.FootnoteRVDataList) {
+    FootnoteRVDataList = std::make_unique<TRVFootnoteRefList>();
+    for (int n = 0; n < source.FootnoteRVDataList->Count(); ++n)
+      FootnoteRVDataList->Add(source.FootnoteRVDataList->Items(n));
+  }
 }
 
 TRVPageInfo* TRVPageCollection::Add() {
@@ -546,14 +553,15 @@ void TCustomMultiPagePtblRVData::ResetSplitItems() {
 }
 
 bool TCustomMultiPagePtblRVData::ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting,
-                                               int& maxHeight, int pageNo) {
+                                               int& maxHeight, int pageNo,
+                                               std::unique_ptr<TRVFootnoteRefList>& footnotes) {
   TRVMultiDrawItemInfo* multi = SplitItem(i);
   TRVPageInfo* page = Pages->Items(pageNo - 1);
   const bool firstOnPage = page->StartDrawItemNo == i;
   const int spaceBefore = SpaceBefore(i), spaceAfter = SpaceAfter(i);
   y += maxHeight;
-  TRVFootnoteRefList* footnotes = nullptr;
-  if (multi && multi->SplitAt(y, GetPrintSAD(), firstOnPage, footnotes, maxHeight, false, IgnorePageBreaks())) {
+  TRVFootnoteRefList* splitFootnotes = nullptr;
+  if (multi && multi->SplitAt(y, GetPrintSAD(), firstOnPage, splitFootnotes, maxHeight, false, IgnorePageBreaks())) {
     TRVPageInfo* next = Pages->Add();
     next->StartDrawItemNo = i;
     next->StartY = -spaceBefore;
@@ -566,6 +574,7 @@ bool TCustomMultiPagePtblRVData::ContinueSplit(int& i, int& startAt, int& startY
     } else {
       SetPageBottom(pageNo, multi->Top + partHeight + spaceAfter);
     }
+    HandFootnotesToPage(pageNo, footnotes);
     startAt = GetNextPageStartAt();
     startY = 0;
     y = startY + next->StartY - startAt - spaceAfter;
@@ -582,7 +591,8 @@ bool TCustomMultiPagePtblRVData::ContinueSplit(int& i, int& startAt, int& startY
 }
 
 void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting,
-                                                int& maxHeight) {
+                                                int& maxHeight, std::unique_ptr<TRVFootnoteRefList>& footnotes,
+                                                bool footnotesChangeHeight) {
   const int count = DrawItems ? DrawItems->Count() : 0;
   if (count == 0) return;
   const bool ignorePageBreaks = IgnorePageBreaks();
@@ -594,7 +604,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
     splitting = false;
   }
   const int pageNo = Pages->Count();
-  if (splitting && i < count && ContinueSplit(i, startAt, startY, y, splitting, maxHeight, pageNo)) return;
+  if (splitting && i < count && ContinueSplit(i, startAt, startY, y, splitting, maxHeight, pageNo, footnotes))
+    return;
   bool pageAdded = false;
   while (i < count) {
     const TRVDrawLineInfo* dli = (*DrawItems)[i];
@@ -614,13 +625,13 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
         if (pageStartsHere ||
             multi->CanSplitFirst(y, GetPrintSAD(), false, false, false, ignorePageBreaks)) {
           // A kept-with-next paragraph before it may still take the break.
-          if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem)) return;
+          if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem, footnotes)) return;
           splitting = true;
           y -= maxHeight;
-          FormatNextPage(i, startAt, startY, y, splitting, maxHeight);
+          FormatNextPage(i, startAt, startY, y, splitting, maxHeight, footnotes, footnotesChangeHeight);
           return;
         }
-        if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem)) return;
+        if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem, footnotes)) return;
       }
       // The item starts the next page.
       TRVPageInfo* next = Pages->Add();
@@ -628,6 +639,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
       next->StartY = -spaceBefore;
       next->StartPart = 1;
       SetPageBottom(pageNo, GetLineBottom(i - 1));
+      HandFootnotesToPage(pageNo, footnotes);
       startY = 0;
       startAt = GetNextPageStartAt();
       y = startY + next->StartY - startAt - spaceAfter;
@@ -635,15 +647,18 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
       return;
     }
     y = dli->Top + dli->Height + dli->GetExtraSpaceBelow() + (forcedBreak ? 0 : SpaceAfter(i));
+    if (!forcedBreak) AddFootnoteOf(i, footnotes, maxHeight, footnotesChangeHeight);
     if (startY + maxHeight - startAt < y || forcedBreak) {
-      pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmOverflow);
+      pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmOverflow, footnotes);
       break;
     }
     ++i;
   }
   if (pageAdded) return;
   // A floating box running off the last page still needs a page of its own lines.
-  if (i >= count && ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmDocumentEnd)) return;
+  if (i >= count && ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmDocumentEnd, footnotes))
+    return;
+  HandFootnotesToPage(pageNo, footnotes);
   SetPageBottom(pageNo, GetLineBottom(count - 1));
   SetEndAt(Pages->Items(pageNo - 1)->DocumentHeight);
   AddStartAtToEndAt(pageNo);
@@ -683,7 +698,8 @@ int TCustomMultiPagePtblRVData::FirstFloatReaching(int from, int to, int y) cons
 }
 
 bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo,
-                                             int maxHeight, TRVBreakMode mode) {
+                                             int maxHeight, TRVBreakMode mode,
+                                             std::unique_ptr<TRVFootnoteRefList>& footnotes) {
   const int count = DrawItems->Count();
   const int d = std::min(i, count - 1);
   const bool forSplitItem = mode == rvbmSplitItem;
@@ -732,9 +748,17 @@ bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, 
   // Split items beyond the break start again on the next page.
   for (int n = std::min(i, count - 1); n >= b && n >= 0; --n)
     if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && (n != d || !forSplitItem)) multi->ResetPages();
+  // Footnotes referenced beyond the break go with their lines.
+  if (footnotes) {
+    for (int n = std::max(b, 0); n <= std::min(i, count - 1); ++n)
+      if (auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(GetItem((*DrawItems)[n]->ItemNo)))
+        footnotes->DeleteByFootnote(footnote);
+    if (footnotes->Count() == 0) footnotes.reset();
+  }
   const bool pageAdded = b < count && (b != d || !forSplitItem);
   if (pageAdded) {
     SetPageBottom(pageNo, GetLineBottom(b - 1));
+    HandFootnotesToPage(pageNo, footnotes);
     startY = GetLineTop(b);
     TRVPageInfo* page = Pages->Add();
     page->StartDrawItemNo = b;

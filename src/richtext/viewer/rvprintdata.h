@@ -14,6 +14,25 @@ class TBitmap;
 class TRVBackground;
 class TRVLayoutInfo;
 class TRVMultiDrawItemInfo;
+class TRVFootnoteItemInfo;
+class TRVFootnotePtblRVData;
+
+// The footnote documents of one page; it does not own them.
+class TRVFootnoteRefList {
+ public:
+  int Count() const { return int(FItems.size()); }
+  TRVFootnotePtblRVData* Items(int index) const { return FItems[size_t(index)]; }
+  void Add(TRVFootnotePtblRVData* item) { FItems.push_back(item); }
+  void Delete(int index) { FItems.erase(FItems.begin() + index); }
+  // The index of the footnote's document, searched from the end; -1 when absent.
+  int GetFootnoteIndex(const TRVFootnoteItemInfo* footnote) const;
+  void DeleteByFootnote(const TRVFootnoteItemInfo* footnote);
+  // In the order of the footnotes' numbers.
+  void Sort();
+
+ private:
+  std::vector<TRVFootnotePtblRVData*> FItems;
+};
 
 // One page of a paginated document, in device pixels of the canvas the document was formatted on.
 struct TRVPageInfo {
@@ -22,6 +41,7 @@ struct TRVPageInfo {
   int32_t StartPart = 0;        // 1-based part of a split first draw item; 0 for an ordinary start
   int32_t StartY2 = 0;          // where draw items after a split first item are measured from
   int32_t DocumentHeight = 0;   // bottom of the last line on the page less the page top
+  std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;  // the footnotes referenced on the page
 
   void Assign(const TRVPageInfo& source);
   int32_t PageTop() const { return StartPart != 0 ? StartY2 : StartY; }
@@ -54,6 +74,12 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
   virtual void DrawNotes(TCanvas&, int /*pageNo*/, bool /*preview*/) {}
   virtual void CheckPageNo(int /*pageNo*/) {}
   virtual TRVColorMode GetColorMode() { return rvcmPrinterColor; }
+  // Footnotes: whether this document places them on its pages, the document of a footnote's text (the main
+  // document keeps them), the height of the line above them, and their places on a page.
+  virtual bool IgnoreFootnotes() { return false; }
+  virtual TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* footnote);
+  virtual int GetNoteSeparatorHeight();
+  virtual void CalcFootnotesCoords(TRVFootnoteRefList&, int /*pageNo*/) {}
   // Told of every hyperlink drawn (its rectangle on the canvas) and every checkpoint (its top-left).
   virtual void DoOnDrawHyperlink(TCustomRVData*, int /*itemNo*/, const QRect&) {}
   virtual void DoOnDrawCheckpoint(TCustomRVData*, int /*itemNo*/, int /*x*/, int /*y*/) {}
@@ -127,7 +153,14 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   // Closes the current page and opens the next one, starting from draw item i; the arguments are the state
   // the caller keeps between calls (MaxHeight set by the caller each time). Done when i reaches the draw
   // item count.
-  void FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight);
+  // footnotes: those met on the page so far, which the page takes over when it closes (the caller starts
+  // each call with none); with footnotesChangeHeight their heights come off maxHeight.
+  void FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight,
+                      std::unique_ptr<TRVFootnoteRefList>& footnotes, bool footnotesChangeHeight);
+  void FormatNextPage(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight) {
+    std::unique_ptr<TRVFootnoteRefList> footnotes;
+    FormatNextPage(i, startAt, startY, y, splitting, maxHeight, footnotes, false);
+  }
 
   // The page scopes: from the page's first draw item to its last one (rvfss_Page) or to the document's end
   // (rvfss_FromPage), the page being StreamSavePage; other scopes as any document.
@@ -163,13 +196,19 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   enum TRVBreakMode : uint8_t { rvbmOverflow, rvbmSplitItem, rvbmDocumentEnd };
   // Decides the first draw item of the next page; answers whether a page was added.
   bool ChooseBreak(int& i, int& startAt, int& startY, bool& splitting, int pageNo, int maxHeight,
-                   TRVBreakMode mode);
+                   TRVBreakMode mode, std::unique_ptr<TRVFootnoteRefList>& footnotes);
+  // A footnote referenced by draw item i joins the page's list; its height (and, for the first, the
+  // separator's) comes off maxHeight when they change it.
+  void AddFootnoteOf(int i, std::unique_ptr<TRVFootnoteRefList>& footnotes, int& maxHeight, bool changeHeight);
+  // The closed page pageNo takes the footnotes met on it.
+  void HandFootnotesToPage(int pageNo, std::unique_ptr<TRVFootnoteRefList>& footnotes);
   // The nearest allowed break at or before the line of draw item g under the keep rules.
   int SearchBreak(int g, int d, int pageFirst, int startAt, bool keepAll);
   // The first floating box among draw items [from, to) whose bottom is below y; -1 when none.
   int FirstFloatReaching(int from, int to, int y) const;
   // Places the next piece of the split draw item i; True when it continues on a new page.
-  bool ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight, int pageNo);
+  bool ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight, int pageNo,
+                     std::unique_ptr<TRVFootnoteRefList>& footnotes);
   bool IsDrawParaStart(int drawItemNo) const;
   TRVParaOptions DrawItemParaOptions(int drawItemNo) const;
   void SetPageBottom(int pageNo, int bottom);

@@ -76,6 +76,7 @@ void TRVReportHelper::Init(TCanvas* canvas, int pageWidth) {
     control.MaxTextWidth = control.MinTextWidth =
         DeviceToScreenX(pageWidth, &data.PrnSad) - control.LeftMargin - control.RightMargin;
     control.FormatOnPrinterCanvas();
+    control.FormatFootnotes();
   });
   data.FIsDestinationReady = true;
 }
@@ -86,8 +87,14 @@ bool TRVReportHelper::FormatNextPage(int maxHeight) {
   if (Finished()) return false;
   WithMarginsInDocument([&] {
     int usable = maxHeight - data.TmpTMPix - data.TmpBMPix;
+    std::unique_ptr<TRVFootnoteRefList> footnotes;
     data.TCustomMainPtblRVData::FormatNextPage(data.DrawItemNo, data.StartAt, data.StartY, data.Y, data.Splitting,
-                                               usable);
+                                               usable, footnotes, true);
+    // The last page placed: the footnotes settle and the endnotes follow the text.
+    if (Finished()) {
+      DaruZade().AdjustFootnotesOnPages();
+      DaruZade().FormatEndnotes();
+    }
   });
   return true;
 }
@@ -115,6 +122,7 @@ void TRVReportHelper::DrawPageAt(int left, int top, int pageNo, TCanvas& canvas,
 }
 
 void TRVReportHelper::Reset() {
+  DaruZade().EndnoteList.reset();
   Data().ResetSplitItems();
   Data().Pages->Clear();
   Data().DrawItemNo = 0;

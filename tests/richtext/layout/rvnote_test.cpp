@@ -1,0 +1,414 @@
+#include "richtext/layout/rvnote.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+
+#include "../document/rvtestdata.h"
+#include "../format/rvftestio.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfprimitives.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/edit/rvnoteundo.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/format/rvrtfimport.h"
+#include "testsupport.h"
+#include "richtext/style/rvrtftables.h"
+
+using namespace tavrino::rv;
+using namespace tavrino::rv::test;
+using tavrino::clNone;
+
+namespace {
+
+template <class T>
+T* AddNote(TCustomRVData& d, const QString& text, bool hidden = false) {
+  auto note = std::make_unique<T>(&d, 0, 1, false);
+  note->Hidden = hidden;
+  note->Document()->AddNLWTag(text, 0, 0, int32_t{0});
+  note->ParaNo = -1;
+  T* raw = note.get();
+  d.AddItem(QString(), std::move(note));
+  return raw;
+}
+
+QByteArray ItemRVF(TCustomRVData& d, int itemNo) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  d.GetItem(itemNo)->SaveRVF(out, &d, itemNo, d.GetItem(itemNo)->ParaNo, "", nullptr, false);
+  return out.data();
+}
+
+QByteArray ItemRTF(TCustomRVData& d, int itemNo, bool hiddenParent = false) {
+  TRVRTFTables tables;
+  TRVIntegerList styleToFont;
+  d.MakeFontTable(tables, &styleToFont);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  d.GetItem(itemNo)->SaveRTF(out, QString(), &d, itemNo, 0, tables, &styleToFont, nullptr, nullptr, hiddenParent);
+  return out.data();
+}
+
+QString PlainText(TCustomRVData& d, int lineWidth = 0) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  d.SaveTextToStream(QString(), out, lineWidth, false, false, true, false, 0, true);
+  return RawUnicodeToString(out.data());
+}
+
+class RVNotes : public ::testing::Test {
+ protected:
+  void SetUp() override { RVNoteInitialize(); }
+  std::unique_ptr<TRVStyle> style = MakeStyle(2, 1);
+  TTestRVData d{style.get()};
+};
+
+TEST_F(RVNotes, RegisteredForTheirStyleNumbersInOrder) {
+  std::vector<int> order;
+  for (const TDaruZadeItemTypeInfo& entry : ItemTypeRegistry())
+    if (entry.StyleNo <= rvsFootnote && entry.StyleNo >= rvsNoteReference) order.push_back(entry.StyleNo);
+  EXPECT_EQ(order, (std::vector<int>{rvsEndnote, rvsFootnote, rvsNoteReference}));
+  auto footnote = CreateItemByStyleNo(&d, rvsFootnote);
+  auto endnote = CreateItemByStyleNo(&d, rvsEndnote);
+  auto reference = CreateItemByStyleNo(&d, rvsNoteReference);
+  ASSERT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(footnote.get()));
+  ASSERT_TRUE(dynamic_cast<TRVEndnoteItemInfo*>(endnote.get()));
+  ASSERT_TRUE(dynamic_cast<TRVNoteReferenceItemInfo*>(reference.get()));
+  auto* f = static_cast<TRVFootnoteItemInfo*>(footnote.get());
+  EXPECT_EQ(f->SeqName, "@footnote@");
+  EXPECT_EQ(f->SRVCounter, -1);
+  EXPECT_EQ(f->Document()->Owner(), f);
+  EXPECT_EQ(static_cast<TRVEndnoteItemInfo*>(endnote.get())->SeqName, "@endnote@");
+}
+
+TEST_F(RVNotes, NumberingComesFromTheStyleSheet) {
+  auto* f1 = AddNote<TRVFootnoteItemInfo>(d, "one");
+  auto* e1 = AddNote<TRVEndnoteItemInfo>(d, "end one");
+  auto* f2 = AddNote<TRVFootnoteItemInfo>(d, "two");
+  auto* e2 = AddNote<TRVEndnoteItemInfo>(d, "end two");
+  EXPECT_EQ(f1->Text(), "1");
+  EXPECT_EQ(f2->Text(), "2");
+  EXPECT_EQ(e1->Text(), "i");
+  EXPECT_EQ(e2->Text(), "ii");
+  // Every footnote follows a change of the style sheet's numbering; setting a note's own type does nothing.
+  style->FootnoteNumbering = rvseqUpperAlpha;
+  f1->SetNumberType(rvseqDecimal);
+  d.GetSeqList(false)->RecalcDisplayStrings(style.get());
+  EXPECT_EQ(f1->Text(), "A");
+  EXPECT_EQ(f2->Text(), "B");
+  EXPECT_EQ(e2->Text(), "ii");
+  // The note's text knows its number; a reference inside it shows it.
+  EXPECT_EQ(f2->Document()->GetNoteText(), "B");
+  auto ref = std::make_unique<TRVNoteReferenceItemInfo>(f2->Document());
+  EXPECT_EQ(ref->Text(), "B");
+  EXPECT_EQ(ref->StyleNo, rvsNoteReference);
+  f2->Document()->FNoteTextForPrinting = "7";
+  EXPECT_EQ(f2->Document()->GetNoteTextForPrinting(), "7");
+  EXPECT_TRUE(f1->GetBoolValue(rvbpKeepWithPrior));
+  EXPECT_FALSE(f1->GetBoolValue(rvbpFloating));
+}
+
+TEST_F(RVNotes, AnOutsideCounterShowsUntilTheWidthChanges) {
+  AddNote<TRVFootnoteItemInfo>(d, "one");
+  auto* f = AddNote<TRVFootnoteItemInfo>(d, "two");
+  f->SRVCounter = 3;
+  f->CalcDisplayString(d.GetSeqList(false));
+  EXPECT_EQ(f->Text(), "3");
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  TRVDrawLineInfo dli;
+  int hShift = 0, desc = 0;
+  f->OnDocWidthChange(200, dli, false, *canvas, &d, nullptr, hShift, desc, false, false, false);
+  EXPECT_EQ(f->SRVCounter, -1);
+  f->CalcDisplayString(d.GetSeqList(false));
+  EXPECT_EQ(f->Text(), "2");
+}
+
+TEST_F(RVNotes, SubDocumentsAnswerOneRootAndNumberOnTheirOwn) {
+  auto* outer = AddNote<TRVFootnoteItemInfo>(d, "outer");
+  // A note inside the note: its text's parent and root are the main document, however deep.
+  auto inner = std::make_unique<TRVFootnoteItemInfo>(outer->Document(), 0, 1, false);
+  inner->ParaNo = -1;
+  TRVFootnoteItemInfo* innerRaw = inner.get();
+  outer->Document()->AddItem(QString(), std::move(inner));
+  TRVNoteData* deep = innerRaw->Document();
+  EXPECT_EQ(deep->GetParentData(), &d);
+  EXPECT_EQ(deep->GetRootData(), &d);
+  EXPECT_EQ(deep->GetAbsoluteParentData(), &d);
+  EXPECT_EQ(deep->GetAbsoluteRootData(), &d);
+  EXPECT_EQ(deep->GetRVStyle(), style.get());
+  // Sequences inside a note's text count there, apart from the main document's.
+  d.AddItem(QString(), std::make_unique<TRVSeqItemInfo>(&d, "Fig", rvseqDecimal, 0, 0, false));
+  auto seq = std::make_unique<TRVSeqItemInfo>(outer->Document(), "Fig", rvseqDecimal, 0, 0, false);
+  TRVSeqItemInfo* seqRaw = seq.get();
+  outer->Document()->AddItem(QString(), std::move(seq));
+  EXPECT_EQ(seqRaw->Counter, 1);
+  EXPECT_EQ(outer->Document()->GetSeqList(false)->Count(), 2);  // the inner note and the figure
+  EXPECT_EQ(d.GetSeqList(false)->Count(), 2);                   // the outer note and the figure
+  EXPECT_EQ(innerRaw->Text(), "1");
+  // Loading replaces, appending keeps.
+  QByteArray rvf;
+  {
+    QBuffer b(&rvf);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(deep->SaveRVFToStream(b, false));
+  }
+  deep->AddNLWTag("x", 0, 0, int32_t{0});
+  QBuffer in(&rvf);
+  in.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(outer->Document()->LoadRVFFromStream(in));
+  EXPECT_EQ(outer->Document()->ItemCount(), 0) << "the inner note's text was empty";
+  AddNote<TRVEndnoteItemInfo>(*outer->Document(), "e");
+  QByteArray two;
+  {
+    QBuffer b(&two);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(outer->Document()->SaveRVFToStream(b, false));
+  }
+  QBuffer again(&two);
+  again.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(outer->Document()->AppendRVFFromStream(again, 0));
+  EXPECT_EQ(outer->Document()->ItemCount(), 2);
+}
+
+TEST_F(RVNotes, RVFRecordsEndWithTheNoteTextInTextAndBinaryMode) {
+  auto* f = AddNote<TRVFootnoteItemInfo>(d, QString::fromUtf8("脚注 text"));
+  f->FormatString = "*";
+  f->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(f->Document()));
+  AddNote<TRVEndnoteItemInfo>(d, "end", true);
+  for (bool binary : {false, true}) {
+    d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+    const QByteArray record = ItemRVF(d, 0);
+    QByteArray noteText;
+    {
+      QBuffer b(&noteText);
+      b.open(QIODevice::WriteOnly);
+      f->Document()->SaveRVFToStream(b, false);
+    }
+    if (binary) {
+      QByteArray sized(4, '\0');
+      const int n = int(noteText.size());
+      sized[0] = char(n), sized[1] = char(n >> 8), sized[2] = char(n >> 16), sized[3] = char(n >> 24);
+      EXPECT_TRUE(record.endsWith(sized + noteText)) << record.toHex().toStdString();
+    } else {
+      EXPECT_TRUE(record.endsWith(StringToHex(noteText) + "\r\n")) << record.toStdString();
+    }
+    EXPECT_TRUE(record.startsWith("-203 9 ")) << record.toStdString();  // 8 lines and the format line
+    EXPECT_TRUE(record.contains("format=*")) << record.toStdString();
+    const QByteArray all = SaveRVFBytes(d);
+    auto other = MakeStyle(2, 1);
+    TTestRVData back(other.get());
+    back.RVFOptions = d.RVFOptions;
+    ASSERT_TRUE(LoadRVFBytes(back, all));
+    ASSERT_EQ(back.ItemCount(), 2);
+    auto* bf = dynamic_cast<TRVFootnoteItemInfo*>(back.GetItem(0));
+    auto* be = dynamic_cast<TRVEndnoteItemInfo*>(back.GetItem(1));
+    ASSERT_TRUE(bf && be);
+    EXPECT_EQ(bf->FormatString, "*");
+    EXPECT_TRUE(be->Hidden);
+    ASSERT_EQ(bf->Document()->ItemCount(), 2);
+    EXPECT_EQ(bf->Document()->GetItemTextW(0), QString::fromUtf8("脚注 text"));
+    EXPECT_EQ(bf->Document()->MainRVData, &back);
+    EXPECT_TRUE(dynamic_cast<TRVNoteReferenceItemInfo*>(bf->Document()->GetItem(1)));
+    EXPECT_EQ(SaveRVFBytes(back), all);
+  }
+}
+
+TEST_F(RVNotes, BrokenNoteRecordsFailTheRead) {
+  AddNote<TRVFootnoteItemInfo>(d, "note");
+  const QByteArray good = SaveRVFBytes(d);
+  const qsizetype start = good.indexOf("-203 ");
+  ASSERT_GE(start, 0);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"note text not RVF", good.left(good.lastIndexOf("\r\n", good.size() - 3) + 2) + "41424344\r\n"},
+      {"start not a number", QByteArray(good).replace("\r\n0\r\n1\r\n", "\r\n0\r\nx1\r\n")},
+      {"cut inside the record", good.left(start + 12)},
+  };
+  for (const Case& c : cases) {
+    auto other = MakeStyle(2, 1);
+    TTestRVData back(other.get());
+    EXPECT_FALSE(LoadRVFBytes(back, c.bytes)) << c.name;
+  }
+}
+
+TEST_F(RVNotes, RTFOfNotesAndReferences) {
+  AddNote<TRVEndnoteItemInfo>(d, "hidden end", true);
+  auto* f = AddNote<TRVFootnoteItemInfo>(d, "foot");
+  const QByteArray endnote = ItemRTF(d, 0);
+  EXPECT_TRUE(endnote.startsWith("{\\v\\chftn{\\footnote\\ftnalt ")) << endnote.toStdString();
+  EXPECT_TRUE(endnote.endsWith("}}")) << endnote.toStdString();
+  EXPECT_TRUE(endnote.contains("hidden end")) << endnote.toStdString();
+  const QByteArray footnote = ItemRTF(d, 1);
+  EXPECT_TRUE(footnote.startsWith("\\chftn{\\footnote{}")) << footnote.toStdString();
+  EXPECT_FALSE(footnote.endsWith("}}")) << footnote.toStdString();
+  f->FormatString = "*";
+  d.GetSeqList(false)->RecalcDisplayStrings(style.get());
+  EXPECT_TRUE(ItemRTF(d, 1).startsWith("*{\\footnote{}")) << ItemRTF(d, 1).toStdString();
+  TRVNoteReferenceItemInfo ref(f->Document());
+  f->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(f->Document()));
+  EXPECT_EQ(ItemRTF(*f->Document(), 1), "\\chftn ");
+  EXPECT_EQ(ItemRTF(*f->Document(), 1, true), "{\\v\\chftn}");
+  // A complete document announces both kinds of notes.
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                                false));
+  EXPECT_TRUE(out.data().contains("\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}"));
+  EXPECT_TRUE(out.data().contains("\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}"));
+  // The note's text alone as a complete document.
+  QBuffer alone;
+  alone.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(f->Document()->SaveRTFToStream(alone, QString()));
+  EXPECT_TRUE(alone.data().startsWith("{\\rtf1")) << alone.data().toStdString();
+  EXPECT_FALSE(alone.data().contains("\\fet2"));
+}
+
+TEST_F(RVNotes, PlainTextShowsFootnotesInlineAndEndnotesAtTheEnd) {
+  d.AddNLWTag("Body", 0, 0, int32_t{0});
+  AddNote<TRVFootnoteItemInfo>(d, "foot text");
+  AddNote<TRVEndnoteItemInfo>(d, "first end");
+  AddNote<TRVEndnoteItemInfo>(d, "second end");
+  EXPECT_EQ(PlainText(d, 12), "Body1 [foot text][i][ii]\r\n----\r\nfirst end\r\nsecond end");
+  EXPECT_EQ(PlainText(d, 0), "Body1 [foot text][i][ii]\r\nfirst end\r\nsecond end");
+  // Text only: the marks and the endnotes are left out.
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  d.SaveTextToStream(QString(), out, 0, false, true, false, false, 0, true);
+  EXPECT_EQ(out.data(), "Body");
+}
+
+TEST_F(RVNotes, HTMLLinksMarksToTheNotesSection) {
+  d.AddNLWTag("Body", 0, 0, int32_t{0});
+  AddNote<TRVFootnoteItemInfo>(d, "foot text");
+  AddNote<TRVEndnoteItemInfo>(d, "end text");
+  for (bool css : {false, true}) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    int imgNo = 0;
+    TColor fileColor = clNone;
+    if (css)
+      ASSERT_TRUE(d.SaveHTMLToStreamEx(out, QString(), "t", "img", QString(), QString(), QString(), {}, clNone,
+                                       fileColor, imgNo, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    else
+      ASSERT_TRUE(d.SaveHTMLToStream(out, QString(), "t", "img", {}, clNone, imgNo, 0, 0, 0, 0, nullptr, nullptr));
+    const QByteArray html = out.data();
+    const qsizetype mark = html.indexOf("<a href=\"#footnote0\">1</a>");
+    const qsizetype endMark = html.indexOf("<a href=\"#endnote1\">i</a>");
+    const qsizetype rule = html.indexOf("width=\"30%\" align=\"left\" size=\"2\"");
+    const qsizetype anchor = html.indexOf("<a name=\"footnote0\"></a>");
+    const qsizetype text = html.indexOf("foot text");
+    const qsizetype endAnchor = html.indexOf("<a name=\"endnote1\"></a>");
+    ASSERT_GE(mark, 0) << html.toStdString();
+    EXPECT_GT(endMark, mark);
+    EXPECT_GT(rule, endMark);
+    EXPECT_GT(anchor, rule);
+    EXPECT_GT(text, anchor);
+    EXPECT_GT(endAnchor, text);
+    EXPECT_EQ(html.count("</html>"), 1);
+    EXPECT_TRUE(html.contains(css ? "style= \"color : #C0C0C0\"" : "color=\"#C0C0C0\"")) << css;
+  }
+}
+
+TEST_F(RVNotes, FindersWalkTheSequenceSkippingHiddenNotes) {
+  auto* f1 = AddNote<TRVFootnoteItemInfo>(d, "1");
+  auto* e1 = AddNote<TRVEndnoteItemInfo>(d, "e1", true);
+  auto* f2 = AddNote<TRVFootnoteItemInfo>(d, "2", true);
+  auto* e2 = AddNote<TRVEndnoteItemInfo>(d, "e2");
+  EXPECT_EQ(FindFirstFootnoteInRVData(&d, false), f1);
+  EXPECT_EQ(FindNextNoteOfClass(&d, f1, rvsFootnote, false), nullptr);
+  EXPECT_EQ(FindNextNoteOfClass(&d, f1, rvsFootnote, true), f2);
+  EXPECT_EQ(FindFirstEndnoteInRVData(&d, false), e2);
+  EXPECT_EQ(FindFirstEndnoteInRVData(&d, true), e1);
+  d.Options = rvoShowHiddenText;
+  EXPECT_EQ(FindFirstEndnoteInRVData(&d, false), e1);
+  EXPECT_EQ(FindNextNoteOfClass(&d, e1, rvsEndnote, false), e2);
+  EXPECT_EQ(FindNextNoteOfClass(&d, e2, rvsEndnote, false), nullptr);
+  TTestRVData empty(style.get());
+  EXPECT_EQ(FindFirstFootnoteInRVData(&empty, true), nullptr);
+}
+
+TEST_F(RVNotes, CopiesCarryTheirTextAndReplacingOutsideAnEditorRecordsNothing) {
+  auto* f = AddNote<TRVFootnoteItemInfo>(d, "original");
+  std::unique_ptr<TCustomRVItemInfo> copy = CloneItem(*f, &d, false);
+  auto* note = dynamic_cast<TRVFootnoteItemInfo*>(copy.get());
+  ASSERT_TRUE(note);
+  ASSERT_EQ(note->Document()->ItemCount(), 1);
+  EXPECT_EQ(note->Document()->GetItemTextW(0), "original");
+  EXPECT_NE(note->Document(), f->Document());
+  TTestRVData source(style.get());
+  source.AddNLWTag("replacement", 0, 0, int32_t{0});
+  QByteArray rvf = SaveRVFBytes(source);
+  QBuffer in(&rvf);
+  in.open(QIODevice::ReadOnly);
+  EXPECT_TRUE(f->ReplaceDocumentEd(&in));
+  ASSERT_EQ(f->Document()->ItemCount(), 1);
+  EXPECT_EQ(f->Document()->GetItemTextW(0), "replacement");
+  EXPECT_TRUE(f->ReplaceDocumentEd(nullptr));
+  EXPECT_EQ(f->Document()->ItemCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TRVRTFErrorCode ReadRTF(TCustomRVData& d, QByteArray rtf) {
+  QBuffer in(&rtf);
+  in.open(QIODevice::ReadOnly);
+  return LoadRTFFromStream(d, in);
+}
+
+TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
+  // A mark, then an endnote whose text repeats it.
+  ASSERT_EQ(ReadRTF(d, "{\\rtf1\\ansi Body{\\super\\chftn}{\\footnote\\ftnalt\\chftn  note}. End}"), rtf_ec_OK);
+  ASSERT_EQ(d.ItemCount(), 3);
+  EXPECT_EQ(d.GetItemTextW(0), "Body");
+  auto* endnote = dynamic_cast<TRVEndnoteItemInfo*>(d.GetItem(1));
+  ASSERT_TRUE(endnote);
+  EXPECT_EQ(endnote->SeqName, "@endnote@");
+  EXPECT_EQ(endnote->Text(), "i");
+  EXPECT_EQ(d.GetItemTextW(2), ". End");
+  TRVNoteData* text = endnote->Document();
+  ASSERT_EQ(text->ItemCount(), 2);
+  auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(text->GetItem(0));
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(ref->Text(), "i");
+  EXPECT_EQ(text->GetItemTextW(1), " note");
+  EXPECT_TRUE(d.GetSeqList(false) && d.GetSeqList(false)->Count() == 1);
+
+  // A note without a mark takes the last character before it as its mark.
+  TTestRVData taken(style.get());
+  ASSERT_EQ(ReadRTF(taken, "{\\rtf1\\ansi First\\par Text*{\\footnote The note.} after}"), rtf_ec_OK);
+  ASSERT_GE(taken.ItemCount(), 3);
+  EXPECT_EQ(taken.GetItemTextW(1), "Text");
+  auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(taken.GetItem(2));
+  ASSERT_TRUE(footnote);
+  EXPECT_EQ(footnote->FormatString, "*");
+  EXPECT_EQ(footnote->Text(), "*");
+  ASSERT_EQ(footnote->Document()->ItemCount(), 1);
+  EXPECT_EQ(footnote->Document()->GetItemTextW(0), "The note.");
+}
+
+TEST_F(RVNotes, TheFootnoteOfAnotherWritersDocumentImports) {
+  QFile file(tavrino::test::DataPath("rtf/document.rtf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto big = MakeStyle(1, 1);
+  TTestRVData doc(big.get());
+  ASSERT_EQ(ReadRTF(doc, file.readAll()), rtf_ec_OK);
+  TRVFootnoteItemInfo* footnote = FindFirstFootnoteInRVData(&doc, true);
+  ASSERT_TRUE(footnote);
+  const int itemNo = doc.GetItemNo(footnote);
+  ASSERT_GT(itemNo, 0);
+  EXPECT_TRUE(doc.GetItemTextW(itemNo - 1).endsWith("Noted"));
+  EXPECT_TRUE(doc.GetItemTextW(itemNo + 1).startsWith(" text"));
+  EXPECT_EQ(footnote->Text(), "1");
+  QString all;
+  for (int i = 0; i < footnote->Document()->ItemCount(); ++i)
+    if (footnote->Document()->GetItem(i)->StyleNo >= 0) all += footnote->Document()->GetItemTextW(i);
+  EXPECT_EQ(all.trimmed(), "The footnote.");
+  EXPECT_EQ(FindNextNoteOfClass(&doc, footnote, rvsFootnote, true), nullptr);
+}
+
+}  // namespace

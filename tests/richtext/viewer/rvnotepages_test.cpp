@@ -1,0 +1,235 @@
+#include "richtext/viewer/rvnotepages.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <map>
+
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfakegraphic.h"
+#include "richtext/edit/rvnoteundo.h"
+#include "richtext/layout/rvnote.h"
+#include "richtext/style/rvstyle.h"
+#include "rvreporthost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+// The fake font's report (lines 13 px, characters 8 px, margins 5 px) with notes registered.
+struct TNoteReport : test::TFakeReport {
+  TNoteReport() { RVNoteInitialize(); }
+  TReportRVData& Main() { return Helper.DaruZade().ReportData(); }
+  void Line(const QString& text) { Data().AddNL(text, 0, 0); }
+  template <class T>
+  T* Note(int lines, const QString& text = QStringLiteral("note")) {
+    auto note = std::make_unique<T>(&Data(), 0, 1, false);
+    for (int k = 0; k < lines; ++k) note->Document()->AddNL(text, 0, 0);
+    note->ParaNo = -1;
+    T* raw = note.get();
+    Data().AddItem(QString(), std::move(note));
+    return raw;
+  }
+  const TRVFootnoteRefList* NotesOf(int pageNo) { return Main().Pages->Items(pageNo - 1)->FootnoteRVDataList.get(); }
+};
+
+TEST(NotePages, ARectangleSharesItsSourceAndDrawsAtItsOffset) {
+  TNoteReport r;
+  r.Line("text");
+  TRVFootnoteItemInfo* f = r.Note<TRVFootnoteItemInfo>(2, "ab");
+  r.Helper.Init(r.Canvas.get(), 200);
+  TRectPtblRVData rect(&r.Helper.DaruZade(), f->Document(), &r.Main());
+  ASSERT_EQ(rect.ItemCount(), f->Document()->ItemCount());
+  EXPECT_EQ(rect.GetItem(0), f->Document()->GetItem(0)) << "shared, not copied";
+  EXPECT_EQ((std::vector<int>{rect.GetLeftMargin(), rect.GetTopMargin(), rect.GetRightMargin(),
+                              rect.GetBottomMargin(), rect.GetMinTextWidth(), rect.GetMaxTextWidth()}),
+            (std::vector<int>{0, 0, 0, 0, 0, 0}));
+  rect.Left = 30, rect.Top = 40, rect.DX = 3, rect.DY = 4, rect.Width = 100, rect.Height = 50;
+  EXPECT_EQ(rect.GetPrintableAreaLeft(1), 33);
+  EXPECT_EQ(rect.GetPrintableAreaTop(), 44);
+  EXPECT_EQ(rect.GetParentData(), &r.Main());
+  EXPECT_EQ(rect.GetAbsoluteRootData(), &r.Main());
+  EXPECT_EQ(rect.GetCanvas(), r.Canvas.get());
+  rect.FormatOnCanvas();
+  EXPECT_EQ(rect.DocumentHeight, 26);
+  QImage image(200, 120, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  TCanvas canvas(&image);
+  r.Fake->TextCalls.clear();
+  rect.DrawPage(1, canvas, false, false);
+  ASSERT_EQ(r.Fake->TextCalls.size(), 2u);
+  EXPECT_EQ(r.Fake->TextCalls[0].X, 33);
+  EXPECT_EQ(r.Fake->TextCalls[1].X, 33);
+  EXPECT_EQ(r.Fake->TextCalls[1].Y - r.Fake->TextCalls[0].Y, 13);
+  EXPECT_GE(r.Fake->TextCalls[0].Y, 44);
+  EXPECT_LT(r.Fake->TextCalls[0].Y, 44 + 13);
+  // The source keeps its items when the rectangle goes.
+  EXPECT_EQ(f->Document()->ItemCount(), 2);
+}
+
+TEST(NotePages, FootnotesStackFromThePageBottomBelowTheText) {
+  TNoteReport r;
+  r.Line("one");
+  TRVFootnoteItemInfo* f1 = r.Note<TRVFootnoteItemInfo>(1);
+  r.Line("two");
+  TRVFootnoteItemInfo* f2 = r.Note<TRVFootnoteItemInfo>(2);
+  ASSERT_EQ(r.Paginate(200, 150), 1);
+  const TRVFootnoteRefList* notes = r.NotesOf(1);
+  ASSERT_TRUE(notes);
+  ASSERT_EQ(notes->Count(), 2);
+  TRVFootnotePtblRVData* n1 = notes->Items(0);
+  TRVFootnotePtblRVData* n2 = notes->Items(1);
+  EXPECT_EQ(n1->Footnote, f1);
+  EXPECT_EQ(n2->Footnote, f2);
+  EXPECT_EQ((std::vector<int>{n1->IndexOnPage, n2->IndexOnPage}), (std::vector<int>{1, 2}));
+  EXPECT_EQ(n2->Top + n2->DocumentHeight, 150) << "the last note ends at the page bottom";
+  EXPECT_EQ(n1->Top + n1->DocumentHeight, n2->Top) << "the first directly above it";
+  const int textEnd = r.Main().TmpTMPix + r.Main().Pages->Items(0)->DocumentHeight;
+  EXPECT_GE(n1->Top, textEnd + r.Helper.DaruZade().NoteSeparatorHeight);
+  EXPECT_EQ(n1->Left, r.Main().GetPrintableAreaLeft(1) + 5);
+  // A page too short for notes under its text: they move down to the text's end plus the separator.
+  TNoteReport tight;
+  for (int k = 0; k < 4; ++k) tight.Line("line");
+  tight.Note<TRVFootnoteItemInfo>(3);
+  tight.Paginate(200, 80);
+  for (int p = 1; p <= tight.Main().Pages->Count(); ++p) {
+    const TRVFootnoteRefList* list = tight.NotesOf(p);
+    if (!list) continue;
+    EXPECT_GE(list->Items(0)->Top, tight.Main().TmpTMPix + tight.Main().Pages->Items(p - 1)->DocumentHeight +
+                                       tight.Helper.DaruZade().NoteSeparatorHeight);
+  }
+}
+
+TEST(NotePages, PerPageNumbersStartAgainOnEachPage) {
+  TNoteReport r;
+  for (int page = 0; page < 2; ++page) {
+    r.Line("text");
+    r.Note<TRVFootnoteItemInfo>(1);
+    r.Line("text");
+    r.Note<TRVFootnoteItemInfo>(1);
+    r.Line("text");
+    r.Line("text");
+  }
+  ASSERT_TRUE(r.StyleSheet->FootnotePageReset);
+  // Four lines, two notes and the separator fill the 100 px between the margins of a 110 px page.
+  ASSERT_EQ(r.Paginate(200, 110), 2);
+  for (int p = 1; p <= 2; ++p) {
+    const TRVFootnoteRefList* notes = r.NotesOf(p);
+    ASSERT_TRUE(notes) << p;
+    ASSERT_EQ(notes->Count(), 2) << p;
+    for (int k = 0; k < 2; ++k) {
+      TRVFootnotePtblRVData* note = notes->Items(k);
+      EXPECT_EQ(note->IndexOnPage, k + 1);
+      const TRVDrawLineInfo* dli = (*r.Main().DrawItems)[note->FootnoteDItemNo];
+      EXPECT_EQ(note->Footnote->GetPrintedText(&r.Main(), dli), QString::number(k + 1)) << "page " << p;
+    }
+  }
+  EXPECT_EQ(r.NotesOf(2)->Items(0)->Footnote->Text(), "3") << "the document keeps its own count";
+}
+
+TEST(NotePages, EndnotesFollowTheTextOnPagesOfTheirOwn) {
+  TNoteReport r;
+  // Six 13 px lines fill a 100 px page between its margins.
+  for (int k = 0; k < 5; ++k) r.Line("text");
+  r.Line("last");
+  r.Note<TRVEndnoteItemInfo>(10, "end");
+  ASSERT_EQ(r.Paginate(200, 100), 3) << "1 text page and 2 endnote pages";
+  TCustomPrintableRV& control = r.Helper.DaruZade();
+  ASSERT_TRUE(control.EndnoteList);
+  ASSERT_EQ(control.EndnoteList->Count(), 1);
+  EXPECT_TRUE(control.EndnoteList->Items(0)->FromNewPage);
+  ASSERT_EQ(control.EndnoteList->Pages.size(), 3u);
+  EXPECT_EQ(control.EndnoteList->Pages[0].Index, -1) << "the text's last page draws no endnote";
+  EXPECT_EQ(control.EndnoteList->Pages[2].Page, 2);
+  r.Fake->TextCalls.clear();
+  r.DrawPage(2, 200, 100);
+  int ends = 0;
+  for (const auto& call : r.Fake->TextCalls) ends += call.Text == "end";
+  EXPECT_EQ(ends, 5);
+  // A short endnote stays on the text's last page.
+  TNoteReport s;
+  s.Line("text");
+  s.Note<TRVEndnoteItemInfo>(1, "end");
+  EXPECT_EQ(s.Paginate(200, 100), 1);
+  s.Fake->TextCalls.clear();
+  s.DrawPage(1, 200, 100);
+  ASSERT_EQ(s.Fake->TextCalls.size(), 3u);  // the text, the mark's number and the endnote
+  EXPECT_EQ(s.Fake->TextCalls[2].Text, "end");
+}
+
+TEST(NotePages, TheSeparatorIsAGreyLineAThirdOfTheTextWidth) {
+  TNoteReport r;
+  r.Line("text");
+  r.Note<TRVFootnoteItemInfo>(1);
+  ASSERT_EQ(r.Paginate(200, 100), 1);
+  const QImage page = r.DrawPage(1, 200, 100);
+  page.save(tavrino::test::OutputPath(QStringLiteral("notes_footnote_page.png")));
+  int row = -1, first = -1, last = -1;
+  for (int y = 0; y < page.height() && row < 0; ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixel(x, y) == qRgb(0x80, 0x80, 0x80)) {
+        if (row < 0) row = y, first = x;
+        if (y == row) last = x;
+      }
+  ASSERT_GE(row, 0) << "no grey line";
+  const int sep = r.Helper.DaruZade().NoteSeparatorHeight;
+  const int width = (200 - 10) / 3;
+  EXPECT_EQ(first, 5 + sep / 2);
+  EXPECT_EQ(last - first + 1, width - sep - sep / 2);
+  EXPECT_EQ(row, r.NotesOf(1)->Items(0)->Top - sep / 2);
+}
+
+// Whatever the sizes of the notes and pages, pagination ends, and every footnote is on exactly one page.
+TEST(NotePages, PaginationWithNotesOfAnySizeEnds) {
+  for (int seed = 1; seed <= 60; ++seed) {
+    QRandomGenerator rng(seed);
+    TNoteReport r;
+    std::vector<TRVFootnoteItemInfo*> footnotes;
+    const int lines = 1 + rng.bounded(30);
+    for (int k = 0; k < lines; ++k) {
+      r.Line("line " + QString::number(k));
+      if (rng.bounded(3) == 0) footnotes.push_back(r.Note<TRVFootnoteItemInfo>(rng.bounded(25)));
+      if (rng.bounded(8) == 0) r.Note<TRVEndnoteItemInfo>(rng.bounded(25));
+    }
+    const int height = 24 + rng.bounded(200);
+    r.Helper.Init(r.Canvas.get(), 60 + rng.bounded(200));
+    int calls = 0;
+    while (r.Helper.FormatNextPage(height)) ASSERT_LT(++calls, 1000) << "seed " << seed << " never ends";
+    std::map<const TRVFootnoteItemInfo*, int> seen;
+    for (int p = 1; p <= r.Main().Pages->Count(); ++p) {
+      const TRVFootnoteRefList* notes = r.NotesOf(p);
+      for (int k = 0; notes && k < notes->Count(); ++k) ++seen[notes->Items(k)->Footnote];
+    }
+    for (const TRVFootnoteItemInfo* f : footnotes) EXPECT_EQ(seen[f], 1) << "seed " << seed;
+    EXPECT_GE(r.Helper.PagesCount(), r.Main().Pages->Count());
+    for (int p = 1; p <= r.Helper.PagesCount(); ++p) r.DrawPage(p, 80, height);  // every page draws
+  }
+}
+
+TEST(NotePages, PicturesOfNotePages) {
+  TNoteReport r;
+  for (int k = 0; k < 7; ++k) {
+    r.Line(QStringLiteral("body line %1").arg(k + 1));
+    if (k % 3 == 1) r.Note<TRVFootnoteItemInfo>(1 + k % 2, QStringLiteral("footnote text"));
+  }
+  r.Note<TRVEndnoteItemInfo>(9, QStringLiteral("endnote text"));
+  const int pages = r.Paginate(180, 140);
+  ASSERT_GE(pages, 2);
+  QImage sheet(pages * 190, 140, QImage::Format_RGB888);
+  sheet.fill(Qt::lightGray);
+  QPainter painter(&sheet);
+  for (int p = 1; p <= pages; ++p) {
+    QImage page(180, 140, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    r.Helper.DrawPage(p, canvas, true, 140);
+    painter.drawImage((p - 1) * 190, 0, page);
+  }
+  painter.end();
+  EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("notes_pages.png"))));
+}
+
+}  // namespace
