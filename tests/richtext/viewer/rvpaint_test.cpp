@@ -44,7 +44,7 @@ QImage White(int w, int h) {
 QImage PaintDoc(TViewer& v, QRect clip = QRect(), bool strictBottom = false, bool printMode = false, int w = 200,
                 int h = 100) {
   QImage image = White(w, h);
-  TCanvas canvas(&image);
+  tavrino::rv::TCanvas canvas(&image);
   v.Fake->TextCalls.clear();
   v.RVData->PaintTo(canvas, clip, false, strictBottom, false, printMode, true, 0, 0, 0, v.ItemCount() - 1);
   return image;
@@ -192,7 +192,7 @@ TEST(ViewerPaint, AnActiveFloatShowsItsAnchorAndTheConnectingLine) {
 class TThrowingItem : public TFixedSizeItem {
  public:
   using TFixedSizeItem::TFixedSizeItem;
-  void Paint(int, int, TCanvas&, TRVItemDrawStates, const TRVDrawLineInfo&, TCustomRVData*) override {
+  void Paint(int, int, tavrino::rv::TCanvas&, TRVItemDrawStates, const TRVDrawLineInfo&, TCustomRVData*) override {
     throw std::runtime_error("broken picture");
   }
 };
@@ -203,7 +203,7 @@ TEST(ViewerPaint, APaintThatRaisesShowsErrorAndTheMessageInRedAtTheTopLeft) {
   v.Format();
   QImage image = White(200, 100);
   {
-    TCanvas canvas(&image);
+    tavrino::rv::TCanvas canvas(&image);
     v.Paint(canvas, QRect(0, 0, 200, 100));
   }
   EXPECT_EQ(v.RVData->LastPaintError, "broken picture");
@@ -691,10 +691,10 @@ TEST(ViewerPaint, PageBreaksAndCheckpointsShowWhereTheirOptionsAskCheckpointsNot
   TViewer v;
   std::vector<TBreakCall> breaks;
   std::vector<TCheckpointCall> checkpoints;
-  v.StyleSheet->OnDrawPageBreak = [&](TRVStyle*, TCanvas&, int y, int, TRVPageBreakType type, void*, bool&) {
+  v.StyleSheet->OnDrawPageBreak = [&](TRVStyle*, tavrino::rv::TCanvas&, int y, int, TRVPageBreakType type, void*, bool&) {
     breaks.push_back({y, type});
   };
-  v.StyleSheet->OnDrawCheckpoint = [&](TRVStyle*, TCanvas&, int x, int y, int itemNo, int, bool raiseEvent, void*,
+  v.StyleSheet->OnDrawCheckpoint = [&](TRVStyle*, tavrino::rv::TCanvas&, int x, int y, int itemNo, int, bool raiseEvent, void*,
                                        bool&) { checkpoints.push_back({x, y, itemNo, raiseEvent}); };
   v.RVData->AddNL("ab", 0, 0);
   v.RVData->AddNamedCheckpointExTag("second", true, {});
@@ -741,7 +741,7 @@ TEST(ViewerPaint, TextBackgroundsCoverRunsOfOneStyleOrTheWholeLineAndLightAHover
     v.StyleSheet->TextBackgroundKind = kind;
     v.StyleSheet->TextStyles().GetItem(1)->Jump = true;
     std::vector<TBackCall> calls;
-    v.StyleSheet->OnDrawTextBack = [&](TRVStyle*, TCanvas&, int, int left, int top, int width, int height,
+    v.StyleSheet->OnDrawTextBack = [&](TRVStyle*, tavrino::rv::TCanvas&, int, int left, int top, int width, int height,
                                        TRVTextDrawStates state, bool&) {
       calls.push_back({QRect(left, top, width, height), state.Has(rvtsHover)});
     };
