@@ -13,9 +13,7 @@
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
-#include "richtext/edit/rvnoteundo.h"
 #include "richtext/format/rvfreader.h"
-#include "richtext/layout/rvnote.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvstylestream.h"
 #include "testsupport.h"
@@ -614,7 +612,7 @@ TEST(RVFReader, SubdocumentReadsItsSizedBlock) {
 }
 
 TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
-  RVNoteInitialize();
+  RVInitialize();
   RegisterFuzzEdit();
   TCustomImageList bullets(4, 4);
   bullets.Add(QImage(4, 4, QImage::Format_RGB32));
@@ -627,13 +625,6 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
   r.FillStyles(*style);
   TTestRVData d(style.get());
   r.Fill(d, *style);
-  // Notes whose text holds a reference and a note of its own.
-  auto footnote = std::make_unique<TRVFootnoteItemInfo>(&d, 0, 1, false);
-  footnote->Document()->AddNLWTag("note", 0, 0, int32_t{0});
-  footnote->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(footnote->Document()));
-  footnote->Document()->AddItem(QString(), std::make_unique<TRVEndnoteItemInfo>(footnote->Document(), 0, 1, false));
-  d.AddItem(QString(), std::move(footnote));
-  d.AddItem(QString(), std::make_unique<TRVEndnoteItemInfo>(&d, 0, 1, true));
   int fields = 0;
   int controls = 0;
   for (int i = 0; i < d.ItemCount(); ++i) {
@@ -642,9 +633,6 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
   }
   ASSERT_GE(fields, 1) << "the streams hold label and sequence records";
   ASSERT_GE(controls, 1) << "and control records";
-  int notes = 0;
-  for (int i = 0; i < d.ItemCount(); ++i) notes += d.GetItem(i)->StyleNo == rvsFootnote || d.GetItem(i)->StyleNo == rvsEndnote;
-  ASSERT_EQ(notes, 2) << "and note records";
   std::vector<QByteArray> seeds;
   for (TRVFOptions o : {rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveControlsBody,
                         rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveControlsBody |

@@ -12,7 +12,7 @@
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/layout/rvnote.h"
 #include "richtext/style/rvstyle.h"
-#include "rvreporthost.h"
+#include "../viewer/rvreporthost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;

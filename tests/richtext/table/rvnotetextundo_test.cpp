@@ -6,7 +6,7 @@
 
 #include "richtext/format/rvfwriter.h"
 #include "richtext/layout/rvnote.h"
-#include "rvedithost.h"
+#include "../edit/rvedithost.h"
 
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include "../document/rvtestdata.h"
 #include "../format/rvftestio.h"
@@ -19,6 +20,7 @@
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;
 using tavrino::clNone;
+using tavrino::TColor;
 
 namespace {
 
@@ -409,6 +411,40 @@ TEST_F(RVNotes, TheFootnoteOfAnotherWritersDocumentImports) {
     if (footnote->Document()->GetItem(i)->StyleNo >= 0) all += footnote->Document()->GetItemTextW(i);
   EXPECT_EQ(all.trimmed(), "The footnote.");
   EXPECT_EQ(FindNextNoteOfClass(&doc, footnote, rvsFootnote, true), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Note records in mutated and random streams: a read may fail, never crash.
+TEST_F(RVNotes, MutatedNoteRecordsNeverCrash) {
+  auto* f = AddNote<TRVFootnoteItemInfo>(d, "note");
+  f->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(f->Document()));
+  AddNote<TRVEndnoteItemInfo>(*f->Document(), "inner");
+  AddNote<TRVEndnoteItemInfo>(d, "end", true);
+  std::vector<QByteArray> seeds;
+  for (TRVFOptions o : {TRVFOptions(0), TRVFOptions(rvfoSaveBinary)}) {
+    d.RVFOptions = o;
+    seeds.push_back(SaveRVFBytes(d));
+  }
+  QRandomGenerator rng(2020);
+  for (int iter = 0; iter < 1500; ++iter) {
+    QByteArray data = seeds[iter % 2];
+    switch (iter % 3) {
+      case 0:
+        for (int k = 0, n = 1 + rng.bounded(6); k < n; ++k) data[rng.bounded(int(data.size()))] = char(rng.bounded(256));
+        break;
+      case 1:
+        data.truncate(rng.bounded(int(data.size())));
+        break;
+      default:
+        data.insert(rng.bounded(int(data.size())), QByteArray(1 + rng.bounded(4), char(rng.bounded(256))));
+    }
+    auto other = MakeStyle(2, 1);
+    TTestRVData back(other.get());
+    LoadRVFBytes(back, data);  // any result
+  }
 }
 
 }  // namespace
