@@ -1,11 +1,13 @@
 #include "richtext/layout/rvnote.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 
 #include "richtext/base/rvclasses.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvdocxsaving.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvoutput.h"
@@ -407,6 +409,37 @@ TCustomRVNoteItemInfo* FindNextNoteOfClass(TCustomRVData* rvData, TCustomRVNoteI
     if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) return note;
   }
   return nullptr;
+}
+
+void TCustomRVNoteItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData*, int, TRVDocXSavingData& savingData,
+                                      bool) {
+  const bool footnote = StyleNo == rvsFootnote;
+  if (!footnote && StyleNo != rvsEndnote) return;
+  const QByteArray kind = footnote ? "footnote" : "endnote";
+  const QByteArray id = QByteArray::number(++(footnote ? savingData.FootnoteIndex : savingData.EndnoteIndex));
+  WriteTextToStream(stream, "<w:" + kind + "Reference w:id=\"" + id + "\"/>");
+  // The text goes through a buffer of its own: a note inside it adds its entry to the part first, so
+  // entries never nest.
+  QBuffer body;
+  body.open(QIODevice::WriteOnly);
+  {
+    const TRVDocXPart oldPart = savingData.CurPart;
+    const auto restore = qScopeGuard([&] { savingData.CurPart = oldPart; });
+    savingData.CurPart = footnote ? rvdocxpFootnotes : rvdocxpEndnotes;
+    FDocument->SaveOOXMLDocumentToStream(body, QString(), false, false, false, false, clNone, nullptr, savingData);
+  }
+  QByteArray& part = footnote ? savingData.FootnotesStream : savingData.EndnotesStream;
+  part += "<w:" + kind + " w:id=\"" + id + "\">" + body.data() + "</w:" + kind + ">";
+}
+
+void TRVNoteReferenceItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int, TRVDocXSavingData&, bool) {
+  const auto* sub = dynamic_cast<const TRVSubData*>(rvData);
+  const TCustomRVItemInfo* owner = sub ? sub->Owner() : nullptr;
+  if (!owner) return;
+  if (owner->StyleNo == rvsFootnote)
+    WriteTextToStream(stream, "<w:footnoteRef/>");
+  else if (owner->StyleNo == rvsEndnote)
+    WriteTextToStream(stream, "<w:endnoteRef/>");
 }
 
 TRVEndnoteItemInfo* FindFirstEndnoteInRVData(TCustomRVData* rvData, bool allowHidden) {

@@ -87,6 +87,13 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                   const TRVHTMLListCSSList* listBullets) override;
   QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
                  TRVCodePage codePage) const override;
+  // The reference in the run; the note text goes to the notes part, numbered in the order of writing.
+  using TRVSeqItemInfo::SaveOOXML;
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
+  // A note is a reference of its own, never a field.
+  void SaveOOXMLBeforeRun(QIODevice&, TCustomRVData*, int, TRVDocXSavingData&) override {}
+  void SaveOOXMLAfterRun(QIODevice&, TCustomRVData*, int, TRVDocXSavingData&) override {}
 
   // Replaces the note text by the RVF in stream (none: empties it); in an editor one undoable step.
   bool ReplaceDocumentEd(QIODevice* stream);
@@ -170,6 +177,10 @@ class TRVNoteReferenceItemInfo : public TRVLabelItemInfo {
                   const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
                   TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
                   const TRVHTMLListCSSList* listBullets) override;
+  // Inside a note's text the note's own mark; elsewhere nothing.
+  using TRVLabelItemInfo::SaveOOXML;
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
 
  private:
   void RefreshText();

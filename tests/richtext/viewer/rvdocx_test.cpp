@@ -10,8 +10,10 @@
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
 #include "richtext/base/rvbitmap.h"
+#include "richtext/document/rvdocxsaving.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvlistinfo.h"
 #include "rvviewerhost.h"
 #include "testsupport.h"
@@ -62,12 +64,8 @@ TRVListInfo& AddList(TRVStyle& style, int levels, TRVListType type) {
   return list;
 }
 
-TEST(DocX, PackageWithoutListsNotesAndCorePropertiesInOrder) {
-  TViewer v;
-  v.AddNL(QStringLiteral("Hello"), 0, 0);
-  const Package p = Save(v);
-  EXPECT_EQ(p.Names(), QStringList({"word/settings.xml", "word/document.xml", "word/fontTable.xml", "word/styles.xml",
-                                    "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
+// Every XML part starts with the declaration and CR LF, has no other line break, and xmllint accepts it.
+void ExpectWellFormedParts(const Package& p) {
   const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
   for (const auto& m : p.Members) {
     SCOPED_TRACE(m.Name.toStdString());
@@ -84,6 +82,15 @@ TEST(DocX, PackageWithoutListsNotesAndCorePropertiesInOrder) {
     ASSERT_TRUE(lint.waitForFinished(60000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
   }
+}
+
+TEST(DocX, PackageWithoutListsNotesAndCorePropertiesInOrder) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Hello"), 0, 0);
+  const Package p = Save(v);
+  EXPECT_EQ(p.Names(), QStringList({"word/settings.xml", "word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                    "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
+  ExpectWellFormedParts(p);
   const QByteArray types = p.Part("[Content_Types].xml");
   EXPECT_TRUE(types.contains("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
                              "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"));
@@ -288,6 +295,90 @@ TEST(DocX, SelectionOnlyHasNoHeadersAndAFileIsWritten) {
   ASSERT_TRUE(v.SaveDocX(file, false));
   EXPECT_TRUE(QFile::exists(file));
   EXPECT_FALSE(v.SaveDocX(tavrino::test::TempRoot() + QStringLiteral("/no/such/dir/x.docx"), false));
+}
+
+// A note whose text starts with its own mark, as word processors write them.
+template <class T>
+T* AddNote(TCustomRVData& d, const QString& text) {
+  auto note = std::make_unique<T>(&d, 0, 1, false);
+  note->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(note->Document()));
+  note->Document()->AddNLWTag(u' ' + text, 0, -1, int32_t{0});
+  note->ParaNo = -1;
+  T* raw = note.get();
+  d.AddItem(QString(), std::move(note));
+  return raw;
+}
+
+TEST(DocX, FootnotesAndEndnotesNumberedInTheirOwnParts) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Body"), 0, 0);
+  AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("first foot"));
+  AddNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("end A&B"));
+  AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("second foot"));
+  const Package p = Save(v);
+  // Notes without links or pictures have no relations of their own.
+  EXPECT_EQ(p.Names().join(u' '), QStringLiteral("word/settings.xml word/document.xml word/fontTable.xml "
+                                                 "word/styles.xml word/_rels/document.xml.rels word/footnotes.xml "
+                                                 "word/endnotes.xml _rels/.rels [Content_Types].xml"));
+  ExpectWellFormedParts(p);
+  const QByteArray doc = p.Part("word/document.xml");
+  const int f1 = int(doc.indexOf("<w:footnoteReference w:id=\"1\"/>"));
+  const int e1 = int(doc.indexOf("<w:endnoteReference w:id=\"1\"/>"));
+  const int f2 = int(doc.indexOf("<w:footnoteReference w:id=\"2\"/>"));
+  EXPECT_TRUE(f1 > 0 && e1 > f1 && f2 > e1) << doc.toStdString();
+  // Neither the note text nor a sequence field reaches the main part.
+  EXPECT_FALSE(doc.contains("fldSimple"));
+  EXPECT_FALSE(doc.contains("foot<"));
+  EXPECT_FALSE(doc.contains("footnoteRef/"));
+
+  const QByteArray foot = p.Part("word/footnotes.xml");
+  EXPECT_EQ(Count(foot, "<w:footnote "), 4);
+  const int sep = int(foot.indexOf("<w:footnote w:type=\"separator\" w:id=\"-1\">"));
+  const int cont = int(foot.indexOf("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\">"));
+  const int n1 = int(foot.indexOf("<w:footnote w:id=\"1\">"));
+  const int n2 = int(foot.indexOf("<w:footnote w:id=\"2\">"));
+  EXPECT_TRUE(sep >= 0 && cont > sep && n1 > cont && n2 > n1) << foot.toStdString();
+  EXPECT_LT(foot.indexOf("<w:footnoteRef/>", n1), foot.indexOf("first foot", n1));
+  EXPECT_GT(foot.indexOf("second foot"), n2);
+  EXPECT_EQ(Count(foot, "<w:footnoteRef/>"), 2);
+  EXPECT_FALSE(foot.contains("endnote"));
+  const QByteArray end = p.Part("word/endnotes.xml");
+  EXPECT_TRUE(end.contains("<w:endnote w:id=\"1\">")) << end.toStdString();
+  EXPECT_TRUE(end.contains("<w:endnoteRef/>"));
+  EXPECT_TRUE(end.contains("end A&amp;B"));
+  EXPECT_FALSE(end.contains("footnote"));
+
+  const QByteArray rels = p.Part("word/_rels/document.xml.rels");
+  EXPECT_TRUE(rels.contains("Target=\"footnotes.xml\""));
+  EXPECT_TRUE(rels.contains("Target=\"endnotes.xml\""));
+  const QByteArray types = p.Part("[Content_Types].xml");
+  EXPECT_TRUE(types.contains("PartName=\"/word/footnotes.xml\""));
+  EXPECT_TRUE(types.contains("PartName=\"/word/endnotes.xml\""));
+}
+
+// The state is the caller's: a save starting from it numbers on, and the current part comes back.
+TEST(DocX, FirstFootnoteIdIsOneAndTheCurrentPartIsRestored) {
+  TViewer v;
+  v.AddNL(QStringLiteral("x"), 0, 0);
+  auto* f = AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("text"));
+  TRVDocXSavingData saving(nullptr);
+  saving.CurPart = rvdocxpHeader;
+  for (const char* expected : {"<w:footnoteReference w:id=\"1\"/>", "<w:footnoteReference w:id=\"2\"/>"}) {
+    QBuffer run;
+    run.open(QIODevice::WriteOnly);
+    f->SaveOOXML(run, &v.Data(), 1, saving, false);
+    EXPECT_EQ(run.data(), QByteArray(expected));
+    EXPECT_EQ(saving.CurPart, rvdocxpHeader);
+  }
+  EXPECT_EQ(saving.FootnoteIndex, 2);
+  EXPECT_EQ(saving.EndnoteIndex, 0);
+  EXPECT_TRUE(saving.FootnotesStream.startsWith("<w:footnote w:id=\"1\"><w:p")) << saving.FootnotesStream.toStdString();
+  // Outside a note's text a note reference writes nothing.
+  QBuffer stray;
+  stray.open(QIODevice::WriteOnly);
+  TRVNoteReferenceItemInfo reference(&v.Data());
+  reference.SaveOOXML(stray, &v.Data(), 0, saving, false);
+  EXPECT_TRUE(stray.data().isEmpty());
 }
 
 }  // namespace docx

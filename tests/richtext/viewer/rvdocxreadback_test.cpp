@@ -13,6 +13,7 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/format/rvrtfimport.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvlistinfo.h"
 #include "rvviewerhost.h"
 #include "testsupport.h"
@@ -165,6 +166,24 @@ void BuildHeadersAndFooters(Written& w) {
   w.HeadersAndFooters.push_back(std::move(footer));
 }
 
+template <class T>
+void AddNote(TCustomRVData& d, const QString& text) {
+  auto note = std::make_unique<T>(&d, 0, 1, false);
+  note->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(note->Document()));
+  note->Document()->AddNLWTag(u' ' + text, 0, -1, int32_t{0});
+  note->ParaNo = -1;
+  d.AddItem(QString(), std::move(note));
+}
+
+void BuildNotes(Written& w) {
+  TViewer& v = w.New();
+  SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  v.AddNL(QStringLiteral("Noted"), 0, 0);
+  AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("脚注 footnote text"));
+  v.AddNL(QStringLiteral(" and"), 0, -1);
+  AddNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("Endnote text"));
+}
+
 class RVDocXReadBack : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -174,6 +193,7 @@ class RVDocXReadBack : public ::testing::Test {
     BuildLists(docs[QStringLiteral("lists")]);
     BuildPictures(docs[QStringLiteral("pictures")]);
     BuildHeadersAndFooters(docs[QStringLiteral("headers")]);
+    BuildNotes(docs[QStringLiteral("notes")]);
     const QString dir = tavrino::test::OutputPath(QStringLiteral("docx-readback"));
     QDir().mkpath(dir);
     QStringList files;
@@ -314,6 +334,19 @@ TEST_F(RVDocXReadBack, HeadersAndFooters) {
   const QStringList hf = w.Odt.HeaderFooterTexts();
   EXPECT_TRUE(hf.contains(QStringLiteral("页眉 header"))) << hf.join(u'|').toStdString();
   EXPECT_TRUE(hf.contains(QStringLiteral("Footer text"))) << hf.join(u'|').toStdString();
+}
+
+TEST_F(RVDocXReadBack, FootnoteAndEndnote) {
+  Written& w = Documents()[QStringLiteral("notes")];
+  ASSERT_EQ(w.Odt.Paragraphs.size(), 1u);
+  const QString body = w.Odt.Paragraphs[0].Text();
+  EXPECT_TRUE(body.startsWith(QStringLiteral("Noted"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral(" and"))) << body.toStdString();
+  QStringList notes = w.Odt.NoteTexts();
+  for (QString& n : notes) n = n.trimmed();
+  ASSERT_EQ(notes.size(), 2) << notes.join(u'|').toStdString();
+  EXPECT_TRUE(notes[0].endsWith(QStringLiteral("脚注 footnote text"))) << notes[0].toStdString();
+  EXPECT_TRUE(notes[1].endsWith(QStringLiteral("Endnote text"))) << notes[1].toStdString();
 }
 
 }  // namespace docxreadback
