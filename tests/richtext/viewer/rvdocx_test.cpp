@@ -13,8 +13,8 @@
 #include "richtext/document/rvdocxsaving.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
-#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvlistinfo.h"
+#include "rvnotefixture.h"
 #include "rvviewerhost.h"
 #include "testsupport.h"
 
@@ -297,24 +297,12 @@ TEST(DocX, SelectionOnlyHasNoHeadersAndAFileIsWritten) {
   EXPECT_FALSE(v.SaveDocX(tavrino::test::TempRoot() + QStringLiteral("/no/such/dir/x.docx"), false));
 }
 
-// A note whose text starts with its own mark, as word processors write them.
-template <class T>
-T* AddNote(TCustomRVData& d, const QString& text) {
-  auto note = std::make_unique<T>(&d, 0, 1, false);
-  note->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(note->Document()));
-  note->Document()->AddNLWTag(u' ' + text, 0, -1, int32_t{0});
-  note->ParaNo = -1;
-  T* raw = note.get();
-  d.AddItem(QString(), std::move(note));
-  return raw;
-}
-
 TEST(DocX, FootnotesAndEndnotesNumberedInTheirOwnParts) {
   TViewer v;
   v.AddNL(QStringLiteral("Body"), 0, 0);
-  AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("first foot"));
-  AddNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("end A&B"));
-  AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("second foot"));
+  AddMarkedNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("first foot"));
+  AddMarkedNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("end A&B"));
+  AddMarkedNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("second foot"));
   const Package p = Save(v);
   // Notes without links or pictures have no relations of their own.
   EXPECT_EQ(p.Names().join(u' '), QStringLiteral("word/settings.xml word/document.xml word/fontTable.xml "
@@ -360,7 +348,7 @@ TEST(DocX, FootnotesAndEndnotesNumberedInTheirOwnParts) {
 TEST(DocX, FirstFootnoteIdIsOneAndTheCurrentPartIsRestored) {
   TViewer v;
   v.AddNL(QStringLiteral("x"), 0, 0);
-  auto* f = AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("text"));
+  auto* f = AddMarkedNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("text"));
   TRVDocXSavingData saving(nullptr);
   saving.CurPart = rvdocxpHeader;
   for (const char* expected : {"<w:footnoteReference w:id=\"1\"/>", "<w:footnoteReference w:id=\"2\"/>"}) {

@@ -13,8 +13,8 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/format/rvrtfimport.h"
-#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvlistinfo.h"
+#include "rvnotefixture.h"
 #include "rvviewerhost.h"
 #include "testsupport.h"
 
@@ -166,22 +166,13 @@ void BuildHeadersAndFooters(Written& w) {
   w.HeadersAndFooters.push_back(std::move(footer));
 }
 
-template <class T>
-void AddNote(TCustomRVData& d, const QString& text) {
-  auto note = std::make_unique<T>(&d, 0, 1, false);
-  note->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(note->Document()));
-  note->Document()->AddNLWTag(u' ' + text, 0, -1, int32_t{0});
-  note->ParaNo = -1;
-  d.AddItem(QString(), std::move(note));
-}
-
 void BuildNotes(Written& w) {
   TViewer& v = w.New();
   SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
   v.AddNL(QStringLiteral("Noted"), 0, 0);
-  AddNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("脚注 footnote text"));
+  AddMarkedNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("脚注 footnote text"));
   v.AddNL(QStringLiteral(" and"), 0, -1);
-  AddNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("Endnote text"));
+  AddMarkedNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("Endnote text"));
 }
 
 class RVDocXReadBack : public ::testing::Test {
