@@ -310,6 +310,8 @@ class TCustomRVItemInfo {
   virtual void EndExport() {}
   // The caret offered from a side (a TRVEnterDirection) at a coordinate; True when the item took it.
   virtual bool EnterItem(int, int) { return false; }
+  // An arrow (Qt key) with Shift while the item is partially selected, as by a table's cell selection.
+  virtual void KeyDown(int /*key*/, bool /*shift*/) {}
   virtual int GetHypertextCursor(const TRVStyle* rvStyle) const;
   // Focus and hyperlinks inside items.
   virtual void BuildJumps(int&) {}

@@ -61,6 +61,12 @@ bool TRVEditRVData::CaretKeysReady() {
   return true;
 }
 
+bool TRVEditRVData::PartialSelectedKey(bool shift, int key) {
+  if (!shift || !FPartialSelectedItem) return false;
+  FPartialSelectedItem->KeyDown(key, true);
+  return true;
+}
+
 bool TRVEditRVData::ParagraphSelectionGrows(bool shift) {
   const TRVStyle* style = GetRVStyle();
   return shift && style && style->SelectionMode == rvsmParagraph && IsMultiParagraphSelection();
@@ -114,6 +120,7 @@ bool TRVEditRVData::IsWordStartAt(int itemNo, int pos) const {
 }
 
 bool TRVEditRVData::OnLeftPress(bool shift, bool ctrl) {
+  if (PartialSelectedKey(shift, Qt::Key_Left)) return false;
   if (!CaretKeysReady()) return false;
   if (ParagraphSelectionGrows(shift)) {
     MoveCaretToTheBeginningOfThePrevParagraph(true);
@@ -148,6 +155,7 @@ bool TRVEditRVData::OnLeftPress(bool shift, bool ctrl) {
 }
 
 bool TRVEditRVData::OnRightPress(bool shift, bool ctrl) {
+  if (PartialSelectedKey(shift, Qt::Key_Right)) return false;
   if (!CaretKeysReady()) return false;
   if (ParagraphSelectionGrows(shift)) {
     MoveCaretToTheEndOfTheNextParagraph(true);
@@ -237,6 +245,7 @@ bool TRVEditRVData::OfferCaretAt(int drawItemNo, int x, int direction) {
 }
 
 bool TRVEditRVData::OnUpPress(bool shift, bool ctrl) {
+  if (PartialSelectedKey(shift, Qt::Key_Up)) return false;
   if (!CaretKeysReady()) return false;
   const int x = MovingX(ctrl);
   int first = 0, last = 0;
@@ -277,6 +286,7 @@ bool TRVEditRVData::OnUpPress(bool shift, bool ctrl) {
 }
 
 bool TRVEditRVData::OnDownPress(bool shift, bool ctrl) {
+  if (PartialSelectedKey(shift, Qt::Key_Down)) return false;
   if (!CaretKeysReady()) return false;
   const int x = MovingX(ctrl);
   int first = 0, last = 0;

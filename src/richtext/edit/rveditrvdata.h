@@ -445,6 +445,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void JoinNextParagraph(int j);
   // Caret key steps.
   bool CaretKeysReady();
+  // Shift with a partially selected item: the arrow is that item's; True when it took it.
+  bool PartialSelectedKey(bool shift, int key);
   void FinishCaretMove(bool shift);
   void CaretToDrawItemOffs(int drawItemNo, int drawOffs);
   void CaretToItemOffs(int itemNo, int offs, bool forward);

@@ -205,6 +205,12 @@ void TRVUndoList::AddInfos(std::unique_ptr<TRVUndoInfos> infos) {
   FGroups.push_back(std::move(infos));
 }
 
+std::unique_ptr<TRVUndoInfos> TRVUndoList::Extract(int index) {
+  std::unique_ptr<TRVUndoInfos> group = std::move(FGroups[size_t(index)]);
+  FGroups.erase(FGroups.begin() + index);
+  return group;
+}
+
 void TRVUndoList::AddTyping(int caretItemNo, int caretOffs, bool unicode) {
   if (Limit == 0) return;
   EndItem();

@@ -146,6 +146,8 @@ class TRVUndoList {
   // As AddInfo, but a record that cannot be added is freed.
   TRVUndoInfo* AddInfoIfPossible(std::unique_ptr<TRVUndoInfo> info);
   void AddInfos(std::unique_ptr<TRVUndoInfos> infos);
+  // Takes a group out of the list; the caller owns it.
+  std::unique_ptr<TRVUndoInfos> Extract(int index);
   void AddTyping(int caretItemNo, int caretOffs, bool unicode);
   void AddUntyping(const TRVRawByteString& c, int caretItemNo, int caretOffs);
   void Undo(TDaruZadeRVData* rvData);

@@ -5,6 +5,7 @@
 #include <qscopeguard.h>
 
 #include "richtext/document/rvlayout.h"
+#include "richtext/edit/rveditrvdata.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/style/rvparainfo.h"
@@ -70,6 +71,7 @@ TRVTableItemInfo::~TRVTableItemInfo() {
 }
 
 void TRVTableItemInfo::ClearTemporal() {
+  if (FRows && FRows->FMainRVData) CloseInplace(false);
   if (FRows && FRows->FMainRVData)
     if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData))
       if (data->FCaptureMouseItem == this) data->FCaptureMouseItem = nullptr;
@@ -147,8 +149,10 @@ void TRVTableItemInfo::Inserting(TCustomRVData* rvData, TRVRawByteString& text, 
     FState |= rvtsInserted;
   else
     FState &= ~TRVTableStates(rvtsInserted);
-  // Editing documents come with the editor; a viewer's table is never in edit mode.
-  FState &= ~TRVTableStates(rvtsEditMode);
+  if (rvData && dynamic_cast<TRVEditRVData*>(rvData->GetAbsoluteRootData()))
+    FState |= rvtsEditMode;
+  else
+    FState &= ~TRVTableStates(rvtsEditMode);
   for (int r = 0; r < FRows->Count(); ++r) {
     TRVTableRow* row = FRows->GetItem(r);
     for (int c = 0; c < row->Count(); ++c) {
@@ -503,6 +507,7 @@ void TRVTableItemInfo::CleanUpChosen() {
   if (ChosenCellRow >= 0)
     if (TRVTableCellData* cell = GetCell(ChosenCellRow, ChosenCellCol)) cell->Deselect(nullptr, false);
   ChosenCellRow = ChosenCellCol = -1;
+  CloseInplace(true);
 }
 
 void TRVTableItemInfo::ResetSubCoords() {

@@ -407,6 +407,87 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool PartiallySelected() const override { return (FState & rvtsSelExists) != 0; }
   void DeselectPartial() override { Deselect(); }
 
+  // ---- The mouse, in coordinates relative to the table's top-left corner.
+  // The cell under a point; outside the cells' borders none unless IgnoreBorders.
+  bool GetCellAt(int x, int y, int& row, int& col, bool ignoreBorders);
+  // The rule under a coordinate: 0 the first outer border, the column (row) count the last, -1 none.
+  int GetVerticalRuleNo(int x, int& minX, int& zeroChangeX) const;
+  int GetHorizontalRuleNo(int y, int& minY, int& zeroChangeY) const;
+  int GetColAt(int x) const;
+  int GetRowAt(int y) const;
+  bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
+  bool MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, int itemNo,
+                 TCustomRVData* rvData) override;
+  bool MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, int itemNo,
+               TCustomRVData* rvData) override;
+  void MouseLeave() override;
+  // Height, Width: from the row's (column's) start to where its rule is dropped, in pixels; one undo step.
+  void ResizeRow(int index, int height);
+  // Without Shift the next fixed column keeps its right edge; with it the table grows or shrinks.
+  void ResizeCol(int index, int width, bool shift);
+  void DrawDraggedRule(TCustomRVFormattedData* sender, int x, int y);
+
+  // ---- Whole rows and columns, undoably: by index, or around the selection (or the cell being edited);
+  // without either the relative commands beep. Bad indices raise "Invalid row or column index" first.
+  void InsertRows(int index, int count, int copyIndex, bool select);
+  void InsertCols(int index, int count, int copyIndex, bool select);
+  void InsertRowsAbove(int count);
+  void InsertRowsBelow(int count);
+  void InsertColsLeft(int count);
+  void InsertColsRight(int count);
+  void DeleteRows(int index, int count, bool decreaseHeight);
+  void DeleteCols(int index, int count, bool decreaseWidth);
+  void DeleteSelectedRows();
+  void DeleteSelectedCols();
+  // Rows (columns) every slot of which a merged cell covers.
+  void DeleteEmptyRows();
+  void DeleteEmptyCols();
+
+  // ---- Editing a cell in place.
+  // The cell editor and its cell's position; null with -1, -1 when no cell is edited.
+  TCustomDaruZadeEdit* GetEditedCell(int& row, int& col) const;
+  // The cell editor when it edits this cell.
+  TCustomDaruZadeEdit* InplaceEditorOf(const TRVTableCellData* cell) const;
+  // Opens the cell editor on a cell of a table inserted in an editor (the application may refuse unless
+  // Unquestioning); the cell's items move into it.
+  void CreateInplace(int itemNo, int row, int col, bool buildJumps, bool caretAtStart, bool caretAtEnd,
+                     bool setTime, bool unquestioning);
+  // KeepChosen False: the editor goes as when its document is cleared.
+  void CloseInplace(bool keepChosen);
+  // The cell editor is going away: its items go back into the cell.
+  void InplaceDeleted(bool clearing);
+  // The cell editor's undo and redo groups become one cell-modify group of the document's lists each.
+  void MergeInplaceUndo(bool destroyLists);
+  void InplaceChanged(bool clearRedo);
+  // Parking the cell editor around operations that reformat the table.
+  void SaveInplace();
+  void RestoreInplace();
+  void UpdateStoredInplaceSelection();
+  // In the document's client coordinates; a height above 10000 is cut and the editor scrolls itself.
+  void SetInplaceBounds(int left, int top, int width, int height);
+  void ApplyPaddingsToInplace();
+  void ApplyVAlignToInplace();
+  bool OwnsInplaceEditor(const QObject* editor) const override;
+  void EditCell(int row, int col) { EditCellEx(row, col, false); }
+  void EditCellEx(int row, int col, bool unquestioning);
+  bool EnterItem(int from, int coord) override;
+  // A cell selection anchored at the cell; from the keyboard it exists at once, by mouse once it grows.
+  bool StartSelecting(int row, int col, bool fromKeyboard);
+  void FinalizeUndoGroup() override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
+  // Arrows with Shift move the moving corner of a keyboard cell selection.
+  void KeyDown(int key, bool shift) override;
+  // With CanAddRow, moving on from the last cell of a table in an editor appends a row like the last.
+  bool GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet, bool canAddRow);
+  bool CanUseHeadingRowCount() const;
+
+  // ---- Styles over the selected cells (or all), one editor step each cell, through a hidden editor.
+  void ApplyStyleConversionToSubRVDatas(int userData, bool selectedOnly, int convType) override;
+  void ApplyToCells(int convType, int userData, bool selectedOnly);
+  // A hidden editor under the document's editor, set up as it is; null when the table is in no editor.
+  std::unique_ptr<TCustomDaruZadeEdit> CreateTemporalEditor();
+
   // Streams.
   void StartExport() override { ++BusyCount; }
   void EndExport() override { --BusyCount; }

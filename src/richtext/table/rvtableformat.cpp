@@ -4,6 +4,7 @@
 
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablemetrics.h"
 
 namespace tavrino::rv {
 
@@ -13,12 +14,7 @@ int RoundHalfEven(int a, int b) { return b == 0 ? 0 : int(std::nearbyint(double(
 
 int MulDivSafe(int a, int b, int c) { return c == 0 ? 0 : RV_MulDiv(a, b, c); }
 
-// The table's lengths in device pixels for one formatting run, and the work lists the spreading steps share.
-struct TTableMetrics {
-  int p, vp, s, vs, bw, bwy, BW, BWy, BHS, BVS, cols, rows;
-  int E() const { return 2 * BW + 2 * BHS + s * (cols - 1) + 2 * bw * cols; }
-  int Gap() const { return s + 2 * bw; }
-};
+}  // namespace
 
 TTableMetrics Measure(const TRVTableItemInfo& t) {
   TTableMetrics m;
@@ -36,6 +32,8 @@ TTableMetrics Measure(const TRVTableItemInfo& t) {
   m.rows = t.RowCount();
   return m;
 }
+
+namespace {
 
 // The spreading of merged cells' widths over the columns they cover.
 class TWidthSpreader {

@@ -7,6 +7,7 @@
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/edit/rvedit.h"
 #include "richtext/edit/rvundo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -83,7 +84,22 @@ TRVTableItemInfo* TRVTableCellData::GetTable() const {
   return row && row->FRows ? row->FRows->FTable : nullptr;
 }
 
-TCustomRVData* TRVTableCellData::Edit() { return GetRVData(); }
+TCustomRVData* TRVTableCellData::Edit() {
+  int row = -1, col = -1;
+  if (TRVTableItemInfo* table = GetTable(); table && table->GetCellPosition(this, row, col)) table->EditCell(row, col);
+  return GetRVData();
+}
+
+TCustomRVData* TRVTableCellData::GetRVData() {
+  TRVTableItemInfo* table = GetTable();
+  TCustomDaruZadeEdit* editor = table ? table->InplaceEditorOf(this) : nullptr;
+  return editor ? static_cast<TCustomRVData*>(editor->RVData.get()) : this;
+}
+
+QWidget* TRVTableCellData::GetEditor() {
+  TRVTableItemInfo* table = GetTable();
+  return table ? table->InplaceEditorOf(this) : nullptr;
+}
 
 int TRVTableCellData::HPadding() const {
   TRVTableItemInfo* table = GetTable();
@@ -191,7 +207,10 @@ bool TRVTableCellData::CanUseContentHeight() {
 
 int TRVTableCellData::GetCellHeight() {
   int h = 0;
-  if (CanUseContentHeight()) h = DocumentHeight;
+  if (CanUseContentHeight()) {
+    auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    h = content && content != this ? content->DocumentHeight - 2 * VPadding() : DocumentHeight;
+  }
   if (FBestHeight > 0) {
     TRVTableItemInfo* table = GetTable();
     const int best = table ? table->ToPixY(FBestHeight) : FBestHeight;
@@ -211,21 +230,23 @@ int TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canvas
     return style->GetAsDevicePixelsX(para->LeftIndent, sad) + style->GetAsDevicePixelsX(para->RightIndent, sad) +
            style->GetAsDevicePixelsX(para->FirstIndent, sad);
   }
-  int w = CalculateMinDocWidthPlus(0, sad, canvas);
+  auto* content = dynamic_cast<TCustomRVFormattedData*>(d);
+  int w = content ? content->CalculateMinDocWidthPlus(0, sad, canvas) : 0;
   // A cell is not wrapped inside its words: the widest word of each text item counts too.
   TCanvas* measure = canvas ? canvas : GetFormatCanvas();
   int firstParaItemNo = -1;
-  for (int i = 0; i < ItemCount() && measure; ++i)
-    if (GetItem(i)->StyleNo >= 0 && !IsInvisibleItem(i))
-      w = std::max(w, CalculateEmptyParaSectionWidth(i, firstParaItemNo, sad, measure, false) +
-                          WidestUnbreakablePiece(i, measure));
+  for (int i = 0; content && i < content->ItemCount() && measure; ++i)
+    if (content->GetItem(i)->StyleNo >= 0 && !content->IsInvisibleItem(i))
+      w = std::max(w, content->CalculateEmptyParaSectionWidth(i, firstParaItemNo, sad, measure, false) +
+                          content->WidestUnbreakablePiece(i, measure));
   return w == 0 ? 10 : w;
 }
 
 bool TRVTableCellData::HasData(bool checkStyles) {
-  if (ItemCount() > 1) return true;
-  if (ItemCount() == 0) return false;
-  TCustomRVItemInfo* item = GetItem(0);
+  TCustomRVData* content = GetRVData();
+  if (content->ItemCount() > 1) return true;
+  if (content->ItemCount() == 0) return false;
+  TCustomRVItemInfo* item = content->GetItem(0);
   if (item->Checkpoint) return true;
   if (checkStyles) return !(item->StyleNo == 0 && item->ParaNo == 0 && item->ItemText.isEmpty());
   if (item->StyleNo < 0) return true;

@@ -19,6 +19,9 @@ class TRVUndoDeleteRows;
 class TRVUndoMerge;
 class TCustomRVUndoWithCells;
 
+// EDaruZadeError "Invalid row or column index".
+[[noreturn]] void RaiseBadTableIndex();
+
 // A wanted width: above 0 a length in style units, below 0 a percentage, 0 automatic.
 using TRVHTMLLength = int32_t;
 
@@ -126,8 +129,9 @@ class TRVTableCellData : public TRVItemFormattedData, public TRVSubObject {
   TRVTableItemInfo* GetTable() const;
   // The document holding the table.
   TCustomRVData* MainData() const;
-  // The document holding the cell's content now: the cell itself until in-place editing exists.
-  TCustomRVData* GetRVData() override { return this; }
+  // The document holding the cell's content now: the cell editor's while the cell is edited.
+  TCustomRVData* GetRVData() override;
+  QWidget* GetEditor() override;
   TCustomRVData* Edit() override;
   bool IsTransparent() const { return FColor == clNone; }
   TColor GetColor() override;

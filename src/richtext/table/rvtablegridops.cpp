@@ -7,9 +7,9 @@
 
 namespace tavrino::rv {
 
-namespace {
+void RaiseBadTableIndex() { throw EDaruZadeError(QStringLiteral("Invalid row or column index")); }
 
-[[noreturn]] void RaiseBadIndex() { throw EDaruZadeError(QStringLiteral("Invalid row or column index")); }
+namespace {
 
 // The item number a recording operation records under; -1 when nothing is recorded.
 int RecordNo(const TRVTableRows& rows, int itemNo, bool lookUp) {
@@ -494,7 +494,7 @@ int TRVTableRows::SplitRangeHorizontally(int topRow, int leftCol, int rowSpan, i
 
 void TRVTableRows::InsertCols(int index, int count, bool decreaseWidth, int copyIndex) {
   const int colCount = GetColCount();
-  if (index < 0 || index > colCount || copyIndex < -1 || copyIndex >= colCount || count < 0) RaiseBadIndex();
+  if (index < 0 || index > colCount || copyIndex < -1 || copyIndex >= colCount || count < 0) RaiseBadTableIndex();
   const int itemNo = FTable ? FTable->GetItemNoForUndo() : -1;
   TTerminators terminators(*this, itemNo);
   std::vector<bool> flagged(size_t(Count()), false);
@@ -546,7 +546,7 @@ void TRVTableRows::InsertCols(int index, int count, bool decreaseWidth, int copy
 }
 
 void TRVTableRows::InsertRows(int index, int count, bool decreaseHeight, int copyIndex) {
-  if (index < 0 || index > Count() || copyIndex < -1 || copyIndex >= Count() || count < 0) RaiseBadIndex();
+  if (index < 0 || index > Count() || copyIndex < -1 || copyIndex >= Count() || count < 0) RaiseBadTableIndex();
   const int itemNo = FTable ? FTable->GetItemNoForUndo() : -1;
   TTerminators terminators(*this, itemNo);
   const int colCount = GetColCount();
@@ -604,7 +604,7 @@ void TRVTableRows::InsertRows(int index, int count, bool decreaseHeight, int cop
 
 void TRVTableRows::DeleteRows(int index, int count, bool decreaseHeight) {
   const int rowCount = Count();
-  if (index < 0 || index >= rowCount || count <= 0 || (index == 0 && count > rowCount)) RaiseBadIndex();
+  if (index < 0 || index >= rowCount || count <= 0 || (index == 0 && count > rowCount)) RaiseBadTableIndex();
   count = std::min(count, rowCount - index);
   const int itemNo = FTable ? FTable->GetItemNoForUndo() : -1;
   TTerminators terminators(*this, itemNo);
@@ -644,7 +644,7 @@ void TRVTableRows::DeleteRows(int index, int count, bool decreaseHeight) {
 
 void TRVTableRows::DeleteCols(int index, int count, bool decreaseWidth) {
   const int colCount = GetColCount();
-  if (index < 0 || index >= colCount || count < 1 || (index == 0 && count > colCount)) RaiseBadIndex();
+  if (index < 0 || index >= colCount || count < 1 || (index == 0 && count > colCount)) RaiseBadTableIndex();
   count = std::min(count, colCount - index);
   const int itemNo = FTable ? FTable->GetItemNoForUndo() : -1;
   TTerminators terminators(*this, itemNo);

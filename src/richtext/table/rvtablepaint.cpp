@@ -371,6 +371,13 @@ void TRVTableItemInfo::DrawBackgroundUnderCell(TCanvas& canvas, TRVTableCellData
 }
 
 void TRVTableItemInfo::AdjustInserted(int x, int y, bool, TCustomRVData*) {
+  int er = -1, ec = -1;
+  if (GetEditedCell(er, ec)) {
+    // The cell editor follows its cell wherever the document puts the table.
+    TRVTableCellData* cell = GetCell(er, ec);
+    const int extra = cell->GetExtraVOffs();
+    SetInplaceBounds(x + cell->Left(), y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
+  }
   MyClientLeft = x;
   MyClientTop = y;
   for (int r = 0; r < RowCount(); ++r)

@@ -15,8 +15,6 @@ void ResetAniBackgroundOf(TCustomRVData* data) {
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(data)) main->ResetAniBackground();
 }
 
-[[noreturn]] void RaiseBadIndex() { throw EDaruZadeError(QStringLiteral("Invalid row or column index")); }
-
 template <class T>
 TRVUndoInfoClass ClassOf() {
   return []() -> std::unique_ptr<TRVUndoModifyItemProps> { return std::make_unique<T>(); };
@@ -350,14 +348,14 @@ void TRVTableItemInfo::SetBackgroundImage(const TGraphic* value) {
 // ---- cells
 
 TRVTableCellData* TRVTableItemInfo::CellToChange(int row, int col) const {
-  if (row < 0 || col < 0 || row >= RowCount() || col >= FRows->GetItem(row)->Count()) RaiseBadIndex();
+  if (row < 0 || col < 0 || row >= RowCount() || col >= FRows->GetItem(row)->Count()) RaiseBadTableIndex();
   TRVTableCellData* cell = GetCell(row, col);
-  if (!cell) RaiseBadIndex();
+  if (!cell) RaiseBadTableIndex();
   return cell;
 }
 
 TRVTableRow* TRVTableItemInfo::RowToChange(int row) const {
-  if (row < 0 || row >= RowCount()) RaiseBadIndex();
+  if (row < 0 || row >= RowCount()) RaiseBadTableIndex();
   return FRows->GetItem(row);
 }
 

@@ -34,7 +34,8 @@ QByteArray CellData(TRVTableCellData& cell) {
   QByteArray rvf;
   QBuffer buffer(&rvf);
   buffer.open(QIODevice::WriteOnly);
-  SaveRVFToStream(cell, buffer, false, clNone, nullptr, nullptr, false);
+  // An edited cell's content is in its editor.
+  SaveRVFToStream(*cell.GetRVData(), buffer, false, clNone, nullptr, nullptr, false);
   QByteArray out;
   AppendInt32(out, int32_t(rvf.size()));
   out.append(rvf);

@@ -215,4 +215,29 @@ class TRVUndoUnmerge : public TRVTableUndoRecord<TRVUndoUnmerge> {
   void Undo(TDaruZadeRVData* rvData) override;
 };
 
+// What a cell editor recorded, carried into the document's history when the editor closed: performing it
+// opens the editor on the cell again and lets it take the step back (or forward) itself.
+class TRVUndoCellModify : public TRVCompositeUndo {
+ public:
+  int Row = 0, Col = 0, CaretItemNo = 0, CaretOffs = 0;
+  bool RequiresFormattedDocBefore() override { return true; }
+  void Undo(TDaruZadeRVData* rvData) override;
+};
+
+// Styles applied to many cells at once: the groups each cell's editor step recorded, in cell order; cell i
+// (RowList[i], ColList[i]) owns the next CountList[i] groups of UndoList.
+class TRVUndoMultiCellsModify : public TRVCompositeUndo {
+ public:
+  std::vector<int> RowList, ColList, CountList;
+  int OldW = 0;
+  bool RequiresFormat() override { return true; }
+  bool RequiresFullReformat1(TCustomRVFormattedData* rvData) override;
+  bool RequiresFullReformat2(TCustomRVFormattedData* rvData) override;
+  void Undo(TDaruZadeRVData* rvData) override;
+};
+
+// A new multi-cell record with an empty nested list in the document's current undo list; null when nothing
+// is recorded.
+TRVUndoMultiCellsModify* AddMultiCellsModify(TCustomRVData* rvData, int itemNo, bool isRedo);
+
 }  // namespace tavrino::rv

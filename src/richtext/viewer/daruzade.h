@@ -488,6 +488,12 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void paintEvent(QPaintEvent* event) override;
 
  protected:
+  // A left press the control did not see, taken as the first press of a double click (a cell editor opened
+  // by that press).
+  void RememberPress(ulong time, const QPoint& pos) {
+    FLastDownTime = time;
+    FLastDownPos = pos;
+  }
   void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
 
  private:

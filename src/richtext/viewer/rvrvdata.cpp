@@ -34,6 +34,49 @@ bool TDaruZadeRVData::IsRoot() { return (GetFlags() & rvflRoot) != 0; }
 void TDaruZadeRVData::Clear() {
   if (FDaruZade && FDaruZade->AnimationMode == rvaniOnFormat) FDaruZade->StopAnimation();
   TCustomRVFormattedData::Clear();
+  // The chosen cell went with its item.
+  FChosenRVData = nullptr;
+  FChosenItem = nullptr;
+}
+
+TCustomRVData* TDaruZadeRVData::GetChosenRVData() { return FChosenRVData ? FChosenRVData->GetRVData() : nullptr; }
+
+void TDaruZadeRVData::AssignChosenRVData(TCustomRVFormattedData* rvData, TCustomRVItemInfo* item) {
+  if (rvData != FChosenRVData) {
+    DestroyInplaceEditor();
+    if (FChosenRVData) UnassignChosenRVData(FChosenRVData);
+    FChosenRVData = rvData;
+    FChosenItem = item;
+  }
+  TRVControlData::AssignChosenRVData(rvData, item);
+}
+
+void TDaruZadeRVData::SilentReplaceChosenRVData(TCustomRVFormattedData* rvData) {
+  FChosenRVData = rvData;
+  if (!rvData) FChosenItem = nullptr;
+}
+
+void TDaruZadeRVData::UnassignChosenRVData(TCustomRVFormattedData* rvData) {
+  if (State & rvstUnAssigningChosen) return;
+  State |= rvstUnAssigningChosen;
+  struct TRestore {
+    TDaruZadeRVData* data;
+    ~TRestore() { data->State &= ~TRVStates(rvstUnAssigningChosen); }
+  } restore{this};
+  TRVControlData::UnassignChosenRVData(rvData);
+  if (!FChosenRVData || !rvData || (rvData != FChosenRVData && rvData != FChosenRVData->GetRVData())) return;
+  if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(FChosenRVData->GetRVData())) chosen->Deselect(nullptr, false);
+  FChosenRVData = nullptr;
+  TCustomRVItemInfo* item = FChosenItem;
+  FChosenItem = nullptr;
+  if (item) item->CleanUpChosen();
+}
+
+QWidget* TDaruZadeRVData::GetInplaceEditor() { return FChosenRVData ? FChosenRVData->GetEditor() : nullptr; }
+
+void TDaruZadeRVData::DestroyInplaceEditor() {
+  // The editor's item hears of it from the editor and lets the cell go.
+  delete GetInplaceEditor();
 }
 
 TRVOptions TDaruZadeRVData::GetOptions() { return FDaruZade->Options; }

@@ -182,6 +182,16 @@ class TDaruZadeRVData : public TRVControlData {
   TRVFontInfoCache* GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas, TCustomRVFormattedData* rvData) override;
   void DestroyFontInfoCache(TRVFontInfoCache*& cache) override;
 
+  // The sub-document (a table cell) the control's selection and editing go to, and the item holding it;
+  // its editor is the control's in-place editor.
+  TCustomRVData* GetChosenRVData() override;
+  TCustomRVItemInfo* GetChosenItem() override { return FChosenItem; }
+  void AssignChosenRVData(TCustomRVFormattedData* rvData, TCustomRVItemInfo* item) override;
+  void SilentReplaceChosenRVData(TCustomRVFormattedData* rvData) override;
+  void UnassignChosenRVData(TCustomRVFormattedData* rvData) override;
+  QWidget* GetInplaceEditor() override;
+  void DestroyInplaceEditor() override;
+
   void SetControlHint(const QString& hint) override;
   // The control's Cursor.
   void SetCursor(int cursor) override;
@@ -191,6 +201,8 @@ class TDaruZadeRVData : public TRVControlData {
 
  private:
   TCustomDaruZade* FDaruZade;
+  TCustomRVFormattedData* FChosenRVData = nullptr;
+  TCustomRVItemInfo* FChosenItem = nullptr;
   std::unique_ptr<TRVAnimatorList> FAnimatorList;
   void FrameChanged(TRVAnimator& animator);
   std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;

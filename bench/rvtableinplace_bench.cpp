@@ -1,0 +1,101 @@
+// Editing cells in place in a 1,000-row table: a keystroke in a cell (the table laid out again only as far as
+// the cell's size asks), a keystroke that makes the cell a line taller (Enter, then Backspace), and Tab from
+// cell to cell across 100 cells (each step closes one cell editor and opens the next).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <memory>
+
+#include "qtbenchmain.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtinplace.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+struct TInplaceBench {
+  TRVStyle Style;
+  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
+  TDaruZadeEdit Editor;
+  TRVTableItemInfo* Table = nullptr;
+
+  TInplaceBench(int rows, int cols) {
+    RVTableInitialize();
+    Editor.SetStyle(&Style);
+    Editor.SetCanvas(Canvas.get());
+    Editor.setAttribute(Qt::WA_DontShowOnScreen);
+    Editor.resize(800, 600);
+    Editor.show();
+    Editor.RVData->Clear();
+    Editor.RVData->AddNL(QStringLiteral("x"), 0, 0);
+    Editor.Format();
+    Editor.EditData().SetSelectionBounds(0, 2, 0, 2);
+    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, Editor.RVData.get());
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        TRVTableCellData* cell = table->Cells(r, c);
+        cell->Clear();
+        cell->AddNL(QStringLiteral("LED %1").arg(r * cols + c), 0, 0);
+      }
+    Table = table.get();
+    Editor.InsertItem(QString(), std::move(table));
+    Editor.Format();
+  }
+  ~TInplaceBench() { Editor.RVData->Clear(); }
+
+  TRVTableInplaceEdit* Cell() {
+    int r = -1, c = -1;
+    return static_cast<TRVTableInplaceEdit*>(Table->GetEditedCell(r, c));
+  }
+};
+
+void BM_KeystrokeInACellOf1000Rows(benchmark::State& state) {
+  TInplaceBench b(1000, 3);
+  b.Table->EditCell(500, 1);
+  TRVTableInplaceEdit* cell = b.Cell();
+  int typed = 0;
+  for (auto _ : state) {
+    cell->TypeText(QStringLiteral("a"));
+    if (++typed == 40) {
+      // The line is kept short: the measured keystroke never wraps it.
+      state.PauseTiming();
+      cell->EditData().SelectAll();
+      cell->TypeText(QStringLiteral("b"));
+      typed = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+
+void BM_KeystrokeGrowingTheCellALine(benchmark::State& state) {
+  TInplaceBench b(1000, 3);
+  b.Table->EditCell(500, 1);
+  TRVTableInplaceEdit* cell = b.Cell();
+  cell->KeyDown(Qt::Key_End, {});
+  for (auto _ : state) {
+    cell->KeyDown(Qt::Key_Return, {});
+    cell->KeyDown(Qt::Key_Backspace, {});
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_TabAcross100Cells(benchmark::State& state) {
+  TInplaceBench b(1000, 10);
+  for (auto _ : state) {
+    b.Table->EditCell(0, 0);
+    for (int i = 0; i < 100; ++i) b.Cell()->MoveTo(rvcdNext);
+    state.PauseTiming();
+    b.Table->CloseInplace(true);
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_KeystrokeInACellOf1000Rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeGrowingTheCellALine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TabAcross100Cells)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksUnder<QApplication>(argc, argv); }

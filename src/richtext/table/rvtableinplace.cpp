@@ -1,0 +1,449 @@
+#include <qscopeguard.h>
+
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtableundo.h"
+#include "richtext/table/rvtinplace.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+TRVTableInplaceEdit* InplaceOf(const TRVTableItemInfo& table) {
+  return static_cast<TRVTableInplaceEdit*>(table.FInplaceEditor);
+}
+
+int MinWidthPlus(TRVTableInplaceEdit& editor) {
+  TRVEditRVData& data = editor.EditData();
+  return data.ItemCount() > 0 ? data.CalculateMinDocWidthPlus(0, nullptr, data.GetCanvas()) : 0;
+}
+
+// Sets a state flag of a document for the scope; a flag set before stays.
+class TStateScope {
+ public:
+  TStateScope(TCustomRVData* data, TRVStates flag) : FData(data), FFlag(flag), FHad(data && (data->State & flag)) {
+    if (FData) FData->State |= flag;
+  }
+  ~TStateScope() {
+    if (FData && !FHad) FData->State &= ~FFlag;
+  }
+
+ private:
+  TCustomRVData* FData;
+  TRVStates FFlag;
+  bool FHad;
+};
+
+}  // namespace
+
+TCustomDaruZadeEdit* TRVTableItemInfo::GetEditedCell(int& row, int& col) const {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  row = editor ? editor->FRow : -1;
+  col = editor ? editor->FCol : -1;
+  return editor;
+}
+
+TCustomDaruZadeEdit* TRVTableItemInfo::InplaceEditorOf(const TRVTableCellData* cell) const {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  return editor && editor->FCell == cell ? editor : nullptr;
+}
+
+bool TRVTableItemInfo::OwnsInplaceEditor(const QObject* editor) const { return editor && editor == FInplaceEditor; }
+
+void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJumps, bool caretAtStart,
+                                     bool caretAtEnd, bool setTime, bool unquestioning) {
+  auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
+  if (!(FState & rvtsInserted) || !data) return;
+  TRVTableCellData* cell = row >= 0 && col >= 0 && row < RowCount() && col < ColCount() ? GetCell(row, col) : nullptr;
+  if (!cell) return;
+  if (!unquestioning && OnCellEditing) {
+    bool allow = true;
+    OnCellEditing(this, row, col, false, allow);
+    if (!allow) return;
+  }
+  TStateScope creating(data->GetAbsoluteRootData(), rvstCreatingInplace);
+  if (itemNo < 0) itemNo = GetMyItemNo();
+  CloseInplace(true);
+  DeselectPartial();
+  data->FPartialSelectedItem = nullptr;
+  data->DoSetSelectionBounds(itemNo, 1, itemNo, 1);
+  data->DoOnSelection(false);
+  TCustomDaruZadeEdit* main = data->Editor();
+  if (!main) return;
+  buildJumps = buildJumps || main->GetReadOnly();
+  FMinWidthPlus = data->CalculateMinItemWidthPlusEx(itemNo);
+
+  auto* editor = new TRVTableInplaceEdit(main->viewport());
+  FInplaceEditor = editor;
+  editor->OnChangeEx = [this](TRVTableInplaceEdit*, bool clearRedo) { InplaceChanged(clearRedo); };
+  editor->OnCaretGetOut = [editor](TCustomDaruZadeEdit*, TRVGetOutDirection direction) {
+    static constexpr int arrows[] = {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down};
+    if (editor->KeyShift() & Qt::ShiftModifier) {
+      if (direction <= rvdDown) editor->PostLeaveForCellSelection(arrows[direction]);
+    } else {
+      editor->PostMoveTo(TRVCellDirection(direction));
+    }
+  };
+  editor->EditData().State |= rvstSkipFormatting;
+  editor->SetBiDiMode(main->BiDiMode());
+  editor->EditData().State &= ~TRVStates(rvstSkipFormatting);
+  editor->UseStyleTemplates = main->UseStyleTemplates;
+  editor->Cursor = main->Cursor;
+  editor->AssignEvents(*main);
+  editor->EditorOptions = main->EditorOptions | rvoWantTabs;
+  editor->CustomCaretInterval = main->CustomCaretInterval;
+  editor->SetUndoLimit(main->UndoLimit() != 0 ? -1 : 0);
+  editor->Color = GetCellColor(cell);
+  editor->FTransparent = CellHasNoColor(cell);
+  editor->SetParentRVData(data);
+  editor->EditData().DrainFrom(cell);
+  editor->SetCell(row, col, this, ToPixX(FCellHPadding), ToPixY(FCellVPadding));
+  editor->Options &= ~TRVOptions(rvoClientTextWidth);
+
+  data->GetItemClientCoords(itemNo, MyLeft, MyTop);
+  const int extra = cell->GetExtraVOffs();
+  SetInplaceBounds(MyLeft + cell->Left(), MyTop + cell->Top() + extra, cell->Width(), cell->Height() - extra);
+  editor->Format();
+  if (editor->viewport()->height() < editor->EditData().DocumentHeight && cell->GetRotation() == rvrotNone)
+    editor->NormalScrolling = true;
+  editor->FClickTime = setTime ? LastMousePressTime() : 0;
+  if (buildJumps) editor->EditData().BuildJumpsInfo(true);
+  editor->show();
+  data->AssignChosenRVData(cell, this);
+  ChosenCellRow = row;
+  ChosenCellCol = col;
+  FInplaceMinWidthPlus = MinWidthPlus(*editor);
+  TRVEditRVData& ed = editor->EditData();
+  if (ed.ItemCount() > 0 && (caretAtEnd || caretAtStart)) {
+    const int last = ed.ItemCount() - 1;
+    if (caretAtEnd)
+      ed.SetSelectionBounds(last, ed.GetOffsAfterItem(last), last, ed.GetOffsAfterItem(last));
+    else
+      ed.SetSelectionBounds(0, ed.GetOffsBeforeItem(0), 0, ed.GetOffsBeforeItem(0));
+    editor->CurTextStyleChange();
+    editor->CurParaStyleChange();
+  }
+  if (main->hasFocus()) {
+    TStateScope noKill(data->GetAbsoluteRootData(), rvstNoKillFocusEvents);
+    editor->setFocus();
+  }
+  editor->RestartCaretBlink();
+}
+
+void TRVTableItemInfo::CloseInplace(bool keepChosen) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor || editor->FBeingDestroyed) return;
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  if (keepChosen) {
+    if (data) data->UnassignChosenRVData(editor->FCell);
+  } else {
+    editor->SetClearingState();
+  }
+  // Unassigning the cell may have closed the editor already.
+  editor = InplaceOf(*this);
+  if (!editor || editor->FBeingDestroyed) return;
+  auto* edit = dynamic_cast<TRVEditRVData*>(data);
+  const int upDownX = edit ? edit->FUpDownMovingX : 0;
+  delete editor;
+  if (edit) edit->FUpDownMovingX = upDownX;
+  FInplaceEditor = nullptr;
+}
+
+void TRVTableItemInfo::InplaceDeleted(bool clearing) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor) return;
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  TCustomRVData* root = data ? data->GetAbsoluteRootData() : nullptr;
+  const bool quiet = clearing || !data || (root && (root->State & rvstClearing));
+  MergeInplaceUndo(true);
+  TRVTableCellData* cell = editor->FCell;
+  const int row = editor->FRow, col = editor->FCol;
+  int startNo = -1, endNo = -1, startOffs = 0, endOffs = 0;
+  TRVEditRVData& ed = editor->EditData();
+  if (!ed.NotFormatted()) ed.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+  FInplaceEditor = nullptr;
+  if (cell) {
+    if (quiet) {
+      TStateScope clearingCell(cell, rvstClearing);
+      cell->DrainFrom(&ed);
+    } else {
+      cell->DrainFrom(&ed);
+    }
+  }
+  if (!quiet) {
+    Changed();
+    Fmt->FWidth = 0;
+    const int itemNo = GetMyItemNo();
+    if (auto* edit = dynamic_cast<TRVEditRVData*>(data); edit && itemNo >= 0) {
+      int s = -1, e = -1, so = 0, eo = 0;
+      edit->StoreSelBounds(s, e, so, eo, false);
+      const int modifyData = edit->CalculateMinItemWidthPlusEx(itemNo);
+      TStateScope part(root, rvstFormattingPart);
+      edit->EndItemModifyEx(itemNo, modifyData, s, so, e, eo);
+    }
+    if (cell && startNo >= 0 && startNo < cell->ItemCount() && endNo < cell->ItemCount() && cell->DrawItems && cell->DrawItems->Count() > 0)
+      cell->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+    data->Invalidate();
+    if (auto* edit = dynamic_cast<TRVEditRVData*>(data))
+      if (TCustomDaruZadeEdit* rootEditor = edit->RootEditor()) rootEditor->AfterCaretMove();
+  }
+  if (OnCellEndEdit) OnCellEndEdit(this, row, col, quiet);
+}
+
+void TRVTableItemInfo::MergeInplaceUndo(bool) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
+  if (!editor || !data) return;
+  TRVEditRVData& ed = editor->EditData();
+  const int itemNo = GetItemNoForUndo();
+  for (const bool redo : {false, true}) {
+    std::unique_ptr<TRVUndoList>& own = redo ? ed.RedoList : ed.UndoList;
+    TRVUndoList& target = redo ? *data->RedoList : *data->UndoList;
+    if (own->Empty()) {
+      target.PopIfEmpty();
+      continue;
+    }
+    const TRVUndoInfos* lastGroup = own->Last();
+    const int caretItemNo = lastGroup->CaretItemNo, caretOffs = lastGroup->CaretOffs;
+    auto fresh = std::make_unique<TRVUndoList>(own->FRVData);
+    fresh->Limit = own->Limit;
+    if (itemNo < 0 || !target.BeginItem(rvutModifyItem, QString(), caretItemNo, caretOffs)) {
+      own = std::move(fresh);
+      continue;
+    }
+    auto record = std::make_unique<TRVUndoCellModify>();
+    record->Action = rvuModifyItem;
+    record->ItemNo = itemNo;
+    record->IsRedo = redo;
+    record->Row = editor->FRow;
+    record->Col = editor->FCol;
+    record->CaretItemNo = ed.GetCurItemNo();
+    record->CaretOffs = ed.GetOffsetInCurItem();
+    record->UndoList = std::move(own);
+    own = std::move(fresh);
+    target.Add(std::move(record));
+    if (TRVUndoInfos* group = target.Last()) {
+      group->CaretItemNo = caretItemNo;
+      group->CaretOffs = caretOffs;
+    }
+  }
+}
+
+void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
+  if (editor && data && !(FState & rvtsInplaceIsReformatting) && editor->Resized()) {
+    Fmt->FWidth = 0;
+    FState |= rvtsInplaceIsReformatting;
+    const auto end = qScopeGuard([&] {
+      if (TRVTableInplaceEdit* e = InplaceOf(*this)) e->Resized();
+      FState &= ~TRVTableStates(rvtsInplaceIsReformatting);
+    });
+    const QRect before = editor->geometry();
+    const int itemNo = GetMyItemNo();
+    const int minWidth = MinWidthPlus(*editor);
+    bool full = false;
+    if (minWidth != FInplaceMinWidthPlus) {
+      FInplaceMinWidthPlus = minWidth;
+      const int itemMin = data->CalculateMinItemWidthPlusEx(itemNo);
+      full = itemMin != FMinWidthPlus &&
+             !(data->DocumentWidth >= itemMin && FMinWidthPlus < data->DocumentWidth);
+      FMinWidthPlus = itemMin;
+    }
+    int s = -1, e = -1, so = 0, eo = 0;
+    data->StoreSelBounds(s, e, so, eo, false);
+    data->ReformatEx(full, true, false, itemNo, false, s, so, e, eo);
+    if (editor->geometry() != before) data->Invalidate();
+  }
+  DocChangedEx(clearRedo);
+}
+
+void TRVTableItemInfo::SaveInplace() {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor) return;
+  TRVEditRVData& ed = editor->EditData();
+  FStoredInplace.Stored = true;
+  FStoredInplace.Row = editor->FRow;
+  FStoredInplace.Col = editor->FCol;
+  FStoredInplace.StartNo = FStoredInplace.EndNo = -1;
+  if (!ed.NotFormatted())
+    ed.GetSelectionBounds(FStoredInplace.StartNo, FStoredInplace.StartOffs, FStoredInplace.EndNo,
+                          FStoredInplace.EndOffs, false);
+  FStoredInplace.PartialSelected = ed.FPartialSelectedItem;
+  CloseInplace(true);
+}
+
+void TRVTableItemInfo::RestoreInplace() {
+  if (!FStoredInplace.Stored) return;
+  CreateInplace(-1, FStoredInplace.Row, FStoredInplace.Col, false, true, false, false, true);
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor) return;
+  TRVEditRVData& ed = editor->EditData();
+  const TRVTableInplaceParamStorage& s = FStoredInplace;
+  if (s.StartNo >= 0 && s.EndNo >= 0 && s.StartNo < ed.ItemCount() && s.EndNo < ed.ItemCount())
+    ed.SetSelectionBounds(s.StartNo, s.StartOffs, s.EndNo, s.EndOffs);
+  if (s.PartialSelected && ed.GetItemNo(s.PartialSelected) >= 0) ed.SetPartialSelectedItem(s.PartialSelected);
+  editor->viewport()->update();
+  FStoredInplace.Stored = false;
+}
+
+void TRVTableItemInfo::UpdateStoredInplaceSelection() {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor || !FStoredInplace.Stored || editor->FRow != FStoredInplace.Row || editor->FCol != FStoredInplace.Col)
+    return;
+  TRVEditRVData& ed = editor->EditData();
+  if (!ed.NotFormatted())
+    ed.GetSelectionBounds(FStoredInplace.StartNo, FStoredInplace.StartOffs, FStoredInplace.EndNo,
+                          FStoredInplace.EndOffs, false);
+}
+
+void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor) return;
+  TRVEditRVData& ed = editor->EditData();
+  if (ed.GetRotation() == rvrotNone) {
+    // A widget taller than this cannot be shown: the editor scrolls its content itself.
+    editor->NormalScrolling = height > 10000;
+    height = std::min(height, 10000);
+  }
+  editor->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  if (FState & rvtsFormatInplace) {
+    ed.DocumentWidth = -1;
+    editor->Format();
+  }
+  if (ed.DocumentHeight > height && ed.GetRotation() == rvrotNone) editor->NormalScrolling = true;
+  FState &= ~TRVTableStates(rvtsFormatInplace);
+}
+
+void TRVTableItemInfo::ApplyPaddingsToInplace() {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor) return;
+  editor->SetCellPaddings(ToPixX(FCellHPadding), ToPixY(FCellVPadding));
+  FState |= rvtsFormatInplace;
+}
+
+void TRVTableItemInfo::ApplyVAlignToInplace() {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor) return;
+  editor->UpdateVerticalAlignment();
+  FState |= rvtsFormatInplace;
+}
+
+void TRVTableItemInfo::EditCellEx(int row, int col, bool unquestioning) {
+  if (!(FState & rvtsInserted)) return;
+  TCustomRVData* main = FRows->FMainRVData;
+  if (!(FState & rvtsEditMode) && !IsInEditor()) {
+    if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(main))
+      if (TRVTableCellData* cell = GetCell(row, col)) formatted->AssignChosenRVData(cell, this);
+    return;
+  }
+  if (!unquestioning && !(FOptions & rvtoEditing)) return;
+  // A table inside a cell: that cell is edited first, in its own table.
+  if (auto* parentCell = dynamic_cast<TRVTableCellData*>(main)) {
+    TRVTableItemInfo* parent = parentCell->GetTable();
+    int pr = -1, pc = -1;
+    if (!parent || !parent->GetCellPosition(parentCell, pr, pc)) throw EDaruZadeError(QStringLiteral("Internal error"));
+    parent->EditCellEx(pr, pc, unquestioning);
+    main = FRows->FMainRVData;
+  }
+  if (!dynamic_cast<TRVTableCellData*>(main)) CreateInplace(-1, row, col, false, true, false, false, unquestioning);
+}
+
+bool TRVTableItemInfo::EnterItem(int from, int coord) {
+  if (FRows->Empty() || !(FOptions & rvtoEditing)) return false;
+  int row = 0, col = 0;
+  switch (from) {
+    case rvedLeft:
+      CreateInplace(-1, 0, 0, false, true, false, false, false);
+      return true;
+    case rvedRight: {
+      int mr = 0, mc = 0;
+      FRows->GetMainCell(RowCount() - 1, ColCount() - 1, mr, mc);
+      CreateInplace(-1, mr, mc, false, false, true, false, false);
+      return true;
+    }
+    default:
+      break;
+  }
+  const int c = GetColAt(coord);
+  if (c < 0) return false;
+  const bool top = from == rvedTop;
+  int mr = 0, mc = 0;
+  FRows->GetMainCell(top ? 0 : RowCount() - 1, c, mr, mc);
+  row = mr;
+  col = mc;
+  CreateInplace(-1, row, col, false, top, true, false, false);
+  int er = -1, ec = -1;
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));
+  if (editor && er == row && ec == col) {
+    TRVEditRVData& ed = editor->EditData();
+    const int x = coord - Fmt->ColStarts[size_t(c)];
+    const int y = top ? 0 : ed.DocumentHeight;
+    int drawNo = -1, drawOffs = 0;
+    ed.FindDrawItemForSel(x, y, drawNo, drawOffs, false);
+    if (drawNo >= 0) {
+      int itemNo = 0, offs = 0;
+      ed.DrawItem2Item(drawNo, drawOffs, itemNo, offs);
+      ed.SetSelectionBounds(itemNo, offs, itemNo, offs);
+    }
+  }
+  return true;
+}
+
+bool TRVTableItemInfo::StartSelecting(int row, int col, bool fromKeyboard) {
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  if (!data || !(data->GetOptions() & rvoAllowSelection) || (FOptions & rvtoNoCellSelect)) return false;
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  FStoredInplace.Stored = editor != nullptr;
+  if (editor) {
+    FStoredInplace.Row = editor->FRow;
+    FStoredInplace.Col = editor->FCol;
+    TRVEditRVData& ed = editor->EditData();
+    if (!ed.NotFormatted())
+      ed.GetSelectionBounds(FStoredInplace.StartNo, FStoredInplace.StartOffs, FStoredInplace.EndNo,
+                            FStoredInplace.EndOffs, false);
+    FStoredInplace.PartialSelected = ed.FPartialSelectedItem;
+  }
+  FSelStartRow = row;
+  FSelStartCol = col;
+  FSelRowOffs = FSelColOffs = 0;
+  if (fromKeyboard)
+    FState |= rvtsSelExists;
+  else
+    FState &= ~TRVTableStates(rvtsSelExists);
+  data->SetPartialSelectedItem(this);
+  if (!fromKeyboard) data->FCaptureMouseItem = this;
+  UpdateCellSelection();
+  FMakingSelection = !fromKeyboard;
+  return true;
+}
+
+void TRVTableItemInfo::FinalizeUndoGroup() { MergeInplaceUndo(false); }
+
+void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
+  CloseInplace(false);
+  TRVFullLineItemInfo::MovingToUndoList(itemNo, rvData);
+}
+
+void TRVTableItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
+  if (rvData) FRows->FMainRVData = rvData;
+  TRVFullLineItemInfo::MovingFromUndoList(itemNo, rvData);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The cell-modify record
+
+void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
+  TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+  int row = -1, col = -1;
+  if (!table.GetEditedCell(row, col) || row != Row || col != Col) table.EditCellEx(Row, Col, true);
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(table.GetEditedCell(row, col));
+  if (!editor || row != Row || col != Col) RaiseRVError(TRVError::Undo);
+  TRVEditRVData& ed = editor->EditData();
+  TRVUndoList& own = IsRedo ? *ed.RedoList : *ed.UndoList;
+  while (UndoList && !UndoList->Empty()) own.AddInfos(UndoList->Extract(0));
+  if (CaretItemNo >= 0 && CaretItemNo < ed.ItemCount()) ed.SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
+  editor->SetFReadOnly(true);
+  editor->PostUndo(IsRedo);
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,171 @@
+#include <qscopeguard.h>
+
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtableundo.h"
+#include "richtext/table/rvtinplace.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+// Runs op over the whole content of the cell inside the hidden editor, the content going back into the cell
+// afterwards (also on an error). The groups op recorded into the editor's list (undo, or redo when
+// fromRedo) move to target in order, or are dropped without one; returns their number.
+int RunOnCell(TCustomDaruZadeEdit& temp, TRVTableCellData& cell, const std::function<void()>& op, bool fromRedo,
+              TRVUndoList* target) {
+  TRVEditRVData& data = temp.EditData();
+  data.Clear();
+  data.DrainFrom(&cell);
+  const auto back = qScopeGuard([&] { cell.DrainFrom(&data); });
+  temp.Format();
+  data.SelectAll();
+  {
+    data.State |= rvstSkipFormatting;
+    const auto formatting = qScopeGuard([&] { data.State &= ~TRVStates(rvstSkipFormatting); });
+    op();
+  }
+  TRVUndoList& list = fromRedo ? *data.RedoList : *data.UndoList;
+  const int count = list.Count();
+  if (target)
+    while (!list.Empty()) target->AddInfos(list.Extract(0));
+  else
+    list.Clear();
+  return count;
+}
+
+}  // namespace
+
+TRVUndoMultiCellsModify* AddMultiCellsModify(TCustomRVData* rvData, int itemNo, bool isRedo) {
+  auto* data = dynamic_cast<TRVEditRVData*>(rvData);
+  TRVUndoList* list = data ? data->GetUndoList() : nullptr;
+  if (!list || itemNo < 0) return nullptr;
+  auto ui = std::make_unique<TRVUndoMultiCellsModify>();
+  ui->Action = rvuModifyItem;
+  ui->ItemNo = itemNo;
+  ui->IsRedo = isRedo;
+  ui->UndoList = std::make_unique<TRVUndoList>(list->FRVData);
+  return list->Add(std::move(ui));
+}
+
+bool TRVUndoMultiCellsModify::RequiresFullReformat1(TCustomRVFormattedData* rvData) {
+  if (ItemNo >= rvData->ItemCount()) return false;
+  OldW = rvData->CalculateMinItemWidthPlusEx(ItemNo);
+  return OldW >= rvData->DocumentWidth;
+}
+
+bool TRVUndoMultiCellsModify::RequiresFullReformat2(TCustomRVFormattedData* rvData) {
+  if (ItemNo >= rvData->ItemCount()) return false;
+  const int w = rvData->CalculateMinItemWidthPlusEx(ItemNo);
+  return w != OldW && w > rvData->DocumentWidth;
+}
+
+void TRVUndoMultiCellsModify::Undo(TDaruZadeRVData* rvData) {
+  TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+  TRVUndoMultiCellsModify* opposite = AddMultiCellsModify(rvData, ItemNo, !IsRedo);
+  std::unique_ptr<TCustomDaruZadeEdit> temp = table.CreateTemporalEditor();
+  if (!temp) RaiseRVError(TRVError::Undo);
+  while (UndoList && !UndoList->Empty() && !RowList.empty()) {
+    TRVTableCellData* cell = table.GetCell(RowList.front(), ColList.front());
+    if (!cell) RaiseRVError(TRVError::Undo);
+    const int count = std::min(CountList.front(), UndoList->Count());
+    const int redone = RunOnCell(
+        *temp, *cell,
+        [&] {
+          TRVUndoList& own = *temp->EditData().UndoList;
+          for (int i = 0; i < count; ++i) own.AddInfos(UndoList->Extract(0));
+          temp->Undo();
+        },
+        true, opposite ? opposite->UndoList.get() : nullptr);
+    if (opposite) {
+      opposite->RowList.push_back(RowList.front());
+      opposite->ColList.push_back(ColList.front());
+      opposite->CountList.push_back(redone);
+    }
+    RowList.erase(RowList.begin());
+    ColList.erase(ColList.begin());
+    CountList.erase(CountList.begin());
+  }
+  table.Changed();
+}
+
+std::unique_ptr<TCustomDaruZadeEdit> TRVTableItemInfo::CreateTemporalEditor() {
+  auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
+  TCustomDaruZadeEdit* main = data ? data->Editor() : nullptr;
+  if (!main) return nullptr;
+  auto temp = std::make_unique<TRVTableTemporalEditor>(main);
+  temp->Options = main->Options;
+  temp->EditorOptions = main->EditorOptions;
+  temp->SetStyle(main->Style());
+  temp->SetCanvas(main->Canvas());
+  temp->UseStyleTemplates = main->UseStyleTemplates;
+  temp->EditData().State |= rvstSkipFormatting;
+  temp->SetBiDiMode(main->BiDiMode());
+  temp->EditData().State &= ~TRVStates(rvstSkipFormatting);
+  temp->SetUndoLimit(main->UndoLimit() != 0 ? -1 : 0);
+  return temp;
+}
+
+void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(int userData, bool selectedOnly, int convType) {
+  ApplyToCells(convType, userData, selectedOnly);
+}
+
+void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnly) {
+  if (!(FOptions & rvtoEditing)) return;
+  // Style templates are applied to cells by another part of the editor.
+  if (convType != rvscParaStyle && convType != rvscTextStyle && convType != rvscParaStyleConversion &&
+      convType != rvscTextStyleConversion)
+    return;
+  int top = 0, left = 0, cs = 0, rs = 0;
+  const int itemNo = GetMyItemNo();
+  int modifyData = 0;
+  if (selectedOnly) {
+    if (!GetNormalizedSelectionBounds(false, top, left, cs, rs) || !CanChange()) return;
+    modifyData = BeginModify(itemNo);
+    BeginUndoGroupMode();
+  }
+  const auto end = qScopeGuard([&] {
+    if (!selectedOnly) return;
+    if (FState & rvtsModified) EndModify(itemNo, modifyData);
+    EndUndoGroupMode();
+    DocChanged();
+  });
+  std::unique_ptr<TCustomDaruZadeEdit> temp = CreateTemporalEditor();
+  if (!temp) return;
+  TRVUndoMultiCellsModify* record = AddMultiCellsModify(FRows->FMainRVData, GetItemNoForUndo(), false);
+  auto* mainData = static_cast<TRVEditRVData*>(FRows->FMainRVData);
+  if (TCustomDaruZadeEdit* main = mainData->Editor()) {
+    temp->FCurStyleConversion = main->FCurStyleConversion;
+    if (convType == rvscParaStyleConversion) temp->OnParaStyleConversion = main->OnParaStyleConversion;
+    if (convType == rvscTextStyleConversion) temp->OnStyleConversion = main->OnStyleConversion;
+  }
+  TRVEditRVData& tempData = temp->EditData();
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      TRVTableCellData* cell = GetCell(r, c);
+      if (!cell || (selectedOnly && !IsCellSelected(r, c))) continue;
+      bool allow = true;
+      if (OnCellEditing) OnCellEditing(this, r, c, true, allow);
+      if (!allow) continue;
+      const int groups = RunOnCell(
+          *temp, *cell,
+          [&] {
+            if (convType == rvscParaStyle || convType == rvscParaStyleConversion) {
+              tempData.BeginUndoSequence(rvutPara, true);
+              tempData.ApplyParaStyle(userData, TRVEStyleConversionType(convType), true, true);
+              tempData.EndUndoSequence();
+            } else {
+              tempData.ApplyStyleConversion_(userData, TRVEStyleConversionType(convType), true);
+            }
+          },
+          false, record ? record->UndoList.get() : nullptr);
+      if (record && groups > 0) {
+        record->RowList.push_back(r);
+        record->ColList.push_back(c);
+        record->CountList.push_back(groups);
+      }
+      Changed();
+    }
+  if (convType == rvscTextStyle || convType == rvscTextStyleConversion) LaterSetBackLiveSpelling();
+}
+
+}  // namespace tavrino::rv

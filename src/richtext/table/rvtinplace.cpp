@@ -1,0 +1,436 @@
+#include "richtext/table/rvtinplace.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleHints>
+#include <qscopeguard.h>
+
+#include "richtext/base/rvunits.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvmessages.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+// Records the time stamp of every mouse press the application delivers: the editor a press opens learns
+// when that press happened, as a window procedure would from its message time.
+class TPressClock : public QObject {
+ public:
+  ulong Last = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) Last = static_cast<QMouseEvent*>(event)->timestamp();
+    return false;
+  }
+};
+
+TPressClock& PressClock() {
+  static TPressClock* clock = [] {
+    auto* c = new TPressClock();
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      c->setParent(app);
+      app->installEventFilter(c);
+    }
+    return c;
+  }();
+  return *clock;
+}
+
+TCustomDaruZadeEdit* OuterEditor(TCustomRVFormattedData* rvData) {
+  auto* data = dynamic_cast<TRVEditRVData*>(rvData);
+  return data ? data->Editor() : nullptr;
+}
+
+// Runs a deferred request on the editor unless the editor is gone by then; a component error ends as a beep.
+template <class F>
+void Post(TRVTableInplaceEdit* editor, F f) {
+  QPointer<TRVTableInplaceEdit> guard(editor);
+  QMetaObject::invokeMethod(
+      editor,
+      [guard, f] {
+        if (!guard) return;
+        try {
+          f(guard.data());
+        } catch (const EDaruZadeError&) {
+          if (RVBeepHook) RVBeepHook();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+ulong LastMousePressTime() { return PressClock().Last; }
+
+// ---------------------------------------------------------------------------------------------------------------
+// The cell editor's document
+
+TRVTableCellData* TRVTableInplaceRVData::Cell() const { return Owner ? Owner->FCell : nullptr; }
+
+TCustomRVData* TRVTableInplaceRVData::GetSourceRVData() {
+  TRVTableCellData* cell = Cell();
+  return cell ? static_cast<TCustomRVData*>(cell) : this;
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetAbsoluteParentData() const {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetAbsoluteParentData() : nullptr;
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetAbsoluteRootData() {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetAbsoluteRootData() : this;
+}
+
+void TRVTableInplaceRVData::GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) {
+  if (TRVTableCellData* cell = Cell())
+    cell->GetParentInfo(parentItemNo, location);
+  else
+    TRVEditRVData::GetParentInfo(parentItemNo, location);
+}
+
+TRVDocRotation TRVTableInplaceRVData::GetRotation() {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetRotation() : rvrotNone;
+}
+
+QString TRVTableInplaceRVData::GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetItemHint(rvData, itemNo, upperRVDataHint)
+              : TRVEditRVData::GetItemHint(rvData, itemNo, upperRVDataHint);
+}
+
+void TRVTableInplaceRVData::SetDocumentAreaSize(int width, int height, bool updateH) {
+  TRVEditRVData::SetDocumentAreaSize(width, height, updateH);
+  resized = true;
+}
+
+void TRVTableInplaceRVData::ShowRectangle(int left, int top, int width, int height) {
+  auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
+  if (!Owner || Owner->NormalScrolling || !root || root == this)
+    return TRVEditRVData::ShowRectangle(left, top, width, height);
+  // The rectangle in the root control's document: through the chain of viewports the editor lies on.
+  const QPoint at = Owner->mapTo(root->DaruZade()->viewport(), QPoint(left - GetHOffs(), top - GetVOffs()));
+  root->ShowRectangle(at.x() + root->GetHOffs(), at.y() + root->GetVOffs(), width, height);
+}
+
+void TRVTableInplaceRVData::GetOriginEx(int& left, int& top) {
+  if (!Owner || !Owner->FCell || !Owner->FTable) return TRVEditRVData::GetOriginEx(left, top);
+  Owner->FCell->GetOriginEx(left, top);
+  left -= Owner->FTable->ToPixX(Owner->FTable->FCellHPadding);
+  top -= Owner->FTable->ToPixY(Owner->FTable->FCellVPadding);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The cell editor
+
+TRVTableInplaceEdit::TRVTableInplaceEdit(QWidget* parent) : TDaruZadeEdit(parent) {
+  PressClock();
+  RVData->Clear();
+  RVData = std::make_unique<TRVTableInplaceRVData>(this);
+  InplaceData().Owner = this;
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Flags = (Flags & ~TRVFlags(rvflRootEditor | rvflRoot)) | rvflProcessedWidthHeight;
+  hide();
+}
+
+TRVTableInplaceEdit::~TRVTableInplaceEdit() {
+  FBeingDestroyed = true;
+  QWidget* parent = parentWidget();
+  QWidget* outer = parent ? parent->parentWidget() : nullptr;
+  const bool refocus = !FClearing && outer && (hasFocus() || outer->hasFocus());
+  if (auto* nested = dynamic_cast<TRVTableInplaceEdit*>(InplaceEditEditor())) {
+    if (FClearing) nested->SetClearingState();
+    delete nested;
+  }
+  if (FRVData && FCell) FRVData->UnassignChosenRVData(FCell);
+  if (FTable) FTable->InplaceDeleted(FClearing);
+  InplaceData().Owner = nullptr;
+  if (refocus) outer->setFocus();
+}
+
+void TRVTableInplaceEdit::SetParentRVData(TCustomRVFormattedData* rvData) {
+  FRVData = rvData;
+  Options = rvData->GetOptions() & ~TRVOptions(rvoClientTextWidth);
+  RVFOptions = rvData->GetRVFOptions();
+  RTFOptions = rvData->GetRTFOptions();
+  SetStyle(rvData->GetRVStyle());
+  SetCanvas(rvData->GetCanvas());
+  SetVSmallStep(1);
+}
+
+void TRVTableInplaceEdit::SetCell(int row, int col, TRVTableItemInfo* table, int cellHPadding, int cellVPadding) {
+  FRow = row;
+  FCol = col;
+  FTable = table;
+  FCell = table->GetCell(row, col);
+  FTableItemNo = FRVData ? FRVData->GetItemNo(table) : -1;
+  SetCellPaddings(cellHPadding, cellVPadding);
+  UpdateVerticalAlignment();
+  TRVEditRVData& data = EditData();
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData());
+  data.UndoList->FRVData = root;
+  data.RedoList->FRVData = root;
+  if (FCell && (FCell->State & rvstNoSpecialCharacters)) data.State |= rvstNoSpecialCharacters;
+}
+
+void TRVTableInplaceEdit::SetCellPaddings(int cellHPadding, int cellVPadding) {
+  const TRVDocRotation rotation = FCell ? FCell->GetRotation() : rvrotNone;
+  if (rotation == rvrot90 || rotation == rvrot270) std::swap(cellHPadding, cellVPadding);
+  LeftMargin = RightMargin = cellHPadding;
+  TopMargin = BottomMargin = cellVPadding;
+}
+
+void TRVTableInplaceEdit::UpdateVerticalAlignment() {
+  InplaceData().VAlignment =
+      FCell && FCell->GetRotation() != rvrotNone ? FCell->GetVerticalAlign() : rvveraTop;
+}
+
+void TRVTableInplaceEdit::SetVPos(int p, bool redraw) {
+  if (NormalScrolling) TDaruZadeEdit::SetVPos(p, redraw);
+}
+
+bool TRVTableInplaceEdit::Resized() {
+  const bool r = InplaceData().resized;
+  InplaceData().resized = false;
+  return r;
+}
+
+void TRVTableInplaceEdit::SelectCompletely(bool select) {
+  TRVEditRVData& data = EditData();
+  if (((data.State & rvstCompletelySelected) != 0) == select) return;
+  if (select) {
+    data.State |= rvstCompletelySelected;
+    FColor = Color;
+    if (Style()) Color = Style()->SelColor;
+  } else {
+    data.State &= ~TRVStates(rvstCompletelySelected);
+    Color = FColor;
+  }
+  viewport()->update();
+  if (!data.NotFormatted()) data.ChangeCaret(false, false, true, true);
+}
+
+bool TRVTableInplaceEdit::GetReadOnly() const {
+  if (TDaruZadeEdit::GetReadOnly()) return true;
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  return outer && outer->GetReadOnly();
+}
+
+void TRVTableInplaceEdit::SetReadOnly(bool value) {
+  if (TCustomDaruZadeEdit* outer = OuterEditor(FRVData)) outer->SetReadOnly(value);
+}
+
+bool TRVTableInplaceEdit::BeforeChange(bool) {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  return outer && !TDaruZadeEdit::GetReadOnly() && outer->BeforeChange(true);
+}
+
+void TRVTableInplaceEdit::DoChange(bool clearRedo) {
+  TDaruZadeEdit::DoChange(clearRedo);
+  if (OnChangeEx) OnChangeEx(this, clearRedo);
+}
+
+void TRVTableInplaceEdit::Undo() {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  if (EditData().UndoList->CurrentUndoType() != rvutNone || !outer)
+    TDaruZadeEdit::Undo();
+  else
+    outer->Undo();
+}
+
+void TRVTableInplaceEdit::Redo() {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  if (EditData().RedoList->CurrentUndoType() != rvutNone || !outer)
+    TDaruZadeEdit::Redo();
+  else
+    outer->Redo();
+}
+
+bool TRVTableInplaceEdit::EMCanUndo() {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  return outer ? outer->EMCanUndo() : TDaruZadeEdit::EMCanUndo();
+}
+
+bool TRVTableInplaceEdit::EMCanRedo() {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  return outer ? outer->EMCanRedo() : TDaruZadeEdit::EMCanRedo();
+}
+
+bool TRVTableInplaceEdit::EMUndo() {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  return outer ? outer->EMUndo() : TDaruZadeEdit::EMUndo();
+}
+
+bool TRVTableInplaceEdit::EMRedo() {
+  TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
+  return outer ? outer->EMRedo() : TDaruZadeEdit::EMRedo();
+}
+
+// ---- deferred requests
+
+void TRVTableInplaceEdit::PostMoveTo(TRVCellDirection direction) {
+  Post(this, [direction](TRVTableInplaceEdit* ed) { ed->MoveTo(direction); });
+}
+
+void TRVTableInplaceEdit::PostUndo(bool redo) {
+  Post(this, [redo](TRVTableInplaceEdit* ed) {
+    ed->SetFReadOnly(false);
+    redo ? ed->Redo() : ed->Undo();
+  });
+}
+
+void TRVTableInplaceEdit::PostLeaveForCellSelection(int key) {
+  Post(this, [key](TRVTableInplaceEdit* ed) { ed->LeaveForCellSelection(key); });
+}
+
+void TRVTableInplaceEdit::PostCloseAfterCellSelection() {
+  Post(this, [](TRVTableInplaceEdit* ed) { ed->CloseAfterCellSelection(); });
+}
+
+void TRVTableInplaceEdit::LeaveForCellSelection(int key) {
+  TRVTableItemInfo* table = FTable;
+  QWidget* outer = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+  if (!table) return;
+  table->StartSelecting(FRow, FCol, true);
+  delete this;
+  if (outer) outer->setFocus();
+  table->KeyDown(key, true);
+}
+
+void TRVTableInplaceEdit::CloseAfterCellSelection() {
+  TRVTableItemInfo* table = FTable;
+  QWidget* outer = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+  if (table) table->UpdateStoredInplaceSelection();
+  delete this;
+  if (outer && outer->isVisible()) outer->setFocus();
+}
+
+void TRVTableInplaceEdit::MoveTo(TRVCellDirection direction) {
+  TRVTableItemInfo* table = FTable;
+  TCustomRVFormattedData* outerData = FRVData;
+  QWidget* outer = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+  if (!table || !outerData) return;
+  if (direction == rvcdDocTop || direction == rvcdDocBottom) {
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(outerData->GetAbsoluteRootData());
+    if (!root || root->ItemCount() == 0) return;
+    if (outer) outer->setFocus();
+    const int itemNo = direction == rvcdDocTop ? 0 : root->ItemCount() - 1;
+    const int offs = direction == rvcdDocTop ? root->GetOffsBeforeItem(0) : root->GetOffsAfterItem(itemNo);
+    root->SetSelectionBounds(itemNo, offs, itemNo, offs);
+    root->Invalidate();
+    return;
+  }
+  int newRow = -1, newCol = -1;
+  const int row = FRow, col = FCol, itemNo = FTableItemNo;
+  // The caret column of Up and Down, taken now: appending a row closes this editor.
+  TRVEditRVData& data = EditData();
+  int x = data.GetUpDownMovingX();
+  if (x == 2147483647 && !data.NotFormatted() && data.CaretOffs >= 0 && data.CaretOffs < int(data.CharEnds.size()))
+    x = data.CharEnds[size_t(data.CaretOffs)].X + data.CharEnds[size_t(data.CaretOffs)].MoveRightTo - 1;
+  if (table->GetCellTo(row, col, direction, newRow, newCol, false, RVTableAppendRowOnTab)) {
+    const bool atStart = direction == rvcdRight || direction == rvcdDown || direction == rvcdNext;
+    table->CreateInplace(itemNo, newRow, newCol, false, atStart, !atStart, false, false);
+    int r = -1, c = -1;
+    auto* next = dynamic_cast<TRVTableInplaceEdit*>(table->GetEditedCell(r, c));
+    if ((direction == rvcdUp || direction == rvcdDown) && next && r == newRow && c == newCol) {
+      TRVEditRVData& nd = next->EditData();
+      if (nd.DrawItems && nd.DrawItems->Count() > 0) {
+        const TRVDrawLineInfo* line = (*nd.DrawItems)[direction == rvcdUp ? nd.DrawItems->Count() - 1 : 0];
+        int drawNo = -1, drawOffs = 0, itemNo2 = 0, offs2 = 0;
+        nd.FindDrawItemForSel(x, line->Top + line->Height / 2, drawNo, drawOffs, false);
+        if (drawNo >= 0) {
+          nd.DrawItem2Item(drawNo, drawOffs, itemNo2, offs2);
+          nd.SetSelectionBounds(itemNo2, offs2, itemNo2, offs2);
+          next->viewport()->update();
+        }
+      }
+    }
+    return;
+  }
+  const TRVTableCellData* cell = table->GetCell(row, col);
+  const int lastRow = row + (cell ? cell->RowSpan() : 1), lastCol = col + (cell ? cell->ColSpan() : 1);
+  int offs = -1;
+  if ((direction == rvcdLeft && col == 0) || (direction == rvcdUp && row == 0))
+    offs = 0;
+  else if ((direction == rvcdRight && lastCol >= table->ColCount()) ||
+           (direction == rvcdDown && lastRow >= table->RowCount()))
+    offs = 1;
+  if (offs < 0) return;
+  if (outer) outer->setFocus();
+  // Setting the outer selection closes this editor.
+  outerData->SetSelectionBounds(itemNo, offs, itemNo, offs);
+  if (auto* edit = dynamic_cast<TRVEditRVData*>(outerData)) {
+    edit->ChangeCaret(false, true, false, false);
+    if (TCustomDaruZadeEdit* control = edit->Editor()) control->viewport()->update();
+  }
+}
+
+// ---- keys and mouse
+
+void TRVTableInplaceEdit::keyPressEvent(QKeyEvent* event) {
+  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tab && !(event->modifiers() & Qt::ControlModifier)) {
+    // Tab walks the cells; Ctrl+Tab types a tab.
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    PostMoveTo(back ? rvcdPrev : rvcdNext);
+    event->accept();
+    return;
+  }
+  TDaruZadeEdit::keyPressEvent(event);
+}
+
+void TRVTableInplaceEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
+  FKeyShift = shift;
+  const auto reset = qScopeGuard([this] { FKeyShift = {}; });
+  TDaruZadeEdit::KeyDown(key, shift);
+}
+
+void TRVTableInplaceEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    // A quick press after the click that opened the editor is the second press of a double click.
+    if (FClickTime != 0 && event->timestamp() - FClickTime < interval)
+      RememberPress(FClickTime, event->position().toPoint());
+    FClickTime = 0;
+  }
+  TDaruZadeEdit::mousePressEvent(event);
+}
+
+
+// ---------------------------------------------------------------------------------------------------------------
+// The temporal editor
+
+TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteParentData() const {
+  return ParentEditor ? ParentEditor->RVData.get() : nullptr;
+}
+
+TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteRootData() {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetAbsoluteRootData() : this;
+}
+
+TRVTableTemporalEditor::TRVTableTemporalEditor(TCustomDaruZadeEdit* parent) : TCustomDaruZadeEdit(parent) {
+  setAttribute(Qt::WA_DontShowOnScreen);
+  hide();
+  RVData->Clear();
+  auto data = std::make_unique<TRVTableTemporalEditorData>(this);
+  data->ParentEditor = parent;
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(data->GetAbsoluteRootData());
+  data->UndoList->FRVData = root;
+  data->RedoList->FRVData = root;
+  RVData = std::move(data);
+}
+
+TRVTableTemporalEditor::~TRVTableTemporalEditor() {
+  RVData->Clear();
+  static_cast<TRVTableTemporalEditorData&>(*RVData).ParentEditor = nullptr;
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,132 @@
+#pragma once
+#include <functional>
+
+#include "richtext/edit/rvedit.h"
+#include "richtext/table/rvtable.h"
+
+namespace tavrino::rv {
+
+class TRVTableInplaceEdit;
+
+// The document of a cell editor: it holds the cell's items while the cell is edited and answers for the
+// cell wherever the document tree is walked.
+class TRVTableInplaceRVData : public TRVEditRVData {
+ public:
+  explicit TRVTableInplaceRVData(TCustomDaruZade* daruZade) : TRVEditRVData(daruZade) {}
+  bool resized = false;
+  bool DrawOnParentMode = false;
+  TRVVerticalAlign VAlignment = rvveraTop;
+  // The editor owning the document; null once it is being destroyed.
+  TRVTableInplaceEdit* Owner = nullptr;
+
+
+  TRVTableCellData* Cell() const;
+  TCustomRVData* GetSourceRVData() override;
+  TCustomRVData* GetAbsoluteParentData() const override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
+  TRVDocRotation GetRotation() override;
+  QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override;
+  void SetDocumentAreaSize(int width, int height, bool updateH) override;
+  void ShowRectangle(int left, int top, int width, int height) override;
+  void GetOriginEx(int& left, int& top) override;
+  TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
+};
+
+// The editor laid over a table cell while the cell is edited: its caret leaving, Tab and its undo go to
+// the table and the outer editor; the events the outer control owes its program are posted to it.
+class TRVTableInplaceEdit : public TDaruZadeEdit {
+ public:
+  explicit TRVTableInplaceEdit(QWidget* parent = nullptr);
+  ~TRVTableInplaceEdit() override;
+
+  TRVTableInplaceRVData& InplaceData() const { return static_cast<TRVTableInplaceRVData&>(*RVData); }
+
+  TCustomRVFormattedData* FRVData = nullptr;  // the document holding the table
+  TRVTableItemInfo* FTable = nullptr;
+  bool FClearing = false;
+  TColor FColor = clNone;
+  std::function<void(TRVTableInplaceEdit* sender, bool clearRedo)> OnChangeEx;
+  bool FTransparent = false;
+  // The time stamp of the press that opened the editor; 0: none.
+  ulong FClickTime = 0;
+  int FTableItemNo = -1;
+  TRVTableCellData* FCell = nullptr;
+  int FRow = -1, FCol = -1;
+  // False: the editor never scrolls itself; what it wants shown the outer document shows.
+  bool NormalScrolling = false;
+  // Set while the editor is being destroyed: closing it again does nothing.
+  bool FBeingDestroyed = false;
+
+  TRVTableItemInfo* Table() const { return FTable; }
+  void SetParentRVData(TCustomRVFormattedData* rvData);
+  void SetCell(int row, int col, TRVTableItemInfo* table, int cellHPadding, int cellVPadding);
+  void SetCellPaddings(int cellHPadding, int cellVPadding);
+  void UpdateVerticalAlignment();
+  void SetVPos(int p, bool redraw) override;
+  void SetHPos(int) override {}
+  void SetClearingState() { FClearing = true; }
+  // Whether the document area changed size since the last question.
+  bool Resized();
+  void SelectCompletely(bool select);
+
+  bool GetReadOnly() const override;
+  void SetReadOnly(bool value) override;
+  bool BeforeChange(bool fromOutside) override;
+  void DoChange(bool clearRedo) override;
+  // The cell's own step when it has one, else the outer editor's.
+  void Undo() override;
+  void Redo() override;
+  // The edit-control messages go to the outer editor.
+  bool EMCanUndo();
+  bool EMCanRedo();
+  bool EMUndo();
+  bool EMRedo();
+
+  // The deferred requests: each runs after the current event has been handled, and not at all once the
+  // editor is gone.
+  void PostMoveTo(TRVCellDirection direction);
+  void PostUndo(bool redo);
+  void PostLeaveForCellSelection(int key);
+  void PostCloseAfterCellSelection();
+  // Moves the caret to the neighbouring cell, or out of the table before or after it.
+  void MoveTo(TRVCellDirection direction);
+  void KeyDown(int key, Qt::KeyboardModifiers shift) override;
+  // The modifiers of the key being handled: the caret leaving with Shift starts a cell selection.
+  Qt::KeyboardModifiers KeyShift() const { return FKeyShift; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  Qt::KeyboardModifiers FKeyShift;
+  void LeaveForCellSelection(int key);
+  void CloseAfterCellSelection();
+};
+
+// The document of the hidden editor that applies one command to many cells: it belongs to the editor it
+// was made under.
+class TRVTableTemporalEditorData : public TRVEditRVData {
+ public:
+  using TRVEditRVData::TRVEditRVData;
+  TCustomDaruZadeEdit* ParentEditor = nullptr;
+  TCustomRVData* GetAbsoluteParentData() const override;
+  TCustomRVData* GetAbsoluteRootData() override;
+};
+
+// A hidden editor that takes one cell's content at a time, so that an editor command runs on it and records
+// its undo groups as the editor would.
+class TRVTableTemporalEditor : public TCustomDaruZadeEdit {
+ public:
+  explicit TRVTableTemporalEditor(TCustomDaruZadeEdit* parent);
+  ~TRVTableTemporalEditor() override;
+};
+
+// Moving on with Tab from the last cell appends a row (process-wide, on unless the program turns it off).
+inline bool RVTableAppendRowOnTab = true;
+
+// The time stamp of the last mouse press the application saw, for editors opened by that press.
+ulong LastMousePressTime();
+
+}  // namespace tavrino::rv

@@ -1,0 +1,111 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <qscopeguard.h>
+
+#include "../edit/rvedithost.h"
+#include "richtext/table/rvtable.h"
+#include "rvtablehost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+
+// Every slot is covered once: by its own cell or by the merged cell of an empty slot.
+inline ::testing::AssertionResult SpansHold(const TRVTableItemInfo& t) {
+  const int rows = t.RowCount(), cols = t.ColCount();
+  std::vector<int> cover(size_t(rows * cols), 0);
+  for (int r = 0; r < rows; ++r) {
+    if (t.Rows()[r]->Count() != cols) return ::testing::AssertionFailure() << "row " << r << " has another slot count";
+    for (int c = 0; c < cols; ++c) {
+      const TRVTableCellData* cell = t.GetCell(r, c);
+      if (!cell) continue;
+      if (cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > rows || c + cell->ColSpan() > cols)
+        return ::testing::AssertionFailure() << "cell " << r << "," << c << " leaves the grid";
+      for (int rr = r; rr < r + cell->RowSpan(); ++rr)
+        for (int cc = c; cc < c + cell->ColSpan(); ++cc) {
+          if ((rr != r || cc != c) && t.GetCell(rr, cc))
+            return ::testing::AssertionFailure() << "slot " << rr << "," << cc << " is covered but holds a cell";
+          ++cover[size_t(rr * cols + cc)];
+        }
+    }
+  }
+  for (int i = 0; i < rows * cols; ++i)
+    if (cover[size_t(i)] != 1)
+      return ::testing::AssertionFailure() << "slot " << i / cols << "," << i % cols << " covered " << cover[size_t(i)];
+  return ::testing::AssertionSuccess();
+}
+
+inline QString CellText(const TRVTableItemInfo& t, int r, int c) {
+  // An edited cell's content is in its editor.
+  TCustomRVData* cell = t.GetCell(r, c)->GetRVData();
+  QString s;
+  for (int i = 0; i < cell->ItemCount(); ++i) s += (i ? "|" : "") + cell->GetItemTextW(i);
+  return s;
+}
+
+class RVTableEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RVTableInitialize();
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+    ed.setFocus();
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  // A table of rows x cols, its cells holding "r.c" unless told otherwise, inserted at the caret by the
+  // editor's InsertItem; prepare changes it before it is inserted.
+  TRVTableItemInfo* Insert(int rows, int cols, bool texts = true,
+                           const std::function<void(TRVTableItemInfo&)>& prepare = nullptr) {
+    data.AddNL("x", 0, 0);
+    ed.Format();
+    ed.Caret(0, 2);
+    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &data);
+    table->SetBorderWidth(1);  // visible in the pictures
+    table->SetCellBorderWidth(1);
+    if (texts)
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) SetCellText(table->GetCell(r, c), QStringLiteral("%1.%2").arg(r).arg(c));
+    if (prepare) prepare(*table);
+    TRVTableItemInfo* t = table.get();
+    EXPECT_TRUE(ed.InsertItem(QString(), std::move(table)));
+    EXPECT_EQ(t->GetMyItemNo(), 1);
+    EXPECT_NE(t->State() & rvtsInserted, 0);
+    return t;
+  }
+  // A grid operation in an undo group of its own, as the table commands run them; then formatted.
+  void InGroup(const std::function<void()>& op) {
+    data.BeginUndoSequence(rvutModifyItem, true);
+    data.SetUndoGroupMode(true);
+    const auto end = qScopeGuard([this] {
+      data.SetUndoGroupMode(false);
+      data.UndoList->PopIfEmpty();
+    });
+    op();
+  }
+  void Reformat(TRVTableItemInfo* t) {
+    t->Changed();
+    ed.Format();
+  }
+  // One Ctrl+Z gives `before` back and one Shift+Ctrl+Z `after`, byte for byte.
+  void ExpectOneStep(const QByteArray& before, const QByteArray& after) {
+    // With a cell editor open the step would wait for it to close.
+    data.DestroyInplaceEditor();
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ed.Redo();
+    EXPECT_EQ(ed.SaveRVF(), after);
+  }
+  int Groups() { return data.UndoList->Count(); }
+  void SavePicture(const QString& name) {
+    ed.Format();
+    ASSERT_TRUE(ed.viewport()->grab().toImage().save(tavrino::test::OutputPath(name)));
+  }
+
+  TEditor ed{4, 3};
+  TRVEditRVData& data = ed.Data();
+  int Beeps = 0;
+};
+
+}  // namespace tavrino::rv::test
