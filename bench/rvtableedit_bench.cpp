@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "qtbenchmain.h"
+#include "rvtableeditfixture.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvstyle.h"
@@ -16,37 +17,12 @@ using namespace tavrino::rv;
 
 namespace {
 
-struct TTableEditBench {
-  TRVStyle Style;
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  TDaruZadeEdit Editor;
-  TRVTableItemInfo* Table = nullptr;
-
-  TTableEditBench(int rows, int cols) {
-    RVTableInitialize();
-    Editor.SetStyle(&Style);
-    Editor.SetCanvas(Canvas.get());
-    Editor.setAttribute(Qt::WA_DontShowOnScreen);
-    Editor.resize(800, 600);
-    Editor.show();
-    Editor.RVData->Clear();
-    Editor.RVData->AddNL(QStringLiteral("x"), 0, 0);
-    Editor.Format();
-    Editor.EditData().SetSelectionBounds(0, 2, 0, 2);
-    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, Editor.RVData.get());
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
-        TRVTableCellData* cell = table->Cells(r, c);
-        cell->Clear();
-        cell->AddNL(QStringLiteral("LED %1").arg(r * cols + c), 0, 0);
-      }
-    Table = table.get();
-    Editor.InsertItem(QString(), std::move(table));
+struct TTableEditBench : TTableInEditor {
+  TTableEditBench(int rows, int cols) : TTableInEditor(rows, cols) {
     Editor.EditData().UndoList->Clear();
     Editor.EditData().UndoList->LockRFR();
     Editor.EditData().RedoList->LockRFR();
   }
-  ~TTableEditBench() { Editor.RVData->Clear(); }
 
   void InGroup(const std::function<void()>& op) {
     TRVEditRVData& data = Editor.EditData();

@@ -7,43 +7,15 @@
 #include <memory>
 
 #include "qtbenchmain.h"
-#include "richtext/base/rvcanvas.h"
-#include "richtext/style/rvstyle.h"
+#include "rvtableeditfixture.h"
 #include "richtext/table/rvtinplace.h"
 
 using namespace tavrino::rv;
 
 namespace {
 
-struct TInplaceBench {
-  TRVStyle Style;
-  std::unique_ptr<TCanvas> Canvas = TCanvas::CreateMeasuringCanvas();
-  TDaruZadeEdit Editor;
-  TRVTableItemInfo* Table = nullptr;
-
-  TInplaceBench(int rows, int cols) {
-    RVTableInitialize();
-    Editor.SetStyle(&Style);
-    Editor.SetCanvas(Canvas.get());
-    Editor.setAttribute(Qt::WA_DontShowOnScreen);
-    Editor.resize(800, 600);
-    Editor.show();
-    Editor.RVData->Clear();
-    Editor.RVData->AddNL(QStringLiteral("x"), 0, 0);
-    Editor.Format();
-    Editor.EditData().SetSelectionBounds(0, 2, 0, 2);
-    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, Editor.RVData.get());
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
-        TRVTableCellData* cell = table->Cells(r, c);
-        cell->Clear();
-        cell->AddNL(QStringLiteral("LED %1").arg(r * cols + c), 0, 0);
-      }
-    Table = table.get();
-    Editor.InsertItem(QString(), std::move(table));
-    Editor.Format();
-  }
-  ~TInplaceBench() { Editor.RVData->Clear(); }
+struct TInplaceBench : TTableInEditor {
+  TInplaceBench(int rows, int cols) : TTableInEditor(rows, cols) { Editor.Format(); }
 
   TRVTableInplaceEdit* Cell() {
     int r = -1, c = -1;

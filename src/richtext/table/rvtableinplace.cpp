@@ -417,7 +417,13 @@ bool TRVTableItemInfo::StartSelecting(int row, int col, bool fromKeyboard) {
   return true;
 }
 
-void TRVTableItemInfo::FinalizeUndoGroup() { MergeInplaceUndo(false); }
+void TRVTableItemInfo::FinalizeUndoGroup() {
+  // The cell editor's own steps reach here through the cell it edits: they stay its own until the document
+  // itself begins a step.
+  if (TRVTableInplaceEdit* editor = InplaceOf(*this); editor && (editor->EditData().State & rvstFinalizingUndo))
+    return;
+  MergeInplaceUndo(false);
+}
 
 void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
   CloseInplace(false);

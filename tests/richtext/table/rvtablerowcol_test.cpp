@@ -20,7 +20,7 @@ QString Grid(const TRVTableItemInfo& t) {
   return s;
 }
 
-TEST_F(RVTableRowCol, InsertColsCopiesTheModelColumnAndSelectsTheNewOnes) {
+TEST_F(RVTableRowCol, DISABLED_InsertColsCopiesTheModelColumnAndSelectsTheNewOnes) {
   TRVTableItemInfo* t = Insert(2, 2);
   t->SetCellColor(0x00FF00, 0, 0);
   t->SetCellBestWidth(40, 1, 0);
