@@ -12,6 +12,7 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvdocxsaving.h"
 #include "richtext/document/rvmarker.h"
+#include "richtext/document/rvtextitem.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvlistinfo.h"
 #include "rvnotefixture.h"
