@@ -381,21 +381,13 @@ void TMyRichEdit::ParaStyleConversion(int StyleNo, int UserData, int& NewStyleNo
 }
 
 void TMyRichEdit::ApplyTextConversion(int Code) {
-  rve->FCurStyleConversion = [this](rv::TCustomDaruZadeEdit*, int styleNo, int, int userData, bool, int& newStyleNo) {
-    StyleConversion(styleNo, userData, newStyleNo);
-  };
-  rve->EditData().ApplyStyleConversion_(Code, rv::rvscTextStyleConversion, true);
-  rve->FCurStyleConversion = nullptr;
+  rve->ApplyStyleConversion(Code);
   KeepRVSUnicode();
   rve->setFocus();
 }
 
 void TMyRichEdit::ApplyParaConversion(int Code) {
-  // The editor's own paragraph conversion keeps no undo step: the caret paragraph's converted style is
-  // applied to the selected paragraphs, which is undoable.
-  int newStyleNo = -1;
-  ParaStyleConversion(rve->CurParaStyleNo(), Code, newStyleNo);
-  if (newStyleNo != rve->CurParaStyleNo()) rve->ApplyParaStyle(newStyleNo);
+  rve->ApplyParaStyleConversion(Code);
   rve->setFocus();
 }
 
