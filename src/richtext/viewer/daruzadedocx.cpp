@@ -12,6 +12,7 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
 #include "richtext/viewer/rvhfsaving.h"
+#include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
 
