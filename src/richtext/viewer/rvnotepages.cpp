@@ -9,6 +9,7 @@
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvitemlist.h"
+#include "richtext/document/rvmultidraw.h"
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvprint.h"
@@ -77,6 +78,54 @@ void TCustomMultiPagePtblRVData::AddFootnoteOf(int i, std::unique_ptr<TRVFootnot
     if (changeHeight) maxHeight -= GetNoteSeparatorHeight();
   }
   footnotes->Add(note);
+}
+
+bool TCustomMultiPagePtblRVData::CanPlaceFirstPageHere(int& height, bool parentIsFirstItemOnPage,
+                                                       const TRVScreenAndDevice& sad, bool& thisPageHasFootnotes,
+                                                       bool footnotesChangeHeight) {
+  const int count = DrawItems ? DrawItems->Count() : 0;
+  if (count == 0) return true;
+  if (parentIsFirstItemOnPage) {
+    for (int n = 1; n < count; ++n)
+      if ((*DrawItems)[n]->FromNewLine) return true;
+    return false;
+  }
+  TCustomRVData* source = GetSourceDataForPrinting();
+  const bool keepAll = source ? source->KeepTogether() : KeepTogether();
+  const bool ignorePageBreaks = IgnorePageBreaks();
+  for (int n = 0; n < count; ++n) {
+    const TRVDrawLineInfo* dli = (*DrawItems)[n];
+    if (n > 0 && dli->FromNewLine) {
+      if (IsDrawParaStart(n)) {
+        if (!keepAll && !DrawItemParaOptions(n - 1).Has(rvpaoKeepWithNext)) return true;
+        if (!ignorePageBreaks && GetItem(dli->ItemNo)->PageBreakBefore()) return true;
+      } else if (!keepAll && !DrawItemParaOptions(n).Has(rvpaoKeepLinesTogether) &&
+                 !DrawItemParaOptions(n).Has(rvpaoKeepWithNext)) {
+        return true;
+      }
+    }
+    if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(dli)) {
+      if (box->FloatBottom() >= height) return false;
+      continue;
+    }
+    const int below = dli->GetExtraSpaceBelow() + SpaceAfter(n);
+    if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && multi->InitSplit(sad, ignorePageBreaks)) {
+      const bool fits = multi->CanSplitFirst(height - dli->Top - below, sad, false, thisPageHasFootnotes,
+                                             footnotesChangeHeight, ignorePageBreaks);
+      multi->ResetPages();
+      if (fits) return true;
+    }
+    if (dli->Top + dli->Height + below >= height) return false;
+    if (!footnotesChangeHeight || IgnoreFootnotes()) continue;
+    auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(dli->ItemNo));
+    TRVFootnotePtblRVData* note = footnote ? GetFootnoteRVData(footnote) : nullptr;
+    if (!note) continue;
+    height -= note->DocumentHeight;
+    if (!thisPageHasFootnotes) height -= GetNoteSeparatorHeight();
+    thisPageHasFootnotes = true;
+    if (dli->Top + dli->Height + below >= height) return false;
+  }
+  return true;
 }
 
 void TCustomMultiPagePtblRVData::HandFootnotesToPage(int pageNo, std::unique_ptr<TRVFootnoteRefList>& footnotes) {
@@ -351,8 +400,11 @@ int TCustomPrintableRV::FormatEndnotes() {
     auto doc = std::make_unique<TRVEndnotePtblRVData>(this, endnote);
     doc->Format_(false, true, true, 0, main.PrinterCanvas, false, false, false, false, false);
     const int count = doc->DrawItems ? doc->DrawItems->Count() : 0;
-    // Its first line must fit below what is already on the page, or it starts on a page of its own.
-    if (count > 0 && doc->GetLineBottom(0) >= room - position) {
+    // Its start (with the lines kept with it) must fit below what is already on the page, or it starts on
+    // a page of its own.
+    int left = room - position;
+    bool pageHasFootnotes = false;
+    if (count > 0 && !doc->CanPlaceFirstPageHere(left, false, main.GetPrintSAD(), pageHasFootnotes, false)) {
       room = full;
       position = NoteSeparatorHeight;
       doc->FromNewPage = true;

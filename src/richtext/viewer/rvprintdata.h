@@ -150,6 +150,12 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   virtual void AddStartAtToEndAt(int /*pageNo*/) {}
   virtual bool AllowEmptyFirstPage() { return true; }
   bool IgnorePageBreaks() override { return false; }
+  // Whether the start of the document fits into the height left on a page: its first line and the lines the
+  // keep rules hold with it (every line up to a break the rules allow). With footnotesChangeHeight the
+  // footnotes met come off height, the first with the separator (thisPageHasFootnotes tells whether the page
+  // already has one).
+  bool CanPlaceFirstPageHere(int& height, bool parentIsFirstItemOnPage, const TRVScreenAndDevice& sad,
+                             bool& thisPageHasFootnotes, bool footnotesChangeHeight);
   // Closes the current page and opens the next one, starting from draw item i; the arguments are the state
   // the caller keeps between calls (MaxHeight set by the caller each time). Done when i reaches the draw
   // item count.

@@ -160,6 +160,25 @@ TEST(NotePages, EndnotesFollowTheTextOnPagesOfTheirOwn) {
   EXPECT_EQ(s.Fake->TextCalls[2].Text, "end");
 }
 
+TEST(NotePages, AnEndnoteWhoseKeptLinesDoNotFitStartsANewPage) {
+  // Three text lines leave room for the first lines of a five-line endnote paragraph, not for all five.
+  for (const bool keep : {false, true}) {
+    TNoteReport r;
+    r.StyleSheet->ParaStyles().Add();
+    if (keep) r.StyleSheet->ParaStyles().Items(1)->Options.Include(rvpaoKeepLinesTogether);
+    for (int k = 0; k < 3; ++k) r.Line("text");
+    auto* endnote = r.Note<TRVEndnoteItemInfo>(0);
+    QString words;
+    for (int k = 0; k < 5; ++k) words += QString(18, QChar(u'a' + k)) + u' ';
+    endnote->Document()->AddNL(words.trimmed(), 0, 1);
+    ASSERT_EQ(r.Paginate(200, 100), 2) << keep;
+    TCustomPrintableRV& control = r.Helper.DaruZade();
+    ASSERT_TRUE(control.EndnoteList);
+    ASSERT_EQ(control.EndnoteList->Count(), 1);
+    EXPECT_EQ(control.EndnoteList->Items(0)->FromNewPage, keep) << "kept together: all five lines move";
+  }
+}
+
 TEST(NotePages, TheSeparatorIsAGreyLineAThirdOfTheTextWidth) {
   TNoteReport r;
   r.Line("text");
