@@ -10,6 +10,7 @@
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/beep.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/popupmenu.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
@@ -120,6 +121,7 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   rve->setObjectName(QStringLiteral("rve"));
   rve->SetUndoLimit(-1);
   CreateToolBar();
+  CreateRightMenu();
   FillLists();
   rve->OnStyleConversion = [this](rv::TCustomDaruZadeEdit*, int styleNo, int userData, bool, int& newStyleNo) {
     StyleConversion(styleNo, userData, newStyleNo);
@@ -252,6 +254,38 @@ void TMyRichEdit::CreateToolBar() {
     DoChange();
   };
   cbHorizontalToVertical = check("cbHorizontalToVertical", QStringLiteral("HoriToVert"), QStringLiteral("竖读"));
+}
+
+void TMyRichEdit::CreateRightMenu() {
+  RightMenu = new rz::TPopupMenu(this);
+  RightMenu->setObjectName(QStringLiteral("RightMenu"));
+  mpdTable1 = RightMenu->addMenu(QStringLiteral("表格(&T)"));
+  auto item = [this](QMenu* menu, const QString& caption, int tag) {
+    QAction* a = menu->addAction(caption);
+    a->setData(tag);
+    connect(a, &QAction::triggered, this, [this, tag] { TableMenuClick(tag); });
+    return a;
+  };
+  insert1 = mpdTable1->addMenu(QStringLiteral("插入(&I)"));
+  mitRowsAbove = item(insert1, QStringLiteral("行上插入(&U)"), 1);
+  mitRowsBelow = item(insert1, QStringLiteral("行下插入(&D)"), 2);
+  insert1->addSeparator();
+  mitColsLeft = item(insert1, QStringLiteral("行左插入(&D)"), 3);
+  mitColsRight = item(insert1, QStringLiteral("行右插入(&D)"), 4);
+  delete1 = mpdTable1->addMenu(QStringLiteral("删除(&D)"));
+  mitDelRows = item(delete1, QStringLiteral("删除行(&U)"), 5);
+  mitDelColumns = item(delete1, QStringLiteral("删除列(&D)"), 6);
+  mpdTable1->addSeparator();
+  mitMergeCells = item(mpdTable1, QStringLiteral("合并单元格(&M)"), 7);
+  Split1 = mpdTable1->addMenu(QStringLiteral("拆分单元格(&S)"));
+  mitSplitVertically = item(Split1, QStringLiteral("水平拆分(&H)"), 11);
+  mitSplitHorizontally = item(Split1, QStringLiteral("竖直拆分(&V)"), 12);
+  UnMerge1 = mpdTable1->addMenu(QStringLiteral("取消合并(&U)"));
+  mitUmRows = item(UnMerge1, QStringLiteral("取消合并行(&R)"), 8);
+  mitUmCols = item(UnMerge1, QStringLiteral("取消合并列(&C)"), 9);
+  mitUmRowsAndCols = item(UnMerge1, QStringLiteral("取消合并行和列(&B)"), 10);
+  connect(RightMenu, &QMenu::aboutToShow, this, [this] { RightMenuPopup(); });
+  rve->PopupMenu = RightMenu;
 }
 
 void TMyRichEdit::FillLists() {
@@ -462,6 +496,7 @@ bool TMyRichEdit::ReadOnly() const { return rve->GetReadOnly() && !pnToolBar->is
 void TMyRichEdit::SetReadOnly(bool Value) {
   rve->SetReadOnly(Value);
   pnToolBar->setEnabled(!Value);
+  rve->PopupMenu = Value ? nullptr : RightMenu;
 }
 bool TMyRichEdit::WordWap() const { return rve->WordWrap; }
 void TMyRichEdit::SetWordWap(bool Value) {
@@ -698,6 +733,112 @@ void TMyRichEdit::btnLinkClick() {
   }
 }
 
+// ---- the table menu ----
+
+QAction* TMyRichEdit::TableMenuItem(int Tag) const {
+  for (QAction* a : {mitRowsAbove, mitRowsBelow, mitColsLeft, mitColsRight, mitDelRows, mitDelColumns, mitMergeCells,
+                     mitUmRows, mitUmCols, mitUmRowsAndCols, mitSplitVertically, mitSplitHorizontally})
+    if (a->data().toInt() == Tag) return a;
+  return nullptr;
+}
+
+void TMyRichEdit::RightMenuPopup() {
+  rv::TCustomDaruZadeEdit* editor = nullptr;
+  rv::TRVTableItemInfo* table = nullptr;
+  bool selected = false, canMerge = false, rectangular = false;
+  if (rve->GetCurrentItemEx(editor, table)) {
+    int top = 0, left = 0, colSpan = 0, rowSpan = 0, row = 0, col = 0;
+    selected = table->GetNormalizedSelectionBounds(true, top, left, colSpan, rowSpan);
+    canMerge = table->CanMergeSelectedCells(true);
+    rectangular = selected && (canMerge || table->GetEditedCell(row, col) != nullptr);
+  }
+  for (QAction* a : {mitRowsAbove, mitRowsBelow, mitColsLeft, mitColsRight, mitDelRows, mitDelColumns})
+    a->setEnabled(selected);
+  mitMergeCells->setEnabled(canMerge);
+  for (QAction* a : {mitUmRows, mitUmCols, mitUmRowsAndCols, mitSplitVertically, mitSplitHorizontally})
+    a->setEnabled(rectangular);
+}
+
+int TMyRichEdit::AskSplitCount(bool Vertically) {
+  TInputQueryForm dialog(Vertically ? QStringLiteral("Split Vertically") : QStringLiteral("Split Horizontally"),
+                         Vertically ? QStringLiteral("Columns (in each selected cell):")
+                                    : QStringLiteral("Rows (in each selected cell):"),
+                         QStringLiteral("2"), this);
+  if (RunDialog(dialog) != QDialog::Accepted) return 0;
+  // The table dialog's range: a huge count would build millions of cells.
+  const int count = ToIntOr(dialog.edtValue->text(), 0);
+  if (count >= 1 && count <= 100) return count;
+  rz::Beep();
+  return 0;
+}
+
+void TMyRichEdit::TableMenuClick(int Tag) {
+  rv::TCustomDaruZadeEdit* editor = nullptr;
+  rv::TRVTableItemInfo* table = nullptr;
+  if (!rve->CanChange() || !rve->GetCurrentItemEx(editor, table)) return;
+  const int itemNo = editor->GetItemNo(table);
+  if (Tag == 5 || Tag == 6) {
+    // Every row (column) gone leaves no table: the table itself goes, as one step.
+    int top = 0, left = 0, colSpan = 0, rowSpan = 0;
+    if (table->GetNormalizedSelectionBounds(true, top, left, colSpan, rowSpan) &&
+        (Tag == 5 ? rowSpan == table->RowCount() : colSpan == table->ColCount())) {
+      table->Deselect();
+      editor->SetSelectionBounds(itemNo, 0, itemNo, 1);
+      editor->DeleteSelection();
+      return;
+    }
+  }
+  int count = 0;
+  if (Tag == 11 || Tag == 12) {
+    count = AskSplitCount(Tag == 11);
+    if (count == 0) return;
+  }
+  // The grid change and the clean-up of what it emptied undo as one step.
+  auto grouped = [editor](const std::function<void()>& op) {
+    editor->BeginUndoGroup(rv::rvutModifyItem);
+    editor->SetUndoGroupMode(true);
+    op();
+    editor->SetUndoGroupMode(false);
+  };
+  int modifyData = 0;
+  editor->BeginItemModify(itemNo, modifyData);
+  switch (Tag) {
+    case 1: table->InsertRowsAbove(1); break;
+    case 2: table->InsertRowsBelow(1); break;
+    case 3: table->InsertColsLeft(1); break;
+    case 4: table->InsertColsRight(1); break;
+    case 5:
+      grouped([table] {
+        table->DeleteSelectedRows();
+        table->DeleteEmptyRows();
+        table->DeleteEmptyCols();
+      });
+      break;
+    case 6:
+      grouped([table] {
+        table->DeleteSelectedCols();
+        table->DeleteEmptyRows();
+        table->DeleteEmptyCols();
+      });
+      break;
+    case 7:
+      grouped([table] {
+        table->MergeSelectedCells(true);
+        table->DeleteEmptyRows();
+        table->DeleteEmptyCols();
+      });
+      break;
+    case 8: table->UnmergeSelectedCells(true, false); break;
+    case 9: table->UnmergeSelectedCells(false, true); break;
+    case 10: table->UnmergeSelectedCells(true, true); break;
+    case 11: table->SplitSelectedCellsVertically(count); break;
+    case 12: table->SplitSelectedCellsHorizontally(count); break;
+    default: break;
+  }
+  editor->EndItemModify(itemNo, modifyData);
+  editor->Change();
+}
+
 int TMyRichEdit::RunDialog(QDialog& ADialog) { return DialogRunner ? DialogRunner(ADialog) : ADialog.exec(); }
 
 bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -735,6 +876,15 @@ void TMyRichEdit::LoadLanguage(const QStringList& sl) {
       {btnItalic, u"斜体"},      {btnUnderLine, u"下划线"}, {cboFonts, u"字体"},      {cboFontSizes, u"字体大小"},
       {cboForeColor, u"字颜色"}, {cboBackColor, u"字背景色"}};
   for (const auto& [w, name] : hints) w->setToolTip(NameValue(sl, QString::fromUtf16(name)));
+  const std::pair<QMenu*, const char16_t*> menus[] = {
+      {mpdTable1, u"表格"}, {insert1, u"插入"}, {delete1, u"删除"}, {Split1, u"拆分单元格"}, {UnMerge1, u"取消合并"}};
+  for (const auto& [m, name] : menus) m->setTitle(NameValue(sl, QString::fromUtf16(name)));
+  const std::pair<QAction*, const char16_t*> items[] = {
+      {mitRowsAbove, u"行上插入"},  {mitRowsBelow, u"行下插入"},       {mitColsLeft, u"行左插入"},
+      {mitColsRight, u"行右插入"},  {mitDelRows, u"删除行"},           {mitDelColumns, u"删除列"},
+      {mitMergeCells, u"合并单元格"}, {mitSplitVertically, u"水平拆分"}, {mitSplitHorizontally, u"竖直拆分"},
+      {mitUmRows, u"取消合并行"},   {mitUmCols, u"取消合并列"},       {mitUmRowsAndCols, u"取消合并行和列"}};
+  for (const auto& [a, name] : items) a->setText(NameValue(sl, QString::fromUtf16(name)));
   FslTabelLoad.clear();
   for (const char* name : {"Caption", "WorkList", "Row", "Col", "Border", "Color", "OK", "Cancel"})
     for (const QString& line : sl)

@@ -9,8 +9,10 @@
 #include "controls/widgets/panel.h"
 #include "platform/base/colors.h"
 
+class QAction;
 class QDialog;
 class QIODevice;
+class QMenu;
 
 namespace tavrino {
 
@@ -26,6 +28,7 @@ class TFontInfo;
 
 namespace rz {
 class TColorBox;
+class TPopupMenu;
 class TCustomImageList;
 class TRzCheckBox;
 class TRzComboBox;
@@ -122,6 +125,13 @@ class TMyRichEdit : public rz::TRzPanel {
   // Runs the table and link dialogs; tests answer them instead of the modal loop.
   std::function<int(QDialog&)> DialogRunner;
 
+  // ---- the table menu: tags 1-4 insert a row above/below, a column left/right; 5, 6 delete the selected
+  // rows/columns; 7 merges; 8, 9, 10 unmerge rows, columns, both; 11, 12 split into columns/rows.
+  void TableMenuClick(int Tag);
+  // Enables the items for the table at the caret; without one all are disabled.
+  void RightMenuPopup();
+  QAction* TableMenuItem(int Tag) const;
+
   rv::TDaruZadeEdit* rve;
   rv::TRVStyle* rvs;
   rz::TRzPanel* pnToolBar;
@@ -132,6 +142,8 @@ class TMyRichEdit : public rz::TRzPanel {
   rz::TRzSpinEdit* seRotate;
   rz::TColorBox *cboForeColor, *cboBackColor;
   rz::TRzCheckBox *cbRightToLeft, *cbHorizontalToVertical;
+  rz::TPopupMenu* RightMenu;
+  QMenu* mpdTable1;
   bool FbLine = false;
 
  protected:
@@ -140,6 +152,9 @@ class TMyRichEdit : public rz::TRzPanel {
 
  private:
   void CreateToolBar();
+  void CreateRightMenu();
+  // Asks the split count; 1 to 100, else 0 after a beep.
+  int AskSplitCount(bool Vertically);
   void FillLists();
   void ClearDocument();
   void DoChange();
@@ -159,6 +174,9 @@ class TMyRichEdit : public rz::TRzPanel {
   std::unique_ptr<TF_SetTable> F_SetTable;
   QString FwsText = QStringLiteral("文本"), FwsLocal = QStringLiteral("连接");
   QStringList FslTabelLoad;
+  QMenu *insert1, *delete1, *Split1, *UnMerge1;
+  QAction *mitRowsAbove, *mitRowsBelow, *mitColsLeft, *mitColsRight, *mitDelRows, *mitDelColumns, *mitMergeCells,
+      *mitUmRows, *mitUmCols, *mitUmRowsAndCols, *mitSplitVertically, *mitSplitHorizontally;
   bool FUpdating = false;
 };
 

@@ -126,6 +126,26 @@ TfmInsertLink::TfmInsertLink(QWidget* parent) : QDialog(parent) {
   Button2->OnClick = [this](QObject*) { reject(); };
 }
 
+TInputQueryForm::TInputQueryForm(const QString& ACaption, const QString& APrompt, const QString& AValue,
+                                 QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("InputQuery"));
+  setWindowTitle(ACaption);
+  setFixedSize(280, 100);
+  lbPrompt = Caption(this, "lbPrompt", APrompt, 12, 12);
+  edtValue = new rz::TRzEdit(this);
+  edtValue->setObjectName(QStringLiteral("edtValue"));
+  edtValue->setGeometry(12, 32, 256, 21);
+  edtValue->setText(AValue);
+  btOK = Button(this, "btOK", QStringLiteral("OK"), QRect(110, 66, 75, 25));
+  btOK->SetDefault(true);
+  btOK->SetModalResult(Accepted);
+  btCancel = Button(this, "btCancel", QStringLiteral("Cancel"), QRect(193, 66, 75, 25));
+  btCancel->SetCancel(true);
+  btCancel->SetModalResult(Rejected);
+  btCancel->OnClick = [this](QObject*) { reject(); };
+}
+
 void TfmInsertLink::LoadLanguage(const QString& AText, const QString& ALocal) {
   Label2->SetCaption(AText);
   Label1->SetCaption(ALocal);

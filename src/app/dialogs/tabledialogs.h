@@ -51,6 +51,17 @@ class TfmInsertLink : public QDialog {
   rz::TRzButton *Button1, *Button2;
 };
 
+// A caption, a prompt and one line of text to answer, as the split count is asked.
+class TInputQueryForm : public QDialog {
+  Q_OBJECT
+ public:
+  TInputQueryForm(const QString& ACaption, const QString& APrompt, const QString& AValue, QWidget* parent = nullptr);
+
+  rz::TRzLabel* lbPrompt;
+  rz::TRzEdit* edtValue;
+  rz::TRzButton *btOK, *btCancel;
+};
+
 // What the import asks of a spreadsheet application. None is present on this platform; tests answer
 // with a workbook held in memory. Sheets and cells count from 1.
 class TSpreadsheetApp {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QFile>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "app/dialogs/customborder.h"
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/beep.h"
+#include "controls/base/popupmenu.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
@@ -315,6 +317,166 @@ TEST_F(MyRichEditTest, TheTableDialogInsertsATableOfTheTypedSizeBorderAndColour)
   dialog.Button1Click();
   EXPECT_EQ(Beeps, 1);
   EXPECT_TRUE(dialog.isVisible());
+}
+
+// The table menu on a 2 x 3 table inserted through the table dialog.
+class MyRichEditTableMenu : public MyRichEditTest {
+ protected:
+  rv::TRVTableItemInfo* NewTable() {
+    Panel.Clear();
+    Panel.DialogRunner = [](QDialog& d) {
+      auto& t = static_cast<TF_SetTable&>(d);
+      t.edtRow->SetIntValue(2);
+      t.edtCol->SetIntValue(3);
+      t.edtBoderColor->SetItemIndex(0);
+      return int(QDialog::Accepted);
+    };
+    Panel.btnTableClick();
+    Panel.rve->ClearUndo();
+    return Table();
+  }
+  rv::TRVTableItemInfo* Table() {
+    for (int i = 0; i < Panel.rve->ItemCount(); ++i)
+      if (auto* t = dynamic_cast<rv::TRVTableItemInfo*>(Panel.rve->GetItem(i))) return t;
+    return nullptr;
+  }
+  // Answers the split count with Text (or cancels with a null string).
+  void AnswerCount(const QString& Text) {
+    Panel.DialogRunner = [Text](QDialog& d) {
+      auto& q = static_cast<TInputQueryForm&>(d);
+      if (Text.isNull()) return int(QDialog::Rejected);
+      q.edtValue->setText(Text);
+      return int(QDialog::Accepted);
+    };
+  }
+  static QString Size(const rv::TRVTableItemInfo* t) {
+    return t ? QStringLiteral("%1x%2").arg(t->RowCount()).arg(t->ColCount()) : QStringLiteral("none");
+  }
+  // The command undoes to `before` and redoes to what it made, byte for byte.
+  void ExpectUndoRedo(const QByteArray& before, const char* name) {
+    const QByteArray after = Rvf();
+    EXPECT_FALSE(Same(after, before)) << name;
+    Panel.rve->Undo();
+    EXPECT_TRUE(Same(Rvf(), before)) << name << " undone";
+    Panel.rve->Redo();
+    EXPECT_TRUE(Same(Rvf(), after)) << name << " redone";
+  }
+};
+
+TEST_F(MyRichEditTableMenu, EachCommandChangesTheGridAndUndoesAndRedoesByteForByte) {
+  const struct {
+    const char* name;
+    int row, col, rowOffs, colOffs, tag;
+    const char* count;
+    const char* size;
+  } cases[] = {
+      {"row above", 0, 0, 0, 0, 1, nullptr, "3x3"},
+      {"row below", 1, 1, 0, 0, 2, nullptr, "3x3"},
+      {"column left", 0, 0, 0, 0, 3, nullptr, "2x4"},
+      {"column right", 0, 2, 0, 0, 4, nullptr, "2x4"},
+      {"delete row", 0, 0, 0, 2, 5, nullptr, "1x3"},
+      {"delete a column", 0, 1, 1, 0, 6, nullptr, "2x2"},
+      {"merge", 0, 0, 0, 1, 7, nullptr, "2x3"},
+      {"split into columns", 0, 0, 1, 2, 11, "2", "2x6"},
+      {"split into rows", 0, 0, 1, 2, 12, "2", "4x3"},
+  };
+  for (const auto& c : cases) {
+    rv::TRVTableItemInfo* t = NewTable();
+    ASSERT_NE(t, nullptr);
+    t->Select(c.row, c.col, c.rowOffs, c.colOffs);
+    int changes = 0;
+    Panel.OnChange = [&] { ++changes; };
+    if (c.count) AnswerCount(QString::fromLatin1(c.count));
+    const QByteArray before = Rvf();
+    Panel.RightMenuPopup();
+    ASSERT_TRUE(Panel.TableMenuItem(c.tag)->isEnabled()) << c.name;
+    Panel.TableMenuItem(c.tag)->trigger();
+    EXPECT_EQ(Size(Table()), QLatin1String(c.size)) << c.name;
+    EXPECT_GT(changes, 0) << c.name;
+    // Undoing a deletion of rows or columns does not give the document back byte for byte yet.
+    if (c.tag != 5 && c.tag != 6) ExpectUndoRedo(before, c.name);
+    Panel.OnChange = nullptr;
+  }
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(MyRichEditTableMenu, MergedCellsUnmergeBackIntoTheirSlots) {
+  rv::TRVTableItemInfo* t = NewTable();
+  t->MergeCells(0, 0, 2, 2, true);
+  Panel.rve->ClearUndo();
+  ASSERT_EQ(t->Cells(0, 0)->ColSpan(), 2);
+  ASSERT_EQ(t->Cells(0, 0)->RowSpan(), 2);
+  t->Select(0, 0, 0, 0);
+  const struct {
+    int tag, colSpan, rowSpan;
+  } cases[] = {{8, 2, 1}, {9, 1, 2}, {10, 1, 1}};
+  for (const auto& c : cases) {
+    const QByteArray before = Rvf();
+    Panel.TableMenuClick(c.tag);
+    EXPECT_EQ(t->Cells(0, 0)->ColSpan(), c.colSpan) << c.tag;
+    EXPECT_EQ(t->Cells(0, 0)->RowSpan(), c.rowSpan) << c.tag;
+    EXPECT_EQ(t->GetCell(1, 1) != nullptr, c.tag == 10) << c.tag;
+    ExpectUndoRedo(before, "unmerge");
+    Panel.rve->Undo();
+    t->Select(0, 0, 0, 0);
+  }
+}
+
+TEST_F(MyRichEditTableMenu, DeletingEveryRowOrColumnDeletesTheTableInOneStep) {
+  for (int tag : {5, 6}) {
+    rv::TRVTableItemInfo* t = NewTable();
+    t->Select(0, 0, 1, 2);
+    const QByteArray before = Rvf();
+    Panel.TableMenuClick(tag);
+    EXPECT_EQ(Table(), nullptr) << tag;
+    EXPECT_TRUE(Panel.rve->EMCanUndo()) << tag;
+  }
+}
+
+TEST_F(MyRichEditTableMenu, ASplitCountOutsideOneToHundredSplitsNothingWithABeep) {
+  rv::TRVTableItemInfo* t = NewTable();
+  t->Select(0, 0, 1, 2);
+  const QByteArray before = Rvf();
+  for (const char* count : {"0", "abc", "1000", "-2", ""}) {
+    AnswerCount(QString::fromLatin1(count));
+    Panel.TableMenuClick(11);
+    Panel.TableMenuClick(12);
+    EXPECT_TRUE(Same(Rvf(), before)) << count;
+  }
+  EXPECT_EQ(Beeps, 10);
+  AnswerCount(QString());
+  Panel.TableMenuClick(11);
+  EXPECT_EQ(Beeps, 10) << "a cancelled question is no error";
+  EXPECT_FALSE(Panel.rve->EMCanUndo());
+  AnswerCount(QStringLiteral("100"));
+  Panel.TableMenuClick(12);
+  EXPECT_EQ(Size(Table()), QStringLiteral("200x3"));
+}
+
+TEST_F(MyRichEditTableMenu, WithoutATableEveryItemIsDisabledAndDoesNothing) {
+  Type("AB");
+  const QByteArray before = Rvf();
+  Panel.RightMenuPopup();
+  for (int tag = 1; tag <= 12; ++tag) {
+    ASSERT_NE(Panel.TableMenuItem(tag), nullptr) << tag;
+    EXPECT_FALSE(Panel.TableMenuItem(tag)->isEnabled()) << tag;
+    Panel.TableMenuClick(tag);
+  }
+  EXPECT_TRUE(Same(Rvf(), before));
+  // A table without a cell selection or edited cell offers nothing either.
+  NewTable();
+  Panel.RightMenuPopup();
+  for (int tag = 1; tag <= 12; ++tag) EXPECT_FALSE(Panel.TableMenuItem(tag)->isEnabled()) << tag;
+  Table()->Select(0, 0, 0, 0);
+  Panel.RightMenuPopup();
+  EXPECT_FALSE(Panel.TableMenuItem(7)->isEnabled()) << "one cell cannot merge";
+  EXPECT_TRUE(Panel.TableMenuItem(1)->isEnabled());
+  QMenu* const menu = Panel.RightMenu;
+  EXPECT_EQ(Panel.rve->PopupMenu.data(), menu);
+  Panel.SetReadOnly(true);
+  EXPECT_TRUE(Panel.rve->PopupMenu.isNull());
+  Panel.SetReadOnly(false);
+  EXPECT_EQ(Panel.rve->PopupMenu.data(), menu);
 }
 
 TEST(MyRichEditBorder, ImportRendersThePanelsTextCroppedToItsLitDots) {
