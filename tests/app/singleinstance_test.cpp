@@ -89,10 +89,11 @@ TEST_F(SingleInstance, AHolderRunningAnotherExecutableIsLeftAlone) {
 }
 
 TEST(ShutdownWatchdog, EndsAProcessWhoseCloseHangs) {
+  QTemporaryDir dir;
   QProcess child;
   QElapsedTimer clock;
   clock.start();
-  child.start(kChild, {QStringLiteral("hang-on-close"), QStringLiteral("200")});
+  child.start(kChild, {QStringLiteral("hang-on-close"), QStringLiteral("200"), dir.path()});
   ASSERT_TRUE(child.waitForStarted());
   ASSERT_TRUE(child.waitForFinished(30000));  // it never ends by itself: its input stays open
   EXPECT_GE(clock.elapsed(), 200);

@@ -3,12 +3,12 @@
 //   lifechild hold LOCK SERVER         takes the instance lock, then never answers (until stdin closes)
 //   lifechild second LOCK SERVER MS    starts as a further instance, prints "raised" or "first" and
 //                                      whether it holds the lock
-//   lifechild hang-on-close MS         closes a main window whose watchdog waits MS, then hangs
+//   lifechild hang-on-close MS DIR     closes a main window whose watchdog waits MS, then hangs
 #include <unistd.h>
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QDir>
 #include <cstdio>
 
 #include "app/main/mainwindow.h"
@@ -52,11 +52,12 @@ int main(int argc, char* argv[]) {
     Say(raised ? "raised" : instance.HoldsLock() ? "first" : "first without lock");
     return 0;
   }
-  if (mode == "hang-on-close" && argc == 3) {
+  if (mode == "hang-on-close" && argc == 4) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    QTemporaryDir dir;
+    // The watchdog ends this process hard, so the caller owns (and removes) the folder.
+    const QDir dir(QString::fromLocal8Bit(argv[3]));
     TDM dm(dir.filePath(QStringLiteral("lifechild.ini")));
     TShutdownWatchdog watchdog(QByteArray(argv[2]).toInt());
     TfmMain window;
@@ -67,6 +68,6 @@ int main(int argc, char* argv[]) {
     WaitForStdinToClose();  // a shutdown that never finishes
     return 1;
   }
-  std::fprintf(stderr, "usage: lifechild wait | hold LOCK SERVER | second LOCK SERVER MS | hang-on-close MS\n");
+  std::fprintf(stderr, "usage: lifechild wait | hold LOCK SERVER | second LOCK SERVER MS | hang-on-close MS DIR\n");
   return 2;
 }
