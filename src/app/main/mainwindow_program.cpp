@@ -273,7 +273,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       ApplyAreaCommonAttributes(e, Area);
       bool ok = false;
       const int mode = Area->GetAttribute(dockey::WordMode).toInt(&ok);
-      e->SetWordMode(ok ? mode : 0);
+      e->SetWordMode(IntToGifMode(ok ? mode : 0));
       std::unique_ptr<gif::TGIFImage> gif = PictureGif(Area, dockey::WordGifShow, *e);
       e->SetSourceGraphic(*gif);
       e->SetWordBmp(gif->Bitmap());

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gif/gifimage.h"
+#include "ledscreen/render/coolwordeffects.h"
 #include "ledscreen/render/txtinfo.h"
 #include "ledscreen/screen/ledelement.h"
 
@@ -59,9 +60,6 @@ class TLEDGIFAnimate : public TLEDElement {
   int FQValueR = 187, FQValueG = 255, FQValueB = 255;
 };
 
-// The number of a cool-word effect.
-using TGifMode = int;
-
 // Its GIF is given as content by its owner; the layout of the drawn characters and the first frame
 // are kept for the cool-word effects.
 class TLEDAnimateWord : public TLEDElement {
@@ -78,7 +76,7 @@ class TLEDAnimateWord : public TLEDElement {
  private:
   QImage FWordBmp;
   TTxtInfo FWordInfo;
-  TGifMode FWordMode = 0;
+  TGifMode FWordMode = TGifMode::lineSwing;
 };
 
 }  // namespace tavrino

@@ -150,7 +150,7 @@ TEST_F(PictureAreas, StoredContentShowsOnAZoomedScreen) {
   w->RefreshBitmap();
   EXPECT_EQ(w->PageCount(), 2);
   EXPECT_FALSE(w->WordBmp().isNull());
-  EXPECT_EQ(w->WordMode(), 0);
+  EXPECT_EQ(w->WordMode(), TGifMode::lineSwing);
 
   QDir().mkpath(OutputPath(QString()));
   FScreen->BackBuffer().save(OutputPath(QStringLiteral("area_design.png")));
