@@ -133,8 +133,13 @@ bool TRVUndoDeleteItemInfo::RequiresFullReformat2(TCustomRVFormattedData* rvData
 void TRVUndoModifyItemInfo::Undo(TDaruZadeRVData* rvData) {
   TRVEditRVData& data = UndoTarget(rvData);
   CheckUndoItem(data, ItemNo);
-  if (!Item || (data.GetItem(ItemNo)->StyleNo >= 0) != (Item->StyleNo >= 0)) RaiseRVError(TRVError::Undo);
+  // The kinds may differ: deleting a non-text item that fills its line leaves an empty text item in its place.
+  // The slot's flags carry over, but whether the text is Unicode stays the returning item's own.
+  if (!Item) RaiseRVError(TRVError::Undo);
+  const TRVItemOptions unicode = Item->ItemOptions & rvioUnicode;
   data.Do_ModifyItem(ItemNo, s, std::move(Item));
+  TCustomRVItemInfo* now = data.GetItem(ItemNo);
+  now->ItemOptions = TRVItemOptions((now->ItemOptions & ~rvioUnicode) | unicode);
 }
 
 bool TRVUndoModifyItemInfo::RequiresFullReformat1(TCustomRVFormattedData* rvData) {

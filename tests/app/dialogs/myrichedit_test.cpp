@@ -68,7 +68,12 @@ class MyRichEditTest : public ::testing::Test {
   // Compared without printing both documents on a failure.
   static bool Same(const QByteArray& a, const QByteArray& b) { return a == b; }
   void UndoAll() {
-    while (Panel.rve->EMCanUndo()) Panel.rve->Undo();
+    while (Panel.rve->EMCanUndo()) Step(false);
+  }
+  // With a cell being edited the document's step runs once the cell editor has closed, from the event loop.
+  void Step(bool redo) {
+    redo ? Panel.rve->Redo() : Panel.rve->Undo();
+    QCoreApplication::processEvents();
   }
 
   TMyRichEdit Panel;
@@ -299,7 +304,13 @@ TEST_F(MyRichEditTest, TheTableDialogInsertsATableOfTheTypedSizeBorderAndColour)
     t.grab().save(OutputPath(QStringLiteral("dialog_settable.png")));
     return int(QDialog::Accepted);
   };
+  const QByteArray empty = Rvf();
   Panel.btnTableClick();
+  const QByteArray inserted = Rvf();
+  Step(false);
+  EXPECT_TRUE(Same(Rvf(), empty));
+  Step(true);
+  EXPECT_TRUE(Same(Rvf(), inserted));
   auto* table = dynamic_cast<rv::TRVTableItemInfo*>(Panel.rve->GetItem(Panel.rve->ItemCount() - 1));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->RowCount(), 2);
@@ -356,9 +367,9 @@ class MyRichEditTableMenu : public MyRichEditTest {
   void ExpectUndoRedo(const QByteArray& before, const char* name) {
     const QByteArray after = Rvf();
     EXPECT_FALSE(Same(after, before)) << name;
-    Panel.rve->Undo();
+    Step(false);
     EXPECT_TRUE(Same(Rvf(), before)) << name << " undone";
-    Panel.rve->Redo();
+    Step(true);
     EXPECT_TRUE(Same(Rvf(), after)) << name << " redone";
   }
 };
@@ -393,8 +404,7 @@ TEST_F(MyRichEditTableMenu, EachCommandChangesTheGridAndUndoesAndRedoesByteForBy
     Panel.TableMenuItem(c.tag)->trigger();
     EXPECT_EQ(Size(Table()), QLatin1String(c.size)) << c.name;
     EXPECT_GT(changes, 0) << c.name;
-    // Undoing a deletion of rows or columns does not give the document back byte for byte yet.
-    if (c.tag != 5 && c.tag != 6) ExpectUndoRedo(before, c.name);
+    ExpectUndoRedo(before, c.name);
     Panel.OnChange = nullptr;
   }
   EXPECT_EQ(Beeps, 0);
@@ -429,7 +439,7 @@ TEST_F(MyRichEditTableMenu, DeletingEveryRowOrColumnDeletesTheTableInOneStep) {
     const QByteArray before = Rvf();
     Panel.TableMenuClick(tag);
     EXPECT_EQ(Table(), nullptr) << tag;
-    EXPECT_TRUE(Panel.rve->EMCanUndo()) << tag;
+    ExpectUndoRedo(before, tag == 5 ? "every row" : "every column");
   }
 }
 

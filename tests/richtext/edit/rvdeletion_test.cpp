@@ -105,6 +105,22 @@ TEST_F(RVDeletion, AWholeParagraphLeavesAnEmptyTextItem) {
   EXPECT_EQ(data.GetItem(1)->StyleNo, ed.CurTextStyleNo());
 }
 
+// The empty text item takes the picture's place; undoing gives the picture back, not an error.
+TEST_F(RVDeletion, APictureFillingItsParagraphLeavesAnEmptyTextItemThatUndoes) {
+  data.AddNL("ab", 0, 0);
+  data.AddPictureEx("p", Picture(16, 16), 0, rvvaBaseline);
+  data.AddNL("ef", 0, 0);
+  ed.Format();
+  ed.SetSelectionBounds(1, 0, 1, 1);
+  const QByteArray before = ed.SaveRVF();
+  ed.DeleteSelection();
+  const QByteArray after = ed.SaveRVF();
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_GE(data.GetItem(1)->StyleNo, 0);
+  EXPECT_EQ(data.ItemLength(1), 0);
+  ExpectUndoRedo(ed, before, after);
+}
+
 TEST_F(RVDeletion, DeletingOneOfFourNumberedParagraphsRenumbersTheRest) {
   AddNumberedList(*ed.StyleSheet);
   const char* texts[] = {"one", "two", "three", "four"};
