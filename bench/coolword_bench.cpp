@@ -22,14 +22,6 @@ namespace {
 
 constexpr int kWidth = 128, kHeight = 32;
 
-const char* const kModeNames[] = {
-    "lineSwing",     "lineCartoonMove", "lineNoticeFlip",   "lineFlipVX",       "lineRotate3D",
-    "SwingAndGrow",  "Zoom",            "Grow",             "MoveVX",           "Tremble",
-    "FlipHY",        "FlipSpiralX",     "FontRotateZ",      "Waves",            "Jump",
-    "FlipMoving",    "RotateMoving",    "VerbatimZoom",     "VerbatimGrow",     "VerbatimMoveL",
-    "VerbatimMoveR", "VerbatimMoveT",   "VerbatimMoveB",    "VerbatimCurtainL", "VerbatimCurtainR",
-    "VerbatimCurtainT", "VerbatimCurtainB"};
-
 void EnsureApplication() {
   static QApplication* app = nullptr;
   if (app) return;
@@ -78,7 +70,7 @@ void BuildMode(benchmark::State& state, int mode) {
 
 const bool kRegistered = [] {
   for (int mode = 0; mode < int(TGifMode::none); ++mode)
-    benchmark::RegisterBenchmark((std::string("BM_CoolWord/") + kModeNames[mode]).c_str(),
+    benchmark::RegisterBenchmark((std::string("BM_CoolWord/") + GifModeName(TGifMode(mode))).c_str(),
                                  [mode](benchmark::State& state) { BuildMode(state, mode); })
         ->Unit(benchmark::kMillisecond);
   return true;

@@ -569,6 +569,17 @@ TGifMode IntToGifMode(int AValue) {
   return AValue >= 0 && AValue < static_cast<int>(TGifMode::none) ? static_cast<TGifMode>(AValue) : TGifMode::none;
 }
 
+const char* GifModeName(TGifMode AMode) {
+  static const char* const names[] = {
+      "lineSwing",     "lineCartoonMove",  "lineNoticeFlip",   "lineFlipVX",       "lineRotate3D",
+      "SwingAndGrow",  "Zoom",             "Grow",             "MoveVX",           "Tremble",
+      "FlipHY",        "FlipSpiralX",      "FontRotateZ",      "Waves",            "Jump",
+      "FlipMoving",    "RotateMoving",     "VerbatimZoom",     "VerbatimGrow",     "VerbatimMoveL",
+      "VerbatimMoveR", "VerbatimMoveT",    "VerbatimMoveB",    "VerbatimCurtainL", "VerbatimCurtainR",
+      "VerbatimCurtainT", "VerbatimCurtainB", "none"};
+  return names[static_cast<int>(IntToGifMode(static_cast<int>(AMode)))];
+}
+
 void BuildGifByMode(gif::TGIFImage& AGif, const QImage& ABitmap, TGifMode AMode, TTxtInfo& ATxtInfo, int AHeight) {
   BuildGifByMode(AGif, ABitmap, AMode, ATxtInfo, AHeight, {});
 }

@@ -47,6 +47,8 @@ enum class TGifMode : int {
 
 // The effect numbered 0 .. 26; none for any other number.
 TGifMode IntToGifMode(int AValue);
+// The effect's name as spelt above ("lineSwing" .. "none"), for file names and traces.
+const char* GifModeName(TGifMode AMode);
 
 // A number 0 .. ACount - 1, each equally likely.
 using TCoolWordRandom = std::function<int(int ACount)>;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPainter>
 #include <random>
+#include <thread>
 
 #include "gif/gifimage.h"
 #include "ledscreen/base/pixels.h"
@@ -27,14 +28,6 @@ using namespace tavrino::gif;
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
-
-const char* const kModeNames[] = {
-    "lineSwing",     "lineCartoonMove",  "lineNoticeFlip",   "lineFlipVX",       "lineRotate3D",
-    "SwingAndGrow",  "Zoom",             "Grow",             "MoveVX",           "Tremble",
-    "FlipHY",        "FlipSpiralX",      "FontRotateZ",      "Waves",            "Jump",
-    "FlipMoving",    "RotateMoving",     "VerbatimZoom",     "VerbatimGrow",     "VerbatimMoveL",
-    "VerbatimMoveR", "VerbatimMoveT",    "VerbatimMoveB",    "VerbatimCurtainL", "VerbatimCurtainR",
-    "VerbatimCurtainT", "VerbatimCurtainB"};
 
 // A word of lit boxes on black with the layout that locates them.
 struct TWord {
@@ -121,6 +114,8 @@ TEST(CoolWordModes, NumbersBeyondTheEffectsAreNone) {
   EXPECT_EQ(IntToGifMode(27), TGifMode::none);
   EXPECT_EQ(IntToGifMode(28), TGifMode::none);
   EXPECT_EQ(IntToGifMode(-1), TGifMode::none);
+  EXPECT_STREQ(GifModeName(TGifMode::Jump), "Jump");
+  EXPECT_STREQ(GifModeName(TGifMode(40)), "none");
 }
 
 TEST(CoolWordBlocks, ShearsAndWaves) {
@@ -262,7 +257,7 @@ TEST(CoolWordEffects, FramesPerModeAndTheirSize) {
     TWord w = FiveBoxes();
     TGIFImage gif;
     BuildGifByMode(gif, w.Bitmap, c.mode, w.Layout, 32);
-    const char* name = kModeNames[int(c.mode)];
+    const char* name = GifModeName(c.mode);
     ASSERT_EQ(gif.Images().Count(), c.frames) << name;
     for (int i = 0; i < gif.Images().Count(); ++i) {
       TGIFSubImage& frame = *gif.Images()[i];
@@ -362,7 +357,7 @@ TEST(CoolWordEffects, OneBoxLandsWhereTheRuleSays) {
   for (const Case& c : cases) {
     TWord word = OneBox();
     const std::vector<QImage> frames = Build(word, c.mode, c.height);
-    const QString what = QStringLiteral("%1 frame %2").arg(kModeNames[int(c.mode)]).arg(c.frame);
+    const QString what = QStringLiteral("%1 frame %2").arg(GifModeName(c.mode)).arg(c.frame);
     ASSERT_LT(size_t(c.frame), frames.size()) << what.toStdString();
     const QImage& frame = frames[size_t(c.frame)];
     EXPECT_EQ(Lit(frame), c.lit) << what.toStdString();
@@ -472,9 +467,15 @@ TEST(CoolWordEffects, SameInputGivesTheSameBytes) {
     b.Random = Seeded(3);
     TWord first = FiveBoxes(), second = FiveBoxes();
     const QByteArray bytes = GifBytes(first, TGifMode(mode), 24, a);
-    EXPECT_GT(bytes.size(), 0) << kModeNames[mode];
-    EXPECT_EQ(GifBytes(second, TGifMode(mode), 24, b), bytes) << kModeNames[mode];
+    EXPECT_GT(bytes.size(), 0) << GifModeName(TGifMode(mode));
+    EXPECT_EQ(GifBytes(second, TGifMode(mode), 24, b), bytes) << GifModeName(TGifMode(mode));
   }
+  // A worker thread builds the same GIF as the main thread.
+  TWord here = FiveBoxes(), there = FiveBoxes();
+  QByteArray threaded;
+  std::thread worker([&] { threaded = GifBytes(there, TGifMode::lineRotate3D, 32); });
+  worker.join();
+  EXPECT_EQ(threaded, GifBytes(here, TGifMode::lineRotate3D, 32));
 }
 
 TEST(CoolWordEffects, NothingToDrawAndNoSuchMode) {
@@ -487,11 +488,11 @@ TEST(CoolWordEffects, NothingToDrawAndNoSuchMode) {
     if (mode % 2) empty.Line(QRect(0, 0, 64, 16));
     const std::vector<QImage> frames = Build(empty, TGifMode(mode), 32);
     if (mode >= int(TGifMode::VerbatimZoom)) {
-      EXPECT_TRUE(frames.empty()) << kModeNames[mode];
+      EXPECT_TRUE(frames.empty()) << GifModeName(TGifMode(mode));
       continue;
     }
-    EXPECT_FALSE(frames.empty()) << kModeNames[mode];
-    for (const QImage& f : frames) EXPECT_TRUE(Lit(f).isEmpty()) << kModeNames[mode];
+    EXPECT_FALSE(frames.empty()) << GifModeName(TGifMode(mode));
+    for (const QImage& f : frames) EXPECT_TRUE(Lit(f).isEmpty()) << GifModeName(TGifMode(mode));
   }
 
   TWord none(0, 0);
@@ -552,7 +553,7 @@ TEST(CoolWordEffects, EveryModeOnRealText) {
     options.Random = Seeded(1);
     BuildGifByMode(gif, word, TGifMode(mode), layout, 40, options);
     const std::vector<QImage> frames = Frames(gif);
-    ASSERT_FALSE(frames.empty()) << kModeNames[mode];
+    ASSERT_FALSE(frames.empty()) << GifModeName(TGifMode(mode));
     const int columns = 8, scale = 2, gap = 2;
     const QSize cell = frames.front().size() * scale + QSize(gap, gap);
     const int rows = (int(frames.size()) + columns - 1) / columns;
@@ -564,6 +565,6 @@ TEST(CoolWordEffects, EveryModeOnRealText) {
       painter.drawImage(QRect(at, frames[i].size() * scale), frames[i]);
     }
     painter.end();
-    sheet.save(test::OutputPath(QStringLiteral("coolword_%1.png").arg(kModeNames[mode])));
+    sheet.save(test::OutputPath(QStringLiteral("coolword_%1.png").arg(GifModeName(TGifMode(mode)))));
   }
 }
