@@ -10,6 +10,7 @@ class QTimer;
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "richtext/base/rvgraphic.h"
@@ -360,6 +361,15 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void WMCopy();
   // Adds formats of the application's own to a copy, before the component's.
   std::function<void(TCustomDaruZade* sender, QMimeData& data)> OnCopy;
+
+  // ---- Edit-control messages: the selection and text as linear character positions (rvlinear.h)
+  // Start <= end, through the pointers given; answers end * 65536 + (start & 0xFFFF).
+  int64_t EMGetSel(int* start, int* end);
+  // Start -1 deselects, (0, -1) selects everything, otherwise start .. end within one sub-document.
+  void EMSetSel(int start, int end);
+  // The text from cpMin to cpMax (to the end when cpMax < 0): at most buffer.size() - 1 characters and a
+  // zero are copied; answers the characters copied, 0 for no buffer.
+  int EMGetTextRange(int cpMin, int cpMax, std::span<char16_t> buffer);
 
   // ---- Styles in use, soft page breaks, list markers
   void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);

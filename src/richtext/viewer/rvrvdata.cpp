@@ -13,6 +13,7 @@
 #include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvdragdrop.h"
 
 namespace tavrino::rv {
 
@@ -407,6 +408,20 @@ void TDaruZadeRVData::FinishOleDrag(bool moveDone) {
   FOwnDropSource.reset();
 }
 
+QMimeData* TDaruZadeRVData::CreateDragData() {
+  TRVDropSource* source = DropSource();
+  if (!source || !SelectionExists(false, true)) return TRVControlData::CreateDragData();
+  return source->CreateMimeData();
+}
+
+TRVDropSource* TDaruZadeRVData::DropSource() {
+  if (!IsRoot()) {
+    auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
+    return root && root != this ? root->DropSource() : nullptr;
+  }
+  return dynamic_cast<TRVDropSource*>(FDropSource);
+}
+
 bool TDaruZadeRVData::IsDragDistanceReached(int x, int y) const {
   // Qt has one drag distance for both directions.
   const int distance = QApplication::startDragDistance();
@@ -419,7 +434,7 @@ bool TDaruZadeRVData::PrepareOleDrag(QObject*& dropSource, int& effects) {
   if (GetOptions() & rvoDisallowDrag) return false;
   bool started = false;
   if (!FDropSource) {
-    FOwnDropSource = std::make_unique<QObject>();
+    FOwnDropSource = std::make_unique<TRVDropSource>(FDaruZade);
     FDropSource = FOwnDropSource.get();
     effects = 1;
     started = true;

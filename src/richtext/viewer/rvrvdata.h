@@ -10,6 +10,7 @@ class QObject;
 namespace tavrino::rv {
 
 class TCustomDaruZade;
+class TRVDropSource;
 
 // The style mappings of one running read of the component's own format.
 struct TRVFGlobalReadData {
@@ -142,6 +143,10 @@ class TDaruZadeRVData : public TRVControlData {
   void BeginOleDrag() override;
   bool PrepareOleDrag(QObject*& dropSource, int& effects) override;
   void FinishOleDrag(bool moveDone) override;
+  // Renders the selection through the drag's source, each format when a drop asks for it.
+  QMimeData* CreateDragData() override;
+  // The source of the drag that started here and still runs; null otherwise.
+  TRVDropSource* DropSource();
 
   // Style mappings of a running read of the component's own format.
   void InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
@@ -210,7 +215,7 @@ class TDaruZadeRVData : public TRVControlData {
   TRVFontInfoCache* FFontInfoCache = nullptr;  // owned
   int FClickX = 0, FClickY = 0;
   QObject* FDropSource = nullptr;  // owned by the drag
-  std::unique_ptr<QObject> FOwnDropSource;
+  std::unique_ptr<TRVDropSource> FOwnDropSource;
   QString FShownHint;
   int FHintShows = 0;
 };

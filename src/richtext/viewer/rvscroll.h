@@ -4,7 +4,11 @@
 
 #include "richtext/style/rvstyletypes.h"
 
+class QMimeData;
+
 namespace tavrino::rv {
+
+struct TRVShiftState;
 
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
 
@@ -67,6 +71,24 @@ class TRVScroller : public QAbstractScrollArea {
   // What a scroll bar message asks: pos is the thumb position for the thumb codes.
   void VScroll(TScrollCode code, int pos = 0);
   void HScroll(TScrollCode code, int pos = 0);
+
+  // What the drop target (TRVDropTarget) asks of its owner; points are client coordinates. The scroller
+  // takes no drops: it accepts no format and no point, leaves effects alone and performs nothing.
+  virtual bool OleCanAcceptFormat(uint16_t /*format*/) { return false; }
+  virtual bool OleDragEnter(int /*x*/, int /*y*/) { return false; }
+  virtual void CallOleDragEnterEvent(const QMimeData* /*dataObj*/, const TRVShiftState& /*keyState*/,
+                                     Qt::DropAction& /*effect*/, Qt::DropActions /*allowed*/, QPoint /*pt*/) {}
+  virtual bool OleDragOver(int /*x*/, int /*y*/) { return false; }
+  virtual void CallOleDragOverEvent(const TRVShiftState& /*keyState*/, QPoint /*pt*/, Qt::DropAction& /*effect*/,
+                                    Qt::DropActions /*allowed*/) {}
+  virtual void OleDragLeave() {}
+  // Answers the effect performed.
+  virtual Qt::DropAction OleDrop(const QMimeData* /*dataObj*/, bool /*move*/, const TRVShiftState& /*keyState*/,
+                                 QPoint /*pt*/, Qt::DropActions /*allowed*/) {
+    return Qt::IgnoreAction;
+  }
+  // The drop target is going away: forget it.
+  virtual void ReleaseOleDropTargetObject() {}
 
  protected:
   virtual int GetDefSmallStep() const { return 10; }
