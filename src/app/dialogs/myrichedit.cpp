@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "app/dialogs/styleconvert.h"
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/beep.h"
 #include "controls/base/imagelist.h"
@@ -35,10 +36,6 @@
 namespace tavrino {
 
 namespace {
-
-enum TTextCode { tcBold = 1, tcItalic, tcUnderline, tcFontName, tcFont, tcSize, tcColor, tcBackColor, tcLink,
-                 tcPlain, tcSpacing };
-enum TParaCode { pcAlign = 1, pcIndentInc, pcIndentDec, pcBackColor, pcLineSpacing };
 
 constexpr int kGlyphSize = 16;
 constexpr TColor kLinkColor = 0xFF0000;
@@ -367,50 +364,41 @@ void TMyRichEdit::SetFont(const TMyFont& Value) {
   rve->Format();
 }
 
+TStyleControls TMyRichEdit::StyleControls() const {
+  TStyleControls c;
+  c.Bold = btnBold, c.Italic = btnItalic, c.Underline = btnUnderLine;
+  c.Left = btnLeft, c.Center = btnCenter, c.Right = btnRight, c.Justify = btnJustify;
+  c.Fonts = cboFonts, c.Sizes = cboFontSizes, c.Spacing = cboWordSpace, c.LineSpacing = cboLineSpace;
+  c.ForeColor = cboForeColor, c.BackColor = cboBackColor;
+  return c;
+}
+
 void TMyRichEdit::StyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
   rv::TFontInfo style;
   style.Assign(*rvs->TextStyles().Items(StyleNo));
-  auto flag = [&](int f, bool on) { style.Style = on ? (style.Style | f) : (style.Style & ~f); };
-  switch (UserData) {
-    case tcBold: flag(fsBold, btnBold->Down()); break;
-    case tcItalic: flag(fsItalic, btnItalic->Down()); break;
-    case tcUnderline: flag(fsUnderline, btnUnderLine->Down()); break;
-    case tcFontName: style.FontName = cboFonts->Text(); break;
-    case tcSize: style.Size = ToIntOr(cboFontSizes->Text(), style.Size); break;
-    case tcColor: style.Color = cboForeColor->Selected(); break;
-    case tcBackColor: style.BackColor = cboBackColor->Selected(); break;
-    case tcLink:
-      style.Color = kLinkColor;
-      flag(fsUnderline, true);
-      style.Jump = true;
-      break;
-    case tcPlain:
-      style.Color = clWindowText;
-      flag(fsUnderline, false);
-      style.Jump = false;
-      break;
-    case tcSpacing: style.CharSpacing = ToIntOr(cboWordSpace->Text(), 0); break;
-    default: break;
+  if (!ConvertTextStyle(style, UserData, StyleControls())) {
+    auto flag = [&](int f, bool on) { style.Style = on ? (style.Style | f) : (style.Style & ~f); };
+    switch (UserData) {
+      case tcLink:
+        style.Color = kLinkColor;
+        flag(fsUnderline, true);
+        style.Jump = true;
+        break;
+      case tcPlain:
+        style.Color = clWindowText;
+        flag(fsUnderline, false);
+        style.Jump = false;
+        break;
+      default: break;
+    }
   }
-  style.Unicode = true;
-  NewStyleNo = rvs->FindTextStyle(style);
+  NewStyleNo = FindOrAddTextStyle(*rvs, style);
 }
 
 void TMyRichEdit::ParaStyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
   rv::TParaInfo style;
   style.Assign(*rvs->ParaStyles().Items(StyleNo));
-  switch (UserData) {
-    case pcAlign:
-      style.Alignment = btnLeft->Down()     ? rv::rvaLeft
-                        : btnRight->Down()  ? rv::rvaRight
-                        : btnCenter->Down() ? rv::rvaCenter
-                                            : rv::rvaJustify;
-      break;
-    case pcIndentInc: style.LeftIndent = std::min(style.LeftIndent + 20, 200); break;
-    case pcIndentDec: style.LeftIndent = std::max(style.LeftIndent - 20, 0); break;
-    case pcLineSpacing: style.LineSpacing = ToIntOr(cboLineSpace->Text(), 100); break;
-    default: break;
-  }
+  ConvertParaStyle(style, UserData, StyleControls());
   NewStyleNo = rvs->FindParaStyle(style);
 }
 
@@ -426,39 +414,17 @@ void TMyRichEdit::ApplyParaConversion(int Code) {
 }
 
 void TMyRichEdit::FollowParaStyle() {
-  const rv::TParaInfo& para = *rvs->ParaStyles().Items(rve->CurParaStyleNo());
   FUpdating = true;
-  rz::TRzToolButton* const buttons[] = {btnLeft, btnRight, btnCenter, btnJustify};
-  buttons[int(para.Alignment)]->SetDown(true);
-  const int i = cboLineSpace->findText(QString::number(para.LineSpacing));
-  if (i >= 0) cboLineSpace->SetItemIndex(i);
+  tavrino::FollowParaStyle(*rvs->ParaStyles().Items(rve->CurParaStyleNo()), StyleControls());
   FUpdating = false;
 }
 
 void TMyRichEdit::FollowTextStyle() {
   const int styleNo = rve->CurTextStyleNo();
   if (styleNo < 0 || styleNo >= rvs->TextStyles().Count()) return;
-  rv::TFontInfo& style = *rvs->TextStyles().Items(styleNo);
   FUpdating = true;
-  btnBold->SetDown(style.Style & fsBold);
-  btnItalic->SetDown(style.Style & fsItalic);
-  btnUnderLine->SetDown(style.Style & fsUnderline);
-  // A value the boxes do not offer becomes the panel's own.
-  auto select = [](rz::TRzComboBox* box, const QString& value) {
-    const int i = box->findText(value);
-    box->SetItemIndex(i);
-    return i >= 0;
-  };
-  if (!select(cboFonts, style.FontName)) style.FontName = FFont.Name, select(cboFonts, style.FontName);
-  if (!select(cboFontSizes, QString::number(style.Size)))
-    style.Size = FFont.Size, select(cboFontSizes, QString::number(style.Size));
-  cboForeColor->SetSelected(style.Color);
-  if (cboForeColor->ItemIndex() < 0 && cboForeColor->count() > 0)
-    style.Color = FFont.Color, cboForeColor->SetSelected(style.Color);
-  cboBackColor->SetSelected(style.BackColor);
-  if (cboBackColor->ItemIndex() < 0 && cboBackColor->count() > 0)
-    style.BackColor = BackGroundColor(), cboBackColor->SetSelected(style.BackColor);
-  if (!select(cboWordSpace, QString::number(style.CharSpacing))) style.CharSpacing = 0, cboWordSpace->SetItemIndex(0);
+  tavrino::FollowTextStyle(*rvs->TextStyles().Items(styleNo), StyleControls(),
+                           {FFont.Name, FFont.Size, FFont.Color, BackGroundColor()});
   FUpdating = false;
 }
 

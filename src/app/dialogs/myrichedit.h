@@ -18,6 +18,7 @@ namespace tavrino {
 
 class TRichEditHost;
 class TF_SetTable;
+struct TStyleControls;
 class TSpreadsheetApp;
 
 namespace rv {
@@ -158,6 +159,7 @@ class TMyRichEdit : public rz::TRzPanel {
   void FillLists();
   void ClearDocument();
   void DoChange();
+  TStyleControls StyleControls() const;
   void StyleConversion(int StyleNo, int UserData, int& NewStyleNo);
   void ParaStyleConversion(int StyleNo, int UserData, int& NewStyleNo);
   void FollowTextStyle();

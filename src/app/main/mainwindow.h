@@ -96,6 +96,10 @@ class TMyRichEdit;
 class TFontPanel;
 class TBackgroundWork;
 class TfmCustomBorderForm;
+class TfrmAnimateWord;
+class TLEDAnimateWord;
+struct TCoolWordBuild;
+struct TNewAreaContext;
 enum class TAreaKind;
 
 // An item of the language menu: the language file it loads.
@@ -484,6 +488,7 @@ class TfmMain : public QMainWindow {
   void rztbGraphicClick();
   void rztbGifClick();
   void rztbAudioClick();
+  void rztbCoolWordClick();
   // Test hook: runs once the tree node, element and document element of a new area exist.
   std::function<void()> OnAreaAdded;
   rz::TRzSpinButtons *RzSpinButtons1, *RzSpinButtons2, *RzSpinButtons3, *RzSpinButtons4;
@@ -523,6 +528,15 @@ class TfmMain : public QMainWindow {
   QLabel *Label35, *Label42, *Label47, *Label48, *Label53;
   rz::TRzComboBox* edtBgAnimateType;
   rz::TRzSpinEdit* edtBgDelay;
+
+  // ---- cool words ----
+  // The cool-word editor, created on first use and embedded in its page.
+  TfrmAnimateWord& CoolWordEditor();
+  // A rebuild of the editor, stored in its area: the document it was made of, the effect, the GIF.
+  void CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, const TCoolWordBuild& Build);
+  // An edit of the cool word still waiting for its rebuild goes to its own area now.
+  void FlushCoolWordRebuild();
+  QPointer<TfrmAnimateWord> fmAnimateWord;
 
   // ---- custom border lists of the area and program pages ----
   void InitBorderLists();
@@ -704,6 +718,9 @@ class TfmMain : public QMainWindow {
   // The kind page's part of loading an area.
   void LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element);
   void LoadKindPage(const IFreeNode& Area, TLEDElement* Element);
+  void LoadCoolWordPage(const IFreeNode& Area, TLEDElement* Element);
+  // The add command's cool word: the editor embedded and holding the welcome text, which the new area stores.
+  void SetUpNewCoolWord(TNewAreaContext& Context);
   // The insert length in dots shown for a subtitle, from its stored percentage.
   void ShowInsertLength(TLEDElement* Element);
   // Tells the selected area's design window, once the event loop runs again, that its element changed.

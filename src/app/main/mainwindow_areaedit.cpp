@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <queue>
 
+#include "app/dialogs/animatewordedit.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
@@ -117,7 +118,8 @@ void TfmMain::InitAreaEditing() {
               {rztbClock, &TfmMain::rztbClockClick},           {rztbVirtualClock, &TfmMain::rztbVirtualClockClick},
               {rztbDownCount, &TfmMain::rztbDownCountClick},   {rztbCount, &TfmMain::rztbCountClick},
               {rztbTempAndHumid, &TfmMain::rztbTempAndHumidClick}, {rztbGraphic, &TfmMain::rztbGraphicClick},
-              {rztbGif, &TfmMain::rztbGifClick},               {rztbAudio, &TfmMain::rztbAudioClick}};
+              {rztbGif, &TfmMain::rztbGifClick},               {rztbAudio, &TfmMain::rztbAudioClick},
+              {rztbCoolWord, &TfmMain::rztbCoolWordClick}};
   for (const auto& a : adds) a.Button->OnClick = click(a.Handler, this);
 }
 
@@ -186,6 +188,11 @@ void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
     }
   } else if (dynamic_cast<TLEDWordShow*>(Element)) {
     MyRichEdit1Change();
+  } else if (dynamic_cast<TLEDAnimateWord*>(Element)) {
+    TfrmAnimateWord& editor = CoolWordEditor();
+    Element->RefreshBitmap();
+    editor.SetShowWidth(Element->Width());
+    editor.SetShowHeight(Element->Height());
   }
 }
 
@@ -365,9 +372,16 @@ void TfmMain::AddArea(TAreaKind Kind) {
     auto data = std::make_unique<TNodeData>();
     const QString id = data->GUID();
     node->SetOwnedData(std::move(data));
-    area = AddNewArea(program, Kind, id, name, TNewAreaContext::Current(program));
+    TNewAreaContext context = TNewAreaContext::Current(program);
+    if (Kind == TAreaKind::akAnimateWord) SetUpNewCoolWord(context);
+    area = AddNewArea(program, Kind, id, name, context);
     bool sized = false;
     element = AddAreaElement(design->LEDScreen1, area, sized);
+    if (auto* word = dynamic_cast<TLEDAnimateWord*>(element)) {
+      word->SetWordMode(fmAnimateWord->Mode());
+      word->SetWordBmp(fmAnimateWord->Bmp());
+      word->SetAnimateSpeed(fmAnimateWord->Speed());
+    }
     if (OnAreaAdded) OnAreaAdded();
 
     const int image = AreaNodeImage(area->NodeName());
@@ -403,6 +417,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
           area->SetAttribute(dockey::Content, count->Text());
         }
         break;
+      case TAreaKind::akAnimateWord: fmAnimateWord->cboAnimateModeChange(); break;
       case TAreaKind::akVirtualClock:
         area->SetAttribute(dockey::FontColor, QStringLiteral("255"));
         if (auto* dial = dynamic_cast<TLEDVirtualClock*>(element)) dial->SetColor(255);

@@ -241,6 +241,7 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
   if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
   FlushSubtitleRender();
   FlushImageThresholds();
+  FlushCoolWordRebuild();
   tmrRVEChange->SetEnabled(false);
   IsLoading = true;
   chkSingleLine->hide();
@@ -344,6 +345,7 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
       ShowInsertLength(nullptr);
     LoadKindPage(area, element);
     LoadImagePage(area, element);
+    if (page == tbAnimateWord) LoadCoolWordPage(area, element);
     lbAnimateSpeed->setVisible(edtAnimateStyle->isEnabled());
     edtMoveSpeed->setVisible(edtAnimateStyle->isEnabled());
     pcEffect->setVisible(edtAnimateStyle->isEnabled());

@@ -5,6 +5,7 @@
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/toolbutton.h"
 #include "protocol/connection/dm.h"
 #include "protocol/send/sendprogram.h"
 

@@ -31,6 +31,7 @@
 #include "ledscreen/render/richtextrender.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
+#include "platform/base/strutils.h"
 #include "platform/base/timer.h"
 #include "platform/system/dmservices.h"
 #include "richtext/viewer/daruzade.h"

@@ -88,6 +88,7 @@ IFreeNode TfmMain::GetElementXML(rz::TTreeNode* Node) const {
 void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
   if (IsLoading) return;
   FlushSubtitleRender();
+  FlushCoolWordRebuild();
   UpdateToolbar();
   if (!Node || !NodeData(Node)) return;
   IsShow = false;

@@ -1,0 +1,145 @@
+// Cool-word areas in the main window: the editor embedded in the "炫酷字" page, loading an area into
+// it, writing its rebuilds back into the area, and the add button's setup of a new cool word.
+#include <QBuffer>
+
+#include "app/base/guarded.h"
+#include "app/dialogs/animatewordedit.h"
+#include "app/main/mainwindow.h"
+#include "app/main/previewhelpers.h"
+#include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/tabsheet.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/toolbutton.h"
+#include "gif/gifimage.h"
+#include "ledscreen/areas/ledpicture.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/system/dmservices.h"
+#include "platform/system/trace.h"
+#include "richtext/edit/rvedit.h"
+
+namespace tavrino {
+namespace {
+
+int EditValue(const QString& Text) {
+  bool ok = false;
+  const int value = Text.trimmed().toInt(&ok);
+  return ok ? value : 0;
+}
+
+TLEDAnimateWord* CoolWordElement(TLEDScreen* Screen, const QString& GUID) {
+  for (int i = 0; Screen && i < Screen->ElementCount(); ++i)
+    if (Screen->Element(i)->GUID().compare(GUID, Qt::CaseInsensitive) == 0)
+      return dynamic_cast<TLEDAnimateWord*>(Screen->Element(i));
+  return nullptr;
+}
+
+std::unique_ptr<gif::TGIFImage> StoredWordGif(const IFreeNode& Area) {
+  auto gif = std::make_unique<gif::TGIFImage>();
+  const IFreeNode show = Area->SelectSingleNode(dockey::WordGifShow);
+  const TDocPicture picture = show ? Base64ToGraphic(show->Text()) : TDocPicture();
+  if (!picture.IsGif()) return gif;
+  QBuffer buffer;
+  buffer.setData(picture.Data);
+  buffer.open(QIODevice::ReadOnly);
+  gif->LoadFromStream(buffer);
+  return gif;
+}
+
+}  // namespace
+
+TfrmAnimateWord& TfmMain::CoolWordEditor() {
+  if (fmAnimateWord) return *fmAnimateWord;
+  fmAnimateWord = new TfrmAnimateWord(tbAnimateWord);
+  fmAnimateWord->Embed(tbAnimateWord);
+  fmAnimateWord->RzbtnEditor->show();
+  fmAnimateWord->FindArea = [this](const QString& Key) {
+    TCoolWordTarget target;
+    rz::TTreeNode* node = FindAreaNode(Key);
+    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
+    target.Element = design ? CoolWordElement(design->LEDScreen1, Key) : nullptr;
+    if (target.Element) target.Area = GetElementXML(node);
+    return target;
+  };
+  fmAnimateWord->FOnWordAnimateChange = [this](const IFreeNode& Area, TLEDAnimateWord* Element,
+                                               const TCoolWordBuild& Build) { CoolWordChanged(Area, Element, Build); };
+  return *fmAnimateWord;
+}
+
+void TfmMain::LoadCoolWordPage(const IFreeNode& Area, TLEDElement* Element) {
+  TfrmAnimateWord& editor = CoolWordEditor();
+  const auto change = std::exchange(editor.FOnWordAnimateChange, {});
+  struct TReattach {
+    TfrmAnimateWord& Editor;
+    decltype(editor.FOnWordAnimateChange) Change;
+    ~TReattach() { Editor.FOnWordAnimateChange = std::move(Change); }
+  } reattach{editor, change};
+  // The stored document first: one that does not load leaves the editor on the area it holds.
+  QByteArray packed;
+  if (const IFreeNode content = Area->SelectSingleNode(dockey::Content)) packed = DecodeBase64Lines(content->Text());
+  QBuffer stream(&packed);
+  stream.open(QIODevice::ReadOnly);
+  editor.LoadWordDocument(&stream, true);
+  editor.SetAreaKey(Element->GUID());
+  editor.SetShowWidth(EditValue(edtPW->Text()));
+  editor.SetShowHeight(EditValue(edtPH->Text()));
+  bool ok = false;
+  const int mode = Area->GetAttribute(dockey::WordMode).toInt(&ok);
+  editor.SetModeIndex(ok ? mode : 0);
+  editor.show();
+  // The preview plays the area's own animation until an edit rebuilds it.
+  editor.SetGif(StoredWordGif(Area));
+}
+
+void TfmMain::CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, const TCoolWordBuild& Build) {
+  try {
+    Area->SetAttribute(dockey::WordMode, QString::number(Build.ModeIndex));
+    if (!IsLoading) WriteAreaRichText(Area, Build.Document);
+    Element->SetWordMode(Build.Mode);
+    if (auto gif = StoredWordGif(Area); !gif->Empty()) {
+      Element->SetSourceGraphic(*gif);
+      Element->SetWordBmp(gif->Bitmap());
+    }
+    Element->RefreshBitmap();
+    const QString id = Area->GetAttribute(dockey::ID);
+    // Only identities of the system's own form may name a file.
+    if (IsFileSafeID(id) && Build.Gif) SaveGifToTemp(*Build.Gif, id);
+    Area->SetAttribute(dockey::MaxSize, QString::number(Element->GetElementSize()));
+    if (SelectedArea() == Area) ShowMaxSize(Area);
+    if (TfmScreenDesign* design = DesignOf(FindAreaNode(Element->GUID()))) design->LEDScreen1->Refresh();
+  } catch (const std::exception& e) {
+    WriteTraceLine(QStringLiteral("CoolWordChanged: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void TfmMain::FlushCoolWordRebuild() {
+  if (fmAnimateWord) fmAnimateWord->FlushRebuild();
+}
+
+void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
+  TfrmAnimateWord& editor = CoolWordEditor();
+  editor.Embed(tbAnimateWord);
+  editor.RzbtnEditor->show();
+  editor.SetShowWidth(64);
+  editor.SetShowHeight(32);
+  editor.SetModeIndex(0);
+  // The welcome text is loaded as a document, so that no rebuild starts for the area shown before.
+  QBuffer none;
+  editor.LoadWordDocument(&none, true);
+  editor.SetAreaKey(QString());
+  editor.Rve->AddNL(LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), 0, 0);
+  editor.Rve->Format();
+  editor.BtnCenterJustify->SetDown(true);
+  editor.btnApplyParaClick(1);
+  editor.Rve->Format();
+  Context.CoolWordRVF = editor.DocumentRVF();
+}
+
+void TfmMain::rztbCoolWordClick() { AddArea(TAreaKind::akAnimateWord); }
+
+}  // namespace tavrino

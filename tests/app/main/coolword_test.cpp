@@ -1,0 +1,387 @@
+// Cool-word areas on the real main window: the add button's welcome word and its first GIF, the editor
+// as a modal dialog (debounced rebuilds off the main thread, undo, effects, save), the pending rebuild
+// that goes to its own area when another one is selected, and what the document keeps.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTest>
+#include <QThreadPool>
+
+#include "app/base/backgroundwork.h"
+#include "app/dialogs/animatewordedit.h"
+#include "controls/composite/toolbar.h"
+#include "controls/composite/treenode.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/label.h"
+#include "controls/widgets/panel.h"
+#include "controls/widgets/toolbutton.h"
+#include "gif/gifimage.h"
+#include "ledscreen/areas/ledpicture.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/richedithost.h"
+#include "mainwindowfixture.h"
+#include "platform/base/clock.h"
+#include "platform/base/timer.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyle.h"
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+QByteArray GifFileBytes(gif::TGIFImage& gif) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  gif.SaveToStream(buffer);
+  return buffer.data();
+}
+
+std::unique_ptr<gif::TGIFImage> GifOf(const QByteArray& bytes) {
+  auto gif = std::make_unique<gif::TGIFImage>();
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  gif->LoadFromStream(buffer);
+  return gif;
+}
+
+// The plain text of a stored document.
+QString DocumentText(const QByteArray& rvf) {
+  TRichEditHost host;
+  host.LoadRVF(rvf);
+  QString text;
+  for (int i = 0; i < host.rve().ItemCount(); ++i) text += host.rve().GetItemText(i);
+  return text;
+}
+
+class CoolWords : public OwnDataFolderFixture {
+ protected:
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    OwnDataFolderFixture::SetUp();
+    SetTickSource([this] { return now; });
+    window->EditNewScreen = [](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("炫酷屏");
+      p.ScreenWidth = 128;
+      p.ScreenHeight = 32;
+      p.ScreenColorIndex = 0;
+      return true;
+    };
+    window->N1->trigger();
+    screen = Tree().Selected();
+    window->rztbProgramClick();
+    program = Tree().Selected();
+    Messages().clear();
+  }
+  void TearDown() override {
+    SetTickSource({});
+    OwnDataFolderFixture::TearDown();
+    TTimer::UseManualClock(false);
+  }
+
+  // Adds a cool word; the editor's rebuilds are held until the test runs them.
+  rz::TTreeNode* AddCoolWord() {
+    QTest::mouseClick(window->rztbCoolWord, Qt::LeftButton);
+    TfrmAnimateWord& editor = *window->fmAnimateWord;
+    if (!holding) {
+      editor.FWordWork->Runner = [this](std::function<void()> job) { held.push_back(std::move(job)); };
+      holding = true;
+    }
+    return Tree().Selected();
+  }
+  TfrmAnimateWord& Editor() { return *window->fmAnimateWord; }
+  void Finish() {
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(held);
+    for (auto& job : jobs) job();
+    QCoreApplication::processEvents();
+  }
+  void Advance(int ms) {
+    now += uint32_t(ms);
+    TTimer::Advance(ms);
+  }
+  IFreeNode Area(rz::TTreeNode* node) { return window->GetElementXML(node); }
+  QString ChildText(rz::TTreeNode* node, const QString& child) {
+    const IFreeNode c = Area(node)->SelectSingleNode(child);
+    return c ? c->Text() : QStringLiteral("<missing>");
+  }
+  QByteArray StoredGif(rz::TTreeNode* node) { return Base64ToGraphic(ChildText(node, dockey::WordGifShow)).Data; }
+  TLEDAnimateWord* ElementOf(rz::TTreeNode* node) {
+    TLEDScreen* led = Design(screen)->LEDScreen1;
+    for (int i = 0; i < led->ElementCount(); ++i)
+      if (led->Element(i)->GUID() == GUID(node)) return dynamic_cast<TLEDAnimateWord*>(led->Element(i));
+    return nullptr;
+  }
+  // Opens the editing dialog by double-clicking the preview; Edit runs while it is open.
+  void EditInDialog(const std::function<void(TfrmAnimateWord&)>& Edit) {
+    Editor().DialogRunner = [&](QDialog& dialog) {
+      EXPECT_TRUE(dialog.isWindow());
+      EXPECT_TRUE(dialog.isModal());
+      Edit(static_cast<TfrmAnimateWord&>(dialog));
+      return dialog.result();
+    };
+    QTest::mouseDClick(Editor().ImgShow, Qt::LeftButton);
+  }
+  void Type(const QString& text) { QTest::keyClicks(Editor().Rve, text); }
+
+  uint32_t now = 1000;
+  bool holding = false;
+  std::vector<std::function<void()>> held;
+  rz::TTreeNode *screen = nullptr, *program = nullptr;
+};
+
+TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
+  EXPECT_FALSE(window->fmAnimateWord);
+  rz::TTreeNode* node = AddCoolWord();
+  ASSERT_EQ(node->Text(), QStringLiteral("炫酷字1"));
+  TfrmAnimateWord& editor = Editor();
+  EXPECT_EQ(editor.parentWidget(), window->tbAnimateWord);
+  EXPECT_TRUE(editor.Embedded());
+  EXPECT_FALSE(editor.isWindow());
+  const IFreeNode area = Area(node);
+  EXPECT_EQ(area->GetAttribute(dockey::WordMode), QStringLiteral("0"));
+  EXPECT_EQ(ReadAreaRichText(area), editor.DocumentRVF());
+  EXPECT_EQ(DocumentText(ReadAreaRichText(area)), LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")));
+  EXPECT_EQ(editor.rvs->ParaStyles().Items(editor.Rve->GetItemPara(0))->Alignment, rv::rvaCenter);
+  // Placed in the top-left quarter of the empty screen; the editor shows that size.
+  EXPECT_EQ(area->GetAttribute(dockey::Width), QStringLiteral("64"));
+  EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("16"));
+  EXPECT_EQ(editor.ShowWidth(), 64);
+  EXPECT_EQ(editor.ShowHeight(), 16);
+
+  EXPECT_EQ(ChildText(node, dockey::WordGifShow), QString());
+  Advance(299);
+  EXPECT_TRUE(held.empty());
+  Advance(1);
+  ASSERT_EQ(held.size(), 1u);
+  Finish();
+  auto stored = GifOf(StoredGif(node));
+  EXPECT_EQ(stored->Images().Count(), 21);
+  EXPECT_EQ(stored->Width(), 64);
+  const QString file = AppFolders::DataPath(CoolWordGifName(GUID(node)));
+  ASSERT_TRUE(QFile::exists(file));
+  gif::TGIFImage saved;
+  saved.LoadFromFile(file);
+  EXPECT_EQ(GifFileBytes(saved), StoredGif(node));
+  EXPECT_EQ(ElementOf(node)->WordMode(), TGifMode(0));
+  EXPECT_EQ(area->GetAttribute(dockey::MaxSize), QString::number(ElementOf(node)->GetElementSize()));
+
+  // The preview plays it.
+  for (int i = 0; i < 5; ++i) Advance(60);
+  EXPECT_EQ(editor.lbFrameShow->Caption(), QStringLiteral(" 005/021"));
+  window->PageControl3->SetActivePage(window->tbAnimateWord);
+  SaveWindow(QStringLiteral("coolword_area.png"));
+
+  // Selecting it again writes nothing.
+  const QString before = area->XML();
+  Click(program);
+  Click(node);
+  Advance(1000);
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(area->XML(), before);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CoolWords, TheDialogRebuildsOnceAfterTheLastEditAndUndoesByteForByte) {
+  rz::TTreeNode* node = AddCoolWord();
+  Advance(300);
+  Finish();
+  QByteArray start, afterTyping;
+  EditInDialog([&](TfrmAnimateWord& form) {
+    EXPECT_FALSE(form.plRve->isHidden());
+    EXPECT_FALSE(form.RzbtnOk->isHidden());
+    EXPECT_TRUE(form.cboAnimateMode->isEnabled());
+    QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
+    start = form.DocumentRVF();
+    Type(QStringLiteral("A"));
+    Advance(200);
+    Type(QStringLiteral("B"));
+    Advance(299);
+    EXPECT_TRUE(held.empty());
+    Advance(1);
+    EXPECT_EQ(held.size(), 1u);
+    Finish();
+    Advance(1000);
+    EXPECT_TRUE(held.empty());
+    afterTyping = form.DocumentRVF();
+    EXPECT_EQ(ReadAreaRichText(Area(node)), afterTyping);
+
+    QTest::keyClick(form.Rve, Qt::Key_Backspace);
+    const QByteArray afterBackspace = form.DocumentRVF();
+    EXPECT_NE(afterBackspace, afterTyping);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(form.Rve, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form.DocumentRVF(), start);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(form.Rve, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form.DocumentRVF(), afterBackspace);
+    Advance(300);
+    Finish();
+    form.grab().save(OutputPath(QStringLiteral("coolword_editor.png")));
+    QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+  });
+  TfrmAnimateWord& editor = Editor();
+  EXPECT_TRUE(editor.Embedded());
+  EXPECT_EQ(editor.parentWidget(), window->tbAnimateWord);
+  EXPECT_TRUE(editor.plRve->isHidden());
+  EXPECT_TRUE(editor.RzbtnOk->isHidden());
+  EXPECT_FALSE(editor.isHidden());
+  EXPECT_EQ(DocumentText(ReadAreaRichText(Area(node))),
+            LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")) + QStringLiteral("A"));
+}
+
+TEST_F(CoolWords, AnEffectRebuildsOffTheMainThreadAsTheSynchronousBuildWould) {
+  rz::TTreeNode* node = AddCoolWord();
+  Advance(300);
+  Finish();
+  TfrmAnimateWord& editor = Editor();
+  const QByteArray previous = StoredGif(node);
+  editor.FWordWork->Runner = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+  EditInDialog([&](TfrmAnimateWord& form) {
+    form.cboAnimateMode->SetItemIndex(14);
+    form.cboAnimateMode->OnChange(form.cboAnimateMode);
+    Advance(300);
+    // The window answers while the effect is built; the preview keeps the previous GIF meanwhile.
+    EXPECT_EQ(GifFileBytes(form.Gif()), previous);
+    QTest::mouseClick(form.BtnPause, Qt::LeftButton);
+    EXPECT_FALSE(form.IsPlay());
+    QTest::mouseClick(form.BtnPlay, Qt::LeftButton);
+    EXPECT_TRUE(form.IsPlay());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.FWordWork->Running() == 0; }, 60000));
+    QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+  });
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::WordMode), QStringLiteral("14"));
+  const QByteArray built = StoredGif(node);
+  EXPECT_EQ(GifOf(built)->Images().Count(), 70);
+  EXPECT_EQ(ElementOf(node)->WordMode(), TGifMode(14));
+  editor.BuildGifAndShow(TGifMode(14));
+  EXPECT_EQ(GifFileBytes(editor.Gif()), built);
+}
+
+TEST_F(CoolWords, ANewerEditSupersedesARebuildStillRunning) {
+  rz::TTreeNode* node = AddCoolWord();
+  Advance(300);
+  Finish();
+  EditInDialog([&](TfrmAnimateWord& form) {
+    QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
+    Type(QStringLiteral("1"));
+    Advance(300);
+    ASSERT_EQ(held.size(), 1u);
+    Type(QStringLiteral("2"));
+    Advance(300);
+    ASSERT_EQ(held.size(), 2u);
+    // The older job ends last; its result is of older text and goes nowhere.
+    std::swap(held[0], held[1]);
+    Finish();
+    QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+  });
+  EXPECT_EQ(DocumentText(ReadAreaRichText(Area(node))),
+            LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")) + QStringLiteral("12"));
+}
+
+TEST_F(CoolWords, SavingAndAtOnceSelectingAnotherAreaKeepsTheEdit) {
+  rz::TTreeNode* first = AddCoolWord();
+  Advance(300);
+  Finish();
+  rz::TTreeNode* second = AddCoolWord();
+  Advance(300);
+  Finish();
+  Click(first);
+  EditInDialog([&](TfrmAnimateWord& form) {
+    QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
+    Type(QStringLiteral("X"));
+    QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+  });
+  Click(second);
+  Finish();
+  Advance(1000);
+  Finish();
+  const QString welcome = LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字"));
+  EXPECT_EQ(DocumentText(ReadAreaRichText(Area(first))), welcome + QStringLiteral("X"));
+  EXPECT_EQ(DocumentText(ReadAreaRichText(Area(second))), welcome);
+  EXPECT_EQ(DocumentText(Editor().DocumentRVF()), welcome);
+  EXPECT_EQ(Editor().AreaKey(), GUID(second));
+}
+
+TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
+  rz::TTreeNode* node = AddCoolWord();
+  Advance(300);
+  Finish();
+  const QByteArray previous = StoredGif(node);
+  TfrmAnimateWord& editor = Editor();
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  editor.Rve->InsertPicture("p", std::make_unique<rv::TBitmap>(red), rv::rvvaBaseline);
+  Advance(300);
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(StoredGif(node), previous);
+
+  QBuffer empty;
+  editor.LoadWordDocument(&empty, true);
+  editor.SetAreaKey(GUID(node));
+  editor.Rve->AddNL(QStringLiteral("   "), 0, 0);
+  editor.Rve->Format();
+  editor.cboAnimateModeChange();
+  Advance(300);
+  Finish();
+  auto gif = GifOf(StoredGif(node));
+  ASSERT_EQ(gif->Images().Count(), 1);
+  const QImage frame = gif->Images()[0]->Bitmap().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(frame.size(), QSize(64, 16));
+  bool black = true;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) black = black && (frame.pixel(x, y) & 0xFFFFFF) == 0;
+  EXPECT_TRUE(black);
+}
+
+TEST_F(CoolWords, ACorruptDocumentFailsAndLeavesEditorAndAreaAsTheyWere) {
+  rz::TTreeNode* first = AddCoolWord();
+  Advance(300);
+  Finish();
+  rz::TTreeNode* second = AddCoolWord();
+  Advance(300);
+  Finish();
+  Click(first);
+  const QByteArray document = Editor().DocumentRVF();
+  Area(second)->SelectSingleNode(dockey::Content)->SetText(EncodeBase64Lines(QByteArray("\x10\x00\x00\x00garbage", 11)));
+  const QString stored = Area(second)->XML();
+  Click(second);
+  EXPECT_FALSE(Errors().empty());
+  EXPECT_EQ(Editor().DocumentRVF(), document);
+  EXPECT_EQ(Editor().AreaKey(), GUID(first));
+  EXPECT_EQ(Area(second)->XML(), stored);
+}
+
+TEST_F(CoolWords, AnAreaWithAForeignIdentityWritesNoFile) {
+  rz::TTreeNode* node = AddCoolWord();
+  Advance(300);
+  Finish();
+  Area(node)->SetAttribute(dockey::ID, QStringLiteral("../../escape"));
+  const QString file = AppFolders::DataPath(QStringLiteral("tmp/../../escape.gif"));
+  Editor().cboAnimateModeChange();
+  Advance(300);
+  Finish();
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_FALSE(QFile::exists(AppFolders::DataPath(QStringLiteral("escape.gif"))));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(CoolWords, ResizingTheAreaGivesTheEditorItsNewShowSize) {
+  rz::TTreeNode* node = AddCoolWord();
+  Advance(300);
+  Finish();
+  window->edtPW->SetText(QStringLiteral("96"));
+  window->edtPWExit();
+  window->edtPH->SetText(QStringLiteral("16"));
+  window->edtPHExit();
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::Width), QStringLiteral("96"));
+  EXPECT_EQ(Editor().ShowWidth(), 96);
+  EXPECT_EQ(Editor().ShowHeight(), 16);
+  EXPECT_EQ(Editor().ImgShow->size(), QSize(96, 16));
+}
+
+}  // namespace
