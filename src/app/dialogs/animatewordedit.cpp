@@ -27,6 +27,7 @@
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/render/richedithost.h"
+#include "ledscreen/render/coolwordeffects.h"
 #include "ledscreen/render/richtextrender.h"
 #include "ledscreen/screen/effectregistry.h"
 #include "platform/base/clock.h"
@@ -68,16 +69,28 @@ void CopyTxtInfo(TTxtInfo& ADest, const TTxtInfo& ASource) {
   }
 }
 
-// TEMPORARY until the effects land.
-TGifMode IntToGifMode(int v) { return v >= 0 && v <= 26 ? v : 27; }
-void BuildGifByMode(gif::TGIFImage& g, const QImage& b, TGifMode m, TTxtInfo&, int h) {
-  if (m > 26) return;
-  for (int i = 0; i < 21; ++i) {
-    QImage f(b.width(), std::max(h, b.height()), QImage::Format_RGB32);
-    f.fill(Qt::black);
-    QPainter(&f).drawImage(i - 10, 0, b);
-    AddGifFrame(g, f, false, 30);
+// How many frames an effect appends, for showing how far a rebuild is: the table's counts, and for the
+// effects that show characters one by one the most each character can take.
+int ExpectedFrames(TGifMode AMode, const TTxtInfo& AInfo, int AWidth, int AHeight) {
+  static constexpr int kFixed[] = {21, 38, 30, 31, 61, 21, 20, 20, 21, 9, 30, 30, 30, 20, 70, 31, 31};
+  const int mode = int(AMode);
+  if (mode < 0 || mode > int(TGifMode::VerbatimCurtainB)) return 1;
+  if (mode < int(std::size(kFixed))) return kFixed[mode];
+  int chars = 0;
+  for (const TTxtEntry& line : AInfo.FItems)
+    if (const TTxtInfo* l = line.List()) chars += int(l->FItems.size());
+  const int width = AInfo.FInfo.FSize.width(), height = std::max(AInfo.FInfo.FSize.height(), AHeight);
+  int each = 7;
+  switch (AMode) {
+    case TGifMode::VerbatimZoom:
+    case TGifMode::VerbatimGrow: each = 11; break;
+    case TGifMode::VerbatimMoveL:
+    case TGifMode::VerbatimMoveR: each = (std::max(width, AWidth) + 15) / 16 + 1; break;
+    case TGifMode::VerbatimMoveT:
+    case TGifMode::VerbatimMoveB: each = (height + 7) / 8 + 1; break;
+    default: break;
   }
+  return std::max(1, chars * each);
 }
 
 }  // namespace
@@ -89,11 +102,16 @@ std::unique_ptr<TTxtInfo> CloneTxtInfo(const TTxtInfo& AInfo) {
 }
 
 std::unique_ptr<gif::TGIFImage> BuildWordGif(const QImage& ABitmap, TTxtInfo& AInfo, TGifMode AMode, int AWidth,
-                                             int AHeight) {
+                                             int AHeight, const std::function<bool(int Percent)>& AProgress) {
   auto result = std::make_unique<gif::TGIFImage>();
-  if (!ABitmap.isNull() && ABitmap.height() > 0)
-    BuildGifByMode(*result, ABitmap, AMode, AInfo, AHeight);
-  else
+  if (!ABitmap.isNull() && ABitmap.height() > 0) {
+    TCoolWordOptions options;
+    if (AProgress) {
+      const int expected = ExpectedFrames(AMode, AInfo, AWidth, AHeight);
+      options.Progress = [&AProgress, expected](int AFrames) { return AProgress(std::min(99, AFrames * 100 / expected)); };
+    }
+    BuildGifByMode(*result, ABitmap, AMode, AInfo, AHeight, options);
+  } else
     AddGifFrame(*result, BlackFrame(std::max(1, AWidth), std::max(1, AHeight)), false, kDelay);
   return result;
 }
@@ -532,12 +550,21 @@ void TfrmAnimateWord::RveChange() {
   if (tmrRveChange->Enabled() && FPendingKey != FAreaKey) FlushRebuild();
   FPendingKey = FAreaKey;
   // A rebuild still running is of older text: its result would only be replaced.
-  if (!FAreaKey.isEmpty()) FWordWork->Cancel(FAreaKey);
+  if (!FAreaKey.isEmpty()) {
+    FWordWork->Cancel(FAreaKey);
+    ++*SerialOf(FAreaKey);
+  }
   tmrRveChange->SetEnabled(false);
   tmrRveChange->SetEnabled(true);
 }
 
 void TfrmAnimateWord::cboAnimateModeChange() { RveChange(); }
+
+std::shared_ptr<std::atomic<int>> TfrmAnimateWord::SerialOf(const QString& Key) {
+  std::shared_ptr<std::atomic<int>>& serial = FSerials[Key];
+  if (!serial) serial = std::make_shared<std::atomic<int>>(0);
+  return serial;
+}
 
 void TfrmAnimateWord::FlushRebuild() {
   if (tmrRveChange->Enabled()) tmrRveChangeTimer();
@@ -562,8 +589,15 @@ void TfrmAnimateWord::tmrRveChangeTimer() {
   const int width = FShowWidth, height = FShowHeight;
   lbBuilding->SetCaption(LangText(QStringLiteral("主界面元素/正在处理")));
   lbBuilding->show();
-  FWordWork->Start(key, [this, build, info, width, height](const TBackgroundWork::TReport&) mutable {
-    build.Gif = BuildWordGif(build.Bitmap, *info, build.Mode, width, height);
+  // A newer edit or rebuild makes this one stale: it stops at its next frame.
+  std::shared_ptr<std::atomic<int>> current = SerialOf(key);
+  const int serial = ++*current;
+  FWordWork->Start(key, [this, build, info, width, height, serial, current](
+                            const TBackgroundWork::TReport& Report) mutable {
+    build.Gif = BuildWordGif(build.Bitmap, *info, build.Mode, width, height, [&](int Percent) {
+      Report(Percent);
+      return current->load() == serial;
+    });
     return std::function<void()>([this, build, info] { RunGuarded([&] { Deliver(build, CloneTxtInfo(*info)); }); });
   });
 }

@@ -4,9 +4,11 @@
 // cool-word page; a double-click on the preview turns it into a modal dialog for editing.
 #include <QByteArray>
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,8 +62,9 @@ struct TCoolWordBuild {
 };
 
 // The frames of the effect for a drawn word; touches only its arguments, so it runs on any thread.
+// AProgress hears the share done (0 to 99) and answers false to stop the build.
 std::unique_ptr<gif::TGIFImage> BuildWordGif(const QImage& ABitmap, TTxtInfo& AInfo, TGifMode AMode, int AWidth,
-                                             int AHeight);
+                                             int AHeight, const std::function<bool(int Percent)>& AProgress = {});
 // A deep copy of a layout, for work on another thread.
 std::unique_ptr<TTxtInfo> CloneTxtInfo(const TTxtInfo& AInfo);
 
@@ -217,6 +220,10 @@ class TfrmAnimateWord : public QDialog {
   bool FUpdating = false;
   // The area the editor's document belongs to, and the one a rebuild waiting for its quiet time is for.
   QString FAreaKey, FPendingKey;
+  // Per area, the rebuilds started and the edits made; a rebuild whose number is no longer its area's
+  // count stops.
+  std::shared_ptr<std::atomic<int>> SerialOf(const QString& Key);
+  QHash<QString, std::shared_ptr<std::atomic<int>>> FSerials;
   // The font a style falls back to where a box has no entry for its value.
   struct TCurFont {
     QString Name = QStringLiteral("Tahoma");

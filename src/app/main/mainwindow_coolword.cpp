@@ -132,6 +132,7 @@ void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
   QBuffer none;
   editor.LoadWordDocument(&none, true);
   editor.SetAreaKey(QString());
+  editor.Rve->Clear();  // not even the empty line a formatted editor keeps
   editor.Rve->AddNL(LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), 0, 0);
   editor.Rve->Format();
   editor.BtnCenterJustify->SetDown(true);

@@ -35,6 +35,13 @@ QImage Filled(int w, int h, QRgb color) {
   return image;
 }
 
+QByteArray GifBytes(gif::TGIFImage& gif) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  gif.SaveToStream(buffer);
+  return buffer.data();
+}
+
 class AnimateWordEdit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +77,7 @@ TEST_F(AnimateWordEdit, CaptionsAndTheEffectsComeFromTheLanguageInEffectOrder) {
   EXPECT_EQ(form->cboAnimateMode->ItemIndex(), 0);
 
   form->SetModeIndex(14);
-  EXPECT_EQ(form->Mode(), TGifMode(14));
+  EXPECT_EQ(form->Mode(), IntToGifMode(14));
   dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
   TEventNotify bus;
   bus.NotifyEvent(kMsgLanguageChanged);
@@ -263,17 +270,37 @@ TEST_F(AnimateWordEdit, ThePackedDocumentRoundTripsAndBadDataChangesNothing) {
 TEST_F(AnimateWordEdit, TheSynchronousBuildDrawsTheWordAndAnEmptyWordIsOneBlackFrame) {
   form->SetShowWidth(96);
   form->SetShowHeight(24);
-  form->BuildGifAndShow(TGifMode(0));
+  form->BuildGifAndShow(IntToGifMode(0));
   ASSERT_EQ(form->Gif().Images().Count(), 1);
   EXPECT_EQ(form->Gif().Width(), 96);
   EXPECT_EQ(form->Gif().Height(), 24);
   EXPECT_EQ(form->Bmp().size(), QSize(96, 24));
 
   Type(QStringLiteral("Hi"));
-  form->BuildGifAndShow(TGifMode(0));
+  form->BuildGifAndShow(IntToGifMode(0));
   EXPECT_EQ(form->Gif().Images().Count(), 21);
   EXPECT_EQ(form->Bmp().width(), 96);
   EXPECT_FALSE(form->AllInfo().FItems.empty());
+}
+
+TEST_F(AnimateWordEdit, ARebuildReportsHowFarItIsAndStopsWhenAsked) {
+  Type(QStringLiteral("Jump"));
+  form->BuildGifAndShow(IntToGifMode(14));
+  const QImage word = form->Bmp();
+  std::vector<int> shares;
+  auto info = CloneTxtInfo(form->AllInfo());
+  auto whole = BuildWordGif(word, *info, IntToGifMode(14), 64, 32, [&](int Percent) {
+    shares.push_back(Percent);
+    return true;
+  });
+  EXPECT_EQ(whole->Images().Count(), 70);
+  ASSERT_EQ(shares.size(), 70u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_EQ(shares.back(), 99);
+  EXPECT_EQ(GifBytes(*whole), GifBytes(form->Gif()));
+  auto stopped = BuildWordGif(word, *CloneTxtInfo(form->AllInfo()), IntToGifMode(14), 64, 32,
+                              [](int) { return false; });
+  EXPECT_LT(stopped->Images().Count(), 70);
 }
 
 }  // namespace

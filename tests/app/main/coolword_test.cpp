@@ -148,6 +148,7 @@ TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
   EXPECT_EQ(area->GetAttribute(dockey::WordMode), QStringLiteral("0"));
   EXPECT_EQ(ReadAreaRichText(area), editor.DocumentRVF());
   EXPECT_EQ(DocumentText(ReadAreaRichText(area)), LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")));
+  ASSERT_EQ(editor.Rve->ItemCount(), 1);
   EXPECT_EQ(editor.rvs->ParaStyles().Items(editor.Rve->GetItemPara(0))->Alignment, rv::rvaCenter);
   // Placed in the top-left quarter of the empty screen; the editor shows that size.
   EXPECT_EQ(area->GetAttribute(dockey::Width), QStringLiteral("64"));
@@ -169,7 +170,7 @@ TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
   gif::TGIFImage saved;
   saved.LoadFromFile(file);
   EXPECT_EQ(GifFileBytes(saved), StoredGif(node));
-  EXPECT_EQ(ElementOf(node)->WordMode(), TGifMode(0));
+  EXPECT_EQ(ElementOf(node)->WordMode(), IntToGifMode(0));
   EXPECT_EQ(area->GetAttribute(dockey::MaxSize), QString::number(ElementOf(node)->GetElementSize()));
 
   // The preview plays it.
@@ -257,8 +258,8 @@ TEST_F(CoolWords, AnEffectRebuildsOffTheMainThreadAsTheSynchronousBuildWould) {
   EXPECT_EQ(Area(node)->GetAttribute(dockey::WordMode), QStringLiteral("14"));
   const QByteArray built = StoredGif(node);
   EXPECT_EQ(GifOf(built)->Images().Count(), 70);
-  EXPECT_EQ(ElementOf(node)->WordMode(), TGifMode(14));
-  editor.BuildGifAndShow(TGifMode(14));
+  EXPECT_EQ(ElementOf(node)->WordMode(), IntToGifMode(14));
+  editor.BuildGifAndShow(IntToGifMode(14));
   EXPECT_EQ(GifFileBytes(editor.Gif()), built);
 }
 
