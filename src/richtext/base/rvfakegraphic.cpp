@@ -29,7 +29,7 @@ void TRVFakeGraphicInterface::Output(TCanvas& canvas, int x, int y, uint32_t opt
   int pos = x0;
   for (int i = 0; i < count; ++i) {
     const bool space = i < text.size() && text[i] == u' ';
-    if (!space && CharWidth > 1) canvas.FillRect(QRect(pos, top, CharWidth - 1, Ascent), canvas.Font.Color);
+    if (!space && CharWidth > 1) DrawGlyph(canvas, QRect(pos, top, CharWidth - 1, Ascent), i < text.size() ? text[i] : QChar());
     pos += adv[static_cast<size_t>(i)];
   }
   canvas.State = saved;
@@ -37,6 +37,10 @@ void TRVFakeGraphicInterface::Output(TCanvas& canvas, int x, int y, uint32_t opt
     if ((align & TA_CENTER) == TA_RIGHT) canvas.PenPos.setX(x - width);
     else if ((align & TA_CENTER) == TA_LEFT) canvas.PenPos.setX(x + width);
   }
+}
+
+void TRVFakeGraphicInterface::DrawGlyph(TCanvas& canvas, const QRect& cell, QChar) {
+  canvas.FillRect(cell, canvas.Font.Color);
 }
 
 void TRVFakeGraphicInterface::TextOut_A(TCanvas& canvas, int x, int y, QByteArrayView str) {

@@ -49,6 +49,11 @@ class TRVFakeGraphicInterface : public TRVWinGraphicInterface {
   uint32_t GetOutlineTextMetrics(TCanvas& canvas, uint32_t size, TOutlineTextMetric* potm) override;
   bool GetTextMetrics(TCanvas& canvas, TTextMetric& tm) override;
 
+ protected:
+  // One character in its cell (CharWidth - 1 by Ascent): a block in the font colour, so that pixels show
+  // where text went; a picture meant for a person may draw the glyph instead.
+  virtual void DrawGlyph(TCanvas& canvas, const QRect& cell, QChar ch);
+
  private:
   int Advance(TCanvas& canvas) const;
   void Output(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView text, int count,

@@ -453,9 +453,11 @@ bool TRVTableItemInfo::GetCellTo(int row, int col, TRVCellDirection dir, int& ne
   }
 }
 
-void TRVTableItemInfo::SetFocusedCell(int row, int col, TCustomRVData*, int) {
+void TRVTableItemInfo::SetFocusedCell(int row, int col, TCustomRVData* topLevelRVData, int topLevelItemNo) {
   FocusedCellRow = row;
   FocusedCellCol = col;
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData))
+    main->AdjustFocus(GetMyItemNo(), dynamic_cast<TCustomRVFormattedData*>(topLevelRVData), topLevelItemNo);
 }
 
 void TRVTableItemInfo::ValidateChosenCell() {

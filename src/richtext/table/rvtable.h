@@ -363,6 +363,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                              TRVIntegerList* oldIndices, int& index) override;
   void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
                         TRVIntegerList* oldIndices, int& index) override;
+  // Hyperlinks of the cells, numbered row by row; an edited cell's through its editor.
+  void BuildJumps(int& startJumpNo) override;
+  // The keyboard focus of focusable items walks the cells in order.
+  bool MoveFocus(bool goForward, TCustomRVData*& topLevelRVData, int& topLevelItemNo) override;
+  void ClearFocus() override;
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   bool IsInsideDocSelection();
   bool GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet) const;
@@ -532,6 +537,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
       field = value;
   }
   bool FInsertedBeforeUndoChange = false;
+  // Property changes by name nest (a cell's setter may change the table): only the outermost one parks
+  // and restores the inserted state.
+  int FUndoChangeDepth = 0;
   // The own cell at (row, col); raises for a slot outside the grid or covered by a merged cell.
   TRVTableCellData* CellToChange(int row, int col) const;
   TRVTableRow* RowToChange(int row) const;

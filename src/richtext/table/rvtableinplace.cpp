@@ -1,3 +1,5 @@
+#include <QMetaObject>
+#include <QPointer>
 #include <qscopeguard.h>
 
 #include "richtext/table/rvtable.h"
@@ -439,17 +441,39 @@ void TRVTableItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
 // The cell-modify record
 
 void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
-  TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-  int row = -1, col = -1;
-  if (!table.GetEditedCell(row, col) || row != Row || col != Col) table.EditCellEx(Row, Col, true);
-  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(table.GetEditedCell(row, col));
-  if (!editor || row != Row || col != Col) RaiseRVError(TRVError::Undo);
-  TRVEditRVData& ed = editor->EditData();
-  TRVUndoList& own = IsRedo ? *ed.RedoList : *ed.UndoList;
-  while (UndoList && !UndoList->Empty()) own.AddInfos(UndoList->Extract(0));
-  if (CaretItemNo >= 0 && CaretItemNo < ed.ItemCount()) ed.SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
-  editor->SetFReadOnly(true);
-  editor->PostUndo(IsRedo);
+  // The document's own step ends by putting its caret, which would close a cell editor opened here: the
+  // groups wait in a list of their own until that step is over, then the editor opens on the cell and takes
+  // them. The group here is left empty, so the document's list drops it.
+  auto* data = dynamic_cast<TRVEditRVData*>(rvData);
+  TCustomDaruZadeEdit* control = data ? data->Editor() : nullptr;
+  UndoTable(rvData, ItemNo);
+  if (!control || !UndoList) RaiseRVError(TRVError::Undo);
+  std::shared_ptr<TRVUndoList> groups(UndoList.release());
+  UndoList = std::make_unique<TRVUndoList>(groups->FRVData);
+  QPointer<TCustomDaruZadeEdit> guard(control);
+  QMetaObject::invokeMethod(
+      control,
+      [guard, data, groups, itemNo = ItemNo, row = Row, col = Col, caretItemNo = CaretItemNo,
+       caretOffs = CaretOffs, redo = IsRedo] {
+        if (!guard || itemNo >= data->ItemCount()) return;
+        auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(itemNo));
+        if (!table) return;
+        try {
+          int r = -1, c = -1;
+          if (!table->GetEditedCell(r, c) || r != row || c != col) table->EditCellEx(row, col, true);
+          auto* editor = dynamic_cast<TRVTableInplaceEdit*>(table->GetEditedCell(r, c));
+          if (!editor || r != row || c != col) return;
+          TRVEditRVData& ed = editor->EditData();
+          TRVUndoList& own = redo ? *ed.RedoList : *ed.UndoList;
+          while (!groups->Empty()) own.AddInfos(groups->Extract(0));
+          if (caretItemNo >= 0 && caretItemNo < ed.ItemCount())
+            ed.SetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
+          redo ? editor->Redo() : editor->Undo();
+        } catch (const EDaruZadeError&) {
+          if (RVBeepHook) RVBeepHook();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace tavrino::rv

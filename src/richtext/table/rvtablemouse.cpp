@@ -125,10 +125,8 @@ int TRVTableItemInfo::GetRowAt(int y) const {
 
 bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) {
   TRVControlData* data = ControlData(rvData);
-  if (FRows->Empty() || (data && data->UsingThisXorDrawing(this))) {
-    if (data && data->UsingThisXorDrawing(this)) data->XorDrawingEx(x + MyLeft - data->GetHOffs(), y + MyTop - data->GetVOffs());
-    return data && data->UsingThisXorDrawing(this);
-  }
+  // While this table's rule is dragged the document moves the XOR line itself.
+  if (FRows->Empty() || (data && data->UsingThisXorDrawing(this))) return false;
   MyClientLeft = MyClientTop = 0;
   if (BusyCount >= 1) return true;
   int row = -1, col = -1;

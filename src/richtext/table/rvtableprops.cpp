@@ -183,11 +183,13 @@ void TRVTableItemInfo::LaterSetBackLiveSpelling() {
 }
 
 void TRVTableItemInfo::BeforeUndoChangeProperty() {
+  if (FUndoChangeDepth++ > 0) return;
   FInsertedBeforeUndoChange = (FState & rvtsInserted) != 0;
   FState &= ~TRVTableStates(rvtsInserted);
 }
 
 void TRVTableItemInfo::AfterUndoChangeProperty() {
+  if (FUndoChangeDepth > 0 && --FUndoChangeDepth > 0) return;
   if (FInsertedBeforeUndoChange) FState |= rvtsInserted;
   Changed();
 }

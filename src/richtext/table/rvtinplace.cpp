@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyleHints>
 #include <qscopeguard.h>
 
+#include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvmessages.h"
@@ -123,6 +125,32 @@ void TRVTableInplaceRVData::GetOriginEx(int& left, int& top) {
   Owner->FCell->GetOriginEx(left, top);
   left -= Owner->FTable->ToPixX(Owner->FTable->FCellHPadding);
   top -= Owner->FTable->ToPixY(Owner->FTable->FCellVPadding);
+}
+
+TRVBackground* TRVTableInplaceRVData::GetBackground() {
+  TRVTableCellData* cell = Cell();
+  if (cell && cell->BackgroundImage() && !(State & rvstCompletelySelected)) return cell->FBackground.get();
+  return TRVEditRVData::GetBackground();
+}
+
+void TRVTableInplaceRVData::DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi,
+                                           bool allowThumbnails) {
+  TRVTableCellData* cell = Cell();
+  TRVTableItemInfo* table = Owner ? Owner->FTable : nullptr;
+  if (!cell || !table || cell->FColor != clNone || (State & rvstCompletelySelected))
+    return TRVEditRVData::DrawBackground(canvas, r, gi, allowThumbnails);
+  // A cell without a colour of its own shows what lies under it: the table's picture or colour (or the
+  // document's), then its own picture over that.
+  const int extra = cell->GetExtraVOffs();
+  if (table->BackgroundImage())
+    table->FBackground->Draw(canvas, r, cell->FLeft + GetHOffs(), cell->FTop + extra + GetVOffs(), 0, 0,
+                             table->Fmt->FWidth, table->Fmt->FHeight, table->FColor, true, false, gi,
+                             table->Rows().FMainRVData, table->FBackground.get(), allowThumbnails);
+  else if (const TColor c = table->GetTableColor(true); c != clNone)
+    gi.FillColorRect(canvas, r, c);
+  if (cell->FBackground && cell->BackgroundImage())
+    cell->FBackground->Draw(canvas, r, GetHOffs(), GetVOffs() - extra, 0, 0, cell->FWidth, cell->FHeight, clNone,
+                            true, false, gi, cell, cell->FBackground.get(), allowThumbnails);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -372,6 +400,41 @@ void TRVTableInplaceEdit::MoveTo(TRVCellDirection direction) {
   }
 }
 
+// ---- painting
+
+void TRVTableInplaceEdit::paintEvent(QPaintEvent* event) {
+  TDaruZadeEdit::paintEvent(event);
+  // The editor covers the cell's grid lines where the cell has no border: it draws them itself.
+  TRVStyle* style = Style();
+  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
+  if (!style || !FTable || !FCell || !root || (FTable->FOptions & rvtoHideGridLines)) return;
+  const bool readOnly = GetReadOnly();
+  const TColor color = readOnly ? style->GridReadOnlyColor : style->GridColor;
+  const TPenStyle penStyle = readOnly ? style->GridReadOnlyStyle : style->GridStyle;
+  if (penStyle == psClear || color == clNone || !(root->GetOptions() & rvoShowGridLines)) return;
+  QPainter painter(viewport());
+  TCanvas canvas(&painter);
+  canvas.Pen.Color = color;
+  canvas.Pen.Style = penStyle;
+  canvas.Pen.Width = 1;
+  canvas.Brush.Style = bsClear;
+  const int w = viewport()->width(), h = viewport()->height();
+  const bool noBorder = FTable->FCellBorderWidth == 0;
+  if (noBorder && FCell->GetRealVAlign() == rvcTop) {
+    canvas.Rectangle(0, 0, w, h);
+    return;
+  }
+  const TRVBooleanRect& visible = FCell->FVisibleBorders;
+  auto line = [&](int x1, int y1, int x2, int y2) {
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+  };
+  if (noBorder || !visible.Left) line(0, 0, 0, h);
+  if (noBorder || !visible.Right) line(w - 1, 0, w - 1, h);
+  if ((noBorder || !visible.Top) && height() >= FCell->Height()) line(0, 0, w, 0);
+  if (noBorder || !visible.Bottom) line(0, h - 1, w, h - 1);
+}
+
 // ---- keys and mouse
 
 void TRVTableInplaceEdit::keyPressEvent(QKeyEvent* event) {
@@ -384,6 +447,15 @@ void TRVTableInplaceEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   TDaruZadeEdit::keyPressEvent(event);
+  // A key the cell editor left unaccepted would go on to the editor under it, which would act on its own
+  // document a second time; only Enter left to a dialog's default button goes on.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!(enter && (EditorOptions & rvoDoNotWantReturns))) event->accept();
+}
+
+void TRVTableInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
+  TDaruZadeEdit::keyReleaseEvent(event);
+  event->accept();
 }
 
 void TRVTableInplaceEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {

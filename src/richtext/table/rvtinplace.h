@@ -31,6 +31,8 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   void ShowRectangle(int left, int top, int width, int height) override;
   void GetOriginEx(int& left, int& top) override;
   TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
+  TRVBackground* GetBackground() override;
+  void DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi, bool allowThumbnails) override;
 };
 
 // The editor laid over a table cell while the cell is edited: its caret leaving, Tab and its undo go to
@@ -96,7 +98,9 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   Qt::KeyboardModifiers KeyShift() const { return FKeyShift; }
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:

@@ -44,10 +44,30 @@ inline QString CellText(const TRVTableItemInfo& t, int r, int c) {
   return s;
 }
 
+// The fixed metrics of the fake interface with the characters drawn in their cells, so that the pictures of
+// these tests can be read.
+class TLegibleGraphicInterface : public TRVFakeGraphicInterface {
+ protected:
+  void DrawGlyph(TCanvas& canvas, const QRect& cell, QChar ch) override {
+    canvas.Prepare();
+    QPainter& painter = canvas.Painter();
+    QFont font = painter.font();
+    font.setPixelSize(cell.height() + 1);
+    font.setBold(canvas.Font.Style & fsBold);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    painter.setPen(tavrino::ToQColor(canvas.Font.Color));
+    painter.drawText(cell.adjusted(-1, -2, 1, 2), Qt::AlignCenter, QString(ch));
+  }
+};
+
 class RVTableEdit : public ::testing::Test {
  protected:
   void SetUp() override {
     RVTableInitialize();
+    auto gi = std::make_unique<TLegibleGraphicInterface>();
+    ed.Fake = gi.get();
+    ed.StyleSheet->SetGraphicInterface(std::move(gi));
     ed.StyleSheet->UseSound = true;
     RVBeepHook = [this] { ++Beeps; };
     ed.setFocus();
@@ -61,6 +81,7 @@ class RVTableEdit : public ::testing::Test {
     data.AddNL("x", 0, 0);
     ed.Format();
     ed.Caret(0, 2);
+    BeforeInsertion = ed.SaveRVF();
     auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &data);
     table->SetBorderWidth(1);  // visible in the pictures
     table->SetCellBorderWidth(1);
@@ -88,6 +109,12 @@ class RVTableEdit : public ::testing::Test {
     t->Changed();
     ed.Format();
   }
+  // The table laid out again as the editor's item modification does it: the selection stays.
+  void ReformatItem(TRVTableItemInfo* t) {
+    t->Changed();
+    const int itemNo = t->GetMyItemNo();
+    t->EndModify(itemNo, t->BeginModify(itemNo));
+  }
   // One Ctrl+Z gives `before` back and one Shift+Ctrl+Z `after`, byte for byte.
   void ExpectOneStep(const QByteArray& before, const QByteArray& after) {
     // With a cell editor open the step would wait for it to close.
@@ -98,12 +125,13 @@ class RVTableEdit : public ::testing::Test {
     EXPECT_EQ(ed.SaveRVF(), after);
   }
   int Groups() { return data.UndoList->Count(); }
-  void SavePicture(const QString& name) {
-    ed.Format();
-    ASSERT_TRUE(ed.viewport()->grab().toImage().save(tavrino::test::OutputPath(name)));
-  }
+  // The editor as it is shown (formatting it again would drop a cell selection).
+  QImage Picture() { return ed.viewport()->grab().toImage(); }
+  void SavePicture(const QString& name) { ASSERT_TRUE(Picture().save(tavrino::test::OutputPath(name))); }
 
   TEditor ed{4, 3};
+  // The document as Insert found it, the text before the table in place.
+  QByteArray BeforeInsertion;
   TRVEditRVData& data = ed.Data();
   int Beeps = 0;
 };

@@ -70,7 +70,7 @@ class RVTableInplace : public RVTableEdit {
   }
 };
 
-TEST_F(RVTableInplace, DISABLED_TypingAndTabbingThroughCellsUndoesAndRedoesByteForByte) {
+TEST_F(RVTableInplace, TypingAndTabbingThroughCellsUndoesAndRedoesByteForByte) {
   data.AddNL("x", 0, 0);
   ed.Format();
   ed.Caret(0, 2);
@@ -150,8 +150,9 @@ TEST_F(RVTableInplace, ArrowsMoveBetweenCellsAtTheirEnds) {
   EXPECT_EQ(std::make_pair(r, c), std::make_pair(1, 1));
 }
 
-TEST_F(RVTableInplace, DISABLED_ShiftArrowOutOfACellStartsACellSelection) {
-  TRVTableItemInfo* t = Insert(2, 3);
+TEST_F(RVTableInplace, ShiftArrowOutOfACellStartsACellSelection) {
+  // Three rows: merging the whole height of a column would need the rows-and-columns permission.
+  TRVTableItemInfo* t = Insert(3, 3);
   t->EditCell(0, 0);
   Key(Editor(t), Qt::Key_End);
   Key(Editor(t), Qt::Key_Right, Qt::ShiftModifier);
@@ -189,18 +190,17 @@ TEST_F(RVTableInplace, AQuickSecondClickSelectsTheWordAndAThirdTheLine) {
   EXPECT_FALSE(cd.SelectionExists(false, false)) << "a slow click is a click";
 }
 
-TEST_F(RVTableInplace, DISABLED_UndoInAFreshCellEditorUndoesTheMainEditorsStep) {
-  const QByteArray empty = ed.SaveRVF();
+TEST_F(RVTableInplace, UndoInAFreshCellEditorUndoesTheMainEditorsStep) {
   TRVTableItemInfo* t = Insert(2, 2);
   t->EditCell(0, 0);
   ASSERT_NE(Editor(t), nullptr);
   EXPECT_TRUE(Editor(t)->EMCanUndo()) << "asked of the main editor";
   Key(Editor(t), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(ed.InplaceEditEditor(), nullptr);
-  EXPECT_EQ(data.ItemCount(), 1) << ed.Dump().toStdString();
+  EXPECT_EQ(ed.SaveRVF(), BeforeInsertion) << ed.Dump().toStdString();
 }
 
-TEST_F(RVTableInplace, DISABLED_TypingInACellLeavesOneModifyItemGroupThatRestoresIt) {
+TEST_F(RVTableInplace, TypingInACellLeavesOneModifyItemGroupThatRestoresIt) {
   TRVTableItemInfo* t = Insert(2, 2);
   const QByteArray before = ed.SaveRVF();
   const int groups = Groups();
@@ -319,7 +319,6 @@ TEST_F(RVTableInplace, SavingWhileACellIsEditedSavesItsContent) {
   const QByteArray before = ed.SaveRVF();
   t->EditCell(0, 0);
   EXPECT_EQ(ed.SaveRVF(), before);
-  SavePicture("table_editing.png");
 }
 
 }  // namespace

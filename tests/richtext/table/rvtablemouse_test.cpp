@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "richtext/table/rvtablemetrics.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
@@ -56,7 +58,7 @@ class RVTableMouse : public RVTableEdit {
   std::vector<TResize> Resizes;
 };
 
-TEST_F(RVTableMouse, DISABLED_DraggingAcrossCellsSelectsTheirRectangle) {
+TEST_F(RVTableMouse, DraggingAcrossCellsSelectsTheirRectangle) {
   TRVTableItemInfo* t = Insert(3, 3);
   ed.Format();
   Drag(CellCentre(t, 0, 0), CellCentre(t, 1, 2));
@@ -64,11 +66,32 @@ TEST_F(RVTableMouse, DISABLED_DraggingAcrossCellsSelectsTheirRectangle) {
   ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
   EXPECT_EQ(std::vector<int>({top, left, rs, cs}), std::vector<int>({0, 0, 2, 3}));
   EXPECT_EQ(ed.InplaceEditEditor(), nullptr) << "the cell editor closed for the cell selection";
-  SavePicture("table_editing.png");
-  // A right click on a selected cell is left to the document (a context menu).
-  const TRVTableCellData* cell = t->GetCell(1, 1);
-  EXPECT_FALSE(t->MouseDown(Qt::RightButton, {}, cell->Left() + 5, cell->Top() + 5, t->GetMyItemNo(), &data));
-  EXPECT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  // A right click on a selected cell is left to the document (a context menu): the cells stay selected.
+  QTest::mouseClick(ed.viewport(), Qt::RightButton, {}, CellCentre(t, 1, 1));
+  Settle();
+  ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  EXPECT_EQ(std::vector<int>({top, left, rs, cs}), std::vector<int>({0, 0, 2, 3}));
+  EXPECT_EQ(ed.InplaceEditEditor(), nullptr);
+  const QImage selected = Picture();
+  // A click outside the selection opens the cell editor; what is typed there shows in the cell.
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, CellCentre(t, 2, 1));
+  Settle();
+  EXPECT_FALSE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  TCustomDaruZadeEdit* cell = ed.InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  QTest::keyClick(cell, Qt::Key_End);
+  QTest::keyClicks(cell, QStringLiteral(" ok"));
+  Settle();
+  EXPECT_EQ(CellText(*t, 2, 1), "2.1 ok");
+  // Both states side by side, for a person to look at.
+  const QImage editing = Picture();
+  QImage both(selected.width() * 2 + 8, selected.height(), QImage::Format_RGB32);
+  both.fill(Qt::gray);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, selected);
+  painter.drawImage(selected.width() + 8, 0, editing);
+  painter.end();
+  ASSERT_TRUE(both.save(tavrino::test::OutputPath("table_editing.png")));
 }
 
 TEST_F(RVTableMouse, NoCellSelectLeavesADragInTheCell) {

@@ -20,7 +20,7 @@ QString Grid(const TRVTableItemInfo& t) {
   return s;
 }
 
-TEST_F(RVTableRowCol, DISABLED_InsertColsCopiesTheModelColumnAndSelectsTheNewOnes) {
+TEST_F(RVTableRowCol, InsertColsCopiesTheModelColumnAndSelectsTheNewOnes) {
   TRVTableItemInfo* t = Insert(2, 2);
   t->SetCellColor(0x00FF00, 0, 0);
   t->SetCellBestWidth(40, 1, 0);
@@ -30,7 +30,7 @@ TEST_F(RVTableRowCol, DISABLED_InsertColsCopiesTheModelColumnAndSelectsTheNewOne
   t->InsertCols(0, 2, 0, true);
   int top = 0, left = 0, cs = 0, rs = 0;
   EXPECT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs)) << "before formatting";
-  Reformat(t);
+  ReformatItem(t);
   EXPECT_EQ(Grid(*t), "||0.0|0.1/||1.0|1.1");
   for (int c = 0; c < 2; ++c) {
     EXPECT_EQ(t->GetCell(0, c)->Color(), 0x00FF00) << c;
