@@ -69,8 +69,79 @@ QString FlatOdt::Para::Text() const {
   return s;
 }
 
+QString FlatOdt::Table::Grid() const {
+  QStringList rows;
+  for (const auto& row : Rows) {
+    QStringList cells;
+    for (const Cell& cell : row) cells << cell.Text;
+    rows << cells.join(u'|');
+  }
+  return rows.join(u'/');
+}
+
+namespace {
+
+// The text of a cell's own paragraphs, lists and sections included, nested tables left out.
+void CellParagraphs(pugi::xml_node node, QStringList& out) {
+  for (pugi::xml_node child : node.children()) {
+    const QLatin1String name(child.name());
+    if (name == QLatin1String("table:table")) continue;
+    if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
+      QString text;
+      for (pugi::xpath_node t : child.select_nodes(".//text()")) text += QString::fromUtf8(t.node().value());
+      out << text;
+    } else if (child.type() == pugi::node_element) {
+      CellParagraphs(child, out);
+    }
+  }
+}
+
+}  // namespace
+
+void FlatOdt::ReadTable(pugi::xml_node table) {
+  const size_t index = Tables.size();
+  Tables.emplace_back();
+  Table t;
+  auto readRows = [&](pugi::xml_node parent, bool header, auto& self) -> void {
+    for (pugi::xml_node child : parent.children()) {
+      const QLatin1String name(child.name());
+      if (name == QLatin1String("table:table-header-rows")) {
+        self(child, true, self);
+      } else if (name == QLatin1String("table:table-rows") || name == QLatin1String("table:table-row-group")) {
+        self(child, header, self);
+      } else if (name == QLatin1String("table:table-row")) {
+        const int repeat = std::max(1, child.attribute("table:number-rows-repeated").as_int(1));
+        std::vector<Cell> row;
+        for (pugi::xml_node c : child.children()) {
+          const QLatin1String kind(c.name());
+          const bool covered = kind == QLatin1String("table:covered-table-cell");
+          if (!covered && kind != QLatin1String("table:table-cell")) continue;
+          Cell cell;
+          cell.Covered = covered;
+          if (!covered) {
+            cell.ColSpan = std::max(1, c.attribute("table:number-columns-spanned").as_int(1));
+            cell.RowSpan = std::max(1, c.attribute("table:number-rows-spanned").as_int(1));
+            QStringList paragraphs;
+            CellParagraphs(c, paragraphs);
+            cell.Text = paragraphs.join(u'\n');
+          }
+          const int columns = std::max(1, c.attribute("table:number-columns-repeated").as_int(1));
+          for (int k = 0; k < columns; ++k) row.push_back(cell);
+        }
+        for (int k = 0; k < repeat; ++k) {
+          t.Rows.push_back(row);
+          if (header) ++t.HeaderRows;
+        }
+      }
+    }
+  };
+  readRows(table, false, readRows);
+  Tables[index] = std::move(t);
+}
+
 bool FlatOdt::Load(const QString& fileName) {
   Paragraphs.clear();
+  Tables.clear();
   if (!FDoc.load_file(QFile::encodeName(fileName).constData())) return false;
   pugi::xml_node text = FDoc.child("office:document").child("office:body").child("office:text");
   Walk(text, -1, QString());
@@ -91,6 +162,7 @@ void FlatOdt::Walk(pugi::xml_node node, int listLevel, const QString& listStyle)
       const QString style = QString::fromUtf8(child.attribute("text:style-name").value());
       Walk(child, listLevel + 1, style.isEmpty() ? listStyle : style);
     } else if (child.type() == pugi::node_element) {
+      if (name == QLatin1String("table:table")) ReadTable(child);
       Walk(child, listLevel, listStyle);
     }
   }
@@ -289,6 +361,7 @@ bool ConvertToODT(const QStringList& files, const QString& outDir, QString& erro
 
 bool FlatOdt::LoadPackage(const QString& fileName, const QString& thumbnail) {
   Paragraphs.clear();
+  Tables.clear();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
   std::vector<ZipMember> members;

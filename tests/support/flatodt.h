@@ -45,6 +45,20 @@ class FlatOdt {
     QString Text() const;
   };
 
+  // A table in document order (a nested table comes after the table holding it); every row has a slot
+  // per column, a slot that a spanned cell covers marked Covered with empty text.
+  struct Cell {
+    QString Text;  // its paragraphs joined by "\n", nested tables left out
+    int ColSpan = 1, RowSpan = 1;
+    bool Covered = false;
+  };
+  struct Table {
+    std::vector<std::vector<Cell>> Rows;
+    int HeaderRows = 0;
+    // The cell texts row by row, slots joined by "|" and rows by "/".
+    QString Grid() const;
+  };
+
   bool Load(const QString& fileName);
   // A packaged ODF text: its content and styles read as one flat document; thumbnail (when not empty) gets
   // the first-page picture LibreOffice stored in it.
@@ -53,6 +67,7 @@ class FlatOdt {
   QStringList HeaderFooterTexts() const;
   QStringList NoteTexts() const;
   std::vector<Para> Paragraphs;
+  std::vector<Table> Tables;
 
   // A character property (e.g. "fo:font-size") of a run: its span style, the paragraph style, their
   // parents and the default paragraph style; empty when none says.
@@ -68,6 +83,7 @@ class FlatOdt {
   QString Prop(const char* family, QString name, const char* element, const char* attribute) const;
   void Walk(pugi::xml_node node, int listLevel, const QString& listStyle);
   void Collect(pugi::xml_node node, Para& para, const QString& style);
+  void ReadTable(pugi::xml_node table);
   pugi::xml_document FDoc;
 };
 

@@ -356,6 +356,11 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
     GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
     if (last < first || first < 0 || last >= ItemCount()) return true;
+    // Cells selected inside a table: the table writes them itself.
+    if (selectionOnly && first == last && GetItem(first)->PartiallySelected()) {
+      GetItem(first)->SaveTextSelection(stream, this, lineWidth, path, textOnly, unicode, codePage);
+      return true;
+    }
     if (root) progress.StartForItems(last - first);
     if (unicode && unicodeWriteSignature) stream.write("\xFF\xFE", 2);
     const QByteArray lineEnd = unicode ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");

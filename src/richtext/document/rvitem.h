@@ -272,6 +272,9 @@ class TCustomRVItemInfo {
   virtual void SaveRVFSelection(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo) {
     SaveRVF(stream, rvData, itemNo, paraNo, ItemText, nullptr, false);
   }
+  // The selected part of an item holding sub-documents, as plain text; nothing by default.
+  virtual void SaveTextSelection(QIODevice& stream, TCustomRVData* rvData, int lineWidth, const QString& path,
+                                 bool textOnly, bool unicode, TRVCodePage codePage) {}
   // RTF output and the colours and fonts it needs; level is the table nesting level.
   virtual void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
                        TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,

@@ -580,7 +580,8 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
     cell->FBorderLightColor = dark;
     if (light != dark && light != clNone && dark != clNone) info.CellFlatBorder = false;
     if (info.DaruZadeSpecial) {
-      if (cp.BestWidth > 0) cell->FBestWidth = units(ClampTw(cp.BestWidth));
+      // The writer's own keyword holds the raw width: a percentage comes back as it was.
+      cell->FBestWidth = cp.BestWidth > 0 ? units(ClampTw(cp.BestWidth)) : cp.BestWidth;
     } else {
       if (cp.BestWidth != 0) info.Word2000 = true;
       if (info.Word2000)

@@ -507,6 +507,23 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                    QByteArray& name, TRVFReadMode& readMode, TRVFReadState& readState, bool utf8Strings,
                    bool& assStyleNameUsed) override;
   void SaveToStream(QIODevice& stream);
+  // Export: the grid in each format, every cell written by the document writer one level deeper.
+  void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
+                     TCustomRVData* rvData) override;
+  void SaveRTF(QIODevice& stream, const QString& path, TCustomRVData* rvData, int itemNo, int level,
+               TCustomRVRTFTables& rtfTables, const TRVIntegerList* styleToFont,
+               TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
+               bool hiddenParent) override;
+  void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,
+                 bool hiddenParent) override;
+  void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
+                  const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
+                  TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
+                  const TRVHTMLListCSSList* listBullets) override;
+  QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
+                 TRVCodePage codePage) const override;
+  void SaveTextSelection(QIODevice& stream, TCustomRVData* rvData, int lineWidth, const QString& path,
+                         bool textOnly, bool unicode, TRVCodePage codePage) override;
   void SaveRowsToStream(QIODevice& stream, int index, int count);
   void SaveRectangleToStream(QIODevice& stream, int topRow, int leftCol, int rowCount, int colCount,
                              bool selectionOnly);

@@ -6,6 +6,8 @@
 #include "flatodt.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvitem.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv::test {
 
@@ -25,6 +27,21 @@ inline QStringList OdtParagraphs(const tavrino::test::FlatOdt& odt) {
   QStringList paragraphs;
   for (const tavrino::test::FlatOdt::Para& p : odt.Paragraphs) paragraphs << p.Text();
   return paragraphs;
+}
+
+// Text style n of the style sheet (added as needed), plain apart from what is given.
+inline TFontInfo& SetFont(TRVStyle& style, int n, const QString& name, int size, TColor color,
+                          TFontStyles fontStyle) {
+  while (style.TextStyles().Count() <= n) style.TextStyles().Add();
+  TFontInfo& f = *style.TextStyles().Items(n);
+  f.FontName = name;
+  f.Size = size;
+  f.Color = color;
+  f.Style = fontStyle;
+  f.BackColor = clNone;
+  f.Charset = DEFAULT_CHARSET;
+  f.SubSuperScriptType = rvsssNormal;
+  return f;
 }
 
 // "#rrggbb" as ODF writes colours.

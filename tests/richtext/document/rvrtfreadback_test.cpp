@@ -15,6 +15,7 @@
 #include "richtext/document/rvgraphicitem.h"
 #include "rvreadbackcheck.h"
 #include "rvrtftestdata.h"
+#include "../table/rvtableexportdata.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -25,6 +26,7 @@ using tavrino::rv::test::DocumentParagraphs;
 using tavrino::rv::test::Hex;
 using tavrino::rv::test::OdtParagraphs;
 using tavrino::rv::test::RunAt;
+using tavrino::rv::test::SetFont;
 using tavrino::rv::test::TRTFData;
 using tavrino::test::FlatOdt;
 
@@ -52,19 +54,6 @@ std::map<QString, Written>& Documents() {
 QString& ConversionError() {
   static QString error;
   return error;
-}
-
-TFontInfo& SetFont(TRVStyle& style, int n, const QString& name, int size, TColor color, TFontStyles fontStyle) {
-  while (style.TextStyles().Count() <= n) style.TextStyles().Add();
-  TFontInfo& f = *style.TextStyles().Items(n);
-  f.FontName = name;
-  f.Size = size;
-  f.Color = color;
-  f.Style = fontStyle;
-  f.BackColor = clNone;
-  f.Charset = DEFAULT_CHARSET;
-  f.SubSuperScriptType = rvsssNormal;
-  return f;
 }
 
 void BuildCharacters(Written& w) {
@@ -185,6 +174,13 @@ void BuildPictures(Written& w, TRVRTFOptions options) {
   d.AddPictureEx("", Picture("jpg", 48, 24), -1, rvvaBaseline);
 }
 
+void BuildTables(Written& w) {
+  w.Style = MakeStyle(1, 1);
+  SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  SetFont(*w.Style, 1, QStringLiteral("SimSun"), 10, clWindowText, 0).Charset = GB2312_CHARSET;
+  tavrino::rv::test::AddExportedTables(w.NewData(), 0, 1);
+}
+
 class RVRTFReadBack : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -196,6 +192,7 @@ class RVRTFReadBack : public ::testing::Test {
     BuildPictures(docs[QStringLiteral("pictures")], rvrtfDuplicateUnicode | rvrtfSavePngAsPng | rvrtfSaveJpegAsJpeg);
     BuildPictures(docs[QStringLiteral("pictures-binary")], rvrtfSavePicturesBinary);
     BuildPictures(docs[QStringLiteral("pictures-as-png")], rvrtfPNGInsteadOfBitmap);
+    BuildTables(docs[QStringLiteral("tables")]);
     // Kept under test-output for a look at what was written and what LibreOffice made of it.
     const QString dir = tavrino::test::OutputPath(QStringLiteral("rtf-readback"));
     QDir().mkpath(dir);
@@ -374,6 +371,11 @@ TEST_F(RVRTFReadBack, PictureSizes) {
       EXPECT_NEAR(frames[i].HeightInches, sizes[i][1] / 96, 0.01) << i;
     }
   }
+}
+
+// Every table with its Chinese and Latin cell texts, merged cells and the nested table.
+TEST_F(RVRTFReadBack, TablesWithSpansAndNesting) {
+  tavrino::rv::test::ExpectExportedTables(Documents()[QStringLiteral("tables")].Odt);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
+#include "../table/rvtableexportdata.h"
 #include "flatodt.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvgraphicitem.h"
@@ -44,17 +45,6 @@ std::map<QString, Written>& Documents() {
 QString& ConversionError() {
   static QString error;
   return error;
-}
-
-TFontInfo& SetFont(TRVStyle& style, int n, const QString& name, int size, TColor color, TFontStyles fontStyle) {
-  while (style.TextStyles().Count() <= n) style.TextStyles().Add();
-  TFontInfo& f = *style.TextStyles().Items(n);
-  f.FontName = name;
-  f.Size = size;
-  f.Color = color;
-  f.Style = fontStyle;
-  f.Charset = DEFAULT_CHARSET;
-  return f;
 }
 
 void BuildCharacters(Written& w) {
@@ -175,6 +165,16 @@ void BuildNotes(Written& w) {
   AddMarkedNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("Endnote text"));
 }
 
+// Rendered by LibreOffice as test-output/docx_table.png.
+void BuildTable(Written& w) {
+  TViewer& v = w.New();
+  TRVStyle& s = *v.StyleSheet;
+  SetFont(s, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  SetFont(s, 1, QStringLiteral("SimSun"), 10, clWindowText, 0).Charset = GB2312_CHARSET;
+  AddExportedTables(v.Data(), 0, 1);
+  v.Format();
+}
+
 class RVDocXReadBack : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -185,6 +185,7 @@ class RVDocXReadBack : public ::testing::Test {
     BuildPictures(docs[QStringLiteral("pictures")]);
     BuildHeadersAndFooters(docs[QStringLiteral("headers")]);
     BuildNotes(docs[QStringLiteral("notes")]);
+    BuildTable(docs[QStringLiteral("table")]);
     const QString dir = tavrino::test::OutputPath(QStringLiteral("docx-readback"));
     QDir().mkpath(dir);
     QStringList files;
@@ -339,6 +340,9 @@ TEST_F(RVDocXReadBack, FootnoteAndEndnote) {
   EXPECT_TRUE(notes[0].endsWith(QStringLiteral("脚注 footnote text"))) << notes[0].toStdString();
   EXPECT_TRUE(notes[1].endsWith(QStringLiteral("Endnote text"))) << notes[1].toStdString();
 }
+
+// Every table with its Chinese and Latin cell texts, merged cells and the nested table.
+TEST_F(RVDocXReadBack, TablesWithSpansAndNesting) { ExpectExportedTables(Documents()[QStringLiteral("table")].Odt); }
 
 }  // namespace docxreadback
 }  // namespace tavrino::rv::test

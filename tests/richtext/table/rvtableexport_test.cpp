@@ -1,0 +1,282 @@
+// Tables written as RTF, DOCX, HTML and plain text: the markup of spans, widths, nesting and empty cells,
+// the separators of the text forms, and the RTF reader getting every wanted width back.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+#include "../format/rvrtfimporthost.h"
+#include "flatodt.h"
+#include "richtext/format/rvrtfimport.h"
+#include "richtext/table/rvtable.h"
+#include "rvtablehost.h"
+
+namespace tavrino::rv::test {
+namespace tableexport {
+
+// A viewer holding tables: "before", the tables the test adds, "after".
+class TableExport : public ::testing::Test {
+ protected:
+  TTableViewer v;
+  void SetUp() override { v.AddNL(QStringLiteral("before"), 0, 0); }
+  TRVTableItemInfo* Add(int rows, int cols, const QStringList& texts) {
+    TRVTableItemInfo* t = v.AddTable(rows, cols);
+    for (int i = 0; i < texts.size() && i < rows * cols; ++i)
+      if (TRVTableCellData* cell = t->Cells(i / cols, i % cols)) SetCellText(cell, texts[i]);
+    return t;
+  }
+  void Finish() {
+    v.AddNL(QStringLiteral("after"), 0, 0);
+    v.Format();
+  }
+  QByteArray RTF() {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(v.SaveRTFToStream(b, false));
+    return b.data();
+  }
+  QByteArray DocX() {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(v.SaveDocXToStream(b, false));
+    std::vector<tavrino::test::ZipMember> members;
+    QString error;
+    EXPECT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
+    for (const auto& m : members)
+      if (m.Name == "word/document.xml") return m.Data;
+    return {};
+  }
+  QByteArray HTML(TRVSaveOptions options, bool css) {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    const bool ok = css ? v.SaveHTMLToStreamEx(b, QString(), QStringLiteral("t"), QStringLiteral("img"), {}, {}, {},
+                                               options)
+                        : v.SaveHTMLToStream(b, QString(), QStringLiteral("t"), QStringLiteral("img"), options);
+    EXPECT_TRUE(ok);
+    return b.data();
+  }
+  QString Text(bool selectionOnly = false) {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(v.SaveTextToStreamW(QString(), b, 80, selectionOnly, false));
+    return RawUnicodeToString(b.data());
+  }
+};
+
+// Each RTF row definition: from "\trowd" to the first cell, the row end or the nested row end.
+QList<QByteArray> RowDefinitions(const QByteArray& rtf) {
+  QList<QByteArray> defs;
+  for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1)) {
+    qsizetype end = rtf.size();
+    for (const char* stop : {"{", "\\row", "\\nestrow"})
+      if (const qsizetype e = rtf.indexOf(stop, at); e >= 0) end = std::min(end, e);
+    defs << rtf.mid(at, end - at);
+  }
+  return defs;
+}
+
+TEST_F(TableExport, RTFSpansWriteOneCellxPerCellAndMergeMarksDown) {
+  TRVTableItemInfo* merged = Add(2, 2, {"top", "", "left", "right"});
+  merged->MergeCells(0, 0, 2, 1, false);
+  TRVTableItemInfo* tall = Add(2, 2, {"tall", "a", "", "b"});
+  tall->MergeCells(0, 0, 1, 2, false);
+  Finish();
+  const QByteArray rtf = RTF();
+  const QList<QByteArray> defs = RowDefinitions(rtf);
+  // Every row's definition is written before and after its cells.
+  ASSERT_EQ(defs.size(), 8);
+  const int cellx[] = {1, 1, 2, 2, 2, 2, 2, 2};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(defs[i].count("\\cellx"), cellx[i]) << defs[i].constData();
+  EXPECT_TRUE(defs[4].contains("\\clvmgf")) << defs[4].constData();
+  EXPECT_FALSE(defs[4].contains("\\clvmrg"));
+  EXPECT_TRUE(defs[6].contains("\\clvmrg")) << defs[6].constData();
+  EXPECT_FALSE(defs[6].contains("\\clvmgf"));
+  // The covered slot is an empty cell group.
+  EXPECT_TRUE(rtf.contains("{\\cell}"));
+  // The merged cell reaches the right edge of the row below it.
+  const QRegularExpression x(QStringLiteral("\\\\cellx(\\d+)"));
+  auto edges = [&](const QByteArray& def) {
+    QList<int> e;
+    for (const auto& m : x.globalMatch(QString::fromLatin1(def))) e << m.captured(1).toInt();
+    return e;
+  };
+  EXPECT_EQ(edges(defs[0]).last(), edges(defs[2]).last());
+  EXPECT_TRUE(defs.last().contains("\\lastrow"));
+  EXPECT_FALSE(defs[0].contains("\\lastrow"));
+  // The document writer does not end the table with a paragraph mark of its own.
+  const qsizetype lastRow = rtf.lastIndexOf("\\row}");
+  EXPECT_FALSE(rtf.mid(lastRow, rtf.indexOf("after") - lastRow).contains("\\par")) << rtf.constData();
+}
+
+TEST_F(TableExport, RTFTableWidthForms) {
+  const struct {
+    const char* Name;
+    TRVHTMLLength BestWidth;
+    TRVTableOptions Options;
+    const char* Expected;
+  } cases[] = {
+      {"percent", -50, 0, "\\trwWidth2500\\trftsWidth2"},
+      {"pixels", 200, 0, "\\trwWidth3000\\trftsWidth3"},
+      {"autofit", 0, rvtoRTFAllowAutofit, "\\trftsWidth1\\trautofit1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTableViewer view;
+    auto table = std::make_unique<TRVTableItemInfo>(1, 1, view.RVData.get());
+    table->SetBestWidth(c.BestWidth);
+    table->SetOptions(c.Options);
+    view.RVData->AddItem(QString(), std::move(table));
+    view.Format();
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(view.SaveRTFToStream(b, false));
+    EXPECT_TRUE(b.data().contains(c.Expected)) << b.data().constData();
+    EXPECT_TRUE(b.data().contains("\\daruzadetbw" + QByteArray::number(c.BestWidth)));
+  }
+}
+
+TEST_F(TableExport, RTFNestedTableUsesNestingKeywords) {
+  TRVTableItemInfo* outer = Add(1, 2, {"", "right"});
+  auto inner = std::make_unique<TRVTableItemInfo>(2, 1, outer->Cells(0, 0));
+  SetCellText(inner->Cells(0, 0), QStringLiteral("in1"));
+  SetCellText(inner->Cells(1, 0), QStringLiteral("in2"));
+  outer->Cells(0, 0)->Clear();
+  outer->Cells(0, 0)->AddItem(QString(), std::move(inner));
+  Finish();
+  const QByteArray rtf = RTF();
+  EXPECT_TRUE(rtf.contains("\\pard\\intbl\\itap2")) << rtf.constData();
+  EXPECT_EQ(rtf.count("\\nestcell}"), 2);
+  EXPECT_EQ(rtf.count("{\\*\\nesttableprops\\trowd"), 2);
+  EXPECT_EQ(rtf.count("\\nestrow}"), 2);
+  // Only the outer table has a last row.
+  EXPECT_EQ(rtf.count("\\lastrow"), 2);
+  for (qsizetype at = rtf.indexOf("{\\*\\nesttableprops"); at >= 0; at = rtf.indexOf("{\\*\\nesttableprops", at + 1)) {
+    const QByteArray props = rtf.mid(at, rtf.indexOf("\\nestrow}", at) - at);
+    EXPECT_FALSE(props.contains("\\lastrow")) << props.constData();
+  }
+  const qsizetype in1 = rtf.indexOf("in1"), nestRow = rtf.indexOf("\\nestrow}"), cell = rtf.indexOf("\\cell}");
+  EXPECT_LT(in1, nestRow);
+  EXPECT_LT(nestRow, cell);
+}
+
+TEST_F(TableExport, RTFReaderGetsEveryWantedWidthBack) {
+  const TRVHTMLLength widths[] = {-50, 300, 0};
+  const TRVHTMLLength cellWidths[][2] = {{-25, -75}, {120, 0}, {0, 77}};
+  for (int i = 0; i < 3; ++i) {
+    TRVTableItemInfo* t = Add(1, 2, {QStringLiteral("w%1").arg(i), QStringLiteral("x%1").arg(i)});
+    t->SetBestWidth(widths[i]);
+    t->Cells(0, 0)->SetBestWidth(cellWidths[i][0]);
+    t->Cells(0, 1)->SetBestWidth(cellWidths[i][1]);
+    t->Cells(0, 1)->SetBestHeight(10 * (i + 1));
+    v.AddNL(QStringLiteral("between"), 0, 0);
+  }
+  Finish();
+  const QByteArray rtf = RTF();
+  RVTableInitialize();
+  std::unique_ptr<TRVStyle> style = MakeImportStyle();
+  TImportRVData data(style.get());
+  TRVRTFReaderProperties props;
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
+  std::vector<TRVTableItemInfo*> tables;
+  for (int i = 0; i < data.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
+  ASSERT_EQ(tables.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tables[size_t(i)]->BestWidth(), widths[i]);
+    EXPECT_EQ(tables[size_t(i)]->Cells(0, 0)->BestWidth(), cellWidths[i][0]);
+    EXPECT_EQ(tables[size_t(i)]->Cells(0, 1)->BestWidth(), cellWidths[i][1]);
+    EXPECT_EQ(tables[size_t(i)]->Cells(0, 1)->BestHeight(), 10 * (i + 1));
+    EXPECT_EQ(tables[size_t(i)]->Cells(0, 0)->GetItemTextW(0), QStringLiteral("w%1").arg(i));
+  }
+}
+
+TEST_F(TableExport, DocXSpansAndPercentWidth) {
+  TRVTableItemInfo* t = Add(3, 2, {"wide", "", "tall", "a", "", "b"});
+  t->MergeCells(0, 0, 2, 1, false);
+  t->MergeCells(1, 0, 1, 2, false);
+  t->SetBestWidth(-50);
+  Finish();
+  const QByteArray xml = DocX();
+  EXPECT_TRUE(xml.contains("<w:tblW w:w=\"2500\" w:type=\"pct\"/>")) << xml.constData();
+  EXPECT_EQ(xml.count("<w:gridCol "), 2);
+  EXPECT_EQ(xml.count("<w:gridSpan w:val=\"2\"/>"), 1);
+  const qsizetype restart = xml.indexOf("<w:vMerge w:val=\"restart\"/>");
+  const qsizetype cont = xml.indexOf("<w:vMerge/>");
+  ASSERT_GE(restart, 0);
+  ASSERT_GT(cont, restart);
+  // The covered slot holds one empty paragraph.
+  const qsizetype tcEnd = xml.indexOf("</w:tc>", cont);
+  EXPECT_TRUE(xml.mid(cont, tcEnd - cont).endsWith("</w:tcPr><w:p/>")) << xml.mid(cont, tcEnd - cont).constData();
+  EXPECT_EQ(xml.count("<w:tc>"), 5);
+  EXPECT_EQ(xml.count("<w:tr>"), 3);
+  // A cell ending in the table gets a paragraph after it; the body text goes on after the table.
+  EXPECT_LT(xml.indexOf("</w:tbl>"), xml.indexOf(">after<"));
+}
+
+TEST_F(TableExport, HTMLSpansPercentAndEmptyCells) {
+  TRVTableItemInfo* t = Add(3, 2, {"wide", "", "tall", "a", "", ""});
+  t->MergeCells(0, 0, 2, 1, false);
+  t->MergeCells(1, 0, 1, 2, false);
+  t->SetBestWidth(-50);
+  Finish();
+  const struct {
+    const char* Name;
+    bool CSS;
+    TRVSaveOptions Options;
+    const char* EmptyCell;
+  } cases[] = {
+      {"classic", false, {}, "<br>\r\n</td>"},
+      {"css", true, {}, "<br>\r\n</td>"},
+      {"xhtml", true, {rvsoXHTML}, "<br />\r\n</td>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QByteArray html = HTML(c.Options, c.CSS);
+    EXPECT_TRUE(html.contains("<table width=\"50%\" ")) << html.constData();
+    EXPECT_EQ(html.count("colspan="), 1);
+    EXPECT_TRUE(html.contains("colspan=2") || html.contains("colspan=\"2\""));
+    EXPECT_EQ(html.count("rowspan="), 1);
+    EXPECT_TRUE(html.contains("rowspan=2") || html.contains("rowspan=\"2\""));
+    // Five cells: the covered slots are not written.
+    EXPECT_EQ(html.count("<td"), 4);
+    EXPECT_EQ(html.count("<tr"), 3);
+    // The empty cell holds only the line break.
+    const QRegularExpression emptyCell(QStringLiteral("<td[^>]*>") + QRegularExpression::escape(QLatin1String(c.EmptyCell)));
+    EXPECT_TRUE(emptyCell.match(QString::fromLatin1(html)).hasMatch()) << html.constData();
+  }
+}
+
+TEST_F(TableExport, TextSeparatorsOnlyBetweenCellsAndRows) {
+  TRVTableItemInfo* t = Add(2, 3, {"a", "", "c", "d", "", "f"});
+  t->MergeCells(0, 0, 2, 1, false);
+  SetCellText(t->Cells(0, 0), QStringLiteral("a"));
+  t->SetTextColSeparator(QStringLiteral("|"));
+  t->SetTextRowSeparator(QStringLiteral("/"));
+  Finish();
+  // The covered slot keeps its separator; no separator after the last slot or row.
+  EXPECT_EQ(Text(), QStringLiteral("before\r\na||c/d||f\r\nafter"));
+  // As 8-bit text in the document's code page too.
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(v.SaveTextToStream(QString(), b, 80, false, false, 0));
+  EXPECT_EQ(b.data(), QByteArray("before\r\na||c/d||f\r\nafter"));
+}
+
+TEST_F(TableExport, TextOfSelectedCells) {
+  TRVTableItemInfo* t = Add(3, 3, {"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+  t->SetTextColSeparator(QStringLiteral("|"));
+  t->SetTextRowSeparator(QStringLiteral("/"));
+  Finish();
+  t->Select(1, 1, 1, 1);
+  // Each row that wrote a cell ends with the row separator, the last one too.
+  EXPECT_EQ(Text(true), QStringLiteral("e|f/h|i/"));
+  // What a copy puts on the clipboard as text.
+  EXPECT_EQ(RawUnicodeToString(v.RVData->GetSelTextR(true)), QStringLiteral("e|f/h|i/"));
+}
+
+}  // namespace tableexport
+}  // namespace tavrino::rv::test
