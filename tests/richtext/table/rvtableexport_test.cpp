@@ -217,6 +217,72 @@ TEST_F(TableExport, DocXSpansAndPercentWidth) {
   EXPECT_LT(xml.indexOf("</w:tbl>"), xml.indexOf(">after<"));
 }
 
+// Colour borders: the table's and the grid lines, written for the cells that need their own.
+TEST_F(TableExport, DocXBordersOnlyWhereCellsNeedThem) {
+  TRVTableItemInfo* t = Add(3, 3, {"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+  t->SetBorderStyle(rvtbColor);
+  t->SetBorderWidth(2);
+  t->SetBorderColor(0x0000FF);
+  t->SetCellBorderStyle(rvtbColor);
+  t->SetCellBorderWidth(1);
+  t->SetCellBorderColor(0x0000FF);
+  t->SetColor(clNone);
+  Finish();
+  const QByteArray xml = DocX();
+  EXPECT_TRUE(xml.contains("<w:tblBorders><w:left w:val=\"single\" w:sz=\"12\" w:color=\"FF0000\"/>"))
+      << xml.constData();
+  EXPECT_TRUE(xml.contains("<w:insideH w:val=\"single\" w:sz=\"6\" w:color=\"FF0000\"/><w:insideV "));
+  // Eight cells touch the edge; the middle one takes the grid lines.
+  EXPECT_EQ(xml.count("<w:tcBorders>"), 8);
+  EXPECT_FALSE(xml.contains("<w:shd "));
+  // An inner cell with a colour of its own writes it; an invisible side is "nil".
+  TTableViewer other;
+  auto own = std::make_unique<TRVTableItemInfo>(3, 3, other.RVData.get());
+  own->SetCellBorderStyle(rvtbColor);
+  own->SetCellBorderWidth(1);
+  own->SetBorderColor(0x0000FF);
+  own->SetCellBorderColor(0x0000FF);
+  own->Cells(1, 1)->FBorderColor = 0x00FF00;
+  own->Cells(1, 1)->FVisibleBorders.Top = false;
+  other.RVData->AddItem(QString(), std::move(own));
+  other.Format();
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(other.SaveDocXToStream(b, false));
+  std::vector<tavrino::test::ZipMember> members;
+  QString error;
+  ASSERT_TRUE(tavrino::test::ReadZip(b.data(), members, error));
+  QByteArray doc;
+  for (const auto& m : members)
+    if (m.Name == "word/document.xml") doc = m.Data;
+  EXPECT_EQ(doc.count("<w:tcBorders>"), 9);
+  EXPECT_TRUE(doc.contains("<w:tcBorders><w:left w:val=\"single\" w:sz=\"6\" w:color=\"00FF00\"/><w:top w:val=\"nil\"/>"))
+      << doc.constData();
+}
+
+// RTF colours go through the colour table: the cell shading and a colour border name their entries.
+TEST_F(TableExport, RTFCellShadingAndBordersUseTheColourTable) {
+  TRVTableItemInfo* t = Add(1, 2, {"red", "plain"});
+  t->SetColor(clNone);
+  t->SetCellBorderStyle(rvtbColor);
+  t->SetCellBorderWidth(1);
+  t->SetCellBorderColor(0x00FF00);
+  t->SetCellColor(0x0000FF, 0, 0);
+  Finish();
+  const QByteArray rtf = RTF();
+  const QRegularExpression table(QStringLiteral("\\{\\\\colortbl;([^}]*)\\}"));
+  const QStringList colors = table.match(QString::fromLatin1(rtf)).captured(1).split(u';', Qt::SkipEmptyParts);
+  auto index = [&](const char* rgb) { return colors.indexOf(QLatin1String(rgb)) + 1; };
+  const int red = index("\\red255\\green0\\blue0"), green = index("\\red0\\green255\\blue0");
+  ASSERT_GT(red, 0) << rtf.constData();
+  ASSERT_GT(green, 0);
+  const QByteArray def = RowDefinitions(rtf).first();
+  EXPECT_EQ(def.count("\\clcbpat"), 1) << def.constData();
+  EXPECT_TRUE(def.contains("\\clcbpat" + QByteArray::number(red)));
+  EXPECT_EQ(def.count("\\brdrs\\brdrw15\\brdrcf" + QByteArray::number(green)), 8);
+  EXPECT_TRUE(def.startsWith("\\trowd\\trgaph"));
+}
+
 TEST_F(TableExport, HTMLSpansPercentAndEmptyCells) {
   TRVTableItemInfo* t = Add(3, 2, {"wide", "", "tall", "a", "", ""});
   t->MergeCells(0, 0, 2, 1, false);
