@@ -24,7 +24,7 @@
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "rvtestdata.h"
-#include "../table/rvtableexportdata.h"
+#include "rvreadbackcheck.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -116,17 +116,13 @@ void Build(TDocument& doc, const QString& heading, const QStringList& lines, boo
   d.AddNL(lines[8], 0, 0);
 }
 
-// The export tables between two paragraphs, in the same styles; on the page background of the others.
-void BuildTables(TDocument& doc) {
+// A document another layer registered, over the list style sheet, on the page background of the others.
+void BuildRegistered(TDocument& doc, const tavrino::rv::test::TReadBackDocument& registered) {
   doc.Style = MakeListStyle();
-  while (doc.Style->TextStyles().Count() < 2) doc.Style->TextStyles().Add();
-  doc.Style->TextStyles().Items(1)->FontName = QStringLiteral("WenQuanYi Zen Hei");
-  for (int i = 0; i < doc.Style->TextStyles().Count(); ++i) doc.Style->TextStyles().Items(i)->Charset = GB2312_CHARSET;
-  doc.Style->DefCodePage = 936;
   doc.Background.Style = bsTiled;
   doc.Background.Image = Picture("jpg", 24, 24, QColor(250, 250, 235), false);
   doc.Data = std::make_unique<TLinkData>(doc.Style.get());
-  tavrino::rv::test::AddExportedTables(*doc.Data, 0, 1);
+  registered.Build(*doc.Data, *doc.Style);
 }
 
 struct TOptionSet {
@@ -190,10 +186,11 @@ QString DocumentText(TCustomRVData& d, bool markersAsText) {
   QString s;
   for (int i = 0; i < d.ItemCount(); ++i) {
     const TCustomRVItemInfo* item = d.GetItem(i);
-    if (const auto* table = dynamic_cast<const TRVTableItemInfo*>(item))
-      for (int r = 0; r < table->RowCount(); ++r)
-        for (int c = 0; c < table->ColCount(); ++c)
-          if (TRVTableCellData* cell = table->Cells(r, c)) s += DocumentText(*cell, markersAsText);
+    // Sub-documents (table cells) in their order.
+    std::unique_ptr<TRVStoreSubRVData> store;
+    auto* holder = const_cast<TCustomRVItemInfo*>(item);
+    for (TCustomRVData* sub = holder->GetSubRVData(store, rvdFirst); sub; sub = holder->GetSubRVData(store, rvdNext))
+      s += DocumentText(*sub, markersAsText);
     if (item->StyleNo >= 0) s += d.GetItemTextW(i);
     if (item->StyleNo == rvsListMarker && markersAsText) s += static_cast<const TRVMarkerItemInfo*>(item)->DisplayString;
   }
@@ -233,7 +230,8 @@ TEST(RVHTMLReaders, EveryPageParsesRendersAndKeepsItsText) {
          QStringLiteral("图片："), QStringLiteral("结束。")},
         true);
 
-  BuildTables(docs[QStringLiteral("table")]);
+  for (const auto& [name, registered] : tavrino::rv::test::RegisteredReadBackDocuments())
+    BuildRegistered(docs[name], registered);
 
   const QString dir = tavrino::test::OutputPath(QStringLiteral("html-pages")) + u'/';
   QDir(dir).removeRecursively();

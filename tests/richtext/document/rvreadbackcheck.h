@@ -2,6 +2,8 @@
 // What the LibreOffice read-back tests compare: a document's paragraphs and runs against LibreOffice's.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 
 #include "flatodt.h"
 #include "richtext/document/rvdata.h"
@@ -42,6 +44,18 @@ inline TFontInfo& SetFont(TRVStyle& style, int n, const QString& name, int size,
   f.Charset = DEFAULT_CHARSET;
   f.SubSuperScriptType = rvsssNormal;
   return f;
+}
+
+// Documents that higher layers (the tables) add to the read-back runs of the RTF and DOCX writers and to
+// the HTML readers' pages: Build fills a document over its style sheet, Check looks at what LibreOffice
+// made of it.
+struct TReadBackDocument {
+  std::function<void(TCustomRVData& data, TRVStyle& style)> Build;
+  std::function<void(const tavrino::test::FlatOdt& odt)> Check;
+};
+inline std::map<QString, TReadBackDocument>& RegisteredReadBackDocuments() {
+  static std::map<QString, TReadBackDocument> documents;
+  return documents;
 }
 
 // "#rrggbb" as ODF writes colours.

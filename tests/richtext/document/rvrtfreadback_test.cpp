@@ -15,7 +15,6 @@
 #include "richtext/document/rvgraphicitem.h"
 #include "rvreadbackcheck.h"
 #include "rvrtftestdata.h"
-#include "../table/rvtableexportdata.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -174,13 +173,6 @@ void BuildPictures(Written& w, TRVRTFOptions options) {
   d.AddPictureEx("", Picture("jpg", 48, 24), -1, rvvaBaseline);
 }
 
-void BuildTables(Written& w) {
-  w.Style = MakeStyle(1, 1);
-  SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
-  SetFont(*w.Style, 1, QStringLiteral("SimSun"), 10, clWindowText, 0).Charset = GB2312_CHARSET;
-  tavrino::rv::test::AddExportedTables(w.NewData(), 0, 1);
-}
-
 class RVRTFReadBack : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -192,7 +184,12 @@ class RVRTFReadBack : public ::testing::Test {
     BuildPictures(docs[QStringLiteral("pictures")], rvrtfDuplicateUnicode | rvrtfSavePngAsPng | rvrtfSaveJpegAsJpeg);
     BuildPictures(docs[QStringLiteral("pictures-binary")], rvrtfSavePicturesBinary);
     BuildPictures(docs[QStringLiteral("pictures-as-png")], rvrtfPNGInsteadOfBitmap);
-    BuildTables(docs[QStringLiteral("tables")]);
+    for (const auto& [name, doc] : tavrino::rv::test::RegisteredReadBackDocuments()) {
+      Written& w = docs[name];
+      w.Style = MakeStyle(1, 1);
+      SetFont(*w.Style, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+      doc.Build(w.NewData(), *w.Style);
+    }
     // Kept under test-output for a look at what was written and what LibreOffice made of it.
     const QString dir = tavrino::test::OutputPath(QStringLiteral("rtf-readback"));
     QDir().mkpath(dir);
@@ -373,9 +370,11 @@ TEST_F(RVRTFReadBack, PictureSizes) {
   }
 }
 
-// Every table with its Chinese and Latin cell texts, merged cells and the nested table.
-TEST_F(RVRTFReadBack, TablesWithSpansAndNesting) {
-  tavrino::rv::test::ExpectExportedTables(Documents()[QStringLiteral("tables")].Odt);
+TEST_F(RVRTFReadBack, DocumentsOfOtherLayers) {
+  for (const auto& [name, doc] : tavrino::rv::test::RegisteredReadBackDocuments()) {
+    SCOPED_TRACE(name.toStdString());
+    doc.Check(Documents()[name].Odt);
+  }
 }
 
 }  // namespace

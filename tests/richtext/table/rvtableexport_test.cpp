@@ -5,14 +5,31 @@
 #include <QBuffer>
 #include <QRegularExpression>
 
+#include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/table/rvtable.h"
+#include "rvtableexportdata.h"
 #include "rvtablehost.h"
 
 namespace tavrino::rv::test {
 namespace tableexport {
+
+// The export tables go through the RTF and DOCX read-back runs of LibreOffice (test-output/docx_table.png)
+// and every page of the HTML readers' option matrix (test-output/html_table-*.png).
+[[maybe_unused]] const bool kTablesRegistered = [] {
+  RegisteredReadBackDocuments()[QStringLiteral("table")] = {
+      [](TCustomRVData& data, TRVStyle& style) {
+        while (style.TextStyles().Count() < 2) style.TextStyles().Add();
+        style.TextStyles().Items(1)->FontName = QStringLiteral("WenQuanYi Zen Hei");
+        for (int i = 0; i < style.TextStyles().Count(); ++i) style.TextStyles().Items(i)->Charset = GB2312_CHARSET;
+        style.DefCodePage = 936;
+        AddExportedTables(data, 0, 1);
+      },
+      [](const tavrino::test::FlatOdt& odt) { ExpectExportedTables(odt); }};
+  return true;
+}();
 
 // A viewer holding tables: "before", the tables the test adds, "after".
 class TableExport : public ::testing::Test {

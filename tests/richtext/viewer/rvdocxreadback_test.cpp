@@ -9,7 +9,6 @@
 
 #include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
-#include "../table/rvtableexportdata.h"
 #include "flatodt.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvgraphicitem.h"
@@ -165,16 +164,6 @@ void BuildNotes(Written& w) {
   AddMarkedNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("Endnote text"));
 }
 
-// Rendered by LibreOffice as test-output/docx_table.png.
-void BuildTable(Written& w) {
-  TViewer& v = w.New();
-  TRVStyle& s = *v.StyleSheet;
-  SetFont(s, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
-  SetFont(s, 1, QStringLiteral("SimSun"), 10, clWindowText, 0).Charset = GB2312_CHARSET;
-  AddExportedTables(v.Data(), 0, 1);
-  v.Format();
-}
-
 class RVDocXReadBack : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -185,7 +174,13 @@ class RVDocXReadBack : public ::testing::Test {
     BuildPictures(docs[QStringLiteral("pictures")]);
     BuildHeadersAndFooters(docs[QStringLiteral("headers")]);
     BuildNotes(docs[QStringLiteral("notes")]);
-    BuildTable(docs[QStringLiteral("table")]);
+    // Each rendered as test-output/docx_<name>.png too.
+    for (const auto& [name, doc] : RegisteredReadBackDocuments()) {
+      TViewer& v = docs[name].New();
+      SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+      doc.Build(v.Data(), *v.StyleSheet);
+      v.Format();
+    }
     const QString dir = tavrino::test::OutputPath(QStringLiteral("docx-readback"));
     QDir().mkpath(dir);
     QStringList files;
@@ -341,8 +336,12 @@ TEST_F(RVDocXReadBack, FootnoteAndEndnote) {
   EXPECT_TRUE(notes[1].endsWith(QStringLiteral("Endnote text"))) << notes[1].toStdString();
 }
 
-// Every table with its Chinese and Latin cell texts, merged cells and the nested table.
-TEST_F(RVDocXReadBack, TablesWithSpansAndNesting) { ExpectExportedTables(Documents()[QStringLiteral("table")].Odt); }
+TEST_F(RVDocXReadBack, DocumentsOfOtherLayers) {
+  for (const auto& [name, doc] : RegisteredReadBackDocuments()) {
+    SCOPED_TRACE(name.toStdString());
+    doc.Check(Documents()[name].Odt);
+  }
+}
 
 }  // namespace docxreadback
 }  // namespace tavrino::rv::test
