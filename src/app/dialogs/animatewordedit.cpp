@@ -423,10 +423,7 @@ void TfrmAnimateWord::LoadLanguage() {
 
 // ---- styles ----
 
-void TfrmAnimateWord::KeepRVSUnicode() {
-  rv::TFontInfos& texts = rvs->TextStyles();
-  for (int i = 0; i < texts.Count(); ++i) texts.Items(i)->Unicode = true;
-}
+void TfrmAnimateWord::KeepRVSUnicode() { KeepTextStylesUnicode(*rvs); }
 
 TStyleControls TfrmAnimateWord::StyleControls() const {
   TStyleControls c;

@@ -108,8 +108,7 @@ class TfrmAnimateWord : public QDialog {
   std::function<int(QDialog&)> DialogRunner;
 
   // ---- the main window's side
-  // The identity of the main window's selected cool-word area, empty when none is selected.
-  std::function<QString()> SelectedAreaKey;
+  // The area of an identity, as the main window finds it; none when it is gone or no cool word.
   std::function<TCoolWordTarget(const QString& Key)> FindArea;
   // A rebuild was stored in its area's "WordGifShow".
   std::function<void(const IFreeNode& Area, TLEDAnimateWord* Element, const TCoolWordBuild& Build)>

@@ -342,10 +342,7 @@ void TMyRichEdit::updatePos() {
 
 // ---- styles ----
 
-void TMyRichEdit::KeepRVSUnicode() {
-  rv::TFontInfos& texts = rvs->TextStyles();
-  for (int i = 0; i < texts.Count(); ++i) texts.Items(i)->Unicode = true;
-}
+void TMyRichEdit::KeepRVSUnicode() { KeepTextStylesUnicode(*rvs); }
 
 void TMyRichEdit::ApplyPanelFont() {
   rv::TFontInfos& texts = rvs->TextStyles();

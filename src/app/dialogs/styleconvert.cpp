@@ -68,6 +68,11 @@ bool ConvertParaStyle(rv::TParaInfo& Style, int Code, const TStyleControls& Cont
   }
 }
 
+void KeepTextStylesUnicode(rv::TRVStyle& Styles) {
+  rv::TFontInfos& texts = Styles.TextStyles();
+  for (int i = 0; i < texts.Count(); ++i) texts.Items(i)->Unicode = true;
+}
+
 int FindOrAddTextStyle(rv::TRVStyle& Styles, rv::TFontInfo& Style) {
   Style.Unicode = true;
   return Styles.FindTextStyle(Style);

@@ -47,6 +47,8 @@ bool ConvertTextStyle(rv::TFontInfo& Style, int Code, const TStyleControls& Cont
 // Alignment by the pressed button, indents by 20 within 0 to 200, line spacing by its box (100 when no
 // number). False for code 4, whose colour each editor chooses itself.
 bool ConvertParaStyle(rv::TParaInfo& Style, int Code, const TStyleControls& Controls);
+// Every text style Unicode, as the editors keep them after each change of text styles.
+void KeepTextStylesUnicode(rv::TRVStyle& Styles);
 // The number of an equal text style, or of the style appended as a non-standard one; Unicode always.
 int FindOrAddTextStyle(rv::TRVStyle& Styles, rv::TFontInfo& Style);
 

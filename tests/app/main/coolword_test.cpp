@@ -95,6 +95,13 @@ class CoolWords : public OwnDataFolderFixture {
     }
     return Tree().Selected();
   }
+  // A cool word whose first GIF is built.
+  rz::TTreeNode* AddBuiltCoolWord() {
+    rz::TTreeNode* node = AddCoolWord();
+    Advance(300);
+    Finish();
+    return node;
+  }
   TfrmAnimateWord& Editor() { return *window->fmAnimateWord; }
   void Finish() {
     std::vector<std::function<void()>> jobs;
@@ -161,7 +168,11 @@ TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
   EXPECT_TRUE(held.empty());
   Advance(1);
   ASSERT_EQ(held.size(), 1u);
+  // Built off the main thread, with the progress beside the preview meanwhile.
+  EXPECT_FALSE(editor.lbBuilding->isHidden());
+  EXPECT_TRUE(editor.lbBuilding->Caption().startsWith(LangText(QStringLiteral("主界面元素/正在处理"))));
   Finish();
+  EXPECT_TRUE(editor.lbBuilding->isHidden());
   auto stored = GifOf(StoredGif(node));
   EXPECT_EQ(stored->Images().Count(), 21);
   EXPECT_EQ(stored->Width(), 64);
@@ -190,9 +201,7 @@ TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
 }
 
 TEST_F(CoolWords, TheDialogRebuildsOnceAfterTheLastEditAndUndoesByteForByte) {
-  rz::TTreeNode* node = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* node = AddBuiltCoolWord();
   QByteArray start, afterTyping;
   EditInDialog([&](TfrmAnimateWord& form) {
     EXPECT_FALSE(form.plRve->isHidden());
@@ -236,9 +245,7 @@ TEST_F(CoolWords, TheDialogRebuildsOnceAfterTheLastEditAndUndoesByteForByte) {
 }
 
 TEST_F(CoolWords, AnEffectRebuildsOffTheMainThreadAsTheSynchronousBuildWould) {
-  rz::TTreeNode* node = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* node = AddBuiltCoolWord();
   TfrmAnimateWord& editor = Editor();
   const QByteArray previous = StoredGif(node);
   editor.FWordWork->Runner = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
@@ -264,9 +271,7 @@ TEST_F(CoolWords, AnEffectRebuildsOffTheMainThreadAsTheSynchronousBuildWould) {
 }
 
 TEST_F(CoolWords, ANewerEditSupersedesARebuildStillRunning) {
-  rz::TTreeNode* node = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* node = AddBuiltCoolWord();
   EditInDialog([&](TfrmAnimateWord& form) {
     QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
     Type(QStringLiteral("1"));
@@ -285,12 +290,10 @@ TEST_F(CoolWords, ANewerEditSupersedesARebuildStillRunning) {
 }
 
 TEST_F(CoolWords, SavingAndAtOnceSelectingAnotherAreaKeepsTheEdit) {
-  rz::TTreeNode* first = AddCoolWord();
-  Advance(300);
-  Finish();
-  rz::TTreeNode* second = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* first = AddBuiltCoolWord();
+  TfrmAnimateWord* editor = window->fmAnimateWord;
+  rz::TTreeNode* second = AddBuiltCoolWord();
+  EXPECT_EQ(window->fmAnimateWord, editor);  // made once
   Click(first);
   EditInDialog([&](TfrmAnimateWord& form) {
     QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
@@ -309,9 +312,7 @@ TEST_F(CoolWords, SavingAndAtOnceSelectingAnotherAreaKeepsTheEdit) {
 }
 
 TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
-  rz::TTreeNode* node = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* node = AddBuiltCoolWord();
   const QByteArray previous = StoredGif(node);
   TfrmAnimateWord& editor = Editor();
   QImage red(8, 8, QImage::Format_RGB32);
@@ -340,12 +341,8 @@ TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
 }
 
 TEST_F(CoolWords, ACorruptDocumentFailsAndLeavesEditorAndAreaAsTheyWere) {
-  rz::TTreeNode* first = AddCoolWord();
-  Advance(300);
-  Finish();
-  rz::TTreeNode* second = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* first = AddBuiltCoolWord();
+  rz::TTreeNode* second = AddBuiltCoolWord();
   Click(first);
   const QByteArray document = Editor().DocumentRVF();
   Area(second)->SelectSingleNode(dockey::Content)->SetText(EncodeBase64Lines(QByteArray("\x10\x00\x00\x00garbage", 11)));
@@ -358,9 +355,7 @@ TEST_F(CoolWords, ACorruptDocumentFailsAndLeavesEditorAndAreaAsTheyWere) {
 }
 
 TEST_F(CoolWords, AnAreaWithAForeignIdentityWritesNoFile) {
-  rz::TTreeNode* node = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* node = AddBuiltCoolWord();
   Area(node)->SetAttribute(dockey::ID, QStringLiteral("../../escape"));
   const QString file = AppFolders::DataPath(QStringLiteral("tmp/../../escape.gif"));
   Editor().cboAnimateModeChange();
@@ -372,9 +367,7 @@ TEST_F(CoolWords, AnAreaWithAForeignIdentityWritesNoFile) {
 }
 
 TEST_F(CoolWords, ResizingTheAreaGivesTheEditorItsNewShowSize) {
-  rz::TTreeNode* node = AddCoolWord();
-  Advance(300);
-  Finish();
+  rz::TTreeNode* node = AddBuiltCoolWord();
   window->edtPW->SetText(QStringLiteral("96"));
   window->edtPWExit();
   window->edtPH->SetText(QStringLiteral("16"));
