@@ -428,6 +428,29 @@ TEST_F(DropSource, ChineseTextGoesIn936AndInUnicode) {
   EXPECT_EQ(data->data("text/plain"), QStringLiteral("显示").toUtf8());
 }
 
+// Counts what it renders.
+struct TCountingSource : TRVDropSource {
+  using TRVDropSource::TRVDropSource;
+  std::vector<uint16_t> Rendered;
+  std::optional<QByteArray> CreateDataStream(uint16_t format) override {
+    Rendered.push_back(format);
+    return TRVDropSource::CreateDataStream(format);
+  }
+};
+
+TEST_F(DropSource, FormatsAreRenderedOnlyWhenADropAsksForThem) {
+  TCountingSource counting(&v);
+  std::unique_ptr<QMimeData> data(counting.CreateMimeData());
+  EXPECT_EQ(data->formats().size(), 4);
+  EXPECT_TRUE(data->hasFormat("text/rtf"));
+  EXPECT_TRUE(data->hasText());
+  EXPECT_TRUE(counting.Rendered.empty()) << "listing and asking render nothing";
+  data->data("text/rtf");
+  EXPECT_EQ(counting.Rendered, std::vector<uint16_t>{RVClipboardFormatRTF()});
+  EXPECT_TRUE(data->data("application/x-unknown").isEmpty());
+  EXPECT_EQ(counting.Rendered.size(), 1u) << "a format not offered renders nothing";
+}
+
 TEST_F(DropSource, AStoredRenderingIsHandedOutOnceWhateverIsAsked) {
   ASSERT_TRUE(source.StoreData(CF_UNICODETEXT));
   EXPECT_TRUE(source.HasStoredData());
