@@ -87,7 +87,7 @@ class TRVScroller : public QAbstractScrollArea {
                                  QPoint /*pt*/, Qt::DropActions /*allowed*/) {
     return Qt::IgnoreAction;
   }
-  // The drop target is going away: forget it.
+  // The drop target is being destroyed: forget it without freeing it.
   virtual void ReleaseOleDropTargetObject() {}
 
  protected:
