@@ -129,6 +129,9 @@ int GetItemLinearLength(TCustomRVData* rvData, int itemNo) {
     return length + LineBreakLength;
   }
   if (!IsTextItem(rvData, itemNo)) return length + 1;
+  // Unicode text is counted without being converted: the walk runs over every item before a position.
+  const TCustomRVItemInfo* item = rvData->GetItem(itemNo);
+  if (item->ItemOptions & rvioUnicode) return length + int(item->ItemText.size() / 2);
   return length + int(rvData->GetItemTextW(itemNo).size());
 }
 
