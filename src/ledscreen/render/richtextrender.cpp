@@ -18,6 +18,7 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
 #include "richtext/viewer/daruzade.h"
 #include "richtext/viewer/rvreport.h"
 #include "richtext/viewer/rvrvdata.h"
@@ -141,17 +142,83 @@ bool FindLitRows(const QImage& ABitmap, int& AFirst, int& AEnd) {
   return true;
 }
 
+void LoadIntoReport(rv::TRVReportHelper& AHelper, rv::TCustomDaruZade& AEdit) {
+  rv::TReportDaruZade& viewer = AHelper.DaruZade();
+  viewer.SetStyle(AEdit.Style());
+  viewer.Clear();
+  viewer.SetStyle(AEdit.Style());
+  QBuffer stream;
+  stream.open(QIODevice::ReadWrite);
+  AEdit.SaveRVFToStream(stream, false);
+  stream.seek(0);
+  viewer.LoadRVFFromStream(stream);
+}
+
 int MeasureFirstTableWidth(rv::TCustomDaruZade& AEdit) {
-  // Table items come with the table component; until then no document holds one.
-  for (int i = 0; i < AEdit.RVData->ItemCount(); ++i)
-    if (AEdit.RVData->GetItem(i)->StyleNo == rv::rvsTable) return 0;
-  return 0;
+  rv::TRVTableItemInfo* table = nullptr;
+  for (int i = 0; i < AEdit.RVData->ItemCount() && !table; ++i) {
+    auto* t = dynamic_cast<rv::TRVTableItemInfo*>(AEdit.RVData->GetItem(i));
+    if (t && t->RowCount() > 0 && t->ColCount() > 0) table = t;
+  }
+  if (!table) return 0;
+  // Room for twice the first row across and twice the first cell down; what it draws is cropped.
+  int W = 0;
+  for (int c = 0; c < table->ColCount(); ++c)
+    if (const rv::TRVTableCellData* cell = table->Cells(0, c)) W += 2 * cell->Width();
+  const rv::TRVTableCellData* first = table->Cells(0, 0);
+  const int H = first ? 2 * first->Height() : 0;
+  if (W < 1 || H < 1) return 0;
+  rv::TRVReportHelper helper;
+  LoadIntoReport(helper, AEdit);
+  helper.DaruZade().Color = clBlack;
+  QImage page(W, H, QImage::Format_RGB888);
+  page.fill(Qt::black);
+  {
+    rv::TCanvas canvas(&page);
+    helper.Init(&canvas, W);
+    while (helper.FormatNextPage(H)) {
+    }
+    if (helper.PagesCount() < 1) return 0;
+    helper.DrawPage(1, canvas, true, H);
+  }
+  QImage drawn = page.convertToFormat(QImage::Format_RGB32);
+  CropToContent(drawn, clBlack);
+  return drawn.width();
 }
 
 bool NormalizeTables(rv::TCustomDaruZade& AEdit) {
-  for (int i = 0; i < AEdit.RVData->ItemCount(); ++i)
-    if (AEdit.RVData->GetItem(i)->StyleNo == rv::rvsTable) return true;
-  return false;
+  bool found = false;
+  // A colour below zero is a system colour: an LED shows red instead.
+  auto visible = [](TColor& color) {
+    if (int32_t(color) < 0) color = 255;
+  };
+  try {
+    for (int i = 0; i < AEdit.RVData->ItemCount(); ++i) {
+      auto* t = dynamic_cast<rv::TRVTableItemInfo*>(AEdit.RVData->GetItem(i));
+      if (!t) continue;
+      found = true;
+      t->FBorderStyle = rv::rvtbColor;
+      t->FCellBorderStyle = rv::rvtbColor;
+      t->FVisibleBorders = rv::TRVBooleanRect(true);
+      for (TColor* color : {&t->FVRuleColor, &t->FHRuleColor, &t->FCellBorderColor, &t->FCellBorderLightColor,
+                            &t->FBorderColor, &t->FBorderLightColor})
+        visible(*color);
+      for (rv::TRVStyleLength* width : {&t->FVRuleWidth, &t->FHRuleWidth, &t->FCellBorderWidth, &t->FBorderWidth})
+        *width = std::max(*width, rv::TRVStyleLength(1));
+      t->FCellHPadding = t->FCellVPadding = 1;
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c)
+          if (rv::TRVTableCellData* cell = t->Cells(r, c)) {
+            cell->FColor = 0;
+            visible(cell->FBorderColor);
+            visible(cell->FBorderLightColor);
+          }
+      t->Changed();
+    }
+  } catch (...) {
+    // A table that refuses a setting still renders with what it has.
+  }
+  return found;
 }
 
 void BreakLinesIntoPages(std::vector<int>& ATops, int ATotal, int APageHeight) {
@@ -698,16 +765,7 @@ void RenderRichTextByReport(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AWi
   rv::TRVReportHelper helper;
   const bool nonText = !IsTextOnly(AEdit);
   rv::TReportDaruZade& viewer = helper.DaruZade();
-  viewer.SetStyle(AEdit.Style());
-  viewer.Clear();
-  viewer.SetStyle(AEdit.Style());
-  {
-    QBuffer stream;
-    stream.open(QIODevice::ReadWrite);
-    AEdit.SaveRVFToStream(stream, false);
-    stream.seek(0);
-    viewer.LoadRVFFromStream(stream);
-  }
+  LoadIntoReport(helper, AEdit);
   viewer.Color = nonText ? clBlack : FirstItemBackColor(AEdit);
   viewer.SetBiDiMode(AEdit.BiDiMode());
 
@@ -745,12 +803,9 @@ void RenderRichTextByReport(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AWi
     QImage out = FilledImage(count * T, AHeight, clBlack);
     QImage drawn;
     for (int i = 0; i < count; ++i) {
-      // The next page is drawn on the bitmap as cropped.
-      if (!drawn.isNull()) {
-        keep.push_back(std::make_unique<TWorkPage>(drawn.width(), drawn.height()));
-        work = keep.back().get();
-        QPainter(&work->Image).drawImage(0, 0, drawn);
-      }
+      // Every page is drawn whole on a fresh page: drawn on the page before it as cropped, it would lose
+      // what lies outside that page's lit box.
+      work->Fill();
       helper.DrawPage(i + 1, *work->Canvas, true, AHeight);
       drawn = work->Copy();
       CropToContent(drawn, clBlack);

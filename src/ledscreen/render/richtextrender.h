@@ -12,6 +12,7 @@
 namespace tavrino::rv {
 class TCustomDaruZade;
 class TFontInfo;
+class TRVReportHelper;
 }  // namespace tavrino::rv
 
 namespace tavrino {
@@ -44,6 +45,8 @@ bool IsTextOnly(rv::TCustomDaruZade& AEdit);
 TColor FirstItemBackColor(rv::TCustomDaruZade& AEdit);
 // First row with a pixel other than black, and one past the last; false when nothing is lit.
 bool FindLitRows(const QImage& ABitmap, int& AFirst, int& AEnd);
+// The helper's viewer gets the style and a copy of the editor's document.
+void LoadIntoReport(rv::TRVReportHelper& AHelper, rv::TCustomDaruZade& AEdit);
 // The drawn width of the first table; 0 without tables.
 int MeasureFirstTableWidth(rv::TCustomDaruZade& AEdit);
 // Line tops to page tops, each page holding whole lines of a total height of ATotal.

@@ -117,6 +117,8 @@ class TCustomRVData {
   virtual TRVExtraDocumentList* GetExtraDocuments() { return nullptr; }
   // The items a writer of the scope saves, from startOffs in startItemNo to endOffs in endItemNo (item
   // positions); the base saves the whole document for every scope. startItemNo -1: nothing.
+  // While a printed page is saved: the piece of the item split over pages that the page shows; none else.
+  virtual const TRVMultiDrawItemPart* GetSavedPagePart(int /*itemNo*/) { return nullptr; }
   virtual void GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs, int& endItemNo,
                                   int& endOffs);
   virtual TRVThumbnailCache* GetThumbnailCache();

@@ -26,6 +26,7 @@ class TGraphic;
 class TRVCPInfo;
 class TRVDeleteUnusedStylesData;
 class TRVDocXSavingData;
+class TRVGraphicInterface;
 struct TRVHTMLBulletList;
 class TRVHTMLListCSSList;
 class TParaInfo;
@@ -170,8 +171,8 @@ class TRVMultiDrawItemPart {
   virtual int GetImageHeight() const { return 0; }
   // A piece of a split picture answers where it starts inside the picture.
   virtual int GetSoftPageBreakInfo() const { return -1; }
-  bool IsComplexSoftPageBreak(TRVDrawLineInfo*) const { return false; }
-  void AssignSoftPageBreaksToItem(TRVDrawLineInfo*, TCustomRVItemInfo*) {}
+  virtual bool IsComplexSoftPageBreak(TRVDrawLineInfo*) const { return false; }
+  virtual void AssignSoftPageBreaksToItem(TRVDrawLineInfo*, TCustomRVItemInfo*) {}
 };
 
 // The class of an item: how to make one, and its identity for "the same class" comparisons.
@@ -234,6 +235,11 @@ class TCustomRVItemInfo {
                              const TRVMultiDrawItemPart* part, TRVColorMode colorMode) {
     return false;
   }
+  // Paints the item's own background under rect of a printed page's bitmap, the item filling fullRect (both
+  // in the bitmap's screen pixels). Layer 0 asks for nothing.
+  virtual void DrawBackgroundForPrinting(TCanvas&, const QRect& /*rect*/, const QRect& /*fullRect*/,
+                                         TRVColorMode, int /*itemBackgroundLayer*/, TRVGraphicInterface&,
+                                         bool /*allowBitmaps*/) {}
   // The draw item a printed document lays the item out in; null: the layout's standard one.
   virtual std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData*, const TParaInfo*,
                                                                   const TRVScreenAndDevice*) {

@@ -28,8 +28,24 @@ class TRVMultiDrawItemInfo : public TRVDrawLineInfo {
   TRVMultiDrawItemPart* Part(int index) const {
     return index >= 0 && index < PartCount() ? PartsList[static_cast<size_t>(index)].get() : nullptr;
   }
-  // Forgets the parts made by a pagination (a break moved before the item, or pagination starts again).
-  virtual void ResetPages() { PartsList.clear(); }
+  // Forgets the parts made by a pagination (a break moved before the item, or pagination starts again); the
+  // footnotes of what it had placed leave the page's list, their heights added to releasedHeight.
+  virtual void ResetPages(TRVFootnoteRefList*& /*footnotes*/, int& /*releasedHeight*/, bool /*changeHeight*/) {
+    PartsList.clear();
+  }
+  void ResetPages() {
+    TRVFootnoteRefList* none = nullptr;
+    int released = 0;
+    ResetPages(none, released, false);
+  }
+  // Takes back the last page placed.
+  virtual void UnformatLastPage(TRVFootnoteRefList*& /*footnotes*/, int& /*releasedHeight*/, bool /*changeHeight*/) {}
+  // The footnotes referenced anywhere inside the item join (leave) the page's list; with changeHeight their
+  // heights, and the separator's for the first, come off (go back to) height.
+  virtual void AddAllFootnotes(TRVFootnoteRefList*& /*footnotes*/, int& /*height*/, bool /*changeHeight*/) {}
+  virtual void RemoveAllFootnotes(TRVFootnoteRefList*& /*footnotes*/, int& /*height*/, bool /*changeHeight*/) {}
+  // Height less every footnote referenced inside, and the separator unless the page already has notes.
+  virtual void DecHeightByFootnotes(int& /*height*/, bool& /*thisPageHasFootnotes*/) {}
   virtual int GetPartNo(TCustomRVData*, int /*itemNo*/, int /*offsInItem*/) { return -1; }
 
  private:

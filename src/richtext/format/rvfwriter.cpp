@@ -197,7 +197,9 @@ void TRVFWriter::WriteNonTextItem(int itemNo, TCustomRVItemInfo* item, int paraN
     item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, false);
     return;
   }
-  item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, false);
+  // A printed page saves only its piece of an item split over pages.
+  const TRVMultiDrawItemPart* part = scope == rvfss_Page ? FData.GetSavedPagePart(itemNo) : nullptr;
+  item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, part, false);
 }
 
 void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool keepParaNo) {

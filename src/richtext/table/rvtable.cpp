@@ -26,7 +26,7 @@ const char* const RVTableBorderStyleNames[5] = {"rvtbRaised", "rvtbLowered", "rv
                                                 "rvtbLoweredColor"};
 const char* const RVCellVAlignNames[4] = {"rvcTop", "rvcMiddle", "rvcBottom", "rvcVDefault"};
 
-TRVTableItemFormattingInfo::TRVTableItemFormattingInfo(bool) {}
+TRVTableItemFormattingInfo::TRVTableItemFormattingInfo(bool createRows) : HasRows(createRows) {}
 
 void TRVTableItemFormattingInfo::Clear() {
   ColWidths.clear();
@@ -129,6 +129,8 @@ bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty prop) const {
 
 bool TRVTableItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx prop, const TRVStyle* rvStyle) const {
   if (prop == rvbpPrintToBMP) return false;
+  // Its formatting sizes its draw item, the screen's or a printed copy's.
+  if (prop == rvbpActualPrintSize) return true;
   return TRVFullLineItemInfo::GetBoolValueEx(prop, rvStyle);
 }
 

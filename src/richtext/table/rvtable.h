@@ -18,6 +18,9 @@ namespace tavrino::rv {
 
 class TRVTableStreamSaveInfo;
 class TCustomDaruZadeEdit;
+class TCellPtblRVData;
+class TRVTablePrintInfo;
+class TRVTablePrintPart;
 
 // A stream of a table that does not read: a broken cell list, a cut picture block.
 class EReadError : public EStreamError {
@@ -79,6 +82,10 @@ class TRVTableItemFormattingInfo {
   explicit TRVTableItemFormattingInfo(bool createRows = false);
   std::vector<int> ColWidths, RowHeights, ColStarts, RowStarts;
   int FWidth = 0, FHeight = 0;  // FWidth 0: to be formatted again
+  // A printing copy: the printed copy of every slot's cell, row by row (none for covered slots); the print
+  // item owns them.
+  bool HasRows = false;
+  std::vector<TCellPtblRVData*> Rows;
   void Clear();
   void QuickClear() { Clear(); }
 };
@@ -389,6 +396,18 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                       const TRVPaintItemPart* paintPart) override;
   void PaintTable(int left, int top, int extraX, int extraY, QRect clipRect, const TRVTableItemFormattingInfo& fmt,
                   TCanvas& canvas, TRVItemDrawStates state, TRVStyle& style, TRVColorMode colorMode);
+  // Printing: the part of a split table (none: the whole table) with the heading rows repeated when asked,
+  // each cell's printed copy drawing its page of the part.
+  void PaintPrintedTable(int left, int top, const QRect& clip, TRVTablePrintInfo& info, const TRVTablePrintPart* part,
+                         bool headingRows, TCanvas& canvas, TRVItemDrawStates state, TRVStyle& style,
+                         TRVColorMode colorMode);
+  void Print(TCanvas& canvas, int x, int y, int x2, bool preview, bool correction, const TRVScreenAndDevice* sad,
+             const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part, TRVColorMode colorMode,
+             TCustomRVData* rvData) override;
+  std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo* para,
+                                                          const TRVScreenAndDevice* sad) override;
+  void DrawBackgroundForPrinting(TCanvas& canvas, const QRect& rect, const QRect& fullRect, TRVColorMode colorMode,
+                                 int itemBackgroundLayer, TRVGraphicInterface& gi, bool allowBitmaps) override;
   void DrawBorder(TCanvas& canvas, int left, int top, int right, int bottom, TRVStyleLength width, TColor lightColor,
                   TColor color, TColor backgroundColor, TRVTableBorderStyle style, bool printing,
                   const TRVBooleanRect& visibleBorders, int row, int col, bool showGrid, bool editable,

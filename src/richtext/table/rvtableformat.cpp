@@ -5,6 +5,7 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablemetrics.h"
+#include "richtext/table/rvtableprint.h"
 
 namespace tavrino::rv {
 
@@ -284,15 +285,19 @@ bool TRVTableItemInfo::HasFixedColumnWidths() const {
   return cols > 0;
 }
 
-void TRVTableItemInfo::OnDocWidthChange(int docWidth, TRVDrawLineInfo&, bool printing, TCanvas& canvas,
-                                        TCustomRVData*, const TRVScreenAndDevice* sad, int& hShift, int& desc,
+void TRVTableItemInfo::OnDocWidthChange(int docWidth, TRVDrawLineInfo& dli, bool printing, TCanvas& canvas,
+                                        TCustomRVData*, const TRVScreenAndDevice*, int& hShift, int& desc,
                                         bool noCaching, bool reformatting, bool) {
   hShift = desc = 0;
   if (printing) {
-    // Printed pieces of tables come with pagination; a printed document lays the table out at its resolution.
+    // A printed document lays the table out at its resolution into the printed copies of the cells.
+    auto* info = dynamic_cast<TRVTablePrintInfo*>(&dli);
+    if (!info) return;
     TRestore<const TRVScreenAndDevice*> restore(cursad);
-    cursad = sad;
-    FormatTable(docWidth, *Fmt, &canvas, true, false);
+    cursad = &info->sad;
+    FormatTable(docWidth, info->Fmt, &canvas, false, false);
+    dli.Width = info->Fmt.FWidth;
+    dli.Height = info->Fmt.FHeight;
     return;
   }
   if (FState & rvtsModified) {
@@ -300,6 +305,8 @@ void TRVTableItemInfo::OnDocWidthChange(int docWidth, TRVDrawLineInfo&, bool pri
     Fmt->FWidth = 0;
   }
   FormatTable(docWidth, *Fmt, &canvas, noCaching, reformatting);
+  dli.Width = Fmt->FWidth;
+  dli.Height = Fmt->FHeight;
 }
 
 void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt, TCanvas* canvas, bool noCaching,
@@ -511,7 +518,12 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
     fmt.FWidth = g;
   }
 
-  // Columns and cells across.
+  // Columns and cells across. A printing copy places and formats the printed copies of the cells instead.
+  const bool printCopy = fmt.HasRows;
+  auto printDoc = [&](int r, int c) -> TCellPtblRVData* {
+    const size_t index = size_t(r) * size_t(cols) + size_t(c);
+    return printCopy && index < fmt.Rows.size() ? fmt.Rows[index] : nullptr;
+  };
   fmt.ColStarts.assign(size_t(cols), 0);
   fmt.ColStarts[0] = m.BW + m.BHS + m.bw;
   for (int c = 1; c < cols; ++c) fmt.ColStarts[c] = fmt.ColStarts[c - 1] + cw[c - 1] + m.s + p2 + 2 * m.bw;
@@ -520,12 +532,19 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
     for (int c = 0; c < cols; ++c) {
       TRVTableCellData* cell = GetCell(r, c);
       if (!cell) continue;
-      cell->FLeft = fmt.ColStarts[c];
       int w = p2 + (cell->FColSpan - 1) * (m.s + p2 + 2 * m.bw);
       for (int k = c; k < c + cell->FColSpan && k < cols; ++k) w += cw[k];
+      if (printCopy) {
+        if (TCellPtblRVData* doc = printDoc(r, c)) {
+          doc->Left = fmt.ColStarts[c] + m.p;
+          doc->Width = w - p2;
+        }
+        continue;
+      }
+      cell->FLeft = fmt.ColStarts[c];
       cell->FWidth = w;
     }
-  TCustomRVData* root = FRows->FMainRVData ? FRows->FMainRVData->GetAbsoluteRootData() : nullptr;
+  TCustomRVData* root = FRows->FMainRVData && !printCopy ? FRows->FMainRVData->GetAbsoluteRootData() : nullptr;
   const bool wasPart = root && (root->State & rvstFormattingPart);
   struct PartState {
     TCustomRVData* root;
@@ -535,7 +554,11 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
     }
   } partState{root, wasPart};
   if (root) root->State |= rvstFormattingPart;
-  auto formatCell = [&](TRVTableCellData* cell) {
+  auto formatCell = [&](TRVTableCellData* cell, int r, int c) {
+    if (printCopy) {
+      if (TCellPtblRVData* doc = printDoc(r, c)) doc->FormatOnCanvas();
+      return;
+    }
     const TRVStates was = cell->State & rvstDoNotMoveChildren;
     cell->State |= rvstDoNotMoveChildren;
     struct Back {
@@ -553,15 +576,32 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       if (cell->FRotation == rvrot90 || cell->FRotation == rvrot270)
         vertical.push_back(cell);
       else
-        formatCell(cell);
+        formatCell(cell, r, c);
     }
 
   // Rows and cells down.
   fmt.FHeight = 2 * (rows * m.vp + m.BWy + m.BVS) + (rows - 1) * m.vs + 2 * m.bwy * rows;
   std::vector<int>& rh = fmt.RowHeights;
   rh.assign(size_t(rows), 0);
+  // The height of a cell's content in a printing copy: its printed copy's, else its own scaled.
+  auto printedContentHeight = [&](TRVTableCellData* cell, int r, int c) {
+    if (!cell->CanUseContentHeight()) return 0;
+    if (TCellPtblRVData* doc = printDoc(r, c)) return doc->DocumentHeight;
+    return DeviceHeightFromScreen(cell->DocumentHeight);
+  };
   for (int r = 0; r < rows; ++r) {
-    rh[r] = FRows->GetItem(r)->GetHeight();
+    if (printCopy) {
+      int h = 0;
+      for (int c = 0; c < cols; ++c)
+        if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FRowSpan == 1) h = std::max(h, ToPixY(cell->FBestHeight));
+      if (!(h > 0 && (FOptions & rvtoIgnoreContentHeight)))
+        for (int c = 0; c < cols; ++c)
+          if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FRowSpan == 1)
+            h = std::max(h, printedContentHeight(cell, r, c));
+      rh[r] = h == 0 ? 10 : h;
+    } else {
+      rh[r] = FRows->GetItem(r)->GetHeight();
+    }
     fmt.FHeight += rh[r];
   }
   for (int r = 0; r < rows; ++r)
@@ -569,7 +609,9 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       TRVTableCellData* cell = GetCell(r, c);
       if (!cell || cell->FRowSpan <= 1) continue;
       const int span = std::min(cell->FRowSpan, rows - r);
-      const int need = cell->GetCellHeight() + 2 * m.vp;
+      const int need =
+          (printCopy ? std::max(ToPixY(cell->FBestHeight), printedContentHeight(cell, r, c)) : cell->GetCellHeight()) +
+          2 * m.vp;
       int have = (span - 1) * (m.vs + 2 * m.bwy);
       for (int k = r; k < r + span; ++k) have += rh[k] + 2 * m.vp;
       if (have >= need) continue;
@@ -599,12 +641,23 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
     for (int c = 0; c < cols; ++c) {
       TRVTableCellData* cell = GetCell(r, c);
       if (!cell) continue;
-      cell->FTop = fmt.RowStarts[r];
       int h = 2 * m.vp + (cell->FRowSpan - 1) * (m.vs + 2 * m.vp + 2 * m.bwy);
       for (int k = r; k < r + cell->FRowSpan && k < rows; ++k) h += rh[k];
+      if (printCopy) {
+        if (TCellPtblRVData* doc = printDoc(r, c)) {
+          doc->Top = fmt.RowStarts[r] + m.vp;
+          doc->Height = h - 2 * m.vp;
+        }
+        continue;
+      }
+      cell->FTop = fmt.RowStarts[r];
       cell->FHeight = h;
     }
-  for (TRVTableCellData* cell : vertical) formatCell(cell);
+  for (TRVTableCellData* cell : vertical) {
+    int r = 0, c = 0;
+    GetCellPosition(cell, r, c);
+    formatCell(cell, r, c);
+  }
 }
 
 }  // namespace tavrino::rv

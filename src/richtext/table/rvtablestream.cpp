@@ -8,6 +8,8 @@
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvstylestream.h"
+#include "richtext/document/rvlayout.h"
+#include "richtext/table/rvtableprint.h"
 
 namespace tavrino::rv {
 
@@ -36,6 +38,21 @@ QByteArray CellData(TRVTableCellData& cell) {
   buffer.open(QIODevice::WriteOnly);
   // An edited cell's content is in its editor.
   SaveRVFToStream(*cell.GetRVData(), buffer, false, clNone, nullptr, nullptr, false);
+  QByteArray out;
+  AppendInt32(out, int32_t(rvf.size()));
+  out.append(rvf);
+  return out;
+}
+
+// One printed page of a cell: a 4-byte length (0 for no page), then that page as RVF.
+QByteArray CellPageData(TCellPtblRVData& printed, int page) {
+  QByteArray rvf;
+  if (page > 0) {
+    QBuffer buffer(&rvf);
+    buffer.open(QIODevice::WriteOnly);
+    TRVLayoutInfo layout;
+    printed.SavePageAsRVF(buffer, page, clNone, nullptr, &layout);
+  }
   QByteArray out;
   AppendInt32(out, int32_t(rvf.size()));
   out.append(rvf);
@@ -75,7 +92,16 @@ const TPropertyTable<TRVTableCellData>& CellProperties() {
             "Data",
             [](const C& c, TComponentWriter& w, const QByteArray& n) {
               C& cell = const_cast<C&>(c);
-              if ((cell.State & rvstDoNotSaveContent) || !cell.HasData(true)) return;
+              if (cell.State & rvstDoNotSaveContent) return;
+              const TRVTableItemInfo* table = cell.GetTable();
+              const TRVTableStreamSaveInfo* info = table ? table->FStreamSaveInfo : nullptr;
+              if (auto* printed = info ? dynamic_cast<TCellPtblRVData*>(info->CellPtblRVData) : nullptr;
+                  printed && printed->HasPages()) {
+                w.WritePropName(n);
+                w.WriteBinary(CellPageData(*printed, info->CellPage));
+                return;
+              }
+              if (!cell.HasData(true)) return;
               w.WritePropName(n);
               w.WriteBinary(CellData(cell));
             },
@@ -297,9 +323,18 @@ void TRVTableSW::WriteCells(TComponentWriter& w) {
     for (int c = info.LeftCol; c < right && c < t.ColCount(); ++c) {
       TRVTableCellData* cell = t.GetCell(r, c);
       int rowsLeft = 0, colsLeft = 0;
+      const auto* page = dynamic_cast<const TRVTablePrintPart*>(info.Part);
       if (cell) {
         rowsLeft = cell->FRowSpan;
         colsLeft = cell->FColSpan;
+      } else if (!heading && page) {
+        // A page writes a cell cut at its top once, at the cell's left column of its first row.
+        int mr = 0, mc = 0;
+        TRVTableCellData* main = t.FRows->GetMainCell(r, c, mr, mc);
+        if (!main || r != info.TopRow || mc != c || mr >= r) continue;
+        cell = main;
+        rowsLeft = mr + main->FRowSpan - r;
+        colsLeft = main->FColSpan;
       } else if (!heading) {
         // A merged cell starting outside the rectangle goes once, at the first slot of it inside.
         int mr = 0, mc = 0;
@@ -314,6 +349,17 @@ void TRVTableSW::WriteCells(TComponentWriter& w) {
       const int colSpan = std::min(colsLeft, right - c);
       const int rowSpan = heading ? std::min(rowsLeft, headings - int(i)) : std::min(rowsLeft, bottom - r);
       const bool suppress = info.SelectionOnly && !t.IsCellSelected(r, c);
+      if (const auto* page = dynamic_cast<const TRVTablePrintPart*>(info.Part)) {
+        // Which page of the cell's printed copy lies on this page.
+        TRVTableStreamSaveInfo& writable = *t.FStreamSaveInfo;
+        writable.CellPage = r == info.TopRow && page->FTableTopCutLine ? (*page->FTableTopCutLine)[size_t(c)] : 1;
+        writable.CellPtblRVData = nullptr;
+        if (!heading)
+          if (TRVTablePrintInfo* printInfo = page->FInfo) {
+            int mr = 0, mc = 0;
+            if (t.FRows->GetMainCell(r, c, mr, mc)) writable.CellPtblRVData = printInfo->CellDoc(mr, mc);
+          }
+      }
       WriteCell(w, cell, std::max(colSpan, 1), std::max(rowSpan, 1), suppress);
     }
   }
@@ -454,7 +500,7 @@ struct TSaveInfoScope {
 }  // namespace
 
 void TRVTableItemInfo::SaveRVFCore(QIODevice& stream, TCustomRVData* rvData, bool selectionOnly, int paraNo,
-                                   const TRVMultiDrawItemPart*, bool forceSameAsPrev) {
+                                   const TRVMultiDrawItemPart* part, bool forceSameAsPrev) {
   const TRVFOptions options = rvData->GetRVFOptions();
   const bool binary = options & rvfoSaveBinary;
   const bool pictures = options & rvfoSavePicturesBody;
@@ -466,6 +512,13 @@ void TRVTableItemInfo::SaveRVFCore(QIODevice& stream, TCustomRVData* rvData, boo
   {
     TSaveInfoScope scope(*this);
     scope.Info.SavePictures = pictures;
+    if (const auto* page = dynamic_cast<const TRVTablePrintPart*>(part); page && page->RowCount() > 0) {
+      // A printed page: the heading rows, then the page's rows with only its piece of each cut cell.
+      scope.Info.SaveHeadingRows = true;
+      scope.Info.Part = page;
+      scope.Info.TopRow = page->FRowIndices.front();
+      scope.Info.RowCount = page->RowCount();
+    }
     if (selectionOnly) {
       scope.Info.SelectionOnly = true;
       GetSelectionRect(scope.Info.TopRow, scope.Info.LeftCol, scope.Info.RowCount, scope.Info.ColCount);

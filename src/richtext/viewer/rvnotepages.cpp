@@ -109,14 +109,23 @@ bool TCustomMultiPagePtblRVData::CanPlaceFirstPageHere(int& height, bool parentI
       continue;
     }
     const int below = dli->GetExtraSpaceBelow() + SpaceAfter(n);
-    if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && multi->InitSplit(sad, ignorePageBreaks)) {
+    TRVMultiDrawItemInfo* multi = SplitItem(n);
+    if (multi && multi->InitSplit(sad, ignorePageBreaks)) {
       const bool fits = multi->CanSplitFirst(height - dli->Top - below, sad, false, thisPageHasFootnotes,
                                              footnotesChangeHeight, ignorePageBreaks);
       multi->ResetPages();
       if (fits) return true;
+      multi = nullptr;
     }
     if (dli->Top + dli->Height + below >= height) return false;
     if (!footnotesChangeHeight || IgnoreFootnotes()) continue;
+    if (multi) {
+      // An item that moves whole takes the notes referenced inside it along.
+      const int before = height;
+      multi->DecHeightByFootnotes(height, thisPageHasFootnotes);
+      if (height != before && dli->Top + dli->Height + below >= height) return false;
+      continue;
+    }
     auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(dli->ItemNo));
     TRVFootnotePtblRVData* note = footnote ? GetFootnoteRVData(footnote) : nullptr;
     if (!note) continue;
@@ -129,6 +138,7 @@ bool TCustomMultiPagePtblRVData::CanPlaceFirstPageHere(int& height, bool parentI
 }
 
 void TCustomMultiPagePtblRVData::HandFootnotesToPage(int pageNo, std::unique_ptr<TRVFootnoteRefList>& footnotes) {
+  if (!KeepsPageFootnotes()) return;
   if (!footnotes || IgnoreFootnotes() || pageNo < 1 || pageNo > Pages->Count()) {
     footnotes.reset();
     return;
@@ -175,21 +185,28 @@ int TRectPtblRVData::GetPageTopCoord(int pageNo) {
 void TRectPtblRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, const TRVScreenAndDevice& sad,
                                        int itemBackgroundLayer, bool relativeToItem, bool allowBitmaps,
                                        bool parentAllowBitmaps) {
-  if (!Transparent || !FParentPrintData) {
-    TCustomMultiPagePtblRVData::DrawBackToBitmap(left, top, bmp, sad, itemBackgroundLayer, relativeToItem,
-                                                 allowBitmaps, parentAllowBitmaps);
-    return;
-  }
   int x = left, y = top;
   if (relativeToItem && FDrawItem) {
     x += DeviceToScreenX(FDrawItem->Left, &sad);
     y += DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &sad);
   }
-  x += DeviceToScreenX(GetPrintableAreaLeft(FPageNo) - FParentPrintData->GetPrintableAreaLeft(FParentPrintData->FPageNo),
-                       &sad);
-  y += DeviceToScreenY(GetPrintableAreaTop() + VOffsInRotatedCell - FParentPrintData->GetPrintableAreaTop(), &sad);
-  FParentPrintData->DrawBackToBitmap(x, y, bmp, sad, -1, false, allowBitmaps && parentAllowBitmaps,
-                                     parentAllowBitmaps && GetRotation() == rvrotNone);
+  const TColor paraColor = FDrawItem ? ParaBackColor(FDrawItem->ItemNo) : TColor(clNone);
+  if (paraColor != clNone) {
+    bmp.Image.fill(ToQColor(BackColorForColorMode(paraColor, GetColorMode())));
+  } else if (Transparent && FParentPrintData) {
+    const int px = x + DeviceToScreenX(GetPrintableAreaLeft(FPageNo) -
+                                           FParentPrintData->GetPrintableAreaLeft(FParentPrintData->FPageNo),
+                                       &sad);
+    const int py = y + DeviceToScreenY(GetPrintableAreaTop() + VOffsInRotatedCell -
+                                           FParentPrintData->GetPrintableAreaTop(),
+                                       &sad);
+    FParentPrintData->DrawBackToBitmap(px, py, bmp, sad, -1, false, allowBitmaps && parentAllowBitmaps,
+                                       parentAllowBitmaps && GetRotation() == rvrotNone);
+  } else {
+    FillBackToBitmap(x, y, bmp, allowBitmaps, parentAllowBitmaps);
+  }
+  // The item's own background lies over whatever is under the rectangle.
+  DrawItemBackForPrinting(x, y, bmp, sad, itemBackgroundLayer, false);
 }
 
 void TRectPtblRVData::FormatOnCanvas() {

@@ -50,6 +50,7 @@ class TRectPtblRVData : public TCustomMultiPagePtblRVData {
   const TRVScreenAndDevice& GetPrintSAD() override;
   int GetPrintableAreaLeft(int) override { return Left + DX; }
   int GetPrintableAreaTop() override { return Top + DY; }
+  int GetVOffsInRotatedCell() override { return VOffsInRotatedCell; }
   int GetPageTopCoord(int pageNo) override;
   TCustomRVData* GetParentData() const override { return FParentPrintData; }
   TCustomRVData* GetAbsoluteParentData() const override { return FParentPrintData; }

@@ -58,6 +58,7 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   }
   void SetEndAt(int value) override;
   void AddStartAtToEndAt(int pageNo) override;
+  bool KeepsPageFootnotes() override { return true; }
   // Footnotes come from the printable control's list and are drawn at the bottom of their pages.
   TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* footnote) override;
   int GetNoteSeparatorHeight() override;

@@ -92,7 +92,7 @@ void TCustomPrintableRVData::DrawPageBackground(TCanvas& canvas, int pgNo, bool 
   canvas.Pen.Style = psSolid;
 }
 
-void TCustomPrintableRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, const TRVScreenAndDevice&,
+void TCustomPrintableRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, const TRVScreenAndDevice& sad,
                                               int itemBackgroundLayer, bool relativeToItem, bool allowBitmaps,
                                               bool parentAllowBitmaps) {
   const TRVDrawLineInfo* dli = FDrawItem;
@@ -101,9 +101,16 @@ void TCustomPrintableRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, c
     x += DeviceToScreenX(dli->Left, &FDrawSad);
     y += DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad);
   }
-  TRVStyle* style = GetRVStyle();
-  const TColor paraColor =
-      dli ? style->ParaStyles().Items(GetItemPara(dli->ItemNo))->Background.Color : TColor(clNone);
+  FillBackToBitmap(x, y, bmp, allowBitmaps, parentAllowBitmaps);
+  DrawItemBackForPrinting(x, y, bmp, sad, itemBackgroundLayer, true);
+}
+
+TColor TCustomPrintableRVData::ParaBackColor(int itemNo) {
+  return GetRVStyle()->ParaStyles().Items(GetItemPara(itemNo))->Background.Color;
+}
+
+void TCustomPrintableRVData::FillBackToBitmap(int x, int y, TBitmap& bmp, bool allowBitmaps, bool parentAllowBitmaps) {
+  const TColor paraColor = FDrawItem ? ParaBackColor(FDrawItem->ItemNo) : TColor(clNone);
   if (allowBitmaps && parentAllowBitmaps && paraColor == clNone && FBackgroundBmp) {
     QPainter painter(&bmp.Image);
     painter.drawImage(QPoint(0, 0), FBackgroundBmp->Image, QRect(x, y, bmp.Width(), bmp.Height()));
@@ -113,7 +120,20 @@ void TCustomPrintableRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, c
     if (color == clNone) color = clWhite;
     bmp.Image.fill(ToQColor(BackColorForColorMode(color, GetColorMode())));
   }
-  (void)itemBackgroundLayer;
+}
+
+void TCustomPrintableRVData::DrawItemBackForPrinting(int x, int y, TBitmap& bmp, const TRVScreenAndDevice& sad,
+                                                     int itemBackgroundLayer, bool rotatedCellOffset) {
+  const TRVDrawLineInfo* dli = FDrawItem;
+  if (itemBackgroundLayer == 0 || !dli) return;
+  TRVStyle* style = GetRVStyle();
+  const int top = FItemTop - GetPrintableAreaTop() - (rotatedCellOffset ? GetVOffsInRotatedCell() : 0);
+  const QRect full(DeviceToScreenX(dli->ObjectLeft(), &sad) - x, DeviceToScreenY(top, &sad) - y,
+                   DeviceToScreenX(dli->ObjectWidth(), &sad), DeviceToScreenY(dli->ObjectHeight(), &sad));
+  TCanvas canvas(&bmp.Image);
+  GetItem(dli->ItemNo)->DrawBackgroundForPrinting(canvas, QRect(0, 0, bmp.Width(), bmp.Height()), full,
+                                                  GetColorMode(), itemBackgroundLayer, style->GraphicInterface(),
+                                                  true);
 }
 
 void TCustomPrintableRVData::DrawItemBackAndBorder(TCanvas& canvas, const TCustomRVItemInfo* item,
@@ -478,6 +498,19 @@ bool TCustomMultiPagePtblRVData::SavePages(QIODevice& stream, int pageNo, TRVFSa
   return SaveRVFToStreamEx(*this, stream, scope, color, background, layout, true);
 }
 
+const TRVMultiDrawItemPart* TCustomMultiPagePtblRVData::GetSavedPagePart(int itemNo) {
+  if (!(State & rvstSavingPage) || !Pages || StreamSavePage < 1 || StreamSavePage > Pages->Count()) return nullptr;
+  int startNo = 0, endNo = 0, part = -1;
+  GetDrawItemsRange(StreamSavePage, startNo, endNo, part);
+  for (int n = startNo; n >= 0 && n <= endNo; ++n) {
+    if ((*DrawItems)[n]->ItemNo != itemNo) continue;
+    const TRVMultiDrawItemInfo* multi = SplitItem(n);
+    if (!multi || multi->PartCount() == 0) return nullptr;
+    return multi->Part(n == startNo && part >= 0 ? part : 0);
+  }
+  return nullptr;
+}
+
 bool TCustomMultiPagePtblRVData::SavePageAsRVF(QIODevice& stream, int pageNo, TColor color,
                                                const TRVBackground* background, const TRVLayoutInfo* layout) {
   return SavePages(stream, pageNo, rvfss_Page, color, background, layout);
@@ -554,14 +587,26 @@ void TCustomMultiPagePtblRVData::ResetSplitItems() {
 
 bool TCustomMultiPagePtblRVData::ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting,
                                                int& maxHeight, int pageNo,
-                                               std::unique_ptr<TRVFootnoteRefList>& footnotes) {
+                                               std::unique_ptr<TRVFootnoteRefList>& footnotes,
+                                               bool footnotesChangeHeight) {
   TRVMultiDrawItemInfo* multi = SplitItem(i);
   TRVPageInfo* page = Pages->Items(pageNo - 1);
   const bool firstOnPage = page->StartDrawItemNo == i;
   const int spaceBefore = SpaceBefore(i), spaceAfter = SpaceAfter(i);
   y += maxHeight;
-  TRVFootnoteRefList* splitFootnotes = nullptr;
-  if (multi && multi->SplitAt(y, GetPrintSAD(), firstOnPage, splitFootnotes, maxHeight, false, IgnorePageBreaks())) {
+  // The item's own notes join the page's list; they leave it with the list when notes are ignored here.
+  TRVFootnoteRefList* list = footnotes.release();
+  bool more = false;
+  try {
+    more = multi && multi->SplitAt(y, GetPrintSAD(), firstOnPage, list, maxHeight,
+                                   footnotesChangeHeight && !IgnoreFootnotes(), IgnorePageBreaks());
+  } catch (...) {
+    footnotes.reset(list);
+    throw;
+  }
+  footnotes.reset(list);
+  if (IgnoreFootnotes()) footnotes.reset();
+  if (more) {
     TRVPageInfo* next = Pages->Add();
     next->StartDrawItemNo = i;
     next->StartY = -spaceBefore;
@@ -604,7 +649,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
     splitting = false;
   }
   const int pageNo = Pages->Count();
-  if (splitting && i < count && ContinueSplit(i, startAt, startY, y, splitting, maxHeight, pageNo, footnotes))
+  if (splitting && i < count &&
+      ContinueSplit(i, startAt, startY, y, splitting, maxHeight, pageNo, footnotes, footnotesChangeHeight))
     return;
   bool pageAdded = false;
   while (i < count) {
@@ -648,6 +694,12 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
     }
     y = dli->Top + dli->Height + dli->GetExtraSpaceBelow() + (forcedBreak ? 0 : SpaceAfter(i));
     if (!forcedBreak) AddFootnoteOf(i, footnotes, maxHeight, footnotesChangeHeight);
+    if (TRVMultiDrawItemInfo* whole = SplitItem(i); whole && !forcedBreak && !IgnoreFootnotes()) {
+      // An item placed whole brings every note referenced inside it.
+      TRVFootnoteRefList* list = footnotes.release();
+      whole->AddAllFootnotes(list, maxHeight, footnotesChangeHeight);
+      footnotes.reset(list);
+    }
     if (startY + maxHeight - startAt < y || forcedBreak) {
       pageAdded = ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmOverflow, footnotes);
       break;
@@ -745,9 +797,14 @@ bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, 
     b = pageFirst + 1;
     while (b < count && !(*DrawItems)[b]->FromNewLine) ++b;
   }
-  // Split items beyond the break start again on the next page.
+  // Split items beyond the break start again on the next page, their notes with them.
   for (int n = std::min(i, count - 1); n >= b && n >= 0; --n)
-    if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && (n != d || !forSplitItem)) multi->ResetPages();
+    if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && (n != d || !forSplitItem)) {
+      TRVFootnoteRefList* list = footnotes.release();
+      int released = 0;
+      multi->ResetPages(list, released, false);
+      footnotes.reset(list);
+    }
   // Footnotes referenced beyond the break go with their lines.
   if (footnotes) {
     for (int n = std::max(b, 0); n <= std::min(i, count - 1); ++n)

@@ -55,6 +55,10 @@ class TRVPageCollection {
   TRVPageInfo* Items(int index) const { return FItems[static_cast<size_t>(index)].get(); }
   TRVPageInfo* operator[](int index) const { return Items(index); }
   void Clear() { FItems.clear(); }
+  // Drops the pages after the first count.
+  void Truncate(int count) {
+    if (count >= 0 && count < Count()) FItems.resize(size_t(count));
+  }
 
  private:
   std::vector<std::unique_ptr<TRVPageInfo>> FItems;
@@ -111,6 +115,13 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
  protected:
   // The control's colour, else the style sheet's; none for a transparent document.
   TColor DocumentColor();
+  TColor ParaBackColor(int itemNo);
+  virtual int GetVOffsInRotatedCell() { return 0; }
+  // What DrawBackToBitmap puts under the item: the page's background picture, else the paragraph's, the
+  // document's or white; then the item's own background layers, the item's box taken relative to (x, y).
+  void FillBackToBitmap(int x, int y, TBitmap& bmp, bool allowBitmaps, bool parentAllowBitmaps);
+  void DrawItemBackForPrinting(int x, int y, TBitmap& bmp, const TRVScreenAndDevice& sad, int itemBackgroundLayer,
+                               bool rotatedCellOffset);
   void DrawPageBackground(TCanvas& canvas, int pgNo, bool preview);
   int LineStartOf(int drawItemNo) const;
   int SpaceBefore(int drawItemNo);
@@ -149,6 +160,9 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   virtual void SetEndAt(int /*value*/) {}
   virtual void AddStartAtToEndAt(int /*pageNo*/) {}
   virtual bool AllowEmptyFirstPage() { return true; }
+  // Whether a closed page takes the footnotes met on it; a document inside a page leaves them in the list
+  // for the page of the document around it.
+  virtual bool KeepsPageFootnotes() { return false; }
   bool IgnorePageBreaks() override { return false; }
   // Whether the start of the document fits into the height left on a page: its first line and the lines the
   // keep rules hold with it (every line up to a break the rules allow). With footnotesChangeHeight the
@@ -176,6 +190,8 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   // before it; False when writing failed.
   bool SavePageAsRVF(QIODevice& stream, int pageNo, TColor color, const TRVBackground* background,
                      const TRVLayoutInfo* layout);
+  // The piece of a split item on the page being saved.
+  const TRVMultiDrawItemPart* GetSavedPagePart(int itemNo) override;
   bool SaveFromPageAsRVF(QIODevice& stream, int firstPageNo, TColor color, const TRVBackground* background,
                          const TRVLayoutInfo* layout);
 
@@ -214,7 +230,7 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   int FirstFloatReaching(int from, int to, int y) const;
   // Places the next piece of the split draw item i; True when it continues on a new page.
   bool ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight, int pageNo,
-                     std::unique_ptr<TRVFootnoteRefList>& footnotes);
+                     std::unique_ptr<TRVFootnoteRefList>& footnotes, bool footnotesChangeHeight);
   bool IsDrawParaStart(int drawItemNo) const;
   TRVParaOptions DrawItemParaOptions(int drawItemNo) const;
   void SetPageBottom(int pageNo, int bottom);

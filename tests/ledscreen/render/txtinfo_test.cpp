@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "ledscreen/base/ledscreenerror.h"
 
 using namespace tavrino;

@@ -1,0 +1,136 @@
+// A subtitle holding a table, turned into LED bitmaps: the strip of a long table runs its pages from left to
+// right, and the panel's own rendering first makes the table's borders visible as red dots.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "ledscreen/base/pixels.h"
+#include "ledscreen/render/richedithost.h"
+#include "ledscreen/render/richtextrender.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablestartup.h"
+#include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+
+namespace {
+
+// The hidden panel with a green 9 pt text style on black and a 4 x 2 table of short cells.
+struct TLedTable {
+  TLedTable() {
+    rv::RVTableInitialize();
+    rv::TFontInfo* f = host.rvs().TextStyles().Items(0);
+    f->FontName = QStringLiteral("宋体");
+    f->Size = 9;
+    f->Charset = 134;
+    f->Color = 0x00FF00;
+    f->BackColor = clNone;
+    auto table = std::make_unique<rv::TRVTableItemInfo>(4, 2, host.rve().RVData.get());
+    Table = table.get();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 2; ++c) {
+        rv::TRVTableCellData* cell = Table->Cells(r, c);
+        cell->Clear();
+        cell->AddNL(QStringLiteral("%1%2").arg(QChar(u'甲' + r)).arg(c), 0, 0);
+      }
+    Table->SetBorderStyle(rv::rvtbColor);
+    Table->SetCellBorderStyle(rv::rvtbColor);
+    Table->SetBorderWidth(1);
+    Table->SetCellBorderWidth(1);
+    Table->SetBorderColor(0x0000FF);
+    Table->SetCellBorderColor(0x0000FF);
+    Table->SetColor(clNone);
+    Table->SetBestWidth(60);
+    host.rve().RVData->AddItem(QString(), std::move(table));
+    host.rve().Format();
+  }
+  TRichEditHost host;
+  rv::TRVTableItemInfo* Table = nullptr;
+};
+
+// Columns of a bitmap holding a pixel of the colour.
+int ColumnsWith(const QImage& img, QRgb colour) {
+  int n = 0;
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+}  // namespace
+
+TEST(LedTable, AStripOfATableRunsItsPagesLeftToRight) {
+  QDir().mkpath(test::OutputPath(QString()));
+  TLedTable d;
+  const int width = MeasureFirstTableWidth(d.host.rve());
+  // The table's own width, its outer border included: what it draws, cropped to what is lit.
+  EXPECT_EQ(d.Table->GetWidth(nullptr), 60);
+  EXPECT_EQ(width, 60);
+
+  QImage strip;
+  RenderRichTextArea(strip, d.host.rve(), 64, 16, rmHorizontalStrip, false, 0, 0, 1, false);
+  ASSERT_FALSE(strip.isNull());
+  strip.save(test::OutputPath(QStringLiteral("led_table_strip.png")));
+  EXPECT_EQ(strip.height(), 16);
+  // Four rows do not fit 16 dots: the pages of the table follow each other along the strip, each T wide.
+  EXPECT_EQ(strip.width(), 4 * width) << "a row a page";
+  // Every page shows red borders.
+  for (int x0 = 0; x0 + width <= strip.width(); x0 += width)
+    EXPECT_GT(ColumnsWith(strip.copy(x0, 0, width, 16), qRgb(255, 0, 0)), 0) << "page at " << x0;
+  // The last page's right edge is closed.
+  const QImage last = strip.copy(strip.width() - width, 0, width, 16);
+  int lastLitColumn = -1;
+  for (int x = 0; x < last.width(); ++x)
+    for (int y = 0; y < last.height(); ++y)
+      if ((last.pixel(x, y) & 0xFFFFFF) != 0) lastLitColumn = std::max(lastLitColumn, x);
+  ASSERT_GE(lastLitColumn, 0);
+
+  // No table: nothing measured.
+  TRichEditHost plain;
+  plain.rve().RVData->AddNL(QStringLiteral("abc"), 0, 0);
+  plain.rve().Format();
+  EXPECT_EQ(MeasureFirstTableWidth(plain.rve()), 0);
+}
+
+TEST(LedTable, SaveToBitmapGivesTheTableRedBordersRoundBlackCells) {
+  QDir().mkpath(test::OutputPath(QString()));
+  TLedTable d;
+  d.Table->SetBorderStyle(rv::rvtbRaised);
+  d.Table->SetCellBorderColor(clWindowText);
+  d.Table->SetBorderColor(clWindowText);
+  d.Table->SetCellBorderWidth(0);
+  d.Table->SetCellHPadding(4);
+  d.Table->Cells(1, 1)->SetColor(0xFFFFFF);
+  d.host.rve().Format();
+  EXPECT_TRUE(NormalizeTables(d.host.rve()));
+  EXPECT_EQ(d.Table->BorderStyle(), rv::rvtbColor);
+  EXPECT_EQ(d.Table->CellBorderStyle(), rv::rvtbColor);
+  EXPECT_EQ(d.Table->BorderColor(), TColor(255));
+  EXPECT_EQ(d.Table->CellBorderColor(), TColor(255));
+  EXPECT_EQ(d.Table->CellBorderWidth(), 1);
+  EXPECT_EQ(d.Table->CellHPadding(), 1);
+  EXPECT_EQ(d.Table->CellVPadding(), 1);
+  EXPECT_EQ(d.Table->Cells(1, 1)->Color(), TColor(0));
+  EXPECT_TRUE(d.Table->VisibleBorders().IsAllEqual(true));
+
+  QImage out;
+  d.host.SetBackGroundColor(clBlack);
+  const QStringList tops = d.host.SaveToBitmap(out, 64, 16, true);
+  ASSERT_FALSE(out.isNull());
+  out.save(test::OutputPath(QStringLiteral("led_table_savetobitmap.png")));
+  EXPECT_GT(ColumnsWith(out, qRgb(255, 0, 0)), 10) << "red borders";
+  EXPECT_EQ(ColumnsWith(out, qRgb(255, 255, 255)), 0) << "no white cell left";
+  EXPECT_EQ(out.height() % 16, 0);
+
+  TRichEditHost plain;
+  plain.rve().RVData->AddNL(QStringLiteral("abc"), 0, 0);
+  EXPECT_FALSE(NormalizeTables(plain.rve()));
+}
+

@@ -1,0 +1,463 @@
+// Tables cut into page parts by the report helper: heading rows, rows kept whole or split inside their cells,
+// page breaks, notes in cells, saved pages, and pictures of the pages in test-output/table_page_*.png.
+#include "richtext/table/rvtableprint.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <map>
+#include <set>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfakegraphic.h"
+#include "richtext/base/rvwingraphic.h"
+#include "richtext/document/rvstartup.h"
+#include "richtext/format/rvfreader.h"
+#include "richtext/edit/rvnoteundo.h"
+#include "richtext/layout/rvnote.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtablestartup.h"
+#include "../viewer/rvreporthost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+// The fake font's report (lines 13 px, characters 8 px, margins 5 px) with tables and notes registered.
+struct TTableReport : test::TFakeReport {
+  TTableReport() {
+    RVTableInitialize();
+    RVNoteInitialize();
+  }
+  TReportRVData& Main() { return Helper.DaruZade().ReportData(); }
+  TRVTableItemInfo* AddTable(int rows, int cols) {
+    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &Data());
+    TRVTableItemInfo* t = table.get();
+    Data().AddItem(QString(), std::move(table));
+    return t;
+  }
+  // Every cell gets "r<row>c<col>" (and more lines when asked).
+  static void Fill(TRVTableItemInfo* t, int lines = 1) {
+    for (int r = 0; r < t->RowCount(); ++r)
+      for (int c = 0; c < t->ColCount(); ++c) SetLines(t->Cells(r, c), QStringLiteral("r%1c%2").arg(r).arg(c), lines);
+  }
+  static void SetLines(TRVTableCellData* cell, const QString& text, int lines) {
+    cell->Clear();
+    for (int k = 0; k < lines; ++k) cell->AddNL(lines == 1 ? text : QStringLiteral("%1_%2").arg(text).arg(k), 0, 0);
+  }
+  TRVTablePrintInfo* Info() {
+    for (int n = 0; Main().DrawItems && n < Main().DrawItems->Count(); ++n)
+      if (auto* info = dynamic_cast<TRVTablePrintInfo*>((*Main().DrawItems)[n])) return info;
+    return nullptr;
+  }
+  // The texts drawn on each page, page by page.
+  std::vector<std::vector<QString>> TextsByPage(int width, int height) {
+    std::vector<std::vector<QString>> pages;
+    for (int p = 1; p <= Helper.PagesCount(); ++p) {
+      Fake->TextCalls.clear();
+      DrawPage(p, width, height);
+      std::vector<QString> texts;
+      for (const auto& call : Fake->TextCalls) texts.push_back(call.Text);
+      pages.push_back(texts);
+    }
+    return pages;
+  }
+  // The rows whose first cell's text is drawn on a page.
+  static std::set<int> RowsOn(const std::vector<QString>& texts) {
+    std::set<int> rows;
+    for (const QString& t : texts)
+      if (t.startsWith('r') && t.contains(QStringLiteral("c0"))) rows.insert(t.mid(1, t.indexOf('c') - 1).toInt());
+    return rows;
+  }
+};
+
+bool Contains(const std::vector<QString>& texts, const QString& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(TablePrint, FortyRowsRepeatTheirTwoHeadingRowsOnEveryPage) {
+  for (bool continued : {false, true}) {
+    SCOPED_TRACE(continued ? "rvtoContinue" : "plain");
+    TTableReport r;
+    TRVTableItemInfo* t = r.AddTable(40, 2);
+    TTableReport::Fill(t);
+    t->SetHeadingRowCount(2);
+    if (continued) t->SetPrintOptions(t->PrintOptions() | rvtoContinue);
+    const int pages = r.Paginate(600, 400);
+    ASSERT_GE(pages, 2);
+    const auto texts = r.TextsByPage(600, 400);
+    std::set<int> seen;
+    for (int p = 0; p < pages; ++p) {
+      const bool headed = !(continued && p == 0);
+      EXPECT_EQ(Contains(texts[p], "r0c0"), headed) << "page " << p + 1;
+      EXPECT_EQ(Contains(texts[p], "r1c1"), headed) << "page " << p + 1;
+      for (int row : TTableReport::RowsOn(texts[p])) {
+        if (row >= 2) {
+          EXPECT_TRUE(seen.insert(row).second) << "row " << row << " drawn twice";
+        }
+      }
+    }
+    EXPECT_EQ(seen.size(), 38u) << "every body row once";
+    TRVTablePrintInfo* info = r.Info();
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->RealPartCount(), pages);
+    EXPECT_EQ(info->RealPart(0)->FRowIndices.front(), 2);
+    EXPECT_EQ(info->RealPart(1)->FHeadingHeight, info->Fmt.RowStarts[2] - info->Fmt.RowStarts[0]);
+    for (int p = 0; p < pages; ++p) EXPECT_LE(info->RealPart(p)->Height, 390) << "part " << p;
+  }
+}
+
+TEST(TablePrint, WithoutRowSplittingOrPageBreaksTheTableIsNeverCut) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(40, 2);
+  TTableReport::Fill(t);
+  t->SetPrintOptions(t->PrintOptions() & ~rvtoRowsSplit);
+  r.Data().AddNL("after", 0, 0);
+  const int pages = r.Paginate(600, 400);
+  TRVTablePrintInfo* info = r.Info();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->PartsList.size(), 0u);
+  EXPECT_GT(info->Height, 400) << "taller than a page, still one piece";
+  const auto texts = r.TextsByPage(600, 400);
+  ASSERT_EQ(pages, 2);
+  EXPECT_TRUE(Contains(texts[0], "r0c0"));
+  EXPECT_TRUE(Contains(texts[0], "r39c1")) << "drawn whole on its page";
+  EXPECT_TRUE(Contains(texts[1], "after"));
+  EXPECT_FALSE(Contains(texts[1], "r39c1"));
+}
+
+TEST(TablePrint, ARowWithPageBreakBeforeStartsAPage) {
+  for (bool ignore : {false, true}) {
+    TTableReport r;
+    TRVTableItemInfo* t = r.AddTable(6, 2);
+    TTableReport::Fill(t);
+    t->SetPrintOptions(t->PrintOptions() & ~rvtoRowsSplit);
+    t->SetRowPageBreakBefore(true, 3);
+    r.Helper.IgnorePageBreaks = ignore;
+    const int pages = r.Paginate(600, 400);
+    TRVTablePrintInfo* info = r.Info();
+    ASSERT_TRUE(info);
+    if (ignore) {
+      EXPECT_EQ(pages, 1);
+      continue;
+    }
+    ASSERT_EQ(pages, 2) << "a page break alone makes the table split";
+    EXPECT_EQ(info->RealPart(0)->FRowIndices, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(info->RealPart(1)->FRowIndices.front(), 3);
+    const auto texts = r.TextsByPage(600, 400);
+    EXPECT_EQ(TTableReport::RowsOn(texts[0]), (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(TTableReport::RowsOn(texts[1]), (std::set<int>{3, 4, 5}));
+  }
+}
+
+TEST(TablePrint, ARowTallerThanTheRoomSplitsInsideItsCells) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(3, 2);
+  TTableReport::Fill(t);
+  TTableReport::SetLines(t->Cells(1, 0), "long", 40);  // 520 px
+  TTableReport::SetLines(t->Cells(1, 1), "side", 30);  // 390 px
+  const int pages = r.Paginate(600, 400);
+  ASSERT_EQ(pages, 2);
+  TRVTablePrintInfo* info = r.Info();
+  const TRVTablePrintPart* first = info->RealPart(0);
+  const TRVTablePrintPart* second = info->RealPart(1);
+  EXPECT_FALSE(first->FRowFinished);
+  EXPECT_FALSE(first->FTableTopCutLine.has_value());
+  ASSERT_TRUE(second->FTableTopCutLine.has_value());
+  EXPECT_EQ(*second->FTableTopCutLine, (std::vector<int>{2, 2})) << "each cell shows its page 2 next";
+  EXPECT_EQ(second->FRowIndices.front(), 1);
+  const auto texts = r.TextsByPage(600, 400);
+  // Every line of the cut cells appears exactly once.
+  for (const QString& name : {QStringLiteral("long"), QStringLiteral("side")}) {
+    const int count = name == "long" ? 40 : 30;
+    for (int k = 0; k < count; ++k) {
+      const QString line = QStringLiteral("%1_%2").arg(name).arg(k);
+      EXPECT_NE(Contains(texts[0], line), Contains(texts[1], line)) << line.toStdString();
+    }
+  }
+  EXPECT_TRUE(Contains(texts[0], "long_0"));
+  EXPECT_TRUE(Contains(texts[1], "long_39"));
+  EXPECT_TRUE(Contains(texts[1], "r2c1"));
+}
+
+TEST(TablePrint, AKeepTogetherRowMovesWholeUnlessFirstOnItsPage) {
+  // The kept row does not fit below row 0 and goes to the next page whole.
+  TTableReport s;
+  TRVTableItemInfo* u = s.AddTable(3, 1);
+  TTableReport::Fill(u);
+  TTableReport::SetLines(u->Cells(0, 0), "top", 15);   // 195 px
+  TTableReport::SetLines(u->Cells(1, 0), "kept", 20);  // 260 px
+  u->SetRowKeepTogether(true, 1);
+  ASSERT_EQ(s.Paginate(600, 400), 2);
+  TRVTablePrintInfo* si = s.Info();
+  EXPECT_EQ(si->RealPart(0)->FRowIndices, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(si->RealPart(0)->FRowFinished);
+  EXPECT_EQ(si->RealPart(1)->FRowIndices.front(), 1);
+  EXPECT_FALSE(si->RealPart(1)->FTableTopCutLine.has_value()) << "moved whole, not split";
+
+  // Without keeping it together, the same row is split below row 0.
+  TTableReport n;
+  TRVTableItemInfo* v = n.AddTable(3, 1);
+  TTableReport::Fill(v);
+  TTableReport::SetLines(v->Cells(0, 0), "top", 15);
+  TTableReport::SetLines(v->Cells(1, 0), "kept", 20);
+  ASSERT_EQ(n.Paginate(600, 400), 2);
+  EXPECT_FALSE(n.Info()->RealPart(0)->FRowFinished);
+  EXPECT_EQ(n.Info()->RealPart(0)->FRowIndices, (std::vector<int>{0, 1, 2}));
+
+  // A kept row taller than a page, first on its page, is split inside its cells after all.
+  TTableReport w;
+  TRVTableItemInfo* x = w.AddTable(1, 1);
+  TTableReport::SetLines(x->Cells(0, 0), "huge", 50);
+  x->SetRowKeepTogether(true, 0);
+  EXPECT_EQ(w.Paginate(600, 400), 2);
+  EXPECT_FALSE(w.Info()->RealPart(0)->FRowFinished);
+}
+
+TEST(TablePrint, PaginationEndsAtEveryPageHeight) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(12, 3);
+  TTableReport::Fill(t);
+  TTableReport::SetLines(t->Cells(4, 1), "tall", 12);
+  t->SetHeadingRowCount(1);
+  t->Rows().MergeCells(6, 0, 2, 3, true);
+  t->SetRowKeepTogether(true, 8);
+  t->SetRowPageBreakBefore(true, 10);
+  r.Data().AddNL("before", 0, 0);
+  for (int height = 11; height <= 400; ++height) {
+    r.Helper.Init(r.Canvas.get(), 300);
+    int calls = 0;
+    while (r.Helper.FormatNextPage(height) && ++calls < 2000) {
+    }
+    ASSERT_LT(calls, 2000) << "page height " << height;
+    ASSERT_TRUE(r.Helper.Finished()) << "page height " << height;
+    // Every line of the tall cell is drawn somewhere, once.
+    if (height % 37 == 0) {
+      std::map<QString, int> count;
+      for (const auto& page : r.TextsByPage(300, height))
+        for (const QString& text : page) ++count[text];
+      for (int k = 0; k < 12; ++k) EXPECT_EQ(count[QStringLiteral("tall_%1").arg(k)], 1) << "height " << height;
+    }
+  }
+}
+
+// A footnote of lines text lines added to the end of a document (a cell placed in its table already).
+TRVFootnoteItemInfo* AddFootnote(TCustomRVData& data, int lines, const QString& text = QStringLiteral("note")) {
+  auto note = std::make_unique<TRVFootnoteItemInfo>(&data, 0, 1, false);
+  for (int k = 0; k < lines; ++k) note->Document()->AddNL(text, 0, 0);
+  note->ParaNo = -1;
+  TRVFootnoteItemInfo* raw = note.get();
+  data.AddItem(QString(), std::move(note));
+  return raw;
+}
+
+TEST(TablePrint, AFootnoteInACellTakesItsHeightFromThePage) {
+  TTableReport plain;
+  TTableReport::Fill(plain.AddTable(30, 1));
+  ASSERT_EQ(plain.Paginate(600, 400), 2);
+  const int rowsWithout = plain.Info()->RealPart(0)->RowCount();
+
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(30, 1);
+  TTableReport::Fill(t);
+  TRVFootnoteItemInfo* note = AddFootnote(*t->Cells(5, 0), 4, "foot");
+  ASSERT_EQ(r.Paginate(600, 400), 2);
+  const TRVFootnoteRefList* notes = r.Main().Pages->Items(0)->FootnoteRVDataList.get();
+  ASSERT_TRUE(notes);
+  ASSERT_EQ(notes->Count(), 1);
+  EXPECT_EQ(notes->Items(0)->Footnote, note);
+  EXPECT_EQ(notes->Items(0)->FootnoteItemRVData, r.Info()->CellDoc(5, 0)) << "the reference is in the cell";
+  EXPECT_FALSE(r.Main().Pages->Items(1)->FootnoteRVDataList);
+  const TRVTablePrintPart* first = r.Info()->RealPart(0);
+  const int noteHeight = notes->Items(0)->DocumentHeight + r.Helper.DaruZade().NoteSeparatorHeight;
+  EXPECT_EQ(noteHeight, 4 * 13 + r.Helper.DaruZade().NoteSeparatorHeight);
+  EXPECT_LE(first->Height + noteHeight, 390) << "the rows leave the note its room";
+  EXPECT_LT(first->RowCount(), rowsWithout);
+  const auto texts = r.TextsByPage(600, 400);
+  EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), QStringLiteral("foot")), 4);
+  EXPECT_EQ(std::count(texts[1].begin(), texts[1].end(), QStringLiteral("foot")), 0);
+}
+
+TEST(TablePrint, ATableMovedWholeTakesTheNotesInItsCells) {
+  TTableReport r;
+  for (int k = 0; k < 20; ++k) r.Data().AddNL("text", 0, 0);  // 260 px
+  TRVTableItemInfo* t = r.AddTable(4, 1);                      // 4 x 17 px
+  TTableReport::Fill(t);
+  t->SetPrintOptions(t->PrintOptions() & ~rvtoRowsSplit);
+  TRVFootnoteItemInfo* note = AddFootnote(*t->Cells(2, 0), 5, "foot");
+  ASSERT_EQ(r.Paginate(600, 400), 2) << "the table fits below the text, but not with its note";
+  EXPECT_FALSE(r.Main().Pages->Items(0)->FootnoteRVDataList);
+  const TRVFootnoteRefList* notes = r.Main().Pages->Items(1)->FootnoteRVDataList.get();
+  ASSERT_TRUE(notes);
+  ASSERT_EQ(notes->Count(), 1);
+  EXPECT_EQ(notes->Items(0)->Footnote, note);
+  const auto texts = r.TextsByPage(600, 400);
+  EXPECT_TRUE(Contains(texts[1], "r0c0"));
+  EXPECT_EQ(std::count(texts[1].begin(), texts[1].end(), QStringLiteral("foot")), 5);
+}
+
+TEST(TablePrint, AWholeTableCountsItsNotesWhenAskedWhetherItFits) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(2, 1);
+  TTableReport::Fill(t);
+  t->SetPrintOptions(t->PrintOptions() & ~rvtoRowsSplit);
+  AddFootnote(*t->Cells(1, 0), 2);
+  r.Data().AddNL("after", 0, 0);
+  r.Paginate(600, 400);
+  const TRVDrawLineInfo* dli = (*r.Main().DrawItems)[0];
+  const int bottom = dli->Top + dli->Height;
+  const int sep = r.Helper.DaruZade().NoteSeparatorHeight;
+  const TRVScreenAndDevice& sad = r.Main().GetPrintSAD();
+  for (bool changeHeight : {false, true}) {
+    int height = bottom + 10;
+    bool hasNotes = false;
+    EXPECT_EQ(r.Main().CanPlaceFirstPageHere(height, false, sad, hasNotes, changeHeight), !changeHeight);
+    if (changeHeight) {
+      EXPECT_EQ(height, bottom + 10 - 26 - sep) << "the notes and the separator";
+      EXPECT_TRUE(hasNotes);
+    }
+  }
+  // A page that has notes already gives no separator again.
+  int height = bottom + 40;
+  bool hasNotes = true;
+  EXPECT_TRUE(r.Main().CanPlaceFirstPageHere(height, false, sad, hasNotes, true));
+  EXPECT_EQ(height, bottom + 40 - 26);
+}
+
+TEST(TablePrint, ATransparentCellDrawsTheItemsOwnBackgroundUnderIt) {
+  TTableReport r;
+  TRVTableItemInfo* outer = r.AddTable(1, 1);
+  outer->SetColor(tavrino::clNone);
+  TRVTableCellData* cell = outer->Cells(0, 0);
+  cell->Clear();
+  auto nested = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+  TRVTableItemInfo* inner = nested.get();
+  inner->SetColor(0x00336699);
+  TTableReport::SetLines(inner->Cells(0, 0), "in", 1);
+  cell->AddItem(QString(), std::move(nested));
+  r.Paginate(600, 400);
+  TCellPtblRVData* doc = r.Info()->CellDoc(0, 0);
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(doc->Transparent);
+  ASSERT_TRUE(doc->DrawItems && doc->DrawItems->Count() == 1);
+  doc->FDrawItem = (*doc->DrawItems)[0];
+  doc->FItemTop = doc->GetPrintableAreaTop();
+  for (int layer : {0, -1}) {
+    TBitmap bmp(QImage(8, 8, QImage::Format_ARGB32_Premultiplied));
+    bmp.Image.fill(Qt::black);
+    doc->DrawBackToBitmap(0, 0, bmp, r.Main().GetPrintSAD(), layer, true, true, true);
+    const QRgb expected = layer == 0 ? qRgb(255, 255, 255) : qRgb(0x99, 0x66, 0x33);
+    EXPECT_EQ(bmp.Image.pixel(4, 4) & 0xFFFFFF, expected & 0xFFFFFF) << "layer " << layer;
+  }
+  doc->FDrawItem = nullptr;
+}
+
+TEST(TablePrint, ASavedPageHoldsTheHeadingRowsItsRowsAndItsLinesOfACutCell) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(40, 2);
+  TTableReport::Fill(t);
+  t->SetHeadingRowCount(2);
+  TTableReport::SetLines(t->Cells(20, 0), "cut", 22);
+  const int pages = r.Paginate(600, 400);
+  ASSERT_GE(pages, 3);
+  TRVTablePrintInfo* info = r.Info();
+  const TRVTablePrintPart* second = info->RealPart(1);
+  ASSERT_TRUE(second->FTableTopCutLine) << "row 20 is cut between pages 1 and 2";
+  EXPECT_EQ(second->FRowIndices.front(), 20);
+  QBuffer stream;
+  stream.open(QIODevice::ReadWrite);
+  ASSERT_TRUE(r.Helper.SavePageAsRVF(stream, 2));
+  const auto texts = r.TextsByPage(600, 400);
+
+  TTableReport loaded;
+  stream.seek(0);
+  ASSERT_TRUE(loaded.Helper.DaruZade().LoadRVFFromStream(stream));
+  auto* table = dynamic_cast<TRVTableItemInfo*>(loaded.Data().GetItem(0));
+  ASSERT_TRUE(table);
+  ASSERT_GE(second->RowCount(), 2);
+  ASSERT_EQ(table->RowCount(), 2 + second->RowCount());
+  EXPECT_EQ(table->Cells(0, 0)->GetItemTextW(0), QStringLiteral("r0c0"));
+  EXPECT_EQ(table->Cells(1, 1)->GetItemTextW(0), QStringLiteral("r1c1"));
+  EXPECT_EQ(table->Cells(3, 0)->GetItemTextW(0), QStringLiteral("r21c0"));
+  // The cut cell holds exactly the lines drawn on page 2; its neighbour, finished on page 1, nothing.
+  TRVTableCellData* cut = table->Cells(2, 0);
+  std::vector<QString> saved;
+  for (int i = 0; i < cut->ItemCount(); ++i) saved.push_back(cut->GetItemTextW(i));
+  std::vector<QString> drawn;
+  for (const QString& text : texts[1])
+    if (text.startsWith("cut_")) drawn.push_back(text);
+  EXPECT_EQ(saved, drawn);
+  EXPECT_FALSE(drawn.empty());
+  EXPECT_FALSE(Contains(drawn, "cut_0"));
+  EXPECT_TRUE(table->Cells(2, 1)->ItemCount() == 0 || table->Cells(2, 1)->GetItemTextW(0).isEmpty());
+}
+
+}  // namespace
+
+// Pages of a table as a person sees them: heading rows on every page, a cell cut between pages, a note in a
+// cell at the page bottom, coloured borders and cells.
+TEST(TablePrintPictures, PagesOfALongTable) {
+  RVTableInitialize();
+  RVNoteInitialize();
+  QDir().mkpath(tavrino::test::OutputPath(QString()));
+  TRVStyle style;
+  while (style.TextStyles().Count() < 2) style.TextStyles().Add();
+  for (int i = 0; i < 2; ++i) {
+    TFontInfo* font = style.TextStyles().Items(i);
+    font->FontName = QStringLiteral("WenQuanYi Zen Hei");
+    font->Size = 10;
+  }
+  style.TextStyles().Items(1)->Style = tavrino::fsBold;
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(&style);
+  TCustomRVData& data = *helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("表格打印 Table printing"), 1, 0);
+  auto owned = std::make_unique<TRVTableItemInfo>(40, 3, &data);
+  TRVTableItemInfo* t = owned.get();
+  data.AddItem(QString(), std::move(owned));
+  for (int r = 0; r < 40; ++r)
+    for (int c = 0; c < 3; ++c) {
+      TRVTableCellData* cell = t->Cells(r, c);
+      cell->Clear();
+      if (r < 2)
+        cell->AddNL(r == 0 ? QStringLiteral("标题 %1").arg(c + 1) : QStringLiteral("Heading %1").arg(c + 1), 1, 0);
+      else
+        cell->AddNL(QStringLiteral("行 %1 列 %2 row %1").arg(r).arg(c), 0, 0);
+    }
+  for (int k = 1; k < 24; ++k) t->Cells(14, 1)->AddNL(QStringLiteral("长单元格 long cell line %1").arg(k), 0, 0);
+  AddFootnote(*t->Cells(9, 2), 2, QStringLiteral("脚注 footnote in a cell"));
+  t->SetHeadingRowCount(2);
+  t->SetBorderStyle(rvtbColor);
+  t->SetCellBorderStyle(rvtbColor);
+  t->SetBorderWidth(2);
+  t->SetCellBorderWidth(1);
+  t->SetBorderColor(0x00804000);
+  t->SetCellBorderColor(0x00A0A0A0);
+  for (int c = 0; c < 3; ++c) {
+    t->Cells(0, c)->SetColor(0x00F0D8C0);
+    t->Cells(1, c)->SetColor(0x00F8ECE0);
+  }
+  QImage page(600, 400, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  TCanvas canvas(&page);
+  helper.Init(&canvas, 600);
+  int guard = 0;
+  while (helper.FormatNextPage(400) && ++guard < 100) {
+  }
+  const int pages = helper.PagesCount();
+  ASSERT_GE(pages, 3);
+  for (int p = 1; p <= std::min(pages, 4); ++p) {
+    page.fill(Qt::white);
+    helper.DrawPage(p, canvas, true, 400);
+    page.save(tavrino::test::OutputPath(QStringLiteral("table_page_%1.png").arg(p)));
+    // Every page shows the heading's colour near its top.
+    bool heading = false;
+    for (int y = 0; y < 80 && !heading; ++y)
+      heading = page.pixel(300, y) == qRgb(0xC0, 0xD8, 0xF0);
+    EXPECT_TRUE(heading) << "page " << p;
+  }
+}
