@@ -1,9 +1,12 @@
 #include "app/base/filedialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QStringList>
 
+#include "platform/base/errors.h"
 #include "platform/system/filechooser.h"
 
 namespace tavrino {
@@ -30,6 +33,27 @@ QString QtFilter(const QString& Filter) {
 void InstallFileDialogs() {
   SetFileChooser([](const TFileRequest& Request) {
     QWidget* owner = QApplication::activeWindow();
+    if (Request.Kind == TFileDialogKind::fdColor) {
+      const QColor start = ToQColor(TColor(Request.Filter.toLongLong()));
+      const QColor color = QColorDialog::getColor(start, owner, Request.Caption);
+      return color.isValid() ? QString::number(FromQColor(color)) : QString();
+    }
+    if (Request.Kind == TFileDialogKind::fdFont) {
+      TFont font;
+      try {
+        StringToFont(Request.Filter, font);
+      } catch (const Exception&) {
+        // A start the dialog cannot read: it starts from its default font.
+      }
+      bool ok = false;
+      const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), owner, Request.Caption);
+      if (!ok) return QString();
+      font.Name = chosen.family();
+      font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
+      font.Style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                   (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+      return FontToString(font);
+    }
     const QString filter = QtFilter(Request.Filter);
     return Request.Kind == TFileDialogKind::fdSave
                ? QFileDialog::getSaveFileName(owner, Request.Caption, Request.Folder, filter)

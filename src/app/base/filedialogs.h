@@ -2,7 +2,7 @@
 
 namespace tavrino {
 
-// Routes the program's file dialogs to modal Qt file dialogs owned by the active window.
+// Routes the program's file, colour and font dialogs to modal Qt dialogs owned by the active window.
 void InstallFileDialogs();
 
 }  // namespace tavrino

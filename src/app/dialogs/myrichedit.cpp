@@ -12,6 +12,7 @@
 #include "controls/base/beep.h"
 #include "controls/base/imagelist.h"
 #include "controls/base/popupmenu.h"
+#include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
@@ -24,6 +25,7 @@
 #include "platform/graphics/font.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/messagebox.h"
+#include "richtext/base/rvgraphichandler.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/style/rvfontinfo.h"
@@ -130,6 +132,7 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   rve->OnCurTextStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowTextStyle(); };
   rve->OnCaretMove = [this](rv::TCustomDaruZadeEdit*) { FollowTextStyle(); };
   rve->OnCurParaStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowParaStyle(); };
+  rve->OnJump = [this](rv::TCustomDaruZade*, int id) { LinkClick(id); };
   rve->installEventFilter(this);
   ApplyPanelFont();
   updatePos();
@@ -181,10 +184,9 @@ void TMyRichEdit::CreateToolBar() {
   btnItalic = button("btnItalic", gItalic, QStringLiteral("斜体"), 2, 0, [this] { ApplyTextConversion(tcItalic); });
   btnUnderLine = button("btnUnderLine", gUnderLine, QStringLiteral("下划线"), 3, 0,
                         [this] { ApplyTextConversion(tcUnderline); });
-  btnPicture = button("btnPicture", gPicture, QStringLiteral("插入图片"), 0, 0, [] {});
+  btnPicture = button("btnPicture", gPicture, QStringLiteral("插入图片"), 0, 0, [this] { btnPictureClick(); });
   btnTable = button("btnTable", gTable, QStringLiteral("插入表格"), 0, 0, [this] { btnTableClick(); });
   btnLink = button("btnLink", gLink, QStringLiteral("插入链接"), 0, 0, [this] { btnLinkClick(); });
-  btnPicture->hide();  // no picture loading on the panel here
 
   auto combo = [this](const char* name, const QString& hint, int width, int code) {
     auto* c = new rz::TRzComboBox(pnToolBar);
@@ -242,7 +244,6 @@ void TMyRichEdit::CreateToolBar() {
     c->setObjectName(QLatin1String(name));
     c->SetCaption(caption);
     c->setToolTip(hint);
-    c->resize(85, 17);
     return c;
   };
   cbRightToLeft = check("cbRightToLeft", QStringLiteral("RightToLeft"), QStringLiteral("右向字"));
@@ -316,7 +317,8 @@ void TMyRichEdit::updatePos() {
   auto place = [&](QWidget* w, int top) {
     if (w->isHidden()) return;
     w->move(x, top + (22 - w->height()) / 2);
-    x += w->width() + 2;
+    // Controls of a group touch; a label or check box keeps a little room after it.
+    x += w->width() + (qobject_cast<rz::TRzLabel*>(w) ? 2 : qobject_cast<rz::TRzCheckBox*>(w) ? 4 : 0);
   };
   const int lowTop = FbLine ? 5 : 32;
   for (QWidget* w : {static_cast<QWidget*>(cboFonts), static_cast<QWidget*>(cboFontSizes),
@@ -376,6 +378,12 @@ void TMyRichEdit::StyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
   if (!ConvertTextStyle(style, UserData, StyleControls())) {
     auto flag = [&](int f, bool on) { style.Style = on ? (style.Style | f) : (style.Style & ~f); };
     switch (UserData) {
+      case tcFont:
+        style.FontName = FChosenFont.Name;
+        style.Size = FChosenFont.Size;
+        style.Color = FChosenFont.Color;
+        style.Style = FChosenFont.Style;
+        break;
       case tcLink:
         style.Color = kLinkColor;
         flag(fsUnderline, true);
@@ -395,17 +403,32 @@ void TMyRichEdit::StyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
 void TMyRichEdit::ParaStyleConversion(int StyleNo, int UserData, int& NewStyleNo) {
   rv::TParaInfo style;
   style.Assign(*rvs->ParaStyles().Items(StyleNo));
-  ConvertParaStyle(style, UserData, StyleControls());
+  if (!ConvertParaStyle(style, UserData, StyleControls()) && UserData == pcBackColor)
+    style.Background.Color = FChosenColor;
   NewStyleNo = rvs->FindParaStyle(style);
 }
 
 void TMyRichEdit::ApplyTextConversion(int Code) {
+  if (Code == tcFont) {
+    const int styleNo = rve->CurTextStyleNo();
+    const rv::TFontInfo& current = *rvs->TextStyles().Items(styleNo >= 0 ? styleNo : 0);
+    FChosenFont.Name = current.FontName;
+    FChosenFont.Size = current.Size;
+    FChosenFont.Color = current.Color;
+    FChosenFont.Style = current.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+    if (!ChooseFont(FChosenFont)) return;
+  }
   rve->ApplyStyleConversion(Code);
   KeepRVSUnicode();
   rve->setFocus();
 }
 
 void TMyRichEdit::ApplyParaConversion(int Code) {
+  if (Code == pcBackColor) {
+    const TColor current = rvs->ParaStyles().Items(rve->CurParaStyleNo())->Background.Color;
+    FChosenColor = current == clNone ? clWhite : current;
+    if (!ChooseColor(FChosenColor)) return;
+  }
   rve->ApplyParaStyleConversion(Code);
   rve->setFocus();
 }
@@ -446,6 +469,16 @@ void TMyRichEdit::EndTypedLink() {
   int plain = -1;
   StyleConversion(rve->GetItemStyle(item), tcPlain, plain);
   rve->SetCurTextStyleNo(plain);
+}
+
+// ---- link click: the clicked item's text and target ----
+
+void TMyRichEdit::LinkClick(int id) {
+  rv::TCustomRVFormattedData* data = nullptr;
+  int itemNo = -1;
+  rve->GetJumpPointLocation(id, data, itemNo);
+  if (!data || itemNo < 0 || !OnLinkClick) return;
+  OnLinkClick(data->GetItemTextW(itemNo), TagText(data->GetItemTag(itemNo)));
 }
 
 // ---- properties ----
@@ -568,6 +601,26 @@ void TMyRichEdit::AddCRLF() {
   UpdateToolBarState();
 }
 
+namespace {
+
+// The picture of a file; a file that is no picture raises an error naming it.
+std::unique_ptr<rv::TGraphic> LoadPicture(const QString& AFileName) {
+  std::unique_ptr<rv::TGraphic> picture = rv::CurrentGraphicHandler().LoadFromFile(AFileName);
+  if (!picture || picture->Empty()) throw ELEDScreenError(QStringLiteral("无法打开文件: ") + AFileName);
+  return picture;
+}
+
+}  // namespace
+
+void TMyRichEdit::AddPictrue(std::unique_ptr<rv::TGraphic> APictrue, int AL) {
+  if (!APictrue) return;
+  rve->AddPictureEx(rv::TRVAnsiString(), std::move(APictrue), AL, rv::rvvaBaseline);
+  rve->Format();
+  UpdateToolBarState();
+}
+
+void TMyRichEdit::AddPictrue(const QString& AFileName, int AL) { AddPictrue(LoadPicture(AFileName), AL); }
+
 QStringList TMyRichEdit::SaveToBitmap(QImage& ABitmap, int PageWidth, int PageHeight, bool bSaveByRve) {
   return FHost->SaveToBitmap(ABitmap, PageWidth, PageHeight, bSaveByRve);
 }
@@ -618,6 +671,24 @@ void TMyRichEdit::btnSaveClick() {
   SaveToFile(name, false);
 }
 
+void TMyRichEdit::btnPictureClick() {
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
+                                   QStringLiteral("All (*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.ico)|"
+                                                  "*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.ico")});
+  if (name.isEmpty()) return;
+  std::unique_ptr<rv::TGraphic> loaded;
+  try {
+    loaded = LoadPicture(name);
+  } catch (const Exception& e) {
+    ShowMessage(TMsgKind::mkError, QString(), e.Message());
+    return;
+  }
+  // A graphic of the picture's own class, which the document owns.
+  std::unique_ptr<rv::TGraphic> picture = loaded->NewOfSameClass();
+  picture->Assign(*loaded);
+  rve->InsertPicture(rv::TRVAnsiString(), std::move(picture), rv::rvvaBaseline);
+}
+
 TF_SetTable& TMyRichEdit::SetTableDialog() {
   if (!F_SetTable) F_SetTable = std::make_unique<TF_SetTable>(this);
   return *F_SetTable;
@@ -654,6 +725,8 @@ void TMyRichEdit::btnTableClick() {
 void TMyRichEdit::btnLinkClick() {
   TfmInsertLink dialog(this);
   dialog.LoadLanguage(FwsText, FwsLocal);
+  if (!FwsOK.isEmpty()) dialog.Button1->SetCaption(FwsOK);
+  if (!FwsCancel.isEmpty()) dialog.Button2->SetCaption(FwsCancel);
   QString target;
   QString text = rve->GetSelText();
   int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
@@ -814,45 +887,78 @@ bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- languages ----
 
-void TMyRichEdit::LoadLanguage(const QStringList& sl) {
-  auto caption = [&](rz::TRzLabel* l, const QString& name) {
-    const QString v = NameValue(sl, name);
-    l->SetCaption(v);
-    l->setToolTip(v);
+void TMyRichEdit::ApplyCaptions(const QStringList& sl, bool Hints) {
+  const auto value = [&sl](const char16_t* name) { return NameValue(sl, QString::fromUtf16(name)); };
+  const auto tip = [Hints](QWidget* w, const QString& text) {
+    if (Hints) w->setToolTip(text);
   };
-  caption(lbWordSpace, QStringLiteral("字间距"));
-  caption(lbLineSpace, QStringLiteral("行间距"));
-  caption(lbRotate, QStringLiteral("角度"));
-  SetTableDialog().LoadLanguage(NameValue(sl, QStringLiteral("行")), NameValue(sl, QStringLiteral("列")),
-                                NameValue(sl, QStringLiteral("边框")), NameValue(sl, QStringLiteral("颜色")),
-                                NameValue(sl, QStringLiteral("确定")), NameValue(sl, QStringLiteral("取消")),
-                                NameValue(sl, QStringLiteral("插入表格")));
-  FwsText = NameValue(sl, QStringLiteral("文本"));
-  FwsLocal = NameValue(sl, QStringLiteral("链接"));
-  cbRightToLeft->SetCaption(NameValue(sl, QStringLiteral("从右到左")));
-  cbRightToLeft->setToolTip(NameValue(sl, QStringLiteral("从右到左")));
-  cbHorizontalToVertical->SetCaption(NameValue(sl, QStringLiteral("从上到下")));
-  cbHorizontalToVertical->setToolTip(NameValue(sl, QStringLiteral("从上到下")));
+  for (const auto& [l, name] : {std::pair{lbWordSpace, u"字间距"}, {lbLineSpace, u"行间距"}, {lbRotate, u"角度"}}) {
+    l->SetCaption(value(name));
+    tip(l, value(name));
+  }
+  SetTableDialog().LoadLanguage(value(u"行"), value(u"列"), value(u"边框"), value(u"颜色"), value(u"确定"),
+                                value(u"取消"), value(u"插入表格"));
+  FwsText = value(u"文本");
+  FwsLocal = value(u"链接");
+  FwsOK = value(u"确定");
+  FwsCancel = value(u"取消");
+  for (const auto& [c, name] : {std::pair{cbRightToLeft, u"从右到左"}, {cbHorizontalToVertical, u"从上到下"}}) {
+    c->SetCaption(value(name));
+    tip(c, value(name));
+  }
+  const std::pair<QMenu*, const char16_t*> menus[] = {
+      {mpdTable1, u"表格"}, {insert1, u"插入"}, {delete1, u"删除"}, {Split1, u"拆分单元格"}, {UnMerge1, u"取消合并"}};
+  for (const auto& [m, name] : menus) m->setTitle(value(name));
+  const std::pair<QAction*, const char16_t*> items[] = {
+      {mitRowsAbove, u"行上插入"},  {mitRowsBelow, u"行下插入"},       {mitColsLeft, u"行左插入"},
+      {mitColsRight, u"行右插入"},  {mitDelRows, u"删除行"},           {mitDelColumns, u"删除列"},
+      {mitMergeCells, u"合并单元格"}, {mitSplitVertically, u"水平拆分"}, {mitSplitHorizontally, u"竖直拆分"},
+      {mitUmRows, u"取消合并行"},   {mitUmCols, u"取消合并列"},       {mitUmRowsAndCols, u"取消合并行和列"}};
+  for (const auto& [a, name] : items) a->setText(value(name));
+}
+
+void TMyRichEdit::LoadLanguage(const QStringList& sl) {
+  ApplyCaptions(sl, true);
   const std::pair<QWidget*, const char16_t*> hints[] = {
       {btnOpen, u"打开"},        {btnLeft, u"居左"},       {btnCenter, u"居中"},       {btnRight, u"居右"},
       {btnJustify, u"默认对齐"}, {btnIndentDec, u"减小缩进"}, {btnIndentInc, u"增加缩进"}, {btnBold, u"粗体"},
       {btnItalic, u"斜体"},      {btnUnderLine, u"下划线"}, {cboFonts, u"字体"},      {cboFontSizes, u"字体大小"},
       {cboForeColor, u"字颜色"}, {cboBackColor, u"字背景色"}};
   for (const auto& [w, name] : hints) w->setToolTip(NameValue(sl, QString::fromUtf16(name)));
-  const std::pair<QMenu*, const char16_t*> menus[] = {
-      {mpdTable1, u"表格"}, {insert1, u"插入"}, {delete1, u"删除"}, {Split1, u"拆分单元格"}, {UnMerge1, u"取消合并"}};
-  for (const auto& [m, name] : menus) m->setTitle(NameValue(sl, QString::fromUtf16(name)));
-  const std::pair<QAction*, const char16_t*> items[] = {
-      {mitRowsAbove, u"行上插入"},  {mitRowsBelow, u"行下插入"},       {mitColsLeft, u"行左插入"},
-      {mitColsRight, u"行右插入"},  {mitDelRows, u"删除行"},           {mitDelColumns, u"删除列"},
-      {mitMergeCells, u"合并单元格"}, {mitSplitVertically, u"水平拆分"}, {mitSplitHorizontally, u"竖直拆分"},
-      {mitUmRows, u"取消合并行"},   {mitUmCols, u"取消合并列"},       {mitUmRowsAndCols, u"取消合并行和列"}};
-  for (const auto& [a, name] : items) a->setText(NameValue(sl, QString::fromUtf16(name)));
   FslTabelLoad.clear();
   for (const char* name : {"Caption", "WorkList", "Row", "Col", "Border", "Color", "OK", "Cancel"})
     for (const QString& line : sl)
       if (line.section(QLatin1Char('='), 0, 0) == QLatin1String(name)) FslTabelLoad << line;
   updatePos();
+}
+
+void TMyRichEdit::LoadLanguageEX(const QString& AWordSpace, const QString& ALineSpace, const QString& ARotate,
+                                 const QString& ARow, const QString& ACol, const QString& ABold, const QString& AColor,
+                                 const QString& AOK, const QString& ACancel, const QString& ATitle,
+                                 const QString& AText, const QString& ALocal, const QString& ARightToLeft,
+                                 const QString& ATopTobottom, const QString& AmpdTable1, const QString& Ainsert1,
+                                 const QString& AmitRowsAbove, const QString& AmitRowsBelow,
+                                 const QString& AmitColsLeft, const QString& AmitColsRight, const QString& Adelete1,
+                                 const QString& AmitDelRows, const QString& AmitDelColumns,
+                                 const QString& AmitMergeCells, const QString& ASplit1,
+                                 const QString& AmitSplitHorizontally, const QString& AmitSplitVertically,
+                                 const QString& AUnMerge1, const QString& AmitUmRows, const QString& AmitUmCols,
+                                 const QString& AmitUmRowsAndCols) {
+  const std::pair<const char16_t*, const QString&> texts[] = {
+      {u"字间距", AWordSpace},         {u"行间距", ALineSpace},         {u"角度", ARotate},
+      {u"行", ARow},                   {u"列", ACol},                   {u"边框", ABold},
+      {u"颜色", AColor},               {u"确定", AOK},                  {u"取消", ACancel},
+      {u"插入表格", ATitle},           {u"文本", AText},                {u"链接", ALocal},
+      {u"从右到左", ARightToLeft},     {u"从上到下", ATopTobottom},     {u"表格", AmpdTable1},
+      {u"插入", Ainsert1},             {u"行上插入", AmitRowsAbove},    {u"行下插入", AmitRowsBelow},
+      {u"行左插入", AmitColsLeft},     {u"行右插入", AmitColsRight},    {u"删除", Adelete1},
+      {u"删除行", AmitDelRows},        {u"删除列", AmitDelColumns},     {u"合并单元格", AmitMergeCells},
+      {u"拆分单元格", ASplit1},        {u"竖直拆分", AmitSplitHorizontally}, {u"水平拆分", AmitSplitVertically},
+      {u"取消合并", AUnMerge1},        {u"取消合并行", AmitUmRows},     {u"取消合并列", AmitUmCols},
+      {u"取消合并行和列", AmitUmRowsAndCols}};
+  QStringList sl;
+  for (const auto& [name, text] : texts) sl << QString::fromUtf16(name) + QLatin1Char('=') + text;
+  ApplyCaptions(sl, false);
 }
 
 }  // namespace tavrino

@@ -8,6 +8,7 @@
 
 #include "controls/widgets/panel.h"
 #include "platform/base/colors.h"
+#include "platform/graphics/font.h"
 
 class QAction;
 class QDialog;
@@ -22,6 +23,7 @@ struct TStyleControls;
 class TSpreadsheetApp;
 
 namespace rv {
+class TGraphic;
 class TDaruZadeEdit;
 class TRVStyle;
 class TFontInfo;
@@ -71,6 +73,9 @@ class TMyRichEdit : public rz::TRzPanel {
   // ---- content for hosts
   void Add(const QString& AText, const TMyFont* AFont, int AL);
   void AddCRLF();
+  // A picture as a new paragraph of style AL, baseline aligned; a file that does not load raises its error.
+  void AddPictrue(std::unique_ptr<rv::TGraphic> APictrue, int AL);
+  void AddPictrue(const QString& AFileName, int AL);
   void Clear();
   bool IsEmpty() const;
   // Every text style Unicode.
@@ -84,6 +89,17 @@ class TMyRichEdit : public rz::TRzPanel {
 
   // ---- languages: the name=value list of the panel's texts
   void LoadLanguage(const QStringList& sl);
+  // The same captions from their texts, without hints and without laying the toolbar out again.
+  void LoadLanguageEX(const QString& AWordSpace, const QString& ALineSpace, const QString& ARotate, const QString& ARow,
+                      const QString& ACol, const QString& ABold, const QString& AColor, const QString& AOK,
+                      const QString& ACancel, const QString& ATitle, const QString& AText, const QString& ALocal,
+                      const QString& ARightToLeft, const QString& ATopTobottom, const QString& AmpdTable1,
+                      const QString& Ainsert1, const QString& AmitRowsAbove, const QString& AmitRowsBelow,
+                      const QString& AmitColsLeft, const QString& AmitColsRight, const QString& Adelete1,
+                      const QString& AmitDelRows, const QString& AmitDelColumns, const QString& AmitMergeCells,
+                      const QString& ASplit1, const QString& AmitSplitHorizontally,
+                      const QString& AmitSplitVertically, const QString& AUnMerge1, const QString& AmitUmRows,
+                      const QString& AmitUmCols, const QString& AmitUmRowsAndCols);
 
   // ---- properties
   bool ShowHeader() const;
@@ -115,7 +131,9 @@ class TMyRichEdit : public rz::TRzPanel {
   void btnSaveClick();
   void btnTableClick();
   void btnLinkClick();
-  // Code: the text conversions 1 to 11 and paragraph conversions 1 to 5 of the toolbar.
+  void btnPictureClick();
+  // Code: the text conversions 1 to 11 and paragraph conversions 1 to 5 of the toolbar. The whole font (5)
+  // and the paragraph background (4) are asked first through the font and colour dialogs.
   void ApplyTextConversion(int Code);
   void ApplyParaConversion(int Code);
   // The toolbar follows the caret's text and paragraph styles.
@@ -165,6 +183,9 @@ class TMyRichEdit : public rz::TRzPanel {
   void FollowTextStyle();
   void FollowParaStyle();
   void EndTypedLink();
+  void LinkClick(int id);
+  // The captions of the name=value list sl, with their hints when Hints.
+  void ApplyCaptions(const QStringList& sl, bool Hints);
   void ApplyPanelFont();
   TF_SetTable& SetTableDialog();
   int RunDialog(QDialog& ADialog);
@@ -175,6 +196,10 @@ class TMyRichEdit : public rz::TRzPanel {
   TOnColorList FOnForeColorList, FOnBackColorList;
   std::unique_ptr<TF_SetTable> F_SetTable;
   QString FwsText = QStringLiteral("文本"), FwsLocal = QStringLiteral("连接");
+  // The link dialog's buttons; empty: its own.
+  QString FwsOK, FwsCancel;
+  TFont FChosenFont;
+  TColor FChosenColor = clNone;
   QStringList FslTabelLoad;
   QMenu *insert1, *delete1, *Split1, *UnMerge1;
   QAction *mitRowsAbove, *mitRowsBelow, *mitColsLeft, *mitColsRight, *mitDelRows, *mitDelColumns, *mitMergeCells,

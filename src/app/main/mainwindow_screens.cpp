@@ -5,6 +5,7 @@
 #include <QMdiArea>
 
 #include "app/main/mainhelpers.h"
+#include "app/dialogs/myrichedit.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
@@ -118,6 +119,8 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
   if (FbIs485Net) DefaultUserID = IntAttribute(root, dockey::DeviceNO, 0);
   rz::TTreeNode* screen =
       AttachScreen(std::move(data), LangText(QStringLiteral("主界面元素/屏幕名字")) + root->GetAttribute(dockey::DeviceName));
+  // Tables imported into the subtitle offer the colours this screen can light.
+  MyRichEdit1->ColorType = ScreenTypeOf(root);
   for (int p = 0; p < root->ChildCount(); ++p) {
     const IFreeNode program = root->ChildNodes(p);
     rz::TTreeNode* programNode = TreeView1->Items().AddChild(screen, program->GetAttribute(dockey::Name));

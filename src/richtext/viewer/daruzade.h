@@ -325,6 +325,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   int FirstItemVisible() const;
   int LastItemVisible() const;
   void GetFocusedItem(TCustomRVFormattedData*& rvData, int& itemNo) const;
+  // The (sub-)document and item of hyperlink id as OnJump gives it; null and -1 when there is none.
+  void GetJumpPointLocation(int id, TCustomRVFormattedData*& rvData, int& itemNo) const;
 
   // ---- Selection and words
   // True for a non-empty selection (a partial one inside an item too); an empty one is reset.

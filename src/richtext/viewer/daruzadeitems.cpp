@@ -157,6 +157,9 @@ void TCustomDaruZade::AddControl(QWidget* ctrl, bool center) {
 
 TCustomRVItemInfo* TCustomDaruZade::GetItem(int itemNo) const { return RVData->GetItem(itemNo); }
 int TCustomDaruZade::GetItemNo(const TCustomRVItemInfo* item) const { return RVData->GetItemNo(item); }
+void TCustomDaruZade::GetJumpPointLocation(int id, TCustomRVFormattedData*& rvData, int& itemNo) const {
+  RVData->GetJumpPointLocation(id, rvData, itemNo);
+}
 int TCustomDaruZade::GetItemStyle(int itemNo) const { return RVData->GetItemStyle(itemNo); }
 int TCustomDaruZade::GetItemPara(int itemNo) const { return RVData->GetItemPara(itemNo); }
 bool TCustomDaruZade::IsParaStart(int itemNo) const { return RVData->IsParaStart(itemNo); }

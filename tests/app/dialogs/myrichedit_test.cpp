@@ -17,12 +17,17 @@
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
+#include "controls/widgets/button.h"
 #include "controls/widgets/edit.h"
+#include "controls/widgets/label.h"
 #include "controls/widgets/spinedit.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/render/richedithost.h"
+#include "platform/base/freenode.h"
 #include "platform/graphics/font.h"
+#include "platform/system/filechooser.h"
 #include "platform/system/messagebox.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
@@ -46,6 +51,7 @@ class MyRichEditTest : public ::testing::Test {
   void TearDown() override {
     rz::SetBeepHook({});
     SetSpreadsheetFactory({});
+    NextFiles().clear();
   }
   QByteArray Rvf() { return Panel.Host().SaveRVF(); }
   // The document without the styles that undoing left unused.
@@ -97,6 +103,9 @@ TEST_F(MyRichEditTest, IsNeverNarrowerThanItsToolbarAndLaysItOutInOneOrTwoRows) 
   EXPECT_EQ(Panel.cboFontSizes->count(), 195);
   EXPECT_EQ(Panel.cboLineSpace->count(), 171);
   EXPECT_EQ(Panel.cboLineSpace->Text(), QStringLiteral("100"));
+  // The last control of each row stays inside the toolbar's bevel.
+  EXPECT_LE(Panel.seRotate->geometry().right(), Panel.pnToolBar->width() - 3);
+  EXPECT_LE(Panel.btnTable->geometry().right(), Panel.pnToolBar->width() - 3);
   Panel.grab().save(OutputPath(QStringLiteral("panel_two_rows.png")));
   Panel.FbLine = true;
   Panel.resize(1100, 160);
@@ -105,6 +114,7 @@ TEST_F(MyRichEditTest, IsNeverNarrowerThanItsToolbarAndLaysItOutInOneOrTwoRows) 
   EXPECT_LT(Panel.cboFonts->y(), 10);
   EXPECT_GT(Panel.btnNew->x(), Panel.btnTable->x());
   EXPECT_EQ(Panel.rve->y(), 30);
+  EXPECT_LE(Panel.seRotate->geometry().right(), Panel.pnToolBar->width() - 3);
   Panel.grab().save(OutputPath(QStringLiteral("panel_one_row.png")));
 }
 
@@ -123,7 +133,7 @@ TEST_F(MyRichEditTest, TypingBackspaceUndoAndRedoRestoreTheDocumentByteForByte) 
   EXPECT_TRUE(Same(Rvf(), empty));
   for (int i = 0; i < undone; ++i) Panel.rve->Redo();
   EXPECT_TRUE(Same(Rvf(), typed));
-  Panel.grab().save(OutputPath(QStringLiteral("panel_typed.png")));
+  Panel.grab().save(OutputPath(QStringLiteral("panel_typed_alone.png")));
 }
 
 TEST_F(MyRichEditTest, ToolbarConversionsChangeTheSelectionAndUndoByteForByte) {
@@ -232,6 +242,190 @@ TEST_F(MyRichEditTest, LinkGivesTheSelectionTheLinkStyleAndItsTargetAsOneUndoSte
   };
   Panel.btnLinkClick();
   EXPECT_EQ(Beeps, 1);
+}
+
+TEST_F(MyRichEditTest, SpaceAfterATypedLinkGoesOnInThePlainStyle) {
+  Type("AB");
+  Panel.DialogRunner = [](QDialog& d) {
+    auto& link = static_cast<TfmInsertLink&>(d);
+    link.edtText->setText(QStringLiteral("XY"));
+    link.edtLink->setText(QStringLiteral("http://x.y"));
+    return int(QDialog::Accepted);
+  };
+  Panel.btnLinkClick();
+  ASSERT_TRUE(ItemStyle(Panel.rve->ItemCount() - 1).Jump);
+  QTest::keyClick(Panel.rve, Qt::Key_Space);
+  Type("z");
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABXY z"));
+  const int last = Panel.rve->ItemCount() - 1;
+  EXPECT_EQ(Panel.rve->GetItemText(last), QStringLiteral("z"));
+  EXPECT_FALSE(ItemStyle(last).Jump);
+  EXPECT_FALSE(ItemStyle(last).Style & fsUnderline);
+}
+
+TEST_F(MyRichEditTest, ClickingALinkGivesItsTextAndTarget) {
+  Type("ABC");
+  Panel.rve->SetSelectionBounds(0, 1, 0, 4);
+  Panel.DialogRunner = [](QDialog& d) {
+    static_cast<TfmInsertLink&>(d).edtLink->setText(QStringLiteral("http://a.b"));
+    return int(QDialog::Accepted);
+  };
+  Panel.btnLinkClick();
+  QStringList clicks;
+  Panel.OnLinkClick = [&](const QString& text, const QString& link) { clicks << text + QLatin1Char('|') + link; };
+  // A read-only editor follows links without Ctrl.
+  Panel.SetReadOnly(true);
+  QRect r;
+  ASSERT_TRUE(Panel.rve->GetItemCoordsEx(Panel.rve->RVData.get(), 0, 0, false, r));
+  const QPoint p = Panel.rve->DocumentToClient(r.center());
+  QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(Panel.rve->viewport()->mapToGlobal(p)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Panel.rve->viewport(), &move);
+  QTest::mouseClick(Panel.rve->viewport(), Qt::LeftButton, {}, p);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(clicks, QStringList{QStringLiteral("ABC|http://a.b")});
+}
+
+TEST_F(MyRichEditTest, PicturesGoInAtTheCaretFromTheChosenFileAndUndo) {
+  Type("AB");
+  Panel.rve->ClearUndo();
+  const QByteArray before = Rvf();
+  const QString png = TempRoot() + QStringLiteral("/panel_picture.png");
+  QImage image(12, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  ASSERT_TRUE(image.save(png));
+  NextFiles() = {png};
+  Panel.btnPictureClick();
+  ASSERT_EQ(Panel.rve->ItemCount(), 2);
+  auto* picture = dynamic_cast<rv::TRVGraphicItemInfo*>(Panel.rve->GetItem(1));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(Panel.rve->GetItemVAlign(1), rv::rvvaBaseline);
+  EXPECT_EQ(picture->Image()->Width(), 12);
+  UndoAll();
+  EXPECT_TRUE(Same(Rvf(), before));
+
+  // A file that is no picture: an error naming it and nothing inserted; a cancelled dialog: nothing.
+  const QString bad = TempRoot() + QStringLiteral("/panel_nopicture.png");
+  {
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no picture");
+  }
+  NextFiles() = {bad};
+  Panel.btnPictureClick();
+  ASSERT_EQ(Texts().size(), 1);
+  EXPECT_TRUE(Texts()[0].contains(QStringLiteral("panel_nopicture.png")));
+  Panel.btnPictureClick();
+  EXPECT_TRUE(Same(Rvf(), before));
+
+  // Hosts add pictures as paragraphs of their own.
+  Panel.AddPictrue(png, 0);
+  EXPECT_EQ(Panel.rve->ItemCount(), 2);
+  EXPECT_TRUE(Panel.rve->IsParaStart(1));
+  EXPECT_ANY_THROW(Panel.AddPictrue(bad, 0));
+  EXPECT_EQ(Panel.rve->ItemCount(), 2);
+}
+
+TEST_F(MyRichEditTest, TheWholeFontAndTheParagraphBackgroundComeFromTheirDialogs) {
+  Type("ABCDE");
+  Panel.rve->ClearUndo();
+  const QByteArray before = Doc();
+  Select(1, 3);
+  NextFiles() = {QStringLiteral("{Tahoma,16,255,1,1}")};
+  Panel.ApplyTextConversion(5);
+  ASSERT_FALSE(FileRequests().empty());
+  EXPECT_EQ(FileRequests().back().Kind, TFileDialogKind::fdFont);
+  EXPECT_EQ(FileRequests().back().Filter, QStringLiteral("{Arial,10,0,1,0}"));
+  ASSERT_GE(Panel.rve->ItemCount(), 2);
+  EXPECT_EQ(ItemStyle(1).FontName, QStringLiteral("Tahoma"));
+  EXPECT_EQ(ItemStyle(1).Size, 16);
+  EXPECT_EQ(ItemStyle(1).Color, TColor(255));
+  EXPECT_EQ(ItemStyle(1).Style & (fsBold | fsItalic), fsBold);
+  EXPECT_TRUE(ItemStyle(1).Unicode);
+  EXPECT_EQ(ItemStyle(0).Size, 10);
+  UndoAll();
+  EXPECT_TRUE(Same(Doc(), before));
+
+  NextFiles() = {QStringLiteral("65280")};
+  Panel.ApplyParaConversion(4);
+  EXPECT_EQ(FileRequests().back().Kind, TFileDialogKind::fdColor);
+  EXPECT_EQ(ParaStyle(0).Background.Color, TColor(0x00FF00));
+  UndoAll();
+  EXPECT_TRUE(Same(Doc(), before));
+
+  // Cancelled dialogs and answers that are no colour change nothing.
+  Select(1, 3);
+  Panel.ApplyTextConversion(5);
+  for (const char* answer : {"", "green", "-1", "16777216"}) {
+    NextFiles() = {QString::fromLatin1(answer)};
+    Panel.ApplyParaConversion(4);
+  }
+  EXPECT_TRUE(Same(Doc(), before));
+  EXPECT_FALSE(Panel.rve->EMCanUndo());
+}
+
+TEST_F(MyRichEditTest, LanguagesSetTheCaptionsTheHintsOnlyFromTheList) {
+  QStringList texts;
+  for (int i = 0; i < 31; ++i) texts << QStringLiteral("T%1").arg(i);
+  const QString hint = Panel.lbWordSpace->toolTip();
+  Panel.LoadLanguageEX(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], texts[8],
+                       texts[9], texts[10], texts[11], texts[12], texts[13], texts[14], texts[15], texts[16],
+                       texts[17], texts[18], texts[19], texts[20], texts[21], texts[22], texts[23], texts[24],
+                       texts[25], texts[26], texts[27], texts[28], texts[29], texts[30]);
+  EXPECT_EQ(Panel.lbWordSpace->Caption(), QStringLiteral("T0"));
+  EXPECT_EQ(Panel.lbRotate->Caption(), QStringLiteral("T2"));
+  EXPECT_EQ(Panel.lbWordSpace->toolTip(), hint);
+  EXPECT_EQ(Panel.cbRightToLeft->Caption(), QStringLiteral("T12"));
+  EXPECT_EQ(Panel.cbHorizontalToVertical->Caption(), QStringLiteral("T13"));
+  EXPECT_EQ(Panel.mpdTable1->title(), QStringLiteral("T14"));
+  EXPECT_EQ(Panel.TableMenuItem(1)->text(), QStringLiteral("T16"));
+  EXPECT_EQ(Panel.TableMenuItem(6)->text(), QStringLiteral("T22"));
+  EXPECT_EQ(Panel.TableMenuItem(12)->text(), QStringLiteral("T25")) << "split horizontally";
+  EXPECT_EQ(Panel.TableMenuItem(11)->text(), QStringLiteral("T26")) << "split vertically";
+  EXPECT_EQ(Panel.TableMenuItem(10)->text(), QStringLiteral("T30"));
+  QString title, rows, ok, text, link;
+  Panel.DialogRunner = [&](QDialog& d) {
+    if (auto* t = dynamic_cast<TF_SetTable*>(&d)) {
+      title = t->windowTitle(), rows = t->Label1->Caption(), ok = t->Button1->Caption();
+      return int(QDialog::Rejected);
+    }
+    auto& l = static_cast<TfmInsertLink&>(d);
+    text = l.Label2->Caption(), link = l.Label1->Caption();
+    return int(QDialog::Rejected);
+  };
+  Panel.btnTableClick();
+  Panel.btnLinkClick();
+  EXPECT_EQ(QStringList({title, rows, ok, text, link}),
+            QStringList({QStringLiteral("T9"), QStringLiteral("T3"), QStringLiteral("T7"), QStringLiteral("T10"),
+                         QStringLiteral("T11")}));
+
+  // The language file's group as the main window passes it: captions with their hints, the link dialog's
+  // buttons in its words too.
+  const IFreeNode language = CreateRootFreeNode(QStringLiteral("Message"));
+  language->LoadFromFile(SourcePath(QStringLiteral("resources/Language/Chinese.xml")));
+  const IFreeNode group = language->SelectSingleNode(QStringLiteral("RVE"));
+  ASSERT_TRUE(group);
+  QStringList sl;
+  for (int i = 0; i < group->ChildCount(); ++i)
+    sl << group->ChildNodes(i)->NodeName() + QLatin1Char('=') + group->ChildNodes(i)->Text();
+  Panel.LoadLanguage(sl);
+  EXPECT_EQ(Panel.lbWordSpace->toolTip(), QStringLiteral("字间距"));
+  EXPECT_EQ(Panel.cbRightToLeft->Caption(), QStringLiteral("从右到左"));
+  EXPECT_EQ(Panel.cbRightToLeft->toolTip(), QStringLiteral("从右到左"));
+  EXPECT_EQ(Panel.cbHorizontalToVertical->Caption(), QStringLiteral("水平转垂直"));
+  EXPECT_LE(Panel.seRotate->geometry().right(), Panel.pnToolBar->width() - 3);
+  EXPECT_LE(Panel.btnTable->geometry().right(), Panel.pnToolBar->width() - 3);
+  QStringList buttons;
+  Panel.DialogRunner = [&](QDialog& d) {
+    auto& l = static_cast<TfmInsertLink&>(d);
+    buttons << l.Button1->Caption() << l.Button2->Caption();
+    l.edtText->setText(QStringLiteral("ABC"));
+    l.edtLink->setText(QStringLiteral("http://a.b"));
+    l.grab().save(OutputPath(QStringLiteral("dialog_insertlink.png")));
+    return int(QDialog::Rejected);
+  };
+  Panel.btnLinkClick();
+  EXPECT_EQ(buttons, QStringList({QStringLiteral("确定"), QStringLiteral("取消")}));
 }
 
 TEST_F(MyRichEditTest, PackedStreamsStartWithTheLengthAndEmptyStreamsEmptyTheDocument) {
@@ -514,7 +708,8 @@ TEST(TableDialogs, TheLinkDialogTakesItsCaptions) {
   dialog.LoadLanguage(QStringLiteral("文本:"), QStringLiteral("链接:"));
   dialog.edtText->setText(QStringLiteral("ABC"));
   dialog.edtLink->setText(QStringLiteral("http://a.b"));
-  dialog.grab().save(OutputPath(QStringLiteral("dialog_insertlink.png")));
+  EXPECT_EQ(dialog.Label2->Caption(), QStringLiteral("文本:"));
+  EXPECT_EQ(dialog.Label1->Caption(), QStringLiteral("链接:"));
   EXPECT_EQ(dialog.size(), QSize(361, 112));
 }
 

@@ -43,6 +43,7 @@ class RichEditPanel : public AreaPagesWindowFixture {
     for (int i = 0; i < host.rve().ItemCount(); ++i) text += host.rve().GetItemText(i);
     return text;
   }
+  QByteArray Rvf() { return Panel()->Host().SaveRVF(); }
   QString ShowStream() { return Area(apSubtitle)->SelectSingleNode(dockey::ShowStream)->Text(); }
 };
 
@@ -68,6 +69,52 @@ TEST_F(RichEditPanel, TypingRendersOnceThreeHundredMillisecondsAfterTheLastKey) 
   QTest::keyClicks(Panel()->rve, QStringLiteral("F"));
   Tree().SetSelected(Node(apText));
   EXPECT_EQ(StoredText(apSubtitle), before + QStringLiteral("ABCDF"));
+}
+
+TEST_F(RichEditPanel, UndoRedoAndClipboardKeysGiveTheDocumentBackByteForByte) {
+  rv::TDaruZadeEdit* rve = Panel()->rve;
+  const QByteArray start = Rvf();
+  QTest::keyClicks(rve, QStringLiteral("ABCDE"));
+  QTest::keyClick(rve, Qt::Key_Backspace);
+  const QByteArray typed = Rvf();
+  int steps = 0;
+  while (rve->EMCanUndo() && steps < 50) {
+    QTest::keyClick(rve, Qt::Key_Z, Qt::ControlModifier);
+    ++steps;
+  }
+  EXPECT_TRUE(Rvf() == start) << "after " << steps << " Ctrl+Z";
+  for (int i = 0; i < steps; ++i) QTest::keyClick(rve, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Rvf() == typed);
+
+  // "ABCD" copied and pasted at the end goes in its own style; one Ctrl+Z takes it out again.
+  for (int i = 0; i < 4; ++i) QTest::keyClick(rve, Qt::Key_Left, Qt::ShiftModifier);
+  const int copiedStyle = rve->GetItemStyle(rve->ItemCount() - 1);
+  QTest::keyClick(rve, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(rve, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(rve, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();  // the editor pastes from the event loop
+  EXPECT_TRUE(Panel()->Text().endsWith(QStringLiteral("ABCDABCD"))) << Panel()->Text().toStdString();
+  EXPECT_EQ(rve->GetItemStyle(rve->ItemCount() - 1), copiedStyle);
+  QTest::keyClick(rve, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Rvf() == typed);
+}
+
+TEST_F(RichEditPanel, TextSavedWithCtrlSIsInThePanelWhenTheFileIsOpenedAgain) {
+  // The screen's colour type reaches the panel for tables imported into it.
+  EXPECT_EQ(Panel()->ColorType, 2);
+  const QString before = StoredText(apSubtitle);
+  QTest::keyClicks(Panel()->rve, QStringLiteral("XYZ"));
+  TTimer::Advance(300);
+  const QString file = window->ScreenDataOf(screen)->FileName();
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  window->CloseScreen(Design(screen), screen);
+  ASSERT_EQ(Tree().topLevelItemCount(), 1);
+  OpenThroughMenu(file);
+  ASSERT_EQ(Tree().topLevelItemCount(), 2);
+  rz::TTreeNode* reopened = TopNode(1);
+  Tree().SetSelected(reopened->Item(0)->Item(apSubtitle));
+  EXPECT_EQ(Panel()->Text().remove(QStringLiteral("\r\n")), before + QStringLiteral("XYZ"));
+  Panel()->grab().save(OutputPath(QStringLiteral("panel_typed.png")));
 }
 
 }  // namespace
