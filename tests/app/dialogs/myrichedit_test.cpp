@@ -62,8 +62,12 @@ class MyRichEditTest : public ::testing::Test {
   void Type(const char* text) {
     QTest::keyClicks(Panel.rve, QString::fromUtf8(text));
   }
-  // Selects characters [from, to) of the first item.
-  void Select(int from, int to) { Panel.rve->SetSelectionBounds(0, from + 1, 0, to + 1); }
+  // Selects characters [from, to) of the first line with Shift+arrows, as a user does.
+  void Select(int from, int to) {
+    QTest::keyClick(Panel.rve, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < from; ++i) QTest::keyClick(Panel.rve, Qt::Key_Right);
+    for (int i = from; i < to; ++i) QTest::keyClick(Panel.rve, Qt::Key_Right, Qt::ShiftModifier);
+  }
   rv::TFontInfo& ItemStyle(int item) {
     return *Panel.rvs->TextStyles().Items(Panel.rve->GetItemStyle(item));
   }

@@ -4,15 +4,18 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <QTransform>
 
 #include "app/dialogs/myrichedit.h"
 #include "app/main/mainwindow.h"
 #include "areapagesfixture.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/richedithost.h"
+#include "ledscreen/render/richtextrender.h"
 #include "platform/base/timer.h"
 #include "richtext/edit/rvedit.h"
 
@@ -115,6 +118,27 @@ TEST_F(RichEditPanel, TextSavedWithCtrlSIsInThePanelWhenTheFileIsOpenedAgain) {
   Tree().SetSelected(reopened->Item(0)->Item(apSubtitle));
   EXPECT_EQ(Panel()->Text().remove(QStringLiteral("\r\n")), before + QStringLiteral("XYZ"));
   Panel()->grab().save(OutputPath(QStringLiteral("panel_typed.png")));
+}
+
+TEST_F(RichEditPanel, TheVerticalBoxShowsASingleLineSubtitleAsItsStripTurnedAQuarter) {
+  const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+  toggle(window->chkSingleLine);
+  TTimer::Advance(300);
+  const IFreeNode area = Area(apSubtitle);
+  ASSERT_EQ(area->GetAttribute(dockey::SingleLine), QStringLiteral("True"));
+  toggle(Panel()->cbHorizontalToVertical);
+  EXPECT_EQ(area->GetAttribute(dockey::Vertical), QStringLiteral("True"));
+  EXPECT_EQ(Panel()->Rotate(), 270);
+  // At once, without waiting for the timer: the vertical strip of the 16 x 64 area, turned into the 64 x 16 one.
+  TRichEditHost host;
+  host.LoadRVF(ReadAreaRichText(area));
+  host.Rotate = 270;
+  QImage expected;
+  RenderRichTextArea(expected, host.rve(), 16, 64, rmVerticalStrip, false, 0, 270, 1, false);
+  ASSERT_FALSE(expected.isNull());
+  expected = expected.transformed(QTransform().rotate(90));
+  EXPECT_EQ(ReadAreaPicture(area, dockey::ShowStream).Bitmap.convertToFormat(QImage::Format_RGB32),
+            expected.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
