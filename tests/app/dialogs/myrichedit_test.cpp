@@ -75,6 +75,15 @@ class MyRichEditTest : public ::testing::Test {
     return *Panel.rvs->ParaStyles().Items(Panel.rve->GetItemPara(item));
   }
   static void Press(rz::TRzToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  // The link dialog is answered with this text and target.
+  void AnswerLink(const QString& text, const QString& target) {
+    Panel.DialogRunner = [text, target](QDialog& d) {
+      auto& link = static_cast<TfmInsertLink&>(d);
+      link.edtText->setText(text);
+      link.edtLink->setText(target);
+      return int(QDialog::Accepted);
+    };
+  }
   // Compared without printing both documents on a failure.
   static bool Same(const QByteArray& a, const QByteArray& b) { return a == b; }
   void UndoAll() {
@@ -231,12 +240,7 @@ TEST_F(MyRichEditTest, LinkGivesTheSelectionTheLinkStyleAndItsTargetAsOneUndoSte
   EXPECT_TRUE(Same(Doc(), before));
 
   // No selection and a target: the text goes in with its tag; neither: a beep.
-  Panel.DialogRunner = [](QDialog& d) {
-    auto& link = static_cast<TfmInsertLink&>(d);
-    link.edtText->setText(QStringLiteral("XY"));
-    link.edtLink->setText(QStringLiteral("http://x.y"));
-    return int(QDialog::Accepted);
-  };
+  AnswerLink(QStringLiteral("XY"), QStringLiteral("http://x.y"));
   Panel.btnLinkClick();
   EXPECT_EQ(Panel.Text(), QStringLiteral("ABCXY"));
   EXPECT_EQ(std::get<QString>(Panel.rve->GetItemTag(Panel.rve->ItemCount() - 1)), QStringLiteral("http://x.y"));
@@ -250,12 +254,7 @@ TEST_F(MyRichEditTest, LinkGivesTheSelectionTheLinkStyleAndItsTargetAsOneUndoSte
 
 TEST_F(MyRichEditTest, SpaceAfterATypedLinkGoesOnInThePlainStyle) {
   Type("AB");
-  Panel.DialogRunner = [](QDialog& d) {
-    auto& link = static_cast<TfmInsertLink&>(d);
-    link.edtText->setText(QStringLiteral("XY"));
-    link.edtLink->setText(QStringLiteral("http://x.y"));
-    return int(QDialog::Accepted);
-  };
+  AnswerLink(QStringLiteral("XY"), QStringLiteral("http://x.y"));
   Panel.btnLinkClick();
   ASSERT_TRUE(ItemStyle(Panel.rve->ItemCount() - 1).Jump);
   QTest::keyClick(Panel.rve, Qt::Key_Space);
