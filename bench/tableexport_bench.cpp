@@ -1,13 +1,16 @@
 // A 100 x 100 table (short Chinese and Latin cell texts, a merged cell every seventh slot) written as
-// RTF, DOCX document part, classic HTML, CSS HTML and plain text; throughput over the cells' UTF-16 text.
+// RTF, DOCX document part, classic HTML, CSS HTML and plain text; throughput in bytes written. The table lies
+// in a document that is not laid out, so every RTF and DOCX export lays it out first.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 
 #include "richtext/base/rvzip.h"
 #include "richtext/document/rvdocxsaving.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablestartup.h"
+#include "qtbenchmain.h"
 #include "rvexportfixture.h"
 
 using namespace tavrino;
@@ -61,10 +64,10 @@ void Measure(benchmark::State& state, TWrite write) {
     out.open(QIODevice::WriteOnly);
     if (!write(f, out)) state.SkipWithError("write failed");
     written = out.data().size();
-    bytes += f.ContentBytes;
+    bytes += written;
   }
   state.SetBytesProcessed(bytes);
-  state.SetLabel(QStringLiteral("%1 bytes written").arg(written).toStdString());
+  state.SetLabel(QStringLiteral("%1 bytes written for %2 bytes of cell text").arg(written).arg(f.ContentBytes).toStdString());
 }
 
 void BM_TableRTF(benchmark::State& state) {
@@ -117,3 +120,6 @@ BENCHMARK(BM_TableDocX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableHTML)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableHTMLCSS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableText)->Unit(benchmark::kMillisecond);
+
+// Laying the table out for export measures its cell texts with fonts.
+int main(int argc, char** argv) { return RunBenchmarksUnder<QGuiApplication>(argc, argv); }
