@@ -242,14 +242,20 @@ int TRVTablePrintInfo::HeadingRowsShown(bool firstPart) const {
   return firstPart && (FTable->PrintOptions() & rvtoContinue) ? 0 : FHeadingRowCount;
 }
 
-int TRVTablePrintInfo::FootnoteHeightOfRows(int row0, int row1, bool& pageHasFootnotes) const {
-  std::vector<TRVFootnotePtblRVData*> notes;
+TCustomPrintableRVData* TRVTablePrintInfo::CollectRowNotes(int row0, int row1,
+                                                           std::vector<TRVFootnotePtblRVData*>& notes) const {
   TCustomPrintableRVData* data = nullptr;
   ForEachCellDoc([&](int r, int, TCellPtblRVData& doc) {
     if (r < row0 || r >= row1) return;
     doc.CollectFootnotes(INT_MAX, notes);
     data = &doc;
   });
+  return data;
+}
+
+int TRVTablePrintInfo::FootnoteHeightOfRows(int row0, int row1, bool& pageHasFootnotes) const {
+  std::vector<TRVFootnotePtblRVData*> notes;
+  TCustomPrintableRVData* data = CollectRowNotes(row0, row1, notes);
   if (notes.empty()) return 0;
   int height = 0;
   for (const TRVFootnotePtblRVData* note : notes) height += note->DocumentHeight;
@@ -261,13 +267,8 @@ int TRVTablePrintInfo::FootnoteHeightOfRows(int row0, int row1, bool& pageHasFoo
 void TRVTablePrintInfo::AddFootnotesOfRows(int row0, int row1, TRVFootnoteRefList*& footnotes, int& height,
                                            bool changeHeight) {
   std::vector<TRVFootnotePtblRVData*> notes;
-  TCustomPrintableRVData* data = nullptr;
-  ForEachCellDoc([&](int r, int, TCellPtblRVData& doc) {
-    if (r < row0 || r >= row1) return;
-    doc.CollectFootnotes(INT_MAX, notes);
-    data = &doc;
-  });
-  if (data) AddNotesToList(notes, footnotes, height, changeHeight, *data);
+  if (TCustomPrintableRVData* data = CollectRowNotes(row0, row1, notes))
+    AddNotesToList(notes, footnotes, height, changeHeight, *data);
 }
 
 void TRVTablePrintInfo::AddAllFootnotes(TRVFootnoteRefList*& footnotes, int& height, bool changeHeight) {
@@ -276,12 +277,8 @@ void TRVTablePrintInfo::AddAllFootnotes(TRVFootnoteRefList*& footnotes, int& hei
 
 void TRVTablePrintInfo::RemoveAllFootnotes(TRVFootnoteRefList*& footnotes, int& height, bool changeHeight) {
   std::vector<TRVFootnotePtblRVData*> notes;
-  TCustomPrintableRVData* data = nullptr;
-  ForEachCellDoc([&](int, int, TCellPtblRVData& doc) {
-    doc.CollectFootnotes(INT_MAX, notes);
-    data = &doc;
-  });
-  if (data) RemoveNotesFromList(notes, footnotes, height, changeHeight, *data);
+  if (TCustomPrintableRVData* data = CollectRowNotes(0, FTable->RowCount(), notes))
+    RemoveNotesFromList(notes, footnotes, height, changeHeight, *data);
 }
 
 void TRVTablePrintInfo::DecHeightByFootnotes(int& height, bool& thisPageHasFootnotes) {

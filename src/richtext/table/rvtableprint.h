@@ -116,6 +116,8 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
   // Notes of the cells of rows [row0, row1) join the list.
   void AddFootnotesOfRows(int row0, int row1, TRVFootnoteRefList*& footnotes, int& height, bool changeHeight);
   int FootnoteHeightOfRows(int row0, int row1, bool& pageHasFootnotes) const;
+  // The notes referenced in the cells of rows [row0, row1); a printed copy to ask for the separator, if any.
+  TCustomPrintableRVData* CollectRowNotes(int row0, int row1, std::vector<TRVFootnotePtblRVData*>& notes) const;
   // Every cell of the part's rows still without a page gets one, without a height limit.
   void LayOutRemainingCells(const TRVTablePrintPart& part, int lastRow, TRVFootnoteRefList*& footnotes,
                             bool changeHeight);
