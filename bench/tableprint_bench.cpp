@@ -73,7 +73,7 @@ void BM_DrawTable1000RowsPages(benchmark::State& state) {
   const int pages = report.Paginate();
   for (auto _ : state)
     for (int p = 1; p <= pages; ++p) {
-      report.Image.fill(Qt::white);
+      report.Canvas.FillRect(report.Image.rect(), 0x00FFFFFF);
       report.Helper.DrawPage(p, report.Canvas, true, kHeight);
     }
   CountPages(state, pages);
