@@ -104,6 +104,64 @@ TEST_F(RVTableInplace, TypingAndTabbingThroughCellsUndoesAndRedoesByteForByte) {
   EXPECT_EQ(ed.SaveRVF(), after) << ed.Dump().toStdString();
 }
 
+TEST_F(RVTableInplace, EndToEndEditingUndoesAndRedoesByteForByte) {
+  TRVTableItemInfo* t = Insert(3, 3, false);
+  ed.Format();
+  const TRVTableCellData* first = t->GetCell(0, 0);
+  int left = 0, top = 0;
+  data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, {},
+                    QPoint(left + first->Left() + first->Width() / 2, top + first->Top() + first->Height() / 2));
+  Settle();
+  int r = -1, c = -1;
+  ASSERT_NE(Editor(t, &r, &c), nullptr) << "the click opened the cell";
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
+  Type(Editor(t), QStringLiteral("显示abc"));
+  Key(Editor(t), Qt::Key_Tab);
+  Type(Editor(t), QStringLiteral("x"));
+  ASSERT_NE(Editor(t, &r, &c), nullptr);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 1));
+  // Tab on from the last cell: a row like the last one.
+  t->EditCell(2, 2);
+  Key(Editor(t), Qt::Key_Tab);
+  ASSERT_NE(Editor(t, &r, &c), nullptr);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(3, 0));
+  EXPECT_EQ(t->RowCount(), 4);
+  // Shift+arrows: out of the cell into a cell selection, which the document's keys then grow.
+  t->EditCell(0, 0);
+  Key(Editor(t), Qt::Key_End);
+  Key(Editor(t), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Editor(t), nullptr);
+  Key(&ed, Qt::Key_Down, Qt::ShiftModifier);
+  int sTop = 0, sLeft = 0, cs = 0, rs = 0;
+  ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, sTop, sLeft, cs, rs));
+  EXPECT_EQ(std::vector<int>({sTop, sLeft, rs, cs}), std::vector<int>({0, 0, 2, 2}));
+  t->MergeSelectedCells(false);
+  ReformatItem(t);
+  EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 2);
+  EXPECT_EQ(CellText(*t, 0, 0), QStringLiteral("显示abc|x"));
+  t->SplitSelectedCellsVertically(2);
+  ReformatItem(t);
+  EXPECT_EQ(t->GetCell(0, 0)->ColSpan(), 1);
+  EXPECT_NE(t->GetCell(0, 1), nullptr);
+  t->InsertRowsBelow(1);
+  ReformatItem(t);
+  EXPECT_EQ(t->RowCount(), 5);
+  t->Select(0, 2, 0, 0);
+  t->DeleteSelectedCols();
+  ReformatItem(t);
+  EXPECT_EQ(t->ColCount(), 2);
+  EXPECT_TRUE(SpansHold(*t));
+  CloseEditor();
+  const QByteArray after = ed.SaveRVF();
+  UndoAll(false);
+  CloseEditor();
+  EXPECT_EQ(ed.SaveRVF(), BeforeInsertion) << ed.Dump().toStdString();
+  UndoAll(true);
+  CloseEditor();
+  EXPECT_EQ(ed.SaveRVF(), after) << ed.Dump().toStdString();
+}
+
 TEST_F(RVTableInplace, TabInTheLastCellAppendsARowAndShiftTabInTheFirstStays) {
   TRVTableItemInfo* t = Insert(2, 2);
   t->EditCell(1, 1);
