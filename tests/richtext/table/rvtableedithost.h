@@ -6,6 +6,7 @@
 
 #include "../edit/rvedithost.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtinplace.h"
 #include "rvtablehost.h"
 #include "testsupport.h"
 
@@ -125,6 +126,18 @@ class RVTableEdit : public ::testing::Test {
     EXPECT_EQ(ed.SaveRVF(), after);
   }
   int Groups() { return data.UndoList->Count(); }
+  // The table's cell editor and the cell it edits.
+  TRVTableInplaceEdit* Editor(TRVTableItemInfo* t, int* row = nullptr, int* col = nullptr) {
+    int r = -1, c = -1;
+    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(t->GetEditedCell(r, c));
+    if (row) *row = r;
+    if (col) *col = c;
+    return editor;
+  }
+  // The posted requests of the cell editors run.
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
   // The editor as it is shown (formatting it again would drop a cell selection).
   QImage Picture() { return ed.viewport()->grab().toImage(); }
   void SavePicture(const QString& name) { ASSERT_TRUE(Picture().save(tavrino::test::OutputPath(name))); }

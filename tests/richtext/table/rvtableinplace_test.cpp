@@ -18,17 +18,6 @@ class RVTableInplace : public RVTableEdit {
     ed.activateWindow();
     QApplication::setActiveWindow(&ed);
   }
-  TRVTableInplaceEdit* Editor(TRVTableItemInfo* t, int* row = nullptr, int* col = nullptr) {
-    int r = -1, c = -1;
-    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(t->GetEditedCell(r, c));
-    if (row) *row = r;
-    if (col) *col = c;
-    return editor;
-  }
-  // The posted requests of the cell editors run.
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
   void Key(QWidget* target, int key, Qt::KeyboardModifiers mods = {}) {
     QTest::keyClick(target, Qt::Key(key), mods);
     Settle();

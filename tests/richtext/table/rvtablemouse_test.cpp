@@ -19,9 +19,6 @@ class RVTableMouse : public RVTableEdit {
       Resizes.push_back({itemNo, what, index});
     };
   }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
   // A point of the table (its own coordinates) in the editor's client area.
   QPoint Client(TRVTableItemInfo* t, int x, int y) {
     int left = 0, top = 0;

@@ -16,16 +16,6 @@ class RVTableWalk : public RVTableEdit {
     ed.activateWindow();
     QApplication::setActiveWindow(&ed);
   }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-  TRVTableInplaceEdit* Editor(TRVTableItemInfo* t, int* row = nullptr, int* col = nullptr) {
-    int r = -1, c = -1;
-    auto* editor = dynamic_cast<TRVTableInplaceEdit*>(t->GetEditedCell(r, c));
-    if (row) *row = r;
-    if (col) *col = c;
-    return editor;
-  }
   // The number the document reports for the hyperlink of a cell's first item.
   static int JumpNo(TCustomRVData* cellData) {
     return cellData->GetItem(0)->JumpID + cellData->FFirstJumpNo;
