@@ -29,6 +29,7 @@ struct TPass {
   TRVOptions Options;
   TRVFOptions RVFOptions;
   bool Append;
+  bool StyleTemplates = false;
 };
 
 // What the application's rich-text areas save and load with, then the options the other ways take.
@@ -42,6 +43,8 @@ const TPass kPasses[] = {
          rvfoLoadLayout | rvfoCanChangeUnits,
      false},
     {0, kAreaOptions, true},
+    {0, kAreaOptions, false, true},
+    {0, kAreaOptions, true, true},
 };
 
 struct TDocument {
@@ -65,6 +68,7 @@ struct TDocument {
       return png;
     };
     Data.Options = pass.Options;
+    Data.StyleTemplatesUsed = pass.StyleTemplates;
     Data.RVFOptions = pass.RVFOptions | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
   }
 
@@ -155,6 +159,30 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
     d.Color = 0x00FFEEDD;
     d.Layout.Loaded = pass.Options != 0;
     d.Layout.LeftMargin = 5;
+    if (pass.StyleTemplates) {
+      // Templates with a parent, a next template and the three kinds; styles linked to them.
+      TRVStyleTemplateCollection& templates = style.StyleTemplates();
+      TRVStyleTemplate* normal = templates.Add();
+      normal->SetName(QStringLiteral("Normal"));
+      normal->TextStyle().FontName = QStringLiteral("Courier New");
+      normal->ValidTextProperties = {rvfiFontName};
+      normal->ParaStyle().LeftIndent = 4;
+      normal->ValidParaProperties = {rvpiLeftIndent, rvpiTabs};
+      TRVStyleTemplate* heading = templates.Add();
+      heading->SetName(QStringLiteral("heading 1"));
+      heading->SetParentId(normal->GetId());
+      heading->SetNextId(normal->GetId());
+      heading->TextStyle().Size = 16;
+      heading->ValidTextProperties = {rvfiSize, rvfiBold};
+      TRVStyleTemplate* link = templates.Add();
+      link->SetName(QStringLiteral("Hyperlink"));
+      link->TextStyle().Color = 0x00FF0000;
+      link->ValidTextProperties = {rvfiColor};
+      style.ParaStyles().Items(0)->StyleTemplateId = normal->GetId();
+      style.ParaStyles().Items(1)->StyleTemplateId = heading->GetId();
+      style.TextStyles().Items(0)->ParaStyleTemplateId = normal->GetId();
+      style.TextStyles().Items(3)->StyleTemplateId = link->GetId();
+    }
     seeds.push_back(d.Save());
     if (pass.Options) {
       style.ConvertToDifferentUnits(rvstuTwips);

@@ -701,9 +701,28 @@ int TCustomRVData::GetActualTextStyle(TCustomRVItemInfo* item) const {
   return GetActualStyleEx(item->GetAssociatedTextStyleNo(), item->ParaNo);
 }
 
-int TCustomRVData::GetStyleFromStyleTemplate(int styleNo, int) const {
-  // Styles are mapped through the style templates only where a control uses them; documents here do not.
-  return styleNo;
+int TCustomRVData::GetStyleFromStyleTemplate(int styleNo, int paraNo) const {
+  auto* self = const_cast<TCustomRVData*>(this);
+  TCustomRVData* absRoot = self->GetAbsoluteRootData();
+  if (paraNo < 0 || !absRoot->UseStyleTemplates() || (absRoot->State & rvstNoStyleTemplateAdustment)) return styleNo;
+  TRVStyle* style = self->GetRVStyle();
+  if (!style) return styleNo;
+  const TFontInfo* t = style->TextStyles().GetItem(styleNo);
+  const TParaInfo* p = style->ParaStyles().Items(paraNo);
+  if (t->ParaStyleTemplateId == p->StyleTemplateId &&
+      !(t->StyleTemplateId >= 1 && t->StyleTemplateId == t->ParaStyleTemplateId))
+    return styleNo;
+  // The text follows the template of the paragraph it now stands in; its hand-made changes stay.
+  const TRVStyleTemplateCollection& templates = style->StyleTemplates();
+  TFontInfo c;
+  c.Assign(*t);
+  TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates.FindItemById(t->StyleTemplateId), c,
+                                                      templates.FindItemById(t->ParaStyleTemplateId));
+  c.ParaStyleTemplateId = p->StyleTemplateId;
+  if (c.ParaStyleTemplateId == c.StyleTemplateId) c.StyleTemplateId = -1;
+  TRVStyleTemplate::ApplyToTextStyle(templates.FindItemById(c.StyleTemplateId), c,
+                                     templates.FindItemById(c.ParaStyleTemplateId));
+  return self->GetOrAddTextStyle(c);
 }
 
 void TCustomRVData::ModifyStyleNoByTemplate(TCustomRVItemInfo* item, int newStyleNo) {

@@ -249,9 +249,63 @@ void TCustomRVData::SaveOOXMLStylesToStream(QIODevice& stream) {
   stream.write(kDeclaration + "<w:styles " + MakeOOXMLNamespaces({"r", "w"}) +
                "><w:docDefaults><w:rPrDefault><w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" "
                "w:lineRule=\"auto\"/></w:pPr></w:rPrDefault><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" "
-               "w:hAnsi=\"Arial\"/><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults><w:style "
-               "w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/><w:qFormat/>"
-               "</w:style></w:styles>");
+               "w:hAnsi=\"Arial\"/><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>");
+  TRVStyle* style = GetRVStyle();
+  if (!style || !UseStyleTemplates()) {
+    stream.write("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"
+                 "<w:qFormat/></w:style></w:styles>");
+    return;
+  }
+  // Paragraph styles are named by the template's index, character styles by "c" and the index; a
+  // paragraph-and-text template is a paragraph style and its linked character style.
+  const TRVStyleTemplateCollection& templates = style->StyleTemplates();
+  auto valued = [](const char* element, const QByteArray& value) {
+    return "<w:" + QByteArray(element) + " w:val=\"" + value + "\"/>";
+  };
+  auto index = [](const TRVStyleTemplate* t) { return QByteArray::number(t->Index()); };
+  QByteArray s;
+  bool defaultFont = false;
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TRVStyleTemplate* t = templates[i];
+    const TRVStyleTemplate* parent = t->Parent();
+    const TRVStyleTemplateKind kind = t->Kind();
+    if (!defaultFont && kind != rvstkPara) {
+      s += "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"def\"><w:name w:val=\"Default Paragraph "
+           "Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>";
+      defaultFont = true;
+    }
+    QByteArray rPr = t->TextStyle().GetOOXMLStr(style, t->ValidTextProperties) +
+                     GetExtraDocXCode(rv_docxs_StyleTemplateText, t, i, -1);
+    if (!rPr.isEmpty()) rPr = "<w:rPr>" + rPr + "</w:rPr>";
+    auto head = [&](bool linkedCharacter) {
+      QByteArray h = valued("name", EncodeOOXMLText(linkedCharacter ? templates.MakeNameUnique(t->Name() + " Text")
+                                                                      : t->Name()));
+      if (t->QuickAccess) h += "<w:qFormat/>";
+      if (kind == rvstkPara || (kind == rvstkParaText && !linkedCharacter)) {
+        if (parent) h += valued("basedOn", index(parent));
+      } else if (parent && !(kind == rvstkParaText && parent == templates.NormalStyleTemplate())) {
+        h += valued("basedOn", "c" + index(parent));
+      } else {
+        h += valued("basedOn", "def");
+      }
+      if (t->Next() && !linkedCharacter && kind != rvstkText) h += valued("next", index(t->Next()));
+      if (kind == rvstkParaText) h += valued("link", linkedCharacter ? QByteArray::number(i) : "c" + QByteArray::number(i));
+      return h + GetExtraDocXCode(rv_docxs_StyleTemplate, t, i, -1);
+    };
+    if (kind != rvstkText) {
+      s += "<w:style w:type=\"paragraph\"" +
+           QByteArray(t == templates.NormalStyleTemplate() ? " w:default=\"1\"" : "") + " w:styleId=\"" +
+           QByteArray::number(i) + "\">" + head(false);
+      QByteArray pPr = t->ParaStyle().GetOOXMLStr(style, 0, TRVStyleTemplate::GetTabs(parent), t->ValidParaProperties) +
+                       GetExtraDocXCode(rv_docxs_StyleTemplatePara, t, i, -1);
+      if (!pPr.isEmpty()) s += "<w:pPr>" + pPr + "</w:pPr>";
+      s += rPr + "</w:style>";
+    }
+    if (kind != rvstkPara)
+      s += "<w:style w:type=\"character\" w:styleId=\"c" + QByteArray::number(i) + "\">" + head(true) + rPr +
+           "</w:style>";
+  }
+  stream.write(s + "</w:styles>");
 }
 
 bool TCustomRVData::SaveOOXMLDocumentSettingsToStream(QIODevice& stream) {

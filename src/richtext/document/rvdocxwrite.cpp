@@ -97,7 +97,17 @@ QByteArray TDocXBodyWriter::ParaProperties(int p, int itemNo) {
   TParaInfos& paras = FStyle->ParaStyles();
   if (p < 0 || p >= paras.Count()) p = 0;
   TParaInfo& para = *paras.Items(p);
-  para.ModifiedProperties = para.CalculateModifiedProperties2(AllParagraphProperties);
+  const TRVTabInfos* parentTabs = nullptr;
+  if (FData.UseStyleTemplates()) {
+    const TRVStyleTemplateCollection& templates = FStyle->StyleTemplates();
+    const TRVStyleTemplate* t = templates.FindItemById(para.StyleTemplateId);
+    if (t && t != templates.NormalStyleTemplate())
+      s += "<w:pStyle w:val=\"" + QByteArray::number(t->Index()) + "\"/>";
+    TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, para);
+    parentTabs = TRVStyleTemplate::GetTabs(t);
+  } else {
+    para.ModifiedProperties = para.CalculateModifiedProperties2(AllParagraphProperties);
+  }
   TRVParaInfoProperties props = para.ModifiedProperties;
   TRVStyleLength minTab = 0;
   const int markerItem = FFirstMarkerItem >= 0 ? FFirstMarkerItem : itemNo;
@@ -109,7 +119,7 @@ QByteArray TDocXBodyWriter::ParaProperties(int p, int itemNo) {
     props.Exclude(rvpiLeftIndent);
     if (level) minTab = level->FirstIndent + level->LeftIndent;
   }
-  s += para.GetOOXMLStr(FStyle, minTab, nullptr, props);
+  s += para.GetOOXMLStr(FStyle, minTab, parentTabs, props);
   if (marker && marker->ListNo >= 0 && marker->ListNo < FSaving.ListOverrideOffsetsList2.Count()) {
     int instance;
     if (DocXMarkerRestartsNumbering(*marker, FStyle))
@@ -128,7 +138,14 @@ QByteArray TDocXBodyWriter::RunProperties(int n, int itemNo) {
   QByteArray s;
   if (FStyle && n >= 0 && n < FStyle->TextStyles().Count()) {
     TFontInfo& font = *FStyle->TextStyles().Items(n);
-    font.ModifiedProperties = font.CalculateModifiedProperties2(AllTextStyleProperties);
+    if (FData.UseStyleTemplates()) {
+      const TRVStyleTemplateCollection& templates = FStyle->StyleTemplates();
+      const TRVStyleTemplate* t = templates.FindItemById(font.StyleTemplateId);
+      if (t) s += "<w:rStyle w:val=\"c" + QByteArray::number(t->Index()) + "\"/>";
+      TRVStyleTemplate::UpdateModifiedTextStyleProperties(t, font, templates.FindItemById(font.ParaStyleTemplateId));
+    } else {
+      font.ModifiedProperties = font.CalculateModifiedProperties2(AllTextStyleProperties);
+    }
     s += font.GetOOXMLStr(FStyle, font.ModifiedProperties);
     s += FData.GetExtraDocXCode(rv_docxs_TextStyle, &font, n, -1);
   }

@@ -166,13 +166,31 @@ class TRTFBodyWriter {
   const TRVListLevel* FLastListLevel = nullptr;
   int FLastBidiPara = -1;
   bool FSuperscript = false;
+  // Style-sheet numbers of the last text and paragraph templates looked up.
+  int FLastTextTemplateId = -1, FLastTextTemplateIndex = -1;
+  int FLastParaTemplateId = -1, FLastParaTemplateIndex = -1;
+  int TemplateSheetIndex(int templateId, bool charStyle, int& lastId, int& lastIndex) {
+    if (templateId != lastId) {
+      lastId = templateId;
+      const int no = FStyle->StyleTemplates().FindById(templateId);
+      lastIndex = no < 0 ? -1 : FTables.GetStyleSheetIndex(no, charStyle);
+    }
+    return lastIndex;
+  }
 };
 
 void TRTFBodyWriter::TextCodes(int n) {
   if (!FStyle) return;
   const TFontInfos& styles = FStyle->TextStyles();
-  if ((FOptions & rvrtfSaveStyleSheet) && n >= 0 && n < styles.Count() && styles.Items(n)->Standard)
+  if (FData.UseStyleTemplates()) {
+    if (n >= 0 && n < styles.Count() && styles.Items(n)->StyleTemplateId > 0)
+      if (const int k = TemplateSheetIndex(styles.Items(n)->StyleTemplateId, true, FLastTextTemplateId,
+                                           FLastTextTemplateIndex);
+          k >= 0)
+        W("\\cs" + Num(k));
+  } else if ((FOptions & rvrtfSaveStyleSheet) && n >= 0 && n < styles.Count() && styles.Items(n)->Standard) {
     W("\\cs" + Num(FStyle->ParaStyles().Count() + n));
+  }
   FLastTextStyle = n;
   if (n >= styles.Count()) n = 0;
   if (n >= 0 && FStyleToFont && n < FStyleToFont->Count()) W("\\f" + Num((*FStyleToFont)[n]));
@@ -190,7 +208,15 @@ void TRTFBodyWriter::ParaCodes(int p, const TCustomRVItemInfo* markerItem) {
   if (!FStyle) return;
   const TParaInfos& paras = FStyle->ParaStyles();
   if (p >= paras.Count()) p = 0;
-  if ((FOptions & rvrtfSaveStyleSheet) && p >= 0 && paras.Items(p)->Standard) W("\\s" + Num(p));
+  if (FData.UseStyleTemplates()) {
+    if (p >= 0 && paras.Items(p)->StyleTemplateId > 0)
+      if (const int k = TemplateSheetIndex(paras.Items(p)->StyleTemplateId, false, FLastParaTemplateId,
+                                           FLastParaTemplateIndex);
+          k >= 0)
+        W("\\s" + Num(k));
+  } else if ((FOptions & rvrtfSaveStyleSheet) && p >= 0 && paras.Items(p)->Standard) {
+    W("\\s" + Num(p));
+  }
   FLastPara = p;
   QByteArray fili;
   TRVStyleLength minTab = 0;
@@ -374,6 +400,109 @@ bool TCustomRVData::SaveRTF(const QString& fileName, bool selectionOnly, TColor 
                          nullptr, nullptr, nullptr, nullptr, true, false);
 }
 
+namespace {
+
+// One entry per template: its font's index, or -1 when it sets no font and inherits one.
+void AddStyleTemplateFonts(TRVStyle& style, TRVRTFTables& tables, std::vector<int>& templateToFont) {
+  const TRVStyleTemplateCollection& templates = style.StyleTemplates();
+  templateToFont.clear();
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TRVStyleTemplate* t = templates[i];
+    templateToFont.push_back(
+        tables.AddFontFromStyleEx(t->TextStyle(), t->ValidTextProperties, !t->Parent() && t->Kind() != rvstkText));
+  }
+}
+
+void AddStyleTemplateColors(TRVStyle& style, TRVRTFTables& tables) {
+  const TRVStyleTemplateCollection& templates = style.StyleTemplates();
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TRVStyleTemplate* t = templates[i];
+    const TRVSTFontInfo& f = t->TextStyle();
+    const std::pair<TRVFontInfoProperty, TColor> colors[] = {
+        {rvfiColor, f.Color},           {rvfiBackColor, f.BackColor},          {rvfiHoverColor, f.HoverColor},
+        {rvfiHoverBackColor, f.HoverBackColor}, {rvfiUnderlineColor, f.UnderlineColor},
+        {rvfiHoverUnderlineColor, f.HoverUnderlineColor}};
+    for (const auto& [prop, color] : colors)
+      if (t->ValidTextProperties.Has(prop) && color != clNone) tables.AddColor(color);
+    const TRVSTParaInfo& p = t->ParaStyle();
+    if (t->ValidParaProperties.Has(rvpiBorder_Color) && p.Border.Color != clNone) tables.AddColor(p.Border.Color);
+    if (t->ValidParaProperties.Has(rvpiBackground_Color) && p.Background.Color != clNone)
+      tables.AddColor(p.Background.Color);
+  }
+}
+
+// The style sheet made of the templates: a paragraph-and-text template is a paragraph style followed by its
+// linked character style; "Default Paragraph Font" comes before the first template that is not paragraph-only.
+void WriteStyleTemplateSheet(TCustomRVData& data, QIODevice& stream, TRVRTFTables& tables, TRVStyle& style,
+                             const std::vector<int>& templateToFont, bool dup) {
+  const TRVStyleTemplateCollection& templates = style.StyleTemplates();
+  tables.ClearStyleSheetMap();
+  bool defaultFont = false;
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TRVStyleTemplateKind kind = templates[i]->Kind();
+    if (!defaultFont && kind != rvstkPara) {
+      tables.AddStyleSheetMap(-1);
+      defaultFont = true;
+    }
+    tables.AddStyleSheetMap(i);
+    if (kind == rvstkParaText) tables.AddStyleSheetMap(i);
+  }
+  auto sheetIndex = [&](TRVStyleTemplateId id, bool charStyle) {
+    const int no = templates.FindById(id);
+    return no < 0 ? -1 : tables.GetStyleSheetIndex(no, charStyle);
+  };
+  const TRVCodePage codePage = RTFCodePage(&style);
+  auto write = [&](const QByteArray& bytes) { stream.write(bytes); };
+  write("{\\stylesheet");
+  int n = 0, defaultSlot = -1;
+  defaultFont = false;
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TRVStyleTemplate* t = templates[i];
+    const TRVStyleTemplateKind kind = t->Kind();
+    if (!defaultFont && kind != rvstkPara) {
+      write("{\\*\\cs" + Num(n) + " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
+      defaultSlot = n++;
+      defaultFont = true;
+    }
+    if (kind == rvstkText) {
+      write("{\\*\\cs" + Num(n) + " \\additive");
+    } else {
+      write("{\\s" + Num(n));
+      TParaInfo para;
+      TRVStyleTemplate::ApplyToParaStyle(t, para);
+      para.SaveRTFToStream(stream, tables, 0, {}, &style);
+    }
+    if (t->ParentId() > 0)
+      if (const int k = sheetIndex(t->ParentId(), kind == rvstkText); k >= 0) write("\\sbasedon" + Num(k));
+    if (t->Next() && t->Next() != t)
+      if (const int k = sheetIndex(t->NextId(), kind == rvstkText); k >= 0) write("\\snext" + Num(k));
+    if (kind == rvstkParaText) write("\\slink" + Num(n + 1));
+    const int font = templateToFont[size_t(i)];
+    if (font >= 0) write("\\f" + Num(font));
+    TFontInfo text;
+    TRVStyleTemplate::ApplyToTextStyle(t, text, nullptr);
+    text.SaveRTFToStream(stream, tables, &style, kind == rvstkText || t->Parent());
+    write(data.GetExtraRTFCode(rv_rtfs_StyleTemplate, t, i, -1, true));
+    write(" " + EscapeRTFTextWDefault(t->Name(), codePage, dup) + ";}");
+    ++n;
+    if (kind != rvstkParaText) continue;
+    write("{\\*\\cs" + Num(n) + " \\additive\\slink" + Num(n - 1));
+    if (t->Parent()) {
+      const int k = t->Parent() == templates.NormalStyleTemplate() ? defaultSlot : sheetIndex(t->ParentId(), true);
+      if (k >= 0) write("\\sbasedon" + Num(k));
+    }
+    if (font >= 0) write("\\f" + Num(font));
+    text.SaveRTFToStream(stream, tables, &style, true);
+    write(data.GetExtraRTFCode(rv_rtfs_StyleTemplateText, t, i, -1, true));
+    write(" " + EscapeRTFTextWDefault(templates.MakeNameUnique(t->Name() + QStringLiteral(" Text")), codePage, dup) +
+          ";}");
+    ++n;
+  }
+  write("}");
+}
+
+}  // namespace
+
 void TCustomRVData::MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont) {
   rtfTables.ClearFonts();
   if (styleToFont) styleToFont->Clear();
@@ -531,7 +660,11 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
       listOverrideOffsetsList1 = &ownList1;
       listOverrideOffsetsList2 = &ownList2;
       MakeFontTable(ownTables, &ownStyleToFont);
+      const bool templates = style && UseStyleTemplates();
+      std::vector<int> templateToFont;
+      if (templates) AddStyleTemplateFonts(*style, ownTables, templateToFont);
       MakeRTFTables(&ownTables, &ownList1, true);
+      if (templates) AddStyleTemplateColors(*style, ownTables);
       std::vector<TCustomRVData*> headersAndFooters;
       for (const auto& [doc, name] : hf)
         if (doc) {
@@ -572,7 +705,11 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
         tables += "\\red" + Num(c & 0xFF) + "\\green" + Num((c >> 8) & 0xFF) + "\\blue" + Num((c >> 16) & 0xFF) + ";";
       }
       tables += "}";
-      if ((options & rvrtfSaveStyleSheet) && style) {
+      if (templates) {
+        stream.write(tables);
+        tables.clear();
+        WriteStyleTemplateSheet(*this, stream, ownTables, *style, templateToFont, dup);
+      } else if ((options & rvrtfSaveStyleSheet) && style) {
         tables += "{\\stylesheet";
         stream.write(tables);
         tables.clear();

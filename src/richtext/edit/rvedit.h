@@ -348,6 +348,15 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // A new paragraph style for the selected paragraphs (or the caret's).
   void ApplyParaStyle(int paraStyleNo);
   void ApplyParaStyleConversion(int userData, bool recursive = true);
+  // Style templates by index in the style sheet's templates (a negative number removes template formatting).
+  // With reset the hand-made changes of the styles go; without they stay. A template of the wrong kind, or
+  // any template while UseStyleTemplates is off, only beeps.
+  void ApplyParaStyleTemplate(int templateNo, bool resetAdditionalFormatting, bool recursive = true);
+  void ApplyTextStyleTemplate(int templateNo, bool resetAdditionalFormatting, bool recursive = true);
+  // Paragraph mode for paragraph templates and for selections that are empty, span or cover paragraphs;
+  // else the selected text. One undo step.
+  void ApplyStyleTemplate(int templateNo, bool recursive = true);
+  void ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates);
 
   // ---- lists: the selected paragraphs of the innermost editor, one undo step each; a list number the style
   // sheet lacks raises "Invalid value of property ListNo" before any change

@@ -40,9 +40,10 @@ enum TRVEStyleConversionType : uint8_t {
   rvscParaStyleConversion,
   rvscTextStyle,
   rvscTextStyleConversion,
-  rvscParaStyleTemplate,
-  rvscTextStyleTemplate,
-  rvscParaAndTextStyleTemplate,
+  rvscParaStyleTemplateReset,
+  rvscParaStyleTemplateNoReset,
+  rvscTextStyleTemplateReset,
+  rvscTextStyleTemplateNoReset,
 };
 
 // What ApplyListStyle does to the paragraphs of the selection.
@@ -204,6 +205,23 @@ class TRVEditRVData : public TDaruZadeRVData {
                               const TRVIntegerList* newIndices);
   void Do_RememberStyles(TCustomRVData* subDoc, TRVUndoList* list);
   bool Do_ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates);
+
+  // ---- style templates
+  // Replaces the templates as one change of the current undo group: every style of this document and of
+  // the extra documents sharing the templates is derived again, hand-made changes kept, equal styles merged.
+  void ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates);
+  bool ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplateCollection& newStyleTemplates,
+                                              TCustomRVData* subDoc, TRVUndoList* list);
+  bool ApplyChangedStyleTemplatesToText(const TRVStyleTemplateCollection& newStyleTemplates, TCustomRVData* subDoc,
+                                        TRVUndoList* list);
+  void ChangeParagraphStyles(const TRVIntegerList* paraMapList, const TRVIntegerList* newIndices,
+                             TRVIntegerList* oldIndices, int& index) override;
+  void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
+                        TRVIntegerList* oldIndices, int& index) override;
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
+  void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
+  // Raises the current-style callbacks even when the numbers did not change.
+  void CallStyleChangeEvents();
 
   // ---- insertion and deletion at the caret
   // A refused item is destroyed; the result is then False.

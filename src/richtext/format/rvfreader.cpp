@@ -182,6 +182,8 @@ class TRVFReader {
     }
     // A checkpoint from the stream that no item took stays pending only after a complete read.
     if (!ok) DiscardStreamCheckpoint();
+    if (FReadTemplates && FData.UseStyleTemplates() && !(FData.State & rvstLoadingAsSubDoc))
+      FData.DoStyleTemplatesChange();
     return ok;
   }
 
@@ -231,6 +233,10 @@ class TRVFReader {
   TRVFReadState FState = rstHeader;
   TRVStyleUnits FStreamUnits = rvstuPixels;
   std::unique_ptr<TRVIntegerList> FTextMapping, FParaMapping, FListMapping;
+  std::unique_ptr<TRVStyleTemplateCollection> FReadTemplates;  // the stream's templates, once read
+  bool ReadStyleTemplates(QByteArrayView block);
+  // The template links of styles read from the stream, moved to the style sheet's templates.
+  void AdjustStyleTemplateRefs(TCustomRVInfos& read);
 };
 
 bool TRVFReader::MapTextStyle(int& styleNo) {
@@ -423,7 +429,12 @@ bool TRVFReader::InsertText(QByteArrayView line) {
 
 void TRVFReader::MatchTextStyle(TCustomRVItemInfo& item, TRVRawByteString& text) {
   const bool unicode = (item.ItemOptions & rvioUnicode) != 0;
+  // Styles are taken as the stream gives them; the paragraph templates adjust them later, when shown.
+  TCustomRVData* absRoot = FData.GetAbsoluteRootData();
+  const bool hadNoAdjustment = (absRoot->State & rvstNoStyleTemplateAdustment) != 0;
+  absRoot->State |= rvstNoStyleTemplateAdustment;
   const int styleNo = FData.GetActualStyle(&item);
+  if (!hadNoAdjustment) absRoot->State &= ~TRVStates(rvstNoStyleTemplateAdustment);
   if (!FStyle || styleNo < 0 || styleNo >= FStyle->TextStyles().Count()) return;
   const TFontInfo* style = FStyle->TextStyles().Items(styleNo);
   const TRVCodePage codePage = FData.GetStyleCodePage(styleNo);
@@ -480,9 +491,7 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
   auto merge = [&](TCustomRVInfos& target, TCustomRVInfos& read, std::unique_ptr<TRVIntegerList>& mapping,
                    TRVFReaderStyleMode mode) {
     if (scratch.Units != FStyle->Units) read.ConvertToDifferentUnits(FStyle->Units);
-    if (!FData.UseStyleTemplates() && !FAllowReplace)
-      for (int i = 0; i < read.Count(); ++i)
-        if (auto* s = dynamic_cast<TCustomFontOrParaRVInfo*>(read.BaseItem(i))) s->StyleTemplateId = -1;
+    if (!(FAllowReplace && FReadTemplates)) AdjustStyleTemplateRefs(read);
     // Ignored styles are not taken over, not even by a load that may replace the style sheet's.
     if (mode == rvf_sIgnore || read.Count() == 0 || mapping) return true;
     if (FAllowReplace) {
@@ -602,9 +611,63 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
         }
       }
       return true;
-    default:
-      // Style templates have no holder here.
+    case 10:
+      if (lineNo == 1) return ReadStyleTemplates(block);
       return true;
+    default:
+      return true;
+  }
+}
+
+bool TRVFReader::ReadStyleTemplates(QByteArrayView block) {
+  if (block.isEmpty() || uint8_t(block[0]) != uint8_t(TValueType::vaCollection)) return false;
+  if (!FStyle || !FData.UseStyleTemplates() || FData.GetRVFTextStylesReadMode() != rvf_sInsertMerge ||
+      FData.GetRVFParaStylesReadMode() != rvf_sInsertMerge)
+    return true;
+  if (FReadTemplates) return false;  // one template block per stream
+  auto templates = std::make_unique<TRVStyleTemplateCollection>();
+  ReadStyleTemplateCollection(block, *templates, [this](const QString&) { Warn(rvfwUnknownStyleProperties); });
+  templates->ConvertUnits(FStreamUnits, FStyle->Units);
+  if (FAllowReplace)
+    FStyle->StyleTemplates().AssignStyleTemplates(*templates, true);
+  else
+    FStyle->StyleTemplates().MergeWith(*templates, nullptr);
+  FReadTemplates = std::move(templates);
+  return true;
+}
+
+void TRVFReader::AdjustStyleTemplateRefs(TCustomRVInfos& read) {
+  const bool used = FData.UseStyleTemplates() && FData.GetRVFTextStylesReadMode() == rvf_sInsertMerge &&
+                    FData.GetRVFParaStylesReadMode() == rvf_sInsertMerge;
+  if (!used || !FStyle) {
+    if (FAllowReplace) return;
+    for (int i = 0; i < read.Count(); ++i)
+      if (auto* s = dynamic_cast<TCustomFontOrParaRVInfo*>(read.BaseItem(i))) {
+        s->StyleTemplateId = -1;
+        if (auto* f = dynamic_cast<TFontInfo*>(s)) f->ParaStyleTemplateId = -1;
+      }
+    return;
+  }
+  const TRVStyleTemplateCollection& mine = FStyle->StyleTemplates();
+  // The template of the sheet named like the stream's template with that id.
+  auto sameNamed = [&](TRVStyleTemplateId id) -> TRVStyleTemplate* {
+    const TRVStyleTemplate* source = FReadTemplates ? FReadTemplates->FindItemById(id) : nullptr;
+    return source ? mine.FindItemByName(source->Name()) : nullptr;
+  };
+  auto paraTarget = [&](TRVStyleTemplateId id) -> TRVStyleTemplateId {
+    TRVStyleTemplate* target = sameNamed(id);
+    if (!target) target = mine.NormalStyleTemplate();
+    return target ? target->GetId() : -1;
+  };
+  for (int i = 0; i < read.Count(); ++i) {
+    if (auto* p = dynamic_cast<TParaInfo*>(read.BaseItem(i))) {
+      p->StyleTemplateId = paraTarget(p->StyleTemplateId);
+    } else if (auto* f = dynamic_cast<TFontInfo*>(read.BaseItem(i))) {
+      f->ParaStyleTemplateId = paraTarget(f->ParaStyleTemplateId);
+      TRVStyleTemplate* t = sameNamed(f->StyleTemplateId);
+      f->StyleTemplateId = t ? t->GetId() : -1;
+      if (f->StyleTemplateId == f->ParaStyleTemplateId) f->StyleTemplateId = -1;
+    }
   }
 }
 

@@ -344,6 +344,11 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
       ~Restore() { Style->IgnoreStyleTemplates = Value; }
     } restore{FStyle, oldIgnore};
     FStyle->IgnoreStyleTemplates = !(saveText && savePara && FData.UseStyleTemplates());
+    if (saveText && savePara && FData.UseStyleTemplates() &&
+        (!FStyle->MainRVStyle() || FStyle->SaveStyleTemplatesForNonMain)) {
+      WriteCollection(10, WriteStyleTemplateCollection(FStyle->StyleTemplates()));
+      FStyle->UpdateModifiedProperties();
+    }
     if (saveText) WriteCollection(1, WriteStyleCollection(FStyle->TextStyles()));
     if (savePara && FData.GetRootData() == &FData) {
       WriteCollection(2, WriteStyleCollection(FStyle->ParaStyles()));

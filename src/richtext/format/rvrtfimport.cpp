@@ -183,6 +183,12 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
       TableEventHandler(*this, kind, processed);
     };
   reader.OnUpdateMarker = [this](TRVRTFReader&) { UpdateMarker(); };
+  FStyleSheetsRead = 0;
+  FStyleSheetMap.reset();
+  if (FRVData->UseStyleTemplates() && FTextStyleMode == rvrsAddIfNeeded && FParaStyleMode == rvrsAddIfNeeded) {
+    FStyleSheetMap = std::make_unique<std::vector<int>>();
+    reader.OnStyleSheet = [this](TRVRTFReader& r) { StyleSheetRead(r); };
+  }
   FLastMarkerRVData = nullptr;
   FLastMarkerIndex = -1;
   FLastMarkerIsList97 = false;
@@ -236,6 +242,7 @@ void TRVRTFReaderProperties::Finish() {
   FLastMarkerIndex = -1;
   FOldLevelMap.clear();
   for (std::vector<int>& map : FListTableMaps) map.clear();
+  FStyleSheetMap.reset();
   FCurrentRVData = FRVData;
   // Innermost first: a nested table's scratch rows hang on a cell of the table around it.
   while (!FSubDataList.empty()) FSubDataList.pop_back();

@@ -24,6 +24,8 @@ class TRVBorder;
 class TRVListLevel;
 class TRVMarkerItemInfo;
 class TRVStyle;
+class TRVStyleTemplate;
+class TRVStyleTemplateCollection;
 
 enum TRVReaderUnicode : uint8_t { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
 enum TRVReaderStyleMode : uint8_t { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
@@ -209,6 +211,12 @@ class TRVRTFReaderProperties {
   TRVBiDiMode RunBiDiMode(const TRVRTFCharProperties& props, int paraNo) const;
   bool AllowStyle(int styleNo, bool textStyle) const;
   void FillTextStyle(TFontInfo& style, bool unicode, bool isProtected, bool jump, int paraNo);
+  // Style templates from the RTF style sheet, when the document uses them.
+  void StyleSheetRead(TRVRTFReader& reader);
+  void BuildStyleTemplates(TRVRTFReader& reader, TRVStyleTemplateCollection& templates, std::vector<int>& map);
+  // The document template an RTF style-sheet entry stands for; nullptr when none.
+  TRVStyleTemplate* MappedStyleTemplate(int styleSheetIndex) const;
+  void FillParaStyleTemplate(TParaInfo& style);
   int FindClosestTextStyle(bool unicode, bool isProtected, bool jump, int paraNo);
   int FindSameTextStyle(bool unicode, bool isProtected, bool jump, int paraNo);
   int FindClosestParaStyle();
@@ -229,6 +237,9 @@ class TRVRTFReaderProperties {
   bool FStoreImagesFileNames = false, FBasePathLinks = true, FUseCharsetForUnicode = false;
   int FCharsetForUnicode = 1;
   std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
+  // RTF style-sheet entry -> index of the document's template (-1: none); set while templates are read.
+  std::unique_ptr<std::vector<int>> FStyleSheetMap;
+  int FStyleSheetsRead = 0;
   int FHeaderYMM = -1, FFooterYMM = -1;
 
   // State of one read.

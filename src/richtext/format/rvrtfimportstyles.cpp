@@ -122,6 +122,129 @@ void TRVRTFReaderProperties::FillTextStyle(TFontInfo& style, bool unicode, bool 
   style.Unicode = unicode;
   CharPropsToStyle(style, CharProps(), unicode, paraNo);
   style.Protection = isProtected ? TRVProtectOptions{rvprDoNotAutoSwitch} : TRVProtectOptions{};
+  if (!FRVData->UseStyleTemplates()) return;
+  const TRVStyleTemplateCollection& templates = FRVStyle->StyleTemplates();
+  if (FStyleSheetMap) {
+    if (const TRVStyleTemplate* t = MappedStyleTemplate(CharProps().StyleSheetIndex); t && t->Kind() != rvstkPara)
+      style.StyleTemplateId = t->GetId();
+  } else if (jump) {
+    if (const TRVStyleTemplate* link = templates.FindItemByName(QStringLiteral("Hyperlink")))
+      style.StyleTemplateId = link->GetId();
+  }
+  if (paraNo >= 0 && paraNo < FRVStyle->ParaStyles().Count())
+    style.ParaStyleTemplateId = FRVStyle->ParaStyles().Items(paraNo)->StyleTemplateId;
+  if (style.StyleTemplateId == style.ParaStyleTemplateId) style.StyleTemplateId = -1;
+}
+
+TRVStyleTemplate* TRVRTFReaderProperties::MappedStyleTemplate(int styleSheetIndex) const {
+  if (!FStyleSheetMap || styleSheetIndex < 0 || styleSheetIndex >= int(FStyleSheetMap->size())) return nullptr;
+  const int no = (*FStyleSheetMap)[size_t(styleSheetIndex)];
+  const TRVStyleTemplateCollection& templates = FRVStyle->StyleTemplates();
+  return no >= 0 && no < templates.Count() ? templates.Items(no) : nullptr;
+}
+
+void TRVRTFReaderProperties::FillParaStyleTemplate(TParaInfo& style) {
+  if (!FRVData->UseStyleTemplates()) return;
+  const TRVStyleTemplate* t = FStyleSheetMap ? MappedStyleTemplate(ParaProps().StyleSheetIndex) : nullptr;
+  if (t && t->Kind() == rvstkText) t = nullptr;
+  if (!t) t = FRVStyle->StyleTemplates().NormalStyleTemplate();
+  style.StyleTemplateId = t ? t->GetId() : -1;
+}
+
+void TRVRTFReaderProperties::BuildStyleTemplates(TRVRTFReader& reader, TRVStyleTemplateCollection& templates,
+                                                 std::vector<int>& map) {
+  TRVRTFStyleSheet& sheet = reader.StyleSheet();
+  templates.Clear();
+  map.assign(size_t(sheet.Count()), -1);
+  auto isPara = [&](int i) { return i >= 0 && i < sheet.Count() && sheet[i].StyleType == rtf_sst_Par; };
+  for (int i = 0; i < sheet.Count(); ++i) {
+    TRVRTFStyleSheetEntry& e = sheet[i];
+    const bool para = e.StyleType == rtf_sst_Par;
+    if (!para && e.StyleType != rtf_sst_Char) continue;
+    if (!para && (isPara(e.LinkIndex) || e.Name == QLatin1String("Default Paragraph Font"))) continue;
+    TRVStyleTemplate* t = templates.Add();
+    map[size_t(i)] = t->Index();
+    t->SetName(e.Name);
+    t->QuickAccess = e.QuickAccess;
+    t->SetKind(!para ? rvstkText : e.LinkIndex >= 0 && !isPara(e.LinkIndex) ? rvstkParaText : rvstkPara);
+    CharPropsToStyle(t->TextStyle(), e.CharProps, false, -1);
+    TParaInfo p;
+    ParaPropsToStyle(p, e.ParaProps);
+    t->ParaStyle().AssignSelectedProperties(p, AllParagraphProperties);
+  }
+  // A character style linked to a paragraph style is that paragraph's template.
+  for (int i = 0; i < sheet.Count(); ++i)
+    if (map[size_t(i)] < 0 && sheet[i].StyleType == rtf_sst_Char && isPara(sheet[i].LinkIndex))
+      map[size_t(i)] = map[size_t(sheet[i].LinkIndex)];
+  auto templateOf = [&](int entry) -> TRVStyleTemplate* {
+    return entry >= 0 && entry < sheet.Count() && map[size_t(entry)] >= 0 ? templates.Items(map[size_t(entry)])
+                                                                            : nullptr;
+  };
+  for (int i = 0; i < sheet.Count(); ++i) {
+    TRVStyleTemplate* t = templateOf(i);
+    if (!t || (sheet[i].StyleType == rtf_sst_Char && isPara(sheet[i].LinkIndex))) continue;
+    if (TRVStyleTemplate* parent = templateOf(sheet[i].BasedOnIndex); parent && parent != t) {
+      if (t->Kind() == rvstkText && parent->Kind() == rvstkParaText) t->SetKind(rvstkParaText);
+      try {
+        t->SetParentId(parent->GetId());
+      } catch (const EDaruZadeError&) {
+        // A based-on chain that loops or mixes kinds: the template stands alone.
+      }
+    }
+    if (TRVStyleTemplate* next = templateOf(sheet[i].NextIndex); next && next != t) t->SetNextId(next->GetId());
+  }
+  const TFontInfo defaultText;
+  const TParaInfo defaultPara;
+  for (int i = 0; i < templates.Count(); ++i) {
+    TRVStyleTemplate* t = templates[i];
+    const TRVStyleTemplate* parent = t->Parent();
+    t->ValidTextProperties = t->TextStyle().CalculateModifiedProperties(
+        parent ? static_cast<const TCustomRVFontInfo&>(parent->TextStyle()) : defaultText, AllTextStyleProperties);
+    if (t->Kind() == rvstkText) {
+      t->ValidParaProperties = {};
+      if (!parent) {
+        // What RTF readers take for granted is not a property of a character style.
+        if (t->TextStyle().Size == 12) t->ValidTextProperties.Exclude(rvfiSize);
+        if (t->TextStyle().FontName == QLatin1String("Times New Roman")) t->ValidTextProperties.Exclude(rvfiFontName);
+      }
+    } else {
+      t->ValidParaProperties = t->ParaStyle().CalculateModifiedProperties(
+          parent ? static_cast<const TCustomRVParaInfo&>(parent->ParaStyle()) : defaultPara, AllParagraphProperties);
+    }
+  }
+}
+
+void TRVRTFReaderProperties::StyleSheetRead(TRVRTFReader& reader) {
+  if (!FStyleSheetMap) return;
+  if (InsertFlag || EditFlag) {
+    if (++FStyleSheetsRead > 1) throw EDaruZadeError(TRVError::RTFSingleStyleSheet);
+    TRVStyleTemplateCollection read;
+    std::vector<int> rtfMap;
+    BuildStyleTemplates(reader, read, rtfMap);
+    TRVIntegerList merged;
+    FRVStyle->StyleTemplates().MergeWith(read, &merged);
+    FStyleSheetMap->assign(rtfMap.size(), -1);
+    for (size_t i = 0; i < rtfMap.size(); ++i)
+      if (rtfMap[i] >= 0 && rtfMap[i] < merged.Count()) (*FStyleSheetMap)[i] = merged[rtfMap[i]];
+    return;
+  }
+  ++FStyleSheetsRead;
+  TRVStyleTemplateCollection& templates = FRVStyle->StyleTemplates();
+  BuildStyleTemplates(reader, templates, *FStyleSheetMap);
+  // A loaded document starts from one default style of each kind, made from Normal.
+  const bool unicode = FRVStyle->TextStyles().Count() > 0 && FRVStyle->TextStyles().Items(0)->Unicode;
+  FRVStyle->TextStyles().Clear();
+  FRVStyle->ParaStyles().Clear();
+  TFontInfo* text = FRVStyle->TextStyles().Add();
+  text->Unicode = unicode;
+  TParaInfo* para = FRVStyle->ParaStyles().Add();
+  if (TRVStyleTemplate* normal = templates.NormalStyleTemplate()) {
+    TRVStyleTemplate::ApplyToParaStyle(normal, *para);
+    TRVStyleTemplate::ApplyToTextStyle(nullptr, *text, normal);
+    text->ParaStyleTemplateId = normal->GetId();
+  }
+  FRVData->AfterAddStyle(text);
+  FRVData->AfterAddStyle(para);
 }
 
 int TRVRTFReaderProperties::GetCurrentTextStyleNo(bool unicode, bool isProtected, int paraNo) {
@@ -131,6 +254,14 @@ int TRVRTFReaderProperties::GetCurrentTextStyleNo(bool unicode, bool isProtected
     case rvrsAddIfNeeded: break;
   }
   const bool jump = InHyperlink();
+  if (FRVData->UseStyleTemplates()) {
+    TFontInfo want;
+    FillTextStyle(want, unicode, isProtected, jump, paraNo);
+    const int before = FRVStyle->TextStyles().Count();
+    const int found = FRVStyle->FindTextStyle(want);
+    if (found == before) FRVData->AfterAddStyle(FRVStyle->TextStyles().Items(found));
+    return found;
+  }
   int index = FindSameTextStyle(unicode, isProtected, jump, paraNo);
   if (index < 0) {
     TFontInfo* style = FRVStyle->TextStyles().Add();
@@ -392,6 +523,16 @@ int TRVRTFReaderProperties::GetCurrentParaNo() {
     case rvrsUseSpecified: return FParaStyleNo;
     case rvrsUseClosest: return FindClosestParaStyle();
     case rvrsAddIfNeeded: break;
+  }
+  if (FRVData->UseStyleTemplates()) {
+    TParaInfo want;
+    want.Standard = false;
+    ParaPropsToStyle(want, ParaProps());
+    FillParaStyleTemplate(want);
+    const int before = FRVStyle->ParaStyles().Count();
+    const int found = FRVStyle->FindParaStyle(want);
+    if (found == before) FRVData->AfterAddStyle(FRVStyle->ParaStyles().Items(found));
+    return found;
   }
   int index = FindSameParaStyle();
   if (index < 0) {

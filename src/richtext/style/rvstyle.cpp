@@ -49,7 +49,31 @@ TRVStyle::TRVStyle() {
   ResetTextStyles();
 }
 
-TRVStyle::~TRVStyle() = default;
+TRVStyle::~TRVStyle() {
+  SetMainRVStyle(nullptr);
+  for (TRVStyle* s : FDependentStyles) s->FMainRVStyle = nullptr;
+}
+
+void TRVStyle::SetMainRVStyle(TRVStyle* value) {
+  if (value == this) value = nullptr;
+  if (value == FMainRVStyle) return;
+  if (FMainRVStyle) std::erase(FMainRVStyle->FDependentStyles, this);
+  FMainRVStyle = value;
+  if (value) value->FDependentStyles.push_back(this);
+}
+
+void TRVStyle::UpdateModifiedProperties() {
+  TRVStyleTemplateCollection& templates = StyleTemplates();
+  for (int i = 0; i < FParaStyles.Count(); ++i) {
+    TParaInfo* p = FParaStyles.Items(i);
+    TRVStyleTemplate::UpdateModifiedParaStyleProperties(templates.FindItemById(p->StyleTemplateId), *p);
+  }
+  for (int i = 0; i < FTextStyles.Count(); ++i) {
+    TFontInfo* f = FTextStyles.Items(i);
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates.FindItemById(f->StyleTemplateId), *f,
+                                                        templates.FindItemById(f->ParaStyleTemplateId));
+  }
+}
 
 TRVStyleTemplateCollection& TRVStyle::StyleTemplates() {
   // A chain of main style sheets ends at one without a main; a cycle is cut where it closes.
@@ -456,6 +480,7 @@ void TRVStyle::SaveToINI(IniFile& ini, const QString& section) {
   FParaStyles.SaveToINI(ini, section);
   FTextStyles.SaveToINI(ini, section);
   FListStyles.SaveToINI(ini, section);
+  FStyleTemplates.SaveToINI(ini, section);
 }
 
 void TRVStyle::LoadFromINI(IniFile& ini, const QString& section) {
@@ -484,7 +509,7 @@ void TRVStyle::LoadFromINI(IniFile& ini, const QString& section) {
   FParaStyles.LoadFromINI(ini, section);
   FTextStyles.LoadFromINI(ini, section, JumpCursor);
   FListStyles.LoadFromINI(ini, section);
-  FStyleTemplates.UpdateReferences();
+  FStyleTemplates.LoadFromINI(ini, section);
 }
 
 void TRVStyle::SaveINI(const QString& fileName, const QString& section) {

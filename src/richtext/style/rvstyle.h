@@ -111,8 +111,11 @@ class TRVStyle {
   // Raises EDaruZadeError while MainRVStyle is set.
   void SetStyleTemplates(const TRVStyleTemplateCollection& value);
   TRVStyle* MainRVStyle() const { return FMainRVStyle; }
-  // The style sheet itself is never its own main style sheet.
-  void SetMainRVStyle(TRVStyle* value) { FMainRVStyle = value == this ? nullptr : value; }
+  // The style sheet itself is never its own main style sheet. A main style sheet that is destroyed first
+  // clears the reference, and the style sheet falls back to its own templates.
+  void SetMainRVStyle(TRVStyle* value);
+  // Recomputes every text and paragraph style's hand-made changes against its templates.
+  void UpdateModifiedProperties();
 
   void ResetTextStyles();
   void ResetParaStyles();
@@ -231,8 +234,9 @@ class TRVStyle {
   TFontInfos FTextStyles{this};
   TParaInfos FParaStyles{this};
   TRVListInfos FListStyles{this};
-  TRVStyleTemplateCollection FStyleTemplates;
+  TRVStyleTemplateCollection FStyleTemplates{this};
   TRVStyle* FMainRVStyle = nullptr;
+  std::vector<TRVStyle*> FDependentStyles;  // style sheets whose MainRVStyle this is
   std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
   std::unique_ptr<TBitmap> FInvalidPicture;
 };

@@ -307,15 +307,9 @@ const TPropertyTable<TRVListLevel>& ListLevelProperties() {
   return t;
 }
 
-}  // namespace
-
-const TPropertyTable<TFontInfo>& FontInfoStreamProperties() {
-  static const TPropertyTable<TFontInfo> t = [] {
-    using F = TFontInfo;
-    TPropertyTable<F> t("TFontInfo");
-    AddBaseProperties(t, "Font Style");
-    AddStyleTemplateId(t);
-    t.Enum("BiDiMode", [](const F& f) { return f.BiDiMode; }, [](F& f, int v) { f.BiDiMode = TRVBiDiMode(v); }, 0,
+template <class F>
+void AddCustomFontProperties(TPropertyTable<F>& t) {
+  t.Enum("BiDiMode", [](const F& f) { return f.BiDiMode; }, [](F& f, int v) { f.BiDiMode = TRVBiDiMode(v); }, 0,
            kBiDiModes)
         .MappedInteger("JumpCursor", [](const F& f) { return f.JumpCursor; },
                        [](F& f, int64_t v) { f.JumpCursor = int16_t(v); }, 101, CursorIdents(), INT16_MIN, INT16_MAX)
@@ -351,32 +345,12 @@ const TPropertyTable<TFontInfo>& FontInfoStreamProperties() {
         .Enum("SubSuperScriptType", [](const F& f) { return f.SubSuperScriptType; },
               [](F& f, int v) { f.SubSuperScriptType = TRVSubSuperScriptType(v); }, 0, kSubSuperScript)
         .Integer("ParaStyleTemplateId", [](const F& f) { return f.ParaStyleTemplateId; },
-                 [](F& f, int64_t v) { f.ParaStyleTemplateId = int(v); }, -1)
-        // The default depends on the style sheet, so the flag is always written.
-        .Boolean("Unicode", [](const F& f) { return f.Unicode; }, [](F& f, bool v) { f.Unicode = v; }, true)
-        .Always([](const F&) { return true; }, [](const F& f, TComponentWriter& w) { w.WriteBoolean(f.Unicode); })
-        .Boolean("Jump", [](const F& f) { return f.Jump; }, [](F& f, bool v) { f.Jump = v; }, false)
-        .Integer("NextStyleNo", [](const F& f) { return f.NextStyleNo; },
-                 [](F& f, int64_t v) { f.NextStyleNo = int(v); }, -1);
-    AddModifiedProps<F, TRVFontInfoProperties>(t, kFontInfoProperties);
-    t.ReadOnly("SingleSymbols", [](F& f, TComponentReader& r, QByteArrayView n, QByteArrayView) {
-      if (r.ReadBoolean(n)) {
-        f.Protection.Include(rvprStyleProtect);
-        f.Protection.Include(rvprDoNotAutoSwitch);
-      }
-    });
-    return t;
-  }();
-  return t;
+                 [](F& f, int64_t v) { f.ParaStyleTemplateId = int(v); }, -1);
 }
 
-const TPropertyTable<TParaInfo>& ParaInfoStreamProperties() {
-  static const TPropertyTable<TParaInfo> t = [] {
-    using P = TParaInfo;
-    TPropertyTable<P> t("TParaInfo");
-    AddBaseProperties(t, "Paragraph Style");
-    AddStyleTemplateId(t);
-    t.Integer("FirstIndent", [](const P& p) { return p.FirstIndent; }, [](P& p, int64_t v) { p.FirstIndent = int(v); },
+template <class P>
+void AddCustomParaProperties(TPropertyTable<P>& t) {
+  t.Integer("FirstIndent", [](const P& p) { return p.FirstIndent; }, [](P& p, int64_t v) { p.FirstIndent = int(v); },
               0)
         .Integer("LeftIndent", [](const P& p) { return p.LeftIndent; }, [](P& p, int64_t v) { p.LeftIndent = int(v); },
                  0)
@@ -403,8 +377,43 @@ const TPropertyTable<TParaInfo>& ParaInfoStreamProperties() {
         .Collection(
             "Tabs", [](const P& p) { return p.Tabs.Count(); },
             [](const P& p, int i) -> const TRVTabInfo& { return *p.Tabs.Items(i); }, [](P& p) { p.Tabs.Clear(); },
-            [](P& p) -> TRVTabInfo& { return *p.Tabs.Add(); }, TabProperties())
-        .Integer("NextParaNo", [](const P& p) { return p.NextParaNo; }, [](P& p, int64_t v) { p.NextParaNo = int(v); },
+            [](P& p) -> TRVTabInfo& { return *p.Tabs.Add(); }, TabProperties());
+}
+
+}  // namespace
+
+const TPropertyTable<TFontInfo>& FontInfoStreamProperties() {
+  static const TPropertyTable<TFontInfo> t = [] {
+    using F = TFontInfo;
+    TPropertyTable<F> t("TFontInfo");
+    AddBaseProperties(t, "Font Style");
+    AddStyleTemplateId(t);
+    AddCustomFontProperties(t);
+    t.Boolean("Unicode", [](const F& f) { return f.Unicode; }, [](F& f, bool v) { f.Unicode = v; }, true)
+        .Always([](const F&) { return true; }, [](const F& f, TComponentWriter& w) { w.WriteBoolean(f.Unicode); })
+        .Boolean("Jump", [](const F& f) { return f.Jump; }, [](F& f, bool v) { f.Jump = v; }, false)
+        .Integer("NextStyleNo", [](const F& f) { return f.NextStyleNo; },
+                 [](F& f, int64_t v) { f.NextStyleNo = int(v); }, -1);
+    AddModifiedProps<F, TRVFontInfoProperties>(t, kFontInfoProperties);
+    t.ReadOnly("SingleSymbols", [](F& f, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+      if (r.ReadBoolean(n)) {
+        f.Protection.Include(rvprStyleProtect);
+        f.Protection.Include(rvprDoNotAutoSwitch);
+      }
+    });
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TParaInfo>& ParaInfoStreamProperties() {
+  static const TPropertyTable<TParaInfo> t = [] {
+    using P = TParaInfo;
+    TPropertyTable<P> t("TParaInfo");
+    AddBaseProperties(t, "Paragraph Style");
+    AddStyleTemplateId(t);
+    AddCustomParaProperties(t);
+    t.Integer("NextParaNo", [](const P& p) { return p.NextParaNo; }, [](P& p, int64_t v) { p.NextParaNo = int(v); },
                  -1)
         .Integer("DefStyleNo", [](const P& p) { return p.DefStyleNo; }, [](P& p, int64_t v) { p.DefStyleNo = int(v); },
                  -1);
@@ -480,5 +489,123 @@ void ReadStyleCollection(QByteArrayView data, TRVListInfos& styles, const TStrea
 }
 
 const TPropertyTable<TRVBooleanRect>& BooleanRectStreamProperties() { return BooleanRectProperties(); }
+
+std::span<const char* const> FontInfoPropertyNames() { return kFontInfoProperties; }
+std::span<const char* const> ParaInfoPropertyNames() { return kParaInfoProperties; }
+
+namespace {
+
+constexpr const char* kTemplateKinds[] = {"rvstkParaText", "rvstkPara", "rvstkText"};
+
+// A template's holders publish the collection-link properties only to refuse them.
+template <class Holder>
+void AddRefusedProperties(TPropertyTable<Holder>& t) {
+  for (const char* name : {"StyleTemplateId", "StyleName", "Standard", "BaseStyleNo"})
+    t.ReadOnly(name, [](Holder&, TComponentReader& r, QByteArrayView, QByteArrayView) {
+      r.SkipValue();
+      RaiseRVError(TRVError::PropertyNotValidHere);
+    });
+}
+
+const TPropertyTable<TRVSTFontInfo>& STFontInfoProperties() {
+  static const TPropertyTable<TRVSTFontInfo> t = [] {
+    TPropertyTable<TRVSTFontInfo> t("TRVSTFontInfo");
+    AddRefusedProperties(t);
+    AddCustomFontProperties(t);
+    return t;
+  }();
+  return t;
+}
+
+const TPropertyTable<TRVSTParaInfo>& STParaInfoProperties() {
+  static const TPropertyTable<TRVSTParaInfo> t = [] {
+    TPropertyTable<TRVSTParaInfo> t("TRVSTParaInfo");
+    AddRefusedProperties(t);
+    AddCustomParaProperties(t);
+    return t;
+  }();
+  return t;
+}
+
+// "ValidParaProps"/"ValidTextProps": a set, written only when not empty; names not in the table are ignored.
+template <class Props>
+void AddValidProps(TPropertyTable<TRVStyleTemplate>& t, const char* name, std::span<const char* const> names,
+                   Props TRVStyleTemplate::*field) {
+  t.Add(
+      name,
+      [names, field](const TRVStyleTemplate& st, TComponentWriter& w, const QByteArray& n) {
+        const Props v = st.*field;
+        if (v.Empty()) return;
+        std::vector<QByteArray> members;
+        for (size_t i = 0; i < names.size(); ++i)
+          if (v.Bits() & (uint64_t(1) << i)) members.emplace_back(names[i]);
+        w.WritePropName(n);
+        w.WriteSet(members);
+      },
+      [names, field](TRVStyleTemplate& st, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+        const TStreamValue v = r.ReadValue();
+        if (v.Type != TValueType::vaSet)
+          RaiseRVError(TRVError::InvalidPropertyValue, QString::fromLatin1(n.toByteArray()));
+        uint64_t bits = 0;
+        for (const auto& member : v.Names)
+          for (size_t i = 0; i < names.size(); ++i)
+            if (member.compare(names[i], Qt::CaseInsensitive) == 0) bits |= uint64_t(1) << i;
+        st.*field = Props::FromBits(bits);
+      });
+}
+
+const TPropertyTable<TRVStyleTemplate>& StyleTemplateProperties() {
+  static const TPropertyTable<TRVStyleTemplate> t = [] {
+    using S = TRVStyleTemplate;
+    TPropertyTable<S> t("TRVStyleTemplate");
+    t.Object("TextStyle", [](S& s) -> TRVSTFontInfo& { return s.TextStyle(); }, STFontInfoProperties())
+        .Object("ParaStyle", [](S& s) -> TRVSTParaInfo& { return s.ParaStyle(); }, STParaInfoProperties())
+        .String("Name", [](const S& s) { return s.Name(); }, [](S& s, QString v) { s.SetName(v); })
+        .Integer("ParentId", [](const S& s) { return s.ParentId(); }, [](S& s, int64_t v) { s.SetParentIdRaw(int(v)); },
+                 -1)
+        .Integer("NextId", [](const S& s) { return s.NextId(); }, [](S& s, int64_t v) { s.SetNextIdRaw(int(v)); }, -1)
+        .Boolean("QuickAccess", [](const S& s) { return s.QuickAccess; }, [](S& s, bool v) { s.QuickAccess = v; }, true)
+        .Enum("Kind", [](const S& s) { return s.Kind(); }, [](S& s, int v) { s.SetKindRaw(TRVStyleTemplateKind(v)); },
+              rvstkParaText, kTemplateKinds)
+        .Add(
+            "IDProp",
+            [](const S& s, TComponentWriter& w, const QByteArray& n) {
+              w.WritePropName(n);
+              w.WriteInteger(s.GetId());
+            },
+            [](S& s, TComponentReader& r, QByteArrayView n, QByteArrayView) { s.SetIdRaw(int(r.ReadInteger(n))); });
+    AddValidProps<TRVParaInfoProperties>(t, "ValidParaProps", kParaInfoProperties, &S::ValidParaProperties);
+    AddValidProps<TRVFontInfoProperties>(t, "ValidTextProps", kFontInfoProperties, &S::ValidTextProperties);
+    return t;
+  }();
+  return t;
+}
+
+}  // namespace
+
+QByteArray WriteStyleTemplateCollection(const TRVStyleTemplateCollection& templates) {
+  QByteArray out;
+  TComponentWriter w(out);
+  WriteCollection(w, templates.Count(), [&](int i) -> const TRVStyleTemplate& { return *templates.Items(i); },
+                  StyleTemplateProperties());
+  return out;
+}
+
+void ReadStyleTemplateCollection(QByteArrayView data, TRVStyleTemplateCollection& templates,
+                                 const TStreamWarning& onUnknown) {
+  TComponentReader r(data);
+  r.OnError = onUnknown;
+  templates.Clear();
+  {
+    TRVStyleTemplateCollection::TLoadingScope loading(templates);
+    try {
+      ReadCollection(r, [&]() -> TRVStyleTemplate& { return *templates.Add(); }, StyleTemplateProperties());
+    } catch (...) {
+      templates.Clear();
+      throw;
+    }
+  }
+  templates.UpdateReferences();
+}
 
 }  // namespace tavrino::rv

@@ -10,6 +10,7 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvparainfo.h"
+#include "richtext/style/rvstyletemplate.h"
 
 namespace tavrino::rv {
 
@@ -30,5 +31,15 @@ using TStreamWarning = std::function<void(const QString& message)>;
 void ReadStyleCollection(QByteArrayView data, TFontInfos& styles, const TStreamWarning& onUnknown = {});
 void ReadStyleCollection(QByteArrayView data, TParaInfos& styles, const TStreamWarning& onUnknown = {});
 void ReadStyleCollection(QByteArrayView data, TRVListInfos& styles, const TStreamWarning& onUnknown = {});
+
+// Style templates: the collection value, and its reading into a collection that is first cleared; the
+// links are rebuilt (and broken ones dropped) after the read. A malformed value leaves the collection empty.
+QByteArray WriteStyleTemplateCollection(const TRVStyleTemplateCollection& templates);
+void ReadStyleTemplateCollection(QByteArrayView data, TRVStyleTemplateCollection& templates,
+                                 const TStreamWarning& onUnknown = {});
+
+// The enumeration names of the text and paragraph properties, in ordinal order.
+std::span<const char* const> FontInfoPropertyNames();
+std::span<const char* const> ParaInfoPropertyNames();
 
 }  // namespace tavrino::rv

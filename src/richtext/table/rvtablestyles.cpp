@@ -111,10 +111,11 @@ void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(int userData, bool selec
 
 void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnly) {
   if (!(FOptions & rvtoEditing)) return;
-  // Style templates are applied to cells by another part of the editor.
-  if (convType != rvscParaStyle && convType != rvscTextStyle && convType != rvscParaStyleConversion &&
-      convType != rvscTextStyleConversion)
-    return;
+  const bool paraKind = convType == rvscParaStyle || convType == rvscParaStyleConversion ||
+                        convType == rvscParaStyleTemplateReset || convType == rvscParaStyleTemplateNoReset;
+  const bool textKind = convType == rvscTextStyle || convType == rvscTextStyleConversion ||
+                        convType == rvscTextStyleTemplateReset || convType == rvscTextStyleTemplateNoReset;
+  if (!paraKind && !textKind) return;
   int top = 0, left = 0, cs = 0, rs = 0;
   const int itemNo = GetMyItemNo();
   int modifyData = 0;
@@ -149,7 +150,7 @@ void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnl
       const int groups = RunOnCell(
           *temp, *cell,
           [&] {
-            if (convType == rvscParaStyle || convType == rvscParaStyleConversion) {
+            if (paraKind) {
               tempData.BeginUndoSequence(rvutPara, true);
               tempData.ApplyParaStyle(userData, TRVEStyleConversionType(convType), true, true);
               tempData.EndUndoSequence();
@@ -165,7 +166,7 @@ void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnl
       }
       Changed();
     }
-  if (convType == rvscTextStyle || convType == rvscTextStyleConversion) LaterSetBackLiveSpelling();
+  if (textKind) LaterSetBackLiveSpelling();
 }
 
 }  // namespace tavrino::rv

@@ -43,6 +43,8 @@ class TTestRVData : public TCustomRVData {
   // Made on first request that allows it, as the viewer's are.
   std::unique_ptr<TRVDocParameters> DocParameters;
 
+  bool StyleTemplatesUsed = false;
+  bool UseStyleTemplates() override { return StyleTemplatesUsed; }
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags value) override { Flags = value; }
   TRVStyle* GetRVStyle() override { return Style; }

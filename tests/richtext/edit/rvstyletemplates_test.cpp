@@ -1,0 +1,236 @@
+// Style templates in the editor: replacing the collection (styles derived again, merged, one undo step) and
+// applying templates to the selection.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "richtext/document/rvitemlist.h"
+#include "rvedithost.h"
+#include "rvtemplatehost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVStyleTemplates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.UseStyleTemplates = true;
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+    ed.setFocus();
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  TRVStyleTemplateCollection& Templates() { return ed.StyleSheet->StyleTemplates(); }
+  // A copy of the templates with the same ids, to be changed and handed to ChangeStyleTemplates.
+  std::unique_ptr<TRVStyleTemplateCollection> Copy() {
+    auto c = std::make_unique<TRVStyleTemplateCollection>();
+    c->AssignStyleTemplates(Templates(), true);
+    return c;
+  }
+  const TFontInfo* TextOf(int itemNo) { return ed.Text(data.GetItem(itemNo)->StyleNo); }
+  const TParaInfo* ParaOf(int itemNo) { return ed.Para(data.GetItem(itemNo)->ParaNo); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&ed, key, modifiers); }
+  // One Ctrl+Z gives `before` back, one Ctrl+Shift+Z `after`, byte for byte.
+  void ExpectOneStep(const QByteArray& before, const QByteArray& after) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ed.SaveRVF(), before);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ed.SaveRVF(), after);
+  }
+  void Picture(const char* name) {
+    ed.Format();
+    ASSERT_TRUE(ed.viewport()->grab().toImage().save(tavrino::test::OutputPath(name)));
+  }
+
+  TEditor ed{6, 3};
+  TRVEditRVData& data = ed.Data();
+  TTemplateSet set{*ed.StyleSheet};
+  int Beeps = 0;
+};
+
+TEST_F(RVStyleTemplates, NormalFontChangeReachesDerivedTextButHandMadeBoldStays) {
+  data.AddNL("plain ", 0, 0);
+  data.AddNL("bold", 1, -1);
+  data.AddNL("second", 0, 1);
+  ed.Format();
+  ed.Caret(0, 1);
+  Picture("templates_before.png");
+  const QByteArray before = ed.SaveRVF();
+  auto changed = Copy();
+  changed->FindItemByName("Normal")->TextStyle().FontName = "Courier New";
+  changed->FindItemByName("Normal")->TextStyle().Size = 14;
+  ed.ChangeStyleTemplates(*changed);
+  Picture("templates_after.png");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(TextOf(i)->FontName, "Courier New") << i;
+    EXPECT_EQ(TextOf(i)->Size, 14) << i;
+  }
+  EXPECT_EQ(TextOf(0)->Style, 0);
+  EXPECT_EQ(TextOf(1)->Style, fsBold) << "bold by hand stays";
+  EXPECT_EQ(Templates().FindItemByName("Normal")->TextStyle().FontName, "Courier New");
+  EXPECT_EQ(Templates().FindItemByName("Normal")->GetId(), set.Normal->GetId());
+  EXPECT_EQ(Beeps, 0);
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVStyleTemplates, DeletedTemplateLeavesItsParagraphsOnNormal) {
+  TRVStyleTemplate::ApplyToParaStyle(set.Quote, *ed.Para(1));
+  ASSERT_EQ(ed.Para(1)->LeftIndent, 30);
+  data.AddNL("quoted", 0, 1);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  auto changed = Copy();
+  changed->Delete(changed->FindByName("Quote"));
+  ed.ChangeStyleTemplates(*changed);
+  EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.Normal->GetId());
+  EXPECT_EQ(ParaOf(0)->LeftIndent, 0);
+  EXPECT_EQ(ParaOf(0)->SpaceAfter(), 4);
+  EXPECT_EQ(Templates().FindByName("Quote"), -1);
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
+TEST_F(RVStyleTemplates, TextStylesMadeEqualMergeAndOneUndoRestoresBoth) {
+  // Both red by hand; one strong, one emphasised. Without those two templates they are the same style.
+  for (int i : {2, 3}) {
+    TFontInfo* f = ed.Text(i);
+    f->Standard = false;
+    f->Color = 0x0000FF;
+    f->ModifiedProperties = {rvfiColor};
+    TRVStyleTemplate::ApplyToTextStyle(i == 2 ? set.Strong : set.Emph, *f, set.Normal);
+  }
+  ASSERT_EQ(ed.Text(2)->Style, fsBold);
+  ASSERT_EQ(ed.Text(3)->Style, fsItalic);
+  data.AddNL("a", 2, 0);
+  data.AddNL("b", 0, -1);
+  data.AddNL("c", 3, -1);
+  data.AddNL("d", 5, -1);
+  ed.Format();
+  const int count = ed.StyleSheet->TextStyles().Count();
+  const QByteArray before = ed.SaveRVF();
+  auto changed = Copy();
+  changed->Delete(changed->FindByName("Strong"));
+  changed->Delete(changed->FindByName("Emph"));
+  ed.ChangeStyleTemplates(*changed);
+  EXPECT_EQ(ed.StyleSheet->TextStyles().Count(), count - 1);
+  EXPECT_EQ(data.GetItem(0)->StyleNo, 2);
+  EXPECT_EQ(data.GetItem(2)->StyleNo, 2) << "the removed style's items use the kept one";
+  EXPECT_EQ(data.GetItem(3)->StyleNo, 4) << "styles after the removed one move down";
+  EXPECT_EQ(TextOf(2)->Style, 0);
+  EXPECT_EQ(TextOf(2)->Color, 0x0000FF);
+  ExpectOneStep(before, ed.SaveRVF());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ed.StyleSheet->TextStyles().Count(), count);
+  EXPECT_EQ(ed.Text(3)->Style, fsItalic);
+}
+
+TEST_F(RVStyleTemplates, TextTemplateEqualToItsParagraphTemplateIsDropped) {
+  TFontInfo* f = ed.Text(4);
+  f->ParaStyleTemplateId = set.Heading->GetId();
+  TRVStyleTemplate::ApplyToTextStyle(set.Heading, *f, set.Heading);
+  ASSERT_EQ(f->StyleTemplateId, set.Heading->GetId());
+  data.AddNL("x", 0, 0);
+  ed.Format();
+  auto same = Copy();
+  ed.ChangeStyleTemplates(*same);
+  EXPECT_EQ(ed.Text(4)->StyleTemplateId, -1);
+  EXPECT_EQ(ed.Text(4)->ParaStyleTemplateId, set.Heading->GetId());
+  EXPECT_EQ(ed.Text(4)->Size, 20) << "the paragraph template gives the text";
+}
+
+TEST_F(RVStyleTemplates, ChangeWithoutTemplatesInUseOnlyBeeps) {
+  ed.UseStyleTemplates = false;
+  data.AddNL("x", 0, 0);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  auto changed = Copy();
+  changed->Clear();
+  ed.ChangeStyleTemplates(*changed);
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Templates().Count(), 5);
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+TEST_F(RVStyleTemplates, ApplyStyleTemplateConvertsTheSelectionOrTheCaretParagraph) {
+  data.AddNL("hello world", 0, 0);
+  data.AddNL("next", 0, 0);
+  ed.Format();
+  const int heading = set.Heading->Index();
+  ed.Select(0, 1, 0, 6);
+  ed.ApplyStyleTemplate(heading);
+  ed.Format();
+  ASSERT_EQ(ed.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(0), "hello");
+  EXPECT_EQ(TextOf(0)->Size, 20);
+  EXPECT_EQ(TextOf(0)->StyleTemplateId, set.Heading->GetId());
+  EXPECT_EQ(TextOf(1)->Size, 10);
+  EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.Normal->GetId()) << "the paragraph keeps its template";
+  const QByteArray afterText = ed.SaveRVF();
+
+  ed.Caret(2, 2);
+  ed.ApplyStyleTemplate(heading);
+  ed.Format();
+  EXPECT_EQ(ParaOf(2)->StyleTemplateId, set.Heading->GetId());
+  EXPECT_EQ(ParaOf(2)->Alignment, rvaCenter);
+  EXPECT_EQ(ed.Text(data.GetActualStyle(data.GetItem(2)))->Size, 20) << "its text follows the paragraph template";
+  EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.Normal->GetId());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ed.SaveRVF(), afterText);
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(RVStyleTemplates, TemplatesOfTheWrongKindBeepAndChangeNothing) {
+  data.AddNL("x", 0, 0);
+  ed.Format();
+  ed.Caret(0, 1);
+  const QByteArray before = ed.SaveRVF();
+  ed.ApplyParaStyleTemplate(set.Strong->Index(), true);
+  EXPECT_EQ(Beeps, 1);
+  ed.ApplyTextStyleTemplate(set.Quote->Index(), true);
+  EXPECT_EQ(Beeps, 2);
+  ed.ApplyStyleTemplate(Templates().Count());
+  EXPECT_EQ(Beeps, 3) << "a number beyond the templates";
+  EXPECT_EQ(ed.SaveRVF(), before);
+  ed.ApplyTextStyleTemplate(set.Normal->Index(), true);
+  EXPECT_EQ(Beeps, 3) << "Normal is accepted as a text template";
+}
+
+TEST_F(RVStyleTemplates, TextTemplateWithAndWithoutReset) {
+  // Red by hand on top of Normal.
+  TFontInfo* f = ed.Text(2);
+  f->Color = 0x0000FF;
+  f->ModifiedProperties = {rvfiColor};
+  data.AddNL("word", 2, 0);
+  ed.Format();
+  ed.Select(0, 1, 0, 5);
+  ed.ApplyTextStyleTemplate(set.Strong->Index(), false);
+  EXPECT_EQ(TextOf(0)->Style, fsBold);
+  EXPECT_EQ(TextOf(0)->Color, 0x0000FF) << "without reset the hand-made colour stays";
+  ed.Select(0, 1, 0, 5);
+  ed.ApplyTextStyleTemplate(set.Emph->Index(), true);
+  EXPECT_EQ(TextOf(0)->Style, fsItalic);
+  EXPECT_EQ(TextOf(0)->Color, clWindowText) << "reset drops it";
+}
+
+TEST_F(RVStyleTemplates, DeleteUnusedStylesKeepsTheCurrentStyleAndEmptiesUndo) {
+  ed.Text(3)->Color = 0x00FF00;
+  data.AddNL("abc", 0, 0);
+  data.AddNL("def", 2, -1);
+  ed.Format();
+  ed.Caret(0, 2);
+  QTest::keyClicks(&ed, "x");
+  ASSERT_FALSE(data.UndoList->Empty());
+  ed.SetCurTextStyleNo(3);
+  int curTextChanges = 0;
+  ed.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { ++curTextChanges; };
+  ed.DeleteUnusedStyles(true, true, false);
+  EXPECT_EQ(ed.StyleSheet->TextStyles().Count(), 3) << "styles 0, 2 and the current 3 stay";
+  EXPECT_EQ(ed.CurTextStyleNo(), 2);
+  EXPECT_EQ(ed.Text(ed.CurTextStyleNo())->Color, 0x00FF00);
+  EXPECT_TRUE(data.UndoList->Empty());
+  EXPECT_GE(curTextChanges, 1) << "the callbacks run even though the caller asked nothing";
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test

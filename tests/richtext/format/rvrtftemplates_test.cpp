@@ -1,0 +1,179 @@
+// The RTF style sheet made of style templates: written, read back by our import with templates and by
+// LibreOffice; a second style sheet while inserting is refused.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include "../document/rvrtftestdata.h"
+#include "flatodt.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/format/rvrtfimport.h"
+#include "rvrtfimporthost.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rv;
+
+namespace {
+
+// Base (paragraph only: space after) <- Big Heading (paragraph and text: 20 pt bold, centred, next Base);
+// Marked (text only: red).
+struct TTemplateRTF {
+  std::unique_ptr<TRVStyle> Style = rv::test::MakeStyle(3, 2);
+  rv::test::TRTFData Data{Style.get()};
+  TRVStyleTemplate* Base;
+  TRVStyleTemplate* Heading;
+  TRVStyleTemplate* Marked;
+  TTemplateRTF() {
+    Data.StyleTemplatesUsed = true;
+    TRVStyleTemplateCollection& t = Style->StyleTemplates();
+    Base = t.Add();
+    Base->SetName("Normal");
+    Base->TextStyle().FontName = "Arial";
+    Base->TextStyle().Size = 11;
+    Base->ValidTextProperties = {rvfiFontName, rvfiSize};
+    Base->ParaStyle().SetSpaceAfter(12);
+    Base->ValidParaProperties = {rvpiSpaceAfter};
+    Heading = t.Add();
+    Heading->SetName("Big Heading");
+    Heading->SetParentId(Base->GetId());
+    Heading->SetNextId(Base->GetId());
+    Heading->TextStyle().Size = 20;
+    Heading->TextStyle().Style = fsBold;
+    Heading->ValidTextProperties = {rvfiSize, rvfiBold};
+    Heading->ParaStyle().Alignment = rvaCenter;
+    Heading->ValidParaProperties = {rvpiAlignment};
+    Marked = t.Add();
+    Marked->SetName("Marked");
+    Marked->SetKind(rvstkText);
+    Marked->TextStyle().Color = 0x0000FF;
+    Marked->ValidTextProperties = {rvfiColor};
+    TRVStyleTemplate::ApplyToParaStyle(Base, *Style->ParaStyles().Items(0));
+    TRVStyleTemplate::ApplyToParaStyle(Heading, *Style->ParaStyles().Items(1));
+    for (int i = 0; i < 3; ++i) {
+      TFontInfo* f = Style->TextStyles().Items(i);
+      f->ParaStyleTemplateId = i == 1 ? Heading->GetId() : Base->GetId();
+      TRVStyleTemplate::ApplyToTextStyle(i == 2 ? Marked : nullptr, *f, i == 1 ? Heading : Base);
+    }
+    Data.AddNL("Heading text", 1, 1);
+    Data.AddNL("Body text ", 0, 0);
+    Data.AddNL("marked", 2, -1);
+  }
+  QByteArray Rtf() {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Data.SaveRTFToStream(b, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     true, false));
+    return b.data();
+  }
+};
+
+class TTemplateImportData : public rv::test::TImportRVData {
+ public:
+  using rv::test::TImportRVData::TImportRVData;
+  bool UseStyleTemplates() override { return true; }
+};
+
+}  // namespace
+
+TEST(RTFTemplates, StyleSheetIsMadeOfTheTemplates) {
+  TTemplateRTF doc;
+  const QByteArray rtf = doc.Rtf();
+  // Normal (paragraph only) is \s0; Default Paragraph Font is \cs1; Big Heading \s2 with linked \cs3;
+  // Marked \cs4.
+  EXPECT_TRUE(rtf.contains("{\\stylesheet{\\s0")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}"));
+  EXPECT_TRUE(rtf.contains("{\\s2")) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\sbasedon0\\snext0\\slink3"));
+  EXPECT_TRUE(rtf.contains(" Big Heading;}"));
+  EXPECT_TRUE(rtf.contains("{\\*\\cs3 \\additive\\slink2\\sbasedon1"));
+  EXPECT_TRUE(rtf.contains(" Big Heading Text;}"));
+  EXPECT_TRUE(rtf.contains("{\\*\\cs4 \\additive"));
+  EXPECT_TRUE(rtf.contains(" Marked;}"));
+  // The body refers to the templates.
+  EXPECT_TRUE(rtf.contains("\\s2"));
+  EXPECT_TRUE(rtf.contains("\\cs4"));
+}
+
+TEST(RTFTemplates, OurImportRebuildsTheTemplates) {
+  TTemplateRTF doc;
+  QByteArray rtf = doc.Rtf();
+  auto style = rv::test::MakeImportStyle(1, 1);
+  TTemplateImportData data(style.get());
+  TRVRTFReaderProperties props;
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  data.Props = &props;
+  QBuffer b(&rtf);
+  b.open(QIODevice::ReadOnly);
+  ASSERT_EQ(props.ReadFromStream(b, &data, false), rtf_ec_OK);
+  const TRVStyleTemplateCollection& t = style->StyleTemplates();
+  ASSERT_EQ(t.Count(), 3);
+  const TRVStyleTemplate* heading = t.FindItemByName("Big Heading");
+  const TRVStyleTemplate* marked = t.FindItemByName("Marked");
+  ASSERT_TRUE(heading && marked && t.NormalStyleTemplate());
+  EXPECT_EQ(heading->Kind(), rvstkParaText);
+  EXPECT_EQ(marked->Kind(), rvstkText);
+  EXPECT_EQ(heading->Parent(), t.NormalStyleTemplate());
+  EXPECT_EQ(heading->Next(), t.NormalStyleTemplate());
+  EXPECT_EQ(heading->TextStyle().Size, 20);
+  EXPECT_TRUE(heading->ValidTextProperties.Has(rvfiSize));
+  EXPECT_EQ(heading->ParaStyle().Alignment, rvaCenter);
+  EXPECT_TRUE(heading->ValidParaProperties.Has(rvpiAlignment));
+  EXPECT_EQ(marked->TextStyle().Color, 0x0000FF);
+  // The paragraphs and runs point at them.
+  ASSERT_GE(data.ItemCount(), 3);
+  EXPECT_EQ(style->ParaStyles().Items(data.GetItem(0)->ParaNo)->StyleTemplateId, heading->GetId());
+  EXPECT_EQ(style->ParaStyles().Items(data.GetItem(1)->ParaNo)->StyleTemplateId, t.NormalStyleTemplate()->GetId());
+  const TFontInfo* markedRun = style->TextStyles().Items(data.GetItem(2)->StyleNo);
+  EXPECT_EQ(markedRun->StyleTemplateId, marked->GetId());
+  EXPECT_EQ(markedRun->Color, 0x0000FF);
+}
+
+TEST(RTFTemplates, SecondStyleSheetWhileInsertingIsRefused) {
+  const QByteArray sheet = "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0 Other;}}";
+  QByteArray rtf = "{\\rtf1\\ansi" + sheet + sheet + "\\pard\\s1 text\\par}";
+  auto style = rv::test::MakeImportStyle(1, 1);
+  TTemplateImportData data(style.get());
+  TRVRTFReaderProperties props;
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  data.Props = &props;
+  QBuffer b(&rtf);
+  b.open(QIODevice::ReadOnly);
+  int index = 0;
+  QString message;
+  try {
+    props.InsertFromStreamEd(b, &data, index);
+  } catch (const EDaruZadeError& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, "RTF must have a single style sheet");
+}
+
+TEST(RTFTemplates, LibreOfficeKeepsStyleNamesAndProperties) {
+  TTemplateRTF doc;
+  const QString dir = tavrino::test::OutputPath(QStringLiteral("rtf-templates"));
+  QDir().mkpath(dir);
+  const QString file = dir + QStringLiteral("/templates.rtf");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(doc.Rtf());
+  }
+  QString error;
+  ASSERT_TRUE(tavrino::test::ConvertToFlatODF({file}, dir, error)) << error.toStdString();
+  tavrino::test::FlatOdt odt;
+  ASSERT_TRUE(odt.Load(dir + QStringLiteral("/templates.fodt")));
+  ASSERT_GE(odt.Paragraphs.size(), 2u);
+  const auto& heading = odt.Paragraphs[0];
+  EXPECT_EQ(heading.Text(), "Heading text");
+  EXPECT_TRUE(heading.Style.contains("Big Heading") || heading.Style.contains("Big_20_Heading"))
+      << heading.Style.toStdString();
+  EXPECT_EQ(odt.ParaProp(heading, "fo:text-align"), "center");
+  ASSERT_FALSE(heading.Runs.empty());
+  EXPECT_EQ(odt.TextProp(heading, heading.Runs[0], "fo:font-size"), "20pt");
+  EXPECT_EQ(odt.TextProp(heading, heading.Runs[0], "fo:font-weight"), "bold");
+}
