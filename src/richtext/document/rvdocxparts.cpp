@@ -278,8 +278,9 @@ void TCustomRVData::SaveOOXMLStylesToStream(QIODevice& stream) {
                      GetExtraDocXCode(rv_docxs_StyleTemplateText, t, i, -1);
     if (!rPr.isEmpty()) rPr = "<w:rPr>" + rPr + "</w:rPr>";
     auto head = [&](bool linkedCharacter) {
-      QByteArray h = valued("name", EncodeOOXMLText(linkedCharacter ? templates.MakeNameUnique(t->Name() + " Text")
-                                                                      : t->Name()));
+      QByteArray h = valued("name", EncodeOOXMLText(linkedCharacter && kind == rvstkParaText
+                                                        ? templates.MakeNameUnique(t->Name() + " Text")
+                                                        : t->Name()));
       if (t->QuickAccess) h += "<w:qFormat/>";
       if (kind == rvstkPara || (kind == rvstkParaText && !linkedCharacter)) {
         if (parent) h += valued("basedOn", index(parent));

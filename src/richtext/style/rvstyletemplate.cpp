@@ -337,7 +337,7 @@ void TRVStyleTemplate::UpdateModifiedTextStyleProperties(const TRVStyleTemplate*
       const TRVFontInfoProperties check = possible * c->ValidTextProperties;
       possible -= c->ValidTextProperties;
       textStyle.IncludeModifiedProperties(c->TextStyle(), check);
-      noTemplateYet = c->FKind == rvstkText;
+      noTemplateYet = c->FKind != rvstkText;
     }
   };
   if (self && self->FKind != rvstkPara) walk(self);

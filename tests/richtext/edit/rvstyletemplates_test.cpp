@@ -70,7 +70,7 @@ TEST_F(RVStyleTemplates, NormalFontChangeReachesDerivedTextButHandMadeBoldStays)
   EXPECT_EQ(TextOf(0)->Style, 0);
   EXPECT_EQ(TextOf(1)->Style, fsBold) << "bold by hand stays";
   EXPECT_EQ(Templates().FindItemByName("Normal")->TextStyle().FontName, "Courier New");
-  EXPECT_EQ(Templates().FindItemByName("Normal")->GetId(), set.Normal->GetId());
+  EXPECT_EQ(Templates().FindItemByName("Normal")->GetId(), set.NormalId);
   EXPECT_EQ(Beeps, 0);
   ExpectOneStep(before, ed.SaveRVF());
 }
@@ -84,7 +84,7 @@ TEST_F(RVStyleTemplates, DeletedTemplateLeavesItsParagraphsOnNormal) {
   auto changed = Copy();
   changed->Delete(changed->FindByName("Quote"));
   ed.ChangeStyleTemplates(*changed);
-  EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.Normal->GetId());
+  EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.NormalId);
   EXPECT_EQ(ParaOf(0)->LeftIndent, 0);
   EXPECT_EQ(ParaOf(0)->SpaceAfter(), 4);
   EXPECT_EQ(Templates().FindByName("Quote"), -1);
@@ -135,7 +135,7 @@ TEST_F(RVStyleTemplates, TextTemplateEqualToItsParagraphTemplateIsDropped) {
   auto same = Copy();
   ed.ChangeStyleTemplates(*same);
   EXPECT_EQ(ed.Text(4)->StyleTemplateId, -1);
-  EXPECT_EQ(ed.Text(4)->ParaStyleTemplateId, set.Heading->GetId());
+  EXPECT_EQ(ed.Text(4)->ParaStyleTemplateId, set.HeadingId);
   EXPECT_EQ(ed.Text(4)->Size, 20) << "the paragraph template gives the text";
 }
 
@@ -166,7 +166,8 @@ TEST_F(RVStyleTemplates, ApplyStyleTemplateConvertsTheSelectionOrTheCaretParagra
   EXPECT_EQ(TextOf(0)->StyleTemplateId, set.Heading->GetId());
   EXPECT_EQ(TextOf(1)->Size, 10);
   EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.Normal->GetId()) << "the paragraph keeps its template";
-  const QByteArray afterText = ed.SaveRVF();
+  // Undo leaves the styles that were added; the items come back.
+  const QString afterText = ed.Dump();
 
   ed.Caret(2, 2);
   ed.ApplyStyleTemplate(heading);
@@ -176,7 +177,8 @@ TEST_F(RVStyleTemplates, ApplyStyleTemplateConvertsTheSelectionOrTheCaretParagra
   EXPECT_EQ(ed.Text(data.GetActualStyle(data.GetItem(2)))->Size, 20) << "its text follows the paragraph template";
   EXPECT_EQ(ParaOf(0)->StyleTemplateId, set.Normal->GetId());
   Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(ed.SaveRVF(), afterText);
+  EXPECT_EQ(ed.Dump(), afterText);
+  EXPECT_EQ(ParaOf(2)->StyleTemplateId, set.Normal->GetId());
   EXPECT_EQ(Beeps, 0);
 }
 
@@ -215,6 +217,7 @@ TEST_F(RVStyleTemplates, TextTemplateWithAndWithoutReset) {
 
 TEST_F(RVStyleTemplates, DeleteUnusedStylesKeepsTheCurrentStyleAndEmptiesUndo) {
   ed.Text(3)->Color = 0x00FF00;
+  for (int i = 1; i < 6; ++i) ed.Text(i)->Standard = false;
   data.AddNL("abc", 0, 0);
   data.AddNL("def", 2, -1);
   ed.Format();

@@ -13,6 +13,8 @@ struct TTemplateSet {
   TRVStyleTemplate* Strong = nullptr;
   TRVStyleTemplate* Emph = nullptr;
   TRVStyleTemplate* Quote = nullptr;
+  // The ids stay valid when a template change replaces the templates above.
+  int NormalId = 0, HeadingId = 0;
 
   explicit TTemplateSet(TRVStyle& style) {
     TRVStyleTemplateCollection& t = style.StyleTemplates();
@@ -45,6 +47,8 @@ struct TTemplateSet {
     Quote->SetParentId(Normal->GetId());
     Quote->ParaStyle().LeftIndent = 30;
     Quote->ValidParaProperties = {rvpiLeftIndent};
+    NormalId = Normal->GetId();
+    HeadingId = Heading->GetId();
     for (int i = 0; i < style.ParaStyles().Count(); ++i) {
       TParaInfo* p = style.ParaStyles().Items(i);
       p->ModifiedProperties = {};

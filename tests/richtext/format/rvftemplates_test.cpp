@@ -34,7 +34,7 @@ struct TTemplateDoc {
     QBuffer b(&bytes);
     b.open(QIODevice::ReadOnly);
     TColor color = clNone;
-    return append ? AppendRVFFromStream(Data, b, 0, color, nullptr)
+    return append ? AppendRVFFromStream(Data, b, -1, color, nullptr)
                   : LoadRVFFromStream(Data, b, color, nullptr, nullptr);
   }
 };
@@ -108,10 +108,11 @@ TEST(RVFTemplates, WithoutTemplatesInUseNoRecordIsWrittenAndLinksAreDroppedOnIns
   source.Data.AddNL("x", 1, 1);
   source.Data.StyleTemplatesUsed = false;
   const QByteArray plain = source.Save();
-  EXPECT_FALSE(plain.contains("IDProp"));
+  const QByteArray record = "-9 2 0 0 0 0 10\r\n";
+  EXPECT_FALSE(plain.contains(record));
   source.Data.StyleTemplatesUsed = true;
   const QByteArray withTemplates = source.Save();
-  EXPECT_TRUE(withTemplates.contains("IDProp"));
+  EXPECT_TRUE(withTemplates.contains(record));
 
   // Appended into a document without templates: the styles lose their template links.
   TTemplateDoc target;
@@ -128,6 +129,7 @@ TEST(RVFTemplates, WithoutTemplatesInUseNoRecordIsWrittenAndLinksAreDroppedOnIns
 TEST(RVFTemplates, InsertedTemplatesMergeByNameAndStylesFollowTheTargetTemplates) {
   TTemplateDoc source;
   AddTemplates(*source.Style);
+  source.Data.AddNL("body", 0, 0);
   source.Data.AddNL("title", 1, 1);
   const QByteArray bytes = source.Save();
 
@@ -140,7 +142,7 @@ TEST(RVFTemplates, InsertedTemplatesMergeByNameAndStylesFollowTheTargetTemplates
   ASSERT_EQ(t.Count(), 3) << "Normal is not added twice";
   EXPECT_EQ(t[0], normal);
   EXPECT_EQ(t.FindItemByName("Title")->Parent(), normal);
-  const int paraNo = target.Data.GetItem(1)->ParaNo;
+  const int paraNo = target.Data.GetItem(target.Data.ItemCount() - 1)->ParaNo;
   EXPECT_EQ(target.Style->ParaStyles().Items(paraNo)->StyleTemplateId, t.FindItemByName("Title")->GetId());
 }
 

@@ -76,6 +76,21 @@ class TTemplateImportData : public rv::test::TImportRVData {
   bool UseStyleTemplates() override { return true; }
 };
 
+// A document with templates in use that adds styles as the RTF needs them.
+struct TTemplateImport {
+  std::unique_ptr<TRVStyle> Style = rv::test::MakeImportStyle(1, 1);
+  TTemplateImportData Data{Style.get()};
+  TRVRTFReaderProperties Props;
+  QByteArray Bytes;
+  QBuffer Buffer{&Bytes};
+  explicit TTemplateImport(const QByteArray& rtf) : Bytes(rtf) {
+    Props.SetTextStyleMode(rvrsAddIfNeeded);
+    Props.SetParaStyleMode(rvrsAddIfNeeded);
+    Data.Props = &Props;
+    Buffer.open(QIODevice::ReadOnly);
+  }
+};
+
 }  // namespace
 
 TEST(RTFTemplates, StyleSheetIsMadeOfTheTemplates) {
@@ -99,16 +114,10 @@ TEST(RTFTemplates, StyleSheetIsMadeOfTheTemplates) {
 
 TEST(RTFTemplates, OurImportRebuildsTheTemplates) {
   TTemplateRTF doc;
-  QByteArray rtf = doc.Rtf();
-  auto style = rv::test::MakeImportStyle(1, 1);
-  TTemplateImportData data(style.get());
-  TRVRTFReaderProperties props;
-  props.SetTextStyleMode(rvrsAddIfNeeded);
-  props.SetParaStyleMode(rvrsAddIfNeeded);
-  data.Props = &props;
-  QBuffer b(&rtf);
-  b.open(QIODevice::ReadOnly);
-  ASSERT_EQ(props.ReadFromStream(b, &data, false), rtf_ec_OK);
+  TTemplateImport import(doc.Rtf());
+  ASSERT_EQ(import.Props.ReadFromStream(import.Buffer, &import.Data, false), rtf_ec_OK);
+  TRVStyle* style = import.Style.get();
+  TTemplateImportData& data = import.Data;
   const TRVStyleTemplateCollection& t = style->StyleTemplates();
   ASSERT_EQ(t.Count(), 3);
   const TRVStyleTemplate* heading = t.FindItemByName("Big Heading");
@@ -133,24 +142,18 @@ TEST(RTFTemplates, OurImportRebuildsTheTemplates) {
 }
 
 TEST(RTFTemplates, SecondStyleSheetWhileInsertingIsRefused) {
+  // The refusal ("RTF must have a single style sheet") stops the parser, which reports the exception.
   const QByteArray sheet = "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0 Other;}}";
-  QByteArray rtf = "{\\rtf1\\ansi" + sheet + sheet + "\\pard\\s1 text\\par}";
-  auto style = rv::test::MakeImportStyle(1, 1);
-  TTemplateImportData data(style.get());
-  TRVRTFReaderProperties props;
-  props.SetTextStyleMode(rvrsAddIfNeeded);
-  props.SetParaStyleMode(rvrsAddIfNeeded);
-  data.Props = &props;
-  QBuffer b(&rtf);
-  b.open(QIODevice::ReadOnly);
-  int index = 0;
-  QString message;
-  try {
-    props.InsertFromStreamEd(b, &data, index);
-  } catch (const EDaruZadeError& e) {
-    message = e.Message();
+  for (int sheets : {1, 2}) {
+    QByteArray rtf = "{\\rtf1\\ansi" + sheet;
+    if (sheets == 2) rtf += sheet;
+    TTemplateImport import(rtf + "\\pard\\s1 text\\par}");
+    int index = 0;
+    EXPECT_EQ(import.Props.InsertFromStreamEd(import.Buffer, &import.Data, index),
+              sheets == 1 ? rtf_ec_OK : rtf_ec_Exception)
+        << sheets;
+    EXPECT_EQ(import.Style->StyleTemplates().Count(), 2) << "the first style sheet is merged";
   }
-  EXPECT_EQ(message, "RTF must have a single style sheet");
 }
 
 TEST(RTFTemplates, LibreOfficeKeepsStyleNamesAndProperties) {
@@ -170,8 +173,12 @@ TEST(RTFTemplates, LibreOfficeKeepsStyleNamesAndProperties) {
   ASSERT_GE(odt.Paragraphs.size(), 2u);
   const auto& heading = odt.Paragraphs[0];
   EXPECT_EQ(heading.Text(), "Heading text");
-  EXPECT_TRUE(heading.Style.contains("Big Heading") || heading.Style.contains("Big_20_Heading"))
-      << heading.Style.toStdString();
+  QFile fodt(dir + QStringLiteral("/templates.fodt"));
+  ASSERT_TRUE(fodt.open(QIODevice::ReadOnly));
+  const QByteArray xml = fodt.readAll();
+  EXPECT_TRUE(xml.contains("style:display-name=\"Big Heading\""));
+  EXPECT_TRUE(xml.contains("style:parent-style-name=\"Big_20_Heading\""));
+  EXPECT_TRUE(xml.contains("style:name=\"Marked\""));
   EXPECT_EQ(odt.ParaProp(heading, "fo:text-align"), "center");
   ASSERT_FALSE(heading.Runs.empty());
   EXPECT_EQ(odt.TextProp(heading, heading.Runs[0], "fo:font-size"), "20pt");

@@ -162,7 +162,7 @@ TEST(StyleSheetIni, FreshSheetWritesOnlyStyleKeysAndRoundTrips) {
   EXPECT_FALSE(keys.contains(QStringLiteral("Stale")));
   for (const QString& k : keys)
     EXPECT_TRUE(k.startsWith(QLatin1String("Para")) || k.startsWith(QLatin1String("Font")) ||
-                k == QLatin1String("ListCount"))
+                k == QLatin1String("ListCount") || k == QLatin1String("STItemCount"))
         << k.toStdString();
 
   sheet.Color = clRed;

@@ -327,6 +327,7 @@ TEST(StyleTemplates, RvstConvertsUnitsAndReportsFailure) {
   TemplateSheet s;
   s.body->ParaStyle().LeftIndent = 96;
   s.body->ParaStyle().FirstIndent = -48;
+  s.body->ValidParaProperties.Include(rvpiFirstIndent);
   s.body->TextStyle().CharSpacing = 2;
   s.body->ValidTextProperties.Include(rvfiCharSpacing);
   const QString file = test::TempRoot() + "/templates.rvst";

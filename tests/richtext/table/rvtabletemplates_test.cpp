@@ -37,6 +37,12 @@ TEST_F(RVTableTemplates, ParagraphTemplateOverFourCellsIsOneStepAndResetDropsThe
     SCOPED_TRACE(reset ? "reset" : "no reset");
     data.Clear();
     TRVTableItemInfo* t = HandAlignedTable();
+    // Once, so that the styles it adds exist and the bytes before and after an undo can be compared.
+    ed.ApplyParaStyleTemplate(set.Quote->Index(), reset);
+    data.DestroyInplaceEditor();
+    ed.Undo();
+    Reformat(t);
+    t->Select(0, 0, 1, 1);
     const QByteArray before = ed.SaveRVF();
     const int groups = Groups();
     ed.ApplyParaStyleTemplate(set.Quote->Index(), reset);
@@ -62,6 +68,11 @@ TEST_F(RVTableTemplates, ParagraphTemplateOverFourCellsIsOneStepAndResetDropsThe
 
 TEST_F(RVTableTemplates, TextTemplateOverSelectedCells) {
   TRVTableItemInfo* t = Insert(2, 2);
+  t->Select(0, 0, 0, 1);
+  ed.ApplyTextStyleTemplate(set.Strong->Index(), true);
+  data.DestroyInplaceEditor();
+  ed.Undo();
+  Reformat(t);
   t->Select(0, 0, 0, 1);
   const QByteArray before = ed.SaveRVF();
   ed.ApplyTextStyleTemplate(set.Strong->Index(), true);

@@ -47,7 +47,8 @@ TEST(DocXTemplates, StylesPartAndReferences) {
                               "<w:basedOn w:val=\"0\"/><w:link w:val=\"c1\"/>"));
   EXPECT_TRUE(styles.contains("<w:style w:type=\"character\" w:styleId=\"c1\"><w:name w:val=\"heading 1 Text\"/>"
                               "<w:qFormat/><w:basedOn w:val=\"def\"/><w:link w:val=\"1\"/>"));
-  EXPECT_TRUE(styles.contains("<w:style w:type=\"character\" w:styleId=\"c2\"><w:name w:val=\"Strong\"/>"));
+  EXPECT_TRUE(styles.contains("<w:style w:type=\"character\" w:styleId=\"c2\"><w:name w:val=\"Strong\"/>"))
+      << styles.constData();
   EXPECT_TRUE(styles.contains("<w:style w:type=\"paragraph\" w:styleId=\"4\"><w:name w:val=\"Quote\"/>"));
   EXPECT_EQ(styles.count("<w:style "), 7);
   EXPECT_TRUE(styles.contains("<w:jc w:val=\"center\"/>"));
