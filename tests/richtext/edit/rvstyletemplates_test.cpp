@@ -61,6 +61,7 @@ TEST_F(RVStyleTemplates, NormalFontChangeReachesDerivedTextButHandMadeBoldStays)
   auto changed = Copy();
   changed->FindItemByName("Normal")->TextStyle().FontName = "Courier New";
   changed->FindItemByName("Normal")->TextStyle().Size = 14;
+  changed->FindItemByName("Normal")->ParaStyle().SetSpaceAfter(20);  // visible in the pictures
   ed.ChangeStyleTemplates(*changed);
   Picture("templates_after.png");
   for (int i = 0; i < 3; ++i) {
@@ -69,6 +70,7 @@ TEST_F(RVStyleTemplates, NormalFontChangeReachesDerivedTextButHandMadeBoldStays)
   }
   EXPECT_EQ(TextOf(0)->Style, 0);
   EXPECT_EQ(TextOf(1)->Style, fsBold) << "bold by hand stays";
+  EXPECT_EQ(ParaOf(2)->SpaceAfter(), 20);
   EXPECT_EQ(Templates().FindItemByName("Normal")->TextStyle().FontName, "Courier New");
   EXPECT_EQ(Templates().FindItemByName("Normal")->GetId(), set.NormalId);
   EXPECT_EQ(Beeps, 0);
