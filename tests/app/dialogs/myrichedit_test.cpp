@@ -54,7 +54,7 @@ class MyRichEditTest : public ::testing::Test {
     NextFiles().clear();
   }
   QByteArray Rvf() { return Panel.Host().SaveRVF(); }
-  // The document without the styles that undoing left unused.
+  // The document without the styles that undoing left unused; deleting them empties the undo history.
   QByteArray Doc() {
     Panel.rve->DeleteUnusedStyles(true, true, true);
     return Rvf();
@@ -173,7 +173,7 @@ TEST_F(MyRichEditTest, ToolbarConversionsChangeTheSelectionAndUndoByteForByte) {
   for (const auto& command : commands) {
     Select(1, 3);
     command();
-    EXPECT_FALSE(Same(Doc(), before));
+    EXPECT_FALSE(Same(Rvf(), before));
     UndoAll();
     EXPECT_TRUE(Same(Doc(), before));
   }

@@ -3,9 +3,9 @@
 
 #include <QBuffer>
 
-#include "../edit/rvtemplatehost.h"
+#include "rvtemplatehost.h"
 #include "flatodt.h"
-#include "rvviewerhost.h"
+#include "../viewer/rvviewerhost.h"
 #include "testsupport.h"
 
 namespace tavrino::rv::test {
