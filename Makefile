@@ -41,16 +41,23 @@ TSAN_PROGRAMS := platform gif controls app
 # calls on our memory and corrupts the detector's record of the main thread, so later accesses under a
 # lock are reported as races. Tests that start a child therefore run each in a process of its own.
 TSAN_CHILDREN := OptimizedPictures.*:GifAid.BuiltAnimationReadsBackEverywhere:ProcessUtils.*:UpdaterLaunch.*:SingleInstance.*:ShutdownWatchdog.*
+# Suites of programs too large to run whole under the detector: program=filter.
+TSAN_SUITES := richtext=LiveSpelling*
 
 tsan: deps
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DTAVRINO_TESTS=ON
-	cmake --build $(TSAN) -j $(JOBS) --target $(addsuffix _tests,$(TSAN_PROGRAMS))
+	cmake --build $(TSAN) -j $(JOBS) --target $(addsuffix _tests,$(TSAN_PROGRAMS) $(foreach s,$(TSAN_SUITES),$(firstword $(subst =, ,$(s)))))
 	@set -e; for p in $(TSAN_PROGRAMS); do for f in -$(TSAN_CHILDREN) $(subst :, ,$(TSAN_CHILDREN)); do \
 	  echo "== $${p}_tests --gtest_filter=$$f"; \
 	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" \
 	    $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
 	done; done
+	@set -e; for s in $(TSAN_SUITES); do p=$${s%%=*}; f=$${s#*=}; \
+	  echo "== $${p}_tests --gtest_filter=$$f"; \
+	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" \
+	    $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
+	done
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRINO_TESTS=OFF -DTAVRINO_BENCH=ON

@@ -8,6 +8,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvthread.h"
 
 namespace tavrino::rv {
 
@@ -104,6 +105,13 @@ bool TCustomDaruZadeEdit::BeforeChange(bool fromOutside) {
     EditData().Beep();
     return false;
   }
+  if (TRVWordEnumThread* thread = WordEnumThread()) {
+    // While typing the thread keeps its place: the key adjusts the marks of its word itself.
+    TCustomDaruZadeEdit* top = GetTopLevelEditor();
+    const bool typing = (top->EditData().State & rvstKeyPress) != 0;
+    thread->Stop(!typing, false);
+    if (!typing) thread->SetBackToCurItem(top->RVData->GetSourceRVData(), top->EditData().GetCurItemNo());
+  }
   EditData().PrepareForEdit();
   if (TCustomDaruZadeEdit* root = GetRootEditor()) root->ClearSoftPageBreaks();
   return true;
@@ -122,6 +130,15 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
   EditData().ClearJumpsInfo();
   if (clearRedo) EditData().RedoList->Clear();
   if (OnChange) OnChange(this);
+  if (TRVWordEnumThread* thread = WordEnumThread()) {
+    // Inside a group of changes the thread only takes its new place; it runs on after the last of them.
+    if (EditData().UndoList->GroupModeCount > 0 || GetTopLevelEditor()->EditData().UndoList->GroupModeCount > 0)
+      thread->ContinueCheckWithoutResuming();
+    else
+      ContinueLiveSpelling();
+  } else if (LiveSpellingMode == rvlspOnChange) {
+    RootControl()->StartLiveSpelling();
+  }
 }
 
 void TCustomDaruZadeEdit::AfterCaretMove() {

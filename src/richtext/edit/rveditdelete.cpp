@@ -167,7 +167,7 @@ void TRVEditRVData::DeleteCharacters(int itemNo, int a, int n) {
   const int index = a - n + 1;
   Do_DeleteSubstring(itemNo, index, n);
   CallItemTextEditEvent(oldText, itemNo);
-  LaterSetBackLiveSpellingTo(itemNo, index, true);
+  if (TCustomDaruZadeEdit* editor = Editor()) editor->AdjustLiveSpellingOnDelete(this, itemNo, index, n);
   Reformat_(full, firstDI, lastDI, 0);
   CaretToItemPos(itemNo, index, false);
   DoAfterFormatAndCaretPositioning(true);

@@ -126,6 +126,8 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
   } else if (InertKey(key)) {
     return;
   } else if (MovementKey(key)) {
+    // Leaving a word that was typed into: it is checked now, not when the next change comes.
+    LiveSpellingCheckCurrentItem(&data, data.GetCurItemNo());
     if (withShift) {
       data.StartShiftMoving();
       selectionChanged = true;

@@ -424,8 +424,8 @@ bool TRVEditRVData::CallItemTextEditEvent(const TRVRawByteString& oldText, int i
 }
 
 void TRVEditRVData::LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters) {
-  // No spelling thread runs here; what is left is to drop the underlines of the changed text.
   if (clearPainters && itemNo >= 0 && itemNo < ItemCount()) GetItem(itemNo)->ClearWordPainters(std::max(0, offs - 1));
+  if (TCustomDaruZadeEdit* editor = Editor()) editor->LaterSetBackLiveSpellingTo(this, itemNo, offs);
 }
 
 }  // namespace tavrino::rv

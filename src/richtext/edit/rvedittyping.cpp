@@ -107,6 +107,10 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     if (!changed) {
       UndoList->AddTyping(target, pos, (item->ItemOptions & rvioUnicode) != 0);
       item->ItemText = newText;
+      if (editor) {
+        const QString typed = GetItemTextW(target);
+        if (pos >= 1 && pos <= typed.size()) editor->AdjustLiveSpellingOnKeyPress(this, target, pos, typed[pos - 1]);
+      }
     }
   } else {
     BeginUndoSequence(rvutMiscTyping, true);

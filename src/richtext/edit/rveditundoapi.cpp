@@ -6,6 +6,7 @@
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/edit/rvedit.h"
+#include "richtext/viewer/rvthread.h"
 
 namespace tavrino::rv {
 
@@ -69,7 +70,7 @@ void UndoOrRedo(TCustomDaruZadeEdit& ed, bool redo) {
     data.Beep();
     return;
   }
-  // Live spelling would stop here and forget its place; the editor runs no spelling thread yet.
+  if (TRVWordEnumThread* thread = ed.WordEnumThread()) thread->Stop(true, false);
   if (redo)
     list.Redo(&data);
   else

@@ -18,6 +18,7 @@
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
+#include "richtext/viewer/rvthread.h"
 
 namespace tavrino::rv {
 
@@ -47,6 +48,7 @@ TCustomDaruZade::TCustomDaruZade(QWidget* parent)
 TCustomDaruZade::~TCustomDaruZade() {
   FDestroying = true;
   DeactivateScrollTimer();
+  ClearLiveSpellingResults();
   // The document's thumbnail cache may still refer to the background: clear the document first.
   RVData->Clear();
   RVData.reset();

@@ -33,6 +33,7 @@ class TRVDocParameters;
 class TRVLayoutInfo;
 class TRVRTFReaderProperties;
 class TRVStyle;
+class TRVWordEnumThread;
 
 enum TRVAnimationMode : uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
 enum TRVLiveSpellingMode : uint8_t { rvlspManualStart, rvlspOnChange };
@@ -421,6 +422,26 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   QPointer<QMenu> PopupMenu;
   TCustomDaruZade* RootControl();
 
+  // ---- Live spelling: a worker thread of the root viewer marks the words OnSpellingCheck calls misspelt.
+  // The callback runs on that thread.
+  std::function<void(TCustomDaruZade* sender, const QString& word, int styleNo, bool& misspelled)> OnSpellingCheck;
+  void StartLiveSpelling();
+  // Ends this viewer's thread and drops every mark.
+  void ClearLiveSpellingResults();
+  // Drops the marks of a word the user accepted.
+  void LiveSpellingValidateWord(const QString& aWord);
+  void LaterSetBackLiveSpellingTo(TCustomRVData* rvData, int itemNo, int offs);
+  void RemoveRVDataFromLiveSpelling(TCustomRVData* rvData);
+  // After ch was typed at index (1-based) of an item, or count characters deleted there.
+  void AdjustLiveSpellingOnKeyPress(TCustomRVData* rvData, int itemNo, int index, QChar ch);
+  void AdjustLiveSpellingOnDelete(TCustomRVData* rvData, int itemNo, int index, int count);
+  void ContinueLiveSpelling();
+  void LiveSpellingCheckCurrentItem(TCustomRVData* rvData, int itemNo);
+  // The thread of the root viewer; null when live spelling does not run.
+  TRVWordEnumThread* WordEnumThread();
+  // Repaints this viewer and the cell editors open in it.
+  void InvalidateWithEditors();
+
   // Callbacks; unset ones are skipped and the document uses its defaults.
   std::function<void(TCustomDaruZade* sender, int id)> OnJump, OnRVMouseMove;
   std::function<void(TCustomDaruZade* sender, int id, QString& url)> OnURLNeeded;
@@ -500,6 +521,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void paintEvent(QPaintEvent* event) override;
 
  protected:
+  std::unique_ptr<TRVWordEnumThread> FWordEnumThread;
   // A left press the control did not see, taken as the first press of a double click (a cell editor opened
   // by that press).
   void RememberPress(ulong time, const QPoint& pos) {

@@ -33,6 +33,7 @@ TDaruZadeRVData::~TDaruZadeRVData() {
 bool TDaruZadeRVData::IsRoot() { return (GetFlags() & rvflRoot) != 0; }
 
 void TDaruZadeRVData::Clear() {
+  if (FDaruZade) FDaruZade->ClearLiveSpellingResults();
   if (FDaruZade && FDaruZade->AnimationMode == rvaniOnFormat) FDaruZade->StopAnimation();
   TCustomRVFormattedData::Clear();
   // The chosen cell went with its item.

@@ -1,0 +1,573 @@
+#include "richtext/viewer/rvthread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScopeGuard>
+#include <algorithm>
+#include <vector>
+
+#include "richtext/base/rvunits.h"
+#include "richtext/document/rvitem.h"
+#include "richtext/layout/rvfdata.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/daruzade.h"
+
+namespace tavrino::rv {
+
+namespace {
+
+constexpr int kSymbolCharset = 2;
+
+class TRealSpellingClock final : public TRVSpellingClock {
+ public:
+  TRealSpellingClock() { FTimer.start(); }
+  int64_t Now() override { return FTimer.elapsed(); }
+  bool RunsByItself() const override { return true; }
+
+ private:
+  QElapsedTimer FTimer;
+};
+
+TRVSpellingClock* gClock = nullptr;
+
+// The running threads, for a manual clock that moved.
+QMutex& RegistryLock() {
+  static QMutex lock;
+  return lock;
+}
+std::vector<TRVWordEnumThread*>& Registry() {
+  static std::vector<TRVWordEnumThread*> threads;
+  return threads;
+}
+
+}  // namespace
+
+TRVSpellingClock& SpellingClock() {
+  static TRealSpellingClock real;
+  return gClock ? *gClock : real;
+}
+
+void SetSpellingClock(TRVSpellingClock* clock) { gClock = clock; }
+
+void SpellingClockMoved() {
+  QMutexLocker lock(&RegistryLock());
+  for (TRVWordEnumThread* t : Registry()) t->ClockMoved();
+}
+
+// Lives on the main thread; a posted event there runs the call the worker waits for.
+class TRVWordEnumThread::TSyncTarget final : public QObject {
+ public:
+  explicit TSyncTarget(TRVWordEnumThread* owner) : FOwner(owner) {}
+
+ protected:
+  // Only the posted events of the worker reach here; the event itself is not read.
+  void customEvent(QEvent*) override {
+    {
+      QMutexLocker lock(&FOwner->FLock);
+      FOwner->FSyncPosted = false;
+    }
+    FOwner->CheckSynchronize();
+  }
+
+ private:
+  TRVWordEnumThread* FOwner;
+};
+
+TRVWordEnumThread::TRVWordEnumThread() : FSyncTarget(std::make_unique<TSyncTarget>(this)) {
+  QMutexLocker lock(&RegistryLock());
+  Registry().push_back(this);
+}
+
+TRVWordEnumThread::~TRVWordEnumThread() {
+  Finish();
+  {
+    QMutexLocker lock(&RegistryLock());
+    std::erase(Registry(), this);
+  }
+  FSyncTarget.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Handshake
+
+int TRVWordEnumThread::StopWorking() const {
+  QMutexLocker lock(&FLock);
+  return FStopWorking;
+}
+
+bool TRVWordEnumThread::Delaying() const {
+  QMutexLocker lock(&FLock);
+  return FDelaying;
+}
+
+bool TRVWordEnumThread::Suspended() const {
+  QMutexLocker lock(&FLock);
+  return FSuspended;
+}
+
+void TRVWordEnumThread::ClockMoved() {
+  QMutexLocker lock(&FLock);
+  FChanged.wakeAll();
+}
+
+void TRVWordEnumThread::SetRunningPriority(Priority priority) {
+  if (isRunning()) setPriority(priority);
+}
+
+void TRVWordEnumThread::Resume() {
+  FSuspended = false;
+  ++FResumeCount;
+  if (!FStarted) {
+    FStarted = true;
+    start(QThread::LowestPriority);
+  }
+  FChanged.wakeAll();
+}
+
+void TRVWordEnumThread::WaitOutsideWork(QMutexLocker<QMutex>& lock) {
+  while (FInWork) {
+    if (FSyncCall) {
+      lock.unlock();
+      CheckSynchronize();
+      lock.relock();
+    } else {
+      FChanged.wait(&FLock);
+    }
+  }
+}
+
+void TRVWordEnumThread::Stop(bool resetNexts, bool /*ignoreDelayed*/) {
+  QMutexLocker lock(&FLock);
+  if (FStopWorking == 3) return;
+  if (resetNexts) {
+    NextRVData = nullptr;
+    NextItemNo = -1;
+    NextOffs = -1;
+  }
+  if (FSuspended) return;
+  FStopWorking = 1;
+  FChanged.wakeAll();
+  // A delay asked for by the last edit does not keep the thread out of the document: it may be inside a
+  // step still. So the stop always waits until it is outside one.
+  SetRunningPriority(NormalPriority);
+  WaitOutsideWork(lock);
+  FSuspended = true;
+  lock.unlock();
+  if (resetNexts && FCurRVData && FCurItemNo < FCurRVData->ItemCount())
+    FCurRVData->GetItem(FCurItemNo)->ClearLiveSpellingResult();
+  CurItemCheckStarted = false;
+  SetRunningPriority(LowestPriority);
+}
+
+void TRVWordEnumThread::EnsureStopped() {
+  {
+    QMutexLocker lock(&FLock);
+    if (FStopWorking == 3 || FSuspended) return;
+  }
+  Stop(false, true);
+}
+
+void TRVWordEnumThread::DoContinueCheck() {
+  QMutexLocker lock(&FLock);
+  if (FStopWorking == 3) return;
+  FStopWorking = 0;
+  Resume();
+}
+
+bool TRVWordEnumThread::InDocument(TCustomRVData* rvData) const {
+  if (!FDaruZade || !rvData) return false;
+  TCustomRVData* root = FDaruZade->RVData.get();
+  std::function<bool(TCustomRVData*)> holds = [&](TCustomRVData* data) {
+    if (data->GetSourceRVData() == rvData) return true;
+    for (int i = 0; i < data->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = data->GetItem(i);
+      if (item->StyleNo >= 0) continue;
+      std::unique_ptr<TRVStoreSubRVData> store;
+      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+        if (holds(sub->GetSourceRVData())) return true;
+    }
+    return false;
+  };
+  return rvData == root || holds(root);
+}
+
+void TRVWordEnumThread::ValidatePosition() {
+  // A nested document may have gone with its item (a table row, say) while the thread stood in it.
+  if (FCurRVData && FCurRVData != (FDaruZade ? FDaruZade->RVData.get() : nullptr) && !InDocument(FCurRVData)) {
+    FCurRVData = nullptr;
+    FForceSetBack = true;
+  }
+  if (NextRVData && !InDocument(NextRVData)) {
+    NextRVData = nullptr;
+    NextItemNo = NextOffs = -1;
+  }
+}
+
+void TRVWordEnumThread::ContinueCheckWithoutResuming() {
+  EnsureStopped();
+  ValidatePosition();
+  if (FDaruZade) FDelimiters = FDaruZade->Delimiters;
+  if (NextItemNo >= 0)
+    ApplyPendingRestart();
+  else if (FForceSetBack || !FCurRVData)
+    Reset(FDaruZade);
+}
+
+void TRVWordEnumThread::ContinueCheck() {
+  ContinueCheckWithoutResuming();
+  {
+    QMutexLocker lock(&FLock);
+    FDelaying = true;
+    FEditedWhileDelayed = true;
+  }
+  DoContinueCheck();
+}
+
+void TRVWordEnumThread::Finish() {
+  {
+    QMutexLocker lock(&FLock);
+    if (!FStarted) {
+      FStopWorking = 3;
+      return;
+    }
+    if (FStopWorking != 3) FStopWorking = 1;
+    FTerminated = true;
+    FChanged.wakeAll();
+    SetRunningPriority(NormalPriority);
+    while (!FDone) {
+      if (FSyncCall) {
+        lock.unlock();
+        CheckSynchronize();
+        lock.relock();
+      } else {
+        FChanged.wait(&FLock);
+      }
+    }
+  }
+  wait();
+}
+
+void TRVWordEnumThread::Synchronize(const std::function<void()>& call) {
+  QMutexLocker lock(&FLock);
+  FSyncCall = &call;
+  FChanged.wakeAll();
+  if (!FSyncPosted && QCoreApplication::instance()) {
+    FSyncPosted = true;
+    lock.unlock();
+    QCoreApplication::postEvent(FSyncTarget.get(), new QEvent(QEvent::User));
+    lock.relock();
+  }
+  while (FSyncCall == &call) FChanged.wait(&FLock);
+}
+
+void TRVWordEnumThread::CheckSynchronize() {
+  QMutexLocker lock(&FLock);
+  const std::function<void()>* call = FSyncCall;
+  if (!call) return;
+  lock.unlock();
+  try {
+    (*call)();
+  } catch (...) {
+    // The worker only marks words this way: a mark that failed is not worth ending the thread for.
+  }
+  lock.relock();
+  FSyncCall = nullptr;
+  FChanged.wakeAll();
+}
+
+bool TRVWordEnumThread::WaitUntilIdle(int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  QMutexLocker lock(&FLock);
+  for (;;) {
+    if (FSyncCall) {
+      lock.unlock();
+      CheckSynchronize();
+      lock.relock();
+      continue;
+    }
+    TRVSpellingClock& clock = SpellingClock();
+    const bool idle = FDone || !FStarted || (!FInWork && (FSuspended || FStopWorking != 0)) ||
+                      (FWaitingForClock && FDelayResumeCount == FResumeCount && !FSuspended && !FTerminated &&
+                       !clock.RunsByItself() && clock.Now() < FDelayUntil);
+    if (idle) return true;
+    if (!FChanged.wait(&FLock, deadline) && deadline.hasExpired()) return false;
+  }
+}
+
+void TRVWordEnumThread::run() {
+  QMutexLocker lock(&FLock);
+  try {
+    while (!FTerminated) {
+      if (FSuspended) {
+        FChanged.wakeAll();
+        FChanged.wait(&FLock);
+        continue;
+      }
+      if (FDelaying) {
+        // Checking resumes only after a whole delay without an edit asking for one.
+        FEditedWhileDelayed = false;
+        TRVSpellingClock& clock = SpellingClock();
+        FDelayUntil = clock.Now() + EditDelay;
+        const uint64_t resumeCount = FDelayResumeCount = FResumeCount;
+        bool interrupted = false;
+        for (;;) {
+          // A stop, even one resumed before this thread woke, starts the delay afresh.
+          if (FTerminated || FSuspended || FResumeCount != resumeCount) {
+            interrupted = true;
+            break;
+          }
+          const int64_t now = clock.Now();
+          if (now >= FDelayUntil) break;
+          FWaitingForClock = true;
+          FChanged.wakeAll();
+          if (clock.RunsByItself())
+            FChanged.wait(&FLock, QDeadlineTimer(FDelayUntil - now));
+          else
+            FChanged.wait(&FLock);
+          FWaitingForClock = false;
+        }
+        if (!interrupted) FDelaying = FEditedWhileDelayed;
+        continue;
+      }
+      if (FStopWorking == 1) {
+        FStopWorking = 2;
+        FChanged.wakeAll();
+        continue;
+      }
+      if (FStopWorking != 0 || !FDaruZade) {
+        FChanged.wait(&FLock);
+        continue;
+      }
+      FInWork = true;
+      lock.unlock();
+      bool documentEnd = false;
+      {
+        auto relock = qScopeGuard([&] {
+          lock.relock();
+          FInWork = false;
+          FChanged.wakeAll();
+        });
+        documentEnd = Step();
+      }
+      if (documentEnd && FStopWorking == 0 && !FTerminated) FSuspended = true;
+    }
+  } catch (...) {
+    // The thread ends as after a termination.
+  }
+  FStopWorking = 3;
+  CurText.clear();
+  FDone = true;
+  FChanged.wakeAll();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The walk
+
+void TRVWordEnumThread::Reset(TCustomDaruZade* daruZade) {
+  {
+    QMutexLocker lock(&FLock);
+    FDaruZade = daruZade;
+  }
+  if (!daruZade) return;
+  FCurRVData = daruZade->RVData.get();
+  FCurItemNo = 0;
+  CurItemCheckStarted = false;
+  FForceSetBack = false;
+  CheckUnchecked = false;
+  HasModifiedWord = false;
+  NextRVData = nullptr;
+  NextItemNo = -1;
+  NextOffs = -1;
+  FDelimiters = daruZade->Delimiters;
+}
+
+bool TRVWordEnumThread::IsDelimiter(QChar ch) const { return ch == u'\t' || FDelimiters.contains(ch); }
+
+bool TRVWordEnumThread::IsSeparator(QChar ch) const {
+  return IsDelimiter(ch) || ch == u'&' || (RVApostropheInWords && (ch == QChar(0x27) || ch == QChar(0x2019)));
+}
+
+bool TRVWordEnumThread::IsWordEndChar(int index) const {
+  const QChar ch = CurText[index];
+  if (IsDelimiter(ch) || ch == u'&') return true;
+  if (RVApostropheInWords && (ch == QChar(0x27) || ch == QChar(0x2019)))
+    return index + 1 >= CurText.size() || IsDelimiter(CurText[index + 1]);
+  return false;
+}
+
+QString TRVWordEnumThread::GetNextWord() {
+  const int length = int(CurText.size());
+  for (;;) {
+    while (CurTextPtr < length && IsSeparator(CurText[CurTextPtr])) ++CurTextPtr;
+    if (CurTextPtr >= length) {
+      CheckUnchecked = false;
+      return {};
+    }
+    const int start = CurTextPtr;
+    while (CurTextPtr < length && !IsWordEndChar(CurTextPtr)) ++CurTextPtr;
+    if (CheckUnchecked && FCurRVData->GetItem(FCurItemNo)->IsMisspelled(start - CurTextStartPtr + 1)) continue;
+    WordOffs = start - CurTextStartPtr + 1;
+    WordLen = CurTextPtr - start;
+    return CurText.mid(start, WordLen);
+  }
+}
+
+void TRVWordEnumThread::ClearItemMarks(TCustomRVData* rvData, int itemNo) {
+  TCustomRVItemInfo* item = rvData->GetItem(itemNo);
+  // Painting reads the marks on the main thread: they are dropped there (and only when there are any).
+  if (item->WordPaintList) Synchronize([item] { item->ClearLiveSpellingResult(); });
+}
+
+bool TRVWordEnumThread::Step() {
+  TCustomRVData* data = FCurRVData;
+  if (FCurItemNo >= data->ItemCount()) {
+    TCustomRVData* parent = data->GetAbsoluteParentData();
+    if (!parent) return true;
+    int parentItemNo = -1;
+    std::unique_ptr<TRVStoreSubRVData> location;
+    data->GetParentInfo(parentItemNo, location);
+    parent = parent->GetSourceRVData();
+    TCustomRVData* next = nullptr;
+    if (parentItemNo >= 0 && parentItemNo < parent->ItemCount())
+      next = parent->GetItem(parentItemNo)->GetSubRVData(location, rvdNext);
+    if (next) {
+      FCurRVData = next->GetSourceRVData();
+      FCurItemNo = 0;
+    } else {
+      FCurRVData = parent;
+      FCurItemNo = parentItemNo + 1;
+    }
+    CurItemCheckStarted = false;
+    return false;
+  }
+  TCustomRVItemInfo* item = data->GetItem(FCurItemNo);
+  const int styleNo = data->GetActualStyleEx(item->StyleNo, item->ParaNo);
+  if (styleNo < 0 || ((item->ItemState & rvisSpellChecked) && !CheckUnchecked)) {
+    std::unique_ptr<TRVStoreSubRVData> store;
+    if (TCustomRVData* sub = styleNo < 0 ? item->GetSubRVData(store, rvdFirst) : nullptr) {
+      FCurRVData = sub->GetSourceRVData();
+      FCurItemNo = 0;
+    } else {
+      ++FCurItemNo;
+    }
+    CurItemCheckStarted = false;
+    return false;
+  }
+  if (!CurItemCheckStarted) {
+    CurText = data->GetItemTextW(FCurItemNo);
+    const TRVStyle* style = data->GetRVStyle();
+    const TFontInfo* textStyle = style ? style->TextStyles().GetItem(styleNo) : nullptr;
+    if (textStyle && ((textStyle->Jump && (LooksLikeURL(CurText) || LooksLikeEmail(CurText))) ||
+                      textStyle->Charset == kSymbolCharset)) {
+      ClearItemMarks(data, FCurItemNo);
+      CurText.clear();
+    } else if (!CheckUnchecked) {
+      ClearItemMarks(data, FCurItemNo);
+    }
+    CurTextPtr = CurTextStartPtr = 0;
+    CurItemCheckStarted = true;
+  }
+  const QString word = GetNextWord();
+  if (word.isEmpty()) {
+    item->ItemState |= rvisSpellChecked;
+    ++FCurItemNo;
+    CurItemCheckStarted = false;
+    return false;
+  }
+  bool misspelled = false;
+  if (FDaruZade->OnSpellingCheck) FDaruZade->OnSpellingCheck(FDaruZade, word, styleNo, misspelled);
+  if (misspelled) Synchronize([this] { RecordMisspelling(); });
+  return false;
+}
+
+void TRVWordEnumThread::RecordMisspelling() {
+  TCustomRVItemInfo* item = FCurRVData->GetItem(FCurItemNo);
+  item->AddMisspelling(WordOffs, WordLen);
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(FCurRVData);
+  if (!data || !data->DrawItems || data->DrawItems->Count() == 0 || item->DrawItemNo < 0) return;
+  try {
+    int first = -1, last = -1, offs = 0;
+    data->Item2DrawItem(FCurItemNo, WordOffs, first, offs, rvdpBetterBelow);
+    data->Item2DrawItem(FCurItemNo, WordOffs + WordLen, last, offs, rvdpBetterBelow);
+    if (first < 0 || last < first) return;
+    for (int i = first; i <= last; ++i) data->InvalidateDrawItem(i, 3, true);
+  } catch (...) {
+    // A word that cannot be found among the draw items is drawn at the next repaint anyway.
+  }
+}
+
+int TRVWordEnumThread::ComparePositionWith(TCustomRVData* rvData, int itemNo) {
+  try {
+    return FCurRVData->ComparePositions(FCurItemNo, rvData, itemNo);
+  } catch (...) {
+    // Positions of two trees: the thread's document went away, so it is as good as past the other.
+    return 1;
+  }
+}
+
+void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* rvData, int itemNo, int offs) {
+  if (NextItemNo < 0 || NextRVData != rvData || itemNo < NextItemNo || (itemNo == NextItemNo && offs < NextOffs)) {
+    NextRVData = rvData;
+    NextItemNo = itemNo;
+    NextOffs = offs;
+  }
+}
+
+void TRVWordEnumThread::ApplyPendingRestart() {
+  if (NextItemNo < 0) return;
+  TCustomRVData* rvData = NextRVData;
+  const int itemNo = NextItemNo, offs = NextOffs;
+  NextRVData = nullptr;
+  NextItemNo = -1;
+  NextOffs = -1;
+  const int a = FForceSetBack || !FCurRVData ? 1 : ComparePositionWith(rvData, itemNo);
+  if (a >= 0) {
+    FCurRVData = rvData;
+    FCurItemNo = itemNo;
+    if (a > 0 && offs > 1 && itemNo < rvData->ItemCount() && rvData->GetItem(itemNo)->StyleNo >= 0) {
+      CurText = rvData->GetItemTextW(itemNo);
+      int p = std::clamp(offs - 2, 0, int(CurText.size()));
+      while (p > 0 && !IsDelimiter(CurText[p - 1])) --p;
+      CurTextPtr = p;
+      CurTextStartPtr = 0;
+      CurItemCheckStarted = true;
+    } else {
+      if (a == 0 && !CheckUnchecked && itemNo < rvData->ItemCount())
+        rvData->GetItem(itemNo)->ClearLiveSpellingResult();
+      CurItemCheckStarted = false;
+    }
+  }
+  FForceSetBack = false;
+}
+
+void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* rvData, int itemNo) {
+  if (!HasModifiedWord) return;
+  EnsureStopped();
+  ValidatePosition();
+  HasModifiedWord = false;
+  if (!FCurRVData) return;
+  const int a = ComparePositionWith(rvData, itemNo);
+  if (a < 0) return;
+  if (a > 0 && itemNo < rvData->ItemCount()) rvData->GetItem(itemNo)->ClearLiveSpellingResult();
+  NextRVData = rvData;
+  NextItemNo = itemNo;
+  NextOffs = 0;
+  CheckUnchecked = false;
+  ApplyPendingRestart();
+}
+
+void TRVWordEnumThread::RemoveRVData(TCustomRVData* rvData) {
+  EnsureStopped();
+  if (rvData == FCurRVData) FForceSetBack = true;
+}
+
+bool TRVWordEnumThread::IsChecked(TCustomRVData* rvData, int itemNo) {
+  EnsureStopped();
+  ValidatePosition();
+  return FCurRVData && ComparePositionWith(rvData, itemNo) >= 0;
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "richtext/base/rvwingraphic.h"
+#include "richtext/viewer/rvthread.h"
+#include "rvedithost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+// A clock the test moves on by hand.
+class TManualSpellingClock final : public TRVSpellingClock {
+ public:
+  TManualSpellingClock() { SetSpellingClock(this); }
+  ~TManualSpellingClock() override { SetSpellingClock(nullptr); }
+  int64_t Now() override { return FNow.load(); }
+  bool RunsByItself() const override { return false; }
+  void Advance(int ms) {
+    FNow += ms;
+    SpellingClockMoved();
+  }
+
+ private:
+  std::atomic<int64_t> FNow{1000};
+};
+
+// An editor whose spelling callback knows a small word list and records every word it is asked about
+// (from the word thread).
+class SpellingEditor : public TEditor {
+ public:
+  SpellingEditor() {
+    OnSpellingCheck = [this](TCustomDaruZade*, const QString& word, int, bool& misspelled) {
+      std::lock_guard lock(FWordsLock);
+      FWords.push_back(word);
+      misspelled = !Known.contains(word.toLower());
+    };
+  }
+  ~SpellingEditor() override { ClearLiveSpellingResults(); }
+
+  std::vector<QString> Words() {
+    std::lock_guard lock(FWordsLock);
+    return FWords;
+  }
+  void ForgetWords() {
+    std::lock_guard lock(FWordsLock);
+    FWords.clear();
+  }
+  // Runs the thread's marking calls until it has nothing to do.
+  void Settle() {
+    if (TRVWordEnumThread* thread = WordEnumThread()) {
+      ASSERT_TRUE(thread->WaitUntilIdle(20000));
+    }
+  }
+  // The marked words of an item, as text.
+  QStringList Marks(int itemNo) {
+    QStringList out;
+    const QString text = RVData->GetItemTextW(itemNo);
+    const TCustomRVItemInfo* item = RVData->GetItem(itemNo);
+    for (int i = 1; i <= text.size(); ++i)
+      if (item->IsMisspelled(i) && (i == 1 || !item->IsMisspelled(i - 1))) {
+        int offs = 0, length = 0;
+        item->GetMisspelling(i, offs, length);
+        out << text.mid(offs - 1, length);
+      }
+    return out;
+  }
+
+  const std::set<QString> Known{"the", "screen", "shows", "good", "text", "hello", "don't", "word", "a",
+                                "b", "say", "http", "www", "example", "com", "someone", "abc"};
+
+ private:
+  std::mutex FWordsLock;
+  std::vector<QString> FWords;
+};
+
+TEST(LiveSpelling, WordsAreSplitAtDelimitersAmpersandsAndOuterApostrophes) {
+  struct Case {
+    const char* text;
+    std::vector<QString> words;
+  };
+  const Case cases[] = {
+      {"don't stop", {"don't", "stop"}},
+      {"say 'word'", {"say", "word"}},
+      {"a&b", {"a", "b"}},
+      {"dogs' bones, (cats)", {"dogs", "bones", "cats"}},
+      {"  ", {}},
+  };
+  for (const Case& c : cases) {
+    SpellingEditor ed;
+    ed.Data().AddNL(QString::fromUtf8(c.text), 0, 0);
+    ed.Format();
+    ed.StartLiveSpelling();
+    ed.Settle();
+    EXPECT_EQ(ed.Words(), c.words) << c.text;
+  }
+}
+
+TEST(LiveSpelling, LinksThatLookLikeAddressesAndSymbolTextAreNotChecked) {
+  SpellingEditor ed;
+  ed.Text(1)->Jump = true;
+  ed.Text(2)->Charset = 2;  // symbol
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("http://www.example.com", 1, 0);
+  data.AddNL("someone@example.com", 1, 0);
+  data.AddNL("abc", 2, 0);
+  data.AddNL("http://www.example.com zzz", 0, 0);
+  data.AddNL("zzz", 1, 0);  // a link, but no address: checked
+  ed.Format();
+  data.GetItem(0)->AddMisspelling(1, 4);  // left from an earlier check
+  ed.StartLiveSpelling();
+  ed.Settle();
+  EXPECT_EQ(ed.Words(), (std::vector<QString>{"http", "www", "example", "com", "zzz", "zzz"}));
+  EXPECT_TRUE(ed.Marks(0).isEmpty());
+  EXPECT_TRUE(ed.Marks(2).isEmpty());
+  EXPECT_EQ(ed.Marks(3), QStringList{"zzz"});
+  EXPECT_EQ(ed.Marks(4), QStringList{"zzz"});
+  for (int i = 0; i < ed.ItemCount(); ++i) EXPECT_TRUE(data.GetItem(i)->ItemState & rvisSpellChecked) << i;
+}
+
+TEST(LiveSpelling, EditsKeepTheThreadDelayingUntilFiftyMillisecondsAfterTheLast) {
+  TManualSpellingClock clock;
+  SpellingEditor ed;
+  ed.Data().AddNL("the screen shows good", 0, 0);
+  ed.Format();
+  ed.StartLiveSpelling();
+  ed.Settle();
+  TRVWordEnumThread* thread = ed.WordEnumThread();
+  ASSERT_NE(thread, nullptr);
+  ed.ForgetWords();
+  ed.Caret(0, 22);
+  // Two letters and a space 40 ms apart; the space completes "goodxy", which is checked again.
+  for (const char key : {'x', 'y', ' '}) {
+    QTest::keyClick(&ed, key);
+    ed.Settle();
+    EXPECT_TRUE(thread->Delaying());
+    clock.Advance(40);
+    ed.Settle();
+    EXPECT_TRUE(thread->Delaying()) << key;
+  }
+  clock.Advance(9);
+  ed.Settle();
+  EXPECT_TRUE(thread->Delaying());
+  EXPECT_TRUE(ed.Words().empty());
+  clock.Advance(1);
+  ed.Settle();
+  EXPECT_FALSE(thread->Delaying());
+  EXPECT_EQ(ed.Words(), (std::vector<QString>{"the", "screen", "shows", "goodxy"}));
+  EXPECT_EQ(ed.Marks(0), QStringList{"goodxy"});
+}
+
+TEST(LiveSpelling, APendingPositionStaysUntilAnEarlierOneOrAnotherDocumentComes) {
+  TEditor first, second;
+  TRVWordEnumThread thread;
+  TCustomRVData* a = first.RVData.get();
+  TCustomRVData* b = second.RVData.get();
+  thread.LaterSetBackTo(a, 5, 3);
+  thread.LaterSetBackTo(a, 7, 1);
+  EXPECT_EQ(std::tuple(thread.NextRVData, thread.NextItemNo, thread.NextOffs), std::tuple(a, 5, 3));
+  thread.LaterSetBackTo(a, 5, 4);
+  EXPECT_EQ(thread.NextOffs, 3);
+  thread.LaterSetBackTo(a, 5, 1);
+  EXPECT_EQ(std::tuple(thread.NextRVData, thread.NextItemNo, thread.NextOffs), std::tuple(a, 5, 1));
+  thread.LaterSetBackTo(b, 9, 9);
+  EXPECT_EQ(std::tuple(thread.NextRVData, thread.NextItemNo, thread.NextOffs), std::tuple(b, 9, 9));
+}
+
+TEST(LiveSpelling, ATypedMisspeltWordIsUnderlinedAndCorrectingItRemovesTheMark) {
+  TManualSpellingClock clock;
+  SpellingEditor ed;
+  ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  ed.Data().AddNL("the text", 0, 0);
+  ed.Format();
+  ed.Caret(0, 9);
+  QTest::keyClicks(&ed, " helo good");
+  ed.Settle();  // the thread starts its delay before the clock moves on
+  clock.Advance(50);
+  ed.Settle();
+  ASSERT_NE(ed.WordEnumThread(), nullptr) << "the first change starts live spelling";
+  EXPECT_EQ(ed.Marks(0), QStringList{"helo"});
+  QApplication::processEvents();
+  const QImage image = ed.viewport()->grab().toImage();
+  ASSERT_TRUE(image.save(tavrino::test::OutputPath("spelling.png")));
+  auto redPixels = [](const QImage& picture) {
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) red += picture.pixelColor(x, y) == QColor(Qt::red);
+    return red;
+  };
+  EXPECT_GT(redPixels(image), 6) << "a zigzag under the word";
+
+  ed.Caret(0, 13);  // after "hel"
+  QTest::keyClick(&ed, 'l');
+  ed.Settle();
+  clock.Advance(50);
+  ed.Settle();
+  EXPECT_EQ(ed.RVData->GetItemTextW(0), "the text hello good");
+  EXPECT_TRUE(ed.Marks(0).isEmpty());
+  QApplication::processEvents();
+  EXPECT_EQ(redPixels(ed.viewport()->grab().toImage()), 0);
+}
+
+TEST(LiveSpelling, ClearingTheResultsEndsTheThreadAndLeavesNoMark) {
+  SpellingEditor ed;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("zzz good", 0, 0);
+  data.AddNL("qqq", 0, 0);
+  ed.Format();
+  ed.StartLiveSpelling();
+  ed.Settle();
+  ASSERT_EQ(ed.Marks(0), QStringList{"zzz"});
+  ed.ClearLiveSpellingResults();
+  EXPECT_EQ(ed.WordEnumThread(), nullptr);
+  for (int i = 0; i < ed.ItemCount(); ++i) {
+    EXPECT_FALSE(data.GetItem(i)->WordPaintList) << i;
+    EXPECT_FALSE(data.GetItem(i)->ItemState & rvisSpellChecked) << i;
+  }
+}
+
+TEST(LiveSpelling, StopWaitsForTheWordInCheckEvenWhenNotAskedToWaitForADelay) {
+  SpellingEditor ed;
+  std::atomic<bool> entered{false}, release{false}, callbackDone{false}, stopReturned{false};
+  std::atomic<bool> stopReturnedBeforeRelease{false};
+  ed.OnSpellingCheck = [&](TCustomDaruZade*, const QString&, int, bool& misspelled) {
+    entered = true;
+    while (!release) std::this_thread::yield();
+    misspelled = false;
+    callbackDone = true;
+  };
+  ed.Data().AddNL("one two", 0, 0);
+  ed.Format();
+  ed.StartLiveSpelling();
+  TRVWordEnumThread* thread = ed.WordEnumThread();
+  while (!entered) std::this_thread::yield();
+  std::thread releaser([&] {
+    while (thread->StopWorking() != 1) std::this_thread::yield();
+    stopReturnedBeforeRelease = stopReturned.load();
+    release = true;
+  });
+  thread->Stop(false, false);
+  stopReturned = true;
+  releaser.join();
+  EXPECT_FALSE(stopReturnedBeforeRelease);
+  EXPECT_TRUE(callbackDone);
+  EXPECT_TRUE(thread->Suspended());
+  ed.OnSpellingCheck = nullptr;
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
