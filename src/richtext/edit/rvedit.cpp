@@ -8,6 +8,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvpopup.h"
 #include "richtext/viewer/rvthread.h"
 
 namespace tavrino::rv {
@@ -114,6 +115,7 @@ bool TCustomDaruZadeEdit::BeforeChange(bool fromOutside) {
   }
   EditData().PrepareForEdit();
   if (TCustomDaruZadeEdit* root = GetRootEditor()) root->ClearSoftPageBreaks();
+  HideSmartPopup();
   return true;
 }
 
@@ -139,6 +141,21 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
   } else if (LiveSpellingMode == rvlspOnChange) {
     RootControl()->StartLiveSpelling();
   }
+  HideSmartPopup();
+}
+
+void TCustomDaruZadeEdit::SetSmartPopupTarget() {
+  auto* data = dynamic_cast<TDaruZadeRVData*>(RVData.get());
+  TRVSmartPopupButton* button = data ? data->FSmartPopupButton.data() : nullptr;
+  if (!button) return;
+  TCustomDaruZadeEdit* top = GetTopLevelEditor();
+  TRVEditRVData& topData = top->EditData();
+  button->RVData = topData.GetSourceRVData();
+  button->ItemNo = topData.GetCurItemNo();
+  button->Item = button->ItemNo >= 0 && button->ItemNo < button->RVData->ItemCount()
+                     ? button->RVData->GetItem(button->ItemNo)
+                     : nullptr;
+  data->SetSmartPopupCoords();
 }
 
 void TCustomDaruZadeEdit::AfterCaretMove() {

@@ -261,6 +261,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   virtual void DoChange(bool clearRedo);
   void Change() { DoChange(true); }
   void AfterCaretMove();
+  // The smart popup stands at the item of the top-level editor's caret.
+  void SetSmartPopupTarget() override;
   virtual void CurTextStyleChange();
   virtual void CurParaStyleChange();
 

@@ -17,6 +17,7 @@
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvpopup.h"
 #include "richtext/viewer/rvrvdata.h"
 #include "richtext/viewer/rvthread.h"
 

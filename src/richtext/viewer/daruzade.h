@@ -34,6 +34,7 @@ class TRVLayoutInfo;
 class TRVRTFReaderProperties;
 class TRVStyle;
 class TRVWordEnumThread;
+class TRVSmartPopupProperties;
 
 enum TRVAnimationMode : uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
 enum TRVLiveSpellingMode : uint8_t { rvlspManualStart, rvlspOnChange };
@@ -442,6 +443,21 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   // Repaints this viewer and the cell editors open in it.
   void InvalidateWithEditors();
 
+  // ---- Smart popup: a button beside the item the editor's caret is in, opening a menu
+  // The settings, made on first use.
+  TRVSmartPopupProperties* SmartPopupProperties();
+  // Null frees the settings; another object is copied in.
+  void SetSmartPopupProperties(TRVSmartPopupProperties* value);
+  bool SmartPopupPropertiesAssigned() const { return FSmartPopupProperties != nullptr; }
+  bool SmartPopupVisible() const;
+  void SetSmartPopupVisible(bool value);
+  void ShowSmartPopup();
+  void HideSmartPopup();
+  // Places a shown button; the editor puts it at the caret's item.
+  virtual void SetSmartPopupTarget() {}
+  // A click on a button without a menu.
+  std::function<void(TCustomDaruZade* sender, QWidget* button)> OnSmartPopupClick;
+
   // Callbacks; unset ones are skipped and the document uses its defaults.
   std::function<void(TCustomDaruZade* sender, int id)> OnJump, OnRVMouseMove;
   std::function<void(TCustomDaruZade* sender, int id, QString& url)> OnURLNeeded;
@@ -534,6 +550,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   TRVStyle* FStyle = nullptr;
   TCanvas* FCanvas = nullptr;
   std::unique_ptr<TRVDocParameters> FDocParameters;
+  std::unique_ptr<TRVSmartPopupProperties> FSmartPopupProperties;
   bool FAnimationRunning = false;
   std::unique_ptr<QTimer> FAnimationTimer;
   bool FDestroying = false;

@@ -15,6 +15,7 @@
 
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvpopup.h"
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
@@ -341,6 +342,11 @@ void TCustomDaruZade::KeyDown(int key, Qt::KeyboardModifiers shift) {
     }
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) RVData->ExecuteFocused();
+  if (auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData()); root && root->FSmartPopupButton) {
+    TCustomDaruZade* control = root->DaruZade();
+    if (control && ShortCutOfQtKey(key, shift) == control->SmartPopupProperties()->ShortCut())
+      root->FSmartPopupButton->Click();
+  }
 }
 
 void TCustomDaruZade::Click() {

@@ -35,6 +35,7 @@ bool TDaruZadeRVData::IsRoot() { return (GetFlags() & rvflRoot) != 0; }
 void TDaruZadeRVData::Clear() {
   if (FDaruZade) FDaruZade->ClearLiveSpellingResults();
   if (FDaruZade && FDaruZade->AnimationMode == rvaniOnFormat) FDaruZade->StopAnimation();
+  FreeSmartPopupButton();
   TCustomRVFormattedData::Clear();
   // The chosen cell went with its item.
   FChosenRVData = nullptr;

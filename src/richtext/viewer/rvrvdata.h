@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -11,6 +12,7 @@ namespace tavrino::rv {
 
 class TCustomDaruZade;
 class TRVDropSource;
+class TRVSmartPopupButton;
 
 // The style mappings of one running read of the component's own format.
 struct TRVFGlobalReadData {
@@ -203,6 +205,12 @@ class TDaruZadeRVData : public TRVControlData {
   // The hint the control shows; the application's tooltip is the custom hint object here.
   QString ShownHint() const { return FShownHint; }
   int HintShows() const { return FHintShows; }
+
+  // The smart popup button of a root document, placed beside its item.
+  QPointer<TRVSmartPopupButton> FSmartPopupButton;
+  void FreeSmartPopupButton();
+  void SetSmartPopupCoords();
+  void AdjustSpecialControlsCoords(TCustomRVFormattedData* rvData) override;
 
  private:
   TCustomDaruZade* FDaruZade;

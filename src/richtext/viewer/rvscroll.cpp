@@ -20,6 +20,8 @@ int GetControlTopFromTag(const QWidget& control) {
 
 void SetControlTopFromTag(QWidget& control) { control.move(control.x(), GetControlTopFromTag(control)); }
 
+void SetControlTag(QWidget& control, int top) { control.setProperty(kTagProperty, top); }
+
 // Qt makes the window with the widget, so the step of a created window holds from the start.
 TRVScroller::TRVScroller(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);

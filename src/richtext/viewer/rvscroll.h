@@ -16,6 +16,8 @@ enum TBorderStyle : uint8_t { bsNone, bsSingle };
 // that clamped to -10000..10000, which keeps far-away controls harmless while the document scrolls.
 int GetControlTopFromTag(const QWidget& control);
 void SetControlTopFromTag(QWidget& control);
+// Keeps the client Y of a control laid over the document, for scrolling to move it.
+void SetControlTag(QWidget& control, int top);
 
 // The scrolling window under the viewer: a vertical position counted in small steps, a horizontal one in
 // pixels, both kept in range and shown by the scroll bars; wheel and navigation keys scroll. It knows

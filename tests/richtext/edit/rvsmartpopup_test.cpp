@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "richtext/viewer/rvpopup.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "rvedithost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+TRVSmartPopupButton* ShownButton(TCustomDaruZade& control) {
+  return static_cast<TDaruZadeRVData*>(control.RVData.get())->FSmartPopupButton;
+}
+
+TEST(SmartPopup, AFreshControlHasTheDefaultSettings) {
+  TEditor ed;
+  const TRVSmartPopupProperties& p = *ed.SmartPopupProperties();
+  EXPECT_EQ(p.ImageIndex(), 0);
+  EXPECT_EQ(p.ImageList(), nullptr);
+  EXPECT_EQ(p.Color(), clWindow);
+  EXPECT_EQ(p.HoverColor(), clInfoBk);
+  EXPECT_EQ(p.LineColor(), clHighlight);
+  EXPECT_EQ(p.HoverLineColor(), clInfoText);
+  EXPECT_EQ(p.ShortCut(), 0x6028);
+  EXPECT_EQ(p.ButtonType(), rvsptDropDown);
+  EXPECT_EQ(p.Position(), rvsppBottomRight);
+  EXPECT_EQ(p.Menu(), nullptr);
+  EXPECT_TRUE(p.Hint().isEmpty());
+  EXPECT_FALSE(p.HintStored());
+  EXPECT_EQ(p.DaruZade, &ed);
+  EXPECT_EQ(ShortCutOfQtKey(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier), p.ShortCut());
+}
+
+TEST(SmartPopup, TheButtonWidensWhileHotUnlessItIsSimple) {
+  struct Case {
+    TRVSmartPopupType type;
+    int images;  // image size, 0 for none
+    QSize normal, hot;
+  };
+  const Case cases[] = {
+      {rvsptDropDown, 0, {20, 20}, {30, 20}},
+      {rvsptShowDialog, 0, {20, 20}, {30, 20}},
+      {rvsptSimple, 0, {20, 20}, {20, 20}},
+      {rvsptDropDown, 16, {20, 20}, {30, 20}},
+      {rvsptDropDown, 24, {28, 28}, {38, 28}},
+  };
+  for (const Case& c : cases) {
+    TRVSmartPopupProperties settings;
+    settings.SetButtonType(c.type);
+    TCustomImageList images(c.images, c.images);
+    if (c.images) settings.SetImageList(&images);
+    TRVSmartPopupButton button;
+    button.SetSmartPopupProperties(&settings);
+    EXPECT_EQ(button.size(), c.normal) << c.type << " " << c.images;
+    button.MouseEnter();
+    button.MouseEnter();  // entering again does not widen twice
+    EXPECT_EQ(button.size(), c.hot) << c.type << " " << c.images;
+    EXPECT_TRUE(button.Hot());
+    button.MouseLeave();
+    button.MouseLeave();
+    EXPECT_EQ(button.size(), c.normal) << c.type << " " << c.images;
+    EXPECT_FALSE(button.Hot());
+  }
+}
+
+TEST(SmartPopup, WhileTheMenuIsOpenTheButtonStaysHot) {
+  TEditor ed;
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.Caret(0, 3);
+  QMenu menu;
+  menu.addAction(QStringLiteral("Choose"));
+  ed.SmartPopupProperties()->SetMenu(&menu);
+  ed.ShowSmartPopup();
+  TRVSmartPopupButton* button = ShownButton(ed);
+  ASSERT_NE(button, nullptr);
+  bool wasHotAndWide = false, shown = false;
+  QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+    shown = true;
+    QTimer::singleShot(0, &menu, [&] {
+      button->MouseLeave();  // the mouse went into the menu
+      wasHotAndWide = button->Hot() && button->width() == 30;
+      menu.close();
+    });
+  });
+  button->Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(wasHotAndWide);
+  EXPECT_FALSE(button->Hot());
+  EXPECT_FALSE(button->AlwaysHot());
+  EXPECT_EQ(button->width(), 20);
+}
+
+TEST(SmartPopup, CtrlShiftDownOpensTheMenuAndAClickWithoutOneFiresTheCallback) {
+  TEditor ed;
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.Caret(0, 3);
+  QMenu menu;
+  menu.addAction(QStringLiteral("Choose"));
+  ed.SmartPopupProperties()->SetMenu(&menu);
+  int opened = 0;
+  QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+    ++opened;
+    QTimer::singleShot(0, &menu, [&] { menu.close(); });
+  });
+  QTest::keyClick(&ed, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 0) << "no button, no menu";
+  ed.ShowSmartPopup();
+  QTest::keyClick(&ed, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 1);
+
+  ed.SmartPopupProperties()->SetMenu(nullptr);
+  TCustomDaruZade* sender = nullptr;
+  QWidget* clicked = nullptr;
+  ed.OnSmartPopupClick = [&](TCustomDaruZade* s, QWidget* b) {
+    sender = s;
+    clicked = b;
+  };
+  ShownButton(ed)->Click();
+  EXPECT_EQ(clicked, nullptr) << "the click runs after the mouse handling";
+  QApplication::processEvents();
+  EXPECT_EQ(sender, &ed);
+  EXPECT_EQ(clicked, ShownButton(ed));
+}
+
+TEST(SmartPopup, WritingSettingsCopiesThemWithoutTheButtonLink) {
+  TEditor ed;
+  TRVSmartPopupProperties* own = ed.SmartPopupProperties();
+  own->SetColor(clRed);
+  ed.SetSmartPopupProperties(own);
+  EXPECT_EQ(ed.SmartPopupProperties(), own);
+  EXPECT_EQ(own->Color(), clRed);
+
+  TRVSmartPopupProperties other;
+  other.SetColor(clBlue);
+  other.SetHint(QStringLiteral("提示"));
+  other.SetPosition(rvsppTopLeft);
+  TRVSmartPopupButton otherButton;
+  otherButton.SetSmartPopupProperties(&other);
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.ShowSmartPopup();
+  TRVSmartPopupButton* button = ShownButton(ed);
+  ed.SetSmartPopupProperties(&other);
+  EXPECT_EQ(ed.SmartPopupProperties(), own);
+  EXPECT_EQ(own->Color(), clBlue);
+  EXPECT_EQ(own->Hint(), QStringLiteral("提示"));
+  EXPECT_TRUE(own->HintStored());
+  EXPECT_EQ(own->Position(), rvsppTopLeft);
+  EXPECT_EQ(own->Button(), button);
+  EXPECT_EQ(own->DaruZade, &ed);
+  EXPECT_EQ(other.Button(), &otherButton);
+}
+
+TEST(SmartPopup, FreeingTheSettingsUnderAShownButtonLeavesItWithoutThem) {
+  TEditor ed;
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.ShowSmartPopup();
+  TRVSmartPopupButton* button = ShownButton(ed);
+  ASSERT_EQ(button->SmartPopupProperties(), ed.SmartPopupProperties());
+  ed.SetSmartPopupProperties(nullptr);
+  EXPECT_EQ(button->SmartPopupProperties(), nullptr);
+  EXPECT_FALSE(ed.SmartPopupPropertiesAssigned());
+  // Painting, hovering and clicking go on without settings.
+  button->MouseEnter();
+  button->MouseLeave();
+  button->repaint();
+  button->ClickAction();
+}
+
+TEST(SmartPopup, ShowingTwiceKeepsOneButtonAndHidingWithoutOneDoesNothing) {
+  TEditor ed;
+  ed.HideSmartPopup();
+  EXPECT_FALSE(ed.SmartPopupVisible());
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.SetSmartPopupVisible(true);
+  TRVSmartPopupButton* first = ShownButton(ed);
+  ed.ShowSmartPopup();
+  EXPECT_EQ(ShownButton(ed), first);
+  EXPECT_EQ(ed.viewport()->findChildren<TRVSmartPopupButton*>().size(), 1);
+  ed.SetSmartPopupVisible(false);
+  EXPECT_FALSE(ed.SmartPopupVisible());
+  EXPECT_TRUE(ed.viewport()->findChildren<TRVSmartPopupButton*>().isEmpty());
+  ed.HideSmartPopup();
+}
+
+TEST(SmartPopup, TheButtonStandsAtTheCaretItemsCornerInsideTheArea) {
+  TEditor ed;  // 8 px a character, margins 5
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("one", 0, 0);
+  data.AddNL("second", 0, 0);
+  data.AddNL(QString(34, u'w'), 0, 0);  // reaches the right edge
+  ed.Format();
+  struct Case {
+    int item;
+    TRVSmartPopupPosition position;
+  };
+  for (const Case& c : {Case{1, rvsppBottomRight}, Case{1, rvsppTopLeft}, Case{0, rvsppTopLeft},
+                        Case{2, rvsppBottomRight}, Case{1, rvsppBottomLeft}, Case{1, rvsppTopRight}}) {
+    ed.SmartPopupProperties()->SetPosition(c.position);
+    ed.Caret(c.item, 1);
+    ed.ShowSmartPopup();
+    TRVSmartPopupButton* button = ShownButton(ed);
+    ASSERT_NE(button, nullptr);
+    const TRVDrawLineInfo* d = (*data.DrawItems)[data.GetItem(c.item)->DrawItemNo];
+    const QRect item = QRect(d->Left, d->Top, d->Width, d->Height).translated(-data.GetHOffs(), -data.GetVOffs());
+    QPoint expected;
+    switch (c.position) {
+      case rvsppTopLeft: expected = {item.left() - 20, item.top() - 20}; break;
+      case rvsppTopRight: expected = {item.left() + item.width(), item.top() - 20}; break;
+      case rvsppBottomRight: expected = {item.left() + item.width(), item.top() + item.height()}; break;
+      case rvsppBottomLeft: expected = {item.left() - 20, item.top() + item.height()}; break;
+    }
+    const int xLimit = std::max(ed.AreaWidth(), ed.viewport()->width());
+    expected.setX(std::max(0, std::min(expected.x(), xLimit - 20)));
+    expected.setY(std::max(0, expected.y()));
+    EXPECT_EQ(button->pos(), expected) << c.item << " " << c.position;
+    EXPECT_EQ(button->RVData, &data);
+    EXPECT_EQ(button->ItemNo, c.item);
+    EXPECT_EQ(button->Item, data.GetItem(c.item));
+    ed.HideSmartPopup();
+  }
+  // The edge cases moved the button inside.
+  ed.SmartPopupProperties()->SetPosition(rvsppTopLeft);
+  ed.Caret(0, 1);
+  ed.ShowSmartPopup();
+  EXPECT_EQ(ShownButton(ed)->pos(), QPoint(0, 0));
+}
+
+TEST(SmartPopup, TheButtonPaintsNormalAndHot) {
+  TEditor ed;
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.ShowSmartPopup();
+  TRVSmartPopupButton* button = ShownButton(ed);
+  const QImage normal = button->grab().toImage();
+  ASSERT_TRUE(normal.save(tavrino::test::OutputPath("smartpopup_normal.png")));
+  button->MouseEnter();
+  const QImage hot = button->grab().toImage();
+  ASSERT_TRUE(hot.save(tavrino::test::OutputPath("smartpopup_hot.png")));
+  const TRVSmartPopupProperties& p = *ed.SmartPopupProperties();
+  EXPECT_EQ(normal.size(), QSize(20, 20));
+  EXPECT_EQ(normal.pixelColor(10, 10), ToQColor(p.Color()));
+  EXPECT_EQ(normal.pixelColor(0, 10), ToQColor(p.LineColor()));
+  EXPECT_EQ(hot.size(), QSize(30, 20));
+  EXPECT_EQ(hot.pixelColor(5, 5), ToQColor(p.HoverColor()));
+  EXPECT_EQ(hot.pixelColor(0, 10), ToQColor(p.HoverLineColor()));
+  // The triangle points down in the ten pixels gained.
+  EXPECT_EQ(hot.pixelColor(23, 9), ToQColor(p.HoverLineColor()));
+  EXPECT_EQ(hot.pixelColor(23, 14), ToQColor(p.HoverColor()));
+}
+
+TEST(SmartPopup, AnEditIsHidingTheButton) {
+  TEditor ed;
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.Caret(0, 6);
+  ed.ShowSmartPopup();
+  ASSERT_TRUE(ed.SmartPopupVisible());
+  QTest::keyClick(&ed, 'x');
+  EXPECT_FALSE(ed.SmartPopupVisible());
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
