@@ -127,16 +127,17 @@ void TRVWordEnumThread::Resume() {
   FChanged.wakeAll();
 }
 
+bool TRVWordEnumThread::RunSynchronized(QMutexLocker<QMutex>& lock) {
+  if (!FSyncCall) return false;
+  lock.unlock();
+  CheckSynchronize();
+  lock.relock();
+  return true;
+}
+
 void TRVWordEnumThread::WaitOutsideWork(QMutexLocker<QMutex>& lock) {
-  while (FInWork) {
-    if (FSyncCall) {
-      lock.unlock();
-      CheckSynchronize();
-      lock.relock();
-    } else {
-      FChanged.wait(&FLock);
-    }
-  }
+  while (FInWork)
+    if (!RunSynchronized(lock)) FChanged.wait(&FLock);
 }
 
 void TRVWordEnumThread::Stop(bool resetNexts, bool /*ignoreDelayed*/) {
@@ -237,15 +238,8 @@ void TRVWordEnumThread::Finish() {
     FTerminated = true;
     FChanged.wakeAll();
     SetRunningPriority(NormalPriority);
-    while (!FDone) {
-      if (FSyncCall) {
-        lock.unlock();
-        CheckSynchronize();
-        lock.relock();
-      } else {
-        FChanged.wait(&FLock);
-      }
-    }
+    while (!FDone)
+      if (!RunSynchronized(lock)) FChanged.wait(&FLock);
   }
   wait();
 }
@@ -282,12 +276,7 @@ bool TRVWordEnumThread::WaitUntilIdle(int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   QMutexLocker lock(&FLock);
   for (;;) {
-    if (FSyncCall) {
-      lock.unlock();
-      CheckSynchronize();
-      lock.relock();
-      continue;
-    }
+    if (RunSynchronized(lock)) continue;
     TRVSpellingClock& clock = SpellingClock();
     const bool idle = FDone || !FStarted || (!FInWork && (FSuspended || FStopWorking != 0)) ||
                       (FWaitingForClock && FDelayResumeCount == FResumeCount && !FSuspended && !FTerminated &&

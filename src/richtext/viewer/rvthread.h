@@ -100,6 +100,8 @@ class TRVWordEnumThread : public QThread {
   void ValidatePosition();
   // Main thread, locked: waits until the worker is outside a step, running its synchronized calls.
   void WaitOutsideWork(QMutexLocker<QMutex>& lock);
+  // Locked: runs the call the worker waits for, if any; True when it ran one.
+  bool RunSynchronized(QMutexLocker<QMutex>& lock);
   void Resume();
   void SetRunningPriority(Priority priority);
   bool IsDelimiter(QChar ch) const;

@@ -17,6 +17,15 @@ TRVSmartPopupButton* ShownButton(TCustomDaruZade& control) {
   return static_cast<TDaruZadeRVData*>(control.RVData.get())->FSmartPopupButton;
 }
 
+// One word with the caret in it, and a one-entry menu on the smart popup.
+void WithWordAndMenu(TEditor& ed, QMenu& menu) {
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  ed.Caret(0, 3);
+  menu.addAction(QStringLiteral("Choose"));
+  ed.SmartPopupProperties()->SetMenu(&menu);
+}
+
 TEST(SmartPopup, AFreshControlHasTheDefaultSettings) {
   TEditor ed;
   const TRVSmartPopupProperties& p = *ed.SmartPopupProperties();
@@ -70,12 +79,8 @@ TEST(SmartPopup, TheButtonWidensWhileHotUnlessItIsSimple) {
 
 TEST(SmartPopup, WhileTheMenuIsOpenTheButtonStaysHot) {
   TEditor ed;
-  ed.Data().AddNL("popup", 0, 0);
-  ed.Format();
-  ed.Caret(0, 3);
   QMenu menu;
-  menu.addAction(QStringLiteral("Choose"));
-  ed.SmartPopupProperties()->SetMenu(&menu);
+  WithWordAndMenu(ed, menu);
   ed.ShowSmartPopup();
   TRVSmartPopupButton* button = ShownButton(ed);
   ASSERT_NE(button, nullptr);
@@ -99,12 +104,8 @@ TEST(SmartPopup, WhileTheMenuIsOpenTheButtonStaysHot) {
 
 TEST(SmartPopup, CtrlShiftDownOpensTheMenuAndAClickWithoutOneFiresTheCallback) {
   TEditor ed;
-  ed.Data().AddNL("popup", 0, 0);
-  ed.Format();
-  ed.Caret(0, 3);
   QMenu menu;
-  menu.addAction(QStringLiteral("Choose"));
-  ed.SmartPopupProperties()->SetMenu(&menu);
+  WithWordAndMenu(ed, menu);
   int opened = 0;
   QObject::connect(&menu, &QMenu::aboutToShow, [&] {
     ++opened;
