@@ -8,6 +8,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvdragdrop.h"
 #include "richtext/viewer/rvpopup.h"
 #include "richtext/viewer/rvthread.h"
 
@@ -27,9 +28,11 @@ TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(pare
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FCaretTimer = std::make_unique<QTimer>();
   QObject::connect(FCaretTimer.get(), &QTimer::timeout, this, [this] { CaretBlinkTick(); });
+  CreateDropTarget();
 }
 
 TCustomDaruZadeEdit::~TCustomDaruZadeEdit() {
+  FDropTarget.reset();
   FCaretTimer->stop();
   EditData().DeactivateCustomCaretTimer();
 }

@@ -40,6 +40,16 @@ enum TRVDragDropFormat : uint16_t {
 };
 using TRVDragDropFormats = uint16_t;
 
+// Drop effects as callbacks see them; a set holds 1 << effect.
+enum TRVOleDropEffect : uint8_t { rvdeNone, rvdeCopy, rvdeMove, rvdeLink };
+using TRVOleDropEffects = uint8_t;
+// What an OnDropFiles handler did with the files.
+enum TRVDropFileAction : uint8_t { rvdfNone, rvdfInsert, rvdfLink };
+TRVOleDropEffects RVOleDropEffectsOf(Qt::DropActions actions);
+// Copy, move and link each by its own value; anything else is none.
+TRVOleDropEffect RVOleDropEffectOf(Qt::DropAction action);
+Qt::DropAction RVDropActionOf(TRVOleDropEffect effect);
+
 enum TRVESearchOption : uint8_t {
   rvseoMatchCase = 1u << 0,
   rvseoDown = 1u << 1,
@@ -54,6 +64,8 @@ enum TRVGetOutDirection : uint8_t { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, r
 
 // The rich-text editor: a viewer whose document changes through undoable edits. Every change passes the
 // gate BeforeChange and ends with the notification DoChange.
+class TRVDropTarget;
+
 class TCustomDaruZadeEdit : public TCustomDaruZade {
  public:
   explicit TCustomDaruZadeEdit(QWidget* parent = nullptr);
@@ -261,6 +273,36 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   virtual void DoChange(bool clearRedo);
   void Change() { DoChange(true); }
   void AfterCaretMove();
+
+  // ---- Drops: the drop target's hooks (client points) and what the application is told
+  bool OleCanAcceptFormat(uint16_t format) override;
+  bool OleDragEnter(int x, int y) override;
+  void CallOleDragEnterEvent(const QMimeData* dataObj, const TRVShiftState& keyState, Qt::DropAction& effect,
+                             Qt::DropActions allowed, QPoint pt) override;
+  bool OleDragOver(int x, int y) override;
+  void CallOleDragOverEvent(const TRVShiftState& keyState, QPoint pt, Qt::DropAction& effect,
+                            Qt::DropActions allowed) override;
+  void OleDragLeave() override;
+  Qt::DropAction OleDrop(const QMimeData* dataObj, bool move, const TRVShiftState& keyState, QPoint pt,
+                         Qt::DropActions allowed) override;
+  void ReleaseOleDropTargetObject() override;
+  // The format a drag inside this document travels in; 0 for none.
+  uint16_t GetInternalDragFormat();
+  TRVDropTarget* DropTarget() const { return FDropTarget.get(); }
+  // Points in the root editor's client coordinates.
+  std::function<void(TCustomDaruZadeEdit* sender, const QMimeData* data, Qt::KeyboardModifiers shift, int x, int y,
+                     TRVOleDropEffects possible, TRVOleDropEffect& effect)>
+      OnOleDragEnter;
+  std::function<void(TCustomDaruZadeEdit* sender, Qt::KeyboardModifiers shift, int x, int y,
+                     TRVOleDropEffects possible, TRVOleDropEffect& effect)>
+      OnOleDragOver;
+  std::function<void(TCustomDaruZadeEdit* sender)> OnOleDragLeave;
+  std::function<void(TCustomDaruZadeEdit* sender, const QMimeData* data, Qt::KeyboardModifiers shift, int x, int y,
+                     TRVOleDropEffects possible, TRVOleDropEffect& effect, bool& doDefault)>
+      OnOleDrop;
+  std::function<void(TCustomDaruZadeEdit* sender, const QStringList& files, TRVDropFileAction& fileAction,
+                     bool& doDefault)>
+      OnDropFiles;
   // The smart popup stands at the item of the top-level editor's caret.
   void SetSmartPopupTarget() override;
   virtual void CurTextStyleChange();
@@ -466,6 +508,24 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
                       std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list);
   // The composition the input method shows at the caret; the document does not hold it.
   QString FPreedit;
+
+  // Drops. Per drop: the format of a drag from this document into itself (0 for none), whether the
+  // insertion opened its own undo group and has begun, and where it began.
+  std::unique_ptr<TRVDropTarget> FDropTarget;
+  uint16_t FDropFormat = 0;
+  bool FDropGroupOpened = false, FDropBegun = false;
+  int FDropItemNo = -1, FDropOffs = 0;
+  bool FDropAtItemStart = false, FDropItemWasText = false;
+  void CreateDropTarget();
+  TRVEditRVData& DropRootData();
+  QPoint ToRootEditorPoint(QPoint pt);
+  void BeginDropInsertion();
+  void EndDropInsertion(bool notify);
+  bool DropData(const QMimeData* dataObj, bool move, const TRVShiftState& keyState, QPoint pt,
+                Qt::DropActions allowed, TRVOleDropEffect& effect);
+  bool DropByFormat(const QMimeData* dataObj);
+  bool DropFormat(const QMimeData* dataObj, uint16_t format);
+  bool DropFile(const QString& fileName);
 };
 
 class TDaruZadeEdit : public TCustomDaruZadeEdit {

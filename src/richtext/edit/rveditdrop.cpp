@@ -1,0 +1,422 @@
+// Drops into the editor: the drop target's hooks, the drag-and-drop caret and auto-scrolling while a drag
+// is over the editor, and the dropped data inserted in its first acceptable format as one undo step that
+// ends selected.
+#include <QBuffer>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScopeGuard>
+
+#include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvgraphichandler.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/edit/rvundo.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/rvdragdrop.h"
+#include "richtext/viewer/rvlinear.h"
+
+namespace tavrino::rv {
+
+TRVOleDropEffects RVOleDropEffectsOf(Qt::DropActions actions) {
+  TRVOleDropEffects effects = 0;
+  if (actions & Qt::CopyAction) effects |= 1u << rvdeCopy;
+  if (actions & Qt::MoveAction) effects |= 1u << rvdeMove;
+  if (actions & Qt::LinkAction) effects |= 1u << rvdeLink;
+  return effects;
+}
+
+TRVOleDropEffect RVOleDropEffectOf(Qt::DropAction action) {
+  // Each effect by its own value: a combination or an unknown value is no effect.
+  switch (action) {
+    case Qt::CopyAction: return rvdeCopy;
+    case Qt::MoveAction: return rvdeMove;
+    case Qt::LinkAction: return rvdeLink;
+    default: return rvdeNone;
+  }
+}
+
+Qt::DropAction RVDropActionOf(TRVOleDropEffect effect) {
+  switch (effect) {
+    case rvdeCopy: return Qt::CopyAction;
+    case rvdeMove: return Qt::MoveAction;
+    case rvdeLink: return Qt::LinkAction;
+    case rvdeNone: break;
+  }
+  return Qt::IgnoreAction;
+}
+
+void TCustomDaruZadeEdit::CreateDropTarget() {
+  FDropTarget = std::make_unique<TRVDropTarget>(this);
+  FDropTarget->RegisterDragDropWindow();
+}
+
+void TCustomDaruZadeEdit::ReleaseOleDropTargetObject() {
+  // The target goes away by itself: it is not ours to free any more.
+  (void)FDropTarget.release();
+}
+
+bool TCustomDaruZadeEdit::OleCanAcceptFormat(uint16_t format) {
+  TRVDragDropFormats member = 0;
+  switch (format) {
+    case CF_TEXT: member = rvddText; break;
+    case CF_BITMAP:
+    case CF_DIB: member = rvddBitmap; break;
+    case CF_UNICODETEXT: member = rvddUnicodeText; break;
+    case CF_ENHMETAFILE: member = rvddMetafile; break;
+    case CF_HDROP: member = rvddFiles; break;
+    default:
+      if (format == RVClipboardFormatRTF()) member = rvddRTF;
+      else if (format == RVClipboardFormatRVF()) member = rvddRVF;
+      else if (format == RVClipboardFormatURL()) member = rvddURL;
+  }
+  return member && (AcceptDragDropFormats & member);
+}
+
+TRVEditRVData& TCustomDaruZadeEdit::DropRootData() { return GetRootEditor()->EditData(); }
+
+bool TCustomDaruZadeEdit::OleDragEnter(int x, int y) {
+  if (!Style() || !EditData().AllowChanging()) return false;
+  DropRootData().CreateDragDropCaretInfo();
+  ActivateScrollTimer(false);
+  OleDragOver(x, y);
+  GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
+  return true;
+}
+
+bool TCustomDaruZadeEdit::OleDragOver(int x, int y) {
+  // Auto-scrolling in a band of 20 pixels at the top and the bottom.
+  VScrollDelta = y < 20 ? -1 : y > viewport()->height() - 20 ? 1 : 0;
+  if (!RVData->GetDragDropCaretInfo()) return false;
+  RVData->SetDragDropCaretTo(x, y);
+  const TRVDragDropCaretInfo* info = RVData->GetDragDropCaretInfo();
+  return info && info->RVData && info->RVData->CanInsertHere(info->ItemNo, info->ItemOffs);
+}
+
+void TCustomDaruZadeEdit::OleDragLeave() {
+  DeactivateScrollTimer();
+  RVData->RemoveDragDropCaret();
+  TRVEditRVData& root = DropRootData();
+  root.ReleaseDragDropCaretInfo();
+  if (!root.GetDragDropCaretInfo()) GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
+  TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+  if (rootEditor->OnOleDragLeave) rootEditor->OnOleDragLeave(rootEditor);
+}
+
+QPoint TCustomDaruZadeEdit::ToRootEditorPoint(QPoint pt) {
+  TCustomDaruZadeEdit* root = GetRootEditor();
+  return root == this ? pt : root->viewport()->mapFromGlobal(viewport()->mapToGlobal(pt));
+}
+
+void TCustomDaruZadeEdit::CallOleDragEnterEvent(const QMimeData* dataObj, const TRVShiftState& keyState,
+                                                Qt::DropAction& effect, Qt::DropActions allowed, QPoint pt) {
+  TCustomDaruZadeEdit* root = GetRootEditor();
+  if (!root->OnOleDragEnter) return;
+  const QPoint p = ToRootEditorPoint(pt);
+  TRVOleDropEffect e = RVOleDropEffectOf(effect);
+  root->OnOleDragEnter(root, dataObj, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), e);
+  effect = RVDropActionOf(e);
+}
+
+void TCustomDaruZadeEdit::CallOleDragOverEvent(const TRVShiftState& keyState, QPoint pt, Qt::DropAction& effect,
+                                               Qt::DropActions allowed) {
+  TCustomDaruZadeEdit* root = GetRootEditor();
+  if (!root->OnOleDragOver) return;
+  const QPoint p = ToRootEditorPoint(pt);
+  TRVOleDropEffect e = RVOleDropEffectOf(effect);
+  root->OnOleDragOver(root, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), e);
+  effect = RVDropActionOf(e);
+}
+
+uint16_t TCustomDaruZadeEdit::GetInternalDragFormat() {
+  if (AcceptDragDropFormats & rvddRVF) return RVClipboardFormatRVF();
+  if (AcceptDragDropFormats & rvddRTF) return RVClipboardFormatRTF();
+  if (const TGraphic* picture = RVData->GetSelectedImage()) {
+    const TRVGraphicType type = CurrentGraphicHandler().GetGraphicType(picture);
+    if (type == rvgtBitmap && (AcceptDragDropFormats & rvddBitmap)) return CF_BITMAP;
+    if (type == rvgtMetafile && (AcceptDragDropFormats & rvddMetafile)) return CF_ENHMETAFILE;
+  }
+  if (AcceptDragDropFormats & rvddUnicodeText) return CF_UNICODETEXT;
+  if (AcceptDragDropFormats & rvddText) return CF_TEXT;
+  return 0;
+}
+
+namespace {
+
+// Characters between two positions of one document, as plain text counts them.
+int LinearOf(TCustomRVData* data, int itemNo, int offs) {
+  int pos = 0;
+  GetLinearPosition(data, data, pos, offs, itemNo);
+  return pos;
+}
+
+// The position of a linear index in the document itself (not in a sub-document), checked against the
+// forward conversion.
+bool PositionOfLinear(TCustomRVData* data, int linear, int& itemNo, int& offs) {
+  for (const int tryPos : {linear, linear + 1, linear - 1}) {
+    int pos = tryPos, o = 0, i = -1;
+    TCustomRVData* target = nullptr;
+    if (tryPos < 0 || !LinearToRVDataPos(data, pos, o, i, target) || target != data) continue;
+    if (LinearOf(data, i, o) != linear) continue;
+    itemNo = i;
+    offs = o;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move, const TRVShiftState& keyState,
+                                            QPoint pt, Qt::DropActions allowed) {
+  DeactivateScrollTimer();
+  RVData->RemoveDragDropCaret();
+  TRVEditRVData& root = DropRootData();
+  TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+  const TRVDragDropCaretInfo* info = RVData->GetDragDropCaretInfo();
+  if (!info || !info->RVData) {
+    root.ReleaseDragDropCaretInfo();
+    return Qt::IgnoreAction;
+  }
+  TCustomRVFormattedData* target = info->RVData;
+  int itemNo = info->ItemNo, offs = info->ItemOffs;
+  bool moveGroup = false;
+  const auto finish = qScopeGuard([&] {
+    root.ReleaseDragDropCaretInfo();
+    if (moveGroup) {
+      rootEditor->SetUndoGroupMode(false);
+      rootEditor->EndUpdate();
+      rootEditor->RefreshAll();
+    }
+    GetTopLevelEditor()->EditData().ChangeCaret(false, false, true, true);
+  });
+  if (target->Item_InsideSelection(itemNo, offs, move)) {
+    if (auto* data = dynamic_cast<TRVEditRVData*>(target->Edit())) data->SetSelectionBounds(itemNo, offs, itemNo, offs);
+    target->Invalidate();
+    return Qt::IgnoreAction;
+  }
+  if (!target->CanInsertHere(itemNo, offs)) return Qt::IgnoreAction;
+  FDropFormat = 0;
+  if (root.IsDragging()) {
+    FDropFormat = GetInternalDragFormat();
+    TRVDropSource* source = root.DropSource();
+    if (FDropFormat && !(source && source->StoreData(FDropFormat))) FDropFormat = 0;
+    if (move) {
+      TRVEditRVData& dragged = GetTopLevelEditor()->EditData();
+      // Deleting the dragged text shifts a drop point behind it in the same document.
+      int shift = -1;
+      if (dragged.GetSourceRVData() == target->GetSourceRVData() && dragged.SelectionExists(true, false)) {
+        int sNo = 0, eNo = 0, sOffs = 0, eOffs = 0;
+        dragged.GetSelBounds(sNo, eNo, sOffs, eOffs, true);
+        const int end = LinearOf(target, eNo, eOffs), drop = LinearOf(target, itemNo, offs);
+        if (drop >= end) shift = drop - end;
+      }
+      rootEditor->BeginUpdate();
+      rootEditor->BeginUndoGroup(rvutInsert);
+      rootEditor->SetUndoGroupMode(true);
+      moveGroup = true;
+      root.State |= rvstNoDBExitUpdate;
+      {
+        const auto restore = qScopeGuard([&] { root.State &= ~TRVStates(rvstNoDBExitUpdate); });
+        rootEditor->DeleteSelection();
+      }
+      root.State &= ~TRVStates(rvstCanDragDropDeleteSelection);
+      if (shift >= 0) {
+        const int caret = LinearOf(target, dragged.GetCurItemNo(), dragged.GetOffsetInCurItem());
+        PositionOfLinear(target, caret + shift, itemNo, offs);
+      }
+    }
+  }
+  auto* data = dynamic_cast<TRVEditRVData*>(target->Edit());
+  if (!data) {
+    target->Beep();
+    return Qt::IgnoreAction;
+  }
+  data->SetSelectionBounds(itemNo, offs, itemNo, offs);
+  root.ReleaseDragDropCaretInfo();
+  TRVOleDropEffect effect = rvdeNone;
+  if (!DropData(dataObj, move, keyState, pt, allowed, effect)) return Qt::IgnoreAction;
+  if (effect != rvdeNone) return RVDropActionOf(effect);
+  return move ? Qt::MoveAction : Qt::CopyAction;
+}
+
+void TCustomDaruZadeEdit::BeginDropInsertion() {
+  if (FDropBegun) return;
+  FDropBegun = true;
+  TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+  if (!FDropGroupOpened) {
+    rootEditor->BeginUndoGroup(rvutInsert);
+    rootEditor->SetUndoGroupMode(true);
+    rootEditor->BeginUpdate();
+    FDropGroupOpened = true;
+  }
+  TRVEditRVData& data = GetTopLevelEditor()->EditData();
+  FDropItemNo = data.GetCurItemNo();
+  FDropOffs = data.GetOffsetInCurItem();
+  FDropAtItemStart = FDropItemNo >= 0 && FDropOffs <= data.GetOffsBeforeItem(FDropItemNo);
+  FDropItemWasText = FDropAtItemStart && data.GetItemStyle(FDropItemNo) >= 0;
+}
+
+void TCustomDaruZadeEdit::EndDropInsertion(bool notify) {
+  if (!FDropBegun) return;
+  FDropBegun = false;
+  TCustomDaruZadeEdit* top = GetTopLevelEditor();
+  TRVEditRVData& data = top->EditData();
+  TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+  if (FDropGroupOpened) {
+    rootEditor->SetUndoGroupMode(false);
+    if (TRVUndoList* list = rootEditor->EditData().GetUndoList()) list->EndItem();
+    if (notify) top->Change();
+  }
+  int offs = FDropOffs;
+  if (FDropItemNo >= 0 && FDropItemNo < data.ItemCount()) {
+    const bool text = data.GetItemStyle(FDropItemNo) >= 0;
+    if (FDropAtItemStart && FDropItemWasText && !text) offs = 0;
+    if (text && offs == 0) offs = 1;
+    data.SetSelectionBounds(FDropItemNo, offs, data.GetCurItemNo(), data.GetOffsetInCurItem());
+  }
+  if (FDropGroupOpened) {
+    FDropGroupOpened = false;
+    rootEditor->EndUpdate();
+    rootEditor->RefreshAll();
+  }
+}
+
+bool TCustomDaruZadeEdit::DropData(const QMimeData* dataObj, bool move, const TRVShiftState& keyState, QPoint pt,
+                                   Qt::DropActions allowed, TRVOleDropEffect& effect) {
+  TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+  FDropBegun = false;
+  if (!rootEditor->OnOleDrop) return DropByFormat(dataObj);
+  effect = move ? rvdeMove : rvdeCopy;
+  BeginDropInsertion();
+  bool doDefault = true;
+  const QPoint p = ToRootEditorPoint(pt);
+  try {
+    rootEditor->OnOleDrop(rootEditor, dataObj, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), effect,
+                          doDefault);
+  } catch (...) {
+    EndDropInsertion(false);
+    throw;
+  }
+  if (!doDefault) {
+    EndDropInsertion(true);
+    return true;
+  }
+  if (DropByFormat(dataObj)) return true;
+  EndDropInsertion(false);
+  return false;
+}
+
+bool TCustomDaruZadeEdit::DropByFormat(const QMimeData* dataObj) {
+  const uint16_t rvf = RVClipboardFormatRVF(), rtf = RVClipboardFormatRTF();
+  if (FDropFormat == 0) {
+    const int style = CurTextStyleNo();
+    const bool unicodeFirst = Style() && style >= 0 && style < Style()->TextStyles().Count() &&
+                              Style()->TextStyles().GetItem(style)->Unicode;
+    const uint16_t texts[2] = {uint16_t(unicodeFirst ? CF_UNICODETEXT : CF_TEXT),
+                               uint16_t(unicodeFirst ? CF_TEXT : CF_UNICODETEXT)};
+    for (const uint16_t format : {rvf, rtf, RVClipboardFormatURL(), texts[0], texts[1], uint16_t(CF_BITMAP),
+                                  uint16_t(CF_ENHMETAFILE), uint16_t(CF_HDROP)})
+      if (DropFormat(dataObj, format)) return true;
+    return false;
+  }
+  if (FDropFormat == CF_TEXT || FDropFormat == CF_BITMAP || FDropFormat == CF_UNICODETEXT ||
+      FDropFormat == CF_ENHMETAFILE || FDropFormat == rvf || FDropFormat == rtf)
+    return DropFormat(dataObj, FDropFormat);
+  return false;
+}
+
+bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) {
+  const bool bitmap = format == CF_BITMAP;
+  if (!OleCanAcceptFormat(format)) return false;
+  if (bitmap ? !(TRVDropTarget::HasFormat(dataObj, CF_BITMAP) || TRVDropTarget::HasFormat(dataObj, CF_DIB))
+             : !TRVDropTarget::HasFormat(dataObj, format))
+    return false;
+  // Runs one insertion between the beginning and the end of the drop insertion, also on an exception.
+  auto insert = [&](const std::function<void()>& f) {
+    BeginDropInsertion();
+    const auto end = qScopeGuard([&] { EndDropInsertion(true); });
+    f();
+    return true;
+  };
+  if (format == RVClipboardFormatRVF() || format == RVClipboardFormatRTF()) {
+    std::unique_ptr<QBuffer> stream = TRVDropTarget::GetAsStream(dataObj, format);
+    if (!stream) return false;
+    return insert([&] {
+      if (format == RVClipboardFormatRVF())
+        InsertRVFFromStreamEd(*stream);
+      else
+        InsertRTFFromStreamEd(*stream);
+    });
+  }
+  if (format == RVClipboardFormatURL()) {
+    TRVAnsiString url;
+    if (!TRVDropTarget::GetAsTextA(dataObj, format, url) || url.isEmpty()) return false;
+    // No file descriptor travels with a URL here: the title is the URL.
+    const QString text = QString::fromLocal8Bit(url).section(u'\n', 0, 0).trimmed();
+    return insert([&] { InsertHyperlinkText(text, text); });
+  }
+  if (format == CF_TEXT) {
+    TRVAnsiString text;
+    if (!TRVDropTarget::GetAsTextA(dataObj, CF_TEXT, text)) return false;
+    return insert([&] { InsertTextA(text, false); });
+  }
+  if (format == CF_UNICODETEXT) {
+    QString text;
+    if (!TRVDropTarget::GetAsTextW(dataObj, CF_UNICODETEXT, text)) return false;
+    return insert([&] { InsertRawUnicodeText(StringToRawUnicode(text)); });
+  }
+  if (bitmap || format == CF_ENHMETAFILE) {
+    std::unique_ptr<TGraphic> picture =
+        bitmap ? TRVDropTarget::GetAsBitmap(dataObj, FDropFormat != CF_BITMAP) : TRVDropTarget::GetAsMetafile(dataObj);
+    if (!picture || picture->Empty()) return false;
+    return insert([&] { InsertPicture(TRVAnsiString(), std::move(picture), DefaultPictureVAlign); });
+  }
+  if (format == CF_HDROP) {
+    const std::optional<QStringList> files = TRVDropTarget::GetAsFiles(dataObj);
+    if (!files) return false;
+    BeginDropInsertion();
+    bool inserted = false;
+    {
+      const auto end = qScopeGuard([&] { EndDropInsertion(inserted); });
+      bool doDefault = true;
+      TRVDropFileAction action = rvdfNone;
+      TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+      if (rootEditor->OnDropFiles) rootEditor->OnDropFiles(rootEditor, *files, action, doDefault);
+      if (doDefault) {
+        for (const QString& file : *files)
+          if (DropFile(file)) inserted = true;
+      } else {
+        inserted = action != rvdfNone;
+      }
+    }
+    return inserted;
+  }
+  return false;
+}
+
+bool TCustomDaruZadeEdit::DropFile(const QString& fileName) {
+  try {
+    if (std::unique_ptr<TGraphic> picture = CurrentGraphicHandler().LoadFromFile(fileName)) {
+      InsertPicture(TRVAnsiString(), std::move(picture), DefaultPictureVAlign);
+      return true;
+    }
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == u"rtf") {
+      InsertRTFFromFileEd(fileName);
+      return true;
+    }
+    if (ext == u"rvf") {
+      InsertRVFFromFileEd(fileName);
+      return true;
+    }
+    if (ext == u"txt") return InsertTextFileAutoEncoding(fileName);
+  } catch (...) {
+    // A file that cannot be dropped leaves the others to be dropped.
+  }
+  return false;
+}
+
+}  // namespace tavrino::rv

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "richtext/viewer/rvdragdrop.h"
+#include "rvedithost.h"
+#include "testsupport.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// Qt's drag events over the editor's window: enter and move to the point, then drop there.
+Qt::DropAction DragAndDrop(TEditor& ed, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys,
+                           Qt::DropActions allowed = kAll) {
+  QWidget* window = ed.viewport();
+  QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &move);
+  QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// A drag of the editor's selection, as a mouse drag out of it starts one: the source renders on demand.
+struct InternalDrag {
+  explicit InternalDrag(TEditor& ed) : Ed(ed) {
+    QObject* source = nullptr;
+    int effects = 0;
+    EXPECT_TRUE(ed.RVData->PrepareOleDrag(source, effects));
+    ed.RVData->GetAbsoluteRootData()->State |= rvstCanDragDropDeleteSelection;
+    Data.reset(ed.RVData->CreateDragData());
+  }
+  ~InternalDrag() {
+    if (Ed.RVData->IsDragging()) Ed.RVData->FinishOleDrag(false);
+  }
+  TEditor& Ed;
+  std::unique_ptr<QMimeData> Data;
+};
+
+class EditorDrop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.Data().AddNL("alpha beta gamma", 0, 0);
+    ed.Format();
+  }
+  QString Text() { return ed.RVData->GetItemTextW(0); }
+  QString Selected() { return RawUnicodeToString(ed.RVData->GetSelTextR(true)); }
+  TEditor ed;
+};
+
+TEST_F(EditorDrop, AMovedWordLandsAtTheDropPointSelectedAndOneUndoPutsItBack) {
+  const QByteArray before = ed.SaveRVF();
+  ed.Select(0, 7, 0, 11);  // "beta"
+  {
+    InternalDrag drag(ed);
+    EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 17), Qt::NoModifier), Qt::MoveAction);
+  }
+  EXPECT_EQ(Text(), "alpha  gammabeta");
+  EXPECT_EQ(Selected(), "beta");
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+TEST_F(EditorDrop, AWordMovedBackwardsAndACopyBothLandWhereDropped) {
+  ed.Select(0, 12, 0, 17);  // "gamma"
+  {
+    InternalDrag drag(ed);
+    EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 1), Qt::NoModifier), Qt::MoveAction);
+  }
+  EXPECT_EQ(Text(), "gammaalpha beta ");
+  EXPECT_EQ(Selected(), "gamma");
+  ed.Select(0, 6, 0, 11);  // "alpha"
+  {
+    InternalDrag drag(ed);
+    EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 17), Qt::ControlModifier), Qt::CopyAction);
+  }
+  EXPECT_EQ(Text(), "gammaalpha beta alpha");
+  EXPECT_EQ(Selected(), "alpha");
+}
+
+TEST_F(EditorDrop, ADropOntoTheDraggedSelectionOnlyPlacesTheCaret) {
+  const QByteArray before = ed.SaveRVF();
+  ed.Select(0, 7, 0, 11);
+  InternalDrag drag(ed);
+  EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 9), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_FALSE(ed.RVData->SelectionExists(false, false));
+  EXPECT_EQ(ed.OffsetInCurItem(), 9);
+  EXPECT_TRUE(ed.Data().UndoList->Empty());
+}
+
+TEST_F(EditorDrop, WithoutRVFAnInternalDragGoesAsRTF) {
+  ed.AcceptDragDropFormats &= ~TRVDragDropFormats(rvddRVF);
+  ed.Select(0, 7, 0, 11);
+  EXPECT_EQ(ed.GetInternalDragFormat(), RVClipboardFormatRTF());
+  ed.AcceptDragDropFormats &= ~TRVDragDropFormats(rvddRTF);
+  EXPECT_EQ(ed.GetInternalDragFormat(), uint16_t(CF_UNICODETEXT));
+  ed.AcceptDragDropFormats |= rvddRTF;
+  InternalDrag drag(ed);
+  EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 1), Qt::NoModifier), Qt::MoveAction);
+  EXPECT_EQ(Text().left(4), "beta");
+  EXPECT_EQ(Text().count(u"beta"), 1);
+}
+
+TEST_F(EditorDrop, DroppedFilesInsertPicturesAndDocumentsAndSkipTheRest) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("dot.png"), rtf = dir.filePath("doc.rtf"), doc = dir.filePath("old.doc");
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(png));
+  for (const auto& [name, bytes] : {std::pair{rtf, QByteArray("{\\rtf1\\ansi dropped}")},
+                                    std::pair{doc, QByteArray("\xD0\xCF\x11\xE0 not a picture")}}) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(png), QUrl::fromLocalFile(rtf), QUrl::fromLocalFile(doc)});
+  const QByteArray before = ed.SaveRVF();
+  EXPECT_NE(DragAndDrop(ed, files, ed.PointOf(0, 6), Qt::NoModifier), Qt::IgnoreAction);
+  QString dump = ed.Dump();
+  EXPECT_TRUE(dump.contains("<obj>")) << dump.toStdString();
+  EXPECT_TRUE(dump.contains("dropped")) << dump.toStdString();
+  EXPECT_FALSE(dump.contains("picture")) << dump.toStdString();
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before) << "one undo step";
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+TEST_F(EditorDrop, FilesTheApplicationLinkedCountAsDropped) {
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QDir::temp().filePath("linked.doc"))});
+  QStringList told;
+  ed.OnDropFiles = [&](TCustomDaruZadeEdit*, const QStringList& list, TRVDropFileAction& action, bool& doDefault) {
+    told = list;
+    action = rvdfLink;
+    doDefault = false;
+  };
+  const QByteArray before = ed.SaveRVF();
+  EXPECT_NE(DragAndDrop(ed, files, ed.PointOf(0, 6), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  // Nothing done is no drop.
+  ed.OnDropFiles = [](TCustomDaruZadeEdit*, const QStringList&, TRVDropFileAction&, bool& doDefault) {
+    doDefault = false;
+  };
+  EXPECT_EQ(DragAndDrop(ed, files, ed.PointOf(0, 6), Qt::NoModifier), Qt::IgnoreAction);
+}
+
+TEST_F(EditorDrop, NothingIsDroppedIntoAReadOnlyParagraphOrOntoAProtectedPosition) {
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  ed.Text(1)->Protection.Include(rvprModifyProtect);
+  ed.Data().AddNL("locked", 0, 1);
+  ed.Data().AddNL("guarded", 1, 0);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  EXPECT_EQ(DragAndDrop(ed, text, ed.PointOf(1, 3), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(DragAndDrop(ed, text, ed.PointOf(2, 3), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_NE(DragAndDrop(ed, text, ed.PointOf(0, 1), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(Text(), "newalpha beta gamma");
+}
+
+TEST_F(EditorDrop, TheTopBandScrollsUpAndTheCaretShowsWhereTheDropGoes) {
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  TRVDropTarget* target = ed.DropTarget();
+  ASSERT_NE(target, nullptr);
+  const TRVShiftState none{};
+  ASSERT_NE(target->DragEnter(&text, none, ed.PointOf(0, 7), kAll), Qt::IgnoreAction);
+  EXPECT_TRUE(ed.ScrollTimerActive());
+  target->DragOver(none, {40, 5}, kAll);
+  EXPECT_EQ(ed.VScrollDelta, -1);
+  target->DragOver(none, {40, ed.viewport()->height() / 2}, kAll);
+  EXPECT_EQ(ed.VScrollDelta, 0);
+  target->DragOver(none, {40, ed.viewport()->height() - 5}, kAll);
+  EXPECT_EQ(ed.VScrollDelta, 1);
+  target->DragOver(none, ed.PointOf(0, 7), kAll);
+  const TRVDragDropCaretInfo* info = ed.RVData->GetDragDropCaretInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ItemOffs, 7);
+  // The picture in real font metrics, the caret placed again under the same point.
+  ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  ed.Format();
+  target->DragOver(none, ed.PointOf(0, 7), kAll);
+  const QImage image = ed.viewport()->grab().toImage();
+  ASSERT_TRUE(image.save(tavrino::test::OutputPath("drop_caret.png")));
+  target->DragLeave();
+  EXPECT_FALSE(ed.ScrollTimerActive());
+  EXPECT_EQ(ed.RVData->GetDragDropCaretInfo(), nullptr);
+}
+
+TEST_F(EditorDrop, QtsActionsReachTheCallbacksAsTheirOwnEffects) {
+  struct Case {
+    Qt::DropAction qt;
+    TRVOleDropEffect expected;
+  } cases[] = {{Qt::CopyAction, rvdeCopy},
+               {Qt::MoveAction, rvdeMove},
+               {Qt::LinkAction, rvdeLink},
+               {Qt::IgnoreAction, rvdeNone},
+               {Qt::DropAction(int(Qt::CopyAction) | int(Qt::MoveAction)), rvdeNone}};
+  TRVOleDropEffect seen = rvdeNone;
+  TRVOleDropEffects possible = 0;
+  ed.OnOleDragOver = [&](TCustomDaruZadeEdit*, Qt::KeyboardModifiers, int, int, TRVOleDropEffects p,
+                         TRVOleDropEffect& effect) {
+    seen = effect;
+    possible = p;
+    effect = rvdeLink;
+  };
+  for (const Case& c : cases) {
+    Qt::DropAction effect = c.qt;
+    ed.CallOleDragOverEvent({}, {3, 4}, effect, Qt::CopyAction | Qt::LinkAction);
+    EXPECT_EQ(seen, c.expected) << int(c.qt);
+    EXPECT_EQ(effect, Qt::LinkAction);
+    EXPECT_EQ(possible, TRVOleDropEffects((1u << rvdeCopy) | (1u << rvdeLink)));
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
