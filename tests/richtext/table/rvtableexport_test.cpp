@@ -8,6 +8,7 @@
 #include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/table/rvtable.h"
 #include "rvtableexportdata.h"
