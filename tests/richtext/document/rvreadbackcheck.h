@@ -1,5 +1,7 @@
 #pragma once
 // What the LibreOffice read-back tests compare: a document's paragraphs and runs against LibreOffice's.
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -74,6 +76,25 @@ inline const tavrino::test::FlatOdt::Run* RunAt(const tavrino::test::FlatOdt::Pa
     position += static_cast<int>(r.Text.size());
   }
   return nullptr;
+}
+
+// The "lists" document read back: a numbered list of two levels, then a bulleted one, between plain
+// paragraphs.
+inline void ExpectTheListFixture(const tavrino::test::FlatOdt& odt) {
+  const QStringList expected = {"before", "one", "one.one", "two", "bullet", "bullet two", "after"};
+  ASSERT_EQ(OdtParagraphs(odt), expected);
+  const struct {
+    int level;
+    const char* kind;
+  } lists[] = {{-1, ""}, {0, "number"}, {1, "number"}, {0, "number"}, {0, "bullet"}, {0, "bullet"}, {-1, ""}};
+  for (size_t i = 0; i < odt.Paragraphs.size(); ++i) {
+    const tavrino::test::FlatOdt::Para& p = odt.Paragraphs[i];
+    SCOPED_TRACE(p.Text().toStdString());
+    EXPECT_EQ(p.ListLevel, lists[i].level);
+    if (p.ListLevel >= 0) {
+      EXPECT_EQ(odt.ListLevelKind(p.ListStyle, p.ListLevel), QLatin1String(lists[i].kind));
+    }
+  }
 }
 
 }  // namespace tavrino::rv::test

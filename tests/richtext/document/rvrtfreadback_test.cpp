@@ -23,6 +23,7 @@ using tavrino::rv::test::MakeListStyle;
 using tavrino::rv::test::MakeStyle;
 using tavrino::rv::test::DocumentParagraphs;
 using tavrino::rv::test::Hex;
+using tavrino::rv::test::ExpectTheListFixture;
 using tavrino::rv::test::OdtParagraphs;
 using tavrino::rv::test::RunAt;
 using tavrino::rv::test::SetFont;
@@ -337,20 +338,7 @@ TEST_F(RVRTFReadBack, ParagraphFormatting) {
 
 TEST_F(RVRTFReadBack, BulletsAndNumberedLists) {
   Written& w = Documents()[QStringLiteral("lists")];
-  const QStringList expected = {"before", "one", "one.one", "two", "bullet", "bullet two", "after"};
-  ASSERT_EQ(OdtParagraphs(w.Odt), expected);
-  const struct {
-    int level;
-    const char* kind;
-  } lists[] = {{-1, ""}, {0, "number"}, {1, "number"}, {0, "number"}, {0, "bullet"}, {0, "bullet"}, {-1, ""}};
-  for (size_t i = 0; i < w.Odt.Paragraphs.size(); ++i) {
-    const FlatOdt::Para& p = w.Odt.Paragraphs[i];
-    SCOPED_TRACE(p.Text().toStdString());
-    EXPECT_EQ(p.ListLevel, lists[i].level);
-    if (p.ListLevel >= 0) {
-      EXPECT_EQ(w.Odt.ListLevelKind(p.ListStyle, p.ListLevel), QLatin1String(lists[i].kind));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheListFixture(w.Odt));
   EXPECT_NE(w.Odt.Paragraphs[1].ListStyle, w.Odt.Paragraphs[4].ListStyle);
 }
 
