@@ -131,6 +131,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   TRVTableCellData* FPrintCell = nullptr;
   TRVTableCellData* FLastCellMovedAbove = nullptr;
   QRect FPrintCellRect;
+  // Of the cell printed now, in screen units: its content box and, when turned, its alignment shift there.
+  QRect FPrintCellContent;
+  int FPrintCellShift = 0;
   TRVCellEditingEvent OnCellEditing;
   TRVCellEndEditEvent OnCellEndEdit;
   TRVTableStates FState = 0;

@@ -658,8 +658,12 @@ int TRVTablePrintInfo::GetPartNo(TCustomRVData* rvData, int itemNo, int offsInIt
         }
       }
       const TRVTablePrintPart* part = RealPart(index);
-      if (part->FRowIndices.front() == r && part->FTableTopCutLine)
-        return index + page - (*part->FTableTopCutLine)[size_t(c)];
+      if (part->FRowIndices.front() == r && part->FTableTopCutLine) {
+        const int cut = (*part->FTableTopCutLine)[size_t(c)];
+        // A cell complete before the part ended on the part before it: its first page is as many parts back.
+        if (cut == 0) return index - std::max(doc->CurPageNo, 1) + page - 1;
+        return index + page - cut;
+      }
       return index + page - 1;
     }
   return -1;

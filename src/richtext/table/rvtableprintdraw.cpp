@@ -1,4 +1,5 @@
 #include <QScopeGuard>
+#include <QTransform>
 #include <algorithm>
 
 #include "richtext/base/rvgraphic.h"
@@ -7,6 +8,34 @@
 #include "richtext/table/rvtableprint.h"
 
 namespace tavrino::rv {
+
+namespace {
+
+// Where a turned cell puts a point of its content laid out unturned from the content box's corner; shift is the
+// vertical alignment's, taken along the content's own downward axis.
+QTransform CellContentTurn(TRVDocRotation rotation, const QRect& content, int shift) {
+  const qreal cx = content.left(), cy = content.top(), cw = content.width(), ch = content.height();
+  switch (rotation) {
+    case rvrot90:
+      return QTransform(0, 1, -1, 0, cx + cw - shift + cy, cy - cx);
+    case rvrot180:
+      return QTransform(-1, 0, 0, -1, 2 * cx + cw, 2 * cy + ch - shift);
+    case rvrot270:
+      return QTransform(0, -1, 1, 0, cx + shift - cy, cy + ch + cx);
+    default:
+      return QTransform::fromTranslate(0, shift);
+  }
+}
+
+void ApplyTurn(TRVGraphicInterface& gi, TCanvas& canvas, const QTransform& t) {
+  const TXForm x{float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy())};
+  if (gi.SetGraphicsMode(canvas, true))
+    gi.ModifyWorldTransform(canvas, x);
+  else
+    gi.SetWorldTransform(canvas, x);
+}
+
+}  // namespace
 
 std::unique_ptr<TRVDrawLineInfo> TRVTableItemInfo::CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo*,
                                                                           const TRVScreenAndDevice* sad) {
@@ -177,11 +206,15 @@ void TRVTableItemInfo::PaintPrintedTable(int left, int top, const QRect& clip, T
         gi.FillColorRect(canvas, r, c);
     }
     if (doc && page > 0 && (!doc->Pages || page <= doc->Pages->Count())) {
+      const TRVDocRotation rotation = cell->GetRotation();
+      const bool sideways = rotation == rvrot90 || rotation == rvrot270;
+      const int p = ToPixX(FCellHPadding);
+      const QRect content(cellBox.left() + p, cellBox.top() + vp, cellBox.width() - 2 * p, cellBox.height() - 2 * vp);
       int shift = 0;
-      // A cell shown whole on the page keeps its vertical alignment.
+      // A cell shown whole on the page keeps its vertical alignment; lines running down align across the width.
       const bool whole = !doc->Pages || (doc->CurPageNo == 1 && doc->Finished());
       if (whole) {
-        const int space = cellBox.height() - 2 * vp;
+        const int space = sideways ? content.width() : content.height();
         const int contentHeight = doc->Pages ? doc->Pages->Items(0)->DocumentHeight : doc->DocumentHeight;
         switch (cell->GetRealVAlign()) {
           case rvcMiddle:
@@ -194,8 +227,9 @@ void TRVTableItemInfo::PaintPrintedTable(int left, int top, const QRect& clip, T
             break;
         }
       }
+      // A turned cell is laid out unturned from its content box's corner; the canvas turns it into the box.
       doc->DX = left;
-      doc->DY = cellBox.top() + vp + shift - doc->Top;
+      doc->DY = content.top() + (rotation == rvrotNone ? shift : 0) - doc->Top;
       const int saved = gi.SaveCanvasState(canvas);
       const auto restore = qScopeGuard([&] {
         gi.RestoreCanvasState(canvas, saved);
@@ -203,10 +237,15 @@ void TRVTableItemInfo::PaintPrintedTable(int left, int top, const QRect& clip, T
       });
       gi.IntersectClipRect(canvas, cellBox.left(), cellBox.top(), cellBox.left() + cellBox.width(),
                            cellBox.top() + cellBox.height());
+      if (rotation != rvrotNone) ApplyTurn(gi, canvas, CellContentTurn(rotation, content, shift));
       FPrintCell = cell;
-      FPrintCellRect = QRect(DeviceToScreenX(cellBox.left() - left, &info.sad),
-                             DeviceToScreenY(cellBox.top() - top, &info.sad),
-                             DeviceToScreenX(cellBox.width(), &info.sad), DeviceToScreenY(cellBox.height(), &info.sad));
+      auto toScreen = [&](const QRect& r) {
+        return QRect(DeviceToScreenX(r.left() - left, &info.sad), DeviceToScreenY(r.top() - top, &info.sad),
+                     DeviceToScreenX(r.width(), &info.sad), DeviceToScreenY(r.height(), &info.sad));
+      };
+      FPrintCellRect = toScreen(cellBox);
+      FPrintCellContent = toScreen(content);
+      FPrintCellShift = sideways ? DeviceToScreenX(shift, &info.sad) : DeviceToScreenY(shift, &info.sad);
       doc->DrawPage(page, canvas, state & rvidsPreview, state & rvidsPreviewCorrection);
     }
     DrawBorder(canvas, cellBox.left() - bw, cellBox.top() - bwy, cellBox.left() + cellBox.width() + bw,
@@ -253,17 +292,29 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas& canvas, const QRect& r
   QRect cellRect;
   if (FPrintCell) cellRect = FPrintCellRect.translated(full.topLeft());
   const QRect target(0, 0, rect.width(), rect.height());
+  // In a turned cell the bitmap holds unturned content: each of its points shows what lies under the place the
+  // turn takes that point to.
+  const TRVDocRotation rotation = FPrintCell ? FPrintCell->GetRotation() : rvrotNone;
+  QTransform turn;
+  if (rotation != rvrotNone)
+    turn = CellContentTurn(rotation, FPrintCellContent.translated(full.topLeft()), FPrintCellShift);
+  const QRect area = turn.mapRect(QRectF(target)).toRect();
+  const int saved = rotation != rvrotNone ? gi.SaveCanvasState(canvas) : 0;
+  const auto restore = qScopeGuard([&] {
+    if (rotation != rvrotNone) gi.RestoreCanvasState(canvas, saved);
+  });
+  if (rotation != rvrotNone) ApplyTurn(gi, canvas, turn.inverted());
   if (allowBitmaps && BackgroundImage())
-    FBackground->Draw(canvas, target, -full.left(), -full.top(), 0, 0, full.width(), full.height(), color, true, true,
+    FBackground->Draw(canvas, area, -full.left(), -full.top(), 0, 0, full.width(), full.height(), color, true, true,
                       gi, FRows->FMainRVData, FBackground.get(), false);
   else if (color != clNone)
-    gi.FillColorRect(canvas, target, color);
+    gi.FillColorRect(canvas, area, color);
   if (itemBackgroundLayer == 1 || !FPrintCell) return;
   TRVTableCellData* cell = FPrintCell;
   TColor cellColor = cell->FColor;
   if (cellColor != clNone)
     cellColor = (FPrintOptions & rvtoWhiteBackground) ? clWhite : BackColorForColorMode(cellColor, colorMode);
-  const QRect under = cellRect.intersected(target);
+  const QRect under = cellRect.intersected(area);
   if (under.isEmpty()) return;
   if (allowBitmaps && cell->BackgroundImage())
     cell->FBackground->Draw(canvas, under, -cellRect.left(), -cellRect.top(), 0, 0,

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QRegularExpression>
 
 #include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvpictures.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/table/rvtable.h"
 #include "rvtableexportdata.h"
 #include "rvtablehost.h"
+#include "testsupport.h"
 
 namespace tavrino::rv::test {
 namespace tableexport {
@@ -360,6 +364,147 @@ TEST_F(TableExport, TextOfSelectedCells) {
   EXPECT_EQ(Text(true), QStringLiteral("e|f/h|i/"));
   // What a copy puts on the clipboard as text.
   EXPECT_EQ(RawUnicodeToString(v.RVData->GetSelTextR(true)), QStringLiteral("e|f/h|i/"));
+}
+
+// The rows' properties in DOCX: heading rows repeat, kept rows do not split, a wanted height is the least, and a
+// hidden table hides every row; the same rows in RTF.
+TEST_F(TableExport, DocXRowPropertiesOfHeadingKeptTallAndHiddenRows) {
+  const struct {
+    const char* Name;
+    int Headings;
+    bool Hidden;
+    std::vector<QByteArray> Rows;  // each row's properties, without <w:trPr>
+  } cases[] = {
+      {"plain", 0, false, {"", "<w:cantSplit/>", "", "<w:cantSplit/>", "<w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/>"}},
+      {"two heading rows",
+       2,
+       false,
+       {"<w:tblHeader/>", "<w:tblHeader/><w:cantSplit/>", "", "<w:cantSplit/>",
+        "<w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/>"}},
+      {"hidden",
+       1,
+       true,
+       {"<w:tblHeader/><w:hidden/>", "<w:cantSplit/><w:hidden/>", "<w:hidden/>", "<w:cantSplit/><w:hidden/>",
+        "<w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/><w:hidden/>"}},
+      {"every row a heading row",
+       9,
+       false,
+       {"<w:tblHeader/>", "<w:tblHeader/><w:cantSplit/>", "<w:tblHeader/>", "<w:tblHeader/><w:cantSplit/>",
+        "<w:tblHeader/><w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/>"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    v.Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    TRVTableItemInfo* t = Add(5, 2, {"h0", "h0b", "h1", "h1b", "r2", "r2b", "r3", "r3b", "r4", "r4b"});
+    t->SetHeadingRowCount(c.Headings);
+    t->SetRowKeepTogether(true, 1);
+    t->SetRowKeepTogether(true, 3);
+    t->Cells(4, 1)->SetBestHeight(30);
+    t->Hidden = c.Hidden;
+    Finish();
+    const QByteArray xml = DocX();
+    std::vector<QByteArray> rows;
+    const QRegularExpression tr(QStringLiteral("<w:tr>(?:<w:trPr>(.*?)</w:trPr>)?"));
+    for (auto m = tr.globalMatch(QString::fromUtf8(xml)); m.hasNext();) rows.push_back(m.next().captured(1).toUtf8());
+    EXPECT_EQ(rows, c.Rows) << xml.constData();
+    // RTF: the heading rows carry \trhdr, the kept rows \trkeep, a hidden table hides each row's group.
+    const QByteArray rtf = RTF();
+    const QList<QByteArray> defs = RowDefinitions(rtf);
+    ASSERT_EQ(defs.size(), 10) << "each row defined before and after its cells";
+    for (int r = 0; r < 5; ++r) {
+      EXPECT_EQ(defs[2 * r].contains("\\trhdr"), r < c.Headings) << "row " << r;
+      EXPECT_EQ(defs[2 * r].contains("\\trkeep\\"), r == 1 || r == 3) << "row " << r;
+    }
+    EXPECT_EQ(rtf.count("{\\v\\pard\\intbl"), c.Hidden ? 5 : 0);
+  }
+}
+
+// Background pictures of the table and its cells in HTML: saved beside the page, named by their kept file
+// names relative to the page, or supplied by the owner; each asked for with the colour it lies on; only a
+// visible background gets a URL.
+TEST_F(TableExport, HTMLBackgroundPictureURLs) {
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/table-html-backgrounds/");
+  auto png = [](QColor colour) {
+    auto image = std::make_unique<TPngImage>();
+    QImage q(4, 4, QImage::Format_RGB32);
+    q.fill(colour);
+    image->Assign(TBitmap(q));
+    return image;
+  };
+  const auto tableImage = png(Qt::yellow), cellImage = png(Qt::cyan);
+  TRVTableItemInfo* t = Add(1, 3, {"a", "b", "c"});
+  t->SetColor(0x00DDEEFF);
+  t->SetBackgroundImage(tableImage.get());
+  t->SetBackgroundStyle(rvbsTiled);
+  t->FBackgroundImageFileName = dir + QStringLiteral("pics\\table back.png");
+  t->Cells(0, 1)->SetColor(0x00332211);
+  t->SetCellBackgroundImage(cellImage.get(), 0, 1);
+  t->SetCellBackgroundStyle(rvbsStretched, 0, 1);
+  t->SetCellBackgroundImageFileName(dir + QStringLiteral("pics/cell&1.png"), 0, 1);
+  t->SetCellBackgroundImage(cellImage.get(), 0, 2);
+  t->SetCellBackgroundStyle(rvbsColor, 0, 2);  // a picture that is not shown
+  Finish();
+  std::vector<std::pair<int, TColor>> asked;  // item and colour of each question to the owner
+  enum TOwner { None, Supplies, Declines };
+  TOwner owner = None;
+  v.OnHTMLSaveImage = [&](TCustomDaruZade*, TCustomRVData*, int itemNo, const QString&, TColor colour,
+                          QString& location, bool& doDefault) {
+    asked.emplace_back(itemNo, colour);
+    if (owner == None) return;
+    location = QStringLiteral("http://cdn/%1.png?a=1&b=2").arg(asked.size());
+    doDefault = owner == Declines;
+  };
+  const struct {
+    const char* Name;
+    bool CSS;
+    TRVSaveOptions Options;
+    TOwner Owner;
+    QByteArray Table, Cell;  // the URLs
+    int Files;               // pictures written beside the page
+  } cases[] = {
+      {"saved", false, {}, None, "img1.png", "img2.png", 2},
+      {"saved with css", true, {}, None, "img1.png", "img2.png", 2},
+      {"kept names", false, {rvsoUseItemImageFileNames}, None, "pics/table back.png", "pics/cell&amp;1.png", 0},
+      {"kept names with css", true, {rvsoUseItemImageFileNames}, None, "pics/table back.png", "pics/cell&amp;1.png",
+       0},
+      {"owner", false, {}, Supplies, "http://cdn/1.png?a=1&amp;b=2", "http://cdn/2.png?a=1&amp;b=2", 0},
+      {"owner lets the default happen", false, {rvsoUseItemImageFileNames}, Declines, "pics/table back.png",
+       "pics/cell&amp;1.png", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    asked.clear();
+    owner = c.Owner;
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(c.CSS ? v.SaveHTMLToStreamEx(b, dir, QStringLiteral("t"), QStringLiteral("img"), {}, {}, {}, c.Options)
+                      : v.SaveHTMLToStream(b, dir, QStringLiteral("t"), QStringLiteral("img"), c.Options));
+    const QString html = QString::fromUtf8(b.data());
+    const QString tableTag = QRegularExpression(QStringLiteral("<table[^>]*>")).match(html).captured(0);
+    const auto tds = QRegularExpression(QStringLiteral("<td[^>]*>")).globalMatch(html);
+    QStringList cells;
+    for (auto m = tds; m.hasNext();) cells << m.next().captured(0);
+    ASSERT_EQ(cells.size(), 3) << html.toStdString();
+    const QString tableURL = QString::fromUtf8(c.Table), cellURL = QString::fromUtf8(c.Cell);
+    if (c.CSS) {
+      EXPECT_TRUE(tableTag.contains(QStringLiteral("background-image: url('%1');").arg(tableURL))) << tableTag.toStdString();
+      EXPECT_TRUE(cells[1].contains(QStringLiteral("background-image: url('%1');").arg(cellURL))) << cells[1].toStdString();
+      EXPECT_TRUE(cells[1].contains(QStringLiteral("background-size: 100%; background-repeat: no-repeat;")));
+      EXPECT_FALSE(html.contains(QStringLiteral(" background=")));
+    } else {
+      EXPECT_TRUE(tableTag.contains(QStringLiteral(" background=\"%1\"").arg(tableURL))) << tableTag.toStdString();
+      EXPECT_TRUE(cells[1].contains(QStringLiteral(" background=\"%1\"").arg(cellURL))) << cells[1].toStdString();
+      EXPECT_FALSE(html.contains(QStringLiteral("background-image")));
+    }
+    EXPECT_FALSE(cells[0].contains(QStringLiteral("background")));
+    EXPECT_FALSE(cells[2].contains(QStringLiteral("background"))) << "the hidden picture gets no URL";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), c.Files);
+    // The owner is asked once for the table, on its colour, and once for the cell, on the cell's.
+    EXPECT_EQ(asked, (std::vector<std::pair<int, TColor>>{{1, 0x00DDEEFF}, {1, 0x00332211}}));
+  }
 }
 
 }  // namespace tableexport

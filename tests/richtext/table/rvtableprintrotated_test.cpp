@@ -1,0 +1,328 @@
+// Turned cells in print: where their text lands for each turn and vertical alignment, how they are laid out
+// once the rows' heights are known, the background under their items, and a picture of the four turns in
+// test-output/table_rotated_cells.png.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <map>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfakegraphic.h"
+#include "richtext/document/rvstartup.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtableprint.h"
+#include "richtext/table/rvtablestartup.h"
+#include "../viewer/rvreporthost.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+
+namespace {
+
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kCellGray = qRgb(0xC0, 0xC0, 0xC0);
+constexpr QRgb kMagenta = qRgb(255, 0, 255);  // what the report host fills a page with first
+
+// The fake font: characters are boxes 7 px wide and 10 px high (from the line top to the baseline) every
+// 8 px, lines 13 px apart.
+struct TTurnReport : test::TFakeReport {
+  TTurnReport() { RVTableInitialize(); }
+  TReportRVData& Main() { return Helper.DaruZade().ReportData(); }
+  TRVTableItemInfo* AddTable(int rows, int cols) {
+    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &Data());
+    TRVTableItemInfo* t = table.get();
+    Data().AddItem(QString(), std::move(table));
+    return t;
+  }
+  TRVTablePrintInfo* Info() {
+    for (int n = 0; Main().DrawItems && n < Main().DrawItems->Count(); ++n)
+      if (auto* info = dynamic_cast<TRVTablePrintInfo*>((*Main().DrawItems)[n])) return info;
+    return nullptr;
+  }
+};
+
+void SetTurnText(TRVTableCellData* cell, const QString& text) {
+  cell->Clear();
+  cell->AddNL(text, 0, 0);
+}
+
+// The box of the pixels of a colour.
+QRect ColourBox(const QImage& image, QRgb colour) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// The box of the pixels in r whose colour is none of the given ones.
+QRect InkOutside(const QImage& image, const QRect& r, std::initializer_list<QRgb> colours) {
+  QRect ink;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+      if (std::none_of(colours.begin(), colours.end(), [&](QRgb c) { return (c & 0xFFFFFF) == p; }))
+        ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+struct TTurnCase {
+  const char* Name;
+  TRVDocRotation Rotation;
+  TRVCellVAlign VAlign;
+};
+
+class TablePrintTurned : public ::testing::TestWithParam<TTurnCase> {};
+
+// "abc" is three boxes 23 x 10 px in its own space; the cell's content box is 40 wide and 60 high. Turned a
+// quarter, the text runs down (90) or up (270) the height, its line standing at the right (90) or left (270)
+// edge; half a turn mirrors it both ways. The alignment moves the line across the room its lines leave.
+TEST_P(TablePrintTurned, TextLandsWhereTheTurnAndTheAlignmentPutIt) {
+  const TTurnCase& tc = GetParam();
+  TTurnReport r;
+  TRVTableItemInfo* t = r.AddTable(1, 1);
+  t->SetBorderWidth(0);
+  t->SetCellBorderWidth(0);
+  t->SetCellPadding(2);
+  t->SetColor(tavrino::clNone);
+  TRVTableCellData* cell = t->Cells(0, 0);
+  SetTurnText(cell, "abc");
+  cell->SetColor(0x00C0C0C0);
+  cell->SetBestWidth(40);
+  cell->SetBestHeight(60);
+  cell->FRotation = tc.Rotation;
+  cell->SetVAlign(tc.VAlign);
+  ASSERT_EQ(r.Paginate(300, 200), 1);
+  const QImage page = r.DrawPage(1, 300, 200);
+  page.save(tavrino::test::OutputPath(QStringLiteral("table_turned_%1.png").arg(tc.Name)));
+  TCellPtblRVData* doc = r.Info()->CellDoc(0, 0);
+  ASSERT_TRUE(doc);
+  const QRect all(0, 0, 300, 200);
+  const QRect box = InkOutside(page, all, {kWhite, kMagenta});
+  ASSERT_EQ(box.width(), 44) << "the cell's grey box";
+  ASSERT_GE(box.height(), 63) << "the cell's grey box";
+  const QRect content = box.adjusted(2, 2, -2, -2);
+  const int lines = doc->DocumentHeight;
+  ASSERT_EQ(lines, 13);
+  const bool sideways = tc.Rotation == rvrot90 || tc.Rotation == rvrot270;
+  const int spare = (sideways ? content.width() : content.height()) - lines;
+  const int s = tc.VAlign == rvcMiddle ? spare / 2 : tc.VAlign == rvcBottom ? spare : 0;
+  const int cx = content.left(), cy = content.top(), cw = content.width(), ch = content.height();
+  QRect expected;
+  switch (tc.Rotation) {
+    case rvrotNone:
+      expected = QRect(cx, cy + s, 23, 10);
+      break;
+    case rvrot90:
+      expected = QRect(cx + cw - s - 10, cy, 10, 23);
+      break;
+    case rvrot180:
+      expected = QRect(cx + cw - 23, cy + ch - s - 10, 23, 10);
+      break;
+    case rvrot270:
+      expected = QRect(cx + s, cy + ch - 23, 10, 23);
+      break;
+  }
+  EXPECT_EQ(InkOutside(page, all, {kWhite, kMagenta, kCellGray}), expected);
+  // The turned text is the same three boxes: 7 px of ink, a 1 px gap.
+  const QRect ink = InkOutside(page, all, {kWhite, kMagenta, kCellGray});
+  int inked = 0;
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x) inked += (page.pixel(x, y) & 0xFFFFFF) != (kCellGray & 0xFFFFFF);
+  EXPECT_EQ(inked, 3 * 7 * 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TablePrintTurned,
+                         ::testing::Values(TTurnCase{"none_top", rvrotNone, rvcTop},
+                                           TTurnCase{"none_bottom", rvrotNone, rvcBottom},
+                                           TTurnCase{"r90_top", rvrot90, rvcTop},
+                                           TTurnCase{"r90_middle", rvrot90, rvcMiddle},
+                                           TTurnCase{"r90_bottom", rvrot90, rvcBottom},
+                                           TTurnCase{"r180_top", rvrot180, rvcTop},
+                                           TTurnCase{"r180_bottom", rvrot180, rvcBottom},
+                                           TTurnCase{"r270_top", rvrot270, rvcTop},
+                                           TTurnCase{"r270_middle", rvrot270, rvcMiddle},
+                                           TTurnCase{"r270_bottom", rvrot270, rvcBottom}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A cell whose lines run down does not size its row: it is laid out after the rows, its lines as long as its
+// row is high; across pages every such cell is printed whole, once.
+TEST(TablePrintTurnedLayout, ALineRunningDownIsAsLongAsItsRowIsHigh) {
+  TTurnReport r;
+  TRVTableItemInfo* t = r.AddTable(1, 2);
+  t->SetBorderWidth(0);
+  t->SetCellBorderWidth(0);
+  t->SetCellPadding(0);
+  t->SetCellHSpacing(0);
+  t->SetCellVSpacing(0);
+  t->SetBorderVSpacing(0);
+  t->SetBorderHSpacing(0);
+  TRVTableCellData* plain = t->Cells(0, 0);
+  plain->Clear();
+  for (int k = 0; k < 5; ++k) plain->AddNL(QStringLiteral("line%1").arg(k), 0, 0);  // 65 px
+  TRVTableCellData* down = t->Cells(0, 1);
+  SetTurnText(down, "aaaa bbbb cccc dddd eeee ffff gggg hhhh");
+  down->FRotation = rvrot90;
+  down->SetBestWidth(120);
+  ASSERT_EQ(r.Paginate(600, 400), 1);
+  TRVTablePrintInfo* info = r.Info();
+  TCellPtblRVData* doc = info->CellDoc(0, 1);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(info->Fmt.RowHeights[0], 65) << "the row is as high as the unturned cell";
+  EXPECT_EQ(doc->Height, 65);
+  EXPECT_EQ(doc->TextWidth, 65) << "the turned cell's lines run along its height";
+  // "aaaa bbbb" is 72 px: every word stands on a line of its own.
+  EXPECT_EQ(doc->DocumentHeight, 8 * 13);
+  const QImage page = r.DrawPage(1, 600, 400);
+  const QRect cellBox(info->CellDoc(0, 1)->GetPrintableAreaLeft(1), 0, 120, 400);
+  const QRect ink = InkOutside(page, cellBox, {kWhite, kMagenta});
+  EXPECT_EQ(ink.width(), 8 * 13 - 3) << "eight lines side by side, the last without its descent";
+  EXPECT_EQ(ink.height(), 4 * 8 - 1) << "each word down the row";
+}
+
+TEST(TablePrintTurnedLayout, EveryTurnedCellOfALongTableIsPrintedWholeOnce) {
+  TTurnReport r;
+  TRVTableItemInfo* t = r.AddTable(30, 2);
+  for (int row = 0; row < 30; ++row) {
+    SetTurnText(t->Cells(row, 0), QStringLiteral("r%1").arg(row));
+    t->Cells(row, 0)->AddNL("second", 0, 0);
+    TRVTableCellData* down = t->Cells(row, 1);
+    down->Clear();
+    down->AddNL(QStringLiteral("d%1").arg(row), 0, 0);
+    down->AddNL(QStringLiteral("e%1").arg(row), 0, 0);
+    down->FRotation = row % 2 ? rvrot270 : rvrot90;
+    down->SetBestWidth(40);
+  }
+  const int pages = r.Paginate(400, 200);
+  ASSERT_GE(pages, 3);
+  std::map<QString, int> drawn;
+  for (int p = 1; p <= pages; ++p) {
+    r.Fake->TextCalls.clear();
+    r.DrawPage(p, 400, 200);
+    for (const auto& call : r.Fake->TextCalls) ++drawn[call.Text];
+  }
+  for (int row = 0; row < 30; ++row) {
+    EXPECT_EQ(drawn[QStringLiteral("d%1").arg(row)], 1) << "row " << row;
+    EXPECT_EQ(drawn[QStringLiteral("e%1").arg(row)], 1) << "row " << row;
+  }
+}
+
+// An item inside a turned cell asks for what lies under it through the table: its bitmap holds the cell's
+// unturned content, so each of its pixels shows the table or the cell at the place the turn takes it to.
+struct TUnderCase {
+  const char* Name;
+  TRVDocRotation Rotation;
+};
+
+class TablePrintTurnedBackground : public ::testing::TestWithParam<TUnderCase> {};
+
+TEST_P(TablePrintTurnedBackground, EachPixelShowsWhatLiesUnderItsTurnedPlace) {
+  const TUnderCase& tc = GetParam();
+  TTurnReport r;
+  TRVTableItemInfo* t = r.AddTable(1, 1);
+  t->SetColor(0x000000FF);  // red
+  TRVTableCellData* cell = t->Cells(0, 0);
+  cell->SetColor(0x00FF0000);  // blue
+  cell->FRotation = tc.Rotation;
+  // The table fills (0, 0, 100, 100) of the page; the cell (8, 8, 24, 64), its content (10, 10, 20, 60).
+  const QRect cellRect(8, 8, 24, 64), content(10, 10, 20, 60);
+  t->FPrintCell = cell;
+  t->FPrintCellRect = cellRect;
+  t->FPrintCellContent = content;
+  t->FPrintCellShift = 0;
+  // The item's bitmap, 20 x 10, stands at (50, 5) of the content's own unturned space.
+  const QPoint at(50, 5);
+  const QPoint origin = content.topLeft() + at;
+  QImage image(20, 10, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    TCanvas canvas(&image);
+    t->DrawBackgroundForPrinting(canvas, QRect(0, 0, 20, 10), QRect(-origin, QSize(100, 100)), rvcmColor, -1,
+                                 r.StyleSheet->GraphicInterface(), false);
+  }
+  t->FPrintCell = nullptr;
+  int red = 0, blue = 0;
+  for (int j = 0; j < 10; ++j)
+    for (int i = 0; i < 20; ++i) {
+      // The pixel's centre in the content's space, then on the page.
+      const double x = at.x() + i + 0.5, y = at.y() + j + 0.5, w = content.width(), h = content.height();
+      QPointF s(x, y);
+      if (tc.Rotation == rvrot90) s = QPointF(w - y, x);
+      if (tc.Rotation == rvrot180) s = QPointF(w - x, h - y);
+      if (tc.Rotation == rvrot270) s = QPointF(y, h - x);
+      s += content.topLeft();
+      const bool inCell = QRectF(cellRect).contains(s);
+      const QRgb want = inCell ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
+      EXPECT_EQ(image.pixel(i, j) & 0xFFFFFF, want & 0xFFFFFF) << "pixel " << i << ", " << j;
+      ++(inCell ? blue : red);
+    }
+  if (tc.Rotation == rvrot90 || tc.Rotation == rvrot270) {
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(red, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TablePrintTurnedBackground,
+                         ::testing::Values(TUnderCase{"none", rvrotNone}, TUnderCase{"r90", rvrot90},
+                                           TUnderCase{"r180", rvrot180}, TUnderCase{"r270", rvrot270}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+// The four turns side by side in a real font, as a person checks them.
+TEST(TablePrintTurnedPictures, FourTurnsOfACell) {
+  RVTableInitialize();
+  QDir().mkpath(tavrino::test::OutputPath(QString()));
+  TRVStyle style;
+  TFontInfo* font = style.TextStyles().Items(0);
+  font->FontName = QStringLiteral("WenQuanYi Zen Hei");
+  font->Size = 11;
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(&style);
+  TCustomRVData& data = *helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("单元格旋转 Turned cells"), 0, 0);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 4, &data);
+  TRVTableItemInfo* t = owned.get();
+  data.AddItem(QString(), std::move(owned));
+  t->SetBorderStyle(rvtbColor);
+  t->SetCellBorderStyle(rvtbColor);
+  t->SetBorderWidth(1);
+  t->SetCellBorderWidth(1);
+  t->SetCellPadding(4);
+  const TRVDocRotation turns[] = {rvrotNone, rvrot90, rvrot180, rvrot270};
+  const tavrino::TColor colours[] = {0x00F0F0F0, 0x00C0E0F8, 0x00D0F0D0, 0x00F8E0C0};
+  for (int c = 0; c < 4; ++c) {
+    TRVTableCellData* cell = t->Cells(0, c);
+    cell->Clear();
+    cell->AddNL(QStringLiteral("竖排 %1°").arg(90 * c), 0, 0);
+    cell->AddNL(QStringLiteral("Text"), 0, 0);
+    cell->FRotation = turns[c];
+    cell->SetColor(colours[c]);
+    cell->SetBestWidth(90);
+    cell->SetBestHeight(110);
+    cell->SetVAlign(rvcMiddle);
+  }
+  QImage page(420, 180, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  TCanvas canvas(&page);
+  helper.Init(&canvas, 420);
+  int guard = 0;
+  while (helper.FormatNextPage(180) && ++guard < 10) {
+  }
+  ASSERT_EQ(helper.PagesCount(), 1);
+  helper.DrawPage(1, canvas, true, 180);
+  page.save(tavrino::test::OutputPath(QStringLiteral("table_rotated_cells.png")));
+  // Each cell's ink: the unturned and half-turned ones wider than high, the quarter-turned ones higher than wide.
+  for (int c = 0; c < 4; ++c) {
+    const QRgb cellColour = qRgb(colours[c] & 0xFF, (colours[c] >> 8) & 0xFF, (colours[c] >> 16) & 0xFF);
+    const QRect box = ColourBox(page, cellColour);
+    ASSERT_FALSE(box.isEmpty()) << "cell " << c;
+    const QRect ink = InkOutside(page, box, {cellColour});
+    ASSERT_FALSE(ink.isEmpty()) << "cell " << c;
+    const bool sideways = c % 2 == 1;
+    EXPECT_EQ(ink.height() > ink.width(), sideways) << "cell " << c << " ink " << ink.width() << "x" << ink.height();
+  }
+}
