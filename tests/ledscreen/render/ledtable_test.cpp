@@ -86,11 +86,17 @@ TEST(LedTable, AStripOfATableRunsItsPagesLeftToRight) {
     EXPECT_GT(ColumnsWith(strip.copy(x0, 0, width, 16), qRgb(255, 0, 0)), 0) << "page at " << x0;
   // The last page's right edge is closed.
   const QImage last = strip.copy(strip.width() - width, 0, width, 16);
-  int lastLitColumn = -1;
+  int lastLitColumn = -1, top = -1, bottom = -1;
   for (int x = 0; x < last.width(); ++x)
     for (int y = 0; y < last.height(); ++y)
-      if ((last.pixel(x, y) & 0xFFFFFF) != 0) lastLitColumn = std::max(lastLitColumn, x);
+      if ((last.pixel(x, y) & 0xFFFFFF) != 0) {
+        lastLitColumn = std::max(lastLitColumn, x);
+        top = top < 0 ? y : std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
   ASSERT_GE(lastLitColumn, 0);
+  for (int y = top; y <= bottom; ++y)
+    EXPECT_NE(last.pixel(lastLitColumn, y) & 0xFFFFFF, 0u) << "the last column lit down to row " << y;
 
   // No table: nothing measured.
   TRichEditHost plain;
@@ -134,3 +140,31 @@ TEST(LedTable, SaveToBitmapGivesTheTableRedBordersRoundBlackCells) {
   EXPECT_FALSE(NormalizeTables(plain.rve()));
 }
 
+
+// The last page's right column takes its top dot all the way down when that dot is lit, closing the table's
+// right edge; an unlit top dot leaves the column as it is.
+TEST(LedTable, ExtendRightColumnCopiesALitTopDotDown) {
+  const struct {
+    const char* Name;
+    QRgb Top;
+    std::vector<QRgb> Expected;  // the right column, top to bottom
+  } cases[] = {
+      {"lit", qRgb(255, 0, 0), {qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0)}},
+      {"dark", qRgb(0, 0, 0), {qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)}},
+  };
+  for (const auto& c : cases) {
+    QImage image(3, 4, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 0));
+    image.setPixel(2, 0, c.Top);
+    image.setPixel(2, 1, qRgb(0, 255, 0));
+    image.setPixel(1, 3, qRgb(0, 0, 255));
+    ExtendRightColumn(image);
+    std::vector<QRgb> column;
+    for (int y = 0; y < 4; ++y) column.push_back(image.pixel(2, y) | 0xFF000000);
+    EXPECT_EQ(column, c.Expected) << c.Name;
+    EXPECT_EQ(image.pixel(1, 3) & 0xFFFFFF, 0x0000FFu) << c.Name << ": the other columns stay";
+  }
+  QImage empty;
+  ExtendRightColumn(empty);
+  EXPECT_TRUE(empty.isNull());
+}
