@@ -21,6 +21,7 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtablestartup.h"
 #include "../viewer/rvreporthost.h"
+#include "rvtableprinthost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -404,21 +405,10 @@ TEST(TablePrintPictures, PagesOfALongTable) {
   RVTableInitialize();
   RVNoteInitialize();
   QDir().mkpath(tavrino::test::OutputPath(QString()));
-  TRVStyle style;
-  while (style.TextStyles().Count() < 2) style.TextStyles().Add();
-  for (int i = 0; i < 2; ++i) {
-    TFontInfo* font = style.TextStyles().Items(i);
-    font->FontName = QStringLiteral("WenQuanYi Zen Hei");
-    font->Size = 10;
-  }
-  style.TextStyles().Items(1)->Style = tavrino::fsBold;
-  TRVReportHelper helper;
-  helper.DaruZade().SetStyle(&style);
-  TCustomRVData& data = *helper.DaruZade().RVData;
-  data.AddNL(QStringLiteral("表格打印 Table printing"), 1, 0);
-  auto owned = std::make_unique<TRVTableItemInfo>(40, 3, &data);
-  TRVTableItemInfo* t = owned.get();
-  data.AddItem(QString(), std::move(owned));
+  test::TRealFontTableReport report(40, 3, QStringLiteral("表格打印 Table printing"), 10, 2);
+  report.Style.TextStyles().Items(1)->Style = tavrino::fsBold;
+  TRVReportHelper& helper = report.Helper;
+  TRVTableItemInfo* t = report.Table;
   for (int r = 0; r < 40; ++r)
     for (int c = 0; c < 3; ++c) {
       TRVTableCellData* cell = t->Cells(r, c);

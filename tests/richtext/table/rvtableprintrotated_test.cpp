@@ -15,6 +15,7 @@
 #include "richtext/table/rvtableprint.h"
 #include "richtext/table/rvtablestartup.h"
 #include "../viewer/rvreporthost.h"
+#include "rvtableprinthost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -276,17 +277,9 @@ INSTANTIATE_TEST_SUITE_P(Turns, TablePrintTurnedBackground,
 TEST(TablePrintTurnedPictures, FourTurnsOfACell) {
   RVTableInitialize();
   QDir().mkpath(tavrino::test::OutputPath(QString()));
-  TRVStyle style;
-  TFontInfo* font = style.TextStyles().Items(0);
-  font->FontName = QStringLiteral("WenQuanYi Zen Hei");
-  font->Size = 11;
-  TRVReportHelper helper;
-  helper.DaruZade().SetStyle(&style);
-  TCustomRVData& data = *helper.DaruZade().RVData;
-  data.AddNL(QStringLiteral("单元格旋转 Turned cells"), 0, 0);
-  auto owned = std::make_unique<TRVTableItemInfo>(1, 4, &data);
-  TRVTableItemInfo* t = owned.get();
-  data.AddItem(QString(), std::move(owned));
+  test::TRealFontTableReport report(1, 4, QStringLiteral("单元格旋转 Turned cells"), 11);
+  TRVReportHelper& helper = report.Helper;
+  TRVTableItemInfo* t = report.Table;
   t->SetBorderStyle(rvtbColor);
   t->SetCellBorderStyle(rvtbColor);
   t->SetBorderWidth(1);
