@@ -28,19 +28,9 @@ using namespace tavrino::rv;
 
 namespace {
 
-// The fake font's report (lines 13 px, characters 8 px, margins 5 px) with tables and notes registered.
-struct TTableReport : test::TFakeReport {
-  TTableReport() {
-    RVTableInitialize();
-    RVNoteInitialize();
-  }
-  TReportRVData& Main() { return Helper.DaruZade().ReportData(); }
-  TRVTableItemInfo* AddTable(int rows, int cols) {
-    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &Data());
-    TRVTableItemInfo* t = table.get();
-    Data().AddItem(QString(), std::move(table));
-    return t;
-  }
+// The fake table report with notes registered.
+struct TTableReport : test::TFakeTableReport {
+  TTableReport() { RVNoteInitialize(); }
   // Every cell gets "r<row>c<col>" (and more lines when asked).
   static void Fill(TRVTableItemInfo* t, int lines = 1) {
     for (int r = 0; r < t->RowCount(); ++r)
@@ -49,11 +39,6 @@ struct TTableReport : test::TFakeReport {
   static void SetLines(TRVTableCellData* cell, const QString& text, int lines) {
     cell->Clear();
     for (int k = 0; k < lines; ++k) cell->AddNL(lines == 1 ? text : QStringLiteral("%1_%2").arg(text).arg(k), 0, 0);
-  }
-  TRVTablePrintInfo* Info() {
-    for (int n = 0; Main().DrawItems && n < Main().DrawItems->Count(); ++n)
-      if (auto* info = dynamic_cast<TRVTablePrintInfo*>((*Main().DrawItems)[n])) return info;
-    return nullptr;
   }
   // The texts drawn on each page, page by page.
   std::vector<std::vector<QString>> TextsByPage(int width, int height) {

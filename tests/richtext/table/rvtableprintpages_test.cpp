@@ -11,7 +11,7 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtableprint.h"
 #include "richtext/table/rvtablestartup.h"
-#include "../viewer/rvreporthost.h"
+#include "rvtableprinthost.h"
 
 using namespace tavrino::rv;
 
@@ -20,9 +20,8 @@ namespace {
 // A 40 x 2 table with two heading rows on pages of 400 px of the fake font (lines 13 px): every cell holds
 // "r<row>c<col>", cell (20, 0) 22 lines "cut_<k>" that run over a page end, cell (30, 1) 70 lines "long_<k>"
 // over two page ends. Every line is an item of its own.
-struct TPagedTable : test::TFakeReport {
+struct TPagedTable : test::TFakeTableReport {
   TPagedTable() {
-    RVTableInitialize();
     auto owned = std::make_unique<TRVTableItemInfo>(40, 2, &Data());
     Table = owned.get();
     Data().AddNL("before", 0, 0);
@@ -44,12 +43,6 @@ struct TPagedTable : test::TFakeReport {
     TRVTableCellData* cell = Table->Cells(row, col);
     cell->Clear();
     for (int k = 0; k < lines; ++k) cell->AddNL(lines == 1 ? text : QStringLiteral("%1_%2").arg(text).arg(k), 0, 0);
-  }
-  TReportRVData& Main() { return Helper.DaruZade().ReportData(); }
-  TRVTablePrintInfo* Info() {
-    for (int n = 0; n < Main().DrawItems->Count(); ++n)
-      if (auto* info = dynamic_cast<TRVTablePrintInfo*>((*Main().DrawItems)[n])) return info;
-    return nullptr;
   }
 
   TRVTableItemInfo* Table = nullptr;

@@ -26,23 +26,7 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kCellGray = qRgb(0xC0, 0xC0, 0xC0);
 constexpr QRgb kMagenta = qRgb(255, 0, 255);  // what the report host fills a page with first
 
-// The fake font: characters are boxes 7 px wide and 10 px high (from the line top to the baseline) every
-// 8 px, lines 13 px apart.
-struct TTurnReport : test::TFakeReport {
-  TTurnReport() { RVTableInitialize(); }
-  TReportRVData& Main() { return Helper.DaruZade().ReportData(); }
-  TRVTableItemInfo* AddTable(int rows, int cols) {
-    auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &Data());
-    TRVTableItemInfo* t = table.get();
-    Data().AddItem(QString(), std::move(table));
-    return t;
-  }
-  TRVTablePrintInfo* Info() {
-    for (int n = 0; Main().DrawItems && n < Main().DrawItems->Count(); ++n)
-      if (auto* info = dynamic_cast<TRVTablePrintInfo*>((*Main().DrawItems)[n])) return info;
-    return nullptr;
-  }
-};
+using TTurnReport = test::TFakeTableReport;
 
 void SetTurnText(TRVTableCellData* cell, const QString& text) {
   cell->Clear();
