@@ -136,36 +136,58 @@ INSTANTIATE_TEST_SUITE_P(Turns, TablePrintTurned,
 // A cell whose lines run down does not size its row: it is laid out after the rows, its lines as long as its
 // row is high; across pages every such cell is printed whole, once.
 TEST(TablePrintTurnedLayout, ALineRunningDownIsAsLongAsItsRowIsHigh) {
-  TTurnReport r;
-  TRVTableItemInfo* t = r.AddTable(1, 2);
-  t->SetBorderWidth(0);
-  t->SetCellBorderWidth(0);
-  t->SetCellPadding(0);
-  t->SetCellHSpacing(0);
-  t->SetCellVSpacing(0);
-  t->SetBorderVSpacing(0);
-  t->SetBorderHSpacing(0);
-  TRVTableCellData* plain = t->Cells(0, 0);
-  plain->Clear();
-  for (int k = 0; k < 5; ++k) plain->AddNL(QStringLiteral("line%1").arg(k), 0, 0);  // 65 px
-  TRVTableCellData* down = t->Cells(0, 1);
-  SetTurnText(down, "aaaa bbbb cccc dddd eeee ffff gggg hhhh");
-  down->FRotation = rvrot90;
-  down->SetBestWidth(120);
-  ASSERT_EQ(r.Paginate(600, 400), 1);
-  TRVTablePrintInfo* info = r.Info();
-  TCellPtblRVData* doc = info->CellDoc(0, 1);
-  ASSERT_TRUE(doc);
-  EXPECT_EQ(info->Fmt.RowHeights[0], 65) << "the row is as high as the unturned cell";
-  EXPECT_EQ(doc->Height, 65);
-  EXPECT_EQ(doc->TextWidth, 65) << "the turned cell's lines run along its height";
-  // "aaaa bbbb" is 72 px: every word stands on a line of its own.
-  EXPECT_EQ(doc->DocumentHeight, 8 * 13);
-  const QImage page = r.DrawPage(1, 600, 400);
-  const QRect cellBox(info->CellDoc(0, 1)->GetPrintableAreaLeft(1), 0, 120, 400);
-  const QRect ink = InkOutside(page, cellBox, {kWhite, kMagenta});
-  EXPECT_EQ(ink.width(), 8 * 13 - 3) << "eight lines side by side, the last without its descent";
-  EXPECT_EQ(ink.height(), 4 * 8 - 1) << "each word down the row";
+  const struct {
+    const char* Name;
+    int Rows;              // of the table; the turned cell spans them all
+    int PlainLines;        // in each unturned cell
+    int TurnedBestHeight;  // pixels
+    int Height;            // of the turned cell, as laid out
+  } cases[] = {
+      {"beside five lines", 1, 5, 0, 65},
+      {"over two rows of three lines", 2, 3, 0, 78},
+      {"with a wanted height", 1, 1, 100, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTurnReport r;
+    TRVTableItemInfo* t = r.AddTable(c.Rows, 2);
+    t->SetBorderWidth(0);
+    t->SetCellBorderWidth(0);
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetCellVSpacing(0);
+    t->SetBorderVSpacing(0);
+    t->SetBorderHSpacing(0);
+    for (int row = 0; row < c.Rows; ++row) {
+      TRVTableCellData* plain = t->Cells(row, 0);
+      plain->Clear();
+      for (int k = 0; k < c.PlainLines; ++k) plain->AddNL(QStringLiteral("line%1").arg(k), 0, 0);
+    }
+    if (c.Rows > 1) t->Rows().MergeCells(0, 1, 1, c.Rows, true);
+    TRVTableCellData* down = t->Cells(0, 1);
+    SetTurnText(down, "aaaa bbbb cccc dddd eeee ffff gggg hhhh");
+    down->FRotation = rvrot90;
+    down->SetBestWidth(120);
+    down->SetBestHeight(c.TurnedBestHeight);
+    ASSERT_EQ(r.Paginate(600, 400), 1);
+    TRVTablePrintInfo* info = r.Info();
+    TCellPtblRVData* doc = info->CellDoc(0, 1);
+    ASSERT_TRUE(doc);
+    int rows = 0;
+    for (int h : info->Fmt.RowHeights) rows += h;
+    EXPECT_EQ(rows, c.Height) << "the rows are as high as the unturned cells or the wanted height";
+    EXPECT_EQ(doc->Height, c.Height);
+    EXPECT_EQ(doc->TextWidth, c.Height) << "the turned cell's lines run along its height";
+    // A line holds as many 8 px characters as the height takes, broken between words.
+    const int perLine = c.Height >= 9 * 8 ? 2 : 1;
+    const int lines = 8 / perLine;
+    EXPECT_EQ(doc->DocumentHeight, lines * 13);
+    const QImage page = r.DrawPage(1, 600, 400);
+    const QRect cellBox(doc->GetPrintableAreaLeft(1), 0, 120, 400);
+    const QRect ink = InkOutside(page, cellBox, {kWhite, kMagenta});
+    EXPECT_EQ(ink.width(), lines * 13 - 3) << "the lines side by side, the last without its descent";
+    EXPECT_EQ(ink.height(), perLine == 1 ? 4 * 8 - 1 : 9 * 8 - 1) << "the words down the cell";
+  }
 }
 
 TEST(TablePrintTurnedLayout, EveryTurnedCellOfALongTableIsPrintedWholeOnce) {
