@@ -79,24 +79,21 @@ QString FlatOdt::Table::Grid() const {
   return rows.join(u'/');
 }
 
-namespace {
-
-// The text of a cell's own paragraphs, lists and sections included, nested tables left out.
-void CellParagraphs(pugi::xml_node node, QStringList& out) {
+// The text of a cell's own paragraphs, lists and sections included, nested tables left out; each paragraph
+// read as the body's are (spaces, tabs and line breaks kept).
+void FlatOdt::CellParagraphs(pugi::xml_node node, QStringList& out) {
   for (pugi::xml_node child : node.children()) {
     const QLatin1String name(child.name());
     if (name == QLatin1String("table:table")) continue;
     if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
-      QString text;
-      for (pugi::xpath_node t : child.select_nodes(".//text()")) text += QString::fromUtf8(t.node().value());
-      out << text;
+      Para para;
+      Collect(child, para, QString());
+      out << para.Text();
     } else if (child.type() == pugi::node_element) {
       CellParagraphs(child, out);
     }
   }
 }
-
-}  // namespace
 
 void FlatOdt::ReadTable(pugi::xml_node table) {
   const size_t index = Tables.size();

@@ -84,6 +84,7 @@ class FlatOdt {
   void Walk(pugi::xml_node node, int listLevel, const QString& listStyle);
   void Collect(pugi::xml_node node, Para& para, const QString& style);
   void ReadTable(pugi::xml_node table);
+  void CellParagraphs(pugi::xml_node node, QStringList& out);
   pugi::xml_document FDoc;
 };
 
