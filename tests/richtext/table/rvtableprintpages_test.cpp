@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvfakegraphic.h"
@@ -19,7 +20,7 @@ namespace {
 
 // A 40 x 2 table with two heading rows on pages of 400 px of the fake font (lines 13 px): every cell holds
 // "r<row>c<col>", cell (20, 0) 22 lines "cut_<k>" that run over a page end, cell (30, 1) 70 lines "long_<k>"
-// over two page ends. Every line is an item of its own.
+// over two page ends at least, and cell (25, 1) a nested table of 30 rows "n<k>" over a page end itself. Every line is an item of its own.
 struct TPagedTable : test::TFakeTableReport {
   TPagedTable() {
     auto owned = std::make_unique<TRVTableItemInfo>(40, 2, &Data());
@@ -30,6 +31,16 @@ struct TPagedTable : test::TFakeTableReport {
       for (int c = 0; c < 2; ++c) SetLines(r, c, QStringLiteral("r%1c%2").arg(r).arg(c), 1);
     SetLines(20, 0, "cut", 22);
     SetLines(30, 1, "long", 70);
+    // Cell (25, 1) holds a table of 30 rows "n<k>" that runs over a page end itself.
+    TRVTableCellData* holder = Table->Cells(25, 1);
+    holder->Clear();
+    auto nested = std::make_unique<TRVTableItemInfo>(30, 1, holder);
+    Nested = nested.get();
+    for (int k = 0; k < 30; ++k) {
+      Nested->Cells(k, 0)->Clear();
+      Nested->Cells(k, 0)->AddNL(QStringLiteral("n%1").arg(k), 0, 0);
+    }
+    holder->AddItem(QString(), std::move(nested));
     Table->SetHeadingRowCount(2);
     Pages = Paginate(600, 400);
     // Where every text is drawn.
@@ -46,6 +57,7 @@ struct TPagedTable : test::TFakeTableReport {
   }
 
   TRVTableItemInfo* Table = nullptr;
+  TRVTableItemInfo* Nested = nullptr;
   int Pages = 0;
   std::map<QString, std::vector<int>> DrawnOn;
 };
@@ -70,6 +82,14 @@ TEST(TablePrintPages, APositionInACellIsOnThePageItsTextIsDrawnOn) {
   // Every line of the cut cells.
   for (int k = 1; k < 21; ++k) cases.push_back({20, 0, k, QStringLiteral("cut_%1").arg(k)});
   for (int k = 1; k < 69; ++k) cases.push_back({30, 1, k, QStringLiteral("long_%1").arg(k)});
+  std::set<int> nestedPages;
+  for (int k = 0; k < 30; ++k) {
+    const QString text = QStringLiteral("n%1").arg(k);
+    ASSERT_EQ(t.DrawnOn[text].size(), 1u) << text.toStdString();
+    EXPECT_EQ(t.Helper.GetPageNo(t.Nested->Cells(k, 0), 0, 1), t.DrawnOn[text].front()) << text.toStdString();
+    nestedPages.insert(t.DrawnOn[text].front());
+  }
+  EXPECT_GE(nestedPages.size(), 2u) << "the nested table runs over a page end";
   for (const TCase& c : cases) {
     const auto& pages = t.DrawnOn[c.Text];
     ASSERT_EQ(pages.size(), 1u) << c.Text.toStdString() << " is drawn once";
@@ -127,9 +147,22 @@ TEST(TablePrintPages, SoftPageBreaksInsideTheTableGoToTheCutCells) {
   std::vector<int> longBreaks;
   for (int p = t.DrawnOn["long_0"].front() + 1; p <= t.DrawnOn["long_69"].front(); ++p)
     longBreaks.push_back(firstLineOn("long", 70, p));
-  EXPECT_EQ(longBreaks.size(), 2u) << "the long cell runs onto two more pages";
+  EXPECT_GE(longBreaks.size(), 2u) << "the long cell runs onto two more pages at least";
   EXPECT_EQ(breaks[std::make_pair(30, 1)], longBreaks);
   EXPECT_EQ(breaks.count(std::make_pair(20, 1)) ? breaks[std::make_pair(20, 1)].size() : 0u, 0u);
+  // The cell holding the nested table: at each page the nested table runs onto, a break at the table naming
+  // the first nested row drawn there.
+  std::vector<std::pair<int, int>> nestedBreaks, expectedNested;
+  if (TRVSoftPageBreakList* list = t.Table->Cells(25, 1)->GetSoftBreakList())
+    for (const TRVSoftPageBreakInfo& b : *list) nestedBreaks.emplace_back(b.ItemNo, b.ExtraData);
+  for (int p = t.DrawnOn["n0"].front() + 1; p <= t.DrawnOn["n29"].front(); ++p)
+    for (int k = 0; k < 30; ++k)
+      if (t.DrawnOn[QStringLiteral("n%1").arg(k)].front() == p) {
+        expectedNested.emplace_back(0, k);
+        break;
+      }
+  EXPECT_FALSE(expectedNested.empty());
+  EXPECT_EQ(nestedBreaks, expectedNested);
 }
 
 }  // namespace
