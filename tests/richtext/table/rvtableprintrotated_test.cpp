@@ -217,6 +217,45 @@ TEST(TablePrintTurnedLayout, EveryTurnedCellOfALongTableIsPrintedWholeOnce) {
   }
 }
 
+// Half a turn keeps the content's height counting: a tall upside-down cell is cut over pages like any other,
+// each of its lines printed once, the first page's lines at the bottom of its piece of the cell.
+TEST(TablePrintTurnedLayout, AnUpsideDownCellIsCutOverPagesLineByLine) {
+  TTurnReport r;
+  TRVTableItemInfo* t = r.AddTable(3, 2);
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 2; ++c) SetTurnText(t->Cells(row, c), QStringLiteral("r%1c%2").arg(row).arg(c));
+  TRVTableCellData* tall = t->Cells(1, 1);
+  tall->Clear();
+  for (int k = 0; k < 40; ++k) tall->AddNL(QStringLiteral("u_%1").arg(k), 0, 0);
+  tall->FRotation = rvrot180;
+  const int pages = r.Paginate(300, 200);
+  ASSERT_GE(pages, 3);
+  std::map<QString, std::vector<int>> drawn;
+  for (int p = 1; p <= pages; ++p) {
+    r.Fake->TextCalls.clear();
+    const QImage page = r.DrawPage(p, 300, 200);
+    for (const auto& call : r.Fake->TextCalls) drawn[call.Text].push_back(p);
+  }
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(drawn[QStringLiteral("u_%1").arg(k)].size(), 1u) << "line " << k;
+  EXPECT_LT(drawn["u_0"].front(), drawn["u_39"].front()) << "the cell runs on over the pages";
+  // On the page the cell starts, its first line stands lowest: the ink of the column's last rows is there.
+  const int first = drawn["u_0"].front();
+  TCellPtblRVData* doc = r.Info()->CellDoc(1, 1);
+  ASSERT_TRUE(doc);
+  const QImage page = r.DrawPage(first, 300, 200);
+  const QRect column(doc->GetPrintableAreaLeft(first), 0, doc->Width, 200);
+  const QRect ink = InkOutside(page, column, {kWhite, kMagenta});
+  ASSERT_FALSE(ink.isEmpty());
+  // "u_0" is three characters (23 px of ink), "u_10" and later four: the lowest line must be the short one,
+  // and with eleven lines or more on the page the highest a long one.
+  int onFirst = 0;
+  for (int k = 0; k < 40; ++k) onFirst += drawn[QStringLiteral("u_%1").arg(k)].front() == first ? 1 : 0;
+  ASSERT_GE(onFirst, 11);
+  const QRect lowest = InkOutside(page, QRect(column.left(), ink.bottom() - 9, column.width(), 10), {kWhite, kMagenta});
+  EXPECT_EQ(lowest.width(), 23) << "u_0 stands lowest";
+  EXPECT_EQ(lowest.right(), column.right()) << "mirrored: it ends at the right edge";
+}
+
 // An item inside a turned cell asks for what lies under it through the table: its bitmap holds the cell's
 // unturned content, so each of its pixels shows the table or the cell at the place the turn takes it to.
 struct TUnderCase {
