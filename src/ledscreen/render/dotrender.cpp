@@ -124,8 +124,9 @@ TShiftedCopy ShiftedCopy(const QImage& ADest, const QRect& ARect, int AOffsetX, 
 }
 
 // Source pixels over destination pixels where they are not the key; written back either way, so
-// that the loop runs on whole vectors.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// that the loop runs on whole vectors. Not under ThreadSanitizer: the clones' resolver runs while the
+// program is being loaded, before the detector's runtime is up, and its instrumented entry crashes.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void BlendKeyed(QRgb* d, const QRgb* s, int ACount, QRgb AKey) {

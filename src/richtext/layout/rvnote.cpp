@@ -51,24 +51,33 @@ TRVNoteEditHooks& RVNoteEditHooks() {
 
 // ---- notes
 
-TCustomRVNoteItemInfo::TCustomRVNoteItemInfo(TCustomRVData* rvData, int styleNo, const QString& seqName)
-    : TRVSeqItemInfo(rvData) {
+TCustomRVNoteItemInfo::TCustomRVNoteItemInfo(TCustomRVData* rvData, const TRVNoteKind& kind)
+    : TRVSeqItemInfo(rvData), FKind(&kind) {
   FDocument = std::make_unique<TRVNoteData>(this, rvData);
   RepointDocument();
-  StyleNo = styleNo;
-  SeqName = seqName;
+  StyleNo = kind.StyleNo;
+  SeqName = *kind.SeqName;
 }
 
-TCustomRVNoteItemInfo::TCustomRVNoteItemInfo(TCustomRVData* rvData, int styleNo, const QString& seqName,
-                                             TRVSeqType numberType, int textStyleNo, int startFrom, bool reset)
-    : TRVSeqItemInfo(rvData, seqName, numberType, textStyleNo, startFrom, reset) {
+TCustomRVNoteItemInfo::TCustomRVNoteItemInfo(TCustomRVData* rvData, const TRVNoteKind& kind, int textStyleNo,
+                                             int startFrom, bool reset)
+    : TRVSeqItemInfo(rvData, *kind.SeqName, kind.DefaultNumberType, textStyleNo, startFrom, reset), FKind(&kind) {
   FDocument = std::make_unique<TRVNoteData>(this, rvData);
   RepointDocument();
-  StyleNo = styleNo;
-  SeqName = seqName;
+  StyleNo = kind.StyleNo;
+  SeqName = *kind.SeqName;
 }
 
 TCustomRVNoteItemInfo::~TCustomRVNoteItemInfo() = default;
+
+TRVSeqType TCustomRVNoteItemInfo::NumberType() const {
+  const TRVStyle* style = RVStyle();
+  return style ? style->*FKind->StyleNumberType : FKind->DefaultNumberType;
+}
+
+QString TCustomRVNoteItemInfo::GetHTMLAnchorName() const {
+  return QLatin1String(FKind->HTMLAnchorPrefix) + QString::number(FCachedIndexInList);
+}
 
 void TCustomRVNoteItemInfo::RepointDocument() {
   FDocument->MainRVData = FParentRVData ? FParentRVData->GetAbsoluteRootData() : nullptr;
@@ -218,7 +227,7 @@ void TCustomRVNoteItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCus
   } else {
     head += "\\chftn";
   }
-  head += "{\\footnote" + RTFKindCode();
+  head += QByteArray("{\\footnote") + FKind->RTFCode;
   WriteTextToStream(stream, head);
   FDocument->SaveRTFToStream(stream, path, false, 0, clNone, nullptr, &rtfTables,
                              const_cast<TRVIntegerList*>(styleToFont), listOverrideOffsetsList1,
@@ -265,16 +274,8 @@ bool TCustomRVNoteItemInfo::ReplaceDocument(QIODevice* stream, int itemNo) {
 
 // ---- footnotes and endnotes
 
-TRVFootnoteItemInfo::TRVFootnoteItemInfo(TCustomRVData* rvData)
-    : TCustomRVNoteItemInfo(rvData, rvsFootnote, kFootnoteSeqName) {}
-
-TRVFootnoteItemInfo::TRVFootnoteItemInfo(TCustomRVData* rvData, int textStyleNo, int startFrom, bool reset)
-    : TCustomRVNoteItemInfo(rvData, rvsFootnote, kFootnoteSeqName, rvseqDecimal, textStyleNo, startFrom, reset) {}
-
-TRVSeqType TRVFootnoteItemInfo::NumberType() const {
-  const TRVStyle* style = RVStyle();
-  return style ? style->FootnoteNumbering : rvseqDecimal;
-}
+const TRVNoteKind TRVFootnoteItemInfo::NoteKind{rvsFootnote, &kFootnoteSeqName, rvseqDecimal,
+                                                &TRVStyle::FootnoteNumbering, "footnote", "{}"};
 
 void TRVFootnoteItemInfo::CalcDisplayString(const TRVSeqList* list) {
   if (SRVCounter < 0) {
@@ -312,16 +313,8 @@ std::unique_ptr<TRVDrawLineInfo> TRVFootnoteItemInfo::CreatePrintingDrawItem(TCu
   return nullptr;
 }
 
-TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* rvData)
-    : TCustomRVNoteItemInfo(rvData, rvsEndnote, kEndnoteSeqName) {}
-
-TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* rvData, int textStyleNo, int startFrom, bool reset)
-    : TCustomRVNoteItemInfo(rvData, rvsEndnote, kEndnoteSeqName, rvseqLowerRoman, textStyleNo, startFrom, reset) {}
-
-TRVSeqType TRVEndnoteItemInfo::NumberType() const {
-  const TRVStyle* style = RVStyle();
-  return style ? style->EndnoteNumbering : rvseqLowerRoman;
-}
+const TRVNoteKind TRVEndnoteItemInfo::NoteKind{rvsEndnote, &kEndnoteSeqName, rvseqLowerRoman,
+                                               &TRVStyle::EndnoteNumbering, "endnote", "\\ftnalt "};
 
 // ---- note references
 

@@ -11,6 +11,7 @@ namespace tavrino::rv {
 
 class TCustomRVNoteItemInfo;
 class TRVFootnoteItemInfo;
+class TRVStyle;
 
 // Every footnote, and every endnote, of a document tree is one sequence of these names.
 inline const QString kFootnoteSeqName = QStringLiteral("@footnote@");
@@ -44,17 +45,33 @@ class TRVFootnoteDrawItem : public TRVComplexLineHeightDrawLineInfo {
   IRVFootnotePrintData* DocumentRVData = nullptr;  // set when pagination meets the reference
 };
 
+// What sets footnotes and endnotes apart.
+struct TRVNoteKind {
+  int StyleNo;                           // rvsFootnote or rvsEndnote
+  const QString* SeqName;                // the sequence every note of the kind is numbered in
+  TRVSeqType DefaultNumberType;          // without a style sheet
+  TRVSeqType TRVStyle::*StyleNumberType; // the style sheet's numbering of the kind
+  const char* HTMLAnchorPrefix;          // followed by the place in the sequence
+  const char* RTFCode;                   // between the mark and the note text
+};
+
 // A note mark in the text, numbered in its kind's sequence, owning the note's text.
 class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
  public:
-  TCustomRVNoteItemInfo(TCustomRVData* rvData, int styleNo, const QString& seqName);
-  TCustomRVNoteItemInfo(TCustomRVData* rvData, int styleNo, const QString& seqName, TRVSeqType numberType,
-                        int textStyleNo, int startFrom, bool reset);
+  TCustomRVNoteItemInfo(TCustomRVData* rvData, const TRVNoteKind& kind);
+  // Numbered with the kind's default numbering.
+  TCustomRVNoteItemInfo(TCustomRVData* rvData, const TRVNoteKind& kind, int textStyleNo, int startFrom,
+                        bool reset);
   ~TCustomRVNoteItemInfo() override;
 
   TRVNoteData* Document() const { return FDocument.get(); }
   TCustomRVData* GetNoteDocument() const override { return FDocument.get(); }
+  const TRVNoteKind& Kind() const { return *FKind; }
+  // The style sheet's numbering of the kind; the number type of the item itself is not used.
+  TRVSeqType NumberType() const override;
   void SetNumberType(TRVSeqType) override {}
+  // From its place in the sequence list as the last numbering left it.
+  QString GetHTMLAnchorName() const override;
 
   bool GetBoolValue(TRVItemBoolProperty prop) const override;
   void Inserted(TCustomRVData* rvData, int itemNo) override;
@@ -103,25 +120,32 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
  protected:
   // The note text follows its item into whichever document holds the item now.
   void RepointDocument();
-  // The RTF between the mark and the note text: "{}" for footnotes, "\ftnalt " for endnotes.
-  virtual QByteArray RTFKindCode() const { return " "; }
 
+  const TRVNoteKind* FKind;
   std::unique_ptr<TRVNoteData> FDocument;
 };
 
-class TRVFootnoteItemInfo : public TCustomRVNoteItemInfo {
+// A note of one kind: Self names the kind (Self::NoteKind) and is the class of its copies.
+template <class Self>
+class TRVNoteItemInfoOf : public TCustomRVNoteItemInfo {
  public:
-  explicit TRVFootnoteItemInfo(TCustomRVData* rvData);
-  TRVFootnoteItemInfo(TCustomRVData* rvData, int textStyleNo, int startFrom, bool reset);
+  explicit TRVNoteItemInfoOf(TCustomRVData* rvData) : TCustomRVNoteItemInfo(rvData, Self::NoteKind) {}
+  TRVNoteItemInfoOf(TCustomRVData* rvData, int textStyleNo, int startFrom, bool reset)
+      : TCustomRVNoteItemInfo(rvData, Self::NoteKind, textStyleNo, startFrom, reset) {}
   std::unique_ptr<TCustomRVItemInfo> NewOfSameClass(TCustomRVData* rvData) const override {
-    return std::make_unique<TRVFootnoteItemInfo>(rvData);
+    return std::make_unique<Self>(rvData);
   }
+};
+
+class TRVFootnoteItemInfo : public TRVNoteItemInfoOf<TRVFootnoteItemInfo> {
+ public:
+  static const TRVNoteKind NoteKind;
+  using TRVNoteItemInfoOf::TRVNoteItemInfoOf;
 
   // Set by a page-layout extension; -1: none.
   int32_t SRVCounter = -1;
   int32_t SRVOldCounter = -1;
 
-  TRVSeqType NumberType() const override;
   void CalcDisplayString(const TRVSeqList* list) override;
   void OnDocWidthChange(int docWidth, TRVDrawLineInfo& dli, bool printing, TCanvas& canvas, TCustomRVData* rvData,
                         const TRVScreenAndDevice* sad, int& hShift, int& desc, bool noCaching, bool reformatting,
@@ -130,26 +154,12 @@ class TRVFootnoteItemInfo : public TCustomRVNoteItemInfo {
   QString GetPrintedText(TCustomRVData* rvData, const TRVDrawLineInfo* dli = nullptr) const override;
   std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo* para,
                                                           const TRVScreenAndDevice* sad) override;
-  // From its place in the sequence list as the last numbering left it.
-  QString GetHTMLAnchorName() const override { return QStringLiteral("footnote%1").arg(FCachedIndexInList); }
-
- protected:
-  QByteArray RTFKindCode() const override { return "{}"; }
 };
 
-class TRVEndnoteItemInfo : public TCustomRVNoteItemInfo {
+class TRVEndnoteItemInfo : public TRVNoteItemInfoOf<TRVEndnoteItemInfo> {
  public:
-  explicit TRVEndnoteItemInfo(TCustomRVData* rvData);
-  TRVEndnoteItemInfo(TCustomRVData* rvData, int textStyleNo, int startFrom, bool reset);
-  std::unique_ptr<TCustomRVItemInfo> NewOfSameClass(TCustomRVData* rvData) const override {
-    return std::make_unique<TRVEndnoteItemInfo>(rvData);
-  }
-
-  TRVSeqType NumberType() const override;
-  QString GetHTMLAnchorName() const override { return QStringLiteral("endnote%1").arg(FCachedIndexInList); }
-
- protected:
-  QByteArray RTFKindCode() const override { return "\\ftnalt "; }
+  static const TRVNoteKind NoteKind;
+  using TRVNoteItemInfoOf::TRVNoteItemInfoOf;
 };
 
 // Inside a note's text: repeats the note's number.

@@ -1,11 +1,11 @@
 #include "richtext/viewer/rvthread.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScopeGuard>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "richtext/base/rvunits.h"
@@ -34,8 +34,8 @@ class TRealSpellingClock final : public TRVSpellingClock {
 TRVSpellingClock* gClock = nullptr;
 
 // The running threads, for a manual clock that moved.
-QMutex& RegistryLock() {
-  static QMutex lock;
+std::mutex& RegistryLock() {
+  static std::mutex lock;
   return lock;
 }
 std::vector<TRVWordEnumThread*>& Registry() {
@@ -53,7 +53,7 @@ TRVSpellingClock& SpellingClock() {
 void SetSpellingClock(TRVSpellingClock* clock) { gClock = clock; }
 
 void SpellingClockMoved() {
-  QMutexLocker lock(&RegistryLock());
+  std::lock_guard lock(RegistryLock());
   for (TRVWordEnumThread* t : Registry()) t->ClockMoved();
 }
 
@@ -66,7 +66,7 @@ class TRVWordEnumThread::TSyncTarget final : public QObject {
   // Only the posted events of the worker reach here; the event itself is not read.
   void customEvent(QEvent*) override {
     {
-      QMutexLocker lock(&FOwner->FLock);
+      std::lock_guard lock(FOwner->FLock);
       FOwner->FSyncPosted = false;
     }
     FOwner->CheckSynchronize();
@@ -77,14 +77,14 @@ class TRVWordEnumThread::TSyncTarget final : public QObject {
 };
 
 TRVWordEnumThread::TRVWordEnumThread() : FSyncTarget(std::make_unique<TSyncTarget>(this)) {
-  QMutexLocker lock(&RegistryLock());
+  std::lock_guard lock(RegistryLock());
   Registry().push_back(this);
 }
 
 TRVWordEnumThread::~TRVWordEnumThread() {
   Finish();
   {
-    QMutexLocker lock(&RegistryLock());
+    std::lock_guard lock(RegistryLock());
     std::erase(Registry(), this);
   }
   FSyncTarget.reset();
@@ -94,23 +94,23 @@ TRVWordEnumThread::~TRVWordEnumThread() {
 // Handshake
 
 int TRVWordEnumThread::StopWorking() const {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   return FStopWorking;
 }
 
 bool TRVWordEnumThread::Delaying() const {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   return FDelaying;
 }
 
 bool TRVWordEnumThread::Suspended() const {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   return FSuspended;
 }
 
 void TRVWordEnumThread::ClockMoved() {
-  QMutexLocker lock(&FLock);
-  FChanged.wakeAll();
+  std::unique_lock lock(FLock);
+  FChanged.notify_all();
 }
 
 void TRVWordEnumThread::SetRunningPriority(Priority priority) {
@@ -124,24 +124,24 @@ void TRVWordEnumThread::Resume() {
     FStarted = true;
     start(QThread::LowestPriority);
   }
-  FChanged.wakeAll();
+  FChanged.notify_all();
 }
 
-bool TRVWordEnumThread::RunSynchronized(QMutexLocker<QMutex>& lock) {
+bool TRVWordEnumThread::RunSynchronized(std::unique_lock<std::mutex>& lock) {
   if (!FSyncCall) return false;
   lock.unlock();
   CheckSynchronize();
-  lock.relock();
+  lock.lock();
   return true;
 }
 
-void TRVWordEnumThread::WaitOutsideWork(QMutexLocker<QMutex>& lock) {
+void TRVWordEnumThread::WaitOutsideWork(std::unique_lock<std::mutex>& lock) {
   while (FInWork)
-    if (!RunSynchronized(lock)) FChanged.wait(&FLock);
+    if (!RunSynchronized(lock)) FChanged.wait(lock);
 }
 
 void TRVWordEnumThread::Stop(bool resetNexts, bool /*ignoreDelayed*/) {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   if (FStopWorking == 3) return;
   if (resetNexts) {
     NextRVData = nullptr;
@@ -150,7 +150,7 @@ void TRVWordEnumThread::Stop(bool resetNexts, bool /*ignoreDelayed*/) {
   }
   if (FSuspended) return;
   FStopWorking = 1;
-  FChanged.wakeAll();
+  FChanged.notify_all();
   // A delay asked for by the last edit does not keep the thread out of the document: it may be inside a
   // step still. So the stop always waits until it is outside one.
   SetRunningPriority(NormalPriority);
@@ -165,14 +165,14 @@ void TRVWordEnumThread::Stop(bool resetNexts, bool /*ignoreDelayed*/) {
 
 void TRVWordEnumThread::EnsureStopped() {
   {
-    QMutexLocker lock(&FLock);
+    std::unique_lock lock(FLock);
     if (FStopWorking == 3 || FSuspended) return;
   }
   Stop(false, true);
 }
 
 void TRVWordEnumThread::DoContinueCheck() {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   if (FStopWorking == 3) return;
   FStopWorking = 0;
   Resume();
@@ -220,7 +220,7 @@ void TRVWordEnumThread::ContinueCheckWithoutResuming() {
 void TRVWordEnumThread::ContinueCheck() {
   ContinueCheckWithoutResuming();
   {
-    QMutexLocker lock(&FLock);
+    std::unique_lock lock(FLock);
     FDelaying = true;
     FEditedWhileDelayed = true;
   }
@@ -229,36 +229,36 @@ void TRVWordEnumThread::ContinueCheck() {
 
 void TRVWordEnumThread::Finish() {
   {
-    QMutexLocker lock(&FLock);
+    std::unique_lock lock(FLock);
     if (!FStarted) {
       FStopWorking = 3;
       return;
     }
     if (FStopWorking != 3) FStopWorking = 1;
     FTerminated = true;
-    FChanged.wakeAll();
+    FChanged.notify_all();
     SetRunningPriority(NormalPriority);
     while (!FDone)
-      if (!RunSynchronized(lock)) FChanged.wait(&FLock);
+      if (!RunSynchronized(lock)) FChanged.wait(lock);
   }
   wait();
 }
 
 void TRVWordEnumThread::Synchronize(const std::function<void()>& call) {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   FSyncCall = &call;
-  FChanged.wakeAll();
+  FChanged.notify_all();
   if (!FSyncPosted && QCoreApplication::instance()) {
     FSyncPosted = true;
     lock.unlock();
     QCoreApplication::postEvent(FSyncTarget.get(), new QEvent(QEvent::User));
-    lock.relock();
+    lock.lock();
   }
-  while (FSyncCall == &call) FChanged.wait(&FLock);
+  while (FSyncCall == &call) FChanged.wait(lock);
 }
 
 void TRVWordEnumThread::CheckSynchronize() {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   const std::function<void()>* call = FSyncCall;
   if (!call) return;
   lock.unlock();
@@ -267,14 +267,14 @@ void TRVWordEnumThread::CheckSynchronize() {
   } catch (...) {
     // The worker only marks words this way: a mark that failed is not worth ending the thread for.
   }
-  lock.relock();
+  lock.lock();
   FSyncCall = nullptr;
-  FChanged.wakeAll();
+  FChanged.notify_all();
 }
 
 bool TRVWordEnumThread::WaitUntilIdle(int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
-  QMutexLocker lock(&FLock);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock lock(FLock);
   for (;;) {
     if (RunSynchronized(lock)) continue;
     TRVSpellingClock& clock = SpellingClock();
@@ -282,17 +282,19 @@ bool TRVWordEnumThread::WaitUntilIdle(int timeoutMs) {
                       (FWaitingForClock && FDelayResumeCount == FResumeCount && !FSuspended && !FTerminated &&
                        !clock.RunsByItself() && clock.Now() < FDelayUntil);
     if (idle) return true;
-    if (!FChanged.wait(&FLock, deadline) && deadline.hasExpired()) return false;
+    if (FChanged.wait_until(lock, deadline) == std::cv_status::timeout &&
+        std::chrono::steady_clock::now() >= deadline)
+      return false;
   }
 }
 
 void TRVWordEnumThread::run() {
-  QMutexLocker lock(&FLock);
+  std::unique_lock lock(FLock);
   try {
     while (!FTerminated) {
       if (FSuspended) {
-        FChanged.wakeAll();
-        FChanged.wait(&FLock);
+        FChanged.notify_all();
+        FChanged.wait(lock);
         continue;
       }
       if (FDelaying) {
@@ -311,11 +313,11 @@ void TRVWordEnumThread::run() {
           const int64_t now = clock.Now();
           if (now >= FDelayUntil) break;
           FWaitingForClock = true;
-          FChanged.wakeAll();
+          FChanged.notify_all();
           if (clock.RunsByItself())
-            FChanged.wait(&FLock, QDeadlineTimer(FDelayUntil - now));
+            FChanged.wait_for(lock, std::chrono::milliseconds(FDelayUntil - now));
           else
-            FChanged.wait(&FLock);
+            FChanged.wait(lock);
           FWaitingForClock = false;
         }
         if (!interrupted) FDelaying = FEditedWhileDelayed;
@@ -323,11 +325,11 @@ void TRVWordEnumThread::run() {
       }
       if (FStopWorking == 1) {
         FStopWorking = 2;
-        FChanged.wakeAll();
+        FChanged.notify_all();
         continue;
       }
       if (FStopWorking != 0 || !FDaruZade) {
-        FChanged.wait(&FLock);
+        FChanged.wait(lock);
         continue;
       }
       FInWork = true;
@@ -335,9 +337,9 @@ void TRVWordEnumThread::run() {
       bool documentEnd = false;
       {
         auto relock = qScopeGuard([&] {
-          lock.relock();
+          lock.lock();
           FInWork = false;
-          FChanged.wakeAll();
+          FChanged.notify_all();
         });
         documentEnd = Step();
       }
@@ -349,7 +351,7 @@ void TRVWordEnumThread::run() {
   FStopWorking = 3;
   CurText.clear();
   FDone = true;
-  FChanged.wakeAll();
+  FChanged.notify_all();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -357,7 +359,7 @@ void TRVWordEnumThread::run() {
 
 void TRVWordEnumThread::Reset(TCustomDaruZade* daruZade) {
   {
-    QMutexLocker lock(&FLock);
+    std::unique_lock lock(FLock);
     FDaruZade = daruZade;
   }
   if (!daruZade) return;

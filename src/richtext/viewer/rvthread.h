@@ -1,12 +1,12 @@
 #pragma once
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tavrino::rv {
 
@@ -99,9 +99,9 @@ class TRVWordEnumThread : public QThread {
   bool InDocument(TCustomRVData* rvData) const;
   void ValidatePosition();
   // Main thread, locked: waits until the worker is outside a step, running its synchronized calls.
-  void WaitOutsideWork(QMutexLocker<QMutex>& lock);
+  void WaitOutsideWork(std::unique_lock<std::mutex>& lock);
   // Locked: runs the call the worker waits for, if any; True when it ran one.
-  bool RunSynchronized(QMutexLocker<QMutex>& lock);
+  bool RunSynchronized(std::unique_lock<std::mutex>& lock);
   void Resume();
   void SetRunningPriority(Priority priority);
   bool IsDelimiter(QChar ch) const;
@@ -109,8 +109,10 @@ class TRVWordEnumThread : public QThread {
   bool IsWordEndChar(int index) const;
   int ComparePositionWith(TCustomRVData* rvData, int itemNo);
 
-  mutable QMutex FLock;
-  QWaitCondition FChanged;
+  // Standard rather than Qt locks: QWaitCondition releases its QMutex inside Qt, where ThreadSanitizer
+  // does not see it, and then reports the next lock as a double lock.
+  mutable std::mutex FLock;
+  std::condition_variable FChanged;
   // 0 working, 1 stop requested, 2 stopped (acknowledged), 3 finished.
   int FStopWorking = 0;
   bool FDelaying = false, FEditedWhileDelayed = false;

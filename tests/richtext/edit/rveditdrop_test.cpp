@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include "richtext/viewer/rvdragdrop.h"
@@ -59,20 +60,39 @@ class EditorDrop : public ::testing::Test {
   TEditor ed;
 };
 
-TEST_F(EditorDrop, AMovedWordLandsAtTheDropPointSelectedAndOneUndoPutsItBack) {
-  const QByteArray before = ed.SaveRVF();
-  ed.Select(0, 7, 0, 11);  // "beta"
-  {
-    InternalDrag drag(ed);
-    EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 17), Qt::NoModifier), Qt::MoveAction);
+// One Ctrl+Z gives `before` back and one Shift+Ctrl+Z `after`, byte for byte.
+void ExpectOneKeyStep(TEditor& ed, const QByteArray& before, const QByteArray& after) {
+  QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+  QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ed.SaveRVF(), after) << ed.Dump().toStdString();
+}
+
+TEST(EditorDropSteps, AMovedOrCopiedWordLandsAtTheDropPointSelectedAndOneKeyStepUndoesAndRedoesIt) {
+  struct Case {
+    Qt::KeyboardModifiers keys;
+    Qt::DropAction action;
+    const char* text;
+  } cases[] = {{Qt::NoModifier, Qt::MoveAction, "alpha  gammabeta"},
+               {Qt::ControlModifier, Qt::CopyAction, "alpha beta gammabeta"}};
+  for (const Case& c : cases) {
+    TEditor ed;
+    ed.Data().AddNL("alpha beta gamma", 0, 0);
+    ed.Format();
+    const QByteArray before = ed.SaveRVF();
+    ed.Select(0, 7, 0, 11);  // "beta"
+    {
+      InternalDrag drag(ed);
+      EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 17), c.keys), c.action);
+    }
+    EXPECT_EQ(ed.RVData->GetItemTextW(0), c.text);
+    EXPECT_EQ(RawUnicodeToString(ed.RVData->GetSelTextR(true)), "beta");
+    const QByteArray after = ed.SaveRVF();
+    EXPECT_NE(after, before);
+    ExpectOneKeyStep(ed, before, after);
+    // Once more: the step stays whole after a round of undo and redo.
+    ExpectOneKeyStep(ed, before, after);
   }
-  EXPECT_EQ(Text(), "alpha  gammabeta");
-  EXPECT_EQ(Selected(), "beta");
-  const QByteArray after = ed.SaveRVF();
-  ed.Undo();
-  EXPECT_EQ(ed.SaveRVF(), before);
-  ed.Redo();
-  EXPECT_EQ(ed.SaveRVF(), after);
 }
 
 TEST_F(EditorDrop, AWordMovedBackwardsAndACopyBothLandWhereDropped) {
@@ -136,11 +156,7 @@ TEST_F(EditorDrop, DroppedFilesInsertPicturesAndDocumentsAndSkipTheRest) {
   EXPECT_TRUE(dump.contains("<obj>")) << dump.toStdString();
   EXPECT_TRUE(dump.contains("dropped")) << dump.toStdString();
   EXPECT_FALSE(dump.contains("picture")) << dump.toStdString();
-  const QByteArray after = ed.SaveRVF();
-  ed.Undo();
-  EXPECT_EQ(ed.SaveRVF(), before) << "one undo step";
-  ed.Redo();
-  EXPECT_EQ(ed.SaveRVF(), after);
+  ExpectOneKeyStep(ed, before, ed.SaveRVF());
 }
 
 TEST_F(EditorDrop, FilesTheApplicationLinkedCountAsDropped) {
@@ -232,6 +248,25 @@ TEST_F(EditorDrop, QtsActionsReachTheCallbacksAsTheirOwnEffects) {
     EXPECT_EQ(effect, Qt::LinkAction);
     EXPECT_EQ(possible, TRVOleDropEffects((1u << rvdeCopy) | (1u << rvdeLink)));
   }
+  // Through Qt's drag events: the effect the keys and the allowed actions choose.
+  auto over = [&](const QMimeData& data, Qt::DropActions allowed, Qt::KeyboardModifiers keys) {
+    seen = rvdeNone;
+    QDragEnterEvent enter(ed.PointOf(0, 1), allowed, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(ed.viewport(), &enter);
+    QDragMoveEvent move(ed.PointOf(0, 2), allowed, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(ed.viewport(), &move);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(ed.viewport(), &leave);
+    return seen;
+  };
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  EXPECT_EQ(over(text, kAll, Qt::NoModifier), rvdeCopy);
+  EXPECT_EQ(over(text, Qt::LinkAction, Qt::NoModifier), rvdeLink);
+  ed.Select(0, 7, 0, 11);
+  InternalDrag drag(ed);
+  EXPECT_EQ(over(*drag.Data, kAll, Qt::NoModifier), rvdeMove);
+  EXPECT_EQ(over(*drag.Data, kAll, Qt::ControlModifier), rvdeCopy);
 }
 
 }  // namespace

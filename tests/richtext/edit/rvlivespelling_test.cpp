@@ -134,6 +134,7 @@ TEST(LiveSpelling, EditsKeepTheThreadDelayingUntilFiftyMillisecondsAfterTheLast)
   ed.Settle();
   TRVWordEnumThread* thread = ed.WordEnumThread();
   ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(thread->priority(), QThread::LowestPriority);
   ed.ForgetWords();
   ed.Caret(0, 22);
   // Two letters and a space 40 ms apart; the space completes "goodxy", which is checked again.

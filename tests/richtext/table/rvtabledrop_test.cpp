@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "richtext/edit/rvedit.h"
+#include "rvtableedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+// The client point of a position in a cell editor's text: its draw item's left edge plus 8 px a character.
+QPoint CellPointOf(TCustomDaruZadeEdit& cell, int itemNo, int offs) {
+  auto& data = dynamic_cast<TCustomRVFormattedData&>(*cell.RVData);
+  int d = -1, dOffs = 0;
+  data.Item2DrawItem(itemNo, offs, d, dOffs, rvdpBetterBelow);
+  const TRVDrawLineInfo* item = (*data.DrawItems)[d];
+  return QPoint(item->Left + (dOffs - 1) * 8 - data.GetHOffs(), item->Top + item->Height / 2 - data.GetVOffs());
+}
+
+TEST_F(RVTableEdit, ADragOverAnEditedCellTellsMainEditorPointsAndDropsIntoTheCell) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Format();
+  t->EditCell(1, 1);
+  Settle();
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->parentWidget(), ed.viewport());
+  ASSERT_NE(cell->pos(), QPoint(0, 0)) << "the conversion would go unseen";
+  const QByteArray before = ed.SaveRVF();
+
+  QPoint entered(-1, -1), over(-1, -1);
+  TCustomDaruZadeEdit* enterSender = nullptr;
+  ed.OnOleDragEnter = [&](TCustomDaruZadeEdit* sender, const QMimeData*, Qt::KeyboardModifiers, int x, int y,
+                          TRVOleDropEffects, TRVOleDropEffect&) {
+    enterSender = sender;
+    entered = {x, y};
+  };
+  ed.OnOleDragOver = [&](TCustomDaruZadeEdit*, Qt::KeyboardModifiers, int x, int y, TRVOleDropEffects,
+                         TRVOleDropEffect&) { over = {x, y}; };
+
+  // "1.1": the drop goes between "1" and ".".
+  const QPoint at = CellPointOf(*cell, 0, 2);
+  const QPoint inMain = cell->viewport()->mapTo(ed.viewport(), at);
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, allowed, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(cell->viewport(), &enter);
+  EXPECT_EQ(enterSender, &ed);
+  EXPECT_EQ(entered, inMain);
+  QDragMoveEvent move(at, allowed, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(cell->viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());
+  EXPECT_EQ(over, inMain);
+  // The drag caret stands in the cell's own document, at the cell editor's point.
+  const TRVDragDropCaretInfo* info = cell->RVData->GetDragDropCaretInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->RVData->GetSourceRVData(), t->GetCell(1, 1)->GetRVData()->GetSourceRVData());
+  EXPECT_EQ(info->ItemNo, 0);
+  EXPECT_EQ(info->ItemOffs, 2);
+
+  QDropEvent drop(QPointF(at), allowed, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(cell->viewport(), &drop);
+  Settle();
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
+  EXPECT_EQ(CellText(*t, 0, 0), "0.0");
+  EXPECT_EQ(ed.RVData->GetDragDropCaretInfo(), nullptr);
+  // The keys in the cell editor: one Ctrl+Z takes the drop back, one Shift+Ctrl+Z puts it in again.
+  const QByteArray after = ed.SaveRVF();
+  QTest::keyClick(Editor(t), Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(CellText(*t, 1, 1), "1.1");
+  ASSERT_NE(Editor(t), nullptr);
+  QTest::keyClick(Editor(t), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  EXPECT_EQ(ed.SaveRVF(), after);
+  EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
