@@ -32,11 +32,16 @@ test-build: deps
 	cmake --build $(TEST) -j $(JOBS)
 
 TSAN := build/tsan
-# The programs whose threads meet only through our own locks. The ledscreen timer thread and the serial
-# port threads hand calls to the main thread through Qt's event queue, whose locking an uninstrumented
-# Qt hides from the detector: run those with TSAN_PROGRAMS="ledscreen protocol" and expect reports on
-# the posted lambdas' captures.
+# The programs run under the detector. Qt here is not built for it, so the lock inside Qt's event queue is
+# invisible to it: what a thread hands to the main thread through a posted event reads as a race.
+# tests/tsan.supp quiets the two hand-overs of that kind these programs meet (the shell controls' change
+# threads' window messages, the serial port threads' queued calls in the application's card tests). The
+# ledscreen timer thread and the serial port threads hand calls over that way everywhere in their own
+# programs: run those with TSAN_PROGRAMS="ledscreen protocol" and expect reports on the posted lambdas'
+# captures.
 TSAN_PROGRAMS := platform gif controls app
+TSAN_RUN := QT_QPA_PLATFORM=offscreen \
+  TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp"
 # QProcess starts a child with clone(CLONE_VM|CLONE_VFORK): until its exec the child runs intercepted
 # calls on our memory and corrupts the detector's record of the main thread, so later accesses under a
 # lock are reported as races. Tests that start a child therefore run each in a process of its own.
@@ -50,13 +55,11 @@ tsan: deps
 	cmake --build $(TSAN) -j $(JOBS) --target $(addsuffix _tests,$(TSAN_PROGRAMS) $(foreach s,$(TSAN_SUITES),$(firstword $(subst =, ,$(s)))))
 	@set -e; for p in $(TSAN_PROGRAMS); do for f in -$(TSAN_CHILDREN) $(subst :, ,$(TSAN_CHILDREN)); do \
 	  echo "== $${p}_tests --gtest_filter=$$f"; \
-	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" \
-	    $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
+	  $(TSAN_RUN) $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
 	done; done
 	@set -e; for s in $(TSAN_SUITES); do p=$${s%%=*}; f=$${s#*=}; \
 	  echo "== $${p}_tests --gtest_filter=$$f"; \
-	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" \
-	    $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
+	  $(TSAN_RUN) $(TSAN)/tests/$${p}_tests --gtest_brief=1 --gtest_filter="$$f"; \
 	done
 
 bench: deps

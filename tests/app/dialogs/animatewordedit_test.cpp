@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QTest>
+#include <atomic>
 
 #include "controls/composite/toolbar.h"
 #include "controls/widgets/colorbox.h"
@@ -192,8 +193,8 @@ TEST_F(AnimateWordEdit, FrameCommandsZoomPauseAndWait) {
   EXPECT_EQ(form->Step(), 0);
 
   // A pause after the last frame: 1.5 s on the tick clock.
-  uint32_t now = 5000;
-  SetTickSource([&now] { return now; });
+  std::atomic<uint32_t> now{5000};  // read by the screen timer thread too
+  SetTickSource([&now] { return now.load(); });
   form->edtWaitTime->setText(QStringLiteral("1.5"));
   EXPECT_EQ(form->WaiteTime(), 1500);
   form->SetGif(Frames(2, 64, 32));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <atomic>
 #include <map>
 
 #include "app/main/screenfiles.h"
@@ -28,7 +29,7 @@ class AreaEdit : public OwnDataFolderFixture {
  protected:
   void SetUp() override {
     OwnDataFolderFixture::SetUp();
-    SetTickSource([this] { return now; });
+    SetTickSource([this] { return now.load(); });
     window->EditNewScreen = [](TScreenProps& p) {
       p.DeviceName = QStringLiteral("分区屏");
       p.ScreenWidth = 128;
@@ -81,7 +82,8 @@ class AreaEdit : public OwnDataFolderFixture {
     QTest::keyClick(w, key, mods);
   }
 
-  uint32_t now = 1000;
+  // Read by the screen timer thread too.
+  std::atomic<uint32_t> now{1000};
   rz::TTreeNode *screen = nullptr, *program = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QTest>
 #include <QThreadPool>
+#include <atomic>
 
 #include "app/base/backgroundwork.h"
 #include "app/dialogs/animatewordedit.h"
@@ -65,7 +66,7 @@ class CoolWords : public OwnDataFolderFixture {
   void SetUp() override {
     TTimer::UseManualClock(true);
     OwnDataFolderFixture::SetUp();
-    SetTickSource([this] { return now; });
+    SetTickSource([this] { return now.load(); });
     window->EditNewScreen = [](TScreenProps& p) {
       p.DeviceName = QStringLiteral("炫酷屏");
       p.ScreenWidth = 128;
@@ -137,7 +138,8 @@ class CoolWords : public OwnDataFolderFixture {
   }
   void Type(const QString& text) { QTest::keyClicks(Editor().Rve, text); }
 
-  uint32_t now = 1000;
+  // Read by the screen timer thread too.
+  std::atomic<uint32_t> now{1000};
   bool holding = false;
   std::vector<std::function<void()>> held;
   rz::TTreeNode *screen = nullptr, *program = nullptr;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QThreadPool>
+#include <atomic>
 
 #include "app/base/backgroundwork.h"
 #include "controls/composite/statuspane.h"
@@ -74,7 +75,7 @@ class ImagePages : public OwnDataFolderFixture {
   void SetUp() override {
     TTimer::UseManualClock(true);
     OwnDataFolderFixture::SetUp();
-    SetTickSource([this] { return now; });
+    SetTickSource([this] { return now.load(); });
     NextFiles().clear();
     FileRequests().clear();
     // Long work is held until the test lets it run.
@@ -145,7 +146,8 @@ class ImagePages : public OwnDataFolderFixture {
     TTimer::Advance(50);
   }
 
-  uint32_t now = 1000;
+  // Read by the screen timer thread too.
+  std::atomic<uint32_t> now{1000};
   rz::TTreeNode *screen = nullptr, *program = nullptr;
   std::vector<std::function<void()>> held;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QTest>
 #include <atomic>
@@ -206,6 +207,56 @@ TEST(LiveSpelling, ATypedMisspeltWordIsUnderlinedAndCorrectingItRemovesTheMark) 
   EXPECT_TRUE(ed.Marks(0).isEmpty());
   QApplication::processEvents();
   EXPECT_EQ(redPixels(ed.viewport()->grab().toImage()), 0);
+}
+
+TEST(LiveSpelling, DeletingTheWrongLetterRemovesTheMarkAndAValidatedWordLosesItsMarksEverywhere) {
+  TManualSpellingClock clock;
+  SpellingEditor ed;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("hxello zzz", 0, 0);
+  data.AddNL("good zzz", 0, 0);
+  ed.Format();
+  ed.StartLiveSpelling();
+  ed.Settle();
+  ASSERT_EQ(ed.Marks(0), (QStringList{"hxello", "zzz"}));
+  ASSERT_EQ(ed.Marks(1), QStringList{"zzz"});
+
+  ed.Caret(0, 3);  // after "hx"
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  ed.Settle();
+  clock.Advance(50);
+  ed.Settle();
+  EXPECT_EQ(ed.RVData->GetItemTextW(0), "hello zzz");
+  EXPECT_EQ(ed.Marks(0), QStringList{"zzz"});
+
+  ed.LiveSpellingValidateWord(QStringLiteral("zzz"));
+  EXPECT_TRUE(ed.Marks(0).isEmpty());
+  EXPECT_TRUE(ed.Marks(1).isEmpty());
+  // Nothing was edited: the checked items are not walked again.
+  ed.ForgetWords();
+  ed.ContinueLiveSpelling();
+  ed.Settle();
+  clock.Advance(50);
+  ed.Settle();
+  EXPECT_TRUE(ed.Marks(0).isEmpty());
+  EXPECT_TRUE(ed.Marks(1).isEmpty());
+  EXPECT_TRUE(ed.Words().empty());
+}
+
+TEST(LiveSpelling, TheThreadMarksThroughTheMainThreadsEventQueue) {
+  SpellingEditor ed;
+  ed.Data().AddNL("zzz good qqq", 0, 0);
+  ed.Format();
+  ed.StartLiveSpelling();
+  TRVWordEnumThread* thread = ed.WordEnumThread();
+  ASSERT_NE(thread, nullptr);
+  // Only the event loop runs here: each mark waits for it.
+  QDeadlineTimer deadline(20000);
+  while (!thread->Suspended() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(thread->Suspended());
+  EXPECT_EQ(ed.Marks(0), (QStringList{"zzz", "qqq"}));
+  EXPECT_EQ(ed.Words(), (std::vector<QString>{"zzz", "good", "qqq"}));
 }
 
 TEST(LiveSpelling, ClearingTheResultsEndsTheThreadAndLeavesNoMark) {
