@@ -54,6 +54,13 @@ class SpellingEditor : public TEditor {
     std::lock_guard lock(FWordsLock);
     FWords.clear();
   }
+  // A paragraph for each text, checked through.
+  void CheckParagraphs(const QStringList& texts) {
+    for (const QString& text : texts) Data().AddNL(text, 0, 0);
+    Format();
+    StartLiveSpelling();
+    Settle();
+  }
   // Runs the thread's marking calls until it has nothing to do.
   void Settle() {
     if (TRVWordEnumThread* thread = WordEnumThread()) {
@@ -212,12 +219,7 @@ TEST(LiveSpelling, ATypedMisspeltWordIsUnderlinedAndCorrectingItRemovesTheMark) 
 TEST(LiveSpelling, DeletingTheWrongLetterRemovesTheMarkAndAValidatedWordLosesItsMarksEverywhere) {
   TManualSpellingClock clock;
   SpellingEditor ed;
-  TRVEditRVData& data = ed.Data();
-  data.AddNL("hxello zzz", 0, 0);
-  data.AddNL("good zzz", 0, 0);
-  ed.Format();
-  ed.StartLiveSpelling();
-  ed.Settle();
+  ed.CheckParagraphs({"hxello zzz", "good zzz"});
   ASSERT_EQ(ed.Marks(0), (QStringList{"hxello", "zzz"}));
   ASSERT_EQ(ed.Marks(1), QStringList{"zzz"});
 
@@ -262,11 +264,7 @@ TEST(LiveSpelling, TheThreadMarksThroughTheMainThreadsEventQueue) {
 TEST(LiveSpelling, ClearingTheResultsEndsTheThreadAndLeavesNoMark) {
   SpellingEditor ed;
   TRVEditRVData& data = ed.Data();
-  data.AddNL("zzz good", 0, 0);
-  data.AddNL("qqq", 0, 0);
-  ed.Format();
-  ed.StartLiveSpelling();
-  ed.Settle();
+  ed.CheckParagraphs({"zzz good", "qqq"});
   ASSERT_EQ(ed.Marks(0), QStringList{"zzz"});
   ed.ClearLiveSpellingResults();
   EXPECT_EQ(ed.WordEnumThread(), nullptr);
