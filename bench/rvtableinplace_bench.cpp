@@ -28,10 +28,11 @@ void BM_KeystrokeInACellOf1000Rows(benchmark::State& state) {
   b.Table->EditCell(500, 1);
   TRVTableInplaceEdit* cell = b.Cell();
   int typed = 0;
+  const int laidOut = b.Table->CellsFormatted;
   for (auto _ : state) {
     cell->TypeText(QStringLiteral("a"));
-    if (++typed == 40) {
-      // The line is kept short: the measured keystroke never wraps it.
+    if (++typed == 16) {
+      // The line is kept short: the measured keystroke never wraps it (cells_laid_out stays 0).
       state.PauseTiming();
       cell->EditData().SelectAll();
       cell->TypeText(QStringLiteral("b"));
@@ -39,6 +40,8 @@ void BM_KeystrokeInACellOf1000Rows(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
+  state.counters["cells_laid_out"] =
+      benchmark::Counter(b.Table->CellsFormatted - laidOut, benchmark::Counter::kAvgIterations);
 }
 
 void BM_KeystrokeGrowingTheCellALine(benchmark::State& state) {

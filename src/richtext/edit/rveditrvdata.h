@@ -219,6 +219,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
                         TRVIntegerList* oldIndices, int& index) override;
   void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
+  // The styles the next typed text takes are in use (also for a cell editor's document, marked by its table).
+  void MarkCurStylesInUse(TRVDeleteUnusedStylesData& data);
   void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
   // Raises the current-style callbacks even when the numbers did not change.
   void CallStyleChangeEvents();

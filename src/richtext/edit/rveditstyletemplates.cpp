@@ -223,6 +223,10 @@ void TRVEditRVData::ChangeTextStyles(const TRVIntegerList* textMapList, const TR
 
 void TRVEditRVData::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
   TDaruZadeRVData::MarkStylesInUse(data);
+  MarkCurStylesInUse(data);
+}
+
+void TRVEditRVData::MarkCurStylesInUse(TRVDeleteUnusedStylesData& data) {
   // The current styles survive a clean-up: the next typed text takes them.
   if (FCurTextStyleNo != -1) {
     FCurTextStyleNo = GetActualCurStyleNo();

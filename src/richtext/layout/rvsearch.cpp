@@ -263,8 +263,11 @@ bool TCustomRVFormattedData::SearchTextR(bool down, bool matchCase, bool wholeWo
   TSearcher searcher(*this, down, matchCase, wholeWord, unicode, s);
 
   auto select = [&](int startItemNo, int startOffs, int endItemNo, int endOffs) {
-    if (auto* target = dynamic_cast<TCustomRVFormattedData*>(Edit()))
+    if (auto* target = dynamic_cast<TCustomRVFormattedData*>(Edit())) {
+      // A hit outside the cell being edited ends its editing.
+      if (target == this) DestroyInplaceEditor();
       target->SrchSelectIt(startItemNo, startOffs, endItemNo, endOffs, !down);
+    }
     return true;
   };
   auto searchPieces = [&](const std::vector<TPiece>& pieces) {
@@ -283,7 +286,8 @@ bool TCustomRVFormattedData::SearchTextR(bool down, bool matchCase, bool wholeWo
     TCustomRVData* sub = item->GetSubRVData(store, first);
     bool whole = first != rvdChosenDown && first != rvdChosenUp;
     while (sub) {
-      auto* formatted = dynamic_cast<TCustomRVFormattedData*>(sub);
+      // An edited cell's content is in its editor's document.
+      auto* formatted = dynamic_cast<TCustomRVFormattedData*>(sub->GetRVData());
       if (formatted &&
           formatted->SearchTextR(down, matchCase, wholeWord, whole || fromStart, unicode, multiItem, smartStart, s)) {
         item->ChooseSubRVData(store.get());

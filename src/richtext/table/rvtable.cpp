@@ -523,18 +523,23 @@ void TRVTableItemInfo::ResetSubCoords() {
   MyClientTop = top;
 }
 
+// The style walks reach each cell's document: an edited cell's content is in its editor.
 void TRVTableItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
   TRVFullLineItemInfo::MarkStylesInUse(data);
   for (int r = 0; r < RowCount(); ++r)
     for (int c = 0; c < ColCount(); ++c)
-      if (TRVTableCellData* cell = GetCell(r, c)) cell->DoMarkStylesInUse(data);
+      if (TRVTableCellData* cell = GetCell(r, c)) {
+        TCustomRVData* doc = cell->GetRVData();
+        doc->DoMarkStylesInUse(data);
+        if (auto* edited = dynamic_cast<TRVEditRVData*>(doc); edited && doc != cell) edited->MarkCurStylesInUse(data);
+      }
 }
 
 void TRVTableItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data) {
   TRVFullLineItemInfo::UpdateStyles(data);
   for (int r = 0; r < RowCount(); ++r)
     for (int c = 0; c < ColCount(); ++c)
-      if (TRVTableCellData* cell = GetCell(r, c)) cell->DoUpdateStyles(data);
+      if (TRVTableCellData* cell = GetCell(r, c)) cell->GetRVData()->DoUpdateStyles(data);
 }
 
 void TRVTableItemInfo::ChangeParagraphStyles(const TRVIntegerList* paraMapList, const TRVIntegerList* newIndices,
@@ -542,7 +547,8 @@ void TRVTableItemInfo::ChangeParagraphStyles(const TRVIntegerList* paraMapList, 
   TRVFullLineItemInfo::ChangeParagraphStyles(paraMapList, newIndices, oldIndices, index);
   for (int r = 0; r < RowCount(); ++r)
     for (int c = 0; c < ColCount(); ++c)
-      if (TRVTableCellData* cell = GetCell(r, c)) cell->ChangeParagraphStyles(paraMapList, newIndices, oldIndices, index);
+      if (TRVTableCellData* cell = GetCell(r, c))
+        cell->GetRVData()->ChangeParagraphStyles(paraMapList, newIndices, oldIndices, index);
 }
 
 void TRVTableItemInfo::ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
@@ -550,7 +556,8 @@ void TRVTableItemInfo::ChangeTextStyles(const TRVIntegerList* textMapList, const
   TRVFullLineItemInfo::ChangeTextStyles(textMapList, newIndices, oldIndices, index);
   for (int r = 0; r < RowCount(); ++r)
     for (int c = 0; c < ColCount(); ++c)
-      if (TRVTableCellData* cell = GetCell(r, c)) cell->ChangeTextStyles(textMapList, newIndices, oldIndices, index);
+      if (TRVTableCellData* cell = GetCell(r, c))
+        cell->GetRVData()->ChangeTextStyles(textMapList, newIndices, oldIndices, index);
 }
 
 void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) {

@@ -19,6 +19,12 @@ int MinWidthPlus(TRVTableInplaceEdit& editor) {
   return data.ItemCount() > 0 ? data.CalculateMinDocWidthPlus(0, nullptr, data.GetCanvas()) : 0;
 }
 
+// The table's layout now holds the cell editor's content as it is.
+void NoteInplaceLayout(TRVTableItemInfo& table, TRVTableCellData& cell) {
+  table.FInplaceLayouts = table.CellsFormatted;
+  table.FInplaceCellHeight = cell.GetCellHeight();
+}
+
 // Sets a state flag of a document for the scope; a flag set before stays.
 class TStateScope {
  public:
@@ -114,6 +120,9 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   ChosenCellRow = row;
   ChosenCellCol = col;
   FInplaceMinWidthPlus = MinWidthPlus(*editor);
+  // The editor took the cell's own size: the table is laid out for it already.
+  editor->Resized();
+  NoteInplaceLayout(*this, *cell);
   TRVEditRVData& ed = editor->EditData();
   if (ed.ItemCount() > 0 && (caretAtEnd || caretAtStart)) {
     const int last = ed.ItemCount() - 1;
@@ -162,6 +171,11 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
   int startNo = -1, endNo = -1, startOffs = 0, endOffs = 0;
   TRVEditRVData& ed = editor->EditData();
   if (!ed.NotFormatted()) ed.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+  // No layout since the editor's last report and the same minimal width: the columns stay as they are, and
+  // the cell alone is laid out again when its height stays too.
+  bool cellOnly = !quiet && cell && FInplaceLayouts == CellsFormatted && !(FState & rvtsModified) &&
+                  !editor->InplaceData().resized && MinWidthPlus(*editor) == FInplaceMinWidthPlus;
+  FInplaceLayouts = -1;
   FInplaceEditor = nullptr;
   if (cell) {
     if (quiet) {
@@ -171,22 +185,33 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
       cell->DrainFrom(&ed);
     }
   }
-  if (!quiet) {
-    Changed();
-    Fmt->FWidth = 0;
+  if (cellOnly) {
     const int itemNo = GetMyItemNo();
-    if (auto* edit = dynamic_cast<TRVEditRVData*>(data); edit && itemNo >= 0) {
+    cellOnly = itemNo >= 0 && data->GetItemClientCoords(itemNo, MyClientLeft, MyClientTop);
+    if (cellOnly) {
+      TStateScope part(root, rvstFormattingPart);
+      cell->Format(true);
+      cellOnly = cell->GetCellHeight() == FInplaceCellHeight;
+    }
+  }
+  if (!quiet) {
+    const int itemNo = GetMyItemNo();
+    auto* edit = dynamic_cast<TRVEditRVData*>(data);
+    if (!cellOnly) {
+      Changed();
+      Fmt->FWidth = 0;
+    }
+    if (!cellOnly && edit && itemNo >= 0) {
       int s = -1, e = -1, so = 0, eo = 0;
       edit->StoreSelBounds(s, e, so, eo, false);
-      const int modifyData = edit->CalculateMinItemWidthPlusEx(itemNo);
+      // The table's width as the document was last laid out with it: a wider one widens the document.
       TStateScope part(root, rvstFormattingPart);
-      edit->EndItemModifyEx(itemNo, modifyData, s, so, e, eo);
+      edit->EndItemModifyEx(itemNo, FMinWidthPlus, s, so, e, eo);
     }
     if (cell && startNo >= 0 && startNo < cell->ItemCount() && endNo < cell->ItemCount() && cell->DrawItems && cell->DrawItems->Count() > 0)
       cell->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
     data->Invalidate();
-    if (auto* edit = dynamic_cast<TRVEditRVData*>(data))
-      if (TCustomDaruZadeEdit* rootEditor = edit->RootEditor()) rootEditor->AfterCaretMove();
+    if (TCustomDaruZadeEdit* rootEditor = edit ? edit->RootEditor() : nullptr) rootEditor->AfterCaretMove();
   }
   if (OnCellEndEdit) OnCellEndEdit(this, row, col, quiet);
 }
@@ -254,6 +279,7 @@ void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
     int s = -1, e = -1, so = 0, eo = 0;
     data->StoreSelBounds(s, e, so, eo, false);
     data->ReformatEx(full, true, false, itemNo, false, s, so, e, eo);
+    if (TRVTableInplaceEdit* e = InplaceOf(*this); e && e->FCell) NoteInplaceLayout(*this, *e->FCell);
     if (editor->geometry() != before) data->Invalidate();
   }
   DocChangedEx(clearRedo);

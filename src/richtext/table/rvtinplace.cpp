@@ -108,7 +108,8 @@ QString TRVTableInplaceRVData::GetItemHint(TCustomRVData* rvData, int itemNo, co
 
 void TRVTableInplaceRVData::SetDocumentAreaSize(int width, int height, bool updateH) {
   TRVEditRVData::SetDocumentAreaSize(width, height, updateH);
-  resized = true;
+  if (LastAreaSize != QSize(width, height)) resized = true;
+  LastAreaSize = QSize(width, height);
 }
 
 void TRVTableInplaceRVData::ShowRectangle(int left, int top, int width, int height) {

@@ -13,7 +13,9 @@ class TRVTableInplaceEdit;
 class TRVTableInplaceRVData : public TRVEditRVData {
  public:
   explicit TRVTableInplaceRVData(TCustomDaruZade* daruZade) : TRVEditRVData(daruZade) {}
+  // Set when the document area took another size; each keystroke sets the size again, mostly unchanged.
   bool resized = false;
+  QSize LastAreaSize{-1, -1};
   bool DrawOnParentMode = false;
   TRVVerticalAlign VAlignment = rvveraTop;
   // The editor owning the document; null once it is being destroyed.

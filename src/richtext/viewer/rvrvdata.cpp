@@ -77,6 +77,10 @@ void TDaruZadeRVData::UnassignChosenRVData(TCustomRVFormattedData* rvData) {
 
 QWidget* TDaruZadeRVData::GetInplaceEditor() { return FChosenRVData ? FChosenRVData->GetEditor() : nullptr; }
 
+void TDaruZadeRVData::AfterDeleteStyles(TRVDeleteUnusedStylesData& data) {
+  if (auto* editor = dynamic_cast<TCustomDaruZade*>(GetInplaceEditor())) editor->RVData->AfterDeleteStyles(data);
+}
+
 void TDaruZadeRVData::DestroyInplaceEditor() {
   // The editor's item hears of it from the editor and lets the cell go.
   delete GetInplaceEditor();

@@ -198,6 +198,8 @@ class TDaruZadeRVData : public TRVControlData {
   void UnassignChosenRVData(TCustomRVFormattedData* rvData) override;
   QWidget* GetInplaceEditor() override;
   void DestroyInplaceEditor() override;
+  // The in-place editor's document follows the renumbered styles.
+  void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
 
   void SetControlHint(const QString& hint) override;
   // The control's Cursor.

@@ -368,5 +368,113 @@ TEST_F(RVTableInplace, SavingWhileACellIsEditedSavesItsContent) {
   EXPECT_EQ(ed.SaveRVF(), before);
 }
 
+// The lines of a document as laid out: where each draw item stands.
+QString Lines(const TCustomRVFormattedData& d) {
+  QString s = QStringLiteral("%1x%2:").arg(d.DocumentWidth).arg(d.DocumentHeight);
+  for (int i = 0; d.DrawItems && i < d.DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* dli = (*d.DrawItems)[i];
+    s += QStringLiteral(" %1@%2,%3,%4,%5").arg(dli->ItemNo).arg(dli->Left).arg(dli->Top).arg(dli->Width).arg(dli->Height);
+  }
+  return s;
+}
+
+// The document's layout down into the cells of its table.
+QString Layout(TEditor& ed, TRVTableItemInfo& t) {
+  QString s = Lines(ed.Data()) + QStringLiteral("\ntable %1x%2").arg(t.Fmt->FWidth).arg(t.Fmt->FHeight);
+  for (const std::vector<int>* v : {&t.Fmt->ColStarts, &t.Fmt->RowStarts, &t.Fmt->ColWidths})
+    for (const int x : *v) s += QStringLiteral(" %1").arg(x);
+  for (int r = 0; r < t.RowCount(); ++r)
+    for (int c = 0; c < t.ColCount(); ++c)
+      if (const TRVTableCellData* cell = t.GetCell(r, c))
+        s += QStringLiteral("\n%1,%2 [%3,%4,%5,%6] ").arg(r).arg(c).arg(cell->Left()).arg(cell->Top()).arg(cell->Width()).arg(
+                 cell->Height()) +
+             Lines(*cell);
+  return s;
+}
+
+// Closing a cell editor lays out only its cell when nothing else can have moved, and the table then stands
+// as a layout of the whole table would put it: on screen, in its lines and in RVF.
+TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
+  struct Case {
+    const char* name;
+    std::function<void(TRVTableInplaceEdit*)> edit;
+    bool cellOnly;  // the table's other cells keep their layout
+  };
+  const std::vector<Case> cases = {
+      {"typing on the line", [](TRVTableInplaceEdit* e) { Type(e, QStringLiteral("显示abc")); }, true},
+      {"nothing typed", [](TRVTableInplaceEdit*) {}, true},
+      {"a new line",
+       [](TRVTableInplaceEdit* e) {
+         QTest::keyClick(e, Qt::Key_Return);
+         Type(e, "z");
+       },
+       true},
+      {"the cell emptied",
+       [](TRVTableInplaceEdit* e) {
+         e->EditData().SelectAll();
+         QTest::keyClick(e, Qt::Key_Delete);
+       },
+       true},
+      {"a word wider than the column", [](TRVTableInplaceEdit* e) { Type(e, QString(40, 'W')); }, false},
+  };
+  // With the caret in one place, shown whatever its blink (a layout of the document puts it at the start).
+  const auto Shown = [this] {
+    ed.Caret(0, 1);
+    ed.RestartCaretBlink();
+    return Picture();
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    data.Clear();
+    TRVTableItemInfo* t = Insert(3, 3, true, [](TRVTableItemInfo& table) {
+      SetCellText(table.GetCell(1, 1), QStringLiteral("two lines"));
+      table.GetCell(1, 1)->AddNL(QStringLiteral("in a cell"), 0, 0);
+    });
+    ed.Format();
+    t->EditCell(1, 1);
+    TRVTableInplaceEdit* cell = Editor(t);
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClick(cell, Qt::Key_End, Qt::ControlModifier);
+    k.edit(cell);
+    Settle();
+    const int laidOut = t->CellsFormatted;
+    CloseEditor();
+    if (k.cellOnly) {
+      EXPECT_EQ(t->CellsFormatted, laidOut) << "the other cells were laid out again";
+    }
+    const QString layout = Layout(ed, *t);
+    const QImage shown = Shown();
+    const QByteArray rvf = ed.SaveRVF();
+    Reformat(t);
+    EXPECT_GT(t->CellsFormatted, laidOut);
+    EXPECT_EQ(layout.toStdString(), Layout(ed, *t).toStdString());
+    EXPECT_TRUE(shown == Shown()) << "the screen differs";
+    EXPECT_EQ(rvf, ed.SaveRVF());
+  }
+}
+
+// Typing that keeps the cell's size leaves the table's layout alone; a new line lays the table out again.
+TEST_F(RVTableInplace, OnlyARealSizeChangeLaysTheTableOutWhileTyping) {
+  TRVTableItemInfo* t = Insert(3, 3);
+  ed.Format();
+  t->EditCell(1, 1);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  const int rowTop = t->GetCell(2, 0)->Top();
+  int laidOut = t->CellsFormatted;
+  Type(cell, "abc");
+  EXPECT_EQ(t->CellsFormatted, laidOut);
+  QTest::keyClick(cell, Qt::Key_Return);
+  EXPECT_GT(t->CellsFormatted, laidOut);
+  EXPECT_GT(t->GetCell(2, 0)->Top(), rowTop) << "the row below moved down";
+  laidOut = t->CellsFormatted;
+  Type(cell, "d");
+  EXPECT_EQ(t->CellsFormatted, laidOut);
+  QTest::keyClick(cell, Qt::Key_Backspace);
+  QTest::keyClick(cell, Qt::Key_Backspace);
+  EXPECT_GT(t->CellsFormatted, laidOut);
+  EXPECT_EQ(t->GetCell(2, 0)->Top(), rowTop);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test

@@ -16,6 +16,11 @@ class RVTableWalk : public RVTableEdit {
     ed.activateWindow();
     QApplication::setActiveWindow(&ed);
   }
+  // Only styles in use are kept.
+  void NotStandard() {
+    for (int i = 0; i < ed.StyleSheet->TextStyles().Count(); ++i) ed.Text(i)->Standard = false;
+    for (int i = 0; i < ed.StyleSheet->ParaStyles().Count(); ++i) ed.Para(i)->Standard = false;
+  }
   // The number the document reports for the hyperlink of a cell's first item.
   static int JumpNo(TCustomRVData* cellData) {
     return cellData->GetItem(0)->JumpID + cellData->FFirstJumpNo;
@@ -146,6 +151,140 @@ TEST_F(RVTableWalk, ACellEditorDrawsTheGridLinesOfABorderlessCell) {
     EXPECT_NE(image.pixelColor(midX, midY), red);
     data.DestroyInplaceEditor();
     data.Clear();
+  }
+}
+
+// Unused styles are found with the open cell editor's text counted where its cell stands: deleting them with
+// the editor open gives what deleting them after closing it gives.
+TEST_F(RVTableWalk, DeletingUnusedStylesCountsTheTextOfTheOpenCell) {
+  ed.Text(3)->FontName = QStringLiteral("Marker");
+  ed.Para(2)->FirstIndent = 7;
+  NotStandard();
+  TRVStyle styles;
+  styles.TextStyles().AssignFrom(ed.StyleSheet->TextStyles());
+  styles.ParaStyles().AssignFrom(ed.StyleSheet->ParaStyles());
+  QByteArray closedFirst;
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "deleted with the cell open" : "deleted after closing the cell");
+    data.Clear();
+    ed.StyleSheet->TextStyles().AssignFrom(styles.TextStyles());
+    ed.StyleSheet->ParaStyles().AssignFrom(styles.ParaStyles());
+    TRVTableItemInfo* t = Insert(2, 2);
+    ed.Format();
+    t->EditCell(1, 0);
+    TRVTableInplaceEdit* cell = Editor(t);
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClick(cell, Qt::Key_End);
+    cell->ApplyParaStyle(2);
+    cell->SetCurTextStyleNo(3);
+    QTest::keyClicks(cell, "typed");
+    Settle();
+    if (!open) {
+      data.DestroyInplaceEditor();
+      Settle();
+    }
+    ed.DeleteUnusedStyles(true, true, true);
+    ASSERT_EQ(ed.StyleSheet->TextStyles().Count(), 2) << "styles 1 and 2 go, 3 stays";
+    ASSERT_EQ(ed.StyleSheet->ParaStyles().Count(), 2) << "style 1 goes, 2 stays";
+    EXPECT_EQ(ed.Text(1)->FontName, "Marker");
+    EXPECT_EQ(ed.Para(1)->FirstIndent, 7);
+    if (open) {
+      ASSERT_EQ(Editor(t), cell) << "the cell stays open";
+      // The editor types on in its current style, under its new number.
+      EXPECT_EQ(cell->CurTextStyleNo(), 1);
+      EXPECT_EQ(cell->EditData().GetItem(cell->EditData().ItemCount() - 1)->StyleNo, 1);
+      data.DestroyInplaceEditor();
+      Settle();
+    }
+    TCustomRVData* c = t->GetCell(1, 0);
+    ASSERT_EQ(c->ItemCount(), 2);
+    EXPECT_EQ(c->GetItemTextW(1), "typed");
+    EXPECT_EQ(c->GetItem(1)->StyleNo, 1);
+    EXPECT_EQ(c->GetItem(1)->ParaNo, 1);
+    ed.Format();
+    if (!open) {
+      closedFirst = ed.SaveRVF();
+    } else {
+      EXPECT_EQ(ed.SaveRVF(), closedFirst);
+    }
+  }
+}
+
+// A style the open cell editor is set to type in survives, as the main editor's current style does.
+TEST_F(RVTableWalk, TheOpenCellsCurrentStyleSurvivesDeletingUnusedStyles) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Format();
+  t->EditCell(0, 1);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  ed.Text(2)->FontName = QStringLiteral("Chosen");
+  NotStandard();
+  QTest::keyClick(cell, Qt::Key_End);
+  cell->SetCurTextStyleNo(2);
+  ed.DeleteUnusedStyles(true, false, false);
+  ASSERT_EQ(ed.StyleSheet->TextStyles().Count(), 2);
+  EXPECT_EQ(ed.Text(1)->FontName, "Chosen");
+  EXPECT_EQ(cell->CurTextStyleNo(), 1);
+  QTest::keyClicks(cell, "z");
+  data.DestroyInplaceEditor();
+  Settle();
+  EXPECT_EQ(CellText(*t, 0, 1), "0.1|z");
+  EXPECT_EQ(t->GetCell(0, 1)->GetItem(1)->StyleNo, 1);
+}
+
+// A search run while a cell is edited goes on from the caret in that cell: through the rest of the cell, the
+// cells after it and then the document after the table (going up: before it, and the cells before).
+TEST_F(RVTableWalk, SearchFromAnOpenCellGoesOnThroughTheCellsAndTheDocument) {
+  struct Case {
+    const char* name;
+    int row, col;     // the cell edited, its caret at the end
+    bool down;
+    bool atStart;     // its caret at the start instead
+    int foundRow, foundCol;  // the cell the hit is in; -1: the document outside the table
+    int foundItemNo;  // in that cell, or in the document
+  };
+  const std::vector<Case> cases = {
+      {"further in the cell", 0, 0, true, true, 0, 0, 0},
+      {"in the next cell", 0, 0, true, false, 0, 1, 0},
+      {"in the next row", 0, 1, true, false, 1, 0, 0},
+      {"after the table", 1, 1, true, false, -1, -1, 2},
+      {"before the table, going up", 0, 0, false, true, -1, -1, 0},
+      {"in the cell before, going up", 1, 0, false, true, 0, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    data.Clear();
+    TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) SetCellText(table.GetCell(r, c), QStringLiteral("c%1%2 hit").arg(r).arg(c));
+    });
+    data.AddNL("after hit", 0, 0);
+    data.SetItemTextW(0, "hit x");
+    ed.Format();
+    t->EditCell(k.row, k.col);
+    TRVTableInplaceEdit* editor = Editor(t);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, k.atStart ? Qt::Key_Home : Qt::Key_End);
+    // Searching from the end of the edited cell's own text finds nothing more there.
+    if (!k.atStart) {
+      EXPECT_FALSE(editor->SearchText("hit", rvseoDown));
+    }
+    ASSERT_TRUE(ed.SearchText("hit", k.down ? TRVESearchOptions(rvseoDown) : TRVESearchOptions(0)));
+    Settle();
+    int r = -1, c = -1;
+    TRVTableInplaceEdit* now = Editor(t, &r, &c);
+    if (k.foundRow < 0) {
+      EXPECT_EQ(now, nullptr) << "the cell was left";
+      int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+      data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+      EXPECT_EQ(startNo, k.foundItemNo);
+      EXPECT_EQ(ed.GetSelTextW(), "hit");
+      continue;
+    }
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.foundRow, k.foundCol));
+    EXPECT_EQ(now->GetSelTextW(), "hit");
+    EXPECT_EQ(ed.GetSelTextW(), "hit");
   }
 }
 
