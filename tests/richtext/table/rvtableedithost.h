@@ -134,6 +134,12 @@ class RVTableEdit : public ::testing::Test {
     if (col) *col = c;
     return editor;
   }
+  // The table laid out and its cell (row, col) opened in a cell editor; null when none opened.
+  TRVTableInplaceEdit* OpenCell(TRVTableItemInfo* t, int row, int col) {
+    ed.Format();
+    t->EditCell(row, col);
+    return Editor(t);
+  }
   // The posted requests of the cell editors run.
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -430,9 +430,7 @@ TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
       SetCellText(table.GetCell(1, 1), QStringLiteral("two lines"));
       table.GetCell(1, 1)->AddNL(QStringLiteral("in a cell"), 0, 0);
     });
-    ed.Format();
-    t->EditCell(1, 1);
-    TRVTableInplaceEdit* cell = Editor(t);
+    TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
     ASSERT_NE(cell, nullptr);
     QTest::keyClick(cell, Qt::Key_End, Qt::ControlModifier);
     k.edit(cell);
@@ -456,9 +454,7 @@ TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
 // Typing that keeps the cell's size leaves the table's layout alone; a new line lays the table out again.
 TEST_F(RVTableInplace, OnlyARealSizeChangeLaysTheTableOutWhileTyping) {
   TRVTableItemInfo* t = Insert(3, 3);
-  ed.Format();
-  t->EditCell(1, 1);
-  TRVTableInplaceEdit* cell = Editor(t);
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
   ASSERT_NE(cell, nullptr);
   const int rowTop = t->GetCell(2, 0)->Top();
   int laidOut = t->CellsFormatted;

@@ -170,9 +170,7 @@ TEST_F(RVTableWalk, DeletingUnusedStylesCountsTheTextOfTheOpenCell) {
     ed.StyleSheet->TextStyles().AssignFrom(styles.TextStyles());
     ed.StyleSheet->ParaStyles().AssignFrom(styles.ParaStyles());
     TRVTableItemInfo* t = Insert(2, 2);
-    ed.Format();
-    t->EditCell(1, 0);
-    TRVTableInplaceEdit* cell = Editor(t);
+    TRVTableInplaceEdit* cell = OpenCell(t, 1, 0);
     ASSERT_NE(cell, nullptr);
     QTest::keyClick(cell, Qt::Key_End);
     cell->ApplyParaStyle(2);
@@ -213,9 +211,7 @@ TEST_F(RVTableWalk, DeletingUnusedStylesCountsTheTextOfTheOpenCell) {
 // A style the open cell editor is set to type in survives, as the main editor's current style does.
 TEST_F(RVTableWalk, TheOpenCellsCurrentStyleSurvivesDeletingUnusedStyles) {
   TRVTableItemInfo* t = Insert(2, 2);
-  ed.Format();
-  t->EditCell(0, 1);
-  TRVTableInplaceEdit* cell = Editor(t);
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 1);
   ASSERT_NE(cell, nullptr);
   ed.Text(2)->FontName = QStringLiteral("Chosen");
   NotStandard();
@@ -260,9 +256,7 @@ TEST_F(RVTableWalk, SearchFromAnOpenCellGoesOnThroughTheCellsAndTheDocument) {
     });
     data.AddNL("after hit", 0, 0);
     data.SetItemTextW(0, "hit x");
-    ed.Format();
-    t->EditCell(k.row, k.col);
-    TRVTableInplaceEdit* editor = Editor(t);
+    TRVTableInplaceEdit* editor = OpenCell(t, k.row, k.col);
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, k.atStart ? Qt::Key_Home : Qt::Key_End);
     // Searching from the end of the edited cell's own text finds nothing more there.
