@@ -71,7 +71,7 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   QWidget* Control() const { return FControl; }
   // The item owns the control unless it is shared.
   void SetControl(QWidget* control);
-  bool OwnsControl(const QObject* control) const;
+  bool OwnsControl(const QObject* control) const override;
   bool Resizable() const { return FResizable; }
   bool Visible() const { return FVisible; }
   bool Shared() const { return FShared; }

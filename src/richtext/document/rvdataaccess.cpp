@@ -106,8 +106,7 @@ bool TCustomRVData::SetControlInfo(int itemNo, const TRVAnsiString& aName, TRVVA
 
 int TCustomRVData::FindControlItemNo(const QObject* control) const {
   for (int i = 0; i < ItemCount(); ++i)
-    if (const auto* item = dynamic_cast<const TRVControlItemInfo*>(GetItem(i)); item && item->OwnsControl(control))
-      return i;
+    if (GetItem(i)->OwnsControl(control)) return i;
   return -1;
 }
 

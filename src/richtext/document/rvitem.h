@@ -327,6 +327,11 @@ class TCustomRVItemInfo {
   virtual void Focusing() {}
   virtual bool MoveFocus(bool, TCustomRVData*&, int&) { return false; }
   virtual void ClearFocus() {}
+  // Whether a control lies in the item, itself or somewhere inside it.
+  virtual bool OwnsControl(const QObject*) const { return false; }
+  // The focus came back from a control inside the item: the item focuses what holds it and names the
+  // innermost focused item and its document. False when the control is none of the item's.
+  virtual bool AdjustFocusToControl(const QObject*, TCustomRVData*&, int&) { return false; }
   // Sub-documents owned by the item.
   virtual TCustomRVData* GetSubRVDataAt(int, int, bool) { return nullptr; }
   virtual TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& storeState, int) {

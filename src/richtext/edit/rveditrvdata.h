@@ -284,8 +284,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void ResizeControl(int itemNo, int newWidth, int newHeight, bool reformat);
   QWidget* ResizingControl = nullptr;
   // Hyperlinks live in the editor (numbered, rvflUseJumps on the root): the number built.
-  int BuildJumpsInfo(bool ignoreReadOnly);
-  void ClearJumpsInfo();
+  virtual int BuildJumpsInfo(bool ignoreReadOnly);
+  virtual void ClearJumpsInfo();
   // Saves of the root editor's document number its hyperlinks for the output.
   bool SaveRTFToStream(QIODevice& stream, const QString& path, bool selectionOnly, int level, TColor color,
                        const TRVBackground* background, TCustomRVRTFTables* rtfTables, TRVIntegerList* styleToFont,

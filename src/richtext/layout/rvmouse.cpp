@@ -71,8 +71,9 @@ bool TCustomRVFormattedData::IsDragThresholdExceeded(int x, int y) {
 
 #undef RV_ROOT_RELAY
 
+// The control showing this document: a cell editor keeps the focus for a press inside it.
 void TCustomRVFormattedData::SetControlFocus() {
-  if (auto* w = qobject_cast<QWidget*>(AbsRoot(this)->GetParentControl())) w->setFocus(Qt::MouseFocusReason);
+  if (auto* w = qobject_cast<QWidget*>(GetParentControl())) w->setFocus(Qt::MouseFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <qscopeguard.h>
 
 #include "richtext/document/rvlayout.h"
+#include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/edit/rvnoteundo.h"
@@ -481,6 +482,19 @@ void TRVTableItemInfo::ChooseCell(int row, int col) {
   // Selecting the table in its document deselects the cells: the chosen cell keeps what it had.
   int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
   cell->GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+  if ((FState & rvtsInserted) && (FState & rvtsEditMode)) {
+    // Opening the cell editor selects the table and chooses the cell itself.
+    EditCell(row, col);
+    if (TCustomDaruZadeEdit* editor = InplaceEditorOf(cell)) {
+      TCustomRVFormattedData& ed = *editor->RVData;
+      if (startNo >= 0 && endNo >= 0 && startNo < ed.ItemCount() && endNo < ed.ItemCount())
+        ed.SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+      editor->viewport()->update();
+      return;
+    }
+    // A nested table's cell is chosen only by being edited: its parent cell would be chosen empty.
+    if (dynamic_cast<TRVTableCellData*>(FRows->FMainRVData)) return;
+  }
   auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
   if (main) {
     const int itemNo = GetMyItemNo();

@@ -381,6 +381,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The keyboard focus of focusable items walks the cells in order.
   bool MoveFocus(bool goForward, TCustomRVData*& topLevelRVData, int& topLevelItemNo) override;
   void ClearFocus() override;
+  // The first own cell, row by row, with an item holding the control (a nested table's cells count).
+  bool GetCellWhichOwnsControl(const QObject* control, int& row, int& col, int& itemNo) const;
+  bool OwnsControl(const QObject* control) const override;
+  bool AdjustFocusToControl(const QObject* control, TCustomRVData*& topLevelRVData, int& topLevelItemNo) override;
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   bool IsInsideDocSelection();
   bool GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet) const;

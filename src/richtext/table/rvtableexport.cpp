@@ -260,9 +260,11 @@ void TRVTableItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCustomRV
       TRVTableCellData* main = FRows->GetMainCell(r, c, mRow, mCol);
       if (!main || mCol < c) continue;
       stream.write("{");
+      // An edited cell's items are in its editor: GetRVData answers that document then.
       if (mRow == r)
-        main->SaveRTFToStream(stream, path, false, level + 1, clNone, nullptr, &rtfTables, ownStyleToFont,
-                              listOverrideOffsetsList1, listOverrideOffsetsList2, true, hidden);
+        main->GetRVData()->SaveRTFToStream(stream, path, false, level + 1, clNone, nullptr, &rtfTables,
+                                           ownStyleToFont, listOverrideOffsetsList1, listOverrideOffsetsList2, true,
+                                           hidden);
       stream.write(cellEnd);
     }
     if (nested)
@@ -418,7 +420,8 @@ void TRVTableItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int i
       }
       stream.write("<w:tc>" + (tc.isEmpty() ? QByteArray() : "<w:tcPr>" + tc + "</w:tcPr>"));
       if (own)
-        main->SaveOOXMLDocumentToStream(stream, QString(), false, false, true, hidden, clNone, nullptr, savingData);
+        main->GetRVData()->SaveOOXMLDocumentToStream(stream, QString(), false, false, true, hidden, clNone, nullptr,
+                                                     savingData);
       else
         stream.write("<w:p/>");
       stream.write("</w:tc>");
@@ -612,16 +615,17 @@ void TRVTableItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int 
         if (!cs.isEmpty()) td += " style=\"" + cs + "\"";
       }
       stream.write(td + ">");
+      TCustomRVData* content = cell->GetRVData();
       if (!cell->HasData(true)) {
         stream.write("<br" + XHTMLEmptyTagEnd(saveOptions) + ">\r\n");
       } else if (useCSS) {
         TColor fileColor = effective;
-        cell->SaveHTMLToStreamEx(stream, path, QString(), imgSavePrefix, QString(), QString(), QString(), cellOptions,
-                                 effective, fileColor, imgSaveNo, 0, 0, 0, 0, nullptr, &bullets,
-                                 const_cast<TRVHTMLListCSSList*>(listBullets));
+        content->SaveHTMLToStreamEx(stream, path, QString(), imgSavePrefix, QString(), QString(), QString(),
+                                    cellOptions, effective, fileColor, imgSaveNo, 0, 0, 0, 0, nullptr, &bullets,
+                                    const_cast<TRVHTMLListCSSList*>(listBullets));
       } else {
-        cell->SaveHTMLToStream(stream, path, QString(), imgSavePrefix, cellOptions, effective, imgSaveNo, 0, 0, 0, 0,
-                               nullptr, &bullets);
+        content->SaveHTMLToStream(stream, path, QString(), imgSavePrefix, cellOptions, effective, imgSaveNo, 0, 0,
+                                  0, 0, nullptr, &bullets);
       }
       stream.write("</td>\r\n");
     }
@@ -642,7 +646,8 @@ QString CellText(TRVTableCellData* cell, int lineWidth, bool textOnly, bool unic
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  cell->SaveTextToStream(QString(), buffer, lineWidth, false, textOnly, unicode, false, codePage, false);
+  cell->GetRVData()->SaveTextToStream(QString(), buffer, lineWidth, false, textOnly, unicode, false, codePage,
+                                      false);
   return unicode ? RawUnicodeToString(bytes) : CodePageToUnicode(codePage, bytes);
 }
 
@@ -676,7 +681,8 @@ void TRVTableItemInfo::SaveTextSelection(QIODevice& stream, TCustomRVData*, int 
       TRVTableCellData* cell = GetCell(r, c);
       if (!cell || !IsCellSelected(r, c)) continue;
       if (wrote) stream.write(EncodeText(FTextColSeparator, unicode, codePage));
-      cell->SaveTextToStream(QString(), stream, lineWidth, false, textOnly, unicode, false, codePage, false);
+      cell->GetRVData()->SaveTextToStream(QString(), stream, lineWidth, false, textOnly, unicode, false, codePage,
+                                          false);
       wrote = true;
     }
     if (wrote) stream.write(EncodeText(FTextRowSeparator, unicode, codePage));

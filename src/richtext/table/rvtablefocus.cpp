@@ -1,5 +1,6 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtinplace.h"
 
 namespace tavrino::rv {
 
@@ -17,11 +18,9 @@ void TRVTableItemInfo::BuildJumps(int& startJumpNo) {
         continue;
       }
       // The edited cell's items are in its editor, whose numbers count from its own first number.
-      TCustomRVFormattedData& ed = *editor->RVData;
+      auto& ed = static_cast<TRVTableInplaceRVData&>(*editor->RVData);
       ed.FFirstJumpNo = startJumpNo + first;
-      int own = 0;
-      ed.BuildJumps(own);
-      startJumpNo = ed.FFirstJumpNo + own - first;
+      startJumpNo = ed.FFirstJumpNo + ed.ReallyBuildJumpsInfo() - first;
     }
 }
 
@@ -87,6 +86,41 @@ void TRVTableItemInfo::ClearFocus() {
         d->FocusedItemNo = -1;
       }
   FocusedCellRow = FocusedCellCol = -1;
+}
+
+bool TRVTableItemInfo::GetCellWhichOwnsControl(const QObject* control, int& row, int& col, int& itemNo) const {
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c))
+        if (const int i = cell->GetRVData()->FindControlItemNo(control); i >= 0) {
+          row = r;
+          col = c;
+          itemNo = i;
+          return true;
+        }
+  return false;
+}
+
+bool TRVTableItemInfo::OwnsControl(const QObject* control) const {
+  int row = -1, col = -1, itemNo = -1;
+  return control && GetCellWhichOwnsControl(control, row, col, itemNo);
+}
+
+bool TRVTableItemInfo::AdjustFocusToControl(const QObject* control, TCustomRVData*& topLevelRVData,
+                                            int& topLevelItemNo) {
+  int row = -1, col = -1, itemNo = -1;
+  if (!control || !GetCellWhichOwnsControl(control, row, col, itemNo)) return false;
+  FocusedCellRow = row;
+  FocusedCellCol = col;
+  TCustomRVData* d = GetCell(row, col)->GetRVData();
+  if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(d)) formatted->FocusedItemNo = itemNo;
+  TCustomRVItemInfo* item = d->GetItem(itemNo);
+  item->AdjustFocusToControl(control, topLevelRVData, topLevelItemNo);
+  if (item->GetBoolValue(rvbpImmediateControlOwner)) {
+    topLevelRVData = d;
+    topLevelItemNo = itemNo;
+  }
+  return true;
 }
 
 }  // namespace tavrino::rv

@@ -602,84 +602,81 @@ void TRVTableRows::InsertRows(int index, int count, bool decreaseHeight, int cop
   }
 }
 
-void TRVTableRows::DeleteRows(int index, int count, bool decreaseHeight) {
-  const int rowCount = Count();
-  if (index < 0 || index >= rowCount || count <= 0 || (index == 0 && count > rowCount)) RaiseBadTableIndex();
-  count = std::min(count, rowCount - index);
-  const int itemNo = FTable ? FTable->GetItemNoForUndo() : -1;
-  TTerminators terminators(*this, itemNo);
+namespace {
+
+// Deleting a band of whole rows (or columns): a cell reaching past the band is split at the band's far edge,
+// a cell reaching into it from before loses the band's share of its span (and of its best size), then the
+// band goes to the undo list.
+void DeleteBand(TRVTableRows& rows, bool cols, int index, int count, bool decrease) {
+  const int lines = cols ? rows.GetColCount() : rows.Count();
+  if (index < 0 || index >= lines || count < 1 || (index == 0 && count > lines)) RaiseBadTableIndex();
+  count = std::min(count, lines - index);
+  TRVTableItemInfo* table = rows.FTable;
+  const int itemNo = table ? table->GetItemNoForUndo() : -1;
+  TTerminators terminators(rows, itemNo);
   const int last = index + count - 1;
-  for (int c = GetItem(last)->Count() - 1; c >= 0;) {
-    int mr = 0, mc = 0;
-    TRVTableCellData* m = GetMainCell(last, c, mr, mc);
-    if (!m) {
-      --c;
+  // The main cell at a place given along the band (line) and across it; its line, across place and span.
+  struct TMain {
+    TRVTableCellData* cell;
+    int row, col, line, across, span;
+  };
+  auto mainAt = [&](int line, int across) {
+    TMain m{};
+    m.cell = cols ? rows.GetMainCell(across, line, m.row, m.col) : rows.GetMainCell(line, across, m.row, m.col);
+    m.line = cols ? m.col : m.row;
+    m.across = cols ? m.row : m.col;
+    if (m.cell) m.span = cols ? m.cell->FColSpan : m.cell->FRowSpan;
+    return m;
+  };
+  const int acrossCount = cols ? rows.Count() : rows.GetColCount();
+  for (int a = acrossCount - 1; a >= 0;) {
+    const TMain m = mainAt(last, a);
+    if (!m.cell) {
+      --a;
       continue;
     }
-    if (mr >= index && mr + m->FRowSpan - 1 > last) {
-      AddUndoCellSplitHorz(itemNo, mr, mc, index + count, decreaseHeight);
-      CellSplitHorz(mr, mc, decreaseHeight, index + count);
+    if (m.line >= index && m.line + m.span - 1 > last) {
+      if (cols) {
+        rows.AddUndoCellSplitVert(itemNo, m.row, m.col, index + count, decrease);
+        rows.CellSplitVert(m.row, m.col, decrease, index + count);
+      } else {
+        rows.AddUndoCellSplitHorz(itemNo, m.row, m.col, index + count, decrease);
+        rows.CellSplitHorz(m.row, m.col, decrease, index + count);
+      }
     }
-    c = mc - 1;
+    a = m.across - 1;
   }
-  for (int c = GetItem(index)->Count() - 1; c >= 0;) {
-    int mr = 0, mc = 0;
-    TRVTableCellData* m = GetMainCell(index, c, mr, mc);
-    if (!m) {
-      --c;
+  for (int a = acrossCount - 1; a >= 0;) {
+    const TMain m = mainAt(index, a);
+    if (!m.cell) {
+      --a;
       continue;
     }
-    if (mr < index) {
-      const int oldSpan = m->FRowSpan;
-      const int newSpan = mr + oldSpan - 1 > last ? oldSpan - count : index - mr;
-      if (decreaseHeight)
-        FTable->SetCellBestHeight(itemNo, TRVStyleLength(int64_t(newSpan) * m->FBestHeight / oldSpan), mr, mc);
-      ChangeSpan(itemNo, mr, mc, false, newSpan);
+    if (m.line < index) {
+      const int newSpan = m.line + m.span - 1 > last ? m.span - count : index - m.line;
+      if (decrease && cols)
+        table->SetCellBestWidth(itemNo, TRVHTMLLength(int64_t(newSpan) * m.cell->FBestWidth / m.span), m.row, m.col);
+      else if (decrease)
+        table->SetCellBestHeight(itemNo, TRVStyleLength(int64_t(newSpan) * m.cell->FBestHeight / m.span), m.row,
+                                 m.col);
+      rows.ChangeSpan(itemNo, m.row, m.col, cols, newSpan);
     }
-    c = mc - 1;
+    a = m.across - 1;
   }
-  TRVUndoDeleteRows* ui = AddUndoDeleteRows(itemNo, index, count);
-  DeleteRowsToUndo(itemNo, index, ui, count);
+  if (cols)
+    rows.DeleteColsToUndo(itemNo, index, rows.AddUndoDeleteCols(itemNo, index, count), count);
+  else
+    rows.DeleteRowsToUndo(itemNo, index, rows.AddUndoDeleteRows(itemNo, index, count), count);
+}
+
+}  // namespace
+
+void TRVTableRows::DeleteRows(int index, int count, bool decreaseHeight) {
+  DeleteBand(*this, false, index, count, decreaseHeight);
 }
 
 void TRVTableRows::DeleteCols(int index, int count, bool decreaseWidth) {
-  const int colCount = GetColCount();
-  if (index < 0 || index >= colCount || count < 1 || (index == 0 && count > colCount)) RaiseBadTableIndex();
-  count = std::min(count, colCount - index);
-  const int itemNo = FTable ? FTable->GetItemNoForUndo() : -1;
-  TTerminators terminators(*this, itemNo);
-  const int last = index + count - 1;
-  for (int r = Count() - 1; r >= 0;) {
-    int mr = 0, mc = 0;
-    TRVTableCellData* m = GetMainCell(r, last, mr, mc);
-    if (!m) {
-      --r;
-      continue;
-    }
-    if (mc >= index && mc + m->FColSpan - 1 > last) {
-      AddUndoCellSplitVert(itemNo, mr, mc, index + count, decreaseWidth);
-      CellSplitVert(mr, mc, decreaseWidth, index + count);
-    }
-    r = mr - 1;
-  }
-  for (int r = Count() - 1; r >= 0;) {
-    int mr = 0, mc = 0;
-    TRVTableCellData* m = GetMainCell(r, index, mr, mc);
-    if (!m) {
-      --r;
-      continue;
-    }
-    if (mc < index) {
-      const int oldSpan = m->FColSpan;
-      const int newSpan = mc + oldSpan - 1 > last ? oldSpan - count : index - mc;
-      if (decreaseWidth)
-        FTable->SetCellBestWidth(itemNo, TRVHTMLLength(int64_t(newSpan) * m->FBestWidth / oldSpan), mr, mc);
-      ChangeSpan(itemNo, mr, mc, true, newSpan);
-    }
-    r = mr - 1;
-  }
-  TCustomRVUndoWithCells* ui = AddUndoDeleteCols(itemNo, index, count);
-  DeleteColsToUndo(itemNo, index, ui, count);
+  DeleteBand(*this, true, index, count, decreaseWidth);
 }
 
 // ---- clearing

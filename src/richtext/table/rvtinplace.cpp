@@ -134,6 +134,37 @@ TRVBackground* TRVTableInplaceRVData::GetBackground() {
   return TRVEditRVData::GetBackground();
 }
 
+int TRVTableInplaceRVData::BuildJumpsInfo(bool ignoreReadOnly) {
+  auto* outer = dynamic_cast<TRVEditRVData*>(Owner ? Owner->FRVData : nullptr);
+  if (!outer) return TRVEditRVData::BuildJumpsInfo(ignoreReadOnly);
+  outer->BuildJumpsInfo(ignoreReadOnly);
+  return -100;
+}
+
+int TRVTableInplaceRVData::ReallyBuildJumpsInfo() {
+  ClearJumps(false);
+  int count = 0;
+  BuildJumps(count);
+  State &= ~TRVStates(rvstDrawHover);
+  Invalidate();
+  return count;
+}
+
+void TRVTableInplaceRVData::ClearJumpsInfo() {
+  auto* outer = dynamic_cast<TRVEditRVData*>(Owner ? Owner->FRVData : nullptr);
+  if (!outer) return TRVEditRVData::ClearJumpsInfo();
+  TCustomRVData* root = GetAbsoluteRootData();
+  const bool used = root->GetFlags() & rvflUseJumps;
+  outer->ClearJumpsInfo();
+  // The outer document took the root's flag with its own links: this document's lit link and caret follow.
+  if (used && !(root->GetFlags() & rvflUseJumps)) {
+    ClearJumps(false);
+    State &= ~TRVStates(rvstDrawHover);
+    ChangeCaret(false, false, true, false);
+    Invalidate();
+  }
+}
+
 void TRVTableInplaceRVData::DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi,
                                            bool allowThumbnails) {
   TRVTableCellData* cell = Cell();
@@ -143,11 +174,20 @@ void TRVTableInplaceRVData::DrawBackground(TCanvas& canvas, const QRect& r, TRVG
   // A cell without a colour of its own shows what lies under it: the table's picture or colour (or the
   // document's), then its own picture over that.
   const int extra = cell->GetExtraVOffs();
+  const bool transparent = Owner->FTransparent && Owner->FRVData;
+  if (transparent) {
+    // Nothing of the table is coloured there: the document under the editor shows, its picture included.
+    const QPoint at = Owner->pos();
+    const int saved = canvas.SaveDC();
+    gi.MoveWindowOrgAdvanced(canvas, -at.x(), -at.y());
+    Owner->FRVData->DrawBackground(canvas, r.translated(at), gi, allowThumbnails);
+    canvas.RestoreDC(saved);
+  }
   if (table->BackgroundImage())
     table->FBackground->Draw(canvas, r, cell->FLeft + GetHOffs(), cell->FTop + extra + GetVOffs(), 0, 0,
                              table->Fmt->FWidth, table->Fmt->FHeight, table->FColor, true, false, gi,
                              table->Rows().FMainRVData, table->FBackground.get(), allowThumbnails);
-  else if (const TColor c = table->GetTableColor(true); c != clNone)
+  else if (const TColor c = table->GetTableColor(!transparent); c != clNone)
     gi.FillColorRect(canvas, r, c);
   if (cell->FBackground && cell->BackgroundImage())
     cell->FBackground->Draw(canvas, r, GetHOffs(), GetVOffs() - extra, 0, 0, cell->FWidth, cell->FHeight, clNone,
@@ -223,6 +263,17 @@ void TRVTableInplaceEdit::UpdateVerticalAlignment() {
 
 void TRVTableInplaceEdit::SetVPos(int p, bool redraw) {
   if (NormalScrolling) TDaruZadeEdit::SetVPos(p, redraw);
+}
+
+// What shows through a transparent editor stays put while its content scrolls: the pixels cannot just move.
+void TRVTableInplaceEdit::DoVScrolled() {
+  TDaruZadeEdit::DoVScrolled();
+  if (FTransparent) viewport()->update();
+}
+
+void TRVTableInplaceEdit::DoHScrolled() {
+  TDaruZadeEdit::DoHScrolled();
+  if (FTransparent) viewport()->update();
 }
 
 bool TRVTableInplaceEdit::Resized() {
@@ -466,6 +517,11 @@ void TRVTableInplaceEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TRVTableInplaceEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    // The middle button pans nowhere here: its press is dropped, and not passed to the editor under the cell.
+    event->accept();
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     // A quick press after the click that opened the editor is the second press of a double click.

@@ -35,6 +35,12 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
   TRVBackground* GetBackground() override;
   void DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi, bool allowThumbnails) override;
+  // The hyperlinks of the cell are numbered with the whole document's: the outer document builds them all
+  // (answering -100 here) and clears them all.
+  int BuildJumpsInfo(bool ignoreReadOnly) override;
+  void ClearJumpsInfo() override;
+  // Numbers this document's own hyperlinks from 0, whatever the editor's state; the number found.
+  int ReallyBuildJumpsInfo();
 };
 
 // The editor laid over a table cell while the cell is edited: its caret leaving, Tab and its undo go to
@@ -100,6 +106,8 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   Qt::KeyboardModifiers KeyShift() const { return FKeyShift; }
 
  protected:
+  void DoVScrolled() override;
+  void DoHScrolled() override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;

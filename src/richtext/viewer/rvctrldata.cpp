@@ -90,17 +90,26 @@ void TRVControlData::DoTabNavigation(bool shift, QWidget* prevCtrl) {
   if (prevCtrl && prevCtrl->window() != self->window()) return;
   if (FocusedItemNo >= 0 && !prevCtrl) return;
   if (prevCtrl && prevCtrl != self) {
-    const auto* owner = FocusedItemNo >= 0 ? dynamic_cast<TRVControlItemInfo*>(GetItem(FocusedItemNo)) : nullptr;
-    const int itemNo = owner && owner->OwnsControl(prevCtrl) ? FocusedItemNo : FindControlItemNo(prevCtrl);
+    const bool focusedOwns =
+        FocusedItemNo >= 0 && FocusedItemNo < ItemCount() && GetItem(FocusedItemNo)->OwnsControl(prevCtrl);
+    const int itemNo = focusedOwns ? FocusedItemNo : FindControlItemNo(prevCtrl);
     if (itemNo >= 0) {
       Invalidate();
       if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 &&
           TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
         TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->ClearFocus();
       FocusedItemNo = itemNo;
-      // Only control items own controls here, and they own them directly.
-      TopLevelFocusedRVData = this;
-      TopLevelFocusedItemNo = itemNo;
+      // An item holding the control deeper inside (a table) names the innermost item that holds it.
+      TCustomRVItemInfo* item = GetItem(itemNo);
+      TCustomRVData* top = TopLevelFocusedRVData;
+      int topItemNo = TopLevelFocusedItemNo;
+      item->AdjustFocusToControl(prevCtrl, top, topItemNo);
+      if (item->GetBoolValue(rvbpImmediateControlOwner)) {
+        top = this;
+        topItemNo = itemNo;
+      }
+      TopLevelFocusedRVData = dynamic_cast<TCustomRVFormattedData*>(top);
+      TopLevelFocusedItemNo = TopLevelFocusedRVData ? topItemNo : -1;
     }
   }
   Invalidate();
