@@ -399,6 +399,8 @@ void TRVTableItemInfo::ResizeRow(int index, int height) {
 
 void TRVTableItemInfo::ResizeCol(int index, int width, bool shift) {
   if (index < 0 || index >= ColCount()) return;
+  // A percent column is measured against the width the cells share; with none shared nothing can change.
+  if (FRows->IsPercentCol(index) && Fmt->FWidth - GetHorzExtra() <= 0) return;
   const TTableMetrics m = Measure(*this);
   const int itemNo = GetMyItemNo();
   const int modifyData = BeginModify(itemNo);
@@ -412,8 +414,7 @@ void TRVTableItemInfo::ResizeCol(int index, int width, bool shift) {
       const int newX = Fmt->ColStarts[size_t(col)] + w0;
       if (FRows->IsPercentCol(col)) {
         const int w = w0 - (last ? (m.bw + m.BW + m.BHS) / 2 : m.bw + m.s / 2);
-        // A table without extra width would divide by nothing: the content width is the whole width then.
-        const int base = std::max(Fmt->FWidth - GetHorzExtra(), 1);
+        const int base = Fmt->FWidth - GetHorzExtra();
         int percent = int(int64_t(w) * -100 / base);
         if (percent >= 0) percent = -1;
         bool found = false;

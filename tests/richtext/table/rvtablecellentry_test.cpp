@@ -371,6 +371,34 @@ TEST_F(RVTableCellEntry, AMiddlePressInACellEditorIsDropped) {
   EXPECT_EQ(cell->EditData().GetOffsetInCurItem(), offs);
 }
 
+// ---- resizing a percent column
+
+TEST_F(RVTableCellEntry, APercentColumnOfATableWithNoWidthForItsCellsStaysAsItIs) {
+  TRVTableItemInfo* t = Insert(1, 2, true, [](TRVTableItemInfo& table) {
+    table.SetBestWidth(-100);
+    table.SetCellBestWidth(-50, 0, 0);
+    table.SetCellBestWidth(-50, 0, 1);
+  });
+  int resizes = 0;
+  ed.OnItemResize = [&resizes](TCustomDaruZadeEdit*, TCustomRVData*, int, int, int) { ++resizes; };
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  const int groups = Groups();
+  // Laid out with nothing beyond the borders and spacing: a percentage of nothing.
+  t->Fmt->FWidth = t->GetHorzExtra();
+  t->ResizeCol(0, 30, false);
+  EXPECT_EQ(t->GetCell(0, 0)->BestWidth(), -50);
+  EXPECT_EQ(Groups(), groups);
+  EXPECT_EQ(resizes, 0);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  Reformat(t);
+  t->ResizeCol(0, 30, false);
+  EXPECT_LT(t->GetCell(0, 0)->BestWidth(), 0);
+  EXPECT_NE(t->GetCell(0, 0)->BestWidth(), -50) << "laid out properly, the same drag resizes";
+  EXPECT_EQ(Groups(), groups + 1);
+  EXPECT_EQ(resizes, 1);
+}
+
 // ---- typing in a cell, undone at once
 
 TEST_F(RVTableCellEntry, OneCtrlZAfterTypingInACellGivesTheCellBack) {
