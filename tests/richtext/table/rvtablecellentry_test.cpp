@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvback.h"
@@ -337,14 +336,7 @@ TEST_F(RVTableCellEntry, ATransparentCellEditorShowsTheDocumentsPictureUnderTheC
   t->EditCell(1, 1);
   QTest::keyClicks(Editor(t), "typed");
   Settle();
-  const QImage typed = Picture();
-  QImage both(closed.width() * 2 + 8, closed.height(), QImage::Format_RGB32);
-  both.fill(Qt::gray);
-  QPainter painter(&both);
-  painter.drawImage(0, 0, closed);
-  painter.drawImage(closed.width() + 8, 0, typed);
-  painter.end();
-  ASSERT_TRUE(both.save(tavrino::test::OutputPath("table_transparent_cell.png")));
+  SavePictures("table_transparent_cell.png", closed, Picture());
 }
 
 // ---- the middle button

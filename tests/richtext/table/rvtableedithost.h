@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 #include <qscopeguard.h>
 
@@ -147,6 +148,16 @@ class RVTableEdit : public ::testing::Test {
   // The editor as it is shown (formatting it again would drop a cell selection).
   QImage Picture() { return ed.viewport()->grab().toImage(); }
   void SavePicture(const QString& name) { ASSERT_TRUE(Picture().save(tavrino::test::OutputPath(name))); }
+  // Two states side by side, for a person to look at.
+  static void SavePictures(const QString& name, const QImage& left, const QImage& right) {
+    QImage both(left.width() + right.width() + 8, std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(Qt::gray);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width() + 8, 0, right);
+    painter.end();
+    ASSERT_TRUE(both.save(tavrino::test::OutputPath(name)));
+  }
 
   TEditor ed{4, 3};
   // The document as Insert found it, the text before the table in place.

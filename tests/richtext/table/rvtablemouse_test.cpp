@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QPainter>
 
 #include "richtext/table/rvtablemetrics.h"
 #include "richtext/table/rvtinplace.h"
@@ -80,15 +79,7 @@ TEST_F(RVTableMouse, DraggingAcrossCellsSelectsTheirRectangle) {
   QTest::keyClicks(cell, QStringLiteral(" ok"));
   Settle();
   EXPECT_EQ(CellText(*t, 2, 1), "2.1 ok");
-  // Both states side by side, for a person to look at.
-  const QImage editing = Picture();
-  QImage both(selected.width() * 2 + 8, selected.height(), QImage::Format_RGB32);
-  both.fill(Qt::gray);
-  QPainter painter(&both);
-  painter.drawImage(0, 0, selected);
-  painter.drawImage(selected.width() + 8, 0, editing);
-  painter.end();
-  ASSERT_TRUE(both.save(tavrino::test::OutputPath("table_editing.png")));
+  SavePictures("table_editing.png", selected, Picture());
 }
 
 TEST_F(RVTableMouse, NoCellSelectLeavesADragInTheCell) {
