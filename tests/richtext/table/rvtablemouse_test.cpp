@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "richtext/table/rvtablemetrics.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
