@@ -499,7 +499,8 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
         c.LineExtent(no, top, bottom);
         y = top;
       } else {
-        y = d[no]->Top + pb.ExtraData;
+        // A page starting inside a split item starts where the item says its part begins.
+        y = d[no]->Top + GetItem(pb.ItemNo)->GetSoftPageBreakDY(pb.ExtraData);
       }
       style->DrawPageBreak(canvas, y - c.YShift - 1, c.XShift, rvpbSoftPageBreak, nullptr, this, pb.ItemNo, GetWidth());
       c.LastStyle = -1;

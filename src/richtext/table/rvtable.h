@@ -515,6 +515,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // With CanAddRow, moving on from the last cell of a table in an editor appends a row like the last.
   bool GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet, bool canAddRow);
   bool CanUseHeadingRowCount() const;
+  // Soft page breaks: a row's top in the table for a page starting at that row; the cells' own breaks go.
+  int GetSoftPageBreakDY(int data) const override;
+  void ClearSoftPageBreaks() override;
 
   // ---- Styles over the selected cells (or all), one editor step each cell, through a hidden editor.
   void ApplyStyleConversionToSubRVDatas(int userData, bool selectedOnly, int convType) override;

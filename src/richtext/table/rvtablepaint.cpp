@@ -209,10 +209,17 @@ void TRVTableItemInfo::PaintCell(TCanvas& canvas, TRVStyle& style, int row, int 
     struct Restore {
       TRVGraphicInterface& gi;
       TCanvas& canvas;
+      TRVTableCellData* cell;
       int saved;
-      ~Restore() { gi.RestoreCanvasState(canvas, saved); }
-    } restore{gi, canvas, saved};
+      TRVStoreDocTransform turn;
+      ~Restore() {
+        cell->RestoreTransform(canvas, turn);
+        gi.RestoreCanvasState(canvas, saved);
+      }
+    } restore{gi, canvas, cell, saved, {}};
     gi.IntersectClipRect(canvas, box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+    // A turned cell is laid out unturned; the canvas turns it into its box, as hit tests and the caret turn back.
+    cell->PrepareTransform(canvas, restore.turn, 0, 0, rvtrbLocal, -1);
     cell->PaintTo(canvas, QRect(), false, false, false, printing, (state & rvidsUseWordPainters) != 0, 0, 0, 0,
                   cell->ItemCount() - 1);
   }

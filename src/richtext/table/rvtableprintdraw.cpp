@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableprint.h"
@@ -12,19 +13,14 @@ namespace tavrino::rv {
 namespace {
 
 // Where a turned cell puts a point of its content laid out unturned from the content box's corner; shift is the
-// vertical alignment's, taken along the content's own downward axis.
+// vertical alignment's, taken along the content's own downward axis. The screen turns cells the same way: an
+// alignment at the far side standing for the content that leaves shift spare.
 QTransform CellContentTurn(TRVDocRotation rotation, const QRect& content, int shift) {
-  const qreal cx = content.left(), cy = content.top(), cw = content.width(), ch = content.height();
-  switch (rotation) {
-    case rvrot90:
-      return QTransform(0, 1, -1, 0, cx + cw - shift + cy, cy - cx);
-    case rvrot180:
-      return QTransform(-1, 0, 0, -1, 2 * cx + cw, 2 * cy + ch - shift);
-    case rvrot270:
-      return QTransform(0, -1, 1, 0, cx + shift - cy, cy + ch + cx);
-    default:
-      return QTransform::fromTranslate(0, shift);
-  }
+  const bool sideways = rotation == rvrot90 || rotation == rvrot270;
+  TXForm x;
+  MakeRotationTransform(x, rotation, -content.left(), -content.top(), content.width(), content.height(),
+                        (sideways ? content.width() : content.height()) - shift, 2);
+  return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
 }
 
 void ApplyTurn(TRVGraphicInterface& gi, TCanvas& canvas, const QTransform& t) {

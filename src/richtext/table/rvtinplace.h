@@ -28,6 +28,12 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TCustomRVData* GetAbsoluteRootData() override;
   void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
   TRVDocRotation GetRotation() override;
+  // The breaks pagination gave the cell show in its editor.
+  TRVSoftPageBreakList* GetSoftBreakList() override;
+  // A turned cell's editor paints its document turned into its box, unless the table paints it.
+  void PaintTo(TCanvas& canvas, QRect clipRect, bool strictTop, bool strictBottom, bool inplaceOnMainCanvas,
+               bool printMode, bool useWordPainters, int extraXOffs, int extraYOffs, int minItemNo, int maxItemNo,
+               const TRVPaintItemPart* minItemPart = nullptr, const TRVPaintItemPart* maxItemPart = nullptr) override;
   QString GetItemHint(TCustomRVData* rvData, int itemNo, const QString& upperRVDataHint) override;
   void SetDocumentAreaSize(int width, int height, bool updateH) override;
   void ShowRectangle(int left, int top, int width, int height) override;

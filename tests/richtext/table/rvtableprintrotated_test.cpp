@@ -16,6 +16,7 @@
 #include "richtext/table/rvtablestartup.h"
 #include "../viewer/rvreporthost.h"
 #include "rvtableprinthost.h"
+#include "rvtablepixels.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -27,38 +28,15 @@ constexpr QRgb kCellGray = qRgb(0xC0, 0xC0, 0xC0);
 constexpr QRgb kMagenta = qRgb(255, 0, 255);  // what the report host fills a page with first
 
 using TTurnReport = test::TFakeTableReport;
+using test::ColourBox;
+using test::InkOutside;
 
 void SetTurnText(TRVTableCellData* cell, const QString& text) {
   cell->Clear();
   cell->AddNL(text, 0, 0);
 }
 
-// The box of the pixels of a colour.
-QRect ColourBox(const QImage& image, QRgb colour) {
-  QRect box;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
-  return box;
-}
-
-// The box of the pixels in r whose colour is none of the given ones.
-QRect InkOutside(const QImage& image, const QRect& r, std::initializer_list<QRgb> colours) {
-  QRect ink;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      const QRgb p = image.pixel(x, y) & 0xFFFFFF;
-      if (std::none_of(colours.begin(), colours.end(), [&](QRgb c) { return (c & 0xFFFFFF) == p; }))
-        ink |= QRect(x, y, 1, 1);
-    }
-  return ink;
-}
-
-struct TTurnCase {
-  const char* Name;
-  TRVDocRotation Rotation;
-  TRVCellVAlign VAlign;
-};
+using test::TTurnCase;
 
 class TablePrintTurned : public ::testing::TestWithParam<TTurnCase> {};
 
@@ -68,18 +46,7 @@ class TablePrintTurned : public ::testing::TestWithParam<TTurnCase> {};
 TEST_P(TablePrintTurned, TextLandsWhereTheTurnAndTheAlignmentPutIt) {
   const TTurnCase& tc = GetParam();
   TTurnReport r;
-  TRVTableItemInfo* t = r.AddTable(1, 1);
-  t->SetBorderWidth(0);
-  t->SetCellBorderWidth(0);
-  t->SetCellPadding(2);
-  t->SetColor(tavrino::clNone);
-  TRVTableCellData* cell = t->Cells(0, 0);
-  SetTurnText(cell, "abc");
-  cell->SetColor(0x00C0C0C0);
-  cell->SetBestWidth(40);
-  cell->SetBestHeight(60);
-  cell->FRotation = tc.Rotation;
-  cell->SetVAlign(tc.VAlign);
+  test::SetUpTurnedCell(*r.AddTable(1, 1), tc.Rotation, tc.VAlign);
   ASSERT_EQ(r.Paginate(300, 200), 1);
   const QImage page = r.DrawPage(1, 300, 200);
   page.save(tavrino::test::OutputPath(QStringLiteral("table_turned_%1.png").arg(tc.Name)));
@@ -95,43 +62,14 @@ TEST_P(TablePrintTurned, TextLandsWhereTheTurnAndTheAlignmentPutIt) {
   const bool sideways = tc.Rotation == rvrot90 || tc.Rotation == rvrot270;
   const int spare = (sideways ? content.width() : content.height()) - lines;
   const int s = tc.VAlign == rvcMiddle ? spare / 2 : tc.VAlign == rvcBottom ? spare : 0;
-  const int cx = content.left(), cy = content.top(), cw = content.width(), ch = content.height();
-  QRect expected;
-  switch (tc.Rotation) {
-    case rvrotNone:
-      expected = QRect(cx, cy + s, 23, 10);
-      break;
-    case rvrot90:
-      expected = QRect(cx + cw - s - 10, cy, 10, 23);
-      break;
-    case rvrot180:
-      expected = QRect(cx + cw - 23, cy + ch - s - 10, 23, 10);
-      break;
-    case rvrot270:
-      expected = QRect(cx + s, cy + ch - 23, 10, 23);
-      break;
-  }
+  const QRect expected = test::TurnedTextBox(tc.Rotation, content, s);
   EXPECT_EQ(InkOutside(page, all, {kWhite, kMagenta, kCellGray}), expected);
   // The turned text is the same three boxes: 7 px of ink, a 1 px gap.
   const QRect ink = InkOutside(page, all, {kWhite, kMagenta, kCellGray});
-  int inked = 0;
-  for (int y = ink.top(); y <= ink.bottom(); ++y)
-    for (int x = ink.left(); x <= ink.right(); ++x) inked += (page.pixel(x, y) & 0xFFFFFF) != (kCellGray & 0xFFFFFF);
-  EXPECT_EQ(inked, 3 * 7 * 10);
+  EXPECT_EQ(test::InkCount(page, ink, {kCellGray}), 3 * 7 * 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, TablePrintTurned,
-                         ::testing::Values(TTurnCase{"none_top", rvrotNone, rvcTop},
-                                           TTurnCase{"none_bottom", rvrotNone, rvcBottom},
-                                           TTurnCase{"r90_top", rvrot90, rvcTop},
-                                           TTurnCase{"r90_middle", rvrot90, rvcMiddle},
-                                           TTurnCase{"r90_bottom", rvrot90, rvcBottom},
-                                           TTurnCase{"r180_top", rvrot180, rvcTop},
-                                           TTurnCase{"r180_bottom", rvrot180, rvcBottom},
-                                           TTurnCase{"r270_top", rvrot270, rvcTop},
-                                           TTurnCase{"r270_middle", rvrot270, rvcMiddle},
-                                           TTurnCase{"r270_bottom", rvrot270, rvcBottom}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Turns, TablePrintTurned, ::testing::ValuesIn(test::AllTurnCases), test::TurnCaseName);
 
 // A cell whose lines run down does not size its row: it is laid out after the rows, its lines as long as its
 // row is high; across pages every such cell is printed whole, once.
@@ -325,24 +263,7 @@ TEST(TablePrintTurnedPictures, FourTurnsOfACell) {
   test::TRealFontTableReport report(1, 4, QStringLiteral("单元格旋转 Turned cells"), 11);
   TRVReportHelper& helper = report.Helper;
   TRVTableItemInfo* t = report.Table;
-  t->SetBorderStyle(rvtbColor);
-  t->SetCellBorderStyle(rvtbColor);
-  t->SetBorderWidth(1);
-  t->SetCellBorderWidth(1);
-  t->SetCellPadding(4);
-  const TRVDocRotation turns[] = {rvrotNone, rvrot90, rvrot180, rvrot270};
-  const tavrino::TColor colours[] = {0x00F0F0F0, 0x00C0E0F8, 0x00D0F0D0, 0x00F8E0C0};
-  for (int c = 0; c < 4; ++c) {
-    TRVTableCellData* cell = t->Cells(0, c);
-    cell->Clear();
-    cell->AddNL(QStringLiteral("竖排 %1°").arg(90 * c), 0, 0);
-    cell->AddNL(QStringLiteral("Text"), 0, 0);
-    cell->FRotation = turns[c];
-    cell->SetColor(colours[c]);
-    cell->SetBestWidth(90);
-    cell->SetBestHeight(110);
-    cell->SetVAlign(rvcMiddle);
-  }
+  test::SetUpFourTurns(*t, 110);
   QImage page(420, 180, QImage::Format_RGB32);
   page.fill(Qt::white);
   TCanvas canvas(&page);
@@ -353,14 +274,5 @@ TEST(TablePrintTurnedPictures, FourTurnsOfACell) {
   ASSERT_EQ(helper.PagesCount(), 1);
   helper.DrawPage(1, canvas, true, 180);
   page.save(tavrino::test::OutputPath(QStringLiteral("table_rotated_cells.png")));
-  // Each cell's ink: the unturned and half-turned ones wider than high, the quarter-turned ones higher than wide.
-  for (int c = 0; c < 4; ++c) {
-    const QRgb cellColour = qRgb(colours[c] & 0xFF, (colours[c] >> 8) & 0xFF, (colours[c] >> 16) & 0xFF);
-    const QRect box = ColourBox(page, cellColour);
-    ASSERT_FALSE(box.isEmpty()) << "cell " << c;
-    const QRect ink = InkOutside(page, box, {cellColour});
-    ASSERT_FALSE(ink.isEmpty()) << "cell " << c;
-    const bool sideways = c % 2 == 1;
-    EXPECT_EQ(ink.height() > ink.width(), sideways) << "cell " << c << " ink " << ink.width() << "x" << ink.height();
-  }
+  test::ExpectFourTurns(page);
 }

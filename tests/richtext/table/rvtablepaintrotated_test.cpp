@@ -1,0 +1,160 @@
+// Turned cells on the screen: their text lands where print puts it for each turn and vertical alignment, a
+// click in a turned cell reaches the character under it, and a picture of the four turns in
+// test-output/table_rotated_screen.png.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "platform/base/colors.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
+#include "rvtableedithost.h"
+#include "rvtablehost.h"
+#include "rvtablepixels.h"
+#include "testsupport.h"
+
+using namespace tavrino::rv;
+using namespace tavrino::rv::test;
+namespace tv = tavrino;
+
+namespace {
+
+constexpr QRgb kScreenWhite = qRgb(255, 255, 255);
+constexpr QRgb kScreenGray = kTurnedCellGray;
+
+QImage PaintScreen(TTableViewer& v, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(tv::ToQRgb(v.Color));
+  TCanvas canvas(&image);
+  v.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+  return image;
+}
+
+// The turn tests' cell on the screen, laid out.
+struct TTurnedScreen {
+  TTurnedScreen(TRVDocRotation rotation, TRVCellVAlign vAlign) : v(300, 200) {
+    v.Color = tv::clWhite;
+    v.Options &= ~TRVOptions(rvoShowGridLines);
+    t = v.AddTable(1, 1);
+    SetUpTurnedCell(*t, rotation, vAlign);
+    cell = t->Cells(0, 0);
+    v.Format();
+  }
+  TTableViewer v;
+  TRVTableItemInfo* t = nullptr;
+  TRVTableCellData* cell = nullptr;
+};
+
+class TableScreenTurned : public ::testing::TestWithParam<TTurnCase> {};
+
+// Quarter turns run the line down (90, standing at the right edge) or up (270, at the left edge) the cell;
+// half a turn mirrors it both ways; the alignment moves the line across the room it leaves.
+TEST_P(TableScreenTurned, TextLandsWhereTheTurnAndTheAlignmentPutIt) {
+  const TTurnCase& tc = GetParam();
+  TTurnedScreen s(tc.Rotation, tc.VAlign);
+  const QImage image = PaintScreen(s.v, 300, 200);
+  const QRect all(0, 0, 300, 200);
+  const QRect box = InkOutside(image, all, {kScreenWhite});
+  ASSERT_EQ(box.width(), 44) << "the cell's grey box";
+  ASSERT_EQ(box.height(), s.cell->Height()) << "the cell's grey box";
+  const QRect content = box.adjusted(2, 2, -2, -2);
+  ASSERT_EQ(s.cell->DocumentHeight, 13);
+  const bool sideways = tc.Rotation == rvrot90 || tc.Rotation == rvrot270;
+  EXPECT_EQ(s.cell->TextWidth, sideways ? content.height() : content.width()) << "the line runs along the turn";
+  const int spare = (sideways ? content.width() : content.height()) - 13;
+  // Centred up a 270 cell, half a pixel rounds up, as the caret's mapping to the screen rounds it.
+  const int half = tc.Rotation == rvrot270 ? (spare + 1) / 2 : spare / 2;
+  const int shift = tc.VAlign == rvcMiddle ? half : tc.VAlign == rvcBottom ? spare : 0;
+  const QRect expected = TurnedTextBox(tc.Rotation, content, shift);
+  const QRect ink = InkOutside(image, all, {kScreenWhite, kScreenGray});
+  EXPECT_EQ(ink, expected);
+  EXPECT_EQ(InkCount(image, ink, {kScreenGray, kScreenWhite}), 3 * 7 * 10) << "the same three boxes, turned, whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TableScreenTurned, ::testing::ValuesIn(AllTurnCases), TurnCaseName);
+
+// The four turns side by side in a real font, as a person checks them.
+TEST(TableScreenTurnedPicture, FourTurnsOfACell) {
+  TTableViewer v(440, 150);
+  v.Color = tv::clWhite;
+  v.StyleSheet = std::make_unique<TRVStyle>();
+  v.StyleSheet->TextStyles().Items(0)->FontName = QStringLiteral("WenQuanYi Zen Hei");
+  v.StyleSheet->TextStyles().Items(0)->Unicode = true;
+  v.SetStyle(v.StyleSheet.get());
+  TRVTableItemInfo* t = v.AddTable(1, 4);
+  SetUpFourTurns(*t, 120);
+  v.Format();
+  const QImage image = PaintScreen(v, 440, 150);
+  ASSERT_TRUE(image.save(tv::test::OutputPath(QStringLiteral("table_rotated_screen.png"))));
+  ExpectFourTurns(image);
+}
+
+// The cell editor over a turned cell shows its text where the table shows it without the editor.
+TEST_F(RVTableEdit, ATurnedCellsEditorShowsItsTextWhereTheTableDoes) {
+  ed.Options &= ~TRVOptions(rvoShowGridLines);
+  for (const TRVDocRotation rotation : {rvrot90, rvrot180, rvrot270}) {
+    SCOPED_TRACE(int(rotation));
+    TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
+      SetUpTurnedCell(table, rotation, rvcTop);
+    });
+    ed.Format();
+    const QImage shown = Picture();
+    const QRect box = ColourBox(shown, kScreenGray);
+    ASSERT_FALSE(box.isEmpty());
+    const QRect ink = InkOutside(shown, box, {kScreenGray});
+    ASSERT_FALSE(ink.isEmpty());
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* editor = Editor(t);
+    ASSERT_NE(editor, nullptr);
+    const QImage edited = editor->viewport()->grab().toImage();
+    const QPoint corner = editor->mapTo(&ed, QPoint(0, 0)) - ed.viewport()->mapTo(&ed, QPoint(0, 0));
+    const QRect editorInk = InkOutside(edited, edited.rect(), {kScreenGray});
+    EXPECT_EQ(editorInk.translated(corner), ink) << "editor at " << corner.x() << "," << corner.y();
+    EXPECT_EQ(ink.height() > ink.width(), rotation != rvrot180);
+    data.DestroyInplaceEditor();
+    data.Clear();
+  }
+}
+
+// A click on a character of a turned cell opens the cell's editor with the caret before that character when the
+// click falls on its first part, after it on its last part; the characters follow the turn.
+TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
+  ed.Options &= ~TRVOptions(rvoShowGridLines);
+  // The plain fixed metrics: every character's ink is a box of 7 x 10 px in a cell 8 px wide.
+  auto gi = std::make_unique<TRVFakeGraphicInterface>();
+  ed.Fake = gi.get();
+  ed.StyleSheet->SetGraphicInterface(std::move(gi));
+  for (const TRVDocRotation rotation : {rvrotNone, rvrot90, rvrot180, rvrot270}) {
+    SCOPED_TRACE(int(rotation));
+    TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
+      SetUpTurnedCell(table, rotation, rvcMiddle);
+    });
+    ed.Format();
+    const QImage shown = Picture();
+    const QRect ink = InkOutside(shown, ColourBox(shown, kScreenGray), {kScreenGray});
+    ASSERT_EQ(ink.width() * ink.height(), 23 * 10);
+    // The point d px along the text from its start, across the middle of the line.
+    auto along = [&](int d) {
+      switch (rotation) {
+        case rvrot90: return QPoint(ink.center().x(), ink.top() + d);
+        case rvrot180: return QPoint(ink.right() - d, ink.center().y());
+        case rvrot270: return QPoint(ink.center().x(), ink.bottom() - d);
+        default: return QPoint(ink.left() + d, ink.center().y());
+      }
+    };
+    for (int k = 0; k < 3; ++k)
+      for (const auto& [d, offs] : {std::pair{8 * k + 1, k + 1}, std::pair{8 * k + 6, k + 2}}) {
+        QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, along(d));
+        Settle();
+        TRVTableInplaceEdit* editor = Editor(t);
+        ASSERT_NE(editor, nullptr) << "the click opened the cell";
+        EXPECT_EQ(editor->EditData().GetCurItemNo(), 0);
+        EXPECT_EQ(editor->EditData().GetOffsetInCurItem(), offs) << d << " px along the text";
+        data.DestroyInplaceEditor();
+      }
+    data.Clear();
+  }
+}
+
+}  // namespace
