@@ -247,22 +247,31 @@ std::vector<double> FlatOdt::TabStops(const Para& para) const {
   return stops;
 }
 
-QString FlatOdt::ListLevelKind(const QString& listStyle, int level) const {
+pugi::xml_node FlatOdt::ListLevel(const QString& listStyle, int level) const {
   const QByteArray n = listStyle.toUtf8();
   pugi::xml_node root = FDoc.child("office:document");
   for (const char* group : {"office:automatic-styles", "office:styles"}) {
     for (pugi::xml_node s : root.child(group).children("text:list-style")) {
       if (n != s.attribute("style:name").value()) continue;
-      for (pugi::xml_node l : s.children()) {
-        if (l.attribute("text:level").as_int() != level + 1) continue;
-        const QLatin1String kind(l.name());
-        if (kind == QLatin1String("text:list-level-style-number")) return QStringLiteral("number");
-        if (kind == QLatin1String("text:list-level-style-bullet")) return QStringLiteral("bullet");
-        if (kind == QLatin1String("text:list-level-style-image")) return QStringLiteral("image");
-      }
+      for (pugi::xml_node l : s.children())
+        if (l.attribute("text:level").as_int() == level + 1) return l;
     }
   }
   return {};
+}
+
+QString FlatOdt::ListLevelKind(const QString& listStyle, int level) const {
+  const QLatin1String kind(ListLevel(listStyle, level).name());
+  if (kind == QLatin1String("text:list-level-style-number")) return QStringLiteral("number");
+  if (kind == QLatin1String("text:list-level-style-bullet")) return QStringLiteral("bullet");
+  if (kind == QLatin1String("text:list-level-style-image")) return QStringLiteral("image");
+  return {};
+}
+
+QString FlatOdt::ListLevelTextProp(const QString& listStyle, int level, const char* name) const {
+  pugi::xml_node l = ListLevel(listStyle, level);
+  if (pugi::xml_attribute a = l.child("style:text-properties").attribute(name)) return QString::fromUtf8(a.value());
+  return Prop("text", QString::fromUtf8(l.attribute("text:style-name").value()), "style:text-properties", name);
 }
 
 }  // namespace tavrino::test

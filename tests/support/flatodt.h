@@ -77,9 +77,13 @@ class FlatOdt {
   std::vector<double> TabStops(const Para& para) const;
   // "number", "bullet" or "image" for a level (0-based) of a list style; empty when unknown.
   QString ListLevelKind(const QString& listStyle, int level) const;
+  // A character property of a list level's label: the level's own text properties, else those of the
+  // character style it names; empty when neither says.
+  QString ListLevelTextProp(const QString& listStyle, int level, const char* name) const;
 
  private:
   pugi::xml_node Style(const char* family, const QString& name) const;
+  pugi::xml_node ListLevel(const QString& listStyle, int level) const;
   QString Prop(const char* family, QString name, const char* element, const char* attribute) const;
   void Walk(pugi::xml_node node, int listLevel, const QString& listStyle);
   void Collect(pugi::xml_node node, Para& para, const QString& style);

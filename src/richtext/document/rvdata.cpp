@@ -117,6 +117,17 @@ bool TCustomRVData::UseStyleTemplates() {
   return root != this && root->UseStyleTemplates();
 }
 
+bool SharesStyleTemplates(TCustomRVData& part, TCustomRVData& main) {
+  TRVStyle* own = part.GetRVStyle();
+  TRVStyle* mainStyle = main.GetRVStyle();
+  return !own || !mainStyle || &own->StyleTemplates() == &mainStyle->StyleTemplates();
+}
+
+TRVStyleTemplateInsertMode TCustomRVData::StyleTemplateInsertMode() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->StyleTemplateInsertMode() : rvstimUseTargetFormatting;
+}
+
 TRVThumbnailCache* TCustomRVData::GetThumbnailCache() {
   TCustomRVData* root = GetAbsoluteRootData();
   return root != this ? root->GetThumbnailCache() : nullptr;

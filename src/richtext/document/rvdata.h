@@ -113,6 +113,7 @@ class TCustomRVData {
   virtual TRVPaletteAction GetDoInPaletteMode();
   virtual QString GetDelimiters();
   virtual bool UseStyleTemplates();
+  virtual TRVStyleTemplateInsertMode StyleTemplateInsertMode();
   virtual QStringList* GetDocProperties() { return nullptr; }
   virtual TRVExtraDocumentList* GetExtraDocuments() { return nullptr; }
   // The items a writer of the scope saves, from startOffs in startItemNo to endOffs in endItemNo (item
@@ -619,5 +620,9 @@ void SplitURLAnchor(QString& target, QString& anchor);
 // Whether a marker gets a numbering instance of its own in DOCX: it restarts a numbered level (image-list
 // counters included).
 bool DocXMarkerRestartsNumbering(const TRVMarkerItemInfo& marker, const TRVStyle* style);
+
+// Whether a header or footer document formats with the same style templates as its main document (a style
+// sheet of its own must take them from the main one).
+bool SharesStyleTemplates(TCustomRVData& part, TCustomRVData& main);
 
 }  // namespace tavrino::rv

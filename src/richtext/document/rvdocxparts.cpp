@@ -63,12 +63,24 @@ bool IsPictureLevel(const TRVListLevel& level) {
           level.ImageIndex < level.ImageList->Count());
 }
 
-// Without style templates only what differs from the marker defaults.
-QByteArray MarkerFontRunProperties(const TFont& font) {
+// With style templates every property is written, so that the template of the marker's paragraph, which a
+// reader applies to the marker too, changes nothing of it. Without them only what differs from the defaults.
+QByteArray MarkerFontRunProperties(const TFont& font, bool all) {
   QByteArray s;
-  if (font.Name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) != 0) {
+  if (all || font.Name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) != 0) {
     const QByteArray name = EncodeOOXMLText(font.Name);
     s += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/>";
+  }
+  if (all) {
+    s += OOXMLBoolProperty("b", (font.Style & fsBold) != 0);
+    s += OOXMLBoolProperty("i", (font.Style & fsItalic) != 0);
+    s += OOXMLBoolProperty("strike", (font.Style & fsStrikeOut) != 0);
+    s += OOXMLIntProperty("sz", font.Size * 2);
+    s += OOXMLValProperty("color", font.Color == clWindowText || font.Color == clNone
+                                       ? QByteArray("auto")
+                                       : ColorToOOXMLHex(ColorToRGB(font.Color)));
+    s += OOXMLValProperty("u", (font.Style & fsUnderline) != 0 ? "single" : "none");
+    return s;
   }
   if (font.Style & fsBold) s += "<w:b/>";
   if (font.Style & fsItalic) s += "<w:i/>";
@@ -198,7 +210,7 @@ void TCustomRVData::SaveOOXMLListTable(QIODevice& stream, TRVDocXSavingData& sav
            "\"/></w:pPr>";
       if (level.UsesFont()) {
         const TRVMarkerFont* font = level.FontIfAny();
-        const QByteArray run = MarkerFontRunProperties(font ? *font : TRVMarkerFont());
+        const QByteArray run = MarkerFontRunProperties(font ? *font : TRVMarkerFont(), UseStyleTemplates());
         if (!run.isEmpty()) s += "<w:rPr>" + run + "</w:rPr>";
       }
       s += "</w:lvl>";

@@ -31,6 +31,8 @@ class TRVFragmentData : public TCustomRVData {
   TRVFReaderStyleMode GetRVFTextStylesReadMode() override { return FTarget.GetRVFTextStylesReadMode(); }
   TRVFReaderStyleMode GetRVFParaStylesReadMode() override { return FTarget.GetRVFParaStylesReadMode(); }
   bool UseStyleTemplates() override { return FTarget.UseStyleTemplates(); }
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override { return FTarget.StyleTemplateInsertMode(); }
+  void DoStyleTemplatesChange() override { FTarget.DoStyleTemplatesChange(); }
   QString GetDelimiters() override { return FTarget.GetDelimiters(); }
   std::unique_ptr<TGraphic> RVFPictureNeeded(const QString& name, TCustomRVItemInfo* item, int i1, int i2,
                                              bool inside) override {
@@ -164,6 +166,9 @@ static bool FinishFragment(TRVEditRVData& data, int insertPoint, int nonFirst, i
   }
   lastInserted = std::clamp(lastInserted, 0, data.ItemCount() - 1);
   data.SetCaretToItem(lastInserted, offs);
+  // Templates the fragment brought may have changed the caret's styles even when their numbers did not.
+  if (data.UseStyleTemplates() && data.StyleTemplateInsertMode() != rvstimIgnoreSourceStyleTemplates)
+    data.State |= rvstForceStyleChangeEvent;
   data.ChangeCaret(false, true, false, true);
   if (!full) data.UpdateRangeAfterMarkersOrSeq(insertPoint, lastInserted);
   data.DoAfterFormatAndCaretPositioning(true);
@@ -174,8 +179,10 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(QIODevice& stream) {
   TCustomDaruZadeEdit* editor = Editor();
   TColor color = editor ? editor->Color : clNone;
   TRVFragmentData fragment(*this);
+  // The fragment's styles are merged into the editor's, never put in their place: the document around the
+  // caret keeps pointing at its own styles and templates.
   const bool ok = InsertRVFFromStream(fragment, stream, 0, color, editor ? editor->Background.get() : nullptr,
-                                      nullptr, true);
+                                      nullptr, false);
   const bool result = InsertFragmentEd_(fragment, ok);
   if (ok && FRVFInserted && editor) editor->Color = color;
   return result;

@@ -622,7 +622,8 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
 bool TRVFReader::ReadStyleTemplates(QByteArrayView block) {
   if (block.isEmpty() || uint8_t(block[0]) != uint8_t(TValueType::vaCollection)) return false;
   if (!FStyle || !FData.UseStyleTemplates() || FData.GetRVFTextStylesReadMode() != rvf_sInsertMerge ||
-      FData.GetRVFParaStylesReadMode() != rvf_sInsertMerge)
+      FData.GetRVFParaStylesReadMode() != rvf_sInsertMerge ||
+      (!FAllowReplace && FData.StyleTemplateInsertMode() == rvstimIgnoreSourceStyleTemplates))
     return true;
   if (FReadTemplates) return false;  // one template block per stream
   auto templates = std::make_unique<TRVStyleTemplateCollection>();
@@ -648,25 +649,51 @@ void TRVFReader::AdjustStyleTemplateRefs(TCustomRVInfos& read) {
       }
     return;
   }
+  const TRVStyleTemplateInsertMode insertMode = FData.StyleTemplateInsertMode();
+  // The insert mode is for insertions: a load keeps the templates it reads whatever the mode says.
+  const bool ignoreSource = insertMode == rvstimIgnoreSourceStyleTemplates && !FAllowReplace;
+  // Inserted styles lose what their own templates gave them and take it from the sheet's templates;
+  // otherwise they keep their look, and what of it their new templates do not give counts as set by hand.
+  const bool resetToTarget = insertMode == rvstimUseTargetFormatting && !FAllowReplace;
+  const bool keepLook = !resetToTarget && !FAllowReplace;
   const TRVStyleTemplateCollection& mine = FStyle->StyleTemplates();
-  // The template of the sheet named like the stream's template with that id.
-  auto sameNamed = [&](TRVStyleTemplateId id) -> TRVStyleTemplate* {
-    const TRVStyleTemplate* source = FReadTemplates ? FReadTemplates->FindItemById(id) : nullptr;
-    return source ? mine.FindItemByName(source->Name()) : nullptr;
+  auto source = [&](TRVStyleTemplateId id) -> const TRVStyleTemplate* {
+    return FReadTemplates ? FReadTemplates->FindItemById(id) : nullptr;
   };
-  auto paraTarget = [&](TRVStyleTemplateId id) -> TRVStyleTemplateId {
-    TRVStyleTemplate* target = sameNamed(id);
-    if (!target) target = mine.NormalStyleTemplate();
-    return target ? target->GetId() : -1;
+  // The template of the sheet named like the stream's template.
+  auto sameNamed = [&](const TRVStyleTemplate* read) -> const TRVStyleTemplate* {
+    return read && !ignoreSource ? mine.FindItemByName(read->Name()) : nullptr;
+  };
+  auto paraTarget = [&](const TRVStyleTemplate* read) -> const TRVStyleTemplate* {
+    const TRVStyleTemplate* target = sameNamed(read);
+    return target ? target : mine.NormalStyleTemplate();
   };
   for (int i = 0; i < read.Count(); ++i) {
     if (auto* p = dynamic_cast<TParaInfo*>(read.BaseItem(i))) {
-      p->StyleTemplateId = paraTarget(p->StyleTemplateId);
+      const TRVStyleTemplate* readPara = source(p->StyleTemplateId);
+      const TRVStyleTemplate* target = paraTarget(readPara);
+      p->StyleTemplateId = target ? target->GetId() : -1;
+      if (resetToTarget) {
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(readPara, *p);
+        TRVStyleTemplate::ApplyToParaStyle(target, *p);
+      } else if (keepLook) {
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(target, *p);
+      }
     } else if (auto* f = dynamic_cast<TFontInfo*>(read.BaseItem(i))) {
-      f->ParaStyleTemplateId = paraTarget(f->ParaStyleTemplateId);
-      TRVStyleTemplate* t = sameNamed(f->StyleTemplateId);
-      f->StyleTemplateId = t ? t->GetId() : -1;
-      if (f->StyleTemplateId == f->ParaStyleTemplateId) f->StyleTemplateId = -1;
+      const TRVStyleTemplate* readPara = source(f->ParaStyleTemplateId);
+      const TRVStyleTemplate* readText = source(f->StyleTemplateId);
+      const TRVStyleTemplate* para = paraTarget(readPara);
+      const TRVStyleTemplate* text = sameNamed(readText);
+      if (ignoreSource && f->Jump) text = mine.FindItemByName(QStringLiteral("Hyperlink"));
+      if (text == para) text = nullptr;
+      f->ParaStyleTemplateId = para ? para->GetId() : -1;
+      f->StyleTemplateId = text ? text->GetId() : -1;
+      if (resetToTarget && (text || para)) {
+        TRVStyleTemplate::UpdateModifiedTextStyleProperties(readText, *f, readPara);
+        TRVStyleTemplate::ApplyToTextStyle(text, *f, para);
+      } else if (keepLook) {
+        TRVStyleTemplate::UpdateModifiedTextStyleProperties(text, *f, para);
+      }
     }
   }
 }

@@ -103,7 +103,7 @@ TRVRTFErrorCode TRVRTFReaderProperties::Read(const std::function<TRVRTFErrorCode
   Finish();
   FReader = nullptr;
   if (FAborted) ErrorCode = rtf_ec_Exception;
-  if (rvData->UseStyleTemplates()) rvData->DoStyleTemplatesChange();
+  if (rvData->UseStyleTemplates() && !LeavesSourceTemplatesOut()) rvData->DoStyleTemplatesChange();
   return ErrorCode;
 }
 
@@ -129,7 +129,7 @@ TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(QIODevice& stream, TC
   PrepareReader(*reader);
   ErrorCode = reader->ReadFromStream(stream);
   if (FAborted) ErrorCode = rtf_ec_Exception;
-  if (rvData->UseStyleTemplates()) rvData->DoStyleTemplatesChange();
+  if (rvData->UseStyleTemplates() && !LeavesSourceTemplatesOut()) rvData->DoStyleTemplatesChange();
   return ErrorCode;
 }
 
@@ -185,7 +185,10 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
   reader.OnUpdateMarker = [this](TRVRTFReader&) { UpdateMarker(); };
   FStyleSheetsRead = 0;
   FStyleSheetMap.reset();
-  if (FRVData->UseStyleTemplates() && FTextStyleMode == rvrsAddIfNeeded && FParaStyleMode == rvrsAddIfNeeded) {
+  FRTFTemplates.reset();
+  FRTFStyleSheetMap.clear();
+  if (FRVData->UseStyleTemplates() && FTextStyleMode == rvrsAddIfNeeded && FParaStyleMode == rvrsAddIfNeeded &&
+      !LeavesSourceTemplatesOut()) {
     FStyleSheetMap = std::make_unique<std::vector<int>>();
     reader.OnStyleSheet = [this](TRVRTFReader& r) { StyleSheetRead(r); };
   }
@@ -217,7 +220,10 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
     for (TCustomRVData* hf : FHFData) {
       if (!hf) continue;
       any = true;
-      if (FRVData->UseStyleTemplates() != hf->UseStyleTemplates())
+      if (FRVData->UseStyleTemplates() && !SharesStyleTemplates(*hf, *FRVData))
+        throw EDaruZadeError(TRVError::HeaderStyleTemplates);
+      if (FRVData->UseStyleTemplates() != hf->UseStyleTemplates() ||
+          (FRVData->UseStyleTemplates() && FRVData->StyleTemplateInsertMode() != hf->StyleTemplateInsertMode()))
         throw EDaruZadeError(TRVError::HeaderStyleTemplateMismatch);
     }
     if (any) {
@@ -243,6 +249,8 @@ void TRVRTFReaderProperties::Finish() {
   FOldLevelMap.clear();
   for (std::vector<int>& map : FListTableMaps) map.clear();
   FStyleSheetMap.reset();
+  FRTFTemplates.reset();
+  FRTFStyleSheetMap.clear();
   FCurrentRVData = FRVData;
   // Innermost first: a nested table's scratch rows hang on a cell of the table around it.
   while (!FSubDataList.empty()) FSubDataList.pop_back();

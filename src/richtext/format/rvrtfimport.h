@@ -216,6 +216,14 @@ class TRVRTFReaderProperties {
   void BuildStyleTemplates(TRVRTFReader& reader, TRVStyleTemplateCollection& templates, std::vector<int>& map);
   // The document template an RTF style-sheet entry stands for; nullptr when none.
   TRVStyleTemplate* MappedStyleTemplate(int styleSheetIndex) const;
+  // The RTF's own template of an entry while inserting; nullptr when none or while loading.
+  const TRVStyleTemplate* RTFStyleTemplate(int styleSheetIndex) const;
+  // Whether inserted styles are reset to the document's templates (the RTF's templates are kept for that).
+  bool ResetsToTargetFormatting() const;
+  // Whether an insertion leaves the RTF's style sheet out (its text keeps its look without templates).
+  bool LeavesSourceTemplatesOut() const;
+  // The RTF's and the document's template of the current paragraph (Normal when its entry has none).
+  void ParagraphTemplates(const TRVStyleTemplate*& rtf, const TRVStyleTemplate*& doc);
   void FillParaStyleTemplate(TParaInfo& style);
   int FindClosestTextStyle(bool unicode, bool isProtected, bool jump, int paraNo);
   int FindSameTextStyle(bool unicode, bool isProtected, bool jump, int paraNo);
@@ -239,6 +247,9 @@ class TRVRTFReaderProperties {
   std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
   // RTF style-sheet entry -> index of the document's template (-1: none); set while templates are read.
   std::unique_ptr<std::vector<int>> FStyleSheetMap;
+  // While inserting: the RTF's templates and entry -> index among them (-1: none).
+  std::unique_ptr<TRVStyleTemplateCollection> FRTFTemplates;
+  std::vector<int> FRTFStyleSheetMap;
   int FStyleSheetsRead = 0;
   int FHeaderYMM = -1, FFooterYMM = -1;
 

@@ -124,7 +124,18 @@ void TRVRTFReaderProperties::FillTextStyle(TFontInfo& style, bool unicode, bool 
   style.Protection = isProtected ? TRVProtectOptions{rvprDoNotAutoSwitch} : TRVProtectOptions{};
   if (!FRVData->UseStyleTemplates()) return;
   const TRVStyleTemplateCollection& templates = FRVStyle->StyleTemplates();
-  if (FStyleSheetMap) {
+  if (ResetsToTargetFormatting()) {
+    // What the run's RTF templates gave it is taken back and the document's templates of the same names
+    // give it instead; what the RTF set by hand stays.
+    const TRVStyleTemplate *rtfPara = nullptr, *docPara = nullptr;
+    ParagraphTemplates(rtfPara, docPara);
+    const int entry = CharProps().StyleSheetIndex;
+    const TRVStyleTemplate* rtf = RTFStyleTemplate(entry);
+    const TRVStyleTemplate* doc = MappedStyleTemplate(entry);
+    if (!rtf || !doc || rtf->Kind() == rvstkPara) rtf = doc = nullptr;
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(rtf, style, rtfPara);
+    TRVStyleTemplate::ApplyToTextStyle(doc, style, docPara);
+  } else if (FStyleSheetMap) {
     if (const TRVStyleTemplate* t = MappedStyleTemplate(CharProps().StyleSheetIndex); t && t->Kind() != rvstkPara)
       style.StyleTemplateId = t->GetId();
   } else if (jump) {
@@ -134,6 +145,9 @@ void TRVRTFReaderProperties::FillTextStyle(TFontInfo& style, bool unicode, bool 
   if (paraNo >= 0 && paraNo < FRVStyle->ParaStyles().Count())
     style.ParaStyleTemplateId = FRVStyle->ParaStyles().Items(paraNo)->StyleTemplateId;
   if (style.StyleTemplateId == style.ParaStyleTemplateId) style.StyleTemplateId = -1;
+  if ((InsertFlag || EditFlag) && !ResetsToTargetFormatting())
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates.FindItemById(style.StyleTemplateId), style,
+                                                        templates.FindItemById(style.ParaStyleTemplateId));
 }
 
 TRVStyleTemplate* TRVRTFReaderProperties::MappedStyleTemplate(int styleSheetIndex) const {
@@ -143,12 +157,47 @@ TRVStyleTemplate* TRVRTFReaderProperties::MappedStyleTemplate(int styleSheetInde
   return no >= 0 && no < templates.Count() ? templates.Items(no) : nullptr;
 }
 
+const TRVStyleTemplate* TRVRTFReaderProperties::RTFStyleTemplate(int styleSheetIndex) const {
+  if (!FRTFTemplates || styleSheetIndex < 0 || styleSheetIndex >= int(FRTFStyleSheetMap.size())) return nullptr;
+  const int no = FRTFStyleSheetMap[size_t(styleSheetIndex)];
+  return no >= 0 && no < FRTFTemplates->Count() ? FRTFTemplates->Items(no) : nullptr;
+}
+
+bool TRVRTFReaderProperties::LeavesSourceTemplatesOut() const {
+  // The insert mode is for insertions: a load takes the RTF's style sheet as the templates whatever it says.
+  return (InsertFlag || EditFlag) && FRVData->StyleTemplateInsertMode() == rvstimIgnoreSourceStyleTemplates;
+}
+
+bool TRVRTFReaderProperties::ResetsToTargetFormatting() const {
+  return FStyleSheetMap && (InsertFlag || EditFlag) &&
+         FRVData->StyleTemplateInsertMode() == rvstimUseTargetFormatting;
+}
+
+void TRVRTFReaderProperties::ParagraphTemplates(const TRVStyleTemplate*& rtf, const TRVStyleTemplate*& doc) {
+  const int entry = ParaProps().StyleSheetIndex;
+  rtf = RTFStyleTemplate(entry);
+  doc = MappedStyleTemplate(entry);
+  if (!rtf || !doc || rtf->Kind() == rvstkText || doc->Kind() == rvstkText) {
+    rtf = FRTFTemplates ? FRTFTemplates->NormalStyleTemplate() : nullptr;
+    doc = FRVStyle->StyleTemplates().NormalStyleTemplate();
+  }
+}
+
 void TRVRTFReaderProperties::FillParaStyleTemplate(TParaInfo& style) {
   if (!FRVData->UseStyleTemplates()) return;
+  if (ResetsToTargetFormatting()) {
+    const TRVStyleTemplate *rtf = nullptr, *doc = nullptr;
+    ParagraphTemplates(rtf, doc);
+    TRVStyleTemplate::UpdateModifiedParaStyleProperties(rtf, style);
+    TRVStyleTemplate::ApplyToParaStyle(doc, style);
+    return;
+  }
   const TRVStyleTemplate* t = FStyleSheetMap ? MappedStyleTemplate(ParaProps().StyleSheetIndex) : nullptr;
   if (t && t->Kind() == rvstkText) t = nullptr;
   if (!t) t = FRVStyle->StyleTemplates().NormalStyleTemplate();
   style.StyleTemplateId = t ? t->GetId() : -1;
+  // Inserted text keeps its look: what its template does not give counts as set by hand.
+  if (InsertFlag || EditFlag) TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, style);
 }
 
 void TRVRTFReaderProperties::BuildStyleTemplates(TRVRTFReader& reader, TRVStyleTemplateCollection& templates,
@@ -218,14 +267,16 @@ void TRVRTFReaderProperties::StyleSheetRead(TRVRTFReader& reader) {
   if (!FStyleSheetMap) return;
   if (InsertFlag || EditFlag) {
     if (++FStyleSheetsRead > 1) throw EDaruZadeError(TRVError::RTFSingleStyleSheet);
-    TRVStyleTemplateCollection read;
+    auto read = std::make_unique<TRVStyleTemplateCollection>();
     std::vector<int> rtfMap;
-    BuildStyleTemplates(reader, read, rtfMap);
+    BuildStyleTemplates(reader, *read, rtfMap);
     TRVIntegerList merged;
-    FRVStyle->StyleTemplates().MergeWith(read, &merged);
+    FRVStyle->StyleTemplates().MergeWith(*read, &merged);
     FStyleSheetMap->assign(rtfMap.size(), -1);
     for (size_t i = 0; i < rtfMap.size(); ++i)
       if (rtfMap[i] >= 0 && rtfMap[i] < merged.Count()) (*FStyleSheetMap)[i] = merged[rtfMap[i]];
+    FRTFTemplates = std::move(read);
+    FRTFStyleSheetMap = std::move(rtfMap);
     return;
   }
   ++FStyleSheetsRead;

@@ -30,6 +30,9 @@ class TRVSubData : public TCustomRVData {
   TCustomRVData* GetAbsoluteRootData() override { return MainRoot(); }
   void ControlAction2(TCustomRVData*, TRVControlAction, int, QObject*&) override {}
   bool UseStyleTemplates() override { return MainRVData && MainRVData->UseStyleTemplates(); }
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override {
+    return MainRVData ? MainRVData->StyleTemplateInsertMode() : rvstimUseTargetFormatting;
+  }
   // Hyperlinks inside have no target text of their own.
   QString GetURL(int) const { return {}; }
 

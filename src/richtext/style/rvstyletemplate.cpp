@@ -57,28 +57,30 @@ uint64_t PropertyBits(const QString& text, std::span<const char* const> names, c
 // ---------------------------------------------------------------------------------------------------------
 // Holders
 
-TRVStyle* TRVSTFontInfo::GetRVStyle() const {
+template <class TBase>
+TRVStyle* TRVSTHolder<TBase>::GetRVStyle() const {
   return FOwner && FOwner->Collection() ? FOwner->Collection()->GetOwner() : nullptr;
 }
-void TRVSTFontInfo::SetStyleTemplateId(TRVStyleTemplateId) { Refuse(); }
-void TRVSTFontInfo::SetStyleName(const QString&) { Refuse(); }
-void TRVSTFontInfo::SetStandard(bool) { Refuse(); }
-void TRVSTFontInfo::SetBaseStyleNo(int) { Refuse(); }
+template <class TBase>
+void TRVSTHolder<TBase>::SetStyleTemplateId(TRVStyleTemplateId) {
+  Refuse();
+}
+template <class TBase>
+void TRVSTHolder<TBase>::SetStyleName(const QString&) {
+  Refuse();
+}
+template <class TBase>
+void TRVSTHolder<TBase>::SetStandard(bool) {
+  Refuse();
+}
+template <class TBase>
+void TRVSTHolder<TBase>::SetBaseStyleNo(int) {
+  Refuse();
+}
 
-TRVStyle* TRVSTParaInfo::GetRVStyle() const {
-  return FOwner && FOwner->Collection() ? FOwner->Collection()->GetOwner() : nullptr;
-}
-void TRVSTParaInfo::SetStyleTemplateId(TRVStyleTemplateId) { Refuse(); }
-void TRVSTParaInfo::SetStyleName(const QString&) { Refuse(); }
-void TRVSTParaInfo::SetStandard(bool) { Refuse(); }
-void TRVSTParaInfo::SetBaseStyleNo(int) { Refuse(); }
-
-TRVStyle* TRVSTListInfo::GetRVStyle() const {
-  return FOwner && FOwner->Collection() ? FOwner->Collection()->GetOwner() : nullptr;
-}
-void TRVSTListInfo::SetStyleName(const QString&) { Refuse(); }
-void TRVSTListInfo::SetStandard(bool) { Refuse(); }
-void TRVSTListInfo::SetBaseStyleNo(int) { Refuse(); }
+template class TRVSTHolder<TCustomRVFontInfo>;
+template class TRVSTHolder<TCustomRVParaInfo>;
+template class TRVSTHolder<TRVListInfo>;
 
 // ---------------------------------------------------------------------------------------------------------
 // Template

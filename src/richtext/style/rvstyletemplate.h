@@ -24,9 +24,10 @@ using TRVStyleTemplateKinds = TRVSet<TRVStyleTemplateKind>;
 
 // The text, paragraph and list properties a template holds. They are owned by the template and belong to
 // no style collection, so the properties that link a style into a collection are refused.
-class TRVSTFontInfo : public TCustomRVFontInfo {
+template <class TBase>
+class TRVSTHolder : public TBase {
  public:
-  explicit TRVSTFontInfo(TRVStyleTemplate* owner) : FOwner(owner) {}
+  explicit TRVSTHolder(TRVStyleTemplate* owner) : FOwner(owner) {}
   TRVStyleTemplate* GetOwner() const { return FOwner; }
   TRVStyle* GetRVStyle() const override;
   [[noreturn]] void SetStyleTemplateId(TRVStyleTemplateId);
@@ -38,31 +39,21 @@ class TRVSTFontInfo : public TCustomRVFontInfo {
   TRVStyleTemplate* FOwner;
 };
 
-class TRVSTParaInfo : public TCustomRVParaInfo {
- public:
-  explicit TRVSTParaInfo(TRVStyleTemplate* owner) : FOwner(owner) {}
-  TRVStyleTemplate* GetOwner() const { return FOwner; }
-  TRVStyle* GetRVStyle() const override;
-  [[noreturn]] void SetStyleTemplateId(TRVStyleTemplateId);
-  [[noreturn]] void SetStyleName(const QString&);
-  [[noreturn]] void SetStandard(bool);
-  [[noreturn]] void SetBaseStyleNo(int);
+extern template class TRVSTHolder<TCustomRVFontInfo>;
+extern template class TRVSTHolder<TCustomRVParaInfo>;
+extern template class TRVSTHolder<TRVListInfo>;
 
- private:
-  TRVStyleTemplate* FOwner;
+class TRVSTFontInfo final : public TRVSTHolder<TCustomRVFontInfo> {
+ public:
+  using TRVSTHolder::TRVSTHolder;
 };
-
-class TRVSTListInfo : public TRVListInfo {
+class TRVSTParaInfo final : public TRVSTHolder<TCustomRVParaInfo> {
  public:
-  explicit TRVSTListInfo(TRVStyleTemplate* owner) : FOwner(owner) {}
-  TRVStyleTemplate* GetOwner() const { return FOwner; }
-  TRVStyle* GetRVStyle() const override;
-  [[noreturn]] void SetStyleName(const QString&);
-  [[noreturn]] void SetStandard(bool);
-  [[noreturn]] void SetBaseStyleNo(int);
-
- private:
-  TRVStyleTemplate* FOwner;
+  using TRVSTHolder::TRVSTHolder;
+};
+class TRVSTListInfo final : public TRVSTHolder<TRVListInfo> {
+ public:
+  using TRVSTHolder::TRVSTHolder;
 };
 
 // A named, inheritable set of text and paragraph properties. Templates link to their parent and to the

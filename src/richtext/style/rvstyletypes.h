@@ -40,6 +40,14 @@ enum TRVStyleUnits : uint8_t { rvstuPixels, rvstuTwips };
 using TRVStyleLength = int32_t;
 // -1: no style template.
 using TRVStyleTemplateId = int32_t;
+// How a document inserted into one that uses style templates treats its own templates: its styles are reset
+// to the target's templates of the same names, keep their own formatting under those templates, or leave
+// its templates out entirely.
+enum TRVStyleTemplateInsertMode : uint8_t {
+  rvstimUseTargetFormatting,
+  rvstimUseSourceFormatting,
+  rvstimIgnoreSourceStyleTemplates
+};
 
 enum TRVBiDiMode : uint8_t { rvbdUnspecified, rvbdLeftToRight, rvbdRightToLeft };
 

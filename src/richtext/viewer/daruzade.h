@@ -75,6 +75,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   int MaxLength = 0;
   bool WordWrap = true;
   bool UseStyleTemplates = false;
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode = rvstimUseTargetFormatting;
   int Cursor = 0;
   TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge, RVFParaStylesReadMode = rvf_sInsertMerge;
   TRVAnimationMode AnimationMode = rvaniManualStart;

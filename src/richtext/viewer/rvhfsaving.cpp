@@ -50,7 +50,10 @@ TRVHFSavingData::~TRVHFSavingData() {
 
 TCustomRVData* TRVHFSavingData::ProcessRVData(TCustomRVData* rvData, TCustomRVData* mainData) {
   if (!rvData) return nullptr;
-  if (mainData->UseStyleTemplates() != rvData->UseStyleTemplates())
+  if (mainData->UseStyleTemplates() && !SharesStyleTemplates(*rvData, *mainData))
+    throw EDaruZadeError(TRVError::HeaderStyleTemplates);
+  if (mainData->UseStyleTemplates() != rvData->UseStyleTemplates() ||
+      mainData->StyleTemplateInsertMode() != rvData->StyleTemplateInsertMode())
     throw EDaruZadeError(TRVError::HeaderStyleTemplateMismatch);
   TRVStyle* own = rvData->GetRVStyle();
   if (!own || own == FStyle || !FStyle) return rvData;

@@ -135,6 +135,9 @@ int TDaruZadeRVData::GetMaxLength() { return IsRoot() ? FDaruZade->MaxLength : T
 bool TDaruZadeRVData::UseStyleTemplates() {
   return IsRoot() ? FDaruZade->UseStyleTemplates : TCustomRVFormattedData::UseStyleTemplates();
 }
+TRVStyleTemplateInsertMode TDaruZadeRVData::StyleTemplateInsertMode() {
+  return IsRoot() ? FDaruZade->StyleTemplateInsertMode : TCustomRVFormattedData::StyleTemplateInsertMode();
+}
 QString TDaruZadeRVData::GetNoteText() { return IsRoot() ? FDaruZade->NoteText : TCustomRVFormattedData::GetNoteText(); }
 QStringList* TDaruZadeRVData::GetDocProperties() { return IsRoot() ? &FDaruZade->DocProperties : nullptr; }
 void TDaruZadeRVData::DoStyleTemplatesChange() {

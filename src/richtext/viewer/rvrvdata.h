@@ -77,6 +77,7 @@ class TDaruZadeRVData : public TRVControlData {
   bool GetWordWrap() override;
   int GetMaxLength() override;
   bool UseStyleTemplates() override;
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override;
   QString GetNoteText() override;
   QStringList* GetDocProperties() override;
   void DoStyleTemplatesChange() override;

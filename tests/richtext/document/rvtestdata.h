@@ -45,6 +45,8 @@ class TTestRVData : public TCustomRVData {
 
   bool StyleTemplatesUsed = false;
   bool UseStyleTemplates() override { return StyleTemplatesUsed; }
+  TRVStyleTemplateInsertMode InsertMode = rvstimUseTargetFormatting;
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override { return InsertMode; }
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags value) override { Flags = value; }
   TRVStyle* GetRVStyle() override { return Style; }

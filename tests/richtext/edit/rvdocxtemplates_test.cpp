@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 
+#include "richtext/style/rvlistinfo.h"
 #include "rvtemplatehost.h"
 #include "flatodt.h"
 #include "../viewer/rvviewerhost.h"
@@ -59,6 +62,65 @@ TEST(DocXTemplates, StylesPartAndReferences) {
   EXPECT_EQ(doc.count("<w:pStyle "), 1) << "the Normal paragraphs need none";
   EXPECT_TRUE(doc.contains("<w:rPr><w:rStyle w:val=\"c2\"/>"));
   EXPECT_EQ(doc.count("<w:rStyle "), 1);
+}
+
+// A numbered heading whose marker font is Arial 8 italic: with templates the marker's run properties are all
+// written, so that the heading template's 20 points do not reach the number; without templates only what
+// differs from the defaults is.
+TEST(DocXTemplates, ListMarkerRunPropertiesWithTemplates) {
+  const QByteArray all = "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:b w:val=\"0\"/><w:i/>"
+                         "<w:strike w:val=\"0\"/><w:sz w:val=\"16\"/><w:color w:val=\"auto\"/>"
+                         "<w:u w:val=\"none\"/></w:rPr>";
+  const QString dir = tavrino::test::OutputPath(QStringLiteral("docx-templates"));
+  QDir().mkpath(dir);
+  const QString file = dir + QStringLiteral("/numbered.docx");
+  for (bool templates : {true, false}) {
+    SCOPED_TRACE(templates ? "templates" : "no templates");
+    TViewer v;
+    while (v.StyleSheet->TextStyles().Count() < 2) v.StyleSheet->TextStyles().Add();
+    while (v.StyleSheet->ParaStyles().Count() < 2) v.StyleSheet->ParaStyles().Add();
+    v.UseStyleTemplates = templates;
+    TTemplateSet set(*v.StyleSheet);
+    TRVStyleTemplate::ApplyToParaStyle(set.Heading, *v.StyleSheet->ParaStyles().Items(1));
+    TFontInfo* headingText = v.StyleSheet->TextStyles().Items(1);
+    headingText->ModifiedProperties = {};
+    headingText->Style = 0;
+    TRVStyleTemplate::ApplyToTextStyle(nullptr, *headingText, set.Heading);
+    headingText->ParaStyleTemplateId = set.HeadingId;
+    TRVListLevel& level = *v.StyleSheet->ListStyles().Add()->Levels.Add();
+    level.ListType = rvlstDecimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    level.LeftIndent = 24;
+    level.Font().Style = fsItalic;
+    v.AddNL(QStringLiteral("Numbered heading"), 1, 1);
+    v.Data().SetListMarkerInfo(0, 0, 0, 1, 1, false);
+    v.Format();
+
+    const QByteArray numbering = DocXPart(v, "word/numbering.xml");
+    if (templates) {
+      EXPECT_TRUE(numbering.contains(all)) << numbering.constData();
+    } else {
+      EXPECT_TRUE(numbering.contains("<w:rPr><w:i/><w:sz w:val=\"16\"/></w:rPr>")) << numbering.constData();
+    }
+    if (!templates) continue;
+
+    // LibreOffice shows the number in the marker's own font.
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(v.SaveDocXToStream(out, false));
+    out.close();
+    QString error;
+    ASSERT_TRUE(tavrino::test::ConvertToODT({file}, dir, error)) << error.toStdString();
+    tavrino::test::FlatOdt odt;
+    ASSERT_TRUE(odt.LoadPackage(dir + QStringLiteral("/numbered.odt"), dir + QStringLiteral("/numbered.png")));
+    ASSERT_EQ(odt.Paragraphs.size(), 1u);
+    const tavrino::test::FlatOdt::Para& p = odt.Paragraphs[0];
+    EXPECT_EQ(p.ListLevel, 0);
+    EXPECT_EQ(odt.ListLevelTextProp(p.ListStyle, 0, "fo:font-size"), "8pt");
+    EXPECT_EQ(odt.ListLevelTextProp(p.ListStyle, 0, "fo:font-style"), "italic");
+    ASSERT_FALSE(p.Runs.empty());
+    EXPECT_EQ(odt.TextProp(p, p.Runs[0], "fo:font-size"), "20pt") << "the heading's text keeps its template";
+  }
 }
 
 }  // namespace

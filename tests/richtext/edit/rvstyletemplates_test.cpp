@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <QBuffer>
+
 #include "richtext/document/rvitemlist.h"
 #include "rvedithost.h"
 #include "rvtemplatehost.h"
@@ -235,6 +237,89 @@ TEST_F(RVStyleTemplates, DeleteUnusedStylesKeepsTheCurrentStyleAndEmptiesUndo) {
   EXPECT_EQ(ed.Text(ed.CurTextStyleNo())->Color, 0x00FF00);
   EXPECT_TRUE(data.UndoList->Empty());
   EXPECT_GE(curTextChanges, 1) << "the callbacks run even though the caller asked nothing";
+}
+
+// Pasted RVF whose "heading 1" is 30 points against the editor's 20, in each insert mode.
+TEST_F(RVStyleTemplates, PastedTemplatesFollowTheInsertMode) {
+  TEditor source{6, 3};
+  source.UseStyleTemplates = true;
+  TTemplateSet sourceSet(*source.StyleSheet);
+  sourceSet.Heading->TextStyle().Size = 30;
+  TRVStyleTemplate::ApplyToParaStyle(sourceSet.Heading, *source.Para(1));
+  source.Text(4)->ParaStyleTemplateId = sourceSet.HeadingId;
+  TRVStyleTemplate::ApplyToTextStyle(nullptr, *source.Text(4), sourceSet.Heading);
+  // The first paragraph joins the caret's; the heading comes as a paragraph of its own.
+  source.Data().AddNL("first", 0, 0);
+  source.Data().AddNL("Pasted heading", 4, 1);
+  const QByteArray rvf = source.SaveRVF();
+  const struct {
+    TRVStyleTemplateInsertMode Mode;
+    int Size;
+    bool OnHeading;  // else on Normal
+    int TemplateChanges;
+  } cases[] = {{rvstimUseTargetFormatting, 20, true, 2},
+               {rvstimUseSourceFormatting, 30, true, 2},
+               {rvstimIgnoreSourceStyleTemplates, 30, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Mode));
+    ed.StyleTemplateInsertMode = c.Mode;
+    data.Clear();
+    data.AddNL("target", 0, 0);
+    ed.Format();
+    ed.Caret(0, 7);
+    int changes = 0;
+    ed.OnStyleTemplatesChange = [&](TCustomDaruZade*) { ++changes; };
+    auto paste = [&] {
+      QByteArray bytes = rvf;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::ReadOnly);
+      EXPECT_TRUE(ed.InsertRVFFromStreamEd(buffer));
+    };
+    // Once, so that the styles it adds exist and the bytes before and after an undo can be compared.
+    paste();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const QByteArray before = ed.SaveRVF();
+    paste();
+    EXPECT_EQ(changes, c.TemplateChanges);
+    EXPECT_EQ(Templates().Count(), 5) << "the pasted templates are all known by name";
+    const int itemNo = ed.ItemCount() - 1;
+    ASSERT_EQ(data.GetItemTextW(itemNo), "Pasted heading");
+    EXPECT_EQ(ParaOf(itemNo)->StyleTemplateId, c.OnHeading ? set.HeadingId : set.NormalId);
+    EXPECT_EQ(ed.Text(data.GetActualStyle(data.GetItem(itemNo)))->Size, c.Size);
+    ExpectOneStep(before, ed.SaveRVF());
+  }
+  EXPECT_EQ(Beeps, 0);
+}
+
+// A document of its own whose style sheet takes the editor's templates changes with the editor's text, and
+// one Ctrl+Z gives both back.
+TEST_F(RVStyleTemplates, ExtraDocumentSharingTheTemplatesChangesInTheSameStep) {
+  TEditor extra{1, 1};
+  TRVStyle* extraStyle = extra.StyleSheet.get();
+  extraStyle->SetMainRVStyle(ed.StyleSheet.get());
+  TRVStyleTemplate::ApplyToParaStyle(set.Normal, *extraStyle->ParaStyles().Items(0));
+  TFontInfo* extraText = extraStyle->TextStyles().Items(0);
+  extraText->ParaStyleTemplateId = set.NormalId;
+  TRVStyleTemplate::ApplyToTextStyle(nullptr, *extraText, set.Normal);
+  extra.Data().AddNL("extra", 0, 0);
+  data.GetExtraDocumentsList()->push_back({QStringLiteral("extra"), &extra.Data()});
+  auto extraRvf = [&] { return extra.SaveRVF(); };
+  data.AddNL("main", 0, 0);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  const QByteArray extraBefore = extraRvf();
+  auto changed = Copy();
+  changed->FindItemByName("Normal")->TextStyle().Size = 14;
+  ed.ChangeStyleTemplates(*changed);
+  EXPECT_EQ(TextOf(0)->Size, 14);
+  EXPECT_EQ(extraStyle->TextStyles().Items(0)->Size, 14);
+  const QByteArray extraAfter = extraRvf();
+  ExpectOneStep(before, ed.SaveRVF());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(extraRvf(), extraBefore);
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(extraRvf(), extraAfter);
+  data.GetExtraDocumentsList()->clear();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvstylestream.h"
+#include "richtext/style/rvstyletemplate.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -623,7 +624,28 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
   r.Bullets = &bullets;
   auto style = std::make_unique<TRVStyle>();
   r.FillStyles(*style);
+  // The streams carry a template block too, and the styles refer to its templates.
+  TRVStyleTemplate* normal = style->StyleTemplates().Add();
+  normal->SetName(QStringLiteral("Normal"));
+  normal->ParaStyle().SetSpaceAfter(6);
+  normal->ValidParaProperties = {rvpiSpaceAfter};
+  TRVStyleTemplate* heading = style->StyleTemplates().Add();
+  heading->SetParentId(normal->GetId());
+  heading->SetNextId(normal->GetId());
+  heading->TextStyle().Size = 20;
+  heading->ValidTextProperties = {rvfiSize};
+  TRVStyleTemplate* link = style->StyleTemplates().Add();
+  link->SetKind(rvstkText);
+  link->TextStyle().Color = clRed;
+  link->ValidTextProperties = {rvfiColor};
+  for (int i = 0; i < style->ParaStyles().Count(); ++i)
+    style->ParaStyles().Items(i)->StyleTemplateId = (i == 0 ? normal : heading)->GetId();
+  for (int i = 0; i < style->TextStyles().Count(); ++i) {
+    style->TextStyles().Items(i)->ParaStyleTemplateId = normal->GetId();
+    if (i == 1) style->TextStyles().Items(i)->StyleTemplateId = link->GetId();
+  }
   TTestRVData d(style.get());
+  d.StyleTemplatesUsed = true;
   r.Fill(d, *style);
   int fields = 0;
   int controls = 0;
@@ -640,6 +662,7 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
     d.RVFOptions = o | rvfoSaveLayout;
     TRVLayoutInfo layout;
     seeds.push_back(Save(d, nullptr, &layout));
+    ASSERT_TRUE(seeds.back().contains(o & rvfoSaveBinary ? "-9 2 0 0 2 0 10" : "-9 2 0 0 0 0 10"));
   }
   QRandomGenerator rng(4242);
   for (int iter = 0; iter < 2000; ++iter) {
@@ -665,8 +688,20 @@ TEST(RVFReader, MutatedAndRandomStreamsNeverCrash) {
     back.RVFOptions = rvfoLoadLayout | (iter % 3 ? TRVFOptions(rvfoConvUnknownStylesToZero) : 0u) |
                       (iter % 5 ? 0u : TRVFOptions(rvfoIgnoreUnknownPicFmt | rvfoConvLargeImageIdxToZero)) |
                       (iter % 7 ? 0u : TRVFOptions(rvfoIgnoreUnknownCtrls | rvfoIgnoreUnknownCtrlProperties));
+    // Into a document with templates of its own in every insert mode, loaded or inserted after an item.
+    back.StyleTemplatesUsed = iter % 4 != 3;
+    back.InsertMode = TRVStyleTemplateInsertMode(iter % 3);
+    s->StyleTemplates().Add()->SetName(QStringLiteral("Normal"));
     TRVLayoutInfo layout;
-    Load(back, data, &layout);  // any result; never a crash, a hang or a leak
+    if (iter % 8 < 4) {
+      Load(back, data, &layout);  // any result; never a crash, a hang or a leak
+    } else {
+      back.AddNL("x", 0, 0);
+      QBuffer b(&data);
+      b.open(QIODevice::ReadOnly);
+      TColor color = clNone;
+      AppendRVFFromStream(back, b, 0, color, nullptr);
+    }
   }
 }
 

@@ -132,7 +132,11 @@ TEST(StyleTemplates, HoldersRefuseCollectionProperties) {
   EXPECT_EQ(TemplateError([&] { s.body->TextStyle().SetStyleName("x"); }), refused);
   EXPECT_EQ(TemplateError([&] { s.body->ParaStyle().SetStandard(false); }), refused);
   EXPECT_EQ(TemplateError([&] { s.body->ListStyle().SetBaseStyleNo(1); }), refused);
+  EXPECT_EQ(TemplateError([&] { s.body->ListStyle().SetStyleTemplateId(5); }), refused);
   EXPECT_EQ(s.body->TextStyle().GetRVStyle(), &s.style);
+  EXPECT_EQ(s.body->ParaStyle().GetRVStyle(), &s.style);
+  EXPECT_EQ(s.body->ListStyle().GetRVStyle(), &s.style);
+  EXPECT_EQ(s.body->ListStyle().GetOwner(), s.body);
 }
 
 TEST(StyleTemplates, MainStyleSheetSharesTemplatesAndIsForgottenWhenFreed) {
@@ -311,6 +315,20 @@ TEST(StyleTemplates, BrokenIniLoadsBoundedAndAcyclic) {
       TRVStyleTemplate::ApplyToTextStyle(t[i], *fonts.Add(), t[0]);
       TParaInfos paras(&style);
       TRVStyleTemplate::ApplyToParaStyle(t[i], *paras.Add());
+    }
+    // The same entries as an RVST file.
+    const QString file = test::TempRoot() + "/broken.rvst";
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(c.text).replace("[S]", "[Styles]"));
+    }
+    TRVStyleTemplateCollection fromFile;
+    ASSERT_TRUE(fromFile.LoadFromRVST(file, rvstuTwips)) << c.name;
+    ASSERT_EQ(fromFile.Count(), c.count) << c.name;
+    for (int i = 0; i < fromFile.Count(); ++i) {
+      int steps = 0;
+      for (TRVStyleTemplate* p = fromFile[i]; p; p = p->Parent()) ASSERT_LT(++steps, 10) << c.name;
     }
   }
   IniFile ini;

@@ -66,22 +66,38 @@ TEST_F(RVTableTemplates, ParagraphTemplateOverFourCellsIsOneStepAndResetDropsThe
   EXPECT_EQ(Beeps, 0);
 }
 
-TEST_F(RVTableTemplates, TextTemplateOverSelectedCells) {
-  TRVTableItemInfo* t = Insert(2, 2);
-  t->Select(0, 0, 0, 1);
-  ed.ApplyTextStyleTemplate(set.Strong->Index(), true);
-  data.DestroyInplaceEditor();
-  ed.Undo();
-  Reformat(t);
-  t->Select(0, 0, 0, 1);
-  const QByteArray before = ed.SaveRVF();
-  ed.ApplyTextStyleTemplate(set.Strong->Index(), true);
-  Reformat(t);
-  auto style = [&](int r, int c) { return ed.Text(t->GetCell(r, c)->GetItem(0)->StyleNo); };
-  EXPECT_EQ(style(0, 0)->Style, fsBold);
-  EXPECT_EQ(style(0, 1)->StyleTemplateId, set.Strong->GetId());
-  EXPECT_EQ(style(1, 0)->Style, 0) << "not selected";
-  ExpectOneStep(before, ed.SaveRVF());
+TEST_F(RVTableTemplates, TextTemplateOverSelectedCellsWithAndWithoutReset) {
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "reset" : "no reset");
+    data.Clear();
+    // Cell 0,0 is red by hand.
+    TFontInfo red;
+    red.Assign(*ed.Text(0));
+    red.Color = 0x0000FF;
+    red.ModifiedProperties = {rvfiColor};
+    const int redNo = data.GetOrAddTextStyle(red);
+    TRVTableItemInfo* t = Insert(2, 2, true, [&](TRVTableItemInfo& table) {
+      table.GetCell(0, 0)->GetItem(0)->StyleNo = redNo;
+    });
+    t->Select(0, 0, 0, 1);
+    ed.ApplyTextStyleTemplate(set.Strong->Index(), reset);
+    data.DestroyInplaceEditor();
+    ed.Undo();
+    Reformat(t);
+    t->Select(0, 0, 0, 1);
+    const QByteArray before = ed.SaveRVF();
+    const int groups = Groups();
+    ed.ApplyTextStyleTemplate(set.Strong->Index(), reset);
+    Reformat(t);
+    EXPECT_EQ(Groups(), groups + 1);
+    auto style = [&](int r, int c) { return ed.Text(t->GetCell(r, c)->GetItem(0)->StyleNo); };
+    EXPECT_EQ(style(0, 0)->Style, fsBold);
+    EXPECT_EQ(style(0, 0)->Color, reset ? clWindowText : TColor(0x0000FF));
+    EXPECT_EQ(style(0, 1)->StyleTemplateId, set.Strong->GetId());
+    EXPECT_EQ(style(1, 0)->Style, 0) << "not selected";
+    ExpectOneStep(before, ed.SaveRVF());
+  }
+  EXPECT_EQ(Beeps, 0);
 }
 
 }  // namespace
