@@ -6,69 +6,18 @@
 #include <QDir>
 #include <QFile>
 
-#include "../document/rvrtftestdata.h"
 #include "flatodt.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/format/rvrtfimport.h"
 #include "rvrtfimporthost.h"
+#include "rvtemplatertf.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;
+using tavrino::rv::test::TTemplateRTF;
 
 namespace {
-
-// Base (paragraph only: space after) <- Big Heading (paragraph and text: 20 pt bold, centred, next Base);
-// Marked (text only: red).
-struct TTemplateRTF {
-  std::unique_ptr<TRVStyle> Style = rv::test::MakeStyle(3, 2);
-  rv::test::TRTFData Data{Style.get()};
-  TRVStyleTemplate* Base;
-  TRVStyleTemplate* Heading;
-  TRVStyleTemplate* Marked;
-  TTemplateRTF() {
-    Data.StyleTemplatesUsed = true;
-    TRVStyleTemplateCollection& t = Style->StyleTemplates();
-    Base = t.Add();
-    Base->SetName("Normal");
-    Base->TextStyle().FontName = "Arial";
-    Base->TextStyle().Size = 11;
-    Base->ValidTextProperties = {rvfiFontName, rvfiSize};
-    Base->ParaStyle().SetSpaceAfter(12);
-    Base->ValidParaProperties = {rvpiSpaceAfter};
-    Heading = t.Add();
-    Heading->SetName("Big Heading");
-    Heading->SetParentId(Base->GetId());
-    Heading->SetNextId(Base->GetId());
-    Heading->TextStyle().Size = 20;
-    Heading->TextStyle().Style = fsBold;
-    Heading->ValidTextProperties = {rvfiSize, rvfiBold};
-    Heading->ParaStyle().Alignment = rvaCenter;
-    Heading->ValidParaProperties = {rvpiAlignment};
-    Marked = t.Add();
-    Marked->SetName("Marked");
-    Marked->SetKind(rvstkText);
-    Marked->TextStyle().Color = 0x0000FF;
-    Marked->ValidTextProperties = {rvfiColor};
-    TRVStyleTemplate::ApplyToParaStyle(Base, *Style->ParaStyles().Items(0));
-    TRVStyleTemplate::ApplyToParaStyle(Heading, *Style->ParaStyles().Items(1));
-    for (int i = 0; i < 3; ++i) {
-      TFontInfo* f = Style->TextStyles().Items(i);
-      f->ParaStyleTemplateId = i == 1 ? Heading->GetId() : Base->GetId();
-      TRVStyleTemplate::ApplyToTextStyle(i == 2 ? Marked : nullptr, *f, i == 1 ? Heading : Base);
-    }
-    Data.AddNL("Heading text", 1, 1);
-    Data.AddNL("Body text ", 0, 0);
-    Data.AddNL("marked", 2, -1);
-  }
-  QByteArray Rtf() {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(Data.SaveRTFToStream(b, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     true, false));
-    return b.data();
-  }
-};
 
 class TTemplateImportData : public rv::test::TImportRVData {
  public:

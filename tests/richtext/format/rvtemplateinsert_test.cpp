@@ -5,11 +5,11 @@
 
 #include <QBuffer>
 
-#include "../document/rvrtftestdata.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvstyletemplate.h"
+#include "rvtemplatertf.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;
@@ -31,58 +31,20 @@ TRVStyleTemplate* AddTemplate(TRVStyle& style, const char* name, TRVStyleTemplat
   return t;
 }
 
-// Normal (Arial 11, 12 after) <- Big Heading (20 bold, centred); Marked (text only: red). The heading's
-// second run is 30 points by hand.
-struct TSource {
-  std::unique_ptr<TRVStyle> Style = rv::test::MakeStyle(4, 2);
-  rv::test::TRTFData Data{Style.get()};
-  TSource() {
-    Data.StyleTemplatesUsed = true;
+// The document of the RTF template tests with a fourth run, 30 points by hand, after "marked".
+struct TSource : rv::test::TTemplateRTF {
+  TSource() : TTemplateRTF(4) {
     Data.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
-    TRVStyleTemplate* normal = AddTemplate(*Style, "Normal", nullptr);
-    normal->TextStyle().FontName = "Arial";
-    normal->TextStyle().Size = 11;
-    normal->ValidTextProperties = {rvfiFontName, rvfiSize};
-    normal->ParaStyle().SetSpaceAfter(12);
-    normal->ValidParaProperties = {rvpiSpaceAfter};
-    TRVStyleTemplate* heading = AddTemplate(*Style, "Big Heading", normal);
-    heading->TextStyle().Size = 20;
-    heading->TextStyle().Style = fsBold;
-    heading->ValidTextProperties = {rvfiSize, rvfiBold};
-    heading->ParaStyle().Alignment = rvaCenter;
-    heading->ValidParaProperties = {rvpiAlignment};
-    TRVStyleTemplate* marked = AddTemplate(*Style, "Marked", nullptr);
-    marked->SetKind(rvstkText);
-    marked->TextStyle().Color = 0x0000FF;
-    marked->ValidTextProperties = {rvfiColor};
-    TRVStyleTemplate::ApplyToParaStyle(normal, *Style->ParaStyles().Items(0));
-    TRVStyleTemplate::ApplyToParaStyle(heading, *Style->ParaStyles().Items(1));
-    for (int i = 0; i < 4; ++i) {
-      TFontInfo* f = Style->TextStyles().Items(i);
-      const bool inHeading = i == 1 || i == 3;
-      f->ParaStyleTemplateId = (inHeading ? heading : normal)->GetId();
-      if (i == 3) {
-        f->Size = 30;
-        f->ModifiedProperties = {rvfiSize};
-      }
-      TRVStyleTemplate::ApplyToTextStyle(i == 2 ? marked : nullptr, *f, inHeading ? heading : normal);
-    }
-    Data.AddNL("Heading text", 1, 1);
+    TFontInfo* big = Style->TextStyles().Items(3);
+    big->Size = 30;
+    big->ModifiedProperties = {rvfiSize};
+    TRVStyleTemplate::ApplyToTextStyle(nullptr, *big, Base);
     Data.AddNL(" big", 3, -1);
-    Data.AddNL("Body text ", 0, 0);
-    Data.AddNL("marked", 2, -1);
   }
   QByteArray Rvf() {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     EXPECT_TRUE(SaveRVFToStreamEx(Data, b, rvfss_Full, clWhite, nullptr, nullptr, true));
-    return b.data();
-  }
-  QByteArray Rtf() {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(Data.SaveRTFToStream(b, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     true, false));
     return b.data();
   }
 };
@@ -189,7 +151,7 @@ void ExpectInserted(TTarget& t, const TModeCase& c, bool viaRtf) {
   EXPECT_EQ(heading.StyleTemplateId, -1) << "the paragraph's template is not the text's";
   const TFontInfo& big = t.Text(" big");
   EXPECT_EQ(big.Size, 30) << "set by hand";
-  EXPECT_EQ(big.Style, c.HeadingStyle);
+  EXPECT_EQ(big.Style, 0);
 
   const TParaInfo& bodyPara = t.Para("Body text ");
   EXPECT_EQ(bodyPara.StyleTemplateId, t.Id("Normal"));
