@@ -103,6 +103,50 @@ TEST_F(RVTableCellEntry, ACellTheApplicationKeepsFromEditingIsChosenWithoutAnEdi
   EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({0, 1, 0, 4}));
 }
 
+// ---- entering a table from above or below
+
+TEST_F(RVTableCellEntry, EnteringFromAboveOrBelowPutsTheCaretUnderTheGivenX) {
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(0, 1), QStringLiteral("abcdef"));
+    SetCellText(table.GetCell(1, 1), QStringLiteral("ghijkl"));
+  });
+  ed.Format();
+  // Three characters of 8 px into the column's text, a little right of the third one's middle.
+  const auto xOf = [t](int chars) { return t->Fmt->ColStarts[1] + t->ToPixX(t->CellHPadding()) + chars * 8 + 2; };
+  const struct {
+    int from, chars, row, offs;
+  } cases[] = {{rvedTop, 3, 0, 4}, {rvedTop, 0, 0, 1}, {rvedBottom, 5, 1, 6}};
+  for (const auto& k : cases) {
+    ASSERT_TRUE(t->EnterItem(k.from, xOf(k.chars)));
+    int r = -1, c = -1;
+    TRVTableInplaceEdit* cell = Editor(t, &r, &c);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.row, 1)) << k.chars;
+    EXPECT_EQ(cell->EditData().GetOffsetInCurItem(), k.offs) << k.chars;
+    EXPECT_FALSE(cell->EditData().SelectionExists(false, false));
+  }
+}
+
+// ---- the edit-control undo questions
+
+TEST_F(RVTableCellEntry, TheCellEditorAnswersUndoAndRedoQuestionsForTheMainEditor) {
+  TRVTableItemInfo* t = Insert(1, 2);
+  const int last = data.ItemCount() - 1;
+  ASSERT_EQ(data.GetItemTextW(last), "x");
+  ed.Caret(last, 2);
+  ed.InsertText(QStringLiteral("!"));
+  ed.Undo();
+  ASSERT_EQ(data.GetItemTextW(last), "x");
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(cell->EMCanUndo());
+  EXPECT_TRUE(cell->EMCanRedo()) << "the main editor's typing waits to be redone";
+  EXPECT_TRUE(cell->EMRedo());
+  Settle();
+  EXPECT_EQ(data.GetItemTextW(last), "x!");
+  EXPECT_FALSE(ed.EMCanRedo());
+}
+
 // ---- the focus coming back from a control in a cell
 
 // A viewer with a link, a 2 x 2 table and a link: cell (0, 0) holds a link, (0, 1) plain text, (1, 0) a line
