@@ -244,14 +244,14 @@ void TCustomDaruZadeEdit::RestartCaretBlink() {
     FCaretTimer->stop();
   TRVEditRVData& data = EditData();
   if (data.CaretHeight > 0)
-    viewport()->update(data.CaretRect.translated(-data.GetHOffs(), -data.GetVOffs()).adjusted(-1, -1, 1, 1));
+    viewport()->update(CaretClientRect().adjusted(-1, -1, 1, 1));
 }
 
 void TCustomDaruZadeEdit::CaretBlinkTick() {
   FCaretBlinkShown = !FCaretBlinkShown;
   TRVEditRVData& data = EditData();
   if (data.CaretHeight > 0)
-    viewport()->update(data.CaretRect.translated(-data.GetHOffs(), -data.GetVOffs()).adjusted(-1, -1, 1, 1));
+    viewport()->update(CaretClientRect().adjusted(-1, -1, 1, 1));
 }
 
 void TCustomDaruZadeEdit::paintEvent(QPaintEvent* event) {

@@ -259,6 +259,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
 
   // The caret blinks at the platform's cursor flash time; a move shows it at once.
   bool CaretBlinkShown() const { return FCaretBlinkShown; }
+  // The caret's box in the client area, turned with a turned document (a turned cell's editor).
+  QRect CaretClientRect() const;
   bool CaretTimerActive() const;
   // A positive CustomCaretInterval hands the caret to the program's drawing callbacks.
   bool HasCustomCaret() const { return CustomCaretInterval >= 1; }

@@ -211,13 +211,24 @@ void TRVEditRVData::PaintCarets(TCanvas& canvas) {
       (editor && editor->HasCustomCaret()) ||
       (editor && editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)))
     return;
-  const int x = CaretRect.left() - GetHOffs(), top = CaretRect.top() - GetVOffs();
+  const QRect r = editor ? editor->CaretClientRect() : CaretRect.translated(-GetHOffs(), -GetVOffs());
   canvas.Pen.Mode = pmNot;
   canvas.Pen.Width = 1;
   canvas.Pen.Style = psSolid;
-  canvas.MoveTo(x, top);
-  canvas.LineTo(x, top + CaretRect.height());
+  // Across a turned line the caret lies down.
+  canvas.MoveTo(r.left(), r.top());
+  if (r.width() > r.height())
+    canvas.LineTo(r.left() + r.width(), r.top());
+  else
+    canvas.LineTo(r.left(), r.top() + r.height());
   canvas.Pen.Mode = pmCopy;
+}
+
+QRect TCustomDaruZadeEdit::CaretClientRect() const {
+  TRVEditRVData& data = EditData();
+  QRect r = data.CaretRect;
+  if (data.GetRealRotation(false) != rvrotNone) data.RotateRectFromDocToScreen(r, rvtrbRoot);
+  return r.translated(-data.GetHOffs(), -data.GetVOffs());
 }
 
 void TRVEditRVData::SkipListMarkerPos(int& itemNo, int& offs, bool forward) {

@@ -151,6 +151,13 @@ TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
         ASSERT_NE(editor, nullptr) << "the click opened the cell";
         EXPECT_EQ(editor->EditData().GetCurItemNo(), 0);
         EXPECT_EQ(editor->EditData().GetOffsetInCurItem(), offs) << d << " px along the text";
+        if (rotation != rvrotNone) {
+          // The caret stands across the turned line where that character starts or ends.
+          const QPoint corner = editor->mapTo(&ed, QPoint(0, 0)) - ed.viewport()->mapTo(&ed, QPoint(0, 0));
+          const QRect caret = editor->CaretClientRect().translated(corner);
+          EXPECT_TRUE(caret.adjusted(-2, -2, 2, 2).contains(along(8 * (offs - 1)))) << d << " px along the text";
+          EXPECT_EQ(caret.width() > caret.height(), rotation != rvrot180) << "lying across a line running down or up";
+        }
         data.DestroyInplaceEditor();
       }
     data.Clear();
