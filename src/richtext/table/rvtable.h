@@ -162,8 +162,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   TRVTableInplaceParamStorage FStoredInplace;
   int FMinWidthPlus = 0, FInplaceMinWidthPlus = 0;
   // The layout the cell editor last kept the table in step with: the cells laid out by then and the edited
-  // cell's height in it (-1: none). Closing the editor lays out only its cell while these still hold.
-  int FInplaceLayouts = -1, FInplaceCellHeight = -1;
+  // cell's height and minimal width in it (-1: none). Closing the editor lays out only its cell while these
+  // still hold.
+  int FInplaceLayouts = -1, FInplaceCellHeight = -1, FInplaceCellMinWidth = -1;
   QString FTextRowSeparator = QStringLiteral("\r\n"), FTextColSeparator = QStringLiteral("\r\n");
   int FocusedCellRow = -1, FocusedCellCol = -1, ChosenCellRow = -1, ChosenCellCol = -1;
   TRVTableDrawBorderEvent OnDrawBorder;

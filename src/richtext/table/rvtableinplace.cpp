@@ -23,6 +23,7 @@ int MinWidthPlus(TRVTableInplaceEdit& editor) {
 void NoteInplaceLayout(TRVTableItemInfo& table, TRVTableCellData& cell) {
   table.FInplaceLayouts = table.CellsFormatted;
   table.FInplaceCellHeight = cell.GetCellHeight();
+  table.FInplaceCellMinWidth = cell.GetMinWidth(nullptr, nullptr);
 }
 
 // Sets a state flag of a document for the scope; a flag set before stays.
@@ -174,7 +175,7 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
   // No layout since the editor's last report and the same minimal width: the columns stay as they are, and
   // the cell alone is laid out again when its height stays too.
   bool cellOnly = !quiet && cell && FInplaceLayouts == CellsFormatted && !(FState & rvtsModified) &&
-                  !editor->InplaceData().resized && MinWidthPlus(*editor) == FInplaceMinWidthPlus;
+                  !editor->InplaceData().resized && cell->GetMinWidth(nullptr, nullptr) == FInplaceCellMinWidth;
   FInplaceLayouts = -1;
   FInplaceEditor = nullptr;
   if (cell) {

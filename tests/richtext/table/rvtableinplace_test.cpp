@@ -415,6 +415,7 @@ TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
          QTest::keyClick(e, Qt::Key_Delete);
        },
        true},
+      {"a longer word on the line", [](TRVTableInplaceEdit* e) { Type(e, QStringLiteral(" abcdefghij")); }, false},
       {"a word wider than the column", [](TRVTableInplaceEdit* e) { Type(e, QString(40, 'W')); }, false},
   };
   // With the caret in one place, shown whatever its blink (a layout of the document puts it at the start).
