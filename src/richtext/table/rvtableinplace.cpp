@@ -259,7 +259,9 @@ void TRVTableItemInfo::MergeInplaceUndo(bool) {
 void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
   TRVTableInplaceEdit* editor = InplaceOf(*this);
   auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
-  if (editor && data && !(FState & rvtsInplaceIsReformatting) && editor->Resized()) {
+  // A cell that keeps its size but needs another minimal width moves the columns all the same.
+  if (editor && data && !(FState & rvtsInplaceIsReformatting) &&
+      (editor->Resized() || (editor->FCell && editor->FCell->GetMinWidth(nullptr, nullptr) != FInplaceCellMinWidth))) {
     Fmt->FWidth = 0;
     FState |= rvtsInplaceIsReformatting;
     const auto end = qScopeGuard([&] {

@@ -452,14 +452,16 @@ TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
   }
 }
 
-// Typing that keeps the cell's size leaves the table's layout alone; a new line lays the table out again.
-TEST_F(RVTableInplace, OnlyARealSizeChangeLaysTheTableOutWhileTyping) {
+// Typing that keeps the cell's size and minimal width leaves the table's layout alone; a new line or a word
+// wider than the cell's widest lays the table out again.
+TEST_F(RVTableInplace, OnlyARealSizeOrWidthChangeLaysTheTableOutWhileTyping) {
   TRVTableItemInfo* t = Insert(3, 3);
   TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
   ASSERT_NE(cell, nullptr);
   const int rowTop = t->GetCell(2, 0)->Top();
+  QTest::keyClick(cell, Qt::Key_End);
   int laidOut = t->CellsFormatted;
-  Type(cell, "abc");
+  Type(cell, " ab");
   EXPECT_EQ(t->CellsFormatted, laidOut);
   QTest::keyClick(cell, Qt::Key_Return);
   EXPECT_GT(t->CellsFormatted, laidOut);
@@ -467,10 +469,12 @@ TEST_F(RVTableInplace, OnlyARealSizeChangeLaysTheTableOutWhileTyping) {
   laidOut = t->CellsFormatted;
   Type(cell, "d");
   EXPECT_EQ(t->CellsFormatted, laidOut);
-  QTest::keyClick(cell, Qt::Key_Backspace);
-  QTest::keyClick(cell, Qt::Key_Backspace);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(cell, Qt::Key_Backspace);
   EXPECT_GT(t->CellsFormatted, laidOut);
   EXPECT_EQ(t->GetCell(2, 0)->Top(), rowTop);
+  laidOut = t->CellsFormatted;
+  Type(cell, "wxyz");
+  EXPECT_GT(t->CellsFormatted, laidOut) << "the widest word grew";
 }
 
 }  // namespace
