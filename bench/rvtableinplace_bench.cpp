@@ -1,6 +1,6 @@
-// Editing cells in place in a 1,000-row table: a keystroke in a cell (the table laid out again only as far as
-// the cell's size asks), a keystroke that makes the cell a line taller (Enter, then Backspace), and Tab from
-// cell to cell across 100 cells (each step closes one cell editor and opens the next).
+// Editing cells in place in a 1,000-row table: a keystroke in a cell (the table laid out again only when the
+// cell's size or minimal width changes), a keystroke that makes the cell a line taller (Enter, then
+// Backspace), and Tab from cell to cell across 100 cells (each step closes one cell editor and opens the next).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,15 +27,17 @@ void BM_KeystrokeInACellOf1000Rows(benchmark::State& state) {
   TInplaceBench b(1000, 3);
   b.Table->EditCell(500, 1);
   TRVTableInplaceEdit* cell = b.Cell();
+  cell->KeyDown(Qt::Key_End, {});
+  // Short words after the cell's own: the cell keeps its widest word, so its minimal width holds.
+  static const QString keys[] = {QStringLiteral(" "), QStringLiteral("a"), QStringLiteral("b")};
   int typed = 0;
   const int laidOut = b.Table->CellsFormatted;
   for (auto _ : state) {
-    cell->TypeText(QStringLiteral("a"));
-    if (++typed == 16) {
+    cell->TypeText(keys[typed % 3]);
+    if (++typed == 15) {
       // The line is kept short: the measured keystroke never wraps it (cells_laid_out stays 0).
       state.PauseTiming();
-      cell->EditData().SelectAll();
-      cell->TypeText(QStringLiteral("b"));
+      for (int i = 0; i < typed; ++i) cell->KeyDown(Qt::Key_Backspace, {});
       typed = 0;
       state.ResumeTiming();
     }
