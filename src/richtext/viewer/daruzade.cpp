@@ -1,5 +1,6 @@
 #include "richtext/viewer/daruzade.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScopeGuard>
@@ -50,6 +51,9 @@ TCustomDaruZade::~TCustomDaruZade() {
   FDestroying = true;
   DeactivateScrollTimer();
   ClearLiveSpellingResults();
+  // Calls posted to this control may hold undo steps whose items tell the document when freed: they go while
+  // the document lives rather than in QObject's destructor after it.
+  QCoreApplication::removePostedEvents(this);
   // The document's thumbnail cache may still refer to the background: clear the document first.
   RVData->Clear();
   RVData.reset();

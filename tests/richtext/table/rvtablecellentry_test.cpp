@@ -456,5 +456,35 @@ TEST_F(RVTableCellEntry, OneCtrlZAfterTypingInACellGivesTheCellBack) {
   EXPECT_EQ(ed.SaveRVF(), before);
 }
 
+
+TEST_F(RVTableCellEntry, AnEditorFreedBeforeItsCellUndoRunsFreesTheWaitingSteps) {
+  // The cell's steps wait for a posted call; an editor freed first must free them while its document lives.
+  auto owner = std::make_unique<TEditor>(4, 3);
+  TEditor& e = *owner;
+  e.Data().AddNL("x", 0, 0);
+  e.Format();
+  e.Caret(0, 1);
+  auto table = std::make_unique<TRVTableItemInfo>(2, 2, &e.Data());
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) SetCellText(table->GetCell(r, c), "c");
+  TRVTableItemInfo* t = table.get();
+  ASSERT_TRUE(e.InsertItem(QString(), std::move(table)));
+  e.Format();
+  t->EditCell(0, 0);
+  int row = -1, col = -1;
+  auto* cellEditor = dynamic_cast<TRVTableInplaceEdit*>(t->GetEditedCell(row, col));
+  ASSERT_NE(cellEditor, nullptr);
+  // Enter then Backspace leaves a record owning the removed paragraph, which tells its document when freed.
+  QTest::keyClicks(cellEditor, "y");
+  QTest::keyClick(cellEditor, Qt::Key_Return);
+  QTest::keyClick(cellEditor, Qt::Key_Backspace);
+  e.Data().DestroyInplaceEditor();
+  Settle();
+  ASSERT_EQ(e.Data().UndoList->CurrentUndoType(), rvutModifyItem);
+  e.Undo();
+  owner.reset();
+  Settle();
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
