@@ -26,6 +26,15 @@ void NoteInplaceLayout(TRVTableItemInfo& table, TRVTableCellData& cell) {
   table.FInplaceCellMinWidth = cell.GetMinWidth(nullptr, nullptr);
 }
 
+// The cell editor over its cell, below the cell's vertical offset; a middle or bottom offset follows the
+// editor's formatted document height.
+void PlaceInplaceOnCell(TRVTableItemInfo& table, TCustomRVFormattedData& data, TRVTableCellData& cell) {
+  data.GetItemClientCoords(table.GetMyItemNo(), table.MyLeft, table.MyTop);
+  const int extra = cell.GetExtraVOffs();
+  table.SetInplaceBounds(table.MyLeft + cell.Left(), table.MyTop + cell.Top() + extra, cell.Width(),
+                         cell.Height() - extra);
+}
+
 // Sets a state flag of a document for the scope; a flag set before stays.
 class TStateScope {
  public:
@@ -108,10 +117,9 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   editor->SetCell(row, col, this, ToPixX(FCellHPadding), ToPixY(FCellVPadding));
   editor->Options &= ~TRVOptions(rvoClientTextWidth);
 
-  data->GetItemClientCoords(itemNo, MyLeft, MyTop);
-  const int extra = cell->GetExtraVOffs();
-  SetInplaceBounds(MyLeft + cell->Left(), MyTop + cell->Top() + extra, cell->Width(), cell->Height() - extra);
+  PlaceInplaceOnCell(*this, *data, *cell);
   editor->Format();
+  PlaceInplaceOnCell(*this, *data, *cell);
   if (editor->viewport()->height() < editor->EditData().DocumentHeight && cell->GetRotation() == rvrotNone)
     editor->NormalScrolling = true;
   editor->FClickTime = setTime ? LastMousePressTime() : 0;
@@ -282,7 +290,10 @@ void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
     int s = -1, e = -1, so = 0, eo = 0;
     data->StoreSelBounds(s, e, so, eo, false);
     data->ReformatEx(full, true, false, itemNo, false, s, so, e, eo);
-    if (TRVTableInplaceEdit* e = InplaceOf(*this); e && e->FCell) NoteInplaceLayout(*this, *e->FCell);
+    if (TRVTableInplaceEdit* e = InplaceOf(*this); e && e->FCell) {
+      NoteInplaceLayout(*this, *e->FCell);
+      PlaceInplaceOnCell(*this, *data, *e->FCell);
+    }
     if (editor->geometry() != before) data->Invalidate();
   }
   DocChangedEx(clearRedo);

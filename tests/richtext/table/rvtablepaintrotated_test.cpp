@@ -90,13 +90,16 @@ TEST(TableScreenTurnedPicture, FourTurnsOfACell) {
   ExpectFourTurns(image);
 }
 
-// The cell editor over a turned cell shows its text where the table shows it without the editor.
-TEST_F(RVTableEdit, ATurnedCellsEditorShowsItsTextWhereTheTableDoes) {
+// The cell editor over a cell shows its text where the table shows it without the editor.
+// Unturned, the editor itself stands at the middle or bottom offset, which its formatted height decides.
+TEST_F(RVTableEdit, ACellsEditorShowsItsTextWhereTheTableDoesAtEveryTurnAndAlignment) {
   ed.Options &= ~TRVOptions(rvoShowGridLines);
-  for (const TRVDocRotation rotation : {rvrot90, rvrot180, rvrot270}) {
+  for (const TRVDocRotation rotation : {rvrotNone, rvrot90, rvrot180, rvrot270})
+  for (const TRVCellVAlign va : {rvcTop, rvcMiddle, rvcBottom}) {
     SCOPED_TRACE(int(rotation));
-    TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
-      SetUpTurnedCell(table, rotation, rvcTop);
+    SCOPED_TRACE(int(va));
+    TRVTableItemInfo* t = Insert(1, 1, false, [rotation, va](TRVTableItemInfo& table) {
+      SetUpTurnedCell(table, rotation, va);
     });
     ed.Format();
     const QImage shown = Picture();
@@ -111,10 +114,36 @@ TEST_F(RVTableEdit, ATurnedCellsEditorShowsItsTextWhereTheTableDoes) {
     const QPoint corner = editor->mapTo(&ed, QPoint(0, 0)) - ed.viewport()->mapTo(&ed, QPoint(0, 0));
     const QRect editorInk = InkOutside(edited, edited.rect(), {kScreenGray});
     EXPECT_EQ(editorInk.translated(corner), ink) << "editor at " << corner.x() << "," << corner.y();
-    EXPECT_EQ(ink.height() > ink.width(), rotation != rvrot180);
+    if (rotation != rvrotNone) {
+      EXPECT_EQ(ink.height() > ink.width(), rotation != rvrot180);
+    }
     data.DestroyInplaceEditor();
     data.Clear();
   }
+}
+
+// A line typed into a middle cell that keeps its height moves the editor up by half a line, as the closed cell
+// shows it.
+TEST_F(RVTableEdit, ALineTypedIntoAMiddleCellKeepsItsTextWhereTheTableShowsIt) {
+  ed.Options &= ~TRVOptions(rvoShowGridLines);
+  TRVTableItemInfo* t = Insert(1, 1, false, [](TRVTableItemInfo& table) {
+    SetUpTurnedCell(table, rvrotNone, rvcMiddle);
+  });
+  ed.Format();
+  TRVTableInplaceEdit* editor = OpenCell(t, 0, 0);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClicks(editor, "d");
+  Settle();
+  const QImage edited = editor->viewport()->grab().toImage();
+  const QPoint corner = editor->mapTo(&ed, QPoint(0, 0)) - ed.viewport()->mapTo(&ed, QPoint(0, 0));
+  const QRect editorInk = InkOutside(edited, edited.rect(), {kScreenGray}).translated(corner);
+  data.DestroyInplaceEditor();
+  Settle();
+  ed.Format();
+  const QImage shown = Picture();
+  EXPECT_EQ(editorInk, InkOutside(shown, ColourBox(shown, kScreenGray), {kScreenGray}));
 }
 
 // A click on a character of a turned cell opens the cell's editor with the caret before that character when the
