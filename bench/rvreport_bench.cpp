@@ -14,8 +14,10 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvreport.h"
 #include "qtbenchmain.h"
+#include "rvpagecounters.h"
 
 using namespace tavrino::rv;
+using tavrino::rv::bench::CountPages;
 using tavrino::TColor;
 
 namespace {
@@ -68,12 +70,6 @@ struct Report {
   QImage Image;
   TCanvas Canvas;
 };
-
-void CountPages(benchmark::State& state, int pages) {
-  state.counters["pages"] = pages;
-  state.counters["per_page"] =
-      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 void BM_Paginate100Pages(benchmark::State& state) {
   Report report(10, kWidth, kHeight);

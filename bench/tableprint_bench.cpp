@@ -14,8 +14,10 @@
 #include "richtext/table/rvtablestartup.h"
 #include "richtext/viewer/rvreport.h"
 #include "qtbenchmain.h"
+#include "rvpagecounters.h"
 
 using namespace tavrino::rv;
+using tavrino::rv::bench::CountPages;
 
 namespace {
 
@@ -54,12 +56,6 @@ struct TableReport {
   QImage Image;
   TCanvas Canvas;
 };
-
-void CountPages(benchmark::State& state, int pages) {
-  state.counters["pages"] = pages;
-  state.counters["per_page"] =
-      benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 void BM_PaginateTable1000Rows(benchmark::State& state) {
   TableReport report;
