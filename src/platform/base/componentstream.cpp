@@ -314,7 +314,9 @@ void TComponentWriter::WriteValue(const TStreamValue& v) {
 }
 
 void TComponentWriter::WriteComponentHeader(const TComponentHeader& h) {
-  if (h.Flags & 0x0F) {
+  // A class name of 240 bytes or more starts with a length byte that reads as the prefix, so such a
+  // name always goes out behind one, empty when there are no flags.
+  if ((h.Flags & 0x0F) || h.ClassName.size() >= 0xF0) {
     FBuffer.append(char(0xF0 | (h.Flags & 0x0F)));
     if (h.Flags & 2) WriteInteger(h.ChildPos);
   }

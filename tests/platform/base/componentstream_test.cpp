@@ -157,6 +157,23 @@ TEST(ComponentStream, WriterPicksTheSmallestFormOfEachValue) {
   EXPECT_THROW(Written([](auto& w) { w.WriteStr(QByteArray(256, 'n')); }), EComponentStreamError);
 }
 
+// A class name's length byte of 240 or more looks like the prefix of flags: the header must still read back.
+TEST(ComponentStream, HeadersWithClassNamesOfAnyLengthReadBack) {
+  for (const int length : {1, 239, 240, 255}) {
+    for (const uint8_t flags : {0, 1, 2}) {
+      const TComponentHeader h{flags, flags & 2 ? 5 : 0, QByteArray(length, 'C'), "N"};
+      const QByteArray bytes = Written([&](auto& w) { w.WriteComponentHeader(h); });
+      TComponentReader r(bytes);
+      const TComponentHeader back = r.ReadComponentHeader();
+      EXPECT_TRUE(r.AtEnd()) << length << " " << int(flags);
+      EXPECT_EQ(back.ClassName, h.ClassName) << length << " " << int(flags);
+      EXPECT_EQ(back.Name, h.Name) << length << " " << int(flags);
+      EXPECT_EQ(back.Flags, h.Flags) << length << " " << int(flags);
+      EXPECT_EQ(back.ChildPos, h.ChildPos) << length << " " << int(flags);
+    }
+  }
+}
+
 TEST(ComponentStream, ExtendedConversionKeepsEveryDouble) {
   const double values[] = {0.0, -0.0, 1.0, -2.5, 1e300, -1e-300, std::numeric_limits<double>::denorm_min(),
                            std::numeric_limits<double>::max(), INFINITY, -INFINITY, 3.141592653589793};
