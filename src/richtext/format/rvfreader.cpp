@@ -159,6 +159,12 @@ class TRVFReader {
     const int startIndex = FIndex;
     try {
       ok = ReadLines(bytes);
+    } catch (const std::exception& e) {
+      ReportIfInternalError(e);
+      ok = false;
+    }
+    // What was read stays, however the read ended, so it is made whole either way.
+    try {
       AlignFirstParagraph(startIndex);
       // A marker never ends its paragraph: the paragraph gets an empty run, also when a fault ended the
       // stream after the marker (the document keeps what was read, and must load back the same).

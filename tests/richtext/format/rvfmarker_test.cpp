@@ -94,7 +94,9 @@ TEST(RVFMarkers, AMarkerBeforeAFaultStillGetsItsRun) {
   // What was read before the fault stays; a marker left last would load back with a run the first
   // document did not have, so a saved document would change on its next load and save.
   auto style = MakeListStyle();
-  for (const QByteArray& fault : {QByteArray("-77 1 0 0 0 0\r\n"), QByteArray("\"no such\"x 1 -1 9 3 0\r\n")}) {
+  // An unknown record, a style name that does not parse, and a style block cut short, whose reader raises.
+  for (const QByteArray& fault : {QByteArray("-77 1 0 0 0 0\r\n"), QByteArray("\"no such\"x 1 -1 9 3 0\r\n"),
+                                  QByteArray("-9 2 0 0 0 0 1\r\n\r\n0E0109\r\n")}) {
     SCOPED_TRACE(fault.toStdString());
     TTestRVData back(style.get());
     QByteArray bytes = "-8 1 3 1\r\n-11 0 0 0 0 0 1 0 1 0\r\n" + fault + "0 0 0 0 0 0\r\nlost\r\n";
