@@ -600,6 +600,26 @@ bool TRVTableItemInfo::IsInsideDocSelection() {
   return startsBefore && endsAfter;
 }
 
+bool TRVTableItemInfo::ChosenCellHasSelection() {
+  ValidateChosenCell();
+  if (ChosenCellRow < 0) return false;
+  TRVTableCellData* cell = GetCell(ChosenCellRow, ChosenCellCol);
+  auto* doc = cell ? dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData()) : nullptr;
+  return doc && doc->SelectionExists(false, false);
+}
+
+int TRVTableItemInfo::GetTopLevelItemNo() {
+  int itemNo = GetMyItemNo();
+  for (TCustomRVData* data = FRows->FMainRVData; data; data = data->GetAbsoluteParentData()) {
+    int parentItemNo = -1;
+    std::unique_ptr<TRVStoreSubRVData> location;
+    data->GetParentInfo(parentItemNo, location);
+    if (parentItemNo < 0) break;
+    itemNo = parentItemNo;
+  }
+  return itemNo;
+}
+
 int TRVTableItemInfo::ToPixX(TRVStyleLength v) const {
   TRVStyle* style = GetRVStyle();
   if (!style) return v;

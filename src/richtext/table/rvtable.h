@@ -388,6 +388,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool AdjustFocusToControl(const QObject* control, TCustomRVData*& topLevelRVData, int& topLevelItemNo) override;
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   bool IsInsideDocSelection();
+  // The chosen cell's document has a selection of its own.
+  bool ChosenCellHasSelection();
+  // The number of the outermost item holding the table, in the root document (the table's own there).
+  int GetTopLevelItemNo();
   bool GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet) const;
 
   // Formatting.

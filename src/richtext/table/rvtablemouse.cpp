@@ -28,6 +28,13 @@ bool AllowsSelection(TCustomRVData* data) {
   return formatted && (formatted->GetOptions() & rvoAllowSelection);
 }
 
+// The part of a cell its document shows in, as a press or a move finds it (the release's leaves the right
+// padding out as well).
+bool InCellContent(const TRVTableCellData& cell, const TTableMetrics& m, int x, int y, bool release) {
+  return InsideRect(x, y, cell.Left() + m.p, cell.Top() + m.vp, cell.Width() - (release ? 2 : 1) * m.p,
+                    cell.Height() - 2 * m.vp);
+}
+
 // The point in the client coordinates of the editor lying over the cell.
 QPoint InEditor(const TRVTableCellData& cell, int x, int y) {
   auto& c = const_cast<TRVTableCellData&>(cell);
@@ -157,6 +164,12 @@ bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int 
         editor->MouseMove(TRVShiftState{shift, Qt::LeftButton}, p.x(), p.y());
       }
     }
+    // A cell without an editor on it takes the move itself: hyperlinks light, a drag in it selects its text.
+    if (!(FMakingSelection && (FState & rvtsSelExists)) && cell->GetRVData() == cell &&
+        InCellContent(*cell, Measure(*this), x, y, false)) {
+      cell->MouseMove(TRVShiftState{shift, FMakingSelection ? Qt::LeftButton : Qt::NoButton}, x, y);
+      return true;
+    }
     if (data && !(FMakingSelection && (FState & rvtsSelExists))) data->SetCursor(editor && er == row && ec == col ? crIBeam : data->GetNormalCursor());
     return true;
   }
@@ -229,9 +242,13 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
       data->AssignChosenRVData(cell, this);
       ChosenCellRow = row;
       ChosenCellCol = col;
-      if (!(data->GetAbsoluteRootData()->State & rvstStartingDragDrop) && StartSelecting(row, col, false))
-        data->Invalidate();
     }
+    // The cell's document takes the press: a hyperlink's press, the start of a selection of its text, or the
+    // start of dragging its selection out (then no cell selection starts).
+    if (InCellContent(*cell, Measure(*this), x, y, false)) cell->MouseDown(button, TRVShiftState{shift, button}, x, y);
+    if (button == Qt::LeftButton && !(data->GetAbsoluteRootData()->State & rvstStartingDragDrop) &&
+        StartSelecting(row, col, false))
+      data->Invalidate();
     return true;
   }
   const TRVTableOptions mouseOptions = rvtoRowSizing | rvtoColSizing | rvtoColSelect | rvtoRowSelect;
@@ -310,15 +327,38 @@ bool TRVTableItemInfo::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shi
     RestoreInplace();
     return true;
   }
-  if (button != Qt::LeftButton) return false;
   int er = -1, ec = -1;
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));
+  const TTableMetrics m = Measure(*this);
+  int row = -1, col = -1;
+  TRVTableCellData* cell = !editor && GetCellAt(x, y, row, col, false) ? GetCell(row, col) : nullptr;
+  if (cell && !InCellContent(*cell, m, x, y, true)) cell = nullptr;
+  if (button != Qt::LeftButton) {
+    if (!cell) return false;
+    cell->MouseUp(button, TRVShiftState{shift, {}}, x, y);
+    // A right click elsewhere than on the selection the menu would act on drops the selection.
+    if (button == Qt::RightButton && (data->GetOptions() & rvoRClickDeselects) && !IsCellSelected(row, col) &&
+        !IsInsideDocSelection() && !(ChosenCellRow == row && ChosenCellCol == col && ChosenCellHasSelection()) &&
+        !cell->GetChosenItem()) {
+      data->SetSelectionBounds(itemNo, 1, itemNo, 1);
+      data->Invalidate();
+    }
+    return true;
+  }
   if (FMakingSelection) {
     FMakingSelection = false;
     if (editor && er == FSelStartRow && ec == FSelStartCol && !(FState & rvtsSelExists)) {
       const QPoint p = InEditor(*GetCell(er, ec), x, y);
       editor->MouseUp(button, TRVShiftState{shift, {}}, p.x(), p.y());
+    } else if (TRVTableCellData* anchor = editor ? nullptr : GetCell(FSelStartRow, FSelStartCol)) {
+      anchor->MouseUp(button, TRVShiftState{shift, {}}, x, y);
+      // Over several cells the cell selection is the document's selection: no cell stays chosen.
+      if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(data->GetChosenRVData());
+          chosen && (chosen->State & rvstCompletelySelected))
+        data->UnassignChosenRVData(chosen);
     }
+  } else if (cell) {
+    cell->MouseUp(button, TRVShiftState{shift, {}}, x, y);
   }
   data->ReleaseMouseCapture(this);
   // A drag that covered more than the edited cell leaves a cell selection; the editor goes.

@@ -181,5 +181,139 @@ TEST_F(RVTableMouse, APercentColumnDraggedToNothingKeepsOnePercent) {
   EXPECT_EQ(t->GetCell(0, 0)->BestWidth(), -1);
 }
 
+// A table in a viewer, driven by mouse events with their own clock (presses 1 s apart are never double
+// clicks); text style 1 is a hyperlink.
+class RVTableViewerMouse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    v.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+    v.StyleSheet->SelectionMode = rvsmChar;
+    v.Options |= rvoRClickDeselects;
+    v.OnJump = [this](TCustomDaruZade* sender, int id) {
+      EXPECT_EQ(sender, &v);
+      Jumps.push_back(id);
+    };
+    v.AddNL(QStringLiteral("top"), 1, 0);
+    t = v.AddTable(2, 2);
+    SetCellText(t->GetCell(0, 0), QStringLiteral("first"), 1);
+    SetCellText(t->GetCell(0, 1), QStringLiteral("abcdef"), 0);
+    SetCellText(t->GetCell(1, 0), QStringLiteral("plain"), 0);
+    SetCellText(t->GetCell(1, 1), QStringLiteral("second"), 1);
+    v.Format();
+  }
+  void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(p), QPointF(v.viewport()->mapToGlobal(p)), button, buttons, {});
+    e.setTimestamp(Now += (type == QEvent::MouseButtonPress ? 1000 : 10));
+    QCoreApplication::sendEvent(v.viewport(), &e);
+  }
+  void Drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+    Send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, from, button, button);
+    Send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
+    Send(QEvent::MouseMove, to, Qt::NoButton, button);
+    Send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+  }
+  void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) { Drag(at, at, button); }
+  // The client point 1 px into character ch (0-based) of the first line of cell (r, c).
+  QPoint InCell(int r, int c, int ch) {
+    TRVTableCellData* cell = t->GetCell(r, c);
+    const TTableMetrics m = Measure(*t);
+    int left = 0, top = 0;
+    v.RVData->GetItemClientCoords(t->GetMyItemNo(), left, top);
+    const TRVDrawLineInfo* d = (*cell->DrawItems)[0];
+    return QPoint(left + cell->Left() + m.p + d->Left + ch * 8 + 1,
+                  top + cell->Top() + m.vp + cell->GetExtraVOffs() + d->Top + 6);
+  }
+  struct Sel {
+    int s, so, e, eo;
+    bool operator==(const Sel&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& os, const Sel& s) {
+    return os << "(" << s.s << "," << s.so << ")-(" << s.e << "," << s.eo << ")";
+  }
+  static Sel SelectionOf(TCustomRVFormattedData& d) {
+    Sel r{};
+    d.GetSelectionBounds(r.s, r.so, r.e, r.eo, true);
+    return r;
+  }
+
+  TTableViewer v;
+  TRVTableItemInfo* t = nullptr;
+  std::vector<int> Jumps;
+  ulong Now = 100000;
+};
+
+TEST_F(RVTableViewerMouse, AClickOnALinkInACellJumpsWithItsNumber) {
+  Click(InCell(1, 1, 2));
+  ASSERT_EQ(Jumps.size(), 1u);
+  TCustomRVFormattedData* where = nullptr;
+  int itemNo = -1;
+  v.RVData->GetJumpPointLocation(Jumps[0], where, itemNo);
+  EXPECT_EQ(where, t->GetCell(1, 1)) << "the number leads back to the link clicked";
+  EXPECT_EQ(itemNo, 0);
+  Click(InCell(0, 0, 1));
+  ASSERT_EQ(Jumps.size(), 2u);
+  EXPECT_NE(Jumps[1], Jumps[0]);
+  v.RVData->GetJumpPointLocation(Jumps[1], where, itemNo);
+  EXPECT_EQ(where, t->GetCell(0, 0));
+  // A press on one link released over another is no click on either.
+  Drag(InCell(0, 0, 1), InCell(1, 1, 1));
+  EXPECT_EQ(Jumps.size(), 2u);
+  // Without selection in the viewer the table starts no cell selection, and the cell still takes the click.
+  v.Options &= ~TRVOptions(rvoAllowSelection);
+  Click(InCell(1, 1, 2));
+  EXPECT_EQ(Jumps.size(), 3u);
+}
+
+TEST_F(RVTableViewerMouse, ADragInACellSelectsItsText) {
+  Drag(InCell(0, 1, 1), InCell(0, 1, 4));
+  TRVTableCellData* cell = t->GetCell(0, 1);
+  EXPECT_EQ(SelectionOf(*cell), (Sel{0, 2, 0, 5}));
+  EXPECT_EQ(v.GetSelTextW(), "bcd");
+  int top = 0, left = 0, cs = 0, rs = 0;
+  EXPECT_FALSE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs)) << "no cell selection within one cell";
+  EXPECT_TRUE(Jumps.empty());
+  // Dragged on into the next cell, the selection is the cells' (a press inside "bcd" would drag it out).
+  Drag(InCell(0, 1, 0), InCell(1, 1, 1));
+  ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  EXPECT_EQ(std::vector<int>({top, left, rs, cs}), std::vector<int>({0, 1, 2, 1}));
+  EXPECT_EQ(v.RVData->GetChosenRVData(), nullptr) << "no single cell stays chosen";
+}
+
+TEST_F(RVTableViewerMouse, ARightClickOutsideTheSelectionDropsItWhenTheViewerSaysSo) {
+  TRVTableCellData* selected = t->GetCell(0, 1);
+  const Sel bcd{0, 2, 0, 5};
+  const int tableNo = t->GetMyItemNo();
+  const struct {
+    const char* what;
+    bool deselects;
+    int r, c;
+    bool kept;
+  } cases[] = {
+      {"on the selection", true, 0, 1, true},
+      {"in another cell, without the option", false, 1, 0, true},
+      {"in another cell", true, 1, 0, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Drag(InCell(0, 1, 1), InCell(0, 1, 4));
+    ASSERT_EQ(SelectionOf(*selected), bcd);
+    if (k.deselects)
+      v.Options |= rvoRClickDeselects;
+    else
+      v.Options &= ~TRVOptions(rvoRClickDeselects);
+    Click(InCell(k.r, k.c, 2), Qt::RightButton);
+    if (k.kept) {
+      EXPECT_EQ(SelectionOf(*selected), bcd);
+      EXPECT_EQ(v.GetSelTextW(), "bcd");
+    } else {
+      EXPECT_FALSE(selected->SelectionExists(false, false));
+      EXPECT_EQ(SelectionOf(*v.RVData), (Sel{tableNo, 1, tableNo, 1})) << "the caret stands after the table";
+      EXPECT_EQ(v.GetSelTextW(), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
