@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <qscopeguard.h>
@@ -5,6 +6,7 @@
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableundo.h"
 #include "richtext/table/rvtinplace.h"
+#include "richtext/viewer/rvmessages.h"
 
 namespace tavrino::rv {
 
@@ -106,7 +108,31 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   editor->EditData().State &= ~TRVStates(rvstSkipFormatting);
   editor->UseStyleTemplates = main->UseStyleTemplates;
   editor->Cursor = main->Cursor;
+  editor->Delimiters = main->Delimiters;
   editor->AssignEvents(*main);
+  editor->RVFTextStylesReadMode = main->RVFTextStylesReadMode;
+  editor->RVFParaStylesReadMode = main->RVFParaStylesReadMode;
+  // The program knows the outer control: the cell editor's mouse reaches it as that control's, at its
+  // coordinates, with the number of the item that holds the table there.
+  auto upDown = [this, editor, main](TRVEventType event) {
+    return [this, editor, main, event](TCustomDaruZade*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                       int x, int y) {
+      const QPoint p = editor->MapToControl(main, QPoint(x, y));
+      QCoreApplication::postEvent(
+          main, new TRVMouseUpDownMessageData(event, button, p.x(), p.y(), GetTopLevelItemNo(), shift));
+    };
+  };
+  editor->OnRVMouseDown = upDown(rvetRVMouseDown);
+  editor->OnRVMouseUp = upDown(rvetRVMouseUp);
+  editor->OnMouseMove = [editor, main](TCustomDaruZade*, Qt::KeyboardModifiers shift, int x, int y) {
+    const QPoint p = editor->MapToControl(main, QPoint(x, y));
+    if (main->OnMouseMove) main->OnMouseMove(main, shift, p.x(), p.y());
+  };
+  editor->OnDragOver = [editor, main](TCustomDaruZade*, QObject* source, int x, int y, bool& accept) {
+    const QPoint p = editor->MapToControl(main, QPoint(x, y));
+    if (main->OnDragOver) main->OnDragOver(main, source, p.x(), p.y(), accept);
+  };
+  // A drop on the editor is posted to the root control by the editor itself.
   editor->EditorOptions = main->EditorOptions | rvoWantTabs;
   editor->CustomCaretInterval = main->CustomCaretInterval;
   editor->SetUndoLimit(main->UndoLimit() != 0 ? -1 : 0);

@@ -1,8 +1,11 @@
+#include <qscopeguard.h>
+
 #include <algorithm>
 
 #include "richtext/base/rvgraphic.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtinplace.h"
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
@@ -220,6 +223,16 @@ void TRVTableItemInfo::PaintCell(TCanvas& canvas, TRVStyle& style, int row, int 
     gi.IntersectClipRect(canvas, box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
     // A turned cell is laid out unturned; the canvas turns it into its box, as hit tests and the caret turn back.
     cell->PrepareTransform(canvas, restore.turn, 0, 0, rvtrbLocal, -1);
+    // Drawn on the document's own canvas (not on the screen, where the editor shows itself), an edited cell
+    // shows its editor's content where its own would stand.
+    if (auto* editor = static_cast<TRVTableInplaceEdit*>(InplaceEditorOf(cell));
+        editor && (state & rvidsDrawInplaceOnMainCanvas)) {
+      TRVTableInplaceRVData& doc = editor->InplaceData();
+      doc.DrawOnParentMode = true;
+      const auto parentMode = qScopeGuard([&doc] { doc.DrawOnParentMode = false; });
+      doc.PaintTo(canvas, QRect(), false, false, true, printing, (state & rvidsUseWordPainters) != 0, 0, 0, 0,
+                  doc.ItemCount() - 1);
+    }
     cell->PaintTo(canvas, QRect(), false, false, false, printing, (state & rvidsUseWordPainters) != 0, 0, 0, 0,
                   cell->ItemCount() - 1);
   }

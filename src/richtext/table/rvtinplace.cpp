@@ -128,6 +128,21 @@ void TRVTableInplaceRVData::GetOriginEx(int& left, int& top) {
   top -= Owner->FTable->ToPixY(Owner->FTable->FCellVPadding);
 }
 
+int TRVTableInplaceRVData::GetHOffs() {
+  if (!DrawOnParentMode || !Owner || !Owner->FCell || !Owner->FTable) return TRVEditRVData::GetHOffs();
+  return Owner->FCell->GetHOffs() + Owner->FTable->ToPixX(Owner->FTable->FCellHPadding);
+}
+
+int TRVTableInplaceRVData::GetVOffs() {
+  if (!DrawOnParentMode || !Owner || !Owner->FCell || !Owner->FTable) return TRVEditRVData::GetVOffs();
+  return Owner->FCell->GetVOffs() + Owner->FTable->ToPixY(Owner->FTable->FCellVPadding);
+}
+
+void TRVTableInplaceRVData::DoRVDblClick(const TRVRawByteString& clickedWord, int styleNo) {
+  if (!Owner) return TRVEditRVData::DoRVDblClick(clickedWord, styleNo);
+  QCoreApplication::postEvent(Owner->RootControl(), new TRVDblClickMessageData(clickedWord, styleNo));
+}
+
 TRVBackground* TRVTableInplaceRVData::GetBackground() {
   TRVTableCellData* cell = Cell();
   if (cell && cell->BackgroundImage() && !(State & rvstCompletelySelected)) return cell->FBackground.get();
@@ -295,6 +310,52 @@ void TRVTableInplaceEdit::SelectCompletely(bool select) {
   }
   viewport()->update();
   if (!data.NotFormatted()) data.ChangeCaret(false, false, true, true);
+}
+
+TCustomDaruZade* TRVTableInplaceEdit::OuterControl() const {
+  auto* outer = dynamic_cast<TDaruZadeRVData*>(FRVData);
+  return outer ? outer->DaruZade() : nullptr;
+}
+
+QPoint TRVTableInplaceEdit::MapToControl(TCustomDaruZade* control, QPoint p) const {
+  if (!control || control == this) return p;
+  QWidget* target = control->viewport();
+  return target->isAncestorOf(viewport()) ? viewport()->mapTo(target, p)
+                                          : target->mapFromGlobal(viewport()->mapToGlobal(p));
+}
+
+void TRVTableInplaceEdit::Click() { QCoreApplication::postEvent(RootControl(), new TRVClickMessageData()); }
+
+void TRVTableInplaceEdit::DragDrop(QObject* source, int x, int y) {
+  TCustomDaruZade* root = RootControl();
+  const QPoint p = MapToControl(root, QPoint(x, y));
+  QCoreApplication::postEvent(root, new TRVDNDMessageData(rvetDragDrop, p.x(), p.y(), source));
+}
+
+void TRVTableInplaceEdit::DoEndDrag(QObject* target, int x, int y) {
+  TCustomDaruZade* root = RootControl();
+  const QPoint p = MapToControl(root, QPoint(x, y));
+  QCoreApplication::postEvent(root, new TRVDNDMessageData(rvetEndDrag, p.x(), p.y(), target));
+}
+
+TRVDocParameters* TRVTableInplaceEdit::GetDocParameters() {
+  TCustomDaruZade* outer = OuterControl();
+  return outer ? outer->GetDocParameters() : TDaruZadeEdit::GetDocParameters();
+}
+
+bool TRVTableInplaceEdit::DocParametersAssigned() const {
+  TCustomDaruZade* outer = OuterControl();
+  return outer ? outer->DocParametersAssigned() : TDaruZadeEdit::DocParametersAssigned();
+}
+
+TRVRTFReaderProperties* TRVTableInplaceEdit::GetRTFReadProperties() {
+  TCustomDaruZade* outer = OuterControl();
+  return outer ? outer->GetRTFReadProperties() : TDaruZadeEdit::GetRTFReadProperties();
+}
+
+bool TRVTableInplaceEdit::RTFReaderAssigned() const {
+  TCustomDaruZade* outer = OuterControl();
+  return outer ? outer->RTFReaderAssigned() : TDaruZadeEdit::RTFReaderAssigned();
 }
 
 bool TRVTableInplaceEdit::GetReadOnly() const {

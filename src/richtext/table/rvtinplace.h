@@ -38,7 +38,12 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   void SetDocumentAreaSize(int width, int height, bool updateH) override;
   void ShowRectangle(int left, int top, int width, int height) override;
   void GetOriginEx(int& left, int& top) override;
+  // Painted by the table on the outer canvas, the document stands where the cell's own would.
+  int GetHOffs() override;
+  int GetVOffs() override;
   TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
+  // A word double click is the root control's event.
+  void DoRVDblClick(const TRVRawByteString& clickedWord, int styleNo) override;
   TRVBackground* GetBackground() override;
   void DrawBackground(TCanvas& canvas, const QRect& r, TRVGraphicInterface& gi, bool allowThumbnails) override;
   // The hyperlinks of the cell are numbered with the whole document's: the outer document builds them all
@@ -85,6 +90,21 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   // Whether the document area changed size since the last question.
   bool Resized();
   void SelectCompletely(bool select);
+
+  // The control of the outer document; null before the editor is tied to it.
+  TCustomDaruZade* OuterControl() const;
+  // A point of the editor's client area in the client area of another control holding it.
+  QPoint MapToControl(TCustomDaruZade* control, QPoint p) const;
+  // The click, the drop of a dragged control and the end of a drag started here are the root control's
+  // events, at its coordinates.
+  void Click() override;
+  void DragDrop(QObject* source, int x, int y) override;
+  void DoEndDrag(QObject* target, int x, int y) override;
+  // The RTF reading settings and the document parameters are the outer control's.
+  TRVDocParameters* GetDocParameters() override;
+  bool DocParametersAssigned() const override;
+  TRVRTFReaderProperties* GetRTFReadProperties() override;
+  bool RTFReaderAssigned() const override;
 
   bool GetReadOnly() const override;
   void SetReadOnly(bool value) override;

@@ -213,6 +213,11 @@ void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {
   OnWriteHyperlink = source.OnWriteHyperlink;
   OnSelect = source.OnSelect;
   OnPaint = source.OnPaint;
+  OnRVRightClick = source.OnRVRightClick;
+  OnRVDblClick = source.OnRVDblClick;
+  OnCopy = source.OnCopy;
+  OnClick = source.OnClick;
+  OnDblClick = source.OnDblClick;
 }
 
 void TCustomDaruZade::RegisterStyleTemplatesChangeHandler(QObject* component, std::function<void(QObject*)> event) {

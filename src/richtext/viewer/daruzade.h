@@ -88,7 +88,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   virtual void SetStyle(TRVStyle* value) { FStyle = value; }
   // Color, else the style sheet's colour, else the window colour.
   TColor GetEffectiveColor() const;
-  bool DocParametersAssigned() const { return FDocParameters != nullptr; }
+  virtual bool DocParametersAssigned() const { return FDocParameters != nullptr; }
   // Made on first use.
   virtual TRVDocParameters* GetDocParameters();
   virtual TCanvas* GetFormatCanvas(TCanvas* defCanvas) { return defCanvas; }
@@ -116,7 +116,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   bool SaveRVF(const QString& fileName, bool selectionOnly);
   // RTF through the viewer's RTF settings (made on first use). The savers write the headers and footers
   // the settings name when RTFOptions asks for them.
-  TRVRTFReaderProperties* GetRTFReadProperties();
+  virtual TRVRTFReaderProperties* GetRTFReadProperties();
+  virtual bool RTFReaderAssigned() const { return FRTFReadProperties != nullptr; }
   TRVRTFReaderProperties& RTFReadProperties() { return *GetRTFReadProperties(); }
   bool LoadRTFFromStream(QIODevice& stream);
   bool LoadRTF(const QString& fileName);
@@ -395,7 +396,12 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   virtual void MouseMove(const TRVShiftState& shift, int x, int y);
   virtual void MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y);
   virtual void KeyDown(int key, Qt::KeyboardModifiers shift);
-  void Click();
+  virtual void Click();
+  // The class library's dragging of controls: a drag over this control, dropped on it, and the end of a drag
+  // that started here (client coordinates).
+  virtual void DragOver(QObject* source, int x, int y, bool& accept);
+  virtual void DragDrop(QObject* source, int x, int y);
+  virtual void DoEndDrag(QObject* target, int x, int y);
   // OnDblClick, then the word under the mouse is selected (or reported).
   virtual void DblClick();
   void TripleClick();
@@ -517,6 +523,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   // Before the context menu opens at mousePos (client coordinates); handled keeps it closed.
   std::function<void(TCustomDaruZade* sender, QPoint mousePos, bool& handled)> OnContextPopup;
   // A drag of another control dropped here, and the end of a drag that started here.
+  std::function<void(TCustomDaruZade* sender, QObject* source, int x, int y, bool& accept)> OnDragOver;
   std::function<void(TCustomDaruZade* sender, QObject* source, int x, int y)> OnDragDrop;
   std::function<void(TCustomDaruZade* sender, QObject* target, int x, int y)> OnEndDrag;
 

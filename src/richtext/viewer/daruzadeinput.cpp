@@ -353,6 +353,18 @@ void TCustomDaruZade::Click() {
   if (OnClick) OnClick(this);
 }
 
+void TCustomDaruZade::DragOver(QObject* source, int x, int y, bool& accept) {
+  if (OnDragOver) OnDragOver(this, source, x, y, accept);
+}
+
+void TCustomDaruZade::DragDrop(QObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TCustomDaruZade::DoEndDrag(QObject* target, int x, int y) {
+  if (OnEndDrag) OnEndDrag(this, target, x, y);
+}
+
 void TCustomDaruZade::DblClick() {
   if (OnDblClick) OnDblClick(this);
   RVData->DblClick();
@@ -428,12 +440,12 @@ void TCustomDaruZade::WMDeferredEvent(const TRVMessageData& message) {
     }
     case rvetDragDrop: {
       const auto& m = static_cast<const TRVDNDMessageData&>(message);
-      if (OnDragDrop) OnDragDrop(this, m.Obj, m.X, m.Y);
+      DragDrop(m.Obj, m.X, m.Y);
       break;
     }
     case rvetEndDrag: {
       const auto& m = static_cast<const TRVDNDMessageData&>(message);
-      if (OnEndDrag) OnEndDrag(this, m.Obj, m.X, m.Y);
+      DoEndDrag(m.Obj, m.X, m.Y);
       break;
     }
   }

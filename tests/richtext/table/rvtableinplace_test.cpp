@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
 
+#include "richtext/base/rvstrings.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
 
@@ -475,6 +477,179 @@ TEST_F(RVTableInplace, OnlyARealSizeOrWidthChangeLaysTheTableOutWhileTyping) {
   laidOut = t->CellsFormatted;
   Type(cell, "wxyz");
   EXPECT_GT(t->CellsFormatted, laidOut) << "the widest word grew";
+}
+
+// What the program of the outer editor hears: the event, its sender, an item number (or style) and a point.
+struct THeard {
+  QString Event;
+  const void* Sender;
+  int No;
+  QPoint At;
+  bool operator==(const THeard&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const THeard& h) {
+  return os << h.Event.toStdString() << " from " << h.Sender << " no " << h.No << " at " << h.At.x() << ","
+            << h.At.y();
+}
+
+TEST_F(RVTableInplace, TheCellEditorsMouseReachesTheProgramAsTheOuterEditors) {
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(1, 1), QStringLiteral("abc def"));
+  });
+  std::vector<THeard> heard;
+  ed.OnRVMouseDown = [&](TCustomDaruZade* s, Qt::MouseButton, Qt::KeyboardModifiers, int itemNo, int x, int y) {
+    heard.push_back({"RVMouseDown", s, itemNo, {x, y}});
+  };
+  ed.OnRVMouseUp = [&](TCustomDaruZade* s, Qt::MouseButton, Qt::KeyboardModifiers, int itemNo, int x, int y) {
+    heard.push_back({"RVMouseUp", s, itemNo, {x, y}});
+  };
+  ed.OnClick = [&](TCustomDaruZade* s) { heard.push_back({"Click", s, -1, {}}); };
+  ed.OnRVDblClick = [&](TCustomDaruZade* s, const TRVRawByteString& word, int styleNo) {
+    heard.push_back({"RVDblClick " + RawUnicodeToString(word), s, styleNo, {}});
+  };
+  ed.OnMouseMove = [&](TCustomDaruZade* s, Qt::KeyboardModifiers, int x, int y) {
+    heard.push_back({"MouseMove", s, -1, {x, y}});
+  };
+  ed.OnDragOver = [&](TCustomDaruZade* s, QObject*, int x, int y, bool& accept) {
+    heard.push_back({"DragOver", s, -1, {x, y}});
+    accept = true;
+  };
+  ed.OnDragDrop = [&](TCustomDaruZade* s, QObject*, int x, int y) { heard.push_back({"DragDrop", s, -1, {x, y}}); };
+  ed.OnEndDrag = [&](TCustomDaruZade* s, QObject*, int x, int y) { heard.push_back({"EndDrag", s, -1, {x, y}}); };
+  ed.Format();
+  t->EditCell(1, 1);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  const QPoint at(cell->LeftMargin + 8 + 4, cell->TopMargin + 4);  // in "abc"
+  const QPoint outer = ed.viewport()->mapFromGlobal(cell->viewport()->mapToGlobal(at));
+  ASSERT_GT(outer.x(), at.x() + 50) << "the cell stands away from the editor's corner";
+  const int tableNo = t->GetMyItemNo();
+  const THeard down{"RVMouseDown", &ed, tableNo, outer}, up{"RVMouseUp", &ed, tableNo, outer},
+      click{"Click", &ed, -1, {}};
+  QObject other;
+  ulong time = 100000;
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::vector<THeard> expected;
+  } cases[] = {
+      {"a click", [&] { Press(cell->viewport(), at, time += 10000); }, {down, click, up}},
+      {"a double click on a word",
+       [&] {
+         Press(cell->viewport(), at, time += 10000);
+         Press(cell->viewport(), at, time += 20);
+       },
+       {down, click, up, {"RVDblClick abc", &ed, 0, {}}, down, up}},
+      {"a move",
+       [&] {
+         QMouseEvent move(QEvent::MouseMove, at, cell->viewport()->mapToGlobal(at), Qt::NoButton, {}, {});
+         QApplication::sendEvent(cell->viewport(), &move);
+       },
+       {{"MouseMove", &ed, -1, outer}}},
+      {"a drag over it",
+       [&] {
+         bool accept = false;
+         cell->DragOver(&other, at.x(), at.y(), accept);
+         EXPECT_TRUE(accept);
+       },
+       {{"DragOver", &ed, -1, outer}}},
+      {"a drop on it", [&] { cell->DragDrop(&other, at.x(), at.y()); }, {{"DragDrop", &ed, -1, outer}}},
+      {"the end of a drag from it", [&] { cell->DoEndDrag(&other, at.x(), at.y()); }, {{"EndDrag", &ed, -1, outer}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    heard.clear();
+    k.act();
+    Settle();
+    EXPECT_EQ(heard, k.expected);
+    EXPECT_EQ(Editor(t), cell);
+  }
+}
+
+TEST_F(RVTableInplace, ANestedCellEditorReportsTheOutermostItemAtTheRootsCoordinates) {
+  TRVTableItemInfo* t = Insert(1, 2);
+  std::vector<THeard> heard;
+  ed.OnRVMouseDown = [&](TCustomDaruZade* s, Qt::MouseButton, Qt::KeyboardModifiers, int itemNo, int x, int y) {
+    heard.push_back({"RVMouseDown", s, itemNo, {x, y}});
+  };
+  t->EditCell(0, 1);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  auto nested = std::make_unique<TRVTableItemInfo>(1, 1, &cell->EditData());
+  SetCellText(nested->GetCell(0, 0), QStringLiteral("in"));
+  TRVTableItemInfo* inner = nested.get();
+  Key(cell, Qt::Key_End);
+  ASSERT_TRUE(cell->InsertItem(QString(), std::move(nested)));
+  Settle();
+  inner->EditCell(0, 0);
+  TRVTableInplaceEdit* innerCell = Editor(inner);
+  ASSERT_NE(innerCell, nullptr);
+  EXPECT_EQ(inner->GetTopLevelItemNo(), t->GetMyItemNo());
+  const QPoint at(innerCell->LeftMargin + 4, innerCell->TopMargin + 4);
+  Press(innerCell->viewport(), at, 100000);
+  Settle();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(),
+            (THeard{"RVMouseDown", &ed, t->GetMyItemNo(), ed.viewport()->mapFromGlobal(innerCell->viewport()->mapToGlobal(at))}));
+}
+
+TEST_F(RVTableInplace, TheCellEditorReadsAndSelectsWordsAsTheOuterEditorDoes) {
+  TRVTableItemInfo* t = Insert(1, 1, false, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(0, 0), QStringLiteral("ab-cd ef"));
+  });
+  ed.Delimiters = QStringLiteral(" ");
+  ed.RVFTextStylesReadMode = rvf_sIgnore;
+  ed.RVFParaStylesReadMode = rvf_sInsertMap;
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->Delimiters, ed.Delimiters);
+  EXPECT_EQ(cell->RVFTextStylesReadMode, rvf_sIgnore);
+  EXPECT_EQ(cell->RVFParaStylesReadMode, rvf_sInsertMap);
+  // A double click takes the word as the outer editor's delimiters cut it.
+  const QPoint at(cell->LeftMargin + 4, cell->TopMargin + 4);
+  Press(cell->viewport(), at, 100000);
+  Press(cell->viewport(), at, 100020);
+  Settle();
+  EXPECT_EQ(cell->GetSelTextW(), "ab-cd");
+  // Its RTF reading settings and document parameters are the outer editor's.
+  EXPECT_FALSE(cell->RTFReaderAssigned());
+  EXPECT_EQ(cell->GetRTFReadProperties(), ed.GetRTFReadProperties());
+  EXPECT_EQ(cell->EditData().GetRTFReadProperties(), ed.GetRTFReadProperties());
+  EXPECT_TRUE(cell->RTFReaderAssigned());
+  EXPECT_EQ(cell->EditData().GetDocParameters(false), nullptr);
+  EXPECT_EQ(cell->EditData().GetDocParameters(true), ed.GetDocParameters());
+  EXPECT_TRUE(cell->DocParametersAssigned());
+}
+
+TEST_F(RVTableInplace, OnTheDocumentsCanvasAnOpenCellShowsAsTheClosedCell) {
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+    table.SetCellPadding(3);
+    table.GetCell(1, 0)->AddNL(QStringLiteral("two"), 0, 0);  // a taller row
+    table.GetCell(1, 0)->AddNL(QStringLiteral("three"), 0, 0);
+    table.GetCell(1, 1)->SetVAlign(rvcBottom);
+  });
+  ed.Format();
+  // The document painted on a canvas of its own, as a report or a picture of the editor would paint it.
+  auto paint = [this](bool inplaceOnMainCanvas) {
+    QImage image(ed.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    data.PaintTo(canvas, QRect(), false, false, inplaceOnMainCanvas, false, true, 0, 0, 0, data.ItemCount() - 1);
+    return image;
+  };
+  const QImage closed = paint(true);
+  for (const auto& [row, col] : {std::pair{1, 1}, std::pair{0, 1}, std::pair{1, 0}}) {
+    SCOPED_TRACE(testing::Message() << "cell " << row << "," << col);
+    t->EditCell(row, col);
+    ASSERT_NE(Editor(t), nullptr);
+    const QImage open = paint(true);
+    EXPECT_TRUE(open == closed);
+    EXPECT_FALSE(paint(false) == closed) << "on the screen the editor shows the text itself";
+    if (row == 1 && col == 1) SavePictures("table_inplace_on_main_canvas.png", open, closed);
+    CloseEditor();
+  }
 }
 
 }  // namespace

@@ -73,9 +73,13 @@ TEST(Viewer, EventsAreCopiedToAnotherViewer) {
   EXPECT_EQ(urls, 1);
   EXPECT_FALSE(target.OnRVMouseDown) << "unset callbacks stay unset";
   source.OnSelect = [](TCustomDaruZade*) {};
+  source.OnRVDblClick = [](TCustomDaruZade*, const TRVRawByteString&, int) {};
+  source.OnClick = [](TCustomDaruZade*) {};
   source.OnDrawHyperlink = [](TCustomDaruZade*, TCustomRVData*, int, const QRect&) {};
   target.AssignEvents(source);
   EXPECT_TRUE(target.OnSelect);
+  EXPECT_TRUE(target.OnRVDblClick);
+  EXPECT_TRUE(target.OnClick);
   EXPECT_FALSE(target.OnDrawHyperlink) << "not among the copied callbacks";
 }
 
