@@ -140,6 +140,28 @@ bool TMMTimerMgr::HasSyncTimers() const {
   });
 }
 
+int64_t TMMTimerMgr::NextDue(bool ASync) const {
+  std::lock_guard lock(*FLock);
+  const uint32_t now = GetTickCount();
+  int64_t due = -1;
+  for (const auto& t : FTimerList) {
+    if (!t || !t->FEnabled || t->FInterval == 0 || t->FSyncEvent != ASync || !t->FOnTimer) continue;
+    const uint32_t elapsed = now - t->FLastTickCount;  // as the passes count it
+    const int64_t left = elapsed >= t->FInterval ? 0 : int64_t(t->FInterval - elapsed);
+    if (due < 0 || left < due) due = left;
+  }
+  return due;
+}
+
+int64_t TMMTimerMgr::NextDue() const {
+  const int64_t sync = NextDue(true), async = NextDue(false);
+  return sync < 0 ? async : async < 0 ? sync : std::min(sync, async);
+}
+
+void TMMTimerMgr::TimersChanged() {
+  if (FTimerThread) FTimerThread->Wake();
+}
+
 int TMMTimerMgr::Count() const {
   std::lock_guard lock(*FLock);
   return static_cast<int>(std::count_if(FTimerList.begin(), FTimerList.end(), [](const auto& t) { return t; }));
@@ -169,23 +191,38 @@ void TMMTimerThread::Terminate() {
   FSyncCv.notify_all();
 }
 
+void TMMTimerThread::Wake() {
+  {
+    std::lock_guard lock(FStopMutex);
+    FWake = true;
+  }
+  FStopCv.notify_all();
+}
+
 void TMMTimerThread::WaitFor() {
   if (FThread.joinable()) FThread.join();
 }
 
 void TMMTimerThread::Execute() {
+  // An idle program must not wake the processor: the thread sleeps until the first timer is due, and
+  // with none that could fire until one is set. A change to the timers ends the sleep early.
   while (!FTerminated) {
-    {
+    const int64_t due = FTimerMgr.NextDue();
+    if (due != 0) {
       std::unique_lock lock(FStopMutex);
-      if (FStopCv.wait_for(lock, std::chrono::milliseconds(FInterval), [this] { return FStop; })) {
-        FStop = false;
-        continue;
-      }
+      const auto woken = [this] { return FStop || FWake; };
+      if (due < 0)
+        FStopCv.wait(lock, woken);
+      else
+        FStopCv.wait_for(lock, std::chrono::milliseconds(due), woken);
+      const bool changed = FStop || FWake;
+      FStop = FWake = false;
+      if (changed) continue;
     }
     FTimerMgr.ProcessAsyncTimers();
     if (FTerminated) break;
-    // Nothing to post while no main-thread timer can fire.
-    if (FTimerMgr.HasSyncTimers()) Synchronize();
+    // The main thread is woken only for a timer of its own that is due.
+    if (FTimerMgr.NextDue(true) == 0) Synchronize();
   }
 }
 
@@ -249,8 +286,11 @@ bool TMMTimer::Enabled() const {
 }
 
 void TMMTimer::SetEnabled(bool AValue) {
-  std::lock_guard lock(FTimerObject->Lock());
-  FTimerObject->SetEnabled(AValue);
+  {
+    std::lock_guard lock(FTimerObject->Lock());
+    FTimerObject->SetEnabled(AValue);
+  }
+  Changed();
 }
 
 double TMMTimer::FPS() const {
@@ -264,8 +304,11 @@ void TMMTimer::SetFPS(double AValue) {
   AValue = std::clamp(AValue, kMinFPS, 1000.0);
   // The default rounding mode rounds halves to even; the period is not restarted.
   const auto interval = static_cast<uint32_t>(std::nearbyint(1000.0 / AValue));
-  std::lock_guard lock(FTimerObject->Lock());
-  FTimerObject->FInterval = interval;
+  {
+    std::lock_guard lock(FTimerObject->Lock());
+    FTimerObject->FInterval = interval;
+  }
+  Changed();
 }
 
 uint32_t TMMTimer::Interval() const {
@@ -274,10 +317,13 @@ uint32_t TMMTimer::Interval() const {
 }
 
 void TMMTimer::SetInterval(uint32_t AValue) {
-  std::lock_guard lock(FTimerObject->Lock());
-  if (FTimerObject->FInterval == AValue) return;
-  FTimerObject->FInterval = AValue;
-  FTimerObject->FLastTickCount = GetTickCount();
+  {
+    std::lock_guard lock(FTimerObject->Lock());
+    if (FTimerObject->FInterval == AValue) return;
+    FTimerObject->FInterval = AValue;
+    FTimerObject->FLastTickCount = GetTickCount();
+  }
+  Changed();
 }
 
 TMMTimerEvent TMMTimer::OnTimer() const {
@@ -286,8 +332,11 @@ TMMTimerEvent TMMTimer::OnTimer() const {
 }
 
 void TMMTimer::SetOnTimer(TMMTimerEvent AValue) {
-  std::lock_guard lock(FTimerObject->Lock());
-  FTimerObject->FOnTimer = std::move(AValue);
+  {
+    std::lock_guard lock(FTimerObject->Lock());
+    FTimerObject->FOnTimer = std::move(AValue);
+  }
+  Changed();
 }
 
 uint32_t TMMTimer::RepeatCount() const {
@@ -306,8 +355,15 @@ bool TMMTimer::SyncEvent() const {
 }
 
 void TMMTimer::SetSyncEvent(bool AValue) {
-  std::lock_guard lock(FTimerObject->Lock());
-  FTimerObject->FSyncEvent = AValue;
+  {
+    std::lock_guard lock(FTimerObject->Lock());
+    FTimerObject->FSyncEvent = AValue;
+  }
+  Changed();
+}
+
+void TMMTimer::Changed() {
+  if (auto mgr = FMgr.lock()) mgr->TimersChanged();
 }
 
 double TMMTimer::ActualFPS() const {

@@ -60,6 +60,13 @@ class TMMTimerMgr {
 
   bool HasSyncTimers() const;
   int Count() const;
+  // Milliseconds until the first timer of the kind (main-thread ones with ASync) is due, 0 when one
+  // is due already; -1 when none can fire, however long one waits.
+  int64_t NextDue(bool ASync) const;
+  int64_t NextDue() const;
+  // A timer was set, started or given a handler: the thread, which may be sleeping until another
+  // timer is due or until one is set at all, works out its wait again.
+  void TimersChanged();
 
  private:
   void ProcessTimers(bool ASync);
@@ -71,8 +78,8 @@ class TMMTimerMgr {
   std::unique_ptr<TMMTimerThread> FTimerThread;
 };
 
-// Waits 1 ms at a time on its stop event and runs both passes, the synchronised one on the main
-// thread through a queued call.
+// Sleeps until the first timer is due (or, with none to fire, until a timer is set) and runs both
+// passes, the synchronised one on the main thread through a queued call when one of its timers is due.
 class TMMTimerThread {
  public:
   explicit TMMTimerThread(TMMTimerMgr& ATimerMgr);
@@ -80,17 +87,19 @@ class TMMTimerThread {
 
   void Terminate();
   void WaitFor();
+  // Ends the current sleep, so that the thread works out how long to sleep again.
+  void Wake();
 
  private:
   void Execute();
   void Synchronize();
 
   TMMTimerMgr& FTimerMgr;
-  const int FInterval = 1;
   std::atomic<bool> FTerminated{false};
   std::mutex FStopMutex;
   std::condition_variable FStopCv;
   bool FStop = false;  // auto-reset
+  bool FWake = false;  // auto-reset: the timers changed while the thread slept or worked out its sleep
   std::mutex FSyncMutex;
   std::condition_variable FSyncCv;
   bool FSyncDone = false;
@@ -125,6 +134,8 @@ class TMMTimer : public QObject {
   TMMTimerObject* TimerObject() const { return FTimerObject.get(); }
 
  private:
+  void Changed();
+
   std::weak_ptr<TMMTimerMgr> FMgr;
   std::shared_ptr<TMMTimerObject> FTimerObject;
 };

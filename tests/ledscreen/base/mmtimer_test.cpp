@@ -238,6 +238,41 @@ TEST_F(MMTimerTest, HandlersMayCreateAndDestroyTimersDuringAPass) {
   EXPECT_EQ(order, (std::vector<int>{1, 4}));
 }
 
+// The thread sleeps as long as NextDue says: the first timer of a kind that can fire, counted as the
+// passes count it; nothing when no timer can fire at all.
+TEST_F(MMTimerTest, NextDueIsTheWaitForTheFirstTimerThatCanFire) {
+  EXPECT_EQ(FMgr->NextDue(), -1);
+  TMMTimer sync(nullptr, FMgr), async(nullptr, FMgr);
+  sync.SetInterval(100);  // period from 1000
+  async.SetInterval(40);
+  async.SetSyncEvent(false);
+  FTick = 1030;
+  EXPECT_EQ(FMgr->NextDue(), -1);  // enabled, but neither has a handler
+
+  sync.SetOnTimer([](TMMTimerObject*) {});
+  EXPECT_EQ(FMgr->NextDue(true), 70);
+  EXPECT_EQ(FMgr->NextDue(false), -1);
+  async.SetOnTimer([](TMMTimerObject*) {});
+  EXPECT_EQ(FMgr->NextDue(false), 10);
+  EXPECT_EQ(FMgr->NextDue(), 10);
+
+  FTick = 1045;  // overdue is due now
+  EXPECT_EQ(FMgr->NextDue(false), 0);
+  FMgr->ProcessAsyncTimers();  // fired: the next one is a whole period on
+  EXPECT_EQ(FMgr->NextDue(false), 40);
+  EXPECT_EQ(FMgr->NextDue(), 40);
+
+  async.SetEnabled(false);
+  EXPECT_EQ(FMgr->NextDue(), 55);
+  sync.SetInterval(0);
+  EXPECT_EQ(FMgr->NextDue(), -1);
+
+  FTick = 0xFFFFFFF0u;  // across the tick wrap
+  sync.SetInterval(100);
+  FTick = 0x10;
+  EXPECT_EQ(FMgr->NextDue(), 68);
+}
+
 TEST_F(MMTimerTest, TimerOutlivingItsManagerStaysUsable) {
   auto timer = std::make_unique<TMMTimer>(nullptr, FMgr);
   EXPECT_EQ(FMgr->Count(), 1);
@@ -280,6 +315,33 @@ TEST(MMTimerThread, FiresOnTheMainThreadAndShutsDownWhileASyncPassIsPending) {
   mgr.reset();  // must return
   QCoreApplication::processEvents();  // a stale queued pass is gone with the manager
   SUCCEED();
+}
+
+// An idle thread sleeps without end, and one waiting for a timer an hour away sleeps that hour: a
+// timer set meanwhile must end the sleep.
+TEST(MMTimerThread, ASleepingThreadServesATimerSetWhileItSlept) {
+  auto mgr = std::make_shared<TMMTimerMgr>();
+  TMMTimer timer(nullptr, mgr), far(nullptr, mgr);
+  std::atomic<int> fired{0};
+  far.SetSyncEvent(false);
+  far.SetInterval(3600 * 1000);
+  far.SetOnTimer([](TMMTimerObject*) {});
+  timer.SetSyncEvent(false);
+  timer.SetInterval(3600 * 1000);
+  timer.SetOnTimer([&](TMMTimerObject*) { ++fired; });
+  timer.SetInterval(1);
+
+  QDeadlineTimer deadline(30000);
+  while (fired < 2 && !deadline.hasExpired()) std::this_thread::yield();
+  EXPECT_GE(fired, 2);
+
+  timer.SetEnabled(false);
+  far.SetEnabled(false);  // nothing left to fire: the thread sleeps until a timer is set
+  const int before = fired;
+  timer.SetEnabled(true);
+  while (fired < before + 2 && !deadline.hasExpired()) std::this_thread::yield();
+  EXPECT_GE(fired, before + 2);
+  mgr.reset();
 }
 
 TEST(MMTimerThread, ProgramManagerIsMadeOnce) {
