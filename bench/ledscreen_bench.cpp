@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QScrollArea>
 #include <memory>
 
 #include "ledscreen/screen/background.h"
@@ -132,6 +134,47 @@ void BM_RedrawOneArea(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A line of /proc/self/status in bytes, such as "VmHWM" (the peak resident memory) or "VmRSS".
+double StatusBytes(const char* AKey) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(AKey)) return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() * 1024;
+  return 0;
+}
+
+// Starts the peak resident memory over from what is resident now.
+void ResetResidentPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// A new screen as the program opens one: its areas made, the screen in a window of a usual size that
+// scrolls over it, up to its first picture in the window. Also the most memory it took on top of
+// what the process held before. Arguments: width and height in dots, zoom step.
+void BM_NewScreenFirstFrame(benchmark::State& state) {
+  EnsureApplication();
+  double peak = 0;
+  for (auto _ : state) {
+    ResetResidentPeak();
+    const double before = StatusBytes("VmRSS");
+    auto busy = std::make_unique<BusyScreen>(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    auto window = std::make_unique<QScrollArea>();
+    window->resize(1600, 900);
+    TLEDScreen* screen = busy->screen.release();
+    window->setWidget(screen);
+    window->show();
+    QApplication::processEvents();
+    if (screen->LastComposeRect().isEmpty()) state.SkipWithError("the screen was not painted");
+    state.PauseTiming();
+    peak = std::max(peak, StatusBytes("VmHWM") - before);
+    window.reset();
+    busy.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB"] = peak / (1024 * 1024);
+}
+
 // One page of the whole screen turned into dots at the zoom step.
 void BM_DotEnlargement(benchmark::State& state) {
   EnsureApplication();
@@ -166,5 +209,10 @@ BENCHMARK(BM_RepaintAllAreas)
     ->Args({kWidth, kHeight, kStep})
     ->Args({2048, 512, 2})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewScreenFirstFrame)
+    ->Args({2048, 512, 1})
+    ->Args({2048, 512, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_RedrawOneArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DotEnlargement)->Unit(benchmark::kMillisecond);

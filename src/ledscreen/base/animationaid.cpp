@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/pixels.h"
@@ -44,6 +45,52 @@ inline void CopyDot(const TOut& ATarget, const TIn& ASource, int x, int y) {
 }
 
 inline bool SameColor(QRgb px, QRgb c) { return ((px ^ c) & kRgbMask) == 0; }
+
+// FillToLine without the mirror: a dot copied changes no other line's stop, so every line is found
+// whole and copied as a run, and lines that run down the columns go a row at a time, in the order of
+// the pictures' memory.
+void FillToLineUnmirrored(const TOut& ATarget, const TIn& ASource, int AQuadrant, QRgb AStop, int l, int t, int r,
+                          int b) {
+  // Dots of the source, which may be smaller than the target, over the target's from x0 to x1.
+  auto copy = [&](int y, int x0, int x1) {
+    if (y >= ASource.Height) return;
+    x1 = std::min(x1, ASource.Width);
+    QRgb* d = ATarget.Row(y);
+    const QRgb* s = ASource.Row(y);
+    for (int x = x0; x < x1; ++x) d[x] = s[x] | kBlackPx;
+  };
+  if (AQuadrant == 0 || AQuadrant == 2) {
+    for (int y = t; y <= b; ++y) {
+      const QRgb* d = ATarget.Row(y);
+      if (AQuadrant == 0) {
+        int x = l;
+        while (x <= r && !SameColor(d[x], AStop)) ++x;
+        copy(y, l, x);
+      } else {
+        int x = r;
+        while (x >= l && !SameColor(d[x], AStop)) --x;
+        copy(y, x + 1, r + 1);
+      }
+    }
+    return;
+  }
+  std::vector<uint8_t> open(size_t(r - l + 1), 1);
+  int left = r - l + 1;
+  for (int k = 0; k <= b - t && left > 0; ++k) {
+    const int y = AQuadrant == 1 ? t + k : b - k;
+    QRgb* d = ATarget.Row(y);
+    const QRgb* s = y < ASource.Height ? ASource.Row(y) : nullptr;
+    for (int x = l; x <= r; ++x) {
+      if (!open[x - l]) continue;
+      if (SameColor(d[x], AStop)) {
+        open[x - l] = 0;
+        --left;
+      } else if (s && x < ASource.Width) {
+        d[x] = s[x] | kBlackPx;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -163,6 +210,10 @@ void FillToLine(QImage& ATarget, const QImage& ASource, int AAngle, TColor AStop
   const bool mirror = AMode >= 2;
   const TOut target = WriteDots(ATarget);
   const TIn source = ReadDots(ASource);
+  if (!mirror) {
+    FillToLineUnmirrored(target, source, q, stop, l, t, r, b);
+    return;
+  }
   // Copies one dot; false at the stop colour, which ends the line.
   auto visit = [&](int x, int y) {
     if (SameColor(target.Row(y)[x], stop)) return false;

@@ -55,21 +55,21 @@ QFont MatrixFont(const QString& AFont) {
   return LEDFont(font);
 }
 
-// Dots of AScale - 1 pixels (1 for scale 1) on a grid of AScale pixels. With ADots, the colour of
-// each dot also goes there, at one pixel a dot.
-QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dotColor, TMatrixDots* ADots = nullptr) {
+// A size that does not fit an int gives no picture.
+bool EnlargeableBy(const QImage& ASource, int AScale) {
+  return !ASource.isNull() && ASource.width() <= INT_MAX / AScale && ASource.height() <= INT_MAX / AScale;
+}
+
+// Dots of AScale - 1 pixels (1 for scale 1) on a grid of AScale pixels.
+QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dotColor) {
   const QImage src = AsRGB32(ASource);
   const int scale = std::max(1, AScale);
   const int side = scale > 1 ? scale - 1 : 1;
-  if (ADots) *ADots = {};
-  // A size that does not fit an int, or a picture too large to make, gives no picture.
-  if (src.isNull() || src.width() > INT_MAX / scale || src.height() > INT_MAX / scale) return {};
+  // A picture too large to make gives none either.
+  if (!EnlargeableBy(src, scale)) return {};
   QImage dest(src.width() * scale, src.height() * scale, QImage::Format_RGB32);
   if (dest.isNull()) return {};
   const QRgb back = Opaque(ABackColor);
-  QImage dotImage;
-  if (ADots && scale > 1) dotImage = QImage(src.size(), QImage::Format_RGB32);
-  const TDotView<QRgb> dots = WriteDots(dotImage);
   // Every dot row is drawn once and copied to the dot's other rows; the gap rows are background.
   const TDotView<QRgb> out = WriteDots(dest);
   const TDotView<const QRgb> in = ReadDots(src);
@@ -77,17 +77,13 @@ QImage DrawDots(const QImage& ASource, TColor ABackColor, int AScale, auto&& dot
     QRgb* first = out.Row(y * scale);
     std::fill_n(first, out.Width, back);
     const QRgb* s = in.Row(y);
-    QRgb* d = dots.Bits ? dots.Row(y) : nullptr;
     for (int x = 0; x < in.Width; ++x) {
       const QRgb px = s[x] | 0xFF000000u;
-      const QRgb c = px == back ? back : dotColor(px);
-      if (d) d[x] = c;
-      if (px != back) std::fill_n(first + x * scale, side, c);
+      if (px != back) std::fill_n(first + x * scale, side, dotColor(px));
     }
     for (int dy = 1; dy < side; ++dy) std::copy_n(first, out.Width, out.Row(y * scale + dy));
     for (int dy = side; dy < scale; ++dy) std::fill_n(out.Row(y * scale + dy), out.Width, back);
   }
-  if (dots.Bits) *ADots = {std::move(dotImage), scale, back};
   return dest;
 }
 
@@ -164,8 +160,50 @@ void EnlargeToDots(QImage& ADest, const QImage& ASource, TColor ADotColor, TColo
 
 QImage BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
                          int ADotSize, TMatrixDots* ADots) {
+  if (ADots) {
+    *ADots = BuildMatrixDots(AGrapicSource, ForeColor, BackColor, DrawColor, ADotSize);
+    if (!ADots->Dots.isNull()) return EnlargedDots(*ADots);
+  }
   const QRgb fore = Opaque(ForeColor);
-  return DrawDots(AGrapicSource, BackColor, ADotSize, [&](QRgb px) { return DrawColor ? px : fore; }, ADots);
+  return DrawDots(AGrapicSource, BackColor, ADotSize, [&](QRgb px) { return DrawColor ? px : fore; });
+}
+
+TMatrixDots BuildMatrixDots(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
+                            int ADotSize) {
+  const QImage src = AsRGB32(AGrapicSource);
+  if (ADotSize < 2 || !EnlargeableBy(src, ADotSize)) return {};
+  QImage dots(src.size(), QImage::Format_RGB32);
+  if (dots.isNull()) return {};
+  const QRgb back = Opaque(BackColor), fore = Opaque(ForeColor);
+  const TDotView<QRgb> out = WriteDots(dots);
+  const TDotView<const QRgb> in = ReadDots(src);
+  for (int y = 0; y < in.Height; ++y) {
+    const QRgb* s = in.Row(y);
+    QRgb* d = out.Row(y);
+    for (int x = 0; x < in.Width; ++x) {
+      const QRgb px = s[x] | 0xFF000000u;
+      d[x] = px == back || DrawColor ? px : fore;
+    }
+  }
+  return {std::move(dots), ADotSize, back};
+}
+
+QImage EnlargedDots(const TMatrixDots& ADots) {
+  const int n = ADots.Scale;
+  if (n < 2 || !EnlargeableBy(ADots.Dots, n)) return {};
+  QImage dest(ADots.Dots.width() * n, ADots.Dots.height() * n, QImage::Format_RGB32);
+  if (dest.isNull()) return {};
+  const QRgb gap = ADots.Gap | 0xFF000000u;
+  const TDotView<QRgb> out = WriteDots(dest);
+  const TDotView<const QRgb> in = ReadDots(ADots.Dots);
+  // A dot's pixel rows are one row made once; the row under them is the gap.
+  for (int y = 0; y < in.Height; ++y) {
+    QRgb* first = out.Row(y * n);
+    FillDotLine(first, in.Row(y), in.Width, n - 1, gap);
+    for (int dy = 1; dy < n - 1; ++dy) std::copy_n(first, out.Width, out.Row(y * n + dy));
+    std::fill_n(out.Row(y * n + n - 1), out.Width, gap);
+  }
+  return dest;
 }
 
 bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int AOffsetY, const QImage& ASource,

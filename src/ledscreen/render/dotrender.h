@@ -91,5 +91,11 @@ void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& A
 // With ADots, also the dots at one pixel a dot (none below 2 pixels a dot).
 QImage BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
                          int ADotSize, TMatrixDots* ADots = nullptr);
+// The dots of BuildMatrixBitmap alone, without the picture ADotSize x ADotSize times larger; none
+// below 2 pixels a dot.
+TMatrixDots BuildMatrixDots(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor,
+                            int ADotSize);
+// The enlarged picture that ADots stands for.
+QImage EnlargedDots(const TMatrixDots& ADots);
 
 }  // namespace tavrino

@@ -81,13 +81,13 @@ void TAnimateBase::OnAnimateExecute(TLEDElement* Element) {
 
 void TAnimateBase::OnDrawExecute(TLEDElement* Element) {
   if (Element->IsPreview() && FStart) {
-    Element->Draw(0, 0, Element->MartrixBitmap());
+    Element->DrawMatrix(0, 0);
     return;
   }
   const int pageHeight = Element->ActivePage().height();
   const int clientHeight = Element->ClientHeight();
   const int dy = pageHeight < clientHeight ? (clientHeight - pageHeight) / 2 * DotSizeOf(Element) : 0;
-  Element->Draw(0, dy, Element->MartrixBitmap());
+  Element->DrawMatrix(0, dy);
 }
 
 void TAnimateBase::SetActivePage(TLEDElement* AElement, int AIndex) {
@@ -161,7 +161,7 @@ void TAnimateMoveToLeft::OnAnimateExecute(TLEDElement*) {
 
 void TAnimateMoveToLeft::OnDrawExecute(TLEDElement* Element) {
   const int n = DotSizeOf(Element);
-  Element->Draw(P.x() * n, P.y() * n, Element->MartrixBitmap());
+  Element->DrawMatrix(P.x() * n, P.y() * n);
 }
 
 namespace {

@@ -16,7 +16,7 @@ void TAnimateNone::OnAnimateExecute(TLEDElement* Element) {
   Element->SendToMartrix(Element->ActivePage());
 }
 
-void TAnimateNone::OnDrawExecute(TLEDElement* Element) { Element->Draw(0, 0, Element->MartrixBitmap()); }
+void TAnimateNone::OnDrawExecute(TLEDElement* Element) { Element->DrawMatrix(0, 0); }
 
 void TAnimateMgr::AddIntf(int ANO, TAnimateClassObj AIntfClass) {
   FList.emplace_back(QString::number(ANO), TAMClassData{AIntfClass});

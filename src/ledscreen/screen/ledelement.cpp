@@ -54,6 +54,9 @@ void TLEDElement::Create() {
   FAMTimer->SetOnTimer([this](TMMTimerObject*) { DoAnimateTimer(); });
   FActivePage = QImage();
   FMartrixBitmap = QImage();
+  FMatrixDots = {};
+  FMatrixPending = false;
+  FMatrixDotsKey = 0;
   FBmpShow = QImage();
   FGifShow->Clear();
   FLEDBorder = std::make_unique<TLEDBorder>(mgr);
@@ -314,9 +317,33 @@ void TLEDElement::BuildMatrixTextLine(QImage& ABitmap, const QString& AText, con
 
 void TLEDElement::BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor,
                                     bool DrawColor) {
-  FMartrixBitmap =
-      tavrino::BuildMatrixBitmap(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize(), &FMatrixDots);
-  FMatrixDotsKey = FMatrixDots.Dots.isNull() ? 0 : FMartrixBitmap.cacheKey();
+  FMatrixDotsKey = 0;
+  if (DotSize() >= 2) {
+    FMatrixDots = tavrino::BuildMatrixDots(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize());
+    FMartrixBitmap = QImage();
+    FMatrixPending = true;
+  } else {
+    FMatrixDots = {};
+    FMartrixBitmap = tavrino::BuildMatrixBitmap(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize());
+    FMatrixPending = false;
+  }
+}
+
+void TLEDElement::MakeMatrixBitmap() const {
+  if (!FMatrixPending) return;
+  FMatrixPending = false;
+  FMartrixBitmap = EnlargedDots(FMatrixDots);
+  FMatrixDotsKey = FMartrixBitmap.isNull() ? 0 : FMartrixBitmap.cacheKey();
+}
+
+const QImage& TLEDElement::MartrixBitmap() const {
+  MakeMatrixBitmap();
+  return FMartrixBitmap;
+}
+
+QImage& TLEDElement::MartrixBitmap() {
+  MakeMatrixBitmap();
+  return FMartrixBitmap;
 }
 
 int TLEDElement::GetTextMatrixWidth(const TLEDCanvas& ACanvas, const QString& Text) const {
@@ -340,6 +367,18 @@ void TLEDElement::Draw(int X, int Y, const QImage& ASource) {
                         ? DrawShiftedTransparent(*canvas, rect, X, Y, FMatrixDots, clBlack, repeats)
                         : DrawShiftedTransparent(*canvas, rect, X, Y, ASource, clBlack, repeats);
   if (!same) FLEDScreen->CanvasRowsDiffer();
+}
+
+void TLEDElement::DrawMatrix(int X, int Y) {
+  if (!FMatrixPending) {
+    Draw(X, Y, FMartrixBitmap);
+    return;
+  }
+  QImage* canvas = Canvas();
+  if (!canvas || canvas->isNull()) return;
+  const QRect rect = ClientPixelRect().translated(-FLEDScreen->CanvasOrigin());
+  if (!DrawShiftedTransparent(*canvas, rect, X, Y, FMatrixDots, clBlack, FLEDScreen->CanvasRepeats()))
+    FLEDScreen->CanvasRowsDiffer();
 }
 
 void TLEDElement::DrawRect(const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {

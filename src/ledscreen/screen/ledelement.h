@@ -81,9 +81,11 @@ class TLEDElement {
   int ActivePageIndex() const { return FActivePageIndex; }
   void SetActivePageIndex(int AValue);
   const QImage& ActivePage() const { return FActivePage; }
-  const QImage& MartrixBitmap() const { return FMartrixBitmap; }
+  // The page as LED dots at the screen's dot size. It is made when first asked for: drawing needs
+  // only the dots (see DrawMatrix), and the enlarged picture of a large area is large.
+  const QImage& MartrixBitmap() const;
   // Effects paint over the dot image after the frame went in (the bars of the reveal effects).
-  QImage& MartrixBitmap() { return FMartrixBitmap; }
+  QImage& MartrixBitmap();
 
   // The page drawn as LED dots in its own colours.
   void SendToMartrix(const QImage& ABitmap);
@@ -100,6 +102,8 @@ class TLEDElement {
   // Copies ASource into the client area of the screen's back buffer, shifted by (X, Y) pixels, black
   // left out.
   void Draw(int X, int Y, const QImage& ASource);
+  // Draw of MartrixBitmap, from the dots while it is as built.
+  void DrawMatrix(int X, int Y);
   // Copies ASourceRect of ASource stretched into ADestRect of the back buffer, black left out.
   void DrawRect(const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect);
   // The client area in pixels of the screen control.
@@ -155,7 +159,6 @@ class TLEDElement {
   int FStaySeconds = 0;
   TAnimateIntfPtr FAnimateIntf;
   QImage FActivePage;
-  QImage FMartrixBitmap;
 
  private:
   friend class TLEDScreen;
@@ -165,10 +168,15 @@ class TLEDElement {
   std::unique_ptr<TMMTimer> FAMTimer;
   std::unique_ptr<TLEDBorder> FLEDBorder;
   std::unique_ptr<TLEDBackGround> FBackGround;
+  void MakeMatrixBitmap() const;
+
   QRect FPaintedRect;  // where the screen drew this area last
-  // FMartrixBitmap at one pixel a dot, while the bitmap's key shows it unchanged since it was built.
+  mutable QImage FMartrixBitmap;
+  // FMartrixBitmap at one pixel a dot, while FMartrixBitmap is still to be made from it or its key
+  // shows it unchanged since.
   TMatrixDots FMatrixDots;
-  qint64 FMatrixDotsKey = 0;
+  mutable bool FMatrixPending = false;
+  mutable qint64 FMatrixDotsKey = 0;
 };
 
 }  // namespace tavrino

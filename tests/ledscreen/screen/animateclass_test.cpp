@@ -699,6 +699,45 @@ TEST(AnimationAid, FillsStopAtTheLineAndMirrorForHigherModes) {
   EXPECT_EQ(Rows(img), (std::vector<std::string>{"GGR..", ".....", "...GG"}));
 }
 
+// The fill walks each line dot by dot up to its stop dot; whatever way it is done, these are the dots.
+QImage FillByWalking(QImage ATarget, const QImage& ASource, int AAngle, QRgb AStop, int AMode, const QRect& ARect) {
+  const QRect r = ARect.intersected(ATarget.rect());
+  int q = ((AAngle % 360 + 360) % 360) / 90;
+  if (AMode % 2 != 0) q = (q + 3) % 4;
+  auto visit = [&](int x, int y) {
+    if ((ATarget.pixel(x, y) & 0xFFFFFFu) == (AStop & 0xFFFFFFu)) return false;
+    if (ASource.rect().contains(x, y)) ATarget.setPixel(x, y, ASource.pixel(x, y) | 0xFF000000u);
+    return true;
+  };
+  const bool rows = q % 2 == 0, forward = q < 2;
+  for (int a = rows ? r.top() : r.left(); a <= (rows ? r.bottom() : r.right()); ++a) {
+    const int from = rows ? (forward ? r.left() : r.right()) : (forward ? r.top() : r.bottom());
+    const int to = rows ? (forward ? r.right() : r.left()) : (forward ? r.bottom() : r.top());
+    for (int i = from; forward ? i <= to : i >= to; i += forward ? 1 : -1)
+      if (!(rows ? visit(i, a) : visit(a, i))) break;
+  }
+  return ATarget;
+}
+
+TEST(AnimationAid, FillsMatchTheDotByDotWalkInEveryQuadrant) {
+  QImage lines = test::Filled(23, 13, clBlack);
+  for (int angle : {20, 65, 110, 160, 200, 250, 290, 340}) DrawRay(lines, lines, angle, clWhite, true, QPoint(11, 6));
+  lines.setPixel(3, 12, 0xFFFFFFFFu);
+  lines.setPixel(22, 0, 0xFFFFFFFFu);
+  const QImage sources[] = {Pattern(23, 13, 1), Pattern(15, 9, 2), QImage()};
+  const QRect rects[] = {QRect(0, 0, 23, 13), QRect(4, 2, 10, 8), QRect(-3, -2, 40, 30), QRect(20, 10, 9, 9)};
+  for (int angle : {10, 100, 190, 280})
+    for (int mode : {0, 1})
+      for (const QImage& source : sources)
+        for (const QRect& rect : rects) {
+          SCOPED_TRACE(testing::Message() << "angle " << angle << " mode " << mode << " source " << source.width()
+                                          << " rect " << rect.x() << "," << rect.y());
+          QImage actual = lines.copy();
+          FillToLine(actual, source, angle, clWhite, mode, rect.left(), rect.top(), rect.right(), rect.bottom());
+          ASSERT_EQ(actual, FillByWalking(lines, source, angle, 0xFFFFFFFFu, mode, rect));
+        }
+}
+
 TEST(AnimationAid, SpreadAndGatherGiveTheSourceBack) {
   for (int d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
