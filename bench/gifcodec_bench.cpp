@@ -3,14 +3,17 @@
 #include <gif_lib.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gif/gifimage.h"
+#include "sampleanimations.h"
 
 using namespace tavrino::gif;
 
@@ -145,6 +148,54 @@ void BM_Encode_Giflib(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(p.Pixels.size()));
 }
 
+// Whole files as programs write them: the application's animations, gifsicle's rewrites with every
+// disposal method and its optimisation, and the two pictures above as giflib writes them.
+const std::vector<QByteArray>& Files() {
+  static const std::vector<QByteArray> files = [] {
+    static std::unique_ptr<QGuiApplication> app = [] {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      static int argc = 1;
+      static char name[] = "gifcodec_bench";
+      static char* argv[] = {name, nullptr};
+      return std::make_unique<QGuiApplication>(argc, argv);
+    }();
+    std::vector<QByteArray> list;
+    for (const tavrino::giffixtures::TSampleAnimation& sample : tavrino::giffixtures::SampleAnimations())
+      if (!sample.Bytes.isEmpty()) list.push_back(sample.Bytes);
+    for (const Picture& p : Pictures()) list.push_back(GiflibEncode(p));
+    return list;
+  }();
+  return files;
+}
+
+int64_t FileBytes() {
+  int64_t bytes = 0;
+  for (const QByteArray& file : Files()) bytes += file.size();
+  return bytes;
+}
+
+void BM_DecodeFiles_Ours(benchmark::State& state) {
+  for (auto _ : state)
+    for (QByteArray file : Files()) {
+      QBuffer in(&file);
+      in.open(QIODevice::ReadOnly);
+      TGIFImage image;
+      image.LoadFromStream(in);
+      benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
+    }
+  state.SetLabel(std::to_string(Files().size()) + " files");
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+
+void BM_DecodeFiles_Giflib(benchmark::State& state) {
+  for (auto _ : state)
+    for (const QByteArray& file : Files()) GiflibDecode(file);
+  state.SetLabel(std::to_string(Files().size()) + " files");
+  state.SetBytesProcessed(state.iterations() * FileBytes());
+}
+
+BENCHMARK(BM_DecodeFiles_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFiles_Giflib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -167,6 +218,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nSpeed of our codec relative to giflib (giflib time / our time; above 1 is faster):\n");
+  const auto files = reporter.Times.find("BM_DecodeFiles_Ours"), filesGiflib = reporter.Times.find("BM_DecodeFiles_Giflib");
+  if (files != reporter.Times.end() && filesGiflib != reporter.Times.end())
+    std::printf("  Decode files  %.2f\n", filesGiflib->second / files->second);
   for (const char* op : {"Decode", "Encode"})
     for (int i = 0; i < int(Pictures().size()); ++i) {
       const std::string suffix = "/" + std::to_string(i);

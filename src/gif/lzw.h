@@ -11,8 +11,8 @@ namespace tavrino::gif {
 class TGIFSubImage;
 
 // Decodes one image data section (code size byte, sub-blocks, terminator) into Width x Height
-// pixels, which the caller has prefilled. Damaged data ends the decoding with a warning; only a
-// circular table entry raises. Nothing is ever written outside Pixels.
+// pixels, which the caller has filled with one index: what the data does not reach keeps it. Damaged
+// data ends the decoding with a warning. Nothing is ever written outside Pixels.
 void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, bool Interlaced,
                      const std::function<void(const QString&)>& Warn);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gif/frame.h"
 #include "gif/gifimage.h"
@@ -9,8 +10,6 @@ namespace tavrino::gif {
 namespace {
 
 constexpr int MaxTableSize = 4096;
-// The longest string is one root plus one character per table entry; anything longer loops.
-constexpr int StackSize = MaxTableSize + 2;
 
 // Frames up to this size are decoded even when their data is cut short.
 constexpr qint64 LargeFramePixels = qint64(1) << 24;
@@ -23,9 +22,13 @@ qint64 MostPixelsIn(qint64 bytes) {
   return qint64(MaxTableSize) * (MaxTableSize + 1) / 2 + (codes - MaxTableSize) * MaxTableSize;
 }
 
+// Every string of the table lies in the pixels decoded before it: an entry is where its string was
+// written and how long it is, so that a code is one copy instead of a walk down a chain of entries.
 class TLZWDecoder {
  public:
-  TLZWDecoder(QIODevice& stream, const std::function<void(const QString&)>& warn) : Stream(stream), Warn(warn) {}
+  TLZWDecoder(QIODevice& stream, const std::function<void(const QString&)>& warn) : Stream(stream), Warn(warn) {
+    for (int i = 0; i < 256; ++i) Roots[i] = static_cast<uint8_t>(i);
+  }
 
   // False when the stream has no code size byte.
   bool Start() {
@@ -40,21 +43,69 @@ class TLZWDecoder {
     return true;
   }
 
-  inline int NextIndex() {
-    if (Sp > Stack) return *--Sp;
-    uint8_t pixel;
-    const int n = DecodeNext(&pixel, 1);
-    return n < 0 ? n : pixel;
+  // Decodes into [out, end) until it is full or the data ends; answers the end of what was decoded.
+  // Past that end, up to kSlack bytes may have been overwritten.
+  uint8_t* Decode(uint8_t* out, uint8_t* const end) {
+    while (out < end) {
+      int code = ReadCode();
+      if (code < 0) [[unlikely]]
+        break;
+      if (code >= ClearCode && code <= EndCode) [[unlikely]] {
+        if (!DecodeControl(code)) break;
+        *out = static_cast<uint8_t>(code);
+        PrevOut = out++;
+        continue;
+      }
+      int inCode = code;
+      // Not yet in the table: the previous string plus its own first character. A code further out is
+      // damage and is read the same way.
+      const bool pending = code >= MaxCode;
+      if (pending) {
+        inCode = MaxCode < MaxTableSize ? MaxCode : OldCode;
+        code = OldCode;
+      }
+      const uint8_t* from = Where[code];
+      const int length = Length[code];
+      const int written = length + (pending ? 1 : 0);
+      if (end - out >= written + kSlack) [[likely]] {
+        // Whole words: the string lies wholly before out (or among the roots), and what is copied past
+        // its end is written over by the strings that follow or is the slack.
+        for (int i = 0; i < length; i += 8) {
+          uint64_t word;
+          std::memcpy(&word, from + i, 8);
+          std::memcpy(out + i, &word, 8);
+        }
+      } else if (end - out < written) {
+        std::memcpy(out, from, size_t(end - out));  // the frame is full
+        return end;
+      } else {
+        std::memcpy(out, from, size_t(length));
+      }
+      if (pending) out[length] = *from;
+      if (MaxCode < MaxTableSize) {
+        // The previous string and the first character of this one, which follows it.
+        Where[MaxCode] = PrevOut;
+        Length[MaxCode] = static_cast<uint16_t>(Length[OldCode] + 1);
+        ++MaxCode;
+        if (MaxCode >= MaxCodeSize && MaxCodeSize < MaxTableSize) {
+          MaxCodeSize *= 2;
+          ++CodeSize;
+        }
+      }
+      OldCode = inCode;
+      PrevOut = out;
+      out += written;
+    }
+    return out;
   }
 
-  // Moves as many decoded pixels as are ready (at least one, at most count) into out; negative at the
-  // end of data.
-  inline int Fill(uint8_t* out, int count) {
-    if (Sp == Stack) return DecodeNext(out, count);
-    const int n = std::min<int>(count, static_cast<int>(Sp - Stack));
-    for (int i = 0; i < n; ++i) out[i] = *--Sp;
-    return n;
+  // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the terminator.
+  void Finish() {
+    if (!ZeroDataBlock) SkipRest();
+    ZeroDataBlock = GetDone = true;
   }
+
+  static constexpr int kSlack = 8;
 
  private:
   inline int ReadCode() {
@@ -108,127 +159,48 @@ class TLZWDecoder {
   }
 
   void ResetTable() {
-    for (int i = 0; i < ClearCode; ++i) {
-      Prefix[i] = 0;
-      Suffix[i] = static_cast<uint8_t>(i);
+    // Clear and end codes take part in no string; their entries only keep the table defined.
+    for (int i = 0; i < MaxTableSize; ++i) {
+      Where[i] = Roots + (i < ClearCode ? i : 0);
       Length[i] = 1;
     }
-    // Clear and end codes take part in no string; their length only keeps the table defined.
-    std::fill(Length + ClearCode, Length + MaxTableSize, uint16_t(1));
-    std::memset(Prefix + ClearCode, 0, sizeof(Prefix[0]) * (MaxTableSize - ClearCode));
-    std::memset(Suffix + ClearCode, 0, sizeof(Suffix[0]) * (MaxTableSize - ClearCode));
     CodeSize = MinCodeSize + 1;
     MaxCodeSize = 2 * ClearCode;
     MaxCode = ClearCode + 2;
-    // A damaged code right after the clear must not leave a code of the old table as the previous one.
-    FirstCode = OldCode = 0;
-    Sp = Stack;
+    OldCode = 0;
   }
 
-  // Past the terminator lies the next block of the file, which no later code may pull in.
-  int EndOfData() {
-    Finish();
-    return -2;
-  }
-
- public:
-  // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the terminator.
-  void Finish() {
-    if (!ZeroDataBlock) SkipRest();
-    ZeroDataBlock = GetDone = true;
-  }
-
- private:
-  // Decodes one code. Its string goes straight into out when it fits in room, else onto the stack, from
-  // which the first pixel is taken. Answers the pixels written, or negative at the end of data.
-  [[gnu::always_inline]] inline int DecodeNext(uint8_t* out, int room) {
-    int code = ReadCode();
-    if (code < 0) [[unlikely]]
-      return code;
-    if (code >= ClearCode && code <= EndCode) [[unlikely]]
-      return DecodeControl(code, out);
-    return DecodeString(code, out, room);
-  }
-
-  [[gnu::noinline]] int DecodeControl(int code, uint8_t* out) {
-    if (code == ClearCode) {
-      ResetTable();
-      do code = ReadCode();
-      while (code == ClearCode);
-      if (code < 0) return code;
-      if (code == EndCode) return EndOfData();
-      // Right after a clear only the roots exist; a code beyond them is damage.
-      if (code > EndCode) return -1;
-      FirstCode = OldCode = code;
-      *out = static_cast<uint8_t>(code);
-      return 1;
+  // A clear code and the root after it, which goes into code; false at the end of data or on a code
+  // that cannot follow a clear. Past the terminator lies the next block of the file, which no later
+  // code may pull in.
+  [[gnu::noinline]] bool DecodeControl(int& code) {
+    if (code == EndCode) {
+      Finish();
+      return false;
     }
-    return EndOfData();
-  }
-
-  inline int DecodeString(int code, uint8_t* out, int room) {
-    int inCode = code;
-    // Not yet in the table: the previous string plus its own first character. A code further out is
-    // damage and is read the same way, so that no entry ever refers forward and every chain ends.
-    const bool pending = code >= MaxCode;
-    if (pending) {
-      inCode = MaxCode < MaxTableSize ? MaxCode : OldCode;
-      code = OldCode;
+    ResetTable();
+    do code = ReadCode();
+    while (code == ClearCode);
+    if (code < 0) return false;
+    if (code == EndCode) {
+      Finish();
+      return false;
     }
-    const int length = Length[code] + (pending ? 1 : 0);
-    int written;
-    if (length <= room) {
-      uint8_t* p = out + length - 1;
-      if (pending) *p-- = static_cast<uint8_t>(FirstCode);
-      while (code >= ClearCode) {
-        // The lengths follow the chains by construction; never trust that past the first pixel.
-        if (p == out) RaiseGIFError(sDecodeCircular);
-        *p-- = Suffix[code];
-        code = Prefix[code];
-      }
-      *p = static_cast<uint8_t>(code);
-      written = length;
-    } else {
-      if (pending) Push(static_cast<uint8_t>(FirstCode));
-      while (code >= ClearCode) {
-        Push(Suffix[code]);
-        if (Prefix[code] == code) RaiseGIFError(sDecodeCircular);
-        code = Prefix[code];
-      }
-      Push(static_cast<uint8_t>(code));
-      written = -1;
-    }
-    FirstCode = code;
-    if (MaxCode < MaxTableSize) {
-      Prefix[MaxCode] = static_cast<uint16_t>(OldCode);
-      Suffix[MaxCode] = static_cast<uint8_t>(FirstCode);
-      Length[MaxCode] = static_cast<uint16_t>(Length[OldCode] + 1);
-      ++MaxCode;
-      if (MaxCode >= MaxCodeSize && MaxCodeSize < MaxTableSize) {
-        MaxCodeSize *= 2;
-        ++CodeSize;
-      }
-    }
-    OldCode = inCode;
-    if (written > 0) return written;
-    *out = *--Sp;
-    return 1;
-  }
-
-  inline void Push(uint8_t value) {
-    if (Sp == Stack + StackSize) RaiseGIFError(sDecodeCircular);
-    *Sp++ = value;
+    // Right after a clear only the roots exist; a code beyond them is damage.
+    if (code > EndCode) return false;
+    OldCode = code;
+    return true;
   }
 
   QIODevice& Stream;
   const std::function<void(const QString&)>& Warn;
   int MinCodeSize = 0, CodeSize = 0, ClearCode = 0, EndCode = 0, MaxCode = 0, MaxCodeSize = 0;
-  int FirstCode = 0, OldCode = 0;
-  uint16_t Prefix[MaxTableSize];
-  uint8_t Suffix[MaxTableSize];
-  uint16_t Length[MaxTableSize];
-  uint8_t Stack[StackSize];
-  uint8_t* Sp = Stack;
+  int OldCode = 0;
+  const uint8_t* PrevOut = nullptr;  // where the string of OldCode was written
+  const uint8_t* Where[MaxTableSize] = {};  // where each string was written
+  uint16_t Length[MaxTableSize] = {};
+  // The single characters, with room for a whole word read from the last of them.
+  uint8_t Roots[256 + 8] = {};
   // Two carried bytes, one sub-block, and slack so that a three-byte read never leaves the buffer.
   uint8_t Buffer[2 + 255 + 15] = {};
   int CurBit = 0, LastBit = 0, LastByte = 2;
@@ -236,42 +208,45 @@ class TLZWDecoder {
   bool Pending = true;
 };
 
+// Decodes the frame's pixels into Pixels, which hold the fill.
+void DecodeFrame(TLZWDecoder& decoder, uint8_t* Pixels, int Width, int Height, bool Interlaced, size_t total) {
+  if (!Interlaced) {
+    // Whatever the word copies wrote past the last pixel decoded gets the fill back.
+    const uint8_t fill = Pixels[total - 1];
+    uint8_t* const end = Pixels + total;
+    uint8_t* const done = decoder.Decode(Pixels, end);
+    std::fill(done, std::min(done + TLZWDecoder::kSlack, end), fill);
+    return;
+  }
+  // The rows come in the order of the passes: decoded in a row, then each to its place.
+  std::vector<uint8_t> rows(total);
+  const size_t decoded = size_t(decoder.Decode(rows.data(), rows.data() + total) - rows.data());
+  int row = 0, pass = 0, step = 8;
+  for (size_t at = 0; at < decoded; at += size_t(Width)) {
+    std::memcpy(Pixels + size_t(row) * size_t(Width), rows.data() + at, std::min(decoded - at, size_t(Width)));
+    row += step;
+    while (row >= Height && pass < 4) {
+      if (pass > 0) step /= 2;
+      ++pass;
+      row = step / 2;
+    }
+    if (row >= Height) break;
+  }
+}
+
 }  // namespace
 
 void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, bool Interlaced,
                      const std::function<void(const QString&)>& Warn) {
   auto decoder = std::make_unique<TLZWDecoder>(Stream, Warn);
   if (!decoder->Start()) return;
-  const qint64 total = qint64(std::max(Width, 0)) * std::max(Height, 0);
+  const size_t total = size_t(std::max(Width, 0)) * size_t(std::max(Height, 0));
+  if (total == 0) {
+    decoder->Finish();
+    return;
+  }
   try {
-    if (!Interlaced) {
-      for (qint64 at = 0; at < total;) {
-        const int n = decoder->Fill(Pixels + at, static_cast<int>(std::min<qint64>(total - at, 1 << 30)));
-        if (n < 0) break;
-        at += n;
-      }
-    } else if (total > 0) {
-      int row = 0, pass = 0, step = 8;
-      bool done = false;
-      for (int y = 0; y < Height && !done; ++y) {
-        uint8_t* line = Pixels + qint64(row) * Width;
-        for (int x = 0; x < Width;) {
-          const int n = decoder->Fill(line + x, Width - x);
-          if (n < 0) {
-            done = true;
-            break;
-          }
-          x += n;
-        }
-        row += step;
-        while (row >= Height && pass < 4) {
-          if (pass > 0) step /= 2;
-          ++pass;
-          row = step / 2;
-        }
-        if (row >= Height) break;
-      }
-    }
+    DecodeFrame(*decoder, Pixels, Width, Height, Interlaced, total);
   } catch (...) {
     decoder->Finish();
     throw;

@@ -206,6 +206,34 @@ TEST(LzwDecoder, DamagedCodesStayInsideTheFrame) {
   }
 }
 
+// Long strings are copied a word at a time: what lies past the last pixel the data reaches keeps the
+// fill, however the data or the frame ends.
+TEST(LzwDecoder, LongStringsEndExactlyWhereTheDataOrTheFrameEnds) {
+  std::vector<uint8_t> pixels(3000, 1);
+  for (size_t i = 1500; i < pixels.size(); ++i) pixels[i] = 2;
+  const QByteArray whole = Encode(TLZWEncoder(), 2, 3000, 1, false, pixels, 4);
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced);
+    const Decoded exact = Decode(whole, 3000, 1, interlaced, 3);
+    EXPECT_EQ(exact.Pixels, pixels);
+    const Decoded taller = Decode(whole, 1000, 4, interlaced, 3);  // the data ends before the frame
+    if (!interlaced) {
+      EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), taller.Pixels.begin()));
+      EXPECT_EQ(std::count(taller.Pixels.begin() + 3000, taller.Pixels.end(), 3), 1000);
+    }
+    const Decoded smaller = Decode(whole, 1499, 1, interlaced, 3);  // the frame ends inside a string
+    EXPECT_EQ(smaller.Pixels, std::vector<uint8_t>(1499, 1));
+  }
+  // Data cut short in the middle of the run: decoded pixels, then nothing but the fill.
+  QByteArray cut = whole.left(12);
+  cut[1] = char(10);
+  const Decoded d = Decode(cut, 3000, 1, false, 3);
+  const auto firstFill = std::find(d.Pixels.begin(), d.Pixels.end(), 3);
+  EXPECT_GT(firstFill - d.Pixels.begin(), 10);
+  EXPECT_TRUE(std::all_of(d.Pixels.begin(), firstFill, [](uint8_t p) { return p == 1; }));
+  EXPECT_TRUE(std::all_of(firstFill, d.Pixels.end(), [](uint8_t p) { return p == 3; }));
+}
+
 TEST(LzwEncoder, OnePixelOfTwoColours) {
   // Code size 2, then clear (4), pixel 1 and end (5) at 3 bits each, then the terminator.
   const QByteArray data = Encode(TLZWEncoder(), 1, 1, 1, false, {1}, 2);
