@@ -46,23 +46,51 @@ class TLZWDecoder {
   // Decodes into [out, end) until it is full or the data ends; answers the end of what was decoded.
   // Past that end, up to kSlack bytes may have been overwritten.
   uint8_t* Decode(uint8_t* out, uint8_t* const end) {
+    // The state of the loop lives in locals: a pixel written may alias any member, which the compiler
+    // would otherwise read again after every pixel. The members follow only around the rare calls.
+    int curBit = CurBit, codeSize = CodeSize, maxCode = MaxCode, maxCodeSize = MaxCodeSize, oldCode = OldCode;
+    int lastBit = LastBit;
+    bool slow = Pending;
+    const uint8_t* prevOut = PrevOut;
+    const auto save = [&] {
+      CurBit = curBit, CodeSize = codeSize, MaxCode = maxCode, MaxCodeSize = maxCodeSize, OldCode = oldCode;
+      PrevOut = prevOut;
+    };
+    const auto load = [&] {
+      curBit = CurBit, codeSize = CodeSize, maxCode = MaxCode, maxCodeSize = MaxCodeSize, oldCode = OldCode;
+      lastBit = LastBit, slow = Pending;
+      prevOut = PrevOut;
+    };
+    const int clearCode = ClearCode;
     while (out < end) {
-      int code = ReadCode();
-      if (code < 0) [[unlikely]]
-        break;
-      if (code >= ClearCode && code <= EndCode) [[unlikely]] {
-        if (!DecodeControl(code)) break;
+      int code;
+      if (slow || curBit + codeSize >= lastBit) [[unlikely]] {
+        save();
+        code = ReadCode();
+        load();
+        if (code < 0) break;
+      } else {
+        const int at = curBit >> 3;
+        const uint32_t bits = Buffer[at] | (uint32_t(Buffer[at + 1]) << 8) | (uint32_t(Buffer[at + 2]) << 16);
+        code = static_cast<int>((bits >> (curBit & 7)) & ((1u << codeSize) - 1));
+        curBit += codeSize;
+      }
+      if (unsigned(code - clearCode) <= 1) [[unlikely]] {
+        save();
+        const bool more = DecodeControl(code);
+        load();
+        if (!more) break;
         *out = static_cast<uint8_t>(code);
-        PrevOut = out++;
+        prevOut = out++;
         continue;
       }
       int inCode = code;
       // Not yet in the table: the previous string plus its own first character. A code further out is
       // damage and is read the same way.
-      const bool pending = code >= MaxCode;
+      const bool pending = code >= maxCode;
       if (pending) {
-        inCode = MaxCode < MaxTableSize ? MaxCode : OldCode;
-        code = OldCode;
+        inCode = maxCode < MaxTableSize ? maxCode : oldCode;
+        code = oldCode;
       }
       const uint8_t* from = Where[code];
       const int length = Length[code];
@@ -77,25 +105,27 @@ class TLZWDecoder {
         }
       } else if (end - out < written) {
         std::memcpy(out, from, size_t(end - out));  // the frame is full
+        save();
         return end;
       } else {
         std::memcpy(out, from, size_t(length));
       }
       if (pending) out[length] = *from;
-      if (MaxCode < MaxTableSize) {
+      if (maxCode < MaxTableSize) {
         // The previous string and the first character of this one, which follows it.
-        Where[MaxCode] = PrevOut;
-        Length[MaxCode] = static_cast<uint16_t>(Length[OldCode] + 1);
-        ++MaxCode;
-        if (MaxCode >= MaxCodeSize && MaxCodeSize < MaxTableSize) {
-          MaxCodeSize *= 2;
-          ++CodeSize;
+        Where[maxCode] = prevOut;
+        Length[maxCode] = static_cast<uint16_t>(Length[oldCode] + 1);
+        ++maxCode;
+        if (maxCode >= maxCodeSize && maxCodeSize < MaxTableSize) {
+          maxCodeSize *= 2;
+          ++codeSize;
         }
       }
-      OldCode = inCode;
-      PrevOut = out;
+      oldCode = inCode;
+      prevOut = out;
       out += written;
     }
+    save();
     return out;
   }
 
