@@ -46,6 +46,23 @@ inline void CopyDot(const TOut& ATarget, const TIn& ASource, int x, int y) {
 
 inline bool SameColor(QRgb px, QRgb c) { return ((px ^ c) & kRgbMask) == 0; }
 
+// One row of lines that run down the columns: in every open column the source dot, or the stop dot
+// that closes the column. Answers whether any column stays open.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+uint32_t FillOpenColumns(QRgb* d, const QRgb* s, uint32_t* open, int ACount, QRgb AStop) {
+  uint32_t any = 0;
+  for (int i = 0; i < ACount; ++i) {
+    const uint32_t stopped = ((d[i] ^ AStop) & kRgbMask) == 0 ? ~0u : 0u;
+    const uint32_t take = open[i] & ~stopped;
+    d[i] = (take & (s[i] | kBlackPx)) | (~take & d[i]);
+    open[i] &= ~stopped;
+    any |= open[i];
+  }
+  return any;
+}
+
 // FillToLine without the mirror: a dot copied changes no other line's stop, so every line is found
 // whole and copied as a run, and lines that run down the columns go a row at a time, in the order of
 // the pictures' memory.
@@ -74,21 +91,21 @@ void FillToLineUnmirrored(const TOut& ATarget, const TIn& ASource, int AQuadrant
     }
     return;
   }
-  std::vector<uint8_t> open(size_t(r - l + 1), 1);
-  int left = r - l + 1;
-  for (int k = 0; k <= b - t && left > 0; ++k) {
+  // A column is open until its stop dot; each row is taken without branches, so that it runs on whole
+  // vectors.
+  std::vector<uint32_t> open(size_t(r - l + 1), ~0u);
+  const int withSource = std::max(std::min(r + 1, ASource.Width) - l, 0);
+  for (int k = 0; k <= b - t; ++k) {
     const int y = AQuadrant == 1 ? t + k : b - k;
-    QRgb* d = ATarget.Row(y);
-    const QRgb* s = y < ASource.Height ? ASource.Row(y) : nullptr;
-    for (int x = l; x <= r; ++x) {
-      if (!open[x - l]) continue;
-      if (SameColor(d[x], AStop)) {
-        open[x - l] = 0;
-        --left;
-      } else if (s && x < ASource.Width) {
-        d[x] = s[x] | kBlackPx;
-      }
+    QRgb* d = ATarget.Row(y) + l;
+    const int count = y < ASource.Height ? withSource : 0;
+    const QRgb* s = count > 0 ? ASource.Row(y) + l : nullptr;
+    uint32_t any = FillOpenColumns(d, s, open.data(), count, AStop);
+    for (int i = count; i <= r - l; ++i) {
+      open[i] &= SameColor(d[i], AStop) ? 0u : ~0u;
+      any |= open[i];
     }
+    if (any == 0) break;
   }
 }
 
@@ -342,19 +359,44 @@ void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int A
         Put(target, a, home, PixelOr(spread, a, i));
     }
   };
+  // Spread line i goes to target line At, on every dot (Phase < 0) or every s-th from Phase.
+  struct TLine {
+    int I, At, Phase;
+  };
+  std::vector<TLine> lines;
   if (ADirect == 0 || ADirect == 1) {
     for (int i = 0; i <= n && i < spreadExtent; ++i) {
       if (i > c)
-        moving(i, i + extent - n);
+        lines.push_back({i, i + extent - n, -1});
       else
-        arrived(i, i % s);
+        lines.push_back({i, i / s, i % s});
     }
   } else {
     for (int i = spreadExtent - 1; i >= spreadExtent - 1 - n && i >= 0; --i) {
       if (i < spreadExtent - c)
-        moving(i, n + i - spreadExtent);
+        lines.push_back({i, n + i - spreadExtent, -1});
       else
-        arrived(i, (s - (i + 1) % s) % s);
+        lines.push_back({i, i / s, (s - (i + 1) % s) % s});
+    }
+  }
+  if (!columns) {
+    for (const TLine& line : lines) {
+      if (line.Phase < 0)
+        moving(line.I, line.At);
+      else
+        arrived(line.I, line.Phase);
+    }
+    return;
+  }
+  // Lines down the columns go a target row at a time, in the order of the pictures' memory; each dot
+  // still gets the line drawn last.
+  std::erase_if(lines, [&](const TLine& line) { return line.At < 0 || line.At >= extent; });
+  for (int a = 0; a < across; ++a) {
+    QRgb* d = target.Row(a);
+    const QRgb* row = a < spread.Height ? spread.Row(a) : nullptr;
+    for (const TLine& line : lines) {
+      if (line.Phase >= 0 && (a < line.Phase || (a - line.Phase) % s != 0)) continue;
+      d[line.At] = (row && line.I < spread.Width ? row[line.I] : kBlackPx) | kBlackPx;
     }
   }
 }

@@ -756,6 +756,47 @@ TEST(AnimationAid, SpreadAndGatherGiveTheSourceBack) {
             (std::vector<std::string>{"...R", "..R.", ".R..", "R...", "...R"}));
 }
 
+// The gathering drawn line by line in the order of the spread lines, as the point effects first drew it.
+QImage GatherLineByLine(QImage ATarget, const QImage& ASpread, int AStep, int ASpacing, int ADirect) {
+  const int s = std::max(2, ASpacing);
+  const bool columns = ADirect == 0 || ADirect == 2;
+  const int extent = columns ? ATarget.width() : ATarget.height();
+  const int spreadExtent = columns ? ASpread.width() : ASpread.height();
+  const int across = columns ? ATarget.height() : ATarget.width();
+  const int k = AStep - extent;
+  const int c = k + k / (s - 1) + (k % (s - 1) > 0 ? 1 : 0);
+  auto put = [&](int i, int at, int a) {
+    const QPoint t = columns ? QPoint(at, a) : QPoint(a, at), f = columns ? QPoint(i, a) : QPoint(a, i);
+    if (ATarget.rect().contains(t))
+      ATarget.setPixel(t, (ASpread.rect().contains(f) ? ASpread.pixel(f) : 0xFF000000u) | 0xFF000000u);
+  };
+  auto draw = [&](int i, int at, int phase) {
+    for (int a = std::max(phase, 0); a < across; a += phase < 0 ? 1 : s) put(i, at, a);
+  };
+  if (ADirect == 0 || ADirect == 1) {
+    for (int i = 0; i <= AStep && i < spreadExtent; ++i)
+      i > c ? draw(i, i + extent - AStep, -1) : draw(i, i / s, i % s);
+  } else {
+    for (int i = spreadExtent - 1; i >= spreadExtent - 1 - AStep && i >= 0; --i)
+      i < spreadExtent - c ? draw(i, AStep + i - spreadExtent, -1) : draw(i, i / s, (s - (i + 1) % s) % s);
+  }
+  return ATarget;
+}
+
+TEST(AnimationAid, GatheringMatchesDrawingLineByLine) {
+  const QImage source = Pattern(9, 7, 3), under = Pattern(9, 7, 4);
+  for (int d = 0; d < 4; ++d) {
+    const QImage spread = SpreadBitmap(source, source.rect(), 4, d);
+    const int steps = (d % 2 == 0 ? spread.width() : spread.height()) + 12;
+    for (int step = 0; step <= steps; ++step) {
+      SCOPED_TRACE(testing::Message() << "direct " << d << " step " << step);
+      QImage actual = under.copy();
+      GatherSpreadBitmap(actual, spread, step, 4, d);
+      ASSERT_EQ(actual, GatherLineByLine(under, spread, step, 4, d));
+    }
+  }
+}
+
 TEST(AnimationAid, SectorFillSweepsTwoOppositeQuadrants) {
   const QImage fresh = test::Filled(6, 6, clLime);
   QImage img = test::Filled(6, 6, clBlack);
