@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QScrollArea>
+#include <malloc.h>
 #include <memory>
 
 #include "ledscreen/screen/background.h"
@@ -143,8 +144,10 @@ double StatusBytes(const char* AKey) {
   return 0;
 }
 
-// Starts the peak resident memory over from what is resident now.
+// Starts the peak resident memory over from what is resident now, with the heap's free memory given
+// back first.
 void ResetResidentPeak() {
+  malloc_trim(0);
   QFile refs(QStringLiteral("/proc/self/clear_refs"));
   if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
@@ -154,18 +157,30 @@ void ResetResidentPeak() {
 // what the process held before. Arguments: width and height in dots, zoom step.
 void BM_NewScreenFirstFrame(benchmark::State& state) {
   EnsureApplication();
-  double peak = 0;
-  for (auto _ : state) {
-    ResetResidentPeak();
-    const double before = StatusBytes("VmRSS");
-    auto busy = std::make_unique<BusyScreen>(int(state.range(0)), int(state.range(1)), int(state.range(2)));
-    auto window = std::make_unique<QScrollArea>();
+  auto firstFrame = [&](std::unique_ptr<BusyScreen>& busy, std::unique_ptr<QScrollArea>& window) {
+    window = std::make_unique<QScrollArea>();
     window->resize(1600, 900);
     TLEDScreen* screen = busy->screen.release();
     window->setWidget(screen);
     window->show();
     QApplication::processEvents();
-    if (screen->LastComposeRect().isEmpty()) state.SkipWithError("the screen was not painted");
+    return screen->LastComposeRect().isEmpty() ? nullptr : screen;
+  };
+  {
+    // What a program has done once before (fonts, the window system) is not the screen's cost.
+    auto busy = std::make_unique<BusyScreen>(64, 32, int(state.range(2)));
+    std::unique_ptr<QScrollArea> window;
+    firstFrame(busy, window);
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetResidentPeak();
+    const double before = StatusBytes("VmRSS");
+    state.ResumeTiming();
+    auto busy = std::make_unique<BusyScreen>(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    std::unique_ptr<QScrollArea> window;
+    if (!firstFrame(busy, window)) state.SkipWithError("the screen was not painted");
     state.PauseTiming();
     peak = std::max(peak, StatusBytes("VmHWM") - before);
     window.reset();
