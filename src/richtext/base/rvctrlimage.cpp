@@ -175,4 +175,10 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
   Render(control, canvas, x, y, QWidget::DrawChildren);
 }
 
+QWidget* RVClientWidget(QObject* control) {
+  auto* w = qobject_cast<QWidget*>(control);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+  return w;
+}
+
 }  // namespace tavrino::rv

@@ -3,6 +3,7 @@
 
 #include "platform/base/colors.h"
 
+class QObject;
 class QWidget;
 
 namespace tavrino::rv {
@@ -25,5 +26,9 @@ inline constexpr const char* kAlignmentProperty = "Alignment";  // int of TAlign
 std::unique_ptr<TBitmap> GetControlImage(QWidget& control, TColor color);
 // Draws the control with its top-left corner at (x, y).
 void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y);
+
+// The widget whose client area a document's client coordinates refer to, and where the controls inserted
+// into the document live: a scroll area's viewport, else the control itself (null for no widget).
+QWidget* RVClientWidget(QObject* control);
 
 }  // namespace tavrino::rv

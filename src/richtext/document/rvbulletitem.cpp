@@ -160,7 +160,7 @@ void TRVBulletItemInfo::Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates s
 }
 
 bool TRVBulletItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&, const TRVMultiDrawItemPart*,
-                                      TRVColorMode) {
+                                      TRVColorMode, TCustomRVData*) {
   if (BackgroundColor != clNone) bkgnd.Image.fill(ToQColor(BackgroundColor));
   if (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count()) {
     TCanvas canvas(&bkgnd.Image);

@@ -59,7 +59,7 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   void Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates state, const TRVDrawLineInfo& dli,
              TCustomRVData* rvData) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
-                     TRVColorMode colorMode) override;
+                     TRVColorMode colorMode, TCustomRVData* rvData) override;
   void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
                   const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
                   TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,

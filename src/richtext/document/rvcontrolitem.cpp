@@ -30,9 +30,8 @@ std::vector<TRVControlClass>& ControlClasses() {
   return classes;
 }
 
-QWidget* ParentWidget(TCustomRVData* rvData) {
-  return rvData ? qobject_cast<QWidget*>(rvData->GetParentControl()) : nullptr;
-}
+// Inserted controls live in the client area, where the document's client coordinates place them.
+QWidget* ParentWidget(TCustomRVData* rvData) { return rvData ? RVClientWidget(rvData->GetParentControl()) : nullptr; }
 
 // Bounds every control streams; the limits keep a damaged stream from asking for huge windows.
 constexpr int64_t kMaxPosition = 32767, kMaxSize = 16384;
@@ -363,9 +362,12 @@ std::unique_ptr<TRVDrawLineInfo> TRVControlItemInfo::CreatePrintingDrawItem(TCus
 }
 
 bool TRVControlItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&, const TRVMultiDrawItemPart* part,
-                                       TRVColorMode) {
+                                       TRVColorMode, TCustomRVData* rvData) {
   if (!FVisible || !FControl) return false;
-  const std::unique_ptr<TBitmap> image = GetControlImage(*FControl, BackgroundColor);
+  // The application may draw the printed control itself; otherwise the control's own picture.
+  bool supplied = false;
+  std::unique_ptr<TBitmap> image = rvData ? rvData->PrintComponentImage(*FControl, supplied) : nullptr;
+  if (!supplied) image = GetControlImage(*FControl, BackgroundColor);
   if (!image) return false;
   const int top = part && FMinHeightOnPage > 0 ? -part->GetSoftPageBreakInfo() : 0;
   if (FMinHeightOnPage > 0) {

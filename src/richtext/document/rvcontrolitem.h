@@ -101,7 +101,7 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData, const TParaInfo* para,
                                                           const TRVScreenAndDevice* sad) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
-                     TRVColorMode colorMode) override;
+                     TRVColorMode colorMode, TCustomRVData* rvData) override;
   void Inserting(TCustomRVData* rvData, TRVRawByteString& text, bool safe) override;
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;

@@ -225,6 +225,11 @@ QString TCustomRVData::SaveComponentToFile(const QString& path, QObject* saveMe,
   return root != this ? root->SaveComponentToFile(path, saveMe, saveFormat) : QString();
 }
 
+std::unique_ptr<TBitmap> TCustomRVData::PrintComponentImage(QWidget& control, bool& supplied) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root != this ? root->PrintComponentImage(control, supplied) : nullptr;
+}
+
 void TCustomRVData::DoStyleTemplatesChange() {
   if (TCustomRVData* root = GetAbsoluteRootData(); root != this) root->DoStyleTemplatesChange();
 }

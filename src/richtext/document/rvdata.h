@@ -19,6 +19,7 @@ class QWidget;
 
 namespace tavrino::rv {
 class TCustomImageList;
+class TBitmap;
 class TGraphic;
 class TRVMarkerItemInfo;
 class TRVMarkerList;
@@ -154,6 +155,9 @@ class TCustomRVData {
   virtual bool SaveItemToFile(const QString& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
                               bool unicode, TRVRawByteString& text);
   virtual QString SaveComponentToFile(const QString& path, QObject* saveMe, TRVSaveFormat saveFormat);
+  // The picture the application supplies for a control being printed; supplied stays false when none is
+  // asked for (the control's own picture is printed then).
+  virtual std::unique_ptr<TBitmap> PrintComponentImage(QWidget& control, bool& supplied);
   virtual void DoStyleTemplatesChange();
   // A formatted document follows hyperlink id; the base has none to follow.
   virtual void DoJump(int) {}

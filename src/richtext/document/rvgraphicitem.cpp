@@ -460,7 +460,7 @@ void TRVGraphicItemInfo::Print(TCanvas& canvas, int x, int y, int, bool, bool, c
 }
 
 bool TRVGraphicItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&,
-                                       const TRVMultiDrawItemPart* part, TRVColorMode) {
+                                       const TRVMultiDrawItemPart* part, TRVColorMode, TCustomRVData*) {
   if (!FImage) return false;
   const TGraphic& g = *FImage;
   const bool whole = part == nullptr;

@@ -95,7 +95,7 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public TRVThumbnailOwner {
              const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part, TRVColorMode colorMode,
              TCustomRVData* rvData) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
-                     TRVColorMode colorMode) override;
+                     TRVColorMode colorMode, TCustomRVData* rvData) override;
   void SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int itemNo, const TRVRawByteString& text,
                   const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
                   TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,

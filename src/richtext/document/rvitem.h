@@ -230,9 +230,10 @@ class TCustomRVItemInfo {
                      const TRVScreenAndDevice* sad, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
                      TRVColorMode colorMode, TCustomRVData* rvData);
   // Draws the item for printing onto bkgnd, which holds the page behind it; part is the piece of an item
-  // split over pages (null: all of it). False when the item cannot.
+  // split over pages (null: all of it); rvData is the document printing it (may be null). False when the item
+  // cannot.
   virtual bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli,
-                             const TRVMultiDrawItemPart* part, TRVColorMode colorMode) {
+                             const TRVMultiDrawItemPart* part, TRVColorMode colorMode, TCustomRVData* rvData) {
     return false;
   }
   // Paints the item's own background under rect of a printed page's bitmap, the item filling fullRect (both

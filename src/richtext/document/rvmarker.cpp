@@ -410,7 +410,7 @@ void TRVMarkerItemInfo::Print(TCanvas& canvas, int x, int y, int, bool, bool, co
 }
 
 bool TRVMarkerItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&, const TRVMultiDrawItemPart*,
-                                      TRVColorMode colorMode) {
+                                      TRVColorMode colorMode, TCustomRVData*) {
   if (!FStyle) return true;
   TCanvas canvas(&bkgnd.Image);
   DoPaint(0, 0, canvas, *FStyle, colorMode, false);

@@ -64,7 +64,7 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
              const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part, TRVColorMode colorMode,
              TCustomRVData* rvData) override;
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
-                     TRVColorMode colorMode) override;
+                     TRVColorMode colorMode, TCustomRVData* rvData) override;
   // The list reference, level, start and reset flag.
   QByteArray SaveRVFHeaderTail(TCustomRVData* rvData) const override;
   bool ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvData, bool utf8Strings,

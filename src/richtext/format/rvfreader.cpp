@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -515,7 +516,7 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
     }
     mapping = std::make_unique<TRVIntegerList>();
     target.MergeWith(read, mode == rvf_sInsertMap ? rvs_merge_Map : rvs_merge_SmartMerge, *mapping,
-                     FTextMapping.get());
+                     FTextMapping.get(), [this](TCustomRVInfo* style) { FData.AfterAddStyle(style); });
     return true;
   };
   if (subtype == 1) {
@@ -790,6 +791,16 @@ bool TRVFReader::ReadLines(QByteArrayView bytes) {
     }
     return InsertItem(std::move(item), FHeader.Name);
   };
+  // Long reads tell the program how far they are, whenever the percentage changes; a nested document's
+  // read is part of its owner's.
+  const qsizetype total = bytes.size();
+  const bool progress =
+      total > 1000000 && !(FData.State & rvstLoadingAsSubDoc) && FData.IsAssignedOnProgress();
+  int percent = 0;
+  if (progress) FData.DoProgress(rvloRVFRead, rvpstgStarting, 0);
+  const auto progressEnd = qScopeGuard([&] {
+    if (progress) FData.DoProgress(rvloRVFRead, rvpstgEnding, 0);
+  });
   while (!lines.AtEnd()) {
     QByteArrayView line;
     if (!lines.ReadLine(line)) return false;
@@ -831,6 +842,13 @@ bool TRVFReader::ReadLines(QByteArrayView bytes) {
       }
     }
     if (!lines.EndLine()) return false;
+    if (progress) {
+      const int now = int((total - lines.BytesLeft()) * 100 / total);
+      if (now != percent) {
+        percent = now;
+        FData.DoProgress(rvloRVFRead, rvpstgRunning, uint8_t(now));
+      }
+    }
   }
   return FState == rstHeader;
 }

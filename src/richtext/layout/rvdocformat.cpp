@@ -1,9 +1,10 @@
 // Whole-document formatting, minimum widths, coordinates of rotated documents, hit testing and invalidation.
-#include <QAbstractScrollArea>
 #include <QTextBoundaryFinder>
+#include <QWidget>
 #include <algorithm>
 
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvctrlimage.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/layout/rvfdata.h"
@@ -541,6 +542,11 @@ bool TCustomRVFormattedData::IsAboveLineSelectMargin(int x, int y) {
   return x < GetLeftMargin();
 }
 
+bool TCustomRVFormattedData::HasChildControls() {
+  QWidget* client = RVClientWidget(GetParentControl());
+  return client && !client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
 void TCustomRVFormattedData::AdjustChildrenCoords() {
   if ((GetFlags() & rvflShareContents) || !HasChildControls() || (State & rvstDoNotMoveChildren)) return;
   for (int i = 0; i < ItemCount(); ++i) {
@@ -555,24 +561,13 @@ void TCustomRVFormattedData::AdjustChildrenCoords() {
 // ---------------------------------------------------------------------------------------------------------------
 // What is shown and where
 
-namespace {
-
-// The widget whose client area the document's client coordinates refer to: a scroll area's viewport.
-QWidget* ClientWidget(QObject* control) {
-  auto* w = qobject_cast<QWidget*>(control);
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
-  return w;
-}
-
-}  // namespace
-
 QPoint TCustomRVFormattedData::ClientToScreen(const QPoint& p) {
-  QWidget* w = ClientWidget(GetParentControl());
+  QWidget* w = RVClientWidget(GetParentControl());
   return w ? w->mapToGlobal(p) : p;
 }
 
 QPoint TCustomRVFormattedData::ScreenToClient(const QPoint& p) {
-  QWidget* w = ClientWidget(GetParentControl());
+  QWidget* w = RVClientWidget(GetParentControl());
   return w ? w->mapFromGlobal(p) : p;
 }
 

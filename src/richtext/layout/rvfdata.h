@@ -197,7 +197,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void ResetSubCoords() {}
   // The control to invalidate and to move child controls in; none here.
   virtual TRVInvalidateTarget* GetInvalidateTarget() { return nullptr; }
-  virtual bool HasChildControls() { return false; }
+  // Widgets live in the parent control's client area (inserted controls, a cell editor, the smart popup
+  // button): only then is there anything for formatting and scrolling to move.
+  virtual bool HasChildControls();
   virtual void AdjustSpecialControlsCoords(TCustomRVFormattedData*) {}
   virtual void Invalidate() {}
   virtual void Refresh() {}

@@ -341,7 +341,7 @@ void PaintNonText(TPaintContext& c, int n, bool floatingPass, int extraXOffs, co
     const int w = item->GetImageWidth(&c.Style), h = item->GetImageHeight(&c.Style);
     if (w > 0 && h > 0) {
       TBitmap bmp(w, h);
-      if (item->PrintToBitmap(bmp, false, *dli, nullptr, rvcmColor))
+      if (item->PrintToBitmap(bmp, false, *dli, nullptr, rvcmColor, &c.D))
         c.GI.DrawBitmap(c.Canvas, x - c.XShift + c.Style.GetAsPixels(item->GetBorderWidth()),
                         y - c.YShift + c.Style.GetAsPixels(item->GetBorderHeight()), bmp);
     }

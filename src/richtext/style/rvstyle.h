@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/base/colors.h"
 #include "platform/system/inifile.h"
@@ -116,6 +118,10 @@ class TRVStyle {
   void SetMainRVStyle(TRVStyle* value);
   // Recomputes every text and paragraph style's hand-made changes against its templates.
   void UpdateModifiedProperties();
+  // Users told when the style sheet is destroyed, so that none keeps a dangling reference. A user is
+  // registered once (registering again replaces its call) and unregisters when it stops using the sheet.
+  void FreeNotification(const void* user, std::function<void()> onFree);
+  void RemoveFreeNotification(const void* user);
 
   void ResetTextStyles();
   void ResetParaStyles();
@@ -237,6 +243,7 @@ class TRVStyle {
   TRVStyleTemplateCollection FStyleTemplates{this};
   TRVStyle* FMainRVStyle = nullptr;
   std::vector<TRVStyle*> FDependentStyles;  // style sheets whose MainRVStyle this is
+  std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;
   std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
   std::unique_ptr<TBitmap> FInvalidPicture;
 };

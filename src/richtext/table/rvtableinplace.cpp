@@ -7,6 +7,7 @@
 #include "richtext/table/rvtableundo.h"
 #include "richtext/table/rvtinplace.h"
 #include "richtext/viewer/rvmessages.h"
+#include "richtext/viewer/rvscroll.h"
 
 namespace tavrino::rv {
 
@@ -317,7 +318,12 @@ void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
     data->StoreSelBounds(s, e, so, eo, false);
     data->ReformatEx(full, true, false, itemNo, false, s, so, e, eo);
     if (TRVTableInplaceEdit* e = InplaceOf(*this); e && e->FCell) {
-      NoteInplaceLayout(*this, *e->FCell);
+      // The new layout put the editor on a cell of another width, where its lines broke anew: the rows hold
+      // the old breaking, so this layout is no ground for closing by laying out the cell alone.
+      if (e->InplaceData().resized)
+        FInplaceLayouts = -1;
+      else
+        NoteInplaceLayout(*this, *e->FCell);
       PlaceInplaceOnCell(*this, *data, *e->FCell);
     }
     if (editor->geometry() != before) data->Invalidate();
@@ -374,6 +380,8 @@ void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height
     height = std::min(height, 10000);
   }
   editor->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  // Scrolling moves the editor by its tag, as it moves every control over the document.
+  SetControlTag(*editor, top);
   if (FState & rvtsFormatInplace) {
     ed.DocumentWidth = -1;
     editor->Format();

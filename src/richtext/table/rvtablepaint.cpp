@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "richtext/base/rvgraphic.h"
+#include "richtext/edit/rvedit.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtinplace.h"
@@ -392,11 +393,19 @@ void TRVTableItemInfo::DrawBackgroundUnderCell(TCanvas& canvas, TRVTableCellData
 
 void TRVTableItemInfo::AdjustInserted(int x, int y, bool, TCustomRVData*) {
   int er = -1, ec = -1;
-  if (GetEditedCell(er, ec)) {
-    // The cell editor follows its cell wherever the document puts the table.
+  if (TCustomDaruZadeEdit* editor = GetEditedCell(er, ec)) {
+    // The cell editor follows its cell wherever the document puts the table. On a cell of another width its
+    // lines break anew, the caret and selection staying where they were.
     TRVTableCellData* cell = GetCell(er, ec);
     const int extra = cell->GetExtraVOffs();
+    const int oldWidth = editor->width();
+    const bool formatted = FState & rvtsFormatInplace;
     SetInplaceBounds(x + cell->Left(), y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
+    if (editor->width() != oldWidth) {
+      if (!formatted) editor->Reformat();
+      // The table's rows were laid out with the editor's old line breaking.
+      FInplaceLayouts = -1;
+    }
   }
   MyClientLeft = x;
   MyClientTop = y;

@@ -58,6 +58,14 @@ TCustomDaruZade::~TCustomDaruZade() {
   RVData->Clear();
   RVData.reset();
   Background.reset();
+  if (FStyle) FStyle->RemoveFreeNotification(this);
+}
+
+void TCustomDaruZade::SetStyle(TRVStyle* value) {
+  if (value == FStyle) return;
+  if (FStyle) FStyle->RemoveFreeNotification(this);
+  FStyle = value;
+  if (FStyle) FStyle->FreeNotification(this, [this] { FStyle = nullptr; });
 }
 
 TColor TCustomDaruZade::GetEffectiveColor() const {
@@ -100,6 +108,54 @@ void TCustomDaruZade::FormatTail() {
 
 void TCustomDaruZade::Clear() { RVData->Clear(); }
 
+namespace {
+
+// The viewers of a document's extra documents, in list order.
+std::vector<TCustomDaruZade*> ExtraDocumentViewers(TDaruZadeRVData& data) {
+  std::vector<TCustomDaruZade*> viewers;
+  if (const TRVExtraDocumentList* extra = data.GetExtraDocuments())
+    for (const TRVExtraDocument& doc : *extra)
+      if (auto* d = dynamic_cast<TDaruZadeRVData*>(doc.Document); d && d->DaruZade()) viewers.push_back(d->DaruZade());
+  return viewers;
+}
+
+}  // namespace
+
+void TCustomDaruZade::FormatAll() {
+  for (TCustomDaruZade* viewer : ExtraDocumentViewers(*RVData)) viewer->Format();
+  Format();
+}
+
+void TCustomDaruZade::ReformatAll() {
+  for (TCustomDaruZade* viewer : ExtraDocumentViewers(*RVData)) viewer->Reformat();
+  Reformat();
+}
+
+void TCustomDaruZade::ClearAll() {
+  if (const TRVExtraDocumentList* extra = RVData->GetExtraDocuments())
+    for (const TRVExtraDocument& doc : *extra)
+      if (doc.Document) doc.Document->Clear();
+  Clear();
+}
+
+void TCustomDaruZade::ConvertDocToDifferentUnits(TRVStyleUnits newUnits) {
+  if (!FStyle || FStyle->Units == newUnits) return;
+  // The items convert from the sheet's old units, so the sheet changes last.
+  RVData->ConvertToDifferentUnits(newUnits, FStyle, true);
+  FStyle->ConvertToDifferentUnits(newUnits);
+}
+
+void TCustomDaruZade::ClearTemporalData() {
+  DeactivateScrollTimer();
+  RVData->ClearTemporal();
+}
+
+void TCustomDaruZade::RefreshAfterScroll(bool refresh) {
+  if (refresh) RVData->Refresh();
+  if (FullRedraw)
+    if (auto* editor = dynamic_cast<TCustomDaruZade*>(RVData->GetInplaceEditor())) editor->RefreshAfterScroll(true);
+}
+
 void TCustomDaruZade::AppendFrom(TCustomDaruZade& source) { RVData->AppendFrom(*source.RVData); }
 
 void TCustomDaruZade::SetAddParagraphMode(bool allowNewPara) { RVData->SetAddParagraphMode(allowNewPara); }
@@ -113,6 +169,8 @@ void TCustomDaruZade::SetVSmallStep(int value) {
 void TCustomDaruZade::SetBiDiMode(TRVBiDiMode value) {
   if (value == BiDiMode()) return;
   TRVScroller::SetBiDiMode(value);
+  // A selection made in the old direction would be drawn and copied wrongly in the new one.
+  RVData->Deselect(nullptr, true);
   if (!(RVData->State & rvstSkipFormatting)) Format();
 }
 
@@ -205,6 +263,8 @@ void TCustomDaruZade::AssignEvents(const TCustomDaruZade& source) {
   OnItemAction = source.OnItemAction;
   OnHTMLSaveImage = source.OnHTMLSaveImage;
   OnSaveHTMLExtra = source.OnSaveHTMLExtra;
+  OnSaveRTFExtra = source.OnSaveRTFExtra;
+  OnSaveDocXExtra = source.OnSaveDocXExtra;
   OnSaveParaToHTML = source.OnSaveParaToHTML;
   OnSaveImage2 = source.OnSaveImage2;
   OnStyleTemplatesChange = source.OnStyleTemplatesChange;
@@ -344,11 +404,13 @@ void TCustomDaruZade::DoVScrolled() {
   TRVScroller::DoVScrolled();
   SimulateMouseMove();
   RVData->AfterVScroll();
+  RefreshAfterScroll(false);
 }
 
 void TCustomDaruZade::DoHScrolled() {
   TRVScroller::DoHScrolled();
   SimulateMouseMove();
+  RefreshAfterScroll(false);
 }
 
 void TCustomDaruZade::resizeEvent(QResizeEvent* event) {

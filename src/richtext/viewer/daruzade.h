@@ -23,6 +23,7 @@ class QTimer;
 namespace tavrino::rv {
 
 class TCanvas;
+class TCustomRVInfo;
 class TCustomImageList;
 class TCustomRVPrint;
 class TRVDeleteUnusedStylesData;
@@ -85,7 +86,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   bool CurPictureInvalid = false;
 
   TRVStyle* Style() const { return FStyle; }
-  virtual void SetStyle(TRVStyle* value) { FStyle = value; }
+  // The style sheet is not owned: one destroyed while in use leaves Style null.
+  virtual void SetStyle(TRVStyle* value);
   // Color, else the style sheet's colour, else the window colour.
   TColor GetEffectiveColor() const;
   virtual bool DocParametersAssigned() const { return FDocParameters != nullptr; }
@@ -99,13 +101,29 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   virtual void Format();
   void Reformat();
   void FormatTail();
+  // Format / Reformat of the extra documents' viewers first, then of this one.
+  void FormatAll();
+  void ReformatAll();
   void Clear();
+  // Clear of the extra documents, then of this one.
+  void ClearAll();
+  // Converts every length of the document and of the style sheet; nothing without a style sheet or when
+  // the sheet already counts in newUnits.
+  void ConvertDocToDifferentUnits(TRVStyleUnits newUnits);
+  void ConvertDocToTwips() { ConvertDocToDifferentUnits(rvstuTwips); }
+  void ConvertDocToPixels() { ConvertDocToDifferentUnits(rvstuPixels); }
+  // Stops auto-scrolling and drops the layout (the document must be formatted again).
+  void ClearTemporalData();
+  // After a scroll: with refresh the document repaints now; a cell editor that is itself a viewer follows
+  // when the control repaints fully on scrolling.
+  void RefreshAfterScroll(bool refresh);
   // Appends a copy of another viewer's document.
   void AppendFrom(TCustomDaruZade& source);
   void SetAddParagraphMode(bool allowNewPara);
   // Taken only when above 0 and the scroll range in steps still fits 32000 (or the bar is hidden).
   void SetVSmallStep(int value) override;
   void SetBiDiMode(TRVBiDiMode value) override;
+  QWidget* InplaceEditorControl() const override;
   // The component's own format. Loading replaces the document, takes the stored colour (else keeps Color)
   // and the stored layout (else keeps margins and direction), and never formats.
   bool LoadRVFFromStream(QIODevice& stream);
@@ -504,6 +522,20 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   std::function<void(TCustomDaruZade* sender)> OnStyleTemplatesChange;
   std::function<void(TCustomDaruZade* sender, TRVHTMLSaveArea area, bool cssVersion, QString& htmlCode)>
       OnSaveHTMLExtra;
+  // Code of the application's own written into RTF and DOCX at the places area names (obj, index1 and
+  // index2 name the style or list written there).
+  std::function<void(TCustomDaruZade* sender, TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                     bool inStyleSheet, TRVAnsiString& rtfCode)>
+      OnSaveRTFExtra;
+  std::function<void(TCustomDaruZade* sender, TRVDocXSaveArea area, const void* obj, int index1, int index2,
+                     TRVAnsiString& ooxmlCode)>
+      OnSaveDocXExtra;
+  // A style added to the style sheet by a read or an insertion.
+  std::function<void(TCustomDaruZade* sender, TCustomRVInfo* styleInfo)> OnAddStyle;
+  // Long loads and saves: starting, running with the percent done whenever it changes, ending.
+  std::function<void(TCustomDaruZade* sender, TRVLongOperation operation, TRVProgressStage stage,
+                     uint8_t percentDone)>
+      OnProgress;
   std::function<void(TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion,
                      QString& htmlCode)>
       OnSaveParaToHTML;

@@ -246,9 +246,18 @@ void TCustomDaruZade::keyPressEvent(QKeyEvent* event) {
   KeyDown(key, shift);
 }
 
+QWidget* TCustomDaruZade::InplaceEditorControl() const { return RVData ? RVData->GetInplaceEditor() : nullptr; }
+
 void TCustomDaruZade::focusInEvent(QFocusEvent* event) {
   TRVScroller::focusInEvent(event);
   if (FDestroying) return;
+  // The focus coming in by the keyboard or with the window goes on to the cell being edited; a click goes
+  // where it points, and the press decides.
+  if (QWidget* editor = InplaceEditorControl();
+      editor && editor->isVisible() && event->reason() != Qt::MouseFocusReason) {
+    editor->setFocus(event->reason());
+    return;
+  }
   if (RVData->TabNavigation != rvtnNone) {
     QWidget* prev = LastFocusWidget();
     // The focus coming back with the window or from a menu comes from no other control here; a click

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgdi.h"
 #include "richtext/base/rvgraphic.h"
@@ -33,6 +34,14 @@ void TCustomMainPtblRVData::Clear() {
 TCustomPrintableRV* TCustomMainPtblRVData::PrintableRV() const { return static_cast<TCustomPrintableRV*>(DaruZade()); }
 
 TCustomRVPrint* TCustomMainPtblRVData::RVPrint() const { return PrintableRV()->RVPrint; }
+
+std::unique_ptr<TBitmap> TCustomMainPtblRVData::PrintComponentImage(QWidget& control, bool& supplied) {
+  std::unique_ptr<TBitmap> image;
+  TCustomRVPrint* print = RVPrint();
+  supplied = print && print->OnPrintComponent;
+  if (supplied) print->OnPrintComponent(print, &control, image);
+  return image;
+}
 
 int TCustomMainPtblRVData::GetPageTopCoord(int pageNo) {
   int result = TCustomMultiPagePtblRVData::GetPageTopCoord(pageNo) - TmpM.Top - TmpTMPix;

@@ -37,6 +37,8 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   TCustomRVPrint* RVPrint() const;
 
   TCanvas* GetCanvas() override { return PrinterCanvas; }
+  // The print component's OnPrintComponent draws printed controls when it is set.
+  std::unique_ptr<TBitmap> PrintComponentImage(QWidget& control, bool& supplied) override;
   TColor GetColor() override { return Transparent ? clNone : TCustomMultiPagePtblRVData::GetColor(); }
   const TRVScreenAndDevice& GetPrintSAD() override { return PrnSad; }
   virtual int GetPageHeight() { return 0; }
@@ -136,6 +138,10 @@ class TCustomRVPrint : public QObject {
   int MinPrintedItemNo = 0;
   int MaxPrintedItemNo = -1;
   bool IgnorePageBreaks = false;
+  // Supplies the picture of a control inserted into the document when it is printed (null prints nothing);
+  // without it the control's own picture is printed.
+  std::function<void(TCustomRVPrint* sender, QWidget* printMe, std::unique_ptr<TBitmap>& componentImage)>
+      OnPrintComponent;
 
   TRVColorMode ColorMode() const { return rv->MainData().ColorMode; }
   void SetColorMode(TRVColorMode value) { rv->MainData().ColorMode = value; }

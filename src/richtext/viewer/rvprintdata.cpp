@@ -301,7 +301,7 @@ void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partInd
     DrawBackToBitmap(DeviceToScreenX(dli->Left, &FDrawSad) + bw,
                      DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad) + bh, bmp, FDrawSad, -1, false,
                      true, true);
-    if (item->PrintToBitmap(bmp, preview, *dli, part, GetColorMode())) {
+    if (item->PrintToBitmap(bmp, preview, *dli, part, GetColorMode(), this)) {
       const QRect target(dli->ObjectLeft() + l + ScreenToDeviceX(bw, &FDrawSad),
                          FItemTop + ScreenToDeviceY(bh, &FDrawSad),
                          ScreenToDeviceX(bmp.Width(), &FDrawSad), ScreenToDeviceY(bmp.Height(), &FDrawSad));

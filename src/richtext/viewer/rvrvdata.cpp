@@ -368,6 +368,36 @@ QString TDaruZadeRVData::GetExtraHTMLCode(TRVHTMLSaveArea area, bool cssVersion)
   return code;
 }
 
+TRVAnsiString TDaruZadeRVData::GetExtraRTFCode(TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                                               bool inStyleSheet) {
+  if (!IsRoot()) return TCustomRVFormattedData::GetExtraRTFCode(area, obj, index1, index2, inStyleSheet);
+  TRVAnsiString code;
+  if (FDaruZade->OnSaveRTFExtra) FDaruZade->OnSaveRTFExtra(FDaruZade, area, obj, index1, index2, inStyleSheet, code);
+  return code;
+}
+
+TRVAnsiString TDaruZadeRVData::GetExtraDocXCode(TRVDocXSaveArea area, const void* obj, int index1, int index2) {
+  if (!IsRoot()) return TCustomRVFormattedData::GetExtraDocXCode(area, obj, index1, index2);
+  TRVAnsiString code;
+  if (FDaruZade->OnSaveDocXExtra) FDaruZade->OnSaveDocXExtra(FDaruZade, area, obj, index1, index2, code);
+  return code;
+}
+
+void TDaruZadeRVData::AfterAddStyle(TCustomRVInfo* styleInfo) {
+  if (!IsRoot()) return TCustomRVFormattedData::AfterAddStyle(styleInfo);
+  if (FDaruZade->OnAddStyle) FDaruZade->OnAddStyle(FDaruZade, styleInfo);
+}
+
+bool TDaruZadeRVData::IsAssignedOnProgress() {
+  if (!IsRoot()) return TCustomRVFormattedData::IsAssignedOnProgress();
+  return bool(FDaruZade->OnProgress);
+}
+
+void TDaruZadeRVData::DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percentDone) {
+  if (!IsRoot()) return TCustomRVFormattedData::DoProgress(operation, stage, percentDone);
+  if (FDaruZade->OnProgress) FDaruZade->OnProgress(FDaruZade, operation, stage, percentDone);
+}
+
 QString TDaruZadeRVData::GetParaHTMLCode(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion) {
   if (!IsRoot()) return TCustomRVFormattedData::GetParaHTMLCode(rvData, itemNo, paraStart, cssVersion);
   QString code;

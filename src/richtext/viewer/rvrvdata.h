@@ -131,6 +131,12 @@ class TDaruZadeRVData : public TRVControlData {
                         const QString& imgSavePrefix, const QString& path, int& imgSaveNo, bool overrideFiles,
                         TColor currentFileColor, const TGraphic& gr) override;
   QString GetExtraHTMLCode(TRVHTMLSaveArea area, bool cssVersion) override;
+  TRVAnsiString GetExtraRTFCode(TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                                bool inStyleSheet) override;
+  TRVAnsiString GetExtraDocXCode(TRVDocXSaveArea area, const void* obj, int index1, int index2) override;
+  void AfterAddStyle(TCustomRVInfo* styleInfo) override;
+  bool IsAssignedOnProgress() override;
+  void DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percentDone) override;
   QString GetParaHTMLCode(TCustomRVData* rvData, int itemNo, bool paraStart, bool cssVersion) override;
   void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
                   TCustomRVData* rvData) override;

@@ -47,6 +47,15 @@ void TRVScroller::SetFocusSilent() {
   FSilentFocusing = false;
 }
 
+bool TRVScroller::FocusedEx() const {
+  for (const QWidget* w = this; w;) {
+    if (w->hasFocus()) return true;
+    const auto* scroller = dynamic_cast<const TRVScroller*>(w);
+    w = scroller ? scroller->InplaceEditorControl() : nullptr;
+  }
+  return false;
+}
+
 // Qt's enabled state already takes the parents in.
 bool TRVScroller::EnabledEx() const { return isEnabled(); }
 

@@ -33,8 +33,11 @@ class TRVScroller : public QAbstractScrollArea {
   void SetBorderStyle(TBorderStyle value);
   // This control and every parent enabled.
   bool EnabledEx() const;
-  // This control has the focus (no in-place editor is chained to it yet).
-  bool FocusedEx() const { return hasFocus(); }
+  // This control or a control down the chain of in-place editors has the focus; the chain ends at a
+  // control that is not a scroller.
+  bool FocusedEx() const;
+  // The control editing a sub-document in place (a table cell), null when none.
+  virtual QWidget* InplaceEditorControl() const { return nullptr; }
   // Takes the focus without the focus handling reacting to it.
   void SetFocusSilent();
   bool SilentFocusing() const { return FSilentFocusing; }

@@ -260,14 +260,14 @@ TEST_F(PictureItemPaintTest, PrintingThroughABitmapKeepsThePageBehindSeeThroughP
   TRVGraphicItemInfo item(&d, std::move(png), rvvaBaseline);
   TRVDrawLineInfo dli;
   TBitmap page(Filled(8, 4, qRgb(0, 255, 0)));
-  EXPECT_TRUE(item.PrintToBitmap(page, false, dli, nullptr, rvcmColor));
+  EXPECT_TRUE(item.PrintToBitmap(page, false, dli, nullptr, rvcmColor, nullptr));
   EXPECT_EQ(page.Image.size(), QSize(4, 2));
   EXPECT_EQ(page.Image.pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(page.Image.pixel(3, 1), qRgb(0, 255, 0));  // the page stretched behind it
 
   item.BackgroundColor = 0xFF0000;  // blue
   TBitmap other(Filled(4, 2, qRgb(0, 255, 0)));
-  item.PrintToBitmap(other, false, dli, nullptr, rvcmColor);
+  item.PrintToBitmap(other, false, dli, nullptr, rvcmColor, nullptr);
   EXPECT_EQ(other.Image.pixel(3, 1), qRgb(0, 0, 255));
   EXPECT_TRUE(item.GetBoolValueEx(rvbpPrintToBMP, nullptr));
   TRVGraphicItemInfo metafile(&d, std::make_unique<TMetafile>(), rvvaBaseline);

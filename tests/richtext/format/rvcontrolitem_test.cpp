@@ -117,9 +117,9 @@ TEST(ControlItems, PlacedAfterFormattingAndVisibility) {
   EXPECT_EQ(v, 0);
   auto canvas = TCanvas::CreateMeasuringCanvas();
   TBitmap page(10, 10);
-  EXPECT_FALSE(item.PrintToBitmap(page, false, TRVDrawLineInfo(), nullptr, rvcmColor)) << "hidden prints nothing";
+  EXPECT_FALSE(item.PrintToBitmap(page, false, TRVDrawLineInfo(), nullptr, rvcmColor, nullptr)) << "hidden prints nothing";
   EXPECT_TRUE(item.SetExtraIntProperty(rvepVisible, 1));
-  EXPECT_TRUE(item.PrintToBitmap(page, false, TRVDrawLineInfo(), nullptr, rvcmColor));
+  EXPECT_TRUE(item.PrintToBitmap(page, false, TRVDrawLineInfo(), nullptr, rvcmColor, nullptr));
   EXPECT_GE(page.Width(), edit->width()) << "the page grows to the control's image";
   // A least height on a page lets the printed image split over pages.
   EXPECT_EQ(item.CreatePrintingDrawItem(&d, nullptr, nullptr), nullptr);

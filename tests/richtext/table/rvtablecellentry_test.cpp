@@ -166,11 +166,44 @@ struct TControlInCell {
     SetCellText(t->GetCell(1, 1), QStringLiteral("b"), 1);
     v.RVData->AddNL(QStringLiteral("end"), 1, 0);
     v.Format();
-    // Only a shown control takes the focus; the document does not place and show controls by itself yet.
-    edit->show();
   }
   TDaruZadeRVData& D() { return *v.RVData; }
 };
+
+// A control in a cell is placed and shown by the layout, in the viewer's client area at its item inside the
+// cell, and scrolling moves it with the table.
+TEST(RVTableControlFocus, AControlInACellIsShownAtItsItemAndScrollsWithTheTable) {
+  TControlInCell w;
+  w.v.resize(400, 60);
+  w.v.Format();
+  ASSERT_EQ(w.edit->parentWidget(), w.v.viewport());
+  EXPECT_TRUE(w.edit->isVisible());
+  const auto place = [&w] {
+    int left = 0, top = 0;
+    EXPECT_TRUE(w.D().GetItemClientCoords(w.t->GetMyItemNo(), left, top));
+    TRVTableCellData* cell = w.t->GetCell(1, 0);
+    const TRVDrawLineInfo* d = (*cell->DrawItems)[cell->GetItem(0)->DrawItemNo];
+    const int border = w.v.Style()->GetAsPixels(cell->GetItem(0)->GetBorderWidth());
+    return QPoint(left + cell->Left() + w.v.Style()->GetAsPixels(w.t->CellHPadding()) + d->ObjectLeft() + border,
+                  top + cell->Top() + w.v.Style()->GetAsPixels(w.t->CellVPadding()) + d->ObjectTop() + border);
+  };
+  const QPoint first = place();
+  EXPECT_EQ(w.edit->pos(), first);
+  EXPECT_GT(first.y(), w.t->GetCell(1, 0)->Top()) << "in the second row, below the first line";
+  const QImage before = w.v.viewport()->grab().toImage();
+  w.D().ScrollTo(20, true);
+  ASSERT_EQ(w.D().GetVOffs(), 20);
+  EXPECT_EQ(w.edit->pos(), first - QPoint(0, 20));
+  EXPECT_EQ(w.edit->pos(), place());
+  const QImage after = w.v.viewport()->grab().toImage();
+  QImage both(before.width(), before.height() * 2 + 8, QImage::Format_RGB32);
+  both.fill(Qt::gray);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, before);
+  painter.drawImage(0, before.height() + 8, after);
+  painter.end();
+  ASSERT_TRUE(both.save(tavrino::test::OutputPath(QStringLiteral("table-control-scrolled.png"))));
+}
 
 TEST(RVTableControlFocus, TheTableNamesTheCellAndItemHoldingAControl) {
   TControlInCell w;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleHints>
 
@@ -452,6 +453,62 @@ TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
     EXPECT_TRUE(shown == Shown()) << "the screen differs";
     EXPECT_EQ(rvf, ed.SaveRVF());
   }
+}
+
+// The window grows under an open cell: the table's new layout moves the editor onto its cell, which is now
+// wider, and the editor's lines break anew with the caret where it was, as the cell itself would lay out.
+TEST_F(RVTableInplace, ACellEditorFollowsItsCellToAnotherWidthKeepingTheCaret) {
+  TRVTableItemInfo* t = Insert(1, 2, true, [](TRVTableItemInfo& table) {
+    table.SetBestWidth(-100);
+    SetCellText(table.GetCell(0, 0), QStringLiteral("words that wrap in a narrow cell"));
+  });
+  ed.resize(200, 200);
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  TRVEditRVData& ced = cell->EditData();
+  ced.SetSelectionBounds(0, 12, 0, 12);
+  const int narrowLines = cell->EditData().DrawItems->Count();
+  ASSERT_GT(narrowLines, 1);
+  const QImage narrow = Picture();
+  ed.resize(500, 200);
+  Settle();
+  ASSERT_EQ(Editor(t), cell) << "the editor stays open";
+  const TRVTableCellData* c = t->GetCell(0, 0);
+  EXPECT_EQ(cell->width(), c->Width()) << "on its cell";
+  int left = 0, top = 0;
+  data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+  EXPECT_EQ(cell->pos(), QPoint(left + c->Left(), top + c->Top()));
+  EXPECT_LT(ced.DrawItems->Count(), narrowLines) << "fewer lines in the wider cell";
+  int s = -1, so = -1, e = -1, eo = -1;
+  ced.GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(std::make_tuple(s, so, e, eo), std::make_tuple(0, 12, 0, 12)) << "the caret stays";
+  SavePictures(QStringLiteral("table-inplace-wider-cell.png"), narrow, Picture());
+  // The editor's lines are those of the cell laid out at its width.
+  const int editorLines = ced.DrawItems->Count();
+  CloseEditor();
+  EXPECT_EQ(t->GetCell(0, 0)->DrawItems->Count(), editorLines);
+}
+
+// While a cell editor has the focus, the main editor counts as focused: its selection and caret are drawn as
+// those of the focused control; the focus given to the main editor goes on to the cell.
+TEST_F(RVTableInplace, TheMainEditorIsFocusedThroughItsCellEditor) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  cell->setFocus();
+  ASSERT_TRUE(cell->hasFocus());
+  EXPECT_FALSE(ed.hasFocus());
+  EXPECT_TRUE(ed.FocusedEx());
+  EXPECT_TRUE(data.IsControlFocused());
+  QLineEdit elsewhere(&ed);
+  elsewhere.show();
+  elsewhere.setFocus();
+  ASSERT_TRUE(elsewhere.hasFocus());
+  EXPECT_FALSE(ed.FocusedEx());
+  EXPECT_FALSE(cell->FocusedEx());
+  ed.setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(cell->hasFocus()) << "the focus goes on to the open cell";
+  EXPECT_TRUE(ed.FocusedEx());
 }
 
 // Typing that keeps the cell's size and minimal width leaves the table's layout alone; a new line or a word

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <set>
 
 #include "platform/base/colors.h"
@@ -158,6 +159,40 @@ TEST(PrintBase, WholeDocumentIsPaginatedAtTheControlsHeightLessMargins) {
   EXPECT_EQ(r.Helper.EndAt, 13) << "one line on the last page";
   rv.FinalizeFormatPages();
   EXPECT_EQ(data.PrinterCanvas, nullptr);
+}
+
+// The application draws a printed control through OnPrintComponent; an image it does not give prints nothing,
+// and without the callback the control's own picture is printed.
+TEST(PrintBase, PrintedControlsAreDrawnByThePrintComponentCallback) {
+  const auto greenPixels = [](const QImage& page) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) n += page.pixel(x, y) == QColor(Qt::green).rgb();
+    return n;
+  };
+  enum Mode { Green, NoImage, NoCallback };
+  for (const Mode mode : {Green, NoImage, NoCallback}) {
+    SCOPED_TRACE(int(mode));
+    TReport r;
+    r.AddLines(1);
+    auto* edit = new QLineEdit;
+    edit->resize(30, 12);
+    r.Data().AddControlEx("", edit, 0, rvvaBaseline);
+    std::vector<QWidget*> asked;
+    if (mode != NoCallback)
+      r.Helper.OnPrintComponent = [&](TCustomRVPrint* sender, QWidget* printMe, std::unique_ptr<TBitmap>& image) {
+        EXPECT_EQ(sender, &r.Helper);
+        asked.push_back(printMe);
+        if (mode == NoImage) return;
+        image = std::make_unique<TBitmap>(30, 12);
+        image->Image.fill(Qt::green);
+      };
+    ASSERT_EQ(r.Paginate(200, 100), 1);
+    const QImage page = r.DrawPage(1, 200, 100);
+    if (mode == Green) page.save(tavrino::test::OutputPath(QStringLiteral("report_printed_control.png")));
+    EXPECT_EQ(asked, mode == NoCallback ? std::vector<QWidget*>{} : std::vector<QWidget*>{edit});
+    EXPECT_EQ(greenPixels(page), mode == Green ? 30 * 12 : 0);
+  }
 }
 
 TEST(PrintBase, MinimalMarginsConvertToScreenPixels) {
