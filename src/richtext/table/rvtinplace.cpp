@@ -326,36 +326,30 @@ QPoint TRVTableInplaceEdit::MapToControl(TCustomDaruZade* control, QPoint p) con
 
 void TRVTableInplaceEdit::Click() { QCoreApplication::postEvent(RootControl(), new TRVClickMessageData()); }
 
-void TRVTableInplaceEdit::DragDrop(QObject* source, int x, int y) {
+void TRVTableInplaceEdit::PostDragEvent(TRVEventType event, QObject* obj, int x, int y) {
   TCustomDaruZade* root = RootControl();
   const QPoint p = MapToControl(root, QPoint(x, y));
-  QCoreApplication::postEvent(root, new TRVDNDMessageData(rvetDragDrop, p.x(), p.y(), source));
+  QCoreApplication::postEvent(root, new TRVDNDMessageData(event, p.x(), p.y(), obj));
 }
 
-void TRVTableInplaceEdit::DoEndDrag(QObject* target, int x, int y) {
-  TCustomDaruZade* root = RootControl();
-  const QPoint p = MapToControl(root, QPoint(x, y));
-  QCoreApplication::postEvent(root, new TRVDNDMessageData(rvetEndDrag, p.x(), p.y(), target));
-}
+void TRVTableInplaceEdit::DragDrop(QObject* source, int x, int y) { PostDragEvent(rvetDragDrop, source, x, y); }
+
+void TRVTableInplaceEdit::DoEndDrag(QObject* target, int x, int y) { PostDragEvent(rvetEndDrag, target, x, y); }
 
 TRVDocParameters* TRVTableInplaceEdit::GetDocParameters() {
-  TCustomDaruZade* outer = OuterControl();
-  return outer ? outer->GetDocParameters() : TDaruZadeEdit::GetDocParameters();
+  return OuterControl() ? OuterControl()->GetDocParameters() : TDaruZadeEdit::GetDocParameters();
 }
 
 bool TRVTableInplaceEdit::DocParametersAssigned() const {
-  TCustomDaruZade* outer = OuterControl();
-  return outer ? outer->DocParametersAssigned() : TDaruZadeEdit::DocParametersAssigned();
+  return OuterControl() ? OuterControl()->DocParametersAssigned() : TDaruZadeEdit::DocParametersAssigned();
 }
 
 TRVRTFReaderProperties* TRVTableInplaceEdit::GetRTFReadProperties() {
-  TCustomDaruZade* outer = OuterControl();
-  return outer ? outer->GetRTFReadProperties() : TDaruZadeEdit::GetRTFReadProperties();
+  return OuterControl() ? OuterControl()->GetRTFReadProperties() : TDaruZadeEdit::GetRTFReadProperties();
 }
 
 bool TRVTableInplaceEdit::RTFReaderAssigned() const {
-  TCustomDaruZade* outer = OuterControl();
-  return outer ? outer->RTFReaderAssigned() : TDaruZadeEdit::RTFReaderAssigned();
+  return OuterControl() ? OuterControl()->RTFReaderAssigned() : TDaruZadeEdit::RTFReaderAssigned();
 }
 
 bool TRVTableInplaceEdit::GetReadOnly() const {

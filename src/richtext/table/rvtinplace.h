@@ -3,6 +3,7 @@
 
 #include "richtext/edit/rvedit.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/viewer/rvmessages.h"
 
 namespace tavrino::rv {
 
@@ -141,6 +142,7 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
 
  private:
   Qt::KeyboardModifiers FKeyShift;
+  void PostDragEvent(TRVEventType event, QObject* obj, int x, int y);
   void LeaveForCellSelection(int key);
   void CloseAfterCellSelection();
 };
