@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,13 +151,6 @@ void BM_Encode_Giflib(benchmark::State& state) {
 // disposal method and its optimisation, and the two pictures above as giflib writes them.
 const std::vector<QByteArray>& Files() {
   static const std::vector<QByteArray> files = [] {
-    static std::unique_ptr<QGuiApplication> app = [] {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      static int argc = 1;
-      static char name[] = "gifcodec_bench";
-      static char* argv[] = {name, nullptr};
-      return std::make_unique<QGuiApplication>(argc, argv);
-    }();
     std::vector<QByteArray> list;
     for (const tavrino::giffixtures::TSampleAnimation& sample : tavrino::giffixtures::SampleAnimations())
       if (!sample.Bytes.isEmpty()) list.push_back(sample.Bytes);
@@ -214,6 +206,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");  // the sample animations are drawn with Qt
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
