@@ -18,6 +18,10 @@ function(tavrino_clang_syntax_files like defs)
   set(_flags -fsyntax-only -std=c++20 -fPIC
       "-D$<JOIN:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${like},COMPILE_DEFINITIONS>>,$<SEMICOLON>-D>"
       "-I$<JOIN:$<FILTER:${_includes},EXCLUDE,${_implicit}>,$<SEMICOLON>-I>")
+  # Warnings fail this pass as they fail the main build.
+  if(TAVRINO_WERROR)
+    list(APPEND _flags -Werror)
+  endif()
   set(_launcher "")
   if(CCACHE_PROGRAM)
     set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})

@@ -1,8 +1,5 @@
 #include "app/base/singleinstance.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -24,22 +21,6 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShown = QByteArrayLiteral("shown\n");
 constexpr int kEndWaitMs = 3000;
-
-// The process's identity is checked again through a descriptor of its own, so that a recycled id
-// can never make us end a stranger.
-bool EndProcess(qint64 pid) {
-  const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-  if (fd < 0) return false;
-  const QString self = ProcessExecutable(::getpid());
-  bool ended = false;
-  if (ProcessUserId(pid) == qint64(::getuid()) && !self.isEmpty() && ProcessExecutable(pid) == self &&
-      ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0) {
-    pollfd p{fd, POLLIN, 0};
-    ended = ::poll(&p, 1, kEndWaitMs) == 1;
-  }
-  ::close(fd);
-  return ended;
-}
 
 }  // namespace
 
@@ -90,7 +71,9 @@ void TSingleInstance::EndUnansweringHolder() {
   // A lock in a shared home folder may record a process of another machine.
   if (!host.isEmpty() && host != QSysInfo::machineHostName()) return;
   DebugPrint("Instance", pid, "does not answer; ending it");
-  if (EndProcess(pid)) QFile::remove(FLockFileName);
+  const QString self = ProcessExecutable(::getpid());
+  const auto sameProgram = [&self](const QString& exe) { return !self.isEmpty() && exe == self; };
+  if (EndOwnProcess(pid, sameProgram, kEndWaitMs)) QFile::remove(FLockFileName);
 }
 
 void TSingleInstance::Listen() {

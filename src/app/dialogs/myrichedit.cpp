@@ -24,6 +24,7 @@
 #include "ledscreen/render/richedithost.h"
 #include "platform/graphics/font.h"
 #include "platform/system/filechooser.h"
+#include "platform/system/dmservices.h"
 #include "platform/system/messagebox.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/edit/rvedit.h"
@@ -606,7 +607,7 @@ namespace {
 // The picture of a file; a file that is no picture raises an error naming it.
 std::unique_ptr<rv::TGraphic> LoadPicture(const QString& AFileName) {
   std::unique_ptr<rv::TGraphic> picture = rv::CurrentGraphicHandler().LoadFromFile(AFileName);
-  if (!picture || picture->Empty()) throw ELEDScreenError(QStringLiteral("无法打开文件: ") + AFileName);
+  if (!picture || picture->Empty()) throw ELEDScreenError(LangText(QStringLiteral("提示框/无法打开文件"), {AFileName}));
   return picture;
 }
 
@@ -647,7 +648,7 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
       FHost->LoadRVF(file.readAll());
     } catch (const Exception&) {
       FHost->LoadRVF(before);
-      ShowMessage(TMsgKind::mkError, QString(), QStringLiteral("无法打开文件: ") + AFileName);
+      ShowMessage(TMsgKind::mkError, QString(), LangText(QStringLiteral("提示框/无法打开文件"), {AFileName}));
     }
     KeepRVSUnicode();
     UpdateToolBarState();

@@ -7,6 +7,7 @@
 #include "controls/widgets/label.h"
 #include "controls/widgets/panel.h"
 #include "controls/widgets/spinedit.h"
+#include "platform/system/dmservices.h"
 #include "platform/system/messagebox.h"
 #include "platform/system/trace.h"
 #include "richtext/edit/rvedit.h"
@@ -268,7 +269,7 @@ void ImportSpreadsheetTable(rv::TCustomDaruZadeEdit& AEdit, const QString& AFile
                             const QStringList& AslLanguge, const std::function<int(TfrmSetTable&)>& AShow) {
   TfrmSetTable dialog;
   if (!dialog.ExcelApp()) {
-    ShowMessage(TMsgKind::mkAlert, QString(), QStringLiteral("表格导入在本系统上不可用: ") + AFileName);
+    ShowMessage(TMsgKind::mkAlert, QString(), LangText(QStringLiteral("提示框/表格导入不可用"), {AFileName}));
     return;
   }
   try {

@@ -279,7 +279,11 @@ class TfmMain : public QMainWindow {
   // ---- tree ----
   rz::TTreeNode* GetRootNode(rz::TTreeNode* Node) const;
   IFreeNode GetProgramXML(rz::TTreeNode* Node) const;
+  // The area element of an area node; fails with the language's text when the node is no area node or
+  // its element is missing.
   IFreeNode GetElementXML(rz::TTreeNode* Node) const;
+  // The same, null in both cases: for callers to which the area may have gone or not be selected.
+  IFreeNode FindElementXML(rz::TTreeNode* Node) const;
   TScreenData* ScreenDataOf(rz::TTreeNode* Node) const;
   TfmScreenDesign* DesignOf(rz::TTreeNode* Node) const;
   void TreeView1Change(rz::TTreeNode* Node);

@@ -148,7 +148,7 @@ void TfmMain::ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element) {
     if (!node) return;
     if (TreeView1->Selected() != node) TreeView1->SetSelected(node);
     if (!IsChanging) TreeView1->setFocus();
-    const IFreeNode area = GetElementXML(node);
+    const IFreeNode area = FindElementXML(node);
     if (!area) return;
     const auto put = [&area](const QString& Key, rz::TRzEdit* Edit, int Value) {
       area->SetAttribute(Key, QString::number(Value));

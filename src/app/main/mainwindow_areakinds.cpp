@@ -613,7 +613,7 @@ static void ClockPartClick(TfmMain& Main, const TClockPart& Part) {
     field->SetChecked(on);
   }
   if (Main.IsLoading) return;
-  IFreeNode area = Main.GetElementXML(Main.TreeView1->Selected());
+  IFreeNode area = Main.FindElementXML(Main.TreeView1->Selected());
   TfmScreenDesign* design = Main.DesignOf(Main.TreeView1->Selected());
   auto* element = design ? dynamic_cast<TLEDTimeClock*>(design->LEDScreen1->ActiveElement()) : nullptr;
   if (!area || !element) return;

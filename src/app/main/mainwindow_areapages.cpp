@@ -234,7 +234,7 @@ TLEDElement* TfmMain::SelectedAreaElement() const {
   return design ? design->LEDScreen1->ActiveElement() : nullptr;
 }
 
-IFreeNode TfmMain::SelectedArea() const { return GetElementXML(TreeView1->Selected()); }
+IFreeNode TfmMain::SelectedArea() const { return FindElementXML(TreeView1->Selected()); }
 
 void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
   if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
@@ -264,7 +264,6 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
   };
   try {
     area = GetElementXML(Node);
-    if (!area) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
     edtPX->SetText(QString::number(StoredInt(area, dockey::Left)));
     edtPY->SetText(QString::number(StoredInt(area, dockey::Top)));
     edtPW->SetText(QString::number(StoredInt(area, dockey::Width)));

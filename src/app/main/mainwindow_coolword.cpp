@@ -63,7 +63,7 @@ TfrmAnimateWord& TfmMain::CoolWordEditor() {
     rz::TTreeNode* node = FindAreaNode(Key);
     TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
     target.Element = design ? CoolWordElement(design->LEDScreen1, Key) : nullptr;
-    if (target.Element) target.Area = GetElementXML(node);
+    if (target.Element) target.Area = FindElementXML(node);
     return target;
   };
   fmAnimateWord->FOnWordAnimateChange = [this](const IFreeNode& Area, TLEDAnimateWord* Element,

@@ -162,7 +162,12 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       if (IFreeNode program = GetProgramXML(Node)) program->SetAttribute(dockey::Name, S);
       break;
     case 2:
-      if (IFreeNode area = GetElementXML(Node)) area->SetAttribute(dockey::Name, S);
+      try {
+        GetElementXML(Node)->SetAttribute(dockey::Name, S);
+      } catch (...) {
+        S = Node->Text();  // the tree keeps the name the document has
+        throw;
+      }
       break;
     default: break;
   }

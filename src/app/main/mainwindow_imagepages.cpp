@@ -485,7 +485,7 @@ void TfmMain::ApplyPictureThresholdsFor(rz::TTreeNode* Node) {
   Label35->adjustSize();
   if (IsLoading || !Node) return;
   try {
-    const IFreeNode area = GetElementXML(Node);
+    const IFreeNode area = FindElementXML(Node);
     TfmScreenDesign* design = DesignOf(Node);
     auto* element = design ? dynamic_cast<TLEDPicture*>(ElementByGUID(design->LEDScreen1, NodeGUID(Node))) : nullptr;
     if (!area || !element) return;
@@ -542,7 +542,7 @@ void TfmMain::SpeedButton3Click() {
   const bool limit = FbGifThumbnail;
   const auto write = [this, id](const QByteArray& Source, const QByteArray& Shown) {
     rz::TTreeNode* node = FindAreaNode(id);
-    const IFreeNode area = node ? GetElementXML(node) : IFreeNode();
+    const IFreeNode area = FindElementXML(node);
     TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
     auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
     // The area may have gone meanwhile.
@@ -611,7 +611,7 @@ void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
   if (IsLoading || !Node) return;
   try {
     const QString id = NodeGUID(Node);
-    const IFreeNode area = GetElementXML(Node);
+    const IFreeNode area = FindElementXML(Node);
     TfmScreenDesign* design = DesignOf(Node);
     auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
     if (!area || !element) return;
@@ -630,7 +630,7 @@ void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
     reduction.ColorType = colorType;
     const auto write = [this, id](const QByteArray& Shown) {
       rz::TTreeNode* node = FindAreaNode(id);
-      const IFreeNode area = node ? GetElementXML(node) : IFreeNode();
+      const IFreeNode area = FindElementXML(node);
       TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
       auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
       // The area may have gone meanwhile.
@@ -729,7 +729,7 @@ void TfmMain::SpeedButton1Click() {
   const bool isGif = reader.format().compare("gif", Qt::CaseInsensitive) == 0;
   const auto write = [this, id](const QByteArray& Stored) {
     rz::TTreeNode* node = FindAreaNode(id);
-    const IFreeNode area = node ? GetElementXML(node) : IFreeNode();
+    const IFreeNode area = FindElementXML(node);
     TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
     TLEDElement* element = design ? ElementByGUID(design->LEDScreen1, id) : nullptr;
     if (!area || !element) return;

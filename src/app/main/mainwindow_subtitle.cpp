@@ -222,7 +222,7 @@ void TfmMain::RenderSubtitleFor(rz::TTreeNode* Node) {
   TfmScreenDesign* design = DesignOf(Node);
   auto* element = data && design ? dynamic_cast<TLEDWordShow*>(ElementOf(design->LEDScreen1, data->GUID())) : nullptr;
   if (!element || !element->hasValidRect()) return;
-  IFreeNode area = GetElementXML(Node);
+  IFreeNode area = FindElementXML(Node);
   if (!area) return;
   int mode = 0, gap = 0;
   if (element->FbContinue) {

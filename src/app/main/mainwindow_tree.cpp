@@ -78,6 +78,14 @@ IFreeNode TfmMain::GetProgramXML(rz::TTreeNode* Node) const {
 }
 
 IFreeNode TfmMain::GetElementXML(rz::TTreeNode* Node) const {
+  if (!Node || Node->Level() != 2)
+    throw Exception(LangText(QStringLiteral("主界面元素/GetElementXML参数必须为元素结点")));
+  IFreeNode area = FindElementXML(Node);
+  if (!area) throw Exception(LangText(QStringLiteral("主界面元素/GetElementXML找不到目标")));
+  return area;
+}
+
+IFreeNode TfmMain::FindElementXML(rz::TTreeNode* Node) const {
   if (!Node || Node->Level() != 2) return {};
   const IFreeNode program = GetProgramXML(Node->Parent());
   const TNodeData* data = NodeData(Node);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include "controls/base/borders.h"
@@ -282,8 +283,17 @@ void TRzDateTimePicker::paintEvent(QPaintEvent* event) {
   if (!FFrame.FrameVisible() || UseThemes()) return;
   QPainter painter(this);
   TCanvas canvas(&painter);
-  FFrame.PaintFrame(canvas, width(), height(), FInControl || FOverControl, ShownColor());
+  FFrame.PaintFrame(canvas, width(), height(), !FPaintingCopy && (FInControl || FOverControl), ShownColor());
   if (PaintsFlatButton()) DrawFlatButton(canvas);
+}
+
+void TRzDateTimePicker::PaintTo(TCanvas& canvas, int X, int Y) {
+  QPainter& painter = canvas.Painter();
+  const QScopedValueRollback copy(FPaintingCopy, true);
+  painter.save();
+  painter.setClipRect(QRect(X, Y, width(), height()), Qt::IntersectClip);
+  render(&painter, QPoint(X, Y));
+  painter.restore();
 }
 
 void TRzDateTimePicker::DrawFlatButton(TCanvas& canvas) {

@@ -153,6 +153,9 @@ class TRzDateTimePicker : public QDateTimeEdit {
   bool DroppedDown() const;
   const std::vector<TRzMonthCalendar*>& DropDownCalendars() const { return FCalendars; }
   QWidget* DropDownWindow() const { return FDropDown; }
+  // Paints the control's look onto another canvas with its top-left at (X, Y), clipped to its size: a copy
+  // shows the resting frame, never the hot one.
+  void PaintTo(TCanvas& canvas, int X, int Y);
   // The flat button in widget coordinates, and whether it is painted now.
   TRect FlatButtonRect() const;
   bool PaintsFlatButton() const;
@@ -200,6 +203,7 @@ class TRzDateTimePicker : public QDateTimeEdit {
   TDateTime FMinDate = 0, FMaxDate = 0;
   bool FInControl = false, FOverControl = false;
   bool FSettingByProgram = false;
+  bool FPaintingCopy = false;
   QPointer<QWidget> FDropDown;
   std::vector<TRzMonthCalendar*> FCalendars;
 };

@@ -1,6 +1,9 @@
 #include "protocol/base/processutils.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/system/windowlist.h"
 #include "protocol/base/protocolerror.h"
 
 namespace tavrino {
@@ -25,19 +29,68 @@ qint64 ProcessUserId(qint64 ProcessId) {
   return qint64(st.st_uid);
 }
 
-qint64 FindProcessByName(const QString& Name) {
-  const QString wanted = Name.toUpper();
+namespace {
+
+bool ExecutableIs(const QString& Executable, const QString& UpperName) {
+  return !Executable.isEmpty() &&
+         (QFileInfo(Executable).fileName().toUpper() == UpperName || Executable.toUpper() == UpperName);
+}
+
+// The current user's processes, in /proc's order, until Visit answers false.
+void ForEachOwnProcess(const std::function<bool(qint64 Pid)>& Visit) {
   const qint64 user = qint64(::getuid());
   const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& entry : entries) {
     bool numeric = false;
     const qint64 pid = entry.toLongLong(&numeric);
-    if (!numeric || ProcessUserId(pid) != user) continue;
-    const QString exe = ProcessExecutable(pid);
-    if (exe.isEmpty()) continue;
-    if (QFileInfo(exe).fileName().toUpper() == wanted || exe.toUpper() == wanted) return pid;
+    if (numeric && ProcessUserId(pid) == user && !Visit(pid)) return;
   }
-  return 0;
+}
+
+constexpr int kEndWaitMs = 3000;
+
+}  // namespace
+
+qint64 FindProcessByName(const QString& Name) {
+  const QString wanted = Name.toUpper();
+  qint64 found = 0;
+  ForEachOwnProcess([&](qint64 pid) {
+    if (ExecutableIs(ProcessExecutable(pid), wanted)) found = pid;
+    return found == 0;
+  });
+  return found;
+}
+
+quint64 FindProcessMainWindow(qint64 ProcessId) {
+  const std::vector<quint32> windows = ProcessTopLevelWindows(ProcessId);
+  return windows.empty() ? 0 : windows.front();
+}
+
+bool EndOwnProcess(qint64 ProcessId, const std::function<bool(const QString& Executable)>& Matches, int WaitMs) {
+  const int fd = int(::syscall(SYS_pidfd_open, pid_t(ProcessId), 0));
+  if (fd < 0) return false;
+  // Checked after the descriptor is held: from now on the id cannot pass to another process.
+  bool ended = false;
+  if (ProcessUserId(ProcessId) == qint64(::getuid()) && Matches(ProcessExecutable(ProcessId)) &&
+      ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0) {
+    pollfd p{fd, POLLIN, 0};
+    ended = ::poll(&p, 1, WaitMs) == 1;
+  }
+  ::close(fd);
+  return ended;
+}
+
+bool TerminateProcessesByName(const QString& Name) {
+  const QString wanted = Name.toUpper();
+  const qint64 self = qint64(::getpid());
+  bool matched = false, last = false;
+  ForEachOwnProcess([&](qint64 pid) {
+    if (pid == self || !ExecutableIs(ProcessExecutable(pid), wanted)) return true;
+    matched = true;
+    last = EndOwnProcess(pid, [&](const QString& exe) { return ExecutableIs(exe, wanted); }, kEndWaitMs);
+    return true;
+  });
+  return matched && last;
 }
 
 void ListFilesRecursive(const QString& Folder, int RootLength, QStringList& List) {

@@ -85,7 +85,7 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
 
   // The printed copy of the cell stored in a slot; none for a covered slot or a cell without content.
   TCellPtblRVData* CellDoc(int row, int col) const;
-  void SetSize(int, int) {}
+  void SetSize(int, int) override {}
 
   bool InitSplit(const TRVScreenAndDevice& sad, bool ignorePageBreaks) override;
   bool CanSplitFirst(int y, const TRVScreenAndDevice& sad, bool firstOnPage, bool pageHasFootnotes,

@@ -25,6 +25,7 @@
 #include "ledscreen/render/richedithost.h"
 #include "platform/base/freenode.h"
 #include "platform/graphics/font.h"
+#include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/messagebox.h"
 #include "richtext/document/rvgraphicitem.h"
@@ -486,6 +487,29 @@ TEST_F(MyRichEditTest, OpenGoesByTheExactExtensionAndKeepsTheTextOfAFileThatDoes
   Panel.OpenFile(dir + QStringLiteral("/sheet.xls"));
   EXPECT_EQ(Texts().size(), 2);
   EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+}
+
+TEST_F(MyRichEditTest, FileErrorsSpeakTheLoadedLanguage) {
+  TDMServices dm(TempRoot() + QStringLiteral("/language.ini"));
+  dm.LoadLanguage(QStringLiteral("Language\\English.xml"));
+  const QString dir = TempRoot();
+  {
+    QFile bad(dir + QStringLiteral("/bad.rvf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a document at all");
+  }
+  Panel.OpenFile(dir + QStringLiteral("/bad.rvf"));
+  Panel.OpenFile(dir + QStringLiteral("/sheet.xls"));
+  try {
+    Panel.AddPictrue(dir + QStringLiteral("/bad.rvf"), 0);
+    ADD_FAILURE() << "a file that is no picture was taken";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Cannot open the file: ") + dir + QStringLiteral("/bad.rvf"));
+  }
+  ASSERT_EQ(Texts().size(), 2);
+  EXPECT_EQ(Texts()[0], QStringLiteral("Cannot open the file: ") + dir + QStringLiteral("/bad.rvf"));
+  EXPECT_EQ(Texts()[1], QStringLiteral("Importing tables from spreadsheets is not available on this system: ") + dir +
+                            QStringLiteral("/sheet.xls"));
 }
 
 TEST_F(MyRichEditTest, TheTableDialogInsertsATableOfTheTypedSizeBorderAndColour) {

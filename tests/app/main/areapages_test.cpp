@@ -130,6 +130,29 @@ TEST_F(AreaPages, LoadingWritesNothingAndAnotherAreasEditsStayThere) {
   EXPECT_EQ(window->edtMoveSpeed->Text(), speed);
 }
 
+TEST_F(AreaPages, TheAreaElementOfANodeThatHasNoneFailsWithTheLanguagesText) {
+  dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
+  const auto failure = [&](rz::TTreeNode* node) {
+    try {
+      window->GetElementXML(node);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return QStringLiteral("no failure");
+  };
+  EXPECT_EQ(failure(first), QStringLiteral("Please select an area"));
+  EXPECT_EQ(failure(screen), QStringLiteral("Please select an area"));
+  rz::TTreeNode* node = first->Item(1);
+  const IFreeNode area = Area(node);
+  area->Parent()->DeleteNode(area);
+  EXPECT_EQ(failure(node), QStringLiteral("The data of the selected area cannot be found"));
+  EXPECT_FALSE(window->FindElementXML(node));
+  // Selecting the area shows that failure once instead of editing nothing.
+  Click(node);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].Text, QStringLiteral("The data of the selected area cannot be found"));
+}
+
 TEST_F(AreaPages, ComboValueSelectsTheSecondItemWhenNothingIsSelected) {
   rz::TRzComboBox combo;
   combo.AddItemValue(QStringLiteral("a"), QStringLiteral("7"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -7,6 +8,7 @@
 #include "../base/widgetimage.h"
 #include "controls/composite/datetimepicker.h"
 #include "datesettings.h"
+#include "platform/graphics/canvas.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -83,6 +85,41 @@ TEST_F(PickerFixture, FlatButtonTriangle) {
   const QImage upDown = test::Render(*picker);
   picker->SetFlatButtons(false);
   EXPECT_EQ(test::Render(*picker), upDown) << "an up-down picker paints no flat button";
+}
+
+TEST_F(PickerFixture, PaintToCopiesTheControlsOwnLookWithTheRestingFrame) {
+  picker->SetFrameVisible(true);
+  picker->SetFlatButtons(true);
+  picker->SetFrameHotTrack(true);
+  picker->SetFrameHotColor(clRed);
+  picker->SetFrameHotStyle(fsFlat);
+  picker->SetFrameStyle(fsFlat);
+  picker->SetFrameColor(clNavy);
+  picker->resize(120, 24);
+  const auto copy = [&] {
+    // Room around the copy shows that it stays inside the control's rectangle.
+    QImage image(picker->width() + 20, picker->height() + 10, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    TCanvas canvas(&painter);
+    picker->PaintTo(canvas, 7, 4);
+    painter.end();
+    return image;
+  };
+  const QImage resting = test::Render(*picker);
+  QImage framed = copy();
+  EXPECT_EQ(framed.copy(7, 4, picker->width(), picker->height()), resting);
+  framed.save(test::OutputPath(QStringLiteral("datetimepicker-paintto.png")));
+  for (int x = 0; x < framed.width(); ++x) {
+    EXPECT_EQ(framed.pixel(x, 3), QColor(Qt::magenta).rgb());
+    EXPECT_EQ(framed.pixel(x, 4 + picker->height()), QColor(Qt::magenta).rgb());
+  }
+  // Focused the control shows its hot frame, a copy of it the resting one.
+  picker->setFocus();
+  const QImage hot = test::Render(*picker);
+  EXPECT_EQ(test::PixelAt(hot, 0, 0), clRed);
+  const QImage copied = copy().copy(7, 4, picker->width(), picker->height());
+  EXPECT_EQ(test::PixelAt(copied, 0, 0), clNavy);
 }
 
 TEST_F(PickerFixture, DropDownShowsMonthsSideBySide) {

@@ -164,6 +164,82 @@ TEST_F(TrackBarTest, TicksStandAtMultiplesOfTheStep) {
   }
 }
 
+// A custom thumb strip of three 9 x 16 frames: the picture (red, its edge black), the mask (black under the
+// picture, white around it) and the disabled picture (grey).
+QImage CustomThumbStrip() {
+  QImage strip(27, 16, QImage::Format_RGB32);
+  strip.fill(Qt::black);
+  QPainter painter(&strip);
+  painter.fillRect(1, 1, 7, 14, QColor(Qt::red));
+  painter.fillRect(9, 0, 9, 16, QColor(Qt::white));
+  painter.fillRect(10, 1, 7, 14, QColor(Qt::black));
+  painter.fillRect(19, 1, 7, 14, QColor(Qt::gray));
+  return strip;
+}
+
+TEST_F(TrackBarTest, ACustomThumbIsCutIntoPictureMaskAndDisabledPicture) {
+  Bar->SetColor(clWhite);
+  Bar->SetShowTicks(false);
+  Bar->setFocusPolicy(Qt::NoFocus);
+  const QImage strip = CustomThumbStrip();
+  Bar->SetCustomThumb(strip);
+  EXPECT_EQ(Bar->ThumbStyle(), tsCustom);
+  EXPECT_EQ(Bar->ThumbImage(), strip.copy(0, 0, 9, 16));
+  EXPECT_EQ(Bar->HotThumbImage(), Bar->ThumbImage()) << "the hot picture is the picture";
+  EXPECT_EQ(Bar->DisabledThumbImage(), strip.copy(18, 0, 9, 16));
+  EXPECT_EQ(Bar->ThumbWidth(), 9);
+  Bar->SetPosition(5);
+  Show();
+  const auto look = [&] {
+    const QImage image = test::Render(*Bar);
+    const QRect thumb = Bar->ThumbRect();
+    EXPECT_EQ(thumb.size(), QSize(9, 16));
+    // The mask lets the background through around the picture.
+    EXPECT_EQ(PixelAt(image, thumb.left(), thumb.top()), clWhite);
+    return PixelAt(image, thumb.left() + 4, thumb.top() + 8);
+  };
+  EXPECT_EQ(look(), clRed);
+  test::SavePicture(*Bar, QStringLiteral("trackbar-customthumb.png"));
+  Bar->setEnabled(false);
+  EXPECT_EQ(look(), clGray);
+}
+
+TEST_F(TrackBarTest, TheDrawEventsReplaceTheTrackAndDrawOwnerDrawnTicks) {
+  std::vector<TRect> tracks;
+  std::vector<std::pair<QPoint, int>> ticks;
+  Bar->OnDrawTrack = [&](TRzTrackBar*, TCanvas& canvas, const TRect& bounds) {
+    tracks.push_back(bounds);
+    canvas.FillRect(bounds.ToQRect(), clGreen);
+  };
+  Bar->OnDrawTick = [&](TRzTrackBar*, TCanvas& canvas, QPoint location, int index) {
+    ticks.push_back({location, index});
+    canvas.FillRect(QRect(location.x() - 1, location.y(), 3, 6), clBlue);
+  };
+  Bar->SetColor(clWhite);
+  Bar->SetThumbStyle(tsBox);
+  Bar->SetMax(20);
+  Bar->SetTickStep(10);
+  Bar->setFocusPolicy(Qt::NoFocus);
+  Show();
+  test::Render(*Bar);
+  ASSERT_FALSE(tracks.empty());
+  EXPECT_EQ(tracks.back(), Bar->TrackRect());
+  EXPECT_TRUE(ticks.empty()) << "standard ticks are drawn by the bar";
+
+  Bar->SetTickStyle(tkOwnerDraw);
+  tracks.clear();
+  const QImage image = test::Render(*Bar);
+  image.save(test::OutputPath(QStringLiteral("trackbar-drawevents.png")));
+  ASSERT_EQ(tracks.size(), 1u);
+  const TRect track = tracks[0];
+  EXPECT_EQ(PixelAt(image, (track.Left + track.Right) / 2 + 30, track.Top + 1), clGreen) << "the handler's track";
+  const double scale = double(200 - Bar->ThumbWidth() - 8) / 20;
+  std::vector<std::pair<QPoint, int>> expected;
+  for (int v : {0, 10, 20}) expected.push_back({{static_cast<int>(v * scale) + 4 + Bar->ThumbWidth() / 2, 0}, v});
+  EXPECT_EQ(ticks, expected);
+  EXPECT_EQ(PixelAt(image, expected[1].first.x(), 2), clBlue);
+}
+
 TEST_F(TrackBarTest, HoldingTheTrackPagesWithRepeat) {
   Show();
   // Pressing right of the thumb: one page at once, the next after 200 ms, then every 100 ms.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPainter>
 #include <QTest>
 #include <vector>
 
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
+#include "controls/base/imagelist.h"
 #include "controls/widgets/checklist.h"
 
 namespace tavrino::rz {
@@ -163,6 +165,95 @@ TEST(CheckListText, ASortedListGivesEachParsedStateToItsOwnItem) {
   EXPECT_EQ(list.ItemState(0), cbGrayed);
   EXPECT_FALSE(list.ItemEnabled(0));
   EXPECT_EQ(list.ItemState(1), cbChecked);
+}
+
+// A glyph cell painted in a colour of its own (red 20 * cell), with one pixel in the transparent colour and
+// one in the window-mask colour, so that what a list shows names the cell it took.
+QImage GlyphCell(int cell, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(20 * cell, 100, 200));
+  image.setPixel(0, 0, ToQRgb(clOlive));
+  image.setPixel(1, 0, ToQRgb(clLime));
+  return image;
+}
+
+class CheckListGlyphs : public ::testing::Test {
+ protected:
+  CheckListGlyphs() {
+    List = new TRzCheckList(&Window);
+    List->setGeometry(0, 0, 160, 130);
+    List->SetColor(clYellow);
+    for (int i = 0; i < 6; ++i) List->AddEx(QStringLiteral("Item %1").arg(i), false, i < 3);
+    for (int i = 0; i < 6; ++i) List->SetItemState(i, TCheckBoxState(i % 3));
+    Window.Show();
+  }
+  // The glyph of an item as the list shows it: its centre's cell, and its two corner pixels.
+  struct Shown {
+    int Cell;
+    TColor Transparent, Mask;
+  };
+  Shown GlyphOf(int index) {
+    const QImage image = test::Render(*List);
+    const QPoint origin = List->viewport()->mapTo(List, QPoint(0, 0));
+    const TRect r = List->ItemRect(index);
+    const int x = origin.x() + r.Left + 4, y = origin.y() + r.Top + (List->ItemHeight() - List->GlyphHeight()) / 2;
+    const QRgb centre = image.pixel(x + List->GlyphWidth() / 2, y + List->GlyphHeight() / 2);
+    return {qRed(centre) / 20, test::PixelAt(image, x, y), test::PixelAt(image, x + 1, y)};
+  }
+
+  test::ControlWindow Window;
+  TRzCheckList* List;
+};
+
+// Items 0-2 are enabled and 3-5 disabled, in the states unchecked, checked, grayed each.
+TEST_F(CheckListGlyphs, AStripGivesEachStateAndTheDisabledItsCell) {
+  QImage strip(6 * 16, 14, QImage::Format_RGB32);
+  QPainter painter(&strip);
+  for (int cell = 0; cell < 6; ++cell) painter.drawImage(cell * 16, 0, GlyphCell(cell, 16, 14));
+  painter.end();
+  List->SetCustomGlyphs(strip);
+  EXPECT_TRUE(List->UseCustomGlyphs());
+  EXPECT_EQ(List->GlyphWidth(), 16);
+  EXPECT_EQ(List->GlyphHeight(), 14);
+  EXPECT_GE(List->ItemHeight(), 18);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Shown shown = GlyphOf(i);
+    EXPECT_EQ(shown.Cell, i) << "cell = state, + 3 when disabled";
+    EXPECT_EQ(shown.Transparent, clYellow) << "the transparent colour takes the control colour";
+    EXPECT_EQ(shown.Mask, ColorToRGB(clWindow)) << "the mask colour takes the window colour";
+  }
+  test::SavePicture(*List, QStringLiteral("checklist-strip.png"));
+  List->SetCustomGlyphs(QImage());
+  EXPECT_FALSE(List->UseCustomGlyphs());
+  EXPECT_EQ(List->GlyphWidth(), 13);
+  EXPECT_EQ(List->GlyphHeight(), 13);
+}
+
+TEST_F(CheckListGlyphs, AnImageListGivesTheDisabledCellsAfterThreeOrSix) {
+  const struct {
+    int Images;
+    int DisabledFirst;
+  } cases[] = {{6, 3}, {9, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Images);
+    TImageList images(15, 15);
+    for (int cell = 0; cell < c.Images; ++cell) images.Add(GlyphCell(cell, 15, 15));
+    List->SetCustomGlyphImages(&images);
+    EXPECT_TRUE(List->UseCustomGlyphs());
+    EXPECT_EQ(List->GlyphWidth(), 15);
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      const Shown shown = GlyphOf(i);
+      EXPECT_EQ(shown.Cell, i < 3 ? i : c.DisabledFirst + i - 3);
+      EXPECT_EQ(shown.Transparent, clYellow);
+      EXPECT_EQ(shown.Mask, ColorToRGB(clWindow));
+    }
+    if (c.Images == 9) test::SavePicture(*List, QStringLiteral("checklist-imagelist.png"));
+    images.Clear();
+    EXPECT_FALSE(List->UseCustomGlyphs()) << "an emptied list turns the custom glyphs off";
+    List->SetCustomGlyphImages(nullptr);
+  }
 }
 
 TEST(CheckListPicture, ShowsGlyphsHeadersAndDisabledItems) {

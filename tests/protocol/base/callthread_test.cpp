@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <signal.h>
+#include <unistd.h>
+
 #include <future>
 #include <thread>
 
+#include "platform/system/windowlist.h"
 #include "protocol/base/processutils.h"
 #include "protocol/base/protocolerror.h"
 #include "testsupport.h"
@@ -170,3 +175,103 @@ TEST(ProcessUtils, FindProcessByNameComparesWithoutCase) {
   EXPECT_TRUE(child.waitForFinished());
   EXPECT_EQ(FindProcessByName(QStringLiteral("waitchild_upper")), 0);
 }
+
+namespace {
+
+// A copy of the wait child under a name no other test uses, in a folder every user may enter.
+class NamedChildren : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    Exe = dir.path() + QStringLiteral("/ENDCHILD_%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRINO_WAITCHILD), Exe));
+    Name = QFileInfo(Exe).fileName().toLower();
+  }
+  void TearDown() override {
+    for (auto& child : children) {
+      child->closeWriteChannel();
+      child->waitForFinished();
+    }
+  }
+  QProcess& Start(const std::function<void()>& modifier = {}) {
+    children.push_back(std::make_unique<QProcess>());
+    QProcess& child = *children.back();
+    if (modifier) child.setChildProcessModifier(modifier);
+    child.start(Exe, {});
+    EXPECT_TRUE(child.waitForStarted());
+    return child;
+  }
+
+  QTemporaryDir dir;
+  QString Exe, Name;
+  std::vector<std::unique_ptr<QProcess>> children;
+};
+
+TEST_F(NamedChildren, TerminateProcessesByNameEndsEveryMatchingProcessOfTheUser) {
+  EXPECT_FALSE(TerminateProcessesByName(Name)) << "nothing matches yet";
+  QProcess& first = Start();
+  QProcess& second = Start();
+  const qint64 found = FindProcessByName(Name);
+  ASSERT_TRUE(found == first.processId() || found == second.processId());
+  EXPECT_TRUE(TerminateProcessesByName(Name));
+  for (QProcess* child : {&first, &second}) {
+    EXPECT_TRUE(child->waitForFinished(5000));
+    EXPECT_EQ(child->exitStatus(), QProcess::CrashExit) << "ended, not finished by itself";
+  }
+  EXPECT_EQ(FindProcessByName(Name), 0);
+  QProcess& third = Start();
+  EXPECT_TRUE(EndProcessesByName(Exe.toUpper())) << "the full path, in other case";
+  EXPECT_TRUE(third.waitForFinished(5000));
+}
+
+TEST_F(NamedChildren, AnotherUsersProcessIsNeverEnded) {
+  if (::getuid() != 0) GTEST_SKIP() << "only root can start a process as another user";
+  QProcess& stranger = Start([] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(127);
+  });
+  ASSERT_EQ(ProcessUserId(stranger.processId()), 65534);
+  EXPECT_EQ(FindProcessByName(Name), 0);
+  EXPECT_FALSE(TerminateProcessesByName(Name));
+  EXPECT_FALSE(EndOwnProcess(stranger.processId(), [](const QString&) { return true; }, 0));
+  EXPECT_EQ(::kill(pid_t(stranger.processId()), 0), 0) << "still running";
+  EXPECT_EQ(stranger.state(), QProcess::Running);
+}
+
+TEST(ProcessWindows, FindProcessMainWindowTakesTheShownUnownedWindowOnTheDisplay) {
+  QProcess server;
+  server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("320x240x24")});
+  if (!server.waitForStarted()) GTEST_SKIP() << "no X server program here";
+  ASSERT_TRUE(server.waitForReadyRead(10000));
+  const QByteArray display = ":" + server.readLine().trimmed();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(TAVRINO_WINDOWCHILD), {});
+  ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
+  const quint64 shown = child.readLine().trimmed().toULongLong();
+  ASSERT_NE(shown, 0u);
+
+  const std::vector<quint32> windows = ProcessTopLevelWindows(child.processId(), display.constData());
+  ASSERT_EQ(windows.size(), 1u) << "the owned dialog and the hidden window are left out";
+  EXPECT_EQ(windows[0], shown);
+  EXPECT_TRUE(ProcessTopLevelWindows(QCoreApplication::applicationPid(), display.constData()).empty());
+  EXPECT_TRUE(ProcessTopLevelWindows(child.processId(), ":999999").empty()) << "no such display";
+  {
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display);
+    EXPECT_EQ(FindProcessMainWindow(child.processId()), shown);
+    saved.isNull() ? qunsetenv("DISPLAY") : qputenv("DISPLAY", saved);
+  }
+  child.closeWriteChannel();
+  EXPECT_TRUE(child.waitForFinished(10000));
+  server.terminate();
+  server.waitForFinished();
+}
+
+}  // namespace

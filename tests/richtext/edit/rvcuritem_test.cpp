@@ -23,9 +23,11 @@ class RVCurItem : public ::testing::Test {
     ed.Format();
   }
 
+  // Counters come before the editor: its destructor still raises events that count into them.
+  int Changes = 0;
+  int StyleEvents = 0;
   TEditor ed;
   TRVEditRVData& data = ed.Data();
-  int Changes = 0;
 };
 
 TEST_F(RVCurItem, SettingTheTagAnItemHasOpensNoGroupAndSendsNoChange) {
@@ -174,17 +176,16 @@ TEST_F(RVCurItem, TheVerticalAlignmentOfTextRaisesBeforeAnyGroup) {
 
 TEST_F(RVCurItem, TheCurrentTextStyleEventComesOnlyForAChangeOrWhenForced) {
   Build();
-  int events = 0;
-  ed.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { ++events; };
+  ed.OnCurTextStyleChanged = [this](TCustomDaruZadeEdit*) { ++StyleEvents; };
   const int style = ed.ActualCurTextStyleNo();
   ed.SetCurTextStyleNo(style);
-  EXPECT_EQ(events, 0);
+  EXPECT_EQ(StyleEvents, 0);
   data.State |= rvstForceStyleChangeEvent;
   ed.SetCurTextStyleNo(style);
-  EXPECT_EQ(events, 1);
+  EXPECT_EQ(StyleEvents, 1);
   EXPECT_FALSE(data.State & rvstForceStyleChangeEvent);
   ed.SetCurTextStyleNo(style == 1 ? 2 : 1);
-  EXPECT_EQ(events, 2);
+  EXPECT_EQ(StyleEvents, 2);
 }
 
 TEST_F(RVCurItem, TheCurrentTextStyleReadsResolvedForTheParagraph) {
