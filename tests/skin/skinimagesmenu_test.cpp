@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 
 #include "controls/base/imagelist.h"
 #include "platform/base/timer.h"
 #include "skin/base/skinplatform.h"
+#include "skin/controls/skinhint.h"
 #include "skin/controls/skinimagesmenu.h"
 #include "skinfixtures.h"
 #include "testsupport.h"
@@ -154,6 +156,66 @@ TEST_F(SkinImagesMenu, TheMouseChoosesAnItemAndAClickOutsideCancels) {
   QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(300, 300));
   EXPECT_EQ(Menu.PopupWindow(), nullptr);
   EXPECT_EQ(Log, (std::vector<QString>{"close"}));
+}
+
+TEST_F(SkinImagesMenu, AnItemsHintShowsAfterThePauseWhileTheMouseRestsOnIt) {
+  TbsSkinHint hint;
+  Menu.SetSkinHint(&hint);
+  AddCells(6);
+  for (int i = 0; i < 6; ++i)
+    if (i != 2) Menu.ImagesItems()[i].Hint = QStringLiteral("cell %1").arg(i);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  const auto centre = [&](int i) { return Menu.ImagesItems()[i].ItemRect.ToQRect().center(); };
+
+  QTest::mouseMove(popup, centre(5));
+  EXPECT_FALSE(hint.IsVisible()) << "not before the pause";
+  TTimer::Advance(TbsSkinHint::HintPause);
+  ASSERT_TRUE(hint.IsVisible());
+  EXPECT_EQ(hint.HintWindow()->Caption(), QStringLiteral("cell 5"));
+  hint.HintWindow()->grab().save(tavrino::test::OutputPath(QStringLiteral("skinimagesmenu-hint.png")));
+
+  // Another item's hint replaces it after its own pause; an item without one shows none.
+  QTest::mouseMove(popup, centre(1));
+  EXPECT_FALSE(hint.IsVisible());
+  TTimer::Advance(TbsSkinHint::HintPause);
+  EXPECT_EQ(hint.HintWindow()->Caption(), QStringLiteral("cell 1"));
+  QTest::mouseMove(popup, centre(2));
+  TTimer::Advance(TbsSkinHint::HintPause);
+  EXPECT_FALSE(hint.IsVisible());
+
+  // Without ShowHints no hint shows at all.
+  Menu.ShowHints = false;
+  QTest::mouseMove(popup, centre(0));
+  TTimer::Advance(TbsSkinHint::HintPause);
+  EXPECT_FALSE(hint.IsVisible());
+  Menu.ShowHints = true;
+
+  // Off the items, leaving the menu and a click each hide it.
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+  } hiders[] = {
+      {"off the items", [&] { QTest::mouseMove(popup, QPoint(popup->width() - 1, popup->height() - 1)); }},
+      {"leaving", [&] {
+         QEvent leave(QEvent::Leave);
+         QCoreApplication::sendEvent(popup, &leave);
+       }},
+      // Off the items, so that the release chooses nothing.
+      {"a click", [&] {
+         const QPoint corner(popup->width() - 1, popup->height() - 1);
+         QTest::mousePress(popup, Qt::LeftButton, {}, corner);
+         QTest::mouseRelease(popup, Qt::LeftButton, {}, corner);
+       }},
+  };
+  for (const auto& h : hiders) {
+    SCOPED_TRACE(h.What);
+    QTest::mouseMove(popup, centre(3));
+    QTest::mouseMove(popup, centre(4));
+    TTimer::Advance(TbsSkinHint::HintPause);
+    ASSERT_TRUE(hint.IsVisible());
+    h.Do();
+    EXPECT_FALSE(hint.IsVisible());
+  }
 }
 
 TEST_F(SkinImagesMenu, ThePopupStaysInsideTheWorkArea) {

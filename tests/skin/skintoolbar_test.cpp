@@ -136,6 +136,83 @@ TEST_F(SkinToolBar, AnOverflowingRowGetsTwoArrowsThatScrollItWithinItsRange) {
   EXPECT_EQ(Bar->ClientWidth(), 350);
 }
 
+TEST_F(SkinToolBar, WithHotScrollRestingOnAnArrowScrollsUntilTheEndOrUntilTheMouseLeaves) {
+  Bar->SetCanScroll(true);
+  Bar->SetAlign(rz::alTop);
+  Bar->SetScrollOffset(30);
+  const std::vector<QWidget*> row = Row(6, 50);
+  Form.show();
+  QTest::mouseMove(Form.windowHandle(), QPoint(390, 90));
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[1].Visible);
+  const QPoint right = Arrow(1)->mapTo(&Form, QPoint(6, 12));
+
+  // Without HotScroll the arrow only lights up.
+  QTest::mouseMove(Form.windowHandle(), right);
+  EXPECT_TRUE(Bar->Buttons[1].MouseIn);
+  EXPECT_EQ(Bar->TimerMode, 0);
+  TTimer::Advance(500);
+  EXPECT_EQ(Bar->SPosition, 0);
+  QTest::mouseMove(Form.windowHandle(), QPoint(390, 90));
+  EXPECT_FALSE(Bar->Buttons[1].MouseIn);
+
+  Bar->HotScroll = true;
+  QTest::mouseMove(Form.windowHandle(), right);
+  EXPECT_EQ(Bar->TimerMode, 2);
+  EXPECT_EQ(PixelAt(Render(Bar), 190, 12), 0xB59385) << "a hot arrow with HotScroll looks pressed";
+  Bar->grab().save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-hotscroll.png")));
+  TTimer::Advance(50);
+  EXPECT_EQ(Bar->SPosition, 30);
+  TTimer::Advance(50);
+  EXPECT_EQ(Bar->SPosition, 60);
+  // Leaving the bar stops the scrolling where it is.
+  QTest::mouseMove(Form.windowHandle(), QPoint(390, 90));
+  EXPECT_EQ(Bar->TimerMode, 0);
+  EXPECT_FALSE(Bar->Buttons[1].MouseIn);
+  TTimer::Advance(500);
+  EXPECT_EQ(Bar->SPosition, 60);
+  // Resting on it again runs to the end of the range, where the timer stops.
+  QTest::mouseMove(Form.windowHandle(), right);
+  TTimer::Advance(1000);
+  EXPECT_EQ(Bar->SPosition, 124);
+  EXPECT_EQ(Bar->TimerMode, 0);
+  EXPECT_EQ(row[5]->x() + row[5]->width(), 12 + 176);
+}
+
+TEST_F(SkinToolBar, ShowCaptionsReachesTheButtonsAndTakesItsWidthWhenBothAreSet) {
+  std::vector<TbsSkinSpeedButton*> buttons;
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new TbsSkinSpeedButton(Bar);
+    b->SetCaption(QStringLiteral("Button %1").arg(i));
+    b->SetShowCaption(false);
+    b->setGeometry(i * 60, 0, 60, 24);
+    buttons.push_back(b);
+  }
+  const struct {
+    bool Auto;
+    int With, Without;
+    bool Show;
+  } cases[] = {{false, 0, 0, true}, {true, 0, 0, true}, {true, 0, 0, false}, {true, 300, 0, true},
+               {true, 300, 120, true}, {false, 300, 120, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Auto << " " << c.With << " " << c.Without << " " << c.Show);
+    // From the other state, with nothing attached to the switch.
+    Bar->AutoShowHideCaptions = false;
+    Bar->WidthWithCaptions = Bar->WidthWithoutCaptions = 0;
+    Bar->SetShowCaptions(!c.Show);
+    for (TbsSkinSpeedButton* b : buttons) b->SetShowCaption(!c.Show);
+    Bar->SetBounds(0, 0, 200, 25);
+    Bar->AutoShowHideCaptions = c.Auto;
+    Bar->WidthWithCaptions = c.With;
+    Bar->WidthWithoutCaptions = c.Without;
+    Bar->SetShowCaptions(c.Show);
+    EXPECT_EQ(Bar->ShowCaptions(), c.Show);
+    for (TbsSkinSpeedButton* b : buttons) EXPECT_EQ(b->ShowCaption(), c.Auto ? c.Show : !c.Show);
+    EXPECT_EQ(Bar->width(), c.With && c.Without ? (c.Show ? c.With : c.Without) : 200);
+  }
+  Bar->grab().save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-captions.png")));
+}
+
 TEST_F(SkinToolBar, OutOfRangeScrollSettingsAreIgnored) {
   Bar->SetScrollOffset(10);
   Bar->SetScrollOffset(-1);

@@ -12,6 +12,12 @@
 #include "platform/graphics/fontsubst.h"
 #include "testsupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// A handler that outlives the locals it captured by reference writes into a dead stack frame, which an
+// optimised build turns into a crash far from the cause: with frames kept aside, the sanitizer names it.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
+#endif
+
 namespace {
 
 // Under CTest a program runs once and leaves one result file per suite, which CTest shows as a test of its

@@ -37,6 +37,26 @@ TCustomImageList* FolderImages(QObject* owner) {
   return list;
 }
 
+// A strip of six 13 x 13 check glyphs drawn for the gallery: unchecked, checked and grayed, then the same
+// three disabled; olive pixels take the control colour, lime ones the window colour.
+QImage RoundGlyphStrip() {
+  QImage strip(6 * 13, 13, QImage::Format_RGB32);
+  strip.fill(QColor(128, 128, 0));
+  QPainter p(&strip);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (int cell = 0; cell < 6; ++cell) {
+    const bool disabled = cell >= 3;
+    const int x = cell * 13;
+    p.setPen(disabled ? QColor(160, 160, 160) : QColor(0, 70, 140));
+    p.setBrush(QColor(0, 255, 0));
+    p.drawEllipse(x + 1, 1, 10, 10);
+    p.setBrush(disabled ? QColor(160, 160, 160) : QColor(0, 70, 140));
+    if (cell % 3 == 1) p.drawEllipse(x + 4, 4, 4, 4);
+    if (cell % 3 == 2) p.drawRect(x + 4, 5, 4, 2);
+  }
+  return strip;
+}
+
 }  // namespace
 
 void AddLists(Gallery& g) {
@@ -83,6 +103,24 @@ void AddLists(Gallery& g) {
   imaged->AddEx(QStringLiteral("Language"), true, false, 2, 0);
   imaged->SetItemIndex(0);
   g.AddSample(QStringLiteral("with images"), imaged);
+
+  const auto customised = [](TRzCheckList* list) {
+    list->AddEx(QStringLiteral("Unchecked"), false);
+    list->AddEx(QStringLiteral("Checked"), true);
+    list->AddEx(QStringLiteral("Grayed"), false);
+    list->SetItemState(2, cbGrayed);
+    list->AddEx(QStringLiteral("Disabled"), true, false);
+    return list;
+  };
+  auto* strip = customised(Sized(new TRzCheckList, 150, 80));
+  strip->SetCustomGlyphs(RoundGlyphStrip());
+  g.AddSample(QStringLiteral("custom glyph strip"), strip);
+  auto* glyphList = customised(Sized(new TRzCheckList, 150, 80));
+  auto* glyphs = new TCustomImageList(13, 13, glyphList);
+  glyphs->Add(RoundGlyphStrip());
+  glyphList->SetCustomGlyphImages(glyphs);
+  glyphList->SetColor(0x00E0F0F0);
+  g.AddSample(QStringLiteral("glyphs from an image list"), glyphList);
 
   g.AddSection(QStringLiteral("Radio groups and the image combo box"));
   auto* radios = Sized(new TRzRadioGroup, 200, 80);

@@ -1,9 +1,12 @@
 // Skinned controls in their skinless look: panel modes and the screen view's zoom and page bar.
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include "controls/base/imagelist.h"
 #include "gallery.h"
+#include "skin/controls/skinhint.h"
+#include "skin/controls/skinimagesmenu.h"
 #include "skin/controls/skinpanel.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"
@@ -140,6 +143,68 @@ void AddSkinnedControls(Gallery& g) {
   CreateScreenControlBar(holder, images)->SetBounds(0, 0, 260, 24);
   images->setParent(holder);
   g.AddSample(QStringLiteral("flat, see-through buttons on a button-face bar"), holder);
+
+  // A row wider than its bar: arrows at both ends scroll it while the mouse rests on them.
+  auto* scrolling = new QWidget;
+  scrolling->setFixedSize(200, 24);
+  auto* zoom = CreateZoomImages().release();
+  zoom->setParent(scrolling);
+  auto* hot = new TbsSkinToolBar(scrolling);
+  hot->SetCanScroll(true);
+  hot->HotScroll = true;
+  hot->SetAlign(rz::alTop);
+  hot->SetImages(zoom);
+  hot->SetFlat(true);
+  for (int i = 0; i < 10; ++i) {
+    auto* b = new TbsSkinSpeedButton(hot);
+    b->SetImageIndex(i % 3);
+    b->setGeometry(i * 32, 0, 32, 24);
+  }
+  hot->SetBounds(0, 0, 200, 24);
+  g.AddSample(QStringLiteral("hot scrolling arrows"), scrolling);
+
+  // Captions switched on for the bar and its buttons, the bar taking its wider width.
+  auto* captioned = new QWidget;
+  captioned->setFixedSize(260, 24);
+  auto* icons = CreateZoomImages().release();
+  icons->setParent(captioned);
+  auto* withCaptions = new TbsSkinToolBar(captioned);
+  withCaptions->SetImages(icons);
+  withCaptions->SetFlat(true);
+  withCaptions->AutoShowHideCaptions = true;
+  withCaptions->WidthWithCaptions = 260;
+  withCaptions->WidthWithoutCaptions = 100;
+  const char* const captions[] = {"In", "Out", "1:1"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TbsSkinSpeedButton(withCaptions);
+    b->SetImageIndex(i);
+    b->SetCaption(QString::fromLatin1(captions[i]));
+    b->SetShowCaption(false);
+    b->setGeometry(i * 80, 0, 80, 24);
+  }
+  withCaptions->SetBounds(0, 0, 100, 24);
+  withCaptions->SetShowCaptions(true);
+  g.AddSample(QStringLiteral("captions shown"), captioned);
+
+  // The images menu opens on a click; resting on a picture shows its hint.
+  auto* opener = new QPushButton(QStringLiteral("Images menu..."));
+  auto* menu = new TbsSkinImagesMenu(opener);
+  auto* pictures = CreateZoomImages().release();
+  pictures->setParent(opener);
+  menu->SetImages(pictures);
+  menu->SetColumnsCount(4);
+  menu->SetSkinHint(new TbsSkinHint(opener));
+  const char* const hints[] = {"Zoom in", "Zoom out", "Original size", "", "", "Previous page", "Next page"};
+  for (int i = 0; i < 7; ++i) {
+    TbsImagesMenuItem& item = menu->ImagesItems().Add();
+    item.SetImageIndex(i);
+    item.Hint = QString::fromLatin1(hints[i]);
+  }
+  QObject::connect(opener, &QPushButton::clicked, opener, [opener, menu] {
+    const QPoint p = opener->mapToGlobal(QPoint(0, opener->height()));
+    menu->Popup(p.x(), p.y());
+  });
+  g.AddSample(QStringLiteral("images menu with item hints"), opener);
 }
 
 }  // namespace tavrino::gallery

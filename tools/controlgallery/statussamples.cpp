@@ -1,4 +1,6 @@
 // Gallery sections of the bit buttons, labels, status bars, track bars and size panels.
+#include <QPainter>
+
 #include "controls/composite/statusbar.h"
 #include "controls/composite/statuspane.h"
 #include "controls/composite/trackbar.h"
@@ -6,6 +8,7 @@
 #include "controls/widgets/label.h"
 #include "controls/widgets/sizepanel.h"
 #include "gallery.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::gallery {
 
@@ -103,7 +106,7 @@ void AddStatusAndSliders(Gallery& g) {
                 Fixed(host));
   }
 
-  g.AddSection(QStringLiteral("Track bars: pointer, box, mixer, flat, XP styles, disabled, upright"));
+  g.AddSection(QStringLiteral("Track bars: pointer, box, mixer, flat, XP styles, disabled, upright, custom thumb, drawn by events"));
   const TThumbStyle styles[] = {tsPointer, tsBox, tsMixer, tsFlat, tsXPPointer, tsXPBox};
   const char* const kThumbNames[] = {"pointer", "box", "mixer", "flat", "XP pointer", "XP box"};
   for (int i = 0; i < 6; ++i) {
@@ -122,6 +125,40 @@ void AddStatusAndSliders(Gallery& g) {
   upright->resize(35, 100);
   upright->SetPosition(7);
   g.AddSample(QStringLiteral("upright"), Fixed(upright));
+
+  // A thumb of the application's own: picture, mask and disabled picture side by side.
+  QImage strip(3 * 11, 18, QImage::Format_RGB32);
+  strip.fill(Qt::black);
+  {
+    QPainter p(&strip);
+    p.fillRect(11, 0, 11, 18, Qt::white);
+    const QPolygon shape({QPoint(0, 0), QPoint(10, 0), QPoint(10, 12), QPoint(5, 17), QPoint(0, 12)});
+    for (int frame = 0; frame < 3; ++frame) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(frame == 0 ? QColor(200, 40, 40) : frame == 1 ? QColor(Qt::black) : QColor(150, 150, 150));
+      p.drawPolygon(shape.translated(frame * 11, 0));
+    }
+  }
+  auto* custom = new TRzTrackBar;
+  custom->resize(150, 35);
+  custom->SetCustomThumb(strip);
+  custom->SetPosition(6);
+  g.AddSample(QStringLiteral("custom thumb"), Fixed(custom));
+  auto* drawn = new TRzTrackBar;
+  drawn->resize(150, 35);
+  drawn->SetThumbStyle(tsBox);
+  drawn->SetTickStyle(tkOwnerDraw);
+  drawn->SetPosition(4);
+  drawn->OnDrawTrack = [](TRzTrackBar* bar, TCanvas& canvas, const TRect& bounds) {
+    // A track that fills up to the thumb.
+    const int split = bar->ThumbRect().center().x();
+    canvas.FillRect(QRect(bounds.Left, bounds.Top, split - bounds.Left, bounds.Bottom - bounds.Top), 0x00C08040);
+    canvas.FillRect(QRect(split, bounds.Top, bounds.Right - split, bounds.Bottom - bounds.Top), clBtnFace);
+  };
+  drawn->OnDrawTick = [](TRzTrackBar*, TCanvas& canvas, QPoint location, int index) {
+    canvas.FillRect(QRect(location.x() - 1, location.y() + 3, 3, index % 5 == 0 ? 7 : 4), 0x00804020);
+  };
+  g.AddSample(QStringLiteral("drawn track and ticks"), Fixed(drawn));
 
   g.AddSection(QStringLiteral("Size panels: standard, groove, bump with hot spot, group bar"));
   const TSplitterStyle bars[] = {ssStandard, ssGroove, ssBump, ssGroupBar};

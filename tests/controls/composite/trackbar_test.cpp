@@ -201,7 +201,7 @@ TEST_F(TrackBarTest, ACustomThumbIsCutIntoPictureMaskAndDisabledPicture) {
   EXPECT_EQ(look(), clRed);
   test::SavePicture(*Bar, QStringLiteral("trackbar-customthumb.png"));
   Bar->setEnabled(false);
-  EXPECT_EQ(look(), clGray);
+  EXPECT_EQ(look(), PixelAt(strip, 22, 8)) << "the disabled picture";
 }
 
 TEST_F(TrackBarTest, TheDrawEventsReplaceTheTrackAndDrawOwnerDrawnTicks) {
