@@ -42,7 +42,12 @@ class TEditor : public TDaruZadeEdit {
     // Showing formatted the empty document, which gave it its editable paragraph; tests build their own.
     RVData->Clear();
   }
-  ~TEditor() override { RVData->Clear(); }
+  // Clearing moves the caret and the current styles, and a test body's handlers, which may count into its
+  // locals, must not hear of it after the body has returned.
+  ~TEditor() override {
+    OnChange = OnCaretMove = OnCurTextStyleChanged = OnCurParaStyleChanged = nullptr;
+    RVData->Clear();
+  }
 
   TRVEditRVData& Data() { return EditData(); }
   TFontInfo* Text(int i) { return StyleSheet->TextStyles().GetItem(i); }
