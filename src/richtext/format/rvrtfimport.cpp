@@ -381,8 +381,7 @@ void TRVRTFReaderProperties::NewUnicodeText(TRVRTFReader& reader, const TRVUnico
   if (FUnicodeMode == rvruMixed) {
     const int fontIndex = CharProps().FontIndex;
     if (fontIndex >= 0 && fontIndex < reader.FontTable().Count()) {
-      TRVCodePage cp = CharsetToCodePage(reader.FontTable()[fontIndex].Charset);
-      if (cp == 0) cp = reader.GetCurrentCodePage();
+      const TRVCodePage cp = reader.GetCurrentCodePage();
       bool ok = false;
       const QByteArray ansi = UnicodeToCodePage(cp, text, &ok);
       if (ok && CodePageToUnicode(cp, ansi) == text) {
@@ -413,11 +412,7 @@ void TRVRTFReaderProperties::AddTextRun(const TRVRawByteString& run, bool unicod
   if (unicodeRun) {
     text = styleUnicode ? run : FReader->UnicodeToAnsi(RawUnicodeToString(run));
   } else if (styleUnicode) {
-    const int fontIndex = CharProps().FontIndex;
-    const TRVCodePage cp = FReader->FontTable().Count() > 0 && fontIndex >= 0 && fontIndex < FReader->FontTable().Count()
-                               ? CharsetToCodePage(FReader->FontTable()[fontIndex].Charset)
-                               : 0;
-    text = AnsiToRawUnicode(cp ? cp : FReader->GetCurrentCodePage(), run);
+    text = AnsiToRawUnicode(FReader->GetCurrentCodePage(), run);
   } else {
     text = run;
   }

@@ -194,8 +194,7 @@ int TRVRTFReaderProperties::GetOldMarkerListNo(const TRVRTFMarkerProperties& pro
   const TRVRTFFont& font = fonts[props.FontIndex];
   auto decode = [&](const TRVAnsiString& s) {
     if (font.Charset == kSymbolCharset) return QString::fromLatin1(s);
-    const TRVCodePage cp = CharsetToCodePage(font.Charset);
-    return FReader->AnsiToUnicode(s, cp ? cp : FReader->GetCurrentCodePage());
+    return FReader->FontBytesToUnicode(s, props.FontIndex);
   };
   const QString before = decode(props.TextBefore), after = decode(props.TextAfter);
   TRVListType type;

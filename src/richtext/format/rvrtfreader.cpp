@@ -37,6 +37,14 @@ constexpr uint8_t kMac[128] = {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The table that maps a font's bytes into code page 1252, or none.
+const uint8_t* AnsiLatinTable(int charset) { return charset == 254 ? kPC437 : charset == 77 ? kMac : nullptr; }
+
+void MapIntoAnsiLatin(QByteArray& bytes, const uint8_t* table) {
+  for (char& c : bytes)
+    if (uint8_t(c) >= 128) c = char(table[uint8_t(c) - 128]);
+}
+
 }  // namespace
 
 TColor RTFHighlightColor(int index) {
@@ -287,15 +295,14 @@ TRVRTFErrorCode TRVRTFReader::TranslateKeyword(const QByteArray& keyword, int pa
         --SkipNext;
         return rtf_ec_OK;
       }
-      return ParseChar(uint8_t(sym->Idx));
+      return AddSymbolChar(char16_t(sym->Idx), uint8_t(sym->Idx));
     case rtf_kwd_WideChar:
       if (SkipNext > 0) {
         --SkipNext;
         return rtf_ec_OK;
       }
       if (st.rds == rdsNorm && OnNewUnicodeText) return AddUnicodeChar(char16_t(sym->DefValue));
-      if (sym->Idx != 0) return ParseChar(uint8_t(sym->Idx));
-      return rtf_ec_OK;
+      return AddSymbolChar(char16_t(sym->DefValue), uint8_t(sym->Idx));
     case rtf_kwd_Dest:
       return ChangeDest(sym->Idx);
     case rtf_kwd_Prop: {
@@ -427,7 +434,7 @@ TRVRTFErrorCode TRVRTFReader::ParseChar(uint8_t ch) {
       FTmpString += char(ch);
       break;
     case rdsFldInst:
-      st.FieldCode += AnsiToUnicode(QByteArray(1, char(ch)), GetCurrentCodePage());
+      st.FieldCode += FontBytesToUnicode(QByteArray(1, char(ch)), st.CharProps.FontIndex);
       break;
     case rdsPNTextAfter:
       if (FMarkerProps) FMarkerProps->TextAfter += char(ch);
@@ -440,7 +447,7 @@ TRVRTFErrorCode TRVRTFReader::ParseChar(uint8_t ch) {
       break;
     case rdsListLevelText:
       if (TRVRTFListLevel97* level = LastListLevel())
-        level->Text += AnsiToUnicode(QByteArray(1, char(ch)), GetCurrentCodePage());
+        level->Text += FontBytesToUnicode(QByteArray(1, char(ch)), st.CharProps.FontIndex);
       break;
     case rdsListLevelNumbers:
       if (TRVRTFListLevel97* level = LastListLevel()) level->Numbers += char(ch);
@@ -496,14 +503,8 @@ TRVRTFErrorCode TRVRTFReader::OutputText(TRVRTFPosition& request) {
       OnNewUnicodeText(*this, TextW, Position);
     } else if (OnNewText) {
       const int font = FRTFState.CharProps.FontIndex;
-      if (font >= 0 && font < FFontTable.Count()) {
-        const int charset = FFontTable[font].Charset;
-        if (charset == 254 || charset == 77) {
-          const uint8_t* table = charset == 254 ? kPC437 : kMac;
-          for (char& c : Text)
-            if (uint8_t(c) >= 128) c = char(table[uint8_t(c) - 128]);
-        }
-      }
+      if (font >= 0 && font < FFontTable.Count())
+        if (const uint8_t* table = AnsiLatinTable(FFontTable[font].Charset)) MapIntoAnsiLatin(Text, table);
       if (!Text.isEmpty() || Position != rtf_ts_ContinuePara) OnNewText(*this, Text, Position);
     }
   } catch (...) {
@@ -567,8 +568,45 @@ TRVRTFErrorCode TRVRTFReader::AddUnicodeChar(char16_t unit) {
 }
 
 void TRVRTFReader::TakeTmpString(QString& target) {
-  target += AnsiToUnicode(FTmpString, GetCurrentCodePage());
+  target += FontBytesToUnicode(FTmpString, FRTFState.CharProps.FontIndex);
   FTmpString.clear();
+}
+
+// The byte a control symbol stands for belongs to code page 1252. Elsewhere it would be another letter, and
+// in a double-byte page a lead byte that swallows the next one (0xA0 before "b" reads as one GBK character),
+// so the 8-bit form is the character itself in the font's own code page, or Unicode where the page lacks it.
+TRVRTFErrorCode TRVRTFReader::AddSymbolChar(char16_t unit, uint8_t fallback) {
+  if (fallback < 128) return fallback != 0 ? ParseChar(fallback) : rtf_ec_OK;
+  const int font = FRTFState.CharProps.FontIndex;
+  const int charset = font >= 0 && font < FFontTable.Count() ? FFontTable[font].Charset : DEFAULT_CHARSET;
+  const TRVCodePage cp = charset == 254 ? 437 : charset == 77 ? 10000 : GetCurrentCodePage();
+  bool ok = false;
+  const QByteArray bytes = UnicodeToCodePage(cp, QStringView(&unit, 1), &ok);
+  if (ok && !bytes.isEmpty() && bytes != "?") {
+    for (char c : bytes)
+      if (TRVRTFErrorCode ec = ParseChar(uint8_t(c)); ec != rtf_ec_OK) return ec;
+    return rtf_ec_OK;
+  }
+  switch (FRTFState.rds) {
+    case rdsNorm:
+      if (!OnNewUnicodeText) break;
+      [[fallthrough]];
+    case rdsFontTable:
+    case rdsStyleSheetEntry:
+    case rdsBmkStart:
+    case rdsAuthor:
+    case rdsTitle:
+    case rdsDocComm:
+    case rdsFldInst:
+    case rdsListLevelText:
+      return AddUnicodeChar(unit);
+    default:
+      break;
+  }
+  // No way to carry the character: a no-break space is still a space, an optional hyphen nothing.
+  if (unit == 0xA0) return ParseChar(' ');
+  if (unit == 0xAD) return rtf_ec_OK;
+  return ParseChar('?');
 }
 
 TRVRTFErrorCode TRVRTFReader::UnicodeKeyword(int param) {
@@ -624,7 +662,21 @@ TRVCodePage TRVRTFReader::GetCurrentCodePage() const {
   const int charset = FFontTable[font].Charset;
   // A font that names no charset is in the page the document declares; the system page is only a guess.
   if (charset == DEFAULT_CHARSET && FCodePageDeclared) return FCodePage;
+  // Text in a PC 437 or Macintosh font is reported mapped into 1252.
+  if (AnsiLatinTable(charset)) return 1252;
   return CharsetToCodePage(charset);
+}
+
+TRVUnicodeString TRVRTFReader::FontBytesToUnicode(const TRVAnsiString& s, int fontIndex) const {
+  if (fontIndex < 0 || fontIndex >= FFontTable.Count()) return AnsiToUnicode(s, GetCurrentCodePage());
+  const int charset = FFontTable[fontIndex].Charset;
+  if (const uint8_t* table = AnsiLatinTable(charset)) {
+    QByteArray mapped = s;
+    MapIntoAnsiLatin(mapped, table);
+    return AnsiToUnicode(mapped, 1252);
+  }
+  const TRVCodePage cp = fontIndex == FRTFState.CharProps.FontIndex ? 0 : CharsetToCodePage(charset);
+  return AnsiToUnicode(s, cp ? cp : GetCurrentCodePage());
 }
 
 TRVUnicodeString TRVRTFReader::AnsiToUnicode(const TRVAnsiString& s, TRVCodePage codePage) const {

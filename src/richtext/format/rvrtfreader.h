@@ -60,7 +60,10 @@ class TRVRTFReader {
 
   TRVUnicodeString AnsiToUnicode(const TRVAnsiString& s, TRVCodePage codePage) const;
   TRVAnsiString UnicodeToAnsi(const TRVUnicodeString& s) const;
+  // The code page of the 8-bit text reported in the current font.
   TRVCodePage GetCurrentCodePage() const;
+  // Bytes as written in the document in font fontIndex (a PC 437 or Macintosh font through its table).
+  TRVUnicodeString FontBytesToUnicode(const TRVAnsiString& s, int fontIndex) const;
   // The first argument of a field instruction (name, arguments, switches), quotes removed.
   static QString GetFieldCommandValueEx(const QString& s, int& startIndex, int& len, bool ignorePrefixes);
   static QString GetFieldCommandValue(const QString& s);
@@ -129,6 +132,7 @@ class TRVRTFReader {
   TRVRTFErrorCode AddChar(uint8_t ch, bool tableCheck, bool closeTables);
   TRVRTFErrorCode OutputText(TRVRTFPosition& request);
   TRVRTFErrorCode AddUnicodeChar(char16_t unit);
+  TRVRTFErrorCode AddSymbolChar(char16_t unit, uint8_t fallback);
   TRVRTFErrorCode UnicodeKeyword(int param);
   TRVRTFErrorCode HiddenKeyword(bool hidden);
   void TakeTmpString(QString& target);

@@ -266,6 +266,41 @@ TEST(RTFImport, UnicodeModesChooseTheItemKind) {
   }
 }
 
+// Text in a Macintosh font reads through its table into code page 1252 whatever kind of item it becomes,
+// and a no-break space in a GBK document stays one character of its own.
+TEST(RTFImport, MacintoshTextAndNoBreakSpacesInEveryUnicodeMode) {
+  const QByteArray mac = "{\\rtf1\\mac\\ansicpg10001{\\fonttbl\\f0\\fswiss\\fcharset77 Helvetica;}\\f0 copyright "
+                         "\\'a9 caf\\'8e\\par}";
+  const QByteArray macUnicode = "{\\rtf1\\mac{\\fonttbl\\f0\\fcharset77 Helvetica;}\\f0 \\'8e\\u233?\\'8e\\par}";
+  const QByteArray nbsp = "{\\rtf1 a\\~b\\par}";
+  const struct {
+    const char* Name;
+    const QByteArray& Rtf;
+    TRVReaderUnicode Mode;
+    QString Text;
+  } cases[] = {
+      {"mac only Unicode", mac, rvruOnlyUnicode, QStringLiteral("copyright \u00A9 caf\u00E9")},
+      {"mac mixed", mac, rvruMixed, QStringLiteral("copyright \u00A9 caf\u00E9")},
+      {"mac no Unicode", mac, rvruNoUnicode, QStringLiteral("copyright \u00A9 caf\u00E9")},
+      {"mac with \\u, only Unicode", macUnicode, rvruOnlyUnicode, QStringLiteral("\u00E9\u00E9\u00E9")},
+      {"mac with \\u, mixed", macUnicode, rvruMixed, QStringLiteral("\u00E9\u00E9\u00E9")},
+      {"nbsp only Unicode", nbsp, rvruOnlyUnicode, QStringLiteral("a\u00A0b")},
+      {"nbsp mixed", nbsp, rvruMixed, QStringLiteral("a\u00A0b")},
+      // An 8-bit GBK item cannot hold it: the space it is.
+      {"nbsp no Unicode", nbsp, rvruNoUnicode, QStringLiteral("a b")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto style = MakeImportStyle(1, 1);
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties p;
+    p.SetUnicodeMode(c.Mode);
+    p.SetTextStyleMode(rvrsAddIfNeeded);
+    ASSERT_EQ(ReadBytes(p, data, c.Rtf), rtf_ec_OK);
+    EXPECT_EQ(AllText(data), c.Text);
+  }
+}
+
 TEST(RTFImportStyles, SpecifiedClosestAndAdded) {
   auto style = MakeImportStyle(3, 2);
   TRVRTFReaderProperties p;

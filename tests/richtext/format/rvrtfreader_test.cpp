@@ -28,10 +28,7 @@ struct Recorder {
 
   void Attach(TRVRTFReader& r, bool unicode = true) {
     r.OnNewText = [this](TRVRTFReader& rd, const TRVAnsiString& text, TRVRTFPosition pos) {
-      // Text in a PC 437 or Macintosh font comes already mapped to code page 1252.
-      const int font = rd.RTFState().CharProps.FontIndex;
-      const bool mapped = font >= 0 && font < rd.FontTable().Count() && rd.FontTable()[font].Charset == 77;
-      Text(rd, QStringLiteral("T%1:").arg(Pos(pos)) + rd.AnsiToUnicode(text, mapped ? 1252 : rd.GetCurrentCodePage()));
+      Text(rd, QStringLiteral("T%1:").arg(Pos(pos)) + rd.AnsiToUnicode(text, rd.GetCurrentCodePage()));
     };
     if (unicode)
       r.OnNewUnicodeText = [this](TRVRTFReader& rd, const TRVUnicodeString& text, TRVRTFPosition pos) {
@@ -203,6 +200,51 @@ TEST(RTFReaderCore, CodePagesOfFonts) {
                  rec),
             rtf_ec_OK);
   EXPECT_EQ(rec.Texts(), QStringList({"TP:\u00E9", "TC:\u00E9", "TC:\u4E2D"}));
+}
+
+// A control symbol that stands for a character gives that character whole. In a double-byte page its byte
+// would pair with the next one (0xA0 then "b" is one GBK character), and in a PC 437 or Macintosh font the
+// table would turn it into another letter; the other ways in (font names, field codes) map those fonts too.
+TEST(RTFReaderCore, ControlSymbolsAreWholeCharactersInEveryFont) {
+  const char* const gbk = "{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 ";
+  const struct {
+    QByteArray Rtf;
+    bool Unicode;
+    TRVCodePage DefCodePage;
+    QStringList Texts;
+  } cases[] = {
+      // GBK has no no-break space: Unicode where the owner takes it, a plain space where it does not.
+      {QByteArray(gbk) + "a\\~b}", true, 1252, {"TP:a", "UC:\u00A0", "TC:b"}},
+      {QByteArray(gbk) + "a\\~b}", false, 1252, {"TP:a b"}},
+      {"{\\rtf1 a\\~b}", true, 0, {"TP:a", "UC:\u00A0", "TC:b"}},
+      // What GBK holds comes as its two bytes; the bullet it lacks is "?", the optional hyphen nothing.
+      {QByteArray(gbk) + "\\lquote x\\rquote\\emdash y\\bullet z\\-w}", false, 1252,
+       {"TP:\u2018x\u2019\u2014y?zw"}},
+      // Single-byte pages keep their byte.
+      {"{\\rtf1 a\\~b\\emdash c}", true, 1252, {"TP:a\u00A0b", "UC:\u2014", "TC:c"}},
+      {"{\\rtf1 a\\~b\\emdash c}", false, 1252, {"TP:a\u00A0b\u2014c"}},
+      // Through the Macintosh and PC 437 pages, then their tables.
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset77 Helvetica;}}\\f0 a\\~b\\emdash c\\bullet}", false, 1252,
+       {"TP:a\u00A0b\u2014c\u2022"}},
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset254 Terminal;}}\\f0 a\\~b}", false, 1252, {"TP:a\u00A0b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rtf.constData());
+    Recorder rec;
+    ASSERT_EQ(Read(c.Rtf, rec, c.Unicode, [&](TRVRTFReader& r) { r.DefCodePage = c.DefCodePage; }), rtf_ec_OK);
+    EXPECT_EQ(rec.Texts(), c.Texts);
+  }
+
+  // A hyperlink's field code in a Macintosh font.
+  TRVRTFReader reader;
+  QString code;
+  reader.OnNewText = [&](TRVRTFReader& r, const TRVAnsiString&, TRVRTFPosition) {
+    if (code.isEmpty()) code = r.RTFState().FieldCode;
+  };
+  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1{\\fonttbl{\\f0\\fcharset77 Helvetica;}}\\f0 {\\field{\\*\\fldinst "
+                                 "HYPERLINK \"caf\\'8e\"}{\\fldrslt link}}}"),
+            rtf_ec_OK);
+  EXPECT_EQ(code, QStringLiteral("HYPERLINK \"caf\u00E9\""));
 }
 
 TEST(RTFReaderCore, KeywordTableIsSortedAndComplete) {
