@@ -72,21 +72,21 @@ QByteArray MarkerFontRunProperties(const TFont& font, bool all) {
     s += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/>";
   }
   if (all) {
-    s += OOXMLBoolProperty("b", (font.Style & fsBold) != 0);
-    s += OOXMLBoolProperty("i", (font.Style & fsItalic) != 0);
+    s += OOXMLBoolProperty("b", (font.Style & fsBold) != 0) + OOXMLBoolProperty("bCs", (font.Style & fsBold) != 0);
+    s += OOXMLBoolProperty("i", (font.Style & fsItalic) != 0) + OOXMLBoolProperty("iCs", (font.Style & fsItalic) != 0);
     s += OOXMLBoolProperty("strike", (font.Style & fsStrikeOut) != 0);
-    s += OOXMLIntProperty("sz", font.Size * 2);
+    s += OOXMLIntProperty("sz", font.Size * 2) + OOXMLIntProperty("szCs", font.Size * 2);
     s += OOXMLValProperty("color", font.Color == clWindowText || font.Color == clNone
                                        ? QByteArray("auto")
                                        : ColorToOOXMLHex(ColorToRGB(font.Color)));
     s += OOXMLValProperty("u", (font.Style & fsUnderline) != 0 ? "single" : "none");
     return s;
   }
-  if (font.Style & fsBold) s += "<w:b/>";
-  if (font.Style & fsItalic) s += "<w:i/>";
+  if (font.Style & fsBold) s += "<w:b/><w:bCs/>";
+  if (font.Style & fsItalic) s += "<w:i/><w:iCs/>";
   if (font.Style & fsStrikeOut) s += "<w:strike/>";
   if (font.Style & fsUnderline) s += OOXMLValProperty("u", "single");
-  if (font.Size != 10) s += OOXMLIntProperty("sz", font.Size * 2);
+  if (font.Size != 10) s += OOXMLIntProperty("sz", font.Size * 2) + OOXMLIntProperty("szCs", font.Size * 2);
   if (font.Color != clWindowText) s += OOXMLValProperty("color", ColorToOOXMLHex(ColorToRGB(font.Color)));
   return s;
 }
@@ -261,7 +261,7 @@ void TCustomRVData::SaveOOXMLStylesToStream(QIODevice& stream) {
   stream.write(kDeclaration + "<w:styles " + MakeOOXMLNamespaces({"r", "w"}) +
                "><w:docDefaults><w:rPrDefault><w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" "
                "w:lineRule=\"auto\"/></w:pPr></w:rPrDefault><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" "
-               "w:hAnsi=\"Arial\"/><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>");
+               "w:hAnsi=\"Arial\"/><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>");
   TRVStyle* style = GetRVStyle();
   if (!style || !UseStyleTemplates()) {
     stream.write("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"

@@ -595,8 +595,9 @@ QByteArray TCustomRVFontInfo::GetOOXMLStr(const TRVStyle* rvStyle, TRVFontInfoPr
     QByteArray name = EncodeOOXMLText(FontName);
     s += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/>";
   }
-  if (p.Has(rvfiBold)) s += OOXMLBoolProperty("b", Style & fsBold);
-  if (p.Has(rvfiItalic)) s += OOXMLBoolProperty("i", Style & fsItalic);
+  // Readers take the complex-script twins for Hebrew, Arabic and the other complex scripts.
+  if (p.Has(rvfiBold)) s += OOXMLBoolProperty("b", Style & fsBold) + OOXMLBoolProperty("bCs", Style & fsBold);
+  if (p.Has(rvfiItalic)) s += OOXMLBoolProperty("i", Style & fsItalic) + OOXMLBoolProperty("iCs", Style & fsItalic);
   if (p.Has(rvfiStrikeout)) s += OOXMLBoolProperty("strike", Style & fsStrikeOut);
   if (p.Has(rvfiUnderline)) {
     if (IsUnderlined()) {
@@ -618,7 +619,7 @@ QByteArray TCustomRVFontInfo::GetOOXMLStr(const TRVStyle* rvStyle, TRVFontInfoPr
                                                              : "baseline";
     s += OOXMLValProperty("vertAlign", v);
   }
-  if (p.Has(rvfiSize)) s += OOXMLIntProperty("sz", Size * 2);
+  if (p.Has(rvfiSize)) s += OOXMLIntProperty("sz", Size * 2) + OOXMLIntProperty("szCs", Size * 2);
   if (p.Has(rvfiCharScale)) s += OOXMLIntProperty("w", CharScale);
   if (p.Has(rvfiCharSpacing)) s += OOXMLIntProperty("spacing", AsTwips(rvStyle, *this, CharSpacing));
   if (p.Has(rvfiVShift)) s += OOXMLIntProperty("position", VShiftHalfPoints(VShift, Size));

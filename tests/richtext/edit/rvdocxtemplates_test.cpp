@@ -68,8 +68,9 @@ TEST(DocXTemplates, StylesPartAndReferences) {
 // written, so that the heading template's 20 points do not reach the number; without templates only what
 // differs from the defaults is.
 TEST(DocXTemplates, ListMarkerRunPropertiesWithTemplates) {
-  const QByteArray all = "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:b w:val=\"0\"/><w:i/>"
-                         "<w:strike w:val=\"0\"/><w:sz w:val=\"16\"/><w:color w:val=\"auto\"/>"
+  const QByteArray all = "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:b w:val=\"0\"/>"
+                         "<w:bCs w:val=\"0\"/><w:i/><w:iCs/><w:strike w:val=\"0\"/><w:sz w:val=\"16\"/>"
+                         "<w:szCs w:val=\"16\"/><w:color w:val=\"auto\"/>"
                          "<w:u w:val=\"none\"/></w:rPr>";
   const QString dir = tavrino::test::OutputPath(QStringLiteral("docx-templates"));
   QDir().mkpath(dir);
@@ -100,7 +101,7 @@ TEST(DocXTemplates, ListMarkerRunPropertiesWithTemplates) {
     if (templates) {
       EXPECT_TRUE(numbering.contains(all)) << numbering.constData();
     } else {
-      EXPECT_TRUE(numbering.contains("<w:rPr><w:i/><w:sz w:val=\"16\"/></w:rPr>")) << numbering.constData();
+      EXPECT_TRUE(numbering.contains("<w:rPr><w:i/><w:iCs/><w:sz w:val=\"16\"/><w:szCs w:val=\"16\"/></w:rPr>")) << numbering.constData();
     }
     if (!templates) continue;
 
