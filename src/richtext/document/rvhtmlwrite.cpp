@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcodepage.h"
@@ -153,20 +154,33 @@ void THTMLWriter::Anchor(const TRVCPInfo* cp, bool lineEnds) {
 
 void THTMLWriter::Notes() {
   if (&D != D.GetAbsoluteRootData()) return;
+  // XHTML 1.1 and HTML 4.01 Strict know neither the rule's presentation attributes nor inline elements
+  // directly in the body: the rule is drawn by CSS and each note is a block that carries its anchor.
+  const bool strict = CSS && (O.Has(rvsoXHTML) || O.Has(rvsoMarkersAsText));
   for (const int kind : {rvsFootnote, rvsEndnote}) {
     const std::vector<TRVSeqItemInfo*> notes = NotesOfKind(D, kind);
     if (notes.empty()) continue;
-    const QByteArray noshade = O.Has(rvsoXHTML) ? "noshade=\"noshade\"" : "noshade";
-    const QByteArray color = CSS || O.Has(rvsoForceNonTextCSS) ? "style= \"color : #C0C0C0\"" : "color=\"#C0C0C0\"";
-    W("<hr " + noshade + " " + color + " width=\"30%\" align=\"left\" size=\"2\" " + XHTMLEmptyTagEnd(O) + ">\r\n");
+    if (strict) {
+      W("<hr style=\"width: 30%; height: 2px; margin-left: 0; border: none; color: #C0C0C0; "
+        "background-color: #C0C0C0\"" + XHTMLEmptyTagEnd(O) + ">\r\n");
+    } else {
+      const QByteArray noshade = O.Has(rvsoXHTML) ? "noshade=\"noshade\"" : "noshade";
+      const QByteArray color =
+          CSS || O.Has(rvsoForceNonTextCSS) ? "style= \"color : #C0C0C0\"" : "color=\"#C0C0C0\"";
+      W("<hr " + noshade + " " + color + " width=\"30%\" align=\"left\" size=\"2\" " + XHTMLEmptyTagEnd(O) +
+        ">\r\n");
+    }
     TRVSaveOptions options = O;
     options.Set(rvsoMiddleOnly, true);
     options.Set(rvsoFirstOnly, false);
     options.Set(rvsoLastOnly, false);
     for (TRVSeqItemInfo* note : notes) {
       note->GetIndexInList(D.GetSeqList(false));
-      const QByteArray attribute = O.Has(rvsoXHTML) && CSS ? "id" : "name";
-      W("<a " + attribute + "=\"" + E(note->GetHTMLAnchorName()) + "\"></a>");
+      const QByteArray name = E(note->GetHTMLAnchorName());
+      if (strict)
+        W("<div id=\"" + name + "\">");
+      else
+        W("<a " + QByteArray(O.Has(rvsoXHTML) && CSS ? "id" : "name") + "=\"" + name + "\"></a>");
       TCustomRVData& text = *note->GetNoteDocument();
       if (CSS) {
         TColor fileColor = Color;
@@ -176,6 +190,7 @@ void THTMLWriter::Notes() {
         text.SaveHTMLToStream(S, Path, QString(), ImagesPrefix, options, Color, *ImgSaveNo, 0, 0, 0, 0, nullptr,
                               Bullets);
       }
+      if (strict) W("</div>\r\n");
     }
   }
 }
@@ -749,8 +764,16 @@ bool TCustomRVData::SaveHTMLToStream(QIODevice& stream, const QString& path, con
                                      int& imgSaveNo, int leftMargin, int topMargin, int rightMargin,
                                      int bottomMargin, const TRVBackground* background, TRVHTMLBulletList* bullets) {
   if (!GetRVStyle()) return false;
+  // This page declares XML but no document type, so XML's own five entities are all it may use: every
+  // writer of its pieces says "&nbsp;", which becomes the character reference here.
+  const bool xhtml = options.Has(rvsoXHTML);
+  QBuffer page;
+  if (xhtml) page.open(QIODevice::WriteOnly);
+  const auto flush = qScopeGuard([&] {
+    if (xhtml) stream.write(page.buffer().replace("&nbsp;", "&#160;"));
+  });
   try {
-    TClassicWriter w(*this, stream, options, false);
+    TClassicWriter w(*this, xhtml ? page : stream, options, false);
     w.SetPage(path, imagesPrefix, imgSaveNo, color, leftMargin, topMargin, rightMargin, bottomMargin, background);
     return WriteHTML(w, options, title, bullets);
   } catch (const std::exception&) {

@@ -344,7 +344,10 @@ bool TRVRTFTableImport::TableEnd(TRVRTFReaderProperties& props, bool forced) {
     TCustomRVData* const pageBreakData = props.FPageBreakRVData;
     props.FPageBreak = false;
     TRVRawByteString empty;
+    TRVTableItemInfo* const table = info.table.get();
     props.InsertItem(empty, std::move(info.table), rtf_ts_NewPara);
+    // A table read into a cell joins the lists with the table that holds it, in document order.
+    if (!dynamic_cast<TRVTableCellData*>(outer) && outer->GetItemNo(table) >= 0) table->AfterLoading(rvlfRTF);
     props.FPageBreak = cellBreak || pageBreak;
     props.FPageBreakRVData = cellBreak ? outer : pageBreakData;
   } else if (!info.BookmarkName.isEmpty()) {

@@ -192,9 +192,25 @@ void TRVTableItemInfo::Inserted(TCustomRVData* rvData, int itemNo) {
       for (int i = 0; i < cell->ItemCount(); ++i) {
         cell->AddSeqInList(i);
         cell->AddMarkerInList(i);
-        cell->GetItem(i)->Inserted(cell, i);
+        TCustomRVItemInfo* item = cell->GetItem(i);
+        item->Inserted(cell, i);
+        // A table nested here joined its cell before this table had a place to count from.
+        if (auto* nested = dynamic_cast<TRVTableItemInfo*>(item)) nested->AddCellItemsToLists();
       }
     }
+  }
+}
+
+void TRVTableItemInfo::AddCellItemsToLists() {
+  for (int r = 0; r < FRows->Count(); ++r) {
+    TRVTableRow* row = FRows->GetItem(r);
+    for (int c = 0; c < row->Count(); ++c)
+      if (TRVTableCellData* cell = row->GetItem(c))
+        for (int i = 0; i < cell->ItemCount(); ++i) {
+          cell->AddSeqInList(i);
+          cell->AddMarkerInList(i);
+          if (auto* nested = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i))) nested->AddCellItemsToLists();
+        }
   }
 }
 
@@ -203,17 +219,7 @@ void TRVTableItemInfo::BeforeLoading(TRVLoadFormat fileFormat) {
     FState &= ~TRVTableStates(rvtsJustCreated);
 }
 
-void TRVTableItemInfo::AfterLoading(TRVLoadFormat) {
-  for (int r = 0; r < FRows->Count(); ++r) {
-    TRVTableRow* row = FRows->GetItem(r);
-    for (int c = 0; c < row->Count(); ++c)
-      if (TRVTableCellData* cell = row->GetItem(c))
-        for (int i = 0; i < cell->ItemCount(); ++i) {
-          cell->AddSeqInList(i);
-          cell->AddMarkerInList(i);
-        }
-  }
-}
+void TRVTableItemInfo::AfterLoading(TRVLoadFormat) { AddCellItemsToLists(); }
 
 void TRVTableItemInfo::Assign(const TCustomRVItemInfo& source) { TRVFullLineItemInfo::Assign(source); }
 

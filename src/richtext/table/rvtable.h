@@ -357,7 +357,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void Inserting(TCustomRVData* rvData, TRVRawByteString& text, bool safe) override;
   void Inserted(TCustomRVData* rvData, int itemNo) override;
   void BeforeLoading(TRVLoadFormat fileFormat);
+  // Once the table stands in its document: the numbered items of every cell, nested tables' included, join
+  // the document's sequence and marker lists.
   void AfterLoading(TRVLoadFormat fileFormat);
+  void AddCellItemsToLists();
   void Assign(const TCustomRVItemInfo& source) override;
 
   // Sub-documents.

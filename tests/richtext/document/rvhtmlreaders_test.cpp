@@ -21,6 +21,7 @@
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "rvtestdata.h"
@@ -180,20 +181,34 @@ QString WithoutSpaces(QString s) {
   return s;
 }
 
-// The text of the document's text items, as a reader of the page shows it: list numbers are the
-// browser's, unless markers are written as text.
-QString DocumentText(TCustomRVData& d, bool markersAsText) {
-  QString s;
+// The text of the document's text items and labels in document order; the texts of the notes met on the way
+// are gathered apart (footnotes, endnotes), found by walking the tree rather than through the document's lists.
+void CollectText(TCustomRVData& d, bool markersAsText, QString& s, std::vector<TCustomRVData*>* notes) {
   for (int i = 0; i < d.ItemCount(); ++i) {
-    const TCustomRVItemInfo* item = d.GetItem(i);
+    TCustomRVItemInfo* item = d.GetItem(i);
     // Sub-documents (table cells) in their order.
     std::unique_ptr<TRVStoreSubRVData> store;
-    auto* holder = const_cast<TCustomRVItemInfo*>(item);
-    for (TCustomRVData* sub = holder->GetSubRVData(store, rvdFirst); sub; sub = holder->GetSubRVData(store, rvdNext))
-      s += DocumentText(*sub, markersAsText);
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+      CollectText(*sub, markersAsText, s, notes);
     if (item->StyleNo >= 0) s += d.GetItemTextW(i);
     if (item->StyleNo == rvsListMarker && markersAsText) s += static_cast<const TRVMarkerItemInfo*>(item)->DisplayString;
+    if (const auto* label = dynamic_cast<const TRVLabelItemInfo*>(item)) s += label->Text();
+    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item); seq && seq->GetNoteDocument())
+      notes[item->StyleNo == rvsFootnote ? 0 : 1].push_back(seq->GetNoteDocument());
   }
+}
+
+// The text as a reader of the page shows it: list numbers are the browser's, unless markers are written as
+// text; the footnotes, then the endnotes, follow the body.
+QString DocumentText(TCustomRVData& d, bool markersAsText) {
+  QString s;
+  std::vector<TCustomRVData*> notes[2];
+  CollectText(d, markersAsText, s, notes);
+  for (const std::vector<TCustomRVData*>& kind : notes)
+    for (TCustomRVData* note : kind) {
+      std::vector<TCustomRVData*> inner[2];
+      CollectText(*note, markersAsText, s, inner);
+    }
   return WithoutSpaces(s);
 }
 
@@ -283,6 +298,10 @@ TEST(RVHTMLReaders, EveryPageParsesRendersAndKeepsItsText) {
       const TRun r = RunTool(onsgmls, {QStringLiteral("-s"), QStringLiteral("-c"), kDTDs + QStringLiteral("sgml.soc"),
                                    sgmlFile},
                          {QStringLiteral("SP_CHARSET_FIXED=YES"), QStringLiteral("SP_ENCODING=utf-8")});
+      EXPECT_TRUE(r.ExitCode == 0 && r.Err.isEmpty()) << r.Err.constData();
+    } else if (o.Has(rvsoXHTML)) {
+      // A classic page names no document type, yet declares XML: it must be well-formed.
+      const TRun r = RunTool(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), page.File});
       EXPECT_TRUE(r.ExitCode == 0 && r.Err.isEmpty()) << r.Err.constData();
     }
     // The text as an HTML reader sees it (classic pages parse here, without a message).

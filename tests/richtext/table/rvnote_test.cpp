@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "../document/rvreadbackcheck.h"
 #include "../document/rvtestdata.h"
 #include "../format/rvftestio.h"
 #include "richtext/base/rvcanvas.h"
@@ -16,6 +17,8 @@
 #include "richtext/format/rvrtfimport.h"
 #include "testsupport.h"
 #include "richtext/style/rvrtftables.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablestartup.h"
 
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;
@@ -34,6 +37,53 @@ T* AddNote(TCustomRVData& d, const QString& text, bool hidden = false) {
   d.AddItem(QString(), std::move(note));
   return raw;
 }
+
+// A note as word processors write it: its text starts with the note's own mark.
+template <class T>
+void AddNoteWithMark(TCustomRVData& d, const QString& text) {
+  auto note = std::make_unique<T>(&d, 0, 1, false);
+  note->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(note->Document()));
+  note->Document()->AddNLWTag(u' ' + text, 0, -1, int32_t{0});
+  note->ParaNo = -1;
+  d.AddItem(QString(), std::move(note));
+}
+
+const QStringList kCellNoteTexts = {QStringLiteral("body note"), QStringLiteral("cell note"),
+                                QStringLiteral("nested note"), QStringLiteral("end note")};
+
+// Notes in the body, in a cell and in a table nested in a cell, and an endnote: through the RTF and DOCX
+// read-back runs of LibreOffice and every page of the HTML readers' option matrix.
+[[maybe_unused]] const bool kCellNotesRegistered = [] {
+  RegisteredReadBackDocuments()[QStringLiteral("cellnotes")] = {
+      [](TCustomRVData& data, TRVStyle&) {
+        RVNoteInitialize();
+        RVTableInitialize();
+        data.AddNL(QStringLiteral("Noted"), 0, 0);
+        AddNoteWithMark<TRVFootnoteItemInfo>(data, kCellNoteTexts[0]);
+        auto outer = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+        TRVTableCellData* cell = outer->Cells(0, 0);
+        cell->Clear();
+        cell->AddNL(QStringLiteral("Cell"), 0, 0);
+        AddNoteWithMark<TRVFootnoteItemInfo>(*cell, kCellNoteTexts[1]);
+        TRVTableCellData* host = outer->Cells(0, 1);
+        host->Clear();
+        host->AddNL(QStringLiteral("Host"), 0, 0);
+        auto inner = std::make_unique<TRVTableItemInfo>(1, 1, host);
+        TRVTableCellData* innerCell = inner->Cells(0, 0);
+        innerCell->Clear();
+        innerCell->AddNL(QStringLiteral("Inner"), 0, 0);
+        AddNoteWithMark<TRVFootnoteItemInfo>(*innerCell, kCellNoteTexts[2]);
+        host->AddItem(QString(), std::move(inner));
+        data.AddItem(QString(), std::move(outer));
+        data.AddNL(QStringLiteral("End"), 0, 0);
+        AddNoteWithMark<TRVEndnoteItemInfo>(data, kCellNoteTexts[3]);
+      },
+      [](const tavrino::test::FlatOdt& odt) {
+        const QString notes = odt.NoteTexts().join(u'|');
+        for (const QString& text : kCellNoteTexts) EXPECT_TRUE(notes.contains(text)) << notes.toStdString();
+      }};
+  return true;
+}();
 
 QByteArray ItemRVF(TCustomRVData& d, int itemNo) {
   QBuffer out;
@@ -391,6 +441,54 @@ TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
   EXPECT_EQ(footnote->Text(), "*");
   ASSERT_EQ(footnote->Document()->ItemCount(), 1);
   EXPECT_EQ(footnote->Document()->GetItemTextW(0), "The note.");
+}
+
+// Notes whose mark stands in a cell, of a table or of a table nested in one, count with the others, and both
+// HTML writers link each mark to its text in the notes section.
+TEST_F(RVNotes, NotesInCellsAreNumberedAndWrittenByBothHTMLWriters) {
+  RVTableInitialize();
+  ASSERT_EQ(ReadRTF(d, "{\\rtf1\\ansi Body{\\super\\chftn}{\\footnote\\chftn  body note}\\par"
+                       "\\trowd\\cellx3000\\cellx6000"
+                       "\\pard\\intbl Cell{\\super\\chftn}{\\footnote\\chftn  cell note}\\cell"
+                       "\\pard\\intbl\\itap2 Inner{\\super\\chftn}{\\footnote\\chftn  nested note}\\nestcell"
+                       "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+                       "\\pard\\intbl\\itap1\\cell\\trowd\\cellx3000\\cellx6000\\row"
+                       "\\pard After{\\super\\chftn}{\\footnote\\chftn  last note}\\par}"),
+            rtf_ec_OK);
+  QStringList marks;
+  for (TCustomRVNoteItemInfo* n = FindFirstFootnoteInRVData(&d, true); n;
+       n = FindNextNoteOfClass(&d, n, rvsFootnote, true))
+    marks << n->Text();
+  EXPECT_EQ(marks, QStringList({"1", "2", "3", "4"}));
+
+  const char* const texts[] = {"body note", "cell note", "nested note", "last note"};
+  for (bool css : {false, true}) {
+    SCOPED_TRACE(css ? "css" : "classic");
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    int imgNo = 0;
+    TColor fileColor = clNone;
+    if (css)
+      ASSERT_TRUE(d.SaveHTMLToStreamEx(out, QString(), "t", "img", QString(), QString(), QString(), {}, clNone,
+                                       fileColor, imgNo, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    else
+      ASSERT_TRUE(d.SaveHTMLToStream(out, QString(), "t", "img", {}, clNone, imgNo, 0, 0, 0, 0, nullptr, nullptr));
+    const QByteArray html = out.data();
+    const qsizetype rule = html.indexOf("<hr ");
+    ASSERT_GE(rule, 0) << html.toStdString();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(texts[i]);
+      const QByteArray name = "footnote" + QByteArray::number(i);
+      const qsizetype mark = html.indexOf("<a href=\"#" + name + "\">" + QByteArray::number(i + 1) + "</a>");
+      const qsizetype anchor = html.indexOf("<a name=\"" + name + "\"></a>", rule);
+      EXPECT_GE(mark, 0) << html.toStdString();
+      EXPECT_LT(mark, rule);
+      ASSERT_GT(anchor, rule);
+      EXPECT_GT(html.indexOf(texts[i], anchor), anchor);
+      EXPECT_EQ(html.count(texts[i]), 1);
+    }
+    EXPECT_FALSE(html.contains(">?</a>"));
+  }
 }
 
 TEST_F(RVNotes, TheFootnoteOfAnotherWritersDocumentImports) {

@@ -3,6 +3,7 @@
 // rendering of each first page is kept as test-output/docx_<name>.png.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <map>
@@ -164,6 +165,19 @@ void BuildNotes(Written& w) {
   AddMarkedNote<TRVEndnoteItemInfo>(v.Data(), QStringLiteral("Endnote text"));
 }
 
+// Hebrew from another writer's RTF, bold, then italic in a larger size: readers take the complex-script
+// twins of these properties for such text.
+void BuildHebrew(Written& w) {
+  TViewer& v = w.New();
+  SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  v.RTFReadProperties().SetTextStyleMode(rvrsAddIfNeeded);
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset177 Arial;}}\\f0\\rtlch\\ab\\b "
+                   "\\u1513?\\u1500?\\u1493?\\u1501?\\par\\plain\\f0\\rtlch\\i\\fs32 \\u1488?\\u1489?\\par}";
+  QBuffer in(&rtf);
+  in.open(QIODevice::ReadOnly);
+  if (!v.LoadRTFFromStream(in)) ConversionError() = QStringLiteral("the Hebrew RTF does not load");
+}
+
 class RVDocXReadBack : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -174,6 +188,7 @@ class RVDocXReadBack : public ::testing::Test {
     BuildPictures(docs[QStringLiteral("pictures")]);
     BuildHeadersAndFooters(docs[QStringLiteral("headers")]);
     BuildNotes(docs[QStringLiteral("notes")]);
+    BuildHebrew(docs[QStringLiteral("hebrew")]);
     // Each rendered as test-output/docx_<name>.png too.
     for (const auto& [name, doc] : RegisteredReadBackDocuments()) {
       TViewer& v = docs[name].New();
@@ -252,6 +267,26 @@ TEST_F(RVDocXReadBack, CharacterFormatting) {
       EXPECT_EQ(para.Links, QStringList{kLinkBase + text});
     }
   }
+}
+
+TEST_F(RVDocXReadBack, ComplexScriptTextKeepsBoldItalicAndSize) {
+  const FlatOdt& odt = Documents()[QStringLiteral("hebrew")].Odt;
+  int letters = 0, bold = 0, italic = 0;
+  QStringList sizes;
+  for (const FlatOdt::Para& para : odt.Paragraphs)
+    for (const FlatOdt::Run& run : para.Runs) {
+      const auto hebrew = std::count_if(run.Text.begin(), run.Text.end(),
+                                        [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
+      if (hebrew == 0) continue;
+      letters += int(hebrew);
+      if (odt.TextProp(para, run, "style:font-weight-complex") == QStringLiteral("bold")) bold += int(hebrew);
+      if (odt.TextProp(para, run, "style:font-style-complex") == QStringLiteral("italic")) italic += int(hebrew);
+      sizes << odt.TextProp(para, run, "style:font-size-complex");
+    }
+  EXPECT_EQ(letters, 6);
+  EXPECT_EQ(bold, 4);
+  EXPECT_EQ(italic, 2);
+  EXPECT_EQ(sizes, QStringList({QStringLiteral("12pt"), QStringLiteral("16pt")}));  // the RTF default size, then 16 points
 }
 
 TEST_F(RVDocXReadBack, ParagraphFormatting) {
