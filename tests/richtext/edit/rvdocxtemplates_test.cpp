@@ -101,7 +101,8 @@ TEST(DocXTemplates, ListMarkerRunPropertiesWithTemplates) {
     if (templates) {
       EXPECT_TRUE(numbering.contains(all)) << numbering.constData();
     } else {
-      EXPECT_TRUE(numbering.contains("<w:rPr><w:i/><w:iCs/><w:sz w:val=\"16\"/><w:szCs w:val=\"16\"/></w:rPr>")) << numbering.constData();
+      EXPECT_TRUE(numbering.contains("<w:rPr><w:i/><w:iCs/><w:sz w:val=\"16\"/><w:szCs w:val=\"16\"/></w:rPr>"))
+          << numbering.constData();
     }
     if (!templates) continue;
 

@@ -401,7 +401,8 @@ TEST(TextStyleExport, DOCXRunProperties) {
   g.SubSuperScriptType = rvsssSubscript;
   EXPECT_EQ(g.GetOOXMLStr(&sheet, AllTextStyleProperties - TRVFontInfoProperties{rvfiUnderline, rvfiUnderlineColor}),
             QByteArray("<w:rFonts w:ascii=\"A&amp;B&lt;\xE5\xAE\x8B&gt;\" w:hAnsi=\"A&amp;B&lt;\xE5\xAE\x8B&gt;\"/>"
-                       "<w:b/><w:bCs/><w:i w:val=\"0\"/><w:iCs w:val=\"0\"/><w:strike w:val=\"0\"/><w:caps w:val=\"0\"/>"
+                       "<w:b/><w:bCs/><w:i w:val=\"0\"/><w:iCs w:val=\"0\"/><w:strike w:val=\"0\"/>"
+                       "<w:caps w:val=\"0\"/>"
                        "<w:vertAlign w:val=\"subscript\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/>"
                        "<w:w w:val=\"100\"/>"
                        "<w:spacing w:val=\"15\"/><w:position w:val=\"-12\"/><w:color w:val=\"auto\"/>"

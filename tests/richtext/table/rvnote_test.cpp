@@ -455,11 +455,18 @@ TEST_F(RVNotes, NotesInCellsAreNumberedAndWrittenByBothHTMLWriters) {
                        "\\pard\\intbl\\itap1\\cell\\trowd\\cellx3000\\cellx6000\\row"
                        "\\pard After{\\super\\chftn}{\\footnote\\chftn  last note}\\par}"),
             rtf_ec_OK);
-  QStringList marks;
-  for (TCustomRVNoteItemInfo* n = FindFirstFootnoteInRVData(&d, true); n;
-       n = FindNextNoteOfClass(&d, n, rvsFootnote, true))
-    marks << n->Text();
-  EXPECT_EQ(marks, QStringList({"1", "2", "3", "4"}));
+  auto marks = [](TCustomRVData& doc) {
+    QStringList out;
+    for (TCustomRVNoteItemInfo* n = FindFirstFootnoteInRVData(&doc, true); n;
+         n = FindNextNoteOfClass(&doc, n, rvsFootnote, true))
+      out << n->Text();
+    return out;
+  };
+  EXPECT_EQ(marks(d), QStringList({"1", "2", "3", "4"}));
+  // The same document read back from RVF.
+  TTestRVData copy(style.get());
+  ASSERT_TRUE(LoadRVFBytes(copy, SaveRVFBytes(d)));
+  EXPECT_EQ(marks(copy), QStringList({"1", "2", "3", "4"}));
 
   const char* const texts[] = {"body note", "cell note", "nested note", "last note"};
   for (bool css : {false, true}) {

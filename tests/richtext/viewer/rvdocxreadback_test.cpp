@@ -286,7 +286,8 @@ TEST_F(RVDocXReadBack, ComplexScriptTextKeepsBoldItalicAndSize) {
   EXPECT_EQ(letters, 6);
   EXPECT_EQ(bold, 4);
   EXPECT_EQ(italic, 2);
-  EXPECT_EQ(sizes, QStringList({QStringLiteral("12pt"), QStringLiteral("16pt")}));  // the RTF default size, then 16 points
+  // The RTF default size, then 16 points.
+  EXPECT_EQ(sizes, QStringList({QStringLiteral("12pt"), QStringLiteral("16pt")}));
 }
 
 TEST_F(RVDocXReadBack, ParagraphFormatting) {
