@@ -37,6 +37,23 @@ constexpr uint8_t kMac[128] = {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The destinations that collect names and strings: they take UTF-16 units as they come.
+bool CollectsUnicode(TRTFrds rds) {
+  switch (rds) {
+    case rdsFontTable:
+    case rdsStyleSheetEntry:
+    case rdsBmkStart:
+    case rdsAuthor:
+    case rdsTitle:
+    case rdsDocComm:
+    case rdsFldInst:
+    case rdsListLevelText:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The table that maps a font's bytes into code page 1252, or none.
 const uint8_t* AnsiLatinTable(int charset) { return charset == 254 ? kPC437 : charset == 77 ? kMac : nullptr; }
 
@@ -587,22 +604,7 @@ TRVRTFErrorCode TRVRTFReader::AddSymbolChar(char16_t unit, uint8_t fallback) {
       if (TRVRTFErrorCode ec = ParseChar(uint8_t(c)); ec != rtf_ec_OK) return ec;
     return rtf_ec_OK;
   }
-  switch (FRTFState.rds) {
-    case rdsNorm:
-      if (!OnNewUnicodeText) break;
-      [[fallthrough]];
-    case rdsFontTable:
-    case rdsStyleSheetEntry:
-    case rdsBmkStart:
-    case rdsAuthor:
-    case rdsTitle:
-    case rdsDocComm:
-    case rdsFldInst:
-    case rdsListLevelText:
-      return AddUnicodeChar(unit);
-    default:
-      break;
-  }
+  if ((FRTFState.rds == rdsNorm && OnNewUnicodeText) || CollectsUnicode(FRTFState.rds)) return AddUnicodeChar(unit);
   // No way to carry the character: a no-break space is still a space, an optional hyphen nothing.
   if (unit == 0xA0) return ParseChar(' ');
   if (unit == 0xAD) return rtf_ec_OK;
@@ -613,21 +615,12 @@ TRVRTFErrorCode TRVRTFReader::UnicodeKeyword(int param) {
   TRVRTFReaderState& st = FRTFState;
   const char16_t unit = char16_t(uint32_t(param) & 0xFFFF);
   const int skip = st.CharProps.SkipAnsiCount;
+  if (st.rds == rdsNorm && !OnNewUnicodeText) return rtf_ec_OK;
+  if (st.rds == rdsNorm || CollectsUnicode(st.rds)) {
+    SkipNext = skip;
+    return AddUnicodeChar(unit);
+  }
   switch (st.rds) {
-    case rdsNorm:
-      if (!OnNewUnicodeText) return rtf_ec_OK;
-      SkipNext = skip;
-      return AddUnicodeChar(unit);
-    case rdsFontTable:
-    case rdsStyleSheetEntry:
-    case rdsBmkStart:
-    case rdsAuthor:
-    case rdsTitle:
-    case rdsDocComm:
-    case rdsFldInst:
-    case rdsListLevelText:
-      SkipNext = skip;
-      return AddUnicodeChar(unit);
     case rdsPNTextAfter:
     case rdsPNTextBefore:
       if (FMarkerProps && (unit >> 8) == 0xF0) {

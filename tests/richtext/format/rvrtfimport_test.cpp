@@ -241,6 +241,17 @@ TEST(RTFImport, SequencesHiddenPicturesPageBreaksAndBookmarks) {
   }
 }
 
+// A read in a Unicode mode into an empty document over one text and one paragraph style, adding styles.
+struct TModeRead {
+  explicit TModeRead(TRVReaderUnicode mode) {
+    Props.SetUnicodeMode(mode);
+    Props.SetTextStyleMode(rvrsAddIfNeeded);
+  }
+  std::unique_ptr<TRVStyle> Style = MakeImportStyle(1, 1);
+  TImportRVData Data{Style.get()};
+  TRVRTFReaderProperties Props;
+};
+
 TEST(RTFImport, UnicodeModesChooseTheItemKind) {
   struct Case {
     const char* name;
@@ -253,16 +264,13 @@ TEST(RTFImport, UnicodeModesChooseTheItemKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto style = MakeImportStyle(1, 1);
-    TImportRVData data(style.get());
-    TRVRTFReaderProperties p;
-    p.SetUnicodeMode(c.mode);
-    p.SetTextStyleMode(rvrsAddIfNeeded);
-    ASSERT_EQ(p.ReadFromFile(Fixture("chinese.rtf"), &data, false), rtf_ec_OK);
+    TModeRead r(c.mode);
+    ASSERT_EQ(r.Props.ReadFromFile(Fixture("chinese.rtf"), &r.Data, false), rtf_ec_OK);
     // Without Unicode runs the parser gives the 8-bit fallback of each \u.
-    EXPECT_EQ(AllText(data), QString::fromUtf8(c.mode == rvruNoUnicode ? "Chinese: 中文 ?? end" : "Chinese: 中文 文字 end"));
-    EXPECT_EQ(style->TextStyles().Items(data.GetItem(0)->StyleNo)->Unicode, c.latinUnicode);
-    EXPECT_EQ(style->TextStyles().Items(data.GetItem(1)->StyleNo)->Unicode, c.chineseUnicode);
+    EXPECT_EQ(AllText(r.Data),
+              QString::fromUtf8(c.mode == rvruNoUnicode ? "Chinese: 中文 ?? end" : "Chinese: 中文 文字 end"));
+    EXPECT_EQ(r.Style->TextStyles().Items(r.Data.GetItem(0)->StyleNo)->Unicode, c.latinUnicode);
+    EXPECT_EQ(r.Style->TextStyles().Items(r.Data.GetItem(1)->StyleNo)->Unicode, c.chineseUnicode);
   }
 }
 
@@ -291,13 +299,9 @@ TEST(RTFImport, MacintoshTextAndNoBreakSpacesInEveryUnicodeMode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto style = MakeImportStyle(1, 1);
-    TImportRVData data(style.get());
-    TRVRTFReaderProperties p;
-    p.SetUnicodeMode(c.Mode);
-    p.SetTextStyleMode(rvrsAddIfNeeded);
-    ASSERT_EQ(ReadBytes(p, data, c.Rtf), rtf_ec_OK);
-    EXPECT_EQ(AllText(data), c.Text);
+    TModeRead r(c.Mode);
+    ASSERT_EQ(ReadBytes(r.Props, r.Data, c.Rtf), rtf_ec_OK);
+    EXPECT_EQ(AllText(r.Data), c.Text);
   }
 }
 

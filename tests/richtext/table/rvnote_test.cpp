@@ -102,6 +102,18 @@ QByteArray ItemRTF(TCustomRVData& d, int itemNo, bool hiddenParent = false) {
   return out.data();
 }
 
+// The page of the CSS or the classic HTML writer; empty when the writer fails.
+QByteArray HTMLPage(TCustomRVData& d, bool css) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  int imgNo = 0;
+  TColor fileColor = clNone;
+  const bool ok = css ? d.SaveHTMLToStreamEx(out, QString(), "t", "img", QString(), QString(), QString(), {}, clNone,
+                                             fileColor, imgNo, 0, 0, 0, 0, nullptr, nullptr, nullptr)
+                      : d.SaveHTMLToStream(out, QString(), "t", "img", {}, clNone, imgNo, 0, 0, 0, 0, nullptr, nullptr);
+  return ok ? out.data() : QByteArray();
+}
+
 QString PlainText(TCustomRVData& d, int lineWidth = 0) {
   QBuffer out;
   out.open(QIODevice::WriteOnly);
@@ -337,16 +349,8 @@ TEST_F(RVNotes, HTMLLinksMarksToTheNotesSection) {
   AddNote<TRVFootnoteItemInfo>(d, "foot text");
   AddNote<TRVEndnoteItemInfo>(d, "end text");
   for (bool css : {false, true}) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    int imgNo = 0;
-    TColor fileColor = clNone;
-    if (css)
-      ASSERT_TRUE(d.SaveHTMLToStreamEx(out, QString(), "t", "img", QString(), QString(), QString(), {}, clNone,
-                                       fileColor, imgNo, 0, 0, 0, 0, nullptr, nullptr, nullptr));
-    else
-      ASSERT_TRUE(d.SaveHTMLToStream(out, QString(), "t", "img", {}, clNone, imgNo, 0, 0, 0, 0, nullptr, nullptr));
-    const QByteArray html = out.data();
+    const QByteArray html = HTMLPage(d, css);
+    ASSERT_FALSE(html.isEmpty());
     const qsizetype mark = html.indexOf("<a href=\"#footnote0\">1</a>");
     const qsizetype endMark = html.indexOf("<a href=\"#endnote1\">i</a>");
     const qsizetype rule = html.indexOf("width=\"30%\" align=\"left\" size=\"2\"");
@@ -471,16 +475,8 @@ TEST_F(RVNotes, NotesInCellsAreNumberedAndWrittenByBothHTMLWriters) {
   const char* const texts[] = {"body note", "cell note", "nested note", "last note"};
   for (bool css : {false, true}) {
     SCOPED_TRACE(css ? "css" : "classic");
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    int imgNo = 0;
-    TColor fileColor = clNone;
-    if (css)
-      ASSERT_TRUE(d.SaveHTMLToStreamEx(out, QString(), "t", "img", QString(), QString(), QString(), {}, clNone,
-                                       fileColor, imgNo, 0, 0, 0, 0, nullptr, nullptr, nullptr));
-    else
-      ASSERT_TRUE(d.SaveHTMLToStream(out, QString(), "t", "img", {}, clNone, imgNo, 0, 0, 0, 0, nullptr, nullptr));
-    const QByteArray html = out.data();
+    const QByteArray html = HTMLPage(d, css);
+    ASSERT_FALSE(html.isEmpty());
     const qsizetype rule = html.indexOf("<hr ");
     ASSERT_GE(rule, 0) << html.toStdString();
     for (int i = 0; i < 4; ++i) {
