@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <charconv>
 #include <stdexcept>
 
@@ -117,6 +118,7 @@ class TRVFWriter {
   bool FUseNames = false;
   bool FTagsArePChars = false;
   Pending FPending;
+  int* FProgress = nullptr;  // the percentage last told, while a long save of a root document reports it
 };
 
 void TRVFWriter::WriteCollection(int subtype, const QByteArray& collection) {
@@ -236,6 +238,7 @@ void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs,
     return;
   }
   for (int i = startItemNo; i <= endItemNo; ++i) {
+    if (FProgress) FData.SaveProgressRun(*FProgress, i - startItemNo, endItemNo - startItemNo + 1, rvloRVFWrite);
     TCustomRVItemInfo* item = FData.GetItem(i);
     if (i == startItemNo && item->StyleNo >= 0 && (startOffs > FData.GetOffsBeforeItem(i) || pageScope)) {
       FlushText();
@@ -385,7 +388,16 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
     else
       layout->SaveTextToStream(FStream, onlyPageInfo);
   }
+  int progress = 0;
+  const bool reportProgress =
+      root && startItemNo >= 0 && FData.SaveProgressInit(progress, endItemNo - startItemNo, rvloRVFWrite);
+  const auto progressEnd = qScopeGuard([&] {
+    FProgress = nullptr;
+    if (reportProgress) FData.SaveProgressDone(rvloRVFWrite);
+  });
+  FProgress = reportProgress ? &progress : nullptr;
   WriteItems(scope, startItemNo, startOffs, endItemNo, endOffs);
+  if (FProgress) FData.SaveProgressRun(progress, 1, 1, rvloRVFWrite);
   // The pending checkpoint stands after the last item, when that is saved whole.
   if (FData.NotAddedCP && endItemNo == FData.ItemCount() - 1 && endOffs >= FData.GetOffsAfterItem(endItemNo))
     WriteCheckpoint(FData.NotAddedCP);

@@ -200,17 +200,27 @@ TEST(ViewerOperations, AFreedStyleSheetLeavesNoViewerPointingAtIt) {
 
 // ---- callbacks
 
-// A document bigger than a megabyte tells how its reading goes: a start, percentages that only grow up to
-// 100, and an end.
-TEST(ViewerCallbacks, ALongRVFLoadReportsItsProgress) {
+// A document bigger than a megabyte tells how its saving and reading go: a start, percentages that only grow
+// up to 100, and an end.
+TEST(ViewerCallbacks, ALongRVFSaveAndLoadReportTheirProgress) {
   TViewer source;
   const QString line(600, QLatin1Char('a'));
   for (int i = 0; i < 1800; ++i) source.AddNL(line, 0, 0);
+  // Saving more than a thousand items reports too.
+  std::vector<std::pair<TRVProgressStage, int>> saving;
+  source.OnProgress = [&](TCustomDaruZade*, TRVLongOperation op, TRVProgressStage stage, uint8_t percent) {
+    EXPECT_EQ(op, rvloRVFWrite);
+    saving.emplace_back(stage, percent);
+  };
   QByteArray bytes;
   QBuffer out(&bytes);
   out.open(QIODevice::WriteOnly);
   ASSERT_TRUE(source.SaveRVFToStream(out, false));
   ASSERT_GT(bytes.size(), 1000000);
+  ASSERT_GE(saving.size(), 3u);
+  EXPECT_EQ(saving.front(), std::make_pair(rvpstgStarting, 0));
+  EXPECT_EQ(saving[saving.size() - 2], std::make_pair(rvpstgRunning, 100));
+  EXPECT_EQ(saving.back(), std::make_pair(rvpstgEnding, 0));
   TViewer target;
   std::vector<std::tuple<TRVLongOperation, TRVProgressStage, int>> reports;
   target.OnProgress = [&](TCustomDaruZade* sender, TRVLongOperation op, TRVProgressStage stage, uint8_t percent) {
