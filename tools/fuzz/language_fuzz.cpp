@@ -68,9 +68,9 @@ void Run(QByteArrayView data) {
       FuzzFailure("a language that does not load changes the language in use");
     return;
   }
-  // What the language menu and the message boxes take from it.
-  (void)dm.Language->GetAttribute(QStringLiteral("名称"));
-  (void)dm.Language->GetAttribute(QStringLiteral("排序"));
+  // What the language menu takes from it, where there is such an attribute.
+  for (const QString& attribute : {QStringLiteral("名称"), QStringLiteral("排序")})
+    if (dm.Language->HasAttribute(attribute)) (void)dm.Language->GetAttribute(attribute);
   const auto texts = Texts(dm);
   for (const auto& [path, text] : texts) (void)FillArgs(text, {QStringLiteral("a"), QStringLiteral("%1")});
 

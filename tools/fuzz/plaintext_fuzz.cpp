@@ -55,6 +55,8 @@ void Run(QByteArrayView input) {
   // 8-bit text always loads; UTF-16 text of an odd byte count is refused.
   if (!loaded && (!(options & 0x20) || text.size() % 2 == 0)) FuzzFailure("text does not load", text);
   const QByteArray saved = SaveUnicode(data);
+  // An empty document writes an empty file, which loads as the one empty paragraph an editor has.
+  if (saved.isEmpty()) return;
   TTextDocument doc2(tabs);
   TTestRVData again(&doc2.Style);
   if (!LoadUnicode(again, saved, single)) FuzzFailure("saved text does not load", saved);

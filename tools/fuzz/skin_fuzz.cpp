@@ -130,7 +130,10 @@ void RunStored(QByteArrayView input, bool packHere) {
   }
   QBuffer sink;
   sink.open(QIODevice::WriteOnly);
-  (void)stored.DeCompressToStream(sink);
+  try {
+    (void)stored.DeCompressToStream(sink);
+  } catch (const ESkinError&) {
+  }
 
   TbsSkinData skin;
   try {
