@@ -1,6 +1,7 @@
 #include "richtext/base/rvmetafile.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvpictures.h"
@@ -164,8 +165,12 @@ void TMetafile::SetHandle(HENHMETAFILE handle) {
   if (Enhanced) {
     // rclFrame of the header, in 0.01 mm.
     const QByteArray& data = *FHandle;
-    MMWidth = int32_t(U32(data, 32)) - int32_t(U32(data, 24));
-    MMHeight = int32_t(U32(data, 36)) - int32_t(U32(data, 28));
+    // The frame's corners are any 32-bit numbers: their difference is taken wide and kept in range.
+    auto extent = [&](qsizetype to, qsizetype from) {
+      return int(std::clamp<int64_t>(int64_t(int32_t(U32(data, to))) - int32_t(U32(data, from)), INT32_MIN, INT32_MAX));
+    };
+    MMWidth = extent(32, 24);
+    MMHeight = extent(36, 28);
     Inch = 0;
   }
 }
