@@ -365,8 +365,10 @@ void TLEDScreenMgr::UDPRead(TUDPServer*, const QByteArray& Data, const QHostAddr
     else info.FName = ip;
     info.FIp = ip;
     const QString key = info.FMac.isEmpty() ? info.FIp : info.FMac;
-    // A card that answers twice is listed once.
+    // A card that answers twice is listed once, whatever its second answer says.
     if (FDeviceList.IndexOf(ip) >= 0 || FDeviceList.IndexOf(key) >= 0) return;
+    for (int i = 0; i < FDeviceList.Count(); ++i)
+      if (FDeviceList.Object(i).FIp == ip) return;
     FDeviceList.Add(key, std::move(info));
     return;
   }
