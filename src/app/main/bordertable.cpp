@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <vector>
 
 #include "app/main/previewhelpers.h"
@@ -23,6 +24,8 @@ struct TParamLines {
   bool FinalEol = true;
   qsizetype Header = -1;             // the section's header line
   std::vector<qsizetype> Entries;  // its entry lines, in file order
+  // Lines of keys the section had already: the ini reader takes the first, so these are no entries.
+  std::vector<qsizetype> Repeated;
 
   static QString FileName() { return AppFolders::DataPath(QString::fromLatin1(kSysParamsFile)); }
 
@@ -52,9 +55,20 @@ struct TParamLines {
         if (inside && Header < 0) Header = i;
         // A repeated header continues the section, as the ini reader merges it.
       } else if (inside && !t.startsWith(';') && t.contains('=')) {
-        Entries.push_back(i);
+        (HasKey(Key(i)) ? Repeated : Entries).push_back(i);
       }
     }
+  }
+
+  QByteArray Key(qsizetype line) const {
+    const QByteArray& l = Lines[size_t(line)];
+    return l.left(l.indexOf('=')).trimmed();
+  }
+
+  bool HasKey(const QByteArray& key) const {
+    for (qsizetype line : Entries)
+      if (Key(line).compare(key, Qt::CaseInsensitive) == 0) return true;
+    return false;
   }
 
   QByteArray Value(qsizetype line) const {
@@ -99,7 +113,10 @@ bool AddCustomBorderRow(const QString& AText) {
     f.FinalEol = true;
   }
   const qsizetype after = f.Entries.empty() ? f.Header : f.Entries.back();
-  const QByteArray row = QByteArray::number(qsizetype(f.Entries.size()) + 1) + '=' + text;
+  // The next number, unless a key of the section has it: a taken key would hide the new pattern.
+  qsizetype number = qsizetype(f.Entries.size()) + 1;
+  while (f.HasKey(QByteArray::number(number))) ++number;
+  const QByteArray row = QByteArray::number(number) + '=' + text;
   f.Lines.insert(f.Lines.begin() + after + 1, row);
   if (after + 1 == qsizetype(f.Lines.size()) - 1) f.FinalEol = true;
   f.Save();
@@ -119,8 +136,11 @@ bool ReplaceCustomBorderRow(const QString& AText, int AIndex) {
 void RewriteCustomBorderSection(const QStringList& APatterns) {
   TParamLines f;
   f.Load();
-  // Every entry of the section goes, from the back so that the line numbers stay valid.
-  for (auto it = f.Entries.rbegin(); it != f.Entries.rend(); ++it) f.Lines.erase(f.Lines.begin() + *it);
+  // Every key line of the section goes, from the back so that the line numbers stay valid.
+  std::vector<qsizetype> keyLines = f.Entries;
+  keyLines.insert(keyLines.end(), f.Repeated.begin(), f.Repeated.end());
+  std::sort(keyLines.begin(), keyLines.end());
+  for (auto it = keyLines.rbegin(); it != keyLines.rend(); ++it) f.Lines.erase(f.Lines.begin() + *it);
   if (f.Header < 0) {
     f.Lines.push_back(QByteArray("[") + kCustomBorderSection + ']');
     f.Header = qsizetype(f.Lines.size()) - 1;

@@ -55,12 +55,14 @@ void TfmMain::BuildLanguageMenu() {
     } catch (const Exception&) {
       continue;
     }
-    if (scratch->NodeName() != QLatin1String("Message")) continue;
+    // A file without its language's name is no language file either (reading the name would raise).
+    if (scratch->NodeName() != QLatin1String("Message") || !scratch->HasAttribute(QStringLiteral("名称"))) continue;
     auto* item = new TLanguageMenuItem(static_cast<QObject*>(L1));
     item->FileName = folder.filePath(name);
     item->setText(scratch->GetAttribute(QStringLiteral("名称")));
     connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { LanguageMenuClick(item); }); });
-    found.push_back({scratch->GetAttribute(QStringLiteral("排序")), item});
+    const QString sortKey = QStringLiteral("排序");
+    found.push_back({scratch->HasAttribute(sortKey) ? scratch->GetAttribute(sortKey) : QString(), item});
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const Found& a, const Found& b) { return CompareLanguageSortKey(a.SortKey, b.SortKey) < 0; });

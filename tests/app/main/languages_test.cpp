@@ -89,9 +89,17 @@ TEST_F(Languages, TheMenuListsValidFilesBySortKeyAsNumbers) {
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("<Message 名称=\"Broken\" 排序=\"0\">");
   bad.close();
+  // A language without a name is left out; one without a sort key sorts as 0.
+  for (const auto& [file, root] : {std::pair{"Nameless.xml", "<Message 排序=\"0\"/>"},
+                                   std::pair{"Unsorted.xml", "<Message 名称=\"Unsorted\"/>"}}) {
+    QFile f(Root + QStringLiteral("/res/Language/") + QLatin1String(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(root);
+  }
   Start();
-  EXPECT_EQ(MenuCaptions(), (QStringList{QStringLiteral("中文"), QStringLiteral("English"), QStringLiteral("Tenth")}));
-  EXPECT_EQ(MenuImages(), (std::vector<int>{78, 79, 80}));
+  EXPECT_EQ(MenuCaptions(), (QStringList{QStringLiteral("Unsorted"), QStringLiteral("中文"), QStringLiteral("English"),
+                                         QStringLiteral("Tenth")}));
+  EXPECT_EQ(MenuImages(), (std::vector<int>{78, 79, 80, 81}));
   EXPECT_EQ(Item(QStringLiteral("English"))->FileName, Root + QStringLiteral("/res/Language/English.xml"));
   EXPECT_LT(CompareLanguageSortKey(QStringLiteral("2"), QStringLiteral("10")), 0);
   EXPECT_EQ(CompareLanguageSortKey(QStringLiteral("3"), QStringLiteral("3")), 0);
@@ -199,6 +207,19 @@ TEST_F(Languages, TheBorderTableEditsOnlyItsOwnSection) {
   EXPECT_FALSE(ReplaceCustomBorderRow(red, 1));
   EXPECT_TRUE(AddCustomBorderRow(red));
   EXPECT_EQ(ReadSysParams(), QByteArray("[Speeds]\r\nslow=1\r\n[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n"));
+}
+
+// The lists show what the ini reader reads: the first line of a key. Lines repeating a key are no patterns,
+// and an added pattern takes a key no line has, or it would not show.
+TEST_F(Languages, TheBorderTableCountsTheEntriesTheListsShow) {
+  WriteSysParams("[CustomBorder]\n2=01 00 08 00 01 FF\n2=01 00 08 00 01 F0\n");
+  EXPECT_FALSE(ReplaceCustomBorderRow(QStringLiteral("01 00 08 00 01 0F"), 2));
+  EXPECT_TRUE(ReplaceCustomBorderRow(QStringLiteral("01 00 08 00 01 0F"), 1));
+  EXPECT_TRUE(AddCustomBorderRow(QStringLiteral("01 00 08 00 01 F0")));
+  EXPECT_EQ(ReadSysParams(),
+            QByteArray("[CustomBorder]\n2=01 00 08 00 01 0F\n3=01 00 08 00 01 F0\n2=01 00 08 00 01 F0\n"));
+  RewriteCustomBorderSection({QStringLiteral("01 00 08 00 01 FF")});
+  EXPECT_EQ(ReadSysParams(), QByteArray("[CustomBorder]\n1=01 00 08 00 01 FF\n"));
 }
 
 TEST(MainWindowVersion, TheTitleShowsMajorAndMinorOfOurOwnExecutable) {
