@@ -44,9 +44,9 @@ const QString kRequired[] = {dockey::DeviceNO,      dockey::DeviceName,    docke
                              dockey::ScreenColorIndex, dockey::UnitBoardKind, dockey::UnitBoardValue,
                              dockey::ScreenWidth,   dockey::ScreenHeight,  dockey::DataPoleIndex,
                              dockey::OEPoleIndex,   dockey::ScanTypeIndex};
-const QString kNumbers[] = {dockey::UnitBoardValue, dockey::ScreenWidth,   dockey::ScreenHeight,
-                            dockey::DataPoleIndex,  dockey::OEPoleIndex,   dockey::ScanTypeIndex,
-                            dockey::RGBTypeIndex,   dockey::CardLanguage};
+const QString kNumbers[] = {dockey::DeviceNO,      dockey::UnitBoardValue, dockey::ScreenWidth,
+                            dockey::ScreenHeight,  dockey::DataPoleIndex,  dockey::OEPoleIndex,
+                            dockey::ScanTypeIndex, dockey::RGBTypeIndex,   dockey::CardLanguage};
 
 IniFile& Ini() { return TDMServices::Instance()->Ini(); }
 

@@ -54,7 +54,7 @@ class ScreenParams : public OwnDataFolderFixture {
     d.unitPadKindCustomChange();
   }
   // A parameter file as the export writes it.
-  QString ParamFile(const QString& Name, const QString& Missing = {}) {
+  QString ParamFile(const QString& Name, const QString& Missing = {}, const QString& NotANumber = {}) {
     IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
     const char* attributes[][2] = {
         {"设备编号", "5"},        {"设备名称", "西门"},     {"安装地址", "西门口"}, {"屏幕颜色INDEX", "1"},
@@ -62,7 +62,9 @@ class ScreenParams : public OwnDataFolderFixture {
         {"数据极性", "数据低有效"}, {"OE极性", "OE低有效"}, {"扫描类型", "1/16扫描"}, {"数据极性INDEX", "0"},
         {"OE极性INDEX", "0"},     {"扫描类型INDEX", "0"},   {"RGB类型INDEX", "0"},  {"语言", "1"}};
     for (const auto& a : attributes)
-      if (QString::fromUtf8(a[0]) != Missing) root->SetAttribute(QString::fromUtf8(a[0]), QString::fromUtf8(a[1]));
+      if (QString::fromUtf8(a[0]) != Missing)
+        root->SetAttribute(QString::fromUtf8(a[0]), QString::fromUtf8(a[0]) == NotANumber ? QStringLiteral("\x18""5")
+                                                                                           : QString::fromUtf8(a[1]));
     const QString file = DataDir + u'/' + Name;
     root->SaveToFile(file);
     return file;
@@ -169,6 +171,14 @@ TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
   EXPECT_TRUE(Errors()[0].Text.contains(QStringLiteral("[屏宽点数]"))) << Errors()[0].Text.toStdString();
   EXPECT_EQ(root->XML(), before);
   EXPECT_FALSE(QFileInfo::exists(Devices(QStringLiteral("西门.led"))));
+
+  // Nor does one whose device number is no number: the screen would no longer read.
+  const QString noNumber = ParamFile(QStringLiteral("nonumber.qv"), {}, QStringLiteral("设备编号"));
+  NextFiles() = {noNumber};
+  window->mniN32->trigger();
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_TRUE(Errors()[1].Text.contains(QStringLiteral("[设备编号]"))) << Errors()[1].Text.toStdString();
+  EXPECT_EQ(root->XML(), before);
 
   // Only ".qv" exactly.
   const QString capitals = ParamFile(QStringLiteral("CAPS.QV"));
