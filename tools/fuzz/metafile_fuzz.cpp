@@ -62,63 +62,37 @@ void Run(QByteArrayView input) {
   if (Saved(back) != written) FuzzFailure("a saved metafile saves other bytes", written);
 }
 
-void PutU32(QByteArray& b, qsizetype at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
-}
-void PutU16(QByteArray& b, qsizetype at, uint16_t v) {
-  b[at] = char(v);
-  b[at + 1] = char(v >> 8);
+struct TField {
+  qsizetype At;
+  uint32_t Value;
+  int Width = 4;
+};
+
+// A block of the given size, zero but for the little-endian fields.
+QByteArray Block(qsizetype size, std::initializer_list<TField> fields) {
+  QByteArray b(size, '\0');
+  for (const TField& f : fields)
+    for (int i = 0; i < f.Width; ++i) b[f.At + i] = char(f.Value >> (8 * i));
+  return b;
 }
 
 std::vector<QByteArray> Seeds(const QString&) {
   // A 2 x 1 bitmap of 24 bits: its BITMAPINFOHEADER and one padded row.
-  QByteArray bmi(40, '\0');
-  PutU32(bmi, 0, 40);
-  PutU32(bmi, 4, 2);
-  PutU32(bmi, 8, 1);
-  PutU16(bmi, 12, 1);
-  PutU16(bmi, 14, 24);
-  const QByteArray bits("\x10\x20\x30\x40\x50\x60\0\0", 8);
+  const QByteArray dib = Block(40, {{0, 40}, {4, 2}, {8, 1}, {12, 1, 2}, {14, 24, 2}}) +
+                         QByteArray("\x10\x20\x30\x40\x50\x60\0\0", 8);
 
-  // Enhanced: header, a picture stretched from a DIB, end.
-  QByteArray header(88, '\0');
-  PutU32(header, 0, EMR_HEADER);
-  PutU32(header, 4, 88);
-  PutU32(header, 32, 2000);
-  PutU32(header, 36, 1000);
-  PutU32(header, 40, 0x464D4520);
-  QByteArray stretch(80, '\0');
-  PutU32(stretch, 0, EMR_STRETCHDIBITS);
-  PutU32(stretch, 48, 80);
-  PutU32(stretch, 52, 40);
-  PutU32(stretch, 56, 120);
-  PutU32(stretch, 60, 8);
-  stretch += bmi + bits;
-  PutU32(stretch, 4, uint32_t(stretch.size()));
-  QByteArray eof(20, '\0');
-  PutU32(eof, 0, EMR_EOF);
-  PutU32(eof, 4, 20);
-  QByteArray color(12, '\0');
-  PutU32(color, 0, EMR_SETBKCOLOR);
-  PutU32(color, 4, 12);
-  const QByteArray emf = header + color + stretch + eof;
+  // Enhanced: header, a colour, a picture stretched from the DIB, end.
+  const QByteArray emf =
+      Block(88, {{0, EMR_HEADER}, {4, 88}, {32, 2000}, {36, 1000}, {40, 0x464D4520}}) +
+      Block(12, {{0, EMR_SETBKCOLOR}, {4, 12}}) +
+      Block(80, {{0, EMR_STRETCHDIBITS}, {4, uint32_t(80 + dib.size())}, {48, 80}, {52, 40}, {56, 120}, {60, 8}}) + dib +
+      Block(20, {{0, EMR_EOF}, {4, 20}});
 
-  // Windows: placeable header, metafile header, a DIB stretched, end.
-  QByteArray placeable(22, '\0');
-  PutU32(placeable, 0, 0x9AC6CDD7);
-  PutU16(placeable, 10, 200);
-  PutU16(placeable, 12, 100);
-  PutU16(placeable, 14, 1440);
-  QByteArray wmfHeader(18, '\0');
-  PutU16(wmfHeader, 0, 1);
-  PutU16(wmfHeader, 2, 9);
-  QByteArray dib(28, '\0');
-  dib += bmi + bits;
-  PutU32(dib, 0, uint32_t(dib.size() / 2));
-  PutU16(dib, 4, 0x0F43);
-  QByteArray end(6, '\0');
-  PutU32(end, 0, 3);
-  return {emf, placeable + wmfHeader + dib + end, wmfHeader + dib + end};
+  // Windows: placeable header, metafile header, the DIB stretched, end.
+  const QByteArray placeable = Block(22, {{0, 0x9AC6CDD7}, {10, 200, 2}, {12, 100, 2}, {14, 1440, 2}});
+  const QByteArray wmf = Block(18, {{0, 1, 2}, {2, 9, 2}}) +
+                         Block(28, {{0, uint32_t(28 + dib.size()) / 2}, {4, 0x0F43, 2}}) + dib + Block(6, {{0, 3}});
+  return {emf, placeable + wmf, wmf};
 }
 
 const TFuzzRegistrar kMetafile{{"metafile", Run, {}, Seeds}};

@@ -138,7 +138,7 @@ void RunStored(QByteArrayView input, bool packHere) {
   TbsSkinData skin;
   try {
     skin.LoadCompressedStoredSkin(&stored);
-  } catch (const ESkinError&) {
+  } catch (const Exception&) {  // damaged data or a value of the ini text that does not read
     return;
   }
   if (skin.Empty) return;
@@ -147,7 +147,7 @@ void RunStored(QByteArrayView input, bool packHere) {
   TbsSkinData again;
   try {
     again.LoadCompressedStoredSkin(&packed);
-  } catch (const ESkinError& e) {
+  } catch (const Exception& e) {
     FuzzFailure(qPrintable(QStringLiteral("a packed skin does not load: ") + e.Message()), Payload(packed));
   }
   TbsCompressedStoredSkin repacked;
