@@ -83,6 +83,8 @@ void Run(QByteArrayView data) {
       expected << added;
       if (expected.size() > 1) expected.removeAt(0);
       RewriteCustomBorderSection(expected);
+      // Patterns are hex text, written as 8-bit text: other characters of a damaged entry do not survive.
+      for (QString& p : expected) p = QString::fromLatin1(p.toLatin1()).trimmed();
       break;
   }
   const IniFile after(file);

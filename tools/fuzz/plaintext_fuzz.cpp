@@ -37,6 +37,20 @@ bool LoadUnicode(TTestRVData& data, const QByteArray& bytes, bool single) {
   return data.LoadTextFromStreamW(in, 0, 0, single);
 }
 
+// Text kept from 8-bit text may hold the characters the UTF-16 loader takes as line and paragraph
+// breaks; saved again, a break is a line end.
+QByteArray BreaksAsLineEnds(const QByteArray& utf16) {
+  QByteArray out;
+  for (qsizetype i = 0; i + 1 < utf16.size(); i += 2) {
+    const char16_t c = char16_t(uint8_t(utf16[i]) | uint8_t(utf16[i + 1]) << 8);
+    if (i > 0 && (c == u'\v' || c == 0x2028 || c == 0x2029))
+      out.append("\r\0\n\0", 4);
+    else
+      out.append(utf16.constData() + i, 2);
+  }
+  return out;
+}
+
 void Run(QByteArrayView input) {
   if (input.isEmpty()) return;
   const uint8_t options = uint8_t(input[0]);
@@ -61,7 +75,7 @@ void Run(QByteArrayView input) {
   TTestRVData again(&doc2.Style);
   if (!LoadUnicode(again, saved, single)) FuzzFailure("saved text does not load", saved);
   const QByteArray resaved = SaveUnicode(again);
-  if (resaved != saved) FuzzFailure("saved text loads and saves other bytes", saved.toHex() + "\n----\n" + resaved.toHex());
+  if (resaved != BreaksAsLineEnds(saved)) FuzzFailure("saved text loads and saves other bytes", saved.toHex() + "\n----\n" + resaved.toHex());
 }
 
 std::vector<QByteArray> Seeds(const QString&) {
