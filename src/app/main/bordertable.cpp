@@ -12,6 +12,7 @@
 #include "ledscreen/render/bitplanes.h"
 #include "platform/base/errors.h"
 #include "platform/system/folders.h"
+#include "platform/system/inifile.h"
 
 namespace tavrino {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 // whatever code page it is written, goes back byte for byte.
 struct TParamLines {
   std::vector<QByteArray> Lines;
+  QByteArray Mark;  // the byte-order mark the file starts with
   QByteArray Eol = "\r\n";
   bool FinalEol = true;
   qsizetype Header = -1;             // the section's header line
@@ -38,6 +40,14 @@ struct TParamLines {
       bytes = file.readAll();
     }
     if (bytes.isEmpty()) return;
+    // Lines are edited as 8-bit text: a UTF-16 file is taken as the ini reader decodes it (and written back
+    // as UTF-8), and a UTF-8 mark stays in front of the first line rather than in it.
+    if (bytes.startsWith("\xFF\xFE")) bytes = IniFile::DecodeText(bytes).toUtf8();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+      Mark = bytes.first(3);
+      bytes.remove(0, 3);
+      if (bytes.isEmpty()) return;
+    }
     if (!bytes.contains("\r\n") && bytes.contains('\n')) Eol = "\n";
     FinalEol = bytes.endsWith('\n');
     for (QByteArray line : bytes.split('\n')) {
@@ -77,7 +87,7 @@ struct TParamLines {
   }
 
   void Save() const {
-    QByteArray bytes;
+    QByteArray bytes = Mark;
     for (size_t i = 0; i < Lines.size(); ++i) {
       bytes += Lines[i];
       if (i + 1 < Lines.size() || FinalEol) bytes += Eol;

@@ -220,6 +220,16 @@ TEST_F(Languages, TheBorderTableCountsTheEntriesTheListsShow) {
             QByteArray("[CustomBorder]\n2=01 00 08 00 01 0F\n3=01 00 08 00 01 F0\n2=01 00 08 00 01 F0\n"));
   RewriteCustomBorderSection({QStringLiteral("01 00 08 00 01 FF")});
   EXPECT_EQ(ReadSysParams(), QByteArray("[CustomBorder]\n1=01 00 08 00 01 FF\n"));
+
+  // A UTF-8 mark stays in front; a UTF-16 file is edited as the lists read it and goes back as UTF-8.
+  WriteSysParams("\xEF\xBB\xBF[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n");
+  EXPECT_TRUE(AddCustomBorderRow(QStringLiteral("01 00 08 00 01 F0")));
+  EXPECT_EQ(ReadSysParams(), QByteArray("\xEF\xBB\xBF[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n2=01 00 08 00 01 F0\r\n"));
+  const QString text = QString::fromUtf8("[速度]\r\n慢=1\r\n[CustomBorder]\r\n1=01 00 08 00 01 FF\r\n");
+  WriteSysParams(QByteArray("\xFF\xFE") +
+                 QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  EXPECT_TRUE(AddCustomBorderRow(QStringLiteral("01 00 08 00 01 F0")));
+  EXPECT_EQ(QString::fromUtf8(ReadSysParams()), text + QStringLiteral("2=01 00 08 00 01 F0\r\n"));
 }
 
 TEST(MainWindowVersion, TheTitleShowsMajorAndMinorOfOurOwnExecutable) {
