@@ -1,5 +1,6 @@
 #include "richtext/base/rvmetafile.h"
 
+#include <QPainter>
 #include <QtEndian>
 #include <algorithm>
 
@@ -177,6 +178,145 @@ void TMetafile::SetHandle(HENHMETAFILE handle) {
 
 void TMetafile::Draw(TCanvas& canvas, const QRect& rect) const {
   if (FHandle) canvas.DrawImage(rect, RVBadPictureImage());
+}
+
+namespace {
+
+void Put16(QByteArray& out, int v) {
+  char b[2];
+  qToLittleEndian<uint16_t>(uint16_t(v), b);
+  out.append(b, 2);
+}
+
+void Put32(QByteArray& out, uint32_t v) {
+  char b[4];
+  qToLittleEndian<uint32_t>(v, b);
+  out.append(b, 4);
+}
+
+// A packed 24-bit bottom-up DIB (BITMAPINFOHEADER and bits) of the opaque picture.
+QByteArray PackedDIB24(const QImage& image, QByteArray& info) {
+  const int w = image.width(), h = image.height();
+  const int stride = (w * 3 + 3) & ~3;
+  info.clear();
+  Put32(info, 40);
+  Put32(info, uint32_t(w));
+  Put32(info, uint32_t(h));
+  Put16(info, 1);
+  Put16(info, 24);
+  for (int i = 0; i < 6; ++i) Put32(info, 0);  // BI_RGB, sizes, resolutions and colours left to the reader
+  QByteArray bits(qsizetype(stride) * h, '\0');
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - y));
+    char* out = bits.data() + qsizetype(stride) * y;
+    for (int x = 0; x < w; ++x) {
+      out[x * 3] = char(qBlue(line[x]));
+      out[x * 3 + 1] = char(qGreen(line[x]));
+      out[x * 3 + 2] = char(qRed(line[x]));
+    }
+  }
+  return bits;
+}
+
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+
+// Header, window origin and extent, one META_STRETCHDIB over the whole window, end of file.
+QByteArray WindowsMetafileRecords(const QByteArray& info, const QByteArray& bits, QSize source, QSize size) {
+  QByteArray body;
+  auto record = [&body](int function, std::initializer_list<int> params) {
+    Put32(body, uint32_t(3 + params.size()));
+    Put16(body, function);
+    for (int p : params) Put16(body, p);
+  };
+  record(0x020B, {0, 0});                           // META_SETWINDOWORG: y, x
+  record(0x020C, {size.height(), size.width()});  // META_SETWINDOWEXT: y, x
+  const qsizetype dibWords = (info.size() + bits.size() + 1) / 2;
+  const uint32_t stretchWords = uint32_t(14 + dibWords);
+  Put32(body, stretchWords);
+  Put16(body, 0x0F43);
+  Put32(body, kSrcCopy);
+  Put16(body, 0);  // DIB_RGB_COLORS
+  for (int v : {source.height(), source.width(), 0, 0, size.height(), size.width(), 0, 0}) Put16(body, v);
+  body += info;
+  body += bits;
+  if (body.size() % 2) body += '\0';
+  record(0x0000, {});  // META_EOF
+  QByteArray out;
+  Put16(out, 1);       // in memory
+  Put16(out, 9);       // header words
+  Put16(out, 0x0300);  // version
+  Put32(out, uint32_t((18 + body.size()) / 2));
+  Put16(out, 0);  // objects
+  Put32(out, stretchWords);
+  Put16(out, 0);
+  return out + body;
+}
+
+// EMR_HEADER, EMR_STRETCHDIBITS over the frame, EMR_EOF.
+QByteArray EnhancedMetafileRecords(const QByteArray& info, const QByteArray& bits, QSize source, QSize size) {
+  const int mmW = RV_MulDiv(size.width(), 2540, 96), mmH = RV_MulDiv(size.height(), 2540, 96);
+  QByteArray stretch;
+  Put32(stretch, EMR_STRETCHDIBITS);
+  Put32(stretch, uint32_t(80 + info.size() + bits.size()));
+  for (int v : {0, 0, size.width() - 1, size.height() - 1}) Put32(stretch, uint32_t(v));  // bounds
+  for (int v : {0, 0, 0, 0, source.width(), source.height()}) Put32(stretch, uint32_t(v));
+  Put32(stretch, 80);
+  Put32(stretch, uint32_t(info.size()));
+  Put32(stretch, uint32_t(80 + info.size()));
+  Put32(stretch, uint32_t(bits.size()));
+  Put32(stretch, 0);  // DIB_RGB_COLORS
+  Put32(stretch, kSrcCopy);
+  Put32(stretch, uint32_t(size.width()));
+  Put32(stretch, uint32_t(size.height()));
+  stretch += info;
+  stretch += bits;
+  QByteArray eof;
+  for (uint32_t v : {uint32_t(EMR_EOF), 20u, 0u, 16u, 20u}) Put32(eof, v);
+  QByteArray header;
+  const uint32_t total = uint32_t(88 + stretch.size() + eof.size());
+  Put32(header, EMR_HEADER);
+  Put32(header, 88);
+  for (int v : {0, 0, size.width() - 1, size.height() - 1}) Put32(header, uint32_t(v));  // bounds, pixels
+  for (int v : {0, 0, mmW, mmH}) Put32(header, uint32_t(v));                             // frame, 0.01 mm
+  Put32(header, kEmfSignature);
+  Put32(header, 0x10000);
+  Put32(header, total);
+  Put32(header, 3);  // records
+  Put16(header, 1);  // handles: the table's reserved first one
+  Put16(header, 0);
+  Put32(header, 0);  // no description
+  Put32(header, 0);
+  Put32(header, 0);  // no palette
+  // The reference device: 96 pixels an inch.
+  Put32(header, 1920);
+  Put32(header, 1080);
+  Put32(header, uint32_t(RV_MulDiv(1920, 254, 960)));
+  Put32(header, uint32_t(RV_MulDiv(1080, 254, 960)));
+  return header + stretch + eof;
+}
+
+}  // namespace
+
+std::unique_ptr<TMetafile> MetafileOfBitmap(const QImage& image, bool enhanced, QSize size) {
+  QImage opaque(image.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  if (!image.isNull()) {
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+  }
+  if (size.isEmpty()) size = opaque.size();
+  QByteArray info;
+  const QByteArray bits = PackedDIB24(opaque, info);
+  auto metafile = std::make_unique<TMetafile>();
+  if (enhanced) {
+    metafile->SetHandle(std::make_shared<const QByteArray>(EnhancedMetafileRecords(info, bits, opaque.size(), size)));
+    return metafile;
+  }
+  metafile->SetHandle(std::make_shared<const QByteArray>(WindowsMetafileRecords(info, bits, opaque.size(), size)));
+  metafile->Inch = 96;
+  metafile->MMWidth = RV_MulDiv(size.width(), 2540, 96);
+  metafile->MMHeight = RV_MulDiv(size.height(), 2540, 96);
+  return metafile;
 }
 
 }  // namespace tavrino::rv

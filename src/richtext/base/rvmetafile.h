@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <functional>
 #include <memory>
 
@@ -81,5 +83,10 @@ class TMetafile : public TGraphic {
   QByteArray FData;  // what was loaded, saved unchanged
   HENHMETAFILE FHandle;
 };
+
+// A metafile that holds nothing but the picture, stretched over size pixels (96 a logical inch; the
+// picture's own size when size is empty), white behind see-through pixels: a placeable Windows metafile
+// of a few fixed records, or an enhanced one.
+std::unique_ptr<TMetafile> MetafileOfBitmap(const QImage& image, bool enhanced, QSize size = QSize());
 
 }  // namespace tavrino::rv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/style/rvstyle.h"
@@ -21,6 +22,14 @@ void TRVAnimator::Update(TCustomRVData* rvData, TCustomRVItemInfo* item) {
 QSize TRVAnimator::GetExportImageSize() {
   TRVStyle* style = RVData ? RVData->GetRVStyle() : nullptr;
   return QSize(Item->GetImageWidth(style), Item->GetImageHeight(style));
+}
+
+QImage AnimatorExportImage(TRVAnimator& animator) {
+  QImage image(animator.GetExportImageSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TCanvas canvas(&image);
+  animator.DrawForExport(canvas);
+  return image;
 }
 
 void TRVAnimator::CalcNextFrameIndex() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <climits>
@@ -44,6 +45,9 @@ class TRVAnimator {
  protected:
   void CalcNextFrameIndex();
 };
+
+// The picture an animator exports: its export size, white where DrawForExport leaves it.
+QImage AnimatorExportImage(TRVAnimator& animator);
 
 // The animators of one document, in the order they were registered; it does not own them.
 class TRVAnimatorList {

@@ -111,6 +111,8 @@ class TCustomRVData {
   // The control's reading direction and the document's own rotation; none in the base.
   virtual TRVBiDiMode GetBiDiMode() { return rvbdUnspecified; }
   virtual TRVDocRotation GetRotation() { return rvrotNone; }
+  // The format canvas of high-precision formatting; null when the document is formatted in pixels.
+  virtual TCanvas* GetHighPrecisionCanvas() { return nullptr; }
   virtual TRVPaletteAction GetDoInPaletteMode();
   virtual QString GetDelimiters();
   virtual bool UseStyleTemplates();

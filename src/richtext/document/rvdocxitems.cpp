@@ -87,7 +87,12 @@ void TRVGraphicItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int
   const TRVGraphicHandler& handler = CurrentGraphicHandler();
   handler.PrepareGraphic(FImage);
   std::unique_ptr<TGraphic> converted;
-  if (dynamic_cast<const TIcon*>(FImage)) {
+  if (FAnimator) {
+    // An animated picture goes as the frame it shows; the whole strip of frames would be squeezed into
+    // the size of one.
+    converted = handler.CreateGraphicByType(handler.IsPngClassAssigned() ? rvgtPNG : rvgtBitmap);
+    if (converted) converted->Assign(TBitmap(AnimatorExportImage(*FAnimator)));
+  } else if (dynamic_cast<const TIcon*>(FImage)) {
     converted = handler.IconToPng(FImage);
   } else if (dynamic_cast<const TBitmap*>(FImage) && handler.IsPngClassAssigned()) {
     converted = handler.CreateGraphicByType(rvgtPNG);

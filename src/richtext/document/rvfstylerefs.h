@@ -2,6 +2,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "richtext/document/rvdata.h"
+#include "richtext/style/rvlistinfo.h"
+
 namespace tavrino::rv {
 
 class TCustomRVData;
@@ -18,5 +21,15 @@ QByteArray FormatItemRVFParaNo(int paraNo, TCustomRVData* rvData, bool forceSame
 // False only for a malformed number.
 bool ReadRVFStyleNo(const TRVStyle* rvStyle, QByteArrayView& p, int& styleNo, bool& nameUsed, bool utf8);
 bool ReadRVFParaNo(const TRVStyle* rvStyle, QByteArrayView& p, int& paraNo, bool& nameUsed, bool utf8);
+
+// The image lists of list styles stored in or read from RVF, found by tag through the document.
+class TRVFImageListSource : public TRVImageListSource {
+ public:
+  explicit TRVFImageListSource(TCustomRVData& rvData) : FRVData(rvData) {}
+  TCustomImageList* RVFImageListNeeded(int imageListTag) override { return FRVData.RVFImageListNeeded(imageListTag); }
+
+ private:
+  TCustomRVData& FRVData;
+};
 
 }  // namespace tavrino::rv

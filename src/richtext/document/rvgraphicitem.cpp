@@ -514,8 +514,8 @@ void TRVGraphicItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVDat
                                  bool hiddenParent) {
   const bool hidden = hiddenParent || Hidden;
   if (hidden) stream.write("{\\v");
-  WriteRTFPicture(stream, rvData ? rvData->GetRVStyle() : nullptr, Image(), rvData ? rvData->GetRTFOptions() : 0,
-                  ImageHeight, ImageWidth);
+  WriteRTFPicture(stream, rvData ? rvData->GetRVStyle() : nullptr, Image(), Animator(),
+                  rvData ? rvData->GetRTFOptions() : 0, ImageHeight, ImageWidth);
   if (hidden) stream.write("}");
 }
 

@@ -103,6 +103,10 @@ void TRVLabelItemInfo::Measure(int& width, int& height, TCanvas* canvas, const Q
   if (!style) return;
   const int styleNo = rvData->GetActualTextStyle(const_cast<TRVLabelItemInfo*>(this));
   TRVGraphicInterface& gi = style->GraphicInterface();
+  // Measured where the document's text is, so that a label lines up with text at every zoom.
+  TCanvas* const formatCanvas = rvData->GetHighPrecisionCanvas();
+  const bool precise = formatCanvas != nullptr;
+  if (precise) canvas = formatCanvas;
   std::unique_ptr<TCanvas> screen;
   if (!canvas) {
     screen = gi.CreateScreenCanvas();
@@ -115,20 +119,20 @@ void TRVLabelItemInfo::Measure(int& width, int& height, TCanvas* canvas, const Q
       if (canvas) gi.DestroyScreenCanvas(std::move(canvas));
     }
   } release{gi, screen};
-  style->ApplyStyle(*canvas, styleNo, rvbdUnspecified, canUseCustomPPI, canUseCustomPPI, nullptr, false, false);
+  style->ApplyStyle(*canvas, styleNo, rvbdUnspecified, canUseCustomPPI, canUseCustomPPI, nullptr, false, precise);
   TTextMetric tm;
   gi.GetTextMetrics(*canvas, tm);
-  descend = tm.tmDescent;
+  descend = ScaleDownFromPrecision(tm.tmDescent, precise);
   if (RemoveInternalLeading) {
-    height = tm.tmHeight - tm.tmInternalLeading;
-    yOffs = -tm.tmInternalLeading;
+    height = ScaleDownFromPrecision(tm.tmHeight - tm.tmInternalLeading, precise);
+    yOffs = ScaleDownFromPrecision(-tm.tmInternalLeading, precise);
   } else {
-    height = tm.tmHeight;
+    height = ScaleDownFromPrecision(tm.tmHeight, precise);
     yOffs = 0;
   }
   QSize size;
   gi.GetTextExtentPoint32_W(*canvas, text, size);
-  width = size.width();
+  width = ScaleDownFromPrecision(size.width(), precise);
   if (applyMinWidth) width = std::max(width, style->GetAsPixels(FMinWidth));
 }
 

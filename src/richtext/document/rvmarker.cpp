@@ -791,7 +791,7 @@ void TRVMarkerItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData
   const TRVRTFOptions options = rvData->GetRTFOptions();
   switch (level->ListType) {
     case rvlstPicture:
-      WriteRTFPicture(stream, style, level->Picture(), options, 0, 0);
+      WriteRTFPicture(stream, style, level->Picture(), nullptr, options, 0, 0);
       return;
     case rvlstImageList:
     case rvlstImageListCounter:

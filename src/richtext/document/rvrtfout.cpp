@@ -10,6 +10,7 @@
 #include "richtext/base/rvmetafile.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvanimator.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvoutput.h"
 #include "richtext/style/rvstyle.h"
@@ -77,6 +78,19 @@ QImage PixelsOf(const TGraphic& graphic) {
   return image;
 }
 
+// Metafile forms, sized in 0.01 mm: a Windows metafile without its placeable header, an enhanced one whole.
+void WriteWMFForm(QIODevice& stream, const TGraphic& metafile, bool binary) {
+  const QSize mm = CurrentGraphicHandler().GetMetafileMMSize(&metafile);
+  stream.write("\\wmetafile8\\picw" + Num(mm.width()) + "\\pich" + Num(mm.height()) + ' ');
+  WritePictureData(stream, metafile.SaveToBytes(), 22, binary);
+}
+
+void WriteEMFForm(QIODevice& stream, const TGraphic& metafile, bool binary) {
+  const QSize mm = CurrentGraphicHandler().GetMetafileMMSize(&metafile);
+  stream.write("\\emfblip\\picw" + Num(mm.width()) + "\\pich" + Num(mm.height()) + ' ');
+  WritePictureData(stream, metafile.SaveToBytes(), 0, binary);
+}
+
 int Scale(int stretched, int own) {
   return std::max(1, static_cast<int>(std::lround(stretched * 100.0 / own)));
 }
@@ -88,58 +102,88 @@ TRVCodePage RTFCodePage(const TRVStyle* rvStyle) {
   return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP ? kAnsiCodePage : cp;
 }
 
-void WriteRTFPicture(QIODevice& stream, const TRVStyle* rvStyle, const TGraphic* graphic, TRVRTFOptions options,
-                     int imageHeight, int imageWidth) {
+void WriteRTFPicture(QIODevice& stream, const TRVStyle* rvStyle, const TGraphic* graphic, TRVAnimator* animator,
+                     TRVRTFOptions options, int imageHeight, int imageWidth) {
   if (!graphic) return;
   const bool binary = (options & rvrtfSavePicturesBinary) != 0;
   const TRVGraphicHandler& handler = CurrentGraphicHandler();
   QByteArray head = "{\\pict";
-  const int width = graphic->Width(), height = graphic->Height();
+  // An animated picture goes as the frame it shows, at that frame's own size.
+  const QImage frame = animator ? AnimatorExportImage(*animator) : QImage();
+  const int width = animator ? frame.width() : graphic->Width(), height = animator ? frame.height() : graphic->Height();
   auto units = [rvStyle](int pixels) { return rvStyle ? rvStyle->PixelsToUnits(pixels) : pixels; };
-  if (imageWidth > 0 && width > 0) head += "\\picscalex" + Num(Scale(imageWidth, units(width)));
-  if (imageHeight > 0 && height > 0) head += "\\picscaley" + Num(Scale(imageHeight, units(height)));
+  if (!animator || !animator->ExportIgnoresScale()) {
+    if (imageWidth > 0 && width > 0) head += "\\picscalex" + Num(Scale(imageWidth, units(width)));
+    if (imageHeight > 0 && height > 0) head += "\\picscaley" + Num(Scale(imageHeight, units(height)));
+  }
   head += "\\picwgoal" + Num(TRVStyle::PixelsToTwips(width)) + "\\pichgoal" + Num(TRVStyle::PixelsToTwips(height));
   stream.write(head);
   const TRVGraphicType type = handler.GetGraphicType(graphic);
   const bool pngInsteadOfBitmap = (options & rvrtfPNGInsteadOfBitmap) && handler.IsPngClassAssigned();
-  if (type == rvgtMetafile) {
-    const QByteArray data = graphic->SaveToBytes();
-    const QSize mm = handler.GetMetafileMMSize(graphic);
-    if (!handler.IsEnhancedMetafile(graphic)) {
-      stream.write("\\wmetafile8\\picw" + Num(mm.width()) + "\\pich" + Num(mm.height()) + ' ');
-      WritePictureData(stream, data, 22, binary);
-    } else {
-      // No metafile player here turns an enhanced metafile into a Windows one: it keeps its own form.
-      stream.write("\\emfblip\\picw" + Num(mm.width()) + "\\pich" + Num(mm.height()) + ' ');
-      WritePictureData(stream, data, 0, binary);
-    }
-  } else if (type == rvgtJPEG && (options & rvrtfSaveJpegAsJpeg)) {
-    stream.write("\\jpegblip\\picw" + Num(width) + "\\pich" + Num(height) + ' ');
-    WritePictureData(stream, graphic->SaveToBytes(), 0, binary);
-  } else if (type == rvgtPNG && (options & rvrtfSavePngAsPng)) {
-    stream.write("\\pngblip\\picw" + Num(width) + "\\pich" + Num(height) + ' ');
-    WritePictureData(stream, graphic->SaveToBytes(), 0, binary);
-  } else {
-    // Bitmaps, and everything the original would draw into a new metafile, go as a bitmap.
+  if (!animator && type == rvgtBitmap) {
     const QImage pixels = PixelsOf(*graphic);
     if (pngInsteadOfBitmap)
       WritePNGForm(stream, pixels, binary);
-    else if (type == rvgtBitmap && pixels.format() == QImage::Format_RGB32)
+    else if (pixels.format() == QImage::Format_RGB32)
       WriteDIBForm(stream, graphic->SaveToBytes(), pixels.width(), pixels.height(), binary);
     else
       WriteDIBForm(stream, OpaqueBitmapFile(pixels), pixels.width(), pixels.height(), binary);
+  } else if (!animator && type == rvgtMetafile) {
+    std::unique_ptr<TMetafile> converted;
+    if (handler.IsEnhancedMetafile(graphic) && (options & rvrtfSaveEMFAsWMF)) {
+      // Without a metafile player only an enhanced metafile that holds just a picture can be turned into
+      // a Windows one; any other keeps its own form.
+      if (const std::unique_ptr<TGraphic> bitmap = handler.ExtractBitmapFromMetafile(graphic))
+        converted = MetafileOfBitmap(bitmap->ToImage(), false, QSize(width, height));
+    }
+    const TGraphic& metafile = converted ? *converted : *graphic;
+    if (handler.IsEnhancedMetafile(&metafile))
+      WriteEMFForm(stream, metafile, binary);
+    else
+      WriteWMFForm(stream, metafile, binary);
+  } else if (!animator && type == rvgtJPEG && (options & rvrtfSaveJpegAsJpeg)) {
+    stream.write("\\jpegblip\\picw" + Num(width) + "\\pich" + Num(height) + ' ');
+    WritePictureData(stream, graphic->SaveToBytes(), 0, binary);
+  } else if (!animator && type == rvgtPNG && (options & rvrtfSavePngAsPng)) {
+    stream.write("\\pngblip\\picw" + Num(width) + "\\pich" + Num(height) + ' ');
+    WritePictureData(stream, graphic->SaveToBytes(), 0, binary);
+  } else {
+    const QImage pixels = animator ? frame : PixelsOf(*graphic);
+    if ((options & rvrtfSaveBitmapDefault) || type == rvgtBitmap) {
+      if (pngInsteadOfBitmap)
+        WritePNGForm(stream, pixels, binary);
+      else
+        WriteDIBForm(stream, OpaqueBitmapFile(pixels), pixels.width(), pixels.height(), binary);
+    } else {
+      const std::unique_ptr<TMetafile> metafile =
+          MetafileOfBitmap(pixels, (options & rvrtfSaveEMFDefault) != 0, QSize(width, height));
+      if (metafile->Enhanced) {
+        WriteEMFForm(stream, *metafile, binary);
+      } else {
+        stream.write("\\wmetafile1\\picw" + Num(metafile->Width()) + "\\pich" + Num(metafile->Height()) + ' ');
+        WritePictureData(stream, metafile->SaveToBytes(), 22, binary);
+      }
+    }
   }
   stream.write("}");
 }
 
-void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageList, int index, TRVRTFOptions) {
+void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageList, int index,
+                              TRVRTFOptions options) {
   if (!imageList || index < 0 || index >= imageList->Count()) return;
   const QImage& image = imageList->Image(index);
-  const QByteArray bmp = OpaqueBitmapFile(image);
-  const int width = image.width(), height = image.height();
-  stream.write("{\\pict\\dibitmap0\\wbmwidthbytes" + Num(DIBScanLineWidth(bmp, width)) + "\\picw" + Num(width) +
-               "\\pich" + Num(height) + "\\picwgoal" + Num(width * 15) + "\\pichgoal" + Num(height * 15) + ' ');
-  WritePictureData(stream, bmp, 14, false);
+  if (options & rvrtfSaveBitmapDefault) {
+    const QByteArray bmp = OpaqueBitmapFile(image);
+    const int width = image.width(), height = image.height();
+    stream.write("{\\pict\\dibitmap0\\wbmwidthbytes" + Num(DIBScanLineWidth(bmp, width)) + "\\picw" + Num(width) +
+                 "\\pich" + Num(height) + "\\picwgoal" + Num(width * 15) + "\\pichgoal" + Num(height * 15) + ' ');
+    WritePictureData(stream, bmp, 14, false);
+  } else {
+    const std::unique_ptr<TMetafile> metafile =
+        MetafileOfBitmap(image, false, QSize(imageList->Width(), imageList->Height()));
+    stream.write("{\\pict\\wmetafile1\\picw" + Num(metafile->Width()) + "\\pich" + Num(metafile->Height()) + ' ');
+    WritePictureData(stream, metafile->SaveToBytes(), 22, false);
+  }
   stream.write("}");
 }
 

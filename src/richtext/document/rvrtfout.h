@@ -15,18 +15,21 @@ namespace tavrino::rv {
 class TCustomImageList;
 class TCustomRVRTFTables;
 class TGraphic;
+class TRVAnimator;
 class TRVListLevel;
 class TRVStyle;
 
 // The code page 8-bit text is converted with when the style sheet names none (0): the system's ANSI one.
 TRVCodePage RTFCodePage(const TRVStyle* rvStyle);
 
-// One "{\pict...}" group of the graphic (nothing for null). imageWidth and imageHeight are the stretched
-// size in style units, 0 or less for none. Pictures this platform cannot keep in their own form (metafiles
-// to be drawn, icons, GIFs) are written as device-independent bitmaps.
-void WriteRTFPicture(QIODevice& stream, const TRVStyle* rvStyle, const TGraphic* graphic, TRVRTFOptions options,
-                     int imageHeight, int imageWidth);
-// The group of image index of the list, always hexadecimal; nothing for a missing list or index.
+// One "{\pict...}" group of the graphic (nothing for null); with an animator, the frame it exports.
+// imageWidth and imageHeight are the stretched size in style units, 0 or less for none. Pictures kept in no
+// form of their own (icons, GIFs, JPEG and PNG without their options) go as a bitmap with
+// rvrtfSaveBitmapDefault, else as a new metafile holding their picture.
+void WriteRTFPicture(QIODevice& stream, const TRVStyle* rvStyle, const TGraphic* graphic, TRVAnimator* animator,
+                     TRVRTFOptions options, int imageHeight, int imageWidth);
+// The group of image index of the list, always hexadecimal; a bitmap with rvrtfSaveBitmapDefault, else a
+// metafile; nothing for a missing list or index.
 void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageList, int index,
                               TRVRTFOptions options);
 // Font, styles, size, language and colour of a list marker.

@@ -530,7 +530,10 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
     return merge(FStyle->ParaStyles(), read, FParaMapping, FData.GetRVFParaStylesReadMode());
   }
   TRVListInfos read(&scratch);
+  TRVFImageListSource imageLists(FData);
+  read.FRVData = &imageLists;
   ReadStyleCollection(block, read, onUnknown);
+  read.FRVData = nullptr;
   return merge(FStyle->ListStyles(), read, FListMapping, FData.GetRVFParaStylesReadMode());
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <charconv>
+#include <utility>
 #include <stdexcept>
 
 #include "platform/base/errors.h"
@@ -355,7 +356,18 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
     if (saveText) WriteCollection(1, WriteStyleCollection(FStyle->TextStyles()));
     if (savePara && FData.GetRootData() == &FData) {
       WriteCollection(2, WriteStyleCollection(FStyle->ParaStyles()));
-      WriteCollection(4, WriteStyleCollection(FStyle->ListStyles()));
+      TRVListInfos& lists = FStyle->ListStyles();
+      TRVFImageListSource imageLists(FData);
+      TRVImageListSource* const oldSource = std::exchange(lists.FRVData, &imageLists);
+      QByteArray written;
+      try {
+        written = WriteStyleCollection(lists);
+      } catch (...) {
+        lists.FRVData = oldSource;
+        throw;
+      }
+      lists.FRVData = oldSource;
+      WriteCollection(4, written);
     }
   }
   if (root && (FOptions & rvfoSaveDocProperties) && scope != rvfss_Page && scope != rvfss_FromPage) {

@@ -189,6 +189,7 @@ class TCustomRVFormattedData : public TCustomRVData {
   void FreeBackgroundThumbnail() override;
   virtual TCanvas* GetCanvas() = 0;
   virtual TCanvas* GetFormatCanvasEx(TCanvas* defCanvas);
+  TCanvas* GetHighPrecisionCanvas() override { return GetFormatCanvasEx(nullptr); }
   // The size before the document's own rotation; the control's size here.
   virtual void GetPrerotatedSize(int& width, int& height) {
     width = GetWidth();

@@ -151,12 +151,22 @@ class TRVListInfo : public TCustomRVInfo {
   mutable int FListID = 0;
 };
 
+// The document that list styles find their image lists through while they are stored and read: lists
+// are kept as their Tag, and the document gives the list of a tag back.
+class TRVImageListSource {
+ public:
+  virtual TCustomImageList* RVFImageListNeeded(int imageListTag) = 0;
+
+ protected:
+  ~TRVImageListSource() = default;
+};
+
 class TRVListInfos : public TCustomRVInfos {
  public:
   explicit TRVListInfos(TRVStyle* owner) : TCustomRVInfos(owner) {}
 
   // The document data of the owning control, used to find image lists by tag.
-  void* FRVData = nullptr;
+  TRVImageListSource* FRVData = nullptr;
   // Copying a list style into this collection also copies its ListID.
   bool FDaruZadeAllowAssignListID = false;
 

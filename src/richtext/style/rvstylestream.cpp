@@ -198,6 +198,12 @@ const TPropertyTable<TRVMarkerFont>& MarkerFontProperties() {
 // Text written as hexadecimal digits: a short string below 256 characters, else a long one.
 void WriteHexCode(TComponentWriter& w, const QByteArray& hex) { w.WriteString(QString::fromLatin1(hex)); }
 
+TRVImageListSource* ImageListSourceOf(const TRVListLevel& level) {
+  const TRVListInfo* list = level.ListStyle();
+  const auto* lists = list ? dynamic_cast<const TRVListInfos*>(list->Collection()) : nullptr;
+  return lists ? lists->FRVData : nullptr;
+}
+
 const TPropertyTable<TRVListLevel>& ListLevelProperties() {
   static const TPropertyTable<TRVListLevel> t = [] {
     using L = TRVListLevel;
@@ -271,8 +277,19 @@ const TPropertyTable<TRVListLevel>& ListLevelProperties() {
              [](L& l, uint64_t v) { l.Options = TRVListLevelOptions::FromBits(v); },
              TRVListLevelOptions{rvloContinuous, rvloLevelReset}.Bits(), kListLevelOptions)
         .Integer("StartFrom", [](const L& l) { return l.StartFrom; }, [](L& l, int64_t v) { l.StartFrom = int(v); }, 1)
-        // Image lists are not kept on this platform: a stored tag is read and dropped.
-        .ReadOnly("ILTag", [](L&, TComponentReader& r, QByteArrayView n, QByteArrayView) { (void)r.ReadInteger(n); })
+        // A level's image list travels as its Tag, given back by the document the styles are read for.
+        // Without a document no list can be named, so none is written and a stored tag is dropped.
+        .Add(
+            "ILTag",
+            [](const L& l, TComponentWriter& w, const QByteArray& n) {
+              if (!l.ImageList || !ImageListSourceOf(l)) return;
+              w.WritePropName(n);
+              w.WriteInteger(l.ImageList->Tag);
+            },
+            [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView) {
+              const int tag = int(r.ReadInteger(n));
+              if (TRVImageListSource* source = ImageListSourceOf(l)) l.ImageList = source->RVFImageListNeeded(tag);
+            })
         .ReadOnly("ImageList", [](L&, TComponentReader& r, QByteArrayView, QByteArrayView) { r.SkipValue(); })
         .Add(
             "FormatStringWCode",

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvstrings.h"
@@ -146,6 +147,86 @@ TEST_F(GraphicHandlerTest, MetafileHoldingOnlyOneBitmapGivesThatBitmap) {
   }
   TBitmap notAMetafile(red);
   EXPECT_EQ(handler.ExtractBitmapFromMetafile(&notAMetafile), nullptr);
+}
+
+// A metafile made around a picture: a placeable Windows metafile of fixed records, or an enhanced one,
+// that readers size from its header and that give the picture back.
+TEST_F(GraphicHandlerTest, MetafileOfBitmapHoldsThePictureStretchedOverItsSize) {
+  QImage picture(5, 3, QImage::Format_ARGB32);
+  picture.fill(qRgb(0, 128, 255));
+  picture.setPixel(0, 0, qRgb(255, 255, 0));
+  picture.setPixel(4, 2, qRgb(10, 20, 30));
+  picture.setPixel(2, 1, qRgba(0, 0, 0, 0));  // see-through: white in the metafile
+  QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+  expected.setPixel(2, 1, qRgb(255, 255, 255));
+  auto u16 = [](const QByteArray& b, int at) { return qFromLittleEndian<uint16_t>(b.constData() + at); };
+  auto s16 = [](const QByteArray& b, int at) { return qFromLittleEndian<int16_t>(b.constData() + at); };
+  auto u32 = [](const QByteArray& b, int at) { return qFromLittleEndian<uint32_t>(b.constData() + at); };
+
+  const std::unique_ptr<TMetafile> wmf = MetafileOfBitmap(picture, false, QSize(10, 6));
+  EXPECT_FALSE(handler.IsEnhancedMetafile(wmf.get()));
+  EXPECT_EQ(wmf->Width(), 10);
+  EXPECT_EQ(wmf->Height(), 6);
+  const QByteArray bytes = wmf->SaveToBytes();
+  ASSERT_GT(bytes.size(), 22 + 18);
+  // The placeable header: key, no handle, bounds 0,0-10,6 at 96 units an inch, no reserved bits, and the
+  // XOR of its first ten words.
+  EXPECT_EQ(u32(bytes, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(u16(bytes, 4), 0);
+  EXPECT_EQ(QRect(QPoint(s16(bytes, 6), s16(bytes, 8)), QPoint(s16(bytes, 10), s16(bytes, 12))),
+            QRect(QPoint(0, 0), QPoint(10, 6)));
+  EXPECT_EQ(u16(bytes, 14), 96);
+  EXPECT_EQ(u32(bytes, 16), 0u);
+  uint16_t checksum = 0;
+  for (int i = 0; i < 10; ++i) checksum ^= u16(bytes, i * 2);
+  EXPECT_EQ(u16(bytes, 20), checksum);
+  // The Windows metafile header: in memory, 9 words, version 3, the file's size in words.
+  EXPECT_EQ(u16(bytes, 22), 1);
+  EXPECT_EQ(u16(bytes, 24), 9);
+  EXPECT_EQ(u16(bytes, 26), 0x0300);
+  EXPECT_EQ(qsizetype(u32(bytes, 28)) * 2, bytes.size() - 22);
+  // The records: window origin and extent, the picture over the whole window, the end; sizes add up.
+  std::vector<uint16_t> functions;
+  uint32_t largest = 0;
+  qsizetype at = 22 + 18;
+  while (at + 6 <= bytes.size()) {
+    const uint32_t words = u32(bytes, int(at));
+    ASSERT_GE(words, 3u);
+    functions.push_back(u16(bytes, int(at) + 4));
+    largest = std::max(largest, words);
+    if (functions.back() == 0x020C) {
+      EXPECT_EQ(s16(bytes, int(at) + 6), 6);  // y extent first
+      EXPECT_EQ(s16(bytes, int(at) + 8), 10);
+    }
+    if (functions.back() == 0x0F43) {
+      EXPECT_EQ(u32(bytes, int(at) + 6), 0x00CC0020u) << "copied as it is";
+      const int16_t params[] = {3, 5, 0, 0, 6, 10, 0, 0};  // source h, w, y, x; destination h, w, y, x
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(s16(bytes, int(at) + 12 + 2 * i), params[i]) << i;
+    }
+    at += qsizetype(words) * 2;
+  }
+  EXPECT_EQ(at, bytes.size());
+  EXPECT_EQ(functions, (std::vector<uint16_t>{0x020B, 0x020C, 0x0F43, 0x0000}));
+  EXPECT_EQ(u32(bytes, 22 + 12), largest);
+
+  // Read back as a file: the same size, and nothing but the picture in it.
+  auto loaded = Loaded<TMetafile>(bytes);
+  EXPECT_EQ(loaded->Width(), 10);
+  EXPECT_EQ(loaded->Height(), 6);
+  std::unique_ptr<TGraphic> inside = handler.ExtractBitmapFromMetafile(loaded.get());
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->ToImage().convertToFormat(QImage::Format_RGB32), expected);
+
+  const std::unique_ptr<TMetafile> emf = MetafileOfBitmap(picture, true);
+  EXPECT_TRUE(handler.IsEnhancedMetafile(emf.get()));
+  EXPECT_EQ(emf->Width(), 5);
+  EXPECT_EQ(emf->Height(), 3);
+  const QByteArray emfBytes = emf->SaveToBytes();
+  EXPECT_EQ(qsizetype(u32(emfBytes, 48)), emfBytes.size()) << "the header's byte count";
+  EXPECT_EQ(u32(emfBytes, 52), 3u) << "header, picture, end";
+  inside = handler.ExtractBitmapFromMetafile(Loaded<TMetafile>(emfBytes).get());
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->ToImage().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 TEST_F(GraphicHandlerTest, MetafileKeepsItsBytesAndDrawsTheInvalidPicture) {

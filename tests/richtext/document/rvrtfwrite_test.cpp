@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvmetafile.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvdata.h"
@@ -269,17 +271,75 @@ TEST(RVRTFWriter, Pictures) {
   EXPECT_TRUE(group().startsWith("{\\v{\\pict"));
   picture->Hidden = false;
 
-  // JPEG: its own bytes with the option, else a bitmap.
+  // JPEG: its own bytes with the option, else a bitmap with rvrtfSaveBitmapDefault, else a new metafile.
   auto jpeg = std::make_unique<TJPEGImage>();
   jpeg->Assign(TBitmap(4, 3));
   const QByteArray jpegBytes = jpeg->SaveToBytes();
   picture->SetImage(std::move(jpeg), &data);
   data.RTFOptions = rvrtfSaveJpegAsJpeg;
   EXPECT_EQ(group(), "{\\pict\\picwgoal60\\pichgoal45\\jpegblip\\picw4\\pich3 " + jpegBytes.toHex().toUpper() + "}");
-  data.RTFOptions = 0;
+  data.RTFOptions = rvrtfSaveBitmapDefault;
   EXPECT_TRUE(group().contains("\\dibitmap0"));
-  data.RTFOptions = rvrtfPNGInsteadOfBitmap;
+  data.RTFOptions = rvrtfSaveBitmapDefault | rvrtfPNGInsteadOfBitmap;
   EXPECT_TRUE(group().contains("\\pngblip\\picw4\\pich3 89504E47"));
+  data.RTFOptions = 0;
+  EXPECT_TRUE(group().startsWith("{\\pict\\picwgoal60\\pichgoal45\\wmetafile1\\picw4\\pich3 "));
+}
+
+// Pictures kept in no form of their own go as a bitmap or as a new metafile holding their picture, by the
+// options; an enhanced metafile goes as a Windows one only where it holds just a picture.
+TEST(RVRTFWriter, PictureOptionsChooseTheForm) {
+  auto style = MakeStyle(1, 1);
+  TRTFData data(style.get());
+  QImage red(4, 3, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  auto gif = std::make_unique<TGIFImage>();
+  gif->Assign(TBitmap(red));
+  data.AddPictureEx("", std::move(gif), 0, rvvaBaseline);
+  auto onlyPicture = std::make_unique<TMetafile>();
+  onlyPicture->Assign(*MetafileOfBitmap(red, true, QSize(8, 6)));
+  data.AddPictureEx("", std::move(onlyPicture), -1, rvvaBaseline);
+  // An enhanced metafile that draws a line: no player here turns it into a Windows one.
+  QByteArray drawing = MetafileOfBitmap(red, true)->SaveToBytes();
+  const int eofAt = int(drawing.size()) - 20;
+  QByteArray line(16, '\0');
+  qToLittleEndian<uint32_t>(54, line.data());  // EMR_LINETO
+  qToLittleEndian<uint32_t>(16, line.data() + 4);
+  drawing.insert(eofAt, line);
+  qToLittleEndian<uint32_t>(uint32_t(drawing.size()), drawing.data() + 48);
+  auto lineMetafile = std::make_unique<TMetafile>();
+  lineMetafile->LoadFromBytes(drawing);
+  data.AddPictureEx("", std::move(lineMetafile), -1, rvvaBaseline);
+  auto group = [&](int itemNo) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    TRVRTFTables tables;
+    data.GetItem(itemNo)->SaveRTF(out, QString(), &data, itemNo, 0, tables, nullptr, nullptr, nullptr, false);
+    return out.data();
+  };
+  const QByteArray wmf = MetafileOfBitmap(red, false)->SaveToBytes().mid(22).toHex().toUpper();
+  const QByteArray goal = "{\\pict\\picwgoal60\\pichgoal45";
+  struct Case {
+    const char* name;
+    int itemNo;
+    TRVRTFOptions options;
+    QByteArray start;
+  } cases[] = {
+      {"GIF, no options: a Windows metafile", 0, 0, goal + "\\wmetafile1\\picw4\\pich3 " + wmf + "}"},
+      {"GIF, bitmap by default", 0, rvrtfSaveBitmapDefault, goal + "\\dibitmap0\\wbmwidthbytes"},
+      {"GIF, enhanced metafile by default", 0, rvrtfSaveEMFDefault, goal + "\\emfblip\\picw106\\pich79 01000000"},
+      {"enhanced metafile of a picture as Windows", 1, rvrtfSaveEMFAsWMF,
+       "{\\pict\\picwgoal120\\pichgoal90\\wmetafile8\\picw212\\pich159 0100090000"},
+      {"enhanced metafile kept", 1, 0, "{\\pict\\picwgoal120\\pichgoal90\\emfblip\\picw212\\pich159 01000000"},
+      {"drawing enhanced metafile kept", 2, rvrtfSaveEMFAsWMF, goal + "\\emfblip\\picw106\\pich79 01000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.RTFOptions = c.options;
+    const QByteArray rtf = group(c.itemNo);
+    EXPECT_TRUE(rtf.startsWith(c.start)) << rtf.left(100).constData();
+    EXPECT_TRUE(rtf.endsWith("}"));
+  }
 }
 
 TEST(RVRTFWriter, ImageListImages) {
@@ -293,8 +353,15 @@ TEST(RVRTFWriter, ImageListImages) {
   data.AddBulletEx("", 5, &list, -1);
   const QByteArray rtf = RTFOf(data);
   EXPECT_EQ(CountOf(rtf, "{\\pict"), 1) << "a missing image writes nothing";
-  EXPECT_TRUE(rtf.contains("{\\pict\\dibitmap0\\wbmwidthbytes"));
-  EXPECT_TRUE(rtf.contains("\\picw8\\pich6\\picwgoal120\\pichgoal90 "));
+  // Without rvrtfSaveBitmapDefault the image goes inside a new Windows metafile, always as hexadecimal.
+  QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(rtf.contains("{\\pict\\wmetafile1\\picw8\\pich6 " +
+                           MetafileOfBitmap(opaque, false)->SaveToBytes().mid(22).toHex().toUpper() + '}'));
+  data.RTFOptions = rvrtfSaveBitmapDefault | rvrtfSavePicturesBinary;
+  const QByteArray bitmap = RTFOf(data);
+  EXPECT_TRUE(bitmap.contains("{\\pict\\dibitmap0\\wbmwidthbytes"));
+  EXPECT_TRUE(bitmap.contains("\\picw8\\pich6\\picwgoal120\\pichgoal90 "));
+  EXPECT_FALSE(bitmap.contains("\\bin"));
 }
 
 TEST(RVRTFWriter, SaveRTFToFile) {

@@ -393,6 +393,53 @@ TEST(RVFRoundTrip, RandomDocumentsInTextAndBinaryMode) {
   }
 }
 
+// A list level's image list is stored as the list's Tag and found again through the reading document;
+// a document that does not know the tag leaves the level without a list.
+TEST(RVFRoundTrip, ImageListListStyleKeepsItsImageList) {
+  RVInitialize();
+  TCustomImageList images(8, 8);
+  images.Add(QImage(8, 8, QImage::Format_RGB32));
+  images.Add(QImage(8, 8, QImage::Format_RGB32));
+  images.Tag = 7;
+  auto style = MakeStyle(1, 1);
+  TRVListInfo& list = *style->ListStyles().Add();
+  TRVListLevel& pictured = *list.Levels.Add();
+  pictured.ListType = rvlstImageListCounter;
+  pictured.ImageList = &images;
+  pictured.ImageIndex = 1;
+  list.Levels.Add()->ListType = rvlstDecimal;  // a level without a list stores no tag
+  TTestRVData d(style.get());
+  AddText(d, Utf16(QStringLiteral("item")), 0, 0, rvioUnicode);
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    d.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles | (binary ? TRVFOptions(rvfoSaveBinary) : 0u);
+    const QByteArray bytes = Save(d);
+    if (binary) {
+      EXPECT_EQ(bytes.count("ILTag"), 1);
+    }
+    auto otherStyle = MakeStyle(1, 1);
+    TTestRVData back(otherStyle.get());
+    back.ImageLists[7] = &images;
+    back.RVFOptions = d.RVFOptions;
+    ASSERT_TRUE(Load(back, bytes));
+    ASSERT_EQ(otherStyle->ListStyles().Count(), 1);
+    const TRVListLevelCollection& levels = otherStyle->ListStyles().Items(0)->Levels;
+    ASSERT_EQ(levels.Count(), 2);
+    EXPECT_EQ(levels.Items(0)->ImageList, &images);
+    EXPECT_EQ(levels.Items(0)->ImageIndex, 1);
+    EXPECT_EQ(levels.Items(1)->ImageList, nullptr);
+    EXPECT_EQ(tavrino::test::ToHex(Save(back)), tavrino::test::ToHex(bytes));
+
+    auto strangerStyle = MakeStyle(1, 1);
+    TTestRVData stranger(strangerStyle.get());
+    stranger.RVFOptions = d.RVFOptions;
+    ASSERT_TRUE(Load(stranger, bytes));
+    EXPECT_EQ(stranger.RVFWarnings, 0u);
+    ASSERT_EQ(strangerStyle->ListStyles().Count(), 1);
+    EXPECT_EQ(strangerStyle->ListStyles().Items(0)->Levels.Items(0)->ImageList, nullptr);
+  }
+}
+
 // Streams that once lost what they held or did not read back as they were written: each loads, saves,
 // loads again and saves the same bytes, in text and in binary mode.
 TEST(RVFRoundTrip, StoredReproducers) {

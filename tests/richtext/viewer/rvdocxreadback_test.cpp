@@ -6,12 +6,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <cstdlib>
 #include <map>
 
 #include "../document/rvreadbackcheck.h"
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
+#include "gif/gifimage.h"
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvpictures.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvlistinfo.h"
@@ -41,6 +45,10 @@ struct Written {
 std::map<QString, Written>& Documents() {
   static std::map<QString, Written> documents;
   return documents;
+}
+std::map<QString, FlatOdt>& RTFOdts() {
+  static std::map<QString, FlatOdt> odts;
+  return odts;
 }
 QString& ConversionError() {
   static QString error;
@@ -141,6 +149,41 @@ void BuildPictures(Written& w) {
   v.AddPictureEx("", Picture(96, 48), -1, rvvaBaseline);
 }
 
+// A strip of two frames the viewer animates (red, then blue) and a GIF of two frames (green, then yellow),
+// 96 x 96 pixels a frame. The strip has moved on to its second frame; each picture still goes out as one
+// frame at a frame's size: the strip's first, the GIF's first as the viewer shows it.
+void BuildAnimated(Written& w) {
+  TViewer& v = w.New();
+  SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  v.AddNL(QStringLiteral("animated"), 0, 0);
+  QImage strip(192, 96, QImage::Format_RGB32);
+  strip.fill(Qt::red);
+  QPainter(&strip).fillRect(96, 0, 96, 96, Qt::blue);
+  v.AddPictureEx("", std::make_unique<TBitmap>(strip), -1, rvvaBaseline);
+  auto* animated = static_cast<TRVGraphicItemInfo*>(v.Data().GetItem(v.Data().ItemCount() - 1));
+  animated->ImageWidth = 96;
+  animated->ImageHeight = 96;
+  animated->Interval = 10;
+  animated->UpdateAnimator(&v.Data());
+  if (animated->Animator()) animated->Animator()->ChangeFrame();
+  gif::TGIFImage frames;
+  for (const QColor colour : {QColor(Qt::green), QColor(Qt::yellow)}) {
+    QImage frame(96, 96, QImage::Format_RGB32);
+    frame.fill(colour);
+    frames.Add(frame);
+  }
+  QByteArray gifBytes;
+  QBuffer buffer(&gifBytes);
+  buffer.open(QIODevice::WriteOnly);
+  frames.SaveToStream(buffer);
+  auto gif = std::make_unique<TGIFImage>();
+  gif->LoadFromBytes(gifBytes);
+  v.AddPictureEx("", std::move(gif), -1, rvvaBaseline);
+}
+
+// The documents also written as RTF (their read-back under the name + "-rtf", pictures as rtf_<name>.png).
+const QStringList kAlsoAsRTF = {QStringLiteral("animated")};
+
 void BuildHeadersAndFooters(Written& w) {
   TViewer& v = w.New();
   SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
@@ -189,6 +232,7 @@ class RVDocXReadBack : public ::testing::Test {
     BuildHeadersAndFooters(docs[QStringLiteral("headers")]);
     BuildNotes(docs[QStringLiteral("notes")]);
     BuildHebrew(docs[QStringLiteral("hebrew")]);
+    BuildAnimated(docs[QStringLiteral("animated")]);
     // Each rendered as test-output/docx_<name>.png too.
     for (const auto& [name, doc] : RegisteredReadBackDocuments()) {
       TViewer& v = docs[name].New();
@@ -204,6 +248,11 @@ class RVDocXReadBack : public ::testing::Test {
       if (!w.Viewer->SaveDocX(file, false)) ConversionError() = QStringLiteral("SaveDocX failed: ") + name;
       files << file;
     }
+    for (const QString& name : kAlsoAsRTF) {
+      const QString file = dir + u'/' + name + QStringLiteral("-rtf.rtf");
+      if (!docs[name].Viewer->SaveRTF(file, false)) ConversionError() = QStringLiteral("SaveRTF failed: ") + name;
+      files << file;
+    }
     if (!ConversionError().isEmpty()) return;
     QString error;
     if (!tavrino::test::ConvertToODT(files, dir, error)) {
@@ -214,10 +263,15 @@ class RVDocXReadBack : public ::testing::Test {
       if (!w.Odt.LoadPackage(dir + u'/' + name + QStringLiteral(".odt"),
                              tavrino::test::OutputPath(QStringLiteral("docx_") + name + QStringLiteral(".png"))))
         ConversionError() = QStringLiteral("unreadable ODF package: ") + name;
+    for (const QString& name : kAlsoAsRTF)
+      if (!RTFOdts()[name].LoadPackage(dir + u'/' + name + QStringLiteral("-rtf.odt"),
+                                       tavrino::test::OutputPath(QStringLiteral("rtf_") + name + QStringLiteral(".png"))))
+        ConversionError() = QStringLiteral("unreadable ODF package: ") + name + QStringLiteral("-rtf");
   }
   static void TearDownTestSuite() {
     for (auto& [name, w] : Documents()) w.Viewer->Data().Clear();
     Documents().clear();
+    RTFOdts().clear();
   }
   void SetUp() override {
     if (!ConversionError().isEmpty()) FAIL() << ConversionError().toStdString();
@@ -335,6 +389,42 @@ TEST_F(RVDocXReadBack, PictureSizes) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_NEAR(frames[i].WidthInches, sizes[i][0] / 96, 0.01) << i;
     EXPECT_NEAR(frames[i].HeightInches, sizes[i][1] / 96, 0.01) << i;
+  }
+}
+
+// Pixels of a colour in LibreOffice's rendering of the first page.
+int ColourCount(const QImage& page, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb p = page.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 &&
+          std::abs(qBlue(p) - qBlue(colour)) < 60)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(RVDocXReadBack, AnimatedPicturesGoOutAsTheFrameTheyShow) {
+  Written& w = Documents()[QStringLiteral("animated")];
+  const std::pair<const char*, const FlatOdt*> reads[] = {{"docx", &w.Odt},
+                                                          {"rtf", &RTFOdts()[QStringLiteral("animated")]}};
+  for (const auto& [format, odt] : reads) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(odt->Paragraphs.size(), 1u);
+    const std::vector<FlatOdt::Frame>& frames = odt->Paragraphs[0].Frames;
+    ASSERT_EQ(frames.size(), 2u);
+    for (const FlatOdt::Frame& f : frames) {
+      EXPECT_NEAR(f.WidthInches, 1.0, 0.02);
+      EXPECT_NEAR(f.HeightInches, 1.0, 0.02);
+    }
+    const QImage page(tavrino::test::OutputPath(QString::fromLatin1(format) + QStringLiteral("_animated.png")));
+    ASSERT_FALSE(page.isNull());
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(ColourCount(rgb, qRgb(255, 0, 0)), 100) << "the strip's first frame";
+    EXPECT_EQ(ColourCount(rgb, qRgb(0, 0, 255)), 0) << "not its second, nor the whole strip";
+    EXPECT_GT(ColourCount(rgb, qRgb(0, 255, 0)), 100) << "the GIF's first frame";
+    EXPECT_EQ(ColourCount(rgb, qRgb(255, 255, 0)), 0);
   }
 }
 
