@@ -181,7 +181,11 @@ void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageLi
   } else {
     const std::unique_ptr<TMetafile> metafile =
         MetafileOfBitmap(image, false, QSize(imageList->Width(), imageList->Height()));
-    stream.write("{\\pict\\wmetafile1\\picw" + Num(metafile->Width()) + "\\pich" + Num(metafile->Height()) + ' ');
+    // The goal sizes too: readers that take a metafile's \picw and \pich as 0.01 mm would otherwise show
+    // the image at a small fraction of its size.
+    stream.write("{\\pict\\wmetafile1\\picw" + Num(metafile->Width()) + "\\pich" + Num(metafile->Height()) +
+                 "\\picwgoal" + Num(TRVStyle::PixelsToTwips(metafile->Width())) + "\\pichgoal" +
+                 Num(TRVStyle::PixelsToTwips(metafile->Height())) + ' ');
     WritePictureData(stream, metafile->SaveToBytes(), 22, false);
   }
   stream.write("}");

@@ -355,7 +355,7 @@ TEST(RVRTFWriter, ImageListImages) {
   EXPECT_EQ(CountOf(rtf, "{\\pict"), 1) << "a missing image writes nothing";
   // Without rvrtfSaveBitmapDefault the image goes inside a new Windows metafile, always as hexadecimal.
   QImage opaque = image.convertToFormat(QImage::Format_RGB32);
-  EXPECT_TRUE(rtf.contains("{\\pict\\wmetafile1\\picw8\\pich6 " +
+  EXPECT_TRUE(rtf.contains("{\\pict\\wmetafile1\\picw8\\pich6\\picwgoal120\\pichgoal90 " +
                            MetafileOfBitmap(opaque, false)->SaveToBytes().mid(22).toHex().toUpper() + '}'));
   data.RTFOptions = rvrtfSaveBitmapDefault | rvrtfSavePicturesBinary;
   const QByteArray bitmap = RTFOf(data);

@@ -181,8 +181,26 @@ void BuildAnimated(Written& w) {
   v.AddPictureEx("", std::move(gif), -1, rvvaBaseline);
 }
 
+// An image of an image list, 48 x 32 pixels: inside a new metafile in RTF, a media file in DOCX.
+TCustomImageList& ImageListOfMagenta() {
+  static TCustomImageList list(48, 32);
+  if (list.Count() == 0) {
+    QImage image(48, 32, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    list.Add(image);
+  }
+  return list;
+}
+
+void BuildImageList(Written& w) {
+  TViewer& v = w.New();
+  SetFont(*v.StyleSheet, 0, QStringLiteral("Arial"), 10, clWindowText, 0);
+  v.AddNL(QStringLiteral("image list"), 0, 0);
+  v.Data().AddBulletEx("", 0, &ImageListOfMagenta(), -1);
+}
+
 // The documents also written as RTF (their read-back under the name + "-rtf", pictures as rtf_<name>.png).
-const QStringList kAlsoAsRTF = {QStringLiteral("animated")};
+const QStringList kAlsoAsRTF = {QStringLiteral("animated"), QStringLiteral("imagelist")};
 
 void BuildHeadersAndFooters(Written& w) {
   TViewer& v = w.New();
@@ -233,6 +251,7 @@ class RVDocXReadBack : public ::testing::Test {
     BuildNotes(docs[QStringLiteral("notes")]);
     BuildHebrew(docs[QStringLiteral("hebrew")]);
     BuildAnimated(docs[QStringLiteral("animated")]);
+    BuildImageList(docs[QStringLiteral("imagelist")]);
     // Each rendered as test-output/docx_<name>.png too.
     for (const auto& [name, doc] : RegisteredReadBackDocuments()) {
       TViewer& v = docs[name].New();
@@ -425,6 +444,23 @@ TEST_F(RVDocXReadBack, AnimatedPicturesGoOutAsTheFrameTheyShow) {
     EXPECT_EQ(ColourCount(rgb, qRgb(0, 0, 255)), 0) << "not its second, nor the whole strip";
     EXPECT_GT(ColourCount(rgb, qRgb(0, 255, 0)), 100) << "the GIF's first frame";
     EXPECT_EQ(ColourCount(rgb, qRgb(255, 255, 0)), 0);
+  }
+}
+
+TEST_F(RVDocXReadBack, ImageListImagesKeepTheirSizeAndPixels) {
+  Written& w = Documents()[QStringLiteral("imagelist")];
+  const std::pair<const char*, const FlatOdt*> reads[] = {{"docx", &w.Odt},
+                                                          {"rtf", &RTFOdts()[QStringLiteral("imagelist")]}};
+  for (const auto& [format, odt] : reads) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(odt->Paragraphs.size(), 1u);
+    const std::vector<FlatOdt::Frame>& frames = odt->Paragraphs[0].Frames;
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NEAR(frames[0].WidthInches, 0.5, 0.02);
+    EXPECT_NEAR(frames[0].HeightInches, 1.0 / 3, 0.02);
+    const QImage page(tavrino::test::OutputPath(QString::fromLatin1(format) + QStringLiteral("_imagelist.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(ColourCount(page.convertToFormat(QImage::Format_RGB32), qRgb(255, 0, 255)), 50);
   }
 }
 
