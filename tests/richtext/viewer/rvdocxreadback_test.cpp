@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QSizeF>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "../document/rvreadbackcheck.h"
@@ -424,44 +426,39 @@ int ColourCount(const QImage& page, QRgb colour) {
   return n;
 }
 
-TEST_F(RVDocXReadBack, AnimatedPicturesGoOutAsTheFrameTheyShow) {
-  Written& w = Documents()[QStringLiteral("animated")];
-  const std::pair<const char*, const FlatOdt*> reads[] = {{"docx", &w.Odt},
-                                                          {"rtf", &RTFOdts()[QStringLiteral("animated")]}};
+// What LibreOffice made of a document written as DOCX and as RTF: its one paragraph holds pictures of
+// the sizes given (inches), and check looks at its rendering of the page.
+void ExpectPicturesReadBack(const QString& name, const std::vector<QSizeF>& sizes,
+                            const std::function<void(const QImage& page)>& check) {
+  const std::pair<const char*, const FlatOdt*> reads[] = {{"docx", &Documents()[name].Odt}, {"rtf", &RTFOdts()[name]}};
   for (const auto& [format, odt] : reads) {
     SCOPED_TRACE(format);
     ASSERT_EQ(odt->Paragraphs.size(), 1u);
     const std::vector<FlatOdt::Frame>& frames = odt->Paragraphs[0].Frames;
-    ASSERT_EQ(frames.size(), 2u);
-    for (const FlatOdt::Frame& f : frames) {
-      EXPECT_NEAR(f.WidthInches, 1.0, 0.02);
-      EXPECT_NEAR(f.HeightInches, 1.0, 0.02);
+    ASSERT_EQ(frames.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      EXPECT_NEAR(frames[i].WidthInches, sizes[i].width(), 0.02) << i;
+      EXPECT_NEAR(frames[i].HeightInches, sizes[i].height(), 0.02) << i;
     }
-    const QImage page(tavrino::test::OutputPath(QString::fromLatin1(format) + QStringLiteral("_animated.png")));
+    const QImage page(tavrino::test::OutputPath(QString::fromLatin1(format) + u'_' + name + QStringLiteral(".png")));
     ASSERT_FALSE(page.isNull());
-    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
-    EXPECT_GT(ColourCount(rgb, qRgb(255, 0, 0)), 100) << "the strip's first frame";
-    EXPECT_EQ(ColourCount(rgb, qRgb(0, 0, 255)), 0) << "not its second, nor the whole strip";
-    EXPECT_GT(ColourCount(rgb, qRgb(0, 255, 0)), 100) << "the GIF's first frame";
-    EXPECT_EQ(ColourCount(rgb, qRgb(255, 255, 0)), 0);
+    check(page.convertToFormat(QImage::Format_RGB32));
   }
 }
 
+TEST_F(RVDocXReadBack, AnimatedPicturesGoOutAsTheFrameTheyShow) {
+  ExpectPicturesReadBack(QStringLiteral("animated"), {QSizeF(1, 1), QSizeF(1, 1)}, [](const QImage& page) {
+    EXPECT_GT(ColourCount(page, qRgb(255, 0, 0)), 100) << "the strip's first frame";
+    EXPECT_EQ(ColourCount(page, qRgb(0, 0, 255)), 0) << "not its second, nor the whole strip";
+    EXPECT_GT(ColourCount(page, qRgb(0, 255, 0)), 100) << "the GIF's first frame";
+    EXPECT_EQ(ColourCount(page, qRgb(255, 255, 0)), 0);
+  });
+}
+
 TEST_F(RVDocXReadBack, ImageListImagesKeepTheirSizeAndPixels) {
-  Written& w = Documents()[QStringLiteral("imagelist")];
-  const std::pair<const char*, const FlatOdt*> reads[] = {{"docx", &w.Odt},
-                                                          {"rtf", &RTFOdts()[QStringLiteral("imagelist")]}};
-  for (const auto& [format, odt] : reads) {
-    SCOPED_TRACE(format);
-    ASSERT_EQ(odt->Paragraphs.size(), 1u);
-    const std::vector<FlatOdt::Frame>& frames = odt->Paragraphs[0].Frames;
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_NEAR(frames[0].WidthInches, 0.5, 0.02);
-    EXPECT_NEAR(frames[0].HeightInches, 1.0 / 3, 0.02);
-    const QImage page(tavrino::test::OutputPath(QString::fromLatin1(format) + QStringLiteral("_imagelist.png")));
-    ASSERT_FALSE(page.isNull());
-    EXPECT_GT(ColourCount(page.convertToFormat(QImage::Format_RGB32), qRgb(255, 0, 255)), 50);
-  }
+  ExpectPicturesReadBack(QStringLiteral("imagelist"), {QSizeF(0.5, 1.0 / 3)}, [](const QImage& page) {
+    EXPECT_GT(ColourCount(page, qRgb(255, 0, 255)), 50);
+  });
 }
 
 TEST_F(RVDocXReadBack, HeadersAndFooters) {
