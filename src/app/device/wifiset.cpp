@@ -155,6 +155,8 @@ void TfmSetWifi::ReadIni() {
   RzCbCom->SetText(ini.ReadString(kSetting, QStringLiteral("Comm")));
   RzCbRate->SetText(ini.ReadString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600")));
   edtNetIp->SetText(ini.ReadString(kSetting, QStringLiteral("NetPortIP")));
+  // A stored card address is shown: the tick that shows it is on.
+  if (!edtNetIp->Text().isEmpty()) chkSetIp->SetChecked(true);
   const TWifiSettings defaults;
   switch (ini.ReadInteger(kSetting, QStringLiteral("WifiMode"), 0)) {
     case 0: tick(rbAP, [this] { rbAPClick(); }); break;
@@ -187,9 +189,18 @@ void TfmSetWifi::WriteIni() {
   ini.WriteInteger(kSetting, QStringLiteral("WifiPort"), edtPort->Text().trimmed().toInt());
 }
 
+bool TfmSetWifi::CardAddressValid(rz::TRzEdit* Edit) {
+  const QString ip = Edit->Text().trimmed();
+  Edit->SetText(ip);
+  if (ip != str && IsValidIPv4(ip)) return true;
+  TDM::Instance()->ShowInfo(LangText(QStringLiteral("串口设置界面/IP重复")));
+  return false;
+}
+
 void TfmSetWifi::RzBtOKClick() {
-  // A port that is no number would leave half of the keys written: nothing is stored then.
-  if (rbWifi->Checked() && !PortValid()) return;
+  // A bad address or port would be stored silently and make every later send fail: nothing is stored.
+  if (rbNet->Checked() && !CardAddressValid(edtNetIp)) return;
+  if (rbWifi->Checked() && (!CardAddressValid(edtIP) || !PortValid())) return;
   IniFile& ini = Ini();
   if (rbCom->Checked()) {
     ini.WriteString(kSetting, QStringLiteral("ConnectType"), QStringLiteral("0"));
@@ -221,13 +232,9 @@ bool TfmSetWifi::IsValidIPv4(const QString& Text) {
 }
 
 void TfmSetWifi::RzBtSetIpClick() {
-  const QString ip = edtNetIp->Text().trimmed();
-  edtNetIp->SetText(ip);
+  if (!CardAddressValid(edtNetIp)) return;
+  const QString ip = edtNetIp->Text();
   TDM* dm = TDM::Instance();
-  if (ip == str || !IsValidIPv4(ip)) {
-    dm->ShowInfo(LangText(QStringLiteral("串口设置界面/IP重复")));
-    return;
-  }
   if (dm->LED().SetPortIP(ip)) {
     dm->LED().ClientSocket().SetHost(ip);
     dm->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));

@@ -48,6 +48,9 @@ class TfmSetWifi : public QDialog {
   int WifiMode() const;
   // The port edit holds a port number; otherwise the user is told and false comes back.
   bool PortValid() const;
+  // The edit holds (after trimming, written back) a card address other than the computer's own;
+  // otherwise the user is told as the "Set IP" button tells and false comes back.
+  bool CardAddressValid(rz::TRzEdit* Edit);
 
   // The computer's own addresses; tests give their own.
   std::function<QStringList()> ListLocalAddresses;

@@ -1,6 +1,8 @@
 #include "app/dialogs/myrichedit.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -29,6 +31,7 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
+#include "richtext/layout/rvfdata.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -197,6 +200,12 @@ void TMyRichEdit::CreateToolBar() {
     c->resize(width, 21);
     c->OnChange = [this, code](QObject*) {
       if (!FUpdating) ApplyTextConversion(code);
+    };
+    // Enter ends what was typed into the box; the keys go back to the text.
+    c->OnKeyPress = [this](QObject*, QChar& key) {
+      if (key != QChar(13)) return;
+      key = QChar();
+      rve->setFocus();
     };
     return c;
   };
@@ -421,7 +430,9 @@ void TMyRichEdit::ApplyTextConversion(int Code) {
   }
   rve->ApplyStyleConversion(Code);
   KeepRVSUnicode();
-  rve->setFocus();
+  // A box being typed into keeps the keys until Enter: "12" is twelve, not one and then two.
+  QWidget* focused = QApplication::focusWidget();
+  if (!qobject_cast<QComboBox*>(focused) || !pnToolBar->isAncestorOf(focused)) rve->setFocus();
 }
 
 void TMyRichEdit::ApplyParaConversion(int Code) {
@@ -879,6 +890,15 @@ void TMyRichEdit::TableMenuClick(int Tag) {
 int TMyRichEdit::RunDialog(QDialog& ADialog) { return DialogRunner ? DialogRunner(ADialog) : ADialog.exec(); }
 
 bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == rve && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+      static_cast<rv::TCustomRVFormattedData*>(rve->RVData.get())->SelectAll();
+      rve->viewport()->update();
+      UpdateToolBarState();
+      return true;
+    }
+  }
   if (watched == rve && event->type() == QEvent::KeyRelease) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) EndTypedLink();

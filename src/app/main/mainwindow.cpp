@@ -618,6 +618,7 @@ void TfmMain::LoadLanguage() {
     l->setText(LangText(path));
     l->adjustSize();
   };
+  tbTVPrograms->SetCaption(LangText(QStringLiteral("主界面元素/节目树")));
   GroupBox2->SetCaption(LangText(QStringLiteral("主界面元素/屏参信息")));
   caption(Label4, QStringLiteral("主界面元素/设备编号"));
   caption(Label5, QStringLiteral("主界面元素/设备名称"));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/colors.h"
 #include "platform/base/freenode.h"
 
 class QAction;
@@ -358,6 +359,8 @@ class TfmMain : public QMainWindow {
   static void RestartTimer(TTimer& Timer);
   // The rich-text panel of the subtitle page: its document is what the subtitle renders.
   TMyRichEdit* MyRichEdit1 = nullptr;
+  // The panel's background list: black only, as the subtitle is lit on dark dots.
+  static void MyRichEdit1InitBackColorList(rz::TColorBox* ColorList);
   bool FSaveByRVE = false;
   std::unique_ptr<TTimer> tmrRVEChange, tmrSpace;
   rz::TRzPageControl* pcEffect;
@@ -447,6 +450,8 @@ class TfmMain : public QMainWindow {
   rz::TColorBox* virtuClock;
   // The colour lists of the area pages for the screen's colour type (0 single, 1 dual, 2 full colour).
   void FillAreaColorLists(int ColorIndex);
+  // The first colour of the text colour list of the node's screen: what typed text starts in.
+  TColor FirstTextColor(rz::TTreeNode* Node) const;
   int FAreaColorIndex = 0;  // the screen colour type the area colour lists were filled for
 
   // ---- moving, sizing and adding areas ----

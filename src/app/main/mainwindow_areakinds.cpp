@@ -11,6 +11,7 @@
 #include "app/device/formbuild.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
 #include "controls/composite/datetimeedit.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/composite/treeview.h"
@@ -298,23 +299,43 @@ void TfmMain::FillKindPageCombos() {
   IsLoading = loading;
 }
 
-void TfmMain::FillAreaColorLists(int ColorIndex) {
-  FAreaColorIndex = ColorIndex;
+namespace {
+
+// The text colours a screen of the colour type (0 single, 1 dual, 2 full colour) lights: name and colour.
+std::vector<std::pair<QString, TColor>> ScreenTextColors(int ColorIndex) {
   const QString kind = ColorIndex == 1 ? QStringLiteral("双基色") : ColorIndex == 2 ? QStringLiteral("三基色") : QStringLiteral("单色");
   const TDMServices* dm = TDMServices::Instance();
   const IFreeNode list =
       dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数/") + kind + QStringLiteral("文本色")) : IFreeNode();
+  std::vector<std::pair<QString, TColor>> colors;
+  for (int i = 0; list && i < list->ChildCount(); ++i) {
+    const IFreeNode entry = list->ChildNodes(i);
+    bool ok = false;
+    const int color = entry->GetAttribute(QStringLiteral("值")).toInt(&ok);
+    colors.emplace_back(entry->GetAttribute(QStringLiteral("名称")), ok ? TColor(color) : clBlack);
+  }
+  return colors;
+}
+
+}  // namespace
+
+TColor TfmMain::FirstTextColor(rz::TTreeNode* Node) const {
+  const TScreenData* data = ScreenDataOf(Node);
+  const IFreeNode root = data ? data->XML() : IFreeNode();
+  const auto colors =
+      ScreenTextColors(root && root->HasAttribute(dockey::ScreenColorIndex) ? root->GetAttribute(dockey::ScreenColorIndex).toInt() : 0);
+  return colors.empty() ? clRed : colors.front().second;
+}
+
+void TfmMain::FillAreaColorLists(int ColorIndex) {
+  FAreaColorIndex = ColorIndex;
+  const auto colors = ScreenTextColors(ColorIndex);
   const bool loading = IsLoading;
   IsLoading = true;
-  const auto fill = [&list](rz::TColorBox* Box) {
+  const auto fill = [&colors](rz::TColorBox* Box) {
     const int position = Box->ItemIndex();
     Box->Clear();
-    for (int i = 0; list && i < list->ChildCount(); ++i) {
-      const IFreeNode entry = list->ChildNodes(i);
-      bool ok = false;
-      const int color = entry->GetAttribute(QStringLiteral("值")).toInt(&ok);
-      Box->AddColor(entry->GetAttribute(QStringLiteral("名称")), ok ? TColor(color) : clBlack);
-    }
+    for (const auto& [name, color] : colors) Box->AddColor(name, color);
     Box->SetItemIndex(std::min(position, Box->Count() - 1));
   };
   for (rz::TColorBox* box : {cbDate, cbTime, cbWeek, edtTextColor, virtuClock, cbCount_color}) fill(box);

@@ -199,6 +199,10 @@ void TfmMain::LoadScreenPageCaptions() {
   RzCheckBox4->SetCaption(text("定时开关机_使用"));
   Label8->setText(text("开机时间"));
   Label10->setText(text("关机时间"));
+  RzButton4->SetCaption(text("读取亮度按钮"));
+  RzButton3->SetCaption(text("设置亮度按钮"));
+  RzButton5->SetCaption(text("开屏按钮"));
+  RzButton6->SetCaption(text("关屏按钮"));
 }
 
 void TfmMain::ShowBrightnessPage(rz::TRzTabSheet* Page) {

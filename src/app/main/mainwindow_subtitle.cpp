@@ -27,6 +27,7 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/bitplanes.h"
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
 #include "ledscreen/screen/ledelement.h"
@@ -120,10 +121,9 @@ void TfmMain::BuildSubtitlePage() {
   for (QWidget* hidden : {MyRichEdit1->btnLink, MyRichEdit1->btnPicture, MyRichEdit1->btnNew,
                           MyRichEdit1->btnSave, MyRichEdit1->btnTable})
     hidden->hide();
-  // The subtitle is lit on black only.
-  MyRichEdit1->cboBackColor->ClearItems();
-  MyRichEdit1->cboBackColor->AddColor(QStringLiteral("Black"), clBlack);
-  MyRichEdit1->cboBackColor->SetItemIndex(0);
+  MyRichEdit1->SetOnInitBackColorList(&TfmMain::MyRichEdit1InitBackColorList);
+  // Unlit dots: what is not a glyph stays dark on the card.
+  MyRichEdit1->SetBackGroundColor(clBlack);
   MyRichEdit1->updatePos();
   MyRichEdit1->OnChange = [this] { RunGuarded([this] { MyRichEdit1Change(); }); };
   cbHorizontalToVertical = MyRichEdit1->cbHorizontalToVertical;
@@ -138,6 +138,12 @@ void TfmMain::BuildSubtitlePage() {
   tmrSpace->SetEnabled(false);
   tmrSpace->SetInterval(300);
   tmrSpace->OnTimer = [this] { RunGuarded([this] { tmrSpaceTimer(); }); };
+}
+
+void TfmMain::MyRichEdit1InitBackColorList(rz::TColorBox* ColorList) {
+  ColorList->ClearItems();
+  ColorList->AddColor(QStringLiteral("Black"), clBlack);
+  ColorList->SetItemIndex(0);
 }
 
 void TfmMain::RestartTimer(TTimer& Timer) {
@@ -158,7 +164,16 @@ void TfmMain::LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element) {
   cbHorizontalToVertical->SetChecked(Area->HasAttribute(dockey::Vertical) &&
                                      TextToBoolDef(Area->GetAttribute(dockey::Vertical), false));
   MyRichEdit1->SetRotate(Area->HasAttribute(dockey::Angle) ? StrToInt(Area->GetAttribute(dockey::Angle)) : 0);
+  // A new subtitle's typed text starts in the first colour the screen lights; a stored document brings
+  // its own styles.
+  // The old document goes first: the new font replaces the styles it uses.
+  MyRichEdit1->rve->Clear();
+  TMyFont font = MyRichEdit1->Font();
+  font.Color = FirstTextColor(TreeView1->Selected());
+  MyRichEdit1->SetFont(font);
   MyRichEdit1->Host().LoadRVF(ReadAreaRichText(Area));
+  // Documents stored on a light background light every dot of the card.
+  MyRichEdit1->SetBackGroundColor(clBlack);
   MyRichEdit1->KeepRVSUnicode();
   MyRichEdit1->UpdateToolBarState();
 }
@@ -241,6 +256,9 @@ void TfmMain::RenderSubtitleFor(rz::TTreeNode* Node) {
   RenderRichTextArea(result, MyRichEdit1->Host().rve(), width, height, mode, FSaveByRVE, gap, MyRichEdit1->Rotate(), 1,
                      element->FbContinue);
   if (vertical && !result.isNull()) result = result.transformed(QTransform().rotate(90));
+  // The design window shows the dots as the card lights them, in the colours this screen has.
+  const int planes = GetScreenType(Node);
+  if (planes >= 1 && planes <= 3) ReduceToPlanes(result, planes);
   if (result.isNull() || result.width() < 1 || result.height() < 1) {
     QImage black(1, 1, QImage::Format_RGB32);
     black.fill(Qt::black);

@@ -185,8 +185,15 @@ void TfmMain::ShowScreenInfo(rz::TTreeNode* Node) {
     lbScreenWidth->setText(attr(dockey::ScreenWidth));
     lbScreenHeight->setText(attr(dockey::ScreenHeight));
     lbScreenColor->setText(LanguageListName(QStringLiteral("配置参数/屏幕颜色"), attr(dockey::ScreenColorIndex).toInt()));
-    lbDataKind->setText(attr(dockey::DataPole));
-    lbOEKind->setText(attr(dockey::OEPole));
+    // The names of the language now on, from the stored positions; a file without them shows its text.
+    const auto named = [&](const QString& List, const QString& Index, const QString& Name) {
+      bool ok = false;
+      const int i = attr(Index).toInt(&ok);
+      const QString text = ok ? LanguageListName(List, i) : QString();
+      return text.isEmpty() ? attr(Name) : text;
+    };
+    lbDataKind->setText(named(QStringLiteral("配置参数/数据极性"), dockey::DataPoleIndex, dockey::DataPole));
+    lbOEKind->setText(named(QStringLiteral("配置参数/OE极性"), dockey::OEPoleIndex, dockey::OEPole));
     lbMemo->setText(attr(dockey::Address));
     LoadScreenPageSettings(root);
     if (TfmScreenDesign* design = screen->ScreenForm) {

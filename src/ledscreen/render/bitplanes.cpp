@@ -123,6 +123,17 @@ void EncodeBitmapPlanes(int APlanes, const QImage& ABitmap, QByteArray& AStream,
   AppendPaddedPlanes(AStream, work, APlanes);
 }
 
+void ReduceToPlanes(QImage& ABitmap, int APlanes) {
+  if (ABitmap.isNull()) return;
+  ABitmap = AsRGB32(ABitmap);
+  const auto lit = [](int channel, bool present) { return present && channel != 0 ? 255 : 0; };
+  for (int y = 0; y < ABitmap.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(ABitmap.scanLine(y));
+    for (int x = 0; x < ABitmap.width(); ++x)
+      row[x] = qRgb(lit(qRed(row[x]), true), lit(qGreen(row[x]), APlanes >= 2), lit(qBlue(row[x]), APlanes >= 3));
+  }
+}
+
 namespace {
 
 // The dot grid of a rectangle widened to byte columns: its first pixel, relative to the rectangle's

@@ -40,6 +40,10 @@ void EncodeFittedDotPlanes(int APlanes, const QImage& ASource, const TThreshold&
 // head fails with ELEDScreenError and leaves ABitmap as it was.
 void DecodeBitPlanes(const QByteArray& AStream, QImage& ABitmap, bool ACrop);
 
+// The bitmap as the card shows it: every channel of the first APlanes (red, green, blue) full where it
+// is not 0, the others dark. What a design window shows of a picture it sends.
+void ReduceToPlanes(QImage& ABitmap, int APlanes);
+
 // One byte per item (items separated by commas or blanks; the last two characters of each are hex).
 void HexListToStream(const QString& AText, QByteArray& AStream);
 int BinStrToInt(const QString& AText);

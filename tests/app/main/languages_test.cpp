@@ -5,6 +5,7 @@
 
 #include "app/main/bordertable.h"
 #include "controls/widgets/combobox.h"
+#include "controls/widgets/custombutton.h"
 #include "controls/widgets/label.h"
 #include "mainwindowfixture.h"
 #include "platform/system/folders.h"
@@ -64,8 +65,12 @@ class Languages : public MainWindowFixture {
           if (sub->isVisible() && !qobject_cast<TLanguageMenuItem*>(sub)) texts << sub->text();
     }
     for (QLabel* l : window->findChildren<QLabel*>())
-      if (l->isVisible()) texts << l->text();
+      if (l->isVisible() && l != window->lbDeviceName) texts << l->text();  // the screen's name is the user's
     for (rz::TRzToolButton* b : window->findChildren<rz::TRzToolButton*>()) texts << b->Caption();
+    for (rz::TRzCustomButton* b : window->findChildren<rz::TRzCustomButton*>())
+      if (b->isVisible()) texts << b->Caption();
+    for (rz::TRzTabSheet* t : window->findChildren<rz::TRzTabSheet*>())
+      if (t->TabVisible() && t->PageControl() && t->PageControl()->isVisible()) texts << t->Caption();
     return texts;
   }
   QString SysParams() { return Root + QStringLiteral("/data/SysParams.db"); }
@@ -135,6 +140,15 @@ TEST_F(Languages, SwitchingRelabelsEverythingAndKeepsTheSelectedProgram) {
     EXPECT_FALSE(han.match(text).hasMatch()) << text.toStdString();
   }
   SaveWindow(QStringLiteral("mainwindow_english.png"));
+
+  // The screen page of a screen made while Chinese was on: its buttons and the names of its settings.
+  Tree().SetSelected(screen);
+  EXPECT_EQ(window->PageControl1->ActivePage(), window->tbScreen);
+  EXPECT_EQ(window->lbDataKind->text(), QStringLiteral("Data active low"));
+  EXPECT_EQ(window->lbOEKind->text(), QStringLiteral("OE active high"));
+  for (const QString& text : ShownTexts()) EXPECT_FALSE(han.match(text).hasMatch()) << text.toStdString();
+  SaveWindow(QStringLiteral("mainwindow_screen_english.png"));
+  Tree().SetSelected(program);
 
   Item(QStringLiteral("中文"))->trigger();
   EXPECT_EQ(dm->FFontName, QStringLiteral("宋体"));

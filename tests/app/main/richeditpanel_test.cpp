@@ -10,14 +10,18 @@
 #include "app/main/mainwindow.h"
 #include "areapagesfixture.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/bitplanes.h"
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
 #include "platform/base/timer.h"
 #include "richtext/edit/rvedit.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
 
 namespace tavrino::test {
 namespace {
@@ -102,6 +106,27 @@ TEST_F(RichEditPanel, UndoRedoAndClipboardKeysGiveTheDocumentBackByteForByte) {
   EXPECT_TRUE(Rvf() == typed);
 }
 
+TEST_F(RichEditPanel, CtrlASelectsAllAndATypedSizeIsTheSizeTheTextTakes) {
+  rv::TDaruZadeEdit* rve = Panel()->rve;
+  QTest::keyClicks(rve, QStringLiteral("XYZ"));
+  const QString text = Panel()->Text();
+  QTest::keyClick(rve, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(rve->GetSelText(), text);
+
+  // "12" and Enter typed into the size box: the box shows 12, every letter is 12, nothing went into the text.
+  Panel()->cboFontSizes->setFocus();
+  QTest::keyClicks(Panel()->cboFontSizes, QStringLiteral("12"));
+  QTest::keyClick(Panel()->cboFontSizes, Qt::Key_Return);
+  EXPECT_EQ(Panel()->cboFontSizes->Text(), QStringLiteral("12"));
+  EXPECT_EQ(Panel()->Text(), text);
+  for (int i = 0; i < rve->ItemCount(); ++i)
+    EXPECT_EQ(Panel()->rvs->TextStyles().Items(rve->GetItemStyle(i))->Size, 12) << "item " << i;
+  // Enter hands the keys back to the text.
+  EXPECT_TRUE(rve->hasFocus());
+  TTimer::Advance(300);
+  Panel()->grab().save(OutputPath(QStringLiteral("panel_size12.png")));
+}
+
 TEST_F(RichEditPanel, TextSavedWithCtrlSIsInThePanelWhenTheFileIsOpenedAgain) {
   // The screen's colour type reaches the panel for tables imported into it.
   EXPECT_EQ(Panel()->ColorType, 2);
@@ -137,6 +162,8 @@ TEST_F(RichEditPanel, TheVerticalBoxShowsASingleLineSubtitleAsItsStripTurnedAQua
   RenderRichTextArea(expected, host.rve(), 16, 64, rmVerticalStrip, false, 0, 270, 1, false);
   ASSERT_FALSE(expected.isNull());
   expected = expected.transformed(QTransform().rotate(90));
+  // As the two-colour card shows it.
+  ReduceToPlanes(expected, 2);
   EXPECT_EQ(ReadAreaPicture(area, dockey::ShowStream).Bitmap.convertToFormat(QImage::Format_RGB32),
             expected.convertToFormat(QImage::Format_RGB32));
 }

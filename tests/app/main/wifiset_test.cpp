@@ -102,6 +102,57 @@ TEST_F(SetWifi, SavingTheNetworkPortConnectsThereOverUdpNextTime) {
   EXPECT_EQ(port, 120);
 }
 
+TEST_F(SetWifi, SaveRefusesABadCardAddressAndStoresNothing) {
+  const QByteArray before = IniBytes();
+  const struct {
+    const char* Name;
+    rz::TRzRadioButton* TfmSetWifi::*Page;
+    rz::TRzEdit* TfmSetWifi::*Edit;
+    const char* Address;
+  } cases[] = {
+      {"network port, three parts", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, "999.1.1"},
+      {"network port, a part above 255", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, "10.0.0.256"},
+      {"network port, none", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, ""},
+      {"network port, this computer's own", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, "127.0.0.5"},
+      {"WiFi, not an address", &TfmSetWifi::rbWifi, &TfmSetWifi::edtIP, "card"},
+  };
+  test::WhenModal([&](QDialog& shown) {
+    TfmSetWifi& d = Dialog();
+    d.str = QStringLiteral("127.0.0.5");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Name);
+      test::Messages().clear();
+      Click(d.*c.Page);
+      (d.*c.Edit)->SetText(QLatin1String(c.Address));
+      Click(d.RzBtOK);
+      EXPECT_TRUE(shown.isVisible());
+      EXPECT_EQ(InfoTexts(), QStringList{Text("串口设置界面/IP重复")});
+    }
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(IniBytes(), before);
+
+  // A good address is stored trimmed, and the tick that shows it is on when the dialog opens again.
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbNet);
+    d.edtNetIp->SetText(QStringLiteral(" 10.0.0.9 "));
+    Click(d.RzBtOK);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(Setting("NetPortIP"), QStringLiteral("10.0.0.9"));
+  Dialog().chkSetIp->SetChecked(false);
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    EXPECT_TRUE(d.chkSetIp->Checked());
+    EXPECT_TRUE(d.edtNetIp->isVisible());
+    EXPECT_EQ(d.edtNetIp->Text(), QStringLiteral("10.0.0.9"));
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+}
+
 TEST_F(SetWifi, WifiKeysAreWrittenEvenWithTheirControlsHidden) {
   test::WhenModal([&](QDialog&) {
     TfmSetWifi& d = Dialog();

@@ -146,6 +146,10 @@ TEST(BitPlanes, RandomBitmapsSurviveEncodeAndDecode) {
       ASSERT_EQ(decoded.size(), size);
       EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
       EXPECT_TRUE(decoded == PureOf(src, planes));
+      // What a design window shows of a picture is what the card decodes.
+      QImage reduced = src;
+      ReduceToPlanes(reduced, planes);
+      EXPECT_TRUE(reduced == decoded);
     }
 }
 
