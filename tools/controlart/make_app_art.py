@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Writes the main window's pictures (imgResources) as one XPM strip of 24 x 24 images into
 src/app/main/art: the tree's screen, program and area pictures, the tool buttons' pictures and the
-language items' flags, each at the index the window uses. Fuchsia is see-through."""
+language items' flags, each at the index the window uses. Fuchsia is see-through.
+Also the application's own icon, 48 x 48: as an XPM beside the strip for every window and the About
+box, and as a PNG for the desktop entry."""
 import os
+import struct
 import sys
+import zlib
 
 import make_art
 from make_art import Canvas, RGB
@@ -196,8 +200,54 @@ for i, colours in enumerate(FLAGS):
     PICTURES[(78 + i) if i < 12 else (91 + i - 12)] = flag(colours)
 
 
+ICON = 48
+
+
+def app_icon():
+    """A framed LED panel whose red and green dots spell a T, with a stand: None is see-through."""
+    c = Canvas(ICON, ICON, None)
+    frame, panel = (70, 75, 85), (12, 12, 16)
+    for x0, y0, x1, y1, colour in ((2, 6, 45, 37, frame), (4, 8, 43, 35, panel),
+                                    (21, 38, 26, 41, frame), (13, 42, 34, 44, frame)):
+        c.rect(x0, y0, x1, y1, colour)
+    dark, red, green = (60, 20, 20), (255, 40, 30), (40, 220, 60)
+    lit = set()
+    for x in range(1, 10):
+        lit.add((x, 1))
+    for y in range(2, 7):
+        lit.add((5, y))
+    for row in range(7):
+        for col in range(11):
+            x, y = 7 + col * 3 + (col > 4), 11 + row * 3
+            if (col, row) in lit:
+                colour = red if row < 2 else green
+            else:
+                colour = dark
+            c.rect(x, y, x + 1, y + 1, colour)
+    return c
+
+
+def write_png(path, pixels):
+    """pixels: rows of RGB tuples or None (see-through)."""
+    h, w = len(pixels), len(pixels[0])
+    raw = b''.join(b'\0' + b''.join(bytes((0, 0, 0, 0)) if p is None else bytes(p) + b'\xff' for p in row)
+                   for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    icon = app_icon()
+    make_art.OUT = OUT
+    make_art.write_xpm('TAVRINO', icon.p)
+    write_png(os.path.join(OUT, 'tavrino.png'), icon.p)
     strip = Canvas(S * COUNT, S, KEY)
     for index, draw in PICTURES.items():
         c = Canvas(S, S, KEY)
@@ -205,7 +255,6 @@ def main():
         for y in range(S):
             for x in range(S):
                 strip.set(index * S + x, y, c.get(x, y))
-    make_art.OUT = OUT
     make_art.write_xpm('IMGRESOURCES', strip.p)
 
 

@@ -2,8 +2,19 @@
 #include <QString>
 
 #include "app/base/guarded.h"
+#include "controls/base/imagelist.h"
 
 namespace tavrino {
+
+// The main window's pictures: full-colour tiles, which an embossed shape turns into grey squares, so a
+// disabled one is the picture itself in light greys.
+class TPictureImageList : public rz::TCustomImageList {
+ public:
+  using rz::TCustomImageList::TCustomImageList;
+
+ protected:
+  QImage Rendered(int index, bool enabled) const override;
+};
 
 // The file dialogs' filter of screen files.
 inline const QString kScreenFileFilter = QStringLiteral("*.led|*.led");

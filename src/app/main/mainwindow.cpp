@@ -4,7 +4,9 @@
 
 #include "app/dialogs/myrichedit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -108,7 +110,9 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   // Device commands wait until the delayed start has connected.
   FDevicesFinding = true;
 
-  imgResources = new rz::TImageList(kResourceImageSize, kResourceImageSize, this);
+  // One icon of the application's own for every window, the design windows and the About box included.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/TAVRINO.xpm")));
+  imgResources = new TPictureImageList(kResourceImageSize, kResourceImageSize, this);
   imgResources->AddMasked(QImage(QStringLiteral(":/app/IMGRESOURCES.xpm")), clFuchsia);
 
   FFrame = new rz::TRzPanel(this);

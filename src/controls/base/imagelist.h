@@ -55,7 +55,12 @@ class TCustomImageList : public QObject {
  private:
   void Changed();
   std::vector<QImage> Split(const QImage& image) const;
-  QImage Rendered(int index, bool enabled) const;
+
+ protected:
+  // The image as Draw puts it down; disabled: the embossed shape of its non-white pixels.
+  virtual QImage Rendered(int index, bool enabled) const;
+
+ private:
 
   int FWidth, FHeight;
   TColor FBkColor = clNone;

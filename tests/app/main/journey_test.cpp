@@ -86,6 +86,9 @@ TEST_F(NewUserJourney, ATypedSubtitleReachesTheCardAsTheDesignWindowShowsIt) {
   window->DesignOf(screen)->grab().save(OutputPath(QStringLiteral("journey_design.png")));
 
   OpenOnSim(LED(), sim, ctByTCP);
+  // Replies are allowed time by the line's rate: a slow line gives the card in this process room on a
+  // loaded machine.
+  LED().Comm().SetBaudRate(300);
   LED().SetScreenParam(128, 32, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
   sim.ClearReceived();
   Tree().SetSelected(screen);

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include "app/dialogs/smalldialogs.h"
 #include "mainwindowfixture.h"
 #include "protocol/connection/serialmon.h"
 
@@ -44,6 +45,57 @@ TEST_F(MainWindowDialogs, ThePasswordIsAskedOncePerRun) {
   window->N4->trigger();
   EXPECT_EQ(shown, 3);
   EXPECT_TRUE(window->AboutBox);
+}
+
+TEST_F(MainWindowDialogs, TreePicturesStayPicturesWhenTheTreeIsDisabled) {
+  rz::TTreeNode* screen = window->TreeView1->Items().GetFirstNode();
+  const QRect screenRow = window->TreeView1->visualItemRect(screen);
+
+  // Disabled, as in preview: each picture in greys, not a grey square.
+  window->TreeView1->setEnabled(false);
+  QCoreApplication::processEvents();
+  const QImage tree = window->TreeView1->viewport()->grab().toImage();
+  window->TreeView1->grab().save(OutputPath(QStringLiteral("tree_disabled.png")));
+  QSet<QRgb> greys;
+  for (int y = screenRow.top(); y <= screenRow.bottom(); ++y)
+    for (int x = screenRow.left(); x < std::min(screenRow.left() + 80, tree.width()); ++x) {
+      const QRgb p = tree.pixel(x, y);
+      EXPECT_EQ(qRed(p), qBlue(p));
+      greys.insert(p);
+    }
+  EXPECT_GT(greys.size(), 5);
+  window->TreeView1->setEnabled(true);
+}
+
+TEST_F(MainWindowDialogs, EveryWindowAndTheAboutBoxShowTheApplicationsOwnIcon) {
+  const QImage icon(QStringLiteral(":/app/TAVRINO.xpm"));
+  ASSERT_FALSE(icon.isNull());
+  const auto same = [&icon](const QIcon& shown) {
+    return shown.pixmap(icon.size()).toImage().convertToFormat(QImage::Format_ARGB32) ==
+           icon.convertToFormat(QImage::Format_ARGB32);
+  };
+  EXPECT_TRUE(same(window->windowIcon()));
+  EXPECT_TRUE(same(window->DesignOf(window->TreeView1->Items().GetFirstNode())->windowIcon()));
+  window->ShowDialog = [](QDialog*) { return int(QDialog::Accepted); };
+  window->N4->trigger();
+  ASSERT_TRUE(window->AboutBox);
+  EXPECT_TRUE(same(window->AboutBox->windowIcon()));
+  const QPixmap picture = window->AboutBox->ProgramIcon->pixmap();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.toImage().convertToFormat(QImage::Format_ARGB32).scaled(icon.size()),
+            icon.convertToFormat(QImage::Format_ARGB32));
+  window->AboutBox->show();
+  window->AboutBox->grab().save(OutputPath(QStringLiteral("about_box.png")));
+  window->AboutBox->hide();
+
+  // The desktop entry starts the program with that icon, drawn to the same picture.
+  QFile entry(SourcePath(QStringLiteral("src/app/tavrino.desktop")));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("\nExec=tavrino\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=tavrino\n")));
+  EXPECT_EQ(QImage(SourcePath(QStringLiteral("src/app/main/art/tavrino.png"))).convertToFormat(QImage::Format_ARGB32),
+            icon.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace
