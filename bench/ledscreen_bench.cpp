@@ -1,13 +1,17 @@
 // The simulated screen must redraw a large screen fast enough that every area's effect, border and
-// background can tick in preview, and a page must turn into dots quickly when it changes.
+// background can tick in preview, and a page must turn into dots quickly when it changes. A file that is
+// no screen at all is refused at once, whatever its size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
@@ -16,6 +20,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
+#include "ledscreen/document/screendoc.h"
 
 using namespace tavrino;
 
@@ -212,8 +217,35 @@ void BM_DotEnlargement(benchmark::State& state) {
       benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
+// 256 MB of random bytes opened as a screen file: refused at its first bytes, not read whole.
+void BM_RefuseRandomScreenFile(benchmark::State& state) {
+  static QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("random.led"));
+  const qint64 size = qint64(256) << 20;
+  if (QFile(file).size() != size) {
+    QFile out(file);
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QRandomGenerator random(91);
+    std::vector<quint32> block(1 << 20);
+    for (qint64 written = 0; written < size; written += qint64(block.size() * 4)) {
+      random.fillRange(block.data(), qsizetype(block.size()));
+      out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 4));
+    }
+  }
+  for (auto _ : state) {
+    bool refused = false;
+    try {
+      LoadScreenDocument(file);
+    } catch (const std::exception&) {
+      refused = true;
+    }
+    if (!refused) state.SkipWithError("random bytes were taken for a screen");
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_RefuseRandomScreenFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAndPresent)
     ->Args({kWidth, kHeight, kStep})

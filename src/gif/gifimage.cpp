@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "gif/gifpainter.h"
+#include "platform/base/safefile.h"
 
 namespace tavrino::gif {
 
@@ -107,9 +108,9 @@ void TGIFImage::LoadFromResourceName(const QString& ResName) {
 }
 
 void TGIFImage::SaveToFile(const QString& Filename) {
-  QFile file(Filename);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Exception(file.errorString());
+  TSafeFileWriter file(Filename);
   SaveToStream(file);
+  if (!file.Commit()) throw Exception(FileWriteErrorText(Filename, file.ErrorText()));
 }
 
 int TGIFImage::Add(std::unique_ptr<TGIFSubImage> Frame) {

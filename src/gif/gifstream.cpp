@@ -6,6 +6,7 @@
 
 #include "gif/frame.h"
 #include "gif/gifimage.h"
+#include "platform/base/safefile.h"
 
 namespace tavrino::gif {
 
@@ -14,9 +15,9 @@ void TGIFItem::Warning(TGIFSeverity Severity, const QString& Message) {
 }
 
 void TGIFItem::SaveToFile(const QString& Filename) {
-  QFile file(Filename);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Exception(file.errorString());
+  TSafeFileWriter file(Filename);
   SaveToStream(file);
+  if (!file.Commit()) throw Exception(FileWriteErrorText(Filename, file.ErrorText()));
 }
 
 void TGIFItem::LoadFromFile(const QString& Filename) {

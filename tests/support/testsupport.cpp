@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 namespace tavrino::test {
 
@@ -33,6 +37,27 @@ QString OutputPath(const QString& name) {
   QString dir = QStringLiteral(TAVRINO_TEST_OUTPUT);
   QDir().mkpath(dir);
   return dir + u'/' + name;
+}
+
+FileSizeLimit::FileSizeLimit(long long Bytes) : FOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  FOldSoft = limit.rlim_cur;
+  limit.rlim_cur = rlim_t(Bytes);
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "setrlimit RLIMIT_FSIZE failed";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = rlim_t(FOldSoft);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, FOldHandler);
+}
+
+QByteArray FileContent(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString DataPath(const QString& relative) { return SourcePath(QStringLiteral("tests/data/") + relative); }

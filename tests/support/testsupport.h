@@ -34,6 +34,24 @@ QString SourcePath(const QString& relative);
 // anew instead of comparing with them.
 bool RegenerateGolden();
 
+// While it lives, no file this process writes may grow past Bytes: a write beyond fails with "File too
+// large", as on a full disk (the signal that would end the process is ignored meanwhile). Root is held
+// to it too, unlike a read-only folder.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long long Bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long FOldSoft;
+  void (*FOldHandler)(int);
+};
+
+// The bytes of a file (empty when it cannot be read).
+QByteArray FileContent(const QString& fileName);
+
 QByteArray FromHex(const char* hex);  // "01 0A ff" -> bytes
 QString ToHex(const QByteArray& bytes);  // "01 0A FF"
 

@@ -24,6 +24,7 @@
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/render/richedithost.h"
+#include "platform/base/safefile.h"
 #include "platform/graphics/font.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/dmservices.h"
@@ -576,10 +577,9 @@ void TMyRichEdit::LoadFromFile(const QString& AFileName, bool Compressed) {
 }
 
 void TMyRichEdit::SaveToFile(const QString& AFileName, bool Compressed) {
-  QFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw ELEDScreenError(file.errorString() + QStringLiteral(": ") + AFileName);
+  TSafeFileWriter file(AFileName);
   SaveToStream(file, Compressed);
+  if (!file.Commit()) throw ELEDScreenError(file.ErrorText() + QStringLiteral(": ") + AFileName);
 }
 
 void TMyRichEdit::Add(const QString& AText, const TMyFont* AFont, int AL) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/render/bitplanes.h"
 #include "platform/base/errors.h"
+#include "platform/base/safefile.h"
 #include "platform/system/folders.h"
 #include "platform/system/inifile.h"
 
@@ -93,12 +93,7 @@ struct TParamLines {
       if (i + 1 < Lines.size() || FinalEol) bytes += Eol;
     }
     QDir().mkpath(QFileInfo(FileName()).absolutePath());
-    QSaveFile file(FileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-      const QString error = file.errorString();
-      file.cancelWriting();
-      throw EPlatformError(QStringLiteral("Cannot write the file %1: %2").arg(FileName(), error));
-    }
+    WriteFileOrThrow(FileName(), bytes);
   }
 };
 

@@ -201,9 +201,10 @@ class TfmMain : public QMainWindow {
   void miSendAllCommandClick();
 
   // ---- screens and files ----
-  // Opens a ".led" file; false when it did not load (nothing is added). Start-up stays silent, the
-  // open command shows the error.
-  bool OpenScreenFile(const QString& FileName, bool ShowErrors = false);
+  // Opens a ".led" file; false when it did not load (nothing is added, the file is left as it is).
+  // The open command shows the error; start-up collects it through Failure and names every file
+  // that did not open in one message. Damaged areas of a file that opens are named once each.
+  bool OpenScreenFile(const QString& FileName, bool ShowErrors = false, QString* Failure = nullptr);
   void O2Click();
   void S2Click();
   void SaveAll();
@@ -784,6 +785,9 @@ class TfmMain : public QMainWindow {
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();
   void SaveScreen(TScreenData& Data);
+  // SaveScreen for the saves the user did not ask for: a screen opened with errors is written over
+  // its file only when Ask is set and the user agrees. False when it was not saved.
+  bool SaveScreenUnlessDamaged(TScreenData& Data, bool Ask);
   // Writes the screen to a new file first and only then removes its old one; on failure the screen
   // keeps its old file.
   void MoveScreenFile(TScreenData& Data, const QString& NewFileName);

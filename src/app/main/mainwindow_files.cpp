@@ -132,8 +132,11 @@ void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   QDir().mkpath(QFileInfo(AppFolders::ToNativeSeparators(NewFileName)).absolutePath());
   Data.XML()->SaveToFile(AppFolders::ToNativeSeparators(NewFileName));
   Data.SetFileName(NewFileName);
+  // The old file of a screen opened with errors still holds what could not be read: it stays.
+  const bool keepOld = !Data.LoadErrors.isEmpty();
+  Data.LoadErrors.clear();
   if (old.isEmpty() || AppFolders::SamePath(old, NewFileName)) return;
-  QFile::remove(AppFolders::ToNativeSeparators(old));
+  if (!keepOld) QFile::remove(AppFolders::ToNativeSeparators(old));
   if (KeyOf(old).compare(KeyOf(NewFileName), Qt::CaseInsensitive) != 0) RemoveUnclosedFile(old);
 }
 

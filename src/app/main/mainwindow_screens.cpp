@@ -91,15 +91,16 @@ void TfmMain::CreateDefaultScreenNode() {
   if (FbIs485Net) DefaultUserID = 1;
   auto data = std::make_unique<TScreenData>(CreateDefaultScreen(ChineseLanguage()), NewNodeID());
   const QString name = data->XML()->GetAttribute(dockey::DeviceName);
-  data->SetFileName(ScreenFileName(name));
+  // A file of that name that is there (one that did not open) is the user's and stays as it is.
+  data->SetFileName(FreeScreenFileName(name));
   AttachScreen(std::move(data), LangText(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") + name);
 }
 
-bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
-  AddRecentFile(FileName);
+bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* Failure) {
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
     const TScreenData* data = ScreenDataOf(node);
     if (data && data->FileName().compare(FileName, Qt::CaseInsensitive) == 0) {
+      AddRecentFile(FileName);
       TreeView1->SetSelected(node);
       return true;
     }
@@ -107,15 +108,32 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
   IFreeNode root;
   try {
     root = LoadScreenDocument(FileName);
+    if (!root->HasAttribute(dockey::DeviceName))
+      throw EXmlError(QStringLiteral("The file holds no screen (no attribute %1)").arg(dockey::DeviceName));
   } catch (const std::exception& e) {
-    // Start-up goes on silently with the next file; the open command says why nothing opened.
-    DebugPrint("Open screen file:", FileName, QString::fromUtf8(e.what()));
-    if (ShowErrors) ShowError(QString::fromUtf8(e.what()));
+    const QString reason = QString::fromUtf8(e.what());
+    DebugPrint("Open screen file:", FileName, reason);
+    if (Failure) *Failure = reason;
+    if (ShowErrors) ShowError(reason.contains(FileName) ? reason : FileName + QStringLiteral(": ") + reason);
     return false;
   }
+  AddRecentFile(FileName);
+  QStringList loadErrors;
+  const std::vector<TDamagedArea> damaged = CheckScreenAreas(root);
+  for (const TDamagedArea& area : damaged) loadErrors << area.Name + QStringLiteral(": ") + area.Reason;
+  // A program or area without its name or identity is shown and kept all the same; the file holding
+  // it is then not written over without asking.
+  const auto attribute = [&loadErrors](const IFreeNode& Node, const QString& Name, const auto& MakeDefault) {
+    if (Node->HasAttribute(Name)) return Node->GetAttribute(Name);
+    const QString value = MakeDefault();
+    loadErrors << QStringLiteral("%1 %2: no attribute %3").arg(Node->NodeName(), value, Name);
+    Node->SetAttribute(Name, value);
+    return value;
+  };
   TLoadingScope loading(IsLoading);
   auto data = std::make_unique<TScreenData>(root, EnsureScreenID(root));
   data->SetFileName(FileName);
+  TScreenData* screenData = data.get();
   if (FbIs485Net) DefaultUserID = IntAttribute(root, dockey::DeviceNO, 0);
   rz::TTreeNode* screen =
       AttachScreen(std::move(data), LangText(QStringLiteral("主界面元素/屏幕名字")) + root->GetAttribute(dockey::DeviceName));
@@ -123,14 +141,25 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
   MyRichEdit1->ColorType = ScreenTypeOf(root);
   for (int p = 0; p < root->ChildCount(); ++p) {
     const IFreeNode program = root->ChildNodes(p);
-    rz::TTreeNode* programNode = TreeView1->Items().AddChild(screen, program->GetAttribute(dockey::Name));
-    programNode->SetOwnedData(std::make_unique<TNodeData>(program->GetAttribute(dockey::ID)));
+    if (program->NodeName().startsWith(u'#')) continue;  // stray text between the programs
+    const QString programID = attribute(program, dockey::ID, [] { return NewNodeID(); });
+    const QString programName = attribute(program, dockey::Name, [&root] {
+      return tavrino::MakeUniqueName(root, LangText(QStringLiteral("系统参数/节目")));
+    });
+    rz::TTreeNode* programNode = TreeView1->Items().AddChild(screen, programName);
+    programNode->SetOwnedData(std::make_unique<TNodeData>(programID));
     programNode->SetImageIndex(kImageProgram);
     programNode->SetSelectedIndex(kImageProgram);
     for (int a = 0; a < program->ChildCount(); ++a) {
       const IFreeNode area = program->ChildNodes(a);
-      rz::TTreeNode* areaNode = TreeView1->Items().AddChild(programNode, area->GetAttribute(dockey::Name));
-      areaNode->SetOwnedData(std::make_unique<TNodeData>(area->GetAttribute(dockey::ID)));
+      if (area->NodeName().startsWith(u'#')) continue;
+      const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
+      const QString areaID = attribute(area, dockey::ID, [] { return NewNodeID(); });
+      const QString areaName = attribute(area, dockey::Name, [&] {
+        return tavrino::MakeUniqueName(program, kind ? AreaBaseName(*kind) : area->NodeName());
+      });
+      rz::TTreeNode* areaNode = TreeView1->Items().AddChild(programNode, areaName);
+      areaNode->SetOwnedData(std::make_unique<TNodeData>(areaID));
       const int image = AreaNodeImage(area->NodeName());
       if (image >= 0) {
         areaNode->SetImageIndex(image);
@@ -139,6 +168,10 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors) {
     }
   }
   screen->Expand(true);
+  screenData->LoadErrors = loadErrors;
+  // Each damaged area once, by name, now rather than at every page or preview that would meet it.
+  for (const TDamagedArea& area : damaged)
+    ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
   return true;
 }
 
@@ -152,6 +185,16 @@ void TfmMain::O2Click() {
 void TfmMain::SaveScreen(TScreenData& Data) {
   QDir().mkpath(QFileInfo(Data.FileName()).absolutePath());
   Data.XML()->SaveToFile(Data.FileName());
+  // The file now holds what the user sees.
+  Data.LoadErrors.clear();
+}
+
+bool TfmMain::SaveScreenUnlessDamaged(TScreenData& Data, bool Ask) {
+  if (!Data.LoadErrors.isEmpty() &&
+      (!Ask || !AskQuestion(LangText(QStringLiteral("提示框/屏幕文件有错误"), {Data.FileName()}))))
+    return false;
+  SaveScreen(Data);
+  return true;
 }
 
 void TfmMain::S2Click() {
@@ -163,7 +206,7 @@ void TfmMain::S2Click() {
 
 void TfmMain::SaveAll() {
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling())
-    if (TScreenData* data = ScreenDataOf(node)) SaveScreen(*data);
+    if (TScreenData* data = ScreenDataOf(node)) SaveScreenUnlessDamaged(*data, false);
 }
 
 bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
@@ -171,7 +214,7 @@ bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
   if (!data) return true;
   // The close box of a screen used to drop its unsaved edits; they are kept as closing the program keeps them.
   try {
-    SaveScreen(*data);
+    SaveScreenUnlessDamaged(*data, true);
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
     return false;

@@ -147,13 +147,22 @@ void TfmMain::WriteSettings() {
 void TfmMain::LoadStartupScreens() {
   if (FStarted) return;
   FStarted = true;
+  // Files that did not open, each with its reason. They are left on disk as they are.
+  QStringList failed, tried;
+  const auto open = [&](const QString& file) {
+    if (tried.contains(file, Qt::CaseInsensitive)) return false;
+    tried << file;
+    QString reason;
+    if (OpenScreenFile(file, false, &reason)) return true;
+    failed << (reason.contains(file) ? reason : file + QStringLiteral(": ") + reason);
+    return false;
+  };
   try {
     if (IniFile* ini = SettingsIni()) {
       for (const auto& [key, value] : ini->ReadSectionValues(kUnCloseFile)) {
         const QString file = ResolveStoredPath(value);
-        // A file that does not load is skipped and left as it is.
         if (QFileInfo::exists(file))
-          OpenScreenFile(file);
+          open(file);
         else
           ini->DeleteKey(kUnCloseFile, key);
       }
@@ -164,7 +173,8 @@ void TfmMain::LoadStartupScreens() {
       ListLedFiles(DevicesDir(), files);
       // The file system lists a folder in no fixed order; the first by name is the same on every start.
       files.sort(Qt::CaseInsensitive);
-      if (!files.isEmpty()) OpenScreenFile(files.first());
+      for (const QString& file : files)
+        if (open(file)) break;
     }
     if (!TreeView1->Items().GetFirstNode()) {
       CreateDefaultScreenNode();
@@ -172,7 +182,11 @@ void TfmMain::LoadStartupScreens() {
     }
   } catch (const std::exception& e) {
     DebugPrint("Start-up screens:", QString::fromUtf8(e.what()));
+    failed << QString::fromUtf8(e.what());
   }
+  // The window is on screen by now: one message for every file that did not open.
+  if (!failed.isEmpty())
+    ShowError(LangText(QStringLiteral("提示框/屏幕文件无法打开"), {QStringLiteral("\n\n") + failed.join(u'\n')}));
   try {
     SelectFirstItem();
     ConnectFromIni();
@@ -191,7 +205,7 @@ QStringList TfmMain::SaveAllForClose() {
     TScreenData* data = ScreenDataOf(node);
     if (!data) continue;
     try {
-      SaveScreen(*data);
+      SaveScreenUnlessDamaged(*data, true);
     } catch (const std::exception& e) {
       const QString reason = QString::fromUtf8(e.what());
       failed << (reason.contains(data->FileName()) ? reason : data->FileName() + QStringLiteral(": ") + reason);

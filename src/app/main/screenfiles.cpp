@@ -25,6 +25,13 @@ QString ScreenFileName(const QString& DeviceName) {
   return DevicesDir() + SafeFileName(DeviceName) + QStringLiteral(".led");
 }
 
+QString FreeScreenFileName(const QString& DeviceName) {
+  QString name = ScreenFileName(DeviceName);
+  for (int n = 2; QFileInfo::exists(AppFolders::ToNativeSeparators(name)); ++n)
+    name = DevicesDir() + SafeFileName(DeviceName) + QStringLiteral(" (%1).led").arg(n);
+  return name;
+}
+
 QString StoredPath(const QString& FileName) {
   const QString path = AppFolders::ToNativeSeparators(FileName);
   const QString relative = QDir(AppFolders::AppDataDir()).relativeFilePath(QFileInfo(path).absoluteFilePath());

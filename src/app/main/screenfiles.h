@@ -14,6 +14,9 @@ QString DevicesDir();
 QString SafeFileName(const QString& DeviceName);
 // The screen file a device name is stored in: Devices folder + safe name + ".led".
 QString ScreenFileName(const QString& DeviceName);
+// ScreenFileName, or when a file of that name is there, the first of "<name> (2).led", "<name> (3).led" ...
+// that is not.
+QString FreeScreenFileName(const QString& DeviceName);
 // How the ini lists store a file: relative to the application data folder with "\" separators when
 // it lies inside it, else the full path; and the way back.
 QString StoredPath(const QString& FileName);

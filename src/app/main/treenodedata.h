@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "controls/composite/treenode.h"
 #include "platform/base/freenode.h"
@@ -37,6 +38,9 @@ class TScreenData : public TNodeData {
   void SetFileName(const QString& AValue) { FFileName = AValue; }
 
   QPointer<TfmScreenDesign> ScreenForm;
+  // What could not be read when the file was opened. While there is any, the file is written over
+  // only when the user says so, since what could not be read would be lost.
+  QStringList LoadErrors;
 
  private:
   IFreeNode FXML;

@@ -15,6 +15,7 @@
 #include "controls/base/imagelist.h"
 #include "controls/base/screenhelpers.h"
 #include "platform/base/gbk.h"
+#include "platform/base/safefile.h"
 
 namespace tavrino::rz {
 
@@ -477,10 +478,10 @@ void TRzCustomTreeView::LoadFromStream(QIODevice& stream, TTextEncoding encoding
 }
 
 void TRzCustomTreeView::SaveToFile(const QString& fileName, TTextEncoding encoding) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EControlError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+  TSafeFileWriter file(fileName);
   SaveToStream(file, encoding);
+  if (!file.Commit())
+    throw EControlError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.ErrorText()));
 }
 
 void TRzCustomTreeView::SaveToStream(QIODevice& stream, TTextEncoding encoding) {

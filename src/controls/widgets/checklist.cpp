@@ -8,6 +8,7 @@
 #include "controls/base/glyphs.h"
 #include "controls/base/imagelist.h"
 #include "controls/base/texthelpers.h"
+#include "platform/base/safefile.h"
 
 namespace tavrino::rz {
 
@@ -211,10 +212,10 @@ void TRzCheckList::LoadFromStream(QIODevice& stream) {
 }
 
 void TRzCheckList::SaveToFile(const QString& fileName) const {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EControlError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+  TSafeFileWriter file(fileName);
   SaveToStream(file);
+  if (!file.Commit())
+    throw EControlError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.ErrorText()));
 }
 
 void TRzCheckList::LoadFromFile(const QString& fileName) {

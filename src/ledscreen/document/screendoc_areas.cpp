@@ -454,4 +454,62 @@ void WriteAreaRichText(const IFreeNode& element, const QByteArray& rvf) {
   ChildOrAdd(element, dockey::Content)->SetText(RVFToBase64(rvf));
 }
 
+namespace {
+
+// The length a BMP file's header gives for the whole file; 0 when the data is no BMP.
+qsizetype BmpStoredLength(const QByteArray& data) {
+  if (data.size() < 6 || data[0] != 'B' || data[1] != 'M') return 0;
+  const auto byte = [&](int i) { return qsizetype(static_cast<unsigned char>(data[i])); };
+  return byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+}
+
+// The reason a stored child cannot be read, or nothing. A child not readable at all is emptied.
+QString CheckStoredChild(const IFreeNode& child, bool richText) {
+  const QString text = child->Text();
+  if (text.trimmed().isEmpty()) return {};
+  try {
+    if (richText) {
+      Base64ToRVF(text);
+      return {};
+    }
+    const TDocPicture picture = Base64ToGraphic(text);
+    const qsizetype stored = picture.Kind == TDocPicture::pkBitmap ? BmpStoredLength(picture.Data) : 0;
+    if (stored > picture.Data.size())
+      return child->NodeName() + QStringLiteral(": the picture is cut short (%1 of %2 bytes)")
+                                     .arg(picture.Data.size())
+                                     .arg(stored);
+    return {};
+  } catch (const EScreenDocError& e) {
+    child->SetText(QString());
+    return child->NodeName() + QStringLiteral(": ") + e.Message();
+  }
+}
+
+}  // namespace
+
+std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root) {
+  static const QString kPictureChildren[] = {dockey::Content, dockey::Background, dockey::ShowPic, dockey::ShowGif,
+                                             dockey::ShowStream, dockey::WordGifShow};
+  std::vector<TDamagedArea> damaged;
+  for (int p = 0; p < root->ChildCount(); ++p) {
+    const IFreeNode program = root->ChildNodes(p);
+    for (int a = 0; a < program->ChildCount(); ++a) {
+      const IFreeNode area = program->ChildNodes(a);
+      const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
+      if (!kind) continue;
+      const bool richContent = *kind == TAreaKind::akSubtitle || *kind == TAreaKind::akAnimateWord;
+      QStringList reasons;
+      for (const QString& name : kPictureChildren)
+        if (IFreeNode child = area->SelectSingleNode(name)) {
+          const QString reason = CheckStoredChild(child, richContent && name == dockey::Content);
+          if (!reason.isEmpty()) reasons << reason;
+        }
+      if (reasons.isEmpty()) continue;
+      const QString name = area->HasAttribute(dockey::Name) ? area->GetAttribute(dockey::Name) : AreaLabel(area);
+      damaged.push_back({name, reasons.join(QStringLiteral("; "))});
+    }
+  }
+  return damaged;
+}
+
 }  // namespace tavrino

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "ledscreen/document/docvalues.h"
 #include "platform/graphics/font.h"
@@ -290,5 +291,15 @@ TDocPicture ReadAreaPicture(const IFreeNode& element, const QString& childName);
 QByteArray ReadAreaRichText(const IFreeNode& element);  // unpacked document of "内容"
 void WriteAreaPicture(const IFreeNode& element, const QString& childName, const TDocPicture& picture);
 void WriteAreaRichText(const IFreeNode& element, const QByteArray& rvf);
+
+// An area of a loaded screen whose stored data could not be read whole.
+struct TDamagedArea {
+  QString Name;    // as the tree shows it
+  QString Reason;  // the first damaged part and why
+};
+// Reads every stored picture and rich text of every area of a loaded screen. Data that cannot be read
+// at all is taken out of the document, so that no page or preview meets it again; data cut short but
+// readable in part stays. Each area with such data is named once; the rest of it stays as read.
+std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root);
 
 }  // namespace tavrino

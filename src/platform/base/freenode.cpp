@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <mutex>
 #include <sstream>
 
 #include "platform/base/gbk.h"
+#include "platform/base/safefile.h"
 
 namespace tavrino {
 namespace {
@@ -87,10 +87,60 @@ QByteArray ReadAll(const QString& fileName) {
   return file.readAll();
 }
 
+// Where the first bytes already show that no XML follows: the offset of the first byte that cannot
+// start a document in any encoding read here, or -1 while they may. A document starts, after an
+// optional byte-order mark and white space, with "<" followed by a name, "?" or "!".
+qsizetype FirstNonXmlOffset(const QByteArray& head) {
+  auto u = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+  qsizetype i = 0;
+  int step = 1;   // bytes per character
+  int low = 0;    // offset of the character's low byte inside it
+  if (head.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF)
+    i = 3;
+  else if (head.size() >= 2 && u(0) == 0xFF && u(1) == 0xFE)
+    i = 2, step = 2;
+  else if (head.size() >= 2 && u(0) == 0xFE && u(1) == 0xFF)
+    i = 2, step = 2, low = 1;
+  const auto charAt = [&](qsizetype at) -> int {
+    if (at + step > head.size()) return -1;
+    if (step == 2 && u(at + 1 - low) != 0) return 0x100;  // outside ASCII: nothing this early may be
+    return u(at + low);
+  };
+  for (int c = charAt(i); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = charAt(i)) i += step;
+  const int first = charAt(i);
+  if (first < 0) return -1;
+  if (first != '<') return i;
+  const int second = charAt(i + step);
+  if (second < 0) return -1;
+  const bool nameStart = second == '?' || second == '!' || second == '_' || second == ':' ||
+                         (second >= 'A' && second <= 'Z') || (second >= 'a' && second <= 'z') || second >= 0x80;
+  return nameStart ? -1 : i + step;
+}
+
+void RequireXmlStart(const QByteArray& head, const QString& name) {
+  const qsizetype at = FirstNonXmlOffset(head);
+  if (at < 0) return;
+  const QString what = name.isEmpty() ? QStringLiteral("The data") : QStringLiteral("The file %1").arg(name);
+  throw EXmlError(QStringLiteral("%1 is no XML document: byte 0x%2 at offset %3 cannot be XML")
+                      .arg(what)
+                      .arg(static_cast<unsigned char>(head[at]), 2, 16, QLatin1Char('0'))
+                      .arg(at));
+}
+
+// A file whose first bytes cannot be XML is refused before the rest is read.
+QByteArray ReadXmlFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EXmlError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+  QByteArray bytes = file.read(4096);
+  RequireXmlStart(bytes, fileName);
+  bytes += file.readAll();
+  return bytes;
+}
+
 void WriteAll(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EXmlError(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
+  QString reason;
+  if (!WriteFileSafely(fileName, bytes, &reason)) throw EXmlError(FileWriteErrorText(fileName, reason));
 }
 
 QByteArray Utf16LeWithBom(const QString& text) {
@@ -116,7 +166,7 @@ void TDocXML::SetDocumentElement(pugi::xml_node source) {
 void TDocXML::LoadFromFile(const QString& AXMLName) {
   if (!QFileInfo(AXMLName).isFile()) throw EXmlError(QStringLiteral("file can`t find!  ") + AXMLName);
   try {
-    LoadFromBytes(ReadAll(AXMLName));
+    LoadFromBytes(ReadXmlFile(AXMLName));
   } catch (const Exception&) {
     throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AXMLName);
   }
@@ -125,6 +175,7 @@ void TDocXML::LoadFromFile(const QString& AXMLName) {
 void TDocXML::LoadFromStream(QIODevice& AStream) { LoadFromBytes(AStream.readAll()); }
 
 void TDocXML::LoadFromBytes(const QByteArray& bytes) {
+  RequireXmlStart(bytes.left(4096), QString());
   QString error;
   QString text = DecodeXmlBytes(bytes, error);
   if (!error.isEmpty()) throw EXmlError(error);
@@ -321,10 +372,12 @@ IFreeNode TXMLFreeNode::LastChild() const { return Wrap(Node.last_child()); }
 
 IFreeNode TXMLFreeNode::Parent() const { return Wrap(Node.parent()); }
 
-void TXMLFreeNode::LoadFromFile(const QString& AFileName) { LoadFromBytes(ReadAll(AFileName), AFileName); }
+void TXMLFreeNode::LoadFromFile(const QString& AFileName) { LoadFromBytes(ReadXmlFile(AFileName), AFileName); }
 
 void TXMLFreeNode::LoadFromBytes(const QByteArray& ABytes, const QString& AName) {
   std::lock_guard lock(FreeNodeLock());
+  // Bytes that cannot start a document are refused here, before the slow reading as GBK text below.
+  RequireXmlStart(ABytes.left(4096), AName);
   try {
     doc->LoadFromBytes(ABytes);
   } catch (const Exception&) {

@@ -20,9 +20,15 @@ TDMServices::TDMServices(const QString& iniFileName)
   try {
     LoadLanguage(wanted);
   } catch (const Exception& e) {
-    FLanguageLoadError = e.Message();
     if (AppFolders::SamePath(wanted, def)) throw;
     LoadLanguage(def);
+    FLanguageLoadError = FillArgs(Text(QStringLiteral("提示框/语言文件无法加载")), {wanted, e.Message()});
+    // Back to the default, so that the same failure is not met again at every start.
+    try {
+      FINI->WriteString(QStringLiteral("Setting"), QStringLiteral("Language"), def);
+    } catch (const Exception& writeError) {
+      FLanguageLoadError += u'\n' + writeError.Message();
+    }
   }
   // Only a module that came up whole becomes current: one whose constructor failed is gone.
   gCurrent = this;

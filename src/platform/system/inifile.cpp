@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/base/errors.h"
 #include "platform/base/gbk.h"
+#include "platform/base/safefile.h"
 
 namespace tavrino {
 namespace {
@@ -101,15 +101,11 @@ QString IniFile::Text() const {
 void IniFile::Save() {
   if (FFileName.isEmpty()) return;
   QDir().mkpath(QFileInfo(FFileName).absolutePath());
-  QSaveFile file(FFileName);
-  const QByteArray bytes = EncodeText(Text(), FEncoding);
-  // A short write shows only in flush(): commit() alone would put a cut-off file in place of the old one.
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
+  QString error;
+  if (!WriteFileSafely(FFileName, EncodeText(Text(), FEncoding), &error)) {
     // The next read takes the file as it still is, so the change that failed is not seen either.
     FLoadedSize = -2;
-    throw EPlatformError(QStringLiteral("Cannot write the file %1: %2").arg(FFileName, error));
+    throw EFileWriteError(FileWriteErrorText(FFileName, error));
   }
   QFileInfo info(FFileName);
   FLoadedStamp = info.lastModified();

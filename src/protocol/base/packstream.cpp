@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include "platform/base/safefile.h"
 #include "platform/system/dmservices.h"
 #include "protocol/base/protocolerror.h"
 
@@ -188,9 +189,8 @@ void TPackStream::LoadFromBuffer(const void* Buffer, qsizetype BufferLength) {
 }
 
 void TPackStream::SaveToFile(const QString& AFileName) const {
-  QFile f(AFileName);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Mem.Data) != Mem.Size())
-    throw EProtocolError(AFileName + QStringLiteral(": ") + f.errorString());
+  QString reason;
+  if (!WriteFileSafely(AFileName, Mem.Data, &reason)) throw EProtocolError(AFileName + QStringLiteral(": ") + reason);
 }
 
 void TPackStream::SetMemPos(qsizetype APos) {

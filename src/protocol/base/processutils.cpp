@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/base/safefile.h"
 #include "platform/system/windowlist.h"
 #include "protocol/base/protocolerror.h"
 
@@ -108,18 +108,10 @@ bool CopyFileStream(const QString& Source, const QString& Dest) {
   QFile in(Source);
   if (!in.open(QIODevice::ReadOnly))
     throw EProtocolError(QStringLiteral("Cannot open file \"%1\". %2").arg(Source, in.errorString()));
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) return false;
   // The old file stays whole until the new one is complete.
-  QSaveFile out(Dest);
-  if (!out.open(QIODevice::WriteOnly))
-    throw EProtocolError(QStringLiteral("Cannot create file \"%1\". %2").arg(Dest, out.errorString()));
-  char buffer[65536];
-  for (;;) {
-    const qint64 n = in.read(buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (out.write(buffer, n) != n) return false;
-  }
-  return out.commit();
+  return WriteFileSafely(Dest, bytes);
 }
 
 void DeleteTree(const QString& Folder) {

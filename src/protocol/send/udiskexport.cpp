@@ -6,6 +6,7 @@
 
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
+#include "platform/base/safefile.h"
 #include "platform/system/dmservices.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/device/devicepackets.h"
@@ -125,9 +126,9 @@ QString SaveToUDisk(TProgramSender& ASender, const IFreeNode& AScreen, const QSt
                     const TUDiskExportOptions& AOptions) {
   if (AFolder.isEmpty() || !QFileInfo(AFolder).isDir()) return {};
   const QString path = QDir(AFolder).filePath(QString::fromLatin1(kUDiskFileName));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EProtocolError(file.errorString() + u' ' + path);
+  TSafeFileWriter file(path);
   WriteUDiskFrames(ASender, AScreen, file, AOptions);
+  if (!file.Commit()) throw EProtocolError(file.ErrorText() + u' ' + path);
   return path;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/base/safefile.h"
 #include "richtext/base/rvstrings.h"
 
 namespace tavrino::rv {
@@ -181,10 +182,9 @@ void TRVMemoryStream::SaveToStream(QIODevice& stream) const {
 }
 
 void TRVMemoryStream::SaveToFile(const QString& fileName) const {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  SaveToStream(file);
+  QString reason;
+  if (!WriteFileSafely(fileName, QByteArray::fromRawData(FMemory, FSize), &reason))
+    throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 TRVAnsiString FloatToStrA(double value) {

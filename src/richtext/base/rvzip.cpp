@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tavrino::rv {
 
@@ -58,9 +59,8 @@ TRVZipPacker::~TRVZipPacker() {
 }
 
 bool TRVZipPacker::CreateZipFile(const QString& fileName) {
-  auto file = std::make_unique<QFile>(fileName);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  FOwnFile = std::move(file);
+  if (!QFileInfo(QFileInfo(fileName).absolutePath()).isDir()) return false;
+  FOwnFile = std::make_unique<TSafeFileWriter>(fileName);
   FZipStream = FOwnFile.get();
   FZipFileName = fileName;
   return true;
@@ -77,8 +77,7 @@ bool TRVZipPacker::Write(const void* data, qint64 size) {
 }
 
 void TRVZipPacker::DiscardFile() {
-  FOwnFile->close();
-  FOwnFile->remove();
+  // The file was never touched: what was written only gathered in memory.
   FOwnFile.reset();
   FZipStream = nullptr;
 }
@@ -136,9 +135,7 @@ bool TRVZipPacker::Close() {
     if (!ok) {
       DiscardFile();
     } else {
-      ok = FOwnFile->flush();
-      FOwnFile->close();
-      if (!ok) FOwnFile->remove();
+      ok = FOwnFile->Commit();
       FOwnFile.reset();
     }
   }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/safefile.h"
+
 
 // Writes a ZIP archive in one pass, every member deflated. Write-only: no reading, no ZIP64, no data
 // descriptors, no encryption.
@@ -74,7 +76,7 @@ class TRVZipPacker {
   void DiscardFile();
 
   QIODevice* FZipStream = nullptr;
-  std::unique_ptr<QFile> FOwnFile;
+  std::unique_ptr<TSafeFileWriter> FOwnFile;
   std::vector<TRVZipFileHeader> FCentralDirectory;
   std::vector<QByteArray> FFileNames;
   QString FZipFileName;

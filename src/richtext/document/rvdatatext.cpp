@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "richtext/base/rvcodepage.h"
+#include "platform/base/safefile.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdata.h"
@@ -339,10 +340,10 @@ bool IsSymbolOrWingdings(const QString& fontName, bool& symbol) {
 }  // namespace
 
 bool TCustomRVData::SaveText(const QString& fileName, int lineWidth, bool unicode, TRVCodePage codePage) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  TSafeFileWriter file(fileName);
   return SaveTextToStream(QFileInfo(fileName).absolutePath() + u'/', file, lineWidth, false, false, unicode, unicode,
-                          codePage, true);
+                          codePage, true) &&
+         file.Commit();
 }
 
 bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int lineWidth, bool selectionOnly,

@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include "richtext/base/rvbitmap.h"
+#include "platform/base/safefile.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvgraphichandler.h"
@@ -323,10 +324,9 @@ QString TCustomRVData::SavePicture(TRVSaveFormat documentSaveFormat, const QStri
   const QString location = folder + QFileInfo(fileName).fileName();
 
   auto save = [&fileName](const TGraphic& g) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw EStreamError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    TSafeFileWriter file(fileName);
     g.SaveToStream(file);
+    if (!file.Commit()) throw EStreamError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.ErrorText()));
   };
   if (asItIs) {
     save(gr);

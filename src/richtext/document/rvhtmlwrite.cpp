@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include "richtext/base/rvbitmap.h"
+#include "platform/base/safefile.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvback.h"
@@ -785,11 +786,10 @@ bool TCustomRVData::SaveHTML(const QString& fileName, const QString& title, cons
                              TRVSaveOptions options, TColor color, int& imgSaveNo, int leftMargin, int topMargin,
                              int rightMargin, int bottomMargin, const TRVBackground* background) {
   if (!GetRVStyle()) return false;
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  TSafeFileWriter file(fileName);
   return SaveHTMLToStream(file, FolderOf(fileName), title, imagesPrefix, options, color, imgSaveNo, leftMargin,
                           topMargin, rightMargin, bottomMargin, background, nullptr) &&
-         file.error() == QFileDevice::NoError;
+         file.Commit();
 }
 
 bool TCustomRVData::SaveHTMLToStreamEx(QIODevice& stream, const QString& path, const QString& title,
@@ -824,12 +824,11 @@ bool TCustomRVData::SaveHTMLEx(const QString& fileName, const QString& title, co
                                int leftMargin, int topMargin, int rightMargin, int bottomMargin,
                                const TRVBackground* background) {
   if (!GetRVStyle()) return false;
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  TSafeFileWriter file(fileName);
   return SaveHTMLToStreamEx(file, FolderOf(fileName), title, imagesPrefix, extraStyles, externalCSS, cpPrefix,
                             options, color, currentFileColor, imgSaveNo, leftMargin, topMargin, rightMargin,
                             bottomMargin, background, nullptr, nullptr) &&
-         file.error() == QFileDevice::NoError;
+         file.Commit();
 }
 
 }  // namespace tavrino::rv

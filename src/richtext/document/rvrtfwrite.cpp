@@ -4,6 +4,7 @@
 #include <set>
 
 #include "richtext/base/rvtext.h"
+#include "platform/base/safefile.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvlabelitem.h"
@@ -394,10 +395,10 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
 
 bool TCustomRVData::SaveRTF(const QString& fileName, bool selectionOnly, TColor color,
                             const TRVBackground* background) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  TSafeFileWriter file(fileName);
   return SaveRTFToStream(file, QFileInfo(fileName).absolutePath() + u'/', selectionOnly, 0, color, background,
-                         nullptr, nullptr, nullptr, nullptr, true, false);
+                         nullptr, nullptr, nullptr, nullptr, true, false) &&
+         file.Commit();
 }
 
 namespace {

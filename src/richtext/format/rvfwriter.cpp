@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/base/errors.h"
+#include "platform/base/safefile.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
@@ -442,9 +443,8 @@ bool SaveRVFToStream(TCustomRVData& data, QIODevice& stream, bool selectionOnly,
 
 bool SaveRVF(TCustomRVData& data, const QString& fileName, bool selectionOnly, TColor color,
              const TRVBackground* background, const TRVLayoutInfo* layout, bool root) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return SaveRVFToStream(data, file, selectionOnly, color, background, layout, root);
+  TSafeFileWriter file(fileName);
+  return SaveRVFToStream(data, file, selectionOnly, color, background, layout, root) && file.Commit();
 }
 
 }  // namespace tavrino::rv

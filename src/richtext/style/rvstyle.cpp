@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cmath>
 
+#include "platform/base/safefile.h"
 #include "platform/system/registry.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvpictures.h"
@@ -626,10 +627,9 @@ void TRVStyle::SaveCSSToStream(QIODevice& stream, TRVSaveCSSOptions options) con
 
 bool TRVStyle::SaveCSS(const QString& fileName, TRVSaveCSSOptions options) const {
   try {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    TSafeFileWriter file(fileName);
     SaveCSSToStream(file, options);
-    return file.error() == QFileDevice::NoError;
+    return file.Commit();
   } catch (...) {
     return false;
   }

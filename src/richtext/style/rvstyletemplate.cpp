@@ -2,12 +2,12 @@
 
 #include <QCollator>
 #include <QFile>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <random>
 #include <set>
 
+#include "platform/base/safefile.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/style/rvstyleini.h"
@@ -650,10 +650,7 @@ bool TRVStyleTemplateCollection::SaveToRVST(const QString& fileName, TRVStyleUni
     ini.EraseSection(section);
     SaveToINI(ini, section);
     ini.WriteInteger(section, QStringLiteral("Units"), units);
-    QSaveFile out(fileName);
-    const QByteArray bytes = ini.Text().toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) return false;
-    return out.commit();
+    return WriteFileSafely(fileName, ini.Text().toUtf8());
   } catch (...) {
     return false;
   }

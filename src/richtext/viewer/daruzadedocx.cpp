@@ -4,6 +4,7 @@
 #include <set>
 
 #include "richtext/base/rvstrings.h"
+#include "platform/base/safefile.h"
 #include "richtext/base/rvzip.h"
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvdocxsaving.h"
@@ -233,12 +234,8 @@ bool TCustomDaruZade::SaveDocXToStream(QIODevice& stream, bool selectionOnly) {
 }
 
 bool TCustomDaruZade::SaveDocX(const QString& fileName, bool selectionOnly) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    file.remove();
-    return false;
-  }
-  return SaveDocXToStream(file, selectionOnly);
+  TSafeFileWriter file(fileName);
+  return SaveDocXToStream(file, selectionOnly) && file.Commit();
 }
 
 }  // namespace tavrino::rv

@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include "richtext/base/rvtext.h"
+#include "platform/base/safefile.h"
 #include "richtext/document/rvback.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvstyle.h"
@@ -39,17 +40,17 @@ static bool SaveRTFWithHeadersFooters(TCustomDaruZade& viewer, QIODevice* stream
     TCustomRVData* docs[6] = {p.HeaderRVData(),          p.FooterRVData(),          p.FirstPageHeaderRVData(),
                               p.FirstPageFooterRVData(), p.EvenPagesHeaderRVData(), p.EvenPagesFooterRVData()};
     for (TCustomRVData*& d : docs) d = saving.ProcessRVData(d, viewer.RVData.get());
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<TSafeFileWriter> file;
     QString path;
     if (!stream) {
-      file = std::make_unique<QFile>(fileName);
-      if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Exception(QStringLiteral("Can't create file"));
+      file = std::make_unique<TSafeFileWriter>(fileName);
       stream = file.get();
       path = QFileInfo(fileName).absolutePath() + u'/';
     }
     ok = viewer.RVData->SaveRTFToStream(*stream, path, false, 0, viewer.Color, viewer.Background.get(), nullptr,
                                         nullptr, nullptr, nullptr, true, false, docs[0], docs[1], docs[2], docs[3],
-                                        docs[4], docs[5]);
+                                        docs[4], docs[5]) &&
+         (!file || file->Commit());
   } catch (...) {
     ok = false;
   }

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
+#include "platform/base/safefile.h"
 #include "skin/base/skinerror.h"
 
 namespace tavrino::skin {
@@ -73,9 +73,8 @@ QByteArray BitmapToBytes(const QImage& Image) {
 }
 
 void WriteBitmapFile(const QImage& Image, const QString& FileName) {
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(BitmapToBytes(Image)) < 0 || !file.commit())
-    throw ESkinError(SkinErrorCannotWrite(FileName, file.errorString()));
+  QString reason;
+  if (!WriteFileSafely(FileName, BitmapToBytes(Image), &reason)) throw ESkinError(SkinErrorCannotWrite(FileName, reason));
 }
 
 QString PictureFileName(const QString& Name) {

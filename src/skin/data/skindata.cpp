@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/base/safefile.h"
 #include "platform/system/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
@@ -343,9 +343,8 @@ void TbsSkinData::SaveToFile(const QString& FileName) {
   IniFile ini;
   if (QFileInfo::exists(FileName)) ini.SetText(IniFile(FileName).Text());
   WriteSkinSections(*this, ini);
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(ini.Text().toUtf8()) < 0 || !file.commit())
-    throw ESkinError(SkinErrorCannotWrite(FileName, file.errorString()));
+  QString reason;
+  if (!WriteFileSafely(FileName, ini.Text().toUtf8(), &reason)) throw ESkinError(SkinErrorCannotWrite(FileName, reason));
 }
 
 void TbsSkinData::StoreToDisk(const QString& AFileName) {

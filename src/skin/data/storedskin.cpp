@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include "platform/base/safefile.h"
 #include "platform/system/inifile.h"
 #include "skin/base/bmpfile.h"
 #include "skin/base/skinerror.h"
@@ -243,12 +243,9 @@ void TbsCompressedStoredSkin::SaveToCompressStream(QIODevice& Stream) const {
 
 void TbsCompressedStoredSkin::SaveToCompressFile(const QString& AFileName) const {
   if (Empty()) return;
-  QSaveFile file(AFileName);
-  if (file.open(QIODevice::WriteOnly)) {
-    SaveToCompressStream(file);
-    if (file.commit()) return;
-  }
-  throw ESkinError(SkinErrorCannotWrite(AFileName, file.errorString()));
+  TSafeFileWriter file(AFileName);
+  SaveToCompressStream(file);
+  if (!file.Commit()) throw ESkinError(SkinErrorCannotWrite(AFileName, file.ErrorText()));
 }
 
 bool TbsCompressedStoredSkin::DeCompressToStream(QIODevice& S) const {

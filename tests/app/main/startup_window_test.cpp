@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/base/mmtimer.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/folders.h"
 #include "platform/system/inifile.h"
@@ -220,7 +222,11 @@ TEST_F(Startup, TheListsOfTheLastRunAreCleanedAndFailingFilesSkipped) {
   const QStringList items = RecentItems();
   EXPECT_FALSE(items.contains(Devices(QStringLiteral("missing.led"))));
   EXPECT_TRUE(items.contains(good));
-  EXPECT_TRUE(Messages().empty());  // the start says nothing about the files it passed over
+  // One message after the window shows names the file that did not open; the missing ones are no news.
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Messages()[0].Text.contains(bad)) << Messages()[0].Text.toStdString();
+  EXPECT_FALSE(Messages()[0].Text.contains(QStringLiteral("gone.led")));
 
   // The item of a file outside the application folder opens that file.
   ASSERT_TRUE(items.contains(outside));
@@ -412,6 +418,122 @@ TEST_F(Startup, AScreenThatCannotBeWrittenIsNamedAndNoKeepsTheWindow) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(watchdog.Armed());
   EXPECT_EQ(Ini().ReadString(kSetting, QStringLiteral("Gif")), QStringLiteral("1"));
+}
+
+QByteArray Sha256(const QString& file) { return QCryptographicHash::hash(ReadBytes(file), QCryptographicHash::Sha256); }
+
+// A damaged default screen file is the user's: the start names it once and leaves it byte for byte.
+TEST_F(Startup, ADamagedDefaultScreenKeepsItsBytesAndIsNamedOnce) {
+  const QString damaged = Devices(QStringLiteral("显示屏.led"));
+  QDir().mkpath(QFileInfo(damaged).path());
+  ASSERT_TRUE(QFile::copy(DataPath(QStringLiteral("app/default-screen-truncated.led")), damaged));
+  const QByteArray before = Sha256(damaged);
+  Start();
+
+  EXPECT_EQ(Sha256(damaged), before);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Messages()[0].Text.contains(damaged)) << Messages()[0].Text.toStdString();
+  // The fresh default screen lives under a name of its own.
+  ASSERT_EQ(Screens().size(), 1u);
+  const QString fresh = FileOf(Screens()[0]);
+  EXPECT_EQ(fresh, Devices(QStringLiteral("显示屏 (2).led")));
+  EXPECT_TRUE(QFileInfo::exists(fresh));
+  Stop();
+  EXPECT_EQ(Sha256(damaged), before);
+
+  // The next start opens the fresh one and has nothing to say.
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  EXPECT_EQ(FileOf(Screens()[0]), fresh);
+  EXPECT_TRUE(Messages().empty());
+  Stop();
+  EXPECT_EQ(Sha256(damaged), before);
+}
+
+// A file that opens but lacks what the tree needs, or holds pictures that cannot be read: its programs
+// and areas all show, each damaged area is named once, and the close asks before writing over it.
+TEST_F(Startup, AScreenOpenedWithErrorsIsNotWrittenOverWithoutAsking) {
+  const QString file = MakeScreen(Devices(QStringLiteral("门口屏.led")), QStringLiteral("门口屏"));
+  {
+    IFreeNode root = LoadScreenDocument(file);
+    TNewAreaContext context;
+    IFreeNode first = AddProgram(root, {}, QStringLiteral("节目1"));
+    IFreeNode second = AddProgram(root, {}, QStringLiteral("节目2"));
+    IFreeNode good = AddNewArea(first, TAreaKind::akPicture, {}, QStringLiteral("好图片"), context);
+    WriteAreaPicture(good, dockey::Content, PictureFromBitmap(QImage(4, 4, QImage::Format_RGB32)));
+    // "QUJDREVGR0g=" is "ABCDEFGH": no BMP, no GIF.
+    for (const char* name : {"坏图片1", "坏图片2"}) {
+      IFreeNode area = AddNewArea(first, TAreaKind::akPicture, {}, QString::fromUtf8(name), context);
+      IFreeNode content = area->SelectSingleNode(dockey::Content);
+      (content ? content : area->AddChild(dockey::Content))->SetText(QStringLiteral("QUJDREVGR0g="));
+    }
+    AddNewArea(second, TAreaKind::akClock, {}, QStringLiteral("时钟"), context);
+    // The second program has lost its name.
+    second->OleNode().remove_attribute(dockey::Name.toStdString().c_str());
+    root->SaveToFile(file);
+  }
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), QStringLiteral("Devices\\门口屏.led"));
+  const QByteArray before = Sha256(file);
+  Start();
+
+  ASSERT_EQ(Screens().size(), 1u);
+  rz::TTreeNode* screen = Screens()[0];
+  ASSERT_EQ(screen->Count(), 2);
+  EXPECT_EQ(screen->Item(0)->Count(), 3);
+  EXPECT_EQ(screen->Item(1)->Count(), 1);
+  std::vector<RecordedMessage> errors;
+  for (const RecordedMessage& m : Messages())
+    if (m.Kind == TMsgKind::mkError) errors.push_back(m);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[0].Text.contains(QStringLiteral("坏图片1"))) << errors[0].Text.toStdString();
+  EXPECT_TRUE(errors[1].Text.contains(QStringLiteral("坏图片2"))) << errors[1].Text.toStdString();
+  // Every area's pages and the preview of the program meet nothing more to complain about.
+  for (int i = 0; i < screen->Item(0)->Count(); ++i) {
+    Tree().SetSelected(screen->Item(0)->Item(i));
+    window->TreeView1Change(screen->Item(0)->Item(i));
+  }
+  EXPECT_EQ(Messages().size(), 2u);
+  // Sending saves every screen first: not this one.
+  window->SaveAll();
+  EXPECT_EQ(Sha256(file), before);
+
+  Messages().clear();
+  NextAnswer = false;
+  Stop();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkQuestion);
+  EXPECT_TRUE(Messages()[0].Text.contains(file)) << Messages()[0].Text.toStdString();
+  EXPECT_EQ(Sha256(file), before);
+
+  // Saying yes writes what was read, the lost name given anew.
+  Start();
+  NextAnswer = true;
+  Stop();
+  EXPECT_NE(Sha256(file), before);
+  IFreeNode saved = LoadScreenDocument(file);
+  ASSERT_EQ(saved->ChildCount(), 2);
+  EXPECT_TRUE(saved->ChildNodes(1)->HasAttribute(dockey::Name));
+  EXPECT_EQ(saved->ChildNodes(0)->ChildCount(), 3);
+}
+
+// A save that fails on a full disk says so with the file and the reason, and the old file stays whole.
+TEST_F(Startup, AScreenSaveThatFailsNamesTheReasonAndKeepsTheOldFile) {
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  const QString file = FileOf(Screens()[0]);
+  const QByteArray before = ReadBytes(file);
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  {
+    FileSizeLimit limit(before.size());
+    Messages().clear();
+    window->S2->trigger();
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Messages()[0].Text.contains(file)) << Messages()[0].Text.toStdString();
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
 }
 
 }  // namespace

@@ -508,6 +508,38 @@ TEST_F(ScreenDoc, CorruptContentFailsClearlyAndTheRestStaysLoaded) {
   EXPECT_EQ(ReadAreaRichText(areas->ChildNodes(9)), QByteArray("cool word document"));
 }
 
+// Each area with damaged data is named once, whatever it holds damaged; what cannot be read at all
+// leaves the document, the rest of every area stays.
+TEST_F(ScreenDoc, CheckingTheAreasNamesEachDamagedAreaOnce) {
+  IFreeNode root = ScreenWithEveryKind();
+  IFreeNode program = root->ChildNodes(0);
+  IFreeNode picture = program->ChildNodes(7), subtitle = program->ChildNodes(0);
+  picture->SelectSingleNode(dockey::Content)->SetText(QStringLiteral("Qk0*broken"));
+  const QByteArray packed = PackRVF("subtitle document");
+  subtitle->SelectSingleNode(dockey::Content)->SetText(EncodeBase64Lines(packed.left(packed.size() - 4)));
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QByteArray bmp = BitmapToBmpBytes(image);
+  subtitle->SelectSingleNode(dockey::ShowStream)->SetText(EncodeBase64Lines(bmp.left(bmp.size() - 30)));
+  const QString pictureBackground = picture->SelectSingleNode(dockey::Background)->Text();
+
+  const std::vector<TDamagedArea> damaged = CheckScreenAreas(root);
+  ASSERT_EQ(damaged.size(), 2u);
+  EXPECT_EQ(damaged[0].Name, subtitle->GetAttribute(dockey::Name));
+  EXPECT_TRUE(damaged[0].Reason.contains(dockey::Content)) << damaged[0].Reason.toStdString();
+  EXPECT_TRUE(damaged[0].Reason.contains(dockey::ShowStream)) << damaged[0].Reason.toStdString();
+  EXPECT_EQ(damaged[1].Name, picture->GetAttribute(dockey::Name));
+  EXPECT_TRUE(damaged[1].Reason.contains(QStringLiteral("corrupt"))) << damaged[1].Reason.toStdString();
+
+  // Nothing that reads the areas later meets the damage again; the sound parts are as they were.
+  for (int i = 0; i < program->ChildCount(); ++i) EXPECT_NO_THROW(ReadArea(program->ChildNodes(i)));
+  EXPECT_TRUE(ReadAreaPicture(picture, dockey::Content).IsEmpty());
+  EXPECT_TRUE(ReadAreaRichText(subtitle).isEmpty());
+  EXPECT_EQ(picture->SelectSingleNode(dockey::Background)->Text(), pictureBackground);
+  EXPECT_EQ(ReadAreaRichText(program->ChildNodes(9)), QByteArray("cool word document"));
+  EXPECT_TRUE(CheckScreenAreas(ScreenWithEveryKind()).empty());
+}
+
 TEST_F(ScreenDoc, AreaContentWriters) {
   IFreeNode area = CreateRootFreeNode(QStringLiteral("字幕"));
   WriteArea(area, NewArea(TAreaKind::akSubtitle, QStringLiteral("N2"), QStringLiteral("字幕1"), FixedContext()));

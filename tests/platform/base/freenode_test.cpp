@@ -116,6 +116,44 @@ TEST(FreeNode, FailureTexts) {
   EXPECT_THROW(root->ChildNodes(0), EXmlError);
 }
 
+// Bytes that cannot start a document are refused where they stand, naming the file and the offset,
+// before the rest of the file is read or decoded.
+TEST(FreeNode, NoXmlIsRefusedAtItsFirstBytes) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int offset;  // -1: may be XML
+  } cases[] = {
+      {"binary", QByteArray("\x8F\x03\xC1", 3) + QByteArray(4 << 20, '\xAB'), 0},
+      {"blanks then binary", QByteArray(" \r\n\x01<a/>", 7), 3},
+      {"lt then digit", "<1a/>", 1},
+      {"utf16 bom then binary", QByteArray("\xFF\xFE\x00\xD8\x00\x00", 6), 2},
+      {"utf16be bom then lt", QByteArray("\xFE\xFF\x00<\x00a\x00/\x00>", 10), -1},
+      {"utf8 bom then blanks", "\xEF\xBB\xBF \n<a/>", -1},
+      {"declaration", "<?xml version=\"1.0\"?><a/>", -1},
+      {"comment first", "<!-- c --><a/>", -1},
+      {"gbk element name", ToAnsi(QStringLiteral("<显示屏/>")), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Tmp(QStringLiteral("start.bin"));
+    WriteFile(file, c.bytes);
+    IFreeNode root = CreateRootFreeNode(QStringLiteral("x"));
+    try {
+      root->LoadFromFile(file);
+      EXPECT_EQ(c.offset, -1);
+    } catch (const EXmlError& e) {
+      if (c.offset < 0) {
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("no XML"))) << e.what();
+        continue;
+      }
+      EXPECT_TRUE(e.Message().contains(file)) << e.what();
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("no XML document"))) << e.what();
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("offset %1").arg(c.offset))) << e.what();
+    }
+  }
+}
+
 TEST(FreeNode, PathLookup) {
   IFreeNode root = CreateRootFreeNode(QStringLiteral("Message"));
   root->AddChild(QStringLiteral("提示框"))->AddChild(QStringLiteral("超时"))->SetText(QStringLiteral("超时了"));

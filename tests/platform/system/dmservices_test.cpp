@@ -32,7 +32,8 @@ class DMServicesTest : public ::testing::Test {
     QDir().mkpath(res + QStringLiteral("/Language"));
     Write(QStringLiteral("Language/Chinese.xml"),
           QStringLiteral("<Message 名称=\"中文\" 排序=\"1\"><提示框><警告>警告</警告><错误>错误</错误>"
-                         "<提示>提示</提示></提示框></Message>")
+                         "<提示>提示</提示><语言文件无法加载>语言文件%1无法加载，已改用中文。%2</语言文件无法加载>"
+                         "</提示框></Message>")
               .toUtf8());
     Write(QStringLiteral("Language/English.xml"),
           "<Message><提示框><警告>Warning</警告><错误>Error</错误><提示>Info</提示></提示框></Message>");
@@ -100,10 +101,17 @@ TEST_F(DMServicesTest, LanguageFromIni) {
 TEST_F(DMServicesTest, BadLanguageFilesNameTheFileAndFallBack) {
   for (const char* bad : {"Language\\Broken.xml", "Language\\Missing.xml", "Language\\Other.xml"}) {
     SCOPED_TRACE(bad);
-    TDMServices dm(FreshIni(QStringLiteral("bad.ini"), QByteArray("[Setting]\nLanguage=") + bad + "\n"));
+    const QString ini = FreshIni(QStringLiteral("bad.ini"), QByteArray("[Setting]\nLanguage=") + bad + "\n");
+    TDMServices dm(ini);
     QString file = QString::fromLatin1(bad).replace(u'\\', u'/');
     EXPECT_TRUE(dm.FLanguageLoadError.contains(QFileInfo(file).fileName())) << dm.FLanguageLoadError.toStdString();
+    // One message in the language now in use, saying what happened.
+    EXPECT_TRUE(dm.FLanguageLoadError.startsWith(QStringLiteral("语言文件"))) << dm.FLanguageLoadError.toStdString();
     EXPECT_EQ(dm.LanguageFile(), QStringLiteral("Language\\Chinese.xml"));
+    // The setting went back to the default: the next start loads it without a word.
+    EXPECT_EQ(IniFile(ini).ReadString(QStringLiteral("Setting"), QStringLiteral("Language")),
+              QStringLiteral("Language\\Chinese.xml"));
+    EXPECT_TRUE(TDMServices(ini).FLanguageLoadError.isEmpty());
     EXPECT_EQ(dm.Text(QStringLiteral("提示框/提示")), QStringLiteral("提示"));
     // Loading a bad file later leaves the current language in place.
     EXPECT_THROW(dm.LoadLanguage(QString::fromLatin1(bad)), Exception);

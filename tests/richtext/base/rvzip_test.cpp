@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include "flatodt.h"
@@ -100,21 +101,44 @@ TEST(RVZip, UnzipFindsNoErrors) {
   EXPECT_FALSE(out.contains(QStringLiteral("warning"))) << out.toStdString();
 }
 
-TEST(RVZip, AFailedOrUnclosedFileIsDeleted) {
+// An archive that fails or is never closed does not touch the file: a new one is not made, an old
+// one keeps its bytes.
+TEST(RVZip, AFailedOrUnclosedArchiveLeavesTheFileAsItWas) {
   const QString file = tavrino::test::TempRoot() + QStringLiteral("/unclosed.zip");
+  QFile::remove(file);
   {
     TRVZipPacker zip;
     ASSERT_TRUE(zip.CreateZipFile(file));
     ASSERT_TRUE(zip.Add("a", "b"));
-    EXPECT_TRUE(QFile::exists(file));
   }
   EXPECT_FALSE(QFile::exists(file)) << "destroyed unclosed";
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  {
+    TRVZipPacker zip;
+    ASSERT_TRUE(zip.CreateZipFile(file));
+    ASSERT_TRUE(zip.Add("a", "b"));
+  }
+  EXPECT_EQ(tavrino::test::FileContent(file), QByteArray("old"));
   TRVZipPacker zip;
   ASSERT_TRUE(zip.CreateZipFile(file));
   zip.Failed = true;
   EXPECT_FALSE(zip.Add("a", "b"));
   EXPECT_FALSE(zip.Close());
-  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_EQ(tavrino::test::FileContent(file), QByteArray("old"));
+  {
+    TRVZipPacker full;
+    ASSERT_TRUE(full.CreateZipFile(file));
+    QByteArray noise(5000, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    ASSERT_TRUE(full.Add("word/document.xml", noise));  // deflates to no less
+    tavrino::test::FileSizeLimit limit(1000);
+    EXPECT_FALSE(full.Close());
+  }
+  EXPECT_EQ(tavrino::test::FileContent(file), QByteArray("old"));
   EXPECT_FALSE(TRVZipPacker().Close()) << "no output";
   EXPECT_FALSE(TRVZipPacker().CreateZipFile(tavrino::test::TempRoot() + QStringLiteral("/no/such/dir/x.zip")));
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <functional>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvmetafile.h"
@@ -13,6 +14,7 @@
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvrtfout.h"
+#include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvrtftables.h"
 #include "rvrtftestdata.h"
 #include "testsupport.h"
@@ -374,6 +376,46 @@ TEST(RVRTFWriter, SaveRTFToFile) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), RTFOf(data));
   EXPECT_FALSE(data.SaveRTF(tavrino::test::TempRoot() + "/missing/writer.rtf", false, clNone, nullptr));
+}
+
+// A disk that fills up during a save: each format reports the failure and the old file keeps its bytes.
+TEST(RVRTFWriter, SavesThatMeetAFullDiskKeepTheOldFile) {
+  auto style = MakeStyle(1, 1);
+  TRTFData data(style.get());
+  for (int i = 0; i < 40; ++i) data.AddNL(QString(100, u'x'), 0, 0);
+  const struct {
+    const char* Name;
+    std::function<bool(const QString&)> Save;
+  } formats[] = {
+      {"full.rtf", [&](const QString& f) { return data.SaveRTF(f, false, clNone, nullptr); }},
+      {"full.rvf", [&](const QString& f) { return SaveRVF(data, f, false, clNone, nullptr, nullptr, true); }},
+      {"full.txt", [&](const QString& f) { return data.SaveText(f, 80, false, 0); }},
+      {"full.html",
+       [&](const QString& f) {
+         int imgSaveNo = 0;
+         return data.SaveHTML(f, QStringLiteral("t"), QStringLiteral("img"), {}, clNone, imgSaveNo, 0, 0, 0, 0, nullptr);
+       }},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.Name);
+    const QString name = tavrino::test::TempRoot() + u'/' + QLatin1String(format.Name);
+    QFile::remove(name);
+    ASSERT_TRUE(format.Save(name));
+    const QByteArray whole = tavrino::test::FileContent(name);
+    ASSERT_GT(whole.size(), 3000);
+    {
+      QFile old(name);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      old.write("old");
+    }
+    {
+      tavrino::test::FileSizeLimit limit(1000);
+      EXPECT_FALSE(format.Save(name));
+    }
+    EXPECT_EQ(tavrino::test::FileContent(name), QByteArray("old"));
+    ASSERT_TRUE(format.Save(name));
+    EXPECT_EQ(tavrino::test::FileContent(name), whole);
+  }
 }
 
 // A root whose control adds a mark for every place it is asked at, and listens to progress.
