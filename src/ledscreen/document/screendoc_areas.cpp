@@ -497,10 +497,13 @@ std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root) {
       const IFreeNode area = program->ChildNodes(a);
       const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
       if (!kind) continue;
+      // "内容" holds a picture, a rich text or, in the other kinds, text of their own.
+      const bool pictureContent = *kind == TAreaKind::akPicture || *kind == TAreaKind::akGif;
       const bool richContent = *kind == TAreaKind::akSubtitle || *kind == TAreaKind::akAnimateWord;
       QStringList reasons;
       for (const QString& name : kPictureChildren)
         if (IFreeNode child = area->SelectSingleNode(name)) {
+          if (name == dockey::Content && !pictureContent && !richContent) continue;
           const QString reason = CheckStoredChild(child, richContent && name == dockey::Content);
           if (!reason.isEmpty()) reasons << reason;
         }
