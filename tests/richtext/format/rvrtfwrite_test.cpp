@@ -16,7 +16,7 @@
 #include "richtext/document/rvrtfout.h"
 #include "richtext/format/rvfwriter.h"
 #include "richtext/style/rvrtftables.h"
-#include "rvrtftestdata.h"
+#include "../document/rvrtftestdata.h"
 #include "testsupport.h"
 
 using namespace tavrino;
