@@ -1,29 +1,42 @@
 #include "app/base/messageboxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
-
-#include "platform/system/messagebox.h"
 
 namespace tavrino {
 
+int TitleBarWidth(const QString& Title) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(Title) + kTitleBarButtons;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const QString& Caption, const QString& Text) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  switch (Kind) {
+    case TMsgKind::mkAlert: icon = QMessageBox::Warning; break;
+    case TMsgKind::mkError: icon = QMessageBox::Critical; break;
+    case TMsgKind::mkInfo: break;
+    case TMsgKind::mkQuestion:
+      icon = QMessageBox::Question;
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      break;
+  }
+  auto box = std::make_unique<QMessageBox>(icon, Caption, Text, buttons, Owner);
+  // The box sizes itself to its text alone; a short text left "Information" cut in the title bar.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+    grid->addItem(new QSpacerItem(TitleBarWidth(Caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  return box;
+}
+
 void InstallMessageBoxes() {
   SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
-    QWidget* owner = QApplication::activeWindow();
-    switch (kind) {
-      case TMsgKind::mkAlert:
-        QMessageBox::warning(owner, caption, text);
-        return false;
-      case TMsgKind::mkError:
-        QMessageBox::critical(owner, caption, text);
-        return false;
-      case TMsgKind::mkInfo:
-        QMessageBox::information(owner, caption, text);
-        return false;
-      case TMsgKind::mkQuestion:
-        return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    }
-    return false;
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(QApplication::activeWindow(), kind, caption, text);
+    return box->exec() == QMessageBox::Yes;
   });
 }
 

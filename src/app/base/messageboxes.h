@@ -1,8 +1,24 @@
 #pragma once
+#include <QString>
+#include <memory>
+
+#include "platform/system/messagebox.h"
+
+class QFont;
+class QMessageBox;
+class QWidget;
 
 namespace tavrino {
 
 // Routes the program's message boxes to modal Qt boxes owned by the active window.
 void InstallMessageBoxes();
+
+// What a title bar holds beside its title: the window icon and three buttons.
+inline constexpr int kTitleBarButtons = 110;
+// The width a window needs for the title bar to show Title whole.
+int TitleBarWidth(const QString& Title);
+
+// The box the program shows for a message; it is never narrower than its title needs.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const QString& Caption, const QString& Text);
 
 }  // namespace tavrino

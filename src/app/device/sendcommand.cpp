@@ -3,6 +3,7 @@
 #include <QShowEvent>
 #include <exception>
 
+#include "app/base/captionfit.h"
 #include "app/base/followlanguage.h"
 #include "app/base/guarded.h"
 #include "app/device/formbuild.h"
@@ -57,6 +58,14 @@ void TfmSendCommand::LoadLanguage() {
   btStateSet->SetCaption(LangText(QStringLiteral("保存到U盘界面/定时开关机")));
   btTiming->SetCaption(LangText(QStringLiteral("保存到U盘界面/校时")));
   btClearScreen->SetCaption(LangText(QStringLiteral("保存到U盘界面/节目清除")));
+  // The buttons share the width of the longest caption; the dialog grows with them.
+  int buttons = 96;
+  for (rz::TRzButton* b : {btScreenParam, btTiming, btClearScreen, btStateSet, btLightSet}) {
+    FitCaption(b, buttons);
+    buttons = b->width();
+  }
+  for (rz::TRzButton* b : {btScreenParam, btTiming, btClearScreen, btStateSet, btLightSet}) b->resize(buttons, b->height());
+  setFixedSize(btScreenParam->x() + buttons + 10, height());
 }
 
 void TfmSendCommand::showEvent(QShowEvent* event) {

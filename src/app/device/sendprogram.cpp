@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "app/base/captionfit.h"
 #include "app/base/followlanguage.h"
 #include "app/device/formbuild.h"
 #include "app/device/progressshow.h"
@@ -46,7 +47,9 @@ TFrmCheckSP::TFrmCheckSP(QWidget* parent) : QDialog(parent) {
   font.setPixelSize(21);
   Label1->setFont(font);
   Label1->setStyleSheet(QStringLiteral("color: red"));
-  Label1->setGeometry(16, 20, 428, 32);
+  // Two lines, for the languages that say it at length.
+  Label1->SetWordWrap(true);
+  Label1->setGeometry(16, 12, 428, 60);
   RzButton1 = DialogButton(this, "RzButton1", QRect(40, 80, 110, 28));
   RzButton2 = DialogButton(this, "RzButton2", QRect(175, 80, 110, 28));
   RzButton3 = DialogButton(this, "RzButton3", QRect(310, 80, 110, 28));
@@ -61,6 +64,12 @@ void TFrmCheckSP::LoadLanguage() {
   RzButton1->SetCaption(LangText(QStringLiteral("屏参检测结果界面/带屏参发送")));
   RzButton2->SetCaption(LangText(QStringLiteral("屏参检测结果界面/继续发送")));
   RzButton3->SetCaption(LangText(QStringLiteral("屏参检测结果界面/返回")));
+  int row = -16;
+  for (rz::TRzButton* b : {RzButton1, RzButton2, RzButton3}) {
+    FitCaption(b, 110);
+    row += b->width() + 16;
+  }
+  PlaceRow({RzButton1, RzButton2, RzButton3}, std::max(8, (width() - row) / 2), 16);
 }
 
 TGifPlayer::TGifPlayer(std::unique_ptr<gif::TGIFImage> Image, QWidget* parent)

@@ -1,10 +1,14 @@
 #include "app/dialogs/fontpanel.h"
 
 #include <QFontDatabase>
+#include <algorithm>
+
+#include "controls/base/controlfont.h"
 
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/toolbutton.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino {
 namespace {
@@ -69,6 +73,13 @@ void TFontPanel::LoadLanguage(const QString& ABold, const QString& AItalic, cons
   btnItalic->SetCaption(AItalic);
   btnUnderline->SetCaption(AUnderline);
   btnStricline->SetCaption(AStricline);
+  // Each button as wide as its caption beside the glyph room, as a toolbar sizes it; SetButtons places them again.
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  for (rz::TRzToolButton* b : {btnBold, btnItalic, btnUnderline, btnStricline}) {
+    canvas->Font = rz::ControlCanvasFont(b);
+    b->resize(std::max(kButtonWidth, canvas->TextWidth(b->Caption()) + 12), b->height());
+  }
+  SetButtons(FButtons);
 }
 
 void TFontPanel::SetButtons(TFontButton Value) {
@@ -86,7 +97,12 @@ void TFontPanel::SetButtons(TFontButton Value) {
   Resize();
 }
 
-void TFontPanel::Resize() { setFixedSize(240, FButtons ? 50 : 25); }
+void TFontPanel::Resize() {
+  int right = 240;
+  for (rz::TRzToolButton* b : {btnBold, btnItalic, btnUnderline, btnStricline})
+    if (!b->isHidden()) right = std::max(right, b->geometry().right() + 3);
+  setFixedSize(right, FButtons ? 50 : 25);
+}
 
 void TFontPanel::showEvent(QShowEvent* event) {
   CreateWnd();

@@ -64,9 +64,9 @@ QString Value(const QStringList& Lines, const QString& Name) {
 TF_SetTable::TF_SetTable(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("F_SetTable"));
   setWindowTitle(QStringLiteral("插入表格"));
-  setFixedSize(258, 134);
+  setFixedSize(274, 134);
   Panel1 = new rz::TRzPanel(this);
-  Panel1->setGeometry(0, 0, 258, 134);
+  Panel1->setGeometry(0, 0, 274, 134);
   Label1 = Caption(Panel1, "Label1", QStringLiteral("行:"), 12, 14);
   edtRow = Spin(Panel1, "edtRow", 3, QRect(52, 10, 65, 21));
   Label2 = Caption(Panel1, "Label2", QStringLiteral("列:"), 132, 14);
@@ -76,7 +76,7 @@ TF_SetTable::TF_SetTable(QWidget* parent) : QDialog(parent, Qt::Tool) {
   Label3 = Caption(Panel1, "Label3", QStringLiteral("颜色:"), 132, 46);
   edtBoderColor = new rz::TColorBox(Panel1);
   edtBoderColor->setObjectName(QStringLiteral("edtBoderColor"));
-  edtBoderColor->setGeometry(172, 42, 75, 21);
+  edtBoderColor->setGeometry(172, 42, 92, 21);
   Button1 = Button(Panel1, "Button1", QStringLiteral("确定"), QRect(52, 90, 75, 25));
   Button1->SetDefault(true);
   Button2 = Button(Panel1, "Button2", QStringLiteral("取消"), QRect(140, 90, 75, 25));
@@ -161,7 +161,7 @@ void SetSpreadsheetFactory(TSpreadsheetFactory AFactory) {
 TfrmSetTable::TfrmSetTable(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("frmSetTable"));
   setWindowTitle(QStringLiteral("导入表格"));
-  setFixedSize(258, 134);
+  setFixedSize(274, 134);
   lbWorkList = Caption(this, "lbWorkList", QStringLiteral("工作表:"), 12, 12);
   rzcbWorkList = new rz::TRzComboBox(this);
   rzcbWorkList->setObjectName(QStringLiteral("rzcbWorkList"));
@@ -177,7 +177,7 @@ TfrmSetTable::TfrmSetTable(QWidget* parent) : QDialog(parent, Qt::Tool) {
   lbColor = Caption(this, "lbColor", QStringLiteral("颜色:"), 132, 68);
   edtBorderColor = new rz::TColorBox(this);
   edtBorderColor->setObjectName(QStringLiteral("edtBorderColor"));
-  edtBorderColor->setGeometry(172, 64, 75, 21);
+  edtBorderColor->setGeometry(172, 64, 92, 21);
   btOK = Button(this, "btOK", QStringLiteral("确定"), QRect(52, 100, 75, 25));
   btOK->SetDefault(true);
   btCancel = Button(this, "btCancel", QStringLiteral("取消"), QRect(140, 100, 75, 25));

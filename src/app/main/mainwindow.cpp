@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "app/base/captionfit.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
 #include "app/main/mainhelpers.h"
@@ -87,6 +88,41 @@ QAction* MenuItem(QMenu* Menu, const char* Name, const QString& Caption) {
   QAction* a = Menu->addAction(Caption);
   a->setObjectName(QLatin1String(Name));
   return a;
+}
+
+// The program page after its captions changed: the spin edits right of the longest play mode, the
+// weekdays in columns of the longest name, the periods right of them, and each group after the last.
+void LayOutProgramPage(TfmMain& W) {
+  for (rz::TRzCustomGlyphButton* b : std::initializer_list<rz::TRzCustomGlyphButton*>{
+           W.RzRadioButton1, W.RzRadioButton2, W.RzCheckBox5, W.rzcbEnableTime})
+    FitCaption(b);
+  const int spin = std::max({124, W.RzRadioButton1->geometry().right() + 6, W.RzRadioButton2->geometry().right() + 6});
+  W.RzSpinEdit1->move(spin, W.RzSpinEdit1->y());
+  W.RzSpinEdit2->move(spin, W.RzSpinEdit2->y());
+  W.GroupBox7->resize(std::max({200, W.RzSpinEdit1->geometry().right() + 12, W.RzCheckBox5->geometry().right() + 12}),
+                      W.GroupBox7->height());
+  W.GroupBox8->move(W.GroupBox7->geometry().right() + 5, W.GroupBox8->y());
+  W.GroupBox10->move(W.GroupBox8->geometry().right() + 5, W.GroupBox10->y());
+
+  int column = 0;
+  for (rz::TRzCheckBox* day : W.rzcbWeek) {
+    FitCaption(day);
+    column = std::max(column, day->width() + 4);
+  }
+  int weekRight = 0;
+  for (int k = 0; k < 7; ++k) {
+    W.rzcbWeek[k]->move(70 + (k % 4) * column, W.rzcbWeek[k]->y());
+    weekRight = std::max(weekRight, W.rzcbWeek[k]->geometry().right() + 1);
+  }
+  const int periods = std::max(332, weekRight + 10);
+  W.Label21->move(periods, W.Label21->y());
+  W.rzlistbox1->move(periods, W.rzlistbox1->y());
+  FitCaption(W.rzbtAddPeriod, 56);
+  FitCaption(W.RzButton1, 56);
+  const int buttons = std::max(W.rzbtAddPeriod->width(), W.RzButton1->width());
+  for (rz::TRzButton* b : {W.rzbtAddPeriod, W.RzButton1}) b->setGeometry(periods + 116, b->y(), buttons, b->height());
+  W.pnl1->resize(std::max(512, periods + 116 + buttons + 8), W.pnl1->height());
+  W.GroupBox10->resize(W.pnl1->geometry().right() + 5, W.GroupBox10->height());
 }
 
 QLabel* PageLabel(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
@@ -384,7 +420,7 @@ void TfmMain::BuildProgramPage() {
   RzRadioButton1 = new rz::TRzRadioButton(GroupBox7);
   RzRadioButton1->setObjectName(QStringLiteral("RzRadioButton1"));
   RzRadioButton1->SetCaption(QStringLiteral("循环播放(次)"));
-  RzRadioButton1->setGeometry(10, 24, 110, 20);
+  RzRadioButton1->move(10, 24);
   RzSpinEdit1 = new rz::TRzSpinEdit(GroupBox7);
   RzSpinEdit1->setObjectName(QStringLiteral("RzSpinEdit1"));
   RzSpinEdit1->SetMax(1000);
@@ -392,7 +428,7 @@ void TfmMain::BuildProgramPage() {
   RzRadioButton2 = new rz::TRzRadioButton(GroupBox7);
   RzRadioButton2->setObjectName(QStringLiteral("RzRadioButton2"));
   RzRadioButton2->SetCaption(QStringLiteral("定长播放(秒)"));
-  RzRadioButton2->setGeometry(10, 54, 110, 20);
+  RzRadioButton2->move(10, 54);
   RzSpinEdit2 = new rz::TRzSpinEdit(GroupBox7);
   RzSpinEdit2->setObjectName(QStringLiteral("RzSpinEdit2"));
   RzSpinEdit2->SetMax(1000);
@@ -400,7 +436,7 @@ void TfmMain::BuildProgramPage() {
   RzCheckBox5 = new rz::TRzCheckBox(GroupBox7);
   RzCheckBox5->setObjectName(QStringLiteral("RzCheckBox5"));
   RzCheckBox5->SetCaption(QStringLiteral("是否插播"));
-  RzCheckBox5->setGeometry(10, 84, 110, 20);
+  RzCheckBox5->move(10, 84);
 
   GroupBox8 = new rz::TRzGroupBox(tbProgram);
   GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
@@ -428,7 +464,7 @@ void TfmMain::BuildProgramPage() {
   rzcbEnableTime = new rz::TRzCheckBox(GroupBox10);
   rzcbEnableTime->setObjectName(QStringLiteral("rzcbEnableTime"));
   rzcbEnableTime->SetCaption(QStringLiteral("启用播放时间"));
-  rzcbEnableTime->setGeometry(10, 20, 140, 20);
+  rzcbEnableTime->move(10, 20);
   pnl1 = new rz::TRzPanel(GroupBox10);
   pnl1->setObjectName(QStringLiteral("pnl1"));
   pnl1->SetBorderOuter(rz::fsNone);
@@ -451,7 +487,7 @@ void TfmMain::BuildProgramPage() {
     rzcbWeek[k]->setObjectName(QLatin1String(weekNames[k]));
     rzcbWeek[k]->SetCaption(weekCaptions[k]);
     rzcbWeek[k]->SetChecked(true);
-    rzcbWeek[k]->setGeometry(70 + (k % 4) * 64, 60 + (k / 4) * 22, 62, 20);
+    rzcbWeek[k]->move(70, 60 + (k / 4) * 22);
   }
   Label21 = PageLabel(pnl1, "Label21", QStringLiteral("播放时段"), 332, 6);
   rzlistbox1 = new rz::TRzListBox(pnl1);
@@ -465,6 +501,7 @@ void TfmMain::BuildProgramPage() {
   RzButton1->setObjectName(QStringLiteral("RzButton1"));
   RzButton1->SetCaption(QStringLiteral("删除"));
   RzButton1->setGeometry(448, 52, 56, 24);
+  LayOutProgramPage(*this);
 }
 
 void TfmMain::BuildScreenControl() {
@@ -592,7 +629,7 @@ void TfmMain::LoadLanguage() {
   const auto tool = [](rz::TRzToolButton* b, const QString& path) {
     const QString text = LangText(path);
     b->setToolTip(text);
-    b->SetCaption(text.left(10));
+    b->SetCaption(text);
   };
   tool(btnFindCard, QStringLiteral("工具栏/查找控制卡"));
   tool(rztbProgram, QStringLiteral("工具栏/节目"));
@@ -659,6 +696,7 @@ void TfmMain::LoadLanguage() {
       for (int i = 0; i < node->ChildCount(); ++i)
         richEdit << node->ChildNodes(i)->NodeName() + QLatin1Char('=') + node->ChildNodes(i)->Text();
   MyRichEdit1->LoadLanguage(richEdit);
+  LayOutProgramPage(*this);
   LoadAreaPagesCaptions();
   LoadScreenPageCaptions();
   FillFormatCombos();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "app/base/captionfit.h"
 #include "app/base/guarded.h"
 #include "app/dialogs/fontpanel.h"
 #include "app/device/formbuild.h"
@@ -251,6 +252,13 @@ void TfmMain::LoadKindPagesCaptions() {
   box(RzCheckBox15, u"时间_时");
   box(RzCheckBox16, u"时间_分");
   box(RzCheckBox17, u"时间_秒");
+  // The fields stand in one row; the added text follows them.
+  for (rz::TRzCheckBox* b : {RzCheckBox12, RzCheckBox13, RzCheckBox14, RzCheckBox15, RzCheckBox16, RzCheckBox17})
+    FitCaption(b);
+  const int fields = PlaceRow({RzCheckBox12, RzCheckBox13, RzCheckBox14, RzCheckBox15, RzCheckBox16, RzCheckBox17}, 4, 4);
+  Label52->adjustSize();
+  const int edit = std::max(384, PlaceRow({Label52}, std::max(318, fields + 8), 0) + 4);
+  RzEdit1->setGeometry(edit, RzEdit1->y(), std::max(60, GroupBox14->width() - 6 - edit), RzEdit1->height());
   caption(Label33, u"显示格式");
   caption(Label32, u"目标日期");
   caption(lbCount_target_date, u"目标日期");

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "app/base/captionfit.h"
 #include "app/base/guarded.h"
 #include "app/device/formbuild.h"
 #include "app/main/mainwindow.h"
@@ -203,6 +204,10 @@ void TfmMain::LoadScreenPageCaptions() {
   RzButton3->SetCaption(text("设置亮度按钮"));
   RzButton5->SetCaption(text("开屏按钮"));
   RzButton6->SetCaption(text("关屏按钮"));
+  for (rz::TRzBitBtn* b : {RzBitBtn1, RzBitBtn2, RzBitBtn3}) FitCaption(b, 90);
+  PlaceRow({RzBitBtn1, RzBitBtn2, RzBitBtn3}, 8, 6);
+  for (rz::TRzButton* b : {RzButton4, RzButton3, RzButton5, RzButton6}) FitCaption(b, 80);
+  PlaceRow({RzButton4, RzButton3, RzButton5, RzButton6}, 576, 6);
 }
 
 void TfmMain::ShowBrightnessPage(rz::TRzTabSheet* Page) {

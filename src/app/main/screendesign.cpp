@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "app/base/messageboxes.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/treenodedata.h"
@@ -61,12 +62,6 @@ TfmScreenDesign::TfmScreenDesign(TfmMain* AMain, std::shared_ptr<TMMTimerMgr> AT
   SpeedButton4 = button(QStringLiteral("+"), &TfmScreenDesign::SpeedButton4Click);
   SpeedButton5 = button(QStringLiteral("-"), &TfmScreenDesign::SpeedButton5Click);
   lbZoom = new QLabel(QStringLiteral("300%"), RzPanel1);
-  int x = 2;
-  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, StaticText1, SpeedButton1, SpeedButton3, SpeedButton4,
-                                                    SpeedButton5, lbZoom}) {
-    w->move(x, 1);
-    x += w == StaticText1 || w == lbZoom ? 50 : 26;
-  }
   RzPanel1->hide();
 
   Event1 = new TEventNotify(this);
@@ -78,6 +73,12 @@ TfmScreenDesign::TfmScreenDesign(TfmMain* AMain, std::shared_ptr<TMMTimerMgr> AT
 }
 
 TfmScreenDesign::~TfmScreenDesign() = default;
+
+void TfmScreenDesign::changeEvent(QEvent* event) {
+  QMdiSubWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange && width() < TitleBarWidth(windowTitle()))
+    resize(TitleBarWidth(windowTitle()), height());
+}
 
 bool TfmScreenDesign::Preview() const { return LEDScreen1->IsPreview(); }
 
@@ -99,6 +100,8 @@ void TfmScreenDesign::FitWindow() {
   RzPanel1->setGeometry(0, LEDScreen1->height() + 1, w, kStatusHeight);
   FClient->setFixedSize(w, h);
   adjustSize();
+  // A small screen still shows its whole name in the title bar.
+  if (width() < TitleBarWidth(windowTitle())) resize(TitleBarWidth(windowTitle()), height());
   const QString zoom = QString::number(LEDScreen1->Size()) + QStringLiteral("00%");
   lbZoom->setText(zoom);
   FMain->SetZoomPane(zoom);
@@ -147,6 +150,15 @@ void TfmScreenDesign::UpdatePageCaption(TLEDElement* Element) {
   const QString text = Element ? PageText(Element->ActivePageIndex() + 1, Element->PageCount()) : PageText(0, 0);
   StaticText1->setText(text);
   FMain->SetPagePane(text);
+  // The bar makes room for the page text of any language and count.
+  StaticText1->resize(std::max(50, StaticText1->sizeHint().width() + 4), 22);
+  lbZoom->resize(std::max(50, lbZoom->sizeHint().width() + 4), 22);
+  int x = 2;
+  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, StaticText1, SpeedButton1, SpeedButton3, SpeedButton4,
+                                                    SpeedButton5, lbZoom}) {
+    w->move(x, 1);
+    x += w->width() + 2;
+  }
 }
 
 void TfmScreenDesign::ElementActive(TLEDElement* Element) {

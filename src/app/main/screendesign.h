@@ -69,6 +69,7 @@ class TfmScreenDesign : public QMdiSubWindow {
   TOnDesignElementEvent OnElementActive, OnElementMoveSize;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 

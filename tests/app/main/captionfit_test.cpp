@@ -1,0 +1,368 @@
+// Every caption of every form fits its control in both languages: the main window with each of its pages,
+// the design window, every dialog the window opens and the message boxes. Each form opens once per
+// language; the walk lists every cut caption with the width it needs and the width it has.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+#include "app/base/messageboxes.h"
+#include "app/device/autopoweroff.h"
+#include "app/device/device.h"
+#include "app/device/editdevice.h"
+#include "app/device/lightset.h"
+#include "app/device/progressshow.h"
+#include "app/device/savetoudisk.h"
+#include "app/device/sendcommand.h"
+#include "app/device/sendprogram.h"
+#include "app/device/switchpage.h"
+#include "app/device/updateform.h"
+#include "app/device/wifiset.h"
+#include "app/dialogs/animatewordedit.h"
+#include "app/dialogs/customborder.h"
+#include "app/dialogs/myrichedit.h"
+#include "app/dialogs/newscreen.h"
+#include "app/dialogs/smalldialogs.h"
+#include "app/dialogs/tabledialogs.h"
+#include "controls/base/controlfont.h"
+#include "controls/base/texthelpers.h"
+#include "controls/widgets/bitbtn.h"
+#include "controls/widgets/colorbox.h"
+#include "controls/widgets/groupbox.h"
+#include "controls/widgets/label.h"
+#include "devicewindowfixture.h"
+#include "mainwindowfixture.h"
+#include "platform/graphics/canvas.h"
+#include "protocol/connection/serialmon.h"
+#include "skin/controls/skinspeedbutton.h"
+
+namespace tavrino::test {
+namespace {
+
+struct CutCaption {
+  QString Form, Control, Caption;
+  int Needed, Available;
+  QString Overlaps;  // the neighbour the caption runs into, if that is the fault
+};
+
+// A caption as the library's controls measure it.
+int LibraryTextWidth(const QWidget* w, const QString& text) {
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = rz::ControlCanvasFont(w);
+  return canvas->TextWidth(rz::RemoveAccelerators(text));
+}
+
+QString WidgetName(const QWidget* w) {
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+bool ShowsNothing(const QWidget* w) {
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text().isEmpty() && l->pixmap().isNull();
+  if (auto* l = qobject_cast<const rz::TRzLabel*>(w)) return l->Caption().isEmpty();
+  return false;
+}
+
+class CaptionWalk {
+ public:
+  // Checks Form as it shows now; Name tells the form (and page) in the report.
+  void Walk(QWidget* form, const QString& name) {
+    QCoreApplication::processEvents();
+    if (form->isWindow() || qobject_cast<QMdiSubWindow*>(form)) Title(form, name);
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(form) || w->isWindow() || w->window() != form->window()) continue;
+      Control(w, name);
+    }
+  }
+
+  std::vector<CutCaption> Cuts;
+
+ private:
+  void Title(QWidget* form, const QString& name) {
+    const QString title = form->windowTitle();
+    if (title.isEmpty()) return;
+    const int needed = TitleBarWidth(title);
+    if (needed > form->width()) Add({name, QStringLiteral("(title)"), title, needed, form->width(), {}});
+  }
+
+  void Add(const CutCaption& cut) {
+    // A control shows on several pages of its form: once is enough.
+    const QString language = cut.Form.section(u'[', -1);
+    for (const CutCaption& c : Cuts)
+      if (c.Control == cut.Control && c.Caption == cut.Caption && c.Form.section(u'[', -1) == language) return;
+    Cuts.push_back(cut);
+  }
+
+  void Report(QWidget* w, const QString& form, const QString& caption, int needed, int available, QRect drawn) {
+    if (needed > available) {
+      Add({form, WidgetName(w), caption, needed, available, {}});
+      return;
+    }
+    if (!w->parentWidget()) return;
+    // What the parent does not show is cut as well.
+    const QRect shown = drawn.isEmpty() ? w->geometry() : drawn;
+    if (shown.right() >= w->parentWidget()->width()) {
+      Add({form, WidgetName(w), caption, shown.width(), w->parentWidget()->width() - shown.x(),
+           QStringLiteral("the edge of ") + WidgetName(w->parentWidget())});
+      return;
+    }
+    if (drawn.isEmpty()) return;
+    for (QWidget* s : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (s == w || !s->isVisible() || s->isWindow() || ShowsNothing(s)) continue;
+      if (drawn.intersects(s->geometry())) {
+        Add({form, WidgetName(w), caption, needed, available, WidgetName(s)});
+        return;
+      }
+    }
+  }
+
+  void Control(QWidget* w, const QString& form) {
+    const QRect g = w->geometry();
+    if (auto* b = qobject_cast<rz::TRzCustomGlyphButton*>(w)) {
+      if (b->Caption().isEmpty()) return;
+      const int needed = LibraryTextWidth(w, b->Caption()) + b->GlyphWidth() + 6;
+      Report(w, form, b->Caption(), needed, w->width(), QRect(g.x(), g.y(), needed, g.height()));
+    } else if (auto* b = qobject_cast<rz::TRzButton*>(w)) {
+      if (b->Caption().isEmpty()) return;
+      int needed = LibraryTextWidth(w, b->Caption()) + 8;
+      if (auto* bit = qobject_cast<rz::TRzBitBtn*>(w); bit && !bit->Glyph().isNull())
+        needed += bit->Glyph().width() / std::max(1, bit->NumGlyphs()) + bit->Spacing() + bit->Margin();
+      Report(w, form, b->Caption(), needed, w->width(), g);
+    } else if (auto* b = qobject_cast<rz::TRzToolButton*>(w)) {
+      if (!b->ShowCaption() || b->Caption().isEmpty()) return;
+      // The tip holds the whole caption.
+      if (!b->toolTip().isEmpty() && b->toolTip() != b->Caption()) {
+        Add({form, WidgetName(w), b->Caption() + QStringLiteral(" (of \"") + b->toolTip() + QStringLiteral("\")"),
+             LibraryTextWidth(w, b->toolTip()), LibraryTextWidth(w, b->Caption()), {}});
+        return;
+      }
+      const int image = b->ImageList() ? b->ImageList()->Width() : 0;
+      const bool beside = b->Layout() == rz::blGlyphLeft || b->Layout() == rz::blGlyphRight;
+      const int needed = LibraryTextWidth(w, b->Caption()) + (beside ? image + 12 : 8);
+      Report(w, form, b->Caption(), needed, w->width(), g);
+    } else if (auto* b = qobject_cast<skin::TbsSkinSpeedButton*>(w)) {
+      if (b->Caption().isEmpty()) return;
+      Report(w, form, b->Caption(), LibraryTextWidth(w, b->Caption()) + 4, w->width(), g);
+    } else if (auto* l = qobject_cast<rz::TRzLabel*>(w)) {
+      if (l->Caption().isEmpty()) return;
+      if (l->WordWrap()) {
+        // Wrapped lines must all show.
+        auto canvas = TCanvas::CreateMeasuringCanvas();
+        canvas->Font = rz::ControlCanvasFont(w);
+        QRect r(0, 0, w->width(), 10000);
+        canvas->DrawText(l->Caption(), r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+        if (r.height() > w->height() || r.width() > w->width())
+          Add({form, WidgetName(w), l->Caption() + QStringLiteral(" (height)"), r.height(), w->height(), {}});
+        return;
+      }
+      const int needed = LibraryTextWidth(w, l->Caption());
+      Report(w, form, l->Caption(), needed, w->width(), Drawn(g, needed, l->Alignment()));
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->text().isEmpty() || Qt::mightBeRichText(l->text())) return;
+      if (l->wordWrap()) {
+        const int needed = l->heightForWidth(l->width());
+        if (needed > l->height())
+          Add({form, WidgetName(w), l->text() + QStringLiteral(" (height)"), needed, l->height(), {}});
+        return;
+      }
+      const QMargins m = l->contentsMargins();
+      const int needed = QFontMetrics(l->font()).horizontalAdvance(l->text()) + m.left() + m.right() + 2 * l->margin();
+      const Qt::Alignment a = l->alignment();
+      const rz::TAlignment side =
+          a & Qt::AlignHCenter ? rz::taCenter : (a & Qt::AlignRight ? rz::taRightJustify : rz::taLeftJustify);
+      Report(w, form, l->text(), needed, w->width(), Drawn(g, needed, side));
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (b->text().isEmpty()) return;
+      Report(w, form, b->text(), b->sizeHint().width(), w->width(), g);
+    } else if (auto* box = qobject_cast<rz::TRzCustomGroupBox*>(w)) {
+      if (box->Caption().isEmpty()) return;
+      auto canvas = TCanvas::CreateMeasuringCanvas();
+      canvas->Font = box->CaptionFont();
+      Report(w, form, box->Caption(), canvas->TextWidth(rz::RemoveAccelerators(box->Caption())) + 16, w->width(), {});
+    } else if (auto* colors = qobject_cast<rz::TColorBox*>(w)) {
+      // The swatch, the name and the drop button.
+      const int edge = 2, field = w->width() - ScrollBarWidth - 2 * edge - 2;
+      const int h = w->height() - 2 * edge - 2;
+      for (int i = 0; i < colors->count(); ++i) {
+        const int needed = 2 + (h - 4) * 3 / 2 + 4 + LibraryTextWidth(w, colors->itemText(i)) + (w->width() - field);
+        if (needed > w->width()) {
+          Report(w, form, colors->itemText(i), needed, w->width(), {});
+          return;
+        }
+      }
+    } else if (auto* pages = qobject_cast<rz::TRzCustomTabControl*>(w)) {
+      Tabs(pages, form);
+    }
+  }
+
+  static QRect Drawn(QRect g, int needed, rz::TAlignment side) {
+    const int w = std::min(needed, g.width());
+    switch (side) {
+      case rz::taRightJustify: return QRect(g.right() + 1 - w, g.y(), w, g.height());
+      case rz::taCenter: return QRect(g.x() + (g.width() - w) / 2, g.y(), w, g.height());
+      default: return QRect(g.x(), g.y(), w, g.height());
+    }
+  }
+
+  void Tabs(rz::TRzCustomTabControl* pages, const QString& form) {
+    auto canvas = TCanvas::CreateMeasuringCanvas();
+    canvas->Font = rz::ControlCanvasFont(pages);
+    const auto& tabs = pages->Tabs();
+    for (int i = 0; i < tabs.Count(); ++i) {
+      if (!tabs[i]->Visible || tabs[i]->Caption.isEmpty()) continue;
+      const QString caption = tabs[i]->Caption;
+      const int needed = pages->AddTabDecoration(canvas->TextExtent(rz::RemoveAccelerators(caption))).width();
+      const int available = pages->TabLayoutRect(i).Width();
+      if (needed > available) Add({form, WidgetName(pages), caption, needed, available, {}});
+    }
+  }
+};
+
+std::string Listed(const std::vector<CutCaption>& cuts) {
+  QString out;
+  for (const CutCaption& c : cuts)
+    out += QStringLiteral("%1 %2 \"%3\": needs %4, has %5%6\n")
+               .arg(c.Form, c.Control, c.Caption)
+               .arg(c.Needed)
+               .arg(c.Available)
+               .arg(c.Overlaps.isEmpty() ? QString() : QStringLiteral(", runs into ") + c.Overlaps);
+  return out.toStdString();
+}
+
+class CaptionFit : public DeviceWindowFixture {
+ protected:
+  void SaveWindow(const QString& name) {
+    QCoreApplication::processEvents();
+    window->grab().save(OutputPath(name));
+  }
+  void SwitchTo(const QString& language) {
+    for (TLanguageMenuItem* item : window->LanguageMenuItems())
+      if (item->text() == language) {
+        item->trigger();
+        QCoreApplication::processEvents();
+        return;
+      }
+    FAIL() << "no language " << language.toStdString();
+  }
+
+  // The window with each of its property pages in front, then every form it opens.
+  void WalkEverything(const QString& language) {
+    const QString at = QStringLiteral(" [%1]").arg(language);
+    // Each page in front, with the pages that hold it; pages that hold others are walked through them.
+    for (rz::TRzTabSheet* page : window->findChildren<rz::TRzTabSheet*>()) {
+      if (page->window() != window.get() || !page->findChildren<rz::TRzTabSheet*>().isEmpty()) continue;
+      Bring(page);
+      Walk.Walk(window.get(), QStringLiteral("main/") + WidgetName(page) + at);
+    }
+    window->PageControl1->SetActivePage(window->tbProgram);
+    if (QMdiSubWindow* design = window->sbShow->subWindowList().value(0))
+      Walk.Walk(design, QStringLiteral("design window") + at);
+
+    const auto dialog = [&](QWidget* form) {
+      form->show();
+      Walk.Walk(form, WidgetName(form) + at);
+      form->hide();
+    };
+    window->ShowDialog = [&](QDialog* d) {
+      dialog(d);
+      return int(QDialog::Rejected);
+    };
+    window->N4->trigger();
+    window->FSetPass = false;
+    window->CheckScreenParamPass();
+    dialog(&window->NewScreenDialog());
+    dialog(&window->DeviceDialog());
+    dialog(&window->SetWifiDialog());
+    dialog(&window->LightSetDialog());
+    dialog(&window->AutoPowerOffDialog());
+    dialog(&window->UpdateFormDialog());
+    dialog(&window->SaveToUDiskDialog());
+    dialog(&window->SendCommandDialog());
+    dialog(&window->SendProgramDialog());
+    dialog(&window->ProgressShow());
+    dialog(&window->EditDeviceDialog());
+    dialog(&window->SwitchPageDialog());
+    dialog(&window->UpdateContentDialog());
+    dialog(&window->CoolWordEditor());
+    TFrmCheckSP mismatch(window.get());
+    dialog(&mismatch);
+    if (language == QLatin1String("English")) {
+      mismatch.show();
+      mismatch.grab().save(OutputPath(QStringLiteral("caption_mismatch_english.png")));
+      mismatch.hide();
+    }
+    TfmSelectTime selectTime(window.get());
+    dialog(&selectTime);
+    TfmCustomBorderForm border(window.get());
+    dialog(&border);
+    // The subtitle panel's own dialogs, in its language.
+    window->MyRichEdit1->DialogRunner = [&](QDialog& d) {
+      dialog(&d);
+      return int(QDialog::Rejected);
+    };
+    window->MyRichEdit1->btnTableClick();
+    window->MyRichEdit1->btnLinkClick();
+    TfrmSetTable importTable(window.get());
+    dialog(&importTable);
+    window->ColorEgg1GetEgg();
+    for (QMdiSubWindow* w : window->sbShow->subWindowList())
+      if (qobject_cast<TfmSerialMon*>(w->widget())) {
+        Walk.Walk(w, QStringLiteral("serial monitor") + at);
+        w->close();
+      }
+    QCoreApplication::processEvents();
+
+    // The message boxes, with the shortest text a box shows.
+    for (TMsgKind kind : {TMsgKind::mkInfo, TMsgKind::mkAlert, TMsgKind::mkError, TMsgKind::mkQuestion}) {
+      std::unique_ptr<QMessageBox> box = MakeMessageBox(window.get(), kind, MessageCaption(kind), QStringLiteral("OK"));
+      dialog(box.get());
+      if (kind == TMsgKind::mkInfo && language == QLatin1String("English")) {
+        box->show();
+        box->grab().save(OutputPath(QStringLiteral("caption_information_english.png")));
+        box->hide();
+      }
+    }
+  }
+
+  static void Bring(rz::TRzTabSheet* page) {
+    for (rz::TRzTabSheet* p = page; p; p = p->PageControl() ? Holder(p->PageControl()) : nullptr)
+      if (p->PageControl()) p->PageControl()->SetActivePage(p);
+  }
+  static QString MessageCaption(TMsgKind kind) {
+    switch (kind) {
+      case TMsgKind::mkAlert: return LangText(QStringLiteral("提示框/警告"));
+      case TMsgKind::mkError: return LangText(QStringLiteral("提示框/错误"));
+      case TMsgKind::mkInfo: return LangText(QStringLiteral("提示框/提示"));
+      case TMsgKind::mkQuestion: break;
+    }
+    return QStringLiteral("Question");
+  }
+  static rz::TRzTabSheet* Holder(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (auto* page = qobject_cast<rz::TRzTabSheet*>(p)) return page;
+    return nullptr;
+  }
+
+  CaptionWalk Walk;
+};
+
+TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsInBothLanguages) {
+  // The window at its own first size; English first, so that the Chinese captions come after a switch.
+  window->resize(1024, 700);
+  SwitchTo(QStringLiteral("English"));
+  WalkEverything(QStringLiteral("English"));
+  SaveWindow(QStringLiteral("caption_main_english.png"));
+  for (rz::TRzTabSheet* page : {window->tbProgram, window->tbClockEdit}) {
+    Bring(page);
+    QCoreApplication::processEvents();
+    window->Panel1->grab().save(OutputPath(QStringLiteral("caption_%1_english.png").arg(WidgetName(page))));
+  }
+  SwitchTo(QStringLiteral("中文"));
+  WalkEverything(QStringLiteral("中文"));
+  Bring(window->tbProgram);
+  SaveWindow(QStringLiteral("caption_main_chinese.png"));
+  EXPECT_TRUE(Walk.Cuts.empty()) << Walk.Cuts.size() << " captions do not fit:\n" << Listed(Walk.Cuts);
+}
+
+}  // namespace
+}  // namespace tavrino::test
