@@ -221,7 +221,7 @@ void TMyRichEdit::CreateToolBar() {
     auto* c = new rz::TColorBox(pnToolBar);
     c->setObjectName(QLatin1String(name));
     c->setToolTip(hint);
-    c->resize(92, 21);  // "Maroon" and "Fuchsia" whole beside the swatch
+    c->resize(70, 21);
     c->OnChange = [this, code](QObject*) {
       if (!FUpdating) ApplyTextConversion(code);
     };
