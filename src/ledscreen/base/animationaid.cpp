@@ -388,15 +388,22 @@ void GatherSpreadBitmap(QImage& ATarget, const QImage& ASpread, int AStep, int A
     }
     return;
   }
-  // Lines down the columns go a target row at a time, in the order of the pictures' memory; each dot
-  // still gets the line drawn last.
-  std::erase_if(lines, [&](const TLine& line) { return line.At < 0 || line.At >= extent; });
+  // Lines down the columns go a target row at a time, in the order of the pictures' memory. A row meets
+  // the moving lines and the arrived lines of its phase (row mod s); of those, each column keeps the
+  // line drawn last, worked out once for each phase.
+  std::vector<int> last(size_t(s) * size_t(std::max(extent, 0)), -1);
+  for (const TLine& line : lines) {
+    if (line.At < 0 || line.At >= extent) continue;
+    for (int p = 0; p < s; ++p)
+      if (line.Phase < 0 || line.Phase == p) last[size_t(p) * size_t(extent) + size_t(line.At)] = line.I;
+  }
   for (int a = 0; a < across; ++a) {
     QRgb* d = target.Row(a);
     const QRgb* row = a < spread.Height ? spread.Row(a) : nullptr;
-    for (const TLine& line : lines) {
-      if (line.Phase >= 0 && (a < line.Phase || (a - line.Phase) % s != 0)) continue;
-      d[line.At] = (row && line.I < spread.Width ? row[line.I] : kBlackPx) | kBlackPx;
+    const int* from = last.data() + size_t(a % s) * size_t(extent);
+    for (int x = 0; x < extent; ++x) {
+      const int i = from[x];
+      if (i >= 0) d[x] = (row && i < spread.Width ? row[i] : kBlackPx) | kBlackPx;
     }
   }
 }
@@ -432,13 +439,21 @@ void CopyRectStretch(QImage& ADest, const QRect& ADestRect, const QImage& ASourc
   }
   const TOut dest = WriteDots(ADest);
   const TIn source = ReadDots(ASource);
+  // The source column of every destination column, -1 off the source, worked out once for all rows.
+  std::vector<int> columns(size_t(clip.width()));
+  for (int x = clip.left(); x <= clip.right(); ++x) {
+    const int sx = ASourceRect.left() + int((long long)(x - ADestRect.left()) * sw / dw);
+    columns[size_t(x - clip.left())] = sx >= 0 && sx < source.Width ? sx : -1;
+  }
   for (int y = clip.top(); y <= clip.bottom(); ++y) {
     const int sy = ASourceRect.top() + int((long long)(y - ADestRect.top()) * sh / dh);
-    QRgb* d = dest.Row(y);
-    for (int x = clip.left(); x <= clip.right(); ++x) {
-      const int sx = ASourceRect.left() + int((long long)(x - ADestRect.left()) * sw / dw);
-      d[x] = PixelOr(source, sx, sy) | kBlackPx;
+    QRgb* d = dest.Row(y) + clip.left();
+    if (sy < 0 || sy >= source.Height) {
+      std::fill_n(d, clip.width(), kBlackPx);
+      continue;
     }
+    const QRgb* s = source.Row(sy);
+    for (size_t i = 0; i < columns.size(); ++i) d[i] = columns[i] < 0 ? kBlackPx : s[columns[i]] | kBlackPx;
   }
 }
 

@@ -123,64 +123,102 @@ void ShrinkKeepLit(QImage& ADest, const QImage& ASource, const QRect& ADestRect,
                               byColumns ? ADestRect.height() : ADestRect.width());
   if (srcSpan <= 0 || dstSpan <= 0 || across <= 0) return;
 
+  // What each destination line takes: the source lines from First to Last in that order, the first lit
+  // dot of them (or any dot, for spans of the same size). The same for every line across.
+  enum TTake : uint8_t { tkNothing, tkFirstLit, tkAny };
+  struct TSpanScan {
+    int First = 0, Last = 0;
+    TTake Take = tkNothing;
+  };
+  std::vector<TSpanScan> scans(static_cast<size_t>(dstSpan));
+  const int srcLast = srcStart + srcSpan - 1;
+  if (srcSpan == dstSpan) {
+    for (int o = 0; o < dstSpan; ++o) scans[o] = {srcStart + o, srcStart + o, tkAny};
+  } else if (srcSpan < dstSpan) {
+    for (int o = 0; o < dstSpan; ++o) {
+      const int i = srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan);
+      scans[o] = {i, i, tkFirstLit};
+    }
+  } else if (!backward) {
+    int prevEnd = srcStart - 1;
+    for (int o = 0; o < dstSpan; ++o) {
+      const int end =
+          std::min(srcStart + static_cast<int>(static_cast<long long>(o + 1) * srcSpan / dstSpan) - 1, srcLast);
+      if (end > prevEnd) scans[o] = {prevEnd + 1, end, tkFirstLit};
+      prevEnd = end;
+    }
+  } else {
+    int prevLow = srcLast + 1;
+    for (int o = dstSpan - 1; o >= 0; --o) {
+      const int low = std::max(srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan) - 1, srcStart);
+      if (low < prevLow) scans[o] = {prevLow - 1, low, tkFirstLit};
+      prevLow = low;
+    }
+  }
   // The source is held before the destination is opened for writing, so that a destination sharing
   // the source's pixels gets its own copy and the source reads as it was.
   const TDotView<QRgb> dest = WriteDots(ADest);
   const TDotView<const QRgb> source = ReadDots(src);
-  auto pixel = [&](int along, int a) -> QRgb {
-    const int x = byColumns ? along : srcAcross + a, y = byColumns ? srcAcross + a : along;
-    return source.Inside(x, y) ? source.Row(y)[x] : kBlack;
-  };
-  auto put = [&](int o, int a, QRgb px) {
-    const int x = byColumns ? dstStart + o : dstAcross + a, y = byColumns ? dstAcross + a : dstStart + o;
-    if (dest.Inside(x, y)) dest.Row(y)[x] = px | 0xFF000000u;
-  };
-  // The lit pixel of a span, scanning from its first end; black when there is none.
-  auto firstLit = [&](int from, int to, int a) -> QRgb {
-    const int step = from <= to ? 1 : -1;
-    for (int i = from;; i += step) {
-      const QRgb px = pixel(i, a);
-      if (IsLit(px)) return px;
-      if (i == to) break;
+  auto each = [](const TSpanScan& AScan, auto&& AVisit) {
+    const int step = AScan.First <= AScan.Last ? 1 : -1;
+    for (int i = AScan.First;; i += step) {
+      if (!AVisit(i)) return;
+      if (i == AScan.Last) return;
     }
-    return kBlack;
   };
-
-  if (srcSpan == dstSpan) {
-    for (int o = 0; o < dstSpan; ++o)
-      for (int a = 0; a < across; ++a) put(o, a, pixel(srcStart + o, a));
+  if (byColumns) {
+    for (int a = 0; a < across; ++a) {
+      const int dy = dstAcross + a, sy = srcAcross + a;
+      if (dy < 0 || dy >= dest.Height) continue;
+      QRgb* d = dest.Row(dy);
+      const QRgb* row = sy >= 0 && sy < source.Height ? source.Row(sy) : nullptr;
+      auto pixel = [&](int x) { return row && x >= 0 && x < source.Width ? row[x] : kBlack; };
+      for (int o = 0; o < dstSpan; ++o) {
+        const int dx = dstStart + o;
+        const TSpanScan& scan = scans[o];
+        if (dx < 0 || dx >= dest.Width || scan.Take == tkNothing) continue;
+        if (scan.Take == tkAny) {
+          d[dx] = pixel(scan.First) | kBlack;
+          continue;
+        }
+        each(scan, [&](int x) {
+          const QRgb px = pixel(x);
+          if (!IsLit(px)) return true;
+          d[dx] = px | kBlack;
+          return false;
+        });
+      }
+    }
     return;
   }
-  const int srcLast = srcStart + srcSpan - 1;
-  for (int a = 0; a < across; ++a) {
-    if (srcSpan < dstSpan) {
-      for (int o = 0; o < dstSpan; ++o) {
-        const QRgb px = pixel(srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan), a);
-        if (IsLit(px)) put(o, a, px);
-      }
-    } else if (!backward) {
-      int prevEnd = srcStart - 1;
-      for (int o = 0; o < dstSpan; ++o) {
-        const int end =
-            std::min(srcStart + static_cast<int>(static_cast<long long>(o + 1) * srcSpan / dstSpan) - 1, srcLast);
-        if (end > prevEnd) {
-          const QRgb px = firstLit(prevEnd + 1, end, a);
-          if (IsLit(px)) put(o, a, px);
-        }
-        prevEnd = end;
-      }
-    } else {
-      int prevLow = srcLast + 1;
-      for (int o = dstSpan - 1; o >= 0; --o) {
-        const int low =
-            std::max(srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan) - 1, srcStart);
-        if (low < prevLow) {
-          const QRgb px = firstLit(prevLow - 1, low, a);
-          if (IsLit(px)) put(o, a, px);
-        }
-        prevLow = low;
-      }
+  // Rows: a whole line of first lit dots is gathered over the span's source rows, row after row.
+  const int aFrom = std::max(0, -dstAcross), aTo = std::min(across, dest.Width - dstAcross);
+  if (aFrom >= aTo) return;
+  const int sFrom = std::clamp(-srcAcross, aFrom, aTo), sTo = std::clamp(source.Width - srcAcross, sFrom, aTo);
+  std::vector<QRgb> found(size_t(aTo - aFrom));
+  for (int o = 0; o < dstSpan; ++o) {
+    const int dy = dstStart + o;
+    const TSpanScan& scan = scans[o];
+    if (dy < 0 || dy >= dest.Height || scan.Take == tkNothing) continue;
+    QRgb* d = dest.Row(dy);
+    if (scan.Take == tkAny) {
+      const int sy = scan.First;
+      const QRgb* row = sy >= 0 && sy < source.Height ? source.Row(sy) : nullptr;
+      for (int a = aFrom; a < aTo; ++a)
+        d[dstAcross + a] = (row && a >= sFrom && a < sTo ? row[srcAcross + a] : kBlack) | kBlack;
+      continue;
     }
+    // Unlit until a lit dot is met; only the columns inside the source can meet one.
+    std::fill(found.begin(), found.end(), 0u);
+    each(scan, [&](int sy) {
+      if (sy < 0 || sy >= source.Height) return true;
+      const QRgb* row = source.Row(sy) + (srcAcross + sFrom);
+      QRgb* f = found.data() + (sFrom - aFrom);
+      for (int i = 0; i < sTo - sFrom; ++i) f[i] = IsLit(f[i]) ? f[i] : row[i];
+      return true;
+    });
+    for (int a = aFrom; a < aTo; ++a)
+      if (const QRgb px = found[size_t(a - aFrom)]; IsLit(px)) d[dstAcross + a] = px | kBlack;
   }
 }
 

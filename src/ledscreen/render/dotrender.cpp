@@ -172,6 +172,9 @@ TMatrixDots BuildMatrixDots(const QImage& AGrapicSource, TColor ForeColor, TColo
                             int ADotSize) {
   const QImage src = AsRGB32(AGrapicSource);
   if (ADotSize < 2 || !EnlargeableBy(src, ADotSize)) return {};
+  // In colour the dots are the picture's own pixels: it is shared, not copied, as the readers of the
+  // dots make every pixel opaque themselves. Effects hand over a frame on every tick.
+  if (DrawColor) return {src, ADotSize, Opaque(BackColor)};
   QImage dots(src.size(), QImage::Format_RGB32);
   if (dots.isNull()) return {};
   const QRgb back = Opaque(BackColor), fore = Opaque(ForeColor);
@@ -182,7 +185,7 @@ TMatrixDots BuildMatrixDots(const QImage& AGrapicSource, TColor ForeColor, TColo
     QRgb* d = out.Row(y);
     for (int x = 0; x < in.Width; ++x) {
       const QRgb px = s[x] | 0xFF000000u;
-      d[x] = px == back || DrawColor ? px : fore;
+      d[x] = px == back ? px : fore;
     }
   }
   return {std::move(dots), ADotSize, back};

@@ -56,7 +56,7 @@ bool DrawShiftedTransparent(QImage& ADest, const QRect& ARect, int AOffsetX, int
 // picture follows from its dot, so drawing it need not read the enlarged picture, which is Scale x
 // Scale times larger.
 struct TMatrixDots {
-  QImage Dots;    // each dot's colour as drawn, the gap colour where no dot is lit
+  QImage Dots;    // each dot's colour as drawn (its alpha byte aside), the gap colour where no dot is lit
   int Scale = 1;  // pixels per dot, at least 2
   QRgb Gap = 0;   // the colour between dots
 };

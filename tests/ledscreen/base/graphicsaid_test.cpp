@@ -170,6 +170,100 @@ TEST(GraphicsAid, DrawBitmapTransparentAtSkipsTheKeyAndClips) {
   EXPECT_EQ(Rows(dest), (std::vector<std::string>{"WGWW", "WRWW", "WWWW"}));
 }
 
+// ShrinkKeepLit dot by dot, as it was first written: every destination dot walks its source span
+// until the first lit dot.
+void ShrinkKeepLitDotByDot(QImage& ADest, const QImage& ASource, const QRect& ADestRect, int AMode,
+                           const QRect& ASourceRect) {
+  const bool byColumns = AMode == 0 || AMode == 2, backward = AMode >= 2;
+  const int srcStart = byColumns ? ASourceRect.left() : ASourceRect.top();
+  const int srcSpan = byColumns ? ASourceRect.width() : ASourceRect.height();
+  const int dstStart = byColumns ? ADestRect.left() : ADestRect.top();
+  const int dstSpan = byColumns ? ADestRect.width() : ADestRect.height();
+  const int srcAcross = byColumns ? ASourceRect.top() : ASourceRect.left();
+  const int dstAcross = byColumns ? ADestRect.top() : ADestRect.left();
+  const int across = std::min(byColumns ? ASourceRect.height() : ASourceRect.width(),
+                              byColumns ? ADestRect.height() : ADestRect.width());
+  if (srcSpan <= 0 || dstSpan <= 0 || across <= 0) return;
+  const QImage source = ASource.copy();
+  auto pixel = [&](int along, int a) -> QRgb {
+    const QPoint p = byColumns ? QPoint(along, srcAcross + a) : QPoint(srcAcross + a, along);
+    return source.rect().contains(p) ? source.pixel(p) : 0xFF000000u;
+  };
+  auto lit = [](QRgb px) { return (px & 0xFFFFFFu) != 0; };
+  auto put = [&](int o, int a, QRgb px) {
+    const QPoint p = byColumns ? QPoint(dstStart + o, dstAcross + a) : QPoint(dstAcross + a, dstStart + o);
+    if (ADest.rect().contains(p)) ADest.setPixel(p, px | 0xFF000000u);
+  };
+  const int srcLast = srcStart + srcSpan - 1;
+  for (int a = 0; a < across; ++a) {
+    if (srcSpan == dstSpan) {
+      for (int o = 0; o < dstSpan; ++o) put(o, a, pixel(srcStart + o, a));
+    } else if (srcSpan < dstSpan) {
+      for (int o = 0; o < dstSpan; ++o)
+        if (const QRgb px = pixel(srcStart + int(qint64(o) * srcSpan / dstSpan), a); lit(px)) put(o, a, px);
+    } else if (!backward) {
+      int prevEnd = srcStart - 1;
+      for (int o = 0; o < dstSpan; ++o) {
+        const int end = std::min(srcStart + int(qint64(o + 1) * srcSpan / dstSpan) - 1, srcLast);
+        for (int i = prevEnd + 1; i <= end; ++i)
+          if (const QRgb px = pixel(i, a); lit(px)) {
+            put(o, a, px);
+            break;
+          }
+        prevEnd = end;
+      }
+    } else {
+      int prevLow = srcLast + 1;
+      for (int o = dstSpan - 1; o >= 0; --o) {
+        const int low = std::max(srcStart + int(qint64(o) * srcSpan / dstSpan) - 1, srcStart);
+        for (int i = prevLow - 1; i >= low; --i)
+          if (const QRgb px = pixel(i, a); lit(px)) {
+            put(o, a, px);
+            break;
+          }
+        prevLow = low;
+      }
+    }
+  }
+}
+
+// Sparse lit dots of several colours on black, with alpha bytes that are not always opaque.
+QImage SparseDots(int w, int h, uint32_t seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const QRgb colours[] = {0xFFFF0000u, 0x0000FF00u, 0xFF0000FFu, 0x12FFFFFFu};
+      img.setPixel(x, y, (seed >> 28) < 3 ? colours[(seed >> 8) & 3] : ((seed >> 12) & 1 ? 0xFF000000u : 0x00000000u));
+    }
+  return img;
+}
+
+TEST(GraphicsAid, ShrinkKeepLitMatchesTheDotByDotWalk) {
+  const QImage source = SparseDots(23, 17, 5);
+  const QImage under = SparseDots(19, 13, 9);
+  const QRect sourceRects[] = {source.rect(), QRect(3, 2, 15, 11), QRect(-4, -3, 30, 25), QRect(20, 14, 9, 9)};
+  const QRect destRects[] = {under.rect(), QRect(2, 1, 7, 5), QRect(-3, -2, 40, 30), QRect(4, 3, 15, 11),
+                             QRect(17, 11, 6, 6), QRect(0, 0, 1, 1)};
+  for (int mode = 0; mode < 4; ++mode)
+    for (const QRect& from : sourceRects)
+      for (const QRect& to : destRects) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " from " << from.x() << "," << from.y() << " "
+                                        << from.width() << "x" << from.height() << " to " << to.x() << ","
+                                        << to.y() << " " << to.width() << "x" << to.height());
+        QImage expected = under.copy(), actual = under.copy();
+        ShrinkKeepLitDotByDot(expected, source, to, mode, from);
+        ShrinkKeepLit(actual, source, to, mode, from);
+        ASSERT_EQ(actual, expected);
+      }
+  // A picture shrunk into itself reads the source as it was.
+  QImage self = source.copy();
+  QImage expected = source.copy();
+  ShrinkKeepLitDotByDot(expected, source, QRect(0, 0, 23, 6), 3, source.rect());
+  ShrinkKeepLit(self, self, QRect(0, 0, 23, 6), 3, self.rect());
+  EXPECT_EQ(self, expected);
+}
+
 TEST(GraphicsAid, ShrinkKeepLitKeepsThinLines) {
   struct Case {
     const char* Name;

@@ -738,6 +738,34 @@ TEST(AnimationAid, FillsMatchTheDotByDotWalkInEveryQuadrant) {
         }
 }
 
+// Every destination dot takes the nearest source dot, black off the source.
+QImage StretchDotByDot(QImage ADest, const QRect& ADestRect, const QImage& ASource, const QRect& ASourceRect) {
+  if (ADestRect.isEmpty() || ASourceRect.isEmpty()) return ADest;
+  const QRect clip = ADestRect.intersected(ADest.rect());
+  for (int y = clip.top(); y <= clip.bottom(); ++y)
+    for (int x = clip.left(); x <= clip.right(); ++x) {
+      const int sx = ASourceRect.left() + int(qint64(x - ADestRect.left()) * ASourceRect.width() / ADestRect.width());
+      const int sy = ASourceRect.top() + int(qint64(y - ADestRect.top()) * ASourceRect.height() / ADestRect.height());
+      ADest.setPixel(x, y, ASource.rect().contains(sx, sy) ? ASource.pixel(sx, sy) | 0xFF000000u : 0xFF000000u);
+    }
+  return ADest;
+}
+
+TEST(AnimationAid, StretchedCopiesMatchTheDotByDotWalk) {
+  const QImage source = Pattern(13, 9, 5), under = Pattern(17, 11, 6);
+  const QRect sourceRects[] = {source.rect(), QRect(2, 1, 5, 7), QRect(-3, -2, 20, 14), QRect(10, 6, 7, 7)};
+  const QRect destRects[] = {under.rect(), QRect(1, 2, 30, 3), QRect(-4, -1, 9, 20), QRect(12, 8, 11, 11), QRect(3, 3, 1, 1)};
+  for (const QRect& from : sourceRects)
+    for (const QRect& to : destRects) {
+      SCOPED_TRACE(testing::Message() << "from " << from.x() << "," << from.y() << " " << from.width() << "x"
+                                      << from.height() << " to " << to.x() << "," << to.y() << " " << to.width()
+                                      << "x" << to.height());
+      QImage actual = under.copy();
+      CopyRectStretch(actual, to, source, from);
+      ASSERT_EQ(actual, StretchDotByDot(under, to, source, from));
+    }
+}
+
 TEST(AnimationAid, SpreadAndGatherGiveTheSourceBack) {
   for (int d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
