@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -147,9 +149,121 @@ void BM_Encode_Giflib(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(p.Pixels.size()));
 }
 
+// A landscape photograph: sky, hills, a textured field and fine grain, the kind of picture that only
+// dithering brings down to 256 colours.
+QImage Landscape(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  uint32_t seed = 7;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int(seed >> 29) - 4;
+      const double hill = h * (0.55 + 0.08 * std::sin(x / 37.0) + 0.04 * std::sin(x / 11.0 + 1.3));
+      int r, g, b;
+      if (y < hill) {
+        const double t = double(y) / hill;
+        const double cloud = std::max(0.0, std::sin(x / 23.0 + y / 9.0) * std::cos(x / 51.0 - y / 17.0));
+        r = int(90 + 80 * t + 120 * cloud), g = int(140 + 60 * t + 100 * cloud), b = int(230 - 30 * t + 20 * cloud);
+      } else {
+        const double t = (y - hill) / (h - hill);
+        const double field = std::sin(x / 5.0 + std::sin(y / 7.0) * 3) * 0.5 + 0.5;
+        r = int(60 + 70 * t + 40 * field), g = int(110 + 50 * field - 30 * t), b = int(30 + 20 * t);
+      }
+      img.setPixel(x, y, qRgb(std::clamp(r + grain, 0, 255), std::clamp(g + grain, 0, 255), std::clamp(b + grain, 0, 255)));
+    }
+  return img;
+}
+
+// A desktop screenshot: a window with a title bar, panels, lines of text, buttons and icons in flat colours.
+QImage Screenshot(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(QColor(58, 110, 165));
+  QPainter p(&img);
+  p.setPen(Qt::NoPen);
+  const QRect window(40, 30, w - 80, h - 60);
+  for (int y = 0; y < 24; ++y) p.fillRect(window.left(), window.top() + y, window.width(), 1, QColor(10, 36 + 4 * y, 106 + 4 * y));
+  p.fillRect(window.adjusted(0, 24, 0, 0), QColor(236, 233, 216));
+  p.fillRect(QRect(window.left() + 8, window.top() + 56, 180, window.height() - 64), Qt::white);
+  p.fillRect(QRect(window.left() + 196, window.top() + 56, window.width() - 204, window.height() - 64), Qt::white);
+  uint32_t seed = 3;
+  for (int line = 0; line < (window.height() - 80) / 14; ++line)
+    for (int x = window.left() + 204; x < window.right() - 40;) {
+      seed = seed * 1664525u + 1013904223u;
+      const int word = 12 + int(seed >> 28) * 3;
+      for (int c = 0; c < word; c += 6)
+        for (int d = 0; d < 5; ++d)
+          if ((seed >> ((c + d) % 24)) & 1) p.fillRect(x + c + d % 3, window.top() + 64 + line * 14 + d * 2, 1, 2, Qt::black);
+      x += word + 6;
+    }
+  for (int i = 0; i < 12; ++i) {
+    const QRect icon(window.left() + 16, window.top() + 64 + i * 28, 16, 16);
+    p.fillRect(icon, QColor::fromHsv(i * 30, 160, 220));
+    p.fillRect(icon.adjusted(4, 4, -4, -4), QColor::fromHsv(i * 30, 255, 140));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const QRect button(window.right() - 260 + i * 84, window.bottom() - 36, 76, 24);
+    p.fillRect(button, QColor(200, 198, 186));
+    p.fillRect(button.adjusted(1, 1, -1, -1), QColor(244, 243, 238));
+  }
+  return img;
+}
+
+QByteArray Saved(TGIFImage& image) {
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  image.SaveToStream(out);
+  return bytes;
+}
+
+QByteArray OneFrame(const QImage& picture, tavrino::gif::TDitherMode dither) {
+  TGIFImage image;
+  image.SetColorReduction(tavrino::gif::TColorReduction::rmQuantize);
+  image.SetDitherMode(dither);
+  image.Add(picture);
+  return Saved(image);
+}
+
+// A ball bouncing over the landscape: full frames, then cut to the changed rectangles with
+// see-through pixels and every disposal by gifsicle.
+QByteArray BouncingBall(int w, int h) {
+  TGIFImage image;
+  image.SetColorReduction(tavrino::gif::TColorReduction::rmQuantize);
+  const QImage back = Landscape(w, h);
+  for (int i = 0; i < 16; ++i) {
+    QImage frame = back;
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor::fromHsv(i * 22, 230, 250));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(20 + i * (w - 40) / 15.0, h * 0.2 + std::abs(std::sin(i / 3.0)) * h * 0.5), 18, 18);
+    p.end();
+    image.Add(frame);
+  }
+  return Saved(image);
+}
+
+// Files like those found in the wild, made here: a photo and a screenshot reduced to 256 colours by our
+// encoder and rewritten by gifsicle, an animation of partial frames with transparency and disposal.
+const std::vector<QByteArray>& RealLikeFiles() {
+  static const std::vector<QByteArray> files = [] {
+    using tavrino::giffixtures::Gifsicle;
+    std::vector<QByteArray> list;
+    const QByteArray photo = OneFrame(Landscape(640, 480), tavrino::gif::TDitherMode::dmFloydSteinberg);
+    const QByteArray screen = OneFrame(Screenshot(800, 600), tavrino::gif::TDitherMode::dmNearest);
+    const QByteArray ball = BouncingBall(320, 240);
+    for (const QByteArray& file : {photo, screen, Gifsicle(photo, {}), Gifsicle(screen, {QStringLiteral("--interlace")}),
+                                   Gifsicle(ball, {QStringLiteral("-O2")}), Gifsicle(ball, {QStringLiteral("--disposal=previous"), QStringLiteral("-O1")})})
+      if (!file.isEmpty()) list.push_back(file);
+    return list;
+  }();
+  return files;
+}
+
 // Whole files as programs write them: the application's animations, gifsicle's rewrites with every
-// disposal method and its optimisation, and the two pictures above as giflib writes them.
-const std::vector<QByteArray>& Files() {
+// disposal method and its optimisation, and the two pictures above as giflib writes them (argument 0);
+// the files made like real ones (argument 1).
+const std::vector<QByteArray>& Files(int corpus) {
   static const std::vector<QByteArray> files = [] {
     std::vector<QByteArray> list;
     for (const tavrino::giffixtures::TSampleAnimation& sample : tavrino::giffixtures::SampleAnimations())
@@ -157,37 +271,39 @@ const std::vector<QByteArray>& Files() {
     for (const Picture& p : Pictures()) list.push_back(GiflibEncode(p));
     return list;
   }();
-  return files;
+  return corpus == 0 ? files : RealLikeFiles();
 }
 
-int64_t FileBytes() {
+int64_t FileBytes(int corpus) {
   int64_t bytes = 0;
-  for (const QByteArray& file : Files()) bytes += file.size();
+  for (const QByteArray& file : Files(corpus)) bytes += file.size();
   return bytes;
 }
 
 void BM_DecodeFiles_Ours(benchmark::State& state) {
+  const int corpus = int(state.range(0));
   for (auto _ : state)
-    for (QByteArray file : Files()) {
+    for (QByteArray file : Files(corpus)) {
       QBuffer in(&file);
       in.open(QIODevice::ReadOnly);
       TGIFImage image;
       image.LoadFromStream(in);
       benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
     }
-  state.SetLabel(std::to_string(Files().size()) + " files");
-  state.SetBytesProcessed(state.iterations() * FileBytes());
+  state.SetLabel(std::to_string(Files(corpus).size()) + " files");
+  state.SetBytesProcessed(state.iterations() * FileBytes(corpus));
 }
 
 void BM_DecodeFiles_Giflib(benchmark::State& state) {
+  const int corpus = int(state.range(0));
   for (auto _ : state)
-    for (const QByteArray& file : Files()) GiflibDecode(file);
-  state.SetLabel(std::to_string(Files().size()) + " files");
-  state.SetBytesProcessed(state.iterations() * FileBytes());
+    for (const QByteArray& file : Files(corpus)) GiflibDecode(file);
+  state.SetLabel(std::to_string(Files(corpus).size()) + " files");
+  state.SetBytesProcessed(state.iterations() * FileBytes(corpus));
 }
 
-BENCHMARK(BM_DecodeFiles_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeFiles_Giflib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFiles_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFiles_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -212,9 +328,12 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nSpeed of our codec relative to giflib (giflib time / our time; above 1 is faster):\n");
-  const auto files = reporter.Times.find("BM_DecodeFiles_Ours"), filesGiflib = reporter.Times.find("BM_DecodeFiles_Giflib");
-  if (files != reporter.Times.end() && filesGiflib != reporter.Times.end())
-    std::printf("  Decode files  %.2f\n", filesGiflib->second / files->second);
+  for (const char* corpus : {"0", "1"}) {
+    const auto files = reporter.Times.find(std::string("BM_DecodeFiles_Ours/") + corpus);
+    const auto filesGiflib = reporter.Times.find(std::string("BM_DecodeFiles_Giflib/") + corpus);
+    if (files != reporter.Times.end() && filesGiflib != reporter.Times.end())
+      std::printf("  Decode files/%s  %.2f\n", corpus, filesGiflib->second / files->second);
+  }
   for (const char* op : {"Decode", "Encode"})
     for (int i = 0; i < int(Pictures().size()); ++i) {
       const std::string suffix = "/" + std::to_string(i);

@@ -22,13 +22,12 @@ qint64 MostPixelsIn(qint64 bytes) {
   return qint64(MaxTableSize) * (MaxTableSize + 1) / 2 + (codes - MaxTableSize) * MaxTableSize;
 }
 
-// Every string of the table lies in the pixels decoded before it: an entry is where its string was
-// written and how long it is, so that a code is one copy instead of a walk down a chain of entries.
+// Codes are read from many sub-blocks gathered in a row, so that a code is one unaligned read. A table
+// entry holds the first eight characters of its string, made from the previous entry without touching
+// the pixels; only a longer string is copied from where it was written before.
 class TLZWDecoder {
  public:
-  TLZWDecoder(QIODevice& stream, const std::function<void(const QString&)>& warn) : Stream(stream), Warn(warn) {
-    for (int i = 0; i < 256; ++i) Roots[i] = static_cast<uint8_t>(i);
-  }
+  TLZWDecoder(QIODevice& stream, const std::function<void(const QString&)>& warn) : Stream(stream), Warn(warn) {}
 
   // False when the stream has no code size byte.
   bool Start() {
@@ -37,205 +36,201 @@ class TLZWDecoder {
     MinCodeSize = std::min<int>(size, 8);
     ClearCode = 1 << MinCodeSize;
     EndCode = ClearCode + 1;
-    CodeSize = MinCodeSize + 1;
-    MaxCodeSize = 2 * ClearCode;
-    MaxCode = ClearCode + 2;
+    // Clear and end codes take part in no string; their entries only keep the table defined.
+    for (int i = 0; i <= EndCode; ++i) {
+      Word[i] = i < ClearCode ? uint64_t(i) : 0;
+      Length[i] = 1;
+      Offset[i] = 0;
+    }
     return true;
   }
 
-  // Decodes into [out, end) until it is full or the data ends; answers the end of what was decoded.
+  // Decodes into [begin, end) until it is full or the data ends; answers the end of what was decoded.
   // Past that end, up to kSlack bytes may have been overwritten.
-  uint8_t* Decode(uint8_t* out, uint8_t* const end) {
-    // The state of the loop lives in locals: a pixel written may alias any member, which the compiler
-    // would otherwise read again after every pixel. The members follow only around the rare calls.
-    int curBit = CurBit, codeSize = CodeSize, maxCode = MaxCode, maxCodeSize = MaxCodeSize, oldCode = OldCode;
-    int lastBit = LastBit;
-    bool slow = Pending;
-    const uint8_t* prevOut = PrevOut;
-    const auto save = [&] {
-      CurBit = curBit, CodeSize = codeSize, MaxCode = maxCode, MaxCodeSize = maxCodeSize, OldCode = oldCode;
-      PrevOut = prevOut;
-    };
-    const auto load = [&] {
-      curBit = CurBit, codeSize = CodeSize, maxCode = MaxCode, maxCodeSize = MaxCodeSize, oldCode = OldCode;
-      lastBit = LastBit, slow = Pending;
-      prevOut = PrevOut;
-    };
+  uint8_t* Decode(uint8_t* const begin, uint8_t* const end) {
+    uint8_t* out = begin;
     const int clearCode = ClearCode;
-    while (out < end) {
-      int code;
-      if (slow || curBit + codeSize >= lastBit) [[unlikely]] {
-        save();
-        code = ReadCode();
-        load();
-        if (code < 0) break;
-      } else {
-        const int at = curBit >> 3;
-        const uint32_t bits = Buffer[at] | (uint32_t(Buffer[at + 1]) << 8) | (uint32_t(Buffer[at + 2]) << 16);
-        code = static_cast<int>((bits >> (curBit & 7)) & ((1u << codeSize) - 1));
-        curBit += codeSize;
+    int curBit = 0;  // in Buffer
+    int limitBits = 0;
+    int codeSize = MinCodeSize + 1, maxCode = 0, maxCodeSize = 0, oldCode = 0, oldLength = 1;
+    uint32_t mask = (1u << codeSize) - 1;
+    uint64_t oldWord = 0;
+    uint32_t prevOffset = 0;  // where the string of the last code was written
+    bool dataEnded = false;
+    // Whether a whole code lies ahead, bringing in further sub-blocks when not.
+    bool cutCode = false;
+    auto ensure = [&] {
+      while (curBit + codeSize > limitBits) {
+        if (BlocksDone) {
+          // A last code cut short before the terminator is read once, its missing bits zero.
+          if (Terminated && curBit < limitBits && !cutCode) {
+            cutCode = true;
+            limitBits = curBit + codeSize;
+            return true;
+          }
+          dataEnded = true;
+          return false;
+        }
+        curBit = Refill(curBit);
+        limitBits = BufferBytes * 8;
       }
+      return true;
+    };
+    auto readCode = [&] {
+      if (!ensure()) return -1;
+      uint64_t bits;
+      std::memcpy(&bits, Buffer + (curBit >> 3), 8);
+      const int code = static_cast<int>((bits >> (curBit & 7)) & mask);
+      curBit += codeSize;
+      return code;
+    };
+    // A clear code and the root after it, written as a pixel; false at the end code, at the end of data
+    // or on a code that cannot follow a clear.
+    auto control = [&](int code) {
+      if (code == EndCode) return false;
+      codeSize = MinCodeSize + 1;
+      mask = (1u << codeSize) - 1;
+      maxCodeSize = 2 * clearCode;
+      maxCode = clearCode + 2;
+      do code = readCode();
+      while (code == clearCode);
+      // Right after a clear only the roots exist; a code beyond them is damage.
+      if (code < 0 || code >= EndCode) return false;
+      oldCode = code;
+      oldWord = uint64_t(code);
+      oldLength = 1;
+      *out = static_cast<uint8_t>(code);
+      prevOffset = uint32_t(out - begin);
+      ++out;
+      return true;
+    };
+    // A clear is taken as read before the first code.
+    bool going = out < end && control(clearCode);
+    while (going && out < end) {
+      if (curBit + codeSize > limitBits && !ensure()) [[unlikely]]
+        break;
+      uint64_t bits;
+      std::memcpy(&bits, Buffer + (curBit >> 3), 8);
+      const int code = static_cast<int>((bits >> (curBit & 7)) & mask);
+      curBit += codeSize;
       if (unsigned(code - clearCode) <= 1) [[unlikely]] {
-        save();
-        const bool more = DecodeControl(code);
-        load();
-        if (!more) break;
-        *out = static_cast<uint8_t>(code);
-        prevOut = out++;
+        going = control(code);
         continue;
       }
-      int inCode = code;
-      // Not yet in the table: the previous string plus its own first character. A code further out is
-      // damage and is read the same way.
+      // Not yet in the table: the previous string plus its own first character, which is also the entry
+      // made now. A code further out is damage and is read the same way.
       const bool pending = code >= maxCode;
-      if (pending) {
-        inCode = maxCode < MaxTableSize ? maxCode : oldCode;
-        code = oldCode;
-      }
-      const uint8_t* from = Where[code];
-      const int length = Length[code];
-      const int written = length + (pending ? 1 : 0);
-      if (end - out >= written + kSlack) [[likely]] {
-        // Whole words: the string lies wholly before out (or among the roots), and what is copied past
-        // its end is written over by the strings that follow or is the slack.
-        for (int i = 0; i < length; i += 8) {
-          uint64_t word;
-          std::memcpy(&word, from + i, 8);
-          std::memcpy(out + i, &word, 8);
+      const int c = pending ? oldCode : code;
+      uint64_t word = Word[c];
+      int length = Length[c];
+      uint32_t offset = Offset[c];
+      const uint64_t first = word & 0xFF;
+      const uint64_t newWord = oldLength < 8 ? oldWord | (first << (8 * oldLength)) : oldWord;
+      const int newLength = oldLength + 1;
+      // The entry past the last is a spare that a full table writes into and never reads.
+      Word[maxCode] = newWord;
+      Length[maxCode] = static_cast<uint16_t>(newLength);
+      Offset[maxCode] = prevOffset;
+      if (pending) word = newWord, length = newLength, offset = prevOffset;
+      if (end - out >= length + kSlack) [[likely]] {
+        std::memcpy(out, &word, 8);
+        // The rest of a long string lies before out, or, for a pending code, starts at least eight
+        // characters back and repeats: a forward copy by words gives both.
+        for (int i = 8; i < length; i += 8) {
+          uint64_t w;
+          std::memcpy(&w, begin + offset + i, 8);
+          std::memcpy(out + i, &w, 8);
         }
-      } else if (end - out < written) {
-        std::memcpy(out, from, size_t(end - out));  // the frame is full
-        save();
-        return end;
       } else {
-        std::memcpy(out, from, size_t(length));
+        const int n = int(std::min<ptrdiff_t>(length, end - out));
+        std::memcpy(out, &word, size_t(std::min(n, 8)));
+        for (int i = 8; i < n; ++i) out[i] = begin[offset + i];
+        if (n < length) {
+          out = end;  // the frame is full
+          break;
+        }
       }
-      if (pending) out[length] = *from;
-      if (maxCode < MaxTableSize) {
-        // The previous string and the first character of this one, which follows it.
-        Where[maxCode] = prevOut;
-        Length[maxCode] = static_cast<uint16_t>(Length[oldCode] + 1);
+      const bool full = maxCode >= MaxTableSize;
+      if (!full) {
         ++maxCode;
         if (maxCode >= maxCodeSize && maxCodeSize < MaxTableSize) {
           maxCodeSize *= 2;
           ++codeSize;
+          mask = (1u << codeSize) - 1;
         }
       }
-      oldCode = inCode;
-      prevOut = out;
-      out += written;
+      if (!pending) {
+        oldCode = code, oldWord = word, oldLength = length;
+      } else if (!full) {
+        oldCode = maxCode - 1, oldWord = word, oldLength = length;
+      }
+      prevOffset = uint32_t(out - begin);
+      out += length;
     }
-    save();
+    // A sub-block cut short by the end of the stream is named once the codes reach into it.
+    if (ShortBlockBit >= 0 && (dataEnded || BufferBit + curBit >= ShortBlockBit)) Warn(QString::fromLatin1(sOutOfData));
+    if (dataEnded && Terminated) Warn(QString::fromLatin1(sDecodeTooFewBits));
     return out;
   }
 
-  // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the terminator.
+  // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the
+  // terminator. Past it lies the next block of the file, which nothing here reads.
   void Finish() {
-    if (!ZeroDataBlock) SkipRest();
-    ZeroDataBlock = GetDone = true;
+    uint8_t length;
+    while (!BlocksDone && TryReadStreamByte(Stream, length) && length != 0) {
+      const qint64 left = BytesLeft(Stream);
+      Stream.seek(Stream.pos() + std::min<qint64>(length, left));
+    }
+    BlocksDone = true;
   }
 
   static constexpr int kSlack = 8;
 
  private:
-  inline int ReadCode() {
-    if (Pending) [[unlikely]] {
-      Pending = false;
-      return ClearCode;
-    }
-    if (CurBit + CodeSize >= LastBit) [[unlikely]] {
-      if (!Refill()) return -1;
-    }
-    const int at = CurBit >> 3;
-    const uint32_t bits = Buffer[at] | (uint32_t(Buffer[at + 1]) << 8) | (uint32_t(Buffer[at + 2]) << 16);
-    const int code = static_cast<int>((bits >> (CurBit & 7)) & ((1u << CodeSize) - 1));
-    CurBit += CodeSize;
-    return code;
-  }
-
-  // Brings in the next sub-block behind the two bytes carried over; false when no more codes come.
-  [[gnu::noinline]] bool Refill() {
-    if (GetDone) {
-      if (CurBit >= LastBit) Warn(QString::fromLatin1(sDecodeTooFewBits));
-      return false;
-    }
-    Buffer[0] = Buffer[LastByte - 2];
-    Buffer[1] = Buffer[LastByte - 1];
-    uint8_t length;
-    if (!TryReadStreamByte(Stream, length)) return false;
-    if (length == 0) {
-      ZeroDataBlock = true;
-      GetDone = true;
-    } else {
+  // Keeps the bytes from the one holding ABit on, appends sub-blocks while they fit, and answers where
+  // ABit now lies.
+  [[gnu::noinline]] int Refill(int ABit) {
+    const int from = ABit >> 3;
+    BufferBytes = std::max(BufferBytes - from, 0);
+    std::memmove(Buffer, Buffer + from, size_t(BufferBytes));
+    BufferBit += qint64(from) * 8;
+    while (!BlocksDone && BufferBytes + 255 <= kChunk) {
+      uint8_t length;
+      if (!TryReadStreamByte(Stream, length)) {
+        BlocksDone = true;
+        break;
+      }
+      if (length == 0) {
+        BlocksDone = Terminated = true;
+        break;
+      }
       const qint64 left = BytesLeft(Stream);
       if (left < length) {
-        Warn(QString::fromLatin1(sOutOfData));
+        ShortBlockBit = BufferBit + qint64(BufferBytes) * 8;
         length = static_cast<uint8_t>(std::max<qint64>(left, 0));
+        BlocksDone = true;
       }
-      ReadCheck(Stream, Buffer + 2, length);
+      ReadCheck(Stream, Buffer + BufferBytes, length);
+      BufferBytes += length;
     }
-    LastByte = 2 + length;
-    CurBit = CurBit - LastBit + 16;
-    LastBit = LastByte * 8;
-    return true;
+    std::memset(Buffer + BufferBytes, 0, 8);  // a code is read as a whole word
+    return ABit & 7;
   }
 
-  void SkipRest() {
-    uint8_t length;
-    while (TryReadStreamByte(Stream, length) && length != 0) {
-      const qint64 left = BytesLeft(Stream);
-      Stream.seek(Stream.pos() + std::min<qint64>(length, left));
-    }
-  }
-
-  void ResetTable() {
-    // Clear and end codes take part in no string; their entries only keep the table defined.
-    for (int i = 0; i < MaxTableSize; ++i) {
-      Where[i] = Roots + (i < ClearCode ? i : 0);
-      Length[i] = 1;
-    }
-    CodeSize = MinCodeSize + 1;
-    MaxCodeSize = 2 * ClearCode;
-    MaxCode = ClearCode + 2;
-    OldCode = 0;
-  }
-
-  // A clear code and the root after it, which goes into code; false at the end of data or on a code
-  // that cannot follow a clear. Past the terminator lies the next block of the file, which no later
-  // code may pull in.
-  [[gnu::noinline]] bool DecodeControl(int& code) {
-    if (code == EndCode) {
-      Finish();
-      return false;
-    }
-    ResetTable();
-    do code = ReadCode();
-    while (code == ClearCode);
-    if (code < 0) return false;
-    if (code == EndCode) {
-      Finish();
-      return false;
-    }
-    // Right after a clear only the roots exist; a code beyond them is damage.
-    if (code > EndCode) return false;
-    OldCode = code;
-    return true;
-  }
+  static constexpr int kChunk = 8192;
 
   QIODevice& Stream;
   const std::function<void(const QString&)>& Warn;
-  int MinCodeSize = 0, CodeSize = 0, ClearCode = 0, EndCode = 0, MaxCode = 0, MaxCodeSize = 0;
-  int OldCode = 0;
-  const uint8_t* PrevOut = nullptr;  // where the string of OldCode was written
-  const uint8_t* Where[MaxTableSize] = {};  // where each string was written
-  uint16_t Length[MaxTableSize] = {};
-  // The single characters, with room for a whole word read from the last of them.
-  uint8_t Roots[256 + 8] = {};
-  // Two carried bytes, one sub-block, and slack so that a three-byte read never leaves the buffer.
-  uint8_t Buffer[2 + 255 + 15] = {};
-  int CurBit = 0, LastBit = 0, LastByte = 2;
-  bool ZeroDataBlock = false, GetDone = false;
-  bool Pending = true;
+  int MinCodeSize = 0, ClearCode = 0, EndCode = 0;
+  int BufferBytes = 0;
+  qint64 BufferBit = 0;       // the bit of the frame's data where Buffer begins
+  qint64 ShortBlockBit = -1;  // where a sub-block cut short by the end of the stream begins
+  bool BlocksDone = false, Terminated = false;
+  uint8_t Buffer[kChunk + 8];
+  // Left unset: no entry is read before it is written.
+  uint64_t Word[MaxTableSize + 1];
+  uint16_t Length[MaxTableSize + 1];
+  uint32_t Offset[MaxTableSize + 1];
 };
 
 // Decodes the frame's pixels into Pixels, which hold the fill.
@@ -271,15 +266,13 @@ void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, 
   auto decoder = std::make_unique<TLZWDecoder>(Stream, Warn);
   if (!decoder->Start()) return;
   const size_t total = size_t(std::max(Width, 0)) * size_t(std::max(Height, 0));
-  if (total == 0) {
-    decoder->Finish();
-    return;
-  }
-  try {
-    DecodeFrame(*decoder, Pixels, Width, Height, Interlaced, total);
-  } catch (...) {
-    decoder->Finish();
-    throw;
+  if (total > 0) {
+    try {
+      DecodeFrame(*decoder, Pixels, Width, Height, Interlaced, total);
+    } catch (...) {
+      decoder->Finish();
+      throw;
+    }
   }
   decoder->Finish();
 }

@@ -206,6 +206,38 @@ TEST(LzwDecoder, DamagedCodesStayInsideTheFrame) {
   }
 }
 
+// Data that stops without its terminator gives exactly the whole codes it holds: the last one even when
+// it ends on the last bit, and nothing made from bits of earlier sub-blocks when a sub-block is cut short.
+TEST(LzwDecoder, CutDataGivesTheWholeCodesItHolds) {
+  // Clear, 1, 1, 1 in 3 bits and 1 in 4 bits: sixteen bits, two bytes, one sub-block.
+  const std::vector<Code> codes = {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}};
+  const QByteArray whole = ImageData(2, codes, false);
+  ASSERT_EQ(whole.size(), 4);
+  const std::vector<uint8_t> four = {1, 1, 1, 1, 3, 3, 3, 3, 3, 3};
+  struct Case {
+    const char* Name;
+    QByteArray Data;
+    std::vector<uint8_t> Pixels;
+  } cases[] = {
+      {"the stream ends with the sub-block", whole, four},
+      {"a further sub-block says 5 bytes and has none", whole + QByteArray(1, char(5)), four},
+      // Its one byte holds two whole 4-bit codes of 0.
+      {"a further sub-block is cut after one byte", whole + test::FromHex("05 00"), {1, 1, 1, 1, 0, 0, 3, 3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Decode(c.Data, 10, 1, false, 3).Pixels, c.Pixels);
+  }
+  // Sub-blocks of a single byte carry the codes like any others.
+  std::vector<Code> many = {{4, 3}};
+  for (int i = 0; i < 40; ++i) many.push_back({i % 4, i < 2 ? 3 : i < 6 ? 4 : i < 14 ? 5 : 6});
+  many.push_back({5, 6});
+  const Decoded blocks255 = Decode(ImageData(2, many), 200, 1, false, 9);
+  const Decoded blocks1 = Decode(ImageData(2, many, true, 1), 200, 1, false, 9);
+  EXPECT_EQ(blocks1.Pixels, blocks255.Pixels);
+  EXPECT_EQ(blocks1.Warnings, blocks255.Warnings);
+}
+
 // Long strings are copied a word at a time: what lies past the last pixel the data reaches keeps the
 // fill, however the data or the frame ends.
 TEST(LzwDecoder, LongStringsEndExactlyWhereTheDataOrTheFrameEnds) {
