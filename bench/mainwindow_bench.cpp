@@ -3,8 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "app/main/mainwindow.h"
@@ -121,6 +126,68 @@ void BM_OpenAFileOf50ProgramsOfEightAreas(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenAFileOf50ProgramsOfEightAreas)->Unit(benchmark::kMillisecond);
+
+// A valid screen file of about the given megabytes: programs of eight areas, copies of one with their
+// own identities, each program about 80 KB.
+QString SaveLargeScreen(const QString& Folder, int Megabytes) {
+  const QString name = Folder + QStringLiteral("/large%1.led").arg(Megabytes);
+  if (QFileInfo(name).size() > qint64(Megabytes) << 20) return name;
+  IFreeNode root = BuildScreen(1);
+  const IFreeNode model = root->ChildNodes(0);
+  const qint64 perProgram = qint64(model->XML().size()) * 2;  // written as UTF-16
+  const int programs = int((qint64(Megabytes) << 20) / perProgram) + 1;
+  for (int p = 1; p < programs; ++p) {
+    IFreeNode program = root->AddChild(model);
+    program->SetAttribute(dockey::ID, NewNodeID());
+    program->SetAttribute(dockey::Name, QStringLiteral("节目%1").arg(p + 1));
+    for (int a = 0; a < program->ChildCount(); ++a) program->ChildNodes(a)->SetAttribute(dockey::ID, NewNodeID());
+  }
+  root->SaveToFile(name);
+  return name;
+}
+
+// Opening a large valid file: the time until its screen stands in the tree, and the longest time the
+// event loop could serve nothing meanwhile (a timer of no interval counts the gaps). The second
+// argument 0 reads the file at once on the main thread, as every file was read before; 1 as large
+// files are read now.
+void BM_OpenALargeScreenFile(benchmark::State& state) {
+  static QTemporaryDir files;  // made once for every run
+  Window w;
+  const QString file = SaveLargeScreen(files.path(), int(state.range(0)));
+  if (state.range(1) == 0) w.window->LargeScreenFileBytes = std::numeric_limits<qint64>::max();
+  state.SetLabel(state.range(1) == 0 ? "at once" : "in steps");
+  qint64 longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer gap;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    gap.start();
+    tick.start();
+    if (!w.window->OpenScreenFile(file)) state.SkipWithError("the file did not open");
+    longest = std::max(longest, gap.elapsed());
+    state.PauseTiming();
+    tick.stop();
+    rz::TTreeNode* screen = w.window->TreeView1->Items().GetFirstNode()->getNextSibling();
+    if (!screen) {
+      state.SkipWithError("no screen");
+      break;
+    }
+    TfmScreenDesign* design = w.window->DesignOf(screen);
+    w.window->CloseScreen(design, screen);
+    delete design;
+    state.ResumeTiming();
+  }
+  state.counters["MB"] = double(QFileInfo(file).size()) / (1 << 20);
+  state.counters["longest_wait_ms"] = double(longest);
+}
+BENCHMARK(BM_OpenALargeScreenFile)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

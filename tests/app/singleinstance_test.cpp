@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "../protocol/connection/ptypair.h"
+#include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -86,6 +88,43 @@ TEST_F(SingleInstance, AHolderRunningAnotherExecutableIsLeftAlone) {
             QStringLiteral("first without lock"));
   EXPECT_TRUE(second.waitForFinished(20000));
   EXPECT_TRUE(holder.HoldsLock());
+}
+
+// Anything else on the socket is not kept: a connection that sends no line is closed after a while or
+// once it has sent more than a request could be, while a request still gets its answer.
+TEST_F(SingleInstance, AConnectionWithoutALineIsClosedAfterAWhileOrAtTooManyBytes) {
+  TTimer::UseManualClock(true);
+  struct TRealClockAgain {
+    ~TRealClockAgain() { TTimer::UseManualClock(false); }
+  } realClockAgain;
+  TSingleInstance first(lock, server);
+  int shown = 0;
+  first.OnShowRequest = [&] { ++shown; };
+  ASSERT_EQ(first.Start(), TSingleInstance::TStart::First);
+
+  QLocalSocket silent, flood, request;
+  for (QLocalSocket* s : {&silent, &flood, &request}) {
+    s->connectToServer(server);
+    ASSERT_TRUE(s->waitForConnected(5000));
+  }
+  silent.write("sho");
+  flood.write(QByteArray(4096, 'x'));
+  request.write("show\n");
+  QByteArray answer;
+  // Accepted in the order they came, so once the request is answered the others are open on the far side.
+  ASSERT_TRUE(test::PumpUntil([&] {
+    answer += request.readAll();
+    return answer == "shown\n";
+  }));
+  EXPECT_EQ(shown, 1);
+  ASSERT_TRUE(test::PumpUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+
+  TTimer::Advance(4999);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+  TTimer::Advance(1);
+  EXPECT_TRUE(test::PumpUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }));
+  EXPECT_EQ(shown, 1);
 }
 
 TEST(ShutdownWatchdog, EndsAProcessWhoseCloseHangs) {

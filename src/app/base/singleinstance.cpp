@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <thread>
 
+#include "platform/base/timer.h"
 #include "platform/system/folders.h"
 #include "platform/system/trace.h"
 #include "protocol/base/processutils.h"
@@ -21,6 +22,10 @@ namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShown = QByteArrayLiteral("shown\n");
 constexpr int kEndWaitMs = 3000;
+// A connection that has not sent its line within this time, or has sent this many bytes without one, is
+// no later start of ours: it is closed rather than kept open with its bytes buffered.
+constexpr int kRequestWaitMs = 5000;
+constexpr qint64 kMaxRequestBytes = 256;
 
 }  // namespace
 
@@ -87,8 +92,19 @@ void TSingleInstance::Listen() {
   connect(FServer.get(), &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        if (!socket->canReadLine()) return;
+      auto* wait = new TTimer;
+      wait->SetInterval(kRequestWaitMs);
+      wait->OnTimer = [socket, wait] {
+        wait->SetEnabled(false);
+        socket->abort();
+      };
+      connect(socket, &QObject::destroyed, [wait] { delete wait; });
+      connect(socket, &QLocalSocket::readyRead, socket, [this, socket, wait] {
+        if (!socket->canReadLine()) {
+          if (socket->bytesAvailable() > kMaxRequestBytes) socket->abort();
+          return;
+        }
+        wait->SetEnabled(false);
         if (socket->readLine() == kShowRequest) {
           if (OnShowRequest) OnShowRequest();
           socket->write(kShown);

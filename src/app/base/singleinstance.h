@@ -26,7 +26,8 @@ class TSingleInstance : public QObject {
   TStart Start(int AnswerMs = 3000);
   bool HoldsLock() const { return FHoldsLock; }
 
-  // The running instance's handler of the request to show itself.
+  // The running instance's handler of the request to show itself. A connection that sends no line
+  // within five seconds (on TTimer's clock), or more bytes than a request without one, is closed.
   std::function<void()> OnShowRequest;
 
  private:

@@ -64,6 +64,8 @@ class TbsSkinToolBar;
 class TDeviceSearch;
 class TFrmCheckSP;
 class TfmProgressShow;
+class TfmOpenProgress;
+struct TDamagedArea;
 class TfmSendProgram;
 class TProgramSender;
 enum class TParamChoice;
@@ -204,12 +206,18 @@ class TfmMain : public QMainWindow {
   // Opens a ".led" file; false when it did not load (nothing is added, the file is left as it is).
   // The open command shows the error; start-up collects it through Failure and names every file
   // that did not open in one message. Damaged areas of a file that opens are named once each.
+  // A file of LargeScreenFileBytes or more is read and parsed off the main thread with its progress
+  // shown (OpenProgress), the event loop running meanwhile; until its tree is built the user may
+  // cancel, which returns false with an empty Failure.
   bool OpenScreenFile(const QString& FileName, bool ShowErrors = false, QString* Failure = nullptr);
+  qint64 LargeScreenFileBytes = qint64(8) << 20;
+  TfmOpenProgress& OpenProgress();
   void O2Click();
   void S2Click();
   void SaveAll();
-  // The design window's close event: saves the screen, then removes it; false (the screen stays)
-  // when the save failed.
+  // The design window's close event: saves the screen, then removes it. When the save fails the user
+  // is asked, with the file and the reason, whether to close all the same; false (the screen stays,
+  // still unsaved) when not.
   bool CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode);
   void SelectFirstItem();
 
@@ -781,6 +789,11 @@ class TfmMain : public QMainWindow {
   void WriteSettings();
   // Saves every open screen; the files that could not be written, each with its reason.
   QStringList SaveAllForClose();
+  // Reads and checks a large screen file on a thread of its own while the event loop runs; nullptr
+  // when the user cancelled.
+  IFreeNode ReadLargeScreenFile(const QString& FileName, std::vector<TDamagedArea>& Damaged);
+  TBackgroundWork* FOpenWork = nullptr;
+  QPointer<TfmOpenProgress> fmOpenProgress;
   // Adds the screen's node and design window; the document must carry its identity.
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
   void CreateDefaultScreenNode();

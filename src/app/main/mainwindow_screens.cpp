@@ -1,11 +1,17 @@
 // Whole screens in the main window: attaching a screen's node and design window, the default screen,
 // opening, saving and closing.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <atomic>
 
+#include "app/base/backgroundwork.h"
 #include "app/main/mainhelpers.h"
 #include "app/dialogs/myrichedit.h"
+#include "app/dialogs/openprogress.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
@@ -13,6 +19,7 @@
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/document/screendocsteps.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
@@ -29,6 +36,12 @@ bool ChineseLanguage() {
   const QString chinese = QStringLiteral("Language\\Chinese.xml");
   return !dm || dm->Ini().ReadString(QStringLiteral("Setting"), QStringLiteral("Language"), chinese) == chinese;
 }
+
+// The shares of the open progress: reading the file, then parsing it and checking its areas off the
+// main thread, then building its tree here.
+constexpr int kReadShare = 20, kParsedShare = 50, kCheckedShare = 90;
+// The longest the tree of a large file is built before the event loop gets a turn.
+constexpr int kBuildStepMs = 40;
 
 int IntAttribute(const IFreeNode& Node, const QString& Name, int Default) {
   bool ok = false;
@@ -106,20 +119,37 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     }
   }
   IFreeNode root;
+  std::vector<TDamagedArea> damaged;
+  const bool large = QFileInfo(FileName).size() >= LargeScreenFileBytes;
+  // The progress stays on screen until the tree stands.
+  struct TProgressScope {
+    TfmOpenProgress* Progress;
+    ~TProgressScope() {
+      if (Progress) Progress->hide();
+    }
+  } progress{large ? &OpenProgress() : nullptr};
   try {
-    root = LoadScreenDocument(FileName);
+    if (large) {
+      root = ReadLargeScreenFile(FileName, damaged);
+      if (!root) {
+        if (Failure) Failure->clear();
+        return false;
+      }
+    } else {
+      root = LoadScreenDocument(FileName);
+      damaged = CheckScreenAreas(root);
+    }
     if (!root->HasAttribute(dockey::DeviceName))
       throw EXmlError(QStringLiteral("The file holds no screen (no attribute %1)").arg(dockey::DeviceName));
   } catch (const std::exception& e) {
     const QString reason = QString::fromUtf8(e.what());
     DebugPrint("Open screen file:", FileName, reason);
     if (Failure) *Failure = reason;
-    if (ShowErrors) ShowError(reason.contains(FileName) ? reason : FileName + QStringLiteral(": ") + reason);
+    if (ShowErrors) ShowError(FileFailureText(FileName, reason));
     return false;
   }
   AddRecentFile(FileName);
   QStringList loadErrors;
-  const std::vector<TDamagedArea> damaged = CheckScreenAreas(root);
   for (const TDamagedArea& area : damaged) loadErrors << area.Name + QStringLiteral(": ") + area.Reason;
   // A program or area without its name or identity is shown and kept all the same; the file holding
   // it is then not written over without asking.
@@ -139,7 +169,16 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
       AttachScreen(std::move(data), LangText(QStringLiteral("主界面元素/屏幕名字")) + root->GetAttribute(dockey::DeviceName));
   // Tables imported into the subtitle offer the colours this screen can light.
   MyRichEdit1->ColorType = ScreenTypeOf(root);
-  for (int p = 0; p < root->ChildCount(); ++p) {
+  if (progress.Progress) progress.Progress->SetCancelable(false);
+  const int programs = root->ChildCount();
+  QElapsedTimer step;
+  step.start();
+  for (int p = 0; p < programs; ++p) {
+    if (progress.Progress && step.hasExpired(kBuildStepMs)) {
+      progress.Progress->SetPosition(kCheckedShare + (100 - kCheckedShare) * p / programs);
+      QCoreApplication::processEvents();
+      step.restart();
+    }
     const IFreeNode program = root->ChildNodes(p);
     if (program->NodeName().startsWith(u'#')) continue;  // stray text between the programs
     const QString programID = attribute(program, dockey::ID, [] { return NewNodeID(); });
@@ -168,11 +207,72 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     }
   }
   screen->Expand(true);
+  if (progress.Progress) progress.Progress->SetPosition(100);
   screenData->LoadErrors = loadErrors;
   // Each damaged area once, by name, now rather than at every page or preview that would meet it.
   for (const TDamagedArea& area : damaged)
     ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
   return true;
+}
+
+TfmOpenProgress& TfmMain::OpenProgress() {
+  if (!fmOpenProgress) fmOpenProgress = new TfmOpenProgress(this);
+  return *fmOpenProgress;
+}
+
+IFreeNode TfmMain::ReadLargeScreenFile(const QString& FileName, std::vector<TDamagedArea>& Damaged) {
+  if (!FOpenWork) {
+    FOpenWork = new TBackgroundWork(this);
+    FOpenWork->OnProgress = [this](int Percent) { OpenProgress().SetPosition(Percent); };
+  }
+  TfmOpenProgress& progress = OpenProgress();
+  progress.Begin(FileName);
+  // Only the file's name and the stop flag go to the thread. What it read comes back here through the
+  // pointers, which only the hand-over dereferences: it runs on this thread, and only while this call
+  // still waits for it (a cancelled job's hand-over is dropped).
+  const auto stop = std::make_shared<std::atomic<bool>>(false);
+  QEventLoop loop;
+  struct TRead {
+    IFreeNode Root;
+    std::vector<TDamagedArea> Damaged;
+  } read;
+  QString failure;
+  bool finished = false;
+  const std::function<void()> finish = [&] {
+    finished = true;
+    loop.quit();
+  };
+  progress.OnCancel = [&, stop] {
+    stop->store(true);
+    FOpenWork->Cancel(FileName);
+    finish();
+  };
+  FOpenWork->Start(
+      FileName,
+      [FileName, stop, into = &read, done = &finish](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        const IFreeNode root = LoadScreenDocumentInSteps(FileName, [&](qint64 Done, qint64 Total) {
+          Report(Total > 0 ? int(kReadShare * Done / Total) : kReadShare);
+          return !stop->load();
+        });
+        if (!root) return {};
+        Report(kParsedShare);
+        auto damaged = std::make_shared<std::vector<TDamagedArea>>(CheckScreenAreas(root));
+        Report(kCheckedShare);
+        return [into, done, root, damaged] {
+          into->Root = root;
+          into->Damaged = std::move(*damaged);
+          (*done)();
+        };
+      },
+      [&](const QString& Message) {
+        failure = Message.isEmpty() ? QStringLiteral("unknown error") : Message;
+        finish();
+      });
+  if (!finished) loop.exec();
+  progress.OnCancel = nullptr;
+  if (!failure.isEmpty()) throw EXmlError(failure);
+  Damaged = std::move(read.Damaged);
+  return read.Root;
 }
 
 void TfmMain::O2Click() {
@@ -212,12 +312,13 @@ void TfmMain::SaveAll() {
 bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
   TScreenData* data = ScreenDataOf(ScreenNode);
   if (!data) return true;
-  // The close box of a screen used to drop its unsaved edits; they are kept as closing the program keeps them.
+  // The close box of a screen used to drop its unsaved edits; they are kept as closing the program keeps
+  // them. When they cannot be written the user decides, as at the program's close.
   try {
     SaveScreenUnlessDamaged(*data, true);
   } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
-    return false;
+    const QString failure = FileFailureText(data->FileName(), QString::fromUtf8(e.what()));
+    if (!AskQuestion(LangText(QStringLiteral("提示框/保存失败仍关闭"), {QStringLiteral("\n\n") + failure}))) return false;
   }
   // A closed screen is not reopened at the next start.
   RemoveUnclosedFile(data->FileName());

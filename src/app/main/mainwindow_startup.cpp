@@ -154,7 +154,8 @@ void TfmMain::LoadStartupScreens() {
     tried << file;
     QString reason;
     if (OpenScreenFile(file, false, &reason)) return true;
-    failed << (reason.contains(file) ? reason : file + QStringLiteral(": ") + reason);
+    // A file whose opening the user cancelled needs no word.
+    if (!reason.isEmpty()) failed << FileFailureText(file, reason);
     return false;
   };
   try {
@@ -207,8 +208,7 @@ QStringList TfmMain::SaveAllForClose() {
     try {
       SaveScreenUnlessDamaged(*data, true);
     } catch (const std::exception& e) {
-      const QString reason = QString::fromUtf8(e.what());
-      failed << (reason.contains(data->FileName()) ? reason : data->FileName() + QStringLiteral(": ") + reason);
+      failed << FileFailureText(data->FileName(), QString::fromUtf8(e.what()));
     }
   }
   return failed;

@@ -61,4 +61,8 @@ void TLasMenuItem::Click() {
   if (FOnLoadLEDFile) FOnLoadLEDFile(FileName);
 }
 
+QString FileFailureText(const QString& FileName, const QString& Reason) {
+  return Reason.contains(FileName) ? Reason : FileName + QStringLiteral(": ") + Reason;
+}
+
 }  // namespace tavrino

@@ -24,6 +24,8 @@ QString ResolveStoredPath(const QString& Stored);
 // Appends to List folder + name of every entry of Folder whose name ends in "led" (case-sensitive),
 // in the file system's order, skipping names that start with ".".
 void ListLedFiles(QString Folder, QStringList& List);
+// A reason a file did not open or save, named by the file unless it names it already.
+QString FileFailureText(const QString& FileName, const QString& Reason);
 
 // A recent-file item of "最近打开文件": clicking it loads its file.
 class TLasMenuItem : public QAction {

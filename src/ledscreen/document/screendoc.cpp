@@ -1,6 +1,7 @@
 #include "ledscreen/document/screendoc.h"
 
 #include "ledscreen/document/screendoc_fields.h"
+#include "ledscreen/document/screendocsteps.h"
 #include "platform/system/dmservices.h"
 
 namespace tavrino {
@@ -156,6 +157,12 @@ IFreeNode CompleteLoadedScreen(IFreeNode root) {
 IFreeNode LoadScreenDocument(const QString& fileName) {
   IFreeNode root = CreateScreenDocument();
   root->LoadFromFile(fileName);
+  return CompleteLoadedScreen(root);
+}
+
+IFreeNode LoadScreenDocumentInSteps(const QString& fileName, const TReadProgress& progress) {
+  IFreeNode root = CreateScreenDocument();
+  if (!LoadXmlFileInSteps(*root, fileName, progress)) return nullptr;
   return CompleteLoadedScreen(root);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/gbk.h"
 #include "platform/base/safefile.h"
+#include "platform/base/xmlsteps.h"
 
 namespace tavrino {
 namespace {
@@ -127,15 +128,30 @@ void RequireXmlStart(const QByteArray& head, const QString& name) {
                       .arg(at));
 }
 
-// A file whose first bytes cannot be XML is refused before the rest is read.
-QByteArray ReadXmlFile(const QString& fileName) {
+// A file whose first bytes cannot be XML is refused before the rest is read. With a progress, the rest
+// comes in steps, each reported; false when the progress stopped it.
+bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress& progress = {}) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EXmlError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
-  QByteArray bytes = file.read(4096);
+  bytes = file.read(4096);
   RequireXmlStart(bytes, fileName);
-  bytes += file.readAll();
-  return bytes;
+  if (!progress) {
+    bytes += file.readAll();
+    return true;
+  }
+  constexpr qint64 kStep = qint64(4) << 20;
+  const qint64 total = file.size();
+  bytes.reserve(total);
+  for (;;) {
+    if (!progress(bytes.size(), total)) return false;
+    const QByteArray step = file.read(kStep);
+    if (step.isEmpty()) break;
+    bytes += step;
+  }
+  if (file.error() != QFileDevice::NoError)
+    throw EXmlError(QStringLiteral("Cannot read file %1: %2").arg(fileName, file.errorString()));
+  return true;
 }
 
 void WriteAll(const QString& fileName, const QByteArray& bytes) {
@@ -166,7 +182,9 @@ void TDocXML::SetDocumentElement(pugi::xml_node source) {
 void TDocXML::LoadFromFile(const QString& AXMLName) {
   if (!QFileInfo(AXMLName).isFile()) throw EXmlError(QStringLiteral("file can`t find!  ") + AXMLName);
   try {
-    LoadFromBytes(ReadXmlFile(AXMLName));
+    QByteArray bytes;
+    ReadXmlFile(AXMLName, bytes);
+    LoadFromBytes(bytes);
   } catch (const Exception&) {
     throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AXMLName);
   }
@@ -372,7 +390,18 @@ IFreeNode TXMLFreeNode::LastChild() const { return Wrap(Node.last_child()); }
 
 IFreeNode TXMLFreeNode::Parent() const { return Wrap(Node.parent()); }
 
-void TXMLFreeNode::LoadFromFile(const QString& AFileName) { LoadFromBytes(ReadXmlFile(AFileName), AFileName); }
+void TXMLFreeNode::LoadFromFile(const QString& AFileName) {
+  QByteArray bytes;
+  ReadXmlFile(AFileName, bytes);
+  LoadFromBytes(bytes, AFileName);
+}
+
+bool LoadXmlFileInSteps(TXMLFreeNode& Node, const QString& FileName, const TReadProgress& Progress) {
+  QByteArray bytes;
+  if (!ReadXmlFile(FileName, bytes, Progress)) return false;
+  Node.LoadFromBytes(bytes, FileName);
+  return true;
+}
 
 void TXMLFreeNode::LoadFromBytes(const QByteArray& ABytes, const QString& AName) {
   std::lock_guard lock(FreeNodeLock());

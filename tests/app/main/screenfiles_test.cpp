@@ -2,10 +2,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
+#include "../base/modaldialog.h"
+#include "app/dialogs/openprogress.h"
 #include "app/main/screenfiles.h"
 #include "controls/composite/treenode.h"
+#include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "mainwindowfixture.h"
 #include "platform/system/folders.h"
 #include "platform/system/inifile.h"
@@ -211,6 +219,141 @@ TEST(ScreenFileNames, ListLedFilesTakesNamesEndingInLed) {
   list.sort();
   EXPECT_EQ(list, (QStringList{dir + QStringLiteral("/a.led"), dir + QStringLiteral("/cled"),
                                dir + QStringLiteral("/folder.led"), QStringLiteral("kept")}));
+}
+
+// A screen file of many programs with pictures, one of them damaged, saved twice under two names.
+std::pair<QString, QString> SaveManyPrograms(const QString& first, const QString& second) {
+  IFreeNode root = CreateDefaultScreen(true);
+  EnsureScreenID(root);
+  TNewAreaContext context;
+  QImage picture(64, 64, QImage::Format_RGB32);
+  for (int p = 0; p < 40; ++p) {
+    IFreeNode program = AddProgram(root, {}, QStringLiteral("节目%1").arg(p + 1));
+    picture.fill(QColor::fromRgb(p * 6, 255 - p * 6, 0));
+    IFreeNode area = AddNewArea(program, TAreaKind::akPicture, {}, QStringLiteral("图片%1").arg(p + 1), context);
+    WriteAreaPicture(area, dockey::Content, PictureFromBitmap(picture));
+    AddNewArea(program, TAreaKind::akClock, {}, QStringLiteral("时钟%1").arg(p + 1), context);
+  }
+  // "QUJDREVGR0g=" is "ABCDEFGH": no picture.
+  root->ChildNodes(7)->ChildNodes(0)->SelectSingleNode(dockey::Content)->SetText(QStringLiteral("QUJDREVGR0g="));
+  root->SaveToFile(first);
+  QFile::remove(second);
+  QFile::copy(first, second);
+  return {first, second};
+}
+
+// The tree below a screen as the user sees it: each node's level, text and picture.
+QStringList TreeText(rz::TTreeNode* screen) {
+  QStringList lines;
+  const std::function<void(rz::TTreeNode*)> walk = [&](rz::TTreeNode* node) {
+    lines << QStringLiteral("%1 %2 %3").arg(node->Level()).arg(node->Text()).arg(node->ImageIndex());
+    for (int i = 0; i < node->Count(); ++i) walk(node->Item(i));
+  };
+  walk(screen);
+  return lines;
+}
+
+// A large file is read off the main thread: the event loop serves what waits meanwhile, the progress
+// rises to its end, and the screen, its tree and its messages are those the file opens to at once.
+TEST_F(ScreenFiles, ALargeFileOpensWithItsProgressToTheSameScreenWhileTheEventLoopRuns) {
+  const auto [direct, large] = SaveManyPrograms(Devices(QStringLiteral("direct.led")), Devices(QStringLiteral("large.led")));
+  window->LargeScreenFileBytes = std::numeric_limits<qint64>::max();
+  ASSERT_TRUE(window->OpenScreenFile(direct));
+  rz::TTreeNode* directScreen = Tree().Selected();
+  const QString directXml = Root(directScreen)->XML();
+  const QStringList directTree = TreeText(directScreen);
+  const QStringList directErrors = window->ScreenDataOf(directScreen)->LoadErrors;
+  ASSERT_EQ(Errors().size(), 1u);
+  const QString directMessage = Errors()[0].Text;
+  ASSERT_FALSE(window->OpenProgress().isVisible());
+  ASSERT_TRUE(window->CloseScreen(Design(directScreen), directScreen));
+  Messages().clear();
+
+  window->LargeScreenFileBytes = QFileInfo(large).size();
+  const int screens = Tree().topLevelItemCount();
+  bool served = false;
+  int positionThen = -1, screensThen = -1;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        served = true;
+        positionThen = window->OpenProgress().Position();
+        screensThen = Tree().topLevelItemCount();
+        EXPECT_TRUE(window->OpenProgress().isVisible());
+        window->OpenProgress().grab().save(OutputPath(QStringLiteral("openprogress.png")));
+      },
+      Qt::QueuedConnection);
+  QList<int> positions;
+  QTimer sample;
+  sample.setInterval(0);
+  QObject::connect(&sample, &QTimer::timeout, [&] {
+    const int position = window->OpenProgress().Position();
+    if (!positions.isEmpty() && positions.last() == position) return;
+    positions << position;
+    if (position > 0 && position < 100 && window->OpenProgress().isVisible())
+      window->OpenProgress().grab().save(OutputPath(QStringLiteral("openprogress-under-way.png")));
+  });
+  sample.start();
+  ASSERT_TRUE(window->OpenScreenFile(large));
+  sample.stop();
+
+  EXPECT_TRUE(served);
+  EXPECT_LT(positionThen, 100);
+  EXPECT_EQ(screensThen, screens);
+  EXPECT_EQ(window->OpenProgress().Position(), 100);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << positions.size();
+  EXPECT_FALSE(window->OpenProgress().isVisible());
+  rz::TTreeNode* largeScreen = Tree().Selected();
+  EXPECT_EQ(Tree().topLevelItemCount(), screens + 1);
+  EXPECT_EQ(Root(largeScreen)->XML(), directXml);
+  EXPECT_EQ(TreeText(largeScreen), directTree);
+  EXPECT_EQ(window->ScreenDataOf(largeScreen)->LoadErrors, directErrors);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].Text, QString(directMessage).replace(direct, large));
+}
+
+// Until the tree is built the opening may be cancelled: nothing is added, nothing said, the file untouched.
+// A file that does not load fails as it does when read at once.
+TEST_F(ScreenFiles, ALargeFileCanBeCancelledAndFailsAsAnyFile) {
+  const auto [first, large] = SaveManyPrograms(Devices(QStringLiteral("first.led")), Devices(QStringLiteral("large.led")));
+  QFile in(large);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray bytes = in.readAll();
+  in.close();
+  window->LargeScreenFileBytes = 1;
+  const int screens = Tree().topLevelItemCount();
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        Activate(window->OpenProgress());
+        QTest::mouseClick(window->OpenProgress().btCancel, Qt::LeftButton);
+      },
+      Qt::QueuedConnection);
+  QString failure = QStringLiteral("none");
+  EXPECT_FALSE(window->OpenScreenFile(large, true, &failure));
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  EXPECT_EQ(Tree().topLevelItemCount(), screens);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(window->OpenProgress().isVisible());
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), bytes);
+  in.close();
+
+  // Cut in the middle: the reason is the one the file gives when read at once.
+  const QString cut = Devices(QStringLiteral("cut.led"));
+  {
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 2));
+  }
+  QString direct, stepped;
+  window->LargeScreenFileBytes = std::numeric_limits<qint64>::max();
+  EXPECT_FALSE(window->OpenScreenFile(cut, false, &direct));
+  window->LargeScreenFileBytes = 1;
+  EXPECT_FALSE(window->OpenScreenFile(cut, false, &stepped));
+  EXPECT_FALSE(direct.isEmpty());
+  EXPECT_EQ(stepped, direct);
+  EXPECT_EQ(Tree().topLevelItemCount(), screens);
 }
 
 }  // namespace

@@ -536,5 +536,45 @@ TEST_F(Startup, AScreenSaveThatFailsNamesTheReasonAndKeepsTheOldFile) {
   EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
 }
 
+// After a save that failed the screen's changes live only in the window: closing the screen asks before
+// they are lost. No keeps the screen open; yes closes it, and its file keeps the bytes it had.
+TEST_F(Startup, ClosingAScreenWhoseSaveFailsAsksBeforeItsChangesAreLost) {
+  for (const char* name : {"门口屏", "大厅屏"}) {
+    const QString file = MakeScreen(Devices(QString::fromUtf8(name) + QStringLiteral(".led")), QString::fromUtf8(name));
+    // Larger than the ini, which is written at the close under the same size limit.
+    IFreeNode root = LoadScreenDocument(file);
+    for (int p = 0; p < 8; ++p) AddProgram(root);
+    root->SaveToFile(file);
+    WriteIni(QStringLiteral("UnCloseFile"), QFileInfo(file).fileName(), StoredPath(file));
+  }
+  Start();
+  ASSERT_EQ(Screens().size(), 2u);
+  rz::TTreeNode* screen = Screens()[0];
+  const QString file = FileOf(screen);
+  const QByteArray before = ReadBytes(file);
+  const int programs = Doc(screen)->ChildCount();
+  Tree().SetSelected(screen);
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  ASSERT_EQ(Doc(screen)->ChildCount(), programs + 1);
+  FileSizeLimit limit(before.size());
+  Messages().clear();
+  window->S2->trigger();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer ? "yes" : "no");
+    Messages().clear();
+    NextAnswer = answer;
+    EXPECT_EQ(window->CloseScreen(window->DesignOf(screen), screen), answer);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkQuestion);
+    EXPECT_TRUE(Messages()[0].Text.contains(file)) << Messages()[0].Text.toStdString();
+    EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
+    EXPECT_EQ(Screens().size(), answer ? 1u : 2u);
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::test

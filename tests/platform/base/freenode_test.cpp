@@ -4,8 +4,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
+#include <vector>
 
 #include "platform/base/gbk.h"
+#include "platform/base/xmlsteps.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -152,6 +155,44 @@ TEST(FreeNode, NoXmlIsRefusedAtItsFirstBytes) {
       EXPECT_TRUE(e.Message().contains(QStringLiteral("offset %1").arg(c.offset))) << e.what();
     }
   }
+}
+
+// Read in steps, a file loads as it does at once; the steps report a share that rises to the whole,
+// a stop leaves the node as it was, and bytes that cannot be XML are refused before any step.
+TEST(FreeNode, AFileReadInStepsLoadsTheSameAndCanBeStopped) {
+  IFreeNode source = CreateRootFreeNode(QStringLiteral("显示屏"));
+  for (int i = 0; i < 5000; ++i)
+    source->AddChild(QStringLiteral("节目"))->SetText(QString(1000, QChar(u'a' + i % 26)));
+  const QString file = Tmp(QStringLiteral("steps.xml"));
+  source->SaveToFile(file);
+  const qint64 size = QFile(file).size();
+  ASSERT_GT(size, qint64(8) << 20);  // more than two steps
+
+  IFreeNode whole = CreateRootFreeNode(QStringLiteral("x"));
+  whole->LoadFromFile(file);
+  IFreeNode stepped = CreateRootFreeNode(QStringLiteral("x"));
+  std::vector<qint64> reports;
+  ASSERT_TRUE(LoadXmlFileInSteps(*stepped, file, [&](qint64 done, qint64 total) {
+    EXPECT_EQ(total, size);
+    reports.push_back(done);
+    return true;
+  }));
+  EXPECT_EQ(stepped->XML(), whole->XML());
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_LT(reports.front(), size);
+  EXPECT_EQ(reports.back(), size);
+
+  IFreeNode stopped = CreateRootFreeNode(QStringLiteral("kept"));
+  int steps = 0;
+  EXPECT_FALSE(LoadXmlFileInSteps(*stopped, file, [&](qint64, qint64) { return ++steps < 2; }));
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(stopped->NodeName(), QStringLiteral("kept"));
+
+  WriteFile(file, QByteArray("\x01\x02") + QByteArray(16 << 20, '\x03'));
+  steps = 0;
+  EXPECT_THROW(LoadXmlFileInSteps(*stopped, file, [&](qint64, qint64) { return ++steps > 0; }), EXmlError);
+  EXPECT_EQ(steps, 0);
 }
 
 TEST(FreeNode, PathLookup) {
