@@ -207,7 +207,10 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     }
   }
   screen->Expand(true);
-  if (progress.Progress) progress.Progress->SetPosition(100);
+  if (progress.Progress) {
+    progress.Progress->SetPosition(100);
+    progress.Progress->hide();  // before any message about the file
+  }
   screenData->LoadErrors = loadErrors;
   // Each damaged area once, by name, now rather than at every page or preview that would meet it.
   for (const TDamagedArea& area : damaged)

@@ -147,18 +147,29 @@ TEST_F(ScreenDesign, NoClickSelectsDuringTheCloseQuestionAndNoKeepsTheScreen) {
   EXPECT_EQ(Tree().Selected(), screen->Item(0));
 }
 
-TEST_F(ScreenDesign, ClosingSavesTheScreenFirstAndAFailedSaveKeepsIt) {
+TEST_F(ScreenDesign, ClosingSavesTheScreenFirstAndAFailedSaveKeepsItUnlessTheUserLetsItGo) {
   Click(screen->Item(0));
   window->GetProgramXML(screen->Item(0))->SetAttribute(dockey::Name, QStringLiteral("改过的节目"));
-  NextAnswer = true;
+  // Yes to closing, no to losing the changes the save could not write.
+  SetMessageSink([this](TMsgKind kind, const QString& caption, const QString& text) {
+    Messages().push_back({kind, caption, text});
+    return !text.contains(FolderName);
+  });
   // A file name that is a folder cannot be written.
   TScreenData* data = window->ScreenDataOf(screen);
   data->SetFileName(FolderName);
   design->close();
+  SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
+    Messages().push_back({kind, caption, text});
+    return NextAnswer;
+  });
   EXPECT_TRUE(design);
-  EXPECT_EQ(Errors().size(), 1u);
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1].Kind, TMsgKind::mkQuestion);
+  EXPECT_TRUE(Messages()[1].Text.contains(FolderName)) << Messages()[1].Text.toStdString();
   EXPECT_EQ(Tree().topLevelItemCount(), 2);
 
+  NextAnswer = true;
   data->SetFileName(file);
   dm->Ini().WriteString(QStringLiteral("UnCloseFile"), QFileInfo(file).fileName(), QStringLiteral("x"));
   design->close();
