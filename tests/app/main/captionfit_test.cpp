@@ -23,6 +23,7 @@
 #include "app/dialogs/customborder.h"
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/newscreen.h"
+#include "app/dialogs/openprogress.h"
 #include "app/dialogs/smalldialogs.h"
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/controlfont.h"
@@ -282,6 +283,7 @@ class CaptionFit : public DeviceWindowFixture {
     dialog(&window->SendCommandDialog());
     dialog(&window->SendProgramDialog());
     dialog(&window->ProgressShow());
+    dialog(&window->OpenProgress());
     dialog(&window->EditDeviceDialog());
     dialog(&window->SwitchPageDialog());
     dialog(&window->UpdateContentDialog());
