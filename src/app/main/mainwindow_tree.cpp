@@ -335,7 +335,7 @@ void TfmMain::N17Click() {
 void TfmMain::SetPreviewLook(bool Previewing) {
   const QString text = LangText(Previewing ? QStringLiteral("工具栏/取消预览") : QStringLiteral("工具栏/预览"));
   rztbPreview->setToolTip(text);
-  rztbPreview->SetCaption(text.left(10));
+  rztbPreview->SetCaption(text);
   rztbPreview->SetImageIndex(Previewing ? kImageCancelPreview : kImagePreview);
   for (QAction* a : menuBar()->actions()) a->setEnabled(!Previewing);
   PageControl1->setEnabled(!Previewing);

@@ -248,8 +248,8 @@ class CaptionFit : public DeviceWindowFixture {
     FAIL() << "no language " << language.toStdString();
   }
 
-  // The window with each of its property pages in front, then every form it opens.
-  void WalkEverything(const QString& language) {
+  // The window with each of its property pages in front, its design window and its toolbar in preview.
+  void WalkMainWindow(const QString& language) {
     const QString at = QStringLiteral(" [%1]").arg(language);
     // Each page in front, with the pages that hold it; pages that hold others are walked through them.
     for (rz::TRzTabSheet* page : window->findChildren<rz::TRzTabSheet*>()) {
@@ -260,7 +260,17 @@ class CaptionFit : public DeviceWindowFixture {
     window->PageControl1->SetActivePage(window->tbProgram);
     if (QMdiSubWindow* design = window->sbShow->subWindowList().value(0))
       Walk.Walk(design, QStringLiteral("design window") + at);
+    // The toolbar in preview, where "Stop preview" stands.
+    window->TreeView1->SetSelected(window->TreeView1->Items().GetFirstNode());
+    window->rztbPreviewClick();
+    Walk.Walk(window->RzToolbar1, QStringLiteral("main/preview") + at);
+    window->rztbPreviewClick();
+  }
 
+  // The main window, then every form it opens.
+  void WalkEverything(const QString& language) {
+    WalkMainWindow(language);
+    const QString at = QStringLiteral(" [%1]").arg(language);
     const auto dialog = [&](QWidget* form) {
       form->show();
       Walk.Walk(form, WidgetName(form) + at);
@@ -351,8 +361,10 @@ class CaptionFit : public DeviceWindowFixture {
 };
 
 TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsInBothLanguages) {
-  // The window at its own first size; English first, so that the Chinese captions come after a switch.
+  // At the window's own first size: the main window as started in Chinese, then both languages by the
+  // switch, where captions used to wrap into the width the other language left.
   window->resize(1024, 700);
+  WalkMainWindow(QStringLiteral("中文"));
   SwitchTo(QStringLiteral("English"));
   WalkEverything(QStringLiteral("English"));
   SaveWindow(QStringLiteral("caption_main_english.png"));
