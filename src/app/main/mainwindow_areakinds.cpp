@@ -97,13 +97,17 @@ void TfmMain::BuildKindPages() {
                {&lbSpeakSpeed, "lbSpeakSpeed", u"语速", &RzComboBox3, "RzComboBox3", &TfmMain::RzComboBox3Change},
                {&lbSpeakCount, "lbSpeakCount", u"播报次数", &RzComboBox4, "RzComboBox4", &TfmMain::RzComboBox4Change},
                {&lbPromptTone, "lbPromptTone", u"提示音", &RzComboBox5, "RzComboBox5", &TfmMain::RzComboBox5Change}};
-  int x = 90;
+  // Each list right of its label, however wide the label's font draws it.
+  int x = std::max(90, RzCheckBox6->geometry().right() + 5);
   for (const auto& v : voice) {
     *v.Caption = MakeCaption(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), x, 22);
-    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(x + 46, 18, 52, 22));
+    (*v.Caption)->adjustSize();
+    const int list = std::max(x + 46, (*v.Caption)->geometry().right() + 5);
+    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(list, 18, 52, 22));
     (*v.Combo)->OnChange = guarded(v.Handler);
-    x += 102;
+    x = list + 56;
   }
+  gbVoice->resize(std::max(500, x + 2), gbVoice->height());
   gbVoice->hide();
 
   // Clock.

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
 
@@ -313,6 +314,14 @@ void TfmMain::LoadImagePagesCaptions() {
   Label47->adjustSize();
   caption(Label48, u"背景类型");
   caption(Label53, u"停留时间");
+  // The background page's fields stand right of its longest caption, the threshold at its highest value
+  // included; the type list gives up width so that the preview keeps its place.
+  const int fields = std::max({70, Label48->width() + 10, Label53->width() + 10,
+                               QFontMetrics(Label47->font()).horizontalAdvance(
+                                   LangText(QStringLiteral("主界面元素/阙值")) + QStringLiteral(":255")) + 10});
+  edtBgAnimateType->setGeometry(fields, edtBgAnimateType->y(), std::max(96, 190 - fields), edtBgAnimateType->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{edtBgDelay, SpeedButton1}) w->move(fields, w->y());
+  GroupBox9->move(std::max(200, edtBgAnimateType->geometry().right() + 6), GroupBox9->y());
   GroupBox12->SetCaption(LangText(QStringLiteral("主界面元素/图片预览")));
   GroupBox13->SetCaption(LangText(QStringLiteral("主界面元素/动画预览")));
   GroupBox9->SetCaption(LangText(QStringLiteral("主界面元素/背景预览")));

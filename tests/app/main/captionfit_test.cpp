@@ -32,6 +32,7 @@
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/groupbox.h"
 #include "controls/widgets/label.h"
+#include "areapagesfixture.h"
 #include "devicewindowfixture.h"
 #include "mainwindowfixture.h"
 #include "platform/graphics/canvas.h"
@@ -257,11 +258,22 @@ class CaptionFit : public DeviceWindowFixture {
       Bring(page);
       Walk.Walk(window.get(), QStringLiteral("main/") + WidgetName(page) + at);
     }
-    window->PageControl1->SetActivePage(window->tbProgram);
+    // Each area kind as its selection shows it: its page, its voice group, and each page of the element
+    // pages its tabs offer (effects, background).
+    for (int i = 0; i < program->Count(); ++i) {
+      Click(program->Item(i));
+      const QString kind = QStringLiteral("main/area ") + program->Item(i)->Text();
+      Walk.Walk(window.get(), kind + at);
+      for (int p = 0; p < window->PageControl4->PageCount(); ++p)
+        if (rz::TRzTabSheet* page = window->PageControl4->PageAt(p); page->TabVisible()) {
+          window->PageControl4->SetActivePage(page);
+          Walk.Walk(window.get(), kind + u'/' + WidgetName(page) + at);
+        }
+    }
+    Click(program);
     if (QMdiSubWindow* design = window->sbShow->subWindowList().value(0))
       Walk.Walk(design, QStringLiteral("design window") + at);
     // The toolbar in preview, where "Stop preview" stands.
-    window->TreeView1->SetSelected(window->TreeView1->Items().GetFirstNode());
     window->rztbPreviewClick();
     Walk.Walk(window->RzToolbar1, QStringLiteral("main/preview") + at);
     window->rztbPreviewClick();
@@ -357,13 +369,33 @@ class CaptionFit : public DeviceWindowFixture {
     return nullptr;
   }
 
+  // Clicks a node as a user does.
+  void Click(rz::TTreeNode* node) {
+    window->TreeView1->scrollToItem(node);
+    const QRect r = window->TreeView1->visualItemRect(node);
+    QTest::mouseClick(window->TreeView1->viewport(), Qt::LeftButton, {}, r.center());
+    QCoreApplication::processEvents();
+  }
+
   CaptionWalk Walk;
+  rz::TTreeNode* program = nullptr;
 };
 
 TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsInBothLanguages) {
   // At the window's own first size: the main window as started in Chinese, then both languages by the
-  // switch, where captions used to wrap into the width the other language left.
+  // switch, where captions used to wrap into the width the other language left. The screen holds an area
+  // of each kind the kind pages edit.
   window->resize(1024, 700);
+  const QString file = TempRoot() + QStringLiteral("/captionfit.led");
+  QFile::remove(file);
+  ASSERT_TRUE(QFile::copy(DataPath(QStringLiteral("screendoc/areapages.led")), file));
+  QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  NextFiles() = {file};
+  window->O2->trigger();
+  rz::TTreeNode* screen = window->TreeView1->Items().GetFirstNode();
+  while (screen && screen->Text() != QStringLiteral("分区页屏")) screen = screen->getNextSibling();
+  ASSERT_TRUE(screen);
+  program = screen->Item(0);
   WalkMainWindow(QStringLiteral("中文"));
   SwitchTo(QStringLiteral("English"));
   WalkEverything(QStringLiteral("English"));
@@ -372,6 +404,12 @@ TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsInBothLanguages) {
     Bring(page);
     QCoreApplication::processEvents();
     window->Panel1->grab().save(OutputPath(QStringLiteral("caption_%1_english.png").arg(WidgetName(page))));
+  }
+  for (int area : {apVoice, apSubtitle}) {
+    Click(program->Item(area));
+    if (area == apSubtitle) window->PageControl4->SetActivePage(window->TabSheet2);
+    QCoreApplication::processEvents();
+    window->Panel1->grab().save(OutputPath(QStringLiteral("caption_area%1_english.png").arg(area)));
   }
   SwitchTo(QStringLiteral("中文"));
   WalkEverything(QStringLiteral("中文"));
