@@ -1,5 +1,6 @@
 // A 100 x 100 table of short Chinese and Latin cells in a viewer with the QPainter interface: formatting it,
-// formatting it again after one cell grew, and painting one screen of it.
+// formatting it again after one cell grew wider than its column's widest word (reported as that cell's
+// change), and painting one screen of it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,7 +66,7 @@ void BM_ReformatAfterOneCellGrows(benchmark::State& state) {
     else text += QStringLiteral(" grows a");
     grown = !grown;
     cell->SetItemTextW(0, text);
-    b.Table->Changed();
+    b.Table->CellChanged(cell);
     b.Viewer.Format();
     benchmark::DoNotOptimize(b.Table->Fmt->FWidth);
   }

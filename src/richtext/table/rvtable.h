@@ -178,8 +178,18 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool FMakingSelection = false;
   bool FReadPicturesOutside = false;  // the RVF record being read keeps its pictures outside the file
   TCustomDaruZadeEdit* FInplaceEditor = nullptr;
-  // How many cells the screen formatting has laid out, for tests and benchmarks.
-  int CellsFormatted = 0;
+  // How many cells the screen formatting has laid out, and how many cells' minimal widths were measured, for
+  // tests and benchmarks.
+  int CellsFormatted = 0, CellsMeasured = 0;
+  // Measuring every cell's minimal width is the bulk of a layout. Within a trusted scope (an edit whose every
+  // change of cell content is reported: the cell editor, CellChanged, restructuring the grid) a cell's width
+  // measured before is taken again; a stamp the cells' do not match marks them all unmeasured.
+  unsigned FMinWidthStamp = 1;
+  int FMinWidthTrust = 0;
+  // Some cell has FLayoutPending set.
+  bool FCellsPending = false;
+  // The minimal width of a cell's own content (rotation and best widths aside), measured or as measured before.
+  int CellMinWidth(TRVTableCellData* cell, const TRVScreenAndDevice* sad, TCanvas* canvas);
 
   // Cursors over the row- and column-selection zones, registered with the viewer by the first table made.
   static constexpr int crRVSelectRow = 104;
@@ -338,7 +348,15 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   TRVStyle* GetRVStyle() const;
   // The table's index in its document, -1 when it is in none.
   int GetMyItemNo();
-  void Changed() { FState |= rvtsModified; }
+  // The table changed in ways the next layout cannot tell: it is laid out whole, and outside a trusted scope
+  // its cells' minimal widths are measured again.
+  void Changed() {
+    FState |= rvtsModified;
+    if (FMinWidthTrust == 0) ++FMinWidthStamp;
+  }
+  // The content of one cell changed: the next layout measures and lays out that cell again, with its rows,
+  // the rows they move and, when its minimal width changed, the columns.
+  void CellChanged(TRVTableCellData* cell);
 
   // Effective colours.
   TColor GetCellColor(TRVTableCellData* cell);
@@ -603,6 +621,22 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void PaintCell(TCanvas& canvas, TRVStyle& style, int row, int col, TRVTableCellData* cell, int x, int y,
                  const TRVTableItemFormattingInfo& fmt, TRVItemDrawStates state, TColor selColor, bool useClip,
                  const QRect& clip, bool showGrid, bool editable, TRVColorMode colorMode);
+};
+
+// Trusts the cells' measured minimal widths of a table for the scope (see TRVTableItemInfo::FMinWidthTrust).
+class TRVMinWidthTrust {
+ public:
+  explicit TRVMinWidthTrust(TRVTableItemInfo* table, bool trust = true) : FTable(trust ? table : nullptr) {
+    if (FTable) ++FTable->FMinWidthTrust;
+  }
+  ~TRVMinWidthTrust() {
+    if (FTable) --FTable->FMinWidthTrust;
+  }
+  TRVMinWidthTrust(const TRVMinWidthTrust&) = delete;
+  TRVMinWidthTrust& operator=(const TRVMinWidthTrust&) = delete;
+
+ private:
+  TRVTableItemInfo* FTable;
 };
 
 // The style of the first text item without a tag, 0 when there is none.

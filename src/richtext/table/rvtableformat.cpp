@@ -228,6 +228,28 @@ struct TRestore {
 
 int TRVTableItemInfo::GetHorzExtra() const { return Measure(*this).E(); }
 
+int TRVTableItemInfo::CellMinWidth(TRVTableCellData* cell, const TRVScreenAndDevice* sad, TCanvas* canvas) {
+  // Only the screen's measure of the cell's own content is kept: printing measures at its own resolution, an
+  // edited cell's content lives in its editor, and a turned cell asks for no width.
+  const bool keep = !sad && cell->FRotation != rvrot90 && cell->FRotation != rvrot270 && cell->GetRVData() == cell &&
+                    (!canvas || canvas == cell->GetFormatCanvas());
+  if (keep && FMinWidthTrust > 0 && cell->FMinWidthStamp == FMinWidthStamp) return cell->FMinWidthCache;
+  const int w = cell->GetMinWidth(sad, canvas);
+  ++CellsMeasured;
+  if (keep) {
+    cell->FMinWidthCache = w;
+    cell->FMinWidthStamp = FMinWidthStamp;
+  }
+  return w;
+}
+
+void TRVTableItemInfo::CellChanged(TRVTableCellData* cell) {
+  if (!cell) return;
+  cell->FMinWidthStamp = 0;
+  cell->FLayoutPending = true;
+  FCellsPending = true;
+}
+
 int TRVTableItemInfo::DeviceHeightFromScreen(int h) const {
   return cursad ? RV_MulDiv(h, cursad->ppiyDevice, cursad->ppiyScreen) : h;
 }
@@ -255,7 +277,7 @@ int TRVTableItemInfo::CalculateMinWidth(const TRVScreenAndDevice* sad, TCanvas* 
     for (int c = 0; c < m.cols; ++c) {
       TRVTableCellData* cell = GetCell(r, c);
       if (!cell || cell->FColSpan <= 1) continue;
-      int need = ignore ? 0 : cell->GetMinWidth(sad, canvas);
+      int need = ignore ? 0 : CellMinWidth(cell, sad, canvas);
       if (best) {
         need = std::max(need, cell->FBestWidth > 0 ? ToPixX(cell->FBestWidth) : cell->FBestWidth);
         spreader.SpreadSpannedMinWidth(c, cell->FColSpan, need, 0);
@@ -312,13 +334,22 @@ void TRVTableItemInfo::OnDocWidthChange(int docWidth, TRVDrawLineInfo& dli, bool
 void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt, TCanvas* canvas, bool noCaching,
                                    bool) {
   const TTableMetrics m = Measure(*this);
+  // A printing copy places and formats the printed copies of the cells instead of the cells.
+  const bool printCopy = fmt.HasRows;
   if (m.rows == 0 || m.cols == 0) {
     fmt.Clear();
     fmt.FWidth = 2 * (m.BW + m.BHS);
     fmt.FHeight = 2 * (m.BWy + m.BVS);
+    if (!printCopy) FCellsPending = false;
     return;
   }
   const int cols = m.cols, rows = m.rows, p2 = 2 * m.p;
+  // With only some cells changed since the last layout, every cell measured before keeps its minimal width,
+  // and a cell keeps its lines where it keeps its width.
+  const bool pending = FCellsPending && !printCopy;
+  const bool incremental = pending && !noCaching && fmt.FWidth != 0 && fmt.ColWidths.size() == size_t(cols) &&
+                           fmt.RowHeights.size() == size_t(rows);
+  TRVMinWidthTrust trust(this, incremental);
   const bool ignore = FOptions & rvtoIgnoreContentWidth;
   bool allFixed = false;
   int f = 0;
@@ -330,7 +361,9 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
     allFixed = true;
   else
     f = std::max(CalculateMinWidth(cursad, canvas, true), docWidth);
-  if (f != 0 && f == fmt.FWidth && !noCaching) return;
+  if (f != 0 && f == fmt.FWidth && !noCaching && !pending) return;
+  // Every cell was measured just now, or before within the trust.
+  TRVMinWidthTrust measured(this);
   fmt.FWidth = f;
   const int A = allFixed ? 0 : f - m.E();
   const int C = allFixed ? 0 : A - p2 * cols;
@@ -469,7 +502,7 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
           if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FColSpan > 1)
-            spreadOverColumns(c, cell->FColSpan, cell->GetMinWidth(cursad, canvas), 5);
+            spreadOverColumns(c, cell->FColSpan, CellMinWidth(cell, cursad, canvas), 5);
     if (allFixed || spare > 0) mergedWants(false, 2, 1);
     if (allFixed) {
       fmt.FWidth = m.E() + p2 * cols + std::accumulate(cw.begin(), cw.end(), 0);
@@ -514,12 +547,11 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
           if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FColSpan > 1)
-            spreader.SpreadCellMinWidth(c, cell->FColSpan, cell->GetMinWidth(cursad, canvas));
+            spreader.SpreadCellMinWidth(c, cell->FColSpan, CellMinWidth(cell, cursad, canvas));
     fmt.FWidth = g;
   }
 
-  // Columns and cells across. A printing copy places and formats the printed copies of the cells instead.
-  const bool printCopy = fmt.HasRows;
+  // Columns and cells across.
   auto printDoc = [&](int r, int c) -> TCellPtblRVData* {
     const size_t index = size_t(r) * size_t(cols) + size_t(c);
     return printCopy && index < fmt.Rows.size() ? fmt.Rows[index] : nullptr;
@@ -528,6 +560,8 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
   fmt.ColStarts[0] = m.BW + m.BHS + m.bw;
   for (int c = 1; c < cols; ++c) fmt.ColStarts[c] = fmt.ColStarts[c - 1] + cw[c - 1] + m.s + p2 + 2 * m.bw;
   std::vector<TRVTableCellData*> vertical;
+  // The cells to lay out again, row by row.
+  std::vector<char> again(incremental ? size_t(rows) * size_t(cols) : 0, 0);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       TRVTableCellData* cell = GetCell(r, c);
@@ -541,9 +575,12 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
         }
         continue;
       }
+      if (incremental) again[size_t(r) * size_t(cols) + size_t(c)] = cell->FLayoutPending || cell->FWidth != w;
+      cell->FLayoutPending = false;
       cell->FLeft = fmt.ColStarts[c];
       cell->FWidth = w;
     }
+  if (!printCopy) FCellsPending = false;
   TCustomRVData* root = FRows->FMainRVData && !printCopy ? FRows->FMainRVData->GetAbsoluteRootData() : nullptr;
   const bool wasPart = root && (root->State & rvstFormattingPart);
   struct PartState {
@@ -575,7 +612,7 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       if (!cell) continue;
       if (cell->FRotation == rvrot90 || cell->FRotation == rvrot270)
         vertical.push_back(cell);
-      else
+      else if (!incremental || again[size_t(r) * size_t(cols) + size_t(c)])
         formatCell(cell, r, c);
     }
 

@@ -690,7 +690,8 @@ int TRVTableRows::GetMinColWidth(int col, const TRVScreenAndDevice* sad, TCanvas
   int w = 0;
   for (const auto& row : FRows) {
     TRVTableCellData* cell = row->GetItem(col);
-    if (cell && cell->FColSpan <= 1) w = std::max(w, cell->GetMinWidth(sad, canvas));
+    if (cell && cell->FColSpan <= 1)
+      w = std::max(w, FTable ? FTable->CellMinWidth(cell, sad, canvas) : cell->GetMinWidth(sad, canvas));
   }
   return w;
 }
@@ -790,6 +791,7 @@ bool TRVTableRows::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan,
       if (cell->HasData(false)) {
         if (!main->HasData(false)) main->Clear();
         main->AppendFrom(*cell);
+        main->FMinWidthStamp = 0;
       }
     }
   main->FColSpan = colSpan;

@@ -101,6 +101,12 @@ class TRVTableCellData : public TRVItemFormattedData, public TRVSubObject {
   TRVDocRotation FRotation = rvrotNone;
   QString FHint;
   int FTag = 0;
+  // The minimal width of the cell's content on screen as last measured, good while its stamp is the table's
+  // (see TRVTableItemInfo::CellMinWidth); stamp 0: not measured since the content last changed.
+  int FMinWidthCache = 0;
+  unsigned FMinWidthStamp = 0;
+  // The content changed since the table's last layout: the next one lays the cell out again.
+  bool FLayoutPending = false;
 
   // Properties.
   TColor Color() const { return FColor; }

@@ -280,7 +280,10 @@ void TRVTableRows::DoMerge(int, int topRow, int leftCol, int rowSpan, int colSpa
     for (int c = leftCol; c < leftCol + colSpan; ++c) {
       TRVTableCellData* v = row->GetItem(c);
       if (!v || v == main) continue;
-      if (v->HasData(false)) main->DrainFrom(v);
+      if (v->HasData(false)) {
+        main->DrainFrom(v);
+        main->FMinWidthStamp = v->FMinWidthStamp = 0;
+      }
       std::unique_ptr<TRVTableCellData> cell = row->Extract(c);
       if (!undoItem) continue;
       for (auto& item : undoItem->MergedItemsList)
@@ -310,10 +313,12 @@ void TRVTableRows::UndoMerge(int row, int col, TRVHTMLLength oldBestWidth, TRVUn
     const int first = std::max(k - item.ItemCount, 0);
     for (int j = first; j < k; ++j)
       cell->AddItemAsIsR(main->GetItemTextR(j), std::unique_ptr<TCustomRVItemInfo>(main->GetItem(j)));
+    cell->FMinWidthStamp = 0;
     k = first;
   }
   // The items past k belong to the returned cells now.
   main->ForgetItemsFrom(k);
+  main->FMinWidthStamp = 0;
   main->FColSpan = oldColSpan;
   main->FRowSpan = oldRowSpan;
   mergedItems.MergedItemsList.clear();
@@ -693,6 +698,7 @@ void TRVTableRows::ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* ce
     if (!cellsList) {
       cell->Clear();
       cell->AddNL(QString(), styleNo, paraNo);
+      cell->FMinWidthStamp = 0;
       continue;
     }
     cell->Deselect(nullptr, true);
@@ -754,6 +760,7 @@ void TRVTableRows::ChangeEmptyCellStyles(int itemNo, int row, int col, int style
     }
   cell->Clear();
   cell->AddNL(QString(), styleNo, paraNo);
+  cell->FMinWidthStamp = 0;
 }
 
 void TRVTableRows::DoInsertRows(int index, int count) {

@@ -91,7 +91,10 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   TCustomDaruZadeEdit* main = data->Editor();
   if (!main) return;
   buildJumps = buildJumps || main->GetReadOnly();
-  FMinWidthPlus = data->CalculateMinItemWidthPlusEx(itemNo);
+  {
+    TRVMinWidthTrust trust(this);
+    FMinWidthPlus = data->CalculateMinItemWidthPlusEx(itemNo);
+  }
 
   auto* editor = new TRVTableInplaceEdit(main->viewport());
   FInplaceEditor = editor;
@@ -214,6 +217,7 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
   FInplaceLayouts = -1;
   FInplaceEditor = nullptr;
   if (cell) {
+    cell->FMinWidthStamp = 0;
     if (quiet) {
       TStateScope clearingCell(cell, rvstClearing);
       cell->DrainFrom(&ed);
@@ -233,7 +237,10 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
   if (!quiet) {
     const int itemNo = GetMyItemNo();
     auto* edit = dynamic_cast<TRVEditRVData*>(data);
-    if (!cellOnly) {
+    // Otherwise the cell is laid out again with what it reaches; the other cells keep their measures.
+    if (!cellOnly && cell) {
+      CellChanged(cell);
+    } else if (!cellOnly) {
       Changed();
       Fmt->FWidth = 0;
     }
@@ -242,6 +249,7 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
       edit->StoreSelBounds(s, e, so, eo, false);
       // The table's width as the document was last laid out with it: a wider one widens the document.
       TStateScope part(root, rvstFormattingPart);
+      TRVMinWidthTrust trust(this);
       edit->EndItemModifyEx(itemNo, FMinWidthPlus, s, so, e, eo);
     }
     if (cell && startNo >= 0 && startNo < cell->ItemCount() && endNo < cell->ItemCount() && cell->DrawItems && cell->DrawItems->Count() > 0)
@@ -297,7 +305,9 @@ void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
   // A cell that keeps its size but needs another minimal width moves the columns all the same.
   if (editor && data && !(FState & rvtsInplaceIsReformatting) &&
       (editor->Resized() || (editor->FCell && editor->FCell->GetMinWidth(nullptr, nullptr) != FInplaceCellMinWidth))) {
-    Fmt->FWidth = 0;
+    // The edited cell is laid out again with the rows it reaches; the other cells keep their measures.
+    CellChanged(editor->FCell);
+    TRVMinWidthTrust trust(this);
     FState |= rvtsInplaceIsReformatting;
     const auto end = qScopeGuard([&] {
       if (TRVTableInplaceEdit* e = InplaceOf(*this)) e->Resized();

@@ -13,6 +13,16 @@ TRVTableItemInfo& UndoTable(TDaruZadeRVData* rvData, int itemNo) {
   return *table;
 }
 
+TRVUndoWidthTrust::TRVUndoWidthTrust(TCustomRVData* rvData, int itemNo) {
+  if (rvData && itemNo >= 0 && itemNo < rvData->ItemCount())
+    FTable = dynamic_cast<TRVTableItemInfo*>(rvData->GetItem(itemNo));
+  if (FTable) ++FTable->FMinWidthTrust;
+}
+
+TRVUndoWidthTrust::~TRVUndoWidthTrust() {
+  if (FTable) --FTable->FMinWidthTrust;
+}
+
 namespace {
 
 void CheckRow(const TRVTableItemInfo& table, int row) {
@@ -51,6 +61,8 @@ void TRVUndoModifyCellIntProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemPro
 void TRVUndoModifyCellIntProperty::Undo(TDaruZadeRVData* rvData) {
   TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
   TRVTableCellData& cell = CheckCell(table, Row, Col);
+  // A property leaves the cells' content as it is.
+  TRVMinWidthTrust trust(&table);
   table.Changed();
   SubObject = &cell;
   TRVUndoModifyItemIntProperty::Undo(rvData);
@@ -66,6 +78,8 @@ void TRVUndoModifyCellStrProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemPro
 void TRVUndoModifyCellStrProperty::Undo(TDaruZadeRVData* rvData) {
   TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
   TRVTableCellData& cell = CheckCell(table, Row, Col);
+  // A property leaves the cells' content as it is.
+  TRVMinWidthTrust trust(&table);
   table.Changed();
   SubObject = &cell;
   TRVUndoModifyItemStrProperty::Undo(rvData);
@@ -81,6 +95,8 @@ void TRVUndoModifyCellIntProperties::SetOppositeUndoInfoProps(TRVUndoModifyItemP
 void TRVUndoModifyCellIntProperties::Undo(TDaruZadeRVData* rvData) {
   TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
   TRVTableCellData& cell = CheckCell(table, Row, Col);
+  // A property leaves the cells' content as it is.
+  TRVMinWidthTrust trust(&table);
   table.Changed();
   SubObject = &cell;
   TRVUndoModifyItemIntProperties::Undo(rvData);
@@ -372,6 +388,8 @@ TRVUndoMergeItem::TRVUndoMergeItem(const TRVTableRows& rows, int aRow, int aCol)
 
 void TRVUndoMerge::Undo(TDaruZadeRVData* rvData) {
   TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+  // The grid marks the cells whose content it moves.
+  TRVMinWidthTrust trust(&table);
   CheckCell(table, Row, Col);
   if (Flag) {
     CheckSlot(table, Row + NewRowSpan - 1, Col + NewColSpan - 1);
@@ -403,6 +421,8 @@ void TRVUndoMerge::Undo(TDaruZadeRVData* rvData) {
 
 void TRVUndoUnmerge::Undo(TDaruZadeRVData* rvData) {
   TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+  // The grid marks the cells whose content it moves.
+  TRVMinWidthTrust trust(&table);
   CheckCell(table, Row, Col);
   CheckSlot(table, Row + OldRowSpan - 1, Col + OldColSpan - 1);
   if (auto* op = Opposite(rvData, *this, true, true)) {

@@ -10,6 +10,20 @@ namespace tavrino::rv {
 
 class TRVTableItemInfo;
 
+// Trusts the measured minimal widths of the cells of the table a record names for the scope: the records
+// that move cell content mark the cells they change, so the width checks around each record of a group do
+// not measure every cell again.
+class TRVUndoWidthTrust {
+ public:
+  TRVUndoWidthTrust(TCustomRVData* rvData, int itemNo);
+  ~TRVUndoWidthTrust();
+  TRVUndoWidthTrust(const TRVUndoWidthTrust&) = delete;
+  TRVUndoWidthTrust& operator=(const TRVUndoWidthTrust&) = delete;
+
+ private:
+  TRVTableItemInfo* FTable = nullptr;
+};
+
 // Table records find their table by item number and address rows and cells by index. A record with Flag False
 // reverses the change that wrote it; performing any record first writes its opposite (Flag inverted), so undo
 // and redo alternate.
@@ -18,6 +32,14 @@ class TRVTableUndoRecord : public TBase {
  public:
   TRVUndoInfoClass GetOppositeClass() const override {
     return []() -> std::unique_ptr<TRVUndoModifyItemProps> { return std::make_unique<TSelf>(); };
+  }
+  bool RequiresFullReformat1(TCustomRVFormattedData* rvData) override {
+    TRVUndoWidthTrust trust(rvData, this->ItemNo);
+    return TBase::RequiresFullReformat1(rvData);
+  }
+  bool RequiresFullReformat2(TCustomRVFormattedData* rvData) override {
+    TRVUndoWidthTrust trust(rvData, this->ItemNo);
+    return TBase::RequiresFullReformat2(rvData);
   }
 };
 

@@ -63,6 +63,57 @@ class TLegibleGraphicInterface : public TRVFakeGraphicInterface {
   }
 };
 
+// The lines of a document as laid out: where each draw item stands.
+inline QString Lines(const TCustomRVFormattedData& d) {
+  QString s = QStringLiteral("%1x%2:").arg(d.DocumentWidth).arg(d.DocumentHeight);
+  for (int i = 0; d.DrawItems && i < d.DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* dli = (*d.DrawItems)[i];
+    s += QStringLiteral(" %1@%2,%3,%4,%5").arg(dli->ItemNo).arg(dli->Left).arg(dli->Top).arg(dli->Width).arg(dli->Height);
+  }
+  return s;
+}
+
+// The document's layout down into the cells of its table.
+inline QString Layout(TEditor& ed, TRVTableItemInfo& t) {
+  QString s = Lines(ed.Data()) + QStringLiteral("\ntable %1x%2").arg(t.Fmt->FWidth).arg(t.Fmt->FHeight);
+  for (const std::vector<int>* v : {&t.Fmt->ColStarts, &t.Fmt->RowStarts, &t.Fmt->ColWidths})
+    for (const int x : *v) s += QStringLiteral(" %1").arg(x);
+  for (int r = 0; r < t.RowCount(); ++r)
+    for (int c = 0; c < t.ColCount(); ++c)
+      if (const TRVTableCellData* cell = t.GetCell(r, c))
+        s += QStringLiteral("\n%1,%2 [%3,%4,%5,%6] ").arg(r).arg(c).arg(cell->Left()).arg(cell->Top()).arg(cell->Width()).arg(
+                 cell->Height()) +
+             Lines(*cell);
+  return s;
+}
+
+// A table's layout down into its cells and the tables nested in them: sizes, columns, rows, and each cell's
+// box and lines.
+inline QString TableLayout(TRVTableItemInfo& t, const QString& indent) {
+  QString s = QStringLiteral("%1table %2x%3").arg(indent).arg(t.Fmt->FWidth).arg(t.Fmt->FHeight);
+  for (const std::vector<int>* v : {&t.Fmt->ColStarts, &t.Fmt->RowStarts, &t.Fmt->ColWidths, &t.Fmt->RowHeights}) {
+    s += QStringLiteral(" |");
+    for (const int x : *v) s += QStringLiteral(" %1").arg(x);
+  }
+  for (int r = 0; r < t.RowCount(); ++r)
+    for (int c = 0; c < t.ColCount(); ++c)
+      if (TRVTableCellData* cell = t.GetCell(r, c)) {
+        s += QStringLiteral("\n%1%2,%3 [%4,%5,%6,%7] ")
+                 .arg(indent)
+                 .arg(r)
+                 .arg(c)
+                 .arg(cell->Left())
+                 .arg(cell->Top())
+                 .arg(cell->Width())
+                 .arg(cell->Height()) +
+             Lines(*cell);
+        for (int i = 0; i < cell->ItemCount(); ++i)
+          if (auto* nested = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i)))
+            s += QStringLiteral("\n") + TableLayout(*nested, indent + QStringLiteral("  "));
+      }
+  return s;
+}
+
 class RVTableEdit : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -311,6 +311,71 @@ TEST_F(RVTableEdit, RandomRestructuringKeepsSpansAndUndoesExactly) {
   EXPECT_EQ(ed.SaveRVF(), last);
 }
 
+// Merging and unmerging rows and undoing and redoing it all measures again only the cells whose content
+// moved, not every cell for each record's width check; each width kept is the cell's measured one, and the
+// table stands as a layout of the whole would put it after every step.
+TEST_F(RVTableEdit, RestructuringMeasuresOnlyTheCellsWhoseContentMoved) {
+  TRVTableItemInfo* t = Insert(6, 6, true, [](TRVTableItemInfo& table) {
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c)
+        SetCellText(table.GetCell(r, c), QString((r * 7 + c * 3) % 9 + 1, QChar('a' + c)) + QStringLiteral(" z"));
+  });
+  ed.Format();
+  // Every width a cell keeps as current is what measuring it gives.
+  const auto widthsHold = [t] {
+    for (int r = 0; r < t->RowCount(); ++r)
+      for (int c = 0; c < t->ColCount(); ++c)
+        if (TRVTableCellData* cell = t->GetCell(r, c); cell && cell->FMinWidthStamp == t->FMinWidthStamp)
+          if (cell->FMinWidthCache != cell->GetMinWidth(nullptr, nullptr))
+            return ::testing::AssertionFailure() << "cell " << r << "," << c << " keeps " << cell->FMinWidthCache;
+    return ::testing::AssertionSuccess();
+  };
+  const auto layoutHolds = [this, t] {
+    const QString now = Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString());
+    Reformat(t);
+    const QString full = Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString());
+    if (now == full) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << now.toStdString() << "\n----- a full layout:\n" << full.toStdString();
+  };
+  const QByteArray first = ed.SaveRVF();
+  const int groups = Groups();
+  for (int r = 0; r < 6; r += 2) t->MergeCells(r, 0, 6, 2, true);
+  for (int r = 0; r < 6; r += 2) t->UnmergeCells(r, 0, 6, 1, true, true);
+  t->MergeCells(1, 1, 3, 1, true);
+  ed.Format();
+  const QByteArray last = ed.SaveRVF();
+  const int steps = Groups() - groups;
+  ASSERT_EQ(steps, 7);
+  // The records alone, the table not laid out after each step.
+  data.UndoList->LockRFR();
+  data.RedoList->LockRFR();
+  const int measured = t->CellsMeasured;
+  for (int i = 0; i < steps; ++i) {
+    ed.Undo();
+    ASSERT_TRUE(widthsHold()) << "undo " << i;
+  }
+  EXPECT_EQ(ed.SaveRVF(), first);
+  for (int i = 0; i < steps; ++i) {
+    ed.Redo();
+    ASSERT_TRUE(widthsHold()) << "redo " << i;
+  }
+  EXPECT_EQ(ed.SaveRVF(), last);
+  // Each record checks the table's width before and after it: measuring every cell for each check would be
+  // at least 2 x 14 x 36 cells; the cells are measured once, and those whose content moved again.
+  EXPECT_LT(t->CellsMeasured - measured, 3 * 36);
+  data.UndoList->UnlockRFR();
+  data.RedoList->UnlockRFR();
+  ed.Format();
+  for (int i = 0; i < steps; ++i) {
+    ed.Undo();
+    ASSERT_TRUE(layoutHolds()) << "undo " << i;
+  }
+  for (int i = 0; i < steps; ++i) {
+    ed.Redo();
+    ASSERT_TRUE(layoutHolds()) << "redo " << i;
+  }
+}
+
 // ---- records
 
 TEST_F(RVTableEdit, UndoneRowInsertionRedoesWithEmptyRowsRefilledByItsGroup) {

@@ -371,30 +371,6 @@ TEST_F(RVTableInplace, SavingWhileACellIsEditedSavesItsContent) {
   EXPECT_EQ(ed.SaveRVF(), before);
 }
 
-// The lines of a document as laid out: where each draw item stands.
-QString Lines(const TCustomRVFormattedData& d) {
-  QString s = QStringLiteral("%1x%2:").arg(d.DocumentWidth).arg(d.DocumentHeight);
-  for (int i = 0; d.DrawItems && i < d.DrawItems->Count(); ++i) {
-    const TRVDrawLineInfo* dli = (*d.DrawItems)[i];
-    s += QStringLiteral(" %1@%2,%3,%4,%5").arg(dli->ItemNo).arg(dli->Left).arg(dli->Top).arg(dli->Width).arg(dli->Height);
-  }
-  return s;
-}
-
-// The document's layout down into the cells of its table.
-QString Layout(TEditor& ed, TRVTableItemInfo& t) {
-  QString s = Lines(ed.Data()) + QStringLiteral("\ntable %1x%2").arg(t.Fmt->FWidth).arg(t.Fmt->FHeight);
-  for (const std::vector<int>* v : {&t.Fmt->ColStarts, &t.Fmt->RowStarts, &t.Fmt->ColWidths})
-    for (const int x : *v) s += QStringLiteral(" %1").arg(x);
-  for (int r = 0; r < t.RowCount(); ++r)
-    for (int c = 0; c < t.ColCount(); ++c)
-      if (const TRVTableCellData* cell = t.GetCell(r, c))
-        s += QStringLiteral("\n%1,%2 [%3,%4,%5,%6] ").arg(r).arg(c).arg(cell->Left()).arg(cell->Top()).arg(cell->Width()).arg(
-                 cell->Height()) +
-             Lines(*cell);
-  return s;
-}
-
 // Closing a cell editor lays out only its cell when nothing else can have moved, and the table then stands
 // as a layout of the whole table would put it: on screen, in its lines and in RVF.
 TEST_F(RVTableInplace, ClosingTheEditorLaysOutWhatAFullLayoutWould) {
@@ -534,6 +510,122 @@ TEST_F(RVTableInplace, OnlyARealSizeOrWidthChangeLaysTheTableOutWhileTyping) {
   laidOut = t->CellsFormatted;
   Type(cell, "wxyz");
   EXPECT_GT(t->CellsFormatted, laidOut) << "the widest word grew";
+}
+
+// Edits that change cells lay out only what they reach: the changed cell, the rows it moves, the columns its
+// minimal width moves. Whatever the edits, the table then stands exactly as a layout of the whole would put
+// it: in its lines, the nested tables' and on screen.
+TEST_F(RVTableInplace, LayingOutWhatAnEditReachesGivesTheFullLayout) {
+  using TStep = std::function<void(TRVTableItemInfo*)>;
+  const auto open = [this](int r, int c) {
+    return [this, r, c](TRVTableItemInfo* t) {
+      TRVTableInplaceEdit* e = OpenCell(t, r, c);
+      ASSERT_NE(e, nullptr);
+      TRVEditRVData& ced = e->EditData();
+      const int last = ced.ItemCount() - 1;
+      ced.SetSelectionBounds(last, ced.GetOffsAfterItem(last), last, ced.GetOffsAfterItem(last));
+    };
+  };
+  // Keys in the open cell editor, "\n" for Return, "\b" for Backspace, "\t" for Tab.
+  const auto keys = [this](const QString& text) {
+    return [this, text](TRVTableItemInfo* t) {
+      for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        TRVTableInplaceEdit* e = Editor(t);
+        ASSERT_NE(e, nullptr) << "before key " << i;
+        if (ch == '\n' || ch == '\b' || ch == '\t')
+          QTest::keyClick(e, ch == '\n' ? Qt::Key_Return : ch == '\b' ? Qt::Key_Backspace : Qt::Key_Tab);
+        else
+          Type(e, QString(ch));
+        Settle();
+      }
+    };
+  };
+  const TStep close = [this](TRVTableItemInfo*) { CloseEditor(); };
+  const auto group = [this](const std::function<void(TRVTableItemInfo*)>& op) {
+    return [this, op](TRVTableItemInfo* t) {
+      data.DestroyInplaceEditor();
+      InGroup([&] { op(t); });
+      ed.Format();
+    };
+  };
+  const auto undo = [this](bool redo) {
+    return [this, redo](TRVTableItemInfo*) {
+      redo ? ed.Redo() : ed.Undo();
+      Settle();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::vector<TStep> steps;
+  };
+  const std::vector<Case> cases = {
+      {"lines added in a cell", {open(1, 1), keys("\nz\n\nzz")}},
+      {"lines added, the cell closed", {open(1, 1), keys("\nz\nzz"), close}},
+      {"lines removed", {open(3, 2), keys("\b\b\b\b\b\b\b\b\b\b\b\b")}},
+      {"lines removed, the cell closed", {open(3, 2), keys("\b\b\b\b\b\b\b\b\b\b\b\b"), close}},
+      {"Tab across cells typing", {open(0, 0), keys("ab\tc\n\td\te\tf\n\tg\t\t\t")}},
+      {"a word wider than the column's widest", {open(2, 1), keys(" abcdefghijkl\tx")}},
+      {"a word wider than the window", {open(2, 1), keys(QStringLiteral(" ") + QString(60, 'W')), close}},
+      {"the widest word removed again", {open(2, 1), keys(" abcdefghijkl\b\b\b\b\b\b\b\b\b\b\b\b\b"), close}},
+      {"a row-spanning cell grows", {open(1, 0), keys("\na\nb\nc\td\ne"), close}},
+      {"a column-spanning cell gets a long word", {open(0, 2), keys(" abcdefghijklmnopq"), close}},
+      {"a nested cell grows", {open(2, 3), keys("\nn\nnn\tm\n"), close}},
+      {"cells merged, then typed into",
+       {group([](TRVTableItemInfo* t) { t->MergeCells(3, 0, 2, 1, true); }), open(3, 0), keys("\nq\n\tr")}},
+      {"cells unmerged, undone and redone, then typed into",
+       {group([](TRVTableItemInfo* t) { t->UnmergeCells(0, 2, 2, 1, false, true); }), undo(false), undo(true),
+        open(0, 3), keys("\nu\tv\n")}},
+      {"typing undone and redone",
+       {open(1, 1), keys("\nz\n"), close, undo(false), undo(true), undo(false), open(1, 2), keys("\ny")}},
+      {"a program changes one cell",
+       {[this](TRVTableItemInfo* t) {
+          TRVTableCellData* cell = t->GetCell(3, 3);
+          cell->SetItemTextW(0, QStringLiteral("a program's longer words"));
+          cell->AddNL(QStringLiteral("and a line"), 0, 0);
+          t->CellChanged(cell);
+          ed.Format();
+        },
+        open(1, 1), keys("x"), close}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    data.Clear();
+    TRVTableItemInfo* t = Insert(4, 4, true, [](TRVTableItemInfo& table) {
+      SetCellText(table.GetCell(3, 2), QStringLiteral("two lines"));
+      table.GetCell(3, 2)->AddNL(QStringLiteral("in a cell"), 0, 0);
+      table.MergeCells(1, 0, 1, 2, true);
+      table.MergeCells(0, 2, 2, 1, true);
+      auto nested = std::make_unique<TRVTableItemInfo>(2, 2, table.GetCell(2, 3));
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) SetCellText(nested->GetCell(r, c), QStringLiteral("n%1%2").arg(r).arg(c));
+      table.GetCell(2, 3)->AddItem(QString(), std::move(nested));
+    });
+    ed.Format();
+    for (const TStep& step : k.steps) {
+      step(t);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    Settle();
+    const int laidOut = t->CellsFormatted;
+    // The cell editor's own lines are those of its cell laid out as the rest of the table is.
+    const QString open = Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString());
+    Reformat(t);
+    EXPECT_GT(t->CellsFormatted, laidOut);
+    EXPECT_EQ(open.toStdString(), (Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString())).toStdString());
+    CloseEditor();
+    const QString closed = Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString());
+    ed.Caret(0, 1);
+    ed.RestartCaretBlink();
+    const QImage shown = Picture();
+    const QByteArray rvf = ed.SaveRVF();
+    Reformat(t);
+    EXPECT_EQ(closed.toStdString(), (Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString())).toStdString());
+    ed.Caret(0, 1);
+    ed.RestartCaretBlink();
+    EXPECT_TRUE(shown == Picture()) << "the screen differs";
+    EXPECT_EQ(rvf, ed.SaveRVF());
+  }
 }
 
 // What the program of the outer editor hears: the event, its sender, an item number (or style) and a point.
