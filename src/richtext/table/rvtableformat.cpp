@@ -230,10 +230,11 @@ int TRVTableItemInfo::GetHorzExtra() const { return Measure(*this).E(); }
 
 int TRVTableItemInfo::CellMinWidth(TRVTableCellData* cell, const TRVScreenAndDevice* sad, TCanvas* canvas) {
   // Only the screen's measure of the cell's own content is kept: printing measures at its own resolution, an
-  // edited cell's content lives in its editor, and a turned cell asks for no width.
-  const bool keep = !sad && cell->FRotation != rvrot90 && cell->FRotation != rvrot270 && cell->GetRVData() == cell &&
-                    (!canvas || canvas == cell->GetFormatCanvas());
-  if (keep && FMinWidthTrust > 0 && cell->FMinWidthStamp == FMinWidthStamp) return cell->FMinWidthCache;
+  // edited cell's content lives in its editor, and a turned cell asks for no width. Reported cell changes
+  // mark their cells, so the others are trusted until the layout they wait for.
+  const bool keep = !sad && cell->FRotation != rvrot90 && cell->FRotation != rvrot270 && cell->GetRVData() == cell;
+  if (keep && (FMinWidthTrust > 0 || FCellsPending) && cell->FMinWidthStamp == FMinWidthStamp)
+    return cell->FMinWidthCache;
   const int w = cell->GetMinWidth(sad, canvas);
   ++CellsMeasured;
   if (keep) {
