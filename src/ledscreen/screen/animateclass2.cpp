@@ -788,6 +788,7 @@ void TAnimateMosaics::Reset(TLEDElement* Element) {
   FCount = FCountW * FCountH;
   FSelect.assign(FCount, false);
   FNumbersUsed = 0;
+  FFrame = QImage();
 }
 
 int TAnimateMosaics::GetRandom() {
@@ -809,12 +810,23 @@ void TAnimateMosaics::OnAnimateExecute(TLEDElement* Element) {
       FPageChange = true;
       frame = FBmpFormat.copy();
     } else {
-      frame = OldFrameCopy();
-      for (int i = 0; i < FCount; ++i) {
-        if (!FSelect[i]) continue;
-        const QRect tile(kTile * (i % FCountW), kTile * (i / FCountW), kTile, kTile);
-        CopyRectStretch(frame, tile, FBmpFormat, tile);
+      bool whole = FFrame.isNull() || FFrame.size() != QSize(FBmpWidth, FBmpHeight) ||
+                   FFormatKey != FBmpFormat.cacheKey() || FLastKey != FBmpLast.cacheKey() ||
+                   FDrawn.size() != FSelect.size();
+      for (int i = 0; i < FCount && !whole; ++i) whole = FDrawn[i] && !FSelect[i];
+      if (whole) {
+        FFrame = OldFrameCopy();
+        FDrawn.assign(FSelect.size(), false);
+        FFormatKey = FBmpFormat.cacheKey();
+        FLastKey = FBmpLast.cacheKey();
       }
+      for (int i = 0; i < FCount; ++i) {
+        if (!FSelect[i] || FDrawn[i]) continue;
+        const QRect tile(kTile * (i % FCountW), kTile * (i / FCountW), kTile, kTile);
+        CopyRectStretch(FFrame, tile, FBmpFormat, tile);
+        FDrawn[i] = true;
+      }
+      frame = FFrame;
     }
     ShowFrame(Element, frame);
   }

@@ -418,6 +418,13 @@ class TAnimateMosaics : public TAnimateBase {
   std::vector<bool> FSelect;
   int FCountW = 0, FCountH = 0, FCount = 0;
   int FNumbersUsed = 0;
+
+ private:
+  // The frame shown last and the tiles in it, so that a tick copies only the tiles taken since; made
+  // again whole when a tile was given back or the pictures changed under it.
+  QImage FFrame;
+  std::vector<bool> FDrawn;
+  qint64 FFormatKey = 0, FLastKey = 0;
 };
 
 // 33, 34: the page squeezed into a band that grows from the top or the bottom.

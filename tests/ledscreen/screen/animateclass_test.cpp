@@ -305,6 +305,25 @@ TEST_F(EffectFixture, MosaicOnTenBySixHasSixTilesAndTakesOneATick) {
   EXPECT_TRUE(SameDots(Frame(), page));
 }
 
+// Every tick shows the old frame with each tile taken so far from the new page, however many ticks
+// it has drawn before.
+TEST_F(EffectFixture, MosaicShowsEveryTileTakenSoFar) {
+  MakeArea(10, 6);
+  SetPages(Pattern(10, 6, 1), Pattern(10, 6, 2));
+  Start(45);
+  auto* mosaic = dynamic_cast<TAnimateMosaics*>(FArea->AnimateIntf());
+  ASSERT_TRUE(mosaic);
+  for (int t = 1; t < mosaic->FCount; ++t) {
+    Tick();
+    QImage expected = mosaic->FBmpLast.copy(0, 0, 10, 6);
+    for (int i = 0; i < mosaic->FCount; ++i)
+      for (int y = 4 * (i / 3); mosaic->FSelect[i] && y < std::min(6, 4 * (i / 3) + 4); ++y)
+        for (int x = 4 * (i % 3); x < std::min(10, 4 * (i % 3) + 4); ++x)
+          expected.setPixel(x, y, mosaic->FBmpFormat.pixel(x, y));
+    EXPECT_TRUE(SameDots(Frame(), expected)) << t;
+  }
+}
+
 TEST_F(EffectFixture, RandomEffectNeverDrawsTheEndlessScrollTheLeftMoveOrTheMosaic) {
   MakeArea(8, 4);
   SetPages(Pattern(8, 4, 1), Pattern(8, 4, 2));
