@@ -208,20 +208,12 @@ QImage Screenshot(int w, int h) {
   return img;
 }
 
-QByteArray Saved(TGIFImage& image) {
-  QByteArray bytes;
-  QBuffer out(&bytes);
-  out.open(QIODevice::WriteOnly);
-  image.SaveToStream(out);
-  return bytes;
-}
-
 QByteArray OneFrame(const QImage& picture, tavrino::gif::TDitherMode dither) {
   TGIFImage image;
   image.SetColorReduction(tavrino::gif::TColorReduction::rmQuantize);
   image.SetDitherMode(dither);
   image.Add(picture);
-  return Saved(image);
+  return OurEncode(image);
 }
 
 // A ball bouncing over the landscape: full frames, then cut to the changed rectangles with
@@ -240,7 +232,7 @@ QByteArray BouncingBall(int w, int h) {
     p.end();
     image.Add(frame);
   }
-  return Saved(image);
+  return OurEncode(image);
 }
 
 // Files like those found in the wild, made here: a photo and a screenshot reduced to 256 colours by our
