@@ -38,6 +38,15 @@ inline qint64 AddBenchParagraphs(TCustomRVData& data) {
   return bytes;
 }
 
+// The document's real fonts: two Chinese and two Latin faces in four sizes.
+inline void SetBenchFonts(TRVStyle& style) {
+  const char* fonts[] = {"WenQuanYi Zen Hei", "DejaVu Sans", "WenQuanYi Zen Hei", "DejaVu Serif"};
+  for (int i = 0; i < 4; ++i) {
+    style.TextStyles().Items(i)->FontName = QString::fromLatin1(fonts[i]);
+    style.TextStyles().Items(i)->Size = 9 + 2 * i;
+  }
+}
+
 struct TBenchSetup {
   std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
   std::unique_ptr<TBenchDocument> Data;
@@ -47,11 +56,7 @@ struct TBenchSetup {
     if (fake) Style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
     else Style->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
     while (Style->TextStyles().Count() < 4) Style->TextStyles().Add();
-    const char* fonts[] = {"WenQuanYi Zen Hei", "DejaVu Sans", "WenQuanYi Zen Hei", "DejaVu Serif"};
-    for (int i = 0; i < 4; ++i) {
-      Style->TextStyles().Items(i)->FontName = QString::fromLatin1(fonts[i]);
-      Style->TextStyles().Items(i)->Size = 9 + 2 * i;
-    }
+    SetBenchFonts(*Style);
     Style->ParaStyles().Add()->Alignment = rvaJustify;
     Data = std::make_unique<TBenchDocument>(Style.get());
     Bytes = AddBenchParagraphs(*Data);

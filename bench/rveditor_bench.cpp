@@ -1,15 +1,18 @@
 // The editor on the 1 MB document of the layout benchmarks (10,000 paragraphs, fixed-metric fake interface):
 // a picture inserted into paragraph 5,000; paragraphs 4,000 to 6,000 deleted, the deletion undone and redone.
+// With the QPainter interface and real fonts: a keystroke and the repaint of the window it causes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 #include "qtbenchmain.h"
 #include "rvbencheditor.h"
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvwingraphic.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/edit/rvedit.h"
 
@@ -128,6 +131,70 @@ void BM_EditorClickPlacesCaret(benchmark::State& state) {
   state.counters["caretItem"] = setup.Editor->CurItemNo();
 }
 
+// The paint events of a widget and the pixels they cover.
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+  qint64 Pixels = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++Paints;
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) Pixels += qint64(r.width()) * r.height();
+    }
+    return false;
+  }
+};
+
+// The editor 600 x 400 shown, with the QPainter interface and real fonts, paragraph 5,000 in the middle of it.
+struct TShownEditor : bench::TBenchEditor {
+  TPaintCounter Counter;
+  TShownEditor()
+      : TBenchEditor(4, [](TRVStyle& style, TDaruZadeEdit&) {
+          style.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+          bench::SetBenchFonts(style);
+        }) {
+    Editor->viewport()->installEventFilter(&Counter);
+    Editor->setFocus();
+    TRVEditRVData& data = Data();
+    data.SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+    data.ChangeCaret(false, false, false, false);
+    Editor->ScrollTo(data.CaretRect.top() - 200);
+    PlaceCaret();
+  }
+  // Everything the window has to do next: the posted update requests paint into its backing store.
+  void ProcessPaints() { QCoreApplication::sendPostedEvents(); }
+  void PlaceCaret() {
+    Data().SetSelectionBounds(kParagraph5000, 3, kParagraph5000, 3);
+    Data().ChangeCaret(false, false, false, false);
+    ProcessPaints();
+    Counter.Paints = 0;
+    Counter.Pixels = 0;
+  }
+};
+
+// A keystroke in the middle of paragraph 5,000 and the repaint it causes; undone outside the timing.
+void TypeKeyAndRepaint(benchmark::State& state, const QString& text) {
+  TShownEditor setup;
+  int paints = 0;
+  qint64 pixels = 0;
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(setup.Editor.get(), &press);
+    setup.ProcessPaints();
+    state.PauseTiming();
+    paints += setup.Counter.Paints;
+    pixels += setup.Counter.Pixels;
+    setup.Editor->Undo();
+    setup.PlaceCaret();
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["paints"] = paints / n;
+  state.counters["pixels"] = double(pixels) / n;
+}
+void BM_EditorKeystrokeRepaintLatin(benchmark::State& state) { TypeKeyAndRepaint(state, QStringLiteral("a")); }
+void BM_EditorKeystrokeRepaintChinese(benchmark::State& state) { TypeKeyAndRepaint(state, QString::fromUtf8("显")); }
+
 BENCHMARK(BM_EditorInsertPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorDeleteParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorUndoDeleteParagraphs)->Unit(benchmark::kMillisecond);
@@ -136,6 +203,8 @@ BENCHMARK(BM_EditorEnter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorClickPlacesCaret)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorKeystrokeLatin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorKeystrokeChinese)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorKeystrokeRepaintLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorKeystrokeRepaintChinese)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

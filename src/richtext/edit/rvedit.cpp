@@ -243,6 +243,8 @@ void TCustomDaruZadeEdit::RestartCaretBlink() {
   else
     FCaretTimer->stop();
   TRVEditRVData& data = EditData();
+  if (!FCaretPaintedRect.isNull()) viewport()->update(CaretClientRect(FCaretPaintedRect).adjusted(-1, -1, 1, 1));
+  FCaretPaintedRect = data.CaretHeight > 0 ? data.CaretRect : QRect();
   if (data.CaretHeight > 0)
     viewport()->update(CaretClientRect().adjusted(-1, -1, 1, 1));
 }

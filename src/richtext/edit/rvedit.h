@@ -261,6 +261,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   bool CaretBlinkShown() const { return FCaretBlinkShown; }
   // The caret's box in the client area, turned with a turned document (a turned cell's editor).
   QRect CaretClientRect() const;
+  // Any caret box of the document in the client area.
+  QRect CaretClientRect(const QRect& caretRect) const;
   bool CaretTimerActive() const;
   // A positive CustomCaretInterval hands the caret to the program's drawing callbacks.
   bool HasCustomCaret() const { return CustomCaretInterval >= 1; }
@@ -500,6 +502,9 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   bool FReadOnly = false;
   int FLockCount = 0;
   bool FCaretBlinkShown = true;
+  // Where the caret was last asked to be painted, in document coordinates (which scrolling keeps): a caret
+  // that moves without a change of the text there repaints its old place, or it would stay on the screen.
+  QRect FCaretPaintedRect;
   std::unique_ptr<QTimer> FCaretTimer;
   std::unique_ptr<TRVEventHandlerList> FCurTextStyleChangeHandlers, FCurParaStyleChangeHandlers;
   void RegisterCurStyleChangeHandler(std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list,

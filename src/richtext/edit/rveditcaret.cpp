@@ -224,9 +224,11 @@ void TRVEditRVData::PaintCarets(TCanvas& canvas) {
   canvas.Pen.Mode = pmCopy;
 }
 
-QRect TCustomDaruZadeEdit::CaretClientRect() const {
+QRect TCustomDaruZadeEdit::CaretClientRect() const { return CaretClientRect(EditData().CaretRect); }
+
+QRect TCustomDaruZadeEdit::CaretClientRect(const QRect& caretRect) const {
   TRVEditRVData& data = EditData();
-  QRect r = data.CaretRect;
+  QRect r = caretRect;
   if (data.GetRealRotation(false) != rvrotNone) data.RotateRectFromDocToScreen(r, rvtrbRoot);
   return r.translated(-data.GetHOffs(), -data.GetVOffs());
 }
