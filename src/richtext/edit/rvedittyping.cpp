@@ -121,6 +121,7 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
   } else {
+    PendingTextChange = {target, pos, length};
     FormatParas(CharEnds.front().DrawItemNo, CharEnds.back().DrawItemNo, 0);
   }
   SetCaretToItem(target, pos + length);

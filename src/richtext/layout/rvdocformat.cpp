@@ -2,6 +2,8 @@
 #include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvctrlimage.h"
@@ -10,6 +12,7 @@
 #include "richtext/layout/rvfdata.h"
 #include "richtext/layout/rvfontcache.h"
 #include "richtext/layout/rvlinestate.h"
+#include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv {
@@ -710,9 +713,77 @@ int LineTopAt(const TRVDrawLines& d, int n) {
   return top;
 }
 
+// What a draw item shows and where: a line laid out again that shows the same as the line it replaces
+// needs no repaint.
+struct TRVDrawnPiece {
+  int ItemNo, Offs, Length, Left, Top, Width, Height, SpaceAtLeft, Above, Below;
+  bool FromNewLine, FromNewPara, Floating;
+};
+
+std::vector<TRVDrawnPiece> DrawnPieces(const TRVDrawLines& d, int first, int last) {
+  std::vector<TRVDrawnPiece> pieces;
+  for (int i = first; i <= last; ++i) {
+    const TRVDrawLineInfo& p = *d[i];
+    pieces.push_back({p.ItemNo, p.Offs, p.Length, p.Left, p.Top, p.Width, p.Height, p.GetSpaceAtLeft(),
+                      p.GetExtraSpaceAbove(), p.GetExtraSpaceBelow(), p.FromNewLine, p.FromNewPara,
+                      dynamic_cast<const TRVFloatingDrawLineInfo*>(&p) != nullptr});
+  }
+  return pieces;
+}
+
+// The old piece shows the same characters in the same place as the new one, the text change counted.
+bool SameDrawnPiece(const TRVDrawnPiece& o, const TRVDrawnPiece& n,
+                    const TCustomRVFormattedData::TRVTextChange& change) {
+  int offs = o.Offs;
+  if (o.ItemNo == change.ItemNo) {
+    const int removed = std::max(0, -change.Delta);
+    if (o.Offs >= change.Offs + removed) offs += change.Delta;
+    else if (o.Offs + o.Length > change.Offs) return false;
+  }
+  return n.ItemNo == o.ItemNo && n.Offs == offs && n.Length == o.Length && n.Left == o.Left && n.Top == o.Top &&
+         n.Width == o.Width && n.Height == o.Height && n.SpaceAtLeft == o.SpaceAtLeft && n.Above == o.Above &&
+         n.Below == o.Below && n.FromNewLine == o.FromNewLine && n.FromNewPara == o.FromNewPara;
+}
+
+// The vertical extent (document coordinates) of the lines that show something else after the text change:
+// the old and the new place of each. Empty when every line shows what it did.
+QRect ChangedLinesExtent(const std::vector<TRVDrawnPiece>& before, const std::vector<TRVDrawnPiece>& after,
+                         const TCustomRVFormattedData::TRVTextChange& change) {
+  auto lineEnd = [](const std::vector<TRVDrawnPiece>& pieces, size_t from) {
+    size_t e = from + 1;
+    while (e < pieces.size() && !pieces[e].FromNewLine) ++e;
+    return e;
+  };
+  auto extent = [](const std::vector<TRVDrawnPiece>& pieces, size_t from, size_t to) {
+    int top = INT_MAX, bottom = INT_MIN;
+    for (size_t i = from; i < to; ++i) {
+      top = std::min(top, pieces[i].Top - pieces[i].Above);
+      bottom = std::max(bottom, pieces[i].Top + pieces[i].Height + pieces[i].Below);
+    }
+    return QRect(0, top, 1, bottom - top);
+  };
+  QRect changed;
+  size_t o = 0, n = 0;
+  while (o < before.size() || n < after.size()) {
+    const size_t oe = o < before.size() ? lineEnd(before, o) : o;
+    const size_t ne = n < after.size() ? lineEnd(after, n) : n;
+    bool same = oe - o == ne - n;
+    for (size_t i = 0; same && i < oe - o; ++i) same = SameDrawnPiece(before[o + i], after[n + i], change);
+    if (!same) {
+      if (oe > o) changed |= extent(before, o, oe);
+      if (ne > n) changed |= extent(after, n, ne);
+    }
+    o = oe;
+    n = ne;
+  }
+  return changed;
+}
+
 }  // namespace
 
 void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInserted, bool) {
+  const TRVTextChange change = PendingTextChange;
+  PendingTextChange = {};
   TRVStyle* style = GetRVStyle();
   TCanvas* canvas = GetFormatCanvas();
   if (!style || !canvas || !DrawItems) return;
@@ -773,6 +844,13 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
       state.Floats->FillFloatingCrossingY(topY, start, d);
     }
     const int countBefore = d.Count();
+    // Only a change of one item's text in paragraphs without floats is followed line by line.
+    std::vector<TRVDrawnPiece> before;
+    if (change.ItemNo >= 0 && itemsInserted == 0 && extEnd == end && start <= end && end < d.Count()) {
+      before = DrawnPieces(d, start, end);
+      if (std::any_of(before.begin(), before.end(), [](const TRVDrawnPiece& p) { return p.Floating; })) before.clear();
+    }
+    bool oneRun = true;
     if (start <= end && end < d.Count()) d.MarkForDelete(start, end);
     CreateFontInfoCache(GetCanvas(), canvas);
     cache = GetFontInfoCache(GetCanvas(), canvas, this);
@@ -783,6 +861,7 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
       FormatItems(firstItemNo, lastItemNo, state, sad);
       if (lastItemNo >= ItemCount() - 1 || ((!state.Floats || state.Floats->Count() == 0) && !state.HasFloats)) break;
       // A float still reaches the next paragraph: it is laid out too.
+      oneRun = false;
       d.DeleteMarked();
       if (itemsInserted != 0) {
         for (int i = state.Count; i < d.Count(); ++i) d[i]->ItemNo += itemsInserted;
@@ -848,6 +927,20 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
         else SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, false);
         AlreadyFormatted = false;
         if (GetVOffs() != oldVOffs) band = QRect(0, 0, GetWidth(), GetHeight());
+      }
+    }
+    if (!before.empty() && oneRun && !state.HasFloats && band.height() > 0 && d.Count() == countNoted &&
+        newNextTop == oldNextTop) {
+      const std::vector<TRVDrawnPiece> after = DrawnPieces(d, start, insIndex - 1);
+      // A paragraph's background and border span all its lines.
+      bool framed = style->OnDrawParaBack != nullptr;
+      for (int i = firstItemNo; !framed && i <= lastItemNo; ++i) {
+        const TParaInfo* para = style->ParaStyles().Items(GetItemParaSkippingInvisible(i));
+        framed = para->Border.IsDrawn() || para->Background.Color != clNone;
+      }
+      if (!framed && std::none_of(after.begin(), after.end(), [](const TRVDrawnPiece& p) { return p.Floating; })) {
+        const QRect lines = ChangedLinesExtent(before, after, change);
+        band = lines.isEmpty() ? QRect() : QRect(0, lines.top() - GetVOffs(), GetWidth(), lines.height());
       }
     }
     state.Floats.reset();

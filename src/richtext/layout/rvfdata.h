@@ -461,6 +461,13 @@ class TCustomRVFormattedData : public TCustomRVData {
   void FormatParasExact(int startDrawItemNo, int endDrawItemNo, int itemsInserted, bool noCaching);
   // The band the last partial formatting invalidated, in client coordinates.
   QRect LastPartialBand;
+  // Told by an edit that changed only the text of one item before its partial formatting: Delta characters
+  // came in at offset Offs of item ItemNo. The formatting that follows (and clears it) then invalidates only
+  // the lines whose picture changed; without it, the paragraphs laid out again and 10 pixels around them.
+  struct TRVTextChange {
+    int ItemNo = -1, Offs = 0, Delta = 0;
+  };
+  TRVTextChange PendingTextChange;
 
   // Soft page breaks: the page starts (from the second page on) of a paginated copy of this document.
   void AssignSoftPageBreaks(TRVSoftPageBreakSource& source, int pageCount);

@@ -389,6 +389,19 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
     return;
   }
   int first = useClip && GetRotation() == rvrotNone ? std::max(GetFirstVisible(docClip.top()), 0) : 0;
+  const bool clipEnds = useClip && GetRotation() == rvrotNone && GetMaxTextWidth() == 0;
+  auto floating = [&](int n) { return dynamic_cast<const TRVFloatingDrawLineInfo*>(d[n]) != nullptr; };
+  // The lines before the clip that end above it paint nothing in it.
+  while (clipEnds && first < count) {
+    int e = first, bottom = INT_MIN;
+    bool floats = false;
+    for (; e < count && (e == first || !d[e]->FromNewLine); ++e) {
+      bottom = std::max(bottom, d[e]->Top + d[e]->Height + d[e]->GetExtraSpaceBelow());
+      floats = floats || floating(e);
+    }
+    if (floats || e >= count || bottom > docClip.top()) break;
+    first = e;
+  }
   if (strictTop && useClip) {
     int k = first;
     while (k < count && d[k]->Top < docClip.top()) ++k;
@@ -398,7 +411,6 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       first = lf;
     }
   }
-  const bool clipEnds = useClip && GetRotation() == rvrotNone && GetMaxTextWidth() == 0;
   auto inRange = [&](int itemNo) { return itemNo >= minItemNo && itemNo <= maxItemNo; };
   int last = count - 1;
   // Step 4: paragraph backgrounds and borders.
@@ -511,6 +523,16 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
   for (int n = first; n <= last; ++n) {
     const TRVDrawLineInfo* dli = d[n];
     if (dli->ItemNo > maxItemNo) break;
+    // The lines below the clip paint nothing in it (a float further on may reach up, though).
+    if (clipEnds && n > first && dli->FromNewLine) {
+      int top = 0, bottom = 0;
+      c.LineExtent(n, top, bottom);
+      if (top > docClip.bottom()) {
+        int k = n;
+        while (k <= last && !floating(k)) ++k;
+        if (k > last) break;
+      }
+    }
     if (useClip && strictBottom && GetRotation() == rvrotNone && dli->Top + dli->Height > docClip.bottom() + 1)
       continue;
     if (dli->ItemNo < minItemNo) continue;
