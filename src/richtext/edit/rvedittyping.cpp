@@ -1,6 +1,7 @@
 // Typing: a keystroke goes straight into the text item at the caret when it has the current style, and
 // consecutive keystrokes there make one undo record; otherwise it becomes a new text item at the caret.
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvwordpaint.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/style/rvfontinfo.h"
@@ -78,6 +79,11 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
   }
   TCustomRVItemInfo* item = GetItem(target);
   const TRVRawByteString oldText = item->ItemText;
+  // Only a character that changes nothing but the item's text lets the repaint follow line by line: typing
+  // into an empty item gives it the current paragraph style, the notification below may give it another
+  // style, and a change of its spelling marks reaches the whole word.
+  bool beyondText = ItemLength(target) == 0 || length != 1 ||
+                  (item->WordPaintList && item->WordPaintList->Count() > 0);
   if (length == 1) {
     if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;
     TRVRawByteString newText = oldText;
@@ -96,6 +102,7 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
       root->OnItemTextEdit(root, oldText, this, target, tag, styleNo);
       item->ItemText = oldText;
       changed = tag != oldTag || styleNo != oldStyle;
+      beyondText = beyondText || changed;
       if (changed) {
         BeginUndoSequence(rvutTyping, true);
         Do_InsertSubstring(target, pos, text);
@@ -121,7 +128,7 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
   } else {
-    PendingTextChange = {target, pos, length};
+    if (!beyondText) PendingTextChange = {target, pos, length};
     FormatParas(CharEnds.front().DrawItemNo, CharEnds.back().DrawItemNo, 0);
   }
   SetCaretToItem(target, pos + length);
