@@ -1,6 +1,7 @@
 // Lists and input methods in the editor on the 1 MB document of the layout benchmarks (10,000 paragraphs,
-// fixed-metric fake interface): a numbered list applied to every paragraph, removed again, each undone; a
-// three-character input-method commit in paragraph 5,000, undone outside the timing.
+// fixed-metric fake interface): a numbered list applied to every paragraph, removed again, each undone; the
+// list's paragraphs moved a level in and out; a three-character input-method commit in paragraph 5,000, undone
+// outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -55,6 +56,29 @@ void ListSteps(benchmark::State& state, TListStep step) {
   state.counters["items"] = setup.Data().ItemCount();
 }
 
+// The numbered list over every paragraph moved a level in and back out (two steps, each undone outside the
+// timing), on a list of two levels whose inner one numbers "1.1.".
+void BM_EditorChangeListLevelsOfAll(benchmark::State& state) {
+  bench::TBenchEditor setup = ListEditor();
+  TDaruZadeEdit& ed = *setup.Editor;
+  TRVListLevel* inner = setup.Style->ListStyles().Items(0)->Levels.Add();
+  inner->ListType = rvlstDecimal;
+  inner->FormatString = QStringLiteral("%0:s.%1:s.");
+  SelectAll(setup);
+  ed.ApplyListStyle(0, 0, 1, false);
+  for (auto _ : state) {
+    SelectAll(setup);
+    ed.ChangeListLevels(1);
+    SelectAll(setup);
+    ed.ChangeListLevels(-1);
+    state.PauseTiming();
+    ed.Undo();
+    ed.Undo();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = setup.Data().ItemCount();
+}
+
 void BM_EditorApplyListToAll(benchmark::State& state) { ListSteps(state, TListStep::Apply); }
 void BM_EditorRemoveListFromAll(benchmark::State& state) { ListSteps(state, TListStep::Remove); }
 void BM_EditorUndoListOfAll(benchmark::State& state) { ListSteps(state, TListStep::UndoApply); }
@@ -76,6 +100,7 @@ void BM_EditorInputMethodCommit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EditorApplyListToAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorChangeListLevelsOfAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRemoveListFromAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorUndoListOfAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorInputMethodCommit)->Unit(benchmark::kMicrosecond);

@@ -33,6 +33,7 @@ void TCustomRVData::AddMarkerInList(int itemNo) {
   // A sub-document whose holder is not in a document yet has no list to join.
   if (!list || marker->GetIndexInList(list) >= 0) return;
   const int index = list->InsertAfter(marker, FindPrevMarkerItem(itemNo - 1));
+  if (marker->ListNo >= 0 && TRVMarkerBatch::Note(GetAbsoluteRootData(), marker->ListNo, index)) return;
   list->RecalcCounters(index, GetRVStyle());
 }
 
@@ -49,6 +50,7 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
     return;
   }
   if (clearing) return;
+  if (marker->ListNo >= 0 && TRVMarkerBatch::Note(GetAbsoluteRootData(), marker->ListNo, index)) return;
   // Renumbering starts at the next marker of the same list: the one now at index may belong to another.
   for (int i = index; i < list->Count(); ++i)
     if (list->Items(i)->ListNo == marker->ListNo) {

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
+#include <map>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
@@ -141,6 +143,13 @@ int TRVMarkerItemInfo::GetIndexInList(const TRVMarkerList* list) {
 }
 
 void TRVMarkerItemInfo::CalcDisplayString(const TRVStyle* rvStyle, const TRVMarkerList& list, int index) {
+  CalcDisplayString(rvStyle, list, index,
+                    [](const TRVMarkerList& l, int i, const TRVMarkerItemInfo* m, const TRVMarkerList*& parentList,
+                       int& parentIndex) { return l.FindParentMarker(i, m, parentList, parentIndex); });
+}
+
+void TRVMarkerItemInfo::CalcDisplayString(const TRVStyle* rvStyle, const TRVMarkerList& list, int index,
+                                          const TParentFinder& findParent) {
   DisplayString.clear();
   const TRVListLevel* level = GetLevelInfo(rvStyle);
   if (!level) return;
@@ -168,7 +177,7 @@ void TRVMarkerItemInfo::CalcDisplayString(const TRVStyle* rvStyle, const TRVMark
   while (cur->Level > 0) {
     const TRVMarkerList* parentList = nullptr;
     int parentIndex = -1;
-    if (!curList->FindParentMarker(curIndex, cur, parentList, parentIndex)) break;
+    if (!findParent(*curList, curIndex, cur, parentList, parentIndex)) break;
     const TRVMarkerItemInfo* parent = parentList->Items(parentIndex);
     // Levels skipped between the parent and this one count from their start.
     for (int l = std::max(parent->Level + 1, 0); l < std::min(cur->Level, kMaxFormatArguments); ++l) {
@@ -685,42 +694,119 @@ bool TRVMarkerList::FindParentMarker(int index, const TRVMarkerItemInfo* marker,
   return PrevMarkerList && PrevMarkerList->FindParentMarker(PrevMarkerList->Count(), marker, parentList, parentIndex);
 }
 
-void TRVMarkerList::RecalcCounters(int startFrom, const TRVStyle* rvStyle) {
-  if (startFrom < 0 || startFrom >= Count() || Items(startFrom)->ListNo < 0) return;
-  const int listNo = Items(startFrom)->ListNo;
-  for (int i = startFrom; i < Count(); ++i) {
-    TRVMarkerItemInfo* m = Items(i);
-    if (m->ListNo != listNo) continue;
-    if (m->Reset) {
-      m->Counter = m->StartFrom;
-    } else if (const TRVListLevel* level = m->GetLevelInfo(rvStyle); !level) {
-      m->Counter = 0;
-    } else {
-      m->Counter = level->StartFrom;
-      for (int j = i - 1; j >= 0; --j) {
-        const TRVMarkerItemInfo* p = Items(j);
-        if (p->ListNo != listNo) continue;
-        if (p->Level == m->Level) {
-          m->Counter = p->Counter + 1;
-          break;
-        }
-        if (p->Level < m->Level) {
-          if (level->Options.Has(rvloLevelReset)) {
-            m->Counter = level->StartFrom;
-            break;
-          }
-        } else {
-          m->Counter = level->StartFrom + 1;
-        }
-      }
+namespace {
+
+// What a walk back from a place in the marker list would meet, for each list: the last marker of each level
+// before the place, and the deepest level before it.
+struct TMarkerListScan {
+  struct TLast {
+    int Index = -1;
+    const TRVMarkerItemInfo* Marker = nullptr;
+  };
+  std::map<int, TLast> Levels;
+  int Deepest = INT_MIN;
+
+  void Pass(const TRVMarkerItemInfo* m, int index) {
+    Levels[m->Level] = {index, m};
+    Deepest = std::max(Deepest, m->Level);
+  }
+  // The nearest marker before the place of a level below level.
+  TLast Outer(int level) const {
+    TLast best;
+    for (auto it = Levels.begin(); it != Levels.end() && it->first < level; ++it)
+      if (it->second.Index > best.Index) best = it->second;
+    return best;
+  }
+  // The counter of marker m at the place: the last of its level plus one, unless a nearer outer level resets
+  // it; without either its level's start, one more when a deeper level came before.
+  int Counter(const TRVMarkerItemInfo* m, const TRVListLevel& level) const {
+    const auto same = Levels.find(m->Level);
+    const int sameIndex = same == Levels.end() ? -1 : same->second.Index;
+    if (level.Options.Has(rvloLevelReset)) {
+      const TLast outer = Outer(m->Level);
+      if (outer.Index > sameIndex) return level.StartFrom;
     }
-    m->CalcDisplayString(rvStyle, *this, i);
+    if (sameIndex >= 0) return same->second.Marker->Counter + 1;
+    return Deepest > m->Level ? level.StartFrom + 1 : level.StartFrom;
+  }
+};
+
+}  // namespace
+
+void TRVMarkerList::Renumber(int startFrom, int listNo, bool countersToo, const TRVStyle* rvStyle) {
+  std::map<int, TMarkerListScan> scans;
+  for (int i = 0; i < Count(); ++i) {
+    TRVMarkerItemInfo* m = Items(i);
+    if (listNo >= 0 && m->ListNo != listNo) continue;
+    TMarkerListScan& scan = scans[m->ListNo];
+    if (i >= startFrom) {
+      if (countersToo) {
+        const TRVListLevel* level = m->Reset ? nullptr : m->GetLevelInfo(rvStyle);
+        m->Counter = m->Reset ? m->StartFrom : level ? scan.Counter(m, *level) : 0;
+      }
+      // The outer markers before this one are its parent's chain: those between a parent and this marker
+      // are all as deep as this one or deeper.
+      m->CalcDisplayString(rvStyle, *this, i,
+                           [&scan, this](const TRVMarkerList& list, int index, const TRVMarkerItemInfo* marker,
+                                         const TRVMarkerList*& parentList, int& parentIndex) {
+                             if (&list != this) return list.FindParentMarker(index, marker, parentList, parentIndex);
+                             if (const TMarkerListScan::TLast outer = scan.Outer(marker->Level); outer.Marker) {
+                               parentList = this;
+                               parentIndex = outer.Index;
+                               return true;
+                             }
+                             parentList = nullptr;
+                             parentIndex = -1;
+                             return PrevMarkerList && PrevMarkerList->FindParentMarker(PrevMarkerList->Count(), marker,
+                                                                                      parentList, parentIndex);
+                           });
+    }
+    scan.Pass(m, i);
   }
 }
 
-void TRVMarkerList::RecalcDisplayStrings(const TRVStyle* rvStyle) {
-  for (int i = 0; i < Count(); ++i) Items(i)->CalcDisplayString(rvStyle, *this, i);
+void TRVMarkerList::RecalcCounters(int startFrom, const TRVStyle* rvStyle) {
+  if (startFrom < 0 || startFrom >= Count() || Items(startFrom)->ListNo < 0) return;
+  Renumber(startFrom, Items(startFrom)->ListNo, true, rvStyle);
 }
+
+void TRVMarkerList::RecalcListCounters(int startFrom, int listNo, const TRVStyle* rvStyle) {
+  if (startFrom >= 0 && startFrom < Count() && listNo >= 0) Renumber(startFrom, listNo, true, rvStyle);
+}
+
+namespace {
+thread_local TRVMarkerBatch* OpenMarkerBatch = nullptr;
+}  // namespace
+
+TRVMarkerBatch::TRVMarkerBatch(TCustomRVData* data)
+    : FRoot(data ? data->GetAbsoluteRootData() : nullptr), FOuter(OpenMarkerBatch) {
+  OpenMarkerBatch = this;
+}
+
+TRVMarkerBatch::~TRVMarkerBatch() {
+  OpenMarkerBatch = FOuter;
+  if (!FRoot || FFrom.empty()) return;
+  // An outer batch of the same document takes the changes over.
+  for (TRVMarkerBatch* b = FOuter; b; b = b->FOuter)
+    if (b->FRoot == FRoot) {
+      for (const auto& [listNo, from] : FFrom) Note(FRoot, listNo, from);
+      return;
+    }
+  if (TRVMarkerList* list = FRoot->GetMarkers(false))
+    for (const auto& [listNo, from] : FFrom) list->RecalcListCounters(from, listNo, FRoot->GetRVStyle());
+}
+
+bool TRVMarkerBatch::Note(TCustomRVData* root, int listNo, int index) {
+  for (TRVMarkerBatch* b = OpenMarkerBatch; b; b = b->FOuter)
+    if (b->FRoot == root) {
+      auto [it, fresh] = b->FFrom.emplace(listNo, index);
+      if (!fresh) it->second = std::min(it->second, index);
+      return true;
+    }
+  return false;
+}
+
+void TRVMarkerList::RecalcDisplayStrings(const TRVStyle* rvStyle) { Renumber(0, -1, false, rvStyle); }
 
 void TRVMarkerList::SaveToStream(QIODevice& stream, int count, bool includeSize) const {
   count = std::clamp(count, 0, Count());

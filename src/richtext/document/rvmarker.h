@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -41,6 +43,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   int GetIndexInList(const TRVMarkerList* list);
   // Recomputes DisplayString for the marker at index of list.
   void CalcDisplayString(const TRVStyle* rvStyle, const TRVMarkerList& list, int index);
+  // The same with the parent of a marker of the chain (at index of its list) found by findParent, answering
+  // as TRVMarkerList::FindParentMarker does.
+  using TParentFinder = std::function<bool(const TRVMarkerList& list, int index, const TRVMarkerItemInfo* marker,
+                                           const TRVMarkerList*& parentList, int& parentIndex)>;
+  void CalcDisplayString(const TRVStyle* rvStyle, const TRVMarkerList& list, int index,
+                         const TParentFinder& findParent);
 
   void Assign(const TCustomRVItemInfo& source) override;
   bool GetBoolValue(TRVItemBoolProperty prop) const override;
@@ -134,7 +142,10 @@ class TRVMarkerList {
   // level, continuing in PrevMarkerList.
   bool FindParentMarker(int index, const TRVMarkerItemInfo* marker, const TRVMarkerList*& parentList,
                         int& parentIndex) const;
+  // The counters and display strings of the list of the marker at startFrom, from there on.
   void RecalcCounters(int startFrom, const TRVStyle* rvStyle);
+  // The counters and display strings of the markers of list listNo from startFrom on.
+  void RecalcListCounters(int startFrom, int listNo, const TRVStyle* rvStyle);
   void RecalcDisplayStrings(const TRVStyle* rvStyle);
 
   // The marker table: [size] reserved count, then per marker ListNo, Level, Reset (1 byte), StartFrom, Counter.
@@ -149,6 +160,27 @@ class TRVMarkerList {
  private:
   std::vector<TRVMarkerItemInfo*> FItems;
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+  // One pass over the markers from 0 on: those of listNo (every list's when negative) from startFrom on get
+  // their counters (unless countersToo is False) and display strings again.
+  void Renumber(int startFrom, int listNo, bool countersToo, const TRVStyle* rvStyle);
+};
+
+// Markers joining or leaving a document's list within the scope are renumbered once when it ends, each list
+// from the first place it changed, instead of from there on at every change.
+class TRVMarkerBatch {
+ public:
+  explicit TRVMarkerBatch(TCustomRVData* data);
+  ~TRVMarkerBatch();
+  TRVMarkerBatch(const TRVMarkerBatch&) = delete;
+  TRVMarkerBatch& operator=(const TRVMarkerBatch&) = delete;
+  // Notes a change of list listNo at index of the markers of the document whose absolute root is root; false
+  // when no batch of that document is open.
+  static bool Note(TCustomRVData* root, int listNo, int index);
+
+ private:
+  TCustomRVData* FRoot;
+  TRVMarkerBatch* FOuter;
+  std::map<int, int> FFrom;  // list number: first index changed
 };
 
 // Delphi-style formatting of string arguments ("%s", "%1:s", "%-5s", "%.2s", "%%"); ok is False for any other

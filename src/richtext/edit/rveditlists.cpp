@@ -152,6 +152,8 @@ void TRVEditRVData::ApplyListStyle_(int aListNo, int aListLevel, int aStartFrom,
   const TRVStyle* style = GetRVStyle();
   TSelEnd ends[2] = {{selStartNo, selStartOffs}, {selEndNo, selEndOffs}};
   int lastTouched = -1;
+  // Renumbered once at the end, not at every marker.
+  TRVMarkerBatch renumbering(this);
   // Each paragraph changes only items from its start on. Markers join the marker list cheaply after the
   // previous one and leave it cheaply at its end, so new markers go in from the first paragraph on and
   // removals run from the last.

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QtEndian>
+#include <array>
+#include <random>
 
 #include "../base/rvpicturedata.h"
 #include "richtext/base/rvcanvas.h"
@@ -74,6 +76,94 @@ TEST_F(MarkerTest, CountersFollowLevelsAndResets) {
     list.RecalcCounters(0, style.get());
     EXPECT_EQ(Counters(), c.counters);
     EXPECT_EQ(Strings(), c.strings);
+  }
+}
+
+// Renumbering by walking back from each marker to the last of its level and to its parents, marker by marker:
+// the meaning of a list's counters and texts, which the one pass over the list must give exactly.
+void RenumberByWalkingBack(TRVMarkerList& list, int startFrom, const TRVStyle* style) {
+  const int listNo = list.Items(startFrom)->ListNo;
+  for (int i = startFrom; i < list.Count(); ++i) {
+    TRVMarkerItemInfo* m = list.Items(i);
+    if (m->ListNo != listNo) continue;
+    const TRVListLevel* level = m->GetLevelInfo(style);
+    if (m->Reset) {
+      m->Counter = m->StartFrom;
+    } else if (!level) {
+      m->Counter = 0;
+    } else {
+      m->Counter = level->StartFrom;
+      for (int j = i - 1; j >= 0; --j) {
+        const TRVMarkerItemInfo* p = list.Items(j);
+        if (p->ListNo != listNo) continue;
+        if (p->Level == m->Level) {
+          m->Counter = p->Counter + 1;
+          break;
+        }
+        if (p->Level > m->Level) {
+          m->Counter = level->StartFrom + 1;
+        } else if (level->Options.Has(rvloLevelReset)) {
+          m->Counter = level->StartFrom;
+          break;
+        }
+      }
+    }
+    m->CalcDisplayString(style, list, i);
+  }
+}
+
+// Long random lists of two list styles, of levels in and beyond the styles' (and none), restarts, levels
+// that restart under their parent or not, legal numbering and parents in a preceding part: renumbering from
+// any marker gives what walking back from every marker gives.
+TEST_F(MarkerTest, OnePassRenumberingGivesWhatWalkingBackGives) {
+  std::mt19937 rng(97);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    for (int l = 0; l < 3; ++l) {
+      TRVListLevel* level = Level(0, l);
+      level->Options =
+          pick(2) ? TRVListLevelOptions{rvloContinuous, rvloLevelReset} : TRVListLevelOptions{rvloContinuous};
+      if (pick(3) == 0) level->Options.Include(rvloLegalStyleNumbering);
+      level->ListType = pick(3) == 0 ? rvlstLowerRoman : rvlstDecimal;
+      level->StartFrom = pick(3);
+    }
+    // Two copies of the same markers: one renumbered each way.
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> own[2];
+    TRVMarkerList lists[2], before[2];
+    const int count = 1 + pick(120), prior = pick(3);
+    std::vector<std::array<int, 4>> spec;
+    for (int i = 0; i < prior + count; ++i) {
+      const int kind = pick(20);
+      spec.push_back({pick(5) == 0 ? 1 : 0, kind == 0 ? 7 : kind == 1 ? -1 : pick(3), pick(15) == 0 ? 1 : 0, pick(5)});
+    }
+    for (int k = 0; k < 2; ++k) {
+      lists[k].PrevMarkerList = &before[k];
+      for (size_t i = 0; i < spec.size(); ++i) {
+        own[k].push_back(std::make_unique<TRVMarkerItemInfo>(&d, spec[i][0], spec[i][1], spec[i][3], spec[i][2] != 0));
+        (int(i) < prior ? before[k] : lists[k]).Add(own[k].back().get());
+      }
+      if (prior > 0) RenumberByWalkingBack(before[k], 0, style.get());
+      RenumberByWalkingBack(lists[k], 0, style.get());
+    }
+    // A change anywhere: some markers move a level, then the list is renumbered from the first moved.
+    const int from = pick(count);
+    for (int i = from; i < count; ++i)
+      if (pick(3) == 0) {
+        const int delta = pick(2) ? 1 : -1;
+        for (int k = 0; k < 2; ++k) lists[k].Items(i)->Level = std::max(0, lists[k].Items(i)->Level + delta);
+      }
+    if (lists[0].Items(from)->ListNo < 0) continue;
+    RenumberByWalkingBack(lists[0], from, style.get());
+    lists[1].RecalcCounters(from, style.get());
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(lists[1].Items(i)->Counter, lists[0].Items(i)->Counter) << "marker " << i;
+      EXPECT_EQ(lists[1].Items(i)->DisplayString, lists[0].Items(i)->DisplayString) << "marker " << i;
+    }
+    for (int i = 0; i < count; ++i) lists[0].Items(i)->CalcDisplayString(style.get(), lists[0], i);
+    lists[1].RecalcDisplayStrings(style.get());
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(lists[1].Items(i)->DisplayString, lists[0].Items(i)->DisplayString) << "marker " << i;
   }
 }
 

@@ -72,6 +72,42 @@ TEST_F(RVListNumbering, DeletingAListParagraphLaysOutTheRenumberedMarkersAfterIt
   ExpectLaidOutAsAWhole("after redo");
 }
 
+// Moving list paragraphs levels in and out, range after range, renumbers them once per step: the numbers
+// then are those of the whole list numbered afresh, the layout is a full layout's, and undo gives each state
+// back byte for byte.
+TEST_F(RVListNumbering, ChangingLevelsOfRangesNumbersAsTheWholeListWould) {
+  AddList(40);
+  TRVListInfo* list = ed.StyleSheet->ListStyles().Items(0);
+  for (const char* format : {"%0:s.%1:s.", "%0:s.%1:s.%2:s."}) {
+    TRVListLevel* level = list->Levels.Add();
+    level->ListType = rvlstDecimal;
+    level->FormatString = QString::fromLatin1(format);
+  }
+  list->Levels.Items(2)->Options = TRVListLevelOptions{rvloContinuous};
+  ed.Format();
+  const struct {
+    int first, last, delta;
+  } steps[] = {{3, 30, 1}, {10, 12, 1}, {5, 38, 1}, {0, 39, -1}, {20, 25, -1}, {14, 33, 1}};
+  std::vector<QByteArray> states{ed.SaveRVF()};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    // Paragraph p is items 2p (its marker) and 2p + 1.
+    data.SetSelectionBounds(2 * step.first + 1, 1, 2 * step.last + 1, 1);
+    ed.ChangeListLevels(step.delta);
+    const QStringList numbers = Numbers();
+    TRVMarkerList* markers = data.GetMarkers(false);
+    ASSERT_NE(markers, nullptr);
+    markers->RecalcListCounters(0, 0, ed.StyleSheet.get());
+    EXPECT_EQ(numbers, Numbers());
+    ExpectLaidOutAsAWhole("after the step");
+    states.push_back(ed.SaveRVF());
+  }
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), states[i - 1]) << "undo to state " << i - 1;
+  }
+}
+
 TEST_F(RVListNumbering, TextDeletedInsideOneListParagraphKeepsTheNumbers) {
   AddList(3);
   ed.Drag(3, 1, 3, 2);
