@@ -67,6 +67,14 @@ function(tavrino_test_suites target lib)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
+# A program of the tools that no test runs (one for a person to look at or try): the test build (make test,
+# CI) leaves it out; `cmake --build <dir> --target <program>` builds it there.
+function(tavrino_tool_program target)
+  if(TAVRINO_TESTS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
 # Meta-object code is generated again when the globbed file list of a target changes (a new header with
 # Q_OBJECT), not only when a file the generator already knew changes: a new list drops its time stamp.
 function(tavrino_automoc_follows_sources target)
