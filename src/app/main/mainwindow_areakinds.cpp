@@ -93,19 +93,20 @@ void TfmMain::BuildKindPages() {
     rz::TRzComboBox** Combo;
     const char* ComboName;
     void (TfmMain::*Handler)();
-  } voice[] = {{&lbSpeaker, "lbSpeaker", u"发音人", &RzComboBox2, "RzComboBox2", &TfmMain::RzComboBox2Change},
-               {&lbSpeakSpeed, "lbSpeakSpeed", u"语速", &RzComboBox3, "RzComboBox3", &TfmMain::RzComboBox3Change},
-               {&lbSpeakCount, "lbSpeakCount", u"播报次数", &RzComboBox4, "RzComboBox4", &TfmMain::RzComboBox4Change},
-               {&lbPromptTone, "lbPromptTone", u"提示音", &RzComboBox5, "RzComboBox5", &TfmMain::RzComboBox5Change}};
+    int Width;  // the speaker list holds "Female"
+  } voice[] = {{&lbSpeaker, "lbSpeaker", u"发音人", &RzComboBox2, "RzComboBox2", &TfmMain::RzComboBox2Change, 64},
+               {&lbSpeakSpeed, "lbSpeakSpeed", u"语速", &RzComboBox3, "RzComboBox3", &TfmMain::RzComboBox3Change, 52},
+               {&lbSpeakCount, "lbSpeakCount", u"播报次数", &RzComboBox4, "RzComboBox4", &TfmMain::RzComboBox4Change, 52},
+               {&lbPromptTone, "lbPromptTone", u"提示音", &RzComboBox5, "RzComboBox5", &TfmMain::RzComboBox5Change, 52}};
   // Each list right of its label, however wide the label's font draws it.
   int x = std::max(90, RzCheckBox6->geometry().right() + 5);
   for (const auto& v : voice) {
     *v.Caption = MakeCaption(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), x, 22);
     (*v.Caption)->adjustSize();
     const int list = std::max(x + 46, (*v.Caption)->geometry().right() + 5);
-    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(list, 18, 52, 22));
+    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(list, 18, v.Width, 22));
     (*v.Combo)->OnChange = guarded(v.Handler);
-    x = list + 56;
+    x = list + v.Width + 4;
   }
   gbVoice->resize(std::max(500, x + 2), gbVoice->height());
   gbVoice->hide();
@@ -179,7 +180,8 @@ void TfmMain::BuildKindPages() {
   FontPanel2->SetButtons(AllFontButtons);
   FontPanel2->OnFontChange = guarded(&TfmMain::FontPanel2FontChange);
   Label33 = MakeCaption(tbCOMEdit, "Label33", QStringLiteral("显示格式"), 4, 64);
-  EdtTimeFormat = MakeControl<rz::TRzComboBox>(tbCOMEdit, "EdtTimeFormat", QRect(70, 60, 170, 22));
+  // Wide enough for the longest format, "Temperature TT℃Humidity ZZ%".
+  EdtTimeFormat = MakeControl<rz::TRzComboBox>(tbCOMEdit, "EdtTimeFormat", QRect(70, 60, 186, 22));
   EdtTimeFormat->OnChange = guarded(&TfmMain::EdtTimeFormatChange);
   Label31 = MakeCaption(tbCOMEdit, "Label31", QStringLiteral("附加文字"), 4, 92);
   RzEdit2 = MakeControl<rz::TRzEdit>(tbCOMEdit, "RzEdit2", QRect(70, 88, 170, 22));

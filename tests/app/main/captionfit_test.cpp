@@ -30,6 +30,7 @@
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/colorbox.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/groupbox.h"
 #include "controls/widgets/label.h"
 #include "areapagesfixture.h"
@@ -194,6 +195,12 @@ class CaptionWalk {
           return;
         }
       }
+    } else if (auto* list = qobject_cast<rz::TRzCustomComboBox*>(w)) {
+      // The chosen item of a list (a board, a speaker) stands whole beside the button.
+      if (list->currentText().isEmpty()) return;
+      const int edge = 2, field = w->width() - ScrollBarWidth - 2 * edge - 2;
+      Report(w, form, list->currentText(), LibraryTextWidth(w, list->currentText()) + 2 + (w->width() - field),
+             w->width(), {});
     } else if (auto* pages = qobject_cast<rz::TRzCustomTabControl*>(w)) {
       Tabs(pages, form);
     }
