@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +31,7 @@
 #include "ledscreen/screen/effectregistry.h"
 #include "platform/base/clock.h"
 #include "platform/base/timer.h"
+#include "platform/graphics/fontsubst.h"
 #include "platform/system/dmservices.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/layout/rvfdata.h"
@@ -322,7 +322,7 @@ void TfrmAnimateWord::CreateToolbars() {
 
 void TfrmAnimateWord::FillLists() {
   FUpdating = true;
-  for (const QString& family : QFontDatabase::families()) cboFonts->Add(family);
+  for (const QString& family : ScreenFonts()) cboFonts->Add(family);
   cboFonts->SetItemIndex(cboFonts->findText(QStringLiteral("Tahoma")));
   for (int size = 5; size <= 99; ++size) cboFontSizes->Add(QString::number(size));
   cboFontSizes->SetItemIndex(5);

@@ -1,14 +1,13 @@
 #include "app/dialogs/fontpanel.h"
 
-#include <QFontDatabase>
 #include <algorithm>
 
 #include "controls/base/controlfont.h"
-
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/toolbutton.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/fontsubst.h"
 
 namespace tavrino {
 namespace {
@@ -112,7 +111,7 @@ void TFontPanel::showEvent(QShowEvent* event) {
 void TFontPanel::CreateWnd() {
   if (FListsFilled) return;
   FListsFilled = true;
-  QStringList names = QFontDatabase::families();
+  QStringList names = ScreenFonts();
   if (OnListFontName) OnListFontName(this, names);
   cbFontNames->SetStyle(rz::csOwnerDrawVariable);
   cbFontNames->Clear();

@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -26,6 +25,7 @@
 #include "ledscreen/render/richedithost.h"
 #include "platform/base/safefile.h"
 #include "platform/graphics/font.h"
+#include "platform/graphics/fontsubst.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/messagebox.h"
@@ -299,7 +299,7 @@ void TMyRichEdit::CreateRightMenu() {
 
 void TMyRichEdit::FillLists() {
   FUpdating = true;
-  for (const QString& family : QFontDatabase::families()) cboFonts->Add(family);
+  for (const QString& family : ScreenFonts()) cboFonts->Add(family);
   for (int size = 5; size <= 199; ++size) cboFontSizes->Add(QString::number(size));
   for (int space = 0; space <= 99; ++space) cboWordSpace->Add(QString::number(space));
   for (int space = 50; space <= 900; space += 5) cboLineSpace->Add(QString::number(space));

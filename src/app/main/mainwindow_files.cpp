@@ -1,12 +1,9 @@
 // Screen files: a new screen, save as, renaming, and the ini lists of recent and still-open files.
-#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QSet>
-#include <QStyledItemDelegate>
 
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
@@ -28,43 +25,16 @@ constexpr int kMaxRecentFiles = 10;
 
 QString KeyOf(const QString& FileName) { return QFileInfo(AppFolders::ToNativeSeparators(FileName)).fileName(); }
 
-// Hands the tree's edited label to the main window before the node takes it.
-class TRenameDelegate : public QStyledItemDelegate {
- public:
-  TRenameDelegate(rz::TRzCustomTreeView* Tree, std::function<void(rz::TTreeNode*, QString&)> OnEdited)
-      : QStyledItemDelegate(Tree), FTree(Tree), FOnEdited(std::move(OnEdited)) {}
-
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    auto* edit = qobject_cast<QLineEdit*>(editor);
-    rz::TTreeNode* node = NodeAt(index);
-    if (!edit || !node) return QStyledItemDelegate::setModelData(editor, model, index);
-    QString s = edit->text();
-    FOnEdited(node, s);
-    model->setData(index, s, Qt::EditRole);
-  }
-
- private:
-  rz::TTreeNode* NodeAt(const QModelIndex& index) const {
-    if (!index.isValid()) return nullptr;
-    if (!index.parent().isValid()) return FTree->NodeOf(FTree->topLevelItem(index.row()));
-    rz::TTreeNode* parent = NodeAt(index.parent());
-    return parent ? parent->Item(index.row()) : nullptr;
-  }
-
-  rz::TRzCustomTreeView* FTree;
-  std::function<void(rz::TTreeNode*, QString&)> FOnEdited;
-};
-
 }  // namespace
 
 void TfmMain::InitScreenFiles() {
-  TreeView1->setItemDelegate(new TRenameDelegate(TreeView1, [this](rz::TTreeNode* Node, QString& S) {
+  TreeView1->OnEdited = [this](QObject*, rz::TTreeNode* Node, QString& S) {
     try {
       TreeView1Edited(Node, S);
     } catch (const std::exception& e) {
       ShowError(QString::fromUtf8(e.what()));
     }
-  }));
+  };
   connect(N1, &QAction::triggered, this, [this] {
     try {
       N1Click();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <optional>
 
@@ -74,12 +75,21 @@ QByteArray EncodeText(const QString& text, TTextEncoding encoding) {
 
 }  // namespace
 
-// Gives every row the tree's row height; the rows themselves are drawn by the view.
+// Gives every row the tree's row height (the rows themselves are drawn by the view) and hands an edited
+// label to OnEdited before the node takes it.
 class TRzCustomTreeView::Delegate : public QStyledItemDelegate {
  public:
   explicit Delegate(TRzCustomTreeView* tree) : QStyledItemDelegate(tree), FTree(tree) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return QSize(FTree->indentation(), FTree->RowHeight());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    TTreeNode* node = FTree->NodeOf(FTree->itemFromIndex(index));
+    if (!edit || !node || !FTree->OnEdited) return QStyledItemDelegate::setModelData(editor, model, index);
+    QString text = edit->text();
+    FTree->OnEdited(FTree, node, text);
+    model->setData(index, text, Qt::EditRole);
   }
 
  private:

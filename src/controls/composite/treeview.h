@@ -31,6 +31,8 @@ enum class TTextEncoding { Default, Ansi, Utf8, Utf16 };
 
 using TRzTreeNodeEvent = std::function<void(QObject* sender, TTreeNode* node)>;
 using TRzTreeNodeAllowEvent = std::function<void(QObject* sender, TTreeNode* node, bool& allow)>;
+// The label a user typed, which the handler may change before the node takes it.
+using TRzTreeNodeEditedEvent = std::function<void(QObject* sender, TTreeNode* node, QString& text)>;
 using TRzTvOnNodeContextMenuEvent =
     std::function<void(QObject* sender, TTreeNode* node, QPoint& pos, QMenu*& menu)>;
 
@@ -176,6 +178,7 @@ class TRzCustomTreeView : public QTreeWidget {
   TRzTvOnNodeContextMenuEvent OnNodeContextMenu;
   TRzTreeNodeAllowEvent OnExpanding, OnCollapsing;
   TRzTreeNodeEvent OnExpanded, OnCollapsed, OnChange, OnDeletion, OnGetImageIndex, OnGetSelectedIndex;
+  TRzTreeNodeEditedEvent OnEdited;
 
  protected:
   // The class library's hooks around the native notifications; each fires its event.

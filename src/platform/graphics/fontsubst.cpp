@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <array>
+#include <utility>
+
 namespace tavrino {
 
 namespace {
@@ -60,7 +63,45 @@ bool AddFace(const QString& file) {
   return QFontDatabase::addApplicationFontFromData(WithWindowLineMetrics(f.readAll())) >= 0;
 }
 
+// The Windows faces that a metric-compatible Liberation face stands in for.
+const std::array<std::pair<QString, QString>, 3>& MetricTwins() {
+  static const std::array<std::pair<QString, QString>, 3> twins{{
+      {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+      {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+      {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+  }};
+  return twins;
+}
+
+// Names that documents and forms store and that draw with an installed face, though no installed face
+// carries the name itself.
+const QStringList& StandInNames() {
+  static const QStringList names = [] {
+    QStringList list;
+    for (const char* name : {"宋体", "新宋体", "黑体", "楷体", "仿宋", "微软雅黑", "SimSun", "NSimSun", "SimHei",
+                             "KaiTi", "FangSong", "Microsoft YaHei", "MS Sans Serif", "Microsoft Sans Serif",
+                             "Segoe UI", "Verdana", "Courier", "Lucida Console"})
+      list << QString::fromUtf8(name);
+    return list;
+  }();
+  return names;
+}
+
 }  // namespace
+
+QStringList ScreenFonts() {
+  QStringList names = QFontDatabase::families();
+  const auto installed = [&names](const QString& family) { return names.contains(family, Qt::CaseInsensitive); };
+  QStringList standIns;
+  for (const auto& [name, metricTwin] : MetricTwins())
+    if (installed(metricTwin)) standIns << name;
+  for (const QString& name : StandInNames())
+    if (!QFont::substitutes(name).isEmpty()) standIns << name;
+  for (const QString& name : standIns)
+    if (!installed(name)) names << name;
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
 
 QString MetricFontFolder() { return QStringLiteral("/usr/share/wine/fonts"); }
 
@@ -91,10 +132,12 @@ void RegisterFontSubstitutions() {
   // and widths within a pixel, so the name goes to Tahoma.
   for (const char* name : {"Tahoma", "Tohoma", "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"})
     QFont::insertSubstitutions(QString::fromLatin1(name), {tahomaFace, cjk});
-  for (const char* name :
-       {"Arial", "Microsoft Sans Serif", "Segoe UI", "Verdana", "Times New Roman"})
+  // Liberation keeps the widths of the faces it stands in for, so text laid out for them wraps alike.
+  for (const auto& [name, metricTwin] : MetricTwins())
+    QFont::insertSubstitutions(name, {metricTwin, dejaVu, cjk});
+  for (const char* name : {"Microsoft Sans Serif", "Segoe UI", "Verdana"})
     QFont::insertSubstitutions(QString::fromLatin1(name), {dejaVu, cjk});
-  for (const char* name : {"Courier New", "Courier", "Lucida Console"})
+  for (const char* name : {"Courier", "Lucida Console"})
     QFont::insertSubstitutions(QString::fromLatin1(name), {mono, cjk});
 
   QGuiApplication::setFont(FormFont());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace tavrino {
 
@@ -11,6 +12,10 @@ namespace tavrino {
 // default.
 // Call once the application object exists; later calls do nothing.
 void RegisterFontSubstitutions();
+
+// The font names a font list offers: the installed families and the stored names that draw with an
+// installed stand-in ("Arial" with Liberation Sans, "宋体" with the CJK face), sorted.
+QStringList ScreenFonts();
 
 // Where the registered faces come from.
 QString MetricFontFolder();

@@ -117,6 +117,7 @@ TEST_F(MyRichEditTest, IsNeverNarrowerThanItsToolbarAndLaysItOutInOneOrTwoRows) 
   EXPECT_EQ(Panel.cboFontSizes->count(), 195);
   EXPECT_EQ(Panel.cboLineSpace->count(), 171);
   EXPECT_EQ(Panel.cboLineSpace->Text(), QStringLiteral("100"));
+  EXPECT_EQ(Panel.cboFonts->Text(), QStringLiteral("Arial"));  // the panel's own font, drawn with its metric twin
   // The last control of each row stays inside the toolbar's bevel.
   EXPECT_LE(Panel.seRotate->geometry().right(), Panel.pnToolBar->width() - 3);
   EXPECT_LE(Panel.btnTable->geometry().right(), Panel.pnToolBar->width() - 3);

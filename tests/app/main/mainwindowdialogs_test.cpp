@@ -67,6 +67,21 @@ TEST_F(MainWindowDialogs, TreePicturesStayPicturesWhenTheTreeIsDisabled) {
   window->TreeView1->setEnabled(true);
 }
 
+TEST_F(MainWindowDialogs, TreeRowsAreAsHighAsTheirPictures) {
+  rz::TRzCustomTreeView* tree = window->TreeView1;
+  rz::TTreeNode* screen = tree->Items().GetFirstNode();
+  tree->SetSelected(screen);
+  window->rztbProgram->Click();
+  ASSERT_TRUE(screen && screen->getFirstChild());
+  tree->FullExpand();
+  QCoreApplication::processEvents();
+  const QRect screenRow = tree->visualItemRect(screen);
+  const QRect programRow = tree->visualItemRect(screen->getFirstChild());
+  EXPECT_GE(screenRow.height(), tree->Images()->Height());
+  EXPECT_LE(screenRow.bottom(), programRow.top());
+  tree->grab().save(OutputPath(QStringLiteral("tree_rows.png")));
+}
+
 TEST_F(MainWindowDialogs, EveryWindowAndTheAboutBoxShowTheApplicationsOwnIcon) {
   const QImage icon(QStringLiteral(":/app/TAVRINO.xpm"));
   ASSERT_FALSE(icon.isNull());

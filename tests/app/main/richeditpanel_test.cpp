@@ -127,6 +127,12 @@ TEST_F(RichEditPanel, CtrlASelectsAllAndATypedSizeIsTheSizeTheTextTakes) {
   Panel()->grab().save(OutputPath(QStringLiteral("panel_size12.png")));
 }
 
+// The stored subtitle is in "宋体", a name no installed face carries.
+TEST_F(RichEditPanel, TheFontBoxShowsTheStoredFontOfTheText) {
+  EXPECT_EQ(Panel()->cboFonts->Text(), QStringLiteral("宋体"));
+  Panel()->grab().save(OutputPath(QStringLiteral("panel_font_arial.png")));
+}
+
 TEST_F(RichEditPanel, TextSavedWithCtrlSIsInThePanelWhenTheFileIsOpenedAgain) {
   // The screen's colour type reaches the panel for tables imported into it.
   EXPECT_EQ(Panel()->ColorType, 2);

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -185,6 +186,19 @@ TEST_F(ScreenFiles, RenamingMovesTheFileSafely) {
   QString s = QStringLiteral("节目甲");
   window->TreeView1Edited(program, s);
   EXPECT_EQ(window->GetProgramXML(program)->GetAttribute(dockey::Name), QStringLiteral("节目甲"));
+}
+
+TEST_F(ScreenFiles, ALabelTypedInTheTreesEditorRenamesTheScreenFile) {
+  rz::TTreeNode* node = NewScreen(QStringLiteral("typed"), 64, 32);
+  Tree().editItem(node);
+  auto* edit = Tree().viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(edit);
+  edit->setText(QStringLiteral("大厅"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the view commits an edit ended by Return from its queue
+  EXPECT_EQ(node->Text(), QStringLiteral("大厅"));
+  EXPECT_EQ(FileOf(node), Devices(QStringLiteral("大厅.led")));
+  EXPECT_TRUE(QFileInfo::exists(FileOf(node)));
 }
 
 TEST_F(ScreenFiles, ARenameThatCannotWriteKeepsTheOldFile) {

@@ -81,5 +81,24 @@ TEST(FontSubstitution, ChineseNamesGoToTheCjkFaceAndFormsDefaultToMsSansSerif8) 
   EXPECT_EQ(QFontDatabase::families(), families);
 }
 
+// "Arial" and its kin draw with the Liberation face of the same widths, and the font lists offer the
+// stored names, so a document's "Arial" or "宋体" shows in a font box.
+TEST(FontSubstitution, WindowsNamesDrawWithTheirMetricTwinsAndFontListsOfferThem) {
+  const struct {
+    const char* Name;
+    const char* Family;
+  } twins[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+  for (const auto& t : twins) EXPECT_EQ(QFontInfo(FontOf(t.Name, 10)).family(), QString::fromLatin1(t.Family)) << t.Name;
+  // Arial 10 (13 pixels at 96 dots per inch) measures "Hello LED" 58 pixels wide.
+  EXPECT_EQ(QFontMetrics(FontOf("Arial", 10)).horizontalAdvance(QStringLiteral("Hello LED")), 58);
+
+  const QStringList fonts = ScreenFonts();
+  for (const char* name : {"Arial", "Times New Roman", "Courier New", "Tahoma", "宋体", "黑体", "DejaVu Sans"})
+    EXPECT_EQ(fonts.count(QString::fromUtf8(name)), 1) << name;
+  QStringList sorted = fonts;
+  sorted.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(fonts, sorted);
+}
+
 }  // namespace
 }  // namespace tavrino
