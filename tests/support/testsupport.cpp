@@ -16,6 +16,13 @@ std::vector<RecordedMessage>& Messages() {
   return messages;
 }
 
+std::vector<RecordedMessage> Errors() {
+  std::vector<RecordedMessage> errors;
+  for (const RecordedMessage& m : Messages())
+    if (m.Kind == TMsgKind::mkError) errors.push_back(m);
+  return errors;
+}
+
 bool NextAnswer = false;
 
 std::vector<QString>& NextFiles() {

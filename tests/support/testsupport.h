@@ -15,6 +15,8 @@ struct RecordedMessage {
 
 // Every message box shown during a test lands here; questions are answered by NextAnswer.
 std::vector<RecordedMessage>& Messages();
+// The error messages among them.
+std::vector<RecordedMessage> Errors();
 extern bool NextAnswer;
 // Every file dialog of a test is answered from here, first in first out; none left means cancelled.
 // The requests are recorded.

@@ -25,12 +25,6 @@ namespace {
 class NewUserJourney : public DeviceWindowFixture {
  protected:
   rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
-  std::vector<RecordedMessage> Errors() const {
-    std::vector<RecordedMessage> errors;
-    for (const RecordedMessage& m : Messages())
-      if (m.Kind == TMsgKind::mkError) errors.push_back(m);
-    return errors;
-  }
   TLEDElement* ElementOf(rz::TTreeNode* node) {
     TLEDScreen* led = window->DesignOf(node)->LEDScreen1;
     for (int i = 0; i < led->ElementCount(); ++i)

@@ -83,12 +83,6 @@ class MainWindowFixture : public ::testing::Test {
   }
   TfmScreenDesign* Design(rz::TTreeNode* node) { return window->DesignOf(node); }
   QString GUID(rz::TTreeNode* node) { return NodeData(node)->GUID(); }
-  std::vector<RecordedMessage> Errors() const {
-    std::vector<RecordedMessage> errors;
-    for (const RecordedMessage& m : Messages())
-      if (m.Kind == TMsgKind::mkError) errors.push_back(m);
-    return errors;
-  }
   void SaveWindow(const QString& name) {
     QCoreApplication::processEvents();
     window->grab().save(OutputPath(name));

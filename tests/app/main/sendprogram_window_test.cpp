@@ -65,12 +65,6 @@ class SendButton : public DeviceWindowFixture, public ::testing::WithParamInterf
     sim.ClearReceived();
   }
   rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
-  std::vector<RecordedMessage> Errors() const {
-    std::vector<RecordedMessage> errors;
-    for (const RecordedMessage& m : Messages())
-      if (m.Kind == TMsgKind::mkError) errors.push_back(m);
-    return errors;
-  }
   IFreeNode Doc() { return window->ScreenDataOf(Node)->XML(); }
   std::vector<QByteArray> Frames() {
     std::vector<QByteArray> frames;
