@@ -169,6 +169,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(int code) {
     case idFldInst:
       if (d == rdsField) {
         st.FieldCode.clear();
+        FTmpString.clear();
         st.FieldInserted = false;
         st.FieldPictureIncluded = false;
         st.InvalidFieldPicture.reset();

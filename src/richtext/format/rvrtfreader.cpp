@@ -384,6 +384,7 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
     if (TRVRTFStyleSheetEntry* e = FStyleSheet.Last()) e->Assign(st);
   }
   if (st.rds == rdsFldInst) {
+    TakeTmpString(st.FieldCode);
     saved.FieldCode = st.FieldCode;
     saved.FieldInserted = st.FieldInserted;
   }
@@ -451,7 +452,8 @@ TRVRTFErrorCode TRVRTFReader::ParseChar(uint8_t ch) {
       FTmpString += char(ch);
       break;
     case rdsFldInst:
-      st.FieldCode += FontBytesToUnicode(QByteArray(1, char(ch)), st.CharProps.FontIndex);
+      // Held until the group ends or a Unicode letter comes: a double-byte letter needs both its bytes.
+      FTmpString += char(ch);
       break;
     case rdsPNTextAfter:
       if (FMarkerProps) FMarkerProps->TextAfter += char(ch);
@@ -573,6 +575,7 @@ TRVRTFErrorCode TRVRTFReader::AddUnicodeChar(char16_t unit) {
       break;
     }
     case rdsFldInst:
+      TakeTmpString(st.FieldCode);
       st.FieldCode += QChar(unit);
       break;
     case rdsListLevelText:

@@ -107,6 +107,7 @@ TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
   window->miSelectDevice->hide();
 
   // The second card: its version, the tick, and the next command goes to it alone.
+  ASSERT_EQ(window->miSelectDevice->actions().size(), 2);
   window->miSelectDevice->actions().at(1)->trigger();
   EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.2"));
   EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "2.3.4"));
@@ -196,6 +197,7 @@ TEST_F(DeviceMenu, WifiCardsShowTheirRemarks) {
   EXPECT_TRUE(window->miEditDevice->isVisible());
   EXPECT_TRUE(window->miSendAllCommand->isVisible());
 
+  ASSERT_EQ(window->miSelectDevice->actions().size(), 2);
   window->miSelectDevice->actions().at(1)->trigger();
   EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.5"));
   EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "2.3.4"));

@@ -482,9 +482,7 @@ TEST_F(Startup, AScreenOpenedWithErrorsIsNotWrittenOverWithoutAsking) {
   ASSERT_EQ(screen->Count(), 2);
   EXPECT_EQ(screen->Item(0)->Count(), 3);
   EXPECT_EQ(screen->Item(1)->Count(), 1);
-  std::vector<RecordedMessage> errors;
-  for (const RecordedMessage& m : Messages())
-    if (m.Kind == TMsgKind::mkError) errors.push_back(m);
+  const std::vector<RecordedMessage> errors = Errors();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_TRUE(errors[0].Text.contains(QStringLiteral("坏图片1"))) << errors[0].Text.toStdString();
   EXPECT_TRUE(errors[1].Text.contains(QStringLiteral("坏图片2"))) << errors[1].Text.toStdString();

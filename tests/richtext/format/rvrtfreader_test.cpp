@@ -235,16 +235,29 @@ TEST(RTFReaderCore, ControlSymbolsAreWholeCharactersInEveryFont) {
     EXPECT_EQ(rec.Texts(), c.Texts);
   }
 
-  // A hyperlink's field code in a Macintosh font.
-  TRVRTFReader reader;
-  QString code;
-  reader.OnNewText = [&](TRVRTFReader& r, const TRVAnsiString&, TRVRTFPosition) {
-    if (code.isEmpty()) code = r.RTFState().FieldCode;
+  // A hyperlink's field code in the font's code page: a double-byte letter is decoded from both its bytes,
+  // also across a nested group and next to \\u letters.
+  const struct {
+    const char* Font;
+    const char* Instruction;
+    const char16_t* Code;
+  } fields[] = {
+      {"\\fcharset77 Helvetica", "HYPERLINK \"caf\\'8e\"", u"HYPERLINK \"caf\u00E9\""},
+      {"\\fcharset134 SimSun", "HYPERLINK \"\\'d6\\'d0.htm\"", u"HYPERLINK \"中.htm\""},
+      {"\\fcharset134 SimSun", "HYPERLINK \"\\'d6{\\'d0}\\u25991?\\'ce\\'c4\"", u"HYPERLINK \"中文文\""},
   };
-  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1{\\fonttbl{\\f0\\fcharset77 Helvetica;}}\\f0 {\\field{\\*\\fldinst "
-                                 "HYPERLINK \"caf\\'8e\"}{\\fldrslt link}}}"),
-            rtf_ec_OK);
-  EXPECT_EQ(code, QStringLiteral("HYPERLINK \"caf\u00E9\""));
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.Instruction);
+    TRVRTFReader reader;
+    QString code;
+    reader.OnNewText = [&](TRVRTFReader& r, const TRVAnsiString&, TRVRTFPosition) {
+      if (code.isEmpty()) code = r.RTFState().FieldCode;
+    };
+    const QByteArray rtf = QByteArray("{\\rtf1{\\fonttbl{\\f0") + f.Font + ";}}\\f0 {\\field{\\*\\fldinst " +
+                           f.Instruction + "}{\\fldrslt link}}}";
+    ASSERT_EQ(reader.ReadFromBytes(rtf), rtf_ec_OK);
+    EXPECT_EQ(code, QString::fromUtf16(f.Code));
+  }
 }
 
 TEST(RTFReaderCore, KeywordTableIsSortedAndComplete) {
