@@ -9,6 +9,7 @@
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/toolbutton.h"
+#include "platform/graphics/fontsubst.h"
 #include "testsupport.h"
 
 namespace tavrino::test {
@@ -59,7 +60,7 @@ TEST(FontPanel, ListsSizesEightToTwelveThenEvenSizesToAHundred) {
   ASSERT_EQ(sizes.size(), 50);
   EXPECT_EQ(sizes.mid(0, 7), (QStringList{"8", "9", "10", "11", "12", "12", "14"}));
   EXPECT_EQ(sizes.back(), QStringLiteral("100"));
-  EXPECT_EQ(Items(f.Panel.FontNames()), QFontDatabase::families());
+  EXPECT_EQ(Items(f.Panel.FontNames()), ScreenFonts());
   f.Panel.hide();
   f.Panel.show();  // the lists are filled once
   EXPECT_EQ(listed, 1);

@@ -195,7 +195,8 @@ TEST_F(RVCustomCaret, EachTickDrawsItAtTheCaretAndAMoveLeavesNoTrace) {
 
   QTest::keyClick(&ed, Qt::Key_Right);
   const QRect second = data.FCustomCaretDrawnRect;
-  EXPECT_EQ(second, first.translated(8, 0)) << "a caret key draws it at its new place at once";
+  EXPECT_EQ(second, data.CaretRect.adjusted(-1, 0, 1, 0)) << "a caret key draws it at its new place at once";
+  EXPECT_GT(second.left(), first.left());
   const QImage moved = Grab();
   EXPECT_TRUE(AllBlue(moved, second));
   ed.OnDrawCustomCaret = nullptr;
