@@ -83,8 +83,13 @@ void Run(QByteArrayView data) {
       expected << added;
       if (expected.size() > 1) expected.removeAt(0);
       RewriteCustomBorderSection(expected);
-      // Patterns are hex text, written as 8-bit text: other characters of a damaged entry do not survive.
-      for (QString& p : expected) p = QString::fromLatin1(p.toLatin1()).trimmed();
+      // Patterns are hex text, written as ASCII: other characters of a damaged entry become "?".
+      for (QString& p : expected) {
+        QByteArray bytes = p.toLatin1();
+        for (char& c : bytes)
+          if (uchar(c) > 127) c = '?';
+        p = QString::fromLatin1(bytes).trimmed();
+      }
       break;
   }
   const IniFile after(file);

@@ -97,6 +97,15 @@ struct TParamLines {
   }
 };
 
+// Patterns are hex text. A character outside ASCII (only a damaged entry has one) is written as "?": a byte
+// above 127 would join the next byte into one double-byte letter when the file is read in its code page.
+QByteArray PatternBytes(const QString& text) {
+  QByteArray bytes = text.toLatin1();
+  for (char& c : bytes)
+    if (uchar(c) > 127) c = '?';
+  return bytes;
+}
+
 }  // namespace
 
 QString BitmapToBorderText(const QImage& ABitmap) {
@@ -109,7 +118,7 @@ QString BitmapToBorderText(const QImage& ABitmap) {
 bool AddCustomBorderRow(const QString& AText) {
   TParamLines f;
   f.Load();
-  const QByteArray text = AText.toLatin1();
+  const QByteArray text = PatternBytes(AText);
   for (qsizetype line : f.Entries)
     if (f.Value(line) == text) return false;
   if (f.Header < 0) {
@@ -133,7 +142,7 @@ bool ReplaceCustomBorderRow(const QString& AText, int AIndex) {
   f.Load();
   if (AIndex < 1 || AIndex > qsizetype(f.Entries.size())) return false;
   QByteArray& line = f.Lines[size_t(f.Entries[size_t(AIndex - 1)])];
-  line = line.left(line.indexOf('=') + 1) + AText.toLatin1();
+  line = line.left(line.indexOf('=') + 1) + PatternBytes(AText);
   f.Save();
   return true;
 }
@@ -152,7 +161,7 @@ void RewriteCustomBorderSection(const QStringList& APatterns) {
   }
   qsizetype at = f.Header + 1;
   for (int i = 0; i < APatterns.size(); ++i, ++at)
-    f.Lines.insert(f.Lines.begin() + at, QByteArray::number(i + 1) + '=' + APatterns[i].toLatin1());
+    f.Lines.insert(f.Lines.begin() + at, QByteArray::number(i + 1) + '=' + PatternBytes(APatterns[i]));
   if (at == qsizetype(f.Lines.size())) f.FinalEol = true;
   f.Save();
 }
