@@ -26,10 +26,10 @@ test: test-build
 	cd $(TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The build of make test alone (scripts/ci-cost times it apart from the tests). It builds what the tests run:
-# the benchmarks build and run in make bench.
+# the benchmarks build and run in make bench. Units of 16 files halve the times the heavy headers are parsed.
 test-build: deps
 	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DTAVRINO_SANITIZE=ON -DTAVRINO_TESTS=ON -DTAVRINO_BENCH=OFF -DTAVRINO_WERROR=ON
+	  -DTAVRINO_SANITIZE=ON -DTAVRINO_TESTS=ON -DTAVRINO_BENCH=OFF -DTAVRINO_WERROR=ON -DTAVRINO_UNITY_BATCH=16
 	cmake --build $(TEST) -j $(JOBS)
 
 TSAN := build/tsan

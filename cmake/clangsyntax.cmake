@@ -4,9 +4,16 @@
 # refuses then fails make test, not the next fuzz run. The checks go through the compiler cache, so only
 # files that changed are parsed again.
 find_program(TAVRINO_CLANGXX NAMES clang++)
+# The compiler cache takes a precompiled header only when told not to look for the macros and time macros
+# a file uses before it.
+set(TAVRINO_CLANG_LAUNCHER "")
+if(CCACHE_PROGRAM)
+  set(TAVRINO_CLANG_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${CCACHE_PROGRAM})
+endif()
 
-# Adds a syntax check of each file, compiled as target `like` compiles its files plus `defs`.
-function(tavrino_clang_syntax_files like defs)
+# The flags the syntax check of target `like`'s files takes, in `out`.
+function(tavrino_clang_syntax_flags like out)
   # The compiler's own folders stay out: named again, they would come before the C++ library's wrappers.
   set(_implicit "")
   foreach(_dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
@@ -22,10 +29,58 @@ function(tavrino_clang_syntax_files like defs)
   if(TAVRINO_WERROR)
     list(APPEND _flags -Werror)
   endif()
-  set(_launcher "")
-  if(CCACHE_PROGRAM)
-    set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
+  set(${out} ${_flags} PARENT_SCOPE)
+endfunction()
+
+# The Qt and standard library headers nearly every file includes: the pass parses them once, precompiled,
+# instead of once per unit. Qt Widgets only for files of targets that link it.
+set(TAVRINO_CLANG_PCH_gui
+  <algorithm> <array> <cmath> <cstdint> <cstdlib> <cstring> <functional> <map> <memory> <mutex> <optional>
+  <set> <string> <utility> <vector>
+  <QBuffer> <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QFont> <QGuiApplication>
+  <QImage> <QIODevice> <QObject> <QPainter> <QPointer> <QRect> <QScopeGuard> <QString> <QStringList>)
+set(TAVRINO_CLANG_PCH_widgets ${TAVRINO_CLANG_PCH_gui}
+  <QApplication> <QDialog> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMouseEvent> <QTimer> <QWidget>)
+
+# Sets `out` to the header the checks of target `like`'s files include first; clang finds its precompiled
+# form beside it, built once per kind with the flags of the first target that asks. Clang checks the files
+# a precompiled header was made from by their time, and a fresh clone has new times: checked by content, the
+# one the compiler cache made in another checkout is taken.
+function(tavrino_clang_syntax_pch like out)
+  set(_kind gui)
+  tavrino_linked_libraries(${like} _libs)
+  foreach(_t ${like} ${_libs})
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    if("Qt6::Widgets" IN_LIST _links)
+      set(_kind widgets)
+    endif()
+  endforeach()
+  set(_header ${CMAKE_BINARY_DIR}/clang-syntax/pch/${_kind}.h)
+  get_property(_done GLOBAL PROPERTY TAVRINO_CLANG_PCH_${_kind} SET)
+  if(NOT _done)
+    set_property(GLOBAL PROPERTY TAVRINO_CLANG_PCH_${_kind} ON)
+    set(_text "// The headers the clang syntax check parses once (cmake/clangsyntax.cmake).\n")
+    foreach(_h ${TAVRINO_CLANG_PCH_${_kind}})
+      string(APPEND _text "#include ${_h}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${_header} CONTENT "${_text}")
+    tavrino_clang_syntax_flags(${like} _flags)
+    list(REMOVE_ITEM _flags -fsyntax-only)
+    add_custom_command(OUTPUT ${_header}.pch
+      COMMAND ${TAVRINO_CLANG_LAUNCHER} ${TAVRINO_CLANGXX} ${_flags} -fpch-validate-input-files-content
+              -x c++-header ${_header} -o ${_header}.pch
+      DEPENDS ${_header}
+      COMMENT "clang precompiled headers (${_kind})"
+      COMMAND_EXPAND_LISTS VERBATIM)
   endif()
+  set(${out} ${_header} PARENT_SCOPE)
+endfunction()
+
+# Adds a syntax check of each file, compiled as target `like` compiles its files plus `defs`.
+function(tavrino_clang_syntax_files like defs)
+  tavrino_clang_syntax_flags(${like} _flags)
+  tavrino_clang_syntax_pch(${like} _header)
+  set(_pch -include ${_header} -fpch-validate-input-files-content)
   foreach(_src ${ARGN})
     get_property(_own SOURCE ${_src} TARGET_DIRECTORY ${like} PROPERTY COMPILE_DEFINITIONS)
     set(_all_defs ${defs} ${_own})
@@ -34,8 +89,9 @@ function(tavrino_clang_syntax_files like defs)
     get_filename_component(_name ${_src} NAME_WE)
     set(_stamp ${CMAKE_BINARY_DIR}/clang-syntax/${like}/${_name}-${_key}.ok)
     add_custom_command(OUTPUT ${_stamp}
-      COMMAND ${_launcher} ${TAVRINO_CLANGXX} ${_flags} ${_all_defs} -MD -MF ${_stamp}.d -MT ${_stamp} ${_src}
+      COMMAND ${TAVRINO_CLANG_LAUNCHER} ${TAVRINO_CLANGXX} ${_flags} ${_pch} ${_all_defs} -MD -MF ${_stamp}.d -MT ${_stamp} ${_src}
       COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+      DEPENDS ${_header}.pch
       DEPFILE ${_stamp}.d
       COMMENT "clang syntax check of ${_src}"
       COMMAND_EXPAND_LISTS VERBATIM)
