@@ -10,6 +10,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/render/bitplanes.h"
 #include "platform/base/errors.h"
+#include "platform/base/gbk.h"
 #include "platform/base/safefile.h"
 #include "platform/system/folders.h"
 #include "platform/system/inifile.h"
@@ -22,6 +23,7 @@ namespace {
 struct TParamLines {
   std::vector<QByteArray> Lines;
   QByteArray Mark;  // the byte-order mark the file starts with
+  bool Ansi = false;  // read in the ANSI code page: no mark and not valid UTF-8
   QByteArray Eol = "\r\n";
   bool FinalEol = true;
   qsizetype Header = -1;             // the section's header line
@@ -48,6 +50,7 @@ struct TParamLines {
       bytes.remove(0, 3);
       if (bytes.isEmpty()) return;
     }
+    Ansi = Mark.isEmpty() && !IsValidUtf8(bytes);
     if (!bytes.contains("\r\n") && bytes.contains('\n')) Eol = "\n";
     FinalEol = bytes.endsWith('\n');
     for (QByteArray line : bytes.split('\n')) {
@@ -87,11 +90,17 @@ struct TParamLines {
   }
 
   void Save() const {
-    QByteArray bytes = Mark;
+    QByteArray body;
     for (size_t i = 0; i < Lines.size(); ++i) {
-      bytes += Lines[i];
-      if (i + 1 < Lines.size() || FinalEol) bytes += Eol;
+      body += Lines[i];
+      if (i + 1 < Lines.size() || FinalEol) body += Eol;
     }
+    QByteArray bytes = Mark + body;
+    // The reader takes a file without a mark as UTF-8 whenever it is valid UTF-8. When the damaged border lines
+    // were all that made it invalid, the other lines' ANSI letters would be read as other letters: then the
+    // file is written as the reader gave it, in UTF-8 with a mark.
+    if (Ansi && IsValidUtf8(body) && std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) > 127; }))
+      bytes = QByteArray("\xEF\xBB\xBF") + FromAnsi(body).toUtf8();
     QDir().mkpath(QFileInfo(FileName()).absolutePath());
     WriteFileOrThrow(FileName(), bytes);
   }
