@@ -73,19 +73,11 @@ const std::array<std::pair<QString, QString>, 3>& MetricTwins() {
   return twins;
 }
 
-// Names that documents and forms store and that draw with an installed face, though no installed face
-// carries the name itself.
-const QStringList& StandInNames() {
-  static const QStringList names = [] {
-    QStringList list;
-    for (const char* name : {"宋体", "新宋体", "黑体", "楷体", "仿宋", "微软雅黑", "SimSun", "NSimSun", "SimHei",
-                             "KaiTi", "FangSong", "Microsoft YaHei", "MS Sans Serif", "Microsoft Sans Serif",
-                             "Segoe UI", "Verdana", "Courier", "Lucida Console"})
-      list << QString::fromUtf8(name);
-    return list;
-  }();
-  return names;
-}
+// Names documents store that draw with the CJK face, and Latin names that draw with DejaVu.
+constexpr const char* kChineseNames[] = {"宋体", "新宋体", "黑体", "楷体", "仿宋", "微软雅黑", "SimSun", "NSimSun",
+                                         "SimHei", "KaiTi", "FangSong", "Microsoft YaHei"};
+constexpr const char* kSansNames[] = {"Microsoft Sans Serif", "Segoe UI", "Verdana"};
+constexpr const char* kMonoNames[] = {"Courier", "Lucida Console"};
 
 }  // namespace
 
@@ -95,8 +87,15 @@ QStringList ScreenFonts() {
   QStringList standIns;
   for (const auto& [name, metricTwin] : MetricTwins())
     if (installed(metricTwin)) standIns << name;
-  for (const QString& name : StandInNames())
-    if (!QFont::substitutes(name).isEmpty()) standIns << name;
+  // Names that no installed face carries but that draw with one once substituted.
+  const auto substituted = [&standIns](const char* name) {
+    const QString family = QString::fromUtf8(name);
+    if (!QFont::substitutes(family).isEmpty()) standIns << family;
+  };
+  for (const char* name : kChineseNames) substituted(name);
+  substituted("MS Sans Serif");
+  for (const char* name : kSansNames) substituted(name);
+  for (const char* name : kMonoNames) substituted(name);
   for (const QString& name : standIns)
     if (!installed(name)) names << name;
   names.sort(Qt::CaseInsensitive);
@@ -124,8 +123,7 @@ void RegisterFontSubstitutions() {
   // Without the faces (fonts-wine missing) the names fall back to a wider sans serif.
   const QString tahomaFace = tahoma ? QStringLiteral("Tahoma") : dejaVu;
 
-  for (const char* name : {"宋体", "新宋体", "黑体", "楷体", "仿宋", "微软雅黑", "SimSun", "NSimSun", "SimHei",
-                           "KaiTi", "FangSong", "Microsoft YaHei"})
+  for (const char* name : kChineseNames)
     QFont::insertSubstitutions(QString::fromUtf8(name), {cjk, tahomaFace});
   // The package's "MS Sans Serif" holds bitmaps of one size only, which Qt can neither embolden, scale
   // nor turn (bold days, bold tabs and titles would come out regular); Tahoma 8 has its line metrics
@@ -135,9 +133,8 @@ void RegisterFontSubstitutions() {
   // Liberation keeps the widths of the faces it stands in for, so text laid out for them wraps alike.
   for (const auto& [name, metricTwin] : MetricTwins())
     QFont::insertSubstitutions(name, {metricTwin, dejaVu, cjk});
-  for (const char* name : {"Microsoft Sans Serif", "Segoe UI", "Verdana"})
-    QFont::insertSubstitutions(QString::fromLatin1(name), {dejaVu, cjk});
-  for (const char* name : {"Courier", "Lucida Console"})
+  for (const char* name : kSansNames) QFont::insertSubstitutions(QString::fromLatin1(name), {dejaVu, cjk});
+  for (const char* name : kMonoNames)
     QFont::insertSubstitutions(QString::fromLatin1(name), {mono, cjk});
 
   QGuiApplication::setFont(FormFont());
