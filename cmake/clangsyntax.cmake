@@ -66,8 +66,10 @@ function(tavrino_clang_syntax_pch like out)
     file(CONFIGURE OUTPUT ${_header} CONTENT "${_text}")
     tavrino_clang_syntax_flags(${like} _flags)
     list(REMOVE_ITEM _flags -fsyntax-only)
+    # Built without the compiler cache: a precompiled header names its header by absolute path, so one
+    # cached from another checkout points at a file that is not there.
     add_custom_command(OUTPUT ${_header}.pch
-      COMMAND ${TAVRINO_CLANG_LAUNCHER} ${TAVRINO_CLANGXX} ${_flags} -fpch-validate-input-files-content
+      COMMAND ${TAVRINO_CLANGXX} ${_flags} -fpch-validate-input-files-content
               -x c++-header ${_header} -o ${_header}.pch
       DEPENDS ${_header}
       COMMENT "clang precompiled headers (${_kind})"
