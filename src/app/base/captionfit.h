@@ -7,6 +7,7 @@ class QWidget;
 namespace tavrino {
 
 namespace rz {
+class TColorBox;
 class TRzButton;
 class TRzCustomGlyphButton;
 }  // namespace rz
@@ -16,6 +17,9 @@ class TRzCustomGlyphButton;
 void FitCaption(rz::TRzCustomGlyphButton* Box);
 // A button at least MinWidth wide and as wide as its caption and glyph need.
 void FitCaption(rz::TRzButton* Button, int MinWidth);
+// A colour list at least MinWidth wide and as wide as its longest name needs beside the swatch and the
+// drop button.
+void FitItems(rz::TColorBox* Box, int MinWidth);
 // Places Controls left to right from X, Gap apart; answers the right edge of the last (exclusive).
 int PlaceRow(std::initializer_list<QWidget*> Controls, int X, int Gap);
 

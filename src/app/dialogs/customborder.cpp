@@ -229,6 +229,7 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
   MyRichEdit1 = new TMyRichEdit(Panel2);
   MyRichEdit1->setObjectName(QStringLiteral("MyRichEdit1"));
   MyRichEdit1->setGeometry(0, 0, TMyRichEdit::PanelWidth, kRichPanelHeight);
+  MyRichEdit1->updatePos();
   // Written as the dots light: red on black.
   MyRichEdit1->SetBackGroundColor(clBlack);
   TMyFont font = MyRichEdit1->Font();
@@ -237,16 +238,19 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
   btRVESave = new rz::TRzButton(Panel2);
   btRVESave->setObjectName(QStringLiteral("btRVESave"));
   btRVESave->SetCaption(QStringLiteral("导入"));
-  btRVESave->setGeometry(TMyRichEdit::PanelWidth + 8, 60, 60, 25);
+  btRVESave->setGeometry(MyRichEdit1->width() + 8, 60, 60, 25);
   btRVESave->OnClick = [this](QObject*) { btRVESaveClick(); };
 
   connect(RzSpinEdit1, &QLineEdit::textChanged, this, [this] { WidthChanged(); });
   connect(RzSpinEdit2, &QLineEdit::textChanged, this, [this] { HeightChanged(); });
-  setFixedSize(kFormWidth, 8 * TDrawPad::kCell + 1 + 64);
+  setFixedSize(FormWidth(), 8 * TDrawPad::kCell + 1 + 64);
   WidthChanged();
   HeightChanged();
   EventNotify1 = FollowLanguage(this, [this] { LoadLanguage(); });
 }
+
+// Wide enough for the text panel (as wide as its toolbar needs) and its import button beside it.
+int TfmCustomBorderForm::FormWidth() const { return std::max(kFormWidth, btRVESave->geometry().right() + 11); }
 
 void TfmCustomBorderForm::btRVESaveClick() {
   QImage bitmap;
@@ -277,7 +281,7 @@ void TfmCustomBorderForm::SetEditWH(int AW, int AH) {
 void TfmCustomBorderForm::SetBitmap(const QImage& Value) {
   FBitmap = Value.isNull() ? QImage() : Value.convertToFormat(QImage::Format_RGB32);
   BitmapChanged();
-  setFixedWidth(kFormWidth);
+  setFixedWidth(FormWidth());
   const int maxW = int(RzSpinEdit1->Max()), maxH = int(RzSpinEdit2->Max());
   int w = std::min(FBitmap.width(), maxW), h = std::min(FBitmap.height(), maxH);
   w = std::max(8, (w + 7) / 8 * 8);

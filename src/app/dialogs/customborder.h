@@ -105,6 +105,7 @@ class TfmCustomBorderForm : public QDialog {
   void BitmapChanged();
   void WidthChanged();
   void HeightChanged();
+  int FormWidth() const;
   void Paint(int MX, int MY);
   void Finish(int Result);
 

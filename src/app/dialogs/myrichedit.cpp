@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "app/base/captionfit.h"
 #include "app/dialogs/styleconvert.h"
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/beep.h"
@@ -127,6 +128,7 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   CreateToolBar();
   CreateRightMenu();
   FillLists();
+  FitColorLists();
   rve->OnStyleConversion = [this](rv::TCustomDaruZadeEdit*, int styleNo, int userData, bool, int& newStyleNo) {
     StyleConversion(styleNo, userData, newStyleNo);
   };
@@ -312,24 +314,26 @@ void TMyRichEdit::FillLists() {
   FUpdating = false;
 }
 
+void TMyRichEdit::FitColorLists() {
+  for (rz::TColorBox* list : {cboForeColor, cboBackColor}) FitItems(list, 70);
+  updatePos();
+}
+
 void TMyRichEdit::resizeEvent(QResizeEvent* event) {
-  if (event->size().width() < PanelWidth) {
-    resize(PanelWidth, event->size().height());
-    return;
-  }
+  if (!FResizingSelf) FAskedWidth = event->size().width();
   rz::TRzPanel::resizeEvent(event);
   updatePos();
 }
 
 void TMyRichEdit::updatePos() {
   const int barHeight = FbLine ? 30 : 60;
-  pnToolBar->setGeometry(0, 0, width(), barHeight);
-  int x = 3;
+  int x = 3, right = 0;
   auto place = [&](QWidget* w, int top) {
     if (w->isHidden()) return;
     w->move(x, top + (22 - w->height()) / 2);
     // Controls of a group touch; a label or check box keeps a little room after it.
     x += w->width() + (qobject_cast<rz::TRzLabel*>(w) ? 2 : qobject_cast<rz::TRzCheckBox*>(w) ? 4 : 0);
+    right = std::max(right, x);
   };
   const int lowTop = FbLine ? 5 : 32;
   for (QWidget* w : {static_cast<QWidget*>(cboFonts), static_cast<QWidget*>(cboFontSizes),
@@ -349,6 +353,15 @@ void TMyRichEdit::updatePos() {
                      static_cast<QWidget*>(lbLineSpace), static_cast<QWidget*>(cboLineSpace),
                      static_cast<QWidget*>(lbRotate), static_cast<QWidget*>(seRotate)})
     place(w, 5);
+  // Never narrower than the panel's own width nor than the toolbar's rows, whose lists and captions grow
+  // with the language; otherwise as wide as its owner made it.
+  const int wanted = std::max({FAskedWidth, int(PanelWidth), pnToolBar->isHidden() ? 0 : right + 3});
+  if (width() != wanted) {
+    FResizingSelf = true;
+    resize(wanted, height());
+    FResizingSelf = false;
+  }
+  pnToolBar->setGeometry(0, 0, width(), barHeight);
   const int top = pnToolBar->isHidden() ? 0 : barHeight;
   rve->setGeometry(0, top, width(), std::max(0, height() - top));
 }
@@ -529,10 +542,12 @@ void TMyRichEdit::SetBackGroundColor(TColor Value) {
 void TMyRichEdit::SetOnInitForeColorList(TOnColorList Value) {
   FOnForeColorList = std::move(Value);
   if (FOnForeColorList) FOnForeColorList(cboForeColor);
+  FitColorLists();
 }
 void TMyRichEdit::SetOnInitBackColorList(TOnColorList Value) {
   FOnBackColorList = std::move(Value);
   if (FOnBackColorList) FOnBackColorList(cboBackColor);
+  FitColorLists();
 }
 TColor TMyRichEdit::HeaderBackColor() const { return pnToolBar->Color(); }
 void TMyRichEdit::SetHeaderBackColor(TColor Value) { pnToolBar->SetColor(Value); }
@@ -936,6 +951,7 @@ void TMyRichEdit::ApplyCaptions(const QStringList& sl, bool Hints) {
       {mitMergeCells, u"合并单元格"}, {mitSplitVertically, u"水平拆分"}, {mitSplitHorizontally, u"竖直拆分"},
       {mitUmRows, u"取消合并行"},   {mitUmCols, u"取消合并列"},       {mitUmRowsAndCols, u"取消合并行和列"}};
   for (const auto& [a, name] : items) a->setText(value(name));
+  updatePos();
 }
 
 void TMyRichEdit::LoadLanguage(const QStringList& sl) {
@@ -950,7 +966,6 @@ void TMyRichEdit::LoadLanguage(const QStringList& sl) {
   for (const char* name : {"Caption", "WorkList", "Row", "Col", "Border", "Color", "OK", "Cancel"})
     for (const QString& line : sl)
       if (line.section(QLatin1Char('='), 0, 0) == QLatin1String(name)) FslTabelLoad << line;
-  updatePos();
 }
 
 void TMyRichEdit::LoadLanguageEX(const QString& AWordSpace, const QString& ALineSpace, const QString& ARotate,

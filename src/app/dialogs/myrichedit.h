@@ -175,6 +175,8 @@ class TMyRichEdit : public rz::TRzPanel {
   // Asks the split count; 1 to 100, else 0 after a beep.
   int AskSplitCount(bool Vertically);
   void FillLists();
+  // The colour lists as wide as their names need; the toolbar is laid out again.
+  void FitColorLists();
   void ClearDocument();
   void DoChange();
   TStyleControls StyleControls() const;
@@ -205,6 +207,9 @@ class TMyRichEdit : public rz::TRzPanel {
   QAction *mitRowsAbove, *mitRowsBelow, *mitColsLeft, *mitColsRight, *mitDelRows, *mitDelColumns, *mitMergeCells,
       *mitUmRows, *mitUmCols, *mitUmRowsAndCols, *mitSplitVertically, *mitSplitHorizontally;
   bool FUpdating = false;
+  // The width the owner gave the panel; the panel is wider only when the toolbar's rows need it.
+  int FAskedWidth = PanelWidth;
+  bool FResizingSelf = false;
 };
 
 }  // namespace tavrino

@@ -106,9 +106,13 @@ class MyRichEditTest : public ::testing::Test {
 };
 
 TEST_F(MyRichEditTest, IsNeverNarrowerThanItsToolbarAndLaysItOutInOneOrTwoRows) {
-  EXPECT_EQ(Panel.size(), QSize(533, 160));
+  // Wider than 533 only for the toolbar: both colour lists hold the sixteen standard names, and every button
+  // of the second row shows.
+  EXPECT_GT(Panel.width(), 533);
+  EXPECT_EQ(Panel.height(), 160);
+  const int least = Panel.width();
   Panel.resize(300, 160);
-  EXPECT_EQ(Panel.width(), 533);
+  EXPECT_EQ(Panel.width(), least);
   EXPECT_EQ(Panel.pnToolBar->height(), 60);
   EXPECT_EQ(Panel.cboFonts->pos().x(), 3);
   EXPECT_EQ(Panel.btnNew->pos().x(), 3);
@@ -131,6 +135,13 @@ TEST_F(MyRichEditTest, IsNeverNarrowerThanItsToolbarAndLaysItOutInOneOrTwoRows) 
   EXPECT_EQ(Panel.rve->y(), 30);
   EXPECT_LE(Panel.seRotate->geometry().right(), Panel.pnToolBar->width() - 3);
   Panel.grab().save(OutputPath(QStringLiteral("panel_one_row.png")));
+  // Without the picture, link and table buttons (as on the subtitle page) the owner's width holds again,
+  // and a request below 533 is raised to 533.
+  Panel.FbLine = false;
+  for (QWidget* w : {Panel.btnPicture, Panel.btnLink, Panel.btnTable}) w->hide();
+  Panel.resize(300, 160);
+  EXPECT_EQ(Panel.width(), 533);
+  EXPECT_LE(Panel.cbHorizontalToVertical->geometry().right(), Panel.pnToolBar->width() - 3);
 }
 
 TEST_F(MyRichEditTest, TypingBackspaceUndoAndRedoRestoreTheDocumentByteForByte) {

@@ -183,8 +183,6 @@ class CaptionWalk {
       canvas->Font = box->CaptionFont();
       Report(w, form, box->Caption(), canvas->TextWidth(rz::RemoveAccelerators(box->Caption())) + 16, w->width(), {});
     } else if (auto* colors = qobject_cast<rz::TColorBox*>(w)) {
-      // Known and left open: the subtitle panel's colour lists have no room in its fixed-width toolbar.
-      if (w->objectName() == QLatin1String("cboForeColor") || w->objectName() == QLatin1String("cboBackColor")) return;
       // The swatch, the name and the drop button.
       const int edge = 2, field = w->width() - ScrollBarWidth - 2 * edge - 2;
       const int h = w->height() - 2 * edge - 2;
