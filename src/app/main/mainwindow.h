@@ -732,6 +732,7 @@ class TfmMain : public QMainWindow {
   void BuildSubtitlePage();
   void BuildKindPages();
   void LoadKindPagesCaptions();
+  void LayoutVoiceGroup();
   void FillKindPageCombos();
   // The kind page's part of loading an area.
   void LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element);

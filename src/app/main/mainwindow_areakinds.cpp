@@ -98,17 +98,12 @@ void TfmMain::BuildKindPages() {
                {&lbSpeakSpeed, "lbSpeakSpeed", u"语速", &RzComboBox3, "RzComboBox3", &TfmMain::RzComboBox3Change, 52},
                {&lbSpeakCount, "lbSpeakCount", u"播报次数", &RzComboBox4, "RzComboBox4", &TfmMain::RzComboBox4Change, 52},
                {&lbPromptTone, "lbPromptTone", u"提示音", &RzComboBox5, "RzComboBox5", &TfmMain::RzComboBox5Change, 52}};
-  // Each list right of its label, however wide the label's font draws it.
-  int x = std::max(90, RzCheckBox6->geometry().right() + 5);
   for (const auto& v : voice) {
-    *v.Caption = MakeCaption(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), x, 22);
-    (*v.Caption)->adjustSize();
-    const int list = std::max(x + 46, (*v.Caption)->geometry().right() + 5);
-    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(list, 18, v.Width, 22));
+    *v.Caption = MakeCaption(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), 0, 22);
+    *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(0, 18, v.Width, 22));
     (*v.Combo)->OnChange = guarded(v.Handler);
-    x = list + v.Width + 4;
   }
-  gbVoice->resize(std::max(500, x + 2), gbVoice->height());
+  LayoutVoiceGroup();
   gbVoice->hide();
 
   // Clock.
@@ -160,7 +155,7 @@ void TfmMain::BuildKindPages() {
   } fields[] = {{&RzCheckBox12, "RzCheckBox12", u"年"}, {&RzCheckBox13, "RzCheckBox13", u"月"},
                 {&RzCheckBox14, "RzCheckBox14", u"日"}, {&RzCheckBox15, "RzCheckBox15", u"时"},
                 {&RzCheckBox16, "RzCheckBox16", u"分"}, {&RzCheckBox17, "RzCheckBox17", u"秒"}};
-  x = 4;
+  int x = 4;
   for (const auto& f : fields) {
     *f.Box = Captioned<rz::TRzCheckBox>(GroupBox14, f.Name, QString::fromUtf16(f.Text), QRect(x, 140, 50, 20));
     rz::TRzCheckBox* box = *f.Box;
@@ -230,6 +225,22 @@ void TfmMain::BuildKindPages() {
   virtuClock->OnChange = guarded(&TfmMain::virtuClockChange);
 }
 
+// Each list right of its label, however wide the language and the label's font draw it.
+void TfmMain::LayoutVoiceGroup() {
+  FitCaption(RzCheckBox6);
+  int x = std::max(90, RzCheckBox6->geometry().right() + 5);
+  for (const auto& [caption, combo] : {std::pair<QLabel*, rz::TRzComboBox*>{lbSpeaker, RzComboBox2},
+                                       {lbSpeakSpeed, RzComboBox3}, {lbSpeakCount, RzComboBox4},
+                                       {lbPromptTone, RzComboBox5}}) {
+    caption->adjustSize();
+    caption->move(x, caption->y());
+    const int list = std::max(x + 46, caption->geometry().right() + 5);
+    combo->move(list, combo->y());
+    x = list + combo->width() + 4;
+  }
+  gbVoice->resize(std::max(500, x + 2), gbVoice->height());
+}
+
 void TfmMain::LoadKindPagesCaptions() {
   const auto caption = [](QLabel* l, const char16_t* key) {
     l->setText(LangText(QStringLiteral("主界面元素/") + QString::fromUtf16(key)));
@@ -277,6 +288,12 @@ void TfmMain::LoadKindPagesCaptions() {
   caption(lbCount_size, u"点阵");
   caption(lbCount_color, u"颜色");
   box(cbCount_notDown, u"顺计时");
+  box(RzCheckBox6, u"同步播报");
+  caption(lbSpeaker, u"发音人");
+  caption(lbSpeakSpeed, u"语速");
+  caption(lbSpeakCount, u"播报次数");
+  caption(lbPromptTone, u"提示音");
+  LayoutVoiceGroup();
   const auto font = [](const char* key) { return LangText(QStringLiteral("FontPanel/") + QString::fromUtf8(key)); };
   // The panel takes the strike-out caption before the underline one.
   for (TFontPanel* panel : {FontPanel1, FontPanel2})

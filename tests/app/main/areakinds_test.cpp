@@ -474,6 +474,10 @@ TEST_F(AreaKinds, ALanguageSwitchRelabelsThePagesAndKeepsTheArea) {
   EXPECT_EQ(window->RzCheckBox9->Caption(), QStringLiteral("Date"));
   EXPECT_EQ(window->FontPanel1->btnBold->Caption(), QStringLiteral("Bold"));
   EXPECT_EQ(window->chkSingleLine->Caption(), QStringLiteral("Single line"));
+  EXPECT_EQ(window->RzCheckBox6->Caption(), QStringLiteral("Speak along"));
+  EXPECT_EQ(window->lbPromptTone->text(), QStringLiteral("Tone"));
+  // The voice group's lists move right of their new, shorter labels.
+  EXPECT_EQ(window->RzComboBox2->x(), window->lbSpeaker->x() + 46);
   // The lists are the new language's, and the area still shows its own values.
   EXPECT_EQ(window->dtFormats->itemText(0), QStringLiteral("yyyy-mm-dd"));
   EXPECT_EQ(window->rzcbCount_size->Count(), 4);
