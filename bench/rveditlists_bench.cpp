@@ -79,6 +79,28 @@ void BM_EditorChangeListLevelsOfAll(benchmark::State& state) {
   state.counters["items"] = setup.Data().ItemCount();
 }
 
+// Both level changes of the whole list taken back: the two undo steps and their two redo steps.
+void BM_EditorUndoListLevelsOfAll(benchmark::State& state) {
+  bench::TBenchEditor setup = ListEditor();
+  TDaruZadeEdit& ed = *setup.Editor;
+  TRVListLevel* inner = setup.Style->ListStyles().Items(0)->Levels.Add();
+  inner->ListType = rvlstDecimal;
+  inner->FormatString = QStringLiteral("%0:s.%1:s.");
+  SelectAll(setup);
+  ed.ApplyListStyle(0, 0, 1, false);
+  SelectAll(setup);
+  ed.ChangeListLevels(1);
+  SelectAll(setup);
+  ed.ChangeListLevels(-1);
+  for (auto _ : state) {
+    ed.Undo();
+    ed.Undo();
+    ed.Redo();
+    ed.Redo();
+  }
+  state.counters["items"] = setup.Data().ItemCount();
+}
+
 void BM_EditorApplyListToAll(benchmark::State& state) { ListSteps(state, TListStep::Apply); }
 void BM_EditorRemoveListFromAll(benchmark::State& state) { ListSteps(state, TListStep::Remove); }
 void BM_EditorUndoListOfAll(benchmark::State& state) { ListSteps(state, TListStep::UndoApply); }
@@ -101,6 +123,7 @@ void BM_EditorInputMethodCommit(benchmark::State& state) {
 
 BENCHMARK(BM_EditorApplyListToAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorChangeListLevelsOfAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoListLevelsOfAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRemoveListFromAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorUndoListOfAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorInputMethodCommit)->Unit(benchmark::kMicrosecond);

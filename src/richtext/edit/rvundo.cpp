@@ -2,9 +2,11 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/edit/rvundorecords.h"
 
@@ -106,6 +108,11 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
   }
   int depth = 0, terminatorW = 0;
   bool fullReformat = false, repaginate = false;
+  // Markers taken out and put back are renumbered once when the group is through, not at each record,
+  // unless a record lays the document out in between (it must see them numbered).
+  std::optional<TRVMarkerBatch> renumbering;
+  if (std::none_of(FItems.begin(), FItems.end(), [](const auto& info) { return info->RequiresFormattedDocBefore(); }))
+    renumbering.emplace(&data);
   for (int i = Count() - 1; i >= 0; --i) {
     TRVUndoInfo* info = FItems[size_t(i)].get();
     if (depth == 0) fullReformat = requiresFormat && (fullReformat || info->RequiresFullReformat1(&data));
@@ -125,6 +132,7 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     info->Undo(&data);
     if (depth == 0) fullReformat = requiresFormat && (fullReformat || info->RequiresFullReformat2(&data));
   }
+  renumbering.reset();
   if (data.ItemCount() > 0) {
     data.AdjustInItemsRange(startNo);
     data.AdjustInItemsRange(endNo);

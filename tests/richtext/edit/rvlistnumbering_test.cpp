@@ -73,8 +73,8 @@ TEST_F(RVListNumbering, DeletingAListParagraphLaysOutTheRenumberedMarkersAfterIt
 }
 
 // Moving list paragraphs levels in and out, range after range, renumbers them once per step: the numbers
-// then are those of the whole list numbered afresh, the layout is a full layout's, and undo gives each state
-// back byte for byte.
+// then are those of the whole list numbered afresh, the layout is a full layout's, and undo and redo give
+// each state back byte for byte.
 TEST_F(RVListNumbering, ChangingLevelsOfRangesNumbersAsTheWholeListWould) {
   AddList(40);
   TRVListInfo* list = ed.StyleSheet->ListStyles().Items(0);
@@ -88,23 +88,38 @@ TEST_F(RVListNumbering, ChangingLevelsOfRangesNumbersAsTheWholeListWould) {
   const struct {
     int first, last, delta;
   } steps[] = {{3, 30, 1}, {10, 12, 1}, {5, 38, 1}, {0, 39, -1}, {20, 25, -1}, {14, 33, 1}};
+  // The numbers equal those of the whole list numbered afresh, and the layout a full layout's.
+  const auto expectNumberedAsAWhole = [&](const char* when) {
+    const QStringList numbers = Numbers();
+    TRVMarkerList* markers = data.GetMarkers(false);
+    ASSERT_NE(markers, nullptr);
+    markers->RecalcListCounters(0, 0, ed.StyleSheet.get());
+    EXPECT_EQ(numbers, Numbers()) << when;
+    ExpectLaidOutAsAWhole(when);
+  };
   std::vector<QByteArray> states{ed.SaveRVF()};
+  std::vector<QStringList> numbers{Numbers()};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.first);
     // Paragraph p is items 2p (its marker) and 2p + 1.
     data.SetSelectionBounds(2 * step.first + 1, 1, 2 * step.last + 1, 1);
     ed.ChangeListLevels(step.delta);
-    const QStringList numbers = Numbers();
-    TRVMarkerList* markers = data.GetMarkers(false);
-    ASSERT_NE(markers, nullptr);
-    markers->RecalcListCounters(0, 0, ed.StyleSheet.get());
-    EXPECT_EQ(numbers, Numbers());
-    ExpectLaidOutAsAWhole("after the step");
+    expectNumberedAsAWhole("after the step");
     states.push_back(ed.SaveRVF());
+    numbers.push_back(Numbers());
   }
+  // Undo and redo put every marker back at once and number them once.
   for (size_t i = states.size() - 1; i > 0; --i) {
     ed.Undo();
     EXPECT_EQ(ed.SaveRVF(), states[i - 1]) << "undo to state " << i - 1;
+    EXPECT_EQ(Numbers(), numbers[i - 1]) << "undo to state " << i - 1;
+    expectNumberedAsAWhole("after undo");
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    ed.Redo();
+    EXPECT_EQ(ed.SaveRVF(), states[i]) << "redo to state " << i;
+    EXPECT_EQ(Numbers(), numbers[i]) << "redo to state " << i;
+    expectNumberedAsAWhole("after redo");
   }
 }
 
