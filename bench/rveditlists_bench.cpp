@@ -56,16 +56,22 @@ void ListSteps(benchmark::State& state, TListStep step) {
   state.counters["items"] = setup.Data().ItemCount();
 }
 
-// The numbered list over every paragraph moved a level in and back out (two steps, each undone outside the
-// timing), on a list of two levels whose inner one numbers "1.1.".
-void BM_EditorChangeListLevelsOfAll(benchmark::State& state) {
+// Every paragraph in a numbered list of two levels whose inner one numbers "1.1.".
+bench::TBenchEditor TwoLevelListEditor() {
   bench::TBenchEditor setup = ListEditor();
-  TDaruZadeEdit& ed = *setup.Editor;
   TRVListLevel* inner = setup.Style->ListStyles().Items(0)->Levels.Add();
   inner->ListType = rvlstDecimal;
   inner->FormatString = QStringLiteral("%0:s.%1:s.");
   SelectAll(setup);
-  ed.ApplyListStyle(0, 0, 1, false);
+  setup.Editor->ApplyListStyle(0, 0, 1, false);
+  return setup;
+}
+
+// The numbered list over every paragraph moved a level in and back out (two steps, each undone outside the
+// timing), on a list of two levels whose inner one numbers "1.1.".
+void BM_EditorChangeListLevelsOfAll(benchmark::State& state) {
+  bench::TBenchEditor setup = TwoLevelListEditor();
+  TDaruZadeEdit& ed = *setup.Editor;
   for (auto _ : state) {
     SelectAll(setup);
     ed.ChangeListLevels(1);
@@ -81,13 +87,8 @@ void BM_EditorChangeListLevelsOfAll(benchmark::State& state) {
 
 // Both level changes of the whole list taken back: the two undo steps and their two redo steps.
 void BM_EditorUndoListLevelsOfAll(benchmark::State& state) {
-  bench::TBenchEditor setup = ListEditor();
+  bench::TBenchEditor setup = TwoLevelListEditor();
   TDaruZadeEdit& ed = *setup.Editor;
-  TRVListLevel* inner = setup.Style->ListStyles().Items(0)->Levels.Add();
-  inner->ListType = rvlstDecimal;
-  inner->FormatString = QStringLiteral("%0:s.%1:s.");
-  SelectAll(setup);
-  ed.ApplyListStyle(0, 0, 1, false);
   SelectAll(setup);
   ed.ChangeListLevels(1);
   SelectAll(setup);
