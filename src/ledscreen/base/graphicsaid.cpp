@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "gif/gifimage.h"
@@ -27,6 +28,44 @@ long long RoundDiv(long long num, long long den) {
 int GreyOf(QRgb px) {
   const int v = 30 * qRed(px) + 59 * qGreen(px) + 11 * qBlue(px);
   return static_cast<int>(RoundDiv(v, 100));
+}
+
+// What each destination line takes when ASrcSpan source lines from ASrcStart are reduced to ADstSpan:
+// the source lines from First to Last in that order, the first lit dot of them (or any dot, for spans
+// of the same size). The same for every line across.
+enum TTake : uint8_t { tkNothing, tkFirstLit, tkAny };
+struct TSpanScan {
+  int First = 0, Last = 0;
+  TTake Take = tkNothing;
+};
+std::vector<TSpanScan> SpanScans(int ASrcStart, int ASrcSpan, int ADstSpan, bool ABackward) {
+  std::vector<TSpanScan> scans(static_cast<size_t>(ADstSpan));
+  const int srcLast = ASrcStart + ASrcSpan - 1;
+  if (ASrcSpan == ADstSpan) {
+    for (int o = 0; o < ADstSpan; ++o) scans[o] = {ASrcStart + o, ASrcStart + o, tkAny};
+  } else if (ASrcSpan < ADstSpan) {
+    for (int o = 0; o < ADstSpan; ++o) {
+      const int i = ASrcStart + static_cast<int>(static_cast<long long>(o) * ASrcSpan / ADstSpan);
+      scans[o] = {i, i, tkFirstLit};
+    }
+  } else if (!ABackward) {
+    int prevEnd = ASrcStart - 1;
+    for (int o = 0; o < ADstSpan; ++o) {
+      const int end =
+          std::min(ASrcStart + static_cast<int>(static_cast<long long>(o + 1) * ASrcSpan / ADstSpan) - 1, srcLast);
+      if (end > prevEnd) scans[o] = {prevEnd + 1, end, tkFirstLit};
+      prevEnd = end;
+    }
+  } else {
+    int prevLow = srcLast + 1;
+    for (int o = ADstSpan - 1; o >= 0; --o) {
+      const int low =
+          std::max(ASrcStart + static_cast<int>(static_cast<long long>(o) * ASrcSpan / ADstSpan) - 1, ASrcStart);
+      if (low < prevLow) scans[o] = {prevLow - 1, low, tkFirstLit};
+      prevLow = low;
+    }
+  }
+  return scans;
 }
 
 }  // namespace
@@ -123,38 +162,7 @@ void ShrinkKeepLit(QImage& ADest, const QImage& ASource, const QRect& ADestRect,
                               byColumns ? ADestRect.height() : ADestRect.width());
   if (srcSpan <= 0 || dstSpan <= 0 || across <= 0) return;
 
-  // What each destination line takes: the source lines from First to Last in that order, the first lit
-  // dot of them (or any dot, for spans of the same size). The same for every line across.
-  enum TTake : uint8_t { tkNothing, tkFirstLit, tkAny };
-  struct TSpanScan {
-    int First = 0, Last = 0;
-    TTake Take = tkNothing;
-  };
-  std::vector<TSpanScan> scans(static_cast<size_t>(dstSpan));
-  const int srcLast = srcStart + srcSpan - 1;
-  if (srcSpan == dstSpan) {
-    for (int o = 0; o < dstSpan; ++o) scans[o] = {srcStart + o, srcStart + o, tkAny};
-  } else if (srcSpan < dstSpan) {
-    for (int o = 0; o < dstSpan; ++o) {
-      const int i = srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan);
-      scans[o] = {i, i, tkFirstLit};
-    }
-  } else if (!backward) {
-    int prevEnd = srcStart - 1;
-    for (int o = 0; o < dstSpan; ++o) {
-      const int end =
-          std::min(srcStart + static_cast<int>(static_cast<long long>(o + 1) * srcSpan / dstSpan) - 1, srcLast);
-      if (end > prevEnd) scans[o] = {prevEnd + 1, end, tkFirstLit};
-      prevEnd = end;
-    }
-  } else {
-    int prevLow = srcLast + 1;
-    for (int o = dstSpan - 1; o >= 0; --o) {
-      const int low = std::max(srcStart + static_cast<int>(static_cast<long long>(o) * srcSpan / dstSpan) - 1, srcStart);
-      if (low < prevLow) scans[o] = {prevLow - 1, low, tkFirstLit};
-      prevLow = low;
-    }
-  }
+  const std::vector<TSpanScan> scans = SpanScans(srcStart, srcSpan, dstSpan, backward);
   // The source is held before the destination is opened for writing, so that a destination sharing
   // the source's pixels gets its own copy and the source reads as it was.
   const TDotView<QRgb> dest = WriteDots(ADest);
@@ -345,40 +353,88 @@ QRect FitTarget(QSize ASource, QSize ADest, bool& AEnlarge) {
 
 }  // namespace
 
-void DrawBitmapFit(QImage& ADest, const QImage& ASource) {
+namespace {
+
+// Leaves every source pixel as it is.
+struct TKeepPixels {
+  QRgb operator()(QRgb px) const { return px; }
+};
+
+// DrawBitmapFit of the source with every pixel put through AReduce first, made one fitted row at a time
+// straight into the destination: a source pixel is reduced only when a fitted pixel still needs it.
+template <class TReduce>
+void FitReduced(QImage& ADest, const QImage& ASource, const TReduce& AReduce) {
   EnsureRGB32(ADest);
   const QImage src = AsRGB32(ASource);
   if (src.isNull() || ADest.isNull()) return;
-  const long long sw = src.width(), sh = src.height();
   bool enlarge;
   const QRect target = FitTarget(src.size(), ADest.size(), enlarge);
-  QImage fitted;
-  if (enlarge && target.size() == src.size()) {
-    fitted = src;
-  } else if (enlarge) {
-    fitted = QImage(target.size(), QImage::Format_RGB32);
-    // The source column of every target column, worked out once rather than on every row.
-    std::vector<int> columns(size_t(target.width()));
-    for (int x = 0; x < target.width(); ++x) columns[size_t(x)] = static_cast<int>(x * sw / target.width());
-    const TDotView<QRgb> out = WriteDots(fitted);
-    const TDotView<const QRgb> in = ReadDots(src);
-    for (int y = 0; y < target.height(); ++y) {
-      QRgb* d = out.Row(y);
-      const QRgb* s = in.Row(static_cast<int>(y * sh / target.height()));
-      for (int x = 0; x < target.width(); ++x) d[x] = s[columns[size_t(x)]];
-    }
-  } else {
-    QImage narrow = BlackImage(target.width(), src.height());
-    ShrinkKeepLit(narrow, src, narrow.rect(), 0, src.rect());
-    fitted = BlackImage(target.width(), target.height());
-    ShrinkKeepLit(fitted, narrow, fitted.rect(), 1, narrow.rect());
-  }
   const QRect area = target.intersected(ADest.rect());
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    QRgb* d = Line(ADest, y);
-    const QRgb* s = Line(fitted, y - target.top());
-    for (int x = area.left(); x <= area.right(); ++x) d[x] = s[x - target.left()];
+  if (area.isEmpty()) return;
+  // The destination first, so that one sharing the source's pixels gets its own copy.
+  const TDotView<QRgb> out = WriteDots(ADest);
+  const TDotView<const QRgb> in = ReadDots(src);
+  const long long sw = in.Width, sh = in.Height, tw = target.width(), th = target.height();
+  // The fitted columns that land on the destination.
+  const int from = area.left() - target.left(), to = area.right() + 1 - target.left();
+  if (enlarge) {
+    // The source column of every target column, worked out once rather than on every row.
+    std::vector<int> columns(static_cast<size_t>(tw));
+    for (int x = 0; x < tw; ++x) columns[size_t(x)] = static_cast<int>(x * sw / tw);
+    std::vector<QRgb> reduced(std::is_same_v<TReduce, TKeepPixels> ? 0 : size_t(sw));
+    int reducedRow = -1;
+    const QRgb* s = nullptr;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const int sy = static_cast<int>((y - target.top()) * sh / th);
+      if (sy != reducedRow) {
+        reducedRow = sy;
+        s = in.Row(sy);
+        if constexpr (!std::is_same_v<TReduce, TKeepPixels>) {
+          for (int x = 0; x < in.Width; ++x) reduced[size_t(x)] = AReduce(s[x]);
+          s = reduced.data();
+        }
+      }
+      QRgb* d = out.Row(y) + target.left();
+      for (int x = from; x < to; ++x) d[x] = s[columns[size_t(x)]];
+    }
+    return;
   }
+  // Shrunk as ShrinkKeepLit by columns and then by rows would: every fitted pixel is the first lit
+  // pixel of its column span in the first of its rows that has one, black when none has.
+  const std::vector<TSpanScan> columns = SpanScans(0, in.Width, static_cast<int>(tw), false);
+  const std::vector<TSpanScan> rows = SpanScans(0, in.Height, static_cast<int>(th), false);
+  std::vector<QRgb> line(static_cast<size_t>(tw));
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const TSpanScan& rowScan = rows[size_t(y - target.top())];
+    std::fill(line.begin(), line.end(), 0u);
+    for (int sy = rowScan.First; rowScan.Take != tkNothing; ++sy) {
+      const QRgb* s = in.Row(sy);
+      for (int x = from; x < to; ++x) {
+        if (IsLit(line[size_t(x)])) continue;
+        const TSpanScan& columnScan = columns[size_t(x)];
+        if (columnScan.Take == tkNothing) continue;
+        for (int sx = columnScan.First;; ++sx) {
+          const QRgb px = AReduce(s[sx]);
+          if (columnScan.Take == tkAny || IsLit(px)) {
+            line[size_t(x)] = px;
+            break;
+          }
+          if (sx == columnScan.Last) break;
+        }
+      }
+      if (rowScan.Take == tkAny || sy == rowScan.Last) break;
+    }
+    QRgb* d = out.Row(y) + target.left();
+    for (int x = from; x < to; ++x) d[x] = line[size_t(x)] | kBlack;
+  }
+}
+
+}  // namespace
+
+void DrawBitmapFit(QImage& ADest, const QImage& ASource) { FitReduced(ADest, ASource, TKeepPixels()); }
+
+void DrawThresholdFit(QImage& ADest, const QImage& ASource, const TThreshold& AThreshold) {
+  FitReduced(ADest, ASource, AThreshold);
 }
 
 QImage FitThresholdDots(const QImage& ASource, QSize ADestSize, QPoint AFirst, int APitch, QSize ADots,
@@ -390,12 +446,8 @@ QImage FitThresholdDots(const QImage& ASource, QSize ADestSize, QPoint AFirst, i
   const QRect target = FitTarget(ASource.size(), ADestSize, enlarge);
   if (!enlarge) {
     // Shrinking keeps lit lines, which depends on every pixel: the whole picture is made.
-    QImage source = AsRGB32(ASource);
-    const TDotView<QRgb> in = WriteDots(source);
-    for (int y = 0; y < in.Height; ++y)
-      for (int x = 0; x < in.Width; ++x) in.Row(y)[x] = AThreshold(in.Row(y)[x]);
     QImage page = BlackImage(ADestSize.width(), ADestSize.height());
-    DrawBitmapFit(page, source);
+    DrawThresholdFit(page, ASource, AThreshold);
     const TDotView<const QRgb> fitted = ReadDots(page);
     for (int y = 0; y < out.Height; ++y)
       for (int x = 0; x < out.Width; ++x) {

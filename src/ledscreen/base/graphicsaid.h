@@ -77,6 +77,8 @@ class TThreshold {
 // Fits the source into the destination, aspect kept and centred; shrinking keeps one-pixel lit lines.
 // The destination is not cleared first.
 void DrawBitmapFit(QImage& ADest, const QImage& ASource);
+// DrawBitmapFit of ASource as ThresholdBitmap would leave it by AThreshold, without a thresholded copy.
+void DrawThresholdFit(QImage& ADest, const QImage& ASource, const TThreshold& AThreshold);
 // What ASource, thresholded by AThreshold and then fitted onto a black picture of ADestSize by
 // DrawBitmapFit, shows at the points AFirst + APitch x (column, row) for every dot of ADots' size; points
 // off that picture are black. A source that is enlarged or kept is read at those points only.

@@ -105,9 +105,7 @@ void TLEDBackGround::SetBackGroundType(int AValue) {
 QImage TLEDBackGround::Prepare(const QImage& AFrame) const {
   QImage result(FE->ClientWidth(), FE->ClientHeight(), QImage::Format_RGB32);
   result.fill(Qt::black);
-  QImage reduced = AFrame.convertToFormat(QImage::Format_RGB32);
-  ThresholdBitmap(reduced, FQValue, 255, 255, 1);
-  DrawBitmapFit(result, reduced);
+  DrawThresholdFit(result, AFrame, TThreshold(FQValue, 255, 255, 1));
   return result;
 }
 

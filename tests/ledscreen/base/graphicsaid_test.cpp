@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gif/gifimage.h"
 #include "ledpictures.h"
 #include "testsupport.h"
 
@@ -324,6 +325,93 @@ TEST(GraphicsAid, DrawBitmapFit) {
   dest = Filled(4, 4, clWhite);
   DrawBitmapFit(dest, QImage());
   EXPECT_EQ(At(dest, 0, 0), clWhite);
+}
+
+
+// DrawBitmapFit as it was first written: the target worked out apart, the picture enlarged into a
+// picture of the target's size or shrunk by columns and then by rows into pictures of their own, and
+// that copied onto the destination.
+void DrawBitmapFitWhole(QImage& ADest, const QImage& ASource) {
+  const QImage src = ASource.convertToFormat(QImage::Format_RGB32);
+  const long long sw = src.width(), sh = src.height(), dw = ADest.width(), dh = ADest.height();
+  const auto roundHalfEven = [](long long num, long long den) {
+    long long q = num / den, r = num % den;
+    return 2 * r > den || (2 * r == den && (q & 1)) ? q + 1 : q;
+  };
+  QRect target;
+  bool enlarge;
+  if (sh * dw < sw * dh) {
+    const int th = int(std::max(1LL, roundHalfEven(sh * dw, sw)));
+    target = QRect(0, int((dh - th) / 2), int(dw), th);
+    enlarge = dw >= sw;
+  } else {
+    const int tw = int(std::max(1LL, roundHalfEven(sw * dh, sh)));
+    target = QRect(int((dw - tw) / 2), 0, tw, int(dh));
+    enlarge = dh >= sh;
+  }
+  QImage fitted(target.size(), QImage::Format_RGB32);
+  if (enlarge) {
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x)
+        reinterpret_cast<QRgb*>(fitted.scanLine(y))[x] =
+            reinterpret_cast<const QRgb*>(src.constScanLine(int(y * sh / target.height())))[x * sw / target.width()];
+  } else {
+    QImage narrow = Filled(target.width(), src.height(), clBlack);
+    ShrinkKeepLit(narrow, src, narrow.rect(), 0, src.rect());
+    fitted = Filled(target.width(), target.height(), clBlack);
+    ShrinkKeepLit(fitted, narrow, fitted.rect(), 1, narrow.rect());
+  }
+  for (int y = 0; y < target.height(); ++y)
+    for (int x = 0; x < target.width(); ++x)
+      reinterpret_cast<QRgb*>(ADest.scanLine(target.y() + y))[target.x() + x] =
+          reinterpret_cast<const QRgb*>(fitted.constScanLine(y))[x];
+}
+
+TEST(GraphicsAid, FitsMatchTheWholePictureRule) {
+  // A GIF frame comes as colour indices.
+  gif::TGIFImage animation;
+  AddGifFrame(animation, Noise(37, 23, 77, 3), false, 10);
+  const QImage gifFrame = animation.Images()[0]->Bitmap();
+  struct Source {
+    const char* Name;
+    QImage Picture;
+  } sources[] = {
+      {"sparse, wide, odd", Noise(97, 31, 1, 1)},
+      {"dense, tall, odd", Noise(29, 83, 2, 6)},
+      {"square", Noise(64, 64, 3, 4)},
+      {"one pixel", Noise(1, 1, 4, 8)},
+      {"one row", Noise(53, 1, 5, 2)},
+      {"one column", Noise(1, 41, 6, 2)},
+      {"all black", Noise(40, 20, 7, 0)},
+      {"GIF frame", gifFrame},
+  };
+  const QSize dests[] = {{32, 16}, {7, 9}, {97, 31}, {29, 83}, {200, 50}, {13, 300}, {1, 1}, {3, 1}, {64, 64}};
+  struct Threshold {
+    int QR, QG, QB, ColorType;
+  } thresholds[] = {{100, 255, 255, 1}, {0, 255, 255, 1}, {180, 255, 255, 1}, {60, 120, 200, 2}, {90, 90, 90, 3}};
+  for (const Source& source : sources)
+    for (const QSize& size : dests) {
+      SCOPED_TRACE(testing::Message() << source.Name << " " << source.Picture.width() << "x"
+                                      << source.Picture.height() << " into " << size.width() << "x"
+                                      << size.height());
+      // Over pixels that are not black, to see that only the target is drawn.
+      const QImage under = Noise(size.width(), size.height(), 11, 5);
+      QImage expected = under.copy(), actual = under.copy();
+      DrawBitmapFitWhole(expected, source.Picture);
+      DrawBitmapFit(actual, source.Picture);
+      ASSERT_EQ(FirstDifference(actual, expected), "") << "as it is";
+      for (const Threshold& t : thresholds) {
+        SCOPED_TRACE(testing::Message() << "threshold " << t.QR << " " << t.QG << " " << t.QB << " type "
+                                        << t.ColorType);
+        QImage reduced = source.Picture.convertToFormat(QImage::Format_RGB32);
+        ThresholdBitmap(reduced, t.QR, t.QG, t.QB, t.ColorType);
+        expected = under.copy();
+        actual = under.copy();
+        DrawBitmapFitWhole(expected, reduced);
+        DrawThresholdFit(actual, source.Picture, TThreshold(t.QR, t.QG, t.QB, t.ColorType));
+        ASSERT_EQ(FirstDifference(actual, expected), "");
+      }
+    }
 }
 
 }  // namespace

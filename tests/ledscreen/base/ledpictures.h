@@ -1,6 +1,8 @@
 #pragma once
 // Small LED pictures written and read as rows of letters, for the picture routine tests.
 #include <QImage>
+#include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,34 @@ inline QImage FromRows(const std::vector<std::string>& rows) {
       Set(img, x, y, c == 'R' ? clRed : c == 'G' ? clLime : c == 'B' ? clBlue : c == 'W' ? clWhite : clBlack);
     }
   return img;
+}
+
+// Random colours of every brightness on a share of the pixels, black (opaque or not) elsewhere.
+inline QImage Noise(int w, int h, uint32_t seed, int ALitEighths) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const uint32_t colour = seed >> 8;
+      seed = seed * 1664525u + 1013904223u;
+      const bool lit = int(seed >> 29) < ALitEighths;
+      reinterpret_cast<QRgb*>(img.scanLine(y))[x] = lit ? (colour | ((seed & 1) ? 0xFF000000u : 0x12000000u))
+                                                        : ((seed & 2) ? 0xFF000000u : 0u);
+    }
+  return img;
+}
+
+// Where two pictures first differ in any byte, the alpha byte too; empty when they are the same.
+inline std::string FirstDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return "size or format";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb pa = reinterpret_cast<const QRgb*>(a.constScanLine(y))[x];
+      const QRgb pb = reinterpret_cast<const QRgb*>(b.constScanLine(y))[x];
+      if (pa != pb)
+        return QString::asprintf("(%d, %d): %08X, not %08X", x, y, pa, pb).toStdString();
+    }
+  return {};
 }
 
 }  // namespace tavrino::test

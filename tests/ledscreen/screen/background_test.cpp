@@ -69,6 +69,49 @@ TEST_F(BackGroundTest, LargePictureIsShrunkKeepingItsAspectAndThinLines) {
   EXPECT_EQ(row0, 4);
 }
 
+// The prepared picture is the whole source thresholded, then fitted onto the black client rectangle.
+TEST_F(BackGroundTest, PreparedPictureIsTheThresholdedSourceFitted) {
+  const QImage pictures[] = {Noise(300, 90, 1, 3), Noise(45, 7, 2, 6), Noise(61, 61, 3, 4), Noise(1, 1, 4, 8),
+                             Noise(17, 140, 5, 2)};
+  const QSize areas[] = {{61, 61}, {100, 33}, {9, 40}, {301, 91}, {3, 2}};
+  auto expected = [](const QImage& APicture, QSize AClient, int AQValue) {
+    QImage reduced = APicture.convertToFormat(QImage::Format_RGB32);
+    ThresholdBitmap(reduced, AQValue, 255, 255, 1);
+    QImage page = Filled(AClient.width(), AClient.height(), clBlack);
+    DrawBitmapFit(page, reduced);
+    return page;
+  };
+  for (const QSize& area : areas) {
+    MakeScreen(400, 200, 1);
+    TLEDElement* e = AddArea(0, 0, area.width(), area.height());
+    TLEDBackGround& bg = e->BackGround();
+    for (int q : {0, 100, 200}) {
+      for (const QImage& picture : pictures) {
+        SCOPED_TRACE(testing::Message() << picture.width() << "x" << picture.height() << " into " << area.width()
+                                        << "x" << area.height() << " above " << q);
+        bg.SetQValue(q);
+        bg.SetPicture(picture);
+        bg.RefreshBitmap();
+        EXPECT_EQ(FirstDifference(bg.ShowPic(), expected(picture, area, q)), "");
+      }
+      // GIF frames come as colour indices, each prepared alone.
+      gif::TGIFImage animation;
+      for (const QImage& picture : {Noise(70, 30, 6, 4), Noise(70, 30, 7, 1)})
+        AddGifFrame(animation, picture, false, 10);
+      bg.SetPicture(animation);
+      bg.RefreshBitmap();
+      ASSERT_EQ(bg.ShowGif().Images().Count(), 2);
+      for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "GIF frame " << i << " into " << area.width() << "x" << area.height()
+                                        << " above " << q);
+        EXPECT_EQ(FirstDifference(AsRGB32(bg.ShowGif().Images()[i]->Bitmap()),
+                                  expected(animation.Images()[i]->Bitmap(), area, q)),
+                  "");
+      }
+    }
+  }
+}
+
 TEST_F(BackGroundTest, BackgroundLiesUnderTheContentAndFollowsTheDotSize) {
   for (int step : {-1, 2}) {
     SCOPED_TRACE(step);
