@@ -42,8 +42,19 @@ void EnsureApplication() {
 QImage Pattern(int w, int h, int seed) {
   QImage img(w, h, QImage::Format_RGB32);
   const QRgb colours[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFFFFFFFFu};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, colours[(x / 3 + y / 2 + seed) % 5]);
+  // Colour (x / 3 + y / 2 + seed) % 5 of a line counted along it without a division, so that making
+  // the fixture costs little beside what is measured.
+  for (int y = 0; y < h; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    int colour = (y / 2 + seed) % 5, third = 0;
+    for (int x = 0; x < w; ++x) {
+      line[x] = colours[colour];
+      if (++third == 3) {
+        third = 0;
+        colour = colour == 4 ? 0 : colour + 1;
+      }
+    }
+  }
   return img;
 }
 
@@ -56,13 +67,33 @@ QString RingText() {
   return StreamToHexText(stream);
 }
 
+// The size of each of BusyScreen's areas.
+QSize BusyAreaSize(int AWidth, int AHeight) { return QSize((AWidth - 2) / 4 - 2, (AHeight - 4) / 2 - 2); }
+
+// The pictures of BusyScreen's areas, a background and a content for each: made apart, so that a
+// benchmark can leave making them out of its time.
+struct BusyPictures {
+  std::vector<QImage> Backgrounds, Contents;
+
+  explicit BusyPictures(int AWidth = kWidth, int AHeight = kHeight) {
+    const QSize area = BusyAreaSize(AWidth, AHeight);
+    for (int i = 0; i < 8; ++i) {
+      Backgrounds.push_back(Pattern(240 * area.width() / 125, 240 * area.height() / 124, i));
+      Contents.push_back(Pattern(area.width() - 4, area.height() - 4, i + 1));
+    }
+  }
+};
+
 // A screen in preview with a ring and eight areas in two rows of four, each with a ring, content and
 // a background.
 struct BusyScreen {
   std::shared_ptr<TMMTimerMgr> mgr = std::make_shared<TMMTimerMgr>(false);
   std::unique_ptr<TLEDScreen> screen;
 
-  explicit BusyScreen(int AWidth = kWidth, int AHeight = kHeight, int AStep = kStep) {
+  explicit BusyScreen(int AWidth = kWidth, int AHeight = kHeight, int AStep = kStep)
+      : BusyScreen(AWidth, AHeight, AStep, BusyPictures(AWidth, AHeight)) {}
+
+  BusyScreen(int AWidth, int AHeight, int AStep, const BusyPictures& APictures) {
     EnsureApplication();
     screen = std::make_unique<TLEDScreen>(nullptr, mgr);
     screen->SetOriginalWidth(AWidth);
@@ -72,20 +103,20 @@ struct BusyScreen {
     screen->LEDBorder().SetBorderMatrixBmp(RingText());
     screen->LEDBorder().SetBorderStyle(lbsUserCustom);
     const int cellW = (AWidth - 2) / 4, cellH = (AHeight - 4) / 2;
-    const int areaW = cellW - 2, areaH = cellH - 2;
+    const QSize area = BusyAreaSize(AWidth, AHeight);
     for (int i = 0; i < 8; ++i) {
       TLEDElement* e = screen->AddElement<TLEDElement>();
       e->SetLeft(2 + (i % 4) * cellW);
       e->SetTop(2 + (i / 4) * cellH);
-      e->SetWidth(areaW);
-      e->SetHeight(areaH);
+      e->SetWidth(area.width());
+      e->SetHeight(area.height());
       e->LEDBorder().SetBorderMatrixBmp(RingText());
       e->LEDBorder().SetBorderStyle(lbsUserCustom);
       e->LEDBorder().SetBorderDirect(lbdClockWise);
-      e->BackGround().SetPicture(Pattern(240 * areaW / 125, 240 * areaH / 124, i));
+      e->BackGround().SetPicture(APictures.Backgrounds[size_t(i)]);
       e->BackGround().SetQValue(100);
       e->BackGround().RefreshBitmap();
-      e->SetSourceGraphic(Pattern(areaW - 4, areaH - 4, i + 1));
+      e->SetSourceGraphic(APictures.Contents[size_t(i)]);
     }
     screen->SetIsPreview(true);
   }
@@ -182,14 +213,18 @@ void BM_NewScreenFirstFrame(benchmark::State& state) {
     state.PauseTiming();
     ResetResidentPeak();
     const double before = StatusBytes("VmRSS");
+    // The pictures stand for ones the program read: their memory counts, making them does not.
+    auto pictures = std::make_unique<BusyPictures>(int(state.range(0)), int(state.range(1)));
     state.ResumeTiming();
-    auto busy = std::make_unique<BusyScreen>(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    auto busy =
+        std::make_unique<BusyScreen>(int(state.range(0)), int(state.range(1)), int(state.range(2)), *pictures);
     std::unique_ptr<QScrollArea> window;
     if (!firstFrame(busy, window)) state.SkipWithError("the screen was not painted");
     state.PauseTiming();
     peak = std::max(peak, StatusBytes("VmHWM") - before);
     window.reset();
     busy.reset();
+    pictures.reset();
     state.ResumeTiming();
   }
   state.counters["peak_MiB"] = peak / (1024 * 1024);
