@@ -36,12 +36,14 @@ TLEDBackGround::~TLEDBackGround() {
 bool TLEDBackGround::HasPicture() const { return FPictureIsGif ? !FBGGif->Empty() : !FBGPicture.isNull(); }
 
 void TLEDBackGround::SetPicture(const QImage& AValue) {
+  SettleGif();
   FBGPicture = AValue;
   FBGGif->Clear();
   FPictureIsGif = false;
 }
 
 void TLEDBackGround::SetPicture(gif::TGIFImage& AValue) {
+  SettleGif();
   FBGGif->Assign(&AValue);
   FBGPicture = QImage();
   FPictureIsGif = true;
@@ -51,8 +53,11 @@ void TLEDBackGround::ClearPicture() {
   FBGPicture = QImage();
   FBGGif->Clear();
   FPictureIsGif = false;
+  FShowSource = QImage();
+  FShowPicPending = false;
   FShowPic = QImage();
   FShowGif->Clear();
+  FShowGifPending = false;
   FShowFrames.clear();
   FGifIndex = 0;
 }
@@ -102,29 +107,55 @@ void TLEDBackGround::SetBackGroundType(int AValue) {
   FAnimateIntf = GetBgAnimation(AValue);
 }
 
-QImage TLEDBackGround::Prepare(const QImage& AFrame) const {
-  QImage result(FE->ClientWidth(), FE->ClientHeight(), QImage::Format_RGB32);
+QImage TLEDBackGround::Prepare(const QImage& AFrame, const TWanted& AWanted) const {
+  QImage result(AWanted.Size, QImage::Format_RGB32);
   result.fill(Qt::black);
-  DrawThresholdFit(result, AFrame, TThreshold(FQValue, 255, 255, 1));
+  DrawThresholdFit(result, AFrame, TThreshold(AWanted.QValue, 255, 255, 1));
   return result;
 }
 
 void TLEDBackGround::RefreshBitmap() {
   const bool fits = FE && FE->ClientWidth() > 0 && FE->ClientHeight() > 0;
+  const TWanted wanted{fits ? QSize(FE->ClientWidth(), FE->ClientHeight()) : QSize(), FQValue};
   if (FPictureIsGif) {
-    auto prepared = std::make_unique<gif::TGIFImage>();
-    std::vector<QImage> frames;
-    if (fits)
-      for (int i = 0; i < FBGGif->Images().Count(); ++i) {
-        frames.push_back(Prepare(AsRGB32(FBGGif->Images()[i]->Bitmap())));
-        AddGifFrame(*prepared, frames.back(), false, kPreparedFrameDelay);
-      }
-    FShowGif = std::move(prepared);
-    FShowFrames = std::move(frames);
+    FGifWanted = wanted;
+    FShowFrames.assign(fits ? size_t(FBGGif->Images().Count()) : 0, QImage());
+    FShowGif = std::make_unique<gif::TGIFImage>();
+    FShowGifPending = !FShowFrames.empty();
   } else if (!FBGPicture.isNull()) {
-    FShowPic = fits ? Prepare(FBGPicture) : QImage();
+    FPicWanted = wanted;
+    FShowPic = QImage();
+    FShowSource = fits ? FBGPicture : QImage();
+    FShowPicPending = fits;
   }
   if (FE) FE->Paint();
+}
+
+const QImage& TLEDBackGround::ShowPic() const {
+  if (FShowPicPending) {
+    FShowPic = Prepare(FShowSource, FPicWanted);
+    FShowSource = QImage();
+    FShowPicPending = false;
+  }
+  return FShowPic;
+}
+
+const QImage& TLEDBackGround::ShowFrame(int AIndex) const {
+  QImage& frame = FShowFrames[size_t(AIndex)];
+  if (frame.isNull()) frame = Prepare(AsRGB32(FBGGif->Images()[AIndex]->Bitmap()), FGifWanted);
+  return frame;
+}
+
+gif::TGIFImage& TLEDBackGround::ShowGif() const {
+  if (FShowGifPending) {
+    for (int i = 0; i < int(FShowFrames.size()); ++i) AddGifFrame(*FShowGif, ShowFrame(i), false, kPreparedFrameDelay);
+    FShowGifPending = false;
+  }
+  return *FShowGif;
+}
+
+void TLEDBackGround::SettleGif() {
+  if (FShowGifPending) ShowGif();
 }
 
 void TLEDBackGround::SetBackGroundPreview(bool AValue) {
@@ -143,20 +174,19 @@ void TLEDBackGround::DoFrameTimer() {
 }
 
 void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
-  if (!HasPicture()) return;
-  const QImage* picture = &FShowPic;
+  if (!HasPicture() || ACanvas.isNull()) return;
+  QSize size = FShowPicPending ? FPicWanted.Size : FShowPic.size();
   if (FPictureIsGif) {
     if (FShowFrames.empty()) return;
     if (FGifIndex > int(FShowFrames.size()) - 1) FGifIndex = 0;
-    picture = &FShowFrames[FGifIndex];
+    size = FShowFrames[size_t(FGifIndex)].isNull() ? FGifWanted.Size : FShowFrames[size_t(FGifIndex)].size();
   }
-  if (picture->isNull() || ACanvas.isNull()) return;
+  if (size.isEmpty()) return;
   const int n = FE && FE->LEDScreen() ? FE->LEDScreen()->Size() : 1;
   const int side = n >= 2 ? n - 1 : 1, d = n >= 2 ? 1 : 0;
   const QPoint origin = FE && FE->LEDScreen() ? FE->LEDScreen()->CanvasOrigin() : QPoint();
   // Every pixel row of a dot is the same, so rows that repeat another are left to the screen.
   const TRepeatedRows* repeats = FE && FE->LEDScreen() ? FE->LEDScreen()->CanvasRepeats() : nullptr;
-  const QImage src = AsRGB32(*picture);
   EnsureRGB32(ACanvas);
   const int cw = ACanvas.width(), ch = ACanvas.height();
   uchar* bits = ACanvas.bits();
@@ -169,8 +199,10 @@ void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
     const int last = floorDiv(originAt + extent - d - 1, n) - start;
     return std::pair(std::max(first, 0), std::min(last + 1, count));
   };
-  const auto [yFrom, yTo] = reaching(ARect.y(), origin.y(), ch, src.height());
-  const auto [xFrom, xTo] = reaching(ARect.x(), origin.x(), cw, src.width());
+  const auto [yFrom, yTo] = reaching(ARect.y(), origin.y(), ch, size.height());
+  const auto [xFrom, xTo] = reaching(ARect.x(), origin.x(), cw, size.width());
+  if (yFrom >= yTo || xFrom >= xTo) return;  // the picture is made only once a dot of it is in sight
+  const QImage src = AsRGB32(FPictureIsGif ? ShowFrame(FGifIndex) : ShowPic());
   const int rowFrom = yFrom, rowTo = yTo, dotFrom = xFrom, dotTo = xTo;  // for the lambdas
   // Dots are whole in a row but at the canvas's edges: those go apart, and the others are filled a
   // pixel row at a time with the dot's width known to the compiler.

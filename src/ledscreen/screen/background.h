@@ -44,7 +44,8 @@ class TLEDBackGround {
   void SetBackGroundType(int AValue);
   IAnimateIntf* AnimateIntf() const { return FAnimateIntf.get(); }
 
-  // Rebuilds the prepared picture from the source, then repaints the area.
+  // Rebuilds the prepared picture from the source, then repaints the area. The picture is made from the
+  // source, threshold and client size as they are now, when it is first painted or asked for.
   void RefreshBitmap();
   void SetBackGroundPreview(bool AValue);
   // ARect: the area's client rectangle in dots.
@@ -54,12 +55,20 @@ class TLEDBackGround {
 
   int GifIndex() const { return FGifIndex; }
   // The prepared picture: red dots on black, client-sized (ShowGif for a GIF source).
-  const QImage& ShowPic() const { return FShowPic; }
-  gif::TGIFImage& ShowGif() const { return *FShowGif; }
+  const QImage& ShowPic() const;
+  gif::TGIFImage& ShowGif() const;
   TMMTimer& Timer() const { return *FTimer; }
 
  private:
-  QImage Prepare(const QImage& AFrame) const;
+  // What RefreshBitmap asked a prepared picture to be made at.
+  struct TWanted {
+    QSize Size;  // empty: the area has no room, nothing is made
+    int QValue = 0;
+  };
+  QImage Prepare(const QImage& AFrame, const TWanted& AWanted) const;
+  const QImage& ShowFrame(int AIndex) const;
+  // Makes whatever of the prepared GIF is still to be made, before its source changes.
+  void SettleGif();
 
   std::unique_ptr<TMMTimer> FTimer;
   TLEDElement* FE;
@@ -70,9 +79,15 @@ class TLEDBackGround {
   TAnimateIntfPtr FAnimateIntf;
   int FQValue = 0;
   int FGifIndex = 0;
-  QImage FShowPic;
-  std::unique_ptr<gif::TGIFImage> FShowGif;
-  std::vector<QImage> FShowFrames;  // the prepared GIF's frames as they are painted
+  // Made on first use: many areas of a large screen lie outside the window at first, and the prepared
+  // GIF is read back only when someone asks for it.
+  TWanted FPicWanted, FGifWanted;
+  mutable QImage FShowSource;  // the bitmap source while its prepared picture is still to be made
+  mutable bool FShowPicPending = false;
+  mutable QImage FShowPic;
+  mutable std::unique_ptr<gif::TGIFImage> FShowGif;
+  mutable bool FShowGifPending = false;
+  mutable std::vector<QImage> FShowFrames;  // the prepared GIF's frames as they are painted; null until made
 };
 
 }  // namespace tavrino

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/base/ledscreenerror.h"
@@ -109,6 +110,60 @@ TEST_F(BackGroundTest, PreparedPictureIsTheThresholdedSourceFitted) {
                   "");
       }
     }
+  }
+}
+
+// What is changed after RefreshBitmap waits for the next one: the picture shown, on the screen and by
+// ShowPic / ShowGif, is made of the source, threshold and size that RefreshBitmap saw.
+TEST_F(BackGroundTest, PreparedPictureIsWhatRefreshBitmapSaw) {
+  const QImage first = Noise(30, 20, 21, 4), second = Noise(30, 20, 22, 4);
+  auto prepared = [](const QImage& APicture, QSize AClient, int AQValue) {
+    QImage page = Filled(AClient.width(), AClient.height(), clBlack);
+    DrawThresholdFit(page, APicture, TThreshold(AQValue, 255, 255, 1));
+    return page;
+  };
+  const QImage expected = prepared(first, QSize(12, 8), 100);
+  gif::TGIFImage animation;
+  AddGifFrame(animation, second, false, 10);
+  struct Change {
+    const char* Name;
+    std::function<void(TLEDElement&)> Apply;
+  } changes[] = {
+      {"nothing", [](TLEDElement&) {}},
+      {"threshold", [](TLEDElement& e) { e.BackGround().SetQValue(200); }},
+      {"picture", [&](TLEDElement& e) { e.BackGround().SetPicture(second); }},
+      {"size", [](TLEDElement& e) { e.SetWidth(20); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.Name);
+    MakeScreen(32, 16, 0);
+    TLEDElement* e = AddArea(1, 1, 12, 8);
+    TLEDBackGround& bg = e->BackGround();
+    bg.SetPicture(first);
+    bg.SetQValue(100);
+    bg.RefreshBitmap();
+    change.Apply(*e);
+    FScreen->SetIsPreview(true);  // no outlines over the dots
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 12; ++x)
+        ASSERT_EQ(Lit(1 + x, 1 + y), (expected.pixel(x, y) & 0xFFFFFF) != 0) << x << ", " << y;
+    EXPECT_EQ(FirstDifference(bg.ShowPic(), expected), "");
+  }
+  // A GIF's frames stay those of the GIF that was refreshed, whatever source comes after.
+  for (bool painted : {false, true}) {
+    SCOPED_TRACE(painted ? "painted first" : "not painted");
+    MakeScreen(32, 16, 0);
+    TLEDElement* e = AddArea(1, 1, 12, 8);
+    TLEDBackGround& bg = e->BackGround();
+    bg.SetQValue(100);
+    bg.SetPicture(animation);
+    bg.RefreshBitmap();
+    if (painted) FScreen->BackBuffer();
+    bg.SetPicture(first);
+    ASSERT_EQ(bg.ShowGif().Images().Count(), 1);
+    EXPECT_EQ(FirstDifference(AsRGB32(bg.ShowGif().Images()[0]->Bitmap()),
+                              prepared(animation.Images()[0]->Bitmap(), QSize(12, 8), 100)),
+              "");
   }
 }
 
