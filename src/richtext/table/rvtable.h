@@ -525,6 +525,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void UpdateStoredInplaceSelection();
   // In the document's client coordinates; a height above 10000 is cut and the editor scrolls itself.
   void SetInplaceBounds(int left, int top, int width, int height);
+  // The cell editor on cell, if any, breaks its lines at the cell's width, so that the cell's height the
+  // rows take from it is the new one.
+  void FitInplaceToCellWidth(const TRVTableCellData& cell);
   void ApplyPaddingsToInplace();
   void ApplyVAlignToInplace();
   bool OwnsInplaceEditor(const QObject* editor) const override;

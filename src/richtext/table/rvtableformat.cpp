@@ -605,6 +605,7 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       ~Back() { cell->State = (cell->State & ~TRVStates(rvstDoNotMoveChildren)) | was; }
     } back{cell, was};
     cell->Format(true);
+    FitInplaceToCellWidth(*cell);
     ++CellsFormatted;
   };
   for (int r = 0; r < rows; ++r)

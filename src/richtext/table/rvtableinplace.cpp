@@ -400,6 +400,14 @@ void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height
   FState &= ~TRVTableStates(rvtsFormatInplace);
 }
 
+void TRVTableItemInfo::FitInplaceToCellWidth(const TRVTableCellData& cell) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor || editor->FCell != &cell || editor->width() == cell.Width()) return;
+  const bool formatted = FState & rvtsFormatInplace;
+  SetInplaceBounds(editor->x(), editor->y(), cell.Width(), editor->height());
+  if (!formatted) editor->Reformat();
+}
+
 void TRVTableItemInfo::ApplyPaddingsToInplace() {
   TRVTableInplaceEdit* editor = InplaceOf(*this);
   if (!editor) return;

@@ -459,6 +459,11 @@ TEST_F(RVTableInplace, ACellEditorFollowsItsCellToAnotherWidthKeepingTheCaret) {
   ced.GetSelectionBounds(s, so, e, eo, true);
   EXPECT_EQ(std::make_tuple(s, so, e, eo), std::make_tuple(0, 12, 0, 12)) << "the caret stays";
   SavePictures(QStringLiteral("table-inplace-wider-cell.png"), narrow, Picture());
+  // The row is as high as the cell's fewer lines, as a layout of the whole would make it.
+  const QString open = Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString());
+  Reformat(t);
+  EXPECT_EQ(open.toStdString(), (Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString())).toStdString());
+  ASSERT_EQ(Editor(t), cell);
   // The editor's lines are those of the cell laid out at its width.
   const int editorLines = ced.DrawItems->Count();
   CloseEditor();
