@@ -24,7 +24,8 @@ qint64 MostPixelsIn(qint64 bytes) {
 
 // Codes are read from many sub-blocks gathered in a row, so that a code is one unaligned read. A table
 // entry holds the first eight characters of its string, made from the previous entry without touching
-// the pixels; only a longer string is copied from where it was written before.
+// the pixels; only a longer string is copied from where it was written before. The codes between two
+// changes of the code width are read in one run, which checks neither the width nor the buffered bits.
 class TLZWDecoder {
  public:
   TLZWDecoder(QIODevice& stream, const std::function<void(const QString&)>& warn) : Stream(stream), Warn(warn) {}
@@ -36,12 +37,9 @@ class TLZWDecoder {
     MinCodeSize = std::min<int>(size, 8);
     ClearCode = 1 << MinCodeSize;
     EndCode = ClearCode + 1;
-    // Clear and end codes take part in no string; their entries only keep the table defined.
-    for (int i = 0; i <= EndCode; ++i) {
-      Word[i] = i < ClearCode ? uint64_t(i) : 0;
-      Length[i] = 1;
-      Offset[i] = 0;
-    }
+    for (int i = 0; i < ClearCode; ++i) Table[i] = {uint64_t(i), 0, 1};
+    // The clear and end codes take part in no string: their length of zero sends them off the fast path.
+    Table[ClearCode] = Table[EndCode] = {0, 0, 0};
     return true;
   }
 
@@ -49,128 +47,95 @@ class TLZWDecoder {
   // Past that end, up to kSlack bytes may have been overwritten.
   uint8_t* Decode(uint8_t* const begin, uint8_t* const end) {
     uint8_t* out = begin;
-    const int clearCode = ClearCode;
-    int curBit = 0;  // in Buffer
-    int limitBits = 0;
-    int codeSize = MinCodeSize + 1, maxCode = 0, maxCodeSize = 0, oldCode = 0, oldLength = 1;
-    uint32_t mask = (1u << codeSize) - 1;
+    TBits bits{0, 0};
+    int codeSize = MinCodeSize + 1, maxCode = 0, maxCodeSize = 0;
+    uint32_t mask = 0;
     uint64_t oldWord = 0;
+    uint32_t oldLength = 1;
     uint32_t prevOffset = 0;  // where the string of the last code was written
-    bool dataEnded = false;
-    // Whether a whole code lies ahead, bringing in further sub-blocks when not.
-    bool cutCode = false;
-    auto ensure = [&] {
-      while (curBit + codeSize > limitBits) {
-        if (BlocksDone) {
-          // A last code cut short before the terminator is read once, its missing bits zero.
-          if (Terminated && curBit < limitBits && !cutCode) {
-            cutCode = true;
-            limitBits = curBit + codeSize;
-            return true;
-          }
-          dataEnded = true;
-          return false;
-        }
-        curBit = Refill(curBit);
-        limitBits = BufferBytes * 8;
-      }
-      return true;
-    };
-    auto readCode = [&] {
-      if (!ensure()) return -1;
-      uint64_t bits;
-      std::memcpy(&bits, Buffer + (curBit >> 3), 8);
-      const int code = static_cast<int>((bits >> (curBit & 7)) & mask);
-      curBit += codeSize;
-      return code;
-    };
-    // A clear code and the root after it, written as a pixel; false at the end code, at the end of data
-    // or on a code that cannot follow a clear.
-    auto control = [&](int code) {
-      if (code == EndCode) return false;
+    // A clear is taken as read before the first code.
+    int code = ClearCode;
+    while (out < end) {
+      // A clear code and the root after it, written as a pixel; the end code, the end of data or a code
+      // that cannot follow a clear ends the decoding.
+      if (code == EndCode) break;
       codeSize = MinCodeSize + 1;
       mask = (1u << codeSize) - 1;
-      maxCodeSize = 2 * clearCode;
-      maxCode = clearCode + 2;
-      do code = readCode();
-      while (code == clearCode);
+      maxCodeSize = 2 * ClearCode;
+      maxCode = ClearCode + 2;
+      do {
+        if (bits.Cur + codeSize > bits.Limit) {
+          bits = Ensure(bits, codeSize);
+          if (bits.Cur + codeSize > bits.Limit) return Ended(out, bits.Cur);
+        }
+        code = ReadCode(bits, codeSize, mask);
+      } while (code == ClearCode);
       // Right after a clear only the roots exist; a code beyond them is damage.
-      if (code < 0 || code >= EndCode) return false;
-      oldCode = code;
+      if (code >= EndCode) break;
       oldWord = uint64_t(code);
       oldLength = 1;
       *out = static_cast<uint8_t>(code);
       prevOffset = uint32_t(out - begin);
       ++out;
-      return true;
-    };
-    // A clear is taken as read before the first code.
-    bool going = out < end && control(clearCode);
-    while (going && out < end) {
-      if (curBit + codeSize > limitBits && !ensure()) [[unlikely]]
-        break;
-      uint64_t bits;
-      std::memcpy(&bits, Buffer + (curBit >> 3), 8);
-      const int code = static_cast<int>((bits >> (curBit & 7)) & mask);
-      curBit += codeSize;
-      if (unsigned(code - clearCode) <= 1) [[unlikely]] {
-        going = control(code);
-        continue;
-      }
-      // Not yet in the table: the previous string plus its own first character, which is also the entry
-      // made now. A code further out is damage and is read the same way.
-      const bool pending = code >= maxCode;
-      const int c = pending ? oldCode : code;
-      uint64_t word = Word[c];
-      int length = Length[c];
-      uint32_t offset = Offset[c];
-      const uint64_t first = word & 0xFF;
-      const uint64_t newWord = oldLength < 8 ? oldWord | (first << (8 * oldLength)) : oldWord;
-      const int newLength = oldLength + 1;
-      // The entry past the last is a spare that a full table writes into and never reads.
-      Word[maxCode] = newWord;
-      Length[maxCode] = static_cast<uint16_t>(newLength);
-      Offset[maxCode] = prevOffset;
-      if (pending) word = newWord, length = newLength, offset = prevOffset;
-      if (end - out >= length + kSlack) [[likely]] {
-        std::memcpy(out, &word, 8);
-        // The rest of a long string lies before out, or, for a pending code, starts at least eight
-        // characters back and repeats: a forward copy by words gives both.
-        for (int i = 8; i < length; i += 8) {
-          uint64_t w;
-          std::memcpy(&w, begin + offset + i, 8);
-          std::memcpy(out + i, &w, 8);
+      for (;;) {
+        if (out >= end) return Ended(out, bits.Cur);
+        if (bits.Cur + codeSize > bits.Limit) {
+          bits = Ensure(bits, codeSize);
+          if (bits.Cur + codeSize > bits.Limit) return Ended(out, bits.Cur);
         }
-      } else {
-        const int n = int(std::min<ptrdiff_t>(length, end - out));
-        std::memcpy(out, &word, size_t(std::min(n, 8)));
-        for (int i = 8; i < n; ++i) out[i] = begin[offset + i];
-        if (n < length) {
-          out = end;  // the frame is full
-          break;
-        }
-      }
-      const bool full = maxCode >= MaxTableSize;
-      if (!full) {
-        ++maxCode;
-        if (maxCode >= maxCodeSize && maxCodeSize < MaxTableSize) {
+        // The codes up to the next change of width, as far as the buffered bits reach.
+        const int grow = maxCode < MaxTableSize;
+        int run = (bits.Limit - bits.Cur) / codeSize;
+        if (grow) run = std::min(run, std::max(maxCodeSize - maxCode, 1));
+        do {
+          code = ReadCode(bits, codeSize, mask);
+          // Not yet in the table: the previous string plus its own first character, which is also the
+          // entry made now. A code further out is damage and is read the same way.
+          uint64_t word;
+          uint32_t length, offset;
+          if (code < maxCode) [[likely]] {
+            const TEntry& e = Table[code];
+            word = e.Word, length = e.Length, offset = e.Offset;
+            if (length == 0) [[unlikely]]
+              goto control;
+            // The entry past the last is a spare that a full table writes into and never reads.
+            Extend(Table[maxCode], oldWord, oldLength, prevOffset, word);
+          } else {
+            TEntry& e = Table[maxCode];
+            Extend(e, oldWord, oldLength, prevOffset, oldWord);
+            word = e.Word, length = e.Length, offset = e.Offset;
+          }
+          if (end - out >= ptrdiff_t(length) + kSlack) [[likely]] {
+            std::memcpy(out, &word, 8);
+            // The rest of a long string lies before out, or, for a pending code, starts at least eight
+            // characters back and repeats: a forward copy by words gives both.
+            if (length > 8) [[unlikely]]
+              for (uint32_t i = 8; i < length; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, begin + offset + i, 8);
+                std::memcpy(out + i, &w, 8);
+              }
+          } else {
+            const uint32_t n = uint32_t(std::min<ptrdiff_t>(length, end - out));
+            std::memcpy(out, &word, std::min<uint32_t>(n, 8));
+            for (uint32_t i = 8; i < n; ++i) out[i] = begin[offset + i];
+            if (n < length) return Ended(end, bits.Cur);  // the frame is full
+          }
+          maxCode += grow;
+          oldWord = word;
+          oldLength = length;
+          prevOffset = uint32_t(out - begin);
+          out += length;
+        } while (--run > 0 && out < end);
+        if (grow && maxCode >= maxCodeSize && maxCodeSize < MaxTableSize) {
           maxCodeSize *= 2;
           ++codeSize;
           mask = (1u << codeSize) - 1;
         }
       }
-      if (!pending) {
-        oldCode = code, oldWord = word, oldLength = length;
-      } else if (!full) {
-        oldCode = maxCode - 1, oldWord = word, oldLength = length;
-      }
-      prevOffset = uint32_t(out - begin);
-      out += length;
+    control:;
     }
-    // A sub-block cut short by the end of the stream is named once the codes reach into it.
-    if (ShortBlockBit >= 0 && (dataEnded || BufferBit + curBit >= ShortBlockBit)) Warn(QString::fromLatin1(sOutOfData));
-    if (dataEnded && Terminated) Warn(QString::fromLatin1(sDecodeTooFewBits));
-    return out;
+    return Ended(out, bits.Cur);
   }
 
   // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the
@@ -187,6 +152,60 @@ class TLZWDecoder {
   static constexpr int kSlack = 8;
 
  private:
+  struct TEntry {
+    uint64_t Word;    // the first eight characters
+    uint32_t Offset;  // where the string was written, from the first pixel
+    uint32_t Length;  // zero for the clear and end codes
+  };
+  struct TBits {
+    int Cur;    // the next bit to read in Buffer
+    int Limit;  // the bits in Buffer that a code may use
+  };
+
+  // Makes into entry the string of the last code, written at offset, followed by the first character
+  // of next.
+  static void Extend(TEntry& entry, uint64_t word, uint32_t length, uint32_t offset, uint64_t next) {
+    entry.Word = length < 8 ? word | ((next & 0xFF) << (8 * length)) : word;
+    entry.Offset = offset;
+    entry.Length = length + 1;
+  }
+
+  int ReadCode(TBits& bits, int codeSize, uint32_t mask) const {
+    uint64_t word;
+    std::memcpy(&word, Buffer + (bits.Cur >> 3), 8);
+    const int code = static_cast<int>((word >> (bits.Cur & 7)) & mask);
+    bits.Cur += codeSize;
+    return code;
+  }
+
+  // Brings in further sub-blocks until a whole code lies ahead; when none does, answers bits as they
+  // were, with no whole code in them.
+  [[gnu::noinline]] TBits Ensure(TBits bits, int codeSize) {
+    while (bits.Cur + codeSize > bits.Limit) {
+      if (BlocksDone) {
+        // A last code cut short before the terminator is read once, its missing bits zero.
+        if (Terminated && bits.Cur < bits.Limit && !CutCode) {
+          CutCode = true;
+          bits.Limit = bits.Cur + codeSize;
+          return bits;
+        }
+        DataEnded = true;
+        return bits;
+      }
+      bits.Cur = Refill(bits.Cur);
+      bits.Limit = BufferBytes * 8;
+    }
+    return bits;
+  }
+
+  // Names what went wrong with the data once the decoding stops at bit curBit, and answers out.
+  uint8_t* Ended(uint8_t* out, int curBit) {
+    // A sub-block cut short by the end of the stream is named once the codes reach into it.
+    if (ShortBlockBit >= 0 && (DataEnded || BufferBit + curBit >= ShortBlockBit)) Warn(QString::fromLatin1(sOutOfData));
+    if (DataEnded && Terminated) Warn(QString::fromLatin1(sDecodeTooFewBits));
+    return out;
+  }
+
   // Keeps the bytes from the one holding ABit on, appends sub-blocks while they fit, and answers where
   // ABit now lies.
   [[gnu::noinline]] int Refill(int ABit) {
@@ -225,12 +244,10 @@ class TLZWDecoder {
   int BufferBytes = 0;
   qint64 BufferBit = 0;       // the bit of the frame's data where Buffer begins
   qint64 ShortBlockBit = -1;  // where a sub-block cut short by the end of the stream begins
-  bool BlocksDone = false, Terminated = false;
+  bool BlocksDone = false, Terminated = false, CutCode = false, DataEnded = false;
   uint8_t Buffer[kChunk + 8];
-  // Left unset: no entry is read before it is written.
-  uint64_t Word[MaxTableSize + 1];
-  uint16_t Length[MaxTableSize + 1];
-  uint32_t Offset[MaxTableSize + 1];
+  // Left unset beyond the roots: no entry is read before it is written.
+  TEntry Table[MaxTableSize + 1];
 };
 
 // Decodes the frame's pixels into Pixels, which hold the fill.
@@ -282,8 +299,8 @@ void DecompressFrame(TGIFSubImage& Frame, QIODevice& Stream) {
   // A cut-off file still shows what it holds; only sizes no data could fill are refused, so that a few
   // bytes cannot claim gigabytes.
   if (pixels > LargeFramePixels && pixels > MostPixelsIn(BytesLeft(Stream))) RaiseGIFError(sOutOfData);
-  Frame.AllocateData();
-  if (Frame.DataSize() > 0) std::memset(Frame.Data(), Frame.FillIndex(), Frame.DataSize());
+  Frame.AllocateData();  // zero-filled
+  if (Frame.DataSize() > 0 && Frame.FillIndex() != 0) std::memset(Frame.Data(), Frame.FillIndex(), Frame.DataSize());
   const std::function<void(const QString&)> warn = [&](const QString& message) { Frame.Warning(gsWarning, message); };
   DecodeImageData(Stream, Frame.Data(), Frame.Width(), Frame.Height(), Frame.Interlaced(), warn);
 }
