@@ -46,96 +46,57 @@ class TLZWDecoder {
   // Decodes into [begin, end) until it is full or the data ends; answers the end of what was decoded.
   // Past that end, up to kSlack bytes may have been overwritten.
   uint8_t* Decode(uint8_t* const begin, uint8_t* const end) {
-    uint8_t* out = begin;
+    const ptrdiff_t total = end - begin;
     TBits bits{0, 0};
-    int codeSize = MinCodeSize + 1, maxCode = 0, maxCodeSize = 0;
-    uint32_t mask = 0;
-    uint64_t oldWord = 0;
-    uint32_t oldLength = 1;
-    uint32_t prevOffset = 0;  // where the string of the last code was written
+    TRun r{};
     // A clear is taken as read before the first code.
-    int code = ClearCode;
-    while (out < end) {
+    r.Code = ClearCode;
+    while (r.Pos < total) {
       // A clear code and the root after it, written as a pixel; the end code, the end of data or a code
       // that cannot follow a clear ends the decoding.
-      if (code == EndCode) break;
-      codeSize = MinCodeSize + 1;
-      mask = (1u << codeSize) - 1;
-      maxCodeSize = 2 * ClearCode;
-      maxCode = ClearCode + 2;
+      if (r.Code == EndCode) break;
+      r.CodeSize = MinCodeSize + 1;
+      r.Mask = (1u << r.CodeSize) - 1;
+      r.MaxCode = ClearCode + 2;
+      int maxCodeSize = 2 * ClearCode;
       do {
-        if (bits.Cur + codeSize > bits.Limit) {
-          bits = Ensure(bits, codeSize);
-          if (bits.Cur + codeSize > bits.Limit) return Ended(out, bits.Cur);
+        if (bits.Cur + r.CodeSize > bits.Limit) {
+          bits = Ensure(bits, r.CodeSize);
+          if (bits.Cur + r.CodeSize > bits.Limit) return Ended(begin + r.Pos, bits.Cur);
         }
-        code = ReadCode(bits, codeSize, mask);
-      } while (code == ClearCode);
+        r.Code = ReadCode(bits, r.CodeSize, r.Mask);
+      } while (r.Code == ClearCode);
       // Right after a clear only the roots exist; a code beyond them is damage.
-      if (code >= EndCode) break;
-      oldWord = uint64_t(code);
-      oldLength = 1;
-      *out = static_cast<uint8_t>(code);
-      prevOffset = uint32_t(out - begin);
-      ++out;
+      if (r.Code >= EndCode) break;
+      r.OldWord = uint64_t(r.Code);
+      r.OldLength = 1;
+      begin[r.Pos++] = static_cast<uint8_t>(r.Code);
       for (;;) {
-        if (out >= end) return Ended(out, bits.Cur);
-        if (bits.Cur + codeSize > bits.Limit) {
-          bits = Ensure(bits, codeSize);
-          if (bits.Cur + codeSize > bits.Limit) return Ended(out, bits.Cur);
+        if (r.Pos >= total) return Ended(end, bits.Cur);
+        if (bits.Cur + r.CodeSize > bits.Limit) {
+          bits = Ensure(bits, r.CodeSize);
+          if (bits.Cur + r.CodeSize > bits.Limit) return Ended(begin + r.Pos, bits.Cur);
         }
         // The codes up to the next change of width, as far as the buffered bits reach.
-        const int grow = maxCode < MaxTableSize;
-        int run = (bits.Limit - bits.Cur) / codeSize;
-        if (grow) run = std::min(run, std::max(maxCodeSize - maxCode, 1));
-        do {
-          code = ReadCode(bits, codeSize, mask);
-          // Not yet in the table: the previous string plus its own first character, which is also the
-          // entry made now. A code further out is damage and is read the same way.
-          uint64_t word;
-          uint32_t length, offset;
-          if (code < maxCode) [[likely]] {
-            const TEntry& e = Table[code];
-            word = e.Word, length = e.Length, offset = e.Offset;
-            if (length == 0) [[unlikely]]
-              goto control;
-            // The entry past the last is a spare that a full table writes into and never reads.
-            Extend(Table[maxCode], oldWord, oldLength, prevOffset, word);
-          } else {
-            TEntry& e = Table[maxCode];
-            Extend(e, oldWord, oldLength, prevOffset, oldWord);
-            word = e.Word, length = e.Length, offset = e.Offset;
+        const int codes = (bits.Limit - bits.Cur) / r.CodeSize;
+        r.Cur = bits.Cur;
+        TRunEnd how;
+        if (r.MaxCode < MaxTableSize) {
+          how = RunCodes<true>(r, std::min(codes, std::max(maxCodeSize - r.MaxCode, 1)), begin, total);
+          if (r.MaxCode >= maxCodeSize && maxCodeSize < MaxTableSize) {
+            maxCodeSize *= 2;
+            ++r.CodeSize;
+            r.Mask = (1u << r.CodeSize) - 1;
           }
-          if (end - out >= ptrdiff_t(length) + kSlack) [[likely]] {
-            std::memcpy(out, &word, 8);
-            // The rest of a long string lies before out, or, for a pending code, starts at least eight
-            // characters back and repeats: a forward copy by words gives both.
-            if (length > 8) [[unlikely]]
-              for (uint32_t i = 8; i < length; i += 8) {
-                uint64_t w;
-                std::memcpy(&w, begin + offset + i, 8);
-                std::memcpy(out + i, &w, 8);
-              }
-          } else {
-            const uint32_t n = uint32_t(std::min<ptrdiff_t>(length, end - out));
-            std::memcpy(out, &word, std::min<uint32_t>(n, 8));
-            for (uint32_t i = 8; i < n; ++i) out[i] = begin[offset + i];
-            if (n < length) return Ended(end, bits.Cur);  // the frame is full
-          }
-          maxCode += grow;
-          oldWord = word;
-          oldLength = length;
-          prevOffset = uint32_t(out - begin);
-          out += length;
-        } while (--run > 0 && out < end);
-        if (grow && maxCode >= maxCodeSize && maxCodeSize < MaxTableSize) {
-          maxCodeSize *= 2;
-          ++codeSize;
-          mask = (1u << codeSize) - 1;
+        } else {
+          how = RunCodes<false>(r, codes, begin, total);
         }
+        bits.Cur = r.Cur;
+        if (how == reFull) return Ended(end, bits.Cur);
+        if (how == reControl) break;
       }
-    control:;
     }
-    return Ended(out, bits.Cur);
+    return Ended(begin + r.Pos, bits.Cur);
   }
 
   // Codes left after the last pixel may fill further sub-blocks: the frame's data ends only at the
@@ -162,12 +123,104 @@ class TLZWDecoder {
     int Limit;  // the bits in Buffer that a code may use
   };
 
-  // Makes into entry the string of the last code, written at offset, followed by the first character
-  // of next.
-  static void Extend(TEntry& entry, uint64_t word, uint32_t length, uint32_t offset, uint64_t next) {
-    entry.Word = length < 8 ? word | ((next & 0xFF) << (8 * length)) : word;
-    entry.Offset = offset;
-    entry.Length = length + 1;
+  // The first eight characters of a string of length characters (word) followed by the first
+  // character of next.
+  static uint64_t Appended(uint64_t word, uint32_t length, uint64_t next) {
+    return length < 8 ? word | ((next & 0xFF) << (8 * length)) : word;
+  }
+
+  // The decoder's state while it reads the codes between two clear codes.
+  struct TRun {
+    int Cur;  // the next bit to read in Buffer
+    int CodeSize;
+    uint32_t Mask;
+    int MaxCode;  // the next entry made
+    int Code;     // the last code read
+    // The last code's string, which ends at Pos.
+    uint64_t OldWord;
+    uint32_t OldLength;
+    ptrdiff_t Pos;
+  };
+  enum TRunEnd { reRun, reControl, reFull };
+
+  // Decodes up to run codes that need no change of width between them into the total pixels from
+  // begin; Grow while the table grows. A clear or end code stops the run, as does the last pixel.
+  // Kept apart so that the compiler holds its state in registers.
+  template <bool Grow>
+  [[gnu::noinline]] TRunEnd RunCodes(TRun& r, int run, uint8_t* const begin, const ptrdiff_t total) {
+    // Up to here a string of at most eight characters is written as a whole word with room to spare.
+    const ptrdiff_t roomy = total - 2 * kSlack;
+    int cur = r.Cur;
+    const int codeSize = r.CodeSize;
+    const uint32_t mask = r.Mask;
+    TEntry* next = Table + r.MaxCode;
+    uint64_t oldWord = r.OldWord;
+    uint32_t oldLength = r.OldLength;
+    ptrdiff_t pos = r.Pos;
+    TRunEnd how = reRun;
+    do {
+      uint64_t bits;
+      std::memcpy(&bits, Buffer + (cur >> 3), 8);
+      const uint32_t code = uint32_t(bits >> (cur & 7)) & mask;
+      cur += codeSize;
+      // Not yet in the table: the previous string plus its own first character, which is also the entry
+      // made now. A code further out is damage and is read the same way.
+      const TEntry* const entry = Table + code;
+      uint64_t word, added;
+      uint32_t length;
+      if (entry < next) [[likely]] {
+        word = entry->Word;
+        length = entry->Length;
+        added = Appended(oldWord, oldLength, word);
+      } else {
+        added = word = Appended(oldWord, oldLength, oldWord);
+        length = oldLength + 1;
+      }
+      // The entry past the last is a spare that a full table writes into and never reads, as does a
+      // clear or end code, after which the entries are made anew.
+      next->Word = added;
+      next->Offset = uint32_t(pos) - oldLength;
+      next->Length = oldLength + 1;
+      if (length - 1 < 8 && pos <= roomy) [[likely]] {
+        std::memcpy(begin + pos, &word, 8);
+      } else {
+        if (length == 0) {
+          r.Code = int(code);
+          how = reControl;
+          break;
+        }
+        const uint32_t offset = entry < next ? entry->Offset : uint32_t(pos) - oldLength;
+        uint8_t* const out = begin + pos;
+        if (total - pos >= ptrdiff_t(length) + kSlack) {
+          // The rest of a long string lies before out, or, for a pending code, starts at least eight
+          // characters back and repeats: a forward copy by words gives both.
+          std::memcpy(out, &word, 8);
+          for (uint32_t i = 8; i < length; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, begin + offset + i, 8);
+            std::memcpy(out + i, &w, 8);
+          }
+        } else {
+          const uint32_t n = uint32_t(std::min<ptrdiff_t>(length, total - pos));
+          for (uint32_t i = 0; i < n; ++i) out[i] = i < 8 ? uint8_t(word >> (8 * i)) : begin[offset + i];
+          if (n < length) {
+            how = reFull;
+            break;
+          }
+          run = 1;  // the caller sees whether the frame is full
+        }
+      }
+      next += Grow;
+      oldWord = word;
+      oldLength = length;
+      pos += length;
+    } while (--run > 0);
+    r.Cur = cur;
+    r.MaxCode = int(next - Table);
+    r.OldWord = oldWord;
+    r.OldLength = oldLength;
+    r.Pos = pos;
+    return how;
   }
 
   int ReadCode(TBits& bits, int codeSize, uint32_t mask) const {
