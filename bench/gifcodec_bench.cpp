@@ -294,7 +294,21 @@ void BM_DecodeFiles_Giflib(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileBytes(corpus));
 }
 
+// Each file made like a real one alone, to see which kind of file a change helps.
+void BM_DecodeRealFile_Ours(benchmark::State& state) {
+  QByteArray file = Files(1)[size_t(state.range(0))];
+  for (auto _ : state) {
+    QBuffer in(&file);
+    in.open(QIODevice::ReadOnly);
+    TGIFImage image;
+    image.LoadFromStream(in);
+    benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
+  }
+  state.SetBytesProcessed(state.iterations() * file.size());
+}
+
 BENCHMARK(BM_DecodeFiles_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeRealFile_Ours)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeFiles_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -303,30 +303,53 @@ class TLZWDecoder {
   TEntry Table[MaxTableSize + 1];
 };
 
-// Decodes the frame's pixels into Pixels, which hold the fill.
-void DecodeFrame(TLZWDecoder& decoder, uint8_t* Pixels, int Width, int Height, bool Interlaced, size_t total) {
-  if (!Interlaced) {
-    // Whatever the word copies wrote past the last pixel decoded gets the fill back.
-    const uint8_t fill = Pixels[total - 1];
-    uint8_t* const end = Pixels + total;
-    uint8_t* const done = decoder.Decode(Pixels, end);
-    std::fill(done, std::min(done + TLZWDecoder::kSlack, end), fill);
-    return;
-  }
-  // The rows come in the order of the passes: decoded in a row, then each to its place.
-  std::vector<uint8_t> rows(total);
-  const size_t decoded = size_t(decoder.Decode(rows.data(), rows.data() + total) - rows.data());
+// Moves every row of an interlaced frame from its place in the order of the passes to its own, in place:
+// each row is moved once, along the cycles of that order.
+void Deinterlace(uint8_t* Pixels, int Width, int Height) {
+  // The row of the data that belongs in each row of the frame.
+  std::vector<int> source(static_cast<size_t>(Height));
   int row = 0, pass = 0, step = 8;
-  for (size_t at = 0; at < decoded; at += size_t(Width)) {
-    std::memcpy(Pixels + size_t(row) * size_t(Width), rows.data() + at, std::min(decoded - at, size_t(Width)));
+  for (int at = 0; at < Height; ++at) {
+    source[size_t(row)] = at;
     row += step;
     while (row >= Height && pass < 4) {
       if (pass > 0) step /= 2;
       ++pass;
       row = step / 2;
     }
-    if (row >= Height) break;
   }
+  const size_t width = size_t(Width);
+  std::vector<uint8_t> held(width, 0);
+  std::vector<bool> placed(static_cast<size_t>(Height));
+  for (int first = 0; first < Height; ++first) {
+    if (placed[size_t(first)] || source[size_t(first)] == first) continue;
+    std::memcpy(held.data(), Pixels + size_t(first) * width, width);
+    int to = first;
+    for (int from = source[size_t(to)]; from != first; to = from, from = source[size_t(to)]) {
+      std::memcpy(Pixels + size_t(to) * width, Pixels + size_t(from) * width, width);
+      placed[size_t(to)] = true;
+    }
+    std::memcpy(Pixels + size_t(to) * width, held.data(), width);
+    placed[size_t(to)] = true;
+  }
+}
+
+// Decodes the frame's pixels into Pixels, which hold the fill. The rows of an interlaced frame are
+// decoded in the order of the passes and then moved to their places.
+void DecodeFrame(TLZWDecoder& decoder, uint8_t* Pixels, int Width, int Height, bool Interlaced, size_t total) {
+  const uint8_t fill = Pixels[total - 1];
+  uint8_t* const end = Pixels + total;
+  uint8_t* done;
+  try {
+    done = decoder.Decode(Pixels, end);
+  } catch (...) {
+    // Rows not yet in their places are not shown.
+    if (Interlaced) std::fill(Pixels, end, fill);
+    throw;
+  }
+  // Whatever the word copies wrote past the last pixel decoded gets the fill back.
+  std::fill(done, std::min(done + TLZWDecoder::kSlack, end), fill);
+  if (Interlaced) Deinterlace(Pixels, Width, Height);
 }
 
 }  // namespace
