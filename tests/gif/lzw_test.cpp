@@ -367,6 +367,36 @@ TEST(Interlace, RowsOfEveryHeightRoundTrip) {
   }
 }
 
+// Data cut anywhere fills an interlaced frame exactly as it fills a plain one, only with the rows
+// moved to their places: the rows it does not reach and the rest of a row it stops in keep the fill.
+TEST(Interlace, CutDataFillsTheRowsOfThePassesItReaches) {
+  const int width = 7;
+  for (int height : {1, 2, 3, 5, 8, 9, 17, 30}) {
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    uint32_t seed = uint32_t(height);
+    for (uint8_t& p : pixels) p = uint8_t((seed = seed * 1664525u + 1013904223u) >> 27);
+    const QByteArray whole = Encode(TLZWEncoder(), 5, width, height, true, pixels, 32);
+    std::vector<int> order;
+    for (int start : {0, 4, 2, 1})
+      for (int y = start; y < height; y += start == 0 ? 8 : start * 2) order.push_back(y);
+    for (int cut : {3, 5, 9, 17, 40, int(whole.size()) - 1, int(whole.size())}) {
+      if (cut > whole.size()) continue;
+      SCOPED_TRACE(testing::Message() << "height " << height << " cut " << cut);
+      const QByteArray data = whole.left(cut);
+      const Decoded flat = Decode(data, width, height, false, 0xEE);
+      std::vector<uint8_t> expected(flat.Pixels.size());
+      for (int i = 0; i < height; ++i)
+        std::copy_n(flat.Pixels.begin() + i * width, width, expected.begin() + order[size_t(i)] * width);
+      const Decoded interlaced = Decode(data, width, height, true, 0xEE);
+      EXPECT_EQ(interlaced.Pixels, expected);
+      EXPECT_EQ(interlaced.Warnings, flat.Warnings);
+      if (cut == whole.size()) {
+        EXPECT_EQ(interlaced.Pixels, pixels);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
