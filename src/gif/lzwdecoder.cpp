@@ -158,10 +158,8 @@ class TLZWDecoder {
     uint32_t oldLength = r.OldLength;
     ptrdiff_t pos = r.Pos;
     TRunEnd how = reRun;
-    do {
-      uint64_t bits;
-      std::memcpy(&bits, Buffer + (cur >> 3), 8);
-      const uint32_t code = uint32_t(bits >> (cur & 7)) & mask;
+    // Decodes one code; false when the run stops with it.
+    auto step = [&](uint32_t code) __attribute__((always_inline)) {
       cur += codeSize;
       // Not yet in the table: the previous string plus its own first character, which is also the entry
       // made now. A code further out is damage and is read the same way.
@@ -181,13 +179,14 @@ class TLZWDecoder {
       next->Word = added;
       next->Offset = uint32_t(pos) - oldLength;
       next->Length = oldLength + 1;
+      bool going = true;
       if (length - 1 < 8 && pos <= roomy) [[likely]] {
         std::memcpy(begin + pos, &word, 8);
       } else {
         if (length == 0) {
           r.Code = int(code);
           how = reControl;
-          break;
+          return false;
         }
         const uint32_t offset = entry < next ? entry->Offset : uint32_t(pos) - oldLength;
         uint8_t* const out = begin + pos;
@@ -205,16 +204,31 @@ class TLZWDecoder {
           for (uint32_t i = 0; i < n; ++i) out[i] = i < 8 ? uint8_t(word >> (8 * i)) : begin[offset + i];
           if (n < length) {
             how = reFull;
-            break;
+            return false;
           }
-          run = 1;  // the caller sees whether the frame is full
+          going = false;  // the caller sees whether the frame is full
         }
       }
       next += Grow;
       oldWord = word;
       oldLength = length;
       pos += length;
-    } while (--run > 0);
+      return going;
+    };
+    // Four codes of at most twelve bits come from one read of 64 bits, of which at least 57 are whole.
+    for (; run >= 4; run -= 4) {
+      uint64_t bits;
+      std::memcpy(&bits, Buffer + (cur >> 3), 8);
+      bits >>= cur & 7;
+      if (!step(uint32_t(bits) & mask) || !step(uint32_t(bits >> codeSize) & mask) ||
+          !step(uint32_t(bits >> 2 * codeSize) & mask) || !step(uint32_t(bits >> 3 * codeSize) & mask))
+        run = 0;
+    }
+    for (; run > 0; --run) {
+      uint64_t bits;
+      std::memcpy(&bits, Buffer + (cur >> 3), 8);
+      if (!step(uint32_t(bits >> (cur & 7)) & mask)) break;
+    }
     r.Cur = cur;
     r.MaxCode = int(next - Table);
     r.OldWord = oldWord;
