@@ -280,6 +280,9 @@ class TLZWDecoder {
     BufferBytes = std::max(BufferBytes - from, 0);
     std::memmove(Buffer, Buffer + from, size_t(BufferBytes));
     BufferBit += qint64(from) * 8;
+    if (!Stream.isSequential())
+      while (!BlocksDone && BufferBytes + 255 <= kChunk && ReadBlocksAtOnce()) {
+      }
     while (!BlocksDone && BufferBytes + 255 <= kChunk) {
       uint8_t length;
       if (!TryReadStreamByte(Stream, length)) {
@@ -301,6 +304,45 @@ class TLZWDecoder {
     }
     std::memset(Buffer + BufferBytes, 0, 8);  // a code is read as a whole word
     return ABit & 7;
+  }
+
+  // Reads the sub-blocks that fit in the buffer with one read of a stream that can seek, and goes back to
+  // the end of the last whole one; false when it took none.
+  bool ReadBlocksAtOnce() {
+    const qint64 start = Stream.pos(), size = Stream.size();
+    const qint64 want = std::min<qint64>(std::max<qint64>(size - start, 0), kChunk - BufferBytes);
+    if (want <= 0) return false;
+    uint8_t* const raw = Buffer + BufferBytes;
+    if (Stream.read(reinterpret_cast<char*>(raw), want) != want) {
+      Stream.seek(start);
+      return false;
+    }
+    const bool rest = start + want >= size;  // raw holds all the stream has left
+    qint64 at = 0;
+    int bytes = BufferBytes;
+    while (at < want) {
+      qint64 length = raw[at];
+      if (length == 0) {
+        ++at;
+        BlocksDone = Terminated = true;
+        break;
+      }
+      if (at + 1 + length > want) {
+        if (!rest) break;  // the next read brings it whole
+        ShortBlockBit = BufferBit + qint64(bytes) * 8;
+        length = want - at - 1;
+        BlocksDone = true;
+      }
+      // Each block moves back over the length bytes before it.
+      std::memmove(Buffer + bytes, raw + at + 1, size_t(length));
+      bytes += int(length);
+      at += 1 + length;
+    }
+    if (at == want && rest) BlocksDone = true;  // no length byte follows
+    const bool took = bytes > BufferBytes || BlocksDone;
+    BufferBytes = bytes;
+    if (at < want) Stream.seek(start + at);
+    return took;
   }
 
   static constexpr int kChunk = 8192;
