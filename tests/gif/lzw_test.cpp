@@ -238,6 +238,78 @@ TEST(LzwDecoder, CutDataGivesTheWholeCodesItHolds) {
   EXPECT_EQ(blocks1.Warnings, blocks255.Warnings);
 }
 
+// A stream that cannot seek, over bytes in memory.
+class OneWayStream : public QIODevice {
+ public:
+  explicit OneWayStream(QByteArray bytes) : Bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return Bytes.size() - At + QIODevice::bytesAvailable(); }
+  qint64 Consumed() const { return At - QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* data, qint64 size) override {
+    const qint64 n = std::min<qint64>(size, Bytes.size() - At);
+    std::memcpy(data, Bytes.constData() + At, size_t(n));
+    At += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray Bytes;
+  qint64 At = 0;
+};
+
+// The image data's payload cut into sub-blocks of the given size.
+QByteArray Reblocked(const QByteArray& data, int blockSize) {
+  QByteArray packed;
+  for (qsizetype at = 1; at < data.size() && data[at] != 0; at += 1 + uint8_t(data[at]))
+    packed.append(data.mid(at + 1, uint8_t(data[at])));
+  QByteArray out(1, data[0]);
+  for (qsizetype at = 0; at < packed.size(); at += blockSize) {
+    out.append(char(std::min<qsizetype>(blockSize, packed.size() - at)));
+    out.append(packed.mid(at, blockSize));
+  }
+  out.append(char(0));
+  return out;
+}
+
+// Data many buffer loads long, in sub-blocks of every size, with the file going on after it: a stream
+// that can seek and one that cannot give the same pixels and warnings and are both left right after the
+// terminator, or at the end of data cut short.
+TEST(LzwDecoder, StreamsThatCanAndCannotSeekReadTheSameSubBlocks) {
+  const int width = 160, height = 120;
+  std::vector<uint8_t> pixels(size_t(width) * height);
+  uint32_t seed = 5;
+  for (uint8_t& p : pixels) p = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const QByteArray encoded = Encode(TLZWEncoder(), 8, width, height, false, pixels, 256);
+  const QByteArray after = test::FromHex("21 FE 03 41 42 43 00 3B");
+  for (int blockSize : {255, 254, 128, 7, 1}) {
+    const QByteArray data = Reblocked(encoded, blockSize);
+    ASSERT_GT(data.size(), 3 * 8192);
+    for (const qsizetype cut : {data.size() + after.size(), data.size() / 2 + 3, qsizetype(100)}) {
+      SCOPED_TRACE(testing::Message() << "blocks of " << blockSize << ", cut at " << cut);
+      const QByteArray file = (data + after).left(cut);
+      const Decoded seekable = Decode(file, width, height, false, 7);
+      Decoded oneWay;
+      oneWay.Pixels.assign(pixels.size(), 7);
+      OneWayStream in(file);
+      DecodeImageData(in, oneWay.Pixels.data(), width, height, false, [&](const QString& m) { oneWay.Warnings << m; });
+      EXPECT_EQ(seekable.Pixels, oneWay.Pixels);
+      EXPECT_EQ(seekable.Warnings, oneWay.Warnings);
+      EXPECT_EQ(seekable.StreamPos, in.Consumed());
+      if (cut > data.size()) {
+        EXPECT_EQ(seekable.Pixels, pixels);
+        EXPECT_TRUE(seekable.Warnings.isEmpty());
+        EXPECT_EQ(seekable.StreamPos, data.size());
+      } else {
+        EXPECT_NE(seekable.Pixels, pixels);
+        EXPECT_EQ(seekable.StreamPos, cut);
+      }
+    }
+  }
+}
+
 // Long strings are copied a word at a time: what lies past the last pixel the data reaches keeps the
 // fill, however the data or the frame ends.
 TEST(LzwDecoder, LongStringsEndExactlyWhereTheDataOrTheFrameEnds) {
