@@ -111,16 +111,19 @@ void OurImage(TGIFImage& image, const Picture& p) {
   image.Add(std::make_unique<BenchFrame>(&image, p));
 }
 
+// Loads a whole file with our codec.
+void OurDecode(QByteArray& bytes) {
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  TGIFImage image;
+  image.LoadFromStream(in);
+  benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
+}
+
 void BM_Decode_Ours(benchmark::State& state) {
   const Picture& p = Pictures()[state.range(0)];
   QByteArray bytes = GiflibEncode(p);
-  for (auto _ : state) {
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    TGIFImage image;
-    image.LoadFromStream(in);
-    benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
-  }
+  for (auto _ : state) OurDecode(bytes);
   state.SetLabel(p.Name);
   state.SetBytesProcessed(state.iterations() * int64_t(p.Pixels.size()));
 }
@@ -275,13 +278,7 @@ int64_t FileBytes(int corpus) {
 void BM_DecodeFiles_Ours(benchmark::State& state) {
   const int corpus = int(state.range(0));
   for (auto _ : state)
-    for (QByteArray file : Files(corpus)) {
-      QBuffer in(&file);
-      in.open(QIODevice::ReadOnly);
-      TGIFImage image;
-      image.LoadFromStream(in);
-      benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
-    }
+    for (QByteArray file : Files(corpus)) OurDecode(file);
   state.SetLabel(std::to_string(Files(corpus).size()) + " files");
   state.SetBytesProcessed(state.iterations() * FileBytes(corpus));
 }
@@ -297,13 +294,7 @@ void BM_DecodeFiles_Giflib(benchmark::State& state) {
 // Each file made like a real one alone, to see which kind of file a change helps.
 void BM_DecodeRealFile_Ours(benchmark::State& state) {
   QByteArray file = Files(1)[size_t(state.range(0))];
-  for (auto _ : state) {
-    QBuffer in(&file);
-    in.open(QIODevice::ReadOnly);
-    TGIFImage image;
-    image.LoadFromStream(in);
-    benchmark::DoNotOptimize(image.Images()[0]->Data()[0]);
-  }
+  for (auto _ : state) OurDecode(file);
   state.SetBytesProcessed(state.iterations() * file.size());
 }
 
