@@ -71,7 +71,7 @@ TEST(SkinBitmap, StreamRecordIsNameSizeAndTopDownPixels) {
   QBuffer out(&bytes);
   out.open(QIODevice::WriteOnly);
   b.SaveToStream(out);
-  EXPECT_EQ(test::ToHex(bytes),
+  EXPECT_EQ(tavrino::test::ToHex(bytes),
             "02 00 00 00 41 00 02 00 00 00 02 00 00 00 "
             "11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00");
 
@@ -396,7 +396,7 @@ TEST(SkinBitmap, AssignmentsAndResources) {
   }
 
   // A resource file of two bitmaps: a 32-bit one whose alpha is kept, a 24-bit one made opaque.
-  const QString rcc = test::DataPath("skin/bitmaps.rcc");
+  const QString rcc = tavrino::test::DataPath("skin/bitmaps.rcc");
   TbsBitmap r;
   r.LoadFromResource(rcc, "alpha.bmp");
   ASSERT_EQ(r.Width(), 2);
@@ -407,7 +407,7 @@ TEST(SkinBitmap, AssignmentsAndResources) {
   EXPECT_EQ(r.Pixel(2, 0), 0xFF0000FFu);
   EXPECT_EQ(r.Pixel(0, 0), 0xFFFFFFFFu);
   r.LoadFromResource(rcc, "none.bmp");
-  r.LoadFromResource(test::DataPath("skin/missing.rcc"), "plain.bmp");
+  r.LoadFromResource(tavrino::test::DataPath("skin/missing.rcc"), "plain.bmp");
   EXPECT_EQ(r.Width(), 3) << "no such bitmap: nothing changes";
 }
 

@@ -224,7 +224,7 @@ TEST(SkinBitmapDraw, ModesOntoPainters) {
     quads.Draw(s, 10 + 90 * i, 10);
   }
   s.end();
-  sheet.save(test::OutputPath("skin_bitmap_modes.png"));
+  sheet.save(tavrino::test::OutputPath("skin_bitmap_modes.png"));
 }
 
 }  // namespace

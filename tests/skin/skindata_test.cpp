@@ -53,11 +53,11 @@ class TRecorder : public QWidget {
 
 // A folder of its own for each test, holding a copy of the sample skin.
 QString SampleCopy(const QString& name) {
-  const QString dir = test::TempRoot() + QStringLiteral("/skin_") + name;
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/skin_") + name;
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
-  for (const QString& f : QDir(test::DataPath("skin/sample")).entryList(QDir::Files))
-    QFile::copy(test::DataPath("skin/sample/") + f, dir + u'/' + f);
+  for (const QString& f : QDir(tavrino::test::DataPath("skin/sample")).entryList(QDir::Files))
+    QFile::copy(tavrino::test::DataPath("skin/sample/") + f, dir + u'/' + f);
   return dir;
 }
 
@@ -221,7 +221,7 @@ TEST(SkinData, SavingKeepsForeignSectionsFirstAndRepeatsItselfByteForByte) {
 TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   TRecorder form;
   TbsSkinData skin;
-  skin.LoadFromFile(test::DataPath("skin/sample/skin.ini"));
+  skin.LoadFromFile(tavrino::test::DataPath("skin/sample/skin.ini"));
   ASSERT_FALSE(skin.Empty);
   EXPECT_EQ(skin.SkinName, "Tavrino sample");
   EXPECT_EQ(skin.FPicture.size(), QSize(64, 48));
@@ -230,7 +230,7 @@ TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   EXPECT_EQ(skin.SkinColors().cBtnFace, 0xECE4DC);
 
   const QImage sheet = PaintSkinSample(skin);
-  sheet.save(test::OutputPath("skin_sample.png"));
+  sheet.save(tavrino::test::OutputPath("skin_sample.png"));
   // The captioned panel keeps its corner and caption band pixels from the picture.
   const int c = skin.GetControlIndex("panel");
   ASSERT_GE(c, 0);
@@ -240,7 +240,7 @@ TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   EXPECT_EQ(sheet.pixel(10 + 100, 54 + 11), picture.pixel(20, 35));
 
   // Stored twice through a load: the same files, byte for byte, and the same as the sample.
-  const QString a = test::TempRoot() + "/skin_store_a", b2 = test::TempRoot() + "/skin_store_b";
+  const QString a = tavrino::test::TempRoot() + "/skin_store_a", b2 = tavrino::test::TempRoot() + "/skin_store_b";
   QDir().mkpath(a);
   QDir().mkpath(b2);
   skin.StoreToDisk(a + "/skin.ini");
@@ -249,7 +249,7 @@ TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   again.StoreToDisk(b2 + "/skin.ini");
   for (const char* f : {"skin.ini", "form.bmp", "mask.bmp", "controls.bmp"}) {
     EXPECT_EQ(ReadBytes(a + "/" + f), ReadBytes(b2 + "/" + f)) << f;
-    EXPECT_EQ(ReadBytes(a + "/" + f), ReadBytes(test::DataPath(QString("skin/sample/") + f))) << f;
+    EXPECT_EQ(ReadBytes(a + "/" + f), ReadBytes(tavrino::test::DataPath(QString("skin/sample/") + f))) << f;
   }
 }
 
@@ -301,11 +301,11 @@ TEST(SkinData, PictureNamesLoseTheirFolders) {
   EXPECT_EQ(skin.FPicture.size(), QSize(64, 48)) << "found whatever the case of its name";
   EXPECT_EQ(skin.FActivePicturesNames, QStringList({"controls.bmp"}));
   skin.FActivePicturesNames[0] = "../escape.bmp";
-  const QString out = test::TempRoot() + "/skin_names_out";
+  const QString out = tavrino::test::TempRoot() + "/skin_names_out";
   QDir().mkpath(out);
   skin.StoreToDisk(out + "/skin.ini");
   EXPECT_TRUE(QFile::exists(out + "/escape.bmp"));
-  EXPECT_FALSE(QFile::exists(test::TempRoot() + "/escape.bmp"));
+  EXPECT_FALSE(QFile::exists(tavrino::test::TempRoot() + "/escape.bmp"));
   EXPECT_EQ(IniFile(out + "/skin.ini").ReadString("PICTURES", "0"), "escape.bmp");
 }
 
@@ -331,9 +331,9 @@ TEST(SkinData, SkinTextsInOtherEncodingsLoad) {
 
 TEST(SkinData, ActivePicturesAddAndDelete) {
   TbsSkinData skin;
-  skin.AddBitMap(test::DataPath("skin/sample/controls.bmp"));
-  skin.AddBitMap(test::DataPath("skin/sample/form.bmp"));
-  EXPECT_THROW(skin.AddBitMap(test::DataPath("skin/sample/none.bmp")), ESkinError);
+  skin.AddBitMap(tavrino::test::DataPath("skin/sample/controls.bmp"));
+  skin.AddBitMap(tavrino::test::DataPath("skin/sample/form.bmp"));
+  EXPECT_THROW(skin.AddBitMap(tavrino::test::DataPath("skin/sample/none.bmp")), ESkinError);
   EXPECT_EQ(skin.FActivePicturesNames, QStringList({"controls.bmp", "form.bmp"}));
   skin.DeleteBitMap(0);
   EXPECT_EQ(skin.FActivePicturesNames, QStringList({"form.bmp"}));

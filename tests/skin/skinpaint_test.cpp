@@ -437,7 +437,7 @@ TEST(SkinGlyphs, ParentImageShowsWhatLiesBehindTheControl) {
     EXPECT_EQ(canvas.pixel(9, 9), qRgb(0, 200, 0));
     EXPECT_EQ(canvas.pixel(10, 10), back) << panelParent;
     EXPECT_EQ(canvas.pixel(25, 5), back) << "sibling above does not show";
-    canvas.save(test::OutputPath(panelParent ? "skin_parentimage_panel.png" : "skin_parentimage_form.png"));
+    canvas.save(tavrino::test::OutputPath(panelParent ? "skin_parentimage_panel.png" : "skin_parentimage_form.png"));
   }
 }
 

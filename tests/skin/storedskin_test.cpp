@@ -60,10 +60,10 @@ QString SectionsText(TbsSkinData& skin) {
   return ini.Text();
 }
 
-QString SampleIni() { return test::DataPath("skin/sample/skin.ini"); }
+QString SampleIni() { return tavrino::test::DataPath("skin/sample/skin.ini"); }
 
 QString Folder(const QString& name) {
-  const QString dir = test::TempRoot() + QStringLiteral("/stored_") + name;
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/stored_") + name;
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   return dir;
@@ -75,7 +75,7 @@ TEST(StoredSkin, EmptyRecordsAndNewerVersionsStoreNothing) {
   QBuffer out(&record);
   out.open(QIODevice::WriteOnly);
   stored.SaveToCompressStream(out);
-  EXPECT_EQ(test::ToHex(record), "03 00 00 00 00 00 00 00");
+  EXPECT_EQ(tavrino::test::ToHex(record), "03 00 00 00 00 00 00 00");
 
   stored.ReadData("junk");
   QBuffer in(&record);
@@ -139,13 +139,13 @@ TEST(StoredSkin, SampleSkinPacksIntoTheGoldenFileAndLoadsBackAlike) {
   ASSERT_FALSE(stored.Empty());
   const QString dir = Folder("sample");
   stored.SaveToCompressFile(dir + "/packed.skn");
-  const QByteArray golden = ReadBytes(test::DataPath("skin/sample.skn"));
+  const QByteArray golden = ReadBytes(tavrino::test::DataPath("skin/sample.skn"));
   ASSERT_FALSE(golden.isEmpty());
   EXPECT_EQ(ReadBytes(dir + "/packed.skn"), golden) << "rewrite it with the skin-sample target when intended";
 
   TbsSkinData fromFolder, fromFile;
   fromFolder.LoadFromFile(SampleIni());
-  fromFile.LoadFromCompressedFile(test::DataPath("skin/sample.skn"));
+  fromFile.LoadFromCompressedFile(tavrino::test::DataPath("skin/sample.skn"));
   ASSERT_FALSE(fromFile.Empty);
   EXPECT_EQ(SectionsText(fromFile), SectionsText(fromFolder));
   auto same = [](const QImage& a, const QImage& b) {
@@ -159,7 +159,7 @@ TEST(StoredSkin, SampleSkinPacksIntoTheGoldenFileAndLoadsBackAlike) {
     EXPECT_TRUE(same(fromFile.FActivePictures[i], fromFolder.FActivePictures[i])) << i;
 
   const QImage sheet = PaintSkinSample(fromFile);
-  sheet.save(test::OutputPath("skin_sample_stored.png"));
+  sheet.save(tavrino::test::OutputPath("skin_sample_stored.png"));
   EXPECT_EQ(sheet, PaintSkinSample(fromFolder));
 
   // Saved from the loaded skin, loaded, saved again: the same bytes.
@@ -182,7 +182,7 @@ TEST(StoredSkin, SampleSkinPacksIntoTheGoldenFileAndLoadsBackAlike) {
 }
 
 TEST(StoredSkin, DamagedFilesRaiseAndKeepTheSkin) {
-  const QByteArray golden = ReadBytes(test::DataPath("skin/sample.skn"));
+  const QByteArray golden = ReadBytes(tavrino::test::DataPath("skin/sample.skn"));
   ASSERT_GT(golden.size(), 100);
   TbsSkinData skin;
   skin.LoadFromFile(SampleIni());
@@ -323,7 +323,7 @@ TEST(StoredSkin, SkinListItemsAreNamedCopiedAndPickedByIndex) {
   EXPECT_EQ(list.Skins().Items(2).GetDisplayName(), "bsSkin2");
   EXPECT_EQ(list.Skins().Items(2).Index(), 2);
   EXPECT_EQ(list.Skins().Owner(), &list);
-  const QByteArray golden = ReadBytes(test::DataPath("skin/sample.skn"));
+  const QByteArray golden = ReadBytes(tavrino::test::DataPath("skin/sample.skn"));
   list.Skins().Items(0).ReadData(golden);
   list.Skins().Items(0).FileName = "/skins/a.ini";
   EXPECT_EQ(list.Skins().Items(0).FileName, "/skins/a.ini") << "stored as given, nothing loaded";

@@ -43,7 +43,7 @@ TEST(ZlibStream, NothingWrittenStillGivesACompleteStream) {
   QBuffer dest(&out);
   dest.open(QIODevice::WriteOnly);
   { TCompressionStream c(clMax, dest); }
-  EXPECT_EQ(test::ToHex(out), "78 DA 03 00 00 00 00 01");
+  EXPECT_EQ(tavrino::test::ToHex(out), "78 DA 03 00 00 00 00 01");
 }
 
 TEST(ZlibStream, CompressedDataExpandsToTheSameBytes) {

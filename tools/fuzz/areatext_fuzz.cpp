@@ -8,7 +8,7 @@
 namespace tavrino::fuzz {
 namespace {
 
-void Run(QByteArrayView data) {
+void FuzzAreaText(QByteArrayView data) {
   QByteArray rvf;
   try {
     rvf = Base64ToRVF(QString::fromUtf8(data));
@@ -19,14 +19,14 @@ void Run(QByteArrayView data) {
   CheckRVFRoundTrip(rvf, true);
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> AreaTextSeeds(const QString&) {
   std::vector<QByteArray> seeds;
   for (bool binary : {true, false})
     for (const QByteArray& rvf : MakeRVFSeeds(binary)) seeds.push_back(RVFToBase64(rvf).toLatin1());
   return seeds;
 }
 
-const TFuzzRegistrar kAreaText{{"areatext", Run, {}, Seeds}};
+const TFuzzRegistrar kAreaText{{"areatext", FuzzAreaText, {}, AreaTextSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -9,7 +9,7 @@
 namespace tavrino::fuzz {
 namespace {
 
-void Run(QByteArrayView data) {
+void FuzzBitPlanes(QByteArrayView data) {
   const QByteArray stream = data.toByteArray();
   QImage picture, cropped;
   try {
@@ -32,7 +32,7 @@ void Run(QByteArrayView data) {
     FuzzFailure("encoded planes decode to another picture", encoded);
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> BitPlanesSeeds(const QString&) {
   std::vector<QByteArray> seeds;
   QImage image(13, 5, QImage::Format_RGB32);
   image.fill(Qt::black);
@@ -52,7 +52,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return seeds;
 }
 
-const TFuzzRegistrar kBitPlanes{{"bitplanes", Run, {}, Seeds}};
+const TFuzzRegistrar kBitPlanes{{"bitplanes", FuzzBitPlanes, {}, BitPlanesSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

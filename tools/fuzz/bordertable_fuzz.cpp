@@ -38,7 +38,7 @@ QStringList Patterns(const IniFile& ini) {
   return patterns;
 }
 
-void Run(QByteArrayView data) {
+void FuzzBorderTable(QByteArrayView data) {
   static QTemporaryDir dir;
   AppFolders::SetOverrides(dir.filePath(QStringLiteral("res")), dir.path(), dir.filePath(QStringLiteral("config")));
   if (data.isEmpty()) return;
@@ -98,14 +98,14 @@ void Run(QByteArrayView data) {
   if (OtherSections(after) != OtherSections(before)) FuzzFailure("another section changed", after.Text().toUtf8());
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> BorderTableSeeds(const QString&) {
   const QByteArray file = "[Setting]\r\nx=1\r\n[CustomBorder]\r\n1=01 02 00 01 00 03 00 05 00 00\r\n"
                           "2=01 01 00 01 00 02 00 06\r\n[Other]\r\n\xD6\xD0=\xCE\xC4\r\n";
   return {char(0) + file, char(1) + file, char(2) + file, char(0) + QByteArray("[customborder]\n1=ab\n; note\n2=\n"),
           char(5) + QByteArray("[A]\nk=v")};
 }
 
-const TFuzzRegistrar kBorderTable{{"bordertable", Run, {}, Seeds}};
+const TFuzzRegistrar kBorderTable{{"bordertable", FuzzBorderTable, {}, BorderTableSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

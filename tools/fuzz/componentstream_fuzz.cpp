@@ -82,7 +82,7 @@ void CheckStyles(QByteArrayView data) {
   if (WriteStyleCollection(again) != written) FuzzFailure("styles read back write other bytes", written);
 }
 
-void Run(QByteArrayView data) {
+void FuzzComponentStream(QByteArrayView data) {
   const QByteArray written = Rewrite(data);
   if (const QByteArray again = Rewrite(written); !written.isEmpty() && again != written)
     FuzzFailure("a value read back writes other bytes", written + "\n----\n" + again);
@@ -93,7 +93,7 @@ void Run(QByteArrayView data) {
   }
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> ComponentStreamSeeds(const QString&) {
   TRVStyle sheet;
   sheet.ListStyles().Add()->Levels.Add();
   sheet.ParaStyles().Items(0)->Tabs.Add()->SetPosition(100);
@@ -120,7 +120,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return seeds;
 }
 
-const TFuzzRegistrar kComponentStream{{"componentstream", Run, {}, Seeds}};
+const TFuzzRegistrar kComponentStream{{"componentstream", FuzzComponentStream, {}, ComponentStreamSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kBodyAt = 15;  // after the frame head and the command byte
 
-void Run(QByteArrayView data) {
+void FuzzFirmware(QByteArrayView data) {
   static QTemporaryDir dir;
   const qsizetype eol = data.indexOf('\n');
   if (eol < 0) return;
@@ -67,14 +67,14 @@ void Run(QByteArrayView data) {
     FuzzFailure("the pieces do not make the file", joined);
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> FirmwareSeeds(const QString&) {
   QByteArray bin;
   for (int i = 0; i < 1500; ++i) bin += char(i * 7);
   return {"EX1A_v2.bin\n" + bin, "ex0_.bin\n" + bin.first(512), "folder/EXff_x\n", "EXg_1.bin\n" + bin.first(3),
           "update.bin\nabc"};
 }
 
-const TFuzzRegistrar kFirmware{{"firmware", Run, {}, Seeds}};
+const TFuzzRegistrar kFirmware{{"firmware", FuzzFirmware, {}, FirmwareSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

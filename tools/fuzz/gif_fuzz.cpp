@@ -29,7 +29,7 @@ void DecodeData(QByteArrayView data) {
 }
 
 // Loads the bytes; the image, or nothing when the reader refused them.
-std::unique_ptr<TGIFImage> Load(QByteArray bytes) {
+std::unique_ptr<TGIFImage> LoadGif(QByteArray bytes) {
   QBuffer in(&bytes);
   in.open(QIODevice::ReadOnly);
   auto image = std::make_unique<TGIFImage>();
@@ -42,12 +42,12 @@ std::unique_ptr<TGIFImage> Load(QByteArray bytes) {
   return image;
 }
 
-void Run(QByteArrayView data) {
+void FuzzGif(QByteArrayView data) {
   if (!data.startsWith("GIF")) {
     DecodeData(data);
     return;
   }
-  auto image = Load(data.toByteArray());
+  auto image = LoadGif(data.toByteArray());
   if (!image || image->Empty()) return;
   // Huge frames take long to encode under the sanitizers and add nothing the small ones do not.
   qint64 pixels = 0;
@@ -62,7 +62,7 @@ void Run(QByteArrayView data) {
   } catch (const Exception&) {
     return;
   }
-  if (!Load(saved)) FuzzFailure("a saved GIF does not load", saved);
+  if (!LoadGif(saved)) FuzzFailure("a saved GIF does not load", saved);
 }
 
 // Image-data seeds: the data section of the first frame of each seed file.
@@ -89,7 +89,7 @@ std::vector<QByteArray> DataSeeds(const QString& dataDir) {
   return seeds;
 }
 
-const TFuzzRegistrar kGif{{"gif", Run, {"gif/seeds"}, DataSeeds}};
+const TFuzzRegistrar kGif{{"gif", FuzzGif, {"gif/seeds"}, DataSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

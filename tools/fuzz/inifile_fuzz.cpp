@@ -6,7 +6,7 @@
 namespace tavrino::fuzz {
 namespace {
 
-void Run(QByteArrayView data) {
+void FuzzIniFile(QByteArrayView data) {
   IniFile ini;
   ini.SetText(IniFile::DecodeText(data.toByteArray()));
   const QStringList sections = ini.ReadSections();
@@ -29,13 +29,13 @@ void Run(QByteArrayView data) {
     FuzzFailure("a written value reads back otherwise", ini.Text().toUtf8());
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> IniFileSeeds(const QString&) {
   return {QByteArray("\xEF\xBB\xBF[Setting]\r\nIsFontSize=1\r\nLanguage=Chinese.xml\r\n; note\r\n[ReOpen]\r\n"
                      "File1=C:\\screens\\a.led\r\n[MacList]\r\nCount=2\r\n"),
           QByteArray("[\xD6\xD0\xCE\xC4]\nKey = value with = sign \n[setting]\nisfontsize=0\n[Setting]\nx=1\n")};
 }
 
-const TFuzzRegistrar kIniFile{{"inifile", Run, {}, Seeds}};
+const TFuzzRegistrar kIniFile{{"inifile", FuzzIniFile, {}, IniFileSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

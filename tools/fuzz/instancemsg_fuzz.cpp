@@ -32,7 +32,7 @@ struct TRunningInstance {
   }
 };
 
-void Run(QByteArrayView data) {
+void FuzzInstanceMsg(QByteArrayView data) {
   static TRunningInstance running;
   const int shownBefore = running.Shown;
   QLocalSocket client;
@@ -60,11 +60,11 @@ void Run(QByteArrayView data) {
   if (answer != (show ? QByteArray("shown\n") : QByteArray())) FuzzFailure("another answer", answer);
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> InstanceMsgSeeds(const QString&) {
   return {"show\n", "show\nshow\n", "shown\n", "show", "\n", "SHOW\n", QByteArray("sh\0ow\n", 6)};
 }
 
-const TFuzzRegistrar kInstanceMsg{{"instancemsg", Run, {}, Seeds}};
+const TFuzzRegistrar kInstanceMsg{{"instancemsg", FuzzInstanceMsg, {}, InstanceMsgSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -53,7 +53,7 @@ std::vector<std::pair<QString, QString>> Texts(const TDMServices& dm) {
   return texts;
 }
 
-void Run(QByteArrayView data) {
+void FuzzLanguage(QByteArrayView data) {
   static TLanguageFolders folders;
   folders.Use();
   TDMServices& dm = *folders.DM;
@@ -86,7 +86,7 @@ void Run(QByteArrayView data) {
   if (Texts(dm) != texts) FuzzFailure("a saved language loads other texts", saved.data());
 }
 
-std::vector<QByteArray> Seeds(const QString& dataDir) {
+std::vector<QByteArray> LanguageSeeds(const QString& dataDir) {
   std::vector<QByteArray> seeds;
   QFile english(dataDir + QStringLiteral("/../../resources/Language/English.xml"));
   if (english.open(QIODevice::ReadOnly)) seeds.push_back(english.readAll().first(4000) + "</提示框></Message>");
@@ -97,7 +97,7 @@ std::vector<QByteArray> Seeds(const QString& dataDir) {
   return seeds;
 }
 
-const TFuzzRegistrar kLanguage{{"language", Run, {}, Seeds}};
+const TFuzzRegistrar kLanguage{{"language", FuzzLanguage, {}, LanguageSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -19,7 +19,7 @@ QByteArray Saved(const TMetafile& m) {
   return out.data();
 }
 
-bool Load(TMetafile& m, QByteArray bytes) {
+bool LoadMetafile(TMetafile& m, QByteArray bytes) {
   QBuffer in(&bytes);
   in.open(QIODevice::ReadOnly);
   try {
@@ -30,7 +30,7 @@ bool Load(TMetafile& m, QByteArray bytes) {
   return true;
 }
 
-void Run(QByteArrayView input) {
+void FuzzMetafile(QByteArrayView input) {
   const QByteArray data = input.toByteArray();
   const char* begin = data.constData();
   const char* end = begin + data.size();
@@ -45,7 +45,7 @@ void Run(QByteArrayView input) {
   });
 
   TMetafile picture;
-  if (!Load(picture, data)) return;
+  if (!LoadMetafile(picture, data)) return;
   if (Saved(picture) != data) FuzzFailure("a loaded metafile saves other bytes", data);
   (void)CurrentGraphicHandler().ExtractBitmapFromMetafile(&picture);
 
@@ -57,7 +57,7 @@ void Run(QByteArrayView input) {
   records.MMHeight = picture.MMHeight;
   const QByteArray written = Saved(records);
   TMetafile back;
-  if (!Load(back, written)) FuzzFailure("a saved metafile does not load", written);
+  if (!LoadMetafile(back, written)) FuzzFailure("a saved metafile does not load", written);
   if (*back.Handle() != *picture.Handle()) FuzzFailure("a saved metafile loads other records", written);
   if (Saved(back) != written) FuzzFailure("a saved metafile saves other bytes", written);
 }
@@ -76,7 +76,7 @@ QByteArray Block(qsizetype size, std::initializer_list<TField> fields) {
   return b;
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> MetafileSeeds(const QString&) {
   // A 2 x 1 bitmap of 24 bits: its BITMAPINFOHEADER and one padded row.
   const QByteArray dib = Block(40, {{0, 40}, {4, 2}, {8, 1}, {12, 1, 2}, {14, 24, 2}}) +
                          QByteArray("\x10\x20\x30\x40\x50\x60\0\0", 8);
@@ -95,7 +95,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return {emf, placeable + wmf, wmf};
 }
 
-const TFuzzRegistrar kMetafile{{"metafile", Run, {}, Seeds}};
+const TFuzzRegistrar kMetafile{{"metafile", FuzzMetafile, {}, MetafileSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

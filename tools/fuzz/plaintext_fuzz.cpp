@@ -51,7 +51,7 @@ QByteArray BreaksAsLineEnds(const QByteArray& utf16) {
   return out;
 }
 
-void Run(QByteArrayView input) {
+void FuzzPlainText(QByteArrayView input) {
   if (input.isEmpty()) return;
   const uint8_t options = uint8_t(input[0]);
   QByteArray text = input.sliced(1).toByteArray();
@@ -78,7 +78,7 @@ void Run(QByteArrayView input) {
   if (resaved != BreaksAsLineEnds(saved)) FuzzFailure("saved text loads and saves other bytes", saved.toHex() + "\n----\n" + resaved.toHex());
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> PlainTextSeeds(const QString&) {
   const QByteArray gbk("\xD6\xD0\xCE\xC4 text\r\n\tsecond line\n\rthird\fpage\r\n\r\n");
   const QByteArray utf8 = QString::fromUtf8("中文 text\r\n\tline\x01 two\n").toUtf8();
   QByteArray utf16("\xFF\xFE");
@@ -88,7 +88,7 @@ std::vector<QByteArray> Seeds(const QString&) {
           char(0x02) + gbk};
 }
 
-const TFuzzRegistrar kPlainText{{"plaintext", Run, {}, Seeds}};
+const TFuzzRegistrar kPlainText{{"plaintext", FuzzPlainText, {}, PlainTextSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

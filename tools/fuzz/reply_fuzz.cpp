@@ -9,7 +9,7 @@ namespace tavrino::fuzz {
 namespace {
 
 template <class Packet>
-void Parse(QByteArrayView frame) {
+void ParseAs(QByteArrayView frame) {
   Packet p;
   p.LoadFromBuffer(frame);
   (void)p.IsValidPacked();
@@ -17,17 +17,17 @@ void Parse(QByteArrayView frame) {
 }
 
 void ParseAsEveryReply(QByteArrayView frame) {
-  Parse<TPackStream>(frame);
-  Parse<TSwitchScreenStream>(frame);
-  Parse<TLightScreenStream>(frame);
-  Parse<TSetTimeStream>(frame);
-  Parse<TScreenParamStream>(frame);
-  Parse<TDeviceVersionStream>(frame);
+  ParseAs<TPackStream>(frame);
+  ParseAs<TSwitchScreenStream>(frame);
+  ParseAs<TLightScreenStream>(frame);
+  ParseAs<TSetTimeStream>(frame);
+  ParseAs<TScreenParamStream>(frame);
+  ParseAs<TDeviceVersionStream>(frame);
 }
 
 int FrameLength(QByteArrayView b) { return uint8_t(b[3]) | uint8_t(b[4]) << 8; }
 
-void Run(QByteArrayView data) {
+void FuzzReply(QByteArrayView data) {
   if (data.isEmpty()) return;
   const QByteArrayView rest = data.sliced(1);
   const qsizetype cut = rest.size() * uint8_t(data[0]) / 255;
@@ -47,7 +47,7 @@ void Run(QByteArrayView data) {
   ParseAsEveryReply(rest);
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> ReplySeeds(const QString&) {
   std::vector<QByteArray> seeds;
   TDeviceVersionStream version;
   TScreenParamStream params;
@@ -67,7 +67,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return seeds;
 }
 
-const TFuzzRegistrar kReply{{"reply", Run, {}, Seeds}};
+const TFuzzRegistrar kReply{{"reply", FuzzReply, {}, ReplySeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -17,7 +17,7 @@ struct Outcome {
   QStringList Warnings;
 };
 
-Outcome Parse(QByteArrayView data) {
+Outcome ParseRtf(QByteArrayView data) {
   TRVRTFReader reader;
   reader.MaxGroupDepth = 200;  // the depth limit itself is tested; deep copies only slow the fuzzer
   Outcome out{};
@@ -43,13 +43,13 @@ Outcome Parse(QByteArrayView data) {
   return out;
 }
 
-void Run(QByteArrayView data) {
-  const Outcome first = Parse(data), second = Parse(data);
+void FuzzRtf(QByteArrayView data) {
+  const Outcome first = ParseRtf(data), second = ParseRtf(data);
   if (first.Result != second.Result || first.Text != second.Text || first.Warnings != second.Warnings)
     FuzzFailure("the same bytes read twice differ", data);
 }
 
-const TFuzzRegistrar kRtf{{"rtf", Run, {"richtext/rtf", "rtf/faults"}}};
+const TFuzzRegistrar kRtf{{"rtf", FuzzRtf, {"richtext/rtf", "rtf/faults"}}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

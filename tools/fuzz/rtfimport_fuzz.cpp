@@ -46,7 +46,7 @@ void CheckDocument(TCustomRVData& data, const TRVStyle& style, QByteArrayView in
   }
 }
 
-void Run(QByteArrayView input) {
+void FuzzRtfImport(QByteArrayView input) {
   RVTableInitialize();
   for (TRVReaderStyleMode mode : {rvrsAddIfNeeded, rvrsUseClosest}) {
     TRVStyle style;
@@ -64,7 +64,7 @@ void Run(QByteArrayView input) {
   }
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> RtfImportSeeds(const QString&) {
   const QByteArray head =
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
       "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
@@ -84,7 +84,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   };
 }
 
-const TFuzzRegistrar kRtfImport{{"rtfimport", Run, {"rtf", "rtf/faults", "richtext/rtf"}, Seeds}};
+const TFuzzRegistrar kRtfImport{{"rtfimport", FuzzRtfImport, {"rtf", "rtf/faults", "richtext/rtf"}, RtfImportSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -33,7 +33,7 @@ void ReadAreaContent(const IFreeNode& area) {
   }
 }
 
-void Run(QByteArrayView data) {
+void FuzzScreenDoc(QByteArrayView data) {
   IFreeNode root;
   try {
     root = LoadScreenDocumentBytes(data.toByteArray());
@@ -65,7 +65,7 @@ void Run(QByteArrayView data) {
 }
 
 // A whole screen: the default screen with a program holding one area of every kind.
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> ScreenDocSeeds(const QString&) {
   const IFreeNode root = CreateDefaultScreen(true);
   const IFreeNode program = AddProgram(root, QStringLiteral("N1"), QStringLiteral("节目1"));
   TNewAreaContext context;
@@ -78,7 +78,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return {saved.data()};
 }
 
-const TFuzzRegistrar kScreenDoc{{"screendoc", Run, {"screendoc"}, Seeds}};
+const TFuzzRegistrar kScreenDoc{{"screendoc", FuzzScreenDoc, {"screendoc"}, ScreenDocSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -14,7 +14,7 @@
 namespace tavrino::fuzz {
 namespace {
 
-void Run(QByteArrayView data) {
+void FuzzScreenParam(QByteArrayView data) {
   static QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("param.qv"));
   {
@@ -52,7 +52,7 @@ void Run(QByteArrayView data) {
   }
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> ScreenParamSeeds(const QString&) {
   const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
   const std::pair<QString, QString> values[] = {
       {dockey::DeviceNO, QStringLiteral("1")},         {dockey::DeviceName, QString::fromUtf8("显示屏")},
@@ -71,7 +71,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return {full, root->XML().toUtf8(), "<Screen/>"};
 }
 
-const TFuzzRegistrar kScreenParam{{"screenparam", Run, {}, Seeds}};
+const TFuzzRegistrar kScreenParam{{"screenparam", FuzzScreenParam, {}, ScreenParamSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -17,7 +17,7 @@ const QHostAddress kHosts[] = {QHostAddress(QStringLiteral("192.168.1.10")),
                                QHostAddress(QStringLiteral("::ffff:192.168.1.12")),
                                QHostAddress(QStringLiteral("10.0.0.1"))};
 
-void Run(QByteArrayView data) {
+void FuzzSearchReply(QByteArrayView data) {
   TLEDScreenMgr mgr;
   mgr.ClientSocket().SetHost(kHosts[0].toString());
   TUDPServer& udp = mgr.UDPServer();
@@ -42,14 +42,14 @@ void Run(QByteArrayView data) {
 
 QByteArray Datagram(int host, const QByteArray& bytes) { return QByteArray(1, char(host)) + char(bytes.size()) + bytes; }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> SearchReplySeeds(const QString&) {
   const QByteArray wifi("rsp_search:sn=1,mac=A1B2C3D4E5F6,ip=192.168.1.11,ver=3");
   return {Datagram(1, "NETEASY") + Datagram(2, "NETEASY") + Datagram(1, "NETEASY"),
           Datagram(1, wifi) + Datagram(2, wifi) + Datagram(3, "rsp_search:sn=1,"),
           Datagram(0, QByteArray::fromHex("a5000000120001000000000000000000ae")) + Datagram(3, "NETEASY")};
 }
 
-const TFuzzRegistrar kSearchReply{{"searchreply", Run, {}, Seeds}};
+const TFuzzRegistrar kSearchReply{{"searchreply", FuzzSearchReply, {}, SearchReplySeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

@@ -157,7 +157,7 @@ void RunStored(QByteArrayView input, bool packHere) {
 }
 
 // The first byte picks the kind: 0 skin files, 1 a stored skin record, 2 a payload packed here.
-void Run(QByteArrayView data) {
+void FuzzSkin(QByteArrayView data) {
   if (data.isEmpty()) return;
   switch (uint8_t(data[0]) % 3) {
     case 0:
@@ -169,7 +169,7 @@ void Run(QByteArrayView data) {
   }
 }
 
-std::vector<QByteArray> Seeds(const QString& dataDir) {
+std::vector<QByteArray> SkinSeeds(const QString& dataDir) {
   const QByteArray ini = ReadFileBytes(dataDir + QStringLiteral("/skin/sample/skin.ini"));
   const QByteArray form = ReadFileBytes(dataDir + QStringLiteral("/skin/sample/form.bmp"));
   QByteArray withX = ini;
@@ -185,7 +185,7 @@ std::vector<QByteArray> Seeds(const QString& dataDir) {
   return seeds;
 }
 
-const TFuzzRegistrar kSkin{{"skin", Run, {}, Seeds}};
+const TFuzzRegistrar kSkin{{"skin", FuzzSkin, {}, SkinSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

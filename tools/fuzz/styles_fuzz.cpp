@@ -59,7 +59,7 @@ void CheckTemplates(const QByteArray& bytes, TRVStyleUnits units) {
     FuzzFailure("saved templates load and save other bytes", FileBytes(out) + "\n----\n" + FileBytes(again));
 }
 
-void Run(QByteArrayView input) {
+void FuzzStyles(QByteArrayView input) {
   if (input.isEmpty()) return;
   const uint8_t options = uint8_t(input[0]);
   const QByteArray bytes = input.sliced(1).toByteArray();
@@ -69,7 +69,7 @@ void Run(QByteArrayView input) {
     CheckSheet(IniFile::DecodeText(bytes));
 }
 
-std::vector<QByteArray> Seeds(const QString&) {
+std::vector<QByteArray> StylesSeeds(const QString&) {
   TRVStyle style;
   style.SpacesInTab = 2;
   style.TextStyles().Items(1)->FontName = QString::fromUtf8("宋体");
@@ -99,7 +99,7 @@ std::vector<QByteArray> Seeds(const QString&) {
   return {char(0) + sheet, char(1) + rvst, char(3) + rvst};
 }
 
-const TFuzzRegistrar kStyles{{"styles", Run, {}, Seeds}};
+const TFuzzRegistrar kStyles{{"styles", FuzzStyles, {}, StylesSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz

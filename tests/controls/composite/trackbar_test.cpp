@@ -9,6 +9,7 @@
 #include "../base/widgetimage.h"
 #include "controls/composite/trackbar.h"
 #include "platform/base/timer.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 namespace {

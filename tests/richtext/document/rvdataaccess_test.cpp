@@ -146,7 +146,7 @@ TEST_F(RVDataAccessors, ExtraPropertiesTagsGroupingAndParagraphs) {
 }
 
 TEST(RVDataPageBreaks, AListParagraphCarriesTheBreakOnItsMarker) {
-  auto style = test::MakeListStyle();
+  auto style = rv::test::MakeListStyle();
   TTestRVData data(style.get());
   data.AddNLATag("a", 0, 0, int32_t{0});
   data.AddNLATag("b", 0, 0, int32_t{0});

@@ -173,7 +173,7 @@ TEST(StyleSheetIni, FreshSheetWritesOnlyStyleKeysAndRoundTrips) {
   sheet.JumpCursor = 120;
   sheet.TextStyles().Items(2)->Size = 30;
   sheet.ListStyles().Add()->Levels.Add();
-  const QString path = test::TempRoot() + QStringLiteral("/sheet.ini");
+  const QString path = tavrino::test::TempRoot() + QStringLiteral("/sheet.ini");
   QFile::remove(path);
   sheet.SaveINI(path, QStringLiteral("RVStyle"));
   TRVStyle back;
@@ -256,7 +256,7 @@ TEST(StyleSheetCSS, WholeSheet) {
                        " text-align: center;\r\n text-indent: 0px;\r\n padding: 0px 0px 0px 0px;\r\n"
                        " margin: 0px 0px 0px 0px;\r\n"
                        "}\r\n"));
-  const QString path = test::TempRoot() + QStringLiteral("/sheet.css");
+  const QString path = tavrino::test::TempRoot() + QStringLiteral("/sheet.css");
   EXPECT_TRUE(sheet.SaveCSS(path, {}));
-  EXPECT_FALSE(sheet.SaveCSS(test::TempRoot() + QStringLiteral("/no/such/folder/sheet.css"), {}));
+  EXPECT_FALSE(sheet.SaveCSS(tavrino::test::TempRoot() + QStringLiteral("/no/such/folder/sheet.css"), {}));
 }

@@ -317,7 +317,7 @@ TEST(StyleTemplates, BrokenIniLoadsBoundedAndAcyclic) {
       TRVStyleTemplate::ApplyToParaStyle(t[i], *paras.Add());
     }
     // The same entries as an RVST file.
-    const QString file = test::TempRoot() + "/broken.rvst";
+    const QString file = tavrino::test::TempRoot() + "/broken.rvst";
     {
       QFile f(file);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -348,7 +348,7 @@ TEST(StyleTemplates, RvstConvertsUnitsAndReportsFailure) {
   s.body->ValidParaProperties.Include(rvpiFirstIndent);
   s.body->TextStyle().CharSpacing = 2;
   s.body->ValidTextProperties.Include(rvfiCharSpacing);
-  const QString file = test::TempRoot() + "/templates.rvst";
+  const QString file = tavrino::test::TempRoot() + "/templates.rvst";
   ASSERT_TRUE(s.t.SaveToRVST(file, rvstuPixels));
   TRVStyleTemplateCollection twips;
   ASSERT_TRUE(twips.LoadFromRVST(file, rvstuTwips));
@@ -360,7 +360,7 @@ TEST(StyleTemplates, RvstConvertsUnitsAndReportsFailure) {
   ASSERT_TRUE(pixels.LoadFromRVST(file, rvstuPixels));
   EXPECT_EQ(pixels[1]->ParaStyle().LeftIndent, 96);
 
-  EXPECT_FALSE(twips.LoadFromRVST(test::TempRoot() + "/missing.rvst", rvstuPixels));
+  EXPECT_FALSE(twips.LoadFromRVST(tavrino::test::TempRoot() + "/missing.rvst", rvstuPixels));
   EXPECT_FALSE(s.t.SaveToRVST(file + "/x.rvst", rvstuPixels));
 }
 
