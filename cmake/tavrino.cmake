@@ -123,9 +123,9 @@ endfunction()
 # same in every checkout and the compiler cache hits in a fresh clone (CMake's own unity build writes
 # absolute paths). A file joins the unit its name hashes to, so adding a file changes one unit, not all.
 # Files of one unit share one scope: two files that define the same name for themselves at the top of a
-# namespace (a helper function, constant, type, using-declaration or macro in column one) go to different
-# units, files share a unit only with files of the same "using namespace" directives, and the macros a file
-# defines are undefined after it. A file that names a nested namespace by its last part alone ("test::" in
+# namespace (a helper function, constant, type or using-declaration in column one) go to different units,
+# files share a unit only with files of the same "using namespace" directives, and the macros a file
+# defines are undefined after it, so that the next file may define them again. A file that names a nested namespace by its last part alone ("test::" in
 # tavrino::skin, where tavrino::skin::test and tavrino::test both exist) and does not include a header
 # declaring it compiles alone, and so does a file with compile definitions of its own, or one marked to:
 #   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -254,7 +254,6 @@ function(tavrino_unity_now target)
         list(APPEND _using_${_n} ${CMAKE_MATCH_1})
       elseif(_line MATCHES "^#define +([A-Za-z_][A-Za-z0-9_]*)")
         list(APPEND _macros_${_n} ${CMAKE_MATCH_1})
-        list(APPEND _names ${CMAKE_MATCH_1})
       elseif(_line MATCHES "^(namespace|template|extern|typedef|return|TEST)")
       elseif(_line MATCHES "^(struct|class|union|enum|enum class|enum struct) +([A-Za-z_][A-Za-z0-9_]*)[^;]*$")
         list(APPEND _names ${CMAKE_MATCH_2})
