@@ -9,7 +9,7 @@ find_program(TAVRINO_CLANGXX NAMES clang++)
 set(TAVRINO_CLANG_LAUNCHER "")
 if(CCACHE_PROGRAM)
   set(TAVRINO_CLANG_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_SLOPPINESS=pch_defines,time_macros
-      ${CCACHE_PROGRAM})
+      CCACHE_PCH_EXTSUM=1 ${CCACHE_PROGRAM})
 endif()
 
 # The flags the syntax check of target `like`'s files takes, in `out`.
@@ -67,11 +67,18 @@ function(tavrino_clang_syntax_pch like out)
     tavrino_clang_syntax_flags(${like} _flags)
     list(REMOVE_ITEM _flags -fsyntax-only)
     # Built without the compiler cache: a precompiled header names its header by absolute path, so one
-    # cached from another checkout points at a file that is not there.
-    add_custom_command(OUTPUT ${_header}.pch
+    # cached from another checkout points at a file that is not there. The checks that include it hash
+    # its .sum instead (cmake/pchsum.cmake), which leaves the checkout's paths out, so they hit the
+    # cache in another checkout.
+    list(JOIN _flags " " _flag_text)
+    file(GENERATE OUTPUT ${_header}.flags CONTENT "${_flag_text}")
+    add_custom_command(OUTPUT ${_header}.pch ${_header}.pch.sum
       COMMAND ${TAVRINO_CLANGXX} ${_flags} -fpch-validate-input-files-content
-              -x c++-header ${_header} -o ${_header}.pch
-      DEPENDS ${_header}
+              -x c++-header ${_header} -o ${_header}.pch -MD -MF ${_header}.pch.d
+      COMMAND ${CMAKE_COMMAND} -D PCH=${_header}.pch -D SOURCE_DIR=${CMAKE_SOURCE_DIR}
+              -D BINARY_DIR=${CMAKE_BINARY_DIR} -P ${TAVRINO_CMAKE_DIR}/pchsum.cmake
+      DEPENDS ${_header} ${_header}.flags ${TAVRINO_CMAKE_DIR}/pchsum.cmake
+      DEPFILE ${_header}.pch.d
       COMMENT "clang precompiled headers (${_kind})"
       COMMAND_EXPAND_LISTS VERBATIM)
   endif()
