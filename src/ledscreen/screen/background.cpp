@@ -54,7 +54,6 @@ void TLEDBackGround::ClearPicture() {
   FBGGif->Clear();
   FPictureIsGif = false;
   FShowSource = QImage();
-  FShowPicPending = false;
   FShowPic = QImage();
   FShowGif->Clear();
   FShowGifPending = false;
@@ -126,16 +125,14 @@ void TLEDBackGround::RefreshBitmap() {
     FPicWanted = wanted;
     FShowPic = QImage();
     FShowSource = fits ? FBGPicture : QImage();
-    FShowPicPending = fits;
   }
   if (FE) FE->Paint();
 }
 
 const QImage& TLEDBackGround::ShowPic() const {
-  if (FShowPicPending) {
+  if (!FShowSource.isNull()) {
     FShowPic = Prepare(FShowSource, FPicWanted);
     FShowSource = QImage();
-    FShowPicPending = false;
   }
   return FShowPic;
 }
@@ -175,7 +172,7 @@ void TLEDBackGround::DoFrameTimer() {
 
 void TLEDBackGround::PaintBackGround(QImage& ACanvas, const QRect& ARect) {
   if (!HasPicture() || ACanvas.isNull()) return;
-  QSize size = FShowPicPending ? FPicWanted.Size : FShowPic.size();
+  QSize size = FShowSource.isNull() ? FShowPic.size() : FPicWanted.Size;
   if (FPictureIsGif) {
     if (FShowFrames.empty()) return;
     if (FGifIndex > int(FShowFrames.size()) - 1) FGifIndex = 0;

@@ -82,8 +82,7 @@ class TLEDBackGround {
   // Made on first use: many areas of a large screen lie outside the window at first, and the prepared
   // GIF is read back only when someone asks for it.
   TWanted FPicWanted, FGifWanted;
-  mutable QImage FShowSource;  // the bitmap source while its prepared picture is still to be made
-  mutable bool FShowPicPending = false;
+  mutable QImage FShowSource;  // the bitmap source while its prepared picture is still to be made, else null
   mutable QImage FShowPic;
   mutable std::unique_ptr<gif::TGIFImage> FShowGif;
   mutable bool FShowGifPending = false;
