@@ -197,10 +197,32 @@ bool TfmSetWifi::CardAddressValid(rz::TRzEdit* Edit) {
   return false;
 }
 
+void TfmSetWifi::ShowRefused(rz::TRzEdit* Field) {
+  if (Field == edtNetIp) {
+    chkSetIp->SetChecked(true);
+    chkSetIpClick();
+  } else {
+    // The WiFi address and port are laid out hidden; the one refused comes into sight to be mended.
+    (Field == edtIP ? lblIP : lblPort)->show();
+    Field->setEnabled(true);
+    Field->SetColor(clWindow);
+  }
+  Field->show();
+  Field->setFocus();
+}
+
 void TfmSetWifi::RzBtOKClick() {
   // A bad address or port would be stored silently and make every later send fail: nothing is stored.
-  if (rbNet->Checked() && !CardAddressValid(edtNetIp)) return;
-  if (rbWifi->Checked() && (!CardAddressValid(edtIP) || !PortValid())) return;
+  // Only what the chosen connection uses is checked (STA mode has no card address of its own).
+  rz::TRzEdit* refused = nullptr;
+  if (rbNet->Checked() && !CardAddressValid(edtNetIp)) refused = edtNetIp;
+  if (rbWifi->Checked()) {
+    if (!rbSTA->Checked() && !CardAddressValid(edtIP))
+      refused = edtIP;
+    else if (!PortValid())
+      refused = edtPort;
+  }
+  if (refused) return ShowRefused(refused);
   IniFile& ini = Ini();
   if (rbCom->Checked()) {
     ini.WriteString(kSetting, QStringLiteral("ConnectType"), QStringLiteral("0"));

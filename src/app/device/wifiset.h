@@ -79,6 +79,8 @@ class TfmSetWifi : public QDialog {
 
  private:
   void FormShow();
+  // Brings a field Save refused into sight and gives it the focus.
+  void ShowRefused(rz::TRzEdit* Field);
   void ShowSettingsPage(rz::TRzTabSheet* Page);
 
   TEventNotify* EventNotify1;

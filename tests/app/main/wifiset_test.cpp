@@ -102,31 +102,31 @@ TEST_F(SetWifi, SavingTheNetworkPortConnectsThereOverUdpNextTime) {
   EXPECT_EQ(port, 120);
 }
 
-TEST_F(SetWifi, SaveRefusesABadCardAddressAndStoresNothing) {
+TEST_F(SetWifi, SaveRefusesABadCardAddressShowsAndFocusesItAndStoresNothing) {
   const QByteArray before = IniBytes();
-  const struct {
-    const char* Name;
-    rz::TRzRadioButton* TfmSetWifi::*Page;
-    rz::TRzEdit* TfmSetWifi::*Edit;
-    const char* Address;
-  } cases[] = {
-      {"network port, three parts", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, "999.1.1"},
-      {"network port, a part above 255", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, "10.0.0.256"},
-      {"network port, none", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, ""},
-      {"network port, this computer's own", &TfmSetWifi::rbNet, &TfmSetWifi::edtNetIp, "127.0.0.5"},
-      {"WiFi, not an address", &TfmSetWifi::rbWifi, &TfmSetWifi::edtIP, "card"},
-  };
   test::WhenModal([&](QDialog& shown) {
     TfmSetWifi& d = Dialog();
     d.str = QStringLiteral("127.0.0.5");
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.Name);
+    // A fresh settings file: the address box is hidden until its tick is on, and Save says why it
+    // refuses by bringing the box into sight with the focus in it.
+    Click(d.rbNet);
+    ASSERT_FALSE(d.edtNetIp->isVisible());
+    test::Messages().clear();
+    Click(d.RzBtOK);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_EQ(InfoTexts(), QStringList{Text("串口设置界面/IP重复")});
+    EXPECT_TRUE(d.chkSetIp->Checked());
+    EXPECT_TRUE(d.edtNetIp->isVisible());
+    EXPECT_TRUE(d.edtNetIp->hasFocus());
+    d.grab().save(test::OutputPath(QStringLiteral("setwifi_refused_network.png")));
+    for (const char* bad : {"999.1.1", "10.0.0.256", "127.0.0.5", "card"}) {
+      SCOPED_TRACE(bad);
       test::Messages().clear();
-      Click(d.*c.Page);
-      (d.*c.Edit)->SetText(QLatin1String(c.Address));
+      Type(d.edtNetIp, QLatin1String(bad));
       Click(d.RzBtOK);
       EXPECT_TRUE(shown.isVisible());
       EXPECT_EQ(InfoTexts(), QStringList{Text("串口设置界面/IP重复")});
+      EXPECT_TRUE(d.edtNetIp->hasFocus());
     }
     Click(d.RzBtCancel);
   });
@@ -137,7 +137,7 @@ TEST_F(SetWifi, SaveRefusesABadCardAddressAndStoresNothing) {
   test::WhenModal([&](QDialog&) {
     TfmSetWifi& d = Dialog();
     Click(d.rbNet);
-    d.edtNetIp->SetText(QStringLiteral(" 10.0.0.9 "));
+    Type(d.edtNetIp, QStringLiteral(" 10.0.0.9 "));
     Click(d.RzBtOK);
   });
   window->mniWifi->trigger();
@@ -151,6 +151,56 @@ TEST_F(SetWifi, SaveRefusesABadCardAddressAndStoresNothing) {
     Click(d.RzBtCancel);
   });
   window->mniWifi->trigger();
+}
+
+TEST_F(SetWifi, ABadStoredWifiAddressStopsOnlyAnApModeSave) {
+  // An address mended by hand in the settings file, which the dialog keeps out of sight.
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiIp"), QStringLiteral("card"));
+  const QByteArray before = IniBytes();
+  test::WhenModal([&](QDialog& shown) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbWifi);
+    ASSERT_TRUE(d.rbAP->Checked());
+    ASSERT_FALSE(d.edtIP->isVisible());
+    test::Messages().clear();
+    Click(d.RzBtOK);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_EQ(InfoTexts(), QStringList{Text("串口设置界面/IP重复")});
+    EXPECT_TRUE(d.edtIP->isVisible());
+    EXPECT_TRUE(d.lblIP->isVisible());
+    EXPECT_TRUE(d.edtIP->hasFocus());
+    d.grab().save(test::OutputPath(QStringLiteral("setwifi_refused_wifi.png")));
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(IniBytes(), before);
+
+  // STA mode does not use the address: Save stores the choice and leaves the address as it was.
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbWifi);
+    Click(d.rbSTA);
+    test::Messages().clear();
+    Click(d.RzBtOK);
+    EXPECT_TRUE(test::Messages().empty());
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(Setting("ConnectType"), QStringLiteral("2"));
+  EXPECT_EQ(Setting("WifiMode"), QStringLiteral("1"));
+  EXPECT_EQ(Setting("WifiIp"), QStringLiteral("card"));
+
+  // Back in AP mode the shown address is typed anew and saves.
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbAP);
+    Click(d.RzBtOK);
+    ASSERT_TRUE(d.edtIP->hasFocus());
+    Type(d.edtIP, QStringLiteral("192.168.5.7"));
+    Click(d.RzBtOK);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(Setting("WifiMode"), QStringLiteral("0"));
+  EXPECT_EQ(Setting("WifiIp"), QStringLiteral("192.168.5.7"));
 }
 
 TEST_F(SetWifi, WifiKeysAreWrittenEvenWithTheirControlsHidden) {
@@ -188,6 +238,8 @@ TEST_F(SetWifi, APortThatIsNoNumberStoresAndSendsNothing) {
       d.edtPort->SetText(QLatin1String(port));
       Click(d.RzBtOK);
       EXPECT_TRUE(shown.isVisible());
+      EXPECT_TRUE(d.edtPort->isVisible());
+      EXPECT_TRUE(d.edtPort->hasFocus());
       d.RzBtSetWifiClick();
       ASSERT_EQ(test::Messages().size(), 2u);
       EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
