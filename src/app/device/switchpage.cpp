@@ -53,7 +53,8 @@ TfrmUpdateContent::TfrmUpdateContent(QWidget* parent) : QDialog(parent) {
   mmo1 = MakeControl<rz::TRzMemo>(this, "mmo1", 0, 0, 520, 400);
   mmo1->SetReadOnly(true);
   mmo1->SetText(ReleaseNotes());
-  // The caption keeps its Chinese text until the language changes.
+  // Created after a switch, the window is titled in the language then on.
+  setWindowTitle(LangText(QStringLiteral("菜单/更新内容界面标题")));
   evntntfy1 = new TEventNotify(this);
   evntntfy1->SetOnEventNotify([this](TEventNotify*, int MsgNum, const QVariantList&) {
     if (MsgNum == kMsgLanguageChanged) setWindowTitle(LangText(QStringLiteral("菜单/更新内容界面标题")));

@@ -754,6 +754,7 @@ void TMyRichEdit::btnLinkClick() {
   dialog.LoadLanguage(FwsText, FwsLocal);
   if (!FwsOK.isEmpty()) dialog.Button1->SetCaption(FwsOK);
   if (!FwsCancel.isEmpty()) dialog.Button2->SetCaption(FwsCancel);
+  if (!FwsLinkTitle.isEmpty()) dialog.setWindowTitle(FwsLinkTitle);
   QString target;
   QString text = rve->GetSelText();
   int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
@@ -938,6 +939,7 @@ void TMyRichEdit::ApplyCaptions(const QStringList& sl, bool Hints) {
   FwsLocal = value(u"链接");
   FwsOK = value(u"确定");
   FwsCancel = value(u"取消");
+  FwsLinkTitle = value(u"插入链接");
   for (const auto& [c, name] : {std::pair{cbRightToLeft, u"从右到左"}, {cbHorizontalToVertical, u"从上到下"}}) {
     c->SetCaption(value(name));
     tip(c, value(name));

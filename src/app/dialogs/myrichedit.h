@@ -198,8 +198,8 @@ class TMyRichEdit : public rz::TRzPanel {
   TOnColorList FOnForeColorList, FOnBackColorList;
   std::unique_ptr<TF_SetTable> F_SetTable;
   QString FwsText = QStringLiteral("文本"), FwsLocal = QStringLiteral("连接");
-  // The link dialog's buttons; empty: its own.
-  QString FwsOK, FwsCancel;
+  // The link dialog's buttons and title; empty: its own.
+  QString FwsOK, FwsCancel, FwsLinkTitle;
   TFont FChosenFont;
   TColor FChosenColor = clNone;
   QStringList FslTabelLoad;

@@ -208,13 +208,14 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   RadioButton2 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton2", 105, 22, 90, 20);
   RadioButton3 = MakeControl<rz::TRzRadioButton>(GroupBox1, "RadioButton3", 200, 22, 90, 20);
 
-  GroupBox2 = MakeControl<rz::TRzGroupBox>(this, "GroupBox2", 10, 104, 300, 86);
-  RadioButton4 = MakeControl<rz::TRzRadioButton>(GroupBox2, "RadioButton4", 10, 22, 110, 20);
-  unitPadKind = MakeList(GroupBox2, "unitPadKind", 122, 21, 168);
-  RadioButton5 = MakeControl<rz::TRzRadioButton>(GroupBox2, "RadioButton5", 10, 54, 110, 20);
-  unitPadKindCustom = MakeList(GroupBox2, "unitPadKindCustom", 122, 53, 168);
+  // A common board's name takes the whole width of the group: some languages name them at length.
+  GroupBox2 = MakeControl<rz::TRzGroupBox>(this, "GroupBox2", 10, 104, 300, 110);
+  RadioButton4 = MakeControl<rz::TRzRadioButton>(GroupBox2, "RadioButton4", 10, 20, 200, 20);
+  unitPadKind = MakeList(GroupBox2, "unitPadKind", 10, 44, 280);
+  RadioButton5 = MakeControl<rz::TRzRadioButton>(GroupBox2, "RadioButton5", 10, 77, 110, 20);
+  unitPadKindCustom = MakeList(GroupBox2, "unitPadKindCustom", 122, 76, 168);
 
-  GroupBox3 = MakeControl<rz::TRzGroupBox>(this, "GroupBox3", 10, 196, 300, 150);
+  GroupBox3 = MakeControl<rz::TRzGroupBox>(this, "GroupBox3", 10, 220, 300, 150);
   Label9 = MakeRzLabel(GroupBox3, "Label9", 70, 20);
   Label1 = MakeRzLabel(GroupBox3, "Label1", 180, 20);
   Label13 = MakeRzLabel(GroupBox3, "Label13", 10, 44, 56);
@@ -235,16 +236,16 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   Edit3->hide();
   Label2 = MakeRzLabel(GroupBox3, "Label2", 10, 124, 280);
 
-  LbLanguage = MakeRzLabel(this, "LbLanguage", 12, 356, 110);
-  RzCbLanguage = MakeList(this, "RzCbLanguage", 126, 354, 184);
-  lblUseId = MakeRzLabel(this, "lblUseId", 12, 386, 110);
-  RzSpinDeviceId = MakeSpin(this, "RzSpinDeviceId", 126, 384, 80, 20);
+  LbLanguage = MakeRzLabel(this, "LbLanguage", 12, 380, 110);
+  RzCbLanguage = MakeList(this, "RzCbLanguage", 126, 378, 184);
+  lblUseId = MakeRzLabel(this, "lblUseId", 12, 408, 110);
+  RzSpinDeviceId = MakeSpin(this, "RzSpinDeviceId", 126, 406, 80, 20);
   RzSpinDeviceId->SetMin(0);
   SetSpinText(RzSpinDeviceId, 0);
   lblUseId->SetCaption(QStringLiteral("ID"));
   lblUseId->hide();
   RzSpinDeviceId->hide();
-  RzCbCheckSP = MakeControl<rz::TRzCheckBox>(this, "RzCbCheckSP", 12, 414, 298, 20);
+  RzCbCheckSP = MakeControl<rz::TRzCheckBox>(this, "RzCbCheckSP", 12, 434, 298, 20);
   RzCbCheckSP->SetChecked(Ini().ReadBool(kSetting, QStringLiteral("ScreenParamCheck"), true));
 
   GroupBox4 = MakeControl<rz::TRzGroupBox>(this, "GroupBox4", 320, 10, 310, 430);

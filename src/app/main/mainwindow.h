@@ -134,6 +134,8 @@ class TfmMain : public QMainWindow {
   void FormCreate();
   // The delayed start, 100 ms after creation; runs once.
   void LoadStartupScreens();
+  // Each open screen's design window shows its first program instead of an empty screen.
+  void ShowFirstPrograms();
   // The one-shot update check, 3000 ms after creation.
   void tmr1Timer();
   QTimer* UpdateTimer() const { return tmr1; }
@@ -796,7 +798,8 @@ class TfmMain : public QMainWindow {
   TBackgroundWork* FOpenWork = nullptr;
   QPointer<TfmOpenProgress> fmOpenProgress;
   // Adds the screen's node and design window; the document must carry its identity.
-  rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption);
+  // The design window's title names the screen by the language text at NameKey (see TfmScreenDesign).
+  rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& NameKey, bool Colon);
   void CreateDefaultScreenNode();
   void SaveScreen(TScreenData& Data);
   // SaveScreen for the saves the user did not ask for: a screen opened with errors is written over

@@ -160,11 +160,7 @@ void TfmMain::ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element) {
                        area->GetAttribute(dockey::Height) != QString::number(Element->Height());
     put(dockey::Width, edtPW, Element->Width());
     put(dockey::Height, edtPH, Element->Height());
-    const TScreenData* screen = ScreenDataOf(node);
-    Sender->setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) +
-                           (screen ? screen->XML()->GetAttribute(dockey::DeviceName) : QString()) + QStringLiteral("  ") +
-                           LangText(QStringLiteral("主界面元素/坐标")) + QStringLiteral(":%1x%2  ").arg(Element->Left()).arg(Element->Top()) +
-                           LangText(QStringLiteral("主界面元素/宽高")) + QStringLiteral(":%1x%2").arg(Element->Width()).arg(Element->Height()));
+    Sender->UpdateTitle(Element);
     AreaMoveSized(Element, sized);
     Element->BackGround().RefreshBitmap();
   } catch (const std::exception& e) {

@@ -64,6 +64,12 @@ QString CountdownFormat(QString Text) {
 
 void SelectText(rz::TRzComboBox* Combo, const QString& Text) { Combo->SetItemIndex(Combo->findText(Text)); }
 
+// A clock format stored in another language is not in this language's list: the box shows it all the same.
+void SelectFormat(rz::TRzComboBox* Combo, const QString& Format) {
+  SelectText(Combo, Format);
+  if (Combo->ItemIndex() < 0) Combo->SetText(Format);
+}
+
 }  // namespace
 
 void TfmMain::BuildKindPages() {
@@ -423,9 +429,9 @@ void TfmMain::LoadKindPage(const IFreeNode& Area, TLEDElement* Element) {
       const bool single = TextToBool(Area->GetAttribute(dockey::SingleLine));
       rzrbLineClock->SetChecked(single);
       RzRadioButton4->SetChecked(!single);
-      SelectText(dtFormats, Area->GetAttribute(dockey::DateFormat));
-      SelectText(tmFormats, Area->GetAttribute(dockey::TimeFormat));
-      SelectText(wkFormats, Area->GetAttribute(dockey::WeekFormat));
+      SelectFormat(dtFormats, Area->GetAttribute(dockey::DateFormat));
+      SelectFormat(tmFormats, Area->GetAttribute(dockey::TimeFormat));
+      SelectFormat(wkFormats, Area->GetAttribute(dockey::WeekFormat));
       RzCheckBox9->SetChecked(TextToBool(Area->GetAttribute(dockey::DateEnabled)));
       RzCheckBox10->SetChecked(TextToBool(Area->GetAttribute(dockey::TimeEnabled)));
       RzCheckBox11->SetChecked(TextToBool(Area->GetAttribute(dockey::WeekEnabled)));

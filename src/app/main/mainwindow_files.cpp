@@ -12,6 +12,7 @@
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
@@ -78,7 +79,7 @@ void TfmMain::N1Click() {
   rz::TTreeNode* node = nullptr;
   {
     TLoadingScope loading(IsLoading);
-    node = AttachScreen(std::move(data), LangText(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") + props.DeviceName);
+    node = AttachScreen(std::move(data), QStringLiteral("系统参数/显示屏"), true);
   }
   TreeView1->SetSelected(node);
   TreeView1->setFocus();
@@ -127,7 +128,10 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
         S = Node->Text();
         throw;
       }
-      if (data->ScreenForm) data->ScreenForm->setWindowTitle(QStringLiteral("屏幕:") + S);
+      if (TfmScreenDesign* design = data->ScreenForm) {
+        design->SetTitleName(QStringLiteral("主界面元素/屏幕名字"), false);
+        design->UpdateTitle(design->LEDScreen1->ActiveElement());
+      }
       AddRecentFile(data->FileName());
       break;
     }

@@ -88,7 +88,10 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   for (const auto& [name, value] : Params)
     if (name != dockey::CardLanguage) root->SetAttribute(name, value);
   const QString deviceName = root->GetAttribute(dockey::DeviceName);
-  if (data->ScreenForm) data->ScreenForm->setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) + deviceName);
+  if (TfmScreenDesign* design = data->ScreenForm) {
+    design->SetTitleName(QStringLiteral("主界面元素/屏幕名字"), false);
+    design->UpdateTitle(nullptr);
+  }
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
   for (const auto& [name, value] : Params)
     if (name == dockey::CardLanguage) root->SetAttribute(name, value);

@@ -70,7 +70,7 @@ int AreaNodeImage(const QString& NodeName) {
   return -1;
 }
 
-rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data, const QString& Caption) {
+rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data, const QString& NameKey, bool Colon) {
   TScreenData* data = Data.get();
   const IFreeNode root = data->XML();
   rz::TTreeNode* node = TreeView1->Items().Add(nullptr, root->GetAttribute(dockey::DeviceName));
@@ -88,7 +88,8 @@ rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data, const QS
   };
   design->OnElementMoveSize = [this](TfmScreenDesign* Sender, TLEDElement* Element) { ElementMoveSize(Sender, Element); };
   design->OnElementActive = [this](TfmScreenDesign* Sender, TLEDElement* Element) { ElementActive(Sender, Element); };
-  design->setWindowTitle(Caption);
+  design->SetTitleName(NameKey, Colon);
+  design->UpdateTitle(nullptr);
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
   design->SetScreenSize(IntAttribute(root, dockey::ScreenWidth, 32), IntAttribute(root, dockey::ScreenHeight, 16),
                         IntAttribute(root, dockey::ZoomStep, 1));
@@ -106,7 +107,7 @@ void TfmMain::CreateDefaultScreenNode() {
   const QString name = data->XML()->GetAttribute(dockey::DeviceName);
   // A file of that name that is there (one that did not open) is the user's and stays as it is.
   data->SetFileName(FreeScreenFileName(name));
-  AttachScreen(std::move(data), LangText(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") + name);
+  AttachScreen(std::move(data), QStringLiteral("系统参数/显示屏"), true);
 }
 
 bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* Failure) {
@@ -166,7 +167,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   TScreenData* screenData = data.get();
   if (FbIs485Net) DefaultUserID = IntAttribute(root, dockey::DeviceNO, 0);
   rz::TTreeNode* screen =
-      AttachScreen(std::move(data), LangText(QStringLiteral("主界面元素/屏幕名字")) + root->GetAttribute(dockey::DeviceName));
+      AttachScreen(std::move(data), QStringLiteral("主界面元素/屏幕名字"), false);
   // Tables imported into the subtitle offer the colours this screen can light.
   MyRichEdit1->ColorType = ScreenTypeOf(root);
   if (progress.Progress) progress.Progress->SetCancelable(false);

@@ -10,6 +10,7 @@
 #include "app/base/delaycall.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
+#include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
 #include "controls/base/imagelist.h"
@@ -189,6 +190,7 @@ void TfmMain::LoadStartupScreens() {
   if (!failed.isEmpty())
     ShowError(LangText(QStringLiteral("提示框/屏幕文件无法打开"), {QStringLiteral("\n\n") + failed.join(u'\n')}));
   try {
+    ShowFirstPrograms();
     SelectFirstItem();
     ConnectFromIni();
   } catch (const std::exception& e) {
@@ -198,6 +200,16 @@ void TfmMain::LoadStartupScreens() {
   S1->menuAction()->setEnabled(true);
   O1->menuAction()->setEnabled(true);
   FDevicesFinding = false;
+}
+
+void TfmMain::ShowFirstPrograms() {
+  for (rz::TTreeNode* screen = TreeView1->Items().GetFirstNode(); screen; screen = screen->getNextSibling()) {
+    rz::TTreeNode* program = screen->getFirstChild();
+    TfmScreenDesign* design = DesignOf(screen);
+    if (!program || !design) continue;
+    ShowProgramOnDesignScreen(program, false);
+    design->LastProgramIndex = 0;
+  }
 }
 
 QStringList TfmMain::SaveAllForClose() {

@@ -127,6 +127,8 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
     default: break;
   }
   if (design) {
+    // The title follows the selection: an area's position and size only while an area is selected.
+    design->UpdateTitle(Node->Level() == 2 ? design->LEDScreen1->ActiveElement() : nullptr);
     design->LastProgramIndex = Node->Level() == 0 ? -1 : Node->Level() == 1 ? Node->Index() : Node->Parent()->Index();
     SetPagePane(design->StaticText1->text());
     SetZoomPane(design->lbZoom->text());

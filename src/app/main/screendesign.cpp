@@ -66,7 +66,9 @@ TfmScreenDesign::TfmScreenDesign(TfmMain* AMain, std::shared_ptr<TMMTimerMgr> AT
 
   Event1 = new TEventNotify(this);
   Event1->SetOnEventNotify([this](TEventNotify*, int MsgNum, const QVariantList&) {
-    if (MsgNum == kMsgLanguageChanged) UpdatePageCaption(LEDScreen1->ActiveElement());
+    if (MsgNum != kMsgLanguageChanged) return;
+    UpdatePageCaption(LEDScreen1->ActiveElement());
+    UpdateTitle(LEDScreen1->ActiveElement());
   });
   UpdatePageCaption(nullptr);
   FitWindow();
@@ -159,6 +161,25 @@ void TfmScreenDesign::UpdatePageCaption(TLEDElement* Element) {
     w->move(x, 1);
     x += w->width() + 2;
   }
+}
+
+void TfmScreenDesign::SetTitleName(const QString& NameKey, bool Colon) {
+  FTitleKey = NameKey;
+  FTitleColon = Colon;
+}
+
+void TfmScreenDesign::UpdateTitle(TLEDElement* Element) {
+  const auto* screen = dynamic_cast<const TScreenData*>(NodeData(FScreenNode));
+  const QString name = screen ? screen->XML()->GetAttribute(dockey::DeviceName) : QString();
+  if (!Element) {
+    if (!FTitleKey.isEmpty()) setWindowTitle(LangText(FTitleKey) + (FTitleColon ? QStringLiteral(":") : QString()) + name);
+    return;
+  }
+  setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) + name + QStringLiteral("  ") +
+                 LangText(QStringLiteral("主界面元素/坐标")) +
+                 QStringLiteral(":%1x%2  ").arg(Element->Left()).arg(Element->Top()) +
+                 LangText(QStringLiteral("主界面元素/宽高")) +
+                 QStringLiteral(":%1x%2").arg(Element->Width()).arg(Element->Height()));
 }
 
 void TfmScreenDesign::ElementActive(TLEDElement* Element) {

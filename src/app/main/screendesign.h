@@ -39,6 +39,11 @@ class TfmScreenDesign : public QMdiSubWindow {
   void SetScreenSize(int dwX, int dwY, int AStep);
   void FitWindow();
   void UpdatePageCaption(TLEDElement* Element);
+  // The title names the screen by the language text at NameKey (a colon after it when Colon says so)
+  // and its device name; the text is looked up again after a language switch.
+  void SetTitleName(const QString& NameKey, bool Colon);
+  // The title for the selection: the screen's name, and with Element that area's position and size.
+  void UpdateTitle(TLEDElement* Element);
 
   void SpeedButton1Click();  // next page
   void SpeedButton2Click();  // previous page
@@ -84,6 +89,8 @@ class TfmScreenDesign : public QMdiSubWindow {
   QWidget* FClient;
   rz::TTreeNode* FScreenNode = nullptr;
   bool FClosing = false;
+  QString FTitleKey;
+  bool FTitleColon = false;
 };
 
 }  // namespace tavrino

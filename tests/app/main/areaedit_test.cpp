@@ -239,6 +239,17 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
   EXPECT_EQ(window->edtPY->Text(), QString::number(e->Top()));
   EXPECT_EQ(Design(screen)->windowTitle(),
             QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(e->Left()).arg(e->Top()));
+
+  // The title follows the selection: the screen and its program show no area's place.
+  const int left = e->Left(), top = e->Top();
+  for (rz::TTreeNode* plain : {screen, program}) {
+    Click(plain);
+    EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("显示屏:分区屏")) << plain->Text().toStdString();
+  }
+  Click(node);  // the screen node cleared the design screen: the area is drawn anew
+  EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(left).arg(top));
+  Click(screen);
+  Design(screen)->grab().save(OutputPath(QStringLiteral("design_title_screen_selected.png")));
 }
 
 TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {

@@ -19,6 +19,7 @@
 #include "app/device/switchpage.h"
 #include "app/device/updateform.h"
 #include "app/device/wifiset.h"
+#include "ledscreen/document/screendoc.h"
 #include "app/dialogs/animatewordedit.h"
 #include "app/dialogs/customborder.h"
 #include "app/dialogs/myrichedit.h"
@@ -47,6 +48,7 @@ struct CutCaption {
   QString Form, Control, Caption;
   int Needed, Available;
   QString Overlaps;  // the neighbour the caption runs into, if that is the fault
+  QString Fault = {};  // what else is wrong, when the width is not the fault
 };
 
 // A caption as the library's controls measure it.
@@ -79,11 +81,28 @@ class CaptionWalk {
   }
 
   std::vector<CutCaption> Cuts;
+  // Set while the walk is in English: a title in Chinese is one the switch left behind. What the user
+  // typed (screen names) is Chinese in any language.
+  bool English = false;
+  QStringList UserTexts;
+  // Set where every item of a list may show in its box, not just the chosen one.
+  bool EveryItem = false;
+  // Set where the lists show what the selected area holds: a list with items that shows none lost it.
+  bool ListsShowTheArea = false;
 
  private:
   void Title(QWidget* form, const QString& name) {
     const QString title = form->windowTitle();
     if (title.isEmpty()) return;
+    // The card's command page and the serial monitor are tools of the maker: their texts stay Chinese,
+    // and the monitor is found again by its title.
+    const bool makersTool = name.startsWith(QLatin1String("frmSwitchPage")) || name.startsWith(QLatin1String("serial monitor"));
+    if (English && !makersTool) {
+      QString own = title;
+      for (const QString& t : UserTexts) own.remove(t);
+      if (std::any_of(own.begin(), own.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+        Add({name, QStringLiteral("(title)"), title, 0, 0, {}, QStringLiteral("still in Chinese")});
+    }
     const int needed = TitleBarWidth(title);
     if (needed > form->width()) Add({name, QStringLiteral("(title)"), title, needed, form->width(), {}});
   }
@@ -194,11 +213,19 @@ class CaptionWalk {
         }
       }
     } else if (auto* list = qobject_cast<rz::TRzCustomComboBox*>(w)) {
-      // The chosen item of a list (a board, a speaker) stands whole beside the button.
-      if (list->currentText().isEmpty()) return;
+      if (ListsShowTheArea && list->currentText().isEmpty() && list->count() > 0)
+        Add({form, WidgetName(w), QString(), 0, 0, {}, QStringLiteral("shows nothing of the area")});
+      // The chosen item of a list (a board, a speaker) stands whole beside the button; where any item
+      // may be chosen, every one.
+      QStringList shown{list->currentText()};
+      if (EveryItem)
+        for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
       const int edge = 2, field = w->width() - ScrollBarWidth - 2 * edge - 2;
-      Report(w, form, list->currentText(), LibraryTextWidth(w, list->currentText()) + 2 + (w->width() - field),
-             w->width(), {});
+      for (const QString& text : shown) {
+        if (text.isEmpty()) continue;
+        const int needed = LibraryTextWidth(w, text) + 2 + (w->width() - field);
+        if (needed > w->width()) return Report(w, form, text, needed, w->width(), {});
+      }
     } else if (auto* pages = qobject_cast<rz::TRzCustomTabControl*>(w)) {
       Tabs(pages, form);
     }
@@ -229,12 +256,17 @@ class CaptionWalk {
 
 std::string Listed(const std::vector<CutCaption>& cuts) {
   QString out;
-  for (const CutCaption& c : cuts)
+  for (const CutCaption& c : cuts) {
+    if (!c.Fault.isEmpty()) {
+      out += QStringLiteral("%1 %2 \"%3\": %4\n").arg(c.Form, c.Control, c.Caption, c.Fault);
+      continue;
+    }
     out += QStringLiteral("%1 %2 \"%3\": needs %4, has %5%6\n")
                .arg(c.Form, c.Control, c.Caption)
                .arg(c.Needed)
                .arg(c.Available)
                .arg(c.Overlaps.isEmpty() ? QString() : QStringLiteral(", runs into ") + c.Overlaps);
+  }
   return out.toStdString();
 }
 
@@ -265,6 +297,7 @@ class CaptionFit : public DeviceWindowFixture {
     }
     // Each area kind as its selection shows it: its page, its voice group, and each page of the element
     // pages its tabs offer (effects, background).
+    Walk.ListsShowTheArea = true;
     for (int i = 0; i < program->Count(); ++i) {
       Click(program->Item(i));
       const QString kind = QStringLiteral("main/area ") + program->Item(i)->Text();
@@ -274,10 +307,17 @@ class CaptionFit : public DeviceWindowFixture {
           window->PageControl4->SetActivePage(page);
           Walk.Walk(window.get(), kind + u'/' + WidgetName(page) + at);
         }
+      // The design window's title with the area's place.
+      if (QMdiSubWindow* design = window->DesignOf(program))
+        Walk.Walk(design, QStringLiteral("design window, ") + kind + at);
     }
-    Click(program);
-    if (QMdiSubWindow* design = window->sbShow->subWindowList().value(0))
-      Walk.Walk(design, QStringLiteral("design window") + at);
+    Walk.ListsShowTheArea = false;
+    // The design window as the screen node and the program show it.
+    for (rz::TTreeNode* node : {program->Parent(), program}) {
+      Click(node);
+      if (QMdiSubWindow* design = window->DesignOf(node))
+        Walk.Walk(design, QStringLiteral("design window, ") + node->Text() + at);
+    }
     // The toolbar in preview, where "Stop preview" stands.
     window->rztbPreviewClick();
     Walk.Walk(window->RzToolbar1, QStringLiteral("main/preview") + at);
@@ -293,14 +333,30 @@ class CaptionFit : public DeviceWindowFixture {
       Walk.Walk(form, WidgetName(form) + at);
       form->hide();
     };
+    // The new-screen dialog as the menu opens it: each colour offers its own boards, and any of them may
+    // be chosen.
+    const auto newScreen = [&](TfmNewScreen& d) {
+      d.show();
+      Walk.EveryItem = true;
+      for (rz::TRzRadioButton* colour : {d.RadioButton1, d.RadioButton2, d.RadioButton3}) {
+        QTest::mouseClick(colour, Qt::LeftButton, {}, QPoint(8, colour->height() / 2));
+        Walk.Walk(&d, WidgetName(&d) + u' ' + colour->Caption() + at);
+      }
+      Walk.EveryItem = false;
+      if (language == QLatin1String("English")) d.grab().save(OutputPath(QStringLiteral("caption_newscreen_english.png")));
+      d.hide();
+    };
     window->ShowDialog = [&](QDialog* d) {
-      dialog(d);
+      if (auto* screen = qobject_cast<TfmNewScreen*>(d))
+        newScreen(*screen);
+      else
+        dialog(d);
       return int(QDialog::Rejected);
     };
     window->N4->trigger();
     window->FSetPass = false;
     window->CheckScreenParamPass();
-    dialog(&window->NewScreenDialog());
+    window->N1->trigger();
     dialog(&window->DeviceDialog());
     dialog(&window->SetWifiDialog());
     dialog(&window->LightSetDialog());
@@ -334,6 +390,11 @@ class CaptionFit : public DeviceWindowFixture {
     window->MyRichEdit1->btnTableClick();
     window->MyRichEdit1->btnLinkClick();
     TfrmSetTable importTable(window.get());
+    QStringList importTexts;  // what the panel hands the import
+    const IFreeNode import = dm->Language->SelectSingleNode(QStringLiteral("导入表格界面"));
+    for (int i = 0; import && i < import->ChildCount(); ++i)
+      importTexts << import->ChildNodes(i)->NodeName() + u'=' + import->ChildNodes(i)->Text();
+    importTable.loadLanguage(importTexts);
     dialog(&importTable);
     window->ColorEgg1GetEgg();
     for (QMdiSubWindow* w : window->sbShow->subWindowList())
@@ -401,16 +462,24 @@ TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsInBothLanguages) {
   while (screen && screen->Text() != QStringLiteral("分区页屏")) screen = screen->getNextSibling();
   ASSERT_TRUE(screen);
   program = screen->Item(0);
+  Walk.UserTexts = {screen->Text()};
   WalkMainWindow(QStringLiteral("中文"));
   SwitchTo(QStringLiteral("English"));
+  Walk.English = true;
   WalkEverything(QStringLiteral("English"));
+  Walk.English = false;
   SaveWindow(QStringLiteral("caption_main_english.png"));
   for (rz::TRzTabSheet* page : {window->tbProgram, window->tbClockEdit}) {
     Bring(page);
     QCoreApplication::processEvents();
     window->Panel1->grab().save(OutputPath(QStringLiteral("caption_%1_english.png").arg(WidgetName(page))));
   }
-  for (int area : {apVoice, apSubtitle}) {
+  // The clock keeps the formats it was given in Chinese, which the English lists do not hold.
+  Click(program->Item(apClock));
+  const IFreeNode clock = window->FindElementXML(program->Item(apClock));
+  EXPECT_EQ(window->dtFormats->currentText(), clock->GetAttribute(dockey::DateFormat));
+  EXPECT_EQ(window->wkFormats->currentText(), clock->GetAttribute(dockey::WeekFormat));
+  for (int area : {apVoice, apSubtitle, apClock}) {
     Click(program->Item(area));
     if (area == apSubtitle) window->PageControl4->SetActivePage(window->TabSheet2);
     QCoreApplication::processEvents();

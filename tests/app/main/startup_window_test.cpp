@@ -252,6 +252,30 @@ TEST_F(Startup, TwoScreensOfTheLastRunReopenInTheirOrder) {
   SaveWindow(QStringLiteral("startup_two_screens.png"));
 }
 
+TEST_F(Startup, EveryReopenedScreenShowsItsFirstProgram) {
+  MakeScreen(Devices(QStringLiteral("门口屏.led")), QStringLiteral("门口屏"), 64, 16);
+  const QString areas = Devices(QStringLiteral("分区页屏.led"));
+  ASSERT_TRUE(QFile::copy(DataPath(QStringLiteral("screendoc/areapages.led")), areas));
+  QFile(areas).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), QStringLiteral("Devices\\门口屏.led"));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("分区页屏.led"), QStringLiteral("Devices\\分区页屏.led"));
+  Start();
+  ASSERT_EQ(Screens().size(), 2u);
+  // The first screen has no program and stays selected; the second is not selected and still shows
+  // its first program with every area of it.
+  EXPECT_EQ(Tree().Selected(), Screens()[0]);
+  rz::TTreeNode* program = Screens()[1]->getFirstChild();
+  ASSERT_TRUE(program);
+  TfmScreenDesign* design = window->DesignOf(Screens()[1]);
+  EXPECT_EQ(design->ProgramID, NodeData(program)->GUID());
+  EXPECT_EQ(design->LastProgramIndex, 0);
+  EXPECT_EQ(design->LEDScreen1->ElementCount(), program->Count());
+  EXPECT_GT(program->Count(), 0);
+  EXPECT_EQ(design->windowTitle(), QStringLiteral("屏幕:分区页屏"));
+  QCoreApplication::processEvents();
+  design->grab().save(OutputPath(QStringLiteral("startup_reopened_first_program.png")));
+}
+
 // The window is on screen and painted through the event loop before the delayed start reads any screen file.
 TEST_F(Startup, TheWindowIsPaintedBeforeAnyScreenFileIsRead) {
   MakeScreen(Devices(QStringLiteral("门口屏.led")), QStringLiteral("门口屏"));
