@@ -552,6 +552,8 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       st.DefLanguage = uint32_t(n);
       break;
     case ipPlain: {
+      // The bytes held so far belong to the font they were written in.
+      if (d == rdsFldInst) TakeTmpString(st.FieldCode);
       if (st.DefFontIndex < 0) st.DefFontIndex = FFontTable.GetFontIndex(st.DefFontNumber, st.DefFontNumber);
       const int skip = c.SkipAnsiCount;
       c.Reset(st.DefLanguage, st.DefFontIndex);
@@ -559,6 +561,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       break;
     }
     case ipF:
+      if (d == rdsFldInst) TakeTmpString(st.FieldCode);
       if (d == rdsNorm || d == rdsStyleSheetEntry || d == rdsBmkStart || d == rdsFldInst || d == rdsListLevelText)
         c.FontIndex = FFontTable.GetFontIndex(n, st.DefFontNumber);
       break;

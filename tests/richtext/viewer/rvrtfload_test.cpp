@@ -155,6 +155,74 @@ TEST(ViewerRTFLoad, SaveRTFWithHeadersAndFooters) {
   EXPECT_EQ(v.StyleSheet->TextStyles().Count(), count);
 }
 
+QString TagText(const TRVTag& tag) {
+  const QString* text = std::get_if<QString>(&tag);
+  return text ? *text : QString();
+}
+
+// Hyperlink targets and hints written in a Chinese code page read as their characters however the
+// instruction's bytes are grouped and whichever font they were written in, and go out and back unchanged.
+TEST(ViewerRTFLoad, HyperlinkTargetsInAChineseCodePageReadAsTheirCharacters) {
+  const QByteArray fonts = "{\\fonttbl{\\f0\\froman\\fcharset0 Times;}{\\f1\\fnil\\fcharset134 SimSun;}}";
+  const struct {
+    const char* Name;
+    QByteArray Rtf;
+    const char16_t* Target;
+    const char16_t* Hint;
+  } cases[] = {
+      {"in a GBK font", "\\f1{\\field{\\*\\fldinst HYPERLINK \"http://x/\\'c4\\'e3\\'ba\\'c3.htm\"}{\\fldrslt link}}",
+       u"http://x/你好.htm", u""},
+      {"a font without charset in a GBK document",
+       "\\f2{\\field{\\*\\fldinst HYPERLINK \"\\'c4\\'e3\\'ba\\'c3\" \\\\o \"\\'cc\\'e1\\'ca\\'be\"}{\\fldrslt link}}",
+       u"你好", u"提示"},
+      {"split into groups as word processors write it",
+       "\\f0{\\field{\\*\\fldinst {\\loch\\f0 HYPERLINK \"}{\\hich\\af1\\dbch\\af1\\loch\\f1 \\'c4\\'e3}{\\loch\\f1 "
+       "\\'ba\\'c3}{\\loch\\f0 \"}}{\\fldrslt link}}",
+       u"你好", u""},
+      {"a font change inside one group", "\\f0{\\field{\\*\\fldinst HYPERLINK \"caf\\'e9/\\f1\\'c4\\'e3\\f0\\'e9\"}{\\fldrslt link}}",
+       u"café/你é", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0" + fonts;
+    rtf.replace("}}", "}{\\f2\\fnil SimHei;}}");
+    rtf += c.Rtf + "}";
+    TViewer v;
+    v.StyleSheet->TextStyles().Items(1)->Jump = true;
+    v.OnReadHyperlink = [](TCustomDaruZade*, const QString& target, const QString&, TRVLoadFormat, int&,
+                           TRVTag& tag, TRVRawByteString&) { tag = target; };
+    v.OnWriteHyperlink = [](TCustomDaruZade*, int, TCustomRVData* rvData, int itemNo, TRVSaveFormat,
+                            QString& target, QString&) { target = TagText(rvData->GetItem(itemNo)->Tag); };
+    const auto linkOf = [](TViewer& viewer) -> const TCustomRVItemInfo* {
+      for (int i = 0; i < viewer.ItemCount(); ++i)
+        if (viewer.GetItem(i)->GetBoolValueEx(rvbpJump, viewer.StyleSheet.get())) return viewer.GetItem(i);
+      return nullptr;
+    };
+    QBuffer in;
+    in.setData(rtf);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(v.LoadRTFFromStream(in));
+    const TCustomRVItemInfo* link = linkOf(v);
+    ASSERT_NE(link, nullptr) << DocText(v.Data()).toStdString();
+    EXPECT_EQ(TagText(link->Tag), QString::fromUtf16(c.Target));
+    EXPECT_EQ(link->Hint, QString::fromUtf16(c.Hint));
+    // Written and read again.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(v.SaveRTFToStream(out, false));
+    TViewer back;
+    back.StyleSheet->TextStyles().Items(1)->Jump = true;
+    back.OnReadHyperlink = v.OnReadHyperlink;
+    QBuffer again;
+    again.setData(out.data());
+    again.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(back.LoadRTFFromStream(again));
+    const TCustomRVItemInfo* backLink = linkOf(back);
+    ASSERT_NE(backLink, nullptr);
+    EXPECT_EQ(TagText(backLink->Tag), QString::fromUtf16(c.Target));
+  }
+}
+
 TEST(ViewerRTFLoad, TextLoadAndSave) {
   TViewer v;
   const QString file = tavrino::test::TempRoot() + QStringLiteral("/text.txt");
