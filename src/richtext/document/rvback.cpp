@@ -78,6 +78,7 @@ bool TRVBackground::IsSemitransparent() const {
 void TRVBackground::FreeImage() {
   Image.reset();
   FreeThumbnail();
+  if (OnChange) OnChange();
 }
 
 void TRVBackground::FreeThumbnail() {
@@ -110,6 +111,7 @@ void TRVBackground::AssignImage(std::unique_ptr<TGraphic> image, TCustomRVData* 
   DropThumbnail(rvData, owner);
   Image = std::move(image);
   if (rvData) UpdatePaletted(rvData->GetDoInPaletteMode(), rvData->GetRVPalette(), rvData->GetRVLogPalette());
+  if (OnChange) OnChange();
 }
 
 void TRVBackground::UpdatePaletted(TRVPaletteAction, uintptr_t, const TLogPalette*) { FreeThumbnail(); }

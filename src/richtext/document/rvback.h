@@ -1,5 +1,6 @@
 #pragma once
 #include <QRect>
+#include <functional>
 #include <memory>
 
 #include "platform/base/colors.h"
@@ -53,6 +54,8 @@ class TRVBackground : public TRVThumbnailOwner {
 
   TBackgroundStyle Style = bsNoBitmap;
   std::unique_ptr<TGraphic> Image;  // may be empty; null for a background without a picture
+  // Told after AssignImage or FreeImage changed the picture.
+  std::function<void()> OnChange;
 
   const TGraphic* Bitmap() const { return Image.get(); }
   const TGraphic* Thumbnail() const { return FImageCopy.get(); }

@@ -732,10 +732,7 @@ bool TRVFReader::BackgroundLine(QByteArrayView line) {
     Warn(rvfwInvalidPicture);
     return true;
   }
-  if (FBackground) {
-    FBackground->FreeThumbnail();
-    FBackground->Image = std::move(graphic);
-  }
+  if (FBackground) FBackground->AssignImage(std::move(graphic), nullptr, nullptr);
   return true;
 }
 

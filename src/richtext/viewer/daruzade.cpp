@@ -41,6 +41,7 @@ TCustomDaruZade::TCustomDaruZade(QWidget* parent)
       RTFOptions(rvrtfDuplicateUnicode | rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg | rvrtfSavePngAsPng) {
   RVData = std::make_unique<TDaruZadeRVData>(this);
   Background = std::make_unique<TRVBackground>(false);
+  Background->OnChange = [this] { DoOnBackBitmapChange(); };
   SetBorderStyle(bsSingle);
   resize(100, 40);
   viewport()->setMouseTracking(true);
@@ -66,6 +67,29 @@ void TCustomDaruZade::SetStyle(TRVStyle* value) {
   if (FStyle) FStyle->RemoveFreeNotification(this);
   FStyle = value;
   if (FStyle) FStyle->FreeNotification(this, [this] { FStyle = nullptr; });
+}
+
+TBackgroundStyle TCustomDaruZade::BackgroundStyle() const { return Background->Style; }
+
+void TCustomDaruZade::SetBackgroundStyle(TBackgroundStyle value) {
+  Background->Style = value;
+  DoOnBackBitmapChange();
+}
+
+const TGraphic* TCustomDaruZade::BackgroundBitmap() const { return Background->Bitmap(); }
+
+void TCustomDaruZade::SetBackgroundBitmap(const TGraphic* value) {
+  Background->AssignImage(value, RVData.get(), nullptr);
+}
+
+// A background that stays where it is while the text moves (or one drawn from under the control) cannot be
+// scrolled by moving pixels: the moved pixels would carry the picture along.
+void TCustomDaruZade::DoOnBackBitmapChange() {
+  if (!RVData || FDestroying || RVData->UpdatingBackgroundPalette()) return;
+  FullRedraw = Background->ScrollRequiresFullRedraw() || IsTransparent();
+  RVData->UpdateBackgroundPaletteInfo(*Background);
+  if (Options & rvoFormatInvalidate) viewport()->update();
+  RVData->ResetAniBackground();
 }
 
 TColor TCustomDaruZade::GetEffectiveColor() const {

@@ -14,6 +14,7 @@ class QTimer;
 #include <vector>
 
 #include "richtext/base/rvgraphic.h"
+#include "richtext/document/rvback.h"
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/viewer/rvctrldata.h"
@@ -29,7 +30,6 @@ class TCustomRVPrint;
 class TRVDeleteUnusedStylesData;
 class TDaruZadeRVData;
 class TGraphic;
-class TRVBackground;
 class TRVDocParameters;
 class TRVLayoutInfo;
 class TRVRTFReaderProperties;
@@ -84,6 +84,15 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   TRVVerticalAlign VAlign = rvveraTop;
   QStringList DocProperties;
   bool CurPictureInvalid = false;
+
+  // Where the background's picture goes; a change decides again how scrolling repaints.
+  TBackgroundStyle BackgroundStyle() const;
+  void SetBackgroundStyle(TBackgroundStyle value);
+  const TGraphic* BackgroundBitmap() const;
+  // A copy of value becomes the background's picture.
+  void SetBackgroundBitmap(const TGraphic* value);
+  // A viewer drawn over another document's background answers True: it cannot scroll by moving pixels.
+  virtual bool IsTransparent() const { return false; }
 
   TRVStyle* Style() const { return FStyle; }
   // The style sheet is not owned: one destroyed while in use leaves Style null.
@@ -585,6 +594,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
     FLastDownPos = pos;
   }
   void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
+  // After the background's picture or placement changed.
+  void DoOnBackBitmapChange();
 
  private:
   TRVStyle* FStyle = nullptr;

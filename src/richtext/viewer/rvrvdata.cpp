@@ -553,6 +553,7 @@ void TDaruZadeRVData::SetCursor(int cursor) {
 bool TDaruZadeRVData::IsControlFocused() { return FDaruZade->FocusedEx(); }
 bool TDaruZadeRVData::IsControlEnabled() { return FDaruZade->EnabledEx(); }
 void TDaruZadeRVData::Invalidate() { FDaruZade->viewport()->update(); }
+void TDaruZadeRVData::Refresh() { FDaruZade->viewport()->update(); }
 TRVInvalidateTarget* TDaruZadeRVData::GetInvalidateTarget() { return FDaruZade; }
 
 void TDaruZadeRVData::DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) {

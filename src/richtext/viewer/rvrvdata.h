@@ -172,6 +172,8 @@ class TDaruZadeRVData : public TRVControlData {
   bool IsControlFocused() override;
   bool IsControlEnabled() override;
   void Invalidate() override;
+  // The whole client area is painted again.
+  void Refresh() override;
   TRVInvalidateTarget* GetInvalidateTarget() override;
   void DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) override;
   void DoSelect() override;

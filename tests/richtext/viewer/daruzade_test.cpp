@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "platform/base/colors.h"
+#include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
@@ -179,6 +184,126 @@ TEST(Viewer, RVFLoadTakesStoredColourAndLayoutOnlyAndNeverFormats) {
   buffer.open(QIODevice::ReadOnly);
   ASSERT_TRUE(keeps.AppendRVFFromStream(buffer, 0));
   EXPECT_EQ(keeps.ItemCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A viewer in a window of its own: the window's picture is built from the pixels scrolls move and from the
+// repaints, as on screen.
+class TWindowViewer : public TViewer {
+ public:
+  explicit TWindowViewer(bool transparent = false) : FTransparent(transparent) {
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    hide();
+    resize(220, 150);
+    show();
+    for (int i = 0; i < 40; ++i) AddNL(QStringLiteral("line %1 of the scrolled text").arg(i), 0, 0);
+    Format();
+    QCoreApplication::processEvents();
+  }
+  bool IsTransparent() const override { return FTransparent; }
+  QImage WindowPicture() {
+    QCoreApplication::processEvents();
+    const QPoint at = viewport()->mapTo(window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(window()->winId(), at.x(), at.y(), viewport()->width(), viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  QImage FullRepaint() { return viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+ private:
+  bool FTransparent;
+};
+
+// Rows and diagonals of colour: a picture moved by any number of pixels shows it.
+TBitmap BackgroundPicture() {
+  QImage image(70, 50, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixelColor(x, y, (x + y) % 10 < 5 ? QColor(40 + 4 * y, 150, 60) : QColor(230, 200, 4 * y));
+  return TBitmap(image);
+}
+
+QImage SideBySide(const QImage& a, const QImage& b) {
+  QImage both(a.width() * 2 + 6, a.height(), QImage::Format_RGB32);
+  both.fill(Qt::gray);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, a);
+  painter.drawImage(a.width() + 6, 0, b);
+  return both;
+}
+
+// A background that stays where it is makes every scroll repaint the view: what the window shows after
+// scrolling equals the view painted afresh. A background moving with the text (or none) is scrolled by
+// moving pixels, which gives the same picture.
+TEST(ViewerScrolling, AFixedBackgroundAfterAScrollEqualsAFreshPaint) {
+  const TBitmap picture = BackgroundPicture();
+  const struct {
+    const char* Name;
+    TBackgroundStyle Style;
+    bool WithPicture, Transparent, FullRedraw;
+  } cases[] = {
+      {"centred", bsCentered, true, false, true},
+      {"stretched", bsStretched, true, false, true},
+      {"tiled", bsTiled, true, false, true},
+      {"bottom right", bsBottomRight, true, false, true},
+      {"tiles moving with the text", bsTiledAndScrolled, true, false, false},
+      {"colour only", bsNoBitmap, true, false, false},
+      {"centred without a picture", bsCentered, false, false, false},
+      {"a viewer drawn over what is under it", bsNoBitmap, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWindowViewer v(c.Transparent);
+    v.SetBackgroundBitmap(c.WithPicture ? &picture : nullptr);
+    v.SetBackgroundStyle(c.Style);
+    EXPECT_EQ(v.FullRedraw, c.FullRedraw);
+    const QImage before = v.WindowPicture();
+    EXPECT_EQ(before, v.FullRepaint());
+    for (int step : {3, 7, 2, 12}) {
+      v.SetVScrollPos(step);
+      const QImage window = v.WindowPicture();
+      ASSERT_EQ(window, v.FullRepaint()) << "scrolled to step " << step;
+    }
+    v.VScroll(TRVScroller::sbLineUp);
+    EXPECT_EQ(v.WindowPicture(), v.FullRepaint()) << "one line up";
+    if (c.Style == bsCentered && c.WithPicture) {
+      EXPECT_NE(before, v.WindowPicture()) << "the text moved";
+      ASSERT_TRUE(SideBySide(before, v.WindowPicture())
+                      .save(OutputPath(QStringLiteral("viewer_centred_background_scrolled.png"))));
+    }
+  }
+}
+
+// The background an RVF file brings repaints fully as well; a picture replaced by none scrolls by pixels again.
+TEST(ViewerScrolling, AFixedBackgroundReadFromRVFRepaintsOnScrolling) {
+  TViewer source;
+  source.RVFOptions |= rvfoSaveBack;
+  const TBitmap picture = BackgroundPicture();
+  source.SetBackgroundBitmap(&picture);
+  source.SetBackgroundStyle(bsStretched);
+  source.AddNL(QStringLiteral("text"), 0, 0);
+  const QByteArray rvf = SaveRVF(source);
+
+  TWindowViewer v;
+  v.RVFOptions |= rvfoLoadBack;
+  ASSERT_FALSE(v.FullRedraw);
+  ASSERT_TRUE(LoadRVF(v, rvf));
+  for (int i = 0; i < 40; ++i) v.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  v.Format();
+  EXPECT_EQ(v.BackgroundStyle(), bsStretched);
+  ASSERT_NE(v.BackgroundBitmap(), nullptr);
+  EXPECT_TRUE(v.FullRedraw);
+  v.WindowPicture();
+  v.SetVScrollPos(9);
+  const QImage window = v.WindowPicture();
+  EXPECT_EQ(window, v.FullRepaint());
+  window.save(OutputPath(QStringLiteral("viewer_rvf_background_scrolled.png")));
+  v.SetBackgroundBitmap(nullptr);
+  EXPECT_FALSE(v.FullRedraw);
 }
 
 }  // namespace
