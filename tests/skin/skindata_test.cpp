@@ -85,7 +85,7 @@ TEST(SkinData, FileWithoutTheFiveSectionsChangesAndSendsNothing) {
   skin.LoadFromFile(dir + "/missing.ini");
   EXPECT_TRUE(form.Notes.empty());
   EXPECT_FALSE(skin.Empty);
-  EXPECT_EQ(skin.CtrlList.size(), 3u);
+  EXPECT_EQ(skin.CtrlList.size(), 6u);
 }
 
 TEST(SkinData, LoadTellsTheFormsBeforeAndAfter) {
@@ -226,7 +226,7 @@ TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   EXPECT_EQ(skin.SkinName, "Tavrino sample");
   EXPECT_EQ(skin.FPicture.size(), QSize(64, 48));
   EXPECT_EQ(skin.FMask.size(), QSize(64, 48));
-  ASSERT_EQ(skin.FActivePictures.size(), 1u);
+  ASSERT_EQ(skin.FActivePictures.size(), 3u);  // the controls, the popup window and its mask
   EXPECT_EQ(skin.SkinColors().cBtnFace, 0xECE4DC);
 
   const QImage sheet = PaintSkinSample(skin);
@@ -247,7 +247,7 @@ TEST(SkinData, SampleSkinLoadsPaintsAndSurvivesSaveLoadSave) {
   TbsSkinData again;
   again.LoadFromFile(a + "/skin.ini");
   again.StoreToDisk(b2 + "/skin.ini");
-  for (const char* f : {"skin.ini", "form.bmp", "mask.bmp", "controls.bmp"}) {
+  for (const char* f : {"skin.ini", "form.bmp", "mask.bmp", "controls.bmp", "popup.bmp", "popupmask.bmp"}) {
     EXPECT_EQ(ReadBytes(a + "/" + f), ReadBytes(b2 + "/" + f)) << f;
     EXPECT_EQ(ReadBytes(a + "/" + f), ReadBytes(tavrino::test::DataPath(QString("skin/sample/") + f))) << f;
   }
@@ -299,7 +299,7 @@ TEST(SkinData, PictureNamesLoseTheirFolders) {
   skin.LoadFromFile(dir + "/skin.ini");
   EXPECT_EQ(skin.FPictureName, "FORM.BMP");
   EXPECT_EQ(skin.FPicture.size(), QSize(64, 48)) << "found whatever the case of its name";
-  EXPECT_EQ(skin.FActivePicturesNames, QStringList({"controls.bmp"}));
+  EXPECT_EQ(skin.FActivePicturesNames, QStringList({"controls.bmp", "popup.bmp", "popupmask.bmp"}));
   skin.FActivePicturesNames[0] = "../escape.bmp";
   const QString out = tavrino::test::TempRoot() + "/skin_names_out";
   QDir().mkpath(out);
@@ -325,7 +325,7 @@ TEST(SkinData, SkinTextsInOtherEncodingsLoad) {
     TbsSkinData skin;
     skin.LoadFromFile(dir + "/skin.ini");
     EXPECT_EQ(skin.SkinName, QString::fromUtf8("\xe7\x9a\xae\xe8\x82\xa4"));
-    EXPECT_EQ(skin.CtrlList.size(), 3u);
+    EXPECT_EQ(skin.CtrlList.size(), 6u);
   }
 }
 

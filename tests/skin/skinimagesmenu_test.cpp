@@ -10,6 +10,7 @@
 #include "skin/base/skinplatform.h"
 #include "skin/controls/skinhint.h"
 #include "skin/controls/skinimagesmenu.h"
+#include "skin/data/skindata.h"
 #include "skinfixtures.h"
 #include "testsupport.h"
 
@@ -330,6 +331,119 @@ TEST_F(SkinImagesMenu, LooksRight) {
   EXPECT_EQ(PixelAt(shot, selected.Left, selected.Top), 0x800000);
   EXPECT_EQ(PixelAt(shot, selected.Left + 2, selected.Top + 2), 0xB59385);
   EXPECT_EQ(PixelAt(shot, hot.Left + 2, hot.Top + 2), 0xD2BDB6);
+}
+
+// Some pixel of Area is within a small distance of the colour (text edges are smoothed).
+bool Shows(const QImage& Image, const QRect& Area, QRgb Colour) {
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x) {
+      const QRgb p = Image.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(Colour)) + std::abs(qGreen(p) - qGreen(Colour)) + std::abs(qBlue(p) - qBlue(Colour)) < 60)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(SkinImagesMenu, TheSampleSkinGivesTheWindowItsShapeFramesHeadersAndCaptions) {
+  TbsSkinData skin;
+  skin.LoadFromFile(tavrino::test::DataPath(QStringLiteral("skin/sample/skin.ini")));
+  ASSERT_FALSE(skin.Empty);
+  Menu.SetSkinData(&skin);
+  TbsImagesMenuItem& header = Menu.ImagesItems().Add();
+  header.Header = true;
+  header.SetCaption(QStringLiteral("Colours"));
+  AddCells(7);
+  TbsImagesMenuItem& button = Menu.ImagesItems().Add();
+  button.Button = true;
+  button.SetImageIndex(12);
+  button.SetCaption(QStringLiteral("More"));
+  Menu.SetItemIndex(3);
+  TbsSkinImagesMenuPopupWindow* popup = Open();
+  ASSERT_TRUE(popup->FSkinSupport);
+
+  // The items start at the record's item rectangle; a header is as high as the label band.
+  const std::vector<TRect> r = Rects();
+  EXPECT_EQ(r[0], (TRect{5, 5, 109, 23}));
+  EXPECT_EQ(r[1], (TRect{5, 24, 31, 50}));
+  EXPECT_EQ(r[8], (TRect{5, 78, 109, 104}));
+  // The window picture grows by what the rows need beyond its item rectangle.
+  EXPECT_EQ(popup->size(), QSize(60 + 104 - 50, 50 + 99 - 40));
+  EXPECT_EQ(popup->NewItemsRect, (TRect{5, 5, 109, 104}));
+  // The mask cuts the corners off the window.
+  ASSERT_TRUE(popup->FRgn.has_value());
+  EXPECT_FALSE(popup->FRgn->contains(QPoint(0, 0)));
+  EXPECT_FALSE(popup->FRgn->contains(QPoint(popup->width() - 1, popup->height() - 1)));
+  EXPECT_TRUE(popup->FRgn->contains(QPoint(1, 2)));
+  EXPECT_TRUE(popup->FRgn->contains(QPoint(popup->width() / 2, popup->height() / 2)));
+
+  const QImage& controls = skin.FActivePictures[0];
+  const QImage& window = skin.FActivePictures[1];
+  const auto look = [&](const char* name) {
+    popup->repaint();
+    const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shot.save(tavrino::test::OutputPath(QString::fromLatin1(name))));
+    return shot;
+  };
+  popup->MouseInItem = 6;
+  QImage shot = look("skinimagesmenu-skinned.png");
+  // The window's corners are the picture's.
+  EXPECT_EQ(shot.pixel(2, 2), window.pixel(2, 2));
+  EXPECT_EQ(shot.pixel(popup->width() - 3, popup->height() - 3), window.pixel(57, 47));
+  // The chosen cell is framed by the resize button pressed, the hot one by it hot, both at the cell's size.
+  const auto frameCorner = [&](int item) { return shot.pixel(r[item].Left + 1, r[item].Top + 1); };
+  EXPECT_EQ(frameCorner(3), controls.pixel(49, 65));
+  EXPECT_EQ(frameCorner(6), controls.pixel(25, 65));
+  EXPECT_EQ(shot.pixel(r[3].Right - 2, r[3].Bottom - 2), controls.pixel(70, 84));
+  // The header is the label band drawn across the row, with its caption in the label's white.
+  EXPECT_EQ(shot.pixel(r[0].Left + 1, r[0].Top + 1), controls.pixel(1, 87));
+  EXPECT_EQ(shot.pixel(r[0].Right - 2, r[0].Top + 1), controls.pixel(46, 87));
+  EXPECT_TRUE(Shows(shot, r[0].ToQRect(), qRgb(255, 255, 255)));
+  // The button's caption is in the menu item's colour at rest, the button's active colour hot and its
+  // down colour chosen.
+  const QRect caption = r[8].ToQRect().adjusted(List->Width() + 5, 2, -2, -2);
+  EXPECT_TRUE(Shows(shot, caption, qRgb(0xC0, 0, 0)));
+  popup->MouseInItem = 8;
+  shot = look("skinimagesmenu-skinned-hot.png");
+  EXPECT_TRUE(Shows(shot, caption, qRgb(0, 0x80, 0)));
+  EXPECT_FALSE(Shows(shot, caption, qRgb(0xC0, 0, 0)));
+  popup->MouseInItem = -1;
+  Menu.SetItemIndex(8);
+  shot = look("skinimagesmenu-skinned-chosen.png");
+  EXPECT_TRUE(Shows(shot, caption, qRgb(0, 0, 0xC0)));
+
+  // Without the skin's font the menu's own one draws, in the menu item's colour all the same.
+  Menu.UseSkinFont = false;
+  Menu.SetItemIndex(-1);
+  shot = look("skinimagesmenu-skinned-ownfont.png");
+  EXPECT_TRUE(Shows(shot, caption, qRgb(0xC0, 0, 0)));
+}
+
+TEST_F(SkinImagesMenu, ThePopupKeepsToTheActiveFormTheVisibleMainFormOrItsOwner) {
+  QWidget owner, main, active;
+  TbsSkinImagesMenu menu(&owner);
+  menu.SetImages(List.get());
+  menu.ImagesItems().Add().SetImageIndex(0);
+  SetApplicationMainForm(&main);
+  main.show();
+  active.show();
+  // Another window's activation closes the menu: each case opens it anew.
+  const auto reference = [&] {
+    menu.Popup(10, 10);
+    QWidget* form = menu.PopupWindow() ? menu.PopupWindow()->ReferenceForm() : nullptr;
+    menu.Hide();
+    return form;
+  };
+  QApplication::setActiveWindow(&active);
+  EXPECT_EQ(reference(), &active);
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(reference(), &main);
+  main.hide();
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(reference(), &owner);
+  SetApplicationMainForm(nullptr);
+  main.show();
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(reference(), &owner) << "a form the application did not name is not its main form";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <functional>
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
@@ -10,6 +11,7 @@
 #include "platform/base/timer.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"
+#include "skin/data/skindata.h"
 #include "skinfixtures.h"
 #include "testsupport.h"
 
@@ -220,6 +222,94 @@ TEST_F(SkinToolBar, OutOfRangeScrollSettingsAreIgnored) {
   Bar->SetScrollTimerInterval(-5);
   EXPECT_EQ(Bar->ScrollOffset(), 10);
   EXPECT_EQ(Bar->ScrollTimerInterval(), 50);
+}
+
+class SampleSkinToolBar : public SkinToolBar {
+ protected:
+  void SetUp() override {
+    SkinToolBar::SetUp();
+    Skin.LoadFromFile(tavrino::test::DataPath(QStringLiteral("skin/sample/skin.ini")));
+    ASSERT_FALSE(Skin.Empty);
+  }
+  const QImage& Controls() const { return Skin.FActivePictures[0]; }
+  TbsSkinData Skin;
+};
+
+TEST_F(SampleSkinToolBar, TheArrowsAreTheResizeButtonAndTheButtonsTakeTheSkin) {
+  auto* button = new TbsSkinSpeedButton(Bar);
+  button->SetBounds(0, 0, 60, 20);
+  Row(4, 60);
+  Bar->SetCanScroll(true);
+  Bar->SetSkinData(&Skin);
+  EXPECT_EQ(button->SkinData(), &Skin);
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[0].Visible);
+  ASSERT_NE(Bar->ButtonData, nullptr);
+  EXPECT_EQ(Bar->ButtonData->IDName, QStringLiteral("resizebutton"));
+  Form.show();
+
+  const auto arrowOf = [&](int Index) {
+    const QImage shot = Render(Bar);
+    return shot.copy(Bar->Buttons[Index].R.ToQRect());
+  };
+  // At rest, hot and pressed: the record's own faces at the arrow's size, the arrow in the face's colour.
+  const struct {
+    const char* State;
+    std::function<void()> Do;
+    QPoint Face;
+    QRgb Arrow;
+  } states[] = {
+      {"at rest", [] {}, {1, 65}, qRgb(0x60, 0x40, 0x20)},
+      {"hot", [&] { Bar->ArrowMouseMove(1); }, {25, 65}, qRgb(0, 0x80, 0)},
+      {"pressed", [&] { Bar->ArrowMouseDown(1); }, {49, 65}, qRgb(0, 0, 0xC0)},
+  };
+  QImage sheet(3 * 16, 25, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  for (size_t i = 0; i < std::size(states); ++i) {
+    SCOPED_TRACE(states[i].State);
+    states[i].Do();
+    const QImage arrow = arrowOf(1);
+    painter.drawImage(int(i) * 16, 0, arrow);
+    EXPECT_EQ(arrow.pixel(1, 1), Controls().pixel(states[i].Face.x(), states[i].Face.y()));
+    bool drawn = false;
+    for (int y = 0; y < arrow.height(); ++y)
+      for (int x = 0; x < arrow.width(); ++x) drawn |= arrow.pixel(x, y) == states[i].Arrow;
+    EXPECT_TRUE(drawn);
+  }
+  painter.end();
+  Bar->ArrowMouseUp(1, false);
+  EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-arrows.png"))));
+  EXPECT_TRUE(Render(Bar).save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-skinned.png"))));
+}
+
+TEST_F(SampleSkinToolBar, ASidewaysSkinFillsTheWholeBarWithItsMiddleWhileTheArrowsShow) {
+  Bar->SetSkinDataName(QStringLiteral("resizetoolpanel"));
+  Bar->SetSkinData(&Skin);
+  Bar->SetBounds(0, 0, 200, 25);
+  EXPECT_EQ(Bar->ResizeMode, 2);
+  EXPECT_EQ(Bar->height(), 24);  // the record's height
+  const auto background = [&] {
+    QImage B(Bar->width(), Bar->height(), QImage::Format_RGB32);
+    Bar->DrawSkinImage(B);
+    return B;
+  };
+  // The record's left edge, its middle (the same at every x) and its right edge.
+  const QRgb edge = Controls().pixel(48, 96), middle = Controls().pixel(48 + 20, 96), right = Controls().pixel(95, 96);
+  ASSERT_NE(edge, middle);
+  QImage B = background();
+  EXPECT_EQ(B.pixel(0, 10), edge);
+  EXPECT_EQ(B.pixel(100, 10), middle);
+  EXPECT_EQ(B.pixel(199, 10), right);
+
+  Bar->SetCanScroll(true);
+  Row(4, 60);
+  Bar->SetBounds(0, 0, 200, 24);
+  ASSERT_TRUE(Bar->Buttons[0].Visible);
+  B = background();
+  for (int x : {0, 100, 199}) EXPECT_EQ(B.pixel(x, 10), middle) << x;
+  Form.show();
+  EXPECT_TRUE(Render(Bar).save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-sideways.png"))));
 }
 
 TEST_F(SkinToolBar, TheScreenViewsZoomBarAtRestHotAndPressed) {

@@ -213,7 +213,7 @@ TEST(StoredSkin, DamagedFilesRaiseAndKeepTheSkin) {
     }
     EXPECT_FALSE(skin.Empty) << what.toStdString();
     EXPECT_EQ(SectionsText(skin), before) << what.toStdString();
-    ASSERT_EQ(skin.FActivePictures.size(), 1u) << what.toStdString();
+    ASSERT_EQ(skin.FActivePictures.size(), 3u) << what.toStdString();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "skin/base/skinplatform.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -10,6 +11,11 @@ namespace tavrino::skin {
 namespace {
 
 TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+QPointer<QWidget>& MainForm() {
+  static QPointer<QWidget> form;
+  return form;
+}
 
 }  // namespace
 
@@ -55,5 +61,9 @@ void GetMonitorArea(QWidget* Wnd, bool WorkArea, TRect& R) {
   }
   R = FromQRect(WorkArea ? screen->availableGeometry() : screen->geometry());
 }
+
+void SetApplicationMainForm(QWidget* Form) { MainForm() = Form; }
+
+QWidget* ApplicationMainForm() { return MainForm(); }
 
 }  // namespace tavrino::skin

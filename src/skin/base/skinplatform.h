@@ -19,5 +19,9 @@ bool HasMultipleMonitors();
 void GetScreenArea(bool WorkArea, TRect& R);
 // The area of the screen that holds most of Wnd; the primary screen's when there is only one.
 void GetMonitorArea(QWidget* Wnd, bool WorkArea, TRect& R);
+// The application's main form, which the application names; none until it does, and none once that
+// window is gone.
+void SetApplicationMainForm(QWidget* Form);
+QWidget* ApplicationMainForm();
 
 }  // namespace tavrino::skin

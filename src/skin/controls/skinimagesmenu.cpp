@@ -219,12 +219,17 @@ void TbsSkinImagesMenuPopupWindow::SetSkinRegion() {
   FRgn = region;
 }
 
-void TbsSkinImagesMenuPopupWindow::CheckPosition(int& X, int& Y) {
+QWidget* TbsSkinImagesMenuPopupWindow::ReferenceForm() const {
   QWidget* form = QApplication::activeWindow();
-  if (form == this) form = nullptr;
-  if (!form) form = qobject_cast<QWidget*>(ImagesMenu->parent());
+  if (form && form != this) return form;
+  QWidget* main = ApplicationMainForm();
+  if (main && main->isVisible()) return main;
+  return qobject_cast<QWidget*>(ImagesMenu->parent());
+}
+
+void TbsSkinImagesMenuPopupWindow::CheckPosition(int& X, int& Y) {
   TRect A;
-  GetMonitorArea(form, true, A);
+  GetMonitorArea(ReferenceForm(), true, A);
   if (A.Bottom < Y + height()) Y -= height() + RectHeight(FPopupRect);
   if (X + width() > A.Right) X = A.Right - width();
   X = std::max(X, A.Left);

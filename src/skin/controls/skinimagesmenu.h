@@ -77,6 +77,9 @@ class TbsSkinImagesMenuPopupWindow : public QWidget {
   // The first non-header item whose rectangle holds P (right and bottom edges inside); -1 when none.
   int ItemAtPoint(QPoint P) const;
   bool Fading() const;
+  // The form whose monitor keeps the popup in sight: the active form, else the application's main
+  // form while it is visible, else the menu's owner.
+  QWidget* ReferenceForm() const;
 
   bool FSkinSupport = false;
   TbsSkinImagesMenu* ImagesMenu;

@@ -74,6 +74,71 @@ TEST_F(CheckListTest, TheReleaseFiresOnlyOnTheArmedItem) {
   EXPECT_EQ(Changes.size(), 2u);
 }
 
+TEST_F(CheckListTest, ARightClickSelectsTheItemUnderItAndClicksWithoutToggling) {
+  int clicks = 0;
+  List->OnClick = [&](QObject*) { ++clicks; };
+  List->SetItemIndex(0);
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, Glyph(1));
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(List->ItemState(1), cbUnchecked);
+  // On the item already selected, or below the items, nothing happens.
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, Text(1));
+  QTest::mouseClick(List->viewport(), Qt::RightButton, {}, QPoint(20, List->viewport()->height() - 2));
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(Changes.empty());
+}
+
+TEST_F(CheckListTest, ItemImagesStandBesideTheGlyphAndFollowTheirItem) {
+  const QRgb colours[] = {qRgb(220, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 220), qRgb(230, 200, 0)};
+  TImageList images(16, 16);
+  for (QRgb c : colours) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(c);
+    images.Add(image);
+  }
+  List->SetImages(&images);
+  List->SetItemImageIndex(0, 0);
+  List->SetItemImageIndex(1, 1);
+  List->SetItemDisabledIndex(1, 2);
+  List->SetItemImageIndex(3, 1);
+  List->SetItemDisabledIndex(3, 2);
+  List->SetItemEnabled(3, false);
+  EXPECT_EQ(List->ItemImageIndex(1), 1);
+  EXPECT_EQ(List->ItemDisabledIndex(1), 2);
+  // The cell: after the glyph and four pixels, the image, centred in the item's height.
+  const auto at = [&](int index, int x) {
+    const QImage shot = test::Render(*List);
+    const QPoint origin = List->viewport()->mapTo(List, QPoint(0, 0));
+    const TRect r = List->ItemRect(index);
+    return shot.pixel(origin.x() + (x < 0 ? r.Right + x : r.Left + x), origin.y() + (r.Top + r.Bottom) / 2);
+  };
+  const auto image = [&](int index) { return at(index, List->GlyphWidth() + 8 + 8); };
+  EXPECT_EQ(image(0), colours[0]);
+  EXPECT_EQ(image(1), colours[1]) << "an enabled item shows its image";
+  EXPECT_EQ(image(3), colours[2]) << "a disabled item shows its disabled image";
+  test::SavePicture(*List, QStringLiteral("checklist-images.png"));
+
+  // A new image replaces the old one; none leaves the cell clear.
+  List->SetItemImageIndex(0, 3);
+  EXPECT_EQ(image(0), colours[3]);
+  List->SetItemImageIndex(0, -1);
+  EXPECT_EQ(image(0), at(0, -3));
+
+  // Disabling the list disables every item: an item without a disabled image greys its image, the
+  // others show their disabled image; enabling it again enables them all.
+  List->SetItemImageIndex(0, 0);
+  List->setEnabled(false);
+  EXPECT_NE(image(0), colours[0]);
+  EXPECT_EQ(image(1), colours[2]);
+  test::SavePicture(*List, QStringLiteral("checklist-images-disabled.png"));
+  List->setEnabled(true);
+  EXPECT_EQ(image(0), colours[0]);
+  EXPECT_EQ(image(3), colours[1]);
+  List->SetImages(nullptr);
+}
+
 TEST_F(CheckListTest, DisabledItemsHeadersAndRefusalsChangeNothing) {
   List->SetItemEnabled(0, false);
   List->SetItemIndex(0);
