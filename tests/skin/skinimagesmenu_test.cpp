@@ -50,6 +50,18 @@ class SkinImagesMenu : public ::testing::Test {
   void AddCells(int Count) {
     for (int i = 0; i < Count; ++i) Menu.ImagesItems().Add().SetImageIndex(i);
   }
+  // A header, seven cells and a button item with the caption; the fourth cell chosen.
+  void AddColourMenu(const QString& ButtonCaption) {
+    TbsImagesMenuItem& header = Menu.ImagesItems().Add();
+    header.Header = true;
+    header.SetCaption(QStringLiteral("Colours"));
+    AddCells(7);
+    TbsImagesMenuItem& button = Menu.ImagesItems().Add();
+    button.Button = true;
+    button.SetImageIndex(12);
+    button.SetCaption(ButtonCaption);
+    Menu.SetItemIndex(3);
+  }
   TbsSkinImagesMenuPopupWindow* Open() {
     Menu.Popup(100, 100);
     return Menu.PopupWindow();
@@ -312,15 +324,7 @@ TEST_F(SkinImagesMenu, ClosingOrFreeingTheMenuTakesOnlyItsOwnHookBack) {
 }
 
 TEST_F(SkinImagesMenu, LooksRight) {
-  TbsImagesMenuItem& header = Menu.ImagesItems().Add();
-  header.Header = true;
-  header.SetCaption(QStringLiteral("Colours"));
-  AddCells(7);
-  TbsImagesMenuItem& button = Menu.ImagesItems().Add();
-  button.Button = true;
-  button.SetImageIndex(12);
-  button.SetCaption(QStringLiteral("More colours"));
-  Menu.SetItemIndex(3);
+  AddColourMenu(QStringLiteral("More colours"));
   TbsSkinImagesMenuPopupWindow* popup = Open();
   popup->MouseInItem = 6;
   const QImage shot = popup->grab().toImage();
@@ -349,15 +353,7 @@ TEST_F(SkinImagesMenu, TheSampleSkinGivesTheWindowItsShapeFramesHeadersAndCaptio
   skin.LoadFromFile(tavrino::test::DataPath(QStringLiteral("skin/sample/skin.ini")));
   ASSERT_FALSE(skin.Empty);
   Menu.SetSkinData(&skin);
-  TbsImagesMenuItem& header = Menu.ImagesItems().Add();
-  header.Header = true;
-  header.SetCaption(QStringLiteral("Colours"));
-  AddCells(7);
-  TbsImagesMenuItem& button = Menu.ImagesItems().Add();
-  button.Button = true;
-  button.SetImageIndex(12);
-  button.SetCaption(QStringLiteral("More"));
-  Menu.SetItemIndex(3);
+  AddColourMenu(QStringLiteral("More"));
   TbsSkinImagesMenuPopupWindow* popup = Open();
   ASSERT_TRUE(popup->FSkinSupport);
 
