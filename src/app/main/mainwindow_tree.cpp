@@ -120,6 +120,13 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
       IsShow = false;
       const TNodeData* program = NodeData(Node->Parent());
       if (design && program && !SameID(design->ProgramID, program->GUID())) ShowProgramOnDesignScreen(Node->Parent(), false);
+      // The colour lists offer what this screen lights, also when its program was shown before another
+      // screen's.
+      if (screen) {
+        const IFreeNode root = screen->XML();
+        const int colors = root->HasAttribute(dockey::ScreenColorIndex) ? root->GetAttribute(dockey::ScreenColorIndex).toInt() : 0;
+        if (colors != FAreaColorIndex) FillAreaColorLists(colors);
+      }
       LoadElementProperties(Node);
       if (design) design->WMUserMessage(1);
       break;

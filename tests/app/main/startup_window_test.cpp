@@ -259,8 +259,14 @@ TEST_F(Startup, EveryReopenedScreenShowsItsFirstProgram) {
   QFile(areas).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), QStringLiteral("Devices\\门口屏.led"));
   WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("分区页屏.led"), QStringLiteral("Devices\\分区页屏.led"));
+  // The same areas on a full colour screen.
+  IFreeNode full = LoadScreenDocument(areas);
+  full->SetAttribute(dockey::DeviceName, QStringLiteral("全彩屏"));
+  full->SetAttribute(dockey::ScreenColorIndex, QStringLiteral("2"));
+  full->SaveToFile(Devices(QStringLiteral("全彩屏.led")));
+  WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("全彩屏.led"), QStringLiteral("Devices\\全彩屏.led"));
   Start();
-  ASSERT_EQ(Screens().size(), 2u);
+  ASSERT_EQ(Screens().size(), 3u);
   // The first screen has no program and stays selected; the second is not selected and still shows
   // its first program with every area of it.
   EXPECT_EQ(Tree().Selected(), Screens()[0]);
@@ -274,6 +280,18 @@ TEST_F(Startup, EveryReopenedScreenShowsItsFirstProgram) {
   EXPECT_EQ(design->windowTitle(), QStringLiteral("屏幕:分区页屏"));
   QCoreApplication::processEvents();
   design->grab().save(OutputPath(QStringLiteral("startup_reopened_first_program.png")));
+
+  // The area pages offer the colours of the screen whose area is selected, though every program was
+  // shown at the start.
+  const auto colours = [&](const char* list) {
+    return dm->Language->SelectSingleNode(QStringLiteral("配置参数/") + QString::fromUtf8(list))->ChildCount();
+  };
+  ASSERT_EQ(Screens().size(), 3u);
+  for (const auto& [screen, list] : {std::pair{Screens()[2], "三基色文本色"}, {Screens()[1], "双基色文本色"}}) {
+    SCOPED_TRACE(list);
+    Tree().SetSelected(screen->getFirstChild()->getFirstChild());
+    EXPECT_EQ(window->cbDate->count(), colours(list));
+  }
 }
 
 // The window is on screen and painted through the event loop before the delayed start reads any screen file.
