@@ -1,5 +1,7 @@
 #include "app/base/singleinstance.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -8,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSysInfo>
+#include <algorithm>
 #include <thread>
 
 #include "platform/base/timer.h"
@@ -40,14 +43,51 @@ TSingleInstance::~TSingleInstance() {
   if (FServer) FServer->close();
 }
 
-TSingleInstance::TStart TSingleInstance::Start(int AnswerMs) {
+TSingleInstance::TStart TSingleInstance::Start(int AnswerMs, int HungMs) {
   if (!FLock->tryLock(0) && FLock->error() == QLockFile::LockFailedError) {
+    const qint64 stamp = LockStamp();
     if (AskRunningInstance(AnswerMs)) return TStart::Raised;
+    if (HolderRefreshes(stamp, HungMs)) {
+      DebugPrint("The running instance is alive but does not answer; this start ends");
+      return TStart::Running;
+    }
     EndUnansweringHolder();
   }
   FHoldsLock = FLock->isLocked() || FLock->tryLock(0);
-  if (FHoldsLock) Listen();
+  if (FHoldsLock) {
+    Listen();
+    FHeartbeat = std::make_unique<TTimer>();
+    FHeartbeat->SetInterval(HeartbeatMs);
+    FHeartbeat->OnTimer = [this] { Heartbeat(); };
+  }
   return TStart::First;
+}
+
+qint64 TSingleInstance::LockStamp() const {
+  struct stat info {};
+  if (::stat(QFile::encodeName(FLockFileName).constData(), &info) != 0) return -1;
+  return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+bool TSingleInstance::HolderRefreshes(qint64 Stamp, int HungMs) {
+  // However short the caller's patience, a live instance gets a few heartbeats to show itself.
+  const QDeadlineTimer deadline(std::max(HungMs, HeartbeatMs * 5 / 2));
+  for (;;) {
+    if (LockStamp() != Stamp) return true;
+    if (FLock->tryLock(0)) return false;  // the holder has ended meanwhile
+    if (deadline.hasExpired()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void TSingleInstance::Heartbeat() {
+  // Shows a later start that this instance still runs its event loop, whatever became of its socket.
+  ::utimensat(AT_FDCWD, QFile::encodeName(FLockFileName).constData(), nullptr, 0);
+  struct stat info {};
+  const bool present = FServer && FServer->isListening() &&
+                       ::stat(QFile::encodeName(FServer->fullServerName()).constData(), &info) == 0 &&
+                       S_ISSOCK(info.st_mode);
+  if (!present) Listen();
 }
 
 bool TSingleInstance::AskRunningInstance(int AnswerMs) {
@@ -82,6 +122,7 @@ void TSingleInstance::EndUnansweringHolder() {
 }
 
 void TSingleInstance::Listen() {
+  FServer.reset();
   FServer = std::make_unique<QLocalServer>();
   QLocalServer::removeServer(FServerName);  // left by a predecessor that did not end cleanly
   FServer->setSocketOptions(QLocalServer::UserAccessOption);

@@ -695,7 +695,12 @@ void TMyRichEdit::btnSaveClick() {
                              QStringLiteral("RVF Format Files (*.rvf)|*.rvf")});
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".rvf"))) name += QStringLiteral(".rvf");
-  SaveToFile(name, false);
+  // A file that cannot be written keeps what it held; the user hears why.
+  try {
+    SaveToFile(name, false);
+  } catch (const Exception& e) {
+    ShowMessage(TMsgKind::mkError, QString(), e.Message());
+  }
 }
 
 void TMyRichEdit::btnPictureClick() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -231,6 +232,10 @@ class TfmMain : public QMainWindow {
   // In-place rename; S is the edited text and becomes the node's text. A screen's file follows its name.
   void TreeView1Edited(rz::TTreeNode* Node, QString& S);
   void AddRecentFile(const QString& FileName);
+  // AddRecentFile whose failure is shown on its own: the action that records the file goes on.
+  void RecordRecentFile(const QString& FileName);
+  // The one message for a settings file that cannot be written.
+  void ShowSettingsFailure(const std::exception& Error);
   void RemoveUnclosedFile(const QString& FileName);
   // One item of "最近打开文件" per "ReOpen" entry whose file exists.
   void LoadRecentFiles();

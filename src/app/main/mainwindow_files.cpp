@@ -132,7 +132,7 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
         design->SetTitleName(QStringLiteral("主界面元素/屏幕名字"), false);
         design->UpdateTitle(design->LEDScreen1->ActiveElement());
       }
-      AddRecentFile(data->FileName());
+      RecordRecentFile(data->FileName());
       break;
     }
     case 1:

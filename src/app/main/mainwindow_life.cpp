@@ -78,7 +78,13 @@ void TfmMain::FormCloseQuery(bool& CanClose) {
     dm->IsCancelCheckCOM = true;  // connection checks still pending give up
     dm->LED().Abort();
   }
-  WriteSettings();
+  // Settings that cannot be written are not worth the user's screens or the close itself: one message,
+  // then the close goes on.
+  try {
+    WriteSettings();
+  } catch (const std::exception& e) {
+    ShowSettingsFailure(e);
+  }
   CanClose = true;
   // The updater would be told here through the window it reported (Fautoupdatehandl); no updater
   // runs on this platform, so there is never one to tell.

@@ -102,7 +102,7 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   }
   screen->SetText(deviceName);
   MoveScreenFile(*data, ScreenFileName(deviceName));
-  AddRecentFile(data->FileName());
+  RecordRecentFile(data->FileName());
   FillFormatCombos();
   TreeView1->setFocus();
   TreeView1Change(TreeView1->Selected());

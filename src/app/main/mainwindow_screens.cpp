@@ -114,7 +114,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
     const TScreenData* data = ScreenDataOf(node);
     if (data && data->FileName().compare(FileName, Qt::CaseInsensitive) == 0) {
-      AddRecentFile(FileName);
+      RecordRecentFile(FileName);
       TreeView1->SetSelected(node);
       return true;
     }
@@ -149,7 +149,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     if (ShowErrors) ShowError(FileFailureText(FileName, reason));
     return false;
   }
-  AddRecentFile(FileName);
+  RecordRecentFile(FileName);
   QStringList loadErrors;
   for (const TDamagedArea& area : damaged) loadErrors << area.Name + QStringLiteral(": ") + area.Reason;
   // A program or area without its name or identity is shown and kept all the same; the file holding
@@ -304,8 +304,22 @@ bool TfmMain::SaveScreenUnlessDamaged(TScreenData& Data, bool Ask) {
 void TfmMain::S2Click() {
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
   if (!data) return;
-  AddRecentFile(data->FileName());
+  // The user's screen first: a settings file that cannot be written must not keep it from its file.
   SaveScreen(*data);
+  RecordRecentFile(data->FileName());
+}
+
+void TfmMain::RecordRecentFile(const QString& FileName) {
+  try {
+    AddRecentFile(FileName);
+  } catch (const std::exception& e) {
+    ShowSettingsFailure(e);
+  }
+}
+
+void TfmMain::ShowSettingsFailure(const std::exception& Error) {
+  DebugPrint("Settings:", QString::fromUtf8(Error.what()));
+  ShowError(LangText(QStringLiteral("提示框/设置无法保存"), {QString::fromUtf8(Error.what())}));
 }
 
 void TfmMain::SaveAll() {

@@ -3,6 +3,7 @@
 #include "ledscreen/base/eventnotify.h"
 #include "protocol/base/packstream.h"
 #include "protocol/connection/serialmon.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 
@@ -21,7 +22,13 @@ TDM::TDM(const QString& iniFileName) : TDMServices(iniFileName), FEventNotify1(s
 }
 
 TDM::~TDM() {
-  Ini().WriteInteger(kSetting, kWaitTimeEx, FWaitTimeEx);
+  // A settings file that cannot be written was reported when the main window closed; an error leaving a
+  // destructor would end the process instead.
+  try {
+    Ini().WriteInteger(kSetting, kWaitTimeEx, FWaitTimeEx);
+  } catch (const std::exception& e) {
+    DebugPrint("Settings:", QString::fromUtf8(e.what()));
+  }
   FLED.reset();
 }
 

@@ -576,6 +576,36 @@ TEST_F(Startup, AScreenSaveThatFailsNamesTheReasonAndKeepsTheOldFile) {
   EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
 }
 
+// A settings file that cannot be written (here larger than what the disk still takes) does not keep the save
+// from writing the screen: the screen's file gets the edit, the settings failure is its own one message,
+// and the settings file keeps its bytes.
+TEST_F(Startup, ASaveWritesTheScreenWhenTheSettingsCannotBeWritten) {
+  {
+    IniFile ini(IniName);
+    for (int i = 0; i < 2000; ++i) ini.WriteString(QStringLiteral("Padding"), QStringLiteral("Key%1").arg(i), QString(40, u'x'));
+  }
+  Start();
+  ASSERT_EQ(Screens().size(), 1u);
+  const QString file = FileOf(Screens()[0]);
+  const QByteArray iniBefore = ReadBytes(IniName);
+  const int programs = Doc(Screens()[0])->ChildCount();
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  {
+    FileSizeLimit limit(iniBefore.size() / 2);
+    ASSERT_LT(Doc(Screens()[0])->XML().toUtf8().size() * 2, iniBefore.size() / 2);
+    Messages().clear();
+    window->S2->trigger();
+  }
+  EXPECT_EQ(LoadScreenDocument(file)->ChildCount(), programs + 1);
+  EXPECT_EQ(ReadBytes(IniName), iniBefore);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Messages()[0].Text.startsWith(dm->Text(QStringLiteral("提示框/设置无法保存")).section(u'%', 0, 0)))
+      << Messages()[0].Text.toStdString();
+  EXPECT_TRUE(Messages()[0].Text.contains(IniName)) << Messages()[0].Text.toStdString();
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
+}
+
 // After a save that failed the screen's changes live only in the window: closing the screen asks before
 // they are lost. No keeps the screen open; yes closes it, and its file keeps the bytes it had.
 TEST_F(Startup, ClosingAScreenWhoseSaveFailsAsksBeforeItsChangesAreLost) {
