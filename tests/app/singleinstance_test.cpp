@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <csignal>
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "../protocol/connection/ptypair.h"
 #include "platform/base/timer.h"
+#include "ledscreen/document/screendoc.h"
+#include "platform/system/inifile.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -139,4 +147,194 @@ TEST(ShutdownWatchdog, EndsAProcessWhoseCloseHangs) {
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 0);
   EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), QStringLiteral("closed"));
+}
+
+namespace {
+
+// The application itself in a child process, on settings and data folders of its own; it reports its
+// message boxes and takes "save" and "close" on its input.
+class ApplicationChild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    config = dir.filePath(QStringLiteral("config/tavrino"));
+    data = dir.filePath(QStringLiteral("data/tavrino"));
+    QDir().mkpath(config);
+    QDir().mkpath(data);
+    server = dir.filePath(QStringLiteral("instance.socket"));
+    lock = config + QStringLiteral("/Mutex_Tavrino.lock");
+    ini = config + QStringLiteral("/tavrino.ini");
+  }
+  void TearDown() override {
+    if (app.state() != QProcess::NotRunning) {
+      app.kill();
+      app.waitForFinished();
+    }
+  }
+  // A settings file far larger than any screen file, so that a size limit between the two stops the
+  // settings alone.
+  void PadSettings() {
+    IniFile file(ini);
+    for (int i = 0; i < 2000; ++i) file.WriteString(QStringLiteral("Padding"), QStringLiteral("Key%1").arg(i), QString(40, u'x'));
+  }
+  // Starts the application and waits for the end of its start-up.
+  void Start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    app.setProcessEnvironment(env);
+    // As a full disk would: a write past the limit fails instead of ending the process.
+    app.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_IGN); });
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(kChild, {QStringLiteral("app"), server});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_EQ(NextLine(), QStringLiteral("ready"));
+    messages.clear();
+  }
+  // The next line of the child that is not a message; the messages are collected.
+  QString NextLine() {
+    for (;;) {
+      if (!app.canReadLine() && !app.waitForReadyRead(60000)) return QStringLiteral("no line");
+      const QString line = QString::fromUtf8(app.readLine()).trimmed();
+      if (!line.startsWith(QStringLiteral("message: "))) return line;
+      messages << line.mid(9);
+    }
+  }
+  void Command(const char* command) {
+    app.write(command);
+    app.write("\n");
+    app.waitForBytesWritten();
+  }
+  // From now on no file of the child may grow past Bytes.
+  void LimitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid_t(app.processId()), RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(::prlimit(pid_t(app.processId()), RLIMIT_FSIZE, &limit, nullptr), 0);
+  }
+  // The device name of a screen file, empty when it holds no screen.
+  static QString ScreenName(const QString& file) {
+    try {
+      return LoadScreenDocument(file)->GetAttribute(QStringLiteral("设备名称"));
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  // Waits for the end of the child; the messages it showed until then are collected.
+  void WaitForEnd() {
+    ASSERT_TRUE(app.waitForFinished(60000));
+    while (app.canReadLine()) {
+      const QString line = QString::fromUtf8(app.readLine()).trimmed();
+      if (line.startsWith(QStringLiteral("message: "))) messages << line.mid(9);
+    }
+  }
+  QTemporaryDir dir;
+  QString config, data, server, lock, ini;
+  QProcess app;
+  QStringList messages;
+};
+
+}  // namespace
+
+// The close box with a settings file that cannot be written: one message with the reason, the screens
+// saved, the close finished, the instance lock released and a normal end.
+TEST_F(ApplicationChild, ClosingWhenTheSettingsCannotBeWrittenSaysSoOnceAndEndsNormally) {
+  PadSettings();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(QFile::exists(lock));
+  const QByteArray settings = test::FileContent(ini);
+  const QStringList screens = QDir(data + QStringLiteral("/Devices")).entryList({QStringLiteral("*.led")});
+  ASSERT_EQ(screens.size(), 1);
+  const QString screen = data + QStringLiteral("/Devices/") + screens[0];
+  const QByteArray screenBytes = test::FileContent(screen);
+  ASSERT_FALSE(screenBytes.isEmpty());
+  ASSERT_LT(screenBytes.size(), settings.size() / 2);
+  ASSERT_TRUE(QFile::rename(screen, data + QStringLiteral("/saved.led")));  // the close writes it again
+  ASSERT_NO_FATAL_FAILURE(LimitFileSize(rlim_t(settings.size() / 2)));
+  Command("close");
+  ASSERT_NO_FATAL_FAILURE(WaitForEnd());
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
+  ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("设置无法保存"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("large"), Qt::CaseInsensitive)) << messages[0].toStdString();
+  EXPECT_FALSE(QFile::exists(lock));
+  EXPECT_EQ(test::FileContent(ini), settings);
+  EXPECT_EQ(ScreenName(screen), ScreenName(data + QStringLiteral("/saved.led")));
+}
+
+// Save from the menu with a settings file that cannot be written: the screen's file is written, the
+// settings failure is one message of its own, and the program goes on.
+TEST_F(ApplicationChild, SavingWhenTheSettingsCannotBeWrittenStillWritesTheScreen) {
+  PadSettings();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const QByteArray settings = test::FileContent(ini);
+  const QStringList screens = QDir(data + QStringLiteral("/Devices")).entryList({QStringLiteral("*.led")});
+  ASSERT_EQ(screens.size(), 1);
+  const QString screen = data + QStringLiteral("/Devices/") + screens[0];
+  const QString name = ScreenName(screen);
+  ASSERT_FALSE(name.isEmpty());
+  ASSERT_TRUE(QFile::remove(screen));
+  ASSERT_NO_FATAL_FAILURE(LimitFileSize(rlim_t(settings.size() / 2)));
+  Command("save");
+  ASSERT_EQ(NextLine(), QStringLiteral("done save"));
+  EXPECT_EQ(ScreenName(screen), name);
+  EXPECT_EQ(test::FileContent(ini), settings);
+  ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("设置无法保存"))) << messages[0].toStdString();
+  // The close says it once more and ends normally.
+  Command("close");
+  ASSERT_NO_FATAL_FAILURE(WaitForEnd());
+  EXPECT_EQ(messages.size(), 2);
+  EXPECT_EQ(app.exitCode(), 0);
+}
+
+namespace {
+
+// The lowest descriptor number a process has free: with its limit there, it can open nothing more.
+rlim_t LowestFreeDescriptor(qint64 pid) {
+  QSet<int> open;
+  for (const QString& name : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+    open.insert(name.toInt());
+  int n = 0;
+  while (open.contains(n)) ++n;
+  return rlim_t(n);
+}
+
+}  // namespace
+
+// The running application keeps its socket: once it is gone, whether its file was deleted or its server
+// stopped for want of file descriptors, a later start is answered again as soon as it can be; while it
+// cannot, the later start ends and leaves the running one alone.
+TEST_F(ApplicationChild, ARunningInstanceListensAgainAndIsNeverEndedWhileAlive) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto second = [&](const char* hungMs) {
+    QProcess start;
+    start.start(kChild, {QStringLiteral("second"), lock, server, QStringLiteral("3000"), QLatin1String(hungMs)});
+    if (!start.waitForFinished(60000)) return QStringLiteral("no end");
+    return QString::fromLocal8Bit(start.readAllStandardOutput()).trimmed();
+  };
+
+  ASSERT_TRUE(QFile::remove(server));
+  EXPECT_EQ(second("3000"), QStringLiteral("raised"));
+
+  // Out of descriptors: the next connection cannot be accepted, and the server stops and removes its file.
+  rlimit limit{};
+  ASSERT_EQ(::prlimit(pid_t(app.processId()), RLIMIT_NOFILE, nullptr, &limit), 0);
+  const rlimit saved = limit;
+  limit.rlim_cur = LowestFreeDescriptor(app.processId());
+  ASSERT_EQ(::prlimit(pid_t(app.processId()), RLIMIT_NOFILE, &limit, nullptr), 0);
+  QLocalSocket refused;
+  refused.connectToServer(server);
+  refused.waitForConnected(5000);
+  ASSERT_TRUE(test::PumpUntil([&] { return !QFile::exists(server); }, 30000));
+  EXPECT_EQ(second("3000"), QStringLiteral("running"));
+  EXPECT_EQ(app.state(), QProcess::Running);
+
+  ASSERT_EQ(::prlimit(pid_t(app.processId()), RLIMIT_NOFILE, &saved, nullptr), 0);
+  EXPECT_EQ(second("3000"), QStringLiteral("raised"));
+  Command("close");
+  ASSERT_NO_FATAL_FAILURE(WaitForEnd());
+  EXPECT_EQ(app.exitCode(), 0);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }

@@ -9,7 +9,7 @@
 //                                      socket SERVER; prints "ready" once the start-up is done and
 //                                      "message: TEXT" for every message box (questions answered yes),
 //                                      and takes the commands "save" (the save menu) and "close" (the
-//                                      close box), one a line, on its input
+//                                      close box), one a line, on its input, each answered "done COMMAND"
 //   lifechild hang-on-close MS DIR     closes a main window whose watchdog waits MS, then hangs
 #include <unistd.h>
 
@@ -78,6 +78,7 @@ int RunApplicationChild(int argc, char* argv[]) {
         const QByteArray command = pending.left(end).trimmed();
         if (command == "save") window.S2->trigger();
         if (command == "close") window.close();
+        Say(("done " + command).constData());
       }
     });
   };
