@@ -501,6 +501,29 @@ TEST_F(MyRichEditTest, OpenGoesByTheExactExtensionAndKeepsTheTextOfAFileThatDoes
   EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
 }
 
+// The panel's own Save button: a file that cannot be written says why in a message and keeps what it held.
+TEST_F(MyRichEditTest, SaveButtonKeepsTheOldFileAndSaysWhyWhenTheWriteFails) {
+  const QString file = TempRoot() + QStringLiteral("/saved.rvf");
+  QFile::remove(file);
+  Type("ABC");
+  NextFiles() = {file};
+  Press(Panel.btnSave);
+  const QByteArray before = FileContent(file);
+  ASSERT_EQ(before, Rvf());
+  EXPECT_TRUE(Texts().isEmpty());
+  Type(" and a good deal more text than the file had before");
+  NextFiles() = {file};
+  {
+    FileSizeLimit limit(before.size());
+    Press(Panel.btnSave);
+  }
+  EXPECT_EQ(FileContent(file), before);
+  ASSERT_EQ(Texts().size(), 1);
+  EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Texts()[0].contains(file)) << Texts()[0].toStdString();
+  EXPECT_TRUE(Texts()[0].contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Texts()[0].toStdString();
+}
+
 TEST_F(MyRichEditTest, FileErrorsSpeakTheLoadedLanguage) {
   TDMServices dm(TempRoot() + QStringLiteral("/language.ini"));
   dm.LoadLanguage(QStringLiteral("Language\\English.xml"));
