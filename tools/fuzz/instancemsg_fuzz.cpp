@@ -1,6 +1,7 @@
-// The single-instance socket: whatever a later start (or anything else on the socket) sends, the
-// running instance shows its window and answers only for the request line "show", and closes every
-// connection that has sent a line.
+// The single-instance socket: whatever a later start (or anything else on the socket) sends, in one piece
+// or two, the running instance shows its window and answers only for the request line "show", and every
+// connection ends closed: at once after a line or a flood of bytes without one, after the wait on its
+// timer's clock otherwise.
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLocalSocket>
@@ -9,6 +10,7 @@
 
 #include "app/base/singleinstance.h"
 #include "fuzztarget.h"
+#include "platform/base/timer.h"
 
 namespace tavrino::fuzz {
 namespace {
@@ -19,6 +21,7 @@ struct TRunningInstance {
   std::unique_ptr<TSingleInstance> Instance;
   int Shown = 0;
   TRunningInstance() {
+    TTimer::UseManualClock(true);
     if (!QCoreApplication::instance()) {
       static int argc = 1;
       static char name[] = "instancemsg_fuzz";
@@ -38,30 +41,49 @@ void FuzzInstanceMsg(QByteArrayView data) {
   QLocalSocket client;
   client.connectToServer(QStringLiteral("tavrino-fuzz-%1").arg(::getpid()));
   if (!client.waitForConnected(5000)) FuzzFailure("the instance does not accept");
-  client.write(data.data(), data.size());
+  // A partial line first, as a slow sender gives it.
+  const qsizetype half = data.size() / 2;
+  client.write(data.data(), half);
   client.flush();
-  const bool line = data.contains('\n');
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  client.write(data.data() + half, data.size() - half);
+  client.flush();
   const bool show = data.startsWith("show\n");
   QByteArray answer;
-  if (line) {
-    // The instance answers and closes the connection.
-    const QDeadlineTimer deadline(10000);
-    while (client.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      answer += client.readAll();
-    }
-    if (client.state() != QLocalSocket::UnconnectedState) FuzzFailure("a connection that sent a line stays open", data.toByteArray());
+  const bool closesAtOnce = data.contains('\n') || data.size() > 256;
+  // A line or a flood closes at once; anything else when its wait has passed on the timer's clock (moved
+  // on until the instance has taken the connection and its timer fired).
+  const QDeadlineTimer deadline(10000);
+  while (client.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     answer += client.readAll();
-  } else {
-    client.disconnectFromServer();
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!closesAtOnce) TTimer::Advance(5000);
   }
+  answer += client.readAll();
+  if (client.state() != QLocalSocket::UnconnectedState)
+    FuzzFailure(closesAtOnce ? "a connection that sent a line or a flood stays open" : "a silent connection stays open",
+                data.toByteArray());
   if ((running.Shown != shownBefore) != show) FuzzFailure("the window is shown for another message", data.toByteArray());
   if (answer != (show ? QByteArray("shown\n") : QByteArray())) FuzzFailure("another answer", answer);
 }
 
 std::vector<QByteArray> InstanceMsgSeeds(const QString&) {
-  return {"show\n", "show\nshow\n", "shown\n", "show", "\n", "SHOW\n", QByteArray("sh\0ow\n", 6)};
+  return {"show\n",
+          "show\nshow\n",
+          "shown\n",
+          "show",
+          "\n",
+          "SHOW\n",
+          QByteArray("sh\0ow\n", 6),
+          "show\r\n",
+          "sh",
+          QByteArray(),
+          QByteArray(256, 'x'),
+          QByteArray(257, 'x'),
+          QByteArray(4096, 's'),
+          QByteArray(300, 'x') + "\n",
+          "show\n" + QByteArray(1000, 'y'),
+          QByteArray(200, 'x') + "\nshow\n"};
 }
 
 const TFuzzRegistrar kInstanceMsg{{"instancemsg", FuzzInstanceMsg, {}, InstanceMsgSeeds}};
