@@ -263,6 +263,49 @@ TEST_F(MainWindowLife, DelayedStartConnectsToTheCardOnItsSerialLine) {
   window->grab().save(test::OutputPath(QStringLiteral("mainwindow_connected.png")));
 }
 
+// A card that answers slowly, late or in pieces, is found at the start as a prompt one is, and the status
+// bar keeps saying so, in the language of the moment, after a switch of language.
+TEST_F(MainWindowLife, ASlowCardIsFoundAndItsStatusFollowsTheLanguage) {
+  struct Case {
+    const char* Name;
+    cardsim::TReplyMode Mode;
+  };
+  for (const Case& c : {Case{"late", cardsim::TReplyMode::Late}, Case{"fragments", cardsim::TReplyMode::Fragments}}) {
+    SCOPED_TRACE(c.Name);
+    cardsim::TCardSim sim;
+    ASSERT_TRUE(sim.OpenPty());
+    sim.Behaviour.Mode = c.Mode;
+    sim.Behaviour.DelayMs = 1000;
+    sim.Behaviour.FragmentSize = 1;
+    sim.Behaviour.FragmentGapMs = 40;
+    window.reset();
+    dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+    window = std::make_unique<TfmMain>();
+    window->SetShutdownWatchdog(watchdog.get());
+    Ini().WriteString(kSetting, QStringLiteral("ConnectType"), QStringLiteral("0"));
+    Ini().WriteString(kSetting, QStringLiteral("Comm"), sim.PtyPath());
+    Ini().WriteString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600"));
+    LED().Comm().SetReadIntervalTimeout(1);
+    window->show();
+    ASSERT_TRUE(test::PumpUntil([&] { return !window->FDevicesFinding; }, 30000));
+    EXPECT_TRUE(window->ConnectOK);
+    const QString chinese = Text("系统参数/型号") + QStringLiteral(":EX-01 ") + Text("系统参数/版本") + QStringLiteral(":V 1.2.3");
+    EXPECT_EQ(window->StatusPaneCaption(), chinese);
+
+    dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
+    dm->EventNotify1()->NotifyEvent(kMsgLanguageChanged);
+    const QString english = Text("系统参数/型号") + QStringLiteral(":EX-01 ") + Text("系统参数/版本") + QStringLiteral(":V 1.2.3");
+    EXPECT_NE(english, chinese);
+    EXPECT_EQ(window->StatusPaneCaption(), english);
+    window->grab().save(test::OutputPath(QStringLiteral("mainwindow_slowcard_%1.png").arg(QLatin1String(c.Name))));
+  }
+  // Not found, and the start-up's texts, follow the language as well.
+  window->ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
+  dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+  dm->EventNotify1()->NotifyEvent(kMsgLanguageChanged);
+  EXPECT_EQ(window->StatusPaneCaption(), Text("系统参数/未找到串口设备"));
+}
+
 TEST_F(MainWindowLife, AFailedConnectionStartsTheSearchWhenAsked) {
   // The delayed start first, with no connection type: it tries nothing and stays out of the search below.
   // The window then leaves the screen: its repaints under the sanitizers could use up the short answer wait.

@@ -581,7 +581,8 @@ void TfmMain::LoadLanguage() {
   const QString version = GetFileVersionText(QCoreApplication::applicationFilePath(), true);
   setWindowTitle(LangText(QStringLiteral("标题/软件名字")) + QStringLiteral("  V") + version +
                  (FbIs485Net ? QStringLiteral("(for 485)") : QString()));
-  SetStatusPaneCaption(LangText(QStringLiteral("系统参数/未找到串口设备")));
+  // What the device search found, in the new language.
+  SetStatusPaneCaption(DeviceStatusText());
 
   const auto menu = [](QMenu* m, const QString& path) { SetMenuCaption(m, LangText(path)); };
   const auto item = [](QAction* a, const QString& path) { SetMenuCaption(a, LangText(path)); };

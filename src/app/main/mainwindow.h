@@ -156,6 +156,10 @@ class TfmMain : public QMainWindow {
   // Shows a version reply ("01 01 02 0A 01" or the text form starting with "45") in the status pane
   // and switches picture compression as the card asks.
   void DisplayVersionToStatusBar(const QString& V);
+  // The status of the connection to the card, made anew from Text whenever the language changes.
+  void ShowDeviceStatus(std::function<QString()> Text);
+  void ShowDeviceStatusText(const QString& Path);  // a language text
+  QString DeviceStatusText() const;
   // The entry effects the card model offers; the model it was last given.
   void LoadAnimateTypes(const QString& Model);
   const QString& CardModel() const { return FCardModel; }
@@ -655,6 +659,7 @@ class TfmMain : public QMainWindow {
   bool ConnectOK = false;
   bool IsComBusy = false;
   bool FDevicesFinding = false;
+  std::function<QString()> FDeviceStatus;
   bool FbIs485Net = false;
   uint32_t Fautoupdatehandl = 0;
   // [Setting] keys read at creation and written back at close. The last three are the states of the clock

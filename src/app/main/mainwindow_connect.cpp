@@ -30,7 +30,9 @@ constexpr int kImageTick = 11;
 void TfmMain::InitConnection() {
   ConnectCard = [](const QString& ACOM) {
     TDM* dm = TDM::Instance();
-    return dm && dm->ConnectOK(ACOM);
+    // The saved card is given the time of any command to answer: a slow card whose sends succeed would
+    // otherwise be shown as not found.
+    return dm && dm->ConnectOK(ACOM, kReplyWaitMs);
   };
 }
 
@@ -41,13 +43,13 @@ void TfmMain::ConnectFromIni() {
   bool known = false;
   const int type = ini.ReadString(kSetting, QStringLiteral("ConnectType")).trimmed().toInt(&known);
   if (!known || type < ctByCOMM || type > ctByUDP) {
-    SetStatusPaneCaption(QStringLiteral(" "));
+    ShowDeviceStatus([] { return QStringLiteral(" "); });
     IsComBusy = false;
     return;
   }
   TLEDScreenMgr& led = dm->LED();
   led.SetConnectType(TLEDConnectType(type));
-  SetStatusPaneCaption(dm->Text(QStringLiteral("系统参数/正在获取设备信息")));
+  ShowDeviceStatusText(QStringLiteral("系统参数/正在获取设备信息"));
   const auto network = [&](const QString& host, int port) {
     led.SetActive(false);
     led.ClientSocket().SetHost(host);
@@ -76,7 +78,7 @@ void TfmMain::ConnectFromIni() {
     ConnectOK = true;  // the version arrives through bus message 3
     return;
   }
-  SetStatusPaneCaption(dm->Text(QStringLiteral("系统参数/未找到串口设备")));
+  ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
   if (ini.ReadBool(kSetting, QStringLiteral("AutoSearch"), false)) btnFindCardClick();
 }
 
@@ -84,7 +86,12 @@ TDeviceSearch& TfmMain::DeviceSearch() {
   if (!FDeviceSearch) {
     FDeviceSearch = std::make_shared<TDeviceSearch>(*TDM::Instance());
     TDeviceSearch& s = *FDeviceSearch;
-    s.OnStatusPane = [this](const QString& text) { SetStatusPaneCaption(text); };
+    s.OnStatusPane = [this](const QString& text) {
+      // The search says what it found in the language of the moment; kept by its key, it follows a switch.
+      for (const char* path : {"系统参数/正在获取设备信息", "系统参数/未找到串口设备"})
+        if (text == LangText(QString::fromUtf8(path))) return ShowDeviceStatusText(QString::fromUtf8(path));
+      ShowDeviceStatus([text] { return text; });
+    };
     s.StatusPaneCaption = [this] { return StatusPaneCaption(); };
     s.OnDisplayVersion = [this](const QString& v) { DisplayVersionToStatusBar(v); };
     s.LoadFromIni();
@@ -234,6 +241,20 @@ TfmSetWifi& TfmMain::SetWifiDialog() {
 
 void TfmMain::mniWifiClick() { SetWifiDialog().exec(); }
 
+void TfmMain::ShowDeviceStatus(std::function<QString()> Text) {
+  FDeviceStatus = std::move(Text);
+  SetStatusPaneCaption(FDeviceStatus());
+}
+
+void TfmMain::ShowDeviceStatusText(const QString& Path) {
+  ShowDeviceStatus([Path] { return LangText(Path); });
+}
+
+QString TfmMain::DeviceStatusText() const {
+  // Until a connection was tried the status bar says no device was found.
+  return FDeviceStatus ? FDeviceStatus() : LangText(QStringLiteral("系统参数/未找到串口设备"));
+}
+
 void TfmMain::DisplayVersionToStatusBar(const QString& V) {
   QStringList tokens = V.split(u' ', Qt::SkipEmptyParts);
   // Fewer than two tokens hold no version at all.
@@ -248,24 +269,30 @@ void TfmMain::DisplayVersionToStatusBar(const QString& V) {
     }
     bytes << b;
   }
-  const TDMServices* dm = TDMServices::Instance();
-  const QString model = dm ? dm->Text(QStringLiteral("系统参数/型号")) : QStringLiteral("型号");
-  const QString version = dm ? dm->Text(QStringLiteral("系统参数/版本")) : QStringLiteral("版本");
+  // Built again in the language of the moment whenever the captions are.
+  const auto text = [](const char* path, const char* fallback) {
+    const TDMServices* dm = TDMServices::Instance();
+    return dm ? dm->Text(QString::fromUtf8(path)) : QString::fromUtf8(fallback);
+  };
   if (tokens[0] == QLatin1String("45")) {
     // A text reply: every byte is a character, and a blank parts the model from the version.
     for (int i = 0; i < tokens.size(); ++i) tokens[i] = QChar(char16_t(bytes[i]));
     const qsizetype blank = tokens.indexOf(QStringLiteral(" "));
     const QString middle = blank < 0 ? QString() : tokens.mid(2, blank - 2).join(QString());
     const QString tail = tokens.mid(blank + 1).join(QString());
-    SetStatusPaneCaption(model + u':' + tokens[0] + tokens[1] + u'-' + middle + version + u':' + tail);
+    ShowDeviceStatus([text, name = u':' + tokens[0] + tokens[1] + u'-' + middle, tail] {
+      return text("系统参数/型号", "型号") + name + text("系统参数/版本", "版本") + u':' + tail;
+    });
   } else {
     QStringList digits;
     for (int i = 1; i <= 3 && i < bytes.size(); ++i) digits << QString::number(bytes[i]);
     // Bit 0 of the fifth byte: the card takes run-length coded pictures.
     if (bytes.size() > 4)
       if (TDM* data = TDM::Instance()) data->LED().SetCompress((bytes[4] & 1) != 0);
-    SetStatusPaneCaption(model + QStringLiteral(":EX-") + tokens[0] + u' ' + version + QStringLiteral(":V ") +
-                         digits.join(u'.'));
+    ShowDeviceStatus([text, card = tokens[0], number = digits.join(u'.')] {
+      return text("系统参数/型号", "型号") + QStringLiteral(":EX-") + card + u' ' + text("系统参数/版本", "版本") +
+             QStringLiteral(":V ") + number;
+    });
   }
   LoadAnimateTypes(tokens[0]);
 }

@@ -61,6 +61,9 @@ bool ExtractFrame(QByteArray& Buffer, QByteArray& Frame);
 
 // One card frame: header, command byte, body, 16-bit byte sum, end byte. Each command derives from
 // it and writes its body, reads its reply and describes its fields for the commented dump.
+// The extra time a command waits for the card's reply unless it says otherwise.
+inline constexpr int kReplyWaitMs = 5000;
+
 class TPackStream {
  public:
   TPackStream();
@@ -157,7 +160,7 @@ class TPackStream {
   int FScreenType = 0;
   QStringList FSendRuleList;
   bool FCompress = false;
-  int FWaiteTimeEx = 5000;
+  int FWaiteTimeEx = kReplyWaitMs;
 };
 
 }  // namespace tavrino

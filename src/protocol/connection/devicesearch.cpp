@@ -11,6 +11,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/system/sysinfo.h"
+#include "protocol/base/packstream.h"
 #include "protocol/connection/dm.h"
 
 namespace tavrino {
@@ -212,7 +213,8 @@ void TDeviceSearch::SearchNetwork(bool Wifi) {
       for (int i = 0; i < list.Count(); ++i) {
         led.SetActive(false);
         led.ClientSocket().SetHost(list.Object(i).FIp);
-        FDM.ConnectOK(QString());
+        // It answered the search, so it is given the time of any command to answer for its version.
+        FDM.ConnectOK(QString(), kReplyWaitMs);
       }
       break;
     }

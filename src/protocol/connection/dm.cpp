@@ -1,5 +1,7 @@
 #include "protocol/connection/dm.h"
 
+#include <algorithm>
+
 #include "ledscreen/base/eventnotify.h"
 #include "protocol/base/packstream.h"
 #include "protocol/connection/serialmon.h"
@@ -49,7 +51,7 @@ void TDM::ReciveHook(TLEDScreenMgr*, TPackStream* Pack) {
   fmSerialMon->AppendLine(QString());
 }
 
-bool TDM::ConnectOK(const QString& ACOM) {
+bool TDM::ConnectOK(const QString& ACOM, int MinWaitMs) {
   if (IsCancelCheckCOM) return false;
   TLEDScreenMgr& led = *FLED;
   try {
@@ -72,7 +74,7 @@ bool TDM::ConnectOK(const QString& ACOM) {
   }
   if (IsCancelCheckCOM) return false;
   try {
-    VerSting = led.GetDeviceVersion(FWaitTimeEx);
+    VerSting = led.GetDeviceVersion(std::max(FWaitTimeEx, MinWaitMs));
     FEventNotify1->NotifyEvent(kMsgCardVersion, {VerSting});
     if (!VerSting.isEmpty()) {
       TDeviceList& list = led.FDeviceList;

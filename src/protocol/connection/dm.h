@@ -23,8 +23,9 @@ class TDM : public TDMServices {
   TEventNotify* EventNotify1() const { return FEventNotify1.get(); }
 
   // Connects the card on ACOM (serial) or on the manager's host and reads its version; true when a
-  // version was read. Never raises and shows nothing: callers report failures their own way.
-  bool ConnectOK(const QString& ACOM);
+  // version was read. Never raises and shows nothing: callers report failures their own way. The reply
+  // is awaited the extra time of the ini's WaitTimeEx, and at least MinWaitMs.
+  bool ConnectOK(const QString& ACOM, int MinWaitMs = 0);
 
   bool IsCancelCheckCOM = false;
   QString VerSting;
