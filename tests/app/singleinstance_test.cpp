@@ -17,7 +17,6 @@
 #include "../protocol/connection/ptypair.h"
 #include "platform/base/timer.h"
 #include "ledscreen/document/screendoc.h"
-#include "platform/system/inifile.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -174,8 +173,11 @@ class ApplicationChild : public ::testing::Test {
   // A settings file far larger than any screen file, so that a size limit between the two stops the
   // settings alone.
   void PadSettings() {
-    IniFile file(ini);
-    for (int i = 0; i < 2000; ++i) file.WriteString(QStringLiteral("Padding"), QStringLiteral("Key%1").arg(i), QString(40, u'x'));
+    QByteArray text = "[Padding]\n";
+    for (int i = 0; i < 2000; ++i) text += "Key" + QByteArray::number(i) + '=' + QByteArray(40, 'x') + '\n';
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
   }
   // Starts the application and waits for the end of its start-up.
   void Start() {
@@ -239,7 +241,7 @@ class ApplicationChild : public ::testing::Test {
 // The close box with a settings file that cannot be written: one message with the reason, the screens
 // saved, the close finished, the instance lock released and a normal end.
 TEST_F(ApplicationChild, ClosingWhenTheSettingsCannotBeWrittenSaysSoOnceAndEndsNormally) {
-  PadSettings();
+  ASSERT_NO_FATAL_FAILURE(PadSettings());
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(QFile::exists(lock));
   const QByteArray settings = test::FileContent(ini);
@@ -264,9 +266,10 @@ TEST_F(ApplicationChild, ClosingWhenTheSettingsCannotBeWrittenSaysSoOnceAndEndsN
 }
 
 // Save from the menu with a settings file that cannot be written: the screen's file is written, the
-// settings failure is one message of its own, and the program goes on.
-TEST_F(ApplicationChild, SavingWhenTheSettingsCannotBeWrittenStillWritesTheScreen) {
-  PadSettings();
+// settings failure is one message of its own, and the program goes on; so it does after any error that
+// leaves an event handler.
+TEST_F(ApplicationChild, SavingWhenTheSettingsCannotBeWrittenStillWritesTheScreenAndErrorsDoNotEndTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(PadSettings());
   ASSERT_NO_FATAL_FAILURE(Start());
   const QByteArray settings = test::FileContent(ini);
   const QStringList screens = QDir(data + QStringLiteral("/Devices")).entryList({QStringLiteral("*.led")});
@@ -282,10 +285,16 @@ TEST_F(ApplicationChild, SavingWhenTheSettingsCannotBeWrittenStillWritesTheScree
   EXPECT_EQ(test::FileContent(ini), settings);
   ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral("设置无法保存"))) << messages[0].toStdString();
-  // The close says it once more and ends normally.
+  // An error that leaves a handler is shown, and the program goes on.
+  Command("throw");
+  ASSERT_EQ(NextLine(), QStringLiteral("done throw"));
+  // The close says the settings failure once more and ends normally.
   Command("close");
   ASSERT_NO_FATAL_FAILURE(WaitForEnd());
-  EXPECT_EQ(messages.size(), 2);
+  ASSERT_EQ(messages.size(), 3) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(messages[1], QStringLiteral("an error no handler caught"));
+  EXPECT_TRUE(messages[2].startsWith(QStringLiteral("设置无法保存"))) << messages[2].toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0);
 }
 

@@ -8,8 +8,9 @@
 //                                      folders of XDG_CONFIG_HOME and XDG_DATA_HOME and its instance
 //                                      socket SERVER; prints "ready" once the start-up is done and
 //                                      "message: TEXT" for every message box (questions answered yes),
-//                                      and takes the commands "save" (the save menu) and "close" (the
-//                                      close box), one a line, on its input, each answered "done COMMAND"
+//                                      and takes the commands "save" (the save menu), "close" (the close
+//                                      box) and "throw" (a timer whose handler fails), one a line, on its
+//                                      input, each answered "done COMMAND"
 //   lifechild hang-on-close MS DIR     closes a main window whose watchdog waits MS, then hangs
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "app/base/singleinstance.h"
 #include "app/main/application.h"
 #include "app/main/mainwindow.h"
+#include "platform/base/errors.h"
 #include "protocol/connection/dm.h"
 
 using namespace tavrino;
@@ -78,6 +80,8 @@ int RunApplicationChild(int argc, char* argv[]) {
         const QByteArray command = pending.left(end).trimmed();
         if (command == "save") window.S2->trigger();
         if (command == "close") window.close();
+        if (command == "throw")
+          QTimer::singleShot(0, [] { throw EPlatformError(QStringLiteral("an error no handler caught")); });
         Say(("done " + command).constData());
       }
     });

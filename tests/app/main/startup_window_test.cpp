@@ -581,8 +581,11 @@ TEST_F(Startup, AScreenSaveThatFailsNamesTheReasonAndKeepsTheOldFile) {
 // and the settings file keeps its bytes.
 TEST_F(Startup, ASaveWritesTheScreenWhenTheSettingsCannotBeWritten) {
   {
-    IniFile ini(IniName);
-    for (int i = 0; i < 2000; ++i) ini.WriteString(QStringLiteral("Padding"), QStringLiteral("Key%1").arg(i), QString(40, u'x'));
+    QByteArray text = "[Padding]\n";
+    for (int i = 0; i < 2000; ++i) text += "Key" + QByteArray::number(i) + '=' + QByteArray(40, 'x') + '\n';
+    QFile ini(IniName);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
   }
   Start();
   ASSERT_EQ(Screens().size(), 1u);
