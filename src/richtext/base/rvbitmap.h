@@ -9,6 +9,7 @@
 
 #include "platform/base/colors.h"
 #include "platform/base/errors.h"
+#include "richtext/base/rvclasses.h"
 
 namespace tavrino::rv {
 
@@ -108,10 +109,12 @@ class TBitmap : public TGraphic {
   TColor FTransparentColor = clDefault;
 };
 
-// Images of one size, drawn with their alpha channel as the mask.
-class TCustomImageList {
+// Images of one size, drawn with their alpha channel as the mask. What shows one registers to be told when
+// it is destroyed.
+class TCustomImageList : public TRVFreeNotifier {
  public:
   TCustomImageList(int width, int height) : FWidth(width), FHeight(height) {}
+  virtual ~TCustomImageList() { NotifyFree(); }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   int Count() const { return static_cast<int>(FImages.size()); }

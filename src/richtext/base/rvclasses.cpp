@@ -305,4 +305,26 @@ int PosA(const TRVAnsiString& subStr, const TRVAnsiString& s) {
   return i < 0 ? 0 : static_cast<int>(i + 1);
 }
 
+void TRVFreeNotifier::FreeNotification(const void* user, std::function<void()> onFree) {
+  for (auto& n : FFreeNotifications)
+    if (n.first == user) {
+      n.second = std::move(onFree);
+      return;
+    }
+  FFreeNotifications.emplace_back(user, std::move(onFree));
+}
+
+void TRVFreeNotifier::RemoveFreeNotification(const void* user) {
+  std::erase_if(FFreeNotifications, [user](const auto& n) { return n.first == user; });
+}
+
+void TRVFreeNotifier::NotifyFree() {
+  // A user may unregister others while it is told: each is taken off the list before its call.
+  while (!FFreeNotifications.empty()) {
+    std::function<void()> onFree = std::move(FFreeNotifications.back().second);
+    FFreeNotifications.pop_back();
+    if (onFree) onFree();
+  }
+}
+
 }  // namespace tavrino::rv

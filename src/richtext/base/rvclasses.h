@@ -179,4 +179,24 @@ int32_t StrToIntDefA(const TRVAnsiString& s, int32_t def);
 // 1-based position of subStr in s, 0 when absent; s is searched only up to its first NUL byte.
 int PosA(const TRVAnsiString& subStr, const TRVAnsiString& s);
 
+// Users told when an object is destroyed, so that none keeps a dangling reference. A user is registered
+// once (registering again replaces its call) and unregisters when it stops using the object.
+class TRVFreeNotifier {
+ public:
+  TRVFreeNotifier() = default;
+  TRVFreeNotifier(const TRVFreeNotifier&) = delete;
+  TRVFreeNotifier& operator=(const TRVFreeNotifier&) = delete;
+
+  void FreeNotification(const void* user, std::function<void()> onFree);
+  void RemoveFreeNotification(const void* user);
+
+ protected:
+  ~TRVFreeNotifier() { NotifyFree(); }
+  // Tells every user; a derived object calls it first thing in its destructor, while it is still whole.
+  void NotifyFree();
+
+ private:
+  std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;
+};
+
 }  // namespace tavrino::rv

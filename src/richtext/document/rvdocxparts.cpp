@@ -59,8 +59,8 @@ QByteArray LevelText(const TRVListLevel& level) {
 
 bool IsPictureLevel(const TRVListLevel& level) {
   return (level.ListType == rvlstPicture && level.HasPicture()) ||
-         (level.ListType == rvlstImageList && level.ImageList && level.ImageIndex >= 0 &&
-          level.ImageIndex < level.ImageList->Count());
+         (level.ListType == rvlstImageList && level.ImageList() && level.ImageIndex >= 0 &&
+          level.ImageIndex < level.ImageList()->Count());
 }
 
 // With style templates every property is written, so that the template of the marker's paragraph, which a
@@ -159,11 +159,11 @@ void TCustomRVData::SaveOOXMLListTable(QIODevice& stream, TRVDocXSavingData& sav
         height = g->Height();
       } else {
         QString fileName, id;
-        savingData.AddImageListImage(level.ImageList, level.ImageIndex, fileName, id);
+        savingData.AddImageListImage(level.ImageList(), level.ImageIndex, fileName, id);
         if (id.isEmpty()) continue;
         relId = id.toUtf8();
-        width = level.ImageList->Width();
-        height = level.ImageList->Height();
+        width = level.ImageList()->Width();
+        height = level.ImageList()->Height();
       }
       savingData.HasNumPics = true;
       const int n = pictureNo++;

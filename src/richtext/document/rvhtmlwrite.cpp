@@ -572,8 +572,8 @@ QString TCSSWriter::MarkerImage(const TRVMarkerItemInfo& marker, int itemNo) {
                                ImagesPrefix, Path, itemNo, &D);
   if (level->ListType != rvlstImageList && level->ListType != rvlstImageListCounter) return {};
   const int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? marker.Counter - 1 : 0);
-  if (!level->ImageList || index < 0 || index >= level->ImageList->Count()) return {};
-  return SaveHTMLBulletImage(level->ImageList, index, nullptr, *Bullets, O, *CurrentFileColor, *ImgSaveNo,
+  if (!level->ImageList() || index < 0 || index >= level->ImageList()->Count()) return {};
+  return SaveHTMLBulletImage(level->ImageList(), index, nullptr, *Bullets, O, *CurrentFileColor, *ImgSaveNo,
                              ImagesPrefix, Path, itemNo, &D);
 }
 

@@ -250,7 +250,7 @@ int TRVMarkerItemInfo::GetImageWidth(const TRVStyle* rvStyle) const {
   const TRVListLevel* level = GetLevelInfo(rvStyle);
   if (!level) return 0;
   if (level->ListType == rvlstPicture) return level->HasPicture() ? level->Picture()->Width() : 0;
-  if (IsImageListType(level->ListType)) return level->ImageList ? level->ImageList->Width() : 0;
+  if (IsImageListType(level->ListType)) return level->ImageList() ? level->ImageList()->Width() : 0;
   return 0;
 }
 
@@ -258,7 +258,7 @@ int TRVMarkerItemInfo::GetImageHeight(const TRVStyle* rvStyle) const {
   const TRVListLevel* level = GetLevelInfo(rvStyle);
   if (!level) return 0;
   if (level->ListType == rvlstPicture) return level->HasPicture() ? level->Picture()->Height() : 0;
-  if (IsImageListType(level->ListType)) return level->ImageList ? level->ImageList->Height() : 0;
+  if (IsImageListType(level->ListType)) return level->ImageList() ? level->ImageList()->Height() : 0;
   return 0;
 }
 
@@ -287,9 +287,9 @@ void TRVMarkerItemInfo::MeasureContent(const TRVListLevel& level, TCanvas& canva
     width = level.Picture()->Width();
     height = level.Picture()->Height();
   } else if (IsImageListType(level.ListType)) {
-    if (!level.ImageList) return;
-    width = level.ImageList->Width();
-    height = level.ImageList->Height();
+    if (!level.ImageList()) return;
+    width = level.ImageList()->Width();
+    height = level.ImageList()->Height();
   } else {
     PrepareFont(canvas, level, style, rvcmColor, false, true);
     TRVGraphicInterface& gi = style.GraphicInterface();
@@ -388,10 +388,10 @@ void TRVMarkerItemInfo::DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, 
     return;
   }
   if (IsImageListType(level->ListType)) {
-    if (!level->ImageList) return;
+    if (!level->ImageList()) return;
     const int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0);
-    if (index >= 0 && index < level->ImageList->Count())
-      gi.DrawImageList(canvas, *level->ImageList, index, x, y, clNone);
+    if (index >= 0 && index < level->ImageList()->Count())
+      gi.DrawImageList(canvas, *level->ImageList(), index, x, y, clNone);
     return;
   }
   PrepareFont(canvas, *level, style, colorMode, disabled, true);
@@ -565,7 +565,7 @@ void TRVMarkerItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int
   const bool imageList = level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter;
   if (level->ListType == rvlstPicture || imageList) {
     int index = level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0);
-    const TCustomImageList* list = imageList ? level->ImageList : nullptr;
+    const TCustomImageList* list = imageList ? level->ImageList() : nullptr;
     if (imageList && (!list || index < 0 || index >= list->Count())) return;
     if (!imageList && !level->HasPicture()) return;
     const QString location =
@@ -881,7 +881,7 @@ void TRVMarkerItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData
       return;
     case rvlstImageList:
     case rvlstImageListCounter:
-      WriteRTFImageListPicture(stream, level->ImageList,
+      WriteRTFImageListPicture(stream, level->ImageList(),
                                level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0),
                                options);
       return;

@@ -134,9 +134,16 @@ int TRVListLevel::Index() const { return FCollection ? FCollection->IndexOf(this
 
 TRVListInfo* TRVListLevel::ListStyle() const { return FCollection ? FCollection->Owner() : nullptr; }
 
+void TRVListLevel::SetImageList(TCustomImageList* value) {
+  FImageList = value;
+  if (!value) return;
+  if (const TRVListInfo* style = ListStyle())
+    if (TRVStyle* sheet = style->GetRVStyle()) sheet->WatchImageList(value);
+}
+
 void TRVListLevel::Assign(const TRVListLevel& s) {
   ListType = s.ListType;
-  ImageList = s.ImageList;
+  SetImageList(s.FImageList);
   ImageIndex = s.ImageIndex;
   FormatString = s.FormatString;
   FormatStringW = s.FormatStringW;
@@ -179,7 +186,7 @@ bool PicturesEqual(const TGraphic* a, const TGraphic* b) {
 }  // namespace
 
 bool TRVListLevel::IsEqual(const TRVListLevel& v) const {
-  return ListType == v.ListType && (!HasNumbering() || StartFrom == v.StartFrom) && ImageList == v.ImageList &&
+  return ListType == v.ListType && (!HasNumbering() || StartFrom == v.StartFrom) && FImageList == v.FImageList &&
          ImageIndex == v.ImageIndex && FormatString == v.FormatString && FormatStringW == v.FormatStringW &&
          LeftIndent == v.LeftIndent && FirstIndent == v.FirstIndent && MarkerIndent == v.MarkerIndent &&
          MarkerAlignment == v.MarkerAlignment && FontsEqual(*this, v) && Options == v.Options &&
@@ -188,7 +195,7 @@ bool TRVListLevel::IsEqual(const TRVListLevel& v) const {
 
 int TRVListLevel::SimilarityValue(const TRVListLevel& v) const {
   int r = ListType == v.ListType ? 5000 : 0;
-  for (bool same : {StartFrom == v.StartFrom, ImageList == v.ImageList, ImageIndex == v.ImageIndex,
+  for (bool same : {StartFrom == v.StartFrom, FImageList == v.FImageList, ImageIndex == v.ImageIndex,
                     FormatString == v.FormatString, FormatStringW == v.FormatStringW, LeftIndent == v.LeftIndent,
                     FirstIndent == v.FirstIndent, MarkerIndent == v.MarkerIndent,
                     MarkerAlignment == v.MarkerAlignment, Options == v.Options, FontsEqual(*this, v),
@@ -488,7 +495,7 @@ int TRVListInfos::FindStyleWithLevels(const TRVListLevelCollection& levels, cons
 void TRVListInfos::RemoveImageListReferences(const TCustomImageList* imageList) {
   for (int i = 0; i < Count(); ++i)
     for (int j = 0; j < Items(i)->Levels.Count(); ++j)
-      if (Items(i)->Levels.Items(j)->ImageList == imageList) Items(i)->Levels.Items(j)->ImageList = nullptr;
+      if (Items(i)->Levels.Items(j)->ImageList() == imageList) Items(i)->Levels.Items(j)->SetImageList(nullptr);
 }
 
 void TRVListInfos::SaveToINI(IniFile& ini, const QString& section) const {

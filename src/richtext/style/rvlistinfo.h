@@ -39,7 +39,6 @@ class TRVListLevel {
   TRVListLevel& operator=(const TRVListLevel&) = delete;
 
   TRVListType ListType = rvlstBullet;
-  TCustomImageList* ImageList = nullptr;  // not owned
   int ImageIndex = 0;
   QString FormatString = QString(QChar(0x00B7));  // bullet character or numbering pattern
   QString FormatStringW;                          // the character of a Unicode bullet
@@ -49,6 +48,10 @@ class TRVListLevel {
   TRVMarkerAlignment MarkerAlignment = rvmaLeft;
   TRVListLevelOptions Options{rvloContinuous, rvloLevelReset};
   int StartFrom = 1;
+
+  // Not owned: the level's style sheet forgets it once it is destroyed.
+  TCustomImageList* ImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* value);
 
   // The marker font exists only once read or assigned.
   bool HasFont() const { return FFont.has_value(); }
@@ -88,6 +91,7 @@ class TRVListLevel {
  private:
   friend class TRVListLevelCollection;
   TRVListLevelCollection* FCollection;
+  TCustomImageList* FImageList = nullptr;
   std::optional<TRVMarkerFont> FFont;
   std::unique_ptr<TGraphic> FPicture;
 };

@@ -53,25 +53,17 @@ TRVStyle::TRVStyle() {
 TRVStyle::~TRVStyle() {
   SetMainRVStyle(nullptr);
   for (TRVStyle* s : FDependentStyles) s->FMainRVStyle = nullptr;
-  // A user may unregister others while it is told: each is taken off the list before its call.
-  while (!FFreeNotifications.empty()) {
-    std::function<void()> onFree = std::move(FFreeNotifications.back().second);
-    FFreeNotifications.pop_back();
-    if (onFree) onFree();
-  }
+  for (TCustomImageList* imageList : FImageLists) imageList->RemoveFreeNotification(this);
+  NotifyFree();
 }
 
-void TRVStyle::FreeNotification(const void* user, std::function<void()> onFree) {
-  for (auto& n : FFreeNotifications)
-    if (n.first == user) {
-      n.second = std::move(onFree);
-      return;
-    }
-  FFreeNotifications.emplace_back(user, std::move(onFree));
-}
-
-void TRVStyle::RemoveFreeNotification(const void* user) {
-  std::erase_if(FFreeNotifications, [user](const auto& n) { return n.first == user; });
+void TRVStyle::WatchImageList(TCustomImageList* imageList) {
+  if (!imageList || std::find(FImageLists.begin(), FImageLists.end(), imageList) != FImageLists.end()) return;
+  FImageLists.push_back(imageList);
+  imageList->FreeNotification(this, [this, imageList] {
+    std::erase(FImageLists, imageList);
+    FListStyles.RemoveImageListReferences(imageList);
+  });
 }
 
 void TRVStyle::SetMainRVStyle(TRVStyle* value) {

@@ -11,6 +11,7 @@
 #include "platform/system/inifile.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvclasses.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvtypes.h"
 #include "richtext/base/rvunits.h"
@@ -43,7 +44,7 @@ enum TFontQuality : uint8_t {
 
 // The style sheet of documents: text, paragraph and list styles, the colours and cursors of the viewer
 // and editor, the unit of every style length, and conversions between units.
-class TRVStyle {
+class TRVStyle : public TRVFreeNotifier {
  public:
   TRVStyle();
   TRVStyle(const TRVStyle&) = delete;
@@ -118,10 +119,8 @@ class TRVStyle {
   void SetMainRVStyle(TRVStyle* value);
   // Recomputes every text and paragraph style's hand-made changes against its templates.
   void UpdateModifiedProperties();
-  // Users told when the style sheet is destroyed, so that none keeps a dangling reference. A user is
-  // registered once (registering again replaces its call) and unregisters when it stops using the sheet.
-  void FreeNotification(const void* user, std::function<void()> onFree);
-  void RemoveFreeNotification(const void* user);
+  // The list styles forget an image list their levels show once it is destroyed.
+  void WatchImageList(TCustomImageList* imageList);
 
   void ResetTextStyles();
   void ResetParaStyles();
@@ -243,7 +242,7 @@ class TRVStyle {
   TRVStyleTemplateCollection FStyleTemplates{this};
   TRVStyle* FMainRVStyle = nullptr;
   std::vector<TRVStyle*> FDependentStyles;  // style sheets whose MainRVStyle this is
-  std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;
+  std::vector<TCustomImageList*> FImageLists;  // the image lists that tell this sheet when destroyed
   std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
   std::unique_ptr<TBitmap> FInvalidPicture;
 };

@@ -282,13 +282,13 @@ const TPropertyTable<TRVListLevel>& ListLevelProperties() {
         .Add(
             "ILTag",
             [](const L& l, TComponentWriter& w, const QByteArray& n) {
-              if (!l.ImageList || !ImageListSourceOf(l)) return;
+              if (!l.ImageList() || !ImageListSourceOf(l)) return;
               w.WritePropName(n);
-              w.WriteInteger(l.ImageList->Tag);
+              w.WriteInteger(l.ImageList()->Tag);
             },
             [](L& l, TComponentReader& r, QByteArrayView n, QByteArrayView) {
               const int tag = int(r.ReadInteger(n));
-              if (TRVImageListSource* source = ImageListSourceOf(l)) l.ImageList = source->RVFImageListNeeded(tag);
+              if (TRVImageListSource* source = ImageListSourceOf(l)) l.SetImageList(source->RVFImageListNeeded(tag));
             })
         .ReadOnly("ImageList", [](L&, TComponentReader& r, QByteArrayView, QByteArrayView) { r.SkipValue(); })
         .Add(

@@ -52,11 +52,12 @@ TShortCut ShortCutOfQtKey(int key, Qt::KeyboardModifiers shift) {
 TRVSmartPopupProperties::~TRVSmartPopupProperties() {
   // A button still showing these settings must not paint or click with them after this.
   if (FButton) FButton->FSmartPopupProperties = nullptr;
+  if (FImageList) FImageList->RemoveFreeNotification(this);
 }
 
 void TRVSmartPopupProperties::Assign(const TRVSmartPopupProperties& source) {
   if (&source == this) return;
-  FImageList = source.FImageList;
+  SetImageList(source.FImageList);
   FImageIndex = source.FImageIndex;
   FColor = source.FColor;
   FHoverColor = source.FHoverColor;
@@ -92,7 +93,10 @@ void TRVSmartPopupProperties::SetImageIndex(int value) {
 }
 
 void TRVSmartPopupProperties::SetImageList(TCustomImageList* value) {
+  if (value == FImageList) return;
+  if (FImageList) FImageList->RemoveFreeNotification(this);
   FImageList = value;
+  if (FImageList) FImageList->FreeNotification(this, [this] { SetImageList(nullptr); });
   InvalidateButton();
 }
 

@@ -43,6 +43,7 @@ class TRVSmartPopupProperties {
 
   int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int value);
+  // Not owned: one destroyed while set is forgotten.
   TCustomImageList* ImageList() const { return FImageList; }
   void SetImageList(TCustomImageList* value);
   TColor Color() const { return FColor; }

@@ -359,7 +359,7 @@ TEST_F(RVHTMLFiles, ImageMarkersShowTheirImageFile) {
   images.Add(image);
   TRVListLevel& level = *style->ListStyles().Items(1)->Levels.Items(0);
   level.ListType = rvlstImageListCounter;
-  level.ImageList = &images;
+  level.SetImageList(&images);
   THTMLData data(style.get());
   for (int i = 0; i < 3; ++i) {
     data.SetListMarkerInfo(-1, 1, 0, 1, 0, false);

@@ -4,7 +4,9 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
+#include "richtext/base/rvbitmap.h"
 #include "richtext/viewer/rvpopup.h"
 #include "richtext/viewer/rvrvdata.h"
 #include "rvedithost.h"
@@ -177,6 +179,42 @@ TEST(SmartPopup, FreeingTheSettingsUnderAShownButtonLeavesItWithoutThem) {
   button->MouseLeave();
   button->repaint();
   button->ClickAction();
+}
+
+// An image list freed while the button shows its glyph is forgotten: the button paints on without it. Settings
+// freed before their image list leave nothing for the list to tell.
+TEST(SmartPopup, AFreedImageListIsForgottenAndFreedSettingsAreNotTold) {
+  TEditor ed;
+  ed.Data().AddNL("popup", 0, 0);
+  ed.Format();
+  auto images = std::make_unique<TCustomImageList>(16, 16);
+  QImage glyph(16, 16, QImage::Format_ARGB32);
+  glyph.fill(Qt::red);
+  images->Add(glyph);
+  ed.SmartPopupProperties()->SetImageList(images.get());
+  ed.ShowSmartPopup();
+  TRVSmartPopupButton* button = ShownButton(ed);
+  ASSERT_NE(button, nullptr);
+  const auto redPixels = [button] {
+    const QImage picture = button->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) red += picture.pixelColor(x, y) == QColor(Qt::red);
+    return red;
+  };
+  EXPECT_GT(redPixels(), 100) << "the glyph shows";
+  TRVSmartPopupProperties copy;
+  copy.Assign(*ed.SmartPopupProperties());
+  EXPECT_EQ(copy.ImageList(), images.get());
+  images.reset();
+  EXPECT_EQ(ed.SmartPopupProperties()->ImageList(), nullptr);
+  EXPECT_EQ(copy.ImageList(), nullptr);
+  EXPECT_EQ(redPixels(), 0) << "painted without the freed list";
+
+  auto other = std::make_unique<TCustomImageList>(16, 16);
+  ed.SmartPopupProperties()->SetImageList(other.get());
+  ed.SetSmartPopupProperties(nullptr);
+  other.reset();  // the freed settings are not called
 }
 
 TEST(SmartPopup, ShowingTwiceKeepsOneButtonAndHidingWithoutOneDoesNothing) {

@@ -405,7 +405,7 @@ TEST(RVFRoundTrip, ImageListListStyleKeepsItsImageList) {
   TRVListInfo& list = *style->ListStyles().Add();
   TRVListLevel& pictured = *list.Levels.Add();
   pictured.ListType = rvlstImageListCounter;
-  pictured.ImageList = &images;
+  pictured.SetImageList(&images);
   pictured.ImageIndex = 1;
   list.Levels.Add()->ListType = rvlstDecimal;  // a level without a list stores no tag
   TTestRVData d(style.get());
@@ -425,9 +425,9 @@ TEST(RVFRoundTrip, ImageListListStyleKeepsItsImageList) {
     ASSERT_EQ(otherStyle->ListStyles().Count(), 1);
     const TRVListLevelCollection& levels = otherStyle->ListStyles().Items(0)->Levels;
     ASSERT_EQ(levels.Count(), 2);
-    EXPECT_EQ(levels.Items(0)->ImageList, &images);
+    EXPECT_EQ(levels.Items(0)->ImageList(), &images);
     EXPECT_EQ(levels.Items(0)->ImageIndex, 1);
-    EXPECT_EQ(levels.Items(1)->ImageList, nullptr);
+    EXPECT_EQ(levels.Items(1)->ImageList(), nullptr);
     EXPECT_EQ(tavrino::test::ToHex(Save(back)), tavrino::test::ToHex(bytes));
 
     auto strangerStyle = MakeStyle(1, 1);
@@ -436,7 +436,7 @@ TEST(RVFRoundTrip, ImageListListStyleKeepsItsImageList) {
     ASSERT_TRUE(Load(stranger, bytes));
     EXPECT_EQ(stranger.RVFWarnings, 0u);
     ASSERT_EQ(strangerStyle->ListStyles().Count(), 1);
-    EXPECT_EQ(strangerStyle->ListStyles().Items(0)->Levels.Items(0)->ImageList, nullptr);
+    EXPECT_EQ(strangerStyle->ListStyles().Items(0)->Levels.Items(0)->ImageList(), nullptr);
   }
 }
 

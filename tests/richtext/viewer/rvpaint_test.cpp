@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <stdexcept>
 
 #include "platform/base/colors.h"
@@ -215,6 +216,61 @@ TEST(ViewerPaint, APaintThatRaisesShowsErrorAndTheMessageInRedAtTheTopLeft) {
     }
   EXPECT_GT(red, 20) << "\"Error:broken picture\" in red";
   image.save(OutputPath("viewer_error.png"));
+}
+
+// Image list markers show their image; once the image list is destroyed every level of every list style
+// that showed it forgets it, and the document paints on without reading the freed list.
+TEST(ViewerPaint, AnImageListDestroyedUnderItsMarkersIsForgottenByEveryLevel) {
+  TViewer v;
+  auto images = std::make_unique<TCustomImageList>(10, 10);
+  QImage red(10, 10, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  images->Add(red);
+  TRVListInfos& lists = v.StyleSheet->ListStyles();
+  for (int i = 0; i < 2; ++i) {
+    TRVListLevel& level = *lists.Add()->Levels.Add();
+    level.ListType = rvlstImageList;
+    level.SetImageList(images.get());
+  }
+  // A copy made by merging styles, and a level copied into a list style of its own.
+  TRVListInfo outside;
+  outside.Levels.Add()->Assign(*lists.Items(0)->Levels.Items(0));
+  outside.Levels.Items(0)->LeftIndent = 30;
+  ASSERT_EQ(lists.FindSuchStyle(outside, true), 2);
+  for (int listNo = 0; listNo < 3; ++listNo) {
+    v.SetListMarkerInfo(-1, listNo, 0, 1, 0, false);
+    v.AddNL(QStringLiteral("item %1").arg(listNo), 0, -1);
+  }
+  v.Format();
+  const auto redPixels = [&v] {
+    const QImage picture = v.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) count += picture.pixelColor(x, y) == QColor(Qt::red);
+    return count;
+  };
+  const QImage before = v.viewport()->grab().toImage();
+  EXPECT_EQ(redPixels(), 3 * 100) << "three markers";
+  images.reset();
+  for (int i = 0; i < lists.Count(); ++i) EXPECT_EQ(lists.Items(i)->Levels.Items(0)->ImageList(), nullptr) << i;
+  v.Format();
+  EXPECT_EQ(redPixels(), 0);
+  QImage both(before.width() * 2 + 6, before.height(), QImage::Format_RGB32);
+  both.fill(Qt::gray);
+  {
+    QPainter painter(&both);
+    painter.drawImage(0, 0, before);
+    painter.drawImage(before.width() + 6, 0, v.viewport()->grab().toImage());
+  }
+  both.save(OutputPath("viewer_image_list_freed.png"));
+
+  // A style sheet destroyed first is not told by the list it used.
+  auto later = std::make_unique<TCustomImageList>(4, 4);
+  {
+    TRVStyle sheet;
+    sheet.ListStyles().Add()->Levels.Add()->SetImageList(later.get());
+  }
+  later.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
