@@ -139,7 +139,13 @@ void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, boo
     return;
   MainData().DrawPage(pageNo, canvas, preview, correction);
   const int textPages = MainData().Pages->Count();
-  if (EndnoteList && pageNo >= textPages) EndnoteList->DrawPage(pageNo, pageNo - textPages, canvas, preview, correction);
+  // Endnotes follow the document's end: a printed range that stops before it prints none.
+  const int lastItem = RVData->ItemCount() - 1;
+  const bool lastItemPrinted =
+      !RVPrint || (lastItem >= RVPrint->MinPrintedItemNo &&
+                   (RVPrint->MaxPrintedItemNo < 0 || RVPrint->MaxPrintedItemNo >= lastItem));
+  if (EndnoteList && pageNo >= textPages && lastItemPrinted)
+    EndnoteList->DrawPage(pageNo, pageNo - textPages, canvas, preview, correction);
 }
 
 void TCustomPrintableRV::FormatOnPrinterCanvas() {

@@ -160,6 +160,34 @@ TEST(NotePages, EndnotesFollowTheTextOnPagesOfTheirOwn) {
   EXPECT_EQ(s.Fake->TextCalls[2].Text, "end");
 }
 
+// Endnotes come after the document's last item: they are drawn only when the printed range reaches it.
+TEST(NotePages, EndnotesAreDrawnOnlyWhenTheLastItemIsPrinted) {
+  const struct {
+    int Min, Max;
+    bool Drawn;
+  } cases[] = {{0, -1, true}, {0, 2, true}, {2, -1, true}, {0, 1, false}, {1, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Min << ".." << c.Max);
+    TNoteReport r;
+    r.Line("first");
+    r.Line("last");
+    r.Note<TRVEndnoteItemInfo>(1, "end");  // item 2, the last, ending the second line
+    r.Helper.MinPrintedItemNo = c.Min;
+    r.Helper.MaxPrintedItemNo = c.Max;
+    ASSERT_EQ(r.Paginate(200, 100), 1) << "the endnote shares the text's one page";
+    ASSERT_EQ(r.Helper.LastPageNo(), 1);
+    r.Fake->TextCalls.clear();
+    r.DrawPage(1, 200, 100);
+    int texts = 0, ends = 0;
+    for (const auto& call : r.Fake->TextCalls) {
+      texts += call.Text == "last";
+      ends += call.Text == "end";
+    }
+    EXPECT_EQ(texts, c.Min <= 1 ? 1 : 0) << "the printed items of the page are drawn";
+    EXPECT_EQ(ends, c.Drawn ? 1 : 0);
+  }
+}
+
 TEST(NotePages, AnEndnoteWhoseKeptLinesDoNotFitStartsANewPage) {
   // Three text lines leave room for the first lines of a five-line endnote paragraph, not for all five.
   for (const bool keep : {false, true}) {
