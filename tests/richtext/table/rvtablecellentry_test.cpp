@@ -416,6 +416,40 @@ TEST_F(RVTableCellEntry, ATransparentCellEditorShowsTheDocumentsPictureUnderTheC
   SavePictures("table_transparent_cell.png", closed, Picture());
 }
 
+// A control whose background stays put while the text scrolls repaints a cell editor open in it after
+// every scroll; one that scrolls by moving pixels leaves the editor alone.
+TEST_F(RVTableCellEntry, AfterAScrollACellEditorIsRepaintedExactlyWhenTheControlRepaintsFully) {
+  struct TPaints : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      Count += event->type() == QEvent::Paint;
+      return false;
+    }
+  };
+  QImage tile(8, 8, QImage::Format_RGB32);
+  tile.fill(QColor(40, 160, 40));
+  const TBitmap picture(tile);
+  ed.SetBackgroundBitmap(&picture);
+  TRVTableItemInfo* t = Insert(1, 2, true, [](TRVTableItemInfo& table) { table.SetColor(clNone); });
+  ed.Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  Settle();
+  TPaints paints;
+  cell->viewport()->installEventFilter(&paints);
+  for (const TBackgroundStyle style : {bsTiledAndScrolled, bsCentered}) {
+    ed.SetBackgroundStyle(style);
+    EXPECT_EQ(ed.FullRedraw, style == bsCentered);
+    Settle();
+    paints.Count = 0;
+    ed.RefreshAfterScroll(false);
+    Settle();
+    EXPECT_EQ(paints.Count > 0, ed.FullRedraw) << style;
+  }
+  cell->viewport()->removeEventFilter(&paints);
+}
+
 // ---- the middle button
 
 TEST_F(RVTableCellEntry, AMiddlePressInACellEditorIsDropped) {

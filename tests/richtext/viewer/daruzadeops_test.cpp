@@ -75,13 +75,32 @@ TEST(ViewerControls, AnAddedControlIsShownAtItsItemAndScrollsWithTheText) {
   EXPECT_TRUE(framed(after, edit->pos()));
 }
 
+// Only controls of the document move with it: a widget laid over the viewer stays where it was put while a
+// document without controls is formatted and scrolled, and still stays once one control moves.
 TEST(ViewerControls, AViewerWithoutControlsMovesNothing) {
   TViewer v;
-  v.AddNL(QStringLiteral("text"), 0, 0);
+  for (int i = 0; i < 30; ++i) v.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  auto* over = new QLineEdit(QStringLiteral("over"), &v);  // a child of the viewer, not of its client area
+  over->setGeometry(3, 3, 50, 20);
+  v.Format();
   EXPECT_FALSE(v.RVData->HasChildControls());
+  v.RVData->ScrollTo(40, true);
+  ASSERT_EQ(v.RVData->GetVOffs(), 40);
+  v.Reformat();
+  v.RVData->ScrollTo(10, true);
+  EXPECT_EQ(over->pos(), QPoint(3, 3));
+  EXPECT_TRUE(v.viewport()->findChildren<QWidget*>().isEmpty()) << "nothing was made to move";
+
   auto* edit = new QLineEdit;
   v.AddControl(edit, false);
+  v.Format();
   EXPECT_TRUE(v.RVData->HasChildControls());
+  const QPoint at = edit->pos();
+  const int vOffs = v.RVData->GetVOffs();
+  v.RVData->ScrollTo(vOffs + 20, true);
+  ASSERT_EQ(v.RVData->GetVOffs(), vOffs + 20);
+  EXPECT_EQ(edit->pos(), at - QPoint(0, 20)) << "the document's control follows the text";
+  EXPECT_EQ(over->pos(), QPoint(3, 3));
 }
 
 // ---- operations on the whole document
@@ -135,23 +154,41 @@ TEST(ViewerOperations, UnitsGoToTwipsAndBackGivingTheSameLayout) {
   bare.ConvertDocToTwips();  // no style sheet: nothing to convert against
 }
 
+// FormatAll and ReformatAll lay out the extra documents in their list order, then the viewer's own.
 TEST(ViewerOperations, AllFormsReachTheExtraDocumentsFirst) {
-  TViewer main, extra;
+  TViewer main, header, footer;
+  std::vector<QString> order;
+  const auto log = [&order](const QString& name) {
+    return [&order, name] {
+      if (order.empty() || order.back() != name) order.push_back(name);  // one entry per layout
+    };
+  };
+  main.OnResize = log(QStringLiteral("main"));
+  header.OnResize = log(QStringLiteral("header"));
+  footer.OnResize = log(QStringLiteral("footer"));
   main.AddNL(QStringLiteral("main"), 0, 0);
-  extra.AddNL(QStringLiteral("extra"), 0, 0);
-  main.RVData->GetExtraDocumentsList()->push_back({QStringLiteral("header"), extra.RVData.get()});
+  header.AddNL(QStringLiteral("header"), 0, 0);
+  footer.AddNL(QStringLiteral("footer"), 0, 0);
+  main.RVData->GetExtraDocumentsList()->push_back({QStringLiteral("header"), header.RVData.get()});
+  main.RVData->GetExtraDocumentsList()->push_back({QStringLiteral("footer"), footer.RVData.get()});
+  const std::vector<QString> expected = {QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("main")};
   main.FormatAll();
+  EXPECT_EQ(order, expected);
   EXPECT_EQ(main.RVData->DrawItems->Count(), 1);
-  EXPECT_EQ(extra.RVData->DrawItems->Count(), 1);
-  extra.AddNL(QStringLiteral("more"), 0, 0);
+  EXPECT_EQ(header.RVData->DrawItems->Count(), 1);
+  EXPECT_EQ(footer.RVData->DrawItems->Count(), 1);
+  header.AddNL(QStringLiteral("more"), 0, 0);
+  order.clear();
   main.ReformatAll();
-  EXPECT_EQ(extra.RVData->DrawItems->Count(), 2);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(header.RVData->DrawItems->Count(), 2);
   main.ClearTemporalData();
   EXPECT_EQ(main.RVData->DrawItems->Count(), 0) << "the layout is dropped";
   EXPECT_EQ(main.ItemCount(), 1) << "the items stay";
   main.ClearAll();
   EXPECT_EQ(main.ItemCount(), 0);
-  EXPECT_EQ(extra.ItemCount(), 0);
+  EXPECT_EQ(header.ItemCount(), 0);
+  EXPECT_EQ(footer.ItemCount(), 0);
 }
 
 TEST(ViewerOperations, TheRTFReaderSettingsAreMadeOnFirstUse) {
