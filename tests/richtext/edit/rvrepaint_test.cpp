@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "../viewer/rvviewerhost.h"
 #include "rvedithost.h"
 #include "richtext/base/rvwingraphic.h"
 #include "testsupport.h"
@@ -74,13 +75,7 @@ class TRepaintEditor : public TEditor {
   // What the window does next: its exposure and the pending update requests paint into its backing store.
   void ProcessPaints() { QCoreApplication::processEvents(); }
   // The viewport as the window shows it.
-  QImage WindowPicture() {
-    const QPoint at = viewport()->mapTo(window(), QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(window()->winId(), at.x(), at.y(), viewport()->width(), viewport()->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  }
+  QImage WindowPicture() { return test::WindowPicture(*viewport()); }
   // The viewport painted afresh from the document.
   QImage FullRepaint() { return viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

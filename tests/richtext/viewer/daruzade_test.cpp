@@ -4,10 +4,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 
 #include "platform/base/colors.h"
@@ -206,11 +204,7 @@ class TWindowViewer : public TViewer {
   bool IsTransparent() const override { return FTransparent; }
   QImage WindowPicture() {
     QCoreApplication::processEvents();
-    const QPoint at = viewport()->mapTo(window(), QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(window()->winId(), at.x(), at.y(), viewport()->width(), viewport()->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return test::WindowPicture(*viewport());
   }
   QImage FullRepaint() { return viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -1,4 +1,8 @@
 #pragma once
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
 #include <memory>
 
 #include "../layout/rvlayouthost.h"
@@ -8,6 +12,15 @@
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv::test {
+
+// A client area as its window shows it: built from the pixels scrolls moved and from the repaints.
+inline QImage WindowPicture(const QWidget& client) {
+  const QPoint at = client.mapTo(client.window(), QPoint(0, 0));
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(client.window()->winId(), at.x(), at.y(), client.width(), client.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
 
 // A viewer shown off screen, 200 x 100, on a measuring canvas; with the fixed-metric style sheet unless
 // asked to go without one.
