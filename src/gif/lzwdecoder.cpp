@@ -67,7 +67,10 @@ class TLZWDecoder {
         r.Code = ReadCode(bits, r.CodeSize, r.Mask);
       } while (r.Code == ClearCode);
       // Right after a clear only the roots exist; a code beyond them is damage.
-      if (r.Code >= EndCode) break;
+      if (r.Code >= EndCode) {
+        if (r.Code > EndCode) Warn(QString::fromLatin1(sInvalidData));
+        break;
+      }
       r.OldWord = uint64_t(r.Code);
       r.OldLength = 1;
       begin[r.Pos++] = static_cast<uint8_t>(r.Code);

@@ -206,6 +206,25 @@ TEST(LzwDecoder, DamagedCodesStayInsideTheFrame) {
   }
 }
 
+TEST(LzwDecoder, NonRootCodeRightAfterAClearEndsWithAWarning) {
+  const QStringList damaged{QStringLiteral("Invalid GIF data")};
+  const struct {
+    const char* Name;
+    std::vector<Code> Codes;
+    std::vector<uint8_t> Pixels;
+    QStringList Warnings;
+  } cases[] = {
+      {"at the start", {{4, 3}, {7, 3}, {1, 3}, {5, 3}}, {2, 2, 2}, damaged},
+      {"after a clear inside the data", {{4, 3}, {1, 3}, {4, 3}, {6, 3}, {1, 3}, {5, 3}}, {1, 2, 2}, damaged},
+      {"the end code is no damage", {{4, 3}, {1, 3}, {4, 3}, {5, 3}}, {1, 2, 2}, {}},
+  };
+  for (const auto& c : cases) {
+    const Decoded d = Decode(ImageData(2, c.Codes), 3, 1, false, 2);
+    EXPECT_EQ(d.Pixels, c.Pixels) << c.Name;
+    EXPECT_EQ(d.Warnings, c.Warnings) << c.Name;
+  }
+}
+
 // Data that stops without its terminator gives exactly the whole codes it holds: the last one even when
 // it ends on the last bit, and nothing made from bits of earlier sub-blocks when a sub-block is cut short.
 TEST(LzwDecoder, CutDataGivesTheWholeCodesItHolds) {
