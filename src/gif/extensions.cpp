@@ -320,8 +320,9 @@ void TGIFApplicationExtension::SetAuthentication(const QString& Value) { SetFiel
 
 void TGIFApplicationExtension::SaveToStream(QIODevice& Stream) {
   TGIFExtension::SaveToStream(Stream);
-  WriteStreamByte(Stream, 11);
-  WriteCheck(Stream, FIdent.data(), 11);
+  WriteStreamByte(Stream, FBlockSize);
+  WriteCheck(Stream, FIdent.data(), std::min<int>(FBlockSize, 11));
+  WriteCheck(Stream, FBlockRest.data(), qint64(FBlockRest.size()));
   WriteSubBlocks(Stream);
 }
 
@@ -330,9 +331,11 @@ void TGIFApplicationExtension::LoadFromStream(QIODevice& Stream) {
   const uint8_t size = ReadStreamByte(Stream);
   if (size < 10) RaiseGIFError(sBadBlockSize);
   ReadCheck(Stream, FIdent.data(), 11);
-  // A 10-byte block lends its last identifier byte from the first sub-block; bigger blocks skip the rest.
-  if (size > 11 && BytesLeft(Stream) < size - 11) RaiseGIFError(sOutOfData);
-  Stream.seek(Stream.pos() + (size - 11));
+  FBlockSize = size;
+  FBlockRest.assign(size_t(std::max(size - 11, 0)), 0);
+  // A 10-byte block lends its last identifier byte from the first sub-block.
+  if (size == 10) Stream.seek(Stream.pos() - 1);
+  ReadCheck(Stream, FBlockRest.data(), qint64(FBlockRest.size()));
   ReadSubBlocks(Stream);
 }
 

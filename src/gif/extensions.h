@@ -179,6 +179,13 @@ class TGIFApplicationExtension : public TGIFExtension {
 
  protected:
   TGIFApplicationIdent FIdent{};
+
+ private:
+  // A block read with another size than 11 is written back with it: with 10, the identifier's last byte
+  // is the first byte of the sub-blocks; bytes beyond 11 are kept here. Written with size 11, its
+  // identifier could name a class whose reader refuses its sub-blocks.
+  uint8_t FBlockSize = 11;
+  std::vector<uint8_t> FBlockRest;
 };
 
 // One data sub-block, kept as it was read.

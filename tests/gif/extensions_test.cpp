@@ -219,6 +219,32 @@ TEST(Extensions, ApplicationBlockOfTenBytesIsKept) {
   EXPECT_EQ(app->Blocks()[0].Size(), 2);
 }
 
+TEST(Extensions, ApplicationBlocksOfOtherSizesAreWrittenBackAsRead) {
+  // Written with the size 11, a looping block's identifier would make them loop blocks, whose reader
+  // refuses these sub-blocks.
+  const QByteArray cases[] = {
+      // "NETSCAPE2." and a sub-block of 0x30 bytes
+      "21 FF 0A 4E 45 54 53 43 41 50 45 32 2E 30" + QByteArray(" 01").repeated(0x30) + " 00",
+      "21 FF 0D 41 4E 49 4D 45 58 54 53 31 2E 30 EE FF 01 01 00",
+      // 64 bytes past the identifier, then a one-byte sub-block
+      "21 FF 4B 41 4E 49 4D 45 58 54 53 31 2E 30 00 03 03 01 00 21 F9 04 09 05 00 02 00 2C" +
+          QByteArray(" 01").repeated(50) + " 01 01 00",
+  };
+  for (const QByteArray& hex : cases) {
+    SCOPED_TRACE(hex.toStdString());
+    Fixture f;
+    ASSERT_EQ(f.Read(hex + " 2C"), QString());
+    ASSERT_EQ(f.Frame->Extensions().Count(), 1);
+    EXPECT_NE(dynamic_cast<TGIFUnknownAppExtension*>(f.At(0)), nullptr);
+    const QByteArray written = f.WrittenExtensions();
+    EXPECT_EQ(test::ToHex(written), QString::fromLatin1(hex));
+    Fixture again;
+    EXPECT_EQ(again.Read(test::ToHex(written + ",").toLatin1().constData()), QString());
+    ASSERT_EQ(again.Frame->Extensions().Count(), 1);
+    EXPECT_NE(dynamic_cast<TGIFUnknownAppExtension*>(again.At(0)), nullptr);
+  }
+}
+
 TEST(Extensions, LabelMismatchAndRegistries) {
   Fixture f;
   TGIFGraphicControlExtension gce(f.Frame);

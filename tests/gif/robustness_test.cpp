@@ -2,6 +2,9 @@
 // (the sanitizer build checks the memory side).
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "gifcodec.h"
 #include "giflibpeer.h"
 #include "testsupport.h"
@@ -51,6 +54,31 @@ const QStringList& KnownTexts() {
   return texts;
 }
 
+// What a viewer takes from an image: each frame's place, size and pixels, and the first loop count. Empty
+// frames are no pictures: their blocks go with the next frame when the image is written.
+struct Shown {
+  struct Frame {
+    QRect Bounds;
+    std::vector<uint8_t> Pixels;
+    bool operator==(const Frame&) const = default;
+  };
+  std::vector<Frame> Frames;
+  int Loops = -1;  // no loop block
+  bool operator==(const Shown&) const = default;
+};
+
+Shown ShownOf(TGIFImage& image) {
+  Shown shown;
+  for (int i = 0; i < image.Images().Count(); ++i) {
+    TGIFSubImage* frame = image.Images()[i];
+    for (int e = 0; e < frame->Extensions().Count() && shown.Loops < 0; ++e)
+      if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(frame->Extensions()[e])) shown.Loops = loop->Loops();
+    if (!frame->Empty())
+      shown.Frames.push_back({frame->BoundsRect(), std::vector<uint8_t>(frame->Data(), frame->Data() + frame->DataSize())});
+  }
+  return shown;
+}
+
 void LoadAndSave(const QByteArray& bytes) {
   TGIFImage image;
   const Loaded l = LoadInto(image, bytes);
@@ -58,12 +86,31 @@ void LoadAndSave(const QByteArray& bytes) {
     EXPECT_TRUE(KnownTexts().contains(l.Error)) << l.Error.toStdString();
   }
   for (const QString& w : l.Warnings) EXPECT_TRUE(KnownTexts().contains(w)) << w.toStdString();
-  // Whatever was read can be written again, or refused with the codec's own error.
+  // Whatever was read can be written again, or refused with the codec's own error; what is written
+  // loads again as it was.
+  QByteArray saved;
   const QString error = ErrorOf([&] {
-    if (!image.Empty()) SaveOf(image);
+    if (!image.Empty()) saved = SaveOf(image);
   });
   if (!error.isEmpty()) {
     EXPECT_TRUE(KnownTexts().contains(error)) << error.toStdString();
+  }
+  if (saved.isEmpty()) return;
+  TGIFImage again;
+  EXPECT_EQ(LoadInto(again, saved).Error, QString());
+  EXPECT_TRUE(ShownOf(again) == ShownOf(image));
+}
+
+// Files the fuzzer found: each loads, saves and loads again as it was.
+TEST(Robustness, FoundFilesLoadAgainAsSaved) {
+  const QDir dir(test::DataPath(QStringLiteral("fuzz/gif")));
+  const QStringList names = dir.entryList(QDir::Files);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    LoadAndSave(file.readAll());
   }
 }
 

@@ -1,5 +1,6 @@
-// The GIF reader: a file (bytes beginning with "GIF") loads and saves, and what it saves loads again;
-// other bytes go to the bare image-data decoder, the first three giving width, height and interlacing.
+// The GIF reader: a file (bytes beginning with "GIF") loads and saves, and what it saves loads again with
+// the same frames and loop counts; other bytes go to the bare image-data decoder, the first three giving
+// width, height and interlacing.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,23 @@ std::unique_ptr<TGIFImage> LoadGif(QByteArray bytes) {
   return image;
 }
 
+// What a viewer takes from an image: each frame's place, size and pixels, and the first loop count. Empty
+// frames are no pictures: their blocks go with the next frame when the image is written.
+QByteArray Shown(TGIFImage& image) {
+  QByteArray shown;
+  int loops = -1;
+  for (int i = 0; i < image.Images().Count(); ++i) {
+    TGIFSubImage* frame = image.Images()[i];
+    for (int e = 0; e < frame->Extensions().Count() && loops < 0; ++e)
+      if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(frame->Extensions()[e])) loops = loop->Loops();
+    if (frame->Empty()) continue;
+    const QRect r = frame->BoundsRect();
+    for (int v : {r.x(), r.y(), r.width(), r.height()}) shown += QByteArray::number(v) + ' ';
+    shown += QByteArray(reinterpret_cast<const char*>(frame->Data()), frame->DataSize()).toHex() + '\n';
+  }
+  return shown + "loops " + QByteArray::number(loops);
+}
+
 void FuzzGif(QByteArrayView data) {
   if (!data.startsWith("GIF")) {
     DecodeData(data);
@@ -62,7 +80,9 @@ void FuzzGif(QByteArrayView data) {
   } catch (const Exception&) {
     return;
   }
-  if (!LoadGif(saved)) FuzzFailure("a saved GIF does not load", saved);
+  const auto again = LoadGif(saved);
+  if (!again) FuzzFailure("a saved GIF does not load", saved);
+  if (Shown(*again) != Shown(*image)) FuzzFailure("a saved GIF loads other frames or loops", saved);
 }
 
 // Image-data seeds: the data section of the first frame of each seed file.
