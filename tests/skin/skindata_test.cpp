@@ -178,8 +178,15 @@ TEST(SkinData, FormInfoIsCompleted) {
   } cases[] = {
       {"mask area from the client, unset hit-test point from the corner",
        "clientrect=10,10,50,40\nlefttoppoint=12,12\nrighttoppoint=48,12\nleftbottompoint=12,38\n"
-       "rightbottompoint=48,38\nhittestlefttoppoint=0,5\n",
+       "rightbottompoint=48,38\nhittestlefttoppoint=0,0\n",
        {10, 10, 50, 40}, {12, 12}, {12, 12}, {48, 12}, {12, 38}, {48, 38}},
+      {"a hit-test point on the picture's edge is set",
+       "clientrect=10,10,50,40\nlefttoppoint=12,12\nrighttoppoint=48,12\nleftbottompoint=12,38\n"
+       "rightbottompoint=48,38\nhittestlefttoppoint=0,5\n",
+       {10, 10, 50, 40}, {0, 5}, {12, 12}, {48, 12}, {12, 38}, {48, 38}},
+      {"an unset hit-test point of an unset corner takes the corner pulled onto the client",
+       "clientrect=10,10,50,40\nrighttoppoint=48,12\nleftbottompoint=12,38\nrightbottompoint=48,38\n",
+       {10, 10, 50, 40}, {10, 10}, {10, 10}, {48, 12}, {12, 38}, {48, 38}},
       {"mask area grows to hold the client, corners pulled onto it",
        "clientrect=10,10,50,40\nmaskrectarea=20,5,30,45\nlefttoppoint=2,3\nrighttoppoint=60,3\n"
        "leftbottompoint=2,50\nrightbottompoint=60,50\nhittestlefttoppoint=4,4\n",
@@ -198,6 +205,31 @@ TEST(SkinData, FormInfoIsCompleted) {
     EXPECT_EQ((std::vector<TPoint>{skin.LTPoint, skin.RTPoint, skin.LBPoint, skin.RBPoint}),
               (std::vector<TPoint>{c.LT, c.RT, c.LB, c.RB}))
         << c.Name;
+  }
+}
+
+// A skin written, read and written again gives the same text, whatever zero coordinates its corner and
+// hit-test points hold.
+TEST(SkinData, FormInfoWrittenAndReadAgainIsWrittenTheSame) {
+  const char* formInfos[] = {
+      "clientrect=4,20,60,44\nlefttoppoint=8,20\nrighttoppoint=56,0\nleftbottompoint=8,44\nrightbottompoint=56,44\n",
+      "clientrect=4,20,60,44\nrighttoppoint=56,20\nleftbottompoint=8,44\nrightbottompoint=56,44\n",
+      "clientrect=4,20,60,44\nlefttoppoint=0,30\nrightbottompoint=56,44\nhittestrighttoppoint=56,0\n"
+      "hittestleftbottompoint=0,44\n",
+  };
+  for (const char* formInfo : formInfos) {
+    SCOPED_TRACE(formInfo);
+    IniFile ini;
+    ini.SetText(QString(FiveSections) + "[PICTURES]\nmask=mask.bmp\n[FORMINFO]\n" + formInfo);
+    TbsSkinData first;
+    first.ReadSkinSections(ini, QString());
+    IniFile once;
+    WriteSkinSections(first, once);
+    TbsSkinData second;
+    second.ReadSkinSections(once, QString());
+    IniFile twice;
+    WriteSkinSections(second, twice);
+    EXPECT_EQ(twice.Text(), once.Text());
   }
 }
 

@@ -205,7 +205,16 @@ void TbsSkinData::FormInfoKeys(TSkinKeys& K) {
 }
 
 void TbsSkinData::CompleteFormInfo() {
-  if (!FMaskName.isEmpty()) {
+  // A hit-test point is unset while it is the zero point, which a missing key reads as; a point with one
+  // zero coordinate lies on the picture's edge and stays as stored, so a stored skin loads as it was.
+  TPoint* const hitTest[4] = {&HitTestLTPoint, &HitTestRTPoint, &HitTestLBPoint, &HitTestRBPoint};
+  const TPoint* const corner[4] = {&LTPoint, &RTPoint, &LBPoint, &RBPoint};
+  const auto fillUnsetHitTestPoints = [&] {
+    for (int i = 0; i < 4; ++i)
+      if (*hitTest[i] == TPoint()) *hitTest[i] = *corner[i];
+  };
+  const bool masked = !FMaskName.isEmpty();
+  if (masked) {
     if (IsNullRect(MaskRectArea)) {
       MaskRectArea = ClRect;
     } else {
@@ -214,20 +223,20 @@ void TbsSkinData::CompleteFormInfo() {
       MaskRectArea.Right = std::max(MaskRectArea.Right, ClRect.Right);
       MaskRectArea.Bottom = std::max(MaskRectArea.Bottom, ClRect.Bottom);
     }
-    if (IsNullPoint(HitTestLTPoint)) HitTestLTPoint = LTPoint;
-    if (IsNullPoint(HitTestRTPoint)) HitTestRTPoint = RTPoint;
-    if (IsNullPoint(HitTestLBPoint)) HitTestLBPoint = LBPoint;
-    if (IsNullPoint(HitTestRBPoint)) HitTestRBPoint = RBPoint;
+    fillUnsetHitTestPoints();
   }
-  if (RBPoint.X == LTPoint.X || RBPoint.Y == LTPoint.Y) return;
-  LTPoint.X = std::max(LTPoint.X, ClRect.Left);
-  LBPoint.X = std::max(LBPoint.X, ClRect.Left);
-  LTPoint.Y = std::max(LTPoint.Y, ClRect.Top);
-  RTPoint.Y = std::max(RTPoint.Y, ClRect.Top);
-  RTPoint.X = std::min(RTPoint.X, ClRect.Right);
-  RBPoint.X = std::min(RBPoint.X, ClRect.Right);
-  LBPoint.Y = std::min(LBPoint.Y, ClRect.Bottom);
-  RBPoint.Y = std::min(RBPoint.Y, ClRect.Bottom);
+  if (RBPoint.X != LTPoint.X && RBPoint.Y != LTPoint.Y) {
+    LTPoint.X = std::max(LTPoint.X, ClRect.Left);
+    LBPoint.X = std::max(LBPoint.X, ClRect.Left);
+    LTPoint.Y = std::max(LTPoint.Y, ClRect.Top);
+    RTPoint.Y = std::max(RTPoint.Y, ClRect.Top);
+    RTPoint.X = std::min(RTPoint.X, ClRect.Right);
+    RBPoint.X = std::min(RBPoint.X, ClRect.Right);
+    LBPoint.Y = std::min(LBPoint.Y, ClRect.Bottom);
+    RBPoint.Y = std::min(RBPoint.Y, ClRect.Bottom);
+  }
+  // A point still unset, as its corner was, takes the corner where it now lies, as the next load would.
+  if (masked) fillUnsetHitTestPoints();
 }
 
 bool IsSkinIniFile(const IniFile& IniFile) {
