@@ -1,6 +1,5 @@
 #include "platform/base/freenode.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,41 +21,52 @@ std::recursive_mutex& FreeNodeLock() {
 QString FromPugi(const char* s) { return QString::fromUtf8(s); }
 std::string ToPugi(const QString& s) { return s.toStdString(); }
 
-// Decodes a whole XML file's bytes as a parser would: BOM first, then the declared encoding,
-// then UTF-8. Bytes that are not valid in the encoding chosen are rejected, not guessed at.
-QString DecodeXmlBytes(const QByteArray& bytes, QString& error) {
+// How the parser reads a document's bytes: by its byte-order mark, else by the encoding it declares (GBK
+// by any of its names), else as UTF-8.
+enum class TXmlBytes { Utf8Bom, Utf16Le, Utf16Be, Gbk, Utf8 };
+
+TXmlBytes XmlBytesOf(const QByteArray& bytes) {
   auto u = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) {
-    QByteArray rest = bytes.mid(3);
-    if (!IsValidUtf8(rest)) error = QStringLiteral("invalid UTF-8 text");
-    return QString::fromUtf8(rest);
-  }
-  if (bytes.size() >= 2 && u(0) == 0xFF && u(1) == 0xFE)
-    return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-  if (bytes.size() >= 2 && u(0) == 0xFE && u(1) == 0xFF) {
-    QString s((bytes.size() - 2) / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) s[i] = QChar(static_cast<char16_t>((u(2 + 2 * i) << 8) | u(3 + 2 * i)));
-    return s;
-  }
+  if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) return TXmlBytes::Utf8Bom;
+  if (bytes.size() >= 2 && u(0) == 0xFF && u(1) == 0xFE) return TXmlBytes::Utf16Le;
+  if (bytes.size() >= 2 && u(0) == 0xFE && u(1) == 0xFF) return TXmlBytes::Utf16Be;
   static const QRegularExpression decl(QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([^"']+)["'])"));
   auto m = decl.match(QString::fromLatin1(bytes.left(200)));
   if (m.hasMatch()) {
     QString enc = m.captured(1).toLower();
     if (enc == QLatin1String("gbk") || enc == QLatin1String("gb2312") || enc == QLatin1String("gb18030") ||
         enc == QLatin1String("cp936"))
-      return FromAnsi(bytes);
+      return TXmlBytes::Gbk;
   }
-  if (!IsValidUtf8(bytes)) error = QStringLiteral("invalid UTF-8 text");
-  return QString::fromUtf8(bytes);
+  return TXmlBytes::Utf8;
 }
 
-std::shared_ptr<pugi::xml_document> ParseText(const QString& text, QString& error) {
-  auto doc = std::make_shared<pugi::xml_document>();
-  QByteArray utf8 = text.toUtf8();
+QString Utf16Text(const QByteArray& bytes, bool bigEndian) {
+  const qsizetype n = (bytes.size() - 2) / 2;
+  if (!bigEndian) return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), n);
+  auto u = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+  QString s(n, Qt::Uninitialized);
+  for (qsizetype i = 0; i < n; ++i) s[i] = QChar(static_cast<char16_t>((u(2 + 2 * i) << 8) | u(3 + 2 * i)));
+  return s;
+}
+
+// A document parsed in place from UTF-8 bytes, which it holds: its names and values point into them.
+// The bytes come first, so that they go after the tree.
+struct TBytesHolder {
+  QByteArray Bytes;
+};
+struct TInPlaceDocument : TBytesHolder, pugi::xml_document {};
+
+// Parses UTF-8 text from offset from on without copying it (the bytes are copied only when the caller
+// still shares them).
+std::shared_ptr<pugi::xml_document> ParseUtf8(QByteArray utf8, qsizetype from, QString& error) {
+  auto doc = std::make_shared<TInPlaceDocument>();
+  doc->Bytes = std::move(utf8);
+  char* const data = doc->Bytes.data() + from;
   // Line ends inside text stay as stored (the CR LF of Base64 content), so that a document loaded
   // and saved again is the same file.
-  pugi::xml_parse_result r = doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                              pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
+  pugi::xml_parse_result r = doc->load_buffer_inplace(data, static_cast<size_t>(doc->Bytes.size() - from),
+                                                      pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
   if (!r) {
     error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(r.description())).arg(r.offset);
     return nullptr;
@@ -66,6 +76,39 @@ std::shared_ptr<pugi::xml_document> ParseText(const QString& text, QString& erro
     return nullptr;
   }
   return doc;
+}
+
+std::shared_ptr<pugi::xml_document> ParseText(const QString& text, QString& error) {
+  return ParseUtf8(text.toUtf8(), 0, error);
+}
+
+// Parses a document's bytes as the parser reads them (see XmlBytesOf), holding no more than the bytes and
+// one converted copy at a time. Bytes that are not valid UTF-8 where UTF-8 is read are refused and set
+// undecodable, and then stay as they were; any other bytes are taken.
+std::shared_ptr<pugi::xml_document> ParseXmlBytes(QByteArray& bytes, QString& error, bool* undecodable = nullptr) {
+  const TXmlBytes kind = XmlBytesOf(bytes);
+  if (kind == TXmlBytes::Utf8Bom || kind == TXmlBytes::Utf8) {
+    const qsizetype from = kind == TXmlBytes::Utf8Bom ? 3 : 0;
+    if (!IsValidUtf8(QByteArrayView(bytes).sliced(from))) {
+      error = QStringLiteral("invalid UTF-8 text");
+      if (undecodable) *undecodable = true;
+      return nullptr;
+    }
+    return ParseUtf8(std::move(bytes), from, error);
+  }
+  QString text = kind == TXmlBytes::Gbk ? FromAnsi(bytes) : Utf16Text(bytes, kind == TXmlBytes::Utf16Be);
+  bytes = QByteArray();
+  QByteArray utf8 = text.toUtf8();
+  text = QString();
+  return ParseUtf8(std::move(utf8), 0, error);
+}
+
+// Text by its byte-order mark: EF BB BF UTF-8, FE FF UTF-16BE, FF FE UTF-16LE, else GBK.
+QString TextByBOM(const QByteArray& bytes) {
+  const TXmlBytes kind = XmlBytesOf(bytes);
+  if (kind == TXmlBytes::Utf8Bom) return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+  if (kind == TXmlBytes::Utf16Le || kind == TXmlBytes::Utf16Be) return Utf16Text(bytes, kind == TXmlBytes::Utf16Be);
+  return FromAnsi(bytes);
 }
 
 QString Serialise(pugi::xml_node node) {
@@ -128,26 +171,25 @@ void RequireXmlStart(const QByteArray& head, const QString& name) {
                       .arg(at));
 }
 
-// A file whose first bytes cannot be XML is refused before the rest is read. With a progress, the rest
-// comes in steps, each reported; false when the progress stopped it.
+// A file whose first bytes cannot be XML is refused before the rest is read. The rest comes in steps, each
+// reported to the progress when there is one; false when the progress stopped it. The bytes are read into
+// room for the whole file, so that a big file is held once.
 bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress& progress = {}) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EXmlError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
-  bytes = file.read(4096);
-  RequireXmlStart(bytes, fileName);
-  if (!progress) {
-    bytes += file.readAll();
-    return true;
-  }
+  const QByteArray head = file.read(4096);
+  RequireXmlStart(head, fileName);
   constexpr qint64 kStep = qint64(4) << 20;
   const qint64 total = file.size();
-  bytes.reserve(total);
+  bytes = QByteArray();
+  bytes.reserve(std::max<qint64>(total, head.size()));
+  bytes.append(head);
   for (;;) {
-    if (!progress(bytes.size(), total)) return false;
+    if (progress && !progress(bytes.size(), total)) return false;
     const QByteArray step = file.read(kStep);
     if (step.isEmpty()) break;
-    bytes += step;
+    bytes.append(step);
   }
   if (file.error() != QFileDevice::NoError)
     throw EXmlError(QStringLiteral("Cannot read file %1: %2").arg(fileName, file.errorString()));
@@ -173,18 +215,12 @@ TDocXML::TDocXML() : doc(std::make_shared<pugi::xml_document>()) {}
 
 pugi::xml_node TDocXML::documentElement() const { return doc->document_element(); }
 
-void TDocXML::SetDocumentElement(pugi::xml_node source) {
-  auto fresh = std::make_shared<pugi::xml_document>();
-  fresh->append_copy(source);
-  doc = fresh;
-}
-
 void TDocXML::LoadFromFile(const QString& AXMLName) {
   if (!QFileInfo(AXMLName).isFile()) throw EXmlError(QStringLiteral("file can`t find!  ") + AXMLName);
   try {
     QByteArray bytes;
     ReadXmlFile(AXMLName, bytes);
-    LoadFromBytes(bytes);
+    LoadFromBytes(std::move(bytes));
   } catch (const Exception&) {
     throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AXMLName);
   }
@@ -192,15 +228,15 @@ void TDocXML::LoadFromFile(const QString& AXMLName) {
 
 void TDocXML::LoadFromStream(QIODevice& AStream) { LoadFromBytes(AStream.readAll()); }
 
-void TDocXML::LoadFromBytes(const QByteArray& bytes) {
+void TDocXML::LoadFromBytes(QByteArray bytes) {
   RequireXmlStart(bytes.left(4096), QString());
   QString error;
-  QString text = DecodeXmlBytes(bytes, error);
-  if (!error.isEmpty()) throw EXmlError(error);
-  auto parsed = ParseText(text, error);
+  auto parsed = ParseXmlBytes(bytes, error);
   if (!parsed) throw EXmlError(error);
-  doc = parsed;
+  doc = std::move(parsed);
 }
+
+void TDocXML::Adopt(std::shared_ptr<pugi::xml_document> parsed) { doc = std::move(parsed); }
 
 void TDocXML::SaveToFile(const QString& AXMLPath) const {
   WriteAll(AXMLPath, Utf16LeWithBom(Serialise(*doc)));
@@ -217,27 +253,15 @@ pugi::xml_node TDocXML::createElement(const QString& ANodeName) {
 
 QString ReadTextWithBOM(QIODevice& AStream, uint16_t& ACode) {
   if (!AStream.isSequential()) AStream.seek(0);
-  QByteArray bytes = AStream.readAll();
-  ACode = bytes.size() >= 2 ? static_cast<uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
-                                                    static_cast<unsigned char>(bytes[1]))
-                            : 0;
-  QString text;
-  if (ACode == 0xEFBB)
-    text = QString::fromUtf8(bytes.mid(3));
-  else if (ACode == 0xFEFF || ACode == 0xFFFE) {
-    QString error;
-    text = DecodeXmlBytes(bytes, error);
-  } else
-    text = FromAnsi(bytes);
+  const QString text = TextByBOM(AStream.readAll());
   ACode = 0xFFFE;
   return text;
 }
 
 QString ReadTextWithBOM(const QString& AFileName, uint16_t& ACode) {
-  QByteArray bytes = ReadAll(AFileName);
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  return ReadTextWithBOM(buffer, ACode);
+  const QString text = TextByBOM(ReadAll(AFileName));
+  ACode = 0xFFFE;
+  return text;
 }
 
 void WriteTextWithBOM(QIODevice& AStream, const QString& AText) { AStream.write(Utf16LeWithBom(AText)); }
@@ -289,7 +313,7 @@ void TXMLFreeNode::SetXML(const QString& value) {
   QString error;
   auto parsed = ParseText(value, error);
   if (!parsed) throw EXmlError(error);
-  doc->SetDocumentElement(parsed->document_element());
+  doc->Adopt(std::move(parsed));
   FOwner = doc->OldDoc();
   Node = FOwner->document_element();
 }
@@ -393,35 +417,34 @@ IFreeNode TXMLFreeNode::Parent() const { return Wrap(Node.parent()); }
 void TXMLFreeNode::LoadFromFile(const QString& AFileName) {
   QByteArray bytes;
   ReadXmlFile(AFileName, bytes);
-  LoadFromBytes(bytes, AFileName);
+  LoadFromBytes(std::move(bytes), AFileName);
 }
 
 bool LoadXmlFileInSteps(TXMLFreeNode& Node, const QString& FileName, const TReadProgress& Progress) {
   QByteArray bytes;
   if (!ReadXmlFile(FileName, bytes, Progress)) return false;
-  Node.LoadFromBytes(bytes, FileName);
+  Node.LoadFromBytes(std::move(bytes), FileName);
   return true;
 }
 
-void TXMLFreeNode::LoadFromBytes(const QByteArray& ABytes, const QString& AName) {
+void TXMLFreeNode::LoadFromBytes(QByteArray ABytes, const QString& AName) {
   std::lock_guard lock(FreeNodeLock());
   // Bytes that cannot start a document are refused here, before the slow reading as GBK text below.
   RequireXmlStart(ABytes.left(4096), AName);
-  try {
-    doc->LoadFromBytes(ABytes);
-  } catch (const Exception&) {
-    // A file the parser rejects (an old one in GBK without declaration) is read as text instead.
-    QByteArray bytes = ABytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    uint16_t code = CodeNO;
-    QString text = ReadTextWithBOM(buffer, code);
-    CodeNO = code;
-    QString error;
-    auto parsed = ParseText(text, error);
-    if (!parsed) throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AName + QStringLiteral(": ") + error);
-    doc->SetDocumentElement(parsed->document_element());
+  QString error;
+  bool undecodable = false;
+  auto parsed = ParseXmlBytes(ABytes, error, &undecodable);
+  if (undecodable) {
+    // Bytes that are no UTF-8 (an old file in GBK without declaration) are read as text by their
+    // byte-order mark instead. Bytes the parser could decode are not read again: another reading of
+    // them would change no markup character, and the file stays refused.
+    const QString text = TextByBOM(ABytes);
+    ABytes = QByteArray();
+    CodeNO = 0xFFFE;
+    parsed = ParseText(text, error);
   }
+  if (!parsed) throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AName + QStringLiteral(": ") + error);
+  doc->Adopt(std::move(parsed));
   FOwner = doc->OldDoc();
   Node = FOwner->document_element();
 }

@@ -27,12 +27,14 @@ class TDocXML {
   TDocXML();
 
   pugi::xml_node documentElement() const;
-  void SetDocumentElement(pugi::xml_node source);
   const std::shared_ptr<pugi::xml_document>& OldDoc() const { return doc; }
 
   void LoadFromFile(const QString& AXMLName);
   void LoadFromStream(QIODevice& AStream);
-  void LoadFromBytes(const QByteArray& bytes);
+  // Bytes moved in are parsed where they lie when they are UTF-8.
+  void LoadFromBytes(QByteArray bytes);
+  // Takes a parsed document as its own.
+  void Adopt(std::shared_ptr<pugi::xml_document> parsed);
   void SaveToFile(const QString& AXMLPath) const;
   void SaveToStream(QIODevice& AStream) const;
   pugi::xml_node createElement(const QString& ANodeName);
@@ -67,8 +69,9 @@ class TXMLFreeNode {
   bool IsValid() const { return !Node.empty(); }
   IFreeNode Parent() const;
   void LoadFromFile(const QString& AFileName);
-  // The bytes of a file; AName stands for the file in error messages.
-  void LoadFromBytes(const QByteArray& ABytes, const QString& AName);
+  // The bytes of a file (moved in, they are parsed where they lie when they are UTF-8); AName stands for
+  // the file in error messages.
+  void LoadFromBytes(QByteArray ABytes, const QString& AName);
   void SaveToFile(const QString& AFileName) const;
   void SetTextFromStream(QIODevice& AStream);
   void SaveToStream(QIODevice& AStream) const;

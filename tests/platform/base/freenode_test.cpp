@@ -119,6 +119,24 @@ TEST(FreeNode, FailureTexts) {
   EXPECT_THROW(root->ChildNodes(0), EXmlError);
 }
 
+// A file that decodes but does not parse is refused with its own fault; only bytes that are no UTF-8 are
+// read again as GBK.
+TEST(FreeNode, OnlyBytesThatDoNotDecodeAreReadAgain) {
+  const QByteArray broken = QStringLiteral("<显示屏><节目></显示屏>").toUtf8();
+  const QString file = Tmp(QStringLiteral("mismatch.led"));
+  WriteFile(file, broken);
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("x"));
+  try {
+    root->LoadFromFile(file);
+    FAIL();
+  } catch (const EXmlError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("offset %1").arg(broken.indexOf("</") + 2))) << e.what();
+  }
+  WriteFile(file, ToAnsi(QStringLiteral("<显示屏><节目/></显示屏>")));
+  root->LoadFromFile(file);
+  EXPECT_EQ(root->XML(), QStringLiteral("<显示屏><节目/></显示屏>"));
+}
+
 // Bytes that cannot start a document are refused where they stand, naming the file and the offset,
 // before the rest of the file is read or decoded.
 TEST(FreeNode, NoXmlIsRefusedAtItsFirstBytes) {
