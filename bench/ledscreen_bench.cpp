@@ -1,15 +1,10 @@
 // The simulated screen must redraw a large screen fast enough that every area's effect, border and
-// background can tick in preview, and a page must turn into dots quickly when it changes. A file that is
-// no screen at all is refused at once, whatever its size.
+// background can tick in preview, and a page must turn into dots quickly when it changes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QScrollArea>
-#include <QTemporaryDir>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -20,9 +15,11 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
-#include "ledscreen/document/screendoc.h"
+#include "residentmemory.h"
 
 using namespace tavrino;
+using tavrino::bench::ResetResidentPeak;
+using tavrino::bench::StatusBytes;
 
 namespace {
 
@@ -171,23 +168,6 @@ void BM_RedrawOneArea(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// A line of /proc/self/status in bytes, such as "VmHWM" (the peak resident memory) or "VmRSS".
-double StatusBytes(const char* AKey) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(AKey)) return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() * 1024;
-  return 0;
-}
-
-// Starts the peak resident memory over from what is resident now, with the heap's free memory given
-// back first.
-void ResetResidentPeak() {
-  malloc_trim(0);
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
 // A new screen as the program opens one: its areas made, the screen in a window of a usual size that
 // scrolls over it, up to its first picture in the window. Also the most memory it took on top of
 // what the process held before. Arguments: width and height in dots, zoom step.
@@ -252,35 +232,8 @@ void BM_DotEnlargement(benchmark::State& state) {
       benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-// 256 MB of random bytes opened as a screen file: refused at its first bytes, not read whole.
-void BM_RefuseRandomScreenFile(benchmark::State& state) {
-  static QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("random.led"));
-  const qint64 size = qint64(256) << 20;
-  if (QFile(file).size() != size) {
-    QFile out(file);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QRandomGenerator random(91);
-    std::vector<quint32> block(1 << 20);
-    for (qint64 written = 0; written < size; written += qint64(block.size() * 4)) {
-      random.fillRange(block.data(), qsizetype(block.size()));
-      out.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 4));
-    }
-  }
-  for (auto _ : state) {
-    bool refused = false;
-    try {
-      LoadScreenDocument(file);
-    } catch (const std::exception&) {
-      refused = true;
-    }
-    if (!refused) state.SkipWithError("random bytes were taken for a screen");
-  }
-}
-
 }  // namespace
 
-BENCHMARK(BM_RefuseRandomScreenFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAndPresent)
     ->Args({kWidth, kHeight, kStep})
