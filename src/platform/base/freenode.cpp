@@ -172,8 +172,8 @@ void RequireXmlStart(const QByteArray& head, const QString& name) {
 }
 
 // A file whose first bytes cannot be XML is refused before the rest is read. The rest comes in steps, each
-// reported to the progress when there is one; false when the progress stopped it. The bytes are read into
-// room for the whole file, so that a big file is held once.
+// reported to the progress when there is one; false when the progress stopped it. The steps are read
+// straight into room for the whole file, so that its bytes are written to memory once.
 bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress& progress = {}) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
@@ -182,15 +182,24 @@ bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress
   RequireXmlStart(head, fileName);
   constexpr qint64 kStep = qint64(4) << 20;
   const qint64 total = file.size();
-  bytes = QByteArray();
-  bytes.reserve(std::max<qint64>(total, head.size()));
-  bytes.append(head);
+  bytes = head;
+  bytes.resize(std::max<qint64>(total, head.size()));  // the added bytes are left as they are
+  qint64 done = head.size();
   for (;;) {
-    if (progress && !progress(bytes.size(), total)) return false;
-    const QByteArray step = file.read(kStep);
-    if (step.isEmpty()) break;
-    bytes.append(step);
+    if (progress && !progress(done, total)) return false;
+    if (done == bytes.size()) {
+      // A file that has grown since its size was taken.
+      const QByteArray rest = file.readAll();
+      if (rest.isEmpty()) break;
+      bytes.append(rest);
+      done = bytes.size();
+      continue;
+    }
+    const qint64 n = file.read(bytes.data() + done, std::min(kStep, bytes.size() - done));
+    if (n <= 0) break;
+    done += n;
   }
+  bytes.resize(done);
   if (file.error() != QFileDevice::NoError)
     throw EXmlError(QStringLiteral("Cannot read file %1: %2").arg(fileName, file.errorString()));
   return true;
