@@ -151,7 +151,7 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   editor->Format();
   PlaceInplaceOnCell(*this, *data, *cell);
   if (editor->viewport()->height() < editor->EditData().DocumentHeight && cell->GetRotation() == rvrotNone)
-    editor->NormalScrolling = true;
+    editor->SetNormalScrolling(true);
   editor->FClickTime = setTime ? LastMousePressTime() : 0;
   if (buildJumps) editor->EditData().BuildJumpsInfo(true);
   editor->show();
@@ -386,7 +386,7 @@ void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height
   TRVEditRVData& ed = editor->EditData();
   if (ed.GetRotation() == rvrotNone) {
     // A widget taller than this cannot be shown: the editor scrolls its content itself.
-    editor->NormalScrolling = height > 10000;
+    editor->SetNormalScrolling(height > 10000);
     height = std::min(height, 10000);
   }
   editor->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
@@ -396,7 +396,7 @@ void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height
     ed.DocumentWidth = -1;
     editor->Format();
   }
-  if (ed.DocumentHeight > height && ed.GetRotation() == rvrotNone) editor->NormalScrolling = true;
+  if (ed.DocumentHeight > height && ed.GetRotation() == rvrotNone) editor->SetNormalScrolling(true);
   FState &= ~TRVTableStates(rvtsFormatInplace);
 }
 

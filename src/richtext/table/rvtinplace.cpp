@@ -221,6 +221,7 @@ TRVTableInplaceEdit::TRVTableInplaceEdit(QWidget* parent) : TDaruZadeEdit(parent
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Flags = (Flags & ~TRVFlags(rvflRootEditor | rvflRoot)) | rvflProcessedWidthHeight;
+  WheelStep = 0;
   hide();
 }
 
@@ -274,6 +275,12 @@ void TRVTableInplaceEdit::SetCellPaddings(int cellHPadding, int cellVPadding) {
 void TRVTableInplaceEdit::UpdateVerticalAlignment() {
   InplaceData().VAlignment =
       FCell && FCell->GetRotation() != rvrotNone ? FCell->GetVerticalAlign() : rvveraTop;
+}
+
+void TRVTableInplaceEdit::SetNormalScrolling(bool value) {
+  NormalScrolling = value;
+  TCustomDaruZade* outer = OuterControl();
+  WheelStep = value && outer ? outer->WheelStep : 0;
 }
 
 void TRVTableInplaceEdit::SetVPos(int p, bool redraw) {

@@ -75,7 +75,8 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   int FTableItemNo = -1;
   TRVTableCellData* FCell = nullptr;
   int FRow = -1, FCol = -1;
-  // False: the editor never scrolls itself; what it wants shown the outer document shows.
+  // False: the editor never scrolls itself; what it wants shown the outer document shows. Set through
+  // SetNormalScrolling.
   bool NormalScrolling = false;
   // Set while the editor is being destroyed: closing it again does nothing.
   bool FBeingDestroyed = false;
@@ -85,6 +86,9 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   void SetCell(int row, int col, TRVTableItemInfo* table, int cellHPadding, int cellVPadding);
   void SetCellPaddings(int cellHPadding, int cellVPadding);
   void UpdateVerticalAlignment();
+  // An editor that scrolls itself turns the wheel as the outer control does; one that does not leaves the
+  // wheel to the outer control, which scrolls the document under it.
+  void SetNormalScrolling(bool value);
   void SetVPos(int p, bool redraw) override;
   void SetHPos(int) override {}
   void SetClearingState() { FClearing = true; }
