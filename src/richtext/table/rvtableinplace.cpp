@@ -86,8 +86,11 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   CloseInplace(true);
   DeselectPartial();
   data->FPartialSelectedItem = nullptr;
-  data->DoSetSelectionBounds(itemNo, 1, itemNo, 1);
+  // The selection moves behind the table without scrolling: the cell being opened is where the user looks.
+  data->RestoreSelBounds(itemNo, itemNo, 1, 1);
+  data->ClampSelectionOffsets();
   data->DoOnSelection(false);
+  data->DoSelect();
   TCustomDaruZadeEdit* main = data->Editor();
   if (!main) return;
   buildJumps = buildJumps || main->GetReadOnly();

@@ -196,12 +196,25 @@ void TRVTableItemInfo::PaintCell(TCanvas& canvas, TRVStyle& style, int row, int 
       if (!was) cell->State &= ~TRVStates(rvstCompletelySelected);
     }
   } back{cell, wasSelected || !(state & rvidsSelected)};
+  // On the screen the cell behind an editor that scrolls its own content shows through wherever the editor
+  // does not cover it: hatched, so that it reads as the edited cell, in the window colour when it has none.
+  auto* editor = static_cast<TRVTableInplaceEdit*>(InplaceEditorOf(cell));
+  const bool behindScrollingEditor =
+      !printing && editor && editor->NormalScrolling && !(state & rvidsDrawInplaceOnMainCanvas);
+  if (behindScrollingEditor && color == clNone) color = clWindow;
   if (color != clNone || cell->BackgroundImage()) {
     const bool white = printing && (FPrintOptions & rvtoWhiteBackground);
     const TColor c = color == clNone ? clNone : white ? clWhite : BackColorForColorMode(color, colorMode);
     QRect r = box;
     if (FOptions & rvtoCellBelowBorders) r.adjust(-bw, -bwy, bw, bwy);
-    if (cell->BackgroundImage()) {
+    if (behindScrollingEditor && FCellBorderColor != clNone) {
+      const QPoint corner = canvas.LogicalToDevice(box.topLeft());
+      gi.SetDiagonalBrush(canvas, c, ColorForColorMode(FCellBorderColor, colorMode), corner.x(), corner.y());
+      gi.FillRect(canvas, r);
+      canvas.Brush.Style = bsSolid;
+    } else if (behindScrollingEditor) {
+      gi.FillColorRect(canvas, r, c);
+    } else if (cell->BackgroundImage()) {
       cell->FBackground->Draw(canvas, r, -x, -y, 0, 0, cell->FWidth, cell->FHeight, c, true, printing, gi, cell,
                               cell->FBackground.get(), (state & rvidsUseWordPainters) && !printing);
     } else if (c != clNone) {
@@ -226,8 +239,7 @@ void TRVTableItemInfo::PaintCell(TCanvas& canvas, TRVStyle& style, int row, int 
     cell->PrepareTransform(canvas, restore.turn, 0, 0, rvtrbLocal, -1);
     // Drawn on the document's own canvas (not on the screen, where the editor shows itself), an edited cell
     // shows its editor's content where its own would stand.
-    if (auto* editor = static_cast<TRVTableInplaceEdit*>(InplaceEditorOf(cell));
-        editor && (state & rvidsDrawInplaceOnMainCanvas)) {
+    if (editor && (state & rvidsDrawInplaceOnMainCanvas)) {
       TRVTableInplaceRVData& doc = editor->InplaceData();
       doc.DrawOnParentMode = true;
       const auto parentMode = qScopeGuard([&doc] { doc.DrawOnParentMode = false; });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QWheelEvent>
+#include <set>
 #include <QtTest/qtestspontaneevent.h>
 
 #include "platform/base/colors.h"
@@ -61,10 +62,10 @@ TEST_F(RVTableInplaceScroll, AWheelOverAnOpenCellScrollsTheDocument) {
   Settle();
   const QImage before = Picture();
   const QPoint editorAt = cell->pos();
-  const int pos = ed.VScrollPos();
+  EXPECT_EQ(ed.VScrollPos(), NotchSteps(ed.WheelStep)) << "opening the cell scrolls nothing";
   EXPECT_TRUE(WheelDown(cell->viewport(), QPoint(cell->width() / 2, cell->height() / 2)));
   Settle();
-  EXPECT_EQ(ed.VScrollPos(), pos + NotchSteps(ed.WheelStep)) << "from " << pos;
+  EXPECT_EQ(ed.VScrollPos(), 2 * NotchSteps(ed.WheelStep));
   ASSERT_EQ(Editor(t), cell) << "the cell stays open";
   EXPECT_EQ(cell->pos(), editorAt - QPoint(0, dy)) << "the editor moved with its cell";
   EXPECT_EQ(cell->VScrollPos(), 0);
@@ -105,6 +106,108 @@ TEST_F(RVTableInplaceScroll, ACellThatScrollsItselfTakesTheWheelAtTheMainEditors
   EXPECT_EQ(cell->WheelStep, 0);
   EXPECT_TRUE(WheelDown(cell->viewport(), QPoint(cell->width() / 2, 5)));
   EXPECT_EQ(ed.VScrollPos(), NotchSteps(3));
+}
+
+constexpr QRgb kYellow = 0xFFFF00, kGreen = 0xC0F0C0, kWhite = 0xFFFFFF, kBorder = 0x800000;
+constexpr TColor kGreenColor = 0x00C0F0C0, kBorderColor = 0x00000080;
+
+// The colours of the pixels in r.
+std::set<QRgb> Colours(const QImage& image, const QRect& r) {
+  std::set<QRgb> s;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) s.insert(image.pixel(x, y) & 0xFFFFFF);
+  return s;
+}
+
+// A cell higher than an editor can be is edited by an editor cut to 10000 pixels that scrolls its content; the
+// rest of the cell shows below it, hatched in the cell's colour (the window's when it has none) and the cell
+// border colour. The hatch is the cell's: it moves with the cell as the document scrolls.
+TEST_F(RVTableInplaceScroll, TheCellBelowAnEditorThatScrollsItselfIsHatched) {
+  const struct {
+    const char* name;
+    TColor cellColour;
+    QRgb closed, behind;  // the cell closed; the hatch's background with the cell open
+  } cases[] = {{"no colour of its own", clNone, kYellow, kWhite},
+               {"a colour of its own", kGreenColor, kGreen, kGreen}};
+  QImage pictures[2];
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    data.Clear();
+    TRVTableItemInfo* t = InsertBetweenLines(2, 2, [&k](TRVTableItemInfo& table) {
+      table.SetColor(0x0000FFFF);  // yellow, under cells without a colour
+      table.SetCellBorderColor(kBorderColor);
+      table.GetCell(1, 1)->SetColor(k.cellColour);
+      table.GetCell(1, 1)->SetBestHeight(12000);
+    });
+    const TRVTableCellData* c = t->GetCell(1, 1);
+    ASSERT_GT(c->Height(), 10000);
+    int left = 0, top = 0;
+    data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+    // The cell's last 10000 pixels less 60 scrolled away: an editor on it would end 60 pixels down the window.
+    const int cellTop = top + ed.VScrollPos() * ed.VSmallStep() + c->Top();  // in the document
+    ed.SetVScrollPos((cellTop + 10000 - 60) / ed.VSmallStep());
+    data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+    const int editorBottom = top + c->Top() + 10000;
+    ASSERT_GT(editorBottom, 20);
+    ASSERT_LT(editorBottom, 100);
+    const QRect below(left + c->Left() + 2, editorBottom + 1, c->Width() - 4, ed.viewport()->height() - editorBottom - 2);
+    const QImage closed = Picture();
+    EXPECT_EQ(Colours(closed, below), std::set<QRgb>({k.closed}));
+    const int pos = ed.VScrollPos();
+    t->EditCell(1, 1);
+    EXPECT_EQ(ed.VScrollPos(), pos) << "opening the cell scrolls nothing";
+    TRVTableInplaceEdit* cell = Editor(t);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->NormalScrolling);
+    Settle();
+    ASSERT_EQ(cell->geometry().bottom() + 1, editorBottom);
+    const QImage open = Picture();
+    EXPECT_EQ(Colours(open, below), std::set<QRgb>({k.behind, kBorder})) << "hatched";
+    // Diagonal: each row of the hatch is the row above moved one pixel sideways.
+    const QImage hatch = open.copy(below);
+    const int dx = hatch.pixel(1, 1) == hatch.pixel(0, 0) ? 1 : -1;
+    EXPECT_EQ(hatch.copy(1, 1, hatch.width() - 2, hatch.height() - 2),
+              hatch.copy(1 - dx, 0, hatch.width() - 2, hatch.height() - 2));
+    // One step on (not a whole hatch period): the hatch moved up with the cell.
+    ed.SetVScrollPos(ed.VScrollPos() + 1);
+    Settle();
+    const int step = ed.VSmallStep();
+    EXPECT_EQ(Picture().copy(below.adjusted(0, 0, 0, -step)), open.copy(below.adjusted(0, step, 0, 0)));
+    pictures[&k - cases] = open;
+    SavePictures(QStringLiteral("table-inplace-hatch-%1.png").arg(&k - cases), closed, open);
+  }
+}
+
+// Painted on a canvas of its own (as a picture of the document is), an open cell is the closed cell; on the
+// screen, behind an editor that shows all of its cell, the cell keeps its colour; behind one that scrolls
+// itself it is hatched.
+TEST_F(RVTableInplaceScroll, OnlyTheScreenHatchesACellBehindAnEditorThatScrollsItself) {
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+    table.SetCellBorderColor(kBorderColor);
+    table.GetCell(1, 1)->SetColor(kGreenColor);
+  });
+  ed.Format();
+  auto paint = [this](bool inplaceOnMainCanvas) {
+    QImage image(ed.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    data.PaintTo(canvas, QRect(), false, false, inplaceOnMainCanvas, false, true, 0, 0, 0, data.ItemCount() - 1);
+    return image;
+  };
+  const QImage closed = paint(true);
+  int left = 0, top = 0;
+  data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+  const TRVTableCellData* c = t->GetCell(1, 1);
+  // Right of the cell's text, which the editor takes while it is open.
+  const QRect inside(left + c->Left() + c->Width() / 2, top + c->Top() + 2, c->Width() / 2 - 2, c->Height() - 4);
+  ASSERT_EQ(Colours(closed, inside), std::set<QRgb>({kGreen}));
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_FALSE(cell->NormalScrolling);
+  EXPECT_EQ(Colours(paint(false), inside), std::set<QRgb>({kGreen}));
+  cell->SetNormalScrolling(true);
+  EXPECT_EQ(Colours(paint(false), inside), std::set<QRgb>({kGreen, kBorder}));
+  EXPECT_TRUE(paint(true) == closed);
 }
 
 }  // namespace
