@@ -262,7 +262,8 @@ bool TCustomRVItemInfo::ValidateMisspelledWord(const QString& aItemText, const Q
 
 int TCustomRVItemInfo::GetHypertextCursor(const TRVStyle* rvStyle) const { return rvStyle ? rvStyle->JumpCursor : 0; }
 
-bool TCustomRVItemInfo::MouseMove(Qt::KeyboardModifiers, int, int, int itemNo, TCustomRVData* rvData) {
+bool TCustomRVItemInfo::MouseMove(Qt::KeyboardModifiers, Qt::MouseButtons, int, int, int itemNo,
+                                  TCustomRVData* rvData) {
   if (!rvData || !(rvData->GetOptions() & rvoShowItemHints)) return false;
   const QString docHint = rvData->GetItemHint(rvData, -1, QString());
   rvData->SetControlHint(rvData->GetAbsoluteRootData()->GetItemHint(rvData, itemNo, docHint));

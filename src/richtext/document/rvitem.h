@@ -346,9 +346,10 @@ class TCustomRVItemInfo {
   virtual void ClearSoftPageBreaks() {}
   virtual void RemoveLinkToAnimator() {}
   virtual void MouseLeave() {}
-  // The mouse moved over the item: shows the item's hint when the document shows hints. True when the item
-  // took care of the cursor.
-  virtual bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData);
+  // The mouse moved over the item, with these keys and buttons down: shows the item's hint when the document
+  // shows hints. True when the item took care of the cursor.
+  virtual bool MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
+                         TCustomRVData* rvData);
   // A button pressed or released over the item (x, y relative to its draw item); True when it handled it.
   virtual bool MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int /*x*/, int /*y*/, int /*itemNo*/,
                          TCustomRVData*) {

@@ -336,8 +336,9 @@ void TRVLabelItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
   TRVRectItemInfo::MovingFromUndoList(itemNo, rvData);
 }
 
-bool TRVLabelItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) {
-  bool result = TRVRectItemInfo::MouseMove(shift, x, y, itemNo, rvData);
+bool TRVLabelItemInfo::MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
+                                 TCustomRVData* rvData) {
+  bool result = TRVRectItemInfo::MouseMove(shift, buttons, x, y, itemNo, rvData);
   if (Cursor != 0 && rvData) {
     rvData->SetCursor(Cursor);
     result = true;

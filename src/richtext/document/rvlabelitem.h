@@ -72,7 +72,8 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   // A label with its own Cursor shows it over the document.
-  bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
+  bool MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
+                 TCustomRVData* rvData) override;
   // A label in a hyperlink style follows the link.
   void Execute(TCustomRVData* rvData) override;
   bool SetExtraCustomProperty(const QByteArray& name, const QString& value) override;

@@ -307,10 +307,10 @@ bool ProcessMouseOverItems(TCustomRVFormattedData& d, const TRVShiftState& shift
   TCustomRVItemInfo* item = d.GetItem(itemNo);
   const QPoint p = PointInDrawItem(d, no, x, y);
   if (allowHover && UpdateHover(d, no, oldNo, jumpsJustBuilt)) {
-    item->MouseMove(shift.Keys, p.x(), p.y(), itemNo, &d);
+    item->MouseMove(shift.Keys, shift.Buttons, p.x(), p.y(), itemNo, &d);
     return true;
   }
-  if (item->MouseMove(shift.Keys, p.x(), p.y(), itemNo, &d)) return true;
+  if (item->MouseMove(shift.Keys, shift.Buttons, p.x(), p.y(), itemNo, &d)) return true;
   if (!shift.Shift() && d.CanStartDrag()) {
     int selNo = -1, selOffs = -1;
     d.FindDrawItemForSel(x + h, y + v, selNo, selOffs, true);

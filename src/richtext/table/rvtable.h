@@ -475,7 +475,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   int GetHorizontalRuleNo(int y, int& minY, int& zeroChangeY) const;
   int GetColAt(int x) const;
   int GetRowAt(int y) const;
-  bool MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
+  bool MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
+                 TCustomRVData* rvData) override;
   bool MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, int itemNo,
                  TCustomRVData* rvData) override;
   bool MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, int itemNo,

@@ -6,6 +6,7 @@
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableundo.h"
 #include "richtext/table/rvtinplace.h"
+#include "richtext/viewer/rvctrldata.h"
 #include "richtext/viewer/rvmessages.h"
 #include "richtext/viewer/rvscroll.h"
 
@@ -508,7 +509,14 @@ bool TRVTableItemInfo::StartSelecting(int row, int col, bool fromKeyboard) {
   else
     FState &= ~TRVTableStates(rvtsSelExists);
   data->SetPartialSelectedItem(this);
-  if (!fromKeyboard) data->FCaptureMouseItem = this;
+  if (!fromKeyboard) {
+    // The document's moves come to the table from now on, wherever the press that starts it was.
+    int left = 0, top = 0;
+    if (auto* control = dynamic_cast<TRVControlData*>(data))
+      control->SetMouseCapture(this, left, top);
+    else
+      data->FCaptureMouseItem = this;
+  }
   UpdateCellSelection();
   FMakingSelection = !fromKeyboard;
   return true;

@@ -130,10 +130,13 @@ int TRVTableItemInfo::GetRowAt(int y) const {
   return -1;
 }
 
-bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int itemNo, TCustomRVData* rvData) {
+bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
+                                 TCustomRVData* rvData) {
   TRVControlData* data = ControlData(rvData);
   // While this table's rule is dragged the document moves the XOR line itself.
   if (FRows->Empty() || (data && data->UsingThisXorDrawing(this))) return false;
+  // The release that ended the selection went to another window: the selection ends now.
+  if (FMakingSelection && !(buttons & Qt::LeftButton)) MouseUp(Qt::LeftButton, shift, x, y, itemNo, rvData);
   MyClientLeft = MyClientTop = 0;
   if (BusyCount >= 1) return true;
   int row = -1, col = -1;
@@ -145,7 +148,7 @@ bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int 
     }
     int er = -1, ec = -1;
     auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));
-    if (FMakingSelection) {
+    if (FMakingSelection && (buttons & Qt::LeftButton)) {
       const int ro = row - FSelStartRow, co = col - FSelStartCol;
       if (ro != FSelRowOffs || co != FSelColOffs) {
         FSelRowOffs = ro;
@@ -158,16 +161,16 @@ bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, int x, int y, int 
         if (data) data->Invalidate();
         if (editor) editor->SelectCompletely(FState & rvtsSelExists);
       }
-      // Inside the edited cell the drag selects its text.
-      if (editor && !(FState & rvtsSelExists) && er == row && ec == col) {
+      // Inside the edited cell the drag selects its text; a move the editor hands out has done so already.
+      if (editor && !editor->RelayingMouse() && !(FState & rvtsSelExists) && er == row && ec == col) {
         const QPoint p = InEditor(*cell, x, y);
-        editor->MouseMove(TRVShiftState{shift, Qt::LeftButton}, p.x(), p.y());
+        editor->TableMouseMove(TRVShiftState{shift, buttons}, p.x(), p.y());
       }
     }
     // A cell without an editor on it takes the move itself: hyperlinks light, a drag in it selects its text.
     if (!(FMakingSelection && (FState & rvtsSelExists)) && cell->GetRVData() == cell &&
         InCellContent(*cell, Measure(*this), x, y, false)) {
-      cell->MouseMove(TRVShiftState{shift, FMakingSelection ? Qt::LeftButton : Qt::NoButton}, x, y);
+      cell->MouseMove(TRVShiftState{shift, buttons}, x, y);
       return true;
     }
     if (data && !(FMakingSelection && (FState & rvtsSelExists))) data->SetCursor(editor && er == row && ec == col ? crIBeam : data->GetNormalCursor());
@@ -222,9 +225,8 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
       TRVEditRVData& ed = editor->EditData();
       const int textStyle = ed.FCurTextStyleNo, paraStyle = ed.FCurParaStyleNo;
       const QPoint p = InEditor(*GetCell(row, col), x, y);
+      // The editor takes the press as its own: it starts the cell selection from there.
       editor->MouseDown(button, TRVShiftState{shift, button}, p.x(), p.y());
-      if (button == Qt::LeftButton && !(data->GetAbsoluteRootData()->State & rvstStartingDragDrop))
-        StartSelecting(row, col, false);
       if (!wasEdited) {
         if (ed.FCurTextStyleNo == textStyle) editor->CurTextStyleChange();
         if (ed.FCurParaStyleNo == paraStyle) editor->CurParaStyleChange();
@@ -345,11 +347,13 @@ bool TRVTableItemInfo::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shi
     }
     return true;
   }
+  // A release the editor hands out it has taken itself, and it ends the selection there.
+  const bool fromEditor = editor && editor->RelayingMouse();
   if (FMakingSelection) {
     FMakingSelection = false;
-    if (editor && er == FSelStartRow && ec == FSelStartCol && !(FState & rvtsSelExists)) {
+    if (editor && !fromEditor && er == FSelStartRow && ec == FSelStartCol && !(FState & rvtsSelExists)) {
       const QPoint p = InEditor(*GetCell(er, ec), x, y);
-      editor->MouseUp(button, TRVShiftState{shift, {}}, p.x(), p.y());
+      editor->TableMouseUp(button, TRVShiftState{shift, {}}, p.x(), p.y());
     } else if (TRVTableCellData* anchor = editor ? nullptr : GetCell(FSelStartRow, FSelStartCol)) {
       anchor->MouseUp(button, TRVShiftState{shift, {}}, x, y);
       // Over several cells the cell selection is the document's selection: no cell stays chosen.
@@ -361,15 +365,10 @@ bool TRVTableItemInfo::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shi
     cell->MouseUp(button, TRVShiftState{shift, {}}, x, y);
   }
   data->ReleaseMouseCapture(this);
-  // A drag that covered more than the edited cell leaves a cell selection; the editor goes.
-  if (editor) {
-    if (editor->EditData().State & rvstCompletelySelected)
-      editor->PostCloseAfterCellSelection();
-    else
-      editor->SelectCompletely(false);
-  } else {
+  if (!editor)
     FStoredInplace.Stored = false;
-  }
+  else if (!fromEditor)
+    editor->EndCellSelection();
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QStyleHints>
 #include <qscopeguard.h>
 
+#include <utility>
+
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/style/rvstyle.h"
@@ -594,6 +596,66 @@ void TRVTableInplaceEdit::mousePressEvent(QMouseEvent* event) {
   TDaruZadeEdit::mousePressEvent(event);
 }
 
+void TRVTableInplaceEdit::RelayMouse(const std::function<void(TCustomDaruZade& outer, QPoint at)>& send, int x,
+                                     int y) {
+  TCustomDaruZade* outer = OuterControl();
+  if (!outer) return;
+  FRelayingMouse = true;
+  QPointer<TRVTableInplaceEdit> self(this);
+  const auto done = qScopeGuard([self] {
+    if (self) self->FRelayingMouse = false;
+  });
+  send(*outer, MapToControl(outer, QPoint(x, y)));
+}
+
+void TRVTableInplaceEdit::MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+  // The release of an earlier selection never came: it ends before the new press.
+  if (button == Qt::LeftButton && (EditData().State & rvstMakingSelection))
+    MouseUp(Qt::LeftButton, TRVShiftState{shift.Keys, shift.Buttons & ~Qt::MouseButtons(Qt::LeftButton)}, x, y);
+  QPointer<TRVTableInplaceEdit> self(this);
+  TDaruZadeEdit::MouseDown(button, shift, x, y);
+  if (!self || button != Qt::LeftButton || !FTable || !FRVData) return;
+  // A press on the selection that starts dragging it starts no cell selection.
+  if (FRVData->GetAbsoluteRootData()->State & rvstStartingDragDrop) return;
+  if (FTable->StartSelecting(FRow, FCol, false))
+    if (TCustomDaruZade* outer = OuterControl()) outer->ActivateScrollTimer(false);
+}
+
+void TRVTableInplaceEdit::MouseMove(const TRVShiftState& shift, int x, int y) {
+  const bool left = shift.Buttons & Qt::LeftButton;
+  QPointer<TRVTableInplaceEdit> self(this);
+  // The release went to another window: the selection ends as it would have.
+  if (!left && (EditData().State & rvstMakingSelection)) MouseUp(Qt::LeftButton, shift, x, y);
+  if (!self) return;
+  if (left && FTable && FTable->FMakingSelection)
+    RelayMouse([&shift](TCustomDaruZade& outer, QPoint at) { outer.MouseMove(shift, at.x(), at.y()); }, x, y);
+  if (self) TDaruZadeEdit::MouseMove(shift, x, y);
+}
+
+void TRVTableInplaceEdit::MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+  QPointer<TRVTableInplaceEdit> self(this);
+  TDaruZadeEdit::MouseUp(button, shift, x, y);
+  if (!self || button != Qt::LeftButton || !FTable || !FTable->FMakingSelection) return;
+  RelayMouse(
+      [&shift](TCustomDaruZade& outer, QPoint at) {
+        // The program heard this release from the editor already.
+        auto onUp = std::exchange(outer.OnRVMouseUp, nullptr);
+        QPointer<TCustomDaruZade> guard(&outer);
+        const auto restore = qScopeGuard([&] {
+          if (guard) guard->OnRVMouseUp = std::move(onUp);
+        });
+        outer.MouseUp(Qt::LeftButton, shift, at.x(), at.y());
+      },
+      x, y);
+  if (self) EndCellSelection();
+}
+
+void TRVTableInplaceEdit::EndCellSelection() {
+  if (EditData().State & rvstCompletelySelected)
+    PostCloseAfterCellSelection();
+  else
+    SelectCompletely(false);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The temporal editor

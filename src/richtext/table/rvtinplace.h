@@ -136,6 +136,23 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   // The modifiers of the key being handled: the caret leaving with Shift starts a cell selection.
   Qt::KeyboardModifiers KeyShift() const { return FKeyShift; }
 
+  // A left press starts a cell selection at this cell; while the table makes it, the moves and the release
+  // with the left button go on to the outer control as well, where they grow and end it.
+  void MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) override;
+  void MouseMove(const TRVShiftState& shift, int x, int y) override;
+  void MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) override;
+  // The editor's own part of a move or release that reached the outer control (which kept the mouse after
+  // the press that opened the editor): the table hands it on, and nothing goes back out.
+  void TableMouseMove(const TRVShiftState& shift, int x, int y) { TDaruZadeEdit::MouseMove(shift, x, y); }
+  void TableMouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+    TDaruZadeEdit::MouseUp(button, shift, x, y);
+  }
+  // Set while the editor hands its own mouse to the outer control.
+  bool RelayingMouse() const { return FRelayingMouse; }
+  // The mouse selection started in this cell ended: one that covered the whole cell leaves a cell selection
+  // and closes the editor.
+  void EndCellSelection();
+
  protected:
   void DoVScrolled() override;
   void DoHScrolled() override;
@@ -146,6 +163,9 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
 
  private:
   Qt::KeyboardModifiers FKeyShift;
+  bool FRelayingMouse = false;
+  // The outer control gets a mouse event at the point of this editor's client area.
+  void RelayMouse(const std::function<void(TCustomDaruZade& outer, QPoint at)>& send, int x, int y);
   void PostDragEvent(TRVEventType event, QObject* obj, int x, int y);
   void LeaveForCellSelection(int key);
   void CloseAfterCellSelection();

@@ -300,7 +300,10 @@ void TCustomDaruZade::contextMenuEvent(QContextMenuEvent* event) {
 // ---------------------------------------------------------------------------------------------------------------
 // What the events do
 
+// The buttons the last mouse event said are down, also of an event a cell editor hands on, for the moves
+// simulated after scrolling.
 void TCustomDaruZade::MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+  FMouseButtons = shift.Buttons;
   if (!RVData->GetInplaceEditor() && !hasFocus()) RVData->State |= rvstDoNotTab;
   RVData->MouseDown(button, shift, x, y);
   if (OnMouseDown) OnMouseDown(this, button, shift.Keys, x, y);
@@ -308,6 +311,7 @@ void TCustomDaruZade::MouseDown(Qt::MouseButton button, const TRVShiftState& shi
 }
 
 void TCustomDaruZade::MouseMove(const TRVShiftState& shift, int x, int y) {
+  FMouseButtons = shift.Buttons;
   const int h = viewport()->height(), w = viewport()->width();
   auto delta = [](int p, int size) { return p < -20 ? -10 : p < 0 ? -1 : p > size + 20 ? 10 : p > size ? 1 : 0; };
   VScrollDelta = delta(y, h);
@@ -317,6 +321,7 @@ void TCustomDaruZade::MouseMove(const TRVShiftState& shift, int x, int y) {
 }
 
 void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
+  FMouseButtons = shift.Buttons;
   if (OnMouseUp) OnMouseUp(this, button, shift.Keys, x, y);
   if (button == Qt::LeftButton) DeactivateScrollTimer();
   RVData->MouseUp(button, shift, x, y);

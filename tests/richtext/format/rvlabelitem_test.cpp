@@ -296,19 +296,19 @@ TEST(LabelMouse, OwnCursorOverTheLabelAndTheItemHint) {
   d.AddItem("", std::move(owned));
 
   // No cursor of its own: the document's stays, and hints are off.
-  EXPECT_FALSE(label->MouseMove({}, 1, 1, 0, &d));
+  EXPECT_FALSE(label->MouseMove({}, {}, 1, 1, 0, &d));
   EXPECT_EQ(d.ShownCursor, 0);
   EXPECT_EQ(d.ShownHint, "<none>");
 
   label->Cursor = -21;
-  EXPECT_TRUE(label->MouseMove({}, 1, 1, 0, &d));
+  EXPECT_TRUE(label->MouseMove({}, {}, 1, 1, 0, &d));
   EXPECT_EQ(d.ShownCursor, -21);
 
   // With hints on, the root answers for the item, knowing the document's own hint.
   d.Options = rvoShowItemHints;
   label->Cursor = 0;
   d.ShownCursor = 0;
-  EXPECT_FALSE(label->MouseMove({}, 1, 1, 0, &d));
+  EXPECT_FALSE(label->MouseMove({}, {}, 1, 1, 0, &d));
   EXPECT_EQ(d.ShownHint, "doc/label");
   EXPECT_EQ(d.ShownCursor, 0);
 

@@ -181,6 +181,146 @@ TEST_F(RVTableMouse, APercentColumnDraggedToNothingKeepsOnePercent) {
   EXPECT_EQ(t->GetCell(0, 0)->BestWidth(), -1);
 }
 
+// The release that ends a cell selection goes to another window: the next move over the table, with no button
+// down, ends the selection where it was, and the cells stay selected as the picture shows them.
+TEST_F(RVTableMouse, ACellSelectionEndsOnceTheButtonIsNoLongerDown) {
+  TRVTableItemInfo* t = Insert(3, 3);
+  ed.Format();
+  QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, CellCentre(t, 0, 0));
+  QTest::mouseMove(ed.viewport(), CellCentre(t, 1, 1));
+  ASSERT_TRUE(t->FMakingSelection);
+  QWidget elsewhere;
+  QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(1, 1));
+  for (const QPoint at : {CellCentre(t, 2, 2), CellCentre(t, 2, 1)}) {
+    QMouseEvent move(QEvent::MouseMove, at, ed.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(ed.viewport(), &move);
+  }
+  Settle();
+  EXPECT_FALSE(t->FMakingSelection);
+  EXPECT_EQ(data.FCaptureMouseItem, nullptr) << "the table lets the mouse go";
+  int top = 0, left = 0, cs = 0, rs = 0;
+  ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  EXPECT_EQ(std::vector<int>({top, left, rs, cs}), std::vector<int>({0, 0, 2, 2}));
+  const QImage shown = Picture();
+  SavePicture("table-selection-button-lost.png");
+  // The selected cells are filled with the selection colour; the cell the mouse went on to is not.
+  const QRgb white = qRgb(255, 255, 255);
+  auto corner = [&](int r, int c) {
+    const QPoint p = CellCentre(t, r, c) + QPoint(t->GetCell(r, c)->Width() / 2 - 4, t->GetCell(r, c)->Height() / 2 - 4);
+    return shown.pixel(p) | 0xFF000000;
+  };
+  EXPECT_NE(corner(1, 1), white);
+  EXPECT_EQ(corner(1, 1), corner(0, 0));
+  EXPECT_EQ(corner(2, 2), white);
+  EXPECT_EQ(corner(2, 1), white);
+}
+
+// A press inside an open cell editor starts a cell selection at its cell (the document scrolls while the mouse
+// is beyond it); dragged over other cells the editor shows its cell selected with them, and the release (or the
+// first move once the button is up) leaves the cells selected and closes the editor. Within the cell, the drag
+// selects text and the editor stays.
+TEST_F(RVTableMouse, ADragFromInsideAnOpenCellEditorSelectsCells) {
+  const struct {
+    const char* name;
+    bool lostRelease;  // the release went to another window
+  } cases[] = {{"released over the cells", false}, {"the release lost", true}};
+  int heardUp = 0;
+  ed.OnRVMouseUp = [&heardUp, this](TCustomDaruZade* sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int, int) {
+    EXPECT_EQ(sender, &ed);
+    ++heardUp;
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    data.Clear();
+    TRVTableItemInfo* t = Insert(3, 3);
+    heardUp = 0;
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+    ASSERT_NE(cell, nullptr);
+    Settle();
+    const auto InEditor = [cell, this](QPoint client) { return cell->viewport()->mapFrom(ed.viewport(), client); };
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->LeftMargin + 4, cell->TopMargin + 4));
+    EXPECT_TRUE(t->FMakingSelection);
+    EXPECT_EQ(ed.ScrollTimerInterval(), 100) << "the document scrolls while the mouse is beyond it";
+    QTest::mouseMove(cell->viewport(), InEditor(CellCentre(t, 0, 1)));
+    QTest::mouseMove(cell->viewport(), InEditor(CellCentre(t, 1, 1)));
+    int top = 0, left = 0, cs = 0, rs = 0;
+    ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+    EXPECT_EQ(std::vector<int>({top, left, rs, cs}), std::vector<int>({0, 0, 2, 2}));
+    EXPECT_NE(cell->EditData().State & rvstCompletelySelected, 0u) << "the editor shows its cell selected";
+    ASSERT_EQ(Editor(t), cell);
+    const QImage dragging = Picture();
+    if (k.lostRelease) {
+      QWidget elsewhere;
+      QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(1, 1));
+      const QPoint at = InEditor(CellCentre(t, 1, 1));
+      QMouseEvent move(QEvent::MouseMove, at, cell->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+      QApplication::sendEvent(cell->viewport(), &move);
+    } else {
+      QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, InEditor(CellCentre(t, 1, 1)));
+    }
+    Settle();
+    EXPECT_FALSE(t->FMakingSelection);
+    EXPECT_EQ(ed.ScrollTimerInterval(), -1);
+    EXPECT_EQ(data.FCaptureMouseItem, nullptr);
+    EXPECT_EQ(Editor(t), nullptr) << "the editor closed for the cell selection";
+    ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+    EXPECT_EQ(std::vector<int>({top, left, rs, cs}), std::vector<int>({0, 0, 2, 2}));
+    if (!k.lostRelease) {
+      EXPECT_EQ(heardUp, 1) << "the program hears the release once";
+      // The cells are filled with the selection colour, the edited one as well; the cell below is not.
+      const QImage after = Picture();
+      SavePictures("table-selection-from-cell-editor.png", dragging, after);
+      const QRgb white = qRgb(255, 255, 255);
+      auto corner = [&](const QImage& image, int r, int c) {
+        const TRVTableCellData* cc = t->GetCell(r, c);
+        return image.pixel(CellCentre(t, r, c) + QPoint(cc->Width() / 2 - 4, cc->Height() / 2 - 4)) | 0xFF000000;
+      };
+      for (const QImage* image : {&dragging, &after}) {
+        EXPECT_NE(corner(*image, 0, 0), white);
+        EXPECT_EQ(corner(*image, 0, 0), corner(*image, 1, 1));
+        EXPECT_EQ(corner(*image, 2, 0), white);
+      }
+    }
+  }
+  ed.OnRVMouseUp = nullptr;
+  // Within the cell the drag selects the editor's text; no cell selection, the editor stays.
+  data.Clear();
+  TRVTableItemInfo* t = Insert(2, 2);
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 0);
+  ASSERT_NE(cell, nullptr);
+  QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->LeftMargin + 1, cell->TopMargin + 4));
+  QTest::mouseMove(cell->viewport(), QPoint(cell->LeftMargin + 2 * 8 + 1, cell->TopMargin + 4));
+  QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->LeftMargin + 2 * 8 + 1, cell->TopMargin + 4));
+  Settle();
+  EXPECT_EQ(Editor(t), cell);
+  EXPECT_EQ(cell->GetSelTextW(), "1.");
+  EXPECT_EQ(cell->EditData().State & rvstCompletelySelected, 0u);
+  int top = 0, left = 0, cs = 0, rs = 0;
+  EXPECT_FALSE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  EXPECT_FALSE(t->FMakingSelection);
+  EXPECT_EQ(ed.ScrollTimerInterval(), -1);
+}
+
+// Without cell selection the press in an open editor starts none: a drag out of the cell selects the editor's
+// text, and the editor stays.
+TEST_F(RVTableMouse, NoCellSelectLeavesADragFromAnOpenCellInTheCell) {
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+    table.SetOptions(table.Options() | rvtoNoCellSelect);
+  });
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  const QPoint to = cell->viewport()->mapFrom(ed.viewport(), CellCentre(t, 1, 1));
+  QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->LeftMargin + 1, cell->TopMargin + 4));
+  EXPECT_FALSE(t->FMakingSelection);
+  QTest::mouseMove(cell->viewport(), to);
+  QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, to);
+  Settle();
+  EXPECT_EQ(Editor(t), cell);
+  EXPECT_EQ(cell->GetSelTextW(), "0.0");
+  int top = 0, left = 0, cs = 0, rs = 0;
+  EXPECT_FALSE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+}
+
 // A table in a viewer, driven by mouse events with their own clock (presses 1 s apart are never double
 // clicks); text style 1 is a hyperlink.
 class RVTableViewerMouse : public ::testing::Test {
