@@ -196,6 +196,14 @@ class RVTableEdit : public ::testing::Test {
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // The document painted on a canvas of its own, as a report or a picture of the editor would paint it.
+  QImage PaintedOnOwnCanvas(bool inplaceOnMainCanvas) {
+    QImage image(ed.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    data.PaintTo(canvas, QRect(), false, false, inplaceOnMainCanvas, false, true, 0, 0, 0, data.ItemCount() - 1);
+    return image;
+  }
   // The editor as it is shown (formatting it again would drop a cell selection).
   QImage Picture() { return ed.viewport()->grab().toImage(); }
   void SavePicture(const QString& name) { ASSERT_TRUE(Picture().save(tavrino::test::OutputPath(name))); }

@@ -785,14 +785,7 @@ TEST_F(RVTableInplace, OnTheDocumentsCanvasAnOpenCellShowsAsTheClosedCell) {
     table.GetCell(1, 1)->SetVAlign(rvcBottom);
   });
   ed.Format();
-  // The document painted on a canvas of its own, as a report or a picture of the editor would paint it.
-  auto paint = [this](bool inplaceOnMainCanvas) {
-    QImage image(ed.viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    data.PaintTo(canvas, QRect(), false, false, inplaceOnMainCanvas, false, true, 0, 0, 0, data.ItemCount() - 1);
-    return image;
-  };
+  auto paint = [this](bool inplaceOnMainCanvas) { return PaintedOnOwnCanvas(inplaceOnMainCanvas); };
   const QImage closed = paint(true);
   for (const auto& [row, col] : {std::pair{1, 1}, std::pair{0, 1}, std::pair{1, 0}}) {
     SCOPED_TRACE(testing::Message() << "cell " << row << "," << col);

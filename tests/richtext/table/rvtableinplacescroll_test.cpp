@@ -187,13 +187,7 @@ TEST_F(RVTableInplaceScroll, OnlyTheScreenHatchesACellBehindAnEditorThatScrollsI
     table.GetCell(1, 1)->SetColor(kGreenColor);
   });
   ed.Format();
-  auto paint = [this](bool inplaceOnMainCanvas) {
-    QImage image(ed.viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    data.PaintTo(canvas, QRect(), false, false, inplaceOnMainCanvas, false, true, 0, 0, 0, data.ItemCount() - 1);
-    return image;
-  };
+  auto paint = [this](bool inplaceOnMainCanvas) { return PaintedOnOwnCanvas(inplaceOnMainCanvas); };
   const QImage closed = paint(true);
   int left = 0, top = 0;
   data.GetItemClientCoords(t->GetMyItemNo(), left, top);

@@ -47,6 +47,16 @@ class RVTableMouse : public RVTableEdit {
     const TRVTableCellData* cell = t->GetCell(0, col);
     return cell->Left() + cell->Width();
   }
+  // A move with no button down: the release went to another window.
+  static void MoveWithoutButton(QWidget* w, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(w, &move);
+  }
+  // The colour a picture shows near the bottom right corner of a cell, away from its text.
+  QRgb CellCorner(const QImage& image, TRVTableItemInfo* t, int r, int c) {
+    const TRVTableCellData* cell = t->GetCell(r, c);
+    return image.pixel(CellCentre(t, r, c) + QPoint(cell->Width() / 2 - 4, cell->Height() / 2 - 4)) | 0xFF000000;
+  }
   struct TResize {
     int itemNo, what, index;
   };
@@ -191,10 +201,7 @@ TEST_F(RVTableMouse, ACellSelectionEndsOnceTheButtonIsNoLongerDown) {
   ASSERT_TRUE(t->FMakingSelection);
   QWidget elsewhere;
   QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(1, 1));
-  for (const QPoint at : {CellCentre(t, 2, 2), CellCentre(t, 2, 1)}) {
-    QMouseEvent move(QEvent::MouseMove, at, ed.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
-    QApplication::sendEvent(ed.viewport(), &move);
-  }
+  for (const QPoint at : {CellCentre(t, 2, 2), CellCentre(t, 2, 1)}) MoveWithoutButton(ed.viewport(), at);
   Settle();
   EXPECT_FALSE(t->FMakingSelection);
   EXPECT_EQ(data.FCaptureMouseItem, nullptr) << "the table lets the mouse go";
@@ -205,10 +212,7 @@ TEST_F(RVTableMouse, ACellSelectionEndsOnceTheButtonIsNoLongerDown) {
   SavePicture("table-selection-button-lost.png");
   // The selected cells are filled with the selection colour; the cell the mouse went on to is not.
   const QRgb white = qRgb(255, 255, 255);
-  auto corner = [&](int r, int c) {
-    const QPoint p = CellCentre(t, r, c) + QPoint(t->GetCell(r, c)->Width() / 2 - 4, t->GetCell(r, c)->Height() / 2 - 4);
-    return shown.pixel(p) | 0xFF000000;
-  };
+  auto corner = [&](int r, int c) { return CellCorner(shown, t, r, c); };
   EXPECT_NE(corner(1, 1), white);
   EXPECT_EQ(corner(1, 1), corner(0, 0));
   EXPECT_EQ(corner(2, 2), white);
@@ -252,9 +256,7 @@ TEST_F(RVTableMouse, ADragFromInsideAnOpenCellEditorSelectsCells) {
     if (k.lostRelease) {
       QWidget elsewhere;
       QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(1, 1));
-      const QPoint at = InEditor(CellCentre(t, 1, 1));
-      QMouseEvent move(QEvent::MouseMove, at, cell->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
-      QApplication::sendEvent(cell->viewport(), &move);
+      MoveWithoutButton(cell->viewport(), InEditor(CellCentre(t, 1, 1)));
     } else {
       QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, InEditor(CellCentre(t, 1, 1)));
     }
@@ -271,10 +273,7 @@ TEST_F(RVTableMouse, ADragFromInsideAnOpenCellEditorSelectsCells) {
       const QImage after = Picture();
       SavePictures("table-selection-from-cell-editor.png", dragging, after);
       const QRgb white = qRgb(255, 255, 255);
-      auto corner = [&](const QImage& image, int r, int c) {
-        const TRVTableCellData* cc = t->GetCell(r, c);
-        return image.pixel(CellCentre(t, r, c) + QPoint(cc->Width() / 2 - 4, cc->Height() / 2 - 4)) | 0xFF000000;
-      };
+      auto corner = [&](const QImage& image, int r, int c) { return CellCorner(image, t, r, c); };
       for (const QImage* image : {&dragging, &after}) {
         EXPECT_NE(corner(*image, 0, 0), white);
         EXPECT_EQ(corner(*image, 0, 0), corner(*image, 1, 1));
