@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <mutex>
+#include <sys/mman.h>
 #include <sstream>
 
 #include "platform/base/gbk.h"
@@ -174,6 +175,16 @@ void RequireXmlStart(const QByteArray& head, const QString& name) {
 // A file whose first bytes cannot be XML is refused before the rest is read. The rest comes in steps, each
 // reported to the progress when there is one; false when the progress stopped it. The steps are read
 // straight into room for the whole file, so that its bytes are written to memory once.
+// Touching a big buffer a small page at a time costs more here than reading the file into it; large pages
+// take that cost down where the system offers them, and nothing changes where it does not.
+void AskForLargePages(QByteArray& bytes) {
+  constexpr quintptr kLarge = quintptr(2) << 20;
+  if (bytes.size() < qsizetype(8 * kLarge)) return;
+  const auto from = (reinterpret_cast<quintptr>(bytes.data()) + kLarge - 1) & ~(kLarge - 1);
+  const auto to = (reinterpret_cast<quintptr>(bytes.data()) + bytes.size()) & ~(kLarge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress& progress = {}) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
@@ -184,6 +195,7 @@ bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress
   const qint64 total = file.size();
   bytes = head;
   bytes.resize(std::max<qint64>(total, head.size()));  // the added bytes are left as they are
+  AskForLargePages(bytes);
   qint64 done = head.size();
   for (;;) {
     if (progress && !progress(done, total)) return false;

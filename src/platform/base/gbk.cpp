@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tavrino {
@@ -71,6 +73,14 @@ bool IsValidUtf8(QByteArrayView bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   qsizetype n = bytes.size(), i = 0;
   while (i < n) {
+    // Documents are mostly ASCII: passing eight such bytes a step keeps a check of a big file short.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char c = p[i];
     int len;
     uint32_t cp;

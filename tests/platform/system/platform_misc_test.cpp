@@ -23,6 +23,19 @@ TEST(Gbk, RoundTripsAndMarksWhatItCannotHold) {
   EXPECT_FALSE(IsValidUtf8(ansi));
 }
 
+// Long ASCII runs are passed over several bytes a step: whatever follows one must still be judged, at every
+// place it can stand relative to such a step.
+TEST(Gbk, Utf8IsJudgedWhereverItStandsInAsciiRuns) {
+  const QByteArray ni = QStringLiteral("你").toUtf8();
+  for (int at = 0; at <= 24; ++at) {
+    const QByteArray before(at, 'a'), after(24 - at, 'b');
+    EXPECT_TRUE(IsValidUtf8(before + ni + after)) << at;
+    EXPECT_FALSE(IsValidUtf8(before + "\xFF" + after)) << at;
+    EXPECT_FALSE(IsValidUtf8(before + ni.left(2))) << at;
+    EXPECT_FALSE(IsValidUtf8(before + "\xC0\xAF" + after)) << at;  // an overlong '/'
+  }
+}
+
 TEST(Colors, StoredFormIsBgr) {
   EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
   EXPECT_EQ(ToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
