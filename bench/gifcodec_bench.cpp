@@ -298,22 +298,76 @@ void BM_DecodeRealFile_Ours(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * file.size());
 }
 
+// A long animation as the subtitle areas save one: 783 full frames of one size, a line of text moving
+// across a 256 x 64 area a step at a time.
+const QByteArray& LongAnimation() {
+  static const QByteArray file = [] {
+    TGIFImage image;
+    QImage bitmap(256, 64, QImage::Format_RGB32);
+    for (int step = 0; step < 783; ++step) {
+      bitmap.fill(Qt::black);
+      QPainter p(&bitmap);
+      for (int c = 0; c < 40; ++c)
+        p.fillRect(256 - step + c * 20, 16 + (c * 7) % 24, 14, 24, QColor::fromHsv(c * 37 % 360, 255, 255));
+      p.end();
+      image.Add(bitmap);
+    }
+    return OurEncode(image);
+  }();
+  return file;
+}
+
+void BM_DecodeLongAnimation_Ours(benchmark::State& state) {
+  QByteArray file = LongAnimation();
+  for (auto _ : state) OurDecode(file);
+  state.SetBytesProcessed(state.iterations() * file.size());
+}
+
+void BM_DecodeLongAnimation_Giflib(benchmark::State& state) {
+  const QByteArray file = LongAnimation();
+  for (auto _ : state) GiflibDecode(file);
+  state.SetBytesProcessed(state.iterations() * file.size());
+}
+
 BENCHMARK(BM_DecodeFiles_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeRealFile_Ours)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeFiles_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLongAnimation_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLongAnimation_Giflib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Giflib)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, to print giflib's time over ours at the end.
+// Keeps the time per iteration of every benchmark, to print giflib's time over ours at the end: the median
+// of the repetitions where they are repeated (the aggregate's name ends in "_median", so runs are keyed by
+// the benchmark's own name), else the one run's time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") FMedians[r.run_name.str()] = r.GetAdjustedRealTime();
+      } else {
+        FRuns[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+  // Negative when the benchmark did not run.
+  double Time(const std::string& name) const {
+    if (const auto median = FMedians.find(name); median != FMedians.end()) return median->second;
+    const auto runs = FRuns.find(name);
+    if (runs == FRuns.end() || runs->second.empty()) return -1;
+    std::vector<double> times = runs->second;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+  }
+
+ private:
+  std::map<std::string, double> FMedians;
+  std::map<std::string, std::vector<double>> FRuns;
 };
 
 }  // namespace
@@ -326,18 +380,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nSpeed of our codec relative to giflib (giflib time / our time; above 1 is faster):\n");
   for (const char* corpus : {"0", "1"}) {
-    const auto files = reporter.Times.find(std::string("BM_DecodeFiles_Ours/") + corpus);
-    const auto filesGiflib = reporter.Times.find(std::string("BM_DecodeFiles_Giflib/") + corpus);
-    if (files != reporter.Times.end() && filesGiflib != reporter.Times.end())
-      std::printf("  Decode files/%s  %.2f\n", corpus, filesGiflib->second / files->second);
+    const double ours = reporter.Time(std::string("BM_DecodeFiles_Ours/") + corpus);
+    const double theirs = reporter.Time(std::string("BM_DecodeFiles_Giflib/") + corpus);
+    if (ours > 0 && theirs > 0) std::printf("  Decode files/%s  %.2f\n", corpus, theirs / ours);
   }
+  const double ours = reporter.Time("BM_DecodeLongAnimation_Ours"), theirs = reporter.Time("BM_DecodeLongAnimation_Giflib");
+  if (ours > 0 && theirs > 0) std::printf("  Decode long animation  %.2f\n", theirs / ours);
   for (const char* op : {"Decode", "Encode"})
     for (int i = 0; i < int(Pictures().size()); ++i) {
       const std::string suffix = "/" + std::to_string(i);
-      const auto ours = reporter.Times.find(std::string("BM_") + op + "_Ours" + suffix);
-      const auto theirs = reporter.Times.find(std::string("BM_") + op + "_Giflib" + suffix);
-      if (ours == reporter.Times.end() || theirs == reporter.Times.end()) continue;
-      std::printf("  %s %-6s %.2f\n", op, Pictures()[i].Name, theirs->second / ours->second);
+      const double ours = reporter.Time(std::string("BM_") + op + "_Ours" + suffix);
+      const double theirs = reporter.Time(std::string("BM_") + op + "_Giflib" + suffix);
+      if (ours > 0 && theirs > 0) std::printf("  %s %-6s %.2f\n", op, Pictures()[i].Name, theirs / ours);
     }
   benchmark::Shutdown();
   return 0;

@@ -1,14 +1,25 @@
-// RTF import of a multi-MB document into fixed and added styles (MB/s), and a 1 MB RVF fragment pasted into
-// the middle of the 1 MB document of the editor benchmarks.
+// RTF import of a multi-MB document into fixed and added styles (MB/s), of the RTF files in the repository
+// (written by LibreOffice and pandoc) one by one and as a set, of documents made of many short runs in a
+// double-byte and a single-byte code page beside the tokenizer alone on them, and a 1 MB RVF fragment pasted
+// into the middle of the 1 MB document of the editor benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "qtbenchmain.h"
 #include "rvbencheditor.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/format/rvrtfimport.h"
+#include "richtext/format/rvrtfreader.h"
 #include "richtext/style/rvfontinfo.h"
 
 using namespace tavrino::rv;
@@ -63,6 +74,106 @@ void BM_ImportRTFFixedStyles(benchmark::State& state) { ImportRTF(state, rvrsUse
 void BM_ImportRTFAddedStyles(benchmark::State& state) { ImportRTF(state, rvrsAddIfNeeded); }
 BENCHMARK(BM_ImportRTFFixedStyles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportRTFAddedStyles)->Unit(benchmark::kMillisecond);
+
+// Runs of two to five characters, each in a group of its own with its own formatting, as word processors
+// write text that was edited a lot: in code page 936 (every character two escaped bytes) or 1252 (Latin
+// text with an accented letter now and then).
+QByteArray ShortRunsRTF(int codePage) {
+  QByteArray rtf = codePage == 936
+                       ? "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}"
+                         "{\\f1\\fnil\\fcharset134 SimHei;}}\n"
+                       : "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+                         "{\\f1\\froman\\fcharset0 Times New Roman;}}\n";
+  static const char* const kGbk[] = {"\\'c4\\'e3", "\\'ba\\'c3", "\\'cf\\'d4", "\\'ca\\'be", "\\'c6\\'c1", "\\'d6\\'d0"};
+  static const char* const kLatin[] = {"caf\\'e9", "na", "\\'fcber", "side", "r\\'f4le", "text"};
+  uint32_t seed = 5;
+  for (int p = 0; rtf.size() < 256 * 1024; ++p) {
+    rtf += "\\pard\\plain ";
+    for (int run = 0; run < 24; ++run) {
+      seed = seed * 1664525u + 1013904223u;
+      rtf += "{\\f" + QByteArray::number(seed >> 31) + (seed & 0x100 ? "\\b" : "") + (seed & 0x200 ? "\\i" : "") +
+             "\\fs" + QByteArray::number(20 + 2 * ((seed >> 12) % 4)) + " ";
+      for (int c = 0, n = 2 + int((seed >> 16) % 4); c < n; ++c) rtf += (codePage == 936 ? kGbk : kLatin)[(seed >> (20 + c)) % 6];
+      rtf += codePage == 936 ? "}" : " }";
+    }
+    rtf += "\\par\n";
+  }
+  return rtf + "}";
+}
+
+// The RTF files of the repository, smallest first.
+const std::vector<std::pair<QString, QByteArray>>& RealFiles() {
+  static const std::vector<std::pair<QString, QByteArray>> files = [] {
+    std::vector<std::pair<QString, QByteArray>> list;
+    for (const char* folder : {"/tests/data/rtf", "/tests/data/richtext/rtf"}) {
+      QDirIterator it(QStringLiteral(TAVRINO_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.rtf")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) list.emplace_back(QFileInfo(f).fileName(), f.readAll());
+      }
+    }
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    return list;
+  }();
+  return files;
+}
+
+TRVRTFErrorCode ImportOnce(const QByteArray& rtf) {
+  TRVStyle style;
+  TImportDoc data(&style);
+  TRVRTFReaderProperties props;
+  QBuffer buffer;
+  buffer.setData(rtf);
+  buffer.open(QIODevice::ReadOnly);
+  return props.ReadFromStream(buffer, &data, false);
+}
+
+// Argument: the code page of the document.
+void BM_ImportShortRuns(benchmark::State& state) {
+  const QByteArray rtf = ShortRunsRTF(int(state.range(0)));
+  for (auto _ : state)
+    if (ImportOnce(rtf) != rtf_ec_OK) state.SkipWithError("the document did not read");
+  state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_ImportShortRuns)->Arg(936)->Arg(1252)->Unit(benchmark::kMillisecond);
+
+// The same documents through the tokenizer alone, with a consumer that does nothing: the most an import
+// could reach.
+void BM_TokenizeShortRuns(benchmark::State& state) {
+  const QByteArray rtf = ShortRunsRTF(int(state.range(0)));
+  for (auto _ : state) {
+    TRVRTFReader reader;
+    reader.OnNewText = [](TRVRTFReader&, const TRVAnsiString&, TRVRTFPosition) {};
+    if (reader.ReadFromBytes(rtf) != rtf_ec_OK) state.SkipWithError("the document did not read");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_TokenizeShortRuns)->Arg(936)->Arg(1252)->Unit(benchmark::kMillisecond);
+
+// Each file of 2000 bytes or more alone (argument: its place among them, smallest first).
+void BM_ImportRealFile(benchmark::State& state) {
+  std::vector<std::pair<QString, QByteArray>> large;
+  for (const auto& file : RealFiles())
+    if (file.second.size() >= 2000) large.push_back(file);
+  if (size_t(state.range(0)) >= large.size()) return state.SkipWithError("no such file");
+  const auto& [name, rtf] = large[size_t(state.range(0))];
+  for (auto _ : state) ImportOnce(rtf);
+  state.SetLabel(name.toStdString());
+  state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_ImportRealFile)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// Every file, small ones included, one after the other.
+void BM_ImportRealFiles(benchmark::State& state) {
+  int64_t bytes = 0;
+  for (const auto& file : RealFiles()) bytes += file.second.size();
+  for (auto _ : state)
+    for (const auto& file : RealFiles()) ImportOnce(file.second);
+  state.SetLabel(std::to_string(RealFiles().size()) + " files");
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+BENCHMARK(BM_ImportRealFiles)->Unit(benchmark::kMicrosecond);
 
 struct TEditorSetup : bench::TBenchEditor {
   TEditorSetup()
