@@ -75,26 +75,30 @@ void BM_ImportRTFAddedStyles(benchmark::State& state) { ImportRTF(state, rvrsAdd
 BENCHMARK(BM_ImportRTFFixedStyles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportRTFAddedStyles)->Unit(benchmark::kMillisecond);
 
-// Runs of two to five characters, each in a group of its own with its own formatting, as word processors
-// write text that was edited a lot: in code page 936 (every character two escaped bytes) or 1252 (Latin
-// text with an accented letter now and then).
+// Runs of two to five words or characters, each in a group of its own with its own formatting, as word
+// processors write text that was edited a lot. In code page 936, Chinese runs (every character two escaped
+// bytes) alternate with Latin ones in a Western font; in 1252, Latin text with an accented letter now and
+// then, in two Western fonts and now and then a Central European one.
 QByteArray ShortRunsRTF(int codePage) {
   QByteArray rtf = codePage == 936
                        ? "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}"
-                         "{\\f1\\fnil\\fcharset134 SimHei;}}\n"
+                         "{\\f1\\froman\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset134 SimHei;}}\n"
                        : "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
-                         "{\\f1\\froman\\fcharset0 Times New Roman;}}\n";
+                         "{\\f1\\froman\\fcharset0 Times New Roman;}{\\f2\\fswiss\\fcharset238 Arial CE;}}\n";
   static const char* const kGbk[] = {"\\'c4\\'e3", "\\'ba\\'c3", "\\'cf\\'d4", "\\'ca\\'be", "\\'c6\\'c1", "\\'d6\\'d0"};
-  static const char* const kLatin[] = {"caf\\'e9", "na", "\\'fcber", "side", "r\\'f4le", "text"};
+  static const char* const kLatin[] = {"caf\\'e9 ", "na ", "\\'fcber ", "side ", "r\\'f4le ", "text "};
+  static const char* const kCentral[] = {"\\'e8esk\\'e1 ", "\\'9akola ", "m\\'ecsto ", "p\\'f8es ", "do ", "\\'fadoli "};
   uint32_t seed = 5;
   for (int p = 0; rtf.size() < 256 * 1024; ++p) {
     rtf += "\\pard\\plain ";
     for (int run = 0; run < 24; ++run) {
       seed = seed * 1664525u + 1013904223u;
-      rtf += "{\\f" + QByteArray::number(seed >> 31) + (seed & 0x100 ? "\\b" : "") + (seed & 0x200 ? "\\i" : "") +
-             "\\fs" + QByteArray::number(20 + 2 * ((seed >> 12) % 4)) + " ";
-      for (int c = 0, n = 2 + int((seed >> 16) % 4); c < n; ++c) rtf += (codePage == 936 ? kGbk : kLatin)[(seed >> (20 + c)) % 6];
-      rtf += codePage == 936 ? "}" : " }";
+      const int font = codePage == 936 ? (run % 2 ? 1 : int(seed >> 31) * 2) : (run % 8 == 7 ? 2 : int(seed >> 31));
+      rtf += "{\\f" + QByteArray::number(font) + (seed & 0x100 ? "\\b" : "") + (seed & 0x200 ? "\\i" : "") + "\\fs" +
+             QByteArray::number(20 + 2 * ((seed >> 12) % 4)) + " ";
+      const char* const* words = font == 1 || (codePage == 1252 && font == 0) ? kLatin : font == 2 && codePage == 1252 ? kCentral : kGbk;
+      for (int c = 0, n = 2 + int((seed >> 16) % 4); c < n; ++c) rtf += words[(seed >> (20 + c)) % 6];
+      rtf += "}";
     }
     rtf += "\\par\n";
   }

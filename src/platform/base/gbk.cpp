@@ -2,39 +2,88 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace tavrino {
-bool IconvConvert(const char* to, const char* from, QByteArrayView in, int unitSize, QByteArrayView bad,
-                  QByteArray& out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::vector<char> buf(4096);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = static_cast<size_t>(in.size());
-  while (srcLeft > 0) {
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (truncated sequence): skip one unit, mark it, start the shift state afresh.
-      size_t skip = std::min<size_t>(static_cast<size_t>(unitSize), srcLeft);
-      src += skip;
-      srcLeft -= skip;
-      out.append(bad.data(), bad.size());
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+namespace {
+
+// Opening a converter loads a gconv module, which costs far more than converting a short run of text; each
+// pair of encodings keeps one open converter for the life of the process, used by one thread at a time.
+struct TConverter {
+  std::mutex Lock;
+  iconv_t Cd = reinterpret_cast<iconv_t>(-1);
+};
+
+// Null when iconv does not know an encoding; that answer is kept too.
+TConverter* ConverterFor(const char* to, const char* from) {
+  static std::mutex tableLock;
+  // Never destroyed: text is converted until the last static goes.
+  static auto* table = new std::map<std::string, std::unique_ptr<TConverter>, std::less<>>;
+  std::string key = to;
+  key += '\n';
+  key += from;
+  std::lock_guard<std::mutex> hold(tableLock);
+  auto [at, added] = table->try_emplace(std::move(key));
+  if (added) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      at->second = std::make_unique<TConverter>();
+      at->second->Cd = cd;
     }
   }
-  char* dst = buf.data();
-  size_t dstLeft = buf.size();
-  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-  out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
-  iconv_close(cd);
+  return at->second.get();
+}
+
+// Appends to out at its end, growing it as the output needs.
+void Run(iconv_t cd, QByteArrayView in, int unitSize, QByteArrayView bad, QByteArray& out) {
+  // What an earlier use left of a shift state does not carry over.
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  qsizetype used = out.size();
+  out.resize(used + in.size() * 2 + 16);
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = static_cast<size_t>(in.size());
+  auto step = [&](char** from, size_t* fromLeft) {
+    char* dst = out.data() + used;
+    size_t dstLeft = static_cast<size_t>(out.size() - used);
+    const size_t r = iconv(cd, from, fromLeft, &dst, &dstLeft);
+    const int error = errno;
+    used = dst - out.data();
+    if (r != static_cast<size_t>(-1)) return 0;
+    if (error == E2BIG) out.resize(out.size() * 2 + 64);
+    return error;
+  };
+  while (srcLeft > 0) {
+    const int error = step(&src, &srcLeft);
+    if (error == 0 || error == E2BIG) continue;
+    // EILSEQ or EINVAL (truncated sequence): skip one unit, mark it, start the shift state afresh.
+    size_t skip = std::min<size_t>(static_cast<size_t>(unitSize), srcLeft);
+    src += skip;
+    srcLeft -= skip;
+    out.resize(std::max(out.size(), used + bad.size() + 16));
+    std::memcpy(out.data() + used, bad.data(), static_cast<size_t>(bad.size()));
+    used += bad.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  while (step(nullptr, nullptr) == E2BIG) {}
+  out.resize(used);
+}
+
+}  // namespace
+
+bool IconvConvert(const char* to, const char* from, QByteArrayView in, int unitSize, QByteArrayView bad,
+                  QByteArray& out) {
+  TConverter* converter = ConverterFor(to, from);
+  if (!converter) return false;
+  std::lock_guard<std::mutex> hold(converter->Lock);
+  Run(converter->Cd, in, unitSize, bad, out);
   return true;
 }
 

@@ -2,10 +2,6 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <iconv.h>
-
-#include <cerrno>
-#include <vector>
 
 #include "platform/base/gbk.h"
 
@@ -76,10 +72,8 @@ bool IsCodePageSupported(TRVCodePage codePage) {
   if (cp == kAnsiCodePage || cp == CP_SYMBOL) return true;
   QByteArray name = IconvName(cp);
   if (name.isEmpty()) return IcuName(cp) && QStringDecoder(IcuName(cp)).isValid();
-  iconv_t cd = iconv_open("UTF-16LE", name.constData());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(cd);
-  return true;
+  QByteArray none;
+  return Convert("UTF-16LE", name, {}, 1, {}, none);
 }
 
 bool IsMultiByteCodePage(TRVCodePage codePage) {
