@@ -298,18 +298,23 @@ void BM_DecodeRealFile_Ours(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * file.size());
 }
 
-// A long animation as the subtitle areas save one: 783 full frames of one size, a line of text moving
-// across a 256 x 64 area a step at a time.
+// A long animation as the subtitle areas save one for a large screen: 783 full frames of one size (each
+// larger than the C library serves from its heap), blocks of text moving across a 512 x 288 area a step
+// at a time.
 const QByteArray& LongAnimation() {
   static const QByteArray file = [] {
     TGIFImage image;
-    QImage bitmap(256, 64, QImage::Format_RGB32);
+    QImage bitmap(512, 288, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int c = 0; c < 16; ++c) colours.push_back(QColor::fromHsv(c * 22, 255, c ? 255 : 0).rgb());
+    bitmap.setColorTable(colours);
     for (int step = 0; step < 783; ++step) {
-      bitmap.fill(Qt::black);
-      QPainter p(&bitmap);
-      for (int c = 0; c < 40; ++c)
-        p.fillRect(256 - step + c * 20, 16 + (c * 7) % 24, 14, 24, QColor::fromHsv(c * 37 % 360, 255, 255));
-      p.end();
+      bitmap.fill(0);
+      for (int c = 0; c < 80; ++c) {
+        const int left = 512 - step + c * 20, top = 16 + (c * 37) % 240;
+        for (int y = top; y < top + 24; ++y)
+          for (int x = std::max(left, 0); x < std::min(left + 14, 512); ++x) bitmap.scanLine(y)[x] = uchar(1 + c % 15);
+      }
       image.Add(bitmap);
     }
     return OurEncode(image);
@@ -317,14 +322,18 @@ const QByteArray& LongAnimation() {
   return file;
 }
 
+// Each decoded once before the timing: the first run of a process meets an allocator that has not yet seen
+// memory of that size freed, and maps every frame apart.
 void BM_DecodeLongAnimation_Ours(benchmark::State& state) {
   QByteArray file = LongAnimation();
+  OurDecode(file);
   for (auto _ : state) OurDecode(file);
   state.SetBytesProcessed(state.iterations() * file.size());
 }
 
 void BM_DecodeLongAnimation_Giflib(benchmark::State& state) {
   const QByteArray file = LongAnimation();
+  GiflibDecode(file);
   for (auto _ : state) GiflibDecode(file);
   state.SetBytesProcessed(state.iterations() * file.size());
 }

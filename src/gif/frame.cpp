@@ -1,5 +1,7 @@
 #include "gif/frame.h"
 
+#include <algorithm>
+
 #include "gif/gifimage.h"
 #include "gif/lzw.h"
 
@@ -79,14 +81,20 @@ TGIFColorMap& TGIFSubImage::ActiveColorMap() {
 }
 
 void TGIFSubImage::AllocateData() {
-  FreeData();
-  FData.assign(static_cast<size_t>(Width()) * static_cast<size_t>(Height()), 0);
+  AllocateDataForOverwrite();
+  std::fill(FData.begin(), FData.end(), uint8_t(0));
 }
 
-void TGIFSubImage::FreeData() {
-  FData.clear();
-  FData.shrink_to_fit();
+void TGIFSubImage::AllocateDataForOverwrite() {
+  const size_t size = static_cast<size_t>(Width()) * static_cast<size_t>(Height());
+  // Pixels of the same size are used again rather than given back and faulted in afresh.
+  if (FData.size() == size && FData.capacity() == size) return;
+  FreeData();
+  FData.reserve(size);
+  FData.resize(size);
 }
+
+void TGIFSubImage::FreeData() { FData = TFrameData(); }
 
 uint8_t TGIFSubImage::FillIndex() const {
   return FTransparent && FGCE ? FGCE->TransparentColorIndex() : 0;

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gif/dib.h"
@@ -35,6 +36,27 @@ class TGIFLocalColorMap : public TGIFColorMap {
  private:
   TGIFSubImage* FSubImage;
 };
+
+// Bytes that a resize leaves unset where the caller writes every one of them anyway.
+template <class T>
+struct TForOverwriteAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TForOverwriteAllocator<U>;
+  };
+  TForOverwriteAllocator() = default;
+  template <class U>
+  TForOverwriteAllocator(const TForOverwriteAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* At) noexcept {
+    ::new (static_cast<void*>(At)) U;
+  }
+  template <class U, class... A>
+  void construct(U* At, A&&... Args) {
+    ::new (static_cast<void*>(At)) U(std::forward<A>(Args)...);
+  }
+};
+using TFrameData = std::vector<uint8_t, TForOverwriteAllocator<uint8_t>>;
 
 // One frame: its descriptor, local colour table, pixels (one colour index a byte, rows top to bottom)
 // and extensions.
@@ -82,6 +104,8 @@ class TGIFSubImage : public TGIFItem {
   int DataSize() const { return static_cast<int>(FData.size()); }
   // Frees the pixels and makes Width x Height zero bytes (none when the product is 0).
   void AllocateData();
+  // The same bytes left unset, for a caller that writes every one before anything reads them.
+  void AllocateDataForOverwrite();
   void FreeData();
 
   TGIFExtensionList& Extensions() { return *FExtensions; }
@@ -148,7 +172,7 @@ class TGIFSubImage : public TGIFItem {
   friend class TGIFGraphicControlExtension;
   friend class TGIFLocalColorMap;
 
-  std::vector<uint8_t> FData;
+  TFrameData FData;
   std::unique_ptr<TGIFLocalColorMap> FColorMap;
   TImageDescriptor FImageDescriptor;
   std::unique_ptr<TGIFExtensionList> FExtensions;

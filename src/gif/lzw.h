@@ -11,9 +11,9 @@ namespace tavrino::gif {
 class TGIFSubImage;
 
 // Decodes one image data section (code size byte, sub-blocks, terminator) into Width x Height
-// pixels, which the caller has filled with one index: what the data does not reach keeps it. Damaged
-// data ends the decoding with a warning. Nothing is ever written outside Pixels.
-void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, bool Interlaced,
+// pixels, whose bytes need hold nothing: what the data does not reach gets Fill, also when Warn throws.
+// Damaged data ends the decoding with a warning. Nothing is ever written outside Pixels.
+void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, bool Interlaced, uint8_t Fill,
                      const std::function<void(const QString&)>& Warn);
 
 // Allocates the frame's pixels for its size and decodes its image data into them.

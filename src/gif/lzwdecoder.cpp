@@ -114,6 +114,8 @@ class TLZWDecoder {
   }
 
   static constexpr int kSlack = 8;
+  // Where the decoding ended, for a warning that throws; null before that.
+  uint8_t* Reached = nullptr;
 
  private:
   struct TEntry {
@@ -270,6 +272,7 @@ class TLZWDecoder {
 
   // Names what went wrong with the data once the decoding stops at bit curBit, and answers out.
   uint8_t* Ended(uint8_t* out, int curBit) {
+    Reached = out;
     // A sub-block cut short by the end of the stream is named once the codes reach into it.
     if (ShortBlockBit >= 0 && (DataEnded || BufferBit + curBit >= ShortBlockBit)) Warn(QString::fromLatin1(sOutOfData));
     if (DataEnded && Terminated) Warn(QString::fromLatin1(sDecodeTooFewBits));
@@ -393,34 +396,39 @@ void Deinterlace(uint8_t* Pixels, int Width, int Height) {
   }
 }
 
-// Decodes the frame's pixels into Pixels, which hold the fill. The rows of an interlaced frame are
-// decoded in the order of the passes and then moved to their places.
-void DecodeFrame(TLZWDecoder& decoder, uint8_t* Pixels, int Width, int Height, bool Interlaced, size_t total) {
-  const uint8_t fill = Pixels[total - 1];
+// Decodes the frame's pixels into Pixels, whose bytes are unset: what the data does not reach gets the
+// fill. The rows of an interlaced frame are decoded in the order of the passes and then moved to their
+// places.
+void DecodeFrame(TLZWDecoder& decoder, uint8_t* Pixels, int Width, int Height, bool Interlaced, size_t total,
+                 uint8_t fill) {
   uint8_t* const end = Pixels + total;
   uint8_t* done;
   try {
     done = decoder.Decode(Pixels, end);
   } catch (...) {
-    // Rows not yet in their places are not shown.
-    if (Interlaced) std::fill(Pixels, end, fill);
+    // A warning handler stopped the decoding. Rows not yet in their places are not shown; what was
+    // decoded in order is kept where it is known how far it reached.
+    std::fill(Interlaced || !decoder.Reached ? Pixels : decoder.Reached, end, fill);
     throw;
   }
-  // Whatever the word copies wrote past the last pixel decoded gets the fill back.
-  std::fill(done, std::min(done + TLZWDecoder::kSlack, end), fill);
+  // Also whatever the word copies wrote past the last pixel decoded.
+  std::fill(done, end, fill);
   if (Interlaced) Deinterlace(Pixels, Width, Height);
 }
 
 }  // namespace
 
-void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, bool Interlaced,
+void DecodeImageData(QIODevice& Stream, uint8_t* Pixels, int Width, int Height, bool Interlaced, uint8_t Fill,
                      const std::function<void(const QString&)>& Warn) {
-  auto decoder = std::make_unique<TLZWDecoder>(Stream, Warn);
-  if (!decoder->Start()) return;
   const size_t total = size_t(std::max(Width, 0)) * size_t(std::max(Height, 0));
+  auto decoder = std::make_unique<TLZWDecoder>(Stream, Warn);
+  if (!decoder->Start()) {
+    std::fill(Pixels, Pixels + total, Fill);
+    return;
+  }
   if (total > 0) {
     try {
-      DecodeFrame(*decoder, Pixels, Width, Height, Interlaced, total);
+      DecodeFrame(*decoder, Pixels, Width, Height, Interlaced, total, Fill);
     } catch (...) {
       decoder->Finish();
       throw;
@@ -434,10 +442,10 @@ void DecompressFrame(TGIFSubImage& Frame, QIODevice& Stream) {
   // A cut-off file still shows what it holds; only sizes no data could fill are refused, so that a few
   // bytes cannot claim gigabytes.
   if (pixels > LargeFramePixels && pixels > MostPixelsIn(BytesLeft(Stream))) RaiseGIFError(sOutOfData);
-  Frame.AllocateData();  // zero-filled
-  if (Frame.DataSize() > 0 && Frame.FillIndex() != 0) std::memset(Frame.Data(), Frame.FillIndex(), Frame.DataSize());
+  // Every pixel is decoded or filled, so the memory is not cleared first.
+  Frame.AllocateDataForOverwrite();
   const std::function<void(const QString&)> warn = [&](const QString& message) { Frame.Warning(gsWarning, message); };
-  DecodeImageData(Stream, Frame.Data(), Frame.Width(), Frame.Height(), Frame.Interlaced(), warn);
+  DecodeImageData(Stream, Frame.Data(), Frame.Width(), Frame.Height(), Frame.Interlaced(), Frame.FillIndex(), warn);
 }
 
 }  // namespace tavrino::gif

@@ -77,7 +77,7 @@ void TGIFSubImage::Crop() {
     return;
   }
   if (keep == ClientRect()) return;
-  std::vector<uint8_t> cropped(size_t(keep.width()) * keep.height());
+  TFrameData cropped(size_t(keep.width()) * keep.height());
   for (int y = 0; y < keep.height(); ++y)
     std::memcpy(cropped.data() + size_t(y) * keep.width(), FData.data() + size_t(keep.top() + y) * Width() + keep.left(),
                 keep.width());

@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
+#include <set>
 
 #include "frame_support.h"
 #include "gif/gifpainter.h"
 #include "gifcodec.h"
+#include "giflibpeer.h"
 #include "painter_support.h"
 #include "testsupport.h"
 
@@ -29,6 +31,56 @@ QImage Solid(int w, int h, QRgb colour) {
 // Three frames of distinct solid colours, 3 x 2 each.
 void AddThreeFrames(TGIFImage& image) {
   for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) image.Add(Solid(3, 2, c));
+}
+
+// Frames of one size loaded one file after another share no memory, and none shows pixels another left:
+// a frame the data stops short in has the fill in the rest, the transparent index where it has one.
+TEST(GIFImage, FramesOfOneSizeLoadedAgainAreDistinctAndFilled) {
+  const int w = 320, h = 240;
+  auto file = [&](int frames, uint8_t base, int transparent) {
+    peer::Gif gif;
+    gif.Width = w;
+    gif.Height = h;
+    for (int i = 0; i < 16; ++i) gif.GlobalColors.insert(gif.GlobalColors.end(), {uint8_t(i * 16), uint8_t(i), 7});
+    for (int i = 0; i < frames; ++i) {
+      peer::Frame f;
+      f.Width = w;
+      f.Height = h;
+      f.TransparentIndex = transparent;
+      f.Interlaced = i % 2 == 1;
+      f.Pixels.assign(size_t(w) * h, uint8_t((base + i) % 16));
+      gif.Frames.push_back(f);
+    }
+    return peer::Encode(gif);
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TGIFImage image;
+    ASSERT_TRUE(gifcodec::LoadInto(image, file(6, uint8_t(round * 3), -1)).Error.isEmpty());
+    ASSERT_EQ(image.Images().Count(), 6);
+    std::set<const uint8_t*> buffers;
+    for (int i = 0; i < 6; ++i) {
+      const TGIFSubImage* frame = image.Images()[i];
+      buffers.insert(frame->Data());
+      EXPECT_EQ(std::count(frame->Data(), frame->Data() + frame->DataSize(), uint8_t((round * 3 + i) % 16)), w * h);
+    }
+    EXPECT_EQ(buffers.size(), 6u);
+  }
+  // Memory the images above freed, handed out again, holds frames whose data ends early, plain and interlaced.
+  for (int frames : {1, 2}) {
+    SCOPED_TRACE(frames);
+    QByteArray bytes = file(frames, 9, 5);
+    bytes.chop(bytes.size() / (4 * frames));
+    TGIFImage image;
+    gifcodec::LoadInto(image, bytes);
+    ASSERT_EQ(image.Images().Count(), frames);
+    const TGIFSubImage* last = image.Images()[frames - 1];
+    const uint8_t own = uint8_t(9 + frames - 1);
+    const auto ownCount = std::count(last->Data(), last->Data() + last->DataSize(), own);
+    EXPECT_GT(ownCount, 0);
+    EXPECT_LT(ownCount, w * h);
+    EXPECT_EQ(ownCount + std::count(last->Data(), last->Data() + last->DataSize(), uint8_t(5)), w * h);
+  }
 }
 
 TEST(GIFImage, NewImage) {

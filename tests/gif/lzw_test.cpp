@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 
+#include "gif/frame.h"
 #include "gif/lzw.h"
 #include "giflibpeer.h"
 #include "testsupport.h"
@@ -56,12 +57,16 @@ struct Decoded {
   qint64 StreamPos = 0;
 };
 
+// The pixels start as bytes that are neither the fill nor what the tests decode, so that one the decoder
+// leaves unset shows.
+constexpr uint8_t kUnset = 0xA5;
+
 Decoded Decode(QByteArray data, int width, int height, bool interlaced = false, uint8_t fill = 0) {
   Decoded d;
-  d.Pixels.assign(size_t(width) * height, fill);
+  d.Pixels.assign(size_t(width) * height, kUnset);
   QBuffer in(&data);
   in.open(QIODevice::ReadOnly);
-  DecodeImageData(in, d.Pixels.data(), width, height, interlaced, [&](const QString& m) { d.Warnings << m; });
+  DecodeImageData(in, d.Pixels.data(), width, height, interlaced, fill, [&](const QString& m) { d.Warnings << m; });
   d.StreamPos = in.pos();
   return d;
 }
@@ -311,9 +316,9 @@ TEST(LzwDecoder, StreamsThatCanAndCannotSeekReadTheSameSubBlocks) {
       const QByteArray file = (data + after).left(cut);
       const Decoded seekable = Decode(file, width, height, false, 7);
       Decoded oneWay;
-      oneWay.Pixels.assign(pixels.size(), 7);
+      oneWay.Pixels.assign(pixels.size(), kUnset);
       OneWayStream in(file);
-      DecodeImageData(in, oneWay.Pixels.data(), width, height, false, [&](const QString& m) { oneWay.Warnings << m; });
+      DecodeImageData(in, oneWay.Pixels.data(), width, height, false, 7, [&](const QString& m) { oneWay.Warnings << m; });
       EXPECT_EQ(seekable.Pixels, oneWay.Pixels);
       EXPECT_EQ(seekable.Warnings, oneWay.Warnings);
       EXPECT_EQ(seekable.StreamPos, in.Consumed());
@@ -355,6 +360,24 @@ TEST(LzwDecoder, LongStringsEndExactlyWhereTheDataOrTheFrameEnds) {
   EXPECT_GT(firstFill - d.Pixels.begin(), 10);
   EXPECT_TRUE(std::all_of(d.Pixels.begin(), firstFill, [](uint8_t p) { return p == 1; }));
   EXPECT_TRUE(std::all_of(firstFill, d.Pixels.end(), [](uint8_t p) { return p == 3; }));
+}
+
+// A warning handler may throw to stop the loading: no pixel is left unset then either. A plain frame keeps
+// what was decoded before the data ran out; an interlaced one shows only the fill, its rows not being in
+// their places yet.
+TEST(LzwDecoder, WarningThatThrowsLeavesNoPixelUnset) {
+  const std::vector<Code> codes = {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 4}, {1, 4}, {1, 4}, {1, 4}, {1, 4}, {1, 4}, {1, 4}, {1, 4}, {1, 4}};
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced);
+    QByteArray data = ImageData(2, codes);
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    std::vector<uint8_t> pixels(30, kUnset);
+    EXPECT_THROW(DecodeImageData(in, pixels.data(), 10, 3, interlaced, 3, [](const QString&) { throw EAbort(); }),
+                 EAbort);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 3), interlaced ? 30 : 18);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 1), interlaced ? 0 : 12);
+  }
 }
 
 TEST(LzwEncoder, OnePixelOfTwoColours) {

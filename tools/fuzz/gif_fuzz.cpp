@@ -24,7 +24,7 @@ void DecodeData(QByteArrayView data) {
   in.open(QIODevice::ReadOnly);
   std::vector<uint8_t> pixels(size_t(width) * height, 0);
   try {
-    DecodeImageData(in, pixels.data(), width, height, interlaced, [](const QString&) {});
+    DecodeImageData(in, pixels.data(), width, height, interlaced, 0, [](const QString&) {});
   } catch (const Exception&) {
   }
 }
