@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -91,6 +92,37 @@ void StreamRow(QRgb* ADest, const QRgb* ASource, int ACount) {
 #else
   std::copy_n(ASource, ACount, ADest);
 #endif
+}
+
+// A signature of a row of pixels, place by place: equal rows have equal ones, and rows that differ
+// anywhere have the same one by a chance too small to meet. Eight words are mixed side by side, each
+// into a state of its own that is a one-to-one function of the word, so that a change confined to one
+// state always shows.
+uint64_t HashPixels(const QRgb* APixels, int ACount) {
+  constexpr uint64_t kMul = 0x9FB21C651E98DF25u;
+  const auto mix = [](uint64_t AState, uint64_t AWord) {
+    AState = (AState ^ AWord) * kMul;
+    return AState ^ (AState >> 29);
+  };
+  uint64_t lane[8];
+  for (int k = 0; k < 8; ++k) lane[k] = 0x243F6A8885A308D3u * uint64_t(2 * k + 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(APixels);
+  const size_t size = size_t(std::max(ACount, 0)) * sizeof(QRgb);
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64)
+    for (int k = 0; k < 8; ++k) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * k, 8);
+      lane[k] = mix(lane[k], word);
+    }
+  uint64_t h = mix(0x452821E638D01377u, size);
+  for (; i < size; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    h = mix(h, word);
+  }
+  for (uint64_t state : lane) h = mix(h, state);
+  return mix(h, h >> 32);
 }
 
 // Streamed rows are seen by whoever reads the window's picture next.
@@ -277,7 +309,38 @@ void TLEDScreen::Paint(const QRegion& ARegion) {
   const QRegion r = ARegion.intersected(QRect(QPoint(0, 0), FBufferSize));
   if (r.isEmpty()) return;
   if (!MemBack.isNull()) FDirtyRegion += r;
-  update(r);
+  Request(r);
+}
+
+void TLEDScreen::Request(const QRegion& ARegion) {
+  FRequested += ARegion;
+  update(ARegion);
+}
+
+void TLEDScreen::ForgetShown() {
+  for (std::vector<TShownRun>& row : FShown) row.clear();
+}
+
+bool TLEDScreen::event(QEvent* AEvent) {
+  switch (AEvent->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved: ForgetShown(); break;
+    default: break;
+  }
+  return QWidget::event(AEvent);
+}
+
+uint64_t TLEDScreen::RowSignature(const QRgb* ARow, int AWidth, bool AGridRow) const {
+  // A grid line that nothing was drawn on is by far the most common row; it is known without hashing.
+  constexpr uint64_t kPlainGridLine = 0x9E3779B97F4A7C15u;
+  if (AGridRow && std::all_of(ARow, ARow + AWidth, [&](QRgb p) { return p == FGridLine; })) return kPlainGridLine;
+  return HashPixels(ARow, AWidth);
 }
 
 const QImage& TLEDScreen::BackBuffer() {
@@ -304,7 +367,7 @@ void TLEDScreen::Compose() {
     MemBack = QImage(FBufferSize, QImage::Format_RGB32);
     FDirtyRegion = QRegion(all);
   }
-  if (const QRegion stale = NoteMovedAreas(); !stale.isEmpty()) update(stale);
+  if (const QRegion stale = NoteMovedAreas(); !stale.isEmpty()) Request(stale);
   const QRegion region = FDirtyRegion & all;
   FDirtyRegion = QRegion();
   if (region.isEmpty()) return;
@@ -357,7 +420,7 @@ void TLEDScreen::ComposeRect(QImage& ATarget, const QPoint& AAt, const QRect& AR
 void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
   QPainter painter(this);
   const QRegion region = AEvent->region() & QRect(QPoint(0, 0), FBufferSize);
-  if (const QRegion stale = NoteMovedAreas() - region; !stale.isEmpty()) update(stale);
+  if (const QRegion stale = NoteMovedAreas() - region; !stale.isEmpty()) Request(stale);
   if (region.isEmpty() || int(FDotRow.size()) != FBufferSize.width()) return;
   FLastComposeRect = region.boundingRect();
   FComposing = true;
@@ -367,10 +430,20 @@ void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
   QPoint at;
   QImage* window = WindowPicture(painter, at);
   QRegion target = region;
+  // Whatever else asked for part of this repaint may have drawn over the window's picture.
+  const bool onlyRequested = (AEvent->region() - FRequested).isEmpty();
+  FRequested = QRegion();
   if (window) {
     target &= window->rect().translated(-at);
     const QRegion clip = painter.paintEngine()->systemClip();
     if (!clip.isEmpty()) target &= clip.translated(-at);
+    const qint64 image = window->cacheKey() >> 32;
+    if (!onlyRequested || image != FShownIn.Image || at != FShownIn.At || window->size() != FShownIn.Size ||
+        window->bytesPerLine() != FShownIn.Stride) {
+      ForgetShown();
+      FShownIn = {image, at, window->size(), window->bytesPerLine()};
+    }
+    if (int(FShown.size()) != FBufferSize.height()) FShown.assign(size_t(std::max(FBufferSize.height(), 0)), {});
   }
   // In preview every layer draws whole dots, so of a dot's pixel rows only the first is composed and
   // the window gets it for the others too; bands then end on grid lines, keeping each dot whole.
@@ -404,8 +477,27 @@ void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
         continue;
       }
       uchar* dest = window->bits() + (at.y() + part.y()) * window->bytesPerLine();
-      for (int row = 0; row < part.height(); ++row, dest += window->bytesPerLine())
-        StreamRow(reinterpret_cast<QRgb*>(dest) + at.x() + part.x(), sourceRow(row), part.width());
+      const QRgb* signed_ = nullptr;
+      uint64_t signature = 0;
+      for (int row = 0; row < part.height(); ++row, dest += window->bytesPerLine()) {
+        const QRgb* source = sourceRow(row);
+        // A repeated row has the signature of the row it repeats.
+        if (source != signed_) {
+          signature = RowSignature(source, part.width(), (part.y() + row) % n == 0);
+          signed_ = source;
+        }
+        std::vector<TShownRun>& shown = FShown[size_t(part.y() + row)];
+        const auto same = [&](const TShownRun& s) { return s.X == part.x() && s.Width == part.width(); };
+        const auto held = std::find_if(shown.begin(), shown.end(), same);
+        if (held != shown.end() && held->Signature == signature) continue;
+        StreamRow(reinterpret_cast<QRgb*>(dest) + at.x() + part.x(), source, part.width());
+        if (held != shown.end()) {
+          held->Signature = signature;
+          continue;
+        }
+        std::erase_if(shown, [&](const TShownRun& s) { return s.X < part.x() + part.width() && part.x() < s.X + s.Width; });
+        shown.push_back({part.x(), part.width(), signature});
+      }
     }
   }
   FCanvasRepeats = TRepeatedRows();

@@ -128,8 +128,20 @@ class TLEDScreen : public QWidget {
   void mousePressEvent(QMouseEvent* AEvent) override;
   void mouseMoveEvent(QMouseEvent* AEvent) override;
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  bool event(QEvent* AEvent) override;
 
  private:
+  // The pixels of one row of the window's picture known to hold what was composed for them, by a
+  // signature of their values.
+  struct TShownRun {
+    int X, Width;
+    uint64_t Signature;
+  };
+  // Asks for a repaint of what the control itself changed.
+  void Request(const QRegion& ARegion);
+  // Forgets what the window's picture holds: it may have been drawn over, moved or made anew.
+  void ForgetShown();
+  uint64_t RowSignature(const QRgb* ARow, int AWidth, bool AGridRow) const;
   void SetControlSize(int AWidth, int AHeight);
   void SizeChanged();
   void Compose();
@@ -176,6 +188,17 @@ class TLEDScreen : public QWidget {
   bool FComposing = false;
   QSize FBufferSize;
   std::shared_ptr<TMMTimerMgr> FTimerMgr;
+  // Rows of the window's picture are copied only where what was composed differs from what they hold:
+  // most of a screen stays the same from one frame to the next. What they hold is known only for the
+  // picture painted last, while nothing but this control asked for repaints.
+  std::vector<std::vector<TShownRun>> FShown;  // a list per row of the control
+  QRegion FRequested;  // asked for by the control since the last paint
+  struct {
+    qint64 Image = 0;  // the picture's serial number
+    QPoint At;
+    QSize Size;
+    qsizetype Stride = 0;
+  } FShownIn;
 };
 
 }  // namespace tavrino

@@ -495,3 +495,82 @@ TEST_F(LEDScreenTest, TheWindowAndItsGrabShowTheComposedScreen) {
     FScreen->grab().save(OutputPath(QStringLiteral("ledscreen_window_step%1.png").arg(step)));
   }
 }
+
+// In preview every area animates, and the window gets only the rows that changed since the last frame:
+// after each frame it shows what a full repaint composes, while a row nothing changed is left as it is
+// (a pixel spoiled in it outside the control's repaints stays spoiled). A repaint that something else asked
+// for, or a move of the control, puts every row of it in again.
+TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
+  MakeScreen(64, 32, 2);
+  FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 1, 0, 3, clYellow)));
+  FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
+  TLEDElement* a = AddArea(2, 2, 28, 28);
+  TLEDElement* b = AddArea(34, 2, 28, 12);
+  TLEDElement* c = AddArea(34, 18, 28, 12);
+  for (TLEDElement* e : {a, b, c}) {
+    e->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
+    e->LEDBorder().SetBorderStyle(lbsUserCustom);
+    e->LEDBorder().SetBorderDirect(lbdClockWise);
+  }
+  b->BackGround().SetPicture(Columns(28, 12, 0, 11, clWhite));
+  b->BackGround().RefreshBitmap();
+  c->SetSourceGraphic(Columns(28, 12, 3, 9, clBlue));
+  FScreen->SetIsPreview(true);
+  FScreen->show();
+  QCoreApplication::processEvents();
+  const int n = FScreen->Size();
+
+  auto window = [&] {
+    auto* picture = dynamic_cast<QImage*>(FScreen->backingStore()->paintDevice());
+    EXPECT_NE(picture, nullptr);
+    return picture;
+  };
+  auto differing = [&](const char* AWhen) {
+    SCOPED_TRACE(AWhen);
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+    const QImage back = FScreen->BackBuffer().copy();
+    const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
+    const QImage shown = window()->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < back.height(); ++y)
+      for (int x = 0; x < back.width(); ++x) count += shown.pixel(x, y) != back.pixel(x, y);
+    return count;
+  };
+  auto spoil = [&](const QPoint& APixel) {
+    const QPoint at = FScreen->mapTo(FScreen->window(), APixel);
+    window()->setPixel(at, 0xFFFF00FFu);
+  };
+  ASSERT_EQ(differing("shown"), 0);
+  auto nextFrame = [&](int AFrame) {
+    for (TLEDElement* e : {b, c}) e->LEDBorder().DoTimer();
+    c->SetSourceGraphic(Columns(28, 12, AFrame, AFrame + 5, AFrame % 2 ? clRed : clBlue));
+    for (TLEDElement* e : {a, b, c}) e->Paint();
+  };
+  nextFrame(0);
+  ASSERT_EQ(differing("first frame"), 0);
+  // A dot in the middle of a, which is asked for in every frame but does not change, on a row that b's
+  // ring changes in every frame.
+  const QPoint dot(10 * n + 2, 10 * n + 2);
+  spoil(dot);
+  for (int frame = 1; frame < 6; ++frame) {
+    SCOPED_TRACE(frame);
+    nextFrame(frame);
+    EXPECT_EQ(differing("frame"), 1) << "only the spoiled pixel, in a row nothing changed";
+  }
+  FScreen->Paint(QRect(10 * n, 10 * n, n, n));
+  EXPECT_EQ(differing("the spoiled dot asked for"), 0) << "a part of a row asked for alone is put in";
+  spoil(dot);
+  nextFrame(6);
+  EXPECT_EQ(differing("the frame after"), 0) << "the row's whole part is put in again after a smaller one";
+  spoil(dot);
+  FScreen->update();
+  EXPECT_EQ(differing("a repaint asked for by another"), 0);
+  spoil(dot);
+  FScreen->move(FScreen->pos() + QPoint(0, 1));
+  QCoreApplication::processEvents();
+  nextFrame(7);
+  EXPECT_EQ(differing("a frame after a move"), 0);
+  window()
+      ->copy(QRect(FScreen->mapTo(FScreen->window(), QPoint()), FScreen->size()))
+      .save(OutputPath(QStringLiteral("ledscreen_window_changed_rows.png")));
+}
