@@ -76,6 +76,9 @@ QImage* WindowPicture(QPainter& APainter, QPoint& AAt) {
   return image;
 }
 
+// Parts of rows narrower than this go into the window without a signature.
+constexpr int kSignedWidth = 256;
+
 // Pixels composed at a time for the window: a band of rows stays in the cache.
 constexpr int kBandPixels = 64 * 1024;
 
@@ -98,31 +101,59 @@ void StreamRow(QRgb* ADest, const QRgb* ASource, int ACount) {
 // anywhere have the same one by a chance too small to meet. Eight words are mixed side by side, each
 // into a state of its own that is a one-to-one function of the word, so that a change confined to one
 // state always shows.
-uint64_t HashPixels(const QRgb* APixels, int ACount) {
-  constexpr uint64_t kMul = 0x9FB21C651E98DF25u;
-  const auto mix = [](uint64_t AState, uint64_t AWord) {
-    AState = (AState ^ AWord) * kMul;
-    return AState ^ (AState >> 29);
-  };
-  uint64_t lane[8];
-  for (int k = 0; k < 8; ++k) lane[k] = 0x243F6A8885A308D3u * uint64_t(2 * k + 1);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(APixels);
-  const size_t size = size_t(std::max(ACount, 0)) * sizeof(QRgb);
-  size_t i = 0;
-  for (; i + 64 <= size; i += 64)
-    for (int k = 0; k < 8; ++k) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i + 8 * k, 8);
-      lane[k] = mix(lane[k], word);
-    }
-  uint64_t h = mix(0x452821E638D01377u, size);
-  for (; i < size; i += 4) {
-    uint32_t word;
-    std::memcpy(&word, bytes + i, 4);
-    h = mix(h, word);
+class TPixelHash {
+ public:
+  static constexpr size_t kBlock = 64;
+  TPixelHash() {
+    for (int k = 0; k < 8; ++k) FLane[k] = 0x243F6A8885A308D3u * uint64_t(2 * k + 1);
   }
-  for (uint64_t state : lane) h = mix(h, state);
-  return mix(h, h >> 32);
+  void Blocks(const QRgb* APixels, size_t ABlocks) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(APixels);
+    for (size_t b = 0; b < ABlocks; ++b, bytes += kBlock)
+      for (int k = 0; k < 8; ++k) {
+        uint64_t word;
+        std::memcpy(&word, bytes + 8 * k, 8);
+        FLane[k] = Mix(FLane[k], word);
+      }
+  }
+  // ATail: the pixels after the whole blocks.
+  uint64_t Finish(const QRgb* ATail, int ATailCount, int ACount) const {
+    uint64_t h = Mix(0x452821E638D01377u, uint64_t(ACount));
+    for (int i = 0; i < ATailCount; ++i) h = Mix(h, ATail[i]);
+    for (uint64_t state : FLane) h = Mix(h, state);
+    return Mix(h, h >> 32);
+  }
+
+ private:
+  static uint64_t Mix(uint64_t AState, uint64_t AWord) {
+    AState = (AState ^ AWord) * 0x9FB21C651E98DF25u;
+    return AState ^ (AState >> 29);
+  }
+  uint64_t FLane[8];
+};
+
+constexpr int kBlockPixels = int(TPixelHash::kBlock / sizeof(QRgb));
+
+uint64_t HashPixels(const QRgb* APixels, int ACount) {
+  TPixelHash hash;
+  const int count = std::max(ACount, 0), whole = count / kBlockPixels * kBlockPixels;
+  hash.Blocks(APixels, size_t(whole / kBlockPixels));
+  return hash.Finish(APixels + whole, count - whole, count);
+}
+
+// StreamRow and HashPixels in one pass, a piece at a time, so that the hashing is done while the
+// window's memory takes the stores.
+uint64_t StreamRowHashed(QRgb* ADest, const QRgb* ASource, int ACount) {
+  constexpr int kPiece = 16 * kBlockPixels;
+  TPixelHash hash;
+  const int count = std::max(ACount, 0), whole = count / kBlockPixels * kBlockPixels;
+  for (int at = 0; at < whole; at += kPiece) {
+    const int piece = std::min(kPiece, whole - at);
+    hash.Blocks(ASource + at, size_t(piece / kBlockPixels));
+    StreamRow(ADest + at, ASource + at, piece);
+  }
+  StreamRow(ADest + whole, ASource + whole, count - whole);
+  return hash.Finish(ASource + whole, count - whole, count);
 }
 
 // Streamed rows are seen by whoever reads the window's picture next.
@@ -313,6 +344,8 @@ void TLEDScreen::Paint(const QRegion& ARegion) {
 }
 
 void TLEDScreen::Request(const QRegion& ARegion) {
+  // A hidden control is painted whole when shown.
+  if (!isVisible()) return;
   FRequested += ARegion;
   update(ARegion);
 }
@@ -336,11 +369,14 @@ bool TLEDScreen::event(QEvent* AEvent) {
   return QWidget::event(AEvent);
 }
 
-uint64_t TLEDScreen::RowSignature(const QRgb* ARow, int AWidth, bool AGridRow) const {
+uint64_t TLEDScreen::RowSignature(const QRgb* ARow, int AWidth, bool AGridRow, QRgb* ACopyTo) const {
   // A grid line that nothing was drawn on is by far the most common row; it is known without hashing.
   constexpr uint64_t kPlainGridLine = 0x9E3779B97F4A7C15u;
-  if (AGridRow && std::all_of(ARow, ARow + AWidth, [&](QRgb p) { return p == FGridLine; })) return kPlainGridLine;
-  return HashPixels(ARow, AWidth);
+  if (AGridRow && std::all_of(ARow, ARow + AWidth, [&](QRgb p) { return p == FGridLine; })) {
+    if (ACopyTo) StreamRow(ACopyTo, ARow, AWidth);
+    return kPlainGridLine;
+  }
+  return ACopyTo ? StreamRowHashed(ACopyTo, ARow, AWidth) : HashPixels(ARow, AWidth);
 }
 
 const QImage& TLEDScreen::BackBuffer() {
@@ -481,22 +517,35 @@ void TLEDScreen::paintEvent(QPaintEvent* AEvent) {
       uint64_t signature = 0;
       for (int row = 0; row < part.height(); ++row, dest += window->bytesPerLine()) {
         const QRgb* source = sourceRow(row);
-        // A repeated row has the signature of the row it repeats.
-        if (source != signed_) {
-          signature = RowSignature(source, part.width(), (part.y() + row) % n == 0);
-          signed_ = source;
-        }
+        QRgb* target = reinterpret_cast<QRgb*>(dest) + at.x() + part.x();
         std::vector<TShownRun>& shown = FShown[size_t(part.y() + row)];
+        const auto overlaps = [&](const TShownRun& s) { return s.X < part.x() + part.width() && part.x() < s.X + s.Width; };
+        // Narrow parts (the dots a ring steps) are copied as they are: signing them would cost more than
+        // copying, and rows would gather many short runs.
+        if (part.width() < kSignedWidth) {
+          StreamRow(target, source, part.width());
+          if (!shown.empty()) std::erase_if(shown, overlaps);
+          continue;
+        }
         const auto same = [&](const TShownRun& s) { return s.X == part.x() && s.Width == part.width(); };
         const auto held = std::find_if(shown.begin(), shown.end(), same);
-        if (held != shown.end() && held->Signature == signature) continue;
-        StreamRow(reinterpret_cast<QRgb*>(dest) + at.x() + part.x(), source, part.width());
+        // A repeated row has the signature of the row it repeats. A row that changed in the last frame
+        // most likely changes again, so it is copied while its signature is taken.
+        bool copied = false;
+        if (source != signed_) {
+          copied = held == shown.end() || held->Changed;
+          signature = RowSignature(source, part.width(), (part.y() + row) % n == 0, copied ? target : nullptr);
+          signed_ = source;
+        }
         if (held != shown.end()) {
+          held->Changed = held->Signature != signature;
+          if (held->Changed && !copied) StreamRow(target, source, part.width());
           held->Signature = signature;
           continue;
         }
-        std::erase_if(shown, [&](const TShownRun& s) { return s.X < part.x() + part.width() && part.x() < s.X + s.Width; });
-        shown.push_back({part.x(), part.width(), signature});
+        if (!copied) StreamRow(target, source, part.width());
+        std::erase_if(shown, overlaps);
+        shown.push_back({part.x(), part.width(), signature, true});
       }
     }
   }

@@ -136,12 +136,14 @@ class TLEDScreen : public QWidget {
   struct TShownRun {
     int X, Width;
     uint64_t Signature;
+    bool Changed;  // in the frame that put it in
   };
   // Asks for a repaint of what the control itself changed.
   void Request(const QRegion& ARegion);
   // Forgets what the window's picture holds: it may have been drawn over, moved or made anew.
   void ForgetShown();
-  uint64_t RowSignature(const QRgb* ARow, int AWidth, bool AGridRow) const;
+  // With ACopyTo the row is also copied there.
+  uint64_t RowSignature(const QRgb* ARow, int AWidth, bool AGridRow, QRgb* ACopyTo = nullptr) const;
   void SetControlSize(int AWidth, int AHeight);
   void SizeChanged();
   void Compose();

@@ -501,20 +501,20 @@ TEST_F(LEDScreenTest, TheWindowAndItsGrabShowTheComposedScreen) {
 // (a pixel spoiled in it outside the control's repaints stays spoiled). A repaint that something else asked
 // for, or a move of the control, puts every row of it in again.
 TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
-  MakeScreen(64, 32, 2);
+  MakeScreen(128, 32, 2);  // areas wide enough for their rows to be signed
   FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 1, 0, 3, clYellow)));
   FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
-  TLEDElement* a = AddArea(2, 2, 28, 28);
-  TLEDElement* b = AddArea(34, 2, 28, 12);
-  TLEDElement* c = AddArea(34, 18, 28, 12);
+  TLEDElement* a = AddArea(2, 2, 60, 28);
+  TLEDElement* b = AddArea(66, 2, 60, 12);
+  TLEDElement* c = AddArea(66, 18, 60, 12);
   for (TLEDElement* e : {a, b, c}) {
     e->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
     e->LEDBorder().SetBorderStyle(lbsUserCustom);
     e->LEDBorder().SetBorderDirect(lbdClockWise);
   }
-  b->BackGround().SetPicture(Columns(28, 12, 0, 11, clWhite));
+  b->BackGround().SetPicture(Columns(60, 12, 0, 11, clWhite));
   b->BackGround().RefreshBitmap();
-  c->SetSourceGraphic(Columns(28, 12, 3, 9, clBlue));
+  c->SetSourceGraphic(Columns(60, 12, 3, 9, clBlue));
   FScreen->SetIsPreview(true);
   FScreen->show();
   QCoreApplication::processEvents();
@@ -543,7 +543,7 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
   ASSERT_EQ(differing("shown"), 0);
   auto nextFrame = [&](int AFrame) {
     for (TLEDElement* e : {b, c}) e->LEDBorder().DoTimer();
-    c->SetSourceGraphic(Columns(28, 12, AFrame, AFrame + 5, AFrame % 2 ? clRed : clBlue));
+    c->SetSourceGraphic(Columns(60, 12, AFrame, AFrame + 5, AFrame % 2 ? clRed : clBlue));
     for (TLEDElement* e : {a, b, c}) e->Paint();
   };
   nextFrame(0);
