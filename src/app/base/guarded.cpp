@@ -1,6 +1,5 @@
 #include "app/base/guarded.h"
 
-#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <exception>

@@ -172,9 +172,6 @@ void RequireXmlStart(const QByteArray& head, const QString& name) {
                       .arg(at));
 }
 
-// A file whose first bytes cannot be XML is refused before the rest is read. The rest comes in steps, each
-// reported to the progress when there is one; false when the progress stopped it. The steps are read
-// straight into room for the whole file, so that its bytes are written to memory once.
 // Touching a big buffer a small page at a time costs more here than reading the file into it; large pages
 // take that cost down where the system offers them, and nothing changes where it does not.
 void AskForLargePages(QByteArray& bytes) {
@@ -185,6 +182,9 @@ void AskForLargePages(QByteArray& bytes) {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+// A file whose first bytes cannot be XML is refused before the rest is read. The rest comes in steps, each
+// reported to the progress when there is one; false when the progress stopped it. The steps are read
+// straight into room for the whole file, so that its bytes are written to memory once.
 bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress& progress = {}) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
