@@ -82,19 +82,40 @@ constexpr int kSignedWidth = 256;
 // Pixels composed at a time for the window: a band of rows stays in the cache.
 constexpr int kBandPixels = 64 * 1024;
 
-// A composed row copied into the window's picture without reading the window's memory first: the
-// picture is far larger than the caches, and each of its pixels is written once a frame.
-void StreamRow(QRgb* ADest, const QRgb* ASource, int ACount) {
+// Rows shorter than this go into the window through the cache. Streaming stores pay only where they
+// write whole cache lines in long runs; a part-written line costs a trip to memory of its own.
+constexpr int kStreamPixels = 1024;
+
+constexpr std::uintptr_t kCacheLine = 64;
+
+// Pixels from APixel to the next cache line of the window.
+int ToCacheLine(const QRgb* APixel) {
+  return int((-reinterpret_cast<std::uintptr_t>(APixel) & (kCacheLine - 1)) / sizeof(QRgb));
+}
+
+// Pixels copied into the window's picture without reading its memory first, where a whole cache line
+// is written: the picture is far larger than the caches, and each of its pixels is written once a frame.
+void StreamLines(QRgb* ADest, const QRgb* ASource, int ACount) {
 #if defined(__SSE2__)
-  int i = 0;
-  for (; i < ACount && (reinterpret_cast<std::uintptr_t>(ADest + i) & 15) != 0; ++i) ADest[i] = ASource[i];
-  for (; i + 4 <= ACount; i += 4)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(ADest + i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(ASource + i)));
-  for (; i < ACount; ++i) ADest[i] = ASource[i];
+  constexpr int kLinePixels = int(kCacheLine / sizeof(QRgb));
+  int i = std::min(ACount, ToCacheLine(ADest));
+  std::copy_n(ASource, i, ADest);
+  for (; i + kLinePixels <= ACount; i += kLinePixels)
+    for (int k = 0; k < kLinePixels; k += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(ADest + i + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(ASource + i + k)));
+  std::copy_n(ASource + i, ACount - i, ADest + i);
 #else
   std::copy_n(ASource, ACount, ADest);
 #endif
+}
+
+// A composed row copied into the window's picture.
+void StreamRow(QRgb* ADest, const QRgb* ASource, int ACount) {
+  if (ACount >= kStreamPixels)
+    StreamLines(ADest, ASource, ACount);
+  else
+    std::copy_n(ASource, ACount, ADest);
 }
 
 // A signature of a row of pixels, place by place: equal rows have equal ones, and rows that differ
@@ -142,17 +163,26 @@ uint64_t HashPixels(const QRgb* APixels, int ACount) {
 }
 
 // StreamRow and HashPixels in one pass, a piece at a time, so that the hashing is done while the
-// window's memory takes the stores.
+// window's memory takes the stores. Pieces end on the window's cache lines, so that none is left
+// part-written between them.
 uint64_t StreamRowHashed(QRgb* ADest, const QRgb* ASource, int ACount) {
   constexpr int kPiece = 16 * kBlockPixels;
   TPixelHash hash;
   const int count = std::max(ACount, 0), whole = count / kBlockPixels * kBlockPixels;
-  for (int at = 0; at < whole; at += kPiece) {
-    const int piece = std::min(kPiece, whole - at);
-    hash.Blocks(ASource + at, size_t(piece / kBlockPixels));
-    StreamRow(ADest + at, ASource + at, piece);
+  const bool stream = count >= kStreamPixels;
+  for (int at = 0, hashed = 0; at < count;) {
+    int next = at + kPiece;
+    next = next < count ? next + ToCacheLine(ADest + next) : count;
+    next = std::min(next, count);
+    if (stream)
+      StreamLines(ADest + at, ASource + at, next - at);
+    else
+      std::copy_n(ASource + at, next - at, ADest + at);
+    const int upto = std::min(whole, next / kBlockPixels * kBlockPixels);
+    hash.Blocks(ASource + hashed, size_t((upto - hashed) / kBlockPixels));
+    hashed = upto;
+    at = next;
   }
-  StreamRow(ADest + whole, ASource + whole, count - whole);
   return hash.Finish(ASource + whole, count - whole, count);
 }
 

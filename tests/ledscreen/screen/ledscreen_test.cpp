@@ -44,6 +44,25 @@ class LEDScreenTest : public LEDScreenFixture {
     Release(to);
   }
 
+  // The picture the control's window is painted into.
+  QImage* WindowPicture() {
+    auto* picture = dynamic_cast<QImage*>(FScreen->backingStore()->paintDevice());
+    EXPECT_NE(picture, nullptr);
+    return picture;
+  }
+  // Once the repaints asked for are done: how many pixels of the control's place in its window differ
+  // from the screen as composed whole.
+  int PixelsNotAsComposed() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+    const QImage back = FScreen->BackBuffer().copy();
+    const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
+    const QImage shown = WindowPicture()->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < back.height(); ++y)
+      for (int x = 0; x < back.width(); ++x) count += shown.pixel(x, y) != back.pixel(x, y);
+    return count;
+  }
+
   uint32_t FNow = 1000;
 };
 
@@ -520,21 +539,10 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
   QCoreApplication::processEvents();
   const int n = FScreen->Size();
 
-  auto window = [&] {
-    auto* picture = dynamic_cast<QImage*>(FScreen->backingStore()->paintDevice());
-    EXPECT_NE(picture, nullptr);
-    return picture;
-  };
+  auto window = [&] { return WindowPicture(); };
   auto differing = [&](const char* AWhen) {
     SCOPED_TRACE(AWhen);
-    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
-    const QImage back = FScreen->BackBuffer().copy();
-    const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
-    const QImage shown = window()->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < back.height(); ++y)
-      for (int x = 0; x < back.width(); ++x) count += shown.pixel(x, y) != back.pixel(x, y);
-    return count;
+    return PixelsNotAsComposed();
   };
   auto spoil = [&](const QPoint& APixel) {
     const QPoint at = FScreen->mapTo(FScreen->window(), APixel);
@@ -573,4 +581,40 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
   window()
       ->copy(QRect(FScreen->mapTo(FScreen->window(), QPoint()), FScreen->size()))
       .save(OutputPath(QStringLiteral("ledscreen_window_changed_rows.png")));
+}
+
+// Rows long enough to be streamed into the window reach it whole wherever they start in its memory: the
+// control stands at several offsets in its window, and a repaint over a spoiled window, and every step
+// of the ring, show what a full repaint composes.
+TEST_F(LEDScreenTest, LongRowsReachTheWindowWholeAtEveryOffset) {
+  MakeScreen(300, 12, 2);
+  TLEDElement* wide = AddArea(1, 1, 290, 10);
+  wide->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
+  wide->LEDBorder().SetBorderStyle(lbsUserCustom);
+  wide->LEDBorder().SetBorderDirect(lbdClockWise);
+  wide->SetSourceGraphic(Columns(286, 6, 0, 200, clBlue));
+  FScreen->SetIsPreview(true);
+  QWidget window;
+  window.resize(FScreen->width() + 16, FScreen->height());
+  FScreen->setParent(&window);
+  struct TGiveBack {
+    std::unique_ptr<TLEDScreen>& Screen;
+    ~TGiveBack() { Screen->setParent(nullptr); }
+  } giveBack{FScreen};
+  window.show();
+  int frame = 0;
+  for (int offset : {0, 1, 3, 4, 7, 13, 15}) {
+    SCOPED_TRACE(offset);
+    FScreen->move(offset, 0);
+    QCoreApplication::processEvents();
+    WindowPicture()->fill(0xFFFF00FFu);
+    FScreen->update();
+    EXPECT_EQ(PixelsNotAsComposed(), 0) << "repainted over a spoiled window";
+    for (int i = 0; i < 3; ++i, ++frame) {
+      wide->LEDBorder().DoTimer();
+      wide->Paint();
+      EXPECT_EQ(PixelsNotAsComposed(), 0) << "frame " << frame;
+    }
+  }
+  WindowPicture()->save(OutputPath(QStringLiteral("ledscreen_window_long_rows.png")));
 }
