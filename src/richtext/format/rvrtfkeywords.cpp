@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "richtext/format/rvrtfreader.h"
 
@@ -186,12 +188,17 @@ const std::vector<TRVRTFsymbol>& RTFKeywordTable() {
 }
 
 const TRVRTFsymbol* FindRTFKeyword(const QByteArray& keyword) {
-  const auto& t = RTFKeywordTable();
-  auto it = std::lower_bound(t.begin(), t.end(), keyword, [](const TRVRTFsymbol& s, const QByteArray& k) {
-    return std::strcmp(s.Keyword, k.constData()) < 0;
-  });
-  if (it != t.end() && keyword == it->Keyword && std::strlen(it->Keyword) == size_t(keyword.size())) return &*it;
-  return nullptr;
+  // A control word is looked up for nearly every one a document holds; hashing it beats comparing it
+  // with a dozen of the table's words. The first of equal words is the one found.
+  static const std::unordered_map<std::string_view, const TRVRTFsymbol*> index = [] {
+    std::unordered_map<std::string_view, const TRVRTFsymbol*> words;
+    const auto& t = RTFKeywordTable();
+    words.reserve(t.size());
+    for (const TRVRTFsymbol& s : t) words.try_emplace(s.Keyword, &s);
+    return words;
+  }();
+  const auto it = index.find(std::string_view(keyword.constData(), size_t(keyword.size())));
+  return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace tavrino::rv

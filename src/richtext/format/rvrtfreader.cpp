@@ -150,7 +150,7 @@ bool TRVRTFReader::AtEnd() const {
   return !UseLastChar && InputStringIndex >= InputStringLength && Stream->pos() >= StreamSize;
 }
 
-char TRVRTFReader::GetC() {
+char TRVRTFReader::GetCFromStream() {
   if (UseLastChar) {
     UseLastChar = false;
     return LastChar;
@@ -175,7 +175,7 @@ char TRVRTFReader::GetC() {
       return 0;
     }
   }
-  LastChar = InputString[InputStringIndex++];
+  LastChar = InputString.constData()[InputStringIndex++];
   return LastChar;
 }
 
@@ -240,10 +240,12 @@ TRVRTFErrorCode TRVRTFReader::ParseKeyword() {
   if (AtEnd()) return rtf_ec_EndOfFile;
   lParam = 0;
   bool hasParam = false, negative = false;
-  QByteArray keyword;
+  // One buffer for every control word, so that reading one allocates nothing.
+  QByteArray& keyword = FKeyword;
+  keyword.resize(0);
   char ch = GetC();
   if (!IsLetter(ch)) {
-    keyword = QByteArray(1, ch);
+    keyword += ch;
   } else {
     keyword += ch;
     bool ended = false;  // the end of input is the word's delimiter
@@ -529,8 +531,9 @@ TRVRTFErrorCode TRVRTFReader::OutputText(TRVRTFPosition& request) {
   } catch (...) {
     ec = rtf_ec_Aborted;
   }
-  Text.clear();
-  TextW.clear();
+  // Emptied but kept: the next run of text reuses the room.
+  Text.resize(0);
+  TextW.resize(0);
   AfterTableRow = false;
   return ec;
 }

@@ -121,7 +121,12 @@ class TRVRTFReader {
 
  private:
   bool AtEnd() const;
-  char GetC();
+  // The next byte of the document: most come from the buffer, and only a refill goes to the stream.
+  char GetC() {
+    if (UseLastChar || InputStringIndex >= InputStringLength) return GetCFromStream();
+    return LastChar = InputString.constData()[InputStringIndex++];
+  }
+  char GetCFromStream();
   TRVRTFErrorCode Parse();
   TRVRTFErrorCode ParseKeyword();
   TRVRTFErrorCode TranslateKeyword(const QByteArray& keyword, int param, bool fParam);
@@ -191,6 +196,7 @@ class TRVRTFReader {
   char LastChar = 0;
   bool UseLastChar = false;
   QByteArray FTmpString;
+  QByteArray FKeyword;  // the control word being read
   std::unique_ptr<TRVRTFPicture> FPicture;
   std::unique_ptr<TRVRTFObject> FObject;
   std::unique_ptr<TRVRTFMarkerProperties> FMarkerProps;
