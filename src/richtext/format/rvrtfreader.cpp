@@ -244,10 +244,8 @@ TRVRTFErrorCode TRVRTFReader::ParseKeyword() {
   QByteArray& keyword = FKeyword;
   keyword.resize(0);
   char ch = GetC();
-  if (!IsLetter(ch)) {
-    keyword += ch;
-  } else {
-    keyword += ch;
+  keyword += ch;
+  if (IsLetter(ch)) {
     bool ended = false;  // the end of input is the word's delimiter
     while (true) {
       if (AtEnd()) {
