@@ -50,17 +50,31 @@ class LEDScreenTest : public LEDScreenFixture {
     EXPECT_NE(picture, nullptr);
     return picture;
   }
+  // The control's place in its window's picture; null when the window has no picture.
+  QImage ShownInWindow() {
+    const QImage* window = WindowPicture();
+    if (!window) return {};
+    const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
+    return window->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
+  }
   // Once the repaints asked for are done: how many pixels of the control's place in its window differ
   // from the screen as composed whole.
   int PixelsNotAsComposed() {
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
     const QImage back = FScreen->BackBuffer().copy();
-    const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
-    const QImage shown = WindowPicture()->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownInWindow();
+    if (shown.size() != back.size()) return back.width() * back.height();
     int count = 0;
     for (int y = 0; y < back.height(); ++y)
       for (int x = 0; x < back.width(); ++x) count += shown.pixel(x, y) != back.pixel(x, y);
     return count;
+  }
+
+  // A ring of two-dot stripes that steps clockwise.
+  static void StepClockwise(TLEDElement* AArea) {
+    AArea->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
+    AArea->LEDBorder().SetBorderStyle(lbsUserCustom);
+    AArea->LEDBorder().SetBorderDirect(lbdClockWise);
   }
 
   uint32_t FNow = 1000;
@@ -461,9 +475,7 @@ TEST_F(LEDScreenTest, TheWindowAndItsGrabShowTheComposedScreen) {
     FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
     TLEDElement* a = AddArea(2, 2, 26, 36);
     TLEDElement* b = AddArea(30, 4, 16, 20);
-    a->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
-    a->LEDBorder().SetBorderStyle(lbsUserCustom);
-    a->LEDBorder().SetBorderDirect(lbdClockWise);
+    StepClockwise(a);
     a->SetSourceGraphic(Columns(22, 32, 2, 9, clRed));
     b->BackGround().SetPicture(Columns(16, 20, 0, 11, clWhite));
     b->BackGround().RefreshBitmap();
@@ -477,10 +489,7 @@ TEST_F(LEDScreenTest, TheWindowAndItsGrabShowTheComposedScreen) {
       // A paint that finds an area moved asks for another.
       for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
       const QImage back = FScreen->BackBuffer().copy();
-      const auto* window = dynamic_cast<const QImage*>(FScreen->backingStore()->paintDevice());
-      ASSERT_NE(window, nullptr);
-      const QPoint at = FScreen->mapTo(FScreen->window(), QPoint());
-      const QImage shown = window->copy(QRect(at, FScreen->size())).convertToFormat(QImage::Format_RGB32);
+      const QImage shown = ShownInWindow();
       const QImage grabbed = FScreen->grab().toImage().convertToFormat(QImage::Format_RGB32);
       for (const auto& [name, picture] : {std::pair("window", &shown), std::pair("grab", &grabbed)}) {
         ASSERT_EQ(picture->size(), back.size()) << name;
@@ -526,11 +535,7 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
   TLEDElement* a = AddArea(2, 2, 60, 28);
   TLEDElement* b = AddArea(66, 2, 60, 12);
   TLEDElement* c = AddArea(66, 18, 60, 12);
-  for (TLEDElement* e : {a, b, c}) {
-    e->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
-    e->LEDBorder().SetBorderStyle(lbsUserCustom);
-    e->LEDBorder().SetBorderDirect(lbdClockWise);
-  }
+  for (TLEDElement* e : {a, b, c}) StepClockwise(e);
   b->BackGround().SetPicture(Columns(60, 12, 0, 11, clWhite));
   b->BackGround().RefreshBitmap();
   c->SetSourceGraphic(Columns(60, 12, 3, 9, clBlue));
@@ -539,14 +544,12 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
   QCoreApplication::processEvents();
   const int n = FScreen->Size();
 
-  auto window = [&] { return WindowPicture(); };
   auto differing = [&](const char* AWhen) {
     SCOPED_TRACE(AWhen);
     return PixelsNotAsComposed();
   };
   auto spoil = [&](const QPoint& APixel) {
-    const QPoint at = FScreen->mapTo(FScreen->window(), APixel);
-    window()->setPixel(at, 0xFFFF00FFu);
+    WindowPicture()->setPixel(FScreen->mapTo(FScreen->window(), APixel), 0xFFFF00FFu);
   };
   ASSERT_EQ(differing("shown"), 0);
   auto nextFrame = [&](int AFrame) {
@@ -578,9 +581,7 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
   QCoreApplication::processEvents();
   nextFrame(7);
   EXPECT_EQ(differing("a frame after a move"), 0);
-  window()
-      ->copy(QRect(FScreen->mapTo(FScreen->window(), QPoint()), FScreen->size()))
-      .save(OutputPath(QStringLiteral("ledscreen_window_changed_rows.png")));
+  ShownInWindow().save(OutputPath(QStringLiteral("ledscreen_window_changed_rows.png")));
 }
 
 // Rows long enough to be streamed into the window reach it whole wherever they start in its memory: the
@@ -589,9 +590,7 @@ TEST_F(LEDScreenTest, TheWindowGetsOnlyChangedRowsAndStillShowsAFullRepaint) {
 TEST_F(LEDScreenTest, LongRowsReachTheWindowWholeAtEveryOffset) {
   MakeScreen(300, 12, 2);
   TLEDElement* wide = AddArea(1, 1, 290, 10);
-  wide->LEDBorder().SetBorderMatrixBmp(PatternText(Columns(8, 2, 0, 3, clLime)));
-  wide->LEDBorder().SetBorderStyle(lbsUserCustom);
-  wide->LEDBorder().SetBorderDirect(lbdClockWise);
+  StepClockwise(wide);
   wide->SetSourceGraphic(Columns(286, 6, 0, 200, clBlue));
   FScreen->SetIsPreview(true);
   QWidget window;
