@@ -156,6 +156,14 @@ bool ReplaceCustomBorderRow(const QString& AText, int AIndex) {
   return true;
 }
 
+void ProvideStarterBorderTable() {
+  const QString table = TParamLines::FileName();
+  const QString starter = AppFolders::ResourcePath(QString::fromLatin1(kSysParamsFile));
+  if (QFileInfo::exists(table) || !QFileInfo::exists(starter)) return;
+  // A failed copy leaves no table, as before: the lists then hold only the no-border entry.
+  if (QFile::copy(starter, table)) QFile(table).setPermissions(QFile(table).permissions() | QFile::WriteOwner);
+}
+
 void RewriteCustomBorderSection(const QStringList& APatterns) {
   TParamLines f;
   f.Load();

@@ -20,5 +20,8 @@ bool AddCustomBorderRow(const QString& AText);
 bool ReplaceCustomBorderRow(const QString& AText, int AIndex);
 // The section's entries become the patterns, keys 1 .. n in their order; the rest of the file stays.
 void RewriteCustomBorderSection(const QStringList& APatterns);
+// A user without a table of their own gets a copy of the shipped one, a few patterns to start from
+// (without it the border lists would offer nothing to edit). An existing table is never touched.
+void ProvideStarterBorderTable();
 
 }  // namespace tavrino

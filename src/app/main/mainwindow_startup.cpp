@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/base/delaycall.h"
+#include "app/main/bordertable.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
@@ -99,6 +100,7 @@ void TfmMain::FormCreate() {
   repaint();
 
   IsComBusy = true;
+  ProvideStarterBorderTable();
   FillFormatCombos();
   UpdateToolbar();
   DelayCall(kStartDelayMs, this, [](QObject* Sender) {

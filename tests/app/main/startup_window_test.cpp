@@ -19,17 +19,23 @@
 #include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
+#include "app/dialogs/customborder.h"
+#include "app/main/bordertable.h"
 #include "controls/composite/customizetoolbar.h"
+#include "controls/composite/pagecontrol.h"
+#include "controls/composite/toolbarbutton.h"
 #include "controls/composite/toolbar.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/checklist.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/base/mmtimer.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/bitplanes.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/folders.h"
 #include "platform/system/inifile.h"
@@ -647,6 +653,62 @@ TEST_F(Startup, ClosingAScreenWhoseSaveFailsAsksBeforeItsChangesAreLost) {
     EXPECT_EQ(Screens().size(), answer ? 1u : 2u);
     EXPECT_EQ(ReadBytes(file), before);
   }
+}
+
+// A new user finds border patterns to choose from, and the editor opens on the one chosen.
+TEST_F(Startup, AFreshDataFolderGetsTheShippedBorderTableAndItsPatternsOpenTheEditor) {
+  const QString table = DataDir + QStringLiteral("/SysParams.db");
+  const QByteArray shipped = ReadBytes(SourcePath(QStringLiteral("resources/SysParams.db")));
+  ASSERT_FALSE(shipped.isEmpty());
+  Start();
+  EXPECT_EQ(ReadBytes(table), shipped);
+  rz::TRzComboBox* list = window->lstCustomBorder1;
+  ASSERT_GT(list->Count(), 3);
+  // Every shipped pattern is what the editor writes back for it, so opening and keeping one adds nothing.
+  for (int i = 1; i < list->Count(); ++i) {
+    QByteArray stream;
+    HexListToStream(list->itemText(i), stream);
+    QImage pattern;
+    DecodeBitPlanes(stream, pattern, false);
+    EXPECT_EQ(pattern.width(), 8) << i;
+    EXPECT_EQ(BitmapToBorderText(pattern), list->itemText(i)) << i;
+  }
+
+  Tree().SetSelected(Screens()[0]);
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  QTest::mouseClick(window->rztbText, Qt::LeftButton);
+  ASSERT_EQ(window->PageControl1->ActivePage(), window->tbElement);
+  EXPECT_FALSE(window->SpeedButton5->isEnabled());
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->ItemIndex(), 1);
+  ASSERT_TRUE(window->SpeedButton5->isEnabled());
+  bool opened = false;
+  WhenModal([&](QDialog& dialog) {
+    auto* editor = qobject_cast<TfmCustomBorderForm*>(&dialog);
+    ASSERT_TRUE(editor);
+    opened = true;
+    EXPECT_EQ(editor->DrawPad1->MartrixWidth(), 8);
+    EXPECT_EQ(editor->DrawPad1->GetCellColor(0, 0), clRed);
+    editor->grab().save(OutputPath(QStringLiteral("customborder_first_use.png")));
+    QTest::mouseClick(editor->SpeedButton5, Qt::LeftButton);
+  });
+  QTest::mouseClick(window->SpeedButton5, Qt::LeftButton);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ReadBytes(table), shipped);
+  Stop();
+
+  // A table of the user's own is never replaced.
+  NewFolder();
+  const QByteArray own = "[CustomBorder]\r\n1=01 00 08 00 01 81\r\n";
+  QDir().mkpath(DataDir);
+  QFile f(DataDir + QStringLiteral("/SysParams.db"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(own);
+  f.close();
+  Start();
+  EXPECT_EQ(ReadBytes(f.fileName()), own);
+  EXPECT_EQ(window->lstCustomBorder1->Count(), 2);
 }
 
 }  // namespace
