@@ -468,15 +468,29 @@ bool TRVTableItemInfo::GetSelectionBounds(int& startRow, int& startCol, int& row
   return FState & rvtsSelExists;
 }
 
-bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool, int& topRow, int& leftCol, int& colSpan, int& rowSpan) {
+bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool includeEditedCell, int& topRow, int& leftCol, int& colSpan,
+                                                    int& rowSpan) {
   const int rows = RowCount(), cols = ColCount();
   auto valid = [&](int r, int c) { return r >= 0 && c >= 0 && r < rows && c < cols; };
   if ((FState & rvtsSelExists) &&
       (!valid(FSelStartRow, FSelStartCol) || !valid(FSelStartRow + FSelRowOffs, FSelStartCol + FSelColOffs))) {
     FState &= ~TRVTableStates(rvtsSelExists);
+    if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) {
+      if (data->FCaptureMouseItem == this) data->FCaptureMouseItem = nullptr;
+      data->SilentReplaceChosenRVData(nullptr);
+    }
     FMakingSelection = false;
   }
-  if (!(FState & rvtsSelExists)) return false;
+  if (!(FState & rvtsSelExists)) {
+    // The cell being edited counts as the selection.
+    int row = -1, col = -1;
+    if (!includeEditedCell || !GetEditedCell(row, col) || !valid(row, col) || !GetCell(row, col)) return false;
+    topRow = row;
+    leftCol = col;
+    colSpan = GetCell(row, col)->FColSpan;
+    rowSpan = GetCell(row, col)->FRowSpan;
+    return true;
+  }
   int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   TRVTableCellData* a = FRows->GetMainCell(FSelStartRow, FSelStartCol, r1, c1);
   TRVTableCellData* b = FRows->GetMainCell(FSelStartRow + FSelRowOffs, FSelStartCol + FSelColOffs, r2, c2);

@@ -666,6 +666,33 @@ TEST_F(MyRichEditTableMenu, EachCommandChangesTheGridAndUndoesAndRedoesByteForBy
   EXPECT_EQ(Beeps, 0);
 }
 
+// With only the caret in a cell the commands work on that cell; merging needs more than one cell.
+TEST_F(MyRichEditTableMenu, WithTheCaretInACellTheCommandsTakeThatCell) {
+  const struct {
+    const char* name;
+    int tag;
+    const char* count;
+    const char* size;
+  } cases[] = {
+      {"row above", 1, nullptr, "3x3"},      {"column right", 4, nullptr, "2x4"},
+      {"delete row", 5, nullptr, "1x3"},     {"delete a column", 6, nullptr, "2x2"},
+      {"split into rows", 12, "2", "3x3"},
+  };
+  for (const auto& c : cases) {
+    rv::TRVTableItemInfo* t = NewTable();
+    ASSERT_NE(t, nullptr);
+    t->EditCell(1, 1);
+    int row = -1, col = -1;
+    ASSERT_NE(t->GetEditedCell(row, col), nullptr) << c.name;
+    Panel.RightMenuPopup();
+    for (int tag = 1; tag <= 12; ++tag) EXPECT_EQ(Panel.TableMenuItem(tag)->isEnabled(), tag != 7) << c.name << tag;
+    if (c.count) AnswerCount(QString::fromLatin1(c.count));
+    Panel.TableMenuItem(c.tag)->trigger();
+    EXPECT_EQ(Size(Table()), QLatin1String(c.size)) << c.name;
+  }
+  EXPECT_EQ(Beeps, 0);
+}
+
 TEST_F(MyRichEditTableMenu, MergedCellsUnmergeBackIntoTheirSlots) {
   rv::TRVTableItemInfo* t = NewTable();
   t->MergeCells(0, 0, 2, 2, true);
