@@ -531,6 +531,8 @@ bool TRVTableItemInfo::CanMergeSelectedCells(bool allowMergeRC) {
 }
 
 void TRVTableItemInfo::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC) {
+  // The open cell's items go back into it (and its typing into the undo list) before cells are drained.
+  CloseInplace(true);
   BeginUndoGroupMode();
   {
     const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
@@ -548,9 +550,12 @@ void TRVTableItemInfo::MergeSelectedCells(bool allowMergeRC) {
 
 void TRVTableItemInfo::UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows,
                                     bool unmergeCols) {
+  // The open cell is parked: it comes back with its caret on the cell that keeps its items.
+  SaveInplace();
   BeginUndoGroupMode();
   const auto end = qScopeGuard([this] {
     EndUndoGroupMode();
+    RestoreInplace();
     LaterSetBackLiveSpelling();
     Changed();
   });
@@ -566,6 +571,7 @@ void TRVTableItemInfo::UnmergeSelectedCells(bool unmergeRows, bool unmergeCols) 
 void TRVTableItemInfo::SplitSelectedCellsVertically(int colCount) {
   int top = 0, left = 0, cs = 0, rs = 0;
   if (!GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
+  CloseInplace(true);
   BeginUndoGroupMode();
   {
     const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
@@ -579,6 +585,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(int colCount) {
 void TRVTableItemInfo::SplitSelectedCellsHorizontally(int rowCount) {
   int top = 0, left = 0, cs = 0, rs = 0;
   if (!GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
+  CloseInplace(true);
   BeginUndoGroupMode();
   {
     const auto end = qScopeGuard([this] { EndUndoGroupMode(); });

@@ -27,6 +27,80 @@ class RVTableOpenCell : public RVTableEdit {
   }
 };
 
+// A grid command from code while a cell is open and typed in: the typed text stays where it was typed and
+// both cells keep their texts; the command is one step, undone before the typing.
+struct TGridCase {
+  const char* name;
+  bool merged;    // the first row starts as one cell
+  int row, col;   // the cell opened and typed in ("x" at its start)
+  std::function<void(TRVTableItemInfo&)> command;
+  // Cell texts after the command, row by row ("-" for a covered slot), and the text style of the cells it made.
+  std::vector<const char*> after;
+  int newStyle;
+  bool reopened;  // the command leaves the cell open again
+};
+
+class RVTableOpenCellGrid : public RVTableOpenCell, public ::testing::WithParamInterface<TGridCase> {};
+
+TEST_P(RVTableOpenCellGrid, TheCommandKeepsTheTextsAndUndoesBeforeTheTyping) {
+  const TGridCase& k = GetParam();
+  TRVTableItemInfo* t = Insert(2, 2, true, [&k](TRVTableItemInfo& table) {
+    // The first row's text in a style of its own, which cells copied from them take.
+    SetCellText(table.GetCell(0, 0), QStringLiteral("0.0"), 1);
+    SetCellText(table.GetCell(0, 1), QStringLiteral("0.1"), 1);
+    if (k.merged) table.Rows().MergeCells(0, 0, 2, 1, true, true);
+  });
+  TRVTableInplaceEdit* editor = OpenCell(t, k.row, k.col);
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("x"));
+  Settle();
+  const QByteArray typed = ed.SaveRVF();
+  k.command(*t);
+  ed.Format();
+  ASSERT_TRUE(SpansHold(*t));
+  int r = -1, c = -1;
+  EXPECT_EQ(Editor(t, &r, &c) != nullptr, k.reopened);
+  if (k.reopened) {
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.row, k.col));
+  }
+  std::vector<QString> texts;
+  for (int r = 0; r < t->RowCount(); ++r)
+    for (int c = 0; c < t->ColCount(); ++c) texts.push_back(t->GetCell(r, c) ? CellText(*t, r, c) : QStringLiteral("-"));
+  EXPECT_EQ(texts, std::vector<QString>(k.after.begin(), k.after.end()));
+  for (int r = 0; r < t->RowCount(); ++r)
+    for (int c = 0; c < t->ColCount(); ++c)
+      if (t->GetCell(r, c) && CellText(*t, r, c).isEmpty()) {
+        EXPECT_EQ(t->GetCell(r, c)->GetRVData()->GetItem(0)->StyleNo, k.newStyle) << r << "," << c;
+      }
+  // One Ctrl+Z takes the command back and keeps the typing; the next one takes the typing.
+  CtrlZ();
+  data.DestroyInplaceEditor();
+  Settle();
+  EXPECT_EQ(ed.SaveRVF(), typed) << ed.Dump().toStdString();
+  CtrlZ();
+  EXPECT_FALSE(CellText(*t, k.row, k.col).contains('x'));
+}
+
+const TGridCase kGridCases[] = {
+    {"MergeFromTheRightCell", false, 0, 1, [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 1, true); },
+     {"0.0|x0.1", "-", "1.0", "1.1"}, 0, false},
+    {"MergeFromTheLeftCell", false, 0, 0, [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 1, true); },
+     {"x0.0|0.1", "-", "1.0", "1.1"}, 0, false},
+    {"MergeDown", false, 1, 0, [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 1, 2, true); },
+     {"0.0|x1.0", "0.1", "-", "1.1"}, 0, false},
+    // Without a cell selection the open cell is split; the new cells copy it.
+    {"SplitIntoRows", false, 0, 0, [](TRVTableItemInfo& t) { t.SplitSelectedCellsHorizontally(2); },
+     {"x0.0", "0.1", "", "-", "1.0", "1.1"}, 1, false},
+    {"SplitIntoColumns", false, 0, 1, [](TRVTableItemInfo& t) { t.SplitSelectedCellsVertically(2); },
+     {"0.0", "x0.1", "", "1.0", "1.1", "-"}, 1, false},
+    {"Unmerge", true, 0, 0, [](TRVTableItemInfo& t) { t.UnmergeCells(0, 0, 2, 1, false, true); },
+     {"x0.0|0.1", "", "1.0", "1.1"}, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, RVTableOpenCellGrid, ::testing::ValuesIn(kGridCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
 // With the caret in a cell and no cell selection, the commands on "the selected cells" act on that cell.
 TEST_F(RVTableOpenCell, CommandsOnTheSelectionTakeTheCellWithTheCaret) {
   const struct {
