@@ -73,9 +73,12 @@ TRVTableItemInfo::~TRVTableItemInfo() {
 
 void TRVTableItemInfo::ClearTemporal() {
   if (FRows && FRows->FMainRVData) CloseInplace(false);
-  if (FRows && FRows->FMainRVData)
+  // A rule being dragged: the document's line and mouse go no longer to this table.
+  if (FRows && FRows->FMainRVData) {
+    if (auto* control = dynamic_cast<TRVControlData*>(FRows->FMainRVData)) control->UnAssignXorDrawing(this);
     if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData))
       if (data->FCaptureMouseItem == this) data->FCaptureMouseItem = nullptr;
+  }
   if (Fmt) {
     Fmt->Clear();
     Fmt->FWidth = Fmt->FHeight = 0;

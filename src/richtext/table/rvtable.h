@@ -540,6 +540,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FinalizeUndoGroup() override;
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
+  void Hiding() override;
   // Arrows with Shift move the moving corner of a keyboard cell selection.
   void KeyDown(int key, bool shift) override;
   // With CanAddRow, moving on from the last cell of a table in an editor appends a row like the last.

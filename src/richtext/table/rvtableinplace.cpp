@@ -531,8 +531,17 @@ void TRVTableItemInfo::FinalizeUndoGroup() {
 }
 
 void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
-  CloseInplace(false);
+  ClearTemporal();
   TRVFullLineItemInfo::MovingToUndoList(itemNo, rvData);
+}
+
+void TRVTableItemInfo::Hiding() {
+  TRVFullLineItemInfo::Hiding();
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c))
+        if (auto* content = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData())) content->Hiding();
+  ClearTemporal();
 }
 
 void TRVTableItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {

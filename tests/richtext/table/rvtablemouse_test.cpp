@@ -178,6 +178,35 @@ TEST_F(RVTableMouse, ARowRuleDraggedAboveItsRowGivesHeightZero) {
   ExpectOneStep(before, ed.SaveRVF());
 }
 
+// A table that leaves the document while one of its rules is dragged takes the dragged line and its hold on
+// the mouse with it: nothing calls back into it when the document paints, and the release changes nothing.
+TEST_F(RVTableMouse, ATableGoneWhileItsRuleIsDraggedLeavesNoLineBehind) {
+  for (const bool cleared : {false, true}) {
+    data.Clear();
+    TRVTableItemInfo* t = Insert(2, 3);
+    ed.Format();
+    const int rule = ColRule(t, 0);
+    const QPoint to = Client(t, rule + 20, 10);
+    QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, Client(t, rule, 10));
+    QTest::mouseMove(ed.viewport(), to);
+    ASSERT_TRUE(data.UsingThisXorDrawing(t));
+    if (cleared) {
+      data.Clear();
+      ed.Format();
+    } else {
+      ed.Undo();  // the insertion: the table waits in the redo list
+    }
+    EXPECT_FALSE(data.FXORDrawing) << cleared;
+    EXPECT_EQ(data.FCaptureMouseItem, nullptr) << cleared;
+    Picture();
+    const QByteArray before = ed.SaveRVF();
+    QTest::mouseRelease(ed.viewport(), Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_EQ(ed.SaveRVF(), before) << cleared;
+    EXPECT_TRUE(Resizes.empty()) << cleared;
+  }
+}
+
 TEST_F(RVTableMouse, APercentColumnDraggedToNothingKeepsOnePercent) {
   TRVTableItemInfo* t = Insert(1, 2, true, [](TRVTableItemInfo& table) {
     table.SetBestWidth(-100);
