@@ -102,13 +102,17 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
       QString shown;
       GetPidlDisplayName(data->ParentIShf(), data->RelativeIdList(), 1, shown);
       node->SetText(shown);
-      const bool wasSelected = node == Selected();
+      TTreeNode* selected = Selected();
       if (TTreeNode* parent = node->Parent()) SortNode(parent);
-      // Sorting may move the selection about; it stays on the renamed node.
-      if (wasSelected) {
-        SetSelected(node);
-        FSelectedFolder.SetIdList(data->AbsoluteIdList());
-      }
+      // Sorting may move the selection about; it stays where it was. When the selected folder is the
+      // renamed one or lies in it, its path changed: the tree, the list and the combo box take the new
+      // one. A rename elsewhere leaves what they show alone.
+      if (selected) SetSelected(selected);
+      for (TTreeNode* n = selected; n; n = n->Parent())
+        if (n == node) {
+          PublishSelection();
+          break;
+        }
     } else {
       FIgnoreNextChangeNotify = false;
     }

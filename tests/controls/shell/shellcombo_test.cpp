@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
 
 #include "../base/controlwindow.h"
+#include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/shell/shellcombo.h"
 #include "controls/shell/shelldata.h"
@@ -333,6 +335,56 @@ TEST_F(ShellLinks, ListHidesFoldersWhileLinkedToATree) {
   EXPECT_EQ(List.Count(), 0);
   // The tree shows the folders the list leaves out.
   EXPECT_TRUE(Tree.Selected()->Expanded());
+}
+
+TEST_F(ShellLinks, RenamingInTheTreeMovesTheGroupAlong) {
+  test::FocusWindow window;
+  Tree.setParent(&window);
+  // The tree belongs to the fixture, not to the window.
+  const std::unique_ptr<QWidget, void (*)(QWidget*)> release(&Tree, [](QWidget* w) { w->setParent(nullptr); });
+  Tree.show();
+  Tree.SetShellList(&List);
+  Combo.SetShellTree(&Tree);
+  Combo.SetShellList(&List);
+  // Rename from a node's shell menu, a new name typed, Enter; the selection stays where it is.
+  TRzCustomShellTree::SetMenuTrackHook([](QMenu*, QPoint) { return 1018; });
+  auto rename = [&](TTreeNode* node, const QString& name) {
+    QPoint p = Tree.visualItemRect(node).center();
+    Tree.ProcessMenu(node, p);
+    auto* editor = Tree.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    test::FocusWindow::Deliver();
+  };
+  Tree.SelectedFolder().SetPathName(Path("/disk/a/b"));
+  TTreeNode* b = Tree.Selected();
+  ASSERT_NE(b, nullptr);
+  TTreeNode* a = b->Parent();
+  TTreeNode* z = a->Parent()->Item(a->Index() + 1);
+
+  struct Step {
+    const char* name;
+    TTreeNode* renamed;
+    const char* newName;
+    const char* path;
+  } steps[] = {
+      {"the selected folder", b, "bee", "/disk/a/bee"},
+      {"a folder above it", a, "ay", "/disk/ay/bee"},
+      {"a folder beside it", z, "zed", "/disk/ay/bee"},
+  };
+  for (const Step& step : steps) {
+    rename(step.renamed, step.newName);
+    EXPECT_EQ(step.renamed->Text(), QLatin1String(step.newName)) << step.name;
+    EXPECT_EQ(Tree.Selected(), b) << step.name;
+    EXPECT_EQ(TreePath(), Path(step.path)) << step.name;
+    EXPECT_EQ(List.Folder().PathName(), Path(step.path)) << step.name;
+    EXPECT_EQ(Combo.SelectedFolder().PathName(), Path(step.path)) << step.name;
+  }
+  // The list shows the renamed folder's content, not a folder that no longer exists.
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("c"));
+  TRzCustomShellTree::SetMenuTrackHook({});
 }
 
 TEST_F(ShellLinks, FreedControlsAreUnlinked) {
