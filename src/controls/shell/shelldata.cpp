@@ -25,6 +25,11 @@ std::function<void(int)>& WaitHook() {
 
 bool ShellIsSixOrLater() { return ShellVersion.MS >= 0x00060000; }
 
+// The Desktop's own folder on disk.
+HRESULT DesktopDirectoryIdList(PItemIDList& list) {
+  return PathToPidl(GetSpecialFolderPath(nullptr, shellns::CSIDL_DESKTOP), list);
+}
+
 // The attributes of one item of Folder, the request first freed of READONLY for removable volumes.
 uint32_t ItemAttributes(IShellFolder_NRC* folder, const PItemIDList& relative, const QString& path, uint32_t mask) {
   uint32_t request = AttributeRequest(mask);
@@ -102,14 +107,18 @@ bool TRzShellTreeData::Editable() {
 QString TRzShellTreeData::PathName() { return PidlToPath(AbsoluteIdList()); }
 
 HRESULT TRzShellTreeData::GetIDropTarget(QWidget* owner, std::unique_ptr<IDropTarget_NRC>& target) {
-  IShellFolder_NRC* parent = ParentIShf();
-  const PItemIDList relative = FParent ? FRelPidl : AbsoluteIdList().Last();
-  if (!parent || relative.IsNone()) return E_FAIL;
   std::unique_ptr<IUnknown_NRC> obj;
-  const HRESULT hr = parent->GetUIObjectOf(owner, 1, &relative, TInterfaceId::DropTarget, obj);
-  if (FAILED(hr)) return hr;
-  target = InterfaceCast<IDropTarget_NRC>(std::move(obj));
-  return target ? S_OK : E_NOINTERFACE;
+  HRESULT hr;
+  if (FParent) {
+    IShellFolder_NRC* parent = FParent->ThisIShf();
+    hr = parent ? parent->GetUIObjectOf(owner, 1, &FRelPidl, TInterfaceId::DropTarget, obj) : E_FAIL;
+    if (FAILED(hr)) return hr;
+    target = InterfaceCast<IDropTarget_NRC>(std::move(obj));
+    return target ? S_OK : E_NOINTERFACE;
+  }
+  // The base node: the Desktop has no item of its own, so its own folder on disk takes the drop.
+  return AbsoluteIdList().IsNone() ? GetDesktopDirectoryDropTarget(target)
+                                   : GetUIObjectOfIdList(AbsoluteIdList(), target);
 }
 
 bool TRzShellTreeData::IsRootDir() {
@@ -281,7 +290,7 @@ HRESULT SplitAbsoluteIdList(const PItemIDList& absolute, std::unique_ptr<IShellF
                             PItemIDList& parentList, PItemIDList& lastItem) {
   PItemIDList list = absolute;
   if (TRzIdListArray(list).ItemCount() == 0) {
-    const HRESULT hr = PathToPidl(GetSpecialFolderPath(nullptr, shellns::CSIDL_DESKTOP), list);
+    const HRESULT hr = DesktopDirectoryIdList(list);
     if (FAILED(hr)) return hr;
   }
   const TRzIdListArray array(list);
@@ -293,6 +302,28 @@ HRESULT SplitAbsoluteIdList(const PItemIDList& absolute, std::unique_ptr<IShellF
   parentList = array.GoUp(1);
   lastItem = array.Item(array.ItemCount() - 1);
   return BindToShellFolder(parentList, parentFolder);
+}
+
+HRESULT GetUIObjectOfIdList(const PItemIDList& absolute, TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj) {
+  std::unique_ptr<IShellFolder_NRC> parent;
+  PItemIDList parentList, last;
+  const HRESULT hr = SplitAbsoluteIdList(absolute, parent, parentList, last);
+  if (FAILED(hr)) return hr;
+  return parent ? parent->GetUIObjectOf(nullptr, 1, &last, iid, obj) : E_FAIL;
+}
+
+HRESULT GetUIObjectOfIdList(const PItemIDList& absolute, std::unique_ptr<IDropTarget_NRC>& target) {
+  std::unique_ptr<IUnknown_NRC> obj;
+  const HRESULT hr = GetUIObjectOfIdList(absolute, TInterfaceId::DropTarget, obj);
+  if (FAILED(hr)) return hr;
+  target = InterfaceCast<IDropTarget_NRC>(std::move(obj));
+  return target ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT GetDesktopDirectoryDropTarget(std::unique_ptr<IDropTarget_NRC>& target) {
+  PItemIDList list;
+  const HRESULT hr = DesktopDirectoryIdList(list);
+  return FAILED(hr) ? hr : GetUIObjectOfIdList(list, target);
 }
 
 void WaitWithHourglass(int milliseconds) {

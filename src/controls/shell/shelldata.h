@@ -136,6 +136,12 @@ QString GetDisplayNameText(IShellFolder_NRC* folder, const PItemIDList& relative
 HRESULT SplitAbsoluteIdList(const PItemIDList& absolute, std::unique_ptr<IShellFolder_NRC>& parentFolder,
                             PItemIDList& parentList, PItemIDList& lastItem);
 
+// An interface of the item behind an absolute list, asked of its parent folder without an owner window.
+HRESULT GetUIObjectOfIdList(const PItemIDList& absolute, TInterfaceId iid, std::unique_ptr<IUnknown_NRC>& obj);
+HRESULT GetUIObjectOfIdList(const PItemIDList& absolute, std::unique_ptr<IDropTarget_NRC>& target);
+// The drop target of the Desktop's folder on disk.
+HRESULT GetDesktopDirectoryDropTarget(std::unique_ptr<IDropTarget_NRC>& target);
+
 // Waits with the hourglass while the event loop runs on; on the timers' manual clock that clock moves
 // on by the wait instead. Tests may replace the wait.
 void WaitWithHourglass(int milliseconds);

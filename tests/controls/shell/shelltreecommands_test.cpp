@@ -264,6 +264,23 @@ TEST_F(ShellTreeCommands, DropsCopyFilesIntoNodes) {
   EXPECT_TRUE(Child(beta, "folder"));
 }
 
+TEST_F(ShellTreeCommands, FilesDroppedOnTheDesktopNodeGoToTheDesktopFolder) {
+  Tree->BaseFolder().SetCSIDL(csidlDesktop);
+  ASSERT_EQ(Top()->Text(), QStringLiteral("Desktop"));
+  auto files = Files({Path("/disk/src/one.txt")});
+  uint32_t effect = 7;
+  Tree->DragEnter(files.get(), MK_LBUTTON, ScreenOf(Top()), effect);
+  effect = 7;
+  Tree->DragOver(MK_LBUTTON | MK_CONTROL, ScreenOf(Top()), effect);
+  EXPECT_EQ(effect, DROPEFFECT_COPY | DROPEFFECT_SCROLL);
+  EXPECT_EQ(Tree->DropHighlight(), Top());
+  effect = 7;
+  ASSERT_EQ(Tree->Drop(files.get(), MK_CONTROL, ScreenOf(Top()), effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_TRUE(QFile::exists(Path("/home/Desktop/one.txt")));
+  EXPECT_TRUE(QFile::exists(Path("/disk/src/one.txt")));
+}
+
 TEST_F(ShellTreeCommands, QtDropEventsReachTheFolder) {
   TTreeNode* beta = Child(Top(), "beta");
   QMimeData mime;
