@@ -161,6 +161,51 @@ TEST(SkinPanel, AClickOnTheBandTogglesWhereTheBandIsDrawn) {
   }
 }
 
+TEST(SkinPanel, TheSkinnedCaptionSitsOnAPlateWithBothEndsWhole) {
+  // The plate's picture: 5 red columns on the left, green in the middle, 7 blue on the right.
+  QImage picture(100, 60, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 200, 200));
+  QPainter painter(&picture);
+  painter.fillRect(0, 40, 5, 18, Qt::red);
+  painter.fillRect(5, 40, 18, 18, Qt::green);
+  painter.fillRect(23, 40, 7, 18, Qt::blue);
+  painter.end();
+  auto data = test::MemorySkin(picture);
+  auto& r = test::AddRecord<TbsDataSkinPanelControl>(*data, QStringLiteral("panel"));
+  r.PictureIndex = 0;
+  r.SkinRect = {0, 0, 100, 40};
+  r.ClRect = {2, 22, 98, 38};
+  r.CaptionRect = {4, 2, 96, 20};
+  r.Alignment = taLeftJustify;
+  r.FrameRect = {0, 40, 30, 58};
+  r.FrameTextRect = {5, 2, 23, 16};
+  r.FrameLeftOffset = 5;
+  r.FrameRightOffset = 7;
+  QWidget form;
+  form.resize(120, 60);
+  auto* panel = new TbsSkinPanel(&form);
+  panel->SetBounds(0, 0, 100, 40);
+  panel->SetSkinData(data.get());
+  panel->SetCaption(QStringLiteral("Hi"));
+  form.show();
+  const QImage shot = Render(panel);
+  EXPECT_TRUE(shot.save(tavrino::test::OutputPath(QStringLiteral("skinpanel-plate.png"))));
+  // Along the plate's top row (above the text): the left end, the middle and the right end in turn.
+  std::vector<std::pair<TColor, int>> runs;
+  for (int x = 4; x < 100; ++x) {
+    const TColor c = PixelAt(shot, x, 2);
+    if (runs.empty() || runs.back().first != c)
+      runs.push_back({c, 1});
+    else
+      ++runs.back().second;
+  }
+  ASSERT_GE(runs.size(), 4u);
+  EXPECT_EQ(runs[0], std::make_pair(Rgb(clRed), 5));
+  EXPECT_EQ(runs[1].first, Rgb(clLime));
+  EXPECT_EQ(runs[2], std::make_pair(Rgb(clBlue), 7));
+  EXPECT_EQ(runs[3].first, Rgb(TColor(0xC8C8C8)));
+}
+
 TEST(SkinPanel, ModesLookRight) {
   // A gallery of the skinless modes for a person to compare with the description.
   QWidget form;

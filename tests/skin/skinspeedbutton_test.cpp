@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
 
+#include "controls/base/actions.h"
 #include "controls/base/imagelist.h"
 #include "platform/base/timer.h"
 #include "skin/controls/skinspeedbutton.h"
@@ -146,6 +148,44 @@ TEST_F(SkinSpeedButton, AClickFiresDownUpAndClickInOrderAndNotWhenReleasedOutsid
   f.Release(QPoint(200, 100));
   EXPECT_EQ(log, (std::vector<QString>{"down", "up"}));
   EXPECT_FALSE(b->Down());
+}
+
+TEST_F(SkinSpeedButton, AnActionBringsItsImageAndRunsOnTheClick) {
+  TButtonForm f;
+  auto images = BarImages();
+  QAction zoomIn;  // no caption: the image alone, as on the main window's bar
+  zoomIn.setToolTip(QStringLiteral("放大"));
+  rz::SetActionImages(&zoomIn, images.get());
+  rz::SetActionImageIndex(&zoomIn, 0);
+  int runs = 0;
+  QObject::connect(&zoomIn, &QAction::triggered, [&] { ++runs; });
+  TbsSkinSpeedButton* b = f.Button(10);
+  b->SetAction(&zoomIn);
+  f.Show();
+  EXPECT_EQ(b->ImageList(), images.get());
+  EXPECT_EQ(b->ImageIndex(), 0);
+  EXPECT_EQ(b->toolTip(), QStringLiteral("放大"));
+  QImage shot = Render(&f.Form);
+  shot.save(tavrino::test::OutputPath(QStringLiteral("skinspeedbutton-action.png")));
+  // The middle of the + sign, in the image's dark blue.
+  EXPECT_EQ(PixelAt(shot, 10 + 16, 10 + 12), Rgb(FromQRgb(QColor(Qt::darkBlue).rgb())));
+
+  f.MoveTo(b);
+  f.Press(b);
+  f.Release(f.At(b));
+  EXPECT_EQ(runs, 1);
+  // A later change of the action reaches the button; a handler of the button's own wins over the action.
+  rz::SetActionImageIndex(&zoomIn, 1);
+  EXPECT_EQ(b->ImageIndex(), 1);
+  zoomIn.setEnabled(false);
+  EXPECT_FALSE(b->isEnabled());
+  zoomIn.setEnabled(true);
+  int own = 0;
+  b->OnClick = [&](QObject*) { ++own; };
+  f.Press(b);
+  f.Release(f.At(b));
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(SkinSpeedButton, AHeldRepeatButtonClicksEveryIntervalAfterHalfASecond) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "controls/base/actions.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
 #include "platform/graphics/canvas.h"
@@ -116,6 +117,11 @@ RZ_SETTER(int, Spacing, FSpacing)
 RZ_SETTER(int, ImageIndex, FImageIndex)
 RZ_SETTER(int, DisabledIndex, FDisabledIndex)
 #undef RZ_SETTER
+
+void TRzBitBtn::ActionChange(QAction* action, bool checkDefaults) {
+  TRzButton::ActionChange(action, checkDefaults);
+  if (!checkDefaults || FImageIndex == -1) SetImageIndex(ActionImageIndex(action));
+}
 
 void TRzBitBtn::SetMargin(int value) {
   if (value == FMargin || value < -1) return;

@@ -56,6 +56,7 @@ class TRzBitBtn : public TRzButton {
  protected:
   TRect GetTextRect() const override;
   void PaintCaption(TCanvas& canvas) override;
+  void ActionChange(QAction* action, bool checkDefaults) override;
   virtual QPoint GetImageExtent() const;
   virtual void GetImageRect(TRect& rect) const;
   virtual void DrawListImage(TCanvas& canvas, const TRect& rect);

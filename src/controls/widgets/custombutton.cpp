@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QShortcutEvent>
 
+#include "controls/base/actions.h"
 #include "controls/base/colormath.h"
 #include "controls/base/controlfont.h"
 #include "platform/graphics/canvas.h"
@@ -90,21 +91,11 @@ void TRzCustomButton::Click() {
 }
 
 void TRzCustomButton::SetAction(QAction* action) {
-  if (FAction == action) return;
-  if (FAction) disconnect(FAction, nullptr, this, nullptr);
-  FAction = action;
-  if (!action) return;
-  connect(action, &QAction::changed, this, [this] {
-    if (FAction) ActionChange(FAction, false);
-  });
-  ActionChange(action, true);
+  LinkAction(this, FAction, action, [this](QAction* a, bool checkDefaults) { ActionChange(a, checkDefaults); });
 }
 
 void TRzCustomButton::ActionChange(QAction* action, bool checkDefaults) {
-  if (!checkDefaults || FCaption.isEmpty()) SetCaption(action->text());
-  if (!checkDefaults || isEnabled()) setEnabled(action->isEnabled());
-  if (!checkDefaults || toolTip().isEmpty()) setToolTip(action->toolTip());
-  if (!checkDefaults || !isHidden()) setVisible(action->isVisible());
+  ApplyActionToControl(this, action, checkDefaults, FCaption, [this](const QString& text) { SetCaption(text); });
 }
 
 void TRzCustomButton::DialogChar() {

@@ -395,7 +395,7 @@ void TbsSkinPanel::DrawSkinCaption(QImage& B) {
   if (!IsNullRect(FrameRect)) {
     const int d = RectWidth(FrameRect) - RectWidth(FrameTextRect);
     QImage plate;
-    BuildHorzSkinImage(FrameLeftOffset, RectWidth(FrameRect) - FrameRightOffset, plate, Picture, FrameRect, tw + d,
+    BuildHorzSkinImage(FrameLeftOffset, FrameRightOffset, plate, Picture, FrameRect, tw + d,
                        RectHeight(FrameRect), false);
     int px = tx;
     if (Alignment == taRightJustify) {

@@ -1,10 +1,12 @@
 #include "skin/controls/skinspeedbutton.h"
 
+#include <QAction>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcutEvent>
 
+#include "controls/base/actions.h"
 #include "controls/base/imagelist.h"
 #include "platform/base/timer.h"
 #include "skin/controls/facepaint.h"
@@ -161,7 +163,25 @@ void TbsSkinSpeedButton::SetDown(bool Value) {
 }
 
 void TbsSkinSpeedButton::ButtonClick() {
-  if (OnClick) OnClick(this);
+  if (OnClick)
+    OnClick(this);
+  else if (FAction)
+    FAction->trigger();
+}
+
+void TbsSkinSpeedButton::SetAction(QAction* Value) {
+  rz::LinkAction(this, FAction, Value, [this](QAction* A, bool CheckDefaults) { ActionChange(A, CheckDefaults); });
+}
+
+void TbsSkinSpeedButton::ActionChange(QAction* Sender, bool CheckDefaults) {
+  rz::ApplyActionToControl(this, Sender, CheckDefaults, FCaption, [this](const QString& Text) { SetCaption(Text); });
+  rz::TCustomImageList* images = rz::ActionImages(Sender);
+  const int index = rz::ActionImageIndex(Sender);
+  if (FGlyph.isNull() && images && index >= 0 && index < images->Count()) {
+    FButtonImages = images;
+    FImageIndex = index;
+    Repaint();
+  }
 }
 
 void TbsSkinSpeedButton::RefreshButton() {

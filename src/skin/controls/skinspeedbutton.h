@@ -58,6 +58,10 @@ class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl {
   void SetSpacing(int Value);
   TbsButtonLayout Layout() const { return FLayout; }
   void SetLayout(TbsButtonLayout Value);
+  // A click runs the action unless the button has a click handler of its own; the action's caption,
+  // state, hint and image reach the button.
+  QAction* Action() const { return FAction; }
+  void SetAction(QAction* Value);
 
   bool UseSkinSize = true;
   bool UseSkinFontColor = true;
@@ -109,6 +113,7 @@ class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl {
   void AdjustToSkinSize(int& AWidth, int& AHeight) override;
 
  protected:
+  virtual void ActionChange(QAction* Sender, bool CheckDefaults);
   void Paint(QPainter& Canvas) override;
   void MouseEnter() override;
   void MouseLeave() override;
@@ -144,6 +149,7 @@ class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl {
   void PaintFace(QPainter& Canvas, const TRect& R, bool AMouseIn, bool ADown);
 
   QString FCaption;
+  QPointer<QAction> FAction;
   bool FStopDraw = false;
   bool FCheckedMode = false;
   bool FStopMouseUp = false;

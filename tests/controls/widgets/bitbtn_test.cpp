@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPainter>
+#include <QTest>
 
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
+#include "controls/base/actions.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
 #include "controls/widgets/bitbtn.h"
@@ -175,6 +178,36 @@ TEST(BitBtn, GlyphIsDrawnTransparentlyByState) {
   const QRect small = button->ImageRect();
   EXPECT_EQ(small.size(), QSize(8, 8));
   EXPECT_EQ(PixelAt(listed, small.x() + 3, small.y() + 3), FromQRgb(0xFF0000FF));
+}
+
+TEST(BitBtn, AnActionBringsItsImageAndRunsOnTheClick) {
+  test::ControlWindow window;
+  TCustomImageList list(8, 8);
+  for (QColor c : {QColor(Qt::red), QColor(Qt::blue)}) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(c);
+    list.Add(image);
+  }
+  QAction save(QStringLiteral("Save"));
+  SetActionImageIndex(&save, 1);
+  int runs = 0;
+  QObject::connect(&save, &QAction::triggered, [&] { ++runs; });
+  auto* button = new TRzBitBtn(&window);
+  button->setGeometry(10, 10, 75, 25);
+  button->SetImages(&list);
+  button->SetAction(&save);
+  window.Show();
+  EXPECT_EQ(button->Caption(), QStringLiteral("Save"));
+  EXPECT_EQ(button->ImageIndex(), 1);
+  const QImage image = test::Render(*button);
+  image.save(test::OutputPath(QStringLiteral("bitbtn-action.png")));
+  const QRect place = button->ImageRect();
+  EXPECT_EQ(PixelAt(image, place.x() + 3, place.y() + 3), FromQRgb(0xFF0000FF));
+  // A later change of the action's image reaches the button too.
+  SetActionImageIndex(&save, 0);
+  EXPECT_EQ(button->ImageIndex(), 0);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(BitBtn, StockGlyphsSavedForReview) {
