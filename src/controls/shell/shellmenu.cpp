@@ -8,9 +8,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
 #include <QProcess>
 #include <QSettings>
 #include <QUrl>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "controls/base/imagelist.h"
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shellhelpers.h"
@@ -277,15 +281,73 @@ void CollectSendToFiles(const QString& folder, const QStringList& masks) {
   }
 }
 
+TMenuCharAnswer SendToMenuChar(const QStringList& names, int highlighted, QChar ch) {
+  const QChar key = ch.toUpper();
+  auto begins = [&](int i) { return !names[i].isEmpty() && names[i][0].toUpper() == key; };
+  const int n = int(names.size());
+  int first = -1, matches = 0;
+  for (int k = 0; k < n; ++k) {
+    // Where nothing is highlighted the search starts at the first entry.
+    const int i = (highlighted + 1 + k) % n;
+    if (!begins(i)) continue;
+    if (first < 0) first = i;
+    ++matches;
+  }
+  if (first < 0) return {TMenuCharResult::Close, -1};
+  return {matches > 1 ? TMenuCharResult::Select : TMenuCharResult::Execute, first};
+}
+
+namespace {
+
+QString SendToCaption(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot > 0 ? name.left(dot) : name;
+}
+
+// The Send To submenu: a typed letter picks the entry whose name begins with it.
+class TSendToMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    const QList<QAction*> entries = actions();
+    if (text.size() != 1 || !text[0].isPrint() || text[0].isSpace() || entries.isEmpty() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return QMenu::keyPressEvent(event);
+    QStringList names;
+    for (QAction* a : entries) names << SendToCaption(SendToList().at(size_t(a->data().toInt() - 1)).Name);
+    const TMenuCharAnswer answer = SendToMenuChar(names, int(entries.indexOf(activeAction())), text[0]);
+    switch (answer.Result) {
+      case TMenuCharResult::Close: hide(); break;
+      case TMenuCharResult::Select: setActiveAction(entries[answer.Position]); break;
+      case TMenuCharResult::Execute: {
+        // Run as Enter runs it, so that the whole menu closes with this entry as its answer.
+        setActiveAction(entries[answer.Position]);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QMenu::keyPressEvent(&enter);
+        break;
+      }
+    }
+    event->accept();
+  }
+};
+
+}  // namespace
+
 void AddSendToMenu(QMenu* menu) {
-  QMenu* sub = menu->addMenu(QStringLiteral("Se&nd To"));
+  auto* sub = new TSendToMenu(QStringLiteral("Se&nd To"), menu);
+  menu->addMenu(sub);
   const QString folder = SendToFolder();
   if (!folder.isEmpty()) CollectSendToFiles(folder, {QStringLiteral("*")});
   const auto& list = SendToList();
+  TCustomImageList* icons = GetSystemImageList(0);
   for (size_t i = 0; i < list.size(); ++i) {
-    const QString& name = list[i].Name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    sub->addAction(dot > 0 ? name.left(dot) : name)->setData(int(i + 1));
+    QString caption = SendToCaption(list[i].Name);
+    QAction* action = sub->addAction(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
+    action->setData(int(i + 1));
+    if (list[i].Icon >= 0 && icons) action->setIcon(QIcon(QPixmap::fromImage(icons->Image(list[i].Icon))));
   }
   if (list.empty()) sub->setEnabled(false);
 }

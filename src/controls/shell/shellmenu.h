@@ -78,8 +78,18 @@ struct TSendToEntry {
 };
 std::vector<TSendToEntry>& SendToList();
 void CollectSendToFiles(const QString& folder, const QStringList& masks);
-// Fills Menu's Send To submenu (ids index + 1).
+// Fills Menu's Send To submenu (ids index + 1), each entry with its small icon. A letter typed in the
+// submenu picks an entry (SendToMenuChar).
 void AddSendToMenu(QMenu* menu);
+// What a typed character does among the entries Names while Highlighted (-1 for none) is highlighted: the
+// first entry after it (wrapping round) whose name begins with the character, selected when several
+// begin with it, run when only one does; no entry closes the submenu.
+enum class TMenuCharResult { Close = 1, Execute = 2, Select = 3 };
+struct TMenuCharAnswer {
+  TMenuCharResult Result;
+  int Position;
+};
+TMenuCharAnswer SendToMenuChar(const QStringList& names, int highlighted, QChar ch);
 // Hands the data object's files to a Send To entry: a folder (or link to one) receives copies, a
 // .desktop program starts with the paths.
 void SendToEntry(const QString& name, IDataObject_NRC* dataObject);

@@ -93,7 +93,7 @@ class TRzCustomPanel : public QWidget, public IRzFrameControllerClient {
   bool ShowGrid() const;
   void SetShowGrid(bool value);
   bool Transparent() const;
-  void SetTransparent(bool value);
+  virtual void SetTransparent(bool value);
   int TextMargin() const;
   void SetTextMargin(int value);
   int TextMarginVertical() const;

@@ -237,6 +237,21 @@ void TRzCustomRadioGroup::ArrangeButtons() {
   }
 }
 
+void TRzCustomRadioGroup::SetGroupStyle(TRzGroupBoxStyle value) {
+  TRzCustomGroupBox::SetGroupStyle(value);
+  ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetBannerHeight(int value) {
+  TRzCustomGroupBox::SetBannerHeight(value);
+  ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetTransparent(bool value) {
+  TRzCustomGroupBox::SetTransparent(value);
+  ArrangeButtons();
+}
+
 void TRzCustomRadioGroup::UpdateFromFrameController() {
   TRzFrameController* controller = FrameController();
   if (!controller || !controller->FrameVisible()) return;

@@ -107,6 +107,11 @@ class TRzCustomRadioGroup : public TRzCustomGroupBox {
   bool UseCustomGlyphs() const { return FUseCustomGlyphs; }
   virtual void SetUseCustomGlyphs(bool value);
 
+  // Each moves the content area, so the buttons go where it now begins.
+  void SetGroupStyle(TRzGroupBoxStyle value) override;
+  void SetBannerHeight(int value) override;
+  void SetTransparent(bool value) override;
+
   virtual bool CanModify() const { return !FReadOnly; }
   virtual void ArrangeButtons();
   void UpdateFromFrameController() override;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include "controls/shell/shellapi.h"
@@ -13,6 +14,7 @@
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
+#include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -195,6 +197,54 @@ TEST_F(ShellMenu, SendToListsFilesAndDeliversToThem) {
   SendToEntry("Viewer.desktop", &data);
   EXPECT_EQ(Started, (QStringList{"viewer", "--new", Path("/disk/a/f.txt")}));
   EXPECT_THROW(SendToEntry("Missing", &data), std::exception);
+}
+
+TEST(SendToMenuChar, PicksTheNextEntryBeginningWithTheLetter) {
+  const QStringList names{"Backup", "beta", "Mail", "Viewer"};
+  struct Case {
+    int highlighted;
+    QChar ch;
+    TMenuCharResult result;
+    int position;
+  } cases[] = {
+      {-1, 'b', TMenuCharResult::Select, 0},   // nothing highlighted: from the top, case ignored
+      {0, 'B', TMenuCharResult::Select, 1},    // the next one after the highlighted entry
+      {1, 'b', TMenuCharResult::Select, 0},    // wrapping round
+      {0, 'v', TMenuCharResult::Execute, 3},   // the only one: run
+      {3, 'V', TMenuCharResult::Execute, 3},   // even when it is the highlighted one
+      {2, 'x', TMenuCharResult::Close, -1},
+  };
+  for (const Case& c : cases) {
+    const TMenuCharAnswer a = SendToMenuChar(names, c.highlighted, c.ch);
+    EXPECT_EQ(a.Result, c.result) << c.highlighted << " " << c.ch.toLatin1();
+    EXPECT_EQ(a.Position, c.position) << c.highlighted << " " << c.ch.toLatin1();
+  }
+}
+
+TEST_F(ShellMenu, TypingInTheSendToSubmenuPicksAnEntry) {
+  const QString sendTo = GetSpecialFolderPath(nullptr, 9);
+  const QByteArray dir = QFile::encodeName(sendTo);
+  for (const char* name : {"/Backup", "/Mail", "/Viewer.desktop"}) TFakeShell::MakeFile(dir + name, "");
+  ASSERT_TRUE(QFile::link(Path("/disk/b"), sendTo + "/Bin"));
+  QMenu menu;
+  AddSendToMenu(&menu);
+  QMenu* sub = menu.actions().first()->menu();
+  ASSERT_TRUE(sub);
+  ASSERT_EQ(sub->actions().size(), 4);
+  for (QAction* a : sub->actions()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+  sub->popup(QPoint(10, 10));
+  sub->grab().save(test::OutputPath("shellmenu-sendto.png"));
+  QStringList run;
+  QObject::connect(sub, &QMenu::triggered, [&](QAction* a) { run << a->text(); });
+  QTest::keyClick(sub, Qt::Key_B);
+  ASSERT_TRUE(sub->activeAction());
+  EXPECT_EQ(sub->activeAction()->text(), "Backup");
+  QTest::keyClick(sub, Qt::Key_B);
+  EXPECT_EQ(sub->activeAction()->text(), "Bin");
+  EXPECT_TRUE(run.isEmpty());
+  QTest::keyClick(sub, Qt::Key_V);
+  EXPECT_EQ(run, QStringList{"Viewer"});
+  EXPECT_FALSE(sub->isVisible());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 #include <vector>
 
 #include "../base/controlwindow.h"
@@ -148,6 +149,46 @@ TEST(RadioGroupHandPlaced, ButtonsWithoutItemsStillExcludeOneAnother) {
   b->SetChecked(true);
   EXPECT_FALSE(a->Checked());
   EXPECT_EQ(group.ButtonCount(), 0);
+}
+
+TEST(RadioGroupStyle, ButtonsFollowTheContentAreaAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(TRzRadioGroup&)> set;
+  } cases[] = {
+      {"banner", [](TRzRadioGroup& g) { g.SetGroupStyle(gsBanner); }},
+      {"taller banner",
+       [](TRzRadioGroup& g) {
+         g.SetGroupStyle(gsBanner);
+         g.SetBannerHeight(40);
+       }},
+      {"underline", [](TRzRadioGroup& g) { g.SetGroupStyle(gsUnderline); }},
+      {"see-through", [](TRzRadioGroup& g) { g.SetTransparent(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ControlWindow window;
+    // The same group set up before its buttons exist, and after.
+    auto* before = new TRzRadioGroup(&window);
+    auto* after = new TRzRadioGroup(&window);
+    for (TRzRadioGroup* g : {before, after}) {
+      g->setGeometry(0, g == before ? 0 : 100, 200, 100);
+      g->SetCaption(QStringLiteral("Choice"));
+    }
+    c.set(*before);
+    before->SetItems(Captions(3));
+    after->SetItems(Captions(3));
+    window.Show();
+    c.set(*after);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(after->GetButton(i)->geometry(), before->GetButton(i)->geometry()) << i;
+      EXPECT_EQ(after->GetButton(i)->Transparent(), before->GetButton(i)->Transparent()) << i;
+    }
+    if (c.name == std::string("taller banner")) {
+      EXPECT_GE(after->GetButton(0)->y(), 40);
+      test::SavePicture(*after, QStringLiteral("radiogroup-banner.png"));
+    }
+  }
 }
 
 TEST(RadioGroupPicture, ShowsItsButtonsInColumns) {
