@@ -1,6 +1,7 @@
 // Frame bounds, pixel access, rendering to a bitmap with its transparency mask, and drawing.
 #include <QPainter>
 #include <cstring>
+#include <utility>
 
 #include "gif/dither.h"
 #include "gif/frame.h"
@@ -105,7 +106,10 @@ void TGIFSubImage::SetPalette(HPALETTE Value) {
   FLocalPalette = std::move(Value);
   if (!FBitmap.isNull()) {
     FreeBitmap();
-    if (FGIFImage) FGIFImage->Changed();
+    if (FGIFImage) {
+      FGIFImage->PaletteModified = true;
+      FGIFImage->Changed(this);
+    }
   }
 }
 
@@ -113,17 +117,24 @@ const QImage& TGIFSubImage::Bitmap() {
   if (!FBitmap.isNull() || Empty()) return FBitmap;
   const QString stage = QString::fromLatin1(sProgressRendering);
   if (FGIFImage) FGIFImage->Progress(this, psStarting, 0, false, stage);
+  // The end of the rendering asks for a redraw when a palette changed since the last one.
+  auto ending = [&](int percent) {
+    if (!FGIFImage) return;
+    const bool redraw = std::exchange(FGIFImage->PaletteModified, false);
+    FGIFImage->Progress(this, psEnding, percent, redraw, stage);
+    if (redraw) FGIFImage->Changed(this);
+  };
   try {
     FBitmap = FGIFImage && FGIFImage->UseDithering() ? RenderDithered() : RenderPlain();
   } catch (const EAbort&) {
-    if (FGIFImage) FGIFImage->Progress(this, psEnding, 0, false, stage);
+    ending(0);
     FBitmap = QImage();
     return FBitmap;
   } catch (...) {
-    if (FGIFImage) FGIFImage->Progress(this, psEnding, 0, false, stage);
+    ending(0);
     throw;
   }
-  if (FGIFImage) FGIFImage->Progress(this, psEnding, 100, false, stage);
+  ending(100);
   return FBitmap;
 }
 

@@ -270,6 +270,7 @@ void TGIFImage::SetPalette(HPALETTE Value) {
   // An 8-bit cached bitmap shows the old colours.
   if (!FBitmap.isNull() && FBitmap.colorCount() > 0) {
     DropCachedBitmap();
+    PaletteModified = true;
     Changed();
   }
 }
@@ -278,13 +279,7 @@ void TGIFImage::SetDrawOptions(TGIFDrawOptions Value) {
   if (Value == FDrawOptions) return;
   if (FDrawPainter) FDrawPainter->Stop();
   FDrawOptions = Value;
-  DropCachedBitmap();
-  SetPalette(nullptr);
-  for (int i = 0; i < FImages->Count(); ++i) {
-    TGIFSubImage* frame = (*FImages)[i];
-    frame->SetHasBitmap(false);
-    frame->SetPalette(nullptr);
-  }
+  Pack();
   Changed();
 }
 
@@ -307,8 +302,8 @@ void TGIFImage::Progress(TPersistent* Sender, TProgressStage Stage, int PercentD
   if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, Msg);
 }
 
-void TGIFImage::Changed() {
-  if (OnChange) OnChange(this);
+void TGIFImage::Changed(TPersistent* Sender) {
+  if (OnChange) OnChange(Sender);
 }
 
 void TGIFImage::SetAnimationSpeed(int Value) {

@@ -61,7 +61,8 @@ using TNotifyEvent = std::function<void(TPersistent* Sender)>;
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
-// The clipboard formats: the GIF file under our own type, and a bitmap beside it.
+// The clipboard formats. The clipboard here knows MIME types rather than registered format names, so
+// the GIF file goes under a type of our own, with a bitmap beside it.
 inline constexpr const char* GIFClipboardFormat = "application/x-tavrino-gif";
 inline constexpr const char* BitmapClipboardFormat = "application/x-qt-image";
 
@@ -192,7 +193,12 @@ class TGIFImage : public TPersistent {
 
   virtual void Warning(TPersistent* Sender, TGIFSeverity Severity, const QString& Message);
   void Progress(TPersistent* Sender, TProgressStage Stage, int PercentDone, bool RedrawNow, const QString& Msg);
-  virtual void Changed();
+  // Tells the owner that the picture changed; Sender is the frame whose picture it was, or the image.
+  virtual void Changed(TPersistent* Sender);
+  void Changed() { Changed(this); }
+  // A palette changed under a rendered bitmap: the next rendering asks for a redraw and tells the owner.
+  // There is no system palette to realise here, so telling the owner is where the flag ends.
+  bool PaletteModified = false;
 
   TGIFWarning OnWarning;
   TProgressEvent OnProgress;

@@ -167,7 +167,9 @@ class TLZWDecoder {
     auto step = [&](uint32_t code) __attribute__((always_inline)) {
       cur += codeSize;
       // Not yet in the table: the previous string plus its own first character, which is also the entry
-      // made now. A code further out is damage and is read the same way.
+      // made now. A code further out is damage and is read the same way: entries hold whole strings, so
+      // none can lead back to itself, and damage that a table of prefix chains meets as a circular entry
+      // decodes here to pixels instead of failing the frame.
       const TEntry* const entry = Table + code;
       uint64_t word, added;
       uint32_t length;

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <set>
+#include <vector>
 
 #include "frame_support.h"
 #include "testsupport.h"
@@ -97,6 +98,28 @@ TEST(FrameRendering, PlainBitmapHasTheMapsColours) {
   frame->ColorMap().Changed();
   EXPECT_FALSE(frame->HasBitmap());
   EXPECT_EQ(frame->Bitmap().pixel(1, 0), qRgb(0, 0, 0));
+}
+
+TEST(FrameRendering, APaletteChangeUnderTheBitmapAsksTheNextRenderingForARedraw) {
+  TGIFImage image;
+  auto frame = MakeFrame(image, 3, 1, {kRed, kGreen, kBlue}, {2, 0, 1});
+  std::vector<TPersistent*> changes;
+  std::vector<bool> redraws;
+  image.OnChange = [&](TPersistent* sender) { changes.push_back(sender); };
+  image.OnProgress = [&](TPersistent*, TProgressStage stage, int, bool redraw, const QString&) {
+    if (stage == psEnding) redraws.push_back(redraw);
+  };
+  frame->Bitmap();
+  frame->ColorMap().Changed();  // under the rendered bitmap
+  EXPECT_EQ(changes, std::vector<TPersistent*>{frame.get()});
+  EXPECT_TRUE(image.PaletteModified);
+  frame->Bitmap();
+  EXPECT_EQ(changes, (std::vector<TPersistent*>{frame.get(), frame.get()}));
+  EXPECT_FALSE(image.PaletteModified);
+  frame->SetHasBitmap(false);  // rendered again without a palette change: no redraw asked
+  frame->Bitmap();
+  EXPECT_EQ(redraws, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(changes.size(), 2u);
 }
 
 TEST(FrameRendering, TransparentPixelsMakeTheMask) {

@@ -22,6 +22,8 @@ using namespace tavrino::gif::testing;
 
 namespace {
 
+constexpr TColor kRedColour = 0x0000FF, kBlueColour = 0xFF0000;
+
 QImage Solid(int w, int h, QRgb colour) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(colour);
@@ -189,6 +191,39 @@ TEST(GIFImage, PaletteComesFromTheGlobalMapOrFrameZero) {
   EXPECT_EQ(palette->Count(), 3);
   EXPECT_EQ(palette->Entries[0], (TPaletteEntry{255, 0, 0, 4}));
   EXPECT_EQ(global.GetPalette(), palette);  // cached
+}
+
+TEST(GIFImage, NewDrawOptionsPackTheImage) {
+  struct Case {
+    const char* name;
+    int frames;
+    bool globalMapFirst;
+    bool moved;  // the frame's own map becomes the global one
+  } cases[] = {
+      {"one frame, no global map", 1, false, true},
+      {"two frames", 2, false, false},
+      {"a global map already", 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage image;
+    if (c.globalMapFirst) image.GlobalColorMap().Add(clBlack);
+    for (int i = 0; i < c.frames; ++i) image.Add(MakeFrame(image, 2, 1, {kRedColour, kBlueColour}, {1, 0}));
+    TGIFSubImage* first = image.Images()[0];
+    const QRgb before = first->Bitmap().pixel(0, 0);
+    int changes = 0;
+    image.OnChange = [&](TPersistent*) { ++changes; };
+    TGIFDrawOptions options = image.DrawOptions();
+    options.Exclude(goLoop);
+    image.SetDrawOptions(options);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(first->HasBitmap());
+    EXPECT_EQ(image.GlobalColorMap().Count(), c.moved ? 2 : (c.globalMapFirst ? 1 : 0));
+    EXPECT_EQ(first->ColorMap().Count(), c.moved ? 0 : 2);
+    EXPECT_EQ(first->Bitmap().pixel(0, 0), before);  // the picture stays the same
+    image.SetDrawOptions(options);  // the same options again: nothing
+    EXPECT_EQ(changes, 1);
+  }
 }
 
 TEST(GIFImage, StillDrawShowsTheForcedFrame) {
