@@ -106,6 +106,10 @@ void TRzCustomStatusPane::SetParentColor(bool value) {
   update();
 }
 
+void TRzCustomStatusPane::ParentColorChanged() {
+  if (FParentColor) update();
+}
+
 TColor TRzCustomStatusPane::FontColor() const { return ControlFontColor(this); }
 
 void TRzCustomStatusPane::SetFontColor(TColor value) { SetControlFontColor(this, value); }

@@ -5,6 +5,7 @@
 #include "controls/base/blinking.h"
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -16,7 +17,8 @@ namespace tavrino::rz {
 
 // One line of text in a framed cell of a status bar: sized to its text on request, blinking in step
 // with every other blinking control, and showing the status tips of the application with AutoHint.
-class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, public TRzBlinkingClient {
+class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, public TRzBlinkingClient,
+                            public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(uint FrameControllerNotifications READ FrameControllerNotifications WRITE
@@ -57,6 +59,7 @@ class TRzCustomStatusPane : public QWidget, public IRzFrameControllerClient, pub
   void SetColor(TColor value);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TColor FontColor() const;
   void SetFontColor(TColor value);
   // The colour the text is drawn in now.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/base/controltypes.h"
+#include "controls/base/parentcolor.h"
 #include "controls/composite/tabdata.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
@@ -50,7 +51,7 @@ using TRzNotifyEvent = std::function<void(QObject* sender)>;
 // on top of the card running left to right ("layout coordinates") and mapped onto the chosen side.
 // A single row too long for the control scrolls; a scroller, a close button, a close glyph on the
 // current tab and a tab menu button live in it as children.
-class TRzCustomTabControl : public QWidget {
+class TRzCustomTabControl : public QWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
 
@@ -311,7 +312,7 @@ class TRzCustomTabControl : public QWidget {
   // Positions the buttons and aligns the children inside DisplayRect.
   virtual void AlignControls();
   // The parent's colour, for ParentBackgroundColor.
-  virtual void ParentColorChanged();
+  void ParentColorChanged() override;
   // The control's colour changed.
   virtual void ColorChanged();
 

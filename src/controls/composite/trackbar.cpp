@@ -11,9 +11,9 @@
 #include "controls/base/colormath.h"
 #include "controls/base/gradient.h"
 #include "controls/widgets/custombutton.h"
+#include "platform/base/timer.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/sysinfo.h"
-#include "platform/base/timer.h"
 
 namespace tavrino::rz {
 namespace {
@@ -72,6 +72,9 @@ void TRzTrackBar::SetColor(TColor value) {
   FParentColor = false;
   Stale();
 }
+
+// The background is cached with the parent's colour in it.
+void TRzTrackBar::ParentColorChanged() { Stale(); }
 
 void TRzTrackBar::Stale() {
   FUpdateBg = true;
@@ -379,8 +382,14 @@ void TRzTrackBar::focusOutEvent(QFocusEvent* event) {
 
 void TRzTrackBar::keyPressEvent(QKeyEvent* event) {
   const bool horizontal = FOrientation == orHorizontal;
+  // Plus and minus step only from the numeric keypad; the main keyboard's keys are text.
+  const int key = event->key();
+  if ((key == Qt::Key_Minus || key == Qt::Key_Plus) && !(event->modifiers() & Qt::KeypadModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
   int pos = FPosition;
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_PageUp: pos += FPageSize; break;
     case Qt::Key_PageDown: pos -= FPageSize; break;
     case Qt::Key_End: pos = horizontal ? FMax : FMin; break;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controls/base/controltypes.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -22,7 +23,7 @@ enum TTickStyle : uint8_t { tkStandard, tkOwnerDraw };
 // A slider drawn by itself: a framed track, ticks, and a thumb from pictures of seven styles (or one
 // the application supplies). The thumb is dragged, a press on the track pages with repeat, and the
 // keys move the position. Track and ticks are kept in a background picture the thumb is laid over.
-class TRzTrackBar : public QWidget {
+class TRzTrackBar : public QWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
 
@@ -85,6 +86,7 @@ class TRzTrackBar : public QWidget {
   void SetTabOnEnter(bool value) { FTabOnEnter = value; }
   TColor Color() const;
   void SetColor(TColor value);
+  void ParentColorChanged() override;
 
   TNotifyEvent OnChange;
   TPositionChangingEvent OnChanging;

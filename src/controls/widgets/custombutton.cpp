@@ -61,6 +61,10 @@ void TRzCustomButton::SetParentColor(bool value) {
   update();
 }
 
+void TRzCustomButton::ParentColorChanged() {
+  if (FParentColor) update();
+}
+
 #define RZ_SETTER(Type, Name, Field) \
   void TRzCustomButton::Set##Name(Type value) { \
     if (Field == value) return;                 \

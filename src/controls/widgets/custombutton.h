@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "controls/base/controltypes.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -20,7 +21,7 @@ TColor ParentColorOf(const QWidget* control);
 
 // The base of the library's windowed buttons: a caption with 3-D text styles, a pressed face while the
 // left button is held inside, hot tracking, and an action that supplies caption, state and click.
-class TRzCustomButton : public QWidget {
+class TRzCustomButton : public QWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
@@ -40,6 +41,7 @@ class TRzCustomButton : public QWidget {
   void SetParentColor(bool value);
   QAction* Action() const { return FAction; }
   virtual void SetAction(QAction* action);
+  void ParentColorChanged() override;
 
   TAlignmentVertical AlignmentVertical() const { return FAlignmentVertical; }
   virtual void SetAlignmentVertical(TAlignmentVertical value);

@@ -91,6 +91,10 @@ void TRzCustomEdit::SetParentColor(bool value) {
   d->ParentColor = value;
 }
 
+void TRzCustomEdit::ParentColorChanged() {
+  if (d->ParentColor) SetParentColor(true);
+}
+
 TBorderStyle TRzCustomEdit::BorderStyle() const { return d->BorderStyle; }
 void TRzCustomEdit::SetBorderStyle(TBorderStyle value) {
   if (d->BorderStyle == value) return;

@@ -7,6 +7,7 @@
 #include "controls/base/controltypes.h"
 #include "controls/base/events.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -22,7 +23,7 @@ enum TBorderStyle : uint8_t { bsNone, bsSingle };
 // frame of its own with hot tracking, frame-controller settings, and an optional drop button in the
 // frame area at the right (left in right-to-left layout) for descendants that drop something down.
 // The frame area plays the part of a window's non-client area: text never enters it.
-class TRzCustomEdit : public QLineEdit {
+class TRzCustomEdit : public QLineEdit, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Align READ Align WRITE SetAlignProperty)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -57,6 +58,7 @@ class TRzCustomEdit : public QLineEdit {
   void SetColor(TColor value);
   bool ParentColor() const;
   void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TBorderStyle BorderStyle() const;
   void SetBorderStyle(TBorderStyle value);
   bool Ctl3D() const;

@@ -89,6 +89,10 @@ void TRzLabel::SetParentColor(bool value) {
   update();
 }
 
+void TRzLabel::ParentColorChanged() {
+  if (FParentColor) update();
+}
+
 TColor TRzLabel::FontColor() const { return ControlFontColor(this); }
 
 void TRzLabel::SetFontColor(TColor value) { SetControlFontColor(this, value); }

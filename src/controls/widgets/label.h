@@ -5,6 +5,7 @@
 #include "controls/base/blinking.h"
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -32,7 +33,7 @@ enum TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
 // A windowless label with raised, recessed and shadowed text, text turned by any angle or set along an
 // arc, a compound border, an ellipsis for a caption that does not fit, a hover colour and blinking in
 // step with every other blinking control.
-class TRzLabel : public QWidget, public IRzFrameControllerClient, public TRzBlinkingClient {
+class TRzLabel : public QWidget, public IRzFrameControllerClient, public TRzBlinkingClient, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(uint FrameControllerNotifications READ FrameControllerNotifications WRITE
@@ -61,6 +62,7 @@ class TRzLabel : public QWidget, public IRzFrameControllerClient, public TRzBlin
   void SetColor(TColor value);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TColor FontColor() const;
   void SetFontColor(TColor value);
 

@@ -12,6 +12,7 @@
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -114,7 +115,7 @@ class TRzListViewHeader : public QHeaderView {
 // a veto before an item's check box changes, a per-item context menu and caption editing held to the
 // label in row-select view; its frame and its normal, focused and disabled colours are those of the
 // framed tree view, and a frame controller can set them.
-class TRzCustomListView : public QTreeWidget {
+class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
@@ -198,7 +199,7 @@ class TRzCustomListView : public QTreeWidget {
   // The parent's colour, taken again whenever the parent's colour changes.
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
-  void ParentColorChanged();
+  void ParentColorChanged() override;
   TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
   TColor FocusColor() const { return FFrame.FocusColor(); }

@@ -51,6 +51,10 @@ void TRzMemo::SetParentColor(bool value) {
   FParentColor = value;
 }
 
+void TRzMemo::ParentColorChanged() {
+  if (FParentColor) SetParentColor(true);
+}
+
 void TRzMemo::SetReadOnly(bool value) {
   if (isReadOnly() == value) return;
   setReadOnly(value);

@@ -7,6 +7,7 @@
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 
 namespace tavrino {
@@ -19,7 +20,7 @@ enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // The framed multi-line edit: the edit's state colours, frame and controller link, the caret's Line and
 // Column (1-based, in lines of text), and notifications of caret and clipboard changes.
-class TRzMemo : public QPlainTextEdit {
+class TRzMemo : public QPlainTextEdit, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Align READ Align WRITE SetAlignProperty)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -50,6 +51,7 @@ class TRzMemo : public QPlainTextEdit {
   void SetColor(TColor value);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
+  void ParentColorChanged() override;
   bool ReadOnly() const { return isReadOnly(); }
   void SetReadOnly(bool value);
   TScrollStyle ScrollBars() const { return FScrollBars; }

@@ -123,6 +123,7 @@ void TRzCustomPanel::SetColor(TColor value) {
   if (d->Color == value) return;
   d->Color = value;
   update();
+  NotifyParentColorChanged(this);
 }
 bool TRzCustomPanel::ParentColor() const { return d->ParentColor; }
 void TRzCustomPanel::SetParentColor(bool value) {
@@ -133,7 +134,11 @@ void TRzCustomPanel::SetParentColor(bool value) {
   if (d->Color != color) {
     d->Color = color;
     update();
+    NotifyParentColorChanged(this);
   }
+}
+void TRzCustomPanel::ParentColorChanged() {
+  if (d->ParentColor) SetParentColor(true);
 }
 bool TRzCustomPanel::FullRepaint() const { return d->FullRepaint; }
 void TRzCustomPanel::SetFullRepaint(bool value) {

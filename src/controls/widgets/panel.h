@@ -6,6 +6,7 @@
 #include "controls/base/childalign.h"
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -20,7 +21,7 @@ enum TRzGridStyle : uint8_t { gsDots, gsDottedLines, gsSolidLines };
 // The framed container of the controls: outer and inner borders with a band of border colour between,
 // a plain or gradient background, an optional grid and an aligned caption. Children never overlap the
 // borders: they are aligned inside AdjustClientRect.
-class TRzCustomPanel : public QWidget, public IRzFrameControllerClient {
+class TRzCustomPanel : public QWidget, public IRzFrameControllerClient, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Align READ Align WRITE SetAlignProperty)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -46,6 +47,7 @@ class TRzCustomPanel : public QWidget, public IRzFrameControllerClient {
   void SetColor(TColor value);
   bool ParentColor() const;
   void SetParentColor(bool value);
+  void ParentColorChanged() override;
   bool FullRepaint() const;
   void SetFullRepaint(bool value);
 

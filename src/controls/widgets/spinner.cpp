@@ -11,8 +11,9 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/imagelist.h"
-#include "platform/graphics/canvas.h"
+#include "controls/widgets/custombutton.h"
 #include "platform/base/timer.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 
@@ -77,10 +78,23 @@ void TRzSpinner::SetHexValuePrefix(const QString& value) {
   update();
 }
 
+TColor TRzSpinner::Color() const { return FParentColor ? ParentColorOf(this) : FColor; }
+
 void TRzSpinner::SetColor(TColor value) {
-  if (value == FColor) return;
+  if (value == FColor && !FParentColor) return;
   FColor = value;
+  FParentColor = false;
   update();
+}
+
+void TRzSpinner::SetParentColor(bool value) {
+  if (FParentColor == value) return;
+  FParentColor = value;
+  update();
+}
+
+void TRzSpinner::ParentColorChanged() {
+  if (FParentColor) update();
 }
 
 void TRzSpinner::SetFrameColor(TColor value) {
@@ -151,7 +165,8 @@ void TRzSpinner::UpdateFromFrameController() {
   const auto takes = [this](int setting) { return (FFrameControllerNotifications >> setting) & 1; };
   if (takes(fcpFrameColor)) FFrameColor = FFrameController->FrameColor();
   if (takes(fcpFlatButtonColor)) FButtonColor = FFrameController->FlatButtonColor();
-  if (takes(fcpColor)) FColor = FFrameController->Color();
+  if (takes(fcpColor)) SetColor(FFrameController->Color());
+  if (takes(fcpParentColor)) SetParentColor(FFrameController->ParentColor());
   update();
 }
 
@@ -199,14 +214,14 @@ void TRzSpinner::paintEvent(QPaintEvent*) {
   DrawSpinnerButton(canvas, saMinusButton, FMinusBtnDown, {1, 1, FButtonWidth - 1, h - 1});
   DrawSpinnerButton(canvas, saPlusButton, FPlusBtnDown, {w - FButtonWidth + 1, 1, w - 1, h - 1});
   if (hasFocus() && FShowFocusRect) {
-    canvas.Brush.Color = FColor;
+    canvas.Brush.Color = Color();
     canvas.DrawFocusRect(RectLTRB(FButtonWidth + 1, 2, w - FButtonWidth - 1, h - 2));
   }
 }
 
 void TRzSpinner::DrawSpinnerFrame(TCanvas& canvas) {
   if (isEnabled()) {
-    canvas.Brush.Color = FColor;
+    canvas.Brush.Color = Color();
     canvas.Pen.Color = FFrameColor;
   } else {
     canvas.Brush.Color = clBtnFace;

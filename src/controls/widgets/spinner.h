@@ -8,6 +8,7 @@
 #include "controls/base/events.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -25,7 +26,7 @@ enum TRzSpinnerArea : uint8_t { saValue, saMinusButton, saPlusButton };
 // A compact integer spinner: a minus button at the left, the value in the middle, a plus button at the
 // right. Clicks (repeating while held, following the button under the cursor), keys and the wheel step
 // the value within Min and Max.
-class TRzSpinner : public QWidget, public IRzFrameControllerClient {
+class TRzSpinner : public QWidget, public IRzFrameControllerClient, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColor)
@@ -53,8 +54,12 @@ class TRzSpinner : public QWidget, public IRzFrameControllerClient {
   virtual void SetShowHexValue(bool value);
   const QString& HexValuePrefix() const { return FHexValuePrefix; }
   virtual void SetHexValuePrefix(const QString& value);
-  TColor Color() const { return FColor; }
+  TColor Color() const;
   void SetColor(TColor value);
+  // With ParentColor the spinner shows its parent's colour and follows its changes.
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TColor FrameColor() const { return FFrameColor; }
   virtual void SetFrameColor(TColor value);
   TColor ButtonColor() const { return FButtonColor; }
@@ -130,6 +135,7 @@ class TRzSpinner : public QWidget, public IRzFrameControllerClient {
   bool FShowHexValue = false;
   QString FHexValuePrefix = QStringLiteral("$");
   TColor FColor = clWindow;
+  bool FParentColor = false;
   TColor FFrameColor = clBtnShadow;
   TColor FButtonColor = clBtnFace;
   int FButtonWidth = 18;

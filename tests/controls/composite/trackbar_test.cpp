@@ -96,18 +96,22 @@ TEST_F(TrackBarTest, KeysMoveThePosition) {
     TOrientation Orientation;
     int Key;
     int From, To;
+    Qt::KeyboardModifiers Modifiers = {};
   } cases[] = {
       {orHorizontal, Qt::Key_Home, 5, 0}, {orHorizontal, Qt::Key_End, 5, 10}, {orVertical, Qt::Key_Home, 5, 10},
       {orVertical, Qt::Key_End, 5, 0},    {orHorizontal, Qt::Key_Right, 5, 6}, {orHorizontal, Qt::Key_Down, 5, 4},
       {orVertical, Qt::Key_Up, 10, 10},   {orVertical, Qt::Key_Left, 0, 0},   {orHorizontal, Qt::Key_PageUp, 9, 10},
       {orHorizontal, Qt::Key_PageDown, 5, 2},
+      // Plus and minus of the numeric keypad step; those of the main keyboard do not.
+      {orHorizontal, Qt::Key_Plus, 5, 6, Qt::KeypadModifier}, {orHorizontal, Qt::Key_Minus, 5, 4, Qt::KeypadModifier},
+      {orHorizontal, Qt::Key_Plus, 5, 5}, {orHorizontal, Qt::Key_Minus, 5, 5},
   };
   Bar->SetPageSize(3);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Key);
     Bar->resize(c.Orientation == orHorizontal ? QSize(200, 35) : QSize(35, 200));
     Bar->SetPosition(c.From);
-    QTest::keyClick(Bar, Qt::Key(c.Key));
+    QTest::keyClick(Bar, Qt::Key(c.Key), c.Modifiers);
     EXPECT_EQ(Bar->Position(), c.To);
   }
 }

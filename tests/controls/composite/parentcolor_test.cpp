@@ -1,0 +1,82 @@
+// A colour change of a container reaches every child that takes its parent's colour.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../base/controlwindow.h"
+#include "../base/widgetimage.h"
+#include "controls/composite/tabcontrol.h"
+#include "controls/composite/trackbar.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/label.h"
+#include "controls/widgets/listview.h"
+#include "controls/widgets/memo.h"
+#include "controls/widgets/panel.h"
+#include "controls/widgets/spinner.h"
+
+namespace tavrino::rz {
+namespace {
+
+TEST(ParentColor, AContainersNewColourReachesItsChildren) {
+  test::ControlWindow window;
+  auto* outer = new TRzPanel(&window);
+  outer->setGeometry(0, 0, 320, 200);
+  outer->SetColor(clBtnFace);
+  auto* inner = new TRzPanel(outer);
+  inner->setGeometry(10, 10, 140, 60);
+  inner->SetParentColor(true);
+  auto* nested = new TRzLabel(inner);  // two levels down, through the inner panel
+  nested->setGeometry(10, 10, 60, 20);
+  auto* edit = new TRzEdit(outer);
+  edit->setGeometry(160, 10, 100, 21);
+  edit->SetParentColor(true);
+  auto* memo = new TRzMemo(outer);
+  memo->setGeometry(160, 40, 100, 40);
+  memo->SetParentColor(true);
+  auto* button = new TRzButton(outer);
+  button->setGeometry(10, 80, 75, 25);
+  button->SetParentColor(true);
+  auto* spinner = new TRzSpinner(outer);
+  spinner->setGeometry(100, 80, 85, 21);
+  spinner->SetParentColor(true);
+  auto* list = new TRzCustomListView(outer);
+  list->setGeometry(200, 90, 100, 50);
+  list->SetParentColor(true);
+  auto* tabs = new TRzCustomTabControl(outer);
+  tabs->setGeometry(10, 150, 100, 40);
+  tabs->SetParentBackgroundColor(true);
+  auto* track = new TRzTrackBar(outer);  // takes its parent's colour from the start
+  track->setGeometry(120, 150, 180, 35);
+  track->setFocusPolicy(Qt::NoFocus);
+  window.Show();
+  test::Render(*outer);  // the track bar's background is made now, in the old colour
+
+  outer->SetColor(clAqua);
+  const struct {
+    const char* name;
+    std::function<TColor()> color;
+  } children[] = {
+      {"panel", [&] { return inner->Color(); }},     {"label in it", [&] { return nested->Color(); }},
+      {"edit", [&] { return edit->Color(); }},       {"memo", [&] { return memo->Color(); }},
+      {"button", [&] { return button->Color(); }},   {"spinner", [&] { return spinner->Color(); }},
+      {"list", [&] { return list->Color(); }},       {"tabs", [&] { return tabs->BackgroundColor(); }},
+      {"track bar", [&] { return track->Color(); }},
+  };
+  for (const auto& c : children) EXPECT_EQ(c.color(), clAqua) << c.name;
+  const QImage image = test::Render(*outer);
+  image.save(test::OutputPath(QStringLiteral("parentcolor.png")));
+  // The track bar paints its background anew in the new colour.
+  EXPECT_EQ(test::PixelAt(image, 121, 151), ColorToRGB(clAqua));
+  EXPECT_EQ(test::PixelAt(image, 12, 12), ColorToRGB(clAqua));  // the inner panel
+  EXPECT_EQ(test::PixelAt(image, 100 + 22, 80 + 3), ColorToRGB(clAqua));  // the spinner's value field
+
+  // A child with a colour of its own keeps it.
+  edit->SetColor(clYellow);
+  outer->SetColor(clLime);
+  EXPECT_EQ(edit->Color(), clYellow);
+  EXPECT_EQ(inner->Color(), clLime);
+}
+
+}  // namespace
+}  // namespace tavrino::rz
