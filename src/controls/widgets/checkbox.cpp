@@ -90,7 +90,8 @@ void TRzCustomCheckBox::CreateGlyphs(QImage& bitmap) {
     return;
   }
   const TRect r{0, 0, bitmap.width(), bitmap.height()};
-  if (!FHotTrack) DrawClassicFace(bitmap, false);
+  // A grayed box is the checked one in grey on the button face.
+  if (!FHotTrack) DrawClassicFace(bitmap, false, FState == cbGrayed);
   TCanvas canvas(&bitmap);
   if (FHotTrack) {
     TGlyphColors colors{FrameColor(), FHighlightColor, FillColor(), FocusColor(), DisabledColor(), clNone, clNone,
@@ -99,11 +100,8 @@ void TRzCustomCheckBox::CreateGlyphs(QImage& bitmap) {
     DrawCheckBoxGlyph(canvas, r, FState, GlyphDrawState(), Focused(), HotTrackStyle(), colors);
     return;
   }
-  const TColor mark = enabled ? clWindowText : clBtnShadow;
-  if (FState == cbChecked)
-    DrawCheckTick(canvas, r.Left, r.Top, mark);
-  else if (FState == cbGrayed)
-    canvas.FillRect(r.Inflated(-4, -4).ToQRect(), clBtnShadow);
+  const TColor mark = enabled && FState == cbChecked ? clWindowText : clBtnShadow;
+  if (FState != cbUnchecked) DrawCheckTick(canvas, r.Left, r.Top, mark);
 }
 
 }  // namespace tavrino::rz

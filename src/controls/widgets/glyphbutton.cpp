@@ -204,16 +204,16 @@ uint8_t TRzCustomGlyphButton::GlyphDrawState() const {
 
 void TRzCustomGlyphButton::HotTrackColors(TColor& start, TColor& end) const {
   if (FHotTrackColorType == htctActual) {
-    start = BlendColors(clWhite, FHotTrackColor, 190);
-    end = FHotTrackColor;
+    start = FHotTrackColor;
+    end = BlendColors(clWhite, FHotTrackColor, 190);
   } else {
-    start = ComplementaryColor(FHotTrackColor, 180);
-    end = DarkenColor(start, 30);
+    end = ComplementaryColor(FHotTrackColor, 180);
+    start = DarkenColor(end, 30);
   }
 }
 
-void TRzCustomGlyphButton::DrawClassicFace(QImage& bitmap, bool round) const {
-  const TColor inside = FShowDownVersion || !isEnabled() ? clBtnFace : clWindow;
+void TRzCustomGlyphButton::DrawClassicFace(QImage& bitmap, bool round, bool greyed) const {
+  const TColor inside = FShowDownVersion || !isEnabled() || greyed ? clBtnFace : clWindow;
   if (!round) {
     TCanvas canvas(&bitmap);
     const TRect edge = DrawSystemEdgeBorder(canvas, {0, 0, bitmap.width(), bitmap.height()}, true);

@@ -91,7 +91,8 @@ class TRzCustomGlyphButton : public TRzCustomButton, public IRzFrameControllerCl
   uint8_t GlyphDrawState() const;
   void HotTrackColors(TColor& start, TColor& end) const;
   // The classic glyph: a sunken 13 x 13 edge, or the same edge around a circle for a radio button.
-  void DrawClassicFace(QImage& bitmap, bool round) const;
+  // The classic sunken box or ring; Greyed shows the button face inside, as a grayed check box does.
+  void DrawClassicFace(QImage& bitmap, bool round, bool greyed = false) const;
   // Sets Checked without a click.
   void SetCheckedSilently(bool value);
 

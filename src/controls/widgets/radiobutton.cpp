@@ -65,7 +65,9 @@ void TRzRadioButton::focusInEvent(QFocusEvent* event) {
   SetChecked(true);
 }
 
-// The arrow keys move the focus to the previous or next radio button of the parent, round the end.
+// The arrow keys move the focus to the previous or next radio button of the parent, round the end, as
+// the form's arrow handling does before any control's own dialog-key step hears of the key; so Down
+// moves on rather than clicking the button it is on.
 void TRzRadioButton::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool back = key == Qt::Key_Up || key == Qt::Key_Left;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <cstdlib>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -221,7 +222,7 @@ TEST_F(CheckBoxTest, ClassicGlyph) {
     TColor Inside, Mark;
   } cases[] = {{"unchecked", cbUnchecked, true, clWindow, clWindow},
                {"checked", cbChecked, true, clWindow, clWindowText},
-               {"grayed", cbGrayed, true, clWindow, clBtnShadow},
+               {"grayed", cbGrayed, true, clBtnFace, clBtnShadow},  // a grey tick on the button face
                {"checked, disabled", cbChecked, false, clBtnFace, clBtnShadow}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -233,8 +234,45 @@ TEST_F(CheckBoxTest, ClassicGlyph) {
     EXPECT_EQ(PixelAt(image, 1, 3), ColorToRGB(cl3DDkShadow));
     EXPECT_EQ(PixelAt(image, 12, 14), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(PixelAt(image, 2, 4), ColorToRGB(c.Inside));
-    EXPECT_EQ(PixelAt(image, 9, 2 + 3), ColorToRGB(c.State == cbChecked ? c.Mark : c.Inside));  // on the tick
-    EXPECT_EQ(PixelAt(image, 6, 2 + 4), ColorToRGB(c.State == cbGrayed ? c.Mark : c.Inside));  // in the square
+    EXPECT_EQ(PixelAt(image, 9, 2 + 3), ColorToRGB(c.State != cbUnchecked ? c.Mark : c.Inside));  // on the tick
+    EXPECT_EQ(PixelAt(image, 6, 2 + 4), ColorToRGB(c.Inside));  // off the tick
+  }
+}
+
+TEST_F(CheckBoxTest, HotGlyphColours) {
+  Box->SetHotTrack(true);
+  Show();
+  const TColor hot = Box->HotTrackColor();
+  const TColor light = BlendColors(clWhite, hot, 190);
+  const TColor complement = ComplementaryColor(hot, 180);
+  const struct {
+    const char* Name;
+    TRzButtonHotTrackStyle Style;
+    TRzHotTrackColorType Type;
+    QPoint At;  // in the glyph, which lies at (0, 2)
+    TColor Expected;
+  } cases[] = {
+      // The frame style draws the outer ring and the ring inside it in the end colour.
+      {"frame, actual colour", htsFrame, htctActual, {0, 0}, light},
+      {"frame, complement", htsFrame, htctComplement, {0, 0}, complement},
+      // The interior style runs a gradient ring from the start colour at the top left.
+      {"interior, actual colour", htsInterior, htctActual, {1, 1}, hot},
+      {"interior, complement", htsInterior, htctComplement, {1, 1}, DarkenColor(complement, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Box->SetHotTrackStyle(c.Style);
+    Box->SetHotTrackColorType(c.Type);
+    test::Hover(*Box, true);
+    const QImage image = test::Render(*Box);
+    image.save(test::OutputPath(QStringLiteral("checkbox-hot-%1-%2.png").arg(int(c.Style)).arg(int(c.Type))));
+    // The gradient's first pixel lies a step into it.
+    const QColor got = ToQColor(PixelAt(image, c.At.x(), 2 + c.At.y())), want = ToQColor(ColorToRGB(c.Expected));
+    const int tolerance = c.Style == htsInterior ? 16 : 0;
+    EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) + std::abs(got.blue() - want.blue()),
+              tolerance)
+        << got.name().toStdString() << " " << want.name().toStdString();
+    test::Hover(*Box, false);
   }
 }
 
