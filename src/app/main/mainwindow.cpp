@@ -315,7 +315,7 @@ void TfmMain::BuildTree() {
   RzSizePanel1->resize(220, 400);
   RzSizePanel1->SetAlign(rz::alLeft);
   RzSizePanel1->SetRealTimeDrag(true);
-  RzSizePanel1->OnCanResize = [this](QObject*, int& NewWidth, bool& Resize) { RzSizePanel1CanResize(NewWidth, Resize); };
+  RzSizePanel1->OnCanResize = [this](QObject*, int& NewWidth, int&, bool& Resize) { RzSizePanel1CanResize(NewWidth, Resize); };
 
   RzPageControl1 = new rz::TRzPageControl(RzSizePanel1);
   RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));

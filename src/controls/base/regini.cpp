@@ -373,21 +373,19 @@ void TRzRegIniFile::ReadSectionValues(const QString& section, QStringList& strin
   std::sort(names.begin(), names.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   for (const QString& name : names) {
+    QString text;
     switch (key.DataType(name)) {
       case rdString:
-      case rdExpandString:
-        strings << (name.isEmpty() ? QStringLiteral("Default") : name) + u'=' + key.ReadString(name);
-        break;
-      case rdInteger: strings << name + u'=' + QString::number(key.ReadInteger(name)); break;
-      case rdBinary: {
-        QString hex;
+      case rdExpandString: text = key.ReadString(name); break;
+      case rdInteger: text = QString::number(key.ReadInteger(name)); break;
+      case rdBinary:
         for (char byte : key.ReadBinary(name))
-          hex += QStringLiteral("%1 ").arg(static_cast<uint8_t>(byte), 2, 16, QLatin1Char('0')).toUpper();
-        strings << name + u'=' + hex;
+          text += QStringLiteral("%1 ").arg(static_cast<uint8_t>(byte), 2, 16, QLatin1Char('0')).toUpper();
         break;
-      }
-      default: strings << name + QStringLiteral("=Unknown Data Type"); break;
+      default: text = QStringLiteral("Unknown Data Type"); break;
     }
+    // The unnamed value of a key, of whatever type, is listed as "Default".
+    strings << (name.isEmpty() ? QStringLiteral("Default") : name) + u'=' + text;
   }
 }
 

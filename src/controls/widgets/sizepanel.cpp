@@ -249,13 +249,11 @@ void TRzCustomSizePanel::ConstrainSize(int& p) const {
 }
 
 void TRzCustomSizePanel::ApplyExtent(int extent) {
-  if (SizeBarIsHorizontal()) {
-    SetHeight(extent);
-    return;
-  }
+  const bool horizontal = SizeBarIsHorizontal();
+  int w = horizontal ? width() : extent, h = horizontal ? extent : height();
   bool resize = true;
-  if (OnCanResize) OnCanResize(this, extent, resize);
-  if (resize) SetWidth(extent);
+  if (OnCanResize) OnCanResize(this, w, h, resize);
+  if (resize) SetBounds(x(), y(), w, h);
 }
 
 void TRzCustomSizePanel::CloseHotSpot() {
@@ -263,11 +261,7 @@ void TRzCustomSizePanel::CloseHotSpot() {
   FHotSpotClosed = true;
   const bool horizontal = SizeBarIsHorizontal();
   FHotSpotPosition = horizontal ? height() : width();
-  const int collapsed = FSizeBarWidth + FMarginOffset + (FHotSpotIgnoreMargins ? 0 : FMarginMin);
-  if (horizontal)
-    SetHeight(collapsed);
-  else
-    SetWidth(collapsed);
+  ApplyExtent(FSizeBarWidth + FMarginOffset + (FHotSpotIgnoreMargins ? 0 : FMarginMin));
 }
 
 void TRzCustomSizePanel::RestoreHotSpot() {

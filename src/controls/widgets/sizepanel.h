@@ -16,7 +16,7 @@ class TRzCustomSizePanel : public TRzCustomPanel {
  public:
   using TNotifyEvent = std::function<void(QObject* sender)>;
   // Asked before a dragged or restored width applies; the handler may change the width or refuse.
-  using TCanResizeEvent = std::function<void(QObject* sender, int& newWidth, bool& resize)>;
+  using TCanResizeEvent = std::function<void(QObject* sender, int& newWidth, int& newHeight, bool& resize)>;
 
   explicit TRzCustomSizePanel(QWidget* parent = nullptr);
   ~TRzCustomSizePanel() override;
@@ -103,7 +103,7 @@ class TRzCustomSizePanel : public TRzCustomPanel {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Applies a new extent across the bar, the width asked of OnCanResize first.
+  // Applies a new extent across the bar, the new size asked of OnCanResize first.
   void ApplyExtent(int extent);
   void EndDrag(bool cancelled);
   void ToggleHotSpot();

@@ -136,6 +136,9 @@ TEST(RegIniFile, RegistryModeKeepsTypesAndListsThem) {
   EXPECT_EQ(lines, (QStringList{QStringLiteral("Default=dflt"), QStringLiteral("Bytes=0A FF "),
                                 QStringLiteral("Count=12"), QStringLiteral("Multi=Unknown Data Type"),
                                 QStringLiteral("Name=显示屏"), QStringLiteral("Text=6")}));
+  key.WriteInteger(QString(), 7);  // the unnamed value is "Default" whatever its type
+  store.ReadSectionValues(QStringLiteral("Values"), lines);
+  EXPECT_EQ(lines.value(0), QStringLiteral("Default=7"));
   EXPECT_EQ(store.ReadSections(), QStringList{QStringLiteral("Values")});
 
   store.WriteFloat(QStringLiteral("Values"), QStringLiteral("Float"), 0.25);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <vector>
 
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
@@ -83,16 +84,25 @@ TEST_F(SizePanelTest, EscapeCancelsTheDrag) {
 }
 
 TEST_F(SizePanelTest, CanResizeDecidesTheWidth) {
-  Panel->OnCanResize = [](QObject*, int& newWidth, bool& resize) {
+  Panel->OnCanResize = [](QObject*, int& newWidth, int&, bool& resize) {
     if (newWidth < 180) newWidth = 180;
     resize = true;
   };
   Show();
   Drag(-100);
   EXPECT_EQ(Panel->width(), 180);
-  Panel->OnCanResize = [](QObject*, int&, bool& resize) { resize = false; };
+  Panel->OnCanResize = [](QObject*, int&, int&, bool& resize) { resize = false; };
   Drag(50);
   EXPECT_EQ(Panel->width(), 180);
+  // Closing the hot spot asks too, with the whole new size.
+  Panel->CloseHotSpot();
+  EXPECT_EQ(Panel->width(), 180);
+  std::vector<QSize> asked;
+  Panel->OnCanResize = [&](QObject*, int& newWidth, int& newHeight, bool&) { asked.push_back({newWidth, newHeight}); };
+  Panel->RestoreHotSpot();
+  Panel->CloseHotSpot();
+  EXPECT_EQ(asked.back(), QSize(Panel->SizeBarWidth() + 1, Panel->height()));
+  EXPECT_EQ(Panel->width(), Panel->SizeBarWidth() + 1);
 }
 
 TEST_F(SizePanelTest, HotSpotCollapsesAndRestores) {
