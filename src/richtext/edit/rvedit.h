@@ -341,13 +341,11 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   QString GetHTMLClipboardBasePath();
   // The answer to EM_CANPASTE for a clipboard format number (0: any accepted format).
   int EMCanPaste(int format);
-  // Text in the current paragraph style (lines become paragraphs), or pictures, at the caret in one step.
-  bool InsertFragmentText(const TRVRawByteString& text, bool unicode, int styleNo, const TRVTag& tag);
-  bool InsertFragmentPictures(std::vector<std::unique_ptr<TGraphic>>& pictures, const QStringList& names,
-                              const QStringList& fileNames);
 
   // Deletes the selection as one undoable step; False when nothing could be deleted.
   virtual bool DeleteSelection();
+  // Whether the selection of the innermost editor may be deleted (protected text, read-only paragraphs).
+  bool CanDelete();
   // The page break before the caret's paragraph goes, undoably.
   void RemoveCurrentPageBreak();
   // The arrow that moves the caret as drawn in a turned or right-to-left document.

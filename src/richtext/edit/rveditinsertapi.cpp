@@ -18,6 +18,8 @@
 
 namespace tavrino::rv {
 
+bool TCustomDaruZadeEdit::CanDelete() { return GetTopLevelEditor()->EditData().CanDelete(); }
+
 bool TCustomDaruZadeEdit::BeforeInserting() {
   TRVEditRVData& data = EditData();
   if (data.FPartialSelectedItem || !data.CanDelete()) {

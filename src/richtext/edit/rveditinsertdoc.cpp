@@ -2,6 +2,7 @@
 // the caret's text item), the others are recorded as one insertion, and the seams are joined.
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvitem.h"
@@ -243,13 +244,34 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(QIODevice& stream) {
 // ---------------------------------------------------------------------------------------------------------
 // The control's calls
 
+namespace {
+
+// A document replaces the selection in one undo step. A refused change answers True: only a failed read
+// answers False.
+template <class TInsert>
+bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
+  if (!ed.BeforeChange(false)) return true;
+  TRVEditRVData& data = ed.EditData();
+  if (data.FPartialSelectedItem || !ed.CanDelete()) {
+    data.Beep();
+    return true;
+  }
+  data.BeginUndoSequence(rvutInsert, true);
+  data.SetUndoGroupMode(true);
+  const auto close = qScopeGuard([&] {
+    data.SetUndoGroupMode(false);
+    ed.Change();
+  });
+  data.DeleteSelection_();
+  return insert(data);
+}
+
+}  // namespace
+
 bool TCustomDaruZadeEdit::InsertRVFFromStreamEd(QIODevice& stream) {
   TCustomDaruZadeEdit* editor = GetTopLevelEditor();
   if (editor != this) return editor->InsertRVFFromStreamEd(stream);
-  if (!BeforeChange(false)) return true;
-  const bool result = EditData().InsertRVFFromStreamEd_(stream);
-  Change();
-  return result;
+  return InsertDocumentOverSelection(*this, [&](TRVEditRVData& data) { return data.InsertRVFFromStreamEd_(stream); });
 }
 
 bool TCustomDaruZadeEdit::InsertRVFFromFileEd(const QString& fileName) {
@@ -261,10 +283,8 @@ bool TCustomDaruZadeEdit::InsertRVFFromFileEd(const QString& fileName) {
 bool TCustomDaruZadeEdit::InsertRTFFromStreamEd(QIODevice& stream) {
   TCustomDaruZadeEdit* editor = GetTopLevelEditor();
   if (editor != this) return editor->InsertRTFFromStreamEd(stream);
-  if (!BeforeChange(false)) return true;
-  const bool result = EditData().InsertRTFFromStreamEd_(stream);
-  Change();
-  return result;
+  RTFReadProperties();
+  return InsertDocumentOverSelection(*this, [&](TRVEditRVData& data) { return data.InsertRTFFromStreamEd_(stream); });
 }
 
 bool TCustomDaruZadeEdit::InsertRTFFromFileEd(const QString& fileName) {

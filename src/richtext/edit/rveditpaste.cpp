@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include "richtext/base/rvbitmap.h"
@@ -205,96 +206,55 @@ bool TCustomDaruZadeEdit::PasteURL() {
   return true;
 }
 
-bool TCustomDaruZadeEdit::InsertFragmentText(const TRVRawByteString& text, bool unicode, int styleNo,
-                                            const TRVTag& tag) {
-  TCustomDaruZadeEdit* editor = GetTopLevelEditor();
-  if (editor != this) return editor->InsertFragmentText(text, unicode, styleNo, tag);
-  if (!BeforeChange(false)) return false;
-  TRVEditRVData& data = EditData();
-  std::unique_ptr<TCustomRVData> fragment = data.CreateFragment();
-  const int paraNo = CurParaStyleNo();
-  if (unicode)
-    fragment->AddTextNLWRaw(text, styleNo, paraNo, paraNo, false);
-  else
-    fragment->AddTextNLA(text, styleNo, paraNo, paraNo, tag);
-  if (unicode)
-    for (int i = 0; i < fragment->ItemCount(); ++i) fragment->GetItem(i)->Tag = tag;
-  const bool result = data.InsertFragmentEd_(*fragment, true);
-  Change();
-  return result;
-}
-
 void TCustomDaruZadeEdit::InsertHyperlinkText(const QString& url, const QString& title) {
   if (!OnReadHyperlink) {
-    InsertFragmentText(StringToRawUnicode(url), true, CurTextStyleNo(), int32_t{0});
+    InsertText(url, false);
     return;
   }
   int styleNo = CurTextStyleNo();
   TRVTag tag = int32_t{0};
   const bool unicode = Style() && Style()->TextStyles().GetItem(styleNo)->Unicode;
-  TRVRawByteString name = unicode ? StringToRawUnicode(title) : UnicodeToCodePage(EditData().GetStyleCodePage(styleNo), title);
+  const TRVCodePage codePage = EditData().GetStyleCodePage(styleNo);
+  TRVRawByteString name = unicode ? StringToRawUnicode(title) : UnicodeToCodePage(codePage, title);
   OnReadHyperlink(this, url, QString(), rvlfURL, styleNo, tag, name);
   SetCurTextStyleNo(styleNo);
-  const bool styleUnicode = Style() && Style()->TextStyles().GetItem(styleNo)->Unicode;
-  InsertFragmentText(name, styleUnicode, styleNo, tag);
+  if (Style() && Style()->TextStyles().GetItem(styleNo)->Unicode)
+    InsertStringWTag(RawUnicodeToString(name), tag);
+  else
+    InsertStringATag(name, tag);
 }
 
 void TCustomDaruZadeEdit::PasteTextW() {
   TCustomDaruZadeEdit* editor = GetTopLevelEditor();
   if (editor != this) return editor->PasteTextW();
+  if (!BeforeChange(false)) return;
   const QMimeData* data = Clip();
   if (!data || !HasUnicodeText()) return;
   QString text = data->text();
   const qsizetype zero = text.indexOf(QChar(0));
   if (zero >= 0) text.truncate(zero);
-  InsertFragmentText(StringToRawUnicode(text), true, CurTextStyleNo(), int32_t{0});
+  InsertRawUnicodeText(StringToRawUnicode(text));
 }
 
 void TCustomDaruZadeEdit::PasteTextA() {
+  if (!BeforeChange(false)) return;
   const QMimeData* data = Clip();
   if (!data || !HasAnsiText()) return;
-  const QByteArray text = ZeroTerminated(data->data(QString::fromLatin1(RVAnsiTextMimeType)));
-  // 8-bit text goes into the current style as it is, converted when that style is Unicode.
-  const int styleNo = CurTextStyleNo();
-  const bool unicode = Style() && Style()->TextStyles().GetItem(styleNo)->Unicode;
-  if (unicode)
-    InsertFragmentText(AnsiToRawUnicode(936, text), true, styleNo, int32_t{0});
-  else
-    InsertFragmentText(text, false, styleNo, int32_t{0});
-}
-
-bool TCustomDaruZadeEdit::InsertFragmentPictures(std::vector<std::unique_ptr<TGraphic>>& pictures,
-                                                const QStringList& names, const QStringList& fileNames) {
-  TCustomDaruZadeEdit* editor = GetTopLevelEditor();
-  if (editor != this) return editor->InsertFragmentPictures(pictures, names, fileNames);
-  if (!BeforeChange(false)) {
-    pictures.clear();
-    return false;
-  }
-  TRVEditRVData& data = EditData();
-  std::unique_ptr<TCustomRVData> fragment = data.CreateFragment();
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    fragment->AddPictureEx(names.value(int(i)).toLocal8Bit(), std::move(pictures[i]), -1, DefaultPictureVAlign);
-    if (!fileNames.value(int(i)).isEmpty())
-      fragment->GetItem(fragment->ItemCount() - 1)->SetExtraStrProperty(rvespImageFileName, fileNames[int(i)]);
-  }
-  pictures.clear();
-  const int before = data.ItemCount();
-  data.InsertFragmentEd_(*fragment, true);
-  Change();
-  return data.ItemCount() > before;
+  InsertTextA(ZeroTerminated(data->data(QString::fromLatin1(RVAnsiTextMimeType))), false);
 }
 
 bool TCustomDaruZadeEdit::PasteBitmap(bool textAsName) {
+  TCustomDaruZadeEdit* editor = GetTopLevelEditor();
+  if (editor != this) return editor->PasteBitmap(textAsName);
+  if (!BeforeChange(false)) return false;
   const QMimeData* data = Clip();
   if (!data || !data->hasImage()) return false;
   const QImage image = qvariant_cast<QImage>(data->imageData());
   if (image.isNull()) return false;
-  std::vector<std::unique_ptr<TGraphic>> pictures;
-  pictures.push_back(std::make_unique<TBitmap>(image.convertToFormat(QImage::Format_RGB32)));
-  QStringList names;
-  if (textAsName && HasAnsiText()) names << QString::fromLocal8Bit(ZeroTerminated(data->data(QString::fromLatin1(RVAnsiTextMimeType))));
-  return InsertFragmentPictures(pictures, names, {});
+  TRVAnsiString name;
+  if (textAsName && HasAnsiText()) name = ZeroTerminated(data->data(QString::fromLatin1(RVAnsiTextMimeType)));
+  return InsertPicture(name, std::make_unique<TBitmap>(image.convertToFormat(QImage::Format_RGB32)),
+                       DefaultPictureVAlign);
 }
 
 bool TCustomDaruZadeEdit::PasteMetafile(bool) {
@@ -303,23 +263,30 @@ bool TCustomDaruZadeEdit::PasteMetafile(bool) {
 }
 
 bool TCustomDaruZadeEdit::PasteGraphicFiles(bool fileNamesAsNames, bool storeFileNames) {
+  TCustomDaruZadeEdit* editor = GetTopLevelEditor();
+  if (editor != this) return editor->PasteGraphicFiles(fileNamesAsNames, storeFileNames);
+  if (!BeforeChange(false)) return false;
   const QStringList files = ClipboardFiles();
   if (files.isEmpty()) return false;
-  std::vector<std::unique_ptr<TGraphic>> pictures;
-  QStringList names, stored;
+  // All the pictures undo in one step.
+  BeginUndoGroup(rvutInsert);
+  SetUndoGroupMode(true);
+  const auto groupOff = qScopeGuard([&] { SetUndoGroupMode(false); });
+  bool result = false;
   for (const QString& file : files) {
     try {
       std::unique_ptr<TGraphic> graphic = CurrentGraphicHandler().LoadFromFile(file);
       if (!graphic) continue;
-      pictures.push_back(std::move(graphic));
-      names << (fileNamesAsNames ? file : QString());
-      stored << (storeFileNames ? file : QString());
+      if (!InsertPicture(fileNamesAsNames ? file.toLocal8Bit() : TRVAnsiString(), std::move(graphic),
+                         DefaultPictureVAlign))
+        continue;
+      result = true;
+      if (storeFileNames) SetCurrentItemExtraStrProperty(rvespImageFileName, file, true);
     } catch (...) {
       // An unreadable file is passed over; the next one is tried.
     }
   }
-  if (pictures.empty()) return false;
-  return InsertFragmentPictures(pictures, names, stored);
+  return result;
 }
 
 }  // namespace tavrino::rv

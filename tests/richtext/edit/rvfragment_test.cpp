@@ -264,6 +264,98 @@ TEST(EditorPaste, HTMLSourceGivesTheBasePath) {
   EXPECT_EQ(ed.GetHTMLClipboardBasePath(), QString());
 }
 
+// The items as "text/text" with "<obj>" for a non-text item.
+inline QString Texts(TEditor& ed) {
+  QStringList parts;
+  for (int i = 0; i < ed.ItemCount(); ++i)
+    parts << (ed.Data().GetItem(i)->StyleNo >= 0 ? ed.Data().GetItemTextW(i) : QStringLiteral("<obj>"));
+  return parts.join(u'/');
+}
+
+TEST(EditorPaste, CtrlVReplacesTheSelectionInEveryFormat) {
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/paste-over");
+  QDir().mkpath(dir);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(dir + QStringLiteral("/p.png")));
+  const QString url = QStringLiteral("http://x.y/");
+  struct Case {
+    const char* name;
+    std::function<void(TPasteEditor&)> fill;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"rvf", [](TPasteEditor&) { SetClipboard({{MimeOf(RVClipboardFormatRVF()), PackRVFClipboardData(FragmentRVF(QStringLiteral("XY")))}}); },
+       QStringLiteral("aXYdef")},
+      {"rtf",
+       [](TPasteEditor& ed) {
+         ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+         ed.RTFReadProperties().SetParaStyleMode(rvrsUseSpecified);
+         SetClipboard({{MimeOf(RVClipboardFormatRTF()), "{\\rtf1\\ansi XY}"}});
+       },
+       QStringLiteral("aXYdef")},
+      {"unicode text", [](TPasteEditor&) { SetClipboard({}, QStringLiteral("XY")); }, QStringLiteral("aXYdef")},
+      {"8-bit text", [](TPasteEditor&) { SetClipboard({{QString::fromLatin1(RVAnsiTextMimeType), QByteArray("XY")}}); },
+       QStringLiteral("aXYdef")},
+      {"url as text",
+       [&](TPasteEditor& ed) {
+         ed.AcceptPasteFormats |= rvddURL;
+         SetClipboard({{MimeOf(RVClipboardFormatURL()), url.toUtf8()}});
+       },
+       QStringLiteral("a") + url + QStringLiteral("def")},
+      {"bitmap",
+       [&](TPasteEditor&) {
+         auto* data = new QMimeData;
+         data->setImageData(image);
+         QGuiApplication::clipboard()->setMimeData(data);
+       },
+       QStringLiteral("a/<obj>/def")},
+      {"picture file",
+       [&](TPasteEditor&) {
+         auto* data = new QMimeData;
+         data->setUrls({QUrl::fromLocalFile(dir + QStringLiteral("/p.png"))});
+         QGuiApplication::clipboard()->setMimeData(data);
+       },
+       QStringLiteral("a/<obj>/def")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPasteEditor ed;
+    c.fill(ed);
+    ed.Select(0, 2, 0, 4);
+    QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Texts(ed), c.expected) << ed.Dump().toStdString();
+    EXPECT_EQ(ed.Data().UndoList->Count(), 1) << "one undo step";
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), ed.Before);
+  }
+}
+
+TEST(EditorFragments, DocumentsReplaceTheSelectionUnlessItIsProtected) {
+  const QByteArray rvf = FragmentRVF(QStringLiteral("XY"));
+  for (bool asRTF : {false, true}) {
+    SCOPED_TRACE(asRTF ? "rtf" : "rvf");
+    TPasteEditor ed;
+    ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+    ed.RTFReadProperties().SetParaStyleMode(rvrsUseSpecified);
+    auto insert = [&] { return asRTF ? InsertRTF(ed, "{\\rtf1\\ansi XY}") : InsertRVF(ed, rvf); };
+    ed.Select(0, 2, 0, 4);
+    ASSERT_TRUE(insert());
+    EXPECT_EQ(Texts(ed), QStringLiteral("aXYdef"));
+    EXPECT_EQ(ed.Data().UndoList->Count(), 1);
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), ed.Before);
+    // A modify-protected item may not lose part of its text: the insertion beeps and changes nothing.
+    ed.Text(0)->Protection.Include(rvprModifyProtect);
+    ed.Select(0, 2, 0, 4);
+    ed.Beeps = 0;
+    EXPECT_TRUE(insert());
+    EXPECT_EQ(ed.Beeps, 1);
+    EXPECT_EQ(Texts(ed), QStringLiteral("abcdef"));
+  }
+}
+
 TEST(EditorPaste, CutAndPasteKeysGoThroughTheClipboard) {
   TPasteEditor ed;
   ed.Select(0, 2, 0, 4);
