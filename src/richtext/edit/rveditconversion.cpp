@@ -63,6 +63,8 @@ class TRVStyleConverter {
     return StringToItemText(ItemTextToString(raw, oldU, D.GetStyleCodePage(oldActual)), newU,
                             D.GetStyleCodePage(newActual));
   }
+  // Gives item itemNo style newStyleNo, its text re-encoded when the style differs in Unicode-ness.
+  void Restyle(int itemNo, int newStyleNo);
   // A new text item before itemNo takes over its paragraph start, page break, text flow and checkpoint;
   // itemNo + 1 (the source) then continues the paragraph.
   void InsertBefore(int itemNo, const TRVRawByteString& text, const TRVTag& tag, int styleNo);
@@ -78,8 +80,22 @@ void TRVStyleConverter::Whole(int itemNo) {
   const int newStyleNo = NewStyleOf(itemNo);
   if (newStyleNo < 0) return;
   if (ClearTag) D.Do_Tag(itemNo, int32_t{0}, false);
-  // The style primitive re-encodes the text when the new style differs in Unicode-ness.
-  D.Do_StyleNo(itemNo, newStyleNo);
+  Restyle(itemNo, newStyleNo);
+}
+
+void TRVStyleConverter::Restyle(int itemNo, int newStyleNo) {
+  // The text changes form through its own primitive, so that undo gives back the exact old text. Between the
+  // two steps the item holds UTF-16 under the 8-bit flag, never 8-bit text of odd length under the Unicode
+  // flag; undo and redo pass through the same state.
+  TCustomRVItemInfo* item = D.GetItem(itemNo);
+  const TRVRawByteString text = Reencoded(itemNo, item->ItemText, newStyleNo);
+  if (item->ItemOptions & rvioUnicode) {
+    D.Do_StyleNo(itemNo, newStyleNo);
+    D.Do_ChangeTextR(itemNo, text);
+  } else {
+    D.Do_ChangeTextR(itemNo, text);
+    D.Do_StyleNo(itemNo, newStyleNo);
+  }
 }
 
 void TRVStyleConverter::InsertBefore(int itemNo, const TRVRawByteString& text, const TRVTag& tag, int styleNo) {
@@ -165,7 +181,7 @@ void TRVStyleConverter::Middle(int itemNo, int startOffs, int endOffs) {
   if (ClearTag) D.Do_Tag(itemNo, int32_t{0}, false);
   if (!tail.isEmpty()) D.Do_DeleteSubstring(itemNo, endOffs, -1);
   if (!head.isEmpty()) D.Do_DeleteSubstring(itemNo, 1, startOffs - 1);
-  D.Do_StyleNo(itemNo, newStyleNo);
+  Restyle(itemNo, newStyleNo);
   SelStartItem = std::max(itemNo - 1, 0);
   SelStartOffs = itemNo > 0 ? D.GetOffsAfterItem(itemNo - 1) : D.GetOffsBeforeItem(itemNo);
   SelEndItem = itemNo;

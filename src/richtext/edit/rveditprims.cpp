@@ -255,6 +255,9 @@ void TRVEditRVData::Do_InsertSubstring(int itemNo, int index, const TRVRawByteSt
   TCustomRVItemInfo* item = GetItem(itemNo);
   TRVRawByteString text = item->ItemText;
   if (index < 1 || index > ItemTextLength(text, item->ItemOptions) + 1) RaiseRVError(TRVError::Undo);
+  // The item hears of the new text before anything is recorded: a refusal (an exception) changes nothing.
+  ItemTextInsert(s, text, index, item->ItemOptions);
+  ItemAction(rviaTextModifying, item, text, this);
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoInsertSubstringInfo>());
     ui->Action = rvuInsertSubstring;
@@ -262,8 +265,6 @@ void TRVEditRVData::Do_InsertSubstring(int itemNo, int index, const TRVRawByteSt
     ui->Index = index;
     ui->Length = ItemTextLength(s, item->ItemOptions);
   }
-  ItemTextInsert(s, text, index, item->ItemOptions);
-  ItemAction(rviaTextModifying, item, text, this);
   SetItemTextR(itemNo, text);
 }
 
@@ -276,15 +277,16 @@ void TRVEditRVData::Do_DeleteSubstring(int itemNo, int index, int aLength) {
   if (aLength == -1) aLength = length - index + 1;
   if (index < 1 || aLength < 0 || index + aLength - 1 > length) RaiseRVError(TRVError::Undo);
   if (aLength == 0) return;
+  const TRVRawByteString deleted = ItemTextCopy(text, index, aLength, item->ItemOptions);
+  ItemTextDelete(text, index, aLength, item->ItemOptions);
+  ItemAction(rviaTextModifying, item, text, this);
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoDeleteSubstringInfo>());
     ui->Action = rvuDeleteSubstring;
     ui->ItemNo = itemNo;
     ui->Index = index;
-    ui->s = ItemTextCopy(text, index, aLength, item->ItemOptions);
+    ui->s = deleted;
   }
-  ItemTextDelete(text, index, aLength, item->ItemOptions);
-  ItemAction(rviaTextModifying, item, text, this);
   SetItemTextR(itemNo, text);
 }
 
@@ -292,14 +294,14 @@ void TRVEditRVData::Do_ChangeTextR(int itemNo, const TRVRawByteString& s) {
   CheckItemIndex(itemNo);
   TCustomRVItemInfo* item = GetItem(itemNo);
   if (item->ItemText == s) return;
+  TRVRawByteString text = s;
+  ItemAction(rviaTextModifying, item, text, this);
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoChangeTextInfo>());
     ui->Action = rvuChangeText;
     ui->ItemNo = itemNo;
     ui->s = item->ItemText;
   }
-  TRVRawByteString text = s;
-  ItemAction(rviaTextModifying, item, text, this);
   SetItemTextR(itemNo, text);
 }
 
@@ -313,17 +315,15 @@ void TRVEditRVData::Do_StyleNo(int itemNo, int styleNo) {
     ui->ItemNo = itemNo;
     ui->WasStyleNo = item->StyleNo;
   }
-  const bool wasUnicode = (item->ItemOptions & rvioUnicode) != 0;
-  const QString text = GetItemTextW(itemNo);
+  const bool wasUnicode = UnicodeStyle(*this, GetActualStyle(item));
   item->StyleNo = styleNo;
+  // Only the flag follows the style: a caller that changes the text's form records that change itself.
   const bool unicode = UnicodeStyle(*this, GetActualStyle(item));
   if (unicode != wasUnicode) {
-    // The raw text follows the flag: it is converted, not reinterpreted.
     if (unicode)
       item->ItemOptions |= rvioUnicode;
     else
       item->ItemOptions &= ~TRVItemOptions(rvioUnicode);
-    SetItemTextW(itemNo, text);
   }
 }
 

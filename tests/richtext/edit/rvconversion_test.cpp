@@ -177,6 +177,45 @@ TEST_F(RVConversion, UnicodeTextIsReencodedInTheCodePageOfTheNewStyleAndBack) {
   ExpectOneUndoStep();
 }
 
+TEST_F(RVConversion, UndoGivesBackTextTheNewCodePageCouldNotHold) {
+  struct Case {
+    const char* name;
+    QString text;
+    int charset;  // of the 8-bit target style
+    int selStart, selEnd;
+  };
+  const Case cases[] = {
+      {"Chinese into Latin, whole item", QString::fromUtf8("显示屏"), 0, 1, 4},
+      {"Chinese into Latin, middle", QString::fromUtf8("显示屏"), 0, 2, 3},
+      {"Arabic into GB2312, whole item", QString::fromUtf8("سلم"), 134, 1, 4},
+      {"Greek into Latin, whole item", QString::fromUtf8("αβγ"), 0, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor e;
+    e.Text(1)->Unicode = false;
+    e.Text(1)->Charset = c.charset;
+    e.FCurStyleConversion = [](TCustomDaruZadeEdit*, int, int, int, bool, int& newStyleNo) { newStyleNo = 1; };
+    TRVEditRVData& d = e.Data();
+    d.AddNL(c.text, 0, 0);
+    e.Format();
+    const QByteArray before = e.SaveRVF();
+    e.Select(0, c.selStart, 0, c.selEnd);
+    d.ApplyStyleConversion_(0, rvscTextStyleConversion, false);
+    QString converted;
+    for (int i = 0; i < d.ItemCount(); ++i) converted += d.GetItemTextW(i);
+    EXPECT_NE(converted, c.text) << "the code page cannot hold the text";
+    const QByteArray after = e.SaveRVF();
+    e.Undo();
+    ASSERT_EQ(d.ItemCount(), 1);
+    EXPECT_EQ(d.GetItemTextW(0), c.text);
+    EXPECT_TRUE(d.GetItem(0)->ItemOptions & rvioUnicode);
+    EXPECT_EQ(e.SaveRVF(), before);
+    e.Redo();
+    EXPECT_EQ(e.SaveRVF(), after);
+  }
+}
+
 TEST_F(RVConversion, ATabItemConvertsItsOwnTextStyleUndoably) {
   ed.StyleSheet->SpacesInTab = 0;
   data.AddNL("a", 0, 0);
