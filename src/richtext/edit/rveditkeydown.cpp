@@ -127,7 +127,7 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
     return;
   } else if (MovementKey(key)) {
     // Leaving a word that was typed into: it is checked now, not when the next change comes.
-    LiveSpellingCheckCurrentItem(&data, data.GetCurItemNo());
+    data.LiveSpellingCheckCurrentItem();
     if (withShift) {
       data.StartShiftMoving();
       selectionChanged = true;

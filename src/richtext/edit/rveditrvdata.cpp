@@ -408,19 +408,25 @@ void TRVEditRVData::AssignCurTag() {
   }
 }
 
-bool TRVEditRVData::CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo) {
+bool TRVEditRVData::AskItemTextEdit(const TRVRawByteString& oldText, int itemNo, TRVTag& newTag, int& newStyleNo) {
   TCustomDaruZadeEdit* editor = Editor();
-  TCustomDaruZadeEdit* root = editor ? editor->GetRootEditor() : nullptr;
-  if (!root || !root->OnItemTextEdit) return false;
+  if (!editor || !editor->OnItemTextEdit) return false;
+  // The handler may clear itself while it runs.
+  const auto handler = editor->OnItemTextEdit;
   TCustomRVItemInfo* item = GetItem(itemNo);
-  TRVTag newTag = item->Tag;
-  int newStyleNo = GetActualStyle(item);
-  root->OnItemTextEdit(root, oldText, this, itemNo, newTag, newStyleNo);
-  const bool tagChanged = !SameItemTags(newTag, item->Tag, TagsArePChars());
-  const bool styleChanged = newStyleNo != item->StyleNo;
-  if (tagChanged) Do_Tag(itemNo, newTag, true);
-  if (styleChanged) Do_StyleNo(itemNo, newStyleNo);
-  return tagChanged || styleChanged;
+  newTag = item->Tag;
+  newStyleNo = GetActualStyle(item);
+  handler(editor->GetRootEditor(), oldText, this, itemNo, newTag, newStyleNo);
+  return !SameItemTags(newTag, item->Tag, TagsArePChars()) || newStyleNo != item->StyleNo;
+}
+
+bool TRVEditRVData::CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo) {
+  TRVTag newTag;
+  int newStyleNo = -1;
+  if (!AskItemTextEdit(oldText, itemNo, newTag, newStyleNo)) return false;
+  Do_Tag(itemNo, newTag, true);
+  Do_StyleNo(itemNo, newStyleNo);
+  return true;
 }
 
 void TRVEditRVData::LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters) {

@@ -152,7 +152,12 @@ class TRVEditRVData : public TDaruZadeRVData {
   void AssignCurTag();
   bool CanInheritTag(int styleA, int styleB);
   bool CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo);
+  // Asks the editor's text-edit handler about item itemNo, whose text was oldText; True when the handler
+  // gave it another tag or style (newTag, newStyleNo). Changes nothing itself.
+  bool AskItemTextEdit(const TRVRawByteString& oldText, int itemNo, TRVTag& newTag, int& newStyleNo);
   void LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters);
+  // Asks live spelling to check the word typed into the current item of the top-level editor now.
+  void LiveSpellingCheckCurrentItem();
 
   // ---- primitives
   void Do_DeleteItem(int itemNo, bool& fullReformat);
@@ -246,6 +251,11 @@ class TRVEditRVData : public TDaruZadeRVData {
   std::unique_ptr<TCustomRVItemInfo> CopyTextItemForSplit(const TCustomRVItemInfo& item);
   bool CanDelete();
   bool DeleteSelection_();
+  // A persistent checkpoint that deleting the selection would take goes to the item that keeps the
+  // paragraph's start.
+  // Whether list style otherListNo has numbering and equals list style listNo (by their content).
+  bool SameNumberedList(int listNo, int otherListNo);
+  void KeepPersistentCheckpoint(int startNo, int startOffs, int endNo, int endOffs);
   int GetNextParaNo(int paraNo);
   int GetNextStyleNo(int styleNo, int paraNo, bool newLine);
 
@@ -435,6 +445,10 @@ class TRVEditRVData : public TDaruZadeRVData {
   void TakeOverParaStart(TCustomRVItemInfo& info, int c, int& r, bool& fr);
   bool ItemPassesDeleteTest(int itemNo, int a, int b);
   void AddLeftToRightStops(int d, bool firstOfLine, int dlOffs);
+  // Stops from the system's character placement; False (nothing usable added) when it cannot place the text.
+  bool AddRightToLeftStops(int d, bool firstOfLine, int dlOffs);
+  template <class TMeasure>
+  bool MeasureDrawItemText(int d, TMeasure&& measure);
   // The caret at the start of its draw item (off a list marker), its stops rebuilt and shown.
   void CaretToDrawItemStart();
   void CaretToItemStart(int itemNo);
@@ -482,6 +496,10 @@ class TRVEditRVData : public TDaruZadeRVData {
   void CaretToParaStartDown();
   void ReformatForSizeChange(int itemNo, int oldWidth, int newWidth);
   // A hyperlink under the caret is shown hovered; leaving it takes the hover away.
+  // The item under the caret shows itself as the current one when it can.
+  void SetActiveItem(int itemNo);
+  // The item whose style the current text style follows with a selection.
+  int SelectionEndStyleItem();
   void ShowCaretHyperlink(int itemNo);
   // Hyperlink numbering is left alone: read-only without rvoNoReadOnlyJumps, or an item holds the mouse.
   bool JumpsInfoLocked(bool ignoreReadOnly);

@@ -21,7 +21,7 @@ void TRVEditRVData::SrchStart(bool down, bool fromStart, bool smartStart, int& s
 }
 
 void TRVEditRVData::SrchSelectIt(int startItemNo, int startOffs, int endItemNo, int endOffs, bool invert) {
-  // Live spelling of the item left behind would run here; its thread is not started by the editor yet.
+  LiveSpellingCheckCurrentItem();
   DeselectPartiallySelectedItem(nullptr);
   if (invert)
     RestoreSelBounds(endItemNo, startItemNo, endOffs, startOffs);
@@ -30,6 +30,13 @@ void TRVEditRVData::SrchSelectIt(int startItemNo, int startOffs, int endItemNo, 
   Invalidate();
   DoOnSelection(true);
   DoSelect();
+}
+
+void TRVEditRVData::LiveSpellingCheckCurrentItem() {
+  TCustomDaruZadeEdit* editor = Editor();
+  if (!editor) return;
+  TCustomDaruZadeEdit* top = editor->GetTopLevelEditor();
+  editor->LiveSpellingCheckCurrentItem(top->RVData.get(), top->EditData().GetCurItemNo());
 }
 
 bool TCustomDaruZadeEdit::SearchTextA(const TRVAnsiString& s, TRVESearchOptions options) {

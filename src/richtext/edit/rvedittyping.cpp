@@ -1,5 +1,7 @@
 // Typing: a keystroke goes straight into the text item at the caret when it has the current style, and
 // consecutive keystrokes there make one undo record; otherwise it becomes a new text item at the caret.
+#include <QScopeGuard>
+
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvwordpaint.h"
 #include "richtext/edit/rvedit.h"
@@ -85,33 +87,29 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
   bool beyondText = ItemLength(target) == 0 || length != 1 ||
                   (item->WordPaintList && item->WordPaintList->Count() > 0);
   if (length == 1) {
-    if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;
     TRVRawByteString newText = oldText;
     ItemTextInsert(text, newText, pos, item->ItemOptions);
-    item->ItemText = newText;
-    // The notification sees the new text; its changes of tag or style make this an ordinary insertion.
-    const TRVTag oldTag = CopyItemTag(item->Tag, TagsArePChars());
-    const int oldStyle = item->StyleNo;
-    item->ItemText = oldText;
+    // The notification sees the new text; the item holds it only while the handler runs, so a handler that
+    // throws leaves the document as it was.
+    TRVTag tag;
+    int styleNo = -1;
     bool changed = false;
-    if (editor && editor->OnItemTextEdit) {
+    {
       item->ItemText = newText;
-      TRVTag tag = CopyItemTag(item->Tag, TagsArePChars());
-      int styleNo = GetActualStyle(item);
-      TCustomDaruZadeEdit* root = RootEditor();
-      root->OnItemTextEdit(root, oldText, this, target, tag, styleNo);
-      item->ItemText = oldText;
-      changed = tag != oldTag || styleNo != oldStyle;
-      beyondText = beyondText || changed;
-      if (changed) {
-        BeginUndoSequence(rvutTyping, true);
-        Do_InsertSubstring(target, pos, text);
-        Do_Tag(target, tag, true);
-        Do_StyleNo(target, styleNo);
-        LaterSetBackLiveSpellingTo(target, 0, true);
-      }
+      const auto restore = qScopeGuard([&] { item->ItemText = oldText; });
+      changed = AskItemTextEdit(oldText, target, tag, styleNo);
     }
-    if (!changed) {
+    if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;
+    if (changed) {
+      // Its changes of tag or style make this an ordinary insertion.
+      beyondText = true;
+      BeginUndoSequence(rvutTyping, true);
+      Do_InsertSubstring(target, pos, text);
+      Do_Tag(target, tag, true);
+      Do_StyleNo(target, styleNo);
+      LaterSetBackLiveSpellingTo(target, 0, true);
+    } else {
+      ItemAction(rviaTextModifying, item, newText, this);
       UndoList->AddTyping(target, pos, (item->ItemOptions & rvioUnicode) != 0);
       item->ItemText = newText;
       if (editor) {

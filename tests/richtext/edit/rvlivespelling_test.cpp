@@ -216,6 +216,35 @@ TEST(LiveSpelling, ATypedMisspeltWordIsUnderlinedAndCorrectingItRemovesTheMark) 
   EXPECT_EQ(redPixels(ed.viewport()->grab().toImage()), 0);
 }
 
+TEST(LiveSpelling, LeavingATypedWordChecksIt) {
+  struct Case {
+    const char* name;
+    std::function<void(SpellingEditor&)> leave;
+  };
+  const Case cases[] = {
+      {"arrow key", [](SpellingEditor& ed) { QTest::keyClick(&ed, Qt::Key_Home); }},
+      {"search hit", [](SpellingEditor& ed) { EXPECT_TRUE(ed.SearchText("the", rvseoMatchCase)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TManualSpellingClock clock;
+    SpellingEditor ed;
+    ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    ed.CheckParagraphs({"the text"});
+    ed.Caret(0, 7);
+    QTest::keyClicks(&ed, "x");
+    ed.Settle();
+    clock.Advance(50);
+    ed.Settle();
+    ASSERT_TRUE(ed.Marks(0).isEmpty()) << "the word being typed into waits";
+    c.leave(ed);
+    ed.Settle();
+    clock.Advance(50);
+    ed.Settle();
+    EXPECT_EQ(ed.Marks(0), QStringList{"texxt"});
+  }
+}
+
 TEST(LiveSpelling, DeletingTheWrongLetterRemovesTheMarkAndAValidatedWordLosesItsMarksEverywhere) {
   TManualSpellingClock clock;
   SpellingEditor ed;

@@ -123,5 +123,41 @@ TEST_F(RVTyping, RefusedInAReadOnlyParagraphOrEditor) {
   EXPECT_EQ(Beeps, 2);
 }
 
+TEST_F(RVTyping, TypingAndBackspaceTellTheItemOfItsNewText) {
+  ed.Text(0)->Unicode = true;
+  data.AddNL("ab", 0, 0);
+  At(0, 3);
+  QStringList heard;
+  ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction action, TCustomRVItemInfo*, TRVRawByteString& text,
+                        TCustomRVData*) {
+    if (action == rviaTextModifying) heard << RawUnicodeToString(text);
+  };
+  QTest::keyClicks(&ed, "c");
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  EXPECT_EQ(heard, QStringList({"abc", "ab"}));
+}
+
+TEST_F(RVTyping, AThrowingTextEditHandlerLeavesTheDocumentAsItWas) {
+  data.AddNL("ab", 0, 0);
+  At(0, 3);
+  const QByteArray before = ed.SaveRVF();
+  int calls = 0;
+  ed.OnItemTextEdit = [&](TCustomDaruZadeEdit*, const TRVRawByteString&, TCustomRVData*, int, TRVTag&, int&) {
+    ++calls;
+    throw std::runtime_error("refused");
+  };
+  QTest::keyClicks(&ed, "c");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+  EXPECT_TRUE(data.UndoList->Empty());
+  EXPECT_EQ(ed.OffsetInCurItem(), 3) << "the caret stays";
+  // Once the handler lets it, the same keystroke goes in and undoes.
+  ed.OnItemTextEdit = nullptr;
+  QTest::keyClicks(&ed, "c");
+  EXPECT_EQ(data.GetItemTextW(0), "abc");
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
