@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvcharplace.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -16,6 +17,29 @@ namespace tavrino::rv {
 
 namespace {
 constexpr int MaxCaretHeight = 1000;
+}
+
+// Measures the displayed text of text draw item d on the formatting canvas in its style: measure gets the
+// text and whether the canvas works in the precision space. False when there is nothing to measure with.
+template <class TMeasure>
+bool TRVEditRVData::MeasureDrawItemText(int d, TMeasure&& measure) {
+  const TRVDrawLineInfo* dli = (*DrawItems)[d];
+  TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+  TCanvas* canvas = GetFormatCanvas();
+  TRVStyle* style = GetRVStyle();
+  if (!canvas || !style) return false;
+  const bool precision = canvas != GetCanvas();
+  const int styleNo = GetActualStyle(item);
+  TRVStoreDocTransform oldState;
+  PrepareTransform(*canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
+  const auto restore = qScopeGuard([&] { RestoreTransform(*canvas, oldState); });
+  style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(item->ParaNo), precision, false, nullptr, false, precision);
+  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  const TRVRawByteString s = ItemTextCopy(
+      PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
+                         IsDrawItemWrapEnd(d), false, SpecialCharactersShown()),
+      dli->Offs, dli->Length, item->ItemOptions);
+  return measure(*canvas, style->GraphicInterface(), s, precision);
 }
 
 void TRVEditRVData::AddLeftToRightStops(int d, bool firstOfLine, int dlOffs) {
@@ -38,26 +62,12 @@ void TRVEditRVData::AddLeftToRightStops(int d, bool firstOfLine, int dlOffs) {
     CharEnds.push_back(stop);
   }
   if (text && dli->Length > 1) {
-    TCanvas* canvas = GetFormatCanvas();
-    TRVStyle* style = GetRVStyle();
-    if (canvas && style) {
-      const bool precision = canvas != GetCanvas();
-      const int styleNo = GetActualStyle(item);
-      TRVGraphicInterface& gi = style->GraphicInterface();
-      TRVStoreDocTransform oldState;
-      PrepareTransform(*canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
-      const auto restore = qScopeGuard([&] { RestoreTransform(*canvas, oldState); });
-      style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(item->ParaNo), precision, false, nullptr, false,
-                        precision);
+    MeasureDrawItemText(d, [&](TCanvas& canvas, TRVGraphicInterface& gi, const TRVRawByteString& s, bool precision) {
       const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-      const TRVRawByteString s = ItemTextCopy(
-          PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
-                             IsDrawItemWrapEnd(d), false, SpecialCharactersShown()),
-          dli->Offs, dli->Length, item->ItemOptions);
       const int n = ItemTextLength(s, item->ItemOptions);
       std::vector<int> extents(size_t(n) + 2, 0);
       int fit = 0;
-      GetItemTextFit(*canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);
+      GetItemTextFit(canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);
       const int base = dli->Left + dli->GetSpaceAtLeft();
       for (int k = 0; k + 1 < n; ++k) {
         // Surrogate pairs and combining sequences get no stop inside them.
@@ -73,7 +83,8 @@ void TRVEditRVData::AddLeftToRightStops(int d, bool firstOfLine, int dlOffs) {
         if (isCaretDI && k == dlOffs) CaretOffs = int(CharEnds.size());
         CharEnds.push_back(stop);
       }
-    }
+      return true;
+    });
   }
   TRVCharPos stop;
   stop.DrawItemNo = d;
@@ -83,6 +94,42 @@ void TRVEditRVData::AddLeftToRightStops(int d, bool firstOfLine, int dlOffs) {
   if ((CaretDrawItemNo == d + 1 && dlOffs + 2 <= GetOffsBeforeDrawItem(d + 1)) || caretAtEnd)
     CaretOffs = int(CharEnds.size());
   CharEnds.push_back(stop);
+}
+
+bool TRVEditRVData::AddRightToLeftStops(int d, bool firstOfLine, int dlOffs) {
+  const TRVDrawLineInfo* dli = (*DrawItems)[d];
+  TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+  if (item->StyleNo < 0 || ItemLength(dli->ItemNo) == 0 || dli->Length < 1) return false;
+  const bool isCaretDI = d == CaretDrawItemNo;
+  const int after = GetOffsAfterDrawItem(d);
+  return MeasureDrawItemText(d, [&](TCanvas& canvas, TRVGraphicInterface& gi, const TRVRawByteString& s,
+                                    bool precision) {
+    std::vector<int> carets;
+    if (!GetCharCaretOffsets(canvas, s, carets, gi, item->ItemOptions)) return false;
+    const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+    const int n = int(carets.size()) - 1;
+    const int base = dli->Left + dli->GetSpaceAtLeft();
+    for (int b = firstOfLine ? 0 : 1; b <= n; ++b) {
+      const bool last = b == n;
+      // Surrogate pairs and combining sequences get no stop inside them.
+      if (!last && b > 0 && unicode && NextCharPosInItem(s, dli->ItemNo, b) > b + 1) {
+        if (isCaretDI && b - 1 == dlOffs) ++dlOffs;
+        continue;
+      }
+      TRVCharPos stop;
+      stop.DrawItemNo = d;
+      stop.Offset = b + 1;
+      stop.X = base + ScaleDownFromPrecision(carets[size_t(b)], precision);
+      stop.MoveRightTo = 0;
+      const bool caret = b == 0   ? isCaretDI && dlOffs < 0
+                         : last ? (isCaretDI && dlOffs + 2 >= after) ||
+                                      (CaretDrawItemNo == d + 1 && dlOffs + 2 <= GetOffsBeforeDrawItem(d + 1))
+                                : isCaretDI && b - 1 == dlOffs;
+      if (caret) CaretOffs = int(CharEnds.size());
+      CharEnds.push_back(stop);
+    }
+    return true;
+  });
 }
 
 void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
@@ -101,7 +148,13 @@ void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
   }
   for (int d = first; d <= last; ++d) {
     const int before = int(CharEnds.size());
-    AddLeftToRightStops(d, d == first, dlOffs);
+    const int stopsBefore = int(CharEnds.size()), caretBefore = CaretOffs;
+    if (GetItemBiDiMode((*DrawItems)[d]->ItemNo) == rvbdUnspecified || !AddRightToLeftStops(d, d == first, dlOffs)) {
+      // A failed placement may have left part of its stops.
+      CharEnds.resize(size_t(stopsBefore));
+      CaretOffs = caretBefore;
+      AddLeftToRightStops(d, d == first, dlOffs);
+    }
     // The caret sits at the start of a draw item inside the line: the previous end stop already stands there.
     if (d > first && d == CaretDrawItemNo && CaretOffs == 100000 && dlOffs + 2 <= GetOffsBeforeDrawItem(d))
       CaretOffs = before - 1;
@@ -147,7 +200,8 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
       --itemNo;
     const int oldPara = FCurParaStyleNo;
     if (!dontChangeStyle) FCurParaStyleNo = GetItem(itemNo)->ParaNo;
-    if (SelectionExists(false, false) && FSelEndNo >= 0) itemNo = (*DrawItems)[FSelEndNo]->ItemNo;
+    SetActiveItem(itemNo);
+    if (SelectionExists(false, false) && FSelEndNo >= 0) itemNo = SelectionEndStyleItem();
     if (!dontChangeStyle) {
       TCustomRVItemInfo* item = GetItem(itemNo);
       int styleNo = -1;
@@ -180,6 +234,25 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
   if (scrollToCaret && CaretHeight > 0 && !FCaptureMouseItem)
     ShowRectangle(CaretRect.left(), CaretRect.top() + 1, 5, CaretHeight);
   if (editor) editor->AfterCaretMove();
+}
+
+void TRVEditRVData::SetActiveItem(int itemNo) {
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  TCustomRVItemInfo* active = item->GetBoolValueEx(rvbpDisplayActiveState, GetRVStyle()) ? item : nullptr;
+  if (active == FActiveItem) return;
+  FActiveItem = active;
+  Invalidate();
+}
+
+int TRVEditRVData::SelectionEndStyleItem() {
+  const int itemNo = (*DrawItems)[FSelEndNo]->ItemNo;
+  const bool backwards = FSelEndNo < FSelStartNo || (FSelEndNo == FSelStartNo && FSelEndOffs < FSelStartOffs);
+  // Selected backwards up to the end of a draw item: what follows on the line is what the selection starts with.
+  if (backwards && FSelEndOffs >= GetOffsAfterDrawItem(FSelEndNo) && FSelEndNo + 1 < DrawItems->Count()) {
+    const int next = (*DrawItems)[FSelEndNo + 1]->ItemNo;
+    if (!IsFromNewLine(next)) return next;
+  }
+  return itemNo;
 }
 
 void TRVEditRVData::ShowCaretHyperlink(int itemNo) {

@@ -8,6 +8,7 @@
 #include "richtext/document/rvmarker.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
+#include "richtext/style/rvstyletemplate.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -130,6 +131,15 @@ bool TRVEditRVData::InsertAtNonText(std::unique_ptr<TCustomRVItemInfo>& info, in
   return true;
 }
 
+bool TRVEditRVData::SameNumberedList(int listNo, int otherListNo) {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return false;
+  const TRVListInfos& lists = style->ListStyles();
+  auto valid = [&](int n) { return n >= 0 && n < lists.Count(); };
+  if (!valid(listNo) || !valid(otherListNo) || !lists.Items(otherListNo)->HasNumbering()) return false;
+  return listNo == otherListNo || lists.Items(listNo)->IsSimpleEqual(*lists.Items(otherListNo), true, true);
+}
+
 bool TRVEditRVData::InsertAtEmptyText(std::unique_ptr<TCustomRVItemInfo>& info, int c, bool newPara, int& r,
                                       int& at, bool& fr, int& itemsAdded, int& newListNo) {
   if (IsSticking(c - 1, true) || IsSticking(c, true)) {
@@ -146,9 +156,13 @@ bool TRVEditRVData::InsertAtEmptyText(std::unique_ptr<TCustomRVItemInfo>& info, 
   if (IsMarker(*info) && c > 0) {
     // A marker of the list the previous paragraph's marker belongs to continues its numbering.
     const int prevPara = GetParaStartSkippingInvisible(c - 1);
-    if (auto* prev = dynamic_cast<TRVMarkerItemInfo*>(GetItem(prevPara)))
-      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(info.get()); marker && prev->ListNo == marker->ListNo)
-        newListNo = prev->ListNo;
+    auto* prev = dynamic_cast<TRVMarkerItemInfo*>(GetItem(prevPara));
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(info.get());
+    if (prev && marker && SameNumberedList(prev->ListNo, marker->ListNo)) {
+      // A pasted list whose style only equals the document's joins the document's list.
+      marker->ListNo = prev->ListNo;
+      newListNo = prev->ListNo;
+    }
   }
   if (!item->SameAsPrev()) info->SetSameAsPrev(false);
   if (!IsMarker(*info)) info->SetBR(item->BR());
@@ -415,6 +429,23 @@ bool TRVEditRVData::CanDelete() {
   return askCallback(true);
 }
 
+void TRVEditRVData::KeepPersistentCheckpoint(int startNo, int startOffs, int endNo, int endOffs) {
+  const bool fromStart = startOffs <= GetOffsBeforeItem(startNo);
+  int doomed = -1;
+  if (fromStart && (startNo != endNo || endOffs > startOffs) && HasPersistentCheckpoint(startNo)) {
+    doomed = startNo;
+  } else {
+    for (int i = startNo + 1; i < endNo && !IsParaStart(i) && doomed < 0; ++i)
+      if (HasPersistentCheckpoint(i)) doomed = i;
+    if (doomed < 0 && endNo > startNo && endOffs >= GetOffsAfterItem(endNo) && !IsParaStart(endNo) &&
+        HasPersistentCheckpoint(endNo))
+      doomed = endNo;
+  }
+  if (doomed < 0) return;
+  const int keeper = fromStart && startNo > 0 && GetItem(startNo)->SameAsPrev() ? startNo - 1 : startNo;
+  if (keeper < doomed) Do_MoveCP(doomed, keeper);
+}
+
 bool TRVEditRVData::DeleteSelection_() {
   if (!SelectionExists(true, false)) {
     if (!FPartialSelectedItem) return true;
@@ -466,6 +497,7 @@ bool TRVEditRVData::DeleteSelection_() {
   QStringList seqNames;
   PrepareForUpdateRangeAfterMarkersOrSeq(startNo, endNo, true, updateFrom, lastMarkerIndex, lastSeqIndex, listNos,
                                          seqNames);
+  KeepPersistentCheckpoint(startNo, startOffs, endNo, endOffs);
   int k = 0, w = 0;
   bool fr = false, endStartsLine = false, joinTail = false;
   auto lineStartAfter = [this](int itemNo) { return itemNo == ItemCount() - 1 || IsFromNewLine(itemNo + 1); };
@@ -494,6 +526,8 @@ bool TRVEditRVData::DeleteSelection_() {
       const bool continued = item->SameAsPrev() || startNo == ItemCount() - 1;
       const bool br = item->BR();
       const int paraNo = item->ParaNo;
+      // The item that takes over the paragraph start takes its persistent checkpoint too.
+      MovePersistentCheckpoint(startNo, false);
       Do_DeleteItem(startNo, f);
       fr = fr || f;
       ++k;
@@ -585,19 +619,53 @@ bool TRVEditRVData::DeleteSelection_() {
 // ---- styles of a new paragraph
 
 int TRVEditRVData::GetNextParaNo(int paraNo) {
-  const TRVStyle* style = GetRVStyle();
+  TRVStyle* style = GetRVStyle();
   if (!style || paraNo < 0 || paraNo >= style->ParaStyles().Count()) return paraNo;
   const TParaInfo* para = style->ParaStyles().Items(paraNo);
-  if (para->NextParaNo >= 0) return para->NextParaNo;
+  if (UseStyleTemplates()) {
+    const TRVStyleTemplateCollection& templates = style->StyleTemplates();
+    const TRVStyleTemplate* own = templates.FindItemById(para->StyleTemplateId);
+    const TRVStyleTemplate* next = own ? templates.FindItemById(own->NextId()) : nullptr;
+    if (next && next != own) {
+      // The new paragraph takes the next template and keeps what was changed by hand.
+      TParaInfo copy;
+      copy.Assign(*para);
+      TRVStyleTemplate::UpdateModifiedParaStyleProperties(own, copy);
+      TRVStyleTemplate::ApplyToParaStyle(next, copy);
+      return GetOrAddParaStyle(copy);
+    }
+  } else if (para->NextParaNo >= 0) {
+    return para->NextParaNo;
+  }
   return para->Options.Has(rvpaoReadOnly) ? 0 : paraNo;
 }
 
-int TRVEditRVData::GetNextStyleNo(int styleNo, int, bool) {
+int TRVEditRVData::GetNextStyleNo(int styleNo, int paraNo, bool newLine) {
   if (styleNo < 0) styleNo = FCurTextStyleNo;
-  const TRVStyle* style = GetRVStyle();
-  if (style && styleNo == FCurTextStyleNo && styleNo < style->TextStyles().Count() &&
-      style->TextStyles().GetItem(styleNo)->NextStyleNo >= 0)
-    return style->TextStyles().GetItem(styleNo)->NextStyleNo;
+  TRVStyle* style = GetRVStyle();
+  if (!style || styleNo < 0 || styleNo >= style->TextStyles().Count()) return styleNo;
+  const TFontInfo* font = style->TextStyles().GetItem(styleNo);
+  if (UseStyleTemplates()) {
+    if (!font->Jump && !newLine) return styleNo;
+    const TRVStyleTemplateCollection& templates = style->StyleTemplates();
+    const TRVStyleTemplate* own = templates.FindItemById(font->StyleTemplateId);
+    const TRVStyleTemplate* paraTemplate = templates.FindItemById(font->ParaStyleTemplateId);
+    const TRVStyleTemplate* base = paraTemplate;
+    if (newLine && paraTemplate)
+      if (const TRVStyleTemplate* next = templates.FindItemById(paraTemplate->NextId())) base = next;
+    if (newLine && base == paraTemplate && paraNo >= 0 && paraNo < style->ParaStyles().Count() &&
+        style->ParaStyles().Items(paraNo)->Options.Has(rvpaoReadOnly))
+      base = style->ParaStyles().Count() > 0 ? templates.FindItemById(style->ParaStyles().Items(0)->StyleTemplateId)
+                                             : nullptr;
+    TFontInfo copy;
+    copy.Assign(*font);
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(own, copy, paraTemplate);
+    copy.Jump = false;
+    TRVStyleTemplate::ApplyToTextStyle(font->Jump ? nullptr : own, copy, base);
+    copy.ParaStyleTemplateId = base ? base->GetId() : -1;
+    return GetOrAddTextStyle(copy);
+  }
+  if (styleNo == FCurTextStyleNo && font->NextStyleNo >= 0) return font->NextStyleNo;
   return styleNo;
 }
 

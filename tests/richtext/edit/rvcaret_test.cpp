@@ -79,6 +79,77 @@ TEST(RVEditCaret, AnEmptyEditorGetsAParagraphAndTheCaretOnItsFirstFormat) {
   EXPECT_EQ(ed.CurItemNo(), 0);
 }
 
+TEST(RVEditCaret, ThePictureAtTheCaretIsTheActiveItem) {
+  // "ab", a picture, "cd" on one line.
+  struct Case {
+    const char* name;
+    int itemNo, offs;
+    bool active;
+  };
+  const Case cases[] = {
+      {"inside the text before", 0, 2, false},
+      {"after the picture", 1, 1, true},
+      {"at the start of the text after it", 2, 1, true},
+      {"inside the text after it", 2, 2, false},
+  };
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("ab", 0, 0);
+  data.AddPictureEx("p", Picture(16, 16), -1, rvvaBaseline);
+  data.AddNL("cd", 0, -1);
+  ed.Format();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Caret(c.itemNo, c.offs);
+    data.ChangeCaret(false, false, false, false);
+    EXPECT_EQ(data.FActiveItem, c.active ? data.GetItem(1) : nullptr);
+  }
+}
+
+TEST(RVEditCaret, ABackwardSelectionEndingAtAnItemsEndTakesTheStyleOfWhatFollows) {
+  // "ab" in style 0, "cd" in style 1, one line; the selection from (startItem, startOffs) to (endItem, endOffs).
+  struct Case {
+    const char* name;
+    int startItem, startOffs, endItem, endOffs;
+    int style;
+  };
+  const Case cases[] = {
+      {"backwards to the end of ab", 1, 3, 0, 3, 1},
+      {"backwards into ab", 1, 3, 0, 2, 0},
+      {"forwards into cd", 0, 2, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    TRVEditRVData& data = ed.Data();
+    data.AddNL("ab", 0, 0);
+    data.AddNL("cd", 1, -1);
+    ed.Format();
+    ed.Select(c.startItem, c.startOffs, c.endItem, c.endOffs);
+    data.ChangeCaret(false, false, false, false);
+    EXPECT_EQ(ed.CurTextStyleNo(), c.style);
+  }
+}
+
+TEST(RVEditCaret, ARightToLeftParagraphGetsItsStopsFromCharacterPlacement) {
+  TEditor ed;
+  ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  ed.Para(1)->BiDiMode = rvbdRightToLeft;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("abc", 0, 1);
+  ed.Format();
+  ed.Caret(0, 2);
+  data.ChangeCaret(false, false, false, false);
+  const TRVCharPosCollection& stops = data.CharEnds;
+  ASSERT_EQ(stops.size(), 4u) << "one stop at every boundary";
+  for (size_t i = 0; i < stops.size(); ++i) {
+    EXPECT_EQ(stops[i].Offset, int(i) + 1);
+    EXPECT_EQ(stops[i].MoveRightTo, 0) << "drawn on the boundary itself";
+  }
+  EXPECT_EQ(data.CaretOffs, 1);
+  EXPECT_EQ(ed.OffsetInCurItem(), 2);
+}
+
 TEST(RVEditCaret, NextParagraphAndTextStyles) {
   TEditor ed;
   ed.Para(1)->Options.Include(rvpaoReadOnly);

@@ -83,6 +83,39 @@ TEST_F(RVDeletion, FromMidParagraphToMidNextJoinsInTheFirstParagraphsStyle) {
   EXPECT_EQ(ed.OffsetInCurItem(), 2);
 }
 
+TEST(RVDeletionCheckpoints, APersistentCheckpointGoesToTheItemThatKeepsTheParagraphStart) {
+  // "abc" starts the paragraph, "def" (another style) continues it; the checkpoint stands on item cpItem.
+  struct Case {
+    const char* name;
+    int cpItem;
+    int startItem, startOffs, endItem, endOffs;
+    QString left;  // the text that keeps the checkpoint
+  };
+  const Case cases[] = {
+      {"the paragraph's first item goes whole", 0, 0, 1, 1, 2, QStringLiteral("ef")},
+      {"an item after the start goes whole", 1, 0, 2, 1, 4, QStringLiteral("a")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    TRVEditRVData& data = ed.Data();
+    data.AddNL("abc", 0, 0);
+    data.AddNL("def", 1, -1);
+    data.AddCheckpointToItem(c.cpItem, int32_t{0}, "keep", false);
+    data.GetItem(c.cpItem)->Checkpoint->Persistent = true;
+    ed.Format();
+    ed.Drag(c.startItem, c.startOffs, c.endItem, c.endOffs);
+    const QByteArray before = ed.SaveRVF();
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    ASSERT_EQ(data.ItemCount(), 1) << ed.Dump().toStdString();
+    EXPECT_EQ(data.GetItemTextW(0), c.left);
+    ASSERT_NE(data.GetItem(0)->Checkpoint, nullptr) << "the checkpoint was deleted";
+    EXPECT_EQ(data.GetItem(0)->Checkpoint->Name, "keep");
+    EXPECT_TRUE(data.GetItem(0)->Checkpoint->Persistent);
+    ExpectUndoRedo(ed, before, ed.SaveRVF());
+  }
+}
+
 TEST_F(RVDeletion, TheCurrentTextStyleStaysWhatItWas) {
   data.AddNL("abc", 0, 0);
   data.AddNL("def", 1, 1);

@@ -105,6 +105,21 @@ TEST_F(RVLists, ThreePlainParagraphsBecomeANumberedListStartingAt5) {
   EXPECT_EQ(Beeps, 0);
 }
 
+TEST_F(RVLists, AMarkerOfAnEqualListContinuesTheNumberingOfThePreviousParagraph) {
+  // List 2 looks exactly like list 0, as a list brought in with pasted text does.
+  ed.StyleSheet->ListStyles().Add()->Assign(*ed.StyleSheet->ListStyles().Items(0));
+  Plain({"one", ""});
+  ed.Select(0, 1, 0, 4);
+  ed.ApplyListStyle(0, -1, 1, false);
+  ASSERT_EQ(data.ItemCount(), 3);
+  ed.Caret(2, 1);
+  ASSERT_TRUE(ed.InsertItem(QString(), std::make_unique<TRVMarkerItemInfo>(&data, 2, 0, 1, false)));
+  const std::vector<TMarkerRow> markers = Markers();
+  ASSERT_EQ(markers.size(), 2u) << ed.Dump().toStdString();
+  EXPECT_EQ(markers[1].ListNo, 0);
+  EXPECT_EQ(markers[1].Number, "2.");
+}
+
 TEST_F(RVLists, ANewListTakesOverTheMarkersWithTheirCheckpointsTagsAndProtection) {
   Plain({"one", "two"});
   SelectAll();

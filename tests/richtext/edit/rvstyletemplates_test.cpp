@@ -322,5 +322,40 @@ TEST_F(RVStyleTemplates, ExtraDocumentSharingTheTemplatesChangesInTheSameStep) {
   data.GetExtraDocumentsList()->clear();
 }
 
+TEST_F(RVStyleTemplates, EnterAtTheEndOfAHeadingStartsAParagraphOfItsNextTemplate) {
+  struct Case {
+    const char* name;
+    bool hasNext;
+  };
+  for (const Case c : {Case{"heading followed by Normal", true}, Case{"heading without a next template", false}}) {
+    SCOPED_TRACE(c.name);
+    TEditor e{6, 3};
+    e.UseStyleTemplates = true;
+    TTemplateSet t{*e.StyleSheet};
+    if (c.hasNext) t.Heading->SetNextId(t.NormalId);
+    TParaInfo* heading = e.Para(1);
+    heading->ModifiedProperties = {};
+    TRVStyleTemplate::ApplyToParaStyle(t.Heading, *heading);
+    TFontInfo* title = e.Text(2);
+    title->ParaStyleTemplateId = t.HeadingId;
+    TRVStyleTemplate::ApplyToTextStyle(nullptr, *title, t.Heading);
+    ASSERT_EQ(title->Size, 20);
+    e.Data().AddNL("Title", 2, 1);
+    e.Format();
+    e.Caret(0, 6);
+    e.Data().ChangeCaret(false, false, false, false);
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, "x");
+    ASSERT_EQ(e.ItemCount(), 2) << e.Dump().toStdString();
+    const TParaInfo* next = e.Para(e.Data().GetItem(1)->ParaNo);
+    const TFontInfo* text = e.Text(e.Data().GetItem(1)->StyleNo);
+    EXPECT_EQ(next->StyleTemplateId, c.hasNext ? t.NormalId : t.HeadingId);
+    EXPECT_EQ(next->Alignment, c.hasNext ? rvaLeft : rvaCenter);
+    EXPECT_EQ(text->ParaStyleTemplateId, c.hasNext ? t.NormalId : t.HeadingId);
+    EXPECT_EQ(text->Size, c.hasNext ? 10 : 20);
+    EXPECT_EQ(e.Data().GetItem(0)->ParaNo, 1) << "the heading keeps its style";
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
