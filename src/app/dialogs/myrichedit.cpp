@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopeGuard>
 
 #include "app/base/captionfit.h"
 #include "app/dialogs/styleconvert.h"
@@ -490,7 +491,7 @@ void TMyRichEdit::EndTypedLink() {
   const int item = rve->CurItemNo();
   if (item < 0 || rve->GetItemStyle(item) < 0) return;
   const rv::TFontInfo& style = *rvs->TextStyles().Items(rve->GetItemStyle(item));
-  if (!style.Jump) return;
+  if (!style.Jump || rve->OffsetInCurItem() < rve->RVData->GetOffsAfterItem(item)) return;
   // Only at the end of the link item; the typed character itself ended it already.
   int plain = -1;
   StyleConversion(rve->GetItemStyle(item), tcPlain, plain);
@@ -754,6 +755,25 @@ void TMyRichEdit::btnTableClick() {
   rve->InsertItem(QString(), std::move(table));
 }
 
+void TMyRichEdit::WidenSelectionToLinks() {
+  rv::TCustomRVData& data = *rve->RVData;
+  auto isLink = [&](int itemNo) {
+    const int styleNo = rve->GetItemStyle(itemNo);
+    return styleNo >= 0 && rvs->TextStyles().Items(styleNo)->Jump;
+  };
+  int startNo = rve->CurItemNo(), startOffs = rve->OffsetInCurItem(), endNo = startNo, endOffs = startOffs;
+  if (rve->SelectionExists()) {
+    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+  } else if (startNo < 0 || !isLink(startNo) || startOffs <= data.GetOffsBeforeItem(startNo) ||
+             startOffs >= data.GetOffsAfterItem(startNo)) {
+    // Only a caret inside a link stands for the link; at its edges a new link may go in beside it.
+    return;
+  }
+  if (isLink(startNo)) startOffs = data.GetOffsBeforeItem(startNo);
+  if (isLink(endNo)) endOffs = data.GetOffsAfterItem(endNo);
+  rve->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+}
+
 void TMyRichEdit::btnLinkClick() {
   TfmInsertLink dialog(this);
   dialog.LoadLanguage(FwsText, FwsLocal);
@@ -761,6 +781,7 @@ void TMyRichEdit::btnLinkClick() {
   if (!FwsCancel.isEmpty()) dialog.Button2->SetCaption(FwsCancel);
   if (!FwsLinkTitle.isEmpty()) dialog.setWindowTitle(FwsLinkTitle);
   QString target;
+  WidenSelectionToLinks();
   QString text = rve->GetSelText();
   int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
   const bool selected = rve->SelectionExists();
@@ -783,15 +804,27 @@ void TMyRichEdit::btnLinkClick() {
   if (RunDialog(dialog) != QDialog::Accepted) return;
   const QString newText = dialog.edtText->text(), newTarget = dialog.edtLink->text();
   if (selected) {
-    ApplyTextConversion(newTarget.isEmpty() ? tcPlain : tcLink);
-    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    const rv::TRVTag tag = newTarget.isEmpty() ? rv::TRVTag(int32_t{0}) : rv::TRVTag(newTarget);
+    const int code = newTarget.isEmpty() ? tcPlain : tcLink;
+    // Style, targets and text change back in one step.
     rve->BeginUndoGroup(rv::rvutTag);
     rve->SetUndoGroupMode(true);
-    for (int i = startNo; i <= endNo; ++i) {
-      if (rve->GetItemStyle(i) < 0) continue;
-      rve->SetItemTagEd(i, newTarget.isEmpty() ? rv::TRVTag(int32_t{0}) : rv::TRVTag(newTarget));
+    const auto groupOff = qScopeGuard([this] { rve->SetUndoGroupMode(false); });
+    if (newText != text) {
+      int styleNo = -1;
+      StyleConversion(rve->CurTextStyleNo(), code, styleNo);
+      rve->SetCurTextStyleNo(styleNo);
+      rve->InsertStringWTag(newText, tag);
+      return;
     }
-    rve->SetUndoGroupMode(false);
+    ApplyTextConversion(code);
+    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    rv::TCustomRVData& data = *rve->RVData;
+    // The selection may start at the end of the item before the link and end at the start of the one after.
+    if (startNo < endNo && startOffs >= data.GetOffsAfterItem(startNo)) ++startNo;
+    if (endNo > startNo && endOffs <= data.GetOffsBeforeItem(endNo)) --endNo;
+    for (int i = startNo; i <= endNo; ++i)
+      if (rve->GetItemStyle(i) >= 0) rve->SetItemTagEd(i, tag);
   } else if (!newTarget.isEmpty()) {
     int link = -1;
     StyleConversion(rve->CurTextStyleNo(), tcLink, link);

@@ -185,6 +185,8 @@ class TMyRichEdit : public rz::TRzPanel {
   void FollowTextStyle();
   void FollowParaStyle();
   void EndTypedLink();
+  // The selection, or a caret inside a link, grows to whole link items.
+  void WidenSelectionToLinks();
   void LinkClick(int id);
   // The captions of the name=value list sl, with their hints when Hints.
   void ApplyCaptions(const QStringList& sl, bool Hints);

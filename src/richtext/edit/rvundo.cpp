@@ -187,12 +187,12 @@ bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int ca
 }
 
 void TRVUndoList::EndItem() {
-  if (Last() && Last()->Empty()) FGroups.pop_back();
+  // In group mode the open group belongs to the bracket around this step: dropping it while still empty
+  // would make the bracket's later records join the step before it.
+  if (GroupModeCount <= 0 && Last() && Last()->Empty()) FGroups.pop_back();
 }
 
-void TRVUndoList::PopIfEmpty() {
-  if (GroupModeCount <= 0) EndItem();
-}
+void TRVUndoList::PopIfEmpty() { EndItem(); }
 
 TRVUndoInfo* TRVUndoList::AddInfo(std::unique_ptr<TRVUndoInfo>&& info) {
   if (Empty()) RaiseRVError(TRVError::CantModifyEmptyUndoList);

@@ -279,6 +279,92 @@ TEST_F(MyRichEditTest, SpaceAfterATypedLinkGoesOnInThePlainStyle) {
   EXPECT_FALSE(ItemStyle(last).Style & fsUnderline);
 }
 
+TEST_F(MyRichEditTest, TheLinkButtonEditsTheWholeLinkUnderTheCaretOrSelection) {
+  // "AB" then a link "LINK" to http://old, then "CD"; where the caret or selection stands, what the dialog
+  // shows, and the document after it is answered.
+  struct Case {
+    const char* name;
+    int from, to;  // characters of the line (a caret when equal)
+    QString answerText, answerTarget;
+    QString shownText, shownTarget;
+    QStringList items;  // text|target of each item after
+  };
+  const Case cases[] = {
+      {"caret inside the link, new target", 4, 4, QStringLiteral("LINK"), QStringLiteral("http://new"),
+       QStringLiteral("LINK"), QStringLiteral("http://old"), {"AB|", "LINK|http://new", "CD|"}},
+      {"caret inside the link, new text", 3, 3, QStringLiteral("SITE"), QStringLiteral("http://old"),
+       QStringLiteral("LINK"), QStringLiteral("http://old"), {"AB|", "SITE|http://old", "CD|"}},
+      {"part of the link selected", 3, 5, QStringLiteral("LINK"), QStringLiteral("http://new"),
+       QStringLiteral("LINK"), QStringLiteral("http://old"), {"AB|", "LINK|http://new", "CD|"}},
+      {"caret inside the link, target cleared", 4, 4, QStringLiteral("LINK"), QString(), QStringLiteral("LINK"),
+       QStringLiteral("http://old"), {"AB|", "LINK|", "CD|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMyRichEdit panel;
+    panel.show();
+    panel.rve->setFocus();
+    QTest::keyClicks(panel.rve, QStringLiteral("ABLINKCD"));
+    panel.DialogRunner = [](QDialog& d) {
+      static_cast<TfmInsertLink&>(d).edtLink->setText(QStringLiteral("http://old"));
+      return int(QDialog::Accepted);
+    };
+    QTest::keyClick(panel.rve, Qt::Key_Home);
+    for (int i = 0; i < 2; ++i) QTest::keyClick(panel.rve, Qt::Key_Right);
+    for (int i = 2; i < 6; ++i) QTest::keyClick(panel.rve, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::mouseClick(panel.btnLink, Qt::LeftButton);
+    ASSERT_EQ(panel.rve->ItemCount(), 3);
+    // Items as text|target|style.
+    auto describe = [&panel] {
+      QStringList out;
+      for (int i = 0; i < panel.rve->ItemCount(); ++i) {
+        const rv::TRVTag tag = panel.rve->GetItemTag(i);
+        out << panel.rve->GetItemText(i) + u'|' + (std::holds_alternative<QString>(tag) ? std::get<QString>(tag) : QString()) +
+                   u'|' + QString::number(panel.rve->GetItemStyle(i));
+      }
+      return out;
+    };
+    const QStringList before = describe();
+    QTest::keyClick(panel.rve, Qt::Key_Home);
+    for (int i = 0; i < c.from; ++i) QTest::keyClick(panel.rve, Qt::Key_Right);
+    for (int i = c.from; i < c.to; ++i) QTest::keyClick(panel.rve, Qt::Key_Right, Qt::ShiftModifier);
+    QString shownText, shownTarget;
+    panel.DialogRunner = [&](QDialog& d) {
+      auto& link = static_cast<TfmInsertLink&>(d);
+      shownText = link.edtText->text();
+      shownTarget = link.edtLink->text();
+      link.edtText->setText(c.answerText);
+      link.edtLink->setText(c.answerTarget);
+      return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(panel.btnLink, Qt::LeftButton);
+    EXPECT_EQ(shownText, c.shownText);
+    EXPECT_EQ(shownTarget, c.shownTarget);
+    QStringList items;
+    for (int i = 0; i < panel.rve->ItemCount(); ++i) {
+      const rv::TRVTag tag = panel.rve->GetItemTag(i);
+      items << panel.rve->GetItemText(i) + u'|' + (std::holds_alternative<QString>(tag) ? std::get<QString>(tag) : QString());
+    }
+    EXPECT_EQ(items, c.items);
+    panel.rve->Undo();
+    EXPECT_EQ(describe(), before) << "one step back";
+  }
+}
+
+TEST_F(MyRichEditTest, SpaceInsideALinkStaysInTheLink) {
+  Type("AB");
+  AnswerLink(QStringLiteral("LINK"), QStringLiteral("http://x.y"));
+  QTest::mouseClick(Panel.btnLink, Qt::LeftButton);
+  QTest::keyClick(Panel.rve, Qt::Key_Left);
+  QTest::keyClick(Panel.rve, Qt::Key_Left);
+  QTest::keyClick(Panel.rve, Qt::Key_Space);
+  Type("z");
+  EXPECT_EQ(Panel.Text(), QStringLiteral("ABLI zNK"));
+  ASSERT_EQ(Panel.rve->ItemCount(), 2) << "the link stays one item";
+  EXPECT_EQ(Panel.rve->GetItemText(1), QStringLiteral("LI zNK"));
+  EXPECT_TRUE(ItemStyle(1).Jump);
+}
+
 TEST_F(MyRichEditTest, ClickingALinkGivesItsTextAndTarget) {
   Type("ABC");
   Panel.rve->SetSelectionBounds(0, 1, 0, 4);
