@@ -54,11 +54,20 @@ void InstallFileDialogs() {
                    (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
       return FontToString(font);
     }
-    const QString filter = QtFilter(Request.Filter);
-    return Request.Kind == TFileDialogKind::fdSave
-               ? QFileDialog::getSaveFileName(owner, Request.Caption, Request.Folder, filter)
-               : QFileDialog::getOpenFileName(owner, Request.Caption, Request.Folder, filter);
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(owner, Request);
+    return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty() ? dialog->selectedFiles().first()
+                                                                                      : QString();
   });
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* Owner, const TFileRequest& Request) {
+  auto dialog = std::make_unique<QFileDialog>(Owner, Request.Caption, Request.Folder, QtFilter(Request.Filter));
+  if (Request.Kind == TFileDialogKind::fdSave) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+  } else {
+    dialog->setFileMode(QFileDialog::ExistingFile);
+  }
+  return dialog;
 }
 
 }  // namespace tavrino

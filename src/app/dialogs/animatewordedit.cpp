@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/base/backgroundwork.h"
+#include "app/base/colornames.h"
 #include "app/base/followlanguage.h"
 #include "app/base/guarded.h"
 #include "app/dialogs/styleconvert.h"
@@ -402,6 +403,7 @@ void TfrmAnimateWord::LoadLanguage() {
   lbfont->SetCaption(text(u"字间距"));
   lbLine->SetCaption(text(u"行间距"));
   RzbtnOk->SetCaption(LangText(QStringLiteral("菜单/保存")));
+  NameColors(cbFontColor);
   for (rz::TRzLabel* l : {lbWaitTIme, lbSec, lbAnimateSpeed, lbfont, lbLine, lbAnimateMode})
     l->resize(l->fontMetrics().horizontalAdvance(l->Caption()) + 6, 20);
   if (const IFreeNode modes = node->SelectSingleNode(QStringLiteral("动画方式"))) {

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 
 #include "app/base/captionfit.h"
+#include "app/base/colornames.h"
 #include "app/dialogs/styleconvert.h"
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/beep.h"
@@ -310,8 +311,11 @@ void TMyRichEdit::FillLists() {
   cboFontSizes->SetItemIndex(cboFontSizes->findText(QString::number(FFont.Size)));
   cboWordSpace->SetItemIndex(0);
   cboLineSpace->SetItemIndex(cboLineSpace->findText(QStringLiteral("100")));
-  cboForeColor->SetItemIndex(cboForeColor->findText(QStringLiteral("红")));
-  cboBackColor->SetItemIndex(cboBackColor->findText(QStringLiteral("黑")));
+  // Red text on black, by colour: the entries' names follow the language.
+  NameColors(cboForeColor);
+  NameColors(cboBackColor);
+  cboForeColor->SetSelected(clRed);
+  cboBackColor->SetSelected(clBlack);
   FUpdating = false;
 }
 
@@ -687,7 +691,7 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
 
 void TMyRichEdit::btnOpenClick() {
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
-                                   QStringLiteral("RVF Format Files (*.rvf;*.xls;*xlsx)|*.rvf;*.xls;*xlsx")});
+                                   QStringLiteral("RVF Format Files (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx")});
   if (!name.isEmpty()) OpenFile(name);
 }
 
@@ -733,6 +737,7 @@ void TMyRichEdit::btnTableClick() {
   for (int i = 0; i < cboForeColor->count(); ++i)
     dialog.edtBoderColor->AddColor(cboForeColor->itemText(i), cboForeColor->Colors(i));
   dialog.edtBoderColor->SetSelected(FFont.Color);
+  FitItems(dialog.edtBoderColor, 92);  // its width in the dialog, or what the longest name needs
   if (RunDialog(dialog) != QDialog::Accepted) return;
   const int width = int(dialog.edtBorderWidth->GetIntValue());
   const TColor color = dialog.edtBoderColor->Selected();
@@ -996,6 +1001,9 @@ void TMyRichEdit::ApplyCaptions(const QStringList& sl, bool Hints) {
 
 void TMyRichEdit::LoadLanguage(const QStringList& sl) {
   ApplyCaptions(sl, true);
+  NameColors(cboForeColor);
+  NameColors(cboBackColor);
+  FitColorLists();
   const std::pair<QWidget*, const char16_t*> hints[] = {
       {btnOpen, u"打开"},        {btnLeft, u"居左"},       {btnCenter, u"居中"},       {btnRight, u"居右"},
       {btnJustify, u"默认对齐"}, {btnIndentDec, u"减小缩进"}, {btnIndentInc, u"增加缩进"}, {btnBold, u"粗体"},

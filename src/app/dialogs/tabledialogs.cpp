@@ -1,5 +1,6 @@
 #include "app/dialogs/tabledialogs.h"
 
+#include "app/base/colornames.h"
 #include "controls/base/beep.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/colorbox.h"
@@ -237,6 +238,7 @@ void TfrmSetTable::SetColorType(int AcType) {
     edtBorderColor->AddColor(QStringLiteral("Aqua"), 0xFFFF00);
     edtBorderColor->AddColor(QStringLiteral("White"), 0xFFFFFF);
   }
+  NameColors(edtBorderColor);
   edtBorderColor->SetItemIndex(0);
 }
 

@@ -149,7 +149,9 @@ void TfmScreenDesign::SpeedButton1Click() {
 }
 
 void TfmScreenDesign::UpdatePageCaption(TLEDElement* Element) {
-  const QString text = Element ? PageText(Element->ActivePageIndex() + 1, Element->PageCount()) : PageText(0, 0);
+  // An area without pages (a GIF area before its picture) is on no page: "0/0", not "1/0".
+  const int count = Element ? Element->PageCount() : 0;
+  const QString text = PageText(count > 0 ? Element->ActivePageIndex() + 1 : 0, count);
   StaticText1->setText(text);
   FMain->SetPagePane(text);
   // The bar makes room for the page text of any language and count.

@@ -1,5 +1,6 @@
 #include "controls/shell/selectfolderform.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,8 +15,13 @@
 namespace tavrino::rz {
 namespace {
 
-// The texts of the form's string resources.
-QString BrowseForFolderText() { return QStringLiteral("Browse for Folder"); }
+// The form's string resources in the language Qt's own dialogs speak: where Qt's translations hold the
+// same words they come from there, otherwise the form's own English stays.
+QString QtWords(const char* Context, const char* QtText, const char* Own) {
+  const QString translated = QCoreApplication::translate(Context, QtText);
+  return translated == QLatin1String(QtText) ? QString::fromLatin1(Own) : translated;
+}
+QString BrowseForFolderText() { return QtWords("QFileDialog", "Find Directory", "Browse for Folder"); }
 
 constexpr int kMinWidth = 366, kMinHeight = 340;
 
@@ -203,10 +209,10 @@ void TRzSelectFolderForm::InitToolButtons(TRzGradientColorStyle gradientColorSty
 }
 
 void TRzSelectFolderForm::LoadCaptions() {
-  btnOk->SetCaption(QStringLiteral("OK"));
-  btnCancel->SetCaption(QStringLiteral("Cancel"));
-  btnNewFolder->SetCaption(QStringLiteral("Create Folder"));
-  btnDeleteFolder->SetCaption(QStringLiteral("Delete"));
+  btnOk->SetCaption(QtWords("QPlatformTheme", "OK", "OK"));
+  btnCancel->SetCaption(QtWords("QPlatformTheme", "Cancel", "Cancel"));
+  btnNewFolder->SetCaption(QtWords("QFileDialog", "Create New Folder", "Create Folder"));
+  btnDeleteFolder->SetCaption(QtWords("QFileDialog", "Delete", "Delete"));
   if (windowTitle().isEmpty()) setWindowTitle(BrowseForFolderText());
 }
 

@@ -1,6 +1,9 @@
 #include "platform/system/dmservices.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <vector>
 
 #include "platform/system/folders.h"
@@ -35,6 +38,7 @@ TDMServices::TDMServices(const QString& iniFileName)
 }
 
 TDMServices::~TDMServices() {
+  if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -51,6 +55,24 @@ void TDMServices::LoadLanguage(const QString& relativePath) {
   FFontName = QFileInfo(AppFolders::ToNativeSeparators(relativePath)).fileName().contains(QLatin1String("Chinese"))
                   ? QStringLiteral("宋体")
                   : QStringLiteral("Tohoma");
+  LoadQtTranslation();
+}
+
+// The language file names the locale of Qt's own translations ("zh_CN"), as the system's Qt installs
+// them; a file without one, or a locale Qt has no translation for, leaves Qt's texts in English.
+void TDMServices::LoadQtTranslation() {
+  if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
+  FQtTranslator.reset();
+  const IFreeNode node = Language->SelectSingleNode(QStringLiteral("标题/Qt语言"));
+  const QString locale = node ? node->Text().trimmed() : QString();
+  if (locale.isEmpty() || !QCoreApplication::instance()) return;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qt_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    DebugPrint("no Qt translation for", locale);
+    return;
+  }
+  QCoreApplication::installTranslator(translator.get());
+  FQtTranslator = std::move(translator);
 }
 
 QString TDMServices::Text(const QString& path) const {

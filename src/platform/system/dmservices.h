@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <memory>
 
+class QTranslator;
+
 #include "platform/base/freenode.h"
 #include "platform/system/inifile.h"
 
@@ -26,9 +28,9 @@ class TDMServices {
 
   IniFile& Ini() { return *FINI; }
 
-  // Loads a language file (a path relative to the resource folder, "\" allowed) into Language and
-  // sets FFontName. A missing or malformed file fails with a text naming the file; Language is then
-  // unchanged.
+  // Loads a language file (a path relative to the resource folder, "\" allowed) into Language, sets
+  // FFontName and puts Qt's own texts (standard buttons, file dialogs) into the same language. A missing
+  // or malformed file fails with a text naming the file; Language is then unchanged.
   void LoadLanguage(const QString& relativePath);
   const QString& LanguageFile() const { return FLanguageFile; }
 
@@ -46,8 +48,11 @@ class TDMServices {
   QString FLanguageLoadError;
 
  private:
+  void LoadQtTranslation();
+
   std::unique_ptr<IniFile> FINI;
   QString FLanguageFile;
+  std::unique_ptr<QTranslator> FQtTranslator;
 };
 
 // Text of a language path through the current data module; the path itself when there is none.

@@ -3,10 +3,12 @@
 // language; the walk lists every cut caption with the width it needs and the width it has.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QScreen>
 
+#include "app/base/filedialogs.h"
 #include "app/base/messageboxes.h"
 #include "app/device/autopoweroff.h"
 #include "app/device/device.h"
@@ -29,6 +31,7 @@
 #include "app/dialogs/tabledialogs.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/texthelpers.h"
+#include "controls/shell/selectfolderform.h"
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
@@ -89,11 +92,16 @@ class CaptionWalk {
   bool EveryItem = false;
   // Set where the lists show what the selected area holds: a list with items that shows none lost it.
   bool ListsShowTheArea = false;
+  // Set for the forms whose every text must be in the walk's language ("中文" or "English"): Qt's own
+  // dialogs and message boxes, whose texts come from Qt's translations.
+  QString SpeaksOnly;
 
  private:
   void Title(QWidget* form, const QString& name) {
     const QString title = form->windowTitle();
     if (title.isEmpty()) return;
+    // The question box's caption is a fixed English text in every language.
+    if (!(qobject_cast<QMessageBox*>(form) && title == QLatin1String("Question"))) Speaks(form, name, title);
     // The card's command page and the serial monitor are tools of the maker: their texts stay Chinese,
     // and the monitor is found again by its title.
     const bool makersTool = name.startsWith(QLatin1String("frmSwitchPage")) || name.startsWith(QLatin1String("serial monitor"));
@@ -138,8 +146,26 @@ class CaptionWalk {
     }
   }
 
+  // A text of a form that must speak the walk's language: Latin words without a Chinese letter in the
+  // Chinese walk, any Chinese letter in the English one.
+  void Speaks(QWidget* w, const QString& form, const QString& text) {
+    if (SpeaksOnly.isEmpty() || text.isEmpty()) return;
+    const bool han = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+    const bool latin = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+    if (SpeaksOnly == QLatin1String("English") ? han : latin && !han)
+      Add({form, WidgetName(w), text, 0, 0, {}, QStringLiteral("not in ") + SpeaksOnly});
+  }
+
   void Control(QWidget* w, const QString& form) {
     const QRect g = w->geometry();
+    // What the user or the program wrote in a message box is no caption.
+    if (w->objectName() != QLatin1String("qt_msgbox_label")) {
+      if (auto* b = qobject_cast<rz::TRzCustomGlyphButton*>(w)) Speaks(w, form, b->Caption());
+      else if (auto* b = qobject_cast<rz::TRzButton*>(w)) Speaks(w, form, b->Caption());
+      else if (auto* b = qobject_cast<rz::TRzToolButton*>(w)) Speaks(w, form, b->Caption());
+      else if (auto* l = qobject_cast<QLabel*>(w)) Speaks(w, form, l->text());
+      else if (auto* b = qobject_cast<QAbstractButton*>(w)) Speaks(w, form, b->text());
+    }
     if (auto* b = qobject_cast<rz::TRzCustomGlyphButton*>(w)) {
       if (b->Caption().isEmpty()) return;
       const int needed = LibraryTextWidth(w, b->Caption()) + b->GlyphWidth() + 6;
@@ -188,7 +214,9 @@ class CaptionWalk {
         return;
       }
       const QMargins m = l->contentsMargins();
-      const int needed = QFontMetrics(l->font()).horizontalAdvance(l->text()) + m.left() + m.right() + 2 * l->margin();
+      // A label with a buddy shows its mnemonic underlined, without the "&".
+      const QString shown = l->buddy() ? rz::RemoveAccelerators(l->text()) : l->text();
+      const int needed = QFontMetrics(l->font()).horizontalAdvance(shown) + m.left() + m.right() + 2 * l->margin();
       const Qt::Alignment a = l->alignment();
       const rz::TAlignment side =
           a & Qt::AlignHCenter ? rz::taCenter : (a & Qt::AlignRight ? rz::taRightJustify : rz::taLeftJustify);
@@ -404,16 +432,35 @@ class CaptionFit : public DeviceWindowFixture {
       }
     QCoreApplication::processEvents();
 
-    // The message boxes, with the shortest text a box shows.
+    // The message boxes, with the shortest text a box shows, and Qt's own file dialogs and the folder
+    // dialog: their buttons and captions speak the language too.
+    Walk.SpeaksOnly = language;
+    const QString suffix = language == QLatin1String("English") ? QStringLiteral("english") : QStringLiteral("chinese");
     for (TMsgKind kind : {TMsgKind::mkInfo, TMsgKind::mkAlert, TMsgKind::mkError, TMsgKind::mkQuestion}) {
       std::unique_ptr<QMessageBox> box = MakeMessageBox(window.get(), kind, MessageCaption(kind), QStringLiteral("OK"));
       dialog(box.get());
-      if (kind == TMsgKind::mkInfo && language == QLatin1String("English")) {
+      if (kind == TMsgKind::mkInfo || kind == TMsgKind::mkQuestion) {
         box->show();
-        box->grab().save(OutputPath(QStringLiteral("caption_information_english.png")));
+        box->grab().save(OutputPath(QStringLiteral("caption_msgbox%1_%2.png").arg(int(kind)).arg(suffix)));
         box->hide();
       }
     }
+    for (TFileDialogKind kind : {TFileDialogKind::fdOpen, TFileDialogKind::fdSave}) {
+      const std::unique_ptr<QFileDialog> files =
+          MakeFileDialog(window.get(), {kind, QString(), TempRoot(), QStringLiteral("file(*.qv)|*.qv")});
+      files->show();
+      files->grab().save(OutputPath(QStringLiteral("caption_filedialog%1_%2.png").arg(int(kind)).arg(suffix)));
+      Walk.Walk(files.get(), QStringLiteral("file dialog %1").arg(int(kind)) + at);
+      files->hide();
+    }
+    {
+      rz::TRzSelectFolderForm folders(window.get());
+      folders.show();
+      folders.grab().save(OutputPath(QStringLiteral("caption_folderdialog_%1.png").arg(suffix)));
+      Walk.Walk(&folders, QStringLiteral("folder dialog") + at);
+      folders.hide();
+    }
+    Walk.SpeaksOnly.clear();
   }
 
   static void Bring(rz::TRzTabSheet* page) {

@@ -3,7 +3,10 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 
+#include "app/dialogs/animatewordedit.h"
+#include "app/dialogs/myrichedit.h"
 #include "app/main/bordertable.h"
+#include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/custombutton.h"
 #include "controls/widgets/label.h"
@@ -244,6 +247,37 @@ TEST_F(Languages, TheBorderTableCountsTheEntriesTheListsShow) {
                  QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
   EXPECT_TRUE(AddCustomBorderRow(QStringLiteral("01 00 08 00 01 F0")));
   EXPECT_EQ(QString::fromUtf8(ReadSysParams()), text + QStringLiteral("2=01 00 08 00 01 F0\r\n"));
+}
+
+// The colour lists of the cool-word editor and of the rich-text panel name their colours in the language.
+TEST_F(Languages, ColourListsNameTheirColoursInTheLanguage) {
+  Start();
+  const auto nameOf = [](rz::TColorBox* box, TColor color) {
+    for (int i = 0; i < box->Count(); ++i)
+      if (box->Colors(i) == color) return box->itemText(i);
+    return QString();
+  };
+  const struct {
+    TColor Color;
+    const char16_t* Chinese;
+    const char* English;
+  } names[] = {{clRed, u"红", "Red"}, {clLime, u"绿", "Green"}, {clBlack, u"黑", "Black"}, {clAqua, u"青", "Cyan"}};
+  for (const char* language : {"中文", "English"}) {
+    SCOPED_TRACE(language);
+    Item(QString::fromUtf8(language))->trigger();
+    const bool english = QString::fromUtf8(language) == QLatin1String("English");
+    // A panel made in this language selects red text on black as one made in the other does.
+    TMyRichEdit panel;
+    EXPECT_EQ(panel.ForeColorList()->Selected(), clRed);
+    EXPECT_EQ(panel.BackColorList()->Selected(), clBlack);
+    for (rz::TColorBox* box : {window->CoolWordEditor().cbFontColor, window->MyRichEdit1->ForeColorList(),
+                               panel.ForeColorList()})
+      for (const auto& n : names) {
+        if (nameOf(box, n.Color).isEmpty()) continue;  // a list without that colour
+        EXPECT_EQ(nameOf(box, n.Color), english ? QString::fromLatin1(n.English) : QString::fromUtf16(n.Chinese))
+            << box->objectName().toStdString();
+      }
+  }
 }
 
 TEST(MainWindowVersion, TheTitleShowsMajorAndMinorOfOurOwnExecutable) {

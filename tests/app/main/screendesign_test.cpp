@@ -74,6 +74,16 @@ TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
   design->SpeedButton2->Click();
   EXPECT_EQ(design->LEDScreen1->ActiveElement()->ActivePageIndex(), 0);
   EXPECT_EQ(window->stPage->text(), QStringLiteral("1/2页"));
+
+  // A GIF area without a picture, shown again from its document, has no page.
+  QTest::mouseClick(window->rztbGif, Qt::LeftButton);
+  rz::TTreeNode* gif = Tree().Selected();
+  Click(screen->Item(0));
+  Click(gif);
+  ASSERT_EQ(design->LEDScreen1->ActiveElement()->PageCount(), 0);
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("0/0页"));
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
 }
 
 TEST_F(ScreenDesign, AClickSelectsTheProgramShownOnceTheEventLoopRuns) {
