@@ -46,6 +46,14 @@ namespace {
 constexpr int kFormWidth = 680, kFormHeight = 440, kMinLevel = 1, kMaxLevel = 15, kDefaultLevel = 10;
 constexpr int kMinStep = -3, kMaxStep = 3, kDelay = 30;
 
+// The width a toolbar needs to hold its shown controls in one row.
+int ToolbarRowWidth(rz::TRzToolbar& Toolbar) {
+  int row = 2 * Toolbar.Margin();
+  for (int i = 0; i < Toolbar.ToolbarControls().Count(); ++i)
+    if (const QWidget* c = Toolbar.ToolbarControls().Items(i).Control; c && !c->isHidden()) row += c->width();
+  return row;
+}
+
 constexpr rv::TRVFOptions kWordRVFOptions = rv::rvfoSavePicturesBody | rv::rvfoSaveControlsBody |
                                             rv::rvfoConvUnknownStylesToZero | rv::rvfoConvLargeImageIdxToZero |
                                             rv::rvfoSaveBinary | rv::rvfoSaveTextStyles | rv::rvfoSaveParaStyles |
@@ -760,6 +768,13 @@ void TfrmAnimateWord::ImgShowDblClick() {
   setParent(parent->window(), Qt::Dialog);
   setGeometry(FormRect);
   LayoutControls();
+  // Wide enough for the editor's toolbar in one row inside the editor panel's borders, where a caption would
+  // otherwise wrap away from its box.
+  const int needed = ToolbarRowWidth(*RzToolbar2) + plRve->width() - plRve->GetClientRect().Width();
+  if (const int more = needed - width(); more > 0) {
+    setGeometry(FormRect.adjusted(-more / 2, 0, (more + 1) / 2, 0));
+    LayoutControls();
+  }
   setModal(true);
   if (DialogRunner) {
     show();

@@ -201,6 +201,8 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
     auto* b = new rz::TRzToolbarButton(this);
     b->setObjectName(QLatin1String(Name));
     b->setGeometry(X, 4, 80, 23);
+    // Raised, so that they read as the buttons that end the dialog.
+    b->SetFlat(false);
     return b;
   };
   SpeedButton5 = actionButton("SpeedButton5", 420);
@@ -298,9 +300,11 @@ void TfmCustomBorderForm::SetBitmap(const QImage& Value) {
   }
   DrawPad1->LoadFromBitmap(FBitmap);
   HeightChanged();
+  // Centred across the screen; down the screen as well, where the form would otherwise open at its top.
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const int screenWidth = screen ? screen->availableGeometry().width() : width();
-  move(std::max(0, (screenWidth - width()) / 2), y());
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
+  move(available.x() + std::max(0, (available.width() - width()) / 2),
+       available.y() + std::max(0, (available.height() - height()) / 2));
 }
 
 void TfmCustomBorderForm::BitmapChanged() {

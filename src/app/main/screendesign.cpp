@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <algorithm>
 
 #include "app/base/messageboxes.h"
 #include "app/main/mainhelpers.h"
@@ -78,8 +79,12 @@ TfmScreenDesign::~TfmScreenDesign() = default;
 
 void TfmScreenDesign::changeEvent(QEvent* event) {
   QMdiSubWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowTitleChange && width() < TitleBarWidth(windowTitle()))
-    resize(TitleBarWidth(windowTitle()), height());
+  if (event->type() == QEvent::WindowTitleChange) FitTitle();
+}
+
+void TfmScreenDesign::FitTitle() {
+  const int wanted = std::min(TitleBarWidth(windowTitle()), kMaxTitleWidth);
+  if (width() < wanted) resize(wanted, height());
 }
 
 bool TfmScreenDesign::Preview() const { return LEDScreen1->IsPreview(); }
@@ -102,8 +107,7 @@ void TfmScreenDesign::FitWindow() {
   RzPanel1->setGeometry(0, LEDScreen1->height() + 1, w, kStatusHeight);
   FClient->setFixedSize(w, h);
   adjustSize();
-  // A small screen still shows its whole name in the title bar.
-  if (width() < TitleBarWidth(windowTitle())) resize(TitleBarWidth(windowTitle()), height());
+  FitTitle();
   const QString zoom = QString::number(LEDScreen1->Size()) + QStringLiteral("00%");
   lbZoom->setText(zoom);
   FMain->SetZoomPane(zoom);

@@ -34,6 +34,10 @@ class TfmScreenDesign : public QMdiSubWindow {
   TfmScreenDesign(TfmMain* AMain, std::shared_ptr<TMMTimerMgr> ATimerMgr = {});
   ~TfmScreenDesign() override;
 
+  // A small screen's window widens until its title shows, but no wider than this for the title: a long
+  // name is cut in the title bar rather than stretching the window across the design area.
+  static constexpr int kMaxTitleWidth = 420;
+
   bool Preview() const;
   void SetPreview(bool AValue);
   void SetScreenSize(int dwX, int dwY, int AStep);
@@ -80,6 +84,7 @@ class TfmScreenDesign : public QMdiSubWindow {
 
  private:
   bool FormCloseQuery() const;
+  void FitTitle();
   void StoreStep();
   void PostClick();
   void ElementActive(TLEDElement* Element);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 
 #include "controls/composite/toolbarbutton.h"
@@ -90,6 +91,25 @@ TEST_F(CustomBorder, DraggingPaintsEveryCellPassedAndTheButtonsEndTheDialog) {
   form->show();
   QTest::keyClick(form.get(), Qt::Key_Escape);
   EXPECT_EQ(form->result(), TfmCustomBorderForm::kResultCancel);
+}
+
+// The editor opens in the middle of the screen, and its two ending buttons are drawn as buttons.
+TEST_F(CustomBorder, OpensInTheMiddleOfTheScreenWithRaisedEndingButtons) {
+  QImage pattern(8, 2, QImage::Format_RGB32);
+  pattern.fill(Qt::red);
+  form->SetBitmap(pattern);
+  form->show();
+  QCoreApplication::processEvents();
+  const QRect screen = form->screen()->availableGeometry();
+  EXPECT_LE(std::abs(form->y() + form->height() / 2 - (screen.y() + screen.height() / 2)), 1);
+  EXPECT_LE(std::abs(form->x() + form->width() / 2 - (screen.x() + screen.width() / 2)), 1);
+  for (QWidget* button : {static_cast<QWidget*>(form->SpeedButton5), static_cast<QWidget*>(form->SpeedButton6)}) {
+    // A raised button's lower edge is darker than its face; a flat one is all face until hovered.
+    const QImage shot = button->grab().toImage();
+    const QColor face = shot.pixelColor(3, shot.height() / 2), edge = shot.pixelColor(shot.width() / 2, shot.height() - 1);
+    EXPECT_LT(edge.lightness(), face.lightness()) << button->objectName().toStdString();
+  }
+  form->grab().save(OutputPath(QStringLiteral("customborder_buttons.png")));
 }
 
 TEST(DrawPad, SizesSnapToWholeCellsAndDrawnCellsSurvive) {

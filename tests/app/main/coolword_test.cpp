@@ -246,6 +246,28 @@ TEST_F(CoolWords, TheDialogRebuildsOnceAfterTheLastEditAndUndoesByteForByte) {
             LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")) + QStringLiteral("A"));
 }
 
+// The dialog's toolbar holds every box with its caption in one row, in either language.
+TEST_F(CoolWords, TheDialogsToolbarKeepsEachCaptionBesideItsBoxInBothLanguages) {
+  AddBuiltCoolWord();
+  for (const QString& language : {QStringLiteral("English"), QStringLiteral("中文")}) {
+    SCOPED_TRACE(language.toStdString());
+    for (TLanguageMenuItem* item : window->LanguageMenuItems())
+      if (item->text() == language) item->trigger();
+    EditInDialog([&](TfrmAnimateWord& form) {
+      QCoreApplication::processEvents();
+      rz::TRzToolbar& bar = *form.RzToolbar2;
+      for (QWidget* w : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(&bar)) {
+          EXPECT_LT(w->y(), bar.RowHeight()) << w->objectName().toStdString();
+        }
+      EXPECT_EQ(form.lbLine->y() / bar.RowHeight(), form.cboLineInterval->y() / bar.RowHeight());
+      const QString tag = language == QLatin1String("English") ? QStringLiteral("english") : QStringLiteral("chinese");
+      form.grab().save(OutputPath(QStringLiteral("coolword_editor_%1.png").arg(tag)));
+      form.reject();
+    });
+  }
+}
+
 TEST_F(CoolWords, AnEffectRebuildsOffTheMainThreadAsTheSynchronousBuildWould) {
   rz::TTreeNode* node = AddBuiltCoolWord();
   TfrmAnimateWord& editor = Editor();

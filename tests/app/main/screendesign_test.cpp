@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "app/base/messageboxes.h"
 #include "controls/composite/toolbarbutton.h"
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
@@ -84,6 +85,33 @@ TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
   EXPECT_EQ(window->stPage->text(), QStringLiteral("0/0页"));
   QTest::mouseClick(window->sbNext, Qt::LeftButton);
   EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
+}
+
+// A small screen's window widens to show its name in the title bar; a long name is cut there instead of
+// stretching the window.
+TEST_F(ScreenDesign, ASmallScreensWindowShowsItsNameButALongNameDoesNotStretchIt) {
+  const QString longName = QString(40, QChar(0x957F));  // 长长长...
+  for (const QString& name : {QStringLiteral("小屏幕"), longName}) {
+    SCOPED_TRACE(name.size());
+    window->EditNewScreen = [name](TScreenProps& p) {
+      p.DeviceName = name;
+      p.ScreenWidth = 16;
+      p.ScreenHeight = 8;
+      return true;
+    };
+    window->N1->trigger();
+    TfmScreenDesign* d = Design(Tree().Selected());
+    ASSERT_TRUE(d);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->windowTitle().contains(name));
+    const int wanted = TitleBarWidth(d->windowTitle());
+    if (wanted <= TfmScreenDesign::kMaxTitleWidth) {
+      EXPECT_GE(d->width(), wanted);
+    } else {
+      EXPECT_EQ(d->width(), TfmScreenDesign::kMaxTitleWidth);
+    }
+  }
+  SaveWindow(QStringLiteral("design_longname.png"));
 }
 
 TEST_F(ScreenDesign, AClickSelectsTheProgramShownOnceTheEventLoopRuns) {
