@@ -703,6 +703,20 @@ Qt::Alignment TRzCustomListView::ColumnAlignment(int c) const {
   return Qt::Alignment(headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
 }
 
+namespace {
+constexpr int kColumnImageRole = Qt::UserRole + 1;
+}
+
+int TRzCustomListView::ColumnImageIndex(int c) const {
+  const QVariant v = headerItem()->data(c, kColumnImageRole);
+  return v.isValid() ? v.toInt() : -1;
+}
+
+void TRzCustomListView::SetColumnImageIndex(int c, int index) {
+  headerItem()->setData(c, kColumnImageRole, index);
+  header()->viewport()->update();
+}
+
 void TRzCustomListView::SetCheckboxes(bool value) {
   if (FCheckboxes == value) return;
   FCheckboxes = value;
@@ -899,7 +913,9 @@ void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
 void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
   TListItem* focused = ItemFocused();
   auto defaultPopup = [&] {
-    if (FPopupMenu) FPopupMenu->popup(viewport()->mapToGlobal(pos));
+    bool handled = false;
+    if (OnContextPopup) OnContextPopup(this, pos, handled);
+    if (!handled && FPopupMenu) FPopupMenu->popup(viewport()->mapToGlobal(pos));
     FMenuAlreadyHandled = true;
   };
   if (!focused || rightClickOnItem) {
@@ -968,7 +984,12 @@ void TRzCustomListView::DrawHeaderDefault(TCanvas& canvas, int index, QRect sect
   const Qt::Alignment align = ColumnAlignment(index);
   const uint32_t alignFlag = align & Qt::AlignRight ? DT_RIGHT : align & Qt::AlignHCenter ? DT_CENTER : DT_LEFT;
   const bool sortColumn = index == FHeaderSortColumn;
+  const int image = ColumnImageIndex(index);
   auto drawText = [&](TRect& tr, bool measure) {
+    if (image != -1 && FSmallImages) {
+      FSmallImages->Draw(canvas, tr.Left, tr.Top, image);
+      tr.Left += FSmallImages->Width() + 4;
+    }
     QRect q = tr.ToQRect();
     canvas.DrawText(caption, q, DT_SINGLELINE | DT_END_ELLIPSIS | alignFlag);
     if (measure) {

@@ -157,6 +157,9 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   void SetColumnWidth(int c, int width) { header()->resizeSection(c, width); }
   QString ColumnCaption(int c) const { return headerItem()->text(c); }
   Qt::Alignment ColumnAlignment(int c) const;
+  // The column's image in the small image list, drawn before its caption; -1 for none.
+  int ColumnImageIndex(int c) const;
+  void SetColumnImageIndex(int c, int index);
 
   // Report view shows the columns under the header; the icon, small-icon and list views show the
   // captions with their images in a flowing grid.
@@ -262,6 +265,8 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   // hint window of the list's own.
   TLVInfoTipEvent OnInfoTip;
   QLabel* InfoTipWindow() const { return FHintWnd; }
+  // The context-popup hook of the default popup, at Pos (client coordinates); Handled stops the popup.
+  std::function<void(QObject* sender, QPoint pos, bool& handled)> OnContextPopup;
   // The can-edit hook: may refuse an in-place caption edit.
   std::function<void(QObject* sender, TListItem* item, bool& allowEdit)> OnEditing;
 

@@ -349,10 +349,37 @@ TEST(ListView, RightClickOnAnItemAsksForItsMenu) {
   EXPECT_EQ(asked[1], v.List.Item(1));
   // A click on empty space clears the selection, so no item menu shows.
   const QPoint empty(10, v.List.viewport()->height() - 5);
+  std::vector<QPoint> popups;  // the default popup asks its hook instead
+  v.List.OnContextPopup = [&](QObject*, QPoint pos, bool& handled) {
+    popups.push_back(pos);
+    handled = true;
+  };
   QTest::mouseClick(v.List.viewport(), Qt::RightButton, {}, empty);
   QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, empty, v.List.viewport()->mapToGlobal(empty));
   QCoreApplication::sendEvent(v.List.viewport(), &onEmpty);
   EXPECT_EQ(asked.size(), 2u);
+  ASSERT_FALSE(popups.empty());
+  EXPECT_EQ(popups[0], empty);
+}
+
+TEST(ListView, HeaderSectionsShowTheirColumnImage) {
+  ReportView v;
+  TCustomImageList images(8, 8);
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  images.Add(red);
+  v.List.SetSmallImages(&images);
+  v.List.AddColumn("Name", 100);
+  v.List.AddColumn("Size", 80);
+  v.List.SetColumnImageIndex(0, 0);
+  EXPECT_EQ(v.List.ColumnImageIndex(1), -1);
+  ShowAt(v.List, 240, 100);
+  const QImage image = test::Grab(v.List);
+  image.save(test::OutputPath(QStringLiteral("listview-header-image.png")));
+  auto* h = v.List.Header();
+  auto section = [&](int c) { return QRect(h->sectionViewportPosition(c) + h->x(), h->y(), h->sectionSize(c), h->height()); };
+  EXPECT_EQ(CountPixels(image, section(0), clRed), 64);
+  EXPECT_EQ(CountPixels(image, section(1), clRed), 0);
 }
 
 }  // namespace
