@@ -85,6 +85,18 @@ void TTreeNode::SetStateIndex(int value) {
   Changed();
 }
 
+void TTreeNode::SetOverlayIndex(int value) {
+  if (value == FOverlayIndex) return;
+  FOverlayIndex = value;
+  Changed();
+}
+
+void TTreeNode::SetCut(bool value) {
+  if (value == FCut) return;
+  FCut = value;
+  Changed();
+}
+
 void TTreeNode::Expand(bool recurse) {
   if (HasChildren()) setExpanded(true);
   if (recurse)

@@ -53,6 +53,12 @@ class TTreeNode : public QTreeWidgetItem {
   void SetStateIndex(int value);
   // Stores the state without repainting: for a pass that runs right before a paint.
   void SetStateIndexQuietly(int value) { FStateIndex = value; }
+  // The overlay slot of the image list laid over the node's image (-1 none), and the dimmed look of an
+  // item that is cut or hidden.
+  int OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(int value);
+  bool Cut() const { return FCut; }
+  void SetCut(bool value);
 
   void* Data = nullptr;
   // Data the node owns: freed with the node. Setting it also points Data at it.
@@ -84,7 +90,8 @@ class TTreeNode : public QTreeWidgetItem {
   TTreeNode() : QTreeWidgetItem(UserType) {}
   void Changed();
 
-  int FImageIndex = 0, FSelectedIndex = 0, FStateIndex = -1;
+  int FImageIndex = 0, FSelectedIndex = 0, FStateIndex = -1, FOverlayIndex = -1;
+  bool FCut = false;
   std::unique_ptr<TTreeNodeObject> FOwnedData;
   mutable int FAbsoluteIndex = -1;
 };

@@ -332,9 +332,12 @@ void TRzCustomTreeView::PaintNode(QPainter* painter, const QRect& cell, TTreeNod
   TCanvas canvas(painter);
   if (l.StateImage)
     FStateImages->Draw(canvas, l.StateLeft, cell.top() + (cell.height() - FStateImages->Height()) / 2, l.StateImage);
-  if (FImages)
-    FImages->Draw(canvas, l.ImageLeft, cell.top() + (cell.height() - FImages->Height()) / 2,
-                  selected ? node->SelectedIndex() : node->ImageIndex(), isEnabled());
+  if (FImages) {
+    if (node->Cut()) painter->setOpacity(0.5);
+    FImages->DrawOverlay(canvas, l.ImageLeft, cell.top() + (cell.height() - FImages->Height()) / 2,
+                         selected ? node->SelectedIndex() : node->ImageIndex(), node->OverlayIndex(), isEnabled());
+    painter->setOpacity(1);
+  }
 
   const QRect text(l.TextLeft, cell.top(), l.TextWidth, cell.height());
   const bool focused = hasFocus();

@@ -40,7 +40,7 @@ class TRzShellDialog : public QObject {
   virtual void ReadStateFromStream(QIODevice& stream);
   virtual void WriteStateToStream(QIODevice& stream);
   // The same bytes as one binary value of the settings store; false (nothing changed) when the value
-  // is missing or bad.
+  // is missing or bad. Before the first save there is no value, which is an answer, not an error.
   bool ReadStateFromRegistry(TRzRegKey baseKey, const QString& subKeyName, const QString& valueName);
   void WriteStateToRegistry(TRzRegKey baseKey, const QString& subKeyName, const QString& valueName);
 

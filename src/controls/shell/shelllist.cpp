@@ -6,14 +6,17 @@
 #include <QListView>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "controls/shell/changethread.h"
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shellcombo.h"
 #include "controls/shell/shellhelpers.h"
+#include "controls/shell/shellstrings.h"
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "platform/base/postedmessage.h"
+#include "platform/system/messagebox.h"
 #include "platform/shellns/changenotify.h"
 #include "platform/shellns/hresult.h"
 #include "platform/shellns/mountwatcher.h"
@@ -229,6 +232,19 @@ bool TRzCustomShellList::ShouldShowItem(const PItemIDList& relIdList, uint32_t& 
   return CanAddItem(attribs, relIdList);
 }
 
+void TRzCustomShellList::AddNewShellItem(const PItemIDList& relIdList) {
+  try {
+    uint32_t attribs = 0;
+    if (!ShouldShowItem(relIdList, attribs)) return;
+    auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
+    data->ReplaceIdList(relIdList);
+    AddShellItem(std::move(data), attribs);
+  } catch (...) {
+    ShowMessage(TMsgKind::mkInfo, QString(), ShellString(TShellString::ExceptionInAddNewShellItem));
+    throw;
+  }
+}
+
 void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs) {
   auto* item = new TShellListItem(this, std::move(data));
   // The edit itself asks whether the shell can rename the item.
@@ -246,15 +262,16 @@ void TRzCustomShellList::AddShellItem(std::unique_ptr<TRzShellListData> data, ui
   addTopLevelItem(item);
 }
 
-std::vector<PItemIDList> TRzCustomShellList::Enumerate() {
-  std::vector<PItemIDList> found;
+HRESULT TRzCustomShellList::Enumerate(std::vector<PItemIDList>& found) {
   uint32_t flags = shellns::SHCONTF_FOLDERS | shellns::SHCONTF_NONFOLDERS;
   if (HasOption(sloShowHidden)) flags |= shellns::SHCONTF_INCLUDEHIDDEN;
   std::unique_ptr<IEnumIDList_NRC> items;
-  if (!FIShf || FAILED(FIShf->EnumObjects(nullptr, flags, items))) return found;
+  // A folder that cannot be listed at all ends the fill quietly.
+  if (!FIShf || FAILED(FIShf->EnumObjects(nullptr, flags, items))) return E_FAIL;
   PItemIDList item;
-  while (items->Next(1, &item, nullptr) == S_OK) found.push_back(item);
-  return found;
+  HRESULT hr;
+  while ((hr = items->Next(1, &item, nullptr)) == S_OK) found.push_back(item);
+  return hr == HRESULT(0x80070103) ? S_FALSE : hr;  // "no more items" ends a listing as S_FALSE does
 }
 
 void TRzCustomShellList::FillItems() {
@@ -262,6 +279,7 @@ void TRzCustomShellList::FillItems() {
     FRefreshDeferred = true;
     return;
   }
+  HRESULT failure = S_FALSE;
   {
     TWaitCursor wait;
     clearSelection();
@@ -273,20 +291,26 @@ void TRzCustomShellList::FillItems() {
     const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();
     std::unique_ptr<IShellFolder_NRC> folder;
     if (SUCCEEDED(BindToShellFolder(pidl, folder))) {
-      FIShf = std::move(folder);
-      FIShfPidl = pidl;
+      std::unique_ptr<IShellFolder_NRC> previous = std::exchange(FIShf, std::move(folder));
+      const PItemIDList previousPidl = std::exchange(FIShfPidl, pidl);
       BuildColumns();
       BuildFilter();
-      for (const PItemIDList& rel : Enumerate()) {
-        uint32_t attribs = 0;
-        if (!ShouldShowItem(rel, attribs)) continue;
-        auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
-        data->ReplaceIdList(rel);
-        AddShellItem(std::move(data), attribs);
+      std::vector<PItemIDList> found;
+      failure = Enumerate(found);
+      if (failure == S_FALSE) {
+        for (const PItemIDList& rel : found) AddNewShellItem(rel);
+      } else {
+        FIShf = std::move(previous);
+        FIShfPidl = previousPidl;
       }
     }
     setUpdatesEnabled(updates);
     if (OnFillComplete) OnFillComplete(this);
+  }
+  if (failure != S_FALSE) {
+    // An enumeration that could not start was ended quietly; one that broke off is an error.
+    if (failure != E_FAIL) RaiseSysError(uint32_t(failure));
+    return;
   }
   SortList();
   if (Count() > 0) setCurrentItem(Item(0), 0, QItemSelectionModel::NoUpdate);
@@ -364,21 +388,22 @@ void TRzCustomShellList::RefreshItems() {
   // What is in both stays, old-only items go, new-only ones come.
   std::vector<TListItem*> gone;
   std::vector<PItemIDList> added;
-  CompareFolderItems(FIShf.get(), std::move(old), Enumerate(), gone, added);
+  std::vector<PItemIDList> now;
+  Enumerate(now);
+  CompareFolderItems(FIShf.get(), std::move(old), std::move(now), gone, added);
   for (TListItem* item : gone) delete item;
-  for (const PItemIDList& rel : added) {
-    uint32_t attribs = 0;
-    if (!ShouldShowItem(rel, attribs)) continue;
-    auto data = std::make_unique<TRzShellListData>(static_cast<TRzShellListOwner*>(this));
-    data->ReplaceIdList(rel);
-    AddShellItem(std::move(data), attribs);
-  }
+  for (const PItemIDList& rel : added) AddNewShellItem(rel);
   if (!added.empty()) SortList();
   if (OnFillComplete) OnFillComplete(this);
 }
 
 void TRzCustomShellList::SortList() {
-  if (!FIShf || FSortColumn == 0) return;
+  if (!FIShf) return;
+  if (FSortColumn == 0) {
+    // The list view's own sort: by caption.
+    CustomSort([](TListItem* a, TListItem* b) { return QString::localeAwareCompare(a->text(0), b->text(0)); });
+    return;
+  }
   IShellFolder_NRC* folder = FIShf.get();
   const int column = std::abs(FSortColumn) - 1;
   const int sign = FSortColumn < 0 ? -1 : 1;

@@ -195,7 +195,11 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   void LoadColumnWidths();
   bool ShouldShowItem(const PItemIDList& relIdList, uint32_t& attribs);
   void AddShellItem(std::unique_ptr<TRzShellListData> data, uint32_t attribs);
-  std::vector<PItemIDList> Enumerate();
+  // The folder's relative lists; S_FALSE when the listing ran to its end, E_FAIL when it could not
+  // start, or the failure that broke it off.
+  HRESULT Enumerate(std::vector<PItemIDList>& found);
+  // Adds the item of the current folder when it is to be shown; a failure is told and passed on.
+  void AddNewShellItem(const PItemIDList& relIdList);
   bool FilterActive() const;
   // Whether the masks apply: a filter is set and the folder has a file-system path.
   bool BuildFilter();

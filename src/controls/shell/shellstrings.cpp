@@ -26,6 +26,7 @@ QString ShellString(TShellString id) {
     case TShellString::TooManyStrings: return QStringLiteral("FormatStrPos: Too many substitution strings");
     case TShellString::DuplicatePidl: return QStringLiteral("TRzPidlList: Duplicate PIDL");
     case TShellString::RecursiveSortPidls: return QStringLiteral("Recursive call to SortPidls");
+    case TShellString::ExceptionInAddNewShellItem: return QStringLiteral("Exception in AddNewShellItem");
   }
   return {};
 }

@@ -27,6 +27,7 @@ enum class TShellString {
   TooManyStrings,  // "FormatStrPos: Too many substitution strings"
   DuplicatePidl,   // "TRzPidlList: Duplicate PIDL"
   RecursiveSortPidls,  // a sort by a folder started inside another
+  ExceptionInAddNewShellItem,
 };
 QString ShellString(TShellString id);
 

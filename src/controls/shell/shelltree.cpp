@@ -213,7 +213,11 @@ HRESULT TRzCustomShellTree::AddNode(IShellFolder_NRC* parentIShf, const PItemIDL
   TTreeNode* node = Items().AddChild(parentNode, text);
   const bool folder = attribs & SFGAO_FOLDER, subfolders = attribs & SFGAO_HASSUBFOLDER;
   node->SetHasChildren(HasOption(stoIncludeNonFolders) ? folder || subfolders : folder && subfolders);
-  // The view draws no overlays or cut items: shares and links show their plain icon.
+  if (attribs & SFGAO_SHARE)
+    node->SetOverlayIndex(0);
+  else if (attribs & SFGAO_LINK)
+    node->SetOverlayIndex(1);
+  node->SetCut(attribs & SFGAO_GHOSTED);
   auto* data = new TRzShellTreeData(this);
   TRzShellTreeData::InitTreeData(*data, GetDataFromNode(parentNode), itemIdList);
   node->Data = data;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -144,6 +145,27 @@ TEST_F(ShellList, SortColumnSignGivesTheDirection) {
   List.SortByColumn(0, sdAscending);
   EXPECT_EQ(List.SortColumn(), -1);
   EXPECT_EQ(List.HeaderSortDirection(), sdDescending);
+  // Column 0 is the list view's own sort, by caption, folders among the files.
+  List.SetSortColumn(0);
+  QStringList byCaption = Names();
+  std::sort(byCaption.begin(), byCaption.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+  EXPECT_EQ(Names(), byCaption);
+  EXPECT_NE(Names().first(), QStringLiteral("sub"));
+}
+
+TEST_F(ShellList, AFolderThatCannotBeListedKeepsThePreviousOne) {
+  Show("/disk/dir");
+  IShellFolder_NRC* before = List.ShellFolder();
+  TFakeShell::MakeDir(Shell.Root + "/disk/closed");
+  ::chmod((Shell.Root + "/disk/closed").constData(), 0);
+  test::TUnprivileged unprivileged;
+  int completes = 0;
+  List.OnFillComplete = [&](QObject*) { ++completes; };
+  List.Folder().SetPathName(Path("/disk/closed"));
+  EXPECT_EQ(completes, 1);  // the fill ended quietly
+  EXPECT_EQ(List.Count(), 0);
+  EXPECT_EQ(List.ShellFolder(), before);
+  ::chmod((Shell.Root + "/disk/closed").constData(), 0755);
 }
 
 TEST_F(ShellList, BurstOfChangesGivesOneRefreshThatKeepsItems) {

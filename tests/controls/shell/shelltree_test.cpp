@@ -147,6 +147,35 @@ TEST_F(ShellTree, FoldersOnlyFillLazilyWithButtonsWhereSubfoldersAre) {
   Tree.OnFillStart = Tree.OnFillComplete = {};
 }
 
+TEST_F(ShellTree, LinksShowTheirOverlayAndHiddenFoldersLookDimmed) {
+  ASSERT_EQ(::symlink((Shell.Root + "/disk/full").constData(), (Shell.Root + "/disk/shortcut").constData()), 0);
+  FillDisk(Sto(stoAutoFill) | Sto(stoShowHidden));
+  struct Case {
+    const char* name;
+    int overlay;
+    bool cut;
+  } cases[] = {{"full", -1, false}, {"shortcut", 1, false}, {".hidden", -1, true}};
+  for (const Case& c : cases) {
+    TTreeNode* node = Child(Top(), c.name);
+    ASSERT_NE(node, nullptr) << c.name;
+    EXPECT_EQ(node->OverlayIndex(), c.overlay) << c.name;
+    EXPECT_EQ(node->Cut(), c.cut) << c.name;
+  }
+  // The overlay is drawn over the link's folder image, and the hidden folder's image is faint.
+  THosted hosted(&Tree);
+  Tree.resize(200, 150);
+  Tree.show();
+  const QImage picture = test::Render(Tree);
+  picture.save(test::OutputPath("shelltree-overlays.png"));
+  auto imageOf = [&](const char* name) {
+    const TRect r = Child(Top(), name)->DisplayRect(true);
+    const QPoint at = Tree.viewport()->mapTo(&Tree, QPoint(r.Left - 16, r.Top + (r.Bottom - r.Top - 16) / 2));
+    return picture.copy(at.x(), at.y(), 16, 16);
+  };
+  EXPECT_NE(imageOf("shortcut"), imageOf("full"));
+  EXPECT_NE(imageOf(".hidden"), imageOf("empty"));
+}
+
 TEST_F(ShellTree, DesktopListsComputerHomeAndDesktopFolders) {
   Tree.SetOptions(Sto(stoAutoFill));
   Tree.FillItems();
