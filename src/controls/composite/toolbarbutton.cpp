@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QShortcut>
 
+#include "controls/base/actions.h"
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
+#include "controls/base/imagelist.h"
 #include "controls/base/texthelpers.h"
 #include "platform/graphics/canvas.h"
 
@@ -121,9 +123,20 @@ void TRzToolbarButton::SetAction(QAction* value) {
 void TRzToolbarButton::ActionChange(bool checkDefaults) {
   if (!FAction) return;
   const QString caption = FCaption;
-  SetCaption(FAction->text());
-  setEnabled(FAction->isEnabled());
-  setToolTip(FAction->toolTip());
+  ApplyActionToControl(this, FAction, checkDefaults, FCaption, [this](const QString& text) { SetCaption(text); });
+  // The action's image becomes the glyph, on the fuchsia that a glyph leaves see-through.
+  TCustomImageList* images = ActionImages(FAction);
+  const int index = ActionImageIndex(FAction);
+  if (images && index >= 0 && index < images->Count()) {
+    QImage glyph(images->Width(), images->Height(), QImage::Format_RGB32);
+    glyph.fill(ToQColor(clFuchsia));
+    {
+      QPainter painter(&glyph);
+      TCanvas canvas(&painter);
+      images->Draw(canvas, 0, 0, index);
+    }
+    SetGlyph(glyph);
+  }
   if (FIgnoreActionCaption) {
     FCaption = caption;
     update();

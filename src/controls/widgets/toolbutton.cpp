@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "controls/base/actions.h"
 #include "controls/base/borders.h"
 #include "controls/base/colormath.h"
 #include "controls/base/controlfont.h"
@@ -136,13 +137,9 @@ void TRzToolButton::SetAction(QAction* value) {
 void TRzToolButton::ActionChange(bool checkDefaults) {
   QAction* action = d->Action;
   if (!action) return;
-  SetCaption(action->text());
-  setEnabled(action->isEnabled());
-  setToolTip(action->toolTip());
-  setVisible(action->isVisible());
+  ApplyActionToControl(this, action, checkDefaults, Caption(), [this](const QString& text) { SetCaption(text); });
   if (!checkDefaults || !d->FDown) SetDown(action->isChecked());
-  const QVariant image = action->property("ImageIndex");
-  if (image.isValid() && (!checkDefaults || d->FImageIndex == -1)) SetImageIndex(image.toInt());
+  if (!checkDefaults || d->FImageIndex == -1) SetImageIndex(ActionImageIndex(action));
 }
 
 bool TRzToolButton::AllowAllUp() const { return d->FAllowAllUp; }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <functional>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
+#include "controls/base/actions.h"
 #include "controls/base/controlerrors.h"
 #include "controls/base/imagelist.h"
 #include "controls/base/regini.h"
@@ -254,6 +257,29 @@ TEST_F(ToolbarFixture, SpeedButtonsTakeThePresetSizes) {
   EXPECT_EQ(speed->Layout(), blGlyphLeft);
   toolbar->SetTextOptions(ttoSelectiveTextOnRight);
   EXPECT_EQ(speed->GetCaption(), QStringLiteral("Open"));
+}
+
+TEST(ToolbarButton, AnActionsImageBecomesTheGlyph) {
+  TCustomImageList images(16, 16);
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter(&picture).fillRect(4, 4, 8, 8, Qt::darkGreen);
+  images.AddMasked(picture, clWhite);
+  QAction open(QStringLiteral("Open"));
+  SetActionImages(&open, &images);
+  SetActionImageIndex(&open, 0);
+  TRzToolbarButton button;
+  button.SetIgnoreActionCaption(true);
+  button.SetCaption(QStringLiteral("Mine"));
+  button.SetAction(&open);
+  EXPECT_EQ(button.GetCaption(), QStringLiteral("Mine"));
+  ASSERT_EQ(button.Glyph().size(), QSize(16, 16));
+  EXPECT_EQ(button.NumGlyphs(), 1);
+  EXPECT_EQ(button.Glyph().pixel(0, 0), QColor(Qt::magenta).rgb());  // see-through around the image
+  EXPECT_EQ(button.Glyph().pixel(8, 8), QColor(Qt::darkGreen).rgb());
+  // An index outside the list leaves the glyph alone.
+  SetActionImageIndex(&open, 5);
+  EXPECT_EQ(button.Glyph().pixel(8, 8), QColor(Qt::darkGreen).rgb());
 }
 
 TEST(ToolbarButton, HiddenCaptionAndHotGlyph) {
