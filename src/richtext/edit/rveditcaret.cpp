@@ -164,7 +164,8 @@ void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
 void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, bool) {
   if (State & rvstSkipFormatting) return;
   TCustomDaruZadeEdit* editor = Editor();
-  if (FPartialSelectedItem || (State & rvstCompletelySelected)) {
+  // A cell being edited, a whole selected document or a picture in the resizer shows no caret of this document.
+  if (FPartialSelectedItem || GetInplaceEditor() || (State & rvstCompletelySelected) || FResizer) {
     if (editor) editor->AfterCaretMove();
     return;
   }
