@@ -128,6 +128,8 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
       state.MaxLineChars = GetMaxLength();
       state.WordWrap = GetWordWrap();
       state.Precision = GetFormatCanvasEx(nullptr) != nullptr;
+      state.NoCaching = noCaching;
+      state.Reformatting = reformatting;
       CreateFontInfoCache(GetCanvas(), canvas);
       TRVFontInfoCache* cache = GetFontInfoCache(GetCanvas(), canvas, this);
       cache->Rotation = GetRealRotation(true);
@@ -781,7 +783,7 @@ QRect ChangedLinesExtent(const std::vector<TRVDrawnPiece>& before, const std::ve
 
 }  // namespace
 
-void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInserted, bool) {
+void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInserted, bool noCaching) {
   const TRVTextChange change = PendingTextChange;
   PendingTextChange = {};
   TRVStyle* style = GetRVStyle();
@@ -800,6 +802,7 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
   int firstItemNo = 0, lastItemNo = -1;
   QRect band(0, 0, GetWidth(), 0);
   TRVLineFormattingState state;
+  state.NoCaching = noCaching;
   TRVFontInfoCache* cache = nullptr;
   try {
     const int count0 = d.Count();

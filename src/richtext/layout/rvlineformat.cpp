@@ -719,7 +719,8 @@ void TRVLineFormatter::SizeNonText(TCustomRVItemInfo* item, TRVDrawLineInfo& dli
   const TParaInfo* para = Para(item->ParaNo);
   if (!item->GetBoolValue(rvbpFullWidth))
     docWidth -= DX(para->LeftIndent) + DX(para->RightIndent) + DX(para->FirstIndent);
-  item->OnDocWidthChange(docWidth, dli, Printing(), *S.Canvas, &D, &Sad, hShift, desc, false, false, S.Precision);
+  item->OnDocWidthChange(docWidth, dli, Printing(), *S.Canvas, &D, &Sad, hShift, desc, S.NoCaching, S.Reformatting,
+                         S.Precision);
   if (item->GetBoolValue(rvbpFloating)) {
     dli.Width = 0;
     dli.Height = 1;

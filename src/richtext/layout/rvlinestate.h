@@ -48,6 +48,10 @@ struct TRVLineFormattingState {
   bool LineEmpty = true;
   bool MovedByFloats = false;
   bool Precision = false;  // measuring in the scaled precision space
+  // Items with documents of their own (tables) lay them out again even at an unchanged width; and, while the
+  // document is formatted again in place, their open cell editors too.
+  bool NoCaching = false;
+  bool Reformatting = false;
 };
 
 }  // namespace tavrino::rv

@@ -528,7 +528,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void SetInplaceBounds(int left, int top, int width, int height);
   // The cell editor on cell, if any, breaks its lines at the cell's width, so that the cell's height the
   // rows take from it is the new one.
-  void FitInplaceToCellWidth(const TRVTableCellData& cell);
+  void FitInplaceToCellWidth(const TRVTableCellData& cell, bool reformatting);
   void ApplyPaddingsToInplace();
   void ApplyVAlignToInplace();
   bool OwnsInplaceEditor(const QObject* editor) const override;

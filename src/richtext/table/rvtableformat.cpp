@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablemetrics.h"
@@ -333,7 +334,7 @@ void TRVTableItemInfo::OnDocWidthChange(int docWidth, TRVDrawLineInfo& dli, bool
 }
 
 void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt, TCanvas* canvas, bool noCaching,
-                                   bool) {
+                                   bool reformatting) {
   const TTableMetrics m = Measure(*this);
   // A printing copy places and formats the printed copies of the cells instead of the cells.
   const bool printCopy = fmt.HasRows;
@@ -605,7 +606,7 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
       ~Back() { cell->State = (cell->State & ~TRVStates(rvstDoNotMoveChildren)) | was; }
     } back{cell, was};
     cell->Format(true);
-    FitInplaceToCellWidth(*cell);
+    FitInplaceToCellWidth(*cell, reformatting);
     ++CellsFormatted;
   };
   for (int r = 0; r < rows; ++r)
@@ -628,6 +629,18 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
     if (TCellPtblRVData* doc = printDoc(r, c)) return doc->DocumentHeight;
     return DeviceHeightFromScreen(cell->DocumentHeight);
   };
+  // A cell never laid out on the screen and without a printed copy is one line of its first text item high.
+  auto unlaidLineHeight = [&](TRVTableCellData* cell) {
+    TCustomRVData* content = cell->GetRVData();
+    TRVStyle* style = GetRVStyle();
+    if (!canvas || !style || content->ItemCount() == 0 || content->GetItem(0)->StyleNo < 0) return 0;
+    const TCustomRVItemInfo* item = content->GetItem(0);
+    style->ApplyStyle(*canvas, item->StyleNo, rvbdUnspecified, false, false, nullptr, false, false);
+    QSize space;
+    style->GraphicInterface().GetTextExtentPoint32_W(*canvas, u" ", space);
+    const TParaInfo* para = style->ParaStyles().Items(item->ParaNo);
+    return space.height() + ToPixY(para->SpaceBefore()) + ToPixY(para->SpaceAfter());
+  };
   for (int r = 0; r < rows; ++r) {
     if (printCopy) {
       int h = 0;
@@ -635,8 +648,11 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
         if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FRowSpan == 1) h = std::max(h, ToPixY(cell->FBestHeight));
       if (!(h > 0 && (FOptions & rvtoIgnoreContentHeight)))
         for (int c = 0; c < cols; ++c)
-          if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FRowSpan == 1)
-            h = std::max(h, printedContentHeight(cell, r, c));
+          if (TRVTableCellData* cell = GetCell(r, c); cell && cell->FRowSpan == 1) {
+            int content = printedContentHeight(cell, r, c);
+            if (content == 0 && cell->CanUseContentHeight() && !printDoc(r, c)) content = unlaidLineHeight(cell);
+            h = std::max(h, content);
+          }
       rh[r] = h == 0 ? 10 : h;
     } else {
       rh[r] = FRows->GetItem(r)->GetHeight();

@@ -404,12 +404,23 @@ void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height
   FState &= ~TRVTableStates(rvtsFormatInplace);
 }
 
-void TRVTableItemInfo::FitInplaceToCellWidth(const TRVTableCellData& cell) {
+void TRVTableItemInfo::FitInplaceToCellWidth(const TRVTableCellData& cell, bool reformatting) {
   TRVTableInplaceEdit* editor = InplaceOf(*this);
-  if (!editor || editor->FCell != &cell || editor->width() == cell.Width()) return;
-  const bool formatted = FState & rvtsFormatInplace;
-  SetInplaceBounds(editor->x(), editor->y(), cell.Width(), editor->height());
-  if (!formatted) editor->Reformat();
+  if (!editor || editor->FCell != &cell) return;
+  // The editor's own reformatting reports no change of the table's size back to it.
+  const bool was = FState & rvtsInplaceIsReformatting;
+  FState |= rvtsInplaceIsReformatting;
+  const auto restore = qScopeGuard([this, was] {
+    if (!was) FState &= ~TRVTableStates(rvtsInplaceIsReformatting);
+  });
+  if (editor->width() != cell.Width()) {
+    const bool formatted = FState & rvtsFormatInplace;
+    SetInplaceBounds(editor->x(), editor->y(), cell.Width(), editor->height());
+    if (!formatted) editor->Reformat();
+  } else if (reformatting) {
+    // The document is laid out again in place (new fonts or styles): so is the open cell's content.
+    editor->Reformat();
+  }
 }
 
 void TRVTableItemInfo::ApplyPaddingsToInplace() {

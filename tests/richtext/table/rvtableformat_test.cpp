@@ -4,6 +4,7 @@
 
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtableprint.h"
 #include "rvtablehost.h"
 #include "testsupport.h"
 
@@ -128,6 +129,23 @@ TEST(TableFormat, TheSameWidthAgainFormatsNoCellUntilTheTableChanges) {
   t->OnDocWidthChange(DocWidth(v), dli, false, canvas, v.RVData.get(), nullptr, hShift, desc, false, false, false);
   EXPECT_EQ(t->CellsFormatted, formatted + 4);
   EXPECT_FALSE(t->State() & rvtsModified);
+}
+
+// Printed with no printed copies of its cells and never laid out on the screen, a row is as high as one
+// line of its first cell's text with its paragraph's spacing.
+TEST(TableFormat, AnUnlaidCellPrintsOneLineHighWithItsParagraphSpacing) {
+  TTableViewer v;
+  TRVTableItemInfo* t = v.AddTable(1, 2);
+  SetCellText(t->Cells(0, 0), QStringLiteral("ab"));
+  v.StyleSheet->ParaStyles().Items(0)->SetSpaceBefore(4);
+  v.StyleSheet->ParaStyles().Items(0)->SetSpaceAfter(6);
+  std::unique_ptr<TRVDrawLineInfo> printed = t->CreatePrintingDrawItem(v.RVData.get(), nullptr, nullptr);
+  auto* info = dynamic_cast<TRVTablePrintInfo*>(printed.get());
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->Fmt.Rows, (std::vector<TCellPtblRVData*>{nullptr, nullptr})) << "no printed copies";
+  int hShift = 0, desc = 0;
+  t->OnDocWidthChange(300, *info, true, *v.Canvas(), v.RVData.get(), nullptr, hShift, desc, false, false, false);
+  EXPECT_EQ(info->Fmt.RowHeights, (std::vector<int>{13 + 4 + 6}));
 }
 
 TEST(TableFormat, AnEmptyGridIsItsBordersAndSpacing) {

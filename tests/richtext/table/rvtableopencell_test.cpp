@@ -135,5 +135,45 @@ TEST_F(RVTableOpenCell, CommandsOnTheSelectionTakeTheCellWithTheCaret) {
   EXPECT_NE(t->GetCell(0, 1), nullptr);
 }
 
+// New measures (another font) or another paragraph style, then the document laid out again: the cells and the
+// open cell's editor break their lines anew as the document's own text does.
+TEST_F(RVTableOpenCell, NewFontsAndStylesReachTheCellsWhenTheDocumentIsLaidOutAgain) {
+  const struct {
+    const char* name;
+    bool open, font, reformat;
+  } cases[] = {
+      {"font, Format", false, true, false},
+      {"paragraph, Format", false, false, false},
+      {"font, open cell, Reformat", true, true, true},
+      {"paragraph, open cell, Reformat", true, false, true},
+  };
+  for (const auto& k : cases) {
+    data.Clear();
+    ed.Fake->CharWidth = 8;
+    ed.Para(0)->LeftIndent = 0;
+    TRVTableItemInfo* t = Insert(1, 2);
+    ed.Format();
+    TCustomRVFormattedData* cell = t->GetCell(0, 0);
+    if (k.open) {
+      TRVTableInplaceEdit* editor = OpenCell(t, 0, 0);
+      ASSERT_NE(editor, nullptr) << k.name;
+      cell = &editor->EditData();
+    }
+    // Left and width of the first line's first piece.
+    auto first = [](TCustomRVFormattedData& d) { return std::make_pair((*d.DrawItems)[0]->Left, (*d.DrawItems)[0]->Width); };
+    const auto before = first(*cell), plainBefore = first(data);
+    if (k.font)
+      ed.Fake->CharWidth = 16;
+    else
+      ed.Para(0)->LeftIndent = 10;
+    k.reformat ? ed.Reformat() : ed.Format();
+    const auto after = first(*cell), plain = first(data);
+    EXPECT_EQ(std::make_pair(after.first - before.first, after.second - before.second),
+              std::make_pair(plain.first - plainBefore.first, 3 * (plain.second - plainBefore.second)))
+        << k.name << ": the cell's \"r.c\" against the document's \"x\"";
+    EXPECT_NE(plain, plainBefore) << k.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
