@@ -390,7 +390,10 @@ class TCustomRVData {
                                int& imgSaveNo, TRVSaveOptions saveOptions);
 
   // The fonts of every text style and list level; styleToFont (optional) gets each text style's index.
-  void MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont);
+  // The fonts of the text styles, of the style templates when they are used (styleTemplateToFont gets one
+  // index per template, -1 for a template that sets no font), and of the list markers.
+  void MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont,
+                     std::vector<int>* styleTemplateToFont = nullptr);
   // The colours of the styles (clWindowText first with addDefColors); one override per list style counted.
   void MakeRTFTables(TCustomRVRTFTables* rtfTables, TRVIntegerList* listOverrideCountList, bool addDefColors);
   // What the items add: their colours and fonts, and an override for each list marker that restarts.
@@ -441,6 +444,9 @@ class TCustomRVData {
   void AdjustInItemsRange(int& itemNo) const;
   // The nearest paragraph start (line start) at or before itemNo, or 0.
   int GetFirstParaItem(int itemNo) const;
+  // The list marker starting the paragraph of itemNo, when itemNo is not that marker; -1 otherwise. A
+  // selection starting there is written with the marker first, so that it stays a list item.
+  int GetParaListMarkerBefore(int itemNo) const;
   int GetFirstParaSectionItem(int itemNo) const;
   // From the paragraph (line) start at or before itemNo1 to the item before the next one after itemNo2.
   void ExpandToPara(int itemNo1, int itemNo2, int& firstItemNo, int& lastItemNo) const;
@@ -613,6 +619,9 @@ class TCustomRVData {
 
 // What the text and RTF writers save: the selection, a page being saved, or the whole document.
 TRVFSaveScope SaveScopeOf(TCustomRVData& data, bool selectionOnly);
+// The sub-document (a cell being edited) that writes a selection of data in its place; null when data
+// writes its own.
+TCustomRVData* ChosenForSelection(TCustomRVData& data, bool selectionOnly);
 
 // Text conversions shared by the export writers.
 [[noreturn]] void RaiseUnicodeError();

@@ -72,6 +72,12 @@ TRVFSaveScope SaveScopeOf(TCustomRVData& data, bool selectionOnly) {
   return (data.GetAbsoluteRootData()->State & rvstSavingPage) ? rvfss_FullInPage : rvfss_Full;
 }
 
+TCustomRVData* ChosenForSelection(TCustomRVData& data, bool selectionOnly) {
+  if (!selectionOnly) return nullptr;
+  TCustomRVData* chosen = data.GetChosenRVData();
+  return chosen != &data ? chosen : nullptr;
+}
+
 // ---- loading 8-bit text
 
 namespace {
@@ -368,13 +374,11 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     auto fromString = [&](const QString& s) {
       return unicode ? StringToRawUnicode(s) : UnicodeToCodePage(codePage, s);
     };
-    if (selectionOnly) {
-      const int paraStart = GetFirstParaItem(first);
-      if (paraStart != first && GetItem(paraStart)->StyleNo == rvsListMarker) {
+    if (selectionOnly)
+      if (const int paraStart = GetParaListMarkerBefore(first); paraStart >= 0) {
         TCustomRVItemInfo* marker = GetItem(paraStart);
         stream.write(fromString(marker->AsText(lineWidth, this, marker->ItemText, textOnly, unicode, codePage)));
       }
-    }
     for (int i = first; i <= last; ++i) {
       progress.Run(i - first, last - first + 1);
       TCustomRVItemInfo* item = GetItem(i);

@@ -57,6 +57,12 @@ int TCustomRVData::GetFirstParaItem(int itemNo) const {
   return std::max(itemNo, 0);
 }
 
+int TCustomRVData::GetParaListMarkerBefore(int itemNo) const {
+  if (itemNo < 0 || itemNo >= ItemCount()) return -1;
+  const int first = GetFirstParaItem(itemNo);
+  return first != itemNo && GetItem(first)->StyleNo == rvsListMarker ? first : -1;
+}
+
 int TCustomRVData::GetFirstParaSectionItem(int itemNo) const {
   while (itemNo > 0 && !IsFromNewLine(itemNo)) --itemNo;
   return std::max(itemNo, 0);

@@ -251,10 +251,9 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
   const bool dupUnicode = (FOptions & rvrtfDuplicateUnicode) != 0;
   FData.State |= rvstRTFSkipPar;
   // A selection that starts inside a list paragraph keeps its marker.
-  if (selectionOnly && completeDocument) {
-    const int paraStart = FData.GetFirstParaItem(first);
-    TCustomRVItemInfo* marker = FData.GetItem(paraStart);
-    if (paraStart != first && marker->StyleNo == rvsListMarker) {
+  if (selectionOnly && completeDocument)
+    if (const int paraStart = FData.GetParaListMarkerBefore(first); paraStart >= 0) {
+      TCustomRVItemInfo* marker = FData.GetItem(paraStart);
       W("\\pard");
       ParaCodes(marker->ParaNo, marker);
       marker->SaveRTF(FStream, FPath, &FData, paraStart, FLevel, FTables, FStyleToFont, FList1, FList2,
@@ -262,7 +261,6 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
       FLastTextStyle = -1;
       FData.State &= ~rvstRTFSkipPar;
     }
-  }
   bool prevParaHasMarker = false;
   for (int i = first; i <= last; ++i) {
     if (Progress) FData.SaveProgressRun(*Progress, i - first, last - first + 1, rvloRTFWrite);
@@ -403,17 +401,6 @@ bool TCustomRVData::SaveRTF(const QString& fileName, bool selectionOnly, TColor 
 
 namespace {
 
-// One entry per template: its font's index, or -1 when it sets no font and inherits one.
-void AddStyleTemplateFonts(TRVStyle& style, TRVRTFTables& tables, std::vector<int>& templateToFont) {
-  const TRVStyleTemplateCollection& templates = style.StyleTemplates();
-  templateToFont.clear();
-  for (int i = 0; i < templates.Count(); ++i) {
-    const TRVStyleTemplate* t = templates[i];
-    templateToFont.push_back(
-        tables.AddFontFromStyleEx(t->TextStyle(), t->ValidTextProperties, !t->Parent() && t->Kind() != rvstkText));
-  }
-}
-
 void AddStyleTemplateColors(TRVStyle& style, TRVRTFTables& tables) {
   const TRVStyleTemplateCollection& templates = style.StyleTemplates();
   for (int i = 0; i < templates.Count(); ++i) {
@@ -504,14 +491,26 @@ void WriteStyleTemplateSheet(TCustomRVData& data, QIODevice& stream, TRVRTFTable
 
 }  // namespace
 
-void TCustomRVData::MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont) {
+void TCustomRVData::MakeFontTable(TCustomRVRTFTables& rtfTables, TRVIntegerList* styleToFont,
+                                  std::vector<int>* styleTemplateToFont) {
   rtfTables.ClearFonts();
   if (styleToFont) styleToFont->Clear();
-  const TRVStyle* style = GetRVStyle();
+  if (styleTemplateToFont) styleTemplateToFont->clear();
+  TRVStyle* style = GetRVStyle();
   if (!style) return;
   for (int i = 0; i < style->TextStyles().Count(); ++i) {
     const int index = rtfTables.AddFontFromStyle(*style->TextStyles().Items(i));
     if (styleToFont) styleToFont->Add(index);
+  }
+  // One entry per template: its font's index, or -1 when it sets no font and inherits one.
+  if (UseStyleTemplates()) {
+    const TRVStyleTemplateCollection& templates = style->StyleTemplates();
+    for (int i = 0; i < templates.Count(); ++i) {
+      const TRVStyleTemplate* t = templates[i];
+      const int index =
+          rtfTables.AddFontFromStyleEx(t->TextStyle(), t->ValidTextProperties, !t->Parent() && t->Kind() != rvstkText);
+      if (styleTemplateToFont) styleTemplateToFont->push_back(index);
+    }
   }
   for (int i = 0; i < style->ListStyles().Count(); ++i) {
     const TRVListLevelCollection& levels = style->ListStyles().Items(i)->Levels;
@@ -628,6 +627,16 @@ void TCustomRVData::SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rt
   }
 }
 
+// The range [first, last up to lastOffs] ends where a paragraph ends: it takes its last item whole and a
+// paragraph starts after it (or the document ends), or it stops at the very start of a paragraph it does not
+// write, having taken the whole paragraph before it.
+namespace {
+bool RangeEndsParagraph(const TCustomRVData& data, int first, int last, int lastOffs) {
+  if (last > first && lastOffs <= data.GetOffsBeforeItem(last) && data.IsParaStart(last)) return true;
+  return lastOffs >= data.GetOffsAfterItem(last) && (last + 1 >= data.ItemCount() || data.IsParaStart(last + 1));
+}
+}  // namespace
+
 bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool selectionOnly, int level,
                                     TColor color, const TRVBackground*, TCustomRVRTFTables* rtfTables,
                                     TRVIntegerList* styleToFont, TRVIntegerList* listOverrideOffsetsList1,
@@ -641,12 +650,10 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
       {firstPageFooter, "footerf"}, {evenPagesHeader, "headerl"}, {evenPagesFooter, "footerl"}};
   try {
     // A selection inside an item's sub-document (a cell) is that document's to write.
-    if (selectionOnly) {
-      if (TCustomRVData* chosen = GetChosenRVData(); chosen && chosen != this)
-        return chosen->SaveRTFToStream(stream, path, true, level, color, nullptr, rtfTables, styleToFont,
-                                       listOverrideOffsetsList1, listOverrideOffsetsList2, true, hiddenParent, header,
-                                       footer, firstPageHeader, firstPageFooter, evenPagesHeader, evenPagesFooter);
-    }
+    if (TCustomRVData* chosen = ChosenForSelection(*this, selectionOnly))
+      return chosen->SaveRTFToStream(stream, path, true, level, color, nullptr, rtfTables, styleToFont,
+                                     listOverrideOffsetsList1, listOverrideOffsetsList2, true, hiddenParent, header,
+                                     footer, firstPageHeader, firstPageFooter, evenPagesHeader, evenPagesFooter);
     int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
     GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
     if (last < first || first < 0 || last >= ItemCount()) return true;
@@ -660,10 +667,9 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
       styleToFont = &ownStyleToFont;
       listOverrideOffsetsList1 = &ownList1;
       listOverrideOffsetsList2 = &ownList2;
-      MakeFontTable(ownTables, &ownStyleToFont);
       const bool templates = style && UseStyleTemplates();
       std::vector<int> templateToFont;
-      if (templates) AddStyleTemplateFonts(*style, ownTables, templateToFont);
+      MakeFontTable(ownTables, &ownStyleToFont, &templateToFont);
       MakeRTFTables(&ownTables, &ownList1, true);
       if (templates) AddStyleTemplateColors(*style, ownTables);
       std::vector<TCustomRVData*> headersAndFooters;
@@ -772,7 +778,10 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
     }
     if (own) {
       body.EndSuperscript();
-      stream.write(body.EndsWithOwnParagraph ? "}" : "\\par}");
+      // A selection closes its last paragraph only when it takes the paragraph's end: copying a word must
+      // not paste a paragraph break.
+      const bool closePara = !body.EndsWithOwnParagraph && (!selectionOnly || RangeEndsParagraph(*this, first, last, lastOffs));
+      stream.write(closePara ? "\\par}" : "}");
     }
     State &= ~rvstRTFSkipPar;
     return true;

@@ -84,7 +84,8 @@ class TRVFWriter {
     FTagsArePChars = data.TagsArePChars();
   }
 
-  void Write(TRVFSaveScope scope, TColor color, const TRVBackground* background, const TRVLayoutInfo* layout,
+  // False when a chosen sub-document that writes the selection fails.
+  bool Write(TRVFSaveScope scope, TColor color, const TRVBackground* background, const TRVLayoutInfo* layout,
              bool root);
 
  private:
@@ -103,8 +104,14 @@ class TRVFWriter {
   void WriteBackground(TColor color, const TRVBackground& background);
   void WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs);
   void WriteNonTextItem(int itemNo, TCustomRVItemInfo* item, int paraNo, TRVFSaveScope scope);
-  // One text record of one line: the characters [fromOffs, toOffs) of a text item.
+  // One text record of one line: the characters [fromOffs, toOffs) of a text item, or no characters in the
+  // associated text style of a non-text item.
   void WritePartialText(int itemNo, int fromOffs, int toOffs, bool keepParaNo);
+  // A non-text item whose text style the caret takes beside it: at a selection's edge it stands for an empty
+  // text in that style.
+  bool CarriesTextStyle(const TCustomRVItemInfo* item) const {
+    return item->StyleNo < 0 && item->GetAssociatedTextStyleNo() >= 0 && item->GetBoolValue(rvbpSwitchToAssStyleNo);
+  }
   void WriteMarkerState(int startItemNo);
   void WriteExtraDocuments();
   void FillPageLayout(TRVLayoutInfo& layout, int startItemNo, int startOffs, int endItemNo, int endOffs);
@@ -120,6 +127,8 @@ class TRVFWriter {
   bool FUseNames = false;
   bool FTagsArePChars = false;
   Pending FPending;
+  // The next record continues the line of the list marker a selection's paragraph began with.
+  bool FForceSameAsPrev = false;
   int* FProgress = nullptr;  // the percentage last told, while a long save of a root document reports it
 };
 
@@ -172,11 +181,23 @@ void TRVFWriter::FlushText() {
   if (FPending.Items.empty()) return;
   const TCustomRVItemInfo* first = FPending.Items.front();
   WriteCheckpoint(first->Checkpoint);
-  WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, first->StyleNo), int(FPending.Items.size()),
-                  FormatRVFParaNo(FStyle, FUseNames, FPending.ParaNo), first->ItemOptions & 63, FPending.ReadType,
-                  FormatRVFTag(FTagsArePChars, first->Tag), HintField(first->Hint));
-  for (const TCustomRVItemInfo* item : FPending.Items)
+  size_t from = 0;
+  if (std::exchange(FForceSameAsPrev, false)) {
+    // Alone, continuing the marker's line.
+    WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, first->StyleNo), 1, "-1",
+                    rvioSameAsPrev | (first->ItemOptions & rvioUnicode), FPending.ReadType,
+                    FormatRVFTag(FTagsArePChars, first->Tag), QByteArray());
+    WriteRVFItemTextLine(FStream, first->ItemText, (first->ItemOptions & rvioUnicode) != 0, FPending.ReadType == 3);
+    from = 1;
+  }
+  if (from < FPending.Items.size())
+    WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, first->StyleNo), int(FPending.Items.size() - from),
+                    FormatRVFParaNo(FStyle, FUseNames, FPending.ParaNo), first->ItemOptions & 63, FPending.ReadType,
+                    FormatRVFTag(FTagsArePChars, first->Tag), HintField(first->Hint));
+  for (size_t i = from; i < FPending.Items.size(); ++i) {
+    const TCustomRVItemInfo* item = FPending.Items[i];
     WriteRVFItemTextLine(FStream, item->ItemText, (item->ItemOptions & rvioUnicode) != 0, FPending.ReadType == 3);
+  }
   FPending.Items.clear();
 }
 
@@ -198,30 +219,37 @@ void TRVFWriter::WriteNonTextItem(int itemNo, TCustomRVItemInfo* item, int paraN
         M->Reset = Reset;
       }
     } restore{marker, oldStart, oldReset};
-    item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, false);
+    item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, std::exchange(FForceSameAsPrev, false));
     return;
   }
   // A printed page saves only its piece of an item split over pages.
   const TRVMultiDrawItemPart* part = scope == rvfss_Page ? FData.GetSavedPagePart(itemNo) : nullptr;
-  item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, part, false);
+  item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, part, std::exchange(FForceSameAsPrev, false));
 }
 
 void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool keepParaNo) {
   const TCustomRVItemInfo* item = FData.GetItem(itemNo);
-  const int styleNo = item->StyleNo;
-  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  const bool isText = item->StyleNo >= 0;
+  const int styleNo = isText ? item->StyleNo : item->GetAssociatedTextStyleNo();
+  bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  if (!isText && FStyle && styleNo < FStyle->TextStyles().Count()) unicode = FStyle->TextStyles().Items(styleNo)->Unicode;
   const int readType = unicode && !FBinary ? 3 : 0;
   const bool cutAtStart = fromOffs > FData.GetOffsBeforeItem(itemNo);
   int paraNo = item->ParaNo;
   if (cutAtStart || item->SameAsPrev()) paraNo = keepParaNo ? item->ParaNo : -1;
+  if (std::exchange(FForceSameAsPrev, false)) paraNo = -1;
   if (!cutAtStart) WriteCheckpoint(item->Checkpoint);
   int options = item->ItemOptions & 63;
-  if (paraNo == -1) options |= rvioSameAsPrev;
+  if (unicode) options |= rvioUnicode;
+  else options &= ~rvioUnicode;
+  if (paraNo == -1) options = (options | rvioSameAsPrev) & ~rvioBR;
   else options &= ~rvioSameAsPrev;
   WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, styleNo), 1, FormatRVFParaNo(FStyle, FUseNames, paraNo),
                   options, readType, FormatRVFTag(FTagsArePChars, item->Tag), HintField(item->Hint));
-  WriteRVFItemTextLine(FStream, ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions), unicode,
-                       readType == 3);
+  WriteRVFItemTextLine(FStream,
+                       isText ? ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions)
+                              : TRVRawByteString(),
+                       unicode, readType == 3);
 }
 
 void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs) {
@@ -239,10 +267,21 @@ void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs,
     WritePartialText(startItemNo, startOffs, endOffs, pageScope);
     return;
   }
+  const bool selection = scope == rvfss_Selection;
+  // A selection that starts inside a list paragraph keeps the paragraph's marker: it is pasted as a list item.
+  if (selection)
+    if (const int marker = FData.GetParaListMarkerBefore(startItemNo); marker >= 0) {
+      WriteNonTextItem(marker, FData.GetItem(marker), FData.GetItem(marker)->ParaNo, scope);
+      FForceSameAsPrev = true;
+    }
   for (int i = startItemNo; i <= endItemNo; ++i) {
     if (FProgress) FData.SaveProgressRun(*FProgress, i - startItemNo, endItemNo - startItemNo + 1, rvloRVFWrite);
     TCustomRVItemInfo* item = FData.GetItem(i);
-    if (i == startItemNo && item->StyleNo >= 0 && (startOffs > FData.GetOffsBeforeItem(i) || pageScope)) {
+    const bool lineEnd = i + 1 >= FData.ItemCount() || FData.IsFromNewLine(i + 1);
+    if (i == startItemNo && (startOffs > FData.GetOffsBeforeItem(i) || pageScope) &&
+        (item->StyleNo >= 0 ||
+         (selection && CarriesTextStyle(item) && startOffs >= FData.GetOffsAfterItem(i) && lineEnd))) {
+      // A selection starting after such an item at its line's end keeps the style the caret had there.
       FlushText();
       WritePartialText(i, startOffs, FData.GetOffsAfterItem(i), pageScope);
       continue;
@@ -253,7 +292,14 @@ void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs,
       WritePartialText(i, FData.GetOffsBeforeItem(i), endOffs, false);
       continue;
     }
-    if (i == endItemNo && item->StyleNo < 0 && endOffs < 1) continue;
+    if (i == endItemNo && item->StyleNo < 0 && endOffs < 1) {
+      // A selection ending before such an item at its line's start ends with an empty line in its style.
+      if (selection && CarriesTextStyle(item) && FData.IsFromNewLine(i) && i > startItemNo) {
+        FlushText();
+        WritePartialText(i, FData.GetOffsBeforeItem(i), FData.GetOffsBeforeItem(i), false);
+      }
+      continue;
+    }
     if (CanJoin(item)) {
       FPending.Items.push_back(item);
       continue;
@@ -331,7 +377,7 @@ void TRVFWriter::FillPageLayout(TRVLayoutInfo& layout, int startItemNo, int star
     layout.LastParaAborted = 1;
 }
 
-void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* background,
+bool TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* background,
                        const TRVLayoutInfo* layout, bool root) {
   WriteLine("-8 1 3 1");
   if (root && FStyle && FStyle->Units != rvstuPixels) {
@@ -401,6 +447,9 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
     else
       layout->SaveTextToStream(FStream, onlyPageInfo);
   }
+  // A selection inside an item's sub-document (a cell being edited) is that document's to write.
+  if (TCustomRVData* chosen = ChosenForSelection(FData, scope == rvfss_Selection))
+    return SaveRVFToStreamEx(*chosen, FStream, scope, clNone, nullptr, nullptr, true);
   int progress = 0;
   const bool reportProgress =
       root && startItemNo >= 0 && FData.SaveProgressInit(progress, endItemNo - startItemNo, rvloRVFWrite);
@@ -414,6 +463,7 @@ void TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
   // The pending checkpoint stands after the last item, when that is saved whole.
   if (FData.NotAddedCP && endItemNo == FData.ItemCount() - 1 && endOffs >= FData.GetOffsAfterItem(endItemNo))
     WriteCheckpoint(FData.NotAddedCP);
+  return true;
 }
 
 }  // namespace
@@ -428,8 +478,7 @@ bool SaveRVFToStreamEx(TCustomRVData& data, QIODevice& stream, TRVFSaveScope sav
                        const TRVBackground* background, const TRVLayoutInfo* layout, bool root) {
   if (data.ItemCount() == 0) return true;
   try {
-    TRVFWriter(data, stream).Write(saveScope, color, background, layout, root);
-    return true;
+    return TRVFWriter(data, stream).Write(saveScope, color, background, layout, root);
   } catch (const std::exception& e) {
     ReportIfInternalError(e);
     return false;

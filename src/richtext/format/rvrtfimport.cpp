@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
+#include <functional>
 
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvgraphic.h"
@@ -103,8 +106,12 @@ TRVRTFErrorCode TRVRTFReaderProperties::Read(const std::function<TRVRTFErrorCode
   Finish();
   FReader = nullptr;
   if (FAborted) ErrorCode = rtf_ec_Exception;
-  if (rvData->UseStyleTemplates() && !LeavesSourceTemplatesOut()) rvData->DoStyleTemplatesChange();
+  NotifyStyleTemplatesChange();
   return ErrorCode;
+}
+
+void TRVRTFReaderProperties::NotifyStyleTemplatesChange() {
+  if (FRVData->UseStyleTemplates() && !LeavesSourceTemplatesOut()) FRVData->DoStyleTemplatesChange();
 }
 
 TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(QIODevice& stream, TCustomRVData* rvData, int& index) {
@@ -115,21 +122,23 @@ TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(QIODevice& stream, TC
   Index = -1;
   std::unique_ptr<TRVRTFReader> reader = CreateRVRTFReader();
   FReader = reader.get();
-  struct Cleanup {
-    TRVRTFReaderProperties& self;
-    std::unique_ptr<TRVRTFReader>& reader;
-    int& index;
-    ~Cleanup() {
-      reader.reset();
-      self.FReader = nullptr;
-      self.Finish();
-      index = self.Index;
-    }
-  } cleanup{*this, reader, index};
-  PrepareReader(*reader);
-  ErrorCode = reader->ReadFromStream(stream);
+  // Also when the read fails: the editor gets the failure, and the document its notification.
+  auto cleanUp = [&] {
+    reader.reset();
+    FReader = nullptr;
+    Finish();
+    index = Index;
+    NotifyStyleTemplatesChange();
+  };
+  try {
+    PrepareReader(*reader);
+    ErrorCode = reader->ReadFromStream(stream);
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
   if (FAborted) ErrorCode = rtf_ec_Exception;
-  if (rvData->UseStyleTemplates() && !LeavesSourceTemplatesOut()) rvData->DoStyleTemplatesChange();
   return ErrorCode;
 }
 
@@ -688,28 +697,33 @@ void TRVRTFReaderProperties::Progress(TRVRTFProgressStage stage, uint8_t percent
 
 namespace tavrino::rv {
 
-TRVRTFErrorCode LoadRTFFromStream(TCustomRVData& data, QIODevice& stream) {
-  std::unique_ptr<TRVRTFReaderProperties> own;
+namespace {
+
+// Appends through the control's reader settings, then joins what the read left apart (runs of one style in
+// groups of their own): from the item before the first new one to the end.
+TRVRTFErrorCode AppendRTF(TCustomRVData& data,
+                          const std::function<TRVRTFErrorCode(TRVRTFReaderProperties&)>& read) {
   TRVRTFReaderProperties* props = data.GetRTFReadProperties();
-  if (!props) props = (own = std::make_unique<TRVRTFReaderProperties>()).get();
-  return props->ReadFromStream(stream, &data, false);
+  if (!props) return rtf_ec_Assertion;
+  const int before = data.ItemCount() - 1;
+  const TRVRTFErrorCode result = read(*props);
+  data.MergeAdjacentItemsInRange(std::max(before, 0), data.ItemCount() - 1);
+  return result;
+}
+
+}  // namespace
+
+TRVRTFErrorCode LoadRTFFromStream(TCustomRVData& data, QIODevice& stream) {
+  return AppendRTF(data, [&](TRVRTFReaderProperties& props) { return props.ReadFromStream(stream, &data, false); });
 }
 
 TRVRTFErrorCode LoadRTF(TCustomRVData& data, const QString& fileName) {
-  std::unique_ptr<TRVRTFReaderProperties> own;
-  TRVRTFReaderProperties* props = data.GetRTFReadProperties();
-  if (!props) props = (own = std::make_unique<TRVRTFReaderProperties>()).get();
-  const QString dir = QFileInfo(fileName).absolutePath();
-  props->BasePath = dir.endsWith(u'/') ? dir : dir + u'/';
-  TRVRTFErrorCode result = rtf_ec_FileOpenError;
-  try {
-    result = props->ReadFromFile(fileName, &data, false);
-  } catch (...) {
-    props->BasePath.clear();
-    throw;
-  }
-  props->BasePath.clear();
-  return result;
+  return AppendRTF(data, [&](TRVRTFReaderProperties& props) {
+    const QString dir = QFileInfo(fileName).absolutePath();
+    props.BasePath = dir.endsWith(u'/') ? dir : dir + u'/';
+    const auto clear = qScopeGuard([&] { props.BasePath.clear(); });
+    return props.ReadFromFile(fileName, &data, false);
+  });
 }
 
 }  // namespace tavrino::rv

@@ -222,6 +222,8 @@ class TRVRTFReaderProperties {
   bool ResetsToTargetFormatting() const;
   // Whether an insertion leaves the RTF's style sheet out (its text keeps its look without templates).
   bool LeavesSourceTemplatesOut() const;
+  // The end of every read, failed or not: a document using style templates learns that they may have changed.
+  void NotifyStyleTemplatesChange();
   // The RTF's and the document's template of the current paragraph (Normal when its entry has none).
   void ParagraphTemplates(const TRVStyleTemplate*& rtf, const TRVStyleTemplate*& doc);
   void FillParaStyleTemplate(TParaInfo& style);

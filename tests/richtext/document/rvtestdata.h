@@ -43,6 +43,10 @@ class TTestRVData : public TCustomRVData {
   // Made on first request that allows it, as the viewer's are.
   std::unique_ptr<TRVDocParameters> DocParameters;
 
+  // The control's RTF reader settings; none unless a test gives them.
+  TRVRTFReaderProperties* RTFReadProperties = nullptr;
+  TRVRTFReaderProperties* GetRTFReadProperties() override { return RTFReadProperties; }
+
   bool StyleTemplatesUsed = false;
   bool UseStyleTemplates() override { return StyleTemplatesUsed; }
   TRVStyleTemplateInsertMode InsertMode = rvstimUseTargetFormatting;

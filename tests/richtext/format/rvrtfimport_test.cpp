@@ -146,6 +146,57 @@ TEST(RTFImport, ReadIntoANonEmptyDocumentInsertsAndReadsNoParameters) {
   EXPECT_EQ(none.ItemCount(), 0);
 }
 
+// The document's own loaders join the runs a read leaves apart (a group that changes nothing is a run of its
+// own), from the item before the first new one, never across paragraphs; without reader settings they read
+// nothing.
+TEST(RTFImport, DocumentLoadersJoinRunsOfOneStyle) {
+  struct Case {
+    const char* name;
+    const char* before;  // a paragraph the document holds already; none when null
+    QByteArray rtf;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a group that changes nothing", nullptr, "{\\rtf1\\ansi a{\\b0 b}c}", "abc"},
+      {"runs of two paragraphs", nullptr, "{\\rtf1\\ansi a{\\b0 b}\\par {\\i0 c}d}", "ab|cd"},
+      {"after a paragraph of the same style", "old", "{\\rtf1\\ansi a{\\b0 b}c}", "old|abc"},
+  };
+  const QString file = tavrino::test::OutputPath(QStringLiteral("join.rtf"));
+  auto style = MakeImportStyle(1, 1);
+  for (const bool fromFile : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (fromFile ? " from a file" : " from a stream"));
+      TImportRVData data(style.get());
+      TRVRTFReaderProperties props;
+      data.Props = &props;
+      if (c.before) data.AddNL(QString::fromUtf8(c.before), 0, 0);
+      TRVRTFErrorCode result = rtf_ec_OK;
+      if (fromFile) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.rtf);
+        out.close();
+        result = LoadRTF(data, file);
+      } else {
+        QBuffer in;
+        in.setData(c.rtf);
+        in.open(QIODevice::ReadOnly);
+        result = LoadRTFFromStream(data, in);
+      }
+      EXPECT_EQ(result, rtf_ec_OK);
+      EXPECT_EQ(AllText(data), QString::fromUtf8(c.expected));
+      EXPECT_EQ(data.ItemCount(), QString::fromUtf8(c.expected).count(u'|') + 1);
+
+      TImportRVData bare(style.get());
+      bare.AddNL(QStringLiteral("kept"), 0, 0);
+      QBuffer in;
+      in.setData(c.rtf);
+      in.open(QIODevice::ReadOnly);
+      EXPECT_EQ(fromFile ? LoadRTF(bare, file) : LoadRTFFromStream(bare, in), rtf_ec_Assertion);
+      EXPECT_EQ(AllText(bare), QStringLiteral("kept"));
+    }
+}
+
 TEST(RTFImport, TabsBecomeTabItemsOrSpaces) {
   auto style = MakeImportStyle(1, 1);
   TRVRTFReaderProperties p;

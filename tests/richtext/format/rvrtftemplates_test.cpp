@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <stdexcept>
 
 #include "flatodt.h"
 #include "richtext/base/rvstrings.h"
@@ -61,6 +62,28 @@ TEST(RTFTemplates, StyleSheetIsMadeOfTheTemplates) {
   EXPECT_TRUE(rtf.contains("\\cs4"));
 }
 
+// A font only a template uses stands in the font table of both writers: the RTF style sheet and the DOCX
+// styles part refer to it.
+TEST(RTFTemplates, FontTablesHoldFontsOnlyATemplateUses) {
+  TTemplateRTF doc;
+  doc.Marked->TextStyle().FontName = "Courier New";
+  doc.Marked->ValidTextProperties.Include(rvfiFontName);
+  QBuffer docx;
+  docx.open(QIODevice::WriteOnly);
+  doc.Data.SaveOOXMLFontTableToStream(docx);
+  const struct {
+    const char* writer;
+    QByteArray table;
+    QByteArray entry;
+  } cases[] = {{"RTF", doc.Rtf(), "\\fnil Courier New;}"},
+               {"DOCX", docx.data(), "<w:font w:name=\"Courier New\">"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    EXPECT_TRUE(c.table.contains(c.entry)) << c.table.constData();
+    EXPECT_TRUE(c.table.contains("Arial")) << "the text styles' font";
+  }
+}
+
 TEST(RTFTemplates, OurImportRebuildsTheTemplates) {
   TTemplateRTF doc;
   TTemplateImport import(doc.Rtf());
@@ -103,6 +126,48 @@ TEST(RTFTemplates, SecondStyleSheetWhileInsertingIsRefused) {
         << sheets;
     EXPECT_EQ(import.Style->StyleTemplates().Count(), 2) << "the first style sheet is merged";
   }
+}
+
+// Every read into a document using templates ends with the style-template notification: a load, and the
+// editor's insertion, also when a failing progress handler breaks the insertion off (its failure still
+// reaches the editor).
+TEST(RTFTemplates, EveryReadEndsWithTheStyleTemplateNotification) {
+  class TNotified : public TTemplateImportData {
+   public:
+    using TTemplateImportData::TTemplateImportData;
+    bool ProgressFails = false;
+    int Notified = 0;
+    bool IsAssignedOnProgress() override { return ProgressFails; }
+    void DoProgress(TRVLongOperation, TRVProgressStage, uint8_t) override { throw std::runtime_error("stopped"); }
+    void DoStyleTemplatesChange() override { ++Notified; }
+  };
+  // Long enough for a read to tell its progress.
+  const QByteArray rtf = "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}\\pard\\s0 " + QByteArray(30000, 'a') + "\\par}";
+  for (const bool insertion : {false, true})
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(std::string(insertion ? "insertion" : "load") + (fails ? ", progress fails" : ""));
+      auto style = rv::test::MakeImportStyle(1, 1);
+      TNotified data(style.get());
+      TRVRTFReaderProperties props;
+      props.SetTextStyleMode(rvrsAddIfNeeded);
+      props.SetParaStyleMode(rvrsAddIfNeeded);
+      data.Props = &props;
+      data.ProgressFails = fails;
+      QBuffer in;
+      in.setData(rtf);
+      in.open(QIODevice::ReadOnly);
+      if (!insertion) {
+        EXPECT_EQ(props.ReadFromStream(in, &data, false), fails ? rtf_ec_Exception : rtf_ec_OK);
+      } else if (fails) {
+        int index = 0;
+        EXPECT_THROW(props.InsertFromStreamEd(in, &data, index), std::runtime_error);
+        EXPECT_EQ(index, -1);
+      } else {
+        int index = 0;
+        EXPECT_EQ(props.InsertFromStreamEd(in, &data, index), rtf_ec_OK);
+      }
+      EXPECT_EQ(data.Notified, 1);
+    }
 }
 
 TEST(RTFTemplates, LibreOfficeKeepsStyleNamesAndProperties) {

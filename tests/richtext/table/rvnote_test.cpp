@@ -410,10 +410,14 @@ TEST_F(RVNotes, CopiesCarryTheirTextAndReplacingOutsideAnEditorRecordsNothing) {
 
 namespace {
 
-TRVRTFErrorCode ReadRTF(TCustomRVData& d, QByteArray rtf) {
+TRVRTFErrorCode ReadRTF(TTestRVData& d, QByteArray rtf) {
   QBuffer in(&rtf);
   in.open(QIODevice::ReadOnly);
-  return LoadRTFFromStream(d, in);
+  TRVRTFReaderProperties props;
+  d.RTFReadProperties = &props;
+  const TRVRTFErrorCode result = LoadRTFFromStream(d, in);
+  d.RTFReadProperties = nullptr;
+  return result;
 }
 
 TEST_F(RVNotes, RTFNotesBecomeNoteItems) {

@@ -1,0 +1,166 @@
+// A selection written as RTF and RVF, in the main document and in an open cell: what the selection takes is
+// what is written, no paragraph break it did not take and nothing of what lies around it.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <functional>
+
+#include "rvtableedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVSelectionWrite : public RVTableEdit {
+ protected:
+  // The document "hello world", "second" (two paragraphs), in the main editor or in the open cell of a table;
+  // answers the document the selection is made in.
+  TRVEditRVData& Document(bool inCell) {
+    if (!inCell) {
+      data.AddNL("hello world", 0, 0);
+      data.AddNL("second", 0, 0);
+      ed.Format();
+      return data;
+    }
+    TRVTableItemInfo* t = Insert(1, 1, false, [](TRVTableItemInfo& table) {
+      SetCellText(table.GetCell(0, 0), "hello world");
+      table.GetCell(0, 0)->AddNL("second", 0, 0);
+    });
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+    EXPECT_NE(cell, nullptr);
+    return cell->InplaceData();
+  }
+  // A document built by fill, in the main editor or in the open cell of a table; answers the document the
+  // selection is made in.
+  TRVEditRVData& Document(bool inCell, const std::function<void(TCustomRVData&)>& fill) {
+    if (!inCell) {
+      fill(data);
+      ed.Format();
+      return data;
+    }
+    TRVTableItemInfo* t = Insert(1, 1, false, [&](TRVTableItemInfo& table) {
+      table.GetCell(0, 0)->Clear();
+      fill(*table.GetCell(0, 0));
+    });
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+    EXPECT_NE(cell, nullptr);
+    return cell->InplaceData();
+  }
+  // The selection's RVF read into an editor of its own, as "text#style" items, "|" before a paragraph and "+"
+  // before an item continuing a line, "<n>" for other items.
+  QString SelectionReadBack() {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ed.SaveRVFToStream(b, true));
+    TEditor back;
+    AddNumberedList(*back.StyleSheet);
+    QByteArray bytes = b.data();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(back.LoadRVFFromStream(in));
+    QString s;
+    for (int i = 0; i < back.ItemCount(); ++i) {
+      const TCustomRVItemInfo* item = back.RVData->GetItem(i);
+      if (i > 0) s += item->SameAsPrev() ? u'+' : u'|';
+      if (item->StyleNo < 0) {
+        s += QStringLiteral("<%1>").arg(item->StyleNo);
+        continue;
+      }
+      s += back.RVData->GetItemTextW(i);
+      if (item->StyleNo != 0) s += QStringLiteral("#%1").arg(item->StyleNo);
+    }
+    return s;
+  }
+  QByteArray SelectionRTF() {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ed.SaveRTFToStream(b, true));
+    return b.data();
+  }
+};
+
+TEST_F(RVSelectionWrite, RTFClosesTheLastParagraphOnlyWhenTheSelectionTakesItsEnd) {
+  struct Case {
+    const char* name;
+    int startItem, startOffs, endItem, endOffs;
+    bool closes;
+    const char* has;
+    const char* lacks;
+  };
+  const Case cases[] = {
+      {"a word inside a paragraph", 0, 1, 0, 6, false, "hello", "world"},
+      {"to the paragraph's end", 0, 7, 0, 12, true, "world", "second"},
+      {"into the next paragraph", 0, 7, 1, 4, false, "sec", "hello"},
+      {"to the document's end", 0, 7, 1, 7, true, "second", "hello"},
+      {"to the start of the next paragraph", 0, 1, 1, 1, true, "hello world", "sec"},
+  };
+  for (const bool inCell : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inCell ? " in a cell" : " at the top level"));
+      data.Clear();
+      TRVEditRVData& doc = Document(inCell);
+      doc.SetSelectionBounds(c.startItem, c.startOffs, c.endItem, c.endOffs);
+      const QByteArray rtf = SelectionRTF();
+      EXPECT_TRUE(rtf.contains(c.has)) << rtf.constData();
+      EXPECT_FALSE(rtf.contains(c.lacks)) << rtf.constData();
+      EXPECT_TRUE(rtf.endsWith("}")) << rtf.constData();
+      EXPECT_EQ(rtf.endsWith("\\par}"), c.closes) << rtf.constData();
+      data.DestroyInplaceEditor();
+      Settle();
+    }
+}
+
+// RVF of a selection, read back: a selection starting inside a list paragraph keeps the marker, the next text
+// continuing its line; one starting after a tab at its line's end begins with an empty text in the tab's
+// style, and one ending before a tab at its line's start ends with an empty line in that style. In a cell
+// being edited, the cell's selection is what is written.
+TEST_F(RVSelectionWrite, RVFKeepsTheMarkerAndTheStylesAtTheSelectionsEdges) {
+  AddNumberedList(*ed.StyleSheet);
+  struct Case {
+    const char* name;
+    std::function<void(TCustomRVData&)> fill;
+    int startItem, startOffs, endItem, endOffs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain paragraphs",
+       [](TCustomRVData& d) {
+         d.AddNL("hello world", 0, 0);
+         d.AddNL("second", 0, 0);
+       },
+       0, 7, 1, 4, "world|sec"},
+      {"from inside a list paragraph",
+       [](TCustomRVData& d) {
+         d.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+         d.AddNL("hello world", 0, -1);
+         d.AddNL("second", 0, 0);
+       },
+       1, 7, 2, 4, "<-11>+world|sec"},
+      {"from after a tab ending its line",
+       [](TCustomRVData& d) {
+         d.AddNL("ab", 0, 0);
+         d.AddTab(1, -1);
+         d.AddNL("second", 0, 0);
+       },
+       1, 1, 2, 4, "#1|sec"},
+      {"to before a tab starting its line",
+       [](TCustomRVData& d) {
+         d.AddNL("first", 0, 0);
+         d.AddTab(1, 0);
+         d.AddNL("x", 0, -1);
+       },
+       0, 1, 1, 0, "first|#1"},
+  };
+  for (const bool inCell : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inCell ? " in a cell" : " at the top level"));
+      data.Clear();
+      TRVEditRVData& doc = Document(inCell, c.fill);
+      doc.SetSelectionBounds(c.startItem, c.startOffs, c.endItem, c.endOffs);
+      EXPECT_EQ(SelectionReadBack(), QString::fromUtf8(c.expected));
+      data.DestroyInplaceEditor();
+      Settle();
+    }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
