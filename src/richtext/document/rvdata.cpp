@@ -1,5 +1,7 @@
 #include "richtext/document/rvdata.h"
 
+#include <utility>
+
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvtext.h"
@@ -360,9 +362,20 @@ void TCustomRVData::AddItemR(const TRVRawByteString& text, std::unique_ptr<TCust
     AddNamedCheckpointExTag(name, raiseEvent, tag);
   }
   SetCP(item.get(), LastCP, NotAddedCP);
-  item->UpdatePaletteInfo(GetDoInPaletteMode(), false);
   TRVRawByteString itemText = text;
-  item->Inserting(this, itemText, (State & rvstClearing) == 0);
+  try {
+    item->UpdatePaletteInfo(GetDoInPaletteMode(), false);
+    item->Inserting(this, itemText, (State & rvstClearing) == 0);
+  } catch (...) {
+    // The item is not added (a handler of its insertion failed): its checkpoint leaves the chain and waits
+    // for the next item again rather than pointing at a freed item.
+    if (TRVCPInfo* cp = std::exchange(item->Checkpoint, nullptr)) {
+      DetachCheckpoint(cp, false);
+      cp->Prev = cp->Next = nullptr;
+      NotAddedCP = cp;
+    }
+    throw;
+  }
   TCustomRVItemInfo* added = item.release();
   const int index = FItems->AddObject(itemText, added);
   added->Inserted(this, index);

@@ -329,6 +329,9 @@ void TRVLabelItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle*
 
 void TRVLabelItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
   TRVRectItemInfo::MovingToUndoList(itemNo, rvData);
+  // In the undo list the label belongs to the document owning the list (the root), which outlives a cell
+  // editor the label may have been deleted in.
+  if (rvData) FParentRVData = rvData->GetAbsoluteRootData();
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {

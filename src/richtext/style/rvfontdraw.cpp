@@ -338,10 +338,32 @@ void TFontInfo::Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int 
       gi.SetTextCharacterExtra(canvas, 0);
       if (refCanvas) {
         refCanvas->Font = canvas.Font;
-        measure(*refCanvas, dx);
-        for (int& a : dx) a += extra;
-        output(dx.data());
-        drawn = true;
+        // A run with a direction, or every run when the setting asks for it, is shaped on the reference
+        // canvas and printed by its glyphs, so that the printed glyphs stand where the reference shaped them.
+        if (defBiDiMode != rvbdUnspecified || RVPrintWithCharacterPlacement) {
+          gi.SetTextAlign(*refCanvas, gi.GetTextAlign(canvas));
+          TGCPResults r;
+          r.lpOrder.assign(static_cast<size_t>(count), 0);
+          r.lpDx.assign(static_cast<size_t>(count), 0);
+          r.lpGlyphs.assign(static_cast<size_t>(count), 0);
+          const uint32_t placed = Unicode ? gi.GetCharacterPlacement_W(*refCanvas, text, r, false)
+                                          : gi.GetCharacterPlacement_A(*refCanvas, s, r, false);
+          if (placed != 0) {
+            const size_t glyphCount = std::min<size_t>(r.nGlyphs ? r.nGlyphs : r.lpGlyphs.size(), r.lpGlyphs.size());
+            QString glyphs;
+            for (size_t i = 0; i < glyphCount; ++i) glyphs += QChar(r.lpGlyphs[i]);
+            dx.assign(r.lpDx.begin(), r.lpDx.begin() + static_cast<std::ptrdiff_t>(glyphCount));
+            for (int& a : dx) a += extra;
+            gi.ExtTextOut_W(canvas, left + spaceAtLeft, top, ETO_GLYPH_INDEX, nullptr, glyphs, dx.data());
+            drawn = true;
+          }
+        }
+        if (!drawn) {
+          measure(*refCanvas, dx);
+          for (int& a : dx) a += extra;
+          output(dx.data());
+          drawn = true;
+        }
       } else {
         measure(canvas, dx);
         int natural = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvtextitem.h"
 #include "rvtestdata.h"
@@ -291,6 +293,57 @@ TEST_F(RVDataCheckpoints, PendingCheckpointGoesToTheNextItem) {
   EXPECT_EQ(data.FirstCP, nullptr);
   EXPECT_EQ(data.LastCP, nullptr);
   EXPECT_EQ(data.ItemCount(), 0);
+}
+
+// A handler that refuses an item's insertion leaves no item behind, and the pending checkpoint pending and
+// out of the chain, for the next item: in an empty document and after items holding checkpoints.
+TEST(RVDataAdding, AnInsertionAHandlerRefusesKeepsTheCheckpointPending) {
+  class TRefusing : public TTestRVData {
+   public:
+    bool Refuse = true;
+    void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
+                    TCustomRVData* rvData) override {
+      if (action == rviaInserting && Refuse) throw std::runtime_error("refused");
+      TTestRVData::ItemAction(action, item, text, rvData);
+    }
+  };
+  for (const int before : {0, 2}) {
+    SCOPED_TRACE(before);
+    TRefusing d;
+    d.Refuse = false;
+    QStringList expected;
+    for (int i = 0; i < before; ++i) {
+      d.AddNamedCheckpointExTag(QStringLiteral("old%1").arg(i), false, int32_t{0});
+      d.AddNL(QStringLiteral("old"), 0, 0);
+      expected << QStringLiteral("old%1").arg(i);
+    }
+    d.Refuse = true;
+    d.AddNamedCheckpointExTag(QStringLiteral("cp"), false, int32_t{0});
+    EXPECT_THROW(d.AddNL(QStringLiteral("x"), 0, 0), std::runtime_error);
+    EXPECT_EQ(d.ItemCount(), before);
+    ASSERT_NE(d.NotAddedCP, nullptr);
+    EXPECT_EQ(d.NotAddedCP->Name, "cp");
+    auto chain = [&d] {
+      QStringList names;
+      TRVCPInfo* prev = nullptr;
+      for (TRVCPInfo* cp = d.FirstCP; cp; cp = cp->Next) {
+        EXPECT_EQ(cp->Prev, prev);
+        EXPECT_EQ(d.GetItemNo(cp->ItemInfo), names.size()) << "linked to an item of the document";
+        names << cp->Name;
+        prev = cp;
+      }
+      EXPECT_EQ(d.LastCP, prev);
+      return names;
+    };
+    EXPECT_EQ(chain(), expected);
+    d.Refuse = false;
+    d.AddNL(QStringLiteral("y"), 0, 0);
+    ASSERT_NE(d.GetItem(before)->Checkpoint, nullptr);
+    EXPECT_EQ(d.GetItem(before)->Checkpoint->Name, "cp");
+    EXPECT_EQ(d.NotAddedCP, nullptr);
+    EXPECT_EQ(chain(), expected << QStringLiteral("cp"));
+    EXPECT_EQ(d.CPCount, before + 1);
+  }
 }
 
 TEST_F(RVDataCheckpoints, AddedToItemsInItemOrder) {

@@ -211,6 +211,43 @@ TEST(TextStyleDrawing, PrintedCharacterExtraWidensTheCanvasAdvances) {
   EXPECT_EQ(f.Gi->GetTextCharacterExtra(*f.Canvas), 2);
 }
 
+// Printed against a reference canvas with preview correction, a run with a direction, or every run when the
+// unit setting asks for it, is placed by the reference canvas's character placement and printed by glyphs;
+// otherwise, or when the placement fails, by the reference canvas's extents.
+TEST(TextStyleDrawing, PrintingPlacesCharactersOnTheReferenceCanvasWhereAsked) {
+  struct Case {
+    const char* Name;
+    bool Setting;
+    TRVBiDiMode BiDi;
+    bool PlacementFails;
+    bool Glyphs;
+  };
+  const Case cases[] = {{"neither", false, rvbdUnspecified, false, false},
+                        {"the unit setting", true, rvbdUnspecified, false, true},
+                        {"a direction", false, rvbdLeftToRight, false, true},
+                        {"a placement that fails", true, rvbdUnspecified, true, false}};
+  const bool saved = RVPrintWithCharacterPlacement;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RVPrintWithCharacterPlacement = c.Setting;
+    Fixture f;
+    f.Gi->PlacementFails = c.PlacementFails;
+    QImage refImage(20, 20, QImage::Format_RGB32);
+    rv::TCanvas ref(&refImage);
+    f.Sheet.ApplyStyle(*f.Canvas, 0, c.BiDi, false, false, nullptr, false, false);
+    f.Sheet.ApplyStyleColor(*f.Canvas, 0, {}, true, rvcmColor);
+    f.Gi->SetTextCharacterExtra(*f.Canvas, 2);
+    f.Sheet.DrawStyleText(f.Raw(QStringLiteral("abc")), *f.Canvas, 0, 1, 0, nullptr, 0, 10, 5, 30, 13, 15, {}, true,
+                          true, false, rvcmColor, c.BiDi, &ref);
+    ASSERT_EQ(f.Gi->TextCalls.size(), 1u);
+    EXPECT_EQ(f.Gi->TextCalls[0].Text, QStringLiteral("abc"));
+    EXPECT_EQ((f.Gi->TextCalls[0].Options & ETO_GLYPH_INDEX) != 0, c.Glyphs);
+    ASSERT_FALSE(f.Gi->Advances.empty());
+    EXPECT_EQ(f.Gi->Advances.back(), (std::vector<int>{10, 10, 10})) << "the reference advances and the extra";
+  }
+  RVPrintWithCharacterPlacement = saved;
+}
+
 TEST(TextStyleDrawing, SpecialCharactersAndCallbacks) {
   Fixture f;
   f.Sheet.SpecialCharactersColor = clRed;

@@ -8,6 +8,7 @@
 #include <QStyleHints>
 
 #include "richtext/base/rvstrings.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
 
@@ -362,6 +363,47 @@ TEST_F(RVTableInplace, EnteringFromTheTopPutsTheCaretUnderTheColumn) {
   ASSERT_NE(Editor(t, &r, &c), nullptr);
   EXPECT_EQ(std::make_pair(r, c), std::make_pair(1, 0));
   EXPECT_FALSE(t->EnterItem(rvedTop, -100));
+}
+
+// A label deleted into the undo list belongs to the document owning the list, in the main document and in a
+// cell editor that closes (and is freed) while the label waits there; undone, it belongs to its document again.
+TEST_F(RVTableInplace, ALabelInTheUndoListBelongsToTheListsDocument) {
+  for (const bool inCell : {false, true}) {
+    SCOPED_TRACE(inCell ? "in a cell" : "at the top level");
+    data.Clear();
+    TDaruZadeEdit* editor = &ed;
+    TRVTableItemInfo* t = nullptr;
+    if (inCell) {
+      t = Insert(1, 2);
+      editor = OpenCell(t, 0, 0);
+      ASSERT_NE(editor, nullptr);
+    } else {
+      data.AddNL("x", 0, 0);
+      ed.Format();
+      ed.Caret(0, 2);
+    }
+    TCustomRVData* doc = editor->RVData.get();
+    auto made = std::make_unique<TRVLabelItemInfo>(doc, 0, QStringLiteral("L"));
+    TRVLabelItemInfo* label = made.get();
+    ASSERT_TRUE(editor->InsertItem(QString(), std::move(made)));
+    EXPECT_EQ(label->ParentRVData(), doc);
+    auto remove = [&] {
+      const int itemNo = doc->GetItemNo(label);
+      ASSERT_GE(itemNo, 0);
+      static_cast<TRVEditRVData*>(doc)->SetSelectionBounds(itemNo, 0, itemNo, 1);
+      ASSERT_TRUE(editor->DeleteSelection());
+      EXPECT_EQ(doc->GetItemNo(label), -1);
+      EXPECT_EQ(label->ParentRVData(), &data);
+    };
+    remove();
+    editor->Undo();
+    EXPECT_GE(doc->GetItemNo(label), 0) << "the undone deletion puts the label back";
+    EXPECT_EQ(label->ParentRVData(), doc);
+    remove();
+    if (inCell) CloseEditor();
+    EXPECT_EQ(label->ParentRVData(), &data);
+    CloseEditor();
+  }
 }
 
 TEST_F(RVTableInplace, SavingWhileACellIsEditedSavesItsContent) {
