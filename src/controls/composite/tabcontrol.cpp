@@ -104,8 +104,10 @@ void TRzCustomTabControl::SetColor(TColor value) {
   ColorChanged();
 }
 
-// With coloured tabs the card shows the tab's colour, so only the children hear of it.
+// The children hear of a new colour in any case; with coloured tabs the card shows the tab's colour,
+// so nothing else changes.
 void TRzCustomTabControl::ColorChanged() {
+  NotifyParentColorChanged(this);
   if (d->UseColoredTabs) return;
   InvalidateTabs();
 }

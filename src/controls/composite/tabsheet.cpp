@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "controls/base/childalign.h"
+#include "controls/base/parentcolor.h"
 #include "controls/composite/pagecontrol.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/errors.h"
@@ -107,6 +108,7 @@ void TRzTabSheet::SetColor(TColor value) {
   FColor = value;
   update();
   TabChanged();
+  NotifyParentColorChanged(this);
 }
 
 void TRzTabSheet::SetVisible(bool) { throw ERzTabControlError(TControlMessage::PageVisible); }

@@ -8,6 +8,7 @@
 #include "../base/shownwidget.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
+#include "controls/widgets/panel.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -244,6 +245,17 @@ TEST(PageControlTabs, APageColourOtherThanTheControlsTurnsColouredTabsOn) {
   // Turning it off brings every page back to the control's colour.
   p.Control->SetUseColoredTabs(false);
   EXPECT_EQ(p.Sheets[1]->Color(), p.Control->Color());
+}
+
+TEST(PageControlTabs, ThePageColourReachesWhatLiesOnThePage) {
+  Pages p;
+  auto* panel = new TRzPanel(p.Sheets[0]);
+  panel->SetParentColor(true);
+  p.Control->SetColor(clAqua);  // every page follows the control, and the panel its page
+  EXPECT_EQ(p.Sheets[0]->Color(), clAqua);
+  EXPECT_EQ(panel->Color(), clAqua);
+  p.Sheets[0]->SetColor(clYellow);
+  EXPECT_EQ(panel->Color(), clYellow);
 }
 
 }  // namespace
