@@ -23,26 +23,20 @@ TEST(ParentColor, AContainersNewColourReachesItsChildren) {
   auto* outer = new TRzPanel(&window);
   outer->setGeometry(0, 0, 320, 200);
   outer->SetColor(clBtnFace);
-  auto* inner = new TRzPanel(outer);
-  inner->setGeometry(10, 10, 140, 60);
-  inner->SetParentColor(true);
+  // A child of the outer panel at Geometry that takes its parent's colour.
+  auto child = [](auto* control, QRect geometry) {
+    control->setGeometry(geometry);
+    control->SetParentColor(true);
+    return control;
+  };
+  auto* inner = child(new TRzPanel(outer), {10, 10, 140, 60});
   auto* nested = new TRzLabel(inner);  // two levels down, through the inner panel
   nested->setGeometry(10, 10, 60, 20);
-  auto* edit = new TRzEdit(outer);
-  edit->setGeometry(160, 10, 100, 21);
-  edit->SetParentColor(true);
-  auto* memo = new TRzMemo(outer);
-  memo->setGeometry(160, 40, 100, 40);
-  memo->SetParentColor(true);
-  auto* button = new TRzButton(outer);
-  button->setGeometry(10, 80, 75, 25);
-  button->SetParentColor(true);
-  auto* spinner = new TRzSpinner(outer);
-  spinner->setGeometry(100, 80, 85, 21);
-  spinner->SetParentColor(true);
-  auto* list = new TRzCustomListView(outer);
-  list->setGeometry(200, 90, 100, 50);
-  list->SetParentColor(true);
+  auto* edit = child(new TRzEdit(outer), {160, 10, 100, 21});
+  auto* memo = child(new TRzMemo(outer), {160, 40, 100, 40});
+  auto* button = child(new TRzButton(outer), {10, 80, 75, 25});
+  auto* spinner = child(new TRzSpinner(outer), {100, 80, 85, 21});
+  auto* list = child(new TRzCustomListView(outer), {200, 90, 100, 50});
   auto* tabs = new TRzCustomTabControl(outer);
   tabs->setGeometry(10, 150, 100, 40);
   tabs->SetParentBackgroundColor(true);
