@@ -816,8 +816,12 @@ class TfmMain : public QMainWindow {
   // its file only when Ask is set and the user agrees. False when it was not saved.
   bool SaveScreenUnlessDamaged(TScreenData& Data, bool Ask);
   // Writes the screen to a new file first and only then removes its old one; on failure the screen
-  // keeps its old file.
+  // keeps its old file. A file another open screen writes is refused before anything changes.
   void MoveScreenFile(TScreenData& Data, const QString& NewFileName);
+  // The node of the open screen, other than Except, whose file is FileName; nullptr when none.
+  rz::TTreeNode* ScreenNodeOfFile(const QString& FileName, const TScreenData* Except) const;
+  // Raises the language's refusal when FileName is the file of an open screen other than Data's.
+  void CheckScreenFileFree(const TScreenData& Data, const QString& FileName) const;
   void MoveProgram(bool Up);
   void FillProgramPage(const IFreeNode& Program);
   void SetPreviewLook(bool Previewing);

@@ -13,6 +13,7 @@
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledscreen.h"
+#include "platform/base/errors.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
@@ -75,7 +76,11 @@ void TfmMain::N1Click() {
   IFreeNode root = CreateScreenDocument();
   WriteScreenProps(root, props);
   auto data = std::make_unique<TScreenData>(root, NewNodeID());
-  data->SetFileName(ScreenFileName(props.DeviceName));
+  // The name the dialog proposes is often an open screen's: the new one then gets a file of its own.
+  QString fileName = ScreenFileName(props.DeviceName);
+  if (ScreenNodeOfFile(fileName, nullptr)) fileName = FreeScreenFileName(props.DeviceName);
+  data->SetFileName(fileName);
+  CheckScreenFileFree(*data, fileName);
   rz::TTreeNode* node = nullptr;
   {
     TLoadingScope loading(IsLoading);
@@ -98,7 +103,22 @@ void TfmMain::N2Click() {
   data->XML()->SaveToFile(AppFolders::ToNativeSeparators(name));
 }
 
+rz::TTreeNode* TfmMain::ScreenNodeOfFile(const QString& FileName, const TScreenData* Except) const {
+  for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
+    const TScreenData* data = ScreenDataOf(node);
+    if (data && data != Except && AppFolders::SamePath(data->FileName(), FileName)) return node;
+  }
+  return nullptr;
+}
+
+void TfmMain::CheckScreenFileFree(const TScreenData& Data, const QString& FileName) const {
+  // Two screens on one file would each write over the other's work.
+  if (rz::TTreeNode* other = ScreenNodeOfFile(FileName, &Data))
+    throw Exception(LangText(QStringLiteral("提示框/屏幕文件已打开"), {AppFolders::ToNativeSeparators(FileName), other->Text()}));
+}
+
 void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
+  CheckScreenFileFree(Data, NewFileName);
   const QString old = Data.FileName();
   QDir().mkpath(QFileInfo(AppFolders::ToNativeSeparators(NewFileName)).absolutePath());
   Data.XML()->SaveToFile(AppFolders::ToNativeSeparators(NewFileName));
@@ -120,6 +140,8 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       if (!data) return;
       const IFreeNode root = data->XML();
       const QString oldName = root->GetAttribute(dockey::DeviceName);
+      // An unchanged (or emptied) name leaves the screen bound to the file it has, wherever that lies.
+      if (S == oldName) return;
       root->SetAttribute(dockey::DeviceName, S);
       try {
         MoveScreenFile(*data, ScreenFileName(S));

@@ -85,9 +85,15 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   TScreenData* data = ScreenDataOf(screen);
   if (!data) return;
   const IFreeNode root = data->XML();
+  const QString oldName = root->GetAttribute(dockey::DeviceName);
+  QString deviceName = oldName;
+  for (const auto& [name, value] : Params)
+    if (name == dockey::DeviceName) deviceName = value;
+  // The file follows a new name only; a refused one is refused before the screen changes.
+  const QString fileName = deviceName == oldName ? data->FileName() : ScreenFileName(deviceName);
+  CheckScreenFileFree(*data, fileName);
   for (const auto& [name, value] : Params)
     if (name != dockey::CardLanguage) root->SetAttribute(name, value);
-  const QString deviceName = root->GetAttribute(dockey::DeviceName);
   if (TfmScreenDesign* design = data->ScreenForm) {
     design->SetTitleName(QStringLiteral("主界面元素/屏幕名字"), false);
     design->UpdateTitle(nullptr);
@@ -101,7 +107,7 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
     design->LEDScreen1->SetScreenType(ScreenTypeOf(root));
   }
   screen->SetText(deviceName);
-  MoveScreenFile(*data, ScreenFileName(deviceName));
+  MoveScreenFile(*data, fileName);
   RecordRecentFile(data->FileName());
   FillFormatCombos();
   TreeView1->setFocus();

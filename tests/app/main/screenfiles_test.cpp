@@ -201,6 +201,80 @@ TEST_F(ScreenFiles, ALabelTypedInTheTreesEditorRenamesTheScreenFile) {
   EXPECT_TRUE(QFileInfo::exists(FileOf(node)));
 }
 
+TEST_F(ScreenFiles, TwoOpenScreensOfOneNameNeverShareOrLoseAFile) {
+  rz::TTreeNode* first = NewScreen(QStringLiteral("大厅"), 64, 32);
+  // A copy of its own under "另存为", opened beside it: a second node of the same name.
+  const QString copyFile = FolderName + QStringLiteral("/own/大厅.led");
+  QDir().mkpath(FolderName + QStringLiteral("/own"));
+  NextFiles() = {copyFile};
+  window->N2->trigger();
+  OpenThroughMenu(copyFile);
+  rz::TTreeNode* copy = Tree().Selected();
+  ASSERT_NE(copy, first);
+  ASSERT_EQ(copy->Text(), first->Text());
+  Root(copy)->SetAttribute(dockey::Address, QStringLiteral("copy"));
+  window->S2->trigger();
+  const QString firstFile = FileOf(first);
+  const auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray firstBytes = bytes(firstFile), copyBytes = bytes(copyFile);
+  ASSERT_FALSE(firstBytes.isEmpty());
+  ASSERT_NE(firstBytes, copyBytes);
+
+  // F2 and Return on a label typed over with Text (or left as it is).
+  const auto rename = [&](rz::TTreeNode* node, const QString* text) {
+    // A click on the node already selected would begin its own delayed edit.
+    if (Tree().Selected() != node) Click(node);
+    QTest::keyClick(&Tree(), Qt::Key_F2);
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : Tree().viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) edit = e;
+    ASSERT_TRUE(edit);
+    if (text) edit->setText(*text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  // The name unchanged: nothing moves, nothing is written.
+  rename(copy, nullptr);
+  EXPECT_EQ(FileOf(copy), copyFile);
+  EXPECT_EQ(FileOf(first), firstFile);
+  EXPECT_EQ(bytes(copyFile), copyBytes);
+  EXPECT_EQ(bytes(firstFile), firstBytes);
+  EXPECT_TRUE(Messages().empty());
+
+  // A new name moves the copy into the Devices folder, written before its old file goes.
+  const QString other = QStringLiteral("门厅");
+  rename(copy, &other);
+  EXPECT_EQ(FileOf(copy), Devices(QStringLiteral("门厅.led")));
+  EXPECT_TRUE(QFileInfo::exists(FileOf(copy)));
+  EXPECT_FALSE(QFileInfo::exists(copyFile));
+  const QByteArray movedBytes = bytes(FileOf(copy));
+
+  // Back to the first screen's name: its file is refused with a message, and both screens stay as they were.
+  const QString same = QStringLiteral("大厅");
+  rename(copy, &same);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("大厅.led"))) << Messages()[0].Text.toStdString();
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("“大厅”"))) << Messages()[0].Text.toStdString();
+  EXPECT_EQ(copy->Text(), other);
+  EXPECT_EQ(Root(copy)->GetAttribute(dockey::DeviceName), other);
+  EXPECT_EQ(FileOf(copy), Devices(QStringLiteral("门厅.led")));
+  EXPECT_EQ(bytes(FileOf(copy)), movedBytes);
+  EXPECT_EQ(bytes(firstFile), firstBytes);
+
+  // A new screen of an open screen's name gets a file of its own.
+  rz::TTreeNode* added = NewScreen(QStringLiteral("门厅"), 64, 32);
+  ASSERT_NE(added, copy);
+  EXPECT_EQ(added->Text(), QStringLiteral("门厅"));
+  EXPECT_EQ(FileOf(added), Devices(QStringLiteral("门厅 (2).led")));
+  EXPECT_TRUE(QFileInfo::exists(FileOf(added)));
+  EXPECT_EQ(bytes(FileOf(copy)), movedBytes);
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
 TEST_F(ScreenFiles, ARenameThatCannotWriteKeepsTheOldFile) {
   rz::TTreeNode* node = NewScreen(QStringLiteral("keep"), 64, 32);
   const QString file = FileOf(node);
