@@ -1,11 +1,30 @@
 #include "app/main/screenfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/system/folders.h"
 
 namespace tavrino {
+namespace {
+
+// The longest file name the file systems in use take, in bytes of its encoded form (255), less the
+// ".XXXXXX" the safe save gives the temporary file it writes beside it.
+constexpr qsizetype kMaxFileNameBytes = 255 - 7;
+
+// Name + Suffix, with Name cut at a whole character where the two would not make a file name; a long
+// device name stays whole in the screen, only its file name is shorter.
+QString FittedFileName(QString Name, const QString& Suffix) {
+  const qsizetype room = kMaxFileNameBytes - QFile::encodeName(Suffix).size();
+  while (!Name.isEmpty() && QFile::encodeName(Name).size() > room) {
+    Name.chop(1);
+    if (!Name.isEmpty() && Name.back().isHighSurrogate()) Name.chop(1);
+  }
+  return Name + Suffix;
+}
+
+}  // namespace
 
 QString DevicesDir() { return AppFolders::DataPath(QStringLiteral("Devices\\")); }
 
@@ -22,13 +41,13 @@ QString SafeFileName(const QString& DeviceName) {
 }
 
 QString ScreenFileName(const QString& DeviceName) {
-  return DevicesDir() + SafeFileName(DeviceName) + QStringLiteral(".led");
+  return DevicesDir() + FittedFileName(SafeFileName(DeviceName), QStringLiteral(".led"));
 }
 
 QString FreeScreenFileName(const QString& DeviceName) {
   QString name = ScreenFileName(DeviceName);
   for (int n = 2; QFileInfo::exists(AppFolders::ToNativeSeparators(name)); ++n)
-    name = DevicesDir() + SafeFileName(DeviceName) + QStringLiteral(" (%1).led").arg(n);
+    name = DevicesDir() + FittedFileName(SafeFileName(DeviceName), QStringLiteral(" (%1).led").arg(n));
   return name;
 }
 

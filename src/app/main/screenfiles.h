@@ -12,7 +12,8 @@ QString DevicesDir();
 // A device name as a file name: path separators and the characters no file name may hold become "_",
 // and leading dots too, so that no name leaves the Devices folder or hides its file. Blanks stay.
 QString SafeFileName(const QString& DeviceName);
-// The screen file a device name is stored in: Devices folder + safe name + ".led".
+// The screen file a device name is stored in: Devices folder + safe name + ".led", the name shortened
+// where it would make too long a file name.
 QString ScreenFileName(const QString& DeviceName);
 // ScreenFileName, or when a file of that name is there, the first of "<name> (2).led", "<name> (3).led" ...
 // that is not.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "../../protocol/connection/ptypair.h"
 #include "../base/modaldialog.h"
 #include "app/base/shutdownwatchdog.h"
+#include "app/dialogs/newscreen.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
@@ -438,6 +440,53 @@ TEST_F(Startup, TheCloseBoxAndExitSaveEveryScreen) {
     window.reset();
     dm.reset();
   }
+}
+
+TEST_F(Startup, ScreensOfVeryLongNamesAreSavedAndReopened) {
+  QString created, renamed;
+  for (int i = 0; i < 34; ++i) created += QStringLiteral("东门广场");  // 136 characters, 408 bytes
+  for (int i = 0; i < 26; ++i) renamed += QStringLiteral("长名");
+  renamed += QString(200, u'x');
+  Start();
+  // "新建显示屏" with the name typed into its dialog.
+  QString typed = created;
+  window->ShowDialog = [&](QDialog* shown) {
+    auto* dialog = qobject_cast<TfmNewScreen*>(shown);
+    if (!dialog) return int(QDialog::Rejected);
+    dialog->show();
+    dialog->setResult(0);
+    dialog->edtDeviceName->setText(typed);
+    dialog->RzButton1Click();
+    dialog->hide();
+    return dialog->result();
+  };
+  window->N1->trigger();
+  rz::TTreeNode* first = Tree().Selected();
+  EXPECT_EQ(first->Text(), created);
+  EXPECT_TRUE(QFileInfo::exists(FileOf(first)));
+  // The other named by its label in the tree.
+  typed = QStringLiteral("短");
+  window->N1->trigger();
+  rz::TTreeNode* second = Tree().Selected();
+  Tree().editItem(second);
+  auto* edit = Tree().viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(edit);
+  edit->setText(renamed);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(second->Text(), renamed);
+  EXPECT_TRUE(QFileInfo::exists(FileOf(second)));
+  EXPECT_NE(FileOf(first), FileOf(second));
+  for (const RecordedMessage& error : Errors()) ADD_FAILURE() << error.Text.toStdString();
+  Stop();
+
+  // Both come back whole at the next start.
+  Start();
+  QStringList names;
+  for (rz::TTreeNode* screen : Screens()) names << Doc(screen)->GetAttribute(dockey::DeviceName);
+  EXPECT_TRUE(names.contains(created));
+  EXPECT_TRUE(names.contains(renamed));
+  Stop();
 }
 
 TEST_F(Startup, AScreenThatCannotBeWrittenIsNamedAndNoKeepsTheWindow) {
