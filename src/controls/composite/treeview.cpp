@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -680,7 +681,11 @@ bool TRzCustomTreeView::RightClick(QPoint pos) {
   if (!FRClickNode) return false;
   QMenu* menu = FPopupMenu;
   DoNodeContextMenu(FRClickNode, pos, menu);
-  if (menu) PopupAt(menu, pos);
+  // The menu holds the right click until it closes, as the platform's popup does: the command chosen in
+  // it runs meanwhile, so that it finds the right-clicked node as the selected one.
+  const QPointer<TRzCustomTreeView> alive(this);
+  if (menu) menu->exec(viewport()->mapToGlobal(pos));
+  if (!alive) return true;
   FRClickNode = nullptr;
   FMenuAlreadyHandled = true;
   return true;
@@ -701,7 +706,9 @@ void TRzCustomTreeView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   const QPoint pos = event->position().toPoint();
+  const QPointer<TRzCustomTreeView> alive(this);
   RightClick(pos);
+  if (!alive) return;  // a command of the menu closed the tree's window
   // Then the context-menu message, which acts only when no node is selected.
   if (!FMenuAlreadyHandled && !Selected()) ShowNodeContextMenu(nullptr, pos);
   if (FMenuAlreadyHandled && FPopupMenu) FMenuAlreadyHandled = false;

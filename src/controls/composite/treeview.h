@@ -62,7 +62,8 @@ class TRzCustomTreeView : public QTreeWidget {
 
   TTreeNodes& Items() { return FItems; }
   const TTreeNodes& Items() const { return FItems; }
-  // The selected node; the right-clicked one while a right click is handled with RightClickSelect.
+  // The selected node; with RightClickSelect the right-clicked one while a right click is handled, that
+  // is while its menu shows and the command chosen in it runs.
   TTreeNode* Selected() const;
   void SetSelected(TTreeNode* node);
   TTreeNode* GetNodeAt(int x, int y) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QTimer>
 
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledelement.h"
@@ -96,6 +97,39 @@ TEST_F(ProjectTree, DeleteAsksWithTheNodeTextAndNoKeepsEverything) {
   window->btnDelete->Click();
   EXPECT_EQ(screen->Count(), 1);
   EXPECT_EQ(DocProgramIDs(), QStringList{QStringLiteral("N1001")});
+}
+
+TEST_F(ProjectTree, TheMenuOfARightClickedNodeActsOnThatNode) {
+  // Right-clicks the node and chooses Item in the menu that shows; answers the menu's visible items.
+  const auto choose = [&](rz::TTreeNode* node, QAction* item) {
+    QStringList shown;
+    QTimer::singleShot(0, window->PopupMenu1, [&] {
+      rz::TPopupMenu* menu = window->PopupMenu1;
+      for (QAction* a : menu->actions())
+        if (menu->isVisible() && a->isVisible() && !a->isSeparator()) shown << a->objectName();
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    Tree().scrollToItem(node);
+    QTest::mouseClick(Tree().viewport(), Qt::RightButton, {}, Tree().visualItemRect(node).center());
+    return shown;
+  };
+  const QStringList programItems{QStringLiteral("N25"), QStringLiteral("N14"), QStringLiteral("N15"), QStringLiteral("N17")};
+  // An area of the first program stays selected throughout.
+  rz::TTreeNode* area = screen->Item(0)->Item(2);
+  Click(area);
+  rz::TTreeNode* second = screen->Item(1);
+  EXPECT_EQ(choose(second, window->N14), programItems);
+  EXPECT_EQ(NodeIDs(screen), (QStringList{QStringLiteral("N1002"), QStringLiteral("N1001")}));
+  EXPECT_EQ(DocProgramIDs(), (QStringList{QStringLiteral("N1002"), QStringLiteral("N1001")}));
+
+  Click(area);
+  NextAnswer = false;
+  Messages().clear();
+  EXPECT_EQ(choose(second, window->N17), programItems);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, QStringLiteral("确定要删除节目“节目2”吗？"));
+  EXPECT_EQ(screen->Count(), 2);
+  EXPECT_EQ(Tree().Selected(), area);
 }
 
 TEST_F(ProjectTree, DeletingAnAreaRemovesItsOwnElementNotTheActiveOne) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "../base/shownwidget.h"
@@ -361,14 +362,25 @@ TEST(TreeViewInput, RightClickOffersTheNodeMenuWithoutMovingTheSelection) {
   };
   const TRect rb = b->DisplayRect(true);
   const QPoint click(rb.Left + 3, rb.Top + 3);
+  // The menu holds the right click: the command chosen in it still finds the right-clicked node selected.
+  QAction* command = replacement.addAction(QStringLiteral("command"));
+  TTreeNode* selectedInCommand = nullptr;
+  QObject::connect(command, &QAction::triggered, [&] { selectedInCommand = t.View->Selected(); });
+  bool shown = false;
+  QTimer::singleShot(0, &replacement, [&] {
+    shown = replacement.isVisible();
+    QTest::mouseClick(&replacement, Qt::LeftButton, Qt::NoModifier, replacement.actionGeometry(command).center());
+  });
   QTest::mouseClick(t.View->viewport(), Qt::RightButton, Qt::NoModifier, click);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Node, b);
   EXPECT_EQ(calls[0].Pos, click);
   EXPECT_EQ(calls[0].SelectedDuring, b);  // RightClickSelect
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(selectedInCommand, b);
+  EXPECT_FALSE(replacement.isVisible());
   EXPECT_EQ(t.View->Selected(), a);
-  EXPECT_TRUE(replacement.isVisible());
-  replacement.hide();
+  replacement.removeAction(command);
 
   // Over empty space with nothing selected the tree's own menu shows for no node.
   calls.clear();
