@@ -1,6 +1,7 @@
 // The kind pages of the area property pages: text and voice, clock, countdown and temperature, count
 // text and analog clock. Loading fills a page from the area's element; each control writes its change
 // at once into the element and into the area's element on the design screen.
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/datetimeedit.h"
+#include "controls/composite/datetimeparse.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/checkbox.h"
@@ -52,6 +54,41 @@ int PointsOf(int Pixels) { return Rounded(Pixels * 3.0 / 4.0); }
 
 QString BoolText(bool Value) { return BoolToText(Value, TBoolForm::bfTrueFalse); }
 
+// Whether what stands in a target date or time edit reads as one: a date, not blank or day zero; a time
+// that needed no correction. Nothing else is stored.
+bool TypedValueReads(const rz::TRzDateTimeEdit* Edit) {
+  TDateTime value = 0;
+  if (Edit->EditType() == rz::etTime) return rz::ParseTimeText(Edit->text(), value);
+  return rz::ParseDateText(Edit->text(), value) && value != 0;
+}
+
+// Text that does not read when the user leaves a target edit is refused: the value the edit held when
+// the user came to it comes back, and is stored again, before the edit's own check would make it day
+// zero, an empty field or a silently corrected time.
+class TTypedValueGuard : public QObject {
+ public:
+  explicit TTypedValueGuard(rz::TRzDateTimeEdit* Edit) : QObject(Edit), FEdit(Edit) { Edit->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::FocusIn && TypedValueReads(FEdit)) {
+      FEntered = FEdit->DateTime();
+    } else if (Event->type() == QEvent::FocusOut) {
+      // Focus lent to a drop-down or another window comes back; the edit judges its text only on leaving.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(Event)->reason();
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !TypedValueReads(FEdit)) {
+        if (FEdit->EditType() == rz::etTime)
+          FEdit->SetTime(FEntered);
+        else
+          FEdit->SetDate(FEntered);
+      }
+    }
+    return false;
+  }
+
+ private:
+  rz::TRzDateTimeEdit* FEdit;
+  TDateTime FEntered = 0;
+};
+
 int KindInt(const IFreeNode& Area, const QString& Key) { return StrToInt(Area->GetAttribute(Key)); }
 
 // The countdown's placeholders as the card's number items, every case and occurrence, longest first.
@@ -78,6 +115,14 @@ void TfmMain::BuildKindPages() {
   };
   const auto onText = [this](QLineEdit* Edit, void (TfmMain::*Handler)()) {
     connect(Edit, &QLineEdit::textChanged, this, [this, Handler] { RunGuarded([&] { (this->*Handler)(); }); });
+  };
+  const auto targetEdit = [&guarded](QWidget* Parent, const char* Name, QRect Geometry, rz::TRzDTEditType Type,
+                                     void (TfmMain::*Handler)()) {
+    auto* edit = MakeControl<rz::TRzDateTimeEdit>(Parent, Name, Geometry);
+    edit->SetEditType(Type);
+    edit->OnChange = guarded(Handler);
+    new TTypedValueGuard(edit);
+    return edit;
   };
 
   // Text and voice.
@@ -190,13 +235,9 @@ void TfmMain::BuildKindPages() {
   rzcbLine = Captioned<rz::TRzCheckBox>(tbCOMEdit, "rzcbLine", QStringLiteral("单行显示"), QRect(4, 116, 100, 20));
   rzcbLine->OnClick = guarded(&TfmMain::rzcbLineClick);
   Label32 = MakeCaption(tbCOMEdit, "Label32", QStringLiteral("目标日期"), 260, 64);
-  edtTargetDate = MakeControl<rz::TRzDateTimeEdit>(tbCOMEdit, "edtTargetDate", QRect(330, 60, 120, 22));
-  edtTargetDate->SetEditType(rz::etDate);
-  edtTargetDate->OnChange = guarded(&TfmMain::edtTargetDateChange);
+  edtTargetDate = targetEdit(tbCOMEdit, "edtTargetDate", QRect(330, 60, 120, 22), rz::etDate, &TfmMain::edtTargetDateChange);
   Label34 = MakeCaption(tbCOMEdit, "Label34", QStringLiteral("目标时间"), 260, 92);
-  edtTargetTime = MakeControl<rz::TRzDateTimeEdit>(tbCOMEdit, "edtTargetTime", QRect(330, 88, 120, 22));
-  edtTargetTime->SetEditType(rz::etTime);
-  edtTargetTime->OnChange = guarded(&TfmMain::edtTargetTimeChange);
+  edtTargetTime = targetEdit(tbCOMEdit, "edtTargetTime", QRect(330, 88, 120, 22), rz::etTime, &TfmMain::edtTargetTimeChange);
 
   // Count text.
   lbCount_size = MakeCaption(tbCount, "lbCount_size", QStringLiteral("点阵"), 4, 8);
@@ -206,13 +247,11 @@ void TfmMain::BuildKindPages() {
   cbCount_color = MakeControl<rz::TColorBox>(tbCount, "cbCount_color", QRect(70, 32, 120, 22));
   cbCount_color->OnChange = guarded(&TfmMain::cbCount_colorChange);
   lbCount_target_date = MakeCaption(tbCount, "lbCount_target_date", QStringLiteral("目标日期"), 4, 64);
-  rzdtCount_target_date = MakeControl<rz::TRzDateTimeEdit>(tbCount, "rzdtCount_target_date", QRect(70, 60, 120, 22));
-  rzdtCount_target_date->SetEditType(rz::etDate);
-  rzdtCount_target_date->OnChange = guarded(&TfmMain::rzdtCount_target_dateChange);
+  rzdtCount_target_date = targetEdit(tbCount, "rzdtCount_target_date", QRect(70, 60, 120, 22), rz::etDate,
+                                     &TfmMain::rzdtCount_target_dateChange);
   lbCount_target_time = MakeCaption(tbCount, "lbCount_target_time", QStringLiteral("目标时间"), 4, 92);
-  rzdtCount_target_time = MakeControl<rz::TRzDateTimeEdit>(tbCount, "rzdtCount_target_time", QRect(70, 88, 120, 22));
-  rzdtCount_target_time->SetEditType(rz::etTime);
-  rzdtCount_target_time->OnChange = guarded(&TfmMain::rzdtCount_target_timeChange);
+  rzdtCount_target_time = targetEdit(tbCount, "rzdtCount_target_time", QRect(70, 88, 120, 22), rz::etTime,
+                                     &TfmMain::rzdtCount_target_timeChange);
   cbCount_notDown = Captioned<rz::TRzCheckBox>(tbCount, "cbCount_notDown", QStringLiteral("顺计时"), QRect(4, 118, 100, 20));
   cbCount_notDown->OnClick = guarded(&TfmMain::cbCount_notDownClick);
   lbCount_fromat = MakeCaption(tbCount, "lbCount_fromat", QStringLiteral("格式"), 220, 8);
@@ -823,7 +862,7 @@ void TfmMain::rzcbLineClick() {
 }
 
 void TfmMain::StoreTarget(rz::TRzDateTimeEdit* DateEdit, rz::TRzDateTimeEdit* TimeEdit) {
-  if (IsLoading) return;
+  if (IsLoading || !TypedValueReads(DateEdit) || !TypedValueReads(TimeEdit)) return;
   auto [area, element] = SelectedKind<TLEDBackClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
   const QDateTime target(FromDateTime(DateEdit->Date()).date(), FromDateTime(TimeEdit->Time()).time());
@@ -877,7 +916,7 @@ void TfmMain::cbCount_notDownClick() {
 }
 
 void TfmMain::rzdtCount_target_dateChange() {
-  if (IsLoading) return;
+  if (IsLoading || !TypedValueReads(rzdtCount_target_date)) return;
   auto [area, element] = SelectedKind<TLEDCount>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
   element->SetTarget_date(FromDateTime(rzdtCount_target_date->Date()).date());
@@ -885,7 +924,7 @@ void TfmMain::rzdtCount_target_dateChange() {
 }
 
 void TfmMain::rzdtCount_target_timeChange() {
-  if (IsLoading) return;
+  if (IsLoading || !TypedValueReads(rzdtCount_target_time)) return;
   auto [area, element] = SelectedKind<TLEDCount>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
   element->SetTarget_time(FromDateTime(rzdtCount_target_time->Time()).time());

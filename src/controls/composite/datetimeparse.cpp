@@ -102,6 +102,8 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
 
   // A number no date field can hold fails the date instead of wrapping round.
   bool tooLarge = false;
+  // Text that names no day, month or year (a typo of letters only) is no date, not today's.
+  bool read = false;
   auto assign = [&](QChar letter, int64_t n) {
     if (n > 0xFFFF) tooLarge = true;
     if (letter == u'D')
@@ -121,8 +123,10 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
       if (named > 0) {
         month = named;
         RemoveFirst(order, u'M');
+        read = true;
       }
     }
+    if (!token.isEmpty()) read = true;
     if (token.isEmpty() || order.isEmpty()) continue;
     const qsizetype n = token.size();
     if ((n == 3 || n == 4 || n == 5 || n == 6 || n == 8) && !separated && order != u"Y") {
@@ -154,7 +158,7 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
     assign(letter, *number);
   }
 
-  if (tooLarge) return false;
+  if (tooLarge || !read) return false;
   if (month > 12 && day <= 12) std::swap(month, day);
   if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999) return false;
   if (year < 100) {

@@ -9,7 +9,7 @@ namespace tavrino::rz {
 // separators, month names, AM/PM; what the text leaves out comes from today's date (dates) or zero
 // (times). Blank text gives true and 0.
 //
-// A date that cannot be made gives false and 0. A time gives false with its range-corrected value when
+// A date that cannot be made gives false and 0, and so does text with neither a number nor a month name. A time gives false with its range-corrected value when
 // a part had to be corrected. Numbers too large for their field (also runs of digits beyond any
 // integer) never wrap: they fail a date and count as a correction in a time.
 bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings& settings, TDateTime today);

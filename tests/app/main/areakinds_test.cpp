@@ -12,6 +12,7 @@
 #include "app/dialogs/fontpanel.h"
 #include "areapagesfixture.h"
 #include "controls/composite/datetimeedit.h"
+#include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/widgets/checkbox.h"
@@ -269,6 +270,56 @@ TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
   EXPECT_EQ(area->GetAttribute(dockey::FontColor), QStringLiteral("65535"));
   EXPECT_EQ(area->GetAttribute(dockey::FontColorIndex), QStringLiteral("2"));
   EXPECT_EQ(dial->Color(), TColor(65535));
+}
+
+TEST_F(AreaKinds, ATargetTypedThatDoesNotReadKeepsTheOldValue) {
+  const QDateTime newTarget(QDate(2025, 1, 2), QTime(7, 30, 0));
+  const QString newDate = rz::FormatDateTime(QStringLiteral("ddddd"), ToDateTime(QDateTime(newTarget.date(), QTime(0, 0))));
+  const QString newTime = rz::FormatDateTime(QStringLiteral("t"), ToDateTime(QDateTime(QDate(1899, 12, 30), newTarget.time())));
+  const struct {
+    TAreaPagesArea Area;
+    bool Time;  // typed into the time edit, else the date edit
+    const char* Typed;
+    bool Reads;
+  } cases[] = {
+      {apCountdown, false, "14 Dec 20265", false},
+      {apCountdown, false, "abc", false},
+      {apCountdown, false, "", false},
+      {apCountdown, true, "99:99", false},
+      {apCountdown, false, nullptr, true},  // the edit's own form of a new date
+      {apCountdown, true, nullptr, true},
+      {apCount, false, "14 Dec 20265", false},
+      {apCount, true, "99:99", false},
+      {apCount, false, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Area == apCountdown ? "countdown " : "count text ") + (c.Time ? "time " : "date ") +
+                 (c.Typed ? c.Typed : "(valid)"));
+    Click(Node(c.Area));
+    rz::TRzDateTimeEdit* edit = c.Area == apCountdown ? (c.Time ? window->edtTargetTime : window->edtTargetDate)
+                                                      : (c.Time ? window->rzdtCount_target_time : window->rzdtCount_target_date);
+    const QString stored = Area(c.Area)->GetAttribute(dockey::TargetTime);
+    const QString shown = edit->text();
+    const QString typed = c.Typed ? QString::fromUtf8(c.Typed) : c.Time ? newTime : newDate;
+    TypeInto(edit, typed);
+    if (typed.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_FALSE(edit->hasFocus());
+    const QString now = Area(c.Area)->GetAttribute(dockey::TargetTime);
+    EXPECT_FALSE(now.startsWith(QStringLiteral("1899"))) << now.toStdString();
+    if (c.Reads) {
+      EXPECT_EQ(edit->text(), typed);
+      const QDateTime read = TextToDateTime(now);
+      EXPECT_EQ(c.Time ? QVariant(read.time()) : QVariant(read.date()),
+                c.Time ? QVariant(newTarget.time()) : QVariant(newTarget.date()));
+    } else {
+      EXPECT_EQ(TextToDateTime(now), TextToDateTime(stored)) << now.toStdString();
+      EXPECT_EQ(edit->text(), shown);
+    }
+    if (c.Area == apCountdown) {
+      EXPECT_EQ(dynamic_cast<TLEDBackClock*>(Active())->TargetTime(), TextToDateTime(now));
+    }
+  }
 }
 
 TEST_F(AreaKinds, ContinuousMovementAndTheGap) {

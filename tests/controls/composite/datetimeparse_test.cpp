@@ -54,6 +54,10 @@ TEST(DateText, ReadsTypedDatesLeniently) {
       {"1/1/70000", "dd/MM/yyyy", false, 0},
       {"65537/1/2026", "dd/MM/yyyy", false, 0},
       {"1/1/99999999999999999999999", "dd/MM/yyyy", false, 0},
+      // Words only: no date at all, where the fields would all have come from today.
+      {"abc", "dd/MM/yyyy", false, 0},
+      {"Thursday", "dd/MM/yyyy", false, 0},
+      {"March", "dd/MM/yyyy", true, EncodeDate(2026, 3, 14)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " as " + c.Format);
