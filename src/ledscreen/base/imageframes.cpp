@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <cmath>
 
+#include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/graphicsaid.h"
 
 namespace tavrino {
@@ -19,17 +20,17 @@ std::unique_ptr<gif::TGIFImage> LoadImageFramesAsGif(const QString& AFileName, b
   int step = 1;
   if (ALimit) {
     if (double(w) * h <= 16384) {
-      step = int(std::lround(double(w) * h * n / 524288.0));
+      step = RoundHalfEven(double(w) * h * n / 524288.0);
     } else {
       // A long thin picture would round its short side to nothing.
       if (w >= h) {
-        h = std::max(1, int(std::lround(h * 128.0 / w)));
+        h = std::max(1, RoundHalfEven(h * 128.0 / w));
         w = 128;
       } else {
-        w = std::max(1, int(std::lround(w * 128.0 / h)));
+        w = std::max(1, RoundHalfEven(w * 128.0 / h));
         h = 128;
       }
-      step = int(std::lround(n / 32.0));
+      step = RoundHalfEven(n / 32.0);
     }
   }
   step = std::max(1, step);

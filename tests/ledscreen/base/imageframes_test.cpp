@@ -35,6 +35,7 @@ TEST(ImageFrames, LimitedConversionKeepsSmallAnimationsAndThinsLargeOnes) {
   } rows[] = {
       {64, 32, 40, true, 40, 64, 32},     // 2048 pixels: step round(0.156) is raised to 1
       {320, 240, 100, true, 34, 128, 96},  // every third frame and the last
+      {320, 240, 80, true, 41, 128, 96},   // round(2.5) is 2, the even neighbour: every second and the last
       {320, 240, 100, false, 100, 320, 240},
       {10, 5000, 3, true, 3, 1, 128},      // the short side stays at least one dot
   };
