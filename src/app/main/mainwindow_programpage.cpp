@@ -1,6 +1,7 @@
 // The program page: play mode, insert flag, border direction and colour, and the play-time
 // restriction by dates, weekdays and periods. Each control writes into the selected program at once.
 #include <QKeyEvent>
+#include <QLabel>
 
 #include "app/base/guarded.h"
 #include "app/dialogs/smalldialogs.h"
@@ -153,6 +154,13 @@ void TfmMain::rzcbEnableTimeClick() {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colour);
     w->setPalette(p);
+  }
+  for (rz::TRzCheckBox* box : rzcbWeek) box->SetColor(enabled ? clWindow : clBtnFace);
+  for (QLabel* label : {Label18, Label19, Label20, Label21}) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, colour);
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
   }
   if (IsLoading) return;
   if (const IFreeNode program = SelectedProgram())

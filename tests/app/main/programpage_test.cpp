@@ -1,6 +1,7 @@
 // The program page: what its controls write into the selected program.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 #include "app/dialogs/smalldialogs.h"
@@ -47,6 +48,21 @@ TEST_F(ProgramPage, WeekdayBoxesWriteTheWeekTextAndAnInvalidTextChecksAll) {
   for (int k = 0; k < 7; ++k) EXPECT_TRUE(window->rzcbWeek[k]->Checked());
   window->SetWeekChecks(QStringLiteral("10100000"));
   EXPECT_EQ(window->GetWeekString(), QStringLiteral("10100000"));
+}
+
+TEST_F(ProgramPage, TheRestrictionBoxGreysTheWholePlayTimeGroup) {
+  for (const bool on : {true, false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    window->rzcbEnableTime->SetChecked(on);
+    EXPECT_EQ(Attr(dockey::EnablePlayTime), on ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_EQ(window->pnl1->isEnabled(), on);
+    const QColor face = window->palette().color(on ? QPalette::Base : QPalette::Button);
+    for (rz::TRzCheckBox* box : window->rzcbWeek) EXPECT_EQ(box->Color(), on ? clWindow : clBtnFace);
+    for (QLabel* label : {window->Label18, window->Label19, window->Label20, window->Label21})
+      EXPECT_EQ(label->palette().color(QPalette::Window), face) << label->objectName().toStdString();
+    EXPECT_EQ(window->rzlistbox1->palette().color(QPalette::Base), face);
+  }
+  SaveWindow(QStringLiteral("programpage_restriction_on.png"));
 }
 
 TEST_F(ProgramPage, PlayModeByCountOrSecondsAndTheSpinsIgnoreErasing) {
