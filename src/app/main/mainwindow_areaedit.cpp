@@ -402,10 +402,9 @@ void TfmMain::AddArea(TAreaKind Kind) {
           area->SetAttribute(dockey::DisplayFormat, clock->DispalyFormat());
         }
         break;
-      case TAreaKind::akBackClock:
-      case TAreaKind::akWeather:
-        if (auto* clock = dynamic_cast<TLEDClock*>(element)) area->SetAttribute(dockey::DisplayFormat, clock->DispalyFormat());
-        break;
+      // The page just loaded from the new area writes it back as a user's change would.
+      case TAreaKind::akBackClock: RzEdit2Change(); break;
+      case TAreaKind::akWeather: EdtTimeFormatChange(); break;
       case TAreaKind::akCount:
         if (auto* count = dynamic_cast<TLEDCount*>(element)) {
           count->SetDown(true);
