@@ -164,8 +164,7 @@ void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
 void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, bool) {
   if (State & rvstSkipFormatting) return;
   TCustomDaruZadeEdit* editor = Editor();
-  // A cell being edited, a whole selected document or a picture in the resizer shows no caret of this document.
-  if (FPartialSelectedItem || GetInplaceEditor() || (State & rvstCompletelySelected) || FResizer) {
+  if (FPartialSelectedItem || (State & rvstCompletelySelected)) {
     if (editor) editor->AfterCaretMove();
     return;
   }
