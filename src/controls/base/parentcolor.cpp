@@ -11,4 +11,11 @@ void NotifyParentColorChanged(QWidget* parent) {
     if (auto* client = dynamic_cast<IParentColorClient*>(child)) client->ParentColorChanged();
 }
 
+TColor ParentWindowColor(const QWidget* control, TColor own) {
+  const QWidget* parent = control ? control->parentWidget() : nullptr;
+  if (!parent) return own;
+  const QVariant c = parent->property("Color");
+  return c.isValid() ? TColor(c.toInt()) : FromQColor(parent->palette().color(QPalette::Window));
+}
+
 }  // namespace tavrino::rz

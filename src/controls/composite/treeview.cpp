@@ -230,8 +230,21 @@ void TRzCustomTreeView::ApplyColor() {
 }
 
 void TRzCustomTreeView::SetColor(TColor value) {
+  if (!FFrame.UpdatingColor() && !FAdoptingParentColor) FParentColor = false;
   if (FFrame.TakeColor(value)) ApplyColor();
   if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
+}
+
+void TRzCustomTreeView::SetParentColor(bool value) {
+  FParentColor = value;
+  if (value) ParentColorChanged();
+}
+
+void TRzCustomTreeView::ParentColorChanged() {
+  if (!FParentColor || !parentWidget()) return;
+  FAdoptingParentColor = true;
+  SetColor(ParentWindowColor(this, Color()));
+  FAdoptingParentColor = false;
 }
 
 void TRzCustomTreeView::SetDisabledColor(TColor value) {
@@ -764,6 +777,7 @@ void TRzCustomTreeView::leaveEvent(QEvent* event) {
 void TRzCustomTreeView::changeEvent(QEvent* event) {
   QTreeWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) RefreshColors();
+  if (event->type() == QEvent::ParentChange) ParentColorChanged();
 }
 
 void TRzCustomTreeView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
+#include "controls/base/parentcolor.h"
 #include "controls/composite/treenode.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/colors.h"
@@ -40,9 +41,10 @@ using TRzTvOnNodeContextMenuEvent =
 // and disabled states, an outline around the selected node while the focus is elsewhere, wheel
 // scrolling by lines, a node-aware context menu, nodes found by a delimited path, and the whole tree
 // loaded and saved as tab-indented text. Each row shows the node's state image, its image and its text.
-class TRzCustomTreeView : public QTreeWidget {
+class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
   Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
   Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
   Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColorProperty)
@@ -101,6 +103,11 @@ class TRzCustomTreeView : public QTreeWidget {
 
   TColor Color() const { return FFrame.Color(); }
   void SetColor(TColor value);
+  // With ParentColor the tree takes its parent's colour and follows its changes; a colour of its own
+  // ends it.
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
   TColor FocusColor() const { return FFrame.FocusColor(); }
@@ -264,6 +271,7 @@ class TRzCustomTreeView : public QTreeWidget {
 
   TTreeNodes FItems{this};
   TRzFramedState FFrame{this, [this] { RedrawFrame(); }};
+  bool FParentColor = false, FAdoptingParentColor = false;
   bool FAutoSelect = false, FAutoExpand = false;
   TPen FSelectionPen{clBtnShadow, 1, psSolid, pmCopy};
   int FItemHeight = 0;

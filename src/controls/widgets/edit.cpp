@@ -84,10 +84,7 @@ void TRzCustomEdit::SetColor(TColor value) {
 
 bool TRzCustomEdit::ParentColor() const { return d->ParentColor; }
 void TRzCustomEdit::SetParentColor(bool value) {
-  if (value && parentWidget()) {
-    const QVariant c = parentWidget()->property("Color");
-    SetColor(c.isValid() ? c.toInt() : FromQColor(parentWidget()->palette().color(QPalette::Window)));
-  }
+  if (value && parentWidget()) SetColor(ParentWindowColor(this, Color()));
   d->ParentColor = value;
 }
 

@@ -350,10 +350,8 @@ void TRzCustomListView::WatchParent() {
 void TRzCustomListView::ParentColorChanged() {
   QWidget* parent = parentWidget();
   if (!FParentColor || !parent) return;
-  // The framed controls carry their colour as a property; others show it as their window colour.
-  const QVariant c = parent->property("Color");
   FAdoptingParentColor = true;
-  SetColor(c.isValid() ? TColor(c.toInt()) : FromQColor(parent->palette().color(QPalette::Window)));
+  SetColor(ParentWindowColor(this, Color()));
   FAdoptingParentColor = false;
   if (FFrame.FrameVisible()) RedrawFrame();
 }

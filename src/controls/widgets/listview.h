@@ -118,6 +118,7 @@ class TRzListViewHeader : public QHeaderView {
 class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
   Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
   Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
   Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColorProperty)

@@ -44,10 +44,7 @@ void TRzMemo::SetColor(TColor value) {
 }
 
 void TRzMemo::SetParentColor(bool value) {
-  if (value && parentWidget()) {
-    const QVariant c = parentWidget()->property("Color");
-    SetColor(c.isValid() ? c.toInt() : FromQColor(parentWidget()->palette().color(QPalette::Window)));
-  }
+  if (value && parentWidget()) SetColor(ParentWindowColor(this, FFrame.Color()));
   FParentColor = value;
 }
 

@@ -129,8 +129,7 @@ bool TRzCustomPanel::ParentColor() const { return d->ParentColor; }
 void TRzCustomPanel::SetParentColor(bool value) {
   d->ParentColor = value;
   if (!value || !parentWidget()) return;
-  const QVariant c = parentWidget()->property("Color");
-  const TColor color = c.isValid() ? c.toInt() : FromQColor(parentWidget()->palette().color(QPalette::Window));
+  const TColor color = ParentWindowColor(this, d->Color);
   if (d->Color != color) {
     d->Color = color;
     update();

@@ -5,8 +5,10 @@
 
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
+#include "controls/base/framecontroller.h"
 #include "controls/composite/tabcontrol.h"
 #include "controls/composite/trackbar.h"
+#include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/label.h"
@@ -70,6 +72,31 @@ TEST(ParentColor, AContainersNewColourReachesItsChildren) {
   outer->SetColor(clLime);
   EXPECT_EQ(edit->Color(), clYellow);
   EXPECT_EQ(inner->Color(), clLime);
+}
+
+TEST(ParentColor, AFrameControllerHandsItToTheTreeAndListViews) {
+  test::ControlWindow window;
+  auto* panel = new TRzPanel(&window);
+  panel->setGeometry(0, 0, 200, 100);
+  panel->SetColor(clYellow);
+  auto* tree = new TRzCustomTreeView(panel);
+  auto* list = new TRzCustomListView(panel);
+  TRzFrameController controller;
+  controller.SetParentColor(true);
+  tree->SetFrameController(&controller);
+  list->SetFrameController(&controller);
+  EXPECT_TRUE(tree->ParentColor());
+  EXPECT_TRUE(list->ParentColor());
+  EXPECT_EQ(tree->Color(), clYellow);
+  EXPECT_EQ(list->Color(), clYellow);
+  panel->SetColor(clLime);
+  EXPECT_EQ(tree->Color(), clLime);
+  // A colour of its own ends it.
+  tree->SetColor(clWhite);
+  EXPECT_FALSE(tree->ParentColor());
+  panel->SetColor(clAqua);
+  EXPECT_EQ(tree->Color(), clWhite);
+  EXPECT_EQ(list->Color(), clAqua);
 }
 
 }  // namespace
