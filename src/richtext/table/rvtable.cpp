@@ -242,8 +242,14 @@ void TRVTableItemInfo::SetBorderHSpacing(TRVStyleLength value) { ChangeProperty(
 void TRVTableItemInfo::SetCellBorderWidth(TRVStyleLength value) { ChangeProperty(FCellBorderWidth, value, "CellBorderWidth", true, true); }
 void TRVTableItemInfo::SetCellBorderColor(TColor value) { ChangeProperty(FCellBorderColor, value, "CellBorderColor", false, false); }
 void TRVTableItemInfo::SetCellBorderLightColor(TColor value) { ChangeProperty(FCellBorderLightColor, value, "CellBorderLightColor", false, false); }
-void TRVTableItemInfo::SetCellHPadding(TRVStyleLength value) { ChangeProperty(FCellHPadding, value, "CellHPadding", true, true); }
-void TRVTableItemInfo::SetCellVPadding(TRVStyleLength value) { ChangeProperty(FCellVPadding, value, "CellVPadding", true, true); }
+void TRVTableItemInfo::SetCellHPadding(TRVStyleLength value) {
+  ChangeProperty(FCellHPadding, value, "CellHPadding", true, true);
+  ApplyPaddingsToInplace();
+}
+void TRVTableItemInfo::SetCellVPadding(TRVStyleLength value) {
+  ChangeProperty(FCellVPadding, value, "CellVPadding", true, true);
+  ApplyPaddingsToInplace();
+}
 void TRVTableItemInfo::SetCellBorderStyle(TRVTableBorderStyle value) { ChangeProperty(FCellBorderStyle, value, "CellBorderStyle", false, false); }
 void TRVTableItemInfo::SetVRuleWidth(TRVStyleLength value) { ChangeProperty(FVRuleWidth, value, "VRuleWidth", false, false); }
 void TRVTableItemInfo::SetVRuleColor(TColor value) { ChangeProperty(FVRuleColor, value, "VRuleColor", false, false); }
@@ -256,6 +262,7 @@ void TRVTableItemInfo::SetHOutermostRule(bool value) { ChangeProperty(FHOutermos
 
 void TRVTableItemInfo::SetColor(TColor value) {
   ChangeProperty(FColor, value, "Color", false, false);
+  RefreshInplaceBackground();
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
@@ -283,6 +290,7 @@ void TRVTableItemInfo::SetBackgroundImageRaw(const TGraphic* image) {
   }
   FBackground->AssignImage(image, FRows->FMainRVData, FBackground.get());
   if (FBackground->Empty()) FBackground.reset();
+  RefreshInplaceBackground();
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
@@ -307,6 +315,7 @@ void TRVTableItemInfo::SetBackgroundStyleRaw(TRVItemBackgroundStyle value) {
   }
   FBackground->SetItemBackStyle(value);
   if (FBackground->Empty()) FBackground.reset();
+  RefreshInplaceBackground();
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
@@ -584,15 +593,17 @@ void TRVTableItemInfo::ChangeTextStyles(const TRVIntegerList* textMapList, const
 }
 
 void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) {
+  TRVFullLineItemInfo::ConvertToDifferentUnits(newUnits, rvStyle, recursive);
+  // The cells' own sizes always follow (a table read from another unit's file); their items only when asked.
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c)) cell->ConvertToDifferentUnits(newUnits, rvStyle, recursive);
   auto conv = [&](TRVStyleLength& v) { v = TRVStyle::GetAsDifferentUnitsOf(rvStyle, v, newUnits); };
-  for (TRVStyleLength* v : {&FCellVSpacing, &FCellHSpacing, &FCellHPadding, &FCellVPadding, &FBorderWidth,
-                            &FCellBorderWidth, &FHRuleWidth, &FVRuleWidth, &FBorderHSpacing, &FBorderVSpacing})
+  for (TRVStyleLength* v : {&FBorderWidth, &FBorderVSpacing, &FBorderHSpacing, &FCellBorderWidth, &FCellHPadding,
+                            &FCellVPadding, &FVRuleWidth, &FHRuleWidth, &FCellVSpacing, &FCellHSpacing})
     conv(*v);
   if (FBestWidth > 0) conv(FBestWidth);
-  if (recursive)
-    for (int r = 0; r < RowCount(); ++r)
-      for (int c = 0; c < ColCount(); ++c)
-        if (TRVTableCellData* cell = GetCell(r, c)) cell->ConvertToDifferentUnits(newUnits, rvStyle, true);
+  ApplyPaddingsToInplace();
 }
 
 bool TRVTableItemInfo::IsInsideDocSelection() {

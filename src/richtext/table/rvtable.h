@@ -531,6 +531,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FitInplaceToCellWidth(const TRVTableCellData& cell, bool reformatting);
   void ApplyPaddingsToInplace();
   void ApplyVAlignToInplace();
+  // The open cell editor takes its cell's colour, transparency and background again (only when it edits
+  // cell, unless cell is null).
+  void RefreshInplaceBackground(const TRVTableCellData* cell = nullptr);
   bool OwnsInplaceEditor(const QObject* editor) const override;
   void EditCell(int row, int col) { EditCellEx(row, col, false); }
   void EditCellEx(int row, int col, bool unquestioning);

@@ -282,6 +282,7 @@ void TRVTableCellData::AssignSizeFrom(const TRVTableCellData& cell) {
 void TRVTableCellData::AfterBackgroundChange() {
   TRVTableItemInfo* table = GetTable();
   if (!table) return;
+  table->RefreshInplaceBackground(this);
   if (auto* main = dynamic_cast<TDaruZadeRVData*>(MainData())) main->ResetAniBackground();
 }
 

@@ -144,12 +144,11 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   editor->EditorOptions = main->EditorOptions | rvoWantTabs;
   editor->CustomCaretInterval = main->CustomCaretInterval;
   editor->SetUndoLimit(main->UndoLimit() != 0 ? -1 : 0);
-  editor->Color = GetCellColor(cell);
-  editor->FTransparent = CellHasNoColor(cell);
   editor->SetParentRVData(data);
   editor->EditData().DrainFrom(cell);
   editor->SetCell(row, col, this, ToPixX(FCellHPadding), ToPixY(FCellVPadding));
   editor->Options &= ~TRVOptions(rvoClientTextWidth);
+  RefreshInplaceBackground(cell);
 
   PlaceInplaceOnCell(*this, *data, *cell);
   editor->Format();
@@ -421,6 +420,14 @@ void TRVTableItemInfo::FitInplaceToCellWidth(const TRVTableCellData& cell, bool 
     // The document is laid out again in place (new fonts or styles): so is the open cell's content.
     editor->Reformat();
   }
+}
+
+void TRVTableItemInfo::RefreshInplaceBackground(const TRVTableCellData* cell) {
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (!editor || !editor->FCell || (cell && editor->FCell != cell)) return;
+  editor->Color = GetCellColor(editor->FCell);
+  editor->FTransparent = CellHasNoColor(editor->FCell);
+  editor->viewport()->update();
 }
 
 void TRVTableItemInfo::ApplyPaddingsToInplace() {

@@ -377,10 +377,17 @@ void TRVTableItemInfo::SetCellBestWidth(int itemNo, TRVHTMLLength value, int row
 
 void TRVTableItemInfo::SetCellRotation(TRVDocRotation value, int row, int col) {
   ChangeCellIntProperty(-1, QStringLiteral("Rotation"), int(value), row, col, true, true);
+  int er = -1, ec = -1;
+  if (!GetEditedCell(er, ec) || er != row || ec != col) return;
+  // Turned content swaps the editor's paddings and aligns inside it.
+  ApplyPaddingsToInplace();
+  ApplyVAlignToInplace();
+  ResetAniBackgroundOf(FRows->FMainRVData);
 }
 
 void TRVTableItemInfo::SetCellVAlign(TRVCellVAlign value, int row, int col) {
   ChangeCellIntProperty(-1, QStringLiteral("VAlign"), int(value), row, col, true, false);
+  ApplyVAlignToInplace();
   ResetAniBackgroundOf(FRows->FMainRVData);
 }
 
@@ -489,6 +496,7 @@ void TRVTableItemInfo::SetRowVAlign(int itemNo, TRVCellVAlign value, int row) {
       ui->OldVAlign = r->FVAlign;
     }
   r->FVAlign = value;
+  ApplyVAlignToInplace();
   ResetAniBackgroundOf(FRows->FMainRVData);
 }
 

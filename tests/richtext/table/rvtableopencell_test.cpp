@@ -175,5 +175,51 @@ TEST_F(RVTableOpenCell, NewFontsAndStylesReachTheCellsWhenTheDocumentIsLaidOutAg
   }
 }
 
+// A change of colour, background, padding or alignment made while cell (0, 0) is open shows in its editor as
+// the closed cell shows it: the open and the closed cell look the same but for the caret.
+TEST_F(RVTableOpenCell, ColoursPaddingsAndAlignmentsReachTheOpenCell) {
+  const struct {
+    const char* name;
+    std::function<void(TRVTableItemInfo&)> change;
+  } cases[] = {
+      {"table_colour", [](TRVTableItemInfo& t) { t.SetColor(0x40E0F0); }},
+      {"cell_colour", [](TRVTableItemInfo& t) { t.SetCellColor(0xF0C080, 0, 0); }},
+      {"cell_colour_none", [](TRVTableItemInfo& t) {
+         t.SetColor(0x40E0F0);
+         t.SetCellColor(clNone, 0, 0);
+       }},
+      {"padding", [](TRVTableItemInfo& t) { t.SetCellPadding(8); }},
+      {"vertical_padding", [](TRVTableItemInfo& t) { t.SetCellVPadding(12); }},
+      {"bottom", [](TRVTableItemInfo& t) { t.SetCellVAlign(rvcBottom, 0, 0); }},
+      {"row_middle", [](TRVTableItemInfo& t) { t.SetRowVAlign(rvcMiddle, 0); }},
+  };
+  for (const auto& k : cases) {
+    data.Clear();
+    TRVTableItemInfo* t = Insert(1, 2, true, [](TRVTableItemInfo& table) {
+      table.SetCellBestHeight(40, 0, 1);
+      table.SetCellVAlign(rvcTop, 0, 0);
+    });
+    ASSERT_NE(OpenCell(t, 0, 0), nullptr) << k.name;
+    k.change(*t);
+    ReformatItem(t);
+    ASSERT_NE(Editor(t), nullptr) << k.name;
+    const QImage open = Picture();
+    data.DestroyInplaceEditor();
+    Settle();
+    ReformatItem(t);
+    const QImage closed = Picture();
+    const TRVTableCellData* cell = t->GetCell(0, 0);
+    int left = 0, top = 0;
+    data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+    const QRect box(left + cell->Left(), top + cell->Top(), cell->Width(), cell->Height());
+    int differing = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) differing += open.pixel(x, y) != closed.pixel(x, y);
+    // The caret is at most one line high and two pixels wide.
+    EXPECT_LE(differing, 2 * 13) << k.name;
+    SavePictures(QStringLiteral("table_open_cell_%1.png").arg(QLatin1String(k.name)), closed, open);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
