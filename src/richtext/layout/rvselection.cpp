@@ -581,6 +581,9 @@ void TCustomRVFormattedData::DeleteParas(int firstItemNo, int lastItemNo) {
   if (startDrawItemNo >= 0 && endDrawItemNo >= 0)
     FormatParasExact(startDrawItemNo, endDrawItemNo, -(last - first + 1), false);
   ClearJumps(true);
+  // Partial formatting numbers only the paragraphs it lays out; the links after the gap keep their old numbers.
+  int jumpNo = 0;
+  BuildJumps(jumpNo);
 }
 
 void TCustomRVFormattedData::JoinWithNextItem(int itemNo) {

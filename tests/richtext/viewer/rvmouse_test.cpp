@@ -181,6 +181,25 @@ TEST(ViewerJump, OnlyAReleaseOverThePressedLinkWithoutASelectionJumps) {
   EXPECT_TRUE(v.SelectionExists());
 }
 
+TEST(ViewerJump, LinksAreNumberedFromZeroAgainAfterParagraphsAreDeleted) {
+  TMouseViewer v;
+  for (const char* s : {"zero", "one", "two"}) v.AddNL(QString::fromLatin1(s), 1, 0);
+  v.Format();
+  v.DeleteParas(0, 0);
+  ASSERT_EQ(v.ItemCount(), 2);
+  std::vector<int> moves, jumps;
+  v.OnRVMouseMove = [&](TCustomDaruZade*, int id) { moves.push_back(id); };
+  v.OnJump = [&](TCustomDaruZade*, int id) { jumps.push_back(id); };
+  for (int d = 0; d < 2; ++d) {
+    v.Move(v.At(d, 1));
+    v.Click(v.At(d, 1));
+    QCoreApplication::sendPostedEvents();
+  }
+  EXPECT_EQ(moves, (std::vector<int>{0, 1}));
+  EXPECT_EQ(jumps, (std::vector<int>{0, 1}));
+  EXPECT_EQ(v.RVData->GetJumpPointItemNo(1), 1);
+}
+
 TEST(ViewerMouseSelection, TheLeftMarginSelectsLinesParagraphModeWholeParagraphsShiftMakesItText) {
   TMouseViewer v;
   v.AddNL(QStringLiteral("first paragraph that is long enough to wrap twice over the width of this view"), 0, 0);
