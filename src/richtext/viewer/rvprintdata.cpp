@@ -669,7 +669,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& i, int& startAt, int& start
       y = startY + maxHeight - startAt - multi->Top - spaceAfter;
       if (!forcedBreak) {
         if (pageStartsHere ||
-            multi->CanSplitFirst(y, GetPrintSAD(), false, false, false, ignorePageBreaks)) {
+            multi->CanSplitFirst(y, GetPrintSAD(), false, footnotes && footnotes->Count() > 0,
+                                 footnotesChangeHeight && !IgnoreFootnotes(), ignorePageBreaks)) {
           // A kept-with-next paragraph before it may still take the break.
           if (ChooseBreak(i, startAt, startY, splitting, pageNo, maxHeight, rvbmSplitItem, footnotes)) return;
           splitting = true;

@@ -286,6 +286,27 @@ TEST(TablePrint, ATableMovedWholeTakesTheNotesInItsCells) {
   EXPECT_EQ(std::count(texts[1].begin(), texts[1].end(), QStringLiteral("foot")), 5);
 }
 
+// 26 lines of text (338 px) leave a split table room for its first row (17 px) at the page bottom, but not
+// for that row and a note of 5 lines: a table whose first row holds the note starts the next page; one whose
+// second row holds it keeps its first row on the first page.
+TEST(TablePrint, ATableStartsAtAPageBottomOnlyWhereItsFirstRowsNotesFit) {
+  for (const int noteRow : {0, 1}) {
+    SCOPED_TRACE(noteRow);
+    TTableReport r;
+    for (int k = 0; k < 26; ++k) r.Data().AddNL("text", 0, 0);
+    TRVTableItemInfo* t = r.AddTable(10, 1);
+    TTableReport::Fill(t);
+    AddFootnote(*t->Cells(noteRow, 0), 5, "foot");
+    ASSERT_EQ(r.Paginate(600, 400), 2);
+    const auto texts = r.TextsByPage(600, 400);
+    EXPECT_EQ(Contains(texts[0], "r0c0"), noteRow != 0);
+    EXPECT_TRUE(Contains(texts[1], QStringLiteral("r%1c0").arg(noteRow)));
+    EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), QStringLiteral("foot")), 0);
+    EXPECT_EQ(std::count(texts[1].begin(), texts[1].end(), QStringLiteral("foot")), 5);
+    EXPECT_FALSE(r.Main().Pages->Items(0)->FootnoteRVDataList);
+  }
+}
+
 TEST(TablePrint, AWholeTableCountsItsNotesWhenAskedWhetherItFits) {
   TTableReport r;
   TRVTableItemInfo* t = r.AddTable(2, 1);
