@@ -124,10 +124,8 @@ void TCustomRVFormattedData::Clear() {
   const bool wasClearing = (State & rvstClearing) != 0;
   State |= rvstClearing;
   try {
-    if (!(State & rvstPreserveSoftPageBreaks)) FSoftPageBreaks.reset();
-    FSelStartNo = FSelEndNo = -1;
-    FSelStartOffs = FSelEndOffs = 0;
-    FPartialSelectedItem = nullptr;
+    ClearSoftPageBreaks();
+    Deselect(nullptr, true);
     ClearTemporal();
     TCustomRVData::Clear();
   } catch (...) {
@@ -150,6 +148,11 @@ void TCustomRVFormattedData::ClearJumps(bool callEvent) {
     if (callEvent) DoRVMouseMove(-1);
   }
   LastJumpDIMovedAboveFirst = LastJumpDIMovedAboveLast = LastJumpDIDowned = -1;
+}
+
+void TCustomRVFormattedData::Normalize() {
+  for (int n = ItemCount() - 1; n >= 1; --n)
+    if (CanMergeAdjacentItems(n - 1, GetItem(n - 1), GetItem(n), false, true)) JoinWithNextItem(n - 1);
 }
 
 void TCustomRVFormattedData::Hiding() {

@@ -236,6 +236,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   void DestroyItemObject(TCustomRVItemInfo* item, bool clearing) override;
   void ClearJumps(bool callEvent);
   void Hiding();
+  // Joins adjacent items of one paragraph that can be one item; the caller reformats.
+  void Normalize();
 
   // Draw items and items.
   int GetOffsBeforeDrawItem(int drawItemNo) const;

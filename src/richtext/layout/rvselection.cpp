@@ -589,6 +589,12 @@ void TCustomRVFormattedData::DeleteParas(int firstItemNo, int lastItemNo) {
 void TCustomRVFormattedData::JoinWithNextItem(int itemNo) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   TCustomRVItemInfo* next = GetItem(itemNo + 1);
+  // An empty text item gives way to its neighbour, whatever kind that is: a picture after it stays.
+  const auto emptyText = [](const TCustomRVItemInfo* it) { return it->StyleNo >= 0 && it->ItemText.isEmpty(); };
+  if (emptyText(item) || emptyText(next)) {
+    MergeAdjacentItems(itemNo, item, next);
+    return;
+  }
   if ((item->ItemOptions & rvioUnicode) != (next->ItemOptions & rvioUnicode) && !next->ItemText.isEmpty()) {
     next->SetSameAsPrev(item->SameAsPrev());
     next->SetBR(item->BR());

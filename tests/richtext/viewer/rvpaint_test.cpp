@@ -449,6 +449,41 @@ TEST(ViewerSelection, JoiningTwoItemsKeepsOneWithBothTexts) {
   EXPECT_FALSE(w.RVData->GetItem(1)->SameAsPrev()) << "it starts the paragraph as the dropped item did";
 }
 
+TEST(ViewerSelection, NormalizingJoinsItemsOfOneParagraphAndKeepsAPictureAfterAnEmptyText) {
+  TViewer v;
+  v.RVData->AddNL("ab", 0, 0);
+  v.RVData->AddNL("cd", 0, -1);
+  v.RVData->AddNL("", 0, -1);
+  v.RVData->AddItemR({}, OnSameLine(std::make_unique<TFixedSizeItem>(v.RVData.get(), 10, 10)), false);
+  v.RVData->AddNL("ef", 0, 0);
+  v.RVData->AddNL("gh", 1, -1);
+  v.RVData->Normalize();
+  ASSERT_EQ(v.ItemCount(), 4);
+  EXPECT_EQ(v.RVData->GetItemText(0), "abcd");
+  EXPECT_EQ(v.RVData->GetItemStyle(1), rvsPicture) << "the empty text went, the picture stays";
+  EXPECT_EQ(v.RVData->GetItemText(2), "ef") << "another paragraph";
+  EXPECT_EQ(v.RVData->GetItemText(3), "gh") << "another style";
+  TViewer one;
+  one.RVData->AddNL("only", 0, 0);
+  one.RVData->Normalize();
+  EXPECT_EQ(one.ItemCount(), 1);
+}
+
+TEST(ViewerSelection, ClearingDeselectsWithTheEventAndForgetsTheFocusedItem) {
+  TViewer v;
+  v.RVData->AddNL("hello", 0, 0);
+  v.RVData->AddNL("world", 0, 0);
+  v.Format();
+  v.RVData->SetSelectionBounds(0, 2, 1, 3);
+  v.RVData->FocusedItemNo = 1;
+  int selects = 0;
+  v.OnSelect = [&selects](TCustomDaruZade*) { ++selects; };
+  v.Clear();
+  EXPECT_EQ(selects, 1);
+  EXPECT_EQ(v.RVData->FocusedItemNo, -1);
+  EXPECT_FALSE(v.RVData->SelectionExists(false, true));
+}
+
 TEST(ViewerSelection, AnItemHoldingTheMouseGetsItsFirstDrawItemsPlace) {
   TViewer v;
   v.RVData->AddNL("text", 0, 0);
