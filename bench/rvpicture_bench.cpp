@@ -1,8 +1,9 @@
-// Making the thumbnail of a 4000 x 3000 picture shown at 400 x 300, and painting 1,000 picture items (a
-// quarter of them scaled, so drawn from cached thumbnails).
+// Making the thumbnail of a 4000 x 3000 picture shown at 400 x 300, painting 1,000 picture items (a quarter
+// of them scaled, so drawn from cached thumbnails), and a viewer repainting such a scaled picture with the
+// document's own thumbnail cache.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <memory>
 
 #include "richtext/base/rvbitmap.h"
@@ -13,6 +14,8 @@
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/viewer/daruzade.h"
+#include "richtext/viewer/rvrvdata.h"
 
 using namespace tavrino::rv;
 
@@ -30,12 +33,13 @@ class TBenchData : public TCustomRVData {
   TRVThumbnailCache* GetThumbnailCache() override { return &Cache; }
 };
 
-// Pictures are drawn through the style sheet's painter interface, which wants the GUI application.
+// Pictures are drawn through the style sheet's painter interface, which wants the GUI application; the viewer
+// is a widget.
 void EnsureApplication() {
   static int argc = 1;
   static char name[] = "rvpicture_bench";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = (qputenv("QT_QPA_PLATFORM", "offscreen"), new QGuiApplication(argc, argv));
+  static QApplication* app = (qputenv("QT_QPA_PLATFORM", "offscreen"), new QApplication(argc, argv));
   (void)app;
   RVInitialize();
 }
@@ -80,5 +84,29 @@ void BM_Paint1000PictureItems(benchmark::State& state) {
   state.counters["items/s"] = benchmark::Counter(1000.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Paint1000PictureItems)->Unit(benchmark::kMillisecond);
+
+void BM_ViewerRepaintsAScaledPicture(benchmark::State& state) {
+  EnsureApplication();
+  TRVStyle style;
+  const std::unique_ptr<TCanvas> measuring = TCanvas::CreateMeasuringCanvas();
+  TCustomDaruZade viewer;
+  viewer.SetStyle(&style);
+  viewer.SetCanvas(measuring.get());
+  viewer.setAttribute(Qt::WA_DontShowOnScreen);
+  viewer.resize(600, 400);
+  viewer.show();
+  viewer.RVData->AddPictureEx("p", std::make_unique<TBitmap>(Gradient(4000, 3000)), 0, rvvaBaseline);
+  auto* item = static_cast<TRVGraphicItemInfo*>(viewer.RVData->GetItem(0));
+  item->ImageWidth = 400;
+  item->ImageHeight = 300;
+  viewer.Format();
+  QImage target(600, 400, QImage::Format_RGB32);
+  TCanvas canvas(&target);
+  for (auto _ : state) viewer.Paint(canvas, QRect(0, 0, 600, 400));
+  state.counters["draw_items"] = viewer.RVData->DrawItems->Count();
+  state.counters["picture_px"] = target.pixel(200, 150) != target.pixel(599, 399);
+  viewer.Clear();
+}
+BENCHMARK(BM_ViewerRepaintsAScaledPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace

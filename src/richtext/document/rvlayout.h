@@ -48,6 +48,8 @@ class TRVThumbnailCache {
   void AddThumbnail(TRVThumbnailOwner* imageOwner);
   // Frees nothing.
   void RemoveThumbnail(TRVThumbnailOwner* imageOwner);
+  // Forgets every owner (a document being cleared); frees nothing.
+  void Clear() { FItems.clear(); }
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TRVThumbnailOwner* operator[](int index) const { return FItems.at(static_cast<size_t>(index)); }

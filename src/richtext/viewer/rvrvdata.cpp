@@ -8,6 +8,7 @@
 
 #include "richtext/base/rvgraphic.h"
 #include "richtext/document/rvitem.h"
+#include "richtext/document/rvlayout.h"
 #include "richtext/layout/rvanimate.h"
 #include "richtext/layout/rvfontcache.h"
 #include "richtext/style/rvoutput.h"
@@ -32,10 +33,17 @@ TDaruZadeRVData::~TDaruZadeRVData() {
 
 bool TDaruZadeRVData::IsRoot() { return (GetFlags() & rvflRoot) != 0; }
 
+TRVThumbnailCache* TDaruZadeRVData::GetThumbnailCache() {
+  if (!IsRoot()) return TRVControlData::GetThumbnailCache();
+  if (!FThumbnailCache) FThumbnailCache = std::make_unique<TRVThumbnailCache>();
+  return FThumbnailCache.get();
+}
+
 void TDaruZadeRVData::Clear() {
   if (FDaruZade) FDaruZade->ClearLiveSpellingResults();
   if (FDaruZade && FDaruZade->AnimationMode == rvaniOnFormat) FDaruZade->StopAnimation();
   FreeSmartPopupButton();
+  if (FThumbnailCache && IsRoot()) FThumbnailCache->Clear();
   TCustomRVFormattedData::Clear();
   // The chosen cell went with its item.
   FChosenRVData = nullptr;

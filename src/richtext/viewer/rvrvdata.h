@@ -32,6 +32,8 @@ class TDaruZadeRVData : public TRVControlData {
   bool IsRoot();
 
   void Clear() override;
+  // A root document's own cache, made on first request; other documents use their root's.
+  TRVThumbnailCache* GetThumbnailCache() override;
 
   TRVOptions GetOptions() override;
   void SetOptions(TRVOptions value) override;
@@ -232,6 +234,7 @@ class TDaruZadeRVData : public TRVControlData {
   std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;
   std::unique_ptr<TRVExtraDocumentList> FExtraDocuments;
   TRVFontInfoCache* FFontInfoCache = nullptr;  // owned
+  std::unique_ptr<TRVThumbnailCache> FThumbnailCache;
   int FClickX = 0, FClickY = 0;
   QObject* FDropSource = nullptr;  // owned by the drag
   std::unique_ptr<TRVDropSource> FOwnDropSource;

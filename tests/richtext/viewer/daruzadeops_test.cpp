@@ -10,6 +10,8 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/document/rvlayout.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -372,6 +374,36 @@ TEST(ViewerCallbacks, TheExportCallbacksAreCopiedWithTheOthers) {
   EXPECT_TRUE(target.OnSaveDocXExtra);
   EXPECT_FALSE(target.OnProgress) << "not among the copied callbacks";
   EXPECT_FALSE(target.OnAddStyle);
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer's own document keeps the thumbnail of a scaled picture between paints; clearing the document
+// empties the cache.
+TEST(ViewerOperations, AScaledPictureIsPaintedFromTheViewersOwnThumbnailCache) {
+  TViewer v;
+  QImage blue(400, 300, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  v.AddPictureEx("p", std::make_unique<TBitmap>(blue), 0, rvvaBaseline);
+  auto* item = static_cast<TRVGraphicItemInfo*>(v.GetItem(0));
+  item->ImageWidth = 40;
+  item->ImageHeight = 30;
+  v.Format();
+  TRVThumbnailCache* cache = v.RVData->GetThumbnailCache();
+  ASSERT_NE(cache, nullptr);
+  QImage target(200, 100, QImage::Format_RGB32);
+  TCanvas canvas(&target);
+  v.Paint(canvas, target.rect());
+  ASSERT_TRUE(item->HasThumbnail());
+  const TGraphic* thumbnail = item->ImageCopy();
+  v.Paint(canvas, target.rect());
+  EXPECT_EQ(item->ImageCopy(), thumbnail) << "made once";
+  EXPECT_EQ(cache->Count(), 1);
+  v.Clear();
+  EXPECT_EQ(cache->Count(), 0);
+  EXPECT_EQ(v.RVData->GetThumbnailCache(), cache) << "one cache for the document's life";
 }
 
 }  // namespace
