@@ -25,7 +25,7 @@ TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(pare
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   // The vertical bar stays, disabled, when nothing scrolls: the text does not jump sideways as it grows.
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetVDisableNoScroll(true);
   FCaretTimer = std::make_unique<QTimer>();
   QObject::connect(FCaretTimer.get(), &QTimer::timeout, this, [this] { CaretBlinkTick(); });
   CreateDropTarget();

@@ -72,6 +72,9 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     if (depth == 0) {
       ClearFormattingState();
       LastItemFormatted = ItemCount() - 1;
+      // Also after a failed pass: the editor's document counts on them to end every pass.
+      AfterFormat(0, ItemCount() - 1, false);
+      FormatCompleted();
     }
   };
   try {
@@ -182,10 +185,6 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     throw;
   }
   finish();
-  if (depth == 0) {
-    AfterFormat(0, ItemCount() - 1, false);
-    FormatCompleted();
-  }
   return relayout;
 }
 

@@ -358,6 +358,10 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void GetFocusedItem(TCustomRVFormattedData*& rvData, int& itemNo) const;
   // The (sub-)document and item of hyperlink id as OnJump gives it; null and -1 when there is none.
   void GetJumpPointLocation(int id, TCustomRVFormattedData*& rvData, int& itemNo) const;
+  // Hyperlink id among the document's own items: its item, and the document top of its first line; -1 when
+  // there is none.
+  int GetJumpPointItemNo(int id) const;
+  int GetJumpPointY(int id) const;
 
   // ---- Selection and words
   // True for a non-empty selection (a partial one inside an item too); an empty one is reset.

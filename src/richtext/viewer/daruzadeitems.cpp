@@ -160,6 +160,8 @@ int TCustomDaruZade::GetItemNo(const TCustomRVItemInfo* item) const { return RVD
 void TCustomDaruZade::GetJumpPointLocation(int id, TCustomRVFormattedData*& rvData, int& itemNo) const {
   RVData->GetJumpPointLocation(id, rvData, itemNo);
 }
+int TCustomDaruZade::GetJumpPointItemNo(int id) const { return RVData->GetJumpPointItemNo(id); }
+int TCustomDaruZade::GetJumpPointY(int id) const { return RVData->GetJumpPointY(id); }
 int TCustomDaruZade::GetItemStyle(int itemNo) const { return RVData->GetItemStyle(itemNo); }
 int TCustomDaruZade::GetItemPara(int itemNo) const { return RVData->GetItemPara(itemNo); }
 bool TCustomDaruZade::IsParaStart(int itemNo) const { return RVData->IsParaStart(itemNo); }

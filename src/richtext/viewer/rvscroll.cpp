@@ -84,10 +84,28 @@ void TRVScroller::AdjustScrollBars() {
   UpdateScrollBars(viewport()->width(), viewport()->height() / FSmallStep, true, true);
 }
 
+void TRVScroller::ApplyVScrollBarPolicy() {
+  setVerticalScrollBarPolicy(!FVScrollVisible    ? Qt::ScrollBarAlwaysOff
+                             : FVDisableNoScroll ? Qt::ScrollBarAlwaysOn
+                                                 : Qt::ScrollBarAsNeeded);
+}
+
+void TRVScroller::SetVDisableNoScroll(bool value) {
+  FVDisableNoScroll = value;
+  ApplyVScrollBarPolicy();
+}
+
 void TRVScroller::SetVScrollVisible(bool value) {
+  const bool switchedOn = value && !FVScrollVisible;
   FVScrollVisible = value;
-  setVerticalScrollBarPolicy(value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  ApplyVScrollBarPolicy();
+  if (Loading) {
+    UpdateScrollBars(XSize, YSize, true, true);
+    return;
+  }
   UpdateScrollBars(XSize, YSize, false, true);
+  // A bar that stays when nothing scrolls narrows the view for good: the horizontal range follows.
+  if (switchedOn && FVDisableNoScroll) UpdateScrollBars(XSize, YSize, true, true);
 }
 
 void TRVScroller::SetHScrollVisible(bool value) {

@@ -46,6 +46,7 @@ class TRVScroller : public QAbstractScrollArea {
   bool FullRedraw = false;    // scroll by repainting everything
   bool KeyboardScroll = true;
   bool NoVScroll = false;     // the vertical position stays 0
+  bool Loading = false;       // set while the control's properties are read, as a form loads it
   int WheelStep = 2;          // small steps per three wheel lines
   TRVBiDiMode BiDiMode() const { return FBiDiMode; }
   // Right to left puts the vertical bar on the left.
@@ -112,12 +113,16 @@ class TRVScroller : public QAbstractScrollArea {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
+  // The vertical bar stays, disabled, when nothing scrolls (instead of going away).
+  void SetVDisableNoScroll(bool value);
+
   int HPos = 0, VPos = 0;    // pixels; small steps
   int XSize = 0, YSize = 0;  // pixels; small steps
   int FScrollFactor = 1;
 
  private:
   void ShowPositions();
+  void ApplyVScrollBarPolicy();
   // Moves the child controls along with the contents.
   void MoveChildControls(int dx, int dy);
   TBorderStyle FBorderStyle = bsNone;
@@ -125,6 +130,7 @@ class TRVScroller : public QAbstractScrollArea {
   bool FSilentFocusing = false;
   bool FTracking = true;
   bool FVScrollVisible = true, FHScrollVisible = true;
+  bool FVDisableNoScroll = false;
   bool FUpdatingScrollBars = false;
   bool FSettingBars = false;  // bar changes made here are not scroll requests
   int FSmallStep = 1;

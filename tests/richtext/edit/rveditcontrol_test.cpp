@@ -573,5 +573,19 @@ TEST(RVEditCaretPicture, TheCaretStandsAtTheEndOfADraggedSelectionOverChineseAnd
   EXPECT_EQ(image.pixel(caret.left() + 1, caret.center().y()), clean.pixel(caret.left() + 1, caret.center().y()));
 }
 
+// An editor's vertical bar stays, disabled, when nothing scrolls, also after it was switched off and on; a
+// viewer's comes and goes with the need.
+TEST_F(RVEditControl, SwitchingTheVerticalBarBackOnKeepsItsDisabledFormInAnEditor) {
+  TCustomDaruZade viewer;
+  for (TRVScroller* s : {static_cast<TRVScroller*>(&ed), static_cast<TRVScroller*>(&viewer)}) {
+    const Qt::ScrollBarPolicy wanted = s == &ed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    EXPECT_EQ(s->verticalScrollBarPolicy(), wanted);
+    s->SetVScrollVisible(false);
+    EXPECT_EQ(s->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    s->SetVScrollVisible(true);
+    EXPECT_EQ(s->verticalScrollBarPolicy(), wanted);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test

@@ -276,3 +276,36 @@ TEST_F(RVDocumentFormatting, RandomDocumentsFormatAndCoverEveryCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the notifications that end a whole formatting pass.
+class TCountingData : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  int AfterFormats = 0, Completed = 0;
+  void AfterFormat(int, int, bool partial) override { AfterFormats += partial ? 0 : 1; }
+  void FormatCompleted() override { ++Completed; }
+};
+
+// An item whose measuring fails.
+class TThrowingItem : public TFixedSizeItem {
+ public:
+  explicit TThrowingItem(TCustomRVData* rvData) : TFixedSizeItem(rvData, 10, 10) {}
+  int GetWidth(const TRVStyle*) const override { throw std::runtime_error("measuring failed"); }
+};
+
+TEST(RVDocumentFormattingEnd, APassThatFailsStillEndsWithAfterFormatAndFormatCompleted) {
+  TRVFakeGraphicInterface* fake = nullptr;
+  auto style = MakeFakeStyle(fake);
+  TCountingData data(style.get());
+  data.AddNL("text", 0, 0);
+  data.Format(false);
+  EXPECT_EQ(std::pair(data.AfterFormats, data.Completed), std::pair(1, 1));
+  data.AddItemR({}, std::make_unique<TThrowingItem>(&data));
+  EXPECT_THROW(data.Format(false), std::runtime_error);
+  EXPECT_EQ(std::pair(data.AfterFormats, data.Completed), std::pair(2, 2));
+  EXPECT_FALSE(data.State & (rvstFormatting | rvstSkipFormatting));
+}
+
+}  // namespace

@@ -406,4 +406,21 @@ TEST(ViewerOperations, AScaledPictureIsPaintedFromTheViewersOwnThumbnailCache) {
   EXPECT_EQ(v.RVData->GetThumbnailCache(), cache) << "one cache for the document's life";
 }
 
+// Hyperlinks are found by number through the viewer, with the document top of their first line.
+TEST(ViewerOperations, AHyperlinkIsFoundByItsNumberWithItsTop) {
+  TViewer v;
+  v.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+  v.AddNL("text", 0, 0);
+  v.AddNL("first link", 1, 0);
+  v.AddNL("second link", 1, 0);
+  v.Format();
+  struct Case {
+    int id, itemNo;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, -1}}) {
+    EXPECT_EQ(v.GetJumpPointItemNo(c.id), c.itemNo) << c.id;
+    EXPECT_EQ(v.GetJumpPointY(c.id), c.itemNo < 0 ? -1 : (*v.RVData->DrawItems)[c.itemNo]->Top) << c.id;
+  }
+}
+
 }  // namespace
