@@ -277,10 +277,19 @@ void PrepareFont(TCanvas& canvas, const TRVListLevel& level, const TRVStyle& sty
     canvas.Font.Height = -RV_MulDiv(font.Size, style.TextStyles().PixelsPerInch, 72);
 }
 
+// Markers take the style sheet's custom resolution on screen, and in print only where the document's text may.
+bool MarkerCanUseCustomPPI(TCustomRVData* rvData, bool printing) {
+  return !printing || (rvData && (rvData->GetFlags() & rvflCanUseCustomPPI));
+}
+
+// A printable document lays its markers out for print.
+bool LaidOutForPrint(TCustomRVData* rvData) { return rvData && (rvData->GetFlags() & rvflPrinting); }
+
 }  // namespace
 
 void TRVMarkerItemInfo::MeasureContent(const TRVListLevel& level, TCanvas& canvas, TRVStyle& style,
-                                       const TRVScreenAndDevice* sad, int& width, int& height, int& descent) const {
+                                       const TRVScreenAndDevice* sad, bool canUseCustomPPI, int& width, int& height,
+                                       int& descent) const {
   width = height = descent = 0;
   if (level.ListType == rvlstPicture) {
     if (!level.HasPicture()) return;
@@ -291,7 +300,7 @@ void TRVMarkerItemInfo::MeasureContent(const TRVListLevel& level, TCanvas& canva
     width = level.ImageList()->Width();
     height = level.ImageList()->Height();
   } else {
-    PrepareFont(canvas, level, style, rvcmColor, false, true);
+    PrepareFont(canvas, level, style, rvcmColor, false, canUseCustomPPI);
     TRVGraphicInterface& gi = style.GraphicInterface();
     QSize size;
     gi.GetTextExtentPoint32_W(canvas, level.ListType == rvlstUnicodeBullet ? level.FormatStringW : DisplayString,
@@ -338,7 +347,7 @@ int TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* canva
   const TRVListLevel* level = GetLevelInfo(style);
   if (!level || !canvas) return 0;
   int w, h, d, before, after;
-  MeasureContent(*level, *canvas, *style, sad, w, h, d);
+  MeasureContent(*level, *canvas, *style, sad, MarkerCanUseCustomPPI(rvData, LaidOutForPrint(rvData)), w, h, d);
   SplitByAlignment(level->MarkerAlignment, w, before, after);
   const int gap = Pixels(*style, level->FirstIndent + level->LeftIndent - level->MarkerIndent, sad);
   return std::max(after, gap);
@@ -355,7 +364,7 @@ void TRVMarkerItemInfo::OnDocWidthChange(int, TRVDrawLineInfo& dli, bool printin
   int spaceAtLeft = 0;
   if (level) {
     int w, before, after;
-    MeasureContent(*level, canvas, *style, sad, w, height, descent);
+    MeasureContent(*level, canvas, *style, sad, MarkerCanUseCustomPPI(rvData, printing), w, height, descent);
     SplitByAlignment(level->MarkerAlignment, w, before, after);
     const int gap = Pixels(*style, level->FirstIndent + level->LeftIndent - level->MarkerIndent, sad);
     after = std::max(after, gap);
@@ -379,7 +388,7 @@ void TRVMarkerItemInfo::OnDocWidthChange(int, TRVDrawLineInfo& dli, bool printin
 }
 
 void TRVMarkerItemInfo::DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, TRVColorMode colorMode,
-                                bool disabled) const {
+                                bool disabled, bool canUseCustomPPI) const {
   const TRVListLevel* level = GetLevelInfo(&style);
   if (!level) return;
   TRVGraphicInterface& gi = style.GraphicInterface();
@@ -394,7 +403,7 @@ void TRVMarkerItemInfo::DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, 
       gi.DrawImageList(canvas, *level->ImageList(), index, x, y, clNone);
     return;
   }
-  PrepareFont(canvas, *level, style, colorMode, disabled, true);
+  PrepareFont(canvas, *level, style, colorMode, disabled, canUseCustomPPI);
   canvas.Brush.Style = bsClear;
   gi.SetTextAlign(canvas, TA_LEFT | TA_TOP);
   gi.SetTextCharacterExtra(canvas, 0);
@@ -406,7 +415,8 @@ void TRVMarkerItemInfo::Paint(int x, int y, TCanvas& canvas, TRVItemDrawStates s
   TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
   if (!style) return;
   FStyle = style;
-  DoPaint(x + dli.GetSpaceAtLeft(), y, canvas, *style, rvcmColor, (state & rvidsControlDisabled) != 0);
+  DoPaint(x + dli.GetSpaceAtLeft(), y, canvas, *style, rvcmColor, (state & rvidsControlDisabled) != 0,
+          MarkerCanUseCustomPPI(rvData, false));
 }
 
 void TRVMarkerItemInfo::Print(TCanvas& canvas, int x, int y, int, bool, bool, const TRVScreenAndDevice*,
@@ -415,14 +425,14 @@ void TRVMarkerItemInfo::Print(TCanvas& canvas, int x, int y, int, bool, bool, co
   TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
   if (!style) return;
   FStyle = style;
-  DoPaint(x + dli.GetSpaceAtLeft(), y, canvas, *style, colorMode, false);
+  DoPaint(x + dli.GetSpaceAtLeft(), y, canvas, *style, colorMode, false, MarkerCanUseCustomPPI(rvData, true));
 }
 
 bool TRVMarkerItemInfo::PrintToBitmap(TBitmap& bkgnd, bool, const TRVDrawLineInfo&, const TRVMultiDrawItemPart*,
-                                      TRVColorMode colorMode, TCustomRVData*) {
+                                      TRVColorMode colorMode, TCustomRVData* rvData) {
   if (!FStyle) return true;
   TCanvas canvas(&bkgnd.Image);
-  DoPaint(0, 0, canvas, *FStyle, colorMode, false);
+  DoPaint(0, 0, canvas, *FStyle, colorMode, false, MarkerCanUseCustomPPI(rvData, true));
   return true;
 }
 

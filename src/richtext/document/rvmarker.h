@@ -117,8 +117,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
  private:
   // Content size and descent (step 2 of sizing), with the level's font on canvas.
   void MeasureContent(const TRVListLevel& level, TCanvas& canvas, TRVStyle& style, const TRVScreenAndDevice* sad,
-                      int& width, int& height, int& descent) const;
-  void DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, TRVColorMode colorMode, bool disabled) const;
+                      bool canUseCustomPPI, int& width, int& height, int& descent) const;
+  void DoPaint(int x, int y, TCanvas& canvas, TRVStyle& style, TRVColorMode colorMode, bool disabled,
+               bool canUseCustomPPI) const;
   TRVStyle* FStyle = nullptr;  // the style sheet of the document the marker was last laid out in
   friend class TRVMarkerList;
 };

@@ -110,9 +110,8 @@ void TRVLineFormatter::ApplyTextStyle(int styleNo, int paraNo) {
   S.HyphenWidth = m->HyphenWidth;
   S.CurTextStyle = styleNo;
   const TFontInfo* font = m->FontInfo;
-  if (font->CharSpacing != 0 && (Sad.ppixScreen != Sad.ppixDevice || Sad.ppiyScreen != Sad.ppiyDevice) &&
-      font->BiDiMode == rvbdUnspecified)
-    GI.SetTextCharacterExtra(*S.Canvas, ScaleUpToPrecision(DX(font->CharSpacing), S.Precision));
+  if (Sad.ppixScreen != Sad.ppixDevice || Sad.ppiyScreen != Sad.ppiyDevice)
+    font->ApplyDeviceCharSpacing(*S.Canvas, Style, Sad, S.Precision);
 }
 
 // Width of count characters from the 1-based position from, soft hyphens and invisible characters taking no

@@ -113,6 +113,14 @@ void TCustomRVFontInfo::ApplyBiDiMode(TCanvas& canvas, TRVBiDiMode defBiDiMode, 
   }
 }
 
+bool TCustomRVFontInfo::ApplyDeviceCharSpacing(TCanvas& canvas, TRVStyle& rvStyle, const TRVScreenAndDevice& sad,
+                                               bool precision) const {
+  if (CharSpacing == 0 || BiDiMode != rvbdUnspecified) return false;
+  rvStyle.GraphicInterface().SetTextCharacterExtra(
+      canvas, ScaleUpToPrecision(rvStyle.GetAsDevicePixelsX(CharSpacing, &sad), precision));
+  return true;
+}
+
 void TCustomRVFontInfo::ApplyColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState,
                                    bool printing, TRVColorMode colorMode) const {
   ApplyTextColor(canvas, rvStyle, drawState, printing, colorMode);

@@ -89,6 +89,11 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
   void Apply(TCanvas& canvas, TRVBiDiMode defBiDiMode, bool canUseCustomPPI, bool canUseFontQuality,
              const int* extraScriptHeight, bool ignoreSubSuperScript, bool toFormatCanvas, TRVStyle& rvStyle) const;
   void ApplyBiDiMode(TCanvas& canvas, TRVBiDiMode defBiDiMode, bool toFormatCanvas, TRVStyle& rvStyle) const;
+  // Text laid out or drawn at a resolution other than the screen's: the character spacing goes on the canvas
+  // in the device pixels of sad (scaled up when measuring on a format canvas of higher precision). Only for a
+  // style with spacing and without a reading direction of its own; answers whether it applied.
+  bool ApplyDeviceCharSpacing(TCanvas& canvas, TRVStyle& rvStyle, const TRVScreenAndDevice& sad,
+                              bool precision) const;
   void ApplyColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,
                   TRVColorMode colorMode) const;
   void ApplyTextColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,

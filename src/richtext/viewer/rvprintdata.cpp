@@ -181,6 +181,9 @@ void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, i
   } else {
     style->ApplyStyleColor(canvas, styleNo, {}, true, GetColorMode());
   }
+  // As the line was measured: the spacing in this canvas's pixels, not the screen's.
+  if (GetParaBiDiMode(item->ParaNo) == rvbdUnspecified)
+    style->TextStyles().GetItem(styleNo)->ApplyDeviceCharSpacing(canvas, *style, FDrawSad, false);
   const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
   const TRVRawByteString display =
       PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),

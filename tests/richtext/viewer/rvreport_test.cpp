@@ -13,6 +13,7 @@
 #include "richtext/document/rvback.h"
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "rvreporthost.h"
 #include "testsupport.h"
@@ -470,6 +471,80 @@ TEST(ReportHelper, TextBackgroundsCoverTheirRunsOrTheWholeLine) {
       EXPECT_EQ(green.height(), 13) << "the runs' own height";
     else
       EXPECT_GT(green.height(), 30) << "the whole line's height";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The box of every pixel that is neither white nor the page's magenta, inside a rectangle.
+QRect InkBox(const QImage& image, const QRect& within) {
+  QRect box;
+  for (int y = within.top(); y <= within.bottom(); ++y)
+    for (int x = within.left(); x <= within.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (c != qRgb(255, 255, 255) && c != qRgb(255, 0, 255)) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// Character spacing of 3 screen pixels is 19 device pixels at 600 dpi: the characters are drawn as far apart
+// as the line was laid out, at the screen's resolution and at the printer's.
+TEST(ReportHelper, CharacterSpacingIsDrawnInTheDevicePixelsItWasLaidOutIn) {
+  for (const int dpi : {96, 600}) {
+    SCOPED_TRACE(dpi);
+    TReport r;
+    r.StyleSheet->TextStyles().GetItem(0)->CharSpacing = 3;
+    r.Data().AddNL(QStringLiteral("abcd"), 0, 0);
+    QImage page(900, 300, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    canvas.SetResolution(dpi, dpi);
+    r.Helper.Init(&canvas, 900);
+    while (r.Helper.FormatNextPage(300)) {
+    }
+    const TRVDrawLineInfo* dli = (*r.Helper.DaruZade().RVData->DrawItems)[0];
+    const int advance = dli->Width / 4;
+    EXPECT_EQ(advance, 8 + (dpi == 96 ? 3 : 19));
+    r.Helper.DrawPage(1, canvas, false, 300);
+    const QRect ink = InkBox(page, page.rect());
+    EXPECT_EQ(ink.width(), 3 * advance + 7) << "the last character's box ends where the line was measured";
+  }
+}
+
+// A list marker drawn in a report takes the style sheet's custom resolution only when the report may use
+// one, as the text does: its digit is about four times as tall at 288 dpi.
+TEST(ReportHelper, ListMarkersFollowWhetherTheReportMayUseACustomResolution) {
+  for (const bool custom : {false, true}) {
+    SCOPED_TRACE(custom);
+    TRVStyle style;
+    style.TextStyles().PixelsPerInch = 288;
+    TRVListLevel* level = style.ListStyles().Add()->Levels.Add();
+    level->ListType = rvlstDecimal;
+    level->FormatString = QStringLiteral("%0:s.");
+    level->Font().Size = 10;
+    TRVReportHelper helper;
+    helper.DaruZade().SetStyle(&style);
+    TReportDaruZade& rv = helper.DaruZade();
+    rv.Flags = custom ? rv.Flags | rvflCanUseCustomPPI : rv.Flags & ~TRVFlags(rvflCanUseCustomPPI);
+    TCustomRVData& data = *helper.DaruZade().RVData;
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QStringLiteral("x"), 0, -1);
+    QImage page(300, 200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    helper.Init(&canvas, page.width());
+    while (helper.FormatNextPage(page.height())) {
+    }
+    helper.DrawPage(1, canvas, false, page.height());
+    const TRVDrawLineInfo* marker = (*helper.DaruZade().RVData->DrawItems)[0];
+    const QRect ink = InkBox(page, QRect(0, 0, marker->Left + marker->Width, page.height()));
+    ASSERT_FALSE(ink.isEmpty());
+    if (custom)
+      EXPECT_GT(ink.height(), 25);
+    else
+      EXPECT_LT(ink.height(), 15);
   }
 }
 
