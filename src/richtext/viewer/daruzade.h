@@ -85,6 +85,15 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   QStringList DocProperties;
   bool CurPictureInvalid = false;
 
+  // The Options bits of mouse selection and of following hyperlinks with a single click.
+  bool AllowSelection() const { return (Options & rvoAllowSelection) != 0; }
+  void SetAllowSelection(bool value) { Options = value ? Options | rvoAllowSelection : Options & ~rvoAllowSelection; }
+  bool SingleClick() const { return (Options & rvoSingleClick) != 0; }
+  void SetSingleClick(bool value) { Options = value ? Options | rvoSingleClick : Options & ~rvoSingleClick; }
+  // The number of the document's first hyperlink; the others follow it in document order.
+  int FirstJumpNo() const;
+  void SetFirstJumpNo(int value);
+
   // Where the background's picture goes; a change decides again how scrolling repaints.
   TBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TBackgroundStyle value);

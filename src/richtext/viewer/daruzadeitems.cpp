@@ -160,6 +160,8 @@ int TCustomDaruZade::GetItemNo(const TCustomRVItemInfo* item) const { return RVD
 void TCustomDaruZade::GetJumpPointLocation(int id, TCustomRVFormattedData*& rvData, int& itemNo) const {
   RVData->GetJumpPointLocation(id, rvData, itemNo);
 }
+int TCustomDaruZade::FirstJumpNo() const { return RVData->FFirstJumpNo; }
+void TCustomDaruZade::SetFirstJumpNo(int value) { RVData->FFirstJumpNo = value; }
 int TCustomDaruZade::GetJumpPointItemNo(int id) const { return RVData->GetJumpPointItemNo(id); }
 int TCustomDaruZade::GetJumpPointY(int id) const { return RVData->GetJumpPointY(id); }
 int TCustomDaruZade::GetItemStyle(int itemNo) const { return RVData->GetItemStyle(itemNo); }

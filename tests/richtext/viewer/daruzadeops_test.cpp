@@ -421,6 +421,11 @@ TEST(ViewerOperations, AHyperlinkIsFoundByItsNumberWithItsTop) {
     EXPECT_EQ(v.GetJumpPointItemNo(c.id), c.itemNo) << c.id;
     EXPECT_EQ(v.GetJumpPointY(c.id), c.itemNo < 0 ? -1 : (*v.RVData->DrawItems)[c.itemNo]->Top) << c.id;
   }
+  // Numbered from FirstJumpNo.
+  v.SetFirstJumpNo(10);
+  EXPECT_EQ(v.FirstJumpNo(), 10);
+  EXPECT_EQ(v.GetJumpPointItemNo(11), 2);
+  EXPECT_EQ(v.GetJumpPointItemNo(1), -1);
 }
 
 }  // namespace
