@@ -622,6 +622,9 @@ TRVFSaveScope SaveScopeOf(TCustomRVData& data, bool selectionOnly);
 // The sub-document (a cell being edited) that writes a selection of data in its place; null when data
 // writes its own.
 TCustomRVData* ChosenForSelection(TCustomRVData& data, bool selectionOnly);
+// A selection lying inside the one item of the range [first, last] (cells of a table): the forms with a
+// writer of an item's selected part (RVF, text) let the item write it, the others write nothing.
+bool SelectionInsideItem(TCustomRVData& data, bool selectionOnly, int first, int last);
 
 // Text conversions shared by the export writers.
 [[noreturn]] void RaiseUnicodeError();

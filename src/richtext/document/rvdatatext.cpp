@@ -78,6 +78,11 @@ TCustomRVData* ChosenForSelection(TCustomRVData& data, bool selectionOnly) {
   return chosen != &data ? chosen : nullptr;
 }
 
+bool SelectionInsideItem(TCustomRVData& data, bool selectionOnly, int first, int last) {
+  return selectionOnly && first == last && first >= 0 && first < data.ItemCount() &&
+         data.GetItem(first)->PartiallySelected();
+}
+
 // ---- loading 8-bit text
 
 namespace {
@@ -364,7 +369,7 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
     if (last < first || first < 0 || last >= ItemCount()) return true;
     // Cells selected inside a table: the table writes them itself.
-    if (selectionOnly && first == last && GetItem(first)->PartiallySelected()) {
+    if (SelectionInsideItem(*this, selectionOnly, first, last)) {
       GetItem(first)->SaveTextSelection(stream, this, lineWidth, path, textOnly, unicode, codePage);
       return true;
     }

@@ -304,7 +304,7 @@ void TCustomRVData::SaveOOXMLDocumentToStream(QIODevice& stream, const QString& 
   }
   int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
   GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
-  if (first >= 0 && last >= first && last < ItemCount()) {
+  if (first >= 0 && last >= first && last < ItemCount() && !SelectionInsideItem(*this, selectionOnly, first, last)) {
     int progress = 0;
     int* progressPtr = nullptr;
     if (rootDocument && savingData.CurPart == rvdocxpMain) {

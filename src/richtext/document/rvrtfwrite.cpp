@@ -277,7 +277,11 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
       if (!item->BR() && !(FData.State & rvstRTFSkipPar)) EndSuperscript();
       W("\r\n");
       const bool fullWidth = item->GetBoolValue(rvbpFullWidth);
-      if (fullWidth && item->PageBreakBefore()) W("\\page ");
+      if (fullWidth && item->PageBreakBefore()) {
+        W("\\page ");
+        // Two tables in a row would merge into one table on reading.
+        if (i > first && item->StyleNo == rvsTable && FData.GetItem(i - 1)->StyleNo == rvsTable) W("\\par ");
+      }
       if (item->BR()) {
         W("\\line ");
       } else {
@@ -656,7 +660,8 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
                                      footer, firstPageHeader, firstPageFooter, evenPagesHeader, evenPagesFooter);
     int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
     GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
-    if (last < first || first < 0 || last >= ItemCount()) return true;
+    if (last < first || first < 0 || last >= ItemCount() || SelectionInsideItem(*this, selectionOnly, first, last))
+      return true;
     if (!selectionOnly) DoBeforeSaving();
     TRVStyle* style = GetRVStyle();
     const TRVRTFOptions options = GetRTFOptions();

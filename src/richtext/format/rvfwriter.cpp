@@ -222,8 +222,10 @@ void TRVFWriter::WriteNonTextItem(int itemNo, TCustomRVItemInfo* item, int paraN
     item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, nullptr, std::exchange(FForceSameAsPrev, false));
     return;
   }
-  // A printed page saves only its piece of an item split over pages.
-  const TRVMultiDrawItemPart* part = scope == rvfss_Page ? FData.GetSavedPagePart(itemNo) : nullptr;
+  // A printed page saves only its piece of an item split over pages; from a page on, an item continued from
+  // the page before is saved from its piece on.
+  const TRVMultiDrawItemPart* part =
+      scope == rvfss_Page || scope == rvfss_FromPage ? FData.GetSavedPagePart(itemNo) : nullptr;
   item->SaveRVF(FStream, &FData, itemNo, paraNo, item->ItemText, part, std::exchange(FForceSameAsPrev, false));
 }
 
@@ -254,7 +256,7 @@ void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool kee
 
 void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs) {
   if (startItemNo < 0 || endItemNo < startItemNo) return;
-  if (scope == rvfss_Selection && startItemNo == endItemNo && FData.GetItem(startItemNo)->PartiallySelected()) {
+  if (SelectionInsideItem(FData, scope == rvfss_Selection, startItemNo, endItemNo)) {
     // The selection lies inside the item: the item saves what of it is selected.
     TCustomRVItemInfo* item = FData.GetItem(startItemNo);
     WriteCheckpoint(item->Checkpoint);

@@ -44,14 +44,17 @@ QByteArray CellData(TRVTableCellData& cell) {
   return out;
 }
 
-// One printed page of a cell: a 4-byte length (0 for no page), then that page as RVF.
-QByteArray CellPageData(TCellPtblRVData& printed, int page) {
+// One printed page of a cell (or the pages from it on): a 4-byte length (0 for no page), then that page as RVF.
+QByteArray CellPageData(TCellPtblRVData& printed, int page, bool fromPage) {
   QByteArray rvf;
   if (page > 0) {
     QBuffer buffer(&rvf);
     buffer.open(QIODevice::WriteOnly);
     TRVLayoutInfo layout;
-    printed.SavePageAsRVF(buffer, page, clNone, nullptr, &layout);
+    if (fromPage)
+      printed.SaveFromPageAsRVF(buffer, page, clNone, nullptr, &layout);
+    else
+      printed.SavePageAsRVF(buffer, page, clNone, nullptr, &layout);
   }
   QByteArray out;
   AppendInt32(out, int32_t(rvf.size()));
@@ -98,7 +101,7 @@ const TPropertyTable<TRVTableCellData>& CellProperties() {
               if (auto* printed = info ? dynamic_cast<TCellPtblRVData*>(info->CellPtblRVData) : nullptr;
                   printed && printed->HasPages()) {
                 w.WritePropName(n);
-                w.WriteBinary(CellPageData(*printed, info->CellPage));
+                w.WriteBinary(CellPageData(*printed, info->CellPage, info->FromPage));
                 return;
               }
               if (!cell.HasData(true)) return;
@@ -513,11 +516,14 @@ void TRVTableItemInfo::SaveRVFCore(QIODevice& stream, TCustomRVData* rvData, boo
     TSaveInfoScope scope(*this);
     scope.Info.SavePictures = pictures;
     if (const auto* page = dynamic_cast<const TRVTablePrintPart*>(part); page && page->RowCount() > 0) {
-      // A printed page: the heading rows, then the page's rows with only its piece of each cut cell.
+      // A printed page: the heading rows, then the page's rows with only its piece of each cut cell; saved
+      // from the page on, every row from the page's first one, each cut cell from its piece on the page.
       scope.Info.SaveHeadingRows = true;
       scope.Info.Part = page;
       scope.Info.TopRow = page->FRowIndices.front();
-      scope.Info.RowCount = page->RowCount();
+      const auto* pages = dynamic_cast<const TCustomMultiPagePtblRVData*>(rvData);
+      scope.Info.FromPage = pages && pages->StreamSaveFromPage;
+      scope.Info.RowCount = scope.Info.FromPage ? RowCount() - scope.Info.TopRow : page->RowCount();
     }
     if (selectionOnly) {
       scope.Info.SelectionOnly = true;

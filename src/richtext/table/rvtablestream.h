@@ -18,6 +18,8 @@ class TRVTableStreamSaveInfo {
   TCustomRVData* CellPtblRVData = nullptr;
   int TopRow = 0, LeftCol = 0, RowCount, ColCount;
   bool SaveHeadingRows = false, SelectionOnly = false, SavePictures = false, LoadResult = true;
+  // Saving from a printed page on: every printed cell from its piece on that page to its end.
+  bool FromPage = false;
 };
 
 class TRVTableSW;

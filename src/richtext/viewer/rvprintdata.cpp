@@ -496,8 +496,12 @@ void TCustomMultiPagePtblRVData::GetSaveScopeBounds(TRVFSaveScope scope, int& st
 bool TCustomMultiPagePtblRVData::SavePages(QIODevice& stream, int pageNo, TRVFSaveScope scope, TColor color,
                                            const TRVBackground* background, const TRVLayoutInfo* layout) {
   StreamSavePage = pageNo;
+  StreamSaveFromPage = scope == rvfss_FromPage;
   State |= rvstSavingPage;
-  const auto restore = qScopeGuard([this] { State &= ~TRVStates(rvstSavingPage); });
+  const auto restore = qScopeGuard([this] {
+    State &= ~TRVStates(rvstSavingPage);
+    StreamSaveFromPage = false;
+  });
   return SaveRVFToStreamEx(*this, stream, scope, color, background, layout, true);
 }
 
@@ -507,6 +511,7 @@ const TRVMultiDrawItemPart* TCustomMultiPagePtblRVData::GetSavedPagePart(int ite
   GetDrawItemsRange(StreamSavePage, startNo, endNo, part);
   for (int n = startNo; n >= 0 && n <= endNo; ++n) {
     if ((*DrawItems)[n]->ItemNo != itemNo) continue;
+    if (StreamSaveFromPage && (n != startNo || part < 1)) return nullptr;
     const TRVMultiDrawItemInfo* multi = SplitItem(n);
     if (!multi || multi->PartCount() == 0) return nullptr;
     return multi->Part(n == startNo && part >= 0 ? part : 0);

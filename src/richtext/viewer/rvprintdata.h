@@ -148,6 +148,8 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
 
   std::unique_ptr<TRVPageCollection> Pages;
   int StreamSavePage = 0;
+  // The pages are saved from StreamSavePage to the end (rvfss_FromPage), not that page alone.
+  bool StreamSaveFromPage = false;
 
   bool PageExists(int pageNo) override;
   void GetDrawItemsRange(int pageNo, int& startNo, int& endNo, int& part) override;
@@ -190,7 +192,8 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   // before it; False when writing failed.
   bool SavePageAsRVF(QIODevice& stream, int pageNo, TColor color, const TRVBackground* background,
                      const TRVLayoutInfo* layout);
-  // The piece of a split item on the page being saved.
+  // The piece of a split item on the page being saved; saving from a page on, only an item continued from
+  // the page before has one (it is saved from that piece on).
   const TRVMultiDrawItemPart* GetSavedPagePart(int itemNo) override;
   bool SaveFromPageAsRVF(QIODevice& stream, int firstPageNo, TColor color, const TRVBackground* background,
                          const TRVLayoutInfo* layout);

@@ -51,16 +51,16 @@ class TableExport : public ::testing::Test {
     v.AddNL(QStringLiteral("after"), 0, 0);
     v.Format();
   }
-  QByteArray RTF() {
+  QByteArray RTF(bool selectionOnly = false) {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(v.SaveRTFToStream(b, false));
+    EXPECT_TRUE(v.SaveRTFToStream(b, selectionOnly));
     return b.data();
   }
-  QByteArray DocX() {
+  QByteArray DocX(bool selectionOnly = false) {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(v.SaveDocXToStream(b, false));
+    EXPECT_TRUE(v.SaveDocXToStream(b, selectionOnly));
     std::vector<tavrino::test::ZipMember> members;
     QString error;
     EXPECT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
@@ -216,6 +216,31 @@ TEST_F(TableExport, RTFReaderGetsEveryWantedWidthBack) {
   }
 }
 
+// Two tables in a row, the second on a new page, stay two tables when the RTF is read back; without the page
+// break between them they are written as they were.
+TEST_F(TableExport, RTFTablesSplitByAPageBreakReadBackApart) {
+  Add(1, 1, {"A"});
+  TRVTableItemInfo* second = Add(1, 1, {"B"});
+  second->ItemOptions |= rvioPageBreakBefore;
+  Finish();
+  const QByteArray rtf = RTF();
+  EXPECT_EQ(rtf.count("\\page \\par "), 1) << rtf.constData();
+  RVTableInitialize();
+  std::unique_ptr<TRVStyle> style = MakeImportStyle();
+  TImportRVData data(style.get());
+  TRVRTFReaderProperties props;
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
+  std::vector<TRVTableItemInfo*> tables;
+  for (int i = 0; i < data.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0]->Cells(0, 0)->GetItemTextW(0), QStringLiteral("A"));
+  EXPECT_EQ(tables[1]->Cells(0, 0)->GetItemTextW(0), QStringLiteral("B"));
+}
+
 TEST_F(TableExport, DocXSpansAndPercentWidth) {
   TRVTableItemInfo* t = Add(3, 2, {"wide", "", "tall", "a", "", "b"});
   t->MergeCells(0, 0, 2, 1, false);
@@ -368,6 +393,23 @@ TEST_F(TableExport, TextOfSelectedCells) {
 
 // The rows' properties in DOCX: heading rows repeat, kept rows do not split, a wanted height is the least, and a
 // hidden table hides every row; the same rows in RTF.
+// Cells selected inside a table are written by the forms that can write a part of a table (text above, RVF);
+// RTF and DOCX write nothing of the table rather than the whole of it.
+TEST_F(TableExport, RTFAndDocXOfSelectedCellsHoldNothingOfTheTable) {
+  TRVTableItemInfo* t = Add(2, 2, {"a", "b", "c", "d"});
+  Finish();
+  t->Select(0, 0, 0, 0);
+  const QByteArray rtf = RTF(true);
+  EXPECT_FALSE(rtf.contains("\\cell")) << rtf.constData();
+  EXPECT_FALSE(rtf.contains("before"));
+  const QByteArray docx = DocX(true);
+  EXPECT_FALSE(docx.contains("<w:tbl>")) << docx.constData();
+  EXPECT_FALSE(docx.contains(">d<"));
+  // The whole document still holds the table.
+  EXPECT_TRUE(RTF().contains("\\cell"));
+  EXPECT_TRUE(DocX().contains("<w:tbl>"));
+}
+
 TEST_F(TableExport, DocXRowPropertiesOfHeadingKeptTallAndHiddenRows) {
   const struct {
     const char* Name;

@@ -14,6 +14,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvfakegraphic.h"
 #include "richtext/base/rvwingraphic.h"
+#include "richtext/document/rvlayout.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/edit/rvnoteundo.h"
@@ -401,6 +402,45 @@ TEST(TablePrint, ASavedPageHoldsTheHeadingRowsItsRowsAndItsLinesOfACutCell) {
   EXPECT_FALSE(drawn.empty());
   EXPECT_FALSE(Contains(drawn, "cut_0"));
   EXPECT_TRUE(table->Cells(2, 1)->ItemCount() == 0 || table->Cells(2, 1)->GetItemTextW(0).isEmpty());
+}
+
+// Saved from page 2 on, a table continued from page 1 keeps its heading rows and every row from the page's
+// first one to its end, and the cell cut between the pages keeps every line drawn from page 2 on.
+TEST(TablePrint, SavedFromAPageATableContinuedOnItKeepsEveryRowAndLineFromThere) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(40, 2);
+  TTableReport::Fill(t);
+  t->SetHeadingRowCount(2);
+  TTableReport::SetLines(t->Cells(20, 0), "cut", 22);
+  ASSERT_GE(r.Paginate(600, 400), 3);
+  const TRVTablePrintPart* second = r.Info()->RealPart(1);
+  ASSERT_TRUE(second->FTableTopCutLine);
+  ASSERT_EQ(second->FRowIndices.front(), 20);
+  QBuffer stream;
+  stream.open(QIODevice::ReadWrite);
+  TRVLayoutInfo layout;
+  ASSERT_TRUE(r.Main().SaveFromPageAsRVF(stream, 2, tavrino::clNone, nullptr, &layout));
+  const auto texts = r.TextsByPage(600, 400);
+
+  TTableReport loaded;
+  stream.seek(0);
+  ASSERT_TRUE(loaded.Helper.DaruZade().LoadRVFFromStream(stream));
+  auto* table = dynamic_cast<TRVTableItemInfo*>(loaded.Data().GetItem(0));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->RowCount(), 2 + 40 - 20);
+  EXPECT_EQ(table->Cells(0, 0)->GetItemTextW(0), QStringLiteral("r0c0"));
+  EXPECT_EQ(table->Cells(3, 0)->GetItemTextW(0), QStringLiteral("r21c0"));
+  EXPECT_EQ(table->Cells(21, 1)->GetItemTextW(0), QStringLiteral("r39c1"));
+  TRVTableCellData* cut = table->Cells(2, 0);
+  std::vector<QString> saved;
+  for (int i = 0; i < cut->ItemCount(); ++i) saved.push_back(cut->GetItemTextW(i));
+  std::vector<QString> drawn;
+  for (size_t page = 1; page < texts.size(); ++page)
+    for (const QString& text : texts[page])
+      if (text.startsWith("cut_")) drawn.push_back(text);
+  EXPECT_EQ(saved, drawn);
+  EXPECT_FALSE(Contains(saved, "cut_0"));
+  EXPECT_TRUE(Contains(saved, "cut_21"));
 }
 
 }  // namespace
