@@ -102,6 +102,7 @@ class TBackgroundWork;
 class TfmCustomBorderForm;
 class TfrmAnimateWord;
 class TLEDAnimateWord;
+class TLEDPicture;
 struct TCoolWordBuild;
 struct TNewAreaContext;
 enum class TAreaKind;
@@ -324,7 +325,8 @@ class TfmMain : public QMainWindow {
   // ---- program display ----
   void ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPage);
   void ApplyAreaCommonAttributes(TLEDElement* Element, const IFreeNode& Area);
-  QImage GraphicToPic(const QImage& AGraphic, int R, int G, int B, int CW, int CH, int AColorType) const;
+  // Uses nothing of the window: it also runs off the main thread.
+  static QImage GraphicToPic(const QImage& AGraphic, int R, int G, int B, int CW, int CH, int AColorType);
   std::unique_ptr<gif::TGIFImage> GraphicToGif(gif::TGIFImage* AGraphic, int R, int G, int B, int CW, int CH,
                                                int AColorType) const;
   void FillFormatCombos();
@@ -526,6 +528,10 @@ class TfmMain : public QMainWindow {
   // ---- picture, GIF and background pages ----
   // The picture reduced into the selected picture area ("ShowPic", the element, the result preview).
   void PicToXmlAndShow(const QImage& AGraphic);
+  // The reduced picture of a picture area into its "ShowPic" (given as picture data text), its element and
+  // the result preview; "MaxSize" follows.
+  void StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
+                          const QString& Shown);
   // The GIF stored as the selected GIF area's "内容" and reduced into "ShowGif" and the element.
   void GifToXmlAndShow(gif::TGIFImage& Gif);
   // The threshold timers' work; each runs for the area its change was made in.

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -101,6 +102,13 @@ QLabel* PreviewImage(QWidget* Parent, const char* Name) {
   return image;
 }
 
+// A picture for a preview label of the given size: the label scales what it holds at every paint, so a
+// larger picture is scaled down once, here.
+QImage PreviewOf(const QImage& Picture, QSize Size) {
+  if (Size.isEmpty() || (Picture.width() <= Size.width() && Picture.height() <= Size.height())) return Picture;
+  return Picture.scaled(Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 // The picture shown in an image at its own size ("auto size"), then fitted into its panel.
 void ShowInPanel(QLabel* Image, rz::TRzPanel* Panel, const QImage& Picture) {
   if (Picture.isNull()) {
@@ -108,8 +116,9 @@ void ShowInPanel(QLabel* Image, rz::TRzPanel* Panel, const QImage& Picture) {
     Image->resize(1, 1);
     return;
   }
-  Image->setPixmap(QPixmap::fromImage(Picture));
-  Image->resize(Picture.size());
+  const QImage shown = PreviewOf(Picture, Panel->size());
+  Image->setPixmap(QPixmap::fromImage(shown));
+  Image->resize(shown.size());
   FitImageToPanel(Image, Panel);
 }
 
@@ -185,6 +194,49 @@ QByteArray ReduceGif(const TGifReduction& Job, const std::function<void(int, int
   InvertGifLightBackground(copy);
   auto result = FitGifToArea(copy, Job.R, Job.G, Job.B, Job.Height, Job.Width, Job.ColorType, Progress);
   return GifBytes(*result);
+}
+
+// What opening a picture file needs, copied so that it can run off the main thread.
+struct TPictureOpening {
+  QString Name;
+  int R = 0, G = 0, B = 0, Width = 0, Height = 0, ColorType = 1;
+  QSize PreviewSize;
+};
+
+// What a picture area stores and shows of an opened picture file.
+struct TOpenedPicture {
+  QString Content;  // the picture as opened, as picture data text: GIF files as GIF, all others as BMP
+  QImage Preview;   // the picture as opened, no larger than its preview panel
+  QImage Result;    // reduced to the area's client size
+  QString Shown;    // the result as picture data text
+};
+
+// Reads the file and makes everything of it, on copies only. The stored form is the one the document
+// always had; a 4000 x 3000 picture is some 48 MB of text, which is why this is long work.
+TOpenedPicture OpenPicture(const TPictureOpening& Job, const TBackgroundWork::TReport& Report) {
+  QImageReader reader(Job.Name);
+  QImage loaded;
+  if (!reader.read(&loaded))
+    throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Job.Name), reader.errorString()));
+  Report(25);
+  TDocPicture stored;
+  if (reader.format().compare("gif", Qt::CaseInsensitive) == 0) {
+    QFile file(Job.Name);
+    if (!file.open(QIODevice::ReadOnly)) throw Exception(QDir::toNativeSeparators(Job.Name) + QStringLiteral(": ") + file.errorString());
+    stored = PictureFromGifBytes(file.readAll());
+  } else {
+    stored = PictureFromBitmap(loaded.convertToFormat(QImage::Format_RGB32));
+  }
+  TOpenedPicture opened;
+  opened.Content = GraphicToBase64(stored);
+  stored = TDocPicture();
+  Report(60);
+  opened.Result = TfmMain::GraphicToPic(loaded, Job.R, Job.G, Job.B, Job.Width, Job.Height, Job.ColorType);
+  opened.Shown = GraphicToBase64(PictureFromBitmap(opened.Result));
+  Report(85);
+  opened.Preview = PreviewOf(loaded, Job.PreviewSize);
+  Report(100);
+  return opened;
 }
 
 TLEDElement* ElementByGUID(TLEDScreen* Screen, const QString& GUID) {
@@ -434,25 +486,42 @@ void TfmMain::SpeedButton2Click() {
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
                                    QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png")});
   if (name.isEmpty()) return;
+  rz::TTreeNode* node = TreeView1->Selected();
+  const QString id = NodeGUID(node);
   const IFreeNode area = SelectedArea();
-  if (!area || !dynamic_cast<TLEDPicture*>(SelectedAreaElement())) return;
-  QImageReader reader(name);
-  QImage loaded;
-  // An unreadable file fails here, before anything of the area changed.
-  if (!reader.read(&loaded))
-    throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reader.errorString()));
-  ShowInPanel(imgPreview, pnPreview, loaded);
-  const bool isGif = reader.format().compare("gif", Qt::CaseInsensitive) == 0;
-  TDocPicture stored;
-  if (isGif) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) throw Exception(QDir::toNativeSeparators(name) + QStringLiteral(": ") + file.errorString());
-    stored = PictureFromGifBytes(file.readAll());
-  } else {
-    stored = PictureFromBitmap(loaded.convertToFormat(QImage::Format_RGB32));
-  }
-  GraphicToXmlNode(Child(area, dockey::Content), stored);
-  PicToXmlAndShow(loaded);
+  auto* element = dynamic_cast<TLEDPicture*>(SelectedAreaElement());
+  if (id.isEmpty() || !area || !element) return;
+  // Decoding a large picture, keeping it as BMP data and reducing it take seconds: they run off the main
+  // thread on copies, with progress in the status bar; the area is written when they come back, unless a
+  // newer change of it came first. A file that cannot be read leaves the area as it was.
+  TPictureOpening job;
+  job.Name = name;
+  job.R = IntAttr(area, dockey::Threshold, 0);
+  job.G = IntAttr(area, dockey::ThresholdG, 0);
+  job.B = IntAttr(area, dockey::ThresholdB, 0);
+  job.Width = element->ClientWidth();
+  job.Height = element->ClientHeight();
+  job.ColorType = GetScreenType(node);
+  job.PreviewSize = pnPreview->size();
+  const auto write = [this, id](const TOpenedPicture& Opened) {
+    rz::TTreeNode* node = FindAreaNode(id);
+    const IFreeNode area = FindElementXML(node);
+    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
+    auto* element = design ? dynamic_cast<TLEDPicture*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
+    // The area may have gone meanwhile.
+    if (!area || !element) return;
+    Child(area, dockey::Content)->SetText(Opened.Content);
+    if (TreeView1->Selected() == node) ShowInPanel(imgPreview, pnPreview, Opened.Preview);
+    StorePictureResult(node, area, *element, Opened.Result, Opened.Shown);
+  };
+  ShowImageWorkProgress(0);
+  FImageWork->Start(
+      id,
+      [job, write](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        TOpenedPicture opened = OpenPicture(job, Report);
+        return [write, opened = std::move(opened)] { RunGuarded([&] { write(opened); }); };
+      },
+      [](const QString& Message) { ShowError(Message); });
 }
 
 void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
@@ -460,16 +529,23 @@ void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
   const IFreeNode area = SelectedArea();
   auto* element = dynamic_cast<TLEDPicture*>(SelectedAreaElement());
   if (!area || !element) return;
-  const int red = IntAttr(area, dockey::Threshold, 0), green = IntAttr(area, dockey::ThresholdG, 0),
-            blue = IntAttr(area, dockey::ThresholdB, 0);
-  const IFreeNode showPic = Child(area, dockey::ShowPic);
-  const QImage result = GraphicToPic(AGraphic, red, green, blue, element->ClientWidth(), element->ClientHeight(),
-                                     GetScreenType(node));
-  GraphicToXmlNode(showPic, PictureFromBitmap(result));
-  element->SetBitmap(result);
-  ShowResult(ImgPic, pnPic, pnPreview, element->Bitmap());
-  area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
-  NotifyDesignWindow();
+  const QImage result = GraphicToPic(AGraphic, IntAttr(area, dockey::Threshold, 0), IntAttr(area, dockey::ThresholdG, 0),
+                                     IntAttr(area, dockey::ThresholdB, 0), element->ClientWidth(),
+                                     element->ClientHeight(), GetScreenType(node));
+  StorePictureResult(node, area, *element, result, GraphicToBase64(PictureFromBitmap(result)));
+}
+
+void TfmMain::StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
+                                 const QString& Shown) {
+  Child(Area, dockey::ShowPic)->SetText(Shown);
+  Element.SetBitmap(Result);
+  if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, Element.Bitmap());
+  Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
+  if (TfmScreenDesign* design = DesignOf(Node)) {
+    QPointer<TfmScreenDesign> target = design;
+    QMetaObject::invokeMethod(
+        design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+  }
 }
 
 void TfmMain::tbQValueChange() {

@@ -129,7 +129,7 @@ void TfmMain::ApplyAreaCommonAttributes(TLEDElement* Element, const IFreeNode& A
   Element->SetAnimateStyle(IntKey(Area, dockey::AnimateStyle));
 }
 
-QImage TfmMain::GraphicToPic(const QImage& AGraphic, int R, int G, int B, int CW, int CH, int AColorType) const {
+QImage TfmMain::GraphicToPic(const QImage& AGraphic, int R, int G, int B, int CW, int CH, int AColorType) {
   QImage bitmap(std::max(1, CW), std::max(1, CH), QImage::Format_RGB32);
   bitmap.fill(Qt::black);
   QImage source = AsRGB32(AGraphic);

@@ -160,6 +160,7 @@ TEST_F(ImagePages, AJpegIsKeptAsABitmapAndReducedIntoTheArea) {
   const QString jpeg = JpegFile();
   NextFiles() = {jpeg};
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
   ASSERT_EQ(FileRequests().size(), 1u);
   EXPECT_EQ(FileRequests().front().Kind, TFileDialogKind::fdOpen);
@@ -181,7 +182,55 @@ TEST_F(ImagePages, AJpegIsKeptAsABitmapAndReducedIntoTheArea) {
   // Cancelled: nothing changes.
   const QString before = ChildText(node, dockey::Content);
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   EXPECT_EQ(ChildText(node, dockey::Content), before);
+}
+
+// A large picture is read, kept and reduced off the main thread: the window answers meanwhile, the status
+// bar shows the progress, and the area stores the picture as it always did, as BMP data.
+TEST_F(ImagePages, ALargePictureOpensOffTheMainThreadAndIsStoredAsBefore) {
+  rz::TTreeNode* text = Add(window->rztbText);
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  const QString file = Temp(QStringLiteral("large.png"));
+  const QImage large = Artwork(1600, 1200);
+  ASSERT_TRUE(large.save(file, "PNG"));
+  std::vector<int> progress;
+  const auto shownProgress = window->FImageWork->OnProgress;
+  window->FImageWork->OnProgress = [&](int percent) {
+    progress.push_back(percent);
+    shownProgress(percent);
+  };
+  const QString status = window->RzStatusPane1->Caption();
+  const QString content = ChildText(node, dockey::Content);
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(window->RzStatusPane1->Caption(), QStringLiteral("正在处理 0%"));
+  EXPECT_EQ(ChildText(node, dockey::Content), content);
+  Click(text);
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbTextEdit);
+
+  Finish();
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(window->RzStatusPane1->Caption(), status);
+  const TDocPicture stored = Base64ToGraphic(ChildText(node, dockey::Content));
+  EXPECT_EQ(stored.Kind, TDocPicture::pkBitmap);
+  EXPECT_EQ(stored.Bitmap.convertToFormat(QImage::Format_RGB32), large.convertToFormat(QImage::Format_RGB32));
+  auto* element = ElementOf<TLEDPicture>(node);
+  const QImage expected = TfmMain::GraphicToPic(large, Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
+                                                Stored(node, dockey::ThresholdB), element->ClientWidth(),
+                                                element->ClientHeight(), 2);
+  EXPECT_EQ(element->Bitmap(), expected);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowPic)).Bitmap.convertToFormat(QImage::Format_RGB32), expected);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::MaxSize), QString::number(element->GetElementSize()));
+
+  // Shown again, the page previews the picture no larger than its panel.
+  Click(node);
+  EXPECT_LE(window->imgPreview->pixmap().width(), window->pnPreview->width());
+  SaveWindow(QStringLiteral("picturepage_large.png"));
 }
 
 TEST_F(ImagePages, AnUnreadablePictureIsReportedAndLeavesTheAreaAsItWas) {
@@ -195,6 +244,7 @@ TEST_F(ImagePages, AnUnreadablePictureIsReportedAndLeavesTheAreaAsItWas) {
   const QString show = ChildText(node, dockey::ShowPic), content = ChildText(node, dockey::Content);
   NextFiles() = {bad};
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_TRUE(Errors().front().Text.contains(QStringLiteral("broken.jpg")));
   EXPECT_EQ(ChildText(node, dockey::Content), content);
@@ -206,6 +256,7 @@ TEST_F(ImagePages, ThresholdStepsReduceOnceAfterTheBarsStopAndForTheirOwnArea) {
   rz::TTreeNode* first = Add(window->rztbGraphic);
   NextFiles() = {JpegFile()};
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   rz::TTreeNode* second = Add(window->rztbGraphic);
   Click(first);
   const QString shown = ChildText(first, dockey::ShowPic);
@@ -242,9 +293,11 @@ TEST_F(ImagePages, StepsAndSizingPendingWhenAnotherAreaIsSelectedGoIntoTheirOwnA
   rz::TTreeNode* first = Add(window->rztbGraphic);
   NextFiles() = {JpegFile()};
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   rz::TTreeNode* second = Add(window->rztbGraphic);
   NextFiles() = {JpegFile()};
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   const QString secondShown = ChildText(second, dockey::ShowPic), secondRed = Area(second)->GetAttribute(dockey::Threshold);
   const auto unchangedSecond = [&] {
     EXPECT_EQ(ChildText(second, dockey::ShowPic), secondShown);
@@ -317,6 +370,7 @@ TEST_F(ImagePages, MovingKeepsTheReducedPictureAndSizingReducesItOnce) {
   rz::TTreeNode* node = Add(window->rztbGraphic);
   NextFiles() = {JpegFile()};
   QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
   auto* element = ElementOf<TLEDPicture>(node);
   const QString shown = ChildText(node, dockey::ShowPic);
   Click(node);
