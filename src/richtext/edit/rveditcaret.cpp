@@ -161,10 +161,12 @@ void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
   }
 }
 
-void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, bool) {
+void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, bool refreshBefore) {
   if (State & rvstSkipFormatting) return;
+  // After a change the handles follow the picture's new place before the caret is hidden for them.
+  if (refreshBefore) UpdateResizer();
   TCustomDaruZadeEdit* editor = Editor();
-  if (FPartialSelectedItem || (State & rvstCompletelySelected)) {
+  if (CaretSuppressed()) {
     if (editor) editor->AfterCaretMove();
     return;
   }
@@ -236,6 +238,11 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
   if (editor) editor->AfterCaretMove();
 }
 
+bool TRVEditRVData::CaretSuppressed() {
+  // Selected cells, a cell being edited, a whole selected document or a picture in the resizer.
+  return FPartialSelectedItem || GetInplaceEditor() || (State & rvstCompletelySelected) || FResizer;
+}
+
 void TRVEditRVData::SetActiveItem(int itemNo) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   TCustomRVItemInfo* active = item->GetBoolValueEx(rvbpDisplayActiveState, GetRVStyle()) ? item : nullptr;
@@ -280,7 +287,7 @@ void TRVEditRVData::PaintCarets(TCanvas& canvas) {
   TDaruZadeRVData::PaintCarets(canvas);
   TCustomDaruZadeEdit* editor = Editor();
   const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
-  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || GetInplaceEditor() || (editor && !editor->CaretBlinkShown()) ||
+  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || CaretSuppressed() || (editor && !editor->CaretBlinkShown()) ||
       (editor && editor->HasCustomCaret()) ||
       (editor && editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)))
     return;

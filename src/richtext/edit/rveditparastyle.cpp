@@ -49,6 +49,7 @@ void TRVEditRVData::ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType conv
     int d1 = -1, d2 = -1;
     Item2FirstDrawItem(first, d1);
     Item2LastDrawItem(last, d2);
+    DestroyResizer();
     const bool had = (State & rvstInvalidSelection) != 0;
     State |= rvstInvalidSelection;
     {

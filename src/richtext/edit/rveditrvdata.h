@@ -496,6 +496,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void CaretToParaStartDown();
   void ReformatForSizeChange(int itemNo, int oldWidth, int newWidth);
   // A hyperlink under the caret is shown hovered; leaving it takes the hover away.
+  // The states in which this document shows no caret and leaves the current styles alone.
+  bool CaretSuppressed();
   // The item under the caret shows itself as the current one when it can.
   void SetActiveItem(int itemNo);
   // The item whose style the current text style follows with a selection.

@@ -206,6 +206,18 @@ TEST_F(RVEditorResize, AClickSelectsThePictureWholeWithItsHandles) {
   EXPECT_TRUE(data.FResizer) << "a selection from the end of an item starts at the next one";
 }
 
+TEST_F(RVEditorResize, TheHandlesFollowThePictureWhenItsParagraphIsRestyled) {
+  Document();
+  ed.Para(1)->Alignment = rvaCenter;
+  Click(Center());
+  ASSERT_TRUE(data.FResizer);
+  const int leftBefore = PictureBox().Left;
+  ed.ApplyParaStyle(1);
+  ASSERT_NE(PictureBox().Left, leftBefore) << "the paragraph is centred";
+  ASSERT_TRUE(data.FResizer) << "the picture stays selected";
+  EXPECT_EQ(data.FResizer->DrawItem(), &PictureBox()) << "the handles stand around the picture where it is now";
+}
+
 TEST_F(RVEditorResize, WithoutImageResizeOnlyFloatingAndClickSelectingItemsAreSelectedByAClick) {
   ed.EditorOptions |= rvoNoImageResize;
   Document();
