@@ -157,6 +157,45 @@ TEST_F(ScreenParams, ScreenParametersAskThePasswordOnceAndTheFileFollowsTheName)
   EXPECT_EQ(root->XML(), before);
 }
 
+TEST_F(ScreenParams, TheDialogNeverPutsTwoOpenScreensOnOneFile) {
+  // A copy of the default screen saved elsewhere and opened beside it, of the same name.
+  rz::TTreeNode* first = TopNode(0);
+  Tree().SetSelected(first);
+  window->S2->trigger();
+  const QString copyFile = FolderName + QStringLiteral("/copy.led");
+  NextFiles() = {copyFile};
+  window->N2->trigger();
+  OpenThroughMenu(copyFile);
+  rz::TTreeNode* copy = Tree().Selected();
+  ASSERT_NE(copy, first);
+
+  // The name left as it is: the parameters apply and the copy stays in its own file.
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) { UseCustomBoard(d, 6); });  // 32*32
+  window->N3->trigger();
+  EXPECT_EQ(FileOf(copy), copyFile);
+  EXPECT_EQ(LoadScreenDocument(copyFile)->GetAttribute(dockey::ScreenHeight), QStringLiteral("32"));
+  EXPECT_TRUE(QFileInfo::exists(FileOf(first)));
+  EXPECT_TRUE(Errors().empty());
+
+  // A new name moves the copy into the Devices folder; the first screen renamed to it there is refused
+  // before anything changes.
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) { d.edtDeviceName->SetText(QStringLiteral("北门屏")); });
+  window->N3->trigger();
+  EXPECT_EQ(FileOf(copy), Devices(QStringLiteral("北门屏.led")));
+  Tree().SetSelected(first);
+  const QString before = Root(first)->XML();
+  const QString firstFile = FileOf(first);
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) {
+    d.edtDeviceName->SetText(QStringLiteral("北门屏"));
+    UseCustomBoard(d, 9);  // 64*32
+  });
+  window->N3->trigger();
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Root(first)->XML(), before);
+  EXPECT_EQ(FileOf(first), firstFile);
+  EXPECT_EQ(FileOf(copy), Devices(QStringLiteral("北门屏.led")));
+}
+
 TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
   rz::TTreeNode* screen = TopNode(0);
   Tree().SetSelected(screen);
