@@ -10,6 +10,7 @@
 #include "app/base/captionfit.h"
 #include "app/base/guarded.h"
 #include "app/dialogs/fontpanel.h"
+#include "app/dialogs/myrichedit.h"
 #include "app/device/formbuild.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
@@ -420,6 +421,13 @@ void TfmMain::FillAreaColorLists(int ColorIndex) {
     // The card draws no slanted glyphs.
     panel->btnItalic->setEnabled(false);
   }
+  // The subtitle's text colours are the screen's too; its background stays black alone (the unlit dots).
+  MyRichEdit1->SetOnInitForeColorList([colors](rz::TColorBox* Box) {
+    const TColor selected = Box->Selected();
+    Box->ClearItems();
+    for (const auto& [name, color] : colors) Box->AddColor(name, color);
+    Box->SetSelected(selected);
+  });
   IsLoading = loading;
 }
 

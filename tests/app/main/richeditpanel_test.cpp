@@ -10,6 +10,7 @@
 #include "app/main/mainwindow.h"
 #include "areapagesfixture.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/toolbutton.h"
@@ -76,6 +77,36 @@ TEST_F(RichEditPanel, TypingRendersOnceThreeHundredMillisecondsAfterTheLastKey) 
   QTest::keyClicks(Panel()->rve, QStringLiteral("F"));
   Tree().SetSelected(Node(apText));
   EXPECT_EQ(StoredText(apSubtitle), before + QStringLiteral("ABCDF"));
+}
+
+TEST_F(RichEditPanel, TheTextColoursOfferedAreTheColoursTheScreenLights) {
+  const struct {
+    int ColorIndex;  // 0 single, 1 dual, 2 full colour
+    std::vector<TColor> Colors;
+  } screens[] = {
+      {0, {255}},
+      {1, {255, 65280, 65535}},
+      {2, {255, 65280, 65535, 16711680, 16711935, 16776960, 16777215}},
+      {0, {255}},  // and back
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.ColorIndex);
+    window->EditNewScreen = [&s](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("色%1").arg(s.ColorIndex);
+      p.ScreenColorIndex = s.ColorIndex;
+      return true;
+    };
+    window->N1->trigger();
+    window->rztbProgram->Click();
+    window->rztbSubtitle->Click();
+    ASSERT_EQ(Tree().Selected()->Level(), 2);
+    std::vector<TColor> offered;
+    for (int i = 0; i < Panel()->cboForeColor->Count(); ++i) offered.push_back(Panel()->cboForeColor->Colors(i));
+    EXPECT_EQ(offered, s.Colors);
+    EXPECT_EQ(Panel()->cboForeColor->Selected(), TColor(255));
+    ASSERT_EQ(Panel()->cboBackColor->Count(), 1);
+    EXPECT_EQ(Panel()->cboBackColor->Colors(0), clBlack);
+  }
 }
 
 TEST_F(RichEditPanel, UndoRedoAndClipboardKeysGiveTheDocumentBackByteForByte) {
