@@ -65,6 +65,7 @@ QString Value(const QStringList& Lines, const QString& Name) {
 TF_SetTable::TF_SetTable(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("F_SetTable"));
   setWindowTitle(QStringLiteral("插入表格"));
+  // 16 pixels wider than the classic form: its colour list shows whole colour names in either language.
   setFixedSize(274, 134);
   Panel1 = new rz::TRzPanel(this);
   Panel1->setGeometry(0, 0, 274, 134);
@@ -162,6 +163,7 @@ void SetSpreadsheetFactory(TSpreadsheetFactory AFactory) {
 TfrmSetTable::TfrmSetTable(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QStringLiteral("frmSetTable"));
   setWindowTitle(QStringLiteral("导入表格"));
+  // As wide as the insert-table dialog, for the same colour list.
   setFixedSize(274, 134);
   lbWorkList = Caption(this, "lbWorkList", QStringLiteral("工作表:"), 12, 12);
   rzcbWorkList = new rz::TRzComboBox(this);

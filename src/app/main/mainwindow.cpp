@@ -627,6 +627,8 @@ void TfmMain::LoadLanguage() {
   item(N15, QStringLiteral("树节点工具/下移节目"));
   item(N17, QStringLiteral("树节点工具/删除项目"));
 
+  // The caption is the whole text, as the hint: the buttons grow to it, and a caption cut to ten
+  // characters ("Stop previ") would say less than the button does.
   const auto tool = [](rz::TRzToolButton* b, const QString& path) {
     const QString text = LangText(path);
     b->setToolTip(text);

@@ -149,6 +149,8 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     if (ShowErrors) ShowError(FileFailureText(FileName, reason));
     return false;
   }
+  // Recorded once the file has read, not before: a file that does not open would otherwise be tried
+  // again at every start, and the user is told why it did not open instead of seeing nothing happen.
   RecordRecentFile(FileName);
   QStringList loadErrors;
   for (const TDamagedArea& area : damaged) loadErrors << area.Name + QStringLiteral(": ") + area.Reason;

@@ -212,7 +212,7 @@ void DecodeBitPlanes(const QByteArray& AStream, QImage& ABitmap, bool ACrop) {
   else if (left >= continuousBytes)
     rowBits = width;
   else
-    BadData();
+    BadData();  // a cut stream is damaged data: refused, never drawn as another, partly black picture
 
   QImage result = BlackImage(static_cast<int>(width), static_cast<int>(height));
   static constexpr QRgb kChannels[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};

@@ -64,7 +64,7 @@ TEST(MainWindow, ALanguageChangeRelabelsMenusToolbarTreeToolsAndPages) {
   EXPECT_EQ(window.L1->title(), QStringLiteral("&Language"));
   EXPECT_EQ(window.N14->text(), QStringLiteral("Move up"));
   EXPECT_EQ(window.rztbProgram->Caption(), QStringLiteral("Program"));
-  // Captions keep the first ten characters, hints the whole text.
+  // Captions and hints carry the whole text.
   EXPECT_EQ(window.rztbPreview->toolTip(), QStringLiteral("Preview"));
   EXPECT_EQ(window.btnSendProgram->Caption(), QStringLiteral("Send"));
   EXPECT_EQ(window.Label5->text(), QStringLiteral("Device name"));
