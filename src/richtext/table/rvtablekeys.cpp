@@ -39,6 +39,8 @@ void TRVTableItemInfo::KeyDown(int key, bool) {
     FState &= ~TRVTableStates(rvtsSelExists);
   UpdateCellSelection();
   data->Invalidate();
+  // Back to the cell the selection left: its editor opens again with the caret where it was.
+  if (!(FState & rvtsSelExists)) RestoreInplace();
 }
 
 bool TRVTableItemInfo::GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet,

@@ -221,5 +221,25 @@ TEST_F(RVTableOpenCell, ColoursPaddingsAndAlignmentsReachTheOpenCell) {
   }
 }
 
+// Shift+Right out of an open cell selects cells; Shift+Left back to it ends the cell selection and gives the
+// cell its editor and caret again.
+TEST_F(RVTableOpenCell, ShiftArrowsBackToTheOpenCellReopenIt) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  TRVTableInplaceEdit* editor = OpenCell(t, 0, 0);
+  ASSERT_NE(editor, nullptr);
+  Key(editor, Qt::Key_End);
+  Key(editor, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Editor(t), nullptr);
+  int top = 0, left = 0, cs = 0, rs = 0;
+  ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  Key(&ed, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_FALSE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  int r = -1, c = -1;
+  editor = Editor(t, &r, &c);
+  ASSERT_NE(editor, nullptr) << "the cell is open again";
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
+  EXPECT_EQ(editor->EditData().GetOffsetInCurItem(), 4) << "the caret is back after 0.0";
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
