@@ -6,6 +6,7 @@
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvbulletitem.h"
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvlayout.h"
@@ -232,6 +233,14 @@ std::unique_ptr<TBitmap> TCustomRVData::PrintComponentImage(QWidget& control, bo
   return root != this ? root->PrintComponentImage(control, supplied) : nullptr;
 }
 
+void TCustomRVData::ControlAction(TCustomRVData* rvData, TRVControlAction action, int itemNo,
+                                  TCustomRVItemInfo* item) {
+  auto* controlItem = dynamic_cast<TRVControlItemInfo*>(item);
+  if (!controlItem) return;
+  QObject* control = controlItem->Control();
+  GetAbsoluteRootData()->ControlAction2(rvData, action, itemNo, control);
+}
+
 void TCustomRVData::DoStyleTemplatesChange() {
   if (TCustomRVData* root = GetAbsoluteRootData(); root != this) root->DoStyleTemplatesChange();
 }
@@ -379,8 +388,7 @@ void TCustomRVData::AddItemR(const TRVRawByteString& text, std::unique_ptr<TCust
   TCustomRVItemInfo* added = item.release();
   const int index = FItems->AddObject(itemText, added);
   added->Inserted(this, index);
-  AddMarkerInList(index);
-  AddSeqInList(index);
+  RegisterNumberedItem(index);
 }
 
 void TCustomRVData::AddItemAsIsR(const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item) {
@@ -413,7 +421,12 @@ void TCustomRVData::InsertItemAsIsR(int index, const TRVRawByteString& text, std
     added->Checkpoint = cp;
     UpdateCPPos(cp, index);
   }
-  AddMarkerInList(index);
+  RegisterNumberedItem(index);
+}
+
+void TCustomRVData::RegisterNumberedItem(int itemNo) {
+  AddMarkerInList(itemNo);
+  AddSeqInList(itemNo);
 }
 
 void TCustomRVData::AddItem(const QString& text, std::unique_ptr<TCustomRVItemInfo> item) {

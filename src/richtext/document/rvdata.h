@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "richtext/base/rvclasses.h"
 #include "richtext/base/rvtypes.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvdatatypes.h"
@@ -51,6 +52,13 @@ struct TRVExtraDocument {
   bool operator==(const TRVExtraDocument&) const = default;
 };
 using TRVExtraDocumentList = std::vector<TRVExtraDocument>;
+
+// The style mappings of one running read of the component's own format (index in the stream -> index in
+// the style sheet; null until a style block is merged) and the units of the stream.
+struct TRVFGlobalReadData {
+  std::unique_ptr<TRVIntegerList> RVFTextStylesMapping, RVFParaStylesMapping, RVFListStylesMapping;
+  TRVStyleUnits Units = rvstuPixels;
+};
 
 // A document: items in order with their paragraph structure and the checkpoints attached to them. It does
 // no layout; what belongs to the control showing it (options, style sheet, events) it asks its root for.
@@ -172,8 +180,9 @@ class TCustomRVData {
 
   // Notifications the control reacts to; nothing in the base.
   virtual void ItemAction(TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&, TCustomRVData*) {}
-  // What happens to an item's control; items without a control have nothing to tell.
-  virtual void ControlAction(TCustomRVData*, TRVControlAction, int, TCustomRVItemInfo*) {}
+  // What happens to an item's control goes to the absolute root's ControlAction2, which tells the control's
+  // owner; items without a control have nothing to tell.
+  virtual void ControlAction(TCustomRVData* rvData, TRVControlAction action, int itemNo, TCustomRVItemInfo* item);
   virtual void ControlAction2(TCustomRVData*, TRVControlAction, int, QObject*&) {}
   // The page-layout extension is told about notes read and whole-document saves; none is attached here.
   void AfterReadNote(TCustomRVData* rvData, int itemNo);
@@ -511,6 +520,16 @@ class TCustomRVData {
   int GetOrAddParaStyle(const TParaInfo& paraStyle);
   // Tells the control a style was added; asked of the absolute root, which knows no control here.
   virtual void AfterAddStyle(TCustomRVInfo* styleInfo);
+  // The style mappings and units of the running RVF read, kept by the root and made on first request, so
+  // that the documents read inside that read (cells, notes) map their styles as it does. Done releases
+  // them after a read that was not nested in another (asSubDoc false); a root releases them whenever asked.
+  virtual void InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
+                                 std::unique_ptr<TRVIntegerList>*& paraStylesMapping,
+                                 std::unique_ptr<TRVIntegerList>*& listStylesMapping, TRVStyleUnits*& units);
+  virtual void DoneStyleMappings(bool asSubDoc);
+  // Whether a read into this document's root is running, so that a read starting now is nested in it.
+  bool StyleMappingsInUse();
+  const TRVFGlobalReadData* GlobalReadData() const { return FRVFGlobalReadData.get(); }
   // Deletes the styles of the chosen kinds that no item of this document (with its sub-documents) and no
   // kept style needs, and renumbers the rest. Styles used only by other documents of the style sheet go too.
   void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
@@ -603,6 +622,9 @@ class TCustomRVData {
 
  protected:
   void AdjustPara(TCustomRVItemInfo* item);
+  // A list marker or sequence item just placed at itemNo joins the tree's numbering; the one step every
+  // path that places an item (appending or inserting) takes.
+  void RegisterNumberedItem(int itemNo);
   // A text item of StyleNo (negative: the paragraph default) with the Unicode option its style asks for.
   std::unique_ptr<TCustomRVItemInfo> NewTextItem(int styleNo, int paraNo, const TRVTag& tag);
   // The text style AddNLATag-like adders look at before the item exists.
@@ -613,6 +635,7 @@ class TCustomRVData {
  private:
   std::unique_ptr<TRVMarkerList> FMarkers;
   std::unique_ptr<TRVSeqList> FSeqList;
+  std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;
   std::unique_ptr<TRVItemList> FOwnItems;
   TRVItemList* FItems;
 };

@@ -59,6 +59,31 @@ void TCustomRVData::AfterAddStyle(TCustomRVInfo* styleInfo) {
   if (TCustomRVData* root = GetAbsoluteRootData(); root != this) root->AfterAddStyle(styleInfo);
 }
 
+void TCustomRVData::InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
+                                      std::unique_ptr<TRVIntegerList>*& paraStylesMapping,
+                                      std::unique_ptr<TRVIntegerList>*& listStylesMapping, TRVStyleUnits*& units) {
+  if (TCustomRVData* root = GetRootData(); root && root != this)
+    return root->InitStyleMappings(textStylesMapping, paraStylesMapping, listStylesMapping, units);
+  if (!FRVFGlobalReadData) FRVFGlobalReadData = std::make_unique<TRVFGlobalReadData>();
+  textStylesMapping = &FRVFGlobalReadData->RVFTextStylesMapping;
+  paraStylesMapping = &FRVFGlobalReadData->RVFParaStylesMapping;
+  listStylesMapping = &FRVFGlobalReadData->RVFListStylesMapping;
+  units = &FRVFGlobalReadData->Units;
+}
+
+void TCustomRVData::DoneStyleMappings(bool asSubDoc) {
+  if (TCustomRVData* root = GetRootData(); root && root != this) {
+    if (!asSubDoc) root->DoneStyleMappings(false);
+    return;
+  }
+  FRVFGlobalReadData.reset();
+}
+
+bool TCustomRVData::StyleMappingsInUse() {
+  if (TCustomRVData* root = GetRootData(); root && root != this) return root->StyleMappingsInUse();
+  return FRVFGlobalReadData != nullptr;
+}
+
 void TCustomRVData::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles) {
   TRVStyle* style = GetRVStyle();
   if (!style) return;

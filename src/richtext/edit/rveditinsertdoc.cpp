@@ -183,7 +183,7 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(QIODevice& stream) {
   // The fragment's styles are merged into the editor's, never put in their place: the document around the
   // caret keeps pointing at its own styles and templates.
   const bool ok = InsertRVFFromStream(fragment, stream, 0, color, editor ? editor->Background.get() : nullptr,
-                                      nullptr, false);
+                                      nullptr, false, true);
   const bool result = InsertFragmentEd_(fragment, ok);
   if (ok && FRVFInserted && editor) editor->Color = color;
   return result;

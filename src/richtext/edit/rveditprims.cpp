@@ -78,8 +78,8 @@ void TRVEditRVData::Do_DeleteItem(int itemNo, bool& fullReformat) {
     auto* ui = list->Add(std::make_unique<TRVUndoDeleteItemInfo>());
     ui->Action = rvuDeleteItem;
     ui->ItemNo = itemNo;
+    // The item tells the owner of its control itself.
     GetItem(itemNo)->MovingToUndoList(itemNo, this);
-    ControlAction(this, rvcaMoveToUndoList, itemNo, GetItem(itemNo));
     ui->Item = TakeItem(itemNo, ui->s);
   } else {
     FreeItem(itemNo, false);
@@ -101,7 +101,6 @@ void TRVEditRVData::Do_DeleteItems(int startItemNo, int endItemNo, bool& fullRef
     ui->StartItemNo = startItemNo;
     for (int i = endItemNo; i >= startItemNo; --i) {
       GetItem(i)->MovingToUndoList(i, this);
-      ControlAction(this, rvcaMoveToUndoList, i, GetItem(i));
       TRVUndoItem entry;
       entry.Item = TakeItem(i, entry.Text);
       ui->List.push_back(std::move(entry));

@@ -120,6 +120,11 @@ bool TRVFLineReader::EndLine() {
 
 namespace {
 
+struct TRVFStyleMappings {
+  std::unique_ptr<TRVIntegerList>*Text = nullptr, *Para = nullptr, *List = nullptr;
+  TRVStyleUnits* Units = nullptr;
+};
+
 struct TRVFHeader {
   int StyleNo = 0;
   int ParaNo = 0;
@@ -140,19 +145,34 @@ struct TRVFHeader {
 
 class TRVFReader {
  public:
-  TRVFReader(TCustomRVData& data, int index, bool allowReplaceStyles, TColor& color, TRVBackground* background,
-             TRVLayoutInfo* layout, int appendParaNo, bool append)
+  TRVFReader(TCustomRVData& data, const TRVFStyleMappings& mappings, int index, bool allowReplaceStyles,
+             bool editFlag, TColor& color, TRVBackground* background, TRVLayoutInfo* layout, int appendParaNo,
+             bool append)
       : FData(data),
         FIndex(std::clamp(index, 0, data.ItemCount())),
         FAllowReplace(allowReplaceStyles),
+        FEditFlag(editFlag),
         FColor(color),
         FBackground(background),
         FLayout(layout),
         FAppendParaNo(appendParaNo),
-        FAppend(append) {
+        FAppend(append),
+        FStreamUnits(*mappings.Units),
+        FTextMapping(*mappings.Text),
+        FParaMapping(*mappings.Para),
+        FListMapping(*mappings.List) {
     FStyle = data.GetRVStyle();
     FOptions = data.GetRVFOptions();
     FTagsArePChars = data.TagsArePChars();
+    // Appended items take the document's own pending checkpoint first; inserted ones leave it at the end.
+    if (FIndex >= FData.ItemCount() && FData.NotAddedCP) {
+      FCP.reset(std::exchange(FData.NotAddedCP, nullptr));
+      --FData.CPCount;
+      FCPIsOwn = true;
+    }
+  }
+  ~TRVFReader() {
+    if (FCP) FreeWaitingCheckpoint();
   }
 
   bool Read(QByteArrayView bytes) {
@@ -187,8 +207,14 @@ class TRVFReader {
       ReportIfInternalError(e);
       ok = false;
     }
-    // A checkpoint from the stream that no item took stays pending only after a complete read.
-    if (!ok) DiscardStreamCheckpoint();
+    // A checkpoint no item took stays pending only after the last item of the document, and only when the
+    // document has none of its own waiting there; the document's own is never lost.
+    if (FCP) {
+      if ((ok && FIndex >= FData.ItemCount() && !FData.NotAddedCP) || (FCPIsOwn && !FData.NotAddedCP))
+        MakeWaitingCheckpointPending();
+      else
+        FreeWaitingCheckpoint();
+    }
     if (FReadTemplates && FData.UseStyleTemplates() && !(FData.State & rvstLoadingAsSubDoc))
       FData.DoStyleTemplatesChange();
     return ok;
@@ -218,6 +244,8 @@ class TRVFReader {
   // takes the Unicode or 8-bit form of its new style.
   void RevisitItems();
   void DiscardStreamCheckpoint();
+  void MakeWaitingCheckpointPending();
+  void FreeWaitingCheckpoint();
   void Warn(TRVFWarning w) { FData.SetRVFWarnings(FData.GetRVFWarnings() | w); }
   TRVStyleUnits StyleUnits() const { return FStyle ? FStyle->Units : rvstuPixels; }
 
@@ -227,19 +255,24 @@ class TRVFReader {
   TRVFOptions FOptions = 0;
   bool FTagsArePChars = false;
   bool FAllowReplace;
+  bool FEditFlag;  // an editor's insertion: text protected against it stays out
   TColor& FColor;
   TRVBackground* FBackground;
   TRVLayoutInfo* FLayout;
   int FAppendParaNo;
   bool FAppend;
-  bool FStreamCP = false;  // the pending checkpoint came from this stream
+  // The checkpoint waiting for the next item read: from a -2 record of the stream, or the document's own
+  // pending one when items are appended. Counted in CPCount only once it is attached or made pending.
+  std::unique_ptr<TRVCPInfo> FCP;
+  bool FCPIsOwn = false;
   bool FIsFirst = true;
 
   TRVFLineReader* FLines = nullptr;
   TRVFHeader FHeader;
   TRVFReadState FState = rstHeader;
-  TRVStyleUnits FStreamUnits = rvstuPixels;
-  std::unique_ptr<TRVIntegerList> FTextMapping, FParaMapping, FListMapping;
+  // Kept by the document's root for the whole read, nested reads (cells, notes) included.
+  TRVStyleUnits& FStreamUnits;
+  std::unique_ptr<TRVIntegerList>&FTextMapping, &FParaMapping, &FListMapping;
   std::unique_ptr<TRVStyleTemplateCollection> FReadTemplates;  // the stream's templates, once read
   bool ReadStyleTemplates(QByteArrayView block);
   // The template links of styles read from the stream, moved to the style sheet's templates.
@@ -374,8 +407,19 @@ void TRVFReader::AlignFirstParagraph(int startIndex) {
 }
 
 void TRVFReader::DiscardStreamCheckpoint() {
-  if (FStreamCP && FData.NotAddedCP) FData.FreeCheckpoint(FData.NotAddedCP, false, true);
-  FStreamCP = false;
+  if (FCP && !FCPIsOwn) FreeWaitingCheckpoint();
+}
+
+void TRVFReader::MakeWaitingCheckpointPending() {
+  FData.NotAddedCP = FCP.release();
+  ++FData.CPCount;
+  FCPIsOwn = false;
+}
+
+void TRVFReader::FreeWaitingCheckpoint() {
+  TRVCPInfo* cp = FCP.release();
+  FData.FreeCheckpoint(cp, false, false);
+  FCPIsOwn = false;
 }
 
 bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text) {
@@ -393,10 +437,16 @@ bool TRVFReader::InsertItem(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteS
   if (auto* marker = IsPlainTextItem(*item) ? nullptr : dynamic_cast<TRVMarkerItemInfo*>(item.get());
       marker && !FHeader.AssociatedTextStyleNameUsed)
     MapMarkerList(*marker);
-  // The item takes the stream's pending checkpoint; a document's own one only where items are appended.
-  const bool takeCP = FStreamCP || FIndex >= FData.ItemCount();
-  FStreamCP = false;
-  FData.InsertItemAsIsR(FIndex, text, std::move(item), takeCP);
+  // The item takes the waiting checkpoint; the document's own pending one stays after its last item.
+  if (FCP) {
+    TRVCPInfo* own = std::exchange(FData.NotAddedCP, FCP.release());
+    ++FData.CPCount;
+    FCPIsOwn = false;
+    FData.InsertItemAsIsR(FIndex, text, std::move(item), true);
+    FData.NotAddedCP = own;
+  } else {
+    FData.InsertItemAsIsR(FIndex, text, std::move(item), false);
+  }
   FData.ControlAction(&FData, rvcaAfterRVFLoad, FIndex, FData.GetItem(FIndex));
   ++FIndex;
   FIsFirst = false;
@@ -431,6 +481,14 @@ bool TRVFReader::InsertText(QByteArrayView line) {
   TRVRawByteString text = FHeader.ReadType == 3 ? HexToString(line) : line.toByteArray();
   if (unicode && text.size() % 2) text.chop(1);
   MatchTextStyle(*item, text);
+  if (FEditFlag && FStyle) {
+    const int styleNo = FData.GetActualStyle(item.get());
+    if (styleNo >= 0 && styleNo < FStyle->TextStyles().Count() &&
+        FStyle->TextStyles().Items(styleNo)->Protection.Has(rvprRVFInsertProtect)) {
+      DiscardStreamCheckpoint();
+      return true;
+    }
+  }
   return InsertItem(std::move(item), text);
 }
 
@@ -579,7 +637,7 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
       return true;
     case 5:
       if ((FOptions & rvfoLoadDocProperties) && FAllowReplace)
-        if (QStringList* props = FData.GetAbsoluteRootData()->GetDocProperties())
+        if (QStringList* props = FData.GetDocProperties())
           props->append(DecodeRVFString(line, FHeader.UTF8Strings));
       return true;
     case 7:
@@ -743,11 +801,12 @@ bool TRVFReader::DataLine(QByteArrayView line) {
     case rvsBack:
       return BackgroundLine(line);
     case rvsCheckpoint:
-      if (!FData.NotAddedCP) {
-        FData.AddNamedCheckpointExTag(DecodeRVFString(line, FHeader.UTF8Strings), FHeader.RaiseEvent != 0,
-                                      FHeader.CheckPointTag);
-        FData.NotAddedCP->Persistent = FHeader.PersistentCheckpoint != 0;
-        FStreamCP = true;
+      if (!FCP) {
+        FCP = std::make_unique<TRVCPInfo>();
+        FCP->Name = DecodeRVFString(line, FHeader.UTF8Strings);
+        FCP->Tag = FHeader.CheckPointTag;
+        FCP->RaiseEvent = FHeader.RaiseEvent != 0;
+        FCP->Persistent = FHeader.PersistentCheckpoint != 0;
       }
       return true;
     default:
@@ -864,21 +923,33 @@ QByteArray ReadAllBytes(QIODevice& stream) {
   return bytes;
 }
 
+// The style mappings a reader finds at its document's root.
+struct TRVFStyleMappingSlots {
+  TRVFStyleMappings Slots;
+  explicit TRVFStyleMappingSlots(TCustomRVData& data) {
+    data.InitStyleMappings(Slots.Text, Slots.Para, Slots.List, Slots.Units);
+  }
+};
+
 bool DoInsert(TCustomRVData& data, QIODevice& stream, int index, TColor& color, TRVBackground* background,
-              TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo) {
+              TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo, bool editFlag) {
   try {
     data.SetRVFWarnings(0);
     if (allowReplaceStyles) {
-      if (QStringList* props = data.GetAbsoluteRootData()->GetDocProperties()) props->clear();
+      if (QStringList* props = data.GetDocProperties()) props->clear();
       if (TRVExtraDocumentList* docs = data.GetExtraDocuments())
         for (const TRVExtraDocument& doc : *docs)
           if (doc.Document) doc.Document->Clear();
     }
+    // A read that starts while another runs on the same root (a cell's, a note's) maps its styles as that
+    // one does, and leaves the mappings to it.
+    const bool nested = data.StyleMappingsInUse();
+    const TRVFStyleMappingSlots mappings(data);
+    const auto done = qScopeGuard([&] { data.DoneStyleMappings(nested); });
     const QByteArray bytes = ReadAllBytes(stream);
-    TRVFReader reader(data, append ? data.ItemCount() : index, allowReplaceStyles, color, background, layout, paraNo,
-                      append);
-    const bool ok = reader.Read(bytes);
-    return ok;
+    TRVFReader reader(data, mappings.Slots, append ? data.ItemCount() : index, allowReplaceStyles, editFlag, color,
+                      background, layout, paraNo, append);
+    return reader.Read(bytes);
   } catch (const std::exception& e) {
     ReportIfInternalError(e);
     return false;
@@ -888,8 +959,8 @@ bool DoInsert(TCustomRVData& data, QIODevice& stream, int index, TColor& color, 
 }  // namespace
 
 bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
-                         TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles) {
-  return DoInsert(data, stream, index, color, background, layout, allowReplaceStyles, false, 0);
+                         TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles, bool editFlag) {
+  return DoInsert(data, stream, index, color, background, layout, allowReplaceStyles, false, 0, editFlag);
 }
 
 bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
@@ -900,7 +971,7 @@ bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TR
 
 bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
                          TRVBackground* background) {
-  return DoInsert(data, stream, data.ItemCount(), color, background, nullptr, false, true, paraNo);
+  return DoInsert(data, stream, data.ItemCount(), color, background, nullptr, false, true, paraNo, false);
 }
 
 bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVBackground* background,

@@ -44,10 +44,11 @@ class TRVFLineReader {
 // into the document's RVF warnings. Reading never raises.
 bool LoadRVFFromStream(TCustomRVData& data, QIODevice& stream, TColor& color, TRVBackground* background,
                        TRVLayoutInfo* layout);
-// Inserts the stream's items before item index; document-level data only with allowReplaceStyles. Items
-// can be added at the end of the document only: another index gives False.
+// Inserts the stream's items before item index (clamped to the items); document-level data only with
+// allowReplaceStyles. An editor's insertion (editFlag) leaves out text whose style is protected against it.
 bool InsertRVFFromStream(TCustomRVData& data, QIODevice& stream, int index, TColor& color,
-                         TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles);
+                         TRVBackground* background, TRVLayoutInfo* layout, bool allowReplaceStyles,
+                         bool editFlag = false);
 // After the last item; the first item read gets paraNo (-1: it continues the last paragraph when it can).
 bool AppendRVFFromStream(TCustomRVData& data, QIODevice& stream, int paraNo, TColor& color,
                          TRVBackground* background);

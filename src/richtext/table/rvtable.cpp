@@ -224,8 +224,6 @@ void TRVTableItemInfo::BeforeLoading(TRVLoadFormat fileFormat) {
 
 void TRVTableItemInfo::AfterLoading(TRVLoadFormat) { AddCellItemsToLists(); }
 
-void TRVTableItemInfo::Assign(const TCustomRVItemInfo& source) { TRVFullLineItemInfo::Assign(source); }
-
 // ---------------------------------------------------------------------------------------------------------------
 // Properties
 

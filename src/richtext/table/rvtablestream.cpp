@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <algorithm>
 
+#include "platform/base/errors.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/format/rvfreader.h"
@@ -594,6 +595,29 @@ bool TRVTableItemInfo::ReadRVFLine(const QByteArray& s, TCustomRVData* rvData, i
             cell->SetBackgroundImage(g.get());
   }
   return ok;
+}
+
+void TRVTableItemInfo::Assign(const TCustomRVItemInfo& source) {
+  // A copy of a table is a table with the same cells and content: its grid travels through the table's own
+  // stream, pictures included, the way the table reads from RVF.
+  if (const auto* table = dynamic_cast<const TRVTableItemInfo*>(&source); table && table != this) {
+    auto& from = const_cast<TRVTableItemInfo&>(*table);
+    QByteArray bytes;
+    {
+      TSaveInfoScope scope(from);
+      scope.Info.SavePictures = true;
+      TRVTableSW sw(&from);
+      bytes = sw.Write();
+    }
+    TSaveInfoScope scope(*this);
+    TRVTableSW sw(this);
+    try {
+      sw.Read(bytes);
+    } catch (const std::exception& e) {
+      ReportIfInternalError(e);
+    }
+  }
+  TRVFullLineItemInfo::Assign(source);
 }
 
 void TRVTableItemInfo::SaveToStream(QIODevice& stream) { SaveRowsToStream(stream, 0, RowCount()); }

@@ -493,18 +493,6 @@ bool TDaruZadeRVData::PrepareOleDrag(QObject*& dropSource, int& effects) {
 // ---------------------------------------------------------------------------------------------------------------
 // Reading, extra documents, font cache, hints
 
-void TDaruZadeRVData::InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
-                                        std::unique_ptr<TRVIntegerList>*& paraStylesMapping,
-                                        std::unique_ptr<TRVIntegerList>*& listStylesMapping, TRVStyleUnits*& units) {
-  if (!FRVFGlobalReadData) FRVFGlobalReadData = std::make_unique<TRVFGlobalReadData>();
-  textStylesMapping = &FRVFGlobalReadData->RVFTextStylesMapping;
-  paraStylesMapping = &FRVFGlobalReadData->RVFParaStylesMapping;
-  listStylesMapping = &FRVFGlobalReadData->RVFListStylesMapping;
-  units = &FRVFGlobalReadData->Units;
-}
-
-void TDaruZadeRVData::DoneStyleMappings(bool) { FRVFGlobalReadData.reset(); }
-
 TRVExtraDocumentList* TDaruZadeRVData::GetExtraDocumentsList() {
   if (!FExtraDocuments) FExtraDocuments = std::make_unique<TRVExtraDocumentList>();
   return FExtraDocuments.get();

@@ -14,12 +14,6 @@ class TCustomDaruZade;
 class TRVDropSource;
 class TRVSmartPopupButton;
 
-// The style mappings of one running read of the component's own format.
-struct TRVFGlobalReadData {
-  std::unique_ptr<TRVIntegerList> RVFTextStylesMapping, RVFParaStylesMapping, RVFListStylesMapping;
-  TRVStyleUnits Units = rvstuPixels;
-};
-
 // The document of a viewer: every question of the layout is answered from the owning control, and the
 // document's notifications go to the control's callbacks. Root-only answers hold for the control's main
 // document (rvflRoot in Flags); other documents ask their root as any document does.
@@ -159,12 +153,6 @@ class TDaruZadeRVData : public TRVControlData {
   // The source of the drag that started here and still runs; null otherwise.
   TRVDropSource* DropSource();
 
-  // Style mappings of a running read of the component's own format.
-  void InitStyleMappings(std::unique_ptr<TRVIntegerList>*& textStylesMapping,
-                         std::unique_ptr<TRVIntegerList>*& paraStylesMapping,
-                         std::unique_ptr<TRVIntegerList>*& listStylesMapping, TRVStyleUnits*& units);
-  void DoneStyleMappings(bool asSubDoc);
-  const TRVFGlobalReadData* GlobalReadData() const { return FRVFGlobalReadData.get(); }
 
   // Extra documents: made empty on first access; setting copies, null clears.
   TRVExtraDocumentList* GetExtraDocumentsList();
@@ -231,7 +219,6 @@ class TDaruZadeRVData : public TRVControlData {
   TCustomRVItemInfo* FChosenItem = nullptr;
   std::unique_ptr<TRVAnimatorList> FAnimatorList;
   void FrameChanged(TRVAnimator& animator);
-  std::unique_ptr<TRVFGlobalReadData> FRVFGlobalReadData;
   std::unique_ptr<TRVExtraDocumentList> FExtraDocuments;
   TRVFontInfoCache* FFontInfoCache = nullptr;  // owned
   std::unique_ptr<TRVThumbnailCache> FThumbnailCache;

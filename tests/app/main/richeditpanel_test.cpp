@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QTransform>
 
@@ -23,6 +26,7 @@
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
 
 namespace tavrino::test {
 namespace {
@@ -156,6 +160,66 @@ TEST_F(RichEditPanel, CtrlASelectsAllAndATypedSizeIsTheSizeTheTextTakes) {
   EXPECT_TRUE(rve->hasFocus());
   TTimer::Advance(300);
   Panel()->grab().save(OutputPath(QStringLiteral("panel_size12.png")));
+}
+
+// The cells of every table of the editor: "text/bold" per cell, row by row, tables apart by "|".
+QString TableCells(rv::TCustomDaruZade& rve) {
+  QStringList tables;
+  for (int i = 0; i < rve.ItemCount(); ++i) {
+    auto* table = dynamic_cast<rv::TRVTableItemInfo*>(rve.RVData->GetItem(i));
+    if (!table) continue;
+    QStringList cells;
+    for (int r = 0; r < table->RowCount(); ++r)
+      for (int c = 0; c < table->ColCount(); ++c) {
+        rv::TRVTableCellData* cell = table->Cells(r, c);
+        if (!cell) continue;
+        QString text;
+        bool bold = false;
+        for (int k = 0; k < cell->ItemCount(); ++k) {
+          text += cell->GetItemTextW(k);
+          const int style = cell->GetItemStyle(k);
+          if (style >= 0 && !cell->GetItemTextW(k).isEmpty())
+            bold = bold || (rve.Style()->TextStyles().Items(style)->Style & fsBold);
+        }
+        cells << text + (bold ? QStringLiteral("/bold") : QString());
+      }
+    tables << cells.join(u' ');
+  }
+  return tables.join(QStringLiteral(" | "));
+}
+
+// A 2x2 table pasted from RTF, then all of it copied and pasted again, in the same panel and into another
+// panel's editor (a style sheet of its own): every copy has every cell's text and style.
+TEST_F(RichEditPanel, ATableCopiedAndPastedKeepsEveryCellsTextAndStyle) {
+  rv::TDaruZadeEdit* rve = Panel()->rve;
+  const QString table = QStringLiteral("A1/bold A2 B1 B2");
+  auto* rtf = new QMimeData;
+  rtf->setData(QStringLiteral("text/rtf"),
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\b A1}\\cell\\pard\\intbl A2\\cell\\row"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl B1\\cell\\pard\\intbl B2\\cell\\row\\pard\\par}");
+  QGuiApplication::clipboard()->setMimeData(rtf);
+  QTest::keyClick(rve, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(TableCells(*rve), table);
+
+  QTest::keyClick(rve, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(rve, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(rve, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(rve, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TableCells(*rve), table + QStringLiteral(" | ") + table);
+  TTimer::Advance(300);
+  Panel()->grab().save(OutputPath(QStringLiteral("panel_table_pasted_twice.png")));
+
+  TRichEditHost other(std::make_unique<rv::TDaruZadeEdit>());
+  auto& otherEditor = static_cast<rv::TDaruZadeEdit&>(other.rve());
+  otherEditor.Format();
+  otherEditor.setFocus();
+  QTest::keyClick(&otherEditor, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  // The clipboard holds what was copied: the one table.
+  EXPECT_EQ(TableCells(otherEditor), table);
 }
 
 // The stored subtitle is in "宋体", a name no installed face carries.

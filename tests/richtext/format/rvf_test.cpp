@@ -960,3 +960,75 @@ TEST(RVFReader, StylesInOtherUnitsAreConvertedOrTakeOverTheUnits) {
     }
   }
 }
+
+// Checkpoints of a read: a -2 record waits for the next item read; what is left after the last item stays
+// pending only where the read ended the document; a document's own pending checkpoint stays its last.
+TEST(RVFReader, CheckpointsOfAReadStayWhereTheyWereRead) {
+  const QByteArray xThenCheckpoint = "-8 1 3 1\r\n0 1 0 0 0 0\r\nx\r\n-2 1 0 0 0 0\r\nafter\r\n";
+  const QByteArray checkpointThenX = "-8 1 3 1\r\n-2 1 0 0 0 0\r\nbefore\r\n0 1 0 0 0 0\r\nx\r\n";
+  struct Case {
+    const char* name;
+    QByteArray stream;
+    bool atEnd;
+    bool ownPending;  // the document has a pending checkpoint "own" before the read
+    const char* onX;  // the checkpoint the read item got ("" none)
+    const char* pending;  // the document's pending checkpoint afterwards ("" none)
+    int cpCount;
+  } cases[] = {
+      {"trailing record mid-document", xThenCheckpoint, false, false, "", "", 0},
+      {"trailing record at the end", xThenCheckpoint, true, false, "", "after", 1},
+      {"record mid-document with one of the document's own", checkpointThenX, false, true, "before", "own", 2},
+      {"record at the end with one of the document's own", checkpointThenX, true, true, "own", "", 1},
+      {"trailing record at the end with one of the document's own", xThenCheckpoint, true, true, "own", "after",
+       2},
+      {"trailing record mid-document with one of the document's own", xThenCheckpoint, false, true, "", "own",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto style = MakeStyle(1, 1);
+    TTestRVData d(style.get());
+    d.AddNLATag("A", 0, 0, int32_t{0});
+    d.AddNLATag("B", 0, 0, int32_t{0});
+    if (c.ownPending) d.AddNamedCheckpointExTag(QStringLiteral("own"), false, int32_t{0});
+    QByteArray bytes = c.stream;
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    const int index = c.atEnd ? 2 : 1;
+    ASSERT_TRUE(InsertRVFFromStream(d, b, index, color, nullptr, nullptr, false));
+    ASSERT_EQ(d.ItemCount(), 3);
+    ASSERT_EQ(d.GetItemTextA(index), "x");
+    const TRVCPInfo* onX = d.GetItem(index)->Checkpoint;
+    EXPECT_EQ(onX ? onX->Name : QString(), QLatin1String(c.onX));
+    EXPECT_EQ(d.NotAddedCP ? d.NotAddedCP->Name : QString(), QLatin1String(c.pending));
+    EXPECT_EQ(d.CPCount, c.cpCount);
+    // The chain holds the attached checkpoints in item order.
+    int chained = 0;
+    for (const TRVCPInfo* cp = d.FirstCP; cp; cp = cp->Next) ++chained;
+    EXPECT_EQ(chained + (d.NotAddedCP ? 1 : 0), c.cpCount);
+    // The next appended item takes what is pending, and nothing else.
+    d.AddNLATag("C", 0, 0, int32_t{0});
+    const TRVCPInfo* onC = d.GetItem(3)->Checkpoint;
+    EXPECT_EQ(onC ? onC->Name : QString(), QLatin1String(c.pending));
+  }
+}
+
+// Text of a style protected against RVF insertion stays out of what an editor inserts; other reads take it.
+TEST(RVFReader, ProtectedTextStaysOutOfAnEditorsInsertion) {
+  const QByteArray stream = "-8 1 3 1\r\n0 1 0 0 0 0\r\nfree\r\n1 1 0 0 0 0\r\nkept out\r\n";
+  for (bool editFlag : {false, true}) {
+    SCOPED_TRACE(editFlag ? "editor's insertion" : "insertion");
+    auto style = MakeStyle(2, 1);
+    style->TextStyles().Items(1)->Protection = {rvprRVFInsertProtect};
+    TTestRVData d(style.get());
+    QByteArray bytes = stream;
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(InsertRVFFromStream(d, b, 0, color, nullptr, nullptr, false, editFlag));
+    QStringList texts;
+    for (int i = 0; i < d.ItemCount(); ++i) texts << d.GetItemTextW(i);
+    EXPECT_EQ(texts, editFlag ? QStringList{"free"} : QStringList({"free", "kept out"}));
+  }
+}
