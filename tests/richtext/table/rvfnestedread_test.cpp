@@ -142,3 +142,38 @@ TEST(RVFNestedRead, DocumentPropertiesOutliveTheCellsReadAfterThem) {
 
 }  // namespace
 }  // namespace tavrino::rv::test
+
+namespace tavrino::rv::test {
+namespace {
+
+// Copies of a document's items (AppendFrom) hold its tables whole: every cell's text, in the source's styles.
+TEST(RVFNestedRead, AppendedCopiesOfATableKeepItsCells) {
+  RVTableInitialize();
+  auto style = NestedSourceStyle();
+  TTestRVData source(style.get());
+  auto table = std::make_unique<TRVTableItemInfo>(2, 2, &source);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNL(QStringLiteral("%1%2").arg(QChar(u'A' + r)).arg(c + 1), r + c, 0);
+    }
+  source.AddItem(QString(), std::move(table));
+  TTestRVData target(style.get());
+  target.AddNL(QStringLiteral("before"), 0, 0);
+  target.AppendFrom(source);
+  ASSERT_EQ(target.ItemCount(), 2);
+  auto* copy = dynamic_cast<TRVTableItemInfo*>(target.GetItem(1));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->RowCount(), 2);
+  ASSERT_EQ(copy->ColCount(), 2);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      TRVTableCellData* cell = copy->Cells(r, c);
+      ASSERT_EQ(cell->ItemCount(), 1);
+      EXPECT_EQ(cell->GetItemTextW(0), QStringLiteral("%1%2").arg(QChar(u'A' + r)).arg(c + 1));
+      EXPECT_EQ(cell->GetItem(0)->StyleNo, r + c);
+    }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
