@@ -4,7 +4,7 @@
 
 #include <QBuffer>
 
-#include "rvedithost.h"
+#include "../edit/rvedithost.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"

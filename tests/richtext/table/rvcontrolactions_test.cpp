@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-#include "rvedithost.h"
+#include "../edit/rvedithost.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablestartup.h"
