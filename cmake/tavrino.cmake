@@ -1,5 +1,9 @@
 set(TAVRINO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The warnings every program and library of ours is built with. A declaration that hides a base class's
+# virtual instead of overriding it is a fault that nothing else catches, so it warns too.
+set(TAVRINO_WARNINGS -Wall -Wextra -Woverloaded-virtual)
+
 # One static library per folder under src/; sources are every .cpp/.h in the folder and its layer subfolders.
 # LAYERS lists a library's layer subfolders from the lowest up: its tests check that no layer includes a
 # higher one.
@@ -18,7 +22,7 @@ function(tavrino_library name)
   add_library(tavrino_${name} STATIC ${_srcs})
   target_include_directories(tavrino_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(tavrino_${name} PUBLIC ${ARG_DEPS})
-  target_compile_options(tavrino_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(tavrino_${name} PRIVATE ${TAVRINO_WARNINGS} -Wno-unused-parameter)
   tavrino_automoc_follows_sources(tavrino_${name})
   target_compile_definitions(tavrino_${name} PRIVATE TAVRINO_VERSION="${PROJECT_VERSION}")
   tavrino_unity(tavrino_${name})
@@ -43,7 +47,7 @@ function(tavrino_tests name)
   target_link_libraries(${name}_tests PRIVATE tavrino_testsupport ${ARG_DEPS})
   # A unity unit includes the test files, and GCC takes an included file for a header: fixtures in an
   # anonymous namespace would then warn in every test defined after the namespace closes.
-  target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-subobject-linkage)
+  target_compile_options(${name}_tests PRIVATE ${TAVRINO_WARNINGS} -Wno-unused-parameter -Wno-subobject-linkage)
   tavrino_automoc_follows_sources(${name}_tests)
   tavrino_test_suites(${name}_tests ${name})
   tavrino_unity(${name}_tests)

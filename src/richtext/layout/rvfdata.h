@@ -539,8 +539,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void SetControlFocus();
   // Keyboard focus of items (hyperlinks, controls) moved by Tab; the focusable control's document answers.
   virtual bool UsesTabNavigation() { return false; }
-  virtual void AdjustFocus(int /*newFocusedItemNo*/, TCustomRVFormattedData* /*topLevelRVData*/,
-                           int /*topLevelItemNo*/) {}
+  virtual void AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* /*topLevelRVData*/,
+                           int /*topLevelItemNo*/) {
+    FocusedItemNo = newFocusedItemNo;
+  }
   // The cursor the mouse shows when nothing else asks for one.
   virtual int GetNormalCursor();
   // The items under the mouse drawn as one hovered hyperlink: the draw items of equal tags around it.

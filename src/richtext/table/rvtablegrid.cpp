@@ -379,7 +379,8 @@ void TRVTableCellData::Deselect(TCustomRVItemInfo* newPartiallySelected, bool ma
     if (auto* main = dynamic_cast<TCustomRVFormattedData*>(MainData())) main->UnassignChosenRVData(this);
 }
 
-void TRVTableCellData::AdjustFocus(int, TCustomRVData* topLevelRVData, int topLevelItemNo) {
+void TRVTableCellData::AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* topLevelRVData, int topLevelItemNo) {
+  TRVItemFormattedData::AdjustFocus(newFocusedItemNo, topLevelRVData, topLevelItemNo);
   TRVTableItemInfo* table = GetTable();
   if (!table) return;
   int row = -1, col = -1;

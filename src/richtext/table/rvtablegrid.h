@@ -175,7 +175,7 @@ class TRVTableCellData : public TRVItemFormattedData, public TRVSubObject {
   void UnassignChosenRVData(TCustomRVFormattedData* rvData) override;
   void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) override;
   void DoSelect() override {}
-  void AdjustFocus(int newFocusedItemNo, TCustomRVData* topLevelRVData, int topLevelItemNo);
+  void AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* topLevelRVData, int topLevelItemNo) override;
   void ControlAction(TCustomRVData* rvData, TRVControlAction action, int itemNo, TCustomRVItemInfo* item) override;
   void ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) override;
   void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text, TCustomRVData* rvData) override;

@@ -54,7 +54,7 @@ struct TMouseViewer : TViewer {
     Now += 10;
     Send(QEvent::MouseButtonRelease, p, button, Qt::NoButton, keys);
   }
-  void Click(QPoint p, ulong after = 1000, Qt::KeyboardModifiers keys = {}) {
+  void ClickAt(QPoint p, ulong after = 1000, Qt::KeyboardModifiers keys = {}) {
     Press(p, Qt::LeftButton, keys, after);
     Release(p, Qt::LeftButton, keys);
   }
@@ -192,7 +192,7 @@ TEST(ViewerJump, LinksAreNumberedFromZeroAgainAfterParagraphsAreDeleted) {
   v.OnJump = [&](TCustomDaruZade*, int id) { jumps.push_back(id); };
   for (int d = 0; d < 2; ++d) {
     v.Move(v.At(d, 1));
-    v.Click(v.At(d, 1));
+    v.ClickAt(v.At(d, 1));
     QCoreApplication::sendPostedEvents();
   }
   EXPECT_EQ(moves, (std::vector<int>{0, 1}));
@@ -237,17 +237,17 @@ TEST(ViewerClicks, DoubleOnASpaceIsAnEmptySelectionTripleThePargraph) {
   v.Format();
   std::vector<QByteArray> words;
   v.OnRVDblClick = [&](TCustomDaruZade*, const TRVRawByteString& w, int) { words.push_back(w); };
-  v.Click(v.At(0, 5));
-  v.Click(v.At(0, 5), 100);
+  v.ClickAt(v.At(0, 5));
+  v.ClickAt(v.At(0, 5), 100);
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 5, 0, 8})) << "two";
-  v.Click(v.At(0, 3));
+  v.ClickAt(v.At(0, 3));
   v.Press(v.At(0, 3), Qt::LeftButton, {}, 100);
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 4, 0, 4})) << "the space";
   v.Release(v.At(0, 3));
   EXPECT_FALSE(v.SelectionExists()) << "the viewer keeps no empty selection";
-  v.Click(v.At(0, 5));
-  v.Click(v.At(0, 5), 100);
-  v.Click(v.At(0, 5), 100);
+  v.ClickAt(v.At(0, 5));
+  v.ClickAt(v.At(0, 5), 100);
+  v.ClickAt(v.At(0, 5), 100);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 1, 0, 14})) << "the paragraph";
   ASSERT_EQ(words.size(), 3u);
@@ -265,9 +265,9 @@ TEST(ViewerClicks, ThreeQuickClicksAreClickDoubleAndTripleThenAPressIsOrdinary) 
   v.OnDblClick = [&](TCustomDaruZade*) { events << "double"; };
   v.OnMouseDown = [&](TCustomDaruZade*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { events << "down"; };
   const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  v.Click(v.At(0, 5));
-  v.Click(v.At(0, 5), 50);
-  v.Click(v.At(0, 5), 50);
+  v.ClickAt(v.At(0, 5));
+  v.ClickAt(v.At(0, 5), 50);
+  v.ClickAt(v.At(0, 5), 50);
   EXPECT_EQ(events, (QStringList{"down", "click", "double", "down"})) << "the third press is not seen";
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 1, 0, 8})) << "the triple click selected the paragraph";
@@ -277,9 +277,9 @@ TEST(ViewerClicks, ThreeQuickClicksAreClickDoubleAndTripleThenAPressIsOrdinary) 
   v.Release(v.At(1, 1));
   EXPECT_EQ(events, (QStringList{"down", "click"}));
   // After a double click, a press later than the interval is ordinary too.
-  v.Click(v.At(1, 1), 50);
+  v.ClickAt(v.At(1, 1), 50);
   events.clear();
-  v.Click(v.At(1, 1), ulong(interval) + 1);
+  v.ClickAt(v.At(1, 1), ulong(interval) + 1);
   EXPECT_EQ(events, (QStringList{"down", "click"}));
 }
 
@@ -290,7 +290,7 @@ TEST(ViewerClicks, SingleClickModeReportsTheDoubleClickCallbackOnOneClick) {
   v.Format();
   QStringList words;
   v.OnRVDblClick = [&](TCustomDaruZade*, const TRVRawByteString& w, int) { words << RawUnicodeToString(w); };
-  v.Click(v.At(0, 5));
+  v.ClickAt(v.At(0, 5));
   EXPECT_EQ(words, QStringList{"two"});
 }
 
