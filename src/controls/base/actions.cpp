@@ -1,9 +1,11 @@
 #include "controls/base/actions.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QWidget>
 
 #include "controls/base/imagelist.h"
+#include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
 
@@ -47,6 +49,18 @@ void ApplyActionToControl(QWidget* control, QAction* action, bool checkDefaults,
   if (!checkDefaults || control->isEnabled()) control->setEnabled(action->isEnabled());
   if (!checkDefaults || control->toolTip().isEmpty()) control->setToolTip(action->toolTip());
   if (!checkDefaults || !control->isHidden()) control->setVisible(action->isVisible());
+}
+
+QImage ActionImageGlyph(const QAction* action) {
+  TCustomImageList* images = ActionImages(action);
+  const int index = ActionImageIndex(action);
+  if (!images || index < 0 || index >= images->Count()) return {};
+  QImage glyph(images->Width(), images->Height(), QImage::Format_RGB32);
+  glyph.fill(ToQColor(clFuchsia));
+  QPainter painter(&glyph);
+  TCanvas canvas(&painter);
+  images->Draw(canvas, 0, 0, index);
+  return glyph;
 }
 
 }  // namespace tavrino::rz

@@ -1,6 +1,7 @@
 #pragma once
 // Actions are QActions. What an action carries beyond a QAction, its image index and the image list
 // of the action list it belongs to, travels as dynamic properties of the QAction.
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -28,5 +29,8 @@ void LinkAction(QObject* control, QPointer<QAction>& link, QAction* value,
 // CheckDefaults each only while the control still has its default.
 void ApplyActionToControl(QWidget* control, QAction* action, bool checkDefaults, const QString& caption,
                           const std::function<void(const QString&)>& setCaption);
+// The action's image as a one-image glyph of its list's size, on the fuchsia a glyph leaves
+// see-through; empty when the action brings no image.
+QImage ActionImageGlyph(const QAction* action);
 
 }  // namespace tavrino::rz

@@ -8,7 +8,6 @@
 #include "controls/base/actions.h"
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
-#include "controls/base/imagelist.h"
 #include "controls/base/texthelpers.h"
 #include "platform/graphics/canvas.h"
 
@@ -124,19 +123,7 @@ void TRzToolbarButton::ActionChange(bool checkDefaults) {
   if (!FAction) return;
   const QString caption = FCaption;
   ApplyActionToControl(this, FAction, checkDefaults, FCaption, [this](const QString& text) { SetCaption(text); });
-  // The action's image becomes the glyph, on the fuchsia that a glyph leaves see-through.
-  TCustomImageList* images = ActionImages(FAction);
-  const int index = ActionImageIndex(FAction);
-  if (images && index >= 0 && index < images->Count()) {
-    QImage glyph(images->Width(), images->Height(), QImage::Format_RGB32);
-    glyph.fill(ToQColor(clFuchsia));
-    {
-      QPainter painter(&glyph);
-      TCanvas canvas(&painter);
-      images->Draw(canvas, 0, 0, index);
-    }
-    SetGlyph(glyph);
-  }
+  if (const QImage glyph = ActionImageGlyph(FAction); !glyph.isNull()) SetGlyph(glyph);
   if (FIgnoreActionCaption) {
     FCaption = caption;
     update();

@@ -1,10 +1,12 @@
 #include "controls/widgets/controlbutton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/base/actions.h"
 #include "controls/base/borders.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/gradient.h"
@@ -25,6 +27,7 @@ void TRzControlButton::SetFlat(bool value) {
 
 void TRzControlButton::SetGlyph(const QImage& value) {
   FGlyph = value;
+  FGlyphFromAction = false;
   if (OnGlyphChanged)
     OnGlyphChanged();
   else
@@ -57,8 +60,28 @@ void TRzControlButton::SetColor(TColor value) {
   update();
 }
 
+void TRzControlButton::SetAction(QAction* value) {
+  LinkAction(this, FAction, value, [this](QAction* action, bool checkDefaults) { ActionChange(action, checkDefaults); });
+}
+
+void TRzControlButton::ActionChange(QAction* sender, bool checkDefaults) {
+  ApplyActionToControl(this, sender, checkDefaults, FCaption, [this](const QString& text) { SetCaption(text); });
+  if (!FGlyph.isNull() && !FGlyphFromAction) return;
+  const QImage glyph = ActionImageGlyph(sender);
+  if (glyph.isNull()) {
+    if (FGlyphFromAction) SetGlyph({});
+    return;
+  }
+  SetGlyph(glyph);
+  SetNumGlyphs(1);
+  FGlyphFromAction = true;
+}
+
 void TRzControlButton::Click() {
-  if (OnClick) OnClick(this);
+  if (OnClick)
+    OnClick(this);
+  else if (FAction)
+    FAction->trigger();
 }
 
 bool TRzControlButton::Active() const { return FDown || (FMouseOverButton && isEnabled()); }

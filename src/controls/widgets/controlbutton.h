@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -8,6 +9,8 @@
 #include "controls/base/events.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
+
+class QAction;
 
 namespace tavrino {
 class TCanvas;
@@ -45,8 +48,13 @@ class TRzControlButton : public QWidget {
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
   bool MouseOverButton() const { return FMouseOverButton; }
+  // The caption an action gives: kept, not drawn (the button shows an arrow or its glyph).
+  const QString& Caption() const { return FCaption; }
+  void SetCaption(const QString& value) { FCaption = value; }
+  QAction* Action() const { return FAction; }
+  void SetAction(QAction* value);
 
-  // The class library's click: fires OnClick.
+  // The class library's click: fires OnClick, or runs the action when there is none.
   virtual void Click();
   TNotifyEvent OnClick;
   // Runs before the press is handled; setting Abort cancels the press silently.
@@ -64,6 +72,9 @@ class TRzControlButton : public QWidget {
   virtual QPoint GetGlyphExtent() const;
   void ControlGlyphChanged();
   void UpdateControlHover();
+  // What the button takes from its action: the share of every control, and its image as the glyph
+  // while the button has no glyph of its own.
+  virtual void ActionChange(QAction* sender, bool checkDefaults);
 
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -89,6 +100,10 @@ class TRzControlButton : public QWidget {
   uint16_t FDelay = 100;
   TRzControlButtonStyle FStyle = cbsNone;
   TColor FColor = clBtnFace;
+  QString FCaption;
+  QPointer<QAction> FAction;
+  // The glyph is the action's image, which a later image of the action replaces.
+  bool FGlyphFromAction = false;
   // A mouse button went down here and has not come up: the window holds the capture.
   bool FCaptured = false;
 };

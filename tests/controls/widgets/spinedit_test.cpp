@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
+#include "controls/base/actions.h"
 #include "controls/base/beep.h"
+#include "controls/base/imagelist.h"
 #include "controls/widgets/controlbutton.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/spinedit.h"
@@ -92,6 +95,65 @@ TEST(ControlButton, GlyphStripCountsItsImagesAndShowsTheDisabledOne) {
   button.setEnabled(false);
   image = Render(button);
   EXPECT_EQ(PixelAt(image, 12, 12), clBlue);
+}
+
+// A control button linked to an action takes its state and image, and a click without an own OnClick
+// runs the action; an own glyph is kept, and a repeating press runs the action on every tick.
+TEST(ControlButton, AnActionGivesItsStateAndImageAndRunsOnTheClick) {
+  // A glyph's bottom-left pixel names its see-through colour: the images keep theirs white.
+  const auto square = [](TColor c) {
+    QImage image(9, 9, QImage::Format_RGB32);
+    image.fill(ToQColor(c));
+    image.setPixel(0, 8, ToQRgb(clWhite));
+    return image;
+  };
+  TCustomImageList list(9, 9);
+  for (TColor c : {clRed, clBlue}) list.Add(square(c));
+  QAction up(QStringLiteral("Up"));
+  up.setToolTip(QStringLiteral("One more"));
+  SetActionImages(&up, &list);
+  SetActionImageIndex(&up, 1);
+  int runs = 0;
+  QObject::connect(&up, &QAction::triggered, [&] { ++runs; });
+
+  TRzControlButton button;
+  button.resize(25, 25);
+  button.SetAction(&up);
+  EXPECT_EQ(button.Caption(), QStringLiteral("Up"));
+  EXPECT_EQ(button.toolTip(), QStringLiteral("One more"));
+  EXPECT_EQ(button.NumGlyphs(), 1);
+  QImage image = Render(button);
+  image.save(tavrino::test::OutputPath(QStringLiteral("controlbutton-action.png")));
+  EXPECT_EQ(PixelAt(image, 12, 12), clBlue);
+  // Later changes of the action reach the button.
+  SetActionImageIndex(&up, 0);
+  EXPECT_EQ(PixelAt(Render(button), 12, 12), clRed);
+  up.setEnabled(false);
+  EXPECT_FALSE(button.isEnabled());
+  up.setEnabled(true);
+
+  QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(runs, 1);
+  {
+    ManualClock clock;
+    button.SetRepeatClicks(true);
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    TTimer::Advance(500);  // ticks at 400 and 500
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(runs, 4);
+  }
+  int ownClicks = 0;
+  button.OnClick = [&](QObject*) { ++ownClicks; };
+  QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(ownClicks, 1);
+  EXPECT_EQ(runs, 4) << "an own OnClick comes instead of the action";
+
+  // A glyph of the button's own stays whatever image the action brings.
+  TRzControlButton owned;
+  owned.resize(25, 25);
+  owned.SetGlyph(square(clLime));
+  owned.SetAction(&up);
+  EXPECT_EQ(PixelAt(Render(owned), 12, 12), clLime);
 }
 
 TEST(SpinButtons, ArrangementDirectionAndCustomGlyphs) {
