@@ -45,8 +45,6 @@ class TRzFramedState {
   // Hot tracking shows the frame, on every side unless KeepSides (a control reading its settings).
   // False when it was so already.
   bool SetFrameHotTrack(bool value, bool keepSides = false);
-  // Only the setting, leaving the frame as it is (the date-time picker's way).
-  void SetFrameHotTrackAlone(bool value) { Set(FFrameHotTrack, value); }
   TFramingPreference FramingPreference() const { return FFramingPreference; }
   void SetFramingPreference(TFramingPreference value);
   bool UseThemes() const;

@@ -258,7 +258,9 @@ void TRzDateTimePicker::SetFlatButtonColor(TColor value) {
   update();
 }
 
-void TRzDateTimePicker::SetFrameHotTrack(bool value) { FFrame.SetFrameHotTrackAlone(value); }
+void TRzDateTimePicker::SetFrameHotTrack(bool value) {
+  if (FFrame.SetFrameHotTrack(value)) update();
+}
 
 // Setting the controller it has already takes its settings again.
 void TRzDateTimePicker::SetFrameController(TRzFrameController* value) {

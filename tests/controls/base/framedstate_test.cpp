@@ -60,10 +60,6 @@ TEST(FramedState, HotTrackingShowsTheFrameOnEverySideUnlessTheSidesAreKept) {
     f.State.SetFrameHotTrack(false);
     EXPECT_TRUE(f.State.FrameVisible());
   }
-  Framed alone;
-  alone.State.SetFrameHotTrackAlone(true);
-  EXPECT_TRUE(alone.State.FrameHotTrack());
-  EXPECT_FALSE(alone.State.FrameVisible());
 }
 
 TEST(FramedState, ColourTakenFromOutsideBecomesNormalAndDrawsAnUnsetFocusColourAlong) {

@@ -122,6 +122,25 @@ TEST_F(PickerFixture, PaintToCopiesTheControlsOwnLookWithTheRestingFrame) {
   EXPECT_EQ(test::PixelAt(copied, 0, 0), clNavy);
 }
 
+// Hot tracking needs the frame it tracks: switching it on shows the frame on every side at once.
+TEST_F(PickerFixture, HotTrackingShowsTheWholeFrame) {
+  picker->SetFrameSides(SideBit(sdBottom));
+  picker->SetFrameColor(clNavy);
+  picker->SetFrameStyle(fsFlat);
+  picker->SetFrameHotColor(clRed);
+  picker->SetFrameHotStyle(fsFlat);
+  picker->SetFrameHotTrack(true);
+  EXPECT_TRUE(picker->FrameVisible());
+  EXPECT_EQ(picker->FrameSides(), sdAllSides);
+  const QImage resting = test::Render(*picker);
+  EXPECT_EQ(test::PixelAt(resting, 0, 0), clNavy);
+  EXPECT_EQ(test::PixelAt(resting, picker->width() / 2, 0), clNavy) << "the top side too";
+  picker->setFocus();
+  const QImage hot = test::Render(*picker);
+  hot.save(test::OutputPath(QStringLiteral("datetimepicker-hottrack.png")));
+  EXPECT_EQ(test::PixelAt(hot, 0, picker->height() / 2), clRed);
+}
+
 TEST_F(PickerFixture, DropDownShowsMonthsSideBySide) {
   picker->SetDate(EncodeDate(2026, 3, 18));
   picker->SetDropColumns(2);
