@@ -196,6 +196,12 @@ void TRVControlItemInfo::SetControl(QWidget* control) {
   FControl = control;
 }
 
+void TRVControlItemInfo::TakeControlFrom(TRVControlItemInfo& source) {
+  SetControl(source.FControl);
+  FShared = source.FShared;
+  source.FControl = nullptr;
+}
+
 bool TRVControlItemInfo::GetBoolValue(TRVItemBoolProperty prop) const {
   switch (prop) {
     case rvbpValid:

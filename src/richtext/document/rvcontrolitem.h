@@ -71,6 +71,8 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   QWidget* Control() const { return FControl; }
   // The item owns the control unless it is shared.
   void SetControl(QWidget* control);
+  // Moves the control of another item (a copy, which Assign leaves without one, takes its source's) here.
+  void TakeControlFrom(TRVControlItemInfo& source);
   bool OwnsControl(const QObject* control) const override;
   bool Resizable() const { return FResizable; }
   bool Visible() const { return FVisible; }

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include "richtext/document/rvback.h"
+#include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvitem.h"
 #include "richtext/document/rvwordpaint.h"
 #include "richtext/edit/rvedit.h"
@@ -40,6 +41,9 @@ class TRVFragmentData : public TCustomRVData {
     return FTarget.RVFPictureNeeded(name, item, i1, i2, inside);
   }
   TCustomImageList* RVFImageListNeeded(int tag) override { return FTarget.RVFImageListNeeded(tag); }
+  QObject* RVFControlNeeded(const QString& name, const TRVTag& tag) override {
+    return FTarget.RVFControlNeeded(name, tag);
+  }
   void AfterAddStyle(TCustomRVInfo* style) override { FTarget.AfterAddStyle(style); }
 
  private:
@@ -47,6 +51,19 @@ class TRVFragmentData : public TCustomRVData {
   TRVFlags FFlags = 0;
   TRVFWarnings FWarnings = 0;
 };
+
+// A copy of a fragment's item for the document. A control moves to the copy, which would hold none.
+std::unique_ptr<TCustomRVItemInfo> TakeFragmentItem(TCustomRVData& fragment, int i, TCustomRVData* data) {
+  std::unique_ptr<TCustomRVItemInfo> copy = CloneItem(*fragment.GetItem(i), data, true);
+  if (auto* control = dynamic_cast<TRVControlItemInfo*>(copy.get()))
+    control->TakeControlFrom(static_cast<TRVControlItemInfo&>(*fragment.GetItem(i)));
+  return copy;
+}
+
+// The document's owner hears of a control as it would had the reader put it there itself.
+void FragmentItemPlaced(TCustomRVData& data, int itemNo) {
+  data.ControlAction(&data, rvcaAfterRVFLoad, itemNo, data.GetItem(itemNo));
+}
 
 }  // namespace
 
@@ -201,13 +218,15 @@ bool TRVEditRVData::InsertFragmentEd_(TCustomRVData& fragment, bool result) {
   if (fragment.ItemCount() == 0) return result;
   // The first item through the insertion core, the others after it as they are.
   TRVRawByteString s = fragment.GetItemTextR(0);
-  std::unique_ptr<TCustomRVItemInfo> first = CloneItem(*fragment.GetItem(0), this, true);
+  std::unique_ptr<TCustomRVItemInfo> first = TakeFragmentItem(fragment, 0, this);
   int index = insertPoint, newListNo = -1;
   bool readerFull = false;
   if (!InsertFirstRVFItem(index, s, first, true, readerFull, newListNo) || !FRVFInserted || index < 0) return result;
+  FragmentItemPlaced(*this, index);
   int nonFirst = 0;
   for (int i = 1; i < fragment.ItemCount(); ++i) {
-    InsertItemAsIsR(index + i, fragment.GetItemTextR(i), CloneItem(*fragment.GetItem(i), this, true), false);
+    InsertItemAsIsR(index + i, fragment.GetItemTextR(i), TakeFragmentItem(fragment, i, this), false);
+    FragmentItemPlaced(*this, index + i);
     ++nonFirst;
   }
   return FinishFragment(*this, index, nonFirst, countBefore, readerFull, firstDI, lastDI, result);

@@ -67,5 +67,92 @@ TEST(RVControlActions, TheOwnerHearsOfControlsInTheMainTextAndInCells) {
   }
 }
 
+// The controls of a document, found wherever they stand (cells included).
+void CollectControls(TCustomRVData& data, std::vector<TRVControlItemInfo*>& out) {
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    if (auto* item = dynamic_cast<TRVControlItemInfo*>(data.GetItem(i))) out.push_back(item);
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TCustomRVData* cell = table->Cells(r, c)) CollectControls(*cell, out);
+  }
+}
+
+// Pasting RVF (or inserting it) reads it the way a load does: the owner of the editor hears of each control
+// that arrived, once, with the control now in its document; in the main text and in an open cell, with the
+// control's state in the RVF or asked of the application by name, and inside a pasted table.
+TEST(RVControlActions, TheOwnerHearsOfControlsPastedAsRVF) {
+  RVTableInitialize();
+  RegisterActionButton();
+  struct Case {
+    const char* name;
+    bool inCell, body, inTable;
+  };
+  for (const Case& c : {Case{"main text", false, true, false}, Case{"open cell", true, true, false},
+                        Case{"main text, asked by name", false, false, false},
+                        Case{"open cell, asked by name", true, false, false},
+                        Case{"main text, in a table", false, true, true},
+                        Case{"main text, in a table, asked by name", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    QByteArray rvf;
+    {
+      TEditor source;
+      if (!c.body) source.RVFOptions &= ~TRVFOptions(rvfoSaveControlsBody);
+      TCustomRVData* where = &source.Data();
+      if (c.inTable) {
+        auto table = std::make_unique<TRVTableItemInfo>(1, 1, &source.Data());
+        where = table->Cells(0, 0);
+        where->Clear();
+        source.Data().AddNL(QStringLiteral("a"), 0, 0);
+        source.Data().AddItem(QString(), std::move(table));
+      }
+      where->AddNL(QStringLiteral("a"), 0, 0);
+      where->AddControlEx("button", new QPushButton, -1, rvvaBaseline);
+      where->AddNL(QStringLiteral("z"), 0, -1);
+      source.Format();
+      rvf = source.SaveRVF();
+    }
+    std::vector<std::pair<TRVControlAction, QObject*>> heard;
+    TEditor ed;
+    int asked = 0;
+    ed.OnRVFControlNeeded = [&](TCustomDaruZade*, const QString& name, const TRVTag&) -> QObject* {
+      EXPECT_EQ(name, QStringLiteral("button"));
+      ++asked;
+      return new QPushButton;
+    };
+    ed.Data().AddNL(QStringLiteral("b"), 0, 0);
+    TRVTableItemInfo* table = nullptr;
+    if (c.inCell) {
+      auto made = std::make_unique<TRVTableItemInfo>(1, 1, &ed.Data());
+      table = made.get();
+      ed.Data().AddItem(QString(), std::move(made));
+    }
+    ed.Format();
+    TCustomDaruZadeEdit* target = &ed;
+    if (c.inCell) {
+      table->EditCell(0, 0);
+      int row = -1, col = -1;
+      target = dynamic_cast<TCustomDaruZadeEdit*>(table->GetEditedCell(row, col));
+      ASSERT_NE(target, nullptr);
+    }
+    target->RVData->SetSelectionBounds(0, 1, 0, 1);
+    ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction action, int, QObject*& control) {
+      heard.emplace_back(action, control);
+    };
+    QByteArray copy = rvf;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(ed.InsertRVFFromStreamEd(in));
+    ed.OnControlAction = nullptr;
+    EXPECT_EQ(asked, c.body ? 0 : 1);
+    std::vector<TRVControlItemInfo*> pasted;
+    CollectControls(*target->RVData, pasted);
+    ASSERT_EQ(pasted.size(), 1u);
+    ASSERT_NE(pasted[0]->Control(), nullptr) << "the pasted item holds a control";
+    EXPECT_NE(pasted[0]->Control()->parentWidget(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::pair<TRVControlAction, QObject*>>{{rvcaAfterRVFLoad, pasted[0]->Control()}}));
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
