@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <algorithm>
 
@@ -533,6 +534,13 @@ void TRzCustomComboBox::SelEndOk() {
 }
 
 void TRzCustomComboBox::UserSelected(int index) {
+  if (FKeySelecting) {
+    // An arrow key in the closed box chooses as a pick from the list does. The list's current row
+    // follows the box, so that the ending step reads the chosen row in both cases.
+    view()->setCurrentIndex(model()->index(index, modelColumn()));
+    d->FTyping = true;
+    SelEndOk();
+  }
   if (isEditable()) SetText(itemText(index));
   Click();
   Select();
@@ -719,6 +727,7 @@ void TRzCustomComboBox::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   const QChar ch = CharOf(event);
+  const QScopedValueRollback<bool> keySelecting(FKeySelecting, !FDroppedDown);
   if (isEditable())
     EditKeyPress(event, ch);
   else

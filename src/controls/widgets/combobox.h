@@ -238,6 +238,8 @@ class TRzCustomComboBox : public QComboBox {
   void SearchTimerFired();
   void UserSelected(int index);
   void PostTab();
+  // A key is being handled while the list is closed: a selection it makes ends there, as a pick does.
+  bool FKeySelecting = false;
 
   int FrameHotStyleProperty() const { return FrameHotStyle(); }
   void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }

@@ -175,6 +175,12 @@ TEST_F(ShellCombo, ChoosingAnEntrySelectsItsFolder) {
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
   EXPECT_EQ(combo->currentIndex(), 3);
+  // The arrow keys in the closed box travel from folder to folder.
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/usb"));
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
+  EXPECT_EQ(combo->currentIndex(), 3);
 }
 
 TEST_F(ShellCombo, DropDownCountFitsTheScreenBelow) {

@@ -352,6 +352,15 @@ TEST_F(ComboBoxTest, UserChoiceFromTheOpenList) {
   Combo->showPopup();
   QTest::keyClick(Combo->view(), Qt::Key_Escape);
   EXPECT_EQ(order, (std::vector<std::string>{"selendcancel", "closeup"}));
+
+  // An arrow key in the closed box chooses too; a letter's search only moves the selection.
+  order.clear();
+  QTest::keyClick(Combo, Qt::Key_Up);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"selendok", "change"}));
+  order.clear();
+  QTest::keyClick(Combo, Qt::Key_A);
+  EXPECT_EQ(order, (std::vector<std::string>{"change"}));
 }
 
 TEST_F(ComboBoxTest, TabOnEnterMovesTheFocusFromTheClosedList) {
