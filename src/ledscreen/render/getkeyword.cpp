@@ -1,6 +1,7 @@
 #include "ledscreen/render/getkeyword.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <array>
 
 #include "ledscreen/base/areasupport.h"
@@ -30,6 +31,11 @@ bool IsFieldKeyword(const QString& AKeyWord) {
 void ReplaceEverywhere(QStringList& ALines, const QString& AWhat, const QString& AWith) {
   for (QString& line : ALines) line.replace(AWhat, AWith, Qt::CaseInsensitive);
 }
+
+// Where a line of the given width (spacing included) starts: centred, or at the left edge when the area is
+// narrower than the line, so that a text too wide for its area keeps its beginning, as a block too high
+// keeps its top. The drawing and the card's field positions both start lines here.
+int LineLeft(int AAreaWidth, int ALineWidth) { return std::max(0, RoundHalfEven((AAreaWidth - ALineWidth) / 2.0)); }
 
 }  // namespace
 
@@ -107,12 +113,12 @@ void TGetKeyWord::DrawTemplate() {
     const QString& line = work[m];
     const int y = g + m * lh - lift;
     if (FFontDiv == 0) {
-      canvas.TextOut(RoundHalfEven((w - TextWidth(line)) / 2.0), y, line);
+      canvas.TextOut(LineLeft(w, TextWidth(line)), y, line);
       continue;
     }
     const QStringList chars = CodePoints(line);
     if (chars.isEmpty()) continue;
-    int x = RoundHalfEven((w - TextWidth(line) - FFontDiv * (chars.size() - 1)) / 2.0);
+    int x = LineLeft(w, TextWidth(line) + FFontDiv * int(chars.size() - 1));
     for (const QString& ch : chars) {
       canvas.TextOut(x, y, ch);
       x += TextWidth(ch) + FFontDiv;
@@ -178,7 +184,7 @@ void TGetKeyWord::ComputeKeyPos(int AStartRow, int AStartCol) {
   }
   const QString& line = ref[0];
   const int lineWidth = TextWidth(line);
-  const int x0 = RoundHalfEven((FBitmap.width() - lineWidth - (int(line.size()) - 1) * FFontDiv) / 2.0);
+  const int x0 = LineLeft(FBitmap.width(), lineWidth + (int(line.size()) - 1) * FFontDiv);
   const int p = AStartCol;
   FKeyPos.setX(x0 + TextWidth(line.left(p)) + (p - 1) * FFontDiv);
   FKeyPos.setY(FPosY + LineHeight() * AStartRow);

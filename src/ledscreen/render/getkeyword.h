@@ -11,8 +11,9 @@ namespace tavrino {
 
 // Clock, countdown and temperature templates: fixed words with field keywords ("yy", "hh", "ttt",
 // "bb|" ...) that the card fills with digits. The finder draws a template centred on a bitmap of the
-// area's client size with every field left blank, exactly as wide as its digits, and walks the letter
-// runs of the template, telling for each where its digits start.
+// area's client size (a line wider than the area from its left edge) with every field left blank,
+// exactly as wide as its digits, and walks the letter runs of the template, telling for each where its
+// digits start.
 //
 // Owners set SingleLine, Font, the bitmap's size, FontDiv, then SourceText (which draws); then they
 // take Bitmap, or call FindFirst and FindNext until false and read KeyWord and KeyPos after each.
@@ -42,8 +43,8 @@ class TGetKeyWord {
 
   bool FindFirst();
   bool FindNext();
-  // Draws the lines centred in the font colour on black, field keywords blanked; a blank template
-  // leaves the bitmap as it was.
+  // Draws the lines centred (a line wider than the bitmap from its left edge) in the font colour on
+  // black, field keywords blanked; a blank template leaves the bitmap as it was.
   void DrawTemplate();
 
  private:

@@ -244,3 +244,58 @@ TEST(GetKeyWordTest, DrawsOnlyBlackAndTheFontColour) {
         }
     }
 }
+
+// A line wider than the area starts at its left edge, in the drawing and in the field positions alike,
+// so that the beginning stays visible instead of both ends being cut; a line that fits, even one dot
+// narrower than the area or exactly as wide, stays centred. In a block, each line decides for itself.
+TEST(GetKeyWordTest, ALineWiderThanTheAreaStartsAtItsLeftEdge) {
+  const TFont font = MakeFont("宋体", 9);
+  const Measure m(font);
+  const QString line = QStringLiteral("温度 ttt℃"), digits = QStringLiteral("温度 000℃");
+  const QString drawnLine = QStringLiteral("温度 ") + m.Blanks(3) + QStringLiteral("℃");
+  const int prefix = m.Width(QStringLiteral("温度 "));
+  constexpr int H = 16;
+  for (int fontDiv : {0, 1}) {
+    const int spacing = fontDiv * (int(digits.size()) - 1);
+    const int wide = m.Width(digits) + spacing;
+    const int drawnWide = m.Width(drawnLine) + fontDiv * (int(drawnLine.size()) - 1);
+    struct Row {
+      int Width;
+      bool Fits;
+    } rows[] = {{wide + 9, true}, {std::max(wide, drawnWide), true}, {wide / 2, false}, {8, false}};
+    for (const Row& row : rows) {
+      SCOPED_TRACE("width " + std::to_string(row.Width) + " FontDiv " + std::to_string(fontDiv));
+      TGetKeyWord finder = MakeFinder(font, row.Width, H, line, fontDiv);
+      const std::vector<Found> found = Walk(finder);
+      ASSERT_EQ(found.size(), 1u);
+      const int x0 = row.Fits ? int(std::nearbyint((row.Width - wide) / 2.0)) : 0;
+      EXPECT_EQ(found[0].Pos.x(), x0 + prefix + 2 * fontDiv);
+      // Drawn as its hand-blanked twin is, from the same start.
+      QImage expected = BlackImage(row.Width, H);
+      TLEDCanvas canvas(expected);
+      canvas.SetFont(font);
+      canvas.BrushClear = true;
+      const int y = int(std::nearbyint((H - m.LineHeight()) / 2.0)) - int(std::nearbyint(GlyphTopOffset(font) / 2.0));
+      int x = row.Fits ? int(std::nearbyint((row.Width - drawnWide) / 2.0)) : 0;
+      if (fontDiv == 0) {
+        canvas.TextOut(x, y, drawnLine);
+      } else {
+        for (QChar c : drawnLine) {
+          canvas.TextOut(x, y, QString(c));
+          x += m.Width(QString(c)) + fontDiv;
+        }
+      }
+      EXPECT_EQ(finder.Bitmap(), expected);
+      if (!row.Fits) {
+        EXPECT_LE(LitBounds(finder.Bitmap(), clBlack).left(), 1) << "the text's beginning is shown";
+      }
+    }
+  }
+  // Two lines: the short one stays centred, the long one starts at the left edge.
+  const int W = m.Width(QStringLiteral("温度")) + 4;
+  TGetKeyWord block = MakeFinder(font, W, 2 * m.LineHeight(), QStringLiteral("hh\r\n温度 ttt℃"));
+  const std::vector<Found> found = Walk(block);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].Pos.x(), int(std::nearbyint((W - m.Width(QStringLiteral("00"))) / 2.0)));
+  EXPECT_EQ(found[1].Pos.x(), prefix);
+}

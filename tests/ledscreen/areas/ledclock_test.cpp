@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include "areatestsupport.h"
+#include "ledscreen/base/pixels.h"
+#include "ledscreen/base/textout.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -329,6 +333,28 @@ TEST_F(LEDClockTest, TemperatureSampleReadings) {
   }
   EXPECT_EQ(seen.size(), 20u);
   EXPECT_EQ(first->BmpShow(), Expected(*first, u'+' + QString::number(first->A), true));
+}
+
+// A new temperature area gets a quarter of the screen, narrower than its text: the text keeps its
+// beginning ("温度 +"), where centred it lost both ends ("度 +1").
+TEST_F(LEDClockTest, ATemperatureWiderThanItsAreaShowsItsBeginning) {
+  MakeScreen(64, 32);
+  auto* weather = AddArea<TLEDWeatherClock>(0, 0, 32, 16);
+  weather->SetFont(MakeFont("宋体", 9));
+  weather->A = 10;
+  weather->SetSingleLine(true);
+  weather->SetWetherFormat(QStringLiteral("温度 TT℃"));
+  ASSERT_GT(QFontMetrics(LEDFont(weather->Font())).horizontalAdvance(QStringLiteral("温度 +10℃")), 32);
+  EXPECT_EQ(weather->BmpShow(), Expected(*weather, QStringLiteral("温度 +10℃"), true));
+  EXPECT_LE(LitBounds(weather->BmpShow(), clBlack).left(), 1);
+  // "温度" whole: the same dots as the two characters drawn alone from the left edge.
+  const QImage alone = Expected(*weather, QStringLiteral("温度"), true);
+  const int shift = LitBounds(alone, clBlack).left() - LitBounds(weather->BmpShow(), clBlack).left();
+  const QRect word = LitBounds(alone, clBlack);
+  EXPECT_EQ(weather->BmpShow().copy(word.translated(-shift, 0)), alone.copy(word));
+  weather->Paint();
+  QDir().mkpath(OutputPath(QString()));
+  FScreen->BackBuffer().save(OutputPath(QStringLiteral("temperature_area_narrow.png")));
 }
 
 TEST_F(LEDClockTest, ClockAreasWithoutRoomDrawNothing) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
 #include <memory>
 
 #include "cardpages.h"
@@ -131,6 +133,62 @@ TEST(AreaStream, FieldRecordsStandAtTheKeywordsInScreenDots) {
     expected.append(kFieldTableSize - expected.size(), '\0');
     EXPECT_EQ(ToHex(clock->Content().left(kFieldTableSize)), ToHex(expected));
     EXPECT_EQ(CardTemplate(*clock).Fields.size(), 4u);
+  }
+}
+
+// Where the card puts the digits: a template that fits its area keeps the centred positions it always
+// had; one wider than its area starts at the area's left edge, where the background starts its static
+// text too, so the card's digits fall into the blank the background leaves and the text keeps its
+// beginning (centred, both ends were cut and the first field lay left of the area).
+TEST(AreaStream, TemperatureFieldsFallIntoTheBackgroundsBlankWhetherTheTemplateFitsOrNot) {
+  const QString fontText = QStringLiteral("{宋体,9,255,1,0}");
+  TFont font;
+  StringToFont(fontText, font);
+  const QFontMetrics metrics(LEDFont(font));
+  const int w = metrics.horizontalAdvance(QStringLiteral("0"));
+  const int prefix = metrics.horizontalAdvance(QStringLiteral("温度 "));
+  const int line = metrics.horizontalAdvance(QStringLiteral("温度 000℃"));
+  ASSERT_GT(line, 32);
+  ASSERT_LT(line, 96);
+  const struct {
+    const char* name;
+    QRect bound;
+    int lineLeft;  // where the line starts in the area
+  } cases[] = {
+      {"fits: centred as before", QRect(8, 4, 96, 16), int(std::nearbyint((96 - line) / 2.0))},
+      {"wider than the area: from its left edge", QRect(8, 4, 32, 16), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto item = LoadItem<TTempetureAreaStream>(TAreaKind::akWeather, c.bound, QStringLiteral("温度 TT℃"), 1, fontText);
+    item->CreateStream();
+    const cardside::TemplateContent card = CardTemplate(*item);
+    ASSERT_EQ(card.Fields.size(), 3u);
+    const int x = c.bound.x() + c.lineLeft + prefix;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(card.Fields[i].Code, i + 1);
+      EXPECT_EQ(card.Fields[i].X, x + i * w) << "field " << i;
+    }
+    // The background leaves the sign's and the tens' columns dark, after the static text. (The blank
+    // drawn for the fields is as many blanks as come nearest to three digits, so "℃" may reach into the
+    // last digit's column by a dot.)
+    const QImage background = test::DotsToImage(card.Background).copy(0, 0, c.bound.width(), c.bound.height());
+    EXPECT_LE(LitBounds(background, clBlack).left(), c.lineLeft + 2);
+    const int fieldLeft = x - c.bound.x(), fieldRight = std::min(fieldLeft + 2 * w, c.bound.width());
+    ASSERT_LT(fieldLeft, fieldRight);
+    EXPECT_EQ(LitBounds(background.copy(fieldLeft, 0, fieldRight - fieldLeft, c.bound.height()), clBlack), QRect());
+    EXPECT_NE(LitBounds(background.copy(0, 0, fieldLeft, c.bound.height()), clBlack), QRect()) << "温度";
+
+    // What the card shows for +10: the background with the glyphs "+", "1", "0" at their fields.
+    QImage shown = background;
+    QPainter painter(&shown);
+    const int glyphs[] = {10, 1, 0};
+    for (int i = 0; i < 3; ++i)
+      painter.drawImage(card.Fields[i].X - c.bound.x(), card.Fields[i].Y - c.bound.y(),
+                        test::DotsToImage(card.Glyphs[size_t(glyphs[i])]));
+    painter.end();
+    test::SaveEnlarged({background, shown},
+                       QStringLiteral("temperature_template_%1.png").arg(c.lineLeft == 0 ? "narrow" : "wide"));
   }
 }
 
