@@ -159,6 +159,20 @@ void TRVEditRVData::ConcateAfterAdding(int& insertPoint, int& lastInserted, int&
   }
 }
 
+// A read that failed after it had put items in: they stay, undoable with the first one, and the whole
+// control is laid out again.
+static bool FailedFragment(TRVEditRVData& data, int insertPoint, int nonFirst) {
+  if (nonFirst > 0) {
+    bool fr = false;
+    TRVUndoInsertItemsInfo* ui = data.Do_InsertItems(insertPoint + 1, nonFirst);
+    data.Do_InsertItems(insertPoint + 1, nonFirst, ui, fr);
+  }
+  data.Format_(false, true, false, 0, data.GetFormatCanvas(), false, false, false, false, false);
+  data.Invalidate();
+  data.Beep();
+  return false;
+}
+
 // After the items are in: record the others, join the seams, lay out and place the caret.
 static bool FinishFragment(TRVEditRVData& data, int insertPoint, int nonFirst, int countBefore, bool readerFull,
                            int firstDI, int lastDI, bool result) {
@@ -229,6 +243,7 @@ bool TRVEditRVData::InsertFragmentEd_(TCustomRVData& fragment, bool result) {
     FragmentItemPlaced(*this, index + i);
     ++nonFirst;
   }
+  if (!result) return FailedFragment(*this, index, nonFirst);
   return FinishFragment(*this, index, nonFirst, countBefore, readerFull, firstDI, lastDI, result);
 }
 
@@ -244,18 +259,7 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(QIODevice& stream) {
   FRVFInserted = false;
   const bool ok = props->InsertFromStreamEd(stream, this, insertPoint) == rtf_ec_OK;
   if ((ok && props->FailedBecauseOfProtect) || insertPoint < 0) return ok;
-  if (!ok) {
-    // What the read placed before it failed stays, undoable with the first item.
-    if (props->NonFirstItemsAdded > 0) {
-      bool fr = false;
-      TRVUndoInsertItemsInfo* ui = Do_InsertItems(insertPoint + 1, props->NonFirstItemsAdded);
-      Do_InsertItems(insertPoint + 1, props->NonFirstItemsAdded, ui, fr);
-    }
-    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-    Invalidate();
-    Beep();
-    return false;
-  }
+  if (!ok) return FailedFragment(*this, insertPoint, props->NonFirstItemsAdded);
   return FinishFragment(*this, insertPoint, props->NonFirstItemsAdded, countBefore, props->FullReformat, firstDI,
                         lastDI, ok);
 }

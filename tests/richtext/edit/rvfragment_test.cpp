@@ -356,6 +356,43 @@ TEST(EditorFragments, DocumentsReplaceTheSelectionUnlessItIsProtected) {
   }
 }
 
+TEST(EditorFragments, AReadThatFailsMidwayKeepsWhatItReadLaysOutTheWholeDocumentAndBeeps) {
+  QByteArray rvf = RVFOf([](TEditor& s) {
+    s.Data().AddNL(QStringLiteral("one"), 0, 0);
+    s.Data().AddNL(QStringLiteral("two"), 1, 0);
+    s.Data().AddNL(QStringLiteral("three"), 0, 0);
+  });
+  // Cut inside the last item's record: the two before it are read.
+  rvf.truncate(rvf.lastIndexOf(StringToRawUnicode(QStringLiteral("three"))));
+  const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 one\\par two\\par {\\pict\\pngblip zz";
+  for (bool asRTF : {false, true}) {
+    SCOPED_TRACE(asRTF ? "rtf" : "rvf");
+    TPasteEditor ed;
+    ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+    ed.RTFReadProperties().SetParaStyleMode(rvrsUseSpecified);
+    ed.Data().AddNL(QStringLiteral("ghi"), 0, 0);
+    ed.Format();
+    ed.Before = ed.SaveRVF();
+    ed.Caret(0, 4);
+    EXPECT_FALSE(asRTF ? InsertRTF(ed, rtf) : InsertRVF(ed, rvf));
+    EXPECT_EQ(ed.Beeps, 1);
+    const QString texts = Texts(ed);
+    EXPECT_TRUE(texts.contains(QStringLiteral("one")) && texts.contains(QStringLiteral("two"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("thr"))) << texts.toStdString();
+    // Every item has its place on screen, down to the last one.
+    TRVEditRVData& data = ed.Data();
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      int d = -1;
+      data.Item2FirstDrawItem(i, d);
+      EXPECT_GE(d, 0) << i;
+    }
+    EXPECT_EQ((*data.DrawItems)[data.DrawItems->Count() - 1]->ItemNo, data.ItemCount() - 1);
+    EXPECT_EQ(data.UndoList->Count(), 1) << "one undo step";
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), ed.Before) << ed.Dump().toStdString();
+  }
+}
+
 TEST(EditorPaste, CutAndPasteKeysGoThroughTheClipboard) {
   TPasteEditor ed;
   ed.Select(0, 2, 0, 4);
