@@ -2,6 +2,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -420,13 +421,29 @@ bool TRVEditRVData::AskItemTextEdit(const TRVRawByteString& oldText, int itemNo,
   return !SameItemTags(newTag, item->Tag, TagsArePChars()) || newStyleNo != item->StyleNo;
 }
 
-bool TRVEditRVData::CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo) {
+namespace {
+
+// The handler's answer about item itemNo, recorded; an undo sequence of undoType opens first when given.
+bool RecordItemTextEdit(TRVEditRVData& data, const TRVRawByteString& oldText, int itemNo,
+                        std::optional<TRVUndoType> undoType) {
   TRVTag newTag;
   int newStyleNo = -1;
-  if (!AskItemTextEdit(oldText, itemNo, newTag, newStyleNo)) return false;
-  Do_Tag(itemNo, newTag, true);
-  Do_StyleNo(itemNo, newStyleNo);
+  if (!data.AskItemTextEdit(oldText, itemNo, newTag, newStyleNo)) return false;
+  if (undoType) data.BeginUndoSequence(*undoType, true);
+  data.Do_Tag(itemNo, newTag, true);
+  data.Do_StyleNo(itemNo, newStyleNo);
   return true;
+}
+
+}  // namespace
+
+bool TRVEditRVData::CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo) {
+  return RecordItemTextEdit(*this, oldText, itemNo, std::nullopt);
+}
+
+bool TRVEditRVData::CallItemTextEditEventUndoable(const TRVRawByteString& oldText, int itemNo,
+                                                  TRVUndoType undoType) {
+  return RecordItemTextEdit(*this, oldText, itemNo, undoType);
 }
 
 void TRVEditRVData::LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters) {

@@ -152,6 +152,9 @@ class TRVEditRVData : public TDaruZadeRVData {
   void AssignCurTag();
   bool CanInheritTag(int styleA, int styleB);
   bool CallItemTextEditEvent(const TRVRawByteString& oldText, int itemNo);
+  // The same for an edit whose undo sequence is not open yet: when the handler changes something, a sequence
+  // of undoType opens before its answer is recorded.
+  bool CallItemTextEditEventUndoable(const TRVRawByteString& oldText, int itemNo, TRVUndoType undoType);
   // Asks the editor's text-edit handler about item itemNo, whose text was oldText; True when the handler
   // gave it another tag or style (newTag, newStyleNo). Changes nothing itself.
   bool AskItemTextEdit(const TRVRawByteString& oldText, int itemNo, TRVTag& newTag, int& newStyleNo);

@@ -91,22 +91,17 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     ItemTextInsert(text, newText, pos, item->ItemOptions);
     // The notification sees the new text; the item holds it only while the handler runs, so a handler that
     // throws leaves the document as it was.
-    TRVTag tag;
-    int styleNo = -1;
     bool changed = false;
     {
       item->ItemText = newText;
       const auto restore = qScopeGuard([&] { item->ItemText = oldText; });
-      changed = AskItemTextEdit(oldText, target, tag, styleNo);
+      changed = CallItemTextEditEventUndoable(oldText, target, rvutTyping);
     }
     if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;
     if (changed) {
       // Its changes of tag or style make this an ordinary insertion.
       beyondText = true;
-      BeginUndoSequence(rvutTyping, true);
       Do_InsertSubstring(target, pos, text);
-      Do_Tag(target, tag, true);
-      Do_StyleNo(target, styleNo);
       LaterSetBackLiveSpellingTo(target, 0, true);
     } else {
       ItemAction(rviaTextModifying, item, newText, this);

@@ -159,5 +159,30 @@ TEST_F(RVTyping, AThrowingTextEditHandlerLeavesTheDocumentAsItWas) {
   EXPECT_EQ(ed.SaveRVF(), before);
 }
 
+TEST_F(RVTyping, AKeystrokeWhoseHandlerRetagsTheItemIsATypingStepOfItsOwn) {
+  data.AddNL("ab", 0, 0);
+  At(0, 3);
+  QTest::keyClicks(&ed, "c");
+  const QByteArray typed = ed.SaveRVF();
+  ed.OnItemTextEdit = [](TCustomDaruZadeEdit*, const TRVRawByteString&, TCustomRVData*, int, TRVTag& tag, int&) {
+    tag = QStringLiteral("retagged");
+  };
+  QTest::keyClicks(&ed, "d");
+  const QByteArray retagged = ed.SaveRVF();
+  ed.OnItemTextEdit = nullptr;
+  QTest::keyClicks(&ed, "e");
+  EXPECT_EQ(data.GetItemTextW(0), "abcde");
+  EXPECT_EQ(data.GetItem(0)->Tag, TRVTag(QStringLiteral("retagged")));
+  // Neither the keystroke before it nor the one after joins its step.
+  ASSERT_EQ(data.UndoList->Count(), 3);
+  EXPECT_EQ((*data.UndoList)[1]->UndoType, rvutTyping);
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), retagged);
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), typed) << "the character and the tag go back together";
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), retagged);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
