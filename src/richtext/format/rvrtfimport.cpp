@@ -432,8 +432,7 @@ void TRVRTFReaderProperties::AddTextRun(const TRVRawByteString& run, bool unicod
   if (ParseHyperlinkField(target, extras, hint)) {
     TRVTag tag = int32_t{0};
     int linkStyle = styleNo;
-    TRVRawByteString itemText = text;
-    ReadHyperlink(target, extras, linkStyle, tag, itemText);
+    ReadHyperlink(target, extras, linkStyle, tag, text);
     if (linkStyle >= 0 && linkStyle < FRVStyle->TextStyles().Count()) styleNo = linkStyle;
     item->Tag = tag;
     item->Hint = hint;

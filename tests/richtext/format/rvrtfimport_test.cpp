@@ -236,6 +236,12 @@ TEST(RTFImport, HyperlinkTargetsHintsAndBasePath) {
   EXPECT_EQ(data.GetItem(linkItem)->StyleNo, 1) << "the closest style inside a link is a hypertext one";
   EXPECT_EQ(data.GetItem(0)->StyleNo, 0);
 
+  // The owner may give a link's text, as it may its style and tag.
+  TImportRVData renamed(style.get());
+  renamed.UpperLinkText = true;
+  ASSERT_EQ(ReadBytes(p, renamed, "{\\rtf1 a {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} b}"), rtf_ec_OK);
+  EXPECT_EQ(AllText(renamed), QStringLiteral("a LINK b"));
+
   // Read through the document's file loader: the file's folder is the base, and it is cleared afterwards.
   TImportRVData owner(style.get());
   TRVRTFReaderProperties ownerProps;

@@ -23,6 +23,7 @@ class TImportRVData : public TCustomRVData {
   };
   std::vector<Link> Links;
   int LinkStyle = -1;
+  bool UpperLinkText = false;  // the owner gives a link's item text in capitals
   TRVRTFReaderProperties* Props = nullptr;
 
   TRVFlags GetFlags() override { return Flags; }
@@ -34,8 +35,9 @@ class TImportRVData : public TCustomRVData {
     return DocParameters.get();
   }
   void ReadHyperlink(const QString& target, const QString& extras, TRVLoadFormat, int& styleNo, TRVTag& tag,
-                     TRVRawByteString&) override {
+                     TRVRawByteString& itemText) override {
     Links.push_back({target, extras});
+    if (UpperLinkText) itemText = itemText.toUpper();
     if (LinkStyle >= 0) styleNo = LinkStyle;
     tag = QStringLiteral("link");
   }
