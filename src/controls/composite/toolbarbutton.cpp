@@ -111,12 +111,7 @@ void TRzToolbarButton::SetLayout(TButtonLayout value) {
 }
 
 void TRzToolbarButton::SetAction(QAction* value) {
-  if (FAction) disconnect(FAction, nullptr, this, nullptr);
-  FAction = value;
-  if (value) {
-    connect(value, &QAction::changed, this, [this] { ActionChange(false); });
-    ActionChange(false);
-  }
+  LinkAction(this, FAction, value, [this](QAction*, bool checkDefaults) { ActionChange(checkDefaults); });
 }
 
 void TRzToolbarButton::ActionChange(bool checkDefaults) {

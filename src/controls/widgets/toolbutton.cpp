@@ -35,7 +35,6 @@ struct TRzToolButton::Private {
   QString Caption;
   TColor Color = clBtnFace;
   QPointer<QAction> Action;
-  QMetaObject::Connection ActionConnection;
   QShortcut* Accelerator = nullptr;
 
   bool FAllowAllUp = false;
@@ -125,13 +124,7 @@ void TRzToolButton::SetColor(TColor value) {
 
 QAction* TRzToolButton::Action() const { return d->Action; }
 void TRzToolButton::SetAction(QAction* value) {
-  if (d->Action == value) return;
-  disconnect(d->ActionConnection);
-  d->Action = value;
-  if (value) {
-    d->ActionConnection = connect(value, &QAction::changed, this, [this] { ActionChange(false); });
-    ActionChange(false);
-  }
+  LinkAction(this, d->Action, value, [this](QAction*, bool checkDefaults) { ActionChange(checkDefaults); });
 }
 
 void TRzToolButton::ActionChange(bool checkDefaults) {

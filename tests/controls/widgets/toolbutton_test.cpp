@@ -274,6 +274,19 @@ TEST(ToolButton, ActionDrivesCaptionCheckAndClick) {
   action.setEnabled(true);
   button->Click();
   EXPECT_EQ(triggered, 1);
+
+  // Linking keeps a caption the button has, as every button of the library does; a change of the
+  // action brings all of it. A freed action leaves the button unlinked.
+  auto* own = new TRzToolButton(&bar);
+  own->SetCaption(QStringLiteral("Own"));
+  {
+    QAction open(QStringLiteral("&Open"));
+    own->SetAction(&open);
+    EXPECT_EQ(own->Caption(), QStringLiteral("Own"));
+    open.setToolTip(QStringLiteral("Opens"));
+    EXPECT_EQ(own->Caption(), QStringLiteral("&Open"));
+  }
+  EXPECT_EQ(own->Action(), nullptr);
 }
 
 TEST(ToolButton, PicturesOfTheLooks) {
