@@ -28,8 +28,13 @@ class TRVFragmentData : public TCustomRVData {
   void SetFlags(TRVFlags value) override { FFlags = value; }
   TRVOptions GetOptions() override { return FTarget.GetOptions(); }
   TRVFOptions GetRVFOptions() override { return FTarget.GetRVFOptions(); }
-  TRVFWarnings GetRVFWarnings() override { return FWarnings; }
-  void SetRVFWarnings(TRVFWarnings value) override { FWarnings = value; }
+  // What the read reports is the editor's, as when it reads into itself.
+  TRVFWarnings GetRVFWarnings() override { return FTarget.GetRVFWarnings(); }
+  void SetRVFWarnings(TRVFWarnings value) override { FTarget.SetRVFWarnings(value); }
+  bool IsAssignedOnProgress() override { return FTarget.IsAssignedOnProgress(); }
+  void DoProgress(TRVLongOperation operation, TRVProgressStage stage, uint8_t percentDone) override {
+    FTarget.DoProgress(operation, stage, percentDone);
+  }
   TRVFReaderStyleMode GetRVFTextStylesReadMode() override { return FTarget.GetRVFTextStylesReadMode(); }
   TRVFReaderStyleMode GetRVFParaStylesReadMode() override { return FTarget.GetRVFParaStylesReadMode(); }
   bool UseStyleTemplates() override { return FTarget.UseStyleTemplates(); }
@@ -49,7 +54,6 @@ class TRVFragmentData : public TCustomRVData {
  private:
   TCustomRVData& FTarget;
   TRVFlags FFlags = 0;
-  TRVFWarnings FWarnings = 0;
 };
 
 // A copy of a fragment's item for the document. A control moves to the copy, which would hold none.
