@@ -42,94 +42,73 @@ bool TRVEditRVData::MeasureDrawItemText(int d, TMeasure&& measure) {
   return measure(*canvas, style->GraphicInterface(), s, precision);
 }
 
-void TRVEditRVData::AddLeftToRightStops(int d, bool firstOfLine, int dlOffs) {
+// The stops of draw item d: its start (only where it begins the line), one between every two whole
+// characters of text, and its end. Right-to-left text takes their places from character placement and
+// answers false when that fails (the caller then places them from left to right); left-to-right text from
+// the widths of its leading characters.
+bool TRVEditRVData::AddDrawItemStops(int d, bool firstOfLine, int dlOffs, bool rightToLeft) {
   const TRVDrawLineInfo* dli = (*DrawItems)[d];
   TCustomRVItemInfo* item = GetItem(dli->ItemNo);
   const bool text = item->StyleNo >= 0;
-  const bool rtlPara = GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+  const bool emptyText = text && ItemLength(dli->ItemNo) == 0;
+  if (rightToLeft && (!text || emptyText || dli->Length < 1)) return false;
+  // A non-text item in a right-to-left paragraph is entered from its right edge.
+  const bool rtlObject = !text && GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
   const bool isCaretDI = d == CaretDrawItemNo;
   const int before = GetOffsBeforeDrawItem(d), after = GetOffsAfterDrawItem(d);
-  // A position at or before the draw item's start (after its end) is its start (end) stop.
-  const bool caretAtStart = isCaretDI && dlOffs + 2 <= before;
-  const bool caretAtEnd = isCaretDI && dlOffs + 2 >= after;
-  if (firstOfLine && !(text && ItemLength(dli->ItemNo) == 0)) {
+  // The places of the boundaries 0..n between the measured characters; none when nothing was measured.
+  std::vector<int> xs;
+  TRVRawByteString s;
+  if (text && dli->Length > (rightToLeft ? 0 : 1)) {
+    const bool measured = MeasureDrawItemText(
+        d, [&](TCanvas& canvas, TRVGraphicInterface& gi, const TRVRawByteString& shown, bool precision) {
+          s = shown;
+          const int base = dli->Left + dli->GetSpaceAtLeft();
+          if (rightToLeft) {
+            std::vector<int> carets;
+            if (!GetCharCaretOffsets(canvas, s, carets, gi, item->ItemOptions)) return false;
+            for (int x : carets) xs.push_back(base + ScaleDownFromPrecision(x, precision));
+            return true;
+          }
+          const int n = ItemTextLength(s, item->ItemOptions);
+          std::vector<int> extents(size_t(n) + 2, 0);
+          int fit = 0;
+          GetItemTextFit(canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);
+          xs.push_back(dli->Left);
+          for (int k = 0; k + 1 < n; ++k) xs.push_back(base + ScaleDownFromPrecision(extents[size_t(k)], precision));
+          xs.push_back(dli->Left + dli->Width);
+          return true;
+        });
+    if (rightToLeft && !measured) return false;
+  }
+  // Right-to-left stops are drawn on the boundary itself, left-to-right ones a pixel right of it.
+  auto add = [&](int offset, int x, int moveRightTo, bool caret) {
     TRVCharPos stop;
     stop.DrawItemNo = d;
-    stop.Offset = text ? 1 : 0;
-    stop.X = !text && rtlPara ? dli->Left + dli->Width : dli->Left;
-    stop.MoveRightTo = !text && rtlPara ? 2 : 1;
-    if (caretAtStart) CaretOffs = int(CharEnds.size());
+    stop.Offset = offset;
+    stop.X = x;
+    stop.MoveRightTo = moveRightTo;
+    if (caret) CaretOffs = int(CharEnds.size());
     CharEnds.push_back(stop);
-  }
-  if (text && dli->Length > 1) {
-    MeasureDrawItemText(d, [&](TCanvas& canvas, TRVGraphicInterface& gi, const TRVRawByteString& s, bool precision) {
-      const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-      const int n = ItemTextLength(s, item->ItemOptions);
-      std::vector<int> extents(size_t(n) + 2, 0);
-      int fit = 0;
-      GetItemTextFit(canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);
-      const int base = dli->Left + dli->GetSpaceAtLeft();
-      for (int k = 0; k + 1 < n; ++k) {
-        // Surrogate pairs and combining sequences get no stop inside them.
-        if (unicode && NextCharPosInItem(s, dli->ItemNo, k + 1) > k + 2) {
-          if (isCaretDI && k == dlOffs) ++dlOffs;
-          continue;
-        }
-        TRVCharPos stop;
-        stop.DrawItemNo = d;
-        stop.Offset = k + 2;
-        stop.X = base + ScaleDownFromPrecision(extents[size_t(k)], precision);
-        stop.MoveRightTo = 1;
-        if (isCaretDI && k == dlOffs) CaretOffs = int(CharEnds.size());
-        CharEnds.push_back(stop);
-      }
-      return true;
-    });
-  }
-  TRVCharPos stop;
-  stop.DrawItemNo = d;
-  stop.Offset = after;
-  stop.X = !text && rtlPara ? dli->Left : dli->Left + dli->Width;
-  stop.MoveRightTo = text || rtlPara ? 1 : 2;
-  if ((CaretDrawItemNo == d + 1 && dlOffs + 2 <= GetOffsBeforeDrawItem(d + 1)) || caretAtEnd)
-    CaretOffs = int(CharEnds.size());
-  CharEnds.push_back(stop);
-}
-
-bool TRVEditRVData::AddRightToLeftStops(int d, bool firstOfLine, int dlOffs) {
-  const TRVDrawLineInfo* dli = (*DrawItems)[d];
-  TCustomRVItemInfo* item = GetItem(dli->ItemNo);
-  if (item->StyleNo < 0 || ItemLength(dli->ItemNo) == 0 || dli->Length < 1) return false;
-  const bool isCaretDI = d == CaretDrawItemNo;
-  const int after = GetOffsAfterDrawItem(d);
-  return MeasureDrawItemText(d, [&](TCanvas& canvas, TRVGraphicInterface& gi, const TRVRawByteString& s,
-                                    bool precision) {
-    std::vector<int> carets;
-    if (!GetCharCaretOffsets(canvas, s, carets, gi, item->ItemOptions)) return false;
-    const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-    const int n = int(carets.size()) - 1;
-    const int base = dli->Left + dli->GetSpaceAtLeft();
-    for (int b = firstOfLine ? 0 : 1; b <= n; ++b) {
-      const bool last = b == n;
-      // Surrogate pairs and combining sequences get no stop inside them.
-      if (!last && b > 0 && unicode && NextCharPosInItem(s, dli->ItemNo, b) > b + 1) {
-        if (isCaretDI && b - 1 == dlOffs) ++dlOffs;
-        continue;
-      }
-      TRVCharPos stop;
-      stop.DrawItemNo = d;
-      stop.Offset = b + 1;
-      stop.X = base + ScaleDownFromPrecision(carets[size_t(b)], precision);
-      stop.MoveRightTo = 0;
-      const bool caret = b == 0   ? isCaretDI && dlOffs < 0
-                         : last ? (isCaretDI && dlOffs + 2 >= after) ||
-                                      (CaretDrawItemNo == d + 1 && dlOffs + 2 <= GetOffsBeforeDrawItem(d + 1))
-                                : isCaretDI && b - 1 == dlOffs;
-      if (caret) CaretOffs = int(CharEnds.size());
-      CharEnds.push_back(stop);
+  };
+  const int moveRightTo = rightToLeft ? 0 : 1;
+  if (firstOfLine && !emptyText)
+    add(before, !xs.empty() ? xs.front() : rtlObject ? dli->Left + dli->Width : dli->Left,
+        rightToLeft ? 0 : rtlObject ? 2 : 1, isCaretDI && dlOffs + 2 <= before);
+  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
+  for (int b = 1; b + 1 < int(xs.size()); ++b) {
+    // Surrogate pairs and combining sequences get no stop inside them.
+    if (unicode && NextCharPosInItem(s, dli->ItemNo, b) > b + 1) {
+      if (isCaretDI && b - 1 == dlOffs) ++dlOffs;
+      continue;
     }
-    return true;
-  });
+    add(b + 1, xs[size_t(b)], moveRightTo, isCaretDI && b - 1 == dlOffs);
+  }
+  add(after, !xs.empty() ? xs.back() : rtlObject ? dli->Left : dli->Left + dli->Width,
+      rightToLeft ? 0 : text || rtlObject ? 1 : 2,
+      (isCaretDI && dlOffs + 2 >= after) ||
+          (CaretDrawItemNo == d + 1 && dlOffs + 2 <= GetOffsBeforeDrawItem(d + 1)));
+  return true;
 }
 
 void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
@@ -149,11 +128,11 @@ void TRVEditRVData::OnChangeCaretLine(int dlOffs) {
   for (int d = first; d <= last; ++d) {
     const int before = int(CharEnds.size());
     const int stopsBefore = int(CharEnds.size()), caretBefore = CaretOffs;
-    if (GetItemBiDiMode((*DrawItems)[d]->ItemNo) == rvbdUnspecified || !AddRightToLeftStops(d, d == first, dlOffs)) {
+    if (GetItemBiDiMode((*DrawItems)[d]->ItemNo) == rvbdUnspecified || !AddDrawItemStops(d, d == first, dlOffs, true)) {
       // A failed placement may have left part of its stops.
       CharEnds.resize(size_t(stopsBefore));
       CaretOffs = caretBefore;
-      AddLeftToRightStops(d, d == first, dlOffs);
+      AddDrawItemStops(d, d == first, dlOffs, false);
     }
     // The caret sits at the start of a draw item inside the line: the previous end stop already stands there.
     if (d > first && d == CaretDrawItemNo && CaretOffs == 100000 && dlOffs + 2 <= GetOffsBeforeDrawItem(d))
@@ -287,8 +266,8 @@ void TRVEditRVData::PaintCarets(TCanvas& canvas) {
   TDaruZadeRVData::PaintCarets(canvas);
   TCustomDaruZadeEdit* editor = Editor();
   const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
-  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || CaretSuppressed() || (editor && !editor->CaretBlinkShown()) ||
-      (editor && editor->HasCustomCaret()) ||
+  if (CaretHeight <= 0 || !IsControlFocused() || (dragCaret && dragCaret->Drawn) || CaretSuppressed() ||
+      (editor && !editor->CaretBlinkShown()) || (editor && editor->HasCustomCaret()) ||
       (editor && editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)))
     return;
   const QRect r = editor ? editor->CaretClientRect() : CaretRect.translated(-GetHOffs(), -GetVOffs());

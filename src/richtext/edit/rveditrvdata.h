@@ -447,9 +447,9 @@ class TRVEditRVData : public TDaruZadeRVData {
                     TRVRawByteString& splitText);
   void TakeOverParaStart(TCustomRVItemInfo& info, int c, int& r, bool& fr);
   bool ItemPassesDeleteTest(int itemNo, int a, int b);
-  void AddLeftToRightStops(int d, bool firstOfLine, int dlOffs);
-  // Stops from the system's character placement; False (nothing usable added) when it cannot place the text.
-  bool AddRightToLeftStops(int d, bool firstOfLine, int dlOffs);
+  // Right to left from the system's character placement: False (nothing usable added) when it cannot place
+  // the text. Left to right it always succeeds.
+  bool AddDrawItemStops(int d, bool firstOfLine, int dlOffs, bool rightToLeft);
   template <class TMeasure>
   bool MeasureDrawItemText(int d, TMeasure&& measure);
   // The caret at the start of its draw item (off a list marker), its stops rebuilt and shown.

@@ -121,33 +121,43 @@ TEST(RVEditCaret, ABackwardSelectionEndingAtAnItemsEndTakesTheStyleOfWhatFollows
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TEditor ed;
-    TRVEditRVData& data = ed.Data();
-    data.AddNL("ab", 0, 0);
-    data.AddNL("cd", 1, -1);
+    AddTwoStyleParagraph(ed, "ab", "cd");
     ed.Format();
     ed.Select(c.startItem, c.startOffs, c.endItem, c.endOffs);
-    data.ChangeCaret(false, false, false, false);
+    ed.Data().ChangeCaret(false, false, false, false);
     EXPECT_EQ(ed.CurTextStyleNo(), c.style);
   }
 }
 
-TEST(RVEditCaret, ARightToLeftParagraphGetsItsStopsFromCharacterPlacement) {
-  TEditor ed;
-  ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
-  ed.Para(1)->BiDiMode = rvbdRightToLeft;
-  TRVEditRVData& data = ed.Data();
-  data.AddNL("abc", 0, 1);
-  ed.Format();
-  ed.Caret(0, 2);
-  data.ChangeCaret(false, false, false, false);
-  const TRVCharPosCollection& stops = data.CharEnds;
-  ASSERT_EQ(stops.size(), 4u) << "one stop at every boundary";
-  for (size_t i = 0; i < stops.size(); ++i) {
-    EXPECT_EQ(stops[i].Offset, int(i) + 1);
-    EXPECT_EQ(stops[i].MoveRightTo, 0) << "drawn on the boundary itself";
+TEST(RVEditCaret, BothDirectionsGiveAStopAtEveryBoundary) {
+  // "abc" in a paragraph of the given direction, the caret after "a".
+  struct Case {
+    const char* name;
+    TRVBiDiMode direction;
+    int moveRightTo;
+  };
+  const Case cases[] = {
+      {"left to right: drawn a pixel right of the boundary", rvbdUnspecified, 1},
+      {"right to left, from character placement: drawn on the boundary itself", rvbdRightToLeft, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    ed.Para(1)->BiDiMode = c.direction;
+    ed.Data().AddNL("abc", 0, 1);
+    ed.Format();
+    ed.Caret(0, 2);
+    ed.Data().ChangeCaret(false, false, false, false);
+    const TRVCharPosCollection& stops = ed.Data().CharEnds;
+    ASSERT_EQ(stops.size(), 4u);
+    for (size_t i = 0; i < stops.size(); ++i) {
+      EXPECT_EQ(stops[i].Offset, int(i) + 1);
+      EXPECT_EQ(stops[i].MoveRightTo, c.moveRightTo);
+    }
+    EXPECT_EQ(ed.Data().CaretOffs, 1);
+    EXPECT_EQ(ed.OffsetInCurItem(), 2);
   }
-  EXPECT_EQ(data.CaretOffs, 1);
-  EXPECT_EQ(ed.OffsetInCurItem(), 2);
 }
 
 TEST(RVEditCaret, NextParagraphAndTextStyles) {

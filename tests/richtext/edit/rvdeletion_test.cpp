@@ -99,8 +99,7 @@ TEST(RVDeletionCheckpoints, APersistentCheckpointGoesToTheItemThatKeepsTheParagr
     SCOPED_TRACE(c.name);
     TEditor ed;
     TRVEditRVData& data = ed.Data();
-    data.AddNL("abc", 0, 0);
-    data.AddNL("def", 1, -1);
+    AddTwoStyleParagraph(ed, "abc", "def");
     data.AddCheckpointToItem(c.cpItem, int32_t{0}, "keep", false);
     data.GetItem(c.cpItem)->Checkpoint->Persistent = true;
     ed.Format();

@@ -105,6 +105,12 @@ class TEditor : public TDaruZadeEdit {
   std::unique_ptr<TCanvas> Canvas_;
 };
 
+// One paragraph of two items: first in text style 0, second continuing it in style 1.
+inline void AddTwoStyleParagraph(TEditor& ed, const QString& first, const QString& second) {
+  ed.Data().AddNL(first, 0, 0);
+  ed.Data().AddNL(second, 1, -1);
+}
+
 // A plain picture of the given size.
 inline std::unique_ptr<TGraphic> Picture(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);

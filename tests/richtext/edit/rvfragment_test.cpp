@@ -213,13 +213,22 @@ TEST(EditorPaste, URLsAsTextOrLinks) {
   }
 }
 
+// A folder under the test root with an 8 x 8 picture of one colour: its image, saved under the names given.
+struct TPictureFolder {
+  TPictureFolder(const QString& name, QColor color, const QStringList& files)
+      : Dir(tavrino::test::TempRoot() + u'/' + name), Image(8, 8, QImage::Format_RGB32) {
+    QDir().mkpath(Dir);
+    Image.fill(color);
+    for (const QString& file : files) EXPECT_TRUE(Image.save(Dir + u'/' + file)) << file.toStdString();
+  }
+  QString Dir;
+  QImage Image;
+};
+
 TEST(EditorPaste, PictureFilesAsOneStep) {
-  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/paste-files");
-  QDir().mkpath(dir);
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(Qt::green);
-  ASSERT_TRUE(image.save(dir + QStringLiteral("/a.png")));
-  ASSERT_TRUE(image.save(dir + QStringLiteral("/b.bmp")));
+  const TPictureFolder pictures(QStringLiteral("paste-files"), Qt::green,
+                                {QStringLiteral("a.png"), QStringLiteral("b.bmp")});
+  const QString& dir = pictures.Dir;
   QFile text(dir + QStringLiteral("/c.txt"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("not a picture");
@@ -273,11 +282,9 @@ inline QString Texts(TEditor& ed) {
 }
 
 TEST(EditorPaste, CtrlVReplacesTheSelectionInEveryFormat) {
-  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/paste-over");
-  QDir().mkpath(dir);
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  ASSERT_TRUE(image.save(dir + QStringLiteral("/p.png")));
+  const TPictureFolder pictures(QStringLiteral("paste-over"), Qt::blue, {QStringLiteral("p.png")});
+  const QString& dir = pictures.Dir;
+  const QImage& image = pictures.Image;
   const QString url = QStringLiteral("http://x.y/");
   struct Case {
     const char* name;
@@ -285,7 +292,10 @@ TEST(EditorPaste, CtrlVReplacesTheSelectionInEveryFormat) {
     QString expected;
   };
   const Case cases[] = {
-      {"rvf", [](TPasteEditor&) { SetClipboard({{MimeOf(RVClipboardFormatRVF()), PackRVFClipboardData(FragmentRVF(QStringLiteral("XY")))}}); },
+      {"rvf",
+       [](TPasteEditor&) {
+         SetClipboard({{MimeOf(RVClipboardFormatRVF()), PackRVFClipboardData(FragmentRVF(QStringLiteral("XY")))}});
+       },
        QStringLiteral("aXYdef")},
       {"rtf",
        [](TPasteEditor& ed) {
