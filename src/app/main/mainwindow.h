@@ -1,5 +1,6 @@
 #pragma once
 #include <QAction>
+#include <QHash>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -103,6 +104,7 @@ class TfmCustomBorderForm;
 class TfrmAnimateWord;
 class TLEDAnimateWord;
 class TLEDPicture;
+class TLEDGIFAnimate;
 struct TCoolWordBuild;
 struct TNewAreaContext;
 enum class TAreaKind;
@@ -529,9 +531,21 @@ class TfmMain : public QMainWindow {
   // The picture reduced into the selected picture area ("ShowPic", the element, the result preview).
   void PicToXmlAndShow(const QImage& AGraphic);
   // The reduced picture of a picture area into its "ShowPic" (given as picture data text), its element and
-  // the result preview; "MaxSize" follows.
+  // the result preview; "MaxSize" follows when asked.
   void StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
-                          const QString& Shown);
+                          const QString& Shown, bool StoreSize = true);
+  // The picture last decoded from a picture or GIF area's "内容" (a GIF's first frame), by the area's GUID, so that showing the area
+  // again and moving its thresholds start from it instead of decoding tens of megabytes of text anew. An
+  // entry serves only while the stored text is the one it was made from (same length and hash); the open
+  // fills it with the picture it has at hand. Only the last few areas are kept.
+  struct TSourcePicture {
+    qsizetype Length = 0;
+    size_t Hash = 0;
+    QImage Picture;
+    QImage Preview;  // the picture as the preview panel last showed it
+  };
+  QHash<QString, TSourcePicture> FSourcePictures;
+  static constexpr int kSourcePictures = 4;
   // The GIF stored as the selected GIF area's "内容" and reduced into "ShowGif" and the element.
   void GifToXmlAndShow(gif::TGIFImage& Gif);
   // The threshold timers' work; each runs for the area its change was made in.
@@ -777,6 +791,27 @@ class TfmMain : public QMainWindow {
   void LoadImagePagesCaptions();
   void LoadImagePage(const IFreeNode& Area, TLEDElement* Element);
   void ApplyPictureThresholdsFor(rz::TTreeNode* Node);
+  // An image area found again by its GUID when long work comes back; Area and Element are empty when it
+  // has gone meanwhile.
+  struct TImageArea {
+    rz::TTreeNode* Node = nullptr;
+    IFreeNode Area;
+    TfmScreenDesign* Design = nullptr;
+    TLEDElement* Element = nullptr;
+  };
+  TImageArea ImageAreaOf(const QString& GUID) const;
+  // The reduced GIF (as GIF file bytes) into a GIF area's "ShowGif", its element and the result preview.
+  void StoreGifResult(const TImageArea& Target, TLEDGIFAnimate& Element, const QByteArray& Shown);
+  // Reduce a picture or GIF area's source with the element's thresholds into its result, off the main thread.
+  void ReducePictureArea(const QString& GUID);
+  void ReduceGifArea(const QString& GUID);
+  // The source preview of a picture or GIF area in its page's preview: at once when its picture is known,
+  // else once decoded.
+  void ShowPictureSource(const QString& GUID, const IFreeNode& Area, QLabel* Image, rz::TRzPanel* Panel);
+  // The known picture of an area whose stored text has this length and hash; null when not known.
+  TSourcePicture* SourcePictureOf(const QString& GUID, qsizetype Length, size_t Hash);
+  void RememberSourcePicture(const QString& GUID, qsizetype Length, size_t Hash, const QImage& Picture);
+  QStringList FSourceOrder;  // the areas of FSourcePictures, the one used last at the end
   void ShowPictureResult(const QImage& Result);
   void ShowGifResult(gif::TGIFImage& Result);
   void ApplyGifThresholdsFor(rz::TTreeNode* Node);

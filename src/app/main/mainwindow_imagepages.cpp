@@ -39,6 +39,7 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/base/colors.h"
 #include "platform/base/errors.h"
+#include "platform/base/freenodebytes.h"
 #include "platform/base/timer.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
@@ -104,9 +105,15 @@ QLabel* PreviewImage(QWidget* Parent, const char* Name) {
 
 // A picture for a preview label of the given size: the label scales what it holds at every paint, so a
 // larger picture is scaled down once, here.
-QImage PreviewOf(const QImage& Picture, QSize Size) {
+QSize PreviewSizeOf(QSize Picture, QSize Size) {
   if (Size.isEmpty() || (Picture.width() <= Size.width() && Picture.height() <= Size.height())) return Picture;
-  return Picture.scaled(Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QSize scaled = Picture.scaled(Size, Qt::KeepAspectRatio);
+  return QSize(std::max(1, scaled.width()), std::max(1, scaled.height()));
+}
+
+QImage PreviewOf(const QImage& Picture, QSize Size) {
+  const QSize shown = PreviewSizeOf(Picture.size(), Size);
+  return shown == Picture.size() ? Picture : Picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The picture shown in an image at its own size ("auto size"), then fitted into its panel.
@@ -179,10 +186,21 @@ QImage ChildImage(const TDocPicture& Picture) {
   return Picture.Bitmap;
 }
 
-// What reducing a GIF needs, copied so that it can run off the main thread.
-struct TGifReduction {
-  QByteArray Source;  // GIF file bytes
+// What every reduction takes: the thresholds, the area's client size and the screen's colour type.
+struct TReductionParams {
   int R = 0, G = 0, B = 0, Width = 0, Height = 0, ColorType = 1;
+};
+
+// Those of a picture or GIF area's element.
+template <class TElement>
+TReductionParams ReductionParamsOf(const TElement& Element, int ColorType) {
+  return {Element.QValueR(), Element.QValueG(), Element.QValueB(), Element.ClientWidth(), Element.ClientHeight(),
+          ColorType};
+}
+
+// What reducing a GIF needs, copied so that it can run off the main thread.
+struct TGifReduction : TReductionParams {
+  QByteArray Source;  // GIF file bytes
 };
 
 // The reduction of the window's GraphicToGif, on copies only.
@@ -205,11 +223,38 @@ struct TPictureOpening {
 
 // What a picture area stores and shows of an opened picture file.
 struct TOpenedPicture {
-  QString Content;  // the picture as opened, as picture data text: GIF files as GIF, all others as BMP
-  QImage Preview;   // the picture as opened, no larger than its preview panel
-  QImage Result;    // reduced to the area's client size
-  QString Shown;    // the result as picture data text
+  QByteArray Content;  // the picture as opened, as picture data text: GIF files as GIF, all others as BMP
+  size_t ContentHash = 0;
+  QImage Source;   // what decoding Content gives
+  QImage Preview;  // the picture as opened, no larger than its preview panel
+  QImage Result;   // reduced to the area's client size
+  QString Shown;   // the result as picture data text
 };
+
+// A picture area's source decoded from its stored text: a still picture, a GIF's first frame, or nothing.
+QImage DecodeSource(const QByteArray& Text) {
+  return Text.isEmpty() ? QImage() : ChildImage(Base64ToGraphic(QString::fromUtf8(Text)));
+}
+
+// What reducing a picture area's source needs, copied so that it can run off the main thread: the source
+// when it is known, else the stored text to decode.
+struct TPictureReduction : TReductionParams {
+  QImage Source;
+  QByteArray Text;
+};
+
+// Long work on a picture area: opening a file (keyed by the area's GUID), decoding its source for the
+// preview, and reducing it. None supersedes another: a reduction started while a file is being opened
+// must not drop the opened picture.
+QString SourceWorkKey(const QString& GUID) { return GUID + QStringLiteral("/source"); }
+QString ReductionWorkKey(const QString& GUID) { return GUID + QStringLiteral("/reduction"); }
+
+// The design window shows its areas anew once the current event is done.
+void NotifyDesign(TfmScreenDesign* Design) {
+  QPointer<TfmScreenDesign> target = Design;
+  QMetaObject::invokeMethod(
+      Design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+}
 
 // Reads the file and makes everything of it, on copies only. The stored form is the one the document
 // always had; a 4000 x 3000 picture is some 48 MB of text, which is why this is long work.
@@ -228,7 +273,10 @@ TOpenedPicture OpenPicture(const TPictureOpening& Job, const TBackgroundWork::TR
     stored = PictureFromBitmap(loaded.convertToFormat(QImage::Format_RGB32));
   }
   TOpenedPicture opened;
-  opened.Content = GraphicToBase64(stored);
+  opened.Content = GraphicToBase64(stored).toLatin1();
+  opened.ContentHash = qHash(opened.Content);
+  // What decoding the stored text gives, so that the area need not decode it when shown again.
+  opened.Source = stored.IsGif() ? ChildImage(stored) : stored.Bitmap;
   stored = TDocPicture();
   Report(60);
   opened.Result = TfmMain::GraphicToPic(loaded, Job.R, Job.G, Job.B, Job.Width, Job.Height, Job.ColorType);
@@ -406,22 +454,18 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
     G->setEnabled(colorType > 1);
     B->setEnabled(colorType == 3);
   };
-  const auto content = [&]() -> QImage {
-    const IFreeNode node = Area->SelectSingleNode(dockey::Content);
-    return node ? ChildImage(Base64ToGraphic(node->Text())) : QImage();
-  };
   const QString threshold = LangText(QStringLiteral("主界面元素/阙值")) + u':';
   if (auto* picture = dynamic_cast<TLEDPicture*>(Element)) {
     bars(tbQValue, tbQValueGreen, tbQValueBlue);
     Label35->setText(threshold + QString::number(tbQValue->Position()));
     Label35->adjustSize();
-    ShowInPanel(imgPreview, pnPreview, content());
+    ShowPictureSource(Element->GUID(), Area, imgPreview, pnPreview);
     ShowResult(ImgPic, pnPic, pnPreview, picture->Bitmap());
   } else if (auto* gifArea = dynamic_cast<TLEDGIFAnimate*>(Element)) {
     bars(tbQValueGif, tbQValueGifGreen, tbQValueGifBlue);
     Label42->setText(threshold + QString::number(tbQValueGif->Position()));
     Label42->adjustSize();
-    ShowInPanel(imgPreviewGif, pnPreviewGif, content());
+    ShowPictureSource(Element->GUID(), Area, imgPreviewGif, pnPreviewGif);
     ShowResult(imgShow, pnShow, pnPreviewGif, gifArea->Gif().Empty() ? QImage() : gifArea->Gif().Bitmap());
   }
 
@@ -503,16 +547,22 @@ void TfmMain::SpeedButton2Click() {
   job.Height = element->ClientHeight();
   job.ColorType = GetScreenType(node);
   job.PreviewSize = pnPreview->size();
-  const auto write = [this, id](const TOpenedPicture& Opened) {
-    rz::TTreeNode* node = FindAreaNode(id);
-    const IFreeNode area = FindElementXML(node);
-    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
-    auto* element = design ? dynamic_cast<TLEDPicture*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
-    // The area may have gone meanwhile.
-    if (!area || !element) return;
-    Child(area, dockey::Content)->SetText(Opened.Content);
-    if (TreeView1->Selected() == node) ShowInPanel(imgPreview, pnPreview, Opened.Preview);
-    StorePictureResult(node, area, *element, Opened.Result, Opened.Shown);
+  const auto write = [this, id, job](const TOpenedPicture& Opened) {
+    const TImageArea target = ImageAreaOf(id);
+    auto* element = dynamic_cast<TLEDPicture*>(target.Element);
+    if (!target.Area || !element) return;
+    SetTextBytes(*Child(target.Area, dockey::Content), Opened.Content);
+    RememberSourcePicture(id, Opened.Content.size(), Opened.ContentHash, Opened.Source);
+    // What was decoded or reduced from the picture this one replaces is of no use any more.
+    FImageWork->Cancel(SourceWorkKey(id));
+    FImageWork->Cancel(ReductionWorkKey(id));
+    if (TreeView1->Selected() == target.Node) ShowInPanel(imgPreview, pnPreview, Opened.Preview);
+    StorePictureResult(target.Node, target.Area, *element, Opened.Result, Opened.Shown);
+    // Thresholds moved or the area sized while the file was read: reduced again, from the picture at hand.
+    if (IntAttr(target.Area, dockey::Threshold, 0) != job.R || IntAttr(target.Area, dockey::ThresholdG, 0) != job.G ||
+        IntAttr(target.Area, dockey::ThresholdB, 0) != job.B || element->ClientWidth() != job.Width ||
+        element->ClientHeight() != job.Height)
+      ReducePictureArea(id);
   };
   ShowImageWorkProgress(0);
   FImageWork->Start(
@@ -536,16 +586,71 @@ void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
 }
 
 void TfmMain::StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
-                                 const QString& Shown) {
+                                 const QString& Shown, bool StoreSize) {
   Child(Area, dockey::ShowPic)->SetText(Shown);
   Element.SetBitmap(Result);
   if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, Element.Bitmap());
-  Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
-  if (TfmScreenDesign* design = DesignOf(Node)) {
-    QPointer<TfmScreenDesign> target = design;
-    QMetaObject::invokeMethod(
-        design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+  if (StoreSize) Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
+  if (TfmScreenDesign* design = DesignOf(Node)) NotifyDesign(design);
+}
+
+TfmMain::TImageArea TfmMain::ImageAreaOf(const QString& GUID) const {
+  TImageArea found;
+  found.Node = FindAreaNode(GUID);
+  found.Design = found.Node ? DesignOf(found.Node) : nullptr;
+  found.Element = found.Design ? ElementByGUID(found.Design->LEDScreen1, GUID) : nullptr;
+  found.Area = found.Element ? FindElementXML(found.Node) : nullptr;
+  if (!found.Area) found.Element = nullptr;
+  return found;
+}
+
+TfmMain::TSourcePicture* TfmMain::SourcePictureOf(const QString& GUID, qsizetype Length, size_t Hash) {
+  const auto known = FSourcePictures.find(GUID);
+  if (known == FSourcePictures.end() || known->Length != Length || known->Hash != Hash) return nullptr;
+  FSourceOrder.removeAll(GUID);
+  FSourceOrder.append(GUID);
+  return &*known;
+}
+
+void TfmMain::RememberSourcePicture(const QString& GUID, qsizetype Length, size_t Hash, const QImage& Picture) {
+  FSourcePictures.insert(GUID, {Length, Hash, Picture, QImage()});
+  FSourceOrder.removeAll(GUID);
+  FSourceOrder.append(GUID);
+  // A 4000 x 3000 picture holds 48 MB: only the areas used last keep theirs.
+  while (FSourceOrder.size() > kSourcePictures) FSourcePictures.remove(FSourceOrder.takeFirst());
+}
+
+void TfmMain::ShowPictureSource(const QString& GUID, const IFreeNode& Area, QLabel* Image, rz::TRzPanel* Panel) {
+  const IFreeNode content = Area->SelectSingleNode(dockey::Content);
+  const QByteArray text = content ? TextBytes(*content) : QByteArray();
+  const size_t hash = qHash(text);
+  if (TSourcePicture* known = SourcePictureOf(GUID, text.size(), hash)) {
+    if (known->Preview.isNull() || known->Preview.size() != PreviewSizeOf(known->Picture.size(), Panel->size()))
+      known->Preview = PreviewOf(known->Picture, Panel->size());
+    ShowInPanel(Image, Panel, known->Preview);
+    return;
   }
+  // Decoding a large picture takes seconds: the preview stays empty until it is done.
+  ShowInPanel(Image, Panel, QImage());
+  if (text.isEmpty()) return;
+  const QSize size = Panel->size();
+  const auto write = [this, GUID, Image, Panel, length = text.size(), hash](const QImage& Picture, const QImage& Preview) {
+    RememberSourcePicture(GUID, length, hash, Picture);
+    FSourcePictures[GUID].Preview = Preview;
+    const TImageArea target = ImageAreaOf(GUID);
+    if (target.Area && TreeView1->Selected() == target.Node) ShowInPanel(Image, Panel, Preview);
+  };
+  ShowImageWorkProgress(0);
+  FImageWork->Start(
+      SourceWorkKey(GUID),
+      [text, size, write](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        QImage picture = DecodeSource(text);
+        Report(80);
+        QImage preview = PreviewOf(picture, size);
+        Report(100);
+        return [write, picture, preview] { RunGuarded([&] { write(picture, preview); }); };
+      },
+      [](const QString& Message) { WriteTraceLine(QStringLiteral("ShowPictureSource: ") + Message); });
 }
 
 void TfmMain::tbQValueChange() {
@@ -569,32 +674,56 @@ void TfmMain::ApplyPictureThresholdsFor(rz::TTreeNode* Node) {
   Label35->setText(LangText(QStringLiteral("主界面元素/阙值")) + u':' + QString::number(tbQValue->Position()));
   Label35->adjustSize();
   if (IsLoading || !Node) return;
-  try {
-    const IFreeNode area = FindElementXML(Node);
-    TfmScreenDesign* design = DesignOf(Node);
-    auto* element = design ? dynamic_cast<TLEDPicture*>(ElementByGUID(design->LEDScreen1, NodeGUID(Node))) : nullptr;
-    if (!area || !element) return;
-    const int colorType = GetScreenType(Node);
-    StoreThresholds(*area, *element, colorType, tbQValue->Position(), tbQValueGreen->Position(),
-                    tbQValueBlue->Position());
-    const IFreeNode content = area->SelectSingleNode(dockey::Content);
-    QImage source = content ? ChildImage(Base64ToGraphic(content->Text())) : QImage();
-    if (source.isNull()) {
-      source = QImage(std::max(1, element->ClientWidth()), std::max(1, element->ClientHeight()), QImage::Format_RGB32);
-      source.fill(Qt::black);
-    }
-    const QImage result = GraphicToPic(source, element->QValueR(), element->QValueG(), element->QValueB(),
-                                       element->ClientWidth(), element->ClientHeight(), colorType);
-    GraphicToXmlNode(Child(area, dockey::ShowPic), PictureFromBitmap(result));
-    element->SetBitmap(result);
-    if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, element->Bitmap());
-    QPointer<TfmScreenDesign> target = design;
-    QMetaObject::invokeMethod(
-        design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
-  } catch (const std::exception& e) {
-    // A broken "内容" leaves the previous result on screen.
-    WriteTraceLine(QStringLiteral("ApplyPictureThresholds: ") + QString::fromUtf8(e.what()));
-  }
+  const QString id = NodeGUID(Node);
+  const TImageArea target = ImageAreaOf(id);
+  auto* element = dynamic_cast<TLEDPicture*>(target.Element);
+  if (!target.Area || !element) return;
+  StoreThresholds(*target.Area, *element, GetScreenType(Node), tbQValue->Position(), tbQValueGreen->Position(),
+                  tbQValueBlue->Position());
+  ReducePictureArea(id);
+}
+
+void TfmMain::ReducePictureArea(const QString& GUID) {
+  const TImageArea target = ImageAreaOf(GUID);
+  auto* element = dynamic_cast<TLEDPicture*>(target.Element);
+  if (!target.Area || !element) return;
+  TPictureReduction job;
+  static_cast<TReductionParams&>(job) = ReductionParamsOf(*element, GetScreenType(target.Node));
+  const IFreeNode content = target.Area->SelectSingleNode(dockey::Content);
+  const QByteArray text = content ? TextBytes(*content) : QByteArray();
+  const size_t hash = qHash(text);
+  if (const TSourcePicture* known = SourcePictureOf(GUID, text.size(), hash))
+    job.Source = known->Picture;
+  else
+    job.Text = text;
+  const auto write = [this, GUID, length = text.size(), hash](const QImage& Decoded, const QImage& Result,
+                                                               const QString& Shown) {
+    if (!Decoded.isNull()) RememberSourcePicture(GUID, length, hash, Decoded);
+    const TImageArea target = ImageAreaOf(GUID);
+    if (auto* element = dynamic_cast<TLEDPicture*>(target.Element))
+      StorePictureResult(target.Node, target.Area, *element, Result, Shown, false);
+  };
+  ShowImageWorkProgress(0);
+  FImageWork->Start(
+      ReductionWorkKey(GUID),
+      [job, write](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        QImage decoded;
+        if (job.Source.isNull() && !job.Text.isEmpty()) {
+          decoded = DecodeSource(job.Text);
+          Report(60);
+        }
+        QImage source = job.Source.isNull() ? decoded : job.Source;
+        if (source.isNull()) {
+          source = QImage(std::max(1, job.Width), std::max(1, job.Height), QImage::Format_RGB32);
+          source.fill(Qt::black);
+        }
+        QImage result = GraphicToPic(source, job.R, job.G, job.B, job.Width, job.Height, job.ColorType);
+        QString shown = GraphicToBase64(PictureFromBitmap(result));
+        Report(100);
+        return [write, decoded, result, shown] { RunGuarded([&] { write(decoded, result, shown); }); };
+      },
+      // A broken "内容" leaves the previous result on screen.
+      [](const QString& Message) { WriteTraceLine(QStringLiteral("ApplyPictureThresholds: ") + Message); });
 }
 
 // ---- GIF ----
@@ -613,6 +742,8 @@ void TfmMain::SpeedButton3Click() {
   QImage first;
   if (!reader.read(&first))
     throw Exception(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reader.errorString()));
+  // The old picture's preview, still being decoded, must not come back over the new one.
+  FImageWork->Cancel(SourceWorkKey(id));
   ShowInPanel(imgPreviewGif, pnPreviewGif, first);
 
   // The conversion and the reduction run off the main thread on copies; the area is written when
@@ -625,23 +756,22 @@ void TfmMain::SpeedButton3Click() {
   reduction.Height = element->ClientHeight();
   reduction.ColorType = GetScreenType(node);
   const bool limit = FbGifThumbnail;
-  const auto write = [this, id](const QByteArray& Source, const QByteArray& Shown) {
-    rz::TTreeNode* node = FindAreaNode(id);
-    const IFreeNode area = FindElementXML(node);
-    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
-    auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
-    // The area may have gone meanwhile.
-    if (!area || !element) return;
-    GraphicToXmlNode(Child(area, dockey::Content), PictureFromGifBytes(Source));
-    auto result = GifFromBytes(Shown);
-    GraphicToXmlNode(Child(area, dockey::ShowGif), GifPicture(*result));
-    element->SetGif(*result);
-    if (TreeView1->Selected() == node)
-      ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
-    area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
-    QPointer<TfmScreenDesign> target = design;
-    QMetaObject::invokeMethod(
-        design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
+  const auto write = [this, id, reduction](const QByteArray& Content, size_t ContentHash, const QImage& First,
+                                           const QByteArray& Shown) {
+    const TImageArea target = ImageAreaOf(id);
+    auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element);
+    if (!target.Area || !element) return;
+    SetTextBytes(*Child(target.Area, dockey::Content), Content);
+    RememberSourcePicture(id, Content.size(), ContentHash, First);
+    // A reduction of the GIF this one replaces is of no use any more.
+    FImageWork->Cancel(ReductionWorkKey(id));
+    StoreGifResult(target, *element, Shown);
+    // Thresholds moved or the area sized while the file was converted: reduced again.
+    if (IntAttr(target.Area, dockey::Threshold, 0) != reduction.R ||
+        IntAttr(target.Area, dockey::ThresholdG, 0) != reduction.G ||
+        IntAttr(target.Area, dockey::ThresholdB, 0) != reduction.B || element->ClientWidth() != reduction.Width ||
+        element->ClientHeight() != reduction.Height)
+      ReduceGifArea(id);
   };
   ShowImageWorkProgress(0);
   FImageWork->Start(
@@ -651,8 +781,12 @@ void TfmMain::SpeedButton3Click() {
         auto converted = LoadImageFramesAsGif(name, limit, [&](int Done, int Total) { Report(Done * 50 / Total); });
         if (converted->Empty()) throw Exception(QDir::toNativeSeparators(name));
         reduction.Source = GifBytes(*converted);
+        // The text "内容" keeps, and the first frame that decoding it gives, for the preview.
+        QByteArray content = GraphicToBase64(PictureFromGifBytes(reduction.Source)).toLatin1();
+        const size_t hash = qHash(content);
+        QImage first = ChildImage(PictureFromGifBytes(reduction.Source));
         QByteArray shown = ReduceGif(reduction, [&](int Done, int Total) { Report(50 + Done * 50 / Total); });
-        return [write, source = reduction.Source, shown] { RunGuarded([&] { write(source, shown); }); };
+        return [write, content, hash, first, shown] { RunGuarded([&] { write(content, hash, first, shown); }); };
       },
       [](const QString& Message) { ShowError(Message); });
 }
@@ -694,57 +828,54 @@ void TfmMain::ApplyGifThresholds() {
 
 void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
   if (IsLoading || !Node) return;
-  try {
-    const QString id = NodeGUID(Node);
-    const IFreeNode area = FindElementXML(Node);
-    TfmScreenDesign* design = DesignOf(Node);
-    auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
-    if (!area || !element) return;
-    const int colorType = GetScreenType(Node);
-    StoreThresholds(*area, *element, colorType, tbQValueGif->Position(), tbQValueGifGreen->Position(),
-                    tbQValueGifBlue->Position());
-    const IFreeNode content = area->SelectSingleNode(dockey::Content);
-    const TDocPicture source = content ? Base64ToGraphic(content->Text()) : TDocPicture();
-    TGifReduction reduction;
-    if (source.IsGif()) reduction.Source = source.Data;
-    reduction.R = element->QValueR();
-    reduction.G = element->QValueG();
-    reduction.B = element->QValueB();
-    reduction.Width = element->ClientWidth();
-    reduction.Height = element->ClientHeight();
-    reduction.ColorType = colorType;
-    const auto write = [this, id](const QByteArray& Shown) {
-      rz::TTreeNode* node = FindAreaNode(id);
-      const IFreeNode area = FindElementXML(node);
-      TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
-      auto* element = design ? dynamic_cast<TLEDGIFAnimate*>(ElementByGUID(design->LEDScreen1, id)) : nullptr;
-      // The area may have gone meanwhile.
-      if (!area || !element) return;
-      auto result = GifFromBytes(Shown);
-      GraphicToXmlNode(Child(area, dockey::ShowGif), GifPicture(*result));
-      element->SetGif(*result);
-      if (TreeView1->Selected() == node)
-        ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
-      area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
-      QPointer<TfmScreenDesign> target = design;
-      QMetaObject::invokeMethod(
-          design, [target] { if (target) target->WMUserMessage(1); }, Qt::QueuedConnection);
-    };
-    if (reduction.Source.isEmpty()) {
-      write(QByteArray());
-      return;
-    }
-    ShowImageWorkProgress(0);
-    FImageWork->Start(
-        id,
-        [reduction, write](const TBackgroundWork::TReport& Report) -> std::function<void()> {
-          QByteArray shown = ReduceGif(reduction, [&](int Done, int Total) { Report(Done * 100 / Total); });
-          return [write, shown] { RunGuarded([&] { write(shown); }); };
-        },
-        [](const QString& Message) { WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + Message); });
-  } catch (const std::exception& e) {
-    WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + QString::fromUtf8(e.what()));
+  const QString id = NodeGUID(Node);
+  const TImageArea target = ImageAreaOf(id);
+  auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element);
+  if (!target.Area || !element) return;
+  StoreThresholds(*target.Area, *element, GetScreenType(Node), tbQValueGif->Position(), tbQValueGifGreen->Position(),
+                  tbQValueGifBlue->Position());
+  ReduceGifArea(id);
+}
+
+void TfmMain::ReduceGifArea(const QString& GUID) {
+  const TImageArea target = ImageAreaOf(GUID);
+  auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element);
+  if (!target.Area || !element) return;
+  TGifReduction reduction;
+  static_cast<TReductionParams&>(reduction) = ReductionParamsOf(*element, GetScreenType(target.Node));
+  const IFreeNode content = target.Area->SelectSingleNode(dockey::Content);
+  const QByteArray text = content ? TextBytes(*content) : QByteArray();
+  const auto write = [this, GUID](const QByteArray& Shown) {
+    const TImageArea target = ImageAreaOf(GUID);
+    if (auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element)) StoreGifResult(target, *element, Shown);
+  };
+  if (text.isEmpty()) {
+    write(QByteArray());
+    return;
   }
+  ShowImageWorkProgress(0);
+  FImageWork->Start(
+      ReductionWorkKey(GUID),
+      [reduction, text, write](const TBackgroundWork::TReport& Report) mutable -> std::function<void()> {
+        // Stored data that is no GIF reduces to an empty result.
+        const TDocPicture source = Base64ToGraphic(QString::fromUtf8(text));
+        if (source.IsGif()) reduction.Source = source.Data;
+        QByteArray shown =
+            reduction.Source.isEmpty() ? QByteArray()
+                                       : ReduceGif(reduction, [&](int Done, int Total) { Report(Done * 100 / Total); });
+        return [write, shown] { RunGuarded([&] { write(shown); }); };
+      },
+      [](const QString& Message) { WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + Message); });
+}
+
+void TfmMain::StoreGifResult(const TImageArea& Target, TLEDGIFAnimate& Element, const QByteArray& Shown) {
+  auto result = GifFromBytes(Shown);
+  GraphicToXmlNode(Child(Target.Area, dockey::ShowGif), GifPicture(*result));
+  Element.SetGif(*result);
+  if (TreeView1->Selected() == Target.Node)
+    ShowResult(imgShow, pnShow, pnPreviewGif, Element.Gif().Empty() ? QImage() : Element.Gif().Bitmap());
+  Target.Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
+  if (Target.Design) NotifyDesign(Target.Design);
 }
 
 void TfmMain::FlushImageThresholds() {
@@ -813,18 +944,16 @@ void TfmMain::SpeedButton1Click() {
   const bool limit = FbGifThumbnail;
   const bool isGif = reader.format().compare("gif", Qt::CaseInsensitive) == 0;
   const auto write = [this, id](const QByteArray& Stored) {
-    rz::TTreeNode* node = FindAreaNode(id);
-    const IFreeNode area = FindElementXML(node);
-    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
-    TLEDElement* element = design ? ElementByGUID(design->LEDScreen1, id) : nullptr;
-    if (!area || !element) return;
-    GraphicToXmlNode(Child(area, dockey::Background), PictureFromGifBytes(Stored));
+    const TImageArea target = ImageAreaOf(id);
+    TLEDElement* element = target.Element;
+    if (!target.Area || !element) return;
+    GraphicToXmlNode(Child(target.Area, dockey::Background), PictureFromGifBytes(Stored));
     auto gif = GifFromBytes(Stored);
     InvertGifLightBackground(*gif);
     TLEDBackGround& shown = element->BackGround();
     shown.SetPicture(*gif);
     shown.RefreshBitmap();
-    if (TreeView1->Selected() == node)
+    if (TreeView1->Selected() == target.Node)
       ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowGif().Empty() ? QImage() : shown.ShowGif().Bitmap());
   };
   ShowImageWorkProgress(0);

@@ -128,6 +128,15 @@ class ImagePages : public OwnDataFolderFixture {
     for (auto& job : jobs) job();
     QCoreApplication::processEvents();
   }
+  // The progress the status bar is given, recorded as well.
+  const std::vector<int>& RecordProgress() {
+    const auto shown = window->FImageWork->OnProgress;
+    window->FImageWork->OnProgress = [this, shown](int percent) {
+      progress.push_back(percent);
+      shown(percent);
+    };
+    return progress;
+  }
   QString Temp(const QString& name) { return FolderName + u'/' + name; }
   QString JpegFile() {
     const QString file = Temp(QStringLiteral("art.jpg"));
@@ -150,6 +159,7 @@ class ImagePages : public OwnDataFolderFixture {
   std::atomic<uint32_t> now{1000};
   rz::TTreeNode *screen = nullptr, *program = nullptr;
   std::vector<std::function<void()>> held;
+  std::vector<int> progress;
 };
 
 TEST_F(ImagePages, AJpegIsKeptAsABitmapAndReducedIntoTheArea) {
@@ -194,12 +204,7 @@ TEST_F(ImagePages, ALargePictureOpensOffTheMainThreadAndIsStoredAsBefore) {
   const QString file = Temp(QStringLiteral("large.png"));
   const QImage large = Artwork(1600, 1200);
   ASSERT_TRUE(large.save(file, "PNG"));
-  std::vector<int> progress;
-  const auto shownProgress = window->FImageWork->OnProgress;
-  window->FImageWork->OnProgress = [&](int percent) {
-    progress.push_back(percent);
-    shownProgress(percent);
-  };
+  const std::vector<int>& progress = RecordProgress();
   const QString status = window->RzStatusPane1->Caption();
   const QString content = ChildText(node, dockey::Content);
   NextFiles() = {file};
@@ -231,6 +236,92 @@ TEST_F(ImagePages, ALargePictureOpensOffTheMainThreadAndIsStoredAsBefore) {
   Click(node);
   EXPECT_LE(window->imgPreview->pixmap().width(), window->pnPreview->width());
   SaveWindow(QStringLiteral("picturepage_large.png"));
+}
+
+// A picture's stored text is decoded off the main thread, once: the open leaves the picture it read for the
+// area, so showing the area again and moving its thresholds need no decoding; a picture not known yet is
+// decoded for the preview while the window answers. Every reduction runs off the main thread and equals
+// the reduction of the decoded stored picture.
+TEST_F(ImagePages, AStoredPictureIsDecodedOffTheMainThreadOnceAndThresholdsReduceFromIt) {
+  rz::TTreeNode* text = Add(window->rztbText);
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  const QString file = Temp(QStringLiteral("art.png"));
+  ASSERT_TRUE(Artwork(400, 300).save(file, "PNG"));
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  const QImage stored = Base64ToGraphic(ChildText(node, dockey::Content)).Bitmap;
+  ASSERT_TRUE(window->FSourcePictures.contains(GUID(node)));
+  EXPECT_EQ(window->FSourcePictures[GUID(node)].Picture.convertToFormat(QImage::Format_RGB32),
+            stored.convertToFormat(QImage::Format_RGB32));
+  auto* element = ElementOf<TLEDPicture>(node);
+  const auto reduced = [&](int red) {
+    return TfmMain::GraphicToPic(stored, red, Stored(node, dockey::ThresholdG), Stored(node, dockey::ThresholdB),
+                                 element->ClientWidth(), element->ClientHeight(), 2);
+  };
+
+  // Shown again: the preview at once, nothing to decode.
+  Click(text);
+  Click(node);
+  EXPECT_TRUE(held.empty());
+  EXPECT_FALSE(window->imgPreview->pixmap().isNull());
+
+  // A threshold: stored at once, reduced off the main thread.
+  const QString shown = ChildText(node, dockey::ShowPic);
+  Step(window->tbQValue, 60);
+  TTimer::Advance(200);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QStringLiteral("60"));
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(window->RzStatusPane1->Caption(), QStringLiteral("正在处理 0%"));
+  EXPECT_EQ(ChildText(node, dockey::ShowPic), shown);
+  Finish();
+  EXPECT_EQ(element->Bitmap(), reduced(60));
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowPic)).Bitmap.convertToFormat(QImage::Format_RGB32), reduced(60));
+
+  // A picture not known (as after opening the screen file): the preview waits for its decoding, the tree
+  // answers meanwhile, and then the picture is known.
+  window->FSourcePictures.clear();
+  Click(text);
+  Click(node);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_TRUE(window->imgPreview->pixmap().isNull());
+  EXPECT_EQ(window->RzStatusPane1->Caption(), QStringLiteral("正在处理 0%"));
+  Click(text);
+  EXPECT_EQ(window->PageControl3->ActivePage(), window->tbTextEdit);
+  Click(node);
+  Finish();
+  EXPECT_FALSE(window->imgPreview->pixmap().isNull());
+  EXPECT_LE(window->imgPreview->pixmap().width(), window->pnPreview->width());
+  EXPECT_TRUE(window->FSourcePictures.contains(GUID(node)));
+  Click(text);
+  Click(node);
+  EXPECT_TRUE(held.empty());
+  SaveWindow(QStringLiteral("picturepage_decoded.png"));
+
+  // Thresholds moved while another file is read: the opened picture is kept and reduced with them, in
+  // whichever order the two pieces of work end.
+  for (bool reductionFirst : {true, false}) {
+    SCOPED_TRACE(reductionFirst ? "reduction ends first" : "open ends first");
+    const QString second = Temp(QStringLiteral("second.png"));
+    ASSERT_TRUE(Artwork(300, 400).mirrored(true, false).save(second, "PNG"));
+    NextFiles() = {second};
+    QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+    const int red = reductionFirst ? 90 : 120;
+    Step(window->tbQValue, red);
+    TTimer::Advance(200);
+    ASSERT_EQ(held.size(), 2u);
+    Finish(/*newestFirst=*/reductionFirst);
+    Finish();  // the reduction the open asks for when the thresholds moved meanwhile
+    EXPECT_TRUE(held.empty());
+    const QImage opened = Base64ToGraphic(ChildText(node, dockey::Content)).Bitmap;
+    ASSERT_EQ(opened.size(), QSize(300, 400));
+    EXPECT_EQ(element->Bitmap(), TfmMain::GraphicToPic(opened, red, Stored(node, dockey::ThresholdG),
+                                                       Stored(node, dockey::ThresholdB), element->ClientWidth(),
+                                                       element->ClientHeight(), 2));
+    EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QString::number(red));
+    QFile::remove(second);
+  }
 }
 
 TEST_F(ImagePages, AnUnreadablePictureIsReportedAndLeavesTheAreaAsItWas) {
@@ -273,6 +364,10 @@ TEST_F(ImagePages, ThresholdStepsReduceOnceAfterTheBarsStopAndForTheirOwnArea) {
   EXPECT_EQ(ChildText(first, dockey::ShowPic), shown);
   TTimer::Advance(1);
   EXPECT_EQ(Area(first)->GetAttribute(dockey::Threshold), QStringLiteral("60"));
+  // Reduced off the main thread.
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(ChildText(first, dockey::ShowPic), shown);
+  Finish();
   EXPECT_NE(ChildText(first, dockey::ShowPic), shown);
   EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
   EXPECT_EQ(ElementOf<TLEDPicture>(first)->QValueR(), 60);
@@ -312,6 +407,7 @@ TEST_F(ImagePages, StepsAndSizingPendingWhenAnotherAreaIsSelectedGoIntoTheirOwnA
   Step(window->tbQValue, 90);
   Step(window->tbQValue, 60);
   Click(second);
+  Finish();
   EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
   EXPECT_EQ(Area(first)->GetAttribute(dockey::Threshold), QStringLiteral("60"));
   EXPECT_EQ(ElementOf<TLEDPicture>(first)->QValueR(), 60);
@@ -326,6 +422,7 @@ TEST_F(ImagePages, StepsAndSizingPendingWhenAnotherAreaIsSelectedGoIntoTheirOwnA
   QTest::keyClick(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
   ASSERT_TRUE(window->tmrPicRGBChange->Enabled());
   Click(second);
+  Finish();
   EXPECT_EQ(Base64ToGraphic(ChildText(first, dockey::ShowPic)).Bitmap.width(), ElementOf<TLEDPicture>(first)->ClientWidth());
   EXPECT_EQ(ElementOf<TLEDPicture>(first)->ClientWidth(), 68);
   TTimer::Advance(1000);
@@ -399,6 +496,7 @@ TEST_F(ImagePages, MovingKeepsTheReducedPictureAndSizingReducesItOnce) {
   TTimer::Advance(199);
   EXPECT_EQ(ChildText(node, dockey::ShowPic), shown);
   TTimer::Advance(1);
+  Finish();
   EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowPic)).Bitmap.width(), element->ClientWidth());
   EXPECT_EQ(element->ClientWidth(), 72);
   EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
@@ -421,12 +519,7 @@ TEST_F(ImagePages, OpeningAnAnimationConvertsOffTheMainThreadWithProgressAndTheS
   rz::TTreeNode* text = Add(window->rztbText);
   rz::TTreeNode* node = Add(window->rztbGif);
   const QString file = AnimatedFile(Temp(QStringLiteral("walk.gif")), 320, 240, 100);
-  std::vector<int> progress;
-  const auto shownProgress = window->FImageWork->OnProgress;
-  window->FImageWork->OnProgress = [&](int percent) {
-    progress.push_back(percent);
-    shownProgress(percent);
-  };
+  const std::vector<int>& progress = RecordProgress();
   const QString status = window->RzStatusPane1->Caption();
   NextFiles() = {file};
   QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
@@ -473,6 +566,33 @@ TEST_F(ImagePages, OpeningAnAnimationConvertsOffTheMainThreadWithProgressAndTheS
                                      element->ClientWidth(), element->ClientHeight(), 2);
   EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowGif)).Data, Bytes(*newest));
   EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QStringLiteral("30"));
+}
+
+// A GIF threshold moved while a file is converted neither drops the converted GIF nor is lost: the GIF is
+// stored and reduced with the new threshold. Shown again, the area's first frame needs no decoding.
+TEST_F(ImagePages, AGifThresholdMovedWhileAFileConvertsKeepsTheGifAndReducesItWithTheNewThreshold) {
+  rz::TTreeNode* text = Add(window->rztbText);
+  rz::TTreeNode* node = Add(window->rztbGif);
+  const QString file = AnimatedFile(Temp(QStringLiteral("moving.gif")), 64, 32, 6);
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  window->tbQValueGif->SetPosition(77);
+  TTimer::Advance(200);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::Threshold), QStringLiteral("77"));
+  Finish(/*newestFirst=*/true);
+  Finish();
+  EXPECT_TRUE(held.empty());
+  auto converted = LoadImageFramesAsGif(file, true);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::Content)).Data, Bytes(*converted));
+  auto* element = ElementOf<TLEDGIFAnimate>(node);
+  auto expected = window->GraphicToGif(converted.get(), 77, Stored(node, dockey::ThresholdG),
+                                       Stored(node, dockey::ThresholdB), element->ClientWidth(),
+                                       element->ClientHeight(), 2);
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowGif)).Data, Bytes(*expected));
+  Click(text);
+  Click(node);
+  EXPECT_TRUE(held.empty());
+  EXPECT_FALSE(window->imgPreviewGif->pixmap().isNull());
 }
 
 TEST_F(ImagePages, ABackgroundStillConvertingIsDroppedByATypeChangeAndAnUnreadableOneChangesNothing) {

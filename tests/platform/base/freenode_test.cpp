@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/freenodebytes.h"
 #include "platform/base/gbk.h"
 #include "platform/base/xmlsteps.h"
 #include "testsupport.h"
@@ -227,6 +228,27 @@ TEST(FreeNode, PathLookup) {
   EXPECT_FALSE(empty->FirstChild()->IsValid());
   EXPECT_FALSE(empty->LastChild()->IsValid());
   EXPECT_EQ(found->Parent()->NodeName(), QStringLiteral("提示框"));
+}
+
+// The UTF-8 bytes are the text: set either way, read either way, saved alike; an element's text gathers
+// its children's, and empty text leaves no text node.
+TEST(FreeNode, TextAsBytesIsTheSameText) {
+  const QString text = QStringLiteral("温度 <+10>&\r\nQk02AAAA==");
+  IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
+  IFreeNode byText = root->AddChild(QStringLiteral("内容"));
+  byText->SetText(text);
+  IFreeNode byBytes = root->AddChild(QStringLiteral("内容"));
+  SetTextBytes(*byBytes, text.toUtf8());
+  EXPECT_EQ(byBytes->Text(), text);
+  EXPECT_EQ(TextBytes(*byText), text.toUtf8());
+  EXPECT_EQ(byBytes->XML(), byText->XML());
+  IFreeNode outer = root->AddChild(QStringLiteral("outer"));
+  outer->AddChild(QStringLiteral("a"))->SetText(QStringLiteral("温"));
+  outer->AddChild(QStringLiteral("b"))->SetText(QStringLiteral("度"));
+  EXPECT_EQ(TextBytes(*outer), QStringLiteral("温度").toUtf8());
+  SetTextBytes(*byBytes, {});
+  EXPECT_EQ(byBytes->ChildCount(), 0);
+  EXPECT_EQ(TextBytes(*byBytes), QByteArray());
 }
 
 TEST(FreeNode, DeleteNodeByMarkup) {
