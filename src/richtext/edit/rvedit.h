@@ -49,6 +49,8 @@ TRVOleDropEffects RVOleDropEffectsOf(Qt::DropActions actions);
 // Copy, move and link each by its own value; anything else is none.
 TRVOleDropEffect RVOleDropEffectOf(Qt::DropAction action);
 Qt::DropAction RVDropActionOf(TRVOleDropEffect effect);
+// The URL a clipboard or drag object holds in the URL format, UTF-16 or 8-bit; empty when it holds none.
+QString RVURLOfMimeData(const QMimeData* data);
 
 enum TRVESearchOption : uint8_t {
   rvseoMatchCase = 1u << 0,

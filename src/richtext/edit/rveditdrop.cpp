@@ -352,11 +352,10 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
     });
   }
   if (format == RVClipboardFormatURL()) {
-    TRVAnsiString url;
-    if (!TRVDropTarget::GetAsTextA(dataObj, format, url) || url.isEmpty()) return false;
-    // No file descriptor travels with a URL here: the title is the URL.
-    const QString text = QString::fromLocal8Bit(url).section(u'\n', 0, 0).trimmed();
-    return insert([&] { InsertHyperlinkText(text, text); });
+    // Read as a pasted URL is: a browser's is UTF-16.
+    const QString url = RVURLOfMimeData(dataObj);
+    if (url.isEmpty()) return false;
+    return insert([&] { InsertHyperlinkText(url, url); });
   }
   if (format == CF_TEXT) {
     TRVAnsiString text;

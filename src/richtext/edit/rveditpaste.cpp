@@ -189,9 +189,8 @@ QString TCustomDaruZadeEdit::GetHTMLClipboardBasePath() {
   return path;
 }
 
-bool TCustomDaruZadeEdit::PasteURL() {
-  const QMimeData* data = Clip();
-  if (!data || !HasURL()) return false;
+QString RVURLOfMimeData(const QMimeData* data) {
+  if (!data) return {};
   const QByteArray raw = data->data(Mime(RVClipboardFormatURL()));
   // Browsers write UTF-16 "url\ntitle"; an 8-bit URL is read as it is.
   QString text = raw.size() % 2 == 0 && raw.contains('\0')
@@ -199,7 +198,12 @@ bool TCustomDaruZadeEdit::PasteURL() {
                      : QString::fromUtf8(ZeroTerminated(raw));
   const qsizetype zero = text.indexOf(QChar(0));
   if (zero >= 0) text.truncate(zero);
-  const QString url = text.section(u'\n', 0, 0).trimmed();
+  return text.section(u'\n', 0, 0).trimmed();
+}
+
+bool TCustomDaruZadeEdit::PasteURL() {
+  if (!HasURL()) return false;
+  const QString url = RVURLOfMimeData(Clip());
   if (url.isEmpty()) return false;
   // No file descriptor travels with a URL here: the title is the URL.
   InsertHyperlinkText(url, url);

@@ -179,6 +179,31 @@ TEST_F(EditorDrop, FilesTheApplicationLinkedCountAsDropped) {
   EXPECT_EQ(DragAndDrop(ed, files, ed.PointOf(0, 6), Qt::NoModifier), Qt::IgnoreAction);
 }
 
+TEST_F(EditorDrop, ADroppedURLIsReadAsAPastedOneIs) {
+  const QString url = QStringLiteral("http://example.com/a");
+  const QString withTitle = url + QStringLiteral("\nExample");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"UTF-16 with its title, as browsers write it",
+       QByteArray(reinterpret_cast<const char*>(withTitle.utf16()), withTitle.size() * 2)},
+      {"8-bit", url.toUtf8()},
+  };
+  ed.AcceptDragDropFormats |= rvddURL;
+  const QByteArray before = ed.SaveRVF();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QMimeData link;
+    link.setData(ClipboardFormatMimeType(RVClipboardFormatURL()), c.bytes);
+    EXPECT_NE(DragAndDrop(ed, link, ed.PointOf(0, 6), Qt::NoModifier), Qt::IgnoreAction);
+    EXPECT_EQ(Text().toStdString(), ("alpha" + url + " beta gamma").toStdString());
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+  }
+}
+
 TEST_F(EditorDrop, NothingIsDroppedIntoAReadOnlyParagraphOrOntoAProtectedPosition) {
   QMimeData text;
   text.setText(QStringLiteral("new"));
