@@ -1,6 +1,7 @@
 #include "richtext/base/rvwingraphic.h"
 
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
 
 #include "richtext/base/rvcodepage.h"
@@ -70,6 +71,40 @@ std::vector<uint32_t> VisualOrder(QStringView text) {
   return order;
 }
 
+// The system's text output lays right-to-left runs out right to left. The canvas draws text that comes with
+// advances (given ones or a character extra) one character after the other as it is given, so such text is
+// handed over in the visual order that character placement reports, each character with its marks.
+void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView str, const int* dx) {
+  const bool perCharacter = dx || canvas.State.CharExtra != 0;
+  if (!perCharacter || (options & ETO_GLYPH_INDEX) || std::none_of(str.begin(), str.end(), IsRightToLeft)) {
+    canvas.ExtTextOut(x, y, options, rect, str, dx);
+    return;
+  }
+  const auto n = static_cast<size_t>(str.size());
+  const std::vector<int> adv = dx ? std::vector<int>(dx, dx + n) : canvas.CharAdvances(str);
+  const std::vector<uint32_t> order = VisualOrder(str);
+  std::vector<size_t> visual(n);
+  for (size_t i = 0; i < n; ++i) visual[order[i]] = i;
+  auto isMark = [&](size_t i) { return str[static_cast<qsizetype>(i)].isMark(); };
+  auto hasBase = [&](size_t i) {
+    while (i > 0 && isMark(i)) --i;
+    return !isMark(i);
+  };
+  QString text;
+  std::vector<int> visualDx;
+  auto take = [&](size_t i) {
+    text += str[static_cast<qsizetype>(i)];
+    visualDx.push_back(adv[i]);
+  };
+  for (size_t v = 0; v < n; ++v) {
+    const size_t u = visual[v];
+    if (isMark(u) && hasBase(u)) continue;  // drawn after its base character
+    take(u);
+    for (size_t k = u + 1; k < n && isMark(k); ++k) take(k);
+  }
+  canvas.ExtTextOut(x, y, options, rect, text, visualDx.data());
+}
+
 }  // namespace
 
 TAnsiRun DecodeAnsiRun(TRVCodePage codePage, QByteArrayView bytes) {
@@ -98,7 +133,7 @@ void TRVWinGraphicInterface::TextOut_A(TCanvas& canvas, int x, int y, QByteArray
 }
 
 void TRVWinGraphicInterface::TextOut_W(TCanvas& canvas, int x, int y, QStringView str) {
-  canvas.ExtTextOut(x, y, 0, nullptr, str, nullptr);
+  OutputText(canvas, x, y, 0, nullptr, str, nullptr);
 }
 
 void TRVWinGraphicInterface::TextOut_(TCanvas& canvas, int x, int y, QStringView str) { TextOut_W(canvas, x, y, str); }
@@ -111,17 +146,17 @@ void TRVWinGraphicInterface::ExtTextOut_A(TCanvas& canvas, int x, int y, uint32_
     unitDx.assign(static_cast<size_t>(run.Text.size()), 0);
     for (size_t b = 0; b < run.UnitOfByte.size(); ++b) unitDx[static_cast<size_t>(run.UnitOfByte[b])] += dx[b];
   }
-  canvas.ExtTextOut(x, y, options, rect, run.Text, dx ? unitDx.data() : nullptr);
+  OutputText(canvas, x, y, options, rect, run.Text, dx ? unitDx.data() : nullptr);
 }
 
 void TRVWinGraphicInterface::ExtTextOut_W(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
                                           QStringView str, const int* dx) {
-  canvas.ExtTextOut(x, y, options, rect, str, dx);
+  OutputText(canvas, x, y, options, rect, str, dx);
 }
 
 void TRVWinGraphicInterface::ExtTextOut_(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
                                          QStringView str, const int* dx) {
-  canvas.ExtTextOut(x, y, options, rect, str, dx);
+  OutputText(canvas, x, y, options, rect, str, dx);
 }
 
 void TRVWinGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& r, TAlignment alignment) {
@@ -132,7 +167,7 @@ void TRVWinGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& r
   else if (alignment == taCenter) x = r.left() + (r.width() - size.width()) / 2;
   uint32_t align = canvas.State.TextAlign;
   canvas.State.TextAlign = TA_LEFT | TA_TOP;
-  canvas.ExtTextOut(x, r.top(), 0, nullptr, str, nullptr);
+  OutputText(canvas, x, r.top(), 0, nullptr, str, nullptr);
   canvas.State.TextAlign = align;
 }
 

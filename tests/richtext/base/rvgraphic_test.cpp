@@ -412,3 +412,76 @@ TEST_F(GraphicInterfaceTest, ImageListBlendsHalfwayUnlessNone) {
 }
 
 }  // namespace
+
+// Text drawn with advances of its own (a character extra, or per-character advances when printing) lays
+// right-to-left runs out right to left, as the same text drawn plainly does.
+TEST_F(GraphicInterfaceTest, RightToLeftTextKeepsItsOrderWithAdvances) {
+  struct Case {
+    const char* name;
+    QString text;
+    QByteArray ansi;  // the same text in the Hebrew code page, when the A flavour is checked too
+    QString leftmost;  // the character drawn leftmost
+  } cases[] = {
+      {"hebrew", QStringLiteral("\u05D0\u05D1\u05D2\u05D3"), QByteArray("\xE0\xE1\xE2\xE3"), QStringLiteral("\u05D3")},
+      {"hebrew in latin", QStringLiteral("ab \u05D0\u05D1\u05D2 cd"), QByteArray("ab \xE0\xE1\xE2 cd"), QStringLiteral("a")},
+      {"hebrew words", QStringLiteral("\u05D0\u05D1 \u05D2\u05D3"), QByteArray(), QStringLiteral("\u05D3")},
+      {"pointed hebrew", QStringLiteral("\u05E9\u05B8\u05DC\u05D5\u05B9\u05DD"), QByteArray(), QStringLiteral("\u05DD")},
+      {"latin", QStringLiteral("Wqab"), QByteArray("Wqab"), QStringLiteral("W")},
+  };
+  auto paint = [&](auto draw) {
+    return Paint(90, 20, [&](rv::TCanvas& canvas) {
+      canvas.Font.Name = QStringLiteral("DejaVu Sans");
+      canvas.Font.Charset = 177;  // Hebrew, code page 1255
+      canvas.Font.SetSize(12);
+      canvas.Font.Color = clBlack;
+      canvas.Brush.Style = bsClear;
+      draw(canvas);
+    });
+  };
+  auto advances = [&](rv::TCanvas& canvas, QStringView text, int extra) {
+    std::vector<int> dx(static_cast<size_t>(text.size()));
+    QSize size;
+    gi.GetTextExtentExPoint_W(canvas, text, 0, nullptr, dx.data(), size);
+    for (size_t i = dx.size() - 1; i > 0; --i) dx[i] -= dx[i - 1];
+    for (int& a : dx) a += extra;
+    return dx;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage plain = paint([&](rv::TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, c.text); });
+    const QImage leftmost = paint([&](rv::TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, c.leftmost); });
+    const QImage natural = paint([&](rv::TCanvas& canvas) {
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, advances(canvas, c.text, 0).data());
+    });
+    const QImage spaced = paint([&](rv::TCanvas& canvas) {
+      gi.SetTextCharacterExtra(canvas, 3);
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    const QImage spacedByAdvances = paint([&](rv::TCanvas& canvas) {
+      gi.ExtTextOut_(canvas, 2, 2, 0, nullptr, c.text, advances(canvas, c.text, 3).data());
+    });
+    const QImage drawText = paint([&](rv::TCanvas& canvas) {
+      gi.SetTextCharacterExtra(canvas, 3);
+      QRect r(2, 2, 80, 16);
+      gi.DrawText(canvas, c.text, r, taLeftJustify);
+    });
+    EXPECT_TRUE(Rows(natural) == Rows(plain));
+    EXPECT_TRUE(Rows(spaced) == Rows(spacedByAdvances));
+    EXPECT_TRUE(Rows(drawText) == Rows(spaced));
+    // The first columns hold the character that ends a right-to-left run.
+    const int width = paint([](rv::TCanvas&) {}).width();
+    int inkEnd = 0;
+    for (int x = 0; x < width; ++x)
+      if (Column(leftmost, x).contains(u'#')) inkEnd = x + 1;
+    for (int x = 0; x < inkEnd; ++x) EXPECT_EQ(Column(spaced, x), Column(leftmost, x)) << x;
+    if (!c.ansi.isEmpty()) {
+      const QImage ansi = paint([&](rv::TCanvas& canvas) {
+        std::vector<int> dx = advances(canvas, c.text, 3);
+        gi.ExtTextOut_A(canvas, 2, 2, 0, nullptr, c.ansi, dx.data());
+      });
+      EXPECT_TRUE(Rows(ansi) == Rows(spaced));
+    }
+    spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
+        QStringLiteral("richtext-rtl-spaced-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+  }
+}
