@@ -2,6 +2,7 @@
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvdata.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
@@ -25,6 +26,24 @@ class THFCopy : public TCustomRVData {
   TRVStyle* FStyle;
   TRVFlags FFlags = 0;
 };
+
+// An item copied from a document of the sheet `from` takes the matching styles of the copy's sheet: text,
+// associated text, paragraph and list styles, and so do the items of its sub-documents (cells of a table).
+void MoveItemStyles(TCustomRVItemInfo& item, TRVStyle& from, TCustomRVData& onto) {
+  if (item.StyleNo >= 0) item.StyleNo = onto.GetOrAddTextStyle(*from.TextStyles().GetItem(item.StyleNo));
+  if (const int assoc = item.GetAssociatedTextStyleNo(); assoc >= 0)
+    item.SetAssociatedTextStyleNo(onto.GetOrAddTextStyle(*from.TextStyles().GetItem(assoc)));
+  const int paraNo = std::clamp(item.ParaNo, 0, from.ParaStyles().Count() - 1);
+  item.ParaNo = onto.GetOrAddParaStyle(*from.ParaStyles().Items(paraNo));
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(&item);
+      marker && marker->ListNo >= 0 && marker->ListNo < from.ListStyles().Count())
+    marker->ListNo = onto.GetRVStyle()->ListStyles().FindSuchStyle(*from.ListStyles().Items(marker->ListNo), true);
+  std::unique_ptr<TRVStoreSubRVData> store;
+  for (TCustomRVData* sub = item.GetSubRVData(store, rvdFirst); sub; sub = item.GetSubRVData(store, rvdNext)) {
+    TCustomRVData* doc = sub->GetRVData();
+    for (int i = 0; i < doc->ItemCount(); ++i) MoveItemStyles(*doc->GetItem(i), from, onto);
+  }
+}
 
 }  // namespace
 
@@ -60,12 +79,10 @@ TCustomRVData* TRVHFSavingData::ProcessRVData(TCustomRVData* rvData, TCustomRVDa
   auto copy = std::make_unique<THFCopy>(FStyle);
   for (int i = 0; i < rvData->ItemCount(); ++i) {
     const TCustomRVItemInfo* item = rvData->GetItem(i);
-    auto clone = CloneItem(*item, copy.get(), false);
-    if (item->StyleNo >= 0) clone->StyleNo = copy->GetOrAddTextStyle(*own->TextStyles().GetItem(item->StyleNo));
-    if (const int assoc = item->GetAssociatedTextStyleNo(); assoc >= 0)
-      clone->SetAssociatedTextStyleNo(copy->GetOrAddTextStyle(*own->TextStyles().GetItem(assoc)));
-    clone->ParaNo = copy->GetOrAddParaStyle(*own->ParaStyles().Items(std::clamp(item->ParaNo, 0,
-                                                                                 own->ParaStyles().Count() - 1)));
+    // Copied in the header's own sheet, so that a table's cells are read with the styles they name; the
+    // copy's sheet takes over below, and adding the item moves it into the copy.
+    auto clone = CloneItem(*item, rvData, false);
+    MoveItemStyles(*clone, *own, *copy);
     copy->AddItemR(rvData->GetItemTextR(i), std::move(clone), false);
   }
   FCopies.push_back(std::move(copy));

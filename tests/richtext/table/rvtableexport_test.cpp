@@ -12,8 +12,12 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablestartup.h"
+#include "richtext/viewer/rvhfsaving.h"
 #include "rvtableexportdata.h"
 #include "rvtablehost.h"
 #include "testsupport.h"
@@ -547,6 +551,111 @@ TEST_F(TableExport, HTMLBackgroundPictureURLs) {
     // The owner is asked once for the table, on its colour, and once for the cell, on the cell's.
     EXPECT_EQ(asked, (std::vector<std::pair<int, TColor>>{{1, 0x00DDEEFF}, {1, 0x00332211}}));
   }
+}
+
+// A header on another style sheet, holding a numbered paragraph and a table whose cells hold text and a
+// numbered paragraph, comes out whole in the DOCX: the cells' texts in their own sizes, and every marker
+// numbered against an upper-Roman list like its own; the main sheet has its earlier styles back afterwards.
+TEST_F(TableExport, DOCXHeaderOnAnotherStyleSheetKeepsItsTableAndNumbering) {
+  Finish();
+  v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+  v.StyleSheet->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+  auto otherStyle = MakeImportStyle(3, 1);
+  otherStyle->TextStyles().Items(1)->Size = 31;
+  otherStyle->TextStyles().Items(2)->Size = 17;
+  otherStyle->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+  TRVListLevel* roman = otherStyle->ListStyles().Add()->Levels.Add();
+  roman->ListType = rvlstUpperRoman;
+  roman->FormatString = QStringLiteral("%0:s)");
+  TImportRVData header(otherStyle.get());
+  header.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+  header.AddNL(QStringLiteral("numbered head"), 1, -1);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &header);
+  SetCellText(table->Cells(0, 0), QStringLiteral("cell text"), 2);
+  TRVTableCellData* listed = table->Cells(0, 1);
+  listed->Clear();
+  listed->SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+  listed->AddNL(QStringLiteral("numbered cell"), 2, -1);
+  header.AddItem(QString(), std::move(table));
+  v.RTFReadProperties().SetHeader(&header, rvhftNormal);
+  const int texts = v.StyleSheet->TextStyles().Count(), lists = v.StyleSheet->ListStyles().Count();
+
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(v.SaveDocXToStream(b, false));
+  std::vector<tavrino::test::ZipMember> members;
+  QString error;
+  ASSERT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
+  QByteArray head, numbering;
+  for (const auto& m : members) {
+    if (m.Name == "word/header.xml") head = m.Data;
+    if (m.Name == "word/numbering.xml") numbering = m.Data;
+  }
+  for (const char* text : {"numbered head", "cell text", "numbered cell"})
+    EXPECT_TRUE(head.contains(text)) << text << "\n" << head.constData();
+  EXPECT_EQ(head.count("<w:tc>"), 2) << head.constData();
+  EXPECT_TRUE(head.contains("<w:sz w:val=\"34\"/>")) << "the cell's text in its own size";
+  // The upper-Roman list's instance numbers both markers.
+  const qsizetype romanAt = numbering.indexOf("<w:numFmt w:val=\"upperRoman\"/>");
+  ASSERT_GE(romanAt, 0) << numbering.constData();
+  const QRegularExpression abstractId(QStringLiteral("<w:abstractNum w:abstractNumId=\"(\\d+)\""));
+  QString romanList;
+  for (auto it = abstractId.globalMatch(QString::fromUtf8(numbering.left(romanAt))); it.hasNext();)
+    romanList = it.next().captured(1);
+  const QRegularExpression instance(
+      QStringLiteral("<w:num w:numId=\"(\\d+)\"><w:abstractNumId w:val=\"%1\"/>").arg(romanList));
+  const QString numId = instance.match(QString::fromUtf8(numbering)).captured(1);
+  ASSERT_FALSE(numId.isEmpty()) << numbering.constData();
+  EXPECT_EQ(head.count("<w:numId w:val=\"" + numId.toUtf8() + "\"/>"), 2) << head.constData();
+  EXPECT_EQ(v.StyleSheet->TextStyles().Count(), texts);
+  EXPECT_EQ(v.StyleSheet->ListStyles().Count(), lists);
+}
+
+// A header in another style sheet is written from a copy in the main sheet: its list marker numbers against a
+// main-sheet list style like its own, not whichever list has its number there; the text of its table's
+// cells takes main-sheet styles; and what the copy added to the main sheet goes again after the save.
+TEST(HeaderFooterCopy, AMarkerAndATablesCellsTakeStylesOfTheMainSheet) {
+  RVTableInitialize();
+  auto mainStyle = MakeImportStyle(1, 1);
+  TRVListLevel* decimal = mainStyle->ListStyles().Add()->Levels.Add();
+  decimal->ListType = rvlstDecimal;
+  TImportRVData body(mainStyle.get());
+  body.AddNL(QStringLiteral("body"), 0, 0);
+  auto otherStyle = MakeImportStyle(3, 1);
+  otherStyle->TextStyles().Items(1)->Size = 31;
+  otherStyle->TextStyles().Items(2)->Size = 17;
+  otherStyle->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+  TRVListLevel* roman = otherStyle->ListStyles().Add()->Levels.Add();
+  roman->ListType = rvlstUpperRoman;
+  roman->FormatString = QStringLiteral("%0:s)");
+  TImportRVData header(otherStyle.get());
+  header.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+  header.AddNL(QStringLiteral("item"), 1, -1);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, &header);
+  table->Cells(0, 0)->Clear();
+  table->Cells(0, 0)->AddNL(QStringLiteral("cell"), 2, 0);
+  header.AddItem(QString(), std::move(table));
+  const int texts = mainStyle->TextStyles().Count(), lists = mainStyle->ListStyles().Count();
+  {
+    TRVHFSavingData saving(mainStyle.get());
+    TCustomRVData* copy = saving.ProcessRVData(&header, &body);
+    ASSERT_NE(copy, &header);
+    ASSERT_EQ(copy->ItemCount(), 3);
+    const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(copy->GetItem(0));
+    ASSERT_TRUE(marker);
+    ASSERT_TRUE(marker->ListNo >= 0 && marker->ListNo < mainStyle->ListStyles().Count());
+    const TRVListLevel* level = mainStyle->ListStyles().Items(marker->ListNo)->Levels.Items(0);
+    EXPECT_EQ(level->ListType, rvlstUpperRoman);
+    EXPECT_EQ(level->FormatString, QStringLiteral("%0:s)"));
+    EXPECT_EQ(mainStyle->TextStyles().Items(copy->GetItem(1)->StyleNo)->Size, 31);
+    const auto* copied = dynamic_cast<TRVTableItemInfo*>(copy->GetItem(2));
+    ASSERT_TRUE(copied);
+    const int cellStyle = copied->Cells(0, 0)->GetItem(0)->StyleNo;
+    ASSERT_LT(cellStyle, mainStyle->TextStyles().Count());
+    EXPECT_EQ(mainStyle->TextStyles().Items(cellStyle)->Size, 17) << "the cell's text in its own size";
+  }
+  EXPECT_EQ(mainStyle->TextStyles().Count(), texts);
+  EXPECT_EQ(mainStyle->ListStyles().Count(), lists);
 }
 
 }  // namespace tableexport
