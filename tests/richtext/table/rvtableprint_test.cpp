@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <map>
 #include <set>
 
@@ -496,4 +497,66 @@ TEST(TablePrintPictures, PagesOfALongTable) {
       heading = page.pixel(300, y) == qRgb(0xC0, 0xD8, 0xF0);
     EXPECT_TRUE(heading) << "page " << p;
   }
+}
+
+// A table whose first row references a three-line footnote, below as many lines of text as leave room at the
+// page bottom for the row but not for the row and its note: page 1 ends with the text, page 2 starts with the
+// table, its note at the bottom under the separator (test-output/table_footnote_pages.png).
+TEST(TablePrintPictures, ATableWithAFootnoteInItsFirstRowAtAPageBottom) {
+  RVTableInitialize();
+  RVNoteInitialize();
+  const QString title = QStringLiteral("脚注与表格 Footnotes and a table");
+  test::TRealFontTableReport report(6, 2, title, 10);
+  TCustomRVData& data = *report.Helper.DaruZade().RVData;
+  TRVReportHelper& helper = report.Helper;
+  const int width = 400, height = 300;
+  QImage page(width, height, QImage::Format_RGB32);
+  TCanvas canvas(&page);
+  // The document with `lines` lines of text before the table, paginated; whether the table starts page 2.
+  auto startsPage2 = [&](int lines, bool note) {
+    data.Clear();
+    data.AddNL(title, 0, 0);
+    for (int k = 0; k < lines; ++k) data.AddNL(QStringLiteral("正文 body text line %1").arg(k + 1), 0, 0);
+    auto owned = std::make_unique<TRVTableItemInfo>(6, 2, &data);
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 2; ++c) {
+        owned->Cells(r, c)->Clear();
+        owned->Cells(r, c)->AddNL(QStringLiteral("行 %1 列 %2 row %1").arg(r + 1).arg(c + 1), 0, 0);
+      }
+    owned->SetBorderStyle(rvtbColor);
+    owned->SetCellBorderStyle(rvtbColor);
+    owned->SetBorderWidth(1);
+    owned->SetCellBorderWidth(1);
+    owned->SetBorderColor(0x00804000);
+    owned->SetCellBorderColor(0x00A0A0A0);
+    TRVTableItemInfo* table = owned.get();
+    data.AddItem(QString(), std::move(owned));
+    if (note) AddFootnote(*table->Cells(0, 1), 3, QStringLiteral("脚注 footnote of the first row"));
+    helper.Init(&canvas, width);
+    for (int guard = 0; helper.FormatNextPage(height) && guard < 100; ++guard) {
+    }
+    const TCustomMainPtblRVData& main = helper.DaruZade().ReportData();
+    if (helper.PagesCount() < 2) return false;
+    const TRVPageInfo* second = main.Pages->Items(1);
+    return second->StartDrawItemNo == main.DrawItems->Count() - 1 && second->StartPart <= 1;
+  };
+  int lines = 0;
+  while (lines < 60 && !startsPage2(lines, true)) ++lines;
+  ASSERT_LT(lines, 60);
+  EXPECT_FALSE(startsPage2(lines, false)) << "without its note the first row fits below " << lines << " lines";
+  ASSERT_TRUE(startsPage2(lines, true));
+  ASSERT_EQ(helper.PagesCount(), 2);
+  const TCustomMainPtblRVData& main = helper.DaruZade().ReportData();
+  EXPECT_FALSE(main.Pages->Items(0)->FootnoteRVDataList) << "no note on the page the table left";
+  EXPECT_TRUE(main.Pages->Items(1)->FootnoteRVDataList) << "the note with its row";
+  QImage sheet(2 * width + 10, height, QImage::Format_RGB32);
+  sheet.fill(Qt::lightGray);
+  QPainter painter(&sheet);
+  for (int p = 1; p <= 2; ++p) {
+    page.fill(Qt::white);
+    helper.DrawPage(p, canvas, true, height);
+    painter.drawImage((p - 1) * (width + 10), 0, page);
+  }
+  painter.end();
+  EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("table_footnote_pages.png"))));
 }

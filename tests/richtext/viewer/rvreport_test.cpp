@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <set>
+#include <vector>
 
 #include "platform/base/colors.h"
 #include "richtext/base/rvbitmap.h"
@@ -511,6 +512,71 @@ TEST(ReportHelper, CharacterSpacingIsDrawnInTheDevicePixelsItWasLaidOutIn) {
     const QRect ink = InkBox(page, page.rect());
     EXPECT_EQ(ink.width(), 3 * advance + 7) << "the last character's box ends where the line was measured";
   }
+}
+
+// The rows of the image that hold ink, as bands of adjacent rows: one band per drawn line of text.
+std::vector<QRect> InkLines(const QImage& image) {
+  std::vector<QRect> lines;
+  bool inLine = false;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRect row = InkBox(image, QRect(0, y, image.width(), 1));
+    if (row.isEmpty()) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.emplace_back();
+    lines.back() |= row;
+    inLine = true;
+  }
+  return lines;
+}
+
+// The same in a real font, as a person sees it at 600 dpi (test-output/report_charspacing_600dpi.png): the
+// spaced line is as wide as it was laid out, about 13 device pixels more for every character than the
+// line without spacing above it.
+TEST(ReportHelper, PictureOfCharacterSpacingAt600Dpi) {
+  TRVStyle style;
+  while (style.TextStyles().Count() < 2) style.TextStyles().Add();
+  for (int i = 0; i < 2; ++i) {
+    TFontInfo* font = style.TextStyles().Items(i);
+    font->FontName = QStringLiteral("WenQuanYi Zen Hei");
+    font->Size = 10;
+    font->Jump = false;
+    font->Color = tavrino::clBlack;
+    font->Style = 0;
+  }
+  style.TextStyles().Items(1)->CharSpacing = 2;
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(&style);
+  TCustomRVData& data = *helper.DaruZade().RVData;
+  const QString text = QStringLiteral("字符间距 Character spacing");
+  data.AddNL(text, 0, 0);
+  data.AddNL(text, 1, 0);
+  QImage page(2600, 460, QImage::Format_RGB32);
+  page.setDotsPerMeterX(qRound(600 / 0.0254));
+  page.setDotsPerMeterY(qRound(600 / 0.0254));
+  page.fill(Qt::white);
+  TCanvas canvas(&page);
+  // As a printer's canvas: fonts in its pixels too.
+  canvas.SetResolution(600, 600);
+  canvas.Font.PixelsPerInch = 600;
+  helper.Init(&canvas, page.width());
+  while (helper.FormatNextPage(page.height())) {
+  }
+  helper.DrawPage(1, canvas, false, page.height());
+  EXPECT_TRUE(page.save(tavrino::test::OutputPath(QStringLiteral("report_charspacing_600dpi.png"))));
+  const TRVDrawLines& items = *helper.DaruZade().RVData->DrawItems;
+  ASSERT_EQ(items.Count(), 2);
+  const int plainWidth = items[0]->Width, spacedWidth = items[1]->Width;
+  EXPECT_GT(spacedWidth, plainWidth + 10 * int(text.size())) << "laid out wider by the spacing";
+  const std::vector<QRect> lines = InkLines(page);
+  ASSERT_EQ(lines.size(), 2u);
+  // Each line's ink ends inside its last character's cell, which ends where the line was measured; the
+  // spaced line's last cell also holds its spacing.
+  EXPECT_GT(lines[0].width(), plainWidth - 30);
+  EXPECT_LE(lines[0].width(), plainWidth);
+  EXPECT_GT(lines[1].width(), spacedWidth - 60);
+  EXPECT_LE(lines[1].width(), spacedWidth);
 }
 
 // A list marker drawn in a report takes the style sheet's custom resolution only when the report may use
