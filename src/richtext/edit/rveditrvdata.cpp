@@ -282,7 +282,8 @@ bool TRVEditRVData::Format_(bool onlyResized, bool forceFormat, bool noScroll, i
     if ((onlyTail || onlyResized) && caretItemNo >= 0 && caretItemNo < ItemCount()) {
       SetCaretToItem(caretItemNo, caretItemOffs);
     } else {
-      Deselect(nullptr, false);
+      // The selection went with the old lines; a cell being edited keeps its editor through a new layout.
+      Deselect(GetChosenItem(), false);
       if (!NotFormatted()) {
         CaretDrawItemNo = 0;
         OnChangeCaretLine(GetOffsBeforeItem(0) - 2);

@@ -363,6 +363,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   // The owning control's keyboard focus and enabled state.
   virtual bool IsControlFocused() { return false; }
   virtual bool IsControlEnabled() { return true; }
+  // Whether the owning control is being destroyed; a nested document asks its absolute root.
+  virtual bool IsControlDestroying();
   bool SpecialCharactersShown();
 
   // Selection, in draw-item positions (anchor FSelStart*, end FSelEnd*).

@@ -283,6 +283,15 @@ void TCustomRVFormattedData::DeselectPartiallySelectedItem(TCustomRVItemInfo* it
     FPartialSelectedItem->DeselectPartial();
     FPartialSelectedItem = nullptr;
   }
+  // The selection now lies outside the cell being edited: that cell is closed, unless the whole control goes.
+  if (TCustomRVItemInfo* chosen = GetChosenItem(); chosen && chosen != item && !IsControlDestroying())
+    if (auto* chosenData = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData()))
+      UnassignChosenRVData(chosenData);
+}
+
+bool TCustomRVFormattedData::IsControlDestroying() {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  return root && root != this && root->IsControlDestroying();
 }
 
 void TCustomRVFormattedData::SetPartialSelectedItem(TCustomRVItemInfo* item) {

@@ -548,6 +548,7 @@ void TDaruZadeRVData::SetCursor(int cursor) {
 
 bool TDaruZadeRVData::IsControlFocused() { return FDaruZade->FocusedEx(); }
 bool TDaruZadeRVData::IsControlEnabled() { return FDaruZade->EnabledEx(); }
+bool TDaruZadeRVData::IsControlDestroying() { return !FDaruZade || FDaruZade->Destroying(); }
 void TDaruZadeRVData::Invalidate() { FDaruZade->viewport()->update(); }
 void TDaruZadeRVData::Refresh() { FDaruZade->viewport()->update(); }
 TRVInvalidateTarget* TDaruZadeRVData::GetInvalidateTarget() { return FDaruZade; }

@@ -161,6 +161,7 @@ class TDaruZadeRVData : public TRVControlData {
   // Painting and selection answered by the control.
   bool IsControlFocused() override;
   bool IsControlEnabled() override;
+  bool IsControlDestroying() override;
   void Invalidate() override;
   // The whole client area is painted again.
   void Refresh() override;

@@ -311,6 +311,24 @@ TEST_F(RVTableInplace, ARefusalOpensNoEditorAndKeepsTheSelection) {
   EXPECT_NE(Editor(t), nullptr) << "unquestioning";
 }
 
+// A cell selection started in another table closes the cell being edited: the selection is that table's,
+// and nothing answers for the closed cell any more.
+TEST_F(RVTableInplace, ACellSelectionInAnotherTableClosesTheOpenCell) {
+  TRVTableItemInfo* first = Insert(1, 2);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+  TRVTableItemInfo* other = owned.get();
+  data.AddItem(QString(), std::move(owned));
+  ASSERT_NE(OpenCell(first, 0, 0), nullptr);
+  ASSERT_EQ(data.GetChosenItem(), first);
+  other->Select(0, 0, 0, 1);
+  Settle();
+  EXPECT_EQ(data.FPartialSelectedItem, other);
+  EXPECT_EQ(data.GetChosenItem(), nullptr);
+  EXPECT_EQ(Editor(first), nullptr);
+  EXPECT_EQ(ed.InplaceEditEditor(), nullptr);
+  EXPECT_TRUE(data.SelectionExists(false, true)) << "the other table's cells, not the closed cell's caret";
+}
+
 TEST_F(RVTableInplace, ClearingTheDocumentEndsTheEditQuietly) {
   TRVTableItemInfo* t = Insert(2, 2);
   std::vector<std::tuple<int, int, bool>> ends;
