@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <mutex>
 #include <sys/mman.h>
 #include <sstream>
@@ -116,6 +117,24 @@ QString Serialise(pugi::xml_node node) {
   std::ostringstream out;
   node.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return QString::fromStdString(out.str());
+}
+
+// The markup of a node as a file holds it: FF FE, then UTF-16LE. Made with one UTF-8 buffer decoded
+// straight into the file bytes, as a screen with a large picture is some 100 MB of them.
+QByteArray Utf16LeMarkupWithBom(pugi::xml_node node) {
+  struct TWriter : pugi::xml_writer {
+    std::string Text;
+    void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+  } writer;
+  node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  QByteArray out(2 + qsizetype(writer.Text.size()) * 2, Qt::Uninitialized);
+  out[0] = '\xFF';
+  out[1] = '\xFE';
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QChar* begin = reinterpret_cast<QChar*>(out.data() + 2);
+  const QChar* end = decoder.appendToBuffer(begin, writer.Text);
+  out.resize(2 + (end - begin) * 2);
+  return out;
 }
 
 // Markup compared with only the letters A-Z folded, as the original comparison did.
@@ -259,11 +278,9 @@ void TDocXML::LoadFromBytes(QByteArray bytes) {
 
 void TDocXML::Adopt(std::shared_ptr<pugi::xml_document> parsed) { doc = std::move(parsed); }
 
-void TDocXML::SaveToFile(const QString& AXMLPath) const {
-  WriteAll(AXMLPath, Utf16LeWithBom(Serialise(*doc)));
-}
+void TDocXML::SaveToFile(const QString& AXMLPath) const { WriteAll(AXMLPath, Utf16LeMarkupWithBom(*doc)); }
 
-void TDocXML::SaveToStream(QIODevice& AStream) const { AStream.write(Utf16LeWithBom(Serialise(*doc))); }
+void TDocXML::SaveToStream(QIODevice& AStream) const { AStream.write(Utf16LeMarkupWithBom(*doc)); }
 
 pugi::xml_node TDocXML::createElement(const QString& ANodeName) {
   doc->reset();
@@ -472,7 +489,7 @@ void TXMLFreeNode::LoadFromBytes(QByteArray ABytes, const QString& AName) {
 
 void TXMLFreeNode::SaveToFile(const QString& AFileName) const {
   std::lock_guard lock(FreeNodeLock());
-  WriteTextWithBOM(AFileName, FormatXML());
+  WriteAll(AFileName, Node.empty() ? Utf16LeWithBom(QString()) : Utf16LeMarkupWithBom(Node));
 }
 
 void TXMLFreeNode::SetTextFromStream(QIODevice& AStream) {
@@ -481,7 +498,9 @@ void TXMLFreeNode::SetTextFromStream(QIODevice& AStream) {
   CodeNO = code;
 }
 
-void TXMLFreeNode::SaveToStream(QIODevice& AStream) const { WriteTextWithBOM(AStream, FormatXML()); }
+void TXMLFreeNode::SaveToStream(QIODevice& AStream) const {
+  AStream.write(Node.empty() ? Utf16LeWithBom(QString()) : Utf16LeMarkupWithBom(Node));
+}
 
 IFreeNode TXMLFreeNode::SelectSingleNode(const QString& ANodePath) const {
   pugi::xml_node current = Node;

@@ -249,6 +249,18 @@ TEST(FreeNode, TextAsBytesIsTheSameText) {
   SetTextBytes(*byBytes, {});
   EXPECT_EQ(byBytes->ChildCount(), 0);
   EXPECT_EQ(TextBytes(*byBytes), QByteArray());
+
+  // Saved, a node is its markup in UTF-16LE after FF FE, characters beyond 16 bits included.
+  root->SetAttribute(QStringLiteral("名"), QStringLiteral("𠀋 \"<>\" 😀"));
+  QByteArray expected("\xFF\xFE", 2);
+  const QString markup = root->XML();
+  expected.append(reinterpret_cast<const char*>(markup.utf16()), markup.size() * 2);
+  QBuffer stream;
+  stream.open(QIODevice::WriteOnly);
+  root->SaveToStream(stream);
+  EXPECT_EQ(stream.data(), expected);
+  root->SaveToFile(Tmp(QStringLiteral("bytes.xml")));
+  EXPECT_EQ(ReadFile(Tmp(QStringLiteral("bytes.xml"))), expected);
 }
 
 TEST(FreeNode, DeleteNodeByMarkup) {
