@@ -46,29 +46,40 @@ bool IsRightToLeft(QChar c) {
   return d == QChar::DirR || d == QChar::DirAL;
 }
 
-// Visual position of every code unit: runs of right-to-left characters (with the spaces between them)
-// are reversed, everything else keeps its order.
-std::vector<uint32_t> VisualOrder(QStringView text) {
+// Visual position of every code unit. With a left-to-right base, runs of right-to-left characters (with the
+// spaces between them) are reversed and everything else keeps its order. With a right-to-left base the whole
+// text is reversed except runs of left-to-right letters and digits (with the spaces between them), so that
+// the neutral characters at either end follow the base direction.
+std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false) {
   const auto n = static_cast<size_t>(text.size());
   std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  auto isLeftToRight = [](QChar c) { return !IsRightToLeft(c) && c.isLetterOrNumber(); };
+  bool (*inRun)(QChar) = rightToLeftBase ? +isLeftToRight : &IsRightToLeft;
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(rightToLeftBase ? n - 1 - i : i);
   size_t i = 0;
   while (i < n) {
-    if (!IsRightToLeft(text[static_cast<qsizetype>(i)])) {
+    if (!inRun(text[static_cast<qsizetype>(i)])) {
       ++i;
       continue;
     }
-    size_t end = i + 1, lastRtl = i;
+    size_t end = i + 1, last = i;
     while (end < n) {
       QChar c = text[static_cast<qsizetype>(end)];
-      if (IsRightToLeft(c)) lastRtl = end;
+      if (inRun(c)) last = end;
       else if (c != u' ' && !c.isMark()) break;
       ++end;
     }
-    for (size_t k = i; k <= lastRtl; ++k) order[k] = static_cast<uint32_t>(i + (lastRtl - k));
-    i = lastRtl + 1;
+    for (size_t k = i; k <= last; ++k)
+      order[k] = static_cast<uint32_t>(rightToLeftBase ? n - 1 - last + (k - i) : i + (last - k));
+    i = last + 1;
   }
   return order;
+}
+
+// The base direction of text output: the right-to-left reading flag counts for text that has right-to-left
+// characters in it.
+bool RightToLeftBase(const TCanvas& canvas, QStringView text) {
+  return (canvas.State.TextAlign & TA_RTLREADING) && std::any_of(text.begin(), text.end(), IsRightToLeft);
 }
 
 // The system's text output lays right-to-left runs out right to left. The canvas draws text that comes with
@@ -76,16 +87,30 @@ std::vector<uint32_t> VisualOrder(QStringView text) {
 // handed over in the visual order that character placement reports, each character with its marks.
 void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView str, const int* dx) {
   const bool perCharacter = dx || canvas.State.CharExtra != 0;
-  if (!perCharacter || (options & ETO_GLYPH_INDEX) || std::none_of(str.begin(), str.end(), IsRightToLeft)) {
+  if ((options & ETO_GLYPH_INDEX) || std::none_of(str.begin(), str.end(), IsRightToLeft)) {
     canvas.ExtTextOut(x, y, options, rect, str, dx);
+    return;
+  }
+  const bool rightToLeftBase = RightToLeftBase(canvas, str);
+  if (!perCharacter) {
+    // Shaped in one piece: the painter's layout direction is the base direction.
+    QPainter& painter = canvas.Painter();
+    const Qt::LayoutDirection saved = painter.layoutDirection();
+    painter.setLayoutDirection(rightToLeftBase ? Qt::RightToLeft : Qt::LeftToRight);
+    canvas.ExtTextOut(x, y, options, rect, str, dx);
+    painter.setLayoutDirection(saved);
     return;
   }
   const auto n = static_cast<size_t>(str.size());
   const std::vector<int> adv = dx ? std::vector<int>(dx, dx + n) : canvas.CharAdvances(str);
-  const std::vector<uint32_t> order = VisualOrder(str);
+  const std::vector<uint32_t> order = VisualOrder(str, rightToLeftBase);
   std::vector<size_t> visual(n);
   for (size_t i = 0; i < n; ++i) visual[order[i]] = i;
-  auto isMark = [&](size_t i) { return str[static_cast<qsizetype>(i)].isMark(); };
+  // A combining mark, or the second half of a surrogate pair, goes with the character before it.
+  auto isMark = [&](size_t i) {
+    const QChar c = str[static_cast<qsizetype>(i)];
+    return c.isMark() || (c.isLowSurrogate() && i > 0 && str[static_cast<qsizetype>(i) - 1].isHighSurrogate());
+  };
   auto hasBase = [&](size_t i) {
     while (i > 0 && isMark(i)) --i;
     return !isMark(i);
@@ -226,7 +251,7 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
   const auto n = static_cast<size_t>(str.size());
   if (n == 0) return 0;
   std::vector<int> adv = canvas.CharAdvances(str);
-  std::vector<uint32_t> order = VisualOrder(str);
+  std::vector<uint32_t> order = VisualOrder(str, RightToLeftBase(canvas, str));
   int width = 0;
   for (int a : adv) width += a;
   if (results.lpOrder.size() >= n) std::copy(order.begin(), order.end(), results.lpOrder.begin());

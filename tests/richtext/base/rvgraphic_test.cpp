@@ -31,6 +31,36 @@ class GraphicInterfaceTest : public ::testing::Test {
     }
     return image;
   }
+  // Text in black on a clear background, 12-point DejaVu Sans (it has Hebrew), Hebrew charset.
+  template <class F>
+  QImage PaintText(F draw) {
+    return Paint(90, 20, [&](TCanvas& canvas) {
+      canvas.Font.Name = QStringLiteral("DejaVu Sans");
+      canvas.Font.Charset = 177;  // Hebrew, code page 1255
+      canvas.Font.SetSize(12);
+      canvas.Font.Color = clBlack;
+      canvas.Brush.Style = bsClear;
+      draw(canvas);
+    });
+  }
+  // The natural advance of every character, plus extra.
+  std::vector<int> Advances(TCanvas& canvas, QStringView text, int extra) {
+    std::vector<int> dx(static_cast<size_t>(text.size()));
+    QSize size;
+    gi.GetTextExtentExPoint_W(canvas, text, 0, nullptr, dx.data(), size);
+    for (size_t i = dx.size() - 1; i > 0; --i) dx[i] -= dx[i - 1];
+    for (int& a : dx) a += extra;
+    return dx;
+  }
+  // Whether the first character drawn from x = 2 on is the one that single, drawn alone from there, is.
+  void ExpectLeftmost(const QImage& image, const QString& single) {
+    const QImage alone = PaintText([&](TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, single); });
+    int inkEnd = 0;
+    for (int x = 0; x < alone.width(); ++x)
+      if (Column(alone, x).contains(u'#')) inkEnd = x + 1;
+    ASSERT_GT(inkEnd, 0);
+    for (int x = 0; x < inkEnd; ++x) EXPECT_EQ(Column(image, x), Column(alone, x)) << x;
+  }
   TRVWinGraphicInterface gi;
 };
 
@@ -428,39 +458,20 @@ TEST_F(GraphicInterfaceTest, RightToLeftTextKeepsItsOrderWithAdvances) {
       {"pointed hebrew", QStringLiteral("\u05E9\u05B8\u05DC\u05D5\u05B9\u05DD"), QByteArray(), QStringLiteral("\u05DD")},
       {"latin", QStringLiteral("Wqab"), QByteArray("Wqab"), QStringLiteral("W")},
   };
-  auto paint = [&](auto draw) {
-    return Paint(90, 20, [&](rv::TCanvas& canvas) {
-      canvas.Font.Name = QStringLiteral("DejaVu Sans");
-      canvas.Font.Charset = 177;  // Hebrew, code page 1255
-      canvas.Font.SetSize(12);
-      canvas.Font.Color = clBlack;
-      canvas.Brush.Style = bsClear;
-      draw(canvas);
-    });
-  };
-  auto advances = [&](rv::TCanvas& canvas, QStringView text, int extra) {
-    std::vector<int> dx(static_cast<size_t>(text.size()));
-    QSize size;
-    gi.GetTextExtentExPoint_W(canvas, text, 0, nullptr, dx.data(), size);
-    for (size_t i = dx.size() - 1; i > 0; --i) dx[i] -= dx[i - 1];
-    for (int& a : dx) a += extra;
-    return dx;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QImage plain = paint([&](rv::TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, c.text); });
-    const QImage leftmost = paint([&](rv::TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, c.leftmost); });
-    const QImage natural = paint([&](rv::TCanvas& canvas) {
-      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, advances(canvas, c.text, 0).data());
+    const QImage plain = PaintText([&](rv::TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, c.text); });
+    const QImage natural = PaintText([&](rv::TCanvas& canvas) {
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 0).data());
     });
-    const QImage spaced = paint([&](rv::TCanvas& canvas) {
+    const QImage spaced = PaintText([&](rv::TCanvas& canvas) {
       gi.SetTextCharacterExtra(canvas, 3);
       gi.TextOut_W(canvas, 2, 2, c.text);
     });
-    const QImage spacedByAdvances = paint([&](rv::TCanvas& canvas) {
-      gi.ExtTextOut_(canvas, 2, 2, 0, nullptr, c.text, advances(canvas, c.text, 3).data());
+    const QImage spacedByAdvances = PaintText([&](rv::TCanvas& canvas) {
+      gi.ExtTextOut_(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 3).data());
     });
-    const QImage drawText = paint([&](rv::TCanvas& canvas) {
+    const QImage drawText = PaintText([&](rv::TCanvas& canvas) {
       gi.SetTextCharacterExtra(canvas, 3);
       QRect r(2, 2, 80, 16);
       gi.DrawText(canvas, c.text, r, taLeftJustify);
@@ -468,20 +479,66 @@ TEST_F(GraphicInterfaceTest, RightToLeftTextKeepsItsOrderWithAdvances) {
     EXPECT_TRUE(Rows(natural) == Rows(plain));
     EXPECT_TRUE(Rows(spaced) == Rows(spacedByAdvances));
     EXPECT_TRUE(Rows(drawText) == Rows(spaced));
-    // The first columns hold the character that ends a right-to-left run.
-    const int width = paint([](rv::TCanvas&) {}).width();
-    int inkEnd = 0;
-    for (int x = 0; x < width; ++x)
-      if (Column(leftmost, x).contains(u'#')) inkEnd = x + 1;
-    for (int x = 0; x < inkEnd; ++x) EXPECT_EQ(Column(spaced, x), Column(leftmost, x)) << x;
+    ExpectLeftmost(spaced, c.leftmost);
     if (!c.ansi.isEmpty()) {
-      const QImage ansi = paint([&](rv::TCanvas& canvas) {
-        std::vector<int> dx = advances(canvas, c.text, 3);
+      const QImage ansi = PaintText([&](rv::TCanvas& canvas) {
+        std::vector<int> dx = Advances(canvas, c.text, 3);
         gi.ExtTextOut_A(canvas, 2, 2, 0, nullptr, c.ansi, dx.data());
       });
       EXPECT_TRUE(Rows(ansi) == Rows(spaced));
     }
     spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
         QStringLiteral("richtext-rtl-spaced-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+  }
+}
+
+// The right-to-left reading flag makes right-to-left the base direction of text that has right-to-left
+// characters: the neutral characters at its ends, and the order of its runs, follow it in drawing and in the
+// order character placement reports alike.
+TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
+  struct Case {
+    const char* name;
+    QString text;
+    uint32_t align;
+    std::vector<uint32_t> order;
+    QString leftmost;
+  } cases[] = {
+      {"sentence", QStringLiteral("\u05E9\u05DC\u05D5\u05DD."), 0, {3, 2, 1, 0, 4}, QStringLiteral("\u05DD")},
+      {"sentence read right to left", QStringLiteral("\u05E9\u05DC\u05D5\u05DD."), TA_RTLREADING, {4, 3, 2, 1, 0},
+       QStringLiteral(".")},
+      {"latin then hebrew", QStringLiteral("abc \u05D0\u05D1\u05D2"), 0, {0, 1, 2, 3, 6, 5, 4}, QStringLiteral("a")},
+      {"latin then hebrew read right to left", QStringLiteral("abc \u05D0\u05D1\u05D2"), TA_RTLREADING,
+       {4, 5, 6, 3, 2, 1, 0}, QStringLiteral("\u05D2")},
+      {"number read right to left", QStringLiteral("\u05D0\u05D1 12"), TA_RTLREADING, {4, 3, 2, 0, 1},
+       QStringLiteral("1")},
+      {"latin only read right to left", QStringLiteral("abc."), TA_RTLREADING, {0, 1, 2, 3}, QStringLiteral("a")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = gi.CreateScreenCanvas();
+    gi.SetTextAlign(*canvas, c.align);
+    TGCPResults r;
+    r.lpOrder.assign(c.order.size(), 99);
+    ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
+    EXPECT_EQ(r.lpOrder, c.order);
+
+    const QImage plain = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    const QImage natural = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 0).data());
+    });
+    const QImage spaced = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.SetTextCharacterExtra(canvas, 2);
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    ExpectLeftmost(plain, c.leftmost);
+    ExpectLeftmost(spaced, c.leftmost);
+    EXPECT_TRUE(Rows(natural) == Rows(plain));
+    spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
+        QStringLiteral("richtext-rtl-reading-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
   }
 }
