@@ -316,6 +316,23 @@ void StoreThresholds(TXMLFreeNode& area, TElement& element, int colorType, int r
   }
 }
 
+// The bars' thresholds into an image area of the element type found again; false when it is no such area.
+template <class TElement>
+bool StoreBarThresholds(const IFreeNode& Area, TLEDElement* Found, int ColorType,
+                        std::initializer_list<rz::TRzTrackBar*> Bars) {
+  auto* element = dynamic_cast<TElement*>(Found);
+  if (!Area || !element) return false;
+  const auto bar = Bars.begin();
+  StoreThresholds(*Area, *element, ColorType, bar[0]->Position(), bar[1]->Position(), bar[2]->Position());
+  return true;
+}
+
+// An area's "内容" as the document keeps it, for work off the main thread.
+QByteArray StoredContent(const IFreeNode& Area) {
+  const IFreeNode content = Area->SelectSingleNode(dockey::Content);
+  return content ? TextBytes(*content) : QByteArray();
+}
+
 }  // namespace
 
 void TfmMain::BuildImagePages() {
@@ -621,8 +638,7 @@ void TfmMain::RememberSourcePicture(const QString& GUID, qsizetype Length, size_
 }
 
 void TfmMain::ShowPictureSource(const QString& GUID, const IFreeNode& Area, QLabel* Image, rz::TRzPanel* Panel) {
-  const IFreeNode content = Area->SelectSingleNode(dockey::Content);
-  const QByteArray text = content ? TextBytes(*content) : QByteArray();
+  const QByteArray text = StoredContent(Area);
   const size_t hash = qHash(text);
   if (TSourcePicture* known = SourcePictureOf(GUID, text.size(), hash)) {
     if (known->Preview.isNull() || known->Preview.size() != PreviewSizeOf(known->Picture.size(), Panel->size()))
@@ -676,11 +692,9 @@ void TfmMain::ApplyPictureThresholdsFor(rz::TTreeNode* Node) {
   if (IsLoading || !Node) return;
   const QString id = NodeGUID(Node);
   const TImageArea target = ImageAreaOf(id);
-  auto* element = dynamic_cast<TLEDPicture*>(target.Element);
-  if (!target.Area || !element) return;
-  StoreThresholds(*target.Area, *element, GetScreenType(Node), tbQValue->Position(), tbQValueGreen->Position(),
-                  tbQValueBlue->Position());
-  ReducePictureArea(id);
+  if (StoreBarThresholds<TLEDPicture>(target.Area, target.Element, GetScreenType(Node),
+                                      {tbQValue, tbQValueGreen, tbQValueBlue}))
+    ReducePictureArea(id);
 }
 
 void TfmMain::ReducePictureArea(const QString& GUID) {
@@ -689,8 +703,7 @@ void TfmMain::ReducePictureArea(const QString& GUID) {
   if (!target.Area || !element) return;
   TPictureReduction job;
   static_cast<TReductionParams&>(job) = ReductionParamsOf(*element, GetScreenType(target.Node));
-  const IFreeNode content = target.Area->SelectSingleNode(dockey::Content);
-  const QByteArray text = content ? TextBytes(*content) : QByteArray();
+  const QByteArray text = StoredContent(target.Area);
   const size_t hash = qHash(text);
   if (const TSourcePicture* known = SourcePictureOf(GUID, text.size(), hash))
     job.Source = known->Picture;
@@ -830,11 +843,9 @@ void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
   if (IsLoading || !Node) return;
   const QString id = NodeGUID(Node);
   const TImageArea target = ImageAreaOf(id);
-  auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element);
-  if (!target.Area || !element) return;
-  StoreThresholds(*target.Area, *element, GetScreenType(Node), tbQValueGif->Position(), tbQValueGifGreen->Position(),
-                  tbQValueGifBlue->Position());
-  ReduceGifArea(id);
+  if (StoreBarThresholds<TLEDGIFAnimate>(target.Area, target.Element, GetScreenType(Node),
+                                         {tbQValueGif, tbQValueGifGreen, tbQValueGifBlue}))
+    ReduceGifArea(id);
 }
 
 void TfmMain::ReduceGifArea(const QString& GUID) {
@@ -843,8 +854,7 @@ void TfmMain::ReduceGifArea(const QString& GUID) {
   if (!target.Area || !element) return;
   TGifReduction reduction;
   static_cast<TReductionParams&>(reduction) = ReductionParamsOf(*element, GetScreenType(target.Node));
-  const IFreeNode content = target.Area->SelectSingleNode(dockey::Content);
-  const QByteArray text = content ? TextBytes(*content) : QByteArray();
+  const QByteArray text = StoredContent(target.Area);
   const auto write = [this, GUID](const QByteArray& Shown) {
     const TImageArea target = ImageAreaOf(GUID);
     if (auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element)) StoreGifResult(target, *element, Shown);
