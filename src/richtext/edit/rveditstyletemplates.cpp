@@ -372,7 +372,8 @@ void TCustomDaruZadeEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection&
   data.ChangeStyleTemplates(newStyleTemplates);
   data.EndUndoSequence();
   Change();
-  Format();
+  // The documents sharing the templates were restyled too; the caret and the selection stay where they are.
+  ReformatAll();
 }
 
 }  // namespace tavrino::rv

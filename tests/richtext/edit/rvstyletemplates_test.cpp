@@ -79,6 +79,22 @@ TEST_F(RVStyleTemplates, NormalFontChangeReachesDerivedTextButHandMadeBoldStays)
   ExpectOneStep(before, ed.SaveRVF());
 }
 
+TEST_F(RVStyleTemplates, ChangedTemplatesLeaveTheSelectionAndTheCaretWhereTheyWere) {
+  data.AddNL("first", 0, 0);
+  data.AddNL("second", 0, 1);
+  ed.Format();
+  ed.Select(1, 2, 1, 5);
+  auto changed = Copy();
+  changed->FindItemByName("Normal")->TextStyle().Size = 14;
+  ed.ChangeStyleTemplates(*changed);
+  ASSERT_EQ(TextOf(1)->Size, 14);
+  int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+  data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+  EXPECT_EQ(QList<int>({startNo, startOffs, endNo, endOffs}), QList<int>({1, 2, 1, 5}));
+  EXPECT_EQ(ed.CurItemNo(), 1);
+  EXPECT_EQ(ed.OffsetInCurItem(), 5);
+}
+
 TEST_F(RVStyleTemplates, DeletedTemplateLeavesItsParagraphsOnNormal) {
   TRVStyleTemplate::ApplyToParaStyle(set.Quote, *ed.Para(1));
   ASSERT_EQ(ed.Para(1)->LeftIndent, 30);
