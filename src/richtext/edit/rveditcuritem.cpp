@@ -336,7 +336,8 @@ void TCustomDaruZadeEdit::SetBreakInfoEd(int itemNo, TRVStyleLength width, TRVBr
     data.Do_ModifyItem(itemNo, TRVRawByteString(), std::move(item));
   }
   data.Change();
-  Format();
+  // Laid out again for the item's new size, keeping the caret and the selection.
+  Reformat();
   viewport()->update();
 }
 
@@ -356,7 +357,7 @@ void TCustomDaruZadeEdit::SetBulletInfoEd(int itemNo, const TRVAnsiString& name,
     data.Do_ModifyItem(itemNo, name, std::move(item));
   }
   data.Change();
-  Format();
+  Reformat();
   viewport()->update();
 }
 
@@ -372,7 +373,7 @@ void TCustomDaruZadeEdit::SetHotspotInfoEd(int itemNo, const TRVAnsiString& name
     data.Do_ModifyItem(itemNo, name, std::move(item));
   }
   data.Change();
-  Format();
+  Reformat();
   viewport()->update();
 }
 

@@ -288,6 +288,30 @@ TEST_F(RVCurItem, ABreakWidthIsClampedToOneByte) {
   EXPECT_EQ(width, 0);
 }
 
+TEST_F(RVCurItem, ChangingABreakOrABulletLeavesTheCaretWhereItWas) {
+  TCustomImageList images(4, 4);
+  data.AddNL("one", 0, 0);
+  data.AddBreakEx(2, rvbsLine, clNone);
+  data.AddBulletExTag("b", 0, &images, 0, int32_t{0});
+  data.AddNL("two", 0, -1);
+  ed.Format();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"break", [&] { ed.SetBreakInfoEd(1, 4, rvbsRectangle, 0xFF, int32_t{0}); }},
+      {"bullet", [&] { ed.SetBulletInfoEd(2, "renamed", 1, &images, int32_t{0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Caret(3, 3);
+    c.change();
+    EXPECT_EQ(ed.CurItemNo(), 3);
+    EXPECT_EQ(ed.OffsetInCurItem(), 3);
+  }
+}
+
 TEST_F(RVCurItem, PictureKindConversionsAreOneUndoStep) {
   Build();
   const QByteArray before = ed.SaveRVF();
