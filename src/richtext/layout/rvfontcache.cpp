@@ -33,14 +33,14 @@ void TRVFontInfoCache::ApplyStyle(TCanvas& canvas, int styleNo, bool ignoreSubSu
                        ignoreSubSuperScript, Precision());
 }
 
-bool TRVFontInfoCache::CalcSubSuperScriptMetrics(TRVFontInfoCacheItem& item) {
+bool TRVFontInfoCache::CalcSubSuperScriptMetrics(TRVFontInfoCacheItem& item, int& canvasHeight) {
   const TRVSubSuperScriptType type = item.FontInfo->SubSuperScriptType;
   if (type == rvsssNormal) {
     item.VerticalOffset = 0;
     return false;
   }
   TRVGraphicInterface& gi = FRVStyle->GraphicInterface();
-  int& height = item.ExtraFontInfo.ScriptHeight;
+  int height = 0;
   if (auto otm = GetOutlineTextMetricsAlloc(*item.Canvas, gi)) {
     if (type == rvsssSubscript) {
       height = otm->otmptSubscriptSizeY;
@@ -56,7 +56,8 @@ bool TRVFontInfoCache::CalcSubSuperScriptMetrics(TRVFontInfoCacheItem& item) {
     height = std::abs(RV_Round(h * 2.0 / 3.0));
     item.VerticalOffset = type == rvsssSubscript ? -std::abs(RV_Round(h * 0.25)) : std::abs(RV_Round(h * 0.45));
   }
-  height = ScaleDownFromPrecision(height, Precision());
+  canvasHeight = height;
+  item.ExtraFontInfo.ScriptHeight = ScaleDownFromPrecision(height, Precision());
   item.VerticalOffset = ScaleDownFromPrecision(item.VerticalOffset, Precision());
   return true;
 }
@@ -122,7 +123,8 @@ TRVFontInfoCacheItem* TRVFontInfoCacheFast::GetStyleMetrics(int styleNo) {
       gi.SetGraphicsMode(*item.Canvas, false);
     }
     item.Rotation = Rotation;
-    if (CalcSubSuperScriptMetrics(item)) ApplyStyle(*item.Canvas, styleNo, false, &item.ExtraFontInfo.ScriptHeight);
+    if (int scriptHeight = 0; CalcSubSuperScriptMetrics(item, scriptHeight))
+      ApplyStyle(*item.Canvas, styleNo, false, &scriptHeight);
     RefreshMetrics(item);
   }
   TRVFontInfoCacheItem& item = *slot;
@@ -151,8 +153,9 @@ TRVFontInfoCacheItem* TRVFontInfoCacheLowResource::GetStyleMetrics(int styleNo) 
   item.Rotation = Rotation;
   if (item.FontInfo->SubSuperScriptType != rvsssNormal) {
     ApplyStyle(*FCanvas, styleNo, true, nullptr);
-    CalcSubSuperScriptMetrics(item);
-    ApplyStyle(*FCanvas, styleNo, false, &item.ExtraFontInfo.ScriptHeight);
+    int scriptHeight = 0;
+    CalcSubSuperScriptMetrics(item, scriptHeight);
+    ApplyStyle(*FCanvas, styleNo, false, &scriptHeight);
   } else {
     item.VerticalOffset = 0;
   }

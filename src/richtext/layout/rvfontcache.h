@@ -59,8 +59,9 @@ class TRVFontInfoCache {
   std::unique_ptr<TRVFontInfoCacheItem>& Slot(int styleNo);
   bool Precision() const { return FCanvas != FDrawCanvas; }
   void ApplyStyle(TCanvas& canvas, int styleNo, bool ignoreSubSuperScript, const int* scriptHeight);
-  // Sub/superscript script height and offset; False for a normal style.
-  bool CalcSubSuperScriptMetrics(TRVFontInfoCacheItem& item);
+  // Sub/superscript script height and offset, for the drawing canvas; False for a normal style. canvasHeight
+  // is the script height on the measuring canvas, which the style is applied with.
+  bool CalcSubSuperScriptMetrics(TRVFontInfoCacheItem& item, int& canvasHeight);
   void RefreshMetrics(TRVFontInfoCacheItem& item);
 
   TCanvas* FCanvas;

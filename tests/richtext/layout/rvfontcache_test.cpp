@@ -118,4 +118,40 @@ TEST(RVFontCacheOutline, ScriptMetricsOfARealFont) {
   EXPECT_LT(super->TextMetric.tmHeight, normal->TextMetric.tmHeight);
 }
 
+// Measuring in the precision space (a measuring canvas other than the drawing one) gives a script style the
+// metrics of its script font scaled to the drawing canvas, as measuring on the drawing canvas itself does.
+TEST(RVFontCacheOutline, ScriptMetricsMeasuredInThePrecisionSpace) {
+  TRVStyle style;
+  style.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  while (style.TextStyles().Count() < 3) style.TextStyles().Add();
+  for (int i = 0; i < 3; ++i) {
+    style.TextStyles().Items(i)->FontName = QStringLiteral("DejaVu Sans");
+    style.TextStyles().Items(i)->Size = 24;  // 32 px
+  }
+  style.TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
+  style.TextStyles().Items(2)->SubSuperScriptType = rvsssSuperScript;
+  TTestFormattedData data(&style);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  auto precise = TCanvas::CreateMeasuringCanvas();
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "low resource");
+    auto make = [&](TCanvas* measuring) -> std::unique_ptr<TRVFontInfoCache> {
+      if (fast) return std::make_unique<TRVFontInfoCacheFast>(&data, &style, measuring, canvas.get(), false);
+      return std::make_unique<TRVFontInfoCacheLowResource>(&data, &style, measuring, canvas.get(), false);
+    };
+    auto direct = make(canvas.get());
+    auto scaled = make(precise.get());
+    for (const int styleNo : {0, 1, 2}) {
+      SCOPED_TRACE(styleNo);
+      const TRVFontInfoCacheItem* expected = direct->GetStyleMetrics(styleNo);
+      const TRVFontInfoCacheItem* item = scaled->GetStyleMetrics(styleNo);
+      EXPECT_NEAR(item->TextMetric.tmHeight, expected->TextMetric.tmHeight, 2);
+      EXPECT_NEAR(item->TextMetric.tmAscent, expected->TextMetric.tmAscent, 2);
+      EXPECT_NEAR(item->HyphenWidth, expected->HyphenWidth, 2);
+      EXPECT_NEAR(item->ExtraFontInfo.ScriptHeight, expected->ExtraFontInfo.ScriptHeight, 1);
+      EXPECT_NEAR(item->VerticalOffset, expected->VerticalOffset, 1);
+    }
+  }
+}
+
 }  // namespace
