@@ -434,6 +434,32 @@ TEST_F(RVTableViewerMouse, AClickOnALinkInACellJumpsWithItsNumber) {
   EXPECT_EQ(Jumps.size(), 3u);
 }
 
+// With Tab navigation a clicked link takes the keyboard focus where it stands: the cell keeps it as its focused
+// item, the table keeps the cell as its focused cell, and the document the table as its focused item, the link
+// being the focused item at the top of that chain. Without Tab navigation a click focuses nothing.
+TEST_F(RVTableViewerMouse, AClickOnALinkInACellGivesItTheFocusThroughItsCellAndTable) {
+  v.SetTabNavigation(rvtnTab);
+  TDaruZadeRVData& root = *v.RVData;
+  const int tableNo = t->GetMyItemNo();
+  for (const auto& [r, c] : {std::pair{1, 1}, std::pair{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << r << "," << c);
+    Click(InCell(r, c, 2));
+    EXPECT_EQ(std::make_pair(t->FocusedCellRow, t->FocusedCellCol), std::make_pair(r, c));
+    EXPECT_EQ(t->GetCell(r, c)->FocusedItemNo, 0);
+    EXPECT_EQ(root.FocusedItemNo, tableNo);
+    EXPECT_EQ(root.TopLevelFocusedRVData, t->GetCell(r, c));
+    EXPECT_EQ(root.TopLevelFocusedItemNo, 0);
+  }
+  v.SetTabNavigation(rvtnNone);
+  t->ClearFocus();
+  root.FocusedItemNo = -1;
+  Click(InCell(1, 1, 2));
+  EXPECT_EQ(t->FocusedCellRow, -1);
+  EXPECT_EQ(t->GetCell(1, 1)->FocusedItemNo, -1);
+  EXPECT_EQ(root.FocusedItemNo, -1);
+  EXPECT_EQ(Jumps.size(), 3u) << "the link still jumps";
+}
+
 TEST_F(RVTableViewerMouse, ADragInACellSelectsItsText) {
   Drag(InCell(0, 1, 1), InCell(0, 1, 4));
   TRVTableCellData* cell = t->GetCell(0, 1);
