@@ -593,8 +593,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void SaveRowsToStream(QIODevice& stream, int index, int count);
   void SaveRectangleToStream(QIODevice& stream, int topRow, int leftCol, int rowCount, int colCount,
                              bool selectionOnly);
-  void LoadFromStream(QIODevice& stream) { LoadFromStreamEx(stream, 0); }
-  void LoadFromStreamEx(QIODevice& stream, int startRow);
+  // False when a cell could not be read: the read ended there, the cells before it kept.
+  bool LoadFromStream(QIODevice& stream) { return LoadFromStreamEx(stream, 0); }
+  bool LoadFromStreamEx(QIODevice& stream, int startRow);
   void SetBackgroundImageRaw(const TGraphic* image);
 
   // Pixels of a style length through the current screen-and-device record.

@@ -279,10 +279,22 @@ QByteArray TRVTableSW::Write() {
   return out;
 }
 
+namespace {
+
+// Thrown past the component reader when a cell did not read: what follows it in the stream cannot be trusted.
+struct TCellsReadEnded {};
+
+}  // namespace
+
 void TRVTableSW::Read(QByteArrayView data) {
   TComponentReader r(data);
   r.OnError = [](const QString&) {};
-  const TComponentHeader header = ReadComponent(r, *this, SWProperties());
+  TComponentHeader header;
+  try {
+    header = ReadComponent(r, *this, SWProperties());
+  } catch (const TCellsReadEnded&) {
+    return;
+  }
   if (header.ClassName != "TRVTableSW") throw EComponentStreamError(QStringLiteral("Invalid stream format"));
 }
 
@@ -411,7 +423,7 @@ void TRVTableSW::ReadCells(TComponentReader& r) {
         ReadCell(r, cell);
       } catch (...) {
         info.LoadResult = false;
-        throw;
+        throw TCellsReadEnded();
       }
       ++FTD->FCellCount;
     }
@@ -641,13 +653,14 @@ void TRVTableItemInfo::SaveRectangleToStream(QIODevice& stream, int topRow, int 
   stream.write(bytes);
 }
 
-void TRVTableItemInfo::LoadFromStreamEx(QIODevice& stream, int startRow) {
+bool TRVTableItemInfo::LoadFromStreamEx(QIODevice& stream, int startRow) {
   if (FStreamSaveInfo) RaiseRVError(TRVError::Generic);
   TSaveInfoScope scope(*this);
   scope.Info.TopRow = startRow;
   scope.Info.RowCount = 0;
   TRVTableSW sw(this);
   sw.Read(stream.readAll());
+  return scope.Info.LoadResult;
 }
 
 }  // namespace tavrino::rv

@@ -45,7 +45,8 @@ class TRVTableSW {
 
   // The whole component, signature included.
   QByteArray Write();
-  // Raises EComponentStreamError, EReadError or EDaruZadeError on data that does not read.
+  // Raises EComponentStreamError, EReadError or EDaruZadeError on data that does not read; a cell that does not
+  // read instead ends the read quietly with the save information's LoadResult false.
   void Read(QByteArrayView data);
 
   // The grid ("C"): the streamed rows' count, the column count, then each cell's spans and component.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/style/rvstyle.h"
@@ -278,6 +279,57 @@ TEST(TableStream, RowsLoadedFromARowOnwardMustExistAndSurplusRowValuesAreSkipped
   in.seek(0);
   two.LoadFromStreamEx(in, 0);  // from row 0 the grid is rebuilt
   EXPECT_EQ(two.RowCount(), 3);
+}
+
+// A cell that cannot be read ends the read there: the caller gets false, not an exception, and the grid keeps
+// the cells read before it.
+TEST(TableStream, ACellThatCannotBeReadEndsTheReadWithFalse) {
+  TTableViewer v;
+  TRVTableItemInfo source(1, 3, v.RVData.get());
+  for (int c = 0; c < 3; ++c) SetCellText(source.Cells(0, c), QStringList{"first", "second", "third"}[c]);
+  const QByteArray saved = SaveTable(source);
+  // Cell text goes out as one or two bytes a character.
+  qsizetype second = saved.indexOf("second");
+  if (second < 0) {
+    const QString text = QStringLiteral("second");
+    second = saved.indexOf(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  }
+  ASSERT_GT(second, 0);
+  // The second cell's content is a binary block of n bytes whose first four give the n - 4 bytes of its text.
+  auto le32 = [](const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(b.constData() + at));
+  };
+  qsizetype block = -1;
+  for (qsizetype at = second - 8; at >= 0 && block < 0; --at)
+    if (le32(saved, at + 4) + 4 == le32(saved, at) && at + 8 + le32(saved, at + 4) > quint32(second)) block = at;
+  ASSERT_GE(block, 0);
+  QByteArray damaged = saved;
+  qToLittleEndian<quint32>(0x7FFFFFF0u, reinterpret_cast<uchar*>(damaged.data() + block + 4));
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {{"cut inside the second cell", saved.left(second + 3)},
+               {"the second cell's text longer than its block", damaged}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    TRVTableItemInfo u(2, 2, v.RVData.get());
+    QByteArray bytes = k.bytes;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = u.LoadFromStream(in));
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(u.RowCount(), 1);
+    ASSERT_EQ(u.ColCount(), 3);
+    EXPECT_EQ(u.Cells(0, 0)->GetItemText(0), QStringLiteral("first"));
+    EXPECT_NE(u.Cells(0, 2)->GetItemText(0), QStringLiteral("third")) << "nothing is read past the broken cell";
+    // The table takes the next stream again.
+    QByteArray whole = saved;
+    QBuffer again(&whole);
+    again.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(u.LoadFromStream(again));
+    EXPECT_EQ(u.Cells(0, 2)->GetItemText(0), QStringLiteral("third"));
+  }
 }
 
 TEST(TableStream, AStoredRowCountOfZeroGivesAnEmptyGrid) {
