@@ -146,17 +146,21 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     else
       data.FormatParas(firstDI, lastDI, added);
   }
-  if (reformat && formatted) {
+  // With a cell editor open the caret is the editor's.
+  if (reformat && formatted && !data.GetInplaceEditor()) {
     const int caretItemNo = std::clamp(CaretItemNo, 0, std::max(0, data.ItemCount() - 1));
     const int caretOffs = std::clamp(CaretOffs, data.GetOffsBeforeItem(caretItemNo),
                                      data.GetOffsAfterItem(caretItemNo));
     data.DoSetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
   }
   data.Invalidate();
+  // Only laid out again, the root keeps its selection, its scroll position and an open cell editor.
   if (superFormat)
-    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData())) root->Format(false);
+    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData()))
+      root->Format_(true, true, true, 0, nullptr, false, true, false, false, false);
   data.DoAfterFormatAndCaretPositioning(true);
-  if (changesStyles) data.Invalidate();
+  // The controls that show the current styles must see the styles the step put back.
+  if (changesStyles) data.CallStyleChangeEvents();
 }
 
 // ---- lists

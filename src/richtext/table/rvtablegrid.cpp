@@ -469,7 +469,7 @@ void TRVTableCellData::DrawCellBackground(TBitmap& bmp, const QRect& r, TColor c
                                           bool allowThumbnails) {
   if (!FBackground) return;
   TCanvas canvas(&bmp.Image);
-  FBackground->Draw(canvas, QRect(0, 0, r.width(), r.height()), r.left(), r.top(), 0, 0, FWidth, FHeight, color,
+  FBackground->Draw(canvas, QRect(0, 0, r.width(), r.height()), 0, 0, -r.left(), -r.top(), FWidth, FHeight, color,
                     false, false, gi, this, FBackground.get(), allowThumbnails);
 }
 
@@ -477,7 +477,7 @@ void TRVTableCellData::DrawCellBackground(TBitmap& bmp, const QRect& r, TColor c
 void TRVTableCellData::DrawTableBackground(TRVTableItemInfo& table, TBitmap& bmp, const QRect& r, TColor color,
                                            TRVGraphicInterface& gi, bool allowThumbnails) {
   TCanvas canvas(&bmp.Image);
-  table.FBackground->Draw(canvas, QRect(0, 0, r.width(), r.height()), r.left() + FLeft, r.top() + FTop, 0, 0,
+  table.FBackground->Draw(canvas, QRect(0, 0, r.width(), r.height()), 0, 0, -(r.left() + FLeft), -(r.top() + FTop),
                           table.Fmt->FWidth, table.Fmt->FHeight, color, false, false, gi, this, table.FBackground.get(),
                           allowThumbnails);
 }
@@ -510,8 +510,11 @@ void TRVTableCellData::GetItemBackground(int itemNo, const QRect& rIn, bool make
                 item->GetImageWidth(style), item->GetImageHeight(style));
     }
   }
+  // The cell editor stands lower in the cell by the vertical alignment's offset; the cell's own content takes
+  // that offset from being turned into the cell, which for the editor's content would count it twice.
+  if (content != this) r.translate(0, GetExtraVOffs());
   if (GetRotation() != rvrotNone) r.adjust(-1, -1, 1, 1);
-  RotateRectFromDocToScreen(r, rvtrbLocal);
+  if (content == this || GetRotation() != rvrotNone) RotateRectFromDocToScreen(r, rvtrbLocal);
   if (content == this) r.translate(HPadding(), VPadding());
   enum Mode { None, Colour, Picture, SemiPicture };
   const bool cellPicture = BackgroundStyle() != rvbsColor && BackgroundImage() && allowPictures;

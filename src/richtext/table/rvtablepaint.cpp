@@ -13,6 +13,13 @@ namespace tavrino::rv {
 
 namespace {
 
+// Grid lines show in the editing colours while the user may change the document.
+bool RootEditable(TCustomRVData* mainData) {
+  auto* root = mainData ? dynamic_cast<TRVEditRVData*>(mainData->GetAbsoluteRootData()) : nullptr;
+  TCustomDaruZadeEdit* editor = root ? root->Editor() : nullptr;
+  return editor && !editor->GetReadOnly();
+}
+
 bool IsZeroRect(const QRect& r) { return r.isNull() || (r.left() == 0 && r.top() == 0 && r.width() == 0 && r.height() == 0); }
 
 // Left, top, right, bottom as GDI rectangles have them: right and bottom just outside.
@@ -82,7 +89,7 @@ void TRVTableItemInfo::PaintTable(int left, int top, int extraX, int extraY, QRe
     const bool white = printing && (FPrintOptions & rvtoWhiteBackground);
     if (BackgroundImage() && !back.isEmpty()) {
       const TColor c = FColor == clNone ? clNone : white ? clWhite : BackColorForColorMode(FColor, colorMode);
-      FBackground->Draw(canvas, back, -x0, -y0, 0, 0, fmt.FWidth, fmt.FHeight, c, true, printing, gi,
+      FBackground->Draw(canvas, back, 0, 0, x0, y0, fmt.FWidth, fmt.FHeight, c, true, printing, gi,
                         FRows->FMainRVData, FBackground.get(), (state & rvidsUseWordPainters) && !printing);
     } else if (FColor != clNone && !back.isEmpty()) {
       gi.FillColorRect(canvas, back, white ? clWhite : BackColorForColorMode(FColor, colorMode));
@@ -142,7 +149,7 @@ void TRVTableItemInfo::PaintTable(int left, int top, int extraX, int extraY, QRe
   // The outer border, then the cells.
   TColor docColor = clNone;
   if (FRows->FMainRVData) docColor = FRows->FMainRVData->GetColor();
-  const bool editable = false;
+  const bool editable = RootEditable(FRows->FMainRVData);
   const bool showGrid = !(FOptions & rvtoHideGridLines);
   DrawBorder(canvas, x0, y0, x0 + fmt.FWidth, y0 + fmt.FHeight, FBorderWidth, FBorderLightColor, FBorderColor,
              docColor, FBorderStyle, printing, FVisibleBorders, -1, -1, showGrid, editable, colorMode, clip, style);
@@ -162,9 +169,14 @@ void TRVTableItemInfo::PaintTable(int left, int top, int extraX, int extraY, QRe
   };
   // Merged cells that start above the first row painted and reach into it.
   if (firstRow > 0) paintRow(firstRow, true);
+  auto* mainData = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
+  const bool pageBreaks = !printing && mainData && (mainData->GetOptions() & rvoShowPageBreaks);
   for (int r = firstRow; r <= lastRow; ++r) {
     if (useClip && y0 + fmt.RowStarts[size_t(r)] - vs > clip.top() + clip.height()) break;
     paintRow(r, false);
+    if (pageBreaks && r > 0 && FRows->GetItem(r)->PageBreakBefore())
+      style.DrawPageBreak(canvas, y0 + fmt.RowStarts[size_t(r)] - 1, extraX, rvpbPageBreak, nullptr, mainData,
+                          GetMyItemNo(), mainData->GetWidth());
   }
   canvas.Pen.Width = 1;
   canvas.Pen.Style = psSolid;
@@ -215,7 +227,7 @@ void TRVTableItemInfo::PaintCell(TCanvas& canvas, TRVStyle& style, int row, int 
     } else if (behindScrollingEditor) {
       gi.FillColorRect(canvas, r, c);
     } else if (cell->BackgroundImage()) {
-      cell->FBackground->Draw(canvas, r, -x, -y, 0, 0, cell->FWidth, cell->FHeight, c, true, printing, gi, cell,
+      cell->FBackground->Draw(canvas, r, 0, 0, x, y, cell->FWidth, cell->FHeight, c, true, printing, gi, cell,
                               cell->FBackground.get(), (state & rvidsUseWordPainters) && !printing);
     } else if (c != clNone) {
       gi.FillColorRect(canvas, r, c);
@@ -395,8 +407,8 @@ void TRVTableItemInfo::DrawBorder(TCanvas& canvas, int left, int top, int right,
 void TRVTableItemInfo::DrawBackgroundUnderCell(TCanvas& canvas, TRVTableCellData* cell, const QRect& rect,
                                                TRVGraphicInterface& gi, bool allowThumbnails) {
   if (BackgroundImage()) {
-    FBackground->Draw(canvas, rect, cell->FLeft, cell->FTop + cell->GetExtraVOffs(), 0, 0, Fmt->FWidth, Fmt->FHeight,
-                      FColor, false, false, gi, FRows->FMainRVData, FBackground.get(), allowThumbnails);
+    FBackground->Draw(canvas, rect, 0, 0, -cell->FLeft, -(cell->FTop + cell->GetExtraVOffs()), Fmt->FWidth,
+                      Fmt->FHeight, FColor, false, false, gi, FRows->FMainRVData, FBackground.get(), allowThumbnails);
     return;
   }
   const TColor c = GetTableColor(false);

@@ -105,7 +105,7 @@ void TRVTableItemInfo::PaintPrintedTable(int left, int top, const QRect& clip, T
   // The table's background.
   if (BackgroundImage()) {
     const TColor c = FColor == clNone ? clNone : white ? clWhite : BackColorForColorMode(FColor, colorMode);
-    FBackground->Draw(canvas, rect, -left, -top, 0, 0, fmt.FWidth, rect.height(), c, true, true, gi,
+    FBackground->Draw(canvas, rect, 0, 0, left, top, fmt.FWidth, rect.height(), c, true, true, gi,
                       FRows->FMainRVData, FBackground.get(), false);
   } else if (FColor != clNone) {
     gi.FillColorRect(canvas, rect, white ? clWhite : BackColorForColorMode(FColor, colorMode));
@@ -196,7 +196,7 @@ void TRVTableItemInfo::PaintPrintedTable(int left, int top, const QRect& clip, T
       QRect r = cellBox;
       if (FOptions & rvtoCellBelowBorders) r.adjust(-bw, -bwy, bw, bwy);
       if (cell->BackgroundImage())
-        cell->FBackground->Draw(canvas, r, -cellBox.left(), -cellBox.top(), 0, 0, cellBox.width(), cellBox.height(),
+        cell->FBackground->Draw(canvas, r, 0, 0, cellBox.left(), cellBox.top(), cellBox.width(), cellBox.height(),
                                 c, true, true, gi, cell, cell->FBackground.get(), false);
       else if (c != clNone)
         gi.FillColorRect(canvas, r, c);
@@ -301,7 +301,7 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas& canvas, const QRect& r
   });
   if (rotation != rvrotNone) ApplyTurn(gi, canvas, turn.inverted());
   if (allowBitmaps && BackgroundImage())
-    FBackground->Draw(canvas, area, -full.left(), -full.top(), 0, 0, full.width(), full.height(), color, true, true,
+    FBackground->Draw(canvas, area, 0, 0, full.left(), full.top(), full.width(), full.height(), color, true, true,
                       gi, FRows->FMainRVData, FBackground.get(), false);
   else if (color != clNone)
     gi.FillColorRect(canvas, area, color);
@@ -313,7 +313,7 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas& canvas, const QRect& r
   const QRect under = cellRect.intersected(area);
   if (under.isEmpty()) return;
   if (allowBitmaps && cell->BackgroundImage())
-    cell->FBackground->Draw(canvas, under, -cellRect.left(), -cellRect.top(), 0, 0,
+    cell->FBackground->Draw(canvas, under, 0, 0, cellRect.left(), cellRect.top(),
                             cellRect.width(), cellRect.height(), cellColor, true, true, gi, cell,
                             cell->FBackground.get(), false);
   else if (cellColor != clNone)

@@ -201,13 +201,13 @@ void TRVTableInplaceRVData::DrawBackground(TCanvas& canvas, const QRect& r, TRVG
     canvas.RestoreDC(saved);
   }
   if (table->BackgroundImage())
-    table->FBackground->Draw(canvas, r, cell->FLeft + GetHOffs(), cell->FTop + extra + GetVOffs(), 0, 0,
+    table->FBackground->Draw(canvas, r, 0, 0, -(cell->FLeft + GetHOffs()), -(cell->FTop + extra + GetVOffs()),
                              table->Fmt->FWidth, table->Fmt->FHeight, table->FColor, true, false, gi,
                              table->Rows().FMainRVData, table->FBackground.get(), allowThumbnails);
   else if (const TColor c = table->GetTableColor(!transparent); c != clNone)
     gi.FillColorRect(canvas, r, c);
   if (cell->FBackground && cell->BackgroundImage())
-    cell->FBackground->Draw(canvas, r, GetHOffs(), GetVOffs() - extra, 0, 0, cell->FWidth, cell->FHeight, clNone,
+    cell->FBackground->Draw(canvas, r, 0, 0, -GetHOffs(), -(GetVOffs() + extra), cell->FWidth, cell->FHeight, clNone,
                             true, false, gi, cell, cell->FBackground.get(), allowThumbnails);
 }
 

@@ -159,6 +159,35 @@ TEST_F(RVStyleTemplates, TextTemplateEqualToItsParagraphTemplateIsDropped) {
   EXPECT_EQ(ed.Text(4)->Size, 20) << "the paragraph template gives the text";
 }
 
+// The application's font and paragraph controls follow the current styles: taking a change of the templates back
+// or forth tells them once each, as the change itself did, though the caret's style numbers stay the same.
+TEST_F(RVStyleTemplates, UndoAndRedoOfATemplateChangeTellTheCurrentStyleListeners) {
+  data.AddNL("plain", 0, 0);
+  ed.Format();
+  ed.Caret(0, 2);
+  const int size = ed.Text(ed.CurTextStyleNo())->Size;
+  auto changed = Copy();
+  changed->FindItemByName("Normal")->TextStyle().Size = size + 4;
+  changed->FindItemByName("Normal")->ParaStyle().SetSpaceAfter(20);
+  int text = 0, para = 0;
+  ed.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { ++text; };
+  ed.OnCurParaStyleChanged = [&](TCustomDaruZadeEdit*) { ++para; };
+  ed.ChangeStyleTemplates(*changed);
+  EXPECT_EQ(std::make_pair(text, para), std::make_pair(1, 1));
+  const struct {
+    const char* what;
+    Qt::KeyboardModifiers keys;
+    int size;
+  } steps[] = {{"undo", Qt::ControlModifier, size}, {"redo", Qt::ControlModifier | Qt::ShiftModifier, size + 4}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    text = para = 0;
+    Key(Qt::Key_Z, s.keys);
+    EXPECT_EQ(ed.Text(ed.CurTextStyleNo())->Size, s.size);
+    EXPECT_EQ(std::make_pair(text, para), std::make_pair(1, 1));
+  }
+}
+
 TEST_F(RVStyleTemplates, ChangeWithoutTemplatesInUseOnlyBeeps) {
   ed.UseStyleTemplates = false;
   data.AddNL("x", 0, 0);

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "../edit/rvtemplatehost.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
 
@@ -239,6 +241,161 @@ TEST_F(RVTableOpenCell, ShiftArrowsBackToTheOpenCellReopenIt) {
   ASSERT_NE(editor, nullptr) << "the cell is open again";
   EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
   EXPECT_EQ(editor->EditData().GetOffsetInCurItem(), 4) << "the caret is back after 0.0";
+}
+
+// A change of the templates taken back or forth with Ctrl+Z or Ctrl+Shift+Z in an open cell: the cell closes, the
+// document's step runs, and the font and paragraph controls that follow the current styles hear of it.
+TEST_F(RVTableOpenCell, TemplateChangesTakenBackFromAnOpenCellTellTheCurrentStyleListeners) {
+  ed.UseStyleTemplates = true;
+  TTemplateSet set{*ed.StyleSheet};
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Format();
+  const int size = ed.Text(0)->Size;
+  TRVStyleTemplateCollection changed;
+  changed.AssignStyleTemplates(ed.StyleSheet->StyleTemplates(), true);
+  changed.FindItemByName("Normal")->TextStyle().Size = size + 4;
+  ed.ChangeStyleTemplates(changed);
+  ASSERT_EQ(ed.Text(0)->Size, size + 4);
+  int text = 0, para = 0;
+  ed.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { ++text; };
+  ed.OnCurParaStyleChanged = [&](TCustomDaruZadeEdit*) { ++para; };
+  const struct {
+    const char* what;
+    Qt::KeyboardModifiers keys;
+    int size;
+  } steps[] = {{"undo", Qt::ControlModifier, size}, {"redo", Qt::ControlModifier | Qt::ShiftModifier, size + 4}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    TRVTableInplaceEdit* editor = OpenCell(t, 1, 1);
+    ASSERT_NE(editor, nullptr);
+    Settle();
+    text = para = 0;
+    Key(editor, Qt::Key_Z, s.keys);
+    EXPECT_EQ(Editor(t), nullptr);
+    EXPECT_EQ(ed.Text(0)->Size, s.size);
+    // The caret coming back from the cell may tell them first.
+    EXPECT_GE(text, 1);
+    EXPECT_GE(para, 1);
+  }
+}
+
+// A number deleted in an open cell renumbers the document's numbers after the table, which lays the whole
+// document out again. Ctrl+Z in the cell does that too, and leaves the cell open with its caret where it was.
+TEST_F(RVTableOpenCell, TakingBackANumberDeletedInAnOpenCellKeepsTheCellAndItsCaret) {
+  TRVTableItemInfo* t = Insert(1, 1, false);
+  auto fig = [](TCustomRVData* d) {
+    return std::make_unique<TRVSeqItemInfo>(d, QStringLiteral("Fig"), rvseqDecimal, 0, 0, false);
+  };
+  TRVTableCellData* cell = t->GetCell(0, 0);
+  cell->Clear();
+  cell->AddNL(QStringLiteral("a"), 0, 0);
+  cell->AddItem(QString(), fig(cell));
+  data.AddNL(QStringLiteral("b"), 0, 0);
+  data.AddItem(QString(), fig(&data));
+  auto shown = [](TCustomRVData& d) {
+    QStringList out;
+    for (int i = 0; i < d.ItemCount(); ++i)
+      if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(d.GetItem(i))) out << seq->Text();
+    return out.join(u'|');
+  };
+  TRVTableInplaceEdit* editor = OpenCell(t, 0, 0);
+  ASSERT_NE(editor, nullptr);
+  TRVEditRVData& inCell = editor->EditData();
+  ASSERT_EQ(shown(inCell), QStringLiteral("1"));
+  ASSERT_EQ(shown(data), QStringLiteral("2"));
+  inCell.SetSelectionBounds(1, 0, 1, 1);
+  const auto caret = std::make_pair(inCell.GetCurItemNo(), inCell.GetOffsetInCurItem());
+  Key(editor, Qt::Key_Delete);
+  ASSERT_EQ(shown(inCell), QString());
+  ASSERT_EQ(shown(data), QStringLiteral("1"));
+  Key(editor, Qt::Key_Z, Qt::ControlModifier);
+  int r = -1, c = -1;
+  EXPECT_EQ(Editor(t, &r, &c), editor) << "the cell stays open";
+  EXPECT_EQ(shown(inCell), QStringLiteral("1"));
+  EXPECT_EQ(shown(data), QStringLiteral("2"));
+  EXPECT_EQ(std::make_pair(inCell.GetCurItemNo(), inCell.GetOffsetInCurItem()), caret);
+}
+
+// What a transparent picture in a cell shows through is the piece of the cell's background picture under it, taken
+// where the picture stands in the cell: laid out in the cell or held by the open cell's editor, at the top, in the
+// middle and at the bottom. The rows of the background carry their own y in red, in bands a person can follow; the
+// pictures saved show the piece pasted over the picture, which vanishes into the bands when it is taken right.
+TEST_F(RVTableOpenCell, TheBackgroundUnderACellsPictureIsTakenWhereThePictureStands) {
+  QImage bands(300, 256, QImage::Format_RGB32);
+  for (int y = 0; y < bands.height(); ++y)
+    for (int x = 0; x < bands.width(); ++x) bands.setPixel(x, y, qRgb(y, (y / 8) % 2 ? 200 : 60, 128));
+  const TBitmap background(bands);
+  for (const TRVCellVAlign align : {rvcTop, rvcMiddle, rvcBottom}) {
+    SCOPED_TRACE(int(align));
+    data.DestroyInplaceEditor();
+    data.Clear();
+    TRVTableItemInfo* t = Insert(1, 2, false, [&](TRVTableItemInfo& table) {
+      TRVTableCellData* cell = table.GetCell(0, 0);
+      cell->Clear();
+      auto picture = std::make_unique<TBitmap>(24, 24);
+      picture->Image.fill(Qt::black);
+      cell->AddPictureEx("p", std::move(picture), 0, rvvaBaseline);
+      cell->SetBestHeight(120);
+      cell->SetVAlign(align);
+      cell->SetBackgroundImage(&background);
+      cell->SetBackgroundStyle(rvbsTiled);
+    });
+    TRVTableCellData* cell = t->GetCell(0, 0);
+    // Where the picture stands in the cell's box, and what the cell answers lies under it, with the piece pasted
+    // there on a picture of the editor.
+    struct TTaken {
+      int at = -1, red = -1, painted = -1;
+      QImage shown;
+    };
+    auto take = [&](TRVTableInplaceEdit* editor) {
+      TTaken taken;
+      int x = 0, y = 0, tableLeft = 0, tableTop = 0;
+      QPoint at;
+      if (editor) {
+        editor->EditData().GetItemClientCoords(0, x, y);
+        at = editor->viewport()->mapTo(ed.viewport(), QPoint(x, y));
+      } else {
+        const TRVDrawLineInfo* d = (*cell->DrawItems)[0];
+        cell->GetOrigin(x, y);
+        int docLeft = 0, docTop = 0;
+        data.GetItemCoords(t->GetMyItemNo(), docLeft, docTop);
+        data.GetItemClientCoords(t->GetMyItemNo(), tableLeft, tableTop);
+        at = QPoint(x + d->Left - docLeft + tableLeft, y + d->Top - docTop + tableTop);
+      }
+      data.GetItemClientCoords(t->GetMyItemNo(), tableLeft, tableTop);
+      // The picture itself, inside its item's spacing.
+      const TCustomRVItemInfo* picture = editor ? editor->EditData().GetItem(0) : cell->GetItem(0);
+      at.ry() += ed.StyleSheet->GetAsPixels(picture->GetBorderHeight());
+      taken.at = at.y() - tableTop - cell->Top();
+      TColor color = clNone;
+      std::unique_ptr<TBitmap> under;
+      bool useBitmap = false;
+      cell->GetItemBackground(0, QRect(), true, color, under, useBitmap, ed.StyleSheet->GraphicInterface(), true,
+                              false);
+      if (!useBitmap || !under || under->Image.isNull()) return taken;
+      taken.red = qRed(under->Image.pixel(0, 0));
+      taken.shown = Picture();
+      // The cell's own painting beside the picture, two rows down.
+      taken.painted = qRed(taken.shown.pixel(at.x() + 30, at.y() + 2)) - 2;
+      QPainter painter(&taken.shown);
+      painter.drawImage(at, under->Image);
+      return taken;
+    };
+    ed.Format();
+    const TTaken closed = take(nullptr);
+    TRVTableInplaceEdit* editor = OpenCell(t, 0, 0);
+    ASSERT_NE(editor, nullptr);
+    Settle();
+    const TTaken open = take(editor);
+    EXPECT_EQ(open.at, closed.at) << "the picture stays where it stood when the cell opens";
+    EXPECT_EQ(closed.red, closed.at);
+    EXPECT_EQ(open.red, open.at);
+    EXPECT_EQ(closed.painted, closed.at) << "the cell paints its picture over its own box";
+    EXPECT_EQ(open.painted, open.at) << "and so does its editor";
+    if (!closed.shown.isNull() && !open.shown.isNull())
+      SavePictures(QStringLiteral("table_cell_background_under_picture_%1.png").arg(int(align)), closed.shown,
+                   open.shown);
+  }
 }
 
 }  // namespace

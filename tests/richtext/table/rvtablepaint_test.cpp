@@ -113,6 +113,29 @@ TEST(TablePaint, ABorderHandlerThatDeclinesTheDefaultRemovesBorderAndGridLine) {
   EXPECT_FALSE(HasColor(declined, tv::clRed));
 }
 
+// A row that starts a new page is marked on the screen as a page break of the text is, when the document shows
+// its page breaks; never in print.
+TEST(TablePaint, ARowStartingANewPageIsMarkedWhereTheDocumentShowsPageBreaks) {
+  TTableViewer v(200, 120);
+  v.StyleSheet->PageBreakColor = tv::clRed;
+  TRVTableItemInfo* t = v.AddTable(3, 1);
+  t->Rows()[1]->FPageBreakBefore = true;
+  v.Format();
+  const int y = t->Fmt->RowStarts[1];
+  auto markedAt = [&](const QImage& image, int row) {
+    for (int x = 0; x < image.width(); ++x)
+      if (At(image, x, row) == Rgb(tv::clRed)) return true;
+    return false;
+  };
+  v.Options &= ~TRVOptions(rvoShowPageBreaks);
+  EXPECT_FALSE(HasColor(PaintDoc(v, 200, 120), tv::clRed));
+  v.Options |= rvoShowPageBreaks;
+  const QImage shown = PaintDoc(v, 200, 120);
+  EXPECT_TRUE(markedAt(shown, y - 1)) << "just above the row";
+  EXPECT_FALSE(markedAt(shown, t->Fmt->RowStarts[2] - 1)) << "the next row goes on on the same page";
+  EXPECT_FALSE(HasColor(PaintDoc(v, 200, 120, true), tv::clRed));
+}
+
 TEST(TablePaint, CellBackgroundsFillUnderTheBordersOnlyWhenAsked) {
   TTableViewer v(200, 100);
   TRVTableItemInfo* t = v.AddTable(1, 1);

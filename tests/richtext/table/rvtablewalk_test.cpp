@@ -154,6 +154,31 @@ TEST_F(RVTableWalk, ACellEditorDrawsTheGridLinesOfABorderlessCell) {
   }
 }
 
+// Grid lines take the editing grid colour in an editor the user may change, and the read-only colour once the
+// editor is read-only.
+TEST_F(RVTableWalk, AWritableEditorDrawsTheGridInItsEditingColour) {
+  ed.Options |= rvoShowGridLines;
+  ed.StyleSheet->GridStyle = ed.StyleSheet->GridReadOnlyStyle = psSolid;
+  ed.StyleSheet->GridColor = 0xFF0000;  // blue
+  ed.StyleSheet->GridReadOnlyColor = 0x0000FF;
+  Insert(2, 2, true, [](TRVTableItemInfo& table) { table.SetCellBorderWidth(0); });
+  ed.Format();
+  auto has = [](const QImage& image, QColor colour) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  const QColor blue(0, 0, 255), red(255, 0, 0);
+  const QImage writable = PaintedOnOwnCanvas(false);
+  EXPECT_TRUE(has(writable, blue));
+  EXPECT_FALSE(has(writable, red));
+  ed.SetReadOnly(true);
+  const QImage readOnly = PaintedOnOwnCanvas(false);
+  EXPECT_TRUE(has(readOnly, red));
+  EXPECT_FALSE(has(readOnly, blue));
+}
+
 // Unused styles are found with the open cell editor's text counted where its cell stands: deleting them with
 // the editor open gives what deleting them after closing it gives.
 TEST_F(RVTableWalk, DeletingUnusedStylesCountsTheTextOfTheOpenCell) {
