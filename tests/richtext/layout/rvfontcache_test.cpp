@@ -90,17 +90,23 @@ INSTANTIATE_TEST_SUITE_P(Variants, RVFontCache, ::testing::Bool(),
 
 namespace {
 
-// With the QPainter interface, script sizes come from the font's own OS/2 table.
-TEST(RVFontCacheOutline, ScriptMetricsOfARealFont) {
-  TRVStyle style;
+// A style sheet measured through QPainter: styles 0 to 2 in DejaVu Sans of 24 pt (32 px), style 1 a
+// subscript, style 2 a superscript.
+void SetScriptStyles(TRVStyle& style) {
   style.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
   while (style.TextStyles().Count() < 3) style.TextStyles().Add();
   for (int i = 0; i < 3; ++i) {
     style.TextStyles().Items(i)->FontName = QStringLiteral("DejaVu Sans");
-    style.TextStyles().Items(i)->Size = 24;  // 32 px
+    style.TextStyles().Items(i)->Size = 24;
   }
   style.TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
   style.TextStyles().Items(2)->SubSuperScriptType = rvsssSuperScript;
+}
+
+// With the QPainter interface, script sizes come from the font's own OS/2 table.
+TEST(RVFontCacheOutline, ScriptMetricsOfARealFont) {
+  TRVStyle style;
+  SetScriptStyles(style);
   TTestFormattedData data(&style);
   auto canvas = TCanvas::CreateMeasuringCanvas();
   TRVFontInfoCacheLowResource cache(&data, &style, canvas.get(), canvas.get(), false);
@@ -122,14 +128,7 @@ TEST(RVFontCacheOutline, ScriptMetricsOfARealFont) {
 // metrics of its script font scaled to the drawing canvas, as measuring on the drawing canvas itself does.
 TEST(RVFontCacheOutline, ScriptMetricsMeasuredInThePrecisionSpace) {
   TRVStyle style;
-  style.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
-  while (style.TextStyles().Count() < 3) style.TextStyles().Add();
-  for (int i = 0; i < 3; ++i) {
-    style.TextStyles().Items(i)->FontName = QStringLiteral("DejaVu Sans");
-    style.TextStyles().Items(i)->Size = 24;  // 32 px
-  }
-  style.TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
-  style.TextStyles().Items(2)->SubSuperScriptType = rvsssSuperScript;
+  SetScriptStyles(style);
   TTestFormattedData data(&style);
   auto canvas = TCanvas::CreateMeasuringCanvas();
   auto precise = TCanvas::CreateMeasuringCanvas();

@@ -61,7 +61,8 @@ class TableExport : public ::testing::Test {
     EXPECT_TRUE(v.SaveRTFToStream(b, selectionOnly));
     return b.data();
   }
-  QByteArray DocX(bool selectionOnly = false) {
+  // A part of the DOCX package the viewer saves; empty when the package has no such part.
+  QByteArray DocX(bool selectionOnly = false, const QByteArray& part = "word/document.xml") {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     EXPECT_TRUE(v.SaveDocXToStream(b, selectionOnly));
@@ -69,7 +70,7 @@ class TableExport : public ::testing::Test {
     QString error;
     EXPECT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
     for (const auto& m : members)
-      if (m.Name == "word/document.xml") return m.Data;
+      if (m.Name == part) return m.Data;
     return {};
   }
   QByteArray HTML(TRVSaveOptions options, bool css) {
@@ -553,44 +554,42 @@ TEST_F(TableExport, HTMLBackgroundPictureURLs) {
   }
 }
 
-// A header on another style sheet, holding a numbered paragraph and a table whose cells hold text and a
-// numbered paragraph, comes out whole in the DOCX: the cells' texts in their own sizes, and every marker
-// numbered against an upper-Roman list like its own; the main sheet has its earlier styles back afterwards.
+// A header on another style sheet (style 1 of 31 pt, style 2 of 17 pt, list 1 upper Roman "%0:s)"): a
+// numbered paragraph in style 1, then a 1 x 2 table whose cell 0,0 holds text in style 2 and cell 0,1 a
+// numbered paragraph of the same list.
+struct THeaderOnAnotherSheet {
+  THeaderOnAnotherSheet() {
+    RVTableInitialize();
+    Style->TextStyles().Items(1)->Size = 31;
+    Style->TextStyles().Items(2)->Size = 17;
+    Style->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+    TRVListLevel* roman = Style->ListStyles().Add()->Levels.Add();
+    roman->ListType = rvlstUpperRoman;
+    roman->FormatString = QStringLiteral("%0:s)");
+    Header.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+    Header.AddNL(QStringLiteral("numbered head"), 1, -1);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 2, &Header);
+    SetCellText(table->Cells(0, 0), QStringLiteral("cell text"), 2);
+    TRVTableCellData* listed = table->Cells(0, 1);
+    listed->Clear();
+    listed->SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+    listed->AddNL(QStringLiteral("numbered cell"), 2, -1);
+    Header.AddItem(QString(), std::move(table));
+  }
+  std::unique_ptr<TRVStyle> Style = MakeImportStyle(3, 1);
+  TImportRVData Header{Style.get()};
+};
+
+// Such a header comes out whole in the DOCX: the cells' texts in their own sizes, and both markers numbered
+// against an upper-Roman list like their own; the main sheet has its earlier styles back afterwards.
 TEST_F(TableExport, DOCXHeaderOnAnotherStyleSheetKeepsItsTableAndNumbering) {
   Finish();
   v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
   v.StyleSheet->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
-  auto otherStyle = MakeImportStyle(3, 1);
-  otherStyle->TextStyles().Items(1)->Size = 31;
-  otherStyle->TextStyles().Items(2)->Size = 17;
-  otherStyle->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
-  TRVListLevel* roman = otherStyle->ListStyles().Add()->Levels.Add();
-  roman->ListType = rvlstUpperRoman;
-  roman->FormatString = QStringLiteral("%0:s)");
-  TImportRVData header(otherStyle.get());
-  header.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
-  header.AddNL(QStringLiteral("numbered head"), 1, -1);
-  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &header);
-  SetCellText(table->Cells(0, 0), QStringLiteral("cell text"), 2);
-  TRVTableCellData* listed = table->Cells(0, 1);
-  listed->Clear();
-  listed->SetListMarkerInfo(-1, 1, 0, 1, 0, false);
-  listed->AddNL(QStringLiteral("numbered cell"), 2, -1);
-  header.AddItem(QString(), std::move(table));
-  v.RTFReadProperties().SetHeader(&header, rvhftNormal);
+  THeaderOnAnotherSheet other;
+  v.RTFReadProperties().SetHeader(&other.Header, rvhftNormal);
   const int texts = v.StyleSheet->TextStyles().Count(), lists = v.StyleSheet->ListStyles().Count();
-
-  QBuffer b;
-  b.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(v.SaveDocXToStream(b, false));
-  std::vector<tavrino::test::ZipMember> members;
-  QString error;
-  ASSERT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
-  QByteArray head, numbering;
-  for (const auto& m : members) {
-    if (m.Name == "word/header.xml") head = m.Data;
-    if (m.Name == "word/numbering.xml") numbering = m.Data;
-  }
+  const QByteArray head = DocX(false, "word/header.xml"), numbering = DocX(false, "word/numbering.xml");
   for (const char* text : {"numbered head", "cell text", "numbered cell"})
     EXPECT_TRUE(head.contains(text)) << text << "\n" << head.constData();
   EXPECT_EQ(head.count("<w:tc>"), 2) << head.constData();
@@ -611,35 +610,20 @@ TEST_F(TableExport, DOCXHeaderOnAnotherStyleSheetKeepsItsTableAndNumbering) {
   EXPECT_EQ(v.StyleSheet->ListStyles().Count(), lists);
 }
 
-// A header in another style sheet is written from a copy in the main sheet: its list marker numbers against a
-// main-sheet list style like its own, not whichever list has its number there; the text of its table's
-// cells takes main-sheet styles; and what the copy added to the main sheet goes again after the save.
+// The copy itself: its marker numbers against a main-sheet list style like its own, not whichever list has
+// its number there; the text of its table's cells takes main-sheet styles; and what the copy added to the
+// main sheet goes again after the save.
 TEST(HeaderFooterCopy, AMarkerAndATablesCellsTakeStylesOfTheMainSheet) {
-  RVTableInitialize();
   auto mainStyle = MakeImportStyle(1, 1);
-  TRVListLevel* decimal = mainStyle->ListStyles().Add()->Levels.Add();
-  decimal->ListType = rvlstDecimal;
+  mainStyle->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
   TImportRVData body(mainStyle.get());
   body.AddNL(QStringLiteral("body"), 0, 0);
-  auto otherStyle = MakeImportStyle(3, 1);
-  otherStyle->TextStyles().Items(1)->Size = 31;
-  otherStyle->TextStyles().Items(2)->Size = 17;
-  otherStyle->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
-  TRVListLevel* roman = otherStyle->ListStyles().Add()->Levels.Add();
-  roman->ListType = rvlstUpperRoman;
-  roman->FormatString = QStringLiteral("%0:s)");
-  TImportRVData header(otherStyle.get());
-  header.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
-  header.AddNL(QStringLiteral("item"), 1, -1);
-  auto table = std::make_unique<TRVTableItemInfo>(1, 1, &header);
-  table->Cells(0, 0)->Clear();
-  table->Cells(0, 0)->AddNL(QStringLiteral("cell"), 2, 0);
-  header.AddItem(QString(), std::move(table));
+  THeaderOnAnotherSheet other;
   const int texts = mainStyle->TextStyles().Count(), lists = mainStyle->ListStyles().Count();
   {
     TRVHFSavingData saving(mainStyle.get());
-    TCustomRVData* copy = saving.ProcessRVData(&header, &body);
-    ASSERT_NE(copy, &header);
+    TCustomRVData* copy = saving.ProcessRVData(&other.Header, &body);
+    ASSERT_NE(copy, &other.Header);
     ASSERT_EQ(copy->ItemCount(), 3);
     const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(copy->GetItem(0));
     ASSERT_TRUE(marker);
