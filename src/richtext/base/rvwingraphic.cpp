@@ -1,6 +1,7 @@
 #include "richtext/base/rvwingraphic.h"
 
 #include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -65,7 +66,7 @@ std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false
     size_t end = i + 1, last = i;
     while (end < n) {
       QChar c = text[static_cast<qsizetype>(end)];
-      if (inRun(c)) last = end;
+      if (inRun(c) || (c.isMark() && last + 1 == end)) last = end;  // marks go with the character before them
       else if (c != u' ' && !c.isMark()) break;
       ++end;
     }
@@ -82,17 +83,173 @@ bool RightToLeftBase(const TCanvas& canvas, QStringView text) {
   return (canvas.State.TextAlign & TA_RTLREADING) && std::any_of(text.begin(), text.end(), IsRightToLeft);
 }
 
-// The system's text output lays right-to-left runs out right to left. The canvas draws text that comes with
-// advances (given ones or a character extra) one character after the other as it is given, so such text is
-// handed over in the visual order that character placement reports, each character with its marks.
+// Letters of the scripts that join (Arabic, Syriac, Thaana, N'Ko and the Arabic presentation forms): their
+// shapes, and so their widths, depend on their neighbours.
+bool IsJoining(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x0600 && u <= 0x07FF) || (u >= 0x0860 && u <= 0x08FF) || (u >= 0xFB50 && u <= 0xFDFF) ||
+         (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+// A run of joining letters with their marks: [Start, End) in code units.
+struct TJoiningRun {
+  size_t Start = 0, End = 0;
+};
+
+std::vector<TJoiningRun> JoiningRuns(QStringView text) {
+  std::vector<TJoiningRun> runs;
+  const auto n = static_cast<size_t>(text.size());
+  size_t i = 0;
+  while (i < n) {
+    if (!IsJoining(text[static_cast<qsizetype>(i)])) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < n && (IsJoining(text[static_cast<qsizetype>(end)]) || text[static_cast<qsizetype>(end)].isMark()))
+      ++end;
+    runs.push_back({i, end});
+    i = end;
+  }
+  return runs;
+}
+
+// The advance of every character of a run of joining letters as the shaping engine places them (the distance
+// between the cursor positions around it, without the character extra); marks take none.
+std::vector<int> ShapedAdvances(TCanvas& canvas, QStringView run) {
+  const auto n = static_cast<size_t>(run.size());
+  QTextLayout layout(run.toString(), canvas.CurrentQFont());
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  auto cursorX = [&](size_t i) { return static_cast<int>(std::lround(line.cursorToX(static_cast<int>(i)))); };
+  std::vector<int> adv(n, 0);
+  size_t i = 0;
+  while (i < n) {
+    size_t next = i + 1;
+    while (next < n && run[static_cast<qsizetype>(next)].isMark()) ++next;
+    adv[i] = std::abs(cursorX(i) - cursorX(next));
+    i = next;
+  }
+  return adv;
+}
+
+// The advance of every code unit as the text is drawn, the character extra included: joining letters are
+// measured shaped, as they are drawn, everything else as the canvas measures it.
+std::vector<int> Advances(TCanvas& canvas, QStringView text) {
+  std::vector<int> adv = canvas.CharAdvances(text);
+  for (const TJoiningRun& r : JoiningRuns(text)) {
+    const std::vector<int> shaped = ShapedAdvances(canvas, text.mid(static_cast<qsizetype>(r.Start),
+                                                                     static_cast<qsizetype>(r.End - r.Start)));
+    for (size_t k = 0; k < shaped.size(); ++k) adv[r.Start + k] = shaped[k] + canvas.State.CharExtra;
+  }
+  return adv;
+}
+
+// Draws text whose characters come in drawing order with their advances; each run of joining letters is
+// drawn whole and shaped (right-aligned in the room its advances give it, as the run reads from the right),
+// the rest one character after the other. Alignment, the current position and the background are handled
+// here for the whole text.
+void OutputPieces(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView str,
+                  const std::vector<size_t>& sequence, const std::vector<int>& adv, bool visualRuns) {
+  const auto n = static_cast<size_t>(str.size());
+  // In glyph output the runs stand reversed already.
+  const std::vector<TJoiningRun> runs = JoiningRuns(str);
+  std::vector<int> runOf(n, -1);
+  for (size_t r = 0; r < runs.size(); ++r)
+    for (size_t k = runs[r].Start; k < runs[r].End; ++k) runOf[k] = static_cast<int>(r);
+  int width = 0;
+  for (size_t u : sequence) width += adv[u];
+
+  const uint32_t align = canvas.State.TextAlign;
+  const bool updateCP = align & TA_UPDATECP;
+  if (updateCP) {
+    x = canvas.PenPos.x();
+    y = canvas.PenPos.y();
+  }
+  int left = x;
+  switch (align & TA_CENTER) {
+    case TA_RIGHT: left = x - width; break;
+    case TA_CENTER: left = x - width / 2; break;
+    default: break;
+  }
+  const QFontMetrics& fm = canvas.Metrics();
+  int top = y;
+  switch (align & TA_BASELINE) {
+    case TA_BASELINE: top = y - fm.ascent(); break;
+    case TA_BOTTOM: top = y - fm.ascent() - fm.descent(); break;
+    default: break;
+  }
+  if (rect && (options & ETO_OPAQUE)) canvas.FillRect(*rect, canvas.BackgroundColor());
+  if (canvas.BackgroundOpaque() && width > 0)
+    canvas.FillRect(QRect(left, top, width, fm.ascent() + fm.descent()), canvas.BackgroundColor());
+  const TBrushStyle brush = canvas.Brush.Style;
+  const int extra = canvas.State.CharExtra;
+  canvas.Brush.Style = bsClear;
+  canvas.State.TextAlign = TA_LEFT | (align & TA_BASELINE);
+  options &= ~(ETO_OPAQUE | ETO_GLYPH_INDEX);
+
+  QString text;
+  std::vector<int> textDx;
+  int at = left, textLeft = left;
+  auto flush = [&] {
+    if (!text.isEmpty()) canvas.ExtTextOut(textLeft, y, options, rect, text, textDx.data());
+    text.clear();
+    textDx.clear();
+  };
+  std::vector<bool> drawn(runs.size(), false);
+  for (size_t u : sequence) {
+    const int r = runOf[u];
+    if (r < 0) {
+      if (text.isEmpty()) textLeft = at;
+      text += str[static_cast<qsizetype>(u)];
+      textDx.push_back(adv[u]);
+      at += adv[u];
+      continue;
+    }
+    if (drawn[static_cast<size_t>(r)]) continue;
+    drawn[static_cast<size_t>(r)] = true;
+    flush();
+    const TJoiningRun& run = runs[static_cast<size_t>(r)];
+    QString logical = str.mid(static_cast<qsizetype>(run.Start), static_cast<qsizetype>(run.End - run.Start)).toString();
+    if (visualRuns) std::reverse(logical.begin(), logical.end());
+    int room = 0;
+    for (size_t k = run.Start; k < run.End; ++k) room += adv[k];
+    int natural = 0;
+    for (int a : ShapedAdvances(canvas, logical)) natural += a;
+    canvas.State.CharExtra = 0;
+    canvas.ExtTextOut(at + room - natural, y, options, rect, logical, nullptr);
+    canvas.State.CharExtra = extra;
+    at += room;
+  }
+  flush();
+  canvas.Brush.Style = brush;
+  canvas.State.TextAlign = align;
+  if (updateCP) {
+    switch (align & TA_CENTER) {
+      case TA_RIGHT: canvas.PenPos.setX(x - width); break;
+      case TA_CENTER: break;
+      default: canvas.PenPos.setX(x + width); break;
+    }
+  }
+}
+
+// The system's text output lays right-to-left runs out right to left and shapes joining letters. The canvas
+// draws text that comes with advances (given ones or a character extra) one character after the other as it
+// is given, so such text is handed over in the visual order that character placement reports, each character
+// with its marks; joining letters go through OutputPieces, so that they are drawn joined and where they were
+// measured.
 void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView str, const int* dx) {
+  const bool glyphs = options & ETO_GLYPH_INDEX;
+  const bool joining = canvas.Font.Escapement == 0 && std::any_of(str.begin(), str.end(), IsJoining);
   const bool perCharacter = dx || canvas.State.CharExtra != 0;
-  if ((options & ETO_GLYPH_INDEX) || std::none_of(str.begin(), str.end(), IsRightToLeft)) {
+  if (!joining && (glyphs || std::none_of(str.begin(), str.end(), IsRightToLeft))) {
     canvas.ExtTextOut(x, y, options, rect, str, dx);
     return;
   }
-  const bool rightToLeftBase = RightToLeftBase(canvas, str);
-  if (!perCharacter) {
+  const bool rightToLeftBase = !glyphs && RightToLeftBase(canvas, str);
+  if (!joining && !perCharacter) {
     // Shaped in one piece: the painter's layout direction is the base direction.
     QPainter& painter = canvas.Painter();
     const Qt::LayoutDirection saved = painter.layoutDirection();
@@ -102,30 +259,39 @@ void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* re
     return;
   }
   const auto n = static_cast<size_t>(str.size());
-  const std::vector<int> adv = dx ? std::vector<int>(dx, dx + n) : canvas.CharAdvances(str);
-  const std::vector<uint32_t> order = VisualOrder(str, rightToLeftBase);
-  std::vector<size_t> visual(n);
-  for (size_t i = 0; i < n; ++i) visual[order[i]] = i;
-  // A combining mark, or the second half of a surrogate pair, goes with the character before it.
-  auto isMark = [&](size_t i) {
-    const QChar c = str[static_cast<qsizetype>(i)];
-    return c.isMark() || (c.isLowSurrogate() && i > 0 && str[static_cast<qsizetype>(i) - 1].isHighSurrogate());
-  };
-  auto hasBase = [&](size_t i) {
-    while (i > 0 && isMark(i)) --i;
-    return !isMark(i);
-  };
+  const std::vector<int> adv = dx ? std::vector<int>(dx, dx + n) : Advances(canvas, str);
+  std::vector<size_t> sequence;
+  if (glyphs) {
+    for (size_t i = 0; i < n; ++i) sequence.push_back(i);
+  } else {
+    const std::vector<uint32_t> order = VisualOrder(str, rightToLeftBase);
+    std::vector<size_t> visual(n);
+    for (size_t i = 0; i < n; ++i) visual[order[i]] = i;
+    // A combining mark, or the second half of a surrogate pair, goes with the character before it.
+    auto isMark = [&](size_t i) {
+      const QChar c = str[static_cast<qsizetype>(i)];
+      return c.isMark() || (c.isLowSurrogate() && i > 0 && str[static_cast<qsizetype>(i) - 1].isHighSurrogate());
+    };
+    auto hasBase = [&](size_t i) {
+      while (i > 0 && isMark(i)) --i;
+      return !isMark(i);
+    };
+    for (size_t v = 0; v < n; ++v) {
+      const size_t u = visual[v];
+      if (isMark(u) && hasBase(u)) continue;  // drawn after its base character
+      sequence.push_back(u);
+      for (size_t k = u + 1; k < n && isMark(k); ++k) sequence.push_back(k);
+    }
+  }
+  if (joining) {
+    OutputPieces(canvas, x, y, options, rect, str, sequence, adv, glyphs);
+    return;
+  }
   QString text;
   std::vector<int> visualDx;
-  auto take = [&](size_t i) {
-    text += str[static_cast<qsizetype>(i)];
-    visualDx.push_back(adv[i]);
-  };
-  for (size_t v = 0; v < n; ++v) {
-    const size_t u = visual[v];
-    if (isMark(u) && hasBase(u)) continue;  // drawn after its base character
-    take(u);
-    for (size_t k = u + 1; k < n && isMark(k); ++k) take(k);
+  for (size_t u : sequence) {
+    text += str[static_cast<qsizetype>(u)];
+    visualDx.push_back(adv[u]);
   }
   canvas.ExtTextOut(x, y, options, rect, text, visualDx.data());
 }
@@ -197,11 +363,13 @@ void TRVWinGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& r
 }
 
 void TRVWinGraphicInterface::GetTextExtentPoint32_A(TCanvas& canvas, QByteArrayView str, QSize& size) {
-  size = canvas.TextExtent(DecodeAnsiRun(CanvasCodePage(canvas), str).Text);
+  GetTextExtentPoint32_W(canvas, DecodeAnsiRun(CanvasCodePage(canvas), str).Text, size);
 }
 
 void TRVWinGraphicInterface::GetTextExtentPoint32_W(TCanvas& canvas, QStringView str, QSize& size) {
-  size = canvas.TextExtent(str.toString());
+  int width = 0;
+  for (int a : Advances(canvas, str)) width += a;
+  size = QSize(width, canvas.Metrics().ascent() + canvas.Metrics().descent());
 }
 
 void TRVWinGraphicInterface::GetTextExtentPoint32_(TCanvas& canvas, QStringView str, QSize& size) {
@@ -211,7 +379,7 @@ void TRVWinGraphicInterface::GetTextExtentPoint32_(TCanvas& canvas, QStringView 
 void TRVWinGraphicInterface::GetTextExtentExPoint_A(TCanvas& canvas, QByteArrayView str, int maxExtent, int* pFit,
                                                     int* pDX, QSize& size) {
   TAnsiRun run = DecodeAnsiRun(CanvasCodePage(canvas), str);
-  std::vector<int> adv = canvas.CharAdvances(run.Text);
+  std::vector<int> adv = Advances(canvas, run.Text);
   std::vector<int> unitEnd(adv.size());
   int sum = 0;
   for (size_t u = 0; u < adv.size(); ++u) unitEnd[u] = sum += adv[u];
@@ -235,7 +403,7 @@ void TRVWinGraphicInterface::GetTextExtentExPoint_A(TCanvas& canvas, QByteArrayV
 
 void TRVWinGraphicInterface::GetTextExtentExPoint_W(TCanvas& canvas, QStringView str, int maxExtent, int* pFit,
                                                     int* pDX, QSize& size) {
-  std::vector<int> adv = canvas.CharAdvances(str);
+  std::vector<int> adv = Advances(canvas, str);
   int sum = 0, fit = 0;
   for (size_t i = 0; i < adv.size(); ++i) {
     sum += adv[i];
@@ -250,7 +418,7 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
                                                          bool ligate) {
   const auto n = static_cast<size_t>(str.size());
   if (n == 0) return 0;
-  std::vector<int> adv = canvas.CharAdvances(str);
+  std::vector<int> adv = Advances(canvas, str);
   std::vector<uint32_t> order = VisualOrder(str, RightToLeftBase(canvas, str));
   int width = 0;
   for (int a : adv) width += a;

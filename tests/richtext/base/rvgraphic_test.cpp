@@ -34,7 +34,7 @@ class GraphicInterfaceTest : public ::testing::Test {
   // Text in black on a clear background, 12-point DejaVu Sans (it has Hebrew), Hebrew charset.
   template <class F>
   QImage PaintText(F draw) {
-    return Paint(90, 20, [&](TCanvas& canvas) {
+    return Paint(120, 20, [&](TCanvas& canvas) {
       canvas.Font.Name = QStringLiteral("DejaVu Sans");
       canvas.Font.Charset = 177;  // Hebrew, code page 1255
       canvas.Font.SetSize(12);
@@ -540,5 +540,67 @@ TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
     EXPECT_TRUE(Rows(natural) == Rows(plain));
     spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
         QStringLiteral("richtext-rtl-reading-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+  }
+}
+
+// Joining letters are measured as they are drawn, shaped: the widths the layout asks for, the background
+// box, and text drawn with advances or a character extra all keep to the joined letters.
+TEST_F(GraphicInterfaceTest, JoiningLettersAreMeasuredAndDrawnShaped) {
+  struct Case {
+    const char* name;
+    QString text;
+    bool oneRun;  // a single run of joining letters: a character extra moves it whole
+  } cases[] = {
+      {"arabic word", QStringLiteral("\u0627\u0644\u0639\u0631\u0628"), true},
+      {"pointed arabic", QStringLiteral("\u0643\u064E\u062A\u064E\u0628\u064E"), true},
+      {"arabic words", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645"), false},
+      {"arabic in latin", QStringLiteral("ab \u0627\u0644\u0639\u0631\u0628 cd"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = gi.CreateScreenCanvas();
+    canvas->Font.Name = QStringLiteral("DejaVu Sans");
+    canvas->Font.SetSize(12);
+    const int shaped = QFontMetrics(canvas->CurrentQFont()).horizontalAdvance(c.text);
+    QSize size;
+    gi.GetTextExtentPoint32_W(*canvas, c.text, size);
+    EXPECT_EQ(size.width(), shaped);
+    std::vector<int> cumulative(static_cast<size_t>(c.text.size()));
+    gi.GetTextExtentExPoint_W(*canvas, c.text, 0, nullptr, cumulative.data(), size);
+    EXPECT_EQ(cumulative.back(), shaped);
+    TGCPResults placement;
+    placement.lpDx.assign(cumulative.size(), 0);
+    placement.lpGlyphs.assign(cumulative.size(), 0);
+    EXPECT_EQ(gi.GetCharacterPlacement_W(*canvas, c.text, placement, true) & 0xFFFF, static_cast<uint32_t>(shaped));
+
+    const QImage plain = PaintText([&](rv::TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, c.text); });
+    const QImage natural = PaintText([&](rv::TCanvas& canvas) {
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 0).data());
+    });
+    EXPECT_TRUE(Rows(natural) == Rows(plain));
+    const QImage byGlyphs = PaintText([&](rv::TCanvas& canvas) {
+      QString glyphs;
+      for (char16_t g : placement.lpGlyphs) glyphs += QChar(g);
+      gi.ExtTextOut_W(canvas, 2, 2, ETO_GLYPH_INDEX, nullptr, glyphs, placement.lpDx.data());
+    });
+    EXPECT_TRUE(Rows(byGlyphs) == Rows(plain));
+    const QImage boxed = PaintText([&](rv::TCanvas& canvas) {
+      canvas.Brush.Style = bsSolid;
+      canvas.Brush.Color = clSilver;
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    EXPECT_EQ(Row(boxed, 2), QString(2, u'.') + QString(shaped, u'#') + QString(boxed.width() - 2 - shaped, u'.'));
+    const QImage spaced = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextCharacterExtra(canvas, 3);
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    if (c.oneRun) {
+      const int shift = 3 * static_cast<int>(c.text.size());
+      for (int x = 0; x + shift < spaced.width(); ++x) EXPECT_EQ(Column(spaced, x + shift), Column(plain, x)) << x;
+    }
+    spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
+        QStringLiteral("richtext-joining-spaced-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+    plain.scaled(plain.size() * 4).save(tavrino::test::OutputPath(
+        QStringLiteral("richtext-joining-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
   }
 }
