@@ -507,7 +507,7 @@ void TCustomDaruZadeEdit::ClearTextFlow(bool left, bool right) {
     while (d > 0 && !(*data.DrawItems)[d]->FromNewLine) --d;
     floatingAbove = d >= 0 && (*data.DrawItems)[d]->FloatingAboveUsed;
   }
-  if (floatingAbove) Format();
+  if (floatingAbove) Reformat();
   data.Change();
   viewport()->update();
 }

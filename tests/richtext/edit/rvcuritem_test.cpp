@@ -341,6 +341,23 @@ TEST_F(RVCurItem, ClearingTextFlowMarksTheSelectedParagraphs) {
   ExpectUndoRedo(ed, before, ed.SaveRVF());
 }
 
+TEST_F(RVCurItem, TextClearedOfAFloatingPictureMovesBelowItKeepingTheSelection) {
+  data.AddNL("a", 0, 0);
+  data.AddPictureEx("float", Picture(60, 60), 0, rvvaLeft);
+  data.AddNL("beside", 0, 0);
+  ed.Format();
+  int d = -1;
+  data.Item2FirstDrawItem(2, d);
+  const int besideTop = (*data.DrawItems)[d]->Top;
+  ed.Select(2, 2, 2, 4);
+  ed.ClearTextFlow(true, false);
+  data.Item2FirstDrawItem(2, d);
+  EXPECT_GT((*data.DrawItems)[d]->Top, besideTop) << "laid out below the picture";
+  int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+  data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+  EXPECT_EQ(QList<int>({startNo, startOffs, endNo, endOffs}), QList<int>({2, 2, 2, 4}));
+}
+
 TEST_F(RVCurItem, ControlInfoAndResizingAreUndoable) {
   data.AddNL("a", 0, 0);
   auto* control = new QWidget;
