@@ -61,6 +61,11 @@ class GraphicInterfaceTest : public ::testing::Test {
     ASSERT_GT(inkEnd, 0);
     for (int x = 0; x < inkEnd; ++x) EXPECT_EQ(Column(image, x), Column(alone, x)) << x;
   }
+  // Saves a text picture four times enlarged as test-output/<prefix>-<case name, dashed>.png.
+  static void SaveEnlarged(const QImage& image, const char* prefix, const char* name) {
+    image.scaled(image.size() * 4).save(tavrino::test::OutputPath(
+        QStringLiteral("%1-%2.png").arg(QLatin1String(prefix), QString::fromLatin1(name).replace(u' ', u'-'))));
+  }
   TRVWinGraphicInterface gi;
 };
 
@@ -487,8 +492,7 @@ TEST_F(GraphicInterfaceTest, RightToLeftTextKeepsItsOrderWithAdvances) {
       });
       EXPECT_TRUE(Rows(ansi) == Rows(spaced));
     }
-    spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
-        QStringLiteral("richtext-rtl-spaced-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+    SaveEnlarged(spaced, "richtext-rtl-spaced", c.name);
   }
 }
 
@@ -538,8 +542,7 @@ TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
     ExpectLeftmost(plain, c.leftmost);
     ExpectLeftmost(spaced, c.leftmost);
     EXPECT_TRUE(Rows(natural) == Rows(plain));
-    spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
-        QStringLiteral("richtext-rtl-reading-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+    SaveEnlarged(spaced, "richtext-rtl-reading", c.name);
   }
 }
 
@@ -598,9 +601,7 @@ TEST_F(GraphicInterfaceTest, JoiningLettersAreMeasuredAndDrawnShaped) {
       const int shift = 3 * static_cast<int>(c.text.size());
       for (int x = 0; x + shift < spaced.width(); ++x) EXPECT_EQ(Column(spaced, x + shift), Column(plain, x)) << x;
     }
-    spaced.scaled(spaced.size() * 4).save(tavrino::test::OutputPath(
-        QStringLiteral("richtext-joining-spaced-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
-    plain.scaled(plain.size() * 4).save(tavrino::test::OutputPath(
-        QStringLiteral("richtext-joining-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+    SaveEnlarged(spaced, "richtext-joining-spaced", c.name);
+    SaveEnlarged(plain, "richtext-joining", c.name);
   }
 }
