@@ -174,12 +174,7 @@ TEST_F(RVStyleTemplates, UndoAndRedoOfATemplateChangeTellTheCurrentStyleListener
   ed.OnCurParaStyleChanged = [&](TCustomDaruZadeEdit*) { ++para; };
   ed.ChangeStyleTemplates(*changed);
   EXPECT_EQ(std::make_pair(text, para), std::make_pair(1, 1));
-  const struct {
-    const char* what;
-    Qt::KeyboardModifiers keys;
-    int size;
-  } steps[] = {{"undo", Qt::ControlModifier, size}, {"redo", Qt::ControlModifier | Qt::ShiftModifier, size + 4}};
-  for (const auto& s : steps) {
+  for (const TSizeStep& s : UndoRedoSizeSteps(size, size + 4)) {
     SCOPED_TRACE(s.what);
     text = para = 0;
     Key(Qt::Key_Z, s.keys);

@@ -2,6 +2,9 @@
 // Style templates for editor tests: Normal (font, spacing), "heading 1" under Normal (size, centred),
 // Strong and Emph (text only: bold, italic) and Quote (paragraph only under Normal: left indent). Every
 // paragraph and text style of the sheet is made from Normal; text style 1 is bold by hand.
+#include <Qt>
+#include <vector>
+
 #include "richtext/style/rvstyle.h"
 #include "richtext/style/rvstyletemplate.h"
 
@@ -68,5 +71,16 @@ struct TTemplateSet {
     }
   }
 };
+
+// Ctrl+Z, then Ctrl+Shift+Z, after a change of Normal's font size from `before` to `after`: the keys of each step
+// and the size it leaves.
+struct TSizeStep {
+  const char* what;
+  Qt::KeyboardModifiers keys;
+  int size;
+};
+inline std::vector<TSizeStep> UndoRedoSizeSteps(int before, int after) {
+  return {{"undo", Qt::ControlModifier, before}, {"redo", Qt::ControlModifier | Qt::ShiftModifier, after}};
+}
 
 }  // namespace tavrino::rv::test

@@ -186,64 +186,72 @@ TEST_F(TableExport, RTFNestedTableUsesNestingKeywords) {
   EXPECT_LT(nestRow, cell);
 }
 
-TEST_F(TableExport, RTFReaderGetsEveryWantedWidthBack) {
+// Tables written as RTF and read back by the RTF reader: every wanted width comes back, and two tables in a row,
+// the second on a new page, stay two tables (without the page break between them they are written as they were).
+TEST_F(TableExport, RTFReaderGetsTheTablesBackAsWritten) {
   const TRVHTMLLength widths[] = {-50, 300, 0};
   const TRVHTMLLength cellWidths[][2] = {{-25, -75}, {120, 0}, {0, 77}};
-  for (int i = 0; i < 3; ++i) {
-    TRVTableItemInfo* t = Add(1, 2, {QStringLiteral("w%1").arg(i), QStringLiteral("x%1").arg(i)});
-    t->SetBestWidth(widths[i]);
-    t->Cells(0, 0)->SetBestWidth(cellWidths[i][0]);
-    t->Cells(0, 1)->SetBestWidth(cellWidths[i][1]);
-    t->Cells(0, 1)->SetBestHeight(10 * (i + 1));
-    v.AddNL(QStringLiteral("between"), 0, 0);
+  const struct {
+    const char* what;
+    std::function<void()> build;
+    std::function<void(const QByteArray& rtf)> checkRTF;
+    QStringList firstCells;  // the text of each table's first cell, read back
+    std::function<void(int i, TRVTableItemInfo& t)> checkTable;
+  } cases[] = {
+      {"every wanted width",
+       [&] {
+         for (int i = 0; i < 3; ++i) {
+           TRVTableItemInfo* t = Add(1, 2, {QStringLiteral("w%1").arg(i), QStringLiteral("x%1").arg(i)});
+           t->SetBestWidth(widths[i]);
+           t->Cells(0, 0)->SetBestWidth(cellWidths[i][0]);
+           t->Cells(0, 1)->SetBestWidth(cellWidths[i][1]);
+           t->Cells(0, 1)->SetBestHeight(10 * (i + 1));
+           v.AddNL(QStringLiteral("between"), 0, 0);
+         }
+       },
+       nullptr,
+       {"w0", "w1", "w2"},
+       [&](int i, TRVTableItemInfo& t) {
+         EXPECT_EQ(t.BestWidth(), widths[i]);
+         EXPECT_EQ(t.Cells(0, 0)->BestWidth(), cellWidths[i][0]);
+         EXPECT_EQ(t.Cells(0, 1)->BestWidth(), cellWidths[i][1]);
+         EXPECT_EQ(t.Cells(0, 1)->BestHeight(), 10 * (i + 1));
+       }},
+      {"split by a page break",
+       [&] {
+         Add(1, 1, {"A"});
+         Add(1, 1, {"B"})->ItemOptions |= rvioPageBreakBefore;
+       },
+       [](const QByteArray& rtf) { EXPECT_EQ(rtf.count("\\page \\par "), 1) << rtf.constData(); },
+       {"A", "B"},
+       nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    v.RVData->Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    k.build();
+    Finish();
+    const QByteArray rtf = RTF();
+    if (k.checkRTF) k.checkRTF(rtf);
+    RVTableInitialize();
+    std::unique_ptr<TRVStyle> style = MakeImportStyle();
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties props;
+    QBuffer in;
+    in.setData(rtf);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
+    std::vector<TRVTableItemInfo*> tables;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
+    ASSERT_EQ(tables.size(), size_t(k.firstCells.size()));
+    for (int i = 0; i < int(tables.size()); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(tables[size_t(i)]->Cells(0, 0)->GetItemTextW(0), k.firstCells[i]);
+      if (k.checkTable) k.checkTable(i, *tables[size_t(i)]);
+    }
   }
-  Finish();
-  const QByteArray rtf = RTF();
-  RVTableInitialize();
-  std::unique_ptr<TRVStyle> style = MakeImportStyle();
-  TImportRVData data(style.get());
-  TRVRTFReaderProperties props;
-  QBuffer in;
-  in.setData(rtf);
-  in.open(QIODevice::ReadOnly);
-  ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
-  std::vector<TRVTableItemInfo*> tables;
-  for (int i = 0; i < data.ItemCount(); ++i)
-    if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
-  ASSERT_EQ(tables.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(tables[size_t(i)]->BestWidth(), widths[i]);
-    EXPECT_EQ(tables[size_t(i)]->Cells(0, 0)->BestWidth(), cellWidths[i][0]);
-    EXPECT_EQ(tables[size_t(i)]->Cells(0, 1)->BestWidth(), cellWidths[i][1]);
-    EXPECT_EQ(tables[size_t(i)]->Cells(0, 1)->BestHeight(), 10 * (i + 1));
-    EXPECT_EQ(tables[size_t(i)]->Cells(0, 0)->GetItemTextW(0), QStringLiteral("w%1").arg(i));
-  }
-}
-
-// Two tables in a row, the second on a new page, stay two tables when the RTF is read back; without the page
-// break between them they are written as they were.
-TEST_F(TableExport, RTFTablesSplitByAPageBreakReadBackApart) {
-  Add(1, 1, {"A"});
-  TRVTableItemInfo* second = Add(1, 1, {"B"});
-  second->ItemOptions |= rvioPageBreakBefore;
-  Finish();
-  const QByteArray rtf = RTF();
-  EXPECT_EQ(rtf.count("\\page \\par "), 1) << rtf.constData();
-  RVTableInitialize();
-  std::unique_ptr<TRVStyle> style = MakeImportStyle();
-  TImportRVData data(style.get());
-  TRVRTFReaderProperties props;
-  QBuffer in;
-  in.setData(rtf);
-  in.open(QIODevice::ReadOnly);
-  ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
-  std::vector<TRVTableItemInfo*> tables;
-  for (int i = 0; i < data.ItemCount(); ++i)
-    if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
-  ASSERT_EQ(tables.size(), 2u);
-  EXPECT_EQ(tables[0]->Cells(0, 0)->GetItemTextW(0), QStringLiteral("A"));
-  EXPECT_EQ(tables[1]->Cells(0, 0)->GetItemTextW(0), QStringLiteral("B"));
 }
 
 TEST_F(TableExport, DocXSpansAndPercentWidth) {

@@ -259,12 +259,7 @@ TEST_F(RVTableOpenCell, TemplateChangesTakenBackFromAnOpenCellTellTheCurrentStyl
   int text = 0, para = 0;
   ed.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { ++text; };
   ed.OnCurParaStyleChanged = [&](TCustomDaruZadeEdit*) { ++para; };
-  const struct {
-    const char* what;
-    Qt::KeyboardModifiers keys;
-    int size;
-  } steps[] = {{"undo", Qt::ControlModifier, size}, {"redo", Qt::ControlModifier | Qt::ShiftModifier, size + 4}};
-  for (const auto& s : steps) {
+  for (const TSizeStep& s : UndoRedoSizeSteps(size, size + 4)) {
     SCOPED_TRACE(s.what);
     TRVTableInplaceEdit* editor = OpenCell(t, 1, 1);
     ASSERT_NE(editor, nullptr);
