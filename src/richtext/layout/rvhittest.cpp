@@ -129,7 +129,9 @@ void TCustomRVFormattedData::FindDrawItemForSel(int x, int y, int& no, int& offs
     const bool precision = canvas != GetCanvas();
     TRVStyle* style = GetRVStyle();
     TRVGraphicInterface& gi = style->GraphicInterface();
-    style->ApplyStyle(*canvas, styleNo, paraBiDi, precision, false, nullptr, false, precision);
+    // Measured in the font the line was laid out with, a resolution of its own for text included.
+    const bool customPPI = (GetFlags() & rvflCanUseCustomPPI) != 0;
+    style->ApplyStyle(*canvas, styleNo, paraBiDi, customPPI, customPPI, nullptr, false, precision);
     TCustomRVItemInfo* item = GetItem(dli->ItemNo);
     const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
     const TRVRawByteString s = ItemTextCopy(

@@ -11,6 +11,8 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvback.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/base/rvwingraphic.h"
+#include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -541,6 +543,30 @@ TEST(ViewerHitTest, PointsFindTheirDrawItemAndOffset) {
     v.RVData->FindDrawItemForSel(c.x, c.y, no, offs, c.strict);
     EXPECT_EQ(no, c.no) << c.name;
     EXPECT_EQ(offs, c.offs) << c.name;
+  }
+}
+
+// Text of a style sheet with a resolution of its own for text, laid out at that resolution, is hit at the
+// character boundaries it was laid out with: a point just right of the k-th "m" gives offset k + 1.
+TEST(ViewerHitTest, TextOfACustomResolutionIsHitWhereItWasLaidOut) {
+  TViewer v;
+  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
+  font->FontName = QStringLiteral("DejaVu Sans");
+  font->Size = 10;
+  v.StyleSheet->TextStyles().PixelsPerInch = 192;
+  ASSERT_TRUE(v.Flags & rvflCanUseCustomPPI);
+  v.resize(600, 100);
+  v.RVData->AddNL("mmmmmmmm", 0, 0);
+  v.Format();
+  const TRVDrawLineInfo* line = (*v.RVData->DrawItems)[0];
+  const int advance = line->Width / 8;
+  ASSERT_GT(advance, 20) << "laid out at 192 ppi";
+  for (const int k : {1, 3, 6}) {
+    int no = -1, offs = -1;
+    v.RVData->FindDrawItemForSel(line->Left + k * advance + 2, line->Top + 2, no, offs, false);
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(offs, k + 1) << k;
   }
 }
 
