@@ -518,6 +518,8 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       c.LastStyle = -1;
     }
   }
+  // Text is measured and drawn in the font the lines were laid out with, a resolution of its own included.
+  const bool customPPI = (GetFlags() & rvflCanUseCustomPPI) != 0;
   // Step 8: the draw items.
   int lastPainted = first - 1;
   for (int n = first; n <= last; ++n) {
@@ -562,8 +564,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       continue;
     }
     const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemParaSkippingInvisible(dli->ItemNo));
-    style->ApplyStyle(canvas, styleNo, paraBiDi, (GetFlags() & rvflCanUseCustomPPI) != 0, false, nullptr, false,
-                      false);
+    style->ApplyStyle(canvas, styleNo, paraBiDi, customPPI, false, nullptr, false, false);
     c.LastStyle = styleNo;
     const bool hover = (State & rvstDrawHover) && style->TextStyles().GetItem(styleNo)->Jump &&
                        n >= LastJumpDIMovedAboveFirst && n <= LastJumpDIMovedAboveLast;
@@ -587,7 +588,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
         const TRVItemOptions options = item->ItemOptions;
         const TRVRawByteString before = ItemTextCopy(text, 1, s - 1, options);
         const TRVRawByteString part = ItemTextCopy(text, s, e - s + 1, options);
-        style->ApplyStyle(canvas, styleNo, paraBiDi, false, false, nullptr, false, false);
+        style->ApplyStyle(canvas, styleNo, paraBiDi, customPPI, false, nullptr, false, false);
         const int space = dli->GetSpaceAtLeft();
         const int x = s == 1 ? dli->Left : dli->Left + space + TextWidthOn(c, before, options);
         const int w = TextWidthOn(c, part, options) + (s == 1 ? space : 0);
@@ -606,7 +607,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       const int styleNo = GetActualStyle(item);
       const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemParaSkippingInvisible(dli->ItemNo));
       const bool precision = refCanvas != &canvas;
-      style->ApplyStyle(*refCanvas, styleNo, paraBiDi, false, false, nullptr, false, precision);
+      style->ApplyStyle(*refCanvas, styleNo, paraBiDi, customPPI, false, nullptr, false, precision);
       const TRVRawByteString text = DisplayText(c, n);
       const TRVItemOptions options = item->ItemOptions;
       for (int k = 0; k < item->WordPaintList->Count(); ++k) {

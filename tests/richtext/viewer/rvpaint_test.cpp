@@ -115,6 +115,42 @@ TEST(ViewerPaint, AHalfSelectedDrawItemShowsOnlyItsSelectedCharactersInSelection
   }
 }
 
+// With a resolution of its own for text, a partly selected run and a misspelled word are marked on the
+// characters they cover as the lines were laid out: both begin after the first two "m" of their line.
+TEST(ViewerPaint, SelectionAndMisspellingInTextOfACustomResolutionStandOnTheirCharacters) {
+  TViewer v;
+  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
+  font->FontName = QStringLiteral("DejaVu Sans");
+  font->Size = 10;
+  v.StyleSheet->TextStyles().PixelsPerInch = 192;
+  v.StyleSheet->SelColor = v.StyleSheet->InactiveSelColor = clBlue;
+  v.StyleSheet->LiveSpellingColor = clRed;
+  v.resize(600, 100);
+  v.RVData->AddNL("mmmmmmmm", 0, 0);
+  v.RVData->AddNL("mmmmmmmm", 0, 0);
+  v.Format();
+  v.RVData->GetItem(1)->AddMisspelling(3, 2);
+  v.RVData->SetSelectionBounds(0, 3, 0, 5);
+  QImage image = White(600, 100);
+  tavrino::rv::TCanvas canvas(&image);
+  v.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+  const struct {
+    const char* mark;
+    int line;
+    TColor color;
+  } cases[] = {{"selection", 0, clBlue}, {"misspelling", 1, clRed}};
+  for (const auto& c : cases) {
+    const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[c.line];
+    ASSERT_GT(d->Width / 8, 20) << "laid out at 192 ppi";
+    int left = -1;
+    for (int x = 0; x < image.width() && left < 0; ++x)
+      for (int y = d->Top; y < d->Top + d->Height + 2 && left < 0; ++y)
+        if (image.pixelColor(x, y) == ToQColor(c.color)) left = x;
+    EXPECT_NEAR(left, d->Left + 2 * (d->Width / 8), 2) << c.mark;
+  }
+}
+
 TEST(ViewerPaint, AParagraphBackgroundReachesTheRightEdgeOfATooWidePicture) {
   TViewer v;
   v.StyleSheet->ParaStyles().Items(0)->Background.Color = clYellow;
