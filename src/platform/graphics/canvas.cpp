@@ -100,6 +100,12 @@ QFont TCanvasFont::ToQFont() const {
     pixels = cell > 0 ? std::max(1, static_cast<int>(std::lround(double(Height) * Height / cell))) : Height;
   }
   f.setPixelSize(std::max(1, pixels));
+  if (Width > 0) {
+    // A logical font's width is the average character width it is to have: the face is stretched to it.
+    const int natural = QFontMetrics(f).averageCharWidth();
+    if (natural > 0 && natural != Width)
+      f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * Width / natural)), 1, 4000));
+  }
   return f;
 }
 

@@ -605,3 +605,42 @@ TEST_F(GraphicInterfaceTest, JoiningLettersAreMeasuredAndDrawnShaped) {
     SaveEnlarged(plain, "richtext-joining", c.name);
   }
 }
+
+// A logical font's width (a text style's character scale) stretches the face: text measures and draws
+// that much wider or narrower.
+TEST_F(GraphicInterfaceTest, LogicalFontWidthStretchesTheText) {
+  const QString text = QStringLiteral("xxxxxxxx");
+  TLogFont lf;
+  lf.lfFaceName = QStringLiteral("DejaVu Sans");
+  lf.lfHeight = -16;
+  auto canvas = gi.CreateScreenCanvas();
+  gi.SetLogFont(*canvas, lf);
+  TTextMetric tm;
+  ASSERT_TRUE(gi.GetTextMetrics(*canvas, tm));
+  const int natural = gi.TextWidth(*canvas, text);
+  QImage pictures = WhiteImage(200, 3 * 20);
+  int naturalInk = 0;
+  for (int scale : {100, 50, 200}) {
+    SCOPED_TRACE(scale);
+    lf.lfWidth = tm.tmAveCharWidth * scale / 100;
+    gi.SetLogFont(*canvas, lf);
+    EXPECT_NEAR(gi.TextWidth(*canvas, text), natural * scale / 100, text.size());
+    // The ink stretches as much.
+    const QImage drawn = Paint(200, 20, [&](rv::TCanvas& c) {
+      gi.SetLogFont(c, lf);
+      c.Brush.Style = bsClear;
+      c.Font.Color = clBlack;
+      gi.TextOut_W(c, 0, 0, text);
+    });
+    int first = -1, last = -1;
+    for (int x = 0; x < drawn.width(); ++x)
+      if (Column(drawn, x).contains(u'#')) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (scale == 100) naturalInk = last + 1 - first;
+    EXPECT_NEAR(last + 1 - first, naturalInk * scale / 100, text.size());
+    QPainter(&pictures).drawImage(0, 20 * (scale == 50 ? 0 : scale == 100 ? 1 : 2), drawn);
+  }
+  pictures.scaled(pictures.size() * 2).save(tavrino::test::OutputPath(QStringLiteral("richtext-logfont-width.png")));
+}
