@@ -53,6 +53,18 @@ QImage PaintDoc(TViewer& v, QRect clip = QRect(), bool strictBottom = false, boo
   return image;
 }
 
+// The viewer's text style 0 in DejaVu Sans of 10 pt measured through QPainter, its style sheet with a
+// resolution of its own for text (192 ppi), which the viewer uses (rvflCanUseCustomPPI), its width 600.
+void UseRealFontOfItsOwnResolution(TViewer& v) {
+  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
+  font->FontName = QStringLiteral("DejaVu Sans");
+  font->Size = 10;
+  v.StyleSheet->TextStyles().PixelsPerInch = 192;
+  ASSERT_TRUE(v.Flags & rvflCanUseCustomPPI);
+  v.resize(600, 100);
+}
+
 // An item that continues the line of the item before it.
 std::unique_ptr<TCustomRVItemInfo> OnSameLine(std::unique_ptr<TCustomRVItemInfo> item) {
   item->SetSameAsPrev(true);
@@ -119,14 +131,9 @@ TEST(ViewerPaint, AHalfSelectedDrawItemShowsOnlyItsSelectedCharactersInSelection
 // characters they cover as the lines were laid out: both begin after the first two "m" of their line.
 TEST(ViewerPaint, SelectionAndMisspellingInTextOfACustomResolutionStandOnTheirCharacters) {
   TViewer v;
-  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
-  TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
-  font->FontName = QStringLiteral("DejaVu Sans");
-  font->Size = 10;
-  v.StyleSheet->TextStyles().PixelsPerInch = 192;
+  UseRealFontOfItsOwnResolution(v);
   v.StyleSheet->SelColor = v.StyleSheet->InactiveSelColor = clBlue;
   v.StyleSheet->LiveSpellingColor = clRed;
-  v.resize(600, 100);
   v.RVData->AddNL("mmmmmmmm", 0, 0);
   v.RVData->AddNL("mmmmmmmm", 0, 0);
   v.Format();
@@ -586,13 +593,7 @@ TEST(ViewerHitTest, PointsFindTheirDrawItemAndOffset) {
 // character boundaries it was laid out with: a point just right of the k-th "m" gives offset k + 1.
 TEST(ViewerHitTest, TextOfACustomResolutionIsHitWhereItWasLaidOut) {
   TViewer v;
-  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
-  TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
-  font->FontName = QStringLiteral("DejaVu Sans");
-  font->Size = 10;
-  v.StyleSheet->TextStyles().PixelsPerInch = 192;
-  ASSERT_TRUE(v.Flags & rvflCanUseCustomPPI);
-  v.resize(600, 100);
+  UseRealFontOfItsOwnResolution(v);
   v.RVData->AddNL("mmmmmmmm", 0, 0);
   v.Format();
   const TRVDrawLineInfo* line = (*v.RVData->DrawItems)[0];
