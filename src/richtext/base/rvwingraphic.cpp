@@ -77,10 +77,11 @@ std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false
   return order;
 }
 
-// The base direction of text output: the right-to-left reading flag counts for text that has right-to-left
-// characters in it.
-bool RightToLeftBase(const TCanvas& canvas, QStringView text) {
-  return (canvas.State.TextAlign & TA_RTLREADING) && std::any_of(text.begin(), text.end(), IsRightToLeft);
+// The base direction of text output: the right-to-left reading flag of the canvas, or of the one output,
+// counts for text that has right-to-left characters in it.
+bool RightToLeftBase(const TCanvas& canvas, QStringView text, uint32_t options = 0) {
+  return ((canvas.State.TextAlign & TA_RTLREADING) || (options & ETO_RTLREADING)) &&
+         std::any_of(text.begin(), text.end(), IsRightToLeft);
 }
 
 // Letters of the scripts that join (Arabic, Syriac, Thaana, N'Ko and the Arabic presentation forms): their
@@ -248,7 +249,7 @@ void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* re
     canvas.ExtTextOut(x, y, options, rect, str, dx);
     return;
   }
-  const bool rightToLeftBase = !glyphs && RightToLeftBase(canvas, str);
+  const bool rightToLeftBase = !glyphs && RightToLeftBase(canvas, str, options);
   if (!joining && !perCharacter) {
     // Shaped in one piece: the painter's layout direction is the base direction.
     QPainter& painter = canvas.Painter();

@@ -544,6 +544,17 @@ TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
     EXPECT_TRUE(Rows(natural) == Rows(plain));
     SaveEnlarged(spaced, "richtext-rtl-reading", c.name);
   }
+  // The output's own reading flag does the same for that output.
+  const QString sentence = QStringLiteral("\u05E9\u05DC\u05D5\u05DD.");
+  ExpectLeftmost(PaintText([&](rv::TCanvas& canvas) {
+                   gi.ExtTextOut_W(canvas, 2, 2, ETO_RTLREADING, nullptr, sentence, nullptr);
+                 }),
+                 QStringLiteral("."));
+  ExpectLeftmost(PaintText([&](rv::TCanvas& canvas) {
+                   gi.ExtTextOut_W(canvas, 2, 2, ETO_RTLREADING, nullptr, sentence,
+                                   Advances(canvas, sentence, 1).data());
+                 }),
+                 QStringLiteral("."));
 }
 
 // Joining letters are measured as they are drawn, shaped: the widths the layout asks for, the background
