@@ -56,7 +56,8 @@ bool MovementKey(int key) {
   }
 }
 
-// Modifiers, locks and function keys: they never touch the selection.
+// Modifiers, locks, function keys and the keys that type nothing (browser, volume, media, launch and input
+// method keys and the like): they never touch the selection.
 bool InertKey(int key) {
   switch (key) {
     case Qt::Key_Shift:
@@ -74,8 +75,11 @@ bool InertKey(int key) {
     case Qt::Key_ScrollLock:
     case Qt::Key_unknown:
       return true;
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+      return true;
     default:
-      return key >= Qt::Key_F1 && key <= Qt::Key_F24;
+      return (key >= Qt::Key_F1 && key <= Qt::Key_F24) || key >= Qt::Key_Back;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #include "rvedithost.h"
 #include "richtext/document/rvtextitem.h"
@@ -113,6 +114,24 @@ TEST_F(RVKeyDown, WhatEachKeyDoesToASelection) {
   editor.Select(0, 2, 0, 5);
   QTest::keyClick(&editor, Qt::Key_B);
   EXPECT_EQ(editor.Data().GetItemTextW(0), "abef");
+}
+
+TEST_F(RVKeyDown, KeysThatTypeNothingLeaveTheSelection) {
+  for (const Qt::Key key : {Qt::Key_VolumeUp, Qt::Key_MediaTogglePlayPause, Qt::Key_Back, Qt::Key_LaunchMail,
+                            Qt::Key_Henkan, Qt::Key_Zoom}) {
+    SCOPED_TRACE(key);
+    TRecordingEditor editor;
+    editor.Data().AddNL("abcdef", 0, 0);
+    editor.Format();
+    editor.Select(0, 2, 0, 5);
+    const QByteArray before = editor.SaveRVF();
+    // Sent as the system sends them: such a key comes without text.
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&editor, &press);
+    QCoreApplication::sendEvent(&editor, &release);
+    EXPECT_EQ(editor.SaveRVF(), before) << editor.Dump().toStdString();
+    EXPECT_EQ(editor.GetSelTextW(), "bcd");
+  }
 }
 
 TEST_F(RVKeyDown, TabTypesSpacesOrATabItemAndCtrlTabATab) {
