@@ -4,6 +4,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvrectitem.h"
 #include "richtext/style/rvoutput.h"
@@ -131,7 +132,7 @@ QByteArray RectItemCSS(const TRVRectItemInfo& item, const TRVStyle* rvStyle, int
   auto add = [&](const QByteArray& d) { AppendWithSpaceA(s, d); };
   if (item.VShift != 0 && contentHeight != 0 && item.VAlign == rvvaBaseline)
     add("vertical-align : " +
-        (item.VShiftAbs ? size(item.VShift) : QByteArray::number(contentHeight * item.VShift / 100) + "px") + ';');
+        (item.VShiftAbs ? size(item.VShift) : QByteArray::number(RV_MulDiv(contentHeight, item.VShift, 100)) + "px") + ';');
   static const char* const kAlign[] = {nullptr, "middle", "text-top", "text-bottom", "middle", "left", "right"};
   if (const char* value = kAlign[item.VAlign])
     add(QByteArray(item.VAlign == rvvaLeft || item.VAlign == rvvaRight ? "float" : "vertical-align") + ": " + value +

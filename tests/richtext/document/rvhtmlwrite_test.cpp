@@ -257,6 +257,24 @@ TEST_F(RVHTMLFiles, PicturesAreWrittenBesideThePage) {
   EXPECT_TRUE(css.contains("style=\"padding : 2px; border : #ff0000 solid 1px;\" src=\"img")) << css.constData();
 }
 
+// A shift in percent of the picture's height rounds to the nearest pixel, both ways.
+TEST_F(RVHTMLFiles, PercentShiftOfAPictureRoundsToTheNearestPixel) {
+  auto style = MakeStyle(1, 1);
+  THTMLData data(style.get());
+  data.AddPictureEx("", Picture("png", 30, 15), 0, rvvaBaseline);
+  auto* picture = static_cast<TRVGraphicItemInfo*>(data.GetItem(0));
+  struct TCase {
+    int Shift;
+    const char* Declaration;
+  };
+  for (const TCase& c : {TCase{50, "vertical-align : 8px;"}, TCase{-50, "vertical-align : -8px;"},
+                         TCase{33, "vertical-align : 5px;"}, TCase{20, "vertical-align : 3px;"}}) {
+    picture->VShift = c.Shift;
+    const QByteArray html = HTMLOf(data, {true, {rvsoOverrideImages}, Dir});
+    EXPECT_TRUE(html.contains(QByteArray("style=\"") + c.Declaration)) << c.Shift << html.constData();
+  }
+}
+
 TEST_F(RVHTMLFiles, EachBulletImageIsSavedOncePerColour) {
   auto style = MakeStyle(1, 2);
   style->ParaStyles().Items(1)->Background.Color = 0x00FF00;
