@@ -37,6 +37,12 @@ void TCustomRVFormattedData::GetScreenAndDevice(TCanvas& canvas, TRVScreenAndDev
 }
 
 bool TCustomRVFormattedData::GetFirstParaListInfo(int& listNo, int& level) {
+  // The marker stayed with the part of the document this one was cut from.
+  if ((State & rvstFirstParaAborted) && FFirstParaListNo >= 0 && FFirstParaLevel >= 0) {
+    listNo = FFirstParaListNo;
+    level = FFirstParaLevel;
+    return true;
+  }
   listNo = level = -1;
   return false;
 }

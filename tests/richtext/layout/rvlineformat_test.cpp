@@ -196,6 +196,33 @@ TEST_F(RVLineFormatting, Wrapping) {
   }
 }
 
+// A document cut from a larger one whose first paragraph continues a list (a cell part on a later page) has
+// no marker of its own: its first paragraph's lines still stand at the list level's text indent.
+TEST_F(RVLineFormatting, AContinuedListIndentsTheFirstParagraphAsTheListsText) {
+  TRVListLevel* level = style->ListStyles().Add()->Levels.Add();
+  level->MarkerIndent = 8;
+  level->LeftIndent = 40;
+  struct Case {
+    const char* name;
+    int listNo;
+    int left;
+  };
+  for (const Case& c : {Case{"continuing the list", 0, 40}, Case{"continuing no list", -1, 0}}) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    Text("aaaaa bbbbb ccccc", 0, 0);
+    Text("ddddd", 0, 0);
+    data.State |= rvstFirstParaAborted;
+    data.FFirstParaListNo = c.listNo;
+    data.FFirstParaLevel = 0;
+    data.Flags = rvflRoot | rvflTrim;
+    Format(80);
+    ASSERT_EQ(Lines(), (std::vector<QString>{"aaaaa", "bbbbb", "ccccc", "ddddd"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(DI(i)->Left, c.left) << "line " << i;
+    EXPECT_EQ(DI(3)->Left, 0) << "the next paragraph is not in the list";
+  }
+}
+
 TEST_F(RVLineFormatting, NoWrapParagraphKeepsOneLine) {
   Para()->Options = TRVParaOptions{rvpaoNoWrap};
   Text("aaaa bbbb cccc", 0, 0);
