@@ -731,16 +731,23 @@ int TCustomRVData::GetActualStyleEx(int styleNo, int paraNo) const {
   return GetStyleFromStyleTemplate(s, paraNo);
 }
 
-int TCustomRVData::GetActualStyle(TCustomRVItemInfo* item) const {
-  const int actual = GetActualStyleEx(item->StyleNo, item->ParaNo);
-  if (actual >= 0 && actual != item->StyleNo && item->StyleNo != rvsDefStyle)
-    const_cast<TCustomRVData*>(this)->ModifyStyleNoByTemplate(item, actual);
+namespace {
+
+// The style a template gives the item is stored in it (a paragraph default stays a paragraph default), so that
+// what is saved, hovered and copied later is what was drawn.
+int StoreActualStyle(const TCustomRVData& data, TCustomRVItemInfo* item, int styleNo) {
+  const int actual = data.GetActualStyleEx(styleNo, item->ParaNo);
+  if (actual >= 0 && actual != styleNo && styleNo != rvsDefStyle)
+    const_cast<TCustomRVData&>(data).ModifyStyleNoByTemplate(item, actual);
   return actual;
 }
 
+}  // namespace
+
+int TCustomRVData::GetActualStyle(TCustomRVItemInfo* item) const { return StoreActualStyle(*this, item, item->StyleNo); }
+
 int TCustomRVData::GetActualTextStyle(TCustomRVItemInfo* item) const {
-  if (item->StyleNo >= 0) return GetActualStyle(item);
-  return GetActualStyleEx(item->GetAssociatedTextStyleNo(), item->ParaNo);
+  return StoreActualStyle(*this, item, item->StyleNo >= 0 ? item->StyleNo : item->GetAssociatedTextStyleNo());
 }
 
 int TCustomRVData::GetStyleFromStyleTemplate(int styleNo, int paraNo) const {

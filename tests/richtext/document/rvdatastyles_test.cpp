@@ -183,4 +183,37 @@ TEST(DocumentStyles, RemappingAndParagraphStyleForAll) {
   EXPECT_EQ(data.GetItem(2)->ParaNo, 2);
 }
 
+// A text or a label in a paragraph of a style template takes the text style the template gives it, and keeps
+// it: what is saved, hovered and copied later is what was drawn.
+TEST(ActualStyles, TextAndLabelsKeepTheStyleOfTheirParagraphTemplate) {
+  auto style = MakeStyle(2, 2);
+  TRVStyleTemplate* heading = style->StyleTemplates().Add();
+  heading->TextStyle().Size = 31;
+  heading->ValidTextProperties = {rvfiSize};
+  style->ParaStyles().Items(1)->StyleTemplateId = heading->GetId();
+  TTestRVData data(style.get());
+  data.StyleTemplatesUsed = true;
+  auto addLabel = [&](int paraNo) {
+    auto label = std::make_unique<TRVLabelItemInfo>(&data, 0, QStringLiteral("l"));
+    label->ParaNo = paraNo;
+    data.AddItem(QString(), std::move(label));
+  };
+  data.AddNLATag("heading", 0, 1, int32_t{0});
+  addLabel(1);
+  data.AddNLATag("plain", 0, 0, int32_t{0});
+  addLabel(0);
+  const struct {
+    int itemNo;
+    bool mapped;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.itemNo);
+    TCustomRVItemInfo* item = data.GetItem(c.itemNo);
+    const int actual = data.GetActualTextStyle(item);
+    EXPECT_EQ(item->GetActualTextStyleNo(), actual);
+    EXPECT_EQ(c.mapped, actual != 0);
+    EXPECT_EQ(style->TextStyles().Items(actual)->Size == 31, c.mapped);
+  }
+}
+
 }  // namespace
