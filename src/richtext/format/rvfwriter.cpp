@@ -470,11 +470,7 @@ bool TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* b
 
 }  // namespace
 
-TRVFSaveScope GetRVFSaveScope(TCustomRVData& data, bool selectionOnly) {
-  if (selectionOnly) return rvfss_Selection;
-  if (data.GetAbsoluteRootData()->State & rvstSavingPage) return rvfss_FullInPage;
-  return rvfss_Full;
-}
+TRVFSaveScope GetRVFSaveScope(TCustomRVData& data, bool selectionOnly) { return SaveScopeOf(data, selectionOnly); }
 
 bool SaveRVFToStreamEx(TCustomRVData& data, QIODevice& stream, TRVFSaveScope saveScope, TColor color,
                        const TRVBackground* background, const TRVLayoutInfo* layout, bool root) {
