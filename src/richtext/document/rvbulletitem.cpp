@@ -43,6 +43,8 @@ void TRVBulletItemInfo::Assign(const TCustomRVItemInfo& source) {
     ImageList = bullet->ImageList;
     ImageIndex = bullet->ImageIndex;
     NoHTMLImageSize = bullet->NoHTMLImageSize;
+    // Copies made for paste and for appending documents would lose the text otherwise; RVF keeps it.
+    Alt = bullet->Alt;
   }
   TRVRectItemInfo::Assign(source);
 }

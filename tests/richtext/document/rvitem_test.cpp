@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
@@ -244,6 +245,33 @@ TEST(RVItemCopies, CloneItemCopiesPropertiesTagAndCheckpoint) {
   // A copy without its checkpoint, and a copy never added, leave nothing behind.
   EXPECT_EQ(CloneItem(original, &target, false)->Checkpoint, nullptr);
   CloneItem(original, &target, true).reset();
+}
+
+// A document copied from another keeps the alternative text of its image-list images, as saving and reading
+// them does: HTML written from the copy would lose it otherwise.
+TEST(RVItemCopies, ImageListImagesKeepTheirAlternativeText) {
+  TCustomImageList list(8, 8);
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  list.Add(image);
+  list.Add(image);
+  TTestRVData source, target;
+  source.AddBulletEx("", 0, &list, 0);
+  source.AddHotspotEx("", 0, 1, &list, -1);
+  static_cast<TRVBulletItemInfo*>(source.GetItem(0))->Alt = QStringLiteral("logo");
+  static_cast<TRVBulletItemInfo*>(source.GetItem(1))->Alt = QStringLiteral("home");
+
+  target.AppendFrom(source);
+  ASSERT_EQ(target.ItemCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto* original = static_cast<const TRVBulletItemInfo*>(source.GetItem(i));
+    const auto* copy = dynamic_cast<const TRVBulletItemInfo*>(target.GetItem(i));
+    ASSERT_NE(copy, nullptr) << i;
+    EXPECT_EQ(copy->Alt, original->Alt) << i;
+    EXPECT_EQ(copy->ImageIndex, original->ImageIndex) << i;
+    EXPECT_EQ(copy->ImageList, &list) << i;
+  }
+  EXPECT_EQ(static_cast<const TRVHotspotItemInfo*>(target.GetItem(1))->HotImageIndex, 1);
 }
 
 TEST(RVItemStyles, DeletingUnusedParagraphStylesRenumbers) {
