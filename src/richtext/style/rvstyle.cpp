@@ -439,26 +439,25 @@ void TRVStyle::ConvertToDifferentUnits(TRVStyleUnits newUnits) {
   Units = newUnits;
 }
 
-QByteArray TRVStyle::GetCSSSizeEx(TRVStyleLength value, TRVStyleUnits units) {
-  if (units == rvstuTwips) {
-    // Tenths of a point, the sign kept apart so that -0.5pt does not lose it.
-    const int tenths = RoundHalfEven(std::abs(value) / 20.0 * 10.0);
-    QByteArray s = value < 0 && tenths != 0 ? "-" : "";
-    s += QByteArray::number(tenths / 10);
-    if (tenths % 10 != 0) s += '.' + QByteArray::number(tenths % 10);
-    return s + "pt";
-  }
-  return QByteArray::number(GetAsPixelsEx(value, units)) + "px";
-}
+namespace {
 
-QByteArray TRVStyle::GetCSSSizeInPoints(TRVStyleLength value) const {
-  const double points = GetAsPoints(value);
+// Tenths of a point, the sign kept apart so that -0.5pt does not lose it.
+QByteArray PointsToCSS(double points) {
   const int tenths = RoundHalfEven(std::abs(points) * 10.0);
   QByteArray s = points < 0 && tenths != 0 ? "-" : "";
   s += QByteArray::number(tenths / 10);
   if (tenths % 10 != 0) s += '.' + QByteArray::number(tenths % 10);
   return s + "pt";
 }
+
+}  // namespace
+
+QByteArray TRVStyle::GetCSSSizeEx(TRVStyleLength value, TRVStyleUnits units) {
+  if (units == rvstuTwips) return PointsToCSS(value / 20.0);
+  return QByteArray::number(GetAsPixelsEx(value, units)) + "px";
+}
+
+QByteArray TRVStyle::GetCSSSizeInPoints(TRVStyleLength value) const { return PointsToCSS(GetAsPoints(value)); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Ini
