@@ -862,7 +862,10 @@ void TRVLineFormatter::FormatText(const TRVRawByteString& displayText, int itemN
       }
     };
     if (fit < remaining && wrap && mode != rvWrapAnywhere) {
-      const int k = FindBreak(u, a, unicode, pos, remaining, fit, false);
+      int k = FindBreak(u, a, unicode, pos, remaining, fit, false);
+      // A word that fills the line exactly keeps the space after it, as in ANSI text: the space is dropped at
+      // the wrap instead of beginning the next line.
+      if (unicode && (k < 0 || (k == fit - 1 && !isSpaceAt(k))) && fit < remaining - 1 && isSpaceAt(fit)) k = fit;
       if (k >= 0) {
         applyBreak(k);
       } else if (trim && isSpaceAt(fit) &&
