@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include "richtext/base/rvgraphic.h"
@@ -182,11 +183,13 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
   }
   TCustomRVFormattedData* target = info->RVData;
   int itemNo = info->ItemNo, offs = info->ItemOffs;
+  // A move is one undo step in the editor holding the dragged text: a cell editor keeps its own undo list.
   bool moveGroup = false;
+  QPointer<TCustomDaruZadeEdit> holder;
   const auto finish = qScopeGuard([&] {
     root.ReleaseDragDropCaretInfo();
     if (moveGroup) {
-      rootEditor->SetUndoGroupMode(false);
+      if (holder) holder->SetUndoGroupMode(false);
       rootEditor->EndUpdate();
       rootEditor->RefreshAll();
     }
@@ -213,14 +216,15 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
         const int end = LinearOf(target, eNo, eOffs), drop = LinearOf(target, itemNo, offs);
         if (drop >= end) shift = drop - end;
       }
+      holder = GetTopLevelEditor();
       rootEditor->BeginUpdate();
-      rootEditor->BeginUndoGroup(rvutInsert);
-      rootEditor->SetUndoGroupMode(true);
+      holder->BeginUndoGroup(rvutInsert);
+      holder->SetUndoGroupMode(true);
       moveGroup = true;
       root.State |= rvstNoDBExitUpdate;
       {
         const auto restore = qScopeGuard([&] { root.State &= ~TRVStates(rvstNoDBExitUpdate); });
-        rootEditor->DeleteSelection();
+        holder->DeleteSelection();
       }
       root.State &= ~TRVStates(rvstCanDragDropDeleteSelection);
       if (shift >= 0) {
@@ -246,13 +250,16 @@ void TCustomDaruZadeEdit::BeginDropInsertion() {
   if (FDropBegun) return;
   FDropBegun = true;
   TCustomDaruZadeEdit* rootEditor = GetRootEditor();
+  TCustomDaruZadeEdit* top = GetTopLevelEditor();
   if (!FDropGroupOpened) {
-    rootEditor->BeginUndoGroup(rvutInsert);
-    rootEditor->SetUndoGroupMode(true);
+    // The group goes where the text goes: opened in the document, it would close an open cell's own steps
+    // (a move's deletion) into a step of their own.
+    top->BeginUndoGroup(rvutInsert);
+    top->SetUndoGroupMode(true);
     rootEditor->BeginUpdate();
     FDropGroupOpened = true;
   }
-  TRVEditRVData& data = GetTopLevelEditor()->EditData();
+  TRVEditRVData& data = top->EditData();
   FDropItemNo = data.GetCurItemNo();
   FDropOffs = data.GetOffsetInCurItem();
   FDropAtItemStart = FDropItemNo >= 0 && FDropOffs <= data.GetOffsBeforeItem(FDropItemNo);
@@ -266,8 +273,8 @@ void TCustomDaruZadeEdit::EndDropInsertion(bool notify) {
   TRVEditRVData& data = top->EditData();
   TCustomDaruZadeEdit* rootEditor = GetRootEditor();
   if (FDropGroupOpened) {
-    rootEditor->SetUndoGroupMode(false);
-    if (TRVUndoList* list = rootEditor->EditData().GetUndoList()) list->EndItem();
+    top->SetUndoGroupMode(false);
+    if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
     if (notify) top->Change();
   }
   int offs = FDropOffs;

@@ -82,5 +82,63 @@ TEST_F(RVTableEdit, ADragOverAnEditedCellTellsMainEditorPointsAndDropsIntoTheCel
   EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
 }
 
+// A drag of an open cell's selection dropped further on in the same cell, as a mouse drag runs it: moved or
+// copied, then one Ctrl+Z in the cell takes the whole drop back and one Shift+Ctrl+Z puts it in again.
+TEST_F(RVTableEdit, AWordDraggedInsideAnOpenCellIsOneUndoStep) {
+  struct Case {
+    Qt::KeyboardModifiers keys;
+    Qt::DropAction action;
+    const char* text;
+  } cases[] = {{Qt::NoModifier, Qt::MoveAction, "00."}, {Qt::ControlModifier, Qt::CopyAction, "0.00."}};
+  TRVTableItemInfo* t = Insert(2, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ed.Format();
+    const QByteArray before = ed.SaveRVF();
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+    Settle();
+    ASSERT_NE(cell, nullptr);
+    cell->SetSelectionBounds(0, 1, 0, 3);  // "0." of "0.0"
+    QObject* source = nullptr;
+    int effects = 0;
+    ASSERT_TRUE(cell->RVData->PrepareOleDrag(source, effects));
+    TCustomRVData* root = cell->RVData->GetAbsoluteRootData();
+    root->State |= rvstCanDragDropDeleteSelection;
+    std::unique_ptr<QMimeData> mime(cell->RVData->CreateDragData());
+    const QPoint at = CellPointOf(*cell, 0, 4);  // after "0.0"
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, allowed, mime.get(), Qt::LeftButton, c.keys);
+    QCoreApplication::sendEvent(cell->viewport(), &enter);
+    QDragMoveEvent move(at, allowed, mime.get(), Qt::LeftButton, c.keys);
+    QCoreApplication::sendEvent(cell->viewport(), &move);
+    QDropEvent drop(QPointF(at), allowed, mime.get(), Qt::LeftButton, c.keys);
+    QCoreApplication::sendEvent(cell->viewport(), &drop);
+    EXPECT_EQ(drop.dropAction(), c.action);
+    // The end of the drag: a move made by the drop itself leaves nothing more to delete.
+    cell->RVData->FinishOleDrag(drop.dropAction() == Qt::MoveAction &&
+                                (root->State & rvstCanDragDropDeleteSelection));
+    Settle();
+    EXPECT_EQ(CellText(*t, 0, 0), c.text);
+    EXPECT_EQ(CellText(*t, 1, 1), "1.1");
+    const QByteArray after = ed.SaveRVF();
+
+    ASSERT_NE(Editor(t), nullptr);
+    QTest::keyClick(Editor(t), Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(CellText(*t, 0, 0), "0.0");
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ASSERT_NE(Editor(t), nullptr);
+    QTest::keyClick(Editor(t), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(CellText(*t, 0, 0), c.text);
+    EXPECT_EQ(ed.SaveRVF(), after);
+    // Back to the table as inserted for the next case.
+    ASSERT_NE(Editor(t), nullptr);
+    QTest::keyClick(Editor(t), Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(ed.SaveRVF(), before);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
