@@ -888,7 +888,9 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
     }
     ApplyPendingTab(state);
     int extraBelow = 0;
-    FinishLine(sad, true, state, extraBelow);
+    // As in a whole layout: a last paragraph that goes on in the next part does not end here.
+    const bool endsPara = lastItemNo < ItemCount() - 1 || !(State & rvstLastParaAborted);
+    FinishLine(sad, endsPara, state, extraBelow);
     state.BaseLine += extraBelow;
     d.DeleteMarked();
     DestroyFontInfoCache(cache);

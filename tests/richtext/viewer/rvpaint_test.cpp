@@ -765,6 +765,27 @@ TEST(ViewerPartialFormat, ParagraphsAFloatStillReachesAreFormattedAgainToo) {
   EXPECT_EQ(height, v.RVData->DocumentHeight);
 }
 
+// A document whose last paragraph goes on in the next part (a cell continued on the next page) justifies that
+// paragraph's last line too; laying out that paragraph again after an edit must keep it so.
+TEST(ViewerPartialFormat, AnEditedParagraphThatGoesOnElsewhereKeepsItsLastLineJustified) {
+  TViewer v;
+  TParaInfo* justified = v.StyleSheet->ParaStyles().Add();
+  justified->Alignment = rvaJustify;
+  const int paraNo = v.StyleSheet->ParaStyles().Count() - 1;
+  v.RVData->AddNL("first", 0, paraNo);
+  v.RVData->AddNL("a paragraph of words that wraps on to more lines", 0, paraNo);
+  v.RVData->State |= rvstLastParaAborted;
+  v.Format();
+  int start = -1, end = -1;
+  v.RVData->Item2FirstDrawItem(1, start);
+  v.RVData->Item2LastDrawItem(1, end);
+  AppendText(*v.RVData, 1, " and so on");
+  v.RVData->FormatParas(start, end, 0);
+  const auto partial = Rows(*v.RVData);
+  v.Format();
+  EXPECT_EQ(partial, Rows(*v.RVData)) << "equals a whole Format";
+}
+
 TEST(ViewerPartialFormat, AFailureDropsThePartialLayoutAndFormatsTheWholeDocument) {
   TViewer v;
   int failures = 0;
