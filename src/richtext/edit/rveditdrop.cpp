@@ -168,6 +168,14 @@ bool PositionOfLinear(TCustomRVData* data, int linear, int& itemNo, int& offs) {
   return false;
 }
 
+// The editor whose undo list takes a drop's insertion: the open cell's when a move inside it grouped its
+// deletion there (a group opened in the document would close the cell's steps into a step of their own),
+// else the document's.
+TCustomDaruZadeEdit* DropGroupEditor(TCustomDaruZadeEdit* top, TCustomDaruZadeEdit* root) {
+  if (top != root && top->EditData().GetUndoList() && top->EditData().GetUndoList()->GroupModeCount > 0) return top;
+  return root;
+}
+
 }  // namespace
 
 Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move, const TRVShiftState& keyState,
@@ -216,7 +224,7 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
         const int end = LinearOf(target, eNo, eOffs), drop = LinearOf(target, itemNo, offs);
         if (drop >= end) shift = drop - end;
       }
-      holder = GetTopLevelEditor();
+      holder = dragged.GetSourceRVData() == target->GetSourceRVData() ? GetTopLevelEditor() : rootEditor;
       rootEditor->BeginUpdate();
       holder->BeginUndoGroup(rvutInsert);
       holder->SetUndoGroupMode(true);
@@ -252,10 +260,9 @@ void TCustomDaruZadeEdit::BeginDropInsertion() {
   TCustomDaruZadeEdit* rootEditor = GetRootEditor();
   TCustomDaruZadeEdit* top = GetTopLevelEditor();
   if (!FDropGroupOpened) {
-    // The group goes where the text goes: opened in the document, it would close an open cell's own steps
-    // (a move's deletion) into a step of their own.
-    top->BeginUndoGroup(rvutInsert);
-    top->SetUndoGroupMode(true);
+    TCustomDaruZadeEdit* group = DropGroupEditor(top, rootEditor);
+    group->BeginUndoGroup(rvutInsert);
+    group->SetUndoGroupMode(true);
     rootEditor->BeginUpdate();
     FDropGroupOpened = true;
   }
@@ -273,8 +280,9 @@ void TCustomDaruZadeEdit::EndDropInsertion(bool notify) {
   TRVEditRVData& data = top->EditData();
   TCustomDaruZadeEdit* rootEditor = GetRootEditor();
   if (FDropGroupOpened) {
-    top->SetUndoGroupMode(false);
-    if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
+    TCustomDaruZadeEdit* group = DropGroupEditor(top, rootEditor);
+    group->SetUndoGroupMode(false);
+    if (TRVUndoList* list = group->EditData().GetUndoList()) list->EndItem();
     if (notify) top->Change();
   }
   int offs = FDropOffs;

@@ -140,5 +140,41 @@ TEST_F(RVTableEdit, AWordDraggedInsideAnOpenCellIsOneUndoStep) {
   }
 }
 
+// The same drag dropped into the document's text: the cell closes, and one Ctrl+Z takes back both the
+// insertion and the deletion in the cell (the step stays in the document's list).
+TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  Settle();
+  ASSERT_NE(cell, nullptr);
+  cell->SetSelectionBounds(0, 1, 0, 3);  // "0." of "0.0"
+  QObject* source = nullptr;
+  int effects = 0;
+  ASSERT_TRUE(cell->RVData->PrepareOleDrag(source, effects));
+  TCustomRVData* root = cell->RVData->GetAbsoluteRootData();
+  root->State |= rvstCanDragDropDeleteSelection;
+  std::unique_ptr<QMimeData> mime(cell->RVData->CreateDragData());
+  const QPoint at = ed.PointOf(0, 2);  // after "x"
+  const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(ed.viewport(), &enter);
+  QDragMoveEvent move(at, allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(ed.viewport(), &move);
+  QDropEvent drop(QPointF(at), allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(ed.viewport(), &drop);
+  EXPECT_EQ(drop.dropAction(), Qt::MoveAction);
+  ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
+  Settle();
+  EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
+  EXPECT_EQ(CellText(*t, 0, 0), "0");
+  EXPECT_EQ(Editor(t), nullptr);
+  QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(CellText(*t, 0, 0), "0.0");
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
