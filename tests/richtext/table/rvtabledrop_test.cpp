@@ -82,6 +82,28 @@ TEST_F(RVTableEdit, ADragOverAnEditedCellTellsMainEditorPointsAndDropsIntoTheCel
   EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
 }
 
+// The drag of a cell editor's text from offset `from` to `to` of its first item, as a mouse drag starts it.
+std::unique_ptr<QMimeData> DragSelection(TCustomDaruZadeEdit& cell, int from, int to) {
+  cell.SetSelectionBounds(0, from, 0, to);
+  QObject* source = nullptr;
+  int effects = 0;
+  EXPECT_TRUE(cell.RVData->PrepareOleDrag(source, effects));
+  cell.RVData->GetAbsoluteRootData()->State |= rvstCanDragDropDeleteSelection;
+  return std::unique_ptr<QMimeData>(cell.RVData->CreateDragData());
+}
+
+// Qt's drag events over a window: enter and move to the point, then drop there; the effect taken.
+Qt::DropAction DropAt(QWidget* window, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys) {
+  const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &move);
+  QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
 // A drag of an open cell's selection dropped further on in the same cell, as a mouse drag runs it: moved or
 // copied, then one Ctrl+Z in the cell takes the whole drop back and one Shift+Ctrl+Z puts it in again.
 TEST_F(RVTableEdit, AWordDraggedInsideAnOpenCellIsOneUndoStep) {
@@ -98,25 +120,12 @@ TEST_F(RVTableEdit, AWordDraggedInsideAnOpenCellIsOneUndoStep) {
     TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
     Settle();
     ASSERT_NE(cell, nullptr);
-    cell->SetSelectionBounds(0, 1, 0, 3);  // "0." of "0.0"
-    QObject* source = nullptr;
-    int effects = 0;
-    ASSERT_TRUE(cell->RVData->PrepareOleDrag(source, effects));
     TCustomRVData* root = cell->RVData->GetAbsoluteRootData();
-    root->State |= rvstCanDragDropDeleteSelection;
-    std::unique_ptr<QMimeData> mime(cell->RVData->CreateDragData());
-    const QPoint at = CellPointOf(*cell, 0, 4);  // after "0.0"
-    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, allowed, mime.get(), Qt::LeftButton, c.keys);
-    QCoreApplication::sendEvent(cell->viewport(), &enter);
-    QDragMoveEvent move(at, allowed, mime.get(), Qt::LeftButton, c.keys);
-    QCoreApplication::sendEvent(cell->viewport(), &move);
-    QDropEvent drop(QPointF(at), allowed, mime.get(), Qt::LeftButton, c.keys);
-    QCoreApplication::sendEvent(cell->viewport(), &drop);
-    EXPECT_EQ(drop.dropAction(), c.action);
+    std::unique_ptr<QMimeData> mime = DragSelection(*cell, 1, 3);  // "0." of "0.0"
+    const Qt::DropAction action = DropAt(cell->viewport(), *mime, CellPointOf(*cell, 0, 4), c.keys);  // after "0.0"
+    EXPECT_EQ(action, c.action);
     // The end of the drag: a move made by the drop itself leaves nothing more to delete.
-    cell->RVData->FinishOleDrag(drop.dropAction() == Qt::MoveAction &&
-                                (root->State & rvstCanDragDropDeleteSelection));
+    cell->RVData->FinishOleDrag(action == Qt::MoveAction && (root->State & rvstCanDragDropDeleteSelection));
     Settle();
     EXPECT_EQ(CellText(*t, 0, 0), c.text);
     EXPECT_EQ(CellText(*t, 1, 1), "1.1");
@@ -149,22 +158,9 @@ TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
   TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
   Settle();
   ASSERT_NE(cell, nullptr);
-  cell->SetSelectionBounds(0, 1, 0, 3);  // "0." of "0.0"
-  QObject* source = nullptr;
-  int effects = 0;
-  ASSERT_TRUE(cell->RVData->PrepareOleDrag(source, effects));
   TCustomRVData* root = cell->RVData->GetAbsoluteRootData();
-  root->State |= rvstCanDragDropDeleteSelection;
-  std::unique_ptr<QMimeData> mime(cell->RVData->CreateDragData());
-  const QPoint at = ed.PointOf(0, 2);  // after "x"
-  const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
-  QDragEnterEvent enter(at, allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(ed.viewport(), &enter);
-  QDragMoveEvent move(at, allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(ed.viewport(), &move);
-  QDropEvent drop(QPointF(at), allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(ed.viewport(), &drop);
-  EXPECT_EQ(drop.dropAction(), Qt::MoveAction);
+  std::unique_ptr<QMimeData> mime = DragSelection(*cell, 1, 3);  // "0." of "0.0"
+  EXPECT_EQ(DropAt(ed.viewport(), *mime, ed.PointOf(0, 2), Qt::NoModifier), Qt::MoveAction);  // after "x"
   ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
   Settle();
   EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
