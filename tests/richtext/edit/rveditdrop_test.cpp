@@ -23,14 +23,7 @@ constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkActio
 // Qt's drag events over the editor's window: enter and move to the point, then drop there.
 Qt::DropAction DragAndDrop(TEditor& ed, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys,
                            Qt::DropActions allowed = kAll) {
-  QWidget* window = ed.viewport();
-  QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(window, &enter);
-  QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(window, &move);
-  QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(window, &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  return SendDragAndDrop(ed.viewport(), data, at, keys, allowed);
 }
 
 // A drag of the editor's selection, as a mouse drag out of it starts one: the source renders on demand.

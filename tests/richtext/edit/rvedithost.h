@@ -1,6 +1,9 @@
 #pragma once
 #include <QBuffer>
 #include <QByteArray>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -157,6 +160,18 @@ inline void ExpectUndoRedo(TEditor& ed, const QByteArray& before, const QByteArr
   EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
   for (int i = 0; i < groups; ++i) ed.Redo();
   EXPECT_EQ(ed.SaveRVF(), after) << ed.Dump().toStdString();
+}
+
+// Qt's drag events over a window: enter and move to the point, then drop there; the effect taken.
+inline Qt::DropAction SendDragAndDrop(QWidget* window, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys,
+                                      Qt::DropActions allowed) {
+  QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &move);
+  QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(window, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 }  // namespace tavrino::rv::test

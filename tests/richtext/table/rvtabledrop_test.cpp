@@ -92,16 +92,8 @@ std::unique_ptr<QMimeData> DragSelection(TCustomDaruZadeEdit& cell, int from, in
   return std::unique_ptr<QMimeData>(cell.RVData->CreateDragData());
 }
 
-// Qt's drag events over a window: enter and move to the point, then drop there; the effect taken.
 Qt::DropAction DropAt(QWidget* window, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys) {
-  const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
-  QDragEnterEvent enter(at, allowed, &data, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(window, &enter);
-  QDragMoveEvent move(at, allowed, &data, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(window, &move);
-  QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
-  QCoreApplication::sendEvent(window, &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  return SendDragAndDrop(window, data, at, keys, Qt::CopyAction | Qt::MoveAction);
 }
 
 // A drag of an open cell's selection dropped further on in the same cell, as a mouse drag runs it: moved or
