@@ -506,7 +506,8 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(int& itemNo, int& offs) {
         prevChar = text[k].unicode();
         break;
       }
-      if (IsFromNewLine(j)) break;
+      // A hidden item may be the one that starts the line: the shown item after it starts it then.
+      if (IsFromNewLineSkippingInvisible(j)) break;
       j = GetPrevShownItemNo(j);
       if (j < 0 || !isUnicodeText(GetItem(j))) break;
     }

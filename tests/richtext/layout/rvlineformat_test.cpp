@@ -379,6 +379,21 @@ TEST_F(RVLineFormatting, WordRunsAcrossItems) {
     EXPECT_EQ(itemNo, c.itemNo) << c.texts[1].toStdString();
     EXPECT_EQ(offs, c.offs) << c.texts[1].toStdString();
   }
+  // A hidden item that starts a line changes nothing: the spaces after it start the line as they would
+  // without it, instead of following the previous line's last word.
+  style->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+  for (bool hidden : {false, true}) {
+    data.Clear();
+    Text("ab", 0, 0);
+    if (hidden) Text("x", 1, 0);
+    Text("  ", 0, hidden ? -1 : 0);
+    Text("cd", 0, -1);
+    const int spacesItem = hidden ? 2 : 1;
+    int itemNo = spacesItem, offs = 0;
+    data.FindUnbreakableRunEnd(itemNo, offs);
+    EXPECT_EQ(itemNo - spacesItem, 1) << hidden;
+    EXPECT_EQ(offs, 3) << hidden;
+  }
 }
 
 }  // namespace
