@@ -297,7 +297,7 @@ int TCustomRVFormattedData::CalculateEmptyParaSectionWidth(int itemNo, int& firs
   const int paraNo = GetItemParaSkippingInvisible(lineStart);
   const TParaInfo* para = style->ParaStyles().Items(paraNo);
   auto px = [&](TRVStyleLength v) { return style->GetAsDevicePixelsX(v, sad); };
-  const TRVListLevel* level = GetMarkerLevel(*this, firstParaItemNo);
+  const TRVListLevel* level = GetParaListLevel(*this, firstParaItemNo);
   if (level) {
     const bool rtl = GetParaBiDiMode(paraNo) == rvbdRightToLeft;
     return px(level->LeftIndent) + std::max(px(level->FirstIndent), 0) +

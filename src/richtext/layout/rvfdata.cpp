@@ -19,6 +19,17 @@ const TRVListLevel* GetMarkerLevel(TCustomRVData& rvData, int markerItemNo) {
   return marker ? marker->GetLevelInfo(rvData.GetRVStyle()) : nullptr;
 }
 
+const TRVListLevel* GetParaListLevel(TCustomRVFormattedData& rvData, int paraStart) {
+  if (const TRVListLevel* level = GetMarkerLevel(rvData, paraStart)) return level;
+  int listNo = -1, levelNo = -1;
+  TRVStyle* style = rvData.GetRVStyle();
+  if (!style || paraStart != rvData.GetFirstShownItemNo() || !rvData.GetFirstParaListInfo(listNo, levelNo) ||
+      listNo >= style->ListStyles().Count())
+    return nullptr;
+  const TRVListLevelCollection& levels = style->ListStyles().Items(listNo)->Levels;
+  return levels.Count() > 0 ? levels.Items(std::min(levelNo, levels.Count() - 1)) : nullptr;
+}
+
 TCustomRVFormattedData::TCustomRVFormattedData() : DrawItems(std::make_unique<TRVDrawLines>()) {}
 
 TCustomRVFormattedData::~TCustomRVFormattedData() {

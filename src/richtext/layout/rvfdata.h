@@ -117,6 +117,10 @@ class TRVSelectingInfo {
 
 // The list level a marker item stands for; null for another item and for a marker without one.
 const TRVListLevel* GetMarkerLevel(TCustomRVData& rvData, int markerItemNo);
+class TCustomRVFormattedData;
+// The list level the paragraph starting at paraStart is laid out in: its marker's or, for the first paragraph
+// of a document cut from a larger one, the level of the list it continues; null when it is in no list.
+const TRVListLevel* GetParaListLevel(TCustomRVFormattedData& rvData, int paraStart);
 
 // A laid-out document: the items of TCustomRVData placed as draw items on lines, in document pixels. What
 // it needs of its control (size, margins, scrolling, canvas, callbacks) it asks through virtual operations

@@ -329,13 +329,7 @@ void TRVLineFormatter::GetLineIndents(int itemNo, bool firstLine, int& firstInde
   firstIndent = 0;
   const int paraStart = D.GetParaStartSkippingInvisible(itemNo);
   if ((D.State & rvstFirstParaAborted) && paraStart == D.GetFirstShownItemNo()) firstLine = false;
-  const TRVListLevel* level = GetMarkerLevel(D, paraStart);
-  int listNo = -1, levelNo = -1;
-  if (!level && !firstLine && paraStart == D.GetFirstShownItemNo() && D.GetFirstParaListInfo(listNo, levelNo) &&
-      listNo < Style.ListStyles().Count()) {
-    const TRVListLevelCollection& levels = Style.ListStyles().Items(listNo)->Levels;
-    if (levels.Count() > 0) level = levels.Items(std::min(levelNo, levels.Count() - 1));
-  }
+  const TRVListLevel* level = GetParaListLevel(D, paraStart);
   if (level) {
     const bool rtl = D.GetParaBiDiMode(paraNo) == rvbdRightToLeft;
     const int edge = firstLine ? level->MarkerIndent : level->LeftIndent;

@@ -224,6 +224,11 @@ TEST_F(RVLineFormatting, AContinuedListIndentsTheFirstParagraphAsTheListsText) {
     ASSERT_EQ(Lines(), (std::vector<QString>{"aaaaa", "bbbbb", "ccccc", "ddddd"}));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(DI(i)->Left, c.left) << "line " << i;
     EXPECT_EQ(DI(3)->Left, 0) << "the next paragraph is not in the list";
+    // The minimum width of the paragraph's lines counts the indent they are laid out with.
+    int firstParaItemNo = -1;
+    const int listIndents = level->LeftIndent + std::max(level->FirstIndent, 0);
+    EXPECT_EQ(data.CalculateEmptyParaSectionWidth(0, firstParaItemNo, nullptr, nullptr, false),
+              c.listNo >= 0 ? listIndents : 0);
   }
 }
 
