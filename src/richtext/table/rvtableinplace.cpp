@@ -570,21 +570,50 @@ void TRVTableItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
 // ---------------------------------------------------------------------------------------------------------------
 // The cell-modify record
 
+namespace {
+
+// Whether the record is one of several the step being performed holds (the list performs its last group).
+bool SharesItsStep(const TRVUndoInfo& info) {
+  const TRVUndoInfos* group = info.FUndoList ? info.FUndoList->Last() : nullptr;
+  if (!group || group->Count() < 2) return false;
+  for (int i = 0; i < group->Count(); ++i)
+    if ((*group)[i] == &info) return true;
+  return false;
+}
+
+}  // namespace
+
 void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
   // The document's own step ends by putting its caret, which would close a cell editor opened here: the
   // groups wait in a list of their own until that step is over, then the editor opens on the cell and takes
-  // them. The group here is left empty, so the document's list drops it.
+  // them.
   auto* data = dynamic_cast<TRVEditRVData*>(rvData);
   TCustomDaruZadeEdit* control = data ? data->Editor() : nullptr;
   UndoTable(rvData, ItemNo);
   if (!control || !UndoList) RaiseRVError(TRVError::Undo);
   std::shared_ptr<TRVUndoList> groups(UndoList.release());
   UndoList = std::make_unique<TRVUndoList>(groups->FRVData);
+  if (groups->Empty()) return;
+  // Alone in its step, the record leaves its group empty, so the document's list drops it, and the inverse
+  // stays in the cell editor until it closes. Beside other records, the inverse joins theirs: one Shift+Ctrl+Z
+  // (or Ctrl+Z) then takes the whole step again, not the cell's half and then the document's.
+  TRVUndoCellModify* opposite = nullptr;
+  if (TRVUndoList* list = SharesItsStep(*this) ? data->GetUndoList() : nullptr) {
+    auto record = std::make_unique<TRVUndoCellModify>();
+    record->Action = rvuModifyItem;
+    record->ItemNo = ItemNo;
+    record->IsRedo = !IsRedo;
+    record->Row = Row;
+    record->Col = Col;
+    record->UndoList = std::make_unique<TRVUndoList>(list->FRVData);
+    opposite = list->Add(std::move(record));
+  }
+  std::weak_ptr<bool> oppositeAlive = opposite ? std::weak_ptr<bool>(opposite->FAlive) : std::weak_ptr<bool>();
   QPointer<TCustomDaruZadeEdit> guard(control);
   QMetaObject::invokeMethod(
       control,
       [guard, data, groups, itemNo = ItemNo, row = Row, col = Col, caretItemNo = CaretItemNo,
-       caretOffs = CaretOffs, redo = IsRedo] {
+       caretOffs = CaretOffs, redo = IsRedo, opposite, oppositeAlive] {
         if (!guard || itemNo >= data->ItemCount()) return;
         auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(itemNo));
         if (!table) return;
@@ -598,7 +627,14 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
           while (!groups->Empty()) own.AddInfos(groups->Extract(0));
           if (caretItemNo >= 0 && caretItemNo < ed.ItemCount())
             ed.SetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
+          TRVUndoList& inverse = redo ? *ed.UndoList : *ed.RedoList;
+          const int kept = inverse.Count();
           redo ? editor->Redo() : editor->Undo();
+          if (oppositeAlive.expired() || !opposite->UndoList) return;
+          for (int i = std::min(kept, inverse.Count()); i < inverse.Count();)
+            opposite->UndoList->AddInfos(inverse.Extract(i));
+          opposite->CaretItemNo = ed.GetCurItemNo();
+          opposite->CaretOffs = ed.GetOffsetInCurItem();
         } catch (const EDaruZadeError&) {
           if (RVBeepHook) RVBeepHook();
         }

@@ -244,6 +244,10 @@ class TRVUndoCellModify : public TRVCompositeUndo {
   int Row = 0, Col = 0, CaretItemNo = 0, CaretOffs = 0;
   bool RequiresFormattedDocBefore() override { return true; }
   void Undo(TDaruZadeRVData* rvData) override;
+
+ private:
+  // Lives as long as the record: the editor's deferred step checks it before filling the record in.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // Styles applied to many cells at once: the groups each cell's editor step recorded, in cell order; cell i

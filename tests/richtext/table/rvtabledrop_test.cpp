@@ -158,10 +158,23 @@ TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
   EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
   EXPECT_EQ(CellText(*t, 0, 0), "0");
   EXPECT_EQ(Editor(t), nullptr);
-  QTest::keyClick(&ed, Qt::Key_Z, Qt::ControlModifier);
-  Settle();
-  EXPECT_EQ(ed.SaveRVF(), before);
-  EXPECT_EQ(CellText(*t, 0, 0), "0.0");
+  const QByteArray after = ed.SaveRVF();
+  // Back and forth twice: each Ctrl+Z and each Shift+Ctrl+Z takes both halves of the move, wherever the keys
+  // go (the cell editor the step reopened, or the document).
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QWidget* keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    EXPECT_EQ(CellText(*t, 0, 0), "0.0");
+    keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
+    EXPECT_EQ(CellText(*t, 0, 0), "0");
+    EXPECT_EQ(ed.SaveRVF(), after);
+  }
 }
 
 }  // namespace
