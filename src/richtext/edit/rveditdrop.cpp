@@ -197,6 +197,10 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
   const auto finish = qScopeGuard([&] {
     root.ReleaseDragDropCaretInfo();
     if (moveGroup) {
+      // A move into another editor's text (an open cell) leaves the insertion in that editor's own list: it
+      // joins the document's step, which holds the deletion, so one Ctrl+Z takes the whole move back.
+      if (holder && holder == rootEditor && GetTopLevelEditor() != rootEditor)
+        rootEditor->EditData().FinalizeUndoGroup();
       if (holder) holder->SetUndoGroupMode(false);
       rootEditor->EndUpdate();
       rootEditor->RefreshAll();

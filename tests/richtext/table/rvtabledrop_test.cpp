@@ -177,5 +177,56 @@ TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
   }
 }
 
+// A word moved into another cell, from the document or from an open cell: the insertion, made in the target
+// cell's editor, and the deletion are one step each way, whichever editor the keys reach.
+TEST_F(RVTableEdit, AWordMovedIntoAnotherCellIsOneUndoStep) {
+  struct Case {
+    const char* name;
+    bool fromCell;
+    const char *doc, *source, *target;
+  } cases[] = {{"from the document", false, "", "0.0", "1.1x"}, {"from an open cell", true, "x", "0", "1.10."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    ed.ClearUndo();
+    TRVTableItemInfo* t = Insert(2, 2);
+    ed.Format();
+    const QByteArray before = ed.SaveRVF();
+    TRVTableInplaceEdit* target = OpenCell(t, 1, 1);
+    Settle();
+    ASSERT_NE(target, nullptr);
+    const QPoint at = target->viewport()->mapTo(ed.viewport(), CellPointOf(*target, 0, 4));  // after "1.1"
+    data.DestroyInplaceEditor();
+    std::unique_ptr<QMimeData> mime;
+    if (c.fromCell) {
+      TRVTableInplaceEdit* source = OpenCell(t, 0, 0);
+      Settle();
+      ASSERT_NE(source, nullptr);
+      mime = DragSelection(*source, 1, 3);  // "0." of "0.0"
+    } else {
+      mime = DragSelection(ed, 1, 2);  // "x"
+    }
+    TCustomRVData* root = ed.RVData->GetAbsoluteRootData();
+    EXPECT_EQ(DropAt(ed.viewport(), *mime, at, Qt::NoModifier), Qt::MoveAction);
+    ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
+    Settle();
+    EXPECT_EQ(ed.RVData->GetItemTextW(0), c.doc);
+    EXPECT_EQ(CellText(*t, 0, 0), c.source);
+    EXPECT_EQ(CellText(*t, 1, 1), c.target);
+    const QByteArray after = ed.SaveRVF();
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      QWidget* keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
+      QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+      Settle();
+      EXPECT_EQ(ed.SaveRVF(), before);
+      keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
+      QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      Settle();
+      EXPECT_EQ(ed.SaveRVF(), after);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
