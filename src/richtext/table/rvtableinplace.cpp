@@ -543,8 +543,11 @@ bool TRVTableItemInfo::StartSelecting(int row, int col, bool fromKeyboard) {
 void TRVTableItemInfo::FinalizeUndoGroup() {
   // The cell editor's own steps reach here through the cell it edits: they stay its own until the document
   // itself begins a step.
-  if (TRVTableInplaceEdit* editor = InplaceOf(*this); editor && (editor->EditData().State & rvstFinalizingUndo))
-    return;
+  TRVTableInplaceEdit* editor = InplaceOf(*this);
+  if (editor && (editor->EditData().State & rvstFinalizingUndo)) return;
+  // A cell open in a table inside this cell first hands its steps to this cell's editor, or they would stay
+  // behind when this editor's steps join the document's.
+  if (editor) editor->EditData().FinalizeUndoGroup();
   MergeInplaceUndo(false);
 }
 
@@ -581,6 +584,10 @@ bool SharesItsStep(const TRVUndoInfo& info) {
   return false;
 }
 
+// Set while a cell editor performs the cell's half of a step that also changed the document: a table inside
+// that cell then hands its own half back in the same group, though it stands alone in its cell's step.
+int CellHalfDepth = 0;
+
 }  // namespace
 
 void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
@@ -598,7 +605,7 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
   // stays in the cell editor until it closes. Beside other records, the inverse joins theirs: one Shift+Ctrl+Z
   // (or Ctrl+Z) then takes the whole step again, not the cell's half and then the document's.
   TRVUndoCellModify* opposite = nullptr;
-  if (TRVUndoList* list = SharesItsStep(*this) ? data->GetUndoList() : nullptr) {
+  if (TRVUndoList* list = SharesItsStep(*this) || CellHalfDepth > 0 ? data->GetUndoList() : nullptr) {
     auto record = std::make_unique<TRVUndoCellModify>();
     record->Action = rvuModifyItem;
     record->ItemNo = ItemNo;
@@ -627,12 +634,25 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
           while (!groups->Empty()) own.AddInfos(groups->Extract(0));
           if (caretItemNo >= 0 && caretItemNo < ed.ItemCount())
             ed.SetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
-          TRVUndoList& inverse = redo ? *ed.UndoList : *ed.RedoList;
-          const int kept = inverse.Count();
-          redo ? editor->Redo() : editor->Undo();
-          if (oppositeAlive.expired() || !opposite->UndoList) return;
-          for (int i = std::min(kept, inverse.Count()); i < inverse.Count();)
-            opposite->UndoList->AddInfos(inverse.Extract(i));
+          if (!opposite) {
+            redo ? editor->Redo() : editor->Undo();
+            return;
+          }
+          const auto inverse = [&ed, redo]() -> TRVUndoList& { return redo ? *ed.UndoList : *ed.RedoList; };
+          const int kept = inverse().Count();
+          QPointer<TRVTableInplaceEdit> open(editor);
+          {
+            ++CellHalfDepth;
+            const auto done = qScopeGuard([] { --CellHalfDepth; });
+            redo ? editor->Redo() : editor->Undo();
+            // The halves of tables inside this cell wait for its step to end, as this one waited for the
+            // document's; they run now, before the half of another cell of the step closes this one.
+            QCoreApplication::sendPostedEvents(editor, QEvent::MetaCall);
+          }
+          // Closed meanwhile, the cell handed its steps to its table's history on its own.
+          if (!open || oppositeAlive.expired() || !opposite->UndoList) return;
+          for (int i = std::min(kept, inverse().Count()); i < inverse().Count();)
+            opposite->UndoList->AddInfos(inverse().Extract(i));
           opposite->CaretItemNo = ed.GetCurItemNo();
           opposite->CaretOffs = ed.GetOffsetInCurItem();
         } catch (const EDaruZadeError&) {

@@ -92,6 +92,13 @@ std::unique_ptr<QMimeData> DragSelection(TCustomDaruZadeEdit& cell, int from, in
   return std::unique_ptr<QMimeData>(cell.RVData->CreateDragData());
 }
 
+// The innermost open editor: where the keys go.
+QWidget* KeysTarget(TCustomDaruZadeEdit& ed) {
+  TCustomDaruZadeEdit* e = &ed;
+  while (auto* inner = dynamic_cast<TCustomDaruZadeEdit*>(e->RVData->GetInplaceEditor())) e = inner;
+  return e;
+}
+
 Qt::DropAction DropAt(QWidget* window, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys) {
   return SendDragAndDrop(window, data, at, keys, Qt::CopyAction | Qt::MoveAction);
 }
@@ -163,13 +170,11 @@ TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
   // go (the cell editor the step reopened, or the document).
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    QWidget* keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
-    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
     Settle();
     EXPECT_EQ(ed.SaveRVF(), before);
     EXPECT_EQ(CellText(*t, 0, 0), "0.0");
-    keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
-    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     Settle();
     EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
     EXPECT_EQ(CellText(*t, 0, 0), "0");
@@ -177,25 +182,50 @@ TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
   }
 }
 
-// A word moved into another cell, from the document or from an open cell: the insertion, made in the target
-// cell's editor, and the deletion are one step each way, whichever editor the keys reach.
+// The last table among a cell's items.
+TRVTableItemInfo* NestedIn(TRVTableItemInfo& t, int row, int col) {
+  TRVTableItemInfo* nested = nullptr;
+  TCustomRVData* cell = t.GetCell(row, col)->GetRVData();
+  for (int i = 0; i < cell->ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i))) nested = table;
+  return nested;
+}
+
+// A word moved into another cell (of the table, or of a table inside it), from the document or from an open
+// cell: the insertion, made in the target cell's editor, and the deletion are one step each way, whichever
+// editor the keys reach.
 TEST_F(RVTableEdit, AWordMovedIntoAnotherCellIsOneUndoStep) {
   struct Case {
     const char* name;
-    bool fromCell;
+    bool fromCell, intoNested;
     const char *doc, *source, *target;
-  } cases[] = {{"from the document", false, "", "0.0", "1.1x"}, {"from an open cell", true, "x", "0", "1.10."}};
+  } cases[] = {{"from the document", false, false, "", "0.0", "1.1x"},
+               {"from an open cell", true, false, "x", "0", "1.10."},
+               {"from the document into a nested cell", false, true, "", "0.0", "inx"},
+               {"from an open cell into a nested cell", true, true, "x", "0", "in0."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data.Clear();
     ed.ClearUndo();
-    TRVTableItemInfo* t = Insert(2, 2);
+    TRVTableItemInfo* t = Insert(2, 2, true, [&](TRVTableItemInfo& table) {
+      if (!c.intoNested) return;
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, table.GetCell(1, 1));
+      SetCellText(nested->GetCell(0, 0), QStringLiteral("in"));
+      table.GetCell(1, 1)->AddItem(QString(), std::move(nested));
+    });
     ed.Format();
     const QByteArray before = ed.SaveRVF();
     TRVTableInplaceEdit* target = OpenCell(t, 1, 1);
     Settle();
     ASSERT_NE(target, nullptr);
-    const QPoint at = target->viewport()->mapTo(ed.viewport(), CellPointOf(*target, 0, 4));  // after "1.1"
+    if (c.intoNested) {
+      TRVTableItemInfo* nested = NestedIn(*t, 1, 1);
+      ASSERT_NE(nested, nullptr);
+      target = OpenCell(nested, 0, 0);
+      Settle();
+      ASSERT_NE(target, nullptr);
+    }
+    const QPoint at = target->viewport()->mapTo(ed.viewport(), CellPointOf(*target, 0, c.intoNested ? 3 : 4));
     data.DestroyInplaceEditor();
     std::unique_ptr<QMimeData> mime;
     if (c.fromCell) {
@@ -210,20 +240,20 @@ TEST_F(RVTableEdit, AWordMovedIntoAnotherCellIsOneUndoStep) {
     EXPECT_EQ(DropAt(ed.viewport(), *mime, at, Qt::NoModifier), Qt::MoveAction);
     ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
     Settle();
+    const auto targetText = [&] { return c.intoNested ? CellText(*NestedIn(*t, 1, 1), 0, 0) : CellText(*t, 1, 1); };
     EXPECT_EQ(ed.RVData->GetItemTextW(0), c.doc);
     EXPECT_EQ(CellText(*t, 0, 0), c.source);
-    EXPECT_EQ(CellText(*t, 1, 1), c.target);
+    EXPECT_EQ(targetText(), c.target);
     const QByteArray after = ed.SaveRVF();
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
-      QWidget* keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
-      QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+      QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
       Settle();
       EXPECT_EQ(ed.SaveRVF(), before);
-      keys = Editor(t) ? static_cast<QWidget*>(Editor(t)) : &ed;
-      QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
       Settle();
       EXPECT_EQ(ed.SaveRVF(), after);
+      EXPECT_EQ(targetText(), c.target);
     }
   }
 }
