@@ -191,59 +191,70 @@ TRVTableItemInfo* NestedIn(TRVTableItemInfo& t, int row, int col) {
   return nested;
 }
 
-// A word moved into another cell (of the table, or of a table inside it), from the document or from an open
-// cell: the insertion, made in the target cell's editor, and the deletion are one step each way, whichever
+// A word moved between the document, the cells of a table and the cells of tables nested in them: the
+// deletion and the insertion, each made by the editor of its own text, are one step each way, whichever
 // editor the keys reach.
-TEST_F(RVTableEdit, AWordMovedIntoAnotherCellIsOneUndoStep) {
+TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
+  enum Place { Document, Cell, NestedCell };
   struct Case {
     const char* name;
-    bool fromCell, intoNested;
+    Place from, into;
     const char *doc, *source, *target;
-  } cases[] = {{"from the document", false, false, "", "0.0", "1.1x"},
-               {"from an open cell", true, false, "x", "0", "1.10."},
-               {"from the document into a nested cell", false, true, "", "0.0", "inx"},
-               {"from an open cell into a nested cell", true, true, "x", "0", "in0."}};
+  } cases[] = {{"document to cell", Document, Cell, "", "", "1.1x"},
+               {"cell to cell", Cell, Cell, "x", "0", "1.10."},
+               {"document to nested cell", Document, NestedCell, "", "", "inx"},
+               {"cell to nested cell", Cell, NestedCell, "x", "0", "in0."},
+               {"nested cell to document", NestedCell, Document, "xi", "n", "xi"},
+               {"nested cell to cell", NestedCell, Cell, "x", "n", "1.1i"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data.Clear();
     ed.ClearUndo();
+    // The source cell is (0,0), the target (1,1); each holds a nested table where the case needs one.
     TRVTableItemInfo* t = Insert(2, 2, true, [&](TRVTableItemInfo& table) {
-      if (!c.intoNested) return;
-      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, table.GetCell(1, 1));
-      SetCellText(nested->GetCell(0, 0), QStringLiteral("in"));
-      table.GetCell(1, 1)->AddItem(QString(), std::move(nested));
+      for (const auto& [place, row] : {std::pair{c.from, 0}, std::pair{c.into, 1}}) {
+        if (place != NestedCell) continue;
+        auto nested = std::make_unique<TRVTableItemInfo>(1, 1, table.GetCell(row, row));
+        SetCellText(nested->GetCell(0, 0), QStringLiteral("in"));
+        table.GetCell(row, row)->AddItem(QString(), std::move(nested));
+      }
     });
     ed.Format();
     const QByteArray before = ed.SaveRVF();
-    TRVTableInplaceEdit* target = OpenCell(t, 1, 1);
-    Settle();
+    // The editor of the text at place in cell (row, row); the document's for the document.
+    const auto open = [&](Place place, int row) -> TCustomDaruZadeEdit* {
+      if (place == Document) return &ed;
+      TCustomDaruZadeEdit* cell = OpenCell(t, row, row);
+      Settle();
+      if (cell && place == NestedCell) {
+        cell = OpenCell(NestedIn(*t, row, row), 0, 0);
+        Settle();
+      }
+      return cell;
+    };
+    TCustomDaruZadeEdit* target = open(c.into, 1);
     ASSERT_NE(target, nullptr);
-    if (c.intoNested) {
-      TRVTableItemInfo* nested = NestedIn(*t, 1, 1);
-      ASSERT_NE(nested, nullptr);
-      target = OpenCell(nested, 0, 0);
-      Settle();
-      ASSERT_NE(target, nullptr);
-    }
-    const QPoint at = target->viewport()->mapTo(ed.viewport(), CellPointOf(*target, 0, c.intoNested ? 3 : 4));
+    // After "x" in the document, after "1.1" in the cell, after "in" in the nested cell.
+    const QPoint at = c.into == Document ? ed.PointOf(0, 2)
+                                         : target->viewport()->mapTo(ed.viewport(),
+                                                                     CellPointOf(*target, 0, c.into == Cell ? 4 : 3));
     data.DestroyInplaceEditor();
-    std::unique_ptr<QMimeData> mime;
-    if (c.fromCell) {
-      TRVTableInplaceEdit* source = OpenCell(t, 0, 0);
-      Settle();
-      ASSERT_NE(source, nullptr);
-      mime = DragSelection(*source, 1, 3);  // "0." of "0.0"
-    } else {
-      mime = DragSelection(ed, 1, 2);  // "x"
-    }
+    TCustomDaruZadeEdit* source = open(c.from, 0);
+    ASSERT_NE(source, nullptr);
+    // "x" of the document, "0." of "0.0", "i" of "in".
+    std::unique_ptr<QMimeData> mime = DragSelection(*source, 1, c.from == Cell ? 3 : 2);
     TCustomRVData* root = ed.RVData->GetAbsoluteRootData();
     EXPECT_EQ(DropAt(ed.viewport(), *mime, at, Qt::NoModifier), Qt::MoveAction);
     ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
     Settle();
-    const auto targetText = [&] { return c.intoNested ? CellText(*NestedIn(*t, 1, 1), 0, 0) : CellText(*t, 1, 1); };
+    const auto text = [&](Place place, int row) {
+      return place == Document ? ed.RVData->GetItemTextW(0)
+             : place == Cell   ? CellText(*t, row, row)
+                               : CellText(*NestedIn(*t, row, row), 0, 0);
+    };
     EXPECT_EQ(ed.RVData->GetItemTextW(0), c.doc);
-    EXPECT_EQ(CellText(*t, 0, 0), c.source);
-    EXPECT_EQ(targetText(), c.target);
+    EXPECT_EQ(text(c.from, 0), c.source);
+    EXPECT_EQ(text(c.into, 1), c.target);
     const QByteArray after = ed.SaveRVF();
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
@@ -253,7 +264,7 @@ TEST_F(RVTableEdit, AWordMovedIntoAnotherCellIsOneUndoStep) {
       QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
       Settle();
       EXPECT_EQ(ed.SaveRVF(), after);
-      EXPECT_EQ(targetText(), c.target);
+      EXPECT_EQ(text(c.into, 1), c.target);
     }
   }
 }
