@@ -148,40 +148,6 @@ TEST_F(RVTableEdit, AWordDraggedInsideAnOpenCellIsOneUndoStep) {
   }
 }
 
-// The same drag dropped into the document's text: the cell closes, and one Ctrl+Z takes back both the
-// insertion and the deletion in the cell (the step stays in the document's list).
-TEST_F(RVTableEdit, AWordMovedOutOfAnOpenCellIsOneUndoStep) {
-  TRVTableItemInfo* t = Insert(2, 2);
-  ed.Format();
-  const QByteArray before = ed.SaveRVF();
-  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
-  Settle();
-  ASSERT_NE(cell, nullptr);
-  TCustomRVData* root = cell->RVData->GetAbsoluteRootData();
-  std::unique_ptr<QMimeData> mime = DragSelection(*cell, 1, 3);  // "0." of "0.0"
-  EXPECT_EQ(DropAt(ed.viewport(), *mime, ed.PointOf(0, 2), Qt::NoModifier), Qt::MoveAction);  // after "x"
-  ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
-  Settle();
-  EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
-  EXPECT_EQ(CellText(*t, 0, 0), "0");
-  EXPECT_EQ(Editor(t), nullptr);
-  const QByteArray after = ed.SaveRVF();
-  // Back and forth twice: each Ctrl+Z and each Shift+Ctrl+Z takes both halves of the move, wherever the keys
-  // go (the cell editor the step reopened, or the document).
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
-    Settle();
-    EXPECT_EQ(ed.SaveRVF(), before);
-    EXPECT_EQ(CellText(*t, 0, 0), "0.0");
-    QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    Settle();
-    EXPECT_EQ(ed.RVData->GetItemTextW(0), "x0.");
-    EXPECT_EQ(CellText(*t, 0, 0), "0");
-    EXPECT_EQ(ed.SaveRVF(), after);
-  }
-}
-
 // The last table among a cell's items.
 TRVTableItemInfo* NestedIn(TRVTableItemInfo& t, int row, int col) {
   TRVTableItemInfo* nested = nullptr;
@@ -193,14 +159,15 @@ TRVTableItemInfo* NestedIn(TRVTableItemInfo& t, int row, int col) {
 
 // A word moved between the document, the cells of a table and the cells of tables nested in them: the
 // deletion and the insertion, each made by the editor of its own text, are one step each way, whichever
-// editor the keys reach.
+// editor the keys reach (the document's, or a cell editor the step reopened).
 TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
   enum Place { Document, Cell, NestedCell };
   struct Case {
     const char* name;
     Place from, into;
     const char *doc, *source, *target;
-  } cases[] = {{"document to cell", Document, Cell, "", "", "1.1x"},
+  } cases[] = {{"cell to document", Cell, Document, "x0.", "0", "x0."},
+               {"document to cell", Document, Cell, "", "", "1.1x"},
                {"cell to cell", Cell, Cell, "x", "0", "1.10."},
                {"document to nested cell", Document, NestedCell, "", "", "inx"},
                {"cell to nested cell", Cell, NestedCell, "x", "0", "in0."},
@@ -255,6 +222,10 @@ TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
     EXPECT_EQ(ed.RVData->GetItemTextW(0), c.doc);
     EXPECT_EQ(text(c.from, 0), c.source);
     EXPECT_EQ(text(c.into, 1), c.target);
+    // The drop put the caret in the document: the cell it came from closed.
+    if (c.into == Document) {
+      EXPECT_EQ(ed.RVData->GetInplaceEditor(), nullptr);
+    }
     const QByteArray after = ed.SaveRVF();
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
