@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <qscopeguard.h>
 
+#include <utility>
+
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableundo.h"
 #include "richtext/table/rvtinplace.h"
@@ -263,6 +265,23 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
   if (OnCellEndEdit) OnCellEndEdit(this, row, col, quiet);
 }
 
+namespace {
+
+// A record of cell (row, col) of the table at itemNo, holding groups, added to the last group of list.
+TRVUndoCellModify* AddCellModify(TRVUndoList& list, int itemNo, int row, int col, bool isRedo,
+                                 std::unique_ptr<TRVUndoList> groups) {
+  auto record = std::make_unique<TRVUndoCellModify>();
+  record->Action = rvuModifyItem;
+  record->ItemNo = itemNo;
+  record->IsRedo = isRedo;
+  record->Row = row;
+  record->Col = col;
+  record->UndoList = std::move(groups);
+  return list.Add(std::move(record));
+}
+
+}  // namespace
+
 void TRVTableItemInfo::MergeInplaceUndo(bool) {
   TRVTableInplaceEdit* editor = InplaceOf(*this);
   auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
@@ -284,17 +303,10 @@ void TRVTableItemInfo::MergeInplaceUndo(bool) {
       own = std::move(fresh);
       continue;
     }
-    auto record = std::make_unique<TRVUndoCellModify>();
-    record->Action = rvuModifyItem;
-    record->ItemNo = itemNo;
-    record->IsRedo = redo;
-    record->Row = editor->FRow;
-    record->Col = editor->FCol;
+    std::unique_ptr<TRVUndoList> groups = std::exchange(own, std::move(fresh));
+    TRVUndoCellModify* record = AddCellModify(target, itemNo, editor->FRow, editor->FCol, redo, std::move(groups));
     record->CaretItemNo = ed.GetCurItemNo();
     record->CaretOffs = ed.GetOffsetInCurItem();
-    record->UndoList = std::move(own);
-    own = std::move(fresh);
-    target.Add(std::move(record));
     if (TRVUndoInfos* group = target.Last()) {
       group->CaretItemNo = caretItemNo;
       group->CaretOffs = caretOffs;
@@ -605,16 +617,8 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
   // stays in the cell editor until it closes. Beside other records, the inverse joins theirs: one Shift+Ctrl+Z
   // (or Ctrl+Z) then takes the whole step again, not the cell's half and then the document's.
   TRVUndoCellModify* opposite = nullptr;
-  if (TRVUndoList* list = SharesItsStep(*this) || CellHalfDepth > 0 ? data->GetUndoList() : nullptr) {
-    auto record = std::make_unique<TRVUndoCellModify>();
-    record->Action = rvuModifyItem;
-    record->ItemNo = ItemNo;
-    record->IsRedo = !IsRedo;
-    record->Row = Row;
-    record->Col = Col;
-    record->UndoList = std::make_unique<TRVUndoList>(list->FRVData);
-    opposite = list->Add(std::move(record));
-  }
+  if (TRVUndoList* list = SharesItsStep(*this) || CellHalfDepth > 0 ? data->GetUndoList() : nullptr)
+    opposite = AddCellModify(*list, ItemNo, Row, Col, !IsRedo, std::make_unique<TRVUndoList>(list->FRVData));
   std::weak_ptr<bool> oppositeAlive = opposite ? std::weak_ptr<bool>(opposite->FAlive) : std::weak_ptr<bool>();
   QPointer<TCustomDaruZadeEdit> guard(control);
   QMetaObject::invokeMethod(
