@@ -21,8 +21,6 @@ QString QtWords(const char* Context, const char* QtText, const char* Own) {
   const QString translated = QCoreApplication::translate(Context, QtText);
   return translated == QLatin1String(QtText) ? QString::fromLatin1(Own) : translated;
 }
-QString BrowseForFolderText() { return QtWords("QFileDialog", "Find Directory", "Browse for Folder"); }
-
 constexpr int kMinWidth = 366, kMinHeight = 340;
 
 void DrawFolder(QPainter& p, QColor body, QColor edge) {
@@ -40,6 +38,8 @@ void DrawFolder(QPainter& p, QColor body, QColor edge) {
 }
 
 }  // namespace
+
+QString BrowseForFolderText() { return QtWords("QFileDialog", "Find Directory", "Browse for Folder"); }
 
 QImage TRzSelectFolderForm::ToolImage(int index) {
   QImage image(16, 16, QImage::Format_ARGB32);

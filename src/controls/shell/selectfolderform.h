@@ -41,6 +41,8 @@ using TRzFolderBrowseSelChangeEvent = std::function<void(QObject* sender, const 
 QString ShortenPathToWidth(const QString& path, const QFontMetrics& metrics, int maxWidth);
 // Drops the first folder of a directory part ("/a/b/" becomes "/.../b/").
 void DropLeadingFolder(QString& dir);
+// The form's caption when the dialog gives it no title, in the language of the form's other texts.
+QString BrowseForFolderText();
 
 class TRzSelectFolderForm : public QDialog {
   Q_OBJECT

@@ -152,7 +152,7 @@ void TRzCustomSelectFolderDialog::PrepareForm(TRzSelectFolderForm* form) {
   if (FWindowState == wsMaximized) form->setWindowState(Qt::WindowMaximized);
   else if (FWindowState == wsMinimized) form->setWindowState(Qt::WindowMinimized);
   form->SetOptions(FOptions);
-  form->setWindowTitle(FTitle.isEmpty() ? QStringLiteral("Browse for Folder") : FTitle);
+  form->setWindowTitle(FTitle.isEmpty() ? BrowseForFolderText() : FTitle);
   form->InitFraming(FrameColor, FrameStyle, FrameVisible, FramingPreference);
   form->InitHotTracking(ButtonColor, HotTrack, HighlightColor, HotTrackColor, HotTrackColorType);
   form->InitShowButtonGlyphs(ShowButtonGlyphs);

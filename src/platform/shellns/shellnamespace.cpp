@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+#include <QCoreApplication>
+
 #include "platform/shellns/filenames.h"
 
 namespace tavrino::shellns {
@@ -466,11 +468,11 @@ HRESULT TFolder::DisplayName(const TItemIDList& relative, uint32_t flags, QStrin
   const qsizetype slash = at->Path.lastIndexOf('/');
   const QByteArray leaf = at->Path.mid(slash + 1);
   if (at->Where == Position::Desktop) {
-    name = parsing ? DecodeFileName(at->Path) : QStringLiteral("Desktop");
+    name = parsing ? DecodeFileName(at->Path) : QCoreApplication::translate("QStandardPaths", "Desktop");
   } else if (at->Where == Position::Computer) {
-    name = parsing ? QString::fromLatin1(kComputerParsingName) : QStringLiteral("Computer");
+    name = parsing ? QString::fromLatin1(kComputerParsingName) : QCoreApplication::translate("QFileSystemModel", "Computer");
   } else if (at->Kind == TItemKind::Home) {
-    name = parsing ? DecodeFileName(inFolder ? leaf : at->Path) : QStringLiteral("Home");
+    name = parsing ? DecodeFileName(inFolder ? leaf : at->Path) : QCoreApplication::translate("QStandardPaths", "Home");
   } else if (at->Kind == TItemKind::Mount) {
     const TShellMount volume = MountOf(at->Path);
     if (parsing)

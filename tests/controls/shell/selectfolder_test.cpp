@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include "../base/widgetimage.h"
 #include "controls/base/controlerrors.h"
@@ -200,6 +202,49 @@ TEST_F(SelectFolder, ExecuteOkCancelAndVirtualFolders) {
   EXPECT_TRUE(dialog.SelectedFolder().HasData());
   EXPECT_FALSE(dialog.SelectedFolder().IdList().IsNoneOrEmpty());
   EXPECT_EQ(dialog.SelectedPathName(), "");
+}
+
+// The dialog's own caption and the tree's root names are in the language of the form's other texts, the
+// one Qt's translations speak: English without them, Chinese with the Chinese interface's.
+TEST_F(SelectFolder, CaptionAndRootNamesSpeakTheFormsLanguage) {
+  const struct {
+    const char* Locale;
+    QString Title, Ok, Desktop;
+    QStringList Roots;
+  } cases[] = {
+      {"", "Browse for Folder", "OK", "Desktop", {"Computer", "Home"}},
+      {"zh_CN", QStringLiteral("查找目录"), QStringLiteral("确定"), QStringLiteral("桌面"),
+       {QStringLiteral("计算机"), QStringLiteral("主文件夹")}},
+  };
+  for (const auto& c : cases) {
+    QTranslator translator;
+    if (*c.Locale) {
+      ASSERT_TRUE(translator.load(QStringLiteral("qt_") + c.Locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+      QCoreApplication::installTranslator(&translator);
+    }
+    TRzSelectFolderDialog dialog;
+    QString title, ok, desktop;
+    QStringList roots;
+    dialog.OnFormShow = [&](QObject* form) {
+      auto* f = static_cast<TRzSelectFolderForm*>(form);
+      title = f->windowTitle();
+      ok = f->btnOk->Caption();
+      TTreeNode* top = f->ShellTree->Items().GetFirstNode();
+      desktop = top->Text();
+      top->Expand(false);
+      for (int i = 0; i < top->Count(); ++i) roots << top->Item(i)->Text();
+      WhileModal([f, &c] {
+        test::SavePicture(*f, QStringLiteral("selectfolder_language_%1.png").arg(*c.Locale ? c.Locale : "en"));
+        f->btnCancel->Click();
+      });
+    };
+    EXPECT_FALSE(dialog.Execute());
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(title, c.Title) << c.Locale;
+    EXPECT_EQ(ok, c.Ok) << c.Locale;
+    EXPECT_EQ(desktop, c.Desktop) << c.Locale;
+    for (const QString& root : c.Roots) EXPECT_TRUE(roots.contains(root)) << c.Locale << ": " << roots.join(", ").toStdString();
+  }
 }
 
 TEST_F(SelectFolder, StateStreamRoundTripsAndRefusesBadData) {
