@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QWidget>
 #include <QtEndian>
 
 #include "platform/system/inifile.h"
@@ -31,6 +32,17 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 const QByteArray Zero(1, '\0');
+
+// A form that writes down the skin notifications it gets.
+class TMessageLog : public QWidget {
+ public:
+  std::vector<int> Msgs;
+  bool event(QEvent* e) override {
+    if (e->type() != TbsSkinDataEvent::EventType()) return QWidget::event(e);
+    Msgs.push_back(static_cast<TbsSkinDataEvent*>(e)->Msg);
+    return true;
+  }
+};
 
 QByteArray Int32(int32_t v) {
   char c[4];
@@ -243,9 +255,13 @@ TEST(StoredSkin, PayloadVersionsAndTextEncodings) {
     stored.ReadData(Compressed(c.Payload));
     TbsSkinData skin;
     skin.LoadFromFile(SampleIni());
+    TMessageLog form;
     skin.LoadCompressedStoredSkin(&stored);
     if (!c.Loads) {
       EXPECT_TRUE(skin.Empty && skin.CtrlList.empty()) << c.Name << ": a newer payload leaves the skin cleared";
+      // The change it began is ended, as a failed load ends it: no control waits for a skin to come.
+      EXPECT_FALSE(skin.ChangeSkinDataProcess) << c.Name;
+      EXPECT_EQ(form.Msgs, (std::vector<int>{WM_BEGINSKINCHANGE, WM_SKINCHANGED, WM_ENDSKINCHANGE})) << c.Name;
       continue;
     }
     ASSERT_FALSE(skin.Empty) << c.Name;

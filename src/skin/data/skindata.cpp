@@ -295,10 +295,7 @@ void TbsSkinData::LoadFromFile(const QString& FileName) {
     ReadSkinSections(ini, folder);
   } catch (...) {
     // Half a skin is no skin: the forms learn that the old one is gone before the error goes up.
-    ClearAll();
-    ChangeSkinDataProcess = false;
-    SendSkinDataMessage(WM_SKINCHANGED);
-    SendSkinDataMessage(WM_ENDSKINCHANGE);
+    AbandonSkinChange();
     throw;
   }
   EndSkinChange();
@@ -316,6 +313,13 @@ void TbsSkinData::EndSkinChange() {
   if (OnLoadData) OnLoadData(this);
   SendSkinDataMessage(WM_SKINCHANGED);
   ChangeSkinDataProcess = false;
+  SendSkinDataMessage(WM_ENDSKINCHANGE);
+}
+
+void TbsSkinData::AbandonSkinChange() {
+  ClearAll();
+  ChangeSkinDataProcess = false;
+  SendSkinDataMessage(WM_SKINCHANGED);
   SendSkinDataMessage(WM_ENDSKINCHANGE);
 }
 

@@ -149,6 +149,8 @@ class TbsSkinData : public QObject {
   // A load tells the forms, clears the skin, and ends by telling them about the new one.
   void BeginSkinChange();
   void EndSkinChange();
+  // Ends a change that loaded nothing: the forms learn that the skin is gone and that the change is over.
+  void AbandonSkinChange();
 
   bool FSkinnableForm = true, FShowLayeredBorders = true, FAeroBlurEnabled = true;
   // Components referred to, not owned: a reference clears itself when its component goes.

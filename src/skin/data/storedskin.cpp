@@ -327,7 +327,9 @@ void TbsSkinData::LoadCompressedStoredSkin(TbsCompressedStoredSkin* AStoredSkin)
   }
   TStoredSkinPayload p = ReadPayload(payload);
   if (p.Version > kPayloadVersion) {
+    // A newer skin than this reader knows clears the old one, and the change ends there.
     BeginSkinChange();
+    AbandonSkinChange();
     return;
   }
   IniFile ini;
