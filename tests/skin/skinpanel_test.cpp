@@ -5,6 +5,7 @@
 
 #include "controls/base/imagelist.h"
 #include "skin/controls/skinpanel.h"
+#include "skin/data/skindata.h"
 #include "skinfixtures.h"
 #include "testsupport.h"
 
@@ -110,6 +111,30 @@ TEST(SkinPanel, RollingUpKeepsTheCaptionBandAndRollingDownRestores) {
   f.Panel->SetRollUpState(false);
   EXPECT_TRUE(f.Panel->RollUpState());
   EXPECT_EQ(f.Panel->maximumHeight(), 400);
+}
+
+// A skin change while rolled up redoes the roll-up for the new skin; after rolling down the aligned
+// children follow the panel again.
+TEST(SkinPanel, ASkinChangeWhileRolledUpLeavesTheAlignmentToComeBack) {
+  TPanelForm f;
+  TbsSkinData data;
+  f.Panel->SetSkinData(&data);
+  f.Panel->SetCaptionMode(true);
+  f.Panel->SetRollUpMode(true);
+  auto* child = new QWidget(f.Panel);
+  child->resize(10, 30);
+  rz::SetChildAlign(child, rz::alTop);
+  f.Form.show();
+  f.Panel->SetRollUpState(true);
+  for (int change = 0; change < 2; ++change) data.ClearSkin();
+  EXPECT_EQ(f.Panel->height(), 23);
+  EXPECT_EQ(f.Panel->RealHeight(), 150);
+  EXPECT_TRUE(child->isHidden());
+  f.Panel->SetRollUpState(false);
+  EXPECT_EQ(f.Panel->height(), 150);
+  EXPECT_FALSE(child->isHidden());
+  f.Panel->SetBounds(10, 10, 180, 150);
+  EXPECT_EQ(child->geometry(), QRect(1, 23, 178, 30));
 }
 
 TEST(SkinPanel, CheckingEnablesTheChildrenAndAlwaysTellsOnChecked) {

@@ -161,7 +161,7 @@ void TbsSkinPanel::DoRollUp(bool ARollUp) {
       FRealHeight = height();
       DisableAlign();
       for (QWidget* w : kids) w->hide();
-      SetHeight(FIndex == -1 ? FDefaultCaptionHeight + 1 : height() - RectHeight(NewClRect));
+      SetHeight(RolledUpHeight());
     }
   } else if (FRealHeight != -1) {
     SetHeight(FRealHeight);
@@ -170,6 +170,11 @@ void TbsSkinPanel::DoRollUp(bool ARollUp) {
     EnableAlign();
   }
   FInChangingRollUp = false;
+}
+
+// Skinless the band and its border; skinned the panel less its client part.
+int TbsSkinPanel::RolledUpHeight() const {
+  return FIndex == -1 ? FDefaultCaptionHeight + 1 : height() - RectHeight(NewClRect);
 }
 
 void TbsSkinPanel::EnableAlign() {
@@ -240,11 +245,14 @@ void TbsSkinPanel::LoadSkinRecord() {
 
 void TbsSkinPanel::ChangeSkinData() {
   TbsSkinCustomControl::ChangeSkinData();
-  if (FRollUpState) {
-    const int real = FRealHeight;
-    FRealHeight = -1;
+  if (FRollUpState && FRealHeight != -1) {
+    // Already rolled up: only the band's height follows the new skin; the alignment stays off once and
+    // the children stay hidden, so that rolling down brings both back.
+    FInChangingRollUp = true;
+    SetHeight(RolledUpHeight());
+    FInChangingRollUp = false;
+  } else if (FRollUpState) {
     DoRollUp(true);
-    FRealHeight = real;
   } else {
     Realign();
   }

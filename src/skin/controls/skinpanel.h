@@ -86,6 +86,7 @@ class TbsSkinPanel : public TbsSkinCustomControl {
   void Realign();
   void DisableAlign() { ++FAlignDisabled; }
   void EnableAlign();
+  int RolledUpHeight() const;
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void LoadSkinRecord() override;
