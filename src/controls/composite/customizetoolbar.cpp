@@ -8,6 +8,7 @@
 #include "controls/base/imagelist.h"
 #include "controls/base/screenhelpers.h"
 #include "controls/composite/toolbar.h"
+#include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checklist.h"
 #include "controls/widgets/combobox.h"
@@ -286,8 +287,12 @@ void TRzFrmCustomizeToolbar::ListBoxDrawItem(TCanvas& canvas, int index, const T
   canvas.FillRect(rect.ToQRect());
   if (Toolbar && index < Toolbar->ToolbarControls().Count()) {
     QWidget* control = Toolbar->ToolbarControls().Items(index).Control;
-    if (auto* tool = qobject_cast<TRzToolButton*>(control); tool && tool->Images())
-      tool->Images()->Draw(canvas, rect.Left + 2, rect.Top + 2, tool->ImageIndex());
+    // The list the button draws from: its own, or else the toolbar's.
+    if (auto* tool = qobject_cast<TRzToolButton*>(control); tool && tool->ImageList())
+      tool->ImageList()->Draw(canvas, rect.Left + 2, rect.Top + 2, tool->ImageIndex());
+    else if (auto* speed = qobject_cast<TRzToolbarButton*>(control); speed && !speed->Glyph().isNull())
+      DrawTransparent(canvas, rect.Left + 2, rect.Top + 2,
+                      speed->Glyph().copy(0, 0, speed->Glyph().width() / speed->NumGlyphs(), speed->Glyph().height()));
     else if (auto* spacer = qobject_cast<TRzSpacer*>(control))
       DrawTransparent(canvas, rect.Left + 2, rect.Top + 2,
                       (spacer->Grooved() ? FGrooveSpacerGlyph : FSpacerGlyph).copy(0, 0, 16, 16));

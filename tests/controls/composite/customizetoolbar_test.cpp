@@ -9,6 +9,7 @@
 #include "controls/base/imagelist.h"
 #include "controls/composite/customizetoolbar.h"
 #include "controls/composite/toolbar.h"
+#include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checklist.h"
 #include "controls/widgets/combobox.h"
@@ -70,6 +71,42 @@ TEST_F(CustomizeTest, ListsTheControlsByCaptionHintOrKind) {
   EXPECT_TRUE(Dialog.BtnMoveDown->isEnabled());
   Dialog.show();
   test::SavePicture(Dialog, QStringLiteral("customizetoolbar.png"));
+}
+
+// Each row shows the picture its button draws: from the button's own list, or from the toolbar's list
+// that a button without one of its own draws from.
+TEST_F(CustomizeTest, RowsShowTheImageTheButtonDraws) {
+  TCustomImageList toolbarImages{16, 16};
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  toolbarImages.Add(red);
+  Toolbar->SetImages(&toolbarImages);
+  Save->SetImages(nullptr);
+  // A speed button: the first frame of its strip, its bottom-left colour see-through.
+  auto* speed = new TRzToolbarButton(Toolbar);
+  QImage strip(32, 16, QImage::Format_RGB32);
+  strip.fill(qRgb(0, 0, 255));
+  strip.setPixel(0, 15, qRgb(255, 0, 255));
+  strip.setPixel(1, 15, qRgb(255, 0, 255));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) strip.setPixel(x, y, qRgb(255, 255, 0));
+  speed->SetGlyph(strip);
+  Dialog.UpdateControls(TRzCustomizeCaptions(), true);
+  Dialog.show();
+  test::SavePicture(Dialog, QStringLiteral("customizetoolbar_images.png"));
+  const QImage list = test::Render(*Dialog.LstControls->viewport());
+  const int height = Dialog.LstControls->ItemHeight();
+  // The pixels of one colour in row i.
+  const auto count = [&](int i, QRgb colour) {
+    int n = 0;
+    for (int y = i * height; y < (i + 1) * height; ++y)
+      for (int x = 0; x < list.width(); ++x) n += list.pixel(x, y) == colour;
+    return n;
+  };
+  EXPECT_EQ(count(0, qRgb(0, 128, 0)), 256) << "own list";
+  EXPECT_EQ(count(1, qRgb(255, 0, 0)), 256) << "the toolbar's list";
+  EXPECT_EQ(count(4, qRgb(0, 0, 255)), 254) << "the speed button's first frame, its key colour see-through";
+  EXPECT_EQ(count(4, qRgb(255, 255, 0)), 0) << "the second frame stays out";
 }
 
 TEST_F(CustomizeTest, WithoutTextOptionsTheDialogEndsBelowTheList) {
