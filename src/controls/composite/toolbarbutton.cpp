@@ -19,13 +19,13 @@ TRzToolbarButton::TRzToolbarButton(QWidget* parent) : QWidget(parent) {
 }
 
 void TRzToolbarButton::SetCaption(const QString& value) {
-  if (FShowCaption) {
-    FCaption = value;
-  } else {
-    // Hidden: what was shown is kept, the new text is not.
-    FSaveCaption = FCaption;
-    FCaption.clear();
-  }
+  // Hidden: the text waits for the caption to show again.
+  if (FShowCaption) FCaption = value;
+  else FSaveCaption = value;
+  CaptionChanged();
+}
+
+void TRzToolbarButton::CaptionChanged() {
   const QKeySequence mnemonic = QKeySequence::mnemonic(FCaption);
   delete FAccelerator;
   FAccelerator = nullptr;
@@ -44,8 +44,13 @@ void TRzToolbarButton::SetCaption(const QString& value) {
 void TRzToolbarButton::SetShowCaption(bool value) {
   if (FShowCaption == value) return;
   FShowCaption = value;
-  SetCaption(value ? FSaveCaption : QString());
-  update();
+  if (value) {
+    FCaption = FSaveCaption;
+  } else {
+    FSaveCaption = FCaption;
+    FCaption.clear();
+  }
+  CaptionChanged();
 }
 
 void TRzToolbarButton::SetGlyph(const QImage& value) {
@@ -116,12 +121,14 @@ void TRzToolbarButton::SetAction(QAction* value) {
 
 void TRzToolbarButton::ActionChange(bool checkDefaults) {
   if (!FAction) return;
-  const QString caption = FCaption;
-  ApplyActionToControl(this, FAction, checkDefaults, FCaption, [this](const QString& text) { SetCaption(text); });
+  const QString caption = FCaption, saved = FSaveCaption;
+  ApplyActionToControl(this, FAction, checkDefaults, FShowCaption ? FCaption : FSaveCaption,
+                       [this](const QString& text) { SetCaption(text); });
   if (const QImage glyph = ActionImageGlyph(FAction); !glyph.isNull()) SetGlyph(glyph);
   if (FIgnoreActionCaption) {
     FCaption = caption;
-    update();
+    FSaveCaption = saved;
+    CaptionChanged();
   }
   if (!checkDefaults || !FDown) SetDown(FAction->isChecked());
 }

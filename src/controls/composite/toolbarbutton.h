@@ -22,7 +22,7 @@ class TRzToolbarButton : public QWidget {
  public:
   explicit TRzToolbarButton(QWidget* parent = nullptr);
 
-  // The caption shown; while ShowCaption is off it stays empty.
+  // The caption shown; while ShowCaption is off it stays empty and a text set is kept in SaveCaption.
   QString GetCaption() const { return FCaption; }
   virtual void SetCaption(const QString& value);
   bool ShowCaption() const { return FShowCaption; }
@@ -70,6 +70,8 @@ class TRzToolbarButton : public QWidget {
 
  private:
   void ShowGlyph(const QImage& glyph, int numGlyphs);
+  // The accelerator follows the text shown.
+  void CaptionChanged();
 
   bool FChangingGlyph = false;
   QImage FHotGlyph;

@@ -288,10 +288,27 @@ TEST(ToolbarButton, HiddenCaptionAndHotGlyph) {
   button.SetShowCaption(false);
   EXPECT_EQ(button.GetCaption(), QString());
   EXPECT_EQ(button.SaveCaption(), QStringLiteral("Save"));
-  // Assigned while hidden: the shown (empty) text is what is kept.
+  // Assigned while hidden: kept for when the caption shows again.
   button.SetCaption(QStringLiteral("Other"));
-  button.SetShowCaption(true);
   EXPECT_EQ(button.GetCaption(), QString());
+  EXPECT_EQ(button.SaveCaption(), QStringLiteral("Other"));
+  button.SetShowCaption(true);
+  EXPECT_EQ(button.GetCaption(), QStringLiteral("Other"));
+  // An action's caption reaches a hidden caption the same way, unless the button ignores it; linking
+  // the action keeps the caption the button has.
+  QAction action(QStringLiteral("Linked"));
+  button.SetShowCaption(false);
+  button.SetAction(&action);
+  EXPECT_EQ(button.SaveCaption(), QStringLiteral("Other"));
+  action.setText(QStringLiteral("From action"));
+  button.SetShowCaption(true);
+  EXPECT_EQ(button.GetCaption(), QStringLiteral("From action"));
+  button.SetIgnoreActionCaption(true);
+  button.SetShowCaption(false);
+  action.setText(QStringLiteral("Renamed"));
+  button.SetShowCaption(true);
+  EXPECT_EQ(button.GetCaption(), QStringLiteral("From action"));
+  button.SetAction(nullptr);
 
   QImage normal(16, 16, QImage::Format_RGB32), hot(32, 16, QImage::Format_RGB32);
   normal.fill(Qt::red);
