@@ -126,8 +126,8 @@ void TRzCustomTabControl::SetAllowTabDragging(bool value) { d->AllowTabDragging 
 TColor TRzCustomTabControl::BackgroundColor() const { return d->BackgroundColor; }
 
 void TRzCustomTabControl::SetBackgroundColor(TColor value) {
-  d->ParentBackgroundColor = false;
   if (d->BackgroundColor == value) return;
+  d->ParentBackgroundColor = false;
   d->BackgroundColor = value;
   InvalidateTabs();
 }

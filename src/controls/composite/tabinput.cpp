@@ -104,7 +104,10 @@ void TRzCustomTabControl::mouseMoveEvent(QMouseEvent* event) {
 void TRzCustomTabControl::mouseReleaseEvent(QMouseEvent* event) {
   if (d->FDragging && event->button() == Qt::LeftButton) {
     const QPoint pos = event->position().toPoint();
-    if (rect().contains(pos))
+    // Only a place the drag-over accepts takes the drop.
+    bool accept = rect().contains(pos);
+    if (accept) DragOver(pos, accept);
+    if (accept)
       DragDrop(pos);
     else
       CancelDrag();

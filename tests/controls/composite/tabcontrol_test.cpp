@@ -132,7 +132,9 @@ TEST(TabControlModel, FrameOptionsForceEachOther) {
   t.Control->SetMargin(-1);
   EXPECT_EQ(t.Control->TabHeight(), 0);
   EXPECT_EQ(t.Control->Margin(), 0);
-  // BackgroundColor follows the parent until set.
+  // BackgroundColor follows the parent until set to another colour; the colour it has changes nothing.
+  EXPECT_TRUE(t.Control->ParentBackgroundColor());
+  t.Control->SetBackgroundColor(t.Control->BackgroundColor());
   EXPECT_TRUE(t.Control->ParentBackgroundColor());
   t.Control->SetBackgroundColor(clRed);
   EXPECT_FALSE(t.Control->ParentBackgroundColor());
@@ -484,10 +486,25 @@ TEST(TabInput, DraggingATabShowsTheIndicatorAndMovesOnDrop) {
   // Back over the current tab: no indicator, nothing to drop on.
   QTest::mouseMove(control, centre(0));
   EXPECT_FALSE(control->DragIndicator()->isVisible());
+  int drops = 0;
+  control->OnDragDrop = [&](QObject*, QObject*, int, int) { ++drops; };
   QTest::mouseMove(control, centre(2));
   QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, centre(2));
   EXPECT_EQ(control->Moves, std::vector<int>{2});
+  EXPECT_EQ(drops, 1);
   EXPECT_FALSE(control->DragIndicator()->isVisible());
+  // A release where the drag was refused (the current tab, the empty end of the row) drops nothing.
+  const TRect row = control->TabAreaRect();
+  for (QPoint refused : {centre(0), QPoint(row.Right - 1, row.Bottom - 1)}) {
+    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, centre(0));
+    QTest::mouseMove(control, centre(1));
+    QTest::mouseMove(control, refused);
+    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, refused);
+    EXPECT_FALSE(control->Dragging());
+    EXPECT_FALSE(control->DragIndicator()->isVisible());
+  }
+  EXPECT_EQ(control->Moves, std::vector<int>{2});
+  EXPECT_EQ(drops, 1);
 
   // Held past the right end of the row it scrolls forward after 400 ms, then every 300 ms.
   QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, centre(0));
