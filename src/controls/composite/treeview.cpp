@@ -126,7 +126,10 @@ TRzCustomTreeView::TRzCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemExpanded, this, &TRzCustomTreeView::NodeExpanded);
   connect(this, &QTreeWidget::itemCollapsed, this, &TRzCustomTreeView::NodeCollapsed);
   connect(this, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current, QTreeWidgetItem*) { Change(NodeOf(current)); });
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            Change(NodeOf(current));
+            if (FAutoExpand) SingleExpand(current, previous);
+          });
 }
 
 TRzCustomTreeView::~TRzCustomTreeView() {
@@ -136,6 +139,16 @@ TRzCustomTreeView::~TRzCustomTreeView() {
 }
 
 void TRzCustomTreeView::ShapeChanged() { FItems.ShapeChanged(); }
+
+// The selected node opens and the one left closes, unless the new one lies inside it.
+void TRzCustomTreeView::SingleExpand(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+  if (previous && previous->treeWidget() == this) {
+    bool holds = false;
+    for (QTreeWidgetItem* p = current; p && !holds; p = p->parent()) holds = p == previous;
+    if (!holds) previous->setExpanded(false);
+  }
+  if (current) current->setExpanded(true);
+}
 
 TTreeNode* TRzCustomTreeView::Selected() const {
   if (FRightClickSelect && FRClickNode) return FRClickNode;

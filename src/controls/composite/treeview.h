@@ -253,6 +253,7 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   RowLayout LayoutRow(const TTreeNode* node, int left) const;
   void PaintNode(QPainter* painter, const QRect& cell, TTreeNode* node) const;
   void ShapeChanged();
+  void SingleExpand(QTreeWidgetItem* current, QTreeWidgetItem* previous);
   void NodeExpanded(QTreeWidgetItem* item);
   void NodeCollapsed(QTreeWidgetItem* item);
   void DeleteNotify(TTreeNode* node);

@@ -212,6 +212,30 @@ TEST(TreeViewNodes, ExpansionEventsVetoesAndAutoSelect) {
   EXPECT_FALSE(t.View->AutoExpand());
 }
 
+// AutoExpand: the node selected opens, the one left closes unless it holds the new one.
+TEST(TreeViewNodes, AutoExpandOpensTheSelectedBranchOnly) {
+  Tree t;
+  TTreeNode* a = t.Add(nullptr, "a");
+  TTreeNode* a1 = t.Add(a, "a1");
+  t.Add(a1, "a11");
+  TTreeNode* b = t.Add(nullptr, "b");
+  TTreeNode* b1 = t.Add(b, "b1");
+  t.View->SetAutoExpand(true);
+  t.View->SetSelected(a);
+  EXPECT_TRUE(a->Expanded());
+  t.View->SetSelected(a1);
+  EXPECT_TRUE(a->Expanded() && a1->Expanded());
+  t.View->SetSelected(b);
+  EXPECT_TRUE(b->Expanded());
+  EXPECT_FALSE(a1->Expanded());
+  t.View->SetSelected(b1);
+  EXPECT_TRUE(b->Expanded());
+  t.View->SetAutoExpand(false);
+  t.View->SetSelected(a);
+  EXPECT_FALSE(a1->Expanded());
+  EXPECT_TRUE(b->Expanded());
+}
+
 TEST(TreeViewColors, ColorsFollowFocusEnabledStateAndAssignments) {
   QWidget other;
   Tree t;
