@@ -101,4 +101,69 @@ TEST(GIFPainterComposition, EveryDisposalMethodAgainstGiflib) {
   }
 }
 
+// Tiled, every copy of a frame is disposed of: a frame cleared to the background clears each of its copies
+// (to the background colour, or opaque to what was under the image when transparent), including the
+// copies cut by the drawing rectangle's right and bottom edges.
+TEST(GIFPainterComposition, TiledFramesDisposeOfEveryCopy) {
+  constexpr int kSW = 4, kSH = 3, kCW = 10, kCH = 7;
+  peer::Gif gif;
+  gif.Width = kSW;
+  gif.Height = kSH;
+  gif.Background = 0;
+  gif.GlobalColors = {0, 0, 128, 255, 0, 0, 0, 255, 0, 255, 255, 0};
+  const struct {
+    int Left, Top, Width, Height, Disposal;
+    std::vector<uint8_t> Pixels;
+  } specs[] = {
+      {0, 0, 4, 3, 1, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}},  // the whole screen, kept
+      {1, 1, 2, 1, 2, {2, 2}},                                // cleared afterwards
+      {0, 0, 1, 1, 1, {3}},                                   // kept, over what the clearing left
+      {2, 0, 2, 2, 3, {0, 0, 0, 0}},                          // restored afterwards
+      {3, 2, 1, 1, 1, {2}},                                   // kept
+  };
+  for (const auto& sp : specs) {
+    peer::Frame f;
+    f.Left = sp.Left;
+    f.Top = sp.Top;
+    f.Width = sp.Width;
+    f.Height = sp.Height;
+    f.Disposal = sp.Disposal;
+    f.Delay = 5;
+    f.Pixels = sp.Pixels;
+    gif.Frames.push_back(f);
+  }
+  const QByteArray bytes = peer::Encode(gif);
+  const QRgb under = qRgb(200, 100, 50);  // the canvas before the image is painted
+  for (const bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    const std::vector<QImage> screens = peer::Compose(peer::Decode(bytes), transparent ? under : qRgb(0, 0, 128));
+    TTestClock clock;
+    TGIFImage image;
+    QByteArray data = bytes;
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    image.LoadFromStream(in);
+    QImage canvas(kCW, kCH, QImage::Format_RGB32);
+    canvas.fill(under);
+    QPainter painter(&canvas);
+    std::vector<QImage> shown;
+    bool ended = false;
+    image.OnAfterPaint = [&](TPersistent*) { shown.push_back(canvas.copy()); };
+    image.OnEndPaint = [&](TPersistent*) { ended = true; };
+    TGIFDrawOptions options{goAnimate, goTile};
+    if (transparent) options.Include(goTransparent);
+    image.Paint(&painter, canvas.rect(), options);
+    ASSERT_TRUE(PumpUntil([&] { return ended && image.Painters().Count() == 0; }));
+    ASSERT_EQ(shown.size(), screens.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "frame " << i);
+      shown[i].save(test::OutputPath(QStringLiteral("painter-tile-%1-%2.png").arg(transparent).arg(i)));
+      for (int y = 0; y < kCH; ++y)
+        for (int x = 0; x < kCW; ++x)
+          ASSERT_EQ(QColor(shown[i].pixel(x, y)).name(), QColor(screens[i].pixel(x % kSW, y % kSH)).name())
+              << "at " << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
