@@ -9,18 +9,13 @@
 #include "controls/base/imagelist.h"
 #include "controls/composite/statusbar.h"
 #include "controls/shell/shelldata.h"
+#include "controls/shell/shellstrings.h"
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/toolbutton.h"
 
 namespace tavrino::rz {
 namespace {
 
-// The form's string resources in the language Qt's own dialogs speak: where Qt's translations hold the
-// same words they come from there, otherwise the form's own English stays.
-QString QtWords(const char* Context, const char* QtText, const char* Own) {
-  const QString translated = QCoreApplication::translate(Context, QtText);
-  return translated == QLatin1String(QtText) ? QString::fromLatin1(Own) : translated;
-}
 constexpr int kMinWidth = 366, kMinHeight = 340;
 
 void DrawFolder(QPainter& p, QColor body, QColor edge) {
@@ -39,6 +34,7 @@ void DrawFolder(QPainter& p, QColor body, QColor edge) {
 
 }  // namespace
 
+// The form's string resources speak the language of Qt's own dialogs.
 QString BrowseForFolderText() { return QtWords("QFileDialog", "Find Directory", "Browse for Folder"); }
 
 QImage TRzSelectFolderForm::ToolImage(int index) {

@@ -27,6 +27,7 @@
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shellhelpers.h"
 #include "controls/shell/shellutils.h"
+#include "controls/shell/shellstrings.h"
 #include "platform/shellns/filenames.h"
 #include "platform/shellns/shellenv.h"
 #include "platform/shellns/shellnamespace.h"
@@ -39,15 +40,19 @@ struct TVerb {
   const char* Verb;
   const char* Text;
   const char* Help;
+  // Where Qt's translations hold the menu text.
+  const char* QtContext;
+  const char* QtText;
 };
 constexpr TVerb kVerbs[] = {
-    {svOpen, "open", "&Open", "Opens the selected item."},
-    {svCut, "cut", "Cu&t", "Prepares the selected items to be moved."},
-    {svCopy, "copy", "&Copy", "Copies the selected items to the clipboard."},
-    {svPaste, "paste", "&Paste", "Inserts the items you have copied or cut into the selected folder."},
-    {svDelete, "delete", "&Delete", "Moves the selected items to the trash."},
-    {svRename, "rename", "Rena&me", "Renames the selected item."},
-    {svNewFolder, "newfolder", "New &Folder", "Creates a new, empty folder."},
+    {svOpen, "open", "&Open", "Opens the selected item.", "QFileDialog", "&Open"},
+    {svCut, "cut", "Cu&t", "Prepares the selected items to be moved.", "QWidgetTextControl", "Cu&t"},
+    {svCopy, "copy", "&Copy", "Copies the selected items to the clipboard.", "QWidgetTextControl", "&Copy"},
+    {svPaste, "paste", "&Paste", "Inserts the items you have copied or cut into the selected folder.",
+     "QWidgetTextControl", "&Paste"},
+    {svDelete, "delete", "&Delete", "Moves the selected items to the trash.", "QFileDialog", "&Delete"},
+    {svRename, "rename", "Rena&me", "Renames the selected item.", "QFileDialog", "&Rename"},
+    {svNewFolder, "newfolder", "New &Folder", "Creates a new, empty folder.", "QFileDialog", "&New Folder"},
 };
 constexpr char kCopiedFilesMime[] = "x-special/gnome-copied-files";
 
@@ -118,7 +123,7 @@ HRESULT TShellContextMenu::QueryContextMenu(QMenu* menu, uint32_t, uint32_t idCm
   auto add = [&](uint32_t offset) {
     const TVerb* v = VerbAt(offset);
     if (idCmdFirst + offset > idCmdLast) return;
-    menu->addAction(QString::fromLatin1(v->Text))->setData(int(idCmdFirst + offset));
+    menu->addAction(QtWords(v->QtContext, v->QtText, v->Text))->setData(int(idCmdFirst + offset));
   };
   add(svOpen);
   menu->addSeparator();

@@ -1,5 +1,7 @@
 #include "controls/shell/shellstrings.h"
 
+#include <QCoreApplication>
+
 namespace tavrino::rz {
 
 QString ShellString(TShellString id) {
@@ -29,6 +31,11 @@ QString ShellString(TShellString id) {
     case TShellString::ExceptionInAddNewShellItem: return QStringLiteral("Exception in AddNewShellItem");
   }
   return {};
+}
+
+QString QtWords(const char* Context, const char* QtText, const char* Own) {
+  const QString translated = QCoreApplication::translate(Context, QtText);
+  return translated == QLatin1String(QtText) ? QString::fromLatin1(Own) : translated;
 }
 
 }  // namespace tavrino::rz

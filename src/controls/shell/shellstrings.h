@@ -31,4 +31,8 @@ enum class TShellString {
 };
 QString ShellString(TShellString id);
 
+// A text of the shell forms in the language Qt's own dialogs speak: Qt's translation of QtText in Context
+// where it holds one, otherwise the form's own English.
+QString QtWords(const char* Context, const char* QtText, const char* Own);
+
 }  // namespace tavrino::rz

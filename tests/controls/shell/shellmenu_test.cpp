@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTranslator>
 #include <QUrl>
 
 #include "controls/shell/shellapi.h"
@@ -117,6 +119,34 @@ TEST_F(ShellMenu, MenuOffersVerbsAtTheirIds) {
   for (QAction* action : fileMenu.actions())
     if (action->data().toInt() >= 1000) ids << QString::number(action->data().toInt());
   EXPECT_EQ(ids, (QStringList{"1000", "1024", "1025", "1017"}));
+}
+
+// The verbs' texts speak the language of the forms around them, as Qt's own dialogs do.
+TEST_F(ShellMenu, VerbTextsSpeakTheFormsLanguage) {
+  const struct {
+    const char* Locale;
+    QStringList Texts;
+  } cases[] = {
+      {"", {"&Open", "Cu&t", "&Copy", "&Paste", "&Delete", "Rena&me", "New &Folder"}},
+      {"zh_CN",
+       {QStringLiteral("打开(&O)"), QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"),
+        QStringLiteral("删除(&D)"), QStringLiteral("重命名(&R)"), QStringLiteral("新建文件夹(&N)")}},
+  };
+  for (const auto& c : cases) {
+    QTranslator translator;
+    if (*c.Locale) {
+      ASSERT_TRUE(translator.load(QStringLiteral("qt_") + c.Locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+      QCoreApplication::installTranslator(&translator);
+    }
+    auto handler = MenuOf("a");
+    QMenu menu;
+    handler->QueryContextMenu(&menu, 0, 1000, 0x7FFF, CMF_EXPLORE | CMF_CANRENAME);
+    QCoreApplication::removeTranslator(&translator);
+    QStringList texts;
+    for (QAction* action : menu.actions())
+      if (action->data().toInt() >= 1000) texts << action->text();
+    EXPECT_EQ(texts, c.Texts) << c.Locale;
+  }
 }
 
 TEST_F(ShellMenu, UnknownVerbDoesNothing) {
