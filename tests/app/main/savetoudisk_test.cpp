@@ -253,6 +253,44 @@ TEST_F(SaveToUDisk, TheCaptionsFollowTheLanguage) {
   });
 }
 
+// USB disk > 保存 without a disk: the folder dialog's caption, tree and buttons speak the interface's language.
+TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
+  SetVolumes({{"/", {}, shellns::TDriveType::Fixed, false}});
+  const struct {
+    const char* File;
+    QString Title, Desktop, Computer, Ok;
+  } cases[] = {
+      {"Chinese", QStringLiteral("查找目录"), QStringLiteral("桌面"), QStringLiteral("计算机"), QStringLiteral("确定")},
+      {"English", QStringLiteral("Browse for Folder"), QStringLiteral("Desktop"), QStringLiteral("Computer"),
+       QStringLiteral("OK")},
+  };
+  for (const auto& c : cases) {
+    dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(c.File)));
+    QString title, desktop, ok;
+    QStringList roots;
+    Export([&](TfmSaveToUDisk& d) {
+      Choose(d, kClear);
+      WhenFolderForm(d, [&](rz::TRzSelectFolderForm& form) {
+        title = form.windowTitle();
+        ok = form.btnOk->Caption();
+        rz::TTreeNode* top = form.ShellTree->Items().GetFirstNode();
+        desktop = top->Text();
+        for (int i = 0; i < top->Count(); ++i) roots << top->Item(i)->Text();
+        form.grab().save(OutputPath(QStringLiteral("savetoudisk_folder_%1.png").arg(QLatin1String(c.File))));
+        form.btnCancel->Click();
+      });
+      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+      Activate(d);
+      QTest::mouseClick(d.RzButton2, Qt::LeftButton);
+    });
+    EXPECT_EQ(title, c.Title) << c.File;
+    EXPECT_EQ(desktop, c.Desktop) << c.File;
+    EXPECT_TRUE(roots.contains(c.Computer)) << c.File << ": " << roots.join(", ").toStdString();
+    EXPECT_EQ(ok, c.Ok) << c.File;
+  }
+  dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+}
+
 TEST_F(SaveToUDisk, AFreshIniTicksScreenParametersAndClearingAndTheBoxesAreKeptAtClose) {
   Export([&](TfmSaveToUDisk& d) {
     EXPECT_TRUE(d.cbScreenParam->Checked());
