@@ -67,15 +67,16 @@ void TRVTabInfos::Assign(const TRVTabInfos& source) {
   if (&source == this) return;
   Clear();
   for (const auto& t : source.FItems) {
-    TRVTabInfo* tab = Add();
+    auto& tab = FItems.emplace_back(std::make_unique<TRVTabInfo>(this));
     tab->FPosition = t->FPosition;
     tab->Align = t->Align;
     tab->Leader = t->Leader;
   }
+  SortTabs();
 }
 
 void TRVTabInfos::SortTabs() {
-  std::sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a->FPosition < b->FPosition; });
+  std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a->FPosition < b->FPosition; });
 }
 
 int TRVTabInfos::Find(TRVStyleLength position) const {

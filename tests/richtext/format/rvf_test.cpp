@@ -1032,3 +1032,45 @@ TEST(RVFReader, ProtectedTextStaysOutOfAnEditorsInsertion) {
     EXPECT_EQ(texts, editFlag ? QStringList{"free"} : QStringList({"free", "kept out"}));
   }
 }
+
+// Tab stops are kept sorted by position: every copy, merge and load must keep them so, or Find, the next tab
+// and the comparison of equal styles go wrong.
+TEST(RVFReader, TabStopsComeBackSortedFromASaveAndReload) {
+  auto source = MakeStyle(1, 2);
+  TParaInfo* para = source->ParaStyles().Items(1);
+  for (int pos : {10, 20, 30}) para->Tabs.Add()->SetPosition(pos);
+  TTestRVData s(source.get());
+  s.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+  AddText(s, "x", 0, 1);
+  const QByteArray bytes = Save(s);
+
+  for (TRVFReaderStyleMode mode : {rvf_sInsertMerge, rvf_sInsertMap}) {
+    SCOPED_TRACE(int(mode));
+    class TModeData : public TTestRVData {
+     public:
+      using TTestRVData::TTestRVData;
+      TRVFReaderStyleMode Mode = rvf_sInsertMerge;
+      TRVFReaderStyleMode GetRVFParaStylesReadMode() override { return Mode; }
+    };
+    auto target = MakeStyle(1, 1);
+    TModeData d(target.get());
+    d.Mode = mode;
+    ASSERT_TRUE(Load(d, bytes));
+    ASSERT_EQ(d.ItemCount(), 1);
+    const TParaInfo* read = target->ParaStyles().Items(d.GetItem(0)->ParaNo);
+    ASSERT_EQ(read->Tabs.Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read->Tabs.Items(i)->Position(), 10 * (i + 1));
+    EXPECT_EQ(read->Tabs.Find(10), 0);
+    EXPECT_TRUE(read->Tabs.IsEqual(para->Tabs));
+  }
+
+  // The copies the style sheet makes by itself: Assign, AddFrom into a list with tabs of its own.
+  TRVTabInfos copy;
+  copy.Assign(para->Tabs);
+  EXPECT_TRUE(copy.IsEqual(para->Tabs));
+  TRVTabInfos merged;
+  merged.Add()->SetPosition(25);
+  merged.AddFrom(para->Tabs);
+  ASSERT_EQ(merged.Count(), 4);
+  for (int i = 1; i < 4; ++i) EXPECT_LT(merged.Items(i - 1)->Position(), merged.Items(i)->Position());
+}
