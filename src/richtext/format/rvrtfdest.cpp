@@ -9,6 +9,7 @@
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvmetafile.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/format/rvrtfkeywords.h"
 #include "richtext/format/rvrtfreader.h"
 
@@ -1332,7 +1333,6 @@ std::unique_ptr<TGraphic> TRVRTFReader::MakePictureGraphic(TRVRTFPicture& pic) {
     }
     case rtf_pict_WMF:
     case rtf_pict_EMF: {
-      // Metafiles are not drawn here: only one that wraps a single bitmap gives a picture.
       if (data.isEmpty()) break;
       auto metafile = handler.CreateGraphicByType(rvgtMetafile);
       if (!metafile) break;
@@ -1345,6 +1345,8 @@ std::unique_ptr<TGraphic> TRVRTFReader::MakePictureGraphic(TRVRTFPicture& pic) {
           pic.SuggestedWidthTw = int(std::lround(w));
           pic.SuggestedHeightTw = int(std::lround(h));
         }
+        if (!EnumMetafileRecords(data, [](const TMetafileRecord&) { return true; }))
+          throw EInvalidGraphic(QStringLiteral("Invalid metafile"));
         handler.SetMetafileHandle(metafile.get(), std::make_shared<const QByteArray>(data));
       } else {
         try {
@@ -1354,6 +1356,9 @@ std::unique_ptr<TGraphic> TRVRTFReader::MakePictureGraphic(TRVRTFPicture& pic) {
         }
       }
       if (ExtractMetafileBitmaps) graphic = handler.ExtractBitmapFromMetafile(metafile.get());
+      // Any other metafile stays one: it keeps its bytes and size for the next save, and is drawn as the
+      // invalid-picture sign.
+      if (!graphic) graphic = std::move(metafile);
       break;
     }
     default:
@@ -1362,6 +1367,12 @@ std::unique_ptr<TGraphic> TRVRTFReader::MakePictureGraphic(TRVRTFPicture& pic) {
   if (graphic && pic.PicWGoalTw != 0 && pic.PicHGoalTw != 0) {
     pic.SuggestedWidthTw = pic.PicWGoalTw;
     pic.SuggestedHeightTw = pic.PicHGoalTw;
+  }
+  // The records of a Windows metafile carry no size of their own: it is the one the picture asks for.
+  if (auto* metafile = dynamic_cast<TMetafile*>(graphic.get());
+      metafile && !metafile->Enhanced && metafile->MMWidth == 0 && metafile->MMHeight == 0) {
+    metafile->MMWidth = RV_MulDiv(std::max(pic.SuggestedWidthTw, 0), 2540, 1440);
+    metafile->MMHeight = RV_MulDiv(std::max(pic.SuggestedHeightTw, 0), 2540, 1440);
   }
   return graphic;
 }

@@ -265,6 +265,15 @@ void TRVRTFReaderProperties::Finish() {
   while (!FSubDataList.empty()) FSubDataList.pop_back();
   FCurrentRow = FCurrentCol = -1;
   FCurrentKind = rtf_hf_MainText;
+  // A bookmark after the last text marks the place after it: the next item, or the end of the document.
+  if (!FPendingBookmark.isEmpty() && !EditFlag && FRVData && !FAborted) {
+    if (FInsertPoint >= 0 && FInsertPoint < FRVData->ItemCount()) {
+      if (!FRVData->GetItem(FInsertPoint)->Checkpoint)
+        FRVData->SetCheckpointInfo(FInsertPoint, int32_t{0}, FPendingBookmark, false);
+    } else {
+      FRVData->AddNamedCheckpointExTag(FPendingBookmark, false, int32_t{0});
+    }
+  }
   FPendingBookmark.clear();
 }
 

@@ -5,6 +5,9 @@
 #include <QFile>
 
 #include "rvrtfimporthost.h"
+#include "rvftestio.h"
+#include "../base/rvpicturedata.h"
+#include "richtext/base/rvmetafile.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlabelitem.h"
@@ -604,6 +607,71 @@ TEST(RTFImport, WrittenDocumentReadsBackRunByRun) {
     EXPECT_EQ(pb.LeftIndent, pa.LeftIndent);
     EXPECT_EQ(pb.RightIndent, pa.RightIndent);
     EXPECT_EQ(pb.FirstIndent, pa.FirstIndent);
+  }
+}
+
+// A bookmark after the last text of the file is a checkpoint at the end of the document, not lost.
+TEST(RTFImport, BookmarkAtTheEndOfTheInputIsKept) {
+  auto style = MakeImportStyle(1, 1);
+  TRVRTFReaderProperties p;
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert);
+    TImportRVData data(style.get());
+    if (insert) data.AddNL(QStringLiteral("before"), 0, 0);
+    ASSERT_EQ(ReadBytes(p, data, "{\\rtf1\\ansi First\\par Last{\\*\\bkmkstart end}{\\*\\bkmkend end}}", insert),
+              rtf_ec_OK);
+    EXPECT_EQ(AllText(data), insert ? QStringLiteral("before|First|Last") : QStringLiteral("First|Last"));
+    const TRVCPInfo* cp = data.FindCheckpointByName(QStringLiteral("end"));
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp, data.NotAddedCP) << "the checkpoint stands after the last item";
+  }
+}
+
+// A metafile that wraps more than one bitmap cannot be drawn here, but it is the user's picture: it stays a
+// metafile with its size, so that saving the document keeps it.
+TEST(RTFImport, MetafilesKeepTheirBytesAndSizeThroughAnRVFSave) {
+  const QImage image = Filled(3, 2, qRgb(0, 0, 255));
+  const QByteArray wmf = PlaceableWmf({WmfStretchDib(image), WmfRecord(0x0213, Bytes().u16(1).u16(1).b)}, 3, 2, 96).mid(22);
+  const QByteArray emf = Emf({EmfStretchDib(image), EmfLineTo(5, 5)});
+  struct Case {
+    const char* Name;
+    QByteArray Rtf, Bytes;
+    int Width, Height;  // pixels
+  } cases[] = {
+      {"Windows metafile, goal size", "{\\rtf1{\\pict\\wmetafile8\\picw100\\pich100\\picwgoal1440\\pichgoal720 " + wmf.toHex() + "}}",
+       wmf, 96, 48},
+      {"Windows metafile, size in 0.01 mm", "{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf.toHex() + "}}", wmf,
+       96, 48},
+      {"enhanced metafile, goal size", "{\\rtf1{\\pict\\emfblip\\picwgoal720\\pichgoal1440 " + emf.toHex() + "}}", emf,
+       48, 96},
+      {"enhanced metafile, its own frame", "{\\rtf1{\\pict\\emfblip " + emf.toHex() + "}}", emf, 96, 48},
+  };
+  struct TPictureData : TImportRVData {
+    using TImportRVData::TImportRVData;
+    TRVFOptions GetRVFOptions() override { return rvfoSavePicturesBody; }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto style = MakeImportStyle(1, 1);
+    TPictureData data(style.get());
+    TRVRTFReaderProperties p;
+    p.SetExtractMetafileBitmaps(true);
+    ASSERT_EQ(ReadBytes(p, data, c.Rtf), rtf_ec_OK);
+    auto check = [&](TCustomRVData& d) {
+      ASSERT_EQ(d.ItemCount(), 1);
+      auto* pic = dynamic_cast<TRVGraphicItemInfo*>(d.GetItem(0));
+      ASSERT_NE(pic, nullptr);
+      auto* metafile = dynamic_cast<const TMetafile*>(pic->Image());
+      ASSERT_NE(metafile, nullptr) << "replaced by the invalid picture";
+      ASSERT_TRUE(metafile->Handle());
+      EXPECT_EQ(*metafile->Handle(), c.Bytes);
+      EXPECT_EQ(pic->ImageWidth > 0 ? pic->ImageWidth : metafile->Width(), c.Width);
+      EXPECT_EQ(pic->ImageHeight > 0 ? pic->ImageHeight : metafile->Height(), c.Height);
+    };
+    check(data);
+    TPictureData reloaded(style.get());
+    ASSERT_TRUE(LoadRVFBytes(reloaded, SaveRVFBytes(data)));
+    check(reloaded);
   }
 }
 
