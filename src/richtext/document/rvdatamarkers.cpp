@@ -91,7 +91,9 @@ int TCustomRVData::SetListMarkerInfo(int itemNo, int listNo, int listLevel, int 
   marker->Inserting(this, text, true);
   if (first < count) {
     TCustomRVItemInfo* former = GetItem(first);
-    former->ItemOptions |= rvioSameAsPrev;
+    // The page break belongs to the paragraph: it goes to the item that now starts it.
+    if (former->PageBreakBefore()) marker->SetPageBreakBefore(true);
+    former->SetSameAsPrev(true);
     marker->ParaNo = former->ParaNo;
   } else {
     marker->ParaNo = paraNo >= 0 ? paraNo : (count > 0 ? GetItem(count - 1)->ParaNo : 0);
@@ -107,8 +109,13 @@ void TCustomRVData::RemoveListMarker(int itemNo) {
   if (itemNo < 0 || itemNo >= ItemCount()) return;
   const int first = GetFirstParaItem(itemNo);
   if (GetItem(first)->StyleNo != rvsListMarker) return;
+  const bool pageBreak = GetItem(first)->PageBreakBefore();
   DeleteItems(first, 1);
-  if (first < ItemCount()) GetItem(first)->ItemOptions &= ~rvioSameAsPrev;
+  if (first < ItemCount()) {
+    TCustomRVItemInfo* next = GetItem(first);
+    next->SetSameAsPrev(false);
+    if (pageBreak) next->SetPageBreakBefore(true);
+  }
 }
 
 int TCustomRVData::GetListMarkerInfo(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom) {

@@ -264,6 +264,11 @@ bool TCustomRVData::CanMergeAdjacentItems(int, TCustomRVItemInfo* item, TCustomR
 
 void TCustomRVData::MergeAdjacentItems(int itemNo, TCustomRVItemInfo* item, TCustomRVItemInfo* nextItem) {
   if (nextItem->StyleNo >= 0 && nextItem->ItemText.isEmpty()) {
+    if (!item->Checkpoint && nextItem->Checkpoint) {
+      item->Checkpoint = nextItem->Checkpoint;
+      item->Checkpoint->ItemInfo = item;
+      nextItem->Checkpoint = nullptr;
+    }
     FreeItem(itemNo + 1, false);
     FItems->Delete(itemNo + 1);
   } else if (item->StyleNo >= 0 && item->ItemText.isEmpty()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -467,6 +469,26 @@ TEST(RVDataTree, AnEmptyItemHandsItsParagraphAndCheckpointToTheNext) {
   EXPECT_EQ(data.FirstCP, data.GetItem(1)->Checkpoint);
 }
 
+// The twin: an empty item after a text item is removed by the join, and its checkpoint goes to the item
+// before it instead of being freed with it.
+TEST(RVDataTree, AnEmptyFollowingItemHandsItsCheckpointToThePrevious) {
+  auto style = MakeStyle();
+  TTestRVData data(style.get());
+  data.AddNL(QStringLiteral("text"), 0, 0);
+  data.AddNamedCheckpointExTag(QStringLiteral("here"), false, int32_t{0});
+  data.AddNL(QString(), 1, -1);
+  data.AddNL(QStringLiteral("next"), 0, 0);
+  const int cpCount = data.CPCount;
+
+  data.MassSimpleConcateAll();
+  ASSERT_EQ(Texts(data), (QStringList{"text", "next"}));
+  ASSERT_NE(data.GetItem(0)->Checkpoint, nullptr);
+  EXPECT_EQ(data.GetItem(0)->Checkpoint->Name, "here");
+  EXPECT_EQ(data.GetItem(0)->Checkpoint->ItemInfo, data.GetItem(0));
+  EXPECT_EQ(data.CPCount, cpCount);
+  EXPECT_EQ(data.FindCheckpointByName(QStringLiteral("here")), data.GetItem(0)->Checkpoint);
+}
+
 TEST(RVDataTree, JoiningReachesIntoCells) {
   TreeFixture tree;
   tree.Cell(1).AddNL(QStringLiteral("c"), 0, -1);
@@ -577,6 +599,41 @@ std::vector<int> MarkerCounters(TCustomRVData& data) {
   if (const TRVMarkerList* list = data.GetMarkers(false))
     for (int i = 0; i < list->Count(); ++i) counters.push_back(list->Items(i)->Counter);
   return counters;
+}
+
+// A page break belongs to the paragraph: making it a list paragraph or taking its marker away keeps it on
+// the item that starts the paragraph, where the writers and SetItemPageBreakBefore look for it.
+TEST(RVDataMarkers, PageBreakStaysWithTheParagraphWhenTheMarkerComesAndGoes) {
+  auto style = MakeListStyle();
+  TTestRVData data(style.get());
+  data.AddNL(QStringLiteral("a"), 0, 0);
+  data.AddNL(QStringLiteral("b"), 0, 0);
+  data.AddNL(QStringLiteral("c"), 0, -1);
+  data.SetItemPageBreakBefore(1, true);
+  auto rtf = [&] {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(data.SaveRTFToStream(out, {}, false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true, false));
+    return out.data();
+  };
+
+  ASSERT_EQ(data.SetListMarkerInfo(2, 0, 0, 1, 0, false), 1);
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore()) << "the marker starts the paragraph and holds the break";
+  EXPECT_FALSE(data.GetItem(2)->PageBreakBefore());
+  EXPECT_TRUE(data.GetItemPageBreakBefore(1));
+  EXPECT_TRUE(rtf().contains("\\page")) << rtf().toStdString();
+
+  data.RemoveListMarker(2);
+  ASSERT_EQ(data.GetItem(1)->StyleNo, 0);
+  EXPECT_TRUE(data.IsParaStart(1));
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore()) << "the break is not deleted with the marker";
+  EXPECT_TRUE(rtf().contains("\\page"));
+
+  ASSERT_EQ(data.SetListMarkerInfo(1, 0, 0, 1, 0, false), 1);
+  data.SetItemPageBreakBefore(2, false);
+  EXPECT_FALSE(data.GetItem(1)->PageBreakBefore());
+  EXPECT_FALSE(data.GetItem(2)->PageBreakBefore()) << "the setter can clear it";
+  EXPECT_FALSE(rtf().contains("\\page"));
 }
 
 TEST(RVDataMarkers, ListParagraphsAreMadeUpdatedAndRemoved) {
