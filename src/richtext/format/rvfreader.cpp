@@ -934,16 +934,16 @@ struct TRVFStyleMappingSlots {
 bool DoInsert(TCustomRVData& data, QIODevice& stream, int index, TColor& color, TRVBackground* background,
               TRVLayoutInfo* layout, bool allowReplaceStyles, bool append, int paraNo, bool editFlag) {
   try {
-    data.SetRVFWarnings(0);
+    // A read that starts while another runs on the same root (a cell's, a note's) maps its styles as that
+    // one does, and leaves the mappings to it; its warnings add to that read's.
+    const bool nested = data.StyleMappingsInUse();
+    if (!nested) data.SetRVFWarnings(0);
     if (allowReplaceStyles) {
       if (QStringList* props = data.GetDocProperties()) props->clear();
       if (TRVExtraDocumentList* docs = data.GetExtraDocuments())
         for (const TRVExtraDocument& doc : *docs)
           if (doc.Document) doc.Document->Clear();
     }
-    // A read that starts while another runs on the same root (a cell's, a note's) maps its styles as that
-    // one does, and leaves the mappings to it.
-    const bool nested = data.StyleMappingsInUse();
     const TRVFStyleMappingSlots mappings(data);
     const auto done = qScopeGuard([&] { data.DoneStyleMappings(nested); });
     const QByteArray bytes = ReadAllBytes(stream);

@@ -107,6 +107,52 @@ TEST(RVFNestedRead, StylesOfCellsAndNotesAreMappedLikeTheMainText) {
   }
 }
 
+// The repairs a load made before a cell or a note are still reported when it ends: the nested document's
+// read adds its warnings to the load's, it does not start them again.
+TEST(RVFNestedRead, WarningsGatheredBeforeANestedDocumentSurviveItsRead) {
+  RVTableInitialize();
+  RVNoteInitialize();
+  for (int place = 0; place < 3; ++place) {
+    SCOPED_TRACE(place);
+    auto sourceStyle = NestedSourceStyle();
+    TTestRVData source(sourceStyle.get());
+    source.AddNL(QStringLiteral("unknown style"), 2, 0);
+    if (place == 0) {
+      auto table = std::make_unique<TRVTableItemInfo>(1, 1, &source);
+      table->Cells(0, 0)->Clear();
+      table->Cells(0, 0)->AddNL(QStringLiteral("cell"), 0, 0);
+      source.AddItem(QString(), std::move(table));
+    } else {
+      std::unique_ptr<TCustomRVNoteItemInfo> note;
+      if (place == 1)
+        note = std::make_unique<TRVFootnoteItemInfo>(&source, 0, 1, false);
+      else
+        note = std::make_unique<TRVEndnoteItemInfo>(&source, 0, 1, false);
+      note->Document()->AddNL(QStringLiteral("note"), 0, 0);
+      source.AddItem(QString(), std::move(note));
+    }
+    QByteArray bytes = SaveNestedRVF(source);
+
+    auto style = MakeStyle(1, 1);
+    TTestRVData target(style.get());
+    target.RVFOptions = rvfoConvUnknownStylesToZero;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(LoadRVFFromStream(target, in, color, nullptr, nullptr));
+    ASSERT_EQ(target.ItemCount(), 2);
+    EXPECT_EQ(target.GetItem(0)->StyleNo, 0);
+    EXPECT_TRUE(target.RVFWarnings & rvfwConvUnknownStyles) << target.RVFWarnings;
+
+    // A second load starts with no warnings of the first.
+    QByteArray clean = SaveNestedRVF(target);
+    QBuffer again(&clean);
+    again.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(LoadRVFFromStream(target, again, color, nullptr, nullptr));
+    EXPECT_EQ(target.RVFWarnings, 0u);
+  }
+}
+
 // A document with properties and a table whose cell holds text keeps its properties when it is read: the
 // cell's read is not a load of the main document.
 TEST(RVFNestedRead, DocumentPropertiesOutliveTheCellsReadAfterThem) {
