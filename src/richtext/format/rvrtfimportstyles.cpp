@@ -265,8 +265,11 @@ void TRVRTFReaderProperties::BuildStyleTemplates(TRVRTFReader& reader, TRVStyleT
 
 void TRVRTFReaderProperties::StyleSheetRead(TRVRTFReader& reader) {
   if (!FStyleSheetMap) return;
-  if (InsertFlag || EditFlag) {
-    if (++FStyleSheetsRead > 1) throw EDaruZadeError(TRVError::RTFSingleStyleSheet);
+  // A load starts the document's styles afresh only while nothing has been read: a style sheet met after
+  // text (a second one) is merged as an insertion's is, so that what was read keeps valid styles.
+  const bool merge = InsertFlag || EditFlag || FStyleSheetsRead > 0 || FRVData->ItemCount() > 0;
+  if (merge) {
+    if (++FStyleSheetsRead > 1 && (InsertFlag || EditFlag)) throw EDaruZadeError(TRVError::RTFSingleStyleSheet);
     auto read = std::make_unique<TRVStyleTemplateCollection>();
     std::vector<int> rtfMap;
     BuildStyleTemplates(reader, *read, rtfMap);

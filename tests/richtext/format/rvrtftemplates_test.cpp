@@ -128,6 +128,38 @@ TEST(RTFTemplates, SecondStyleSheetWhileInsertingIsRefused) {
   }
 }
 
+// A second style sheet in a loaded file does not start the styles afresh under the text already read: every
+// item keeps a style that exists and its own look, and the later text still finds its templates.
+TEST(RTFTemplates, SecondStyleSheetWhileLoadingKeepsTheTextReadBefore) {
+  const QByteArray rtf =
+      "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\qc\\b\\fs32 Title;}}"
+      "\\pard\\s1\\qc\\b\\fs32 First\\par"
+      "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\qr\\i Quote;}}"
+      "\\pard\\plain\\s1\\qr\\i Second\\par}";
+  TTemplateImport import(rtf);
+  ASSERT_EQ(import.Props.ReadFromStream(import.Buffer, &import.Data, false), rtf_ec_OK);
+  TRVStyle* style = import.Style.get();
+  TTemplateImportData& data = import.Data;
+  ASSERT_EQ(data.ItemCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_LT(data.GetItem(i)->StyleNo, style->TextStyles().Count()) << i;
+    ASSERT_LT(data.GetItem(i)->ParaNo, style->ParaStyles().Count()) << i;
+  }
+  const TFontInfo* first = style->TextStyles().Items(data.GetItem(0)->StyleNo);
+  const TFontInfo* second = style->TextStyles().Items(data.GetItem(1)->StyleNo);
+  EXPECT_EQ(first->Style, fsBold);
+  EXPECT_EQ(first->Size, 16);
+  EXPECT_EQ(style->ParaStyles().Items(data.GetItem(0)->ParaNo)->Alignment, rvaCenter);
+  EXPECT_EQ(second->Style, fsItalic);
+  EXPECT_EQ(style->ParaStyles().Items(data.GetItem(1)->ParaNo)->Alignment, rvaRight);
+  const TRVStyleTemplateCollection& t = style->StyleTemplates();
+  const TRVStyleTemplate* title = t.FindItemByName("Title");
+  const TRVStyleTemplate* quote = t.FindItemByName("Quote");
+  ASSERT_TRUE(title && quote);
+  EXPECT_EQ(style->ParaStyles().Items(data.GetItem(0)->ParaNo)->StyleTemplateId, title->GetId());
+  EXPECT_EQ(style->ParaStyles().Items(data.GetItem(1)->ParaNo)->StyleTemplateId, quote->GetId());
+}
+
 // Every read into a document using templates ends with the style-template notification: a load, and the
 // editor's insertion, also when a failing progress handler breaks the insertion off (its failure still
 // reaches the editor).
