@@ -333,11 +333,15 @@ int TRVRTFReaderProperties::FindListStyle97(TRVRTFList97& list, const std::vecto
     const TRVMarkerFont defaults;
     const TRVMarkerFont& f = l.FontIfAny() ? *l.FontIfAny() : defaults;
     const int left = FRVStyle->TwipsToUnits(r.LeftIndentTw);
+    // A level without a font size of its own has the look of the text of its first paragraph: a list
+    // this read made from the same level took the text's size, colour and font styles (on top of its own).
+    const bool lookOfText = !r.FFontSizeDefined;
+    const bool fontDiffers = lookOfText ? (f.Style & r.FontStyle) != r.FontStyle
+                                        : f.Style != r.FontStyle || f.Color != r.Color || f.Size != r.FontSize;
     if (l.ListType != format.Type || l.StartFrom != r.Start || l.MarkerAlignment != MarkerAlignmentOf(r.Alignment) ||
         l.LeftIndent != left || l.MarkerIndent != FRVStyle->TwipsToUnits(r.FirstIndentTw + r.LeftIndentTw) ||
         l.Options.Has(rvloLevelReset) == r.NoRestart || l.Options.Has(rvloLegalStyleNumbering) != r.Legal ||
-        f.Style != r.FontStyle || f.Color != r.Color || f.Size != r.FontSize ||
-        f.Name.compare(fontName, Qt::CaseInsensitive) != 0 ||
+        fontDiffers || f.Name.compare(fontName, Qt::CaseInsensitive) != 0 ||
         l.FirstIndent != (r.TabPosTw != kNoTabPos ? FRVStyle->TwipsToUnits(r.TabPosTw) - left : 0))
       return false;
     if (format.Type == rvlstUnicodeBullet) return l.FormatStringW == format.BulletW;

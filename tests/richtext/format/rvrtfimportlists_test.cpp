@@ -96,6 +96,52 @@ TEST_F(RTFListImport, IdenticalListsMapToTwoStylesAndAReadAgainReusesThem) {
   EXPECT_EQ(markers[3]->ListNo, before + 1);
 }
 
+// A list whose level gives no font size takes its marker's look from its first paragraph's text; reading
+// the same RTF again must find that list again, whatever that text looked like.
+TEST_F(RTFListImport, AReadAgainReusesAListThatTookItsLookFromTheText) {
+  const struct {
+    const char* name;
+    QByteArray level, run;
+  } cases[] = {
+      {"11 pt text", kDecimalLevel, "\\fs22 "},
+      {"bold text", kDecimalLevel, "\\b "},
+      {"coloured text", kDecimalLevel, "\\cf1 "},
+      {"italic text in a bold level",
+       "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1\\b{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360"
+       "\\li720}",
+       "\\i\\fs20\\cf1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto own = MakeImportStyle();
+    own->ConvertToDifferentUnits(rvstuTwips);
+    TImportRVData doc{own.get()};
+    const QByteArray rtf = kHead + "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\listtable{\\list\\listtemplateid1" +
+                           c.level + "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                           "\\pard\\ls1\\fi-360\\li720\\tx720 " + c.run + "one\\par\\pard\\ls1\\fi-360\\li720\\tx720 " + c.run +
+                           "two\\par}";
+    auto read = [&] {
+      QBuffer buffer;
+      buffer.setData(rtf);
+      buffer.open(QIODevice::ReadOnly);
+      return props.ReadFromStream(buffer, &doc, false);
+    };
+    const int before = own->ListStyles().Count();
+    ASSERT_EQ(read(), rtf_ec_OK);
+    ASSERT_EQ(own->ListStyles().Count(), before + 1);
+    ASSERT_EQ(read(), rtf_ec_OK);
+    EXPECT_EQ(own->ListStyles().Count(), before + 1) << "a second list style restarts the numbering";
+    std::vector<int> lists, counters;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) {
+        lists.push_back(m->ListNo);
+        counters.push_back(m->Counter);
+      }
+    EXPECT_EQ(lists, std::vector<int>(4, before));
+    EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
 TEST_F(RTFListImport, BulletTexts) {
   const struct {
     const char* Name;
