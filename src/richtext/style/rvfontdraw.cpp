@@ -164,9 +164,13 @@ void TCustomRVFontInfo::ApplyBackColor(TCanvas& canvas, const TRVStyle& rvStyle,
                                        bool printing, TRVColorMode colorMode) const {
   TBrush& brush = canvas.Brush;
   if (drawState.Has(rvtsSelected)) {
-    brush.Style = bsSolid;
-    brush.Color = drawState.Has(rvtsControlFocused) ? rvStyle.SelColor : rvStyle.InactiveSelColor;
-    return;
+    // A selection colour of clNone draws no selection: the text keeps its own background.
+    const TColor sel = drawState.Has(rvtsControlFocused) ? rvStyle.SelColor : rvStyle.InactiveSelColor;
+    if (sel != clNone) {
+      brush.Style = bsSolid;
+      brush.Color = sel;
+      return;
+    }
   }
   TColor c;
   if (IsHover(drawState)) {

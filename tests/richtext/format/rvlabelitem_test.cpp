@@ -266,6 +266,29 @@ TEST(LabelDrawing, AlignedInAFixedBoxOrSpreadOverTheRectangle) {
   EXPECT_GT(spread.second, left.second + 40);
 }
 
+// A selected label in an unfocused control with no inactive selection colour is drawn as unselected: no
+// white box over what lies behind it.
+TEST(LabelDrawing, NoInactiveSelectionColourPaintsNoBox) {
+  auto style = MakeStyle(1, 1);
+  style->TextStyles().Items(0)->Color = tavrino::clBlack;
+  style->InactiveSelColor = tavrino::clNone;
+  style->InactiveSelTextColor = tavrino::clNone;
+  style->FieldHighlightType = rvfhNever;
+  TTestRVData d(style.get());
+  TRVLabelItemInfo label(&d, 0, QStringLiteral("ab"));
+  const int w = label.GetWidth(style.get()), h = label.GetHeight(style.get());
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  TCanvas canvas(&img);
+  label.PaintLabel(QRect(0, 0, w, h), canvas, &d, label.Text(), rvcmColor, rvidsSelected);
+  img.save(tavrino::test::OutputPath(QStringLiteral("label_selected_unfocused.png")));
+  int white = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) white += img.pixel(x, y) == qRgb(255, 255, 255);
+  EXPECT_EQ(white, 0);
+  EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));
+}
+
 }  // namespace
 
 namespace {

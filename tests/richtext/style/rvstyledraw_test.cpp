@@ -142,6 +142,27 @@ TEST(TextStyleDrawing, ColoursByDrawStateAndColourMode) {
   }
 }
 
+// A selection colour of clNone means no selection is drawn: selected text keeps its own background (none,
+// or its back colour) instead of a solid box of clNone, which paints white.
+TEST(TextStyleDrawing, SelectionColourNoneDrawsNoSelection) {
+  TRVStyle sheet;
+  TFontInfo& s = *sheet.TextStyles().Items(0);
+  sheet.SelColor = clNone;
+  sheet.InactiveSelColor = clNone;
+  QImage img(1, 1, QImage::Format_RGB32);
+  rv::TCanvas canvas(&img);
+  for (TColor back : {clNone, TColor(0x00400000)}) {
+    s.BackColor = back;
+    for (TRVTextDrawStates state : {TRVTextDrawStates{rvtsSelected}, TRVTextDrawStates{rvtsSelected, rvtsControlFocused}}) {
+      canvas.Brush.Style = bsSolid;
+      canvas.Brush.Color = clWhite;
+      s.ApplyColor(canvas, sheet, state, false, rvcmColor);
+      EXPECT_EQ(canvas.Brush.Color, back);
+      EXPECT_EQ(canvas.Brush.Style, back == clNone ? bsClear : bsSolid);
+    }
+  }
+}
+
 TEST(TextStyleDrawing, DrawsTheRunAndItsUnderline) {
   Fixture f;
   TFontInfo& s = *f.Sheet.TextStyles().Items(0);
