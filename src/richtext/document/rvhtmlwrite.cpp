@@ -54,7 +54,8 @@ class THTMLWriter {
   TColor* CurrentFileColor = nullptr;
   TRVHTMLBulletList* Bullets = nullptr;
   TRVHTMLListCSSList* ListBullets = nullptr;
-  int Checkpoints = 0;
+  // Counts the generated anchor names over the whole page: the cells and notes written into it share it.
+  int* Checkpoints = nullptr;
   int* Progress = nullptr;
   int LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
   const TRVBackground* Background = nullptr;
@@ -144,8 +145,8 @@ void THTMLWriter::ContentTypeMeta() {
 void THTMLWriter::Anchor(const TRVCPInfo* cp, bool lineEnds) {
   QString name = O.Has(rvsoUseCheckpointsNames) && cp && !cp->Name.isEmpty()
                      ? cp->Name
-                     : CPPrefix + QString::number(Checkpoints);
-  ++Checkpoints;
+                     : CPPrefix + QString::number(*Checkpoints);
+  ++*Checkpoints;
   // XHTML 1.1 has no name attribute on anchors: the anchor is found by its id there.
   const QByteArray attribute = O.Has(rvsoXHTML) && CSS ? "id" : "name";
   if (lineEnds) W("\r\n");
@@ -624,6 +625,9 @@ void TCSSWriter::Body() {
       if (item->BR()) {
         const QByteArray clear = ClearDeclaration(*item);
         W("<br" + (clear.isEmpty() ? QByteArray() : " style=\"" + clear + '"') + XHTMLEmptyTagEnd(O) + '>');
+      } else if (item->StyleNo == rvsBreak && liOpen && O.Has(rvsoXHTML)) {
+        // XHTML list items carry no number: a list closed for the line would restart at 1 after it, so the
+        // line stays inside the open list item.
       } else {
         auto* newMarker = item->StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
         closeOpen(newMarker && newMarker->Level >= 0 ? newMarker : nullptr);
@@ -722,8 +726,19 @@ struct TProgressEnd {
   }
 };
 
+// The anchor counter of the page being written; the documents written into it (cells, notes) run while
+// the page's own writer runs. The model is used on one thread only.
+int* PageCheckpoints = nullptr;
+
 template <class Writer>
 bool WriteHTML(Writer& w, TRVSaveOptions options, const QString& title, TRVHTMLBulletList* bullets) {
+  int ownCheckpoints = 0;
+  const bool outermost = !PageCheckpoints;
+  if (outermost) PageCheckpoints = &ownCheckpoints;
+  const auto restore = qScopeGuard([&] {
+    if (outermost) PageCheckpoints = nullptr;
+  });
+  w.Checkpoints = PageCheckpoints;
   const bool first = options.Has(rvsoFirstOnly), middle = options.Has(rvsoMiddleOnly),
              last = options.Has(rvsoLastOnly);
   if (!middle && !last) w.Head(title);

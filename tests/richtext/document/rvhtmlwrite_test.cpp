@@ -368,6 +368,27 @@ TEST(RVHTMLWriter, ListsNestInTheirItems) {
       << Classic(data, {rvsoMarkersAsText, rvsoDefault0Style}).constData();
 }
 
+// XHTML list items carry no number, so a line between two items of a numbered list must not end the list:
+// the numbering would start again at 1 after it. The line stays inside the item before it.
+TEST(RVHTMLWriter, ALineInANumberedListKeepsTheNumberingInXHTML) {
+  auto style = MakeListStyle();
+  THTMLData data(style.get());
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL(QStringLiteral("one"), 0, -1);
+  data.AddBreak();
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL(QStringLiteral("two"), 0, -1);
+  data.AddNL(QStringLiteral("after"), 0, 0);
+  QByteArray html = BodyOf(CSS(data, {rvsoXHTML}));
+  html.replace("\r\n", "");
+  static const QRegularExpression attributes(QStringLiteral(" (style|class|size|color|width|align|noshade)=\"[^\"]*\""));
+  html = QString::fromLatin1(html).remove(attributes).toLatin1();
+  EXPECT_EQ(html, "<ol><li>one<hr /></li><li>two</li></ol><p>after</p>");
+  // HTML 4 numbers its items: there the line may stand between two lists.
+  const QByteArray html4 = CSS(data);
+  EXPECT_TRUE(html4.contains("<li value=2")) << html4.constData();
+}
+
 TEST_F(RVHTMLFiles, ImageMarkersShowTheirImageFile) {
   auto style = MakeListStyle();
   TCustomImageList images(6, 6);

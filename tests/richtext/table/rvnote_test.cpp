@@ -453,6 +453,23 @@ TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
 
 // Notes whose mark stands in a cell, of a table or of a table nested in one, count with the others, and both
 // HTML writers link each mark to its text in the notes section.
+// Generated anchor names are unique on the page: the checkpoints of a note's text, written by a nested
+// call, go on counting after those of the main text.
+TEST_F(RVNotes, CheckpointAnchorsOfNoteTextsDoNotRepeatThoseOfTheMainText) {
+  d.AddNamedCheckpointExTag(QString(), false, int32_t{0});
+  d.AddNL(QStringLiteral("main"), 0, 0);
+  auto* note = AddNote<TRVFootnoteItemInfo>(d, "");
+  note->Document()->Clear();
+  note->Document()->AddNamedCheckpointExTag(QString(), false, int32_t{0});
+  note->Document()->AddNL(QStringLiteral("note"), 0, 0);
+  for (bool css : {false, true}) {
+    SCOPED_TRACE(css);
+    const QByteArray html = HTMLPage(d, css);
+    EXPECT_EQ(html.count("DaruZadeCheckpoint0\""), 1) << html.constData();
+    EXPECT_EQ(html.count("DaruZadeCheckpoint1\""), 1);
+  }
+}
+
 TEST_F(RVNotes, NotesInCellsAreNumberedAndWrittenByBothHTMLWriters) {
   RVTableInitialize();
   ASSERT_EQ(ReadRTF(d, "{\\rtf1\\ansi Body{\\super\\chftn}{\\footnote\\chftn  body note}\\par"
