@@ -164,14 +164,16 @@ HRESULT TShellContextMenu::InvokeCommand(const TCMInvokeCommandInfo& info) {
     case svPaste: ok = FItems.size() == 1 && PasteInto(FItems[0]); break;
     case svDelete:
       if (info.fMask & CMIC_MASK_SHIFT_DOWN) {
-        const QString question = FItems.size() == 1
-                                     ? QStringLiteral("Are you sure you want to permanently delete \"%1\"?")
-                                           .arg(shellns::DisplayFileName(FItems[0].mid(FItems[0].lastIndexOf('/') + 1)))
-                                     : QStringLiteral("Are you sure you want to permanently delete these %1 items?")
-                                           .arg(FItems.size());
+        // Qt's dialogs delete for good too, so their question is this one in the user's language.
+        const QString question =
+            FItems.size() == 1
+                ? QtWords("QFileDialog", "Are you sure you want to delete '%1'?",
+                          "Are you sure you want to permanently delete \"%1\"?")
+                      .arg(shellns::DisplayFileName(FItems[0].mid(FItems[0].lastIndexOf('/') + 1)))
+                : QStringLiteral("Are you sure you want to permanently delete these %1 items?").arg(FItems.size());
         const bool yes = ShellHooks().Confirm ? ShellHooks().Confirm(question)
-                                              : QMessageBox::question(info.hwnd, QStringLiteral("Delete"), question) ==
-                                                    QMessageBox::Yes;
+                                              : QMessageBox::question(info.hwnd, QtWords("QFileDialog", "Delete", "Delete"),
+                                                                      question) == QMessageBox::Yes;
         if (!yes) return S_FALSE;
         for (const QByteArray& p : FItems) ok &= DeleteForGood(p);
       } else {

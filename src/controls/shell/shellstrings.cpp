@@ -6,7 +6,7 @@ namespace tavrino::rz {
 
 QString ShellString(TShellString id) {
   switch (id) {
-    case TShellString::NewFolder: return QStringLiteral("New Folder");
+    case TShellString::NewFolder: return QtWords("QFileDialog", "New Folder", "New Folder");
     case TShellString::NewFolderShort: return QStringLiteral("fldr");
     case TShellString::NewFolderNumber: return QStringLiteral(" (%d)");
     case TShellString::UnableToCreateFolder: return QStringLiteral("Unable to create the folder '%2'");

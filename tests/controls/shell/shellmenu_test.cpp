@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "controls/shell/shellapi.h"
+#include "controls/shell/shelldata.h"
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellmenu.h"
 #include "controls/shell/shellutils.h"
@@ -126,11 +127,14 @@ TEST_F(ShellMenu, VerbTextsSpeakTheFormsLanguage) {
   const struct {
     const char* Locale;
     QStringList Texts;
+    QString Question, NewFolder;
   } cases[] = {
-      {"", {"&Open", "Cu&t", "&Copy", "&Paste", "&Delete", "Rena&me", "New &Folder"}},
+      {"", {"&Open", "Cu&t", "&Copy", "&Paste", "&Delete", "Rena&me", "New &Folder"},
+       "Are you sure you want to permanently delete \"b\"?", "New Folder"},
       {"zh_CN",
        {QStringLiteral("打开(&O)"), QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"),
-        QStringLiteral("删除(&D)"), QStringLiteral("重命名(&R)"), QStringLiteral("新建文件夹(&N)")}},
+        QStringLiteral("删除(&D)"), QStringLiteral("重命名(&R)"), QStringLiteral("新建文件夹(&N)")},
+       QStringLiteral("您确定要删除“b”吗？"), QStringLiteral("新建文件夹")},
   };
   for (const auto& c : cases) {
     QTranslator translator;
@@ -141,7 +145,16 @@ TEST_F(ShellMenu, VerbTextsSpeakTheFormsLanguage) {
     auto handler = MenuOf("a");
     QMenu menu;
     handler->QueryContextMenu(&menu, 0, 1000, 0x7FFF, CMF_EXPLORE | CMF_CANRENAME);
+    // The question before deleting for good, and the name a new folder gets.
+    Answer = false;
+    Questions.clear();
+    InvokeVerb(nullptr, MenuOf("b").get(), "delete", 0, CMIC_MASK_SHIFT_DOWN);
+    QString created;
+    const bool made = CreateNewFolderIn(Path("/disk/a"), created);
     QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(Questions, QStringList{c.Question}) << c.Locale;
+    EXPECT_TRUE(made && created == c.NewFolder) << c.Locale << ": " << created.toStdString();
+    QDir(Path("/disk/a/") + created).removeRecursively();
     QStringList texts;
     for (QAction* action : menu.actions())
       if (action->data().toInt() >= 1000) texts << action->text();
