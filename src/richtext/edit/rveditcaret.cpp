@@ -34,11 +34,7 @@ bool TRVEditRVData::MeasureDrawItemText(int d, TMeasure&& measure) {
   PrepareTransform(*canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
   const auto restore = qScopeGuard([&] { RestoreTransform(*canvas, oldState); });
   style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(item->ParaNo), precision, false, nullptr, false, precision);
-  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-  const TRVRawByteString s = ItemTextCopy(
-      PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
-                         IsDrawItemWrapEnd(d), false, SpecialCharactersShown()),
-      dli->Offs, dli->Length, item->ItemOptions);
+  const TRVRawByteString s = DrawItemDisplayText(d, SpecialCharactersShown());
   return measure(*canvas, style->GraphicInterface(), s, precision);
 }
 

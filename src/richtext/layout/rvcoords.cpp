@@ -286,11 +286,7 @@ void TCustomRVFormattedData::SetDragDropCaret(int itemNo, int offs) {
   style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(GetItemParaSkippingInvisible(itemNo)), precision, false,
                     nullptr, false, precision);
   TCustomRVItemInfo* item = GetItem(itemNo);
-  const TRVRawByteString s = ItemTextCopy(
-      PrepareDisplayText(item->ItemText, (item->ItemOptions & rvioUnicode) != 0,
-                         style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps), IsDrawItemWrapEnd(no), false,
-                         SpecialCharactersShown()),
-      d->Offs, d->Length, item->ItemOptions);
+  const TRVRawByteString s = DrawItemDisplayText(no, SpecialCharactersShown());
   const int n = ItemTextLength(s, item->ItemOptions);
   std::vector<int> carets;
   if (GetItemBiDiMode(itemNo) != rvbdUnspecified && GetCharCaretOffsets(*canvas, s, carets, gi, item->ItemOptions) &&

@@ -481,6 +481,15 @@ bool TCustomRVFormattedData::IsDrawItemWrapEnd(int n) {
   return n < DrawItems->Count() - 1 && (*DrawItems)[n + 1]->FromNewLine && !IsDrawItemItemLineStart(n + 1);
 }
 
+TRVRawByteString TCustomRVFormattedData::DrawItemDisplayText(int n, bool showSpecial) {
+  const TRVDrawLineInfo* dli = (*DrawItems)[n];
+  TCustomRVItemInfo* item = GetItem(dli->ItemNo);
+  TRVStyle* style = GetRVStyle();
+  const bool allCaps = style && style->TextStyles().GetItem(GetActualStyle(item))->StyleEx.Has(rvfsAllCaps);
+  return PrepareDisplayText(ItemTextCopy(item->ItemText, dli->Offs, dli->Length, item->ItemOptions),
+                            (item->ItemOptions & rvioUnicode) != 0, allCaps, IsDrawItemWrapEnd(n), false, showSpecial);
+}
+
 bool TCustomRVFormattedData::IsDrawItemTailSkipped(int n) const {
   const TRVDrawLineInfo* d = (*DrawItems)[n];
   if (d->Offs + d->Length - 1 >= ItemLength(d->ItemNo)) return false;

@@ -279,6 +279,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   bool IsDrawItemItemLineStart(int n);
   bool IsDrawItemLineStart(int n) const;
   bool IsDrawItemWrapEnd(int n);
+  // The characters of text draw item n as they are drawn and measured: prepared on their own, so that a soft
+  // hyphen ending a wrapped line shows as "-" (it is the last character of the line, not of the item).
+  TRVRawByteString DrawItemDisplayText(int n, bool showSpecial);
   bool IsDrawItemTailSkipped(int n) const;
 
   // Canvas and resolution.

@@ -133,11 +133,7 @@ void TCustomRVFormattedData::FindDrawItemForSel(int x, int y, int& no, int& offs
     const bool customPPI = (GetFlags() & rvflCanUseCustomPPI) != 0;
     style->ApplyStyle(*canvas, styleNo, paraBiDi, customPPI, customPPI, nullptr, false, precision);
     TCustomRVItemInfo* item = GetItem(dli->ItemNo);
-    const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-    const TRVRawByteString s = ItemTextCopy(
-        PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
-                           IsDrawItemWrapEnd(i), false, SpecialCharactersShown()),
-        dli->Offs, dli->Length, item->ItemOptions);
+    const TRVRawByteString s = DrawItemDisplayText(i, SpecialCharactersShown());
     const int n = ItemTextLength(s, item->ItemOptions);
     if (n == 0) {
       offs = 1;

@@ -109,14 +109,7 @@ struct TPaintContext {
 };
 
 TRVRawByteString DisplayText(TPaintContext& c, int n) {
-  const TRVDrawLineInfo* dli = c.DI()[n];
-  TCustomRVItemInfo* item = c.D.GetItem(dli->ItemNo);
-  const int styleNo = c.D.GetActualStyle(item);
-  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-  return ItemTextCopy(PrepareDisplayText(item->ItemText, unicode,
-                                         c.Style.TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
-                                         c.D.IsDrawItemWrapEnd(n), false, c.D.SpecialCharactersShown()),
-                      dli->Offs, dli->Length, item->ItemOptions);
+  return c.D.DrawItemDisplayText(n, c.D.SpecialCharactersShown());
 }
 
 int TextWidthOn(TPaintContext& c, const TRVRawByteString& s, TRVItemOptions options) {

@@ -184,11 +184,7 @@ void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, i
   // As the line was measured: the spacing in this canvas's pixels, not the screen's.
   if (GetParaBiDiMode(item->ParaNo) == rvbdUnspecified)
     style->TextStyles().GetItem(styleNo)->ApplyDeviceCharSpacing(canvas, *style, FDrawSad, false);
-  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-  const TRVRawByteString display =
-      PrepareDisplayText(item->ItemText, unicode, style->TextStyles().GetItem(styleNo)->StyleEx.Has(rvfsAllCaps),
-                         false, false, false);
-  style->DrawStyleText(ItemTextCopy(display, dli->Offs, dli->Length, item->ItemOptions), canvas, dli->ItemNo,
+  style->DrawStyleText(DrawItemDisplayText(drawItemNo, false), canvas, dli->ItemNo,
                        dli->Offs, styleNo, this, dli->GetSpaceAtLeft(), left, top, dli->Width, dli->Height, 0, {},
                        true, preview && correction, false, GetColorMode(), GetBiDiMode(), nullptr);
 }

@@ -941,6 +941,67 @@ TEST(ViewerPaint, TextBackgroundsCoverRunsOfOneStyleOrTheWholeLineAndLightAHover
   }
 }
 
+// A word broken at a soft hyphen inside one text item ends its first line with "-" in the room the layout kept
+// for it, and a click on the hyphen's left half lands before it, where the hyphen is drawn.
+TEST(ViewerPaint, AWordBrokenAtASoftHyphenInsideItsItemEndsTheLineWithAHyphen) {
+  TViewer v;
+  v.RVData->AddNL(QStringLiteral("abc\u00ADdefgh"), 0, 0);
+  v.resize(60, 100);
+  v.Format();
+  const TRVDrawLines& d = *v.RVData->DrawItems;
+  ASSERT_EQ(d.Count(), 2);
+  ASSERT_EQ(d[0]->Length, 4) << "the soft hyphen ends the first line";
+  ASSERT_EQ(d[0]->Width, 4 * 8) << "three letters and the hyphen";
+  PaintDoc(v);
+  EXPECT_EQ(Texts(v), (QStringList{"abc-", "defgh"}));
+  PaintDoc(v, QRect(), false, true);
+  EXPECT_EQ(Texts(v), (QStringList{"abc-", "defgh"})) << "in print mode too";
+  // The hyphen stands at 24..32 after the draw item's left.
+  const struct {
+    int dx, offs;
+  } clicks[] = {{27, 4}, {29, 5}, {20, 3}};
+  for (const auto& c : clicks) {
+    int no = -1, offs = -1;
+    v.RVData->FindDrawItemForSel(d[0]->Left + c.dx, d[0]->Top + 2, no, offs, false);
+    EXPECT_EQ(no, 0) << c.dx;
+    EXPECT_EQ(offs, c.offs) << c.dx;
+  }
+  // The soft hyphen inside a line, and one shown as a special character, stay as they were.
+  v.resize(200, 100);
+  v.Format();
+  PaintDoc(v);
+  EXPECT_EQ(Texts(v), (QStringList{QStringLiteral("abc\u00ADdefgh")}));
+}
+
+// The same in a real font (test-output/viewer_soft_hyphen.png): the first line's ink reaches into the cell of
+// the hyphen after "abc".
+TEST(ViewerPaint, PictureOfAWordBrokenAtASoftHyphen) {
+  TViewer v;
+  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
+  font->FontName = QStringLiteral("DejaVu Sans");
+  font->Size = 14;
+  v.RVData->AddNL(QStringLiteral("Hyphen\u00ADation"), 0, 0);
+  v.resize(110, 100);
+  v.Format();
+  const TRVDrawLines& d = *v.RVData->DrawItems;
+  ASSERT_EQ(d.Count(), 2);
+  ASSERT_EQ(d[0]->Length, 7);
+  QImage image = White(110, 100);
+  tavrino::rv::TCanvas canvas(&image);
+  v.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+  image.save(OutputPath("viewer_soft_hyphen.png"));
+  QSize hyphen;
+  v.StyleSheet->ApplyStyle(canvas, 0, rvbdUnspecified, false, false, nullptr, false, false);
+  v.StyleSheet->GraphicInterface().GetTextExtentPoint32_A(canvas, "-", hyphen);
+  int inkRight = -1;
+  for (int y = d[0]->Top; y < d[0]->Top + d[0]->Height; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).lightness() < 128) inkRight = std::max(inkRight, x);
+  EXPECT_GE(inkRight, d[0]->Left + d[0]->Width - hyphen.width()) << "ink in the hyphen's cell";
+  EXPECT_LT(inkRight, d[0]->Left + d[0]->Width);
+}
+
 TEST(ViewerSelection, TheSelectionRectangleJoinsTheSelectedDrawItemsInTheViewAndOnTheScreen) {
   TViewer v;
   v.move(30, 40);

@@ -579,6 +579,43 @@ TEST(ReportHelper, PictureOfCharacterSpacingAt600Dpi) {
   EXPECT_LE(lines[1].width(), spacedWidth);
 }
 
+// A page draws a word broken at a soft hyphen with "-" at the line end, in the room the layout kept for it
+// (test-output/report_soft_hyphen.png in a real font, as the area renderer draws its pages).
+TEST(ReportHelper, AWordBrokenAtASoftHyphenEndsItsLineWithAHyphenOnThePage) {
+  test::TFakeReport r;
+  r.Data().AddNL(QStringLiteral("abc\u00ADdefgh"), 0, 0);
+  ASSERT_EQ(r.Paginate(50, 100), 1);
+  r.Fake->TextCalls.clear();
+  r.DrawPage(1, 50, 100);
+  QStringList texts;
+  for (const auto& call : r.Fake->TextCalls) texts << call.Text;
+  EXPECT_EQ(texts, (QStringList{"abc-", "defgh"}));
+
+  TRVStyle style;
+  TFontInfo* font = style.TextStyles().Items(0);
+  font->FontName = QStringLiteral("DejaVu Sans");
+  font->Size = 14;
+  font->Color = tavrino::clBlack;
+  TRVReportHelper helper;
+  helper.DaruZade().SetStyle(&style);
+  helper.DaruZade().RVData->AddNL(QStringLiteral("Hyphen\u00ADation"), 0, 0);
+  QImage page(110, 80, QImage::Format_RGB888);
+  page.fill(Qt::white);
+  TCanvas canvas(&page);
+  ASSERT_EQ(test::PaginateReport(helper, canvas, page.width(), page.height()), 1);
+  helper.DrawPage(1, canvas, true, page.height());
+  EXPECT_TRUE(page.save(tavrino::test::OutputPath(QStringLiteral("report_soft_hyphen.png"))));
+  const TRVDrawLines& d = *helper.DaruZade().RVData->DrawItems;
+  ASSERT_EQ(d.Count(), 2);
+  ASSERT_EQ(d[0]->Length, 7);
+  const std::vector<QRect> lines = InkLines(page);
+  ASSERT_EQ(lines.size(), 2u);
+  QSize hyphen;
+  style.ApplyStyle(canvas, 0, rvbdUnspecified, false, false, nullptr, false, false);
+  style.GraphicInterface().GetTextExtentPoint32_A(canvas, "-", hyphen);
+  EXPECT_GE(lines[0].right(), d[0]->Left + d[0]->Width - hyphen.width()) << "ink in the hyphen's cell";
+}
+
 // A list marker drawn in a report takes the style sheet's custom resolution only when the report may use
 // one, as the text does: its digit is about four times as tall at 288 dpi.
 TEST(ReportHelper, ListMarkersFollowWhetherTheReportMayUseACustomResolution) {
