@@ -182,6 +182,10 @@ int TRectPtblRVData::GetPageTopCoord(int pageNo) {
   return -(Top + DY) + (Pages ? TCustomMultiPagePtblRVData::GetPageTopCoord(pageNo) : 0);
 }
 
+int TRectPtblRVData::GetPageTopCoord2(int pageNo) {
+  return -(Top + DY) + (Pages ? TCustomMultiPagePtblRVData::GetPageTopCoord2(pageNo) : 0);
+}
+
 void TRectPtblRVData::DrawBackToBitmap(int left, int top, TBitmap& bmp, const TRVScreenAndDevice& sad,
                                        int itemBackgroundLayer, bool relativeToItem, bool allowBitmaps,
                                        bool parentAllowBitmaps) {
@@ -277,6 +281,11 @@ TCustomRVData* TRVEndnotePtblRVData::GetSourceDataForPrinting() { return Endnote
 
 int TRVEndnotePtblRVData::GetPageTopCoord(int pageNo) {
   return TCustomMultiPagePtblRVData::GetPageTopCoord(pageNo) - Main().TmpM.Top - Main().TmpTMPix -
+         (pageNo == 1 ? StartAt : NextStartAt);
+}
+
+int TRVEndnotePtblRVData::GetPageTopCoord2(int pageNo) {
+  return TCustomMultiPagePtblRVData::GetPageTopCoord2(pageNo) - Main().TmpM.Top - Main().TmpTMPix -
          (pageNo == 1 ? StartAt : NextStartAt);
 }
 

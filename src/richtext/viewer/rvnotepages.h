@@ -52,6 +52,7 @@ class TRectPtblRVData : public TCustomMultiPagePtblRVData {
   int GetPrintableAreaTop() override { return Top + DY; }
   int GetVOffsInRotatedCell() override { return VOffsInRotatedCell; }
   int GetPageTopCoord(int pageNo) override;
+  int GetPageTopCoord2(int pageNo) override;
   TCustomRVData* GetParentData() const override { return FParentPrintData; }
   TCustomRVData* GetAbsoluteParentData() const override { return FParentPrintData; }
   TCustomRVData* GetRootData() override { return FParentPrintData->GetRootData(); }
@@ -141,7 +142,7 @@ class TRVEndnotePtblRVData : public TCustomMultiPagePtblRVData {
   bool IgnoreFootnotes() override { return true; }
   bool AllowEmptyFirstPage() override { return false; }
   int GetPageTopCoord(int pageNo) override;
-  int GetPageTopCoord2(int pageNo) override { return GetPageTopCoord(pageNo); }
+  int GetPageTopCoord2(int pageNo) override;
   int GetFirstPageStartAt() override { return StartAt; }
   int GetNextPageStartAt() override { return NextStartAt; }
   void SetEndAt(int value) override { EndAt = value; }
