@@ -133,6 +133,24 @@ void TCustomPrintableRV::InitFormatPages() {
   MainData().InitFormatPages();
 }
 
+void TCustomPrintableRV::ApplyLayoutInfo(const TRVLayoutInfo& layout) {
+  TCustomDaruZade::ApplyLayoutInfo(layout);
+  TDaruZadeRVData& data = *RVData;
+  if (layout.FirstParaAborted) {
+    data.State |= rvstFirstParaAborted;
+    data.FFirstParaListNo = layout.FirstMarkerListNo;
+    data.FFirstParaLevel = layout.FirstMarkerLevel;
+  } else {
+    data.State &= ~TRVStates(rvstFirstParaAborted);
+    data.FFirstParaListNo = -1;
+    data.FFirstParaLevel = -1;
+  }
+  if (layout.LastParaAborted)
+    data.State |= rvstLastParaAborted;
+  else
+    data.State &= ~TRVStates(rvstLastParaAborted);
+}
+
 void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction) {
   if (RVPrint ? pageNo < RVPrint->FirstPageNo() || pageNo > RVPrint->LastPageNo()
               : pageNo < 1 || pageNo > MainData().Pages->Count() + EndnotePageCount())

@@ -95,6 +95,9 @@ class TCustomPrintableRV : public TCustomDaruZade {
   void FormatOnPrinterCanvas();
   // Pages outside the document's are not drawn; pages after the text's show the endnotes.
   void DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction);
+  // A saved page remembers whether it continues and ends inside a paragraph, and the list and level of the
+  // first paragraph's marker, which stayed on an earlier page.
+  void ApplyLayoutInfo(const TRVLayoutInfo& layout) override;
 
   // Notes: the footnote documents of the formatted document and the endnote documents of its pagination,
   // the height of the space above them and the width of the line in it, in device pixels.

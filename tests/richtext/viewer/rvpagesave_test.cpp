@@ -211,3 +211,60 @@ TEST(RVFRecords, MarkersInsertedInsideADocumentAreNumberedInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page saved from the middle of a list paragraph and loaded into another report's control goes on
+// continuing it: no first-line indent, the marker's list and level of the page before, and a last line that
+// is not the paragraph's last.
+TEST(PageSave, APageLoadedIntoAReportKeepsContinuingItsParagraph) {
+  TListReport r;
+  TReportDaruZade& rv = r.Helper.DaruZade();
+  rv.RVFOptions = rv.RVFOptions | rvfoSaveLayout | rvfoLoadLayout;
+  r.StyleSheet->ParaStyles().Items(0)->FirstIndent = 16;
+  r.Data().SetListMarkerInfo(-1, 0, 1, 1, 0, false);
+  r.Data().AddNL(QStringLiteral("alpha beta gamma delta"), 0, -1);
+  // One line a page: the marker and "alpha", then "beta", "gamma" and "delta".
+  ASSERT_GE(r.Paginate(100, 23), 3);
+  QBuffer page2;
+  page2.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(r.Helper.SavePageAsRVF(page2, 2));
+  page2.close();
+
+  TListReport loaded;
+  TReportDaruZade& target = loaded.Helper.DaruZade();
+  target.RVFOptions = rv.RVFOptions;
+  // What an earlier load left must not stay either.
+  target.RVData->State |= rvstLastParaAborted;
+  page2.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(target.LoadRVFFromStream(page2));
+  EXPECT_TRUE(target.RVData->State & rvstFirstParaAborted);
+  EXPECT_TRUE(target.RVData->State & rvstLastParaAborted);
+  int listNo = -1, level = -1;
+  EXPECT_TRUE(target.RVData->GetFirstParaListInfo(listNo, level));
+  EXPECT_EQ(listNo, 0);
+  EXPECT_EQ(level, 1);
+  ASSERT_EQ(loaded.Texts().size(), 1);
+  EXPECT_TRUE(loaded.Texts()[0].startsWith(QStringLiteral("beta"))) << "page 2 starts with the second line";
+  loaded.Paginate(100, 200);
+  ASSERT_EQ(target.RVData->DrawItems->Count(), 1);
+  const TRVDrawLines& source = *rv.RVData->DrawItems;
+  int second = 1;
+  while (second < source.Count() && !source[second]->FromNewLine) ++second;
+  ASSERT_LT(second, source.Count());
+  EXPECT_EQ((*target.RVData->DrawItems)[0]->Left, source[second]->Left)
+      << "the line stands where it stood in the paragraph: no first-line indent";
+
+  // Page 1 starts the paragraph: a load of it takes the states away again.
+  QBuffer page1;
+  page1.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(r.Helper.SavePageAsRVF(page1, 1));
+  page1.close();
+  page1.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(target.LoadRVFFromStream(page1));
+  EXPECT_FALSE(target.RVData->State & rvstFirstParaAborted);
+  EXPECT_TRUE(target.RVData->State & rvstLastParaAborted) << "page 1 ends inside the paragraph";
+  EXPECT_FALSE(target.RVData->GetFirstParaListInfo(listNo, level));
+}
+
+}  // namespace
