@@ -289,16 +289,14 @@ bool TCustomDaruZade::GetItemAt(int x, int y, TCustomRVFormattedData*& rvData, i
   return itemNo >= 0;
 }
 
+// As the document is painted: the shift of the vertical alignment, which the root's origin also carries, is
+// already in GetVOffs.
 QPoint TCustomDaruZade::ClientToDocument(const QPoint& p) const {
-  int left = 0, top = 0;
-  RVData->GetOriginEx(left, top);
-  return QPoint(p.x() + RVData->GetHOffs() - left, p.y() + RVData->GetVOffs() - top);
+  return QPoint(p.x() + RVData->GetHOffs(), p.y() + RVData->GetVOffs());
 }
 
 QPoint TCustomDaruZade::DocumentToClient(const QPoint& p) const {
-  int left = 0, top = 0;
-  RVData->GetOriginEx(left, top);
-  return QPoint(p.x() + left - RVData->GetHOffs(), p.y() + top - RVData->GetVOffs());
+  return QPoint(p.x() - RVData->GetHOffs(), p.y() - RVData->GetVOffs());
 }
 
 int TCustomDaruZade::GetLineNo(int itemNo, int itemOffs) const { return RVData->GetLineNo(itemNo, itemOffs); }

@@ -81,12 +81,7 @@ void TDaruZadeRVData::SetSmartPopupCoords() {
   QRect r(d->Left, d->Top, d->Width, d->Height);
   const int width = button->width(), height = button->height();
   data->ResetSubCoords();
-  data->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
-  // From the item's document into the root document.
-  int left = 0, top = 0, rootLeft = 0, rootTop = 0;
-  data->GetOriginEx(left, top);
-  GetOriginEx(rootLeft, rootTop);
-  r.translate(left - rootLeft, top - rootTop);
+  r = RectInRootDocument(*data, r);
   QPoint p;
   switch (FDaruZade->SmartPopupProperties()->Position()) {
     case rvsppTopLeft: p = QPoint(r.left() - width, r.top() - height); break;

@@ -584,6 +584,19 @@ void TDaruZadeRVData::DestroyAnimators() {
   FAnimatorList.reset();
 }
 
+QRect TDaruZadeRVData::RectInRootDocument(TCustomRVFormattedData& data, QRect r) {
+  data.RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+  if (GetRotation() == rvrotNone) {
+    int shiftX = 0, shiftY = 0;
+    RotateCoordsFromDocToScreen(shiftX, shiftY, rvtrbLocal);
+    r.translate(-shiftX, -shiftY);
+  }
+  int left = 0, top = 0, rootLeft = 0, rootTop = 0;
+  data.GetOriginEx(left, top);
+  GetOriginEx(rootLeft, rootTop);
+  return r.translated(left - rootLeft, top - rootTop);
+}
+
 QRect TDaruZadeRVData::AnimatorClientRect(TRVAnimator& animator) {
   auto* data = dynamic_cast<TCustomRVFormattedData*>(animator.RVData);
   if (!data || !data->DrawItems || !animator.Item) return {};
@@ -592,10 +605,7 @@ QRect TDaruZadeRVData::AnimatorClientRect(TRVAnimator& animator) {
   const TRVDrawLineInfo* d = (*data->DrawItems)[n];
   QRect r(d->ObjectLeft(), d->ObjectTop(), d->ObjectWidth(), d->ObjectHeight());
   animator.FRVRVDataRect = r;
-  data->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
-  int left = 0, top = 0;
-  data->GetOriginEx(left, top);
-  r.translate(left - GetHOffs(), top - GetVOffs());
+  r = RectInRootDocument(*data, r).translated(-GetHOffs(), -GetVOffs());
   animator.Moved = r != animator.FRVClientRect;
   animator.FRVClientRect = r;
   if (r.bottom() + 1 < 1 || r.top() >= GetHeight()) return {};

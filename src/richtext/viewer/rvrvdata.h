@@ -183,6 +183,10 @@ class TDaruZadeRVData : public TRVControlData {
   bool FPlayingAnimation = false;
   // The animator's picture in client coordinates, empty when it is out of view.
   QRect AnimatorClientRect(TRVAnimator& animator);
+  // A rectangle of data (this document or one inside it) in this root document's coordinates, as
+  // DocumentToClient takes them: turned as drawn, without this document's vertical alignment, which
+  // GetVOffs carries.
+  QRect RectInRootDocument(TCustomRVFormattedData& data, QRect r);
 
   // The font metrics cache of one formatting pass.
   void CreateFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas) override;

@@ -277,6 +277,24 @@ TEST(SmartPopup, TheButtonStandsAtTheCaretItemsCornerInsideTheArea) {
   EXPECT_EQ(ShownButton(ed)->pos(), QPoint(0, 0));
 }
 
+// In a short document shown in the middle of the editor the button still stands at its item's corner.
+TEST(SmartPopup, TheButtonFollowsItsItemDownTheMiddleOfTheEditor) {
+  TEditor ed;
+  ed.VAlign = rvveraMiddle;
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("one", 0, 0);
+  ed.Format();
+  ed.Caret(0, 1);
+  ed.ShowSmartPopup();
+  TRVSmartPopupButton* button = ShownButton(ed);
+  ASSERT_NE(button, nullptr);
+  int left = 0, top = 0;
+  ASSERT_TRUE(ed.GetItemClientCoords(0, left, top));
+  ASSERT_GT(top, 5) << "shifted down";
+  const TRVDrawLineInfo* d = (*data.DrawItems)[0];
+  EXPECT_EQ(button->pos(), QPoint(left + d->Width, top + d->Height));
+}
+
 TEST(SmartPopup, TheButtonPaintsNormalAndHot) {
   TEditor ed;
   ed.Data().AddNL("popup", 0, 0);

@@ -123,6 +123,25 @@ TEST(ViewerItems, AnEmptySelectionIsNoneAndIsReset) {
   EXPECT_EQ(v.GetSelText(), QStringLiteral("el"));
 }
 
+// A short document shown in the middle or at the bottom of the viewer: client and document coordinates convert
+// as the items are painted, the shift of the alignment counted once.
+TEST(ViewerItems, ClientAndDocumentCoordinatesCountTheVerticalAlignmentOnce) {
+  for (const TRVVerticalAlign align : {rvveraTop, rvveraMiddle, rvveraBottom}) {
+    TViewer v;
+    v.VAlign = align;
+    v.AddNL("line", 0, 0);
+    v.Format();
+    int left = 0, top = 0, clientLeft = 0, clientTop = 0;
+    ASSERT_TRUE(v.GetItemCoords(0, left, top));
+    ASSERT_TRUE(v.GetItemClientCoords(0, clientLeft, clientTop));
+    const int shift = v.RVData->GetRVDataExtraVOffs();
+    ASSERT_EQ(shift > 0, align != rvveraTop);
+    ASSERT_EQ(clientTop, top + shift) << "the line is painted lower by the alignment's shift";
+    EXPECT_EQ(v.DocumentToClient(QPoint(left, top)), QPoint(clientLeft, clientTop)) << int(align);
+    EXPECT_EQ(v.ClientToDocument(QPoint(clientLeft, clientTop)), QPoint(left, top)) << int(align);
+  }
+}
+
 TEST(ViewerItems, ClientAndDocumentCoordinatesFollowTheScrollPosition) {
   TViewer v;
   for (int i = 0; i < 30; ++i) v.AddNL(QStringLiteral("line %1").arg(i), 0, 0);

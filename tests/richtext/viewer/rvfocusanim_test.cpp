@@ -275,6 +275,28 @@ TEST(ViewerAnimation, AFrameChangeRepaintsOnlyItsPictureAndNothingOutOfView) {
       << "the shown picture, not the hidden one";
 }
 
+// A short document shown in the middle or at the bottom of the viewer: the frame repaints the picture where it
+// is drawn, the alignment's shift counted once.
+TEST(ViewerAnimation, AFrameChangeRepaintsThePictureWhereTheVerticalAlignmentShowsIt) {
+  for (const TRVVerticalAlign align : {rvveraMiddle, rvveraBottom}) {
+    TViewer v;
+    v.VAlign = align;
+    auto* shown = AddFrames(v, 20, 40, 20, 20, 5);
+    v.Format();
+    v.StartAnimation();
+    v.LastInvalidRect = QRect();
+    v.AnimationTimerEvent();
+    int left = 0, top = 0;
+    ASSERT_TRUE(v.GetItemClientCoords(0, left, top));
+    const TRVDrawLineInfo* d = (*v.RVData->DrawItems)[shown->DrawItemNo];
+    ASSERT_GT(v.RVData->GetRVDataExtraVOffs(), 0);
+    EXPECT_EQ(v.LastInvalidRect,
+              QRect(d->ObjectLeft(), d->ObjectTop(), d->ObjectWidth(), d->ObjectHeight())
+                  .translated(-v.RVData->GetHOffs(), -v.RVData->GetVOffs()))
+        << int(align);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Pictures for a person to look at, with the real graphic interface.
 
