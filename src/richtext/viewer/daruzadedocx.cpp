@@ -139,7 +139,7 @@ bool TCustomDaruZade::SaveDocXToStream(QIODevice& stream, bool selectionOnly) {
   try {
     if (!selectionOnly) data.DoBeforeSaving();
     const TRVStyle* style = Style();
-    const bool hasLists = style && style->ListStyles().Count() > 0;
+    const auto hasLists = [style] { return style && style->ListStyles().Count() > 0; };
     QByteArray core = PartBytes([&](QIODevice& s) { pkg.Core = data.SaveOOXMLCorePropertiesToStream(s); });
     if (pkg.Core) pkg.Add("docProps/core.xml", core);
     QByteArray settings = PartBytes([&](QIODevice& s) { pkg.Settings = data.SaveOOXMLDocumentSettingsToStream(s); });
@@ -154,7 +154,8 @@ bool TCustomDaruZade::SaveDocXToStream(QIODevice& stream, bool selectionOnly) {
                                           p.FirstPageHeaderRVData(), p.FirstPageFooterRVData(),
                                           p.EvenPagesHeaderRVData(), p.EvenPagesFooterRVData()};
       for (TCustomRVData*& d : docs) d = hfSaving.ProcessRVData(d, &data);
-      if (hasLists) {
+      // Asked only now: a copy made for another style sheet may have brought the only list styles.
+      if (hasLists()) {
         std::vector<TCustomRVData*> all = docs;
         all.push_back(&data);
         data.MakeDocXListOverrideCounts(saving.ListOverrideOffsetsList1, all);
@@ -177,7 +178,7 @@ bool TCustomDaruZade::SaveDocXToStream(QIODevice& stream, bool selectionOnly) {
                             (i < 2 ? "default" : i < 4 ? "first" : "even") + "\" r:id=\"rIdHF" +
                             QByteArray::number(i) + "\"/>";
       }
-    } else if (hasLists) {
+    } else if (hasLists()) {
       pkg.Add("word/numbering.xml", PartBytes([&](QIODevice& s) { data.SaveOOXMLListTable(s, saving, {}); }));
       pkg.Numbering = true;
     }

@@ -128,6 +128,29 @@ TEST(DocX, EvenPagesFooterAloneAndAHeaderOnAnotherStyleSheet) {
   EXPECT_TRUE(p.Part("[Content_Types].xml").contains("/word/footerEvenPages.xml"));
 }
 
+// A footer on another style sheet brings the only list: its copy adds the list style to the main style sheet,
+// and the package gets the numbering part the footer's paragraph refers to.
+TEST(DocX, AFooterListOnAnotherStyleSheetKeepsItsNumbering) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Body"), 0, 0);
+  v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+  ASSERT_EQ(v.StyleSheet->ListStyles().Count(), 0);
+  auto otherStyle = MakeImportStyle(2, 1);
+  AddList(*otherStyle, 1, rvlstDecimal);
+  TImportRVData footer(otherStyle.get());
+  footer.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  footer.AddNL(QStringLiteral("Listed footer"), 0, -1);
+  v.RTFReadProperties().SetFooter(&footer, rvhftNormal);
+  const Package p = Save(v);
+  EXPECT_EQ(v.StyleSheet->ListStyles().Count(), 0) << "the copy's list goes again";
+  EXPECT_TRUE(p.Names().contains(QStringLiteral("word/numbering.xml"))) << p.Names().join(' ').toStdString();
+  EXPECT_TRUE(p.Part("word/numbering.xml").contains("<w:abstractNum "));
+  EXPECT_TRUE(p.Part("word/footer.xml").contains("<w:numPr>"));
+  EXPECT_TRUE(p.Part("word/_rels/document.xml.rels").contains("Id=\"rIdNm\""));
+  EXPECT_TRUE(p.Part("[Content_Types].xml").contains("/word/numbering.xml"));
+  ExpectWellFormedParts(p);
+}
+
 TEST(DocX, HyperlinksTextAndBookmarks) {
   TViewer v;
   v.StyleSheet->TextStyles().Add()->Jump = true;  // style 2
