@@ -275,8 +275,8 @@ void TRVBackground::Print(TCanvas& canvas, const QRect& aRect, const QRect& aFul
       int w = DeviceToScreenX(fullW, &sad), h = DeviceToScreenY(fullH, &sad);
       if (behindNeeded) {
         b.SetSize(w, h);
-        behind->DrawBackToBitmap(DeviceToScreenX(d.x(), &sad), DeviceToScreenY(d.y(), &sad), b, sad,
-                                 itemBackgroundLayer, true, true, true);
+        // The copy covers the whole area from its origin, drawn at -d on this part.
+        behind->DrawBackToBitmap(0, 0, b, sad, itemBackgroundLayer, true, true, true);
         DrawOnto(b, *g, QRect(0, 0, w, h));
       }
       DrawOrPrintGraphic(canvas, -d.x(), -d.y(), w, h, &sad, b, preview, gi);

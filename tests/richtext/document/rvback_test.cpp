@@ -273,6 +273,35 @@ TEST_F(BackgroundTest, PrintingPlacesPicturesInTheWholeAreaAndCutsTilesAtThePart
   EXPECT_EQ(target.pixel(5, 5), qRgb(255, 255, 255));
 }
 
+// A see-through stretched picture printed on a later part of its area (a cell continued on the next page) is
+// laid over what lies behind the picture's own place, the area's origin, where it is drawn from.
+TEST_F(BackgroundTest, AStretchedSeeThroughPictureOnALaterPartTakesTheBackgroundBehindItsOwnPlace) {
+  TRVScreenAndDevice sad;
+  QImage seeThrough(10, 10, QImage::Format_ARGB32);
+  seeThrough.fill(qRgba(0, 0, 0, 0));
+  auto png = std::make_unique<TPngImage>();
+  png->Assign(TBitmap(seeThrough));
+  TRVBackground back(false);
+  back.Image = std::move(png);
+  back.Style = bsStretched;
+  const struct {
+    QRect part;
+  } cases[] = {{QRect(0, 0, 30, 20)}, {QRect(0, 20, 30, 30)}, {QRect(5, 35, 25, 15)}};
+  for (const auto& c : cases) {
+    TBehind behind;
+    gi.Pictures.clear();
+    target.fill(Qt::white);
+    {
+      TCanvas canvas(&target);
+      back.Print(canvas, c.part, QRect(0, 0, 30, 50), sad, clNone, false, nullptr, &behind, 0, gi);
+    }
+    EXPECT_EQ(behind.Asked, std::vector<QPoint>({{0, 0}})) << c.part.y();
+    ASSERT_FALSE(gi.Pictures.empty());
+    EXPECT_EQ(gi.Pictures.back().topLeft(), -(c.part.topLeft())) << "drawn from the area's origin";
+    EXPECT_EQ(target.pixel(c.part.x() + 2, c.part.y() + 2), qRgb(0, 255, 0)) << "over what lies behind";
+  }
+}
+
 TEST_F(BackgroundTest, NinePlacementsForPeopleToLookAt) {
   const char* names[] = {"nobitmap", "stretched", "tiled", "tiledandscrolled", "centered",
                          "topleft",  "topright",  "bottomleft", "bottomright"};
