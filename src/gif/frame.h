@@ -158,9 +158,9 @@ class TGIFSubImage : public TGIFItem {
   QImage RenderPlain();
   QImage RenderDithered();
   void ImportBitmap(const QImage& Source);
-  void Import8Bit(TDIBReader& DIB);
-  void Import4Bit(TDIBReader& DIB);
-  void Import1Bit(TDIBReader& DIB);
+  void Import8Bit(TDIBReader& DIB, const QImage& Bitmap);
+  void Import4Bit(TDIBReader& DIB, const QImage& Bitmap);
+  void Import1Bit(TDIBReader& DIB, const QImage& Bitmap);
   void Import24Bit(TDIBReader& DIB);
   void ImportMaskBitmap(QImage Mask);
   void ConvertProgress(int Row);

@@ -42,15 +42,18 @@ void TGIFSubImage::ImportBitmap(const QImage& Source) {
   if (Source.isNull() || Source.width() == 0 || Source.height() == 0) return;
   SetWidth(Source.width());
   SetHeight(Source.height());
+  // The colour map changes as the pixels come in, which drops the frame's bitmap; so the pixels are read
+  // from a bitmap of the import's own, which becomes the frame's once they are in.
+  QImage bitmap;
   TPixelFormat format = GetBitmapPixelFormat(Source);
   if (format == pf1bit || format == pf4bit || format == pf8bit) {
-    FBitmap = Source;
+    bitmap = Source;
   } else {
     const TColorReduction reduction = FGIFImage ? FGIFImage->ColorReduction() : TColorReduction::rmNetscape;
     const TDitherMode dither = FGIFImage ? FGIFImage->DitherMode() : TDitherMode::dmNearest;
     const int bits = FGIFImage ? FGIFImage->ReductionBits() : 8;
-    FBitmap = ReduceColors(Source, reduction, dither, bits, nullptr);
-    format = GetBitmapPixelFormat(FBitmap);
+    bitmap = ReduceColors(Source, reduction, dither, bits, nullptr);
+    format = GetBitmapPixelFormat(bitmap);
   }
   AllocateData();
   const QString stage = QString::fromLatin1(sProgressConverting);
@@ -58,11 +61,11 @@ void TGIFSubImage::ImportBitmap(const QImage& Source) {
   try {
     if (format != pf1bit && format != pf4bit && format != pf8bit) format = pf24bit;
     {
-      TDIBReader reader(FBitmap, format);
+      TDIBReader reader(bitmap, format);
       switch (format) {
-        case pf1bit: Import1Bit(reader); break;
-        case pf4bit: Import4Bit(reader); break;
-        case pf8bit: Import8Bit(reader); break;
+        case pf1bit: Import1Bit(reader, bitmap); break;
+        case pf4bit: Import4Bit(reader, bitmap); break;
+        case pf8bit: Import8Bit(reader, bitmap); break;
         default: Import24Bit(reader); break;
       }
     }
@@ -87,11 +90,12 @@ void TGIFSubImage::ImportBitmap(const QImage& Source) {
     if (FGIFImage) FGIFImage->Progress(this, psEnding, 0, false, stage);
     throw;
   }
+  FBitmap = bitmap;
   if (FGIFImage) FGIFImage->Progress(this, psEnding, 100, false, stage);
 }
 
-void TGIFSubImage::Import8Bit(TDIBReader& DIB) {
-  FColorMap->ImportDIBColors(FBitmap);
+void TGIFSubImage::Import8Bit(TDIBReader& DIB, const QImage& Bitmap) {
+  FColorMap->ImportDIBColors(Bitmap);
   const int rows = std::min(Height(), DIB.Height()), columns = std::min(Width(), DIB.Width());
   for (int y = 0; y < rows; ++y) {
     ConvertProgress(y);
@@ -99,8 +103,8 @@ void TGIFSubImage::Import8Bit(TDIBReader& DIB) {
   }
 }
 
-void TGIFSubImage::Import4Bit(TDIBReader& DIB) {
-  FColorMap->ImportDIBColors(FBitmap);
+void TGIFSubImage::Import4Bit(TDIBReader& DIB, const QImage& Bitmap) {
+  FColorMap->ImportDIBColors(Bitmap);
   const int rows = std::min(Height(), DIB.Height()), columns = std::min(Width(), DIB.Width());
   for (int y = 0; y < rows; ++y) {
     ConvertProgress(y);
@@ -110,8 +114,8 @@ void TGIFSubImage::Import4Bit(TDIBReader& DIB) {
   }
 }
 
-void TGIFSubImage::Import1Bit(TDIBReader& DIB) {
-  FColorMap->ImportDIBColors(FBitmap);
+void TGIFSubImage::Import1Bit(TDIBReader& DIB, const QImage& Bitmap) {
+  FColorMap->ImportDIBColors(Bitmap);
   if (FColorMap->Count() == 0) {
     // A two-colour bitmap without a colour table is black on white.
     FColorMap->Add(clBlack);

@@ -102,7 +102,9 @@ HPALETTE TGIFSubImage::Palette() {
 }
 
 void TGIFSubImage::SetPalette(HPALETTE Value) {
-  if (Value == FLocalPalette) return;
+  // No palette given while a rendering exists means its colours changed: a rendering always has some.
+  const bool same = Value == FLocalPalette && (Value || FBitmap.isNull());
+  if (same) return;
   FLocalPalette = std::move(Value);
   if (!FBitmap.isNull()) {
     FreeBitmap();

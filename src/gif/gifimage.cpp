@@ -265,10 +265,11 @@ bool TGIFImage::IsTransparent() const {
 }
 
 void TGIFImage::SetPalette(HPALETTE Value) {
-  if (Value == FGlobalPalette) return;
+  // No palette given while a composed bitmap exists means the colours changed under it.
+  if (Value == FGlobalPalette && (Value || FBitmap.isNull())) return;
   FGlobalPalette = std::move(Value);
-  // An 8-bit cached bitmap shows the old colours.
-  if (!FBitmap.isNull() && FBitmap.colorCount() > 0) {
+  // The cached bitmap shows the old colours, whatever its format.
+  if (!FBitmap.isNull()) {
     DropCachedBitmap();
     PaletteModified = true;
     Changed();

@@ -194,7 +194,12 @@ bool TGIFGlobalColorMap::Optimize() {
 }
 
 void TGIFGlobalColorMap::Changed() {
-  if (FHeader && FHeader->Image()) FHeader->Image()->SetPalette(nullptr);
+  TGIFImage* image = FHeader ? FHeader->Image() : nullptr;
+  if (!image) return;
+  // Frames without colours of their own were rendered with these.
+  for (int i = 0; i < image->Images().Count(); ++i)
+    if (TGIFSubImage* frame = image->Images()[i]; frame->ColorMap().Count() == 0) frame->SetPalette(nullptr);
+  image->SetPalette(nullptr);
 }
 
 TGIFHeader::TGIFHeader(TGIFImage* GIFImage)

@@ -195,6 +195,41 @@ TEST(FrameRendering, UsesTheGlobalMapWithoutALocalOne) {
   EXPECT_EQ(frame->Bitmap().pixel(1, 0), qRgb(0, 255, 0));
 }
 
+// A picture rendered from a colour map shows the map's new colours once it changes: the frames that
+// use the global map and the image's composed bitmap as well as a frame whose map is its own, also when
+// its bitmap is the one it was imported from.
+TEST(FrameRendering, AColourMapChangeReachesEveryPictureMadeWithIt) {
+  TGIFLocalColorMap blueGreen(nullptr);
+  blueGreen.Add(kBlue);
+  blueGreen.Add(kGreen);
+  {
+    SCOPED_TRACE("global map");
+    TGIFImage image;
+    image.GlobalColorMap().Add(kRed);
+    image.GlobalColorMap().Add(kGreen);
+    TGIFSubImage* frame = image.Images()[image.Add(MakeFrame(image, 2, 1, {}, {0, 1}))];
+    EXPECT_EQ(frame->Bitmap().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.Bitmap().pixel(0, 0), qRgb(255, 0, 0));
+    image.GlobalColorMap().Assign(blueGreen);
+    EXPECT_EQ(frame->Bitmap().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(image.Bitmap().pixel(0, 0), qRgb(0, 0, 255));
+    image.GlobalColorMap().Delete(0);
+    EXPECT_EQ(image.Bitmap().pixel(0, 0), qRgb(0, 255, 0));
+  }
+  {
+    SCOPED_TRACE("imported bitmap");
+    TGIFImage image;
+    QImage source(2, 1, QImage::Format_Indexed8);
+    source.setColorTable({qRgb(255, 0, 0), qRgb(0, 255, 0)});
+    source.setPixel(0, 0, 0);
+    source.setPixel(1, 0, 1);
+    TGIFSubImage* frame = image.Images()[image.Add(source)];
+    EXPECT_EQ(frame->Bitmap().pixel(0, 0), qRgb(255, 0, 0));
+    frame->ColorMap().Assign(blueGreen);
+    EXPECT_EQ(frame->Bitmap().pixel(0, 0), qRgb(0, 0, 255));
+  }
+}
+
 QImage Canvas(int w, int h) {
   QImage canvas(w, h, QImage::Format_RGB32);
   canvas.fill(qRgb(200, 0, 200));
