@@ -346,6 +346,8 @@ TEST_F(MainWindowLife, VersionRepliesShowInTheStatusPane) {
     const char* Reply;
     bool CompressBefore;
     QString Pane;  // empty: left as it was
+    // Coded pictures only for a reply that says the card takes them: any other reply, even one that
+    // shows nothing, leaves no flag of the card shown before.
     bool Compress;
     const char* Model;
   };
@@ -354,12 +356,12 @@ TEST_F(MainWindowLife, VersionRepliesShowInTheStatusPane) {
       {"01 01 02 0A 00", true, model + QStringLiteral(":EX-01 ") + version + QStringLiteral(":V 1.2.10"), false, "01"},
       {"02 01 02 03 0A", true, model + QStringLiteral(":EX-02 ") + version + QStringLiteral(":V 1.2.3"), false, "02"},
       {"03 01 02 03 0B", false, model + QStringLiteral(":EX-03 ") + version + QStringLiteral(":V 1.2.3"), true, "03"},
-      {"04 05", true, model + QStringLiteral(":EX-04 ") + version + QStringLiteral(":V 5"), true, "04"},
-      {"45 58 31 30 20 56 31", true, model + QStringLiteral(":EX-10") + version + QStringLiteral(":V1"), true, "E"},
+      {"04 05", true, model + QStringLiteral(":EX-04 ") + version + QStringLiteral(":V 5"), false, "04"},
+      {"45 58 31 30 20 56 31", true, model + QStringLiteral(":EX-10") + version + QStringLiteral(":V1"), false, "E"},
       {"45 58 31 30", false, model + QStringLiteral(":EX-") + version + QStringLiteral(":EX10"), false, "E"},
-      {"01", true, {}, true, "-"},
+      {"01", true, {}, false, "-"},
       {"", false, {}, false, "-"},
-      {"01 0G 02", true, {}, true, "-"},
+      {"01 0G 02", true, {}, false, "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Reply);

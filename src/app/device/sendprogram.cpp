@@ -18,6 +18,7 @@
 #include "gif/gifimage.h"
 #include "platform/system/messagebox.h"
 #include "protocol/connection/dm.h"
+#include "protocol/device/devicepackets.h"
 #include "protocol/send/sendprogram.h"
 
 namespace tavrino {
@@ -243,6 +244,12 @@ QString TfmSendProgram::CardTarget(rz::TTreeNode* Node) const {
   return list.Object(i).FIp.isEmpty() ? list.Key(i) : list.Object(i).FIp;
 }
 
+QString TfmSendProgram::CardVersion(rz::TTreeNode* Node) const {
+  const TDeviceList& list = TDM::Instance()->LED().FDeviceList;
+  const int i = int(reinterpret_cast<qintptr>(Node->Data));
+  return i >= 0 && i < list.Count() ? list.Object(i).FVersion : QString();
+}
+
 void TfmSendProgram::FormShow() {
   TDM* dm = TDM::Instance();
   if (!dm || dm->LED().FDeviceList.IsEmpty()) {
@@ -343,7 +350,9 @@ void TfmSendProgram::RzButton1Click() {
       if (node->Level() == 1 && node->StateIndex() == rz::csChecked) cards.push_back(node);
     const TLEDConnectType type = led.ConnectType();
     const QString comName = led.COMName(), host = led.ClientSocket().Host();
+    const bool compress = led.Compress();
     const auto restore = [&] {
+      led.SetCompress(compress);
       if (type == ctByCOMM) led.SetCOMName(comName);
       if (type == ctByWifi) led.SetActive(false);
       if (type != ctByCOMM) led.ClientSocket().SetHost(host);
@@ -360,6 +369,8 @@ void TfmSendProgram::RzButton1Click() {
           led.SetActive(false);
           led.ClientSocket().SetHost(target);
         }
+        // Each card gets its pictures coded as it said it takes them, not as the card shown takes them.
+        led.SetCompress(VersionAcceptsCodedContent(CardVersion(card)));
         try {
           if (SendTickedPrograms()) summary += LangText(QStringLiteral("发送节目界面/发送成功"));
         } catch (const Exception& e) {

@@ -128,6 +128,8 @@ class TfmSendProgram : public QDialog {
   void BuildDeviceTree();
   // Where a card node's frames go: its port or its address.
   QString CardTarget(rz::TTreeNode* Node) const;
+  // The version the card answered with when it was found; empty when it never did.
+  QString CardVersion(rz::TTreeNode* Node) const;
 
   void PlaceAtTopRight();
 

@@ -17,6 +17,7 @@
 #include "platform/system/trace.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
+#include "protocol/device/devicepackets.h"
 
 namespace tavrino {
 namespace {
@@ -256,6 +257,9 @@ QString TfmMain::DeviceStatusText() const {
 }
 
 void TfmMain::DisplayVersionToStatusBar(const QString& V) {
+  // Pictures go coded only to a card that said it takes them: whatever the card shown before said no
+  // longer holds.
+  if (TDM* data = TDM::Instance()) data->LED().SetCompress(VersionAcceptsCodedContent(V));
   QStringList tokens = V.split(u' ', Qt::SkipEmptyParts);
   // Fewer than two tokens hold no version at all.
   if (tokens.size() < 2) return;
@@ -286,9 +290,6 @@ void TfmMain::DisplayVersionToStatusBar(const QString& V) {
   } else {
     QStringList digits;
     for (int i = 1; i <= 3 && i < bytes.size(); ++i) digits << QString::number(bytes[i]);
-    // Bit 0 of the fifth byte: the card takes run-length coded pictures.
-    if (bytes.size() > 4)
-      if (TDM* data = TDM::Instance()) data->LED().SetCompress((bytes[4] & 1) != 0);
     ShowDeviceStatus([text, card = tokens[0], number = digits.join(u'.')] {
       return text("系统参数/型号", "型号") + QStringLiteral(":EX-") + card + u' ' + text("系统参数/版本", "版本") +
              QStringLiteral(":V ") + number;

@@ -226,6 +226,14 @@ void TDeviceVersionStream::AddSendRules(QStringList& Rules) {
   Rules << QStringLiteral("1=N获取设备版本指令");
 }
 
+bool VersionAcceptsCodedContent(const QString& Version) {
+  const QStringList tokens = Version.split(u' ', Qt::SkipEmptyParts);
+  if (tokens.size() < 5 || tokens[0] == QLatin1String("45")) return false;
+  bool ok = false;
+  const uint flags = tokens[4].toUInt(&ok, 16);
+  return ok && (flags & 1) != 0;
+}
+
 void TSetIPStream::WriteBody(TMemoryStream& Stream) {
   SetCommandID(0x36);
   // A wrong address would cut the card off the network, so anything but four numbers 0..255 is refused.

@@ -129,6 +129,11 @@ class TDeviceVersionStream : public TPackStream {
   QString FVersion;
 };
 
+// Whether a card whose version reply is Version (hex bytes parted by blanks) takes run-length coded
+// pictures: a numeric reply says so in bit 0 of its fifth byte. A reply that does not say so (a text
+// reply, a short or unread one) means plain pictures, which every card takes.
+bool VersionAcceptsCodedContent(const QString& Version);
+
 // 0x36: the card's IP address ("a.b.c.d") and MAC address ("xx-xx-xx-xx-xx-xx").
 class TSetIPStream : public TPackStream {
  public:

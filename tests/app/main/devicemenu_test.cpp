@@ -130,6 +130,29 @@ TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
   EXPECT_TRUE(b.Received().isEmpty());
 }
 
+// Pictures go run-length coded only to a card that said it takes them: switching to a card whose
+// version says nothing of it (a text reply) leaves no coding behind from the card shown before.
+TEST_F(DeviceMenu, SwitchingCardsTakesTheCodingFlagOfTheCardSwitchedTo) {
+  TCardSim a, b;
+  ASSERT_TRUE(a.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
+  ASSERT_TRUE(b.ListenUdp(QHostAddress(QStringLiteral("127.0.0.2")), a.UdpPort()));
+  a.VersionData = QByteArray::fromHex("0101020301");      // numeric, coded pictures taken
+  b.VersionData = QByteArray::fromHex("4531413220563031");  // the text "E1A2 V01"
+  SearchOnLoopback(a.UdpPort(), {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")});
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
+  FindCards([](TfmDevice& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+  ASSERT_EQ(window->miSelectDevice->actions().size(), 2);
+
+  window->miSelectDevice->actions().at(0)->trigger();
+  EXPECT_TRUE(LED().Compress());
+  window->miSelectDevice->actions().at(1)->trigger();
+  EXPECT_EQ(window->StatusPaneCaption(),
+            Text("系统参数/型号") + QStringLiteral(":E1-A2") + Text("系统参数/版本") + QStringLiteral(":V01"));
+  EXPECT_FALSE(LED().Compress());
+  window->miSelectDevice->actions().at(0)->trigger();
+  EXPECT_TRUE(LED().Compress());
+}
+
 TEST_F(DeviceMenu, OneCardLeavesTheDeviceMenuHidden) {
   TCardSim a;
   ASSERT_TRUE(a.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));

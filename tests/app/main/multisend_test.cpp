@@ -82,11 +82,12 @@ class MultiSend : public DeviceWindowFixture {
       d.ckTreeView->ChangeNodeCheckState(NodeOf(d, program), rz::csChecked);
   }
   // What a card should get: the ticked programs, each with its screen's type and number, then one end frame.
-  std::vector<QByteArray> Expected(bool Is485) {
+  std::vector<QByteArray> Expected(bool Is485, bool Coded = false) {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     TLEDScreenMgr exporter;
     exporter.ToStream = &buffer;
+    exporter.SetCompress(Coded);
     TProgramSender sender(exporter);
     sender.Now = [] { return kNow; };
     sender.FbIs485Net = Is485;
@@ -180,6 +181,22 @@ TEST_F(MultiSend, EachCardGetsTheTickedProgramsAndOneEndFrame) {
   }
   road.push_back("E");
   EXPECT_EQ(Road(FramesFrom(card2)), road);
+}
+
+// Each card gets its pictures coded as its own version reply says, whichever card the main window shows.
+TEST_F(MultiSend, EachCardGetsItsPicturesCodedAsItTakesThem) {
+  LED().FDeviceList.Object(0).FVersion = QStringLiteral("01 01 02 03 00");
+  LED().FDeviceList.Object(1).FVersion = QStringLiteral("01 01 02 03 01");
+  LED().SetCompress(true);  // the card shown last takes coded pictures
+  Open([&](TfmSendProgram& d) {
+    TickPrograms(d);
+    d.RzButton1->Click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  EXPECT_TRUE(FramesFrom(card1) == Expected(false, false));
+  EXPECT_TRUE(FramesFrom(card2) == Expected(false, true));
+  EXPECT_FALSE(FramesFrom(card1) == FramesFrom(card2));
+  EXPECT_TRUE(LED().Compress());
 }
 
 TEST_F(MultiSend, ASilentCardIsListedWithItsErrorAndTheDialogStaysOpen) {
