@@ -534,7 +534,10 @@ bool TRVEditRVData::DeleteSelection_() {
       if (continued && startNo > 0) {
         caretItem = startNo - 1;
         caretOffs = GetOffsAfterItem(caretItem);
-        if (joinTail && startNo < ItemCount()) Do_NewLine(startNo, true, -1, f);
+        if (joinTail && startNo < ItemCount()) {
+          Do_NewLine(startNo, true, -1, f);
+          fr = fr || f;
+        }
       } else if (startNo < ItemCount()) {
         if (!IsProtected(startNo, rvprParaStartProtect) || startNo == 0) {
           Do_NewLine(startNo, false, paraNo, f);
