@@ -188,7 +188,12 @@ bool TCustomRVData::NextItemFromSpace(int itemNo) const {
   return next->ItemText.startsWith(' ');
 }
 
-bool TCustomRVData::GetItemPageBreakBefore(int itemNo) const { return GetItem(itemNo)->PageBreakBefore(); }
+bool TCustomRVData::GetItemPageBreakBefore(int itemNo) const {
+  CheckItemIndex(itemNo);
+  // The setter puts the break of a list paragraph on its marker: it is read back from there.
+  if (itemNo > 0 && GetItem(itemNo - 1)->StyleNo == rvsListMarker) --itemNo;
+  return GetItem(itemNo)->PageBreakBefore();
+}
 
 void TCustomRVData::SetItemPageBreakBefore(int itemNo, bool value) {
   CheckItemIndex(itemNo);

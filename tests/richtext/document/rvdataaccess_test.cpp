@@ -152,8 +152,14 @@ TEST(RVDataPageBreaks, AListParagraphCarriesTheBreakOnItsMarker) {
   data.AddNLATag("b", 0, 0, int32_t{0});
   ASSERT_EQ(data.SetListMarkerInfo(1, 0, 0, 1, 0, false), 1);
   data.SetItemPageBreakBefore(2, true);
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+  EXPECT_FALSE(data.GetItem(2)->PageBreakBefore());
+  // What was set through the text item reads back through it, as through the marker.
   EXPECT_TRUE(data.GetItemPageBreakBefore(1));
+  EXPECT_TRUE(data.GetItemPageBreakBefore(2));
+  data.SetItemPageBreakBefore(2, false);
   EXPECT_FALSE(data.GetItemPageBreakBefore(2));
+  EXPECT_FALSE(data.GetItemPageBreakBefore(1));
   data.SetItemPageBreakBefore(0, true);
   EXPECT_TRUE(data.GetItemPageBreakBefore(0));
 }
