@@ -212,6 +212,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(int code) {
       break;
     case idListTable:
       FListTable.Clear();
+      ++FListTablesRead;
       d = rdsListTable;
       break;
     case idList:

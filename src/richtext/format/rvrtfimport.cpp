@@ -207,7 +207,8 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
   FOldLevelMap.clear();
   for (std::vector<int>& map : FListTableMaps) map.clear();
   FListTableMapped.fill(false);
-  FListStylesBefore = 0;
+  FListStylesBefore = -1;
+  FMappedListTables = 0;
   FIgnoreLists = false;
   FSubDataList.clear();
   FCurrentRow = FCurrentCol = -1;

@@ -294,7 +294,8 @@ class TRVRTFReaderProperties {
   std::vector<int> FOldLevelMap;  // RTF levels 1 to 11; empty until needed
   std::array<std::vector<int>, 7> FListTableMaps;
   std::array<bool, 7> FListTableMapped{};
-  int FListStylesBefore = 0;
+  int FListStylesBefore = -1;  // -1 until the first list table is mapped
+  int FMappedListTables = 0;   // the list table the maps are of (the reader's count)
 
   // Notes: the mark made last (the note once its text began); a note's text is read in as a sub-document.
   void NoteEvent(TRVRTFNoteEventType what, TRVRTFPosition position);

@@ -359,9 +359,14 @@ int TRVRTFReaderProperties::FindListStyle97(TRVRTFList97& list, const std::vecto
 }
 
 void TRVRTFReaderProperties::MapListTable97() {
-  if (FParaStyleMode != rvrsAddIfNeeded || FListTableMapped[FCurrentKind]) return;
-  if (std::none_of(FListTableMapped.begin(), FListTableMapped.end(), [](bool b) { return b; }))
-    FListStylesBefore = FRVStyle->ListStyles().Count();
+  if (FParaStyleMode != rvrsAddIfNeeded) return;
+  // A list table read after the maps were made replaces the old one: its lists are mapped afresh.
+  if (FMappedListTables != FReader->ListTablesRead()) {
+    FListTableMapped.fill(false);
+    FMappedListTables = FReader->ListTablesRead();
+  }
+  if (FListTableMapped[FCurrentKind]) return;
+  if (FListStylesBefore < 0) FListStylesBefore = FRVStyle->ListStyles().Count();
   FListTableMapped[FCurrentKind] = true;
   std::vector<int>& map = FListTableMaps[FCurrentKind];
   map.clear();

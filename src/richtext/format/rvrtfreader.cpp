@@ -82,6 +82,7 @@ void TRVRTFReader::Clear() {
   FFontTable.Clear();
   FColorTable.clear();
   FListTable.Clear();
+  FListTablesRead = 0;
   FListOverrideTable.Clear();
   SaveList.clear();
   FRTFState.Reset();

@@ -108,6 +108,8 @@ class TRVRTFReader {
   TRVRTFFontList& FontTable() { return FFontTable; }
   TRVRTFColorList& ColorTable() { return FColorTable; }
   TRVRTFListTable97& ListTable() { return FListTable; }
+  // How many list tables the input has had so far: a later one replaces the one read before.
+  int ListTablesRead() const { return FListTablesRead; }
   TRVRTFListOverrideTable97& ListOverrideTable() { return FListOverrideTable; }
   TRVRTFReaderState& RTFState() { return FRTFState; }
   TRVRTFDocProperties& DocProps() { return FDocProps; }
@@ -177,6 +179,7 @@ class TRVRTFReader {
   TRVRTFFontList FFontTable;
   TRVRTFColorList FColorTable;
   TRVRTFListTable97 FListTable;
+  int FListTablesRead = 0;
   TRVRTFListOverrideTable97 FListOverrideTable;
   TRVRTFReaderState FRTFState;
   TRVRTFDocProperties FDocProps;

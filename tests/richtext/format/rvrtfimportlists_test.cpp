@@ -142,6 +142,29 @@ TEST_F(RTFListImport, AReadAgainReusesAListThatTookItsLookFromTheText) {
   }
 }
 
+// A second list table in the input (two RTF texts joined) replaces the first: the paragraphs after it are
+// numbered by its lists, not by the lists the first one was mapped to.
+TEST_F(RTFListImport, ASecondListTableIsMappedAfresh) {
+  const QByteArray bulletLevel =
+      "{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}";
+  const QByteArray rtf = kHead + "{\\*\\listtable{\\list\\listtemplateid1" + kDecimalLevel +
+                         "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                         "\\pard\\ls1\\fi-360\\li720 numbered\\par"
+                         "{\\*\\listtable{\\list\\listtemplateid2" + bulletLevel +
+                         "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid2\\listoverridecount0\\ls1}}"
+                         "\\pard\\ls1\\fi-360\\li720 bullet\\par}";
+  const int before = style->ListStyles().Count();
+  ASSERT_EQ(Read(rtf), rtf_ec_OK);
+  std::vector<TRVMarkerItemInfo*> markers = Markers();
+  ASSERT_EQ(markers.size(), 2u);
+  ASSERT_EQ(style->ListStyles().Count(), before + 2);
+  EXPECT_EQ(markers[0]->ListNo, before);
+  EXPECT_EQ(markers[1]->ListNo, before + 1);
+  EXPECT_EQ(Level(before, 0).ListType, rvlstDecimal);
+  EXPECT_NE(Level(markers[1]->ListNo, 0).ListType, rvlstDecimal);
+  EXPECT_EQ(ParaText(markers[1]), "bullet");
+}
+
 TEST_F(RTFListImport, BulletTexts) {
   const struct {
     const char* Name;
