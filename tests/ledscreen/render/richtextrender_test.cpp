@@ -411,6 +411,23 @@ TEST(RichTextRoute, ReportStripKeepsEveryParagraph) {
   EXPECT_GT(lit.width(), 2 * d.Extent(QStringLiteral("一"), 0).width()) << "all three characters";
 }
 
+// The report route draws a word broken at a soft hyphen with a hyphen at the line end, as the same word with
+// a hyphen typed there (test-output/richtext_report_soft_hyphen.png).
+TEST(RichTextRoute, AWordBrokenAtASoftHyphenShowsItsHyphenOnTheLEDPage) {
+  auto report = [](const QString& word) {
+    THostDoc d;
+    d.Add(word, 0, 0);
+    QImage out;
+    RenderRichTextByReport(out, d.Formatted(), 96, 64, 0, 0, 1);
+    return out;
+  };
+  const QImage soft = report(QStringLiteral("Super\u00ADcalifragilistic"));
+  const QImage hard = report(QStringLiteral("Super-califragilistic"));
+  soft.save(test::OutputPath(QStringLiteral("richtext_report_soft_hyphen.png")));
+  ASSERT_FALSE(soft.isNull());
+  EXPECT_EQ(soft, hard);
+}
+
 TEST(RichTextRoute, StripsRunAlongTheirDirectionWithGapsByRoute) {
   THostDoc d;
   d.Add(QStringLiteral("一二"), 0, 0).Add(QStringLiteral("三"), 1, 0);
