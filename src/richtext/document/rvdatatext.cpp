@@ -301,6 +301,12 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
         flush(i, false);
         AddTab(styleNo, newPara ? p : -1);
         newPara = false;
+        // A tab that opens the page's first line takes its break; left pending, the break would split the
+        // text after the tab into a paragraph of its own.
+        if (pageBreak) {
+          SetPageBreakOnLastPara(*this);
+          pageBreak = false;
+        }
         SetAddParagraphMode(allowNewPara);
         break;
       case u'\n':

@@ -85,6 +85,25 @@ TEST(RVPlainText, FormFeedBreaksThePageAndOtherParaNoFollows) {
   EXPECT_FALSE(data.GetItem(2)->PageBreakBefore());
 }
 
+// A page that starts with a tab: the tab opens the paragraph after the form feed and carries the break; the
+// text after it stays on its line.
+TEST(RVPlainText, FormFeedBeforeATabBreaksThePageAtTheTab) {
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "8-bit");
+    auto style = MakeStyle(1, 1);
+    style->SpacesInTab = 0;
+    TTestRVData data(style.get());
+    QByteArray bytes = wide ? StringToRawUnicode(QStringLiteral("a\f\tb")) : QByteArray("a\f\tb");
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    ASSERT_TRUE(wide ? data.LoadTextFromStreamW(*buffer, 0, 0, false) : data.LoadTextFromStream(*buffer, 0, 0, false, 0));
+    EXPECT_EQ(Describe(data), wide ? QStringLiteral("\"a\" | TAB \"b\"") : QStringLiteral("\"a\" | \"\" TAB \"b\""));
+    int breaks = 0;
+    for (int i = 0; i < data.ItemCount(); ++i) breaks += data.GetItem(i)->PageBreakBefore() ? 1 : 0;
+    EXPECT_EQ(breaks, 1);
+    EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+  }
+}
+
 TEST(RVPlainText, LoadsUtf16) {
   struct Case {
     const char* name;
