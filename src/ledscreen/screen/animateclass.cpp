@@ -92,7 +92,12 @@ void TAnimateBase::OnDrawExecute(TLEDElement* Element) {
 
 void TAnimateBase::SetActivePage(TLEDElement* AElement, int AIndex) {
   AElement->SetActivePageIndex(AIndex < AElement->PageCount() ? AIndex : 0);
-  FormatBmp(AElement);
+  // In preview the effect starts over for the page now shown, so that the pictures an effect derives
+  // from the new frame (spread, interlaced, upside down) are made from this page, not the one before.
+  if (AElement->IsPreview())
+    Reset(AElement);
+  else
+    FormatBmp(AElement);
 }
 
 void TAnimateBase::Reset(TLEDElement* Element) {

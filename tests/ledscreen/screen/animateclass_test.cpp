@@ -359,6 +359,88 @@ TEST_F(EffectFixture, RandomEffectShowsThePageOfAnEffectThatFinishesAtOnce) {
   }
 }
 
+// True when no dot of AFrame has the colour AColour.
+bool Lacks(const QImage& AFrame, TColor AColour) {
+  for (int y = 0; y < AFrame.height(); ++y)
+    for (int x = 0; x < AFrame.width(); ++x)
+      if (At(AFrame, x, y) == AColour) return false;
+  return true;
+}
+
+// An effect drawn for the second page works on that page: the spread, interlaced and upside-down
+// pictures some effects derive from the new frame are made from it, not from the first page. The first
+// page is all red and the second has no red, so a red dot in any frame is the wrong page.
+TEST_F(EffectFixture, RandomEffectPlaysTheLaterPageWithItsDrawnEffect) {
+  const int w = 12, h = 8;
+  // A full-colour screen paints the bars and rays of some effects black and inverts no colour into red;
+  // the second page has no red, and no black or white that an inversion could turn into it.
+  QImage second = Pattern(w, h, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor c = At(second, x, y);
+      if (c == clRed) test::Set(second, x, y, clYellow);
+      if (c == clBlack) test::Set(second, x, y, clBlue);
+      if (c == clWhite) test::Set(second, x, y, clLime);
+    }
+  MakeArea(w, h, 3);
+  SetPages(test::Filled(w, h, clRed), second);
+  Start(26);
+  auto* random = dynamic_cast<TAnimateRandom*>(FArea->AnimateIntf());
+  ASSERT_TRUE(random);
+  FArea->SetActivePageIndex(1);
+  random->Reset(FArea);
+  for (int no = 1; no < 45; ++no) {
+    if (no == 2) continue;
+    SCOPED_TRACE(no);
+    // What the random effect's reset does for the page on show.
+    random->FInf = GetElementAnimation(no);
+    random->FInf->OnInitAnimateData(FArea);
+    random->FInf->SetActivePage(FArea, 1);
+    random->FPageChange = random->FlagWait = false;
+    const int ticks = no == 26 ? 400 : ExpectedTicks(no, w, h);
+    for (int t = 1; t <= ticks && !random->FPageChange; ++t) {
+      Tick();
+      ASSERT_TRUE(Lacks(Frame(), clRed)) << "tick " << t;
+      if (t == ticks / 2) {
+        // The page shown beside the middle frame of its run, eight pixels a dot.
+        QImage pair = test::Filled(2 * w + 1, h, clWhite);
+        QPainter p(&pair);
+        p.drawImage(0, 0, second);
+        p.drawImage(w + 1, 0, Frame());
+        p.end();
+        pair.scaled(pair.size() * 8).save(
+            test::OutputPath(QStringLiteral("random_page2_middle_%1.png").arg(no, 2, 10, QLatin1Char('0'))));
+      }
+    }
+    EXPECT_EQ(FArea->ActivePageIndex(), 1);
+  }
+}
+
+// The same through the random effect's own draws, page after page (full colour, as above): every frame
+// while the second page comes in is made from the second page.
+TEST_F(EffectFixture, RandomEffectDrawsNeverBringInTheFirstPageAgain) {
+  const int w = 8, h = 4;
+  MakeArea(w, h, 3);
+  SetPages(test::Filled(w, h, clRed), test::Filled(w, h, clLime));
+  FArea->SetStaySeconds(0);
+  Start(26);
+  auto* random = dynamic_cast<TAnimateRandom*>(FArea->AnimateIntf());
+  ASSERT_TRUE(random);
+  int secondRuns = 0;
+  for (int t = 0; t < 20000 && secondRuns < 40; ++t) {
+    const int before = FArea->ActivePageIndex();
+    Tick(1);
+    if (FArea->ActivePageIndex() != 1) continue;
+    if (before == 0) {  // the tick that turns the page still shows the first page's last frame
+      ++secondRuns;
+      continue;
+    }
+    ASSERT_TRUE(Lacks(Frame(), clRed)) << "run " << secondRuns << " tick " << t << " "
+                                       << (random->FInf ? typeid(*random->FInf).name() : "none");
+  }
+  EXPECT_EQ(secondRuns, 40);
+}
+
 TEST_F(EffectFixture, PageStaysForTheStayTimeThenTheNextComesIn) {
   MakeArea(4, 2);
   SetPages(Pattern(4, 2, 1), Pattern(4, 2, 2));
