@@ -30,8 +30,10 @@ void TLEDCanvas::SetFont(const TFont& AFont) {
 void TLEDCanvas::SetFont(const QFont& AFont) { FFont = LEDFont(AFont); }
 
 QSize TLEDCanvas::TextExtent(const QString& AText) const {
-  if (AText.isEmpty()) return {0, 0};
+  // An empty text is as high as the font, as the system's text extent measures it: an empty paragraph
+  // of rich text is a line of that height, not nothing.
   QFontMetrics fm(FFont);
+  if (AText.isEmpty()) return {0, fm.height()};
   return {fm.horizontalAdvance(AText), fm.height()};
 }
 

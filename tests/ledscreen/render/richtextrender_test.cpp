@@ -337,6 +337,30 @@ TEST(RichTextLines, LongLinesBreakBetweenCharactersAndNewParagraphsStartLines) {
   EXPECT_EQ(bitmap.size(), QSize(3 * w, 4 * h));
 }
 
+// An empty paragraph is a line of its font's height, as the text output measures an empty text: the
+// lines after it keep their place, on the layout and on the LED pages.
+TEST(RichTextLines, AnEmptyParagraphKeepsALineOfItsFontsHeight) {
+  THostDoc d;
+  d.Add(QStringLiteral("国"), 0, 0).Add(QString(), 2, 0).Add(QStringLiteral("国"), 0, 0);
+  const int h = d.Extent(QStringLiteral("国"), 0).height();
+  const int empty = d.Extent(QString(), 2).height();
+  EXPECT_EQ(empty, d.Extent(QStringLiteral("国"), 2).height());
+  QImage bitmap;
+  TTxtInfo layout;
+  DrawRichTextLines(bitmap, layout, d.Formatted(), 100, false, 0);
+  ASSERT_EQ(layout.FItems.size(), 3u);
+  EXPECT_EQ(LineOf(layout, 1).FInfo.FPos.y(), h);
+  EXPECT_EQ(LineOf(layout, 2).FInfo.FPos.y(), h + empty);
+  EXPECT_EQ(bitmap.height(), 2 * h + empty);
+  // On a page as high as the whole text the second line stays below the gap (the page's lit rows are
+  // centred, which may move them by a row or two).
+  QImage pages;
+  RenderRichTextArea(pages, d.Formatted(), 100, 2 * h + empty, 0, false, 0, 0, 1, false);
+  ASSERT_EQ(pages.height(), 2 * h + empty);
+  EXPECT_FALSE(HasLitPixel(pages, QRect(0, h + 2, 100, empty - 4)));
+  EXPECT_TRUE(HasLitPixel(pages, QRect(0, h + empty, 100, h)));
+}
+
 TEST(RichTextLines, SingleLineIsBottomAlignedAndPlacedByTheFirstParagraph) {
   THostDoc d;
   d.Add(QStringLiteral("大"), 2, 1).Add(QStringLiteral("小 x"), 0, -1);

@@ -79,7 +79,8 @@ TEST(TextOut, CanvasBasics) {
   QImage bitmap(40, 20, QImage::Format_RGB32);
   bitmap.fill(Qt::white);
   TLEDCanvas canvas(bitmap);
-  EXPECT_EQ(GetTextSizeW(canvas, QString()), QSize(0, 0));
+  // An empty text has no width and the font's height.
+  EXPECT_EQ(GetTextSizeW(canvas, QString()), QSize(0, GetTextSizeW(canvas, QStringLiteral("H")).height()));
   EXPECT_EQ(TextWidthW(canvas, QString()), 0);
 
   // A clear brush leaves the cell's background alone.
