@@ -652,10 +652,13 @@ std::pair<IFreeNode, T*> SelectedKind(const IFreeNode& Area, TLEDElement* Elemen
 
 }  // namespace
 
+// Each clock handler sets IsRefresh before it changes the clock: a field box clears it, and without it
+// the clock rebuilds its format but draws nothing, so every later change would leave the preview as it was.
 void TfmMain::rzrbLineClockClick() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::SingleLine, BoolText(rzrbLineClock->Checked()));
   element->SetSingleLine(rzrbLineClock->Checked());
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -665,6 +668,7 @@ void TfmMain::RzRadioButton4Click() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::SingleLine, BoolText(!RzRadioButton4->Checked()));
   element->SetSingleLine(!RzRadioButton4->Checked());
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -674,6 +678,7 @@ void TfmMain::dtFormatsChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::DateFormat, dtFormats->currentText());
   element->SetDateFormat(dtFormats->currentText());
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -683,6 +688,7 @@ void TfmMain::tmFormatsChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::TimeFormat, tmFormats->currentText());
   element->SetTimeFormat(tmFormats->currentText());
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -692,6 +698,7 @@ void TfmMain::wkFormatsChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::WeekFormat, wkFormats->currentText());
   element->SetWeekFormat(wkFormats->currentText());
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -722,6 +729,7 @@ static void ClockPartClick(TfmMain& Main, const TClockPart& Part) {
   TfmScreenDesign* design = Main.DesignOf(Main.TreeView1->Selected());
   auto* element = design ? dynamic_cast<TLEDTimeClock*>(design->LEDScreen1->ActiveElement()) : nullptr;
   if (!area || !element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(Part.Key, BoolText(on));
   (element->*Part.Set)(on);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -745,6 +753,7 @@ void TfmMain::ClockFieldClick(rz::TRzCheckBox* Box) {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   const struct {
     rz::TRzCheckBox* Box;
     const QString& Key;
@@ -767,6 +776,7 @@ void TfmMain::cbDateChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::DateColor, ColorToText(GetComboValue(cbDate)));
   element->SetDateColor(GetComboValue(cbDate));
 }
@@ -775,6 +785,7 @@ void TfmMain::cbTimeChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::TimeColor, ColorToText(GetComboValue(cbTime)));
   element->SetTimeColor(GetComboValue(cbTime));
 }
@@ -783,6 +794,7 @@ void TfmMain::cbWeekChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  element->SetIsRefresh(true);
   area->SetAttribute(dockey::WeekColor, ColorToText(GetComboValue(cbWeek)));
   element->SetWeekColor(GetComboValue(cbWeek));
 }
@@ -791,6 +803,7 @@ void TfmMain::RzEdit1Change() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
   area->SetAttribute(dockey::ExtraText, RzEdit1->Text());
   element->SetText(RzEdit1->Text());
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
@@ -809,6 +822,7 @@ void TfmMain::ApplyClockFont(TFontPanel* Panel) {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
   area->SetAttribute(dockey::Font, FontToString(Panel->Font()));
   element->SetFontDiv(Panel->Font().Style & fsItalic ? 2 : 0);
   element->SetFont(Panel->Font());
@@ -832,6 +846,7 @@ void TfmMain::RzMemo1Change() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
+  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
   area->SetAttribute(dockey::DisplayFormat, RzMemo1->Text());
   element->SetDispalyFormat(RzMemo1->Text());
   element->RefreshBitmap();

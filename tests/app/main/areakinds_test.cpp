@@ -27,6 +27,7 @@
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/base/areasupport.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
@@ -226,6 +227,37 @@ TEST_F(AreaKinds, ClockEditsWriteTheAreaAndTheDisplayFormat) {
   QTest::mouseClick(window->RzRadioButton4, Qt::LeftButton, {}, QPoint(6, 8));
   EXPECT_EQ(area->GetAttribute(dockey::SingleLine), QStringLiteral("False"));
   EXPECT_FALSE(clock->SingleLine());
+}
+
+// A field box leaves the clock showing what it showed; the format changes after it are drawn again.
+TEST_F(AreaKinds, ClockFormatChangesAfterAFieldBoxAreDrawn) {
+  SetAreaNowSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 25, 36)); });
+  Click(Node(apClock));
+  auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
+  ASSERT_TRUE(clock);
+  ASSERT_TRUE(window->RzCheckBox10->Checked());
+  // The page does not load the field switches: the first click may only bring the box to the clock's state.
+  Toggle(window->RzCheckBox17);
+  if (clock->IsRefresh()) Toggle(window->RzCheckBox17);
+  ASSERT_FALSE(clock->IsRefresh());
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  } steps[] = {
+      {"date part", [&] { Toggle(window->RzCheckBox9); }},
+      {"week part", [&] { Toggle(window->RzCheckBox11); }},
+      {"date part again", [&] { Toggle(window->RzCheckBox9); }},
+      {"extra text", [&] { TypeInto(window->RzEdit1, QStringLiteral("A")); }},
+      {"one line", [&] { QTest::mouseClick(window->rzrbLineClock, Qt::LeftButton, {}, QPoint(6, 8)); }},
+      {"lines", [&] { QTest::mouseClick(window->RzRadioButton4, Qt::LeftButton, {}, QPoint(6, 8)); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    const QImage before = clock->BmpShow();
+    step.Do();
+    EXPECT_NE(clock->BmpShow(), before);
+  }
+  SetAreaNowSource({});
 }
 
 TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
