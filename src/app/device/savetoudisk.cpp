@@ -169,7 +169,11 @@ void TfmSaveToUDisk::RzButton1Click() {
     if (node->StateIndex() != rz::csChecked) continue;
     programsChosen = true;
     // A program with an area left out is not written at all.
-    if (node->Level() == 1) options.Programs.push_back(node->Index());
+    if (node->Level() != 1) continue;
+    // The program by its "编号", not by its place among the screen's children, which may hold more.
+    auto* program = static_cast<rz::TTreeNode*>(node->Data);
+    const IFreeNode xml = program && ProgramXML ? ProgramXML(program) : IFreeNode();
+    if (xml) options.Programs.push_back({xml, node->Index()});
   }
   options.ScreenParam = cbScreenParam->Checked();
   options.LightSet = cbLightSet->Checked();

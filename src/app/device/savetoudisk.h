@@ -18,6 +18,7 @@ class TRzCheckTree;
 class TRzComboBox;
 class TRzCustomSelectFolderDialog;
 class TRzCustomTreeView;
+class TTreeNode;
 }  // namespace rz
 
 class TEventNotify;
@@ -55,6 +56,8 @@ class TfmSaveToUDisk : public QDialog {
   // The main window's send road (its clock included) and its save of every open screen.
   TProgramSender* Sender = nullptr;
   std::function<void()> SaveAll;
+  // The document node of a program of the main tree, found by its "编号".
+  std::function<IFreeNode(rz::TTreeNode*)> ProgramXML;
   // The communication settings whose WiFi controls give the WiFi frame; the [Setting] keys without it.
   TfmSetWifi* WifiDialog = nullptr;
 

@@ -36,6 +36,7 @@ void TfmMain::rztbUSBClick() {
   sender.FbIs485Net = FbIs485Net;
   dialog.Sender = &sender;
   dialog.SaveAll = [this] { SaveAll(); };
+  dialog.ProgramXML = [this](rz::TTreeNode* Program) { return GetProgramXML(Program); };
   dialog.WifiDialog = &SetWifiDialog();
   dialog.ScreenXML = screen;
   dialog.SetTreeView(TreeView1);

@@ -116,9 +116,9 @@ void WriteUDiskFrames(TProgramSender& ASender, const IFreeNode& AScreen, QIODevi
   if (AOptions.SetWifi) SendWifiCommand(LED, AOptions.Wifi);
   if (AOptions.ClearScreen) LED.ClearScreen();
   const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
-  for (int position : AOptions.Programs) {
+  for (const TUDiskProgram& chosen : AOptions.Programs) {
     ASender.FUSBSaving = true;
-    ASender.SendProgram(type, id, position + 5, AScreen->ChildNodes(position));
+    ASender.SendProgram(type, id, chosen.Position + 5, chosen.Program);
   }
 }
 

@@ -41,6 +41,13 @@ void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow);
 void SendSwitchScreenCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow);
 void SendWifiCommand(TLEDScreenMgr& LED, const TWifiSettings& AWifi);
 
+// A program to write: its document node, and its place among the screen's programs in the tree, which
+// numbers it on the card.
+struct TUDiskProgram {
+  IFreeNode Program;
+  int Position = 0;
+};
+
 struct TUDiskExportOptions {
   bool ScreenParam = true;
   bool LightSet = false;
@@ -49,8 +56,8 @@ struct TUDiskExportOptions {
   bool ClearScreen = true;
   bool SetWifi = false;
   TWifiSettings Wifi;
-  // Positions of the chosen programs among the screen's children, in tree order.
-  std::vector<int> Programs;
+  // The chosen programs in tree order.
+  std::vector<TUDiskProgram> Programs;
 };
 
 // Writes the chosen frames into ATarget in the card's fixed order: screen parameters, brightness,

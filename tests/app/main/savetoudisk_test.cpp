@@ -400,6 +400,18 @@ TEST_F(SaveToUDisk, WritesTheFullyTickedProgramsByTheirPlace) {
   EXPECT_EQ(programs(FramesOf(FileBytes(UsbFile()))), (std::vector<int>{6}));
 }
 
+// Programs are taken by their "编号": text between the programs of the document (a file written by
+// hand or by another tool) shifts their places among the screen's children, not what is written.
+TEST_F(SaveToUDisk, WritesEachProgramByItsIdentityWhateverLiesBetweenThem) {
+  const std::vector<QByteArray> clean = ExportFrames(kNone, {0, 1, 2});
+  ASSERT_FALSE(clean.empty());
+  pugi::xml_node root = Doc()->OleNode();
+  root.insert_child_before(pugi::node_pcdata, root.first_child()).set_value("x");
+  root.insert_child_after(pugi::node_pcdata, root.first_child().next_sibling()).set_value("y");
+  ASSERT_EQ(Doc()->ChildCount(), 5);
+  EXPECT_EQ(ExportFrames(kNone, {0, 1, 2}), clean);
+}
+
 TEST_F(SaveToUDisk, WifiFrameComesFromTheCommunicationSettings) {
   TfmSetWifi& wifi = window->SetWifiDialog();
   wifi.rbAP->SetChecked(true);

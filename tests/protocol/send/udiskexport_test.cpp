@@ -125,11 +125,11 @@ TEST_F(UDiskExport, SettingsFramesInTheirFixedOrder) {
                               "82 23 22 04 AE");
 }
 
-TEST_F(UDiskExport, ChosenProgramsByPositionWithoutEndFrames) {
+TEST_F(UDiskExport, ChosenProgramsNumberedByTheirPlaceWithoutEndFrames) {
   IFreeNode screen = UsbScreen(dockey::LightFix);
   TUDiskExportOptions o;
   o.ScreenParam = o.ClearScreen = false;
-  o.Programs = {0, 1};
+  o.Programs = {{screen->ChildNodes(0), 0}, {screen->ChildNodes(1), 1}};
   const auto frames = Write(screen, o);
   std::vector<int> programs;
   for (const QByteArray& f : frames) {
@@ -140,7 +140,7 @@ TEST_F(UDiskExport, ChosenProgramsByPositionWithoutEndFrames) {
   EXPECT_FALSE(sender.FUSBSaving);
 
   // The third program alone keeps its position's number.
-  o.Programs = {2};
+  o.Programs = {{screen->ChildNodes(2), 2}};
   programs.clear();
   for (const QByteArray& f : Write(screen, o))
     if (const auto p = cardside::ReadProgramFrame(f)) programs.push_back(p->ProgramID);
@@ -152,7 +152,7 @@ TEST_F(UDiskExport, TheFileIsMadeAnewAndAFailedWriteReachesTheCaller) {
   QDir(folder).removeRecursively();
   IFreeNode screen = UsbScreen(dockey::LightFix);
   TUDiskExportOptions all;
-  all.Programs = {0};
+  all.Programs = {{screen->ChildNodes(0), 0}};
   EXPECT_EQ(SaveToUDisk(sender, screen, folder, all), QString());  // no such folder: nothing written
   QDir().mkpath(folder);
   const QString path = SaveToUDisk(sender, screen, folder, all);
