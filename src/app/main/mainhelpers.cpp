@@ -1,5 +1,8 @@
 #include "app/main/mainhelpers.h"
 
+#include <QPainter>
+#include <functional>
+
 #include "platform/system/dmservices.h"
 #include "platform/system/messagebox.h"
 
@@ -17,6 +20,65 @@ QImage TPictureImageList::Rendered(int index, bool enabled) const {
     }
   }
   return image;
+}
+
+namespace {
+
+QImage ZoomPageImage(int AIndex) {
+  QImage img(kZoomPageImageSize, kZoomPageImageSize, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0x1E, 0x3C, 0x78), glass(0xDC, 0xEB, 0xFA);
+  const auto lens = [&](const std::function<void()>& AInside) {
+    p.setPen(QPen(ink, 2));
+    p.setBrush(glass);
+    p.drawEllipse(QRectF(3, 3, 13, 13));
+    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+    p.setPen(QPen(ink, 2));
+    AInside();
+  };
+  switch (AIndex) {
+    case zpZoomIn:
+      lens([&] {
+        p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
+        p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
+      });
+      break;
+    case zpZoomOut: lens([&] { p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5)); }); break;
+    case zpOriginal: {
+      p.setPen(QPen(ink, 1.5));
+      p.setBrush(glass);
+      p.drawRoundedRect(QRectF(1.5, 4.5, 21, 15), 2, 2);
+      QFont f(QStringLiteral("Tahoma"));
+      f.setPixelSize(10);
+      f.setBold(true);
+      p.setFont(f);
+      p.drawText(QRect(1, 4, 22, 16), Qt::AlignCenter, QStringLiteral("1:1"));
+      break;
+    }
+    case zpPrevPage:
+    case zpNextPage: {
+      const bool next = AIndex == zpNextPage;
+      const auto x = [next](double v) { return next ? v : kZoomPageImageSize - v; };
+      p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(QColor(0x3C, 0x78, 0xD2));
+      const QPointF arrow[] = {{x(7), 4}, {x(18), 12}, {x(7), 20}};
+      p.drawPolygon(arrow, 3);
+      break;
+    }
+    default: break;
+  }
+  return img;
+}
+
+}  // namespace
+
+TPictureImageList* MakeZoomPageImages(QObject* AOwner) {
+  auto* list = new TPictureImageList(kZoomPageImageSize, kZoomPageImageSize, AOwner);
+  for (int i = 0; i <= zpNextPage; ++i) list->Add(ZoomPageImage(i));
+  return list;
 }
 
 bool AskQuestion(const QString& Text) {

@@ -16,6 +16,12 @@ class TPictureImageList : public rz::TCustomImageList {
   QImage Rendered(int index, bool enabled) const override;
 };
 
+// The pictures of the zoom and page bar, 24 x 24 each, by their place in the bar's list: 0 zoom in,
+// 1 zoom out, 2 original size, 5 previous page, 6 next page (3 and 4 are empty).
+enum TZoomPageImage { zpZoomIn = 0, zpZoomOut = 1, zpOriginal = 2, zpPrevPage = 5, zpNextPage = 6 };
+inline constexpr int kZoomPageImageSize = 24;
+TPictureImageList* MakeZoomPageImages(QObject* AOwner);
+
 // The file dialogs' filter of screen files.
 inline const QString kScreenFileFilter = QStringLiteral("*.led|*.led");
 

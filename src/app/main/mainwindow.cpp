@@ -507,35 +507,46 @@ void TfmMain::BuildProgramPage() {
 void TfmMain::BuildScreenControl() {
   rzplScreenControl = new skin::TbsSkinToolBar(FFrame);
   rzplScreenControl->setObjectName(QStringLiteral("rzplScreenControl"));
-  rzplScreenControl->resize(300, 26);
-  const auto button = [this](const char* Name, const QString& Caption, void (TfmMain::*Click)()) {
+  rzplScreenControl->SetSkinDataName(QStringLiteral("toolpanel"));
+  rzplScreenControl->SetBorderStyle(skin::bvNone);
+  rzplScreenControl->SetImages(MakeZoomPageImages(this));
+  rzplScreenControl->resize(300, 24);
+  // Flat, see-through and captionless: each shows its picture from the bar's list and names itself
+  // in its hint.
+  const auto button = [this](const char* Name, int Image, const QString& Hint, void (TfmMain::*Click)()) {
     auto* b = new skin::TbsSkinSpeedButton(rzplScreenControl);
     b->setObjectName(QLatin1String(Name));
-    b->SetCaption(Caption);
-    b->resize(26, 22);
+    b->SetSkinDataName(QStringLiteral("toolbutton"));
+    b->SetFlat(true);
+    b->SetTransparent(true);
+    b->SetImageIndex(Image);
+    b->SetHint(Hint);
+    b->SetShowHint(true);
+    b->resize(32, 24);
     b->OnClick = [this, Click](QObject*) { (this->*Click)(); };
     return b;
   };
-  sbPrevious = button("sbPrevious", QStringLiteral("<"), &TfmMain::sbPreviousClick);
+  sbPrevious = button("btnPrevPage", zpPrevPage, QStringLiteral("前一页"), &TfmMain::sbPreviousClick);
   stPage = new QLabel(QStringLiteral("0/0页"), rzplScreenControl);
   stPage->setObjectName(QStringLiteral("stPage"));
   stPage->setStyleSheet(QStringLiteral("color: red"));
-  sbNext = button("sbNext", QStringLiteral(">"), &TfmMain::sbNextClick);
-  sbOriginal = button("sbOriginal", QStringLiteral("1:1"), &TfmMain::sbOriginalClick);
-  sbEnlarge = button("sbEnlarge", QStringLiteral("+"), &TfmMain::sbEnlargeClick);
-  sbNarrow = button("sbNarrow", QStringLiteral("-"), &TfmMain::sbNarrowClick);
+  sbNext = button("btnNextPage", zpNextPage, QStringLiteral("后一页"), &TfmMain::sbNextClick);
+  sbOriginal = button("btnZoom", zpOriginal, QStringLiteral("原始大小"), &TfmMain::sbOriginalClick);
+  sbEnlarge = button("btnZoomIn", zpZoomIn, QStringLiteral("放大"), &TfmMain::sbEnlargeClick);
+  sbNarrow = button("btnZoomOut", zpZoomOut, QStringLiteral("缩小"), &TfmMain::sbNarrowClick);
   lbZoomSize = new QLabel(QStringLiteral("300%"), rzplScreenControl);
   lbZoomSize->setObjectName(QStringLiteral("lbZoomSize"));
-  int x = 2;
+  int x = 0;
   for (QWidget* w : std::initializer_list<QWidget*>{sbPrevious, stPage, sbNext, sbOriginal, sbEnlarge, sbNarrow, lbZoomSize}) {
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      label->resize(60, 22);
+      label->resize(60, 24);
       label->setAlignment(Qt::AlignCenter);
     }
-    w->move(x, 2);
-    x += qobject_cast<QLabel*>(w) ? 64 : 28;
+    w->move(x, 0);
+    x += w->width();
   }
-  rzplScreenControl->resize(x, 26);
+  rzplScreenControl->SetFlat(true);
+  rzplScreenControl->resize(x, 24);
 }
 
 void TfmMain::BuildStatusBar() {

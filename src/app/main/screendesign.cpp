@@ -48,20 +48,23 @@ TfmScreenDesign::TfmScreenDesign(TfmMain* AMain, std::shared_ptr<TMMTimerMgr> AT
 
   RzPanel1 = new rz::TRzPanel(FClient);
   RzPanel1->resize(200, kStatusHeight);
-  const auto button = [this](const QString& Caption, void (TfmScreenDesign::*Click)()) {
+  // The pictures of the main window's zoom and page bar, with the same hints.
+  TPictureImageList* images = MakeZoomPageImages(this);
+  const auto button = [this, images](int Image, const QString& Hint, void (TfmScreenDesign::*Click)()) {
     auto* b = new rz::TRzToolbarButton(RzPanel1);
-    b->SetCaption(Caption);
-    b->resize(24, 22);
+    b->SetGlyph(images->Image(Image));
+    b->setToolTip(Hint);
+    b->resize(kZoomPageImageSize + 2, kZoomPageImageSize);
     b->OnClick = [this, Click](QObject*) { (this->*Click)(); };
     return b;
   };
-  SpeedButton2 = button(QStringLiteral("<"), &TfmScreenDesign::SpeedButton2Click);
+  SpeedButton2 = button(zpPrevPage, QStringLiteral("前一页"), &TfmScreenDesign::SpeedButton2Click);
   StaticText1 = new QLabel(QStringLiteral("0/0页"), RzPanel1);
   StaticText1->setStyleSheet(QStringLiteral("color: red"));
-  SpeedButton1 = button(QStringLiteral(">"), &TfmScreenDesign::SpeedButton1Click);
-  SpeedButton3 = button(QStringLiteral("1:1"), &TfmScreenDesign::SpeedButton3Click);
-  SpeedButton4 = button(QStringLiteral("+"), &TfmScreenDesign::SpeedButton4Click);
-  SpeedButton5 = button(QStringLiteral("-"), &TfmScreenDesign::SpeedButton5Click);
+  SpeedButton1 = button(zpNextPage, QStringLiteral("后一页"), &TfmScreenDesign::SpeedButton1Click);
+  SpeedButton3 = button(zpOriginal, QStringLiteral("原始大小"), &TfmScreenDesign::SpeedButton3Click);
+  SpeedButton4 = button(zpZoomIn, QStringLiteral("放大"), &TfmScreenDesign::SpeedButton4Click);
+  SpeedButton5 = button(zpZoomOut, QStringLiteral("缩小"), &TfmScreenDesign::SpeedButton5Click);
   lbZoom = new QLabel(QStringLiteral("300%"), RzPanel1);
   RzPanel1->hide();
 

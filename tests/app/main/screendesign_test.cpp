@@ -12,6 +12,8 @@
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
 #include "programsfixture.h"
+#include "skin/controls/skinspeedbutton.h"
+#include "skin/controls/skintoolbar.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -62,6 +64,52 @@ TEST_F(ScreenDesign, ZoomButtonsOfBothBarsStepWithinRangeAndStoreTheStep) {
   QTest::mouseClick(window->sbNarrow, Qt::LeftButton);
   EXPECT_EQ(design->LEDScreen1->Step(), 3);
   EXPECT_EQ(window->lbZoomSize->text(), QStringLiteral("900%"));
+}
+
+// The zoom and page bar: five flat, see-through 32 x 24 buttons without captions, each a 24 x 24 picture
+// of the bar's list, with its hint; a person looks at the bar, and at a button under the mouse.
+TEST_F(ScreenDesign, ZoomAndPageBarShowsFlatPictureButtonsWithHints) {
+  Click(screen);
+  const struct {
+    skin::TbsSkinSpeedButton* Button;
+    const char* Name;
+    int Image;
+    const char* Hint;
+  } rows[] = {{window->sbPrevious, "btnPrevPage", 5, "前一页"},
+              {window->sbNext, "btnNextPage", 6, "后一页"},
+              {window->sbOriginal, "btnZoom", 2, "原始大小"},
+              {window->sbEnlarge, "btnZoomIn", 0, "放大"},
+              {window->sbNarrow, "btnZoomOut", 1, "缩小"}};
+  skin::TbsSkinToolBar* bar = window->rzplScreenControl;
+  ASSERT_TRUE(bar->Images());
+  EXPECT_EQ(QSize(bar->Images()->Width(), bar->Images()->Height()), QSize(24, 24));
+  EXPECT_EQ(bar->height(), 24);
+  EXPECT_TRUE(bar->Flat());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    skin::TbsSkinSpeedButton* b = row.Button;
+    EXPECT_EQ(b->objectName(), QLatin1String(row.Name));
+    EXPECT_EQ(b->size(), QSize(32, 24));
+    EXPECT_TRUE(b->Flat());
+    EXPECT_TRUE(b->Transparent());
+    EXPECT_TRUE(b->Caption().isEmpty());
+    EXPECT_EQ(b->ImageIndex(), row.Image);
+    EXPECT_FALSE(bar->Images()->Image(row.Image).isNull());
+    EXPECT_EQ(b->Hint(), QString::fromUtf8(row.Hint));
+    EXPECT_TRUE(b->ShowHint());
+  }
+  // Every picture differs from the others and shows something.
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j) EXPECT_NE(bar->Images()->Image(rows[i].Image), bar->Images()->Image(rows[j].Image));
+  bar->grab().save(OutputPath(QStringLiteral("zoom_page_bar.png")));
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(window->sbEnlarge, &enter);
+  bar->grab().save(OutputPath(QStringLiteral("zoom_page_bar_hot.png")));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(window->sbEnlarge, &leave);
+  // The design window's own (hidden) bar shows the same pictures and hints.
+  EXPECT_EQ(design->SpeedButton4->Glyph(), bar->Images()->Image(0));
+  EXPECT_EQ(design->SpeedButton2->toolTip(), QStringLiteral("前一页"));
 }
 
 TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
