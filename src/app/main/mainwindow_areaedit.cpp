@@ -2,6 +2,7 @@
 // edits with their spin buttons, and the toolbar's add buttons. The element on the design screen is
 // changed first and checked by its screen; the rectangle it ends with is what the document receives.
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <queue>
@@ -20,6 +21,7 @@
 #include "ledscreen/areas/ledpicture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/base/textout.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
@@ -32,6 +34,33 @@
 
 namespace tavrino {
 namespace {
+
+// The place found for a new area is at most half the screen high, which leaves the second line of the
+// default temperature text (two lines of an 8-point font) all but cut off: the area grows downwards
+// into free rows of the screen until every line of its text shows.
+void GrowToShowAllLines(TLEDWeatherClock& AArea) {
+  TLEDScreen* screen = AArea.LEDScreen();
+  if (!screen) return;
+  const int lines = int(AArea.DispalyFormat().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size());
+  const int needed = lines * QFontMetrics(LEDFont(AArea.Font())).height() + 2 * AArea.BorderSize();
+  const QRect client = screen->ClientRect();
+  const auto rowFree = [&](int y) {
+    if (y > client.bottom()) return false;
+    for (int i = 0; i < screen->ElementCount(); ++i) {
+      const TLEDElement* e = screen->Element(i);
+      if (e != &AArea && e->BoundsRect().intersects(QRect(AArea.Left(), y, AArea.Width(), 1))) return false;
+    }
+    return true;
+  };
+  int height = AArea.Height();
+  while (height < needed && rowFree(AArea.Top() + height)) ++height;
+  if (height == AArea.Height()) return;
+  AArea.SetHeight(height);
+  AArea.RefreshBitmap();
+  // As the place found was written: into the document, the edits and the caption.
+  if (screen->OnElementMoveSize) screen->OnElementMoveSize(screen, &AArea);
+  AArea.Paint();
+}
 
 constexpr int kMaxAreas = 8;
 
@@ -404,7 +433,10 @@ void TfmMain::AddArea(TAreaKind Kind) {
         break;
       // The page just loaded from the new area writes it back as a user's change would.
       case TAreaKind::akBackClock: RzEdit2Change(); break;
-      case TAreaKind::akWeather: EdtTimeFormatChange(); break;
+      case TAreaKind::akWeather:
+        EdtTimeFormatChange();
+        if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) GrowToShowAllLines(*weather);
+        break;
       case TAreaKind::akCount:
         if (auto* count = dynamic_cast<TLEDCount*>(element)) {
           count->SetDown(true);

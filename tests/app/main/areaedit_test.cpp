@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QTest>
 #include <atomic>
 #include <map>
@@ -13,6 +14,8 @@
 #include "controls/widgets/groupbox.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/controlbutton.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/base/textout.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/ledelement.h"
@@ -190,6 +193,36 @@ TEST_F(AreaEdit, TheAddButtonsFillTwoProgramsWithPlacedAreasThatSurviveSaving) {
       EXPECT_EQ(led->Element(i)->BoundsRect(), StoredRect(Area(was->Item(i)))) << now->Item(i)->Text().toStdString();
     }
   }
+}
+
+// The default temperature text is two lines of an 8-point font, taller than the 16 rows the place finder
+// gives a new area on a 128 x 32 screen: the area grows into the free rows below until both lines show,
+// and the document, the edits and the caption know its height. Where rows below are taken it stays.
+TEST_F(AreaEdit, ANewTemperatureAreaIsHighEnoughForBothLinesOfItsText) {
+  QTest::mouseClick(window->rztbTempAndHumid, Qt::LeftButton);
+  rz::TTreeNode* node = Tree().Selected();
+  auto* weather = dynamic_cast<TLEDWeatherClock*>(ElementOf(node));
+  ASSERT_TRUE(weather);
+  const int line = QFontMetrics(LEDFont(weather->Font())).height();
+  ASSERT_EQ(weather->DispalyFormat().count(QStringLiteral("\r\n")), 1);
+  EXPECT_GE(weather->Height(), 2 * line);
+  EXPECT_EQ(StoredRect(Area(node)), weather->BoundsRect());
+  EXPECT_EQ(window->edtPH->Text(), QString::number(weather->Height()));
+  // Both lines are drawn whole: lit dots reach below the first line, and the last row is dark.
+  const QImage shown = weather->BmpShow();
+  ASSERT_EQ(shown.height(), weather->Height());
+  bool lowerLit = false, lastRowLit = false;
+  for (int x = 0; x < shown.width(); ++x) {
+    for (int y = line + 2; y < shown.height(); ++y) lowerLit |= (shown.pixel(x, y) & 0xFFFFFF) != 0;
+    lastRowLit |= (shown.pixel(x, shown.height() - 1) & 0xFFFFFF) != 0;
+  }
+  EXPECT_TRUE(lowerLit);
+  EXPECT_FALSE(lastRowLit);
+  shown.scaled(shown.size() * 6).save(OutputPath(QStringLiteral("temperature_area_default.png")));
+
+  // A second one beside it grows as well.
+  QTest::mouseClick(window->rztbTempAndHumid, Qt::LeftButton);
+  EXPECT_GE(ElementOf(Tree().Selected())->Height(), 2 * line);
 }
 
 TEST_F(AreaEdit, TheNextNameFillsTheFirstGapOfItsOwnProgram) {
