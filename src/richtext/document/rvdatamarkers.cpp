@@ -78,11 +78,16 @@ int TCustomRVData::SetListMarkerInfo(int itemNo, int listNo, int listLevel, int 
   }
   if (first < count) {
     if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first))) {
+      const int oldListNo = marker->ListNo;
       marker->ListNo = listNo;
       marker->Level = listLevel;
       marker->StartFrom = startFrom;
       marker->Reset = useStartFrom;
       RecalcMarker(first, false);
+      // The list the marker left counts one marker less from here.
+      if (TRVMarkerList* list = oldListNo != listNo && oldListNo >= 0 ? GetMarkers(false) : nullptr)
+        if (const int index = marker->GetIndexInList(list); index >= 0)
+          list->RecalcListCounters(index, oldListNo, GetRVStyle());
       return first;
     }
   }

@@ -601,6 +601,23 @@ std::vector<int> MarkerCounters(TCustomRVData& data) {
   return counters;
 }
 
+// Moving a list paragraph to another list renumbers the list it left, as deleting its marker would.
+TEST(RVDataMarkers, AParagraphMovedToAnotherListLeavesItsOldListNumberedWithoutIt) {
+  auto style = MakeListStyle();
+  TTestRVData data(style.get());
+  for (const char* text : {"a", "b", "c"}) {
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QString::fromLatin1(text), 0, -1);
+  }
+  ASSERT_EQ(MarkerCounters(data), (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(data.SetListMarkerInfo(3, 1, 0, 1, 0, false), 2);
+  auto* third = static_cast<TRVMarkerItemInfo*>(data.GetItem(4));
+  EXPECT_EQ(third->ListNo, 0);
+  EXPECT_EQ(third->Counter, 2) << "the old list goes on without the moved paragraph";
+  ASSERT_EQ(data.SetListMarkerInfo(3, 0, 0, 1, 0, false), 2);
+  EXPECT_EQ(MarkerCounters(data), (std::vector<int>{1, 2, 3}));
+}
+
 // A page break belongs to the paragraph: making it a list paragraph or taking its marker away keeps it on
 // the item that starts the paragraph, where the writers and SetItemPageBreakBefore look for it.
 TEST(RVDataMarkers, PageBreakStaysWithTheParagraphWhenTheMarkerComesAndGoes) {
