@@ -670,6 +670,9 @@ void TRVRTFReaderProperties::RequiredPageBreak() {
 
 void TRVRTFReaderProperties::EndParsing() {
   if (EditFlag || InsertFlag || !FReader) return;
+  // A cell's or a note's text loaded from RTF is not the whole document: the page and the footnote
+  // numbering stay the main document's own.
+  if (FRVData->GetAbsoluteRootData() != FRVData) return;
   if (FReadDocParameters) {
     if (TRVDocParameters* params = FRVData->GetAbsoluteRootData()->GetDocParameters(true)) {
       const TRVRTFDocProperties& doc = FReader->DocProps();

@@ -420,6 +420,34 @@ TRVRTFErrorCode ReadRTF(TTestRVData& d, QByteArray rtf) {
   return result;
 }
 
+// A note's text loaded from RTF is not a whole document: the main document's page settings and the style
+// sheet's footnote numbering stay as they are, while a load of the main document takes them.
+TEST_F(RVNotes, RTFLoadedIntoANoteLeavesTheDocumentsPageAlone) {
+  auto* note = AddNote<TRVFootnoteItemInfo>(d, "old");
+  TRVRTFReaderProperties props;
+  props.SetReadDocParameters(true);
+  d.RTFReadProperties = &props;
+  style->FootnotePageReset = false;
+  QByteArray rtf = "{\\rtf1\\ansi\\landscape\\paperw16838\\paperh11906\\ftnrstpg note text}";
+  QBuffer in(&rtf);
+  in.open(QIODevice::ReadOnly);
+  note->Document()->Clear();
+  EXPECT_TRUE(note->Document()->LoadRTFFromStream(in));
+  EXPECT_EQ(note->Document()->GetItemTextW(0), u"note text");
+  EXPECT_EQ(d.DocParameters, nullptr);
+  EXPECT_FALSE(style->FootnotePageReset);
+
+  TTestRVData whole(style.get());
+  whole.RTFReadProperties = &props;
+  QBuffer again(&rtf);
+  again.open(QIODevice::ReadOnly);
+  EXPECT_EQ(LoadRTFFromStream(whole, again), rtf_ec_OK);
+  ASSERT_NE(whole.DocParameters, nullptr);
+  EXPECT_EQ(whole.DocParameters->Orientation, poLandscape);
+  EXPECT_TRUE(style->FootnotePageReset);
+  d.RTFReadProperties = nullptr;
+}
+
 TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
   // A mark, then an endnote whose text repeats it.
   ASSERT_EQ(ReadRTF(d, "{\\rtf1\\ansi Body{\\super\\chftn}{\\footnote\\ftnalt\\chftn  note}. End}"), rtf_ec_OK);
