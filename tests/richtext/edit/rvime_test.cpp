@@ -72,6 +72,17 @@ TEST_F(RVInputMethod, TheInputMethodWritesAtTheCaretInTheCurrentFont) {
   EXPECT_FALSE(ed.inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+// A short document shown in the middle of the editor: the input method writes at the caret where it is drawn.
+TEST_F(RVInputMethod, TheInputMethodWritesAtTheCaretOfADocumentInTheMiddleOfTheEditor) {
+  ed.VAlign = rvveraMiddle;
+  ed.Format();
+  ed.Caret(1, 3);
+  ASSERT_GT(data.GetRVDataExtraVOffs(), 0);
+  const QRect caret = CaretRectangle();
+  EXPECT_EQ(ed.inputMethodQuery(Qt::ImCursorRectangle).toRect(), caret);
+  EXPECT_EQ(data.GetIMEWinCoord() + ed.viewport()->geometry().topLeft(), caret.topLeft());
+}
+
 TEST_F(RVInputMethod, AMousePressFinishesAnOpenComposition) {
   Compose(QString::fromUtf8("显示"));
   QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, ed.PointOf(1, 3));
