@@ -163,14 +163,28 @@ void TfmSendCommand::SendCommend(int ACmd) {
   TfmProgressShow& busy = BusyWindow();
   busy.ShowOver(parentWidget() ? parentWidget()->window() : this);
   {
+    // The cards are reached one after another; afterwards the link points at the card it pointed at
+    // before, the one the device menu shows, not at the last card served.
+    TLEDScreenMgr& led = dm->LED();
     struct TRestore {
       TfmSendCommand* Form;
       TfmProgressShow& Busy;
+      TLEDScreenMgr& LED;
+      const QString COMName, Host;
       ~TRestore() {
+        if (LED.ConnectType() == ctByCOMM) {
+          LED.SetCOMName(COMName);
+        } else if (LED.ClientSocket().Host() != Host) {
+          try {
+            LED.SetActive(false);
+          } catch (...) {
+          }
+          LED.ClientSocket().SetHost(Host);
+        }
         Busy.hide();
         Form->setEnabled(true);
       }
-    } restore{this, busy};
+    } restore{this, busy, led, led.COMName(), led.ClientSocket().Host()};
     rz::TTreeNode* root = rzctDevices->Items().GetFirstNode();
     for (int i = 0; root && i < root->Count(); ++i) {
       rz::TTreeNode* card = root->Item(i);

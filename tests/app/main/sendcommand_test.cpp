@@ -223,6 +223,12 @@ TEST_F(SendCommand, TcpCardsEachGetTheirOwnConnection) {
     EXPECT_EQ(Messages()[0].Text, Text("包返回信息/命令执行成功"));
   });
   EXPECT_FALSE(LED().Active());
+  // The next command goes to the card the link was on, not to the last card of the group.
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.1"));
+  for (TCardSim& c : cards) c.ClearReceived();
+  LED().ClearScreen();
+  EXPECT_EQ(Frames(cards[0]), QStringList{kClearFrame});
+  EXPECT_TRUE(Frames(cards[1]).isEmpty());
 }
 
 TEST_F(SendCommand, ASerialCardWithoutANameShowsAndUsesItsPort) {
@@ -230,24 +236,25 @@ TEST_F(SendCommand, ASerialCardWithoutANameShowsAndUsesItsPort) {
   ConnectToSim(LED(), cards[0], ctByCOMM);
   LED().Comm().SetBaudRate(300);
   const QString missing = QStringLiteral("/dev/tavrino-no-such-port");
-  LED().FDeviceList.Add(missing);
   LED().FDeviceList.Add(cards[0].PtyPath());
+  LED().FDeviceList.Add(missing);
   Open([&](TfmSendCommand& d) {
     rz::TTreeNode* top = d.rzctDevices->Items().GetFirstNode();
     ASSERT_EQ(top->Count(), 2);
-    EXPECT_EQ(top->Item(0)->Text(), missing);
-    EXPECT_EQ(top->Item(1)->Text(), cards[0].PtyPath());
-    EXPECT_EQ(d.rzctDevices->Selected(), top->Item(1));
+    EXPECT_EQ(top->Item(0)->Text(), cards[0].PtyPath());
+    EXPECT_EQ(top->Item(1)->Text(), missing);
+    EXPECT_EQ(d.rzctDevices->Selected(), top->Item(0));
     QTest::mouseClick(d.btClearScreen, Qt::LeftButton);
     EXPECT_EQ(Frames(cards[0]), QStringList{kClearFrame});
     ASSERT_EQ(Messages().size(), 1u);
     const QStringList lines = Messages()[0].Text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(missing + u':')) << lines[0].toStdString();
-    EXPECT_NE(lines[0], missing + u':' + Text("包返回信息/命令执行成功"));
-    EXPECT_EQ(lines[1], cards[0].PtyPath() + u':' + Text("包返回信息/命令执行成功"));
+    EXPECT_EQ(lines[0], cards[0].PtyPath() + u':' + Text("包返回信息/命令执行成功"));
+    EXPECT_TRUE(lines[1].startsWith(missing + u':')) << lines[1].toStdString();
+    EXPECT_NE(lines[1], missing + u':' + Text("包返回信息/命令执行成功"));
     EXPECT_EQ(lines[2], QString());
   });
+  // The port the link was on, not the last one tried.
   EXPECT_EQ(LED().COMName(), cards[0].PtyPath());
 }
 
