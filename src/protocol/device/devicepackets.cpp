@@ -270,6 +270,11 @@ void TSetIPStream::AddSendRules(QStringList& Rules) {
 
 void TSetWifiStream::WriteBody(TMemoryStream& Stream) {
   SetCommandID(0x5B);
+  // The card parts the texts at commas and takes one byte a character: a comma or a wider character
+  // would give it another network, password or address than the one typed.
+  for (const QString* text : {&SSID, &PW, &IP})
+    for (QChar c : *text)
+      if (c == u',' || c.unicode() > 0xFF) throw EProtocolError(LangText(QStringLiteral("提示框/WIFI参数无效")));
   WriteByte(uint8_t(Mode));
   for (const QString* text : {&SSID, &PW, &IP}) {
     for (QChar c : *text) WriteByte(uint8_t(c.unicode()));

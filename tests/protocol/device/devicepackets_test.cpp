@@ -140,6 +140,11 @@ TEST(DevicePackets, RefusedParametersFailBeforeAnythingIsBuilt) {
        "MAC地址“00-1A-2B-3C-4D-100”无效"},
       {"MAC part not a number", Make<TSetIPStream>([](auto& p) { p.IP = QStringLiteral("1.2.3.4"); p.Mac = QStringLiteral("00-1A-2B-3C-4D-ZZ"); }),
        "MAC地址“00-1A-2B-3C-4D-ZZ”无效"},
+      // The card parts the WiFi texts at commas and takes one byte a character.
+      {"WiFi password with a comma", Make<TSetWifiStream>([](auto& p) { p.SSID = QStringLiteral("AB"); p.PW = QStringLiteral("x,y"); }),
+       "不能含有逗号"},
+      {"WiFi name in Chinese", Make<TSetWifiStream>([](auto& p) { p.SSID = QStringLiteral("大厅"); }), "不能含有逗号"},
+      {"WiFi address with a comma", Make<TSetWifiStream>([](auto& p) { p.IP = QStringLiteral("1,2.3.4"); }), "不能含有逗号"},
   };
   for (const auto& c : cases) {
     auto p = c.make();
