@@ -272,6 +272,10 @@ void TDocXBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, in
     }
     if (progress) FData.SaveProgressRun(*progress, i - first + 1, last - first + 1, rvloDocXWrite);
   }
+  // A bookmark after the last item (a file read with a bookmark at its very end) belongs to a range that
+  // reaches the document's end, as in RTF and RVF; dropped here it would be lost for good.
+  if (FData.NotAddedCP && last == FData.ItemCount() - 1 && lastOffs >= FData.GetOffsAfterItem(last))
+    W(FData.GetOOXMLCheckpointStr(FData.NotAddedCP, FSaving));
   CloseParagraph();
 }
 

@@ -775,7 +775,8 @@ bool TCustomRVData::SaveRTFToStream(QIODevice& stream, const QString& path, bool
     }
     body.Write(first, firstOffs, last, lastOffs, selectionOnly, completeDocument);
     if (body.Progress) SaveProgressRun(progress, last - first + 1, last - first + 1, rvloRTFWrite);
-    if (NotAddedCP) {
+    // The bookmark after the last item goes with a range that reaches it: a copied word must not carry it.
+    if (NotAddedCP && last == ItemCount() - 1 && lastOffs >= GetOffsAfterItem(last)) {
       QString name = BookmarkName(NotAddedCP->Name);
       if (name.isEmpty()) name = QStringLiteral("DaruZadeCheckpoint") + QString::number(body.BookmarkCount);
       const QByteArray escaped = EscapeRTFTextWDefault(name, RTFCodePage(style), false);

@@ -185,6 +185,31 @@ TEST(DocX, HyperlinksTextAndBookmarks) {
                             "hyperlink\" Target=\"http://example.com/?a=1&amp;b=2\" TargetMode=\"External\"/>"));
 }
 
+// A bookmark after the last text (the document's pending checkpoint, as an RTF file ending in a bookmark
+// loads) is written as RTF writes it; a selection that stops before the end leaves it out.
+TEST(DocX, ABookmarkAfterTheLastTextIsKept) {
+  TViewer v;
+  v.AddNL(QStringLiteral("Body"), 0, 0);
+  v.AddNL(QStringLiteral("tail"), 0, 0);
+  v.AddNamedCheckpoint(QStringLiteral("the end"));
+  ASSERT_NE(v.Data().NotAddedCP, nullptr);
+  const Package p = Save(v);
+  ExpectWellFormedParts(p);
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_TRUE(doc.contains("<w:t>tail</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"the_end\"/>"
+                           "<w:bookmarkEnd w:id=\"0\"/></w:p>"));
+  v.Format();
+  v.SetSelectionBounds(0, 1, 0, 3);
+  EXPECT_FALSE(Save(v, true).Part("word/document.xml").contains("bookmarkStart"));
+  // RTF, its twin: the whole document keeps the bookmark, a copied word does not carry it.
+  for (const bool selection : {false, true}) {
+    QBuffer rtf;
+    rtf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(v.SaveRTFToStream(rtf, selection));
+    EXPECT_EQ(rtf.data().contains("{\\*\\bkmkstart the_end}"), !selection) << (selection ? "selection" : "whole");
+  }
+}
+
 TEST(DocX, ListLevelsAndNumberingInstances) {
   TViewer v;
   AddList(*v.StyleSheet, 1, rvlstDecimal);
