@@ -225,7 +225,8 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
   FHeaderYMM = FFooterYMM = -1;
   FPendingBookmark.clear();
 
-  if (!EditFlag) {
+  // Headers and footers belong to a load of the main document, not of a cell's or a note's text.
+  if (!EditFlag && FRVData->GetAbsoluteRootData() == FRVData) {
     bool any = false;
     for (TCustomRVData* hf : FHFData) {
       if (!hf) continue;

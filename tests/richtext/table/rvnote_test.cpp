@@ -420,15 +420,19 @@ TRVRTFErrorCode ReadRTF(TTestRVData& d, QByteArray rtf) {
   return result;
 }
 
-// A note's text loaded from RTF is not a whole document: the main document's page settings and the style
-// sheet's footnote numbering stay as they are, while a load of the main document takes them.
+// A note's text loaded from RTF is not a whole document: the main document's page settings, headers and
+// the style sheet's footnote numbering stay as they are, while a load of the main document takes them.
 TEST_F(RVNotes, RTFLoadedIntoANoteLeavesTheDocumentsPageAlone) {
   auto* note = AddNote<TRVFootnoteItemInfo>(d, "old");
   TRVRTFReaderProperties props;
   props.SetReadDocParameters(true);
+  TTestRVData header(style.get());
+  header.AddNL(QStringLiteral("page header"), 0, 0);
+  props.SetHeader(&header, rvhftNormal);
   d.RTFReadProperties = &props;
   style->FootnotePageReset = false;
-  QByteArray rtf = "{\\rtf1\\ansi\\landscape\\paperw16838\\paperh11906\\ftnrstpg note text}";
+  QByteArray rtf =
+      "{\\rtf1\\ansi\\landscape\\paperw16838\\paperh11906\\ftnrstpg{\\header RTF header\\par}note text}";
   QBuffer in(&rtf);
   in.open(QIODevice::ReadOnly);
   note->Document()->Clear();
@@ -436,6 +440,8 @@ TEST_F(RVNotes, RTFLoadedIntoANoteLeavesTheDocumentsPageAlone) {
   EXPECT_EQ(note->Document()->GetItemTextW(0), u"note text");
   EXPECT_EQ(d.DocParameters, nullptr);
   EXPECT_FALSE(style->FootnotePageReset);
+  ASSERT_EQ(header.ItemCount(), 1);
+  EXPECT_EQ(header.GetItemTextW(0), u"page header");
 
   TTestRVData whole(style.get());
   whole.RTFReadProperties = &props;
@@ -445,6 +451,8 @@ TEST_F(RVNotes, RTFLoadedIntoANoteLeavesTheDocumentsPageAlone) {
   ASSERT_NE(whole.DocParameters, nullptr);
   EXPECT_EQ(whole.DocParameters->Orientation, poLandscape);
   EXPECT_TRUE(style->FootnotePageReset);
+  ASSERT_EQ(header.ItemCount(), 1);
+  EXPECT_EQ(header.GetItemTextW(0), u"RTF header");
   d.RTFReadProperties = nullptr;
 }
 
