@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPainter>
@@ -157,7 +158,22 @@ void TRzDateTimePicker::ApplyFormat() {
                                             : LibraryToQtFormat(fs.ShortDateFormat, fs);
   FSettingByProgram = true;
   setDisplayFormat(format);
+  // A format without date fields pins the edit's dates to the one shown; a date format after it must
+  // reach every date again within the picker's own limits.
+  ApplyDateRange();
   FSettingByProgram = false;
+}
+
+void TRzDateTimePicker::ApplyDateRange() {
+  const QScopedValueRollback byProgram(FSettingByProgram, true);
+  if (FMinDate == 0)
+    clearMinimumDate();
+  else
+    setMinimumDate(ToQDate(FMinDate));
+  if (FMaxDate == 0)
+    clearMaximumDate();
+  else
+    setMaximumDate(ToQDate(FMaxDate));
 }
 
 void TRzDateTimePicker::SetKind(TDateTimeKind value) {
@@ -196,22 +212,12 @@ void TRzDateTimePicker::SetTime(TDateTime value) { SetDateTime(Date() + TimeOf(v
 
 void TRzDateTimePicker::SetMinDate(TDateTime value) {
   FMinDate = value;
-  FSettingByProgram = true;
-  if (value == 0)
-    clearMinimumDate();
-  else
-    setMinimumDate(ToQDate(value));
-  FSettingByProgram = false;
+  ApplyDateRange();
 }
 
 void TRzDateTimePicker::SetMaxDate(TDateTime value) {
   FMaxDate = value;
-  FSettingByProgram = true;
-  if (value == 0)
-    clearMaximumDate();
-  else
-    setMaximumDate(ToQDate(value));
-  FSettingByProgram = false;
+  ApplyDateRange();
 }
 
 bool TRzDateTimePicker::UseThemes() const { return FFrame.UseThemes(); }
@@ -418,6 +424,8 @@ void TRzDateTimePicker::CloseUp() {
 }
 
 void TRzDateTimePicker::focusInEvent(QFocusEvent* event) {
+  FTypedTo = -1;
+  FMovedOn = false;
   QDateTimeEdit::focusInEvent(event);
   UpdateFrame(false, true);
 }
@@ -453,10 +461,34 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // The picker edits a whole field at a time: a digit or letter typed anywhere but right after the
+  // previous typed one starts the field under the caret afresh, as on a selected field. The edit
+  // underneath would insert it before the field's digits, refuse the over-long field and go on to the
+  // next one, so "12:34" typed before the hour gave 00:34.
+  QLineEdit* edit = lineEdit();
+  const QString typed = event->text();
+  const bool fieldChar = typed.size() == 1 && typed[0].isLetterOrNumber() &&
+                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (fieldChar && !edit->hasSelectedText() && edit->cursorPosition() != FTypedTo &&
+      currentSection() != QDateTimeEdit::NoSection)
+    setSelectedSection(currentSection());
+  // A field filled by its last digit has moved on by itself: the separator typed after it belongs to
+  // the field just left, and must not skip the one the caret came to ("15 mar" is not June).
+  if (FMovedOn && typed.size() == 1 && typed[0].isPrint() && !typed[0].isLetterOrNumber() &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    FMovedOn = false;
+    event->accept();
+    return;
+  }
+  const QDateTimeEdit::Section before = currentSection();
   QDateTimeEdit::keyPressEvent(event);
+  FTypedTo = fieldChar && !edit->hasSelectedText() ? edit->cursorPosition() : -1;
+  FMovedOn = fieldChar && currentSection() != before;
 }
 
 void TRzDateTimePicker::mousePressEvent(QMouseEvent* event) {
+  FTypedTo = -1;
+  FMovedOn = false;
   if (FDateMode == dmComboBox && event->button() == Qt::LeftButton &&
       event->position().x() >= width() - ScrollBarWidth - 4) {
     DropDown();

@@ -180,6 +180,7 @@ class TRzDateTimePicker : public QDateTimeEdit {
 
  private:
   void ApplyFormat();
+  void ApplyDateRange();
   void ValueChanged();
   int FrameHotStyleProperty() const { return FFrame.FrameHotStyle(); }
   void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }
@@ -204,6 +205,10 @@ class TRzDateTimePicker : public QDateTimeEdit {
   bool FInControl = false, FOverControl = false;
   bool FSettingByProgram = false;
   bool FPaintingCopy = false;
+  // Where the caret stood after the last typed digit or letter that stayed in its field; -1 for none.
+  int FTypedTo = -1;
+  // The last typed digit or letter filled its field and the caret went on to the next.
+  bool FMovedOn = false;
   QPointer<QWidget> FDropDown;
   std::vector<TRzMonthCalendar*> FCalendars;
 };

@@ -2,6 +2,8 @@
 #include "app/device/autopoweroff.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include "controls/composite/datetimepicker.h"
 #include "controls/widgets/button.h"
@@ -102,6 +104,24 @@ TEST_F(AutoPowerOff, ACardErrorLeavesTheDialogOpen) {
     EXPECT_TRUE(d.RzButton5->isEnabled());
     EXPECT_EQ(d.RzButton5->Caption(), Text("定时开关机/发送按钮"));
     Click(d.Rzbtn1);
+  });
+}
+
+// Typed with the caret before the hour, as after a click there: the hour takes its digits too.
+TEST_F(AutoPowerOff, TimesTypedBeforeTheHourAreStoredWhole) {
+  Screen()->SetAttribute(QStringLiteral("定时开关机"), QStringLiteral("True"));
+  Open([&](TfmAutoPowerOff& d) {
+    for (auto [picker, typed] : {std::pair{d.RzDateTimePicker4, "08:30"}, std::pair{d.RzDateTimePicker5, "2215"}}) {
+      picker->setFocus();
+      picker->findChild<QLineEdit*>()->setCursorPosition(0);
+      QTest::keyClicks(picker, QLatin1String(typed));
+    }
+    d.RzDateTimePicker4->setFocus();
+    EXPECT_EQ(d.RzDateTimePicker4->text(), QStringLiteral("08:30"));
+    EXPECT_EQ(d.RzDateTimePicker5->text(), QStringLiteral("22:15"));
+    EXPECT_EQ(Attr("定时开关机_开机时间"), QStringLiteral("8:30:00"));
+    EXPECT_EQ(Attr("定时开关机_关机时间"), QStringLiteral("22:15:00"));
+    QTest::keyClick(&d, Qt::Key_Escape);
   });
 }
 

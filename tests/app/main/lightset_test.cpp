@@ -3,6 +3,8 @@
 #include "app/device/lightset.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include "controls/composite/datetimepicker.h"
 #include "controls/composite/pagecontrol.h"
@@ -221,6 +223,25 @@ TEST_F(LightSet, TheOtherScreensPeriodsShowWhenTheBoxesKeepTheirState) {
   Open([&](TfmLightSet& d) {
     EXPECT_EQ(d.PeriodTimes[0]->time(), QTime(8, 5));
     EXPECT_EQ(d.PeriodBars[0]->Position(), 11);
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+}
+
+// Typed with the caret before the hour, as after a click there: the hour takes its digits, and an hour
+// or minute that does not fit refuses the digit instead of storing another time.
+TEST_F(LightSet, PeriodTimesTypedBeforeTheHourAreStoredWhole) {
+  TwoPeriods();
+  Open([&](TfmLightSet& d) {
+    for (auto [i, typed] : {std::pair{0, "12:34"}, std::pair{2, "99:99"}}) {
+      d.PeriodTimes[i]->setFocus();
+      d.PeriodTimes[i]->findChild<QLineEdit*>()->setCursorPosition(0);
+      QTest::keyClicks(d.PeriodTimes[i], QLatin1String(typed));
+    }
+    d.PeriodTimes[0]->setFocus();
+    EXPECT_EQ(d.PeriodTimes[0]->text(), QStringLiteral("12:34"));
+    EXPECT_EQ(d.PeriodTimes[2]->text(), QStringLiteral("09:09"));
+    EXPECT_EQ(Attr(QStringLiteral("屏幕参数_自定义_时间1")), QStringLiteral("12:34:00"));
+    EXPECT_EQ(Attr(QStringLiteral("屏幕参数_自定义_时间3")), QStringLiteral("9:09:00"));
     QTest::keyClick(&d, Qt::Key_Escape);
   });
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/dialogs/smalldialogs.h"
@@ -117,6 +118,22 @@ TEST_F(ProgramPage, TenPeriodsAreKeptAndTheEleventhIsRefused) {
   EXPECT_EQ(Attr(dockey::Periods).split(u',').size(), 9);
   EXPECT_TRUE(Attr(dockey::Periods).startsWith(QStringLiteral("1:00-2:30")));
   SaveWindow(QStringLiteral("programpage.png"));
+}
+
+// The end date typed over another one with the caret before the day, as after a click there: every
+// field takes its digits and the program stores the typed date.
+TEST_F(ProgramPage, ATypedEndDateIsStoredWhole) {
+  window->rzcbEnableTime->SetChecked(true);
+  window->dtEnd->SetDate(ToDateTime(QDateTime(QDate(2179, 6, 5), QTime(0, 0))));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->dtEnd->setFocus();
+  window->dtEnd->findChild<QLineEdit*>()->setCursorPosition(0);
+  const QString typed = QDate(2020, 1, 1).toString(window->dtEnd->displayFormat());
+  QTest::keyClicks(window->dtEnd, typed);
+  window->dtBegin->setFocus();
+  EXPECT_EQ(window->dtEnd->text(), typed);
+  EXPECT_EQ(Attr(dockey::ToDate), QStringLiteral("2020-01-01"));
 }
 
 }  // namespace

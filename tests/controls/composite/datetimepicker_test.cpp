@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -187,6 +188,74 @@ TEST_F(PickerFixture, DropDownShowsMonthsSideBySide) {
   today->click();
   EXPECT_EQ(picker->Date(), EncodeDate(2026, 3, 10));
   EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys typed one by one, as a user types them.
+void TypeText(QWidget* w, const QString& text) {
+  for (QChar c : text) QTest::keyClick(w, c.toLatin1());
+}
+
+// Typed with the caret before the first field and nothing selected, as after a click before the hour:
+// every field takes its digits, a field filled by its last digit goes on to the next one, and a digit
+// that does not fit its field is refused, never stored as another value.
+TEST_F(PickerFixture, EveryFieldTakesTypedDigits) {
+  struct Case {
+    const char* format;
+    TDateTime start;
+    const char* typed;
+    const char* shown;
+    TDateTime value;
+  };
+  const Case cases[] = {
+      {"HH:mm", EncodeTime(0, 0, 0, 0), "12:34", "12:34", EncodeTime(12, 34, 0, 0)},
+      {"HH:mm", EncodeTime(0, 0, 0, 0), "99:99", "09:09", EncodeTime(9, 9, 0, 0)},
+      {"HH:mm", EncodeTime(6, 0, 0, 0), "08:30", "08:30", EncodeTime(8, 30, 0, 0)},
+      {"HH:mm", EncodeTime(6, 0, 0, 0), "2215", "22:15", EncodeTime(22, 15, 0, 0)},
+      {"HH:mm", EncodeTime(6, 45, 0, 0), "7", "07:45", EncodeTime(7, 45, 0, 0)},
+      {"HH:mm", EncodeTime(6, 45, 0, 0), "23:5", "23:05", EncodeTime(23, 5, 0, 0)},
+      {"d MMM yyyy", EncodeDate(2179, 6, 5), "1 Jan 2020", "1 Jan 2020", EncodeDate(2020, 1, 1)},
+      {"d MMM yyyy", EncodeDate(2179, 6, 5), "15 Mar 1999", "15 Mar 1999", EncodeDate(1999, 3, 15)},
+      {"dd/MM/yyyy", EncodeDate(2179, 6, 5), "01/01/2020", "01/01/2020", EncodeDate(2020, 1, 1)},
+      {"dd/MM/yyyy", EncodeDate(2179, 6, 5), "0101", "01/01/2179", EncodeDate(2179, 1, 1)},
+  };
+  auto* other = new QLineEdit(&window);
+  other->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const bool time = QLatin1String(c.format).contains(u'H');
+    picker->SetKind(time ? dtkTime : dtkDate);
+    picker->SetDateMode(time ? dmUpDown : dmComboBox);
+    picker->SetFormat(QLatin1String(c.format));
+    picker->SetDateTime(c.start);
+    picker->setFocus();
+    picker->findChild<QLineEdit*>()->setCursorPosition(0);
+    const int before = changes;
+    TypeText(picker, QLatin1String(c.typed));
+    other->setFocus();  // leaving takes a field left half typed
+    EXPECT_EQ(picker->text(), QLatin1String(c.shown));
+    EXPECT_EQ(time ? FormatDateTime(QStringLiteral("hh:nn"), picker->Time()) : DateToStr(picker->Date()),
+              time ? FormatDateTime(QStringLiteral("hh:nn"), c.value) : DateToStr(c.value));
+    EXPECT_GT(changes, before) << "the user's change";
+  }
+}
+
+// A date format after a time format reaches every date again.
+TEST_F(PickerFixture, DateFormatAfterTimeFormatTakesAnyDate) {
+  picker->SetKind(dtkTime);
+  picker->SetFormat(QStringLiteral("HH:mm"));
+  picker->SetKind(dtkDate);
+  picker->SetFormat(QStringLiteral("dd/MM/yyyy"));
+  picker->SetDate(EncodeDate(2179, 6, 5));
+  EXPECT_EQ(picker->text(), QStringLiteral("05/06/2179"));
+  picker->SetMaxDate(EncodeDate(2030, 1, 1));
+  picker->SetFormat(QStringLiteral("HH:mm"));
+  picker->SetFormat(QStringLiteral("dd/MM/yyyy"));
+  picker->SetDate(EncodeDate(2031, 6, 5));
+  EXPECT_EQ(picker->Date(), EncodeDate(2030, 1, 1)) << "the picker's own limit stays";
 }
 
 }  // namespace
