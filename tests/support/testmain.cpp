@@ -98,7 +98,9 @@ class TestApplication : public QApplication {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen, unless a test runs this program again on a virtual X display for the X11-only input.
+  const QByteArray platform = qgetenv("TAVRINO_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   QStandardPaths::setTestModeEnabled(true);
   TestApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tavrino-tests"));

@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -1147,6 +1148,27 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (edit && watched == edit) {
     if (event->type() == QEvent::MouseButtonPress && d->Style == csDropDown && d->FAutoComplete)
       d->FSearchString = Text();
+    // The middle click pastes the X11 selection and a drop inserts its text: both are pastes, so
+    // without AllowEdit they do nothing, and with it the new text is completed like a pasted one.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+      QClipboard* clipboard = QGuiApplication::clipboard();
+      if (d->FAllowEdit && !d->FReadOnly && clipboard->supportsSelection()) {
+        edit->deselect();
+        edit->insert(clipboard->text(QClipboard::Selection));
+        if (d->FAutoComplete) {
+          d->FSearchString = Text();
+          QChar none;
+          AutoCompleteText(d->FSearchString, none);
+        }
+      }
+      return true;
+    }
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) &&
+        !d->FAllowEdit) {
+      event->ignore();
+      return true;
+    }
     if (event->type() == QEvent::ContextMenu) {
       // Without AllowEdit the menu only copies; a paste is completed like a typed one.
       std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());

@@ -315,6 +315,15 @@ void TRzSpinEdit::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+// The middle click pastes the X11 selection: a paste, which only key editing allows.
+void TRzSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && !FAllowKeyEdit) {
+    event->accept();
+    return;
+  }
+  TRzCustomEdit::mouseReleaseEvent(event);
+}
+
 void TRzSpinEdit::focusInEvent(QFocusEvent* event) {
   TRzCustomEdit::focusInEvent(event);
   UpdateEditMargins();
