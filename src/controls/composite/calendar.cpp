@@ -1,6 +1,7 @@
 #include "controls/composite/calendar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -109,8 +110,24 @@ void TRzYearSpinner::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// Tab moves the focus before the key reaches keyPressEvent: it is swallowed here.
+bool TRzYearSpinner::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      event->accept();
+      return true;
+    }
+  }
+  return TRzSpinner::event(event);
+}
+
 void TRzYearSpinner::focusOutEvent(QFocusEvent* event) {
   TRzSpinner::focusOutEvent(event);
+  // A press on the calendar takes the focus before the calendar sees the press: the press then only
+  // hides the spinner.
+  if (event->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == FCalendar && FCalendar->FYearSpinnerVisible)
+    FCalendar->FSpinnerHiddenByPress = true;
   FCalendar->HideYearSpinner();
 }
 
@@ -625,7 +642,8 @@ void TRzCalendar::leaveEvent(QEvent* event) {
 
 void TRzCalendar::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  if (FYearSpinnerVisible) {
+  if (FYearSpinnerVisible || FSpinnerHiddenByPress) {
+    FSpinnerHiddenByPress = false;
     HideYearSpinner();
     return;
   }
@@ -696,8 +714,15 @@ void TRzCalendar::mouseReleaseEvent(QMouseEvent* event) {
   if (!FIgnoreClick && OnClick) OnClick(this);
 }
 
+// The second press of a double click is a press too (an arrow steps again, a day is picked), then the
+// double click.
 void TRzCalendar::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (FYearSpinnerVisible || FSpinnerHiddenByPress) {
+    mousePressEvent(event);
+    return;
+  }
+  mousePressEvent(event);
   const QPoint p = event->position().toPoint();
   const TRzCalendarArea area = rect().contains(p) ? AreaAt(p.x(), p.y()) : caFillDays;
   SetOverArea(area);

@@ -98,6 +98,7 @@ class TRzYearSpinner : public TRzSpinner {
   explicit TRzYearSpinner(TRzCalendar* calendar);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -249,6 +250,8 @@ class TRzCalendar : public TRzCustomPanel {
   TPopupMenu* FMonthPopupMenu = nullptr;
   TRzYearSpinner* FYearSpinner = nullptr;
   bool FYearSpinnerVisible = false;
+  // The spinner lost the focus to a press on the calendar, which is that press's whole effect.
+  bool FSpinnerHiddenByPress = false;
   bool FThemeAware = true;
   std::array<TRect, 10> FAreas{};
 };

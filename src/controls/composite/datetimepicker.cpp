@@ -376,6 +376,11 @@ void TRzDateTimePicker::DropDown() {
       calendar->ApplyColors(FInternalCalColors);
       calendar->setFixedSize(unit.width() + weekColumn, unit.height());
       grid->addWidget(calendar, row, col);
+      // Enter on the keyboard's day picks it as a click does.
+      connect(calendar, &QCalendarWidget::activated, this, [this](QDate picked) {
+        setDate(picked);
+        CloseUp();
+      });
       connect(calendar, &QCalendarWidget::clicked, this, [this](QDate picked) {
         // A day picked by the user is a change of the user.
         setDate(picked);
@@ -416,6 +421,8 @@ void TRzDateTimePicker::DropDown() {
   }
   popup->move(at);
   popup->show();
+  // The drop-down takes the keyboard: arrows move the day, Enter picks it, Esc closes.
+  if (!FCalendars.empty()) FCalendars.front()->setFocus(Qt::PopupFocusReason);
   update();
 }
 

@@ -232,3 +232,37 @@ TEST_F(CalendarFixture, DayNumbersStandAtLeastTwoPixelsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the year spinner is shown, a press on the calendar only hides it, though the press gives the
+// calendar the focus (and so hides the spinner) before the calendar sees it; Tab stays in the spinner.
+TEST_F(CalendarFixture, APressWhileTheYearSpinnerIsShownOnlyHidesIt) {
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caYear)) + QPoint(30, 0));
+  ASSERT_TRUE(calendar->YearSpinnerVisible());
+  TRzYearSpinner* spinner = calendar->YearSpinner();
+  ASSERT_TRUE(spinner->hasFocus());
+  QTest::keyClick(spinner, Qt::Key_Tab);
+  EXPECT_TRUE(spinner->hasFocus()) << "Tab is swallowed";
+  EXPECT_TRUE(calendar->YearSpinnerVisible());
+  int clicks = 0;
+  calendar->OnClick = [&](QObject*) { ++clicks; };
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, CellOf(EncodeDate(2026, 3, 20)));
+  EXPECT_FALSE(calendar->YearSpinnerVisible());
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10)) << "no day is picked";
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, CellOf(EncodeDate(2026, 3, 20)));
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 20)) << "the next press picks";
+}
+
+// The second press of a quick double click is a press: two quick clicks on an arrow move two months.
+TEST_F(CalendarFixture, TheSecondPressOfADoubleClickStepsToo) {
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  const QPoint arrow = Centre(calendar->AreaRect(caRightArrow));
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, arrow);
+  QTest::mouseDClick(calendar, Qt::LeftButton, {}, arrow);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2026, 5, 1));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -256,6 +257,21 @@ TEST_F(PickerFixture, DateFormatAfterTimeFormatTakesAnyDate) {
   picker->SetFormat(QStringLiteral("dd/MM/yyyy"));
   picker->SetDate(EncodeDate(2031, 6, 5));
   EXPECT_EQ(picker->Date(), EncodeDate(2030, 1, 1)) << "the picker's own limit stays";
+}
+
+// The drop-down opened from the keyboard takes the keyboard: arrows move the day and Enter picks it.
+TEST_F(PickerFixture, TheDropDownTakesTheKeyboard) {
+  picker->SetDate(EncodeDate(2026, 3, 18));
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(picker->DroppedDown());
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  QTest::keyClick(focused, Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(picker->DroppedDown());
+  EXPECT_EQ(picker->Date(), EncodeDate(2026, 3, 19));
+  EXPECT_EQ(changes, 1);
 }
 
 }  // namespace
