@@ -542,6 +542,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool StartSelecting(int row, int col, bool fromKeyboard);
   void FinalizeUndoGroup() override;
   void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  // The same with the record that takes the table: its cells report to the document owning that record.
+  void MovingToUndoListIn(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem);
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void Hiding() override;
   // Arrows with Shift move the moving corner of a keyboard cell selection.

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "richtext/document/rvlayout.h"
+#include "richtext/edit/rveditrvdata.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableundo.h"
 #include "richtext/table/rvtinplace.h"
@@ -564,7 +566,27 @@ void TRVTableItemInfo::FinalizeUndoGroup() {
 }
 
 void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
+  // The primitives add the record that takes the item before they call this: it is the last one of the list
+  // the document records into.
+  TRVUndoInfo* container = nullptr;
+  auto* edit = dynamic_cast<TRVEditRVData*>(rvData);
+  if (const TRVUndoInfos* group = edit && edit->GetUndoList() ? edit->GetUndoList()->Last() : nullptr)
+    if (!group->Empty()) container = (*group)[group->Count() - 1];
+  MovingToUndoListIn(itemNo, rvData, container);
+}
+
+void TRVTableItemInfo::MovingToUndoListIn(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
   ClearTemporal();
+  if (FBackground && FBackground->HasThumbnail()) {
+    if (TRVThumbnailCache* cache = rvData ? rvData->GetThumbnailCache() : nullptr)
+      cache->RemoveThumbnail(FBackground.get());
+    FBackground->FreeThumbnail();
+  }
+  // The cells' list markers, numbers and controls leave the document while the cells still find it.
+  FRows->CellsMovingToUndoList(0, 0, FRows->Count(), FRows->GetColCount(), containerUndoItem);
+  // A cell editor's document the table was deleted in goes before the record does.
+  FRows->FMainRVData = nullptr;
+  CachedItemNo = -1;
   TRVFullLineItemInfo::MovingToUndoList(itemNo, rvData);
 }
 
@@ -579,6 +601,8 @@ void TRVTableItemInfo::Hiding() {
 
 void TRVTableItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {
   if (rvData) FRows->FMainRVData = rvData;
+  CachedItemNo = -1;
+  FRows->CellsMovingFromUndoList(0, 0, FRows->Count(), FRows->GetColCount());
   TRVFullLineItemInfo::MovingFromUndoList(itemNo, rvData);
 }
 

@@ -1,0 +1,153 @@
+// A table moved into the undo list takes its cells' items with it: their list markers, numbers and controls
+// leave the document while the table is deleted and come back when the deletion is undone, whichever command
+// deleted it, and a cleared history frees them without the document's lists pointing at them.
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include "richtext/document/rvcontrolitem.h"
+#include "richtext/document/rvmarker.h"
+#include "rvtableedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVTableUndoHooks : public ::testing::Test {
+ public:
+  void SetUp() override { RVTableInitialize(); }
+
+  // "x", a 1 x 2 table whose first cell is a numbered paragraph "c" and whose second holds a button, a
+  // numbered paragraph "d"; laid out.
+  void Build() {
+    AddNumberedList(*ed.StyleSheet);
+    data.AddNL(QStringLiteral("x"), 0, 0);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+    TRVTableCellData* numbered = table->Cells(0, 0);
+    numbered->Clear();
+    numbered->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    numbered->AddNL(QStringLiteral("c"), 0, -1);
+    TRVTableCellData* withButton = table->Cells(0, 1);
+    withButton->Clear();
+    Button = new QPushButton(QStringLiteral("b"));
+    withButton->AddControlEx("button", Button, 0, rvvaBaseline);
+    Table = table.get();
+    data.AddItem(QString(), std::move(table));
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QStringLiteral("d"), 0, -1);
+    ed.Format();
+  }
+  // The document as RVF, without the controls' bodies (their places follow the painting).
+  QByteArray Saved() {
+    ed.RVFOptions &= ~TRVFOptions(rvfoSaveControlsBody);
+    const auto restore = qScopeGuard([this] { ed.RVFOptions |= rvfoSaveControlsBody; });
+    return ed.SaveRVF();
+  }
+  // The numbers the document's list markers show, in the list's order.
+  QStringList Numbers() {
+    QStringList out;
+    if (TRVMarkerList* list = data.GetMarkers(false))
+      for (int i = 0; i < list->Count(); ++i) out << list->Items(i)->DisplayString;
+    return out;
+  }
+  // The number the marker of "d" shows.
+  QString NumberOfD() {
+    for (int i = data.ItemCount() - 1; i >= 0; --i)
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i))) return marker->DisplayString;
+    return QString();
+  }
+
+  TEditor ed{4, 3};
+  TRVEditRVData& data = ed.Data();
+  TRVTableItemInfo* Table = nullptr;
+  QPushButton* Button = nullptr;
+};
+
+TEST_F(RVTableUndoHooks, ADeletedTablesCellsLeaveTheDocumentAndComeBackWithUndoOnEveryPath) {
+  struct Case {
+    const char* name;
+    // Deletes "x" and the table after it; the number "d" then shows.
+    std::function<void(RVTableUndoHooks&)> remove;
+    const char* numberAfter;
+  } cases[] = {
+      {"Delete",
+       [](RVTableUndoHooks& f) {
+         f.ed.Select(0, 1, 1, 1);
+         QTest::keyClick(&f.ed, Qt::Key_Delete);
+       },
+       "1."},
+      {"cut",
+       [](RVTableUndoHooks& f) {
+         f.ed.Select(0, 1, 1, 1);
+         f.ed.CutDef();
+       },
+       "1."},
+      // Moved by drag and drop after "d": the copy that lands there numbers its cell after "d".
+      {"drag",
+       [](RVTableUndoHooks& f) {
+         f.ed.Select(0, 1, 1, 1);
+         QObject* source = nullptr;
+         int effects = 0;
+         ASSERT_TRUE(f.data.PrepareOleDrag(source, effects));
+         f.data.State |= rvstCanDragDropDeleteSelection;
+         std::unique_ptr<QMimeData> dragged(f.data.CreateDragData());
+         const int last = f.data.ItemCount() - 1;
+         EXPECT_EQ(SendDragAndDrop(f.ed.viewport(), *dragged, f.ed.PointOf(last, 2), Qt::NoModifier,
+                                   Qt::CopyAction | Qt::MoveAction),
+                   Qt::MoveAction);
+         if (f.data.IsDragging()) f.data.FinishOleDrag(false);
+       },
+       "1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Clear();
+    data.Clear();
+    ed.StyleSheet->ListStyles().Clear();
+    Build();
+    ASSERT_EQ(Numbers(), (QStringList{"1.", "2."}));
+    ASSERT_EQ(NumberOfD(), "2.");
+    ASSERT_TRUE(Button->isVisible());
+    QPointer<QPushButton> button(Button);
+    const QByteArray before = Saved();
+
+    c.remove(*this);
+    const QByteArray after = Saved();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(NumberOfD(), c.numberAfter);
+    // The moved copy brings a marker of its own; the deleted table's is gone.
+    EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 2 : 1);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible()) << "a control of a deleted cell stays on screen";
+
+    ed.Undo();
+    EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
+    EXPECT_EQ(NumberOfD(), "2.");
+    EXPECT_EQ(Saved(), before);
+    ed.Format();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+
+    ed.Redo();
+    EXPECT_EQ(Saved(), after);
+    EXPECT_EQ(NumberOfD(), c.numberAfter);
+    EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 2 : 1);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible());
+
+    // The history freed with the table in it: the document's list holds nothing of it (the sanitizers see
+    // a freed marker read by the renumbering).
+    ed.ClearUndo();
+    EXPECT_FALSE(button) << "the control goes with the record";
+    if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
+    EXPECT_EQ(NumberOfD(), c.numberAfter);
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QStringLiteral("e"), 0, -1);
+    ed.Format();
+    EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 3 : 2);
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
