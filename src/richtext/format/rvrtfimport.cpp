@@ -320,7 +320,8 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
   const QString bookmark = FPendingBookmark;
   FPendingBookmark.clear();
   if (FPageBreak && FPageBreakRVData == FCurrentRVData) {
-    item->SetPageBreakBefore(true);
+    // A document that breaks no page (an open table cell's) reads "\page" as nothing.
+    if (FCurrentRVData && FCurrentRVData->SupportsPageBreaks()) item->SetPageBreakBefore(true);
     FPageBreak = false;
     FPageBreakRVData = nullptr;
   }

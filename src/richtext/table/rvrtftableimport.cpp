@@ -159,7 +159,7 @@ TTableSubDataInfo* TRVRTFTableImport::Top(TRVRTFReaderProperties& props) {
 void TRVRTFTableImport::TableStart(TRVRTFReaderProperties& props) {
   auto info = std::make_unique<TTableSubDataInfo>();
   if (props.FPageBreak && props.FPageBreakRVData == props.FCurrentRVData) {
-    info->PageBreak = true;
+    info->PageBreak = props.FCurrentRVData && props.FCurrentRVData->SupportsPageBreaks();
     props.FPageBreak = false;
     props.FPageBreakRVData = nullptr;
   }

@@ -29,6 +29,8 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TCustomRVData* GetAbsoluteRootData() override;
   void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
   TRVDocRotation GetRotation() override;
+  // The cell's text, wherever it is held, never breaks a page: a form feed typed or pasted is plain text.
+  bool SupportsPageBreaks() override { return false; }
   // The breaks pagination gave the cell show in its editor.
   TRVSoftPageBreakList* GetSoftBreakList() override;
   // A turned cell's editor paints its document turned into its box, unless the table paints it.

@@ -1,0 +1,115 @@
+// An open cell answers as its cell: text inserted into it breaks no page, and every way of selecting cells
+// closes it, so that the selected cells take the keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "richtext/table/rvtinplace.h"
+#include "rvtableedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVTableOpenCellQueries : public RVTableEdit {
+ protected:
+  void SetUp() override {
+    RVTableEdit::SetUp();
+    ed.activateWindow();
+    QApplication::setActiveWindow(&ed);
+  }
+  // Items of a cell's own document that start a page.
+  static int PageBreaks(TCustomRVData& cell) {
+    int n = 0;
+    for (int i = 0; i < cell.ItemCount(); ++i) n += cell.GetItem(i)->PageBreakBefore();
+    return n;
+  }
+};
+
+TEST_F(RVTableOpenCellQueries, AFormFeedInsertedIntoAnOpenCellBreaksNoPage) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("ff.txt");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\fb");
+  }
+  struct Case {
+    const char* name;
+    std::function<void(TRVTableInplaceEdit&)> insert;
+  } cases[] = {
+      {"InsertText", [](TRVTableInplaceEdit& cell) { cell.InsertText(QStringLiteral("a\fb")); }},
+      {"InsertTextA", [](TRVTableInplaceEdit& cell) { cell.InsertTextA("a\fb"); }},
+      {"a text file", [&](TRVTableInplaceEdit& cell) { EXPECT_TRUE(cell.InsertTextFromFileUTF8(file)); }},
+      {"RTF", [](TRVTableInplaceEdit& cell) {
+         QByteArray rtf("{\\rtf1\\ansi a\\page b\\par}");
+         QBuffer in(&rtf);
+         in.open(QIODevice::ReadOnly);
+         EXPECT_TRUE(cell.InsertRTFFromStreamEd(in));
+       }},
+  };
+  TRVTableItemInfo* t = Insert(2, 2);
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const int row = i / 2, col = i % 2;
+    TRVTableInplaceEdit* cell = OpenCell(t, row, col);
+    ASSERT_NE(cell, nullptr);
+    cell->InplaceData().SetSelectionBounds(0, 4, 0, 4);  // after "r.c"
+    c.insert(*cell);
+    EXPECT_EQ(PageBreaks(*cell->RVData), 0) << "while the cell is open";
+    data.DestroyInplaceEditor();
+    ASSERT_EQ(Editor(t), nullptr);
+    EXPECT_EQ(PageBreaks(*t->GetCell(row, col)), 0);
+    EXPECT_TRUE(CellText(*t, row, col).contains(u'b')) << CellText(*t, row, col).toStdString();
+  }
+}
+
+// Each way of selecting, from a fresh editor with cell (0, 0) open.
+class RVTableSelectClosesCell : public RVTableOpenCellQueries, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RVTableSelectClosesCell, SelectingCellsClosesTheOpenCellAndDeleteClearsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(TRVTableItemInfo&)> select;
+    // A cell the selection takes besides the open one, which it takes too (a selection beside the open
+    // cell deselects it, which closes it anyway).
+    int row, col;
+  } cases[] = {
+      {"Select", [](TRVTableItemInfo& t) { t.Select(0, 0, 1, 1); }, 1, 1},
+      {"SelectRows", [](TRVTableItemInfo& t) { t.SelectRows(0, 1); }, 0, 1},
+      {"SelectCols", [](TRVTableItemInfo& t) { t.SelectCols(0, 1); }, 1, 0},
+      // A press on the table's left border selects the row beside it.
+      {"the border click",
+       [this](TRVTableItemInfo& t) {
+         int left = 0, top = 0;
+         ASSERT_TRUE(data.GetItemClientCoords(t.GetMyItemNo(), left, top));
+         const TRVTableCellData* cell = t.GetCell(0, 0);
+         const QPoint at(left, top + cell->Top() + cell->Height() / 2);
+         QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, at);
+       },
+       0, 1},
+  };
+  const Case& c = cases[GetParam()];
+  SCOPED_TRACE(c.name);
+  TRVTableItemInfo* t = Insert(2, 2);
+  ASSERT_NE(OpenCell(t, 0, 0), nullptr);
+  Settle();
+  ASSERT_NE(Editor(t), nullptr);
+  c.select(*t);
+  Settle();
+  EXPECT_EQ(Editor(t), nullptr) << "the cell stays open";
+  ASSERT_TRUE(t->IsCellSelected(0, 0));
+  ASSERT_TRUE(t->IsCellSelected(c.row, c.col));
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  Settle();
+  EXPECT_EQ(CellText(*t, 0, 0), "");
+  EXPECT_EQ(CellText(*t, c.row, c.col), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, RVTableSelectClosesCell, ::testing::Range(0, 4));
+
+}  // namespace
+}  // namespace tavrino::rv::test
