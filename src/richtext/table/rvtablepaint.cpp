@@ -444,6 +444,9 @@ void TRVTableItemInfo::AdjustInserted(int x, int y, bool, TCustomRVData*) {
 void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOffs) {
   auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
   if (!(FState & rvtsInserted) || !data || !(data->GetOptions() & rvoAllowSelection)) return;
+  // An open cell would keep the keys: the selected cells would be highlighted, but Delete would reach the
+  // cell's text only.
+  CloseInplace(true);
   data->SetPartialSelectedItem(this);
   FState |= rvtsSelExists;
   FSelStartRow = startRow;
