@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvmarker.h"
@@ -137,9 +139,13 @@ TEST_F(RVTableUndoHooks, ADeletedTablesCellsLeaveTheDocumentAndComeBackWithUndoO
     EXPECT_FALSE(button->isVisible());
 
     // The history freed with the table in it: the document's list holds nothing of it (the sanitizers see
-    // a freed marker read by the renumbering).
+    // a freed marker read by the renumbering), and the owner hears of the control going from the undo list.
+    std::vector<TRVControlAction> heard;
+    ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction action, int, QObject*&) { heard.push_back(action); };
     ed.ClearUndo();
+    ed.OnControlAction = nullptr;
     EXPECT_FALSE(button) << "the control goes with the record";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), rvcaDestroyInUndoList), 1);
     if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
     EXPECT_EQ(NumberOfD(), c.numberAfter);
     data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
@@ -147,6 +153,38 @@ TEST_F(RVTableUndoHooks, ADeletedTablesCellsLeaveTheDocumentAndComeBackWithUndoO
     ed.Format();
     EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 3 : 2);
   }
+}
+
+TEST_F(RVTableUndoHooks, ATableInsideADeletedTablesCellTakesItsNumbersAlong) {
+  // "x", a 1 x 1 table whose cell holds a 1 x 1 table with a numbered paragraph "n", a numbered "d".
+  AddNumberedList(*ed.StyleSheet);
+  data.AddNL(QStringLiteral("x"), 0, 0);
+  auto outer = std::make_unique<TRVTableItemInfo>(1, 1, &data);
+  TRVTableCellData* holder = outer->Cells(0, 0);
+  holder->Clear();
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 1, holder);
+  TRVTableCellData* numbered = inner->Cells(0, 0);
+  numbered->Clear();
+  numbered->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  numbered->AddNL(QStringLiteral("n"), 0, -1);
+  holder->AddItem(QString(), std::move(inner));
+  data.AddItem(QString(), std::move(outer));
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL(QStringLiteral("d"), 0, -1);
+  ed.Format();
+  ASSERT_EQ(Numbers(), (QStringList{"1.", "2."}));
+
+  ed.Select(0, 1, 1, 1);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  EXPECT_EQ(NumberOfD(), "1.");
+  EXPECT_EQ(Numbers().size(), 1);
+  ed.Undo();
+  EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
+  ed.Redo();
+  EXPECT_EQ(Numbers().size(), 1);
+  ed.ClearUndo();
+  if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
+  EXPECT_EQ(NumberOfD(), "1.");
 }
 
 }  // namespace
