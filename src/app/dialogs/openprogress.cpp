@@ -44,16 +44,19 @@ TfmOpenProgress::TfmOpenProgress(QWidget* parent) : QDialog(parent) {
 }
 
 void TfmOpenProgress::LoadLanguage() {
-  setWindowTitle(LangText(QStringLiteral("打开文件界面/标题")));
+  setWindowTitle(LangText(FKind == pkSave ? QStringLiteral("打开文件界面/保存标题") : QStringLiteral("打开文件界面/标题")));
   btCancel->SetCaption(LangText(QStringLiteral("打开文件界面/取消按钮")));
 }
 
-void TfmOpenProgress::Begin(const QString& FileName) {
+void TfmOpenProgress::Begin(const QString& FileName, TProgressKind Kind) {
+  FKind = Kind;
+  LoadLanguage();
   FCancelled = false;
   FPosition = -1;
   lbFile->SetCaption(QFileInfo(FileName).fileName());
   lbFile->setToolTip(FileName);
-  SetCancelable(true);
+  // A file half written is no use: the writing runs to its end.
+  SetCancelable(Kind == pkOpen);
   SetPosition(0);
   show();
   raise();

@@ -19,8 +19,11 @@ class TfmOpenProgress : public QDialog {
   explicit TfmOpenProgress(QWidget* parent = nullptr);
   void LoadLanguage();
 
-  // Shows the window for a new file at 0 %, the cancel button enabled.
-  void Begin(const QString& FileName);
+  // Opening a file, which may be cancelled, or writing one, which may not.
+  enum TProgressKind { pkOpen, pkSave };
+  // Shows the window for a new file at 0 %, the cancel button enabled for an opening.
+  void Begin(const QString& FileName, TProgressKind Kind = pkOpen);
+  TProgressKind Kind() const { return FKind; }
   // The share done, 0 to 100; the bar never moves back.
   void SetPosition(int Percent);
   int Position() const { return FPosition; }
@@ -40,6 +43,7 @@ class TfmOpenProgress : public QDialog {
   void reject() override;
 
  private:
+  TProgressKind FKind = pkOpen;
   int FPosition = 0;
   bool FCancelled = false;
 };

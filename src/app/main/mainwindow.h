@@ -221,6 +221,11 @@ class TfmMain : public QMainWindow {
   // cancel, which returns false with an empty Failure.
   bool OpenScreenFile(const QString& FileName, bool ShowErrors = false, QString* Failure = nullptr);
   qint64 LargeScreenFileBytes = qint64(8) << 20;
+  // A screen whose document holds LargeScreenSaveBytes characters of text or more (a picture of
+  // millions of dots) is written off the main thread from a copy, its progress shown in the same
+  // window as an opening's, which holds off input meanwhile; every save returns once its file is
+  // written, so closing the program waits for the files of all open screens.
+  qint64 LargeScreenSaveBytes = qint64(4) << 20;
   TfmOpenProgress& OpenProgress();
   void O2Click();
   void S2Click();
@@ -847,12 +852,15 @@ class TfmMain : public QMainWindow {
   // when the user cancelled.
   IFreeNode ReadLargeScreenFile(const QString& FileName, std::vector<TDamagedArea>& Damaged);
   TBackgroundWork* FOpenWork = nullptr;
+  TBackgroundWork* FSaveWork = nullptr;
   QPointer<TfmOpenProgress> fmOpenProgress;
   // Adds the screen's node and design window; the document must carry its identity.
   // The design window's title names the screen by the language text at NameKey (see TfmScreenDesign).
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& NameKey, bool Colon);
   void CreateDefaultScreenNode();
   void SaveScreen(TScreenData& Data);
+  // Every write of a screen document into a file goes through here (see LargeScreenSaveBytes).
+  void WriteScreenFile(const IFreeNode& Root, const QString& FileName);
   // SaveScreen for the saves the user did not ask for: a screen opened with errors is written over
   // its file only when Ask is set and the user agrees. False when it was not saved.
   bool SaveScreenUnlessDamaged(TScreenData& Data, bool Ask);

@@ -100,7 +100,7 @@ void TfmMain::N2Click() {
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
   // A copy only: the screen stays bound to its own file and the ini lists do not change.
-  data->XML()->SaveToFile(AppFolders::ToNativeSeparators(name));
+  WriteScreenFile(data->XML(), AppFolders::ToNativeSeparators(name));
 }
 
 rz::TTreeNode* TfmMain::ScreenNodeOfFile(const QString& FileName, const TScreenData* Except) const {
@@ -121,7 +121,7 @@ void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   CheckScreenFileFree(Data, NewFileName);
   const QString old = Data.FileName();
   QDir().mkpath(QFileInfo(AppFolders::ToNativeSeparators(NewFileName)).absolutePath());
-  Data.XML()->SaveToFile(AppFolders::ToNativeSeparators(NewFileName));
+  WriteScreenFile(Data.XML(), AppFolders::ToNativeSeparators(NewFileName));
   Data.SetFileName(NewFileName);
   // The old file of a screen opened with errors still holds what could not be read: it stays.
   const bool keepOld = !Data.LoadErrors.isEmpty();

@@ -21,6 +21,7 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/document/screendocsteps.h"
 #include "ledscreen/screen/ledscreen.h"
+#include "platform/base/xmlsteps.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
@@ -288,9 +289,47 @@ void TfmMain::O2Click() {
   if (!name.isEmpty() && OpenScreenFile(name, true)) TreeView1Change(TreeView1->Selected());
 }
 
+void TfmMain::WriteScreenFile(const IFreeNode& Root, const QString& FileName) {
+  if (XmlTextSize(*Root) < LargeScreenSaveBytes) {
+    Root->SaveToFile(FileName);
+    return;
+  }
+  if (!FSaveWork) {
+    FSaveWork = new TBackgroundWork(this);
+    FSaveWork->OnProgress = [this](int Percent) { OpenProgress().SetPosition(Percent); };
+  }
+  TfmOpenProgress& progress = OpenProgress();
+  progress.Begin(FileName, TfmOpenProgress::pkSave);
+  // The thread writes a copy: timers and finished background work may change the document while the
+  // event loop runs here.
+  const IFreeNode copy = CopyXmlDocument(*Root);
+  QEventLoop loop;
+  QString failure;
+  bool finished = false;
+  const std::function<void()> finish = [&] {
+    finished = true;
+    loop.quit();
+  };
+  FSaveWork->Start(
+      FileName,
+      [copy, FileName, done = &finish](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        SaveXmlFileInSteps(*copy, FileName, [&](qint64 Done, qint64 Total) {
+          Report(Total > 0 ? int(100 * Done / Total) : 100);
+        });
+        return [done] { (*done)(); };
+      },
+      [&](const QString& Message) {
+        failure = Message.isEmpty() ? QStringLiteral("unknown error") : Message;
+        finish();
+      });
+  if (!finished) loop.exec();
+  progress.hide();
+  if (!failure.isEmpty()) throw EXmlError(failure);
+}
+
 void TfmMain::SaveScreen(TScreenData& Data) {
   QDir().mkpath(QFileInfo(Data.FileName()).absolutePath());
-  Data.XML()->SaveToFile(Data.FileName());
+  WriteScreenFile(Data.XML(), Data.FileName());
   // The file now holds what the user sees.
   Data.LoadErrors.clear();
 }

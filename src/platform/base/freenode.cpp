@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <sys/mman.h>
 #include <sstream>
@@ -463,6 +466,46 @@ bool LoadXmlFileInSteps(TXMLFreeNode& Node, const QString& FileName, const TRead
   if (!ReadXmlFile(FileName, bytes, Progress)) return false;
   Node.LoadFromBytes(std::move(bytes), FileName);
   return true;
+}
+
+void SaveXmlFileInSteps(const TXMLFreeNode& Node, const QString& FileName, const TWriteProgress& Progress) {
+  const QByteArray bytes = Node.OleNode().empty() ? Utf16LeWithBom(QString()) : Utf16LeMarkupWithBom(Node.OleNode());
+  const qint64 total = bytes.size();
+  if (Progress) Progress(0, total);
+  QSaveFile file(FileName);
+  const auto fail = [&] {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw EXmlError(FileWriteErrorText(FileName, reason));
+  };
+  // Unbuffered for the same reason as WriteFileSafely: a full disk shows in the write that meets it.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail();
+  constexpr qint64 kStep = qint64(4) << 20;
+  for (qint64 done = 0; done < total;) {
+    const qint64 n = file.write(bytes.constData() + done, std::min(kStep, total - done));
+    if (n <= 0) fail();
+    done += n;
+    if (Progress) Progress(done, total);
+  }
+  if (!file.flush() || file.error() != QFileDevice::NoError) fail();
+  if (!file.commit()) throw EXmlError(FileWriteErrorText(FileName, file.errorString()));
+}
+
+IFreeNode CopyXmlDocument(const TXMLFreeNode& Node) {
+  auto copy = std::make_shared<pugi::xml_document>();
+  if (!Node.OleNode().empty()) copy->append_copy(Node.OleNode());
+  return std::make_shared<TXMLFreeNode>(copy->document_element(), copy);
+}
+
+qint64 XmlTextSize(const TXMLFreeNode& Node) {
+  qint64 size = 0;
+  const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+    size += qint64(std::strlen(n.value()));
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) size += qint64(std::strlen(a.value()));
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) walk(c);
+  };
+  if (!Node.OleNode().empty()) walk(Node.OleNode());
+  return size;
 }
 
 void TXMLFreeNode::LoadFromBytes(QByteArray ABytes, const QString& AName) {

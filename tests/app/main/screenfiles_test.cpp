@@ -400,6 +400,53 @@ TEST_F(ScreenFiles, ALargeFileOpensWithItsProgressToTheSameScreenWhileTheEventLo
   EXPECT_EQ(Errors()[0].Text, QString(directMessage).replace(direct, large));
 }
 
+// A large screen is written off the main thread from a copy of its document: the event loop serves what
+// waits meanwhile, the save's progress window (which cannot be cancelled) rises to its end, and the file
+// holds what a direct save writes. The save returns once the file is written.
+TEST_F(ScreenFiles, ALargeScreenIsSavedWithItsProgressWhileTheEventLoopRuns) {
+  const auto [direct, unused] = SaveManyPrograms(Devices(QStringLiteral("direct.led")), Devices(QStringLiteral("other.led")));
+  ASSERT_TRUE(window->OpenScreenFile(direct));
+  rz::TTreeNode* screen = Tree().Selected();
+  const QString expected = Devices(QStringLiteral("expected.led"));
+  Root(screen)->SaveToFile(expected);
+  // Something the save did not write before: the file must change.
+  Root(screen)->SetAttribute(dockey::Name, QStringLiteral("大屏"));
+  const QString changed = Devices(QStringLiteral("changed.led"));
+  Root(screen)->SaveToFile(changed);
+  window->LargeScreenSaveBytes = 1;
+  bool served = false;
+  int positionThen = -1;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        served = true;
+        TfmOpenProgress& progress = window->OpenProgress();
+        positionThen = progress.Position();
+        EXPECT_TRUE(progress.isVisible());
+        EXPECT_EQ(progress.windowTitle(), LangText(QStringLiteral("打开文件界面/保存标题")));
+        EXPECT_FALSE(progress.btCancel->isEnabled());
+        progress.grab().save(OutputPath(QStringLiteral("saveprogress.png")));
+      },
+      Qt::QueuedConnection);
+  window->S2Click();
+  EXPECT_TRUE(served);
+  EXPECT_LT(positionThen, 100);
+  EXPECT_EQ(window->OpenProgress().Position(), 100);
+  EXPECT_FALSE(window->OpenProgress().isVisible());
+  const auto bytes = [](const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  EXPECT_NE(bytes(direct), bytes(expected));
+  EXPECT_EQ(bytes(direct), bytes(changed));
+
+  // An opening afterwards shows its own title and may be cancelled again.
+  window->OpenProgress().Begin(direct);
+  EXPECT_EQ(window->OpenProgress().windowTitle(), LangText(QStringLiteral("打开文件界面/标题")));
+  EXPECT_TRUE(window->OpenProgress().btCancel->isEnabled());
+  window->OpenProgress().hide();
+}
+
 // Until the tree is built the opening may be cancelled: nothing is added, nothing said, the file untouched.
 // A file that does not load fails as it does when read at once.
 TEST_F(ScreenFiles, ALargeFileCanBeCancelledAndFailsAsAnyFile) {

@@ -214,6 +214,41 @@ TEST(FreeNode, AFileReadInStepsLoadsTheSameAndCanBeStopped) {
   EXPECT_EQ(steps, 0);
 }
 
+// Written in steps from a copy, a document gives the bytes of a direct save; the copy stands alone, the
+// text size counts the bytes of every value, and a file that cannot be written fails with its name and stays as it was.
+TEST(FreeNode, ACopyWrittenInStepsSavesTheSameBytes) {
+  IFreeNode source = CreateRootFreeNode(QStringLiteral("显示屏"));
+  source->SetAttribute(QStringLiteral("名称"), QStringLiteral("屏"));
+  for (int i = 0; i < 3000; ++i)
+    source->AddChild(QStringLiteral("节目"))->SetText(QString(1000, QChar(u'a' + i % 26)));
+  EXPECT_EQ(XmlTextSize(*source), 3 + 3000 * 1000);  // "屏" is three bytes of UTF-8
+  const QString whole = Tmp(QStringLiteral("whole.xml")), stepped = Tmp(QStringLiteral("stepped.xml"));
+  source->SaveToFile(whole);
+
+  const IFreeNode copy = CopyXmlDocument(*source);
+  source->SetAttribute(QStringLiteral("名称"), QStringLiteral("changed"));
+  source->ChildNodes(0)->SetText(QStringLiteral("changed"));
+  std::vector<qint64> reports;
+  SaveXmlFileInSteps(*copy, stepped, [&](qint64 done, qint64 total) {
+    reports.push_back(done);
+    EXPECT_LE(done, total);
+  });
+  EXPECT_EQ(ReadFile(stepped), ReadFile(whole));
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.front(), 0);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_EQ(reports.back(), QFile(whole).size());
+
+  const QString folder = Tmp(QStringLiteral("missing-folder/steps.xml"));
+  try {
+    SaveXmlFileInSteps(*copy, folder, {});
+    ADD_FAILURE() << "no failure";
+  } catch (const EXmlError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(folder)) << e.what();
+  }
+  EXPECT_FALSE(QFile::exists(folder));
+}
+
 TEST(FreeNode, PathLookup) {
   IFreeNode root = CreateRootFreeNode(QStringLiteral("Message"));
   root->AddChild(QStringLiteral("提示框"))->AddChild(QStringLiteral("超时"))->SetText(QStringLiteral("超时了"));
