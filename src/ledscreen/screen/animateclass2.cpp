@@ -45,6 +45,9 @@ void TAnimateRandom::Reset(TLEDElement* Element) {
   } while (number == 2 || number == 0);
   FInf = GetElementAnimation(number);
   if (!FInf) return;
+  // The drawn effect leads from the frame on show, as the effect itself would; fresh, it would start
+  // from black and the page before would vanish at once.
+  if (auto* inner = dynamic_cast<TAnimateBase*>(FInf.get())) inner->FBmpLast = FBmpLast.copy();
   const int index = Element->ActivePageIndex();
   FInf->OnInitAnimateData(Element);
   FInf->SetActivePage(Element, index);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -416,29 +418,67 @@ TEST_F(EffectFixture, RandomEffectPlaysTheLaterPageWithItsDrawnEffect) {
   }
 }
 
-// The same through the random effect's own draws, page after page (full colour, as above): every frame
-// while the second page comes in is made from the second page.
-TEST_F(EffectFixture, RandomEffectDrawsNeverBringInTheFirstPageAgain) {
-  const int w = 8, h = 4;
-  MakeArea(w, h, 3);
-  SetPages(test::Filled(w, h, clRed), test::Filled(w, h, clLime));
-  FArea->SetStaySeconds(0);
-  Start(26);
+// Through the random effect's own draws, the second page comes in frame by frame exactly as the drawn
+// effect brings it in when chosen itself: from the first page's last frame, with the pictures derived
+// from the second page. (Flicker keeps its phase across pages and the nested random draws again, so
+// they are left out; 0, 2 and 45 are never drawn.)
+TEST_F(EffectFixture, RandomEffectPlaysEachPageAsItsDrawnEffectWould) {
+  const int w = 12, h = 8;
+  const QImage first = Pattern(w, h, 1), second = Pattern(w, h, 2);
+  const auto start = [&](int AEffect) {
+    MakeArea(w, h, 2);
+    SetPages(first, second);
+    FArea->SetStaySeconds(0);
+    Start(AEffect);
+  };
+  // The frames of the second page's run of each effect chosen itself.
+  std::map<int, std::vector<QImage>> reference;
+  std::map<std::string, int> numberOf;
+  for (int no = 1; no < 45; ++no) {
+    if (no == 2 || no == 26 || no == 30 || no == 31) continue;
+    start(no);
+    numberOf[typeid(*FArea->AnimateIntf()).name()] = no;
+    for (int t = 0; t < 5000 && FArea->ActivePageIndex() != 1; ++t) Tick(1);
+    ASSERT_EQ(FArea->ActivePageIndex(), 1) << no;
+    std::vector<QImage>& frames = reference[no];
+    while (!FArea->AnimateIntf()->HasFinished() && frames.size() < 5000) {
+      Tick(1);
+      frames.push_back(Frame().copy());
+    }
+  }
+  start(26);
   auto* random = dynamic_cast<TAnimateRandom*>(FArea->AnimateIntf());
   ASSERT_TRUE(random);
-  int secondRuns = 0;
-  for (int t = 0; t < 20000 && secondRuns < 40; ++t) {
+  int compared = 0;
+  std::set<int> seen;
+  for (int t = 0; t < 200000 && seen.size() < 12; ++t) {
     const int before = FArea->ActivePageIndex();
     Tick(1);
-    if (FArea->ActivePageIndex() != 1) continue;
-    if (before == 0) {  // the tick that turns the page still shows the first page's last frame
-      ++secondRuns;
-      continue;
+    if (before != 0 || FArea->ActivePageIndex() != 1 || !random->FInf) continue;
+    const auto found = numberOf.find(typeid(*random->FInf).name());
+    if (found == numberOf.end()) continue;
+    const int no = found->second;
+    seen.insert(no);
+    const std::vector<QImage>& frames = reference[no];
+    for (size_t k = 0; random->FInf && !random->FInf->HasFinished() && k < frames.size(); ++k) {
+      Tick(1);
+      ASSERT_TRUE(SameDots(Frame(), frames[k])) << "effect " << no << " frame " << k;
+      ++compared;
+      if (k == frames.size() / 2) {
+        // The page before, the page shown and the middle frame, eight pixels a dot.
+        QImage row = test::Filled(3 * w + 2, h, clWhite);
+        QPainter p(&row);
+        p.drawImage(0, 0, first);
+        p.drawImage(w + 1, 0, second);
+        p.drawImage(2 * w + 2, 0, Frame());
+        p.end();
+        row.scaled(row.size() * 8).save(
+            test::OutputPath(QStringLiteral("random_run_middle_%1.png").arg(no, 2, 10, QLatin1Char('0'))));
+      }
     }
-    ASSERT_TRUE(Lacks(Frame(), clRed)) << "run " << secondRuns << " tick " << t << " "
-                                       << (random->FInf ? typeid(*random->FInf).name() : "none");
   }
-  EXPECT_EQ(secondRuns, 40);
+  EXPECT_GE(seen.size(), 12u);
+  EXPECT_GT(compared, 100);
 }
 
 TEST_F(EffectFixture, PageStaysForTheStayTimeThenTheNextComesIn) {
