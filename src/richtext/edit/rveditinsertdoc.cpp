@@ -28,6 +28,8 @@ class TRVFragmentData : public TCustomRVData {
   void SetFlags(TRVFlags value) override { FFlags = value; }
   TRVOptions GetOptions() override { return FTarget.GetOptions(); }
   TRVFOptions GetRVFOptions() override { return FTarget.GetRVFOptions(); }
+  // Read for a table cell, the text keeps no page break.
+  bool SupportsPageBreaks() override { return FTarget.SupportsPageBreaks(); }
   // What the read reports is the editor's, as when it reads into itself.
   TRVFWarnings GetRVFWarnings() override { return FTarget.GetRVFWarnings(); }
   void SetRVFWarnings(TRVFWarnings value) override { FTarget.SetRVFWarnings(value); }

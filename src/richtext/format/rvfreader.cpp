@@ -329,6 +329,9 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
     int options = 0;
     if (!ParseRVFInteger(p, options)) return false;
     if (FHeader.Item) FHeader.Item->ItemOptions = TRVItemOptions(options & 63);
+    // A document that breaks no page (a table cell's, an open cell's) takes the paragraph without its break.
+    if (FHeader.Item && !FData.SupportsPageBreaks())
+      FHeader.Item->ItemOptions &= ~TRVItemOptions(rvioPageBreakBefore);
   }
   if (!ParseRVFInteger(p, FHeader.ReadType)) return false;
   TRVTag tag = int32_t{0};

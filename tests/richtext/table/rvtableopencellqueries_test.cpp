@@ -36,6 +36,14 @@ TEST_F(RVTableOpenCellQueries, AFormFeedInsertedIntoAnOpenCellBreaksNoPage) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("a\fb");
   }
+  QByteArray rvfWithBreak;
+  {
+    TEditor source;
+    source.Data().AddNL(QStringLiteral("a"), 0, 0);
+    source.Data().AddNL(QStringLiteral("b"), 0, 0);
+    source.Data().GetItem(1)->SetPageBreakBefore(true);
+    rvfWithBreak = source.SaveRVF();
+  }
   struct Case {
     const char* name;
     std::function<void(TRVTableInplaceEdit&)> insert;
@@ -49,12 +57,19 @@ TEST_F(RVTableOpenCellQueries, AFormFeedInsertedIntoAnOpenCellBreaksNoPage) {
          in.open(QIODevice::ReadOnly);
          EXPECT_TRUE(cell.InsertRTFFromStreamEd(in));
        }},
+      // A paragraph copied with its page break from a document.
+      {"RVF", [&](TRVTableInplaceEdit& cell) {
+         QByteArray rvf = rvfWithBreak;
+         QBuffer in(&rvf);
+         in.open(QIODevice::ReadOnly);
+         EXPECT_TRUE(cell.InsertRVFFromStreamEd(in));
+       }},
   };
-  TRVTableItemInfo* t = Insert(2, 2);
-  for (int i = 0; i < 4; ++i) {
+  TRVTableItemInfo* t = Insert(2, 3);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    const int row = i / 2, col = i % 2;
+    const int row = i / 3, col = i % 3;
     TRVTableInplaceEdit* cell = OpenCell(t, row, col);
     ASSERT_NE(cell, nullptr);
     cell->InplaceData().SetSelectionBounds(0, 4, 0, 4);  // after "r.c"
