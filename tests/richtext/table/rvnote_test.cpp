@@ -489,8 +489,8 @@ TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
 
 // Notes whose mark stands in a cell, of a table or of a table nested in one, count with the others, and both
 // HTML writers link each mark to its text in the notes section.
-// Generated anchor names are unique on the page: the checkpoints of a note's text, written by a nested
-// call, go on counting after those of the main text.
+// Generated anchor names are unique on the page: the checkpoints of a cell's and a note's text, written by
+// nested calls, go on counting after those of the main text.
 TEST_F(RVNotes, CheckpointAnchorsOfNoteTextsDoNotRepeatThoseOfTheMainText) {
   d.AddNamedCheckpointExTag(QString(), false, int32_t{0});
   d.AddNL(QStringLiteral("main"), 0, 0);
@@ -498,11 +498,16 @@ TEST_F(RVNotes, CheckpointAnchorsOfNoteTextsDoNotRepeatThoseOfTheMainText) {
   note->Document()->Clear();
   note->Document()->AddNamedCheckpointExTag(QString(), false, int32_t{0});
   note->Document()->AddNL(QStringLiteral("note"), 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, &d);
+  table->Cells(0, 0)->Clear();
+  table->Cells(0, 0)->AddNamedCheckpointExTag(QString(), false, int32_t{0});
+  table->Cells(0, 0)->AddNL(QStringLiteral("cell"), 0, 0);
+  d.AddItem(QString(), std::move(table));
   for (bool css : {false, true}) {
     SCOPED_TRACE(css);
     const QByteArray html = HTMLPage(d, css);
-    EXPECT_EQ(html.count("DaruZadeCheckpoint0\""), 1) << html.constData();
-    EXPECT_EQ(html.count("DaruZadeCheckpoint1\""), 1);
+    for (const char* name : {"DaruZadeCheckpoint0\"", "DaruZadeCheckpoint1\"", "DaruZadeCheckpoint2\""})
+      EXPECT_EQ(html.count(name), 1) << name << html.constData();
   }
 }
 
