@@ -13,6 +13,7 @@
 #include "platform/system/sysinfo.h"
 #include "protocol/base/packstream.h"
 #include "protocol/connection/dm.h"
+#include "protocol/device/devicepackets.h"
 
 namespace tavrino {
 
@@ -232,6 +233,8 @@ void TDeviceSearch::SearchNetwork(bool Wifi) {
   if (list.IsEmpty()) return;
   led.SetActive(false);
   led.ClientSocket().SetHost(list.Object(0).FIp);
+  // The link goes to the first card, which may take other pictures than the card whose version was read last.
+  led.SetCompress(VersionAcceptsCodedContent(list.Object(0).FVersion));
   IPIndex = 0;
   NetPortIP(localIP + lastAddress);
   Label1(FDM.Text(QStringLiteral("串口设置界面/已经找到")));

@@ -142,6 +142,10 @@ TEST_F(DeviceMenu, SwitchingCardsTakesTheCodingFlagOfTheCardSwitchedTo) {
   Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
   FindCards([](TfmDevice& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
   ASSERT_EQ(window->miSelectDevice->actions().size(), 2);
+  // The search leaves the link on the first card, whose pictures go coded, although the version read
+  // last was the second card's.
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.1"));
+  EXPECT_TRUE(LED().Compress());
 
   window->miSelectDevice->actions().at(0)->trigger();
   EXPECT_TRUE(LED().Compress());
