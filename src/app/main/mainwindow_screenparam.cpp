@@ -10,6 +10,7 @@
 #include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
+#include "ledscreen/document/areabounds.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
@@ -101,9 +102,17 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
   for (const auto& [name, value] : Params)
     if (name == dockey::CardLanguage) root->SetAttribute(name, value);
+  // Every program's areas, not only the shown ones, so that the screen can be sent as it stands; the
+  // design screen is built again from them.
+  const int width = IntOf(root, dockey::ScreenWidth, 32), height = IntOf(root, dockey::ScreenHeight, 16);
+  for (int i = 0; i < root->ChildCount(); ++i)
+    PullProgramAreasIn(root->ChildNodes(i), ProgramClientRect(root->ChildNodes(i), width, height));
   if (TfmScreenDesign* design = data->ScreenForm) {
-    design->SetScreenSize(IntOf(root, dockey::ScreenWidth, 32), IntOf(root, dockey::ScreenHeight, 16),
-                          IntOf(root, dockey::ZoomStep, 1));
+    // Emptied first: its areas would otherwise be snapped on the new size and written back unpulled;
+    // the dispatch below builds the selected program again from the document.
+    design->LEDScreen1->Clear();
+    design->ProgramID.clear();
+    design->SetScreenSize(width, height, IntOf(root, dockey::ZoomStep, 1));
     design->LEDScreen1->SetScreenType(ScreenTypeOf(root));
   }
   screen->SetText(deviceName);

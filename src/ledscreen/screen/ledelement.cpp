@@ -160,7 +160,8 @@ bool TLEDElement::AdaptSize() {
   if (!FLEDScreen) return false;
   bool changed = false;
   auto axis = [&changed](int& pos, int& extent, int start, int size) {
-    if (pos > start + size) {
+    // Starting on the far edge counts as beyond it: cutting there would leave the area no dots.
+    if (pos >= start + size) {
       pos = extent > size ? start : start + size - extent;
       changed = true;
     }

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ledscreen/document/areabounds.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
@@ -728,16 +729,14 @@ void TLEDScreen::CheckPosition(TLEDElement* Element) {
 }
 
 void TLEDScreen::AdaptControlItems() {
-  const int cw = ClientWidth(), ch = ClientHeight();
+  // The rule the document's areas are pulled in by, so that the screen shows what will be stored.
   for (auto& e : FControlList) {
-    if (e->Left() + e->Width() > FOriginalWidth) {
-      if (e->Width() > cw) e->SetWidth(cw);
-      if (e->Left() + e->Width() > cw) e->SetLeft(cw - e->Width());
-    }
-    if (e->Top() + e->Height() > FOriginalHeight) {
-      if (e->Height() > ch) e->SetHeight(ch);
-      if (e->Top() + e->Height() > ch) e->SetTop(ch - e->Height());
-    }
+    const QRect pulled = PullIntoClient(e->BoundsRect(), ClientRect());
+    if (pulled == e->BoundsRect()) continue;
+    e->SetLeft(pulled.x());
+    e->SetTop(pulled.y());
+    e->SetWidth(pulled.width());
+    e->SetHeight(pulled.height());
   }
 }
 

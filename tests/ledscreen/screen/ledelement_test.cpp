@@ -222,6 +222,9 @@ TEST_F(LEDElementTest, AdaptSizePullsTheAreaIn) {
       {"inside", QRect(4, 4, 10, 10), QRect(4, 4, 10, 10), false},
       {"right edge beyond", QRect(60, 0, 10, 10), QRect(60, 0, 4, 10), true},
       {"starting beyond the right", QRect(70, 0, 10, 10), QRect(54, 0, 10, 10), true},
+      // Cut there it would keep no dots.
+      {"starting on the right edge", QRect(64, 0, 10, 10), QRect(54, 0, 10, 10), true},
+      {"starting on the bottom edge", QRect(0, 32, 10, 10), QRect(0, 22, 10, 10), true},
       {"wider than the screen, beyond", QRect(70, 0, 80, 10), QRect(0, 0, 64, 10), true},
       {"bottom beyond", QRect(0, 30, 10, 10), QRect(0, 30, 10, 2), true},
   };

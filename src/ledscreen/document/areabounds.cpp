@@ -1,0 +1,95 @@
+#include "ledscreen/document/areabounds.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
+
+namespace tavrino {
+namespace {
+
+void PullAxis(int& Pos, int& Extent, int Start, int Size) {
+  if (Pos + Extent <= Start + Size) return;
+  if (Extent > Size) Extent = Size;
+  if (Pos + Extent > Start + Size) Pos = Start + Size - Extent;
+}
+
+int IntAttr(const IFreeNode& Node, const QString& Key) {
+  bool ok = false;
+  const int v = Node->HasAttribute(Key) ? Node->GetAttribute(Key).trimmed().toInt(&ok) : 0;
+  return ok ? v : 0;
+}
+
+// Places to try for a rectangle of the size: the client's near edges and the far edges of the others.
+bool FindFreePlace(QRect& Area, const QRect& Client, const std::vector<QRect>& Others) {
+  std::vector<int> xs{Client.left()}, ys{Client.top()};
+  for (const QRect& r : Others) {
+    xs.push_back(r.left() + r.width());
+    ys.push_back(r.top() + r.height());
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  for (int y : ys)
+    for (int x : xs) {
+      const QRect place(x, y, Area.width(), Area.height());
+      if (!Client.contains(place)) continue;
+      bool free = true;
+      for (const QRect& r : Others) free = free && !r.intersects(place);
+      if (free) {
+        Area = place;
+        return true;
+      }
+    }
+  return false;
+}
+
+}  // namespace
+
+QRect PullIntoClient(const QRect& Area, const QRect& Client) {
+  int x = Area.x(), y = Area.y(), w = Area.width(), h = Area.height();
+  PullAxis(x, w, Client.x(), Client.width());
+  PullAxis(y, h, Client.y(), Client.height());
+  return QRect(x, y, w, h);
+}
+
+QRect ProgramClientRect(const IFreeNode& Program, int ScreenWidth, int ScreenHeight) {
+  const int border = IntAttr(Program, dockey::BorderStyle) == 0 ? 0 : IntAttr(Program, dockey::BorderSize);
+  return QRect(border, border, ScreenWidth - 2 * border, ScreenHeight - 2 * border);
+}
+
+bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client) {
+  if (Client.width() < 1 || Client.height() < 1) return false;
+  std::vector<IFreeNode> areas;
+  std::vector<QRect> before, after;
+  for (int i = 0; i < Program->ChildCount(); ++i) {
+    const IFreeNode area = Program->ChildNodes(i);
+    if (!AreaKindOf(area->NodeName())) continue;
+    areas.push_back(area);
+    before.emplace_back(IntAttr(area, dockey::Left), IntAttr(area, dockey::Top), IntAttr(area, dockey::Width),
+                        IntAttr(area, dockey::Height));
+    after.push_back(PullIntoClient(before.back(), Client));
+  }
+  bool changed = false;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    std::vector<QRect> others;
+    // Only an area that moved looks for another place; one that was only cut stays where the user put it.
+    bool newOverlap = false;
+    for (size_t j = 0; j < areas.size(); ++j) {
+      if (j == i) continue;
+      others.push_back(after[j]);
+      newOverlap = newOverlap || (after[j].intersects(after[i]) && !before[j].intersects(before[i]));
+    }
+    if (newOverlap && after[i].topLeft() != before[i].topLeft()) FindFreePlace(after[i], Client, others);
+    const IFreeNode& area = areas[i];
+    area->SetAttribute(dockey::Left, QString::number(after[i].x()));
+    area->SetAttribute(dockey::Top, QString::number(after[i].y()));
+    area->SetAttribute(dockey::Width, QString::number(after[i].width()));
+    area->SetAttribute(dockey::Height, QString::number(after[i].height()));
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace tavrino

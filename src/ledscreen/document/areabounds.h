@@ -1,0 +1,22 @@
+#pragma once
+// Areas kept on their screen when the screen gets smaller or its program a wider border.
+#include <QRect>
+
+#include "platform/base/freenode.h"
+
+namespace tavrino {
+
+// The area's rectangle pulled into the client rectangle, each axis on its own: an area that runs past
+// the far edge keeps its size and moves in, made as large as the client where it is larger.
+QRect PullIntoClient(const QRect& Area, const QRect& Client);
+
+// Pulls every area of the program element into the client rectangle and writes the changed bounds
+// back. An area the pull moved onto another one it did not overlap before goes to the first free place
+// (top row first, then leftmost) where it fits whole, when there is one, so the program stays sendable.
+// True when any bounds changed.
+bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client);
+
+// The client rectangle of a program on a screen of the given size: inset by the program border's size.
+QRect ProgramClientRect(const IFreeNode& Program, int ScreenWidth, int ScreenHeight);
+
+}  // namespace tavrino
