@@ -490,6 +490,9 @@ class TfmMain : public QMainWindow {
   void ElementActive(TfmScreenDesign* Sender, TLEDElement* Element) { ElementMoveSize(Sender, Element); }
   // What a moved or sized area's content follows with.
   void AreaMoveSized(TLEDElement* Element, bool Sized);
+  // The element's four bounds into the area, the position edits and the design window's caption; true
+  // when its size changed.
+  bool StoreElementBounds(TLEDElement* Element, const IFreeNode& Area);
   // Which: 0 X, 1 Y, 2 width, 3 height; the screen's check may change the value asked for.
   void SetElementBound(int Value, int Which);
   // Shift with an arrow sizes, Ctrl moves by the step; Delete deletes. A used key becomes 0.

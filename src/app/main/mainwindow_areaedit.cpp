@@ -234,13 +234,23 @@ void TfmMain::SetElementBound(int Value, int Which) {
   }
   element->LEDScreen()->CheckPosition(element);
   element->LEDScreen()->Refresh();
-  const int values[] = {element->Left(), element->Top(), element->Width(), element->Height()};
-  const QString keys[] = {dockey::Left, dockey::Top, dockey::Width, dockey::Height};
-  rz::TRzEdit* edits[] = {edtPX, edtPY, edtPW, edtPH};
-  const bool sized = Which >= 2 && area->GetAttribute(keys[Which]) != QString::number(values[Which]);
-  area->SetAttribute(keys[Which], QString::number(values[Which]));
-  edits[Which]->SetText(QString::number(values[Which]));
-  if (sized) AreaMoveSized(element, true);
+  // The check may have moved the area as well: every bound goes back, not only the typed one.
+  if (StoreElementBounds(element, area)) AreaMoveSized(element, true);
+}
+
+bool TfmMain::StoreElementBounds(TLEDElement* Element, const IFreeNode& Area) {
+  const bool sized = Area->GetAttribute(dockey::Width) != QString::number(Element->Width()) ||
+                     Area->GetAttribute(dockey::Height) != QString::number(Element->Height());
+  const auto put = [&Area](const QString& Key, rz::TRzEdit* Edit, int Value) {
+    Area->SetAttribute(Key, QString::number(Value));
+    Edit->SetText(QString::number(Value));
+  };
+  put(dockey::Left, edtPX, Element->Left());
+  put(dockey::Top, edtPY, Element->Top());
+  put(dockey::Width, edtPW, Element->Width());
+  put(dockey::Height, edtPH, Element->Height());
+  if (TfmScreenDesign* design = DesignOf(TreeView1->Selected())) design->UpdateTitle(Element);
+  return sized;
 }
 
 void TfmMain::edtPXExit() { SetElementBound(PositionValue(edtPX->Text(), 0), 0); }
@@ -304,19 +314,8 @@ void TfmMain::MoveSizeByKey(int& Key, Qt::KeyboardModifiers Shift) {
     }
   }
   if (changed) {
-    if (const IFreeNode area = SelectedArea()) {
-      const bool sized = area->GetAttribute(dockey::Width) != QString::number(element->Width()) ||
-                         area->GetAttribute(dockey::Height) != QString::number(element->Height());
-      const auto put = [&area](const QString& K, rz::TRzEdit* Edit, int Value) {
-        area->SetAttribute(K, QString::number(Value));
-        Edit->SetText(QString::number(Value));
-      };
-      put(dockey::Left, edtPX, element->Left());
-      put(dockey::Top, edtPY, element->Top());
-      put(dockey::Width, edtPW, element->Width());
-      put(dockey::Height, edtPH, element->Height());
-      if (sized) AreaMoveSized(element, true);
-    }
+    if (const IFreeNode area = SelectedArea())
+      if (StoreElementBounds(element, area)) AreaMoveSized(element, true);
   }
   if (Key == Qt::Key_Delete) {
     Key = 0;
@@ -398,6 +397,9 @@ void TfmMain::AddArea(TAreaKind Kind) {
     const QString id = data->GUID();
     node->SetOwnedData(std::move(data));
     TNewAreaContext context = TNewAreaContext::Current(program);
+    // The stored index must name the stored size, which the page shows by the index.
+    context.TextSizeIndex = std::max(0, RzComboBox1->IndexOf(QStringLiteral("16")));
+    context.VoiceSizeIndex = std::max(0, RzComboBox1->IndexOf(QStringLiteral("12")));
     if (Kind == TAreaKind::akAnimateWord) SetUpNewCoolWord(context);
     area = AddNewArea(program, Kind, id, name, context);
     bool sized = false;

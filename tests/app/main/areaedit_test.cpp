@@ -10,6 +10,7 @@
 
 #include "app/main/screenfiles.h"
 #include "controls/composite/treenode.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/groupbox.h"
 #include "controls/widgets/spinbuttons.h"
@@ -333,6 +334,78 @@ TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {
   QTest::keyClick(window->edtPH, Qt::Key_Return);
   EXPECT_EQ(area->GetAttribute(dockey::Height), QString::number(e->Height()));
   EXPECT_EQ(e->Height(), 1);
+}
+
+// A typed size the screen's check answers by moving the area: every bound that changed reaches the
+// document, the four edits and the caption, whichever control changed it.
+TEST_F(AreaEdit, ABoundTheScreenMovesIsWrittenBackWithTheOthersAndTheCaption) {
+  rz::TTreeNode* node = AddText();
+  TLEDElement* e = ElementOf(node);
+  const IFreeNode area = Area(node);
+  Click(node);
+  window->GroupBox11->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto type = [](rz::TRzEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Act;
+    QRect Expected;
+  } steps[] = {
+      {"X typed", [&] { type(window->edtPX, "64"); }, QRect(64, 0, 64, 16)},
+      {"a width typed past the right edge moves the area left", [&] { type(window->edtPW, "100"); }, QRect(28, 0, 100, 16)},
+      {"Y typed", [&] { type(window->edtPY, "8"); }, QRect(28, 8, 100, 16)},
+      {"a height typed past the bottom moves it up", [&] { type(window->edtPH, "30"); }, QRect(28, 2, 100, 30)},
+      {"a height above the screen's puts it on top", [&] { type(window->edtPH, "40"); }, QRect(28, 0, 100, 32)},
+      {"the width's spin button at the right edge", [&] { QTest::mouseClick(window->RzSpinButtons3->UpRightButton(), Qt::LeftButton); },
+       QRect(24, 0, 104, 32)},
+      {"Up in the width edit", [&] { QTest::keyClick(window->edtPW, Qt::Key_Up); }, QRect(20, 0, 108, 32)},
+      {"Shift+Right in the tree", [&] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }, QRect(16, 0, 112, 32)},
+      {"Ctrl+Left in the tree", [&] { PressKey(&Tree(), Qt::Key_Left, Qt::ControlModifier); }, QRect(12, 0, 112, 32)},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Act();
+    EXPECT_EQ(e->BoundsRect(), step.Expected);
+    EXPECT_EQ(StoredRect(area), step.Expected);
+    const QRect edits(window->edtPX->Text().toInt(), window->edtPY->Text().toInt(), window->edtPW->Text().toInt(),
+                      window->edtPH->Text().toInt());
+    EXPECT_EQ(edits, step.Expected);
+    EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:%3x%4")
+                                                 .arg(step.Expected.x())
+                                                 .arg(step.Expected.y())
+                                                 .arg(step.Expected.width())
+                                                 .arg(step.Expected.height()));
+  }
+}
+
+// A new text, count text and voice store the size-list position of the size they store, so their
+// pages show the size the screen and the card use.
+TEST_F(AreaEdit, ANewAreasSizeIndexNamesItsSize) {
+  const struct {
+    const char* Name;
+    void (TfmMain::*Add)();
+    rz::TRzComboBox* TfmMain::*List;
+    const char* Size;
+  } cases[] = {{"text", &TfmMain::rztbTextClick, &TfmMain::RzComboBox1, "16"},
+               {"count text", &TfmMain::rztbCountClick, &TfmMain::rzcbCount_size, "16"},
+               {"voice", &TfmMain::rztbAudioClick, &TfmMain::RzComboBox1, "12"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Another size chosen on the page before must not leak into the new area.
+    window->RzComboBox1->SetItemIndex(window->RzComboBox1->Count() - 1);
+    (window.get()->*c.Add)();
+    const IFreeNode area = Area(Tree().Selected());
+    rz::TRzComboBox* list = window.get()->*c.List;
+    EXPECT_EQ(area->GetAttribute(dockey::FontSize), QLatin1String(c.Size));
+    EXPECT_EQ(area->GetAttribute(dockey::FontSizeIndex), QString::number(list->IndexOf(QLatin1String(c.Size))));
+    EXPECT_EQ(list->currentText(), QLatin1String(c.Size));
+  }
 }
 
 TEST_F(AreaEdit, DeleteInTheTreeAsksAndRemovesNodeElementAndDocumentElement) {
