@@ -74,6 +74,8 @@ void TfmSendCommand::showEvent(QShowEvent* event) {
 }
 
 void TfmSendCommand::FormShow() {
+  // The settings commands are built from the screen's document.
+  for (rz::TRzButton* b : {btScreenParam, btStateSet, btLightSet}) b->setEnabled(bool(ScreenXML));
   rz::TTreeNodes& items = rzctDevices->Items();
   items.Clear();
   rzctDevices->SetImages(TreeImages);

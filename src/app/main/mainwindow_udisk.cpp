@@ -44,8 +44,8 @@ void TfmMain::rztbUSBClick() {
 }
 
 void TfmMain::miSendAllCommandClick() {
+  // Opens without a screen too: the clock and clear-screen commands need none.
   const IFreeNode screen = ScreenDocument();
-  if (!screen) return;
   TfmSendCommand& dialog = SendCommandDialog();
   RunDeviceDialog(dialog, [&] {
     dialog.ScreenXML = screen;

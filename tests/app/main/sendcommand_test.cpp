@@ -275,6 +275,31 @@ TEST_F(SendCommand, TheCaptionsFollowTheLanguage) {
   });
 }
 
+// With no screen open the clock and clear-screen commands still reach the cards; the commands built
+// from a screen's settings cannot be chosen.
+TEST_F(SendCommand, OpensWithNoScreenForTheCommandsThatNeedNone) {
+  OpenUdpCards();
+  rz::TTreeNode* screen = window->TreeView1->Items().GetFirstNode();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(window->CloseScreen(window->DesignOf(screen), screen));
+  ASSERT_EQ(window->TreeView1->Items().GetFirstNode(), nullptr);
+  window->miSendAllCommand->setVisible(true);  // as a search that found several cards leaves it
+  ASSERT_TRUE(window->miSendAllCommand->isEnabled());
+  Open([&](TfmSendCommand& d) {
+    EXPECT_FALSE(d.btScreenParam->isEnabled());
+    EXPECT_FALSE(d.btStateSet->isEnabled());
+    EXPECT_FALSE(d.btLightSet->isEnabled());
+    EXPECT_TRUE(d.btTiming->isEnabled());
+    ClearCards(d);
+    QTest::mouseClick(d.btTiming, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frames(cards[i]), QStringList{kClockFrame}) << i;
+    ClearCards(d);
+    QTest::mouseClick(d.btClearScreen, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Frames(cards[i]), QStringList{kClearFrame}) << i;
+    d.grab().save(OutputPath(QStringLiteral("sendcommand_noscreen.png")));
+  });
+}
+
 TEST_F(SendCommand, NothingOpensWhileASearchRuns) {
   window->FDevicesFinding = true;
   window->miSendAllCommandClick();
