@@ -99,6 +99,11 @@ std::vector<TCustomRVData*> WithDocument(const std::vector<TCustomRVData*>& head
   return documents;
 }
 
+// Markers that take a numbering instance of their own.
+std::function<bool(const TRVMarkerItemInfo&)> Restarts(const TRVStyle* style) {
+  return [style](const TRVMarkerItemInfo& marker) { return DocXMarkerRestartsNumbering(marker, style); };
+}
+
 }  // namespace
 
 void TCustomRVData::MakeDocXListOverrideCounts(TRVIntegerList& counts, const std::vector<TCustomRVData*>& documents) {
@@ -106,13 +111,10 @@ void TCustomRVData::MakeDocXListOverrideCounts(TRVIntegerList& counts, const std
   const TRVStyle* style = GetRVStyle();
   if (!style) return;
   for (int i = 0; i < style->ListStyles().Count(); ++i) counts.Add(1);
-  for (TCustomRVData* doc : documents) {
-    const TRVMarkerList* markers = doc ? doc->GetMarkers(false) : nullptr;
-    for (int m = 0; markers && m < markers->Count(); ++m) {
-      const TRVMarkerItemInfo& marker = *markers->Items(m);
-      if (marker.ListNo < counts.Count() && DocXMarkerRestartsNumbering(marker, style)) ++counts[marker.ListNo];
-    }
-  }
+  for (TCustomRVData* doc : documents)
+    if (doc)
+      for (const TRVMarkerItemInfo* marker : RestartingMarkersInWritingOrder(*doc, Restarts(style)))
+        if (marker->ListNo < counts.Count()) ++counts[marker->ListNo];
 }
 
 void TCustomRVData::SaveOOXMLListTable(QIODevice& stream, TRVDocXSavingData& savingData,
@@ -224,10 +226,9 @@ void TCustomRVData::SaveOOXMLListTable(QIODevice& stream, TRVDocXSavingData& sav
     s += "<w:num w:numId=\"" + Num(n++) + "\"><w:abstractNumId w:val=\"" + Num(i) + "\"/></w:num>";
     if (i >= counts.Count() || counts[i] <= 1) continue;
     for (TCustomRVData* doc : documents) {
-      const TRVMarkerList* markers = doc->GetMarkers(false);
-      for (int m = 0; markers && m < markers->Count(); ++m) {
-        const TRVMarkerItemInfo& marker = *markers->Items(m);
-        if (marker.ListNo != i || !DocXMarkerRestartsNumbering(marker, style)) continue;
+      for (const TRVMarkerItemInfo* restarting : RestartingMarkersInWritingOrder(*doc, Restarts(style))) {
+        const TRVMarkerItemInfo& marker = *restarting;
+        if (marker.ListNo != i) continue;
         s += "<w:num w:numId=\"" + Num(n++) + "\"><w:abstractNumId w:val=\"" + Num(i) +
              "\"/><w:lvlOverride w:ilvl=\"" + Num(marker.Level) + "\"><w:startOverride w:val=\"" +
              Num(marker.StartFrom) + "\"/></w:lvlOverride></w:num>";

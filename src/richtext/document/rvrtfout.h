@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "platform/graphics/font.h"
 #include "richtext/base/rvtypes.h"
@@ -13,10 +15,12 @@
 namespace tavrino::rv {
 
 class TCustomImageList;
+class TCustomRVData;
 class TCustomRVRTFTables;
 class TGraphic;
 class TRVAnimator;
 class TRVListLevel;
+class TRVMarkerItemInfo;
 class TRVStyle;
 
 // The code page 8-bit text is converted with when the style sheet names none (0): the system's ANSI one.
@@ -32,6 +36,11 @@ void WriteRTFPicture(QIODevice& stream, const TRVStyle* rvStyle, const TGraphic*
 // metafile; nothing for a missing list or index.
 void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageList, int index,
                               TRVRTFOptions options);
+// The markers of data that restart numbering (by restarts), in the order the RTF and DOCX bodies write them and
+// so take their list overrides: cells within their table, a note's text where its note stands (a note keeps
+// a marker list of its own, which the document's list does not hold).
+std::vector<const TRVMarkerItemInfo*> RestartingMarkersInWritingOrder(
+    TCustomRVData& data, const std::function<bool(const TRVMarkerItemInfo&)>& restarts);
 // Font, styles, size, language and colour of a list marker.
 void WriteRTFMarkerFont(QIODevice& stream, const TCustomRVRTFTables& rtfTables, const TFont& font,
                         int textStyle0Charset);

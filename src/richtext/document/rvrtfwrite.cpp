@@ -553,6 +553,28 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* rtfTables, TRVIntegerList*
     for (int i = 0; i < style->ListStyles().Count(); ++i) listOverrideCountList->Add(1);
 }
 
+std::vector<const TRVMarkerItemInfo*> RestartingMarkersInWritingOrder(
+    TCustomRVData& data, const std::function<bool(const TRVMarkerItemInfo&)>& restarts) {
+  std::vector<const TRVMarkerItemInfo*> markers;
+  std::function<void(TCustomRVData&)> walk = [&](TCustomRVData& d) {
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      TCustomRVItemInfo* item = d.GetItem(i);
+      if (item->StyleNo == rvsListMarker) {
+        const auto* marker = static_cast<const TRVMarkerItemInfo*>(item);
+        if (restarts(*marker)) markers.push_back(marker);
+        continue;
+      }
+      if (const auto* note = item->StyleNo < 0 ? dynamic_cast<const TRVSeqItemInfo*>(item) : nullptr)
+        if (TCustomRVData* text = note->GetNoteDocument()) walk(*text);
+      std::unique_ptr<TRVStoreSubRVData> store;
+      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+        walk(*sub->GetRVData());
+    }
+  };
+  walk(data);
+  return markers;
+}
+
 void TCustomRVData::FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList) {
   for (int i = 0; i < ItemCount(); ++i) {
     TCustomRVItemInfo* item = GetItem(i);
@@ -603,22 +625,22 @@ void TCustomRVData::SaveRTFListTable97(QIODevice& stream, TCustomRVRTFTables& rt
   }
   s += "}\r\n{\\*\\listoverridetable\r\n";
   int a = 1;
+  std::vector<const TRVMarkerItemInfo*> restarting;
   std::vector<TCustomRVData*> parts = headersAndFooters;
   parts.push_back(this);
+  for (TCustomRVData* part : parts)
+    if (part)
+      for (const TRVMarkerItemInfo* marker : RestartingMarkersInWritingOrder(
+               *part, [style](const TRVMarkerItemInfo& m) { return RestartsNumbering(m, style); }))
+        restarting.push_back(marker);
   for (int i = 0; i < lists.Count(); ++i) {
     s += "{\\listoverride\\listid" + Num(listIds[size_t(i)]) + "\\listoverridecount0\\ls" + Num(a++) + "}\r\n";
     if (i >= listOverrideOffsetsList.Count() || listOverrideOffsetsList[i] <= 1) continue;
-    for (TCustomRVData* part : parts) {
-      const TRVMarkerList* markers = part ? part->GetMarkers(false) : nullptr;
-      if (!markers) continue;
-      for (int m = 0; m < markers->Count(); ++m) {
-        const TRVMarkerItemInfo* marker = markers->Items(m);
-        if (marker->ListNo != i || !RestartsNumbering(*marker, style)) continue;
-        s += "{\\listoverride\\listid" + Num(listIds[size_t(i)]) + "\\listoverridecount" + Num(marker->Level + 1);
-        for (int k = 0; k < marker->Level; ++k) s += "{\\lfolevel}";
-        s += "{\\lfolevel\\listoverridestartat\\levelstartat" + Num(marker->StartFrom) + "}\\ls" + Num(a++) +
-             "}\r\n";
-      }
+    for (const TRVMarkerItemInfo* marker : restarting) {
+      if (marker->ListNo != i) continue;
+      s += "{\\listoverride\\listid" + Num(listIds[size_t(i)]) + "\\listoverridecount" + Num(marker->Level + 1);
+      for (int k = 0; k < marker->Level; ++k) s += "{\\lfolevel}";
+      s += "{\\lfolevel\\listoverridestartat\\levelstartat" + Num(marker->StartFrom) + "}\\ls" + Num(a++) + "}\r\n";
     }
   }
   s += "}\r\n";

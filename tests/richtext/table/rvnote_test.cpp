@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <map>
 
 #include "../document/rvreadbackcheck.h"
 #include "../document/rvtestdata.h"
@@ -328,6 +330,56 @@ TEST_F(RVNotes, RTFOfNotesAndReferences) {
   ASSERT_TRUE(f->Document()->SaveRTFToStream(alone, QString()));
   EXPECT_TRUE(alone.data().startsWith("{\\rtf1")) << alone.data().toStdString();
   EXPECT_FALSE(alone.data().contains("\\fet2"));
+}
+
+// A list restarted inside a footnote gets its own list override, in the order the RTF body meets the markers:
+// the lists after it keep theirs, and every "\ls" number the body uses is defined.
+TEST_F(RVNotes, ARestartedListInANoteKeepsTheListOverridesInStep) {
+  auto lists = MakeListStyle();
+  lists->ListStyles().Items(1)->Levels.Items(0)->ListType = rvlstDecimal;
+  lists->ListStyles().Items(1)->Levels.Items(0)->FormatString = QStringLiteral("%0:s)");
+  TTestRVData doc(lists.get());
+  doc.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  doc.AddNL(QStringLiteral("first"), 0, -1);
+  auto* note = AddNote<TRVFootnoteItemInfo>(doc, "x");
+  note->Document()->Clear();
+  note->Document()->SetListMarkerInfo(-1, 0, 0, 7, 0, true);
+  note->Document()->AddNL(QStringLiteral("noted"), 0, -1);
+  doc.SetListMarkerInfo(-1, 0, 0, 5, 0, true);
+  doc.AddNL(QStringLiteral("second"), 0, -1);
+  doc.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+  doc.AddNL(QStringLiteral("other list"), 0, -1);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(doc.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                                  false));
+  const QString rtf = QString::fromLatin1(out.data());
+  std::vector<QString> listIds;
+  for (auto it = QRegularExpression(QStringLiteral("\\\\listid(\\d+)\\}")).globalMatch(rtf); it.hasNext();)
+    listIds.push_back(it.next().captured(1));
+  ASSERT_EQ(listIds.size(), 2u);
+  std::map<int, QString> overrideList, overrideStart;
+  for (auto it = QRegularExpression(QStringLiteral("\\{\\\\listoverride\\\\listid(\\d+)([^\\r\\n]*)\\\\ls(\\d+)\\}"))
+                     .globalMatch(rtf);
+       it.hasNext();) {
+    const auto m = it.next();
+    overrideList[m.captured(3).toInt()] = m.captured(1);
+    const auto start = QRegularExpression(QStringLiteral("levelstartat(\\d+)")).match(m.captured(2));
+    overrideStart[m.captured(3).toInt()] = start.hasMatch() ? start.captured(1) : QString();
+  }
+  // The override each paragraph's text follows.
+  auto overrideOf = [&](const QString& text) {
+    const qsizetype at = rtf.indexOf(text);
+    const qsizetype ls = rtf.lastIndexOf(QStringLiteral("\\ls"), at);
+    EXPECT_GE(ls, 0) << text.toStdString();
+    return QRegularExpression(QStringLiteral("^\\\\ls(\\d+)")).match(rtf.mid(ls)).captured(1).toInt();
+  };
+  for (auto it = QRegularExpression(QStringLiteral("\\\\ls(\\d+)\\\\ilvl")).globalMatch(rtf); it.hasNext();)
+    EXPECT_TRUE(overrideList.count(it.next().captured(1).toInt())) << "an undefined list override is used";
+  EXPECT_EQ(overrideList[overrideOf(QStringLiteral("noted"))], listIds[0]);
+  EXPECT_EQ(overrideStart[overrideOf(QStringLiteral("noted"))], QStringLiteral("7"));
+  EXPECT_EQ(overrideStart[overrideOf(QStringLiteral("second"))], QStringLiteral("5"));
+  EXPECT_EQ(overrideList[overrideOf(QStringLiteral("other list"))], listIds[1]);
 }
 
 TEST_F(RVNotes, PlainTextShowsFootnotesInlineAndEndnotesAtTheEnd) {

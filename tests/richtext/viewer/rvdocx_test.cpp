@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <map>
 
@@ -249,6 +250,47 @@ TEST(DocX, ListLevelsAndNumberingInstances) {
     ++at;
   }
   EXPECT_TRUE(p.Part("word/_rels/document.xml.rels").contains("Id=\"rIdNm\""));
+}
+
+// A list restarted in a footnote takes a numbering instance of its own, counted where the note stands: the
+// restart after it and the next list keep theirs, and every instance a paragraph names exists.
+TEST(DocX, ARestartedListInAFootnoteKeepsLaterListsInStep) {
+  TViewer v;
+  AddList(*v.StyleSheet, 1, rvlstDecimal);
+  AddList(*v.StyleSheet, 1, rvlstDecimal);
+  v.AddNL(QStringLiteral("first"), 0, 0);
+  v.Data().SetListMarkerInfo(0, 0, 0, 1, 0, false);
+  auto* note = AddMarkedNote<TRVFootnoteItemInfo>(v.Data(), QStringLiteral("x"));
+  note->Document()->Clear();
+  note->Document()->AddNL(QStringLiteral("noted"), 0, 0);
+  note->Document()->SetListMarkerInfo(0, 0, 0, 7, 0, true);
+  v.AddNL(QStringLiteral("second"), 0, 0);
+  v.Data().SetListMarkerInfo(v.Data().ItemCount() - 1, 0, 0, 5, 0, true);
+  v.AddNL(QStringLiteral("other list"), 0, 0);
+  v.Data().SetListMarkerInfo(v.Data().ItemCount() - 1, 1, 0, 1, 0, false);
+  const Package p = Save(v);
+  ExpectWellFormedParts(p);
+  const QByteArray numbering = p.Part("word/numbering.xml");
+  // numId -> "abstract list/start override"
+  std::map<QByteArray, QByteArray> instances;
+  const QRegularExpression num(QStringLiteral("<w:num w:numId=\"(\\d+)\"><w:abstractNumId w:val=\"(\\d+)\"/>"
+                                              "(?:<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"(\\d+)\"/>)?"));
+  for (auto it = num.globalMatch(QString::fromUtf8(numbering)); it.hasNext();) {
+    const auto m = it.next();
+    instances[m.captured(1).toUtf8()] = (m.captured(2) + u'/' + m.captured(3)).toUtf8();
+  }
+  auto instanceOf = [&](const QByteArray& part, const char* text) {
+    const qsizetype at = part.indexOf(QByteArray(">") + text + "<");
+    const qsizetype id = part.lastIndexOf("<w:numId w:val=\"", at);
+    EXPECT_GE(id, 0) << text;
+    const QByteArray numId = part.mid(id + 16, part.indexOf('"', id + 16) - id - 16);
+    EXPECT_TRUE(instances.count(numId)) << text << " names an instance that does not exist: " << numId.toStdString();
+    return instances[numId];
+  };
+  EXPECT_EQ(instanceOf(p.Part("word/footnotes.xml"), "noted"), "0/7");
+  EXPECT_EQ(instanceOf(p.Part("word/document.xml"), "second"), "0/5");
+  EXPECT_EQ(instanceOf(p.Part("word/document.xml"), "other list"), "1/");
+  EXPECT_EQ(instanceOf(p.Part("word/document.xml"), "first"), "0/");
 }
 
 // An image-list counter that restarts is counted, written and consumed like every numbered level.
