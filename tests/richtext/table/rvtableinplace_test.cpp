@@ -8,6 +8,7 @@
 #include <QStyleHints>
 
 #include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
