@@ -408,6 +408,17 @@ void TRzCheckList::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+// The second press of a quick double click arms the toggle as the first did.
+void TRzCheckList::mouseDoubleClickEvent(QMouseEvent* event) {
+  TRzCustomTabbedListBox::mouseDoubleClickEvent(event);
+  const QPoint pos = event->position().toPoint();
+  const int index = ItemAtPos(pos, true);
+  if (event->button() == Qt::LeftButton && index >= 0 && (FToggleOnItemClick || InGlyphCell(index, pos))) {
+    FChangingState = true;
+    FSelectedItem = ItemIndex();
+  }
+}
+
 void TRzCheckList::mouseReleaseEvent(QMouseEvent* event) {
   TRzCustomTabbedListBox::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton || !FChangingState) return;
@@ -438,8 +449,12 @@ void TRzCheckList::keyReleaseEvent(QKeyEvent* event) {
 
 void TRzCheckList::changeEvent(QEvent* event) {
   TRzCustomTabbedListBox::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange)
-    for (int i = 0; i < Count(); ++i) SetItemEnabled(i, isEnabled());
+  if (event->type() != QEvent::EnabledChange) return;
+  // A parent disabled and enabled again leaves the items a program disabled one by one alone.
+  const bool own = !testAttribute(Qt::WA_ForceDisabled);
+  if (own == FOwnEnabled) return;
+  FOwnEnabled = own;
+  for (int i = 0; i < Count(); ++i) SetItemEnabled(i, own);
 }
 
 }  // namespace tavrino::rz

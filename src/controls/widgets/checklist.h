@@ -123,6 +123,7 @@ class TRzCheckList : public TRzCustomTabbedListBox {
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -150,6 +151,8 @@ class TRzCheckList : public TRzCustomTabbedListBox {
   int FSelectedItem = -1;
   bool FToggleOnItemClick = false;
   bool FChangingState = false;
+  // The check list's own Enabled, apart from its parents': only its own change resets the items.
+  bool FOwnEnabled = true;
 };
 
 }  // namespace tavrino::rz

@@ -74,6 +74,33 @@ TEST_F(CheckListTest, TheReleaseFiresOnlyOnTheArmedItem) {
   EXPECT_EQ(Changes.size(), 2u);
 }
 
+// Two quick clicks on a glyph toggle twice: the second press of a double click arms the toggle too.
+TEST_F(CheckListTest, AQuickSecondClickOnTheGlyphTogglesAgain) {
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Glyph(0));
+  QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, Glyph(0));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, {}, Glyph(0));
+  EXPECT_EQ(List->ItemState(0), cbUnchecked);
+  EXPECT_EQ(Changes.size(), 2u);
+}
+
+// Only the check list's own Enabled resets its items: a parent disabled and enabled again leaves the
+// items a program disabled one by one as they were.
+TEST_F(CheckListTest, AParentsEnabledLeavesTheItemsAlone) {
+  auto* parent = new QWidget(&Window);
+  List->setParent(parent);
+  parent->show();
+  List->show();
+  List->SetItemEnabled(1, false);
+  parent->setEnabled(false);
+  parent->setEnabled(true);
+  EXPECT_TRUE(List->ItemEnabled(0));
+  EXPECT_FALSE(List->ItemEnabled(1));
+  List->setEnabled(false);
+  EXPECT_FALSE(List->ItemEnabled(0));
+  List->setEnabled(true);
+  EXPECT_TRUE(List->ItemEnabled(1)) << "its own Enabled enables every item";
+}
+
 TEST_F(CheckListTest, ARightClickSelectsTheItemUnderItAndClicksWithoutToggling) {
   int clicks = 0;
   List->OnClick = [&](QObject*) { ++clicks; };
