@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/popupmenu.h"
 #include "controls/base/texthelpers.h"
+#include "controls/widgets/button.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/timer.h"
 
@@ -765,6 +767,12 @@ void TRzCalendar::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // The calendar does not claim Enter from the window: a button of its window that Enter presses
+      // (the default one) takes it first, and only without one does Enter click the calendar.
+      if (WindowTakesEnter()) {
+        event->ignore();
+        return;
+      }
       if (OnClick) OnClick(this);
       break;
     case Qt::Key_Escape:
@@ -775,6 +783,14 @@ void TRzCalendar::keyPressEvent(QKeyEvent* event) {
       [[fallthrough]];
     default: TRzCustomPanel::keyPressEvent(event); return;
   }
+}
+
+bool TRzCalendar::WindowTakesEnter() const {
+  for (const TRzButton* button : window()->findChildren<TRzButton*>())
+    if (button->window() == window() && button->Active() && button->isVisible() && button->isEnabled()) return true;
+  for (const QPushButton* button : window()->findChildren<QPushButton*>())
+    if (button->window() == window() && button->isDefault() && button->isVisible() && button->isEnabled()) return true;
+  return false;
 }
 
 void TRzCalendar::ShowYearSpinner() {

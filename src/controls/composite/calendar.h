@@ -214,6 +214,7 @@ class TRzCalendar : public TRzCustomPanel {
   void CalcLayout();
   void ApplyFirstDay();
   void ArrowStep();
+  bool WindowTakesEnter() const;
   void YearSpinnerStep(int years);
   void PaintDays(TCanvas& canvas);
   void DrawLine(TCanvas& canvas, int x1, int y1, int x2, int y2);

@@ -5,6 +5,7 @@
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/composite/calendar.h"
+#include "controls/widgets/button.h"
 #include "datesettings.h"
 
 using namespace tavrino;
@@ -263,6 +264,23 @@ TEST_F(CalendarFixture, TheSecondPressOfADoubleClickStepsToo) {
   QTest::mouseClick(calendar, Qt::LeftButton, {}, arrow);
   QTest::mouseDClick(calendar, Qt::LeftButton, {}, arrow);
   EXPECT_EQ(calendar->ViewDate(), EncodeDate(2026, 5, 1));
+}
+
+// Enter goes to the window's default button first; only without one does it click the calendar.
+TEST_F(CalendarFixture, EnterPressesTheDefaultButtonBeforeClickingTheCalendar) {
+  int clicks = 0, pressed = 0;
+  calendar->OnClick = [&](QObject*) { ++clicks; };
+  calendar->setFocus();
+  QTest::keyClick(calendar, Qt::Key_Return);
+  EXPECT_EQ(clicks, 1) << "no default button: the calendar's click";
+  auto* ok = new TRzButton(&window);
+  ok->OnClick = [&](QObject*) { ++pressed; };
+  ok->show();
+  ok->SetDefault(true);
+  calendar->setFocus();
+  QTest::keyClick(calendar, Qt::Key_Return);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -200,6 +200,29 @@ TEST_F(DateEditFixture, PickingInTheDropDownCalendar) {
   EXPECT_EQ(edit->DropDownPanel(), nullptr);
 }
 
+// In the drop-down, a press while the year spinner is shown only hides the spinner: no day is picked
+// and the drop-down stays open.
+TEST_F(DateEditFixture, APressOnTheDropDownWhileTheYearSpinnerIsShownOnlyHidesIt) {
+  edit->SetDate(EncodeDate(2026, 3, 5));
+  edit->setFocus();
+  bool open = false, spinnerHidden = false;
+  WhenShown([&] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caYear)) + QPoint(30, 0));
+    ASSERT_TRUE(calendar->YearSpinnerVisible());
+    const TRect days = calendar->AreaRect(caDays);
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(days.Left + 4, days.Top + 3 * days.Height() / 6));
+    spinnerHidden = !calendar->YearSpinnerVisible();
+    open = edit->DropDownPanel() && edit->DropDownPanel()->PopupWindow() &&
+           edit->DropDownPanel()->PopupWindow()->isVisible();
+    QTest::keyClick(calendar, Qt::Key_Escape);
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_TRUE(spinnerHidden);
+  EXPECT_TRUE(open) << "the drop-down stays open";
+  EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 5)) << "no day is picked";
+}
+
 TEST_F(DateEditFixture, PickingOnTheDropDownClock) {
   edit->SetTime(EncodeTime(9, 15, 0, 0));
   edit->setFocus();
