@@ -187,5 +187,23 @@ TEST_F(RVTableUndoHooks, ATableInsideADeletedTablesCellTakesItsNumbersAlong) {
   EXPECT_EQ(NumberOfD(), "1.");
 }
 
+TEST_F(RVTableUndoHooks, ATableDeletedWhileItsCellIsOpenTakesTheOpenCellsNumbersAlong) {
+  Build();
+  Table->EditCell(0, 0);
+  int r = -1, c = -1;
+  ASSERT_NE(Table->GetEditedCell(r, c), nullptr);
+  ed.Select(0, 1, 1, 1);
+  ASSERT_TRUE(ed.DeleteSelection());
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(NumberOfD(), "1.");
+  EXPECT_EQ(Numbers().size(), 1);
+  ed.Undo();
+  EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
+  ed.Redo();
+  ed.ClearUndo();
+  if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
+  EXPECT_EQ(NumberOfD(), "1.");
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
