@@ -481,6 +481,16 @@ bool TCustomRVFormattedData::IsDrawItemWrapEnd(int n) {
   return n < DrawItems->Count() - 1 && (*DrawItems)[n + 1]->FromNewLine && !IsDrawItemItemLineStart(n + 1);
 }
 
+bool TCustomRVFormattedData::AllowAnimation() {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  return root && root != this && root->AllowAnimation();
+}
+
+void TCustomRVFormattedData::InsertAnimator(TRVAnimator*& animator) {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  if (root && root != this) root->InsertAnimator(animator);
+}
+
 TRVRawByteString TCustomRVFormattedData::DrawItemDisplayText(int n, bool showSpecial) {
   const TRVDrawLineInfo* dli = (*DrawItems)[n];
   TCustomRVItemInfo* item = GetItem(dli->ItemNo);

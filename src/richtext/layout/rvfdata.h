@@ -365,8 +365,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void DoDrawHyperlink(TCustomRVData*, int /*itemNo*/, const QRect&) {}
   // Animation: whether pictures animate here, and the list that schedules a new animator (none here: the
   // picture keeps a still animator).
-  virtual bool AllowAnimation() { return false; }
-  virtual void InsertAnimator(TRVAnimator*&) {}
+  // A sub-document's pictures animate as its absolute root allows, on the root's list.
+  virtual bool AllowAnimation();
+  virtual void InsertAnimator(TRVAnimator*& animator);
   // The owning control's keyboard focus and enabled state.
   virtual bool IsControlFocused() { return false; }
   virtual bool IsControlEnabled() { return true; }
