@@ -154,7 +154,8 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
 }
 
 void TCustomDaruZadeEdit::SetSmartPopupTarget() {
-  auto* data = dynamic_cast<TDaruZadeRVData*>(RVData.get());
+  // The button is the absolute root's, also when a cell's editor shows it.
+  auto* data = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData());
   TRVSmartPopupButton* button = data ? data->FSmartPopupButton.data() : nullptr;
   if (!button) return;
   TCustomDaruZadeEdit* top = GetTopLevelEditor();

@@ -585,16 +585,14 @@ void TDaruZadeRVData::DestroyAnimators() {
 }
 
 QRect TDaruZadeRVData::RectInRootDocument(TCustomRVFormattedData& data, QRect r) {
+  // The turn to the absolute root already moves a sub-document's rectangle by its origin in the root.
   data.RotateRectFromDocToScreen(r, rvtrbAbsRoot);
   if (GetRotation() == rvrotNone) {
     int shiftX = 0, shiftY = 0;
     RotateCoordsFromDocToScreen(shiftX, shiftY, rvtrbLocal);
     r.translate(-shiftX, -shiftY);
   }
-  int left = 0, top = 0, rootLeft = 0, rootTop = 0;
-  data.GetOriginEx(left, top);
-  GetOriginEx(rootLeft, rootTop);
-  return r.translated(left - rootLeft, top - rootTop);
+  return r;
 }
 
 QRect TDaruZadeRVData::AnimatorClientRect(TRVAnimator& animator) {
