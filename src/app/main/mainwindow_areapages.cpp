@@ -333,7 +333,9 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
                  {u"模拟时钟", tbVirutClock}, {u"炫酷字", tbAnimateWord}};
     for (const auto& p : pages)
       if (kind.compare(QString::fromUtf16(p.Name), Qt::CaseInsensitive) == 0) page = p.Page;
-    if (page == tbWordShowEdit || page == tbTextEdit || page == tbCount || page == tbPictureEdit) {
+    // By kind, not by page: the voice shares the text page, and the card plays no effect of it.
+    const bool played = page != tbTextEdit || kind.compare(QStringLiteral("语音"), Qt::CaseInsensitive) != 0;
+    if (played && (page == tbWordShowEdit || page == tbTextEdit || page == tbCount || page == tbPictureEdit)) {
       edtStayTime->setEnabled(true);
       Label30->setEnabled(true);
       edtAnimateStyle->setEnabled(true);

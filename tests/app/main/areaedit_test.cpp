@@ -14,11 +14,13 @@
 #include "controls/widgets/edit.h"
 #include "controls/widgets/groupbox.h"
 #include "controls/widgets/spinbuttons.h"
+#include "controls/widgets/spinedit.h"
 #include "controls/widgets/controlbutton.h"
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/base/textout.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/background.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
@@ -405,6 +407,67 @@ TEST_F(AreaEdit, ANewAreasSizeIndexNamesItsSize) {
     EXPECT_EQ(area->GetAttribute(dockey::FontSize), QLatin1String(c.Size));
     EXPECT_EQ(area->GetAttribute(dockey::FontSizeIndex), QString::number(list->IndexOf(QLatin1String(c.Size))));
     EXPECT_EQ(list->currentText(), QLatin1String(c.Size));
+  }
+}
+
+// The stay, effect and speed controls are offered only to the kinds whose effect the card plays.
+TEST_F(AreaEdit, OnlySubtitlesTextsCountTextsAndPicturesGetTheEffectControls) {
+  const struct {
+    const char* Name;
+    void (TfmMain::*Add)();
+    bool Effects;
+  } cases[] = {{"subtitle", &TfmMain::rztbSubtitleClick, true},  {"text", &TfmMain::rztbTextClick, true},
+               {"count text", &TfmMain::rztbCountClick, true},   {"picture", &TfmMain::rztbGraphicClick, true},
+               {"voice", &TfmMain::rztbAudioClick, false},       {"clock", &TfmMain::rztbClockClick, false},
+               {"GIF", &TfmMain::rztbGifClick, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (program->Count() == 7) {
+      window->rztbProgramClick();
+      program = Tree().Selected();
+    }
+    (window.get()->*c.Add)();
+    EXPECT_EQ(window->edtStayTime->isEnabled(), c.Effects);
+    EXPECT_EQ(window->Label30->isEnabled(), c.Effects);
+    EXPECT_EQ(window->edtAnimateStyle->isEnabled(), c.Effects);
+    EXPECT_EQ(window->edtMoveSpeed->isHidden(), !c.Effects);
+    EXPECT_EQ(window->lbAnimateSpeed->isHidden(), !c.Effects);
+    EXPECT_EQ(window->pcEffect->isHidden(), !c.Effects);
+  }
+}
+
+// A background follows its area's new size whichever control sized it, as it does for the mouse.
+TEST_F(AreaEdit, TheBackgroundFollowsASizeFromTheEditsAndKeys) {
+  rz::TTreeNode* node = AddText();
+  TLEDElement* e = ElementOf(node);
+  Click(node);
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  e->BackGround().SetPicture(picture);
+  e->BackGround().RefreshBitmap();
+  ASSERT_EQ(e->BackGround().ShowPic().size(), QSize(e->ClientWidth(), e->ClientHeight()));
+  window->GroupBox11->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const struct {
+    const char* Name;
+    std::function<void()> Act;
+  } steps[] = {
+      {"width typed", [&] {
+         window->edtPW->setFocus();
+         window->edtPW->selectAll();
+         QTest::keyClicks(window->edtPW, QStringLiteral("40"));
+         QTest::keyClick(window->edtPW, Qt::Key_Return);
+       }},
+      {"height's spin button", [&] { QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton); }},
+      {"Shift+Right in the tree", [&] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const QSize before(e->ClientWidth(), e->ClientHeight());
+    step.Act();
+    ASSERT_NE(QSize(e->ClientWidth(), e->ClientHeight()), before);
+    EXPECT_EQ(e->BackGround().ShowPic().size(), QSize(e->ClientWidth(), e->ClientHeight()));
   }
 }
 
