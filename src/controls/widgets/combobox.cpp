@@ -862,6 +862,11 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
     QComboBox::keyPressEvent(event);
     return;
   }
+  // The clipboard keys reach the edit's paste and cut, which AllowEdit gates with or without completion.
+  if (!p.FAllowEdit && (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))) {
+    event->accept();
+    return;
+  }
   if (!p.FAutoComplete) {
     PassKey(event, ch);
     return;

@@ -126,4 +126,22 @@ TEST_F(EditSettings, TheMiddleClickPasteIsAPasteThatOnlyEditingAllows) {
   EXPECT_EQ(spin->text(), QStringLiteral("xyz"));
 }
 
+// The clipboard keys are pastes and cuts too, gated by AllowEdit also without auto-completion.
+TEST_F(EditSettings, ClipboardKeysObeyAllowEditWithOrWithoutCompletion) {
+  combo->SetAllowEdit(false);
+  combo->setFocus();
+  for (const bool complete : {true, false}) {
+    SCOPED_TRACE(complete ? "completing" : "not completing");
+    combo->SetAutoComplete(complete);
+    combo->SetText(QStringLiteral("alpha"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    combo->lineEdit()->setCursorPosition(5);
+    QTest::keyClick(combo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(combo, Qt::Key_Insert, Qt::ShiftModifier);
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(combo->Text(), QStringLiteral("alpha"));
+  }
+}
+
 }  // namespace
