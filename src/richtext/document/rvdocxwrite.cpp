@@ -307,8 +307,14 @@ void TCustomRVData::SaveOOXMLDocumentToStream(QIODevice& stream, const QString& 
     if (savingData.CurPart == rvdocxpMain) stream.write("<w:body>");
   }
   int first = 0, firstOffs = 0, last = -1, lastOffs = 0;
-  GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
-  if (first >= 0 && last >= first && last < ItemCount() && !SelectionInsideItem(*this, selectionOnly, first, last)) {
+  // A selection inside an item's sub-document (a cell being edited) is that document's to write, as in RTF.
+  TCustomRVData* chosen = ChosenForSelection(*this, selectionOnly);
+  if (chosen)
+    chosen->SaveOOXMLDocumentToStream(stream, path, true, false, false, hiddenParent, color, nullptr, savingData);
+  else
+    GetSaveScopeBounds(SaveScopeOf(*this, selectionOnly), first, firstOffs, last, lastOffs);
+  if (!chosen && first >= 0 && last >= first && last < ItemCount() &&
+      !SelectionInsideItem(*this, selectionOnly, first, last)) {
     int progress = 0;
     int* progressPtr = nullptr;
     if (rootDocument && savingData.CurPart == rvdocxpMain) {

@@ -162,5 +162,30 @@ TEST_F(RVSelectionWrite, RVFKeepsTheMarkerAndTheStylesAtTheSelectionsEdges) {
     }
 }
 
+
+// DOCX of a selection takes what RTF takes: in a cell being edited, the cell's selected text.
+TEST_F(RVSelectionWrite, DocXOfASelectionInACellHoldsTheSelectedText) {
+  for (const bool inCell : {false, true}) {
+    SCOPED_TRACE(inCell ? "in a cell" : "at the top level");
+    data.Clear();
+    TRVEditRVData& doc = Document(inCell);
+    doc.SetSelectionBounds(0, 7, 0, 12);
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ed.SaveDocXToStream(b, true));
+    std::vector<tavrino::test::ZipMember> members;
+    QString error;
+    ASSERT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
+    QByteArray document;
+    for (const auto& m : members)
+      if (m.Name == "word/document.xml") document = m.Data;
+    EXPECT_TRUE(document.contains(">world<")) << document.constData();
+    EXPECT_FALSE(document.contains("hello")) << document.constData();
+    EXPECT_FALSE(document.contains("<w:tbl>")) << document.constData();
+    data.DestroyInplaceEditor();
+    Settle();
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
