@@ -236,7 +236,7 @@ void TfmLightSet::RzButton3Click() {
   if (!FN) return;
   TLEDScreenMgr& led = TDM::Instance()->LED();
   switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
-    case TBrightnessMode::bmFixed: led.SetLight(uint8_t(NodeInt(FN, dockey::FixLight))); break;
+    case TBrightnessMode::bmFixed: led.SetLight(NodeInt(FN, dockey::FixLight)); break;
     case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
     case TBrightnessMode::bmByTime: {
       const auto time = [this](int n) { return StoredTime(FN, dockey::LightTime(n)); };

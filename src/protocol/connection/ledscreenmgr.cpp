@@ -447,12 +447,12 @@ void TLEDScreenMgr::DeleteProgram(const std::vector<uint8_t>& Programs) {
   DeleteProgram(list);
 }
 
-void TLEDScreenMgr::SetLight(uint8_t Value) {
-  if (Value > 15) Fail(LangText(QStringLiteral("提示框/亮度范围")));
+void TLEDScreenMgr::SetLight(int Value) {
+  if (Value < 0 || Value > 15) Fail(LangText(QStringLiteral("提示框/亮度范围")));
   Command<TLightScreenStream>([&](TLightScreenStream& f) {
     f.SetReplyRead(rrSet);
     f.LightStyle = lsFixLight;
-    f.LightValue = Value;
+    f.LightValue = uint8_t(Value);
   });
 }
 

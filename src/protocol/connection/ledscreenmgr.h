@@ -111,7 +111,8 @@ class TLEDScreenMgr {
   void DeleteWarnProgram();
   void DeleteProgram(const QStringList& Programs);
   void DeleteProgram(const std::vector<uint8_t>& Programs);
-  void SetLight(uint8_t Value);
+  // A level outside 0..15 is refused, whatever number a document held.
+  void SetLight(int Value);
   void GetLight(TLightScreenStream* L);
   void SetLightAutoFit();
   void SetLightByTime(const QTime& ATime1, uint8_t Value1, const QTime& ATime2, uint8_t Value2, const QTime& ATime3,

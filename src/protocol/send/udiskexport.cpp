@@ -49,10 +49,15 @@ void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithCloc
   TLightScreenStream f;
   f.SetReplyRead(rrSet);
   switch (BrightnessModeOf(ANode->GetAttribute(dockey::LightMode))) {
-    case TBrightnessMode::bmFixed:
+    case TBrightnessMode::bmFixed: {
+      // The same range as the brightness command over a link: a file and a group of cards take no
+      // level the card cannot show, nor one cut down to a byte.
+      const int level = NodeInt(ANode, dockey::FixLight);
+      if (level < 0 || level > 15) throw EProtocolError(LangText(QStringLiteral("提示框/亮度范围")));
       f.LightStyle = lsFixLight;
-      f.LightValue = uint8_t(NodeInt(ANode, dockey::FixLight));
+      f.LightValue = uint8_t(level);
       break;
+    }
     case TBrightnessMode::bmAutoFit: f.LightStyle = lsAutoFit; break;
     case TBrightnessMode::bmByTime:
       f.LightStyle = lsByTime;

@@ -432,6 +432,9 @@ TEST(LEDScreenMgr, RefusalsBeforeAnythingIsSent) {
   EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), LangText(QStringLiteral("串口设置界面/请确认")));
   mgr.FDeviceList.Add(QStringLiteral("card"));
   EXPECT_EQ(ErrorOf([&] { mgr.SetLight(16); }), LangText(QStringLiteral("提示框/亮度范围")));
+  // A document's 271 is no 15 cut down to a byte.
+  EXPECT_EQ(ErrorOf([&] { mgr.SetLight(271); }), LangText(QStringLiteral("提示框/亮度范围")));
+  EXPECT_EQ(ErrorOf([&] { mgr.SetLight(-1); }), LangText(QStringLiteral("提示框/亮度范围")));
   EXPECT_EQ(ErrorOf([&] { mgr.DeleteProgram(QStringList{QStringLiteral("5")}); }),
             LangText(QStringLiteral("提示框/节目号必须大于5")));
   EXPECT_TRUE(sim.Received().isEmpty());

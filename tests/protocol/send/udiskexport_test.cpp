@@ -188,6 +188,32 @@ TEST_F(UDiskExport, TheFileIsMadeAnewAndAFailedWriteReachesTheCaller) {
   EXPECT_FALSE(sender.FUSBSaving);
 }
 
+// A fixed level that the card cannot show, or that a byte would cut down to another one, is refused
+// by the builder the export and the group command share, as the brightness command over a link is.
+TEST_F(UDiskExport, AFixedBrightnessOutsideTheCardsRangeIsRefused) {
+  IFreeNode screen = UsbScreen(dockey::LightFix);
+  TUDiskExportOptions light;
+  light.ScreenParam = false;
+  light.ClearScreen = false;
+  light.LightSet = true;
+  light.TimeSet = true;
+  for (const char* level : {"16", "271", "-1"}) {
+    SCOPED_TRACE(level);
+    screen->SetAttribute(dockey::FixLight, QLatin1String(level));
+    QString error;
+    try {
+      Write(screen, light);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, LangText(QStringLiteral("提示框/亮度范围")));
+  }
+  screen->SetAttribute(dockey::FixLight, QStringLiteral("15"));
+  const auto frames = Write(screen, light);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(uint8_t(frames[0].at(16)), 15);
+}
+
 TEST(UDiskWifi, SettingsComeFromTheIniWithTheirDefaults) {
   const QString ini = test::TempRoot() + QStringLiteral("/udiskwifi.ini");
   QFile::remove(ini);
