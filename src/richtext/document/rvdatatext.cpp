@@ -96,19 +96,31 @@ struct TAnsiAdder {
   TRVCodePage CodePage;
   const TRVTag& Tag;
   bool Tabs = false;
-  bool UnicodeBound = false;
   bool PageBreakPossible = false;
   int P = -1;
   bool NewPara = false;
   bool PageBreak = false;
   bool FirstFlushDone = false;
 
+  // Whether the text goes into a Unicode style, so that the code page given decodes it. The paragraph's
+  // default style (a negative StyleNo) counts as well: the caller's code page is honoured either way.
+  bool UnicodeBound(int paraNo) const {
+    const TRVStyle* style = Data.GetRVStyle();
+    if (!style) return false;
+    int styleNo = StyleNo;
+    if (styleNo < 0 || styleNo == rvsDefStyle) {
+      if (paraNo < 0) paraNo = Data.ItemCount() > 0 ? Data.GetItem(Data.ItemCount() - 1)->ParaNo : 0;
+      styleNo = Data.GetActualStyleEx(rvsDefStyle, paraNo);
+    }
+    return styleNo >= 0 && styleNo < style->TextStyles().Count() && style->TextStyles().Items(styleNo)->Unicode;
+  }
+
   void Flush(const TRVAnsiString& text) {
     if (text.isEmpty() && !NewPara) return;
     const int paraNo = NewPara || PageBreak ? P : -1;
     TRVAnsiString s = text;
     bool raw = !AnsiText;
-    if (AnsiText && CodePage != 0 && UnicodeBound) {
+    if (AnsiText && CodePage != 0 && UnicodeBound(paraNo)) {
       s = AnsiToRawUnicode(CodePage, s);
       raw = true;
     }
@@ -135,8 +147,6 @@ struct TAnsiAdder {
   void Run(const TRVAnsiString& s, int firstParaNo) {
     TRVStyle* style = Data.GetRVStyle();
     Tabs = TabsAsItems(style);
-    UnicodeBound = style && StyleNo != rvsDefStyle && StyleNo >= 0 && StyleNo < style->TextStyles().Count() &&
-                   style->TextStyles().Items(StyleNo)->Unicode;
     PageBreakPossible = Data.SupportsPageBreaks();
     P = firstParaNo;
     NewPara = firstParaNo >= 0;

@@ -74,6 +74,21 @@ TEST(RVPlainText, LoadsEightBitLines) {
   }
 }
 
+// The code page a caller names decodes the text whichever way the text style is given: by number, or as the
+// paragraph's default (a negative number).
+TEST(RVPlainText, TheCodePageGivenDecodesTextInTheParagraphsDefaultStyle) {
+  const QByteArray big5("\xA4\xA4\xA4\xE5\r\n\xA4\xA4", 8);  // 中文, 中 in Big5
+  for (const int styleNo : {0, -1}) {
+    SCOPED_TRACE(styleNo);
+    auto style = MakeStyle(1, 1);
+    TTestRVData data(style.get());
+    QByteArray bytes = big5;
+    std::unique_ptr<QBuffer> buffer(Reading(bytes));
+    ASSERT_TRUE(data.LoadTextFromStream(*buffer, styleNo, 0, false, 950));
+    EXPECT_EQ(Describe(data), QStringLiteral("\"中文\" | \"中\""));
+  }
+}
+
 TEST(RVPlainText, FormFeedBreaksThePageAndOtherParaNoFollows) {
   auto style = MakeStyle(1, 3);
   TTestRVData data(style.get());
