@@ -180,14 +180,20 @@ void TRzDateTimePicker::SetKind(TDateTimeKind value) {
   if (value == FKind) return;
   FKind = value;
   ApplyFormat();
+  setCalendarPopup(HasDropDown());
+  update();
 }
 
 void TRzDateTimePicker::SetDateMode(TDTDateMode value) {
   if (value == FDateMode) return;
   FDateMode = value;
-  setCalendarPopup(value == dmComboBox);
+  setCalendarPopup(HasDropDown());
   update();
 }
+
+// A time picker steps with up-down buttons whatever its DateMode, as the system's time format does: a
+// month calendar has nothing to pick for a time of day.
+bool TRzDateTimePicker::HasDropDown() const { return FDateMode == dmComboBox && FKind == dtkDate; }
 
 void TRzDateTimePicker::SetFormat(const QString& value) {
   FFormat = value;
@@ -283,7 +289,7 @@ TRect TRzDateTimePicker::FlatButtonRect() const {
 }
 
 bool TRzDateTimePicker::PaintsFlatButton() const {
-  return FFrame.FrameVisible() && !UseThemes() && FDateMode == dmComboBox && FFlatButtons;
+  return FFrame.FrameVisible() && !UseThemes() && HasDropDown() && FFlatButtons;
 }
 
 void TRzDateTimePicker::paintEvent(QPaintEvent* event) {
@@ -338,7 +344,7 @@ bool TRzDateTimePicker::UpdateCalColors(int, TColor) {
 }
 
 void TRzDateTimePicker::DropDown() {
-  if (DroppedDown() || FDateMode != dmComboBox) return;
+  if (DroppedDown() || !HasDropDown()) return;
   auto* popup = new QWidget(this, Qt::Popup);
   popup->setAttribute(Qt::WA_DeleteOnClose);
   FDropDown = popup;
@@ -462,7 +468,7 @@ void TRzDateTimePicker::changeEvent(QEvent* event) {
 
 void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-  if (FDateMode == dmComboBox &&
+  if (HasDropDown() &&
       ((event->key() == Qt::Key_Down && mods == Qt::AltModifier) || (event->key() == Qt::Key_F4 && mods == 0))) {
     DropDown();
     event->accept();
@@ -496,7 +502,7 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
 void TRzDateTimePicker::mousePressEvent(QMouseEvent* event) {
   FTypedTo = -1;
   FMovedOn = false;
-  if (FDateMode == dmComboBox && event->button() == Qt::LeftButton &&
+  if (HasDropDown() && event->button() == Qt::LeftButton &&
       event->position().x() >= width() - ScrollBarWidth - 4) {
     DropDown();
     event->accept();

@@ -150,6 +150,8 @@ class TRzDateTimePicker : public QDateTimeEdit {
   // The drop-down of months: opened by the button, Alt+Down or F4.
   void DropDown();
   void CloseUp();
+  // Whether the picker drops a month calendar down: a date picker in dmComboBox.
+  bool HasDropDown() const;
   bool DroppedDown() const;
   const std::vector<TRzMonthCalendar*>& DropDownCalendars() const { return FCalendars; }
   QWidget* DropDownWindow() const { return FDropDown; }

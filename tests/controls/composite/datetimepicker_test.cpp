@@ -274,4 +274,27 @@ TEST_F(PickerFixture, TheDropDownTakesTheKeyboard) {
   EXPECT_EQ(changes, 1);
 }
 
+// A time picker steps with up-down buttons whatever its DateMode: no month calendar drops down for a
+// time of day, from the keyboard or from a click on its right edge.
+TEST_F(PickerFixture, ATimePickerNeverDropsACalendarDown) {
+  picker->SetKind(dtkTime);
+  picker->SetFormat(QStringLiteral("HH:mm"));
+  picker->SetTime(EncodeTime(10, 0, 0, 0));
+  ASSERT_EQ(picker->DateMode(), dmComboBox);
+  EXPECT_FALSE(picker->calendarPopup());
+  test::SavePicture(*picker, QStringLiteral("datetimepicker-time.png"));
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_F4);
+  QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
+  QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+  EXPECT_FALSE(picker->DroppedDown());
+  EXPECT_EQ(picker->DropDownWindow(), nullptr);
+  picker->SetFrameVisible(true);
+  picker->SetFlatButtons(true);
+  EXPECT_FALSE(picker->PaintsFlatButton());
+  picker->SetKind(dtkDate);
+  EXPECT_TRUE(picker->calendarPopup());
+  EXPECT_TRUE(picker->PaintsFlatButton());
+}
+
 }  // namespace
