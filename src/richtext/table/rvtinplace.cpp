@@ -75,6 +75,11 @@ ulong LastMousePressTime() { return PressClock().Last; }
 
 TRVTableCellData* TRVTableInplaceRVData::Cell() const { return Owner ? Owner->FCell : nullptr; }
 
+bool TRVTableInplaceRVData::KeepTogether() {
+  TRVTableCellData* cell = Cell();
+  return cell && cell->KeepTogether();
+}
+
 TCustomRVData* TRVTableInplaceRVData::GetSourceRVData() {
   TRVTableCellData* cell = Cell();
   return cell ? static_cast<TCustomRVData*>(cell) : this;

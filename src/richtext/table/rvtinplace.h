@@ -31,6 +31,8 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TRVDocRotation GetRotation() override;
   // The cell's text, wherever it is held, never breaks a page: a form feed typed or pasted is plain text.
   bool SupportsPageBreaks() override { return false; }
+  // Paginated while the cell is open, the text keeps its row together as the cell does.
+  bool KeepTogether() override;
   // The breaks pagination gave the cell show in its editor.
   TRVSoftPageBreakList* GetSoftBreakList() override;
   // A turned cell's editor paints its document turned into its box, unless the table paints it.

@@ -82,6 +82,21 @@ TEST_F(RVTableOpenCellQueries, AFormFeedInsertedIntoAnOpenCellBreaksNoPage) {
   }
 }
 
+TEST_F(RVTableOpenCellQueries, AnOpenCellsDocumentAnswersPaginationAsItsCell) {
+  // A printed page of the document, taken while the cell is open, paginates the open cell's document: a row
+  // kept together stays whole only when that document answers for its row.
+  TRVTableItemInfo* t = Insert(2, 2);
+  t->SetRowKeepTogether(true, 1);
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(t->GetCell(1, 0)->KeepTogether());
+  EXPECT_TRUE(cell->RVData->KeepTogether()) << "the kept row splits while its cell is open";
+  EXPECT_FALSE(cell->RVData->SupportsPageBreaks());
+  data.DestroyInplaceEditor();
+  ASSERT_NE(OpenCell(t, 0, 0), nullptr);
+  EXPECT_FALSE(Editor(t)->RVData->KeepTogether());
+}
+
 // Each way of selecting, from a fresh editor with cell (0, 0) open.
 class RVTableSelectClosesCell : public RVTableOpenCellQueries, public ::testing::WithParamInterface<int> {};
 
