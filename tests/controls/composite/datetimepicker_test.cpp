@@ -272,6 +272,15 @@ TEST_F(PickerFixture, TheDropDownTakesTheKeyboard) {
   EXPECT_FALSE(picker->DroppedDown());
   EXPECT_EQ(picker->Date(), EncodeDate(2026, 3, 19));
   EXPECT_EQ(changes, 1);
+
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::keyClick(picker, Qt::Key_F4);
+  ASSERT_TRUE(picker->DroppedDown());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(picker->DroppedDown());
+  EXPECT_EQ(picker->Date(), EncodeDate(2026, 3, 19)) << "Esc keeps the date";
+  EXPECT_EQ(changes, 1);
 }
 
 // A time picker steps with up-down buttons whatever its DateMode: no month calendar drops down for a
