@@ -16,6 +16,7 @@
 #include "controls/widgets/panel.h"
 #include "gif/frame.h"
 #include "gif/gifimage.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/system/messagebox.h"
 #include "protocol/connection/dm.h"
 #include "protocol/device/devicepackets.h"
@@ -275,7 +276,7 @@ bool TfmSendProgram::AnyProgramTicked() const {
   for (rz::TTreeNode* node : ckTreeView->Items().Flat()) {
     if (node->Level() != 2 || node->StateIndex() != rz::csChecked) continue;
     const IFreeNode program = ProgramXML(static_cast<rz::TTreeNode*>(node->Data));
-    if (program && program->ChildCount() > 0) return true;
+    if (program && !ChildElements(program).empty()) return true;
   }
   return false;
 }
@@ -309,7 +310,7 @@ bool TfmSendProgram::SendTickedPrograms() {
     if (node->Level() == 2 && node->StateIndex() == rz::csChecked) ticked.push_back(static_cast<rz::TTreeNode*>(node->Data));
   for (rz::TTreeNode* mainNode : ticked) {
     const IFreeNode program = ProgramXML(mainNode);
-    if (!program || program->ChildCount() == 0) continue;
+    if (!program || ChildElements(program).empty()) continue;
     if (!sender.SendProgram(GetScreenType(program), GetScreenID(program), mainNode->Index() + 5, program) || FCancelled)
       return false;
   }

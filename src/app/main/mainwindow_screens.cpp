@@ -174,7 +174,8 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   // Tables imported into the subtitle offer the colours this screen can light.
   MyRichEdit1->ColorType = ScreenTypeOf(root);
   if (progress.Progress) progress.Progress->SetCancelable(false);
-  const int programs = root->ChildCount();
+  const std::vector<IFreeNode> programList = ChildElements(root);
+  const int programs = int(programList.size());
   QElapsedTimer step;
   step.start();
   for (int p = 0; p < programs; ++p) {
@@ -183,8 +184,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
       QCoreApplication::processEvents();
       step.restart();
     }
-    const IFreeNode program = root->ChildNodes(p);
-    if (program->NodeName().startsWith(u'#')) continue;  // stray text between the programs
+    const IFreeNode& program = programList[size_t(p)];
     const QString programID = attribute(program, dockey::ID, [] { return NewNodeID(); });
     const QString programName = attribute(program, dockey::Name, [&root] {
       return tavrino::MakeUniqueName(root, LangText(QStringLiteral("系统参数/节目")));
@@ -193,9 +193,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     programNode->SetOwnedData(std::make_unique<TNodeData>(programID));
     programNode->SetImageIndex(kImageProgram);
     programNode->SetSelectedIndex(kImageProgram);
-    for (int a = 0; a < program->ChildCount(); ++a) {
-      const IFreeNode area = program->ChildNodes(a);
-      if (area->NodeName().startsWith(u'#')) continue;
+    for (const IFreeNode& area : ChildElements(program)) {
       const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
       const QString areaID = attribute(area, dockey::ID, [] { return NewNodeID(); });
       const QString areaName = attribute(area, dockey::Name, [&] {

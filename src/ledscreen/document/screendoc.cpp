@@ -240,4 +240,14 @@ IFreeNode FindChildByID(const IFreeNode& parent, const QString& id) {
   return nullptr;
 }
 
+std::vector<IFreeNode> ChildElements(const IFreeNode& parent) {
+  std::vector<IFreeNode> elements;
+  const int count = parent->ChildCount();
+  for (int i = 0; i < count; ++i) {
+    IFreeNode child = parent->ChildNodes(i);
+    if (child->OleNode().type() == pugi::node_element) elements.push_back(std::move(child));
+  }
+  return elements;
+}
+
 }  // namespace tavrino

@@ -4,6 +4,7 @@
 #include <QTime>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "ledscreen/document/docvalues.h"
 #include "platform/base/freenode.h"
@@ -175,5 +176,8 @@ IFreeNode AddProgram(const IFreeNode& root, QString id = {}, QString name = {});
 QString MakeUniqueName(const IFreeNode& parent, const QString& baseName);
 // The child whose "编号" equals the id, ignoring case; empty when there is none.
 IFreeNode FindChildByID(const IFreeNode& parent, const QString& id);
+// A screen's programs, or a program's areas, as the project tree holds them: the element children in
+// order. Text a file holds between them is neither, and takes no program number or area block.
+std::vector<IFreeNode> ChildElements(const IFreeNode& parent);
 
 }  // namespace tavrino

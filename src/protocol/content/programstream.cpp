@@ -78,8 +78,7 @@ void TProgramStream::LoadFromXML(const IFreeNode& AFN) {
   RunNamed(NodeName(AFN), false, [&] { FBorder.LoadFromXML(AFN); });
 
   ClearBlocks();
-  for (int i = 0; i < AFN->ChildCount(); ++i) {
-    const IFreeNode area = AFN->ChildNodes(i);
+  for (const IFreeNode& area : ChildElements(AFN)) {
     TBlockRect r;
     RunNamed(NodeName(area), true, [&] {
       const int b = NodeIntDef(area, dockey::BorderSize, 0);

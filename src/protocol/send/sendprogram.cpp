@@ -89,15 +89,14 @@ uint8_t GetScreenType(const IFreeNode& ANode) {
 }
 
 bool HasProgramWithAreas(const IFreeNode& AScreen) {
-  for (int i = 0; i < AScreen->ChildCount(); ++i)
-    if (AScreen->ChildNodes(i)->ChildCount() > 0) return true;
+  for (const IFreeNode& program : ChildElements(AScreen))
+    if (!ChildElements(program).empty()) return true;
   return false;
 }
 
 bool HasOverlappingAreas(const IFreeNode& AProgram) {
   std::vector<QRect> rects;
-  for (int i = 0; i < AProgram->ChildCount(); ++i) {
-    const IFreeNode area = AProgram->ChildNodes(i);
+  for (const IFreeNode& area : ChildElements(AProgram)) {
     RunNamed(NodeName(area), true, [&] { rects.push_back(AreaRect(area)); });
   }
   for (size_t i = 0; i < rects.size(); ++i)
@@ -180,10 +179,11 @@ bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, co
   head.Init(AScreenType, userID, ProgramID);
   head.LoadFromXML(FN);
   const int pid = head.ProgramID();
-  for (int i = 0; i < FN->ChildCount(); ++i) {
-    const IFreeNode area = FN->ChildNodes(i);
+  const std::vector<IFreeNode> areas = ChildElements(FN);
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const IFreeNode& area = areas[i];
     const QRect bound = AreaContentRect(area);
-    const int block = i + 1;
+    const int block = int(i) + 1;
     const auto kind = AreaKindOf(area->NodeName());
     auto picture = [&](TPicType type) {
       auto& item = Append(packets, std::make_unique<TPictureStream>());
@@ -266,13 +266,13 @@ TSendResult TProgramSender::SendScreen(const IFreeNode& AScreen, const TSendScre
   LED.ToStream = nullptr;
   if (AOptions.SaveAll) AOptions.SaveAll();
   const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
-  for (int i = 0; i < AScreen->ChildCount(); ++i) {
-    const IFreeNode program = AScreen->ChildNodes(i);
+  const std::vector<IFreeNode> programs = ChildElements(AScreen);
+  for (size_t i = 0; i < programs.size(); ++i) {
     // An empty program keeps its number: numbers on the card are positions + 5.
-    if (program->ChildCount() == 0) continue;
-    if (!SendProgram(type, id, i + 5, program)) return TSendResult::srStopped;
+    if (ChildElements(programs[i]).empty()) continue;
+    if (!SendProgram(type, id, int(i) + 5, programs[i])) return TSendResult::srStopped;
   }
-  if (AScreen->ChildCount() > 0) SendProgramEnd();
+  if (!programs.empty()) SendProgramEnd();
   return TSendResult::srSent;
 }
 

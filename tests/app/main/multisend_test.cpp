@@ -45,7 +45,8 @@ class MultiSend : public DeviceWindowFixture {
     for (const QString& card : {kCard1, kCard2}) LED().FDeviceList.Add(card, {card, card, {}, {}});
   }
 
-  rz::TTreeNode* OpenScreen(const char* Name, int DeviceNO, int Colour, int Programs) {
+  // Stray: text between the file's programs and between their areas, which the tree skips.
+  rz::TTreeNode* OpenScreen(const char* Name, int DeviceNO, int Colour, int Programs, bool Stray = false) {
     TScreenProps props = DefaultScreenProps(true);
     props.DeviceNO = DeviceNO;
     props.DeviceName = QString::fromUtf8(Name);
@@ -61,6 +62,7 @@ class MultiSend : public DeviceWindowFixture {
       program->SetAttribute(dockey::Name, QStringLiteral("节目%1").arg(i + 1));
       program->SetAttribute(dockey::PlayModeValue, QString::number(DeviceNO * 10 + i));
     }
+    if (Stray) StrayText(screen->OleNode(), 2);
     const QString file = folder + u'/' + props.DeviceName + QStringLiteral(".led");
     screen->SaveToFile(file);
     EXPECT_TRUE(window->OpenScreenFile(file, true));
@@ -316,6 +318,53 @@ TEST_F(MultiSend, CancelEndsTheSendAndNoLaterCardGetsAFrame) {
     // Nothing after the frame the cancel cut short, no end frame.
     EXPECT_EQ(Road(FramesFrom(card1)).back(), "P7");
   }
+}
+
+// A file with text between its programs and between their areas: the dialog and the popup number the programs and their areas as the tree shows them, and the text-only program is empty.
+TEST_F(MultiSend, StrayTextInTheFileNeitherNumbersNorBreaksThePrograms) {
+  rz::TTreeNode* C = OpenScreen("丙屏", 5, 1, 3, true);
+  ASSERT_EQ(C->Count(), 3);
+  EXPECT_EQ(C->Item(1)->Count(), 0);
+  const std::vector<std::string> areas = {"I1", "T2", "M3", "B3", "T4"};
+  const auto road = [&](std::vector<std::string> Head, std::initializer_list<const char*> Programs) {
+    for (const char* p : Programs) {
+      Head.push_back(p);
+      Head.insert(Head.end(), areas.begin(), areas.end());
+    }
+    Head.push_back("E");
+    return Head;
+  };
+  const auto eachHasFourAreas = [](const std::vector<QByteArray>& Frames) {
+    int programs = 0;
+    for (const QByteArray& f : Frames)
+      if (const auto p = cardside::ReadProgramFrame(f)) {
+        ++programs;
+        EXPECT_EQ(p->Areas.size(), 4u);
+      }
+    return programs;
+  };
+
+  Open([&](TfmSendProgram& d) {
+    for (rz::TTreeNode* program : {C->Item(0), C->Item(1), C->Item(2)})
+      d.ckTreeView->ChangeNodeCheckState(NodeOf(d, program), rz::csChecked);
+    d.RzButton1->Click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList());
+  for (const cardsim::TCardSim* card : {&card1, &card2}) {
+    EXPECT_EQ(Road(FramesFrom(*card)), road({}, {"P5", "P7"}));
+    EXPECT_EQ(eachHasFourAreas(FramesFrom(*card)), 2);
+  }
+
+  // The popup's single program, on the card the device menu shows.
+  LED().SetScreenParam(256, 64, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
+  card1.ClearReceived();
+  window->TreeView1->SetSelected(C->Item(2));
+  window->N25->trigger();
+  EXPECT_EQ(Road(FramesFrom(card1)), road({"50"}, {"P7"}));
+  EXPECT_EQ(eachHasFourAreas(FramesFrom(card1)), 1);
+
+  EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList());
 }
 
 class SendOneProgram : public MultiSend {};

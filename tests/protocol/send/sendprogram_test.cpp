@@ -138,6 +138,39 @@ TEST_P(SendRoadChannel, ProgramsWithAreasGoOutByPositionWithTheirEndFrames) {
 INSTANTIATE_TEST_SUITE_P(Channels, SendRoadChannel, ::testing::Values(ctByCOMM, ctByTCP),
                          [](const auto& info) { return std::string(test::ChannelName(info.param)); });
 
+// Text between the programs and between the areas of a file is no program and no area, as in the
+// project tree: the numbers and blocks are the tree's, and a program holding text alone is empty.
+TEST_F(SendRoad, StrayTextInTheFileNeitherNumbersNorBreaksThePrograms) {
+  Open(ctByCOMM);
+  IFreeNode screen = test::BareScreen();
+  test::FullProgram(screen);
+  test::ProgramNode({}, screen);
+  test::FullProgram(screen);
+  test::StrayText(screen->OleNode(), 2);
+  TSendScreenOptions options;
+  options.CheckScreenParam = false;
+  TSendResult result{};
+  EXPECT_EQ(ErrorOf([&] { result = sender.SendScreen(screen, options); }), QString());
+  EXPECT_EQ(result, TSendResult::srSent);
+  const auto frames = FramesOf(sim.Received());
+  const std::vector<std::string> program = {"I1", "T2", "M3", "B3", "T4", "E"};
+  std::vector<std::string> expected = {"54", "P5"};
+  expected.insert(expected.end(), program.begin(), program.end());
+  expected.push_back("P7");
+  expected.insert(expected.end(), program.begin(), program.end());
+  expected.push_back("E");
+  EXPECT_EQ(Road(frames), expected);
+  for (const QByteArray& f : frames)
+    if (const auto p = cardside::ReadProgramFrame(f)) { EXPECT_EQ(p->Areas.size(), 4u); }
+
+  sim.ClearReceived();
+  IFreeNode onlyText = test::BareScreen();
+  test::ProgramNode({}, onlyText);
+  test::StrayText(onlyText->OleNode(), 2);
+  EXPECT_EQ(sender.SendScreen(onlyText, options), TSendResult::srNoProgram);
+  EXPECT_TRUE(sim.Received().isEmpty());
+}
+
 TEST_F(SendRoad, NothingGoesOutWithoutAProgramWithAreas) {
   Open(ctByCOMM);
   IFreeNode screen = test::BareScreen();

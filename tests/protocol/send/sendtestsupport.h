@@ -52,6 +52,20 @@ inline IFreeNode FullProgram(const IFreeNode& screen) {
   return program;
 }
 
+// Puts text before every child of the node and after the last, to Depth levels (2 for a screen: between
+// its programs and between each program's areas): the stray text a hand-edited screen file may hold,
+// which the project tree skips.
+inline void StrayText(pugi::xml_node node, int Depth) {
+  if (Depth <= 0) return;
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) children.push_back(c);
+  for (pugi::xml_node c : children) {
+    node.insert_child_before(pugi::node_pcdata, c).set_value("x");
+    StrayText(c, Depth - 1);
+  }
+  node.append_child(pugi::node_pcdata).set_value("y");
+}
+
 // The frames of an export, in order.
 inline std::vector<QByteArray> FramesOf(QByteArray bytes) {
   std::vector<QByteArray> frames;
