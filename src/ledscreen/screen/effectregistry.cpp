@@ -8,7 +8,12 @@
 
 namespace tavrino {
 
-void TAnimateNone::OnInitAnimateData(TLEDElement* Element) { Element->SetActivePageIndex(0); }
+void TAnimateNone::OnInitAnimateData(TLEDElement* Element) {
+  Element->SetActivePageIndex(0);
+  // In preview the page is cut but not drawn as dots: without this, preview would open on whatever page
+  // the design showed, under the index of the first.
+  if (Element->IsPreview()) Element->SendToMartrix(Element->ActivePage());
+}
 
 void TAnimateNone::OnAnimateExecute(TLEDElement* Element) {
   const int next = Element->ActivePageIndex() + 1;

@@ -124,4 +124,15 @@ TEST_F(AnimateNone, ShowsThePagesInTurnAndNeverFinishes) {
   EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1, 2}));
 }
 
+TEST_F(AnimateNone, PreviewStartsOnTheFirstPageWhicheverPageTheDesignShowed) {
+  MakeScreen(64, 32);
+  TLEDElement* e = AddArea(0, 0, 32, 16);
+  e->SetSourceGraphic(Columns(96, 16, 32, 64));
+  e->SetActivePageIndex(1);
+  ASSERT_TRUE(Lit(5, 5));
+  FScreen->SetIsPreview(true);
+  EXPECT_EQ(e->ActivePageIndex(), 0);
+  EXPECT_FALSE(Lit(5, 5)) << "page 0 is dark";
+}
+
 }  // namespace
