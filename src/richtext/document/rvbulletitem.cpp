@@ -142,7 +142,8 @@ bool TRVBulletItemInfo::ReadRVFLine(const QByteArray& s, TCustomRVData*, int, in
 
 void TRVBulletItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int, int paraNo, const QByteArray& name,
                                 const TRVMultiDrawItemPart*, bool forceSameAsPrev) {
-  const bool vAlignLine = StoresVAlign() && VAlign != rvvaBaseline;
+  // A hotspot keeps its alignment as a bullet does: readers take "valign" as any other property line.
+  const bool vAlignLine = VAlign != rvvaBaseline;
   WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 1 + vAlignLine, paraNo, 0, forceSameAsPrev);
   WriteLineToStream(stream, name);
   if (vAlignLine) WriteRVFExtraIntProperty(stream, rvepVAlign, VAlign);

@@ -68,8 +68,6 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
  protected:
   // Checks an index read from RVF against the list: False fails the record.
   bool CheckImageIndex(int& index, TCustomRVData* rvData) const;
-  // Whether the record stores the alignment (a hotspot's is always the baseline).
-  virtual bool StoresVAlign() const { return true; }
 };
 
 // An image-list image that is a hyperlink, with its own image under the mouse.
@@ -91,9 +89,6 @@ class TRVHotspotItemInfo : public TRVBulletItemInfo {
   bool ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvData, bool utf8Strings,
                          bool& assStyleNameUsed) override;
   void Execute(TCustomRVData* rvData) override;
-
- protected:
-  bool StoresVAlign() const override { return false; }
 };
 
 }  // namespace tavrino::rv

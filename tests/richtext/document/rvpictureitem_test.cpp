@@ -115,8 +115,11 @@ TEST_F(PictureItemTest, RecordsWriteOnlyWhatDiffersFromTheDefaults) {
       {"bullet in the middle", 0,
        [](TCustomRVData* d) { return std::make_unique<TRVBulletItemInfo>(d, 3, nullptr, rvvaMiddle); },
        "-6 2 0 0 0 0 0 3\r\nimg\r\nvalign=1\r\n"},
-      {"hotspot in the middle", 0,
+      {"hotspot in the middle, kept as a bullet's", 0,
        [](TCustomRVData* d) { return std::make_unique<TRVHotspotItemInfo>(d, 3, 4, nullptr, rvvaMiddle); },
+       "-4 2 0 0 0 0 0 3 4\r\nimg\r\nvalign=1\r\n"},
+      {"hotspot on the baseline", 0,
+       [](TCustomRVData* d) { return std::make_unique<TRVHotspotItemInfo>(d, 3, 4, nullptr, rvvaBaseline); },
        "-4 1 0 0 0 0 0 3 4\r\nimg\r\n"},
   };
   for (const Case& c : cases) {

@@ -103,7 +103,7 @@ TEST_F(RecordReadingTest, WrittenBulletsAndHotspotsReadBack) {
   auto* hotspot = static_cast<TRVHotspotItemInfo*>(d.GetItem(1));
   EXPECT_EQ(bullet->VAlign, rvvaMiddle);
   EXPECT_EQ(bullet->Alt, QStringLiteral("Alt text"));
-  EXPECT_EQ(hotspot->VAlign, rvvaBaseline);  // a hotspot does not store it
+  EXPECT_EQ(hotspot->VAlign, rvvaMiddle);  // kept like a bullet's, not lost on the way
   EXPECT_EQ(hotspot->HotImageIndex, 1);
   EXPECT_TRUE(hotspot->SameAsPrev());
   EXPECT_TRUE(hotspot->GetBoolValueEx(rvbpHotColdJump, nullptr));
