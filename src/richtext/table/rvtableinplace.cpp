@@ -149,8 +149,10 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   editor->CustomCaretInterval = main->CustomCaretInterval;
   editor->SetUndoLimit(main->UndoLimit() != 0 ? -1 : 0);
   editor->SetParentRVData(data);
-  editor->EditData().DrainFrom(cell);
+  // Tied to its cell first, the editor's document registers the cell's list markers in the document's list:
+  // numbering goes on while the cell is edited.
   editor->SetCell(row, col, this, ToPixX(FCellHPadding), ToPixY(FCellVPadding));
+  editor->EditData().DrainFrom(cell);
   editor->Options &= ~TRVOptions(rvoClientTextWidth);
   RefreshInplaceBackground(cell);
 

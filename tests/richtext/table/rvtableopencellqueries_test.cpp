@@ -1,5 +1,5 @@
-// An open cell answers as its cell: text inserted into it breaks no page, and every way of selecting cells
-// closes it, so that the selected cells take the keys.
+// An open cell answers as its cell: text inserted into it breaks no page, its list markers count with the
+// document's, and every way of selecting cells closes it, so that the selected cells take the keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "richtext/document/rvmarker.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
 
@@ -95,6 +96,51 @@ TEST_F(RVTableOpenCellQueries, AnOpenCellsDocumentAnswersPaginationAsItsCell) {
   data.DestroyInplaceEditor();
   ASSERT_NE(OpenCell(t, 0, 0), nullptr);
   EXPECT_FALSE(Editor(t)->RVData->KeepTogether());
+}
+
+// The list markers of an open cell stay in the document's numbering: the numbers in the cell and after the
+// table follow what is typed there, before the cell closes.
+TEST_F(RVTableOpenCellQueries, AnOpenCellsListKeepsCountingWithTheDocument) {
+  AddNumberedList(*ed.StyleSheet);
+  const auto numbers = [](TCustomRVData& d) {
+    QStringList out;
+    for (int i = 0; i < d.ItemCount(); ++i)
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i))) out << marker->DisplayString;
+    return out.join(u' ').toStdString();
+  };
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL("x", 0, -1);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, &data);
+  TRVTableCellData* source = table->GetCell(0, 0);
+  source->Clear();
+  for (const char* text : {"a", "b"}) {
+    source->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    source->AddNL(text, 0, -1);
+  }
+  TRVTableItemInfo* t = table.get();
+  data.AddItem(QString(), std::move(table));
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL("y", 0, -1);
+  ed.Format();
+  ASSERT_EQ(numbers(data) + "|" + numbers(*t->GetCell(0, 0)), "1. 4.|2. 3.");
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  TCustomRVData& open = *cell->RVData;
+  EXPECT_EQ(numbers(open), "2. 3.");
+  // Enter at the end of "a" makes a third list item in the cell.
+  cell->setFocus();
+  cell->InplaceData().SetSelectionBounds(1, 2, 1, 2);
+  QTest::keyClick(cell, Qt::Key_Return);
+  EXPECT_EQ(numbers(open), "2. 3. 4.");
+  EXPECT_EQ(numbers(data), "1. 5.") << "after the table";
+  // Backspace after the first marker of the cell takes it out of the list.
+  cell->InplaceData().SetSelectionBounds(1, 1, 1, 1);
+  QTest::keyClick(cell, Qt::Key_Backspace);
+  EXPECT_EQ(numbers(open), "2. 3.");
+  EXPECT_EQ(numbers(data), "1. 4.");
+  data.DestroyInplaceEditor();
+  EXPECT_EQ(numbers(*t->GetCell(0, 0)), "2. 3.");
+  EXPECT_EQ(numbers(data), "1. 4.");
 }
 
 // Each way of selecting, from a fresh editor with cell (0, 0) open.
