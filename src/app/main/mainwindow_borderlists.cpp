@@ -17,6 +17,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/bitplanes.h"
+#include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
@@ -153,8 +154,15 @@ void TfmMain::lstCustomBorder1Change() {
   }
   border.SetBoundRect(element->BoundsRect());
   element->RefreshBitmap();
-  // A thicker or thinner border changes the room the subtitle's text has.
-  if (area->GetAttribute(dockey::BorderSize) != size && dynamic_cast<TLEDWordShow*>(element)) StartSubtitleRender();
+  // A thicker or thinner border changes the client area, as a new size does: the content and the
+  // background are made again for it.
+  if (area->GetAttribute(dockey::BorderSize) != size) {
+    if (dynamic_cast<TLEDWordShow*>(element))
+      StartSubtitleRender();
+    else
+      AreaMoveSized(element, true);
+    element->BackGround().RefreshBitmap();
+  }
   NotifyDesignWindow();
 }
 

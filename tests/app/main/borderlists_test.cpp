@@ -15,6 +15,7 @@
 #include "controls/widgets/combobox.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
@@ -127,6 +128,31 @@ TEST_F(BorderLists, AnAreaPatternIsStoredWithItsThicknessAndNoBorderRemovesIt) {
   EXPECT_EQ(area->GetAttribute(dockey::BorderSize), QStringLiteral("0"));
   EXPECT_EQ(element->LEDBorder().BorderStyle(), lbsNone);
   EXPECT_FALSE(window->SpeedButton5->isEnabled());
+}
+
+// A border takes room from the client area: the background is made again at the new client size.
+TEST_F(BorderLists, AnAreaPatternRemakesTheBackgroundAtTheNewClientSize) {
+  QTest::mouseClick(window->rztbText, Qt::LeftButton);
+  TLEDElement* element = ElementOf(Tree().Selected());
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  element->BackGround().SetPicture(picture);
+  element->BackGround().RefreshBitmap();
+  for (int pattern : {2, 1, 0}) {
+    SCOPED_TRACE(pattern);
+    Pick(window->lstCustomBorder1, pattern);
+    EXPECT_EQ(element->BackGround().ShowPic().size(), QSize(element->ClientWidth(), element->ClientHeight()));
+  }
+  // A picture and a GIF are reduced again for the new room, as after a resize.
+  const std::pair<rz::TRzToolButton*, TTimer*> kinds[] = {{window->rztbGraphic, window->tmrPicRGBChange.get()},
+                                                          {window->rztbGif, window->tmrGifRGBChange.get()}};
+  for (const auto& [button, timer] : kinds) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(timer->Enabled());
+    Pick(window->lstCustomBorder1, 2);
+    EXPECT_TRUE(timer->Enabled());
+    TTimer::Advance(300);
+  }
 }
 
 TEST_F(BorderLists, AProgramPatternGoesToTheDesignScreensBorderAndNoBorderRemovesIt) {
