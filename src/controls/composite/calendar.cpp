@@ -34,6 +34,15 @@ int YearOf(TDateTime date) {
 
 bool IsFlatBorder(TFrameStyleEx style) { return style == fsFlat || style == fsFlatBold || style == fsFlatRounded; }
 
+bool WindowTakesEnter(const QWidget* control) {
+  const QWidget* window = control->window();
+  for (const TRzButton* button : window->findChildren<TRzButton*>())
+    if (button->window() == window && button->Active() && button->isVisible() && button->isEnabled()) return true;
+  for (const QPushButton* button : window->findChildren<QPushButton*>())
+    if (button->window() == window && button->isDefault() && button->isVisible() && button->isEnabled()) return true;
+  return false;
+}
+
 QChar AcceleratorOf(const QString& caption) {
   for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != u'&') continue;
@@ -769,7 +778,7 @@ void TRzCalendar::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       // The calendar does not claim Enter from the window: a button of its window that Enter presses
       // (the default one) takes it first, and only without one does Enter click the calendar.
-      if (WindowTakesEnter()) {
+      if (WindowTakesEnter(this)) {
         event->ignore();
         return;
       }
@@ -783,14 +792,6 @@ void TRzCalendar::keyPressEvent(QKeyEvent* event) {
       [[fallthrough]];
     default: TRzCustomPanel::keyPressEvent(event); return;
   }
-}
-
-bool TRzCalendar::WindowTakesEnter() const {
-  for (const TRzButton* button : window()->findChildren<TRzButton*>())
-    if (button->window() == window() && button->Active() && button->isVisible() && button->isEnabled()) return true;
-  for (const QPushButton* button : window()->findChildren<QPushButton*>())
-    if (button->window() == window() && button->isDefault() && button->isVisible() && button->isEnabled()) return true;
-  return false;
 }
 
 void TRzCalendar::ShowYearSpinner() {

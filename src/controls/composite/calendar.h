@@ -214,7 +214,6 @@ class TRzCalendar : public TRzCustomPanel {
   void CalcLayout();
   void ApplyFirstDay();
   void ArrowStep();
-  bool WindowTakesEnter() const;
   void YearSpinnerStep(int years);
   void PaintDays(TCanvas& canvas);
   void DrawLine(TCanvas& canvas, int x1, int y1, int x2, int y2);
@@ -261,6 +260,9 @@ class TRzCalendar : public TRzCustomPanel {
 bool IsFlatBorder(TFrameStyleEx style);
 // The character after a caption's "&", upper-cased; a null character without one.
 QChar AcceleratorOf(const QString& caption);
+// Whether a button of Control's window takes Enter (its default button): the calendar and the time picker
+// leave Enter to it, and act on Enter themselves only without one.
+bool WindowTakesEnter(const QWidget* control);
 // Draws a Today, Clear or Set button of the calendar and the time picker.
 void DrawPopupButton(TCanvas& canvas, TRect rect, const QString& caption, bool themeAware, bool pressed, bool flat,
                      TColor fontColor, TColor buttonColor);

@@ -500,7 +500,12 @@ void TRzTimePicker::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: AdjustMinute(-1); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (FShowSetButton) SetBtnClick();
+      // Enter belongs to the window's default button first, then to the Set button; otherwise it goes on.
+      if (WindowTakesEnter(this) || !FShowSetButton) {
+        event->ignore();
+        return;
+      }
+      SetBtnClick();
       break;
     default: TRzCustomPanel::keyPressEvent(event); break;
   }

@@ -6,6 +6,7 @@
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/composite/timepicker.h"
+#include "controls/widgets/button.h"
 #include "datesettings.h"
 
 using namespace tavrino;
@@ -123,6 +124,23 @@ TEST_F(TimePickerFixture, KeysStepAndEnterConfirms) {
             QStringLiteral("Left-click to set Hour\nRight-click to set Minute\n    Ctrl key restricts to 5 minutes"));
   picker->SetTime(EncodeTime(14, 40, 0, 0));
   test::SavePicture(*picker, QStringLiteral("timepicker.png"));
+}
+
+// Enter goes to the window's default button first, with or without the Set button shown.
+TEST_F(TimePickerFixture, EnterPressesTheDefaultButtonFirst) {
+  int sets = 0, pressed = 0;
+  picker->OnSetBtnClick = [&](QObject*) { ++sets; };
+  auto* ok = new TRzButton(&window);
+  ok->OnClick = [&](QObject*) { ++pressed; };
+  ok->show();
+  ok->SetDefault(true);
+  for (const bool set : {false, true}) {
+    picker->SetShowSetButton(set);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Return);
+  }
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(sets, 0);
 }
 
 TEST_F(TimePickerFixture, HowToUseHintShowsOverTheClockOnly) {
