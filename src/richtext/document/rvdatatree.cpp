@@ -195,6 +195,12 @@ void TCustomRVData::AppendFrom(TCustomRVData& source) {
     if (copy->SameAsPrev()) copy->ParaNo = -1;
     AddItemR(source.GetItemTextR(i), std::move(copy), true);
   }
+  // The bookmark after the source's last item goes with the copy, as DrainFrom moves it; a document that
+  // has one of its own waiting keeps that one.
+  if (source.NotAddedCP && !NotAddedCP) {
+    NotAddedCP = source.NotAddedCP->CreateCopy(TagsArePChars()).release();
+    ++CPCount;
+  }
 }
 
 void TCustomRVData::DrainFrom(TCustomRVData* victim) {

@@ -226,6 +226,34 @@ TEST(RVDataServices, AppendFromCopiesItemsAndRefusesOtherTagKinds) {
   EXPECT_EQ(stringTags.ItemCount(), 1);
 }
 
+// A bookmark after the source's last item is copied with the items, as DrainFrom moves it; a document that
+// already has one keeps its own.
+TEST(RVDataServices, AppendFromCopiesTheBookmarkAfterTheLastItem) {
+  auto style = MakeStyle();
+  TTestRVData source(style.get()), target(style.get());
+  source.AddNL(QStringLiteral("one"), 0, 0);
+  source.AddNamedCheckpointExTag(QStringLiteral("end"), true, int32_t{4});
+  target.AddNL(QStringLiteral("zero"), 0, 0);
+  target.AppendFrom(source);
+  ASSERT_NE(target.NotAddedCP, nullptr);
+  EXPECT_NE(target.NotAddedCP, source.NotAddedCP);
+  EXPECT_EQ(target.NotAddedCP->Name, QStringLiteral("end"));
+  EXPECT_TRUE(target.NotAddedCP->RaiseEvent);
+  EXPECT_EQ(std::get<int32_t>(target.NotAddedCP->Tag), 4);
+  EXPECT_EQ(target.CPCount, 1);
+  ASSERT_NE(source.NotAddedCP, nullptr) << "the source keeps its own";
+
+  TTestRVData other(style.get());
+  other.AddNL(QStringLiteral("x"), 0, 0);
+  other.AddNamedCheckpointExTag(QStringLiteral("own"), false, int32_t{0});
+  TTestRVData empty(style.get());
+  empty.AddNamedCheckpointExTag(QStringLiteral("source end"), false, int32_t{0});
+  other.AppendFrom(empty);
+  ASSERT_NE(other.NotAddedCP, nullptr);
+  EXPECT_EQ(other.NotAddedCP->Name, QStringLiteral("own"));
+  EXPECT_EQ(other.CPCount, 1);
+}
+
 TEST(RVDataServices, DrainFromMovesEveryItemAndEmptiesTheVictim) {
   auto style = MakeStyle();
   TTestRVData victim(style.get()), data(style.get());
