@@ -667,6 +667,8 @@ void TMyRichEdit::SaveToBmp_Continue(QImage& ABitmap, int AParam, bool ASaveByRv
 void TMyRichEdit::btnNewClick() {
   rve->Clear();
   rve->Format();
+  // Clearing is no editing step of the editor: the host hears of it here.
+  DoChange();
 }
 
 void TMyRichEdit::OpenFile(const QString& AFileName) {
@@ -674,18 +676,25 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
     // Loaded aside: a file that does not load keeps the user's text.
     const QByteArray before = FHost->SaveRVF();
     QFile file(AFileName);
+    bool loaded = false;
     try {
       if (!file.open(QIODevice::ReadOnly)) throw ELEDScreenError(file.errorString());
       FHost->LoadRVF(file.readAll());
+      loaded = true;
     } catch (const Exception&) {
       FHost->LoadRVF(before);
       ShowMessage(TMsgKind::mkError, QString(), LangText(QStringLiteral("提示框/无法打开文件"), {AFileName}));
     }
     KeepRVSUnicode();
     UpdateToolBarState();
+    // A loaded file is no editing step of the editor: without this the host would keep the old text
+    // while the panel shows the file's.
+    if (loaded) DoChange();
   } else if (AFileName.endsWith(QStringLiteral(".xls")) || AFileName.endsWith(QStringLiteral(".xlsx"))) {
+    const QByteArray before = FHost->SaveRVF();
     ImportSpreadsheetTable(*rve, AFileName, ColorType, FslTabelLoad);
     UpdateToolBarState();
+    if (FHost->SaveRVF() != before) DoChange();
   }
 }
 

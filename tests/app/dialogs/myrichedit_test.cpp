@@ -571,8 +571,12 @@ TEST_F(MyRichEditTest, OpenGoesByTheExactExtensionAndKeepsTheTextOfAFileThatDoes
     EXPECT_TRUE(Panel.IsEmpty()) << name;
   }
   EXPECT_TRUE(Texts().isEmpty());
+  // The host hears of a loaded file and of New as of typing, and of nothing else here.
+  int changes = 0;
+  Panel.OnChange = [&] { ++changes; };
   Panel.OpenFile(dir + QStringLiteral("/good.rvf"));
   EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+  EXPECT_EQ(changes, 1);
   {
     QFile bad(dir + QStringLiteral("/bad.rvf"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -585,6 +589,10 @@ TEST_F(MyRichEditTest, OpenGoesByTheExactExtensionAndKeepsTheTextOfAFileThatDoes
   Panel.OpenFile(dir + QStringLiteral("/sheet.xls"));
   EXPECT_EQ(Texts().size(), 2);
   EXPECT_EQ(Panel.Text(), QStringLiteral("ABC"));
+  EXPECT_EQ(changes, 1) << "a file that did not load changed nothing";
+  Panel.btnNew->Click();
+  EXPECT_TRUE(Panel.IsEmpty());
+  EXPECT_EQ(changes, 2);
 }
 
 // The panel's own Save button: a file that cannot be written says why in a message and keeps what it held.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -81,6 +82,30 @@ TEST_F(RichEditPanel, TypingRendersOnceThreeHundredMillisecondsAfterTheLastKey) 
   QTest::keyClicks(Panel()->rve, QStringLiteral("F"));
   Tree().SetSelected(Node(apText));
   EXPECT_EQ(StoredText(apSubtitle), before + QStringLiteral("ABCDF"));
+}
+
+// A file opened with the panel's Open button is the subtitle's text as if it had been typed: it reaches
+// "内容" and the screen's dots, not only the editor.
+TEST_F(RichEditPanel, AFileOpenedInThePanelBecomesTheSubtitlesText) {
+  TRichEditHost source;
+  source.rve().AddNL(QStringLiteral("QRS"), 0, 0);
+  source.rve().Format();
+  const QString file = TempRoot() + QStringLiteral("/opened.rvf");
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(source.SaveRVF());
+  }
+  const QString shown = ShowStream();
+  Panel()->OpenFile(file);
+  ASSERT_EQ(Panel()->Text(), QStringLiteral("QRS"));
+  TTimer::Advance(300);
+  EXPECT_EQ(StoredText(apSubtitle), QStringLiteral("QRS"));
+  EXPECT_NE(ShowStream(), shown);
+  // Another area selected at once takes nothing of it away.
+  Panel()->OpenFile(file);
+  Tree().SetSelected(Node(apText));
+  EXPECT_EQ(StoredText(apSubtitle), QStringLiteral("QRS"));
 }
 
 TEST_F(RichEditPanel, TheTextColoursOfferedAreTheColoursTheScreenLights) {
