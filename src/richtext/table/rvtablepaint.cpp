@@ -334,14 +334,45 @@ void TRVTableItemInfo::DrawBorder(TCanvas& canvas, int left, int top, int right,
   canvas.Pen.Style = psSolid;
   canvas.Pen.Mode = pmCopy;
   const int w = ToPixY(width);
+  int clipTop = INT_MIN / 2, clipBottom = INT_MAX / 2;
+  if (!IsZeroRect(clipRect)) {
+    clipTop = clipRect.top() - 1;
+    clipBottom = clipRect.top() + clipRect.height() + 1;
+  }
+  // A printer finer than the screen draws each border one pixel wider, outwards, so that the borders of
+  // neighbouring cells, rounded apart at its resolution, still meet.
+  const bool finer = printing && cursad && cursad->ppiyDevice > cursad->ppiyScreen;
+  const bool halftone = printing && (FPrintOptions & rvtoHalftoneBorders);
+  // Printing with halftone borders: one line of width pw per side, inside the border's rectangle, instead of
+  // a one-pixel line per pixel of width.
+  auto wideSides = [&](int pw, int l, int t, TColor topLeft, TColor bottomRight) {
+    auto band = [&](int x1, int y1, int x2, int y2, bool vertical, TColor c) {
+      if (c == clNone) return;
+      if (vertical) y1 = std::clamp(y1, clipTop, clipBottom), y2 = std::clamp(y2, clipTop, clipBottom);
+      gi.FillColorRect(canvas, QRect(x1, y1, x2 - x1, y2 - y1), c);
+    };
+    if (visibleBorders.Top) band(l, t, right, t + pw, false, topLeft);
+    if (visibleBorders.Left) band(l, t, l + pw, bottom, true, topLeft);
+    if (visibleBorders.Bottom) band(l, bottom - pw, right, bottom, false, bottomRight);
+    if (visibleBorders.Right) band(right - pw, t, right, bottom, true, bottomRight);
+  };
   if (style == rvtbColor) {
     if (color == clNone) return;
     canvas.Pen.Color = ColorForColorMode(color, colorMode);
+    const int pw = w + (finer ? 1 : 0);
+    const int left0 = finer ? left - 1 : left, top0 = finer ? top - 1 : top;
     if (visibleBorders.IsAllEqual(true)) {
-      // An inside-frame pen of width w is w nested one-pixel frames.
-      for (int n = 0; n < w; ++n) gi.Rectangle(canvas, left + n, top + n, right - n, bottom - n);
+      // An inside-frame pen of width pw is pw nested one-pixel frames.
+      for (int n = 0; n < pw; ++n) gi.Rectangle(canvas, left0 + n, top0 + n, right - n, bottom - n);
       return;
     }
+    if (halftone) {
+      const TColor c = canvas.Pen.Color;
+      wideSides(pw, left0, top0, c, c);
+      return;
+    }
+    left = left0, top = top0;
+    const int w = pw;
     int l = left, t = top, r = right - 1, b = bottom - 1;
     for (int n = 0; n < w; ++n) {
       if (FOptions & rvtoOverlappingCorners) {
@@ -381,12 +412,11 @@ void TRVTableItemInfo::DrawBorder(TCanvas& canvas, int left, int top, int right,
   }
   topLeft = ColorForColorMode(topLeft, colorMode);
   bottomRight = ColorForColorMode(bottomRight, colorMode);
-  const int r = right - 1, b = bottom - 1;
-  int clipTop = INT_MIN / 2, clipBottom = INT_MAX / 2;
-  if (!IsZeroRect(clipRect)) {
-    clipTop = clipRect.top() - 1;
-    clipBottom = clipRect.top() + clipRect.height() + 1;
+  if (halftone) {
+    wideSides(w + (finer ? 1 : 0), finer ? left - 1 : left, finer ? top - 1 : top, topLeft, bottomRight);
+    return;
   }
+  const int r = right - 1, b = bottom - 1;
   auto vline = [&](int xx, int y1, int y2) {
     Line(gi, canvas, xx, std::clamp(y1, clipTop, clipBottom), xx, std::clamp(y2, clipTop, clipBottom));
   };

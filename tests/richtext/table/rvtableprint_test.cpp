@@ -560,3 +560,114 @@ TEST(TablePrintPictures, ATableWithAFootnoteInItsFirstRowAtAPageBottom) {
   painter.end();
   EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("table_footnote_pages.png"))));
 }
+
+namespace {
+
+// The width of the run of `color` found first on the middle line of the page's ink, and where it starts.
+struct TBorderRun {
+  int Start = -1, Width = 0;
+};
+TBorderRun LeftRun(const QImage& page, QRgb color) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixel(x, y) == color) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  TBorderRun run;
+  if (top < 0) return run;
+  const int y = (top + bottom) / 2;
+  for (int x = 0; x < page.width(); ++x)
+    if (page.pixel(x, y) == color) {
+      if (run.Start < 0) run.Start = x;
+      ++run.Width;
+    } else if (run.Start >= 0) {
+      break;
+    }
+  return run;
+}
+
+}  // namespace
+
+// Printed on a page of 600 dpi, a border of one screen pixel is 6 device pixels; the printer draws it one pixel
+// wider and one pixel further out, so that the borders of neighbouring cells meet without a gap. A 3-D border
+// prints that way only with rvtoHalftoneBorders (one wide line per side instead of a line per pixel).
+TEST(TablePrintPictures, BordersPrintedAtAHigherResolutionAreOnePixelWider) {
+  RVTableInitialize();
+  QDir().mkpath(tavrino::test::OutputPath(QString()));
+  struct TCase {
+    const char* Name;
+    TRVTableBorderStyle Style;
+    bool Halftone, AllSides, Nested;
+    int Dpi, Width, Shift;  // the run's width and how far left of the 3-D border without halftone it starts
+  } cases[] = {
+      {"colour", rvtbColor, true, true, false, 600, 7, 1},
+      {"colour_nohalftone", rvtbColor, false, true, false, 600, 7, 1},
+      {"colour_sides", rvtbColor, true, false, false, 600, 7, 1},
+      {"colour_sides_nohalftone", rvtbColor, false, false, false, 600, 7, 1},
+      {"raised", rvtbRaisedColor, true, true, false, 600, 7, 1},
+      {"raised_nohalftone", rvtbRaisedColor, false, true, false, 600, 6, 0},
+      {"lowered_sides", rvtbLoweredColor, true, false, false, 600, 7, 1},
+      {"nested_colour", rvtbColor, true, true, true, 600, 7, 1},
+      {"nested_raised", rvtbRaisedColor, true, true, true, 600, 7, 1},
+      {"colour_96dpi", rvtbColor, true, true, false, 96, 1, 0},
+      {"raised_96dpi", rvtbRaisedColor, true, true, false, 96, 1, 0},
+  };
+  const QRgb light = qRgb(0, 0, 255), dark = qRgb(255, 0, 0);
+  auto print = [&](const TCase& c, TRVTableBorderStyle style, bool halftone, const QString& file) {
+    test::TRealFontTableReport report(1, 1, QStringLiteral("边框 Borders"), 10);
+    TRVTableItemInfo* t = report.Table;
+    if (c.Nested) {
+      // The border looked at is the inner table's; the outer one has none.
+      t->SetBorderWidth(0);
+      t->SetCellBorderWidth(0);
+      TRVTableCellData* cell = t->Cells(0, 0);
+      cell->Clear();
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      t = inner.get();
+      t->Cells(0, 0)->Clear();
+      t->Cells(0, 0)->AddNL(QStringLiteral("内 inner"), 0, 0);
+      cell->AddItem(QString(), std::move(inner));
+    }
+    t->SetBorderStyle(style);
+    t->SetBorderWidth(1);
+    t->SetCellBorderWidth(0);
+    t->SetBorderColor(tavrino::TColor(0x0000FF));       // red
+    t->SetBorderLightColor(tavrino::TColor(0xFF0000));  // blue
+    if (!c.AllSides) {
+      TRVBooleanRect sides;
+      sides.SetValues(true, false, true, false);
+      t->SetVisibleBorders(sides);
+    }
+    t->SetPrintOptions(TRVTablePrintOptions((halftone ? rvtoHalftoneBorders : 0) | rvtoRowsSplit));
+    const int scale = c.Dpi / 96;
+    QImage page(600 * scale / 2, 150 * scale / 2, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(c.Dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(c.Dpi / 0.0254));
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    canvas.SetResolution(c.Dpi, c.Dpi);
+    canvas.Font.PixelsPerInch = c.Dpi;
+    report.Helper.Init(&canvas, page.width());
+    int guard = 0;
+    while (report.Helper.FormatNextPage(page.height()) && ++guard < 10) {
+    }
+    report.Helper.DrawPage(1, canvas, false, page.height());
+    if (!file.isEmpty()) page.save(tavrino::test::OutputPath(file));
+    return page;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QImage page =
+        print(c, c.Style, c.Halftone, QStringLiteral("table_border_%1.png").arg(QLatin1String(c.Name)));
+    // The place of the border drawn a pixel a line: a 3-D border without halftone.
+    const QImage plain = print(c, rvtbRaisedColor, false, QString());
+    const TBorderRun reference = LeftRun(plain, light);
+    const TBorderRun left = LeftRun(page, c.Style == rvtbColor ? dark : c.Style == rvtbLoweredColor ? dark : light);
+    ASSERT_GE(reference.Start, 0);
+    EXPECT_EQ(left.Width, c.Width);
+    EXPECT_EQ(left.Start, reference.Start - c.Shift);
+  }
+}
