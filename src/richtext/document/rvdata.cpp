@@ -364,11 +364,15 @@ void TCustomRVData::AddItemR(const TRVRawByteString& text, std::unique_ptr<TCust
     const QString name = carried->Name;
     const bool raiseEvent = carried->RaiseEvent;
     const TRVTag tag = carried->Tag;
+    const bool persistent = carried->Persistent;
+    const bool hadPending = NotAddedCP != nullptr;
     if (carried == item->FCopiedCheckpoint.get())
       item->FCopiedCheckpoint.reset();
     else
       delete carried;
     AddNamedCheckpointExTag(name, raiseEvent, tag);
+    // The name, tag and event flag travel through the pending checkpoint; so does persistence.
+    if (!hadPending) NotAddedCP->Persistent = persistent;
   }
   SetCP(item.get(), LastCP, NotAddedCP);
   TRVRawByteString itemText = text;

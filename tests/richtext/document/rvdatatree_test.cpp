@@ -243,6 +243,17 @@ TEST(RVDataServices, AppendFromCopiesTheBookmarkAfterTheLastItem) {
   EXPECT_EQ(target.CPCount, 1);
   ASSERT_NE(source.NotAddedCP, nullptr) << "the source keeps its own";
 
+  // An item's checkpoint comes whole with its copy: persistent stays persistent.
+  TTestRVData marked(style.get()), copy(style.get());
+  marked.AddNamedCheckpointExTag(QStringLiteral("kept"), false, int32_t{0});
+  marked.AddNL(QStringLiteral("a"), 0, 0);
+  ASSERT_NE(marked.GetItem(0)->Checkpoint, nullptr);
+  marked.GetItem(0)->Checkpoint->Persistent = true;
+  copy.AppendFrom(marked);
+  ASSERT_NE(copy.GetItem(0)->Checkpoint, nullptr);
+  EXPECT_EQ(copy.GetItem(0)->Checkpoint->Name, QStringLiteral("kept"));
+  EXPECT_TRUE(copy.GetItem(0)->Checkpoint->Persistent);
+
   TTestRVData other(style.get());
   other.AddNL(QStringLiteral("x"), 0, 0);
   other.AddNamedCheckpointExTag(QStringLiteral("own"), false, int32_t{0});
