@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -1173,6 +1174,21 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
         !d->FAllowEdit) {
       event->ignore();
       return true;
+    }
+    if (event->type() == QEvent::Drop && d->FAutoComplete && !d->FReadOnly) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      // Text dropped from elsewhere is pasted at the drop point and completed like a paste; a move inside
+      // the edit stays the edit's own.
+      if (drop->source() != edit && drop->mimeData()->hasText()) {
+        edit->deselect();
+        edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
+        edit->insert(drop->mimeData()->text());
+        d->FSearchString = Text();
+        QChar none;
+        AutoCompleteText(d->FSearchString, none);
+        drop->acceptProposedAction();
+        return true;
+      }
     }
     if (event->type() == QEvent::ContextMenu) {
       // Without AllowEdit the menu only copies; a paste is completed like a typed one.

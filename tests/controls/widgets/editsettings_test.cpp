@@ -144,4 +144,15 @@ TEST_F(EditSettings, ClipboardKeysObeyAllowEditWithOrWithoutCompletion) {
   }
 }
 
+// Text dropped into a combo box with AllowEdit is completed like a pasted one.
+TEST_F(EditSettings, ADropIntoAComboBoxIsCompletedLikeAPaste) {
+  combo->Add(QStringLiteral("alpha"));
+  combo->Add(QStringLiteral("xyzzy"));
+  combo->SetText(QString());
+  DropText(combo->lineEdit(), QStringLiteral("xy"));
+  EXPECT_EQ(combo->Text(), QStringLiteral("xyzzy"));
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("zzy")) << "the completed part stays selected";
+}
+
 }  // namespace
