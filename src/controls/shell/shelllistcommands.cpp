@@ -64,6 +64,7 @@ void TRzCustomShellList::ApplyDragDropOptions() {
   setDragEnabled(HasOption(sloOleDrag));
   setAcceptDrops(HasOption(sloOleDrop));
   viewport()->setAcceptDrops(HasOption(sloOleDrop));
+  ShareDragDropWithGrid();
 }
 
 void TRzCustomShellList::SelectAll() {

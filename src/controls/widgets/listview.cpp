@@ -477,15 +477,21 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
   disconnect(itemDelegate(), SIGNAL(commitData(QWidget*)), this, SLOT(commitData(QWidget*)));
   disconnect(itemDelegate(), SIGNAL(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), this,
              SLOT(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)));
-  FIconView->setDragEnabled(dragEnabled());
-  FIconView->setAcceptDrops(acceptDrops());
-  FIconView->viewport()->setAcceptDrops(viewport()->acceptDrops());
+  ShareDragDropWithGrid();
   setHeaderHidden(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PlaceIconView();
   FIconView->show();
   FIconView->raise();
+}
+
+// Drags and drops over the grid are the list's, so the grid starts and takes them as the list does.
+void TRzCustomListView::ShareDragDropWithGrid() {
+  if (!FIconView) return;
+  FIconView->setDragEnabled(dragEnabled());
+  FIconView->setAcceptDrops(acceptDrops());
+  FIconView->viewport()->setAcceptDrops(viewport()->acceptDrops());
 }
 
 void TRzCustomListView::PlaceIconView() {

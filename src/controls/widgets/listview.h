@@ -283,6 +283,8 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   virtual void ColumnClick(int column);
   // A double click on an item of the icon, small-icon or list view.
   virtual void IconViewDblClick(TListItem* item);
+  // Call after changing the list's drag or drop acceptance: the grid of the other views follows it.
+  void ShareDragDropWithGrid();
   void DrawHeaderDefault(TCanvas& canvas, int index, QRect r);
   // Draws the arrow when the section is the sort column and wide enough; true when drawn.
   bool DrawSortArrow(TCanvas& canvas, int index, const TRect& a);

@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -669,3 +670,31 @@ TEST_F(ShellListCommands, EdgesScrollAtMostEvery100ms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The widget a drop over the list's items is delivered to: the grid of the icon and list views, else the rows.
+QWidget* DropSite(TRzCustomShellList& list) {
+  return list.IconView() ? list.IconView()->viewport() : list.viewport();
+}
+
+}  // namespace
+
+TEST_F(ShellListCommands, OleDropAndDragOptionsSetAfterTheViewStyleHoldForTheGridToo) {
+  for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon, vsList}) {
+    Reset();
+    List->SetViewStyle(style);
+    List->SetOptions(List->Options() & ~Slo(sloOleDrop) & ~Slo(sloOleDrag));
+    EXPECT_FALSE(DropSite(*List)->acceptDrops()) << style;
+    if (List->IconView()) {
+      EXPECT_FALSE(List->IconView()->acceptDrops()) << style;
+      EXPECT_FALSE(List->IconView()->dragEnabled()) << style;
+    }
+    List->SetOptions(List->Options() | Slo(sloOleDrop) | Slo(sloOleDrag));
+    EXPECT_TRUE(DropSite(*List)->acceptDrops()) << style;
+    if (List->IconView()) {
+      EXPECT_TRUE(List->IconView()->dragEnabled()) << style;
+    }
+  }
+  List->SetViewStyle(vsReport);
+}
