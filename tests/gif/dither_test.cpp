@@ -4,7 +4,9 @@
 #include <QDir>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "gif/dither.h"
 #include "gif/reduction.h"
@@ -272,3 +274,39 @@ TEST(ReduceColors, WritesComparisonPictures) {
 }
 
 }  // namespace
+
+// ReduceColors walks whole lines at once; pixel by pixel through Dither the same ditherer over the same
+// lookup must give the same indexes, whichever lookup and filter, on lines of any width.
+TEST(DitherEngine, WholeLinesDitherAsPixelByPixel) {
+  const HPALETTE palette = CreateScreenHalftonePalette();
+  for (const int width : {1, 2, 5, 37}) {
+    QImage picture = PhotoLike(width, 9).convertToFormat(QImage::Format_BGR888);
+    for (const ModeName& m : kModes) {
+      for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(::testing::Message() << m.Name << " lookup " << kind << " width " << width);
+        auto makeLookup = [&]() -> std::unique_ptr<TColorLookup> {
+          if (kind == 0) return std::make_unique<TFastColorLookup>(palette.get());
+          if (kind == 1) return std::make_unique<TSlowColorLookup>(palette.get());
+          return std::make_unique<TNetscapeColorLookup>();
+        };
+        auto lineLookup = makeLookup(), pixelLookup = makeLookup();
+        auto byLine = CreateDitherEngine(m.Mode, width, lineLookup.get());
+        auto byPixel = CreateDitherEngine(m.Mode, width, pixelLookup.get());
+        for (int y = 0; y < picture.height(); ++y) {
+          const uint8_t* line = picture.constScanLine(y);
+          std::vector<uint8_t> lineIndexes(size_t(width), 0), pixelIndexes(size_t(width), 0);
+          byLine->DitherLine(line, lineIndexes.data());
+          while (byPixel->Column() >= 0 && byPixel->Column() < width) {
+            const int x = byPixel->Column();
+            uint8_t r, g, b;
+            pixelIndexes[size_t(x)] = byPixel->Dither(line[3 * x + 2], line[3 * x + 1], line[3 * x], r, g, b);
+          }
+          ASSERT_EQ(lineIndexes, pixelIndexes) << "line " << y;
+          EXPECT_EQ(byLine->Column(), byPixel->Column());
+          byLine->NextLine();
+          byPixel->NextLine();
+        }
+      }
+    }
+  }
+}

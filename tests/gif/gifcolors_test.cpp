@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <cstdlib>
+#include <tuple>
 
 #include "gif/gifcolors.h"
 #include "testsupport.h"
@@ -151,3 +153,43 @@ TEST(GifHelpers, ReadCheckRaisesOnShortData) {
 }
 
 }  // namespace
+
+// The fast lookup's first answer for a cell is the entry with the smallest sum of channel differences,
+// the lowest index among equals, as a search of every entry finds it.
+TEST(ColorLookup, FastLookupFindsTheNearestEntryOfAWholeSearch) {
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, uint8_t(seed >> 16); };
+  for (const int size : {1, 2, 16, 256}) {
+    TPalette palette;
+    for (int i = 0; i < size; ++i) {
+      // Coarse values make equal distances, and equal reds, common.
+      const int coarse = size == 256 ? 1 : 32;
+      palette.Entries.push_back({uint8_t(next() / coarse * coarse), uint8_t(next() / coarse * coarse),
+                                 uint8_t(next() / coarse * coarse), 0});
+    }
+    for (int probe = 0; probe < 400; ++probe) {
+      const uint8_t red = next(), green = next(), blue = next();
+      int best = 0, bestDistance = 0x30000;
+      for (int i = 0; i < size; ++i) {
+        const TPaletteEntry& e = palette.Entries[size_t(i)];
+        const int d = std::abs(e.peRed - red) + std::abs(e.peGreen - green) + std::abs(e.peBlue - blue);
+        if (d < bestDistance) bestDistance = d, best = i;
+      }
+      TFastColorLookup lookup(&palette);  // fresh, so the cell holds no earlier answer
+      uint8_t r, g, b;
+      const int index = lookup.Lookup(red, green, blue, r, g, b);
+      // An entry in the colour's own cell answers before any search.
+      const int key = (blue >> 3) * 1024 + (green >> 3) * 32 + (red >> 3);
+      int owner = -1;
+      for (int i = 0; i < size && owner < 0; ++i) {
+        const TPaletteEntry& e = palette.Entries[size_t(i)];
+        if ((e.peBlue >> 3) * 1024 + (e.peGreen >> 3) * 32 + (e.peRed >> 3) == key) owner = i;
+      }
+      SCOPED_TRACE(::testing::Message() << "size " << size << " colour " << int(red) << "," << int(green) << ","
+                                        << int(blue));
+      EXPECT_EQ(index, owner >= 0 ? owner : best);
+      const TPaletteEntry& e = palette.Entries[size_t(index)];
+      EXPECT_EQ(std::tuple(r, g, b), std::tuple(e.peRed, e.peGreen, e.peBlue));
+    }
+  }
+}
