@@ -35,7 +35,8 @@ void TCustomDaruZadeEdit::RemoveCurrentPageBreak() {
   const int itemNo = data.GetCurItemNo();
   if (itemNo < 0 || !BeforeChange(false)) return;
   data.BeginUndoSequence(rvutRemovePageBreak, true);
-  data.Do_PageBreak(itemNo, false);
+  // The break is the paragraph's: it sits on its first item, wherever in the paragraph the caret is.
+  data.Do_PageBreak(data.GetFirstParaItem(itemNo), false);
   data.EndUndoSequence();
   Format();
   data.CaretToItemPos(itemNo, data.GetOffsBeforeItem(itemNo), false);

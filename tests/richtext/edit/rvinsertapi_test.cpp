@@ -193,5 +193,34 @@ TEST_F(RVInsertApi, TheStyleAtTheCaretSurvivesTheDeletedSelection) {
   EXPECT_EQ(data.GetItem(ed.CurItemNo())->StyleNo, 3) << ed.Dump().toStdString();
 }
 
+// The page break belongs to the caret's paragraph, which a list paragraph's marker starts: removing it works
+// with the caret anywhere in the paragraph, and one undo puts it back.
+TEST_F(RVInsertApi, RemovingThePageBreakTakesTheCaretParagraphsBreak) {
+  AddNumberedList(*ed.StyleSheet);
+  data.AddNL("ab", 0, 0);
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL("cd", 0, -1);
+  data.AddNL("ef", 1, -1);
+  data.AddNL("gh", 0, 0);
+  data.GetItem(1)->SetPageBreakBefore(true);
+  data.GetItem(4)->SetPageBreakBefore(true);
+  ASSERT_EQ(data.GetItemStyle(1), rvsListMarker);
+  ed.Format();
+  // The caret, and the item that holds its paragraph's break.
+  struct Case {
+    int itemNo, offs, breakItem;
+  } cases[] = {{2, 2, 1}, {3, 2, 1}, {4, 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.itemNo);
+    ed.Caret(c.itemNo, c.offs);
+    const QByteArray before = ed.SaveRVF();
+    ed.RemoveCurrentPageBreak();
+    EXPECT_FALSE(data.GetItem(c.breakItem)->PageBreakBefore());
+    EXPECT_NE(ed.SaveRVF(), before);
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test

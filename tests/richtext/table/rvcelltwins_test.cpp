@@ -34,6 +34,8 @@ struct TwinCase {
   std::vector<std::vector<std::pair<QString, int>>> paras;
   int itemNo, offs;
   std::function<void(TCustomDaruZadeEdit&)> act;
+  // The selection's other end; -1: none, the caret only.
+  int endItemNo = -1, endOffs = 0;
 };
 
 // "#" stands for a marker of the numbered list, which the paragraph's next item follows.
@@ -72,7 +74,7 @@ TEST_P(RVCellTwins, AKeyInAnOpenCellDoesWhatItDoesInTheDocument) {
     Fill(root.Data(), c);
     root.Format();
     root.setFocus();
-    root.Caret(c.itemNo, c.offs);
+    root.Select(c.itemNo, c.offs, c.endItemNo < 0 ? c.itemNo : c.endItemNo, c.endItemNo < 0 ? c.offs : c.endOffs);
     root.Data().ChangeCaret(false, false, false, false);
     const QByteArray before = root.SaveRVF();
     c.act(root);
@@ -91,7 +93,8 @@ TEST_P(RVCellTwins, AKeyInAnOpenCellDoesWhatItDoesInTheDocument) {
   TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
   ASSERT_NE(cell, nullptr);
   cell->setFocus();
-  cell->InplaceData().SetSelectionBounds(c.itemNo, c.offs, c.itemNo, c.offs);
+  cell->InplaceData().SetSelectionBounds(c.itemNo, c.offs, c.endItemNo < 0 ? c.itemNo : c.endItemNo,
+                                         c.endItemNo < 0 ? c.offs : c.endOffs);
   cell->InplaceData().ChangeCaret(false, false, false, false);
   c.act(*cell);
   Settle();
@@ -156,6 +159,37 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TCustomDaruZadeEdit& e) { e.InsertText(QStringLiteral("x\ry\rz")); }},
         TwinCase{"EmptyListParaBackspace", P{{{"#", 0}, {"ab", 0}}, {{"#", 0}, {"", 0}}, {{"#", 0}, {"ef", 0}}}, 3, 1,
                  Key(Qt::Key_Backspace)},
+        TwinCase{"TypeOverSelection", P{{{"abcd", 0}}}, 0, 2, Key(Qt::Key_X), 0, 4},
+        TwinCase{"BackspaceOverParas", P{{{"ab", 0}}, {{"cd", 1}}, {{"ef", 0}}}, 0, 2, Key(Qt::Key_Backspace), 2, 2},
+        TwinCase{"DeleteOverListParas", P{{{"#", 0}, {"ab", 0}}, {{"#", 0}, {"cd", 0}}, {{"#", 0}, {"ef", 0}}}, 1, 2,
+                 Key(Qt::Key_Delete), 3, 2},
+        TwinCase{"EnterOverSelection", P{{{"#", 0}, {"ab", 0}}, {{"#", 0}, {"cd", 0}}, {{"#", 0}, {"ef", 0}}}, 1, 2,
+                 Key(Qt::Key_Return), 3, 2},
+        TwinCase{"TextStyle", P{{{"abcd", 0}}, {{"ef", 0}}}, 0, 2, [](TCustomDaruZadeEdit& e) { e.ApplyTextStyle(2); },
+                 1, 2},
+        TwinCase{"ParaStyle", P{{{"abcd", 0}}, {{"ef", 0}}}, 0, 2, [](TCustomDaruZadeEdit& e) { e.ApplyParaStyle(1); },
+                 1, 2},
+        TwinCase{"ListStyle", P{{{"abcd", 0}}, {{"ef", 0}}, {{"#", 0}, {"gh", 0}}}, 0, 2,
+                 [](TCustomDaruZadeEdit& e) { e.ApplyListStyle(0, 0, 1, false); }, 1, 2},
+        TwinCase{"RemoveLists", P{{{"#", 0}, {"ab", 0}}, {{"#", 0}, {"cd", 0}}, {{"#", 0}, {"ef", 0}}}, 1, 2,
+                 [](TCustomDaruZadeEdit& e) { e.RemoveLists(); }},
+        TwinCase{"ListLevels", P{{{"#", 0}, {"ab", 0}}, {{"#", 0}, {"cd", 0}}, {{"#", 0}, {"ef", 0}}}, 3, 2,
+                 [](TCustomDaruZadeEdit& e) { e.ChangeListLevels(1); }},
+        TwinCase{"Tabbed", P{{{"abcd", 0}}}, 0, 3, [](TCustomDaruZadeEdit& e) { e.InsertText(QStringLiteral("x\ty")); }},
+        TwinCase{"CopyPaste", P{{{"ab", 0}, {"cd", 1}}, {{"#", 0}, {"ef", 0}}}, 0, 2,
+                 [](TCustomDaruZadeEdit& e) {
+                   ASSERT_TRUE(e.CopyDef());
+                   e.EditData().SetSelectionBounds(3, 3, 3, 3);
+                   e.Paste();
+                 },
+                 2, 2},
+        TwinCase{"CutPasteParas", P{{{"ab", 0}}, {{"#", 0}, {"cd", 0}}, {{"ef", 0}}}, 0, 2,
+                 [](TCustomDaruZadeEdit& e) {
+                   e.CutDef();
+                   e.Paste();
+                   e.Paste();
+                 },
+                 2, 2},
         TwinCase{"SetItemText", P{{{"abcd", 0}}}, 0, 3,
                  [](TCustomDaruZadeEdit& e) { e.SetCurrentItemText(QStringLiteral("zz")); }}),
     [](const ::testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
