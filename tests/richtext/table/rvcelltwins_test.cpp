@@ -190,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
                    e.Paste();
                  },
                  2, 2},
+        TwinCase{"CheckpointInsideAWord", P{{{"abcd", 0}}, {{"ef", 0}}}, 0, 3,
+                 [](TCustomDaruZadeEdit& e) { EXPECT_TRUE(e.InsertCheckpoint(int32_t{7}, QStringLiteral("cp"), false)); }},
+        TwinCase{"CheckpointAtAnEnd", P{{{"abcd", 0}}, {{"#", 0}, {"ef", 0}}}, 0, 5,
+                 [](TCustomDaruZadeEdit& e) { EXPECT_TRUE(e.InsertCheckpoint(int32_t{7}, QStringLiteral("cp"), false)); }},
         TwinCase{"SetItemText", P{{{"abcd", 0}}}, 0, 3,
                  [](TCustomDaruZadeEdit& e) { e.SetCurrentItemText(QStringLiteral("zz")); }}),
     [](const ::testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
