@@ -304,6 +304,9 @@ QString TRzCustomComboBox::Text() const { return currentText(); }
 
 void TRzCustomComboBox::SetText(const QString& value) {
   if (QLineEdit* edit = lineEdit()) {
+    // A text that is not the selected item's leaves no item selected: the item kept selected under
+    // another text came back over the next text pasted or dropped into the edit.
+    if (currentIndex() >= 0 && itemText(currentIndex()) != value) setCurrentIndex(IndexOf(value));
     edit->setText(value);
     TextChanged();
   } else {

@@ -155,4 +155,18 @@ TEST_F(EditSettings, ADropIntoAComboBoxIsCompletedLikeAPaste) {
   EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("zzy")) << "the completed part stays selected";
 }
 
+// A text set over a selected item leaves no item selected, so text pasted or dropped afterwards stays.
+TEST_F(EditSettings, ATextSetOverASelectedItemLetsAPasteStay) {
+  combo->Add(QStringLiteral("alpha"));
+  combo->Add(QStringLiteral("xyzzy"));
+  combo->SetText(QStringLiteral("alpha"));
+  ASSERT_EQ(combo->ItemIndex(), 0);
+  combo->SetText(QString());
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  DropText(combo->lineEdit(), QStringLiteral("q"));
+  EXPECT_EQ(combo->Text(), QStringLiteral("q"));
+  combo->SetText(QStringLiteral("xyzzy"));
+  EXPECT_EQ(combo->ItemIndex(), 1) << "an item's text still selects the item";
+}
+
 }  // namespace
