@@ -54,6 +54,9 @@ class TRVLineFormatter {
                     bool fromNewLine, bool justify);
   TRVDrawLineInfo* AddDrawItem(std::unique_ptr<TRVDrawLineInfo> dli, int itemNo, bool fromNewLine, bool fromNewPara);
   void PlaceOnLine(TRVDrawLineInfo& dli, int ascent, int descent, bool absAligned, int paraNo);
+  // The formatting canvas, for items and measurements that apply fonts of their own. With a cache that keeps a
+  // canvas per text style, S.Canvas is that style's canvas and must keep its font.
+  TCanvas* ScratchCanvas() const { return S.FontCache ? S.FontCache->Canvas() : S.Canvas; }
   // The canvas font was changed behind the cache's back: the next text style is applied again.
   void ForgetTextStyle() {
     S.CurTextStyle = -1;
@@ -422,7 +425,7 @@ void TRVLineFormatter::ApplyFloatsToLine(int itemNo) {
     TCustomRVItemInfo* item = D.GetItem(itemNo);
     S.LineWidth += S.FirstIndent;
     int y = S.LineTop, left = Sad.LeftMargin + S.LeftIndent;
-    const int minWidth = D.CalculateMinLineWidth(itemNo, &Sad, S.Canvas);
+    const int minWidth = D.CalculateMinLineWidth(itemNo, &Sad, ScratchCanvas());
     const bool clearLeft = item->ClearLeft() || item->PageBreakBefore();
     const bool clearRight = item->ClearRight() || item->PageBreakBefore();
     S.Floats->AdjustLineSize(S.MinLeft, minWidth, S.MaxRight, y, left, S.LineWidth, true, clearLeft, clearRight,
@@ -718,7 +721,8 @@ void TRVLineFormatter::SizeNonText(TCustomRVItemInfo* item, TRVDrawLineInfo& dli
   const TParaInfo* para = Para(item->ParaNo);
   if (!item->GetBoolValue(rvbpFullWidth))
     docWidth -= DX(para->LeftIndent) + DX(para->RightIndent) + DX(para->FirstIndent);
-  item->OnDocWidthChange(docWidth, dli, Printing(), *S.Canvas, &D, &Sad, hShift, desc, S.NoCaching, S.Reformatting,
+  TCanvas* canvas = item->GetBoolValue(rvbpDrawingChangesFont) ? ScratchCanvas() : S.Canvas;
+  item->OnDocWidthChange(docWidth, dli, Printing(), *canvas, &D, &Sad, hShift, desc, S.NoCaching, S.Reformatting,
                          S.Precision);
   if (item->GetBoolValue(rvbpFloating)) {
     dli.Width = 0;
@@ -1048,7 +1052,7 @@ void TRVLineFormatter::PlaceFullLineItem(int itemNo) {
   if (S.Floats) {
     const bool clearLeft = item->ClearLeft() || item->PageBreakBefore();
     const bool clearRight = item->ClearRight() || item->PageBreakBefore();
-    S.Floats->AdjustLineSize(Sad.LeftMargin + li, D.CalculateMinLineWidth(itemNo, &Sad, S.Canvas),
+    S.Floats->AdjustLineSize(Sad.LeftMargin + li, D.CalculateMinLineWidth(itemNo, &Sad, ScratchCanvas()),
                              Sad.LeftMargin + D.TextWidth - ri, y, left, width, true, clearLeft, clearRight,
                              S.ClearIgnore.get());
   }

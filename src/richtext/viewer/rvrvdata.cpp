@@ -509,8 +509,11 @@ void TDaruZadeRVData::SetExtraDocumentsList(const TRVExtraDocumentList* value) {
 
 void TDaruZadeRVData::CreateFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas) {
   delete FFontInfoCache;
-  FFontInfoCache = new TRVFontInfoCacheLowResource(this, GetRVStyle(), formatCanvas, canvas,
-                                                   (GetFlags() & rvflCanUseCustomPPI) != 0);
+  const bool customPPI = (GetFlags() & rvflCanUseCustomPPI) != 0;
+  if (GetOptions() & rvoFastFormatting)
+    FFontInfoCache = new TRVFontInfoCacheFast(this, GetRVStyle(), formatCanvas, canvas, customPPI);
+  else
+    FFontInfoCache = new TRVFontInfoCacheLowResource(this, GetRVStyle(), formatCanvas, canvas, customPPI);
 }
 
 TRVFontInfoCache* TDaruZadeRVData::GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas,
