@@ -66,9 +66,10 @@ bool TCustomDaruZade::SaveRTFToStream(QIODevice& stream, bool selectionOnly) {
 }
 
 bool TCustomDaruZade::SaveRTF(const QString& fileName, bool selectionOnly) {
-  // Only the main header or footer selects the header/footer form here.
+  // Any header or footer selects the header/footer form, as for a stream: a first-page or even-pages one alone
+  // would otherwise be lost.
   if ((RTFOptions & rvrtfSaveHeaderFooter) && FRTFReadProperties && !selectionOnly &&
-      (FRTFReadProperties->HeaderRVData() || FRTFReadProperties->FooterRVData()))
+      AnyHeaderFooter(*FRTFReadProperties))
     return SaveRTFWithHeadersFooters(*this, nullptr, fileName);
   return RVData->SaveRTF(fileName, selectionOnly, Color, Background.get());
 }

@@ -123,7 +123,8 @@ TEST(ViewerRTFLoad, SaveRTFWithHeadersAndFooters) {
   ASSERT_TRUE(v.SaveRTF(file, false));
   const QByteArray plain = ReadFile(file);
   EXPECT_TRUE(plain.contains("Body"));
-  EXPECT_FALSE(plain.contains("Title page header")) << "a first-page header alone does not select the form";
+  EXPECT_TRUE(plain.contains("Title page header")) << "a first-page header alone is saved to a file too";
+  EXPECT_TRUE(plain.contains("\\headerf"));
 
   QBuffer stream;
   stream.open(QIODevice::WriteOnly);
@@ -153,6 +154,37 @@ TEST(ViewerRTFLoad, SaveRTFWithHeadersAndFooters) {
   EXPECT_TRUE(ReadFile(file).contains("Big footer"));
   EXPECT_TRUE(ReadFile(file).contains("\\fs62"));
   EXPECT_EQ(v.StyleSheet->TextStyles().Count(), count);
+}
+
+// Whichever header or footer alone a viewer has, the file keeps it as the stream does.
+TEST(ViewerRTFLoad, SaveRTFKeepsAnyLoneHeaderOrFooterAsTheStreamDoes) {
+  struct Case {
+    bool footer;
+    TRVHFType type;
+    const char* control;
+  };
+  const Case cases[] = {{false, rvhftFirstPage, "\\headerf"},
+                        {true, rvhftFirstPage, "\\footerf"},
+                        {false, rvhftEvenPages, "\\headerl"},
+                        {true, rvhftEvenPages, "\\footerl"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    TViewer v;
+    v.AddNL(QStringLiteral("Body"), 0, 0);
+    TImportRVData part(v.StyleSheet.get());
+    part.AddNL(QStringLiteral("页眉页脚 lone part"), 0, 0);
+    v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+    if (c.footer) v.RTFReadProperties().SetFooter(&part, c.type);
+    else v.RTFReadProperties().SetHeader(&part, c.type);
+    const QString file = tavrino::test::TempRoot() + QStringLiteral("/lonehf.rtf");
+    ASSERT_TRUE(v.SaveRTF(file, false));
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(v.SaveRTFToStream(stream, false));
+    const QByteArray saved = ReadFile(file);
+    EXPECT_TRUE(saved.contains(c.control));
+    EXPECT_EQ(saved, stream.data());
+  }
 }
 
 QString TagText(const TRVTag& tag) {
