@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QSet>
 #include <atomic>
 
 #include "app/base/backgroundwork.h"
@@ -17,6 +18,7 @@
 #include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
+#include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/document/screendocsteps.h"
@@ -165,6 +167,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     return value;
   };
   TLoadingScope loading(IsLoading);
+  GiveOwnIdentities(root);
   auto data = std::make_unique<TScreenData>(root, EnsureScreenID(root));
   data->SetFileName(FileName);
   TScreenData* screenData = data.get();
@@ -218,6 +221,41 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   for (const TDamagedArea& area : damaged)
     ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
   return true;
+}
+
+void TfmMain::GiveOwnIdentities(const IFreeNode& Root) const {
+  // The pages, the subtitle and picture renderers and the design windows find screens, programs and
+  // areas by identity across all open screens: a copy saved with "另存为" and opened beside its screen
+  // would otherwise take the other's edits. Whatever an open screen, or this file before it, already
+  // uses is given a new identity.
+  QSet<QString> used;
+  const auto key = [](const QString& ID) { return ID.trimmed().toUpper(); };
+  const auto note = [&](const IFreeNode& Node) {
+    if (Node->HasAttribute(dockey::ID)) used.insert(key(Node->GetAttribute(dockey::ID)));
+  };
+  for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling()) {
+    const TScreenData* data = ScreenDataOf(node);
+    if (!data) continue;
+    used.insert(key(data->GUID()));
+    const IFreeNode root = data->XML();
+    for (int p = 0; p < root->ChildCount(); ++p) {
+      const IFreeNode program = root->ChildNodes(p);
+      note(program);
+      for (int a = 0; a < program->ChildCount(); ++a) note(program->ChildNodes(a));
+    }
+  }
+  const auto own = [&](const IFreeNode& Node, QString (*MakeID)()) {
+    if (Node->NodeName().startsWith(u'#') || !Node->HasAttribute(dockey::ID)) return;
+    if (used.contains(key(Node->GetAttribute(dockey::ID)))) Node->SetAttribute(dockey::ID, MakeID());
+    note(Node);
+  };
+  own(Root, &NewScreenID);
+  for (int p = 0; p < Root->ChildCount(); ++p) {
+    const IFreeNode program = Root->ChildNodes(p);
+    if (program->NodeName().startsWith(u'#')) continue;
+    own(program, &NewNodeID);
+    for (int a = 0; a < program->ChildCount(); ++a) own(program->ChildNodes(a), &NewNodeID);
+  }
 }
 
 TfmOpenProgress& TfmMain::OpenProgress() {

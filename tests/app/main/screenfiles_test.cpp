@@ -3,15 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <limits>
 
 #include "../base/modaldialog.h"
+#include "app/dialogs/myrichedit.h"
 #include "app/dialogs/openprogress.h"
 #include "app/main/screenfiles.h"
 #include "controls/composite/treenode.h"
+#include "controls/widgets/toolbutton.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
@@ -148,6 +151,54 @@ TEST_F(ScreenFiles, SaveAsWritesACopyAndKeepsTheScreensFile) {
   Root(node)->SetAttribute(dockey::Address, QStringLiteral("changed"));
   window->S2->trigger();
   EXPECT_EQ(LoadScreenDocument(Devices(QStringLiteral("own.led")))->GetAttribute(dockey::Address), QStringLiteral("changed"));
+}
+
+// A copy saved with "另存为" and opened beside its screen holds the same identities; the pages and the
+// subtitle renderer find areas by identity, so an edit of the copy went into the first screen.
+TEST_F(ScreenFiles, ACopyOpenedBesideItsScreenKeepsItsEditsToItself) {
+  TTimer::UseManualClock(true);
+  const std::unique_ptr<void, void (*)(void*)> eventLoopClock(this, [](void*) { TTimer::UseManualClock(false); });
+  rz::TTreeNode* original = NewScreen(QStringLiteral("orig"), 64, 32);
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  TTimer::Advance(1000);
+  window->S2->trigger();
+  const QString copy = FolderName + QStringLiteral("/twin.led");
+  NextFiles() = {copy};
+  window->N2->trigger();
+  OpenThroughMenu(copy);
+  rz::TTreeNode* opened = window->GetRootNode(Tree().Selected());
+  ASSERT_NE(opened, original);
+  ASSERT_EQ(opened->Count(), 1);
+  ASSERT_EQ(opened->Item(0)->Count(), 1);
+  // Every identity of the copy differs from the screen's it was copied from.
+  QStringList ids{window->ScreenDataOf(original)->GUID()};
+  for (int p = 0; p < Root(original)->ChildCount(); ++p) {
+    ids << Root(original)->ChildNodes(p)->GetAttribute(dockey::ID);
+    for (int a = 0; a < Root(original)->ChildNodes(p)->ChildCount(); ++a)
+      ids << Root(original)->ChildNodes(p)->ChildNodes(a)->GetAttribute(dockey::ID);
+  }
+  EXPECT_FALSE(ids.contains(window->ScreenDataOf(opened)->GUID(), Qt::CaseInsensitive));
+  const IFreeNode program = Root(opened)->ChildNodes(0);
+  EXPECT_FALSE(ids.contains(program->GetAttribute(dockey::ID), Qt::CaseInsensitive));
+  EXPECT_FALSE(ids.contains(program->ChildNodes(0)->GetAttribute(dockey::ID), Qt::CaseInsensitive));
+
+  // The copy's subtitle edited through its page: the first screen's document does not change.
+  const QString before = Root(original)->XML();
+  const QString copyBefore = Root(opened)->XML();
+  Click(opened->Item(0)->Item(0));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->MyRichEdit1->rve->setFocus();
+  QTest::keyClicks(window->MyRichEdit1->rve, QStringLiteral("copy"));
+  TTimer::Advance(1000);
+  EXPECT_EQ(Root(original)->XML(), before);
+  EXPECT_NE(Root(opened)->XML(), copyBefore);
+  // Saved and opened again, the copy keeps the identities it was given.
+  const QString given = program->ChildNodes(0)->GetAttribute(dockey::ID);
+  Tree().SetSelected(opened);
+  window->S2->trigger();
+  EXPECT_EQ(LoadScreenDocument(copy)->ChildNodes(0)->ChildNodes(0)->GetAttribute(dockey::ID), given);
 }
 
 TEST_F(ScreenFiles, RenamingMovesTheFileSafely) {
