@@ -173,7 +173,6 @@ bool TRVUndoList::LastIsLoneTyping() const {
 bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int caretItemNo, int caretOffs) {
   if (Limit == 0) return false;
   if (GroupModeCount > 0 && !Empty() && !LastIsLoneTyping()) return true;
-  if (Limit > 0 && Count() >= Limit) Delete(0);
   auto group = std::make_unique<TRVUndoInfos>();
   group->UndoType = undoType;
   group->Caption = caption;
@@ -186,6 +185,8 @@ bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int ca
     group->CaretOffs = last->CaretOffs;
     FGroups.pop_back();
   }
+  // Room is made only after the empty group gave way: it would otherwise cost a real group, or be the one dropped.
+  if (Limit > 0 && Count() >= Limit) Delete(0);
   FGroups.push_back(std::move(group));
   return true;
 }

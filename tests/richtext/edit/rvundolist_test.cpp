@@ -77,6 +77,29 @@ TEST(RVUndoList, EmptyGroupsLendCaptionAndCaretAndVanishOnClosing) {
   EXPECT_EQ(list.Count(), 1) << "group mode keeps an empty group";
 }
 
+// A full list must not drop a real group to make room for a group that only replaces the empty outer one,
+// nor drop the outer group itself (its caption and caret would be lost).
+TEST(RVUndoList, AFullListKeepsTheOuterCaptionAndItsOldestGroupForANestedSequence) {
+  for (const int limit : {1, 2}) {
+    SCOPED_TRACE(limit);
+    TRVUndoList list(nullptr);
+    list.Limit = limit;
+    bool destroyed = false;
+    if (limit == 2) {
+      ASSERT_TRUE(list.BeginItem(rvutDelete, "Old", 0, 0));
+      list.AddInfo(std::unique_ptr<TRVUndoInfo>(new TProbeInfo(&destroyed)));
+    }
+    ASSERT_TRUE(list.BeginItem(rvutCustom, "Outer", 7, 3));
+    ASSERT_TRUE(list.BeginItem(rvutDelete, QString(), 1, 1));
+    ASSERT_EQ(list.Count(), limit);
+    EXPECT_FALSE(destroyed) << "the oldest real group stays";
+    EXPECT_EQ(list.Last()->Caption, "Outer");
+    EXPECT_EQ(list.Last()->CaretItemNo, 7);
+    EXPECT_EQ(list.Last()->CaretOffs, 3);
+    EXPECT_EQ(list.Last()->UndoType, rvutDelete);
+  }
+}
+
 TEST(RVUndoList, TypingCoalescesAndUndoesOneCharacterAtATime) {
   TEditor ed;
   TRVEditRVData& data = ed.Data();
