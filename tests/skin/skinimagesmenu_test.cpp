@@ -442,5 +442,66 @@ TEST_F(SkinImagesMenu, ThePopupKeepsToTheActiveFormTheVisibleMainFormOrItsOwner)
   EXPECT_EQ(reference(), &owner) << "a form the application did not name is not its main form";
 }
 
+
+// The popup is sized, shaped and laid out for the skin it opened with; a skin that changes while it is
+// open, or a popup record whose window picture is missing, must not leave it painting an unpainted ground.
+TEST_F(SkinImagesMenu, AGroundIsPaintedWhateverTheSkinDoesWhileOpen) {
+  const QString sample = tavrino::test::DataPath(QStringLiteral("skin/sample/skin.ini"));
+  AddCells(3);
+  const auto look = [](TbsSkinImagesMenuPopupWindow* popup, const char* name) {
+    popup->repaint();
+    const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shot.save(tavrino::test::OutputPath(QString::fromLatin1(name))));
+    return shot;
+  };
+
+  // Opened plain, then a skin loads: the plain frame stays.
+  {
+    TbsSkinData skin;
+    Menu.SetSkinData(&skin);
+    TbsSkinImagesMenuPopupWindow* popup = Open();
+    ASSERT_FALSE(popup->FSkinSupport);
+    skin.LoadFromFile(sample);
+    ASSERT_FALSE(skin.Empty);
+    const QImage shot = look(popup, "skinimagesmenu-skin-loaded-while-open.png");
+    EXPECT_EQ(PixelAt(shot, 0, 0), Rgb(clBtnShadow));
+    EXPECT_EQ(PixelAt(shot, popup->width() - 2, popup->height() - 2), Rgb(clWindow));
+    Menu.Hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Opened skinned, then the skin is cleared: the window keeps the picture it was shaped for.
+  {
+    TbsSkinData skin;
+    skin.LoadFromFile(sample);
+    Menu.SetSkinData(&skin);
+    TbsSkinImagesMenuPopupWindow* popup = Open();
+    ASSERT_TRUE(popup->FSkinSupport);
+    const QImage window = skin.FActivePictures[1];
+    skin.ClearSkin();
+    const QImage shot = look(popup, "skinimagesmenu-skin-cleared-while-open.png");
+    EXPECT_EQ(shot.pixel(2, 2), window.pixel(2, 2));
+    EXPECT_EQ(shot.pixel(popup->width() - 3, popup->height() - 3), window.pixel(57, 47));
+    Menu.Hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A popup record naming a picture the skin does not have: the plain look, laid out as such.
+  {
+    TbsSkinData skin;
+    skin.LoadFromFile(sample);
+    skin.PopupWindow->WindowPictureIndex = 99;
+    Menu.SetSkinData(&skin);
+    TbsSkinImagesMenuPopupWindow* popup = Open();
+    EXPECT_FALSE(popup->FSkinSupport);
+    EXPECT_EQ(Rects()[0], (TRect{5, 5, 31, 31}));
+    EXPECT_EQ(popup->size(), QSize(4 * 26 + 10, 26 + 10));
+    const QImage shot = look(popup, "skinimagesmenu-skin-without-window-picture.png");
+    EXPECT_EQ(PixelAt(shot, 0, 0), Rgb(clBtnShadow));
+    EXPECT_EQ(PixelAt(shot, popup->width() - 2, popup->height() - 2), Rgb(clWindow));
+    Menu.Hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  Menu.SetSkinData(nullptr);
+}
+
 }  // namespace
 }  // namespace tavrino::skin

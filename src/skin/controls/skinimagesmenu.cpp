@@ -150,8 +150,8 @@ void TbsSkinImagesMenuPopupWindow::CalcItemRects() {
   const int CW = images.Width() + 10, CH = images.Height() + 10, RW = ImagesMenu->ColumnsCount() * CW;
   int X0 = 5, Y = 5;
   if (FSkinSupport) {
-    X0 = ImagesMenu->SkinData()->PopupWindow->ItemsRect.Left;
-    Y = ImagesMenu->SkinData()->PopupWindow->ItemsRect.Top;
+    X0 = FWindowRecord.ItemsRect.Left;
+    Y = FWindowRecord.ItemsRect.Top;
   }
   const TbsDataSkinLabelControl* label = GetLabelRecord();
   int X = X0;
@@ -183,6 +183,17 @@ void TbsSkinImagesMenuPopupWindow::CalcItemRects() {
 
 void TbsSkinImagesMenuPopupWindow::CalcSize() {
   FSkinSupport = SkinSupport();
+  WindowPicture = MaskPicture = QImage();
+  if (FSkinSupport) {
+    FWindowRecord = *ImagesMenu->SkinData()->PopupWindow;
+    WindowPicture = RecordPicture(FWindowRecord.WindowPictureIndex);
+    MaskPicture = RecordPicture(FWindowRecord.MaskPictureIndex);
+    // A record whose window picture the skin lacks gives the plain look, laid out as such.
+    if (WindowPicture.isNull()) {
+      FSkinSupport = false;
+      MaskPicture = QImage();
+    }
+  }
   CalcItemRects();
   const rz::TCustomImageList& images = *ImagesMenu->Images();
   const int RW = ImagesMenu->ColumnsCount() * (images.Width() + 10);
@@ -193,9 +204,7 @@ void TbsSkinImagesMenuPopupWindow::CalcSize() {
     resize(RW + 10, E + 10);
     return;
   }
-  const TbsDataSkinPopupWindow& r = *ImagesMenu->SkinData()->PopupWindow;
-  WindowPicture = RecordPicture(r.WindowPictureIndex);
-  MaskPicture = RecordPicture(r.MaskPictureIndex);
+  const TbsDataSkinPopupWindow& r = FWindowRecord;
   const int W = WindowPicture.width() + RW - RectWidth(r.ItemsRect);
   const int H = WindowPicture.height() + E - RectHeight(r.ItemsRect);
   resize(std::max(W, 0), std::max(H, 0));
@@ -210,7 +219,7 @@ void TbsSkinImagesMenuPopupWindow::CalcSize() {
 }
 
 void TbsSkinImagesMenuPopupWindow::SetSkinRegion() {
-  const TbsDataSkinPopupWindow& r = *ImagesMenu->SkinData()->PopupWindow;
+  const TbsDataSkinPopupWindow& r = FWindowRecord;
   const std::optional<QRegion> region =
       CreateSkinRegion({r.LTPoint, r.RTPoint, r.LBPoint, r.RBPoint, r.ItemsRect},
                        {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewItemsRect}, MaskPicture, width(), height());
@@ -449,12 +458,14 @@ void TbsSkinImagesMenuPopupWindow::closeEvent(QCloseEvent* event) {
   Hide(false);
 }
 
+// The ground is the one the window was sized and shaped for when it opened; a skin loaded or cleared
+// meanwhile shows from the next opening (painting the new skin's ground over the old layout, or the
+// skin's ground without its picture, would leave the window unpainted).
 void TbsSkinImagesMenuPopupWindow::paintEvent(QPaintEvent*) {
-  FSkinSupport = SkinSupport();
   const int S = ImagesMenu->ShowSelectedItem ? ImagesMenu->ItemIndex() : -1;
   QImage B(width(), height(), QImage::Format_RGB32);
   if (FSkinSupport) {
-    const TbsDataSkinPopupWindow& r = *ImagesMenu->SkinData()->PopupWindow;
+    const TbsDataSkinPopupWindow& r = FWindowRecord;
     BuildSkinImage({r.LTPoint, r.RTPoint, r.LBPoint, r.RBPoint, r.ItemsRect},
                    {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewItemsRect}, B, WindowPicture,
                    {0, 0, WindowPicture.width(), WindowPicture.height()}, width(), height(), true, r.LeftStretch,

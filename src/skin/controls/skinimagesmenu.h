@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "skin/controls/skincontrol.h"
+#include "skin/data/objectrecords.h"
 
 namespace tavrino {
 class TTimer;
@@ -81,7 +82,10 @@ class TbsSkinImagesMenuPopupWindow : public QWidget {
   // form while it is visible, else the menu's owner.
   QWidget* ReferenceForm() const;
 
+  // Whether the window was laid out, sized and shaped from the skin, and the skin's popup-window record
+  // as it was then: the window keeps that look while it is open, whatever happens to the skin meanwhile.
   bool FSkinSupport = false;
+  TbsDataSkinPopupWindow FWindowRecord;
   TbsSkinImagesMenu* ImagesMenu;
   std::optional<QRegion> FRgn;
   TPoint NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint;
