@@ -123,7 +123,9 @@ void TRzButton::SetHotTrack(bool value) {
 void TRzButton::SetDefault(bool value) {
   FDefault = value;
   QWidget* form = window();
-  for (TRzButton* button : form->findChildren<TRzButton*>()) button->FocusChanged(form->focusWidget());
+  // Dialogs owned by the form are windows of their own, with their own focus and default button.
+  for (TRzButton* button : form->findChildren<TRzButton*>())
+    if (button->window() == form) button->FocusChanged(form->focusWidget());
   FocusChanged(form->focusWidget());
 }
 

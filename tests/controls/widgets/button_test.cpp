@@ -121,6 +121,32 @@ TEST_F(ButtonTest, DefaultButtonFollowsTheFocus) {
   EXPECT_FALSE(Buttons[2]->Active());
 }
 
+// A dialog owned by the window keeps its own default button when a button of the window changes its
+// Default: each window follows its own focus.
+TEST_F(ButtonTest, DefaultOfAnotherWindowIsLeftAlone) {
+  Show();
+  Buttons[1]->setFocus();
+  QDialog dialog(&Window);
+  dialog.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* ok = new TRzButton(&dialog);
+  ok->SetDefault(true);
+  int okClicks = 0;
+  ok->OnClick = [&](QObject*) { ++okClicks; };
+  auto* edit = new QLineEdit(&dialog);
+  edit->move(0, 40);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  edit->setFocus();
+  ASSERT_TRUE(ok->Active());
+
+  for (bool value : {true, false}) {
+    Buttons[0]->SetDefault(value);
+    EXPECT_TRUE(ok->Active());
+  }
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(okClicks, 1);
+}
+
 TEST_F(ButtonTest, PressTracksTheMouse) {
   Show();
   TRzButton* b = Buttons[0];
