@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <vector>
 
 #include "richtext/base/rvbitmap.h"
 #include "platform/base/safefile.h"
@@ -587,6 +588,14 @@ void TCSSWriter::Body() {
   QByteArray paraElement;
   int heading = 0, paraItem = -1;
   const int count = D.ItemCount();
+  // XHTML list items carry no number: per open level, the number the browser gives the next item, so that an
+  // item numbered otherwise (a list resumed after a paragraph, a list starting elsewhere) sets the counter.
+  std::vector<int> browserNext;
+  auto countItem = [&](int level, int number) {
+    if (level < 0) return;
+    if (int(browserNext.size()) <= level) browserNext.resize(level + 1, 1);
+    browserNext[level] = number + 1;
+  };
   // Closes the levels below level, each with the list item holding it; the item of openLevel is closed.
   auto closeListTo = [&](int level) {
     for (int n = openLevel; n > level && marker; --n) {
@@ -601,8 +610,12 @@ void TCSSWriter::Body() {
   auto openListTo = [&](const TRVMarkerItemInfo* newMarker, int level) {
     const int start = openLevel;
     for (int n = start + 1; n <= level; ++n) {
-      if (n - 1 > start) W("<li style=\"list-style-type: none\">");
+      if (n - 1 > start) {
+        W("<li style=\"list-style-type: none\">");
+        countItem(n - 1, 1);
+      }
       newMarker->HTMLOpenOrCloseTags(S, n - 1, n, St, O, true, ListBullets);
+      countItem(n, 0);
     }
     openLevel = std::max(level, openLevel);
     marker = newMarker;
@@ -663,6 +676,17 @@ void TCSSWriter::Body() {
           if (level && level->HasNumbering() && !O.Has(rvsoXHTML)) li += " value=" + Q(Num(newMarker->Counter));
           QByteArray ref = ParaRef(*item, true);
           QByteArray liCSS = newMarker->GetLICSS(St, E(MarkerImage(*newMarker, i)));
+          if (level && level->HasNumbering() && O.Has(rvsoXHTML)) {
+            const int depth = newMarker->Level;
+            if (int(browserNext.size()) > depth && browserNext[depth] != newMarker->Counter) {
+              const QByteArray counter = "counter-set: list-item " + Num(newMarker->Counter);
+              if (liCSS.isEmpty())
+                liCSS = " style=\"" + counter + '"';
+              else
+                liCSS.insert(liCSS.size() - 1, "; " + counter);
+            }
+            countItem(depth, newMarker->Counter);
+          }
           // One style attribute: the paragraph's declarations and the list item's go together.
           const qsizetype at = ref.indexOf("style=\"");
           if (at >= 0 && !liCSS.isEmpty()) {

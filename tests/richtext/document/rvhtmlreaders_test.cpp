@@ -101,6 +101,8 @@ void Build(TDocument& doc, const QString& heading, const QStringList& lines, boo
     if (i != 1) continue;
     d.SetListMarkerInfo(-1, 0, 1, 1, 0, false);
     d.AddNL(lines[5] + QStringLiteral("2.1"), 0, -1);
+    // A paragraph between the items: the list goes on counting after it.
+    d.AddNL(QStringLiteral("(-)"), 0, 0);
   }
   for (int i = 0; i < 2; ++i) {
     d.SetListMarkerInfo(-1, 1, 0, 1, 0, false);

@@ -389,6 +389,46 @@ TEST(RVHTMLWriter, ALineInANumberedListKeepsTheNumberingInXHTML) {
   EXPECT_TRUE(html4.contains("<li value=2")) << html4.constData();
 }
 
+// A numbered list interrupted by a paragraph is written as two lists; XHTML 1.1 has neither value nor start,
+// so the first item after the paragraph sets the list counter in its style, and so does an item whose number
+// is not the browser's next one (a list starting at 5, a sub-list resumed under a stand-in item).
+TEST(RVHTMLWriter, AListResumedAfterAParagraphGoesOnCountingInXHTML) {
+  auto style = MakeListStyle();
+  THTMLData data(style.get());
+  auto item = [&](int level, const char* text, int startFrom = 1, bool reset = false) {
+    data.SetListMarkerInfo(-1, 0, level, startFrom, 0, reset);
+    data.AddNL(QString::fromLatin1(text), 0, -1);
+  };
+  item(0, "one");
+  item(0, "two");
+  data.AddNL(QStringLiteral("between"), 0, 0);
+  item(0, "three");
+  item(0, "four");
+  item(1, "four.one");
+  data.AddNL(QStringLiteral("again"), 0, 0);
+  item(1, "four.two");
+  item(0, "five");
+  data.AddNL(QStringLiteral("new"), 0, 0);
+  item(0, "ten", 10, true);
+  QByteArray html = BodyOf(CSS(data, {rvsoXHTML}));
+  html.replace("\r\n", "");
+  static const QRegularExpression otherAttributes(QStringLiteral(" (class|size|color|width|align|noshade)=\"[^\"]*\""));
+  html = QString::fromLatin1(html).remove(otherAttributes).toLatin1();
+  static const QRegularExpression otherDeclarations(QStringLiteral("style=\"[^\"]*(counter-set: list-item \\d+)[^\"]*\""));
+  html = QString::fromLatin1(html).replace(otherDeclarations, QStringLiteral("style=\"\\1\"")).toLatin1();
+  EXPECT_EQ(html.toStdString(),
+            "<ol><li>one</li><li>two</li></ol><p>between</p>"
+            "<ol><li style=\"counter-set: list-item 3\">three</li><li>four<ol><li>four.one</li></ol></li></ol>"
+            "<p>again</p>"
+            "<ol><li style=\"list-style-type: none\"><ol><li style=\"counter-set: list-item 2\">four.two</li></ol>"
+            "</li><li style=\"counter-set: list-item 5\">five</li></ol><p>new</p>"
+            "<ol><li style=\"counter-set: list-item 10\">ten</li></ol>");
+  // HTML 4 numbers every item itself.
+  const QByteArray html4 = CSS(data);
+  EXPECT_FALSE(html4.contains("counter-set")) << html4.constData();
+  EXPECT_TRUE(html4.contains("<li value=3")) << html4.constData();
+}
+
 TEST_F(RVHTMLFiles, ImageMarkersShowTheirImageFile) {
   auto style = MakeListStyle();
   TCustomImageList images(6, 6);

@@ -376,6 +376,25 @@ TEST_F(TableExport, HTMLSpansPercentAndEmptyCells) {
   }
 }
 
+// A table between two items of a numbered list ends the list; in XHTML, whose list items carry no number,
+// the item after the table sets the list counter so it is not numbered 1 again.
+TEST_F(TableExport, XHTMLListResumedAfterATableGoesOnCounting) {
+  const int listNo = v.StyleSheet->ListStyles().Count();
+  v.StyleSheet->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+  v.SetListMarkerInfo(-1, listNo, 0, 1, 0, false);
+  v.AddNL(QStringLiteral("one"), 0, -1);
+  Add(1, 1, {"cell"});
+  v.SetListMarkerInfo(-1, listNo, 0, 1, 0, false);
+  v.AddNL(QStringLiteral("two"), 0, -1);
+  Finish();
+  const QByteArray xhtml = HTML({rvsoXHTML}, true);
+  static const QRegularExpression two(QStringLiteral("<li [^>]*counter-set: list-item 2[^>]*>two"));
+  EXPECT_TRUE(two.match(QString::fromLatin1(xhtml)).hasMatch()) << xhtml.constData();
+  EXPECT_EQ(xhtml.count("counter-set"), 1);
+  const QByteArray html4 = HTML({}, true);
+  EXPECT_TRUE(html4.contains("<li value=2")) << html4.constData();
+}
+
 TEST_F(TableExport, TextSeparatorsOnlyBetweenCellsAndRows) {
   TRVTableItemInfo* t = Add(2, 3, {"a", "", "c", "d", "", "f"});
   t->MergeCells(0, 0, 2, 1, false);
