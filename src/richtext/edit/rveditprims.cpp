@@ -745,6 +745,8 @@ void TRVEditRVData::Do_Concate(int firstItemNo) {
       Do_NewLine(n + 1, false, first->ParaNo, fr);
       Do_BR(n + 1, first->BR(), fr);
       Do_ClearTextFlow(n + 1, first->ClearLeft(), first->ClearRight());
+      // The page break before the paragraph is part of its start too.
+      Do_PageBreak(n + 1, first->PageBreakBefore());
     }
     if (first->Checkpoint && !next->Checkpoint) Do_AddCP(n + 1, first->Checkpoint->CreateCopy(TagsArePChars()));
     return Do_DeleteItem(n, fr);

@@ -57,6 +57,7 @@ TEST_F(RVPrimitives, ConcateOfAnEmptyParagraphStartHandsTheTextItsStartAndStyle)
   EXPECT_EQ(data.GetItemTextW(1), "cd");
   EXPECT_TRUE(data.IsParaStart(1));
   EXPECT_EQ(data.GetItem(1)->ParaNo, 2);
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore()) << "the page break before the paragraph stays";
 }
 
 TEST_F(RVPrimitives, AParagraphStartInsertedMidParagraphRestylesTheRestOfIt) {
