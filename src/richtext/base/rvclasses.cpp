@@ -123,6 +123,8 @@ void TRVMemoryStream::SetSize(int32_t newSize) {
   if (newSize < 0) newSize = 0;
   int32_t oldPosition = FPosition;
   SetCapacity(newSize);
+  // The bytes a grown stream takes in are zeros, not what the block held before.
+  if (newSize > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(newSize - FSize));
   FSize = newSize;
   if (oldPosition > newSize) FPosition = newSize;
 }
@@ -134,6 +136,8 @@ int32_t TRVMemoryStream::Write(const void* buffer, int32_t count) {
   if (end > std::numeric_limits<int32_t>::max()) throw EStreamError(QString::fromLatin1(kOutOfMemory));
   if (end > FSize) {
     if (end > FCapacity) SetCapacity(static_cast<int32_t>(end));
+    // A position past the end leaves a gap in the stream: zeros, not stale bytes of the block.
+    if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(FPosition - FSize));
     FSize = static_cast<int32_t>(end);
   }
   if (count > 0) std::memcpy(FMemory + FPosition, buffer, static_cast<size_t>(count));

@@ -130,6 +130,26 @@ TEST(RVMemoryStream, SeeksWithoutClampingAndReadsWhatIsLeft) {
   EXPECT_EQ(s.Write("", 0), 0);
 }
 
+// Writing past the end leaves a gap that becomes part of the stream: it holds zeros, never the bytes a
+// shrunk stream or the heap had there before, which would otherwise go into the saved file.
+TEST(RVMemoryStream, AGapLeftByWritingPastTheEndHoldsZeros) {
+  TRVMemoryStream s;
+  const QByteArray old(20, 'x');
+  s.Write(old);
+  s.SetSize(5);
+  s.Seek(10, TRVMemoryStream::soBeginning);
+  ASSERT_EQ(s.Write("z", 1), 1);
+  EXPECT_EQ(s.Bytes(), QByteArray("xxxxx") + QByteArray(5, '\0') + 'z');
+  // Growing through SetSize likewise.
+  s.SetSize(2);
+  s.SetSize(8);
+  EXPECT_EQ(s.Bytes(), QByteArray("xx") + QByteArray(6, '\0'));
+  TRVMemoryStream fresh;
+  fresh.Seek(300000, TRVMemoryStream::soBeginning);
+  ASSERT_EQ(fresh.Write("z", 1), 1);
+  EXPECT_EQ(fresh.Bytes().left(300000), QByteArray(300000, '\0'));
+}
+
 TEST(RVMemoryStream, LoadsAndSavesKeepingThePosition) {
   QByteArray bytes("hello");
   QBuffer in(&bytes);
