@@ -221,5 +221,57 @@ TEST_F(SkinHint, LooksRight) {
   EXPECT_EQ(InkBox(extended, 0x008000).width(), 16);
 }
 
+// A skin whose hint picture is the sample's popup-window picture.
+void UseWindowPictureForHints(TbsSkinData& Skin) {
+  const TbsDataSkinPopupWindow& popup = *Skin.PopupWindow;
+  TbsDataSkinHintWindow& hint = *Skin.HintWindow;
+  hint.WindowPictureIndex = popup.WindowPictureIndex;
+  hint.LTPoint = popup.LTPoint;
+  hint.RTPoint = popup.RTPoint;
+  hint.LBPoint = popup.LBPoint;
+  hint.RBPoint = popup.RBPoint;
+  hint.ClRect = popup.ItemsRect;
+}
+
+// A showing keeps the skin it was measured and shaped for; a skin cleared meanwhile, or a hint record
+// whose picture the skin lacks, must not leave the window unpainted.
+TEST_F(SkinHint, AGroundIsPaintedWhateverTheSkinDoesWhileShown) {
+  const QString sample = tavrino::test::DataPath(QStringLiteral("skin/sample/skin.ini"));
+  const QString text = QStringLiteral("Next page");
+  {
+    TbsSkinData skin;
+    skin.LoadFromFile(sample);
+    UseWindowPictureForHints(skin);
+    const QImage picture = skin.FActivePictures[size_t(skin.HintWindow->WindowPictureIndex)];
+    Hint.SetSkinData(&skin);
+    Hint.ActivateHint(QPoint(100, 100), text);
+    ASSERT_TRUE(Hint.IsVisible());
+    skin.ClearSkin();
+    Window().repaint();
+    const QImage shot = Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shot.save(tavrino::test::OutputPath(QStringLiteral("skinhint-skin-cleared-while-shown.png"))));
+    EXPECT_EQ(shot.pixel(2, 2), picture.pixel(2, 2));
+    EXPECT_EQ(shot.pixel(shot.width() - 3, shot.height() - 3),
+              picture.pixel(picture.width() - 3, picture.height() - 3));
+    Hint.HideHint();
+    Hint.SetSkinData(nullptr);
+  }
+  {
+    TbsSkinData skin;
+    skin.LoadFromFile(sample);
+    UseWindowPictureForHints(skin);
+    skin.HintWindow->WindowPictureIndex = 99;
+    Hint.SetSkinData(&skin);
+    Hint.ActivateHint(QPoint(100, 100), text);
+    const QSize size = TextSize(text);
+    EXPECT_EQ(Window().size(), QSize(size.width() + 4, size.height() + 4));
+    const QImage shot = Window().grab().toImage();
+    EXPECT_EQ(PixelAt(shot, 0, 0), Rgb(clBtnShadow));
+    EXPECT_EQ(PixelAt(shot, 1, 1), Rgb(clInfoBk));
+    Hint.HideHint();
+    Hint.SetSkinData(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::skin

@@ -139,9 +139,14 @@ std::unique_ptr<TCanvas> TbsSkinHintWindow::Prepare(const QString& AHint) {
   if (!FspHint || !FspHint->Active()) return nullptr;
   TbsSkinData* data = FspHint->SkinData();
   FSD = data && !data->Empty && data->HintWindow && data->HintWindow->WindowPictureIndex != -1 ? data : nullptr;
+  // A record whose picture the skin lacks gives the plain look.
+  FPicture = FSD ? HintPicture(FSD) : QImage();
+  if (FPicture.isNull()) FSD = nullptr;
+  FSkinned = FSD;
+  if (FSkinned) FRecord = *FSD->HintWindow;
   FFont = FspHint->DefaultFont;
-  if (FSD && FspHint->UseSkinFont) {
-    const TbsDataSkinHintWindow& r = *FSD->HintWindow;
+  if (FSkinned && FspHint->UseSkinFont) {
+    const TbsDataSkinHintWindow& r = FRecord;
     FFont.Height = r.FontHeight;
     FFont.Name = r.FontName;
     FFont.Style = r.FontStyle;
@@ -239,16 +244,16 @@ void TbsSkinHintWindow::HideHint() {
 }
 
 void TbsSkinHintWindow::AddSkinFrame(int& W, int& H) {
-  const TbsDataSkinHintWindow& r = *FSD->HintWindow;
-  const QImage P = HintPicture(FSD);
+  const TbsDataSkinHintWindow& r = FRecord;
+  const QImage& P = FPicture;
   W += r.ClRect.Left + P.width() - r.ClRect.Right;
   H += r.ClRect.Top + P.height() - r.ClRect.Bottom;
 }
 
 // Large enough that the corner points do not cross; then the New values for W x H.
 void TbsSkinHintWindow::FitToSkin(int& W, int& H) {
-  const TbsDataSkinHintWindow& r = *FSD->HintWindow;
-  const QImage P = HintPicture(FSD);
+  const TbsDataSkinHintWindow& r = FRecord;
+  const QImage& P = FPicture;
   auto grow = [](int& value, int moved, int limit) {
     if (moved < limit) value += limit - moved;
   };
@@ -268,7 +273,7 @@ void TbsSkinHintWindow::CalcHintSize(TCanvas& Canvas, const QString& Text, int& 
   const QSize size = MeasureText(Canvas, Text);
   W = size.width();
   H = size.height();
-  if (!FSD) {
+  if (!FSkinned) {
     W += 4;
     H += 4;
     return;
@@ -295,7 +300,7 @@ void TbsSkinHintWindow::CalcHintSizeEx(TCanvas& Canvas, const QString& Text, con
     A += AImageList->Height() + 5;
     H = std::max(H, A);
   }
-  if (!FSD) {
+  if (!FSkinned) {
     W += 4;
     H += 4;
     return;
@@ -314,10 +319,9 @@ QSize TbsSkinHintWindow::TitleSize(TCanvas& Canvas, const QString& Title) {
 }
 
 void TbsSkinHintWindow::SetHintRegion() {
-  const TbsDataSkinHintWindow* r = FSD ? FSD->HintWindow.get() : nullptr;
-  const auto& pictures = FSD ? FSD->FActivePictures : std::vector<QImage>();
+  const TbsDataSkinHintWindow* r = FSkinned && FSD ? &FRecord : nullptr;
+  const auto& pictures = r ? FSD->FActivePictures : std::vector<QImage>();
   if (r && r->MaskPictureIndex >= 0 && r->MaskPictureIndex < static_cast<int>(pictures.size())) {
-    const QImage P = HintPicture(FSD);
     const std::optional<QRegion> region =
         CreateSkinRegion(HintParts(*r), {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect},
                          pictures[r->MaskPictureIndex], width(), height());
@@ -334,9 +338,9 @@ void TbsSkinHintWindow::SetHintRegion() {
 }
 
 void TbsSkinHintWindow::PaintGround(QImage& B) {
-  if (FSD) {
-    const TbsDataSkinHintWindow& r = *FSD->HintWindow;
-    const QImage P = HintPicture(FSD);
+  if (FSkinned) {
+    const TbsDataSkinHintWindow& r = FRecord;
+    const QImage& P = FPicture;
     BuildSkinImage(HintParts(r), {NewLTPoint, NewRTPoint, NewLBPoint, NewRBPoint, NewClRect}, B, P,
                    {0, 0, P.width(), P.height()}, width(), height(), true, r.LeftStretch, r.TopStretch,
                    r.RightStretch, r.BottomStretch, r.StretchEffect, r.StretchType);
@@ -362,8 +366,8 @@ void TbsSkinHintWindow::PaintText(QImage& B) {
   TCanvas canvas(&B);
   canvas.Font = FFont;
   canvas.Brush.Style = bsClear;
-  if (FSD) {
-    canvas.Font.Color = FSD->HintWindow->FontColor;
+  if (FSkinned) {
+    canvas.Font.Color = FRecord.FontColor;
     const QSize text = MeasureText(canvas, FCaption);
     const int x = NewClRect.Left + RectWidth(NewClRect) / 2 - text.width() / 2;
     const int y = NewClRect.Top + RectHeight(NewClRect) / 2 - text.height() / 2;
@@ -379,14 +383,14 @@ void TbsSkinHintWindow::PaintText(QImage& B) {
 void TbsSkinHintWindow::PaintExtended(QImage& B) {
   TCanvas canvas(&B);
   canvas.Font = FFont;
-  canvas.Font.Color = FSD ? FSD->HintWindow->FontColor : clInfoText;
+  canvas.Font.Color = FSkinned ? FRecord.FontColor : clInfoText;
   canvas.Brush.Style = bsClear;
   const QString& title = FspHint->FHintTitle;
   rz::TCustomImageList* images = FspHint->FHintImageList;
   const int index = FspHint->FHintImageIndex;
   const bool image = images && index >= 0 && index < images->Count();
-  const TRect C = FSD ? NewClRect : TRect{2, 2, width() - 2, height() - 2};
-  const int left = FSD ? C.Left + 5 : C.Left;
+  const TRect C = FSkinned ? NewClRect : TRect{2, 2, width() - 2, height() - 2};
+  const int left = FSkinned ? C.Left + 5 : C.Left;
   int A = 0, X1 = 0;
   if (!title.isEmpty()) {
     const QSize size = TitleSize(canvas, title);
@@ -398,11 +402,11 @@ void TbsSkinHintWindow::PaintExtended(QImage& B) {
     A = size.height() + 5;
   }
   if (image) {
-    const int top = A != 0 ? (FSD ? C.Top + A : A) : C.Top + RectHeight(C) / 2 - images->Height() / 2;
+    const int top = A != 0 ? (FSkinned ? C.Top + A : A) : C.Top + RectHeight(C) / 2 - images->Height() / 2;
     images->Draw(canvas, left, top, index, true);
     X1 = left + images->Width() + 5;
   }
-  if (FSD) {
+  if (FSkinned) {
     const QSize text = MeasureText(canvas, FCaption);
     const int x = X1 != 0 ? X1 : C.Left + 5;
     const int y = A != 0 ? C.Top + A : C.Top + RectHeight(C) / 2 - text.height() / 2;

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "skin/base/skinvalues.h"
+#include "skin/data/objectrecords.h"
 
 namespace tavrino {
 class TTimer;
@@ -71,6 +72,11 @@ class TbsSkinHintWindow : public QWidget {
 
   QPointer<TbsSkinHint> FspHint;
   QPointer<TbsSkinData> FSD;
+  // The skin's hint record and picture as this showing was measured and shaped with: the window paints
+  // from them until the next showing, whatever happens to the skin meanwhile.
+  bool FSkinned = false;
+  TbsDataSkinHintWindow FRecord;
+  QImage FPicture;
   TCanvasFont FFont;
   QString FCaption;
   std::optional<QRegion> FRgn;
