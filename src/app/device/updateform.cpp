@@ -191,15 +191,22 @@ void TfmUpdateForm::Edit1Change() {
   }
 }
 
+void TfmUpdateForm::SetInputEnabled(bool Value) {
+  // The pieces go out between the user's events: a port, rate, address or channel changed under them
+  // would close the line and leave the card half upgraded.
+  for (QWidget* w : std::initializer_list<QWidget*>{btnUpdate, RzButton1, Edit1, SpeedButton3, RzRadioGroup1, PageControl1})
+    w->setEnabled(Value);
+}
+
 void TfmUpdateForm::RestoreControls() {
   FUpdating = false;
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit1, SpeedButton3, btnUpdate, RzButton1}) w->setEnabled(true);
+  SetInputEnabled(true);
   Panel1->show();
   ProgressBar1->hide();
 }
 
 void TfmUpdateForm::btnUpdateClick() {
-  for (QWidget* w : std::initializer_list<QWidget*>{btnUpdate, RzButton1, Edit1, SpeedButton3}) w->setEnabled(false);
+  SetInputEnabled(false);
   ProgressBar1->show();
   Panel1->hide();
   ProgressBar1->setRange(0, 0);

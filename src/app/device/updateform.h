@@ -70,6 +70,7 @@ class TfmUpdateForm : public QDialog {
  private:
   void FormShow();
   void ShowPage(rz::TRzTabSheet* Page);
+  void SetInputEnabled(bool Value);
   void RestoreControls();
 
   bool FUpdating = false;

@@ -239,3 +239,39 @@ TEST_F(UpdateForm, TheChannelsChoicesStayWithTheManager) {
 }
 
 }  // namespace
+
+// While pieces go out the dialog keeps handling the user's input between them; the port, the rate, the
+// card address and the channel cannot be changed under the running transfer, which would close the
+// line and leave the card half upgraded.
+TEST_F(UpdateForm, TheChannelCannotBeChangedWhileTheCardIsUpgraded) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 1025);
+  const QString port = LED().COMName();
+  const int rate = LED().BoundRate();
+  int pieces = 0;
+  QStringList enabledDuringTransfer;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    if (!IsDataFrame(f) || ++pieces != 2) return;
+    TfmUpdateForm& d = Dialog();
+    for (QWidget* w : std::initializer_list<QWidget*>{d.rzrbComm, d.rzrbNetPort, d.lstCOM, d.cboBoundRate, d.rzcbIPList})
+      if (w->isEnabledTo(&d)) enabledDuringTransfer << w->objectName();
+    // What a user would do between two pieces: pick the next port and rate, switch to the network.
+    QTest::keyClick(d.lstCOM, Qt::Key_Down);
+    QTest::keyClick(d.cboBoundRate, Qt::Key_Down);
+    QTest::mouseClick(d.rzrbNetPort, Qt::LeftButton, {}, QPoint(5, d.rzrbNetPort->height() / 2));
+  };
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    d.Edit1->setText(file);
+    Click(d.btnUpdate);
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(enabledDuringTransfer, QStringList());
+  EXPECT_EQ(Dialog().result(), QDialog::Accepted);
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("升级界面/升级成功")});
+  EXPECT_EQ(LED().COMName(), port);
+  EXPECT_EQ(LED().BoundRate(), rate);
+  EXPECT_EQ(LED().ConnectType(), ctByCOMM);
+  // Afterwards they take the user's choices again.
+  for (QWidget* w : std::initializer_list<QWidget*>{Dialog().rzrbComm, Dialog().rzrbNetPort, Dialog().lstCOM,
+                                                    Dialog().cboBoundRate, Dialog().rzcbIPList})
+    EXPECT_TRUE(w->isEnabledTo(&Dialog())) << w->objectName().toStdString();
+}
