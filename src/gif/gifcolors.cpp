@@ -266,10 +266,18 @@ qint64 BytesLeft(const QIODevice& Stream) {
 void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings) {
   for (const QString& s : Strings) {
     const QByteArray bytes = ToAnsi(s);
-    for (qsizetype at = 0; at < bytes.size(); at += 255) {
-      const auto n = static_cast<uint8_t>(std::min<qsizetype>(255, bytes.size() - at));
-      WriteStreamByte(Stream, n);
+    for (qsizetype at = 0; at < bytes.size();) {
+      // Each piece is read back as a string of its own: it ends on a whole character, never between
+      // the two bytes of a Chinese one (a GBK lead byte is 0x81 or above).
+      qsizetype n = 0;
+      while (at + n < bytes.size()) {
+        const qsizetype step = uint8_t(bytes[at + n]) >= 0x81 && at + n + 1 < bytes.size() ? 2 : 1;
+        if (n + step > 255) break;
+        n += step;
+      }
+      WriteStreamByte(Stream, static_cast<uint8_t>(n));
       WriteCheck(Stream, bytes.constData() + at, n);
+      at += n;
     }
   }
   WriteStreamByte(Stream, 0);

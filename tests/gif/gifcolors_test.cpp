@@ -193,3 +193,26 @@ TEST(ColorLookup, FastLookupFindsTheNearestEntryOfAWholeSearch) {
     }
   }
 }
+
+// Chinese text is two bytes a character in the ANSI code page; a cut at 255 bytes would split one and
+// both halves would come back as garbage. Every piece ends on a whole character, so each string read
+// back is text that was written.
+TEST(GifHelpers, SubBlockStringsNeverSplitACharacter) {
+  const QString chinese = QString(200, QChar(0x4E2D));                          // 中 × 200: 400 bytes
+  const QString mixed = QStringLiteral("a") + QString(150, QChar(0x6587));        // odd start: 301 bytes
+  const QString ascii = QString(300, QLatin1Char('x'));
+  for (const QString& text : {chinese, mixed, ascii}) {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    WriteSubBlockStrings(out, {text});
+    for (qsizetype at = 0; uint8_t(bytes[at]) != 0; at += 1 + uint8_t(bytes[at])) EXPECT_LE(uint8_t(bytes[at]), 255);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    QStringList strings;
+    ReadSubBlockStrings(in, strings);
+    EXPECT_EQ(strings.join(QString()), text);
+    for (const QString& s : strings) EXPECT_FALSE(s.contains(QChar::ReplacementCharacter) || s.contains(u'?'));
+    EXPECT_TRUE(in.atEnd());
+  }
+}
