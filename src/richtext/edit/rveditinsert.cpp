@@ -525,6 +525,8 @@ bool TRVEditRVData::DeleteSelection_() {
       }
       const bool continued = item->SameAsPrev() || startNo == ItemCount() - 1;
       const bool br = item->BR();
+      const bool pageBreak = item->PageBreakBefore();
+      const bool clearLeft = item->ClearLeft(), clearRight = item->ClearRight();
       const int paraNo = item->ParaNo;
       // The item that takes over the paragraph start takes its persistent checkpoint too.
       MovePersistentCheckpoint(startNo, false);
@@ -544,6 +546,9 @@ bool TRVEditRVData::DeleteSelection_() {
           fr = fr || f;
           Do_BR(startNo, br, f);
           fr = fr || f;
+          // As when Delete joins paragraphs: the page break and the cleared text flow stay with the start.
+          Do_PageBreak(startNo, pageBreak);
+          Do_ClearTextFlow(startNo, clearLeft, clearRight);
         }
         caretItem = startNo;
         caretOffs = GetOffsBeforeItem(startNo);

@@ -115,6 +115,22 @@ TEST(RVDeletionCheckpoints, APersistentCheckpointGoesToTheItemThatKeepsTheParagr
   }
 }
 
+// Deleting the first text of a paragraph leaves the next text to start it, with the page break before it and
+// the cleared text flow.
+TEST_F(RVDeletion, TheNextTextTakesOverThePageBreakAndClearedFlowOfADeletedParagraphStart) {
+  data.AddNL("x", 0, 0);
+  data.AddNL("ab", 0, 1);
+  data.AddNL("cd", 1, -1);
+  data.GetItem(1)->SetPageBreakBefore(true);
+  data.GetItem(1)->SetClearLeft(true);
+  DeleteWithKey(1, 1, 1, 3);
+  ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(1), "cd");
+  EXPECT_TRUE(data.GetItem(1)->PageBreakBefore());
+  EXPECT_TRUE(data.GetItem(1)->ClearLeft());
+  EXPECT_EQ(data.GetItem(1)->ParaNo, 1);
+}
+
 TEST_F(RVDeletion, TheCurrentTextStyleStaysWhatItWas) {
   data.AddNL("abc", 0, 0);
   data.AddNL("def", 1, 1);
