@@ -854,6 +854,8 @@ class TfmMain : public QMainWindow {
   // Reads and checks a large screen file on a thread of its own while the event loop runs; nullptr
   // when the user cancelled.
   IFreeNode ReadLargeScreenFile(const QString& FileName, std::vector<TDamagedArea>& Damaged);
+  // Renders and thresholds still waiting for their quiet time, into their areas now.
+  void FlushPendingEdits();
   // New identities for what an open screen, or the file itself, already uses.
   void GiveOwnIdentities(const IFreeNode& Root) const;
   TBackgroundWork* FOpenWork = nullptr;

@@ -99,6 +99,7 @@ void TfmMain::N2Click() {
   QString name = ChooseFile({TFileDialogKind::fdSave, QString(), DevicesDir(), kScreenFileFilter});
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
+  FlushPendingEdits();
   // A copy only: the screen stays bound to its own file and the ini lists do not change.
   WriteScreenFile(data->XML(), AppFolders::ToNativeSeparators(name));
 }
@@ -142,6 +143,7 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       const QString oldName = root->GetAttribute(dockey::DeviceName);
       // An unchanged (or emptied) name leaves the screen bound to the file it has, wherever that lies.
       if (S == oldName) return;
+      FlushPendingEdits();
       root->SetAttribute(dockey::DeviceName, S);
       try {
         MoveScreenFile(*data, ScreenFileName(S));

@@ -85,6 +85,8 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   rz::TTreeNode* screen = GetRootNode(TreeView1->Selected());
   TScreenData* data = ScreenDataOf(screen);
   if (!data) return;
+  // Before the design screen is emptied: its elements are what a pending edit is drawn on.
+  FlushPendingEdits();
   const IFreeNode root = data->XML();
   const QString oldName = root->GetAttribute(dockey::DeviceName);
   QString deviceName = oldName;

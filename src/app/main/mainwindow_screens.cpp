@@ -363,7 +363,16 @@ void TfmMain::WriteScreenFile(const IFreeNode& Root, const QString& FileName) {
   if (!failure.isEmpty()) throw EXmlError(failure);
 }
 
+void TfmMain::FlushPendingEdits() {
+  // Typed text and moved threshold bars reach their areas after a short quiet time: a save, or the
+  // save every send starts with, right after the last change would otherwise go without it.
+  FlushSubtitleRender();
+  FlushImageThresholds();
+  FlushCoolWordRebuild();
+}
+
 void TfmMain::SaveScreen(TScreenData& Data) {
+  FlushPendingEdits();
   QDir().mkpath(QFileInfo(Data.FileName()).absolutePath());
   WriteScreenFile(Data.XML(), Data.FileName());
   // The file now holds what the user sees.
@@ -400,6 +409,7 @@ void TfmMain::ShowSettingsFailure(const std::exception& Error) {
 }
 
 void TfmMain::SaveAll() {
+  FlushPendingEdits();
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling())
     if (TScreenData* data = ScreenDataOf(node)) SaveScreenUnlessDamaged(*data, false);
 }

@@ -201,6 +201,33 @@ TEST_F(ScreenFiles, ACopyOpenedBesideItsScreenKeepsItsEditsToItself) {
   EXPECT_EQ(LoadScreenDocument(copy)->ChildNodes(0)->ChildNodes(0)->GetAttribute(dockey::ID), given);
 }
 
+// Text typed into a subtitle reaches its area after a short quiet time; a save, or the save that starts
+// every send, right after the last key wrote the area without it.
+TEST_F(ScreenFiles, ASaveRightAfterTypingHoldsTheLastKeys) {
+  TTimer::UseManualClock(true);
+  const std::unique_ptr<void, void (*)(void*)> eventLoopClock(this, [](void*) { TTimer::UseManualClock(false); });
+  const struct {
+    const char* Route;
+    std::function<void()> Save;
+  } routes[] = {{"保存", [this] { window->S2->trigger(); }}, {"SaveAll", [this] { window->SaveAll(); }}};
+  int n = 0;
+  for (const auto& route : routes) {
+    rz::TTreeNode* screen = NewScreen(QStringLiteral("typed%1").arg(++n), 64, 32);
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+    TTimer::Advance(1000);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->MyRichEdit1->rve->setFocus();
+    QTest::keyClicks(window->MyRichEdit1->rve, QStringLiteral("last keys"));
+    route.Save();
+    // The program as saved is the program once every pending change has reached it.
+    const QString saved = LoadScreenDocument(FileOf(screen))->ChildNodes(0)->XML();
+    TTimer::Advance(1000);
+    EXPECT_EQ(saved, Root(screen)->ChildNodes(0)->XML()) << route.Route;
+  }
+}
+
 TEST_F(ScreenFiles, RenamingMovesTheFileSafely) {
   rz::TTreeNode* node = NewScreen(QStringLiteral("old"), 64, 32);
   const struct {
