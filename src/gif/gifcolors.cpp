@@ -263,18 +263,30 @@ qint64 BytesLeft(const QIODevice& Stream) {
   return std::max<qint64>(0, Stream.size() - Stream.pos());
 }
 
+namespace {
+
+// How many of the first Limit bytes of GBK text hold whole characters: a byte of 0x81 or above leads
+// a two-byte character, and a lead byte without its second byte is left out.
+qsizetype WholeCharacters(QByteArrayView Text, qsizetype Limit) {
+  qsizetype n = 0;
+  while (n < Text.size()) {
+    const qsizetype step = uint8_t(Text[n]) >= 0x81 ? 2 : 1;
+    if (n + step > std::min(Limit, Text.size())) break;
+    n += step;
+  }
+  return n;
+}
+
+}  // namespace
+
 void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings) {
   for (const QString& s : Strings) {
     const QByteArray bytes = ToAnsi(s);
     for (qsizetype at = 0; at < bytes.size();) {
       // Each piece is read back as a string of its own: it ends on a whole character, never between
-      // the two bytes of a Chinese one (a GBK lead byte is 0x81 or above).
-      qsizetype n = 0;
-      while (at + n < bytes.size()) {
-        const qsizetype step = uint8_t(bytes[at + n]) >= 0x81 && at + n + 1 < bytes.size() ? 2 : 1;
-        if (n + step > 255) break;
-        n += step;
-      }
+      // the two bytes of a Chinese one.
+      // A lead byte at the very end of the text has no character to finish: it goes alone.
+      const qsizetype n = std::max<qsizetype>(1, WholeCharacters(QByteArrayView(bytes).sliced(at), 255));
       WriteStreamByte(Stream, static_cast<uint8_t>(n));
       WriteCheck(Stream, bytes.constData() + at, n);
       at += n;
@@ -287,10 +299,17 @@ void ReadSubBlockStrings(QIODevice& Stream, QStringList& Strings) {
   Strings.clear();
   uint8_t size;
   char buffer[255];
+  // Writers that cut at 255 bytes whatever the text may leave the first byte of a character at the end
+  // of a piece: it goes with the next piece, so that the character is read whole.
+  QByteArray carried;
   while (TryReadStreamByte(Stream, size) && size != 0) {
     ReadCheck(Stream, buffer, size);
-    Strings.append(FromAnsi(QByteArrayView(buffer, size)));
+    const QByteArray piece = carried + QByteArray(buffer, size);
+    const qsizetype whole = WholeCharacters(piece, piece.size());
+    carried = piece.sliced(whole);
+    Strings.append(FromAnsi(QByteArrayView(piece).first(whole)));
   }
+  if (!carried.isEmpty() && !Strings.isEmpty()) Strings.back() += FromAnsi(carried);
 }
 
 }  // namespace tavrino::gif

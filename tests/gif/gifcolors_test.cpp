@@ -216,3 +216,22 @@ TEST(GifHelpers, SubBlockStringsNeverSplitACharacter) {
     EXPECT_TRUE(in.atEnd());
   }
 }
+
+// Files written by tools that cut at 255 bytes whatever the text: a character split between two
+// pieces is read whole, at the start of the second piece's string.
+TEST(GifHelpers, SubBlockStringsJoinACharacterSplitByTheWriter) {
+  QByteArray text;
+  for (int i = 0; i < 150; ++i) text += "\xD6\xD0";  // 中 in GBK: 300 bytes, the 128th character split
+  QByteArray file;
+  file += char(255) + text.left(255);
+  file += char(text.size() - 255) + text.mid(255);
+  file += '\0';
+  QBuffer in(&file);
+  in.open(QIODevice::ReadOnly);
+  QStringList strings;
+  ReadSubBlockStrings(in, strings);
+  ASSERT_EQ(strings.size(), 2);
+  EXPECT_EQ(strings[0], QString(127, QChar(0x4E2D)));
+  EXPECT_EQ(strings[1], QString(23, QChar(0x4E2D)));
+  EXPECT_TRUE(in.atEnd());
+}
