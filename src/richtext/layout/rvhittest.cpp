@@ -202,7 +202,9 @@ void TCustomRVFormattedData::GetItemAtEx(int x, int y, TCustomRVFormattedData*& 
   rvData = this;
   itemNo = -1;
   offsetInItem = -1;
-  RotateCoordsFromScreenToDoc(x, y, !coordRelativeToControl, false);
+  // A sub-document gets the point relative to its own box and turns it by its own rotation, as a mouse click
+  // in it does.
+  RotateCoordsFromScreenToDoc(x, y, false, false);
   int no = -1, offs = -1;
   FindDrawItemForSel(x, y, no, offs, strict, ignoreFloating, true, false);
   if (no < 0) return;
@@ -224,7 +226,7 @@ void TCustomRVFormattedData::GetItemAtEx(int x, int y, TCustomRVFormattedData*& 
 bool TCustomRVFormattedData::FindWordAtR_(TRVRawByteString& word, int x, int y, int& styleNo, int& itemNo, int& offs,
                                           TCustomRVFormattedData*& rvData, bool coordRelativeToControl) {
   rvData = this;
-  RotateCoordsFromScreenToDoc(x, y, !coordRelativeToControl, false);
+  RotateCoordsFromScreenToDoc(x, y, false, false);
   int no = -1, dOffs = -1;
   FindDrawItemForSel(x, y, no, dOffs, true, false, true, false);
   if (no < 0) return false;
