@@ -139,6 +139,7 @@ void TRzLabel::SetRotation(TRotation value) {
   FRotation = value;
   if (value != roCurve) FAngle = 0;
   if (value == roFlat) FCenterPoint = cpCenter;
+  AdjustBounds();
   update();
 }
 
@@ -171,10 +172,21 @@ RZ_SETTER(TColor, FlyByColor, FFlyByColor, update)
 RZ_SETTER(bool, LightTextStyle, FLightTextStyle, update)
 RZ_SETTER(TColor, HighlightColor, FHighlightColor, update)
 RZ_SETTER(TColor, ShadowColor, FShadowColor, update)
-RZ_SETTER(int, ShadowDepth, FShadowDepth, update)
-RZ_SETTER(int, TextMargin, FTextMargin, update)
-RZ_SETTER(TTextStyle, TextStyle, FTextStyle, update)
 #undef RZ_SETTER
+
+// The margin, the drop shadow and the turn are part of an auto-sized label's size, so a label given
+// them after its caption would otherwise cut its text.
+#define RZ_SIZING_SETTER(Type, Name, Field) \
+  void TRzLabel::Set##Name(Type value) {    \
+    if (Field == value) return;             \
+    Field = value;                          \
+    AdjustBounds();                         \
+    update();                               \
+  }
+RZ_SIZING_SETTER(TTextStyle, TextStyle, FTextStyle)
+RZ_SIZING_SETTER(int, ShadowDepth, FShadowDepth)
+RZ_SIZING_SETTER(int, TextMargin, FTextMargin)
+#undef RZ_SIZING_SETTER
 
 void TRzLabel::SetCondenseCaption(TRzCondenseCaption value) {
   if (FCondenseCaption == value) return;
@@ -212,6 +224,8 @@ void TRzLabel::UpdateFromFrameController() {
     FBorderHighlight = LightenColor(Color(), 100);
     FBorderShadow = DarkenColor(Color(), 50);
   }
+  // The controller's frame style and sides change the room the text has.
+  AdjustBounds();
   update();
 }
 
@@ -270,7 +284,10 @@ void TRzLabel::AddFrameExtent(TRect& r) const {
     if (HasSide(FBorderSides, sdBottom)) r.Bottom += w;
   };
   addSides(FrameWidth(FBorderOuter));
-  addSides(FBorderWidth);
+  // The text keeps off the band's width on every side, also where no band is drawn (see
+  // RemoveFrameExtent), so the size counts it on every side too.
+  r.Right += 2 * FBorderWidth;
+  r.Bottom += 2 * FBorderWidth;
   r.Right += 2 * FTextMargin;
   r.Bottom += 2 * FTextMargin;
   addSides(FrameWidth(FBorderInner));
@@ -302,7 +319,9 @@ void TRzLabel::AdjustBounds() {
   if (text.isEmpty() || (FShowAccelChar && text == QStringLiteral("&"))) text += QLatin1Char(' ');
   const uint32_t flags = DT_CALCRECT | DT_EXPANDTABS | (FWordWrap ? DT_WORDBREAK : 0) |
                          (FShowAccelChar ? 0 : DT_NOPREFIX) | CondenseFlag();
+
   DrawCanvasText(*canvas, text, r, flags);
+
   r = {0, 0, r.Width(), r.Height()};
   AddFrameExtent(r);
   int x = this->x();

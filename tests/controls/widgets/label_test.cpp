@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <functional>
 
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
@@ -68,20 +69,66 @@ TEST_F(LabelTest, AutoSizeCountsTurnShadowAndFrame) {
   Label->SetRotation(roNone);
 
   Label->SetTextStyle(tsShadow);
-  Label->SetCaption(QStringLiteral("Contrast"));  // sizes again
-  Label->SetCaption(QStringLiteral("Brightness"));
   EXPECT_EQ(Size(), plain + QSize(2, 2));
   Label->SetTextStyle(tsNormal);
   Label->SetShadowDepth(2);
 
   // Outer and inner borders, the band and the margin, on the sides that carry them.
-  Label->SetTextMargin(4);  // sizes with the next border change
+  Label->SetTextMargin(4);
   Label->SetBorderOuter(fsFlat);
   Label->SetBorderInner(fsLowered);
   Label->SetBorderWidth(3);
   EXPECT_EQ(Size(), plain + QSize(2 * (1 + 2 + 3 + 4), 2 * (1 + 2 + 3 + 4)));
   Label->SetBorderSides(SideBit(sdLeft) | SideBit(sdTop));
-  EXPECT_EQ(Size(), plain + QSize(1 + 2 + 3 + 8, 1 + 2 + 3 + 8));
+  // The band keeps the text off every side (where it is drawn or not), as the margin does.
+  EXPECT_EQ(Size(), plain + QSize(1 + 2 + 2 * 3 + 8, 1 + 2 + 2 * 3 + 8));
+}
+
+// Exposes the text area that painting keeps inside the frame and the margin.
+class ProbeLabel : public TRzLabel {
+ public:
+  using TRzLabel::TRzLabel;
+  QSize TextArea() const {
+    TRect r{0, 0, width(), height()};
+    RemoveFrameExtent(r, true);
+    return QSize(r.Width() - 2 * TextMargin(), r.Height() - 2 * TextMargin());
+  }
+};
+
+// An auto-sized label leaves its text exactly the room the text needs, whichever setting came last and
+// whichever sides carry the frame; a label that is too small cuts its caption.
+TEST(LabelAutoSize, TextAreaFitsTheCaptionWhateverCameLast) {
+  test::ControlWindow window;
+  ProbeLabel probe(&window);
+  probe.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+  probe.SetCaption(QStringLiteral("Brightness"));
+  const QSize text = probe.TextArea();
+  TRzFrameController controller;
+  controller.SetFrameStyle(fsFlat);
+  controller.SetFrameVisible(true);
+  const struct {
+    const char* Name;
+    std::function<void(ProbeLabel&)> Set;
+    QSize Shadow;  // what a drop shadow adds beside the text (none when empty)
+  } cases[] = {
+      {"margin", [](ProbeLabel& l) { l.SetTextMargin(4); }, {}},
+      {"drop shadow", [](ProbeLabel& l) { l.SetTextStyle(tsShadow); }, {2, 2}},
+      {"deeper shadow", [](ProbeLabel& l) { l.SetTextStyle(tsShadow); l.SetShadowDepth(6); }, {6, 6}},
+      {"band on two sides",
+       [](ProbeLabel& l) { l.SetBorderWidth(3); l.SetBorderSides(SideBit(sdLeft) | SideBit(sdTop)); }, {}},
+      {"band on no side", [](ProbeLabel& l) { l.SetBorderSides(0); l.SetBorderWidth(2); }, {}},
+      {"frame from a controller", [&](ProbeLabel& l) { l.SetFrameController(&controller); }, {}},
+      {"turned, then straight again",
+       [](ProbeLabel& l) { l.SetTextStyle(tsShadow); l.SetAngle(90); l.SetRotation(roNone); }, {2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ProbeLabel label(&window);
+    label.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    label.SetCaption(probe.Caption());
+    c.Set(label);
+    EXPECT_EQ(label.TextArea(), c.Shadow.isValid() ? text + c.Shadow : text);
+  }
 }
 
 TEST_F(LabelTest, RightAlignedAutoSizeKeepsItsRightEdge) {
