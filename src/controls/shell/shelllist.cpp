@@ -424,6 +424,14 @@ void TRzCustomShellList::ColumnClick(int column) {
   if (OnColumnClick) OnColumnClick(this, column);
 }
 
+void TRzCustomShellList::SortByColumn(int index, TRzLVSortDirection direction) {
+  FSortColumn = direction == sdDescending ? -(index + 1) : index + 1;
+  SetHeaderSortColumn(index);
+  SetHeaderSortDirection(direction);
+  SortList();
+  if (OnColumnClick) OnColumnClick(this, index);
+}
+
 TRzShellListData* TRzCustomShellList::GetDataFromItem(TListItem* item) const {
   auto* shell = dynamic_cast<TShellListItem*>(item);
   return shell ? shell->ShellData() : nullptr;

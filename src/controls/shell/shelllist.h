@@ -70,6 +70,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   void SetFileFilter(const QString& value);
   int SortColumn() const { return FSortColumn; }
   void SetSortColumn(int value);
+  // Sorts by column index in the given direction; a header click is what turns the present one.
+  void SortByColumn(int index, TRzLVSortDirection direction) override;
 
   void FillItems();
   void RefreshItems();

@@ -243,7 +243,7 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   // Stretches the last column over what the others leave of the client width.
   virtual void AdjustLastColumn();
   // Sorts by a column in a direction as a column click would.
-  void SortByColumn(int index, TRzLVSortDirection direction);
+  virtual void SortByColumn(int index, TRzLVSortDirection direction);
   void SetTopIndex(int index);
   bool EditItemCaption(TListItem* item);
   bool IsEditing() const;

@@ -139,12 +139,37 @@ TEST_F(ShellList, SortColumnSignGivesTheDirection) {
   List.SetSortColumn(-2);
   EXPECT_EQ(Names().first(), QStringLiteral("big.bin"));
   // A header click sorts by that column, a second one turns the direction.
-  List.SortByColumn(0, sdAscending);
+  List.show();
+  std::vector<int> clicked;
+  List.OnColumnClick = [&](QObject*, int c) { clicked.push_back(c); };
+  const auto clickHeader = [this](int column) {
+    auto* h = List.Header();
+    const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+  };
+  clickHeader(0);
   EXPECT_EQ(List.SortColumn(), 1);
   EXPECT_EQ(Names().first(), QStringLiteral("sub"));
-  List.SortByColumn(0, sdAscending);
+  clickHeader(0);
   EXPECT_EQ(List.SortColumn(), -1);
   EXPECT_EQ(List.HeaderSortDirection(), sdDescending);
+  // SortByColumn sorts in the direction it is given, however often it is called.
+  for (int twice = 0; twice < 2; ++twice) {
+    List.SortByColumn(1, sdDescending);
+    EXPECT_EQ(List.SortColumn(), -2);
+    EXPECT_EQ(List.HeaderSortColumn(), 1);
+    EXPECT_EQ(List.HeaderSortDirection(), sdDescending);
+    EXPECT_EQ(Names().first(), QStringLiteral("big.bin"));
+  }
+  for (int twice = 0; twice < 2; ++twice) {
+    List.SortByColumn(0, sdAscending);
+    EXPECT_EQ(List.SortColumn(), 1);
+    EXPECT_EQ(List.HeaderSortColumn(), 0);
+    EXPECT_EQ(List.HeaderSortDirection(), sdAscending);
+    EXPECT_EQ(Names().first(), QStringLiteral("sub"));
+  }
+  EXPECT_EQ(clicked, (std::vector<int>{0, 0, 1, 1, 0, 0}));
+  List.OnColumnClick = nullptr;
   // Column 0 is the list view's own sort, by caption, folders among the files.
   List.SetSortColumn(0);
   QStringList byCaption = Names();
