@@ -43,8 +43,14 @@ void TRVEditRVData::ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType conv
     changed = Do_ParaList(first, list, fullReformat);
   }
   if (recursive)
-    for (int i = insideFirst; i <= insideLast; ++i)
-      GetItem(i)->ApplyStyleConversionToSubRVDatas(paraStyleNo, false, convType);
+    for (int i = insideFirst; i <= insideLast; ++i) {
+      // A table's cells may change when its own paragraph does not: it is laid out again all the same.
+      TCustomRVItemInfo* item = GetItem(i);
+      std::unique_ptr<TRVStoreSubRVData> store;
+      if (!item->GetSubRVData(store, rvdFirst)) continue;
+      item->ApplyStyleConversionToSubRVDatas(paraStyleNo, false, convType);
+      changed = true;
+    }
   if (changed) {
     int d1 = -1, d2 = -1;
     Item2FirstDrawItem(first, d1);

@@ -281,5 +281,25 @@ TEST_F(RVTableRowCol, ParagraphStyleOverSelectedCellsSkipsCellsTheApplicationRef
   ExpectOneStep(before, ed.SaveRVF());
 }
 
+// Only the cells' paragraphs take the style (the document's already have it): the table is still laid out
+// again, as a full layout would lay it out.
+TEST_F(RVTableRowCol, ParagraphStyleThatChangesOnlyTheCellsLaysTheTableOutAgain) {
+  TRVTableItemInfo* t = Insert(1, 2);
+  ed.Para(2)->LeftIndent = 30;
+  for (int i = 0; i < data.ItemCount(); ++i) data.GetItem(i)->ParaNo = 2;
+  Reformat(t);
+  data.SetSelectionBounds(0, data.GetOffsBeforeItem(0), data.ItemCount() - 1,
+                          data.GetOffsAfterItem(data.ItemCount() - 1));
+  const QByteArray before = ed.SaveRVF();
+  data.BeginUndoSequence(rvutPara, true);
+  data.ApplyParaStyle(2, rvscParaStyle, true, true);
+  data.EndUndoSequence();
+  ASSERT_EQ(t->GetCell(0, 0)->GetItem(0)->ParaNo, 2);
+  const QString laidOut = Layout(ed, *t);
+  Reformat(t);
+  EXPECT_EQ(laidOut.toStdString(), Layout(ed, *t).toStdString());
+  ExpectOneStep(before, ed.SaveRVF());
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
