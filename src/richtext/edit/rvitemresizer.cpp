@@ -182,6 +182,15 @@ void TRVItemResizer::DragTo(Qt::KeyboardModifiers shift, int x, int y) {
     if (movedTop) r.Bottom = FHeight - r.Top;
     if (movedRight) r.Left = FWidth - r.Right;
     if (movedBottom) r.Top = FHeight - r.Bottom;
+    // Dragged past the centre the mirrored edge crosses the moved one: the 2 pixels stay, at the centre.
+    if (r.Left >= r.Right - 1) {
+      r.Left = FWidth / 2 - 1;
+      r.Right = r.Left + 2;
+    }
+    if (r.Top >= r.Bottom - 1) {
+      r.Top = FHeight / 2 - 1;
+      r.Bottom = r.Top + 2;
+    }
   }
   const bool keepRatio =
       (shift & Qt::ShiftModifier) || (KeepProportionsOnCornerResize && IsCorner(FDraggedResizeHandle));
