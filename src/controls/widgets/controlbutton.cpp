@@ -139,6 +139,26 @@ void TRzControlButton::mouseReleaseEvent(QMouseEvent* event) {
   if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
 }
 
+// A disabled or hidden button is given no release, so its press would stay down and repeat forever.
+void TRzControlButton::CancelPress() {
+  if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+  FCaptured = false;
+  FDragging = false;
+  if (!FDown) return;
+  FDown = false;
+  update();
+}
+
+void TRzControlButton::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) CancelPress();
+}
+
+void TRzControlButton::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  CancelPress();
+}
+
 void TRzControlButton::UpdateControlHover() {
   if (!FFlat || !isEnabled()) return;
   const bool over = QApplication::widgetAt(QCursor::pos()) == this;

@@ -81,9 +81,13 @@ class TRzControlButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void TimerExpired();
+  // Ends a press whose release will never arrive.
+  void CancelPress();
   bool Active() const;
   // The arrow and drop-down faces: a border by state, then the fill.
   TRect PaintClassicFace(TCanvas& canvas, const TRect& rect, bool spinEditFace);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <functional>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
@@ -75,6 +76,40 @@ TEST(ControlButton, DraggedOutItRepeatsWhileCapturedWithoutAFinalClick) {
   QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(60, 60));
   EXPECT_FALSE(button.Down());
   EXPECT_EQ(log.Times.size(), 2u);
+}
+
+// A button disabled or hidden while held never sees its release (the window system gives it to no
+// one): the press ends there, and the repeat with it.
+TEST(ControlButton, DisabledOrHiddenWhileHeldStopsRepeating) {
+  ManualClock clock;
+  const struct {
+    const char* Name;
+    std::function<void(TRzControlButton&)> Take;
+  } cases[] = {
+      {"disabled", [](TRzControlButton& b) { b.setEnabled(false); }},
+      {"hidden", [](TRzControlButton& b) { b.hide(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* button = new TRzControlButton(&window);
+    button->SetRepeatClicks(true);
+    window.show();
+    ClickLog log;
+    log.Attach(*button);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    TTimer::Advance(400);
+    c.Take(*button);
+    TTimer::Advance(1000);
+    EXPECT_EQ(log.Times, (std::vector<int>{400}));
+    EXPECT_FALSE(button->Down());
+    button->setEnabled(true);
+    button->show();
+    TTimer::Advance(1000);
+    EXPECT_EQ(log.Times.size(), 1u);
+    EXPECT_FALSE(button->Down());
+  }
 }
 
 TEST(ControlButton, GlyphStripCountsItsImagesAndShowsTheDisabledOne) {
