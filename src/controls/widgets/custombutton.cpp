@@ -228,6 +228,13 @@ void TRzCustomButton::changeEvent(QEvent* event) {
 }
 
 bool TRzCustomButton::event(QEvent* event) {
+  // A disabled or hidden control is given no release, so a press it holds would come back pressed.
+  const bool lost = event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !isEnabled());
+  if (lost && FDragging) {
+    FDragging = false;
+    FShowDownVersion = false;
+    RefreshFace();
+  }
   if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->shortcutId() == FShortcutId) {
     DialogChar();
     return true;

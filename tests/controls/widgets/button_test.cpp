@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 #include "../base/controlwindow.h"
@@ -196,6 +197,7 @@ class ProbeButton : public TRzButton {
  public:
   using TRzButton::ClickCompleted;
   bool Clicking() const { return FClicking; }
+  bool ShowsPressed() const { return FShowDownVersion || FDragging; }
   bool KeyWasPressed() const { return FKeyWasPressed; }
 };
 
@@ -215,6 +217,34 @@ TEST_F(ButtonTest, ClickStateEndsWhenTheHandlerThrows) {
   EXPECT_THROW(probe.DialogKey(Qt::Key_Escape, Qt::NoModifier), std::runtime_error);
   EXPECT_FALSE(probe.KeyWasPressed());
   EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+}
+
+// A button disabled or hidden while the mouse holds it never sees the release: it must not come back
+// pressed, nor click on a later release.
+TEST(ButtonPress, DisabledOrHiddenWhileHeldComesBackUp) {
+  const struct {
+    const char* Name;
+    std::function<void(QWidget&)> Take, Give;
+  } cases[] = {
+      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
+      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::ControlWindow window;
+    auto* probe = new ProbeButton;
+    probe->setParent(&window);
+    int clicks = 0;
+    probe->OnClick = [&](QObject*) { ++clicks; };
+    window.Show();
+    QTest::mousePress(probe, Qt::LeftButton, {}, {10, 10});
+    ASSERT_TRUE(probe->ShowsPressed());
+    c.Take(*probe);
+    c.Give(*probe);
+    EXPECT_FALSE(probe->ShowsPressed());
+    QTest::mouseRelease(probe, Qt::LeftButton, {}, {10, 10});
+    EXPECT_EQ(clicks, 0);
+  }
 }
 
 TEST(ButtonDialog, ModalResultEndsTheDialog) {
