@@ -525,7 +525,8 @@ void TRVControlItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCustom
   const QString text = rvData->SaveComponentToFile(path, FControl, rvsfRTF);
   if (text.isEmpty()) return;
   QByteArray out = UnicodeToCodePage(rvData->GetDefaultCodePage(), text);
-  if (hiddenParent || Hidden) out = "{\\v" + out + '}';
+  // The keyword's space ends it: text starting with a letter or digit would otherwise extend the keyword.
+  if (hiddenParent || Hidden) out = "{\\v " + out + '}';
   WriteTextToStream(stream, out);
 }
 

@@ -439,7 +439,8 @@ void TRVLabelItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData*
   const bool duplicate = rvData && (rvData->GetRTFOptions() & rvrtfDuplicateUnicode);
   const bool hidden = hiddenParent || Hidden;
   QByteArray out = EscapeRTFTextW(FText, codePage, false, false, duplicate, true);
-  if (hidden) out = "{\\v" + out + '}';
+  // The keyword's space ends it: text starting with a letter or digit would otherwise extend the keyword.
+  if (hidden) out = "{\\v " + out + '}';
   WriteTextToStream(stream, out);
 }
 

@@ -223,6 +223,8 @@ void TCustomRVNoteItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCus
   if (FormatString.size() == 1) {
     const TRVCodePage codePage = rvData ? rvData->GetStyleCodePage(rvData->GetActualTextStyle(this)) : 0;
     const bool duplicate = rvData && (rvData->GetRTFOptions() & rvrtfDuplicateUnicode);
+    // The keyword's space ends it: a mark that is a letter or a digit would otherwise extend the keyword.
+    if (hidden) head += ' ';
     head += EscapeRTFTextW(Text(), codePage, false, false, duplicate, true);
   } else {
     head += "\\chftn";

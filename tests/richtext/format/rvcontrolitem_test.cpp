@@ -11,6 +11,7 @@
 #include "platform/base/componentstream.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvdrawlineinfo.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/format/rvfwriter.h"
 
@@ -280,6 +281,35 @@ TEST(ControlRecords, UnknownClassesPropertiesAndCutStreams) {
   ASSERT_TRUE(control);
   EXPECT_EQ(static_cast<QLineEdit*>(control)->text(), "kept");
   delete control;
+}
+
+}  // namespace
+
+namespace {
+
+// A hidden control's RTF from the owner is hidden text: the hidden-text keyword ends with its space, so a text
+// starting with a letter is not read as part of the keyword ("\vButton" would be an unknown word, dropped).
+TEST(ControlRecords, AHiddenControlsRTFKeepsTheOwnersText) {
+  auto style = MakeStyle(1, 1);
+  TControlDoc d(style.get());
+  d.AddNL("text", 0, 0);
+  d.AddControlEx("ed", new QLineEdit, -1, rvvaBaseline);
+  static_cast<TRVControlItemInfo*>(d.GetItem(1))->Hidden = true;
+  d.ComponentText = "Button";
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(d.SaveRTFToStream(out, {}, false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true, false));
+  const QByteArray rtf = out.data();
+  EXPECT_TRUE(rtf.contains("{\\v Button" + QByteArray::number(rvsfRTF) + '}')) << rtf.constData();
+  // A hidden label's text likewise.
+  auto label = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral("cat"));
+  label->ParaNo = -1;
+  label->Hidden = true;
+  d.AddItem(QString(), std::move(label));
+  QBuffer again;
+  again.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(d.SaveRTFToStream(again, {}, false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true, false));
+  EXPECT_TRUE(again.data().contains("{\\v cat}")) << again.data().constData();
 }
 
 }  // namespace

@@ -313,6 +313,14 @@ TEST_F(RVNotes, RTFOfNotesAndReferences) {
   f->FormatString = "*";
   d.GetSeqList(false)->RecalcDisplayStrings(style.get());
   EXPECT_TRUE(ItemRTF(d, 1).startsWith("*{\\footnote{}")) << ItemRTF(d, 1).toStdString();
+  // A hidden note's own mark stays text after the hidden-text keyword, a letter too.
+  f->FormatString = "a";
+  d.GetSeqList(false)->RecalcDisplayStrings(style.get());
+  f->Hidden = true;
+  EXPECT_TRUE(ItemRTF(d, 1).startsWith("{\\v a{\\footnote{}")) << ItemRTF(d, 1).toStdString();
+  f->Hidden = false;
+  f->FormatString = "*";
+  d.GetSeqList(false)->RecalcDisplayStrings(style.get());
   TRVNoteReferenceItemInfo ref(f->Document());
   f->Document()->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(f->Document()));
   EXPECT_EQ(ItemRTF(*f->Document(), 1), "\\chftn ");
