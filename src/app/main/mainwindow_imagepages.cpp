@@ -715,6 +715,10 @@ void TfmMain::ReducePictureArea(const QString& GUID) {
     const TImageArea target = ImageAreaOf(GUID);
     if (auto* element = dynamic_cast<TLEDPicture*>(target.Element))
       StorePictureResult(target.Node, target.Area, *element, Result, Shown, false);
+    else if (const IFreeNode area = FindElementXML(FindAreaNode(GUID)))
+      // Its program left the design screen meanwhile: the document, which the card gets, still follows
+      // the thresholds it already holds.
+      Child(area, dockey::ShowPic)->SetText(Shown);
   };
   ShowImageWorkProgress(0);
   FImageWork->Start(
@@ -857,7 +861,10 @@ void TfmMain::ReduceGifArea(const QString& GUID) {
   const QByteArray text = StoredContent(target.Area);
   const auto write = [this, GUID](const QByteArray& Shown) {
     const TImageArea target = ImageAreaOf(GUID);
-    if (auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element)) StoreGifResult(target, *element, Shown);
+    if (auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element))
+      StoreGifResult(target, *element, Shown);
+    else if (const IFreeNode area = FindElementXML(FindAreaNode(GUID)))
+      GraphicToXmlNode(Child(area, dockey::ShowGif), GifPicture(*GifFromBytes(Shown)));  // as for pictures
   };
   if (text.isEmpty()) {
     write(QByteArray());

@@ -95,7 +95,10 @@ IFreeNode TfmMain::FindElementXML(rz::TTreeNode* Node) const {
 
 void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
   if (IsLoading) return;
+  // Whatever is still waiting for its quiet time goes into its own area now: the screen page and
+  // another program empty the design screen of the elements it is drawn on.
   FlushSubtitleRender();
+  FlushImageThresholds();
   FlushCoolWordRebuild();
   UpdateToolbar();
   if (!Node || !NodeData(Node)) return;

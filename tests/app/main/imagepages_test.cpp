@@ -448,6 +448,47 @@ TEST_F(ImagePages, StepsAndSizingPendingWhenAnotherAreaIsSelectedGoIntoTheirOwnA
   unchangedSecond();
 }
 
+// Selecting the screen or another program empties the design screen of the area's element: a threshold
+// still waiting for its quiet time went nowhere.
+TEST_F(ImagePages, StepsPendingWhenTheScreenOrAnotherProgramIsSelectedGoIntoTheirArea) {
+  rz::TTreeNode* picture = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
+  window->rztbProgramClick();
+  rz::TTreeNode* other = Tree().Selected();
+  const struct {
+    const char* Route;
+    rz::TTreeNode* Selected;
+    int Red;
+  } routes[] = {{"screen", screen, 60}, {"other program", other, 90}};
+  for (const auto& route : routes) {
+    Click(picture);
+    const QString shown = ChildText(picture, dockey::ShowPic);
+    Step(window->tbQValue, route.Red);
+    Click(route.Selected);
+    Finish();
+    TTimer::Advance(1000);
+    Finish();
+    EXPECT_EQ(Area(picture)->GetAttribute(dockey::Threshold), QString::number(route.Red)) << route.Route;
+    EXPECT_NE(ChildText(picture, dockey::ShowPic), shown) << route.Route;
+  }
+  // A GIF's the same.
+  Click(program);
+  rz::TTreeNode* gif = Add(window->rztbGif);
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("leaves.gif")), 64, 32, 5)};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  Finish();
+  const QString shown = ChildText(gif, dockey::ShowGif);
+  window->tbQValueGif->SetPosition(255);  // nothing lights
+  Click(screen);
+  Finish();
+  TTimer::Advance(1000);
+  Finish();
+  EXPECT_EQ(Area(gif)->GetAttribute(dockey::Threshold), QStringLiteral("255"));
+  EXPECT_NE(ChildText(gif, dockey::ShowGif), shown);
+}
+
 TEST_F(ImagePages, OnASingleColourScreenGreenAndBlueChangeNothing) {
   MakeScreen(0);
   rz::TTreeNode* node = Add(window->rztbGraphic);
