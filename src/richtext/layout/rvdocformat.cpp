@@ -103,7 +103,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     sad.RightMargin = ScreenToDeviceX(GetRightMargin(), &sad);
     const int first = onlyTail ? LastItemFormatted + 1 : 0;
     const int oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
-    const int clientWidth = ScreenToDeviceX(GetWidthRot(), &sad) - sad.LeftMargin - sad.RightMargin;
+    const int clientWidth = GetDeviceWidthRot(sad) - sad.LeftMargin - sad.RightMargin;
     const int minTextWidth = ScreenToDeviceX(GetMinTextWidth(), &sad);
     DocumentWidth = std::max({clientWidth, CalculateMinDocWidthPlus(first, &sad, canvas), minTextWidth});
     if (GetOptions() & rvoClientTextWidth) {

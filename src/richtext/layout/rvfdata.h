@@ -176,6 +176,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual int GetWidth() = 0;
   virtual int GetHeight() = 0;
   virtual int GetWidthRot() { return IsVerticalText() ? GetHeight() : GetWidth(); }
+  // The width to lay out, in the canvas's pixels; a piece of a printed page is given its width in them.
+  virtual int GetDeviceWidthRot(const TRVScreenAndDevice& sad) { return ScreenToDeviceX(GetWidthRot(), &sad); }
   virtual int GetHeightRot() { return IsVerticalText() ? GetWidth() : GetHeight(); }
   virtual void SetDocumentAreaSize(int width, int height, bool updateH) = 0;
   virtual TRVVerticalAlign GetVerticalAlign() { return rvveraTop; }

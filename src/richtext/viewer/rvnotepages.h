@@ -37,6 +37,8 @@ class TRectPtblRVData : public TCustomMultiPagePtblRVData {
   int GetHeight() override { return Height; }
   int GetAreaWidth() override { return Width; }
   int GetAreaHeight() override { return Height; }
+  // Width and Height are the printer's pixels already.
+  int GetDeviceWidthRot(const TRVScreenAndDevice&) override { return IsVerticalText() ? Height : Width; }
   int GetLeftMargin() override { return 0; }
   int GetRightMargin() override { return 0; }
   int GetTopMargin() override { return 0; }

@@ -671,3 +671,48 @@ TEST(TablePrintPictures, BordersPrintedAtAHigherResolutionAreOnePixelWider) {
     EXPECT_EQ(left.Start, reference.Start - c.Shift);
   }
 }
+
+// A printed cell is laid out at the printer's resolution in the width the table gives it, already in the
+// printer's pixels: a right-aligned line ends at the cell's right and a nested table is as wide as its cell,
+// instead of both being laid out 600/96 times wider and cut off at the cell's right.
+TEST(TablePrint, CellsPrintedAtAHigherResolutionLayOutTheirTextAndTablesInTheirOwnWidth) {
+  RVTableInitialize();
+  test::TRealFontTableReport report(1, 2, QStringLiteral("单元格 Cells"), 10);
+  report.Style.ParaStyles().Add()->Alignment = rvaRight;
+  const int right = report.Style.ParaStyles().Count() - 1;
+  TRVTableItemInfo* t = report.Table;
+  TRVTableCellData* text = t->Cells(0, 0);
+  text->Clear();
+  text->AddNL(QStringLiteral("右 right"), 0, right);
+  TRVTableCellData* holder = t->Cells(0, 1);
+  holder->Clear();
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 1, holder);
+  inner->Cells(0, 0)->Clear();
+  inner->Cells(0, 0)->AddNL(QStringLiteral("内 inner"), 0, 0);
+  holder->AddItem(QString(), std::move(inner));
+  QImage page(1800, 450, QImage::Format_RGB32);
+  page.setDotsPerMeterX(qRound(600 / 0.0254));
+  page.setDotsPerMeterY(qRound(600 / 0.0254));
+  page.fill(Qt::white);
+  TCanvas canvas(&page);
+  canvas.SetResolution(600, 600);
+  canvas.Font.PixelsPerInch = 600;
+  report.Helper.Init(&canvas, page.width());
+  int guard = 0;
+  while (report.Helper.FormatNextPage(page.height()) && ++guard < 10) {
+  }
+  TReportRVData& main = report.Helper.DaruZade().ReportData();
+  TRVTablePrintInfo* info = nullptr;
+  for (int n = 0; main.DrawItems && n < main.DrawItems->Count(); ++n)
+    if (auto* i = dynamic_cast<TRVTablePrintInfo*>((*main.DrawItems)[n])) info = i;
+  ASSERT_TRUE(info);
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    TCellPtblRVData* doc = info->CellDoc(0, c);
+    ASSERT_TRUE(doc && doc->DrawItems && doc->DrawItems->Count() > 0);
+    EXPECT_GT(doc->Width, 200);
+    const TRVDrawLineInfo* last = (*doc->DrawItems)[doc->DrawItems->Count() - 1];
+    EXPECT_LE(last->Left + last->Width, doc->Width);
+    EXPECT_GE(last->Left + last->Width, doc->Width - 12);
+  }
+}
