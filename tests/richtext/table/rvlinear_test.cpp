@@ -212,3 +212,33 @@ TEST_F(Linear, WithTwoCharacterLineBreaksTheTextUsesCRLF) {
 }
 
 }  // namespace
+
+// A table nested in a cell between two lines: every range of the text and every position round trip.
+TEST_F(Linear, ATableNestedInACellCountsLikeATopLevelOne) {
+  data.AddNL("a", 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+  SetCellText(table->GetCell(0, 0), "x");
+  TRVTableCellData* cell = table->GetCell(0, 1);
+  SetCellText(cell, "p");
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 2, cell);
+  SetCellText(inner->GetCell(0, 0), "q");
+  SetCellText(inner->GetCell(0, 1), "s");
+  cell->AddItem(QString(), std::move(inner));
+  cell->AddNL("r", 0, 0);
+  data.AddItem(QString(), std::move(table));
+  data.AddNL("bc", 0, 0);
+  ed.Format();
+  const QString all = Range(0, -1);
+  EXPECT_EQ(all, "a\r\rx\rp\r\rq\rs\r\rr\r\rbc");
+  EXPECT_EQ(GetRVDataLinearLength(&data), int(all.size()) + LineBreakLength);
+  for (int p = 0; p < all.size(); ++p)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(Range(p, k), all.mid(p, k)) << p << " " << k;
+  for (int p = 0; p <= all.size(); ++p) {
+    int pos = p, offs = -1, itemNo = -1;
+    TCustomRVData* target = nullptr;
+    ASSERT_TRUE(LinearToRVDataPos(&data, pos, offs, itemNo, target)) << p;
+    int back = 0;
+    ASSERT_TRUE(GetLinearPosition(&data, target, back, offs, itemNo)) << p;
+    EXPECT_EQ(back - LineBreakLength, p);
+  }
+}
