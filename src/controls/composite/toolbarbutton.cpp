@@ -246,8 +246,8 @@ void TRzToolbarButton::paintEvent(QPaintEvent*) {
     else if (FDown && cells > 3)
       cell = 3;
     QImage image = FGlyph.copy(cell * glyph.width(), 0, glyph.width(), glyph.height()).convertToFormat(QImage::Format_ARGB32);
-    // The bottom-left pixel's colour is see-through.
-    const QRgb key = image.pixel(0, image.height() - 1);
+    // The strip's bottom-left pixel's colour is see-through, in every cell.
+    const QRgb key = FGlyph.convertToFormat(QImage::Format_ARGB32).pixel(0, FGlyph.height() - 1);
     for (int py = 0; py < image.height(); ++py)
       for (int px = 0; px < image.width(); ++px)
         if (image.pixel(px, py) == key) image.setPixel(px, py, 0);

@@ -34,11 +34,11 @@ constexpr std::array<TKindInfo, 11> kKinds{{
 bool KindIsDefault(TBitBtnKind kind) { return kind == bkOK || kind == bkYes; }
 bool KindIsCancel(TBitBtnKind kind) { return kind == bkCancel || kind == bkNo; }
 
-// A bitmap's transparent colour is its bottom-left pixel.
-QImage WithTransparency(const QImage& cell) {
+// A bitmap's transparent colour is its bottom-left pixel: the whole strip's, for each of its cells.
+QImage WithTransparency(const QImage& cell, QRgb transparent) {
   QImage image = cell.convertToFormat(QImage::Format_ARGB32);
   if (image.isNull()) return image;
-  const QRgb key = image.pixel(0, image.height() - 1) & 0xFFFFFF;
+  const QRgb key = transparent & 0xFFFFFF;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFF) == key) image.setPixel(x, y, 0);
@@ -247,7 +247,7 @@ void TRzBitBtn::DrawGlyphImage(TCanvas& canvas, const TRect& r) {
   else if (FNumGlyphs >= 2 && !isEnabled())
     cell = 1;
   // The glyph's transparent pixels leave the face painted beneath.
-  canvas.DrawImage(r.ToQRect(), WithTransparency(FGlyph.copy(cell * w, 0, w, h)));
+  canvas.DrawImage(r.ToQRect(), WithTransparency(FGlyph.copy(cell * w, 0, w, h), FGlyph.pixel(0, FGlyph.height() - 1)));
 }
 
 }  // namespace tavrino::rz

@@ -359,3 +359,25 @@ TEST(Toolbar, PictureOfAToolbar) {
 }
 
 }  // namespace
+
+// Every cell of a glyph strip takes the strip's transparent colour (its bottom-left pixel), also a
+// cell whose own corner is drawn in another colour.
+TEST(ToolbarButton, EveryCellTakesTheStripsTransparentColour) {
+  QImage strip(32, 16, QImage::Format_RGB32);
+  strip.fill(qRgb(255, 0, 255));
+  QPainter(&strip).fillRect(20, 4, 8, 8, Qt::gray);
+  strip.setPixel(16, 15, qRgb(0, 0, 0));  // the disabled cell's dark corner
+  TRzToolbarButton button;
+  button.resize(25, 25);
+  button.SetGlyph(strip);
+  button.SetNumGlyphs(2);
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    button.setEnabled(enabled);
+    const QImage image = test::Render(button);
+    int background = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+    EXPECT_EQ(background, 0);
+  }
+}

@@ -180,6 +180,35 @@ TEST(BitBtn, GlyphIsDrawnTransparentlyByState) {
   EXPECT_EQ(PixelAt(listed, small.x() + 3, small.y() + 3), FromQRgb(0xFF0000FF));
 }
 
+// The strip has one transparent colour, its own bottom-left pixel, for every cell: a cell whose corner
+// is drawn in another colour still leaves the strip's background out.
+TEST(BitBtn, EveryCellTakesTheStripsTransparentColour) {
+  test::ControlWindow window;
+  auto* button = new TRzBitBtn(&window);
+  button->setGeometry(10, 10, 75, 25);
+  button->setFocusPolicy(Qt::NoFocus);
+  QImage strip(32, 16, QImage::Format_RGB32);
+  strip.fill(qRgb(255, 0, 255));
+  for (int cell = 0; cell < 2; ++cell) {
+    QPainter(&strip).fillRect(16 * cell + 4, 4, 8, 8, cell ? Qt::gray : Qt::red);
+    strip.setPixel(16 * cell + (cell ? 0 : 15), 15, qRgb(0, 0, 0));  // a dark corner, not the background
+  }
+  strip.setPixel(0, 15, qRgb(255, 0, 255));
+  button->SetGlyph(strip);
+  ASSERT_EQ(button->NumGlyphs(), 2);
+  window.Show();
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    button->setEnabled(enabled);
+    const QImage image = test::Render(*button);
+    const QRect place = button->ImageRect();
+    int background = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) background += PixelAt(image, place.x() + x, place.y() + y) == FromQRgb(qRgb(255, 0, 255));
+    EXPECT_EQ(background, 0);
+  }
+}
+
 TEST(BitBtn, AnActionBringsItsImageAndRunsOnTheClick) {
   test::ControlWindow window;
   TCustomImageList list(8, 8);
