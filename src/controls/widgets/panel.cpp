@@ -292,6 +292,8 @@ void TRzCustomPanel::UpdateFromFrameController() {
     d->FBorderHighlight = LightenColor(d->Color, 100);
     d->FBorderShadow = DarkenColor(d->Color, 50);
   }
+  // The controller's frame style and sides move the borders, which aligned children keep off.
+  Realign();
   update();
 }
 

@@ -216,6 +216,24 @@ TEST(Panel, FrameControllerSetsBordersAndColoursOnlyWhenItsFrameIsVisible) {
   EXPECT_EQ(controller.ControlCount(), 0);
 }
 
+// A frame the controller gives keeps aligned children off it, as the border setters do.
+TEST(Panel, FrameFromAControllerRealignsTheChildren) {
+  TRzFrameController controller;
+  controller.SetFrameStyle(fsFlat);
+  controller.SetFrameSides(SideBit(sdLeft) | SideBit(sdTop));
+  controller.SetFrameVisible(true);
+  TRzPanel panel;
+  panel.resize(120, 80);
+  panel.SetBorderOuter(fsNone);
+  TRzPanel client(&panel);
+  client.SetAlign(alClient);
+  ASSERT_EQ(client.geometry(), QRect(0, 0, 120, 80));
+  panel.SetFrameController(&controller);
+  EXPECT_EQ(client.geometry(), QRect(1, 1, 119, 79));
+  controller.SetFrameStyle(fsLowered);
+  EXPECT_EQ(client.geometry(), QRect(2, 2, 118, 78));
+}
+
 TEST(GroupBox, ChildAreaLeavesRoomForTheCaptionByStyle) {
   TRzGroupBox box;
   box.resize(200, 105);
