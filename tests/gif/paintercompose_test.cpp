@@ -18,6 +18,34 @@ namespace {
 
 constexpr int kW = 8, kH = 6;
 
+peer::Frame MakeFrame(int left, int top, int width, int height, int disposal) {
+  peer::Frame f;
+  f.Left = left;
+  f.Top = top;
+  f.Width = width;
+  f.Height = height;
+  f.Disposal = disposal;
+  f.Delay = 5;
+  return f;
+}
+
+// Loads the file, paints it animated on the canvas until it ends, and gives the canvas after every frame.
+std::vector<QImage> PaintedFrames(const QByteArray& bytes, QImage& canvas, TGIFDrawOptions options) {
+  TGIFImage image;
+  QByteArray data = bytes;
+  QBuffer in(&data);
+  in.open(QIODevice::ReadOnly);
+  image.LoadFromStream(in);
+  QPainter painter(&canvas);
+  std::vector<QImage> shown;
+  bool ended = false;
+  image.OnAfterPaint = [&](TPersistent*) { shown.push_back(canvas.copy()); };
+  image.OnEndPaint = [&](TPersistent*) { ended = true; };
+  image.Paint(&painter, canvas.rect(), options);
+  EXPECT_TRUE(PumpUntil([&] { return ended && image.Painters().Count() == 0; }));
+  return shown;
+}
+
 // Frames with every disposal method, partly transparent, one with a local colour table; dmPrevious comes
 // after each other method.
 peer::Gif Fixture() {
@@ -44,14 +72,8 @@ peer::Gif Fixture() {
       {0, 0, 8, 6, 1, 0, false},   // on top of what is left
   };
   for (const Spec& s : specs) {
-    peer::Frame f;
-    f.Left = s.Left;
-    f.Top = s.Top;
-    f.Width = s.Width;
-    f.Height = s.Height;
-    f.Disposal = s.Disposal;
+    peer::Frame f = MakeFrame(s.Left, s.Top, s.Width, s.Height, s.Disposal);
     f.TransparentIndex = s.Transparent;
-    f.Delay = 5;
     if (s.Local) f.LocalColors = {255, 255, 255, 0, 0, 0, 128, 0, 128, 0, 128, 128};
     for (int i = 0; i < s.Width * s.Height; ++i) f.Pixels.push_back(uint8_t(next()));
     gif.Frames.push_back(f);
@@ -70,25 +92,11 @@ TEST(GIFPainterComposition, EveryDisposalMethodAgainstGiflib) {
   for (const bool async : {false, true}) {
     SCOPED_TRACE(async ? "asynchronous" : "synchronous");
     TTestClock clock;
-    TGIFImage image;
-    QByteArray data = bytes;
-    QBuffer in(&data);
-    in.open(QIODevice::ReadOnly);
-    image.LoadFromStream(in);
-    ASSERT_EQ(image.Images().Count(), int(expected.size()));
-
     QImage canvas(kW, kH, QImage::Format_RGB32);
     canvas.fill(QColor(0, 0, 128));  // the logical screen's background
-    QPainter painter(&canvas);
-    std::vector<QImage> shown;
-    bool ended = false;
-    image.OnAfterPaint = [&](TPersistent*) { shown.push_back(canvas.copy()); };
-    image.OnEndPaint = [&](TPersistent*) { ended = true; };
     TGIFDrawOptions options{goAnimate, goTransparent, goClearOnLoop};
     if (async) options.Include(goAsync);
-    image.Paint(&painter, canvas.rect(), options);
-    ASSERT_TRUE(PumpUntil([&] { return ended && image.Painters().Count() == 0; }));
-
+    const std::vector<QImage> shown = PaintedFrames(bytes, canvas, options);
     ASSERT_EQ(shown.size(), expected.size());
     for (size_t i = 0; i < shown.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "frame " << i);
@@ -122,13 +130,7 @@ TEST(GIFPainterComposition, TiledFramesDisposeOfEveryCopy) {
       {3, 2, 1, 1, 1, {2}},                                   // kept
   };
   for (const auto& sp : specs) {
-    peer::Frame f;
-    f.Left = sp.Left;
-    f.Top = sp.Top;
-    f.Width = sp.Width;
-    f.Height = sp.Height;
-    f.Disposal = sp.Disposal;
-    f.Delay = 5;
+    peer::Frame f = MakeFrame(sp.Left, sp.Top, sp.Width, sp.Height, sp.Disposal);
     f.Pixels = sp.Pixels;
     gif.Frames.push_back(f);
   }
@@ -138,22 +140,11 @@ TEST(GIFPainterComposition, TiledFramesDisposeOfEveryCopy) {
     SCOPED_TRACE(transparent ? "transparent" : "opaque");
     const std::vector<QImage> screens = peer::Compose(peer::Decode(bytes), transparent ? under : qRgb(0, 0, 128));
     TTestClock clock;
-    TGIFImage image;
-    QByteArray data = bytes;
-    QBuffer in(&data);
-    in.open(QIODevice::ReadOnly);
-    image.LoadFromStream(in);
     QImage canvas(kCW, kCH, QImage::Format_RGB32);
     canvas.fill(under);
-    QPainter painter(&canvas);
-    std::vector<QImage> shown;
-    bool ended = false;
-    image.OnAfterPaint = [&](TPersistent*) { shown.push_back(canvas.copy()); };
-    image.OnEndPaint = [&](TPersistent*) { ended = true; };
     TGIFDrawOptions options{goAnimate, goTile};
     if (transparent) options.Include(goTransparent);
-    image.Paint(&painter, canvas.rect(), options);
-    ASSERT_TRUE(PumpUntil([&] { return ended && image.Painters().Count() == 0; }));
+    const std::vector<QImage> shown = PaintedFrames(bytes, canvas, options);
     ASSERT_EQ(shown.size(), screens.size());
     for (size_t i = 0; i < shown.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "frame " << i);

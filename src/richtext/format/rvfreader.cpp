@@ -1005,21 +1005,23 @@ void ReadRVFSubdocument(TCustomRVData& data, QIODevice& stream) {
   if (TCustomRVData* parent = data.GetParentData())
     parent->SetRVFWarnings(parentWarnings | data.GetRVFWarnings());
   if (!ok) RaiseRVError(TRVError::ReadingRVFSubdocument);
-  if (layout.Loaded) {
-    if (layout.FirstParaAborted) {
-      data.State |= rvstFirstParaAborted;
-      data.FFirstParaListNo = layout.FirstMarkerListNo;
-      data.FFirstParaLevel = layout.FirstMarkerLevel;
-    } else {
-      data.State &= ~TRVStates(rvstFirstParaAborted);
-      data.FFirstParaListNo = -1;
-      data.FFirstParaLevel = -1;
-    }
-    if (layout.LastParaAborted)
-      data.State |= rvstLastParaAborted;
-    else
-      data.State &= ~TRVStates(rvstLastParaAborted);
+  if (layout.Loaded) ApplyAbortedParagraphs(data, layout);
+}
+
+void ApplyAbortedParagraphs(TCustomRVData& data, const TRVLayoutInfo& layout) {
+  if (layout.FirstParaAborted) {
+    data.State |= rvstFirstParaAborted;
+    data.FFirstParaListNo = layout.FirstMarkerListNo;
+    data.FFirstParaLevel = layout.FirstMarkerLevel;
+  } else {
+    data.State &= ~TRVStates(rvstFirstParaAborted);
+    data.FFirstParaListNo = -1;
+    data.FFirstParaLevel = -1;
   }
+  if (layout.LastParaAborted)
+    data.State |= rvstLastParaAborted;
+  else
+    data.State &= ~TRVStates(rvstLastParaAborted);
 }
 
 }  // namespace tavrino::rv

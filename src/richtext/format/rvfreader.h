@@ -57,5 +57,7 @@ bool LoadRVF(TCustomRVData& data, const QString& fileName, TColor& color, TRVBac
 // A 4-byte length and that many bytes of RVF, loaded as the whole document (a table cell's or a note's).
 // Raises EDaruZadeError "Error in reading RVF subdocument" when the data is cut or does not read.
 void ReadRVFSubdocument(TCustomRVData& data, QIODevice& stream);
+// Marks the document as going on from, or going on into, a paragraph cut off in the part it was saved from.
+void ApplyAbortedParagraphs(TCustomRVData& data, const TRVLayoutInfo& layout);
 
 }  // namespace tavrino::rv

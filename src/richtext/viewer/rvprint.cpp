@@ -10,6 +10,7 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/format/rvfreader.h"
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvmarker.h"
 
@@ -135,20 +136,7 @@ void TCustomPrintableRV::InitFormatPages() {
 
 void TCustomPrintableRV::ApplyLayoutInfo(const TRVLayoutInfo& layout) {
   TCustomDaruZade::ApplyLayoutInfo(layout);
-  TDaruZadeRVData& data = *RVData;
-  if (layout.FirstParaAborted) {
-    data.State |= rvstFirstParaAborted;
-    data.FFirstParaListNo = layout.FirstMarkerListNo;
-    data.FFirstParaLevel = layout.FirstMarkerLevel;
-  } else {
-    data.State &= ~TRVStates(rvstFirstParaAborted);
-    data.FFirstParaListNo = -1;
-    data.FFirstParaLevel = -1;
-  }
-  if (layout.LastParaAborted)
-    data.State |= rvstLastParaAborted;
-  else
-    data.State &= ~TRVStates(rvstLastParaAborted);
+  ApplyAbortedParagraphs(*RVData, layout);
 }
 
 void TCustomPrintableRV::DrawPage(int pageNo, TCanvas& canvas, bool preview, bool correction) {

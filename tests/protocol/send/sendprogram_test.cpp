@@ -31,6 +31,17 @@ const QDateTime kNow(QDate(2024, 5, 6), QTime(7, 8, 9));
 const char* const kClockFrame = "A5 00 00 18 00 00 00 00 00 00 00 00 01 00 54 18 05 06 07 08 09 4D 01 AE";
 const char* const kEndFrame = "A5 00 00 12 00 00 00 00 00 00 00 00 01 00 4B 03 01 AE";
 
+// The clock, then programs 5 and 7 with the same areas each, then the end.
+std::vector<std::string> RoadOfProgramsFiveAndSeven() {
+  const std::vector<std::string> program = {"I1", "T2", "M3", "B3", "T4", "E"};
+  std::vector<std::string> road = {"54", "P5"};
+  road.insert(road.end(), program.begin(), program.end());
+  road.push_back("P7");
+  road.insert(road.end(), program.begin(), program.end());
+  road.push_back("E");
+  return road;
+}
+
 std::vector<QByteArray> FramesOf(const QList<cardsim::TReceivedFrame>& received) {
   std::vector<QByteArray> frames;
   for (const auto& r : received) frames.push_back(r.Frame);
@@ -91,13 +102,7 @@ TEST_P(SendRoadChannel, ProgramsWithAreasGoOutByPositionWithTheirEndFrames) {
   const auto frames = FramesOf(sim.Received());
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(ToHex(frames.front()), kClockFrame);
-  const std::vector<std::string> program = {"I1", "T2", "M3", "B3", "T4", "E"};
-  std::vector<std::string> expected = {"54", "P5"};
-  expected.insert(expected.end(), program.begin(), program.end());
-  expected.push_back("P7");
-  expected.insert(expected.end(), program.begin(), program.end());
-  expected.push_back("E");
-  EXPECT_EQ(Road(frames), expected);
+  EXPECT_EQ(Road(frames), RoadOfProgramsFiveAndSeven());
   for (const QByteArray& f : frames) {
     if (CommandOf(f) == 0x4B) { EXPECT_EQ(ToHex(f), kEndFrame); }
   }
@@ -153,13 +158,7 @@ TEST_F(SendRoad, StrayTextInTheFileNeitherNumbersNorBreaksThePrograms) {
   EXPECT_EQ(ErrorOf([&] { result = sender.SendScreen(screen, options); }), QString());
   EXPECT_EQ(result, TSendResult::srSent);
   const auto frames = FramesOf(sim.Received());
-  const std::vector<std::string> program = {"I1", "T2", "M3", "B3", "T4", "E"};
-  std::vector<std::string> expected = {"54", "P5"};
-  expected.insert(expected.end(), program.begin(), program.end());
-  expected.push_back("P7");
-  expected.insert(expected.end(), program.begin(), program.end());
-  expected.push_back("E");
-  EXPECT_EQ(Road(frames), expected);
+  EXPECT_EQ(Road(frames), RoadOfProgramsFiveAndSeven());
   for (const QByteArray& f : frames)
     if (const auto p = cardside::ReadProgramFrame(f)) { EXPECT_EQ(p->Areas.size(), 4u); }
 
