@@ -107,8 +107,8 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   // Every program's areas, not only the shown ones, so that the screen can be sent as it stands; the
   // design screen is built again from them.
   const int width = IntOf(root, dockey::ScreenWidth, 32), height = IntOf(root, dockey::ScreenHeight, 16);
-  for (int i = 0; i < root->ChildCount(); ++i)
-    PullProgramAreasIn(root->ChildNodes(i), ProgramClientRect(root->ChildNodes(i), width, height));
+  for (const IFreeNode& program : ChildElements(root))
+    PullProgramAreasIn(program, ProgramClientRect(program, width, height));
   if (TfmScreenDesign* design = data->ScreenForm) {
     // Emptied first: its areas would otherwise be snapped on the new size and written back unpulled;
     // the dispatch below builds the selected program again from the document.

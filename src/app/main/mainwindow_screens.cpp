@@ -237,24 +237,20 @@ void TfmMain::GiveOwnIdentities(const IFreeNode& Root) const {
     const TScreenData* data = ScreenDataOf(node);
     if (!data) continue;
     used.insert(key(data->GUID()));
-    const IFreeNode root = data->XML();
-    for (int p = 0; p < root->ChildCount(); ++p) {
-      const IFreeNode program = root->ChildNodes(p);
+    for (const IFreeNode& program : ChildElements(data->XML())) {
       note(program);
-      for (int a = 0; a < program->ChildCount(); ++a) note(program->ChildNodes(a));
+      for (const IFreeNode& area : ChildElements(program)) note(area);
     }
   }
   const auto own = [&](const IFreeNode& Node, QString (*MakeID)()) {
-    if (Node->NodeName().startsWith(u'#') || !Node->HasAttribute(dockey::ID)) return;
+    if (!Node->HasAttribute(dockey::ID)) return;
     if (used.contains(key(Node->GetAttribute(dockey::ID)))) Node->SetAttribute(dockey::ID, MakeID());
     note(Node);
   };
   own(Root, &NewScreenID);
-  for (int p = 0; p < Root->ChildCount(); ++p) {
-    const IFreeNode program = Root->ChildNodes(p);
-    if (program->NodeName().startsWith(u'#')) continue;
+  for (const IFreeNode& program : ChildElements(Root)) {
     own(program, &NewNodeID);
-    for (int a = 0; a < program->ChildCount(); ++a) own(program->ChildNodes(a), &NewNodeID);
+    for (const IFreeNode& area : ChildElements(program)) own(area, &NewNodeID);
   }
 }
 
