@@ -1,6 +1,8 @@
 #include "controls/widgets/imagecombobox.h"
 
 #include <QEvent>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
 
@@ -161,6 +163,11 @@ void TRzCustomImageComboBox::DrawItem(TCanvas& canvas, int index, const TRect& r
   if (FImages) {
     const int x = FItemIndent * level + rect.Left + 2;
     const int y = (rect.Top + rect.Bottom - FImages->Height()) / 2;
+    // The list may be shared: it takes the box's colour for this item only, without telling its users.
+    const QSignalBlocker quiet(FImages.data());
+    const TColor saved = FImages->BkColor();
+    FImages->SetBkColor(ColorToRGB(Color()));
+    const auto restore = qScopeGuard([&] { FImages->SetBkColor(saved); });
     if (item->OverlayIndex() >= 0)
       FImages->DrawOverlay(canvas, x, y, item->ImageIndex(), item->OverlayIndex());
     else

@@ -79,6 +79,35 @@ TEST_F(ImageComboTest, OnGetItemDataFillsTheItemBeforeItIsDrawn) {
   EXPECT_EQ(ImageLeft(0, 0), 2);
 }
 
+// An image list shared with a control of another colour keeps its own background colour; each item
+// shows its see-through pixels in the box's colour instead, in the open list as in the closed box.
+TEST_F(ImageComboTest, SeeThroughImagePixelsShowTheBoxColour) {
+  TCustomImageList list(16, 16);
+  QImage dot(16, 16, QImage::Format_RGB32);
+  dot.fill(Qt::white);
+  for (int y = 6; y < 10; ++y)
+    for (int x = 6; x < 10; ++x) dot.setPixel(x, y, qRgb(255, 0, 0));
+  list.AddMasked(dot, clWhite);
+  list.SetBkColor(clLime);
+  int changes = 0;
+  QObject::connect(&list, &TCustomImageList::Change, [&] { ++changes; });
+  combo.SetImages(&list);
+  combo.SetColor(clYellow);
+  combo.AddItem(QStringLiteral("Dot"), 0, 0);
+  for (TOwnerDrawState state : {TOwnerDrawState(0), TOwnerDrawState(odSelected), TOwnerDrawState(odComboBoxEdit)}) {
+    SCOPED_TRACE(state);
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    canvas.Font = CanvasFontOf(combo.font(), clWindowText);
+    combo.DrawItem(canvas, 0, {0, 0, 120, 20}, state);
+    EXPECT_EQ(image.pixel(2 + 1, 10), ToQRgb(clYellow));   // see-through corner of the image
+    EXPECT_EQ(image.pixel(2 + 7, 10), qRgb(255, 0, 0));    // the dot itself
+  }
+  EXPECT_EQ(list.BkColor(), clLime);
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(ImageComboTest, FindsItemsByCaptionItemAndData) {
   int data = 0;
   combo.AddItem(QStringLiteral("Folder"), 0, 0);
