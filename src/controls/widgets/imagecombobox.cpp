@@ -1,6 +1,7 @@
 #include "controls/widgets/imagecombobox.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -148,6 +149,15 @@ void TRzCustomImageComboBox::changeEvent(QEvent* event) {
     AdjustItemHeight();
     FInSetFont = false;
   }
+}
+
+void TRzCustomImageComboBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && !DroppedDown()) {
+    showPopup();  // refused while read-only
+    event->accept();
+    return;
+  }
+  TRzCustomComboBox::keyPressEvent(event);
 }
 
 void TRzCustomImageComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {

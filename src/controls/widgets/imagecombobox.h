@@ -80,6 +80,8 @@ class TRzCustomImageComboBox : public TRzCustomComboBox {
   void DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) override;
   void DeleteItem(quintptr obj) override;
   void changeEvent(QEvent* event) override;
+  // The Down key opens the list rather than stepping to the next item.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FreeItem(TRzImageComboBoxItem* item);

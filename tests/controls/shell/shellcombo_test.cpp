@@ -171,16 +171,18 @@ TEST_F(ShellCombo, ChoosingAnEntrySelectsItsFolder) {
   combo->showPopup();
   ASSERT_TRUE(combo->DroppedDown());
   QAbstractItemView* list = combo->view();
-  list->setCurrentIndex(list->model()->index(3, 0));
+  list->setCurrentIndex(list->model()->index(4, 0));
   QTest::keyClick(list, Qt::Key_Return);
-  EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
-  EXPECT_EQ(combo->currentIndex(), 3);
-  // The arrow keys in the closed box travel from folder to folder.
-  QTest::keyClick(combo, Qt::Key_Down);
   EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/usb"));
+  EXPECT_EQ(combo->currentIndex(), 4);
+  // Up in the closed box travels to the folder above in the list; Down opens the list.
   QTest::keyClick(combo, Qt::Key_Up);
   EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
   EXPECT_EQ(combo->currentIndex(), 3);
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_TRUE(combo->DroppedDown());
+  EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
+  combo->hidePopup();
 }
 
 TEST_F(ShellCombo, DropDownCountFitsTheScreenBelow) {

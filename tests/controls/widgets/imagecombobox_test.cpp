@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTest>
 #include <vector>
 
 #include "../base/controlwindow.h"
@@ -131,6 +132,27 @@ TEST_F(ImageComboTest, ClearItemsTellsOfEachItemFromTheLast) {
   EXPECT_EQ(combo.Count(), 0);
   // Built with the address sanitizer, a freed item read here would stop the test; none is left.
   EXPECT_EQ(combo.GetImageItem(0), nullptr);
+}
+
+// The Down key opens the list instead of stepping to the next item; a read-only box stays shut and
+// keeps its item.
+TEST(ImageComboKeys, DownOpensTheList) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly);
+    test::ControlWindow window;
+    auto* combo = new TRzCustomImageComboBox(&window);
+    combo->setGeometry(4, 4, 160, 24);
+    for (const char* s : {"Desktop", "Documents", "Music"}) combo->AddItem(QString::fromLatin1(s), 0, 0);
+    combo->SetItemIndex(0);
+    combo->SetReadOnly(readOnly);
+    window.Show();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->DroppedDown(), !readOnly);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    combo->hidePopup();
+    EXPECT_EQ(combo->ItemIndex(), 0);
+  }
 }
 
 TEST(ImageComboPicture, ShowsImagesIndentsAndCaptions) {
