@@ -358,13 +358,18 @@ void TRzSpinner::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Right: StepUp(FIncrement); break;
     case Qt::Key_Minus:
-      if (keypad) StepDown(FIncrement);
+      if (!keypad) return;
+      StepDown(FIncrement);
       break;
     case Qt::Key_Plus:
-      if (keypad) StepUp(FIncrement);
+      if (!keypad) return;
+      StepUp(FIncrement);
       break;
-    default: break;
+    default: return;
   }
+  // A key that steps is the spinner's alone: the parent (the calendar under its year spinner) must not
+  // act on it as well.
+  event->accept();
 }
 
 void TRzSpinner::wheelEvent(QWheelEvent* event) {

@@ -284,3 +284,30 @@ TEST_F(CalendarFixture, EnterPressesTheDefaultButtonBeforeClickingTheCalendar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrows and page keys step the focused year spinner only: the calendar beneath keeps its date.
+TEST_F(CalendarFixture, KeysOnTheYearSpinnerLeaveTheDateAlone) {
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caYear)) + QPoint(30, 0));
+  ASSERT_TRUE(calendar->YearSpinnerVisible());
+  TRzYearSpinner* spinner = calendar->YearSpinner();
+  ASSERT_TRUE(spinner->hasFocus());
+  const struct {
+    Qt::Key Key;
+    int Year;
+  } cases[] = {{Qt::Key_Up, 2027}, {Qt::Key_Left, 2026}, {Qt::Key_Down, 2025}, {Qt::Key_Right, 2026},
+               {Qt::Key_PageDown, 2016}, {Qt::Key_PageUp, 2026}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    QTest::keyClick(spinner, c.Key);
+    EXPECT_EQ(spinner->Value(), c.Year);
+    EXPECT_EQ(calendar->ViewDate(), EncodeDate(c.Year, 3, 1));
+    EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10));
+  }
+  EXPECT_TRUE(calendar->YearSpinnerVisible());
+  test::SavePicture(*calendar, QStringLiteral("calendar-year-spinner.png"));
+}
+
+}  // namespace

@@ -102,21 +102,38 @@ TEST_F(SpinnerInput, AClickStepsOnReleaseAndTheRepeatFollowsTheCursor) {
   EXPECT_EQ(amounts, -1);
 }
 
+// Counts the key presses that reach a widget.
+struct KeyCount : QObject {
+  int Keys = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    Keys += event->type() == QEvent::KeyPress;
+    return false;
+  }
+};
+
+// A key that steps stays with the spinner; any other goes on to the parent.
 TEST_F(SpinnerInput, KeysAndWheel) {
   spinner->setFocus();
+  KeyCount parentKeys;
+  window.installEventFilter(&parentKeys);
   const struct {
     Qt::Key Key;
     Qt::KeyboardModifiers Mods;
     int Expected;
+    int ParentKeys;
   } cases[] = {
-      {Qt::Key_Up, {}, 51},    {Qt::Key_Right, {}, 52},      {Qt::Key_Down, {}, 51},
-      {Qt::Key_Left, {}, 50},  {Qt::Key_PageUp, {}, 60},     {Qt::Key_PageDown, {}, 50},
-      {Qt::Key_Plus, Qt::KeypadModifier, 51}, {Qt::Key_Minus, Qt::KeypadModifier, 50}, {Qt::Key_Plus, {}, 50},
+      {Qt::Key_Up, {}, 51, 0},   {Qt::Key_Right, {}, 52, 0},   {Qt::Key_Down, {}, 51, 0},
+      {Qt::Key_Left, {}, 50, 0}, {Qt::Key_PageUp, {}, 60, 0},  {Qt::Key_PageDown, {}, 50, 0},
+      {Qt::Key_Plus, Qt::KeypadModifier, 51, 0}, {Qt::Key_Minus, Qt::KeypadModifier, 50, 0},
+      {Qt::Key_Plus, {}, 50, 1},
   };
   for (const auto& c : cases) {
+    parentKeys.Keys = 0;
     QTest::keyClick(spinner, c.Key, c.Mods);
     EXPECT_EQ(spinner->Value(), c.Expected) << c.Key;
+    EXPECT_EQ(parentKeys.Keys, c.ParentKeys) << c.Key;
   }
+  window.removeEventFilter(&parentKeys);
   QWheelEvent down(QPointF(40, 10), QPointF(50, 20), {}, QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(spinner, &down);
