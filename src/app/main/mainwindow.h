@@ -538,10 +538,10 @@ class TfmMain : public QMainWindow {
   // ---- picture, GIF and background pages ----
   // The picture reduced into the selected picture area ("ShowPic", the element, the result preview).
   void PicToXmlAndShow(const QImage& AGraphic);
-  // The reduced picture of a picture area into its "ShowPic" (given as picture data text), its element and
-  // the result preview; "MaxSize" follows when asked.
+  // The reduced picture of a picture area into its "ShowPic" (given as picture data text), its element, the
+  // result preview and "MaxSize": a reduction after a resize fills a room of another size.
   void StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
-                          const QString& Shown, bool StoreSize = true);
+                          const QString& Shown);
   // The picture last decoded from a picture or GIF area's "内容" (a GIF's first frame), by the area's GUID, so that showing the area
   // again and moving its thresholds start from it instead of decoding tens of megabytes of text anew. An
   // entry serves only while the stored text is the one it was made from (same length and hash); the open

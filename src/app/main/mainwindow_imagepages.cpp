@@ -603,11 +603,11 @@ void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
 }
 
 void TfmMain::StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
-                                 const QString& Shown, bool StoreSize) {
+                                 const QString& Shown) {
   Child(Area, dockey::ShowPic)->SetText(Shown);
   Element.SetBitmap(Result);
   if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, Element.Bitmap());
-  if (StoreSize) Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
+  Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
   if (TfmScreenDesign* design = DesignOf(Node)) NotifyDesign(design);
 }
 
@@ -714,7 +714,7 @@ void TfmMain::ReducePictureArea(const QString& GUID) {
     if (!Decoded.isNull()) RememberSourcePicture(GUID, length, hash, Decoded);
     const TImageArea target = ImageAreaOf(GUID);
     if (auto* element = dynamic_cast<TLEDPicture*>(target.Element))
-      StorePictureResult(target.Node, target.Area, *element, Result, Shown, false);
+      StorePictureResult(target.Node, target.Area, *element, Result, Shown);
     else if (const IFreeNode area = FindElementXML(FindAreaNode(GUID)))
       // Its program left the design screen meanwhile: the document, which the card gets, still follows
       // the thresholds it already holds.

@@ -89,12 +89,12 @@ class ImagePages : public OwnDataFolderFixture {
     TTimer::UseManualClock(false);
   }
 
-  // A new 128 x 32 screen of the colour type (0 single, 1 dual, 2 three colours) with one program.
-  void MakeScreen(int colorIndex) {
-    window->EditNewScreen = [colorIndex](TScreenProps& p) {
+  // A new screen of the colour type (0 single, 1 dual, 2 three colours) with one program.
+  void MakeScreen(int colorIndex, int width = 128, int height = 32) {
+    window->EditNewScreen = [colorIndex, width, height](TScreenProps& p) {
       p.DeviceName = QStringLiteral("图片屏");
-      p.ScreenWidth = 128;
-      p.ScreenHeight = 32;
+      p.ScreenWidth = width;
+      p.ScreenHeight = height;
       p.ScreenColorIndex = colorIndex;
       return true;
     };
@@ -541,6 +541,33 @@ TEST_F(ImagePages, MovingKeepsTheReducedPictureAndSizingReducesItOnce) {
   EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowPic)).Bitmap.width(), element->ClientWidth());
   EXPECT_EQ(element->ClientWidth(), 72);
   EXPECT_FALSE(window->tmrPicRGBChange->Enabled());
+}
+
+// The size estimate follows the room the reduced picture has: 256 x 128 dots in three colours are 12 KB,
+// 64 x 128 dots 3 KB.
+TEST_F(ImagePages, ASizedPictureAreaStoresTheSizeEstimateOfItsNewRoom) {
+  MakeScreen(2, 512, 256);
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
+  auto* element = ElementOf<TLEDPicture>(node);
+  ASSERT_EQ(element->ClientWidth(), 256);
+  ASSERT_EQ(element->ClientHeight(), 128);
+  EXPECT_EQ(Stored(node, dockey::MaxSize), 12);
+
+  window->GroupBox11->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->edtPW->setFocus();
+  window->edtPW->selectAll();
+  QTest::keyClicks(window->edtPW, QStringLiteral("64"));
+  QTest::keyClick(window->edtPW, Qt::Key_Tab);
+  ASSERT_EQ(element->ClientWidth(), 64);
+  TTimer::Advance(200);
+  Finish();
+  EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowPic)).Bitmap.width(), 64);
+  EXPECT_EQ(Stored(node, dockey::MaxSize), 3);
 }
 
 TEST_F(ImagePages, AGifAreaWithoutContentGetsAnEmptyResult) {
