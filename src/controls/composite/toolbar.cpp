@@ -81,6 +81,8 @@ TRzToolbar::TRzToolbar(QWidget* parent) : TRzCustomPanel(parent) {
   TRzCustomPanel::SetBorderWidth(0);
   resize(32, 32);
   SetAlign(alTop);
+  // Born on its parent: the parent change went by before this class could see it.
+  CheckAutoResize(FAutoResize);
 }
 
 TRzToolbar::~TRzToolbar() = default;

@@ -16,6 +16,7 @@
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/popup.h"
 #include "controls/widgets/spacer.h"
+#include "toolbarhosts.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -119,6 +120,22 @@ TEST_F(ToolbarFixture, StyleFollowsTheAlignmentUntilSetApart) {
   EXPECT_FALSE(toolbar->AutoStyle());
   toolbar->SetAlign(alBottom);
   EXPECT_EQ(toolbar->BorderSides(), sdAllSides);
+}
+
+// Whether a toolbar sizes itself follows its parent, whichever way it came there.
+TEST(Toolbar, AContainerThatSizesItsToolbarsTurnsAutoResizeOff) {
+  test::TToolbar host;
+  const TRzToolbar born(&host);
+  EXPECT_FALSE(born.AutoResize());
+  TRzToolbar moved;
+  EXPECT_TRUE(moved.AutoResize());
+  moved.setParent(&host);
+  EXPECT_FALSE(moved.AutoResize());
+  moved.SetAutoResize(true);
+  EXPECT_FALSE(moved.AutoResize());
+  QWidget plain;
+  TRzToolbar other(&plain);
+  EXPECT_TRUE(other.AutoResize());
 }
 
 TEST_F(ToolbarFixture, SpacersTurnWithTheToolbar) {
