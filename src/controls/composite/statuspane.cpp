@@ -18,6 +18,8 @@ namespace tavrino::rz {
 TRzCustomStatusPane::TRzCustomStatusPane(QWidget* parent) : QWidget(parent), TRzBlinkingClient(bsOff) {
   resize(100, 20);
   FFontColor = FCurrentColor = FontColor();
+  // Moves pass on to the status bar, which shows the sizing cursor over its grip also under a pane.
+  setMouseTracking(true);
 }
 
 TRzCustomStatusPane::~TRzCustomStatusPane() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QStatusTipEvent>
 #include <QTest>
 
@@ -118,6 +119,28 @@ TEST_F(StatusBarTest, GripSizesTheWindowFromItsCorner) {
   Window.setFixedSize(400, 300);
   QTest::mouseClick(Bar, Qt::LeftButton, {}, {395, 10});
   EXPECT_EQ(Requests.size(), 2u);
+}
+
+// A pane over the grip leaves the grip's whole width to it: the press sizes the window, the pointer
+// shows the sizing cursor, as over the bare grip.
+TEST_F(StatusBarTest, APaneOverTheGripLeavesItTheGrip) {
+  SetChildAlign(Panes[1], alClient);
+  Show();
+  TRzStatusPane* pane = Panes[1];
+  const struct {
+    int BarX;
+    bool Sizes;
+  } cases[] = {{387, true}, {388, true}, {399, true}, {386, false}, {300, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.BarX);
+    const QPoint at = pane->mapFrom(Bar, QPoint(c.BarX, 10));
+    QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane, &move);
+    EXPECT_EQ(pane->cursor().shape(), c.Sizes ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+    Requests.clear();
+    QTest::mouseClick(pane, Qt::LeftButton, {}, at);
+    EXPECT_EQ(Requests.size(), c.Sizes ? 1u : 0u);
+  }
 }
 
 TEST_F(StatusBarTest, GripSquares) {
