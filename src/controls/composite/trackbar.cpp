@@ -423,7 +423,10 @@ void TRzTrackBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
   FMouseHeld = true;
-  const QPoint p = event->position().toPoint();
+  PressAt(event->position().toPoint());
+}
+
+void TRzTrackBar::PressAt(QPoint p) {
   ComputeThumbRect();
   const QRect thumb = FThumbRct.ToQRect();
   if (thumb.contains(p)) {
@@ -471,7 +474,8 @@ void TRzTrackBar::TimerExpired() {
   FRepeatTimer->SetInterval(100);
   if (!FMouseHeld) return;
   try {
-    PageAt({FLastX, FLastY});
+    // The whole press again: a thumb that came under the mouse is taken hold of and paging ends.
+    PressAt({FLastX, FLastY});
   } catch (...) {
     EndPaging();
     throw;

@@ -132,6 +132,8 @@ class TRzTrackBar : public QWidget, public IParentColorClient {
   void Stale();
   void ComputeThumbRect();
   int Travel() const;
+  // A left-button press: takes hold of the thumb under the point, or pages towards the point.
+  void PressAt(QPoint point);
   void PageAt(QPoint point);
   void EndPaging();
   void TimerExpired();

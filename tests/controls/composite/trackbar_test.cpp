@@ -256,11 +256,23 @@ TEST_F(TrackBarTest, HoldingTheTrackPagesWithRepeat) {
   EXPECT_EQ(Bar->Position(), 2);
   TTimer::Advance(100);
   EXPECT_EQ(Bar->Position(), 3);
-  // The thumb passes the mouse point (x 120 lies at position 6.4): paging stops there.
+  // The thumb reaches the mouse point (at position 6 it spans x 112..123): paging stops there, and the
+  // held button now holds the thumb, which follows the mouse.
   TTimer::Advance(1000);
-  EXPECT_EQ(Bar->Position(), 7);
+  EXPECT_EQ(Bar->Position(), 6);
   EXPECT_FALSE(Bar->Paging());
-  QTest::mouseRelease(Bar, Qt::LeftButton, {}, {120, 25});
+  EXPECT_TRUE(Bar->Sliding());
+  Move(Bar, {120 + 18, 25});
+  EXPECT_EQ(Bar->Position(), 7);
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, {120 + 18, 25});
+  EXPECT_FALSE(Bar->Sliding());
+
+  // Left of the thumb, paging down stops with the thumb under the mouse as well.
+  QTest::mousePress(Bar, Qt::LeftButton, {}, {30, 25});
+  TTimer::Advance(2000);
+  EXPECT_EQ(Bar->Position(), 1);
+  EXPECT_TRUE(Bar->Sliding());
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, {30, 25});
 
   // Released early, nothing more happens.
   Bar->SetPosition(0);
