@@ -395,7 +395,7 @@ class TCustomRVFormattedData : public TCustomRVData {
   TRVRawByteString GetSelTextR(bool unicode);
   QRect GetSelectionClientRect();
   // The selection's rectangle in screen coordinates.
-  QRect GetSelectionRect();
+  virtual QRect GetSelectionRect();
   void SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
   void DoSetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
   virtual void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent);

@@ -361,6 +361,7 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   QPoint ClientToDocument(const QPoint& p) const;
   QPoint DocumentToClient(const QPoint& p) const;
   int GetLineNo(int itemNo, int itemOffs) const;
+  // The selection's rectangle in screen coordinates (in an open cell editor: that editor's).
   QRect GetSelectionRect() const;
   int FirstItemVisible() const;
   int LastItemVisible() const;

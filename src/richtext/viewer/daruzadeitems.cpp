@@ -300,7 +300,7 @@ QPoint TCustomDaruZade::DocumentToClient(const QPoint& p) const {
 }
 
 int TCustomDaruZade::GetLineNo(int itemNo, int itemOffs) const { return RVData->GetLineNo(itemNo, itemOffs); }
-QRect TCustomDaruZade::GetSelectionRect() const { return RVData->GetSelectionClientRect(); }
+QRect TCustomDaruZade::GetSelectionRect() const { return RVData->GetSelectionRect(); }
 int TCustomDaruZade::FirstItemVisible() const { return RVData->GetFirstItemVisible(); }
 int TCustomDaruZade::LastItemVisible() const { return RVData->GetLastItemVisible(); }
 

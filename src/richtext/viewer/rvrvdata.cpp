@@ -85,6 +85,11 @@ void TDaruZadeRVData::UnassignChosenRVData(TCustomRVFormattedData* rvData) {
 
 QWidget* TDaruZadeRVData::GetInplaceEditor() { return FChosenRVData ? FChosenRVData->GetEditor() : nullptr; }
 
+QRect TDaruZadeRVData::GetSelectionRect() {
+  if (auto* editor = dynamic_cast<TCustomDaruZade*>(GetInplaceEditor())) return editor->RVData->GetSelectionRect();
+  return TRVControlData::GetSelectionRect();
+}
+
 void TDaruZadeRVData::AfterDeleteStyles(TRVDeleteUnusedStylesData& data) {
   if (auto* editor = dynamic_cast<TCustomDaruZade*>(GetInplaceEditor())) editor->RVData->AfterDeleteStyles(data);
 }

@@ -202,6 +202,8 @@ class TDaruZadeRVData : public TRVControlData {
   void UnassignChosenRVData(TCustomRVFormattedData* rvData) override;
   QWidget* GetInplaceEditor() override;
   void DestroyInplaceEditor() override;
+  // An open cell editor is a control of its own: the selection is its editor's, where that editor stands.
+  QRect GetSelectionRect() override;
   // The in-place editor's document follows the renumbered styles.
   void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
 

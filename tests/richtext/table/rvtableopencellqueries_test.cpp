@@ -187,5 +187,23 @@ TEST_P(RVTableSelectClosesCell, SelectingCellsClosesTheOpenCellAndDeleteClearsTh
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, RVTableSelectClosesCell, ::testing::Range(0, 4));
 
+// The cell editor is a control of its own inside the editor: a selection in it is on the screen where that
+// control shows it, whichever of the two is asked.
+TEST_F(RVTableOpenCellQueries, TheSelectionRectangleOfAnOpenCellIsWhereItsEditorShowsIt) {
+  ed.show();
+  TRVTableItemInfo* t = Insert(2, 2);
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  Settle();
+  cell->RVData->SetSelectionBounds(0, 1, 0, 4);
+  const QRect inCell = cell->RVData->GetSelectionClientRect();
+  ASSERT_FALSE(inCell.isEmpty());
+  const QRect onScreen = inCell.translated(cell->viewport()->mapToGlobal(QPoint(0, 0)));
+  ASSERT_NE(cell->viewport()->mapToGlobal(QPoint(0, 0)), ed.viewport()->mapToGlobal(QPoint(0, 0)));
+  EXPECT_EQ(cell->GetSelectionRect(), onScreen);
+  EXPECT_EQ(data.GetSelectionRect(), onScreen) << "the main document";
+  EXPECT_EQ(ed.GetSelectionRect(), onScreen) << "the main editor";
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test

@@ -1016,6 +1016,7 @@ TEST(ViewerSelection, TheSelectionRectangleJoinsTheSelectedDrawItemsInTheViewAnd
                          .united(QRect(items[2]->Left, items[2]->Top, items[2]->Width, items[2]->Height));
   EXPECT_EQ(d.GetSelectionClientRect(), both);
   EXPECT_EQ(d.GetSelectionRect(), both.translated(origin));
+  EXPECT_EQ(v.GetSelectionRect(), both.translated(origin)) << "the control answers on the screen too";
   d.ScrollTo(20, true);
   ASSERT_GT(d.GetVOffs(), 0);
   const QRect scrolled = both.translated(0, -d.GetVOffs()).intersected(QRect(0, 0, d.GetWidth(), d.GetHeight()));
