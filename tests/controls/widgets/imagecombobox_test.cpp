@@ -172,5 +172,43 @@ TEST(ImageComboPicture, ShowsImagesIndentsAndCaptions) {
   EXPECT_TRUE(green);
 }
 
+// The open list of a yellow box: each level indented, round dots whose white corners show the box's
+// yellow (not the list's lime background colour), the chosen item highlighted.
+TEST(ImageComboPicture, OpenListShowsLevelsOnTheBoxColour) {
+  test::ControlWindow window;
+  TCustomImageList images(16, 16);
+  for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255)}) {
+    QImage dot(16, 16, QImage::Format_RGB32);
+    dot.fill(Qt::white);
+    QPainter painter(&dot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(c));
+    painter.drawEllipse(2, 2, 12, 12);
+    painter.end();
+    images.AddMasked(dot, clWhite);
+  }
+  images.SetBkColor(clLime);
+  auto* combo = new TRzCustomImageComboBox(&window);
+  combo->setGeometry(4, 4, 180, 24);
+  combo->SetColor(clYellow);
+  combo->SetImages(&images);
+  combo->AddItem(QStringLiteral("Desktop"), 0, 0);
+  combo->AddItem(QStringLiteral("Computer"), 1, 1);
+  combo->AddItem(QStringLiteral("Disk"), 2, 2);
+  combo->SetItemIndex(2);
+  window.Show();
+  combo->showPopup();
+  ASSERT_TRUE(combo->DroppedDown());
+  QWidget* list = combo->view();
+  test::SavePicture(*list, QStringLiteral("imagecombobox-open.png"));
+  const QImage image = test::Render(*list);
+  const int row = combo->ItemHeight();
+  // Item 1 (one level in): its dot's corner is yellow, and no lime shows anywhere.
+  EXPECT_EQ(image.pixel(2 + 12 + 1, row + row / 2 - 7), ToQRgb(clYellow));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_NE(image.pixel(x, y), ToQRgb(clLime)) << x << "," << y;
+  combo->hidePopup();
+}
+
 }  // namespace
 }  // namespace tavrino::rz
