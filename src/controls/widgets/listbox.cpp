@@ -634,6 +634,12 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRzCustomListBox::mousePressEvent(QMouseEvent* event) {
+  // Only the left button chooses an item, as in a window's list box: a right press (the context menu's)
+  // or a middle press leaves the selection, OnClick and the search text alone.
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
   FSearchString.clear();
   FUserSelecting = true;
   QListWidget::mousePressEvent(event);

@@ -97,6 +97,29 @@ TEST_F(ListBoxTest, SpaceTogglesAMultiSelectListInsteadOfSearching) {
   EXPECT_EQ(List->ItemIndex(), 0);
 }
 
+// Only a left press chooses an item and ends a search; the right and middle buttons change nothing.
+TEST_F(ListBoxTest, OnlyTheLeftButtonChoosesAnItem) {
+  const struct {
+    Qt::MouseButton Button;
+    int Index;
+    int Clicks;
+    const char* Search;
+  } cases[] = {{Qt::RightButton, 3, 0, "b"}, {Qt::MiddleButton, 3, 0, "b"}, {Qt::LeftButton, 1, 1, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Button);
+    Clicks = 0;
+    List->SetItemIndex(-1);
+    Type("b");
+    ASSERT_EQ(List->ItemIndex(), 3);
+    QTest::mouseClick(List->viewport(), c.Button, {}, List->ItemRect(1).ToQRect().center());
+    EXPECT_EQ(List->ItemIndex(), c.Index);
+    EXPECT_EQ(List->SelCount(), 1);
+    EXPECT_EQ(Clicks, c.Clicks);
+    EXPECT_EQ(List->SearchString(), QString::fromLatin1(c.Search));
+    List->ClearSearchString();
+  }
+}
+
 TEST_F(ListBoxTest, DeletingTheSelectedLastItemSelectsTheNewLast) {
   List->SetItemIndex(4);
   List->Delete(4);
