@@ -12,19 +12,24 @@
 
 namespace tavrino::rz {
 
+// An item filled in while it is painted is often set to what it has already: only a change repaints.
 void TRzImageComboBoxItem::SetIndentLevel(int value) {
+  if (FIndentLevel == value) return;
   FIndentLevel = value;
   FOwner->update();
 }
 void TRzImageComboBoxItem::SetImageIndex(int value) {
+  if (FImageIndex == value) return;
   FImageIndex = value;
   FOwner->update();
 }
 void TRzImageComboBoxItem::SetOverlayIndex(int value) {
+  if (FOverlayIndex == value) return;
   FOverlayIndex = value;
   FOwner->update();
 }
 void TRzImageComboBoxItem::SetCaption(const QString& value) {
+  if (FCaption == value) return;
   FCaption = value;
   FOwner->update();
 }

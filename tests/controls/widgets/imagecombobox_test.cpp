@@ -155,6 +155,38 @@ TEST(ImageComboKeys, DownOpensTheList) {
   }
 }
 
+// An item filled in on demand that has nothing to fill in (no name, no icon found) is set to the same
+// values at every paint; that must not ask for yet another paint, on and on.
+TEST(ImageComboPaint, FillingAnItemWithWhatItHasAsksForNoFurtherPaint) {
+  struct Counting : TRzCustomImageComboBox {
+    int Paints = 0;
+    void paintEvent(QPaintEvent* event) override {
+      ++Paints;
+      TRzCustomImageComboBox::paintEvent(event);
+    }
+  };
+  test::ControlWindow window;
+  auto* combo = new Counting;
+  combo->setParent(&window);
+  combo->setGeometry(4, 4, 160, 24);
+  combo->AddItem(QString(), -1, 0);
+  combo->SetItemIndex(0);
+  combo->OnGetItemData = [](QObject*, TRzImageComboBoxItem* item) {
+    if (item->Caption().isEmpty()) item->SetCaption(QString());
+    if (item->ImageIndex() == -1) item->SetImageIndex(-1);
+  };
+  window.Show();
+  QCoreApplication::processEvents();
+  ASSERT_GT(combo->Paints, 0);
+  combo->Paints = 0;
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(combo->Paints, 0);
+  // A real change still shows.
+  combo->GetImageItem(0)->SetCaption(QStringLiteral("Desktop"));
+  QCoreApplication::processEvents();
+  EXPECT_GT(combo->Paints, 0);
+}
+
 TEST(ImageComboPicture, ShowsImagesIndentsAndCaptions) {
   test::ControlWindow window;
   auto images = Images(16);
