@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -575,6 +576,13 @@ std::shared_ptr<std::atomic<int>> TfrmAnimateWord::SerialOf(const QString& Key) 
 
 void TfrmAnimateWord::FlushRebuild() {
   if (tmrRveChange->Enabled()) tmrRveChangeTimer();
+}
+
+void TfrmAnimateWord::FinishRebuilds() {
+  FlushRebuild();
+  // The results come back as queued calls; the user's input waits meanwhile.
+  while (FWordWork->Running() > 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmAnimateWord::tmrRveChangeTimer() {

@@ -118,6 +118,9 @@ class TfrmAnimateWord : public QDialog {
   const QString& AreaKey() const { return FAreaKey; }
   // A rebuild still waiting for its quiet time starts now, for the area it was started for.
   void FlushRebuild();
+  // As FlushRebuild, then waits until every rebuild under way has reached its area: the text of an edit
+  // reaches the area only with its GIF, so a save must not run ahead of it.
+  void FinishRebuilds();
   // The GIF the preview plays, as the area stored it (none: the preview goes black).
   void SetGif(std::unique_ptr<gif::TGIFImage> AGif);
 

@@ -593,6 +593,8 @@ class TfmMain : public QMainWindow {
   void CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, const TCoolWordBuild& Build);
   // An edit of the cool word still waiting for its rebuild goes to its own area now.
   void FlushCoolWordRebuild();
+  // Also waits for the rebuilds under way, for a save.
+  void FinishCoolWordRebuilds();
   QPointer<TfrmAnimateWord> fmAnimateWord;
 
   // ---- custom border lists of the area and program pages ----

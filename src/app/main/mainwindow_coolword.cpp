@@ -121,6 +121,10 @@ void TfmMain::FlushCoolWordRebuild() {
   if (fmAnimateWord) fmAnimateWord->FlushRebuild();
 }
 
+void TfmMain::FinishCoolWordRebuilds() {
+  if (fmAnimateWord) fmAnimateWord->FinishRebuilds();
+}
+
 void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
   TfrmAnimateWord& editor = CoolWordEditor();
   editor.Embed(tbAnimateWord);

@@ -364,7 +364,7 @@ void TfmMain::FlushPendingEdits() {
   // save every send starts with, right after the last change would otherwise go without it.
   FlushSubtitleRender();
   FlushImageThresholds();
-  FlushCoolWordRebuild();
+  FinishCoolWordRebuilds();
 }
 
 void TfmMain::SaveScreen(TScreenData& Data) {

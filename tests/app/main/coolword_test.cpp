@@ -335,6 +335,35 @@ TEST_F(CoolWords, SavingAndAtOnceSelectingAnotherAreaKeepsTheEdit) {
   EXPECT_EQ(Editor().AreaKey(), GUID(second));
 }
 
+// A save within the quiet time, or while the rebuild runs, waits for it: the file holds the typed text
+// and the animation made of it, not what the area held before.
+TEST_F(CoolWords, ASaveRightAfterAnEditWritesTheEditAndItsGifToTheFile) {
+  for (const int quiet : {0, 300}) {
+    SCOPED_TRACE(quiet);
+    rz::TTreeNode* node = AddBuiltCoolWord();
+    // Built at once; the result comes back through the event loop, as from a pool thread.
+    Editor().FWordWork->Runner = [](std::function<void()> job) { job(); };
+    EditInDialog([&](TfrmAnimateWord& form) {
+      QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
+      Type(QStringLiteral("Z"));
+      QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+    });
+    Advance(quiet);
+    window->S2->trigger();
+    const QString id = Area(node)->GetAttribute(dockey::ID);
+    IFreeNode saved;
+    const IFreeNode root = LoadScreenDocument(window->ScreenDataOf(node)->FileName());
+    for (int p = 0; p < root->ChildCount(); ++p)
+      for (int a = 0; a < root->ChildNodes(p)->ChildCount(); ++a)
+        if (root->ChildNodes(p)->ChildNodes(a)->GetAttribute(dockey::ID) == id) saved = root->ChildNodes(p)->ChildNodes(a);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(DocumentText(ReadAreaRichText(saved)), LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")) + QStringLiteral("Z"));
+    EXPECT_EQ(saved->SelectSingleNode(dockey::WordGifShow)->Text(), ChildText(node, dockey::WordGifShow));
+    EXPECT_EQ(saved->XML(), Area(node)->XML());
+    Editor().FWordWork->Runner = [this](std::function<void()> job) { held.push_back(std::move(job)); };
+  }
+}
+
 TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
   rz::TTreeNode* node = AddBuiltCoolWord();
   const QByteArray previous = StoredGif(node);
