@@ -217,7 +217,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   // ---- style templates
   // Replaces the templates as one change of the current undo group: every style of this document and of
   // the extra documents sharing the templates is derived again, hand-made changes kept, equal styles merged.
-  void ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates);
+  // False, after a beep, when the document uses no templates or its style sheet takes them from another.
+  bool ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates);
   bool ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplateCollection& newStyleTemplates,
                                               TCustomRVData* subDoc, TRVUndoList* list);
   bool ApplyChangedStyleTemplatesToText(const TRVStyleTemplateCollection& newStyleTemplates, TCustomRVData* subDoc,
@@ -232,6 +233,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
   // Raises the current-style callbacks even when the numbers did not change.
   void CallStyleChangeEvents();
+  // This document and its extra documents that are laid out with the style sheet `style` itself.
+  std::vector<TCustomRVData*> DocumentsOnStyleSheet(const TRVStyle* style);
 
   // ---- insertion and deletion at the caret
   // A refused item is destroyed; the result is then False.

@@ -1,6 +1,7 @@
 // Style templates in the editor: replacing the template collection (every style derived again, equal styles
 // merged), applying templates to the selection, and keeping the current styles valid across renumbering.
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "richtext/document/rvitemlist.h"
 #include "richtext/edit/rvedit.h"
@@ -104,13 +105,13 @@ bool TemplateNoInvalid(const TRVStyle* style, int templateNo) {
 // ---------------------------------------------------------------------------------------------------------
 // Document data
 
-void TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates) {
-  if (!UseStyleTemplates()) {
-    Beep();
-    return;
-  }
+bool TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection& newStyleTemplates) {
   TRVStyle* style = GetRVStyle();
-  if (!style) return;
+  // A style sheet that takes its templates from a main one cannot replace them: its main sheet's editor does.
+  if (!UseStyleTemplates() || !style || style->MainRVStyle()) {
+    Beep();
+    return false;
+  }
   TRVUndoList* list = GetUndoList();
   if (TRVExtraDocumentList* docs = GetExtraDocuments())
     for (const TRVExtraDocument& doc : *docs) {
@@ -125,6 +126,18 @@ void TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection& newSt
   ApplyChangedStyleTemplatesToText(newStyleTemplates, this, list);
   Do_ChangeStyleTemplates(newStyleTemplates);
   CallStyleChangeEvents();
+  return true;
+}
+
+std::vector<TCustomRVData*> TRVEditRVData::DocumentsOnStyleSheet(const TRVStyle* style) {
+  std::vector<TCustomRVData*> docs;
+  if (GetRVStyle() == style) docs.push_back(this);
+  if (TRVExtraDocumentList* extra = GetExtraDocuments())
+    for (const TRVExtraDocument& doc : *extra)
+      if (doc.Document && doc.Document != this && doc.Document->GetRVStyle() == style &&
+          std::find(docs.begin(), docs.end(), doc.Document) == docs.end())
+        docs.push_back(doc.Document);
+  return docs;
 }
 
 bool TRVEditRVData::ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplateCollection& newStyleTemplates,
@@ -146,7 +159,8 @@ bool TRVEditRVData::ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplat
   }
   TRVIntegerList map;
   if (!MergeDuplicateStyles(paras, map)) return false;
-  Do_ChangeAllParas(&map, subDoc, list, nullptr);
+  // Every document laid out with the sheet (a header or footer may share it) takes the new numbers.
+  for (TCustomRVData* doc : DocumentsOnStyleSheet(style)) Do_ChangeAllParas(&map, doc, list, nullptr);
   return true;
 }
 
@@ -183,7 +197,7 @@ bool TRVEditRVData::ApplyChangedStyleTemplatesToText(const TRVStyleTemplateColle
   }
   TRVIntegerList map;
   if (!MergeDuplicateStyles(fonts, map)) return false;
-  Do_ChangeAllTextStyles(&map, subDoc, list, nullptr);
+  for (TCustomRVData* doc : DocumentsOnStyleSheet(style)) Do_ChangeAllTextStyles(&map, doc, list, nullptr);
   return true;
 }
 
@@ -369,8 +383,9 @@ void TCustomDaruZadeEdit::ChangeStyleTemplates(const TRVStyleTemplateCollection&
   if (!BeforeChange(false)) return;
   TRVEditRVData& data = EditData();
   data.BeginUndoSequence(rvutPara, true);
-  data.ChangeStyleTemplates(newStyleTemplates);
+  const bool changed = data.ChangeStyleTemplates(newStyleTemplates);
   data.EndUndoSequence();
+  if (!changed) return;
   Change();
   // The documents sharing the templates were restyled too; the caret and the selection stay where they are.
   ReformatAll();

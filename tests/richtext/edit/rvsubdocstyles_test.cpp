@@ -1,0 +1,102 @@
+// Changing the style templates reaches header and footer documents edited in editors of their own.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "rvedithost.h"
+#include "rvtemplatehost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVSubDocStyles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.UseStyleTemplates = true;
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+    // Styles 2 and 3: red by hand, one strong, one emphasised; without those templates they are the same.
+    for (int i : {2, 3}) {
+      TFontInfo* f = ed.Text(i);
+      f->Standard = false;
+      f->Color = 0x0000FF;
+      f->ModifiedProperties = {rvfiColor};
+      TRVStyleTemplate::ApplyToTextStyle(i == 2 ? set.Strong : set.Emph, *f, set.Normal);
+    }
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+
+  // The templates without Strong and Emph: style 3 merges into 2, styles after it move down by one.
+  std::unique_ptr<TRVStyleTemplateCollection> WithoutStrongAndEmph() {
+    auto c = std::make_unique<TRVStyleTemplateCollection>();
+    c->AssignStyleTemplates(ed.StyleSheet->StyleTemplates(), true);
+    c->Delete(c->FindByName("Strong"));
+    c->Delete(c->FindByName("Emph"));
+    return c;
+  }
+  static std::vector<int> Styles(TCustomRVData& doc) {
+    std::vector<int> styles;
+    for (int i = 0; i < doc.ItemCount(); ++i) styles.push_back(doc.GetItem(i)->StyleNo);
+    return styles;
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&ed, key, modifiers); }
+
+  TEditor ed{6, 3};
+  TRVEditRVData& data = ed.Data();
+  TTemplateSet set{*ed.StyleSheet};
+  int Beeps = 0;
+};
+
+// A header edited in an editor of its own on the same style sheet, listed among the document's extra documents.
+TEST_F(RVSubDocStyles, HeaderOnTheSameStyleSheetFollowsMergedStylesAndUndo) {
+  TEditor header{1, 1};
+  header.SetStyle(ed.StyleSheet.get());
+  header.Data().AddNL("strong", 2, 0);
+  header.Data().AddNL("emph", 3, -1);
+  header.Data().AddNL("last", 5, -1);
+  header.Format();
+  data.GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
+  data.AddNL("a", 2, 0);
+  ed.Format();
+  ed.ChangeStyleTemplates(*WithoutStrongAndEmph());
+  EXPECT_EQ(Styles(header.Data()), (std::vector<int>{2, 2, 4}));
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Styles(header.Data()), (std::vector<int>{2, 3, 5}));
+  data.GetExtraDocumentsList()->clear();
+  header.SetStyle(header.StyleSheet.get());
+}
+
+// A header whose style sheet takes its templates from the main one cannot replace them, and an editor that uses
+// no templates does not either: each beeps, and neither the document, the templates, the undo list nor the owner
+// hears of a change.
+TEST_F(RVSubDocStyles, AnEditorThatCannotReplaceTheTemplatesOnlyBeeps) {
+  for (const bool mainSheet : {true, false}) {
+    SCOPED_TRACE(mainSheet ? "templates of the main sheet" : "no templates in use");
+    TEditor header{6, 3};
+    header.UseStyleTemplates = mainSheet;
+    header.StyleSheet->UseSound = true;
+    if (mainSheet) header.StyleSheet->SetMainRVStyle(ed.StyleSheet.get());
+    for (int i : {2, 3}) header.Text(i)->Assign(*ed.Text(i));
+    header.Data().AddNL("strong", 2, 0);
+    header.Data().AddNL("emph", 3, -1);
+    header.Format();
+    int changes = 0;
+    header.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+    const QByteArray before = header.SaveRVF();
+    const int templates = ed.StyleSheet->StyleTemplates().Count();
+    const int styles = header.StyleSheet->TextStyles().Count();
+    Beeps = 0;
+    EXPECT_EQ(ErrorOf([&] { header.ChangeStyleTemplates(*WithoutStrongAndEmph()); }), "");
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(header.Modified);
+    EXPECT_EQ(header.SaveRVF(), before);
+    EXPECT_EQ(header.StyleSheet->TextStyles().Count(), styles);
+    EXPECT_EQ(ed.StyleSheet->StyleTemplates().Count(), templates);
+    EXPECT_TRUE(header.Data().UndoList->Empty());
+    header.StyleSheet->SetMainRVStyle(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
