@@ -129,8 +129,8 @@ TRzDeviceChangeHandler::TRzDeviceChangeHandler() {
 TRzDeviceChangeHandler::~TRzDeviceChangeHandler() = default;
 
 void TRzDeviceChangeHandler::Remove(const TRzDeviceChangeEvent& toNotify) {
-  const auto it = std::find_if(FNotifyList.begin(), FNotifyList.end(), [&](const TRzDeviceChangeEvent& e) {
-    return e.Data == toNotify.Data && e.Code == toNotify.Code;
+  const auto it = std::find_if(FNotifyList.begin(), FNotifyList.end(), [&](const auto& entry) {
+    return entry.second.Data == toNotify.Data && entry.second.Code == toNotify.Code;
   });
   if (it != FNotifyList.end()) FNotifyList.erase(it);
 }
@@ -143,12 +143,18 @@ bool TRzDeviceChangeHandler::event(QEvent* event) {
   if (event->type() != TPostedMessage::EventType()) return QObject::event(event);
   const auto* posted = static_cast<TPostedMessage*>(event);
   if (posted->Msg != WM_DEVICECHANGE_QUEUED || !FActive) return true;
-  // A copy: a handler may add or remove handlers.
-  const std::vector<TRzDeviceChangeEvent> handlers = FNotifyList;
-  for (const TRzDeviceChangeEvent& handler : handlers) {
+  // The handlers registered now, each called only while it still is: a handler may add handlers, or
+  // remove ones whose owners it freed.
+  std::vector<uint64_t> round;
+  for (const auto& entry : FNotifyList) round.push_back(entry.first);
+  for (const uint64_t serial : round) {
+    const auto it = std::find_if(FNotifyList.begin(), FNotifyList.end(),
+                                 [serial](const auto& entry) { return entry.first == serial; });
+    if (it == FNotifyList.end()) continue;
+    const auto call = it->second.Call;  // the entry may go while it runs
     TMessage message{posted->Msg, posted->WParam, posted->LParam, 0};
     try {
-      handler.Call(this, message);
+      call(this, message);
     } catch (const Exception& e) {
       // The application's exception handler: the message is shown and the next handler runs.
       ShowMessage(TMsgKind::mkError, QCoreApplication::applicationName(), e.Message());

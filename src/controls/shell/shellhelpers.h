@@ -60,7 +60,7 @@ class TRzDeviceChangeHandler : public QObject {
 
   bool Active() const { return FActive; }
   void SetActive(bool value) { FActive = value; }
-  void Add(TRzDeviceChangeEvent toNotify) { FNotifyList.push_back(std::move(toNotify)); }
+  void Add(TRzDeviceChangeEvent toNotify) { FNotifyList.push_back({++FLastSerial, std::move(toNotify)}); }
   // Removes the first entry of the same Data and Code.
   void Remove(const TRzDeviceChangeEvent& toNotify);
   int Count() const { return int(FNotifyList.size()); }
@@ -73,7 +73,9 @@ class TRzDeviceChangeHandler : public QObject {
 
  private:
   bool FActive = true;
-  std::vector<TRzDeviceChangeEvent> FNotifyList;
+  // Each entry with the serial it was added under, so a call round can tell whether it is still there.
+  std::vector<std::pair<uint64_t, TRzDeviceChangeEvent>> FNotifyList;
+  uint64_t FLastSerial = 0;
 };
 
 // The process's handler, made on first use (on the main thread).

@@ -278,6 +278,25 @@ TEST(ShellHelpers, DeviceChangesReachEveryHandlerAfterTheEvent) {
   EXPECT_EQ(handler.Count(), 1);
   handler.Remove({&calls, 7, {}});
   EXPECT_EQ(handler.Count(), 1);
+
+  // A handler that removes a later one (as a control freed by it would) keeps that one from being
+  // called; one added meanwhile waits for the next event.
+  handler.Remove({&calls, 2, {}});
+  calls.clear();
+  handler.Add({&calls, 10, [&](QObject*, TMessage&) {
+                 calls.push_back({10, 0});
+                 handler.Remove({&calls, 11, {}});
+                 handler.Add({&calls, 12, [&](QObject*, TMessage&) { calls.push_back({12, 0}); }});
+               }});
+  handler.Add({&calls, 11, [&](QObject*, TMessage&) { calls.push_back({11, 0}); }});
+  handler.DeviceChange(0x8004);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calls, (std::vector<std::pair<int, uintptr_t>>{{10, 0}}));
+  calls.clear();
+  handler.Remove({&calls, 10, {}});
+  handler.DeviceChange(0x8004);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calls, (std::vector<std::pair<int, uintptr_t>>{{12, 0}}));
 }
 
 TEST(ShellHelpers, DrivesValidationRereadsTheVolumesUnlessSuspended) {
