@@ -222,6 +222,12 @@ TEST_F(ToolbarFixture, ChevronMirrorsTheButtonsThatDoNotFit) {
   EXPECT_FALSE(chevron->isHidden());
   EXPECT_EQ(toolbar->ToolbarControls().IndexOf(chevron), -1);
   EXPECT_EQ(buttons[4]->pos(), QPoint(164, 2));  // one row, the rest beyond the edge
+  for (int i = 0; i < 5; ++i) {
+    buttons[i]->SetCaption(QString(QChar(u'A' + i)));
+    buttons[i]->SetShowCaption(true);
+  }
+  const QImage picture = test::Render(*toolbar);
+  picture.scaled(picture.size() * 4).save(test::OutputPath(QStringLiteral("toolbar-chevron-x4.png")));
 
   std::vector<TRzPopupToolButton*> mirrors;  // freed with the pop-up
   std::vector<TRzToolButton*> mapped;
