@@ -162,6 +162,32 @@ void TRzIntegerList::Assign(const TRzIntegerList& source) {
   AddIntegers(source);
 }
 
+const TPropertyTable<TRzIntegerList>& TRzIntegerList::StreamProperties() {
+  static const TPropertyTable<TRzIntegerList> table = [] {
+    TPropertyTable<TRzIntegerList> t;
+    // A streamed bound is taken as written: the values that follow were checked against it when saved.
+    t.Integer("Min", [](const TRzIntegerList& l) { return l.FMin; }, [](TRzIntegerList& l, int64_t v) { l.FMin = int(v); }, 0);
+    t.Integer("Max", [](const TRzIntegerList& l) { return l.FMax; }, [](TRzIntegerList& l, int64_t v) { l.FMax = int(v); }, 0);
+    t.Add(
+        "Integers",
+        [](const TRzIntegerList& l, TComponentWriter& w, const QByteArray& name) {
+          if (l.FList.empty()) return;
+          w.WritePropName(name);
+          w.WriteListBegin();
+          for (int v : l.FList) w.WriteInteger(v);
+          w.WriteListEnd();
+        },
+        [](TRzIntegerList& l, TComponentReader& r, QByteArrayView name, QByteArrayView) {
+          r.ReadListBegin();
+          l.Clear();
+          while (!r.EndOfList()) l.Add(int(r.ReadInteger(name)));
+          r.ReadListEnd();
+        });
+    return t;
+  }();
+  return table;
+}
+
 TRzTabStopList::TRzTabStopList() {
   SetMin(-INT_MAX);
   SetMax(INT_MAX);

@@ -4,6 +4,7 @@
 
 #include "controls/base/controlerrors.h"
 #include "controls/base/controltypes.h"
+#include "platform/base/componentstream.h"
 
 namespace tavrino::rz {
 
@@ -60,6 +61,10 @@ class TRzIntegerList {
   // The values only; the rules of this list apply to them.
   void Assign(const TRzIntegerList& source);
   bool Equals(const TRzIntegerList& list) const { return FList == list.FList; }
+
+  // The list's share of a form stream: "Min" and "Max" when not 0, then "Integers" when the list holds
+  // values. Read back, the bounds are set as they stand and the values are added under this list's rules.
+  static const TPropertyTable<TRzIntegerList>& StreamProperties();
 
  private:
   void CheckRange(int value) const;

@@ -106,6 +106,49 @@ TEST(IntegerList, InsertAndSortingRules) {
   EXPECT_EQ(copy.Count(), 4);
 }
 
+// The form stream holds "Min" and "Max" only when not 0 and "Integers" only with values; read back, the
+// bounds are in force, unchecked, before the values are added under the reader's own rules.
+TEST(IntegerList, StreamsItsBoundsBeforeItsValues) {
+  const auto stream = [](const TRzIntegerList& list) {
+    QByteArray bytes;
+    TComponentWriter w(bytes);
+    TRzIntegerList::StreamProperties().Write(list, w);
+    return bytes;
+  };
+  TRzIntegerList empty;
+  EXPECT_TRUE(stream(empty).isEmpty());
+
+  TRzIntegerList plain;
+  Fill(plain, {9, -3});
+  QByteArray expected;
+  TComponentWriter w(expected);
+  w.WritePropName("Integers");
+  w.WriteListBegin();
+  w.WriteInteger(9);
+  w.WriteInteger(-3);
+  w.WriteListEnd();
+  EXPECT_EQ(stream(plain), expected);
+
+  TRzIntegerList bounded;
+  bounded.SetMax(10);
+  bounded.SetMin(2);
+  Fill(bounded, {10, 2, 5});
+  QByteArray bytes = stream(bounded);
+  bytes.append('\0');  // the end of the properties
+  TRzIntegerList read;
+  read.SetSorted(true);
+  read.SetMin(-10);
+  read.SetMax(-1);
+  Fill(read, {-5});  // a held value the streamed minimum is not checked against
+  TComponentReader r(bytes);
+  TRzIntegerList::StreamProperties().Read(read, r);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(read.Min(), 2);
+  EXPECT_EQ(read.Max(), 10);
+  EXPECT_EQ(read.Values(), (std::vector<int>{2, 5, 10})) << "added under the reader's sorting";
+  EXPECT_EQ(Raised<EOutOfRange>([&] { read.Add(11); }), QStringLiteral("Value must be within 2..10"));
+}
+
 TEST(TabStopList, TakesEveryValueButTheLowestAndTellsItsListBox) {
   TRzTabStopList stops;
   int notices = 0;
