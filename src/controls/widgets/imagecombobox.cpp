@@ -41,7 +41,11 @@ TRzCustomImageComboBox::TRzCustomImageComboBox(QWidget* parent) : TRzCustomCombo
 }
 
 TRzCustomImageComboBox::~TRzCustomImageComboBox() {
-  // The remaining items go with the control, without events.
+  // The entries still listed are deleted with the control, each told of as Delete tells of it, so that
+  // what a handler keeps for an item (its Data) is let go of too.
+  if (OnDeleteItem)
+    for (int i = count() - 1; i >= 0; --i)
+      if (TRzImageComboBoxItem* item = GetImageItem(i)) OnDeleteItem(this, item);
   FItems.clear();
 }
 

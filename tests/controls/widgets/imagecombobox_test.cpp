@@ -187,6 +187,18 @@ TEST(ImageComboPaint, FillingAnItemWithWhatItHasAsksForNoFurtherPaint) {
   EXPECT_GT(combo->Paints, 0);
 }
 
+// Items still listed when the control goes are told of like deleted ones, once each.
+TEST(ImageComboItems, DestroyingTheControlTellsOfTheItemsStillListed) {
+  std::vector<QString> deleted;
+  {
+    TRzCustomImageComboBox combo;
+    for (const char* s : {"a", "b", "c"}) combo.AddItem(QString::fromLatin1(s), 0, 0);
+    combo.OnDeleteItem = [&](QObject*, TRzImageComboBoxItem* item) { deleted.push_back(item->Caption()); };
+    combo.Delete(1);
+  }
+  EXPECT_EQ(deleted, (std::vector<QString>{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
+}
+
 TEST(ImageComboPicture, ShowsImagesIndentsAndCaptions) {
   test::ControlWindow window;
   auto images = Images(16);
