@@ -406,6 +406,8 @@ void TfmMain::AddArea(TAreaKind Kind) {
     area = AddNewArea(program, Kind, id, name, context);
     bool sized = false;
     element = AddAreaElement(design->LEDScreen1, area, sized);
+    // Its background plays as its program shown again would: with the stored threshold and delay.
+    ApplyStoredBackground(element, area);
     if (auto* word = dynamic_cast<TLEDAnimateWord*>(element)) {
       word->SetWordMode(fmAnimateWord->Mode());
       word->SetWordBmp(fmAnimateWord->Bmp());

@@ -725,6 +725,33 @@ TEST_F(ImagePages, AReductionOnAWorkerThreadEndsAsTheSynchronousOne) {
   EXPECT_EQ(Base64ToGraphic(ChildText(node, dockey::ShowGif)).Data, Bytes(*expected));
 }
 
+// A new area's background plays with the threshold and delay its document holds and its page shows, the
+// ones the card gets, not with none at all until the screen is opened again.
+TEST_F(ImagePages, ANewAreasBackgroundPlaysWithTheStoredThresholdAndDelay) {
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  for (rz::TRzToolButton* button : {window->rztbSubtitle, window->rztbGraphic}) {
+    rz::TTreeNode* node = Add(button);
+    const IFreeNode background = Area(node)->SelectSingleNode(dockey::Background);
+    ASSERT_TRUE(background);
+    const int threshold = background->GetAttribute(dockey::Threshold).toInt();
+    const int delay = background->GetAttribute(dockey::StaySeconds).toInt();
+    ASSERT_EQ(threshold, 187);
+    EXPECT_EQ(window->tbBackGround->Position(), threshold);
+    EXPECT_EQ(window->edtBgDelay->GetIntValue(), delay);
+
+    Pick(window->edtBgAnimateType, window->edtBgAnimateType->findText(QStringLiteral("自定义GIF")));
+    NextFiles() = {AnimatedFile(Temp(QStringLiteral("back.gif")), 40, 20, 3)};
+    QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+    Finish();
+    ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+    const TLEDBackGround& shown = ElementOf(node)->BackGround();
+    ASSERT_TRUE(shown.HasPicture());
+    EXPECT_EQ(shown.QValue(), threshold);
+    EXPECT_EQ(shown.Delay(), uint32_t(delay));
+    Click(program);
+  }
+}
+
 TEST_F(ImagePages, TheBackgroundPageStoresTypeThresholdDelayAndAPictureThatTheDesignScreenPlays) {
   window->LoadAnimateTypes(QStringLiteral("30"));
   rz::TTreeNode* node = Add(window->rztbSubtitle);
