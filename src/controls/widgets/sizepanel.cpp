@@ -357,7 +357,11 @@ void TRzCustomSizePanel::mouseReleaseEvent(QMouseEvent* event) {
 void TRzCustomSizePanel::EndDrag(bool cancelled) {
   FResizing = false;
   if (QWidget::mouseGrabber() == this) releaseMouse();
-  if (FDragLine) FDragLine->deleteLater();
+  // Erased at once: the event loop frees it later.
+  if (FDragLine) {
+    FDragLine->hide();
+    FDragLine->deleteLater();
+  }
   FDragLine = nullptr;
   if (!cancelled && !FRealTimeDrag && !FHotSpotting) {
     TSide side = sdLeft;

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <vector>
 
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
 #include "controls/base/controlerrors.h"
+#include "controls/widgets/panel.h"
 #include "controls/widgets/sizepanel.h"
 
 namespace tavrino::rz {
@@ -76,11 +78,21 @@ TEST_F(SizePanelTest, EscapeCancelsTheDrag) {
   ASSERT_NE(Panel->DragLine(), nullptr);
   EXPECT_TRUE(Panel->DragLine()->isVisible());
   EXPECT_EQ(Panel->DragLine()->geometry(), QRect(119 - 5, 0, 5, 300));  // at the new width
+  QPointer<QWidget> line = Panel->DragLine();
   QTest::keyClick(Panel, Qt::Key_Escape);
   EXPECT_FALSE(Panel->Resizing());
   EXPECT_EQ(Panel->DragLine(), nullptr);
+  // Gone from the screen at once, not only once the event loop frees it.
+  EXPECT_TRUE(!line || line->isHidden());
   QTest::mouseRelease(Panel, Qt::LeftButton, {}, {117, 150});
   EXPECT_EQ(Panel->width(), 179);
+
+  Drag(-60, false);
+  line = Panel->DragLine();
+  ASSERT_NE(line, nullptr);
+  QTest::mouseRelease(Panel, Qt::LeftButton, {}, {117, 150});
+  EXPECT_EQ(Panel->width(), 119);
+  EXPECT_TRUE(!line || line->isHidden());
 }
 
 TEST_F(SizePanelTest, CanResizeDecidesTheWidth) {
@@ -161,6 +173,36 @@ TEST(SizePanel, MarginsBeforeParenting) {
   p = 390;
   panel->ConstrainSize(p);
   EXPECT_EQ(p, 300);
+}
+
+// The twin of the left panel: a right-aligned panel grows to the left, and its hot-spot arrows point right.
+TEST(SizePanel, ARightPanelSizesFromItsLeftEdge) {
+  test::ControlWindow window;
+  window.resize(400, 300);
+  auto* frame = new TRzPanel(&window);
+  frame->setGeometry(0, 0, 400, 300);
+  frame->SetBorderOuter(fsNone);
+  auto* panel = new TRzSizePanel(frame);
+  panel->SetAlign(alRight);
+  panel->resize(150, 300);
+  panel->SetSizeBarWidth(5);
+  window.Show();
+  EXPECT_EQ(panel->geometry(), QRect(250, 0, 150, 300));
+  EXPECT_EQ(panel->GetSizeBarRect().ToQRect(), QRect(0, 0, 5, 300));
+  QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(2, 100));
+  Move(panel, QPoint(-48, 100));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(-48, 100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->geometry(), QRect(200, 0, 200, 300));
+
+  panel->SetHotSpotVisible(true);
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->HotSpotRect().ToQRect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->geometry(), QRect(392, 0, 8, 300));
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->HotSpotRect().ToQRect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->geometry(), QRect(200, 0, 200, 300));
+  test::SavePicture(window, QStringLiteral("sizepanel-right.png"));
 }
 
 TEST(SizePanel, LooksSavedForReview) {
