@@ -269,6 +269,7 @@ TRVStyleLength TRVTableItemInfo::CellPadding() const {
 }
 
 void TRVTableItemInfo::SetCellPadding(TRVStyleLength value) {
+  if (ChangeInHolderCell([&] { SetCellPadding(value); })) return;
   // The two records form one undo step.
   BeginUndoGroupMode();
   const auto end = qScopeGuard([this] { EndUndoGroupMode(); });

@@ -78,7 +78,8 @@ bool TRVTableItemInfo::OwnsInplaceEditor(const QObject* editor) const { return e
 void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJumps, bool caretAtStart,
                                      bool caretAtEnd, bool setTime, bool unquestioning) {
   auto* data = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData);
-  if (!(FState & rvtsInserted) || !data) return;
+  // Nobody sees or types into the hidden editor that changes a cell's content for the table holding it.
+  if (!(FState & rvtsInserted) || !data || dynamic_cast<TRVTableTemporalEditorData*>(data)) return;
   TRVTableCellData* cell = row >= 0 && col >= 0 && row < RowCount() && col < ColCount() ? GetCell(row, col) : nullptr;
   if (!cell) return;
   if (!unquestioning && OnCellEditing) {

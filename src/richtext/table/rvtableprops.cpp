@@ -195,6 +195,7 @@ void TRVTableItemInfo::AfterUndoChangeProperty() {
 }
 
 void TRVTableItemInfo::ChangeIntProperty(const QString& propertyName, int value, bool affectSize, bool affectWidth) {
+  if (ChangeInHolderCell([&] { ChangeIntProperty(propertyName, value, affectSize, affectWidth); })) return;
   const bool inserted = (FState & rvtsInserted) != 0;
   const auto restore = qScopeGuard([this, inserted] {
     if (inserted) FState |= rvtsInserted;
@@ -216,6 +217,7 @@ void TRVTableItemInfo::ChangeIntProperty(const QString& propertyName, int value,
 
 void TRVTableItemInfo::ChangeCellIntProperty(int itemNo, const QString& propertyName, int value, int row, int col,
                                              bool affectSize, bool affectWidth) {
+  if (ChangeInHolderCell([&] { ChangeCellIntProperty(itemNo, propertyName, value, row, col, affectSize, affectWidth); })) return;
   TRVTableCellData* cell = CellToChange(row, col);
   if ((FState & rvtsInserted) && IsInEditor()) {
     if (itemNo == -1) itemNo = GetMyItemNo();
@@ -235,6 +237,7 @@ void TRVTableItemInfo::ChangeCellIntProperty(int itemNo, const QString& property
 
 void TRVTableItemInfo::ChangeCellStrProperty(int itemNo, const QString& propertyName, const QString& value, int row,
                                              int col) {
+  if (ChangeInHolderCell([&] { ChangeCellStrProperty(itemNo, propertyName, value, row, col); })) return;
   TRVTableCellData* cell = CellToChange(row, col);
   if ((FState & rvtsInserted) && IsInEditor()) {
     if (itemNo == -1) itemNo = GetMyItemNo();
@@ -254,6 +257,7 @@ void TRVTableItemInfo::ChangeCellStrProperty(int itemNo, const QString& property
 
 void TRVTableItemInfo::AssignCellAttributes(int itemNo, const TRVTableCellData& source, int row, int col,
                                             bool includeSize, int divColSpan, int divRowSpan) {
+  if (ChangeInHolderCell([&] { AssignCellAttributes(itemNo, source, row, col, includeSize, divColSpan, divRowSpan); })) return;
   TRVTableCellData* cell = CellToChange(row, col);
   if (!(FState & rvtsInserted) || !IsInEditor()) {
     cell->AssignAttributesFrom(source, includeSize, divColSpan, divRowSpan);
@@ -334,6 +338,7 @@ void TRVTableItemInfo::AttachCellBackgroundImage(TRVTableCellData& cell, std::un
 void TRVTableItemInfo::SetBackgroundImage(const TGraphic* value) {
   if (value && value == BackgroundImage()) return;
   if (!value && !BackgroundImage()) return;
+  if (ChangeInHolderCell([&] { SetBackgroundImage(value); })) return;
   if ((FState & rvtsInserted) && IsInEditor()) {
     auto* data = static_cast<TRVEditRVData*>(FRows->FMainRVData);
     data->BeginUndoSequence(rvutModifyItem, true);
@@ -414,6 +419,7 @@ void TRVTableItemInfo::SetCellBackgroundStyle(TRVItemBackgroundStyle value, int 
 void TRVTableItemInfo::SetCellBackgroundImage(const TGraphic* value, int row, int col) {
   TRVTableCellData* cell = CellToChange(row, col);
   if (value == cell->BackgroundImage() || (!value && !cell->BackgroundImage())) return;
+  if (ChangeInHolderCell([&] { SetCellBackgroundImage(value, row, col); })) return;
   if ((FState & rvtsInserted) && IsInEditor()) {
     auto* data = static_cast<TRVEditRVData*>(FRows->FMainRVData);
     data->BeginUndoSequence(rvutModifyItem, true);
@@ -458,6 +464,7 @@ void RecordBorders(TRVTableItemInfo& table, const TRVBooleanRect& old, int row, 
 void TRVTableItemInfo::SetCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col) {
   TRVTableCellData* cell = CellToChange(row, col);
   if (cell->FVisibleBorders.IsEqual2(left, top, right, bottom)) return;
+  if (ChangeInHolderCell([&] { SetCellVisibleBorders(left, top, right, bottom, row, col); })) return;
   RecordBorders(*this, cell->FVisibleBorders, row, col);
   cell->FVisibleBorders.SetValues(left, top, right, bottom);
   Changed();
@@ -465,6 +472,7 @@ void TRVTableItemInfo::SetCellVisibleBorders(bool left, bool top, bool right, bo
 
 void TRVTableItemInfo::SetTableVisibleBorders(bool left, bool top, bool right, bool bottom) {
   if (FVisibleBorders.IsEqual2(left, top, right, bottom)) return;
+  if (ChangeInHolderCell([&] { SetTableVisibleBorders(left, top, right, bottom); })) return;
   RecordBorders(*this, FVisibleBorders, -1, -1);
   FVisibleBorders.SetValues(left, top, right, bottom);
   Changed();
@@ -490,6 +498,7 @@ void TRVTableItemInfo::SetRowVAlign(TRVCellVAlign value, int row) { SetRowVAlign
 void TRVTableItemInfo::SetRowVAlign(int itemNo, TRVCellVAlign value, int row) {
   TRVTableRow* r = RowToChange(row);
   if (r->FVAlign == value) return;
+  if (ChangeInHolderCell([&] { SetRowVAlign(itemNo, value, row); })) return;
   if (TRVEditRVData* data = RowUndoData(*this, itemNo))
     if (auto* ui = AddTableUndoInfo<TRVUndoRowVAlign>(data, itemNo, true, false)) {
       ui->Row = row;
@@ -505,6 +514,7 @@ void TRVTableItemInfo::SetRowPageBreakBefore(bool value, int row) { SetRowPageBr
 void TRVTableItemInfo::SetRowPageBreakBefore(int itemNo, bool value, int row) {
   TRVTableRow* r = RowToChange(row);
   if (r->FPageBreakBefore == value) return;
+  if (ChangeInHolderCell([&] { SetRowPageBreakBefore(itemNo, value, row); })) return;
   if (TRVEditRVData* data = RowUndoData(*this, itemNo))
     if (auto* ui = AddTableUndoInfo<TRVUndoRowPageBreakBefore>(data, itemNo, true, false)) {
       ui->Row = row;
@@ -518,6 +528,7 @@ void TRVTableItemInfo::SetRowKeepTogether(bool value, int row) { SetRowKeepToget
 void TRVTableItemInfo::SetRowKeepTogether(int itemNo, bool value, int row) {
   TRVTableRow* r = RowToChange(row);
   if (r->FKeepTogether == value) return;
+  if (ChangeInHolderCell([&] { SetRowKeepTogether(itemNo, value, row); })) return;
   if (TRVEditRVData* data = RowUndoData(*this, itemNo))
     if (auto* ui = AddTableUndoInfo<TRVUndoRowKeepTogether>(data, itemNo, true, false)) {
       ui->Row = row;
@@ -539,6 +550,7 @@ bool TRVTableItemInfo::CanMergeSelectedCells(bool allowMergeRC) {
 }
 
 void TRVTableItemInfo::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC) {
+  if (ChangeInHolderCell([&] { MergeCells(topRow, leftCol, colSpan, rowSpan, allowMergeRC); })) return;
   // The open cell's items go back into it (and its typing into the undo list) before cells are drained.
   CloseInplace(true);
   BeginUndoGroupMode();
@@ -558,6 +570,7 @@ void TRVTableItemInfo::MergeSelectedCells(bool allowMergeRC) {
 
 void TRVTableItemInfo::UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows,
                                     bool unmergeCols) {
+  if (ChangeInHolderCell([&] { UnmergeCells(topRow, leftCol, colSpan, rowSpan, unmergeRows, unmergeCols); })) return;
   // The open cell is parked: it comes back with its caret on the cell that keeps its items.
   SaveInplace();
   BeginUndoGroupMode();
@@ -656,6 +669,7 @@ void TRVTableItemInfo::DoAfterFillingRows(int row, int count) {
         cols.push_back(c);
       }
   if (rows.empty()) return;
+  if (ChangeInHolderCell([&] { DoAfterFillingRows(row, count); })) return;
   BeginUndoGroupMode();
   {
     const auto end = qScopeGuard([this] { EndUndoGroupMode(); });

@@ -27,6 +27,7 @@ void TRVTableItemInfo::InsertRows(int index, int count, int copyIndex, bool sele
   // A count below 1 would lower spans under 1, after which no slot finds its main cell.
   if (index < 0 || index > RowCount() || copyIndex < -1 || copyIndex >= RowCount() || count < 1)
     RaiseBadTableIndex();
+  if (ChangeInHolderCell([&] { InsertRows(index, count, copyIndex, select); })) return;
   CloseInplace(true);
   InTableGroup(*this, [&] { FRows->InsertRows(index, count, false, copyIndex); });
   if (select) SelectRows(index, count);
@@ -37,6 +38,7 @@ void TRVTableItemInfo::InsertRows(int index, int count, int copyIndex, bool sele
 void TRVTableItemInfo::InsertCols(int index, int count, int copyIndex, bool select) {
   if (index < 0 || index > ColCount() || copyIndex < -1 || copyIndex >= ColCount() || count < 1)
     RaiseBadTableIndex();
+  if (ChangeInHolderCell([&] { InsertCols(index, count, copyIndex, select); })) return;
   CloseInplace(true);
   InTableGroup(*this, [&] { FRows->InsertCols(index, count, false, copyIndex); });
   if (select) SelectCols(index, count);
@@ -72,6 +74,7 @@ void TRVTableItemInfo::DeleteRows(int index, int count, bool decreaseHeight) {
   if (FRows->Empty()) return;
   const int rows = RowCount();
   if (index < 0 || index >= rows || count <= 0 || (index == 0 && count > rows)) RaiseBadTableIndex();
+  if (ChangeInHolderCell([&] { DeleteRows(index, count, decreaseHeight); })) return;
   int editRow = -1, editCol = -1;
   if (GetEditedCell(editRow, editCol) && editRow >= index + count) editRow -= count;
   CloseInplace(true);
@@ -91,6 +94,7 @@ void TRVTableItemInfo::DeleteCols(int index, int count, bool decreaseWidth) {
   if (FRows->Empty()) return;
   const int cols = ColCount();
   if (index < 0 || index >= cols || count <= 0 || (index == 0 && count > cols)) RaiseBadTableIndex();
+  if (ChangeInHolderCell([&] { DeleteCols(index, count, decreaseWidth); })) return;
   int editRow = -1, editCol = -1;
   if (GetEditedCell(editRow, editCol) && editCol >= index + count) editCol -= count;
   CloseInplace(true);

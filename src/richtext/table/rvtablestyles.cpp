@@ -47,6 +47,49 @@ TRVUndoMultiCellsModify* AddMultiCellsModify(TCustomRVData* rvData, int itemNo, 
   return list->Add(std::move(ui));
 }
 
+bool TRVTableItemInfo::ChangeInHolderCell(const std::function<void()>& change) {
+  auto* cell = dynamic_cast<TRVTableCellData*>(FRows->FMainRVData);
+  if (!cell || !(FState & rvtsInserted) || !IsUndoEnabled()) return false;
+  TRVTableItemInfo* holder = cell->GetTable();
+  int row = -1, col = -1;
+  if (!holder || !(holder->FState & rvtsInserted) || !holder->GetCellPosition(cell, row, col)) return false;
+  bool done = false;
+  const auto inHolder = [&] {
+    std::unique_ptr<TCustomDaruZadeEdit> temp = holder->CreateTemporalEditor();
+    const int itemNo = holder->GetItemNoForUndo();
+    if (!temp || itemNo < 0) return;
+    auto* data = static_cast<TRVEditRVData*>(holder->FRows->FMainRVData);
+    // The cell's layout left with its content: the holder is laid out again as after any change of its items.
+    const int holderNo = holder->GetMyItemNo();
+    const bool relayout = !data->NotFormatted();
+    const int modifyData = relayout ? holder->BeginModify(holderNo) : 0;
+    TRVUndoList groups(data->UndoList->FRVData);
+    {
+      const auto changed = qScopeGuard([&] {
+        holder->CellChanged(cell);
+        holder->Changed();
+      });
+      RunOnCell(*temp, *cell, change, false, &groups);
+    }
+    if (relayout) holder->EndModify(holderNo, modifyData);
+    done = true;
+    if (groups.Empty()) return;
+    data->BeginUndoSequence(rvutModifyItem, true);
+    if (TRVUndoMultiCellsModify* record = AddMultiCellsModify(data, itemNo, false)) {
+      record->RowList.push_back(row);
+      record->ColList.push_back(col);
+      record->CountList.push_back(groups.Count());
+      while (!groups.Empty()) record->UndoList->AddInfos(groups.Extract(0));
+    }
+  };
+  // A holder in a closed cell itself goes through its own holder first.
+  if (holder->IsInEditor())
+    inHolder();
+  else
+    holder->ChangeInHolderCell(inHolder);
+  return done;
+}
+
 bool TRVUndoMultiCellsModify::RequiresFullReformat1(TCustomRVFormattedData* rvData) {
   if (ItemNo >= rvData->ItemCount()) return false;
   OldW = rvData->CalculateMinItemWidthPlusEx(ItemNo);
