@@ -40,10 +40,13 @@ void TfmMain::ColorEgg1GetEgg() {
       return;
   auto* monitor = new TfmSerialMon;
   fmSerialMon = monitor;
+  const QSize client = monitor->size();
   QMdiSubWindow* window = sbShow->addSubWindow(monitor);
   window->setAttribute(Qt::WA_DeleteOnClose);
-  window->move(0, 0);
   window->show();
+  // Shown, the frame takes the size of the content's hint; the monitor keeps its own client size.
+  window->resize(window->size() - monitor->size() + client);
+  window->move(0, 0);
   window->raise();
 }
 

@@ -30,6 +30,26 @@ TEST_F(MainWindowDialogs, TypingQZVKPOpensOneSerialMonitor) {
   EXPECT_EQ(fmSerialMon->windowTitle(), QStringLiteral("串口信息"));
 }
 
+// The monitor opens at the design area's top-left corner with its own client size, not the small size the
+// frame would take from its memo; closed, it can be opened again.
+TEST_F(MainWindowDialogs, TheSerialMonitorOpensWithItsOwnClientSize) {
+  for (int round = 0; round < 2; ++round) {
+    for (Qt::Key k : {Qt::Key_Q, Qt::Key_Z, Qt::Key_V, Qt::Key_K, Qt::Key_P}) {
+      QTest::keyPress(window->windowHandle(), k);
+      QTest::keyRelease(window->windowHandle(), k);
+    }
+    ASSERT_TRUE(fmSerialMon);
+    EXPECT_EQ(fmSerialMon->size(), QSize(920, 446));
+    auto* frame = qobject_cast<QMdiSubWindow*>(fmSerialMon->parentWidget());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    if (round == 0) SaveWindow(QStringLiteral("serial_monitor.png"));
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fmSerialMon);
+  }
+}
+
 TEST_F(MainWindowDialogs, ThePasswordIsAskedOncePerRun) {
   int shown = 0;
   int answer = QDialog::Rejected;
