@@ -312,8 +312,7 @@ void TRzSpinner::mouseReleaseEvent(QMouseEvent* event) {
     case saMinusButton: StepDown(FIncrement); break;
     case saValue: break;
   }
-  if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
-  FMinusBtnDown = FPlusBtnDown = false;
+  ReleaseButtons();
   repaint();
 }
 
@@ -393,7 +392,21 @@ void TRzSpinner::focusOutEvent(QFocusEvent* event) {
 
 void TRzSpinner::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) update();
+  if (event->type() != QEvent::EnabledChange) return;
+  if (!isEnabled()) ReleaseButtons();
+  update();
+}
+
+// A disabled or hidden spinner gets no release of the button held on it, so the hold ends here: the
+// repeat would otherwise go on stepping the value (the calendar's year) with nothing to stop it.
+void TRzSpinner::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ReleaseButtons();
+}
+
+void TRzSpinner::ReleaseButtons() {
+  if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+  FMinusBtnDown = FPlusBtnDown = false;
 }
 
 }  // namespace tavrino::rz

@@ -119,9 +119,11 @@ class TRzSpinner : public QWidget, public IRzFrameControllerClient, public IPare
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void RepeatTick();
+  void ReleaseButtons();
   void UpdateHotArea(QPoint p);
   void GrowForImages();
 

@@ -310,4 +310,19 @@ TEST_F(CalendarFixture, KeysOnTheYearSpinnerLeaveTheDateAlone) {
   test::SavePicture(*calendar, QStringLiteral("calendar-year-spinner.png"));
 }
 
+// Escape while the year spinner's plus button is held hides the spinner, and the years stop there.
+TEST_F(CalendarFixture, HidingTheYearSpinnerWhileHeldStopsTheYears) {
+  QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caYear)) + QPoint(30, 0));
+  ASSERT_TRUE(calendar->YearSpinnerVisible());
+  TRzYearSpinner* spinner = calendar->YearSpinner();
+  const QPoint plus(spinner->width() - 3, spinner->height() / 2);
+  QTest::mousePress(spinner, Qt::LeftButton, {}, plus);
+  TTimer::Advance(400);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2027, 3, 1));
+  QTest::keyClick(spinner, Qt::Key_Escape);
+  EXPECT_FALSE(calendar->YearSpinnerVisible());
+  TTimer::Advance(1000);
+  EXPECT_EQ(calendar->ViewDate(), EncodeDate(2027, 3, 1));
+}
+
 }  // namespace

@@ -112,6 +112,28 @@ struct KeyCount : QObject {
 };
 
 // A key that steps stays with the spinner; any other goes on to the parent.
+// A hold ends when the spinner is disabled or hidden, which takes the release away from it.
+TEST_F(SpinnerInput, DisablingOrHidingEndsAHold) {
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    spinner->SetValue(50);
+    QTest::mousePress(spinner, Qt::LeftButton, {}, plus);
+    TTimer::Advance(400);
+    ASSERT_EQ(spinner->Value(), 51);
+    if (hide)
+      spinner->hide();
+    else
+      spinner->setEnabled(false);
+    TTimer::Advance(1000);
+    EXPECT_EQ(spinner->Value(), 51);
+    spinner->show();
+    spinner->setEnabled(true);
+    TTimer::Advance(1000);
+    EXPECT_EQ(spinner->Value(), 51) << "no step until the next press";
+    if (!hide) test::SavePicture(*spinner, QStringLiteral("spinner-reenabled.png"));
+  }
+}
+
 TEST_F(SpinnerInput, KeysAndWheel) {
   spinner->setFocus();
   KeyCount parentKeys;
