@@ -181,7 +181,12 @@ TRzCustomComboBox::TRzCustomComboBox(QWidget* parent) : QComboBox(parent), d(std
   ApplyStyle();
 }
 
-TRzCustomComboBox::~TRzCustomComboBox() = default;
+TRzCustomComboBox::~TRzCustomComboBox() {
+  // The entries still listed go with the box; those carrying an object are reported as a deletion reports them.
+  if (OnDeleteItem)
+    for (int i = count() - 1; i >= 0; --i)
+      if (const quintptr obj = Object(i)) OnDeleteItem(this, obj);
+}
 
 TComboBoxStyle TRzCustomComboBox::Style() const { return d->Style; }
 

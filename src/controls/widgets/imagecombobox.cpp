@@ -43,9 +43,11 @@ TRzCustomImageComboBox::TRzCustomImageComboBox(QWidget* parent) : TRzCustomCombo
 TRzCustomImageComboBox::~TRzCustomImageComboBox() {
   // The entries still listed are deleted with the control, each told of as Delete tells of it, so that
   // what a handler keeps for an item (its Data) is let go of too.
-  if (OnDeleteItem)
-    for (int i = count() - 1; i >= 0; --i)
-      if (TRzImageComboBoxItem* item = GetImageItem(i)) OnDeleteItem(this, item);
+  for (int i = count() - 1; i >= 0; --i)
+    if (TRzImageComboBoxItem* item = GetImageItem(i)) {
+      if (OnDeleteItem) OnDeleteItem(this, item);
+      setItemData(i, QVariant());  // the entry no longer carries the item, which is freed below
+    }
   FItems.clear();
 }
 

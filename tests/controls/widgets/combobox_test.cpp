@@ -427,6 +427,15 @@ TEST_F(ComboBoxTest, DeletingItemsReportsTheirObjects) {
   Combo->ClearItems();
   EXPECT_EQ(deleted, (std::vector<quintptr>{44, 33, 11}));
   EXPECT_EQ(Combo->Count(), 0);
+
+  // The items still listed when the box goes are reported as they go with it.
+  deleted.clear();
+  Combo->AddObject(QStringLiteral("one"), 11);
+  Combo->Add(QStringLiteral("two"));
+  Combo->AddObject(QStringLiteral("three"), 33);
+  delete Combo;
+  Combo = nullptr;
+  EXPECT_EQ(deleted, (std::vector<quintptr>{33, 11}));
 }
 
 TEST_F(ComboBoxTest, ColourStates) {
