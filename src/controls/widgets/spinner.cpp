@@ -372,11 +372,11 @@ void TRzSpinner::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRzSpinner::wheelEvent(QWheelEvent* event) {
+  // One step per whole notch: a touchpad or a fine wheel reports a notch in many small parts.
+  FWheelDelta += event->angleDelta().y();
   const int amount = event->modifiers() & Qt::ControlModifier ? FPageSize : FIncrement;
-  if (event->angleDelta().y() < 0)
-    StepDown(amount);
-  else if (event->angleDelta().y() > 0)
-    StepUp(amount);
+  for (; FWheelDelta >= 120; FWheelDelta -= 120) StepUp(amount);
+  for (; FWheelDelta <= -120; FWheelDelta += 120) StepDown(amount);
   event->accept();
 }
 

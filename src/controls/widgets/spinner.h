@@ -155,6 +155,7 @@ class TRzSpinner : public QWidget, public IRzFrameControllerClient, public IPare
   TRzFrameControllerNotifications FFrameControllerNotifications = fcpAllNotifications;
   // Where the mouse was last seen over the control (the capture keeps reporting it while a button is held).
   QPoint FMousePos;
+  int FWheelDelta = 0;  // wheel movement not yet turned into steps
 };
 
 }  // namespace tavrino::rz

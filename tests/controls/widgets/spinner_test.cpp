@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <vector>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
@@ -156,10 +157,23 @@ TEST_F(SpinnerInput, KeysAndWheel) {
     EXPECT_EQ(parentKeys.Keys, c.ParentKeys) << c.Key;
   }
   window.removeEventFilter(&parentKeys);
-  QWheelEvent down(QPointF(40, 10), QPointF(50, 20), {}, QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
-                   Qt::NoScrollPhase, false);
-  QApplication::sendEvent(spinner, &down);
-  EXPECT_EQ(spinner->Value(), 40);
+  // A step per whole notch (120), also when the wheel reports it in parts.
+  const struct {
+    std::vector<int> Deltas;
+    Qt::KeyboardModifiers Mods;
+    int Expected;
+  } wheels[] = {
+      {{-120}, Qt::ControlModifier, 40}, {{240}, {}, 42}, {{30, 30, 30}, {}, 42}, {{30}, {}, 43},
+      {{-60, -50}, {}, 43},              {{-10}, {}, 42},
+  };
+  for (const auto& c : wheels) {
+    for (int delta : c.Deltas) {
+      QWheelEvent wheel(QPointF(40, 10), QPointF(50, 20), {}, QPoint(0, delta), Qt::NoButton, c.Mods,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(spinner, &wheel);
+    }
+    EXPECT_EQ(spinner->Value(), c.Expected) << c.Deltas.front();
+  }
 }
 
 TEST_F(SpinnerInput, TabOnEnterMovesTheFocus) {
