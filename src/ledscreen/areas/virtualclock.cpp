@@ -13,10 +13,15 @@
 namespace tavrino {
 namespace {
 
+// Rounds a sine or cosine product, halves to even. sin 30 deg comes out a hair under 0.5 and cos 60 deg a
+// hair over: without the snap an exact half dot would round one way on one side of the dial and the
+// other way on the other.
+int RoundTrig(double AValue) { return RoundHalfEven(std::round(AValue * 1e6) / 1e6); }
+
 // The point ALength from the centre in the direction ADegrees, clockwise from 12 o'clock.
 QPoint Polar(int ACentre, double ALength, double ADegrees) {
   const double a = ADegrees * std::numbers::pi / 180.0;
-  return {ACentre + RoundHalfEven(std::sin(a) * ALength), ACentre - RoundHalfEven(std::cos(a) * ALength)};
+  return {ACentre + RoundTrig(std::sin(a) * ALength), ACentre - RoundTrig(std::cos(a) * ALength)};
 }
 
 }  // namespace

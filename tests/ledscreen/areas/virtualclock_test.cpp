@@ -52,6 +52,21 @@ TEST_F(VirtualClockTest, FaceAtThreeMatchesTheHandMadeTable) {
   EXPECT_EQ(Rows(DrawAnalogClock(17, clRed, QTime(3, 0, 0))), kFaceAtThree) << "an odd size is kept";
 }
 
+// An odd radius puts some hour ticks at a half dot: r sin 30 deg = 3.5 for r = 7 rounds to 4 on both sides
+// of the dial, as the exact value does, not to 3 on one side because the sine came out a hair under a half.
+TEST_F(VirtualClockTest, HourTicksAtAHalfDotRoundToEvenOnEverySide) {
+  const QImage face = DrawAnalogClock(19, clRed, QTime(0, 0, 0));  // radius 7, centre (9, 9)
+  face.scaled(190, 190).save(OutputPath(QStringLiteral("analogclock_radius7.png")));
+  const QRgb red = ToQColor(clRed).rgb();
+  const struct {
+    int Degrees, X, Y;
+  } crosses[] = {{30, 13, 3}, {60, 15, 5}, {120, 15, 13}, {150, 13, 15},
+                 {210, 5, 15}, {240, 3, 13}, {300, 3, 5},   {330, 5, 3}};
+  for (const auto& t : crosses)
+    for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+      EXPECT_EQ(face.pixel(t.X + d.x(), t.Y + d.y()), red) << t.Degrees << " deg, arm " << d.x() << "," << d.y();
+}
+
 // A 32 x 16 client holds a 17 x 17 face at (8, 0); its last row falls outside and is cut off.
 TEST_F(VirtualClockTest, FaceIsCentredInTheClientArea) {
   SetNow(QDateTime(QDate(2024, 5, 6), QTime(3, 0, 0)));
