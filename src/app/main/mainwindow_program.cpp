@@ -290,6 +290,8 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
   IFreeNode program;
   TfmScreenDesign* design = DesignOf(ProgramNode);
   bool locked = false;
+  // Picture and GIF areas whose stored result was reduced for another room than they have now.
+  QStringList stalePictures, staleGifs;
   const auto finish = [&] {
     if (locked) design->LEDScreen1->UnLock();
     IsLoading = false;
@@ -356,6 +358,12 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
           }
           element->RefreshBitmap();
           ApplyStoredBackground(element, area);
+          const QSize room(std::max(1, element->ClientWidth()), std::max(1, element->ClientHeight()));
+          if (const auto* picture = dynamic_cast<TLEDPicture*>(element)) {
+            if (picture->Bitmap().size() != room) stalePictures << element->GUID();
+          } else if (auto* gif = dynamic_cast<TLEDGIFAnimate*>(element)) {
+            if (!gif->Gif().Empty() && gif->Gif().Bitmap().size() != room) staleGifs << element->GUID();
+          }
         }
         program->SetAttribute(dockey::MaxSize, QString::number(m));
         screen->SetIsPreview(screen->IsPreview());
@@ -374,6 +382,10 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
     throw;
   }
   finish();
+  // Pulled into the screen, or stored before the screen was made smaller: reduced again from the picture
+  // as opened into the room they have, as the card gets them, instead of showing the old result in pages.
+  for (const QString& id : std::as_const(stalePictures)) ReducePictureArea(id);
+  for (const QString& id : std::as_const(staleGifs)) ReduceGifArea(id);
 }
 
 void TfmMain::FillProgramPage(const IFreeNode& Program) {

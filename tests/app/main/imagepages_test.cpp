@@ -570,6 +570,52 @@ TEST_F(ImagePages, ASizedPictureAreaStoresTheSizeEstimateOfItsNewRoom) {
   EXPECT_EQ(Stored(node, dockey::MaxSize), 3);
 }
 
+// A picture or GIF area that its program's display pulls into the screen is cut narrower: its picture is
+// reduced again into the new room from the picture as opened, as the card gets it, instead of showing the
+// old result cut into pages.
+TEST_F(ImagePages, AnImageAreaPulledNarrowerIsReducedIntoItsNewRoom) {
+  for (rz::TRzToolButton* button : {window->rztbGraphic, window->rztbGif}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    if (button == window->rztbGif) MakeScreen(1);
+    rz::TTreeNode* node = Add(button);
+    const bool gif = button == window->rztbGif;
+    NextFiles() = {gif ? AnimatedFile(Temp(QStringLiteral("pulled.gif")), 80, 40, 3) : JpegFile()};
+    QTest::mouseClick(gif ? window->SpeedButton3 : window->SpeedButton2, Qt::LeftButton);
+    Finish();
+    const QString shown = gif ? dockey::ShowGif : dockey::ShowPic;
+    const auto storedWidth = [&] {
+      const TDocPicture stored = Base64ToGraphic(ChildText(node, shown));
+      if (!stored.IsGif()) return stored.Bitmap.width();
+      gif::TGIFImage frames;
+      QBuffer buffer;
+      buffer.setData(stored.Data);
+      buffer.open(QIODevice::ReadOnly);
+      frames.LoadFromStream(buffer);
+      return frames.Bitmap().width();
+    };
+    const int width = ElementOf(node)->ClientWidth();
+    ASSERT_EQ(storedWidth(), width);
+    // Stored reaching out of the 128 dots of the screen by half its width, as a hand-edited file or an
+    // older screen size leaves it.
+    Area(node)->SetAttribute(dockey::Left, QString::number(128 - width / 2));
+    window->rztbProgramClick();
+    Click(program);
+    Finish();
+    TLEDElement* element = ElementOf(node);
+    ASSERT_EQ(element->ClientWidth(), width / 2);
+    EXPECT_EQ(storedWidth(), width / 2);
+    const QImage result = gif ? ElementOf<TLEDGIFAnimate>(node)->Gif().Bitmap() : ElementOf<TLEDPicture>(node)->Bitmap();
+    EXPECT_EQ(result.width(), width / 2);
+    if (!gif) {
+      EXPECT_EQ(element->PageCount(), 1);
+    }
+    // Shown again as it stands now, nothing is left to reduce.
+    window->rztbProgramClick();
+    Click(program);
+    EXPECT_TRUE(held.empty());
+  }
+}
+
 TEST_F(ImagePages, AGifAreaWithoutContentGetsAnEmptyResult) {
   rz::TTreeNode* node = Add(window->rztbGif);
   EXPECT_EQ(window->PageControl3->ActivePage(), window->tbGifEdit);
