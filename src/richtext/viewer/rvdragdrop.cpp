@@ -394,6 +394,11 @@ TRVDropSource::~TRVDropSource() = default;
 TCustomDaruZade* TRVDropSource::Owner() const { return FOwner; }
 
 std::vector<uint16_t> TRVDropSource::EnumFormatEtc() const {
+  if (!FStored.empty()) {
+    std::vector<uint16_t> formats;
+    for (const auto& stored : FStored) formats.push_back(stored.first);
+    return formats;
+  }
   std::vector<uint16_t> formats{RVClipboardFormatRVF(), RVClipboardFormatRTF(), CF_TEXT, CF_UNICODETEXT};
   if (CanProvideFormat(CF_BITMAP)) formats.push_back(CF_BITMAP);
   return formats;
@@ -437,22 +442,40 @@ std::optional<QByteArray> TRVDropSource::CreateDataStream(uint16_t format) {
   return bytes;
 }
 
+const QByteArray* TRVDropSource::Stored(uint16_t format) const {
+  for (const auto& [stored, data] : FStored)
+    if (stored == format) return &data;
+  return nullptr;
+}
+
 std::optional<QByteArray> TRVDropSource::GetData(uint16_t format) {
-  if (FUseMedium) {
-    FUseMedium = false;
-    return std::exchange(FMedium, {});
+  if (!FStored.empty()) {
+    if (const QByteArray* stored = Stored(format)) return *stored;
+    return std::nullopt;
   }
   if (!CanProvideFormat(format)) return std::nullopt;
   return CreateDataStream(format);
 }
 
-bool TRVDropSource::QueryGetData(uint16_t format) const { return FUseMedium || CanProvideFormat(format); }
+bool TRVDropSource::QueryGetData(uint16_t format) const {
+  return FStored.empty() ? CanProvideFormat(format) : Stored(format) != nullptr;
+}
 
 bool TRVDropSource::StoreData(uint16_t format) {
-  std::optional<QByteArray> data = GetData(format);
-  FUseMedium = data.has_value();
-  FMedium = data ? std::move(*data) : QByteArray();
-  return FUseMedium;
+  // A rendering handed to whichever format is read first would give a program's text read the document
+  // format, and the editor's own read afterwards the selection the move has already deleted.
+  FStored.clear();
+  if (!CanProvideFormat(format)) return false;
+  std::vector<std::pair<uint16_t, QByteArray>> stored;
+  bool asked = false;
+  for (const uint16_t offered : EnumFormatEtc())
+    if (std::optional<QByteArray> data = CreateDataStream(offered)) {
+      asked = asked || offered == format;
+      stored.emplace_back(offered, std::move(*data));
+    }
+  if (!asked) return false;
+  FStored = std::move(stored);
+  return true;
 }
 
 QMimeData* TRVDropSource::CreateMimeData() { return new TRVDragMimeData(this); }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "richtext/base/rvtypes.h"
@@ -92,23 +93,26 @@ class TRVDropTarget : public QObject {
 };
 
 // The source of a drag out of a viewer: renders the owner's selection in the formats it offers, each only
-// when a drop asks for it. StoreData keeps one rendering of the selection as it was, handed out once, so
-// that a drop into the same control can change the document first.
+// when a drop asks for it. StoreData keeps the selection as it was in every format it offers, so that a drop
+// into the same control can change the document first: whichever format the drop (or the program's drop
+// event) reads, and however often, it gets that format of the dragged selection.
 class TRVDropSource : public QObject {
  public:
   explicit TRVDropSource(TCustomDaruZade* owner);
   ~TRVDropSource() override;
   TCustomDaruZade* Owner() const;
 
-  // RVF, RTF, 8-bit text, Unicode text, and a selected bitmap picture.
+  // RVF, RTF, 8-bit text, Unicode text, and a selected bitmap picture; while a rendering is stored, what it
+  // holds.
   std::vector<uint16_t> EnumFormatEtc() const;
   virtual bool CanProvideFormat(uint16_t format) const;
-  // The stored rendering while one is held, whatever is asked (it is then gone); else the format rendered
-  // now. None for a format the selection cannot give.
+  // The stored rendering of the format while one is held; else the format rendered now. None for a format
+  // the selection cannot give.
   std::optional<QByteArray> GetData(uint16_t format);
   bool QueryGetData(uint16_t format) const;
+  // False, keeping nothing, when the selection cannot give the format.
   bool StoreData(uint16_t format);
-  bool HasStoredData() const { return FUseMedium; }
+  bool HasStoredData() const { return !FStored.empty(); }
   // The data a drag carries (the caller owns it); it renders through this source while the source lives.
   QMimeData* CreateMimeData();
 
@@ -119,8 +123,9 @@ class TRVDropSource : public QObject {
 
  private:
   QPointer<TCustomDaruZade> FOwner;
-  QByteArray FMedium;
-  bool FUseMedium = false;
+  // The formats as they were offered when stored, in that order.
+  std::vector<std::pair<uint16_t, QByteArray>> FStored;
+  const QByteArray* Stored(uint16_t format) const;
 };
 
 // The MIME type a format travels as from a drag source; empty for none.

@@ -105,6 +105,21 @@ TEST_F(EditorDrop, AWordMovedBackwardsAndACopyBothLandWhereDropped) {
   EXPECT_EQ(Selected(), "alpha");
 }
 
+// The program's drop event reads the dragged data before the editor inserts it; during a move the dragged
+// text is deleted first, and both reads still get it.
+TEST_F(EditorDrop, AMovedWordReadByTheDropEventStillLands) {
+  ed.Select(0, 7, 0, 11);  // "beta"
+  QString read;
+  ed.OnOleDrop = [&read](TCustomDaruZadeEdit*, const QMimeData* data, Qt::KeyboardModifiers, int, int,
+                         TRVOleDropEffects, TRVOleDropEffect&, bool&) { read = data->text(); };
+  {
+    InternalDrag drag(ed);
+    EXPECT_EQ(DragAndDrop(ed, *drag.Data, ed.PointOf(0, 17), Qt::NoModifier), Qt::MoveAction);
+  }
+  EXPECT_EQ(read, "beta");
+  EXPECT_EQ(Text(), "alpha  gammabeta");
+}
+
 TEST_F(EditorDrop, ADropOntoTheDraggedSelectionOnlyPlacesTheCaret) {
   const QByteArray before = ed.SaveRVF();
   ed.Select(0, 7, 0, 11);

@@ -452,22 +452,33 @@ TEST_F(DropSource, FormatsAreRenderedOnlyWhenADropAsksForThem) {
   EXPECT_EQ(counting.Rendered.size(), 1u) << "a format not offered renders nothing";
 }
 
-TEST_F(DropSource, AStoredRenderingIsHandedOutOnceWhateverIsAsked) {
-  ASSERT_TRUE(source.StoreData(CF_UNICODETEXT));
-  EXPECT_TRUE(source.HasStoredData());
-  v.SetSelectionBounds(1, 1, 1, 7);  // the drop changes the document first
-  std::unique_ptr<QMimeData> data(source.CreateMimeData());
-  EXPECT_TRUE(data->hasFormat("text/plain"));
-  EXPECT_EQ(data->text(), "line") << "the selection as it was";
-  EXPECT_FALSE(source.HasStoredData());
-  EXPECT_EQ(data->text(), "second") << "once";
-
+// A drop into the dragging control changes the document before it reads: every format, read in any order and
+// as often as asked, gives the selection as it was.
+TEST_F(DropSource, AStoredRenderingKeepsTheSelectionAsItWasInEveryFormat) {
+  v.SetSelectionBounds(2, 0, 2, 1);  // the picture
+  const QByteArray rvf = SavedRVF();
   ASSERT_TRUE(source.StoreData(RVClipboardFormatRVF()));
-  std::optional<QByteArray> stored = source.GetData(CF_TEXT);
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->mid(4), SavedRVF()) << "handed out for another format too";
-  EXPECT_FALSE(source.StoreData(CF_ENHMETAFILE));
+  EXPECT_TRUE(source.HasStoredData());
+  v.SetSelectionBounds(1, 1, 1, 7);  // "second": the drop changed the document
+  std::unique_ptr<QMimeData> data(source.CreateMimeData());
+  EXPECT_EQ(data->formats(), (QStringList{RVFMimeType, "text/rtf", RVAnsiTextMimeType, "text/plain", "image/png"}));
+  EXPECT_TRUE(data->hasImage()) << "the picture dragged, no longer selected";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(data->text(), "second");
+    EXPECT_EQ(data->data(RVFMimeType).mid(4), rvf) << "not the text read before it";
+    EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG").size(), QSize(4, 3));
+  }
+  EXPECT_TRUE(source.HasStoredData());
+
+  v.SetSelectionBounds(0, 7, 0, 11);  // "line"
+  ASSERT_TRUE(source.StoreData(CF_UNICODETEXT));
+  v.SetSelectionBounds(1, 1, 1, 7);
+  EXPECT_EQ(data->text(), "line");
+  EXPECT_EQ(data->data(RVAnsiTextMimeType), "line");
+  EXPECT_FALSE(data->hasImage());
+  EXPECT_FALSE(source.StoreData(CF_BITMAP)) << "no picture selected";
   EXPECT_FALSE(source.HasStoredData());
+  EXPECT_EQ(data->text(), "second") << "nothing stored: the selection as it is";
 }
 
 TEST_F(DropSource, TheDragOutCarriesTheSourceAndItsDataDiesWithTheDrag) {
