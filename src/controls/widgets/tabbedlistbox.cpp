@@ -2,7 +2,9 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "controls/base/texthelpers.h"
@@ -12,6 +14,11 @@ namespace tavrino::rz {
 namespace {
 
 constexpr int MaxTabStops = 1000;
+
+// A stop may be any 32-bit value but the lowest: scaled, it saturates instead of overflowing. Pixels stop
+// far beyond any screen, so that the positions added up while drawing stay in range too.
+constexpr int64_t FarthestPixel = 1 << 24;
+int Saturated(int64_t value, int64_t limit) { return static_cast<int>(std::clamp(value, -limit, limit)); }
 
 }  // namespace
 
@@ -63,7 +70,7 @@ std::vector<int> TRzCustomTabbedListBox::GetTabStopArray() const {
   const int n = std::min(FTabStops.Count(), MaxTabStops);
   std::vector<int> result;
   result.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) result.push_back(FTabStops[i] * 4);
+  for (int i = 0; i < n; ++i) result.push_back(Saturated(int64_t{FTabStops[i]} * 4, INT_MAX));
   return result;
 }
 
@@ -74,7 +81,7 @@ void TRzCustomTabbedListBox::UpdateTabStops() {
 
 std::vector<int> TRzCustomTabbedListBox::PixelTabStops() const {
   std::vector<int> stops = GetTabStopArray();
-  for (int& s : stops) s = static_cast<int>(std::lround(s * FDialogUnits / 4.0));
+  for (int& s : stops) s = Saturated(std::llround(s * double(FDialogUnits) / 4.0), FarthestPixel);
   return stops;
 }
 
@@ -193,7 +200,8 @@ void TRzCustomTabbedListBox::DrawGroup(TCanvas& canvas, int index, const TRect& 
 
 void TRzCustomTabbedListBox::AdjustHorzExtent() {
   std::vector<int> stops;
-  for (int i = 0; i < std::min(FTabStops.Count(), MaxTabStops); ++i) stops.push_back(FTabStops[i] * FDialogUnits);
+  for (int i = 0; i < std::min(FTabStops.Count(), MaxTabStops); ++i)
+    stops.push_back(Saturated(int64_t{FTabStops[i]} * FDialogUnits, FarthestPixel));
   auto canvas = TCanvas::CreateMeasuringCanvas();
   canvas->Font = ItemFont();
   const QString prefix = GetExtentPrefix();

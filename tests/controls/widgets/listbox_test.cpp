@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <climits>
 #include <vector>
 
 #include "../base/controlwindow.h"
@@ -266,6 +267,25 @@ TEST(TabbedListBox, ReadsAndWritesCells) {
   EXPECT_EQ(message(-1, 0), QStringLiteral("Column parameter out of range"));
   EXPECT_EQ(message(0, 1), QStringLiteral("Row parameter out of range"));
   EXPECT_THROW(list.UpdateFromHeader(nullptr), EHeaderError);
+}
+
+// The stop list takes every 32-bit value but the lowest; scaled for the window and the painting such a
+// stop saturates instead of overflowing.
+TEST(TabbedListBox, TheFarthestStopsSaturate) {
+  test::ControlWindow window;
+  auto* list = new FixedTabbedList;
+  list->setParent(&window);
+  list->setGeometry(0, 0, 160, 60);
+  list->SetHorzScrollBar(true);
+  list->Add(QStringLiteral("a\tb\tc"));
+  list->TabStops().Add(INT_MAX);
+  list->TabStops().Add(-INT_MAX);
+  list->Add(QStringLiteral("d\te"));
+  window.Show();
+  EXPECT_EQ(list->WindowTabStops(), (std::vector<int>{INT_MAX, -INT_MAX}));
+  EXPECT_EQ(list->PixelTabStops(), (std::vector<int>{1 << 24, -(1 << 24)}));
+  EXPECT_GE(list->HorzExtent(), 1 << 24);
+  test::Render(*list->viewport());
 }
 
 TEST(TabbedListBox, PaintsAStopInAverageCharactersAndPassesItOnInQuarters) {
