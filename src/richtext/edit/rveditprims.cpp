@@ -817,6 +817,10 @@ void ChangeAllStyles(TRVEditRVData& data, TCustomRVData* subDoc, TRVUndoList* li
   }
   int index = 0;
   change(ui ? &ui->Indices : nullptr, index);
+  // A header or footer edited in an editor of its own: that editor's history holds items with the numbers
+  // they had.
+  if (auto* other = dynamic_cast<TRVEditRVData*>(subDoc); other && other != &data)
+    if (TCustomDaruZadeEdit* editor = other->Editor(); editor && editor != data.Editor()) editor->ClearUndo();
 }
 
 }  // namespace

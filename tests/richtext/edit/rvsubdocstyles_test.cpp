@@ -66,6 +66,50 @@ TEST_F(RVSubDocStyles, HeaderOnTheSameStyleSheetFollowsMergedStylesAndUndo) {
   header.SetStyle(header.StyleSheet.get());
 }
 
+// A header whose items take new style numbers from the change can no longer take back its own earlier steps:
+// they hold items with the old numbers (a deleted item in a style that is gone would come back in it). Its
+// history goes, as it does when unused styles are deleted; so it does when the document's undo renumbers it back.
+TEST_F(RVSubDocStyles, AHeaderRenumberedByTheChangeLosesItsOwnHistory) {
+  for (const bool mainSheet : {false, true}) {
+    SCOPED_TRACE(mainSheet ? "templates of the main sheet" : "the same style sheet");
+    TEditor header{6, 3};
+    if (mainSheet) {
+      header.StyleSheet->SetMainRVStyle(ed.StyleSheet.get());
+      for (int i : {2, 3}) header.Text(i)->Assign(*ed.Text(i));
+    } else {
+      header.SetStyle(ed.StyleSheet.get());
+    }
+    header.Data().AddNL("strong", 2, 0);
+    header.Data().AddNL("emph", 3, 0);
+    header.Data().AddNL("last", 5, 0);
+    header.Format();
+    header.setFocus();
+    header.Select(2, 1, 2, 5);
+    QTest::keyClick(&header, Qt::Key_Delete);
+    ASSERT_FALSE(header.Data().UndoList->Empty());
+    data.GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
+    data.AddNL("a", 2, 0);
+    ed.Format();
+    ed.ChangeStyleTemplates(*WithoutStrongAndEmph());
+    ASSERT_EQ(Styles(header.Data()), (std::vector<int>{2, 2, 4}));
+    EXPECT_TRUE(header.Data().UndoList->Empty());
+    header.Undo();
+    EXPECT_EQ(Styles(header.Data()), (std::vector<int>{2, 2, 4})) << "nothing comes back in a style that is gone";
+    header.Select(0, 1, 0, 1);
+    QTest::keyClicks(&header, "x");
+    ASSERT_FALSE(header.Data().UndoList->Empty());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Styles(header.Data()), (std::vector<int>{2, 3, 5}));
+    EXPECT_TRUE(header.Data().UndoList->Empty());
+    data.GetExtraDocumentsList()->clear();
+    ed.Clear();
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+    header.SetStyle(header.StyleSheet.get());
+    header.StyleSheet->SetMainRVStyle(nullptr);
+  }
+}
+
 // A header whose style sheet takes its templates from the main one cannot replace them, and an editor that uses
 // no templates does not either: each beeps, and neither the document, the templates, the undo list nor the owner
 // hears of a change.
