@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "controls/base/borders.h"
 #include "controls/base/colormath.h"
@@ -183,15 +186,24 @@ TRzSpinnerArea TRzSpinner::AreaAt(int x, int y) const {
   return saValue;
 }
 
+namespace {
+
+// A step past either end of the integers stops there rather than wrapping round to the other end.
+int SaturatedSum(int value, int64_t step) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{value} + step, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 void TRzSpinner::StepUp(int amount) {
   const int old = FValue;
-  SetValue(FValue + amount);
+  SetValue(SaturatedSum(FValue, amount));
   if (FValue != old && OnIncrement) OnIncrement(this, amount);
 }
 
 void TRzSpinner::StepDown(int amount) {
   const int old = FValue;
-  SetValue(FValue - amount);
+  SetValue(SaturatedSum(FValue, -int64_t{amount}));
   if (FValue != old && OnDecrement) OnDecrement(this, amount);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <climits>
 #include <vector>
 
 #include "../base/focuswindow.h"
@@ -53,6 +54,30 @@ TEST(Spinner, RangeRules) {
   top.StepUp(1);
   EXPECT_EQ(top.Value(), 100);
   EXPECT_EQ(increments, 0) << "a step that changes nothing fires no OnIncrement";
+}
+
+// A step past the ends of the 32-bit range stops at the limit instead of wrapping round to the other
+// end of the range.
+TEST(Spinner, StepsStopAtTheEndsOfTheIntegerRange) {
+  const struct {
+    int Min, Max, Value, Step, Expected;
+  } cases[] = {
+      {0, INT_MAX, INT_MAX - 5, 10, INT_MAX},
+      {INT_MIN, 0, INT_MIN + 5, -10, INT_MIN},
+      {0, 0, INT_MAX, 1, INT_MAX},  // no range: as far as the integers go
+      {0, 0, INT_MIN, -1, INT_MIN},
+  };
+  for (const auto& c : cases) {
+    TRzSpinner spinner;
+    spinner.SetMax(c.Max);
+    spinner.SetMin(c.Min);
+    spinner.SetValue(c.Value);
+    if (c.Step > 0)
+      spinner.StepUp(c.Step);
+    else
+      spinner.StepDown(-c.Step);
+    EXPECT_EQ(spinner.Value(), c.Expected) << c.Value << " " << c.Step;
+  }
 }
 
 TEST(Spinner, ChangingCanRefuse) {
