@@ -13,6 +13,7 @@
 #include "richtext/viewer/rvctrldata.h"
 #include "richtext/viewer/rvmessages.h"
 #include "richtext/viewer/rvscroll.h"
+#include "richtext/viewer/rvthread.h"
 
 namespace tavrino::rv {
 
@@ -153,7 +154,11 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   // Tied to its cell first, the editor's document registers the cell's list markers in the document's list:
   // numbering goes on while the cell is edited.
   editor->SetCell(row, col, this, ToPixX(FCellHPadding), ToPixY(FCellVPadding));
+  // The word thread may be reading the cell: it waits while the items move into the editor.
+  TRVWordEnumThread* spelling = main->WordEnumThread();
+  if (spelling) spelling->Stop(false, true);
   editor->EditData().DrainFrom(cell);
+  if (spelling) main->ContinueLiveSpelling();
   editor->Options &= ~TRVOptions(rvoClientTextWidth);
   RefreshInplaceBackground(cell);
 
@@ -226,6 +231,11 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
                   !editor->InplaceData().resized && cell->GetMinWidth(nullptr, nullptr) == FInplaceCellMinWidth;
   FInplaceLayouts = -1;
   FInplaceEditor = nullptr;
+  // The word thread may be reading the editor: it waits while the items go back into the cell.
+  auto* mainEdit = dynamic_cast<TRVEditRVData*>(data);
+  TCustomDaruZadeEdit* mainEditor = mainEdit ? mainEdit->Editor() : nullptr;
+  TRVWordEnumThread* spelling = mainEditor ? mainEditor->WordEnumThread() : nullptr;
+  if (spelling) spelling->Stop(false, true);
   if (cell) {
     cell->FMinWidthStamp = 0;
     if (quiet) {
@@ -235,6 +245,7 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
       cell->DrainFrom(&ed);
     }
   }
+  if (spelling && !quiet) mainEditor->ContinueLiveSpelling();
   if (cellOnly) {
     const int itemNo = GetMyItemNo();
     cellOnly = itemNo >= 0 && data->GetItemClientCoords(itemNo, MyClientLeft, MyClientTop);

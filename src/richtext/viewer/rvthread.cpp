@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kSymbolCharset = 2;
 
+// The document that holds the items of a source document: an open cell's editor holds the cell's.
+TCustomRVData* Holder(TCustomRVData* source) { return source->GetRVData(); }
+
 class TRealSpellingClock final : public TRVSpellingClock {
  public:
   TRealSpellingClock() { FTimer.start(); }
@@ -157,8 +160,8 @@ void TRVWordEnumThread::Stop(bool resetNexts, bool /*ignoreDelayed*/) {
   WaitOutsideWork(lock);
   FSuspended = true;
   lock.unlock();
-  if (resetNexts && FCurRVData && FCurItemNo < FCurRVData->ItemCount())
-    FCurRVData->GetItem(FCurItemNo)->ClearLiveSpellingResult();
+  if (resetNexts && FCurRVData && FCurItemNo < Holder(FCurRVData)->ItemCount())
+    Holder(FCurRVData)->GetItem(FCurItemNo)->ClearLiveSpellingResult();
   CurItemCheckStarted = false;
   SetRunningPriority(LowestPriority);
 }
@@ -399,7 +402,8 @@ QString TRVWordEnumThread::GetNextWord() {
     }
     const int start = CurTextPtr;
     while (CurTextPtr < length && !IsWordEndChar(CurTextPtr)) ++CurTextPtr;
-    if (CheckUnchecked && FCurRVData->GetItem(FCurItemNo)->IsMisspelled(start - CurTextStartPtr + 1)) continue;
+    if (CheckUnchecked && Holder(FCurRVData)->GetItem(FCurItemNo)->IsMisspelled(start - CurTextStartPtr + 1))
+      continue;
     WordOffs = start - CurTextStartPtr + 1;
     WordLen = CurTextPtr - start;
     return CurText.mid(start, WordLen);
@@ -413,17 +417,18 @@ void TRVWordEnumThread::ClearItemMarks(TCustomRVData* rvData, int itemNo) {
 }
 
 bool TRVWordEnumThread::Step() {
-  TCustomRVData* data = FCurRVData;
+  // The walk keeps its place in source documents; the items are read where they are held.
+  TCustomRVData* data = Holder(FCurRVData);
   if (FCurItemNo >= data->ItemCount()) {
-    TCustomRVData* parent = data->GetAbsoluteParentData();
+    TCustomRVData* parent = FCurRVData->GetAbsoluteParentData();
     if (!parent) return true;
     int parentItemNo = -1;
     std::unique_ptr<TRVStoreSubRVData> location;
-    data->GetParentInfo(parentItemNo, location);
+    FCurRVData->GetParentInfo(parentItemNo, location);
     parent = parent->GetSourceRVData();
     TCustomRVData* next = nullptr;
-    if (parentItemNo >= 0 && parentItemNo < parent->ItemCount())
-      next = parent->GetItem(parentItemNo)->GetSubRVData(location, rvdNext);
+    if (TCustomRVData* parentItems = Holder(parent); parentItemNo >= 0 && parentItemNo < parentItems->ItemCount())
+      next = parentItems->GetItem(parentItemNo)->GetSubRVData(location, rvdNext);
     if (next) {
       FCurRVData = next->GetSourceRVData();
       FCurItemNo = 0;
@@ -475,9 +480,11 @@ bool TRVWordEnumThread::Step() {
 }
 
 void TRVWordEnumThread::RecordMisspelling() {
-  TCustomRVItemInfo* item = FCurRVData->GetItem(FCurItemNo);
+  // In an open cell the word is shown (and repainted) by the cell's editor.
+  TCustomRVData* holder = Holder(FCurRVData);
+  TCustomRVItemInfo* item = holder->GetItem(FCurItemNo);
   item->AddMisspelling(WordOffs, WordLen);
-  auto* data = dynamic_cast<TCustomRVFormattedData*>(FCurRVData);
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(holder);
   if (!data || !data->DrawItems || data->DrawItems->Count() == 0 || item->DrawItemNo < 0) return;
   try {
     int first = -1, last = -1, offs = 0;
@@ -518,16 +525,17 @@ void TRVWordEnumThread::ApplyPendingRestart() {
   if (a >= 0) {
     FCurRVData = rvData;
     FCurItemNo = itemNo;
-    if (a > 0 && offs > 1 && itemNo < rvData->ItemCount() && rvData->GetItem(itemNo)->StyleNo >= 0) {
-      CurText = rvData->GetItemTextW(itemNo);
+    TCustomRVData* holder = Holder(rvData);
+    if (a > 0 && offs > 1 && itemNo < holder->ItemCount() && holder->GetItem(itemNo)->StyleNo >= 0) {
+      CurText = holder->GetItemTextW(itemNo);
       int p = std::clamp(offs - 2, 0, int(CurText.size()));
       while (p > 0 && !IsDelimiter(CurText[p - 1])) --p;
       CurTextPtr = p;
       CurTextStartPtr = 0;
       CurItemCheckStarted = true;
     } else {
-      if (a == 0 && !CheckUnchecked && itemNo < rvData->ItemCount())
-        rvData->GetItem(itemNo)->ClearLiveSpellingResult();
+      if (a == 0 && !CheckUnchecked && itemNo < holder->ItemCount())
+        holder->GetItem(itemNo)->ClearLiveSpellingResult();
       CurItemCheckStarted = false;
     }
   }
@@ -542,7 +550,8 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* rvData, int itemNo) {
   if (!FCurRVData) return;
   const int a = ComparePositionWith(rvData, itemNo);
   if (a < 0) return;
-  if (a > 0 && itemNo < rvData->ItemCount()) rvData->GetItem(itemNo)->ClearLiveSpellingResult();
+  if (TCustomRVData* holder = Holder(rvData); a > 0 && itemNo < holder->ItemCount())
+    holder->GetItem(itemNo)->ClearLiveSpellingResult();
   NextRVData = rvData;
   NextItemNo = itemNo;
   NextOffs = 0;

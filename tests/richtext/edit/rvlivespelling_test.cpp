@@ -11,6 +11,9 @@
 
 #include "richtext/base/rvwingraphic.h"
 #include "richtext/viewer/rvthread.h"
+#include "richtext/document/rvstartup.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtinplace.h"
 #include "rvedithost.h"
 #include "testsupport.h"
 
@@ -88,6 +91,38 @@ class SpellingEditor : public TEditor {
   std::mutex FWordsLock;
   std::vector<QString> FWords;
 };
+
+// "good qqa", then a table of 1 x 2 whose first cell holds "the text" and a nested table of two cells
+// ("nnx", "nny"), whose second cell holds "good", then "good qqz".
+TRVTableItemInfo* AddCellsDocument(SpellingEditor& ed) {
+  RVTableInitialize();
+  TRVEditRVData& data = ed.Data();
+  data.AddNL("good qqa", 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+  TRVTableItemInfo* t = table.get();
+  auto setText = [](TRVTableCellData* cell, const QString& text) {
+    cell->Clear();
+    cell->AddNL(text, 0, 0);
+  };
+  setText(t->GetCell(0, 0), "the text");
+  setText(t->GetCell(0, 1), "good");
+  auto nested = std::make_unique<TRVTableItemInfo>(1, 2, t->GetCell(0, 0));
+  setText(nested->GetCell(0, 0), "nnx");
+  setText(nested->GetCell(0, 1), "nny");
+  t->GetCell(0, 0)->AddItem(QString(), std::move(nested));
+  data.AddItem(QString(), std::move(table));
+  data.AddNL("good qqz", 0, 0);
+  ed.Format();
+  return t;
+}
+
+TRVTableInplaceEdit* OpenCell(TRVTableItemInfo* t, int row, int col) {
+  t->EditCell(row, col);
+  int r = -1, c = -1;
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(t->GetEditedCell(r, c));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return editor;
+}
 
 TEST(LiveSpelling, WordsAreSplitAtDelimitersAmpersandsAndOuterApostrophes) {
   struct Case {
@@ -330,6 +365,85 @@ TEST(LiveSpelling, StopWaitsForTheWordInCheckEvenWhenNotAskedToWaitForADelay) {
   EXPECT_TRUE(callbackDone);
   EXPECT_TRUE(thread->Suspended());
   ed.OnSpellingCheck = nullptr;
+}
+
+
+// An open cell's items are held by its editor: the thread checks them there, and the editor shows the marks.
+TEST(LiveSpelling, CellsAreCheckedInOrderAndAWordTypedIntoAnOpenCellIsMarkedInItsEditor) {
+  TManualSpellingClock clock;
+  SpellingEditor ed;
+  ed.activateWindow();
+  QApplication::setActiveWindow(&ed);
+  TRVTableItemInfo* t = AddCellsDocument(ed);
+  ed.StartLiveSpelling();
+  ed.Settle();
+  EXPECT_EQ(ed.Words(),
+            (std::vector<QString>{"good", "qqa", "the", "text", "nnx", "nny", "good", "good", "qqz"}));
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  TCustomRVData& items = *cell->RVData;
+  ASSERT_EQ(items.GetItemTextW(0), "the text");
+  cell->RVData->SetSelectionBounds(0, 7, 0, 7);
+  ed.ForgetWords();
+  QTest::keyClicks(cell, "x");
+  ed.Settle();
+  clock.Advance(50);
+  ed.Settle();
+  cell->LastInvalidRect = QRect();
+  QTest::keyClick(cell, Qt::Key_Home);  // leaves the word
+  ed.Settle();
+  clock.Advance(50);
+  ed.Settle();
+  ASSERT_EQ(items.GetItemTextW(0), "the texxt");
+  EXPECT_EQ(ed.Words(), (std::vector<QString>{"the", "texxt"}));
+  int offs = 0, length = 0;
+  EXPECT_TRUE(items.GetItem(0)->GetMisspelling(5, offs, length));
+  EXPECT_EQ(std::make_pair(offs, length), std::make_pair(5, 5));
+  const TRVDrawLineInfo* word = (*cell->RVData->DrawItems)[0];
+  EXPECT_TRUE(cell->LastInvalidRect.intersects(QRect(word->Left, word->Top, word->Width, word->Height)))
+      << "the cell's editor shows the mark";
+}
+
+// Opening a cell moves its items into the editor and closing moves them back: the thread, which may be reading
+// them, is stopped before they move.
+TEST(LiveSpelling, OpeningAndClosingACellStopTheThreadBeforeTheItemsMove) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing" : "opening");
+    SpellingEditor ed;
+    TRVTableItemInfo* t = AddCellsDocument(ed);
+    TRVTableCellData* cell = t->GetCell(0, 1);
+    TRVTableInplaceEdit* open = closing ? OpenCell(t, 0, 1) : nullptr;
+    ASSERT_EQ(closing, open != nullptr);
+    std::atomic<bool> entered{false}, release{false}, changed{false};
+    std::atomic<int> cellItemsAtStop{-1};
+    ed.OnSpellingCheck = [&](TCustomDaruZade*, const QString& word, int, bool& misspelled) {
+      misspelled = false;
+      if (word != "good" || ed.WordEnumThread()->CurRVData() != cell) return;
+      entered = true;
+      while (!release) std::this_thread::yield();
+    };
+    ed.StartLiveSpelling();
+    // Only a thread that never reaches the cell's word waits this long.
+    QDeadlineTimer deadline(20000);
+    while (!entered && !deadline.hasExpired()) std::this_thread::yield();
+    ASSERT_TRUE(entered) << "the word in the cell is checked";
+    TRVWordEnumThread* thread = ed.WordEnumThread();
+    std::thread releaser([&] {
+      while (thread->StopWorking() != 1 && !changed) std::this_thread::yield();
+      // The main thread waits in the stop here: the cell is as the stop found it.
+      if (!changed) cellItemsAtStop = cell->ItemCount();
+      release = true;
+    });
+    if (closing)
+      ed.Data().DestroyInplaceEditor();
+    else
+      ASSERT_NE(OpenCell(t, 0, 1), nullptr);
+    changed = true;
+    releaser.join();
+    EXPECT_EQ(cellItemsAtStop, closing ? 0 : 1) << "stopped before the items moved (-1: not stopped)";
+    ed.Settle();
+    ed.OnSpellingCheck = nullptr;
+  }
 }
 
 }  // namespace
