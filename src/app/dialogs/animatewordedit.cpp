@@ -589,7 +589,7 @@ void TfrmAnimateWord::tmrRveChangeTimer() {
   tmrRveChange->SetEnabled(false);
   const QString key = std::exchange(FPendingKey, QString());
   const TCoolWordTarget target = FindArea && !key.isEmpty() ? FindArea(key) : TCoolWordTarget();
-  if (!target.Area || !target.Element) return;
+  if (!target.Area) return;
   FMode = IntToGifMode(cboAnimateMode->ItemIndex());
   if (!IsAllTextItems()) return;  // the previous GIF stays
   FBmp = QImage();
@@ -619,7 +619,7 @@ void TfrmAnimateWord::tmrRveChangeTimer() {
 
 void TfrmAnimateWord::Deliver(TCoolWordBuild Build, std::unique_ptr<TTxtInfo> Info) {
   const TCoolWordTarget target = FindArea ? FindArea(Build.Key) : TCoolWordTarget();
-  if (!target.Area || !target.Element) return;  // the area went meanwhile
+  if (!target.Area) return;  // the area went meanwhile
   if (Build.Key == FAreaKey) {
     FGif = Build.Gif;
     FAllInfo.clear();

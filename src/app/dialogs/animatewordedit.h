@@ -45,7 +45,8 @@ class TRzToolButton;
 class TRzToolbar;
 }  // namespace rz
 
-// The area a rebuild is for, as the main window finds it by its identity.
+// The area a rebuild is for, as the main window finds it by its identity; no element while another
+// program of its screen is shown.
 struct TCoolWordTarget {
   IFreeNode Area;
   TLEDAnimateWord* Element = nullptr;

@@ -61,9 +61,12 @@ TfrmAnimateWord& TfmMain::CoolWordEditor() {
   fmAnimateWord->FindArea = [this](const QString& Key) {
     TCoolWordTarget target;
     rz::TTreeNode* node = FindAreaNode(Key);
-    TfmScreenDesign* design = node ? DesignOf(node) : nullptr;
+    const IFreeNode area = FindElementXML(node);
+    if (!area || AreaKindOf(area->NodeName()) != TAreaKind::akAnimateWord) return target;
+    target.Area = area;
+    // None when another program of the screen is shown meanwhile: the area still takes the rebuild.
+    TfmScreenDesign* design = DesignOf(node);
     target.Element = design ? CoolWordElement(design->LEDScreen1, Key) : nullptr;
-    if (target.Element) target.Area = FindElementXML(node);
     return target;
   };
   fmAnimateWord->FOnWordAnimateChange = [this](const IFreeNode& Area, TLEDAnimateWord* Element,
@@ -100,15 +103,18 @@ void TfmMain::CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, c
   try {
     Area->SetAttribute(dockey::WordMode, QString::number(Build.ModeIndex));
     if (!IsLoading) WriteAreaRichText(Area, Build.Document);
+    const QString id = Area->GetAttribute(dockey::ID);
+    // Only identities of the system's own form may name a file.
+    if (IsFileSafeID(id) && Build.Gif) SaveGifToTemp(*Build.Gif, id);
+    // An area of a program not shown now has no element: showing the program builds it from the area
+    // and writes its size estimate.
+    if (!Element) return;
     Element->SetWordMode(Build.Mode);
     if (auto gif = StoredWordGif(Area); !gif->Empty()) {
       Element->SetSourceGraphic(*gif);
       Element->SetWordBmp(gif->Bitmap());
     }
     Element->RefreshBitmap();
-    const QString id = Area->GetAttribute(dockey::ID);
-    // Only identities of the system's own form may name a file.
-    if (IsFileSafeID(id) && Build.Gif) SaveGifToTemp(*Build.Gif, id);
     Area->SetAttribute(dockey::MaxSize, QString::number(Element->GetElementSize()));
     if (SelectedArea() == Area) ShowMaxSize(Area);
     if (TfmScreenDesign* design = DesignOf(FindAreaNode(Element->GUID()))) design->LEDScreen1->Refresh();

@@ -364,6 +364,49 @@ TEST_F(CoolWords, ASaveRightAfterAnEditWritesTheEditAndItsGifToTheFile) {
   }
 }
 
+// Going to another program or to the screen right after an edit takes the cool word off the design
+// screen while its rebuild still runs: the area still takes the edit and its animation, and shows them
+// when its program is shown again.
+TEST_F(CoolWords, AnEditReachesItsAreaWhenAnotherProgramIsShownMeanwhile) {
+  rz::TTreeNode* node = AddBuiltCoolWord();
+  Click(screen);
+  window->rztbProgramClick();
+  rz::TTreeNode* other = Tree().Selected();
+  const QString welcome = LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字"));
+  const struct {
+    rz::TTreeNode* Next;
+    const char* Typed;
+  } cases[] = {{other, "Q"}, {screen, "R"}};
+  QString expected = welcome;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Click(node);
+    EditInDialog([&](TfrmAnimateWord& form) {
+      QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
+      Type(QLatin1String(c.Typed));
+      form.cboAnimateMode->SetItemIndex(9);
+      form.cboAnimateMode->OnChange(form.cboAnimateMode);
+      QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+    });
+    Click(c.Next);
+    Finish();
+    expected += QLatin1String(c.Typed);
+    EXPECT_EQ(DocumentText(ReadAreaRichText(Area(node))), expected);
+    EXPECT_EQ(Area(node)->GetAttribute(dockey::WordMode), QStringLiteral("9"));
+    EXPECT_EQ(GifOf(StoredGif(node))->Images().Count(), 9);
+    gif::TGIFImage saved;
+    saved.LoadFromFile(AppFolders::DataPath(CoolWordGifName(GUID(node))));
+    EXPECT_EQ(GifFileBytes(saved), StoredGif(node));
+    Click(node);
+    EXPECT_EQ(DocumentText(Editor().DocumentRVF()), expected);
+    EXPECT_EQ(ElementOf(node)->WordMode(), IntToGifMode(9));
+    EXPECT_EQ(ElementOf(node)->GifShow().Images().Count(), 9);
+    Advance(1000);
+    EXPECT_TRUE(held.empty());
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
   rz::TTreeNode* node = AddBuiltCoolWord();
   const QByteArray previous = StoredGif(node);
