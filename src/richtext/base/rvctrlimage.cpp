@@ -162,8 +162,10 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
     for (QWidget* child : children)
       if (IsGraphicControl(*child) && child->isVisibleTo(&control))
         Render(*child, canvas, x + child->x(), y + child->y(), QWidget::DrawChildren);
+    // A hidden control is no part of what the panel shows.
     for (QWidget* child : children)
-      if (!IsGraphicControl(*child)) DrawControlImage(*child, canvas, x + child->x(), y + child->y());
+      if (!IsGraphicControl(*child) && child->isVisibleTo(&control))
+        DrawControlImage(*child, canvas, x + child->x(), y + child->y());
     return;
   }
   if (IsGraphicControl(control)) {

@@ -97,11 +97,18 @@ TEST(ControlImages, ButtonsMemosAndPanels) {
   inner->setGeometry(10, 10, 50, 22);
   auto* label = new TCountingLabel(QStringLiteral("Name"), &panel);
   label->setGeometry(70, 10, 40, 20);
+  // A hidden edit is not drawn: the panel does not show it.
+  auto* hidden = new QLineEdit(QStringLiteral("secret"), &panel);
+  hidden->setGeometry(10, 36, 100, 20);
+  hidden->hide();
   const auto panelImage = GetControlImage(panel, clWhite);
   Save(*panelImage, "panel");
   EXPECT_EQ(label->Paints, 1);
   EXPECT_EQ(panelImage->Image.pixel(10, 20), tavrino::ToQColor(tavrino::clBtnHighlight).rgb())
       << "the button's image at its place";
+  const QRgb panelFace = panelImage->Image.pixel(5, 45);
+  for (int x = 10; x < 110; ++x)
+    for (int y = 36; y < 56; ++y) ASSERT_EQ(panelImage->Image.pixel(x, y), panelFace) << "hidden edit at " << x << "," << y;
 }
 
 TEST(ControlImages, WithoutAColourTheBitmapKeepsItsPixels) {
