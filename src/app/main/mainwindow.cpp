@@ -314,7 +314,10 @@ void TfmMain::BuildTree() {
   RzSizePanel1->setObjectName(QStringLiteral("RzSizePanel1"));
   RzSizePanel1->resize(220, 400);
   RzSizePanel1->SetAlign(rz::alLeft);
-  RzSizePanel1->SetRealTimeDrag(true);
+  // The bump style widens the bar to 6; the tree panel's bar is 5, so its width is set after the style.
+  RzSizePanel1->SetSizeBarStyle(rz::ssBump);
+  RzSizePanel1->SetSizeBarWidth(5);
+  RzSizePanel1->SetColor(0xF8F0E8);
   RzSizePanel1->OnCanResize = [this](QObject*, int& NewWidth, int&, bool& Resize) { RzSizePanel1CanResize(NewWidth, Resize); };
 
   RzPageControl1 = new rz::TRzPageControl(RzSizePanel1);

@@ -224,7 +224,11 @@ TEST_F(ProjectTree, PreviewLocksEverythingButItsOwnButton) {
 
 TEST_F(ProjectTree, TheTreePanelStopsAt180Pixels) {
   rz::TRzSizePanel* panel = window->RzSizePanel1;
+  EXPECT_EQ(panel->SizeBarStyle(), rz::ssBump);
+  EXPECT_EQ(panel->SizeBarWidth(), 5);
+  EXPECT_FALSE(panel->RealTimeDrag());  // a drag line follows the mouse; the panel resizes on release
   const QRect bar = panel->GetSizeBarRect().ToQRect();
+  panel->grab(bar.adjusted(-20, 0, 0, 0)).scaled(QSize(bar.width() + 20, bar.height()) * 3).save(OutputPath(QStringLiteral("tree_panel_bar.png")));
   const QPoint grip(bar.center().x(), panel->height() / 2);
   QTest::mousePress(panel, Qt::LeftButton, {}, grip);
   QTest::mouseMove(panel, grip - QPoint(grip.x() - 60, 0));
