@@ -133,6 +133,9 @@ void TfmMain::FinishCoolWordRebuilds() {
 
 void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
   TfrmAnimateWord& editor = CoolWordEditor();
+  // An edit of the area shown before still waiting for its rebuild is built now, at that area's size and
+  // with its effect, before the new area's take their place.
+  editor.FlushRebuild();
   editor.Embed(tbAnimateWord);
   editor.RzbtnEditor->show();
   editor.SetShowWidth(64);

@@ -407,6 +407,33 @@ TEST_F(CoolWords, AnEditReachesItsAreaWhenAnotherProgramIsShownMeanwhile) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Adding a cool word right after editing another one: the edit waiting for its rebuild is built for its
+// own area's size and effect, not the new area's 64 by 32 and first effect.
+TEST_F(CoolWords, AddingACoolWordRightAfterAnEditKeepsTheEditedAreasSizeAndEffect) {
+  rz::TTreeNode* first = AddBuiltCoolWord();
+  window->edtPW->SetText(QStringLiteral("96"));
+  window->edtPWExit();
+  EditInDialog([&](TfrmAnimateWord& form) {
+    QTest::keyClick(form.Rve, Qt::Key_End, Qt::ControlModifier);
+    Type(QStringLiteral("W"));
+    form.cboAnimateMode->SetItemIndex(9);
+    form.cboAnimateMode->OnChange(form.cboAnimateMode);
+    QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+  });
+  rz::TTreeNode* second = AddCoolWord();
+  Finish();
+  Advance(300);
+  Finish();
+  EXPECT_EQ(DocumentText(ReadAreaRichText(Area(first))), LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")) + QStringLiteral("W"));
+  EXPECT_EQ(Area(first)->GetAttribute(dockey::WordMode), QStringLiteral("9"));
+  auto gif = GifOf(StoredGif(first));
+  EXPECT_EQ(gif->Images().Count(), 9);
+  EXPECT_EQ(gif->Width(), 96);
+  // The new one has its own first GIF.
+  EXPECT_EQ(Area(second)->GetAttribute(dockey::WordMode), QStringLiteral("0"));
+  EXPECT_EQ(GifOf(StoredGif(second))->Images().Count(), 21);
+}
+
 TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
   rz::TTreeNode* node = AddBuiltCoolWord();
   const QByteArray previous = StoredGif(node);
