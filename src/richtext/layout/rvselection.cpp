@@ -215,9 +215,10 @@ QRect TCustomRVFormattedData::GetSelectionClientRect() {
   int s = 0, e = 0, so = 0, eo = 0;
   GetSelBounds(s, e, so, eo, true);
   QRect r;
+  // A floating item is where its float rectangle is, not at its anchor on the line.
   for (int i = s; i <= e; ++i) {
     const TRVDrawLineInfo* d = (*DrawItems)[i];
-    r = r.united(QRect(d->Left - GetHOffs(), d->Top - GetVOffs(), d->Width, d->Height));
+    r = r.united(QRect(d->ObjectLeft() - GetHOffs(), d->ObjectTop() - GetVOffs(), d->ObjectWidth(), d->ObjectHeight()));
   }
   r = r.intersected(QRect(0, 0, GetWidth(), GetHeight()));
   int left = 0, top = 0;

@@ -12,6 +12,7 @@
 #include "richtext/document/rvback.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvwingraphic.h"
+#include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvparainfo.h"
@@ -1021,6 +1022,23 @@ TEST(ViewerSelection, TheSelectionRectangleJoinsTheSelectedDrawItemsInTheViewAnd
   ASSERT_GT(d.GetVOffs(), 0);
   const QRect scrolled = both.translated(0, -d.GetVOffs()).intersected(QRect(0, 0, d.GetWidth(), d.GetHeight()));
   EXPECT_EQ(d.GetSelectionRect(), scrolled.translated(origin)) << "cut to the view";
+}
+
+// A floating picture stands in its float rectangle, not at its anchor on the line.
+TEST(ViewerSelection, ASelectedFloatingPictureGivesItsFloatRectangle) {
+  TViewer v;
+  v.RVData->AddNL("ab", 0, 0);
+  auto bmp = std::make_unique<TBitmap>(30, 20);
+  bmp->Image.fill(Qt::blue);
+  v.RVData->AddPictureEx("", std::move(bmp), -1, rvvaRight);
+  v.RVData->AddNL("cd", 0, -1);
+  v.Format();
+  TDaruZadeRVData& d = *v.RVData;
+  const auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>((*d.DrawItems)[d.GetItem(1)->DrawItemNo]);
+  ASSERT_TRUE(f);
+  ASSERT_NE(QPoint(f->FloatLeft, f->FloatTop), QPoint(f->Left, f->Top));
+  d.SetSelectionBounds(1, 0, 1, 1);
+  EXPECT_EQ(d.GetSelectionClientRect(), QRect(f->FloatLeft, f->FloatTop, f->FloatWidth, f->FloatHeight));
 }
 
 }  // namespace
