@@ -113,10 +113,16 @@ bool TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection& newSt
     return false;
   }
   TRVUndoList* list = GetUndoList();
+  // A header and a footer may share one sheet: derived twice, the second pass would take what the first
+  // brought for changes by hand.
+  std::vector<TRVStyle*> derived;
   if (TRVExtraDocumentList* docs = GetExtraDocuments())
     for (const TRVExtraDocument& doc : *docs) {
       TRVStyle* docStyle = doc.Document ? doc.Document->GetRVStyle() : nullptr;
-      if (!docStyle || docStyle->MainRVStyle() != style) continue;
+      if (!docStyle || docStyle->MainRVStyle() != style ||
+          std::find(derived.begin(), derived.end(), docStyle) != derived.end())
+        continue;
+      derived.push_back(docStyle);
       Do_RememberStyles(doc.Document, list);
       ApplyChangedStyleTemplatesToParagraphs(newStyleTemplates, doc.Document, list);
       ApplyChangedStyleTemplatesToText(newStyleTemplates, doc.Document, list);

@@ -66,6 +66,43 @@ TEST_F(RVSubDocStyles, HeaderOnTheSameStyleSheetFollowsMergedStylesAndUndo) {
   header.SetStyle(header.StyleSheet.get());
 }
 
+// A header and a footer on one style sheet of their own that takes its templates from the document's: the sheet
+// is derived again once, so what the change brought is not taken for a change by hand, and the next change of
+// the template reaches their text too.
+TEST_F(RVSubDocStyles, AHeaderAndAFooterOnOneSheetFollowEveryChange) {
+  TEditor header{1, 1}, footer{1, 1};
+  TRVStyle* sheet = header.StyleSheet.get();
+  sheet->SetMainRVStyle(ed.StyleSheet.get());
+  TRVStyleTemplate::ApplyToParaStyle(set.Normal, *sheet->ParaStyles().Items(0));
+  TFontInfo* text = sheet->TextStyles().Items(0);
+  text->ParaStyleTemplateId = set.NormalId;
+  TRVStyleTemplate::ApplyToTextStyle(nullptr, *text, set.Normal);
+  footer.SetStyle(sheet);
+  header.Data().AddNL("header", 0, 0);
+  footer.Data().AddNL("footer", 0, 0);
+  data.GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
+  data.GetExtraDocumentsList()->push_back({QStringLiteral("footer"), &footer.Data()});
+  data.AddNL("main", 0, 0);
+  ed.Format();
+  const int original = text->Size;
+  for (const int size : {14, 18}) {
+    SCOPED_TRACE(size);
+    auto changed = std::make_unique<TRVStyleTemplateCollection>();
+    changed->AssignStyleTemplates(ed.StyleSheet->StyleTemplates(), true);
+    changed->FindItemByName("Normal")->TextStyle().Size = size;
+    ed.ChangeStyleTemplates(*changed);
+    EXPECT_EQ(ed.Text(0)->Size, size);
+    EXPECT_EQ(sheet->TextStyles().Items(0)->Size, size);
+    EXPECT_FALSE(sheet->TextStyles().Items(0)->ModifiedProperties.Has(rvfiSize));
+  }
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(sheet->TextStyles().Items(0)->Size, original);
+  data.GetExtraDocumentsList()->clear();
+  footer.SetStyle(footer.StyleSheet.get());
+  sheet->SetMainRVStyle(nullptr);
+}
+
 // A header whose items take new style numbers from the change can no longer take back its own earlier steps:
 // they hold items with the old numbers (a deleted item in a style that is gone would come back in it). Its
 // history goes, as it does when unused styles are deleted; so it does when the document's undo renumbers it back.
