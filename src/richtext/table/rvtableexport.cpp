@@ -142,7 +142,8 @@ void TRVTableItemInfo::FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerLi
       add(cell->Color());
       add(cell->FBorderColor);
       add(cell->FBorderLightColor);
-      cell->FillRTFTables(rtfTables, listOverrideCountList);
+      // An edited cell's items are in its editor.
+      cell->GetRVData()->FillRTFTables(rtfTables, listOverrideCountList);
     }
 }
 

@@ -1,10 +1,12 @@
 // An open cell answers as its cell: text inserted into it breaks no page, its list markers count with the
-// document's, and every way of selecting cells closes it, so that the selected cells take the keys.
+// document's, it is saved as the closed cell, and every way of selecting cells closes it, so that the selected
+// cells take the keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "richtext/document/rvmarker.h"
@@ -141,6 +143,48 @@ TEST_F(RVTableOpenCellQueries, AnOpenCellsListKeepsCountingWithTheDocument) {
   data.DestroyInplaceEditor();
   EXPECT_EQ(numbers(*t->GetCell(0, 0)), "2. 3.");
   EXPECT_EQ(numbers(data), "1. 4.");
+}
+
+// Saved while a cell is open, the document is written as with the cell closed: the colours of a table in the
+// cell and the numbering of its list reach the RTF tables from the editor that holds its items.
+TEST_F(RVTableOpenCellQueries, AnOpenCellIsSavedAsTheClosedCell) {
+  AddNumberedList(*ed.StyleSheet);
+  TRVTableItemInfo* outer = Insert(1, 2, true, [](TRVTableItemInfo& t) {
+    TRVTableCellData* holder = t.GetCell(0, 0);
+    holder->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    holder->AddNL("n", 0, -1);
+    auto nested = std::make_unique<TRVTableItemInfo>(2, 2, holder);
+    nested->SetColor(0x123456);
+    nested->GetCell(1, 1)->SetColor(0x654321);
+    nested->SetBorderWidth(2);
+    nested->SetBorderStyle(rvtbColor);
+    nested->SetBorderColor(0x0A0B0C);
+    holder->AddItem(QString(), std::move(nested));
+  });
+  ed.Format();
+  const auto saved = [this] {
+    std::vector<QByteArray> out(4);
+    std::vector<QBuffer> streams(4);
+    for (size_t i = 0; i < 4; ++i) {
+      streams[i].setBuffer(&out[i]);
+      streams[i].open(QIODevice::WriteOnly);
+    }
+    EXPECT_TRUE(ed.SaveRTFToStream(streams[0], false));
+    EXPECT_TRUE(ed.SaveDocXToStream(streams[1], false));
+    EXPECT_TRUE(ed.SaveHTMLToStream(streams[2], QString(), "t", "img", {}));
+    EXPECT_TRUE(ed.SaveTextToStreamW(QString(), streams[3], 80, false, false));
+    // Every RTF writing draws new list identities.
+    static const QRegularExpression ids(QStringLiteral("(listtemplateid|listid)-?\\d+"));
+    out[0] = QString::fromLatin1(out[0]).replace(ids, QStringLiteral("\\1")).toLatin1();
+    return out;
+  };
+  const std::vector<QByteArray> closed = saved();
+  ASSERT_TRUE(closed[0].contains("\\red86\\green52\\blue18"));
+  ASSERT_FALSE(closed[0].contains("cf-1"));
+  ASSERT_NE(OpenCell(outer, 0, 0), nullptr);
+  const std::vector<QByteArray> open = saved();
+  const char* names[] = {"RTF", "DOCX", "HTML", "text"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(open[i], closed[i]) << names[i];
 }
 
 // Each way of selecting, from a fresh editor with cell (0, 0) open.
