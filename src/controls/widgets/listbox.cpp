@@ -633,6 +633,10 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
   FUserSelecting = false;
 }
 
+void TRzCustomListBox::keyboardSearch(const QString& search) {
+  if (!FIncrementalSearch) QListWidget::keyboardSearch(search);
+}
+
 void TRzCustomListBox::mousePressEvent(QMouseEvent* event) {
   // Only the left button chooses an item, as in a window's list box: a right press (the context menu's)
   // or a middle press leaves the selection, OnClick and the search text alone.

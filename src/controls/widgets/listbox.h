@@ -220,8 +220,8 @@ class TRzCustomListBox : public QListWidget {
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // The incremental search above takes the place of the view's own.
-  void keyboardSearch(const QString&) override {}
+  // The incremental search above takes the place of the view's own, which stays for a list without it.
+  void keyboardSearch(const QString& search) override;
 
 
  private:

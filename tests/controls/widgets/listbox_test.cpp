@@ -61,6 +61,15 @@ TEST_F(ListBoxTest, SearchesByTypedPrefixUntilThePauseRunsOut) {
   EXPECT_EQ(Clicks, 0);  // a search selects without OnClick
 }
 
+// Without the incremental search a typed letter still goes to the next item it begins, as a user's choice.
+TEST_F(ListBoxTest, WithoutIncrementalSearchALetterStillFindsAnItem) {
+  List->SetIncrementalSearch(false);
+  Type("c");
+  EXPECT_EQ(List->ItemIndex(), 4);
+  EXPECT_EQ(List->SearchString(), QString());
+  EXPECT_EQ(Clicks, 1);
+}
+
 TEST_F(ListBoxTest, BackspaceOverTheLastCharacterGoesToTheTopAndClicks) {
   Type("b");
   ASSERT_EQ(List->ItemIndex(), 3);
