@@ -180,7 +180,7 @@ void TRzCustomListBox::Clear() { clear(); }
 
 void TRzCustomListBox::MoveItem(int curIndex, int newIndex) {
   if (curIndex == newIndex || !item(curIndex) || newIndex < 0 || newIndex >= count()) return;
-  const bool current = currentRow() == curIndex;
+  const bool current = ItemIndex() == curIndex;
   QListWidgetItem* it = takeItem(curIndex);
   insertItem(newIndex, it);
   if (current) SetItemIndex(newIndex);
@@ -202,7 +202,13 @@ void TRzCustomListBox::EndUpdate() {
   viewport()->update();
 }
 
-int TRzCustomListBox::ItemIndex() const { return currentRow(); }
+int TRzCustomListBox::ItemIndex() const {
+  // A multi-select list answers its caret item; a single-select one its selected item, not the row the
+  // view makes current when it takes the focus with nothing selected.
+  if (FMultiSelect) return currentRow();
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
 
 void TRzCustomListBox::SetItemIndex(int index) {
   if (index < 0 || index >= count()) {

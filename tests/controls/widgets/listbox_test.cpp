@@ -130,6 +130,26 @@ TEST_F(ListBoxTest, OnlyTheLeftButtonChoosesAnItem) {
   }
 }
 
+// Taking the focus with nothing selected selects nothing: ItemIndex stays -1 (a delete command acting on
+// it then has nothing to delete), while a multi-select list answers its caret item.
+TEST(ListBoxFocus, TheFocusAloneChoosesNoItem) {
+  test::ControlWindow window;
+  auto* list = new TRzListBox(&window);
+  list->setGeometry(10, 10, 150, 100);
+  for (const QString& s : Words("a b c")) list->Add(s);
+  window.Show();
+  list->setFocus();
+  EXPECT_EQ(list->ItemIndex(), -1);
+  list->Add(QStringLiteral("d"));
+  EXPECT_EQ(list->ItemIndex(), -1);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_GE(list->ItemIndex(), 0);
+  EXPECT_TRUE(list->Selected(list->ItemIndex()));
+  list->SetMultiSelect(true);
+  list->SetItemIndex(2);
+  EXPECT_EQ(list->ItemIndex(), 2);
+}
+
 TEST_F(ListBoxTest, DeletingTheSelectedLastItemSelectsTheNewLast) {
   List->SetItemIndex(4);
   List->Delete(4);
