@@ -132,8 +132,9 @@ void TRVControlData::DoTabNavigation(bool shift, QWidget* prevCtrl) {
     Invalidate();
     const int drawItemNo = TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->DrawItemNo;
     if (TopLevelFocusedRVData->DrawItems && drawItemNo >= 0 && drawItemNo < TopLevelFocusedRVData->DrawItems->Count()) {
+      // A floating item is shown where it stands, in its float rectangle.
       const TRVDrawLineInfo* d = (*TopLevelFocusedRVData->DrawItems)[drawItemNo];
-      TopLevelFocusedRVData->ShowRectangle(d->Left, d->Top, d->Width, d->Height);
+      TopLevelFocusedRVData->ShowRectangle(d->ObjectLeft(), d->ObjectTop(), d->ObjectWidth(), d->ObjectHeight());
     }
   }
   if (found >= 0) return;
@@ -157,7 +158,7 @@ std::vector<QRect> TRVControlData::FocusedRects() {
   for (int n = item->DrawItemNo; n < data->DrawItems->Count() && (*data->DrawItems)[n]->ItemNo == TopLevelFocusedItemNo;
        ++n) {
     const TRVDrawLineInfo* d = (*data->DrawItems)[n];
-    rects.push_back(QRect(d->Left - 1 + dx, d->Top - 1 + dy, d->Width + 2, d->Height + 2));
+    rects.push_back(QRect(d->ObjectLeft() - 1 + dx, d->ObjectTop() - 1 + dy, d->ObjectWidth() + 2, d->ObjectHeight() + 2));
   }
   return rects;
 }

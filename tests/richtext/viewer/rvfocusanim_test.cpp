@@ -11,6 +11,7 @@
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvwordpaint.h"
 #include "richtext/layout/rvanimate.h"
+#include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
@@ -111,6 +112,29 @@ TEST(ViewerFocus, TheFocusRectangleLiesOnePixelOutsideEveryDrawItemOfTheLink) {
     const TRVDrawLineInfo* d = (*w.D().DrawItems)[i];
     EXPECT_EQ(rects[size_t(i)], QRect(d->Left - 1, d->Top - 1, d->Width + 2, d->Height + 2)) << i;
   }
+}
+
+// A floating hot picture is where its float rectangle is: the focus rectangle surrounds that.
+TEST(ViewerFocus, TheFocusRectangleOfAFloatingHotPictureSurroundsThePicture) {
+  TFocusWindow w(true);
+  for (int i = 0; i < 20; ++i) w.D().AddNL(QStringLiteral("plain line %1").arg(i), 0, 0);
+  w.D().AddNL("text", 0, 0);
+  auto bmp = std::make_unique<TBitmap>(30, 20);
+  bmp->Image.fill(Qt::blue);
+  w.D().AddHotPicture("", std::move(bmp), -1, rvvaRight);  // placed below the line it is anchored in
+  w.Viewer->Format();
+  TDaruZadeRVData& d = w.D();
+  const auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>((*d.DrawItems)[d.GetItem(21)->DrawItemNo]);
+  ASSERT_TRUE(f);
+  ASSERT_GT(f->FloatTop, f->Top);
+  d.DoTabNavigation(false, w.Viewer);
+  ASSERT_EQ(d.TopLevelFocusedItemNo, 21);
+  EXPECT_GE(f->FloatTop, d.GetVOffs());
+  EXPECT_LE(f->FloatTop + f->FloatHeight, d.GetVOffs() + d.GetHeight()) << "scrolled into view whole";
+  const std::vector<QRect> rects = d.FocusedRects();
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], QRect(f->FloatLeft - 1, f->FloatTop - 1, f->FloatWidth + 2, f->FloatHeight + 2)
+                          .translated(0, -d.GetVOffs()));
 }
 
 TEST(ViewerFocus, TabScrollsTheFocusedLinkIntoView) {
