@@ -14,7 +14,7 @@
 #include "richtext/document/rvstartup.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtinplace.h"
-#include "rvedithost.h"
+#include "../edit/rvedithost.h"
 #include "testsupport.h"
 
 namespace tavrino::rv::test {
