@@ -212,6 +212,8 @@ int TRzCustomListBox::ItemIndex() const {
 
 void TRzCustomListBox::SetItemIndex(int index) {
   if (index < 0 || index >= count()) {
+    // A multi-select list's ItemIndex is its caret, which no item leaves; the selection stays.
+    if (FMultiSelect) return;
     setCurrentRow(-1);
     clearSelection();
     return;

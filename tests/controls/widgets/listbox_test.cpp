@@ -150,6 +150,22 @@ TEST(ListBoxFocus, TheFocusAloneChoosesNoItem) {
   EXPECT_EQ(list->ItemIndex(), 2);
 }
 
+// Escape empties a single-select list's choice; in a multi-select list ItemIndex is the caret, and the
+// items the user picked stay selected.
+TEST_F(ListBoxTest, EscapeLeavesAMultipleSelectionAlone) {
+  List->SetItemIndex(2);
+  QTest::keyClick(List, Qt::Key_Escape);
+  EXPECT_EQ(List->ItemIndex(), -1);
+  EXPECT_EQ(List->SelCount(), 0);
+  List->SetMultiSelect(true);
+  List->SetSelected(1, true);
+  List->SetSelected(3, true);
+  List->SetItemIndex(3);
+  QTest::keyClick(List, Qt::Key_Escape);
+  EXPECT_EQ(List->SelCount(), 2);
+  EXPECT_EQ(List->ItemIndex(), 3);
+}
+
 TEST_F(ListBoxTest, DeletingTheSelectedLastItemSelectsTheNewLast) {
   List->SetItemIndex(4);
   List->Delete(4);
