@@ -636,6 +636,16 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  if (!FIncrementalSearch && !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    // Without the search every typed character is the key press of the class library: OnKeyPress sees
+    // it first and may drop it.
+    QChar key = text[0];
+    KeyPressed(key);
+    if (key.isNull()) {
+      event->accept();
+      return;
+    }
+  }
   FUserSelecting = true;
   QListWidget::keyPressEvent(event);
   FUserSelecting = false;

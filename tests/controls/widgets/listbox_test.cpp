@@ -62,12 +62,22 @@ TEST_F(ListBoxTest, SearchesByTypedPrefixUntilThePauseRunsOut) {
 }
 
 // Without the incremental search a typed letter still goes to the next item it begins, as a user's choice.
+// OnKeyPress sees each typed character first, and one it drops selects nothing.
 TEST_F(ListBoxTest, WithoutIncrementalSearchALetterStillFindsAnItem) {
   List->SetIncrementalSearch(false);
+  QString seen;
+  List->OnKeyPress = [&](QObject*, QChar& key) {
+    seen += key;
+    if (key == QLatin1Char('b')) key = QChar();
+  };
   Type("c");
   EXPECT_EQ(List->ItemIndex(), 4);
   EXPECT_EQ(List->SearchString(), QString());
   EXPECT_EQ(Clicks, 1);
+  QTest::keyClick(List, Qt::Key_Home);
+  Type("b");
+  EXPECT_EQ(List->ItemIndex(), 0);
+  EXPECT_EQ(seen, QStringLiteral("cb"));
 }
 
 TEST_F(ListBoxTest, BackspaceOverTheLastCharacterGoesToTheTopAndClicks) {
