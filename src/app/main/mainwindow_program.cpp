@@ -26,12 +26,15 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/render/richtextbase64.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/base/datetime.h"
 #include "platform/graphics/font.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 namespace {
@@ -93,6 +96,33 @@ void ReadThresholds(TArea& Element, const IFreeNode& Area, int ScreenType) {
   // A single-colour screen has no green or blue to reduce by: those keys are not read.
   if (ScreenType > 1) Element.SetQValueG(IntKey(Area, dockey::ThresholdG));
   if (ScreenType == 3) Element.SetQValueB(IntKey(Area, dockey::ThresholdB));
+}
+
+// How the card lays out a subtitle's stored text in the area's client room: the send road's arguments.
+TRichTextRenderArgs SubtitleRenderArgs(const IFreeNode& Area, const TLEDWordShow& Element, bool& Vertical) {
+  // Optional keys, as the card's reader takes them.
+  const auto flag = [&Area](const QString& Key) { return Area->HasAttribute(Key) && BoolKey(Area, Key); };
+  Vertical = flag(dockey::Vertical);
+  const int w = Element.ClientWidth(), h = Element.ClientHeight();
+  TRichTextRenderArgs args;
+  args.Width = Vertical ? h : w;
+  args.Height = Vertical ? w : h;
+  int mode = Element.FisLine ? 1 : 0;
+  if (Element.FbContinue) mode = Element.AnimateStyle() == 4 ? 2 : 1;
+  args.Mode = Vertical ? (3 - mode) % 3 : mode;
+  args.ForceReport = flag(dockey::RVESave);
+  args.Percent = Element.FbContinue && Area->HasAttribute(dockey::HeadTailGap) ? IntKey(Area, dockey::HeadTailGap) : 0;
+  args.Angle = Area->HasAttribute(dockey::Angle) ? IntKey(Area, dockey::Angle) : 0;
+  args.Tile = Element.FbContinue;
+  return args;
+}
+
+// A rendering laid out for the room: pages and vertical strips as wide as it, a horizontal strip as high
+// (turned a quarter for vertical text).
+bool RenderFitsRoom(const QImage& Rendered, const TRichTextRenderArgs& Args, bool Vertical) {
+  const int across = Vertical ? Rendered.height() : Rendered.width();
+  const int down = Vertical ? Rendered.width() : Rendered.height();
+  return Args.Mode == 1 ? down == Args.Height : across == Args.Width;
 }
 
 }  // namespace
@@ -292,6 +322,26 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
   bool locked = false;
   // Picture and GIF areas whose stored result was reduced for another room than they have now.
   QStringList stalePictures, staleGifs;
+  // Subtitles likewise: laid out again from their text, as the card lays them out.
+  const auto layOutAgain = [](TLEDWordShow& Element, const IFreeNode& Area) {
+    try {
+      bool vertical = false;
+      const TRichTextRenderArgs args = SubtitleRenderArgs(Area, Element, vertical);
+      const IFreeNode content = Area->SelectSingleNode(dockey::Content);
+      if (args.Width < 1 || args.Height < 1 || !content || content->Text().isEmpty()) return;
+      const QImage shown = ChildPicture(Area, dockey::ShowStream).Bitmap;
+      if (shown.isNull() || RenderFitsRoom(shown, args, vertical)) return;
+      QImage rendered = RenderRichTextBase64(content->Text(), args);
+      if (rendered.isNull()) return;
+      if (vertical) rendered = rendered.transformed(QTransform().rotate(90));
+      ReduceToPlanes(rendered, Element.LEDScreen()->ScreenType());
+      Element.SetSourceGraphic(rendered);
+      WriteAreaPicture(Area, dockey::ShowStream, PictureFromBitmap(rendered));
+    } catch (const std::exception& e) {
+      // A text or setting that does not read keeps what was shown.
+      WriteTraceLine(QStringLiteral("Subtitle layout: ") + QString::fromUtf8(e.what()));
+    }
+  };
   const auto finish = [&] {
     if (locked) design->LEDScreen1->UnLock();
     IsLoading = false;
@@ -346,11 +396,13 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
           if (!kind) continue;
           bool sized = false;
           TLEDElement* element = AddAreaElement(screen, area, sized);
+          const bool adapted = element->AdaptSize();
+          if (auto* subtitle = dynamic_cast<TLEDWordShow*>(element)) layOutAgain(*subtitle, area);
           if (sized) {
             m = std::max(m, element->GetElementSize());
             area->SetAttribute(dockey::MaxSize, QString::number(m));
           }
-          if (element->AdaptSize()) {
+          if (adapted) {
             area->SetAttribute(dockey::Left, QString::number(element->Left()));
             area->SetAttribute(dockey::Top, QString::number(element->Top()));
             area->SetAttribute(dockey::Width, QString::number(element->Width()));

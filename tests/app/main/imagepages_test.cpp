@@ -23,6 +23,8 @@
 #include "ledscreen/areas/ledpicture.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/imageframes.h"
+#include "ledscreen/render/bitplanes.h"
+#include "ledscreen/render/richtextbase64.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
@@ -614,6 +616,32 @@ TEST_F(ImagePages, AnImageAreaPulledNarrowerIsReducedIntoItsNewRoom) {
     Click(program);
     EXPECT_TRUE(held.empty());
   }
+}
+
+// A subtitle that its program's display pulls into the screen is cut narrower: its text is laid out
+// again in the new room, as the card lays it out, instead of showing lines laid out for the old width.
+TEST_F(ImagePages, ASubtitlePulledNarrowerIsLaidOutAgainInItsNewRoom) {
+  rz::TTreeNode* node = Add(window->rztbSubtitle);
+  QTest::keyClicks(window->MyRichEdit1->rve, QStringLiteral("ABCDEFGH IJKLMNOP QRSTUVWX"));
+  TTimer::Advance(300);
+  const auto stored = [&] { return Base64ToGraphic(ChildText(node, dockey::ShowStream)).Bitmap; };
+  const int width = ElementOf(node)->ClientWidth();
+  ASSERT_EQ(stored().width(), width);
+  Area(node)->SetAttribute(dockey::Left, QString::number(128 - width / 2));
+  window->rztbProgramClick();
+  Click(program);
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  TLEDElement* element = ElementOf(node);
+  ASSERT_EQ(element->ClientWidth(), width / 2);
+  TRichTextRenderArgs args;
+  args.Width = element->ClientWidth();
+  args.Height = element->ClientHeight();
+  QImage card = RenderRichTextBase64(ChildText(node, dockey::Content), args);
+  ReduceToPlanes(card, 2);
+  ASSERT_EQ(card.width(), width / 2);
+  EXPECT_EQ(stored().size(), card.size());
+  EXPECT_EQ(stored(), card);
+  EXPECT_EQ(element->BmpShow(), card);
 }
 
 TEST_F(ImagePages, AGifAreaWithoutContentGetsAnEmptyResult) {
