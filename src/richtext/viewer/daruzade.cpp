@@ -349,11 +349,17 @@ void TCustomDaruZade::Paint(TCanvas& canvas, const QRect& clip) {
   if (!FStyle) return;
   RVData->PaintBuffered(canvas, clip);
   if (OnPaint) OnPaint(this, canvas, false);
-  // The XOR image is shown: its routine draws on the canvas being painted.
+  // The XOR image is shown: its routine draws on the canvas being painted, in the document's coordinates,
+  // which a turned cell's editor turns.
   if (RVData->XorImageDrawn && RVData->FXORDrawing) {
     TCanvas* saved = FCanvas;
     FCanvas = &canvas;
-    const auto restore = qScopeGuard([&] { FCanvas = saved; });
+    TRVStoreDocTransform oldState;
+    RVData->PrepareTransform(canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
+    const auto restore = qScopeGuard([&] {
+      RVData->RestoreTransform(canvas, oldState);
+      FCanvas = saved;
+    });
     RVData->FXORDrawing(RVData.get(), 0, RVData->MouseX, RVData->MouseY);
   }
 }

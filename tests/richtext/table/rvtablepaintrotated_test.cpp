@@ -193,4 +193,41 @@ TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
   }
 }
 
+// An XOR routine installed on a turned cell's editor (a table in the cell dragging a rule, say) draws at the
+// mouse in the document's coordinates: the paint turns it back to where the mouse is on the screen.
+TEST_F(RVTableEdit, AnXorImageInATurnedCellsEditorIsDrawnUnderTheMouse) {
+  QImage turns(4 * 52, 72, QImage::Format_RGB32);
+  turns.fill(Qt::gray);
+  int slot = 0;
+  for (const TRVDocRotation rotation : {rvrotNone, rvrot90, rvrot180, rvrot270}) {
+    SCOPED_TRACE(int(rotation));
+    TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
+      SetUpTurnedCell(table, rotation, rvcTop);
+    });
+    ed.Format();
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* editor = Editor(t);
+    ASSERT_NE(editor, nullptr);
+    TRVControlData& d = editor->EditData();
+    d.AssignXorDrawing(
+        [](TCustomRVFormattedData* sender, uint32_t, int x, int y) {
+          sender->GetCanvas()->FillRect(QRect(x - 2, y - 2, 5, 5), 0x0000FF);
+        },
+        this);
+    const QPoint mouse(editor->viewport()->width() / 2 + 3, editor->viewport()->height() / 2 + 7);
+    d.XorDrawingEx(mouse.x(), mouse.y());
+    ASSERT_TRUE(d.XorImageDrawn);
+    const QImage shown = editor->viewport()->grab().toImage();
+    {
+      QPainter painter(&turns);
+      painter.drawImage(slot++ * 52, 0, shown);
+    }
+    EXPECT_EQ(shown.pixel(mouse), qRgb(255, 0, 0));
+    d.UnAssignXorDrawing(this);
+    data.DestroyInplaceEditor();
+    data.Clear();
+  }
+  ASSERT_TRUE(turns.save(tv::test::OutputPath("table_rotated_xor.png")));
+}
+
 }  // namespace
