@@ -132,7 +132,8 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
     AssignWidgetFont(canvas, control);
     canvas.Font.Color = FromQColor(edit->palette().color(QPalette::Text));
     canvas.Brush.Style = bsClear;
-    canvas.DrawText(edit->text(), r, DT_EDITCONTROL | DT_SINGLELINE);
+    // What the edit shows: a password stays masked in the image.
+    canvas.DrawText(edit->displayText(), r, DT_EDITCONTROL | DT_SINGLELINE);
     return;
   }
   QString memoText;

@@ -67,6 +67,24 @@ TEST(ControlImages, EditTextStartsInsideItsFrameAndOneMarginPixel) {
   }
 }
 
+// The image looks like the edit: a password edit shows its mask characters, not the password.
+TEST(ControlImages, APasswordEditShowsItsMaskNotItsText) {
+  auto picture = [](QLineEdit::EchoMode mode, const QString& text) {
+    QLineEdit edit;
+    edit.setEchoMode(mode);
+    edit.setText(text);
+    edit.resize(80, 24);
+    return GetControlImage(edit, clWhite)->Image;
+  };
+  const QImage password = picture(QLineEdit::Password, QStringLiteral("secret"));
+  password.save(tavrino::test::OutputPath(QStringLiteral("controlimage_password.png")));
+  QLineEdit probe;
+  probe.setEchoMode(QLineEdit::Password);
+  probe.setText(QStringLiteral("secret"));
+  EXPECT_EQ(password, picture(QLineEdit::Normal, probe.displayText()));
+  EXPECT_NE(password, picture(QLineEdit::Normal, QStringLiteral("secret")));
+}
+
 TEST(ControlImages, ButtonsMemosAndPanels) {
   QPushButton button(QStringLiteral("OK"));
   button.resize(60, 24);
