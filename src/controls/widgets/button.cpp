@@ -90,7 +90,9 @@ TRzButton::TRzButton(QWidget* parent) : TRzCustomButton(parent) {
   resize(75, 25);
   SetColor(clBtnFace);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && now->window() == window()) FocusChanged(now);
+    // Focus that went nowhere because its control was disabled or hidden leaves the window with no
+    // focused control (the window itself has it); a window merely deactivated keeps its focused control.
+    if (now ? now->window() == window() : !window()->focusWidget()) FocusChanged(now);
   });
 }
 

@@ -122,6 +122,38 @@ TEST_F(ButtonTest, DefaultButtonFollowsTheFocus) {
   EXPECT_FALSE(Buttons[2]->Active());
 }
 
+// A focused button that is disabled with nothing else left to take the focus gives the focus to the
+// window: it is no longer the button of Enter and no longer wears the default button's frame, which made
+// it look enabled; a Default button takes the role back. Another window taking over keeps the focused
+// button as it was.
+TEST_F(ButtonTest, DisabledFocusedButtonGivesUpTheDefault) {
+  Buttons[2]->SetDefault(true);
+  Show();
+  Edit->setEnabled(false);
+  Buttons[0]->setEnabled(false);
+  Buttons[2]->setEnabled(false);
+  Buttons[1]->setFocus();
+  ASSERT_TRUE(Buttons[1]->hasFocus());
+  EXPECT_FALSE(Buttons[2]->Active());
+
+  QWidget other;
+  other.setAttribute(Qt::WA_DontShowOnScreen);
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Buttons[1]->Active());
+  Window.Show();
+  ASSERT_TRUE(Buttons[1]->hasFocus());
+
+  Buttons[1]->setEnabled(false);
+  EXPECT_EQ(Window.focusWidget(), nullptr);
+  EXPECT_FALSE(Buttons[1]->Active());
+  EXPECT_TRUE(Buttons[2]->Active());
+  const QImage image = test::Render(Window).copy(Buttons[1]->geometry());
+  image.save(test::OutputPath(QStringLiteral("button-disabled-after-focus.png")));
+  EXPECT_EQ(PixelAt(image, 0, 0), ColorToRGB(clBtnHighlight));  // the plain bevel, no frame
+}
+
 // A dialog owned by the window keeps its own default button when a button of the window changes its
 // Default: each window follows its own focus.
 TEST_F(ButtonTest, DefaultOfAnotherWindowIsLeftAlone) {
