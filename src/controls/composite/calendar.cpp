@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcutEvent>
 
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
@@ -187,6 +188,18 @@ QString TRzCalendar::TodayCaption() const {
 
 QString TRzCalendar::ClearCaption() const {
   return FCaptionClearBtn.isEmpty() ? QStringLiteral("Clear") : FCaptionClearBtn;
+}
+
+// The buttons' accelerators work from anywhere in the window, as a button's do.
+void TRzCalendar::UpdateAccelerators() {
+  for (int* id : {&FClearShortcutId, &FTodayShortcutId}) {
+    if (*id) releaseShortcut(*id);
+    *id = 0;
+  }
+  const QKeySequence clear = QKeySequence::mnemonic(ClearCaption());
+  const QKeySequence today = QKeySequence::mnemonic(TodayCaption());
+  if (!clear.isEmpty()) FClearShortcutId = grabShortcut(clear);
+  if (!today.isEmpty()) FTodayShortcutId = grabShortcut(today);
 }
 
 void TRzCalendar::Measure() {
@@ -415,12 +428,14 @@ void TRzCalendar::SetCaptionClearBtn(const QString& value) {
   if (value == FCaptionClearBtn) return;
   FCaptionClearBtn = value;
   Measure();
+  UpdateAccelerators();
 }
 
 void TRzCalendar::SetCaptionTodayBtn(const QString& value) {
   if (value == FCaptionTodayBtn) return;
   FCaptionTodayBtn = value;
   Measure();
+  UpdateAccelerators();
 }
 
 void TRzCalendar::SetThemeAware(bool value) {
@@ -861,6 +876,13 @@ void TRzCalendar::showEvent(QShowEvent* event) {
 }
 
 bool TRzCalendar::event(QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    const int id = static_cast<QShortcutEvent*>(event)->shortcutId();
+    if (id && (id == FClearShortcutId || id == FTodayShortcutId)) {
+      if (isEnabled()) id == FClearShortcutId ? Clear() : Today();
+      return true;
+    }
+  }
   // Arrow keys and Tab stay with the calendar's own handling rather than moving the focus.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);

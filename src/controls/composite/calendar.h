@@ -222,6 +222,7 @@ class TRzCalendar : public TRzCustomPanel {
   bool HasButtons() const { return HasElement(ceTodayButton) || HasElement(ceClearButton); }
   QString TodayCaption() const;
   QString ClearCaption() const;
+  void UpdateAccelerators();
 
   int FFirstDay = 0;
   TRzFirstDayOfWeek FFirstDayOfWeek = fdowLocale;
@@ -244,6 +245,7 @@ class TRzCalendar : public TRzCustomPanel {
   TColor FButtonColor = clBtnFace, FButtonFontColor = clWindowText;
   QString FCaptionClearBtn, FCaptionTodayBtn;
   int FClearBtnWidth = 0, FTodayBtnWidth = 0;
+  int FClearShortcutId = 0, FTodayShortcutId = 0;
   TRzCalendarColors FCalendarColors;
   int FCounter = 0;
   std::unique_ptr<TTimer> FRepeatTimer;

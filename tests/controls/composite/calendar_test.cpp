@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "../base/focuswindow.h"
@@ -139,6 +140,33 @@ TEST_F(CalendarFixture, ClearAndTodayButtons) {
   calendar->setFocus();
   QTest::keyClick(calendar, Qt::Key_L);
   EXPECT_EQ(calendar->Date(), 0) << "the caption's accelerator clears";
+}
+
+// The buttons' accelerators work as a button's do in a window: Alt with the letter from any control
+// of the window, not only while the calendar has the focus; a disabled calendar ignores them.
+TEST_F(CalendarFixture, ButtonAcceleratorsWorkFromAnywhereInTheWindow) {
+  auto* edit = new QLineEdit(&window);
+  edit->setGeometry(200, 10, 60, 20);
+  edit->show();
+  calendar->SetCaptionTodayBtn(QStringLiteral("&Today"));
+  calendar->SetCaptionClearBtn(QStringLiteral("C&lear"));
+  struct Case {
+    const char* Name;
+    Qt::Key Key;
+    bool Enabled;
+    TDateTime Expected;
+  };
+  const TDateTime start = EncodeDate(2025, 11, 5);
+  for (const Case& c : {Case{"Alt+T", Qt::Key_T, true, EncodeDate(2026, 3, 10)}, Case{"Alt+L", Qt::Key_L, true, 0},
+                        Case{"Alt+T disabled", Qt::Key_T, false, start}, Case{"Alt+L disabled", Qt::Key_L, false, start}}) {
+    calendar->SetDate(start);
+    calendar->setEnabled(c.Enabled);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, c.Key, Qt::AltModifier);
+    EXPECT_EQ(calendar->Date(), c.Expected) << c.Name;
+    edit->clear();
+  }
 }
 
 TEST_F(CalendarFixture, ClickingDays) {
