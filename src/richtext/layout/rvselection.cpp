@@ -218,7 +218,8 @@ QRect TCustomRVFormattedData::GetSelectionClientRect() {
   // A floating item is where its float rectangle is, not at its anchor on the line.
   for (int i = s; i <= e; ++i) {
     const TRVDrawLineInfo* d = (*DrawItems)[i];
-    r = r.united(QRect(d->ObjectLeft() - GetHOffs(), d->ObjectTop() - GetVOffs(), d->ObjectWidth(), d->ObjectHeight()));
+    r = r.united(
+        QRect(d->ObjectLeft() - GetHOffs(), d->ObjectTop() - GetVOffs(), d->ObjectWidth(), d->ObjectHeight()));
   }
   r = r.intersected(QRect(0, 0, GetWidth(), GetHeight()));
   int left = 0, top = 0;

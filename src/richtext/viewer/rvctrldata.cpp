@@ -158,7 +158,8 @@ std::vector<QRect> TRVControlData::FocusedRects() {
   for (int n = item->DrawItemNo; n < data->DrawItems->Count() && (*data->DrawItems)[n]->ItemNo == TopLevelFocusedItemNo;
        ++n) {
     const TRVDrawLineInfo* d = (*data->DrawItems)[n];
-    rects.push_back(QRect(d->ObjectLeft() - 1 + dx, d->ObjectTop() - 1 + dy, d->ObjectWidth() + 2, d->ObjectHeight() + 2));
+    rects.push_back(
+        QRect(d->ObjectLeft() - 1 + dx, d->ObjectTop() - 1 + dy, d->ObjectWidth() + 2, d->ObjectHeight() + 2));
   }
   return rects;
 }

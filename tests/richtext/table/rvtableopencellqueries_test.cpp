@@ -176,6 +176,12 @@ TEST_F(RVTableOpenCellQueries, AnOpenCellIsSavedAsTheClosedCell) {
     // Every RTF writing draws new list identities.
     static const QRegularExpression ids(QStringLiteral("(listtemplateid|listid)-?\\d+"));
     out[0] = QString::fromLatin1(out[0]).replace(ids, QStringLiteral("\\1")).toLatin1();
+    // Every DOCX member carries the time it was written: two writings a second apart differ there only.
+    const std::pair<QByteArray, int> stamps[] = {{QByteArray("PK\x03\x04", 4), 10}, {QByteArray("PK\x01\x02", 4), 12}};
+    for (const auto& [signature, at] : stamps)
+      for (qsizetype p = out[1].indexOf(signature); p >= 0 && p + at + 4 <= out[1].size();
+           p = out[1].indexOf(signature, p + 4))
+        out[1].replace(p + at, 4, QByteArray(4, '\0'));
     return out;
   };
   const std::vector<QByteArray> closed = saved();
