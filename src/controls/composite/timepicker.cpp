@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <cmath>
 #include <numbers>
 
@@ -218,18 +219,50 @@ void TRzTimePicker::SetCaptionAM(const QString& value) {
   if (value == FCaptionAM) return;
   FCaptionAM = value;
   Measure();
+  UpdateAccelerators();
 }
 
 void TRzTimePicker::SetCaptionPM(const QString& value) {
   if (value == FCaptionPM) return;
   FCaptionPM = value;
   Measure();
+  UpdateAccelerators();
 }
 
 void TRzTimePicker::SetCaptionSet(const QString& value) {
   if (value == FCaptionSet) return;
   FCaptionSet = value;
   Measure();
+  UpdateAccelerators();
+}
+
+// The captions' accelerators work from anywhere in the window, as a button's do.
+void TRzTimePicker::UpdateAccelerators() {
+  const QString* captions[] = {&FCaptionAM, &FCaptionPM, &FCaptionSet};
+  for (size_t i = 0; i < FShortcutIds.size(); ++i) {
+    if (FShortcutIds[i]) releaseShortcut(FShortcutIds[i]);
+    const QKeySequence mnemonic = QKeySequence::mnemonic(*captions[i]);
+    FShortcutIds[i] = mnemonic.isEmpty() ? 0 : grabShortcut(mnemonic);
+  }
+}
+
+bool TRzTimePicker::event(QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    const int id = static_cast<QShortcutEvent*>(event)->shortcutId();
+    if (id && id == FShortcutIds[0]) {
+      if (isEnabled()) SelectAM();
+      return true;
+    }
+    if (id && id == FShortcutIds[1]) {
+      if (isEnabled()) SelectPM();
+      return true;
+    }
+    if (id && id == FShortcutIds[2]) {
+      if (isEnabled()) SetBtnClick();
+      return true;
+    }
+  }
+  return TRzCustomPanel::event(event);
 }
 
 void TRzTimePicker::SetButtonColor(TColor value) {

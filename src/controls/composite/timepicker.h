@@ -116,12 +116,14 @@ class TRzTimePicker : public TRzCustomPanel {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  public:
   void AdjustClientRect(TRect& rect) const override;
 
  private:
   void Measure();
+  void UpdateAccelerators();
   void SetHour(int hour);
   void SetMinute(int minute);
   void UpdateHint(QPoint p);
@@ -143,6 +145,7 @@ class TRzTimePicker : public TRzCustomPanel {
   bool FPressingLeft = false, FPressingRight = false;
   QString FFormat;
   QString FCaptionAM, FCaptionPM, FCaptionSet;
+  std::array<int, 3> FShortcutIds{};  // of the AM, PM and Set captions' accelerators
   TColor FButtonColor = clBtnFace, FButtonFontColor = clWindowText;
   TRzClockFaceColors FClockFaceColors;
   bool FShowSetButton = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <numbers>
 
@@ -124,6 +125,41 @@ TEST_F(TimePickerFixture, KeysStepAndEnterConfirms) {
             QStringLiteral("Left-click to set Hour\nRight-click to set Minute\n    Ctrl key restricts to 5 minutes"));
   picker->SetTime(EncodeTime(14, 40, 0, 0));
   test::SavePicture(*picker, QStringLiteral("timepicker.png"));
+}
+
+// The AM, PM and Set accelerators work as a button's do in a window: Alt with the letter from any
+// control of the window; a disabled picker ignores them.
+TEST_F(TimePickerFixture, AcceleratorsWorkFromAnywhereInTheWindow) {
+  auto* edit = new QLineEdit(&window);
+  edit->setGeometry(200, 10, 60, 20);
+  edit->show();
+  picker->SetCaptionAM(QStringLiteral("&Morning"));
+  picker->SetCaptionPM(QStringLiteral("&Evening"));
+  picker->SetCaptionSet(QStringLiteral("&Keep"));
+  picker->SetShowSetButton(true);
+  int sets = 0;
+  picker->OnSetBtnClick = [&](QObject*) { ++sets; };
+  struct Case {
+    const char* Name;
+    Qt::Key Key;
+    bool Enabled;
+    QString Time;
+    int Sets;
+  };
+  for (const Case& c : {Case{"Alt+E", Qt::Key_E, true, QStringLiteral("21:30:00"), 0},
+                        Case{"Alt+M", Qt::Key_M, true, QStringLiteral("09:30:00"), 0},
+                        Case{"Alt+K", Qt::Key_K, true, QStringLiteral("09:30:00"), 1},
+                        Case{"Alt+E disabled", Qt::Key_E, false, QStringLiteral("09:30:00"), 0},
+                        Case{"Alt+K disabled", Qt::Key_K, false, QStringLiteral("09:30:00"), 0}}) {
+    picker->SetTime(EncodeTime(9, 30, 0, 0));
+    picker->setEnabled(c.Enabled);
+    sets = 0;
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, c.Key, Qt::AltModifier);
+    EXPECT_EQ(Shown(), c.Time) << c.Name;
+    EXPECT_EQ(sets, c.Sets) << c.Name;
+  }
 }
 
 // Enter goes to the window's default button first, with or without the Set button shown.
