@@ -146,6 +146,18 @@ std::vector<TCustomRVData*> TRVEditRVData::DocumentsOnStyleSheet(const TRVStyle*
   return docs;
 }
 
+void TRVEditRVData::ReformatStyleSharingDocuments() {
+  TRVStyle* style = GetRVStyle();
+  TRVExtraDocumentList* docs = GetExtraDocuments();
+  if (!style || !docs) return;
+  for (const TRVExtraDocument& doc : *docs) {
+    auto* viewerData = dynamic_cast<TDaruZadeRVData*>(doc.Document);
+    TRVStyle* docStyle = viewerData ? viewerData->GetRVStyle() : nullptr;
+    if (!docStyle || viewerData == this || (docStyle != style && docStyle->MainRVStyle() != style)) continue;
+    if (TCustomDaruZade* viewer = viewerData->DaruZade()) viewer->Reformat();
+  }
+}
+
 bool TRVEditRVData::ApplyChangedStyleTemplatesToParagraphs(const TRVStyleTemplateCollection& newStyleTemplates,
                                                            TCustomRVData* subDoc, TRVUndoList* list) {
   TRVStyle* style = subDoc->GetRVStyle();

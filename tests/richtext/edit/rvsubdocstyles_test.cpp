@@ -103,6 +103,47 @@ TEST_F(RVSubDocStyles, AHeaderAndAFooterOnOneSheetFollowEveryChange) {
   sheet->SetMainRVStyle(nullptr);
 }
 
+// Taking a change of the templates back or forth lays out a header again with the styles the step put back,
+// whether it shares the document's style sheet or has a sheet of its own under the document's templates.
+TEST_F(RVSubDocStyles, UndoAndRedoLayOutTheHeaderAgain) {
+  for (const bool mainSheet : {false, true}) {
+    SCOPED_TRACE(mainSheet ? "templates of the main sheet" : "the same style sheet");
+    TEditor header{1, 1};
+    if (mainSheet) {
+      TRVStyle* sheet = header.StyleSheet.get();
+      sheet->SetMainRVStyle(ed.StyleSheet.get());
+      TRVStyleTemplate::ApplyToParaStyle(ed.StyleSheet->StyleTemplates().FindItemById(set.NormalId),
+                                         *sheet->ParaStyles().Items(0));
+    } else {
+      header.SetStyle(ed.StyleSheet.get());
+    }
+    header.Data().AddNL("header", 0, 0);
+    header.Data().AddNL("second", 0, 0);
+    header.Format();
+    data.GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
+    data.AddNL("main", 0, 0);
+    ed.Format();
+    // The second paragraph stands below the first one's space after.
+    auto secondTop = [&] { return (*header.Data().DrawItems)[1]->Top; };
+    const int before = secondTop();
+    auto changed = std::make_unique<TRVStyleTemplateCollection>();
+    changed->AssignStyleTemplates(ed.StyleSheet->StyleTemplates(), true);
+    changed->FindItemByName("Normal")->ParaStyle().SetSpaceAfter(30);
+    ed.ChangeStyleTemplates(*changed);
+    const int after = secondTop();
+    ASSERT_EQ(after, before + 26);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(secondTop(), before);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(secondTop(), after);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    data.GetExtraDocumentsList()->clear();
+    ed.Clear();
+    header.SetStyle(header.StyleSheet.get());
+    header.StyleSheet->SetMainRVStyle(nullptr);
+  }
+}
+
 // A header whose items take new style numbers from the change can no longer take back its own earlier steps:
 // they hold items with the old numbers (a deleted item in a style that is gone would come back in it). Its
 // history goes, as it does when unused styles are deleted; so it does when the document's undo renumbers it back.
