@@ -365,7 +365,8 @@ void TRzDateTimeEdit::DropDownCalendar() {
   TDropDownScope scope(this, panel, autoSelect);
   FDropCalendar = calendar;
   if (!panel.Popup(this)) return;
-  if (calendar->ClearClicked()) {
+  // A calendar cleared by its Clear accelerator and then confirmed holds no date, as after the button.
+  if (calendar->ClearClicked() || calendar->IsClear()) {
     Clear();
   } else {
     FDatePicked = true;

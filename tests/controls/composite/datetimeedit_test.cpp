@@ -200,6 +200,24 @@ TEST_F(DateEditFixture, PickingInTheDropDownCalendar) {
   EXPECT_EQ(edit->DropDownPanel(), nullptr);
 }
 
+// The drop-down's Clear accelerator clears the calendar without closing it; confirming with Enter then
+// empties the edit as the Clear button does, instead of writing the zero date 30 December 1899.
+TEST_F(DateEditFixture, ClearAcceleratorInTheDropDownEmptiesTheEdit) {
+  edit->SetDate(EncodeDate(2026, 3, 5));
+  edit->CaptionClearBtn = QStringLiteral("C&lear");
+  edit->setFocus();
+  WhenShown([this] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    calendar->setFocus();
+    QTest::keyClick(calendar, Qt::Key_L);
+    EXPECT_TRUE(calendar->IsClear());
+    QTest::keyClick(calendar, Qt::Key_Return);
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_EQ(edit->text(), QString());
+  EXPECT_EQ(edit->Date(), 0);
+}
+
 // In the drop-down, a press while the year spinner is shown only hides the spinner: no day is picked
 // and the drop-down stays open.
 TEST_F(DateEditFixture, APressOnTheDropDownWhileTheYearSpinnerIsShownOnlyHidesIt) {
