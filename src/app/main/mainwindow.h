@@ -540,7 +540,8 @@ class TfmMain : public QMainWindow {
   void PicToXmlAndShow(const QImage& AGraphic);
   // The reduced picture of a picture area into its "ShowPic" (given as picture data text), its element, the
   // result preview and "MaxSize": a reduction after a resize fills a room of another size.
-  void StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
+  // Without an element (its program not shown) only "ShowPic" is written.
+  void StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture* Element, const QImage& Result,
                           const QString& Shown);
   // The picture last decoded from a picture or GIF area's "内容" (a GIF's first frame), by the area's GUID, so that showing the area
   // again and moving its thresholds start from it instead of decoding tens of megabytes of text anew. An
@@ -802,7 +803,8 @@ class TfmMain : public QMainWindow {
   void LoadImagePage(const IFreeNode& Area, TLEDElement* Element);
   void ApplyPictureThresholdsFor(rz::TTreeNode* Node);
   // An image area found again by its GUID when long work comes back; Area and Element are empty when it
-  // has gone meanwhile.
+  // has gone meanwhile, Element alone while another program of its screen or the screen is shown: the area
+  // still takes the work's result, and its element is built from it when its program is shown again.
   struct TImageArea {
     rz::TTreeNode* Node = nullptr;
     IFreeNode Area;
@@ -811,10 +813,12 @@ class TfmMain : public QMainWindow {
   };
   TImageArea ImageAreaOf(const QString& GUID) const;
   // The reduced GIF (as GIF file bytes) into a GIF area's "ShowGif", its element and the result preview.
-  void StoreGifResult(const TImageArea& Target, TLEDGIFAnimate& Element, const QByteArray& Shown);
-  // Reduce a picture or GIF area's source with the element's thresholds into its result, off the main thread.
-  void ReducePictureArea(const QString& GUID);
-  void ReduceGifArea(const QString& GUID);
+  // Without an element (its program not shown) only "ShowGif" is written.
+  void StoreGifResult(const TImageArea& Target, TLEDGIFAnimate* Element, const QByteArray& Shown);
+  // Reduce a picture or GIF area's source with the element's thresholds into its result, off the main thread;
+  // an area whose program is not shown, with its stored thresholds into the room given (none: not at all).
+  void ReducePictureArea(const QString& GUID, QSize Room = QSize());
+  void ReduceGifArea(const QString& GUID, QSize Room = QSize());
   // The source preview of a picture or GIF area in its page's preview: at once when its picture is known,
   // else once decoded.
   void ShowPictureSource(const QString& GUID, const IFreeNode& Area, QLabel* Image, rz::TRzPanel* Panel);

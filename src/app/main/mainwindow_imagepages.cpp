@@ -198,6 +198,12 @@ TReductionParams ReductionParamsOf(const TElement& Element, int ColorType) {
           ColorType};
 }
 
+// Those an area of a program not shown stores, for a room known from the element it had.
+TReductionParams StoredReductionParams(const IFreeNode& Area, QSize Room, int ColorType) {
+  return {IntAttr(Area, dockey::Threshold, 0), IntAttr(Area, dockey::ThresholdG, 0),
+          IntAttr(Area, dockey::ThresholdB, 0), Room.width(), Room.height(), ColorType};
+}
+
 // What reducing a GIF needs, copied so that it can run off the main thread.
 struct TGifReduction : TReductionParams {
   QByteArray Source;  // GIF file bytes
@@ -567,19 +573,19 @@ void TfmMain::SpeedButton2Click() {
   const auto write = [this, id, job](const TOpenedPicture& Opened) {
     const TImageArea target = ImageAreaOf(id);
     auto* element = dynamic_cast<TLEDPicture*>(target.Element);
-    if (!target.Area || !element) return;
+    if (!target.Area) return;
     SetTextBytes(*Child(target.Area, dockey::Content), Opened.Content);
     RememberSourcePicture(id, Opened.Content.size(), Opened.ContentHash, Opened.Source);
     // What was decoded or reduced from the picture this one replaces is of no use any more.
     FImageWork->Cancel(SourceWorkKey(id));
     FImageWork->Cancel(ReductionWorkKey(id));
     if (TreeView1->Selected() == target.Node) ShowInPanel(imgPreview, pnPreview, Opened.Preview);
-    StorePictureResult(target.Node, target.Area, *element, Opened.Result, Opened.Shown);
+    StorePictureResult(target.Node, target.Area, element, Opened.Result, Opened.Shown);
     // Thresholds moved or the area sized while the file was read: reduced again, from the picture at hand.
     if (IntAttr(target.Area, dockey::Threshold, 0) != job.R || IntAttr(target.Area, dockey::ThresholdG, 0) != job.G ||
-        IntAttr(target.Area, dockey::ThresholdB, 0) != job.B || element->ClientWidth() != job.Width ||
-        element->ClientHeight() != job.Height)
-      ReducePictureArea(id);
+        IntAttr(target.Area, dockey::ThresholdB, 0) != job.B ||
+        (element && (element->ClientWidth() != job.Width || element->ClientHeight() != job.Height)))
+      ReducePictureArea(id, QSize(job.Width, job.Height));
   };
   ShowImageWorkProgress(0);
   FImageWork->Start(
@@ -599,25 +605,27 @@ void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
   const QImage result = GraphicToPic(AGraphic, IntAttr(area, dockey::Threshold, 0), IntAttr(area, dockey::ThresholdG, 0),
                                      IntAttr(area, dockey::ThresholdB, 0), element->ClientWidth(),
                                      element->ClientHeight(), GetScreenType(node));
-  StorePictureResult(node, area, *element, result, GraphicToBase64(PictureFromBitmap(result)));
+  StorePictureResult(node, area, element, result, GraphicToBase64(PictureFromBitmap(result)));
 }
 
-void TfmMain::StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture& Element, const QImage& Result,
+void TfmMain::StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLEDPicture* Element, const QImage& Result,
                                  const QString& Shown) {
   Child(Area, dockey::ShowPic)->SetText(Shown);
-  Element.SetBitmap(Result);
-  if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, Element.Bitmap());
-  Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
+  // Showing the program builds the element from the area and writes its size estimate.
+  if (!Element) return;
+  Element->SetBitmap(Result);
+  if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, Element->Bitmap());
+  Area->SetAttribute(dockey::MaxSize, QString::number(Element->GetElementSize()));
   if (TfmScreenDesign* design = DesignOf(Node)) NotifyDesign(design);
 }
 
 TfmMain::TImageArea TfmMain::ImageAreaOf(const QString& GUID) const {
   TImageArea found;
   found.Node = FindAreaNode(GUID);
-  found.Design = found.Node ? DesignOf(found.Node) : nullptr;
+  found.Area = FindElementXML(found.Node);
+  if (!found.Area) return found;
+  found.Design = DesignOf(found.Node);
   found.Element = found.Design ? ElementByGUID(found.Design->LEDScreen1, GUID) : nullptr;
-  found.Area = found.Element ? FindElementXML(found.Node) : nullptr;
-  if (!found.Area) found.Element = nullptr;
   return found;
 }
 
@@ -697,12 +705,13 @@ void TfmMain::ApplyPictureThresholdsFor(rz::TTreeNode* Node) {
     ReducePictureArea(id);
 }
 
-void TfmMain::ReducePictureArea(const QString& GUID) {
+void TfmMain::ReducePictureArea(const QString& GUID, QSize Room) {
   const TImageArea target = ImageAreaOf(GUID);
   auto* element = dynamic_cast<TLEDPicture*>(target.Element);
-  if (!target.Area || !element) return;
+  if (!target.Area || (!element && Room.isEmpty())) return;
   TPictureReduction job;
-  static_cast<TReductionParams&>(job) = ReductionParamsOf(*element, GetScreenType(target.Node));
+  static_cast<TReductionParams&>(job) = element ? ReductionParamsOf(*element, GetScreenType(target.Node))
+                                                : StoredReductionParams(target.Area, Room, GetScreenType(target.Node));
   const QByteArray text = StoredContent(target.Area);
   const size_t hash = qHash(text);
   if (const TSourcePicture* known = SourcePictureOf(GUID, text.size(), hash))
@@ -712,13 +721,11 @@ void TfmMain::ReducePictureArea(const QString& GUID) {
   const auto write = [this, GUID, length = text.size(), hash](const QImage& Decoded, const QImage& Result,
                                                                const QString& Shown) {
     if (!Decoded.isNull()) RememberSourcePicture(GUID, length, hash, Decoded);
+    // Its program left the design screen meanwhile: the document, which the card gets, still follows
+    // the thresholds it already holds.
     const TImageArea target = ImageAreaOf(GUID);
-    if (auto* element = dynamic_cast<TLEDPicture*>(target.Element))
-      StorePictureResult(target.Node, target.Area, *element, Result, Shown);
-    else if (const IFreeNode area = FindElementXML(FindAreaNode(GUID)))
-      // Its program left the design screen meanwhile: the document, which the card gets, still follows
-      // the thresholds it already holds.
-      Child(area, dockey::ShowPic)->SetText(Shown);
+    if (target.Area)
+      StorePictureResult(target.Node, target.Area, dynamic_cast<TLEDPicture*>(target.Element), Result, Shown);
   };
   ShowImageWorkProgress(0);
   FImageWork->Start(
@@ -777,18 +784,18 @@ void TfmMain::SpeedButton3Click() {
                                            const QByteArray& Shown) {
     const TImageArea target = ImageAreaOf(id);
     auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element);
-    if (!target.Area || !element) return;
+    if (!target.Area) return;
     SetTextBytes(*Child(target.Area, dockey::Content), Content);
     RememberSourcePicture(id, Content.size(), ContentHash, First);
     // A reduction of the GIF this one replaces is of no use any more.
     FImageWork->Cancel(ReductionWorkKey(id));
-    StoreGifResult(target, *element, Shown);
+    StoreGifResult(target, element, Shown);
     // Thresholds moved or the area sized while the file was converted: reduced again.
     if (IntAttr(target.Area, dockey::Threshold, 0) != reduction.R ||
         IntAttr(target.Area, dockey::ThresholdG, 0) != reduction.G ||
-        IntAttr(target.Area, dockey::ThresholdB, 0) != reduction.B || element->ClientWidth() != reduction.Width ||
-        element->ClientHeight() != reduction.Height)
-      ReduceGifArea(id);
+        IntAttr(target.Area, dockey::ThresholdB, 0) != reduction.B ||
+        (element && (element->ClientWidth() != reduction.Width || element->ClientHeight() != reduction.Height)))
+      ReduceGifArea(id, QSize(reduction.Width, reduction.Height));
   };
   ShowImageWorkProgress(0);
   FImageWork->Start(
@@ -852,19 +859,19 @@ void TfmMain::ApplyGifThresholdsFor(rz::TTreeNode* Node) {
     ReduceGifArea(id);
 }
 
-void TfmMain::ReduceGifArea(const QString& GUID) {
+void TfmMain::ReduceGifArea(const QString& GUID, QSize Room) {
   const TImageArea target = ImageAreaOf(GUID);
   auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element);
-  if (!target.Area || !element) return;
+  if (!target.Area || (!element && Room.isEmpty())) return;
   TGifReduction reduction;
-  static_cast<TReductionParams&>(reduction) = ReductionParamsOf(*element, GetScreenType(target.Node));
+  static_cast<TReductionParams&>(reduction) =
+      element ? ReductionParamsOf(*element, GetScreenType(target.Node))
+              : StoredReductionParams(target.Area, Room, GetScreenType(target.Node));
   const QByteArray text = StoredContent(target.Area);
   const auto write = [this, GUID](const QByteArray& Shown) {
+    // As for pictures, also when its program left the design screen meanwhile.
     const TImageArea target = ImageAreaOf(GUID);
-    if (auto* element = dynamic_cast<TLEDGIFAnimate*>(target.Element))
-      StoreGifResult(target, *element, Shown);
-    else if (const IFreeNode area = FindElementXML(FindAreaNode(GUID)))
-      GraphicToXmlNode(Child(area, dockey::ShowGif), GifPicture(*GifFromBytes(Shown)));  // as for pictures
+    if (target.Area) StoreGifResult(target, dynamic_cast<TLEDGIFAnimate*>(target.Element), Shown);
   };
   if (text.isEmpty()) {
     write(QByteArray());
@@ -885,13 +892,15 @@ void TfmMain::ReduceGifArea(const QString& GUID) {
       [](const QString& Message) { WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + Message); });
 }
 
-void TfmMain::StoreGifResult(const TImageArea& Target, TLEDGIFAnimate& Element, const QByteArray& Shown) {
+void TfmMain::StoreGifResult(const TImageArea& Target, TLEDGIFAnimate* Element, const QByteArray& Shown) {
   auto result = GifFromBytes(Shown);
   GraphicToXmlNode(Child(Target.Area, dockey::ShowGif), GifPicture(*result));
-  Element.SetGif(*result);
+  // Showing the program builds the element from the area and writes its size estimate.
+  if (!Element) return;
+  Element->SetGif(*result);
   if (TreeView1->Selected() == Target.Node)
-    ShowResult(imgShow, pnShow, pnPreviewGif, Element.Gif().Empty() ? QImage() : Element.Gif().Bitmap());
-  Target.Area->SetAttribute(dockey::MaxSize, QString::number(Element.GetElementSize()));
+    ShowResult(imgShow, pnShow, pnPreviewGif, Element->Gif().Empty() ? QImage() : Element->Gif().Bitmap());
+  Target.Area->SetAttribute(dockey::MaxSize, QString::number(Element->GetElementSize()));
   if (Target.Design) NotifyDesign(Target.Design);
 }
 
@@ -963,8 +972,10 @@ void TfmMain::SpeedButton1Click() {
   const auto write = [this, id](const QByteArray& Stored) {
     const TImageArea target = ImageAreaOf(id);
     TLEDElement* element = target.Element;
-    if (!target.Area || !element) return;
+    if (!target.Area) return;
     GraphicToXmlNode(Child(target.Area, dockey::Background), PictureFromGifBytes(Stored));
+    // Showing the program plays the stored background.
+    if (!element) return;
     auto gif = GifFromBytes(Stored);
     InvertGifLightBackground(*gif);
     TLEDBackGround& shown = element->BackGround();

@@ -491,6 +491,75 @@ TEST_F(ImagePages, StepsPendingWhenTheScreenOrAnotherProgramIsSelectedGoIntoThei
   EXPECT_NE(ChildText(gif, dockey::ShowGif), shown);
 }
 
+// A file opened into an area whose program leaves the design screen before the work comes back (the screen
+// or another program shown meanwhile) still reaches the area: the picture as opened, its result with the
+// threshold moved meanwhile, the background; the area shows them when its program is shown again.
+TEST_F(ImagePages, AFileOpenedReachesItsAreaWhenTheScreenOrAnotherProgramIsShownMeanwhile) {
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  window->rztbProgramClick();
+  rz::TTreeNode* other = Tree().Selected();
+  const QString jpeg = JpegFile();
+  QImage loaded;
+  ASSERT_TRUE(QImageReader(jpeg).read(&loaded));
+  loaded = loaded.convertToFormat(QImage::Format_RGB32);
+  auto animation = LoadImageFramesAsGif(AnimatedFile(Temp(QStringLiteral("turn.gif")), 64, 32, 5), true);
+  auto back = LoadImageFramesAsGif(AnimatedFile(Temp(QStringLiteral("back.gif")), 40, 20, 4), true);
+  const struct {
+    const char* Route;
+    rz::TTreeNode* Shown;
+  } routes[] = {{"screen", screen}, {"other program", other}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.Route);
+    // Work comes back after the area's program left the design screen, and is shown again.
+    const auto leave = [&] {
+      Click(route.Shown);
+      Finish();
+      Finish();
+      EXPECT_TRUE(held.empty());
+      Click(program);
+    };
+
+    Click(program);
+    rz::TTreeNode* picture = Add(window->rztbGraphic);
+    NextFiles() = {jpeg};
+    QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+    Step(window->tbQValue, 99);
+    leave();
+    EXPECT_EQ(Base64ToGraphic(ChildText(picture, dockey::Content)).Bitmap.convertToFormat(QImage::Format_RGB32), loaded);
+    auto* element = ElementOf<TLEDPicture>(picture);
+    ASSERT_NE(element, nullptr);
+    const QImage expected = window->GraphicToPic(loaded, 99, Stored(picture, dockey::ThresholdG),
+                                                 Stored(picture, dockey::ThresholdB), element->ClientWidth(),
+                                                 element->ClientHeight(), 2);
+    EXPECT_EQ(Base64ToGraphic(ChildText(picture, dockey::ShowPic)).Bitmap.convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(element->Bitmap(), expected);
+
+    rz::TTreeNode* gif = Add(window->rztbGif);
+    NextFiles() = {Temp(QStringLiteral("turn.gif"))};
+    QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+    Step(window->tbQValueGif, 99);
+    leave();
+    EXPECT_EQ(Base64ToGraphic(ChildText(gif, dockey::Content)).Data, Bytes(*animation));
+    auto* gifElement = ElementOf<TLEDGIFAnimate>(gif);
+    ASSERT_NE(gifElement, nullptr);
+    auto reduced = window->GraphicToGif(animation.get(), 99, Stored(gif, dockey::ThresholdG),
+                                        Stored(gif, dockey::ThresholdB), gifElement->ClientWidth(),
+                                        gifElement->ClientHeight(), 2);
+    EXPECT_EQ(Base64ToGraphic(ChildText(gif, dockey::ShowGif)).Data, Bytes(*reduced));
+    EXPECT_EQ(gifElement->Gif().Images().Count(), 5);
+
+    Click(gif);
+    window->PageControl4->SetActivePage(window->TabSheet2);
+    Pick(window->edtBgAnimateType, window->edtBgAnimateType->findText(QStringLiteral("自定义GIF")));
+    NextFiles() = {Temp(QStringLiteral("back.gif"))};
+    QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+    leave();
+    EXPECT_EQ(Base64ToGraphic(ChildText(gif, dockey::Background)).Data, Bytes(*back));
+    EXPECT_TRUE(ElementOf(gif)->BackGround().HasPicture());
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ImagePages, OnASingleColourScreenGreenAndBlueChangeNothing) {
   MakeScreen(0);
   rz::TTreeNode* node = Add(window->rztbGraphic);
