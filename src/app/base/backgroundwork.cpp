@@ -1,5 +1,6 @@
 #include "app/base/backgroundwork.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 #include <exception>
@@ -18,6 +19,12 @@ void TBackgroundWork::Cancel(const QString& Key) {
   if (!Pending(Key)) return;
   FGenerations[Key] = ++FNext;
   FPending[Key] = false;
+}
+
+void TBackgroundWork::Finish() {
+  // The results come back as queued calls.
+  while (FRunning > 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
 void TBackgroundWork::Start(const QString& Key, TJob Job, std::function<void(const QString&)> OnFailure) {

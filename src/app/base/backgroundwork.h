@@ -31,6 +31,9 @@ class TBackgroundWork : public QObject {
   bool Pending(const QString& Key) const;
   // Drops the result of the key's job still running: a later change made it stale.
   void Cancel(const QString& Key);
+  // Waits until every job has been handed back, jobs started by the results included: what is saved
+  // or sent next must not run ahead of a result still on its way. The user's input waits meanwhile.
+  void Finish();
 
   TRunner Runner;
   // Progress of the newest job, and the end of all work (Running() back to 0), on the main thread.

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -580,9 +579,7 @@ void TfrmAnimateWord::FlushRebuild() {
 
 void TfrmAnimateWord::FinishRebuilds() {
   FlushRebuild();
-  // The results come back as queued calls; the user's input waits meanwhile.
-  while (FWordWork->Running() > 0)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+  FWordWork->Finish();
 }
 
 void TfrmAnimateWord::tmrRveChangeTimer() {

@@ -365,6 +365,9 @@ void TfmMain::FlushPendingEdits() {
   FlushSubtitleRender();
   FlushImageThresholds();
   FinishCoolWordRebuilds();
+  // An opened picture or a reduction still under way, the ones just flushed included, reaches its area
+  // only when it comes back.
+  if (FImageWork) FImageWork->Finish();
 }
 
 void TfmMain::SaveScreen(TScreenData& Data) {

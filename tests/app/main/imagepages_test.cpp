@@ -560,6 +560,59 @@ TEST_F(ImagePages, AFileOpenedReachesItsAreaWhenTheScreenOrAnotherProgramIsShown
   EXPECT_TRUE(Errors().empty());
 }
 
+// A save while an opened file or a reduction is still under way waits for it: the file holds the picture,
+// its result and the background, not what the area held before.
+TEST_F(ImagePages, ASaveWhileAFileIsOpenedWritesWhatTheWorkGives) {
+  // The work runs from the event loop, as the results of a pool thread come back.
+  window->FImageWork->Runner = [](std::function<void()> job) {
+    QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection);
+  };
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  rz::TTreeNode* picture = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Step(window->tbQValue, 99);
+  Click(program);
+  rz::TTreeNode* gif = Add(window->rztbGif);
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("turn.gif")), 64, 32, 5)};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  window->PageControl4->SetActivePage(window->TabSheet2);
+  Pick(window->edtBgAnimateType, window->edtBgAnimateType->findText(QStringLiteral("自定义GIF")));
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("back.gif")), 40, 20, 4)};
+  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  ASSERT_GT(window->FImageWork->Running(), 0);
+
+  window->S2->trigger();
+  EXPECT_EQ(window->FImageWork->Running(), 0);
+  const IFreeNode root = LoadScreenDocument(window->ScreenDataOf(screen)->FileName());
+  const auto saved = [&](rz::TTreeNode* node) {
+    const QString id = Area(node)->GetAttribute(dockey::ID);
+    for (int p = 0; p < root->ChildCount(); ++p)
+      for (int a = 0; a < root->ChildNodes(p)->ChildCount(); ++a)
+        if (root->ChildNodes(p)->ChildNodes(a)->GetAttribute(dockey::ID) == id) return root->ChildNodes(p)->ChildNodes(a);
+    return IFreeNode();
+  };
+  ASSERT_TRUE(saved(picture));
+  ASSERT_TRUE(saved(gif));
+  const struct {
+    rz::TTreeNode* Node;
+    QString Child;
+  } cases[] = {{picture, dockey::Content}, {picture, dockey::ShowPic}, {gif, dockey::Content},
+               {gif, dockey::ShowGif}, {gif, dockey::Background}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Child.toStdString());
+    const IFreeNode child = saved(c.Node)->SelectSingleNode(c.Child);
+    ASSERT_TRUE(child);
+    EXPECT_NE(child->Text(), QString());
+  }
+  EXPECT_EQ(saved(picture)->GetAttribute(dockey::Threshold), QStringLiteral("99"));
+  // Nothing came back after the save.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(saved(picture)->XML(), Area(picture)->XML());
+  EXPECT_EQ(saved(gif)->XML(), Area(gif)->XML());
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ImagePages, OnASingleColourScreenGreenAndBlueChangeNothing) {
   MakeScreen(0);
   rz::TTreeNode* node = Add(window->rztbGraphic);
