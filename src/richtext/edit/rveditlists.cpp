@@ -210,7 +210,8 @@ void TRVEditRVData::ApplyListStyle_(int aListNo, int aListLevel, int aStartFrom,
     }
     if (operation == rvplopRemove || (old && itemNo >= ItemCount())) continue;
     if (operation == rvplopLevel && !old) continue;
-    if (operation == rvplopChange && !old && itemNo > 0 && IsSticking(itemNo - 1, true)) continue;
+    // At the document's start the first item itself may refuse anything before it.
+    if (operation == rvplopChange && !old && IsSticking(itemNo - 1, true)) continue;
     auto marker = std::make_unique<TRVMarkerItemInfo>(this);
     if (operation == rvplopLevel) {
       const int levels = style && oldListNo >= 0 && oldListNo < style->ListStyles().Count()

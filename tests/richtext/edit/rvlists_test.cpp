@@ -181,15 +181,29 @@ TEST_F(RVLists, RemovingTheListsKeepsTheTextAndTheSelection) {
 
 TEST_F(RVLists, AParagraphThatSticksToThePreviousItemGetsNoMarker) {
   Plain({"a", "b", "c"});
-  // "b" sticks to the end of "a".
+  // "b" sticks to the end of "a"; -1 asks about the document's start.
   ed.OnCheckStickingItems = [](TCustomDaruZadeEdit*, TCustomRVData* rvData, int firstItemNo, bool& sticking) {
-    sticking = rvData->GetItemTextW(firstItemNo) == "a" && rvData->GetItemTextW(firstItemNo + 1) == "b";
+    sticking = firstItemNo >= 0 && rvData->GetItemTextW(firstItemNo) == "a" &&
+               rvData->GetItemTextW(firstItemNo + 1) == "b";
   };
   SelectAll();
   OneListStep([&] { ed.ApplyListStyle(0, 0, 1, false); });
   EXPECT_EQ(Markers(), (std::vector<TMarkerRow>{{0, 0, 0, false, 1, "1."}, {3, 0, 0, false, 1, "2."}}));
   EXPECT_EQ(Paragraphs(), QStringList({"a", "b", "c"}));
   EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(RVLists, AParagraphThatSticksToTheTopOfTheDocumentGetsNoMarker) {
+  // Text style 1 may have nothing before it: a title kept first.
+  ed.Text(1)->Protection = TRVProtectOptions{rvprStickToTop};
+  data.AddNL(QStringLiteral("title"), 1, 0);
+  data.AddNL(QStringLiteral("body"), 0, 0);
+  ed.Format();
+  SelectAll();
+  OneListStep([&] { ed.ApplyListStyle(0, 0, 1, false); });
+  EXPECT_EQ(Markers(), (std::vector<TMarkerRow>{{1, 0, 0, false, 1, "1."}}));
+  EXPECT_EQ(data.GetItemTextW(0), "title");
+  EXPECT_EQ(Paragraphs(), QStringList({"title", "body"}));
 }
 
 TEST_F(RVLists, AListTheStyleSheetLacksChangesNothing) {
