@@ -173,13 +173,16 @@ void TRzCustomGroupBox::CaptionChanged() {
   const QKeySequence mnemonic = QKeySequence::mnemonic(Caption());
   if (mnemonic.isEmpty()) return;
   FAccelerator = new QShortcut(mnemonic, this);
+  // The first control inside the box in the window's tab order, at any depth; without one that Tab
+  // stops at, the first that takes the focus at all.
   connect(FAccelerator, &QShortcut::activated, this, [this] {
-    for (QObject* o : children())
-      if (auto* w = qobject_cast<QWidget*>(o);
-          w && !w->isWindow() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-        w->setFocus(Qt::ShortcutFocusReason);
-        return;
-      }
+    for (const bool tabStop : {true, false})
+      for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (tabStop ? (w->focusPolicy() & Qt::TabFocus) != 0 : w->focusPolicy() != Qt::NoFocus)) {
+          w->setFocus(Qt::ShortcutFocusReason);
+          return;
+        }
   });
 }
 

@@ -309,6 +309,23 @@ TEST(GroupBox, AcceleratorFocusesTheFirstChild) {
   EXPECT_TRUE(first->hasFocus());
 }
 
+// The accelerator goes to the first control in the tab order that lies anywhere inside the box, also
+// inside a panel of the box, as a window's first control is chosen.
+TEST(GroupBox, AcceleratorFocusesTheFirstControlInTabOrderInside) {
+  test::FocusWindow window;
+  auto* box = new TRzGroupBox(&window);
+  box->SetCaption(QStringLiteral("&Line"));
+  auto* inner = new TRzPanel(box);
+  auto* late = new QLineEdit(inner);
+  auto* early = new QLineEdit(inner);
+  auto* outside = new QLineEdit(&window);
+  for (QWidget* w : std::initializer_list<QWidget*>{box, inner, late, early, outside}) w->show();
+  QWidget::setTabOrder(early, late);
+  outside->setFocus();
+  QTest::keyClick(outside, Qt::Key_L, Qt::AltModifier);
+  EXPECT_TRUE(early->hasFocus());
+}
+
 TEST(Spacer, GrooveFollowsTheShape) {
   TRzSpacer spacer;
   spacer.SetGrooved(true);
