@@ -165,6 +165,23 @@ TEST_F(RVNestedUndo, FiveChangesAreFiveStepsUndoneOneByOne) {
   EXPECT_EQ(Groups(), groups);
 }
 
+// The step of a change made with the holding cell closed is undone from that cell's editor as well: Ctrl+Z
+// there reaches the document's step, which takes the cell back from the editor first.
+TEST_F(RVNestedUndo, CtrlZInTheHoldingCellsEditorUndoesTheChange) {
+  TRVTableItemInfo* t = InsertNested();
+  const QByteArray before = ed.SaveRVF();
+  t->SetCellColor(clRed, 0, 0);
+  ed.Format();
+  TRVTableInplaceEdit* holder = OpenCell(Outer, 0, 0);
+  ASSERT_NE(holder, nullptr);
+  QTest::keyClick(holder, Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  data.DestroyInplaceEditor();
+  ed.Format();
+  EXPECT_EQ(t->GetCell(0, 0)->Color(), clNone);
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
 TEST_F(RVNestedUndo, AClosedCellShowsItsChangedTableAtOnce) {
   TRVTableItemInfo* t = InsertNested();
   t->SetCellColor(clRed, 0, 0);
