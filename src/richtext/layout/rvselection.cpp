@@ -221,10 +221,11 @@ QRect TCustomRVFormattedData::GetSelectionClientRect() {
     r = r.united(
         QRect(d->ObjectLeft() - GetHOffs(), d->ObjectTop() - GetVOffs(), d->ObjectWidth(), d->ObjectHeight()));
   }
-  r = r.intersected(QRect(0, 0, GetWidth(), GetHeight()));
-  int left = 0, top = 0;
-  GetOrigin(left, top);
-  return r.translated(left, top);
+  // A cell's offsets place its draw items in the control's client area already (the root's offsets are the
+  // scroll position, its origin 0, 0): the rectangle is cut to the control's view, not the cell's box.
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
+  if (!root) root = this;
+  return r.intersected(QRect(0, 0, root->GetWidth(), root->GetHeight()));
 }
 
 QRect TCustomRVFormattedData::GetSelectionRect() {

@@ -475,6 +475,18 @@ TEST_F(RVTableViewerMouse, ADragInACellSelectsItsText) {
   EXPECT_EQ(v.RVData->GetChosenRVData(), nullptr) << "no single cell stays chosen";
 }
 
+// The selection lies in the chosen cell: its rectangle is where the cell shows the selected line in the
+// viewer, and on the screen.
+TEST_F(RVTableViewerMouse, TheSelectionRectangleOfAChosenCellIsWhereTheCellShowsIt) {
+  Drag(InCell(0, 1, 1), InCell(0, 1, 4));
+  ASSERT_EQ(v.RVData->GetChosenRVData(), t->GetCell(0, 1));
+  const TRVDrawLineInfo* line = (*t->GetCell(0, 1)->DrawItems)[0];
+  const QPoint at = InCell(0, 1, 0) - QPoint(1, 6);
+  const QRect shown(at, QSize(line->Width, line->Height));
+  EXPECT_EQ(v.RVData->GetSelectionClientRect(), shown);
+  EXPECT_EQ(v.GetSelectionRect(), shown.translated(v.viewport()->mapToGlobal(QPoint(0, 0))));
+}
+
 TEST_F(RVTableViewerMouse, ARightClickOutsideTheSelectionDropsItWhenTheViewerSaysSo) {
   TRVTableCellData* selected = t->GetCell(0, 1);
   const Sel bcd{0, 2, 0, 5};
