@@ -235,9 +235,10 @@ class TRVEditRVData : public TDaruZadeRVData {
   void CallStyleChangeEvents();
   // This document and its extra documents that are laid out with the style sheet `style` itself.
   std::vector<TCustomRVData*> DocumentsOnStyleSheet(const TRVStyle* style);
-  // Lays out again, keeping their carets, the extra documents shown with this document's style sheet or with
-  // one that takes its templates from it: their styles changed with this document's.
-  void ReformatStyleSharingDocuments();
+  // The extra documents shown with this document's style sheet or with one that takes its templates from it,
+  // whose styles changed with this document's: their editors raise the current-style callbacks, and with
+  // `reformat` they are laid out again, keeping their carets.
+  void RefreshStyleSharingDocuments(bool reformat);
 
   // ---- insertion and deletion at the caret
   // A refused item is destroyed; the result is then False.

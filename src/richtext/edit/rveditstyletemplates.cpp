@@ -132,6 +132,8 @@ bool TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection& newSt
   ApplyChangedStyleTemplatesToText(newStyleTemplates, this, list);
   Do_ChangeStyleTemplates(newStyleTemplates);
   CallStyleChangeEvents();
+  // The editor lays them out with the whole document.
+  RefreshStyleSharingDocuments(false);
   return true;
 }
 
@@ -146,7 +148,7 @@ std::vector<TCustomRVData*> TRVEditRVData::DocumentsOnStyleSheet(const TRVStyle*
   return docs;
 }
 
-void TRVEditRVData::ReformatStyleSharingDocuments() {
+void TRVEditRVData::RefreshStyleSharingDocuments(bool reformat) {
   TRVStyle* style = GetRVStyle();
   TRVExtraDocumentList* docs = GetExtraDocuments();
   if (!style || !docs) return;
@@ -154,7 +156,8 @@ void TRVEditRVData::ReformatStyleSharingDocuments() {
     auto* viewerData = dynamic_cast<TDaruZadeRVData*>(doc.Document);
     TRVStyle* docStyle = viewerData ? viewerData->GetRVStyle() : nullptr;
     if (!docStyle || viewerData == this || (docStyle != style && docStyle->MainRVStyle() != style)) continue;
-    if (TCustomDaruZade* viewer = viewerData->DaruZade()) viewer->Reformat();
+    if (TCustomDaruZade* viewer = viewerData->DaruZade(); viewer && reformat) viewer->Reformat();
+    if (auto* editData = dynamic_cast<TRVEditRVData*>(viewerData)) editData->CallStyleChangeEvents();
   }
 }
 

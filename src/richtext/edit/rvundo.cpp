@@ -159,8 +159,9 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData()))
       root->Format_(true, true, true, 0, nullptr, false, true, false, false, false);
   data.DoAfterFormatAndCaretPositioning(true);
-  // A header or footer shown with the styles the step put back is laid out with them too.
-  if (changesStyles && reformat) data.ReformatStyleSharingDocuments();
+  // A header or footer shown with the styles the step put back is laid out with them too, and its editor's
+  // controls hear of them.
+  if (changesStyles) data.RefreshStyleSharingDocuments(reformat);
   // The controls that show the current styles must see the styles the step put back.
   if (changesStyles) data.CallStyleChangeEvents();
 }

@@ -104,7 +104,8 @@ TEST_F(RVSubDocStyles, AHeaderAndAFooterOnOneSheetFollowEveryChange) {
 }
 
 // Taking a change of the templates back or forth lays out a header again with the styles the step put back,
-// whether it shares the document's style sheet or has a sheet of its own under the document's templates.
+// whether it shares the document's style sheet or has a sheet of its own under the document's templates; the
+// change and each step tell the header's font and paragraph controls too.
 TEST_F(RVSubDocStyles, UndoAndRedoLayOutTheHeaderAgain) {
   for (const bool mainSheet : {false, true}) {
     SCOPED_TRACE(mainSheet ? "templates of the main sheet" : "the same style sheet");
@@ -126,16 +127,27 @@ TEST_F(RVSubDocStyles, UndoAndRedoLayOutTheHeaderAgain) {
     // The second paragraph stands below the first one's space after.
     auto secondTop = [&] { return (*header.Data().DrawItems)[1]->Top; };
     const int before = secondTop();
+    int text = 0, para = 0;
+    header.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { ++text; };
+    header.OnCurParaStyleChanged = [&](TCustomDaruZadeEdit*) { ++para; };
+    auto toldOnce = [&] {
+      const bool told = text == 1 && para == 1;
+      text = para = 0;
+      return told;
+    };
     auto changed = std::make_unique<TRVStyleTemplateCollection>();
     changed->AssignStyleTemplates(ed.StyleSheet->StyleTemplates(), true);
     changed->FindItemByName("Normal")->ParaStyle().SetSpaceAfter(30);
     ed.ChangeStyleTemplates(*changed);
     const int after = secondTop();
     ASSERT_EQ(after, before + 26);
+    EXPECT_TRUE(toldOnce());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(secondTop(), before);
+    EXPECT_TRUE(toldOnce());
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(secondTop(), after);
+    EXPECT_TRUE(toldOnce());
     Key(Qt::Key_Z, Qt::ControlModifier);
     data.GetExtraDocumentsList()->clear();
     ed.Clear();
