@@ -96,7 +96,10 @@ TRzButton::TRzButton(QWidget* parent) : TRzCustomButton(parent) {
   });
 }
 
-TRzButton::~TRzButton() = default;
+TRzButton::~TRzButton() {
+  // The widget's own destructor hands its focus on, when this is no button any more.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TRzButton::showEvent(QShowEvent* event) {
   TRzCustomButton::showEvent(event);

@@ -154,6 +154,21 @@ TEST_F(ButtonTest, DisabledFocusedButtonGivesUpTheDefault) {
   EXPECT_EQ(PixelAt(image, 0, 0), ColorToRGB(clBtnHighlight));  // the plain bevel, no frame
 }
 
+// A button destroyed while it holds the focus, alone or with its window, hands the focus on without
+// hearing of it as a button.
+TEST_F(ButtonTest, AFocusedButtonIsDestroyedWithoutHearingTheFocusGo) {
+  Show();
+  for (int i : {1, 2}) {
+    Buttons[i]->setFocus();
+    ASSERT_TRUE(Buttons[i]->hasFocus());
+    delete Buttons[i];
+    Buttons[i] = nullptr;
+  }
+  // The one left still follows the focus.
+  Buttons[0]->setFocus();
+  EXPECT_TRUE(Buttons[0]->Active());
+}
+
 // A dialog owned by the window keeps its own default button when a button of the window changes its
 // Default: each window follows its own focus.
 TEST_F(ButtonTest, DefaultOfAnotherWindowIsLeftAlone) {
