@@ -27,19 +27,19 @@ int TCustomDaruZadeEdit::RemapArrowKey(int key) {
 
 void TCustomDaruZadeEdit::RemoveCurrentPageBreak() {
   if (InplaceEditEditor()) {
-    // Page breaks belong to the main document only.
-    EditData().Beep();
+    // Page breaks belong to the main document only: the plain beep of the insertion's refusal.
+    if (RVBeepHook) RVBeepHook();
     return;
   }
   TRVEditRVData& data = EditData();
-  const int itemNo = data.GetCurItemNo();
+  const int itemNo = data.GetCurItemNo(), offs = data.GetOffsetInCurItem();
   if (itemNo < 0 || !BeforeChange(false)) return;
   data.BeginUndoSequence(rvutRemovePageBreak, true);
   // The break is the paragraph's: it sits on its first item, wherever in the paragraph the caret is.
   data.Do_PageBreak(data.GetFirstParaItem(itemNo), false);
   data.EndUndoSequence();
   Format();
-  data.CaretToItemPos(itemNo, data.GetOffsBeforeItem(itemNo), false);
+  data.CaretToItemPos(itemNo, offs, false);
   data.Change();
   viewport()->update();
 }

@@ -216,6 +216,9 @@ TEST_F(RVInsertApi, RemovingThePageBreakTakesTheCaretParagraphsBreak) {
     const QByteArray before = ed.SaveRVF();
     ed.RemoveCurrentPageBreak();
     EXPECT_FALSE(data.GetItem(c.breakItem)->PageBreakBefore());
+    // The caret stays where it was.
+    EXPECT_EQ(ed.CurItemNo(), c.itemNo);
+    EXPECT_EQ(ed.OffsetInCurItem(), c.offs);
     EXPECT_NE(ed.SaveRVF(), before);
     ed.Undo();
     EXPECT_EQ(ed.SaveRVF(), before);
