@@ -125,6 +125,30 @@ std::unique_ptr<gif::TGIFImage> BuildWordGif(const QImage& ABitmap, TTxtInfo& AI
   return result;
 }
 
+std::unique_ptr<gif::TGIFImage> BuildStoredWordGif(const QByteArray& APacked, TGifMode AMode, int AWidth,
+                                                   int AHeight) {
+  // A document of its own, set up as the editor's, so that the frames come out as an edit would build them.
+  TRichEditHost host(std::make_unique<rv::TDaruZadeEdit>());
+  host.rve().RVFOptions = kWordRVFOptions;
+  host.SetBackGroundColor(clBlack);
+  rv::TFontInfo& first = *host.rvs().TextStyles().Items(0);
+  first.FontName = QStringLiteral("Tahoma");
+  first.Size = 10;
+  first.Color = clRed;
+  first.BackColor = clBlack;
+  QByteArray packed = APacked;
+  QBuffer stream(&packed);
+  stream.open(QIODevice::ReadOnly);
+  host.LoadFromStream(&stream, true);
+  KeepTextStylesUnicode(host.rvs());
+  for (int i = 0; i < host.rve().ItemCount(); ++i)
+    if (host.rve().GetItemStyle(i) < 0) return nullptr;  // the editor keeps the previous GIF for these
+  QImage bitmap;
+  TTxtInfo info;
+  DrawRichTextLines(bitmap, info, host.rve(), AWidth, false, 0);
+  return BuildWordGif(bitmap, info, AMode, AWidth, AHeight);
+}
+
 TfrmAnimateWord::TfrmAnimateWord(QWidget* parent) : QDialog(parent), FGif(std::make_unique<gif::TGIFImage>()) {
   setObjectName(QStringLiteral("frmAnimateWord"));
   setWindowTitle(QStringLiteral("炫酷字编辑"));

@@ -66,6 +66,10 @@ struct TCoolWordBuild {
 // AProgress hears the share done (0 to 99) and answers false to stop the build.
 std::unique_ptr<gif::TGIFImage> BuildWordGif(const QImage& ABitmap, TTxtInfo& AInfo, TGifMode AMode, int AWidth,
                                              int AHeight, const std::function<bool(int Percent)>& AProgress = {});
+// The animation the editor builds of a stored (packed) document for a room of AWidth by AHeight; none
+// for a document holding anything but text, as the editor builds none of it. Fails as the loading does.
+std::unique_ptr<gif::TGIFImage> BuildStoredWordGif(const QByteArray& APacked, TGifMode AMode, int AWidth,
+                                                   int AHeight);
 // A deep copy of a layout, for work on another thread.
 std::unique_ptr<TTxtInfo> CloneTxtInfo(const TTxtInfo& AInfo);
 

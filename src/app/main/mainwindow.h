@@ -592,6 +592,10 @@ class TfmMain : public QMainWindow {
   TfrmAnimateWord& CoolWordEditor();
   // A rebuild of the editor, stored in its area: the document it was made of, the effect, the GIF.
   void CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, const TCoolWordBuild& Build);
+  // A cool word given another size than its animation was built for (pulled into a smaller room) gets
+  // the animation the editor builds of its text and effect at its new size; Element none while its
+  // program is not shown.
+  void RebuildCoolWordArea(const IFreeNode& Area, TLEDAnimateWord* Element);
   // An edit of the cool word still waiting for its rebuild goes to its own area now.
   void FlushCoolWordRebuild();
   // Also waits for the rebuilds under way, for a save.

@@ -123,6 +123,37 @@ void TfmMain::CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, c
   }
 }
 
+void TfmMain::RebuildCoolWordArea(const IFreeNode& Area, TLEDAnimateWord* Element) {
+  try {
+    const IFreeNode content = Area->SelectSingleNode(dockey::Content);
+    if (!content || content->Text().isEmpty()) return;
+    bool ok = false;
+    const int index = Area->GetAttribute(dockey::WordMode).toInt(&ok);
+    TCoolWordBuild build;
+    build.Key = Area->GetAttribute(dockey::ID);
+    build.ModeIndex = ok ? index : 0;
+    build.Mode = IntToGifMode(build.ModeIndex);
+    build.Gif = BuildStoredWordGif(DecodeBase64Lines(content->Text()), build.Mode,
+                                   Area->GetAttribute(dockey::Width).trimmed().toInt(),
+                                   Area->GetAttribute(dockey::Height).trimmed().toInt());
+    if (!build.Gif) return;
+    build.Bitmap = build.Gif->Bitmap();
+    IFreeNode show = Area->SelectSingleNode(dockey::WordGifShow);
+    if (!show) show = Area->AddChild(dockey::WordGifShow);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    build.Gif->SaveToStream(bytes);
+    GraphicToXmlNode(show, PictureFromGifBytes(bytes.data()));
+    // The text stays as stored.
+    const bool loading = std::exchange(IsLoading, true);
+    CoolWordChanged(Area, Element, build);
+    IsLoading = loading;
+  } catch (const std::exception& e) {
+    // A text that does not read keeps the animation it has.
+    WriteTraceLine(QStringLiteral("RebuildCoolWordArea: ") + QString::fromUtf8(e.what()));
+  }
+}
+
 void TfmMain::FlushCoolWordRebuild() {
   if (fmAnimateWord) fmAnimateWord->FlushRebuild();
 }

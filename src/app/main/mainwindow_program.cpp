@@ -322,6 +322,8 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
   bool locked = false;
   // Picture and GIF areas whose stored result was reduced for another room than they have now.
   QStringList stalePictures, staleGifs;
+  // Cool words cut smaller: their animation was built for the size they had.
+  QStringList staleWords;
   // Subtitles likewise: laid out again from their text, as the card lays them out.
   const auto layOutAgain = [](TLEDWordShow& Element, const IFreeNode& Area) {
     try {
@@ -396,7 +398,10 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
           if (!kind) continue;
           bool sized = false;
           TLEDElement* element = AddAreaElement(screen, area, sized);
+          const QSize stored = element->BoundsRect().size();
           const bool adapted = element->AdaptSize();
+          if (adapted && dynamic_cast<TLEDAnimateWord*>(element) && element->BoundsRect().size() != stored)
+            staleWords << element->GUID();
           if (auto* subtitle = dynamic_cast<TLEDWordShow*>(element)) layOutAgain(*subtitle, area);
           if (sized) {
             m = std::max(m, element->GetElementSize());
@@ -438,6 +443,14 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
   // as opened into the room they have, as the card gets them, instead of showing the old result in pages.
   for (const QString& id : std::as_const(stalePictures)) ReducePictureArea(id);
   for (const QString& id : std::as_const(staleGifs)) ReduceGifArea(id);
+  for (const QString& id : std::as_const(staleWords)) {
+    rz::TTreeNode* node = FindAreaNode(id);
+    TLEDScreen* screen = design ? design->LEDScreen1 : nullptr;
+    TLEDAnimateWord* element = nullptr;
+    for (int i = 0; screen && i < screen->ElementCount(); ++i)
+      if (screen->Element(i)->GUID() == id) element = dynamic_cast<TLEDAnimateWord*>(screen->Element(i));
+    if (const IFreeNode area = FindElementXML(node)) RebuildCoolWordArea(area, element);
+  }
 }
 
 void TfmMain::FillProgramPage(const IFreeNode& Program) {

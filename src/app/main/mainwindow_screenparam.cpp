@@ -12,6 +12,7 @@
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/areabounds.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
@@ -107,8 +108,18 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   // Every program's areas, not only the shown ones, so that the screen can be sent as it stands; the
   // design screen is built again from them.
   const int width = IntOf(root, dockey::ScreenWidth, 32), height = IntOf(root, dockey::ScreenHeight, 16);
-  for (const IFreeNode& program : ChildElements(root))
+  const auto sizeOf = [](const IFreeNode& Area) {
+    return QSize(Area->GetAttribute(dockey::Width).trimmed().toInt(), Area->GetAttribute(dockey::Height).trimmed().toInt());
+  };
+  for (const IFreeNode& program : ChildElements(root)) {
+    std::vector<std::pair<IFreeNode, QSize>> words;
+    for (const IFreeNode& area : ChildElements(program))
+      if (AreaKindOf(area->NodeName()) == TAreaKind::akAnimateWord) words.emplace_back(area, sizeOf(area));
     PullProgramAreasIn(program, ProgramClientRect(program, width, height));
+    // The card gets a cool word's animation as built: one cut smaller is built again for its new size.
+    for (const auto& [area, size] : words)
+      if (sizeOf(area) != size) RebuildCoolWordArea(area, nullptr);
+  }
   if (TfmScreenDesign* design = data->ScreenForm) {
     // Emptied first: its areas would otherwise be snapped on the new size and written back unpulled;
     // the dispatch below builds the selected program again from the document.

@@ -501,4 +501,37 @@ TEST_F(CoolWords, ResizingTheAreaGivesTheEditorItsNewShowSize) {
   EXPECT_EQ(Editor().ImgShow->size(), QSize(96, 16));
 }
 
+// A cool word that its program's display pulls into the screen is cut narrower: its animation is built
+// again for the size it has now, as the editor builds it, for the design screen and for the file the
+// card is sent from, instead of the old one squeezed into the new room.
+TEST_F(CoolWords, ACoolWordPulledNarrowerIsBuiltAgainForItsNewSize) {
+  rz::TTreeNode* node = AddBuiltCoolWord();
+  const int width = ElementOf(node)->Width();
+  ASSERT_EQ(GifOf(StoredGif(node))->Width(), width);
+  // Stored reaching out of the 128 dots of the screen by half its width, as a hand-edited file or an
+  // older screen size leaves it.
+  Area(node)->SetAttribute(dockey::Left, QString::number(128 - width / 2));
+  window->rztbProgramClick();
+  Click(program);
+  ASSERT_EQ(ElementOf(node)->Width(), width / 2);
+  const QByteArray pulled = StoredGif(node);
+  const auto animation = GifOf(pulled);
+  EXPECT_EQ(animation->Width(), width / 2);
+  gif::TGIFImage sent;
+  sent.LoadFromFile(AppFolders::DataPath(CoolWordGifName(GUID(node))));
+  EXPECT_EQ(GifFileBytes(sent), pulled);
+  gif::TGIFImage& shown = ElementOf(node)->GifShow();
+  ASSERT_EQ(shown.Images().Count(), animation->Images().Count());
+  EXPECT_EQ(shown.Images()[0]->Bitmap(), animation->Images()[0]->Bitmap());
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::MaxSize), QString::number(ElementOf(node)->GetElementSize()));
+  // What the editor builds at the new size when asked again.
+  Click(node);
+  ASSERT_EQ(Editor().ShowWidth(), width / 2);
+  Editor().cboAnimateModeChange();
+  Advance(300);
+  Finish();
+  EXPECT_EQ(StoredGif(node), pulled);
+  Design(screen)->grab().save(OutputPath(QStringLiteral("coolword_pulled.png")));
+}
+
 }  // namespace
