@@ -14,6 +14,7 @@
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/openprogress.h"
 #include "app/main/mainwindow.h"
+#include "app/main/previewhelpers.h"
 #include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
@@ -202,6 +203,14 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
       const QString areaName = attribute(area, dockey::Name, [&] {
         return tavrino::MakeUniqueName(program, kind ? AreaBaseName(*kind) : area->NodeName());
       });
+      if (kind == TAreaKind::akAnimateWord) {
+        // The card is sent from the "tmp" file, which need not be on this machine, or may hold another.
+        try {
+          RestoreCoolWordTemp(area);
+        } catch (const std::exception& e) {
+          DebugPrint("Cool-word file:", areaID, QString::fromUtf8(e.what()));
+        }
+      }
       rz::TTreeNode* areaNode = TreeView1->Items().AddChild(programNode, areaName);
       areaNode->SetOwnedData(std::make_unique<TNodeData>(areaID));
       const int image = AreaNodeImage(area->NodeName());

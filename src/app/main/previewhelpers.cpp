@@ -1,12 +1,15 @@
 #include "app/main/previewhelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
 #include "controls/widgets/panel.h"
 #include "gif/gifimage.h"
 #include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc_areas.h"
+#include "platform/base/safefile.h"
 #include "platform/system/folders.h"
 
 namespace tavrino {
@@ -52,6 +55,19 @@ void SaveGifToTemp(gif::TGIFImage& AGif, const QString& Name) {
   QDir().mkpath(QFileInfo(file).absolutePath());
   QFile::remove(file);
   AGif.SaveToFile(file);
+}
+
+void RestoreCoolWordTemp(const IFreeNode& Area) {
+  const QString id = Area->GetAttribute(dockey::ID);
+  const IFreeNode show = Area->SelectSingleNode(dockey::WordGifShow);
+  if (!IsFileSafeID(id) || !show || show->Text().isEmpty()) return;
+  const TDocPicture picture = Base64ToGraphic(show->Text());
+  if (!picture.IsGif()) return;
+  const QString name = AppFolders::DataPath(CoolWordGifName(id));
+  QFile file(name);
+  if (file.open(QIODevice::ReadOnly) && file.readAll() == picture.Data) return;
+  QDir().mkpath(QFileInfo(name).absolutePath());
+  WriteFileOrThrow(name, picture.Data);
 }
 
 }  // namespace tavrino

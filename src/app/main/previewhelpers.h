@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/base/freenode.h"
+
 class QLabel;
 class QWidget;
 
@@ -28,5 +30,9 @@ void FitPanelToGraphic(QLabel* Image, rz::TRzPanel* Panel, QWidget* Container, Q
 // Writes the GIF as "tmp\" + Name + ".gif" in the data folder, replacing an older one; Name must be
 // an identity of the stored form ("N" or "P" and digits), so no other file can be reached.
 void SaveGifToTemp(gif::TGIFImage& AGif, const QString& Name);
+// The cool word's "tmp" file, which the card is sent from, written from the animation the area holds
+// where it is missing or holds another (a file from another machine, a cleared folder, an identity
+// given anew); an area without an animation or with an identity of another form writes nothing.
+void RestoreCoolWordTemp(const IFreeNode& Area);
 
 }  // namespace tavrino
