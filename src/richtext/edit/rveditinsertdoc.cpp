@@ -287,9 +287,11 @@ bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
   }
   data.BeginUndoSequence(rvutInsert, true);
   data.SetUndoGroupMode(true);
+  // The document's change notification: the lines changed, so Up and Down forget their column, and the tag
+  // of the text before goes.
   const auto close = qScopeGuard([&] {
     data.SetUndoGroupMode(false);
-    ed.Change();
+    data.Change();
   });
   data.DeleteSelection_();
   return insert(data);

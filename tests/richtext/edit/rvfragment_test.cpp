@@ -366,6 +366,37 @@ TEST(EditorFragments, DocumentsReplaceTheSelectionUnlessItIsProtected) {
   }
 }
 
+// A document inserted by the program (or dropped) changes the lines: Down after it goes from where the caret
+// now is, not from the column Down remembered before, and the current tag is not carried on.
+TEST(EditorFragments, AnInsertedDocumentEndsTheRememberedColumnAndTheCurrentTag) {
+  const std::pair<const char*, std::function<bool(TEditor&)>> inserts[] = {
+      {"RVF", [](TEditor& ed) { return InsertRVF(ed, RVFOf([](TEditor& s) { s.Data().AddNL("x", 0, 0); })); }},
+      {"RTF", [](TEditor& ed) { return InsertRTF(ed, "{\\rtf1\\ansi x}"); }},
+  };
+  for (const auto& [name, insert] : inserts) {
+    SCOPED_TRACE(name);
+    TEditor ed;
+    ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+    ed.RTFReadProperties().SetParaStyleMode(rvrsUseSpecified);
+    ed.Data().AddNL("abcdefgh", 0, 0);
+    ed.Data().AddNL("ab", 0, 0);
+    ed.Data().AddNL("abcdefgh", 0, 0);
+    ed.Format();
+    ed.Caret(0, 7);
+    ed.Data().ChangeCaret(false, false, false, false);
+    QTest::keyClick(&ed, Qt::Key_Down);
+    ASSERT_EQ(ed.CurItemNo(), 1);
+    ASSERT_EQ(ed.OffsetInCurItem(), 3);
+    ed.Data().FCurTag = QStringLiteral("link");
+    ASSERT_TRUE(insert(ed));
+    ASSERT_EQ(ed.Data().GetItemTextW(1), "abx") << ed.Dump().toStdString();
+    EXPECT_EQ(ed.Data().FCurTag, TRVTag(int32_t{0}));
+    QTest::keyClick(&ed, Qt::Key_Down);
+    EXPECT_EQ(ed.CurItemNo(), 2);
+    EXPECT_EQ(ed.OffsetInCurItem(), 4);
+  }
+}
+
 TEST(EditorFragments, AReadThatFailsMidwayKeepsWhatItReadLaysOutTheWholeDocumentAndBeeps) {
   QByteArray rvf = RVFOf([](TEditor& s) {
     s.Data().AddNL(QStringLiteral("one"), 0, 0);
