@@ -13,19 +13,77 @@ namespace tavrino::rv {
 
 namespace {
 
-// A copy of a header or footer whose items use the main style sheet.
+// A copy of a header or footer whose items use the main style sheet. What the writers ask of a document the
+// header itself answers, as it would when it shares the main sheet (its links, the code and files its owner
+// adds, its options); the formats' own settings and the style templates are the main document's. Its
+// tables' cells ask it in turn.
 class THFCopy : public TCustomRVData {
  public:
-  explicit THFCopy(TRVStyle* style) : FStyle(style) {}
+  THFCopy(TRVStyle* style, TCustomRVData* source, TCustomRVData* main)
+      : FStyle(style), FSource(source), FMain(main) {
+    FFirstJumpNo = source->FFirstJumpNo;
+  }
   ~THFCopy() override { Clear(); }
   TRVStyle* GetRVStyle() override { return FStyle; }
   TRVFlags GetFlags() override { return FFlags; }
   void SetFlags(TRVFlags value) override { FFlags = value; }
 
+  TRVOptions GetOptions() override { return FSource->GetOptions(); }
+  TRVFOptions GetRVFOptions() override { return FSource->GetRVFOptions(); }
+  TRVRTFOptions GetRTFOptions() override { return FMain->GetRTFOptions(); }
+  bool UseStyleTemplates() override { return FMain->UseStyleTemplates(); }
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override { return FMain->StyleTemplateInsertMode(); }
+  QString GetNoteText() override { return FSource->GetNoteText(); }
+  void WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat, QString& target,
+                      QString& extras) override {
+    FSource->WriteHyperlink(id, rvData, itemNo, saveFormat, target, extras);
+  }
+  TRVAnsiString GetExtraRTFCode(TRVRTFSaveArea area, const void* obj, int index1, int index2,
+                                bool inStyleSheet) override {
+    return FSource->GetExtraRTFCode(area, obj, index1, index2, inStyleSheet);
+  }
+  TRVAnsiString GetExtraDocXCode(TRVDocXSaveArea area, const void* obj, int index1, int index2) override {
+    return FSource->GetExtraDocXCode(area, obj, index1, index2);
+  }
+  bool SaveItemToFile(const QString& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat, bool unicode,
+                      TRVRawByteString& text) override {
+    return FSource->SaveItemToFile(path, rvData, itemNo, saveFormat, unicode, text);
+  }
+  QString SaveComponentToFile(const QString& path, QObject* saveMe, TRVSaveFormat saveFormat) override {
+    return FSource->SaveComponentToFile(path, saveMe, saveFormat);
+  }
+  void SaveImage2(TCustomRVData* rvData, int itemNo, const TGraphic* graphic, TRVSaveFormat saveFormat,
+                  const QString& path, const QString& imagePrefix, int& imageSaveNo, QString& location,
+                  bool& doDefault) override {
+    FSource->SaveImage2(rvData, itemNo, graphic, saveFormat, path, imagePrefix, imageSaveNo, location, doDefault);
+  }
+  std::unique_ptr<TBitmap> PrintComponentImage(QWidget& control, bool& supplied) override {
+    return FSource->PrintComponentImage(control, supplied);
+  }
+
  private:
   TRVStyle* FStyle;
+  TCustomRVData* FSource;
+  TCustomRVData* FMain;
   TRVFlags FFlags = 0;
 };
+
+// The copy's links keep the numbers the header's layout gave them, so an owner that answers by number
+// (OnURLNeeded) names the same targets; a table's cells number theirs from their own first number.
+void CarryJumps(const TCustomRVItemInfo& from, TCustomRVItemInfo& to) {
+  to.JumpID = from.JumpID;
+  auto& source = const_cast<TCustomRVItemInfo&>(from);
+  std::unique_ptr<TRVStoreSubRVData> fromStore, toStore;
+  TCustomRVData* a = source.GetSubRVData(fromStore, rvdFirst);
+  TCustomRVData* b = to.GetSubRVData(toStore, rvdFirst);
+  for (; a && b; a = source.GetSubRVData(fromStore, rvdNext), b = to.GetSubRVData(toStore, rvdNext)) {
+    TCustomRVData* fromDoc = a->GetRVData();
+    TCustomRVData* toDoc = b->GetRVData();
+    toDoc->FFirstJumpNo = fromDoc->FFirstJumpNo;
+    for (int i = 0; i < std::min(fromDoc->ItemCount(), toDoc->ItemCount()); ++i)
+      CarryJumps(*fromDoc->GetItem(i), *toDoc->GetItem(i));
+  }
+}
 
 // An item copied from a document of the sheet `from` takes the matching styles of the copy's sheet: text,
 // associated text, paragraph and list styles, and so do the items of its sub-documents (cells of a table).
@@ -76,13 +134,14 @@ TCustomRVData* TRVHFSavingData::ProcessRVData(TCustomRVData* rvData, TCustomRVDa
     throw EDaruZadeError(TRVError::HeaderStyleTemplateMismatch);
   TRVStyle* own = rvData->GetRVStyle();
   if (!own || own == FStyle || !FStyle) return rvData;
-  auto copy = std::make_unique<THFCopy>(FStyle);
+  auto copy = std::make_unique<THFCopy>(FStyle, rvData, mainData);
   for (int i = 0; i < rvData->ItemCount(); ++i) {
     const TCustomRVItemInfo* item = rvData->GetItem(i);
     // Copied in the header's own sheet, so that a table's cells are read with the styles they name; the
     // copy's sheet takes over below, and adding the item moves it into the copy.
     auto clone = CloneItem(*item, rvData, false);
     MoveItemStyles(*clone, *own, *copy);
+    CarryJumps(*item, *clone);
     copy->AddItemR(rvData->GetItemTextR(i), std::move(clone), false);
   }
   FCopies.push_back(std::move(copy));
