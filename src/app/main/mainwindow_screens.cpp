@@ -371,6 +371,8 @@ void TfmMain::WriteScreenFile(const IFreeNode& Root, const QString& FileName) {
 void TfmMain::FlushPendingEdits() {
   // Typed text and moved threshold bars reach their areas after a short quiet time: a save, or the
   // save every send starts with, right after the last change would otherwise go without it.
+  // A typed gap goes first: it lays the subtitle out again.
+  if (tmrSpace && tmrSpace->Enabled()) tmrSpaceTimer();
   FlushSubtitleRender();
   FlushImageThresholds();
   FinishCoolWordRebuilds();

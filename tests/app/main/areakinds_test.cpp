@@ -394,6 +394,12 @@ TEST_F(AreaKinds, ContinuousMovementAndTheGap) {
   EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("0"));
   TTimer::Advance(1);
   EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("50"));
+  // Typed and saved at once: the save takes the gap.
+  TypeInto(window->rzedtInsetLen, QStringLiteral("16"));
+  window->S2->trigger();
+  EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("25"));
+  TypeInto(window->rzedtInsetLen, QStringLiteral("32"));
+  TTimer::Advance(300);
 
   // Reloaded, the continuous tab and the gap in dots come back.
   Click(Node(apText));
