@@ -186,6 +186,9 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
 TfmMain::~TfmMain() {
   // The design windows go before the tree whose nodes they point at.
   IsLoading = true;
+  // A box losing its focus while the window's parts go would call a handler of a window no longer
+  // whole: it loses it now, when the handlers see IsLoading and leave everything as it is.
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
   for (QMdiSubWindow* w : sbShow->subWindowList()) delete w;
 }
 

@@ -410,6 +410,16 @@ TEST_F(AreaKinds, ContinuousMovementAndTheGap) {
   EXPECT_EQ(window->rzedtInsetLen->Text(), QStringLiteral("32"));
 }
 
+// The window goes while the gap box has the focus: the box losing it then edits nothing.
+TEST_F(AreaKinds, TheWindowGoesWithTheFocusInTheGapBox) {
+  Click(Node(apSubtitle));
+  Toggle(window->rzcbContinue);
+  window->rzedtInsetLen->setFocus();
+  TypeInto(window->rzedtInsetLen, QStringLiteral("16"));
+  ASSERT_TRUE(window->rzedtInsetLen->hasFocus());
+  window.reset();
+}
+
 TEST_F(AreaKinds, SettingChangesRenderTheSubtitleOnceAfterTheyStop) {
   Click(Node(apSubtitle));
   const IFreeNode area = Area(apSubtitle);
