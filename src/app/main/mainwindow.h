@@ -806,7 +806,7 @@ class TfmMain : public QMainWindow {
   void LoadImagePagesCaptions();
   void LoadImagePage(const IFreeNode& Area, TLEDElement* Element);
   void ApplyPictureThresholdsFor(rz::TTreeNode* Node);
-  // An image area found again by its GUID when long work comes back; Area and Element are empty when it
+  // An image or cool-word area found again by its GUID when long work comes back; Area and Element are empty when it
   // has gone meanwhile, Element alone while another program of its screen or the screen is shown: the area
   // still takes the work's result, and its element is built from it when its program is shown again.
   struct TImageArea {

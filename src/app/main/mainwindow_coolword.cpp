@@ -32,13 +32,6 @@ int EditValue(const QString& Text) {
   return ok ? value : 0;
 }
 
-TLEDAnimateWord* CoolWordElement(TLEDScreen* Screen, const QString& GUID) {
-  for (int i = 0; Screen && i < Screen->ElementCount(); ++i)
-    if (Screen->Element(i)->GUID().compare(GUID, Qt::CaseInsensitive) == 0)
-      return dynamic_cast<TLEDAnimateWord*>(Screen->Element(i));
-  return nullptr;
-}
-
 std::unique_ptr<gif::TGIFImage> StoredWordGif(const IFreeNode& Area) {
   auto gif = std::make_unique<gif::TGIFImage>();
   const IFreeNode show = Area->SelectSingleNode(dockey::WordGifShow);
@@ -60,13 +53,10 @@ TfrmAnimateWord& TfmMain::CoolWordEditor() {
   fmAnimateWord->RzbtnEditor->show();
   fmAnimateWord->FindArea = [this](const QString& Key) {
     TCoolWordTarget target;
-    rz::TTreeNode* node = FindAreaNode(Key);
-    const IFreeNode area = FindElementXML(node);
-    if (!area || AreaKindOf(area->NodeName()) != TAreaKind::akAnimateWord) return target;
-    target.Area = area;
-    // None when another program of the screen is shown meanwhile: the area still takes the rebuild.
-    TfmScreenDesign* design = DesignOf(node);
-    target.Element = design ? CoolWordElement(design->LEDScreen1, Key) : nullptr;
+    const TImageArea found = ImageAreaOf(Key);
+    if (!found.Area || AreaKindOf(found.Area->NodeName()) != TAreaKind::akAnimateWord) return target;
+    target.Area = found.Area;
+    target.Element = dynamic_cast<TLEDAnimateWord*>(found.Element);
     return target;
   };
   fmAnimateWord->FOnWordAnimateChange = [this](const IFreeNode& Area, TLEDAnimateWord* Element,
