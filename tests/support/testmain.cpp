@@ -15,7 +15,12 @@
 #if defined(__SANITIZE_ADDRESS__)
 // A handler that outlives the locals it captured by reference writes into a dead stack frame, which an
 // optimised build turns into a crash far from the cause: with frames kept aside, the sanitizer names it.
-extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
+// The leak check at exit walks the dynamic TLS blocks it saw handed out, and this toolchain's walk can
+// touch a block already given back (the tracer dies with signal 11 after every test has passed). Left
+// untracked, those blocks are still found through the threads' own TLS, so no leak goes unseen.
+extern "C" const char* __asan_default_options() {
+  return "detect_stack_use_after_return=1:intercept_tls_get_addr=0";
+}
 #endif
 
 namespace {
