@@ -106,7 +106,12 @@ void StrRetToString(const PItemIDList* pidl, const TStrRet& strRet, QString& nam
         name = QString::fromUtf8(bytes.first(qstrnlen(bytes.data(), size_t(bytes.size()))));
       }
       break;
-    case STRRET_CSTR: name = QString::fromUtf8(strRet.cStr); break;
+    case STRRET_CSTR: {
+      // A fixed buffer: the text ends at its first NUL, and the buffer holds no more than 261 bytes.
+      const QByteArrayView bytes = QByteArrayView(strRet.cStr).first(std::min<qsizetype>(strRet.cStr.size(), 261));
+      name = QString::fromUtf8(bytes.first(qstrnlen(bytes.data(), size_t(bytes.size()))));
+      break;
+    }
     default: break;
   }
 }

@@ -102,6 +102,38 @@ TEST(ShellIdLists, PathsSpecialFoldersAndNames) {
   EXPECT_EQ(GetSystemImageList(0), GetSystemImageList(0));
 }
 
+// A name handed back in any of the three kinds comes out as its text alone: an ANSI buffer ends at its
+// first NUL and holds at most 261 bytes, an offset reads from the item up to its NUL.
+TEST(ShellIdLists, NamesOfEveryStrRetKind) {
+  const PItemIDList item = PItemIDList::FromPayload(QByteArrayView("\x04name\0rest", 10));
+  QByteArray padded("abc");
+  padded.append(QByteArray(258, '\0'));
+  const struct {
+    uint32_t Type;
+    QString Wide;
+    uint32_t Offset;
+    QByteArray Ansi;
+    const char* Expected;
+  } cases[] = {
+      {STRRET_WSTR, QStringLiteral("wide"), 0, {}, "wide"},
+      {STRRET_OFFSET, {}, 3, {}, "name"},
+      {STRRET_OFFSET, {}, 200, {}, "unchanged"},
+      {STRRET_CSTR, {}, 0, padded, "abc"},
+      {STRRET_CSTR, {}, 0, QByteArray(300, 'x'), nullptr},
+      {7, QStringLiteral("wide"), 0, "ansi", "unchanged"},
+  };
+  for (const auto& c : cases) {
+    TStrRet strRet;
+    strRet.uType = c.Type;
+    strRet.pOleStr = c.Wide;
+    strRet.uOffset = c.Offset;
+    strRet.cStr = c.Ansi;
+    QString name = QStringLiteral("unchanged");
+    StrRetToString(&item, strRet, name);
+    EXPECT_EQ(name, c.Expected ? QString::fromUtf8(c.Expected) : QString(261, u'x')) << c.Type << ' ' << c.Offset;
+  }
+}
+
 TEST(ShellIdLists, SortedPidlListRefusesOrIgnoresDuplicates) {
   const PItemIDList a = PItemIDList::FromPayload("\x04" "a"), b = PItemIDList::FromPayload("\x04" "b"),
                     c = PItemIDList::FromPayload("\x04" "c");
