@@ -227,5 +227,33 @@ TEST(SkinBitmapDraw, ModesOntoPainters) {
   sheet.save(tavrino::test::OutputPath("skin_bitmap_modes.png"));
 }
 
+// A picture without an alpha channel shows the colours the platform's copies would leave in its
+// pixels: translucent source pixels are not darkened by their alpha on the way.
+TEST(SkinBitmapDraw, PicturesWithoutAlphaTakeTheColoursAsTheyAre) {
+  TbsBitmap src;
+  src.SetSize(2, 1);
+  src.Bits()[0] = 0x80FF0000;
+  src.Bits()[1] = 0x40FFFFFF;
+  const struct {
+    const char* Name;
+    bool Transparent, AlphaBlend;
+  } cases[] = {{"copy", false, false}, {"key", true, false}, {"alpha", false, true}};
+  for (const auto& c : cases) {
+    src.Transparent = c.Transparent;
+    src.AlphaBlend = c.AlphaBlend;
+    QImage target(2, 1, QImage::Format_RGB32);
+    target.fill(0xFF00FF00);
+    QPainter p(&target);
+    src.Draw(p, 0, 0);
+    p.end();
+    TbsBitmap expected;
+    expected.SetSize(2, 1);
+    expected.Clear(0xFF00FF00);
+    src.Draw(expected, 0, 0);
+    for (int x = 0; x < 2; ++x)
+      EXPECT_EQ(target.pixel(x, 0), expected.Pixel(x, 0) | 0xFF000000u) << c.Name << " pixel " << x;
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::skin

@@ -2,6 +2,7 @@
 // painter on a TbsBitmap or on a 32-bit picture is drawn into straight, any other through Qt.
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <cmath>
 
@@ -125,9 +126,25 @@ bool TransparentBlitSupported() {
   return supported;
 }
 
+// Whether what the painter draws on keeps an alpha byte per pixel. Anywhere else only the colours of
+// a copied pixel count: Qt would first scale them by the pixel's alpha.
+bool KeepsAlpha(const QPainter& DC) {
+  const QPaintDevice* device = DC.device();
+  if (!device) return false;
+  if (device->devType() == QInternal::Image) return static_cast<const QImage*>(device)->hasAlphaChannel();
+  if (device->devType() == QInternal::Pixmap) return static_cast<const QPixmap*>(device)->hasAlphaChannel();
+  return false;
+}
+
+void MakeOpaque(QImage& Image) {
+  for (int y = 0; y < Image.height(); ++y)
+    SetAlphaLine(reinterpret_cast<TbsColor*>(Image.scanLine(y)), Image.width(), 255);
+}
+
 // Copies SrcRect of Src onto DstRect nearest-neighbour, as the platform's stretching block copy.
 void StretchCopy(QPainter& DC, const QImage& Source, const TRect& DstRect, const TRect& SrcRect, bool KeyColour) {
   QImage part = Source.copy(SrcRect.ToQRect());
+  if (!KeyColour && !KeepsAlpha(DC)) MakeOpaque(part);
   DC.save();
   DC.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (KeyColour) {
@@ -167,6 +184,8 @@ void ReadModifyWrite(const TbsBitmap& Src, QPainter& DC, const TRect& DstRect, c
       for (TbsColor* p = under.Bits(); p != under.Bits() + qint64(under.Width()) * under.Height(); ++p)
         *p = (*p & 0x00FFFFFF) == bsTransparentColor ? 0 : *p | 0xFF000000;
   }
+  // A picture without alpha takes the blended colours as they are.
+  if (readable && !image->hasAlphaChannel()) SetAlphaLine(under.Bits(), under.Width() * under.Height(), 255);
   DC.save();
   DC.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (readable) DC.setCompositionMode(QPainter::CompositionMode_Source);
