@@ -112,7 +112,8 @@ HRESULT GetLinkData(const QString& fileName, TLinkData& linkData, bool wantIdLis
     linkData.workingDir = keys["Path"];
     target = shellns::EncodeFileName(linkData.pathName);
   }
-  shellns::FindFile(target, linkData.w32fd);
+  // A target that is gone is described by nothing, not by what the record held before.
+  if (FAILED(shellns::FindFile(target, linkData.w32fd))) linkData.w32fd = {};
   linkData.showCmd = 1;
   linkData.hotkey = 0;
   linkData.options = kAllLinkOptions;

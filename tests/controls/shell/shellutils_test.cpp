@@ -268,6 +268,16 @@ TEST(ShellHelpers, LinksOfThisPlatform) {
   EXPECT_EQ(data.pathName, QString::fromUtf8(dir + "/target dir"));
   EXPECT_EQ(data.w32fd.FileAttributes & shellns::FILE_ATTRIBUTE_DIRECTORY, shellns::FILE_ATTRIBUTE_DIRECTORY);
 
+  // A link whose target is gone says nothing about it: not what the link read before it found.
+  ASSERT_EQ(::symlink("target dir/gone.txt", (dir + "/broken").constData()), 0);
+  ASSERT_EQ(GetLinkData(QString::fromUtf8(dir + "/sym"), data, true), S_OK);
+  ASSERT_EQ(GetLinkData(QString::fromUtf8(dir + "/broken"), data, true), S_OK);
+  EXPECT_EQ(data.pathName, QString::fromUtf8(dir + "/target dir/gone.txt"));
+  EXPECT_EQ(data.w32fd.FileSize, 0);
+  EXPECT_EQ(data.w32fd.FileAttributes, 0u);
+  EXPECT_FALSE(data.w32fd.LastWriteTime.isValid());
+  EXPECT_TRUE(data.idList.IsNone());
+
   EXPECT_EQ(GetLinkData(QString::fromUtf8(dir + "/plain.txt"), data, false), E_FAIL);
   EXPECT_EQ(GetLinkData(QString::fromUtf8(dir + "/gone"), data, false),
             shellns::HResultFromWin32(shellns::ERROR_FILE_NOT_FOUND));
