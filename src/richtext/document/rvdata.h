@@ -530,12 +530,17 @@ class TCustomRVData {
   // Whether a read into this document's root is running, so that a read starting now is nested in it.
   bool StyleMappingsInUse();
   const TRVFGlobalReadData* GlobalReadData() const { return FRVFGlobalReadData.get(); }
-  // Deletes the styles of the chosen kinds that no item of this document (with its sub-documents) and no
-  // kept style needs, and renumbers the rest. Styles used only by other documents of the style sheet go too.
+  // Deletes the styles of the chosen kinds that no item of this document (with its sub-documents), of its extra
+  // documents laid out with the same style sheet (a header or footer) and no kept style needs, and renumbers
+  // the rest in all of them.
   void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
   virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
+  // What one document of the style sheet uses: its items; an editor also the styles the next typed text takes.
+  virtual void MarkOwnStylesInUse(TRVDeleteUnusedStylesData& data) { DoMarkStylesInUse(data); }
   void DoMarkStylesInUse(TRVDeleteUnusedStylesData& data);
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& data);
+  // This document and its extra documents that are laid out with the style sheet `style` itself.
+  std::vector<TCustomRVData*> DocumentsOnStyleSheet(const TRVStyle* style);
   void DoUpdateStyles(TRVDeleteUnusedStylesData& data);
   // After the items were renumbered; formatted documents and editors refresh what they keep.
   virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData&) {}

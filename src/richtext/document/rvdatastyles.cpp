@@ -1,5 +1,7 @@
 // A document's use of the style sheet: finding or adding styles, deleting the styles no item needs and
 // renumbering what refers to the others, and remapping style numbers wholesale.
+#include <algorithm>
+
 #include "richtext/base/rvclasses.h"
 #include "richtext/document/rvdata.h"
 #include "richtext/style/rvlistinfo.h"
@@ -101,7 +103,8 @@ void TCustomRVData::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool li
 void TCustomRVData::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
   TRVStyle& style = *GetRVStyle();
   data.Init(style);
-  DoMarkStylesInUse(data);
+  // A header or footer on this sheet refers to it by number as this document does.
+  for (TCustomRVData* doc : DocumentsOnStyleSheet(&style)) doc->MarkOwnStylesInUse(data);
   if (data.ParaStyles())
     MarkReferences(style.ParaStyles(), data.UsedParaStyles(), [](TParaInfo* p) { return &p->NextParaNo; });
   if (data.TextStyles()) {
@@ -134,9 +137,22 @@ void TCustomRVData::DoMarkStylesInUse(TRVDeleteUnusedStylesData& data) {
 }
 
 void TCustomRVData::DeleteMarkedStyles(TRVDeleteUnusedStylesData& data) {
-  data.ConvertFlagsToShifts(*GetRVStyle());
-  DoUpdateStyles(data);
-  AfterDeleteStyles(data);
+  TRVStyle& style = *GetRVStyle();
+  const std::vector<TCustomRVData*> docs = DocumentsOnStyleSheet(&style);
+  data.ConvertFlagsToShifts(style);
+  for (TCustomRVData* doc : docs) doc->DoUpdateStyles(data);
+  for (TCustomRVData* doc : docs) doc->AfterDeleteStyles(data);
+}
+
+std::vector<TCustomRVData*> TCustomRVData::DocumentsOnStyleSheet(const TRVStyle* style) {
+  std::vector<TCustomRVData*> docs;
+  if (GetRVStyle() == style) docs.push_back(this);
+  if (TRVExtraDocumentList* extra = GetExtraDocuments())
+    for (const TRVExtraDocument& doc : *extra)
+      if (doc.Document && doc.Document != this && doc.Document->GetRVStyle() == style &&
+          std::find(docs.begin(), docs.end(), doc.Document) == docs.end())
+        docs.push_back(doc.Document);
+  return docs;
 }
 
 void TCustomRVData::DoUpdateStyles(TRVDeleteUnusedStylesData& data) {

@@ -227,14 +227,12 @@ class TRVEditRVData : public TDaruZadeRVData {
                              TRVIntegerList* oldIndices, int& index) override;
   void ChangeTextStyles(const TRVIntegerList* textMapList, const TRVIntegerList* newIndices,
                         TRVIntegerList* oldIndices, int& index) override;
-  void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
+  void MarkOwnStylesInUse(TRVDeleteUnusedStylesData& data) override;
   // The styles the next typed text takes are in use (also for a cell editor's document, marked by its table).
   void MarkCurStylesInUse(TRVDeleteUnusedStylesData& data);
   void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
   // Raises the current-style callbacks even when the numbers did not change.
   void CallStyleChangeEvents();
-  // This document and its extra documents that are laid out with the style sheet `style` itself.
-  std::vector<TCustomRVData*> DocumentsOnStyleSheet(const TRVStyle* style);
   // The extra documents shown with this document's style sheet or with one that takes its templates from it,
   // whose styles changed with this document's: their editors raise the current-style callbacks, and with
   // `reformat` they are laid out again, keeping their carets.

@@ -137,17 +137,6 @@ bool TRVEditRVData::ChangeStyleTemplates(const TRVStyleTemplateCollection& newSt
   return true;
 }
 
-std::vector<TCustomRVData*> TRVEditRVData::DocumentsOnStyleSheet(const TRVStyle* style) {
-  std::vector<TCustomRVData*> docs;
-  if (GetRVStyle() == style) docs.push_back(this);
-  if (TRVExtraDocumentList* extra = GetExtraDocuments())
-    for (const TRVExtraDocument& doc : *extra)
-      if (doc.Document && doc.Document != this && doc.Document->GetRVStyle() == style &&
-          std::find(docs.begin(), docs.end(), doc.Document) == docs.end())
-        docs.push_back(doc.Document);
-  return docs;
-}
-
 void TRVEditRVData::RefreshStyleSharingDocuments(bool reformat) {
   TRVStyle* style = GetRVStyle();
   TRVExtraDocumentList* docs = GetExtraDocuments();
@@ -256,8 +245,8 @@ void TRVEditRVData::ChangeTextStyles(const TRVIntegerList* textMapList, const TR
   SetCurTextStyleNo(styleNo);
 }
 
-void TRVEditRVData::MarkStylesInUse(TRVDeleteUnusedStylesData& data) {
-  TDaruZadeRVData::MarkStylesInUse(data);
+void TRVEditRVData::MarkOwnStylesInUse(TRVDeleteUnusedStylesData& data) {
+  TDaruZadeRVData::MarkOwnStylesInUse(data);
   MarkCurStylesInUse(data);
 }
 

@@ -232,5 +232,53 @@ TEST_F(RVSubDocStyles, AnEditorThatCannotReplaceTheTemplatesOnlyBeeps) {
   }
 }
 
+// Deleting the unused styles of a document keeps those that only a header on its style sheet uses (31 px text
+// in a paragraph with 17 px space before): the header's text, its current styles and the document's all take
+// the new numbers, and the header's history, which speaks of the old ones, goes as the document's does, so
+// taking its steps back or forth brings no style number that is gone.
+TEST_F(RVSubDocStyles, DeletingUnusedStylesKeepsWhatOnlyAHeaderUses) {
+  TEditor header{1, 1};
+  header.SetStyle(ed.StyleSheet.get());
+  for (int i = 1; i < 6; ++i) ed.Text(i)->Standard = false;
+  for (int i = 1; i < 3; ++i) ed.Para(i)->Standard = false;
+  ed.Text(5)->Size = 31;
+  ed.Para(2)->SetSpaceBefore(17);
+  header.Data().AddNL("header", 5, 2);
+  header.Format();
+  header.setFocus();
+  header.Caret(0, 0);
+  QTest::keyClicks(&header, "x");
+  ASSERT_FALSE(header.Data().UndoList->Empty());
+  data.GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
+  data.AddNL("main", 0, 0);
+  ed.Format();
+  const int texts = ed.StyleSheet->TextStyles().Count();
+  ed.DeleteUnusedStyles(true, true, true);
+  ASSERT_LT(ed.StyleSheet->TextStyles().Count(), texts) << "styles 1 to 4 are used by nothing";
+  auto expectHeaderStyles = [&] {
+    ASSERT_EQ(header.Data().ItemCount(), 1);
+    const TCustomRVItemInfo* item = header.Data().GetItem(0);
+    ASSERT_LT(item->StyleNo, ed.StyleSheet->TextStyles().Count());
+    ASSERT_LT(item->ParaNo, ed.StyleSheet->ParaStyles().Count());
+    EXPECT_EQ(ed.Text(item->StyleNo)->Size, 31);
+    EXPECT_EQ(ed.Para(item->ParaNo)->SpaceBefore(), 17);
+  };
+  expectHeaderStyles();
+  EXPECT_EQ(header.Data().GetItemTextW(0), QStringLiteral("xheader"));
+  EXPECT_EQ(header.CurTextStyleNo(), header.Data().GetItem(0)->StyleNo);
+  EXPECT_EQ(header.CurParaStyleNo(), header.Data().GetItem(0)->ParaNo);
+  EXPECT_TRUE(header.Data().UndoList->Empty());
+  header.Undo();
+  expectHeaderStyles();
+  EXPECT_EQ(header.Data().GetItemTextW(0), QStringLiteral("xheader")) << "nothing to take back";
+  QTest::keyClicks(&header, "y");
+  header.Undo();
+  header.Redo();
+  expectHeaderStyles();
+  EXPECT_EQ(header.Data().GetItemTextW(0), QStringLiteral("xyheader"));
+  data.GetExtraDocumentsList()->clear();
+  header.SetStyle(header.StyleSheet.get());
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
