@@ -164,8 +164,10 @@ void TCustomDaruZade::ClearAll() {
 
 void TCustomDaruZade::ConvertDocToDifferentUnits(TRVStyleUnits newUnits) {
   if (!FStyle || FStyle->Units == newUnits) return;
-  // The items convert from the sheet's old units, so the sheet changes last.
-  RVData->ConvertToDifferentUnits(newUnits, FStyle, true);
+  // The items convert from the sheet's old units, so the sheet changes last; a header or footer on the same
+  // sheet measures its items in its units too.
+  for (TCustomRVData* doc : RVData->DocumentsOnStyleSheet(FStyle))
+    doc->ConvertToDifferentUnits(newUnits, FStyle, true);
   FStyle->ConvertToDifferentUnits(newUnits);
 }
 

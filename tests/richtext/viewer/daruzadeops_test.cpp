@@ -156,6 +156,33 @@ TEST(ViewerOperations, UnitsGoToTwipsAndBackGivingTheSameLayout) {
   bare.ConvertDocToTwips();  // no style sheet: nothing to convert against
 }
 
+// A header on the viewer's style sheet measures its items in the sheet's units: its 3 px line becomes 45 twips
+// with the sheet, and back; a header on a sheet of its own keeps its line as it is.
+TEST(ViewerOperations, UnitsReachAHeaderOnTheSameStyleSheet) {
+  for (const bool sameSheet : {true, false}) {
+    SCOPED_TRACE(sameSheet ? "the viewer's sheet" : "a sheet of its own");
+    TViewer v, header;
+    if (sameSheet) header.SetStyle(v.StyleSheet.get());
+    header.AddBreakEx(3, rvbsLine, clNone);
+    v.AddNL(QStringLiteral("main"), 0, 0);
+    v.Data().GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
+    const auto lineWidth = [&header] {
+      TRVStyleLength width = 0;
+      TRVBreakStyle style;
+      tavrino::TColor color{};
+      TRVTag tag;
+      header.Data().GetBreakInfo(0, width, style, color, tag);
+      return width;
+    };
+    v.ConvertDocToTwips();
+    EXPECT_EQ(lineWidth(), sameSheet ? 45 : 3);
+    v.ConvertDocToPixels();
+    EXPECT_EQ(lineWidth(), 3);
+    v.Data().GetExtraDocumentsList()->clear();
+    header.SetStyle(header.StyleSheet.get());
+  }
+}
+
 // FormatAll and ReformatAll lay out the extra documents in their list order, then the viewer's own.
 TEST(ViewerOperations, AllFormsReachTheExtraDocumentsFirst) {
   TViewer main, header, footer;
