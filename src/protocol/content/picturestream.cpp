@@ -148,7 +148,7 @@ int PackPictureContent(QByteArray& AStream, const QImage& ABitmap, gif::TGIFImag
   if (HasFrames(AGif)) {
     for (int i = 0; i < AGif->Images().Count(); ++i) {
       QImage frame = AsRGB32(AGif->Images()[i]->Bitmap());
-      ThresholdBitmap(frame, AArgs.QR, AArgs.QG, AArgs.QB, AArgs.ScreenType);
+      if (!AArgs.FramesReduced) ThresholdBitmap(frame, AArgs.QR, AArgs.QG, AArgs.QB, AArgs.ScreenType);
       page.fill(0xFF000000u);
       DrawBitmapFit(page, frame);
       addPage(page);
@@ -191,6 +191,7 @@ void TPictureStream::SetQValueB(int Value) { FQValueB = uint8_t(std::clamp(Value
 void TPictureStream::SetPicture(const QImage& ABitmap) {
   FBitmap = ABitmap;
   FGif.reset();
+  FGifReduced = false;
 }
 
 void TPictureStream::SetPicture(gif::TGIFImage& AGif) {
@@ -198,6 +199,7 @@ void TPictureStream::SetPicture(gif::TGIFImage& AGif) {
   copy->Assign(&AGif);
   FGif = std::move(copy);
   FBitmap = QImage();
+  FGifReduced = false;
 }
 
 int TPictureStream::GetPageCount() const {
@@ -249,6 +251,7 @@ void TPictureStream::LoadContent(const IFreeNode& AFN, const IFreeNode& AContent
       if (!animation) break;
       FGif = std::move(animation);
       FBitmap = QImage();
+      FGifReduced = true;  // as the design screen shows it
       break;
     }
     case ptSubtitle: LoadSubtitle(AFN, AContent); break;
@@ -260,6 +263,7 @@ void TPictureStream::LoadContent(const IFreeNode& AFN, const IFreeNode& AContent
       animation->LoadFromFile(file);
       FGif = std::move(animation);
       FBitmap = QImage();
+      FGifReduced = false;
       break;
     }
   }
@@ -303,6 +307,7 @@ void TPictureStream::CreateStream() {
     args.QR = FQValueR;
     args.QG = FQValueG;
     args.QB = FQValueB;
+    args.FramesReduced = FGifReduced;
     args.ScreenType = ScreenType();
     args.BoundRect = FBoundRect;
     QByteArray content;

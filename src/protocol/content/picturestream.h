@@ -23,6 +23,9 @@ struct TPictureContentArgs {
   bool Compress = false;   // run-length code every plane and put their lengths in front
   int PageCount = 1;       // pages of a subtitle
   int QR = 187, QG = 255, QB = 255;
+  // The GIF's frames are already reduced with these thresholds for this screen: a second reduction
+  // would light more channels than the design screen shows (pure green passes a low red threshold).
+  bool FramesReduced = false;
   int ScreenType = 1;      // planes: 1 red, 2 red and green, 3 red, green and blue
   QRect BoundRect;         // the area's content rectangle in screen dots
 };
@@ -109,6 +112,7 @@ class TPictureStream : public TProgramShowItemPicStream {
   bool FbHorizontalToVertical = false;
   bool FbLine = false;
   QString FAreaName;
+  bool FGifReduced = false;
   int FContentPages = 0;
   bool FBuiltCompressed = false;
 };

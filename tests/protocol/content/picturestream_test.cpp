@@ -16,6 +16,8 @@
 #include "../connection/mgrtestsupport.h"
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
+#include "ledscreen/base/pixels.h"
+#include "ledscreen/render/bitplanes.h"
 #include "ledscreen/render/richtextbase64.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/folders.h"
@@ -424,6 +426,40 @@ TEST(PictureStream, GifItemsSendEveryFrameFittedToTheArea) {
   auto picture = LoadItem(still, ptPicture, 2);
   EXPECT_FALSE(cardside::ReadItemPiece(picture->Memory())->Gif);
   EXPECT_EQ(Rows(CardPages(*LoadItem(still, ptPicture, 2), 2, false).at(0)), redGreen);
+}
+
+// The card shows a GIF area's frames as the design screen shows them: reduced once with the area's
+// thresholds. Reduced again, a pure colour lights more channels than the user saw.
+TEST(PictureStream, GifFramesReachTheCardAsTheDesignScreenShowsThem) {
+  const struct {
+    const char* Name;
+    int ScreenType;
+    int R, G;
+    QRgb Colour;
+  } cases[] = {
+      {"dark green under a high red threshold", 2, 120, 100, qRgb(0, 150, 0)},
+      {"dark red under a low green threshold", 2, 10, 50, qRgb(100, 0, 0)},
+      {"the screen's defaults", 2, 187, 187, qRgb(0, 200, 0)},
+      {"single colour", 1, 60, 255, qRgb(90, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QImage frame = test::Filled(16, 8, clBlack);
+    for (int y = 2; y < 6; ++y)
+      for (int x = 2; x < 14; ++x) frame.setPixel(x, y, c.Colour);
+    const QString stored = test::GifBase64({frame});
+    IFreeNode area = AreaNode(ProgramNode(), TAreaKind::akGif, 0, 0, 16, 8, stored,
+                              {{dockey::Threshold, QString::number(c.R)}, {dockey::ThresholdG, QString::number(c.G)}});
+    // What the GIF page and the design screen show.
+    const auto design =
+        AreaGifFromBase64(stored, c.R, c.ScreenType > 1 ? c.G : 255, 255, QSize(16, 8), c.ScreenType);
+    ASSERT_TRUE(design && design->Images().Count() == 1);
+    QImage shown = AsRGB32(design->Images()[0]->Bitmap());
+    ReduceToPlanes(shown, c.ScreenType);
+    const auto pages = CardPages(*LoadItem(area, ptGif, c.ScreenType), c.ScreenType, false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], shown) << Rows(pages[0])[3] << " / " << Rows(shown)[3];
+  }
 }
 
 TEST(PictureStream, CoolWordsSendTheirGifFileOrOneBlackPage) {
