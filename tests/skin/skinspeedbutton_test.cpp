@@ -123,6 +123,63 @@ TEST_F(SkinSpeedButton, SkinlessFacesShowRestHotAndPressed) {
   EXPECT_EQ(PixelAt(shot, 60, 10), Rgb(clBtnFace));
 }
 
+// A strip of four 12 x 12 cells on an olive key ground, each with a 6 x 6 square of its own colour.
+QImage StateStrip() {
+  QImage strip(48, 12, QImage::Format_RGB32);
+  strip.fill(ToQColor(clOlive));
+  const TColor squares[] = {clRed, clGray, clBlue, clGreen};
+  QPainter p(&strip);
+  for (int i = 0; i < 4; ++i) p.fillRect(12 * i + 3, 3, 6, 6, ToQColor(squares[i]));
+  return strip;
+}
+
+TEST_F(SkinSpeedButton, GlyphStripShowsTheCellOfEachStateWithItsGroundSeeThrough) {
+  TButtonForm f;
+  TbsSkinSpeedButton* rest = f.Button(10);
+  TbsSkinSpeedButton* disabled = f.Button(50);
+  TbsSkinSpeedButton* hot = f.Button(90);
+  TbsSkinSpeedButton* pressed = f.Button(130);
+  for (TbsSkinSpeedButton* b : {rest, disabled, hot, pressed}) {
+    b->SetGlyph(StateStrip());
+    b->SetNumGlyphs(4);
+  }
+  disabled->setEnabled(false);
+  f.Show();
+  // The glyph's place in a 32 x 24 face, as the layout puts a caption-less glyph.
+  int tx = 0, ty = 0, gx = 0, gy = 0;
+  LayoutGlyphAndText(rest->Layout(), {0, 0, 32, 24}, 12, 12, 0, 0, rest->Spacing(), rest->Margin(), tx, ty, gx, gy);
+  auto square = [&](const QImage& Shot, QWidget* B) { return PixelAt(Shot, B->x() + gx + 5, B->y() + gy + 5); };
+  auto ground = [&](const QImage& Shot, QWidget* B) { return PixelAt(Shot, B->x() + gx, B->y() + gy + 11); };
+
+  QImage shot = Render(&f.Form);
+  EXPECT_EQ(square(shot, rest), Rgb(clRed)) << "cell 1 at rest";
+  EXPECT_EQ(ground(shot, rest), Rgb(clBtnFace)) << "the key ground shows the face";
+  EXPECT_EQ(square(shot, disabled), Rgb(clGray)) << "cell 2 when disabled";
+  EXPECT_EQ(ground(shot, disabled), Rgb(clBtnFace));
+  // Straight to the buttons: the cursor's way in depends on windows earlier tests left behind.
+  QEnterEvent enter(QPointF(16, 12), QPointF(16, 12), QPointF(16, 12));
+  QCoreApplication::sendEvent(hot, &enter);
+  QImage hotShot = Render(&f.Form);
+  EXPECT_EQ(square(hotShot, hot), Rgb(clGreen)) << "cell 4 when hot";
+  EXPECT_EQ(ground(hotShot, hot), 0xD2BDB6);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(hot, &leave);
+  QCoreApplication::sendEvent(pressed, &enter);
+  QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(16, 12));
+  QImage downShot = Render(&f.Form);
+  EXPECT_EQ(square(downShot, pressed), Rgb(clBlue)) << "cell 3 when pressed";
+  EXPECT_EQ(ground(downShot, pressed), 0xB59385);
+
+  QImage sheet(f.Form.width(), 3 * 44, QImage::Format_RGB32);
+  QPainter p(&sheet);
+  p.drawImage(0, 0, shot.copy(0, 0, sheet.width(), 44));
+  p.drawImage(0, 44, hotShot.copy(0, 0, sheet.width(), 44));
+  p.drawImage(0, 88, downShot.copy(0, 0, sheet.width(), 44));
+  p.end();
+  EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("skinspeedbutton-glyphstates.png"))));
+  QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(16, 12));
+}
+
 TEST_F(SkinSpeedButton, AClickFiresDownUpAndClickInOrderAndNotWhenReleasedOutside) {
   TButtonForm f;
   TbsSkinSpeedButton* b = f.Button(10);
