@@ -459,8 +459,9 @@ bool TRVTableItemInfo::GetCellTo(int row, int col, TRVCellDirection dir, int& ne
       return row > 0 && FRows->GetMainCell(row - 1, col, newRow, newCol) != nullptr;
     case rvcdRight: {
       const TRVTableCellData* cell = GetCell(row, col);
-      const int cs = cell ? cell->FColSpan : 1;
-      if (col + cs >= cols) return GetCellTo(row, col, rvcdNext, newRow, newCol, true);
+      const int cs = cell ? cell->FColSpan : 1, rs = cell ? cell->FRowSpan : 1;
+      // A cell down to the last row ends the walk: the next row's cells lead back to it from their right.
+      if (col + cs >= cols) return row + rs < rows && GetCellTo(row, col, rvcdNext, newRow, newCol, true);
       return FRows->GetMainCell(row, col + cs, newRow, newCol) != nullptr;
     }
     case rvcdDown: {

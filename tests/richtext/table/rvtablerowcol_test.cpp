@@ -208,6 +208,27 @@ TEST_F(RVTableRowCol, NextFromTheLastCellAppendsARowLikeTheLastInAnEditor) {
   EXPECT_EQ(Beeps, 1);
 }
 
+// Right from a cell that reaches both the right and the bottom edge leaves the table: going on to the next
+// row's first cell would come back to it from that row's end, and the caret could never get out.
+TEST(RVTableViewerCells, RightEndsAtACellReachingTheBottomRightCorner) {
+  struct Case {
+    bool tallLastCell;
+    int row, col;
+    const char* path;
+  };
+  for (const Case& k : {Case{false, 0, 0, "0,1 0,2 1,0 1,1 1,2"}, Case{true, 0, 0, "0,1 0,2"},
+                        Case{true, 1, 0, "1,1 0,2"}}) {
+    TTableViewer v;
+    TRVTableItemInfo* t = v.AddTable(2, 3);
+    if (k.tallLastCell) t->Rows().MergeCells(0, 2, 1, 2, false);
+    QStringList path;
+    int r = k.row, c = k.col;
+    for (int steps = 0; steps < 8 && t->GetCellTo(r, c, rvcdRight, r, c, true); ++steps)
+      path << QStringLiteral("%1,%2").arg(r).arg(c);
+    EXPECT_EQ(path.join(' ').toStdString(), k.path) << k.tallLastCell << " from " << k.row << "," << k.col;
+  }
+}
+
 TEST(RVTableViewerCells, NextFromTheLastCellBeepsUnlessQuiet) {
   TTableViewer v;
   int beeps = 0;
