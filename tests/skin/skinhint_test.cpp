@@ -271,6 +271,21 @@ TEST_F(SkinHint, AGroundIsPaintedWhateverTheSkinDoesWhileShown) {
     Hint.HideHint();
     Hint.SetSkinData(nullptr);
   }
+  {
+    // A record without corner points paints no ground: the text stands on a fresh white bitmap.
+    TbsSkinData skin;
+    skin.LoadFromFile(sample);
+    UseWindowPictureForHints(skin);
+    TbsDataSkinHintWindow& hint = *skin.HintWindow;
+    hint.LTPoint = hint.RTPoint = hint.LBPoint = hint.RBPoint = TPoint();
+    Hint.SetSkinData(&skin);
+    Hint.ActivateHint(QPoint(100, 100), text);
+    const QImage shot = Window().grab().toImage();
+    EXPECT_EQ(PixelAt(shot, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(shot, shot.width() - 1, shot.height() - 1), 0xFFFFFFu);
+    Hint.HideHint();
+    Hint.SetSkinData(nullptr);
+  }
 }
 
 }  // namespace

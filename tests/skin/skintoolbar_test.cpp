@@ -283,6 +283,24 @@ TEST_F(SampleSkinToolBar, TheArrowsAreTheResizeButtonAndTheButtonsTakeTheSkin) {
   EXPECT_TRUE(Render(Bar).save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-skinned.png"))));
 }
 
+// A button record without corner points paints no face: the arrow stands on a fresh white bitmap, not
+// on whatever memory the face bitmap was given.
+TEST_F(SampleSkinToolBar, AnArrowWhoseRecordPaintsNoFaceStandsOnWhite) {
+  auto* record =
+      dynamic_cast<TbsDataSkinButtonControl*>(Skin.CtrlList[Skin.GetControlIndex(QStringLiteral("resizebutton"))].get());
+  ASSERT_NE(record, nullptr);
+  record->LTPoint = record->RTPoint = record->LBPoint = record->RBPoint = TPoint();
+  Row(4, 60);
+  Bar->SetCanScroll(true);
+  Bar->SetSkinData(&Skin);
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[1].Visible);
+  Form.show();
+  const QImage arrow = Render(Bar).copy(Bar->Buttons[1].R.ToQRect());
+  EXPECT_EQ(arrow.pixel(1, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(arrow.pixel(arrow.width() - 2, arrow.height() - 2), qRgb(255, 255, 255));
+}
+
 TEST_F(SampleSkinToolBar, ASidewaysSkinFillsTheWholeBarWithItsMiddleWhileTheArrowsShow) {
   Bar->SetSkinDataName(QStringLiteral("resizetoolpanel"));
   Bar->SetSkinData(&Skin);

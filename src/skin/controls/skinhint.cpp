@@ -353,6 +353,7 @@ void TbsSkinHintWindow::PaintGround(QImage& B) {
 void TbsSkinHintWindow::paintEvent(QPaintEvent*) {
   if (!FspHint) return;
   QImage B(width(), height(), QImage::Format_RGB32);
+  B.fill(Qt::white);
   PaintGround(B);
   if (AExtendedStyle)
     PaintExtended(B);

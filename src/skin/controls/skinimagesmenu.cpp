@@ -464,6 +464,7 @@ void TbsSkinImagesMenuPopupWindow::closeEvent(QCloseEvent* event) {
 void TbsSkinImagesMenuPopupWindow::paintEvent(QPaintEvent*) {
   const int S = ImagesMenu->ShowSelectedItem ? ImagesMenu->ItemIndex() : -1;
   QImage B(width(), height(), QImage::Format_RGB32);
+  B.fill(Qt::white);
   if (FSkinSupport) {
     const TbsDataSkinPopupWindow& r = FWindowRecord;
     BuildSkinImage({r.LTPoint, r.RTPoint, r.LBPoint, r.RBPoint, r.ItemsRect},
@@ -514,6 +515,7 @@ void TbsSkinImagesMenuPopupWindow::DrawItemFrame(QPainter& P, const TRect& R, bo
   const int w = RectWidth(R), h = RectHeight(R);
   if (w < 1 || h < 1) return;
   QImage B(w, h, QImage::Format_RGB32);
+  B.fill(Qt::white);
   const TbsDataSkinButtonControl* button = FSkinSupport ? GetButtonRecord() : nullptr;
   if (button) {
     TRect source = Active && !IsNullRect(button->DownSkinRect) ? button->DownSkinRect : button->ActiveSkinRect;

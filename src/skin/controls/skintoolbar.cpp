@@ -370,6 +370,7 @@ void TbsSkinToolBar::DrawScrollButton(QPainter& C, int Index) {
   const int w = RectWidth(b.R), h = RectHeight(b.R);
   if (w < 1 || h < 1) return;
   QImage B(w, h, QImage::Format_RGB32);
+  B.fill(Qt::white);
   const bool pressed = (b.Down && b.MouseIn) || (b.MouseIn && HotScroll);
   TColor arrow = clBtnText;
   const QImage* picture = nullptr;
