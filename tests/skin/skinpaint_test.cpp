@@ -141,6 +141,44 @@ TEST(SkinPaint, ThreePartPictures) {
   for (int x = 0; x < 7; ++x) EXPECT_EQ(SourceX(fill, x, 0), 13 + x % 3) << x;
 }
 
+// A 32-bit skin picture whose pixels carry partial alpha paints faces without alpha in its own colours,
+// as a plain copy leaves them, not darkened by the alpha on the way.
+TEST(SkinPaint, TranslucentPicturesPaintFacesWithoutAlphaInTheirOwnColours) {
+  const QImage opaque = CodedPicture(60, 50);
+  QImage translucent = opaque.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < translucent.height(); ++y)
+    for (int x = 0; x < translucent.width(); ++x) translucent.setPixel(x, y, (opaque.pixel(x, y) & 0xFFFFFF) | 0x80000000);
+  const struct {
+    const char* Name;
+    std::function<QImage(const QImage&)> Build;
+  } cases[] = {
+      {"tiled face", [](const QImage& p) { return PaintFace(70, 50, FlagCases[0], p); }},
+      {"stretched face", [](const QImage& p) { return PaintFace(70, 50, FlagCases[1], p); }},
+      {"middle repeated across", [](const QImage& p) { return PaintFace(70, 50, FlagCases[2], p); }},
+      {"three parts",
+       [](const QImage& p) {
+         QImage h;
+         BuildHorzSkinImage(3, 4, h, p, {10, 10, 20, 16}, 25, 0, true);
+         return h;
+       }},
+      {"top band",
+       [](const QImage& p) {
+         QImage left, top, right, bottom;
+         BuildBorderStrips(FaceParts, NewSkinParts(FaceParts, 40, 30, 70, 50), left, top, right, bottom, p, Face, 70,
+                           50, false, false, false, false);
+         return top;
+       }},
+  };
+  for (const auto& c : cases) {
+    const QImage want = c.Build(opaque), got = c.Build(translucent);
+    ASSERT_EQ(got.size(), want.size()) << c.Name;
+    int wrong = 0;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x) wrong += got.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(wrong, 0) << c.Name;
+  }
+}
+
 TEST(SkinPaint, BorderStripsHoldTheFourBands) {
   const QImage picture = CodedPicture(60, 50);
   QImage left, top, right, bottom;

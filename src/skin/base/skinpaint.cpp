@@ -14,7 +14,13 @@ namespace {
 // where the two sizes differ.
 class TPieceCopier {
  public:
-  TPieceCopier(QImage& Dest, const QImage& Source) : FSource(Source), FPainter(&Dest) {
+  // A target without alpha takes the source's colours as they are, as the platform's copies do; Qt
+  // would first scale them by the source's alpha.
+  TPieceCopier(QImage& Dest, const QImage& Source)
+      : FOpaque(!Dest.hasAlphaChannel() && Source.hasAlphaChannel() ? Source.convertToFormat(QImage::Format_RGB32)
+                                                                    : QImage()),
+        FSource(FOpaque.isNull() ? Source : FOpaque),
+        FPainter(&Dest) {
     FPainter.setCompositionMode(QPainter::CompositionMode_Source);
     FPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   }
@@ -45,13 +51,15 @@ class TPieceCopier {
   }
 
   QPainter& Painter() { return FPainter; }
+  const QImage& Source() const { return FSource; }
 
  private:
+  const QImage FOpaque;
   const QImage& FSource;
   QPainter FPainter;
 };
 
-void PaintMiddle(TPieceCopier& Copier, const QImage& Picture, const TRect& M, const TRect& NewClRect,
+void PaintMiddle(TPieceCopier& Copier, const TRect& M, const TRect& NewClRect,
                  bool StretchEffect, TbsStretchType StretchType) {
   const int CW = RectWidth(M), CH = RectHeight(M);
   const int NW = RectWidth(NewClRect), NH = RectHeight(NewClRect);
@@ -71,7 +79,7 @@ void PaintMiddle(TPieceCopier& Copier, const QImage& Picture, const TRect& M, co
   }
   // The middle stretched across one axis, then repeated along the other at its own size.
   const bool horz = StretchType == bsstHorz;
-  const QImage piece = Picture.copy(M.ToQRect()).scaled(horz ? CW : NW, horz ? NH : CH, Qt::IgnoreAspectRatio,
+  const QImage piece = Copier.Source().copy(M.ToQRect()).scaled(horz ? CW : NW, horz ? NH : CH, Qt::IgnoreAspectRatio,
                                                        Qt::FastTransformation);
   QPainter& p = Copier.Painter();
   p.save();
@@ -164,7 +172,7 @@ void BuildSkinImage(const TbsSkinParts& Parts, const TbsSkinParts& NewParts, QIm
   c.Copy({L + Cl.Right, T + RB.Y, SkinRect.Right, T + Cl.Bottom}, {NCl.Right, NRB.Y, NewWidth, NCl.Bottom});
 
   if (DrawClient)
-    PaintMiddle(c, Picture, {L + Cl.Left, T + Cl.Top, L + Cl.Right, T + Cl.Bottom}, NCl, StretchEffect, StretchType);
+    PaintMiddle(c, {L + Cl.Left, T + Cl.Top, L + Cl.Right, T + Cl.Bottom}, NCl, StretchEffect, StretchType);
 }
 
 void StretchSkinRect(QImage& Dest, const QImage& Picture, const TRect& R, const TRect& ClRect, bool DrawClient) {
