@@ -453,7 +453,8 @@ void TRzCustomTabControl::PaintTabContent(TCanvas& canvas, int index, const TRec
     RestoreTabFont(canvas);
   }
 
-  if (glyph && d->FActiveTabCloseButton) {
+  // Text that leaves the glyph no room gets it an empty place rather than the one it had.
+  if (current && d->ShowCloseButtonOnActiveTab && d->FActiveTabCloseButton) {
     const TRect g = ActiveTabCloseRect(content);
     d->FActiveTabCloseButton->setGeometry(g.ToQRect());
   }

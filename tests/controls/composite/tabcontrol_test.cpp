@@ -617,6 +617,30 @@ TEST(TabButtons, TheCloseGlyphOnTheCurrentTabClosesIt) {
   EXPECT_FALSE(glyph->isVisible());
 }
 
+// Text turned across the row leaves the current tab no room for the glyph: it must not stay where it
+// was, over the caption.
+TEST(TabButtons, TheCloseGlyphShrinksToNothingWhereItHasNoRoom) {
+  const struct {
+    const char* Name;
+    TRzTabOrientation Side;
+    TOrientation Text;
+  } cases[] = {{"top tabs, turned text", toTop, orVertical}, {"left tabs, level text", toLeft, orHorizontal}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Tabs t{"One", "Two"};
+    t.Control->SetShowCloseButtonOnActiveTab(true);
+    t.Show();
+    t.Control->SetTabIndex(1);
+    Grab(*t.Control);
+    QWidget* glyph = t.Control->ActiveTabCloseButton();
+    ASSERT_TRUE(glyph);
+    t.Control->SetTabOrientation(k.Side);
+    t.Control->SetTextOrientation(k.Text);
+    Grab(*t.Control);
+    EXPECT_TRUE(glyph->geometry().isEmpty()) << glyph->geometry().x() << "," << glyph->geometry().y();
+  }
+}
+
 TEST(TabPaint, TabFacesByColourSource) {
   SetFullColorDisplay(false);  // flat faces: one colour per tab
   const struct {
