@@ -165,11 +165,18 @@ void TRzCustomRadioGroup::SetCustomGlyphs(const QImage& value) {
 
 void TRzCustomRadioGroup::SetCustomGlyphImages(TCustomImageList* value) {
   disconnect(FCustomGlyphImagesLink);
+  disconnect(FCustomGlyphImagesGone);
   FCustomGlyphImages = value;
-  if (value)
+  if (value) {
     FCustomGlyphImagesLink = connect(value, &TCustomImageList::Change, this, [this] {
       SetUseCustomGlyphs(FCustomGlyphImages && FCustomGlyphImages->Count() > 0);
     });
+    // Kept on, the buttons would size their glyphs from a strip that is not there and show none.
+    FCustomGlyphImagesGone = connect(value, &QObject::destroyed, this, [this] {
+      FCustomGlyphImages = nullptr;
+      SetUseCustomGlyphs(!FCustomGlyphs.isNull());
+    });
+  }
   SetUseCustomGlyphs(value && value->Count() > 0);
 }
 

@@ -159,6 +159,7 @@ class TRzCustomRadioGroup : public TRzCustomGroupBox {
   QImage FCustomGlyphs;
   QPointer<TCustomImageList> FCustomGlyphImages;
   QMetaObject::Connection FCustomGlyphImagesLink;
+  QMetaObject::Connection FCustomGlyphImagesGone;
   bool FUseCustomGlyphs = false;
   TColor FTransparentColor = clOlive;
   TColor FWinMaskColor = clLime;

@@ -7,6 +7,7 @@
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
 #include "controls/widgets/radiogroup.h"
+#include "controls/base/imagelist.h"
 
 namespace tavrino::rz {
 namespace {
@@ -204,6 +205,33 @@ TEST(RadioGroupPicture, ShowsItsButtonsInColumns) {
   test::SavePicture(*group, QStringLiteral("radiogroup.png"));
   EXPECT_TRUE(group->GetButton(1)->Checked());
   EXPECT_FALSE(group->GetButton(0)->WordWrap());  // a button taller than its line stays one line
+}
+
+
+// Freeing the image list the glyphs came from leaves the buttons with the strip, if any, or the drawn glyph.
+TEST_F(RadioGroupTest, ButtonsKeepAGlyphWhenTheirImageListIsFreed) {
+  struct Case {
+    const char* name;
+    int stripWidth;  // 0: no strip
+    bool custom;
+    int glyphWidth;
+  } cases[] = {{"drawn", 0, false, 13}, {"strip", 6 * 19, true, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Group->SetCustomGlyphs(c.stripWidth ? QImage(c.stripWidth, 19, QImage::Format_RGB32) : QImage());
+    auto* list = new TImageList(15, 15);
+    for (int i = 0; i < 6; ++i) list->Add(QImage(15, 15, QImage::Format_RGB32));
+    Group->SetCustomGlyphImages(list);
+    ASSERT_EQ(Group->GetButton(0)->GlyphWidth(), 15);
+    delete list;
+    Group->resize(Group->width() + 1, Group->height());  // arranges the buttons again
+    EXPECT_EQ(Group->UseCustomGlyphs(), c.custom);
+    for (int i = 0; i < Group->ButtonCount(); ++i) {
+      EXPECT_EQ(Group->GetButton(i)->UseCustomGlyphs(), c.custom) << i;
+      EXPECT_EQ(Group->GetButton(i)->GlyphWidth(), c.glyphWidth) << i;
+    }
+    if (!c.custom) test::SavePicture(*Group, QStringLiteral("radiogroup-imagelist-freed.png"));
+  }
 }
 
 }  // namespace
