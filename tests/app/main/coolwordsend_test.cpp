@@ -102,28 +102,9 @@ class CoolWordSend : public DeviceWindowFixture {
   IFreeNode Area() { return window->ScreenDataOf(Screen)->XML()->ChildNodes(0)->ChildNodes(0); }
   QByteArray Stored() { return Base64ToGraphic(Area()->SelectSingleNode(dockey::WordGifShow)->Text()).Data; }
 
-  // "屏参设置" with the password, the board 32*16 and the screen this many boards across.
+  // "屏参设置" with the screen this many boards across.
   void Resize(int BoardsAcross) {
-    window->ShowDialog = [BoardsAcross](QDialog* shown) {
-      if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
-        pass->edtPassWord->setText(QStringLiteral("594"));
-        pass->RzButton1Click();
-        return pass->result();
-      }
-      auto* d = qobject_cast<TfmNewScreen*>(shown);
-      if (!d) return int(QDialog::Rejected);
-      d->show();
-      QTest::mouseClick(d->RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
-      d->unitPadKindCustom->SetItemIndex(5);  // 32*16
-      d->unitPadKindCustomChange();
-      d->edtScreenWidth2->SetText(QString::number(BoardsAcross));
-      d->edtScreenHeight2->SetText(QStringLiteral("2"));
-      d->setResult(0);
-      d->RzButton1Click();
-      d->hide();
-      return d->result();
-    };
-    window->N3->trigger();
+    SetScreenBoards(BoardsAcross);
     ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
   }
 

@@ -7,12 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 #include <memory>
 
 #include "../../protocol/connection/ptypair.h"
 #include "../base/modaldialog.h"
+#include "app/dialogs/newscreen.h"
+#include "app/dialogs/smalldialogs.h"
 #include "app/main/mainwindow.h"
 #include "cardsim.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/radiobutton.h"
+#include "controls/widgets/spinedit.h"
 #include "platform/base/timer.h"
 #include "platform/system/folders.h"
 #include "protocol/base/packstream.h"
@@ -73,6 +81,30 @@ class DeviceWindowFixture : public ::testing::Test {
   }
 
   static int ImageOf(const QAction* item) { return item->property("ImageIndex").isValid() ? item->property("ImageIndex").toInt() : -1; }
+
+  // "屏参设置" with the password, the board 32*16 and the screen this many boards across, two boards high.
+  void SetScreenBoards(int BoardsAcross) {
+    window->ShowDialog = [BoardsAcross](QDialog* shown) {
+      if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
+        pass->edtPassWord->setText(QStringLiteral("594"));
+        pass->RzButton1Click();
+        return pass->result();
+      }
+      auto* d = qobject_cast<TfmNewScreen*>(shown);
+      if (!d) return int(QDialog::Rejected);
+      d->show();
+      QTest::mouseClick(d->RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
+      d->unitPadKindCustom->SetItemIndex(5);  // 32*16
+      d->unitPadKindCustomChange();
+      d->edtScreenWidth2->SetText(QString::number(BoardsAcross));
+      d->edtScreenHeight2->SetText(QStringLiteral("2"));
+      d->setResult(0);
+      d->RzButton1Click();
+      d->hide();
+      return d->result();
+    };
+    window->N3->trigger();
+  }
 
   QString iniName;
   std::unique_ptr<TDM> dm;

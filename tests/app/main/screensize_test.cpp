@@ -69,28 +69,9 @@ class ScreenSize : public DeviceWindowFixture {
   rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
   IFreeNode Doc() { return window->ScreenDataOf(Screen)->XML(); }
 
-  // "屏参设置" with the password, the board 32*16 and the screen this many boards across.
+  // "屏参设置" with the screen this many boards across.
   void Resize(int BoardsAcross) {
-    window->ShowDialog = [BoardsAcross](QDialog* shown) {
-      if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
-        pass->edtPassWord->setText(QStringLiteral("594"));
-        pass->RzButton1Click();
-        return pass->result();
-      }
-      auto* d = qobject_cast<TfmNewScreen*>(shown);
-      if (!d) return int(QDialog::Rejected);
-      d->show();
-      QTest::mouseClick(d->RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
-      d->unitPadKindCustom->SetItemIndex(5);  // 32*16
-      d->unitPadKindCustomChange();
-      d->edtScreenWidth2->SetText(QString::number(BoardsAcross));
-      d->edtScreenHeight2->SetText(QStringLiteral("2"));
-      d->setResult(0);
-      d->RzButton1Click();
-      d->hide();
-      return d->result();
-    };
-    window->N3->trigger();
+    SetScreenBoards(BoardsAcross);
     EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0].Text.toStdString());
     ASSERT_EQ(Doc()->GetAttribute(dockey::ScreenWidth), QString::number(32 * BoardsAcross));
   }

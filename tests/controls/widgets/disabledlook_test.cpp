@@ -29,15 +29,7 @@ TEST(DisabledLook, EveryButtonKindShowsItIsDisabled) {
   test::ControlWindow window;
   window.resize(560, 80);
   TCustomImageList images(16, 16);
-  QImage face(16, 16, QImage::Format_RGB32);
-  face.fill(ToQRgb(clFuchsia));
-  {
-    QPainter p(&face);
-    p.setBrush(QColor(0, 128, 0));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 12, 12);
-  }
-  images.AddMasked(face, clFuchsia);
+  test::AddGreenDot(images);
   struct Row {
     QWidget* Widgets[7];
   } rows[2];

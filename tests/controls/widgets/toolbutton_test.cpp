@@ -297,15 +297,7 @@ TEST(ToolButton, PicturesOfTheLooks) {
   window.setPalette(pal);
   window.setAutoFillBackground(true);
   TCustomImageList images(16, 16);
-  QImage face(16, 16, QImage::Format_RGB32);
-  face.fill(ToQRgb(clFuchsia));
-  {
-    QPainter p(&face);
-    p.setBrush(QColor(0, 128, 0));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 12, 12);
-  }
-  images.AddMasked(face, clFuchsia);
+  test::AddGreenDot(images);
   RecordingMenu menu;
   const TRzVisualStyle styles[] = {vsClassic, vsWinXP, vsGradient};
   int x = 4;

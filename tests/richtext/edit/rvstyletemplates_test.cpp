@@ -7,22 +7,18 @@
 #include <QBuffer>
 
 #include "richtext/document/rvitemlist.h"
-#include "rvedithost.h"
-#include "rvtemplatehost.h"
+#include "rvtemplateeditor.h"
 #include "testsupport.h"
 
 namespace tavrino::rv::test {
 namespace {
 
-class RVStyleTemplates : public ::testing::Test {
+class RVStyleTemplates : public TemplateEditorTest {
  protected:
   void SetUp() override {
-    ed.UseStyleTemplates = true;
-    ed.StyleSheet->UseSound = true;
-    RVBeepHook = [this] { ++Beeps; };
+    TemplateEditorTest::SetUp();
     ed.setFocus();
   }
-  void TearDown() override { RVBeepHook = nullptr; }
 
   TRVStyleTemplateCollection& Templates() { return ed.StyleSheet->StyleTemplates(); }
   // A copy of the templates with the same ids, to be changed and handed to ChangeStyleTemplates.
@@ -33,7 +29,6 @@ class RVStyleTemplates : public ::testing::Test {
   }
   const TFontInfo* TextOf(int itemNo) { return ed.Text(data.GetItem(itemNo)->StyleNo); }
   const TParaInfo* ParaOf(int itemNo) { return ed.Para(data.GetItem(itemNo)->ParaNo); }
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&ed, key, modifiers); }
   // One Ctrl+Z gives `before` back, one Ctrl+Shift+Z `after`, byte for byte.
   void ExpectOneStep(const QByteArray& before, const QByteArray& after) {
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -45,11 +40,6 @@ class RVStyleTemplates : public ::testing::Test {
     ed.Format();
     ASSERT_TRUE(ed.viewport()->grab().toImage().save(tavrino::test::OutputPath(name)));
   }
-
-  TEditor ed{6, 3};
-  TRVEditRVData& data = ed.Data();
-  TTemplateSet set{*ed.StyleSheet};
-  int Beeps = 0;
 };
 
 TEST_F(RVStyleTemplates, NormalFontChangeReachesDerivedTextButHandMadeBoldStays) {

@@ -1,20 +1,15 @@
 // Changing the style templates reaches header and footer documents edited in editors of their own.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
-#include "rvedithost.h"
-#include "rvtemplatehost.h"
+#include "rvtemplateeditor.h"
 
 namespace tavrino::rv::test {
 namespace {
 
-class RVSubDocStyles : public ::testing::Test {
+class RVSubDocStyles : public TemplateEditorTest {
  protected:
   void SetUp() override {
-    ed.UseStyleTemplates = true;
-    ed.StyleSheet->UseSound = true;
-    RVBeepHook = [this] { ++Beeps; };
+    TemplateEditorTest::SetUp();
     // Styles 2 and 3: red by hand, one strong, one emphasised; without those templates they are the same.
     for (int i : {2, 3}) {
       TFontInfo* f = ed.Text(i);
@@ -24,8 +19,6 @@ class RVSubDocStyles : public ::testing::Test {
       TRVStyleTemplate::ApplyToTextStyle(i == 2 ? set.Strong : set.Emph, *f, set.Normal);
     }
   }
-  void TearDown() override { RVBeepHook = nullptr; }
-
   // The templates without Strong and Emph: style 3 merges into 2, styles after it move down by one.
   std::unique_ptr<TRVStyleTemplateCollection> WithoutStrongAndEmph() {
     auto c = std::make_unique<TRVStyleTemplateCollection>();
@@ -39,12 +32,6 @@ class RVSubDocStyles : public ::testing::Test {
     for (int i = 0; i < doc.ItemCount(); ++i) styles.push_back(doc.GetItem(i)->StyleNo);
     return styles;
   }
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&ed, key, modifiers); }
-
-  TEditor ed{6, 3};
-  TRVEditRVData& data = ed.Data();
-  TTemplateSet set{*ed.StyleSheet};
-  int Beeps = 0;
 };
 
 // A header edited in an editor of its own on the same style sheet, listed among the document's extra documents.

@@ -8,6 +8,13 @@
 namespace tavrino::rv::test {
 namespace {
 
+struct NestedChange {
+  const char* name;
+  std::function<void(TRVTableItemInfo&)> change;
+  // What the change shows, read from the table.
+  std::function<QString(TRVTableItemInfo&)> read;
+};
+
 class RVNestedUndo : public RVTableEdit {
  protected:
   // A 1 x 2 table whose cell 0,0 holds "0.0" and a 2 x 2 table; with deeper, that table's cell 1,1 holds
@@ -41,14 +48,19 @@ class RVNestedUndo : public RVTableEdit {
     data.DestroyInplaceEditor();
     ed.Format();
   }
+  // Undo gives the document back as it was before the change (before) and redo as it was after.
+  void ExpectUndoAndRedo(const NestedChange& c, TRVTableItemInfo* t, const QString& old, const QString& changed,
+                         const QByteArray& before) {
+    ed.Format();
+    const QByteArray after = ed.SaveRVF();
+    Step(false);
+    EXPECT_EQ(c.read(*t), old);
+    EXPECT_EQ(ed.SaveRVF(), before);
+    Step(true);
+    EXPECT_EQ(c.read(*t), changed);
+    EXPECT_EQ(ed.SaveRVF(), after);
+  }
   TRVTableItemInfo* Outer = nullptr;
-};
-
-struct NestedChange {
-  const char* name;
-  std::function<void(TRVTableItemInfo&)> change;
-  // What the change shows, read from the table.
-  std::function<QString(TRVTableItemInfo&)> read;
 };
 
 QString Borders(const TRVBooleanRect& b) { return QStringLiteral("%1%2%3%4").arg(b.Left).arg(b.Top).arg(b.Right).arg(b.Bottom); }
@@ -108,14 +120,7 @@ TEST_F(RVNestedUndo, EveryChangeOfATableInAClosedCellIsOneUndoStep) {
       ASSERT_NE(changed, old);
       EXPECT_EQ(Groups(), groups + 1);
       EXPECT_EQ(data.UndoList->CurrentUndoType(), rvutModifyItem);
-      ed.Format();
-      const QByteArray after = ed.SaveRVF();
-      Step(false);
-      EXPECT_EQ(c.read(*t), old);
-      EXPECT_EQ(ed.SaveRVF(), before);
-      Step(true);
-      EXPECT_EQ(c.read(*t), changed);
-      EXPECT_EQ(ed.SaveRVF(), after);
+      ExpectUndoAndRedo(c, t, old, changed, before);
       EXPECT_EQ(Editor(Outer), nullptr);
     }
 }
@@ -137,14 +142,7 @@ TEST_F(RVNestedUndo, EveryChangeOfATableInAnOpenCellIsOneUndoStep) {
     EXPECT_EQ(cellEditor->EditData().UndoList->Count(), 1);
     data.DestroyInplaceEditor();
     EXPECT_EQ(Groups(), groups + 1);
-    ed.Format();
-    const QByteArray after = ed.SaveRVF();
-    Step(false);
-    EXPECT_EQ(c.read(*t), old);
-    EXPECT_EQ(ed.SaveRVF(), before);
-    Step(true);
-    EXPECT_EQ(c.read(*t), changed);
-    EXPECT_EQ(ed.SaveRVF(), after);
+    ExpectUndoAndRedo(c, t, old, changed, before);
   }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// An editor that uses the style templates of rvtemplatehost.h, with sounds on and its beeps counted.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "rvedithost.h"
+#include "rvtemplatehost.h"
+
+namespace tavrino::rv::test {
+
+class TemplateEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ed.UseStyleTemplates = true;
+    ed.StyleSheet->UseSound = true;
+    RVBeepHook = [this] { ++Beeps; };
+  }
+  void TearDown() override { RVBeepHook = nullptr; }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&ed, key, modifiers); }
+
+  TEditor ed{6, 3};
+  TRVEditRVData& data = ed.Data();
+  TTemplateSet set{*ed.StyleSheet};
+  int Beeps = 0;
+};
+
+}  // namespace tavrino::rv::test
