@@ -365,6 +365,11 @@ void SendToEntry(const QString& name, IDataObject_NRC* dataObject) {
   const QString entry = QDir(folder).filePath(name);
   const QFileInfo info(entry);
   if (!info.exists()) RaiseSysError(0x80070002);
+  // Folders, program entries and programs take the items; any other entry has nothing that receives
+  // them, and sending to it must not pass for done.
+  const bool desktopEntry = !info.isDir() && name.endsWith(QLatin1String(".desktop"));
+  const bool executable = !info.isDir() && !desktopEntry && info.isExecutable();
+  if (!info.isDir() && !desktopEntry && !executable) RaiseSysError(0x80004002);
   TStgMedium medium;
   QStringList names;
   if (dataObject && SUCCEEDED(dataObject->GetData({CF_HDROP, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, medium)))
@@ -372,7 +377,10 @@ void SendToEntry(const QString& name, IDataObject_NRC* dataObject) {
   TWaitCursor wait;
   if (info.isDir()) {
     TransferFiles(names, info.canonicalFilePath(), DROPEFFECT_COPY);
-  } else if (name.endsWith(QLatin1String(".desktop"))) {
+  } else if (executable) {
+    if (ShellHooks().Start) ShellHooks().Start(info.absoluteFilePath(), names);
+    else QProcess::startDetached(info.absoluteFilePath(), names);
+  } else {
     // The program's command line, with the field codes of file arguments replaced by the paths.
     QSettings desktop(entry, QSettings::IniFormat);
     QStringList args = QProcess::splitCommand(desktop.value(QStringLiteral("Desktop Entry/Exec")).toString());

@@ -242,6 +242,23 @@ TEST_F(ShellMenu, SendToListsFilesAndDeliversToThem) {
   EXPECT_THROW(SendToEntry("Missing", &data), std::exception);
 }
 
+// An entry is only done with when something received the items: a program gets them as its arguments,
+// a plain file has nothing to take them and says so.
+TEST_F(ShellMenu, SendingToAnEntryThatTakesNothingFails) {
+  const QString sendTo = GetSpecialFolderPath(nullptr, 9);
+  const QByteArray dir = QFile::encodeName(sendTo);
+  TFakeShell::MakeFile(dir + "/Notes.txt", "text");
+  TFakeShell::MakeFile(dir + "/mailer", "#!/bin/sh\n");
+  QFile::setPermissions(sendTo + "/mailer", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QByteArray hDrop;
+  BuildHDrop({Path("/disk/a/f.txt")}, hDrop);
+  TShellDataObject data({}, hDrop);
+  EXPECT_THROW(SendToEntry("Notes.txt", &data), std::exception);
+  EXPECT_TRUE(Started.isEmpty());
+  SendToEntry("mailer", &data);
+  EXPECT_EQ(Started, (QStringList{sendTo + "/mailer", Path("/disk/a/f.txt")}));
+}
+
 TEST(SendToMenuChar, PicksTheNextEntryBeginningWithTheLetter) {
   const QStringList names{"Backup", "beta", "Mail", "Viewer"};
   struct Case {
