@@ -24,6 +24,8 @@ void TProgramShowItemStream::LoadFromXML(const IFreeNode& AFN) {
   FAnimate.AnimateStyle = NodeInt(AFN, dockey::AnimateStyle);
   FAnimate.AnimateSpeed = NodeInt(AFN, dockey::AnimateSpeed);
   FAnimate.PauseSeconds = NodeInt(AFN, dockey::StaySeconds);
+  // The card takes the stay in one byte: a longer stay would reach it cut short, not refused.
+  CheckFieldFits(FAnimate.PauseSeconds, 1, LangText(QStringLiteral("提示框/停留时间超范围")));
   FBorder.LoadFromXML(AFN);
 }
 

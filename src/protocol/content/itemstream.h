@@ -34,6 +34,7 @@ class TProgramShowItemStream : public TProgramBaseItemStream {
  public:
   void SetScreenType(int Value) override;
   // Effect, speed and stay time ("动画方式", "移动速度", "停留时间"), then the border of the area node.
+  // A stay time that does not fit its byte fails.
   void LoadFromXML(const IFreeNode& AFN) override;
   TBorderObject& Border() { return FBorder; }
   TAnimateObject& Animate() { return FAnimate; }

@@ -12,6 +12,7 @@
 #include "../connection/mgrtestsupport.h"
 #include "platform/system/dmservices.h"
 #include "platform/base/gbk.h"
+#include "protocol/content/picturestream.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -195,6 +196,33 @@ TEST(TextStream, AUnicodeTextTooLongForOneFrameFailsNamingTheArea) {
   dm.Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("IsUnicode"), false);
   EXPECT_EQ(ErrorOf([&] { LoadItem<TTextStream>(TAreaKind::akText, With(kTextAttrs, {{dockey::Content, text}})); }),
             QString());
+}
+
+// The property page offers stays far above 255 seconds; the card's byte would keep only their low byte.
+TEST(TextStream, AStayTooLongForItsByteFailsNamingTheArea) {
+  UnicodeSetting codePage(false);  // the Chinese texts
+  const QString named = LangText(QStringLiteral("提示框/分区数据错误"));
+  const QString tooLong = LangText(QStringLiteral("提示框/停留时间超范围"));
+  const struct {
+    const char* Stay;
+    bool Fits;
+  } stays[] = {{"0", true}, {"255", true}, {"256", false}, {"300", false}, {"-1", false}};
+  for (const auto& s : stays) {
+    SCOPED_TRACE(s.Stay);
+    const test::TAttrs attrs = With(With(kTextAttrs, kCountAttrs), {{dockey::StaySeconds, s.Stay}});
+    const QString expected = s.Fits ? QString() : named.arg(QStringLiteral("分区1"), tooLong.arg(s.Stay));
+    EXPECT_EQ(ErrorOf([&] { LoadItem<TTextStream>(TAreaKind::akText, attrs); }), expected);
+    EXPECT_EQ(ErrorOf([&] { LoadItem<TCountStream>(TAreaKind::akCount, attrs); }), expected);
+    EXPECT_EQ(ErrorOf([&] { LoadItem<TVClockStream>(TAreaKind::akVirtualClock, attrs); }), expected);
+    IFreeNode picture = AreaNode(ProgramNode(), TAreaKind::akPicture, 0, 0, 8, 8, {}, {{dockey::StaySeconds, s.Stay}});
+    TPictureStream item;
+    item.Init(1, 0, 5, 1);
+    item.SetBoundRect(QRect(0, 0, 8, 8));
+    item.SetPicType(ptPicture);
+    EXPECT_EQ(ErrorOf([&] { item.LoadFromXML(picture); }), expected);
+  }
+  auto fits = LoadItem<TTextStream>(TAreaKind::akText, With(kTextAttrs, {{dockey::StaySeconds, "255"}}));
+  EXPECT_EQ(uint8_t(fits->Memory()[15 + 13]), 0xFF);
 }
 
 TEST(TextStream, TheDumpNamesEveryField) {
