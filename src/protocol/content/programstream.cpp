@@ -56,6 +56,8 @@ void TProgramStream::LoadFromXML(const IFreeNode& AFN) {
   RunNamed(NodeName(AFN), false, [&] {
     FPlayMode = TPlayMode(NodeInt(AFN, dockey::PlayMode));
     FPlayModeValue = NodeInt(AFN, dockey::PlayModeValue);
+    // Sent in two bytes: a larger count or duration would play as its low 16 bits.
+    CheckFieldFits(FPlayModeValue, 2, LangText(QStringLiteral("提示框/播放方式值超范围")));
   });
   if (AFN->HasAttribute(dockey::EnablePlayTime))
     FbDateDefault = TextToBoolDef(AFN->GetAttribute(dockey::EnablePlayTime), false);

@@ -157,6 +157,8 @@ TEST(ProgramStream, BadSettingsNameTheProgramOrAreaAndBuildNothing) {
       {"pattern 300 dots high", {{dockey::BorderStyle, "3"}, {dockey::BorderCustom, pattern(8, 300)}}, {}, false},
       {"pattern of 400 bytes", {{dockey::BorderStyle, "3"}, {dockey::BorderCustom, pattern(16, 200)}}, {}, false},
       {"play mode that is no number", {{dockey::PlayMode, QStringLiteral("x")}}, {}, false},
+      {"play count beyond two bytes", {{dockey::PlayModeValue, QStringLiteral("65536")}}, {}, false},
+      {"negative play duration", {{dockey::PlayMode, "1"}, {dockey::PlayModeValue, QStringLiteral("-1")}}, {}, false},
       {"border wider than its area", {}, {{dockey::BorderSize, QStringLiteral("5")}}, true},
   };
   for (const auto& c : cases) {
@@ -168,6 +170,8 @@ TEST(ProgramStream, BadSettingsNameTheProgramOrAreaAndBuildNothing) {
     const QString prefix = (c.AreaNamed ? area : program).arg(name, QString());
     EXPECT_TRUE(error.startsWith(prefix) && error.size() > prefix.size()) << error.toStdString();
   }
+  IFreeNode longest = ProgramNode({{dockey::PlayModeValue, QStringLiteral("65535")}});
+  EXPECT_EQ(Built(longest).mid(18 * 3, 5), QStringLiteral("FF FF"));
 }
 
 TEST(ProgramStream, DumpNamesEveryField) {
