@@ -80,6 +80,8 @@ void TRzCustomEdit::SetColor(TColor value) {
   if (d->Frame.FrameVisible() && !UseThemes()) RepaintFrame();
   update();
   ColorChanged();
+  // A colour set from outside is the normal one: a disabled, read-only or focused edit keeps showing its state's.
+  if (!d->Frame.UpdatingColor()) UpdateColors();
 }
 
 bool TRzCustomEdit::ParentColor() const { return d->ParentColor; }

@@ -41,6 +41,8 @@ void TRzMemo::SetColor(TColor value) {
   pal.setColor(QPalette::Base, ToQColor(value));
   setPalette(pal);
   if (FFrame.FrameVisible() && !UseThemes()) RepaintFrame();
+  // A colour set from outside is the normal one: a disabled, read-only or focused memo keeps showing its state's.
+  if (!FFrame.UpdatingColor()) UpdateColors();
 }
 
 void TRzMemo::SetParentColor(bool value) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -89,6 +91,42 @@ TEST(Edit, ColourFollowsTheState) {
   EXPECT_EQ(edit->Color(), clAqua);
   EXPECT_EQ(PixelAt(Render(*edit), edit->width() / 2, edit->height() / 2), ColorToRGB(clAqua));
 }
+
+// A colour the program sets is the normal colour; whatever state the control is in keeps showing its own.
+template <class Control>
+void ColourSetInAStateKeepsTheStateColour() {
+  struct Case {
+    const char* name;
+    std::function<void(Control&)> enter, leave;
+    TColor shown;
+  } cases[] = {
+      {"disabled", [](Control& c) { c.setEnabled(false); }, [](Control& c) { c.setEnabled(true); }, clBtnFace},
+      {"read-only", [](Control& c) { c.SetReadOnly(true); }, [](Control& c) { c.SetReadOnly(false); }, clInfoBk},
+      {"focused",
+       [](Control& c) {
+         c.SetFocusColor(clAqua);
+         c.setFocus();
+       },
+       [](Control& c) { c.clearFocus(); }, clAqua},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FocusWindow window;
+    auto* control = new Control(&window);
+    control->show();
+    k.enter(*control);
+    control->SetColor(clYellow);
+    EXPECT_EQ(control->Color(), k.shown);
+    EXPECT_EQ(PixelAt(Render(*control), control->width() / 2, control->height() / 2), ColorToRGB(k.shown));
+    tavrino::test::SavePicture(*control, QStringLiteral("%1-colour-set-while-%2.png")
+                                             .arg(QString::fromLatin1(Control::staticMetaObject.className()).section(QStringLiteral("::"), -1), QLatin1String(k.name)));
+    k.leave(*control);
+    EXPECT_EQ(control->Color(), clYellow);
+  }
+}
+
+TEST(Edit, ColourSetInAStateKeepsTheStateColour) { ColourSetInAStateKeepsTheStateColour<TRzEdit>(); }
+TEST(Memo, ColourSetInAStateKeepsTheStateColour) { ColourSetInAStateKeepsTheStateColour<TRzMemo>(); }
 
 TEST(Edit, DropDownKeys) {
   const struct {
