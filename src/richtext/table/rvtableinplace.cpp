@@ -520,7 +520,8 @@ bool TRVTableItemInfo::EnterItem(int from, int coord) {
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));
   if (editor && er == row && ec == col) {
     TRVEditRVData& ed = editor->EditData();
-    const int x = coord - Fmt->ColStarts[size_t(c)];
+    // From the edited cell's own left: a merged cell starts in a column left of the one under Coord.
+    const int x = coord - Fmt->ColStarts[size_t(col)];
     const int y = top ? 0 : ed.DocumentHeight;
     int drawNo = -1, drawOffs = 0;
     ed.FindDrawItemForSel(x, y, drawNo, drawOffs, false);

@@ -127,6 +127,30 @@ TEST_F(RVTableCellEntry, EnteringFromAboveOrBelowPutsTheCaretUnderTheGivenX) {
   }
 }
 
+// A cell spanning the column under the x starts in a column left of it: the caret still goes under the x.
+TEST_F(RVTableCellEntry, EnteringAWideCellFromAboveOrBelowPutsTheCaretUnderTheGivenX) {
+  const QString text(40, QLatin1Char('m'));
+  for (const int from : {rvedTop, rvedBottom}) {
+    SCOPED_TRACE(from);
+    ed.Clear();
+    const int row = from == rvedTop ? 0 : 1;
+    TRVTableItemInfo* t = Insert(2, 2, true, [&](TRVTableItemInfo& table) {
+      table.Rows().MergeCells(row, 0, 2, 1, false);
+      SetCellText(table.GetCell(row, 0), text);
+    });
+    ed.Format();
+    const int left = t->Fmt->ColStarts[0] + t->ToPixX(t->CellHPadding());
+    const int chars = (t->Fmt->ColStarts[1] - left) / 8 + 2;
+    ASSERT_LT(chars, text.size());
+    ASSERT_TRUE(t->EnterItem(from, left + chars * 8 + 2));
+    int r = -1, c = -1;
+    TRVTableInplaceEdit* cell = Editor(t, &r, &c);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(row, 0));
+    EXPECT_EQ(cell->EditData().GetOffsetInCurItem(), chars + 1);
+  }
+}
+
 // ---- the edit-control undo questions
 
 TEST_F(RVTableCellEntry, TheCellEditorAnswersUndoAndRedoQuestionsForTheMainEditor) {
