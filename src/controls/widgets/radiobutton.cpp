@@ -61,7 +61,9 @@ void TRzRadioButton::focusInEvent(QFocusEvent* event) {
     case Qt::ActiveWindowFocusReason: return;
     default: break;
   }
-  if (FUsingMouse || QGuiApplication::mouseButtons() != Qt::NoButton || ReadOnly()) return;
+  // Asked of the buttons held now, not of FUsingMouse: a press whose release went elsewhere (a menu opened on
+  // the press, a drag) leaves that flag set for good.
+  if (QGuiApplication::mouseButtons() != Qt::NoButton || ReadOnly()) return;
   SetChecked(true);
 }
 

@@ -100,6 +100,22 @@ TEST_F(RadioButtonTest, KeyboardFocusChecks) {
   EXPECT_EQ(Clicks[1], 2);
 }
 
+// A context menu opened on the press, or a drag, takes the release away from the button; focus that comes
+// later by keyboard still checks it.
+TEST_F(RadioButtonTest, KeyboardFocusChecksAfterAPressWhoseReleaseWentElsewhere) {
+  Radios[0]->SetChecked(true);
+  Show();
+  QTest::mousePress(Radios[1], Qt::RightButton, {}, {5, 5});
+  QTest::mouseRelease(Edit, Qt::RightButton, {}, {5, 5});
+  Edit->setFocus();
+  QTest::keyClick(Edit, Qt::Key_Tab);
+  ASSERT_TRUE(Radios[0]->hasFocus());
+  QTest::keyClick(Radios[0], Qt::Key_Down);
+  ASSERT_TRUE(Radios[1]->hasFocus());
+  EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false, false}));
+  test::SavePicture(*First, QStringLiteral("radiobutton-focused-after-lost-release.png"));
+}
+
 TEST_F(RadioButtonTest, MousePressFocusesWithoutChecking) {
   Show();
   QTest::mousePress(Radios[0], Qt::LeftButton, {}, {5, 5});
