@@ -228,6 +228,9 @@ void TRzCustomRadioGroup::ArrangeButtons() {
     b->SetReadOnly(FReadOnly);
     b->SetReadOnlyColor(FReadOnlyColor);
     b->SetReadOnlyColorOnFocus(FReadOnlyColorOnFocus);
+    // A button made for a later item would otherwise miss what the controller gave the earlier ones.
+    if (TRzFrameController* controller = FrameController(); controller && controller->FrameVisible())
+      b->SetDisabledColor(controller->DisabledColor());
     // The bounds last: the button's own sizing follows font and caption changes only.
     if (FSpaceEvenly) {
       const int x = rtl ? width() - (column * cw + BorderWidth()) - cw - FStartXPos

@@ -7,6 +7,7 @@
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
 #include "controls/widgets/radiogroup.h"
+#include "controls/base/framecontroller.h"
 #include "controls/base/imagelist.h"
 
 namespace tavrino::rz {
@@ -233,6 +234,24 @@ TEST_F(RadioGroupTest, ButtonsKeepAGlyphWhenTheirImageListIsFreed) {
     if (!c.custom) test::SavePicture(*Group, QStringLiteral("radiogroup-imagelist-freed.png"));
   }
 }
+
+// Buttons made for items added after the controller spoke take its disabled colour as the earlier ones did.
+TEST(RadioGroupController, ButtonsMadeLaterTakeTheControllersDisabledColour) {
+  test::ControlWindow window;
+  TRzFrameController controller;
+  controller.SetFrameVisible(true);
+  controller.SetDisabledColor(clRed);
+  auto* group = new TRzRadioGroup(&window);
+  group->setGeometry(0, 0, 200, 120);
+  group->SetItems(Captions(1));
+  group->SetFrameController(&controller);
+  group->SetItems(Captions(3));
+  window.Show();
+  for (int i = 0; i < group->ButtonCount(); ++i) EXPECT_EQ(group->GetButton(i)->DisabledColor(), clRed) << i;
+  EXPECT_EQ(group->ItemFrameColor(), controller.FrameColor());
+  group->SetFrameController(nullptr);
+}
+
 
 }  // namespace
 }  // namespace tavrino::rz
