@@ -10,6 +10,7 @@
 #include <QStyleHints>
 #include <qscopeguard.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "richtext/base/rvcanvas.h"
@@ -492,6 +493,10 @@ void TRVTableInplaceEdit::MoveTo(TRVCellDirection direction) {
       TRVEditRVData& nd = next->EditData();
       if (nd.DrawItems && nd.DrawItems->Count() > 0) {
         const TRVDrawLineInfo* line = (*nd.DrawItems)[direction == rvcdUp ? nd.DrawItems->Count() - 1 : 0];
+        // The caret column is counted from the old cell's left; a merged cell may start in another column.
+        const std::vector<int>& starts = table->Fmt->ColStarts;
+        if (x != 2147483647 && col != newCol && std::max(col, newCol) < int(starts.size()))
+          x += starts[size_t(col)] - starts[size_t(newCol)];
         int drawNo = -1, drawOffs = 0, itemNo2 = 0, offs2 = 0;
         nd.FindDrawItemForSel(x, line->Top + line->Height / 2, drawNo, drawOffs, false);
         if (drawNo >= 0) {

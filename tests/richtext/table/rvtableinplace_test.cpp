@@ -202,6 +202,29 @@ TEST_F(RVTableInplace, ArrowsMoveBetweenCellsAtTheirEnds) {
   EXPECT_EQ(std::make_pair(r, c), std::make_pair(1, 1));
 }
 
+// Down from a cell into a cell spanning from a column left of it: the caret stays under where it was.
+TEST_F(RVTableInplace, DownIntoAWideCellKeepsTheCaretUnderItsColumn) {
+  const QString text(40, QLatin1Char('m'));
+  TRVTableItemInfo* t = Insert(2, 2, true, [&](TRVTableItemInfo& table) {
+    table.Rows().MergeCells(1, 0, 2, 1, false);
+    SetCellText(table.GetCell(1, 0), text);
+  });
+  ed.Format();
+  t->EditCell(0, 1);
+  Key(Editor(t), Qt::Key_Home);
+  Key(Editor(t), Qt::Key_Right);
+  Key(Editor(t), Qt::Key_Down);
+  Settle();
+  int r = -1, c = -1;
+  TRVTableInplaceEdit* cell = Editor(t, &r, &c);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(std::make_pair(r, c), std::make_pair(1, 0));
+  // One 8 px character into column 1, counted from the wide cell's left.
+  const int chars = (t->Fmt->ColStarts[1] - t->Fmt->ColStarts[0]) / 8 + 1;
+  ASSERT_LT(chars, text.size());
+  EXPECT_EQ(cell->EditData().GetOffsetInCurItem(), chars + 1);
+}
+
 TEST_F(RVTableInplace, ShiftArrowOutOfACellStartsACellSelection) {
   // Three rows: merging the whole height of a column would need the rows-and-columns permission.
   TRVTableItemInfo* t = Insert(3, 3);
