@@ -69,6 +69,8 @@ void TRzCustomCheckBox::keyReleaseEvent(QKeyEvent* event) {
 
 void TRzCustomCheckBox::focusOutEvent(QFocusEvent* event) {
   TRzCustomGlyphButton::focusOutEvent(event);
+  // The space's release goes to whatever has the focus now, so the press it began is over.
+  FKeyToggle = false;
   FShowDownVersion = false;
   repaint();
 }

@@ -83,6 +83,19 @@ TEST_F(CheckBoxTest, KeyboardAndAccelerator) {
   EXPECT_EQ(Clicks, 2);
 }
 
+// A space held while the focus leaves is no press any more: a space released here after coming back (held on
+// another control that handed the focus over) toggles nothing.
+TEST_F(CheckBoxTest, SpaceHeldWhileLeavingIsForgotten) {
+  Show();
+  Box->setFocus();
+  QTest::keyPress(Box, Qt::Key_Space);
+  Edit->setFocus();
+  Box->setFocus();
+  QTest::keyRelease(Box, Qt::Key_Space);
+  EXPECT_FALSE(Box->Checked());
+  EXPECT_EQ(Clicks, 0);
+}
+
 TEST_F(CheckBoxTest, ReadOnlyIgnoresTheUser) {
   Box->SetReadOnly(true);
   Show();
