@@ -102,14 +102,7 @@ TEST_F(RVStyleTemplates, DeletedTemplateLeavesItsParagraphsOnNormal) {
 }
 
 TEST_F(RVStyleTemplates, TextStylesMadeEqualMergeAndOneUndoRestoresBoth) {
-  // Both red by hand; one strong, one emphasised. Without those two templates they are the same style.
-  for (int i : {2, 3}) {
-    TFontInfo* f = ed.Text(i);
-    f->Standard = false;
-    f->Color = 0x0000FF;
-    f->ModifiedProperties = {rvfiColor};
-    TRVStyleTemplate::ApplyToTextStyle(i == 2 ? set.Strong : set.Emph, *f, set.Normal);
-  }
+  RedStrongAndEmph();
   ASSERT_EQ(ed.Text(2)->Style, fsBold);
   ASSERT_EQ(ed.Text(3)->Style, fsItalic);
   data.AddNL("a", 2, 0);

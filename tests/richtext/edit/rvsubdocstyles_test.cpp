@@ -10,14 +10,7 @@ class RVSubDocStyles : public TemplateEditorTest {
  protected:
   void SetUp() override {
     TemplateEditorTest::SetUp();
-    // Styles 2 and 3: red by hand, one strong, one emphasised; without those templates they are the same.
-    for (int i : {2, 3}) {
-      TFontInfo* f = ed.Text(i);
-      f->Standard = false;
-      f->Color = 0x0000FF;
-      f->ModifiedProperties = {rvfiColor};
-      TRVStyleTemplate::ApplyToTextStyle(i == 2 ? set.Strong : set.Emph, *f, set.Normal);
-    }
+    RedStrongAndEmph();
   }
   // The templates without Strong and Emph: style 3 merges into 2, styles after it move down by one.
   std::unique_ptr<TRVStyleTemplateCollection> WithoutStrongAndEmph() {

@@ -18,6 +18,16 @@ class TemplateEditorTest : public ::testing::Test {
   }
   void TearDown() override { RVBeepHook = nullptr; }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&ed, key, modifiers); }
+  // Text styles 2 and 3 red by hand, one strong, one emphasised: without those templates they are the same.
+  void RedStrongAndEmph() {
+    for (int i : {2, 3}) {
+      TFontInfo* f = ed.Text(i);
+      f->Standard = false;
+      f->Color = 0x0000FF;
+      f->ModifiedProperties = {rvfiColor};
+      TRVStyleTemplate::ApplyToTextStyle(i == 2 ? set.Strong : set.Emph, *f, set.Normal);
+    }
+  }
 
   TEditor ed{6, 3};
   TRVEditRVData& data = ed.Data();
