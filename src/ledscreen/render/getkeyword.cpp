@@ -1,6 +1,7 @@
 #include "ledscreen/render/getkeyword.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 
@@ -178,6 +179,17 @@ void TGetKeyWord::ComputeKeyPos(int AStartRow, int AStartCol) {
     ReplaceEverywhere(ref, QString::fromLatin1(two), QStringLiteral("00"));
   ReplaceEverywhere(ref, QStringLiteral("ttt"), QStringLiteral("000"));
   ReplaceEverywhere(ref, QStringLiteral("zzz"), QStringLiteral("000"));
+  // Countdown digits too: the drawing blanks runs of b's, and a bar closing one, as digits, so measuring
+  // them as letters would put the card's digits off their blank, over the words beside it.
+  static const QRegularExpression countdownRun(QStringLiteral("(?<![A-Za-z])[bB]{1,4}(?![A-Za-z|])"));
+  QString& measured = ref[0];
+  for (auto it = countdownRun.globalMatch(measured); it.hasNext();) {
+    const QRegularExpressionMatch run = it.next();
+    measured.replace(run.capturedStart(), run.capturedLength(), QString(run.capturedLength(), u'0'));
+  }
+  ReplaceEverywhere(ref, QStringLiteral("bbb|"), QStringLiteral("0000"));
+  ReplaceEverywhere(ref, QStringLiteral("bb|"), QStringLiteral("000"));
+  ReplaceEverywhere(ref, QStringLiteral("b|"), QStringLiteral("00"));
   if (FSingleLine) {
     ReplaceEverywhere(ref, QStringLiteral("wens"), QStringLiteral("0000"));
     ReplaceEverywhere(ref, QStringLiteral("wenlonger"), QStringLiteral("000000000"));

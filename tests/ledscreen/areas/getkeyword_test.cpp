@@ -63,8 +63,8 @@ TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
   } rows[] = {
       {"Temp ttt", "Temp 000", 0, {{"Temp", 0, 0}, {"ttt", 0, 5}}},
       {"Date:yyyy-mm-dd", "Date:0000-00-00", 0, {{"Date", 0, 0}, {"yyyy", 0, 5}, {"mm", 0, 10}, {"dd", 0, 13}}},
-      {"bb|xx", "bb|xx", 0, {{"bbb", 0, 0}}},
-      {"x:ab|cd", "x:ab|cd", 0, {{"x", 0, 0}, {"abb", 0, 2}}},
+      {"bb|xx", "000xx", 0, {{"bbb", 0, 0}}},
+      {"x:ab|cd", "x:a00cd", 0, {{"x", 0, 0}, {"abb", 0, 2}}},
       {"12|hh", "12|00", 0, {}},  // a bar after digits repeats nothing, and the rest of the line is not read
       {"WW", "00", 0, {{"WW", 0, 0}}},
       {"hh:nn", "00:00", 3, {{"hh", 0, 0}, {"nn", 0, 3}}},
@@ -298,4 +298,63 @@ TEST(GetKeyWordTest, ALineWiderThanTheAreaStartsAtItsLeftEdge) {
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].Pos.x(), int(std::nearbyint((W - m.Width(QStringLiteral("00"))) / 2.0)));
   EXPECT_EQ(found[1].Pos.x(), prefix);
+}
+
+// The card draws the countdown digits at the reported positions onto the drawn template. A run of b's
+// (with or without its closing bar) is blanked as digits in the drawing, so its position must be measured
+// with digits too, or the digits land off their blank and cut into the words around them
+// (test-output/getkeyword_countdown_on_card.png: template above, digits written in below).
+TEST(GetKeyWordTest, CountdownDigitsFillTheirBlanks) {
+  // In this font a blank is exactly half a digit, so the blanks are exactly as wide as the digits.
+  const TFont font = MakeFont("宋体", 12);
+  const Measure m(font);
+  ASSERT_EQ(m.Width(QStringLiteral("0")), 2 * m.Width(QStringLiteral(" ")));
+  constexpr int W = 160, H = 20;
+  struct Row {
+    const char* Text;
+    const char* KeyWord;
+    int Digits;
+  } rows[] = {
+      {"还有b|天", "bb", 2},  {"还有bb|天", "bbb", 3}, {"还有bbb|天", "bbbb", 4},
+      {"还有b天", "b", 1},    {"还有bbb天", "bbb", 3}, {"bb|天", "bbb", 3},
+  };
+  QImage sheet = BlackImage(W, H * 2 * int(std::size(rows)));
+  int sheetRow = 0;
+  {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.Text);
+      TGetKeyWord finder = MakeFinder(font, W, H, QString::fromUtf8(row.Text));
+      const std::vector<Found> found = Walk(finder);
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].KeyWord, QString::fromUtf8(row.KeyWord));
+      // Where the drawing's blank starts: the digit-wide twin line centred, then past "还有".
+      const QString text = QString::fromUtf8(row.Text);
+      const qsizetype col = text.indexOf(u'b');
+      const QString twin = text.left(col) + QString(row.Digits, u'0') + u'天';
+      const int blankStart = int(std::nearbyint((W - m.Width(twin)) / 2.0)) + m.Width(text.left(col));
+      EXPECT_EQ(found[0].Pos.x(), blankStart);
+      // As on the card: the digits written in at the position light no dot the template lit.
+      const QImage drawn = finder.Bitmap();
+      QImage digits = BlackImage(W, H);
+      TLEDCanvas canvas(digits);
+      canvas.SetFont(MakeFont("宋体", 12, clLime));
+      canvas.BrushClear = true;
+      for (int i = 0; i < row.Digits; ++i)
+        canvas.TextOut(found[0].Pos.x() + i * m.Width(QStringLiteral("0")), found[0].Pos.y(), QStringLiteral("8"));
+      int clashes = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const bool lit = (FromQRgb(drawn.pixel(x, y)) & 0xFFFFFF) != clBlack;
+          const bool digit = (FromQRgb(digits.pixel(x, y)) & 0xFFFFFF) != clBlack;
+          clashes += lit && digit;
+          if (lit || digit) sheet.setPixel(x, (sheetRow + 1) * H + y, (lit ? drawn : digits).pixel(x, y));
+          if (lit && digit) sheet.setPixel(x, (sheetRow + 1) * H + y, qRgb(255, 255, 255));
+        }
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) sheet.setPixel(x, sheetRow * H + y, drawn.pixel(x, y));
+      sheetRow += 2;
+      EXPECT_EQ(clashes, 0) << "digits cut into the template's words";
+    }
+  }
+  sheet.save(test::OutputPath(QStringLiteral("getkeyword_countdown_on_card.png")));
 }
