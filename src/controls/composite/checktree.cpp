@@ -249,6 +249,17 @@ QString TRzCheckTree::NodeLine(const TTreeNode* node) const {
 // node's box is a press on that node's box.
 void TRzCheckTree::mousePressEvent(QMouseEvent* event) {
   TRzCustomTreeView::mousePressEvent(event);
+  RecordCheckPress(event);
+}
+
+// The second press of a quick double click comes only as a double click: it is a press on the box too,
+// so two quick clicks toggle twice.
+void TRzCheckTree::mouseDoubleClickEvent(QMouseEvent* event) {
+  TRzCustomTreeView::mouseDoubleClickEvent(event);
+  RecordCheckPress(event);
+}
+
+void TRzCheckTree::RecordCheckPress(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   TTreeNode* node = Selected();
   if (!node) return;

@@ -80,12 +80,15 @@ class TRzCheckTree : public TRzCustomTreeView {
   QString NodeLine(const TTreeNode* node) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   static TRzCheckState Aggregate(TTreeNode* parent, TTreeNode* except);
   void Cascade(TTreeNode* node);
+  // A left press in the selected node's check cell waits for its release.
+  void RecordCheckPress(QMouseEvent* event);
   void SetSubtreeStates(TTreeNode* node, TRzCheckState state);
 
   int FSelectedItem = -1;

@@ -268,6 +268,14 @@ TEST(CheckTreeInput, AClickOnTheBoxTogglesWhenReleasedOnTheSameNode) {
   QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, QPoint(ra.Left + 4, ra.Top + 4));
   EXPECT_EQ(t.A->StateIndex(), csUnchecked);
   EXPECT_EQ(t.B->StateIndex(), csChecked);
+
+  // Two quick clicks on a box toggle twice, though the second press comes only as a double click.
+  t.Events.clear();
+  QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, cell(t.B));
+  QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, cell(t.B));
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, cell(t.B));
+  EXPECT_EQ(t.Events.count(QStringLiteral("complete B")), 2);
+  EXPECT_EQ(t.B->StateIndex(), csChecked);
 }
 
 TEST(CheckTreeInput, SpaceTogglesOnReleaseAndTypesNothing) {
