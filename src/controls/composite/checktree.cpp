@@ -47,6 +47,8 @@ void TRzCheckTree::SetFrameColor(TColor value) {
 
 void TRzCheckTree::SetImages(TCustomImageList* value) {
   TRzCustomTreeView::SetImages(value);
+  // A list that goes away leaves no image before the text, so the check cell moves up to it.
+  if (value) connect(value, &QObject::destroyed, this, [this] { FImageWidth = 0; });
   RefreshImageWidth();
 }
 

@@ -278,6 +278,23 @@ TEST(CheckTreeInput, AClickOnTheBoxTogglesWhenReleasedOnTheSameNode) {
   EXPECT_EQ(t.B->StateIndex(), csChecked);
 }
 
+// An image list that goes away takes its image from before the text, and the check cell with it.
+TEST(CheckTreeInput, TheBoxFollowsWhenTheImagesGo) {
+  auto images = std::make_unique<TCustomImageList>(16, 16);
+  QImage face(16, 16, QImage::Format_RGB32);
+  face.fill(Qt::darkGreen);
+  images->Add(face);
+  CheckTree t;
+  t.Tree->SetImages(images.get());
+  t.R->Expand(true);
+  ShowAt(*t.Tree, 200, 150);
+  images.reset();
+  Grab(*t.Tree).save(test::OutputPath(QStringLiteral("checktree-images-gone.png")));
+  const TRect r = t.B->DisplayRect(true);
+  QTest::mouseClick(t.Tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.Left - 10, (r.Top + r.Bottom) / 2));
+  EXPECT_EQ(t.B->StateIndex(), csChecked);
+}
+
 TEST(CheckTreeInput, SpaceTogglesOnReleaseAndTypesNothing) {
   CheckTree t;
   TTreeNode* spaced = t.Tree->Items().AddChild(nullptr, QStringLiteral(" spaced"));
