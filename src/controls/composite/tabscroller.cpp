@@ -32,12 +32,18 @@ void TRzTabScroller::DoUpRightClick() {
   if (OnUpRightClick) OnUpRightClick();
 }
 
-// A half is idle at the start of the row (FirstInView 0) or when the row's end is in view.
+// A half is idle at the start of the row or when the row's end is in view.
 bool TRzTabScroller::HalfEnabled(TRzTabScrollerBtn half) const {
   const TRzCustomTabControl& tc = *FTabControl;
   const bool standardLike = (tc.TabOrientation() == toRight) == (tc.TabSequence() == tsReverse);
   const bool towardStart = half == sbDownLeft ? standardLike : !standardLike;
-  if (towardStart) return tc.FirstInView() != 0;
+  // At the start when no visible tab lies before the first in view (a hidden first tab is no room to
+  // scroll back into).
+  if (towardStart) {
+    for (int i = 0; i < tc.FirstInView() && i < tc.Tabs().Count(); ++i)
+      if (tc.Tabs()[i]->Visible) return true;
+    return false;
+  }
   int last = -1;
   for (int i = tc.Tabs().Count() - 1; i >= 0 && last < 0; --i)
     if (tc.Tabs()[i]->Visible) last = i;

@@ -557,6 +557,24 @@ TEST(TabButtons, AHeldScrollerHalfRepeats) {
   TTimer::UseManualClock(false);
 }
 
+// At the start of the row the back half is drawn disabled, also when the first tab is hidden.
+TEST(TabButtons, TheBackHalfIsIdleAtTheStartOfTheRow) {
+  for (bool hideFirst : {false, true}) {
+    SCOPED_TRACE(hideFirst ? "first tab hidden" : "all tabs shown");
+    Tabs t{"Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"};
+    t.Control->Tabs()[0]->Visible = !hideFirst;
+    t.Control->Recalculate();
+    t.Show(150, 80);
+    QWidget* scroller = t.Control->Scroller();
+    ASSERT_TRUE(scroller && t.Control->ScrollerNeeded());
+    const QImage image = scroller->grab().toImage();
+    image.save(test::OutputPath(hideFirst ? QStringLiteral("tabscroller-first-hidden.png")
+                                          : QStringLiteral("tabscroller-start.png")));
+    EXPECT_EQ(Pixel(image, 2, 2), ColorToRGB(LightenColor(clBtnShadow, 30)));
+    EXPECT_NE(Pixel(image, image.width() - 3, 2), ColorToRGB(LightenColor(clBtnShadow, 30)));
+  }
+}
+
 TEST(TabButtons, CloseButtonAndMenuButton) {
   Tabs t{"Beta", "alpha", "Alpha", "Gamma"};
   t.Control->SetShowCloseButton(true);
