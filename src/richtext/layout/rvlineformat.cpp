@@ -518,8 +518,11 @@ void TRVLineFormatter::FinishLine(bool lastLineOfPara, int& extra) {
   }
   if (extra != 0)
     for (int i = first; i <= lastNo; ++i) DI(i)->SetExtraSpaceBelow(extra);
-  extra += absExtra;
-  if (para->LineSpacingType == rvlsLineHeightAtLeast || exactType) extra = 0;
+  // The spacing of an at-least or exact line is part of the line, but a tall absolutely aligned item below
+  // an at-least line is not: dropping it would let the next line paint over the item.
+  if (exactType) extra = 0;
+  else if (para->LineSpacingType == rvlsLineHeightAtLeast) extra = absExtra;
+  else extra += absExtra;
 
   if (align != rvaJustify || lastLineOfPara) {
     for (int i = lastNo; i >= first; --i) DI(i)->Left += shift;

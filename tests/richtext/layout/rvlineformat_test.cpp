@@ -402,3 +402,30 @@ TEST_F(RVLineFormatting, WordRunsAcrossItems) {
 }
 
 }  // namespace
+
+TEST_F(RVLineFormatting, AnAbsolutelyAlignedItemTallerThanTheLinePushesTheNextLineDown) {
+  struct Case {
+    TRVLineSpacingType type;
+    int value;
+    int nextLineTop;  // of the next paragraph's line box; the picture is 40 px high
+  };
+  // An exact line keeps its height even when an item reaches out of it.
+  for (const Case& c : std::vector<Case>{{rvlsPercent, 100, 40}, {rvlsLineHeightAtLeast, 20, 40},
+                                         {rvlsLineHeightExact, 20, 20}}) {
+    SCOPED_TRACE(testing::Message() << int(c.type));
+    data.Clear();
+    Para()->LineSpacingType = c.type;
+    Para()->LineSpacing = c.value;
+    Text("ab", 0, 0);
+    auto picture = std::make_unique<TFixedSizeItem>(&data, 30, 40, rvvaAbsTop);
+    picture->ParaNo = -1;
+    picture->SetSameAsPrev(true);
+    data.AddItemR({}, std::move(picture));
+    Text("cd", 0, 0);
+    Format(400);
+    ASSERT_EQ(Count(), 3);
+    EXPECT_EQ(DI(1)->Top, 0);
+    EXPECT_EQ(DI(2)->Top - DI(2)->GetExtraSpaceAbove(), c.nextLineTop);
+    EXPECT_GE(data.DocumentHeight, c.nextLineTop + 13);
+  }
+}
