@@ -7,6 +7,7 @@
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvlinebreak.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvmultidraw.h"
 #include "richtext/document/rvrectitem.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/layout/rvfdata.h"
@@ -954,7 +955,10 @@ void TRVLineFormatter::PlaceInlineItem(int itemNo) {
   if (!newLine && !afterMarker) {
     bool stays;
     const bool wrap = IsWrap(paraNo);
-    if (!wrap) {
+    if (dynamic_cast<TRVMultiDrawItemInfo*>(dli.get())) {
+      // A printed item that may be split over pages cannot share its line with what precedes it.
+      stays = false;
+    } else if (!wrap) {
       stays = true;
     } else if (Style.LineWrapMode == rvWrapNormal) {
       int chars = 0;

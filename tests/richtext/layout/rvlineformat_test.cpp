@@ -2,6 +2,8 @@
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvtextitem.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/base/rvbitmap.h"
 #include "richtext/layout/rvfdata.h"
 #include "rvlayouthost.h"
 #include "testsupport.h"
@@ -427,5 +429,25 @@ TEST_F(RVLineFormatting, AnAbsolutelyAlignedItemTallerThanTheLinePushesTheNextLi
     EXPECT_EQ(DI(1)->Top, 0);
     EXPECT_EQ(DI(2)->Top - DI(2)->GetExtraSpaceAbove(), c.nextLineTop);
     EXPECT_GE(data.DocumentHeight, c.nextLineTop + 13);
+  }
+}
+
+TEST_F(RVLineFormatting, APrintedPictureThatMaySplitOverPagesStartsItsOwnLine) {
+  struct Case {
+    int minHeightOnPage;  // 0: the picture is never split
+    bool ownLine;
+  };
+  for (const Case& c : std::vector<Case>{{0, false}, {10, true}}) {
+    SCOPED_TRACE(c.minHeightOnPage);
+    data.Clear();
+    data.Flags = rvflRoot | rvflAllowCustomDrawItems | rvflPrinting;
+    Text("ab", 0, 0);
+    data.AddPictureEx("picture", std::make_unique<TBitmap>(40, 40), -1, rvvaBaseline);
+    static_cast<TRVGraphicItemInfo*>(data.GetItem(1))->SetExtraIntProperty(rvepMinHeightOnPage, c.minHeightOnPage);
+    Format(400);
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(DI(1)->FromNewLine, c.ownLine);
+    EXPECT_FALSE(DI(1)->FromNewPara);
+    EXPECT_EQ(DI(1)->Left, c.ownLine ? 0 : 16);
   }
 }
