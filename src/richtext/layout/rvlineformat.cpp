@@ -609,7 +609,7 @@ void TRVLineFormatter::ReorderBiDiLine(int lineFirst) {
   if (paraDir == rvbdRightToLeft && !firstItem->SameAsPrev() && first->Offs <= D.GetOffsBeforeItem(first->ItemNo)) {
     int move = 0;
     if (firstItem->StyleNo == rvsListMarker) {
-      if (auto* marker = dynamic_cast<TRVNonTextItemInfo*>(firstItem)) move = DX(marker->GetLeftOverhang());
+      if (auto* marker = dynamic_cast<TRVNonTextItemInfo*>(firstItem)) move = ScreenToDeviceX(marker->GetLeftOverhang(), &Sad);  // screen px, not a style length
     } else if (!firstItem->BR()) {
       move = -DX(Para(paraNo)->FirstIndent);
     }

@@ -2,6 +2,7 @@
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvtextitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/layout/rvfdata.h"
@@ -449,5 +450,27 @@ TEST_F(RVLineFormatting, APrintedPictureThatMaySplitOverPagesStartsItsOwnLine) {
     EXPECT_EQ(DI(1)->FromNewLine, c.ownLine);
     EXPECT_FALSE(DI(1)->FromNewPara);
     EXPECT_EQ(DI(1)->Left, c.ownLine ? 0 : 16);
+  }
+}
+
+TEST_F(RVLineFormatting, ARightToLeftListLineMovesByTheMarkersOverhangInPixelsWhateverTheUnits) {
+  TRVListLevel* level = style->ListStyles().Add()->Levels.Add();
+  level->MarkerAlignment = rvmaRight;
+  level->FirstIndent = 0;
+  Para()->BiDiMode = rvbdRightToLeft;
+  for (TRVStyleUnits units : {rvstuPixels, rvstuTwips}) {
+    SCOPED_TRACE(int(units));
+    data.Clear();
+    style->Units = units;
+    auto marker = std::make_unique<TRVMarkerItemInfo>(&data, 0, 0, 1, false);
+    marker->ParaNo = 0;
+    data.AddItemR({}, std::move(marker));
+    Text("ab", 0, -1);
+    Format(400);
+    ASSERT_EQ(Count(), 2);
+    ASSERT_EQ(static_cast<TRVMarkerItemInfo*>(data.GetItem(0))->GetLeftOverhang(), 8);
+    // The 8 px marker stands right of the text; the line moved right by the 8 px overhang.
+    EXPECT_EQ(DI(1)->Left, 16);
+    EXPECT_EQ(DI(0)->Left, 32);
   }
 }
