@@ -25,6 +25,15 @@ class RVLineFormatting : public ::testing::Test {
   TRVDrawLineInfo* DI(int i) { return (*data.DrawItems)[i]; }
   int Count() { return data.DrawItems->Count(); }
   void Text(const QString& s, int styleNo = 0, int paraNo = -1) { data.AddNL(s, styleNo, paraNo); }
+  // "ab", the item, "cd": one paragraph, laid out 400 wide.
+  void ItemBetweenTexts(std::unique_ptr<TFixedSizeItem> item) {
+    Text("ab", 0, 0);
+    item->ParaNo = -1;
+    item->SetSameAsPrev(true);
+    data.AddItemR({}, std::move(item));
+    Text("cd", 0, 0);
+    Format(400);
+  }
   void Format(int width) {
     data.Width = width;
     data.Format(false);
@@ -143,13 +152,7 @@ TEST_F(RVLineFormatting, LineSpacingAddsBelowTheLine) {
 TEST_F(RVLineFormatting, AtLeastLineHeightKeepsATallerItem) {
   Para()->LineSpacingType = rvlsLineHeightAtLeast;
   Para()->LineSpacing = 20;
-  Text("ab", 0, 0);
-  auto picture = std::make_unique<TFixedSizeItem>(&data, 30, 30);
-  picture->ParaNo = -1;
-  picture->SetSameAsPrev(true);
-  data.AddItemR({}, std::move(picture));
-  Text("cd", 0, 0);
-  Format(400);
+  ItemBetweenTexts(std::make_unique<TFixedSizeItem>(&data, 30, 30));
   ASSERT_EQ(Count(), 3);
   EXPECT_EQ(DI(1)->Height, 30);
   EXPECT_EQ(DI(1)->Top, 0);
@@ -419,13 +422,7 @@ TEST_F(RVLineFormatting, AnAbsolutelyAlignedItemTallerThanTheLinePushesTheNextLi
     data.Clear();
     Para()->LineSpacingType = c.type;
     Para()->LineSpacing = c.value;
-    Text("ab", 0, 0);
-    auto picture = std::make_unique<TFixedSizeItem>(&data, 30, 40, rvvaAbsTop);
-    picture->ParaNo = -1;
-    picture->SetSameAsPrev(true);
-    data.AddItemR({}, std::move(picture));
-    Text("cd", 0, 0);
-    Format(400);
+    ItemBetweenTexts(std::make_unique<TFixedSizeItem>(&data, 30, 40, rvvaAbsTop));
     ASSERT_EQ(Count(), 3);
     EXPECT_EQ(DI(1)->Top, 0);
     EXPECT_EQ(DI(2)->Top - DI(2)->GetExtraSpaceAbove(), c.nextLineTop);
