@@ -37,7 +37,7 @@ QImage::Format NativeFormat(TPixelFormat format) {
 
 TDIBReader::TDIBReader(QImage& ABitmap, TPixelFormat APixelFormat) : TDIB(ABitmap, APixelFormat) {
   const QImage::Format native = NativeFormat(APixelFormat);
-  if (native == QImage::Format_Invalid)
+  if (native == QImage::Format_Invalid || APixelFormat == pf4bit)
     SetBitmapPixelFormat(ABitmap, APixelFormat);
   else if (!ABitmap.isNull() && ABitmap.format() != native)
     ABitmap = ABitmap.convertToFormat(native);

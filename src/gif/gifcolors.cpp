@@ -214,6 +214,22 @@ TPixelFormat GetBitmapPixelFormat(const QImage& Bitmap) {
 }
 
 void SetBitmapPixelFormat(QImage& Bitmap, TPixelFormat PixelFormat) {
+  if (PixelFormat == pf4bit && !Bitmap.isNull()) {
+    // Four bits hold sixteen colours: a bitmap with more is mapped onto the sixteen standard colours, and
+    // a table of one or two colours gets room for sixteen, as a four-bit bitmap always has.
+    if (Bitmap.format() != QImage::Format_Indexed8 || Bitmap.colorCount() > 16) {
+      QList<QRgb> standard;
+      for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19})
+        standard << qRgb(kStaticColors[i][0], kStaticColors[i][1], kStaticColors[i][2]);
+      Bitmap = Bitmap.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, standard);
+    }
+    if (Bitmap.colorCount() <= 2) {
+      QList<QRgb> table = Bitmap.colorTable();
+      table.resize(16, qRgb(0, 0, 0));
+      Bitmap.setColorTable(table);
+    }
+    return;
+  }
   QImage::Format f;
   switch (PixelFormat) {
     case pf1bit: f = QImage::Format_Mono; break;

@@ -121,6 +121,34 @@ TEST(DIBWriter, WithoutLinesTheTargetIsUntouched) {
   EXPECT_EQ(target.pixel(3, 3), qRgb(255, 0, 0));
 }
 
+// Read in four bits, a true-colour picture comes as indexes into the sixteen colours it was reduced to:
+// a pixel that has one of the sixteen standard colours keeps it.
+TEST(DIBReader, FourBitsOfATrueColourPictureNameItsColours) {
+  const QRgb standard[] = {qRgb(0, 0, 0),     qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                           qRgb(0, 0, 128),   qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+                           qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                           qRgb(0, 0, 255),   qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  QImage bitmap(16, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x)
+      bitmap.setPixel(x, y, y % 2 == 0 ? standard[(x + y) % 16] : qRgb(x * 16, 255 - x * 9, y * 60));
+  const QImage original = bitmap;
+  TDIBReader reader(bitmap, pf4bit);
+  EXPECT_EQ(GetBitmapPixelFormat(bitmap), pf4bit);
+  for (int y = 0; y < 4; ++y) {
+    const uint8_t* line = reader.ScanLineAt(y);
+    for (int x = 0; x < 16; ++x) {
+      SCOPED_TRACE(::testing::Message() << x << "," << y);
+      const int index = x % 2 == 0 ? line[x / 2] >> 4 : line[x / 2] & 0x0F;
+      ASSERT_LT(index, bitmap.colorCount());
+      EXPECT_EQ(bitmap.pixel(x, y), bitmap.color(index));
+      if (y % 2 == 0) {
+        EXPECT_EQ(bitmap.color(index), original.pixel(x, y));
+      }
+    }
+  }
+}
+
 TEST(DIBReader, GivesLinesInDIBLayout) {
   QImage indexed(5, 2, QImage::Format_Indexed8);
   QList<QRgb> table;

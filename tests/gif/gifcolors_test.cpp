@@ -98,6 +98,26 @@ TEST(GifHelpers, BitsForColorCount) {
   for (auto [count, bits] : cases) EXPECT_EQ(BitsForColorCount(count), bits) << count;
 }
 
+// A bitmap set to a pixel format reads back in that format, whatever it held before: many colours, a
+// colour table, two colours.
+TEST(GifHelpers, PixelFormatSetIsTheFormatRead) {
+  QImage manyColours(8, 8, QImage::Format_RGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) manyColours.setPixel(x, y, qRgb(x * 30, y * 30, (x ^ y) * 20));
+  QImage twoColours(8, 2, QImage::Format_Mono);
+  twoColours.fill(1);
+  const QImage sources[] = {manyColours, manyColours.convertToFormat(QImage::Format_Indexed8), twoColours};
+  for (const QImage& source : sources) {
+    for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+      SCOPED_TRACE(::testing::Message() << "from " << source.format() << " to " << int(format));
+      QImage bitmap = source;
+      SetBitmapPixelFormat(bitmap, format);
+      EXPECT_EQ(GetBitmapPixelFormat(bitmap), format);
+      EXPECT_EQ(bitmap.size(), source.size());
+    }
+  }
+}
+
 TEST(GifHelpers, AlignedLineBytes) {
   EXPECT_EQ(AlignedLineBytes(10, 8, 32), 12);
   EXPECT_EQ(AlignedLineBytes(10, 1, 32), 4);
