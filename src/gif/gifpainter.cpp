@@ -354,6 +354,24 @@ void TGIFPainter::WaitForFrame(int& Delay, uint32_t& LastTime, int& LastDelay) {
   }
 }
 
+namespace {
+
+// A request to quit the application, met while a painter dispatches the caller's events, ends the painter;
+// the application keeps the request, so its own loop still ends once the painter has returned.
+class TQuitWatch : public QObject {
+ public:
+  explicit TQuitWatch(TGIFPainter& Painter) : FPainter(Painter) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Quit) FPainter.Terminate();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  TGIFPainter& FPainter;
+};
+
+}  // namespace
+
 void TGIFPainter::SleepSynchronous(int Wait) {
   TPainterClock& clock = PainterClock();
   int64_t remaining = std::max(Wait, 1);
@@ -362,8 +380,13 @@ void TGIFPainter::SleepSynchronous(int Wait) {
     clock.Sleep(remaining > 99 ? 100 : uint32_t(remaining));
     remaining -= int64_t(uint32_t(clock.Now() - before));
     // The caller's user interface stays alive meanwhile; handlers may stop or restart the painter.
-    if (IsMainThread() && QCoreApplication::instance() && !Terminated() && !DoRestart)
+    if (IsMainThread() && QCoreApplication::instance() && !Terminated() && !DoRestart) {
+      TQuitWatch watch(*this);
+      QCoreApplication::instance()->installEventFilter(&watch);
       QCoreApplication::processEvents();
+      // A handler may have ended the application object meanwhile.
+      if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&watch);
+    }
   }
 }
 

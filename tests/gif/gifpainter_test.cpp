@@ -1,7 +1,9 @@
 // The animation painter: frame timing, loops, speed, events, and how painters end.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QTimer>
 
 #include "frame_support.h"
 #include "gif/gifpainter.h"
@@ -413,6 +415,34 @@ TEST(GIFPainter, SynchronousHandlerMayFreeTheImage) {
   image->Draw(canvas.Painter, canvas.Image.rect());
   EXPECT_EQ(paints, 1);
   EXPECT_FALSE(image);
+}
+
+// The application is asked to quit while a synchronous painter, playing for ever inside the application's
+// loop, waits for its next frame: the painter ends, and the request still ends the application's loop.
+TEST(GIFPainter, QuitWhileASynchronousPainterWaitsEndsIt) {
+  TTestClock clock;
+  auto image = Animation({10, 10}, 0);
+  EventLog log;
+  log.Attach(*image);
+  int paints = 0, loops = 0;
+  image->OnPaint = [&](TPersistent*) {
+    if (++paints == 2) QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+  };
+  image->OnLoop = [&](TPersistent* sender) {
+    if (++loops == 20) static_cast<TGIFPainter*>(sender)->Stop();  // keeps a broken painter from hanging
+  };
+  Canvas canvas;
+  QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+    image->Paint(&canvas.Painter, canvas.Image.rect(), {goAnimate, goLoop, goLoopContinously});
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+  giveUp.start(20000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(loops, 1);  // the second pass was begun when the request came
+  EXPECT_EQ(image->Painters().Count(), 0);
 }
 
 TEST(GIFPainter, WaitForeverIsEndedByStop) {
