@@ -165,6 +165,11 @@ void TGIFSubImage::Import24Bit(TDIBReader& DIB) {
 
 void TGIFSubImage::ImportMaskBitmap(QImage Mask) {
   FColorMap->Optimize();
+  // A map already in order of use keeps its unused entries, such as the rest of a reduced bitmap's 256-entry
+  // table; they are at its end, and would leave no room for the transparent colour.
+  TColormapHistogram use;
+  FColorMap->CountColorUse(use);
+  while (FColorMap->Count() > 0 && use[FColorMap->Count() - 1].Count == 0) FColorMap->Delete(FColorMap->Count() - 1);
   if (FColorMap->Count() == 0 || FColorMap->Count() >= 256) return;
   const int transparent = FColorMap->Add(clBlack);
   bool found = false;

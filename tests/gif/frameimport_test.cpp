@@ -198,6 +198,35 @@ TEST(FrameImport, MaskWithoutPixelsOrAFullMapAddsNothing) {
   EXPECT_FALSE(frame.Transparent());
 }
 
+TEST(FrameImport, SeeThroughPixelsStayTransparentWhateverTheReduction) {
+  // Black on a clear ground: reduced, both are the first entry of a 256-entry table, already in order of use.
+  QImage picture(6, 4, QImage::Format_ARGB32);
+  picture.fill(qRgba(0, 0, 0, 0));
+  picture.setPixel(1, 1, qRgb(0, 0, 0));
+  picture.setPixel(4, 2, qRgb(0, 0, 0));
+  for (TColorReduction reduction : {TColorReduction::rmNone, TColorReduction::rmNetscape, TColorReduction::rmQuantize,
+                                    TColorReduction::rmWindows256, TColorReduction::rmGrayScale}) {
+    SCOPED_TRACE(int(reduction));
+    TGIFImage image;
+    image.SetColorReduction(reduction);
+    TGIFSubImage frame(&image);
+    frame.Assign(picture);
+    ASSERT_TRUE(frame.Transparent());
+    ASSERT_NE(frame.GraphicControlExtension(), nullptr);
+    const int t = frame.GraphicControlExtension()->TransparentColorIndex();
+    EXPECT_EQ(t, frame.ColorMap().Count() - 1);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        if (qAlpha(picture.pixel(x, y)) == 0) {
+          EXPECT_EQ(frame.GetPixel(x, y), t) << x << "," << y;
+        } else {
+          EXPECT_NE(frame.GetPixel(x, y), t) << x << "," << y;
+          EXPECT_EQ(ColourOf(frame, x, y), clBlack) << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(FrameAssign, CopiesEverythingAsNewObjects) {
   TGIFImage image;
   auto source = MakeFrame(image, 3, 2, {0x0000FF, 0x00FF00, 0xFF0000}, {0, 1, 2, 2, 1, 0});
