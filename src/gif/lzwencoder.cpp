@@ -40,6 +40,8 @@ qint64 TGIFWriter::Write(const void* Buffer, qint64 Count) {
     const int n = static_cast<int>(std::min<qint64>(left, 256 - FBufferCount));
     std::memcpy(FBuffer + FBufferCount, p, n);
     FBufferCount += n;
+    // What follows a full block in the same call still has to go out.
+    FOutputDirty = true;
     p += n;
     left -= n;
     if (FBufferCount == 256) Flush();

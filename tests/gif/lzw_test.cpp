@@ -536,6 +536,24 @@ TEST(GifWriter, CutsSubBlocksAndFlushesOnDestruction) {
 
   TGIFStream bare(out);
   EXPECT_EQ(ErrorText([&] { bare.Write("a", 1); }), QStringLiteral("Invalid stream operation"));
+
+  // One write of more than a block, nothing after it: the rest goes out on destruction too.
+  for (const int size : {255, 256, 600}) {
+    QByteArray once;
+    QBuffer to(&once);
+    to.open(QIODevice::WriteOnly);
+    {
+      TGIFWriter writer(to);
+      const QByteArray data(size, 'z');
+      writer.Write(data.constData(), size);
+    }
+    QByteArray expected;
+    for (int at = 0; at < size; at += 255) {
+      const int n = std::min(255, size - at);
+      expected.append(char(n)).append(QByteArray(n, 'z'));
+    }
+    EXPECT_EQ(once.toHex(' ').toStdString(), expected.toHex(' ').toStdString()) << size;
+  }
 }
 
 }  // namespace
