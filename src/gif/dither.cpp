@@ -43,7 +43,7 @@ TDitherEngine::TDitherEngine(int AWidth, TColorLookup* Lookup) : FLookup(Lookup)
 
 uint8_t TDitherEngine::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
   const uint8_t index = FLookup->Lookup(Red, Green, Blue, R, G, B);
-  NextColumn();
+  TDitherEngine::NextColumn();
   return index;
 }
 
@@ -112,6 +112,15 @@ void TFloydSteinbergDitherer::DitherLine(const uint8_t* Line, uint8_t* Indexes) 
     DitherLineWith(Line, Indexes, *fast);
   else
     DitherLineWith(Line, Indexes, *FLookup);
+}
+
+// The one error row is rewritten a column behind the pixel: a passed-over pixel still moves the carried sums
+// on, as a pixel without error, or the row would keep the error of the line above it for the line below.
+void TFloydSteinbergDitherer::NextColumn() {
+  if (FColumn >= 0 && FColumn < Width) FErrors[size_t(FColumn + 1 - FDirection)] = BelowPrevError;
+  BelowPrevError = BelowError;
+  BelowError = CurrentError = {};
+  TDitherEngine::NextColumn();
 }
 
 void TFloydSteinbergDitherer::NextLine() {

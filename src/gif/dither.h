@@ -23,7 +23,8 @@ class TDitherEngine {
   // The palette index for the pixel; R, G, B receive the colour that index really has.
   virtual uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B);
   virtual void NextLine();
-  void NextColumn() { FColumn += FDirection; }
+  // Passes over the pixel at Column: it neither takes nor gives any error.
+  virtual void NextColumn() { FColumn += FDirection; }
   // Dither for every pixel left on the line, from Column in Direction: Line holds the line's pixels as
   // blue-green-red triples, Indexes receives their palette indexes. NextLine is still the caller's.
   virtual void DitherLine(const uint8_t* Line, uint8_t* Indexes);
@@ -48,6 +49,7 @@ class TFloydSteinbergDitherer : public TDitherEngine {
   TFloydSteinbergDitherer(int AWidth, TColorLookup* Lookup);
   uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
   void NextLine() override;
+  void NextColumn() override;
   void DitherLine(const uint8_t* Line, uint8_t* Indexes) override;
 
  private:

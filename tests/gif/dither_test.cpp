@@ -139,6 +139,48 @@ TEST(DitherEngine, EachFilterSpreadsTheErrorWithItsWeights) {
   }
 }
 
+// A pixel the caller passes over (a transparent one) neither takes the error meant for it nor passes any on,
+// with every filter: the indexes are those of whole error rows in which the passed pixels add nothing.
+TEST(DitherEngine, PixelsPassedOverTakeAndGiveNoError) {
+  const int width = 17, height = 9;
+  const QImage picture = PhotoLike(width, height);
+  auto passed = [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 || (y >= 3 && y <= 4) || x == 0; };
+  for (const Spread& s : kSpreads) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int(s.Mode));
+    TNetscapeColorLookup lookup;
+    std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(s.Mode, width, &lookup);
+    constexpr int kMargin = 3;
+    std::vector<std::vector<std::array<int, 3>>> rows(4, std::vector<std::array<int, 3>>(width + 2 * kMargin));
+    int direction = 1;
+    for (int y = 0; y < height; ++y) {
+      for (int i = 0; i < width; ++i) {
+        const int x = direction == 1 ? i : width - 1 - i;
+        ASSERT_EQ(engine->Column(), x);
+        if (passed(x, y)) {
+          engine->NextColumn();
+          continue;
+        }
+        const QRgb p = picture.pixel(x, y);
+        const int wanted[3] = {qRed(p), qGreen(p), qBlue(p)};
+        int corrected[3];
+        for (int c = 0; c < 3; ++c)
+          corrected[c] = std::clamp(wanted[c] + (rows[0][x + kMargin][c] + s.Divisor / 2) / s.Divisor, 0, 255);
+        uint8_t r, g, b, er, eg, eb;
+        const int expected = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), er, eg, eb);
+        ASSERT_EQ(engine->Dither(uint8_t(wanted[0]), uint8_t(wanted[1]), uint8_t(wanted[2]), r, g, b), expected)
+            << x << "," << y;
+        const int error[3] = {corrected[0] - er, corrected[1] - eg, corrected[2] - eb};
+        for (const auto& [line, ahead, weight] : s.Weights)
+          for (int c = 0; c < 3; ++c) rows[line][x + kMargin + ahead * direction][c] += error[c] * weight;
+      }
+      engine->NextLine();
+      std::rotate(rows.begin(), rows.begin() + 1, rows.end());
+      rows.back().assign(rows.back().size(), {0, 0, 0});
+      direction = -direction;
+    }
+  }
+}
+
 TEST(DitherEngine, FloydSteinbergSerpentineOnMonochrome) {
   // Worked by hand: errors are carried left to right on the first line, right to left on the second,
   // and negative sums are truncated toward zero after adding 8.
