@@ -76,6 +76,8 @@ class TGIFPainter : public TPersistent {
   TGIFImage* Image() const { return FImage; }
   QPainter* Canvas() const { return FCanvas; }
   QRect Rect() const { return FRect; }
+  // Later frames go to the new rectangle; the buffers keep the size they were made with.
+  void SetRect(const QRect& Value) { FRect = Value; }
   TGIFDrawOptions DrawOptions() const { return FDrawOptions; }
   void SetDrawOptions(TGIFDrawOptions Value) { FDrawOptions = Value; }
   int AnimationSpeed() const { return FAnimationSpeed; }

@@ -302,6 +302,20 @@ TEST(GIFPainter, EmptyRectangleOrImageMakesNoPainter) {
   EXPECT_EQ(image->Painters().Count(), 0);
 }
 
+// A handler moves the painter to another rectangle: the next frame is drawn there.
+TEST(GIFPainter, MovedRectangleTakesTheNextFrame) {
+  TTestClock clock;
+  auto image = Animation({10, 10});
+  Canvas canvas;
+  image->OnAfterPaint = [&](TPersistent* sender) {
+    auto* painter = static_cast<TGIFPainter*>(sender);
+    if (painter->ActiveImage() == 0) painter->SetRect(QRect(10, 10, 4, 4));
+  };
+  image->Paint(&canvas.Painter, QRect(0, 0, 4, 4), kSync);
+  EXPECT_EQ(canvas.Image.pixel(1, 1), qRgb(0x10, 0, 0));   // frame 0 where it was drawn
+  EXPECT_EQ(canvas.Image.pixel(11, 11), qRgb(0x20, 0, 0));  // frame 1 in the new place
+}
+
 TEST(GIFPainter, ErrorOfASynchronousRunReachesTheCaller) {
   TTestClock clock;
   auto image = Animation({10, 10});
