@@ -48,6 +48,14 @@ T* Sub(QWidget* Parent, const char* Name, QRect Geometry) {
   return w;
 }
 
+// The gap is a percentage of the room the strip moves through, the client inside any border, as the
+// renderer measures it: shown and read back on that one measure.
+int GapRoom(const TLEDWordShow& Subtitle, bool Up) { return Up ? Subtitle.ClientHeight() : Subtitle.ClientWidth(); }
+
+int GapDots(const TLEDWordShow& Subtitle, bool Up) {
+  return int(std::nearbyint(GapRoom(Subtitle, Up) * Subtitle.FInsertLength / 100.0));
+}
+
 int TypedDots(const QString& Text) {
   bool ok = false;
   const int value = Text.trimmed().toInt(&ok);
@@ -184,8 +192,7 @@ void TfmMain::ShowInsertLength(TLEDElement* Element) {
     rzedtInsetLen->SetText(QStringLiteral("0"));
     return;
   }
-  const int length = rzrbContinueToTop->Checked() ? subtitle->Height() : subtitle->Width();
-  rzedtInsetLen->SetText(QString::number(int(std::nearbyint(length * subtitle->FInsertLength / 100.0))));
+  rzedtInsetLen->SetText(QString::number(GapDots(*subtitle, rzrbContinueToTop->Checked())));
 }
 
 rz::TTreeNode* TfmMain::FindAreaNode(const QString& GUID) const {
@@ -355,12 +362,16 @@ void TfmMain::rzedtInsetLenExit() {
   IFreeNode area = SelectedArea();
   auto* subtitle = dynamic_cast<TLEDWordShow*>(SelectedAreaElement());
   if (!area || !subtitle) return;
-  const int length = subtitle->AnimateStyle() == 4 ? subtitle->ClientHeight() : subtitle->ClientWidth();
+  const bool up = subtitle->AnimateStyle() == 4;
+  const int length = GapRoom(*subtitle, up);
   if (length <= 0) return;
   // A negative gap would be stored as it is and reach the card: none is no gap.
   const int dots = std::clamp(TypedDots(rzedtInsetLen->Text()), 0, length);
   if (rzedtInsetLen->Text() != QString::number(dots)) rzedtInsetLen->SetText(QString::number(dots));
-  const int percent = int(std::nearbyint(dots * 100.0 / length));
+  // Dots and percent do not convert back and forth exactly: the gap shown and confirmed unchanged keeps
+  // its stored percent instead of creeping each time the area is selected again.
+  const int percent = dots == GapDots(*subtitle, up) ? subtitle->FInsertLength
+                                                     : int(std::nearbyint(dots * 100.0 / length));
   if (subtitle->FInsertLength == percent && area->GetAttribute(dockey::HeadTailGap) == QString::number(percent)) return;
   subtitle->FInsertLength = percent;
   area->SetAttribute(dockey::HeadTailGap, QString::number(percent));

@@ -17,6 +17,7 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
+#include "ledscreen/areas/ledtext.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
 #include "platform/base/timer.h"
@@ -131,6 +132,55 @@ TEST_F(BorderLists, AnAreaPatternIsStoredWithItsThicknessAndNoBorderRemovesIt) {
 }
 
 // A border takes room from the client area: the background is made again at the new client size.
+// The gap of a continuous subtitle is shown and read back in dots of the room inside the border, the
+// room the strip moves through: confirming what is shown keeps the stored percent, however often.
+TEST_F(BorderLists, ASubtitleGapInsideABorderStaysAsStoredWhenConfirmedUnchanged) {
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  rz::TTreeNode* node = Tree().Selected();
+  const IFreeNode area = Area(node);
+  auto* subtitle = dynamic_cast<TLEDWordShow*>(ElementOf(node));
+  ASSERT_TRUE(subtitle);
+  ASSERT_EQ(subtitle->Width(), 64);
+  QTest::mouseClick(window->rzcbContinue, Qt::LeftButton, {}, QPoint(6, window->rzcbContinue->height() / 2));
+  ASSERT_TRUE(window->rzrbContinueToLeft->Checked());
+  Pick(window->lstCustomBorder1, 1);
+  ASSERT_EQ(subtitle->ClientWidth(), 62);
+  TTimer::Advance(300);
+
+  const auto enter = [&] {
+    window->rzedtInsetLen->setFocus();
+    QTest::keyClick(window->rzedtInsetLen, Qt::Key_Return);
+  };
+  const auto reselect = [&] {
+    Click(program);
+    Click(node);
+  };
+  const struct {
+    const char* Stored;
+    const char* Shown;
+  } gaps[] = {{"50", "31"}, {"51", "32"}, {"33", "20"}};
+  for (const auto& g : gaps) {
+    SCOPED_TRACE(g.Stored);
+    area->SetAttribute(dockey::HeadTailGap, QString::fromLatin1(g.Stored));
+    subtitle->FInsertLength = QString::fromLatin1(g.Stored).toInt();
+    for (int round = 0; round < 3; ++round) {
+      reselect();
+      EXPECT_EQ(window->rzedtInsetLen->Text(), QString::fromLatin1(g.Shown));
+      enter();
+      EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QString::fromLatin1(g.Stored));
+      EXPECT_EQ(subtitle->FInsertLength, QString::fromLatin1(g.Stored).toInt());
+    }
+  }
+  // A typed gap comes back as typed.
+  window->rzedtInsetLen->SetText(QStringLiteral("31"));
+  enter();
+  EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("50"));
+  reselect();
+  EXPECT_EQ(window->rzedtInsetLen->Text(), QStringLiteral("31"));
+  TTimer::Advance(300);
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(BorderLists, AnAreaPatternRemakesTheBackgroundAtTheNewClientSize) {
   QTest::mouseClick(window->rztbText, Qt::LeftButton);
   TLEDElement* element = ElementOf(Tree().Selected());
