@@ -746,7 +746,7 @@ void TfmMain::RzCheckBox10Click() {
 }
 
 void TfmMain::RzCheckBox11Click() {
-  ClockPartClick(*this, {RzCheckBox11, nullptr, {}, dockey::WeekEnabled, &TLEDTimeClock::SetWeekEnable});
+  ClockPartClick(*this, {RzCheckBox11, wkFormats, {}, dockey::WeekEnabled, &TLEDTimeClock::SetWeekEnable});
 }
 
 void TfmMain::ClockFieldClick(rz::TRzCheckBox* Box) {

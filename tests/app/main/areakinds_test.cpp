@@ -215,6 +215,22 @@ TEST_F(AreaKinds, ClockEditsWriteTheAreaAndTheDisplayFormat) {
   }
   EXPECT_FALSE(clock->DateEnable());
   EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), clock->DispalyFormat());
+  // Each part's box switches its own format list.
+  const struct {
+    rz::TRzCheckBox* Box;
+    rz::TRzComboBox* Formats;
+    const QString& Key;
+  } parts[] = {{window->RzCheckBox10, window->tmFormats, dockey::TimeEnabled},
+               {window->RzCheckBox11, window->wkFormats, dockey::WeekEnabled}};
+  for (const auto& p : parts) {
+    SCOPED_TRACE(p.Key.toStdString());
+    Toggle(p.Box);
+    EXPECT_EQ(area->GetAttribute(p.Key), QStringLiteral("False"));
+    EXPECT_FALSE(p.Formats->isEnabled());
+    Toggle(p.Box);
+    EXPECT_EQ(area->GetAttribute(p.Key), QStringLiteral("True"));
+    EXPECT_TRUE(p.Formats->isEnabled());
+  }
 
   Toggle(window->RzCheckBox17);
   EXPECT_EQ(area->GetAttribute(dockey::SecondEnabled), QStringLiteral("False"));
