@@ -1,6 +1,7 @@
 #include "app/device/lightset.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include "app/base/followlanguage.h"
 #include "app/device/formbuild.h"
@@ -32,6 +33,8 @@ rz::TRzTrackBar* MakeLevelBar(QWidget* Parent, const char* Name, int X, int Y, i
   bar->SetPosition(kMaxLevel);
   return bar;
 }
+
+const QTime kDefaultTimes[] = {QTime(6, 30), QTime(10, 30), QTime(12, 30), QTime(17, 30)};
 
 QTime StoredTime(const IFreeNode& Node, const QString& Name) {
   return StrToTimeByFormat(Node->GetAttribute(Name), QStringLiteral("H:mm:ss"));
@@ -70,14 +73,13 @@ TfmLightSet::TfmLightSet(QWidget* parent) : QDialog(parent) {
   const char* timeNames[] = {"RzDateTimePicker1", "RzDateTimePicker2", "RzDateTimePicker3", "RzDateTimePicker6"};
   const char* barNames[] = {"RzTrackBar2", "RzTrackBar3", "RzTrackBar4", "RzTrackBar5"};
   const char* labelNames[] = {"Label2", "Label3", "Label7", "Label45"};
-  const QTime defaults[] = {QTime(6, 30), QTime(10, 30), QTime(12, 30), QTime(17, 30)};
   for (int i = 0; i < 4; ++i) {
     const int y = 28 + i * 36;
     PeriodBoxes[i] = MakeControl<rz::TRzCheckBox>(tbCustoms, boxNames[i], 12, y + 4, 90, 20);
     PeriodTimes[i] = MakeControl<rz::TRzDateTimePicker>(tbCustoms, timeNames[i], 104, y + 2, 70, 22);
     PeriodTimes[i]->SetKind(rz::dtkTime);
     PeriodTimes[i]->SetFormat(QStringLiteral("HH:mm"));
-    SetPickerTime(PeriodTimes[i], defaults[i]);
+    SetPickerTime(PeriodTimes[i], kDefaultTimes[i]);
     PeriodBars[i] = MakeLevelBar(tbCustoms, barNames[i], 180, y, 180);
     PeriodLabels[i] = MakeLabel(tbCustoms, labelNames[i], 368, y + 4, 30);
     PeriodLabels[i]->setText(QString::number(kMaxLevel));
@@ -160,6 +162,7 @@ void TfmLightSet::RzTrackBar1Change() {
 
 void TfmLightSet::PeriodTrackBarChange(int Period) {
   PeriodLabels[Period]->setText(QString::number(PeriodBars[Period]->Position()));
+  if (FShowingPeriods) return;
   SetAttr(dockey::LightLevel(Period + 1), QString::number(PeriodBars[Period]->Position()));
 }
 
@@ -171,7 +174,7 @@ void TfmLightSet::PeriodCheckBoxClick(int Period) {
   const bool used = PeriodBoxes[Period]->Checked();
   for (QWidget* w : std::initializer_list<QWidget*>{PeriodTimes[Period], PeriodBars[Period], PeriodLabels[Period]})
     w->setEnabled(used);
-  if (!FN) return;
+  if (!FN || FShowingPeriods) return;
   const int n = Period + 1;
   SetPickerTime(PeriodTimes[Period], StoredTime(FN, dockey::LightTime(n)));
   if (Period == 3) SetLevel(PeriodBars[Period], NodeInt(FN, dockey::LightLevel(n)));
@@ -182,11 +185,29 @@ void TfmLightSet::PeriodCheckBoxClick(int Period) {
     SetAttr(dockey::LightLevel(n), kUnusedLevel);
 }
 
+// Every period row shows this screen's node in every mode, without writing to it: rows left by another
+// screen would otherwise show, and once the schedule is chosen be sent, as this screen's.
+void TfmLightSet::ShowPeriods() {
+  const QScopedValueRollback showing(FShowingPeriods, true);
+  for (int i = 0; i < 4; ++i) {
+    const int n = i + 1;
+    PeriodBoxes[i]->SetChecked(NodeBool(FN, dockey::LightUse(n)));
+    PeriodCheckBoxClick(i);
+    SetPickerTime(PeriodTimes[i], FN->HasAttribute(dockey::LightTime(n)) ? StoredTime(FN, dockey::LightTime(n))
+                                                                           : kDefaultTimes[i]);
+    bool ok = false;
+    const int level = FN->HasAttribute(dockey::LightLevel(n)) ? FN->GetAttribute(dockey::LightLevel(n)).toInt(&ok) : 0;
+    PeriodBars[i]->SetPosition(ok ? std::clamp(level, kMinLevel, kMaxLevel) : kMaxLevel);
+    PeriodTrackBarChange(i);
+  }
+}
+
 void TfmLightSet::InitData() {
   if (!FN) return;
   // A focused control on a page about to be hidden would hand the focus on to a radio button, which
   // ticks it.
   Rzbtn1->setFocus();
+  ShowPeriods();
   switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
     case TBrightnessMode::bmFixed:
       RadioButton1->SetChecked(true);
@@ -219,11 +240,15 @@ void TfmLightSet::RzButton4Click() {
       Choose(RadioButton3);
       const uint8_t levels[] = {light.LightValue1(), light.LightValue2(), light.LightValue3(), light.LightValue4()};
       const QTime times[] = {light.Time1(), light.Time2(), light.Time3(), light.Time4()};
-      for (int i = 0; i < 3; ++i) SetBox(PeriodBoxes[i], levels[i] != 255);
-      PeriodBoxes[3]->SetChecked(levels[3] != 255);
-      for (int i = 0; i < 4; ++i) SetPickerTime(PeriodTimes[i], times[i]);
+      // Each box, time and level goes through its handler, also where the dialog already showed it: what
+      // is shown is what the screen stores and what a set sends.
+      for (int i = 0; i < 4; ++i) SetBox(PeriodBoxes[i], levels[i] != 255);
+      for (int i = 0; i < 4; ++i) {
+        SetPickerTime(PeriodTimes[i], times[i]);
+        PeriodTimeChange(i);
+      }
       for (int i = 0; i < 4; ++i)
-        if (PeriodBoxes[i]->Checked()) PeriodBars[i]->SetPosition(levels[i]);
+        if (PeriodBoxes[i]->Checked()) SetLevel(PeriodBars[i], levels[i]);
       break;
     }
     case lsAutoFit: Choose(RadioButton2); break;

@@ -67,8 +67,10 @@ class TfmLightSet : public QDialog {
   void ShowLightPage(rz::TRzTabSheet* Page);
   void SetMode(const QString& Word);
   void SetAttr(const QString& Name, const QString& Value);
+  void ShowPeriods();
 
   TEventNotify* EventNotify1;
+  bool FShowingPeriods = false;
 };
 
 }  // namespace tavrino

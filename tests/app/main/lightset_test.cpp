@@ -156,7 +156,7 @@ TEST_F(LightSet, TheModeWordsStayChineseUnderTheEnglishLanguage) {
   bus.NotifyEvent(kMsgLanguageChanged);
 }
 
-TEST_F(LightSet, ReadingShowsTheCardsScheduleWhileSettingSendsTheDocuments) {
+TEST_F(LightSet, ReadingShowsAndStoresTheCardsScheduleWhichASetSendsBack) {
   TwoPeriods();
   for (int n = 1; n <= 4; ++n) Screen()->SetAttribute(Use(n), QStringLiteral("False"));
   TLightScreenStream card;
@@ -182,7 +182,8 @@ TEST_F(LightSet, ReadingShowsTheCardsScheduleWhileSettingSendsTheDocuments) {
     EXPECT_EQ(Attr(Use(3)), QStringLiteral("False"));
     EXPECT_EQ(Attr(Level(3)), QStringLiteral("255"));
     EXPECT_EQ(Attr(Level(4)), QStringLiteral("6"));
-    EXPECT_EQ(Attr(QStringLiteral("屏幕参数_自定义_时间1")), QStringLiteral("6:30:00"));
+    EXPECT_EQ(Attr(Use(4)), QStringLiteral("True"));
+    EXPECT_EQ(Attr(QStringLiteral("屏幕参数_自定义_时间1")), QStringLiteral("7:00:00"));
     EXPECT_TRUE(d.RzButton4->isEnabled());
     EXPECT_EQ(d.RzButton4->Caption(), Text("亮度设置界面/读取按钮"));
     Click(d.RzButton3);
@@ -190,7 +191,7 @@ TEST_F(LightSet, ReadingShowsTheCardsScheduleWhileSettingSendsTheDocuments) {
   ASSERT_EQ(Frames().size(), 2);
   EXPECT_TRUE(Frames()[0].startsWith(QStringLiteral("A5 00 00 1F 00 00 00 00 00 00 00 02 01 00 49")));
   EXPECT_TRUE(Frames()[1].startsWith(QStringLiteral(
-      "A5 00 00 1F 00 00 00 00 00 00 00 00 01 00 49 01 06 1E 0A 1E 0C 1E 11 1E 03 04 FF 06")))
+      "A5 00 00 1F 00 00 00 00 00 00 00 00 01 00 49 01 07 00 09 0F 0D 2D 13 00 03 04 FF 06")))
       << Frames()[1].toStdString();
 }
 
@@ -225,6 +226,44 @@ TEST_F(LightSet, TheOtherScreensPeriodsShowWhenTheBoxesKeepTheirState) {
     EXPECT_EQ(d.PeriodBars[0]->Position(), 11);
     QTest::keyClick(&d, Qt::Key_Escape);
   });
+}
+
+// Another screen's rows never show for this one, whatever its mode: choosing the schedule shows and sends
+// this screen's periods.
+TEST_F(LightSet, ChoosingTheScheduleShowsAndSendsThisScreensPeriods) {
+  TwoPeriods();
+  Open([&](TfmLightSet& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+  SetAttr("屏幕参数", "默认");
+  SetAttr("屏幕参数_默认亮度", "12");
+  const char* uses[] = {"False", "True", "False", "False"};
+  const char* times[] = {"6:30:00", "8:00:00", "12:30:00", "17:30:00"};
+  const char* levels[] = {"255", "7", "255", "255"};
+  for (int i = 0; i < 4; ++i) {
+    Screen()->SetAttribute(Use(i + 1), QLatin1String(uses[i]));
+    Screen()->SetAttribute(QStringLiteral("屏幕参数_自定义_时间%1").arg(i + 1), QLatin1String(times[i]));
+    Screen()->SetAttribute(Level(i + 1), QLatin1String(levels[i]));
+  }
+  const QString stored = Screen()->XML();
+  Open([&](TfmLightSet& d) {
+    EXPECT_TRUE(d.RadioButton1->Checked());
+    // Shown, not written.
+    EXPECT_EQ(Screen()->XML(), stored);
+    Click(d.RadioButton3);
+    const bool used[] = {false, true, false, false};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(d.PeriodBoxes[i]->Checked(), used[i]) << i;
+      EXPECT_EQ(d.PeriodBars[i]->isEnabled(), used[i]) << i;
+      EXPECT_EQ(Attr(Use(i + 1)), QLatin1String(uses[i])) << i;
+    }
+    EXPECT_EQ(d.PeriodTimes[1]->time(), QTime(8, 0));
+    EXPECT_EQ(d.PeriodBars[1]->Position(), 7);
+    EXPECT_EQ(d.PeriodLabels[1]->text(), QStringLiteral("7"));
+    Click(d.RzButton3);
+  });
+  ASSERT_EQ(Frames().size(), 1);
+  EXPECT_TRUE(Frames()[0].startsWith(QStringLiteral(
+      "A5 00 00 1F 00 00 00 00 00 00 00 00 01 00 49 01 06 1E 08 00 0C 1E 11 1E FF 07 FF FF")))
+      << Frames()[0].toStdString();
 }
 
 // Typed with the caret before the hour, as after a click there: the hour takes its digits, and an hour
