@@ -447,10 +447,10 @@ void TCustomRVFormattedData::ExpandToLineSkippingInvisible(int startItemNo, int 
 
 int TCustomRVFormattedData::GetItemParaSkippingInvisible(int itemNo) {
   if ((GetOptions() & rvoShowHiddenText) || IsInvisibleItem(itemNo)) return GetItemPara(itemNo);
-  for (int i = itemNo; i >= 0; --i) {
-    if (IsInvisibleItem(i)) continue;
-    if (IsParaStart(i)) return GetItemPara(i);
-  }
+  // The walk stops at the shown item that starts the paragraph as displayed: a paragraph whose first items
+  // are hidden must not borrow the style of the paragraph before it.
+  for (int i = itemNo; i >= 0; i = GetPrevShownItemNo(i))
+    if (IsParaStartSkippingInvisible(i)) return GetItemPara(i);
   return GetItemPara(itemNo);
 }
 

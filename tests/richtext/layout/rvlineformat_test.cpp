@@ -334,6 +334,24 @@ TEST_F(RVLineFormatting, HiddenItemsGetNoDrawItem) {
   EXPECT_EQ(Lines(), (std::vector<QString>{"ab|cd|ef"}));
 }
 
+TEST_F(RVLineFormatting, AParagraphWhoseFirstItemIsHiddenIsLaidOutWithItsOwnStyle) {
+  style->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+  style->ParaStyles().Add()->Alignment = rvaRight;
+  Text("aaa", 0, 0);
+  Text("x", 1, 1);  // hidden, starts the right-aligned paragraph
+  Text("bb", 0, -1);
+  Format(200);
+  EXPECT_EQ(Lines(), (std::vector<QString>{"aaa", "bb"}));
+  EXPECT_TRUE(data.IsParaStartSkippingInvisible(2));
+  EXPECT_EQ(data.GetItemParaSkippingInvisible(2), 1);
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(DI(1)->Left, 200 - 16);
+  // A shown item further into that paragraph gets the same style.
+  Text("c", 0, -1);
+  EXPECT_EQ(data.GetItemParaSkippingInvisible(3), 1);
+  EXPECT_EQ(data.GetItemParaSkippingInvisible(0), 0);
+}
+
 TEST_F(RVLineFormatting, AlignmentShiftsAndWidthChangesAfterLayout) {
   struct Case {
     TRVAlignment align;
