@@ -113,12 +113,14 @@ void TGIFSubImage::Merge(TGIFSubImage* Previous) {
   const QRect common = BoundsRect().intersected(Previous->BoundsRect());
   if (common.isEmpty()) return;
 
-  const bool wasTransparent = FTransparent && FGCE;
-  int t = wasTransparent ? FGCE->TransparentColorIndex() : -1;
-  if (!wasTransparent && !CanAddColor()) return;
+  TGIFColorMap& map = ActiveColorMap();
+  // A see-through index beyond the map (the sort by use drops colours no pixel takes, and some files name
+  // one anyway) cannot be written into pixels: such a frame gets an index of its own, as an opaque one does.
+  const bool hasOwnIndex = FTransparent && FGCE && FGCE->TransparentColorIndex() < map.Count();
+  int t = hasOwnIndex ? FGCE->TransparentColorIndex() : -1;
+  if (!hasOwnIndex && !CanAddColor()) return;
   const int previousT =
       Previous->Transparent() && Previous->GraphicControlExtension() ? Previous->GraphicControlExtension()->TransparentColorIndex() : -1;
-  TGIFColorMap& map = ActiveColorMap();
   TGIFColorMap& previousMap = Previous->ActiveColorMap();
   const bool sameMap = &map == &previousMap;
 
@@ -136,7 +138,7 @@ void TGIFSubImage::Merge(TGIFSubImage* Previous) {
       p = static_cast<uint8_t>(t);
     }
   }
-  if (!wasTransparent && t >= 0) {
+  if (!hasOwnIndex && t >= 0) {
     TGIFGraphicControlExtension& gce = ControlExtensionOf(*this);
     gce.SetTransparent(true);
     gce.SetTransparentColorIndex(static_cast<uint8_t>(t));

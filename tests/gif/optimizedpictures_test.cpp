@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QSet>
+#include <functional>
+#include <string>
 
 #include "gifcodec.h"
 #include "giflibpeer.h"
@@ -90,6 +92,105 @@ TEST(OptimizedPictures, EveryMomentOfTheSampleAnimationsIsKept) {
         Sheet(before).save(test::OutputPath(QStringLiteral("gif-optimize-subtitle-before.png")));
         Sheet(after).save(test::OutputPath(QStringLiteral("gif-optimize-subtitle-after.png")));
       }
+    }
+  }
+}
+
+// Every set of the optimisation options, with a name for the trace.
+std::vector<std::pair<TGIFOptimizeOptions, std::string>> EveryOptionSet() {
+  const std::pair<TGIFOptimizeOption, const char*> all[] = {
+      {ooCrop, "crop"}, {ooMerge, "merge"}, {ooCleanup, "cleanup"}, {ooColorMap, "colour map"}, {ooReduceColors, "reduce"}};
+  std::vector<std::pair<TGIFOptimizeOptions, std::string>> sets;
+  for (unsigned bits = 0; bits < 32; ++bits) {
+    std::string name;
+    TGIFOptimizeOption any = ooCrop;
+    for (unsigned i = 0; i < 5; ++i)
+      if (bits >> i & 1u) {
+        any = all[i].first;
+        name += std::string(name.empty() ? "" : ", ") + all[i].second;
+      }
+    auto pick = [&](unsigned i) { return bits >> i & 1u ? all[i].first : any; };
+    sets.emplace_back(bits == 0 ? TGIFOptimizeOptions{} : TGIFOptimizeOptions{pick(0), pick(1), pick(2), pick(3), pick(4)},
+                      name.empty() ? "none" : name);
+  }
+  return sets;
+}
+
+TEST(OptimizedPictures, AFrameWhoseSeeThroughIndexNoColourHoldsSavesAfterEveryOptimisation) {
+  // Frame 1 is marked see-through by an index no pixel takes. The sort by use drops that colour, and a file
+  // may name an index beyond its table from the start; merging must not write such an index into pixels.
+  const auto issueExample = [](TGIFImage& image, int firstDelay) {
+    for (TColor c : {clBlack, clRed, clLime, clBlue}) image.GlobalColorMap().Add(c);
+    image.SetBackgroundColorIndex(1);
+    const auto add = [&](std::initializer_list<uint8_t> pixels) {
+      auto frame = std::make_unique<TGIFSubImage>(&image);
+      frame->SetBounds(0, 0, 4, 1);
+      std::copy(pixels.begin(), pixels.end(), frame->Data());
+      TGIFSubImage* added = frame.get();
+      image.Add(std::move(frame));
+      return added;
+    };
+    const auto control = [](TGIFSubImage& frame, int delay, int transparent) {
+      auto gce = std::make_unique<TGIFGraphicControlExtension>(&frame);
+      gce->SetDelay(uint16_t(delay));
+      if (transparent >= 0) {
+        gce->SetTransparent(true);
+        gce->SetTransparentColorIndex(uint8_t(transparent));
+      }
+      frame.Extensions().Add(std::move(gce));
+    };
+    TGIFSubImage* first = add({1, 2, 1, 2});
+    if (firstDelay >= 0) control(*first, firstDelay, -1);
+    control(*add({2, 2, 1, 1}), 10, 3);
+  };
+  peer::Gif file;
+  file.Width = 4;
+  file.Height = 1;
+  file.GlobalColors = {255, 0, 0, 0, 255, 0};
+  file.Frames.push_back({0, 0, 4, 1, false, {}, {0, 1, 0, 1}, -1, 10, 0});
+  file.Frames.push_back({0, 0, 4, 1, false, {}, {1, 1, 0, 0}, 5, 10, 0});
+  const QByteArray fileBytes = peer::Encode(file);
+
+  struct Case {
+    const char* Name;
+    std::function<void(TGIFImage&)> Build;
+  } cases[] = {
+      {"four colours, index 3 unused", [&](TGIFImage& image) { issueExample(image, -1); }},
+      {"four colours, index 3 unused, first frame shown", [&](TGIFImage& image) { issueExample(image, 5); }},
+      {"loaded, index 5 of two colours",
+       [&](TGIFImage& image) { ASSERT_EQ(gifcodec::LoadInto(image, fileBytes).Warnings, QStringList()); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [options, optionNames] : EveryOptionSet()) {
+      SCOPED_TRACE(std::string(c.Name) + ": " + optionNames);
+      TGIFImage image;
+      c.Build(image);
+      QByteArray original;
+      ASSERT_EQ(gifcodec::ErrorOf([&] { original = gifcodec::SaveOf(image); }), QString());
+      const std::vector<Moment> before = Timeline(original);
+
+      const auto expectSameMoments = [&](const QByteArray& bytes) {
+        const std::vector<Moment> after = Timeline(bytes);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+          EXPECT_EQ(after[i].Delay, before[i].Delay) << "moment " << i;
+          EXPECT_TRUE(after[i].Picture == before[i].Picture) << "moment " << i;
+        }
+      };
+
+      image.Optimize(options, TColorReduction::rmNone, TDitherMode::dmNearest, 8);
+      QByteArray optimized;
+      ASSERT_EQ(gifcodec::ErrorOf([&] { optimized = gifcodec::SaveOf(image); }), QString());
+      expectSameMoments(optimized);
+
+      // Read back by us and saved once more, it still shows the same.
+      TGIFImage back;
+      const gifcodec::Loaded loaded = gifcodec::LoadInto(back, optimized);
+      EXPECT_EQ(loaded.Error, QString());
+      EXPECT_EQ(loaded.Warnings, QStringList());
+      QByteArray again;
+      ASSERT_EQ(gifcodec::ErrorOf([&] { again = gifcodec::SaveOf(back); }), QString());
+      expectSameMoments(again);
     }
   }
 }
