@@ -121,11 +121,12 @@ void TGIFImageList::LoadFromStream(QIODevice& Stream, TPersistent* Parent) {
   uint8_t b;
   if (!NextBlockByte(Stream, b)) return;
   while (b != 0x3B) {
-    Stream.seek(Stream.pos() - 1);
+    // The stream goes back onto an unknown byte once, below, so that the trailer reader meets it.
     if (b != 0x21 && b != 0x2C) {
       Warning(gsWarning, QString::fromLatin1(sBadBlock));
       break;
     }
+    Stream.seek(Stream.pos() - 1);
     auto frame = std::make_unique<TGIFSubImage>(image);
     frame->LoadFromStream(Stream);
     Add(std::move(frame));

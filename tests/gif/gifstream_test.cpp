@@ -84,15 +84,20 @@ TEST(GifStream, BlockStreamOddities) {
   noTrailer.chop(1);
   QByteArray unknown = test::FromHex(kSmall);
   unknown.insert(unknown.size() - 1, char(0x99));
+  // The trailer reader must meet the unknown byte itself, not the ";" that happens to stand before it.
+  const QByteArray semicolonBeforeUnknown = test::FromHex("47 49 46 38 39 61 02 00 01 00 80 00 00 00 00 00 FF FF 3B 99");
+  const QStringList unknownWarnings{"Unknown GIF block type", "Invalid Image trailer"};
   struct Case {
     const char* Name;
     QByteArray Bytes;
     int Frames;
     QStringList Warnings;
+    qint64 StreamPos;
   } cases[] = {
-      {"zero bytes between blocks", gaps, 1, {}},
-      {"no trailer", noTrailer, 1, {}},
-      {"unknown block", unknown, 1, {"Unknown GIF block type", "Invalid Image trailer"}},
+      {"zero bytes between blocks", gaps, 1, {}, gaps.size()},
+      {"no trailer", noTrailer, 1, {}, noTrailer.size()},
+      {"unknown block after a frame", unknown, 1, unknownWarnings, 35},
+      {"unknown block after a table ending in ';'", semicolonBeforeUnknown, 0, unknownWarnings, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -101,6 +106,7 @@ TEST(GifStream, BlockStreamOddities) {
     EXPECT_TRUE(l.Error.isEmpty()) << l.Error.toStdString();
     EXPECT_EQ(image.Images().Count(), c.Frames);
     EXPECT_EQ(l.Warnings, c.Warnings);
+    EXPECT_EQ(l.StreamPos, c.StreamPos);
   }
 }
 
