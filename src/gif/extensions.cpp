@@ -141,7 +141,8 @@ TGIFExtension* TGIFExtensionList::ExtensionAt(int Index) const { return static_c
 void TGIFExtensionList::LoadFromStream(QIODevice& Stream, TPersistent* Parent) {
   auto* frame = dynamic_cast<TGIFSubImage*>(Parent);
   uint8_t b;
-  if (!TryReadStreamByte(Stream, b)) return;
+  // Zero bytes between the blocks are passed over: a frame's control block stays with the image after them.
+  if (!NextBlockByte(Stream, b)) return;
   while (b != 0x2C && b != 0x3B) {
     if (b != 0x21) {
       Warning(gsWarning, QString::fromLatin1(sBadExtensionLabel));
@@ -168,7 +169,7 @@ void TGIFExtensionList::LoadFromStream(QIODevice& Stream, TPersistent* Parent) {
     }
     extension->LoadFromStream(Stream);
     Add(std::move(extension));
-    if (!TryReadStreamByte(Stream, b)) return;
+    if (!NextBlockByte(Stream, b)) return;
   }
   Stream.seek(Stream.pos() - 1);
 }

@@ -263,6 +263,12 @@ bool TryReadStreamByte(QIODevice& Stream, uint8_t& Value) {
   return true;
 }
 
+bool NextBlockByte(QIODevice& Stream, uint8_t& Value) {
+  while (TryReadStreamByte(Stream, Value))
+    if (Value != 0) return true;
+  return false;
+}
+
 uint8_t ReadStreamByte(QIODevice& Stream) {
   uint8_t v;
   if (!TryReadStreamByte(Stream, v)) RaiseGIFError(sOutOfData);

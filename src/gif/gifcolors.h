@@ -144,6 +144,8 @@ void WriteStreamByte(QIODevice& Stream, uint8_t Value);
 uint8_t ReadStreamByte(QIODevice& Stream);
 // false at the end of the stream.
 bool TryReadStreamByte(QIODevice& Stream, uint8_t& Value);
+// The next byte that is not zero (writers leave stray zero bytes between blocks); false at the end of the stream.
+bool NextBlockByte(QIODevice& Stream, uint8_t& Value);
 void ReadCheck(QIODevice& Stream, void* Buffer, qint64 Count);
 void WriteCheck(QIODevice& Stream, const void* Buffer, qint64 Count);
 void WriteSubBlockStrings(QIODevice& Stream, const QStringList& Strings);

@@ -105,17 +105,6 @@ void TGIFImageList::SaveToStream(QIODevice& Stream) {
   }
 }
 
-namespace {
-
-// Skips zero bytes; false at the end of the stream.
-bool NextBlockByte(QIODevice& Stream, uint8_t& b) {
-  while (TryReadStreamByte(Stream, b))
-    if (b != 0) return true;
-  return false;
-}
-
-}  // namespace
-
 void TGIFImageList::LoadFromStream(QIODevice& Stream, TPersistent* Parent) {
   auto* image = dynamic_cast<TGIFImage*>(Parent);
   uint8_t b;

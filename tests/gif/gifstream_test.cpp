@@ -110,6 +110,43 @@ TEST(GifStream, BlockStreamOddities) {
   }
 }
 
+TEST(GifStream, ZeroBytesBetweenAFramesBlocksKeepTheControlBlockWithItsPicture) {
+  // Pixel 1 is see-through, and the frame stays 10 hundredths of a second.
+  const char* control = "21 F9 04 05 0A 00 01 00 ";
+  const char* comment = "21 FE 02 68 69 00 ";
+  const auto withZeros = [&](const char* afterComment, const char* afterControl) {
+    const QByteArray hex = QByteArray("47 49 46 38 39 61 02 00 01 00 80 00 00 00 00 00 FF FF FF ") + comment +
+                           afterComment + control + afterControl + "2C 00 00 00 00 02 00 01 00 00 02 02 44 0A 00 3B";
+    return test::FromHex(hex.constData());
+  };
+  const QByteArray clean = withZeros("", "");
+  struct Case {
+    const char* Name;
+    QByteArray Bytes;
+  } cases[] = {
+      {"none", clean},
+      {"one before the picture", withZeros("", "00 ")},
+      {"several before the picture", withZeros("", "00 00 00 ")},
+      {"between the blocks and before the picture", withZeros("00 00 ", "00 ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGIFImage image;
+    const Loaded l = LoadInto(image, c.Bytes);
+    ASSERT_TRUE(l.Error.isEmpty()) << l.Error.toStdString();
+    EXPECT_EQ(l.Warnings, QStringList());
+    EXPECT_EQ(l.StreamPos, c.Bytes.size());
+    ASSERT_EQ(image.Images().Count(), 1);
+    TGIFSubImage& frame = *image.Images()[0];
+    EXPECT_EQ(std::vector<uint8_t>(frame.Data(), frame.Data() + frame.DataSize()), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(frame.Extensions().Count(), 2);
+    ASSERT_NE(frame.GraphicControlExtension(), nullptr);
+    EXPECT_TRUE(frame.Transparent());
+    EXPECT_EQ(frame.GraphicControlExtension()->Delay(), 10);
+    EXPECT_EQ(test::ToHex(SaveOf(image)), test::ToHex(clean));
+  }
+}
+
 TEST(GifStream, TrailingExtensionsBecomeAFrameWithoutPixelsAndStayInPlace) {
   QByteArray bytes = test::FromHex(kSmall);
   bytes.insert(bytes.size() - 1, test::FromHex("21 FE 03 65 6E 64 00"));
