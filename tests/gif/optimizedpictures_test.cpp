@@ -150,6 +150,11 @@ TEST(OptimizedPictures, AFrameWhoseSeeThroughIndexNoColourHoldsSavesAfterEveryOp
   file.Frames.push_back({0, 0, 4, 1, false, {}, {0, 1, 0, 1}, -1, 10, 0});
   file.Frames.push_back({0, 0, 4, 1, false, {}, {1, 1, 0, 0}, 5, 10, 0});
   const QByteArray fileBytes = peer::Encode(file);
+  // The same with frame 1 drawn from colours of its own, blue unused.
+  file.Frames[1].LocalColors = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  file.Frames[1].Pixels = {2, 2, 1, 1};
+  file.Frames[1].TransparentIndex = 3;
+  const QByteArray localBytes = peer::Encode(file);
 
   struct Case {
     const char* Name;
@@ -159,6 +164,8 @@ TEST(OptimizedPictures, AFrameWhoseSeeThroughIndexNoColourHoldsSavesAfterEveryOp
       {"four colours, index 3 unused, first frame shown", [&](TGIFImage& image) { issueExample(image, 5); }},
       {"loaded, index 5 of two colours",
        [&](TGIFImage& image) { ASSERT_EQ(gifcodec::LoadInto(image, fileBytes).Warnings, QStringList()); }},
+      {"loaded, own colours, index 3 unused",
+       [&](TGIFImage& image) { ASSERT_EQ(gifcodec::LoadInto(image, localBytes).Warnings, QStringList()); }},
   };
   for (const Case& c : cases) {
     for (const auto& [options, optionNames] : EveryOptionSet()) {
