@@ -211,11 +211,13 @@ void TGIFGraphicControlExtension::LoadFromStream(QIODevice& Stream) {
 }
 
 void TGIFGraphicControlExtension::SetTransparent(bool Value) {
+  const uint8_t before = FGCExtension.PackedFields;
   if (Value)
     FGCExtension.PackedFields |= 0x01;
   else
     FGCExtension.PackedFields &= ~0x01;
   if (FSubImage) FSubImage->FTransparent = Value;
+  if (FGCExtension.PackedFields != before) TransparencyChanged();
 }
 
 void TGIFGraphicControlExtension::SetTransparentColorIndex(uint8_t Value) {
@@ -226,7 +228,20 @@ void TGIFGraphicControlExtension::SetTransparentColorIndex(uint8_t Value) {
       Value = 0;
     }
   }
+  SetIndex(Value);
+}
+
+void TGIFGraphicControlExtension::SetIndex(uint8_t Value) {
+  if (Value == FGCExtension.TransparentColorIndex) return;
   FGCExtension.TransparentColorIndex = Value;
+  TransparencyChanged();
+}
+
+// A rendering and a mask made before show the frame with its old transparency.
+void TGIFGraphicControlExtension::TransparencyChanged() {
+  if (!FSubImage) return;
+  FSubImage->FreeBitmap();
+  FSubImage->FreeMask();
 }
 
 TColor TGIFGraphicControlExtension::TransparentColor() {
@@ -236,7 +251,7 @@ TColor TGIFGraphicControlExtension::TransparentColor() {
 
 void TGIFGraphicControlExtension::SetTransparentColor(TColor Value) {
   if (!FSubImage) return;
-  FGCExtension.TransparentColorIndex = static_cast<uint8_t>(FSubImage->ActiveColorMap().AddUnique(Value));
+  SetIndex(static_cast<uint8_t>(FSubImage->ActiveColorMap().AddUnique(Value)));
 }
 
 void TGIFGraphicControlExtension::SetUserInput(bool Value) {

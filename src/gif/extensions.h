@@ -90,6 +90,9 @@ class TGIFGraphicControlExtension : public TGIFExtension {
   const TGIFGCERec& Record() const { return FGCExtension; }
 
  private:
+  void SetIndex(uint8_t Value);
+  void TransparencyChanged();
+
   TGIFGCERec FGCExtension;
 };
 

@@ -279,6 +279,37 @@ TEST(FrameDrawing, TransparentStretchedAndTiled) {
   }
 }
 
+TEST(FrameDrawing, TransparencyChangedAfterDrawingShowsAtTheNextDrawing) {
+  TGIFImage image;
+  auto frame = MakeFrame(image, 2, 1, {kRed, kGreen}, {0, 1});
+  const QRgb background = qRgb(200, 0, 200), red = qRgb(255, 0, 0), green = qRgb(0, 255, 0);
+  auto drawn = [&] {
+    QImage canvas = Canvas(2, 1);
+    QPainter p(&canvas);
+    frame->Draw(p, QRect(0, 0, 2, 1), true, false);
+    p.end();
+    return std::vector<QRgb>{canvas.pixel(0, 0), canvas.pixel(1, 0)};
+  };
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{red, green}));
+  MakeTransparent(*frame, 1);
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{red, background}));
+  frame->GraphicControlExtension()->SetTransparentColorIndex(0);
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{background, green}));
+  frame->GraphicControlExtension()->SetTransparentColor(kGreen);
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{red, background}));
+  frame->GraphicControlExtension()->SetTransparent(false);
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{red, green}));
+
+  // Dithered, a transparent pixel is rendered with a fill colour; opaque again, it shows its own.
+  image.SetDrawOptions({goDither});
+  ASSERT_TRUE(image.UseDithering());
+  frame = MakeFrame(image, 2, 1, {kRed, kGreen}, {0, 1});
+  MakeTransparent(*frame, 1);
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{red, background}));
+  frame->GraphicControlExtension()->SetTransparent(false);
+  EXPECT_EQ(drawn(), (std::vector<QRgb>{red, green}));
+}
+
 TEST(FrameDrawing, WithoutTransparentPixelsDrawsPlain) {
   TGIFImage image;
   auto frame = MakeFrame(image, 2, 1, {kRed, kGreen, kBlue}, {0, 1});
