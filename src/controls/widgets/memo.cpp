@@ -200,6 +200,15 @@ void TRzMemo::mouseReleaseEvent(QMouseEvent* event) {
   ClipboardChange();
 }
 
+// The window is made when the memo first shows: a form that sets up its clipboard buttons and caret
+// display from the notifications hears them then, before any key or click.
+void TRzMemo::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  if (FWindowMade) return;
+  FWindowMade = true;
+  LineColChange();
+}
+
 void TRzMemo::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   const QPoint pos = event->position().toPoint();

@@ -134,6 +134,7 @@ class TRzMemo : public QPlainTextEdit, public IParentColorClient {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void SetAlignProperty(int value) { SetAlign(TAlign(value)); }
@@ -147,6 +148,7 @@ class TRzMemo : public QPlainTextEdit, public IParentColorClient {
   bool FParentColor = false;
   TScrollStyle FScrollBars = ssNone;
   bool FTabOnEnter = false;
+  bool FWindowMade = false;
 };
 
 }  // namespace tavrino::rz

@@ -369,6 +369,28 @@ TEST(Memo, JumpToAndTheCaretPosition) {
   EXPECT_EQ(changes.back(), std::make_pair(2, 1));
 }
 
+// A form sets up its line/column display and clipboard buttons from the notifications: they come when the
+// memo's window is made, not only after the first key or click.
+TEST(Memo, TheNotificationsFollowTheWindowsCreationOnce) {
+  QApplication::clipboard()->setText(QStringLiteral("x"));
+  TRzMemo memo;
+  memo.setPlainText(QStringLiteral("ab\ncd"));
+  std::vector<std::pair<int, int>> lines;
+  std::vector<std::pair<bool, bool>> clips;
+  memo.OnLineColChange = [&lines](QObject*, int line, int column) { lines.push_back({line, column}); };
+  memo.OnClipboardChange = [&clips](QObject*, bool selection, bool text) { clips.push_back({selection, text}); };
+  memo.show();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::make_pair(1, 1));
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0], std::make_pair(false, true));
+  // Shown again, the window is the same one: nothing more.
+  memo.hide();
+  memo.show();
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(clips.size(), 1u);
+}
+
 TEST(Memo, ClipboardNotificationTellsSelectionAndText) {
   TRzMemo memo;
   memo.setPlainText(QStringLiteral("abc"));
