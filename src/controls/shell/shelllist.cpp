@@ -129,7 +129,13 @@ bool TRzCustomShellList::BuildFilter() {
 
 void TRzCustomShellList::SetSortColumn(int value) {
   FSortColumn = value;
+  ShowSortInHeader();
   SortList();
+}
+
+void TRzCustomShellList::ShowSortInHeader() {
+  SetHeaderSortColumn(FSortColumn == 0 ? -1 : std::abs(FSortColumn) - 1);
+  SetHeaderSortDirection(FSortColumn < 0 ? sdDescending : sdAscending);
 }
 
 void TRzCustomShellList::FolderChanged() {
@@ -158,8 +164,7 @@ void TRzCustomShellList::BuildColumns() {
   else
     AddDefaultColumns();
   if (std::abs(FSortColumn) > ColumnCount()) FSortColumn = 1;
-  SetHeaderSortColumn(FSortColumn == 0 ? -1 : std::abs(FSortColumn) - 1);
-  SetHeaderSortDirection(FSortColumn < 0 ? sdDescending : sdAscending);
+  ShowSortInHeader();
 }
 
 void TRzCustomShellList::AddFolderColumns(IShellFolder2_NRC* details) {
@@ -418,8 +423,7 @@ void TRzCustomShellList::SortList() {
 void TRzCustomShellList::ColumnClick(int column) {
   // A click on the sort column turns its direction; another column sorts ascending.
   FSortColumn = std::abs(FSortColumn) == column + 1 ? -FSortColumn : column + 1;
-  SetHeaderSortColumn(column);
-  SetHeaderSortDirection(FSortColumn < 0 ? sdDescending : sdAscending);
+  ShowSortInHeader();
   SortList();
   if (OnColumnClick) OnColumnClick(this, column);
 }

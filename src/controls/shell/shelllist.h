@@ -205,6 +205,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   bool FilterActive() const;
   // Whether the masks apply: a filter is set and the folder has a file-system path.
   bool BuildFilter();
+  // The header's sort column and arrow from FSortColumn.
+  void ShowSortInHeader();
 
   std::unique_ptr<TRzShellLocator> FFolder;
   std::unique_ptr<IShellFolder_NRC> FIShf;

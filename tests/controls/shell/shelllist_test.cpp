@@ -131,13 +131,18 @@ TEST_F(ShellList, FileMasksKeepFolders) {
 TEST_F(ShellList, SortColumnSignGivesTheDirection) {
   List.SetOptions(List.Options() & ~Slo(sloShowHidden));
   Show("/disk/dir");
+  // The header's arrow follows every sort the program sets.
+  const auto arrow = [this] { return std::make_pair(List.HeaderSortColumn(), List.HeaderSortDirection()); };
   List.SetSortColumn(-1);
   EXPECT_EQ(Names(), (QStringList{"d.txt.bak", "c.png", "big.bin", "B.TXT", "a.txt", "Zeta", "sub"}));
+  EXPECT_EQ(arrow(), std::make_pair(0, sdDescending));
   // Size: folders first, then files by size.
   List.SetSortColumn(2);
   EXPECT_EQ(Names().last(), QStringLiteral("big.bin"));
+  EXPECT_EQ(arrow(), std::make_pair(1, sdAscending));
   List.SetSortColumn(-2);
   EXPECT_EQ(Names().first(), QStringLiteral("big.bin"));
+  EXPECT_EQ(arrow(), std::make_pair(1, sdDescending));
   // A header click sorts by that column, a second one turns the direction.
   List.show();
   std::vector<int> clicked;
@@ -172,6 +177,7 @@ TEST_F(ShellList, SortColumnSignGivesTheDirection) {
   List.OnColumnClick = nullptr;
   // Column 0 is the list view's own sort, by caption, folders among the files.
   List.SetSortColumn(0);
+  EXPECT_EQ(List.HeaderSortColumn(), -1);
   QStringList byCaption = Names();
   std::sort(byCaption.begin(), byCaption.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
   EXPECT_EQ(Names(), byCaption);
