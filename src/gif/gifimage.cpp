@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <algorithm>
@@ -29,6 +30,18 @@ int TGIFPainterList::Count() {
   std::lock_guard lock(FLock);
   return int(FList.size());
 }
+
+namespace {
+
+// A frame's position alone grows the logical screen, so a few bytes can claim a screen of gigabytes that
+// no pixel fills. A bitmap of the screen is made only within the allocation limit every picture reader
+// here keeps to (none when the limit is switched off).
+bool ScreenBitmapAllowed(int Width, int Height) {
+  const qint64 limitMb = QImageReader::allocationLimit();
+  return limitMb <= 0 || qint64(Width) * Height * 4 <= limitMb * 1024 * 1024;
+}
+
+}  // namespace
 
 TGIFImage::TGIFImage()
     : FImages(std::make_unique<TGIFImageList>(this)), FHeader(std::make_unique<TGIFHeader>(this)) {
@@ -182,6 +195,7 @@ const QImage& TGIFImage::Bitmap() {
   if (frame->Width() == Width() && frame->Height() == Height()) {
     FBitmap = frame->Bitmap().copy();
   } else {
+    if (!ScreenBitmapAllowed(Width(), Height())) return kNone;
     FBitmap = QImage(Width(), Height(), QImage::Format_RGB32);
     FBitmap.fill(Qt::black);
     QPainter canvas(&FBitmap);
@@ -371,6 +385,7 @@ void TGIFImage::Draw(QPainter& ACanvas, const QRect& Rect) {
   QRect targetRect = Rect;
   if (!direct) {
     target = GetDrawBuffer();
+    if (!target) return;
     targetRect = FBitmap.rect();
     // What the caller's canvas shows there is the background the animation starts on.
     if (QPaintDevice* device = ACanvas.device(); device && device->devType() == QInternal::Image)
@@ -396,6 +411,7 @@ void TGIFImage::DrawBufferInto(QPainter& ACanvas, const QRect& Rect) {
 
 QPainter* TGIFImage::GetDrawBuffer() {
   if (!FBitmapCanvas) {
+    if (!ScreenBitmapAllowed(Width(), Height())) return nullptr;
     FBitmap = QImage(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_RGB32);
     FBitmap.fill(Qt::black);
     FBitmapCanvas = std::make_unique<QPainter>(&FBitmap);

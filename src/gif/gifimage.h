@@ -105,7 +105,8 @@ class TGIFImage : public TPersistent {
   // A one-frame image of the bitmap.
   void Assign(const QImage& Source);
   void AssignTo(QImage& Dest) { Dest = Bitmap(); }
-  // The composed picture: frame 0 on the logical screen; null without frames. Cached until a change.
+  // The composed picture: frame 0 on the logical screen; null without frames, or when the screen is larger
+  // than a picture may be (QImageReader's allocation limit). Cached until a change.
   const QImage& Bitmap();
   // The palette the image shows with: the cached bitmap's, the global colour map's or frame 0's.
   HPALETTE GetPalette();
@@ -211,7 +212,8 @@ class TGIFImage : public TPersistent {
 
   void FitScreenToFrames();
   void DropCachedBitmap();
-  // The painters' buffer (the cached bitmap) and the canvas on it, made on first use.
+  // The painters' buffer (the cached bitmap) and the canvas on it, made on first use; null when the
+  // logical screen is too large for a bitmap.
   QPainter* GetDrawBuffer();
   QPainter* DrawBufferCanvas() const { return FBitmapCanvas.get(); }
   void DrawBufferInto(QPainter& ACanvas, const QRect& Rect);

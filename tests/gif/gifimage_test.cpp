@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <set>
@@ -169,6 +170,39 @@ TEST(GIFImage, ComposedBitmapPlacesFrameZero) {
   QImage copy;
   whole.AssignTo(copy);
   EXPECT_EQ(copy.pixel(1, 1), qRgb(0, 255, 0));
+}
+
+// A frame placed far out grows the logical screen without a pixel to fill it: a file of some forty bytes
+// claims a screen of gigabytes, which every picture reader here refuses (by its allocation limit, made
+// small here). No composed bitmap or drawing buffer of that size is made, and nothing is drawn from one.
+TEST(GIFImage, ScreenGrownBeyondTheAllocationLimitIsNotComposed) {
+  struct LimitMb {
+    int Old = QImageReader::allocationLimit();
+    LimitMb(int Mb) { QImageReader::setAllocationLimit(Mb); }
+    ~LimitMb() { QImageReader::setAllocationLimit(Old); }
+  } limit(1);
+  // 2 x 1 screen, two 2 x 1 frames, the second at (600, 600): the screen becomes 602 x 601, some 1.4 MB.
+  const QByteArray bytes = test::FromHex(
+      "47 49 46 38 39 61 02 00 01 00 80 00 00 00 00 00 FF FF FF "
+      "2C 00 00 00 00 02 00 01 00 00 02 02 44 0A 00 "
+      "2C 58 02 58 02 02 00 01 00 00 02 02 44 0A 00 3B");
+  TGIFImage image;
+  ASSERT_TRUE(gifcodec::LoadInto(image, bytes).Error.isEmpty());
+  ASSERT_EQ(image.Images().Count(), 2);
+  ASSERT_EQ(QSize(image.Width(), image.Height()), QSize(602, 601));
+  EXPECT_TRUE(image.Bitmap().isNull());
+
+  QImage canvas = Solid(4, 4, qRgb(1, 2, 3));
+  QPainter painter(&canvas);
+  image.Draw(painter, canvas.rect());
+  painter.end();
+  EXPECT_EQ(canvas, Solid(4, 4, qRgb(1, 2, 3)));
+  EXPECT_EQ(image.Painters().Count(), 0);
+  EXPECT_TRUE(image.Bitmap().isNull());
+
+  // Within the limit the screen is composed as ever.
+  QImageReader::setAllocationLimit(2);
+  EXPECT_EQ(image.Bitmap().size(), QSize(602, 601));
 }
 
 TEST(GIFImage, PaletteComesFromTheGlobalMapOrFrameZero) {
