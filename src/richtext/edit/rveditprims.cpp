@@ -174,7 +174,8 @@ void TRVEditRVData::Do_InsertItems(int itemNo, TRVUndoItemList& sl, bool fromUnd
   Do_InsertItems(itemNo, count, ui, fullReformat);
 }
 
-void TRVEditRVData::Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item) {
+void TRVEditRVData::Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item,
+                                  bool fromUndo) {
   CheckItemIndex(itemNo);
   TCustomRVItemInfo* old = GetItem(itemNo);
   TRVUndoModifyItemInfo* ui = nullptr;
@@ -198,18 +199,23 @@ void TRVEditRVData::Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::un
   if (FActiveItem == old) FActiveItem = item.get();
   if (FPartialSelectedItem == old) FPartialSelectedItem = item.get();
   if (FCaptureMouseItem == old) FCaptureMouseItem = nullptr;
+  // Parked in the record or freed, a table takes its cells' markers, numbers and controls out of the document
+  // with it; its cells find the document only while it is still in its place.
+  if (ui) {
+    old->MovingToUndoList(itemNo, this);
+    ui->Item.reset(old);
+  } else {
+    DestroyItemObject(old, false);
+  }
   TCustomRVItemInfo* raw = item.release();
   ItemList().SetItemObject(itemNo, raw);
   ItemList().SetItemText(itemNo, s);
   AddSeqInList(itemNo);
   AddMarkerInList(itemNo);
-  if (ui)
-    ui->Item.reset(old);
-  else
-    DestroyItemObject(old, false);
+  if (fromUndo) raw->MovingFromUndoList(itemNo, this);
 }
 
-void TRVEditRVData::Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo> item) {
+void TRVEditRVData::Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo> item, bool fromUndo) {
   CheckItemIndex(itemNo);
   TCustomRVItemInfo* old = GetItem(itemNo);
   TRVUndoReplaceItemInfo* ui = nullptr;
@@ -234,7 +240,13 @@ void TRVEditRVData::Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo
   if (FPartialSelectedItem == old) FPartialSelectedItem = item.get();
   Unregister(*this, old);
   TRVRawByteString text = old->ItemText;
-  if (ui) old->MovingToUndoList(itemNo, this);
+  // As in Do_ModifyItem: told or freed while still in its place.
+  if (ui) {
+    old->MovingToUndoList(itemNo, this);
+    ui->Item.reset(old);
+  } else {
+    DestroyItemObject(old, false);
+  }
   item->Inserting(this, text, true);
   TCustomRVItemInfo* raw = item.release();
   ItemList().SetItemObject(itemNo, raw);
@@ -242,10 +254,7 @@ void TRVEditRVData::Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo
   raw->Inserted(this, itemNo);
   AddSeqInList(itemNo);
   AddMarkerInList(itemNo);
-  if (ui)
-    ui->Item.reset(old);
-  else
-    DestroyItemObject(old, false);
+  if (fromUndo) raw->MovingFromUndoList(itemNo, this);
 }
 
 void TRVEditRVData::Do_InsertSubstring(int itemNo, int index, const TRVRawByteString& s) {

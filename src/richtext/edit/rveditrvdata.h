@@ -171,8 +171,10 @@ class TRVEditRVData : public TDaruZadeRVData {
   void Do_InsertItems(int itemNo, TRVUndoItemList& sl, bool fromUndo, bool& fullReformat);
   TRVUndoInsertItemsInfo* Do_InsertItems(int itemNo, int count);
   void Do_InsertItems(int itemNo, int count, TRVUndoInsertItemsInfo* ui, bool& fullReformat);
-  void Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item);
-  void Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo> item);
+  // fromUndo: the item comes back from an undo record and is told so once it is in place.
+  void Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item,
+                     bool fromUndo = false);
+  void Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo> item, bool fromUndo = false);
   void Do_InsertSubstring(int itemNo, int index, const TRVRawByteString& s);
   void Do_DeleteSubstring(int itemNo, int index, int aLength);
   void Do_ChangeTextR(int itemNo, const TRVRawByteString& s);

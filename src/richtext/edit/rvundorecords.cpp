@@ -103,7 +103,7 @@ void TRVUndoChangeTextInfo::Undo(TDaruZadeRVData* rvData) {
 void TRVUndoReplaceItemInfo::Undo(TDaruZadeRVData* rvData) {
   TRVEditRVData& data = UndoTarget(rvData);
   CheckUndoItem(data, ItemNo);
-  data.Do_ReplaceItem(ItemNo, std::move(Item));
+  data.Do_ReplaceItem(ItemNo, std::move(Item), true);
 }
 
 void TRVUndoStyleNoInfo::Undo(TDaruZadeRVData* rvData) {
@@ -137,17 +137,21 @@ void TRVUndoModifyItemInfo::Undo(TDaruZadeRVData* rvData) {
   // The slot's flags carry over, but whether the text is Unicode stays the returning item's own.
   if (!Item) RaiseRVError(TRVError::Undo);
   const TRVItemOptions unicode = Item->ItemOptions & rvioUnicode;
-  data.Do_ModifyItem(ItemNo, s, std::move(Item));
+  data.Do_ModifyItem(ItemNo, s, std::move(Item), true);
   TCustomRVItemInfo* now = data.GetItem(ItemNo);
   now->ItemOptions = TRVItemOptions((now->ItemOptions & ~rvioUnicode) | unicode);
 }
 
+// The width the stored item gives its line is measured once it is back: a table parked in the record has
+// cells that reach no document and cannot measure themselves.
 bool TRVUndoModifyItemInfo::RequiresFullReformat1(TCustomRVFormattedData* rvData) {
-  if (!Item || ItemNo < 0 || ItemNo >= rvData->ItemCount()) return false;
-  const int w = rvData->CalculateMinItemWidthPlusEx(ItemNo);
-  const int newW = w - rvData->GetItem(ItemNo)->GetMinWidth(nullptr, nullptr, rvData) +
-                   Item->GetMinWidth(nullptr, nullptr, rvData);
-  return newW != w && (newW > rvData->DocumentWidth || w >= rvData->DocumentWidth);
+  FOldW = Item && ItemNo >= 0 && ItemNo < rvData->ItemCount() ? rvData->CalculateMinItemWidthPlusEx(ItemNo) : -1;
+  return false;
+}
+
+bool TRVUndoModifyItemInfo::RequiresFullReformat2(TCustomRVFormattedData* rvData) {
+  if (FOldW < 0 || ItemNo >= rvData->ItemCount()) return false;
+  return WidthChangeRequiresFullReformat(ItemNo, FOldW, rvData);
 }
 
 void TRVUndoNewLineInfo::Undo(TDaruZadeRVData* rvData) {

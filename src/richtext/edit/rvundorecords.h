@@ -178,6 +178,10 @@ class TRVUndoModifyItemInfo : public TRVUndoItemInfo {
  public:
   void Undo(TDaruZadeRVData* rvData) override;
   bool RequiresFullReformat1(TCustomRVFormattedData* rvData) override;
+  bool RequiresFullReformat2(TCustomRVFormattedData* rvData) override;
+
+ private:
+  int FOldW = -1;  // the minimal width of the item's line before the replay
 };
 
 class TRVUndoNewLineInfo : public TRVUndoItemNoInfo {

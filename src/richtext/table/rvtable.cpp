@@ -5,6 +5,7 @@
 #include <qscopeguard.h>
 
 #include "richtext/document/rvlayout.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/document/rvstartup.h"
@@ -64,10 +65,18 @@ void TRVTableItemInfo::InitTable(int nRows, int nCols, TCustomRVData* mainRVData
 TRVTableItemInfo::~TRVTableItemInfo() {
   ClearTemporal();
   // The cells' list markers leave the document's list while the cells still find their document.
+  TCustomRVData* doc = FRows ? FRows->FMainRVData : nullptr;
+  const TRVMarkerList* markers = doc ? doc->GetMarkers(false) : nullptr;
+  const int markerCount = markers ? markers->Count() : 0;
   if (FRows)
     for (int r = 0; r < FRows->Count(); ++r)
       for (int c = 0; c < FRows->GetItem(r)->Count(); ++c)
         if (TRVTableCellData* cell = FRows->GetItem(r)->GetItem(c)) cell->Clear();
+  // Freed from a document that lives on (deleted without undo), the table leaves the markers after it
+  // numbered without its own.
+  if (doc && !(doc->State & rvstClearing) && !(doc->GetAbsoluteRootData()->State & rvstClearing))
+    if (TRVMarkerList* list = doc->GetMarkers(false); list && list->Count() < markerCount)
+      list->RecalcCounters(0, doc->GetRVStyle());
   FRows.reset();
 }
 

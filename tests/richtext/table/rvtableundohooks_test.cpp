@@ -69,26 +69,18 @@ class RVTableUndoHooks : public ::testing::Test {
 TEST_F(RVTableUndoHooks, ADeletedTablesCellsLeaveTheDocumentAndComeBackWithUndoOnEveryPath) {
   struct Case {
     const char* name;
-    // Deletes "x" and the table after it; the number "d" then shows.
+    // Deletes the selection (the table, with or without "x" before it); the number "d" then shows.
     std::function<void(RVTableUndoHooks&)> remove;
     const char* numberAfter;
   } cases[] = {
-      {"Delete",
-       [](RVTableUndoHooks& f) {
-         f.ed.Select(0, 1, 1, 1);
-         QTest::keyClick(&f.ed, Qt::Key_Delete);
-       },
-       "1."},
-      {"cut",
-       [](RVTableUndoHooks& f) {
-         f.ed.Select(0, 1, 1, 1);
-         f.ed.CutDef();
-       },
-       "1."},
+      {"Delete", [](RVTableUndoHooks& f) { QTest::keyClick(&f.ed, Qt::Key_Delete); }, "1."},
+      {"Backspace", [](RVTableUndoHooks& f) { QTest::keyClick(&f.ed, Qt::Key_Backspace); }, "1."},
+      {"cut", [](RVTableUndoHooks& f) { f.ed.CutDef(); }, "1."},
+      {"DeleteSelection", [](RVTableUndoHooks& f) { ASSERT_TRUE(f.ed.DeleteSelection()); }, "1."},
+      {"typing over it", [](RVTableUndoHooks& f) { f.ed.InsertText(QStringLiteral("z"), false); }, "1."},
       // Moved by drag and drop after "d": the copy that lands there numbers its cell after "d".
       {"drag",
        [](RVTableUndoHooks& f) {
-         f.ed.Select(0, 1, 1, 1);
          QObject* source = nullptr;
          int effects = 0;
          ASSERT_TRUE(f.data.PrepareOleDrag(source, effects));
@@ -102,57 +94,130 @@ TEST_F(RVTableUndoHooks, ADeletedTablesCellsLeaveTheDocumentAndComeBackWithUndoO
        },
        "1."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // The table selected alone, followed by the paragraph of "d", is replaced by an empty line in its place;
+  // selected with "x" before it, it is deleted with "x".
+  for (const bool alone : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (alone ? ", the table alone" : ", with the text before it"));
+      ed.Clear();
+      data.Clear();
+      ed.StyleSheet->ListStyles().Clear();
+      Build();
+      ASSERT_EQ(Numbers(), (QStringList{"1.", "2."}));
+      ASSERT_EQ(NumberOfD(), "2.");
+      ASSERT_TRUE(Button->isVisible());
+      QPointer<QPushButton> button(Button);
+      const QByteArray before = Saved();
+      if (alone)
+        ed.Select(1, 0, 1, 1);
+      else
+        ed.Select(0, 1, 1, 1);
+
+      c.remove(*this);
+      const QByteArray after = Saved();
+      ASSERT_NE(after, before);
+      EXPECT_EQ(NumberOfD(), c.numberAfter);
+      // The moved copy brings a marker of its own; the deleted table's is gone.
+      EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 2 : 1);
+      ASSERT_TRUE(button);
+      EXPECT_FALSE(button->isVisible()) << "a control of a deleted cell stays on screen";
+
+      while (Saved() != before && ed.EMCanUndo()) ed.Undo();
+      EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
+      EXPECT_EQ(NumberOfD(), "2.");
+      EXPECT_EQ(Saved(), before);
+      ed.Format();
+      ASSERT_TRUE(button);
+      EXPECT_TRUE(button->isVisible());
+
+      while (Saved() != after && ed.EMCanRedo()) ed.Redo();
+      EXPECT_EQ(Saved(), after);
+      EXPECT_EQ(NumberOfD(), c.numberAfter);
+      EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 2 : 1);
+      ASSERT_TRUE(button);
+      EXPECT_FALSE(button->isVisible());
+
+      // The history freed with the table in it: the document's list holds nothing of it (the sanitizers see
+      // a freed marker read by the renumbering), and the owner hears of the control going from the undo list.
+      std::vector<TRVControlAction> heard;
+      ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction action, int, QObject*&) {
+        heard.push_back(action);
+      };
+      ed.ClearUndo();
+      ed.OnControlAction = nullptr;
+      EXPECT_FALSE(button) << "the control goes with the record";
+      EXPECT_EQ(std::count(heard.begin(), heard.end(), rvcaDestroyInUndoList), 1);
+      if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
+      EXPECT_EQ(NumberOfD(), c.numberAfter);
+      data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      data.AddNL(QStringLiteral("e"), 0, -1);
+      ed.Format();
+      EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 3 : 2);
+    }
+}
+
+TEST_F(RVTableUndoHooks, ATableDeletedWithoutHistoryTakesItsCellsNumbersAndControlsAlong) {
+  for (const bool alone : {false, true}) {
+    SCOPED_TRACE(alone ? "the table alone" : "with the text before it");
     ed.Clear();
     data.Clear();
     ed.StyleSheet->ListStyles().Clear();
+    ed.SetUndoLimit(0);
     Build();
-    ASSERT_EQ(Numbers(), (QStringList{"1.", "2."}));
-    ASSERT_EQ(NumberOfD(), "2.");
-    ASSERT_TRUE(Button->isVisible());
     QPointer<QPushButton> button(Button);
-    const QByteArray before = Saved();
+    if (alone)
+      ed.Select(1, 0, 1, 1);
+    else
+      ed.Select(0, 1, 1, 1);
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    EXPECT_FALSE(ed.EMCanUndo());
+    EXPECT_EQ(NumberOfD(), "1.");
+    EXPECT_EQ(Numbers().size(), 1);
+    EXPECT_FALSE(button) << "the control goes with the table";
+    if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
+    EXPECT_EQ(NumberOfD(), "1.");
+  }
+}
 
-    c.remove(*this);
-    const QByteArray after = Saved();
-    ASSERT_NE(after, before);
-    EXPECT_EQ(NumberOfD(), c.numberAfter);
-    // The moved copy brings a marker of its own; the deleted table's is gone.
-    EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 2 : 1);
-    ASSERT_TRUE(button);
-    EXPECT_FALSE(button->isVisible()) << "a control of a deleted cell stays on screen";
-
+// Undoing the deletion of a table alone puts the very table back over the empty line that replaced it, and
+// the line goes into the redo record: both are told, each way, however often the step is replayed.
+TEST_F(RVTableUndoHooks, ATableAloneReplacedByAnEmptyLineTravelsBetweenUndoAndRedoTold) {
+  Build();
+  QPointer<QPushButton> button(Button);
+  const QByteArray before = Saved();
+  ed.Select(1, 0, 1, 1);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  const QByteArray after = Saved();
+  ASSERT_EQ(data.GetItem(1)->StyleNo, 0) << "an empty line stands in the table's place";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
     ed.Undo();
-    EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
-    EXPECT_EQ(NumberOfD(), "2.");
+    ASSERT_EQ(data.GetItem(1), Table);
     EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
     ed.Format();
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isVisible());
-
     ed.Redo();
     EXPECT_EQ(Saved(), after);
-    EXPECT_EQ(NumberOfD(), c.numberAfter);
-    EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 2 : 1);
+    EXPECT_EQ(Numbers(), (QStringList{"1."}));
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->isVisible());
-
-    // The history freed with the table in it: the document's list holds nothing of it (the sanitizers see
-    // a freed marker read by the renumbering), and the owner hears of the control going from the undo list.
-    std::vector<TRVControlAction> heard;
-    ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction action, int, QObject*&) { heard.push_back(action); };
-    ed.ClearUndo();
-    ed.OnControlAction = nullptr;
-    EXPECT_FALSE(button) << "the control goes with the record";
-    EXPECT_EQ(std::count(heard.begin(), heard.end(), rvcaDestroyInUndoList), 1);
-    if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
-    EXPECT_EQ(NumberOfD(), c.numberAfter);
-    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
-    data.AddNL(QStringLiteral("e"), 0, -1);
-    ed.Format();
-    EXPECT_EQ(Numbers().size(), std::string(c.name) == "drag" ? 3 : 2);
   }
+  // Undone once more, the empty line waits in the redo record; the table is the document's again, and a
+  // cleared history frees only the line.
+  ed.Undo();
+  ed.ClearUndo();
+  ed.Format();
+  EXPECT_EQ(Numbers(), (QStringList{"1.", "2."}));
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->isVisible());
+  ed.Select(1, 0, 1, 1);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  ed.ClearUndo();
+  EXPECT_FALSE(button);
+  if (TRVMarkerList* list = data.GetMarkers(false)) list->RecalcCounters(0, ed.StyleSheet.get());
+  EXPECT_EQ(Numbers(), (QStringList{"1."}));
 }
 
 TEST_F(RVTableUndoHooks, ATableInsideADeletedTablesCellTakesItsNumbersAlong) {
