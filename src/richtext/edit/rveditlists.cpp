@@ -19,6 +19,26 @@ bool IsVariableWidthList(const TRVStyle* style, int listNo) {
          style->ListStyles().Items(listNo)->HasVariableWidth();
 }
 
+// Whether a sub-document of the item, at any depth, holds a marker of the lists or a sequence item of the
+// names: its layout shows numbers that may have changed.
+bool HoldsNumbersInside(TCustomRVItemInfo* holder, const TRVIntegerList& listNos, const QStringList& seqNames) {
+  std::unique_ptr<TRVStoreSubRVData> store;
+  for (TCustomRVData* sub = holder->GetSubRVData(store, rvdFirst); sub; sub = holder->GetSubRVData(store, rvdNext)) {
+    TCustomRVData* data = sub->GetRVData();
+    for (int i = 0; i < data->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = data->GetItem(i);
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+        if (listNos.IndexOf(marker->ListNo) >= 0) return true;
+      } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+        if (seqNames.contains(seq->SeqName.toLower())) return true;
+      } else if (HoldsNumbersInside(item, listNos, seqNames)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(int startNo, int endNo, bool forDeletion,
@@ -91,12 +111,16 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int firstItemNo, int lastMarkerIndex
   if (lastItem < 0 || NotFormatted()) return;
   int first = 0, last = 0;
   ExpandToParaSkippingInvisible(std::min(start, lastItem), lastItem, first, last);
-  Do_ReformateRange(first, last, false);
+  // A table keeps its cells' last layout unless told otherwise: cells that show renumbered markers must be
+  // laid out again with their new widths.
+  bool subDocs = false;
+  for (int i = first; i <= last && !subDocs; ++i) subDocs = HoldsNumbersInside(GetItem(i), listNos, seqNames);
+  Do_ReformateRange(first, last, false, subDocs);
   int firstDI = -1, lastDI = -1;
   Item2FirstDrawItem(first, firstDI);
   Item2LastDrawItem(last, lastDI);
   if (firstDI < 0 || lastDI < firstDI) return;
-  FormatParasExact(firstDI, lastDI, 0, false);
+  FormatParasExact(firstDI, lastDI, 0, subDocs);
   Invalidate();
 }
 

@@ -797,12 +797,13 @@ void TRVEditRVData::RememberSubDoc(const QByteArray& stream, TCustomRVData* subD
   Change();
 }
 
-void TRVEditRVData::Do_ReformateRange(int startNo, int endNo, bool superReformat) {
+void TRVEditRVData::Do_ReformateRange(int startNo, int endNo, bool superReformat, bool subDocs) {
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoReformateRange>());
     ui->ItemNo = startNo;
     ui->LastAffectedItemNo = endNo;
     ui->SuperReformat = superReformat;
+    ui->SubDocs = subDocs;
   }
 }
 

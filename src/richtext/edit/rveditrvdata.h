@@ -207,7 +207,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void Do_Concate(int firstItemNo);
   void Do_ChangeSubDoc(const QByteArray& stream, TCustomRVData* subDoc);
   void RememberSubDoc(const QByteArray& stream, TCustomRVData* subDoc);
-  void Do_ReformateRange(int startNo, int endNo, bool superReformat);
+  // subDocs: numbers inside sub-documents of the range changed, so undo lays them out afresh too.
+  void Do_ReformateRange(int startNo, int endNo, bool superReformat, bool subDocs = false);
   void Do_ItemModifyTerminator(int itemNo, bool opening);
   void Do_ChangeAllParas(const TRVIntegerList* paraMapList, TCustomRVData* subDoc, TRVUndoList* list,
                          const TRVIntegerList* newIndices);

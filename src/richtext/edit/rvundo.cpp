@@ -141,10 +141,19 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     data.LaterSetBackLiveSpellingTo(startNo, 0, false);
   }
   if (reformat && requiresFormat && formatted) {
-    if (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth)
-      data.Format(false);
-    else
+    // Numbers renumbered inside a table of the range: its cells are laid out afresh, not kept as they were.
+    const bool noCaching = std::any_of(FItems.begin(), FItems.end(), [](const auto& info) {
+      const auto* range = dynamic_cast<const TRVUndoReformateRange*>(info.get());
+      return range && range->SubDocs;
+    });
+    if (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth) {
+      data.Format(noCaching);
+    } else if (noCaching) {
+      data.AdjustDrawItemsForFormatParas(firstDI, lastDI);
+      data.FormatParasExact(firstDI, lastDI, added, true);
+    } else {
       data.FormatParas(firstDI, lastDI, added);
+    }
   }
   // With a cell editor open the caret is the editor's.
   if (reformat && formatted && !data.GetInplaceEditor()) {

@@ -76,7 +76,7 @@ bool TRVUndoModifyItemProps::RequiresFullReformat2(TCustomRVFormattedData* rvDat
 void TRVUndoChangeSubDoc::Undo(TDaruZadeRVData* rvData) { UndoTarget(rvData).Do_ChangeSubDoc(Stream, SubDoc); }
 
 void TRVUndoReformateRange::Undo(TDaruZadeRVData* rvData) {
-  UndoTarget(rvData).Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat);
+  UndoTarget(rvData).Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat, SubDocs);
 }
 
 void TRVUndoChangeVAlignInfo::Undo(TDaruZadeRVData* rvData) {

@@ -127,6 +127,9 @@ class TRVUndoChangeSubDoc : public TRVUndoInfo {
 class TRVUndoReformateRange : public TRVUndoItemNoInfo {
  public:
   bool SuperReformat = false;
+  // Numbers inside sub-documents of the range (table cells) changed: those are laid out afresh, not kept from
+  // their last layout.
+  bool SubDocs = false;
   void Undo(TDaruZadeRVData* rvData) override;
   bool RequiresSuperFormat() override { return SuperReformat; }
 };

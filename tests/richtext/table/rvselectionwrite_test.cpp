@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <functional>
 
+#include "flatodt.h"
 #include "rvtableedithost.h"
 
 namespace tavrino::rv::test {

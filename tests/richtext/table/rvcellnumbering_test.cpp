@@ -1,0 +1,127 @@
+// List numbers inside a table that an edit before the table renumbers: the cells that show them are laid out
+// again with the paragraphs up to them, so each marker gets the width of its new number, as a whole layout
+// would give it, after the edit and after its undo and redo.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+
+#include "richtext/document/rvmarker.h"
+#include "rvtableedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVCellNumbering : public ::testing::Test {
+ public:
+  void SetUp() override { RVTableInitialize(); }
+
+  // "x" (a paragraph of list 0 when numbered), then a 1 x 1 table whose cell holds ten paragraphs "p" of
+  // list 0; nested: that table stands in the cell of another 1 x 1 table. Laid out.
+  void Build(bool numbered, bool nested) {
+    AddNumberedList(*ed.StyleSheet);
+    if (numbered) data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QStringLiteral("x"), 0, numbered ? -1 : 0);
+    TCustomRVData* holder = &data;
+    std::unique_ptr<TRVTableItemInfo> outer;
+    if (nested) {
+      outer = std::make_unique<TRVTableItemInfo>(1, 1, &data);
+      holder = outer->Cells(0, 0);
+      holder->Clear();
+    }
+    auto table = std::make_unique<TRVTableItemInfo>(1, 1, holder);
+    Cell = table->Cells(0, 0);
+    Cell->Clear();
+    for (int i = 0; i < 10; ++i) {
+      Cell->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      Cell->AddNL(QStringLiteral("p"), 0, -1);
+    }
+    Table = table.get();
+    holder->AddItem(QString(), std::move(table));
+    if (outer) data.AddItem(QString(), std::move(outer));
+    ed.Format();
+  }
+  // The document's lines and the table's layout down into the cell.
+  QString Laid() {
+    QString s = Lines(data);
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) s += QStringLiteral("\n") + TableLayout(*t, "");
+    return s;
+  }
+  // The layout the step left equals the layout of the same items laid out afresh.
+  void ExpectLaidOutAsAWhole(const char* when) {
+    const QString edited = Laid();
+    data.Format(true);
+    EXPECT_EQ(edited.toStdString(), Laid().toStdString()) << when;
+  }
+  // The numbers the cell's markers show.
+  QStringList CellNumbers() {
+    QStringList out;
+    for (int i = 0; i < Cell->ItemCount(); ++i)
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Cell->GetItem(i))) out << marker->DisplayString;
+    return out;
+  }
+
+  TEditor ed{4, 3};
+  TRVEditRVData& data = ed.Data();
+  TRVTableItemInfo* Table = nullptr;
+  TRVTableCellData* Cell = nullptr;
+};
+
+TEST_F(RVCellNumbering, NumbersRenumberedInALaterCellAreLaidOutWithTheirNewWidths) {
+  struct Case {
+    const char* name;
+    bool numbered;  // "x" starts as a list paragraph
+    std::function<void(RVCellNumbering&)> edit;
+    const char* ninth;  // the number the cell's ninth paragraph shows after the edit
+  } cases[] = {
+      {"list style applied to x", false,
+       [](RVCellNumbering& f) {
+         f.ed.Caret(0, 1);
+         f.ed.ApplyListStyle(0, 0, 1, false);
+       },
+       "10."},
+      {"lists removed from x", true,
+       [](RVCellNumbering& f) {
+         f.ed.Caret(1, 1);
+         f.ed.RemoveLists();
+       },
+       "9."},
+      {"Backspace deleting the marker of x", true,
+       [](RVCellNumbering& f) {
+         f.ed.Caret(1, 1);
+         QTest::keyClick(&f.ed, Qt::Key_Backspace);
+       },
+       "9."},
+  };
+  for (const bool nested : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nested ? ", the table nested in another" : ""));
+      ed.Clear();
+      data.Clear();
+      ed.StyleSheet->ListStyles().Clear();
+      Build(c.numbered, nested);
+      const QStringList numbersBefore = CellNumbers();
+      ASSERT_EQ(numbersBefore.size(), 10);
+      const QByteArray before = ed.SaveRVF();
+
+      c.edit(*this);
+      const QByteArray after = ed.SaveRVF();
+      ASSERT_NE(after, before);
+      ASSERT_EQ(CellNumbers()[8], c.ninth);
+      ExpectLaidOutAsAWhole("after the edit");
+
+      ed.Undo();
+      EXPECT_EQ(ed.SaveRVF(), before);
+      EXPECT_EQ(CellNumbers(), numbersBefore);
+      ExpectLaidOutAsAWhole("after undo");
+
+      ed.Redo();
+      EXPECT_EQ(ed.SaveRVF(), after);
+      EXPECT_EQ(CellNumbers()[8], c.ninth);
+      ExpectLaidOutAsAWhole("after redo");
+    }
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
