@@ -526,6 +526,11 @@ void TRVTableRows::InsertCols(int index, int count, bool decreaseWidth, int copy
       continue;
     }
     TRVTableCellData* s = copyIndex >= 0 ? row->GetItem(copyIndex) : nullptr;
+    // A model away from the insertion point may span rows that a cell widened over it already covers there:
+    // the copies stop above the first of them, which keeps its empty slots.
+    int span = 1;
+    if (s)
+      while (span < s->FRowSpan && r + span < Count() && !flagged[size_t(r + span)]) ++span;
     if (s && decreaseWidth)
       FTable->SetCellBestWidth(itemNo, TRVHTMLLength(int64_t(s->FBestWidth) * s->FColSpan / (s->FColSpan + count)),
                                r, copyIndex);
@@ -535,18 +540,14 @@ void TRVTableRows::InsertCols(int index, int count, bool decreaseWidth, int copy
       if (s) {
         FTable->AssignCellAttributes(itemNo, *s, r, index, true, s->FColSpan, 1);
         ChangeEmptyCellStyles(itemNo, r, index, GetFirstUntaggedTextStyleNo(s), GetFirstParaNo(s));
-        ChangeSpan(itemNo, r, index, false, s->FRowSpan);
+        ChangeSpan(itemNo, r, index, false, span);
       }
     }
-    if (s) {
-      for (int k = r + 1; k < r + s->FRowSpan && k < Count(); ++k) {
-        AddUndoInsertEmptyCell(itemNo, k, index, 1, count);
-        InsertEmptySlots(k, index, 1, count);
-      }
-      r += std::max(s->FRowSpan, 1);
-    } else {
-      ++r;
+    for (int k = r + 1; k < r + span; ++k) {
+      AddUndoInsertEmptyCell(itemNo, k, index, 1, count);
+      InsertEmptySlots(k, index, 1, count);
     }
+    r += span;
   }
 }
 
@@ -591,6 +592,10 @@ void TRVTableRows::InsertRows(int index, int count, bool decreaseHeight, int cop
       ++c;
       continue;
     }
+    // A model away from the insertion point may span columns that a cell lengthened over it already covers
+    // there: the copies stop left of the first of them, which gets its empty slots.
+    int span = 1;
+    while (span < s->FColSpan && c + span < colCount && !flagged[size_t(c + span)]) ++span;
     if (decreaseHeight)
       FTable->SetCellBestHeight(itemNo, TRVStyleLength(int64_t(s->FBestHeight) * s->FRowSpan / (s->FRowSpan + count)),
                                 copyIndex, c);
@@ -598,12 +603,12 @@ void TRVTableRows::InsertRows(int index, int count, bool decreaseHeight, int cop
       const int r = index + i;
       FTable->AssignCellAttributes(itemNo, *s, r, c, true, 1, s->FRowSpan);
       ChangeEmptyCellStyles(itemNo, r, c, GetFirstUntaggedTextStyleNo(s), GetFirstParaNo(s));
-      if (s->FColSpan > 1) {
-        AddUndoSpreadOverEmptyCells(itemNo, r, c, s->FColSpan);
-        SpreadOverEmptyCells(r, c, s->FColSpan);
+      if (span > 1) {
+        AddUndoSpreadOverEmptyCells(itemNo, r, c, span);
+        SpreadOverEmptyCells(r, c, span);
       }
     }
-    c += std::max(s->FColSpan, 1);
+    c += span;
   }
 }
 

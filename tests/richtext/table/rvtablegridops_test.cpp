@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <array>
 #include <random>
 
 #include "../edit/rvedithost.h"
@@ -186,6 +187,57 @@ TEST_F(RVTableEdit, InsertedColumnWidensASpanningCell) {
   EXPECT_NE(t->GetCell(1, 1), nullptr);
   EXPECT_TRUE(SpansHold(*t));
   ExpectOneStep(before, ed.SaveRVF());
+}
+
+// A model column or row away from the insertion point whose cell spans a line that a widened cell crosses:
+// the copies stop short of that line, so every slot stays covered once, for every insertion point and model,
+// on the table and on the same table turned; undo and redo give each state back.
+TEST_F(RVTableEdit, InsertedLinesCopyADistantModelWithoutCoveringASlotTwice) {
+  struct Case {
+    const char* name;
+    int rows, cols;
+    // (row, col, colSpan, rowSpan) merged before the table is inserted.
+    std::vector<std::array<int, 4>> merges;
+    bool insertCols;
+  } cases[] = {
+      // Cell (0, 2) spans both rows, cell (1, 0) both first columns.
+      {"columns", 2, 3, {{0, 2, 1, 2}, {1, 0, 2, 1}}, true},
+      {"rows of the turned table", 3, 2, {{0, 1, 1, 2}, {2, 0, 2, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    ed.Clear();
+    data.Clear();
+    TRVTableItemInfo* t = Insert(c.rows, c.cols, true, [&](TRVTableItemInfo& table) {
+      for (const auto& m : c.merges) table.Rows().MergeCells(m[0], m[1], m[2], m[3], true);
+    });
+    ASSERT_TRUE(SpansHold(*t));
+    const int lines = c.insertCols ? c.cols : c.rows;
+    for (int count : {1, 2})
+      for (int index = 0; index <= lines; ++index)
+        for (int copyIndex = -1; copyIndex < lines; ++copyIndex) {
+          SCOPED_TRACE(QStringLiteral("%1: %2 at %3, model %4").arg(c.name).arg(count).arg(index).arg(copyIndex).toStdString());
+          const QByteArray before = ed.SaveRVF();
+          if (c.insertCols)
+            t->InsertCols(index, count, copyIndex, false);
+          else
+            t->InsertRows(index, count, copyIndex, false);
+          Reformat(t);
+          ASSERT_EQ(c.insertCols ? t->ColCount() : t->RowCount(), lines + count);
+          EXPECT_TRUE(SpansHold(*t));
+          if (index == 1 && copyIndex == 2 && count == 1)
+            SavePicture(QStringLiteral("table_%1_inserted_from_a_distant_model.png")
+                            .arg(c.insertCols ? QStringLiteral("column") : QStringLiteral("row")));
+          const QByteArray after = ed.SaveRVF();
+          ed.Undo();
+          EXPECT_EQ(ed.SaveRVF(), before);
+          EXPECT_TRUE(SpansHold(*t));
+          ed.Redo();
+          EXPECT_EQ(ed.SaveRVF(), after);
+          EXPECT_TRUE(SpansHold(*t));
+          ed.Undo();
+          ASSERT_EQ(ed.SaveRVF(), before);
+        }
+  }
 }
 
 TEST_F(RVTableEdit, RowsInsertedWithCopyIndexAtIndexCopyTheRowThatWasThere) {
