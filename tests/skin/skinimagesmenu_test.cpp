@@ -145,6 +145,32 @@ TEST_F(SkinImagesMenu, KeysMoveTheHotItemAndChooseOrCancel) {
   EXPECT_EQ(itemClicks, 1);
 }
 
+// A key with Alt held closes the menu without a choice, whatever key it is and whichever cell is hot: the
+// key goes on to the closed window, which must not take it as a choice then or later.
+TEST_F(SkinImagesMenu, AKeyWithAltClosesWithoutAChoice) {
+  AddCells(6);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Down, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    Log.clear();
+    Menu.SetItemIndex(-1);
+    TbsSkinImagesMenuPopupWindow* popup = Open();
+    QTest::keyClick(popup, Qt::Key_Right);
+    QTest::keyClick(popup, Qt::Key_Right);
+    ASSERT_EQ(popup->MouseInItem, 1);
+    QTest::keyClick(popup, key, Qt::AltModifier);
+    EXPECT_EQ(Menu.PopupWindow(), nullptr);
+    EXPECT_EQ(Menu.ItemIndex(), -1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Log, (std::vector<QString>{"close"}));
+
+    // The next Enter with nothing hot accepts no cell: none was chosen.
+    popup = Open();
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(Menu.ItemIndex(), -1);
+    EXPECT_EQ(Log, (std::vector<QString>{"close", "close"}));
+  }
+}
+
 TEST_F(SkinImagesMenu, DownSkipsALeadingHeader) {
   TbsImagesMenuItem& header = Menu.ImagesItems().Add();
   header.Header = true;

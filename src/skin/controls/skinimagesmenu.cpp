@@ -266,6 +266,7 @@ void TbsSkinImagesMenuPopupWindow::Show(const TRect& PopupRect) {
 
 // The fade rises on a timer instead of holding the thread.
 void TbsSkinImagesMenuPopupWindow::FadeStep() {
+  if (FClosed) return;
   FFadeValue = std::min(FFadeValue + 10, FFadeTarget);
   SetWindowAlpha(this, static_cast<uint8_t>(FFadeValue));
   if (FFadeValue >= FFadeTarget) FFadeTimer->SetEnabled(false);
@@ -328,11 +329,14 @@ bool TbsSkinImagesMenuPopupWindow::eventFilter(QObject* watched, QEvent* event) 
   return false;
 }
 
+// A key that closed the menu (one with Alt) still comes here afterwards: it chooses nothing.
 void TbsSkinImagesMenuPopupWindow::keyPressEvent(QKeyEvent* event) {
+  if (FClosed) return;
   if (!FHooked) ProcessKey(event->key());
 }
 
 void TbsSkinImagesMenuPopupWindow::ProcessKey(int Key) {
+  if (FClosed) return;
   switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
