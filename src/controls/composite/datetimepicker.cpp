@@ -439,11 +439,14 @@ void TRzDateTimePicker::CloseUp() {
 void TRzDateTimePicker::focusInEvent(QFocusEvent* event) {
   FTypedTo = -1;
   FMovedOn = false;
+  FPendingDay = 0;
+  FDayTyped.clear();
   QDateTimeEdit::focusInEvent(event);
   UpdateFrame(false, true);
 }
 
 void TRzDateTimePicker::focusOutEvent(QFocusEvent* event) {
+  FPendingDay = 0;
   QDateTimeEdit::focusOutEvent(event);
   UpdateFrame(false, false);
 }
@@ -482,6 +485,13 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool fieldChar = typed.size() == 1 && typed[0].isLetterOrNumber() &&
                          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (fieldChar && edit->hasSelectedText()) {
+    // Typing over a selection of more than one field (all of it, or dragged over several) types over
+    // the first field it touches, field by field from there; the edit would refuse a digit that
+    // replaces the whole text, or put it in the last field.
+    edit->setCursorPosition(edit->selectionStart());
+    FTypedTo = -1;
+  }
   if (fieldChar && !edit->hasSelectedText() && edit->cursorPosition() != FTypedTo &&
       currentSection() != QDateTimeEdit::NoSection)
     setSelectedSection(currentSection());
@@ -494,14 +504,73 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QDateTimeEdit::Section before = currentSection();
+  if (!typed.isEmpty() && !typed[0].isPrint()) FPendingDay = 0;
+  if (fieldChar && typed[0].isDigit() && before == QDateTimeEdit::DaySection) {
+    TypeDayDigit(typed[0]);
+    event->accept();
+    return;
+  }
+  const QDate shownBefore = date();
   QDateTimeEdit::keyPressEvent(event);
   FTypedTo = fieldChar && !edit->hasSelectedText() ? edit->cursorPosition() : -1;
   FMovedOn = fieldChar && currentSection() != before;
+  // A month or year typed after a day the old month lacked takes that day, as far as it has it.
+  if (FPendingDay > 0 && fieldChar && date() != shownBefore &&
+      (before == QDateTimeEdit::MonthSection || before == QDateTimeEdit::YearSection)) {
+    const QDate typedMonth = date();
+    const QDate wanted(typedMonth.year(), typedMonth.month(), std::min(FPendingDay, typedMonth.daysInMonth()));
+    if (wanted != typedMonth) {
+      const bool selected = edit->hasSelectedText();
+      const QDateTimeEdit::Section section = currentSection();
+      setDate(wanted);
+      // The day may have grown by a digit: the caret keeps to its field.
+      setSelectedSection(section);
+      if (!selected) {
+        edit->setCursorPosition(edit->selectionEnd());
+        if (FTypedTo >= 0) FTypedTo = edit->cursorPosition();
+      }
+    }
+  }
+}
+
+// The day field takes its digits here rather than in the edit, which judges them by the month shown:
+// over June it cut "31" to 30, over February it went on to the month after "3". A day is whole after
+// two digits or after one that no day of any month continues (4 to 9); one the shown month lacks
+// shows the month's last day and waits for the month and year typed after it.
+void TRzDateTimePicker::TypeDayDigit(QChar Digit) {
+  QLineEdit* edit = lineEdit();
+  const bool fresh = edit->hasSelectedText() || FDayTyped.isEmpty() || FDayTyped.size() >= 2;
+  const QString digits = (fresh ? QString() : FDayTyped) + Digit;
+  const int value = digits.toInt();
+  if (value > 31 || (digits.size() == 2 && value == 0)) return;  // no day of any month: refused
+  FDayTyped = digits;
+  const QDate shown = date();
+  if (value > 0) {
+    FPendingDay = value > shown.daysInMonth() ? value : 0;
+    const QDate typedDay(shown.year(), shown.month(), std::min(value, shown.daysInMonth()));
+    if (typedDay != shown) setDate(typedDay);
+  }
+  const bool whole = digits.size() == 2 || value > 3;
+  const int index = currentSectionIndex();
+  if (whole && index + 1 < sectionCount()) {
+    setSelectedSection(sectionAt(index + 1));
+    FDayTyped.clear();
+    FTypedTo = -1;
+    FMovedOn = true;
+  } else {
+    setSelectedSection(QDateTimeEdit::DaySection);
+    edit->setCursorPosition(edit->selectionEnd());
+    FTypedTo = edit->cursorPosition();
+    FMovedOn = false;
+    if (whole) FDayTyped.clear();
+  }
 }
 
 void TRzDateTimePicker::mousePressEvent(QMouseEvent* event) {
   FTypedTo = -1;
   FMovedOn = false;
+  FPendingDay = 0;
+  FDayTyped.clear();
   if (HasDropDown() && event->button() == Qt::LeftButton &&
       event->position().x() >= width() - ScrollBarWidth - 4) {
     DropDown();

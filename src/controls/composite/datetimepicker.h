@@ -184,6 +184,7 @@ class TRzDateTimePicker : public QDateTimeEdit {
   void ApplyFormat();
   void ApplyDateRange();
   void ValueChanged();
+  void TypeDayDigit(QChar Digit);
   int FrameHotStyleProperty() const { return FFrame.FrameHotStyle(); }
   void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }
   int FrameSidesProperty() const { return FFrame.FrameSides(); }
@@ -211,6 +212,10 @@ class TRzDateTimePicker : public QDateTimeEdit {
   int FTypedTo = -1;
   // The last typed digit or letter filled its field and the caret went on to the next.
   bool FMovedOn = false;
+  // The digits typed into the day field so far, and a typed day the shown month lacks, to be taken
+  // once a month or year that has it is typed; 0 for none.
+  QString FDayTyped;
+  int FPendingDay = 0;
   QPointer<QWidget> FDropDown;
   std::vector<TRzMonthCalendar*> FCalendars;
 };

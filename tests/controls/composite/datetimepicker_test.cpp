@@ -307,3 +307,67 @@ TEST_F(PickerFixture, ATimePickerNeverDropsACalendarDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a user may have selected the text before typing over it.
+enum class TSelectBy { CtrlA, MouseDrag, ShiftEnd, FromMiddle };
+
+void SelectText(TRzDateTimePicker* picker, TSelectBy how) {
+  QLineEdit* edit = picker->findChild<QLineEdit*>();
+  switch (how) {
+    case TSelectBy::CtrlA: QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier); break;
+    case TSelectBy::MouseDrag: edit->setSelection(edit->text().size(), -edit->text().size()); break;
+    case TSelectBy::ShiftEnd:
+      edit->setCursorPosition(0);
+      edit->cursorForward(true, int(edit->text().size()));
+      break;
+    case TSelectBy::FromMiddle:
+      // From inside the last field back to the start.
+      edit->setSelection(int(edit->text().size()) - 1, 1 - int(edit->text().size()));
+      break;
+  }
+}
+
+// Typing over a selected value gives what was typed, field by field, whatever was selected and however:
+// the first field is typed over first, and a day typed before its month is not cut to the old month.
+TEST_F(PickerFixture, TypingOverASelectionGivesWhatWasTyped) {
+  struct Case {
+    const char* format;
+    TDateTime start;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"HH:mm", EncodeTime(8, 30, 0, 0), "22:45", "22:45"},
+      {"HH:mm", EncodeTime(8, 30, 0, 0), "7:05", "07:05"},
+      {"HH:mm", EncodeTime(8, 30, 0, 0), "0915", "09:15"},
+      {"HH:mm", EncodeTime(23, 59, 0, 0), "0000", "00:00"},
+      {"d MMM yyyy", EncodeDate(2179, 6, 5), "31 Dec 2030", "31 Dec 2030"},
+      {"d MMM yyyy", EncodeDate(2179, 2, 5), "30 Apr 2030", "30 Apr 2030"},
+      {"dd/MM/yyyy", EncodeDate(2179, 6, 5), "31/12/2030", "31/12/2030"},
+      {"dd/MM/yyyy", EncodeDate(2179, 6, 5), "31122030", "31/12/2030"},
+      // A day the new month does not have is cut to the month's last day once the month is typed.
+      {"dd/MM/yyyy", EncodeDate(2179, 6, 5), "31/02/2030", "28/02/2030"},
+  };
+  auto* other = new QLineEdit(&window);
+  other->show();
+  for (const TSelectBy how : {TSelectBy::CtrlA, TSelectBy::MouseDrag, TSelectBy::ShiftEnd, TSelectBy::FromMiddle}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + " selected by " + std::to_string(int(how)));
+      const bool time = QLatin1String(c.format).contains(u'H');
+      picker->SetKind(time ? dtkTime : dtkDate);
+      picker->SetDateMode(time ? dmUpDown : dmComboBox);
+      picker->SetFormat(QLatin1String(c.format));
+      picker->SetDateTime(c.start);
+      picker->setFocus();
+      SelectText(picker, how);
+      TypeText(picker, QLatin1String(c.typed));
+      EXPECT_EQ(picker->text(), QLatin1String(c.shown)) << "while typing";
+      other->setFocus();
+      EXPECT_EQ(picker->text(), QLatin1String(c.shown));
+    }
+  }
+}
+
+}  // namespace
