@@ -359,8 +359,10 @@ bool TCustomRVFormattedData::SelectControl(const QObject* control) {
     }
     if (item->StyleNo >= 0) continue;
     std::unique_ptr<TRVStoreSubRVData> state;
+    // An open cell's items are in its editor's document.
     for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext))
-      if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(sub); formatted && formatted->SelectControl(control))
+      if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(sub->GetRVData());
+          formatted && formatted->SelectControl(control))
         return true;
   }
   return false;

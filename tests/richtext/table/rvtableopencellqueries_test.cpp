@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -239,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, RVTableSelectClosesCell, ::testing::Range(0, 
 
 // The cell editor is a control of its own inside the editor: a selection in it is on the screen where that
 // control shows it, whichever of the two is asked.
+// A control in an open cell is found in the cell's editor and selected there, from the main editor as from the
+// cell's own.
+TEST_F(RVTableOpenCellQueries, AControlInAnOpenCellIsSelectedInItsEditor) {
+  auto* edit = new QLineEdit;
+  TRVTableItemInfo* t = Insert(2, 2, true, [edit](TRVTableItemInfo& table) {
+    table.GetCell(1, 1)->AddControlEx("", edit, -1, rvvaBaseline);
+  });
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->ItemCount(), 2);
+  for (TCustomDaruZade* asked : {static_cast<TCustomDaruZade*>(&ed), static_cast<TCustomDaruZade*>(cell)}) {
+    cell->RVData->SetSelectionBounds(0, 1, 0, 1);
+    ASSERT_TRUE(asked->SelectControl(edit)) << (asked == &ed ? "the main editor" : "the cell's editor");
+    int s = -1, so = -1, e = -1, eo = -1;
+    cell->GetSelectionBounds(s, so, e, eo, true);
+    EXPECT_EQ(std::tuple(s, so, e, eo), std::tuple(1, 0, 1, 1));
+    EXPECT_EQ(Editor(t), cell) << "the cell stays open";
+  }
+  QLineEdit stranger;
+  EXPECT_FALSE(ed.SelectControl(&stranger));
+}
+
 TEST_F(RVTableOpenCellQueries, TheSelectionRectangleOfAnOpenCellIsWhereItsEditorShowsIt) {
   ed.show();
   TRVTableItemInfo* t = Insert(2, 2);
