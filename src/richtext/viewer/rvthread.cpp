@@ -186,8 +186,10 @@ bool TRVWordEnumThread::InDocument(TCustomRVData* rvData) const {
   TCustomRVData* root = FDaruZade->RVData.get();
   std::function<bool(TCustomRVData*)> holds = [&](TCustomRVData* data) {
     if (data->GetSourceRVData() == rvData) return true;
-    for (int i = 0; i < data->ItemCount(); ++i) {
-      TCustomRVItemInfo* item = data->GetItem(i);
+    // An open cell's items, and the documents inside them, are in its editor's document.
+    TCustomRVData* items = Holder(data);
+    for (int i = 0; i < items->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = items->GetItem(i);
       if (item->StyleNo >= 0) continue;
       std::unique_ptr<TRVStoreSubRVData> store;
       for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))

@@ -404,6 +404,37 @@ TEST(LiveSpelling, CellsAreCheckedInOrderAndAWordTypedIntoAnOpenCellIsMarkedInIt
       << "the cell's editor shows the mark";
 }
 
+// A table inside an open cell is still in the document: the thread set back into one of its cells goes on from
+// there instead of dropping the place.
+TEST(LiveSpelling, APlaceInATableInsideAnOpenCellIsKept) {
+  TManualSpellingClock clock;
+  SpellingEditor ed;
+  TRVTableItemInfo* t = AddCellsDocument(ed);
+  ed.StartLiveSpelling();
+  ed.Settle();
+  auto* nested = dynamic_cast<TRVTableItemInfo*>(t->GetCell(0, 0)->GetItem(1));
+  ASSERT_NE(nested, nullptr);
+  TRVTableCellData* inner = nested->GetCell(0, 1);
+  ASSERT_NE(OpenCell(t, 0, 0), nullptr);
+  ASSERT_EQ(t->GetCell(0, 0)->ItemCount(), 0) << "the cell's items are in its editor";
+  TRVWordEnumThread* thread = ed.WordEnumThread();
+  ASSERT_NE(thread, nullptr);
+  ed.Settle();
+  ed.ForgetWords();
+  thread->Stop(false, true);
+  inner->GetItem(0)->ItemState &= ~TRVItemStates(rvisSpellChecked);
+  thread->LaterSetBackTo(inner, 0, 1);
+  thread->ContinueCheckWithoutResuming();
+  EXPECT_EQ(thread->CurRVData(), inner);
+  thread->DoContinueCheck();
+  ed.Settle();
+  clock.Advance(50);
+  ed.Settle();
+  const std::vector<QString> words = ed.Words();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front(), "nny");
+}
+
 // Opening a cell moves its items into the editor and closing moves them back: the thread, which may be reading
 // them, is stopped before they move.
 TEST(LiveSpelling, OpeningAndClosingACellStopTheThreadBeforeTheItemsMove) {
