@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <optional>
 
 #include "controls/base/beep.h"
 #include "controls/base/borders.h"
@@ -41,6 +42,8 @@ struct TRzCustomEdit::Private {
   TButtonState FButtonState = bsUp;
   bool FInControl = false;
   bool FOverControl = false;
+  // Where the mouse last moved over the control; empty once it left.
+  std::optional<QPoint> MousePos;
 
   int MarginLeft = 0, MarginRight = 0;
   QString TextAtEntry;  // what Esc brings back while a mask is in use
@@ -225,6 +228,16 @@ void TRzCustomEdit::UpdateMargins() {
   const TRect c = ClientRect();
   setTextMargins(c.Left + d->MarginLeft, c.Top, width() - c.Right + d->MarginRight, height() - c.Bottom);
   update();
+  // The button may have come, gone or moved under a mouse that stays put.
+  UpdateMouseOverButton();
+}
+
+void TRzCustomEdit::UpdateMouseOverButton() {
+  d->FMouseOverButton = d->MousePos && d->FShowDropButton && DropButtonRect().ToQRect().contains(*d->MousePos);
+  // Set from the state, not from its last change: the line edit sets its own cursor on a read-only
+  // switch, and a leave from the button must give the text cursor back to a later entry over the text.
+  const Qt::CursorShape shape = d->FMouseOverButton ? Qt::ArrowCursor : Qt::IBeamCursor;
+  if (cursor().shape() != shape) setCursor(shape);
 }
 
 TRect TRzCustomEdit::DropButtonRect() const {
@@ -417,7 +430,8 @@ void TRzCustomEdit::enterEvent(QEnterEvent* event) {
 
 void TRzCustomEdit::leaveEvent(QEvent* event) {
   QLineEdit::leaveEvent(event);
-  d->FMouseOverButton = false;
+  d->MousePos.reset();
+  UpdateMouseOverButton();
   UpdateFrame(true, false);
 }
 
@@ -427,8 +441,12 @@ void TRzCustomEdit::changeEvent(QEvent* event) {
     case QEvent::EnabledChange:
       UpdateColors();
       update();
+      UpdateMouseOverButton();
       break;
-    case QEvent::ReadOnlyChange: ReadOnlyChanged(); break;
+    case QEvent::ReadOnlyChange:
+      ReadOnlyChanged();
+      UpdateMouseOverButton();
+      break;
     case QEvent::LayoutDirectionChange: UpdateMargins(); break;
     default: break;
   }
@@ -491,12 +509,9 @@ void TRzCustomEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TRzCustomEdit::mouseMoveEvent(QMouseEvent* event) {
-  const bool over = d->FShowDropButton && DropButtonRect().ToQRect().contains(event->position().toPoint());
-  if (over != d->FMouseOverButton) {
-    d->FMouseOverButton = over;
-    // The arrow shows over the button, the text cursor elsewhere.
-    setCursor(over ? Qt::ArrowCursor : Qt::IBeamCursor);
-  }
+  // The arrow shows over the button, the text cursor elsewhere.
+  d->MousePos = event->position().toPoint();
+  UpdateMouseOverButton();
   QLineEdit::mouseMoveEvent(event);
 }
 

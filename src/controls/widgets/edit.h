@@ -178,6 +178,8 @@ class TRzCustomEdit : public QLineEdit, public IParentColorClient {
 
  private:
   void UpdateMargins();
+  // Whether the mouse is over the drop button, and the cursor that goes with it.
+  void UpdateMouseOverButton();
   void ReleaseButton();
   void SetAlignProperty(int value) { SetAlign(TAlign(value)); }
   void SetFrameHotStyleProperty(int value) { SetFrameHotStyle(TFrameStyle(value)); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -51,6 +52,21 @@ struct DateEditFixture : ::testing::Test {
     test::FocusWindow::Deliver();
   }
 };
+
+TEST_F(DateEditFixture, PointerLeftOverTheButtonComesBackAsTheTextCursor) {
+  const auto moveTo = [this](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, edit->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+  };
+  moveTo(Centre(edit->DropButtonRect()));
+  EXPECT_EQ(edit->cursor().shape(), Qt::ArrowCursor);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(edit, &leave);
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), edit->mapToGlobal(QPointF(10, 10)));
+  QApplication::sendEvent(edit, &enter);
+  moveTo(QPoint(10, 10));
+  EXPECT_EQ(edit->cursor().shape(), Qt::IBeamCursor);
+}
 
 TEST_F(DateEditFixture, EmptyUntilSetAndZeroIsAValueOnceSet) {
   EXPECT_TRUE(edit->text().isEmpty());

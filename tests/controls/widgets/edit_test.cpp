@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -186,6 +187,116 @@ TEST(Edit, DropButtonTakesTheRightOfTheFrameAreaAndIsGoneWhileReadOnly) {
   readOnly.SetReadOnly(true);
   readOnly.SetDropButtonVisible(true);
   EXPECT_FALSE(readOnly.ShowingDropButton());
+}
+
+// The mouse as the window system reports it to the control.
+void MouseTo(QWidget* w, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+void MouseOut(QWidget* w) {
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w, &leave);
+}
+void MouseIn(QWidget* w, QPoint at) {
+  QEnterEvent enter(at, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &enter);
+  MouseTo(w, at);
+}
+
+TEST(Edit, PointerIsTheArrowOverTheDropButtonOnly) {
+  struct Route {
+    const char* What;
+    // Gets the edit, a point on its button and one on its text; ends with the mouse somewhere.
+    std::function<void(DropEdit&, QPoint, QPoint)> Steps;
+    Qt::CursorShape Expected;
+  };
+  const std::vector<Route> routes = {
+      {"out from the button, back over the text",
+       [](DropEdit& e, QPoint button, QPoint text) {
+         MouseTo(&e, button);
+         MouseOut(&e);
+         MouseIn(&e, text);
+       },
+       Qt::IBeamCursor},
+      {"out from the button, back over the button",
+       [](DropEdit& e, QPoint button, QPoint) {
+         MouseTo(&e, button);
+         MouseOut(&e);
+         MouseIn(&e, button);
+       },
+       Qt::ArrowCursor},
+      {"disabled on the button, out, enabled, back over the text",
+       [](DropEdit& e, QPoint button, QPoint text) {
+         MouseTo(&e, button);
+         e.setEnabled(false);
+         MouseOut(&e);
+         e.setEnabled(true);
+         MouseIn(&e, text);
+       },
+       Qt::IBeamCursor},
+      {"read-only on and off while resting on the button, then a move on it",
+       [](DropEdit& e, QPoint button, QPoint) {
+         MouseTo(&e, button);
+         e.SetReadOnly(true);
+         e.SetReadOnly(false);
+         MouseTo(&e, button + QPoint(0, 1));
+       },
+       Qt::ArrowCursor},
+      {"read-only while resting on the button: that spot is text now",
+       [](DropEdit& e, QPoint button, QPoint) {
+         MouseTo(&e, button);
+         e.SetReadOnly(true);
+       },
+       Qt::IBeamCursor},
+      {"the button hidden under the resting mouse",
+       [](DropEdit& e, QPoint button, QPoint) {
+         MouseTo(&e, button);
+         e.SetDropButtonVisible(false);
+       },
+       Qt::IBeamCursor},
+      {"the button shown under the resting mouse",
+       [](DropEdit& e, QPoint button, QPoint) {
+         e.SetDropButtonVisible(false);
+         MouseTo(&e, button);
+         e.SetDropButtonVisible(true);
+       },
+       Qt::ArrowCursor},
+      {"a resize takes the button away from the resting mouse",
+       [](DropEdit& e, QPoint button, QPoint) {
+         MouseTo(&e, button);
+         e.resize(e.width() + 40, e.height());
+       },
+       Qt::IBeamCursor},
+      {"right-to-left moves the button to the other side of the resting mouse",
+       [](DropEdit& e, QPoint button, QPoint) {
+         MouseTo(&e, button);
+         e.setLayoutDirection(Qt::RightToLeft);
+       },
+       Qt::IBeamCursor},
+      {"right-to-left: the arrow over the button on the left",
+       [](DropEdit& e, QPoint, QPoint text) {
+         MouseTo(&e, text);
+         e.setLayoutDirection(Qt::RightToLeft);
+         const TRect r = e.DropButtonRect();
+         MouseTo(&e, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+       },
+       Qt::ArrowCursor},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.What);
+    FocusWindow window;
+    auto* edit = new DropEdit(&window);
+    edit->setGeometry(10, 10, 121, 21);
+    edit->SetDropButtonVisible(true);
+    edit->show();
+    const TRect r = edit->DropButtonRect();
+    const QPoint button((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), text(10, 10);
+    MouseIn(edit, text);
+    EXPECT_EQ(edit->cursor().shape(), Qt::IBeamCursor);
+    route.Steps(*edit, button, text);
+    EXPECT_EQ(edit->cursor().shape(), route.Expected);
+  }
 }
 
 TEST(Edit, DropDownThatRaisesStillEndsTheSequence) {
