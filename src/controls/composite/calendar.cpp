@@ -270,9 +270,13 @@ void TRzCalendar::CalcLayout() {
       FAreas[area] = {x, y, x + bw, y + bh};
     };
     if (HasElement(ceTodayButton) && HasElement(ceClearButton)) {
-      const int split = (strip.Left + strip.Right - FTodayBtnWidth - FClearBtnWidth - 5) / 2 + FTodayBtnWidth;
-      place(caTodayButton, strip.Left, split, FTodayBtnWidth);
-      place(caClearButton, split + 5, strip.Right, FClearBtnWidth);
+      // Right-to-left puts Clear first; each button keeps the width of its own caption.
+      const bool rtl = layoutDirection() == Qt::RightToLeft;
+      const TRzCalendarArea first = rtl ? caClearButton : caTodayButton, second = rtl ? caTodayButton : caClearButton;
+      const int firstW = rtl ? FClearBtnWidth : FTodayBtnWidth, secondW = rtl ? FTodayBtnWidth : FClearBtnWidth;
+      const int split = (strip.Left + strip.Right - firstW - secondW - 5) / 2 + firstW;
+      place(first, strip.Left, split, firstW);
+      place(second, split + 5, strip.Right, secondW);
     } else if (HasElement(ceTodayButton)) {
       place(caTodayButton, strip.Left, strip.Right, FTodayBtnWidth);
     } else {
@@ -357,7 +361,11 @@ void TRzCalendar::SetViewDateForced(TDateTime value, bool force) {
   }
   FViewDate = start;
   DoViewDateChange();
-  const TDateTime last = start - 1;
+  RebuildGrid();
+}
+
+void TRzCalendar::RebuildGrid() {
+  const TDateTime last = FViewDate - 1;
   FFirstDateInGrid = last - ((DayOfWeek(last) + 5 - FFirstDay) % 7);
   update();
 }
@@ -715,10 +723,12 @@ void TRzCalendar::ArrowStep() {
   if (FOverArea != FPressedArea) return;
   const bool due = FCounter < 20 ? FCounter % 5 == 0 : FCounter < 200 ? FCounter % 2 == 0 : true;
   if (!due) return;
+  // Right-to-left reads the months the other way: the left arrow goes forward.
+  const int forward = layoutDirection() == Qt::RightToLeft ? -1 : 1;
   if (FPressedArea == caLeftArrow)
-    ViewMonthsOn(-1);
+    ViewMonthsOn(-forward);
   else if (FPressedArea == caRightArrow)
-    ViewMonthsOn(1);
+    ViewMonthsOn(forward);
 }
 
 void TRzCalendar::mouseReleaseEvent(QMouseEvent* event) {
@@ -867,11 +877,16 @@ void TRzCalendar::focusOutEvent(QFocusEvent* event) {
 void TRzCalendar::changeEvent(QEvent* event) {
   TRzCustomPanel::changeEvent(event);
   if (event->type() == QEvent::FontChange) Measure();
+  if (event->type() == QEvent::LayoutDirectionChange) update();
 }
 
 void TRzCalendar::showEvent(QShowEvent* event) {
   TRzCustomPanel::showEvent(event);
+  // The locale's first weekday may have changed since creation: the grid must start on the one the
+  // day names now start on. The month shown and the date stay.
+  const int firstDay = FFirstDay;
   ApplyFirstDay();
+  if (FFirstDay != firstDay) RebuildGrid();
   FTodayTimer->SetEnabled(true);
 }
 

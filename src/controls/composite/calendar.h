@@ -213,6 +213,8 @@ class TRzCalendar : public TRzCustomPanel {
   void Measure();
   void CalcLayout();
   void ApplyFirstDay();
+  // The top-left cell from the month shown and the first weekday.
+  void RebuildGrid();
   void ArrowStep();
   void YearSpinnerStep(int years);
   void PaintDays(TCanvas& canvas);

@@ -230,6 +230,72 @@ namespace {
 
 // Day numbers stand apart: in every row the ink of one cell's number ends at least 2 pixels before the
 // next cell's number begins, also for two-digit days after a one-digit one ("9 10 11").
+// Right-to-left reverses the reading of the calendar's controls: Clear stands left of Today, and the
+// left arrow goes forward a month; each button keeps the width of its own caption.
+TEST_F(CalendarFixture, RightToLeftSwapsTheButtonsAndReversesTheArrows) {
+  calendar->SetCaptionTodayBtn(QStringLiteral("Today's date"));
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  calendar->resize(calendar->CanAutoSize());
+  const auto arrowSteps = [this](TRzCalendarArea arrow) {
+    const TDateTime before = calendar->ViewDate();
+    QTest::mousePress(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(arrow)));
+    QTest::mouseRelease(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(arrow)));
+    const TDateTime after = calendar->ViewDate();
+    return after > before ? 1 : after < before ? -1 : 0;
+  };
+  const struct {
+    Qt::LayoutDirection Direction;
+    const char* Picture;
+    bool TodayFirst;
+    int LeftArrow;
+  } cases[] = {{Qt::LeftToRight, "calendar_left_to_right.png", true, -1},
+               {Qt::RightToLeft, "calendar_right_to_left.png", false, 1}};
+  const TRect ltrToday = calendar->AreaRect(caTodayButton), ltrClear = calendar->AreaRect(caClearButton);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Picture);
+    calendar->setLayoutDirection(c.Direction);
+    const TRect today = calendar->AreaRect(caTodayButton), clear = calendar->AreaRect(caClearButton);
+    EXPECT_EQ(today.Left < clear.Left, c.TodayFirst);
+    EXPECT_EQ(today.Width(), ltrToday.Width());
+    EXPECT_EQ(clear.Width(), ltrClear.Width());
+    EXPECT_EQ(today.Top, clear.Top);
+    EXPECT_EQ(arrowSteps(caLeftArrow), c.LeftArrow);
+    EXPECT_EQ(arrowSteps(caRightArrow), -c.LeftArrow);
+    test::SavePicture(*calendar, QString::fromLatin1(c.Picture));
+    // The click lands on the button that stands there.
+    calendar->SetDate(EncodeDate(2026, 1, 20));
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(today));
+    EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10));
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(clear));
+    EXPECT_EQ(calendar->Date(), 0);
+    calendar->SetDate(EncodeDate(2026, 3, 10));
+  }
+}
+
+// The locale's first weekday is read again when the calendar is shown; the grid follows it, so each
+// column holds the weekday its heading names.
+TEST(Calendar, ShowingAfterTheLocalesFirstWeekdayChangedRebuildsTheGrid) {
+  test::DateSettingsScope dates{EncodeDate(2026, 3, 10) + 0.4};
+  test::FocusWindow window;
+  auto* calendar = new TRzCalendar(&window);
+  calendar->move(10, 10);
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  ASSERT_EQ(calendar->FirstDay(), 0);
+  EXPECT_EQ(DayOfWeek(calendar->FirstDateInGrid()), 2) << "a Monday";
+  int changes = 0;
+  calendar->OnChange = [&](QObject*) { ++changes; };
+  TFormatSettings fs = FormatSettings();
+  fs.FirstDayOfWeek = 6;
+  SetFormatSettings(fs);
+  calendar->show();
+  EXPECT_EQ(calendar->FirstDay(), 6);
+  EXPECT_EQ(DayOfWeek(calendar->FirstDateInGrid()), 1) << "a Sunday under the heading Sun";
+  EXPECT_EQ(calendar->FirstDateInGrid(), EncodeDate(2026, 2, 22));
+  EXPECT_EQ(calendar->Date(), EncodeDate(2026, 3, 10));
+  EXPECT_EQ(changes, 0) << "showing changes no date";
+  test::SavePicture(*calendar, QStringLiteral("calendar_first_weekday_sunday.png"));
+}
+
 TEST_F(CalendarFixture, DayNumbersStandAtLeastTwoPixelsApart) {
   {
     calendar->SetElements(ceAllElements);
