@@ -35,6 +35,7 @@
 #include "platform/graphics/fontsubst.h"
 #include "platform/system/dmservices.h"
 #include "richtext/edit/rvedit.h"
+#include "richtext/format/rvrtfimport.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
@@ -159,6 +160,15 @@ TfrmAnimateWord::TfrmAnimateWord(QWidget* parent) : QDialog(parent), FGif(std::m
   Rve = editor.get();
   FHost = std::make_unique<TRichEditHost>(std::move(editor));
   rvs = &FHost->rvs();
+  // RTF pasted or dropped into a cool word keeps the form's one style and only what a word can show:
+  // no notes, numbering fields or bookmarks, and highlights as plain colours.
+  rv::TRVRTFReaderProperties& rtf = Rve->RTFReadProperties();
+  rtf.SetTextStyleMode(rv::rvrsUseSpecified);
+  rtf.SetParaStyleMode(rv::rvrsUseSpecified);
+  rtf.SetIgnoreNotes(true);
+  rtf.SetIgnoreSequences(true);
+  rtf.SetIgnoreBookmarks(true);
+  rtf.SetConvertHighlight(rv::rtfhlFixedColors);
   CreateToolbars();
 
   ImgShow = new QLabel(this);

@@ -35,6 +35,7 @@
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
+#include "richtext/format/rvrtfimport.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
@@ -127,6 +128,12 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   rve->setParent(this);
   rve->setObjectName(QStringLiteral("rve"));
   rve->SetUndoLimit(-1);
+  // Pasted or dropped RTF takes the panel's one text and paragraph style, as typed text does: the panel
+  // font is the subtitle's font.
+  rv::TRVRTFReaderProperties& rtf = rve->RTFReadProperties();
+  rtf.SetTextStyleMode(rv::rvrsUseSpecified);
+  rtf.SetParaStyleMode(rv::rvrsUseSpecified);
+  rtf.SetUnicodeMode(rv::rvruOnlyUnicode);
   CreateToolBar();
   CreateRightMenu();
   FillLists();

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <atomic>
 
@@ -111,6 +114,25 @@ TEST_F(AnimateWordEdit, TheCreationDefaults) {
   EXPECT_EQ(form->ShowHeight(), 32);
   EXPECT_EQ(form->ImgShow->size(), QSize(64, 32));
   EXPECT_TRUE(form->IsPlay());
+}
+
+// Pasted RTF brings no notes into a cool word: it has nowhere to show them.
+TEST_F(AnimateWordEdit, PastedRtfLeavesNotesOut) {
+  form->show();
+  Type(QStringLiteral("ab"));
+  const int before = form->rvs->TextStyles().Count();
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/rtf"),
+                QByteArrayLiteral("{\\rtf1\\ansi {\\b\\i bold}x{\\footnote\\pard {\\super\\chftn} note}}"));
+  QApplication::clipboard()->setMimeData(data);
+  form->Rve->Paste();
+  QString text;
+  for (int i = 0; i < form->Rve->ItemCount(); ++i) {
+    EXPECT_GE(form->Rve->GetItemStyle(i), 0) << i;
+    text += form->Rve->GetItemTextW(i);
+  }
+  EXPECT_TRUE(text.endsWith(QStringLiteral("boldx"))) << text.toStdString();
+  EXPECT_EQ(form->rvs->TextStyles().Count(), before);
 }
 
 TEST_F(AnimateWordEdit, SpeedLevelsSetTheShowTimerAndItsLabel) {

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
@@ -204,6 +206,42 @@ TEST_F(MyRichEditTest, ToolbarConversionsChangeTheSelectionAndUndoByteForByte) {
   Panel.cboWordSpace->SetItemIndex(3);
   Panel.ApplyTextConversion(11);
   EXPECT_EQ(ItemStyle(1).CharSpacing, 3);
+}
+
+// RTF pasted or dropped into the panel takes the panel's one style, even where a style like the RTF's exists.
+TEST_F(MyRichEditTest, PastedAndDroppedRtfTakesThePanelsStyle) {
+  Type("ABCDE");
+  Select(1, 3);
+  Press(Panel.btnBold);
+  ASSERT_GE(Panel.rvs->TextStyles().Count(), 2);
+  const QByteArray rtf = QByteArrayLiteral("{\\rtf1\\ansi {\\b bold}}");
+  const auto rtfData = [&] {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/rtf"), rtf);
+    return data;
+  };
+  QTest::keyClick(Panel.rve, Qt::Key_End, Qt::ControlModifier);
+  QApplication::clipboard()->setMimeData(rtfData());
+  Panel.rve->Paste();
+  std::unique_ptr<QMimeData> dropped(rtfData());
+  const QPoint at(2, 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Panel.rve->viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Panel.rve->viewport(), &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Panel.rve->viewport(), &drop);
+  // In the panel's one style the pasted runs join the text around them.
+  QString text;
+  for (int i = 0; i < Panel.rve->ItemCount(); ++i) {
+    const QString item = Panel.rve->GetItemTextW(i);
+    text += item;
+    if (item.contains(QStringLiteral("bold"))) {
+      EXPECT_EQ(Panel.rve->GetItemStyle(i), 0) << i;
+      EXPECT_EQ(Panel.rve->GetItemPara(i), 0) << i;
+    }
+  }
+  EXPECT_EQ(text.count(QStringLiteral("bold")), 2) << text.toStdString();
 }
 
 TEST_F(MyRichEditTest, ParagraphButtonsAlignIndentWithinLimitsAndSetLineSpacing) {
