@@ -145,10 +145,14 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
       damaged = CheckScreenAreas(root);
     }
     if (!root->HasAttribute(dockey::DeviceName))
-      throw EXmlError(QStringLiteral("The file holds no screen (no attribute %1)").arg(dockey::DeviceName));
+      throw EXmlFormatError(QStringLiteral("The file holds no screen (no attribute %1)").arg(dockey::DeviceName));
   } catch (const std::exception& e) {
-    const QString reason = QString::fromUtf8(e.what());
-    DebugPrint("Open screen file:", FileName, reason);
+    DebugPrint("Open screen file:", FileName, QString::fromUtf8(e.what()));
+    // A file of another kind (text, a picture, bytes) or a damaged one is told apart in the user's
+    // language; the XML layer's own words are for the trace.
+    const QString reason = dynamic_cast<const EXmlFormatError*>(&e)
+                               ? LangText(QStringLiteral("提示框/不是显示屏文件"), {FileName})
+                               : QString::fromUtf8(e.what());
     if (Failure) *Failure = reason;
     if (ShowErrors) ShowError(FileFailureText(FileName, reason));
     return false;
@@ -279,6 +283,8 @@ IFreeNode TfmMain::ReadLargeScreenFile(const QString& FileName, std::vector<TDam
   // pointers, which only the hand-over dereferences: it runs on this thread, and only while this call
   // still waits for it (a cancelled job's hand-over is dropped).
   const auto stop = std::make_shared<std::atomic<bool>>(false);
+  // Whether the failure was the file's kind or form, which the user is told apart from others.
+  const auto notScreen = std::make_shared<std::atomic<bool>>(false);
   QEventLoop loop;
   struct TRead {
     IFreeNode Root;
@@ -297,11 +303,17 @@ IFreeNode TfmMain::ReadLargeScreenFile(const QString& FileName, std::vector<TDam
   };
   FOpenWork->Start(
       FileName,
-      [FileName, stop, into = &read, done = &finish](const TBackgroundWork::TReport& Report) -> std::function<void()> {
-        const IFreeNode root = LoadScreenDocumentInSteps(FileName, [&](qint64 Done, qint64 Total) {
-          Report(Total > 0 ? int(kReadShare * Done / Total) : kReadShare);
-          return !stop->load();
-        });
+      [FileName, stop, notScreen, into = &read, done = &finish](const TBackgroundWork::TReport& Report) -> std::function<void()> {
+        IFreeNode root;
+        try {
+          root = LoadScreenDocumentInSteps(FileName, [&](qint64 Done, qint64 Total) {
+            Report(Total > 0 ? int(kReadShare * Done / Total) : kReadShare);
+            return !stop->load();
+          });
+        } catch (const EXmlFormatError&) {
+          notScreen->store(true);
+          throw;
+        }
         if (!root) return {};
         Report(kParsedShare);
         auto damaged = std::make_shared<std::vector<TDamagedArea>>(CheckScreenAreas(root));
@@ -318,7 +330,10 @@ IFreeNode TfmMain::ReadLargeScreenFile(const QString& FileName, std::vector<TDam
       });
   if (!finished) loop.exec();
   progress.OnCancel = nullptr;
-  if (!failure.isEmpty()) throw EXmlError(failure);
+  if (!failure.isEmpty()) {
+    if (notScreen->load()) throw EXmlFormatError(failure);
+    throw EXmlError(failure);
+  }
   Damaged = std::move(read.Damaged);
   return read.Root;
 }

@@ -188,7 +188,7 @@ void RequireXmlStart(const QByteArray& head, const QString& name) {
   const qsizetype at = FirstNonXmlOffset(head);
   if (at < 0) return;
   const QString what = name.isEmpty() ? QStringLiteral("The data") : QStringLiteral("The file %1").arg(name);
-  throw EXmlError(QStringLiteral("%1 is no XML document: byte 0x%2 at offset %3 cannot be XML")
+  throw EXmlFormatError(QStringLiteral("%1 is no XML document: byte 0x%2 at offset %3 cannot be XML")
                       .arg(what)
                       .arg(static_cast<unsigned char>(head[at]), 2, 16, QLatin1Char('0'))
                       .arg(at));
@@ -275,7 +275,7 @@ void TDocXML::LoadFromBytes(QByteArray bytes) {
   RequireXmlStart(bytes.left(4096), QString());
   QString error;
   auto parsed = ParseXmlBytes(bytes, error);
-  if (!parsed) throw EXmlError(error);
+  if (!parsed) throw EXmlFormatError(error);
   doc = std::move(parsed);
 }
 
@@ -524,7 +524,7 @@ void TXMLFreeNode::LoadFromBytes(QByteArray ABytes, const QString& AName) {
     CodeNO = 0xFFFE;
     parsed = ParseText(text, error);
   }
-  if (!parsed) throw EXmlError(QStringLiteral("LoadFromFile Fail!  ") + AName + QStringLiteral(": ") + error);
+  if (!parsed) throw EXmlFormatError(QStringLiteral("LoadFromFile Fail!  ") + AName + QStringLiteral(": ") + error);
   doc->Adopt(std::move(parsed));
   FOwner = doc->OldDoc();
   Node = FOwner->document_element();

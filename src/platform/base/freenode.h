@@ -14,6 +14,13 @@ class EXmlError : public Exception {
   using Exception::Exception;
 };
 
+// The bytes are no XML document, or no well-formed one: the file is of another kind or damaged, which
+// a reader may tell the user apart from a file that could not be read at all.
+class EXmlFormatError : public EXmlError {
+ public:
+  using EXmlError::EXmlError;
+};
+
 class TDocXML;
 class TXMLFreeNode;
 using IDocXML = std::shared_ptr<TDocXML>;

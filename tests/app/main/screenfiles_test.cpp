@@ -9,7 +9,10 @@
 #include <functional>
 #include <limits>
 
+#include <QMessageBox>
+
 #include "../base/modaldialog.h"
+#include "app/base/messageboxes.h"
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/openprogress.h"
 #include "app/main/screenfiles.h"
@@ -567,6 +570,63 @@ TEST_F(ScreenFiles, ALargeFileCanBeCancelledAndFailsAsAnyFile) {
   EXPECT_FALSE(direct.isEmpty());
   EXPECT_EQ(stepped, direct);
   EXPECT_EQ(Tree().topLevelItemCount(), screens);
+}
+
+
+// A file that is no screen, opened through "打开", is named in a box in the chosen language that says so,
+// never in the XML layer's English; nothing is added to the tree. The start-up list says the same.
+TEST_F(ScreenFiles, AFileThatIsNoScreenIsToldSoInTheChosenLanguage) {
+  struct Case {
+    const char* Name;
+    QByteArray Bytes;
+  };
+  QByteArray random(512, '\0');
+  for (int i = 0; i < random.size(); ++i) random[i] = char((i * 167 + 13) % 256);
+  const Case cases[] = {
+      {"notes.led", QByteArray("note to self: buy LEDs\n")},
+      {"random.led", random},
+      {"page.led", QByteArray("<html><body>no screen</body></html>")},
+      {"cut.led", QStringLiteral("<显示屏 设备名称=").toUtf8()},
+  };
+  for (const char* language : {"中文", "English"}) {
+    if (QString::fromUtf8(language) == QLatin1String("English")) {
+      for (TLanguageMenuItem* item : window->LanguageMenuItems())
+        if (item->text() == QLatin1String("English")) item->trigger();
+      ASSERT_EQ(LangText(QStringLiteral("提示框/错误")), QStringLiteral("Error"));
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.Name);
+      const QString file = Devices(QString::fromLatin1(c.Name));
+      {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+      }
+      const int screens = Tree().topLevelItemCount();
+      Messages().clear();
+      NextFiles() = {file};
+      window->O2->trigger();
+      ASSERT_EQ(Errors().size(), 1u);
+      const QString text = Errors()[0].Text;
+      EXPECT_EQ(text, LangText(QStringLiteral("提示框/不是显示屏文件"), {file}));
+      EXPECT_TRUE(text.contains(file));
+      EXPECT_FALSE(text.contains(QStringLiteral("XML"))) << text.toStdString();
+      EXPECT_EQ(Tree().topLevelItemCount(), screens);
+      QString failure;
+      EXPECT_FALSE(window->OpenScreenFile(file, false, &failure));
+      EXPECT_EQ(FileFailureText(file, failure), text);
+      if (QLatin1String(c.Name) == QLatin1String("notes.led")) {
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(window.get(), TMsgKind::mkError, Errors()[0].Caption, text);
+        box->show();
+        box->grab().save(OutputPath(QStringLiteral("notascreen_%1.png")
+                                        .arg(QString::fromUtf8(language) == QLatin1String("English") ? "english"
+                                                                                                     : "chinese")));
+        box->hide();
+      }
+    }
+  }
+  EXPECT_NE(LangText(QStringLiteral("提示框/不是显示屏文件")), QStringLiteral("提示框/不是显示屏文件"));
 }
 
 }  // namespace
