@@ -430,6 +430,8 @@ void TfmMain::BuildProgramPage() {
   RzSpinEdit1 = new rz::TRzSpinEdit(GroupBox7);
   RzSpinEdit1->setObjectName(QStringLiteral("RzSpinEdit1"));
   RzSpinEdit1->SetMax(1000);
+  // Typed over as the speed and stay boxes are; Backspace and Delete stay swallowed.
+  RzSpinEdit1->SetAllowKeyEdit(true);
   RzSpinEdit1->setGeometry(124, 22, 64, 22);
   RzRadioButton2 = new rz::TRzRadioButton(GroupBox7);
   RzRadioButton2->setObjectName(QStringLiteral("RzRadioButton2"));
@@ -438,6 +440,7 @@ void TfmMain::BuildProgramPage() {
   RzSpinEdit2 = new rz::TRzSpinEdit(GroupBox7);
   RzSpinEdit2->setObjectName(QStringLiteral("RzSpinEdit2"));
   RzSpinEdit2->SetMax(1000);
+  RzSpinEdit2->SetAllowKeyEdit(true);
   RzSpinEdit2->setGeometry(124, 52, 64, 22);
   RzCheckBox5 = new rz::TRzCheckBox(GroupBox7);
   RzCheckBox5->setObjectName(QStringLiteral("RzCheckBox5"));

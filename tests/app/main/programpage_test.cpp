@@ -9,6 +9,7 @@
 #include "controls/composite/datetimepicker.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/listbox.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinedit.h"
@@ -134,6 +135,51 @@ TEST_F(ProgramPage, ATypedEndDateIsStoredWhole) {
   window->dtBegin->setFocus();
   EXPECT_EQ(window->dtEnd->text(), typed);
   EXPECT_EQ(Attr(dockey::ToDate), QStringLiteral("2020-01-01"));
+}
+
+// The play count and play seconds take typed digits over their value, as the speed and stay boxes do;
+// erasing stays swallowed.
+TEST_F(ProgramPage, ThePlayCountAndSecondsTakeTypedDigits) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const struct {
+    rz::TRzRadioButton* Radio;
+    rz::TRzSpinEdit* Spin;
+    const char* Mode;
+  } boxes[] = {{window->RzRadioButton1, window->RzSpinEdit1, "0"}, {window->RzRadioButton2, window->RzSpinEdit2, "1"}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Mode);
+    b.Radio->SetChecked(true);
+    ASSERT_EQ(Attr(dockey::PlayMode), QLatin1String(b.Mode));
+    b.Spin->setFocus();
+    b.Spin->selectAll();
+    QTest::keyClicks(b.Spin, QStringLiteral("250"));
+    EXPECT_EQ(b.Spin->text(), QStringLiteral("250"));
+    EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("250"));
+    // A digit typed at the end is added to the value.
+    b.Spin->end(false);
+    QTest::keyClick(b.Spin, Qt::Key_0);
+    EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("2500"));
+    window->edtDirect->setFocus();  // leaving keeps the value within the box's range
+    EXPECT_EQ(b.Spin->text(), QStringLiteral("1000"));
+    EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("1000"));
+  }
+}
+
+// The end date typed over the whole selected text: every field takes what was typed, the day too,
+// which the old month (June) lacks.
+TEST_F(ProgramPage, AnEndDateTypedOverTheSelectedTextIsStoredWhole) {
+  window->rzcbEnableTime->SetChecked(true);
+  window->dtEnd->SetDate(ToDateTime(QDateTime(QDate(2179, 6, 5), QTime(0, 0))));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->dtEnd->setFocus();
+  window->dtEnd->findChild<QLineEdit*>()->selectAll();
+  const QString typed = QDate(2030, 12, 31).toString(window->dtEnd->displayFormat());
+  QTest::keyClicks(window->dtEnd, typed);
+  window->dtBegin->setFocus();
+  EXPECT_EQ(window->dtEnd->text(), typed);
+  EXPECT_EQ(Attr(dockey::ToDate), QStringLiteral("2030-12-31"));
 }
 
 }  // namespace
