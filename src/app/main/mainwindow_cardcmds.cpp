@@ -92,22 +92,28 @@ void TfmMain::RzButton3Click() {
   dialog.FN = screen;
   dialog.InitData();
   ShowDialog(&dialog);
+  // The dialog writes the screen's document: the screen page shows what it wrote.
+  LoadScreenPageSettings(screen);
 }
 
 void TfmMain::RzBitBtn2Click() {
   if (!TreeView1->Selected()) return;
   TfmLightSet& dialog = LightSetDialog();
-  dialog.FN = ScreenDocument();
+  const IFreeNode screen = ScreenDocument();
+  dialog.FN = screen;
   dialog.InitData();
   ShowDialog(&dialog);
+  LoadScreenPageSettings(screen);
 }
 
 void TfmMain::RzBitBtn3Click() {
   if (!TreeView1->Selected()) return;
   TfmAutoPowerOff& dialog = AutoPowerOffDialog();
-  dialog.FN = ScreenDocument();
+  const IFreeNode screen = ScreenDocument();
+  dialog.FN = screen;
   dialog.InitData();
   ShowDialog(&dialog);
+  LoadScreenPageSettings(screen);
 }
 
 void TfmMain::N27Click() {

@@ -41,6 +41,8 @@ void TfmMain::N28Click() {
     dialog.FN = screen;
     dialog.InitData();
   });
+  // The dialog writes the screen's document: the screen page shows what it wrote.
+  LoadScreenPageSettings(screen);
 }
 
 void TfmMain::N29Click() {
@@ -51,6 +53,7 @@ void TfmMain::N29Click() {
     dialog.FN = screen;
     dialog.InitData();
   });
+  LoadScreenPageSettings(screen);
 }
 
 void TfmMain::N5Click() {

@@ -6,7 +6,9 @@
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "cardside/cardside.h"
+#include "app/device/autopoweroff.h"
 #include "app/device/editdevice.h"
+#include "app/device/lightset.h"
 #include "app/device/sendprogram.h"
 #include "app/device/switchpage.h"
 #include "app/main/mainwindow.h"
@@ -27,6 +29,7 @@
 #include "controls/widgets/toolbutton.h"
 #include "devicedialogsfixture.h"
 #include "ledscreen/base/eventnotify.h"
+#include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/send/sendprogram.h"
@@ -217,6 +220,57 @@ TEST_F(DeviceCommands, SelectingAScreenShowsItsOwnBrightnessWithoutWritingIt) {
   const auto plain = [](QString Xml) { return Xml.remove(QRegularExpression(QStringLiteral(" MaxSize=\"[^\"]*\""))); };
   EXPECT_EQ(plain(one->XML()), plain(oneBefore));
   EXPECT_EQ(plain(two->XML()), plain(twoBefore));
+}
+
+// Whichever way the brightness or timed power dialog is opened, the screen page under the design shows
+// what the dialog stored once it closes, not what it showed before.
+TEST_F(DeviceCommands, TheScreenPageFollowsWhatTheDialogsStored) {
+  struct Opener {
+    const char* Name;
+    std::function<void()> Open;
+    bool Light;
+  };
+  const Opener openers[] = {
+      {"RzButton3", [&] { window->RzButton3->Click(); }, true},
+      {"RzBitBtn2", [&] { window->RzBitBtn2->Click(); }, true},
+      {"N28", [&] { window->N28->trigger(); }, true},
+      {"rztbLight", [&] { window->rztbLight->Click(); }, true},
+      {"RzBitBtn3", [&] { window->RzBitBtn3->Click(); }, false},
+      {"N29", [&] { window->N29->trigger(); }, false},
+  };
+  for (const Opener& o : openers) {
+    SCOPED_TRACE(o.Name);
+    window->TreeView1->SetSelected(window->TreeView1->Items().GetFirstNode());
+    Choose(window->RadioButton1);
+    window->RzCheckBox4->SetChecked(false);
+    ASSERT_EQ(Attr(QStringLiteral("屏幕参数")), QStringLiteral("默认"));
+    ASSERT_EQ(Attr(QStringLiteral("定时开关机")), QStringLiteral("False"));
+    WhenModal([](QDialog& d) {
+      if (auto* light = qobject_cast<TfmLightSet*>(&d)) {
+        light->RadioButton3->SetChecked(true);
+        light->PeriodBoxes[1]->SetChecked(true);
+      } else if (auto* power = qobject_cast<TfmAutoPowerOff*>(&d)) {
+        power->RzRadioButton1->SetChecked(true);
+        power->ApplyPowerMode();
+      }
+      d.reject();
+    });
+    o.Open();
+    if (o.Light) {
+      ASSERT_EQ(Attr(QStringLiteral("屏幕参数")), QStringLiteral("自定义"));
+      ASSERT_EQ(Attr(Use(2)), QStringLiteral("True"));
+      EXPECT_TRUE(window->RadioButton3->Checked());
+      EXPECT_FALSE(window->RadioButton1->Checked());
+      EXPECT_EQ(window->PageControl2->ActivePage(), window->tbCustoms);
+      EXPECT_TRUE(window->RzCheckBox2->Checked());
+      EXPECT_TRUE(window->RzTrackBar3->isEnabled());
+    } else {
+      ASSERT_TRUE(TextToBoolDef(Attr(QStringLiteral("定时开关机")), false));
+      EXPECT_TRUE(window->RzCheckBox4->Checked());
+      EXPECT_EQ(window->RzDateTimePicker4->isEnabled(), window->RzCheckBox4->Checked());
+    }
+  }
+  window->grab().save(OutputPath(QStringLiteral("screenpage_after_dialog.png")));
 }
 
 TEST_F(DeviceCommands, ReadingTheBrightnessTicksOnlyThePeriodsInUse) {
