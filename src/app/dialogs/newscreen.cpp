@@ -496,17 +496,21 @@ void TfmNewScreen::BoardsChanged(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots)
   FIsBusy = false;
 }
 
-void TfmNewScreen::DotsLeft(rz::TRzSpinEdit* Dots, rz::TRzSpinEdit* Boards) {
+// The value left is the one the screen gets: within the field's range first, then whole boards, so
+// that 99999 shows 8992 with 32-dot boards rather than the range's 9000 that is no whole board.
+void TfmNewScreen::DotsLeft(rz::TRzSpinEdit* Dots) {
   const int step = std::max(1, int(Dots->Increment()));
-  if (SpinInt(Dots) % step != 0) SetSpinText(Dots, SpinInt(Boards) * step);
+  const int dots = std::clamp(SpinInt(Dots), int(Dots->Min()), std::max(int(Dots->Min()), int(Dots->Max())));
+  if (dots != SpinInt(Dots)) SetSpinText(Dots, dots);
+  if (dots % step != 0) SetSpinText(Dots, std::max(step, dots / step * step));
 }
 
 void TfmNewScreen::edtScreenWidthChange() { DotsChanged(edtScreenWidth, edtScreenWidth2); }
 void TfmNewScreen::edtScreenHeightChange() { DotsChanged(edtScreenHeight, edtScreenHeight2); }
 void TfmNewScreen::edtScreenWidth2Change() { BoardsChanged(edtScreenWidth2, edtScreenWidth); }
 void TfmNewScreen::edtScreenHeight2Change() { BoardsChanged(edtScreenHeight2, edtScreenHeight); }
-void TfmNewScreen::edtScreenWidthExit() { DotsLeft(edtScreenWidth, edtScreenWidth2); }
-void TfmNewScreen::edtScreenHeightExit() { DotsLeft(edtScreenHeight, edtScreenHeight2); }
+void TfmNewScreen::edtScreenWidthExit() { DotsLeft(edtScreenWidth); }
+void TfmNewScreen::edtScreenHeightExit() { DotsLeft(edtScreenHeight); }
 
 bool TfmNewScreen::eventFilter(QObject* Watched, QEvent* Event) {
   // Before the spin edit clamps what was typed, the value snaps to whole boards.

@@ -264,6 +264,40 @@ TEST_F(NewScreenDialog, OkChecksInOrderAndLeavesTheValues) {
   EXPECT_EQ(Setting("ScreenColor"), QStringLiteral("2"));
 }
 
+// A width or height typed out of range or off the board's step shows, once OK is pressed, the value the
+// screen gets: the largest whole number of boards within the range, or one board at least.
+TEST_F(NewScreenDialog, ATypedSizeShowsWhatIsApplied) {
+  TfmNewScreen& d = *dialog;
+  const struct {
+    bool Width;
+    const char* Typed;
+    int Applied;
+  } cases[] = {{true, "99999", 8992}, {true, "100", 96}, {true, "9000", 8992}, {true, "20", 32}, {true, "64", 64},
+               {false, "99999", 8992}, {false, "100", 96}, {false, "5", 16}};
+  for (const bool leaveFirst : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Width ? "width " : "height ") + c.Typed + (leaveFirst ? " left" : " OK at once"));
+      d.NewScreen(QStringLiteral("显示屏"), 1);
+      d.show();
+      Activate(d);
+      ASSERT_EQ(d.unitPadKind->Text(), QStringLiteral("P10 单色户外 32*16"));
+      rz::TRzSpinEdit* typed = c.Width ? d.edtScreenWidth : d.edtScreenHeight;
+      Type(typed, QLatin1String(c.Typed));
+      if (leaveFirst) Leave();
+      d.setResult(0);
+      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+      ASSERT_EQ(d.result(), QDialog::Accepted);
+      TScreenProps props;
+      d.GetScreenProps(props);
+      const int applied = c.Width ? props.ScreenWidth : props.ScreenHeight;
+      EXPECT_EQ(applied, c.Applied);
+      EXPECT_EQ(typed->Text(), QString::number(applied));
+      EXPECT_EQ((c.Width ? d.edtScreenWidth2 : d.edtScreenHeight2)->Text(),
+                QString::number(applied / (c.Width ? 32 : 16)));
+    }
+  }
+}
+
 TEST_F(NewScreenDialog, LoadingAScreenFillsTheDialogAndReadsTheBoardKindEitherWay) {
   TfmNewScreen& d = *dialog;
   dm->Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("SetDeciceId"), true);
