@@ -180,13 +180,25 @@ void TRVRTFTableImport::TableStart(TRVRTFReaderProperties& props) {
 void TRVRTFTableImport::CellEnd(TRVRTFReaderProperties& props) {
   TTableSubDataInfo* info = Top(props);
   if (!info) return;
-  if (!props.CharProps().Hidden) info->Hidden = false;
   if (info->IsLastRow) {
-    // The row marked as the table's last one ended it: this cell starts a table of its own.
-    if (TableEnd(props, false)) TableStart(props);
-    info = Top(props);
-    if (!info) return;
+    // The row marked as the table's last one ended it: this cell starts a table of its own. What has gone
+    // into the cell since that row (at least the run that closes the cell) is the new table's, so it is kept
+    // out of the table that ends and handed to the new one.
+    std::unique_ptr<TRVTableItemInfo> started = std::move(info->lastrow);
+    const bool rowFinished = info->RowFinished;
+    info->RowFinished = true;
+    if (TableEnd(props, false)) {
+      TableStart(props);
+      info = Top(props);
+      if (!info) return;
+      info->lastrow = std::move(started);
+      props.FCurrentRVData = info->lastrow->Cells(0, 0);
+    } else {
+      info->lastrow = std::move(started);
+      info->RowFinished = rowFinished;
+    }
   }
+  if (!props.CharProps().Hidden) info->Hidden = false;
   TRVTableItemInfo& row = *info->lastrow;
   if (props.FCurrentRVData->ItemCount() == 0) {
     props.AddTextRun(TRVRawByteString(), false, rtf_ts_NewPara);

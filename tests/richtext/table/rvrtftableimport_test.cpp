@@ -205,6 +205,46 @@ TEST_F(RTFTableImport, NestedTableGoesIntoItsCell) {
   EXPECT_TRUE(Text(cell).startsWith("outer"));
 }
 
+// A row marked as the table's last ends the table: a row that follows at once starts a new table, whatever
+// its first cell holds.
+TEST_F(RTFTableImport, LastRowEndsTheTable) {
+  const struct {
+    const char* Name;
+    QByteArray Body;
+    QList<QStringList> Tables;  // each table's rows, cells joined by '/'
+  } cases[] = {
+      {"last row, then a row", "\\trowd\\cellx1000\\lastrow\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl B\\cell\\row",
+       {{"A"}, {"B"}}},
+      {"next table's first cell empty",
+       "\\trowd\\cellx1000\\lastrow\\pard\\intbl A\\cell\\row\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\cell B\\cell\\row",
+       {{"A"}, {"/B"}}},
+      {"next table's first cell has two paragraphs",
+       "\\trowd\\cellx1000\\lastrow\\pard\\intbl A\\cell\\row\\trowd\\cellx1000\\pard\\intbl B\\par C\\cell\\row",
+       {{"A"}, {"B|C"}}},
+      {"last row of two", "\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\trowd\\cellx1000\\lastrow\\pard\\intbl B\\cell\\row"
+       "\\trowd\\cellx1000\\pard\\intbl C\\cell\\row",
+       {{"A", "B"}, {"C"}}},
+      {"no last row", "\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\trowd\\cellx1000\\pard\\intbl B\\cell\\row", {{"A", "B"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    ASSERT_EQ(Read(Doc(c.Body)), rtf_ec_OK);
+    QList<QStringList> tables;
+    for (int n = 0; TRVTableItemInfo* t = Table(n); ++n) {
+      QStringList rows;
+      for (int r = 0; r < t->RowCount(); ++r) {
+        QStringList cells;
+        for (int k = 0; k < t->ColCount(); ++k) cells << CellText(t, r, k);
+        rows << cells.join(u'/');
+      }
+      tables << rows;
+    }
+    EXPECT_EQ(tables, c.Tables);
+    EXPECT_TRUE(Text(&data).endsWith("|after")) << Text(&data).toStdString();
+  }
+}
+
 TEST_F(RTFTableImport, IgnoreTablesAndAutoHideGridLines) {
   const QByteArray rtf = Doc("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row");
   props.SetAutoHideTableGridLines(true);

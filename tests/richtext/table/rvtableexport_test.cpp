@@ -254,6 +254,71 @@ TEST_F(TableExport, RTFReaderGetsTheTablesBackAsWritten) {
   }
 }
 
+// Our own RTF marks each table's last row; a table that follows straight after it (no paragraph between) must
+// come back as a table of its own, not as more rows of the first.
+TEST_F(TableExport, RTFReaderKeepsAdjacentTablesApart) {
+  struct TableShape {
+    int Rows, Cols;
+    QStringList Texts;
+  };
+  const struct {
+    const char* what;
+    std::vector<TableShape> tables;
+    bool paragraphBetween;
+  } cases[] = {
+      {"two 1x1 tables", {{1, 1, {"A"}}, {1, 1, {"B"}}}, false},
+      {"second table's first cell empty", {{1, 1, {"A"}}, {1, 2, {"", "B"}}}, false},
+      {"three tables of different shapes", {{2, 2, {"a", "b", "c", "d"}}, {1, 3, {"e", "f", "g"}}, {3, 1, {"h", "i", "j"}}},
+       false},
+      {"table, paragraph, table", {{1, 1, {"A"}}, {1, 1, {"B"}}}, true},
+      {"one table of two rows", {{2, 1, {"A", "B"}}}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    v.RVData->Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    for (size_t i = 0; i < k.tables.size(); ++i) {
+      if (i > 0 && k.paragraphBetween) v.AddNL(QStringLiteral("between"), 0, 0);
+      Add(k.tables[i].Rows, k.tables[i].Cols, k.tables[i].Texts);
+    }
+    Finish();
+    const QByteArray rtf = RTF();
+    RVTableInitialize();
+    std::unique_ptr<TRVStyle> style = MakeImportStyle();
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties props;
+    QBuffer in;
+    in.setData(rtf);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
+    std::vector<TRVTableItemInfo*> tables;
+    QStringList texts;
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+        tables.push_back(t);
+      else if (data.GetItemStyle(i) >= 0 && !data.GetItemTextW(i).isEmpty())
+        texts << data.GetItemTextW(i);
+    }
+    EXPECT_EQ(texts, k.paragraphBetween ? QStringList({"before", "between", "after"}) : QStringList({"before", "after"}))
+        << rtf.constData();
+    ASSERT_EQ(tables.size(), k.tables.size()) << rtf.constData();
+    for (size_t i = 0; i < tables.size(); ++i) {
+      SCOPED_TRACE(i);
+      const TableShape& want = k.tables[i];
+      ASSERT_EQ(tables[i]->RowCount(), want.Rows);
+      ASSERT_EQ(tables[i]->ColCount(), want.Cols);
+      for (int r = 0; r < want.Rows; ++r)
+        for (int c = 0; c < want.Cols; ++c) {
+          TRVTableCellData* cell = tables[i]->Cells(r, c);
+          ASSERT_TRUE(cell);
+          QString text;
+          for (int n = 0; n < cell->ItemCount(); ++n) text += cell->GetItemTextW(n);
+          EXPECT_EQ(text, want.Texts[r * want.Cols + c]) << r << "," << c;
+        }
+    }
+  }
+}
+
 TEST_F(TableExport, DocXSpansAndPercentWidth) {
   TRVTableItemInfo* t = Add(3, 2, {"wide", "", "tall", "a", "", "b"});
   t->MergeCells(0, 0, 2, 1, false);
