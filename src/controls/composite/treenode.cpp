@@ -148,7 +148,7 @@ void TTreeNode::CustomSort(const std::function<int(TTreeNode* a, TTreeNode* b)>&
 TTreeNode* TTreeNodes::Insert(TTreeNode* parent, int index, const QString& text, void* data) {
   auto* node = new TTreeNode;
   node->setText(0, text);
-  node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+  node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
   node->Data = data;
   if (parent)
     parent->insertChild(index < 0 ? parent->childCount() : index, node);

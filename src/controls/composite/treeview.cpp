@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <optional>
+#include <utility>
 
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
@@ -638,6 +639,7 @@ void TRzCustomTreeView::Delete(TTreeNode* node) {
 
 void TRzCustomTreeView::DeleteNotify(TTreeNode* node) {
   if (FRClickNode == node) FRClickNode = nullptr;
+  if (FRightPressNode == node) FRightPressNode = nullptr;
   Delete(node);
 }
 
@@ -720,15 +722,34 @@ bool TRzCustomTreeView::RightClick(QPoint pos) {
 void TRzCustomTreeView::mousePressEvent(QMouseEvent* event) {
   // A right click does not move the selection.
   if (event->button() == Qt::RightButton) {
+    FRightPressPos = event->position().toPoint();
+    FRightPressNode = GetNodeAt(FRightPressPos.x(), FRightPressPos.y());
+    FRightDragged = false;
     event->accept();
     return;
   }
   QTreeWidget::mousePressEvent(event);
 }
 
+void TRzCustomTreeView::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::RightButton) && FRightPressNode && !FRightDragged && dragEnabled() &&
+      (event->position().toPoint() - FRightPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+    FRightDragged = true;
+    event->accept();
+    BeginRightDrag(std::exchange(FRightPressNode, nullptr));
+    return;
+  }
+  QTreeWidget::mouseMoveEvent(event);
+}
+
 void TRzCustomTreeView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::RightButton) {
     QTreeWidget::mouseReleaseEvent(event);
+    return;
+  }
+  FRightPressNode = nullptr;
+  if (std::exchange(FRightDragged, false)) {
+    event->accept();
     return;
   }
   const QPoint pos = event->position().toPoint();

@@ -216,12 +216,16 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   virtual void ShowNodeContextMenu(TTreeNode* node, const QPoint& pos);
   virtual void DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& menu);
   void PopupAt(QMenu* menu, const QPoint& clientPos);
+  // The platform's begin-right-drag notification: a node was dragged with the right button in a view that
+  // drags (dragEnabled). No right click follows it. Left drags come through startDrag.
+  virtual void BeginRightDrag(TTreeNode* node) { (void)node; }
 
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -238,6 +242,11 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   TTreeNode* FRClickNode = nullptr;
 
  private:
+  // A right press on a node that may become a right drag; once it has, its release is no right click.
+  TTreeNode* FRightPressNode = nullptr;
+  QPoint FRightPressPos;
+  bool FRightDragged = false;
+
   friend class TTreeNode;
   friend class TTreeNodes;
   class Delegate;

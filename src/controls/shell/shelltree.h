@@ -158,6 +158,8 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   void DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void startDrag(Qt::DropActions supportedActions) override;
+  void BeginRightDrag(TTreeNode* node) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -168,6 +170,8 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   QString EditText(TTreeNode* node);
 
  private:
+  // The OLE drag of a node out of the tree, with the node shown as the drop target meanwhile.
+  void OleDragNode(TTreeNode* node, TMouseButton button);
   void BaseFolderChanged();
   void SelectedFolderChanged();
   void PublishSelection();

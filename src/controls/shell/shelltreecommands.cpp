@@ -117,7 +117,15 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
       FIgnoreNextChangeNotify = false;
     }
   }
-  if (std::exchange(FRefreshDeferred, false)) RefreshNodes();
+  // The view is still editing until the edit closes (unless the sort above closed it): a refresh run now
+  // would only record itself again, so it runs when the editor is gone.
+  if (!IsEditing() && !FDeferRefresh && std::exchange(FRefreshDeferred, false)) RefreshNodes();
+}
+
+void TRzCustomShellTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  TRzCustomTreeView::closeEditor(editor, hint);
+  // A refresh held back by the edit, whether it was taken, refused or cancelled.
+  if (!IsEditing() && !FDeferRefresh && std::exchange(FRefreshDeferred, false)) RefreshNodes();
 }
 
 bool TRzCustomShellTree::CreateNewFolder(bool editNow) {
@@ -251,19 +259,41 @@ uint32_t TRzCustomShellTree::GetDragDropAttributesForNode(TTreeNode* node) {
 
 void TRzCustomShellTree::startDrag(Qt::DropActions supportedActions) {
   if (!HasOption(stoOleDrag)) return TRzCustomTreeView::startDrag(supportedActions);
-  FDragNode = NodeOf(currentItem());
+  // Qt starts left drags only; a right one comes through BeginRightDrag.
+  OleDragNode(NodeOf(currentItem()), TMouseButton::mbLeft);
+}
+
+void TRzCustomShellTree::BeginRightDrag(TTreeNode* node) {
+  if (!HasOption(stoOleDrag)) return TRzCustomTreeView::BeginRightDrag(node);
+  OleDragNode(node, TMouseButton::mbRight);
+}
+
+void TRzCustomShellTree::OleDragNode(TTreeNode* node, TMouseButton button) {
+  struct TEnd {
+    TRzCustomShellTree* Tree;
+    ~TEnd() {
+      Tree->FDragNode = nullptr;
+      Tree->SetDropHighlight(nullptr);
+    }
+  } end{this};
+  FDragNode = node;
   SetDropHighlight(FDragNode);
   TRzShellTreeData* data = GetDataFromNode(FDragNode);
-  if (data && data->Parent())
-    DoOleDrag(QApplication::mouseButtons() & Qt::RightButton ? TMouseButton::mbRight : TMouseButton::mbLeft);
-  FDragNode = nullptr;
-  SetDropHighlight(nullptr);
+  if (data && data->Parent()) DoOleDrag(button);
 }
 
 void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
   FDeferRefresh = true;
   bool dropped = false;
   {
+    // Whatever happens, refreshes run again afterwards; one recorded meanwhile runs only after a drag that ended.
+    struct TEnd {
+      TRzCustomShellTree* Tree;
+      ~TEnd() {
+        Tree->FDeferRefresh = false;
+        if (std::uncaught_exceptions()) Tree->FRefreshDeferred = false;
+      }
+    } end{this};
     TDataObject_shtv dataObject(this, FDragNode);
     const uint32_t effects = GetDragDropAttributesForNode(FDragNode);
     const std::unique_ptr<TDropSource_shlvtv> source = CreateDropSource(button);
@@ -271,7 +301,6 @@ void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
     drag->setMimeData(DataObjectToMime(&dataObject).release());
     dropped = RunDragLoop(drag, ActionsOf(effects), ActionOf(effects)) != Qt::IgnoreAction;
   }
-  FDeferRefresh = false;
   if (std::exchange(FRefreshDeferred, false) || dropped) RefreshNodes();
 }
 

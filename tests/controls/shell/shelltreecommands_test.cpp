@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -57,6 +58,7 @@ class ShellTreeCommands : public ::testing::Test {
     Tree.reset();
     TRzCustomShellTree::SetMenuTrackHook({});
     TRzCustomShellTree::SetWaitHook({});
+    SetDragLoopHook({});
     ShellHooks() = {};
     SetTickSource({});
     TTimer::UseManualClock(false);
@@ -178,6 +180,39 @@ TEST_F(ShellTreeCommands, RenameInPlace) {
   EXPECT_TRUE(QFileInfo(Path("/disk/gamma")).isDir());
 }
 
+TEST_F(ShellTreeCommands, ARefreshAskedForDuringARenameRunsWhenTheEditEnds) {
+  // A folder appears while a name is edited; the change's refresh waits for the edit, and then shows it,
+  // whether the shell took the name, refused it (taken) or the edit was cancelled.
+  const struct {
+    const char* name;
+    const char* text;  // none: Esc
+    const char* shownAfter;
+  } rows[] = {{"refused", "beta", "alpha"}, {"taken", "gamma", "gamma"}, {"cancelled", nullptr, "gamma"}};
+  int made = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TTreeNode* node = Child(Top(), "alpha") ? Child(Top(), "alpha") : Child(Top(), "gamma");
+    ASSERT_TRUE(node);
+    Tree->SetSelected(node);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Tree->IsEditing());
+    const QString fresh = QString("fresh-%1").arg(++made);
+    TFakeShell::MakeDir(Shell.Root + "/disk/" + fresh.toUtf8());
+    Tree->RefreshNodes();
+    EXPECT_FALSE(Child(Top(), fresh));
+    if (row.text) {
+      Editor()->setText(row.text);
+      Commit();
+    } else {
+      QTest::keyClick(Editor(), Qt::Key_Escape);
+      test::FocusWindow::Deliver();
+    }
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_TRUE(Child(Top(), row.shownAfter));
+    EXPECT_TRUE(Child(Top(), fresh));
+  }
+}
+
 TEST_F(ShellTreeCommands, DefaultKeysRunVerbs) {
   TTreeNode* beta = Child(Top(), "beta");
   Tree->SetSelected(beta);
@@ -227,6 +262,72 @@ TEST_F(ShellTreeCommands, CreateNewFolderWaitsThenEdits) {
   Tree->SetSelected(Top());
   Tree->CreateNewFolder(false);
   EXPECT_EQ(Waits, std::vector<int>{2100});
+}
+
+TEST_F(ShellTreeCommands, DraggingAFolderWithEitherButtonStartsTheShellDrag) {
+  Tree->SetOptions(Tree->Options() | Sto(stoOleDrag));
+  struct Seen {
+    QStringList names;
+    uint32_t effects = 0;
+    TTreeNode* dragNode = nullptr;
+    TTreeNode* highlighted = nullptr;
+  };
+  std::vector<Seen> drags;
+  SetDragLoopHook([&](QDrag* drag, Qt::DropActions supported, Qt::DropAction) {
+    Seen seen;
+    for (const QUrl& url : drag->mimeData()->urls()) seen.names << url.toLocalFile();
+    seen.effects = EffectsOf(supported);
+    seen.dragNode = Tree->DragNode();
+    seen.highlighted = Tree->DropHighlight();
+    drags.push_back(seen);
+    // A folder appears meanwhile: the refresh it asks for waits for the drag's end.
+    TFakeShell::MakeDir(Shell.Root + "/disk/made-" + QByteArray::number(int(drags.size())));
+    Tree->RefreshNodes();
+    EXPECT_FALSE(Child(Top(), QString("made-%1").arg(drags.size())));
+    return Qt::IgnoreAction;
+  });
+  auto drag = [&](Qt::MouseButton button, TTreeNode* node) {
+    const QPoint from = Tree->visualItemRect(node).center();
+    QTest::mousePress(Tree->viewport(), button, {}, from);
+    QTest::mouseMove(Tree->viewport(), from + QPoint(5, 2));
+    QTest::mouseMove(Tree->viewport(), from + QPoint(30, 12));
+    QTest::mouseRelease(Tree->viewport(), button, {}, from + QPoint(30, 12));
+  };
+  Tree->SetSelected(Top());
+  const struct {
+    Qt::MouseButton button;
+    const char* folder;
+  } rows[] = {{Qt::LeftButton, "beta"}, {Qt::RightButton, "alpha"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    TTreeNode* node = Child(Top(), row.folder);
+    ASSERT_TRUE(node);
+    const size_t before = drags.size();
+    MenuTexts.clear();
+    drag(row.button, node);
+    EXPECT_EQ(drags.size(), before + 1);
+    if (drags.size() != before + 1) continue;
+    const Seen& seen = drags.back();
+    EXPECT_EQ(seen.names, QStringList{Path("/disk/") + row.folder});
+    EXPECT_EQ(seen.effects, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    EXPECT_EQ(seen.dragNode, node);
+    EXPECT_EQ(seen.highlighted, node);
+    // Cleaned up, the refresh held back ran, and a right drag shows no menu on its release.
+    EXPECT_EQ(Tree->DragNode(), nullptr);
+    EXPECT_EQ(Tree->DropHighlight(), nullptr);
+    EXPECT_TRUE(Child(Top(), QString("made-%1").arg(drags.size())));
+    EXPECT_TRUE(MenuTexts.isEmpty());
+  }
+  // A right click that does not move still shows the menu.
+  QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, Tree->visualItemRect(Child(Top(), "beta")).center());
+  EXPECT_TRUE(MenuTexts.contains("Rena&me"));
+  // The base node has no parent to give it away; without stoOleDrag neither button drags.
+  drag(Qt::LeftButton, Top());
+  EXPECT_EQ(drags.size(), 2u);
+  Tree->SetOptions(Tree->Options() & ~Sto(stoOleDrag));
+  drag(Qt::LeftButton, Child(Top(), "beta"));
+  drag(Qt::RightButton, Child(Top(), "beta"));
+  EXPECT_EQ(drags.size(), 2u);
 }
 
 TEST_F(ShellTreeCommands, DropsCopyFilesIntoNodes) {
