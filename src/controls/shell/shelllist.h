@@ -176,6 +176,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void GridPainted(QPainter& painter) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -239,6 +240,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   TDropChoice ChooseDropTarget(QPoint pt, uint32_t keyState, bool dropping);
   std::unique_ptr<IDropTarget_NRC> FolderDropTarget();
   void SetDropHighlight(TListItem* item);
+  // The widget the items are drawn on: the grid's in the icon, small-icon and list views, else the rows'.
+  QWidget* ItemsSite() const;
   void RunKeyCommand(const std::function<void()>& command);
   bool ClaimsEnter();
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QListView>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -135,15 +136,11 @@ void TRzCustomShellList::OpenItem(TListItem* item) {
 
 void TRzCustomShellList::OpenSelectedItems() {
   Synchronize(true);
-  std::vector<PItemIDList> items;
-  TListItem* one = nullptr;
-  for (int i = 0; i < Count(); ++i)
-    if (Item(i)->isSelected() && GetDataFromItem(Item(i))) {
-      items.push_back(GetDataFromItem(Item(i))->RelativeIdList());
-      one = Item(i);
-    }
+  const std::vector<PItemIDList> items = SelectedIdLists();
+  // One shell item or none: the selected item opens, and one the program added (no shell data) asks
+  // OnDblClickOpen.
   if (items.size() < 2) {
-    if (one) OpenItem(one);
+    if (TListItem* one = Selected()) OpenItem(one);
     return;
   }
   if (FireDblClickOpen()) InvokeDefaultCommand(items);
@@ -318,7 +315,10 @@ HRESULT TRzCustomShellList::DoCommandForFolder(const QByteArray& cmd, uint32_t o
   std::unique_ptr<IUnknown_NRC> obj;
   if (SUCCEEDED(hr)) hr = parent->GetUIObjectOf(this, 1, &last, TInterfaceId::ContextMenu, obj);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
-  return InvokeForMenu(hr, obj, cmd, offset, mask, false);
+  // A command that cannot run (a paste of what is gone, of a folder into itself) fails loudly too.
+  hr = InvokeForMenu(hr, obj, cmd, offset, mask, false);
+  if (FAILED(hr)) RaiseSysError(uint32_t(hr));
+  return hr;
 }
 
 void TRzCustomShellList::DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu) {
@@ -530,8 +530,10 @@ void TRzCustomShellList::SetDropHighlight(TListItem* item) {
   const QModelIndex index = item ? indexFromItem(item) : QModelIndex();
   if (QModelIndex(FDropHighlight) == index) return;
   FDropHighlight = index;
-  viewport()->update();
+  ItemsSite()->update();
 }
+
+QWidget* TRzCustomShellList::ItemsSite() const { return IconView() ? IconView()->viewport() : viewport(); }
 
 void TRzCustomShellList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   TRzCustomListView::drawRow(painter, option, index);
@@ -543,6 +545,17 @@ void TRzCustomShellList::drawRow(QPainter* painter, const QStyleOptionViewItem& 
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
   painter->restore();
+}
+
+void TRzCustomShellList::GridPainted(QPainter& painter) {
+  if (!FDropHighlight.isValid() || !IconView()) return;
+  const QRect r = IconView()->visualRect(FDropHighlight);
+  if (r.isEmpty()) return;
+  painter.save();
+  painter.setPen(QPen(ToQColor(clHighlight), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(r.adjusted(0, 0, -1, -1));
+  painter.restore();
 }
 
 struct TRzCustomShellList::TDropChoice {
@@ -625,9 +638,11 @@ HRESULT TRzCustomShellList::DropTargetDragOver(uint32_t keyState, QPoint pt, uin
     effect = DROPEFFECT_NONE;
   }
   SetDropHighlight(effect == DROPEFFECT_NONE ? nullptr : choice.Item);
-  AutoScrollAtEdges(this, viewport()->mapFromGlobal(pt), FLastAutoScrollTick);
+  // The icon, small-icon and list views scroll their grid.
+  QAbstractScrollArea* scrolled = IconView() ? static_cast<QAbstractScrollArea*>(IconView()) : this;
+  AutoScrollAtEdges(scrolled, scrolled->viewport()->mapFromGlobal(pt), FLastAutoScrollTick);
   effect |= DROPEFFECT_SCROLL;
-  if (before != QModelIndex(FDropHighlight)) viewport()->repaint();
+  if (before != QModelIndex(FDropHighlight)) ItemsSite()->repaint();
   return hr;
 }
 

@@ -36,10 +36,18 @@ class TListViewGrid : public QListView {
   bool Editing() const { return state() == EditingState; }
   // Drags start as the list's own.
   std::function<void(Qt::DropActions)> OnStartDrag;
+  // The list draws over the painted items (a drop target's frame, say).
+  std::function<void(QPainter&)> OnPainted;
 
  protected:
   void startDrag(Qt::DropActions supportedActions) override {
     if (OnStartDrag) OnStartDrag(supportedActions);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QListView::paintEvent(event);
+    if (!OnPainted) return;
+    QPainter painter(viewport());
+    OnPainted(painter);
   }
 };
 
@@ -453,6 +461,7 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->setPalette(palette());
     FIconView->viewport()->installEventFilter(this);
     static_cast<TListViewGrid*>(FIconView)->OnStartDrag = [this](Qt::DropActions actions) { startDrag(actions); };
+    static_cast<TListViewGrid*>(FIconView)->OnPainted = [this](QPainter& painter) { GridPainted(painter); };
     connect(FIconView, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
       IconViewDblClick(static_cast<TListItem*>(itemFromIndex(index.siblingAtColumn(0))));
     });

@@ -283,6 +283,8 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   virtual void ColumnClick(int column);
   // A double click on an item of the icon, small-icon or list view.
   virtual void IconViewDblClick(TListItem* item);
+  // After the grid of the icon, small-icon and list views painted its items, on its viewport.
+  virtual void GridPainted(QPainter& painter) { (void)painter; }
   // Call after changing the list's drag or drop acceptance: the grid of the other views follows it.
   void ShareDragDropWithGrid();
   void DrawHeaderDefault(TCanvas& canvas, int index, QRect r);

@@ -433,7 +433,7 @@ TEST_F(ShellListCommands, UnknownVerbDoesNothingAndFails) {
   Select({"a.txt"});
   EXPECT_EQ(List->DoCommandForAllSelected("properties"), E_FAIL);
   EXPECT_EQ(List->DoCommandForItem(Find("a.txt"), "frobnicate"), E_FAIL);
-  EXPECT_EQ(List->DoCommandForFolder("properties"), E_FAIL);
+  EXPECT_THROW(List->DoCommandForFolder("properties"), EShellError);  // the folder's own commands fail loudly
   EXPECT_EQ(fills, 0);
   EXPECT_TRUE(QFile::exists(Path("/disk/dir/a.txt")));
   EXPECT_TRUE(Opened.isEmpty());
@@ -454,6 +454,79 @@ TEST_F(ShellListCommands, UnknownVerbDoesNothingAndFails) {
   QTest::keyClick(List.get(), Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(test::Messages().size(), 1u);
   EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+}
+
+TEST_F(ShellListCommands, APasteThatCannotRunTellsTheUser) {
+  const struct {
+    const char* name;
+    QStringList copied;
+    std::function<void()> meanwhile;
+    const char* pasteIn;
+    std::function<void()> check;
+  } rows[] = {
+      {"a copied file deleted meanwhile", {"a.txt"},
+       [&] { ASSERT_TRUE(QFile::remove(Path("/disk/dir/a.txt"))); }, "/disk/dir/other",
+       [&] { EXPECT_FALSE(QFile::exists(Path("/disk/dir/other/a.txt"))); }},
+      {"a folder into itself", {"sub"}, {}, "/disk/dir/sub",
+       [&] { EXPECT_FALSE(QFileInfo::exists(Path("/disk/dir/sub/sub"))); }},
+      {"a folder below itself", {"sub"}, [&] { TFakeShell::MakeDir(Shell.Root + "/disk/dir/sub/inner"); },
+       "/disk/dir/sub/inner", [&] { EXPECT_FALSE(QFileInfo::exists(Path("/disk/dir/sub/inner/sub"))); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    test::Messages().clear();
+    Select(row.copied);
+    QTest::keyClick(List.get(), Qt::Key_C, Qt::ControlModifier);
+    if (row.meanwhile) row.meanwhile();
+    List->Folder().SetPathName(Path(row.pasteIn));
+    EXPECT_THROW(List->DoCommandForFolder("paste"), EShellError);
+    QTest::keyClick(List.get(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(test::Messages().size(), 1u);
+    EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+    row.check();
+  }
+  // A paste that works says nothing.
+  Reset();
+  test::Messages().clear();
+  Select({"b.txt"});
+  QTest::keyClick(List.get(), Qt::Key_C, Qt::ControlModifier);
+  List->Folder().SetPathName(Path("/disk/dir/other"));
+  QTest::keyClick(List.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(test::Messages().empty());
+  EXPECT_EQ(Names(), QStringList{"b.txt"});
+}
+
+TEST_F(ShellListCommands, OpeningAnItemTheProgramAddedAsksOnDblClickOpen) {
+  int asked = 0;
+  List->OnDblClickOpen = [&](QObject*, bool&) { ++asked; };
+  for (TViewStyle style : {vsReport, vsIcon}) {
+    SCOPED_TRACE(int(style));
+    Reset();
+    List->SetViewStyle(style);
+    TListItem* plain = List->AddItem("plain");
+    QCoreApplication::processEvents();  // the grid lays its items out
+    asked = 0;
+    Select({"plain"});
+    QTest::keyClick(List.get(), Qt::Key_Return);
+    EXPECT_EQ(asked, 1);
+    QWidget* site = List->IconView() ? List->IconView()->viewport() : List->viewport();
+    List->clearSelection();  // the click selects it
+    QTest::mouseClick(site, Qt::LeftButton, {}, List->ItemRect(plain).center());
+    QTest::mouseDClick(site, Qt::LeftButton, {}, List->ItemRect(plain).center());
+    EXPECT_EQ(asked, 2);
+    List->OpenSelectedItems();
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir"));
+    // One shell item and nothing else selected still opens that item.
+    Select({"a.txt"});
+    List->OpenSelectedItems();
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(Opened.size(), 1);
+    Opened.clear();
+  }
+  List->SetViewStyle(vsReport);
 }
 
 TEST_F(ShellListCommands, NewFolderIsEditedWhenShown) {
@@ -679,6 +752,65 @@ QWidget* DropSite(TRzCustomShellList& list) {
 }
 
 }  // namespace
+
+TEST_F(ShellListCommands, TheGridViewsHighlightTheTargetAndScrollNearTheirEdges) {
+  for (int i = 0; i < 60; ++i) TFakeShell::MakeFile(Shell.Root + "/disk/dir/f" + QByteArray::number(100 + i), "x");
+  auto files = Files({Path("/disk/src/one.txt")});
+  const struct {
+    TViewStyle style;
+    const char* picture;
+    bool sideways;  // the list view flows down its columns and scrolls sideways
+  } rows[] = {{vsIcon, "shelllist-drop-icon.png", false},
+              {vsSmallIcon, "shelllist-drop-smallicon.png", false},
+              {vsList, "shelllist-drop-list.png", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.picture);
+    List->FillItems();
+    List->SetViewStyle(row.style);
+    QCoreApplication::processEvents();  // the grid lays its items out
+    QListView* grid = List->IconView();
+    ASSERT_TRUE(grid);
+    QWidget* site = grid->viewport();
+    QScrollBar* bar = row.sideways ? grid->horizontalScrollBar() : grid->verticalScrollBar();
+    bar->setValue(0);
+    ASSERT_GT(bar->maximum(), 0);
+    TListItem* sub = Find("sub");
+    const QRect r = List->ItemRect(sub);
+    ASSERT_TRUE(site->rect().contains(r)) << r.x() << "," << r.y();
+    const QPoint over = site->mapToGlobal(r.center());
+
+    // Over a folder: it is framed in the highlight colour.
+    uint32_t effect = 7;
+    List->DropTargetDragEnter(files.get(), MK_LBUTTON | MK_CONTROL, over, effect);
+    effect = 7;
+    List->DropTargetDragOver(MK_LBUTTON | MK_CONTROL, over, effect);
+    EXPECT_EQ(effect, DROPEFFECT_COPY | DROPEFFECT_SCROLL);
+    EXPECT_EQ(List->DropHighlight(), sub);
+    {
+      const QImage picture = test::Render(*List);
+      picture.save(test::OutputPath(row.picture));
+      EXPECT_EQ(QColor(picture.pixel(site->mapTo(List.get(), r.topLeft()))), ToQColor(clHighlight));
+      EXPECT_EQ(QColor(picture.pixel(site->mapTo(List.get(), r.bottomRight()))), ToQColor(clHighlight));
+    }
+
+    // Near the far edge it scrolls one line, at most every 100 ms; then back near the near edge.
+    const QPoint farEdge = row.sideways ? QPoint(site->width() - 10, 40) : QPoint(150, site->height() - 10);
+    const QPoint nearEdge = row.sideways ? QPoint(10, 40) : QPoint(150, 10);
+    Now += 100;
+    effect = 7;
+    List->DropTargetDragOver(MK_LBUTTON, site->mapToGlobal(farEdge), effect);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    Now += 50;
+    List->DropTargetDragOver(MK_LBUTTON, site->mapToGlobal(farEdge), effect);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    Now += 50;
+    List->DropTargetDragOver(MK_LBUTTON, site->mapToGlobal(nearEdge), effect);
+    EXPECT_EQ(bar->value(), 0);
+    List->DropTargetDragLeave();
+    EXPECT_EQ(List->DropHighlight(), nullptr);
+  }
+  List->SetViewStyle(vsReport);
+}
 
 TEST_F(ShellListCommands, OleDropAndDragOptionsSetAfterTheViewStyleHoldForTheGridToo) {
   for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon, vsList}) {
