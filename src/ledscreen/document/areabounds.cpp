@@ -58,6 +58,21 @@ QRect ProgramClientRect(const IFreeNode& Program, int ScreenWidth, int ScreenHei
   return QRect(border, border, ScreenWidth - 2 * border, ScreenHeight - 2 * border);
 }
 
+std::vector<std::pair<int, int>> OverlappingAreaPairs(const IFreeNode& Program) {
+  std::vector<QRect> rects;
+  for (int i = 0; i < Program->ChildCount(); ++i) {
+    const IFreeNode area = Program->ChildNodes(i);
+    if (!AreaKindOf(area->NodeName())) continue;
+    rects.emplace_back(IntAttr(area, dockey::Left), IntAttr(area, dockey::Top), IntAttr(area, dockey::Width),
+                       IntAttr(area, dockey::Height));
+  }
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < rects.size(); ++i)
+    for (size_t j = i + 1; j < rects.size(); ++j)
+      if (rects[i].intersects(rects[j])) pairs.emplace_back(int(i), int(j));
+  return pairs;
+}
+
 bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client) {
   if (Client.width() < 1 || Client.height() < 1) return false;
   std::vector<IFreeNode> areas;

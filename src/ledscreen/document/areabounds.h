@@ -1,6 +1,8 @@
 #pragma once
 // Areas kept on their screen when the screen gets smaller or its program a wider border.
 #include <QRect>
+#include <utility>
+#include <vector>
 
 #include "platform/base/freenode.h"
 
@@ -15,6 +17,10 @@ QRect PullIntoClient(const QRect& Area, const QRect& Client);
 // (top row first, then leftmost) where it fits whole, when there is one, so the program stays sendable.
 // True when any bounds changed.
 bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client);
+
+// Every pair of the program's areas that overlap (borders included; areas that only touch do not), as
+// positions among its areas, the first smaller.
+std::vector<std::pair<int, int>> OverlappingAreaPairs(const IFreeNode& Program);
 
 // The client rectangle of a program on a screen of the given size: inset by the program border's size.
 QRect ProgramClientRect(const IFreeNode& Program, int ScreenWidth, int ScreenHeight);

@@ -147,6 +147,66 @@ TEST_F(ScreenSize, EveryProgramsAreasStayOnTheScreenAndAreSentAtOnce) {
   window->DesignOf(Screen)->grab().save(OutputPath(QStringLiteral("screensize_grown.png")));
 }
 
+// Made narrower where no free place is left, a program's areas are stacked: the user is told at once which
+// program and which of its areas, not first when a send is refused; programs that keep their areas apart
+// go unmentioned, and so does a size change that stacks nothing.
+class ScreenSizeStacking : public DeviceWindowFixture {
+ protected:
+  void SetUp() override {
+    DeviceWindowFixture::SetUp();
+    TScreenProps props = DefaultScreenProps(true);
+    props.DeviceName = QStringLiteral("叠放屏");
+    props.ScreenWidth = 128;
+    props.ScreenHeight = 32;
+    IFreeNode screen = CreateScreenDocument();
+    WriteScreenProps(screen, props);
+    const auto named = [](const char* name, TAttrs more = {}) {
+      more.emplace_back(dockey::Name, QString::fromUtf8(name));
+      return more;
+    };
+    IFreeNode first = ProgramNode({{dockey::Name, QStringLiteral("节目1")}}, screen);
+    AreaNode(first, TAreaKind::akText, 0, 0, 64, 16, {}, named("文本1", {{dockey::Content, "AB"}}));
+    IFreeNode second = ProgramNode({{dockey::Name, QStringLiteral("节目2")}}, screen);
+    AreaNode(second, TAreaKind::akClock, 0, 0, 64, 16, {}, named("时钟1"));
+    AreaNode(second, TAreaKind::akText, 64, 0, 64, 16, {}, named("文本1", {{dockey::Content, "CD"}}));
+    AreaNode(second, TAreaKind::akWeather, 0, 16, 64, 16, {}, named("温湿度1"));
+    const QString folder = TempRoot() + QStringLiteral("/screenstacking");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/stacking.led");
+    screen->SaveToFile(file);
+    ASSERT_TRUE(window->OpenScreenFile(file, true));
+    Screen = Tree().Items().GetFirstNode()->getNextSibling();
+    ASSERT_TRUE(Screen);
+    Messages().clear();
+  }
+  rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
+  QStringList Alerts() const {
+    QStringList texts;
+    for (const RecordedMessage& m : Messages())
+      if (m.Kind == TMsgKind::mkAlert) texts << m.Text;
+    return texts;
+  }
+  rz::TTreeNode* Screen = nullptr;
+};
+
+TEST_F(ScreenSizeStacking, AreasLeftOnEachOtherAreNamedAtOnce) {
+  Tree().SetSelected(Screen->Item(1));
+  SetScreenBoards(2);  // 64 by 32: the text has nowhere to go but onto the clock
+  const QString stacked = QStringLiteral("节目2:") + Text("主界面元素/当前节目有相交区域") + QStringLiteral(" (时钟1, 文本1)");
+  EXPECT_EQ(Alerts(), QStringList{stacked});
+  const IFreeNode second = window->ScreenDataOf(Screen)->XML()->ChildNodes(1);
+  EXPECT_EQ(AreaRectOf(second->ChildNodes(1)), QRect(0, 0, 64, 16));
+  Tree().SetSelected(Screen->Item(1));
+  window->DesignOf(Screen)->grab().save(OutputPath(QStringLiteral("screensize_stacked.png")));
+
+  // Wider again or narrow once more, nothing new is stacked: no word.
+  for (int boards : {4, 2}) {
+    Messages().clear();
+    SetScreenBoards(boards);
+    EXPECT_EQ(Alerts(), QStringList()) << boards;
+  }
+}
+
 // The pull of one program's areas, without the windows.
 TEST(PullProgramAreasIn, MovesAreasInAndFindsPlacesForThoseItMovesOntoOthers) {
   const struct {
