@@ -287,8 +287,24 @@ bool TfmSendProgram::AnyDeviceTicked() const {
   return false;
 }
 
+std::vector<TProgramFrames> TfmSendProgram::PrepareTickedPrograms() {
+  if (SaveAll) SaveAll();
+  TProgramSender& sender = Sender();
+  // The nodes are listed first: the waits of a send let the user act on the dialog.
+  std::vector<TProgramFrames> ready;
+  for (rz::TTreeNode* node : ckTreeView->Items().Flat()) {
+    if (node->Level() != 2 || node->StateIndex() != rz::csChecked) continue;
+    auto* mainNode = static_cast<rz::TTreeNode*>(node->Data);
+    const IFreeNode program = ProgramXML(mainNode);
+    if (!program || ChildElements(program).empty()) continue;
+    ready.push_back(sender.PrepareProgram(GetScreenType(program), GetScreenID(program), mainNode->Index() + 5, program));
+  }
+  return ready;
+}
+
 bool TfmSendProgram::SendTickedPrograms() {
   TLEDScreenMgr& led = TDM::Instance()->LED();
+  std::vector<TProgramFrames> ready = PrepareTickedPrograms();
   // Several cards may each hold other parameters: only a single card is compared.
   if (cbCheckScreenParam->Checked() && rzctDevices->isHidden() && ScreenXML &&
       !CheckScreenParam(led, ScreenXML, AskMismatch)) {
@@ -296,7 +312,6 @@ bool TfmSendProgram::SendTickedPrograms() {
     return false;
   }
   led.ToStream = nullptr;
-  if (SaveAll) SaveAll();
   TProgramSender& sender = Sender();
   struct Listing {
     TfmSendProgram* D;
@@ -304,16 +319,8 @@ bool TfmSendProgram::SendTickedPrograms() {
     ~Listing() { D->FSendProgramList = S.FSendProgramList = false; }
   } listing{this, sender};
   FSendProgramList = sender.FSendProgramList = true;
-  // The nodes are listed first: the waits below let the user act on the dialog.
-  std::vector<rz::TTreeNode*> ticked;
-  for (rz::TTreeNode* node : ckTreeView->Items().Flat())
-    if (node->Level() == 2 && node->StateIndex() == rz::csChecked) ticked.push_back(static_cast<rz::TTreeNode*>(node->Data));
-  for (rz::TTreeNode* mainNode : ticked) {
-    const IFreeNode program = ProgramXML(mainNode);
-    if (!program || ChildElements(program).empty()) continue;
-    if (!sender.SendProgram(GetScreenType(program), GetScreenID(program), mainNode->Index() + 5, program) || FCancelled)
-      return false;
-  }
+  for (TProgramFrames& frames : ready)
+    if (!sender.SendPrepared(frames) || FCancelled) return false;
   sender.SendProgramEnd();
   return !FCancelled;
 }
@@ -343,6 +350,8 @@ void TfmSendProgram::RzButton1Click() {
       dm->ShowAlert(LangText(QStringLiteral("添加设备备注界面/请选择一个设备")));
       return;
     }
+    // A program the card would refuse stops the send before any card gets a frame, not at each card.
+    PrepareTickedPrograms();
     Image1->Start();
     bool failed = false;
     QString summary;

@@ -6,16 +6,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/base/freenode.h"
+#include "protocol/send/sendprogram.h"
 
 class QTimer;
 
 namespace tavrino {
 
 class TEventNotify;
-class TProgramSender;
-enum class TParamChoice;
 namespace gif {
 class TGIFImage;
 }
@@ -98,8 +98,12 @@ class TfmSendProgram : public QDialog {
   bool AnyProgramTicked() const;
   bool AnyDeviceTicked() const;
   // Every ticked program with areas to the current card, then one end frame; false when the send was
-  // stopped (the parameter check declined, or the user cancelled).
+  // stopped (the parameter check declined, or the user cancelled). Every program is checked and built
+  // before the first frame goes out: a refused one raises and the card gets nothing.
   bool SendTickedPrograms();
+  // Every ticked program with areas checked and built for the current card, in sending order; a refused
+  // one raises. Saves every screen first, so that edits still pending are in what is checked.
+  std::vector<TProgramFrames> PrepareTickedPrograms();
 
   // Compare the screen parameters with the card's before sending; never shown.
   rz::TRzCheckBox* cbCheckScreenParam;

@@ -142,14 +142,16 @@ void TfmMain::N25Click() {
     const IFreeNode program = GetProgramXML(node);
     TLEDScreenMgr& led = dm->LED();
     led.ToStream = nullptr;
+    TProgramSender& sender = Sender();
+    sender.FbIs485Net = FbIs485Net;
+    // Checked and built before the parameter check talks to the card: a refused program changes nothing there.
+    TProgramFrames frames = sender.PrepareProgram(GetScreenType(node), GetScreenID(node), node->Index() + 5, program);
     if (dm->Ini().ReadBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), true) &&
         !CheckScreenParam(led, ScreenDataOf(node)->XML(), [this] { return AskScreenParamMismatch(); })) {
       finish();
       return;
     }
-    TProgramSender& sender = Sender();
-    sender.FbIs485Net = FbIs485Net;
-    if (!sender.SendProgram(GetScreenType(node), GetScreenID(node), node->Index() + 5, program)) {
+    if (!sender.SendPrepared(frames)) {
       finish();
       return;
     }

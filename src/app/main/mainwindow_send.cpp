@@ -75,6 +75,7 @@ void TfmMain::btnSendProgramClick() {
   options.CheckScreenParam = sendDialog.cbCheckScreenParam->Checked();
   options.AskMismatch = [this] { return AskScreenParamMismatch(); };
   options.ShowProgress = [this, &progress] { progress.ShowOver(this); };
+  options.FlushEdits = [this] { FlushPendingEdits(); };
   options.SaveAll = [this] { SaveAll(); };
   TSendResult result;
   try {

@@ -20,6 +20,17 @@
 
 namespace tavrino {
 
+// One packet of the program and, for content sent in pieces, its paging.
+struct TProgramFrames::TFrame {
+  std::unique_ptr<TPackStream> Frame;
+  TContentPieces* Pieces = nullptr;
+};
+
+TProgramFrames::TProgramFrames() = default;
+TProgramFrames::TProgramFrames(TProgramFrames&&) noexcept = default;
+TProgramFrames& TProgramFrames::operator=(TProgramFrames&&) noexcept = default;
+TProgramFrames::~TProgramFrames() = default;
+
 namespace {
 
 IFreeNode ScreenRoot(IFreeNode ANode) {
@@ -45,11 +56,7 @@ QRect AreaRect(const IFreeNode& AArea) {
   throw EProtocolError(NodeName(AProgram) + u':' + LangText(APath));
 }
 
-// One packet of the program and, for content sent in pieces, its paging.
-struct TOutgoing {
-  std::unique_ptr<TPackStream> Frame;
-  TContentPieces* Pieces = nullptr;
-};
+using TOutgoing = TProgramFrames::TFrame;
 
 template <typename T>
 T& Append(std::vector<TOutgoing>& AList, std::unique_ptr<T> AFrame) {
@@ -158,23 +165,14 @@ bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::f
 
 // ---------------------------------------------------------------------------------------------------------------------
 
-bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN) {
-  // The flags hold for this one program, whatever way it ends.
-  struct Reset {
-    TProgramSender* S;
-    ~Reset() {
-      S->LED.SetContinueSend(false);
-      S->FUSBSaving = false;
-    }
-  } reset{this};
-
+TProgramFrames TProgramSender::PrepareProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN) {
   const int userID = FbIs485Net ? AUserID : 0;
   if (HasOverlappingAreas(FN)) FailProgram(FN, QStringLiteral("主界面元素/当前节目有相交区域"));
   const QDate endDate = StrToDateByFormat(FN->GetAttribute(dockey::ToDate), QStringLiteral("yyyy-MM-dd"));
   if (Now() > QDateTime(endDate, QTime(0, 0))) FailProgram(FN, QStringLiteral("主界面元素/节目播放时间无效"));
 
-  // Every packet is built before the first goes out: a bad area sends nothing of the program.
-  std::vector<TOutgoing> packets;
+  TProgramFrames result;
+  std::vector<TOutgoing>& packets = result.Frames;
   auto& head = Append(packets, std::make_unique<TProgramStream>());
   head.Init(AScreenType, userID, ProgramID);
   head.LoadFromXML(FN);
@@ -191,6 +189,7 @@ bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, co
       item.SetBoundRect(bound);
       item.SetPicType(type);
       item.LoadFromXML(area);
+      item.SetCompress(LED.Compress());
       item.CreateStream();
     };
     switch (kind.value_or(TAreaKind::akVoice)) {
@@ -231,9 +230,27 @@ bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, co
     }
     item.CreateStream();
   }
-
-  LED.SetContinueSend(true);
+  // Each frame is put together once as the manager will (the first piece of paged content): what the
+  // frame itself refuses, such as a user ID or a length the card cannot take, is refused now too.
   for (TOutgoing& p : packets) {
+    p.Frame->SetPacketNO(0);
+    p.Frame->SetCompress(LED.Compress());
+    p.Frame->Memory();
+  }
+  return result;
+}
+
+bool TProgramSender::SendPrepared(TProgramFrames& AFrames) {
+  // The flags hold for this one program, whatever way it ends.
+  struct Reset {
+    TProgramSender* S;
+    ~Reset() {
+      S->LED.SetContinueSend(false);
+      S->FUSBSaving = false;
+    }
+  } reset{this};
+  LED.SetContinueSend(true);
+  for (TOutgoing& p : AFrames.Frames) {
     if (p.Pieces) {
       if (!SendContentPieces(LED, *p.Frame, *p.Pieces)) return false;
     } else {
@@ -243,6 +260,18 @@ bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, co
   }
   if (!FUSBSaving && !FSendProgramList) SendProgramEnd();
   return true;
+}
+
+bool TProgramSender::SendProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN) {
+  TProgramFrames frames;
+  try {
+    frames = PrepareProgram(AScreenType, AUserID, ProgramID, FN);
+  } catch (...) {
+    LED.SetContinueSend(false);
+    FUSBSaving = false;
+    throw;
+  }
+  return SendPrepared(frames);
 }
 
 void TProgramSender::SendProgramEnd() {
@@ -259,19 +288,25 @@ void TProgramSender::SendProgramEnd() {
 
 TSendResult TProgramSender::SendScreen(const IFreeNode& AScreen, const TSendScreenOptions& AOptions) {
   if (!HasProgramWithAreas(AScreen)) return TSendResult::srNoProgram;
+  if (AOptions.FlushEdits) AOptions.FlushEdits();
+  // Every program is checked and built before the first frame: a refused one leaves the card as it was,
+  // its clock and parameters included.
+  const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
+  const std::vector<IFreeNode> programs = ChildElements(AScreen);
+  std::vector<TProgramFrames> ready;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    // An empty program keeps its number: numbers on the card are positions + 5.
+    if (ChildElements(programs[i]).empty()) continue;
+    ready.push_back(PrepareProgram(type, id, int(i) + 5, programs[i]));
+  }
   if (AOptions.CheckScreenParam && !CheckScreenParam(LED, AScreen, AOptions.AskMismatch))
     return TSendResult::srStopped;
   LED.SetTime(Now());
   if (AOptions.ShowProgress) AOptions.ShowProgress();
   LED.ToStream = nullptr;
   if (AOptions.SaveAll) AOptions.SaveAll();
-  const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
-  const std::vector<IFreeNode> programs = ChildElements(AScreen);
-  for (size_t i = 0; i < programs.size(); ++i) {
-    // An empty program keeps its number: numbers on the card are positions + 5.
-    if (ChildElements(programs[i]).empty()) continue;
-    if (!SendProgram(type, id, int(i) + 5, programs[i])) return TSendResult::srStopped;
-  }
+  for (TProgramFrames& frames : ready)
+    if (!SendPrepared(frames)) return TSendResult::srStopped;
   if (!programs.empty()) SendProgramEnd();
   return TSendResult::srSent;
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/base/freenode.h"
 
@@ -46,8 +47,23 @@ void FillScreenParamFromXML(TScreenParamStream& AParam, const IFreeNode& AScreen
 // document's parameters and go on, go on, or go back (false). No AAsk counts as going back.
 bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::function<TParamChoice()>& AAsk);
 
+// A program's frames, checked and built, waiting to go to the card.
+class TProgramFrames {
+ public:
+  TProgramFrames();
+  TProgramFrames(TProgramFrames&&) noexcept;
+  TProgramFrames& operator=(TProgramFrames&&) noexcept;
+  ~TProgramFrames();
+  struct TFrame;  // one frame and its paging; known to the sender only
+
+ private:
+  friend class TProgramSender;
+  std::vector<TFrame> Frames;
+};
+
 struct TSendScreenOptions {
   bool CheckScreenParam = true;              // [Setting] ScreenParamCheck
+  std::function<void()> FlushEdits;           // puts edits still pending into the document, first of all
   std::function<TParamChoice()> AskMismatch;  // the mismatch dialog
   std::function<void()> ShowProgress;         // once the card's clock is set, before anything is saved
   std::function<void()> SaveAll;              // saves every open screen before the programs go
@@ -67,14 +83,19 @@ class TProgramSender {
   // Set by the multi-card send, which ends a card's programs once after the last.
   bool FSendProgramList = false;
 
-  // Checks the program, builds every packet of it, then sends them in order, each awaited, content in
-  // pieces; ends with an end-of-program frame unless exporting or sending to several cards. A failed
-  // check or send raises before or where it happens; false when the send was aborted.
+  // Checks the program and builds every frame of it as the manager would send it now: a refused
+  // program (overlapping areas, an end date passed, a font taller than its area, any value the card
+  // cannot take) raises here, before anything goes out.
+  TProgramFrames PrepareProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN);
+  // Sends the frames in order, each awaited, content in pieces; ends with an end-of-program frame
+  // unless exporting or sending to several cards. False when the send was aborted.
+  bool SendPrepared(TProgramFrames& AFrames);
+  // PrepareProgram, then SendPrepared.
   bool SendProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN);
   // The end-of-program frame, sent without waiting for a reply.
   void SendProgramEnd();
-  // The send button after its windows: the program check, the optional parameter check, the card
-  // clock, saving, every program with areas (number = position + 5), one more end frame.
+  // The send button after its windows: every program with areas checked and built (number = position
+  // + 5), the optional parameter check, the card clock, saving, the programs, one more end frame.
   TSendResult SendScreen(const IFreeNode& AScreen, const TSendScreenOptions& AOptions);
 
  private:

@@ -112,6 +112,11 @@ void WriteUDiskFrames(TProgramSender& ASender, const IFreeNode& AScreen, QIODevi
     }
   } reset{ASender};
   LED.ToStream = &ATarget;
+  // The programs are checked and built before the first frame is written: a refused one writes nothing.
+  const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
+  std::vector<TProgramFrames> ready;
+  for (const TUDiskProgram& chosen : AOptions.Programs)
+    ready.push_back(ASender.PrepareProgram(type, id, chosen.Position + 5, chosen.Program));
   // Without the clock box, timed settings bring their own clock frame: the card needs the time first.
   const bool withClock = !AOptions.TimeSet;
   if (AOptions.ScreenParam) SendScreenParamCommand(LED, AScreen);
@@ -120,10 +125,9 @@ void WriteUDiskFrames(TProgramSender& ASender, const IFreeNode& AScreen, QIODevi
   if (AOptions.StateSet) SendSwitchScreenCommand(LED, AScreen, withClock, ASender.Now());
   if (AOptions.SetWifi) SendWifiCommand(LED, AOptions.Wifi);
   if (AOptions.ClearScreen) LED.ClearScreen();
-  const int type = GetScreenType(AScreen), id = GetScreenID(AScreen);
-  for (const TUDiskProgram& chosen : AOptions.Programs) {
+  for (TProgramFrames& frames : ready) {
     ASender.FUSBSaving = true;
-    ASender.SendProgram(type, id, chosen.Position + 5, chosen.Program);
+    ASender.SendPrepared(frames);
   }
 }
 

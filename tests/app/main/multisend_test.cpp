@@ -367,6 +367,95 @@ TEST_F(MultiSend, StrayTextInTheFileNeitherNumbersNorBreaksThePrograms) {
   EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList());
 }
 
+// A program the card would refuse stops every send road before its first frame, the card's clock and the
+// parameter question included: no card gets anything, and the user reads the one reason.
+TEST_F(MultiSend, AProgramTheCardWouldRefuseStopsEveryRoadBeforeItsFirstFrame) {
+  const IFreeNode third = Doc(A)->ChildNodes(2);  // "节目3", sent after the good "节目1"
+  const IFreeNode picture = third->ChildNodes(0), text = third->ChildNodes(1);
+  const struct {
+    const char* Name;
+    IFreeNode Node;
+    QString Key, Value, Error;
+  } refusals[] = {
+      {"overlapping areas", text, dockey::Left, QStringLiteral("60"),
+       QStringLiteral("节目3:") + Text("主界面元素/当前节目有相交区域")},
+      {"an end date passed", third, dockey::ToDate, QStringLiteral("2024-05-06"),
+       QStringLiteral("节目3:") + Text("主界面元素/节目播放时间无效")},
+      {"a font taller than its area", text, dockey::FontSize, QStringLiteral("24"),
+       QStringLiteral("节目3:") + Text("主界面元素/字高度超过分区高度")},
+      {"a stay the card cannot take", picture, dockey::StaySeconds, QStringLiteral("300"), {}},
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Send;
+  } roads[] = {
+      {"send button",
+       [&] {
+         window->TreeView1->SetSelected(A);
+         window->btnSendProgram->Click();
+       }},
+      {"popup on the program",
+       [&] {
+         window->TreeView1->SetSelected(A->Item(2));
+         window->N25->trigger();
+       }},
+      {"two cards",
+       [&] {
+         Open([&](TfmSendProgram& d) {
+           TickPrograms(d);
+           d.RzButton1->Click();
+           EXPECT_TRUE(d.isVisible());
+           EXPECT_TRUE(d.RzButton1->isEnabled());
+         });
+       }},
+      {"one card, compared first",
+       [&] {
+         Open([&](TfmSendProgram& d) {
+           d.rzctDevices->hide();
+           TickPrograms(d);
+           d.RzButton1->Click();
+           EXPECT_TRUE(d.isVisible());
+         });
+       }},
+  };
+  int asked = 0;
+  window->ShowDialog = [&](QDialog*) {
+    ++asked;
+    return TFrmCheckSP::kContinue;
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.Name);
+    const QString was = refusal.Node->GetAttribute(refusal.Key);
+    refusal.Node->SetAttribute(refusal.Key, refusal.Value);
+    for (const auto& road : roads) {
+      SCOPED_TRACE(road.Name);
+      card1.ClearReceived();
+      card2.ClearReceived();
+      Messages().clear();
+      asked = 0;
+      road.Send();
+      const QStringList errors = MessageTexts(TMsgKind::mkError);
+      ASSERT_EQ(errors.size(), 1);
+      if (!refusal.Error.isEmpty()) {
+        EXPECT_EQ(errors[0], refusal.Error);
+      }
+      EXPECT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(asked, 0);
+      EXPECT_EQ(Road(FramesFrom(card1)), std::vector<std::string>());
+      EXPECT_EQ(Road(FramesFrom(card2)), std::vector<std::string>());
+      EXPECT_TRUE(window->isEnabled());
+    }
+    refusal.Node->SetAttribute(refusal.Key, was);
+  }
+  // Mended, the same program goes.
+  card1.ClearReceived();
+  Messages().clear();
+  window->TreeView1->SetSelected(A->Item(2));
+  window->N25->trigger();
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("包返回信息/节目发送成功")});
+  EXPECT_EQ(Road(FramesFrom(card1)).back(), "E");
+}
+
 class SendOneProgram : public MultiSend {};
 
 TEST_F(SendOneProgram, ThePopupSendsTheSelectedProgramAloneWithItsEndFrame) {

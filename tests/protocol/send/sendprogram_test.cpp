@@ -181,6 +181,50 @@ TEST_F(SendRoad, NothingGoesOutWithoutAProgramWithAreas) {
   EXPECT_TRUE(sim.Received().isEmpty());
 }
 
+// Every program is checked and built before the first frame: a later program the card would refuse
+// leaves the card as it was, with no parameter request, no clock and none of the earlier programs; nothing
+// is saved and nothing asked. The frame's own checks count too (a user ID too large in 485-net mode).
+TEST_F(SendRoad, ARefusedProgramAnywhereSendsNothingAtAll) {
+  Open(ctByCOMM);
+  const struct {
+    const char* name;
+    std::function<void(const IFreeNode& second)> spoil;
+    bool is485 = false;
+    int device = 3;
+  } cases[] = {
+      {"overlapping areas", [](const IFreeNode& p) { p->ChildNodes(1)->SetAttribute(dockey::Left, QStringLiteral("60")); }},
+      {"an end date passed", [](const IFreeNode& p) { p->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-06")); }},
+      {"a font taller than its area",
+       [](const IFreeNode& p) { p->ChildNodes(1)->SetAttribute(dockey::FontSize, QStringLiteral("24")); }},
+      {"a stay longer than a byte",
+       [](const IFreeNode& p) { p->ChildNodes(0)->SetAttribute(dockey::StaySeconds, QStringLiteral("256")); }},
+      {"a user ID longer than two bytes", [](const IFreeNode&) {}, true, 70000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IFreeNode screen = test::BareScreen(1, c.device);
+    test::FullProgram(screen);
+    c.spoil(test::FullProgram(screen));
+    sender.FbIs485Net = c.is485;
+    sim.ClearReceived();
+    int asked = 0, saved = 0, flushed = 0;
+    TSendScreenOptions options;
+    options.AskMismatch = [&] {
+      ++asked;
+      return TParamChoice::pcContinue;
+    };
+    options.SaveAll = [&] { ++saved; };
+    options.FlushEdits = [&] { ++flushed; };
+    EXPECT_NE(ErrorOf([&] { sender.SendScreen(screen, options); }), QString());
+    EXPECT_TRUE(sim.Received().isEmpty()) << Road(FramesOf(sim.Received())).size();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(flushed, 1);
+    EXPECT_FALSE(mgr.ContinueSend());
+  }
+  sender.FbIs485Net = false;
+}
+
 TEST_F(SendRoad, TheParameterCheckAsksOnlyWhenTheCardDiffers) {
   Open(ctByCOMM);
   IFreeNode screen = test::BareScreen();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "../connection/mgrtestsupport.h"
 #include "cardside/cardside.h"
 #include "ledscreen/document/screendoc.h"
 #include "platform/system/dmservices.h"
@@ -184,6 +185,35 @@ TEST_F(UDiskExport, TheFileIsMadeAnewAndAFailedWriteReachesTheCaller) {
   qsizetype whole = 0;
   for (const QByteArray& f : kept) whole += f.size();
   EXPECT_EQ(whole, disk.Written.size());  // whole frames only
+  EXPECT_EQ(mgr.ToStream, nullptr);
+  EXPECT_FALSE(sender.FUSBSaving);
+}
+
+// A chosen program the card would refuse writes nothing at all, not the settings and programs before it,
+// and the file already on the disk stays as it was.
+TEST_F(UDiskExport, ARefusedProgramWritesNothing) {
+  const QString folder = test::TempRoot() + QStringLiteral("/udiskrefused");
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  IFreeNode screen = UsbScreen(dockey::LightFix);
+  TUDiskExportOptions all;
+  all.LightSet = all.TimeSet = all.StateSet = true;
+  all.Programs = {{screen->ChildNodes(0), 0}, {screen->ChildNodes(1), 1}};
+  const QString path = SaveToUDisk(sender, screen, folder, all);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  screen->ChildNodes(1)->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-06"));
+  const QString refused = QStringLiteral("节目1:") + LangText(QStringLiteral("主界面元素/节目播放时间无效"));
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  EXPECT_EQ(test::ErrorOf([&] { WriteUDiskFrames(sender, screen, buffer, all); }), refused);
+  EXPECT_EQ(buffer.data().size(), 0);
+  EXPECT_EQ(test::ErrorOf([&] { SaveToUDisk(sender, screen, folder, all); }), refused);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
   EXPECT_EQ(mgr.ToStream, nullptr);
   EXPECT_FALSE(sender.FUSBSaving);
 }
