@@ -104,6 +104,7 @@ class TfmCustomBorderForm;
 class TfrmAnimateWord;
 class TLEDAnimateWord;
 class TLEDPicture;
+class TLEDClock;
 class TLEDGIFAnimate;
 struct TCoolWordBuild;
 struct TNewAreaContext;
@@ -857,6 +858,9 @@ class TfmMain : public QMainWindow {
   QString PeriodListText() const;
   // The area's element on the design screen, built from the area's attributes.
   TLEDElement* AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized);
+  // A new clock or countdown made large enough for its text within the screen; SetOneLine switches its
+  // page between one line and lines.
+  void FitNewClockArea(TLEDClock& AArea, const std::function<void(bool OneLine)>& SetOneLine);
   void ReadSettings();
   void WriteSettings();
   // Saves every open screen; the files that could not be written, each with its reason.

@@ -14,7 +14,9 @@
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/edit.h"
+#include "controls/widgets/checkbox.h"
 #include "controls/widgets/groupbox.h"
+#include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/areas/ledclock.h"
@@ -35,31 +37,71 @@
 namespace tavrino {
 namespace {
 
-// The place found for a new area is at most half the screen high, which leaves the second line of the
-// default temperature text (two lines of an 8-point font) all but cut off: the area grows downwards
-// into free rows of the screen until every line of its text shows.
-void GrowToShowAllLines(TLEDWeatherClock& AArea) {
+// The place found for a new area is at most half the screen each way, which cuts the default text of a
+// clock (three lines), a countdown or a temperature display (two lines each): the area grows into free
+// dots of the screen, down and right first, then up and left, until its text shows whole or nothing
+// free is left beside it.
+void GrowToShowContent(TLEDClock& AArea) {
   TLEDScreen* screen = AArea.LEDScreen();
   if (!screen) return;
-  const int lines = int(AArea.DispalyFormat().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size());
-  const int needed = lines * QFontMetrics(LEDFont(AArea.Font())).height() + 2 * AArea.BorderSize();
+  const QSize needed = AArea.ContentExtent() + QSize(2 * AArea.BorderSize(), 2 * AArea.BorderSize());
   const QRect client = screen->ClientRect();
-  const auto rowFree = [&](int y) {
-    if (y > client.bottom()) return false;
+  const auto free = [&](const QRect& Strip) {
+    if (!client.contains(Strip)) return false;
     for (int i = 0; i < screen->ElementCount(); ++i) {
       const TLEDElement* e = screen->Element(i);
-      if (e != &AArea && e->BoundsRect().intersects(QRect(AArea.Left(), y, AArea.Width(), 1))) return false;
+      if (e != &AArea && e->BoundsRect().intersects(Strip)) return false;
     }
     return true;
   };
-  int height = AArea.Height();
-  while (height < needed && rowFree(AArea.Top() + height)) ++height;
-  if (height == AArea.Height()) return;
-  AArea.SetHeight(height);
+  QRect r = AArea.BoundsRect();
+  while (r.height() < needed.height() && free(QRect(r.left(), r.bottom() + 1, r.width(), 1))) r.setBottom(r.bottom() + 1);
+  while (r.height() < needed.height() && free(QRect(r.left(), r.top() - 1, r.width(), 1))) r.setTop(r.top() - 1);
+  while (r.width() < needed.width() && free(QRect(r.right() + 1, r.top(), 1, r.height()))) r.setRight(r.right() + 1);
+  while (r.width() < needed.width() && free(QRect(r.left() - 1, r.top(), 1, r.height()))) r.setLeft(r.left() - 1);
+  if (r == AArea.BoundsRect()) return;
+  AArea.SetLeft(r.left());
+  AArea.SetTop(r.top());
+  AArea.SetWidth(r.width());
+  AArea.SetHeight(r.height());
   AArea.RefreshBitmap();
   // As the place found was written: into the document, the edits and the caption.
   if (screen->OnElementMoveSize) screen->OnElementMoveSize(screen, &AArea);
   AArea.Paint();
+}
+
+// Whether the text drawn last fits the screen at all, the border included.
+bool FitsScreen(const TLEDClock& AArea) {
+  const TLEDScreen* screen = AArea.LEDScreen();
+  if (!screen) return true;
+  const QSize needed = AArea.ContentExtent() + QSize(2 * AArea.BorderSize(), 2 * AArea.BorderSize());
+  return needed.width() <= screen->ClientRect().width() && needed.height() <= screen->ClientRect().height();
+}
+
+// A new clock takes from the attributes just written its line mode, formats, part switches, part
+// colours, field switches and extra text, before anything is built: a field switch left false would
+// make the first untick of its box change nothing.
+void SetUpNewClock(TLEDTimeClock& AClock, const IFreeNode& AArea) {
+  const auto flag = [&AArea](const QString& Key) { return TextToBoolDef(AArea->GetAttribute(Key), false); };
+  AClock.SetIsLoading(true);
+  AClock.SetSingleLine(flag(dockey::SingleLine));
+  AClock.SetDateFormat(AArea->GetAttribute(dockey::DateFormat));
+  AClock.SetTimeFormat(AArea->GetAttribute(dockey::TimeFormat));
+  AClock.SetWeekFormat(AArea->GetAttribute(dockey::WeekFormat));
+  AClock.SetDateEnable(flag(dockey::DateEnabled));
+  AClock.SetTimeEnable(flag(dockey::TimeEnabled));
+  AClock.SetWeekEnable(flag(dockey::WeekEnabled));
+  AClock.SetDateColor(TextToColor(AArea->GetAttribute(dockey::DateColor)));
+  AClock.SetTimeColor(TextToColor(AArea->GetAttribute(dockey::TimeColor)));
+  AClock.SetWeekColor(TextToColor(AArea->GetAttribute(dockey::WeekColor)));
+  AClock.SetYearEnable(flag(dockey::YearEnabled));
+  AClock.SetMonthEnable(flag(dockey::MonthEnabled));
+  AClock.SetDayEnable(flag(dockey::DayEnabled));
+  AClock.SetHoursEnable(flag(dockey::HourEnabled));
+  AClock.SetMinuteEnable(flag(dockey::MinuteEnabled));
+  AClock.SetSecondsEnable(flag(dockey::SecondEnabled));
+  AClock.SetText(AArea->GetAttribute(dockey::ExtraText));
+  AClock.SetIsLoading(false);
 }
 
 constexpr int kMaxAreas = 8;
@@ -408,6 +450,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
     element = AddAreaElement(design->LEDScreen1, area, sized);
     // Its background plays as its program shown again would: with the stored threshold and delay.
     ApplyStoredBackground(element, area);
+    if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) SetUpNewClock(*clock, area);
     if (auto* word = dynamic_cast<TLEDAnimateWord*>(element)) {
       word->SetWordMode(fmAnimateWord->Mode());
       word->SetWordBmp(fmAnimateWord->Bmp());
@@ -431,17 +474,30 @@ void TfmMain::AddArea(TAreaKind Kind) {
       case TAreaKind::akText:
       case TAreaKind::akVoice: TreeView1Change(node); break;
       case TAreaKind::akClock:
-        if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) {
-          area->SetAttribute(dockey::SingleLine, QStringLiteral("False"));
-          clock->SetSingleLine(false);
-          area->SetAttribute(dockey::DisplayFormat, clock->DispalyFormat());
-        }
+        RzRadioButton4->SetChecked(true);
+        RzRadioButton4Click();
+        if (auto* clock = dynamic_cast<TLEDTimeClock*>(element))
+          FitNewClockArea(*clock, [this](bool One) {
+            (One ? rzrbLineClock : RzRadioButton4)->SetChecked(true);
+            if (One) {
+              rzrbLineClockClick();
+            } else {
+              RzRadioButton4Click();
+            }
+          });
         break;
       // The page just loaded from the new area writes it back as a user's change would.
-      case TAreaKind::akBackClock: RzEdit2Change(); break;
+      case TAreaKind::akBackClock:
+        RzEdit2Change();
+        if (auto* countdown = dynamic_cast<TLEDBackClock*>(element))
+          FitNewClockArea(*countdown, [this](bool One) {
+            rzcbLine->SetChecked(One);
+            rzcbLineClick();
+          });
+        break;
       case TAreaKind::akWeather:
         EdtTimeFormatChange();
-        if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) GrowToShowAllLines(*weather);
+        if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) GrowToShowContent(*weather);
         break;
       case TAreaKind::akCount:
         if (auto* count = dynamic_cast<TLEDCount*>(element)) {
@@ -473,6 +529,16 @@ void TfmMain::AddArea(TAreaKind Kind) {
     }
     throw;
   }
+}
+
+void TfmMain::FitNewClockArea(TLEDClock& AArea, const std::function<void(bool OneLine)>& SetOneLine) {
+  // Lines that no place on the screen could hold go on one line, through the page as a user would
+  // switch, when that line fits; otherwise the lines stay and the area shows as many as it can.
+  if (!AArea.SingleLine() && !FitsScreen(AArea)) {
+    SetOneLine(true);
+    if (!FitsScreen(AArea)) SetOneLine(false);
+  }
+  GrowToShowContent(AArea);
 }
 
 void TfmMain::rztbSubtitleClick() { AddArea(TAreaKind::akSubtitle); }

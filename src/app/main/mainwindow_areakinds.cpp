@@ -770,6 +770,8 @@ void TfmMain::ClockFieldClick(rz::TRzCheckBox* Box) {
     (element->*f.Set)(Box->Checked());
   }
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
+  // The switch builds the text without drawing it: the design screen is to show what the card now gets.
+  element->RefreshBitmap();
 }
 
 void TfmMain::cbDateChange() {

@@ -138,7 +138,15 @@ void TLEDClock::SetSingleLine(bool AValue) {
   RefreshBitmap();
 }
 
+QSize TLEDClock::ContentExtent() const {
+  TGetKeyWord finder;
+  finder.SetFont(FFont);
+  finder.SetFontDiv(FFontDiv);
+  return finder.TextExtent(FShownText);
+}
+
 void TLEDClock::ShowTemplate(const QString& AText, bool ASingleLine) {
+  FShownText = AText;
   TGetKeyWord finder;
   finder.SetSingleLine(ASingleLine);
   finder.SetFont(FFont);

@@ -35,6 +35,8 @@ class TLEDClock : public TLEDElement {
   void SetFontDiv(int AValue) { FFontDiv = AValue; }
   bool SingleLine() const { return FSingleLine; }
   void SetSingleLine(bool AValue);
+  // The room the text drawn last takes in the area's font and spacing, inside the border.
+  QSize ContentExtent() const;
   // Runs only in preview; tests run its handler themselves.
   QTimer& MTimer() const { return *FMTimer; }
 
@@ -49,6 +51,7 @@ class TLEDClock : public TLEDElement {
   QString FText;
   int FFontDiv = 0;
   bool FSingleLine = false;
+  QString FShownText;  // what ShowTemplate drew last
 };
 
 // The digital clock: date, weekday and time parts, each enabled on its own.

@@ -81,6 +81,17 @@ int TGetKeyWord::TextWidth(const QString& AText) const {
   return AText.isEmpty() ? 0 : QFontMetrics(FLEDFont).horizontalAdvance(AText);
 }
 
+QSize TGetKeyWord::TextExtent(const QString& AText) const {
+  QStringList lines = SplitLines(AText);
+  while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  int width = 0;
+  for (const QString& line : std::as_const(lines)) {
+    const int chars = int(CodePoints(line).size());
+    width = std::max(width, TextWidth(line) + (FFontDiv != 0 && chars > 1 ? FFontDiv * (chars - 1) : 0));
+  }
+  return QSize(width, int(lines.size()) * LineHeight());
+}
+
 int TGetKeyWord::LineHeight() const { return QFontMetrics(FLEDFont).height(); }
 
 void TGetKeyWord::DrawTemplate() {

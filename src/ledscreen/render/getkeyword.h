@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ class TGetKeyWord {
   // Extra pixels between characters; 0 draws each line as one text.
   int FontDiv() const { return FFontDiv; }
   void SetFontDiv(int AValue) { FFontDiv = AValue; }
+
+  // The room AText takes drawn in this font and spacing: its widest line and its lines down to the last
+  // one that is not empty.
+  QSize TextExtent(const QString& AText) const;
 
   bool FindFirst();
   bool FindNext();

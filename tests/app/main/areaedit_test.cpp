@@ -25,6 +25,9 @@
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
+#include "ledscreen/base/areasupport.h"
+#include "ledscreen/document/docvalues.h"
+#include "controls/widgets/checkbox.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -226,6 +229,114 @@ TEST_F(AreaEdit, ANewTemperatureAreaIsHighEnoughForBothLinesOfItsText) {
   // A second one beside it grows as well.
   QTest::mouseClick(window->rztbTempAndHumid, Qt::LeftButton);
   EXPECT_GE(ElementOf(Tree().Selected())->Height(), 2 * line);
+}
+
+// A new clock (three lines: date, week, time) and a new countdown (its words over its day count) grow from
+// the place the finder gives them until their whole text shows, within the screen; the document, the edits
+// and the drawn picture agree, and the last line is lit. Where no place on the screen could hold the lines
+// but one line fits, the area shows its text on one line; where nothing fits it takes what the screen has.
+TEST_F(AreaEdit, ANewClockOrCountdownIsLargeEnoughForItsWholeText) {
+  SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });
+  const struct {
+    const char* Name;
+    int ScreenWidth, ScreenHeight;
+    rz::TRzToolButton* TfmMain::*Button;
+    int Lines;  // drawn; 0: the text cannot fit this screen
+  } cases[] = {{"clock", 192, 64, &TfmMain::rztbClock, 3},
+               {"countdown", 192, 64, &TfmMain::rztbDownCount, 2},
+               {"countdown", 128, 32, &TfmMain::rztbDownCount, 1},
+               {"clock", 128, 32, &TfmMain::rztbClock, 0}};
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("new_%1_%2x%3").arg(QLatin1String(c.Name)).arg(c.ScreenWidth).arg(c.ScreenHeight);
+    SCOPED_TRACE(name.toStdString());
+    window->EditNewScreen = [&c](TScreenProps& p) {
+      p.ScreenWidth = c.ScreenWidth;
+      p.ScreenHeight = c.ScreenHeight;
+      return true;
+    };
+    window->N1->trigger();
+    rz::TTreeNode* own = Tree().Selected();
+    window->rztbProgramClick();
+    QTest::mouseClick((*window).*c.Button, Qt::LeftButton);
+    rz::TTreeNode* node = Tree().Selected();
+    TLEDScreen* led = Design(own)->LEDScreen1;
+    TLEDClock* area = nullptr;
+    for (int i = 0; i < led->ElementCount(); ++i)
+      if (led->Element(i)->GUID() == GUID(node)) area = dynamic_cast<TLEDClock*>(led->Element(i));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(led->ClientRect().contains(area->BoundsRect()));
+    EXPECT_EQ(StoredRect(Area(node)), area->BoundsRect());
+    EXPECT_EQ(window->edtPW->Text(), QString::number(area->Width()));
+    EXPECT_EQ(window->edtPH->Text(), QString::number(area->Height()));
+    EXPECT_EQ(TextToBool(Area(node)->GetAttribute(dockey::SingleLine)), area->SingleLine());
+    EXPECT_EQ(Area(node)->GetAttribute(dockey::DisplayFormat), area->DispalyFormat());
+    Design(own)->grab().save(OutputPath(name + QStringLiteral(".png")));
+    if (c.Lines == 0) {
+      EXPECT_FALSE(area->SingleLine());
+      EXPECT_EQ(area->Height(), c.ScreenHeight);
+      continue;
+    }
+    const QSize needed = area->ContentExtent();
+    const int line = QFontMetrics(LEDFont(area->Font())).height();
+    EXPECT_EQ(needed.height(), c.Lines * line);
+    EXPECT_EQ(area->SingleLine(), c.Lines == 1);
+    EXPECT_GE(area->ClientWidth(), needed.width());
+    EXPECT_GE(area->ClientHeight(), needed.height());
+    const QImage shown = area->BmpShow();
+    ASSERT_EQ(shown.size(), area->BoundsRect().size());
+    bool lastLineLit = false;
+    for (int y = (c.Lines - 1) * line; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) lastLineLit |= (shown.pixel(x, y) & 0xFFFFFF) != 0;
+    EXPECT_TRUE(lastLineLit);
+  }
+  SetAreaNowSource({});
+}
+
+// A new clock takes its field switches and part colours from what was just written: unticking any of the
+// six field boxes right after adding takes the field out of what the card gets and of the design screen.
+TEST_F(AreaEdit, ANewClocksFieldBoxesAndColoursActAtOnce) {
+  SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });
+  const struct {
+    rz::TRzCheckBox* TfmMain::*Box;
+    const QString& Key;
+    const char* Field;
+  } fields[] = {{&TfmMain::RzCheckBox12, dockey::YearEnabled, "YYYY"}, {&TfmMain::RzCheckBox13, dockey::MonthEnabled, "MM"},
+                {&TfmMain::RzCheckBox14, dockey::DayEnabled, "DD"},    {&TfmMain::RzCheckBox15, dockey::HourEnabled, "HH"},
+                {&TfmMain::RzCheckBox16, dockey::MinuteEnabled, "NN"}, {&TfmMain::RzCheckBox17, dockey::SecondEnabled, "SS"}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.Field);
+    window->rztbProgramClick();
+    QTest::mouseClick(window->rztbClock, Qt::LeftButton);
+    rz::TTreeNode* node = Tree().Selected();
+    const IFreeNode area = Area(node);
+    auto* clock = dynamic_cast<TLEDTimeClock*>(ElementOf(node));
+    ASSERT_TRUE(clock);
+    for (const QString& key : {dockey::DateColor, dockey::TimeColor, dockey::WeekColor})
+      ASSERT_EQ(area->GetAttribute(key), QStringLiteral("255"));
+    EXPECT_EQ(clock->DateColor(), TColor(255));
+    EXPECT_EQ(clock->TimeColor(), TColor(255));
+    EXPECT_EQ(clock->WeekColor(), TColor(255));
+    const QString format = area->GetAttribute(dockey::DisplayFormat);
+    ASSERT_TRUE(format.contains(QLatin1String(f.Field), Qt::CaseInsensitive)) << format.toStdString();
+    rz::TRzCheckBox* box = (*window).*f.Box;
+    ASSERT_TRUE(box->Checked());
+    const QImage before = Design(screen)->grab().toImage();
+    ASSERT_TRUE(box->isVisible() && box->isEnabled());
+    box->SetChecked(false);  // as a click does: the box's own click handler runs
+    EXPECT_EQ(area->GetAttribute(f.Key), QStringLiteral("False"));
+    const QString after = area->GetAttribute(dockey::DisplayFormat);
+    EXPECT_FALSE(after.contains(QLatin1String(f.Field), Qt::CaseInsensitive)) << after.toStdString();
+    EXPECT_EQ(after, clock->DispalyFormat());
+    for (const auto& other : fields)
+      if (&other != &f) {
+        EXPECT_TRUE(after.contains(QLatin1String(other.Field), Qt::CaseInsensitive)) << other.Field;
+      }
+    EXPECT_TRUE(after.contains(QStringLiteral("星期ww"))) << after.toStdString();
+    EXPECT_NE(Design(screen)->grab().toImage(), before);
+    if (f.Key == dockey::SecondEnabled)
+      Design(screen)->grab().save(OutputPath(QStringLiteral("new_clock_without_seconds.png")));
+  }
+  SetAreaNowSource({});
 }
 
 TEST_F(AreaEdit, TheNextNameFillsTheFirstGapOfItsOwnProgram) {

@@ -245,7 +245,7 @@ TEST_F(AreaKinds, ClockEditsWriteTheAreaAndTheDisplayFormat) {
   EXPECT_FALSE(clock->SingleLine());
 }
 
-// A field box leaves the clock showing what it showed; the format changes after it are drawn again.
+// A field box draws the format it leaves for the card; the format changes after it are drawn again.
 TEST_F(AreaKinds, ClockFormatChangesAfterAFieldBoxAreDrawn) {
   SetAreaNowSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 25, 36)); });
   Click(Node(apClock));
