@@ -199,11 +199,11 @@ TEST_F(SendButtonCases, FailuresStopTheSendAndLeaveTheWindowUsable) {
   OpenCard(ctByTCP);
   window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
 
-  // A program ending today: only the clock went out.
+  // A program ending today: refused before anything goes out, the clock included.
   IFreeNode first = Doc()->ChildNodes(0);
   first->SetAttribute(dockey::ToDate, kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
   window->btnSendProgram->Click();
-  EXPECT_EQ(Road(Frames()), (std::vector<std::string>{"54"}));
+  EXPECT_TRUE(Road(Frames()).empty());
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0].Text, first->GetAttribute(dockey::Name) + u':' + Text("主界面元素/节目播放时间无效"));
   EXPECT_TRUE(window->isEnabled());
