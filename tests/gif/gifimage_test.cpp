@@ -31,6 +31,16 @@ QImage Solid(int w, int h, QRgb colour) {
   return image;
 }
 
+// Drawing leaves the canvas as it was and starts no painter.
+void ExpectDrawsNothing(TGIFImage& image) {
+  QImage canvas = Solid(4, 4, qRgb(1, 2, 3));
+  QPainter painter(&canvas);
+  image.Draw(painter, canvas.rect());
+  painter.end();
+  EXPECT_EQ(canvas, Solid(4, 4, qRgb(1, 2, 3)));
+  EXPECT_EQ(image.Painters().Count(), 0);
+}
+
 // Three frames of distinct solid colours, 3 x 2 each.
 void AddThreeFrames(TGIFImage& image) {
   for (QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) image.Add(Solid(3, 2, c));
@@ -102,12 +112,7 @@ TEST(GIFImage, NewImage) {
   EXPECT_EQ(image.Compression(), gcLZW);
   EXPECT_TRUE(image.Animate());
 
-  QImage canvas = Solid(4, 4, qRgb(1, 2, 3));
-  QPainter painter(&canvas);
-  image.Draw(painter, canvas.rect());
-  painter.end();
-  EXPECT_EQ(canvas, Solid(4, 4, qRgb(1, 2, 3)));
-  EXPECT_EQ(image.Painters().Count(), 0);
+  ExpectDrawsNothing(image);
 }
 
 TEST(GIFImage, SmallestImageHasExactBytes) {
@@ -192,12 +197,7 @@ TEST(GIFImage, ScreenGrownBeyondTheAllocationLimitIsNotComposed) {
   ASSERT_EQ(QSize(image.Width(), image.Height()), QSize(602, 601));
   EXPECT_TRUE(image.Bitmap().isNull());
 
-  QImage canvas = Solid(4, 4, qRgb(1, 2, 3));
-  QPainter painter(&canvas);
-  image.Draw(painter, canvas.rect());
-  painter.end();
-  EXPECT_EQ(canvas, Solid(4, 4, qRgb(1, 2, 3)));
-  EXPECT_EQ(image.Painters().Count(), 0);
+  ExpectDrawsNothing(image);
   EXPECT_TRUE(image.Bitmap().isNull());
 
   // Within the limit the screen is composed as ever.
