@@ -186,6 +186,22 @@ TEST_F(TableExport, RTFNestedTableUsesNestingKeywords) {
   EXPECT_LT(nestRow, cell);
 }
 
+// RTF read into a document of its own, as a paste reads it.
+bool ReadRTFInto(const QByteArray& rtf, TImportRVData& data) {
+  TRVRTFReaderProperties props;
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  return props.ReadFromStream(in, &data, false) == rtf_ec_OK;
+}
+
+std::vector<TRVTableItemInfo*> TablesOf(TImportRVData& data) {
+  std::vector<TRVTableItemInfo*> tables;
+  for (int i = 0; i < data.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
+  return tables;
+}
+
 // Tables written as RTF and read back by the RTF reader: every wanted width comes back, and two tables in a row,
 // the second on a new page, stay two tables (without the page break between them they are written as they were).
 TEST_F(TableExport, RTFReaderGetsTheTablesBackAsWritten) {
@@ -237,14 +253,8 @@ TEST_F(TableExport, RTFReaderGetsTheTablesBackAsWritten) {
     RVTableInitialize();
     std::unique_ptr<TRVStyle> style = MakeImportStyle();
     TImportRVData data(style.get());
-    TRVRTFReaderProperties props;
-    QBuffer in;
-    in.setData(rtf);
-    in.open(QIODevice::ReadOnly);
-    ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
-    std::vector<TRVTableItemInfo*> tables;
-    for (int i = 0; i < data.ItemCount(); ++i)
-      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
+    ASSERT_TRUE(ReadRTFInto(rtf, data));
+    const std::vector<TRVTableItemInfo*> tables = TablesOf(data);
     ASSERT_EQ(tables.size(), size_t(k.firstCells.size()));
     for (int i = 0; i < int(tables.size()); ++i) {
       SCOPED_TRACE(i);
@@ -286,19 +296,13 @@ TEST_F(TableExport, RTFReaderKeepsAdjacentTablesApart) {
     RVTableInitialize();
     std::unique_ptr<TRVStyle> style = MakeImportStyle();
     TImportRVData data(style.get());
-    TRVRTFReaderProperties props;
-    QBuffer in;
-    in.setData(rtf);
-    in.open(QIODevice::ReadOnly);
-    ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
-    std::vector<TRVTableItemInfo*> tables;
+    ASSERT_TRUE(ReadRTFInto(rtf, data));
+    const std::vector<TRVTableItemInfo*> tables = TablesOf(data);
     QStringList texts;
-    for (int i = 0; i < data.ItemCount(); ++i) {
-      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
-        tables.push_back(t);
-      else if (data.GetItemStyle(i) >= 0 && !data.GetItemTextW(i).isEmpty())
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (!dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)) && data.GetItemStyle(i) >= 0 &&
+          !data.GetItemTextW(i).isEmpty())
         texts << data.GetItemTextW(i);
-    }
     EXPECT_EQ(texts, k.paragraphBetween ? QStringList({"before", "between", "after"}) : QStringList({"before", "after"}))
         << rtf.constData();
     ASSERT_EQ(tables.size(), k.tables.size()) << rtf.constData();
