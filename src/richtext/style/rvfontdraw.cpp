@@ -163,17 +163,12 @@ void TCustomRVFontInfo::ApplyTextColor(TCanvas& canvas, const TRVStyle& rvStyle,
 void TCustomRVFontInfo::ApplyBackColor(TCanvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState,
                                        bool printing, TRVColorMode colorMode) const {
   TBrush& brush = canvas.Brush;
-  if (drawState.Has(rvtsSelected)) {
-    // A selection colour of clNone draws no selection: the text keeps its own background.
-    const TColor sel = drawState.Has(rvtsControlFocused) ? rvStyle.SelColor : rvStyle.InactiveSelColor;
-    if (sel != clNone) {
-      brush.Style = bsSolid;
-      brush.Color = sel;
-      return;
-    }
-  }
   TColor c;
-  if (IsHover(drawState)) {
+  if (drawState.Has(rvtsSelected)) {
+    // A selection colour of clNone clears the brush below: nothing is drawn behind the selected text, its own
+    // back colour included, and never a box of clNone (which paints white).
+    c = drawState.Has(rvtsControlFocused) ? rvStyle.SelColor : rvStyle.InactiveSelColor;
+  } else if (IsHover(drawState)) {
     c = HoverBackColor;
   } else if (printing) {
     switch (colorMode) {

@@ -142,8 +142,8 @@ TEST(TextStyleDrawing, ColoursByDrawStateAndColourMode) {
   }
 }
 
-// A selection colour of clNone means no selection is drawn: selected text keeps its own background (none,
-// or its back colour) instead of a solid box of clNone, which paints white.
+// A selection colour of clNone means nothing is drawn behind selected text, its own back colour included,
+// instead of a solid box of clNone, which paints white.
 TEST(TextStyleDrawing, SelectionColourNoneDrawsNoSelection) {
   TRVStyle sheet;
   TFontInfo& s = *sheet.TextStyles().Items(0);
@@ -157,8 +157,8 @@ TEST(TextStyleDrawing, SelectionColourNoneDrawsNoSelection) {
       canvas.Brush.Style = bsSolid;
       canvas.Brush.Color = clWhite;
       s.ApplyColor(canvas, sheet, state, false, rvcmColor);
-      EXPECT_EQ(canvas.Brush.Color, back);
-      EXPECT_EQ(canvas.Brush.Style, back == clNone ? bsClear : bsSolid);
+      EXPECT_EQ(canvas.Brush.Color, clNone);
+      EXPECT_EQ(canvas.Brush.Style, bsClear);
     }
   }
 }
