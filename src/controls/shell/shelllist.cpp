@@ -95,10 +95,9 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
   FTimer->SetEnabled(false);
   FTimer->OnTimer = [this] {
     FTimer->SetEnabled(false);
-    ++FIgnoreChanges;
+    TRaise ignore(FIgnoreChanges);
     Synchronize(true);
     RefreshItems();
-    --FIgnoreChanges;
   };
 }
 
@@ -140,13 +139,13 @@ void TRzCustomShellList::ShowSortInHeader() {
 
 void TRzCustomShellList::FolderChanged() {
   if (FIgnoreChanges <= 0) {
-    ++FIgnoreChanges;
+    // A fill that fails must not leave the list deaf to its links.
+    TRaise ignore(FIgnoreChanges);
     if (TRzCustomShellTree* tree = ShellTree())
       tree->SetSelectedFolder(FFolder.get());
     else if (TRzCustomShellCombo* combo = ShellCombo())
       combo->SetSelectedFolder(FFolder.get());
     FillItems();
-    --FIgnoreChanges;
   }
   if (OnFolderChanged) OnFolderChanged(this);
 }
@@ -289,28 +288,39 @@ void TRzCustomShellList::FillItems() {
     TWaitCursor wait;
     clearSelection();
     clear();
+    // Painting comes back, and a begun fill completes, however the fill ends.
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
-    if (OnFillStart) OnFillStart(this);
-    // A missing or empty folder shows the Desktop.
-    const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();
-    std::unique_ptr<IShellFolder_NRC> folder;
-    if (SUCCEEDED(BindToShellFolder(pidl, folder))) {
-      std::unique_ptr<IShellFolder_NRC> previous = std::exchange(FIShf, std::move(folder));
-      const PItemIDList previousPidl = std::exchange(FIShfPidl, pidl);
-      BuildColumns();
-      BuildFilter();
-      std::vector<PItemIDList> found;
-      failure = Enumerate(found);
-      if (failure == S_FALSE) {
-        for (const PItemIDList& rel : found) AddNewShellItem(rel);
-      } else {
-        FIShf = std::move(previous);
-        FIShfPidl = previousPidl;
+    bool started = false;
+    const auto finish = [&] {
+      setUpdatesEnabled(updates);
+      if (started && OnFillComplete) OnFillComplete(this);
+    };
+    try {
+      if (OnFillStart) OnFillStart(this);
+      started = true;
+      // A missing or empty folder shows the Desktop.
+      const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();
+      std::unique_ptr<IShellFolder_NRC> folder;
+      if (SUCCEEDED(BindToShellFolder(pidl, folder))) {
+        std::unique_ptr<IShellFolder_NRC> previous = std::exchange(FIShf, std::move(folder));
+        const PItemIDList previousPidl = std::exchange(FIShfPidl, pidl);
+        BuildColumns();
+        BuildFilter();
+        std::vector<PItemIDList> found;
+        failure = Enumerate(found);
+        if (failure == S_FALSE) {
+          for (const PItemIDList& rel : found) AddNewShellItem(rel);
+        } else {
+          FIShf = std::move(previous);
+          FIShfPidl = previousPidl;
+        }
       }
+    } catch (...) {
+      finish();
+      throw;
     }
-    setUpdatesEnabled(updates);
-    if (OnFillComplete) OnFillComplete(this);
+    finish();
   }
   if (failure != S_FALSE) {
     // An enumeration that could not start was ended quietly; one that broke off is an error.
@@ -386,19 +396,25 @@ void TRzCustomShellList::RefreshItems() {
     return;
   }
   if (OnFillStart) OnFillStart(this);
-  BuildFilter();
-  std::vector<std::pair<PItemIDList, TListItem*>> old;
-  for (int i = 0; i < Count(); ++i)
-    if (TRzShellListData* d = GetDataFromItem(Item(i))) old.push_back({d->RelativeIdList(), Item(i)});
-  // What is in both stays, old-only items go, new-only ones come.
-  std::vector<TListItem*> gone;
-  std::vector<PItemIDList> added;
-  std::vector<PItemIDList> now;
-  Enumerate(now);
-  CompareFolderItems(FIShf.get(), std::move(old), std::move(now), gone, added);
-  for (TListItem* item : gone) delete item;
-  for (const PItemIDList& rel : added) AddNewShellItem(rel);
-  if (!added.empty()) SortList();
+  try {
+    BuildFilter();
+    std::vector<std::pair<PItemIDList, TListItem*>> old;
+    for (int i = 0; i < Count(); ++i)
+      if (TRzShellListData* d = GetDataFromItem(Item(i))) old.push_back({d->RelativeIdList(), Item(i)});
+    // What is in both stays, old-only items go, new-only ones come.
+    std::vector<TListItem*> gone;
+    std::vector<PItemIDList> added;
+    std::vector<PItemIDList> now;
+    Enumerate(now);
+    CompareFolderItems(FIShf.get(), std::move(old), std::move(now), gone, added);
+    for (TListItem* item : gone) delete item;
+    for (const PItemIDList& rel : added) AddNewShellItem(rel);
+    if (!added.empty()) SortList();
+  } catch (...) {
+    // The refresh completes however it ends.
+    if (OnFillComplete) OnFillComplete(this);
+    throw;
+  }
   if (OnFillComplete) OnFillComplete(this);
 }
 

@@ -12,6 +12,7 @@
 
 #include "../base/focuswindow.h"
 #include "controls/shell/changethread.h"
+#include "controls/shell/shellcombo.h"
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shelllist.h"
 #include "controls/shell/shellmenu.h"
@@ -182,6 +183,47 @@ TEST_F(ShellList, SortColumnSignGivesTheDirection) {
   std::sort(byCaption.begin(), byCaption.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
   EXPECT_EQ(Names(), byCaption);
   EXPECT_NE(Names().first(), QStringLiteral("sub"));
+}
+
+TEST_F(ShellList, AFailedFillOrRefreshLeavesNothingHalfDone) {
+  // A handler that fails: painting comes back, a begun fill or refresh completes, and the list still
+  // pushes its later folders to the linked combo box.
+  TRzCustomShellCombo combo;
+  List.SetShellCombo(&combo);
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  Show("/disk/dir");
+  int completes = 0;
+  bool fail = true;
+  List.OnFillComplete = [&](QObject*) { ++completes; };
+  List.OnAddItem = [&](QObject*, IShellFolder_NRC*, const PItemIDList&, const PItemIDList&, uint32_t, bool&) {
+    if (fail) throw std::runtime_error("handler fails");
+  };
+  EXPECT_THROW(List.FillItems(), std::runtime_error);
+  EXPECT_TRUE(List.updatesEnabled());
+  EXPECT_EQ(completes, 1);
+
+  fail = false;
+  List.FillItems();
+  completes = 0;
+  TFakeShell::MakeFile(Shell.Root + "/disk/dir/e.txt", "x");
+  fail = true;
+  EXPECT_THROW(List.RefreshItems(), std::runtime_error);
+  EXPECT_EQ(completes, 1);
+
+  EXPECT_THROW(List.Folder().SetPathName(Path("/disk")), std::runtime_error);
+  fail = false;
+  List.Folder().SetPathName(Path("/disk/dir/Zeta"));
+  EXPECT_EQ(combo.SelectedFolder().PathName(), Path("/disk/dir/Zeta"));
+  // The refresh after a change on disk, too.
+  fail = true;
+  TFakeShell::MakeFile(Shell.Root + "/disk/dir/Zeta/f.txt", "x");
+  List.ChangeNotified();
+  EXPECT_THROW(TTimer::Advance(2000), std::runtime_error);
+  fail = false;
+  List.Folder().SetPathName(Path("/disk/dir"));
+  EXPECT_EQ(combo.SelectedFolder().PathName(), Path("/disk/dir"));
+  EXPECT_TRUE(List.updatesEnabled());
+  List.SetShellCombo(nullptr);
 }
 
 TEST_F(ShellList, AFolderThatCannotBeListedKeepsThePreviousOne) {
