@@ -54,7 +54,18 @@ class TRzCustomShellList::EditDelegate : public QStyledItemDelegate {
   TRzCustomShellList* FList;
 };
 
-void TRzCustomShellList::InstallEditDelegate() { setItemDelegate(new EditDelegate(this)); }
+void TRzCustomShellList::InstallEditDelegate() {
+  auto* delegate = new EditDelegate(this);
+  setItemDelegate(delegate);
+  // However an edit ends, in whichever view (taken, refused, or cancelled with Esc), a refresh held
+  // back by it runs once the editor is gone.
+  connect(
+      delegate, &QAbstractItemDelegate::closeEditor, this,
+      [this] {
+        if (!IsEditing() && !FDeferRefresh && std::exchange(FRefreshDeferred, false)) RefreshItems();
+      },
+      Qt::QueuedConnection);
+}
 
 void TRzCustomShellList::SetOptions(TRzShellListOptions value) {
   FOptions = value;
@@ -102,8 +113,9 @@ void TRzCustomShellList::InvokeDefaultCommand(const std::vector<PItemIDList>& it
   if (FAILED(BuildContextMenu(this, FIShf.get(), uint32_t(items.size()), items.data(), CMF_EXPLORE,
                               kFirstShellCommand, handler, menu)))
     return;
-  // "open" is the shell menu's default command.
-  InvokeVerb(this, handler.get(), QByteArrayLiteral("open"));
+  // "open" is the shell menu's default command. One that cannot run (no program for the file) is told.
+  const HRESULT hr = InvokeVerb(this, handler.get(), QByteArrayLiteral("open"));
+  if (FAILED(hr)) RaiseSysError(uint32_t(hr));
 }
 
 void TRzCustomShellList::OpenItem(TListItem* item) {
@@ -222,8 +234,11 @@ void TRzCustomShellList::keyPressEvent(QKeyEvent* event) {
   } else if (is(dkDelete) || shiftDelete) {
     // Shift deletes for good, after the shell's question.
     command = [this, shiftDelete] {
-      DoCommandForAllSelected("delete", 0, shiftDelete ? CMIC_MASK_SHIFT_DOWN : 0);
+      const bool any = ShellSelCount() > 0;
+      const HRESULT hr = DoCommandForAllSelected("delete", 0, shiftDelete ? CMIC_MASK_SHIFT_DOWN : 0);
       RefreshItems();
+      // Items that could not be deleted are told of, as a failed paste is.
+      if (any && FAILED(hr)) RaiseSysError(uint32_t(hr));
     };
   } else {
     return TRzCustomListView::keyPressEvent(event);
@@ -374,15 +389,18 @@ void TRzCustomShellList::ShowShellMenu(const std::vector<PItemIDList>& items, TL
     id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(pt));
   }
   const bool deferred = std::exchange(FDeferRefresh, false);
+  HRESULT hr = S_OK;
   if (id == int(kFirstShellCommand + svRename)) {
     EditItemCaption(renamed);
   } else if (id >= int(kFirstShellCommand)) {
-    InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
+    hr = InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
     RefreshItems();
   } else if (id >= 1) {
     ProcessSendTo(id - 1);
   }
   FDeferRefresh = deferred;
+  // A chosen command that could not run is told; one that told the user itself (E_ABORT) is not.
+  if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
 }
 
 void TRzCustomShellList::ProcessSendTo(int index) {

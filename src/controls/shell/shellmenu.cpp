@@ -182,8 +182,9 @@ HRESULT TShellContextMenu::InvokeCommand(const TCMInvokeCommandInfo& info) {
       break;
     case svNewFolder: {
       QString name;
-      ok = FItems.size() == 1 && CreateNewFolderIn(shellns::DecodeFileName(FItems[0]), name);
-      break;
+      // A folder that cannot be made has been told of already.
+      if (FItems.size() != 1) return E_FAIL;
+      return CreateNewFolderIn(shellns::DecodeFileName(FItems[0]), name) ? S_OK : shellns::E_ABORT;
     }
     case svRename: return E_NOTIMPL;  // the control edits the name in place
     default: return E_FAIL;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/shell/shelldragdrop.h"
@@ -43,7 +45,7 @@ class ShellListCommands : public ::testing::Test {
     TFakeShell::MakeFile(Shell.Root + "/disk/src/one.txt", "1");
     ShellHooks().Open = [this](const QString& url) {
       Opened << url;
-      return true;
+      return OpenWorks;
     };
     ShellHooks().Confirm = [this](const QString& question) {
       Questions << question;
@@ -138,6 +140,7 @@ class ShellListCommands : public ::testing::Test {
   std::unique_ptr<TRzCustomShellList> List = std::make_unique<TRzCustomShellList>();
   std::unique_ptr<TRzCustomShellTree> Tree;
   uint32_t Now = 5000;
+  bool OpenWorks = true;  // whether the desktop has a program for what is opened
   QStringList Opened, Questions, MenuTexts;
   int Menus = 0;
   int Choice = 0;
@@ -336,6 +339,85 @@ TEST_F(ShellListCommands, RenameGoesThroughTheShell) {
   List->SetReadOnly(true);
   QTest::keyClick(List.get(), Qt::Key_F2);
   EXPECT_FALSE(List->IsEditing());
+}
+
+TEST_F(ShellListCommands, AnEditEndedAnyWayRunsTheRefreshItHeldBack) {
+  // A file comes while a name is edited: the refresh waits for the edit, and runs when it ends, whether
+  // the name was taken or the edit cancelled, in every view.
+  int n = 0;
+  for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon, vsList}) {
+    for (bool cancel : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "style " << int(style) << (cancel ? " Esc" : " Enter"));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // earlier editors
+      List->SetViewStyle(style);
+      Reset();
+      ASSERT_TRUE(List->EditItemCaption(Find("a.txt")));
+      const QString came = QStringLiteral("new%1.txt").arg(++n);
+      TFakeShell::MakeFile(Shell.Root + "/disk/dir/" + came.toUtf8(), "n");
+      List->RefreshItems();
+      EXPECT_FALSE(Names().contains(came));
+      QWidget* site = style == vsReport ? List->viewport() : List->IconView()->viewport();
+      auto* editor = site->findChild<QLineEdit*>();
+      ASSERT_TRUE(editor);
+      if (!cancel) editor->setText(QStringLiteral("renamed%1.txt").arg(n));
+      QTest::keyClick(editor, cancel ? Qt::Key_Escape : Qt::Key_Return);
+      test::FocusWindow::Deliver();
+      EXPECT_FALSE(List->IsEditing());
+      EXPECT_TRUE(Names().contains(came));
+      EXPECT_EQ(QFile::exists(Path("/disk/dir/a.txt")), cancel);
+    }
+  }
+  List->SetViewStyle(vsReport);
+}
+
+TEST_F(ShellListCommands, CommandsThatCannotRunTellTheUser) {
+  Choice = int(kFirstShellCommand + svDelete);
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    std::function<void()> check;
+  } rows[] = {
+      {"Del in a folder that keeps its items", [&] { QTest::keyClick(List.get(), Qt::Key_Delete); },
+       [&] { EXPECT_TRUE(QFile::exists(Path("/disk/dir/a.txt"))); }},
+      {"the shell menu's Delete there",
+       [&] {
+         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), List->mapToGlobal(QPoint(5, 5)));
+         QApplication::sendEvent(List.get(), &menu);
+       },
+       [&] {
+         EXPECT_EQ(Menus, 1);
+         EXPECT_TRUE(QFile::exists(Path("/disk/dir/a.txt")));
+       }},
+      {"Enter on a file no program opens",
+       [&] {
+         OpenWorks = false;
+         QTest::keyClick(List.get(), Qt::Key_Return);
+       },
+       [&] { EXPECT_EQ(Opened.size(), 1); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    Select({"a.txt"});
+    test::Messages().clear();
+    Menus = 0;
+    ::chmod((Shell.Root + "/disk/dir").constData(), 0555);
+    {
+      test::TUnprivileged unprivileged;
+      row.act();
+    }
+    ::chmod((Shell.Root + "/disk/dir").constData(), 0755);
+    ASSERT_EQ(test::Messages().size(), 1u);
+    EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+    row.check();
+    OpenWorks = true;
+  }
+  // Del with nothing selected has nothing to tell.
+  Reset();
+  List->clearSelection();
+  test::Messages().clear();
+  QTest::keyClick(List.get(), Qt::Key_Delete);
+  EXPECT_TRUE(test::Messages().empty());
 }
 
 TEST_F(ShellListCommands, MenuCommandNumbers) {
