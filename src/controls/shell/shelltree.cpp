@@ -376,9 +376,10 @@ void TRzCustomShellTree::Change(TTreeNode* node) {
   if (FQuickSelect || !ShellList()) {
     PublishSelection();
     FQuickSelect = false;
-  } else {
+  } else if (!(FTimer->Enabled() && FTimerTag == 2)) {
     StartTimer(1, 500);
   }
+  // An awaited refresh is not given up for the pause: it selects the node again, which publishes it.
 }
 
 void TRzCustomShellTree::PublishSelection() {

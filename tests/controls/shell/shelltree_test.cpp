@@ -11,9 +11,11 @@
 #include "controls/base/imagelist.h"
 #include "controls/shell/changethread.h"
 #include "controls/shell/shelldata.h"
+#include "controls/shell/shelllist.h"
 #include "controls/shell/shelltree.h"
 #include "fakeshell.h"
 #include "shelltestnodes.h"
+#include "platform/base/postedmessage.h"
 #include "platform/base/timer.h"
 #include "testsupport.h"
 
@@ -251,6 +253,35 @@ TEST_F(ShellTree, RefreshFollowsTheFolders) {
     Tree.RefreshNodes();
   }
   EXPECT_EQ(Child(Top(), "locked")->Count(), 0);
+}
+
+// A refresh awaited after a change notice is not given up for the pause that keyboard travel in a linked
+// tree waits: the refresh comes, and it brings the list to the node reached.
+TEST_F(ShellTree, KeyboardTravelKeepsAnAwaitedRefresh) {
+  TRzCustomShellList list;
+  THosted hosted(&Tree);
+  Tree.show();
+  Tree.setFocus();
+  FillDisk(Sto(stoAutoFill));
+  Tree.SetShellList(&list);
+  ASSERT_EQ(list.Folder().PathName(), Path("/disk"));
+  TFakeShell::MakeDir(Shell.Root + "/disk/new");
+  PostMessage(&Tree, WM_SHELLTREE_CHANGE, 0, 0);
+  QCoreApplication::sendPostedEvents(&Tree);
+  ASSERT_EQ(Tree.PendingAction(), 2);
+  QTest::keyClick(&Tree, Qt::Key_Down);
+  ASSERT_EQ(Tree.Selected(), Child(Top(), "empty"));
+  TTimer::Advance(2000);
+  EXPECT_EQ(Children(Top()), (QStringList{"empty", "full", "locked", "new"}));
+  EXPECT_EQ(Tree.Selected(), Child(Top(), "empty"));
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/empty"));
+  // With nothing awaited, travel waits its pause again.
+  QTest::keyClick(&Tree, Qt::Key_Down);
+  EXPECT_EQ(Tree.PendingAction(), 1);
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/empty"));
+  TTimer::Advance(500);
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/full"));
+  Tree.SetShellList(nullptr);
 }
 
 class ShellTreeWatching : public ShellTree, public ::testing::WithParamInterface<bool> {};
