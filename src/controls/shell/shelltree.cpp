@@ -376,10 +376,11 @@ void TRzCustomShellTree::Change(TTreeNode* node) {
   if (FQuickSelect || !ShellList()) {
     PublishSelection();
     FQuickSelect = false;
-  } else if (!(FTimer->Enabled() && FTimerTag == 2)) {
-    StartTimer(1, 500);
+  } else {
+    // An awaited refresh is not given up for the pause: it waits out the pause instead, and selecting the
+    // node again afterwards publishes it.
+    StartTimer(FTimer->Enabled() && FTimerTag == 2 ? 2 : 1, 500);
   }
-  // An awaited refresh is not given up for the pause: it selects the node again, which publishes it.
 }
 
 void TRzCustomShellTree::PublishSelection() {

@@ -271,7 +271,9 @@ TEST_F(ShellTree, KeyboardTravelKeepsAnAwaitedRefresh) {
   ASSERT_EQ(Tree.PendingAction(), 2);
   QTest::keyClick(&Tree, Qt::Key_Down);
   ASSERT_EQ(Tree.Selected(), Child(Top(), "empty"));
-  TTimer::Advance(2000);
+  TTimer::Advance(499);
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk"));
+  TTimer::Advance(1);
   EXPECT_EQ(Children(Top()), (QStringList{"empty", "full", "locked", "new"}));
   EXPECT_EQ(Tree.Selected(), Child(Top(), "empty"));
   EXPECT_EQ(list.Folder().PathName(), Path("/disk/empty"));
