@@ -491,6 +491,16 @@ void TCustomRVFormattedData::InsertAnimator(TRVAnimator*& animator) {
   if (root && root != this) root->InsertAnimator(animator);
 }
 
+void TCustomRVFormattedData::ResetAniBackground() {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  if (root && root != this) root->ResetAniBackground();
+}
+
+void TCustomRVFormattedData::DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  if (root && root != this) root->DoDrawHyperlink(rvData, itemNo, QRect(r));
+}
+
 TRVRawByteString TCustomRVFormattedData::DrawItemDisplayText(int n, bool showSpecial) {
   const TRVDrawLineInfo* dli = (*DrawItems)[n];
   TCustomRVItemInfo* item = GetItem(dli->ItemNo);

@@ -364,12 +364,14 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void GetItemBackground(int itemNo, const QRect& r, bool makeImageRect, TColor& color,
                                  std::unique_ptr<TBitmap>& bmp, bool& useBitmap, TRVGraphicInterface& gi,
                                  bool allowPictures, bool allowThumbnails);
-  virtual void DoDrawHyperlink(TCustomRVData*, int /*itemNo*/, const QRect&) {}
-  // Animation: whether pictures animate here, and the list that schedules a new animator (none here: the
-  // picture keeps a still animator).
+  // A hyperlink drawn in a sub-document is announced by its absolute root.
+  virtual void DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r);
+  // Animation: whether pictures animate here, and the list that schedules a new animator.
   // A sub-document's pictures animate as its absolute root allows, on the root's list.
   virtual bool AllowAnimation();
   virtual void InsertAnimator(TRVAnimator*& animator);
+  // The animators keep copies of what lies under their pictures: they take them again after a change there.
+  virtual void ResetAniBackground();
   // The owning control's keyboard focus and enabled state.
   virtual bool IsControlFocused() { return false; }
   virtual bool IsControlEnabled() { return true; }

@@ -270,7 +270,7 @@ void TRVTableItemInfo::SetHOutermostRule(bool value) { ChangeProperty(FHOutermos
 void TRVTableItemInfo::SetColor(TColor value) {
   ChangeProperty(FColor, value, "Color", false, false);
   RefreshInplaceBackground();
-  if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
 TRVStyleLength TRVTableItemInfo::CellPadding() const {
@@ -299,7 +299,7 @@ void TRVTableItemInfo::SetBackgroundImageRaw(const TGraphic* image) {
   FBackground->AssignImage(image, FRows->FMainRVData, FBackground.get());
   if (FBackground->Empty()) FBackground.reset();
   RefreshInplaceBackground();
-  if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
 void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle value) {
@@ -324,7 +324,7 @@ void TRVTableItemInfo::SetBackgroundStyleRaw(TRVItemBackgroundStyle value) {
   FBackground->SetItemBackStyle(value);
   if (FBackground->Empty()) FBackground.reset();
   RefreshInplaceBackground();
-  if (auto* main = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) main->ResetAniBackground();
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) main->ResetAniBackground();
 }
 
 bool TRVTableItemInfo::SetExtraStrProperty(TRVExtraItemStrProperty prop, const QString& value) {

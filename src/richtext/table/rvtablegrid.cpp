@@ -283,7 +283,7 @@ void TRVTableCellData::AfterBackgroundChange() {
   TRVTableItemInfo* table = GetTable();
   if (!table) return;
   table->RefreshInplaceBackground(this);
-  if (auto* main = dynamic_cast<TDaruZadeRVData*>(MainData())) main->ResetAniBackground();
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(MainData())) main->ResetAniBackground();
 }
 
 void TRVTableCellData::SetColor(TColor value) {

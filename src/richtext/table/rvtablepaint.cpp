@@ -598,7 +598,7 @@ void TRVTableItemInfo::UpdateCellSelection() {
         if (r != FSelStartRow || c != FSelStartCol) cell->Deselect(nullptr, false);
       }
     }
-  if (auto* data = dynamic_cast<TDaruZadeRVData*>(FRows->FMainRVData)) data->ResetAniBackground();
+  if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) data->ResetAniBackground();
 }
 
 }  // namespace tavrino::rv

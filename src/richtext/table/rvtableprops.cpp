@@ -12,7 +12,7 @@ namespace tavrino::rv {
 namespace {
 
 void ResetAniBackgroundOf(TCustomRVData* data) {
-  if (auto* main = dynamic_cast<TDaruZadeRVData*>(data)) main->ResetAniBackground();
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(data)) main->ResetAniBackground();
 }
 
 template <class T>

@@ -562,6 +562,7 @@ void TDaruZadeRVData::Refresh() { FDaruZade->viewport()->update(); }
 TRVInvalidateTarget* TDaruZadeRVData::GetInvalidateTarget() { return FDaruZade; }
 
 void TDaruZadeRVData::DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) {
+  if (!IsRoot()) return TCustomRVFormattedData::DoDrawHyperlink(rvData, itemNo, r);
   if (FDaruZade->OnDrawHyperlink) FDaruZade->OnDrawHyperlink(FDaruZade, rvData, itemNo, QRect(r));
 }
 
@@ -571,9 +572,13 @@ void TDaruZadeRVData::DoSelect() {
   if (FDaruZade->OnSelect && !FDaruZade->Destroying()) FDaruZade->OnSelect(FDaruZade);
 }
 
-bool TDaruZadeRVData::AllowAnimation() { return FDaruZade->AnimationMode != rvaniDisabled; }
+bool TDaruZadeRVData::AllowAnimation() {
+  if (!IsRoot()) return TCustomRVFormattedData::AllowAnimation();
+  return FDaruZade->AnimationMode != rvaniDisabled;
+}
 
 void TDaruZadeRVData::InsertAnimator(TRVAnimator*& animator) {
+  if (!IsRoot()) return TCustomRVFormattedData::InsertAnimator(animator);
   if (!FAnimatorList) {
     FAnimatorList = std::make_unique<TRVAnimatorList>();
     FAnimatorList->OnFrameChanged = [this](TRVAnimator& a) { FrameChanged(a); };
@@ -583,6 +588,7 @@ void TDaruZadeRVData::InsertAnimator(TRVAnimator*& animator) {
 }
 
 void TDaruZadeRVData::ResetAniBackground() {
+  if (!IsRoot()) return TCustomRVFormattedData::ResetAniBackground();
   if (FAnimatorList) FAnimatorList->ResetBackground();
 }
 

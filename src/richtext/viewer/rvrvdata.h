@@ -173,10 +173,11 @@ class TDaruZadeRVData : public TRVControlData {
   bool IsAssignedCopy() override;
   void DoOnSelection(bool) override { ResetAniBackground(); }
 
-  // Animators of the document's animated pictures; the list is made on demand.
+  // Animators of the document's animated pictures; the list is made on demand. A document that is not a root
+  // (an open cell's editor) animates on its absolute root's list, as its root allows.
   bool AllowAnimation() override;
   void InsertAnimator(TRVAnimator*& animator) override;
-  void ResetAniBackground();
+  void ResetAniBackground() override;
   TRVAnimatorList* AnimatorList() const { return FAnimatorList.get(); }
   // Frees every animator and the list.
   void DestroyAnimators();

@@ -1,0 +1,125 @@
+// What a cell's document hands to the root control: animated pictures put into an open cell play on the root
+// control's animation, keep playing after the cell closes, and get no animator where the root control does not
+// animate; hyperlinks drawn in a cell, closed or open, are announced by the root control.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "richtext/base/rvbitmap.h"
+#include "richtext/document/rvgraphicitem.h"
+#include "richtext/table/rvtinplace.h"
+#include "richtext/viewer/rvrvdata.h"
+#include "rvtableedithost.h"
+
+namespace tavrino::rv::test {
+namespace {
+
+class RVOpenCellAnimation : public RVTableEdit {
+ protected:
+  // A picture of three 20x20 frames stacked top to bottom, animated every 50 ms.
+  static std::unique_ptr<TRVGraphicItemInfo> Frames(TCustomRVData* data) {
+    auto bmp = std::make_unique<TBitmap>(20, 60);
+    {
+      QPainter p(&bmp->Image);
+      p.fillRect(0, 0, 20, 20, Qt::red);
+      p.fillRect(0, 20, 20, 20, Qt::green);
+      p.fillRect(0, 40, 20, 20, Qt::blue);
+    }
+    auto item = std::make_unique<TRVGraphicItemInfo>(data, std::move(bmp), rvvaBaseline);
+    item->ImageWidth = 20;
+    item->ImageHeight = 20;
+    item->Interval = 5;
+    return item;
+  }
+  TDaruZadeRVData& Root() { return static_cast<TDaruZadeRVData&>(*ed.RVData); }
+  // The picture put into the open cell through the outer editor, which passes the insertion on.
+  TRVGraphicItemInfo* PutIntoOpenCell(TRVTableItemInfo*& t, TRVTableInplaceEdit*& cell) {
+    t = Insert(2, 2);
+    cell = OpenCell(t, 1, 1);
+    if (!cell) return nullptr;
+    auto picture = Frames(cell->RVData.get());
+    TRVGraphicItemInfo* item = picture.get();
+    if (!ed.InsertItem(QString(), std::move(picture))) return nullptr;
+    return item;
+  }
+};
+
+TEST_F(RVOpenCellAnimation, APictureInsertedIntoAnOpenCellPlaysOnTheRootAndAfterTheCellCloses) {
+  ed.StartAnimation();
+  TRVTableItemInfo* t = nullptr;
+  TRVTableInplaceEdit* cell = nullptr;
+  TRVGraphicItemInfo* item = PutIntoOpenCell(t, cell);
+  ASSERT_NE(item, nullptr);
+  const int itemNo = cell->RVData->GetItemNo(item);
+  ASSERT_GE(itemNo, 0) << "in the editor's document";
+  ASSERT_NE(item->Animator(), nullptr);
+  TRVAnimatorList* list = Root().AnimatorList();
+  ASSERT_NE(list, nullptr) << "the animator joins the root's list";
+  EXPECT_EQ(list->Count(), 1);
+  auto* cellData = static_cast<TDaruZadeRVData*>(cell->RVData.get());
+  EXPECT_TRUE(!cellData->AnimatorList() || cellData->AnimatorList()->Count() == 0);
+  EXPECT_TRUE(ed.AnimationTimerActive()) << "the root is playing: the new animator starts its timer";
+
+  // A tick of the root's timer advances the frame, and repaints the picture where the open cell shows it.
+  ed.LastInvalidRect = QRect();
+  ed.AnimationTimerEvent();
+  EXPECT_EQ(item->Animator()->FrameIndex, 1);
+  const TCustomRVFormattedData& cd = *static_cast<TCustomRVFormattedData*>(cell->RVData.get());
+  const TRVDrawLineInfo* d = (*cd.DrawItems)[item->DrawItemNo];
+  const QPoint at = cell->viewport()->mapTo(ed.viewport(), QPoint(d->ObjectLeft(), d->ObjectTop()));
+  EXPECT_EQ(ed.LastInvalidRect, QRect(at, QSize(d->ObjectWidth(), d->ObjectHeight())));
+
+  // Closed, the cell keeps the picture and its animator, and the root's ticks go on playing it.
+  data.DestroyInplaceEditor();
+  Settle();
+  ASSERT_EQ(Editor(t), nullptr);
+  TRVTableCellData* home = t->GetCell(1, 1);
+  ASSERT_EQ(home->GetItemNo(item), itemNo);
+  ASSERT_NE(item->Animator(), nullptr) << "the animator survives the editor";
+  EXPECT_EQ(item->Animator()->RVData, home);
+  EXPECT_EQ(Root().AnimatorList()->Count(), 1);
+  ed.LastInvalidRect = QRect();
+  const int before = item->Animator()->FrameIndex;
+  ed.AnimationTimerEvent();
+  EXPECT_EQ(item->Animator()->FrameIndex, (before + 1) % 3);
+  QRect expected;
+  ASSERT_TRUE(ed.GetItemCoordsEx(home, itemNo, 0, false, expected));
+  EXPECT_EQ(ed.LastInvalidRect, expected.translated(-ed.RVData->GetHOffs(), -ed.RVData->GetVOffs()));
+}
+
+TEST_F(RVOpenCellAnimation, NoAnimatorInAnOpenCellWhenTheRootControlDoesNotAnimate) {
+  ed.SetAnimationMode(rvaniDisabled);
+  TRVTableItemInfo* t = nullptr;
+  TRVTableInplaceEdit* cell = nullptr;
+  TRVGraphicItemInfo* item = PutIntoOpenCell(t, cell);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Animator(), nullptr);
+  auto* cellData = static_cast<TDaruZadeRVData*>(cell->RVData.get());
+  EXPECT_TRUE(!cellData->AnimatorList() || cellData->AnimatorList()->Count() == 0);
+}
+
+TEST_F(RVOpenCellAnimation, AHyperlinkDrawnInACellIsAnnouncedByTheRootControlClosedOrOpen) {
+  ed.Text(1)->Jump = true;
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) { SetCellText(table.GetCell(1, 1), "go", 1); });
+  std::vector<std::pair<TCustomDaruZade*, TCustomRVData*>> calls;
+  ed.OnDrawHyperlink = [&](TCustomDaruZade* sender, TCustomRVData* rvData, int itemNo, const QRect&) {
+    if (itemNo == 0) calls.emplace_back(sender, rvData);
+  };
+  const auto drawn = [&](TCustomRVData* data) {
+    return std::count(calls.begin(), calls.end(), std::make_pair(static_cast<TCustomDaruZade*>(&ed), data));
+  };
+  ed.Format();
+  (void)Picture();
+  EXPECT_GE(drawn(t->GetCell(1, 1)), 1) << "closed cell";
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  calls.clear();
+  (void)Picture();
+  EXPECT_GE(drawn(cell->RVData.get()), 1) << "open cell";
+  ed.OnDrawHyperlink = nullptr;
+}
+
+}  // namespace
+}  // namespace tavrino::rv::test
