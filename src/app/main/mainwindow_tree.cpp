@@ -117,6 +117,8 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
       if (design) {
         design->LEDScreen1->SetActiveElement(nullptr);
         design->LEDScreen1->Refresh();
+        // Clearing the active area fires nothing, so the page box would keep the last area's pages.
+        design->UpdatePageCaption(nullptr);
       }
       break;
     case 2: {

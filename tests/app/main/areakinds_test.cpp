@@ -163,8 +163,28 @@ TEST_F(AreaKinds, TextEditsWriteTheAreaAndTheDesignScreen) {
 }
 
 TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
-  Click(Node(apVoice));
+  // Disabled lists show the face colour in their fields, not white ones that look editable, whatever
+  // brought the page up.
+  auto expectFaceFields = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const QImage group = window->gbVoice->grab().toImage();
+    group.save(OutputPath(QStringLiteral("voice_group_%1.png").arg(QString::fromLatin1(step))));
+    for (rz::TRzComboBox* c : {window->RzComboBox2, window->RzComboBox3, window->RzComboBox4, window->RzComboBox5}) {
+      SCOPED_TRACE(c->objectName().toStdString());
+      EXPECT_FALSE(c->isEnabled());
+      EXPECT_EQ(c->Color(), clBtnFace);
+      // Right of the text, left of the button, in the field's top rows.
+      EXPECT_EQ(group.pixelColor(c->geometry().topRight() + QPoint(-24, 4)), ToQColor(clBtnFace));
+    }
+  };
   const IFreeNode area = Area(apVoice);
+  area->SetAttribute(dockey::SyncSpeak, QStringLiteral("False"));
+  Click(Node(apVoice));
+  expectFaceFields("first");
+  Click(program);
+  QTest::mouseClick(window->rztbAudio, Qt::LeftButton);
+  expectFaceFields("new");
+  Click(Node(apVoice));
   if (!window->RzCheckBox6->Checked()) Toggle(window->RzCheckBox6);
   EXPECT_EQ(area->GetAttribute(dockey::SyncSpeak), QStringLiteral("True"));
   Select(window->RzComboBox3, QStringLiteral("5"));
@@ -178,6 +198,7 @@ TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
   for (QWidget* w : std::initializer_list<QWidget*>{window->RzComboBox2, window->RzComboBox3, window->RzComboBox4,
                                                    window->RzComboBox5})
     EXPECT_FALSE(w->isEnabled());
+  expectFaceFields("unticked");
   // Loading shows what was stored, the lists following the box.
   Click(Node(apText));
   Click(Node(apVoice));
@@ -185,6 +206,13 @@ TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
   EXPECT_FALSE(window->RzComboBox3->isEnabled());
   EXPECT_EQ(window->RzComboBox3->currentText(), QStringLiteral("5"));
   EXPECT_EQ(window->RzComboBox4->currentText(), QStringLiteral("12"));
+  expectFaceFields("reloaded");
+  TLanguageMenuItem* english = nullptr;
+  for (TLanguageMenuItem* item : window->LanguageMenuItems())
+    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
+  ASSERT_TRUE(english);
+  window->LanguageMenuClick(english);
+  expectFaceFields("english");
 }
 
 TEST_F(AreaKinds, ClockEditsWriteTheAreaAndTheDisplayFormat) {

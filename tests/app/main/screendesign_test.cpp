@@ -135,6 +135,16 @@ TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
   EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
 }
 
+// The page box describes the active area: a selected program has none, whichever area was selected before.
+TEST_F(ScreenDesign, SelectingAProgramAfterAnAreaEmptiesBothPageBoxes) {
+  Click(screen->Item(0)->Item(1));  // the subtitle of two pages
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  ASSERT_EQ(window->stPage->text(), QStringLiteral("2/2页"));
+  Click(screen->Item(0));
+  EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("0/0页"));
+}
+
 // A small screen's window widens to show its name in the title bar; a long name is cut there instead of
 // stretching the window.
 TEST_F(ScreenDesign, ASmallScreensWindowShowsItsNameButALongNameDoesNotStretchIt) {
