@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <QNetworkDatagram>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -178,6 +180,10 @@ void TCardSim::HandleWireFrame(const TTarget& target, const QByteArray& wire) {
   if (reply.isEmpty()) return;
   if (b.Mode == TReplyMode::BadChecksum) reply[reply.size() - 3] = char(uint8_t(reply[reply.size() - 3]) + 1);
   reply.prepend(b.Garbage);
+  if (b.Mode == TReplyMode::Held) {
+    FHeld.append({target, reply});
+    return;
+  }
   if (b.Mode == TReplyMode::Late) {
     QTimer::singleShot(b.DelayMs, this, [this, target, reply] { Send(target, reply); });
     return;
@@ -187,6 +193,11 @@ void TCardSim::HandleWireFrame(const TTarget& target, const QByteArray& wire) {
     return;
   }
   Send(target, reply);
+}
+
+void TCardSim::ReleaseHeld() {
+  const auto held = std::exchange(FHeld, {});
+  for (const auto& [target, reply] : held) Send(target, reply);
 }
 
 // Each piece is timed only once the one before it is out: timers of different lengths started together

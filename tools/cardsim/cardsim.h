@@ -30,6 +30,7 @@ enum class TReplyMode {
   CardError,    // answer with ErrorCode
   Fragments,    // answer in pieces of FragmentSize bytes, FragmentGapMs apart
   Drop,         // close the connection instead of answering (TCP; other channels answer nothing)
+  Held,         // keep the reply until ReleaseHeld: a test decides when the card answers
 };
 
 struct TBehaviour {
@@ -74,6 +75,8 @@ class TCardSim : public QObject {
 
   const QList<TReceivedFrame>& Received() const { return FReceived; }
   void ClearReceived() { FReceived.clear(); }
+  // Sends the replies kept in Held mode, oldest first.
+  void ReleaseHeld();
   // Search datagrams received (their text).
   const QStringList& Searches() const { return FSearches; }
 
@@ -109,6 +112,7 @@ class TCardSim : public QObject {
   std::unique_ptr<QSocketNotifier> FPtyNotifier;
   std::unique_ptr<TStream> FPtyStream;
   QList<TReceivedFrame> FReceived;
+  QList<std::pair<TTarget, QByteArray>> FHeld;
   QStringList FSearches;
   // Settings the card keeps, by command byte: the body of the last set frame, answered on read-back.
   QMap<uint8_t, QByteArray> FStored;

@@ -266,14 +266,17 @@ TEST_P(MgrChannel, LateFragmentedAndGarbledRepliesAreRead) {
 }
 
 TEST_P(MgrChannel, ASendWhileAnotherWaitsIsRefusedAndTheWindowStaysLive) {
-  sim.Behaviour.Mode = TReplyMode::Late;
-  sim.Behaviour.DelayMs = 200;  // long enough for the window's timer to turn twice meanwhile
+  // The card answers only once the window's timer has turned twice during the wait, however slow the machine.
+  FastClock slow(0.05);
+  sim.Behaviour.Mode = TReplyMode::Held;
   int ticks = 0;
   QString nested = QStringLiteral("not run");
   QTimer ui;
   QObject::connect(&ui, &QTimer::timeout, [&] {
-    ++ticks;
-    if (ticks == 2) nested = ErrorOf([&] { mgr.ClearScreen(); });
+    if (++ticks != 2) return;
+    nested = ErrorOf([&] { mgr.ClearScreen(); });
+    sim.Behaviour = {};
+    sim.ReleaseHeld();
   });
   ui.start(2);
   EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
@@ -281,6 +284,7 @@ TEST_P(MgrChannel, ASendWhileAnotherWaitsIsRefusedAndTheWindowStaysLive) {
   EXPECT_EQ(nested, LangText(QStringLiteral("提示框/通讯忙")));
   EXPECT_EQ(sim.Received().size(), 1);  // the refused command sent nothing
   EXPECT_FALSE(mgr.IsSending());
+  ui.stop();
   EXPECT_EQ(ErrorOf([&] { mgr.ClearScreen(); }), QString());
 }
 
