@@ -246,7 +246,8 @@ bool TRzCustomTabControl::ShowCloseButtonOnActiveTab() const { return d->ShowClo
 void TRzCustomTabControl::SetShowCloseButtonOnActiveTab(bool value) {
   if (d->ShowCloseButtonOnActiveTab == value) return;
   d->ShowCloseButtonOnActiveTab = value;
-  EnsureButton(d->FActiveTabCloseButton, this)->setVisible(value && d->TabIndex >= 0);
+  EnsureButton(d->FActiveTabCloseButton, this)->setVisible(value);
+  UpdateActiveTabCloseButton();
   Recalculate();
   InvalidateTabs();
 }
@@ -456,7 +457,7 @@ void TRzCustomTabControl::SetTabIndex(int value) {
     }
   }
   if (d->ShowCloseButton && d->FCloseButton) d->FCloseButton->update();
-  if (d->ShowCloseButtonOnActiveTab && d->FActiveTabCloseButton) d->FActiveTabCloseButton->setVisible(d->TabIndex >= 0);
+  UpdateActiveTabCloseButton();
   if (d->ShowMenuButton && d->FMenuButton) d->FMenuButton->update();
 }
 
@@ -493,6 +494,8 @@ void TRzCustomTabControl::UpdateLayout() {
   if (index != d->TabIndex) d->FChangingDone = true;
   if (index != -1) SetTabIndex(index);
   d->FChangingDone = false;
+  // No selectable tab left: the current one stays, hidden, and takes its glyph with it.
+  UpdateActiveTabCloseButton();
 
   if (DisplayRect() != d->FPrevDisplayRect) AlignControls();
 }

@@ -309,6 +309,9 @@ class TRzCustomTabControl : public QWidget, public IParentColorClient {
   void PositionCloseButton();
   void PositionMenuButton();
   QPoint ButtonPosition(int offset, int w, int h) const;
+  // The close glyph shows only while the current tab is in view: a hidden tab or one scrolled away
+  // has no place for it, and a glyph left where it was would close a tab the user cannot see.
+  void UpdateActiveTabCloseButton();
   // Positions the buttons and aligns the children inside DisplayRect.
   virtual void AlignControls();
   // The parent's colour, for ParentBackgroundColor.

@@ -532,9 +532,8 @@ void TRzCustomTabControl::ScrollTabs(bool forward) {
       else
         InvalidateTabs();
     }
-    if (d->ShowCloseButtonOnActiveTab && d->FActiveTabCloseButton)
-      d->FActiveTabCloseButton->setVisible(d->TabIndex >= 0 && TabInView(d->Tab(d->TabIndex)));
   }
+  UpdateActiveTabCloseButton();
   if (OnScrolledTabs) OnScrolledTabs(this);
 }
 
@@ -543,6 +542,11 @@ int TRzCustomTabControl::GetExtentOfAllTabs() const {
   if (d->MultiLine || first < 0) return 0;
   const int right = d->Reverse() ? d->Tab(first)->RawRect.Right : d->Tab(last)->RawRect.Right;
   return right + (d->TabOrientation == toTop && d->ShowShadow && !d->Reverse() ? 3 : 1);
+}
+
+void TRzCustomTabControl::UpdateActiveTabCloseButton() {
+  if (d->ShowCloseButtonOnActiveTab && d->FActiveTabCloseButton)
+    d->FActiveTabCloseButton->setVisible(TabIndexInView(d->TabIndex));
 }
 
 // Up-right scrolls forward for top, left and bottom tabs in the standard sequence and for right tabs

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include <QMenu>
@@ -633,6 +634,42 @@ TEST(TabButtons, TheCloseGlyphOnTheCurrentTabClosesIt) {
   EXPECT_EQ(closes, 1);
   t.Control->SetTabIndex(-1);
   EXPECT_FALSE(glyph->isVisible());
+}
+
+// The glyph belongs to the current tab as shown: with that tab hidden and no other to pass to, it must
+// not stay where it was, over the card or another tab, ready to close a tab the user cannot see.
+TEST(TabButtons, TheCloseGlyphGoesWithItsTab) {
+  const struct {
+    const char* Name;
+    std::function<void(TRzCustomTabControl&)> Away;
+  } cases[] = {
+      {"every tab hidden",
+       [](TRzCustomTabControl& c) {
+         for (int i = 0; i < c.Tabs().Count(); ++i) c.Tabs()[i]->Visible = false;
+         c.Recalculate();
+       }},
+      {"the current tab hidden, the others disabled",
+       [](TRzCustomTabControl& c) {
+         for (int i = 0; i < c.Tabs().Count(); ++i) c.Tabs()[i]->Enabled = false;
+         c.Tabs()[1]->Visible = false;
+         c.Recalculate();
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Tabs t{"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
+    t.Control->SetShowCloseButtonOnActiveTab(true);
+    t.Show(200, 80);
+    t.Control->SetTabIndex(1);
+    Grab(*t.Control);
+    QWidget* glyph = t.Control->ActiveTabCloseButton();
+    ASSERT_TRUE(glyph && glyph->isVisible() && !glyph->geometry().isEmpty());
+    k.Away(*t.Control);
+    const QImage image = Grab(*t.Control);
+    image.save(test::OutputPath(QStringLiteral("tabs-glyph-away-%1.png").arg(&k - cases)));
+    EXPECT_EQ(t.Control->TabIndex(), 1);
+    EXPECT_FALSE(glyph->isVisible());
+  }
 }
 
 // Text turned across the row leaves the current tab no room for the glyph: it must not stay where it
