@@ -209,7 +209,7 @@ bool TRzCustomTabControl::event(QEvent* event) {
     const QKeySequence seq = static_cast<QShortcutEvent*>(event)->key();
     const QString text = seq.toString();
     const QChar key = text.isEmpty() ? QChar() : text.back().toUpper();
-    if (isEnabled() && isVisible() && (focusPolicy() & Qt::TabFocus)) {
+    if (isEnabled() && isVisible()) {
       for (int i = 0; i < d->TabCount(); ++i) {
         const TRzTabData* tab = d->Tab(i);
         if (CaptionAccelerator(tab->Caption).toUpper() != key || !tab->Enabled || !tab->Visible) continue;

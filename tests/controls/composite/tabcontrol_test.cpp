@@ -405,19 +405,26 @@ TEST(TabInput, MouseAndKeysSelectEnabledTabs) {
   EXPECT_EQ(t.Control->TabIndex(), 3);
 }
 
+// An accelerator needs a control that can take the focus, which a control left out of the Tab order
+// still can.
 TEST(TabInput, AltAcceleratorSelectsTheTab) {
-  Tabs t{"&General", "&Network", "&Disabled"};
-  t.Control->Tabs()[2]->Enabled = false;
-  t.Show();
-  QApplication::setActiveWindow(&t.Form);
-  t.Control->SetTabIndex(0);
-  t.Events.clear();
-  QTest::keyClick(&t.Form, Qt::Key_N, Qt::AltModifier);
-  EXPECT_EQ(t.Control->TabIndex(), 1);
-  EXPECT_TRUE(t.Control->hasFocus());
-  EXPECT_EQ(t.Events.last(), QStringLiteral("click"));
-  QTest::keyClick(&t.Form, Qt::Key_D, Qt::AltModifier);
-  EXPECT_EQ(t.Control->TabIndex(), 1);
+  for (bool tabStop : {true, false}) {
+    SCOPED_TRACE(tabStop ? "tab stop" : "no tab stop");
+    Tabs t{"&General", "&Network", "&Disabled"};
+    t.Control->Tabs()[2]->Enabled = false;
+    t.Control->SetTabStop(tabStop);
+    t.Show();
+    QApplication::setActiveWindow(&t.Form);
+    t.Control->SetTabIndex(0);
+    t.Events.clear();
+    QTest::keyClick(&t.Form, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(t.Control->TabIndex(), 1);
+    EXPECT_TRUE(t.Control->hasFocus());
+    ASSERT_FALSE(t.Events.isEmpty());
+    EXPECT_EQ(t.Events.last(), QStringLiteral("click"));
+    QTest::keyClick(&t.Form, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(t.Control->TabIndex(), 1);
+  }
 }
 
 // A move of the pointer without a button, straight to the widget.
