@@ -87,8 +87,9 @@ void TRzCustomTabControl::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 
   if (!(event->buttons() & Qt::LeftButton)) return;
+  // A drop moves the current tab: a tab the press did not make current (OnChanging refused) stays put.
   if (!d->FDragging && d->AllowTabDragging && d->ValidIndex(d->FRawDragTabIndex) &&
-      d->Tab(d->FRawDragTabIndex)->Enabled &&
+      d->Tab(d->FRawDragTabIndex)->Enabled && d->FRawDragTabIndex == d->TabIndex &&
       (pos - d->FDragStart).manhattanLength() >= QApplication::startDragDistance() &&
       DoTabDragging(d->FRawDragTabIndex))
     d->FDragging = true;

@@ -537,6 +537,42 @@ TEST(TabInput, DraggingATabShowsTheIndicatorAndMovesOnDrop) {
   TTimer::UseManualClock(false);
 }
 
+// A drop moves the current tab, so a tab the press could not make current (OnChanging refused) is not
+// dragged: dropping it would move the other tab.
+TEST(TabInput, ATabThatDidNotBecomeCurrentIsNotDragged) {
+  struct Moving : TRzCustomTabControl {
+    using TRzCustomTabControl::TRzCustomTabControl;
+    std::vector<int> Moves;
+    void MoveActiveTab(int index) override { Moves.push_back(index); }
+  };
+  QWidget form;
+  auto* control = new Moving(&form);
+  for (const char* c : {"One", "Two", "Three"}) control->Tabs().Add(QString::fromLatin1(c));
+  control->SetAllowTabDragging(true);
+  control->Recalculate();
+  ShowAt(form, 300, 100);
+  control->setGeometry(0, 0, 300, 100);
+  control->UpdateLayout();
+  control->SetTabIndex(0);
+  control->OnChanging = [](QObject*, int, bool& allow) { allow = false; };
+  auto centre = [&](int i) {
+    const TRect r = control->TabClientRect(i);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 + 1);
+  };
+  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, centre(1));
+  ASSERT_EQ(control->TabIndex(), 0);
+  QTest::mouseMove(control, centre(2));
+  EXPECT_FALSE(control->Dragging());
+  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, centre(2));
+  EXPECT_TRUE(control->Moves.empty());
+  // The current tab itself still drags.
+  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, centre(0));
+  QTest::mouseMove(control, centre(2));
+  EXPECT_TRUE(control->Dragging());
+  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, centre(2));
+  EXPECT_EQ(control->Moves, std::vector<int>{2});
+}
+
 TEST(TabButtons, AHeldScrollerHalfRepeats) {
   TTimer::UseManualClock(true);
   Tabs t{"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
