@@ -82,14 +82,6 @@ QPoint TRVEditRVData::GetIMEWinCoord() {
   int x = stop.X + stop.MoveRightTo - 1 - GetHOffs();
   int y = (*DrawItems)[stop.DrawItemNo]->Top - 1 - GetVOffs();
   RotateCoordsFromDocToScreen(x, y, rvtrbRoot);
-  // The root's vertical alignment moved the point once more; GetVOffs already holds that shift.
-  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
-  if (root && root->GetRotation() == rvrotNone) {
-    int shiftX = 0, shiftY = 0;
-    root->RotateCoordsFromDocToScreen(shiftX, shiftY, rvtrbLocal);
-    x -= shiftX;
-    y -= shiftY;
-  }
   return {x, y};
 }
 

@@ -434,7 +434,9 @@ void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(int& x, int& y, bool al
     GetPrerotatedSize(w, h);
   } else {
     r = GetRotation();
-    if (r == rvrotNone && GetParentData()) return;
+    // Unturned, a document's vertical alignment is carried by its offsets (a root's GetVOffs, a cell's origin),
+    // which the caller has added already.
+    if (r == rvrotNone) return;
   }
   const int docH = DocumentHeight;
   const bool middle = vAlign == rvveraMiddle, bottom = vAlign == rvveraBottom;
@@ -518,7 +520,9 @@ void TCustomRVFormattedData::RotateCoordsFromDocToScreen(int& x, int& y, TRVTran
       break;
     }
     default:
-      if (!parent || base == rvtrbLocal) {
+      // A document without a parent (a root) carries its alignment in its offsets, which take the point on to
+      // the client area; only a cell's own box shows its alignment here.
+      if (parent && base == rvtrbLocal) {
         if (middle) y += (h - docH + 1) / 2;
         else if (bottom) y += h - docH;
       }

@@ -601,11 +601,6 @@ void TDaruZadeRVData::DestroyAnimators() {
 QRect TDaruZadeRVData::RectInRootDocument(TCustomRVFormattedData& data, QRect r) {
   // The turn to the absolute root already moves a sub-document's rectangle by its origin in the root.
   data.RotateRectFromDocToScreen(r, rvtrbAbsRoot);
-  if (GetRotation() == rvrotNone) {
-    int shiftX = 0, shiftY = 0;
-    RotateCoordsFromDocToScreen(shiftX, shiftY, rvtrbLocal);
-    r.translate(-shiftX, -shiftY);
-  }
   return r;
 }
 
