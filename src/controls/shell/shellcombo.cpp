@@ -290,6 +290,16 @@ void TRzCustomShellCombo::SelEndOk() {
   view()->setCurrentIndex(model()->index(currentIndex(), modelColumn()));
 }
 
+void TRzCustomShellCombo::wheelEvent(QWheelEvent* event) {
+  const int before = currentIndex();
+  TRzCustomImageComboBox::wheelEvent(event);
+  // The wheel moves the closed box as the arrow keys do, and as they do it picks the entry: the box
+  // never shows another folder than the one the group shows.
+  if (DroppedDown() || currentIndex() == before || currentIndex() < 0) return;
+  view()->setCurrentIndex(model()->index(currentIndex(), modelColumn()));
+  SelEndOk();
+}
+
 void TRzCustomShellCombo::DropDown() {
   if (FAutoDropDownCount && ItemHeight() > 0) {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

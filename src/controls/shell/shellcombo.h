@@ -69,6 +69,7 @@ class TRzCustomShellCombo : public TRzCustomImageComboBox {
   void DropDown() override;
   void Paint(TCanvas& canvas) override;
   void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void AddPathEntries(IShellFolder_NRC* folder, const PItemIDList& childAbsIdList, const PItemIDList& child, int level,

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "../base/controlwindow.h"
 #include "../base/focuswindow.h"
@@ -183,6 +184,52 @@ TEST_F(ShellCombo, ChoosingAnEntrySelectsItsFolder) {
   EXPECT_TRUE(combo->DroppedDown());
   EXPECT_EQ(combo->SelectedFolder().PathName(), Path("/disk"));
   combo->hidePopup();
+}
+
+TEST_F(ShellCombo, EveryWayOfMovingTheClosedBoxSelectsItsFolder) {
+  // The entry the closed box shows is the selected folder, and a linked list shows it too, whether the
+  // wheel or a key moved the box.
+  test::FocusWindow window;
+  TRzCustomShellCombo combo;
+  TRzCustomShellList list;
+  combo.setParent(&window);
+  combo.setGeometry(0, 0, 200, 24);
+  combo.show();
+  combo.setFocus();
+  combo.SetShellList(&list);
+  const struct {
+    const char* name;
+    std::function<void()> move;
+  } rows[] = {
+      {"wheel up",
+       [&] {
+         QWheelEvent wheel(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(&combo, &wheel);
+       }},
+      {"wheel down",
+       [&] {
+         QWheelEvent wheel(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(&combo, &wheel);
+       }},
+      {"up arrow", [&] { QTest::keyClick(&combo, Qt::Key_Up); }},
+      {"home", [&] { QTest::keyClick(&combo, Qt::Key_Home); }},
+      {"end", [&] { QTest::keyClick(&combo, Qt::Key_End); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    combo.SelectedFolder().SetPathName(Path("/disk/a/b"));
+    ASSERT_EQ(list.Folder().PathName(), Path("/disk/a/b"));
+    row.move();
+    ASSERT_FALSE(combo.DroppedDown());
+    TRzShellComboData* shown = combo.GetDataFromIndex(combo.currentIndex());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(PidlToPath(shown->AbsoluteIdList()), Path("/disk/a/b"));
+    EXPECT_EQ(PidlToPath(shown->AbsoluteIdList()), combo.SelectedFolder().PathName());
+    EXPECT_EQ(list.Folder().PathName(), combo.SelectedFolder().PathName());
+  }
+  combo.SetShellList(nullptr);
 }
 
 TEST_F(ShellCombo, DropDownCountFitsTheScreenBelow) {
