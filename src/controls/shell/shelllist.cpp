@@ -281,8 +281,10 @@ HRESULT TRzCustomShellList::Enumerate(std::vector<PItemIDList>& found) {
 void TRzCustomShellList::FillItems() {
   if (FDeferRefresh || IsEditing()) {
     FRefreshDeferred = true;
+    FFillDeferred = true;
     return;
   }
+  FFillDeferred = false;
   HRESULT failure = S_FALSE;
   {
     TWaitCursor wait;
@@ -391,7 +393,7 @@ void TRzCustomShellList::RefreshItems() {
     FRefreshDeferred = true;
     return;
   }
-  if (Count() == 0 || !FIShf) {
+  if (Count() == 0 || !FIShf || FFillDeferred) {
     FillItems();
     return;
   }

@@ -248,6 +248,8 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   bool FReadOnly = false;
   bool FIgnoreNextChangeNotify = false;
   bool FDeferRefresh = false, FRefreshDeferred = false;
+  // The held-back work was a fill (a new folder), which a refresh of the old folder would not show.
+  bool FFillDeferred = false;
   bool FSkipRButtonUp = false;
   QString FDeferredEditName;
   IContextMenu_NRC* FActiveContextMenu = nullptr;

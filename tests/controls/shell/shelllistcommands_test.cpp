@@ -370,6 +370,31 @@ TEST_F(ShellListCommands, AnEditEndedAnyWayRunsTheRefreshItHeldBack) {
   List->SetViewStyle(vsReport);
 }
 
+TEST_F(ShellListCommands, AFolderChosenDuringAnEditOrAMenuIsShownAfterIt) {
+  // The fill of the new folder waits for the edit or the menu, and then runs as a fill: a refresh would
+  // keep showing the old folder's items, now and at every later refresh.
+  for (bool menu : {false, true}) {
+    SCOPED_TRACE(menu ? "menu" : "edit");
+    Reset();
+    if (menu) {
+      SetShellMenuTrackHook([this](QMenu*, QPoint) {
+        List->Folder().SetPathName(Path("/disk/dir/sub"));
+        return 0;
+      });
+      List->ProcessMenu(Find("a.txt"), QPoint(5, 5));
+    } else {
+      ASSERT_TRUE(List->EditItemCaption(Find("a.txt")));
+      List->Folder().SetPathName(Path("/disk/dir/sub"));
+      QTest::keyClick(Editor(), Qt::Key_Escape);
+      test::FocusWindow::Deliver();
+    }
+    TFakeShell::MakeFile(Shell.Root + "/disk/dir/sub/in-sub.txt", "n");
+    List->RefreshItems();
+    EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub"));
+    EXPECT_EQ(Names(), QStringList{"in-sub.txt"});
+  }
+}
+
 TEST_F(ShellListCommands, CommandsThatCannotRunTellTheUser) {
   Choice = int(kFirstShellCommand + svDelete);
   const struct {
