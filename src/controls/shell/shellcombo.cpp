@@ -60,14 +60,19 @@ void TRzCustomShellCombo::SetShellTree(TRzCustomShellTree* value) {
   if (ShellTree() == value) return;
   if (TRzCustomShellTree* old = ShellTree()) old->LinkShellCombo(nullptr);
   FShellTree = value;
-  if (value) value->LinkShellCombo(this);
+  if (!value) return;
+  // A tree follows one combo box: the box it followed lets it go.
+  if (TRzCustomShellCombo* other = value->ShellCombo(); other && other != this) other->FShellTree = nullptr;
+  value->LinkShellCombo(this);
 }
 
 void TRzCustomShellCombo::SetShellList(TRzCustomShellList* value) {
   if (ShellList() == value) return;
   if (TRzCustomShellList* old = ShellList()) old->LinkShellCombo(nullptr);
   FShellList = value;
-  if (value) value->LinkShellCombo(this);
+  if (!value) return;
+  if (TRzCustomShellCombo* other = value->ShellCombo(); other && other != this) other->FShellList = nullptr;
+  value->LinkShellCombo(this);
 }
 
 TRzShellComboData* TRzCustomShellCombo::GetDataFromIndex(int index) const {

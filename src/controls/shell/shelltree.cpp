@@ -84,6 +84,8 @@ void TRzCustomShellTree::SetShellList(TRzCustomShellList* value) {
   if (TRzCustomShellList* old = ShellList()) old->LinkShellTree(nullptr);
   FShellList = value;
   if (!value) return;
+  // A list follows one tree: the tree it followed lets it go.
+  if (TRzCustomShellTree* other = value->ShellTree(); other && other != this) other->FShellList = nullptr;
   value->LinkShellTree(this);
   value->AssignFolder(&FSelectedFolder);
 }

@@ -347,6 +347,34 @@ TEST_F(ShellLinks, EachFollowsTheOthersOnce) {
   EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("File System (/)"));  // Computer's items
 }
 
+// A list or tree follows one partner of each kind: linking it to another lets the first one go, so the first
+// no longer drives it.
+TEST_F(ShellLinks, RelinkingToASecondPartnerReleasesTheFirst) {
+  TRzCustomShellTree tree2;
+  tree2.SetOptions(Sto(stoAutoFill));
+  tree2.FillItems();
+  TRzCustomShellCombo combo2;
+  Tree.SetShellList(&List);
+  Combo.SetShellList(&List);
+  Combo.SetShellTree(&Tree);
+  tree2.SetShellList(&List);
+  combo2.SetShellList(&List);
+  combo2.SetShellTree(&Tree);
+  EXPECT_EQ(Tree.ShellList(), nullptr);
+  EXPECT_EQ(Combo.ShellList(), nullptr);
+  EXPECT_EQ(Combo.ShellTree(), nullptr);
+  EXPECT_EQ(List.ShellTree(), &tree2);
+  EXPECT_EQ(List.ShellCombo(), &combo2);
+  EXPECT_EQ(Tree.ShellCombo(), &combo2);
+
+  tree2.SelectedFolder().SetPathName(Path("/disk/a"));
+  ASSERT_EQ(List.Folder().PathName(), Path("/disk/a"));
+  Tree.SelectedFolder().SetPathName(Path("/disk/z"));
+  Combo.SelectedFolder().SetPathName(Path("/disk/a/b"));
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/a"));
+  EXPECT_EQ(TreePath(), Path("/disk/z"));
+}
+
 TEST_F(ShellLinks, OpeningAFolderInTheListShowsItInTheTree) {
   Tree.SetShellList(&List);
   Tree.SelectedFolder().SetPathName(Path("/disk"));
