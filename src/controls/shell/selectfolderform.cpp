@@ -10,6 +10,7 @@
 #include "controls/composite/statusbar.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shellstrings.h"
+#include "controls/shell/shellutils.h"
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/toolbutton.h"
 
@@ -258,11 +259,16 @@ void TRzSelectFolderForm::ShellTreeChange(TTreeNode* node) {
   if (OnSelChange) OnSelChange(this, data->AbsoluteIdList());
 }
 
-void TRzSelectFolderForm::CreateBtnClick() { ShellTree->CreateNewFolder(true); }
+void TRzSelectFolderForm::CreateBtnClick() {
+  ShellTree->RunUserCommand([this] { ShellTree->CreateNewFolder(true); });
+}
 
 void TRzSelectFolderForm::DeleteBtnClick() {
-  ShellTree->DoCommandForNode(ShellTree->Selected(), "delete");
-  ShellTree->RefreshNodes();
+  ShellTree->RunUserCommand([this] {
+    const HRESULT hr = ShellTree->DoCommandForNode(ShellTree->Selected(), "delete");
+    ShellTree->RefreshNodes();
+    if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
+  });
 }
 
 void DropLeadingFolder(QString& dir) {

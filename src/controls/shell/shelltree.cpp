@@ -529,7 +529,12 @@ bool TRzCustomShellTree::event(QEvent* event) {
   if (event->type() != TPostedMessage::EventType()) return TRzCustomTreeView::event(event);
   const auto* message = static_cast<TPostedMessage*>(event);
   if (message->Msg == WM_SHELLTREE_CHANGE) {
-    if (std::exchange(FIgnoreNextChangeNotify, false) || FDeferRefresh) return true;
+    if (std::exchange(FIgnoreNextChangeNotify, false)) return true;
+    // While this tree's menu or drag is open the change waits for its end, which refreshes.
+    if (FDeferRefresh) {
+      FRefreshDeferred = true;
+      return true;
+    }
     StartTimer(2, hasFocus() ? 400 : 2000);
   } else if (message->Msg == WM_SHELLTREE_FILL) {
     if (!topLevelItemCount()) FillItems();

@@ -104,6 +104,8 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   virtual void ProcessMenu(TTreeNode* node, QPoint& p);
   virtual void SendToNode(TTreeNode* node, int index);
   void StartEditing(TTreeNode* node);
+  // Runs a user's command (a key, a menu choice, a button); a failure is told to the user.
+  void RunUserCommand(const std::function<void()>& command);
 
   // Drag and drop: the tree as source and as target. Points are screen coordinates.
   uint32_t GetDragDropAttributesForNode(TTreeNode* node);

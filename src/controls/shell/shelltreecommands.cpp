@@ -19,12 +19,19 @@
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/system/messagebox.h"
 
 namespace tavrino::rz {
 namespace {
 
 constexpr uint32_t kHoverTime = 400;
 constexpr int kHoverWidth = 2, kHoverHeight = 2;
+
+// A command that told the user itself (E_ABORT) is not told again.
+void RaiseIfFailed(HRESULT hr) {
+  if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
+}
 
 }  // namespace
 
@@ -165,6 +172,14 @@ HRESULT TRzCustomShellTree::DoCommandForNode(TTreeNode* node, const QByteArray& 
   return hr;
 }
 
+void TRzCustomShellTree::RunUserCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Exception& e) {
+    ShowMessage(TMsgKind::mkError, QString(), e.Message());
+  }
+}
+
 void TRzCustomShellTree::keyPressEvent(QKeyEvent* event) {
   if (!HasOption(stoDefaultKeyHandling) || IsEditing()) return TRzCustomTreeView::keyPressEvent(event);
   InitDefaultKeys();
@@ -172,28 +187,37 @@ void TRzCustomShellTree::keyPressEvent(QKeyEvent* event) {
   const bool shift = shortcut & 0x2000;
   auto is = [&](int entry) { return shortcut == DefaultKeyTable[entry].shortcut; };
   TTreeNode* node = Selected();
+  // The shell says nothing when its command fails: the key does.
+  std::function<void()> command;
   if (is(6)) {
-    StartEditing(node);
+    command = [this, node] { StartEditing(node); };
   } else if (is(5)) {
-    RefreshNodes();
+    command = [this] { RefreshNodes(); };
   } else if (is(3) || is(2)) {
-    DoCommandForNode(node, is(3) ? "cut" : "copy");
+    command = [this, node, cut = is(3)] { RaiseIfFailed(DoCommandForNode(node, cut ? "cut" : "copy")); };
   } else if (is(4)) {
-    DoCommandForNode(node, "paste");
-    RefreshNodes();
+    command = [this, node] {
+      const HRESULT hr = DoCommandForNode(node, "paste");
+      RefreshNodes();
+      RaiseIfFailed(hr);
+    };
   } else if (is(1) || (shift && (shortcut & ~0x2000) == DefaultKeyTable[1].shortcut)) {
-    DoCommandForNode(node, "delete", 0, shift ? CMIC_MASK_SHIFT_DOWN : 0);
-    RefreshNodes();
+    command = [this, node, shift] {
+      const HRESULT hr = DoCommandForNode(node, "delete", 0, shift ? CMIC_MASK_SHIFT_DOWN : 0);
+      RefreshNodes();
+      RaiseIfFailed(hr);
+    };
   } else {
     return TRzCustomTreeView::keyPressEvent(event);
   }
   event->accept();
+  RunUserCommand(command);
 }
 
 void TRzCustomShellTree::DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) {
   TRzCustomTreeView::DoNodeContextMenu(node, pos, menu);
   if (!HasOption(stoContextMenus) || !node) return;
-  ProcessMenu(node, pos);
+  RunUserCommand([&] { ProcessMenu(node, pos); });
   menu = nullptr;
 }
 
@@ -221,14 +245,26 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
     });
   const int id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(p));
   FDeferRefresh = false;
-  if (id == int(kFirstShellCommand + svRename)) {
-    StartEditing(node);
-  } else if (id >= int(kFirstShellCommand)) {
-    InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
-    RefreshNodes();
-  } else if (id >= 1) {
-    SendToNode(node, id - 1);
+  // A refresh asked for while the menu was open runs after the command, also when the menu was dismissed
+  // (during a rename it waits for the edit's end).
+  bool refresh = std::exchange(FRefreshDeferred, false);
+  HRESULT hr = S_OK;
+  std::exception_ptr failure;
+  try {
+    if (id == int(kFirstShellCommand + svRename)) {
+      StartEditing(node);
+    } else if (id >= int(kFirstShellCommand)) {
+      hr = InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
+      refresh = true;
+    } else if (id >= 1) {
+      SendToNode(node, id - 1);
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
+  if (refresh) RefreshNodes();
+  if (failure) std::rethrow_exception(failure);
+  RaiseIfFailed(hr);
 }
 
 void TRzCustomShellTree::SendToNode(TTreeNode* node, int index) {
@@ -450,7 +486,10 @@ void TRzCustomShellTree::dragLeaveEvent(QDragLeaveEvent* event) {
 void TRzCustomShellTree::dropEvent(QDropEvent* event) {
   DropOnView(event, *viewport(), FIncomingData,
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
-               Drop(data, keyState, pt, effect);
+               // A transfer that failed is told once the drop is over, so no message box holds up the drag's source.
+               if (const HRESULT hr = Drop(data, keyState, pt, effect); FAILED(hr))
+                 QMetaObject::invokeMethod(
+                     this, [this, hr] { RunUserCommand([hr] { RaiseIfFailed(hr); }); }, Qt::QueuedConnection);
              });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QTest>
@@ -289,6 +290,25 @@ TEST_F(SelectFolder, StateStreamRoundTripsAndRefusesBadData) {
   EXPECT_EQ(fromRegistry.FormHeight(), 420);
   EXPECT_FALSE(fromRegistry.ReadStateFromRegistry(hkeyCurrentUser, "Software\\Tavrino\\SelectFolderTest", "Missing"));
   EXPECT_EQ(fromRegistry.FormHeight(), 420);
+}
+
+
+TEST_F(SelectFolder, ADeleteThatCannotRunTellsTheUser) {
+  TRzSelectFolderForm form;
+  form.SetOptions(kDefaultSelectFolderOptions | Sfdo(sfdoCreateDeleteButtons));
+  form.ShellTree->BaseFolder().SetPathName(Path("/disk"));
+  form.show();
+  form.ShellTree->SetSelected(Child(form.ShellTree->Items().GetFirstNode(), "beta"));
+  ASSERT_TRUE(form.btnDeleteFolder->isEnabled());
+  // No trash can be made: where the home trash and the volume's would go lie plain files.
+  QDir().mkpath(Path("/home/.local/share"));
+  TFakeShell::MakeFile(Shell.Root + "/home/.local/share/Trash", "x");
+  TFakeShell::MakeFile(Shell.Root + "/disk/.Trash-" + QByteArray::number(::getuid()), "x");
+  test::Messages().clear();
+  form.btnDeleteFolder->Click();
+  EXPECT_TRUE(QFileInfo(Path("/disk/beta")).isDir());
+  EXPECT_TRUE(Child(form.ShellTree->Items().GetFirstNode(), "beta"));
+  EXPECT_EQ(test::Errors().size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 #include "fakeshell.h"
 #include "shelltestnodes.h"
 #include "platform/base/clock.h"
+#include "platform/base/postedmessage.h"
 #include "platform/base/timer.h"
 #include "testsupport.h"
 
@@ -44,6 +46,7 @@ class ShellTreeCommands : public ::testing::Test {
     TRzCustomShellTree::SetMenuTrackHook([this](QMenu* menu, QPoint) {
       MenuTexts.clear();
       for (QAction* a : menu->actions()) MenuTexts << a->text();
+      if (WhileMenuOpen) WhileMenuOpen();
       return Choice;
     });
     TRzCustomShellTree::SetWaitHook([this](int ms) { Waits.push_back(ms); });
@@ -86,6 +89,7 @@ class ShellTreeCommands : public ::testing::Test {
   std::unique_ptr<TRzShellTree> Tree = std::make_unique<TRzShellTree>();
   uint32_t Now = 5000;
   int Choice = 0;
+  std::function<void()> WhileMenuOpen;
   QStringList MenuTexts;
   std::vector<int> Waits;
 };
@@ -460,6 +464,129 @@ TEST_F(ShellTreeCommands, HoverOpensAndEdgesScroll) {
   over(h - 19);
   EXPECT_EQ(bar->value(), 5);
   Tree->DragLeave();
+}
+
+
+TEST_F(ShellTreeCommands, ACommandThatFailsTellsTheUser) {
+  TTreeNode* alpha = Child(Top(), "alpha");
+  alpha->Expand(false);
+  auto rightClick = [&](const char* name) {
+    QTest::mouseClick(Tree->viewport(), Qt::RightButton, {}, Tree->visualItemRect(Child(Top(), name)).center());
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    const char* untouched;  // what the failed command leaves where it was
+  } rows[] = {
+      {"Ctrl+V of a folder into itself",
+       [&] {
+         Tree->SetSelected(Child(Top(), "alpha"));
+         Key(Qt::Key_C, Qt::ControlModifier);
+         Key(Qt::Key_V, Qt::ControlModifier);
+       },
+       "/disk/alpha/deep"},
+      {"the menu's Paste of a folder into itself",
+       [&] {
+         Tree->SetSelected(Child(Top(), "alpha"));
+         Key(Qt::Key_C, Qt::ControlModifier);
+         Choice = 1000 + svPaste;
+         rightClick("alpha");
+       },
+       "/disk/alpha/deep"},
+      {"the menu's Send To entry that takes nothing",
+       [&] {
+         const QString sendTo = GetSpecialFolderPath(nullptr, 9);
+         QDir().mkpath(sendTo);
+         TFakeShell::MakeFile(QFile::encodeName(sendTo + "/notes.txt"), "x");
+         SendToList().clear();
+         Choice = 1;
+         rightClick("beta");
+       },
+       "/disk/beta"},
+      {"a drop of a folder into its own subfolder",
+       [&] {
+         QMimeData mime;
+         mime.setUrls({QUrl::fromLocalFile(Path("/disk/alpha"))});
+         const QPointF at = Tree->visualItemRect(Child(Child(Top(), "alpha"), "deep")).center();
+         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+         QDragEnterEvent enter(at.toPoint(), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+         QApplication::sendEvent(Tree->viewport(), &enter);
+         QDropEvent drop(at, offered, &mime, Qt::NoButton, Qt::ShiftModifier);
+         QApplication::sendEvent(Tree->viewport(), &drop);
+         // Told after the drop, not while the drag's source waits for it.
+         EXPECT_TRUE(test::Errors().empty());
+       },
+       "/disk/alpha/deep"},
+      {"the menu's New Folder in a folder that takes none (told by the shell, once)",
+       [&] {
+         ::chmod((Shell.Root + "/disk/beta").constData(), 0555);
+         test::TUnprivileged unprivileged;
+         Choice = 1000 + svNewFolder;
+         rightClick("beta");
+       },
+       "/disk/beta"},
+      {"Del where no trash can be made",
+       [&] {
+         QDir().mkpath(Path("/home/.local/share"));
+         TFakeShell::MakeFile(Shell.Root + "/home/.local/share/Trash", "x");
+         TFakeShell::MakeFile(Shell.Root + "/disk/.Trash-" + QByteArray::number(::getuid()), "x");
+         Tree->SetSelected(Child(Top(), "src"));
+         Key(Qt::Key_Delete);
+       },
+       "/disk/src"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::Messages().clear();
+    row.run();
+    test::FocusWindow::Deliver();
+    EXPECT_EQ(test::Messages().size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(Path(row.untouched)));
+  }
+  // A command that works says nothing.
+  test::Messages().clear();
+  Tree->SetSelected(Child(Top(), "src"));
+  Key(Qt::Key_C, Qt::ControlModifier);
+  Tree->SetSelected(Child(Top(), "alpha"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(QFile::exists(Path("/disk/alpha/src/one.txt")));
+  EXPECT_EQ(test::Messages().size(), 0u);
+  EXPECT_TRUE(test::Messages().empty());
+}
+
+TEST_F(ShellTreeCommands, ARefreshAskedForWhileTheMenuIsOpenRunsWhenItCloses) {
+  // A folder appears while the menu is open; its refresh waits for the menu, and for the edit that the
+  // menu's Rename starts.
+  const struct {
+    const char* name;
+    int choice;
+    bool notified;  // the watcher's change message, else a refresh asked for
+  } rows[] = {{"dismissed", 0, false}, {"dismissed, notified", 0, true}, {"rename", 1000 + svRename, false}};
+  int made = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString fresh = QString("fresh-%1").arg(++made);
+    WhileMenuOpen = [&] {
+      TFakeShell::MakeDir(Shell.Root + "/disk/" + fresh.toUtf8());
+      if (row.notified) {
+        PostMessage(Tree.get(), WM_SHELLTREE_CHANGE, 0, 0);
+        QCoreApplication::sendPostedEvents(Tree.get());
+      } else {
+        Tree->RefreshNodes();
+      }
+      EXPECT_FALSE(Child(Top(), fresh));
+    };
+    Choice = row.choice;
+    TTreeNode* beta = Child(Top(), "beta");
+    QPoint p = Tree->visualItemRect(beta).center();
+    Tree->ProcessMenu(beta, p);
+    if (Tree->IsEditing()) {
+      EXPECT_FALSE(Child(Top(), fresh));
+      QTest::keyClick(Editor(), Qt::Key_Escape);
+      test::FocusWindow::Deliver();
+    }
+    EXPECT_TRUE(Child(Top(), fresh));
+  }
 }
 
 }  // namespace
