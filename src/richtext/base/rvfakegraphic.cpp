@@ -2,12 +2,22 @@
 
 namespace tavrino::rv {
 
-int TRVFakeGraphicInterface::Advance(TCanvas& canvas) const { return CharWidth + canvas.State.CharExtra; }
+int TRVFakeGraphicInterface::Advance(TCanvas& canvas, QChar ch) const {
+  const bool capital = CapitalWidth > 0 && ch >= u'A' && ch <= u'Z';
+  return (capital ? CapitalWidth : CharWidth) + canvas.State.CharExtra;
+}
+
+int TRVFakeGraphicInterface::Width(TCanvas& canvas, QStringView text) const {
+  int width = 0;
+  for (QChar ch : text) width += Advance(canvas, ch);
+  return width;
+}
 
 void TRVFakeGraphicInterface::Output(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
                                      QStringView text, int count, const int* dx) {
   TextCalls.push_back({x, y, text.toString(), options});
-  std::vector<int> adv(static_cast<size_t>(count), Advance(canvas));
+  std::vector<int> adv(static_cast<size_t>(count), CharWidth + canvas.State.CharExtra);
+  for (int i = 0; i < count && i < text.size(); ++i) adv[static_cast<size_t>(i)] = Advance(canvas, text[i]);
   if (dx) adv.assign(dx, dx + count);
   int width = 0;
   for (int a : adv) width += a;
@@ -29,7 +39,9 @@ void TRVFakeGraphicInterface::Output(TCanvas& canvas, int x, int y, uint32_t opt
   int pos = x0;
   for (int i = 0; i < count; ++i) {
     const bool space = i < text.size() && text[i] == u' ';
-    if (!space && CharWidth > 1) DrawGlyph(canvas, QRect(pos, top, CharWidth - 1, Ascent), i < text.size() ? text[i] : QChar());
+    const QChar ch = i < text.size() ? text[i] : QChar();
+    const int cell = ch.isNull() ? CharWidth : Advance(canvas, ch) - canvas.State.CharExtra;
+    if (!space && cell > 1) DrawGlyph(canvas, QRect(pos, top, cell - 1, Ascent), ch);
     pos += adv[static_cast<size_t>(i)];
   }
   canvas.State = saved;
@@ -71,7 +83,7 @@ void TRVFakeGraphicInterface::ExtTextOut_(TCanvas& canvas, int x, int y, uint32_
 }
 
 void TRVFakeGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& r, TAlignment alignment) {
-  const int width = static_cast<int>(str.size()) * Advance(canvas);
+  const int width = Width(canvas, str);
   int x = r.left();
   if (alignment == taRightJustify) x = RectRight(r) - width;
   else if (alignment == taCenter) x = r.left() + (r.width() - width) / 2;
@@ -82,57 +94,61 @@ void TRVFakeGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& 
 }
 
 void TRVFakeGraphicInterface::GetTextExtentPoint32_A(TCanvas& canvas, QByteArrayView str, QSize& size) {
-  size = QSize(static_cast<int>(str.size()) * Advance(canvas), Height());
+  size = QSize(Width(canvas, QString::fromLatin1(str.data(), str.size())), Height());
 }
 
 void TRVFakeGraphicInterface::GetTextExtentPoint32_W(TCanvas& canvas, QStringView str, QSize& size) {
-  size = QSize(static_cast<int>(str.size()) * Advance(canvas), Height());
+  size = QSize(Width(canvas, str), Height());
 }
 
 void TRVFakeGraphicInterface::GetTextExtentPoint32_(TCanvas& canvas, QStringView str, QSize& size) {
   GetTextExtentPoint32_W(canvas, str, size);
 }
 
-void TRVFakeGraphicInterface::ExtentEx(TCanvas& canvas, int count, int maxExtent, int* pFit, int* pDX, QSize& size) {
-  const int a = Advance(canvas);
-  int fit = 0;
+void TRVFakeGraphicInterface::ExtentEx(TCanvas& canvas, QStringView text, int maxExtent, int* pFit, int* pDX,
+                                       QSize& size) {
+  const int count = static_cast<int>(text.size());
+  int fit = 0, end = 0;
   for (int i = 0; i < count; ++i) {
-    const int end = (i + 1) * a;
+    end += Advance(canvas, text[i]);
     if (pDX) pDX[i] = end;
     if (end <= maxExtent && fit == i) fit = i + 1;
   }
   if (pFit) *pFit = fit;
-  size = QSize(count * a, Height());
+  size = QSize(end, Height());
 }
 
 void TRVFakeGraphicInterface::GetTextExtentExPoint_A(TCanvas& canvas, QByteArrayView str, int maxExtent, int* pFit,
                                                      int* pDX, QSize& size) {
-  ExtentEx(canvas, static_cast<int>(str.size()), maxExtent, pFit, pDX, size);
+  ExtentEx(canvas, QString::fromLatin1(str.data(), str.size()), maxExtent, pFit, pDX, size);
 }
 
 void TRVFakeGraphicInterface::GetTextExtentExPoint_W(TCanvas& canvas, QStringView str, int maxExtent, int* pFit,
                                                      int* pDX, QSize& size) {
-  ExtentEx(canvas, static_cast<int>(str.size()), maxExtent, pFit, pDX, size);
+  ExtentEx(canvas, str, maxExtent, pFit, pDX, size);
 }
 
-uint32_t TRVFakeGraphicInterface::Placement(TCanvas& canvas, int count, TGCPResults& results) {
+uint32_t TRVFakeGraphicInterface::Placement(TCanvas& canvas, QStringView text, TGCPResults& results) {
+  const int count = static_cast<int>(text.size());
   if (PlacementFails || count == 0) return 0;
   const auto n = static_cast<size_t>(count);
-  const int a = Advance(canvas);
+  int pos = 0;
   for (size_t i = 0; i < n; ++i) {
+    const int a = Advance(canvas, text[static_cast<qsizetype>(i)]);
     if (i < results.lpOrder.size()) results.lpOrder[i] = static_cast<uint32_t>(i);
     if (i < results.lpDx.size()) results.lpDx[i] = a;
     if (i < results.lpClass.size()) results.lpClass[i] = GCPCLASS_LATIN;
-    if (i < results.lpCaretPos.size()) results.lpCaretPos[i] = static_cast<int32_t>(i) * a;
+    if (i < results.lpCaretPos.size()) results.lpCaretPos[i] = static_cast<int32_t>(pos);
+    pos += a;
   }
   results.nGlyphs = static_cast<uint32_t>(n);
   results.nMaxFit = count;
-  return (static_cast<uint32_t>(Height()) << 16) | static_cast<uint32_t>((count * a) & 0xFFFF);
+  return (static_cast<uint32_t>(Height()) << 16) | static_cast<uint32_t>(pos & 0xFFFF);
 }
 
 uint32_t TRVFakeGraphicInterface::GetCharacterPlacement_A(TCanvas& canvas, QByteArrayView str, TGCPResults& results,
                                                           bool) {
-  uint32_t r = Placement(canvas, static_cast<int>(str.size()), results);
+  uint32_t r = Placement(canvas, QString::fromLatin1(str.data(), str.size()), results);
   if (r)
     for (size_t i = 0; i < results.lpGlyphs.size() && i < static_cast<size_t>(str.size()); ++i)
       results.lpGlyphs[i] = static_cast<unsigned char>(str[static_cast<qsizetype>(i)]);
@@ -141,7 +157,7 @@ uint32_t TRVFakeGraphicInterface::GetCharacterPlacement_A(TCanvas& canvas, QByte
 
 uint32_t TRVFakeGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStringView str, TGCPResults& results,
                                                           bool) {
-  uint32_t r = Placement(canvas, static_cast<int>(str.size()), results);
+  uint32_t r = Placement(canvas, str, results);
   if (r)
     for (size_t i = 0; i < results.lpGlyphs.size() && i < static_cast<size_t>(str.size()); ++i)
       results.lpGlyphs[i] = str[static_cast<qsizetype>(i)].unicode();

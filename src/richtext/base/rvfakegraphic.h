@@ -6,10 +6,11 @@
 namespace tavrino::rv {
 
 // A graphic interface with fixed metrics for layout tests: every character (every UTF-16 code unit, every
-// byte of 8-bit text) is CharWidth pixels wide plus the canvas's character extra, every font Ascent +
-// Descent high, whatever the canvas font. Text is drawn as one filled box per non-space character
-// (CharWidth - 1 wide, from the cell top to the baseline, in the font colour) and every text output is
-// recorded. Everything else (lines, fills, transforms, clipping) is the real QPainter implementation.
+// byte of 8-bit text) is CharWidth pixels wide (the capitals A to Z CapitalWidth when that is set) plus the
+// canvas's character extra, every font Ascent + Descent high, whatever the canvas font. Text is drawn as one
+// filled box per non-space character (its width - 1 wide, from the cell top to the baseline, in the font
+// colour) and every text output is recorded. Everything else (lines, fills, transforms, clipping) is the real
+// QPainter implementation.
 class TRVFakeGraphicInterface : public TRVWinGraphicInterface {
  public:
   struct TTextCall {
@@ -19,6 +20,7 @@ class TRVFakeGraphicInterface : public TRVWinGraphicInterface {
   };
 
   int CharWidth = 8;
+  int CapitalWidth = 0;  // when positive, the width of the capitals A to Z instead of CharWidth
   int Ascent = 10;
   int Descent = 3;
   bool PlacementFails = false;  // GetCharacterPlacement answers 0
@@ -50,16 +52,17 @@ class TRVFakeGraphicInterface : public TRVWinGraphicInterface {
   bool GetTextMetrics(TCanvas& canvas, TTextMetric& tm) override;
 
  protected:
-  // One character in its cell (CharWidth - 1 by Ascent): a block in the font colour, so that pixels show
+  // One character in its cell (its width - 1 by Ascent): a block in the font colour, so that pixels show
   // where text went; a picture meant for a person may draw the glyph instead.
   virtual void DrawGlyph(TCanvas& canvas, const QRect& cell, QChar ch);
 
  private:
-  int Advance(TCanvas& canvas) const;
+  int Advance(TCanvas& canvas, QChar ch) const;
+  int Width(TCanvas& canvas, QStringView text) const;
   void Output(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView text, int count,
               const int* dx);
-  void ExtentEx(TCanvas& canvas, int count, int maxExtent, int* pFit, int* pDX, QSize& size);
-  uint32_t Placement(TCanvas& canvas, int count, TGCPResults& results);
+  void ExtentEx(TCanvas& canvas, QStringView text, int maxExtent, int* pFit, int* pDX, QSize& size);
+  uint32_t Placement(TCanvas& canvas, QStringView text, TGCPResults& results);
 };
 
 }  // namespace tavrino::rv

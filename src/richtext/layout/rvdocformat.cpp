@@ -17,17 +17,13 @@
 
 namespace tavrino::rv {
 
-namespace {
-
-// The display text of a text item as the formatter measures it.
-TRVRawByteString DisplayTextOf(TCustomRVFormattedData& data, TCustomRVItemInfo* item) {
-  const TRVStyle* style = data.GetRVStyle();
-  const bool allCaps = style->TextStyles().GetItem(data.GetActualStyle(item))->StyleEx.Has(rvfsAllCaps);
-  const bool special = (data.GetOptions() & rvoShowSpecialCharacters) && !(data.State & rvstNoSpecialCharacters);
-  return PrepareDisplayText(item->ItemText, (item->ItemOptions & rvioUnicode) != 0, allCaps, false, false, special);
+TRVRawByteString TCustomRVFormattedData::ItemDisplayText(int itemNo) {
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  const TRVStyle* style = GetRVStyle();
+  const bool allCaps = style && style->TextStyles().GetItem(GetActualStyle(item))->StyleEx.Has(rvfsAllCaps);
+  return PrepareDisplayText(item->ItemText, (item->ItemOptions & rvioUnicode) != 0, allCaps, false, false,
+                            SpecialCharactersShown());
 }
-
-}  // namespace
 
 void TCustomRVFormattedData::FormatItems(int firstItemNo, int lastItemNo, TRVLineFormattingState& state,
                                          TRVScreenAndDevice& sad) {
@@ -41,7 +37,7 @@ void TCustomRVFormattedData::FormatItems(int firstItemNo, int lastItemNo, TRVLin
       continue;
     }
     if (IsParaStartSkippingInvisible(i)) state.ParaFirstItem = i;
-    if (item->StyleNo >= 0) FormatItem(DisplayTextOf(*this, item), item->ItemText, state, sad, i, ItemLength(i));
+    if (item->StyleNo >= 0) FormatItem(ItemDisplayText(i), item->ItemText, state, sad, i, ItemLength(i));
     else FormatItem({}, {}, state, sad, i, 0);
   }
 }
@@ -202,6 +198,7 @@ int TCustomRVFormattedData::WidestUnbreakablePiece(int itemNo, TCanvas* canvas) 
                     precision);
   // Lines break where the text allows (spaces, and between most Chinese characters); trailing spaces hang.
   const QString text = GetItemTextW(itemNo);
+  const bool allCaps = style->TextStyles().GetItem(GetActualStyle(item))->StyleEx.Has(rvfsAllCaps);
   QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
   int widest = 0;
   qsizetype start = 0;
@@ -212,7 +209,10 @@ int TCustomRVFormattedData::WidestUnbreakablePiece(int itemNo, TCanvas* canvas) 
     qsizetype last = end;
     while (last > start && text[last - 1].isSpace()) --last;
     if (last > start) {
-      const TRVRawByteString piece = GetTextInItemFormatW(itemNo, text.mid(start, last - start));
+      // Measured as it is drawn (in capitals for an all-caps style).
+      const TRVRawByteString piece =
+          PrepareDisplayText(GetTextInItemFormatW(itemNo, text.mid(start, last - start)),
+                             (item->ItemOptions & rvioUnicode) != 0, allCaps, false, false, SpecialCharactersShown());
       widest = std::max(widest, ScaleDownFromPrecision(ItemTextWidth(piece, *canvas, item->ItemOptions, gi), precision));
     }
     start = end;
@@ -261,7 +261,7 @@ int TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(int startItemNo, int en
     if (item->StyleNo >= 0) {
       style->ApplyStyle(*canvas, GetActualStyle(item), GetParaBiDiMode(item->ParaNo), false, false, nullptr, false,
                         precision);
-      w = ScaleDownFromPrecision(ItemTextWidth(DisplayTextOf(*this, item), *canvas, item->ItemOptions, gi),
+      w = ScaleDownFromPrecision(ItemTextWidth(ItemDisplayText(i), *canvas, item->ItemOptions, gi),
                                  precision);
       pendingText += w;
     } else if (item->StyleNo == rvsTab) {

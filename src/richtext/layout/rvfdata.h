@@ -284,6 +284,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   // The characters of text draw item n as they are drawn and measured: prepared on their own, so that a soft
   // hyphen ending a wrapped line shows as "-" (it is the last character of the line, not of the item).
   TRVRawByteString DrawItemDisplayText(int n, bool showSpecial);
+  // The text of text item itemNo as it is laid out: capitals for an all-caps style, special characters
+  // visible while they are shown. One character stands for one, so positions are those of the stored text.
+  TRVRawByteString ItemDisplayText(int itemNo);
   bool IsDrawItemTailSkipped(int n) const;
 
   // Canvas and resolution.

@@ -247,10 +247,7 @@ int TRVLineFormatter::RunWidthAfter(int itemNo, int& chars) {
       const int count = j == runItem ? runOffs - 1 : len;
       if (count <= 0) continue;
       const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-      const TRVRawByteString display = PrepareDisplayText(item->ItemText, unicode,
-                                                          Style.TextStyles().GetItem(D.GetActualStyle(item))
-                                                              ->StyleEx.Has(rvfsAllCaps),
-                                                          false, false, false);
+      const TRVRawByteString display = D.ItemDisplayText(j);
       ApplyTextStyle(D.GetActualStyle(item), paraNo);
       const QString u = unicode ? RawUnicodeView(display) : QString();
       width += Measure(u, display, unicode, 1, std::min(count, len));
@@ -361,7 +358,8 @@ void TRVLineFormatter::StartNewLine(int itemNo, bool continuation) {
         const int cur = S.CurTextStyle;
         ApplyTextStyle(style, item->ParaNo);
         const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
-        const TRVRawByteString piece = ItemTextCopy(item->ItemText, d->Offs, d->Length, item->ItemOptions);
+        const TRVRawByteString piece =
+            ItemTextCopy(D.ItemDisplayText(d->ItemNo), d->Offs, d->Length, item->ItemOptions);
         d->Width = Measure(unicode ? RawUnicodeView(piece) : QString(), piece, unicode, 1, d->Length);
         if (cur >= 0) ApplyTextStyle(cur, D.GetItemPara(itemNo));
       } else {

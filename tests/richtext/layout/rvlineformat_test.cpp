@@ -352,6 +352,22 @@ TEST_F(RVLineFormatting, AParagraphWhoseFirstItemIsHiddenIsLaidOutWithItsOwnStyl
   EXPECT_EQ(data.GetItemParaSkippingInvisible(0), 0);
 }
 
+// With special characters shown a soft hyphen is drawn as a visible sign: a word that runs on into the next item
+// up to a soft hyphen needs the sign's width too, and moves to the next line whole when the sign does not fit.
+TEST_F(RVLineFormatting, AWordRunningOnAcrossItemsIsMeasuredWithItsShownSpecialCharacters) {
+  style->LineWrapMode = rvWrapNormal;
+  data.Options = rvoShowSpecialCharacters;
+  Text("x ab", 0, 0);
+  Text(QStringLiteral("c\u00ADd"), 1, -1);  // shown as "c", the sign and "d": 24 px
+  Format(47);
+  // After "x " (16 px) the word up to the soft hyphen needs 16 + 16 px: 48 > 47.
+  EXPECT_EQ(Lines(), (std::vector<QString>{"x", QStringLiteral("ab|c\u00ADd")}));
+  data.Options = 0;
+  Format(50);
+  // The sign hidden, the whole word fits: 16 + 16 + 16 = 48.
+  EXPECT_EQ(Lines(), (std::vector<QString>{QStringLiteral("x ab|c\u00ADd")}));
+}
+
 TEST_F(RVLineFormatting, AlignmentShiftsAndWidthChangesAfterLayout) {
   struct Case {
     TRVAlignment align;

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableprint.h"
@@ -129,6 +130,19 @@ TEST(TableFormat, TheSameWidthAgainFormatsNoCellUntilTheTableChanges) {
   t->OnDocWidthChange(DocWidth(v), dli, false, canvas, v.RVData.get(), nullptr, hShift, desc, false, false, false);
   EXPECT_EQ(t->CellsFormatted, formatted + 4);
   EXPECT_FALSE(t->State() & rvtsModified);
+}
+
+// A cell is at least as wide as its widest word as it is drawn: in capitals for an all-caps style.
+TEST(TableFormat, ACellIsAsWideAsItsWidestWordInCapitals) {
+  TTableViewer v;
+  v.Fake->CapitalWidth = 12;
+  v.StyleSheet->TextStyles().Items(1)->StyleEx = {rvfsAllCaps};
+  TRVTableItemInfo* t = v.AddTable(1, 2);
+  SetCellText(t->GetCell(0, 0), QStringLiteral("abcd ab"), 0);
+  SetCellText(t->GetCell(0, 1), QStringLiteral("abcd ab"), 1);
+  v.Format();
+  EXPECT_EQ(t->GetCell(0, 0)->GetMinWidth(nullptr, nullptr), 4 * 8);
+  EXPECT_EQ(t->GetCell(0, 1)->GetMinWidth(nullptr, nullptr), 4 * 12);
 }
 
 // Printed with no printed copies of its cells and never laid out on the screen, a row is as high as one

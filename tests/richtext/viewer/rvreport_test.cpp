@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "rvreporthost.h"
+#include "rvviewerhost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
@@ -529,6 +531,75 @@ std::vector<QRect> InkLines(const QImage& image) {
     inLine = true;
   }
   return lines;
+}
+
+// A right-aligned all-caps paragraph "ab cd" wrapped in 40 px with capitals 12 px wide and other letters 8: each
+// line is measured in the capitals it shows, so both end at the margin, on screen and on the page, whether the
+// space at the wrap is cut off before the line is measured or dropped from it afterwards
+// (test-output/allcaps_wrap.png, the space dropped afterwards: the screen above, the page below, the margin in red).
+TEST(ReportHelper, AnAllCapsParagraphWrappedAtTheMarginEndsEachLineThereOnScreenAndOnThePage) {
+  auto allCaps = [](TRVStyle& style, TRVFakeGraphicInterface& fake) {
+    fake.CapitalWidth = 12;
+    style.TextStyles().Items(0)->StyleEx = {rvfsAllCaps};
+    style.ParaStyles().Items(0)->Alignment = rvaRight;
+  };
+  // Each line's piece 24 px wide at 16 px from the text's left edge; the ink (boxes one pixel narrower than
+  // their characters) ends one pixel before the margin.
+  auto expectLines = [](const TRVDrawLines& d, const QImage& image, int textLeft, const char* where) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(d.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(d[i]->Left, textLeft + 16) << i;
+      EXPECT_EQ(d[i]->Width, 24) << i;
+    }
+    const std::vector<QRect> lines = InkLines(image);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const QRect& line : lines) {
+      EXPECT_EQ(line.left(), textLeft + 16);
+      EXPECT_EQ(line.right(), textLeft + 38) << "inside the margin at " << textLeft + 40;
+    }
+  };
+  auto withTrim = [](TRVFlags flags, bool trim) { return trim ? flags | rvflTrim : flags & ~TRVFlags(rvflTrim); };
+
+  for (const bool trim : {true, false}) {
+    SCOPED_TRACE(trim ? "space cut off before measuring" : "space dropped after measuring");
+    test::TViewer v;
+    allCaps(*v.StyleSheet, *v.Fake);
+    v.Flags = withTrim(v.Flags, trim);
+    v.SetBorderStyle(bsNone);
+    v.LeftMargin = 0;
+    v.RightMargin = 40;  // what runs past the text width shows in the margin
+    v.resize(80, 60);
+    v.AddNL(QStringLiteral("ab cd"), 0, 0);
+    v.Format();
+    ASSERT_EQ(v.RVData->TextWidth, 40);
+    const QImage screen = v.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    expectLines(*v.RVData->DrawItems, screen, 0, "screen");
+
+    test::TFakeReport r;
+    allCaps(*r.StyleSheet, *r.Fake);
+    r.Helper.DaruZade().Flags = withTrim(r.Helper.DaruZade().Flags, trim);
+    r.Data().AddNL(QStringLiteral("ab cd"), 0, 0);
+    ASSERT_EQ(r.Paginate(50, 60), 1);
+    QImage page(80, 60, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    r.Helper.DrawPage(1, canvas, true, 60);
+    expectLines(*r.Helper.DaruZade().RVData->DrawItems, page, 5, "page");
+    if (trim) continue;
+
+    // Four times the size, screen above page, each margin marked.
+    QImage both(320, 2 * 240 + 8, QImage::Format_RGB32);
+    both.fill(Qt::gray);
+    QPainter painter(&both);
+    painter.drawImage(QRect(0, 0, 320, 240), screen);
+    painter.drawImage(QRect(0, 248, 320, 240), page.convertToFormat(QImage::Format_RGB32));
+    painter.setPen(Qt::red);
+    painter.drawLine(4 * 40, 0, 4 * 40, 239);
+    painter.drawLine(4 * 45, 248, 4 * 45, 487);
+    painter.end();
+    EXPECT_TRUE(both.save(tavrino::test::OutputPath(QStringLiteral("allcaps_wrap.png"))));
+  }
 }
 
 // The same in a real font, as a person sees it at 600 dpi (test-output/report_charspacing_600dpi.png): the
