@@ -718,7 +718,15 @@ void TRzCustomShellList::dragLeaveEvent(QDragLeaveEvent* event) {
 void TRzCustomShellList::dropEvent(QDropEvent* event) {
   DropOnView(event, *viewport(), FIncomingData,
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
-               RunKeyCommand([&] { DropTargetDrop(data, keyState, pt, effect); });
+               RunKeyCommand([&] {
+                 // A transfer that failed is told once the drop is over, so no message box holds up the drag's
+                 // source; one that told the user itself (E_ABORT) is not told again.
+                 const HRESULT hr = DropTargetDrop(data, keyState, pt, effect);
+                 if (FAILED(hr) && hr != shellns::E_ABORT)
+                   QMetaObject::invokeMethod(
+                       this, [this, hr] { RunKeyCommand([hr] { RaiseSysError(uint32_t(hr)); }); },
+                       Qt::QueuedConnection);
+               });
              });
 }
 

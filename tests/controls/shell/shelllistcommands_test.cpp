@@ -817,6 +817,26 @@ TEST_F(ShellListCommands, DropsFromOutside) {
   EXPECT_TRUE(QFile::exists(Path("/disk/dir/other/one.txt")));
 }
 
+// A transfer that fails is told, once the drop is over so that no message box holds up the drag's source.
+TEST_F(ShellListCommands, ADropThatFailsTellsTheUserAfterIt) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Path("/disk/dir"))});  // the list's own folder, into its subfolder
+  const QPoint at = List->visualItemRect(Find("sub")).center();
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  test::Messages().clear();
+  QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(List->viewport(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, offered, &mime, Qt::NoButton, Qt::ShiftModifier);
+  QApplication::sendEvent(List->viewport(), &drop);
+  EXPECT_TRUE(test::Messages().empty());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(test::Messages().size(), 1u);
+  EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(QFileInfo(Path("/disk/dir/sub")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(Path("/disk/dir/sub/dir")));
+}
+
 TEST_F(ShellListCommands, EdgesScrollAtMostEvery100ms) {
   for (int i = 0; i < 40; ++i) TFakeShell::MakeFile(Shell.Root + "/disk/dir/f" + QByteArray::number(100 + i), "x");
   List->FillItems();
