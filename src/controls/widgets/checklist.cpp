@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <algorithm>
 
@@ -200,7 +201,10 @@ void TRzCheckList::SaveToStream(QIODevice& stream) const {
 }
 
 void TRzCheckList::LoadFromStream(QIODevice& stream) {
-  QString all = QString::fromUtf8(stream.readAll());
+  // A file written with an encoding begins with its byte-order mark, which names the encoding and is no text.
+  const QByteArray bytes = stream.readAll();
+  QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+  QString all = decode(bytes);
   all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QStringList lines = all.split(QLatin1Char('\n'));

@@ -195,9 +195,13 @@ void TRzMemo::mousePressEvent(QMouseEvent* event) {
   LineColChange();
 }
 
+// The release ends the click, and a drag or a double click has moved the caret since the press.
 void TRzMemo::mouseReleaseEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseReleaseEvent(event);
-  ClipboardChange();
+  if (event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint()))
+    LineColChange();
+  else
+    ClipboardChange();
 }
 
 // The window is made when the memo first shows: a form that sets up its clipboard buttons and caret

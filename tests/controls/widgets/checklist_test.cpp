@@ -249,6 +249,30 @@ TEST(CheckListText, ReadsOlderAndDamagedLines) {
   }
 }
 
+// A file written with an encoding starts with its byte-order mark; the mark chooses how the lines are read.
+TEST(CheckListText, ReadsFilesThatBeginWithAByteOrderMark) {
+  const QString text = QStringLiteral("@1 1 005 --- Alpha\r\n&0 2 Beta\r\n");
+  QByteArray utf16le("\xFF\xFE", 2);
+  for (QChar ch : text) utf16le.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+  QByteArray utf16be("\xFE\xFF", 2);
+  for (QChar ch : text) utf16be.append(char(ch.unicode() >> 8)).append(char(ch.unicode() & 0xFF));
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+  } files[] = {{"UTF-8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()}, {"UTF-16LE", utf16le}, {"UTF-16BE", utf16be}};
+  for (const auto& f : files) {
+    QByteArray bytes = f.Bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TRzCheckList list;
+    list.LoadFromStream(buffer);
+    ASSERT_EQ(list.Count(), 2) << f.Name;
+    EXPECT_EQ(list.ItemTexts(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")})) << f.Name;
+    EXPECT_EQ(list.Packet(0), (TPacket{cbChecked, true, 5, -1})) << f.Name;
+    EXPECT_EQ(list.Packet(1), (TPacket{cbGrayed, false, -1, -1})) << f.Name;
+  }
+}
+
 TEST(CheckListText, ASortedListGivesEachParsedStateToItsOwnItem) {
   TRzCheckList list;
   list.SetSorted(true);

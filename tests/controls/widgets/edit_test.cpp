@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
@@ -512,6 +513,36 @@ TEST(Memo, ClipboardNotificationTellsSelectionAndText) {
   QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(2, 2));
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), std::make_pair(true, true));
+}
+
+// The caret moves after the press when the mouse drags a selection or a double click takes a word: the
+// notice at the end of the click tells where it stopped.
+TEST(Memo, TheCaretNoticeFollowsADragAndADoubleClick) {
+  test::FocusWindow window;
+  auto* memo = new TRzMemo(&window);
+  memo->setGeometry(10, 10, 200, 120);
+  memo->setPlainText(QStringLiteral("one\ntwo words\nthree\nfour"));
+  memo->show();
+  QCoreApplication::processEvents();
+  std::pair<int, int> told;
+  memo->OnLineColChange = [&told](QObject*, int line, int column) { told = {line, column}; };
+  const auto at = [memo](int line, int column) {
+    QTextCursor c(memo->document()->findBlockByNumber(line - 1));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column - 1);
+    return memo->cursorRect(c).center() + QPoint(2, 0);
+  };
+  QWidget* view = memo->viewport();
+  QTest::mousePress(view, Qt::LeftButton, {}, at(1, 1));
+  QTest::mouseMove(view, at(3, 3));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, at(3, 3));
+  EXPECT_EQ(memo->GetLine(), 3);
+  EXPECT_EQ(told, std::make_pair(memo->GetLine(), memo->GetColumn())) << "after a drag";
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, at(2, 6));
+  QTest::mouseDClick(view, Qt::LeftButton, {}, at(2, 6));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, at(2, 6));
+  EXPECT_TRUE(memo->textCursor().hasSelection());
+  EXPECT_EQ(told, std::make_pair(2, memo->GetColumn())) << "after a double click";
 }
 
 TEST(Memo, WheelScrollsByTheSystemLinesAndStopsAtTheEnd) {
