@@ -406,13 +406,13 @@ void TRVControlItemInfo::Inserting(TCustomRVData* rvData, TRVRawByteString& text
   TRVRectItemInfo::Inserting(rvData, text, safe);
 }
 
-void TRVControlItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
+void TRVControlItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
   if (FControl) {
     FControl->hide();
     FControl->setParent(nullptr);
   }
   if (rvData) rvData->ControlAction(rvData, rvcaMoveToUndoList, itemNo, this);
-  TRVRectItemInfo::MovingToUndoList(itemNo, rvData);
+  TRVRectItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
 }
 
 void TRVControlItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {

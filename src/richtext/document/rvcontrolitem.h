@@ -105,7 +105,7 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   bool PrintToBitmap(TBitmap& bkgnd, bool preview, const TRVDrawLineInfo& dli, const TRVMultiDrawItemPart* part,
                      TRVColorMode colorMode, TCustomRVData* rvData) override;
   void Inserting(TCustomRVData* rvData, TRVRawByteString& text, bool safe) override;
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void Hiding() override;
   void Unhiding(TCustomRVData* rvData) override;

@@ -194,10 +194,10 @@ void TRVGraphicItemInfo::UpdateAnimator(TCustomRVData* rvData) {
     FAnimator.reset();
 }
 
-void TRVGraphicItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
+void TRVGraphicItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
   DropThumbnail(rvData);
   FAnimator.reset();
-  TRVRectItemInfo::MovingToUndoList(itemNo, rvData);
+  TRVRectItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
 }
 
 bool TRVGraphicItemInfo::SetExtraIntProperty(TRVExtraItemProperty prop, int value) {

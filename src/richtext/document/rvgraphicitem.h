@@ -69,7 +69,7 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public TRVThumbnailOwner {
   void TransferProperties(const TCustomRVItemInfo& source, TCustomRVData* rvData) override;
   void UpdateAnimator(TCustomRVData* rvData) override;
   void RemoveLinkToAnimator() override { FAnimator.release(); }
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   bool SetExtraIntProperty(TRVExtraItemProperty prop, int value) override;
   bool GetExtraIntProperty(TRVExtraItemProperty prop, int& value) const override;
   bool SetExtraStrProperty(TRVExtraItemStrProperty prop, const QString& value) override;

@@ -146,7 +146,7 @@ bool TCustomRVItemInfo::ReadRVFLine(const QByteArray& s, TCustomRVData*, int, in
 void TCustomRVItemInfo::SaveRVF(QIODevice&, TCustomRVData*, int, int, const QByteArray&, const TRVMultiDrawItemPart*,
                                 bool) {}
 
-void TCustomRVItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
+void TCustomRVItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo*) {
   TRVRawByteString text = rvData->GetItemTextR(itemNo);
   rvData->ItemAction(rviaMovingToUndoList, this, text, rvData);
   ClearWordPainters(0);

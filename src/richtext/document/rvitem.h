@@ -32,6 +32,7 @@ class TRVHTMLListCSSList;
 class TParaInfo;
 class TRVIntegerList;
 class TRVStyle;
+class TRVUndoInfo;
 class TRVWordPainterList;
 enum TRVStyleUnits : uint8_t;
 
@@ -303,7 +304,8 @@ class TCustomRVItemInfo {
                                   TRVDocXSavingData& savingData) {}
   virtual void SaveOOXMLAfterRun(QIODevice& stream, TCustomRVData* rvData, int itemNo,
                                  TRVDocXSavingData& savingData) {}
-  virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData);
+  // containerUndoItem: the record the item leaves for, handed on to the documents the item owns.
+  virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem);
   virtual void MovingFromUndoList(int, TCustomRVData*) {}
   virtual void Hiding() {}
   virtual void Unhiding(TCustomRVData*) {}

@@ -327,8 +327,8 @@ void TRVLabelItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle*
   if (rvStyle) FMinWidth = rvStyle->GetAsDifferentUnits(FMinWidth, newUnits);
 }
 
-void TRVLabelItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
-  TRVRectItemInfo::MovingToUndoList(itemNo, rvData);
+void TRVLabelItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
+  TRVRectItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
   // In the undo list the label belongs to the document owning the list (the root), which outlives a cell
   // editor the label may have been deleted in.
   if (rvData) FParentRVData = rvData->GetAbsoluteRootData();
@@ -530,8 +530,8 @@ void TRVSeqItemInfo::Assign(const TCustomRVItemInfo& source) {
   TRVLabelItemInfo::Assign(source);
 }
 
-void TRVSeqItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
-  TRVLabelItemInfo::MovingToUndoList(itemNo, rvData);
+void TRVSeqItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
+  TRVLabelItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
   if (rvData && GetIndexInList(rvData->GetSeqList(false)) >= 0) rvData->DeleteSeqFromList(this, false);
 }
 

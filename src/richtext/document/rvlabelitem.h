@@ -69,7 +69,7 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   void UpdateStyles(TRVDeleteUnusedStylesData& data) override;
   void ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int convType, bool recursive) override;
   void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   // A label with its own Cursor shows it over the document.
   bool MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
@@ -156,7 +156,7 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
   int GetIndexInList(const TRVSeqList* list);
 
   void Assign(const TCustomRVItemInfo& source) override;
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void SaveRVF(QIODevice& stream, TCustomRVData* rvData, int itemNo, int paraNo, const QByteArray& name,
                const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;

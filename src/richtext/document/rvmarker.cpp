@@ -644,8 +644,8 @@ void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables&, TRVIntegerList* listO
     ++(*listOverrideCountList)[ListNo];
 }
 
-void TRVMarkerItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
-  TRVSimpleRectItemInfo::MovingToUndoList(itemNo, rvData);
+void TRVMarkerItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
+  TRVSimpleRectItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
   if (GetIndexInList(rvData->GetMarkers(false)) >= 0) rvData->DeleteMarkerFromList(this, false);
 }
 

@@ -109,7 +109,7 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
                TRVIntegerList* listOverrideOffsetsList1, TRVIntegerList* listOverrideOffsetsList2,
                bool hiddenParent) override;
   // Markers in the undo list leave the document's marker list and come back with the item.
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
   void UpdateStyles(TRVDeleteUnusedStylesData& data) override;

@@ -79,7 +79,7 @@ void TRVEditRVData::Do_DeleteItem(int itemNo, bool& fullReformat) {
     ui->Action = rvuDeleteItem;
     ui->ItemNo = itemNo;
     // The item tells the owner of its control itself.
-    GetItem(itemNo)->MovingToUndoList(itemNo, this);
+    GetItem(itemNo)->MovingToUndoList(itemNo, this, ui);
     ui->Item = TakeItem(itemNo, ui->s);
   } else {
     FreeItem(itemNo, false);
@@ -100,7 +100,7 @@ void TRVEditRVData::Do_DeleteItems(int startItemNo, int endItemNo, bool& fullRef
     ui->Action = rvuDeleteItems;
     ui->StartItemNo = startItemNo;
     for (int i = endItemNo; i >= startItemNo; --i) {
-      GetItem(i)->MovingToUndoList(i, this);
+      GetItem(i)->MovingToUndoList(i, this, ui);
       TRVUndoItem entry;
       entry.Item = TakeItem(i, entry.Text);
       ui->List.push_back(std::move(entry));
@@ -202,7 +202,7 @@ void TRVEditRVData::Do_ModifyItem(int itemNo, const TRVRawByteString& s, std::un
   // Parked in the record or freed, a table takes its cells' markers, numbers and controls out of the document
   // with it; its cells find the document only while it is still in its place.
   if (ui) {
-    old->MovingToUndoList(itemNo, this);
+    old->MovingToUndoList(itemNo, this, ui);
     ui->Item.reset(old);
   } else {
     DestroyItemObject(old, false);
@@ -242,7 +242,7 @@ void TRVEditRVData::Do_ReplaceItem(int itemNo, std::unique_ptr<TCustomRVItemInfo
   TRVRawByteString text = old->ItemText;
   // As in Do_ModifyItem: told or freed while still in its place.
   if (ui) {
-    old->MovingToUndoList(itemNo, this);
+    old->MovingToUndoList(itemNo, this, ui);
     ui->Item.reset(old);
   } else {
     DestroyItemObject(old, false);

@@ -35,8 +35,8 @@ void TRVSubData::FreeSeqList() { FSeqList.reset(); }
 
 void TRVSubData::FreeMarkerList() { FMarkers.reset(); }
 
-void TRVSubData::MovingToUndoList() {
-  for (int i = 0; i < ItemCount(); ++i) GetItem(i)->MovingToUndoList(i, this);
+void TRVSubData::MovingToUndoList(TRVUndoInfo* containerUndoItem) {
+  for (int i = 0; i < ItemCount(); ++i) GetItem(i)->MovingToUndoList(i, this, containerUndoItem);
 }
 
 void TRVSubData::MovingFromUndoList() {

@@ -9,6 +9,7 @@ namespace tavrino::rv {
 
 class TRVMarkerList;
 class TRVSeqList;
+class TRVUndoInfo;
 
 // A document owned by an item of another document (a note's text): it keeps its own sequence and marker
 // lists, so numbering inside it does not depend on the main document, and asks the main document's root
@@ -41,8 +42,9 @@ class TRVSubData : public TCustomRVData {
   void FreeSeqList() override;
   void FreeMarkerList() override;
 
-  // Every item leaves for (or comes back from) an undo record with its owner.
-  void MovingToUndoList();
+  // Every item leaves for (or comes back from) an undo record with its owner, told the record the owner went
+  // to: a table among them parks its cells there.
+  void MovingToUndoList(TRVUndoInfo* containerUndoItem);
   void MovingFromUndoList();
 
   bool LoadRVF(const QString& fileName);

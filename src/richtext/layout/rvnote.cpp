@@ -99,9 +99,9 @@ void TCustomRVNoteItemInfo::Inserted(TCustomRVData* rvData, int itemNo) {
   RepointDocument();
 }
 
-void TCustomRVNoteItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
-  TRVSeqItemInfo::MovingToUndoList(itemNo, rvData);
-  FDocument->MovingToUndoList();
+void TCustomRVNoteItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
+  TRVSeqItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
+  FDocument->MovingToUndoList(containerUndoItem);
 }
 
 void TCustomRVNoteItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData) {

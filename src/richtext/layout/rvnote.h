@@ -75,7 +75,7 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
 
   bool GetBoolValue(TRVItemBoolProperty prop) const override;
   void Inserted(TCustomRVData* rvData, int itemNo) override;
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
   void UpdateStyles(TRVDeleteUnusedStylesData& data) override;

@@ -545,9 +545,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // A cell selection anchored at the cell; from the keyboard it exists at once, by mouse once it grows.
   bool StartSelecting(int row, int col, bool fromKeyboard);
   void FinalizeUndoGroup() override;
-  void MovingToUndoList(int itemNo, TCustomRVData* rvData) override;
-  // The same with the record that takes the table: its cells report to the document owning that record.
-  void MovingToUndoListIn(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem);
+  // The cells go to the record that takes the table (or the record its sub-document went to): from there
+  // they report to the document owning that record.
+  void MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) override;
   void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
   void Hiding() override;
   // Arrows with Shift move the moving corner of a keyboard cell selection.

@@ -457,13 +457,7 @@ void TRVTableCellData::MovingToUndoList(TRVUndoInfo* containerUndoItem) {
     if (TCustomDaruZade* control = root->DaruZade()) control->RemoveRVDataFromLiveSpelling(this);
   if (TRVTableItemInfo* table = GetTable())
     if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
-  for (int i = 0; i < ItemCount(); ++i) {
-    // A table in the cell goes into the same record; this cell's document is no editor's that records.
-    if (auto* nested = dynamic_cast<TRVTableItemInfo*>(GetItem(i)))
-      nested->MovingToUndoListIn(i, this, containerUndoItem);
-    else
-      GetItem(i)->MovingToUndoList(i, this);
-  }
+  for (int i = 0; i < ItemCount(); ++i) GetItem(i)->MovingToUndoList(i, this, containerUndoItem);
   ContainerUndoItem = containerUndoItem;
   FList = nullptr;
 }

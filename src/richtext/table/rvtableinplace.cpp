@@ -580,17 +580,7 @@ void TRVTableItemInfo::FinalizeUndoGroup() {
   MergeInplaceUndo(false);
 }
 
-void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData) {
-  // The primitives add the record that takes the item before they call this: it is the last one of the list
-  // the document records into.
-  TRVUndoInfo* container = nullptr;
-  auto* edit = dynamic_cast<TRVEditRVData*>(rvData);
-  if (const TRVUndoInfos* group = edit && edit->GetUndoList() ? edit->GetUndoList()->Last() : nullptr)
-    if (!group->Empty()) container = (*group)[group->Count() - 1];
-  MovingToUndoListIn(itemNo, rvData, container);
-}
-
-void TRVTableItemInfo::MovingToUndoListIn(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
+void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, TRVUndoInfo* containerUndoItem) {
   ClearTemporal();
   if (FBackground && FBackground->HasThumbnail()) {
     if (TRVThumbnailCache* cache = rvData ? rvData->GetThumbnailCache() : nullptr)
@@ -602,7 +592,7 @@ void TRVTableItemInfo::MovingToUndoListIn(int itemNo, TCustomRVData* rvData, TRV
   // A cell editor's document the table was deleted in goes before the record does.
   FRows->FMainRVData = nullptr;
   CachedItemNo = -1;
-  TRVFullLineItemInfo::MovingToUndoList(itemNo, rvData);
+  TRVFullLineItemInfo::MovingToUndoList(itemNo, rvData, containerUndoItem);
 }
 
 void TRVTableItemInfo::Hiding() {

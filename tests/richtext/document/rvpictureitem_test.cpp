@@ -228,7 +228,7 @@ TEST_F(PictureItemPaintTest, ScreenPaintingUsesCachedThumbnails) {
   EXPECT_EQ(item->ImageCopy(), first);
 
   // Leaving the document leaves the cache too.
-  item->MovingToUndoList(0, &d);
+  item->MovingToUndoList(0, &d, nullptr);
   EXPECT_FALSE(item->HasThumbnail());
   EXPECT_EQ(d.ThumbnailCache.Count(), 0);
   Paint(0, 50, 40, 0, 0, rvidsUseWordPainters);

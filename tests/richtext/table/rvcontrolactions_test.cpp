@@ -2,10 +2,13 @@
 // loading RVF, moving to and from the undo list, and destruction.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
+#include <functional>
 
 #include "../edit/rvedithost.h"
 #include "richtext/document/rvcontrolitem.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablestartup.h"
 
@@ -65,6 +68,104 @@ TEST(RVControlActions, TheOwnerHearsOfControlsInTheMainTextAndInCells) {
     ed.Data().Clear();
     EXPECT_EQ(heard, std::vector<TRVControlAction>{rvcaDestroy});
   }
+}
+
+// A 1 x 1 table for host whose cell holds a button.
+std::unique_ptr<TRVTableItemInfo> TableWithButton(TCustomRVData* host, QPointer<QPushButton>& button) {
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, host);
+  TRVTableCellData* cell = table->Cells(0, 0);
+  cell->Clear();
+  button = new QPushButton;
+  cell->AddControlEx("button", button.data(), 0, rvvaBaseline);
+  return table;
+}
+
+// A note continuing the paragraph before it, its text the one item text makes for it.
+template <class Note>
+std::unique_ptr<TCustomRVItemInfo> NoteHolding(TCustomRVData* host,
+                                               const std::function<std::unique_ptr<TCustomRVItemInfo>(TCustomRVData*)>& text) {
+  auto note = std::make_unique<Note>(host, 0, 1, false);
+  note->Document()->AddItem(QString(), text(note->Document()));
+  note->ParaNo = -1;
+  return note;
+}
+
+// A table holding a control stands anywhere in the editor's document: whatever sub-documents lie between, a
+// deleted table's cell hands its control's notifications to the undo list's owner, and the owner hears the
+// control go with the history, from the undo list and from the redo list.
+TEST(RVControlActions, TheOwnerHearsOfAControlLeavingTheHistoryFromATableInAnySubDocument) {
+  RVTableInitialize();
+  RegisterActionButton();
+  using Make = std::function<std::unique_ptr<TCustomRVItemInfo>(TCustomRVData*, QPointer<QPushButton>&)>;
+  struct Place {
+    const char* name;
+    Make make;  // the item put after "a" in its own paragraph (a table) or in "a"'s (a note)
+  } places[] = {
+      {"main text", [](TCustomRVData* host, QPointer<QPushButton>& b) { return TableWithButton(host, b); }},
+      {"footnote",
+       [](TCustomRVData* host, QPointer<QPushButton>& b) {
+         return NoteHolding<TRVFootnoteItemInfo>(host, [&](TCustomRVData* d) { return TableWithButton(d, b); });
+       }},
+      {"endnote",
+       [](TCustomRVData* host, QPointer<QPushButton>& b) {
+         return NoteHolding<TRVEndnoteItemInfo>(host, [&](TCustomRVData* d) { return TableWithButton(d, b); });
+       }},
+      {"table in a footnote's table",
+       [](TCustomRVData* host, QPointer<QPushButton>& b) {
+         return NoteHolding<TRVFootnoteItemInfo>(host, [&](TCustomRVData* d) {
+           auto outer = std::make_unique<TRVTableItemInfo>(1, 1, d);
+           TRVTableCellData* cell = outer->Cells(0, 0);
+           cell->Clear();
+           cell->AddItem(QString(), TableWithButton(cell, b));
+           return outer;
+         });
+       }},
+      {"footnote in a cell",
+       [](TCustomRVData* host, QPointer<QPushButton>& b) {
+         auto outer = std::make_unique<TRVTableItemInfo>(1, 1, host);
+         TRVTableCellData* cell = outer->Cells(0, 0);
+         cell->Clear();
+         cell->AddNL(QStringLiteral("c"), 0, 0);
+         cell->AddItem(QString(),
+                       NoteHolding<TRVFootnoteItemInfo>(cell, [&](TCustomRVData* d) { return TableWithButton(d, b); }));
+         return outer;
+       }},
+  };
+  enum Path { Deleted, DeletedUndoneRedone, InsertedUndone };
+  for (const Place& place : places)
+    for (const Path path : {Deleted, DeletedUndoneRedone, InsertedUndone}) {
+      SCOPED_TRACE(std::string(place.name) + (path == Deleted               ? ", deleted"
+                                              : path == DeletedUndoneRedone ? ", deleted, undone, redone"
+                                                                            : ", inserted, undone"));
+      TEditor ed;
+      ed.Data().AddNL(QStringLiteral("a"), 0, 0);
+      QPointer<QPushButton> button;
+      std::unique_ptr<TCustomRVItemInfo> item = place.make(&ed.Data(), button);
+      if (item->StyleNo == rvsTable) item->ParaNo = 0;
+      if (path == InsertedUndone) {
+        ed.Format();
+        ed.Caret(0, 1);
+        ASSERT_TRUE(ed.InsertItem(QString(), std::move(item)));
+        ed.Undo();
+      } else {
+        ed.Data().AddItem(QString(), std::move(item));
+        ed.Format();
+        ed.Data().SelectAll();
+        ASSERT_TRUE(ed.DeleteSelection());
+        if (path == DeletedUndoneRedone) {
+          ed.Undo();
+          ASSERT_TRUE(button);
+          ed.Redo();
+        }
+      }
+      ASSERT_TRUE(button) << "the control is kept with the history";
+      std::vector<TRVControlAction> heard;
+      ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction action, int, QObject*&) { heard.push_back(action); };
+      ed.ClearUndo();
+      ed.OnControlAction = nullptr;
+      EXPECT_FALSE(button) << "the control goes with the history";
+      EXPECT_EQ(heard, std::vector<TRVControlAction>{rvcaDestroyInUndoList});
+    }
 }
 
 // The controls of a document, found wherever they stand (cells included).
