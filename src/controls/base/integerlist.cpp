@@ -107,9 +107,21 @@ int TRzIntegerList::Add(int value) {
   return index;
 }
 
+void TRzIntegerList::CheckAdds(const std::vector<int>& start, const std::vector<int>& values) const {
+  TRzIntegerList trial;
+  trial.FList = start;
+  trial.FDuplicates = FDuplicates;
+  trial.FMin = FMin;
+  trial.FMax = FMax;
+  trial.FSorted = FSorted;
+  for (int v : values) trial.Add(v);
+}
+
 void TRzIntegerList::AddIntegers(const TRzIntegerList& list) {
   // A copy first: the source may be this list.
   const std::vector<int> values = list.FList;
+  // A value refused part-way would leave some added: the same adds run on a trial copy first.
+  CheckAdds(FList, values);
   for (int v : values) Add(v);
 }
 
@@ -158,6 +170,7 @@ void TRzIntegerList::Move(int curIndex, int newIndex) {
 
 void TRzIntegerList::Assign(const TRzIntegerList& source) {
   if (&source == this) return;
+  CheckAdds({}, source.FList);
   Clear();
   AddIntegers(source);
 }

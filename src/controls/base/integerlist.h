@@ -58,7 +58,7 @@ class TRzIntegerList {
   virtual void InsertNumber(int index, int value);
   virtual void Move(int curIndex, int newIndex);
 
-  // The values only; the rules of this list apply to them.
+  // The values only; the rules of this list apply to them. A refused value leaves the list as it was.
   void Assign(const TRzIntegerList& source);
   bool Equals(const TRzIntegerList& list) const { return FList == list.FList; }
 
@@ -68,6 +68,8 @@ class TRzIntegerList {
 
  private:
   void CheckRange(int value) const;
+  // Raises what adding Values to a list of Start under this list's rules would raise.
+  void CheckAdds(const std::vector<int>& start, const std::vector<int>& values) const;
   void CheckIndex(int index) const;
   void QuickSort(int lo, int hi);
 

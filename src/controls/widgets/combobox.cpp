@@ -744,6 +744,29 @@ void TRzCustomComboBox::keyPressEvent(QKeyEvent* event) {
     ListKeyPress(event, ch);
 }
 
+void TRzCustomComboBox::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (commit.isEmpty()) {
+    QComboBox::inputMethodEvent(event);
+    return;
+  }
+  // What an input method composed (Chinese text) is typed, a character at a time, through the keys'
+  // search, completion, AllowEdit and read-only gates; the composition still going on stays the edit's.
+  QInputMethodEvent endComposition;
+  QComboBox::inputMethodEvent(&endComposition);
+  for (qsizetype i = 0; i < commit.size();) {
+    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
+    keyPressEvent(&key);
+    i += n;
+  }
+  if (!event->preeditString().isEmpty()) {
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QComboBox::inputMethodEvent(&composing);
+  }
+  event->accept();
+}
+
 void TRzCustomComboBox::KeyPress(QChar& key) {
   if (d->FTabOnEnter && key == QChar(13) && !FDroppedDown) {
     key = QChar();

@@ -83,6 +83,7 @@ TRzCustomListBox::TRzCustomListBox(QWidget* parent) : QListWidget(parent), FTime
   setFrameStyle(QFrame::Panel | QFrame::Plain);
   setLineWidth(2);
   setAttribute(Qt::WA_Hover);
+  setAttribute(Qt::WA_InputMethodEnabled);
   setMouseTracking(true);
   setUniformItemSizes(true);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -578,15 +579,17 @@ void TRzCustomListBox::SearchTimerFired() {
   FSearchString.clear();
 }
 
-void TRzCustomListBox::CharPressed(QChar ch) {
+void TRzCustomListBox::CharPressed(const QString& typed) {
   QString s = FSearchString;
+  QChar ch = typed[0];
   if (ch == QLatin1Char('\b')) {
     if (s.isEmpty()) {
       InvalidKeyBeep();
       SearchStep(s, ch);
       return;
     }
-    s.chop(1);
+    // A surrogate pair is one character.
+    s.chop(s.size() >= 2 && s.back().isLowSurrogate() && s[s.size() - 2].isHighSurrogate() ? 2 : 1);
     if (!s.isEmpty()) {
       SearchStep(s, ch);
     } else {
@@ -599,7 +602,7 @@ void TRzCustomListBox::CharPressed(QChar ch) {
   }
   if (ch.unicode() < 32) return;
   FKeyCount = 1;
-  s += ch;
+  s += typed;
   SearchStep(s, ch);
   FTimer->SetEnabled(false);
   FTimer->SetInterval(IncrementalSearchResetInterval);
@@ -631,7 +634,7 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
     }
     const bool toggles = ch == QLatin1Char(' ') && FMultiSelect && !FExtendedSelect;
     if (!toggles && (ch == QLatin1Char('\b') || ch.unicode() >= 32)) {
-      CharPressed(ch);
+      CharPressed(ch.isHighSurrogate() && text.size() > 1 ? text.left(2) : QString(ch));
       event->accept();
       return;
     }
@@ -649,6 +652,29 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
   FUserSelecting = true;
   QListWidget::keyPressEvent(event);
   FUserSelecting = false;
+}
+
+void TRzCustomListBox::inputMethodEvent(QInputMethodEvent* event) {
+  // What an input method composed (Chinese text) is typed, a character at a time, as keys are.
+  const QString commit = event->commitString();
+  if (commit.isEmpty()) {
+    QListWidget::inputMethodEvent(event);
+    return;
+  }
+  for (qsizetype i = 0; i < commit.size();) {
+    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
+    keyPressEvent(&key);
+    i += n;
+  }
+  event->accept();
+}
+
+void TRzCustomListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QListWidget::currentChanged(current, previous);
+  // The view takes the input method away from items it cannot edit; it composes Chinese text for the
+  // search here as for any typed text.
+  setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void TRzCustomListBox::keyboardSearch(const QString& search) {

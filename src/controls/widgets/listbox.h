@@ -214,6 +214,8 @@ class TRzCustomListBox : public QListWidget {
 
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -226,7 +228,7 @@ class TRzCustomListBox : public QListWidget {
 
  private:
   friend class ListItemDelegate;
-  void CharPressed(QChar ch);
+  void CharPressed(const QString& typed);
   bool SearchStep(const QString& s, QChar key);
   void SearchTimerFired();
   void UpdateItemHint(QPoint pos);

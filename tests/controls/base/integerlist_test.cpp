@@ -106,6 +106,40 @@ TEST(IntegerList, InsertAndSortingRules) {
   EXPECT_EQ(copy.Count(), 4);
 }
 
+// Copying values in is all or nothing: a value the receiver refuses part-way (out of its range, or a
+// duplicate of a dupError list) leaves the receiver as it was, and a tab-stop list's owner hears nothing.
+TEST(IntegerList, CopyingInARefusedValueLeavesTheListAsItWas) {
+  TRzIntegerList ranged;
+  ranged.SetMax(10);
+  Fill(ranged, {1, 2});
+  TRzIntegerList source;
+  Fill(source, {3, 20});
+  EXPECT_EQ(Raised<EOutOfRange>([&] { ranged.Assign(source); }), QStringLiteral("Value must be within 0..10"));
+  EXPECT_EQ(ranged.Values(), (std::vector<int>{1, 2}));
+  EXPECT_THROW(ranged.AddIntegers(source), EOutOfRange);
+  EXPECT_EQ(ranged.Values(), (std::vector<int>{1, 2}));
+
+  TRzIntegerList strict;
+  strict.SetSorted(true);
+  strict.SetDuplicates(dupError);
+  Fill(strict, {5});
+  TRzIntegerList twice;
+  twice.SetDuplicates(dupAccept);
+  Fill(twice, {1, 7, 7});
+  EXPECT_EQ(Raised<EListError>([&] { strict.AddIntegers(twice); }), QStringLiteral("Duplicates not allowed"));
+  EXPECT_EQ(strict.Values(), std::vector<int>{5});
+
+  TRzTabStopList stops;
+  int told = 0;
+  stops.Add(8);
+  stops.OnChanged = [&] { ++told; };
+  TRzIntegerList lowest;
+  Fill(lowest, {16, INT_MIN});
+  EXPECT_THROW(stops.Assign(lowest), EOutOfRange);
+  EXPECT_EQ(stops.Values(), std::vector<int>{8});
+  EXPECT_EQ(told, 0);
+}
+
 // The form stream holds "Min" and "Max" only when not 0 and "Integers" only with values; read back, the
 // bounds are in force, unchecked, before the values are added under the reader's own rules.
 TEST(IntegerList, StreamsItsBoundsBeforeItsValues) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
@@ -152,6 +153,37 @@ TEST_F(ComboBoxTest, CompletionInTheEditableStyle) {
     EXPECT_EQ(Combo->lineEdit()->selectedText(), QString::fromLatin1(c.Selected));
     EXPECT_EQ(Beeps.Count, c.Beeps);
   }
+}
+
+// Text composed by an input method goes through the same gates as typed characters: completed from the
+// items, refused without AllowEdit, dropped while read-only.
+TEST_F(ComboBoxTest, TextFromAnInputMethodIsTypedText) {
+  Combo->ClearItems();
+  for (const char* s : {"中国", "英国"}) Combo->Add(QString::fromUtf8(s));
+  auto commit = [this](const char* text) {
+    QInputMethodEvent composed(QString(), {});
+    composed.setCommitString(QString::fromUtf8(text));
+    QApplication::sendEvent(Combo, &composed);
+  };
+  Show(csDropDown);
+  ASSERT_TRUE(Combo->testAttribute(Qt::WA_InputMethodEnabled));
+  commit("英");
+  EXPECT_EQ(Combo->Text(), QString::fromUtf8("英国"));
+  EXPECT_EQ(Combo->lineEdit()->selectedText(), QString::fromUtf8("国"));
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+
+  Combo->SetAllowEdit(false);
+  Combo->ForceText(QString());
+  Combo->SetItemIndex(-1);
+  Combo->ClearSearchString();
+  commit("法");
+  EXPECT_EQ(Combo->Text(), QString());
+  EXPECT_EQ(Beeps.Count, 1);
+
+  Combo->SetAllowEdit(true);
+  Combo->SetReadOnly(true);
+  commit("中");
+  EXPECT_EQ(Combo->Text(), QString());
 }
 
 TEST_F(ComboBoxTest, CompletionReportsTheMatchAndBackspaceGoesBack) {

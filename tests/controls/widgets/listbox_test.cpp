@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
 #include <QTest>
 #include <climits>
 #include <vector>
@@ -87,6 +88,34 @@ TEST_F(ListBoxTest, BackspaceOverTheLastCharacterGoesToTheTopAndClicks) {
   EXPECT_EQ(List->ItemIndex(), 0);
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(List->SearchString(), QString());
+}
+
+// Chinese and other text composed by an input method searches as typed keys do, character by character,
+// and OnKeyPress sees each one.
+TEST_F(ListBoxTest, TextFromAnInputMethodSearchesAsTypedKeysDo) {
+  List->Clear();
+  for (const char* s : {"中文", "英文", "英国"}) List->Add(QString::fromUtf8(s));
+  QString seen;
+  List->OnKeyPress = [&](QObject*, QChar& key) { seen += key; };
+  auto commit = [this](const char* text) {
+    QInputMethodEvent composed(QString(), {});
+    composed.setCommitString(QString::fromUtf8(text));
+    QApplication::sendEvent(List, &composed);
+  };
+  ASSERT_TRUE(List->testAttribute(Qt::WA_InputMethodEnabled));
+  commit("英");
+  EXPECT_EQ(List->ItemIndex(), 1);
+  commit("国");
+  EXPECT_EQ(List->ItemIndex(), 2);
+  EXPECT_EQ(List->SearchString(), QString::fromUtf8("英国"));
+  commit("x");
+  EXPECT_EQ(Beeps.Count, 1);
+  EXPECT_EQ(List->ItemIndex(), 2);
+  TTimer::Advance(1500);
+  commit("中文");  // one commit of two characters
+  EXPECT_EQ(List->ItemIndex(), 0);
+  EXPECT_EQ(List->SearchString(), QString::fromUtf8("中文"));
+  EXPECT_EQ(seen, QString::fromUtf8("英国中文"));
 }
 
 TEST_F(ListBoxTest, EnterGoesToOnKeyPressOrMovesTheFocus) {
