@@ -502,6 +502,7 @@ void TfmMain::BuildProgramPage() {
   rzlistbox1 = new rz::TRzListBox(pnl1);
   rzlistbox1->setObjectName(QStringLiteral("rzlistbox1"));
   rzlistbox1->setGeometry(332, 24, 110, 80);
+  rzlistbox1->SetFrameVisible(true);
   rzbtAddPeriod = new rz::TRzButton(pnl1);
   rzbtAddPeriod->setObjectName(QStringLiteral("rzbtAddPeriod"));
   rzbtAddPeriod->SetCaption(QStringLiteral("新增"));

@@ -67,6 +67,16 @@ TEST_F(ProgramPage, TheRestrictionBoxGreysTheWholePlayTimeGroup) {
   SaveWindow(QStringLiteral("programpage_restriction_on.png"));
 }
 
+// The period list wears the flat frame of the page's framed controls, one colour on every side, not the
+// sunken edge (dark on the left, light on the right).
+TEST_F(ProgramPage, ThePeriodListHasAFlatFrame) {
+  rz::TRzListBox* list = window->rzlistbox1;
+  EXPECT_TRUE(list->FrameVisible());
+  const QImage image = list->grab().toImage();
+  const int y = image.height() / 2;
+  EXPECT_EQ(image.pixel(0, y), image.pixel(image.width() - 1, y));
+}
+
 TEST_F(ProgramPage, PlayModeByCountOrSecondsAndTheSpinsIgnoreErasing) {
   window->RzRadioButton2->SetChecked(true);
   EXPECT_EQ(Attr(dockey::PlayMode), QStringLiteral("1"));
