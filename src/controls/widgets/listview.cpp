@@ -38,8 +38,17 @@ class TListViewGrid : public QListView {
   std::function<void(Qt::DropActions)> OnStartDrag;
   // The list draws over the painted items (a drop target's frame, say).
   std::function<void(QPainter&)> OnPainted;
+  // The list's can-edit hook, asked before every edit of the grid starts.
+  std::function<bool(const QModelIndex&)> OnCanEdit;
+  // An edit the list asked for (a key, its caption command): the grid itself takes no edit trigger.
+  bool EditFromList(const QModelIndex& index, QEvent* event) { return edit(index, AllEditTriggers, event); }
 
  protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+    const bool opens = trigger == AllEditTriggers || (editTriggers() & trigger);
+    if (opens && index.isValid() && state() != EditingState && OnCanEdit && !OnCanEdit(index)) return false;
+    return QListView::edit(index, trigger, event);
+  }
   void startDrag(Qt::DropActions supportedActions) override {
     if (OnStartDrag) OnStartDrag(supportedActions);
   }
@@ -462,6 +471,11 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->viewport()->installEventFilter(this);
     static_cast<TListViewGrid*>(FIconView)->OnStartDrag = [this](Qt::DropActions actions) { startDrag(actions); };
     static_cast<TListViewGrid*>(FIconView)->OnPainted = [this](QPainter& painter) { GridPainted(painter); };
+    static_cast<TListViewGrid*>(FIconView)->OnCanEdit = [this](const QModelIndex& index) {
+      bool allow = true;
+      if (OnEditing) OnEditing(this, static_cast<TListItem*>(itemFromIndex(index.siblingAtColumn(0))), allow);
+      return allow;
+    };
     connect(FIconView, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
       IconViewDblClick(static_cast<TListItem*>(itemFromIndex(index.siblingAtColumn(0))));
     });
@@ -856,6 +870,8 @@ bool TRzCustomListView::edit(const QModelIndex& index, EditTrigger trigger, QEve
   if (!index.isValid() || !(trigger == AllEditTriggers || (editTriggers() & trigger)))
     return QTreeWidget::edit(index, trigger, event);
   const QModelIndex caption = index.siblingAtColumn(0);
+  // The report rows lie hidden under the grid of the other views: the edit opens where the items show.
+  if (IconView()) return static_cast<TListViewGrid*>(FIconView)->EditFromList(caption, event);
   auto* item = static_cast<TListItem*>(itemFromIndex(caption));
   bool allow = true;
   if (!FEditingCaption && FRowSelect && !FEditOnRowClick) {

@@ -597,6 +597,53 @@ TEST(ListViewStyles, GridViewsShowTheCaptionsAndShareTheSelection) {
   EXPECT_LT(cut.pixelColor(8, 8).alpha(), 200);
 }
 
+// In the icon, small-icon and list views the caption edit opens on the grid that shows the items, F2 as
+// well as the caption command, and the can-edit hook is asked there as in the report view.
+TEST(ListViewStyles, GridViewsEditCaptionsWhereTheyShowAndAskTheHook) {
+  for (TViewStyle style : {vsIcon, vsSmallIcon, vsList}) {
+    SCOPED_TRACE(int(style));
+    ReportView v;
+    v.List.AddColumn("Name", 100);
+    v.AddRows({{"a"}, {"b"}});
+    ShowAt(v.List, 300, 200);
+    v.List.SetViewStyle(style);
+    TListItem* a = v.List.Item(0);
+    v.List.setFocus();
+    v.List.setCurrentItem(a);
+    QStringList asked;
+    bool allow = true;
+    v.List.OnEditing = [&](QObject*, TListItem* item, bool& allowEdit) {
+      asked << item->Caption();
+      allowEdit = allow;
+    };
+    QListView* grid = v.List.IconView();
+    ASSERT_NE(grid, nullptr);
+    auto closeEdit = [&] {
+      if (auto* editor = grid->viewport()->findChild<QLineEdit*>()) QTest::keyClick(editor, Qt::Key_Escape);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(v.List.IsEditing());
+    };
+
+    QTest::keyClick(&v.List, Qt::Key_F2);
+    EXPECT_TRUE(v.List.IsEditing());
+    auto* editor = v.List.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(grid->viewport()->isAncestorOf(editor));
+    EXPECT_TRUE(editor->isVisible());
+    closeEdit();
+    EXPECT_TRUE(v.List.EditItemCaption(a));
+    closeEdit();
+    EXPECT_EQ(asked, (QStringList{"a", "a"}));
+
+    allow = false;
+    QTest::keyClick(&v.List, Qt::Key_F2);
+    EXPECT_FALSE(v.List.IsEditing());
+    EXPECT_FALSE(v.List.EditItemCaption(a));
+    EXPECT_FALSE(v.List.IsEditing());
+    EXPECT_EQ(asked.size(), 4);
+  }
+}
+
 int WheelOnce(QWidget* target, bool down) {
   QWheelEvent wheel(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, down ? -120 : 120),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
