@@ -6,6 +6,7 @@
 
 #include "app/base/guarded.h"
 #include "controls/composite/datetimepicker.h"
+#include "controls/composite/checktree.h"
 #include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
@@ -55,6 +56,19 @@ inline rz::TRzTabSheet* AddHiddenTabPage(rz::TRzPageControl* Control, const char
   p->SetPageControl(Control);
   p->SetTabVisible(false);
   return p;
+}
+
+// A check tree of programs or cards as the forms place them: indented by 19 pixels; a program tree
+// also stands out in a light cream with a flat frame.
+inline rz::TRzCheckTree* MakeCheckTree(QWidget* Parent, const char* Name, int X, int Y, int W, int H,
+                                       bool Programs) {
+  auto* t = MakeControl<rz::TRzCheckTree>(Parent, Name, X, Y, W, H);
+  t->SetIndent(19);
+  if (Programs) {
+    t->SetColor(0xF7F5EE);
+    t->SetFrameVisible(true);
+  }
+  return t;
 }
 
 // Shows a time of day in a picker as the program does: no change event.

@@ -53,7 +53,7 @@ TfmSaveToUDisk::TfmSaveToUDisk(QWidget* parent) : QDialog(parent) {
 
   Label1 = MakeLabel(this, "Label1", 12, 14, 90);
   ComboBox1 = MakeControl<rz::TRzComboBox>(this, "ComboBox1", 104, 12, 236, 22);
-  ckTreeView = MakeControl<rz::TRzCheckTree>(this, "ckTreeView", 12, 44, 328, 204);
+  ckTreeView = MakeCheckTree(this, "ckTreeView", 12, 44, 328, 204, true);
   cbScreenParam = MakeControl<rz::TRzCheckBox>(this, "cbScreenParam", 16, 258, 150, 20);
   cbLightSet = MakeControl<rz::TRzCheckBox>(this, "cbLightSet", 184, 258, 150, 20);
   cbStateSet = MakeControl<rz::TRzCheckBox>(this, "cbStateSet", 16, 282, 150, 20);

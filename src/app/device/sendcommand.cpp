@@ -28,7 +28,7 @@ TfmSendCommand::TfmSendCommand(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
   setFixedSize(380, 262);
 
-  rzctDevices = MakeControl<rz::TRzCheckTree>(this, "rzctDevices", 10, 10, 250, 242);
+  rzctDevices = MakeCheckTree(this, "rzctDevices", 10, 10, 250, 242, false);
   btScreenParam = MakeControl<rz::TRzButton>(this, "btScreenParam", 274, 10, 96, 27);
   btTiming = MakeControl<rz::TRzButton>(this, "btTiming", 274, 46, 96, 27);
   btClearScreen = MakeControl<rz::TRzButton>(this, "btClearScreen", 274, 82, 96, 27);

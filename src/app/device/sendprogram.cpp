@@ -124,9 +124,9 @@ TfmSendProgram::TfmSendProgram(QWidget* parent) : QDialog(parent) {
   setFixedSize(kTreesWidth + 16, 336);
   Panel1 = MakeControl<rz::TRzPanel>(this, "Panel1", 0, 0, kTreesWidth + 16, 290);
   Panel1->SetBorderOuter(rz::fsNone);
-  ckTreeView = MakeControl<rz::TRzCheckTree>(Panel1, "ckTreeView", 8, 8, kTreesWidth, 278);
-  rzctDevices = MakeControl<rz::TRzCheckTree>(Panel1, "rzctDevices", 8 + kTreesWidth - kDevicesWidth, 8,
-                                               kDevicesWidth, 278);
+  ckTreeView = MakeCheckTree(Panel1, "ckTreeView", 8, 8, kTreesWidth, 278, true);
+  rzctDevices = MakeCheckTree(Panel1, "rzctDevices", 8 + kTreesWidth - kDevicesWidth, 8, kDevicesWidth, 278,
+                              false);
   rzctDevices->hide();
   cbCheckScreenParam = MakeControl<rz::TRzCheckBox>(this, "cbCheckScreenParam", 8, 300, 100, 20);
   TDMServices* dm = TDMServices::Instance();

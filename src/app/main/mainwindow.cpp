@@ -330,6 +330,8 @@ void TfmMain::BuildTree() {
   tbTVPrograms->setObjectName(QStringLiteral("tbTVPrograms"));
   tbTVPrograms->SetPageControl(RzPageControl1);
   tbTVPrograms->SetCaption(QStringLiteral("节目"));
+  // The window switches its pages itself: no tab row above the tree.
+  tbTVPrograms->SetTabVisible(false);
 
   TreeView1 = new rz::TRzCustomTreeView(tbTVPrograms);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));

@@ -141,6 +141,11 @@ TEST_F(MultiSend, EachCardGetsTheTickedProgramsAndOneEndFrame) {
       EXPECT_EQ(d.rzctDevices->Items().Count(), 3);
       EXPECT_EQ(d.rzctDevices->Selected()->Text(), kCard1);
       EXPECT_EQ(d.ckTreeView->Items().GetFirstNode()->Text(), Text("发送节目界面/节目根结点"));
+      EXPECT_EQ(d.ckTreeView->Color(), TColor(0xF7F5EE));
+      EXPECT_TRUE(d.ckTreeView->FrameVisible());
+      EXPECT_EQ(d.ckTreeView->Indent(), 19);
+      EXPECT_EQ(d.rzctDevices->Indent(), 19);
+      EXPECT_FALSE(d.rzctDevices->FrameVisible());
       // Below the toolbar, right-aligned to the send button.
       const QPoint sendRight = window->btnSendProgram->mapToGlobal(QPoint(window->btnSendProgram->width(), 0));
       EXPECT_EQ(d.frameGeometry().x() + d.frameGeometry().width(), sendRight.x());

@@ -2,6 +2,7 @@
 // preview, and the tree panel's least width.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -238,6 +239,21 @@ TEST_F(ProjectTree, TheTreePanelStopsAt180Pixels) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window->rzplScreenControl->x(), 180);
   EXPECT_EQ(window->rzplScreenControl->y() + window->rzplScreenControl->height(), window->Panel1->y());
+}
+
+// The tree's page shows no tab: the tree fills the page control inside its card frame and takes the
+// focus given to the page control.
+TEST_F(ProjectTree, TheTreePageHasNoTabAndTheTreeFillsIt) {
+  rz::TRzPageControl* pages = window->RzPageControl1;
+  pages->UpdateLayout();
+  EXPECT_EQ(pages->ActivePage(), window->tbTVPrograms);
+  EXPECT_EQ(pages->TabIndex(), -1);
+  EXPECT_EQ(pages->DisplayRect(), (TRect{1, 1, pages->width() - 3, pages->height() - 3}));
+  EXPECT_EQ(window->TreeView1->mapTo(pages, QPoint(0, 0)), QPoint(1, 1));
+  QApplication::setActiveWindow(window.get());
+  pages->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->TreeView1->hasFocus());
 }
 
 TEST_F(ProjectTree, OnlyAProgramNodeHasAProgramElement) {

@@ -209,6 +209,10 @@ TEST_F(SaveToUDisk, CopiesTheSelectedScreenAllTicked) {
     EXPECT_EQ(root->ImageIndex(), Node->ImageIndex());
     EXPECT_TRUE(root->Expanded());
     EXPECT_EQ(tree.Images(), window->TreeView1->Images());
+    // A cream tree in a flat frame, indented as the program's other check trees.
+    EXPECT_EQ(tree.Color(), TColor(0xF7F5EE));
+    EXPECT_TRUE(tree.FrameVisible());
+    EXPECT_EQ(tree.Indent(), 19);
     ASSERT_EQ(root->Count(), 3);
     int items = 0;
     for (rz::TTreeNode* n : tree.Items().Flat()) {

@@ -104,6 +104,7 @@ TEST_F(SendCommand, ClearsEveryCardAndLogsTheOneThatFailed) {
     EXPECT_TRUE(top->Expanded());
     EXPECT_EQ(d.rzctDevices->Selected(), top->Item(0));  // the card in use
     EXPECT_EQ(d.rzctDevices->Images(), window->TreeView1->Images());
+    EXPECT_EQ(d.rzctDevices->Indent(), 19);
     d.grab().save(OutputPath(QStringLiteral("sendcommand.png")));
 
     WatchFirstCard(d);
