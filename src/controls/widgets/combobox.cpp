@@ -164,6 +164,8 @@ struct TRzCustomComboBox::Private {
   int ItemHeight = 16;
   bool CommitPending = false;  // the list is closing on a chosen item
   bool KeyPressDone = false;   // the key press event already ran for the key being completed
+
+  void PopupClosed(TRzCustomComboBox* combo);
 };
 
 TRzCustomComboBox::TRzCustomComboBox(QWidget* parent) : QComboBox(parent), d(std::make_unique<Private>(this)) {
@@ -580,8 +582,12 @@ void TRzCustomComboBox::showPopup() {
   d->CommitPending = false;
   DropDown();
   QComboBox::showPopup();
-  if (!view()->isVisible()) return;
   FDroppedDown = true;
+  // No list to show (an empty one): the drop-down ends at once, as a cancelled one does.
+  if (!view()->isVisible()) {
+    d->PopupClosed(this);
+    return;
+  }
   QWidget* popup = view()->window();
   QRect g = popup->geometry();
   const int w = std::max(FActualDropDownWidth, width());
@@ -593,16 +599,22 @@ void TRzCustomComboBox::showPopup() {
 
 void TRzCustomComboBox::hidePopup() {
   QComboBox::hidePopup();
-  if (!FDroppedDown) return;
-  FDroppedDown = false;
-  if (d->CommitPending) {
-    d->FTyping = true;
-    SelEndOk();
+  d->PopupClosed(this);
+}
+
+// The list closed: through hidePopup, or by the system behind the box's back (the window losing its
+// activation closes every popup), which must end the drop-down too, or the box would never open again.
+void TRzCustomComboBox::Private::PopupClosed(TRzCustomComboBox* combo) {
+  if (!combo->FDroppedDown) return;
+  combo->FDroppedDown = false;
+  if (CommitPending) {
+    FTyping = true;
+    combo->SelEndOk();
   } else {
-    SelEndCancel();
+    combo->SelEndCancel();
   }
-  d->CommitPending = false;
-  CloseUp();
+  CommitPending = false;
+  combo->CloseUp();
 }
 
 // Painting.
@@ -1244,6 +1256,9 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list || watched == list->viewport() || watched == list->parentWidget()) {
     // Tells a choice from a cancel before the list closes.
     switch (event->type()) {
+      case QEvent::Hide:
+        if (watched == list->parentWidget()) d->PopupClosed(this);
+        break;
       case QEvent::MouseButtonPress: d->CommitPending = false; break;
       case QEvent::MouseButtonRelease:
         if (watched == list->viewport()) {

@@ -395,6 +395,38 @@ TEST_F(ComboBoxTest, UserChoiceFromTheOpenList) {
   EXPECT_EQ(order, (std::vector<std::string>{"change"}));
 }
 
+// However the open list goes (picked, cancelled, or closed by the system when the window loses its
+// activation), the drop-down ends with OnCloseUp and the box opens again at the next click.
+TEST_F(ComboBoxTest, ADropDownAlwaysEndsWithACloseUp) {
+  std::vector<std::string> order;
+  Combo->OnDropDown = [&](QObject*) { order.push_back("dropdown"); };
+  Combo->OnSelEndCancel = [&](QObject*) { order.push_back("selendcancel"); };
+  Combo->OnCloseUp = [&](QObject*) { order.push_back("closeup"); };
+  Show(csDropDownList);
+  Combo->showPopup();
+  ASSERT_TRUE(Combo->view()->isVisible());
+  QWidget elsewhere;
+  elsewhere.setAttribute(Qt::WA_DontShowOnScreen);
+  elsewhere.show();
+  QApplication::setActiveWindow(&elsewhere);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(Combo->view()->isVisible());
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(order, (std::vector<std::string>{"dropdown", "selendcancel", "closeup"}));
+  Window.Show();
+  QTest::mouseClick(Combo, Qt::LeftButton, {}, QPoint(110, 10));
+  EXPECT_TRUE(Combo->DroppedDown());
+  EXPECT_TRUE(Combo->view()->isVisible());
+  Combo->hidePopup();
+
+  // An empty list has no list to show here; its drop-down ends at once.
+  order.clear();
+  Combo->ClearItems();
+  Combo->showPopup();
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(order, (std::vector<std::string>{"dropdown", "selendcancel", "closeup"}));
+}
+
 TEST_F(ComboBoxTest, TabOnEnterMovesTheFocusFromTheClosedList) {
   Combo->SetTabOnEnter(true);
   int ok = 0;
