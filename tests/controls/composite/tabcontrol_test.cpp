@@ -464,15 +464,23 @@ TEST(TabInput, HotTrackingFollowsThePointerAndTheTimerEndsIt) {
   TTimer::UseManualClock(false);
 }
 
+// Records the moves a tab drop asks for instead of making them.
+struct MovingTabs : TRzCustomTabControl {
+  using TRzCustomTabControl::TRzCustomTabControl;
+  std::vector<int> Moves;
+  void MoveActiveTab(int index) override { Moves.push_back(index); }
+};
+
+// The middle of tab i, where the drag tests press and drop.
+QPoint TabCentre(const TRzCustomTabControl* control, int i) {
+  const TRect r = control->TabClientRect(i);
+  return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 + 1);
+}
+
 TEST(TabInput, DraggingATabShowsTheIndicatorAndMovesOnDrop) {
   TTimer::UseManualClock(true);
-  struct Moving : TRzCustomTabControl {
-    using TRzCustomTabControl::TRzCustomTabControl;
-    std::vector<int> Moves;
-    void MoveActiveTab(int index) override { Moves.push_back(index); }
-  };
   QWidget form;
-  auto* control = new Moving(&form);
+  auto* control = new MovingTabs(&form);
   for (const char* c : {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"})
     control->Tabs().Add(QString::fromLatin1(c));
   control->SetAllowTabDragging(true);
@@ -482,10 +490,7 @@ TEST(TabInput, DraggingATabShowsTheIndicatorAndMovesOnDrop) {
   control->UpdateLayout();
   ASSERT_TRUE(control->ScrollerNeeded());
   control->SetTabIndex(0);
-  auto centre = [&](int i) {
-    const TRect r = control->TabClientRect(i);
-    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 + 1);
-  };
+  auto centre = [&](int i) { return TabCentre(control, i); };
   QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, centre(0));
   QTest::mouseMove(control, centre(1));
   ASSERT_TRUE(control->Dragging());
@@ -540,13 +545,8 @@ TEST(TabInput, DraggingATabShowsTheIndicatorAndMovesOnDrop) {
 // A drop moves the current tab, so a tab the press could not make current (OnChanging refused) is not
 // dragged: dropping it would move the other tab.
 TEST(TabInput, ATabThatDidNotBecomeCurrentIsNotDragged) {
-  struct Moving : TRzCustomTabControl {
-    using TRzCustomTabControl::TRzCustomTabControl;
-    std::vector<int> Moves;
-    void MoveActiveTab(int index) override { Moves.push_back(index); }
-  };
   QWidget form;
-  auto* control = new Moving(&form);
+  auto* control = new MovingTabs(&form);
   for (const char* c : {"One", "Two", "Three"}) control->Tabs().Add(QString::fromLatin1(c));
   control->SetAllowTabDragging(true);
   control->Recalculate();
@@ -555,10 +555,7 @@ TEST(TabInput, ATabThatDidNotBecomeCurrentIsNotDragged) {
   control->UpdateLayout();
   control->SetTabIndex(0);
   control->OnChanging = [](QObject*, int, bool& allow) { allow = false; };
-  auto centre = [&](int i) {
-    const TRect r = control->TabClientRect(i);
-    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 + 1);
-  };
+  auto centre = [&](int i) { return TabCentre(control, i); };
   QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, centre(1));
   ASSERT_EQ(control->TabIndex(), 0);
   QTest::mouseMove(control, centre(2));
