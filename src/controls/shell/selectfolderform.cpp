@@ -267,7 +267,7 @@ void TRzSelectFolderForm::DeleteBtnClick() {
   ShellTree->RunUserCommand([this] {
     const HRESULT hr = ShellTree->DoCommandForNode(ShellTree->Selected(), "delete");
     ShellTree->RefreshNodes();
-    if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
+    RaiseIfFailed(hr);
   });
 }
 

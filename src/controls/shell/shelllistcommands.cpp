@@ -399,8 +399,7 @@ void TRzCustomShellList::ShowShellMenu(const std::vector<PItemIDList>& items, TL
     ProcessSendTo(id - 1);
   }
   FDeferRefresh = deferred;
-  // A chosen command that could not run is told; one that told the user itself (E_ABORT) is not.
-  if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
+  RaiseIfFailed(hr);
 }
 
 void TRzCustomShellList::ProcessSendTo(int index) {
@@ -720,12 +719,10 @@ void TRzCustomShellList::dropEvent(QDropEvent* event) {
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
                RunKeyCommand([&] {
                  // A transfer that failed is told once the drop is over, so no message box holds up the drag's
-                 // source; one that told the user itself (E_ABORT) is not told again.
-                 const HRESULT hr = DropTargetDrop(data, keyState, pt, effect);
-                 if (FAILED(hr) && hr != shellns::E_ABORT)
+                 // source.
+                 if (const HRESULT hr = DropTargetDrop(data, keyState, pt, effect); FAILED(hr))
                    QMetaObject::invokeMethod(
-                       this, [this, hr] { RunKeyCommand([hr] { RaiseSysError(uint32_t(hr)); }); },
-                       Qt::QueuedConnection);
+                       this, [this, hr] { RunKeyCommand([hr] { RaiseIfFailed(hr); }); }, Qt::QueuedConnection);
                });
              });
 }

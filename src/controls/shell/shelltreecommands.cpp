@@ -28,11 +28,6 @@ namespace {
 constexpr uint32_t kHoverTime = 400;
 constexpr int kHoverWidth = 2, kHoverHeight = 2;
 
-// A command that told the user itself (E_ABORT) is not told again.
-void RaiseIfFailed(HRESULT hr) {
-  if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
-}
-
 }  // namespace
 
 // Row sizes as the framed tree view gives them; the edit shows the item's full name and hands the new

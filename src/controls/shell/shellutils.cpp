@@ -16,6 +16,10 @@ EShellError::EShellError(uint32_t code) : EControlError(shellns::SysErrorMessage
 
 void RaiseSysError(uint32_t code) { throw EShellError(code); }
 
+void RaiseIfFailed(HRESULT hr) {
+  if (FAILED(hr) && hr != shellns::E_ABORT) RaiseSysError(uint32_t(hr));
+}
+
 bool GetFileVersionNumbers(const QString& fileName, TFileVersion& version) {
   if (fileName.compare(QLatin1String("comctl32.dll"), Qt::CaseInsensitive) == 0) {
     version = ComCtlVersion;

@@ -39,6 +39,8 @@ class EShellError : public EControlError {
 };
 // Raises the system's message for an error code.
 [[noreturn]] void RaiseSysError(uint32_t code);
+// Raises a failed shell command's message; one that told the user itself (E_ABORT) is not told again.
+void RaiseIfFailed(HRESULT hr);
 
 // The file versions of the common controls and the shell: 6.0 here.
 struct TFileVersion {
