@@ -912,6 +912,13 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
     return;
   }
   if (!p.FAutoComplete) {
+    // Read-only holds without completion too: the paging keys, the arrows and F4 would change or open the list.
+    const bool listKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up ||
+                         key == Qt::Key_Down || key == Qt::Key_F4;
+    if (p.FReadOnly && listKey) {
+      event->accept();
+      return;
+    }
     PassKey(event, ch);
     return;
   }

@@ -186,6 +186,29 @@ TEST_F(ComboBoxTest, TextFromAnInputMethodIsTypedText) {
   EXPECT_EQ(Combo->Text(), QString());
 }
 
+// Read-only holds against every key route whether or not the box completes what is typed.
+TEST_F(ComboBoxTest, ReadOnlyEditableBoxKeepsItsItemUnderEveryKey) {
+  for (const bool autoComplete : {true, false}) {
+    SCOPED_TRACE(autoComplete ? "auto-complete" : "no auto-complete");
+    Combo->SetReadOnly(false);
+    Combo->SetAutoComplete(autoComplete);
+    Show(csDropDown);
+    Combo->SetItemIndex(1);
+    Combo->SetReadOnly(true);
+    Events.clear();
+    for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
+      QTest::keyClick(Combo, static_cast<Qt::Key>(key));
+      EXPECT_EQ(Combo->ItemIndex(), 1) << "key " << key;
+    }
+    QTest::keyClick(Combo, Qt::Key_F4);
+    QTest::keyClick(Combo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(Combo->DroppedDown());
+    Type(QStringLiteral("a"));
+    EXPECT_EQ(Combo->Text(), QStringLiteral("Banana"));
+    EXPECT_TRUE(Events.empty());
+  }
+}
+
 TEST_F(ComboBoxTest, CompletionReportsTheMatchAndBackspaceGoesBack) {
   Show(csDropDown);
   int matches = 0;
