@@ -157,6 +157,12 @@ void TRzButton::SetDown(bool value) {
 void TRzButton::SetGroupIndex(int value) {
   if (FGroupIndex == value) return;
   FGroupIndex = value;
+  // Only a grouped button latches; one that leaves its group down would stay pressed for good.
+  if (value == 0 && FDown) {
+    FDown = false;
+    FState = bsUp;
+    update();
+  }
   NotifyGroup();
 }
 

@@ -172,6 +172,12 @@ void TRzToolButton::SetGroupIndex(int value) {
   if (d->FToolStyle == tsDropDown) value = 0;
   if (d->FGroupIndex == value) return;
   d->FGroupIndex = value;
+  // Only a grouped button latches; one that leaves its group down could never be let up.
+  if (value == 0 && d->FDown) {
+    d->FDown = false;
+    d->FState = tbsUp;
+    repaint();
+  }
   NotifyToolGroup();
 }
 

@@ -81,6 +81,22 @@ TEST_F(ButtonTest, DownLatchesOnlyInAGroup) {
   EXPECT_TRUE(stranger->Down());
 }
 
+// A button latches only in a group: one that leaves its group while down goes up, or its face would stay
+// pressed with no click able to release it.
+TEST_F(ButtonTest, LeavingTheGroupReleasesALatchedButton) {
+  Show();
+  TRzButton& a = *Buttons[0];
+  a.SetHotTrack(true);
+  a.SetGroupIndex(1);
+  a.SetDown(true);
+  a.SetGroupIndex(0);
+  EXPECT_FALSE(a.Down());
+  EXPECT_EQ(a.State(), bsUp);
+  ClickAt(&a);
+  EXPECT_FALSE(a.Down());
+  EXPECT_EQ(Clicks[0], 1);
+}
+
 TEST_F(ButtonTest, DefaultButtonFollowsTheFocus) {
   Buttons[0]->SetDefault(true);
   Buttons[2]->SetDefault(true);

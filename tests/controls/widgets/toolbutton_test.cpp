@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <functional>
 #include <QPainter>
 #include <QTest>
 
@@ -206,6 +207,33 @@ TEST(ToolButton, GroupsLatchOneButton) {
   TRzToolButton single;
   single.SetDown(true);
   EXPECT_FALSE(single.Down());
+}
+
+// A button latches only in a group: leaving its group, by the group index or by turning into a drop-down
+// button, lets a down button go up, which nothing could do afterwards.
+TEST(ToolButton, LeavingTheGroupReleasesALatchedButton) {
+  const struct {
+    const char* Way;
+    std::function<void(TRzToolButton&)> Leave;
+  } ways[] = {
+      {"group index 0", [](TRzToolButton& b) { b.SetGroupIndex(0); }},
+      {"drop-down style", [](TRzToolButton& b) { b.SetToolStyle(tsDropDown); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    QWidget bar;
+    auto* button = new TRzToolButton(&bar);
+    auto* other = new TRzToolButton(&bar);
+    button->SetGroupIndex(3);
+    other->SetGroupIndex(3);
+    button->SetDown(true);
+    way.Leave(*button);
+    EXPECT_EQ(button->GroupIndex(), 0);
+    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(button->State(), tbsUp);
+    other->SetDown(true);  // the group it left goes on without it
+    EXPECT_TRUE(other->Down());
+  }
 }
 
 TEST(ToolButton, ReleaseOutsideDoesNotClick) {
