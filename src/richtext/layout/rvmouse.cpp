@@ -228,8 +228,9 @@ void TCustomRVFormattedData::MouseDown(Qt::MouseButton button, const TRVShiftSta
   if (!(options & rvoAllowSelection) || !(shift.Buttons & Qt::LeftButton)) return;
   State &= ~TRVStates(rvstLineSelection);
   DeselectPartiallySelectedItem(nullptr);
-  int anchorNo = -1, anchorOffs = 0;
-  GetSelStart(anchorNo, anchorOffs);
+  // The anchor is refreshed where the selection starts: an editor without a selection answers its caret, so
+  // Shift extends from there.
+  GetSelStart(FSelStartNo, FSelStartOffs);
   int no = -1, offs = -1;
   FindDrawItemForSel(x + h, y + v, no, offs, false);
   const bool inMargin = IsAboveLineSelectMargin(x + h, y + v);

@@ -55,6 +55,37 @@ TEST(RVEditMouse, VerticalTextShowsTheLayingIBeam) {
   turned.RVData->Clear();
 }
 
+// A press with Shift extends the selection from its anchor, and from the caret when nothing is selected.
+TEST(RVEditMouse, AShiftPressExtendsFromTheAnchorOrTheCaret) {
+  const struct {
+    const char* what;
+    int start, end;  // offsets of the selection (or caret) before, in "hello world again"
+    int pressAt;
+    std::vector<int> expected;  // normalized
+  } cases[] = {
+      {"caret before the press", 3, 3, 9, {0, 3, 0, 9}},
+      {"caret after the press", 12, 12, 4, {0, 4, 0, 12}},
+      {"forward selection", 3, 6, 10, {0, 3, 0, 10}},
+      {"backward selection", 6, 3, 10, {0, 6, 0, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditor ed;
+    ed.Data().AddNL(QStringLiteral("hello world again"), 0, 0);
+    ed.Format();
+    ed.Select(0, c.start, 0, c.end);
+    const QPoint at = ed.PointOf(0, c.pressAt);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, QPointF(at), QPointF(ed.viewport()->mapToGlobal(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
+      QCoreApplication::sendEvent(ed.viewport(), &e);
+    }
+    int s = 0, so = 0, e = 0, eo = 0;
+    ed.GetSelectionBounds(s, so, e, eo, true);
+    EXPECT_EQ((std::vector<int>{s, so, e, eo}), c.expected);
+  }
+}
+
 TEST(RVEditMouse, TheDragAndDropCaretRecordIsCounted) {
   TEditor ed;
   TRVEditRVData& data = ed.Data();
