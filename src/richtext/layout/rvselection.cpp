@@ -338,12 +338,14 @@ void TCustomRVFormattedData::SelectWordAt(int x, int y) {
   if (styleNo < 0) {
     rvData->SetSelectionBounds(itemNo, 0, itemNo, 1);
   } else {
-    // The word starts where FindWordAtR found it; its offset is the position under the point.
+    // FindWordAtR gives the position under the point: the word starts before it; on a delimiter there is no
+    // word and the selection is the empty place there.
     const TRVItemOptions options = rvData->GetItemOptions(itemNo);
     const TRVRawByteString text = rvData->GetItemTextR(itemNo);
     const TRVCodePage codePage = rvData->GetItemCodePage(itemNo);
     int start = offs;
-    while (start > 1 && !rvData->IsItemTextDelimiter(text, start - 1, codePage, options)) --start;
+    if (!word.isEmpty())
+      while (start > 1 && !rvData->IsItemTextDelimiter(text, start - 1, codePage, options)) --start;
     rvData->SetSelectionBounds(itemNo, start, itemNo, start + ItemTextLength(word, options));
   }
   Invalidate();

@@ -476,6 +476,31 @@ TEST(ViewerSelection, TheWordUnderAPointAndAControlAreSelectedWhole) {
   EXPECT_FALSE(v.RVData->SelectControl(&other));
 }
 
+// A point on a delimiter has no word under it: the selection is the empty place at that character, not the
+// start of the word before it.
+TEST(ViewerSelection, SelectingTheWordAtADelimiterLeavesTheEmptyPlaceThere) {
+  TViewer v;
+  v.RVData->AddNL("one two, three", 0, 0);
+  v.Format();
+  const struct {
+    const char* what;
+    int ch;  // 0-based character under the point
+    std::vector<int> expected;
+  } cases[] = {
+      {"a word", 5, {0, 5, 0, 8}},
+      {"the space after a word", 3, {0, 4, 0, 4}},
+      {"the comma right after a word", 7, {0, 8, 0, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    v.RVData->Deselect(nullptr, false);
+    v.RVData->SelectWordAt(5 + 8 * c.ch + 2, 10);
+    int s = 0, so = 0, e = 0, eo = 0;
+    v.RVData->GetSelectionBounds(s, so, e, eo, true);
+    EXPECT_EQ((std::vector<int>{s, so, e, eo}), c.expected);
+  }
+}
+
 TEST(ViewerSelection, JoiningTwoItemsKeepsOneWithBothTexts) {
   TViewer v;
   v.RVData->AddNL("ab", 0, 0);
