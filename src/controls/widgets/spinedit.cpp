@@ -1,6 +1,7 @@
 #include "controls/widgets/spinedit.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -274,7 +275,8 @@ void TRzSpinEdit::ColorChanged() {
 
 void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  if (key == Qt::Key_Delete && !FAllowKeyEdit) {
+  // Deleting by any key, a word (Ctrl+Backspace) included, is key editing.
+  if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !FAllowKeyEdit) {
     InvalidKeyPressed();
     event->accept();
     return;
@@ -303,6 +305,32 @@ void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
       TRzCustomEdit::keyPressEvent(event);
       return;
     }
+  }
+  event->accept();
+}
+
+void TRzSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (commit.isEmpty() && event->replacementLength() == 0) {
+    // A composition going on is shown only where typing is allowed.
+    if (FAllowKeyEdit || event->preeditString().isEmpty()) TRzCustomEdit::inputMethodEvent(event);
+    event->accept();
+    return;
+  }
+  // What an input method commits is typed a character at a time through the key filter; text it
+  // replaces around the caret is deleted only where key editing is allowed.
+  QInputMethodEvent endComposition;
+  if (FAllowKeyEdit) endComposition.setCommitString(QString(), event->replacementStart(), event->replacementLength());
+  TRzCustomEdit::inputMethodEvent(&endComposition);
+  for (qsizetype i = 0; i < commit.size();) {
+    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
+    keyPressEvent(&key);
+    i += n;
+  }
+  if (FAllowKeyEdit && !event->preeditString().isEmpty()) {
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    TRzCustomEdit::inputMethodEvent(&composing);
   }
   event->accept();
 }
@@ -350,6 +378,8 @@ void TRzSpinEdit::changeEvent(QEvent* event) {
     UpdateEditMargins();
     FitHeightAndButtons();
   }
+  // The pair sits at the left in right-to-left layout, and the text keeps clear of it there.
+  if (event->type() == QEvent::LayoutDirectionChange) FitHeightAndButtons();
 }
 
 void TRzSpinEdit::resizeEvent(QResizeEvent* event) {

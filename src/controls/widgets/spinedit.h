@@ -87,6 +87,7 @@ class TRzSpinEdit : public TRzCustomEdit {
   void ColorChanged() override;
 
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

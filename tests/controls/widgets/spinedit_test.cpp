@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <functional>
 
@@ -335,6 +336,79 @@ TEST(SpinEdit, TypingIsRefusedWithABeepUnlessAllowed) {
   EXPECT_EQ(beeps.Count, 4);
 }
 
+// Keys that delete or paste with a modifier are key editing too: without it they change nothing.
+TEST(SpinEdit, NoModifiedKeyEditsTheTextWithoutKeyEditing) {
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  edit->show();
+  edit->setFocus();
+  QApplication::clipboard()->setText(QStringLiteral("99"));
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    bool SelectAll;
+  } cases[] = {
+      {"ctrl+backspace", Qt::Key_Backspace, Qt::ControlModifier, false},
+      {"ctrl+shift+backspace", Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, false},
+      {"shift+backspace", Qt::Key_Backspace, Qt::ShiftModifier, false},
+      {"ctrl+delete", Qt::Key_Delete, Qt::ControlModifier, false},
+      {"shift+delete", Qt::Key_Delete, Qt::ShiftModifier, true},
+      {"shift+insert", Qt::Key_Insert, Qt::ShiftModifier, true},
+      {"ctrl+x", Qt::Key_X, Qt::ControlModifier, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    edit->SetValue(12);
+    if (c.SelectAll)
+      edit->selectAll();
+    else
+      edit->setCursorPosition(c.Key == Qt::Key_Delete ? 0 : 2);
+    QTest::keyClick(edit, c.Key, c.Modifiers);
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+  }
+  edit->SetAllowKeyEdit(true);
+  edit->SetValue(12);
+  edit->setCursorPosition(2);
+  QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QString());
+}
+
+// Text an input method commits (composed Chinese, a dead-key accent) goes through the same filter as
+// typed keys.
+TEST(SpinEdit, InputMethodTextPassesTheKeyFilter) {
+  BeepCounter beeps;
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  edit->show();
+  edit->setFocus();
+  const struct {
+    const char* Name;
+    bool AllowKeyEdit;
+    const char* Commit;
+    int ReplaceFrom, ReplaceLength;
+    const char* Result;
+    int Beeps;
+  } cases[] = {
+      {"digit without key editing", false, "5", 0, 0, "12", 1},
+      {"digit and letter with key editing", true, "5x", 0, 0, "125", 1},
+      {"replacing without key editing", false, "", -1, 1, "12", 0},
+      {"replacing with key editing", true, "7", -1, 1, "17", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    beeps.Count = 0;
+    edit->SetAllowKeyEdit(c.AllowKeyEdit);
+    edit->SetValue(12);
+    edit->setCursorPosition(2);
+    QInputMethodEvent committed(QString(), {});
+    committed.setCommitString(QString::fromLatin1(c.Commit), c.ReplaceFrom, c.ReplaceLength);
+    QApplication::sendEvent(edit, &committed);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Result));
+    EXPECT_EQ(beeps.Count, c.Beeps);
+  }
+}
+
 TEST(SpinEdit, WhichCharactersAreAccepted) {
   TRzSpinEdit edit;
   edit.SetAllowKeyEdit(true);
@@ -417,6 +491,23 @@ TEST(SpinEdit, ReadOnlyHidesTheButtonsAndBeepsOnSteps) {
   QTest::keyClick(&edit, Qt::Key_Up);
   EXPECT_EQ(edit.text(), QStringLiteral("0"));
   EXPECT_EQ(beeps.Count, 1);
+}
+
+// Turning the layout direction at run time moves the pair to the other edge and the text off it.
+TEST(SpinEdit, ButtonsFollowTheLayoutDirection) {
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  edit->setGeometry(10, 10, 80, 21);
+  edit->show();
+  const int right = edit->Buttons()->x();
+  EXPECT_GT(right, 40);
+  EXPECT_GT(edit->textMargins().right(), 17);
+  edit->setLayoutDirection(Qt::RightToLeft);
+  EXPECT_LT(edit->Buttons()->x(), 4);
+  EXPECT_GT(edit->textMargins().left(), 17);
+  edit->setLayoutDirection(Qt::LeftToRight);
+  EXPECT_EQ(edit->Buttons()->x(), right);
+  EXPECT_GT(edit->textMargins().right(), 17);
 }
 
 TEST(SpinEdit, ButtonsWheelAndChangingVeto) {
