@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QShortcut>
+#include <optional>
 
 #include "controls/base/borders.h"
 #include "controls/base/colormath.h"
@@ -93,7 +94,13 @@ void TRzCustomGroupBox::Paint(TCanvas& canvas) {
     return;
   }
 
-  if (!Transparent()) canvas.FillRect(QRect(0, 0, w, ht), Color());
+  // A transparent box has no fill to paint over the frame under its caption: the frame leaves it out.
+  const std::optional<QRegion> clip = canvas.State.Clip;
+  if (!Transparent())
+    canvas.FillRect(QRect(0, 0, w, ht), Color());
+  else if (FGroupStyle != gsBanner && !cr.IsEmpty())
+    canvas.State.Clip = (clip ? *clip : canvas.LogicalToDevice(QRect(0, 0, w, ht)))
+                            .subtracted(canvas.LogicalToDevice(cr.ToQRect()));
   const TRect f{0, y0, w, ht};
   const TColor c = AdjustColorLightness(FlatColor(), FlatColorAdjustment());
   auto line = [&canvas](TColor color, int x1, int y1, int x2, int y2) {
@@ -153,6 +160,7 @@ void TRzCustomGroupBox::Paint(TCanvas& canvas) {
     case gsUnderline: line(c, cr.Left, cr.Bottom, cr.Right, cr.Bottom); break;
     case gsCustom: break;
   }
+  canvas.State.Clip = clip;
 
   if (!Caption().isEmpty()) {
     if (!Transparent() && FGroupStyle != gsBanner) canvas.FillRect(cr.ToQRect(), Color());

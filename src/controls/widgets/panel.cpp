@@ -286,7 +286,8 @@ void TRzCustomPanel::UpdateFromFrameController() {
     d->FFlatColor = fc->FrameColor();
     d->FFlatColorAdjustment = 0;
   }
-  if (has(fcpColor)) d->Color = fc->Color();
+  // As the Color setter: children that take their parent's colour follow.
+  if (has(fcpColor)) SetColor(fc->Color());
   if (has(fcpParentColor)) SetParentColor(fc->ParentColor());
   if (has(fcpColor)) {
     d->FBorderHighlight = LightenColor(d->Color, 100);

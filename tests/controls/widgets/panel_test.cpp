@@ -234,6 +234,22 @@ TEST(Panel, FrameFromAControllerRealignsTheChildren) {
   EXPECT_EQ(client.geometry(), QRect(2, 2, 118, 78));
 }
 
+// The controller's colour is set as the Color setter sets it: children that take their parent's
+// colour follow.
+TEST(Panel, ControllerColourReachesChildrenThatTakeTheParentsColour) {
+  TRzFrameController controller;
+  controller.SetColor(clYellow);
+  controller.SetFrameVisible(true);
+  TRzPanel panel;
+  auto* child = new TRzPanel(&panel);
+  child->SetParentColor(true);
+  panel.SetFrameController(&controller);
+  EXPECT_EQ(panel.Color(), clYellow);
+  EXPECT_EQ(child->Color(), clYellow);
+  controller.SetColor(clAqua);
+  EXPECT_EQ(child->Color(), clAqua);
+}
+
 TEST(GroupBox, ChildAreaLeavesRoomForTheCaptionByStyle) {
   TRzGroupBox box;
   box.resize(200, 105);
@@ -279,6 +295,52 @@ TEST(GroupBox, BannerIsTheCaptionHeightPlusSix) {
   EXPECT_EQ(PixelAt(image, 0, cy + 5), ColorToRGB(clBtnFace));
   EXPECT_EQ(PixelAt(image, 60, cy + 6), ColorToRGB(clBtnFace));
   tavrino::test::SavePicture(box, QStringLiteral("groupbox-banner.png"));
+}
+
+// A transparent box paints no fill over the frame under its caption, so the frame leaves the caption's
+// place out: the caption is not struck through.
+TEST(GroupBox, TransparentBoxLeavesTheFrameOutUnderItsCaption) {
+  const QString blank = QStringLiteral("      ");  // a caption that paints no pixel of its own
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  const struct {
+    const char* Name;
+    TRzGroupBoxStyle Style;
+    int CaptionLeft;
+  } cases[] = {{"flat", gsFlat, 8}, {"standard", gsStandard, 8}, {"top line", gsTopLine, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const bool transparent : {false, true}) {
+      SCOPED_TRACE(transparent ? "transparent" : "opaque");
+      TRzPanel host;
+      host.resize(160, 110);
+      host.SetBorderOuter(fsNone);
+      host.SetColor(clYellow);
+      auto* box = new TRzGroupBox(&host);
+      box->setGeometry(0, 0, 150, 100);
+      box->SetGroupStyle(c.Style);
+      box->SetBorderOuter(fsFlat);
+      box->SetFlatColor(clRed);
+      box->SetFlatColorAdjustment(0);
+      box->SetCaption(blank);
+      box->SetTransparent(transparent);
+      canvas->Font = box->CaptionFont();
+      const int y0 = canvas->TextHeight(QStringLiteral("Pp")) / 2 - 1;
+      const int cx = canvas->TextExtent(blank).width();
+      ASSERT_GT(cx, 4);
+      const QImage image = Render(host);
+      EXPECT_EQ(PixelAt(image, c.CaptionLeft + cx / 2, y0), transparent ? clYellow : ColorToRGB(clBtnFace));
+      EXPECT_EQ(PixelAt(image, c.CaptionLeft + cx + 10, y0), clRed);  // the frame goes on past the caption
+    }
+  }
+  TRzPanel host;
+  host.resize(160, 110);
+  host.SetBorderOuter(fsNone);
+  host.SetVisualStyle(vsGradient);
+  auto* box = new TRzGroupBox(&host);
+  box->setGeometry(5, 5, 150, 100);
+  box->SetCaption(QStringLiteral("Transparent"));
+  box->SetTransparent(true);
+  tavrino::test::SavePicture(host, QStringLiteral("groupbox-transparent.png"));
 }
 
 TEST(GroupBox, CaptionFontFollowsTheFontUntilSetApart) {
