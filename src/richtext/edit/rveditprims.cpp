@@ -456,7 +456,10 @@ void TRVEditRVData::Do_NewLine(int itemNo, bool sameAsPrev, int paraNo, bool& fu
   else if (!sameAsPrev && paraNo != -1)
     Do_Para(itemNo, lastAffected, paraNo, fr);
   fullReformat = fullReformat || fr;
+  // Continuing the line of a list marker adds the marker's width to the item's; leaving it takes it away.
+  const int oldWidth = NotFormatted() ? 0 : CalculateMinItemWidthPlusEx(itemNo);
   item->SetSameAsPrev(sameAsPrev);
+  if (!NotFormatted()) fullReformat = WidthRule(oldWidth, CalculateMinItemWidthPlusEx(itemNo)) || fullReformat;
 }
 
 void TRVEditRVData::Do_BR(int itemNo, bool br, bool& fullReformat) {

@@ -391,6 +391,10 @@ int TCustomRVFormattedData::CalculateMinItemWidthPlusEx(int itemNo) {
 
 int TCustomRVFormattedData::CalculateMinItemsWidthPlusEx(int startItemNo, int endItemNo) {
   if (startItemNo > endItemNo || ItemCount() == 0) return 0;
+  // A list marker's width is counted in the item that follows it on its line, so a range ending at a marker
+  // takes that item too: removing or bringing back a marker then changes the width the document needs.
+  if (endItemNo + 1 < ItemCount() && GetItemStyle(endItemNo) == rvsListMarker && GetItem(endItemNo + 1)->SameAsPrev())
+    ++endItemNo;
   TRVStyle* style = GetRVStyle();
   int result = 0, firstParaItemNo = -1;
   for (int i = startItemNo; i <= endItemNo;) {

@@ -16,12 +16,15 @@ class RVCellNumbering : public ::testing::Test {
  public:
   void SetUp() override { RVTableInitialize(); }
 
-  // "x" (a paragraph of list 0 when numbered), then a 1 x 1 table whose cell holds ten paragraphs "p" of
+  // "x", or a picture as wide as given (a paragraph of list 0 when numbered), then a 1 x 1 table whose cell holds ten paragraphs "p" of
   // list 0; nested: that table stands in the cell of another 1 x 1 table. Laid out.
-  void Build(bool numbered, bool nested) {
+  void Build(bool numbered, bool nested, int pictureWidth = 0) {
     AddNumberedList(*ed.StyleSheet);
     if (numbered) data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
-    data.AddNL(QStringLiteral("x"), 0, numbered ? -1 : 0);
+    if (pictureWidth > 0)
+      data.AddPictureEx("wide", Picture(pictureWidth, 10), numbered ? -1 : 0, rvvaBaseline);
+    else
+      data.AddNL(QStringLiteral("x"), 0, numbered ? -1 : 0);
     TCustomRVData* holder = &data;
     std::unique_ptr<TRVTableItemInfo> outer;
     if (nested) {
@@ -74,6 +77,7 @@ TEST_F(RVCellNumbering, NumbersRenumberedInALaterCellAreLaidOutWithTheirNewWidth
     bool numbered;  // "x" starts as a list paragraph
     std::function<void(RVCellNumbering&)> edit;
     const char* ninth;  // the number the cell's ninth paragraph shows after the edit
+    int pictureWidth = 0;  // the first paragraph is a picture this wide instead of "x"
   } cases[] = {
       {"list style applied to x", false,
        [](RVCellNumbering& f) {
@@ -93,6 +97,25 @@ TEST_F(RVCellNumbering, NumbersRenumberedInALaterCellAreLaidOutWithTheirNewWidth
          QTest::keyClick(&f.ed, Qt::Key_Backspace);
        },
        "9."},
+      // A picture wider than the editor sets the document's width, so the edit asks for a whole reformat.
+      {"Backspace deleting the marker of a picture wider than the editor", true,
+       [](RVCellNumbering& f) {
+         f.ed.Caret(1, 0);
+         QTest::keyClick(&f.ed, Qt::Key_Backspace);
+       },
+       "9.", 400},
+      {"list style applied to a picture wider than the editor", false,
+       [](RVCellNumbering& f) {
+         f.ed.Caret(0, 0);
+         f.ed.ApplyListStyle(0, 0, 1, false);
+       },
+       "10.", 400},
+      {"lists removed from a picture wider than the editor", true,
+       [](RVCellNumbering& f) {
+         f.ed.Caret(1, 0);
+         f.ed.RemoveLists();
+       },
+       "9.", 400},
   };
   for (const bool nested : {false, true})
     for (const Case& c : cases) {
@@ -100,7 +123,7 @@ TEST_F(RVCellNumbering, NumbersRenumberedInALaterCellAreLaidOutWithTheirNewWidth
       ed.Clear();
       data.Clear();
       ed.StyleSheet->ListStyles().Clear();
-      Build(c.numbered, nested);
+      Build(c.numbered, nested, c.pictureWidth);
       const QStringList numbersBefore = CellNumbers();
       ASSERT_EQ(numbersBefore.size(), 10);
       const QByteArray before = ed.SaveRVF();
