@@ -486,7 +486,8 @@ void TRzCustomEdit::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  if (onButton && event->button() == Qt::RightButton) {
+  // The other buttons do nothing on the drop button: no menu, and no paste of the X11 selection.
+  if (onButton) {
     event->accept();
     return;
   }
@@ -505,6 +506,12 @@ void TRzCustomEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TRzCustomEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) ReleaseButton();
+  // The line edit pastes the X11 selection on the middle button's release.
+  if (event->button() == Qt::MiddleButton && d->FShowDropButton &&
+      DropButtonRect().ToQRect().contains(event->position().toPoint())) {
+    event->accept();
+    return;
+  }
   QLineEdit::mouseReleaseEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 
 #include "../base/focuswindow.h"
+#include "../base/virtualx11.h"
 #include "../base/widgetimage.h"
 #include "controls/base/beep.h"
 #include "controls/base/controlerrors.h"
@@ -188,6 +189,27 @@ TEST(Edit, DropButtonTakesTheRightOfTheFrameAreaAndIsGoneWhileReadOnly) {
   readOnly.SetReadOnly(true);
   readOnly.SetDropButtonVisible(true);
   EXPECT_FALSE(readOnly.ShowingDropButton());
+}
+
+// The middle click pastes the X11 selection only on X11: this case runs in a child on a virtual display.
+TEST(Edit, TheDropButtonTakesNoMiddleClickPaste) {
+  if (!tavrino::test::OnX11()) {
+    tavrino::test::RunOnVirtualX11(QStringLiteral("Edit.TheDropButtonTakesNoMiddleClickPaste"));
+    return;
+  }
+  DropEdit edit;
+  edit.resize(100, 21);
+  edit.SetDropButtonVisible(true);
+  edit.show();
+  edit.setText(QStringLiteral("kept"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("xyz"), QClipboard::Selection);
+  QTest::mouseClick(&edit, Qt::MiddleButton, {}, QPoint(90, 10));
+  EXPECT_EQ(edit.text(), QStringLiteral("kept"));
+  EXPECT_EQ(edit.DropDowns, 0);
+  // Over the text the middle click still pastes.
+  QGuiApplication::clipboard()->setText(QStringLiteral("xyz"), QClipboard::Selection);
+  QTest::mouseClick(&edit, Qt::MiddleButton, {}, QPoint(40, 10));
+  EXPECT_TRUE(edit.text().contains(QStringLiteral("xyz"))) << edit.text().toStdString();
 }
 
 // The mouse as the window system reports it to the control.
