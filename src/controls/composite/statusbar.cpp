@@ -143,6 +143,14 @@ bool TRzStatusBar::GripPressed(QPoint position) {
   return true;
 }
 
+void TRzStatusBar::DrawSizeGripOver(TCanvas& canvas, const QWidget* child) {
+  if (!FShowSizeGrip || !SizeGripValid() || !child->geometry().intersects(SizeGripRect())) return;
+  const int saved = canvas.SaveDC();
+  canvas.State.WindowOrg += child->pos();
+  DrawSizeGrip(canvas);
+  canvas.RestoreDC(saved);
+}
+
 void TRzStatusBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && GripPressed(event->position().toPoint())) return;
   TRzCustomPanel::mousePressEvent(event);

@@ -51,6 +51,9 @@ class TRzStatusBar : public TRzCustomPanel {
   QRect SizeGripRect() const { return {width() - 13, 0, 13, height()}; }
   // The press of the grip, or of a pane over it: the window is sized from its bottom-right corner.
   bool GripPressed(QPoint position);
+  // The grip again on the canvas of a child painted over it (in the child's coordinates): it stays on
+  // top of the panes as it would on a bar that draws them itself.
+  void DrawSizeGripOver(TCanvas& canvas, const QWidget* child);
 
   virtual void ApplyDefaultLook();
   virtual void Loaded();

@@ -207,6 +207,7 @@ void TRzCustomStatusPane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TCanvas canvas(&painter);
   Paint(canvas);
+  if (auto* bar = qobject_cast<TRzStatusBar*>(parentWidget())) bar->DrawSizeGripOver(canvas, this);
 }
 
 void TRzCustomStatusPane::Paint(TCanvas& canvas) {

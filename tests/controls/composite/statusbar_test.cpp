@@ -143,23 +143,38 @@ TEST_F(StatusBarTest, APaneOverTheGripLeavesItTheGrip) {
   }
 }
 
+// The grip is drawn after the panes: an opaque pane that reaches the right edge leaves it showing.
 TEST_F(StatusBarTest, GripSquares) {
-  for (TRzStatusPane* pane : Panes) pane->hide();
-  Show();
-  const QImage image = test::Render(*Bar);
-  image.save(test::OutputPath(QStringLiteral("statusbar-grip.png")));
-  // Client rectangle (-1, 1, 401, 20) less its bottom row: the grip hangs from (401, 19).
-  const int x = 401, y = 19;
-  const QPoint squares[] = {{5, 12}, {5, 8}, {5, 4}, {9, 8}, {9, 4}, {13, 4}};
-  for (QPoint s : squares) {
-    SCOPED_TRACE(s.x() * 100 + s.y());
-    const int left = x - s.x(), top = y - s.y();
-    EXPECT_EQ(PixelAt(image, left + 1, top + 1), ColorToRGB(clBtnHighlight));
-    EXPECT_EQ(PixelAt(image, left, top), ColorToRGB(clBtnShadow));
-    EXPECT_EQ(PixelAt(image, left - 1, top - 1), ColorToRGB(clBtnShadow));
-    EXPECT_EQ(PixelAt(image, left + 1, top - 1), ColorToRGB(clBtnFace));
+  const struct {
+    const char* Name;
+    bool OpaquePane;
+    TColor Ground;
+  } cases[] = {{"bare", false, clBtnFace}, {"over-pane", true, clYellow}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (TRzStatusPane* pane : Panes) pane->setVisible(false);
+    if (c.OpaquePane) {
+      SetChildAlign(Panes[1], alClient);
+      Panes[1]->SetTransparent(false);
+      Panes[1]->SetColor(c.Ground);
+      Panes[1]->show();
+    }
+    Show();
+    const QImage image = test::Render(*Bar);
+    image.save(test::OutputPath(QStringLiteral("statusbar-grip-%1.png").arg(QLatin1String(c.Name))));
+    // Client rectangle (-1, 1, 401, 20) less its bottom row: the grip hangs from (401, 19).
+    const int x = 401, y = 19;
+    const QPoint squares[] = {{5, 12}, {5, 8}, {5, 4}, {9, 8}, {9, 4}, {13, 4}};
+    for (QPoint s : squares) {
+      SCOPED_TRACE(s.x() * 100 + s.y());
+      const int left = x - s.x(), top = y - s.y();
+      EXPECT_EQ(PixelAt(image, left + 1, top + 1), ColorToRGB(clBtnHighlight));
+      EXPECT_EQ(PixelAt(image, left, top), ColorToRGB(clBtnShadow));
+      EXPECT_EQ(PixelAt(image, left - 1, top - 1), ColorToRGB(clBtnShadow));
+      EXPECT_EQ(PixelAt(image, left + 1, top - 1), ColorToRGB(c.Ground));
+    }
+    EXPECT_EQ(PixelAt(image, x - 7, y - 6), ColorToRGB(c.Ground));
   }
-  EXPECT_EQ(PixelAt(image, x - 7, y - 6), ColorToRGB(clBtnFace));
 }
 
 TEST_F(StatusBarTest, PanesScaleWithTheBar) {
