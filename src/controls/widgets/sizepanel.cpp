@@ -248,6 +248,35 @@ void TRzCustomSizePanel::ConstrainSize(int& p) const {
   }
 }
 
+const TPropertyTable<TRzCustomSizePanel>& TRzCustomSizePanel::StreamProperties() {
+  static const TPropertyTable<TRzCustomSizePanel> table = [] {
+    TPropertyTable<TRzCustomSizePanel> t;
+    // The stored extent is already the collapsed one: reading sets the state, not the size.
+    t.Add(
+        "HotSpotClosed",
+        [](const TRzCustomSizePanel& p, TComponentWriter& w, const QByteArray& name) {
+          if (!p.FHotSpotClosed) return;
+          w.WritePropName(name);
+          w.WriteBoolean(true);
+        },
+        [](TRzCustomSizePanel& p, TComponentReader& r, QByteArrayView name, QByteArrayView) {
+          p.FHotSpotClosed = r.ReadBoolean(name);
+        });
+    t.Add(
+        "HotSpotPosition",
+        [](const TRzCustomSizePanel& p, TComponentWriter& w, const QByteArray& name) {
+          if (!p.FHotSpotClosed) return;
+          w.WritePropName(name);
+          w.WriteInteger(p.FHotSpotPosition);
+        },
+        [](TRzCustomSizePanel& p, TComponentReader& r, QByteArrayView name, QByteArrayView) {
+          p.FHotSpotPosition = static_cast<int>(r.ReadInteger(name));
+        });
+    return t;
+  }();
+  return table;
+}
+
 void TRzCustomSizePanel::ApplyExtent(int extent) {
   const bool horizontal = SizeBarIsHorizontal();
   int w = horizontal ? width() : extent, h = horizontal ? extent : height();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "controls/widgets/panel.h"
+#include "platform/base/componentstream.h"
 
 namespace tavrino::rz {
 
@@ -83,6 +84,10 @@ class TRzCustomSizePanel : public TRzCustomPanel {
 
   // What is left of the parent's client area after its aligned children; raises without a parent.
   virtual TRect GetParentAvailableRect() const;
+
+  // The panel's own share of a form stream: "HotSpotClosed" and "HotSpotPosition", written only while
+  // collapsed, so that a panel stored collapsed reloads collapsed and can be restored.
+  static const TPropertyTable<TRzCustomSizePanel>& StreamProperties();
   virtual void ConstrainSize(int& position) const;
   virtual int GetMaxSize() const;
 

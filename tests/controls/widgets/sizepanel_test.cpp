@@ -11,6 +11,7 @@
 #include "controls/base/controlerrors.h"
 #include "controls/widgets/panel.h"
 #include "controls/widgets/sizepanel.h"
+#include "platform/base/componentstream.h"
 
 namespace tavrino::rz {
 namespace {
@@ -141,6 +142,41 @@ TEST_F(SizePanelTest, HotSpotCollapsesAndRestores) {
   Panel->CloseHotSpot();
   Drag(100);
   EXPECT_FALSE(Panel->HotSpotClosed());
+}
+
+// The panel's own share of a form stream: only a collapsed panel writes "HotSpotClosed" and
+// "HotSpotPosition", and reading them back gives a collapsed panel that restores the stored extent.
+TEST_F(SizePanelTest, ACollapsedPanelIsStoredAndReloadsCollapsed) {
+  const auto stream = [](const TRzCustomSizePanel& panel) {
+    QByteArray bytes;
+    TComponentWriter w(bytes);
+    TRzCustomSizePanel::StreamProperties().Write(panel, w);
+    return bytes;
+  };
+  Panel->SetHotSpotVisible(true);
+  Show();
+  EXPECT_TRUE(stream(*Panel).isEmpty()) << "open: nothing of its own";
+  Panel->CloseHotSpot();
+  QByteArray expected;
+  TComponentWriter w(expected);
+  w.WritePropName("HotSpotClosed");
+  w.WriteBoolean(true);
+  w.WritePropName("HotSpotPosition");
+  w.WriteInteger(179);
+  QByteArray bytes = stream(*Panel);
+  EXPECT_EQ(bytes, expected);
+
+  auto* read = new TRzSizePanel(&Window);
+  read->setGeometry(0, 0, Panel->width(), 300);
+  read->SetHotSpotVisible(true);
+  bytes.append('\0');  // the end of the properties
+  TComponentReader r(bytes);
+  TRzCustomSizePanel::StreamProperties().Read(*read, r);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_TRUE(read->HotSpotClosed());
+  EXPECT_EQ(read->HotSpotPosition(), 179);
+  read->RestoreHotSpot();
+  EXPECT_EQ(read->width(), 179);
 }
 
 TEST_F(SizePanelTest, BarStylesWidenTheBar) {
