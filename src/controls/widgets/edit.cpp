@@ -1,10 +1,12 @@
 #include "controls/widgets/edit.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <optional>
 
 #include "controls/base/beep.h"
@@ -476,6 +478,34 @@ void TRzCustomEdit::keyPressEvent(QKeyEvent* event) {
     DoDropDownSequence();
     event->accept();
   }
+}
+
+void TRzCustomEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (commit.isEmpty()) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  // An input method's text arrives as typed characters would (and does so on Windows), so that the
+  // characters a descendant refuses or takes as commands (a time edit's letters, a date edit's "+",
+  // a spin edit's non-digits) are judged alike; the composition going on stays the line edit's.
+  QInputMethodEvent endComposition;
+  QLineEdit::inputMethodEvent(&endComposition);
+  if (event->replacementLength() > 0) {
+    const int from = std::clamp(cursorPosition() + event->replacementStart(), 0, static_cast<int>(text().size()));
+    setSelection(from, std::min(event->replacementLength(), static_cast<int>(text().size()) - from));
+  }
+  for (qsizetype i = 0; i < commit.size();) {
+    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
+    QCoreApplication::sendEvent(this, &key);
+    i += n;
+  }
+  if (!event->preeditString().isEmpty()) {
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+  }
+  event->accept();
 }
 
 void TRzCustomEdit::mousePressEvent(QMouseEvent* event) {

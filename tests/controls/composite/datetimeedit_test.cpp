@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -166,6 +167,34 @@ TEST_F(DateEditFixture, TimeEditStepsAndRefusesLetters) {
   edit->SetTime(EncodeTime(0, 20, 0, 0));
   edit->AdjustHour(-1);
   EXPECT_EQ(edit->text(), QStringLiteral("23:20")) << "wraps round midnight";
+}
+
+// Characters an input method commits step the value or are refused as typed ones are.
+TEST_F(DateEditFixture, InputMethodTextIsFilteredAsTypedCharacters) {
+  const struct {
+    bool Time;
+    const char* Commit;
+    const char* Expected;
+    int Beeps;
+  } cases[] = {
+      {false, "+", "06/03/2026", 0}, {false, "_", "04/03/2026", 0}, {false, "/", "05/03/2026/", 0},
+      {true, "x", "10:30", 1},       {true, "=", "11:30", 0},       {true, "pm", "10:30pm", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Commit);
+    beeps = 0;
+    if (c.Time)
+      edit->SetTime(EncodeTime(10, 30, 0, 0));
+    else
+      edit->SetDate(EncodeDate(2026, 3, 5));
+    edit->setFocus();
+    edit->setCursorPosition(edit->text().size());
+    QInputMethodEvent event;
+    event.setCommitString(QString::fromLatin1(c.Commit));
+    QApplication::sendEvent(edit, &event);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Expected));
+    EXPECT_EQ(beeps, c.Beeps);
+  }
 }
 
 TEST_F(DateEditFixture, ReadOnlyHasNoButtonAndNoDropDown) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -332,6 +333,48 @@ TEST(Edit, DropDownThatRaisesStillEndsTheSequence) {
   // The button comes up with the next release.
   QTest::mouseRelease(&edit, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(edit.ButtonState(), bsUp);
+}
+
+// An edit of a descendant that refuses digits as they are typed.
+class NoDigitsEdit : public TRzCustomEdit {
+ public:
+  using TRzCustomEdit::TRzCustomEdit;
+  int Refused = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!event->text().isEmpty() && event->text()[0].isDigit()) {
+      ++Refused;
+      event->accept();
+      return;
+    }
+    TRzCustomEdit::keyPressEvent(event);
+  }
+};
+
+// What an input method commits (Chinese text, or what it passes on while on) reaches a descendant's key
+// gate as typed characters do, and its composition still shows in the edit.
+TEST(Edit, InputMethodTextPassesTheKeyGateOfADescendant) {
+  NoDigitsEdit edit;
+  edit.setText(QStringLiteral("ab"));
+  edit.setCursorPosition(2);
+  const auto send = [&](const QString& preedit, const QString& commit, int from = 0, int length = 0) {
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit, from, length);
+    QApplication::sendEvent(&edit, &event);
+  };
+  send(QStringLiteral("zhong"), QString());
+  EXPECT_EQ(edit.text(), QStringLiteral("ab")) << "a composition is not text yet";
+  EXPECT_EQ(edit.displayText(), QStringLiteral("ab"));
+  send(QString(), QStringLiteral("\u4e2d1\U0002000B2"));
+  EXPECT_EQ(edit.text(), QStringLiteral("ab\u4e2d\U0002000B"));
+  EXPECT_EQ(edit.Refused, 2);
+  send(QStringLiteral("wen"), QStringLiteral("\u6587"));
+  EXPECT_EQ(edit.text(), QStringLiteral("ab\u4e2d\U0002000B\u6587")) << "committed while the next is composed";
+  send(QString(), QStringLiteral("X"), -1, 1);
+  EXPECT_EQ(edit.text(), QStringLiteral("ab\u4e2d\U0002000BX")) << "a commit that replaces text before the caret";
+  send(QString(), QStringLiteral("3"), -1, 1);
+  EXPECT_EQ(edit.text(), QStringLiteral("ab\u4e2d\U0002000BX")) << "a refused replacement leaves the text";
 }
 
 TEST(Edit, TabOnEnterMovesTheFocusAndInsertsNothing) {
