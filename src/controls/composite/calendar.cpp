@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcutEvent>
 
 #include "controls/base/borders.h"
@@ -175,9 +176,8 @@ TRzCalendar::TRzCalendar(QWidget* parent) : TRzCustomPanel(parent), FCalendarCol
   FToday = rz::Today();
   ApplyFirstDay();
   Measure();
-  FForceUpdate = true;
+  const QScopedValueRollback force(FForceUpdate, true);
   InternalSetDate(FToday);
-  FForceUpdate = false;
 }
 
 TRzCalendar::~TRzCalendar() = default;
@@ -376,24 +376,24 @@ void TRzCalendar::SetMinDate(TDateTime value) {
   value = DateOf(value);
   if (value != 0 && FMaxDate != 0 && value > FMaxDate) RaiseDateExceedsMaximum(FMaxDate);
   if (value == FMinDate) return;
-  FForceUpdate = true;
-  if (value != 0 && FDate != 0 && FDate < value) InternalSetDate(value);
-  if (FMaxDate != 0 && FDate > FMaxDate) InternalSetDate(FMaxDate);
-  FForceUpdate = false;
+  // The limit is kept before the date moves into it: a change handler that raises then leaves a date
+  // and limits that agree.
   FMinDate = value;
   update();
+  const QScopedValueRollback force(FForceUpdate, true);
+  if (value != 0 && FDate != 0 && FDate < value) InternalSetDate(value);
+  if (FMaxDate != 0 && FDate > FMaxDate) InternalSetDate(FMaxDate);
 }
 
 void TRzCalendar::SetMaxDate(TDateTime value) {
   value = DateOf(value);
   if (value != 0 && FMinDate != 0 && value < FMinDate) RaiseDateLessThanMinimum(FMinDate);
   if (value == FMaxDate) return;
-  FForceUpdate = true;
-  if (value != 0 && FDate > value) InternalSetDate(value);
-  if (FMinDate != 0 && FDate != 0 && FDate < FMinDate) InternalSetDate(FMinDate);
-  FForceUpdate = false;
   FMaxDate = value;
   update();
+  const QScopedValueRollback force(FForceUpdate, true);
+  if (value != 0 && FDate > value) InternalSetDate(value);
+  if (FMinDate != 0 && FDate != 0 && FDate < FMinDate) InternalSetDate(FMinDate);
 }
 
 void TRzCalendar::ApplyFirstDay() {
@@ -403,9 +403,8 @@ void TRzCalendar::ApplyFirstDay() {
 void TRzCalendar::SetFirstDayOfWeek(TRzFirstDayOfWeek value) {
   FFirstDayOfWeek = value;
   ApplyFirstDay();
-  FForceUpdate = true;
+  const QScopedValueRollback force(FForceUpdate, true);
   InternalSetDate(FDate);
-  FForceUpdate = false;
 }
 
 void TRzCalendar::SetElements(TRzCalendarElements value) {
@@ -454,26 +453,14 @@ void TRzCalendar::SetThemeAware(bool value) {
 
 void TRzCalendar::Clear() {
   if (!DoClear()) return;
-  FForceUpdate = true;
-  try {
-    InternalSetDate(0);
-  } catch (...) {
-    FForceUpdate = false;
-    throw;
-  }
-  FForceUpdate = false;
+  const QScopedValueRollback force(FForceUpdate, true);
+  InternalSetDate(0);
 }
 
 void TRzCalendar::Today() {
   if (!DoToday()) return;
-  FForceUpdate = true;
-  try {
-    InternalSetDate(rz::Today());
-  } catch (...) {
-    FForceUpdate = false;
-    throw;
-  }
-  FForceUpdate = false;
+  const QScopedValueRollback force(FForceUpdate, true);
+  InternalSetDate(rz::Today());
 }
 
 void TRzCalendar::CheckToday() {

@@ -2,12 +2,14 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/composite/calendar.h"
 #include "controls/widgets/button.h"
 #include "datesettings.h"
+#include "platform/base/errors.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -77,6 +79,47 @@ TEST_F(CalendarFixture, LimitsRefuseDatesAndMoveTheSelection) {
   other.SetDate(EncodeDate(2026, 3, 2));
   other.SetMinDate(EncodeDate(2026, 3, 20));
   EXPECT_EQ(other.Date(), EncodeDate(2026, 3, 20)) << "a date below a new minimum moves up to it";
+}
+
+// A change handler that raises while a limit, the first weekday, Clear or Today moves the date leaves the
+// calendar whole: the limits stay in force for the keys afterwards, and a new limit is kept.
+TEST_F(CalendarFixture, AChangeHandlerThatRaisesLeavesTheLimitsInForce) {
+  const struct {
+    const char* Name;
+    std::function<void(TRzCalendar&)> Run;
+    TDateTime Min, Max;
+  } cases[] = {
+      {"minimum", [](TRzCalendar& c) { c.SetMinDate(EncodeDate(2026, 3, 14)); }, EncodeDate(2026, 3, 14),
+       EncodeDate(2026, 3, 20)},
+      {"maximum", [](TRzCalendar& c) { c.SetMaxDate(EncodeDate(2026, 3, 11)); }, 0, EncodeDate(2026, 3, 11)},
+      {"first weekday", [](TRzCalendar& c) { c.SetFirstDayOfWeek(fdowSunday); }, 0, EncodeDate(2026, 3, 20)},
+      {"clear", [](TRzCalendar& c) { c.Clear(); }, 0, EncodeDate(2026, 3, 20)},
+      {"today", [](TRzCalendar& c) { c.Today(); }, 0, EncodeDate(2026, 3, 20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRzCalendar cal(&window);
+    cal.show();
+    cal.SetMaxDate(EncodeDate(2026, 3, 20));
+    cal.SetDate(EncodeDate(2026, 3, 12));
+    bool raise = true;
+    cal.OnChange = [&](QObject*) {
+      if (raise) throw Exception(QStringLiteral("handler failed"));
+    };
+    EXPECT_THROW(c.Run(cal), Exception);
+    raise = false;
+    EXPECT_EQ(cal.MinDate(), c.Min);
+    EXPECT_EQ(cal.MaxDate(), c.Max);
+    cal.SetDate(c.Max);
+    cal.setFocus();
+    QTest::keyClick(&cal, Qt::Key_Right);
+    EXPECT_EQ(cal.Date(), c.Max) << "a key beyond the maximum";
+    if (c.Min != 0) {
+      cal.SetDate(c.Min);
+      QTest::keyClick(&cal, Qt::Key_Left);
+      EXPECT_EQ(cal.Date(), c.Min) << "a key below the minimum";
+    }
+  }
 }
 
 TEST_F(CalendarFixture, KeysMoveTheSelection) {
