@@ -258,9 +258,15 @@ void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   TRzCustomEdit::keyPressEvent(event);
-  if (isReadOnly() || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) return;
+  if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return;
+  const int key = event->key();
+  if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Up && key != Qt::Key_Down) return;
+  // The step keys are the edit's, also while read-only: going on to the parent, they would turn a tabbed
+  // page or scroll a form as well.
+  event->accept();
+  if (isReadOnly()) return;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
       const int delta = event->key() == Qt::Key_PageUp ? 1 : -1;

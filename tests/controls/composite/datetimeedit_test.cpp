@@ -197,6 +197,50 @@ TEST_F(DateEditFixture, InputMethodTextIsFilteredAsTypedCharacters) {
   }
 }
 
+// The step keys belong to the edit, also read-only: none goes on to the parent, where a tabbed page
+// would turn or a scrolled form scroll as well.
+TEST_F(DateEditFixture, StepKeysStayWithTheEdit) {
+  struct KeyRecorder : QWidget {
+    using QWidget::QWidget;
+    std::vector<int> Keys;
+    void keyPressEvent(QKeyEvent* event) override {
+      if (event->key() != Qt::Key_Shift) Keys.push_back(event->key());
+      event->accept();
+    }
+  };
+  auto* parent = new KeyRecorder(&window);
+  parent->setGeometry(0, 100, 200, 60);
+  parent->show();
+  auto* stepped = new TRzDateTimeEdit(parent);
+  stepped->show();
+  const struct {
+    const char* Name;
+    bool Time, ReadOnly;
+    const char* Expected;
+  } cases[] = {
+      {"date", false, false, "06/04/2027"},
+      {"time", true, false, "12:31"},
+      {"read-only date", false, true, "05/03/2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    stepped->setReadOnly(false);
+    if (c.Time)
+      stepped->SetTime(EncodeTime(10, 30, 0, 0));
+    else
+      stepped->SetDate(EncodeDate(2026, 3, 5));
+    stepped->setReadOnly(c.ReadOnly);
+    stepped->setFocus();
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageUp}) QTest::keyClick(stepped, key);
+    QTest::keyClick(stepped, Qt::Key_PageDown, Qt::ShiftModifier);
+    QTest::keyClick(stepped, Qt::Key_PageUp, Qt::ShiftModifier);
+    QTest::keyClick(stepped, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(stepped->text(), QString::fromLatin1(c.Expected));
+    EXPECT_TRUE(parent->Keys.empty()) << parent->Keys.size() << " keys went on to the parent";
+    parent->Keys.clear();
+  }
+}
+
 TEST_F(DateEditFixture, ReadOnlyHasNoButtonAndNoDropDown) {
   bool dropped = false;
   edit->OnDropDown = [&](QObject*) { dropped = true; };
