@@ -356,13 +356,11 @@ void TRzDateTimeEdit::DropDownCalendar() {
   calendar->OnViewDateChange = OnViewDateChange;
   calendar->SetMinDate(FMinDate);
   calendar->SetMaxDate(FMaxDate);
-  TDateTime date = Date();
-  if (date != 0) {
-    if (FMaxDate != 0 && date > FMaxDate) date = FMaxDate;
-    if (FMinDate != 0 && date < FMinDate) date = FMinDate;
-  } else {
-    date = rz::Today();
-  }
+  // Today, shown for an empty edit, may lie outside the limits as well: the calendar opens on the nearest
+  // day they allow instead of refusing to open.
+  TDateTime date = Date() != 0 ? Date() : rz::Today();
+  if (FMaxDate != 0 && date > FMaxDate) date = FMaxDate;
+  if (FMinDate != 0 && date < FMinDate) date = FMinDate;
   calendar->SetDate(date);
   PrepareDropDown(*calendar);
   calendar->SetCalendarColors(FCalendarColors);

@@ -289,6 +289,39 @@ TEST_F(DateEditFixture, PickingInTheDropDownCalendar) {
   EXPECT_EQ(edit->DropDownPanel(), nullptr);
 }
 
+// An empty edit opens its calendar on today; when its limits leave today out, on the nearest day they
+// allow, rather than not at all.
+TEST_F(DateEditFixture, TheDropDownOfAnEmptyEditOpensWithinTheLimits) {
+  const struct {
+    const char* Name;
+    TDateTime Min, Max;
+  } cases[] = {
+      {"today", 0, 0},
+      {"minimum after today", EncodeDate(2026, 4, 1), 0},
+      {"maximum before today", 0, EncodeDate(2026, 2, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    edit->Clear();
+    edit->SetMinDate(0);
+    edit->SetMaxDate(0);
+    edit->SetMinDate(c.Min);
+    edit->SetMaxDate(c.Max);
+    edit->setFocus();
+    TDateTime shown = 0;
+    WhenShown([&] {
+      if (TRzCalendar* calendar = edit->DropDownCalendarControl()) {
+        shown = calendar->Date();
+        QTest::keyClick(calendar, Qt::Key_Return);
+      }
+    });
+    QTest::keyClick(edit, Qt::Key_F4);
+    const TDateTime expected = c.Min ? c.Min : c.Max ? c.Max : EncodeDate(2026, 3, 10);
+    EXPECT_EQ(shown, expected) << "the calendar showed";
+    EXPECT_EQ(edit->Date(), expected) << "picked with Enter";
+  }
+}
+
 // The drop-down's Clear accelerator clears the calendar without closing it; confirming with Enter then
 // empties the edit as the Clear button does, instead of writing the zero date 30 December 1899.
 TEST_F(DateEditFixture, ClearAcceleratorInTheDropDownEmptiesTheEdit) {
