@@ -451,12 +451,13 @@ TRVParaOptions TCustomMultiPagePtblRVData::DrawItemParaOptions(int drawItemNo) c
 int TCustomMultiPagePtblRVData::GetLineBottom(int drawItemNo) {
   if (drawItemNo < 0) return 0;
   int bottom = 0;
+  // Lines beside a floating box that began higher up lead back to it: the box may reach below them.
   for (int n = drawItemNo; n >= 0; --n) {
     const TRVDrawLineInfo* dli = (*DrawItems)[n];
     bottom = std::max(bottom, dli->Top + dli->Height + dli->GetExtraSpaceBelow());
     if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(dli))
       bottom = std::max(bottom, box->FloatBottom());
-    if (dli->FromNewLine) break;
+    if (dli->FromNewLine && !dli->FloatingAboveUsed) break;
   }
   return bottom + SpaceAfter(drawItemNo);
 }

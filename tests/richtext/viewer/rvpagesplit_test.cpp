@@ -220,4 +220,20 @@ TEST(PageSplit, AFloatingBoxThatRunsOffThePageTakesItsLineToTheNextPage) {
   EXPECT_NE(dynamic_cast<const TRVFloatingDrawLineInfo*>((*r.Helper.DaruZade().RVData->DrawItems)[1]), nullptr);
 }
 
+// "c" and "d" stand beside the box, which reaches 3 px below "d": the last page (and so the height a caller
+// gives the last bitmap) ends below the box, not at the last line of text, or the box's foot is cut off.
+TEST(PageSplit, TheLastPageEndsBelowAFloatingBoxThatOutreachesTheLinesBesideIt) {
+  TFloatReport r;
+  while (r.Helper.FormatNextPage(65)) {
+  }
+  ASSERT_EQ(r.PageStarts(), (std::vector<int>{0}));
+  const TCustomMainPtblRVData& data = r.Helper.DaruZade().MainData();
+  const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>((*data.DrawItems)[1]);
+  ASSERT_NE(box, nullptr);
+  const TRVDrawLineInfo& d = *(*data.DrawItems)[data.DrawItems->Count() - 1];
+  ASSERT_LT(d.Top + d.Height, box->FloatBottom()) << "the box outreaches the last line";
+  EXPECT_EQ(data.Pages->Items(0)->DocumentHeight, box->FloatBottom());
+  EXPECT_EQ(r.Helper.GetLastPageHeight(), 5 + box->FloatBottom() + 5);
+}
+
 }  // namespace
