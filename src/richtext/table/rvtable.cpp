@@ -426,8 +426,13 @@ TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>
   return GetCell(row, col);
 }
 
-TCustomRVData* TRVTableItemInfo::GetSubRVDataAt(int x, int y, bool) {
+TCustomRVData* TRVTableItemInfo::GetSubRVDataAt(int x, int y, bool closest) {
   if (FRows->Empty() || Fmt->RowStarts.empty()) return nullptr;
+  // On a border or the spacing between cells the point is on the table itself, unless the nearest cell
+  // is asked for.
+  int row = -1, col = -1;
+  if (GetCellAt(x, y, row, col, false)) return GetCell(row, col);
+  if (!closest) return nullptr;
   int r = 0;
   while (r + 1 < RowCount() && y >= Fmt->RowStarts[size_t(r + 1)]) ++r;
   int c = 0;

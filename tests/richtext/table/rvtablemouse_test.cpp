@@ -412,6 +412,42 @@ class RVTableViewerMouse : public ::testing::Test {
   ulong Now = 100000;
 };
 
+// A point on the table's frame is on the table item of the viewer's document, not in the nearest cell;
+// only a lookup that asks for the closest cell gets one there.
+TEST_F(RVTableViewerMouse, APointOnTheTablesFrameFindsTheTableAndACellOnlyWhenTheClosestIsAsked) {
+  TCustomRVFormattedData* rvData = nullptr;
+  int itemNo = -1, offs = -1;
+  const QPoint text = InCell(0, 1, 2);
+  ASSERT_TRUE(v.GetItemAt(text.x(), text.y(), rvData, itemNo, offs, true));
+  EXPECT_EQ(rvData, t->GetCell(0, 1)->GetRVData());
+  EXPECT_EQ(offs, 3);
+  int left = 0, top = 0;
+  v.RVData->GetItemClientCoords(t->GetMyItemNo(), left, top);
+  const QPoint frame(left + 1, top + 1);
+  bool onOwner = false;
+  for (const bool closest : {false, true}) {
+    SCOPED_TRACE(closest ? "closest" : "under the point");
+    v.RVData->GetItemAtEx(frame.x() + v.RVData->GetHOffs(), frame.y() + v.RVData->GetVOffs(), rvData, itemNo, offs,
+                          false, closest, onOwner, false, true);
+    if (closest) {
+      EXPECT_EQ(rvData, t->GetCell(0, 0)->GetRVData());
+      EXPECT_FALSE(onOwner);
+    } else {
+      EXPECT_EQ(rvData, v.RVData.get());
+      EXPECT_EQ(itemNo, t->GetMyItemNo());
+      EXPECT_TRUE(onOwner) << "on an item that owns cells, outside them";
+    }
+  }
+  EXPECT_TRUE(v.GetItemAt(frame.x(), frame.y(), rvData, itemNo, offs, true));
+  EXPECT_EQ(rvData, v.RVData.get());
+  EXPECT_EQ(itemNo, t->GetMyItemNo());
+  TCustomRVFormattedData* wordData = nullptr;
+  int wordItem = -1;
+  QString word;
+  v.GetWordAt(frame.x(), frame.y(), wordData, wordItem, word);
+  EXPECT_EQ(wordData, v.RVData.get()) << "the word lookup does not descend into a cell either";
+}
+
 TEST_F(RVTableViewerMouse, AClickOnALinkInACellJumpsWithItsNumber) {
   Click(InCell(1, 1, 2));
   ASSERT_EQ(Jumps.size(), 1u);
