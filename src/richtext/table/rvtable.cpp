@@ -430,15 +430,17 @@ TCustomRVData* TRVTableItemInfo::GetSubRVDataAt(int x, int y, bool closest) {
   if (FRows->Empty() || Fmt->RowStarts.empty()) return nullptr;
   // On a border or the spacing between cells the point is on the table itself, unless the nearest cell
   // is asked for.
+  // The document holding the cell's content: an open cell's editor has it.
   int row = -1, col = -1;
-  if (GetCellAt(x, y, row, col, false)) return GetCell(row, col);
+  if (GetCellAt(x, y, row, col, false)) return GetCell(row, col)->GetRVData();
   if (!closest) return nullptr;
   int r = 0;
   while (r + 1 < RowCount() && y >= Fmt->RowStarts[size_t(r + 1)]) ++r;
   int c = 0;
   while (c + 1 < ColCount() && x >= Fmt->ColStarts[size_t(c + 1)]) ++c;
   int mr = 0, mc = 0;
-  return FRows->GetMainCell(r, c, mr, mc);
+  TRVTableCellData* cell = FRows->GetMainCell(r, c, mr, mc);
+  return cell ? cell->GetRVData() : nullptr;
 }
 
 bool TRVTableItemInfo::GetCellTo(int row, int col, TRVCellDirection dir, int& newRow, int& newCol, bool quiet) const {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "richtext/document/rvmarker.h"
+#include "richtext/table/rvtablemetrics.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
 
@@ -260,6 +261,38 @@ TEST_F(RVTableOpenCellQueries, AControlInAnOpenCellIsSelectedInItsEditor) {
   }
   QLineEdit stranger;
   EXPECT_FALSE(ed.SelectControl(&stranger));
+}
+
+// The main editor's item and word lookups at a point of an open cell find the text in the cell's editor,
+// where it lives while the cell is open, as they find it in the closed cell.
+TEST_F(RVTableOpenCellQueries, ItemAndWordLookupsOverAnOpenCellFindItsText) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Format();
+  TRVTableCellData* cell = t->GetCell(1, 1);
+  const TTableMetrics m = Measure(*t);
+  int left = 0, top = 0;
+  data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+  const TRVDrawLineInfo* d = (*cell->DrawItems)[0];
+  // On the second "1" of "1.1".
+  const QPoint p(left + cell->Left() + m.p + d->Left + 2 * 8 + 1,
+                 top + cell->Top() + m.vp + cell->GetExtraVOffs() + d->Top + 6);
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    if (open) {
+      ASSERT_NE(OpenCell(t, 1, 1), nullptr);
+    }
+    TCustomRVFormattedData* rvData = nullptr;
+    int itemNo = -1, offs = -1;
+    ASSERT_TRUE(ed.GetItemAt(p.x(), p.y(), rvData, itemNo, offs, true));
+    EXPECT_EQ(rvData, cell->GetRVData());
+    EXPECT_EQ(std::pair(itemNo, offs), std::pair(0, 3));
+    TCustomRVFormattedData* wordData = nullptr;
+    QString word;
+    ed.GetWordAt(p.x(), p.y(), wordData, itemNo, word);
+    EXPECT_EQ(wordData, cell->GetRVData());
+    EXPECT_EQ(word, QStringLiteral("1"));
+  }
+  EXPECT_EQ(Editor(t)->RVData.get(), cell->GetRVData()) << "the lookups leave the cell open";
 }
 
 TEST_F(RVTableOpenCellQueries, TheSelectionRectangleOfAnOpenCellIsWhereItsEditorShowsIt) {
