@@ -41,13 +41,12 @@ void TCustomDaruZade::WMCopy() {
   CopyDef();
 }
 
+// Every control answers with its own callback: a cell editor, no root of its own, has the main editor's.
 void TDaruZadeRVData::DoCopy(QMimeData& data) {
-  if (!IsRoot()) return TRVControlData::DoCopy(data);
   if (TCustomDaruZade* viewer = DaruZade(); viewer && viewer->OnCopy) viewer->OnCopy(viewer, data);
 }
 
 bool TDaruZadeRVData::IsAssignedCopy() {
-  if (!IsRoot()) return TRVControlData::IsAssignedCopy();
   TCustomDaruZade* viewer = DaruZade();
   return viewer && viewer->OnCopy;
 }

@@ -1,10 +1,14 @@
 // What a cell's document hands to the root control: animated pictures put into an open cell play on the root
 // control's animation, keep playing after the cell closes, and get no animator where the root control does not
-// animate; hyperlinks drawn in a cell, closed or open, are announced by the root control.
+// animate; hyperlinks drawn in a cell, closed or open, are announced by the root control; copying from an open
+// cell calls the application's copy callback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 
 #include "richtext/base/rvbitmap.h"
@@ -119,6 +123,52 @@ TEST_F(RVOpenCellAnimation, AHyperlinkDrawnInACellIsAnnouncedByTheRootControlClo
   (void)Picture();
   EXPECT_GE(drawn(cell->RVData.get()), 1) << "open cell";
   ed.OnDrawHyperlink = nullptr;
+}
+
+// The callback the cell editor took from the main editor adds the application's format to every copy made in
+// the open cell: the keys, the main editor's commands passed on to the cell, and a cut.
+TEST_F(RVOpenCellAnimation, CopyingFromAnOpenCellCallsTheApplicationsCopyCallback) {
+  TRVTableItemInfo* t = Insert(1, 2);
+  SetCellText(t->GetCell(0, 1), "alpha beta");
+  ed.Options |= rvoAutoCopyUnicodeText;
+  int calls = 0;
+  ed.OnCopy = [&](TCustomDaruZade*, QMimeData& data) {
+    ++calls;
+    data.setData("application/x-app", "app");
+  };
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 1);
+  ASSERT_NE(cell, nullptr);
+  const std::vector<std::pair<const char*, std::function<void()>>> routes = {
+      {"Ctrl+C", [&] { QTest::keyClick(cell, Qt::Key_C, Qt::ControlModifier); }},
+      {"Ctrl+Insert", [&] { QTest::keyClick(cell, Qt::Key_Insert, Qt::ControlModifier); }},
+      {"Copy", [&] { ed.Copy(); }},
+      {"CopyDef", [&] { EXPECT_TRUE(ed.CopyDef()); }},
+      {"Ctrl+X", [&] { QTest::keyClick(cell, Qt::Key_X, Qt::ControlModifier); }},
+  };
+  for (const auto& [name, copy] : routes) {
+    SCOPED_TRACE(name);
+    cell->SetSelectionBounds(0, 1, 0, 6);
+    ASSERT_EQ(cell->GetSelTextW(), "alpha");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    calls = 0;
+    copy();
+    Settle();
+    EXPECT_EQ(calls, 1);
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->data("application/x-app"), "app");
+    EXPECT_EQ(clip->text(), "alpha");
+  }
+  EXPECT_EQ(CellText(*t, 0, 1), " beta") << "the cut took the selection";
+  // Without options of its own to copy, the callback alone makes the copy apply.
+  ed.Options &= ~TRVOptions(rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyRTF |
+                            rvoAutoCopyImage);
+  cell->Options = ed.Options;
+  cell->SetSelectionBounds(0, 1, 0, 3);
+  calls = 0;
+  EXPECT_TRUE(cell->CopyDef());
+  EXPECT_EQ(calls, 1);
+  ed.OnCopy = nullptr;
 }
 
 }  // namespace
