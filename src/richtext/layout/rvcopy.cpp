@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvdatatypes.h"
@@ -20,13 +21,19 @@ namespace {
 QClipboard* Clipboard() { return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr; }
 
 // Empties the clipboard and hands it the formats that write adds, in the order added (also those added
-// before a writer raised).
-void FillClipboard(const std::function<void(QMimeData&)>& write) {
+// before a writer raised). 8-bit text alone is offered as Unicode text too, converted from the code page it
+// was written in, as the system converts it for the readers of text: they ask for Unicode text only.
+void FillClipboard(TRVCodePage codePage, const std::function<void(QMimeData&)>& write) {
   QClipboard* clipboard = Clipboard();
   if (!clipboard) return;
   clipboard->clear();
   auto* data = new QMimeData;
-  const auto hand = qScopeGuard([&] { clipboard->setMimeData(data); });
+  const auto hand = qScopeGuard([&] {
+    const QString ansi = QString::fromLatin1(RVAnsiTextMimeType);
+    if (data->hasFormat(ansi) && !data->hasFormat(QStringLiteral("text/plain")))
+      data->setText(CodePageToUnicode(codePage, data->data(ansi)));
+    clipboard->setMimeData(data);
+  });
   write(*data);
 }
 
@@ -85,7 +92,7 @@ void TCustomRVFormattedData::CopyImageToClipboard(QMimeData& data) {
 void TCustomRVFormattedData::Copy(TColor color, const TRVBackground* background) {
   if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData())) return chosen->Copy(clNone, nullptr);
   if (!SelectionExists(true, true)) return;
-  FillClipboard([&](QMimeData& data) {
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) {
     DoCopy(data);
     CopyRVFToClipboard(data, color, background);
     CopyTextAToClipboard(data);
@@ -104,7 +111,7 @@ bool TCustomRVFormattedData::CopyDef(TColor color, const TRVBackground* backgrou
                       (!image && (options & rvoAutoCopyUnicodeText)) || (options & rvoAutoCopyRTF) ||
                       (options & rvoAutoCopyImage) || IsAssignedCopy();
   if (!result || !SelectionExists(true, true)) return result;
-  FillClipboard([&](QMimeData& data) {
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) {
     DoCopy(data);
     if (options & rvoAutoCopyRVF) CopyRVFToClipboard(data, color, background);
     if (!image) {
@@ -123,32 +130,32 @@ void TCustomRVFormattedData::CopyRVF(TColor color, const TRVBackground* backgrou
   if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData()))
     return chosen->CopyRVF(clNone, nullptr);
   if (!SelectionExists(true, true)) return;
-  FillClipboard([&](QMimeData& data) { CopyRVFToClipboard(data, color, background); });
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) { CopyRVFToClipboard(data, color, background); });
 }
 
 void TCustomRVFormattedData::CopyRTF(TColor color, const TRVBackground* background) {
   if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData()))
     return chosen->CopyRTF(clNone, nullptr);
   if (!SelectionExists(true, true)) return;
-  FillClipboard([&](QMimeData& data) { CopyRTFToClipboard(data, color, background); });
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) { CopyRTFToClipboard(data, color, background); });
 }
 
 void TCustomRVFormattedData::CopyTextA() {
   if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData())) return chosen->CopyTextA();
   if (!SelectionExists(true, true)) return;
-  FillClipboard([&](QMimeData& data) { CopyTextAToClipboard(data); });
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) { CopyTextAToClipboard(data); });
 }
 
 void TCustomRVFormattedData::CopyTextW() {
   if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData())) return chosen->CopyTextW();
   if (!SelectionExists(true, true)) return;
-  FillClipboard([&](QMimeData& data) { CopyTextWToClipboard(data); });
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) { CopyTextWToClipboard(data); });
 }
 
 void TCustomRVFormattedData::CopyImage() {
   if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(GetChosenRVData())) return chosen->CopyImage();
   if (!SelectionExists(true, true)) return;
-  FillClipboard([&](QMimeData& data) { CopyImageToClipboard(data); });
+  FillClipboard(GetDefaultCodePage(), [&](QMimeData& data) { CopyImageToClipboard(data); });
 }
 
 }  // namespace tavrino::rv

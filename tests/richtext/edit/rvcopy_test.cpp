@@ -99,7 +99,8 @@ TEST_F(RVCopy, CopyDefWritesWhatTheOptionsAsk) {
   const TRVOptions base = rvoAllowSelection;
   const Row rows[] = {
       {"TextAndUnicodeGiveOnlyUnicode", base | rvoAutoCopyText | rvoAutoCopyUnicodeText, false, true, {"text/plain"}},
-      {"TextAloneGives8Bit", base | rvoAutoCopyText, false, true, {kAnsi}},
+      // The system's conversion offers the 8-bit text as Unicode text too.
+      {"TextAloneGives8BitAndItsUnicodeConversion", base | rvoAutoCopyText, false, true, {kAnsi, "text/plain"}},
       {"RVFAndRTF", base | rvoAutoCopyRVF | rvoAutoCopyRTF, false, true, {kRVF, "text/rtf"}},
       {"APictureGivesNoText", base | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF, true, true, {kRVF}},
       {"APictureWithImage", base | rvoAutoCopyText | rvoAutoCopyImage, true, true, {kImage}},
@@ -118,6 +119,25 @@ TEST_F(RVCopy, CopyDefWritesWhatTheOptionsAsk) {
     EXPECT_EQ(ed.CopyDef(), row.Result);
     EXPECT_EQ(Formats(), row.Formats);
   }
+}
+
+// The application's editing panel copies 8-bit text and no Unicode text: a program (or a line edit) that reads
+// plain text still gets the selection, as the system converts 8-bit clipboard text for its readers.
+TEST_F(RVCopy, TextCopiedOnlyIn8BitIsReadAsTextToo) {
+  Build();
+  ed.Select(0, 1, 1, 4);
+  ed.CopyDef();
+  EXPECT_EQ(Clip()->data(kAnsi), UnicodeToCodePage(936, QStringLiteral(u"abcd中")));
+  EXPECT_EQ(Clip()->text(), QStringLiteral(u"abcd中"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QTest::keyClick(&ed, Qt::Key_X, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Clip()->text(), QStringLiteral(u"abcd中")) << "a cut";
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  ed.Undo();
+  ed.Select(0, 2, 0, 3);
+  ed.CopyTextA();
+  EXPECT_EQ(Clip()->text(), "b");
 }
 
 TEST_F(RVCopy, AnEmptySelectionLeavesTheClipboardAsItWas) {
@@ -142,7 +162,7 @@ TEST_F(RVCopy, SingleFormatOperationsWriteOneFormat) {
   ed.CopyRTF();
   EXPECT_EQ(Formats(), QStringList({"text/rtf"}));
   ed.CopyTextA();
-  EXPECT_EQ(Formats(), QStringList({kAnsi}));
+  EXPECT_EQ(Formats(), QStringList({kAnsi, "text/plain"}));
   ed.CopyTextW();
   EXPECT_EQ(Formats(), QStringList({"text/plain"}));
   ed.CopyImage();  // no single picture: an empty clipboard
