@@ -300,10 +300,11 @@ bool TRVEditRVData::Format_(bool onlyResized, bool forceFormat, bool noScroll, i
   return result;
 }
 
+// Also after a partial layout: an edit that hid every item (a style applied) leaves the keys no line either.
 void TRVEditRVData::AfterFormat(int startItemNo, int endItemNo, bool partial) {
   TDaruZadeRVData::AfterFormat(startItemNo, endItemNo, partial);
   TRVStyle* style = GetRVStyle();
-  if (partial || !style || !NotFormatted() || GetFirstShownItemNo() >= 0) return;
+  if (!style || !NotFormatted() || GetFirstShownItemNo() >= 0) return;
   for (int i = 0; i < style->TextStyles().Count(); ++i)
     if (!style->TextStyles().GetItem(i)->Options.Has(rvteoHidden)) {
       AddNLR(TRVRawByteString(), i, 0);

@@ -52,6 +52,26 @@ class RVConversion : public ::testing::Test {
   int Target = 1;
 };
 
+// Hidden text takes no line: a document whose every item became hidden gets an empty paragraph in the first
+// style that shows, as a laid-out document always does, so that the keys still have a place to type.
+TEST_F(RVConversion, HidingEveryItemLeavesAnEmptyLineToTypeInto) {
+  ed.Text(0)->Options = TRVTextOptions{rvteoHidden};
+  ed.Text(2)->Options = TRVTextOptions{rvteoHidden};
+  data.AddNL("abc", 1, 0);
+  data.AddNL("de", 1, 0);
+  Format();
+  ed.Select(0, 1, 1, 3);
+  ed.ApplyTextStyle(2);
+  ASSERT_EQ(data.DrawItems->Count(), 1) << ed.Dump().toStdString();
+  EXPECT_EQ(Items(), "abc:2 de:2 :1");
+  // The keys type into the new line (in the current style, which the application made the hidden one).
+  ed.setFocus();
+  QTest::keyClicks(&ed, "xy");
+  QString typed;
+  for (int i = 2; i < data.ItemCount(); ++i) typed += data.GetItemTextW(i);
+  EXPECT_EQ(typed, "xy") << Items().toStdString();
+}
+
 TEST_F(RVConversion, TheMiddleOfAnItemBecomesItsOwnItemBetweenCopiesOfTheRest) {
   data.AddNamedCheckpointExTag("cp", false, QStringLiteral("cptag"));
   data.AddNLTag("abcdef", 0, 0, QStringLiteral("link"));
