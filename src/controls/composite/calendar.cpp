@@ -182,6 +182,12 @@ TRzCalendar::TRzCalendar(QWidget* parent) : TRzCustomPanel(parent), FCalendarCol
 
 TRzCalendar::~TRzCalendar() = default;
 
+void TRzCalendar::SetIsPopup(bool value) {
+  FIsPopup = value;
+  // Without click focus a press leaves the focus where it is; Tab still reaches the control.
+  setFocusPolicy(value ? Qt::TabFocus : Qt::StrongFocus);
+}
+
 QString TRzCalendar::TodayCaption() const {
   return FCaptionTodayBtn.isEmpty() ? QStringLiteral("Today") : FCaptionTodayBtn;
 }

@@ -133,7 +133,8 @@ class TRzCalendar : public TRzCustomPanel {
   virtual void SetElements(TRzCalendarElements value);
   bool ShowDays() const { return FShowDays; }
   virtual void SetShowDays(bool value);
-  void SetIsPopup(bool value) { FIsPopup = value; }
+  // A drop-down: a click leaves the focus where it is (the pop-up hands it the keys).
+  void SetIsPopup(bool value);
   bool ClearClicked() const { return FClearClicked; }
   TColor ButtonColor() const { return FButtonColor; }
   virtual void SetButtonColor(TColor value);

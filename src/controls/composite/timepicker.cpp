@@ -64,6 +64,12 @@ TRzTimePicker::TRzTimePicker(QWidget* parent) : TRzCustomPanel(parent), FClockFa
 
 TRzTimePicker::~TRzTimePicker() { delete FHintWnd; }
 
+void TRzTimePicker::SetIsPopup(bool value) {
+  FIsPopup = value;
+  // Without click focus a press leaves the focus where it is; Tab still reaches the control.
+  setFocusPolicy(value ? Qt::TabFocus : Qt::StrongFocus);
+}
+
 QString TRzTimePicker::CaptionOrDefault(const QString& caption, const char* fallback) const {
   return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
 }

@@ -55,7 +55,8 @@ class TRzTimePicker : public TRzCustomPanel {
   void SetRestrictMinutes(bool value) { FRestrictMinutes = value; }
   int RestrictMinutesBy() const { return FRestrictMinutesBy; }
   void SetRestrictMinutesBy(int value) { FRestrictMinutesBy = value > 0 ? value : 1; }
-  void SetIsPopup(bool value) { FIsPopup = value; }
+  // A drop-down: a click leaves the focus where it is (the pop-up hands it the keys).
+  void SetIsPopup(bool value);
   const QString& Format() const { return FFormat; }
   virtual void SetFormat(const QString& value);
   const QString& CaptionAM() const { return FCaptionAM; }

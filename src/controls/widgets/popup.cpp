@@ -136,7 +136,9 @@ TRzPopup::TRzPopup(TRzPopupPanel* popupPanel, QWidget* parentForm)
     : TRzCustomPopup(parentForm), FPopupPanel(popupPanel) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setFocusPolicy(Qt::StrongFocus);
+  // A press inside is no activation: it moves the focus only to a child that takes it on a click, never
+  // to the pop-up itself (which holds the focus it is given only to hand the keys on).
+  setFocusPolicy(Qt::TabFocus);
   SetColor(popupPanel->Color());
   setFont(popupPanel->font());
   setToolTip(popupPanel->toolTip());

@@ -122,6 +122,25 @@ TEST_F(CalendarFixture, AChangeHandlerThatRaisesLeavesTheLimitsInForce) {
   }
 }
 
+// A calendar dropped down leaves the focus where it was when it is clicked; on its own it takes it.
+TEST_F(CalendarFixture, AClickTakesTheFocusUnlessTheCalendarIsAPopup) {
+  auto* edit = new QLineEdit(&window);
+  edit->move(200, 10);
+  edit->show();
+  calendar->SetDate(EncodeDate(2026, 3, 10));
+  for (const bool popup : {true, false}) {
+    SCOPED_TRACE(popup ? "popup" : "alone");
+    calendar->SetIsPopup(popup);
+    edit->setFocus();
+    int changes = 0;
+    calendar->OnChange = [&](QObject*) { ++changes; };
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, CellOf(popup ? EncodeDate(2026, 3, 18) : EncodeDate(2026, 3, 19)));
+    EXPECT_EQ(changes, 1) << "the day is picked";
+    EXPECT_EQ(edit->hasFocus(), popup);
+    EXPECT_EQ(calendar->hasFocus(), !popup);
+  }
+}
+
 TEST_F(CalendarFixture, KeysMoveTheSelection) {
   calendar->SetDate(EncodeDate(2026, 3, 18));
   calendar->setFocus();

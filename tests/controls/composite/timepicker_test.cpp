@@ -81,6 +81,22 @@ TEST_F(TimePickerFixture, ClicksSetTheTime) {
   EXPECT_FALSE(picker->TimeIsPM());
 }
 
+// A time picker dropped down leaves the focus where it was when it is clicked; on its own it takes it.
+TEST_F(TimePickerFixture, AClickTakesTheFocusUnlessThePickerIsAPopup) {
+  auto* edit = new QLineEdit(&window);
+  edit->move(200, 10);
+  edit->show();
+  for (const bool popup : {true, false}) {
+    SCOPED_TRACE(popup ? "popup" : "alone");
+    picker->SetIsPopup(popup);
+    edit->setFocus();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, HourPoint(popup ? 4 : 5));
+    EXPECT_EQ(Shown(), popup ? QStringLiteral("04:00:00") : QStringLiteral("05:00:00")) << "the hour is set";
+    EXPECT_EQ(edit->hasFocus(), popup);
+    EXPECT_EQ(picker->hasFocus(), !popup);
+  }
+}
+
 TEST_F(TimePickerFixture, DraggingTheMinuteHandPastTheTopTurnsTheHour) {
   const struct {
     const char* Name;
