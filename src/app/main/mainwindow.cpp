@@ -28,6 +28,8 @@
 #include "controls/base/popupmenu.h"
 #include "controls/composite/datetimepicker.h"
 #include "controls/composite/pagecontrol.h"
+#include "controls/base/childalign.h"
+#include "controls/composite/statusbar.h"
 #include "controls/composite/statuspane.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/composite/toolbar.h"
@@ -562,13 +564,26 @@ void TfmMain::BuildScreenControl() {
 }
 
 void TfmMain::BuildStatusBar() {
-  RzStatusPane1 = new rz::TRzStatusPane(this);
+  // Our own bar draws the gradient, the panes' frames and the size grip; Qt's bar only docks it.
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->setContentsMargins(0, 0, 0, 0);
+  statusBar()->layout()->setContentsMargins(0, 0, 0, 0);
+  RzStatusBar1 = new rz::TRzStatusBar(statusBar());
+  RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
+  RzStatusBar1->SetVisualStyle(rz::vsGradient);
+  RzStatusBar1->SetGradientColorStyle(rz::gcsCustom);
+  RzStatusBar1->SetGradientColorStart(clBtnFace);
+  RzStatusBar1->SetGradientColorStop(clWhite);
+  RzStatusBar1->setFixedHeight(19);
+  statusBar()->addWidget(RzStatusBar1, 1);
+  RzStatusPane1 = new rz::TRzStatusPane(RzStatusBar1);
   RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-  statusBar()->addWidget(RzStatusPane1, 1);
-  rzspMaxSize = new rz::TRzStatusPane(this);
+  RzStatusPane1->resize(400, RzStatusPane1->height());
+  rz::SetChildAlign(RzStatusPane1, rz::alLeft);
+  rzspMaxSize = new rz::TRzStatusPane(RzStatusBar1);
   rzspMaxSize->setObjectName(QStringLiteral("rzspMaxSize"));
-  rzspMaxSize->setMinimumWidth(100);
-  statusBar()->addPermanentWidget(rzspMaxSize);
+  rzspMaxSize->resize(100, rzspMaxSize->height());
+  rz::SetChildAlign(rzspMaxSize, rz::alLeft);
 }
 
 void TfmMain::PlaceScreenControl() {

@@ -49,6 +49,7 @@ class TRzRadioButton;
 class TRzSizePanel;
 class TRzSpinButtons;
 class TRzSpinEdit;
+class TRzStatusBar;
 class TRzStatusPane;
 class TRzTabSheet;
 class TRzBitBtn;
@@ -763,6 +764,7 @@ class TfmMain : public QMainWindow {
   skin::TbsSkinSpeedButton *sbPrevious, *sbNext, *sbOriginal, *sbEnlarge, *sbNarrow;
   QLabel *stPage, *lbZoomSize;
 
+  rz::TRzStatusBar* RzStatusBar1;
   rz::TRzStatusPane *RzStatusPane1, *rzspMaxSize;
 
  protected:
