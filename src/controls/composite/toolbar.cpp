@@ -1,5 +1,7 @@
 #include "controls/composite/toolbar.h"
 
+#include <utility>
+
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -367,6 +369,49 @@ void TRzToolbar::PlaceChevron() {
   } else {
     FToolbarPopupButton->hide();
   }
+}
+
+const TPropertyTable<TRzToolbar>& TRzToolbar::StreamProperties() {
+  static const TPropertyTable<TRzToolbar> table = [] {
+    TPropertyTable<TRzToolbar> t;
+    t.Add(
+        "ToolbarControls",
+        [](const TRzToolbar& bar, TComponentWriter& w, const QByteArray& name) {
+          if (bar.FToolbarControls.Count() == 0) return;
+          w.WritePropName(name);
+          w.WriteListBegin();
+          for (int i = 0; i < bar.FToolbarControls.Count(); ++i)
+            w.WriteIdent(bar.FToolbarControls.Items(i).Name().toUtf8());
+          w.WriteListEnd();
+        },
+        [](TRzToolbar& bar, TComponentReader& r, QByteArrayView name, QByteArrayView) {
+          QStringList names;
+          r.ReadListBegin();
+          while (!r.EndOfList()) names << QString::fromUtf8(r.ReadIdent(name));
+          r.ReadListEnd();
+          bar.FStreamedNames = names;
+        });
+    return t;
+  }();
+  return table;
+}
+
+void TRzToolbar::Loaded() {
+  if (!FStreamedNames) return;
+  const QStringList names = *std::exchange(FStreamedNames, std::nullopt);
+  QWidget* owner = window();
+  TRzToolbarControlList list;
+  for (const QString& name : names) {
+    QWidget* control = owner->objectName() == name ? owner : owner->findChild<QWidget*>(name);
+    // Names of nothing, or of a control moved into another parent, are dropped.
+    if (control && control->parentWidget() == this) list.AddControl(control);
+  }
+  // Children the stream did not name keep a place at the end, so none drops out of the layout.
+  for (QObject* child : children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow() && w != FToolbarPopupButton)
+      list.AddControl(w);
+  FToolbarControls = std::move(list);
+  Realign();
 }
 
 void TRzToolbar::childEvent(QChildEvent* event) {

@@ -2,10 +2,12 @@
 #include <QImage>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "controls/widgets/panel.h"
 #include "controls/widgets/toolbutton.h"
+#include "platform/base/componentstream.h"
 
 namespace tavrino::rz {
 
@@ -98,6 +100,10 @@ class TRzToolbar : public TRzCustomPanel, public IRzToolButtonHost {
   QPoint GetContentOffset() const override;
 
   TRzToolbarControlList& ToolbarControls() { return FToolbarControls; }
+  // The toolbar's own share of a form stream: "ToolbarControls", the managed controls' names in layout order.
+  static const TPropertyTable<TRzToolbar>& StreamProperties();
+  // After a form stream was read: the streamed names become the layout order of the controls they name.
+  void Loaded();
   // The chevron, once it was first needed.
   TRzToolbarPopupButton* ToolbarPopupButton() const { return FToolbarPopupButton; }
   bool ShowToolbarPopupButton() const { return FShowToolbarPopupButton; }
@@ -166,6 +172,7 @@ class TRzToolbar : public TRzCustomPanel, public IRzToolButtonHost {
   bool FCreatingChevron = false;
   QPointer<TRzRegIniFile> FRegIniFile;
   TRzToolbarControlList FToolbarControls;
+  std::optional<QStringList> FStreamedNames;
   int FMargin = 4;
   int FTopMargin = 2;
   int FCalculatedRowHeight = 25;

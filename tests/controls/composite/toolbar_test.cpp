@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTest>
 #include <functional>
+#include <map>
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
@@ -208,6 +209,63 @@ TEST_F(ToolbarFixture, LayoutIsSavedAndRestoredByName) {
   toolbar->RestoreLayout();
   EXPECT_EQ(toolbar->ToolbarControls().Items(1).Control, buttons[0]);
   EXPECT_EQ(toolbar->TextOptions(), ttoShowTextLabels);
+}
+
+// The toolbar's own share of a form stream: the names of its controls in layout order. Read back into a
+// toolbar with the same children, the names set the order; names of nothing, or of a control that now sits
+// in another parent, are dropped, and children the stream does not name keep a place at the end.
+TEST_F(ToolbarFixture, TheControlOrderIsStoredAndReadBackByName) {
+  const auto stream = [](const TRzToolbar& bar) {
+    QByteArray bytes;
+    TComponentWriter w(bytes);
+    TRzToolbar::StreamProperties().Write(bar, w);
+    return bytes;
+  };
+  auto* empty = new TRzToolbar(&window);
+  EXPECT_TRUE(stream(*empty).isEmpty()) << "no controls: nothing of its own";
+
+  Build(4);
+  toolbar->ToolbarControls().Move(3, 0);  // btn3 btn0 btn1 btn2
+  QByteArray expected;
+  TComponentWriter w(expected);
+  w.WritePropName("ToolbarControls");
+  w.WriteListBegin();
+  for (const char* name : {"btn3", "btn0", "btn1", "btn2"}) w.WriteIdent(name);
+  w.WriteListEnd();
+  EXPECT_EQ(stream(*toolbar), expected);
+
+  // A second form: its toolbar holds btn0, btn1, btn3 and btnNew; btn2 sits in a panel beside it.
+  FocusWindow other;
+  auto* read = new TRzToolbar(&other);
+  read->SetAlign(alNone);
+  read->setGeometry(0, 0, 300, 32);
+  std::map<QString, TRzToolButton*> made;
+  for (const char* name : {"btn0", "btn1", "btn3", "btnNew"}) {
+    auto* b = new TRzToolButton(read);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetWidth(40);
+    made[QString::fromLatin1(name)] = b;
+  }
+  auto* panel = new QWidget(&other);
+  (new TRzToolButton(panel))->setObjectName(QStringLiteral("btn2"));
+  read->show();
+  QByteArray bytes;
+  TComponentWriter stored(bytes);
+  stored.WritePropName("ToolbarControls");
+  stored.WriteListBegin();
+  for (const char* name : {"btn3", "btnGone", "btn0", "btn2", "btn1"}) stored.WriteIdent(name);
+  stored.WriteListEnd();
+  bytes.append('\0');  // the end of the properties
+  TComponentReader r(bytes);
+  TRzToolbar::StreamProperties().Read(*read, r);
+  EXPECT_TRUE(r.AtEnd());
+  read->Loaded();
+  const char* order[] = {"btn3", "btn0", "btn1", "btnNew"};
+  ASSERT_EQ(read->ToolbarControls().Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(read->ToolbarControls().Items(i).Control, made[QString::fromLatin1(order[i])]) << i;
+    EXPECT_EQ(made[QString::fromLatin1(order[i])]->x(), 4 + 40 * i) << order[i];
+  }
 }
 
 TEST_F(ToolbarFixture, ChevronMirrorsTheButtonsThatDoNotFit) {
