@@ -491,6 +491,16 @@ void TCustomRVFormattedData::InsertAnimator(TRVAnimator*& animator) {
   if (root && root != this) root->InsertAnimator(animator);
 }
 
+bool TCustomRVFormattedData::IsControlFocused() {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  return root && root != this && root->IsControlFocused();
+}
+
+bool TCustomRVFormattedData::IsControlEnabled() {
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  return !root || root == this || root->IsControlEnabled();
+}
+
 void TCustomRVFormattedData::ResetAniBackground() {
   auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
   if (root && root != this) root->ResetAniBackground();

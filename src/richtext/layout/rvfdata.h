@@ -375,9 +375,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void InsertAnimator(TRVAnimator*& animator);
   // The animators keep copies of what lies under their pictures: they take them again after a change there.
   virtual void ResetAniBackground();
-  // The owning control's keyboard focus and enabled state.
-  virtual bool IsControlFocused() { return false; }
-  virtual bool IsControlEnabled() { return true; }
+  // The owning control's keyboard focus and enabled state; a nested document (a cell) is drawn in the states
+  // of its absolute root's control.
+  virtual bool IsControlFocused();
+  virtual bool IsControlEnabled();
   // Whether the owning control is being destroyed; a nested document asks its absolute root.
   virtual bool IsControlDestroying();
   bool SpecialCharactersShown();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 
 #include "platform/base/colors.h"
@@ -315,6 +316,35 @@ TEST(TablePaint, PictureOfChineseAndLatinTextWithTheRealFonts) {
   v.Format();
   EXPECT_GT(t->Fmt->FHeight, 20);
   SaveTable(v, QStringLiteral("table_text.png"), 360, 120);
+}
+
+// A cell's text is drawn in the states of the control that shows it: a selection in a cell of the focused viewer
+// in the active selection colours, the text of a disabled viewer's cells in the disabled font colour, as the
+// document's own text is.
+TEST(TablePaint, ACellIsDrawnInTheFocusAndEnabledStatesOfItsControl) {
+  TTableViewer v(200, 100);
+  v.Color = tv::clWhite;
+  v.StyleSheet->SelColor = tv::clRed;
+  v.StyleSheet->InactiveSelColor = tv::clBlue;
+  v.StyleSheet->DisabledFontColor = tv::clLime;
+  TRVTableItemInfo* t = v.AddTable(1, 1);
+  t->SetColor(tv::clNone);
+  TRVTableCellData* cell = t->Cells(0, 0);
+  SetCellText(cell, "hello");
+  v.Format();
+  v.setFocusPolicy(Qt::StrongFocus);
+  v.activateWindow();
+  QApplication::setActiveWindow(&v);
+  v.setFocus();
+  ASSERT_TRUE(v.FocusedEx());
+  cell->SetSelectionBounds(0, 1, 0, 4);
+  const QImage selected = PaintDoc(v, 200, 60);
+  ASSERT_TRUE(selected.save(OutputPath(QStringLiteral("table_cell_focused_selection.png"))));
+  EXPECT_TRUE(HasColor(selected, tv::clRed));
+  EXPECT_FALSE(HasColor(selected, tv::clBlue));
+  cell->Deselect(nullptr, false);
+  v.setEnabled(false);
+  EXPECT_TRUE(HasColor(PaintDoc(v, 200, 60), tv::clLime));
 }
 
 }  // namespace
