@@ -102,6 +102,9 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     const int clientWidth = GetDeviceWidthRot(sad) - sad.LeftMargin - sad.RightMargin;
     const int minTextWidth = ScreenToDeviceX(GetMinTextWidth(), &sad);
     DocumentWidth = std::max({clientWidth, CalculateMinDocWidthPlus(first, &sad, canvas), minTextWidth});
+    // The tail is measured alone, but the lines above it keep what they need (a wide picture): the document
+    // stays as wide, and the tail wraps at the width they were laid out with.
+    if (onlyTail && LastItemFormatted >= 0) DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
     if (GetOptions() & rvoClientTextWidth) {
       TextWidth = std::max(clientWidth, minTextWidth);
     } else {

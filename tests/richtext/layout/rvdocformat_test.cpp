@@ -62,6 +62,32 @@ TEST_F(RVDocumentFormatting, HeightCountsMarginsAndTheLastSpaceAfter) {
   EXPECT_EQ(data.LastItemFormatted, -1);
 }
 
+// Formatting only the appended tail lays it out as formatting the whole document would: a picture wider than
+// the control before it keeps the document's width (and the horizontal scroll range), and the new paragraph
+// wraps at the text width the earlier ones were laid out with.
+TEST_F(RVDocumentFormatting, TheTailAfterAWidePictureIsLaidOutAsAWholeFormattingWould) {
+  const QString words = QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn");
+  data.AddItemR({}, std::make_unique<TFixedSizeItem>(&data, 300, 20));
+  data.AddNL(words, 0, 0);
+  data.Width = 200;
+  data.Format(false);
+  ASSERT_EQ(data.DocumentWidth, 300);
+  data.AddNL(words, 0, 0);
+  int reportedWidth = 0;
+  data.OnAreaSize = [&](int width, int) { reportedWidth = width; };
+  ASSERT_TRUE(data.Format_(false, true, false, 0, nullptr, true, false, false, false, false));
+  EXPECT_EQ(reportedWidth, 300);
+  const int tailDocumentWidth = data.DocumentWidth, tailTextWidth = data.TextWidth;
+  std::vector<QRect> tail;
+  for (int i = 0; i < data.DrawItems->Count(); ++i) tail.push_back(QRect(DI(i)->Left, DI(i)->Top, DI(i)->Width, DI(i)->Height));
+  data.Format(false);
+  EXPECT_EQ(tailDocumentWidth, data.DocumentWidth);
+  EXPECT_EQ(tailTextWidth, data.TextWidth);
+  std::vector<QRect> whole;
+  for (int i = 0; i < data.DrawItems->Count(); ++i) whole.push_back(QRect(DI(i)->Left, DI(i)->Top, DI(i)->Width, DI(i)->Height));
+  EXPECT_EQ(tail, whole);
+}
+
 TEST_F(RVDocumentFormatting, AScrollBarAppearingGivesExactlyTwoPasses) {
   for (int i = 0; i < 30; ++i) data.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
   data.Width = 200;
