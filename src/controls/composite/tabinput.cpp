@@ -155,6 +155,8 @@ void TRzCustomTabControl::focusOutEvent(QFocusEvent* event) {
 
 void TRzCustomTabControl::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
+  // Keys a control on a page left unused come up here too: the tabs answer only their own.
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus)) return;
   const int count = d->TabCount();
   if (count == 0) return;
   const bool left = d->TabOrientation == toLeft, reverse = d->Reverse();

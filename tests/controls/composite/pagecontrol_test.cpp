@@ -57,6 +57,28 @@ struct Pages {
   }
 };
 
+// Only the tab control's own keys turn its pages: an arrow a control on a page leaves unused goes no further
+// than the form.
+TEST(PageControlTabs, KeysAControlOnAPageLeavesDoNotTurnThePage) {
+  Pages p;
+  auto* edit = new QLineEdit(p.Sheets[1]);
+  p.Show();
+  QApplication::setActiveWindow(&p.Form);
+  p.Control->SetActivePage(p.Sheets[1]);
+  edit->setFocus();
+  ASSERT_TRUE(edit->hasFocus());
+  p.Events.clear();
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End}) {
+    QTest::keyClick(edit, key);
+    EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]) << key;
+  }
+  EXPECT_TRUE(p.Events.isEmpty());
+  // Focused itself, the control still turns them.
+  p.Control->setFocus();
+  QTest::keyClick(p.Control, Qt::Key_Right);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+}
+
 // The main window's way: every tab hidden, pages switched by ActivePage.
 TEST(PageControlHiddenTabs, ActivePageSwapsPagesFiringOnlyPageChange) {
   Pages p(false, 2);
