@@ -194,6 +194,17 @@ void TCustomRVFormattedData::GetItemAt(int x, int y, int& itemNo, int& offsetInI
   if (no >= 0) DrawItem2Item(no, offs, itemNo, offsetInItem);
 }
 
+namespace {
+
+// The document holding the items of the sub-document at a point of an item: an open table cell's items live
+// in its editor's document.
+TCustomRVFormattedData* SubDocumentAt(TCustomRVItemInfo& item, int x, int y, bool closest) {
+  TCustomRVData* sub = item.GetSubRVDataAt(x, y, closest);
+  return sub ? dynamic_cast<TCustomRVFormattedData*>(sub->GetRVData()) : nullptr;
+}
+
+}  // namespace
+
 void TCustomRVFormattedData::GetItemAtEx(int x, int y, TCustomRVFormattedData*& rvData, int& itemNo,
                                          int& offsetInItem, bool strict, bool closestSubRVData,
                                          bool& inSubRVDataOwnerItem, bool ignoreFloating,
@@ -210,8 +221,7 @@ void TCustomRVFormattedData::GetItemAtEx(int x, int y, TCustomRVFormattedData*& 
   if (no < 0) return;
   DrawItem2Item(no, offs, itemNo, offsetInItem);
   const TRVDrawLineInfo* dli = (*DrawItems)[FindDrawItemByItem(itemNo)];
-  auto* sub = dynamic_cast<TCustomRVFormattedData*>(
-      GetItem(itemNo)->GetSubRVDataAt(x - dli->ObjectLeft(), y - dli->ObjectTop(), closestSubRVData));
+  auto* sub = SubDocumentAt(*GetItem(itemNo), x - dli->ObjectLeft(), y - dli->ObjectTop(), closestSubRVData);
   if (!sub) {
     inSubRVDataOwnerItem = GetItem(itemNo)->GetBoolValue(rvbpHasSubRVData);
     return;
@@ -232,8 +242,7 @@ bool TCustomRVFormattedData::FindWordAtR_(TRVRawByteString& word, int x, int y, 
   if (no < 0) return false;
   DrawItem2Item(no, dOffs, itemNo, offs);
   const TRVDrawLineInfo* dli = (*DrawItems)[FindDrawItemByItem(itemNo)];
-  if (auto* sub = dynamic_cast<TCustomRVFormattedData*>(
-          GetItem(itemNo)->GetSubRVDataAt(x - dli->ObjectLeft(), y - dli->ObjectTop(), false))) {
+  if (auto* sub = SubDocumentAt(*GetItem(itemNo), x - dli->ObjectLeft(), y - dli->ObjectTop(), false)) {
     int ownLeft = 0, ownTop = 0, subLeft = 0, subTop = 0;
     GetOriginEx(ownLeft, ownTop);
     sub->GetOriginEx(subLeft, subTop);

@@ -195,6 +195,62 @@ TEST_F(RVTableOpenCellQueries, AnOpenCellIsSavedAsTheClosedCell) {
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(open[i], closed[i]) << names[i];
 }
 
+// The item and the word under a point of an open cell are those the closed cell shows there: its items are in
+// its editor's document, where they are found and where the word is selected.
+TEST_F(RVTableOpenCellQueries, TheItemAndWordUnderAPointOfAnOpenCellAreFoundInItsEditor) {
+  TRVTableItemInfo* t = Insert(2, 2, false, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(1, 1), QStringLiteral("ab cd"));
+  });
+  ed.Format();
+  QRect box;
+  ASSERT_TRUE(ed.GetItemCoordsEx(t->GetCell(1, 1), 0, 0, false, box));
+  // On the "d" of "cd".
+  const QPoint at = ed.DocumentToClient(QPoint(box.left() + 8 * 4 + 3, box.center().y()));
+  struct TAnswer {
+    TCustomRVFormattedData* RVData = nullptr;
+    int ItemNo = -1, Offs = -1;
+    bool Found = false;
+    QString Word, WordW;
+    TRVAnsiString WordA;
+    std::tuple<int, int, int, int> Selected{-1, -1, -1, -1};
+  };
+  const auto ask = [&] {
+    TAnswer a;
+    a.Found = ed.GetItemAt(at.x(), at.y(), a.RVData, a.ItemNo, a.Offs, true);
+    TCustomRVFormattedData* wordData = nullptr;
+    int wordItemNo = -1;
+    ed.GetWordAt(at.x(), at.y(), wordData, wordItemNo, a.Word);
+    EXPECT_EQ(wordData, a.RVData);
+    EXPECT_EQ(wordItemNo, a.ItemNo);
+    a.WordW = ed.GetWordAtW(at.x(), at.y());
+    a.WordA = ed.GetWordAtA(at.x(), at.y());
+    ed.SelectWordAt(at.x(), at.y());
+    if (a.RVData) {
+      auto& [s, so, e, eo] = a.Selected;
+      a.RVData->GetSelectionBounds(s, so, e, eo, true);
+    }
+    return a;
+  };
+  const TAnswer closed = ask();
+  ASSERT_TRUE(closed.Found);
+  EXPECT_EQ(closed.RVData, t->GetCell(1, 1));
+  EXPECT_EQ(closed.Word, "cd");
+  EXPECT_EQ(closed.Selected, std::tuple(0, 4, 0, 6));
+  ed.Format();
+  TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  Settle();
+  const TAnswer open = ask();
+  EXPECT_TRUE(open.Found);
+  EXPECT_EQ(open.RVData, cell->RVData.get());
+  EXPECT_EQ(std::pair(open.ItemNo, open.Offs), std::pair(closed.ItemNo, closed.Offs));
+  EXPECT_EQ(open.Word, closed.Word);
+  EXPECT_EQ(open.WordW, closed.WordW);
+  EXPECT_EQ(open.WordA, closed.WordA);
+  EXPECT_EQ(open.Selected, closed.Selected);
+  EXPECT_EQ(cell->GetSelText(), "cd");
+}
+
 // Each way of selecting, from a fresh editor with cell (0, 0) open.
 class RVTableSelectClosesCell : public RVTableOpenCellQueries, public ::testing::WithParamInterface<int> {};
 

@@ -193,6 +193,56 @@ TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
   }
 }
 
+// The item under a point of a turned cell is the same character whether the cell is open or not: while open,
+// it is found in the cell's editor.
+TEST_F(RVTableEdit, TheItemUnderAPointOfAnOpenTurnedCellIsFoundInItsEditor) {
+  ed.Options &= ~TRVOptions(rvoShowGridLines);
+  auto gi = std::make_unique<TRVFakeGraphicInterface>();
+  ed.Fake = gi.get();
+  ed.StyleSheet->SetGraphicInterface(std::move(gi));
+  for (const TRVDocRotation rotation : {rvrotNone, rvrot90, rvrot180, rvrot270}) {
+    SCOPED_TRACE(int(rotation));
+    TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
+      SetUpTurnedCell(table, rotation, rvcMiddle);
+    });
+    ed.Format();
+    const QImage shown = Picture();
+    const QRect ink = InkOutside(shown, ColourBox(shown, kScreenGray), {kScreenGray});
+    // The point d px along the text from its start, across the middle of the line.
+    auto along = [&](int d) {
+      switch (rotation) {
+        case rvrot90: return QPoint(ink.center().x(), ink.top() + d);
+        case rvrot180: return QPoint(ink.right() - d, ink.center().y());
+        case rvrot270: return QPoint(ink.center().x(), ink.bottom() - d);
+        default: return QPoint(ink.left() + d, ink.center().y());
+      }
+    };
+    auto itemAt = [&](int d, TCustomRVFormattedData*& rvData) {
+      int itemNo = -1, offs = -1;
+      EXPECT_TRUE(ed.GetItemAt(along(d).x(), along(d).y(), rvData, itemNo, offs, true)) << d << " px along";
+      return std::pair(itemNo, offs);
+    };
+    const int distances[] = {1, 9, 17};
+    std::vector<std::pair<int, int>> closed;
+    for (const int d : distances) {
+      TCustomRVFormattedData* rvData = nullptr;
+      closed.push_back(itemAt(d, rvData));
+      EXPECT_EQ(rvData, t->GetCell(0, 0));
+    }
+    t->EditCell(0, 0);
+    Settle();
+    TRVTableInplaceEdit* editor = Editor(t);
+    ASSERT_NE(editor, nullptr);
+    for (size_t i = 0; i < std::size(distances); ++i) {
+      TCustomRVFormattedData* rvData = nullptr;
+      EXPECT_EQ(itemAt(distances[i], rvData), closed[i]) << distances[i] << " px along";
+      EXPECT_EQ(rvData, editor->RVData.get());
+    }
+    data.DestroyInplaceEditor();
+    data.Clear();
+  }
+}
+
 // An XOR routine installed on a turned cell's editor (a table in the cell dragging a rule, say) draws at the
 // mouse in the document's coordinates: the paint turns it back to where the mouse is on the screen.
 TEST_F(RVTableEdit, AnXorImageInATurnedCellsEditorIsDrawnUnderTheMouse) {
