@@ -67,7 +67,8 @@ void TCustomDaruZade::AddTextNLW(const QString& s, int styleNo, int firstParaNo,
   int paraNo = firstParaNo;
   if (firstParaNo == -1 && (styleNo < 0 || styleNo == rvsDefStyle))
     paraNo = RVData->ItemCount() > 0 ? RVData->GetItemPara(RVData->ItemCount() - 1) : 0;
-  const int actual = RVData->GetActualStyleEx(styleNo, paraNo);
+  // A negative style asks for the paragraph's default text style, as the largest integer does.
+  const int actual = RVData->GetActualStyleEx(styleNo < 0 ? rvsDefStyle : styleNo, paraNo);
   if (actual >= 0 && actual < FStyle->TextStyles().Count() && FStyle->TextStyles().Items(actual)->Unicode)
     return RVData->AddTextNLWRaw(bytes, styleNo, firstParaNo, otherParaNo, defAsSingleParagraph);
   const TRVAnsiString ansi = UnicodeToCodePage(RVData->GetStyleCodePage(actual), s);

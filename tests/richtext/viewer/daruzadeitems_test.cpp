@@ -92,6 +92,32 @@ TEST(ViewerItems, TheDefaultStyleOfAnEmptyDocumentIsLookedUpInParagraphZero) {
   EXPECT_EQ(v.GetItemTextR(0), QByteArray("?")) << "paragraph 0 gives the 8-bit style 1";
 }
 
+// A negative style asks for the paragraph's default text style as the largest integer does: the text is kept
+// in a Unicode default and goes in the code page of an 8-bit one.
+TEST(ViewerItems, ANegativeStyleTakesTheParagraphsDefaultStyleAsTheLargestIntegerDoes) {
+  for (const int styleNo : {-1, int(rvsDefStyle)}) {
+    SCOPED_TRACE(styleNo);
+    TViewer v;
+    v.StyleSheet->TextStyles().GetItem(0)->Unicode = true;
+    TFontInfo* latin = v.StyleSheet->TextStyles().GetItem(1);
+    latin->Unicode = false;
+    latin->Charset = 0;  // code page 1252
+    v.StyleSheet->ParaStyles().Items(1)->DefStyleNo = 1;
+    v.AddTextNLW(QStringLiteral("中a"), styleNo, 0, 0, false);
+    v.AddTextNLW(QStringLiteral("中b"), styleNo, 1, 1, false);
+    v.AddTextNLW(QStringLiteral("中c"), styleNo, -1, 1, false);
+    ASSERT_EQ(v.ItemCount(), 3);
+    EXPECT_EQ(v.GetItemStyle(0), 0);
+    EXPECT_EQ(v.GetItemText(0), QStringLiteral("中a"));
+    for (const int itemNo : {1, 2}) {
+      EXPECT_EQ(v.GetItemStyle(itemNo), 1) << itemNo;
+      EXPECT_FALSE(v.GetItem(itemNo)->ItemOptions & rvioUnicode) << itemNo;
+    }
+    EXPECT_EQ(v.GetItemTextR(1), QByteArray("?b"));
+    EXPECT_EQ(v.GetItemTextR(2), QByteArray("?c")) << "continuing the paragraph of the last item";
+  }
+}
+
 TEST(ViewerItems, NothingUnderAPointAnswersFalseAndAnEmptyWord) {
   TViewer v;
   v.AddNL(QStringLiteral("hello world"), 0, 0);
