@@ -162,7 +162,10 @@ void TCustomRVFormattedData::DestroyItemObject(TCustomRVItemInfo* item, bool cle
 void TCustomRVFormattedData::ClearJumps(bool callEvent) {
   if (LastJumpDIMovedAboveFirst >= 0) {
     State &= ~rvstDrawHover;
-    if (callEvent) DoRVMouseMove(-1);
+    if (callEvent) {
+      auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
+      (root ? root : this)->DoRVMouseMove(-1);
+    }
   }
   LastJumpDIMovedAboveFirst = LastJumpDIMovedAboveLast = LastJumpDIDowned = -1;
 }

@@ -280,10 +280,13 @@ bool UpdateHover(TCustomRVFormattedData& d, int newNo, int oldNo, bool jumpsJust
     TCustomRVItemInfo* oldItem = d.GetItem((*d.DrawItems)[oldNo]->ItemNo);
     if (oldItem != newItem) oldItem->MouseLeave();
   }
+  // Link numbers count through the whole root, cells included, and the root's control reports them.
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(d.GetRootData());
+  if (!root) root = &d;
   if (isJump)
-    d.DoRVMouseMove(d.FFirstJumpNo + newItem->JumpID);
+    root->DoRVMouseMove(d.FFirstJumpNo + newItem->JumpID);
   else if (d.LastJumpDIMovedAboveFirst >= 0)
-    d.DoRVMouseMove(-1);
+    root->DoRVMouseMove(-1);
   d.InvalidateHighlightedJump();
   d.LastJumpDIMovedAboveFirst = isJump ? newNo : -1;
   d.ExpandHoveredJumpRange();

@@ -470,6 +470,24 @@ TEST_F(RVTableViewerMouse, AClickOnALinkInACellJumpsWithItsNumber) {
   EXPECT_EQ(Jumps.size(), 3u);
 }
 
+// Hovering a link in a cell is reported to the viewer as hovering a link of its own document is: its number
+// while the mouse is over it, -1 once the mouse has left it.
+TEST_F(RVTableViewerMouse, HoveringALinkInACellIsReportedWithItsNumberAndLeavingItWithMinusOne) {
+  std::vector<int> moves;
+  v.OnRVMouseMove = [&moves](TCustomDaruZade*, int id) { moves.push_back(id); };
+  Send(QEvent::MouseMove, InCell(1, 1, 2), Qt::NoButton, Qt::NoButton);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(moves.size(), 1u);
+  TCustomRVFormattedData* where = nullptr;
+  int itemNo = -1;
+  v.RVData->GetJumpPointLocation(moves[0], where, itemNo);
+  EXPECT_EQ(where, t->GetCell(1, 1));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&v, &leave);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(moves, (std::vector<int>{moves[0], -1}));
+}
+
 // With Tab navigation a clicked link takes the keyboard focus where it stands: the cell keeps it as its focused
 // item, the table keeps the cell as its focused cell, and the document the table as its focused item, the link
 // being the focused item at the top of that chain. Without Tab navigation a click focuses nothing.
