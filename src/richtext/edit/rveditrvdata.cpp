@@ -301,13 +301,20 @@ bool TRVEditRVData::Format_(bool onlyResized, bool forceFormat, bool noScroll, i
 }
 
 // Also after a partial layout: an edit that hid every item (a style applied) leaves the keys no line either.
+// The line added during an edit belongs to its undo group, so that undoing the edit takes it out again.
 void TRVEditRVData::AfterFormat(int startItemNo, int endItemNo, bool partial) {
   TDaruZadeRVData::AfterFormat(startItemNo, endItemNo, partial);
   TRVStyle* style = GetRVStyle();
   if (!style || !NotFormatted() || GetFirstShownItemNo() >= 0) return;
   for (int i = 0; i < style->TextStyles().Count(); ++i)
     if (!style->TextStyles().GetItem(i)->Options.Has(rvteoHidden)) {
-      AddNLR(TRVRawByteString(), i, 0);
+      if (partial && GetUndoList()) {
+        bool fullReformat = false;
+        Do_InsertItem(ItemCount(), TRVRawByteString(), CreateTextItem(int32_t{0}, 0, false, false, i), false,
+                      fullReformat);
+      } else {
+        AddNLR(TRVRawByteString(), i, 0);
+      }
       TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
       return;
     }

@@ -53,7 +53,8 @@ class RVConversion : public ::testing::Test {
 };
 
 // Hidden text takes no line: a document whose every item became hidden gets an empty paragraph in the first
-// style that shows, as a laid-out document always does, so that the keys still have a place to type.
+// style that shows, as a laid-out document always does, so that the keys still have a place to type; undone
+// with the edit.
 TEST_F(RVConversion, HidingEveryItemLeavesAnEmptyLineToTypeInto) {
   ed.Text(0)->Options = TRVTextOptions{rvteoHidden};
   ed.Text(2)->Options = TRVTextOptions{rvteoHidden};
@@ -64,6 +65,11 @@ TEST_F(RVConversion, HidingEveryItemLeavesAnEmptyLineToTypeInto) {
   ed.ApplyTextStyle(2);
   ASSERT_EQ(data.DrawItems->Count(), 1) << ed.Dump().toStdString();
   EXPECT_EQ(Items(), "abc:2 de:2 :1");
+  // The line is part of the edit: one undo takes both back, one redo puts both in again.
+  After = ed.SaveRVF();
+  ASSERT_EQ(data.UndoList->Count(), 1);
+  ExpectUndoRedo(ed, Before, After);
+  ASSERT_EQ(data.DrawItems->Count(), 1);
   // The keys type into the new line (in the current style, which the application made the hidden one).
   ed.setFocus();
   QTest::keyClicks(&ed, "xy");
