@@ -515,11 +515,20 @@ QString TRVMarkerItemInfo::AsText(int, TCustomRVData* rvData, const TRVRawByteSt
     }
   }
   if (!unicode) {
-    for (QChar& c : text) {
+    // A character that does not come back from the code page unchanged cannot be written in it.
+    QString held;
+    for (qsizetype i = 0; i < text.size();) {
+      const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+      const QStringView c = QStringView(text).mid(i, n);
       bool ok = true;
-      UnicodeToCodePage(codePage, QStringView(&c, 1), &ok);
-      if (!ok) c = u'*';
+      const QByteArray bytes = UnicodeToCodePage(codePage, c, &ok);
+      if (ok && CodePageToUnicode(codePage, bytes) == c)
+        held += c;
+      else
+        held += u'*';
+      i += n;
     }
+    text = held;
   }
   return text + u' ';
 }

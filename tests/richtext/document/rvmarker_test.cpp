@@ -355,6 +355,41 @@ TEST_F(MarkerTest, HeaderTails) {
 
 // Sizes relative to the width W of the marker text: the alignment splits W around the marker position, and
 // the part after it reaches at least to the text (FirstIndent + LeftIndent - MarkerIndent).
+// Plain text of markers: numbers and bullets with a space, Symbol arrows and bullets as plain characters,
+// pictures as "* ", and in ANSI output a character the code page cannot hold as "*".
+TEST_F(MarkerTest, PlainTextOfMarkers) {
+  struct Case {
+    const char* name;
+    TRVListType type;
+    QString font;
+    QString format;
+    bool unicode;
+    QString expected;
+  } cases[] = {
+      {"number", rvlstDecimal, {}, QStringLiteral("%0:s."), false, QStringLiteral("1. ")},
+      {"Symbol bullet and arrows", rvlstBullet, QStringLiteral("Symbol"),
+       QString(QChar(183)) + QChar(222) + QChar(171), true, QStringLiteral("*=><-> ")},
+      {"picture", rvlstPicture, {}, {}, true, QStringLiteral("* ")},
+      {"Unicode bullet", rvlstUnicodeBullet, {}, QString(QChar(0x25CF)), true, QString(QChar(0x25CF)) + u' '},
+      {"Unicode bullet in ANSI", rvlstUnicodeBullet, {}, QString(QChar(0x25CF)), false, QStringLiteral("* ")},
+      {"bullet outside the code page", rvlstBullet, {}, QString(QChar(0x2192)) + u'a', false,
+       QStringLiteral("*a ")},
+      {"bullet inside the code page", rvlstBullet, {}, QString(QChar(0xE9)), false, QString(QChar(0xE9)) + u' '},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.Clear();
+    TRVListLevel* level = Level(1, 0);
+    level->ListType = c.type;
+    level->Font().Name = c.font.isEmpty() ? QStringLiteral("Arial") : c.font;
+    level->FormatString = c.format;
+    level->FormatStringW = c.format;
+    TRVMarkerItemInfo* m = Add(0, 1);
+    list.RecalcCounters(0, style.get());
+    EXPECT_EQ(m->AsText(80, &d, {}, false, c.unicode, 1252), c.expected);
+  }
+}
+
 TEST_F(MarkerTest, SizesSplitByAlignmentAndReachTheText) {
   QImage image(10, 10, QImage::Format_RGB32);
   TCanvas canvas(&image);
