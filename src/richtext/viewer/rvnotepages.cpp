@@ -452,10 +452,14 @@ int TCustomPrintableRV::FormatEndnotes() {
       for (int p = std::max(pagesBefore, 1) + 1; p <= doc->Pages->Count(); ++p) EndnoteList->Pages.push_back({index, p});
     }
     position = count > 0 ? doc->EndAt : position;
-    room = full;
+    // Only an endnote that went on to a page of its own leaves the text's last page and its footnotes.
+    if (doc->Pages->Count() > 1) room = full;
     EndnoteList->Add(std::move(doc));
   }
-  RVPrint->EndAt = position;
+  // Endnotes that all stay on the text's last page end above its footnotes, which still take the page down
+  // to its bottom.
+  const bool onLastTextPage = EndnoteList->Pages.size() == 1;
+  RVPrint->EndAt = onLastTextPage && lastHasFootnotes ? full : position;
   return int(EndnoteList->Pages.size()) - 1;
 }
 

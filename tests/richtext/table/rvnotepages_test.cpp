@@ -207,6 +207,51 @@ TEST(NotePages, AnEndnoteWhoseKeptLinesDoNotFitStartsANewPage) {
   }
 }
 
+// A second endnote that starts on the text's last page has only the room above that page's footnotes, as
+// the first had.
+TEST(NotePages, EndnotesFollowingEachOtherOnTheLastPageStayAboveItsFootnotes) {
+  TNoteReport r;
+  r.Line("text");
+  r.Note<TRVFootnoteItemInfo>(2, "foot");
+  r.Note<TRVEndnoteItemInfo>(1, "endA");
+  r.Note<TRVEndnoteItemInfo>(3, "endB");
+  const int pages = r.Paginate(200, 100);
+  const TRVFootnoteRefList* notes = r.NotesOf(1);
+  ASSERT_TRUE(notes);
+  const int textBottom = notes->Items(0)->Top - r.Helper.DaruZade().NoteSeparatorHeight;
+  int drawn = 0;
+  for (int p = 1; p <= pages; ++p) {
+    r.Fake->TextCalls.clear();
+    r.DrawPage(p, 200, 100);
+    for (const auto& call : r.Fake->TextCalls) {
+      if (!call.Text.startsWith("end")) continue;
+      ++drawn;
+      if (p == 1) {
+        EXPECT_LE(call.Y + 13, textBottom) << qPrintable(call.Text) << " runs into the footnotes";
+      }
+    }
+  }
+  EXPECT_EQ(drawn, 4) << "every endnote line is drawn once";
+  EXPECT_EQ(pages, 2) << "the second endnote goes to a page of its own";
+}
+
+// The last page's height is where its content ends: its footnotes stay at the bottom whether or not
+// endnotes follow the text.
+TEST(NotePages, TheLastPageHeightReachesItsFootnotesBelowTheEndnotes) {
+  for (const bool endnote : {false, true}) {
+    SCOPED_TRACE(endnote ? "with an endnote" : "without endnotes");
+    TNoteReport r;
+    r.Line("text");
+    r.Note<TRVFootnoteItemInfo>(2, "foot");
+    if (endnote) r.Note<TRVEndnoteItemInfo>(1, "end");
+    ASSERT_EQ(r.Paginate(200, 100), 1);
+    const TRVFootnoteRefList* notes = r.NotesOf(1);
+    ASSERT_TRUE(notes);
+    const TRVFootnotePtblRVData* last = notes->Items(notes->Count() - 1);
+    EXPECT_EQ(r.Helper.GetLastPageHeight(), last->Top + last->DocumentHeight);
+  }
+}
+
 TEST(NotePages, TheSeparatorIsAGreyLineAThirdOfTheTextWidth) {
   TNoteReport r;
   r.Line("text");
