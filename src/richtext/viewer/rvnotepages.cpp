@@ -294,6 +294,14 @@ TRVFontInfoCache* TRVEndnotePtblRVData::GetFontInfoCache(TCanvas* canvas, TCanva
   return Main().GetFontInfoCache(canvas, formatCanvas, rvData);
 }
 
+void TRVEndnotePtblRVData::DoOnDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) {
+  Main().DoOnDrawHyperlink(rvData, itemNo, r);
+}
+
+void TRVEndnotePtblRVData::DoOnDrawCheckpoint(TCustomRVData* rvData, int itemNo, int x, int y) {
+  Main().DoOnDrawCheckpoint(rvData, itemNo, x, y);
+}
+
 void TRVEndnoteList::DrawPage(int realPageNo, int pageNo, TCanvas& canvas, bool preview, bool correction) {
   if (pageNo < 0 || pageNo >= int(Pages.size())) return;
   const TRVEndnotePage record = Pages[size_t(pageNo)];

@@ -150,6 +150,9 @@ class TRVEndnotePtblRVData : public TCustomMultiPagePtblRVData {
   void SetEndAt(int value) override { EndAt = value; }
   void AddStartAtToEndAt(int pageNo) override { EndAt += pageNo == 1 ? StartAt : NextStartAt; }
   TRVFontInfoCache* GetFontInfoCache(TCanvas* canvas, TCanvas* formatCanvas, TCustomRVFormattedData* rvData) override;
+  // Links and checkpoints drawn in the endnote reach the callbacks of the main text's.
+  void DoOnDrawHyperlink(TCustomRVData* rvData, int itemNo, const QRect& r) override;
+  void DoOnDrawCheckpoint(TCustomRVData* rvData, int itemNo, int x, int y) override;
 };
 
 // A page after the main text: the endnote that starts it and its page within that endnote (-1: none).

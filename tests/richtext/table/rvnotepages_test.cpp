@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <map>
 
 #include "richtext/base/rvcanvas.h"
@@ -250,6 +251,36 @@ TEST(NotePages, TheLastPageHeightReachesItsFootnotesBelowTheEndnotes) {
     const TRVFootnotePtblRVData* last = notes->Items(notes->Count() - 1);
     EXPECT_EQ(r.Helper.GetLastPageHeight(), last->Top + last->DocumentHeight);
   }
+}
+
+// Hyperlinks and checkpoints drawn in a footnote or an endnote reach the report's callbacks like the main
+// text's.
+TEST(NotePages, HyperlinksAndCheckpointsInNotesReachTheReportCallbacks) {
+  TNoteReport r;
+  r.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+  r.Line("text");
+  TRVFootnoteItemInfo* f = r.Note<TRVFootnoteItemInfo>(0);
+  f->Document()->AddNL(QStringLiteral("flink"), 1, 0);
+  f->Document()->SetCheckpointInfo(0, int32_t{0}, QStringLiteral("f"), false);
+  TRVEndnoteItemInfo* e = r.Note<TRVEndnoteItemInfo>(0);
+  e->Document()->AddNL(QStringLiteral("elink"), 1, 0);
+  e->Document()->SetCheckpointInfo(0, int32_t{0}, QStringLiteral("e"), false);
+  ASSERT_EQ(r.Paginate(200, 100), 1);
+  std::vector<TCustomRVData*> links, checkpoints;
+  r.Helper.OnDrawHyperlink = [&](TRVReportHelper*, TCustomRVData* rvData, int, const QRect&) {
+    links.push_back(rvData);
+  };
+  r.Helper.OnDrawCheckpoint = [&](TRVReportHelper*, TCustomRVData* rvData, int, int, int) {
+    checkpoints.push_back(rvData);
+  };
+  r.DrawPage(1, 200, 100);
+  const std::vector<TCustomRVData*> both{f->Document(), e->Document()};
+  std::sort(links.begin(), links.end());
+  std::sort(checkpoints.begin(), checkpoints.end());
+  std::vector<TCustomRVData*> expected = both;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(links, expected);
+  EXPECT_EQ(checkpoints, expected);
 }
 
 TEST(NotePages, TheSeparatorIsAGreyLineAThirdOfTheTextWidth) {
