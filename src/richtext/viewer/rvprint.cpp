@@ -127,6 +127,8 @@ TCustomPrintableRV::TCustomPrintableRV(QWidget* parent) : TCustomDaruZade(parent
 }
 
 void TCustomPrintableRV::InitFormatPages() {
+  // The notes of the last pagination show its layout; a document without a canvas now gets none.
+  ClearNotes();
   RVData->State |= rvstSkipFormatting;
   SetVScrollVisible(false);
   SetHScrollVisible(false);

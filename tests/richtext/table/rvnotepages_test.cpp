@@ -283,6 +283,26 @@ TEST(NotePages, HyperlinksAndCheckpointsInNotesReachTheReportCallbacks) {
   EXPECT_EQ(checkpoints, expected);
 }
 
+// A new pagination of the print component starts without the note documents of the last one, also when it
+// has no canvas to lay them out again.
+TEST(NotePages, PaginatingAgainWithoutACanvasForgetsTheNotes) {
+  TNoteReport r;
+  r.Line("text");
+  r.Note<TRVFootnoteItemInfo>(1);
+  r.Note<TRVEndnoteItemInfo>(20, "end");
+  TReportDaruZade& rv = r.Helper.DaruZade();
+  rv.SetClientSize(200, 100);
+  rv.MainData().PrinterCanvas = r.Canvas.get();
+  rv.InitFormatPages();
+  const int textPages = rv.FormatPages();
+  ASSERT_GT(r.Helper.PagesCount(), textPages) << "endnote pages after the text's";
+  rv.FinalizeFormatPages();
+  rv.InitFormatPages();
+  EXPECT_FALSE(rv.EndnoteList);
+  EXPECT_FALSE(rv.FootnoteList);
+  EXPECT_EQ(r.Helper.PagesCount(), rv.MainData().Pages->Count()) << "no endnote pages left over";
+}
+
 TEST(NotePages, TheSeparatorIsAGreyLineAThirdOfTheTextWidth) {
   TNoteReport r;
   r.Line("text");
