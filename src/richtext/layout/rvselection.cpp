@@ -348,6 +348,8 @@ void TCustomRVFormattedData::SelectWordAt(int x, int y) {
       while (start > 1 && !rvData->IsItemTextDelimiter(text, start - 1, codePage, options)) --start;
     rvData->SetSelectionBounds(itemNo, start, itemNo, start + ItemTextLength(word, options));
   }
+  // A word in a table cell is the viewer's selection, as after a double click there.
+  rvData->ChooseMe();
   Invalidate();
 }
 

@@ -541,6 +541,26 @@ TEST_F(RVTableViewerMouse, TheSelectionRectangleOfAChosenCellIsWhereTheCellShows
   EXPECT_EQ(v.GetSelectionRect(), shown.translated(v.viewport()->mapToGlobal(QPoint(0, 0))));
 }
 
+// A word selected through the API in a cell is the viewer's selection, as one selected by a double click
+// there: the cell is chosen, and a word selected elsewhere afterwards takes its place.
+TEST_F(RVTableViewerMouse, AWordSelectedInACellIsTheViewersSelection) {
+  int selects = 0;
+  v.OnSelect = [&](TCustomDaruZade*) { ++selects; };
+  const QPoint inCell = InCell(1, 0, 2);
+  v.SelectWordAt(inCell.x(), inCell.y());
+  EXPECT_EQ(SelectionOf(*t->GetCell(1, 0)), (Sel{0, 1, 0, 6}));
+  EXPECT_EQ(v.RVData->GetChosenRVData(), t->GetCell(1, 0));
+  EXPECT_TRUE(v.SelectionExists());
+  EXPECT_EQ(v.GetSelTextW(), "plain");
+  EXPECT_GT(selects, 0);
+  // The word at the top of the document: the cell gives the selection back.
+  v.SelectWordAt(8 * 1 + 1 + v.LeftMargin, 6 + v.TopMargin);
+  EXPECT_EQ(v.RVData->GetChosenRVData(), nullptr);
+  EXPECT_EQ(v.GetSelTextW(), "top");
+  EXPECT_FALSE(t->GetCell(1, 0)->SelectionExists(false, true));
+  v.OnSelect = nullptr;
+}
+
 TEST_F(RVTableViewerMouse, ARightClickOutsideTheSelectionDropsItWhenTheViewerSaysSo) {
   TRVTableCellData* selected = t->GetCell(0, 1);
   const Sel bcd{0, 2, 0, 5};
