@@ -220,6 +220,8 @@ void TCustomDaruZadeEdit::SelectCurrentWord() {
 
 void TCustomDaruZadeEdit::SplitAtCaret() {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->SplitAtCaret();
+  // A split changes the document (undoably) like any edit, so read-only and the owner's veto apply.
+  if (!BeforeChange(false)) return;
   EditData().SplitAtCaret();
   EditData().Change();
   viewport()->update();

@@ -282,6 +282,35 @@ TEST_F(RVInsertText, SplitAtCaretCutsOnlyInsideAnItem) {
   ExpectUndoRedoOfInsertion();
 }
 
+// The control's split goes through the editor's change gate, as its other edits do: a read-only editor, or an
+// owner that refuses the change, keeps the item whole, unmodified and with nothing to undo.
+TEST_F(RVInsertText, SplitAtCaretOfTheControlIsRefusedWhereChangesAre) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "refused by the owner");
+    TEditor e;
+    e.StyleSheet->UseSound = true;
+    e.Data().AddNL("abcd", 0, 0);
+    e.Format();
+    e.Caret(0, 3);
+    e.Data().ChangeCaret(false, false, false, false);
+    if (readOnly)
+      e.SetReadOnly(true);
+    else
+      e.OnChanging = [](TCustomDaruZadeEdit*, bool& allow) { allow = false; };
+    int changes = 0;
+    e.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+    const QByteArray before = e.SaveRVF();
+    const int beeps = Beeps;
+    e.SplitAtCaret();
+    EXPECT_EQ(e.SaveRVF(), before);
+    EXPECT_EQ(e.ItemCount(), 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(e.Modified);
+    EXPECT_TRUE(e.Data().UndoList->Empty());
+    EXPECT_EQ(Beeps, beeps + 1);
+  }
+}
+
 TEST_F(RVInsertText, APageBreakSplitsAParagraphOrMarksItsStart) {
   data.AddNL("first", 0, 0);
   data.AddNL("second", 0, 0);
