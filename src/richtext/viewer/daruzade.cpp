@@ -162,6 +162,16 @@ void TCustomDaruZade::ClearAll() {
   Clear();
 }
 
+void TCustomDaruZade::SelectAll() {
+  RVData->SelectAll();
+  viewport()->update();
+}
+
+void TCustomDaruZade::Deselect() {
+  RVData->Deselect(nullptr, true);
+  viewport()->update();
+}
+
 void TCustomDaruZade::ConvertDocToDifferentUnits(TRVStyleUnits newUnits) {
   if (!FStyle || FStyle->Units == newUnits) return;
   // The items convert from the sheet's old units, so the sheet changes last; a header or footer on the same

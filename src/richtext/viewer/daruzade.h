@@ -125,6 +125,9 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void Clear();
   // Clear of the extra documents, then of this one.
   void ClearAll();
+  // The selection of the whole document, and none; both tell the select callback and repaint.
+  void SelectAll();
+  void Deselect();
   // Converts every length of the document and of the style sheet; nothing without a style sheet or when
   // the sheet already counts in newUnits.
   void ConvertDocToDifferentUnits(TRVStyleUnits newUnits);

@@ -98,6 +98,23 @@ TEST(Viewer, DirectionChangeReformatsUnlessFormattingIsSkipped) {
   EXPECT_EQ(v.RVData->DrawItems->Count(), 1);
 }
 
+TEST(Viewer, SelectAllAndDeselectTellTheSelectCallback) {
+  TViewer v;
+  v.RVData->AddNL("one", 0, 0);
+  v.RVData->AddNL("two", 0, 0);
+  v.Format();
+  int selects = 0;
+  v.OnSelect = [&](TCustomDaruZade*) { ++selects; };
+  v.SelectAll();
+  EXPECT_TRUE(v.SelectionExists());
+  EXPECT_EQ(v.GetSelText(), QStringLiteral("one\r\ntwo"));
+  EXPECT_EQ(selects, 1);
+  v.Deselect();
+  EXPECT_FALSE(v.SelectionExists());
+  EXPECT_EQ(selects, 2);
+  v.OnSelect = nullptr;
+}
+
 TEST(Viewer, PaintsItsBackgroundAndWithoutAStyleSheetSaysSo) {
   TViewer styled;
   styled.StyleSheet->Color = 0x00336699;  // BGR
