@@ -131,6 +131,8 @@ void TRVSmartPopupProperties::SetHint(const QString& value) {
 TRVSmartPopupButton::TRVSmartPopupButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the painting covers the whole button
   setFocusPolicy(Qt::NoFocus);
+  // Moves without a button come here too rather than to the document below.
+  setMouseTracking(true);
   resize(20, 20);
 }
 
@@ -170,8 +172,24 @@ void TRVSmartPopupButton::enterEvent(QEnterEvent*) { MouseEnter(); }
 
 void TRVSmartPopupButton::leaveEvent(QEvent*) { MouseLeave(); }
 
+void TRVSmartPopupButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) FClicked = true;
+  event->accept();
+}
+
+// The second press of a double click clicks no more.
+void TRVSmartPopupButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  FClicked = false;
+  event->accept();
+}
+
+void TRVSmartPopupButton::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
 void TRVSmartPopupButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Click();
+  event->accept();
+  if (event->button() != Qt::LeftButton || !FClicked) return;
+  FClicked = false;
+  if (rect().contains(event->position().toPoint())) Click();
 }
 
 void TRVSmartPopupButton::Click() {

@@ -120,12 +120,17 @@ class TRVSmartPopupButton : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // The mouse over the button is the button's alone: none of it falls through to the document under it.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   friend class TRVSmartPopupProperties;
   bool FHot = false;
   bool FAlwaysHot = false;
+  bool FClicked = false;  // the left button went down on the button and no double click followed
   TRVSmartPopupProperties* FSmartPopupProperties = nullptr;
 };
 

@@ -4,7 +4,9 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <tuple>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/viewer/rvpopup.h"
@@ -327,6 +329,59 @@ TEST(SmartPopup, AnEditIsHidingTheButton) {
   ASSERT_TRUE(ed.SmartPopupVisible());
   QTest::keyClick(&ed, 'x');
   EXPECT_FALSE(ed.SmartPopupVisible());
+}
+
+
+// The button is a control of its own over the document: a click on it is not also a click on the text below,
+// which would move the caret there and leave the editor selecting with no release to come.
+TEST(SmartPopup, TheMouseOverTheButtonStaysOnTheButton) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> gesture;
+    int clicks;
+  };
+  const QPoint at(5, 5);
+  const Case cases[] = {
+      {"click", [&](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, at); }, 1},
+      // As a window delivers it: a click, then a press followed by the double-click event, then the release.
+      {"double click",
+       [&](QWidget* b) {
+         QTest::mouseClick(b, Qt::LeftButton, {}, at);
+         QTest::mousePress(b, Qt::LeftButton, {}, at);
+         QTest::mouseDClick(b, Qt::LeftButton, {}, at);
+         QTest::mouseRelease(b, Qt::LeftButton, {}, at);
+       },
+       1},
+      {"right click", [&](QWidget* b) { QTest::mouseClick(b, Qt::RightButton, {}, at); }, 0},
+      {"move", [&](QWidget* b) { QTest::mouseMove(b, at); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    ed.Data().AddNL("popup words here", 0, 0);
+    ed.Data().AddNL("second line of text", 0, 0);
+    ed.Format();
+    ed.Caret(0, 3);
+    ed.ShowSmartPopup();
+    TRVSmartPopupButton* button = ShownButton(ed);
+    ASSERT_NE(button, nullptr);
+    const QPoint under = button->mapTo(ed.viewport(), at);
+    TCustomRVFormattedData* data = nullptr;
+    int itemNo = -1, offs = 0;
+    ASSERT_TRUE(ed.GetItemAt(under.x(), under.y(), data, itemNo, offs, true)) << "text lies under the button";
+    int documentEvents = 0, clicks = 0;
+    ed.OnMouseDown = ed.OnMouseUp = [&](auto...) { ++documentEvents; };
+    ed.OnMouseMove = [&](auto...) { ++documentEvents; };
+    ed.OnSmartPopupClick = [&](auto...) { ++clicks; };
+    QApplication::processEvents();
+    c.gesture(button);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(documentEvents, 0);
+    int startNo = 0, startOffs = 0, endNo = 0, endOffs = 0;
+    ed.Data().GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    EXPECT_EQ(std::tuple(startNo, startOffs, endNo, endOffs), std::tuple(0, 3, 0, 3)) << "the caret stays";
+  }
 }
 
 }  // namespace
