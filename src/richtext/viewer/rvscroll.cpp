@@ -26,6 +26,9 @@ void SetControlTag(QWidget& control, int top) { control.setProperty(kTagProperty
 TRVScroller::TRVScroller(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::NoFrame);
+  // Right to left only moves the vertical bar to the left: the view keeps the document's left edge at
+  // position 0, so a mirrored horizontal bar would run against it.
+  horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
   FSmallStep = GetDefSmallStep();
   ResetScrollPos();
   AdjustScrollBars();

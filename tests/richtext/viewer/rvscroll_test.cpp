@@ -8,6 +8,8 @@
 #include <QWheelEvent>
 #include <functional>
 
+#include "testsupport.h"
+
 using namespace tavrino::rv;
 
 namespace {
@@ -172,6 +174,32 @@ TEST(Scroller, RightToLeftPutsTheVerticalBarOnTheLeft) {
   s.SetBiDiMode(rvbdLeftToRight);
   QApplication::processEvents();
   EXPECT_GT(barX(), viewportX());
+}
+
+
+// Only the vertical bar changes sides: the horizontal bar still runs from the document's left edge at its left
+// end to its right edge, as the view does, in both directions.
+TEST(Scroller, RightToLeftKeepsTheHorizontalBarRunningLeftToRight) {
+  for (const TRVBiDiMode mode : {rvbdLeftToRight, rvbdRightToLeft}) {
+    SCOPED_TRACE(int(mode));
+    TTestScroller s;
+    s.UpdateScrollBars(1000, 200, true, true);
+    s.SetBiDiMode(mode);
+    QApplication::processEvents();
+    QScrollBar* bar = s.horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int y = bar->height() / 2;
+    s.SetHPos(0);
+    ASSERT_TRUE(bar->grab().save(tavrino::test::OutputPath(QStringLiteral("scroller_hbar_%1.png").arg(mode))));
+    // At the start the thumb sits at the left end, beside the arrow: a press there pages nothing.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->height() + 3, y));
+    EXPECT_EQ(s.HScrollPos(), 0);
+    s.SetHPos(100);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, y));
+    EXPECT_EQ(s.HScrollPos(), 100 - s.VSmallStep()) << "the left arrow scrolls to the left";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, y));
+    EXPECT_EQ(s.HScrollPos(), 100) << "the right arrow scrolls to the right";
+  }
 }
 
 }  // namespace
