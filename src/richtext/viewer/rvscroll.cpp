@@ -249,11 +249,15 @@ bool TRVScroller::DoMouseWheel(bool down) {
 void TRVScroller::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   if (delta == 0) return QAbstractScrollArea::wheelEvent(event);
-  // One request per notch, as the system sends them.
-  const int notches = std::max(std::abs(delta) / 120, 1);
-  bool scrolled = false;
-  for (int i = 0; i < notches; ++i) scrolled = DoMouseWheel(delta < 0) || scrolled;
-  event->setAccepted(scrolled);
+  // A control that does not scroll by the wheel leaves it to its parent, parts of notches included.
+  if (WheelStep == 0 || WheelScrollLines() == 0) return event->ignore();
+  // One request per whole notch, as the system sends them: the parts that finer wheels and touchpads send
+  // add up until they make one.
+  FWheelDelta += delta;
+  const int notches = FWheelDelta / 120;
+  FWheelDelta -= notches * 120;
+  for (int i = 0; i < std::abs(notches); ++i) DoMouseWheel(notches < 0);
+  event->accept();
 }
 
 void TRVScroller::keyPressEvent(QKeyEvent* event) {

@@ -134,6 +134,7 @@ class TRVScroller : public QAbstractScrollArea {
   bool FUpdatingScrollBars = false;
   bool FSettingBars = false;  // bar changes made here are not scroll requests
   int FSmallStep = 1;
+  int FWheelDelta = 0;  // wheel turned short of a whole notch (120), signed
   int FVScrollMax = 0, FVScrollPage = 0, FHScrollMax = 0, FHScrollPage = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
+#include <vector>
 
 #include "testsupport.h"
 
@@ -176,6 +177,29 @@ TEST(Scroller, RightToLeftPutsTheVerticalBarOnTheLeft) {
   EXPECT_GT(barX(), viewportX());
 }
 
+
+// Touchpads and free-spinning wheels send parts of a notch; they scroll once they add up to whole notches.
+TEST(Scroller, WheelPartsAddUpToNotches) {
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    int expected;
+  } cases[] = {
+      {"eight eighths: one notch", {-15, -15, -15, -15, -15, -15, -15, -15}, 42},
+      {"a notch and a half, then a half", {-180, -60}, 44},
+      {"half a notch: nothing yet", {-60}, 40},
+      {"half down, half up", {-60, 60}, 40},
+      {"up in parts", {90, 30}, 38},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestScroller s;
+    s.UpdateScrollBars(100, 200, true, true);
+    s.SetVPos(40, false);
+    for (const int delta : c.deltas) Wheel(s, delta);
+    EXPECT_EQ(s.VScrollPos(), c.expected);
+  }
+}
 
 // Only the vertical bar changes sides: the horizontal bar still runs from the document's left edge at its left
 // end to its right edge, as the view does, in both directions.
