@@ -154,6 +154,8 @@ bool TRVEditRVData::NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool
     Do_MoveCP(caretItem, at);
   LaterSetBackLiveSpellingTo(at, 0, true);
   const int firstDI = CharEnds.front().DrawItemNo, lastDI = CharEnds.back().DrawItemNo;
+  // The new paragraph's style may be indented past the document.
+  fr = fr || CalculateMinItemWidthPlusEx(at) > DocumentWidth;
   if (fr)
     Reformat_(true, firstDI, lastDI, itemsAdded);
   else

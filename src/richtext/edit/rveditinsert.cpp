@@ -344,7 +344,6 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRV
     info->ParaNo = FCurParaStyleNo;
   const bool text = info->StyleNo >= 0;
   const bool sequence = dynamic_cast<const TRVSeqItemInfo*>(info.get()) != nullptr;
-  const int minWidth = info->GetMinWidth(nullptr, nullptr, this);
   int firstDI = -1, lastDI = -1;
   if (!CharEnds.empty()) {
     firstDI = CharEnds.front().DrawItemNo;
@@ -358,7 +357,9 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRV
     return false;
   }
   if (itemNo < 0) return true;
-  if (firstDI >= 0 && ((!fullReformat && minWidth <= DocumentWidth) ||
+  // The item's width counts with its paragraph's indents and, in a paragraph that does not wrap, with its whole
+  // line: a small item can still push its paragraph past the document.
+  if (firstDI >= 0 && ((!fullReformat && CalculateMinItemWidthPlusEx(itemNo) <= DocumentWidth) ||
                        CalculateMinDocWidthPlus(0, nullptr, nullptr) == DocumentWidth)) {
     FormatParas(firstDI, lastDI, itemsAdded);
     if (sequence) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo);

@@ -162,6 +162,17 @@ inline void ExpectUndoRedo(TEditor& ed, const QByteArray& before, const QByteArr
   EXPECT_EQ(ed.SaveRVF(), after) << ed.Dump().toStdString();
 }
 
+// Where every draw item of the document stands and how wide the document is: what an edit's own reformat must
+// leave as a whole new layout would.
+inline std::string LaidOut(TCustomRVFormattedData& d) {
+  QString s = QStringLiteral("width %1:").arg(d.DocumentWidth);
+  for (int i = 0; d.DrawItems && i < d.DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* dli = (*d.DrawItems)[i];
+    s += QStringLiteral(" %1@%2,%3,%4,%5").arg(dli->ItemNo).arg(dli->Left).arg(dli->Top).arg(dli->Width).arg(dli->Height);
+  }
+  return s.toStdString();
+}
+
 // Qt's drag events over a window: enter and move to the point, then drop there; the effect taken.
 inline Qt::DropAction SendDragAndDrop(QWidget* window, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys,
                                       Qt::DropActions allowed) {

@@ -138,6 +138,36 @@ TEST_F(RVEnter, RefusedWhereTheParagraphForbidsIt) {
   EXPECT_EQ(data.GetItem(1)->ParaNo, 0) << "a read-only paragraph is followed by style 0";
 }
 
+// The new paragraph's style may be indented past the document's width: the document grows with it, at the end
+// (the next style) and at the start (style 0 after a read-only paragraph's start).
+TEST_F(RVEnter, ANewParagraphIndentedPastTheDocumentWidensIt) {
+  ed.Para(1)->NextParaNo = 2;
+  ed.Para(2)->LeftIndent = 400;
+  ed.Para(0)->LeftIndent = 400;
+  data.AddNL("abc", 0, 1);
+  struct TRow {
+    const char* name;
+    int offs;
+    std::function<void()> prepare;
+  } rows[] = {
+      {"at the end, in the next style", 4, [] {}},
+      {"at the start, in style 0", 1, [this] { ed.Para(1)->Options.Include(rvpaoReadOnly); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.prepare();
+    Press(0, row.offs);
+    ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
+    const std::string edited = LaidOut(data);
+    EXPECT_GT(data.DocumentWidth, 400);
+    ed.Format();
+    EXPECT_EQ(edited, LaidOut(data));
+    ExpectUndoRedoOfPress();
+    ed.Undo();
+    data.RedoList->Clear();
+  }
+}
+
 TEST_F(RVEnter, TheEditorOptionsCanRefuseEnterOrShiftEnter) {
   data.AddNL("abc", 0, 0);
   ed.EditorOptions |= rvoDoNotWantShiftReturns;

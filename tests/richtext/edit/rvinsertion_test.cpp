@@ -135,5 +135,34 @@ TEST_F(RVInsertion, AtTheStartOfAParagraphTheItemTakesOverTheParagraphStart) {
   ExpectUndoRedo(ed, before, ed.SaveRVF());
 }
 
+// A small item can still make its paragraph wider than the document: by the paragraph's indent, or by the
+// line of a paragraph that does not wrap. The document then grows as a whole new layout would make it.
+TEST(RVInsertionWidth, AnItemThatWidensItsParagraphPastTheDocumentWidensTheDocument) {
+  struct TCase {
+    const char* name;
+    std::function<void(TParaInfo&)> para;
+    const char* text;
+    int pictureWidth;
+  } cases[] = {
+      {"an indented paragraph", [](TParaInfo& p) { p.LeftIndent = 100; }, "abc def", 250},
+      {"a paragraph that does not wrap", [](TParaInfo& p) { p.Options.Include(rvpaoNoWrap); },
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 30},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    c.para(*ed.Para(1));
+    ed.Data().AddNL(c.text, 0, 1);
+    ed.Format();
+    const int width = ed.Data().DocumentWidth;
+    ed.Caret(0, 4);
+    ASSERT_TRUE(ed.InsertPicture("p", Picture(c.pictureWidth, 16), rvvaBaseline));
+    const std::string edited = LaidOut(ed.Data());
+    EXPECT_GT(ed.Data().DocumentWidth, width);
+    ed.Format();
+    EXPECT_EQ(edited, LaidOut(ed.Data()));
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
