@@ -182,7 +182,8 @@ bool TRVEditRVData::BreakBeforeItem(int itemNo, int drawItemNo, bool shift, bool
     Do_BR(itemNo, true, f);
     fr = fr || f;
   } else if (InsertMarkerCopy(itemNo - 1, itemNo, true, true, f)) {
-    fr = fr || f;
+    // The item now follows a marker of its own, which may take its line past the document.
+    fr = fr || f || CalculateMinItemWidthPlusEx(itemNo) > DocumentWidth;
     copiedMarker = itemNo;
     itemsAdded = 1;
     ++itemNo;
@@ -231,7 +232,8 @@ bool TRVEditRVData::SplitTextAtCaret(int itemNo, int offs, bool shift, bool wide
     itemsAdded = 2;
   }
   Do_InsertItem(at, tail, std::move(copy), false, f);
-  fr = fr || f;
+  // The tail starts a line of its own, after a copied marker or at the paragraph's first indent.
+  fr = fr || f || CalculateMinItemWidthPlusEx(copiedMarker >= 0 ? copiedMarker : at) > DocumentWidth;
   CallItemTextEditEvent(oldText, at);
   LaterSetBackLiveSpellingTo(itemNo, 0, true);
   Reformat_(fr, firstDI, lastDI, itemsAdded);

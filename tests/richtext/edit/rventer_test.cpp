@@ -168,6 +168,23 @@ TEST_F(RVEnter, ANewParagraphIndentedPastTheDocumentWidensIt) {
   }
 }
 
+// Broken before a wide picture, a list item gives the picture a marker of its own: the document grows by it.
+TEST_F(RVEnter, AMarkerCopiedBeforeAWideItemWidensTheDocument) {
+  AddNumberedList(*ed.StyleSheet);
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL("a ", 0, -1);
+  data.AddPictureEx("p", Picture(264, 16), -1, rvvaBaseline);
+  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data.AddNL("c", 0, -1);
+  Press(1, 3);
+  ASSERT_EQ(data.ItemCount(), 6) << ed.Dump().toStdString();
+  ASSERT_NE(dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(2)), nullptr);
+  const std::string edited = LaidOut(data);
+  ed.Format();
+  EXPECT_EQ(edited, LaidOut(data));
+  ExpectUndoRedoOfPress();
+}
+
 TEST_F(RVEnter, TheEditorOptionsCanRefuseEnterOrShiftEnter) {
   data.AddNL("abc", 0, 0);
   ed.EditorOptions |= rvoDoNotWantShiftReturns;
