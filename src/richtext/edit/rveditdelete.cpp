@@ -432,9 +432,10 @@ void TRVEditRVData::DeleteEmptyItemForward(int e, bool caretAfter) {
     targetOffs = GetOffsAfterItem(first - 1);
   }
   LaterSetBackLiveSpellingTo(std::max(first - 1, 0), 0, true);
-  Reformat_(fr, firstDI, lastDI, added);
+  // Only a layout of the whole document shows the later numbers.
+  const bool whole = Reformat_(fr, firstDI, lastDI, added);
   if (targetItem >= 0) CaretToItemPos(targetItem, targetOffs, !caretAfter);
-  if (afterMarker && !fr) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
+  if (afterMarker && !whole) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   DoAfterFormatAndCaretPositioning(true);
 }
 
@@ -497,9 +498,9 @@ void TRVEditRVData::JoinNextParagraph(int j) {
       --added;
     }
   }
-  Reformat_(fr, firstDI, lastDI, added);
+  const bool whole = Reformat_(fr, firstDI, lastDI, added);
   CaretToItemPos(targetItem, targetOffs, true);
-  if (marker && !fr) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
+  if (marker && !whole) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   DoAfterFormatAndCaretPositioning(true);
 }
 
@@ -544,14 +545,13 @@ void TRVEditRVData::DeleteItemBeforeCaret(int x) {
       targetOffs = GetOffsBeforeItem(x);
     }
   }
-  const bool full = fr || width >= DocumentWidth;
-  Reformat_(full, firstDI, lastDI, added);
+  const bool whole = Reformat_(fr || width >= DocumentWidth, firstDI, lastDI, added);
   if (targetItem < 0) {
     targetItem = 0;
     targetOffs = GetOffsBeforeItem(0);
   }
   CaretToItemPos(targetItem, targetOffs, false);
-  if (!full) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
+  if (!whole) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   DoAfterFormatAndCaretPositioning(true);
 }
 

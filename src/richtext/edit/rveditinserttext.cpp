@@ -187,15 +187,16 @@ void TRVTextInserter::Finish() {
     D.CallItemTextEditEvent(SplitText, First - 1);
   }
   FullReformat = FullReformat || D.CalculateMinItemsWidthPlusEx(First, Last) > D.DocumentWidth;
+  bool WholeLaidOut = true;
   if (ParaFirstDI < 0) {
     D.TCustomRVFormattedData::Format_(false, true, false, 0, D.GetFormatCanvas(), false, false, false, false, false);
     D.Invalidate();
   } else {
-    D.Reformat_(FullReformat, ParaFirstDI, ParaLastDI, ItemsAdded);
+    WholeLaidOut = D.Reformat_(FullReformat, ParaFirstDI, ParaLastDI, ItemsAdded);
   }
   D.SetCaretToItem(CaretBefore ? First : Last, caretOffs);
   D.ChangeCaret(false, true, false, true);
-  if (!FullReformat && D.GetItem(D.GetFirstParaItem(First))->StyleNo == rvsListMarker)
+  if (!WholeLaidOut && D.GetItem(D.GetFirstParaItem(First))->StyleNo == rvsListMarker)
     D.UpdateRangeAfterMarkersOrSeq(First, Last);
   D.LaterSetBackLiveSpellingTo(First, joinPos + 1, true);
   D.DoAfterFormatAndCaretPositioning(true);

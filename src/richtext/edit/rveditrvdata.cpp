@@ -369,13 +369,14 @@ void TRVEditRVData::ReformatEx(bool fullFormat, bool forceFormat, bool noScroll,
   DoAfterFormatAndCaretPositioning(true);
 }
 
-void TRVEditRVData::Reformat_(bool fullFormat, int startDrawItem, int endDrawItem, int itemsAdded) {
+bool TRVEditRVData::Reformat_(bool fullFormat, int startDrawItem, int endDrawItem, int itemsAdded) {
   if (fullFormat && CalculateMinDocWidthPlus(0, nullptr, nullptr) != DocumentWidth) {
     TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
-  } else {
-    FormatParas(startDrawItem, endDrawItem, itemsAdded);
+    return true;
   }
+  FormatParas(startDrawItem, endDrawItem, itemsAdded);
+  return false;
 }
 
 void TRVEditRVData::DoAfterFormatAndCaretPositioning(bool updateControl) {

@@ -142,7 +142,9 @@ class TRVEditRVData : public TDaruZadeRVData {
   void Reformat(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView);
   void ReformatEx(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView, int selStartNo,
                   int selStartOffs, int selEndNo, int selEndOffs);
-  void Reformat_(bool fullFormat, int startDrawItem, int endDrawItem, int itemsAdded);
+  // True when the whole document was laid out: a full layout is asked for, but the paragraphs alone are laid
+  // out again when the document's width stays.
+  bool Reformat_(bool fullFormat, int startDrawItem, int endDrawItem, int itemsAdded);
   void DoAfterFormatAndCaretPositioning(bool updateControl);
   void Change() { ChangeEx(true); }
   void ChangeEx(bool clearRedo);

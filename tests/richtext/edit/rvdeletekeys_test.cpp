@@ -362,5 +362,46 @@ TEST_F(RVDeleteKeys, EveryOtherCaseChangesTheItemsAsExpectedAndUndoesByteForByte
   EXPECT_EQ(Beeps, 0);
 }
 
+TEST_F(RVDeleteKeys, AMarkerRemovedByAKeyLaysOutTheRenumberedMarkersWhenTheDocumentKeepsItsWidth) {
+  // Two list paragraphs with equally wide pictures set the document's width: removing one marker asks for a
+  // full layout, yet the width stays and only the edited paragraphs are laid out. The eleventh marker's
+  // "10." becomes "9." and must still be laid out again.
+  struct TCase {
+    const char* Name;
+    int ItemNo, Offs;
+    Qt::Key Key;
+  };
+  const TCase cases[] = {
+      {"Delete at the end of the paragraph before the list", 0, 2, Qt::Key_Delete},
+      {"Backspace before the second picture", 4, 0, Qt::Key_Backspace},
+  };
+  auto layout = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < data.DrawItems->Count(); ++i)
+      out.emplace_back((*data.DrawItems)[i]->Left, (*data.DrawItems)[i]->Width);
+    return out;
+  };
+  AddLists();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.AddNL("x", 0, 0);
+    for (int i = 0; i < 2; ++i) {
+      data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      data.AddPictureEx("p", Picture(1000, 10), -1, rvvaBaseline);
+    }
+    for (int i = 3; i <= 11; ++i) AddListItem(QStringLiteral("p%1").arg(i));
+    ed.Format();
+    const int widthBefore = data.CalculateMinDocWidthPlus(0, nullptr, nullptr);
+    Press(c.ItemNo, c.Offs, c.Key);
+    ASSERT_EQ(data.CalculateMinDocWidthPlus(0, nullptr, nullptr), widthBefore);
+    ASSERT_EQ(Numbers().size(), 10);
+    EXPECT_EQ(Numbers().back(), "10.");
+    const auto edited = layout();
+    data.Format(false);
+    EXPECT_EQ(edited, layout());
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
