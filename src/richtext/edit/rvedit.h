@@ -258,6 +258,7 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void RefreshAll();
   // Below a misspelled word at the caret.
   void AdjustPopupMenuPos(QPoint& pt) override;
+  bool WantsReturn() override { return true; }
 
   // The caret blinks at the platform's cursor flash time; a move shows it at once.
   bool CaretBlinkShown() const { return FCaretBlinkShown; }

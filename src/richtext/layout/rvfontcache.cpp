@@ -112,6 +112,10 @@ TRVFontInfoCacheItem* TRVFontInfoCacheFast::GetStyleMetrics(int styleNo) {
       ApplyStyle(*item->Canvas, styleNo, true, nullptr);
       item->LastBiDiMode = CurParaBiDiMode;
       slot = std::move(item);
+    } else if (slot->FontInfo->SubSuperScriptType != rvsssNormal) {
+      // The canvas still carries the script's smaller font: the script sizes come from the full-sized one.
+      ApplyStyle(*slot->Canvas, styleNo, true, nullptr);
+      slot->LastBiDiMode = CurParaBiDiMode;
     }
     TRVFontInfoCacheItem& item = *slot;
     if (gi.IsAdvancedGraphicsMode(*FCanvas)) {

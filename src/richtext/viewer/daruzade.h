@@ -451,6 +451,9 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void TripleClick();
   // Where the editor shows its context menu below a misspelled word; the viewer keeps the click point.
   virtual void AdjustPopupMenuPos(QPoint&) {}
+  // Whether Enter is this control's key: a viewer takes it only to follow its focused link or control and
+  // leaves it to the dialog (its default button) otherwise; the editor takes it for its paragraphs.
+  virtual bool WantsReturn();
   // Auto-scrolling while selecting: steps per tick follow the last mouse move outside the client area.
   void ActivateScrollTimer(bool slow);
   void DeactivateScrollTimer();
@@ -596,6 +599,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Tab leaving a control embedded in the document goes on through the document's links and controls.
+  bool focusNextPrevChild(bool next) override;
   void resizeEvent(QResizeEvent* event) override;
   // After a scroll the mouse is simulated at the cursor; a vertical one also reports checkpoints.
   void DoVScrolled() override;

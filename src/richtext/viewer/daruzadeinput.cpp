@@ -242,8 +242,25 @@ void TCustomDaruZade::keyPressEvent(QKeyEvent* event) {
     key = Qt::Key_Tab;
     shift |= Qt::ShiftModifier;
   }
-  if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) event->accept();
+  if (key == Qt::Key_Tab || ((key == Qt::Key_Return || key == Qt::Key_Enter) && WantsReturn())) event->accept();
   KeyDown(key, shift);
+}
+
+bool TCustomDaruZade::WantsReturn() { return RVData->FocusedItemNo >= 0; }
+
+bool TCustomDaruZade::focusNextPrevChild(bool next) {
+  QWidget* from = QApplication::focusWidget();
+  if (RVData && RVData->TabNavigation != rvtnNone && from && from != viewport() && viewport()->isAncestorOf(from)) {
+    QWidget* embedded = from;
+    while (embedded->parentWidget() != viewport()) embedded = embedded->parentWidget();
+    // The control comes back to the document, which moves on from the item holding it (a cell editor does
+    // its own Tab).
+    if (!dynamic_cast<TCustomDaruZade*>(embedded) && RVData->FindControlItemNo(embedded) >= 0) {
+      setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return TRVScroller::focusNextPrevChild(next);
 }
 
 QWidget* TCustomDaruZade::InplaceEditorControl() const { return RVData ? RVData->GetInplaceEditor() : nullptr; }

@@ -167,8 +167,12 @@ TEST_F(RVKeyDown, ShiftEnterStopsOnlyShiftEnter) {
 TEST_F(RVKeyDown, EnterIsLeftToTheDialogWithoutReturns) {
   data.AddNL("abcd", 0, 0);
   ed.Format();
-  ed.EditorOptions |= rvoDoNotWantReturns;
   ed.Caret(0, 3);
+  QKeyEvent wanted(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(&ed, &wanted);
+  EXPECT_TRUE(wanted.isAccepted()) << "the editor's own Enter";
+  ASSERT_EQ(ed.ItemCount(), 2);
+  ed.EditorOptions |= rvoDoNotWantReturns;
   const QByteArray before = ed.SaveRVF();
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QCoreApplication::sendEvent(&ed, &press);

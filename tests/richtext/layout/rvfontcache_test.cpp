@@ -60,6 +60,27 @@ TEST_P(RVFontCache, VerticalShiftSurvivesARotationChange) {
   EXPECT_EQ(item->VerticalOffset, 10);
 }
 
+// A script entry measured again for another turn of the document keeps its sizes: they come from the style's
+// full-sized font, not from the smaller script font its canvas was left with.
+TEST_P(RVFontCache, ScriptSizesSurviveRotationChanges) {
+  fake->NoOutlineMetrics = true;
+  style->TextStyles().Items(1)->Size = 9;  // height -12 at 96 dpi
+  style->TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
+  auto cache = MakeCache();
+  TRVFontInfoCacheItem* item = cache->GetStyleMetrics(1);
+  ASSERT_EQ(item->ExtraFontInfo.ScriptHeight, 8);
+  ASSERT_EQ(item->Canvas->Font.Height, -8);
+  for (const TRVDocRotation rotation : {rvrot90, rvrotNone, rvrot270}) {
+    SCOPED_TRACE(int(rotation));
+    cache->Rotation = rotation;
+    item = cache->GetStyleMetrics(1);
+    EXPECT_EQ(item->Rotation, rotation);
+    EXPECT_EQ(item->ExtraFontInfo.ScriptHeight, 8);
+    EXPECT_EQ(item->VerticalOffset, -3);
+    EXPECT_EQ(item->Canvas->Font.Height, -8) << "the text is measured in the script font";
+  }
+}
+
 TEST_P(RVFontCache, StylesOutsideTheSheetShareOneEntryAndNewStylesAreServed) {
   auto cache = MakeCache();
   TRVFontInfoCacheItem* invalid = cache->GetStyleMetrics(-1);

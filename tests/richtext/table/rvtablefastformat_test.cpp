@@ -141,4 +141,46 @@ TEST(FastFormatting, ATableOfTurnedCellsLaysOutAsWithTheLowResourceCache) {
   EXPECT_EQ(rowHeights[1], rowHeights[0]);
 }
 
+// A script style measured in the document, then again in turned cells, then after the table: each turn measures
+// the style anew, and with a canvas per style the script keeps its size every time.
+TEST(FastFormatting, ScriptTextAroundTurnedCellsLaysOutAsWithTheLowResourceCache) {
+  RVTableInitialize();
+  TRVStyle style;
+  SetRealFonts(style);
+  style.TextStyles().Items(1)->SubSuperScriptType = rvsssSubscript;
+  std::vector<TPlacedItem> screen[2], cells[2];
+  for (const int fast : {0, 1}) {
+    SCOPED_TRACE(fast ? "fast" : "low resource");
+    test::TViewer v;
+    v.SetStyle(&style);
+    v.resize(500, 300);
+    if (fast) v.Options |= rvoFastFormatting;
+    else v.Options &= ~TRVOptions(rvoFastFormatting);
+    TCustomRVData& data = *v.RVData;
+    data.AddNL(QStringLiteral("H"), 0, 0);
+    data.AddNL(QStringLiteral("2 sub"), 1, -1);
+    auto owned = std::make_unique<TRVTableItemInfo>(1, 4, &data);
+    test::SetUpFourTurns(*owned, 110);
+    for (int c = 0; c < 4; ++c) {
+      TRVTableCellData* cell = owned->Cells(0, c);
+      cell->Clear();
+      cell->AddNL(QStringLiteral("x"), 0, 0);
+      cell->AddNL(QStringLiteral("2"), 1, -1);
+    }
+    auto* table = owned.get();
+    data.AddItem(QString(), std::move(owned));
+    data.AddNL(QStringLiteral("H"), 0, 0);
+    data.AddNL(QStringLiteral("2 sub after"), 1, -1);
+    v.Format();
+    screen[fast] = Placed(*v.RVData);
+    for (int c = 0; c < 4; ++c) {
+      const std::vector<TPlacedItem> cell = Placed(*table->Cells(0, c));
+      cells[fast].insert(cells[fast].end(), cell.begin(), cell.end());
+    }
+    v.RVData->Clear();
+  }
+  EXPECT_EQ(screen[1], screen[0]);
+  EXPECT_EQ(cells[1], cells[0]);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -84,6 +85,44 @@ TEST(ViewerFocus, ShiftTabFromTheFirstItemGoesToThePreviousWidget) {
   w.D().DoTabNavigation(true, w.Viewer);
   EXPECT_EQ(w.D().FocusedItemNo, -1);
   EXPECT_TRUE(w.Before->hasFocus());
+}
+
+// Tab in a control of the document goes on to the document's next link (Shift+Tab to the one before), as
+// from any other focus stop of the document; from its last one, to the next widget.
+TEST(ViewerFocus, TabFromAControlInTheDocumentGoesOnThroughTheDocument) {
+  TFocusWindow w;
+  w.D().AddNL("one", 1, 0);
+  auto* inner = new QLineEdit();
+  w.Viewer->AddControl(inner, false);
+  w.D().AddNL("two", 1, 0);
+  auto* last = new QLineEdit();
+  w.Viewer->AddControl(last, false);
+  w.Viewer->Format();
+  const struct {
+    const char* name;
+    QLineEdit* from;
+    int key;
+    Qt::KeyboardModifiers mods;
+    QWidget* focused;
+    int focusedItemNo;
+  } rows[] = {{"Tab", inner, Qt::Key_Tab, {}, w.Viewer, 2},
+              {"Shift+Tab", inner, Qt::Key_Backtab, Qt::ShiftModifier, w.Viewer, 0},
+              {"Tab from the last stop", last, Qt::Key_Tab, {}, w.After, -1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.from->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(row.from->hasFocus());
+    QKeyEvent key(QEvent::KeyPress, row.key, row.mods);
+    QApplication::sendEvent(row.from, &key);
+    EXPECT_TRUE(row.focused->hasFocus());
+    EXPECT_EQ(w.D().FocusedItemNo, row.focusedItemNo);
+  }
+  // Without Tab navigation the focus chain alone decides.
+  w.Viewer->SetTabNavigation(rvtnNone);
+  inner->setFocus(Qt::MouseFocusReason);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(inner, &key);
+  EXPECT_FALSE(w.Viewer->hasFocus());
 }
 
 TEST(ViewerFocus, AloneInItsWindowTheLastItemWrapsToTheFirst) {

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QStyleHints>
@@ -454,6 +456,37 @@ TEST(ViewerInput, TabOrCtrlTabMovesBetweenLinksAndEnterFollowsOne) {
   PressKey(v, Qt::Key_Return);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(jumps, std::vector<int>{1});
+}
+
+// Enter is the viewer's only to follow its focused link: otherwise it presses the dialog's default button.
+TEST(ViewerInput, EnterIsTheDialogsUnlessALinkHasTheFocus) {
+  QDialog dialog;
+  auto* v = new TMouseViewer();
+  v->setParent(&dialog);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  auto* layout = new QHBoxLayout(&dialog);
+  layout->addWidget(v);
+  layout->addWidget(ok);
+  dialog.setAttribute(Qt::WA_DontShowOnScreen);
+  dialog.show();
+  v->AddNL(QStringLiteral("one"), 1, 0);
+  v->Add(QStringLiteral(" and text"), 0);
+  v->Format();
+  std::vector<int> jumps;
+  v->OnJump = [&](TCustomDaruZade*, int id) { jumps.push_back(id); };
+  v->setFocus();
+  PressKey(*v, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted) << "no link has the focus";
+  dialog.setResult(QDialog::Rejected);
+  PressKey(*v, Qt::Key_Tab);
+  ASSERT_EQ(v->RVData->FocusedItemNo, 0);
+  PressKey(*v, Qt::Key_Enter);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(jumps, std::vector<int>{0});
+  EXPECT_EQ(dialog.result(), QDialog::Rejected) << "the link took it";
+  v->OnJump = nullptr;
 }
 
 TEST(ViewerInput, TheFocusArrivingByTabGoesToTheFirstOrLastLink) {
