@@ -132,6 +132,56 @@ TEST_F(RVListNumbering, TextDeletedInsideOneListParagraphKeepsTheNumbers) {
   ExpectLaidOutAsAWhole("after the deletion");
 }
 
+// A list paragraph as wide as the document asks for a whole new layout when its marker goes, but a second one
+// as wide keeps the document's width, so only the paragraphs are laid out: the markers renumbered after them
+// must still get their new widths.
+TEST_F(RVListNumbering, KeysRemovingAMarkerBesideAnEquallyWideParagraphLayOutTheRenumberedMarkers) {
+  struct TCase {
+    const char* Name;
+    bool ShortFirst;  // a short list paragraph before the two wide ones
+    int ItemNo, Offs;
+    Qt::Key Key;
+  };
+  const TCase cases[] = {
+      {"delete joining the wide paragraph to the one above", true, 1, 2, Qt::Key_Delete},
+      {"backspace after the wide paragraph's marker", false, 1, 0, Qt::Key_Backspace},
+  };
+  AddNumberedList(*ed.StyleSheet);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    auto listPara = [&] { data.SetListMarkerInfo(-1, 0, 0, 1, 0, false); };
+    if (c.ShortFirst) {
+      listPara();
+      data.AddNL("a", 0, -1);
+    }
+    for (int i = 0; i < 2; ++i) {
+      listPara();
+      data.AddPictureEx("", Picture(300, 16), -1, rvvaBaseline);
+    }
+    for (int i = c.ShortFirst ? 4 : 3; i <= 10; ++i) {
+      listPara();
+      data.AddNL(QStringLiteral("p%1").arg(i), 0, -1);
+    }
+    ed.Format();
+    ASSERT_EQ(Numbers().last(), "10.");
+    const int leftBefore = (*data.DrawItems)[data.DrawItems->Count() - 1]->Left;
+    const QByteArray before = ed.SaveRVF();
+    ed.Caret(c.ItemNo, c.Offs);
+    QTest::keyClick(&ed, c.Key);
+    EXPECT_EQ(Numbers().last(), "9.");
+    EXPECT_EQ((*data.DrawItems)[data.DrawItems->Count() - 1]->Left, leftBefore - 8) << "the last text moves left";
+    ExpectLaidOutAsAWhole("after the key");
+    const QByteArray after = ed.SaveRVF();
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ExpectLaidOutAsAWhole("after undo");
+    ed.Redo();
+    EXPECT_EQ(ed.SaveRVF(), after);
+    ExpectLaidOutAsAWhole("after redo");
+  }
+}
+
 TEST_F(RVListNumbering, DeletingASequenceItemLaysOutTheRenumberedOnesAfterIt) {
   // "Fig 1 a" .. "Fig 10 a": the number's width moves the text after it.
   for (int i = 1; i <= 10; ++i) {
