@@ -296,7 +296,9 @@ int TCustomRVFormattedData::CalculateEmptyParaSectionWidth(int itemNo, int& firs
   if (!style || ItemCount() == 0) return 0;
   const int lineStart = GetLineStartSkippingInvisible(itemNo);
   if (IsInvisibleToLineEnd(lineStart)) return 0;
-  if (firstParaItemNo < 0 || firstParaItemNo > lineStart) firstParaItemNo = GetParaStartSkippingInvisible(lineStart);
+  // The remembered paragraph start is kept only while the scan stays in that paragraph.
+  if (firstParaItemNo < 0 || firstParaItemNo > lineStart || IsParaStartSkippingInvisible(lineStart))
+    firstParaItemNo = GetParaStartSkippingInvisible(lineStart);
   const int paraNo = GetItemParaSkippingInvisible(lineStart);
   const TParaInfo* para = style->ParaStyles().Items(paraNo);
   auto px = [&](TRVStyleLength v) { return style->GetAsDevicePixelsX(v, sad); };

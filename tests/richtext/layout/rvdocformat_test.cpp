@@ -21,7 +21,7 @@ using tavrino::rv::TCanvas;  // the rich-text canvas, not the platform one it bu
 
 class RVDocumentFormatting : public ::testing::Test {
  protected:
-  RVDocumentFormatting() : style(MakeFakeStyle(fake, 2, 1)), data(style.get()) {}
+  RVDocumentFormatting() : style(MakeFakeStyle(fake, 2, 2)), data(style.get()) {}
 
   TParaInfo* Para(int i = 0) { return style->ParaStyles().Items(i); }
   TRVDrawLineInfo* DI(int i) { return (*data.DrawItems)[i]; }
@@ -86,6 +86,19 @@ TEST_F(RVDocumentFormatting, TheTailAfterAWidePictureIsLaidOutAsAWholeFormatting
   std::vector<QRect> whole;
   for (int i = 0; i < data.DrawItems->Count(); ++i) whole.push_back(QRect(DI(i)->Left, DI(i)->Top, DI(i)->Width, DI(i)->Height));
   EXPECT_EQ(tail, whole);
+}
+
+// Each paragraph's own first-line indent counts toward the width the document needs, not the first paragraph's.
+TEST_F(RVDocumentFormatting, ALaterParagraphsFirstLineIndentWidensTheDocument) {
+  Para(1)->FirstIndent = 100;
+  data.AddNL("a", 0, 0);
+  auto picture = std::make_unique<TFixedSizeItem>(&data, 242, 20);
+  picture->ParaNo = 1;
+  data.AddItemR({}, std::move(picture));
+  data.Width = 200;
+  data.Format(false);
+  EXPECT_EQ(data.DocumentWidth, 342);
+  EXPECT_EQ(DI(1)->Left - data.LeftMargin, 100);
 }
 
 TEST_F(RVDocumentFormatting, AScrollBarAppearingGivesExactlyTwoPasses) {
