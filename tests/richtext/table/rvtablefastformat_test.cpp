@@ -79,6 +79,16 @@ void FillTurnedTable(TCustomRVData& data) {
   data.AddNL(QStringLiteral("后 small after the table"), 0, 0);
 }
 
+// A 500 x 300 viewer on the style sheet, laying out with the fast or the low-resource font cache.
+void SetUpViewer(test::TViewer& v, TRVStyle& style, bool fast) {
+  v.SetStyle(&style);
+  v.resize(500, 300);
+  if (fast)
+    v.Options |= rvoFastFormatting;
+  else
+    v.Options &= ~TRVOptions(rvoFastFormatting);
+}
+
 TEST(FastFormatting, TheOptionChoosesTheFontCache) {
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast ? "fast" : "low resource");
@@ -105,10 +115,7 @@ TEST(FastFormatting, ATableOfTurnedCellsLaysOutAsWithTheLowResourceCache) {
   for (const int fast : {0, 1}) {
     SCOPED_TRACE(fast ? "fast" : "low resource");
     test::TViewer v;
-    v.SetStyle(&style);
-    v.resize(500, 300);
-    if (fast) v.Options |= rvoFastFormatting;
-    else v.Options &= ~TRVOptions(rvoFastFormatting);
+    SetUpViewer(v, style, fast);
     FillTurnedTable(*v.RVData);
     v.Format();
     screen[fast] = Placed(*v.RVData);
@@ -152,10 +159,7 @@ TEST(FastFormatting, ScriptTextAroundTurnedCellsLaysOutAsWithTheLowResourceCache
   for (const int fast : {0, 1}) {
     SCOPED_TRACE(fast ? "fast" : "low resource");
     test::TViewer v;
-    v.SetStyle(&style);
-    v.resize(500, 300);
-    if (fast) v.Options |= rvoFastFormatting;
-    else v.Options &= ~TRVOptions(rvoFastFormatting);
+    SetUpViewer(v, style, fast);
     TCustomRVData& data = *v.RVData;
     data.AddNL(QStringLiteral("H"), 0, 0);
     data.AddNL(QStringLiteral("2 sub"), 1, -1);

@@ -23,6 +23,25 @@ namespace {
 constexpr QRgb kScreenWhite = qRgb(255, 255, 255);
 constexpr QRgb kScreenGray = kTurnedCellGray;
 
+// The point d px along a turned cell's text from its start, across the middle of its line.
+QPoint AlongTurnedText(const QRect& ink, TRVDocRotation rotation, int d) {
+  switch (rotation) {
+    case rvrot90: return QPoint(ink.center().x(), ink.top() + d);
+    case rvrot180: return QPoint(ink.right() - d, ink.center().y());
+    case rvrot270: return QPoint(ink.center().x(), ink.bottom() - d);
+    default: return QPoint(ink.left() + d, ink.center().y());
+  }
+}
+
+// No grid lines and the plain fixed metrics: every character's ink is a box of 7 x 10 px in a cell 8 px wide.
+template <class Editor>
+void UsePlainFixedMetrics(Editor& ed) {
+  ed.Options &= ~TRVOptions(rvoShowGridLines);
+  auto gi = std::make_unique<TRVFakeGraphicInterface>();
+  ed.Fake = gi.get();
+  ed.StyleSheet->SetGraphicInterface(std::move(gi));
+}
+
 QImage PaintScreen(TTableViewer& v, int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(tv::ToQRgb(v.Color));
@@ -149,11 +168,7 @@ TEST_F(RVTableEdit, ALineTypedIntoAMiddleCellKeepsItsTextWhereTheTableShowsIt) {
 // A click on a character of a turned cell opens the cell's editor with the caret before that character when the
 // click falls on its first part, after it on its last part; the characters follow the turn.
 TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
-  ed.Options &= ~TRVOptions(rvoShowGridLines);
-  // The plain fixed metrics: every character's ink is a box of 7 x 10 px in a cell 8 px wide.
-  auto gi = std::make_unique<TRVFakeGraphicInterface>();
-  ed.Fake = gi.get();
-  ed.StyleSheet->SetGraphicInterface(std::move(gi));
+  UsePlainFixedMetrics(ed);
   for (const TRVDocRotation rotation : {rvrotNone, rvrot90, rvrot180, rvrot270}) {
     SCOPED_TRACE(int(rotation));
     TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
@@ -163,15 +178,7 @@ TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
     const QImage shown = Picture();
     const QRect ink = InkOutside(shown, ColourBox(shown, kScreenGray), {kScreenGray});
     ASSERT_EQ(ink.width() * ink.height(), 23 * 10);
-    // The point d px along the text from its start, across the middle of the line.
-    auto along = [&](int d) {
-      switch (rotation) {
-        case rvrot90: return QPoint(ink.center().x(), ink.top() + d);
-        case rvrot180: return QPoint(ink.right() - d, ink.center().y());
-        case rvrot270: return QPoint(ink.center().x(), ink.bottom() - d);
-        default: return QPoint(ink.left() + d, ink.center().y());
-      }
-    };
+    auto along = [&](int d) { return AlongTurnedText(ink, rotation, d); };
     for (int k = 0; k < 3; ++k)
       for (const auto& [d, offs] : {std::pair{8 * k + 1, k + 1}, std::pair{8 * k + 6, k + 2}}) {
         QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, along(d));
@@ -196,10 +203,7 @@ TEST_F(RVTableEdit, AClickInATurnedCellPutsTheCaretAtTheCharacterUnderIt) {
 // The item under a point of a turned cell is the same character whether the cell is open or not: while open,
 // it is found in the cell's editor.
 TEST_F(RVTableEdit, TheItemUnderAPointOfAnOpenTurnedCellIsFoundInItsEditor) {
-  ed.Options &= ~TRVOptions(rvoShowGridLines);
-  auto gi = std::make_unique<TRVFakeGraphicInterface>();
-  ed.Fake = gi.get();
-  ed.StyleSheet->SetGraphicInterface(std::move(gi));
+  UsePlainFixedMetrics(ed);
   for (const TRVDocRotation rotation : {rvrotNone, rvrot90, rvrot180, rvrot270}) {
     SCOPED_TRACE(int(rotation));
     TRVTableItemInfo* t = Insert(1, 1, false, [rotation](TRVTableItemInfo& table) {
@@ -208,15 +212,7 @@ TEST_F(RVTableEdit, TheItemUnderAPointOfAnOpenTurnedCellIsFoundInItsEditor) {
     ed.Format();
     const QImage shown = Picture();
     const QRect ink = InkOutside(shown, ColourBox(shown, kScreenGray), {kScreenGray});
-    // The point d px along the text from its start, across the middle of the line.
-    auto along = [&](int d) {
-      switch (rotation) {
-        case rvrot90: return QPoint(ink.center().x(), ink.top() + d);
-        case rvrot180: return QPoint(ink.right() - d, ink.center().y());
-        case rvrot270: return QPoint(ink.center().x(), ink.bottom() - d);
-        default: return QPoint(ink.left() + d, ink.center().y());
-      }
-    };
+    auto along = [&](int d) { return AlongTurnedText(ink, rotation, d); };
     auto itemAt = [&](int d, TCustomRVFormattedData*& rvData) {
       int itemNo = -1, offs = -1;
       EXPECT_TRUE(ed.GetItemAt(along(d).x(), along(d).y(), rvData, itemNo, offs, true)) << d << " px along";
