@@ -1,6 +1,7 @@
 #include "controls/base/texthelpers.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QRawFont>
 #include <cmath>
@@ -83,6 +84,15 @@ QString RemoveAccelerators(const QString& s) {
     out += s[i];
   }
   return out;
+}
+
+void TypeCommittedText(const QString& commit, const std::function<void(QKeyEvent*)>& press) {
+  for (qsizetype i = 0; i < commit.size();) {
+    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
+    press(&key);
+    i += n;
+  }
 }
 
 }  // namespace tavrino::rz

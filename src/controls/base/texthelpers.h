@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+class QKeyEvent;
 
 #include "platform/graphics/gdi.h"
 
@@ -28,6 +31,8 @@ int CountChar(QChar ch, const QString& s);
 QString CopyUpToNthChar(const QString& s, int start, QChar ch, int n);
 bool DeleteFirstChar(QString& s, QChar ch);
 QString RemoveAccelerators(const QString& s);
+// What an input method committed, handed to Press as typed keys: one character, or surrogate pair, a key.
+void TypeCommittedText(const QString& commit, const std::function<void(QKeyEvent*)>& press);
 inline int MinInteger(int a, int b) { return a < b ? a : b; }
 inline int MaxInteger(int a, int b) { return a > b ? a : b; }
 inline void SwapWords(uint16_t& a, uint16_t& b) {

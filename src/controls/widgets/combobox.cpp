@@ -766,12 +766,7 @@ void TRzCustomComboBox::inputMethodEvent(QInputMethodEvent* event) {
   // search, completion, AllowEdit and read-only gates; the composition still going on stays the edit's.
   QInputMethodEvent endComposition;
   QComboBox::inputMethodEvent(&endComposition);
-  for (qsizetype i = 0; i < commit.size();) {
-    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
-    keyPressEvent(&key);
-    i += n;
-  }
+  TypeCommittedText(commit, [this](QKeyEvent* key) { keyPressEvent(key); });
   if (!event->preeditString().isEmpty()) {
     QInputMethodEvent composing(event->preeditString(), event->attributes());
     QComboBox::inputMethodEvent(&composing);

@@ -14,6 +14,7 @@
 #include "controls/base/controlerrors.h"
 #include "controls/base/framedstate.h"
 #include "controls/base/glyphs.h"
+#include "controls/base/texthelpers.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/messagebox.h"
 #include "platform/system/sysinfo.h"
@@ -495,12 +496,7 @@ void TRzCustomEdit::inputMethodEvent(QInputMethodEvent* event) {
     const int from = std::clamp(cursorPosition() + event->replacementStart(), 0, static_cast<int>(text().size()));
     setSelection(from, std::min(event->replacementLength(), static_cast<int>(text().size()) - from));
   }
-  for (qsizetype i = 0; i < commit.size();) {
-    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
-    QCoreApplication::sendEvent(this, &key);
-    i += n;
-  }
+  TypeCommittedText(commit, [this](QKeyEvent* key) { QCoreApplication::sendEvent(this, key); });
   if (!event->preeditString().isEmpty()) {
     QInputMethodEvent composing(event->preeditString(), event->attributes());
     QLineEdit::inputMethodEvent(&composing);

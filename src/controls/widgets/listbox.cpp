@@ -661,12 +661,7 @@ void TRzCustomListBox::inputMethodEvent(QInputMethodEvent* event) {
     QListWidget::inputMethodEvent(event);
     return;
   }
-  for (qsizetype i = 0; i < commit.size();) {
-    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
-    keyPressEvent(&key);
-    i += n;
-  }
+  TypeCommittedText(commit, [this](QKeyEvent* key) { keyPressEvent(key); });
   event->accept();
 }
 

@@ -322,12 +322,7 @@ void TRzSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
   QInputMethodEvent endComposition;
   if (FAllowKeyEdit) endComposition.setCommitString(QString(), event->replacementStart(), event->replacementLength());
   TRzCustomEdit::inputMethodEvent(&endComposition);
-  for (qsizetype i = 0; i < commit.size();) {
-    const qsizetype n = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, commit.mid(i, n));
-    keyPressEvent(&key);
-    i += n;
-  }
+  TypeCommittedText(commit, [this](QKeyEvent* key) { keyPressEvent(key); });
   if (FAllowKeyEdit && !event->preeditString().isEmpty()) {
     QInputMethodEvent composing(event->preeditString(), event->attributes());
     TRzCustomEdit::inputMethodEvent(&composing);
