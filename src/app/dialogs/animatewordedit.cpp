@@ -851,8 +851,7 @@ bool TfrmAnimateWord::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Rve && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-      static_cast<rv::TCustomRVFormattedData*>(Rve->RVData.get())->SelectAll();
-      Rve->viewport()->update();
+      Rve->SelectAll();
       return true;
     }
   }

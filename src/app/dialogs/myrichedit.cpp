@@ -968,8 +968,7 @@ bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == rve && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-      static_cast<rv::TCustomRVFormattedData*>(rve->RVData.get())->SelectAll();
-      rve->viewport()->update();
+      rve->SelectAll();
       UpdateToolBarState();
       return true;
     }
