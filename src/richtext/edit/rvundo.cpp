@@ -2,6 +2,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "richtext/base/rvstrings.h"
@@ -82,7 +83,9 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     if (!superFormat) superFormat = info->RequiresSuperFormat();
     int a = 0, b = 0;
     const bool hasRange = info->SetItemsRange(a, b, &data);
-    if (hasRange && added > 0) b += added;
+    // Records met after others that added or removed items name items of the state those left; counted in
+    // today's items, the range reaches as many items further (a redone deletion's relayout of the numbers after it).
+    if (hasRange && added != 0) b += std::abs(added);
     const int n = info->ItemsAdded();
     if (hasRange && n > 0) b += n;
     added += n;

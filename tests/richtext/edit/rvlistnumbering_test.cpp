@@ -202,6 +202,7 @@ TEST_F(RVListNumbering, DeletingASequenceItemLaysOutTheRenumberedOnesAfterIt) {
   ExpectLaidOutAsAWhole("after undo");
   ed.Redo();
   EXPECT_EQ(ed.SaveRVF(), after);
+  ExpectLaidOutAsAWhole("after redo");
 }
 
 TEST_F(RVListNumbering, AMarkerCopyStartsANewListItemWithoutTheOriginalsProtectionRestartOrHiding) {
