@@ -124,8 +124,9 @@ void TRVTabItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data) {
 }
 
 void TRVTabItemInfo::ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData, int, bool) {
-  FTextStyleNo = rvData->GetActualStyleEx(FTextStyleNo, ParaNo);
-  rvData->DoCurrentTextStyleConversion(FTextStyleNo, ParaNo, itemNo, userData, false);
+  // The item's own number changes only through the recorded step, so undo gives back a paragraph-default style.
+  int styleNo = rvData->GetActualStyleEx(FTextStyleNo, ParaNo);
+  rvData->DoCurrentTextStyleConversion(styleNo, ParaNo, itemNo, userData, false);
 }
 
 void TRVTabItemInfo::OnDocWidthChange(int, TRVDrawLineInfo& dli, bool, TCanvas& canvas, TCustomRVData* rvData,

@@ -242,17 +242,25 @@ TEST_F(RVConversion, UndoGivesBackTextTheNewCodePageCouldNotHold) {
   }
 }
 
+// A tab in the paragraph's default style gets that style back by undo, not the style it stood for.
 TEST_F(RVConversion, ATabItemConvertsItsOwnTextStyleUndoably) {
   ed.StyleSheet->SpacesInTab = 0;
-  data.AddNL("a", 0, 0);
-  data.AddTab(0, -1);
-  data.AddNL("b", 0, -1);
-  Format();
-  ed.Select(0, 1, 2, 2);
-  Convert(3);
-  EXPECT_EQ(static_cast<TRVTabItemInfo*>(data.GetItem(1))->FTextStyleNo, 3);
-  EXPECT_EQ(Items(), "a:3 :-12 b:3");
-  ExpectOneUndoStep();
+  for (const int tabStyle : {0, rvsDefStyle}) {
+    SCOPED_TRACE(tabStyle);
+    data.Clear();
+    ed.ClearUndo();
+    data.AddNL("a", 0, 0);
+    data.AddTab(tabStyle, -1);
+    data.AddNL("b", 0, -1);
+    Format();
+    ed.Select(0, 1, 2, 2);
+    Convert(3);
+    EXPECT_EQ(static_cast<TRVTabItemInfo*>(data.GetItem(1))->FTextStyleNo, 3);
+    EXPECT_EQ(Items(), "a:3 :-12 b:3");
+    ExpectOneUndoStep();
+    ed.Undo();
+    EXPECT_EQ(static_cast<TRVTabItemInfo*>(data.GetItem(1))->FTextStyleNo, tabStyle);
+  }
 }
 
 }  // namespace
