@@ -275,6 +275,9 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
     }
     if (cell && startNo >= 0 && startNo < cell->ItemCount() && endNo < cell->ItemCount() && cell->DrawItems && cell->DrawItems->Count() > 0)
       cell->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+    // A read-only editor follows its links: the cell laid out on its own numbered its links from 0, and each
+    // must answer to its place among the root's again.
+    if (edit && edit->Editor() && edit->Editor()->GetReadOnly()) edit->BuildJumpsInfo(true);
     data->Invalidate();
     if (TCustomDaruZadeEdit* rootEditor = edit ? edit->RootEditor() : nullptr) rootEditor->AfterCaretMove();
   }
