@@ -589,32 +589,44 @@ void TRVTableItemInfo::UnmergeSelectedCells(bool unmergeRows, bool unmergeCols) 
   UnmergeCells(top, left, cs, rs, unmergeRows, unmergeCols);
 }
 
+namespace {
+
+// Splits the rectangle's cells into count columns (vertically) or rows each and selects the rectangle grown
+// by what was added.
+void SplitRange(TRVTableItemInfo& table, int top, int left, int colSpan, int rowSpan, int count, bool vertically) {
+  table.CloseInplace(true);
+  table.BeginUndoGroupMode();
+  {
+    const auto end = qScopeGuard([&table] { table.EndUndoGroupMode(); });
+    TRVTableRows& rows = table.Rows();
+    if (vertically) {
+      const int added = rows.SplitRangeVertically(top, left, rowSpan, colSpan, count);
+      table.Select(top, left, rowSpan - 1, colSpan - 1 + added);
+    } else {
+      const int added = rows.SplitRangeHorizontally(top, left, rowSpan, colSpan, count);
+      table.Select(top, left, rowSpan - 1 + added, colSpan - 1);
+    }
+  }
+  table.LaterSetBackLiveSpelling();
+  table.Changed();
+}
+
+}  // namespace
+
+// A table in a closed cell splits inside that cell's own undoable change, its selection taken there as it is
+// here: the grid is uneven while cells are added, and no step may lay the holder out before it is even again.
 void TRVTableItemInfo::SplitSelectedCellsVertically(int colCount) {
   int top = 0, left = 0, cs = 0, rs = 0;
   if (!GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
-  CloseInplace(true);
-  BeginUndoGroupMode();
-  {
-    const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
-    const int added = FRows->SplitRangeVertically(top, left, rs, cs, colCount);
-    Select(top, left, rs - 1, cs - 1 + added);
-  }
-  LaterSetBackLiveSpelling();
-  Changed();
+  const auto split = [&] { SplitRange(*this, top, left, cs, rs, colCount, true); };
+  if (!ChangeInHolderCell(split)) split();
 }
 
 void TRVTableItemInfo::SplitSelectedCellsHorizontally(int rowCount) {
   int top = 0, left = 0, cs = 0, rs = 0;
   if (!GetNormalizedSelectionBounds(true, top, left, cs, rs)) return;
-  CloseInplace(true);
-  BeginUndoGroupMode();
-  {
-    const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
-    const int added = FRows->SplitRangeHorizontally(top, left, rs, cs, rowCount);
-    Select(top, left, rs - 1 + added, cs - 1);
-  }
-  LaterSetBackLiveSpelling();
-  Changed();
+  const auto split = [&] { SplitRange(*this, top, left, cs, rs, rowCount, false); };
+  if (!ChangeInHolderCell(split)) split();
 }
 
 // ---- clearing the selected cells

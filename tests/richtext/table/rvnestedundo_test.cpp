@@ -101,6 +101,19 @@ const std::vector<NestedChange>& NestedChanges() {
        }},
       {"column deleted", [](TRVTableItemInfo& t) { t.DeleteCols(1, 1, false); },
        [](TRVTableItemInfo& t) { return QString::number(t.ColCount()); }},
+      // The grid is uneven while a split adds cells: nothing may lay the holder out before it is even again.
+      {"cell split into columns",
+       [](TRVTableItemInfo& t) {
+         t.Select(0, 1, 1, 0);
+         t.SplitSelectedCellsVertically(3);
+       },
+       [](TRVTableItemInfo& t) { return QStringLiteral("%1 %2").arg(t.ColCount()).arg(SpansHold(t) ? "even" : "uneven"); }},
+      {"cell split into rows",
+       [](TRVTableItemInfo& t) {
+         t.Select(1, 0, 0, 0);
+         t.SplitSelectedCellsHorizontally(2);
+       },
+       [](TRVTableItemInfo& t) { return QStringLiteral("%1 %2").arg(t.RowCount()).arg(SpansHold(t) ? "even" : "uneven"); }},
   };
   return cases;
 }
