@@ -384,7 +384,8 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
   if (format == CF_UNICODETEXT) {
     QString text;
     if (!TRVDropTarget::GetAsTextW(dataObj, CF_UNICODETEXT, text)) return false;
-    return insert([&] { InsertRawUnicodeText(StringToRawUnicode(text)); });
+    // The raw insertion does not pass itself on to a cell editor, and the drop may just have opened one.
+    return insert([&] { GetTopLevelEditor()->InsertRawUnicodeText(StringToRawUnicode(text)); });
   }
   if (bitmap || format == CF_ENHMETAFILE) {
     std::unique_ptr<TGraphic> picture =

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "richtext/edit/rvedit.h"
+#include "richtext/viewer/rvdragdrop.h"
 #include "rvtableedithost.h"
 
 namespace tavrino::rv::test {
@@ -238,6 +239,39 @@ TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
       EXPECT_EQ(text(c.into, 1), c.target);
     }
   }
+}
+
+// Unicode text dropped from another program onto a cell that is not being edited goes into that cell, where
+// the drop opened an editor for it, as one undo step, and ends selected.
+TEST_F(RVTableEdit, UnicodeTextDroppedOnAClosedCellGoesIntoThatCell) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  TCustomDaruZadeEdit* cell = OpenCell(t, 1, 1);
+  ASSERT_NE(cell, nullptr);
+  Settle();
+  // "1.1": the drop goes between "1" and ".".
+  const QPoint at = cell->viewport()->mapTo(ed.viewport(), CellPointOf(*cell, 0, 2));
+  data.DestroyInplaceEditor();
+  Settle();
+  ASSERT_EQ(Editor(t), nullptr);
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  ASSERT_FALSE(TRVDropTarget::HasFormat(&text, CF_TEXT)) << "the Unicode form alone must be offered";
+  EXPECT_EQ(DropAt(ed.viewport(), text, at, Qt::NoModifier), Qt::CopyAction);
+  Settle();
+  EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
+  EXPECT_EQ(ed.RVData->GetItemTextW(0), "x");
+  ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
+  ASSERT_NE(Editor(t), nullptr);
+  EXPECT_EQ(Editor(t)->GetSelTextW(), "new");
+  const QByteArray after = ed.SaveRVF();
+  QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  EXPECT_EQ(ed.SaveRVF(), after);
 }
 
 }  // namespace
