@@ -15,7 +15,10 @@ QRect MeasureCustomCaret(TRVEditRVData& data) {
   if (!editor || !root || !editor->OnDrawCustomCaret || data.CaretHeight <= 0 || data.GetInplaceEditor() ||
       !data.IsControlFocused() || data.FResizer || data.FPartialSelectedItem || data.GetDragDropCaretInfo())
     return {};
-  QRect rect = data.CaretRect.translated(-data.GetHOffs(), -data.GetVOffs());
+  // A read-only editor told to hide its caret hides this one too.
+  if (editor->GetReadOnly() && (editor->EditorOptions & rvoHideReadOnlyCaret)) return {};
+  // Where the control's own caret stands: across turned text it lies down.
+  QRect rect = editor->CaretClientRect();
   try {
     if (editor->OnMeasureCustomCaret) editor->OnMeasureCustomCaret(root, rect);
   } catch (...) {

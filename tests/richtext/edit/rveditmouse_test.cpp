@@ -265,5 +265,56 @@ TEST_F(RVCustomCaret, NoCaretOverASelectedPictureADropCaretOrAFailingCallback) {
   EXPECT_FALSE(image.isNull());
 }
 
+TEST_F(RVCustomCaret, AReadOnlyEditorThatHidesItsCaretHidesItToo) {
+  if (!Focused) GTEST_SKIP() << "no focus on this platform";
+  ed.Caret(0, 2);
+  ed.SetReadOnly(true);
+  ed.CustomCaretTimerTick();
+  EXPECT_FALSE(data.FCustomCaretDrawnRect.isNull()) << "read-only alone keeps the caret";
+  ed.EditorOptions |= rvoHideReadOnlyCaret;
+  ed.SetReadOnly(true);
+  ed.CustomCaretTimerTick();
+  EXPECT_TRUE(data.FCustomCaretDrawnRect.isNull());
+  Draws = 0;
+  const QRect caret = ed.CaretClientRect();
+  const QImage hidden = Grab();
+  EXPECT_EQ(Draws, 0);
+  EXPECT_FALSE(AllBlue(hidden, caret));
+  ed.SetReadOnly(false);
+  ed.CustomCaretTimerTick();
+  EXPECT_FALSE(data.FCustomCaretDrawnRect.isNull()) << "writable again, it is back";
+  EXPECT_TRUE(AllBlue(Grab(), data.FCustomCaretDrawnRect));
+}
+
+// Across vertical text the caret lies down, and the custom one is drawn where it lies.
+TEST(RVCustomCaretTurned, ItIsDrawnWhereTheCaretLies) {
+  TEditor turned;
+  turned.RVData = std::make_unique<TTurnedData>(&turned);
+  turned.SetStyle(turned.StyleSheet.get());
+  turned.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  turned.CustomCaretInterval = 500;
+  turned.OnDrawCustomCaret = [](TCustomDaruZadeEdit*, TCanvas& canvas, const QRect& rect) {
+    canvas.FillRect(rect, 0xFF0000);  // blue
+  };
+  turned.Data().AddNL("vertical", 0, 0);
+  const bool focused = Focus(turned);
+  turned.Format();
+  if (!focused) {
+    turned.RVData->Clear();
+    GTEST_SKIP() << "no focus on this platform";
+  }
+  turned.Caret(0, 3);
+  turned.CustomCaretTimerTick();
+  const QRect lying = turned.CaretClientRect();
+  EXPECT_GT(lying.width(), lying.height());
+  EXPECT_EQ(turned.Data().FCustomCaretDrawnRect, lying);
+  const QImage image = turned.viewport()->grab().toImage();
+  bool blue = true;
+  for (int x = lying.left(); x <= lying.right(); ++x)
+    if (image.pixel(x, lying.top()) != qRgb(0, 0, 255)) blue = false;
+  EXPECT_TRUE(blue);
+  turned.RVData->Clear();
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
