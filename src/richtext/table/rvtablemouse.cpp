@@ -48,9 +48,12 @@ bool TRVTableItemInfo::GetCellAt(int x, int y, int& row, int& col, bool ignoreBo
   if (rows == 0 || cols == 0 || int(Fmt->RowStarts.size()) < rows || int(Fmt->ColStarts.size()) < cols) return false;
   if (MouseRow >= 0 && MouseCol >= 0 && MouseRow < rows && MouseCol < cols)
     if (const TRVTableCellData* cell = GetCell(MouseRow, MouseCol)) {
-      const int l = cell->Left() + (MouseCol == 0 ? 3 : 1), t = cell->Top() + (MouseRow == 0 ? 3 : 1);
-      const int lastCol = MouseCol + cell->ColSpan() >= cols, lastRow = MouseRow + cell->RowSpan() >= rows;
-      if (InsideRect(x, y, l, t, cell->Width() - (lastCol ? 3 : 1), cell->Height() - (lastRow ? 3 : 1))) {
+      // Inside by a pixel from each edge, by three from the table's outer edges.
+      const int inLeft = MouseCol == 0 ? 3 : 1, inTop = MouseRow == 0 ? 3 : 1;
+      const int inRight = MouseCol + cell->ColSpan() >= cols ? 3 : 1;
+      const int inBottom = MouseRow + cell->RowSpan() >= rows ? 3 : 1;
+      if (InsideRect(x, y, cell->Left() + inLeft, cell->Top() + inTop, cell->Width() - inLeft - inRight,
+                     cell->Height() - inTop - inBottom)) {
         row = MouseRow;
         col = MouseCol;
         return true;
@@ -70,8 +73,10 @@ bool TRVTableItemInfo::GetCellAt(int x, int y, int& row, int& col, bool ignoreBo
   int mr = 0, mc = 0;
   const TRVTableCellData* cell = FRows->GetMainCell(r, c, mr, mc);
   if (!cell) return false;
-  if (!ignoreBorders && !InsideRect(x, y, cell->Left() - (dx / 2 + 1), cell->Top() - (dy / 2 + 1), cell->Width() + dx + 2,
-                                cell->Height() + dy + 2))
+  // The cell's edges belong to the rules beside it: where cells lie close, a few pixels more, so that a rule
+  // between them can still be found and dragged.
+  if (!ignoreBorders && !InsideRect(x, y, cell->Left() + dx / 2 + 1, cell->Top() + dy / 2 + 1, cell->Width() - dx - 2,
+                                cell->Height() - dy - 2))
     return false;
   row = MouseRow = mr;
   col = MouseCol = mc;

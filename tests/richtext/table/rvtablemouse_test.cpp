@@ -158,6 +158,45 @@ TEST_F(RVTableMouse, AnInnerRuleOfFixedColumnsKeepsTheNextRightEdgeUnlessShiftIs
   EXPECT_EQ(t->Fmt->FWidth, width + 20);
 }
 
+// Cells close together (a gap of two pixels or less) leave their edges to the rules between them, which show
+// the sizing cursor and drag: the default table without cell borders, and the application's own tables (no
+// spacing, one-pixel borders).
+TEST_F(RVTableMouse, TheRulesBetweenCloseCellsShowTheirCursorAndDrag) {
+  const struct {
+    int spacing, cellBorder;
+  } cases[] = {{2, 0}, {0, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "spacing " << k.spacing << ", cell border " << k.cellBorder);
+    data.Clear();
+    ed.ClearUndo();
+    Resizes.clear();
+    TRVTableItemInfo* t = Insert(2, 3, true, [&k](TRVTableItemInfo& table) {
+      table.SetCellHSpacing(k.spacing);
+      table.SetCellVSpacing(k.spacing);
+      table.SetCellBorderWidth(k.cellBorder);
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) table.SetCellBestWidth(60, r, c);
+    });
+    ed.Format();
+    const TRVTableCellData* first = t->GetCell(0, 0);
+    const int colRule = ColRule(t, 0), rowRule = RowRule(t, 0), y = first->Top() + 5, x = first->Left() + 10;
+    MoveWithoutButton(ed.viewport(), Client(t, colRule, y));
+    EXPECT_EQ(ed.ShownCursor(), -14) << "crHSplit";
+    MoveWithoutButton(ed.viewport(), Client(t, x, rowRule));
+    EXPECT_EQ(ed.ShownCursor(), -15) << "crVSplit";
+    MoveWithoutButton(ed.viewport(), Client(t, x, y));
+    EXPECT_NE(ed.ShownCursor(), -15) << "inside the cell";
+    const int right0 = Right(t, 0), bottom0 = first->Top() + first->Height();
+    Drag(Client(t, colRule, y), Client(t, colRule + 20, y));
+    ed.Format();
+    EXPECT_EQ(Right(t, 0), right0 + 20);
+    Drag(Client(t, x, rowRule), Client(t, x, rowRule + 20));
+    ed.Format();
+    EXPECT_EQ(first->Top() + first->Height(), bottom0 + 20);
+    EXPECT_EQ(Resizes.size(), 2u);
+  }
+}
+
 TEST_F(RVTableMouse, ARowRuleDraggedAboveItsRowGivesHeightZero) {
   TRVTableItemInfo* t = Insert(3, 2, true, [](TRVTableItemInfo& table) {
     for (int c = 0; c < 2; ++c) table.SetCellBestHeight(40, 1, c);
