@@ -158,7 +158,9 @@ void TRVTableItemInfo::PaintTable(int left, int top, int extraX, int extraY, QRe
       if (useClip && x0 + fmt.ColStarts[size_t(c)] - s > clip.left() + clip.width()) break;
       TRVTableCellData* cell = GetCell(r, c);
       int cr = r, cc = c;
-      if (!cell && continuation) {
+      if (continuation) {
+        // Only the merged cells coming down from above: the row's own cells follow with the row.
+        if (cell) continue;
         cell = FRows->GetMainCell(r, c, cr, cc);
         if (!cell || cr >= r || cc != c) continue;
       }

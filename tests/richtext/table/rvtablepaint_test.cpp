@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <map>
 #include <QImage>
 
 #include "platform/base/colors.h"
@@ -112,6 +113,27 @@ TEST(TablePaint, ABorderHandlerThatDeclinesTheDefaultRemovesBorderAndGridLine) {
   EXPECT_EQ(calls, 3) << "the outer border and two cells";
   EXPECT_FALSE(HasColor(declined, tv::clBlue));
   EXPECT_FALSE(HasColor(declined, tv::clRed));
+}
+
+// Painting from a clip whose top lies inside the table starts at the row there: a merged cell reaching into it
+// from above is painted first, then every cell of the row, each once.
+TEST(TablePaint, FromARowInsideTheTableEachCellIsPaintedOnce) {
+  TTableViewer v(300, 300);
+  TRVTableItemInfo* t = v.AddTable(4, 2);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 2; ++c) SetCellText(t->Cells(r, c), QStringLiteral("ab"));
+  t->MergeCells(0, 1, 1, 2, false);
+  v.Format();
+  std::map<std::pair<int, int>, int> painted;
+  t->OnDrawBorder = [&](TRVTableItemInfo*, TCanvas&, int, int, int, int, TRVStyleLength, tv::TColor, tv::TColor,
+                        tv::TColor, TRVTableBorderStyle, bool, const TRVBooleanRect&, int row, int col,
+                        bool&) { ++painted[{row, col}]; };
+  QImage image(300, 100, QImage::Format_RGB32);
+  TCanvas canvas(&image);
+  v.RVData->PaintTo(canvas, QRect(0, t->Fmt->RowStarts[1] + 3, 300, 100), false, false, false, false, true, 0, 0, 0,
+                    v.ItemCount() - 1);
+  EXPECT_EQ(painted, (std::map<std::pair<int, int>, int>{
+                         {{-1, -1}, 1}, {{0, 1}, 1}, {{1, 0}, 1}, {{2, 0}, 1}, {{2, 1}, 1}, {{3, 0}, 1}, {{3, 1}, 1}}));
 }
 
 // A row that starts a new page is marked on the screen as a page break of the text is, when the document shows
