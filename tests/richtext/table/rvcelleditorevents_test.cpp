@@ -1,5 +1,6 @@
 // A table cell's editor answers to the main editor's handlers: the text-edit notification of typing and the
-// application's paste handler reach the handlers the cell editor was given when it opened.
+// application's paste handler reach the handlers the cell editor was given when it opened; a paste in the cell
+// takes the formats and the picture alignment the program set on the main editor.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -50,6 +51,58 @@ TEST_F(RVCellEditorEvents, PasteInACellAsksTheApplicationsPasteHandler) {
   Settle();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(CellText(*t, 0, 1), before) << "the handler said no";
+}
+
+// Ctrl+V in an open cell pastes what the main editor accepts, as the main editor's own paste does.
+TEST_F(RVCellEditorEvents, PasteInACellTakesTheMainEditorsFormatsAndPictureAlignment) {
+  QImage image(6, 6, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  struct Case {
+    const char* name;
+    std::function<void(TEditor&)> set;
+    std::function<void(QMimeData&)> fill;
+    QString cellText;  // "<obj>" for a picture
+  };
+  const Case cases[] = {
+      {"RTF refused: the text instead", [](TEditor& e) { e.AcceptPasteFormats &= ~rvddRTF; },
+       [](QMimeData& m) {
+         m.setData(ClipboardFormatMimeType(RVClipboardFormatRTF()), "{\\rtf1\\ansi RTF}");
+         m.setText(QStringLiteral("plain"));
+       },
+       QStringLiteral("plain0.1")},
+      {"URL accepted: a hyperlink", [](TEditor& e) { e.AcceptPasteFormats |= rvddURL; },
+       [](QMimeData& m) { m.setData(ClipboardFormatMimeType(RVClipboardFormatURL()), "http://a.b/"); },
+       QStringLiteral("http://a.b/|0.1")},
+      {"bitmap", [](TEditor& e) { e.DefaultPictureVAlign = rvvaMiddle; },
+       [&](QMimeData& m) { m.setImageData(image); }, QStringLiteral("<obj>|0.1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    ed.AcceptPasteFormats = 191;
+    ed.DefaultPictureVAlign = rvvaBaseline;
+    c.set(ed);
+    // The link keeps its title, the address, and gets a tag of its own: an item of its own in the cell.
+    ed.OnReadHyperlink = [](TCustomDaruZade*, const QString&, const QString&, TRVLoadFormat, int&, TRVTag& tag,
+                            TRVRawByteString&) { tag = QStringLiteral("url"); };
+    TRVTableItemInfo* t = Insert(1, 2);
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 1);
+    ASSERT_NE(cell, nullptr);
+    auto* mime = new QMimeData;
+    c.fill(*mime);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    QStringList items;
+    for (int i = 0; i < cell->ItemCount(); ++i)
+      items << (cell->GetItemStyle(i) >= 0 ? cell->RVData->GetItemTextW(i) : QStringLiteral("<obj>"));
+    EXPECT_EQ(items.join(u'|').toStdString(), c.cellText.toStdString());
+    if (c.cellText.startsWith(u'<')) {
+      EXPECT_EQ(cell->GetItemVAlign(0), rvvaMiddle);
+    }
+    ed.OnReadHyperlink = nullptr;
+    data.DestroyInplaceEditor();
+  }
 }
 
 }  // namespace
