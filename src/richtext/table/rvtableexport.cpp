@@ -499,6 +499,7 @@ void TRVTableItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int 
     if (!s.isEmpty()) s += ' ';
     s += d;
   };
+  // The cells' declaration is written with a space before its colon.
   auto borderColors = [&](TRVTableBorderStyle st, TColor c, TColor light, const char* colon) {
     if (st == rvtbRaisedColor)
       return QByteArray("border-color") + colon + " " + ColorToHTMLA(light) + " " + ColorToHTMLA(c) + " " +
@@ -525,7 +526,7 @@ void TRVTableItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int 
       if (FBorderStyle == rvtbColor && useCSS)
         join(tableStyle, "border-color: " + ColorToHTMLA(FBorderColor) + "; border-style: solid;");
       if (IsRaisedOrLoweredColor(FBorderStyle))
-        join(tableStyle, borderColors(FBorderStyle, FBorderColor, FBorderLightColor, ""));
+        join(tableStyle, borderColors(FBorderStyle, FBorderColor, FBorderLightColor, ":"));
       if (!len.WholePixels(FBorderWidth)) join(tableStyle, "border-width: " + len.CSS(FBorderWidth) + ";");
     }
     if (BackgroundStyle() == rvbsStretched) join(tableStyle, "background-size: 100% 100%; background-repeat: no-repeat;");
@@ -568,7 +569,7 @@ void TRVTableItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int 
         case rvtbRaised: join(b, "border-style: outset;"); break;
         case rvtbLowered: join(b, "border-style: inset;"); break;
         case rvtbColor: join(b, "border-color: " + ColorToHTMLA(c) + "; border-style: solid;"); break;
-        default: join(b, borderColors(FCellBorderStyle, c, light, " ")); break;
+        default: join(b, borderColors(FCellBorderStyle, c, light, " :")); break;
       }
     }
     return b;

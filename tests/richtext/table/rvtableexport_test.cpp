@@ -445,6 +445,29 @@ TEST_F(TableExport, HTMLSpansPercentAndEmptyCells) {
   }
 }
 
+// The two-colour border styles name a colour for each side: the table's and each cell's style attribute
+// hold a declaration a browser reads, light and dark sides in their places.
+TEST_F(TableExport, CSSBordersOfTheTwoColourStylesNameEachSide) {
+  TRVTableItemInfo* t = Add(1, 2, {"a", "b"});
+  t->SetBorderWidth(1);
+  t->SetBorderStyle(rvtbLoweredColor);
+  t->SetBorderColor(clRed);
+  t->SetBorderLightColor(clLime);
+  t->SetCellBorderWidth(1);
+  t->SetCellBorderStyle(rvtbRaisedColor);
+  t->SetCellBorderColor(clBlack);
+  t->SetCellBorderLightColor(clWhite);
+  t->GetCell(0, 1)->FBorderColor = clBlue;
+  Finish();
+  const QByteArray html = HTML({}, true);
+  EXPECT_TRUE(html.contains("style=\"border-color: #ff0000 #00ff00 #00ff00 #ff0000; border-style: solid;"))
+      << html.constData();
+  EXPECT_TRUE(html.contains("<td style=\"border-color : #ffffff #000000 #000000 #ffffff; border-style: solid;\">"))
+      << html.constData();
+  EXPECT_TRUE(html.contains("<td style=\"border-color : #ffffff #0000ff #0000ff #ffffff; border-style: solid;\">"))
+      << html.constData();
+}
+
 // A table between two items of a numbered list ends the list; in XHTML, whose list items carry no number,
 // the item after the table sets the list counter so it is not numbered 1 again.
 TEST_F(TableExport, XHTMLListResumedAfterATableGoesOnCounting) {
