@@ -405,40 +405,56 @@ void TRVTableItemInfo::DrawDraggedRule(TCustomRVFormattedData* sender, int x, in
 
 // ---- resizing
 
+namespace {
+
+// A best width or height a resize gives one cell.
+struct TCellLength {
+  int Row, Col, Value;
+};
+
+}  // namespace
+
 void TRVTableItemInfo::ResizeRow(int index, int height) {
   if (index < 0 || index >= RowCount()) return;
   const TTableMetrics m = Measure(*this);
-  const int itemNo = GetMyItemNo();
-  BeginUndoGroupMode();
-  {
-    const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
-    const bool last = index == RowCount() - 1;
-    const int b = last ? (m.BWy + m.BVS + m.bwy + 1) / 2 : m.bwy + m.vs / 2;
-    const int h = height - 2 * m.vp - b;
-    const int newY = Fmt->RowStarts[size_t(index)] + h;
-    TRVStyle* style = GetRVStyle();
-    auto units = [style](int px) { return style ? style->PixelsToUnits(px) : px; };
-    bool found = false;
-    for (int c = 0; c < ColCount(); ++c)
-      if (const TRVTableCellData* cell = GetCell(index, c); cell && cell->RowSpan() == 1) {
-        SetCellBestHeight(itemNo, units(std::max(h, 0)), index, c);
-        found = true;
-      }
-    for (int c = 0; c < ColCount(); ++c) {
-      int mr = 0, mc = 0;
-      const TRVTableCellData* cell = FRows->GetMainCell(index, c, mr, mc);
-      if (!cell || mc != c || mr >= index || mr + cell->RowSpan() - 1 != index) continue;
-      SetCellBestHeight(itemNo, found ? 0 : units(std::max(0, newY - cell->Top())), mr, mc);
+  TRVStyle* style = GetRVStyle();
+  auto units = [style](int px) { return style ? style->PixelsToUnits(px) : px; };
+  const bool last = index == RowCount() - 1;
+  const int b = last ? (m.BWy + m.BVS + m.bwy + 1) / 2 : m.bwy + m.vs / 2;
+  const int h = height - 2 * m.vp - b;
+  const int newY = Fmt->RowStarts[size_t(index)] + h;
+  // Measured on the table as laid out where it is shown, before a table in a closed cell goes through its holder.
+  std::vector<TCellLength> heights;
+  bool found = false;
+  for (int c = 0; c < ColCount(); ++c)
+    if (const TRVTableCellData* cell = GetCell(index, c); cell && cell->RowSpan() == 1) {
+      heights.push_back({index, c, units(std::max(h, 0))});
+      found = true;
     }
+  for (int c = 0; c < ColCount(); ++c) {
+    int mr = 0, mc = 0;
+    const TRVTableCellData* cell = FRows->GetMainCell(index, c, mr, mc);
+    if (!cell || mc != c || mr >= index || mr + cell->RowSpan() - 1 != index) continue;
+    heights.push_back({mr, mc, found ? 0 : units(std::max(0, newY - cell->Top()))});
   }
-  Fmt->FWidth = 0;
-  if (auto* edit = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData)) {
-    EndModify(itemNo, BeginModify(itemNo));
-    edit->Invalidate();
-    DocChanged();
-    if (TCustomDaruZadeEdit* editor = edit->Editor(); editor && editor->OnItemResize)
-      editor->OnItemResize(editor, edit, itemNo, 0, index);
-  }
+  const auto apply = [this, index, heights] {
+    const int itemNo = GetMyItemNo();
+    BeginUndoGroupMode();
+    {
+      const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
+      for (const TCellLength& k : heights) SetCellBestHeight(itemNo, k.Value, k.Row, k.Col);
+    }
+    Fmt->FWidth = 0;
+    if (auto* edit = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData)) {
+      EndModify(itemNo, BeginModify(itemNo));
+      edit->Invalidate();
+      DocChanged();
+      if (TCustomDaruZadeEdit* editor = edit->Editor(); editor && editor->OnItemResize)
+        editor->OnItemResize(editor, edit, itemNo, 0, index);
+    }
+  };
+  if (ChangeInHolderCell(apply)) return;
+  apply();
 }
 
 void TRVTableItemInfo::ResizeCol(int index, int width, bool shift) {
@@ -446,68 +462,75 @@ void TRVTableItemInfo::ResizeCol(int index, int width, bool shift) {
   // A percent column is measured against the width the cells share; with none shared nothing can change.
   if (FRows->IsPercentCol(index) && Fmt->FWidth - GetHorzExtra() <= 0) return;
   const TTableMetrics m = Measure(*this);
-  const int itemNo = GetMyItemNo();
-  const int modifyData = BeginModify(itemNo);
   TRVStyle* style = GetRVStyle();
   auto units = [style](int px) { return style ? style->PixelsToUnits(px) : px; };
-  BeginUndoGroupMode();
-  {
-    const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
-    auto resize = [&](int col, int w0, bool withMerged) {
-      const bool last = col == ColCount() - 1;
-      const int newX = Fmt->ColStarts[size_t(col)] + w0;
-      if (FRows->IsPercentCol(col)) {
-        const int w = w0 - (last ? (m.bw + m.BW + m.BHS) / 2 : m.bw + m.s / 2);
-        const int base = Fmt->FWidth - GetHorzExtra();
-        int percent = int(int64_t(w) * -100 / base);
-        if (percent >= 0) percent = -1;
-        bool found = false;
-        for (int r = 0; r < RowCount(); ++r)
-          if (const TRVTableCellData* cell = GetCell(r, col); cell && cell->ColSpan() == 1) {
-            SetCellBestWidth(itemNo, percent, r, col);
-            found = true;
-          }
-        if (!withMerged) return;
-        for (int r = 0; r < RowCount(); ++r) {
-          int mr = 0, mc = 0;
-          const TRVTableCellData* cell = FRows->GetMainCell(r, col, mr, mc);
-          if (!cell || mr != r || mc >= col || mc + cell->ColSpan() - 1 != col) continue;
-          int p = found ? 0 : int(int64_t(newX - cell->Left()) * -100 / base);
-          if (!found && p >= 0) p = -1;
-          SetCellBestWidth(itemNo, p, mr, mc);
-        }
-        return;
-      }
-      const int w = std::max(1, w0 - 2 * m.p - (last ? (m.BW + m.BHS + m.bw + 1) / 2 : m.bw + m.s / 2));
-      const int contentWidth = Fmt->ColWidths[size_t(col)];
+  // Measured on the table as laid out where it is shown, before a table in a closed cell goes through its holder.
+  std::vector<TCellLength> widths;
+  auto resize = [&](int col, int w0, bool withMerged) {
+    const bool last = col == ColCount() - 1;
+    const int newX = Fmt->ColStarts[size_t(col)] + w0;
+    if (FRows->IsPercentCol(col)) {
+      const int w = w0 - (last ? (m.bw + m.BW + m.BHS) / 2 : m.bw + m.s / 2);
+      const int base = Fmt->FWidth - GetHorzExtra();
+      int percent = int(int64_t(w) * -100 / base);
+      if (percent >= 0) percent = -1;
+      bool found = false;
       for (int r = 0; r < RowCount(); ++r)
-        if (const TRVTableCellData* cell = GetCell(r, col); cell && cell->ColSpan() == 1)
-          SetCellBestWidth(itemNo, units(w), r, col);
+        if (const TRVTableCellData* cell = GetCell(r, col); cell && cell->ColSpan() == 1) {
+          widths.push_back({r, col, percent});
+          found = true;
+        }
       if (!withMerged) return;
       for (int r = 0; r < RowCount(); ++r) {
         int mr = 0, mc = 0;
         const TRVTableCellData* cell = FRows->GetMainCell(r, col, mr, mc);
         if (!cell || mr != r || mc >= col || mc + cell->ColSpan() - 1 != col) continue;
-        SetCellBestWidth(itemNo, units(std::max(1, w0 + cell->Width() - 2 * m.p - contentWidth)), mr, mc);
+        int p = found ? 0 : int(int64_t(newX - cell->Left()) * -100 / base);
+        if (!found && p >= 0) p = -1;
+        widths.push_back({mr, mc, p});
       }
-    };
-    const int oldRight = Fmt->ColStarts[size_t(index)] + Fmt->ColWidths[size_t(index)] + 2 * m.p;
-    resize(index, width, true);
-    // Without Shift the next fixed column gives up what this one took: its right edge stays.
-    if (!shift && index + 1 < ColCount() && !FRows->IsPercentCol(index + 1)) {
-      const int nextStart = Fmt->ColStarts[size_t(index + 1)];
-      const int nextZero = nextStart + Fmt->ColWidths[size_t(index + 1)] + 2 * m.p +
-                           (index + 2 == ColCount() ? (m.BW + m.BHS + m.bw + 1) / 2 : m.bw + m.s / 2);
-      const int moved = Fmt->ColStarts[size_t(index)] + width - (oldRight + (m.bw + m.s / 2));
-      resize(index + 1, nextZero - nextStart - moved, false);
+      return;
     }
+    const int w = std::max(1, w0 - 2 * m.p - (last ? (m.BW + m.BHS + m.bw + 1) / 2 : m.bw + m.s / 2));
+    const int contentWidth = Fmt->ColWidths[size_t(col)];
+    for (int r = 0; r < RowCount(); ++r)
+      if (const TRVTableCellData* cell = GetCell(r, col); cell && cell->ColSpan() == 1)
+        widths.push_back({r, col, units(w)});
+    if (!withMerged) return;
+    for (int r = 0; r < RowCount(); ++r) {
+      int mr = 0, mc = 0;
+      const TRVTableCellData* cell = FRows->GetMainCell(r, col, mr, mc);
+      if (!cell || mr != r || mc >= col || mc + cell->ColSpan() - 1 != col) continue;
+      widths.push_back({mr, mc, units(std::max(1, w0 + cell->Width() - 2 * m.p - contentWidth))});
+    }
+  };
+  const int oldRight = Fmt->ColStarts[size_t(index)] + Fmt->ColWidths[size_t(index)] + 2 * m.p;
+  resize(index, width, true);
+  // Without Shift the next fixed column gives up what this one took: its right edge stays.
+  if (!shift && index + 1 < ColCount() && !FRows->IsPercentCol(index + 1)) {
+    const int nextStart = Fmt->ColStarts[size_t(index + 1)];
+    const int nextZero = nextStart + Fmt->ColWidths[size_t(index + 1)] + 2 * m.p +
+                         (index + 2 == ColCount() ? (m.BW + m.BHS + m.bw + 1) / 2 : m.bw + m.s / 2);
+    const int moved = Fmt->ColStarts[size_t(index)] + width - (oldRight + (m.bw + m.s / 2));
+    resize(index + 1, nextZero - nextStart - moved, false);
   }
-  Fmt->FWidth = 0;
-  EndModify(itemNo, modifyData);
-  DocChanged();
-  if (auto* edit = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData))
-    if (TCustomDaruZadeEdit* editor = edit->Editor(); editor && editor->OnItemResize)
-      editor->OnItemResize(editor, edit, itemNo, 1, index);
+  const auto apply = [this, index, widths] {
+    const int itemNo = GetMyItemNo();
+    const int modifyData = BeginModify(itemNo);
+    BeginUndoGroupMode();
+    {
+      const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
+      for (const TCellLength& k : widths) SetCellBestWidth(itemNo, k.Value, k.Row, k.Col);
+    }
+    Fmt->FWidth = 0;
+    EndModify(itemNo, modifyData);
+    DocChanged();
+    if (auto* edit = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData))
+      if (TCustomDaruZadeEdit* editor = edit->Editor(); editor && editor->OnItemResize)
+        editor->OnItemResize(editor, edit, itemNo, 1, index);
+  };
+  if (ChangeInHolderCell(apply)) return;
+  apply();
 }
 
 }  // namespace tavrino::rv

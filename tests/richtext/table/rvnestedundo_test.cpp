@@ -101,6 +101,19 @@ const std::vector<NestedChange>& NestedChanges() {
        }},
       {"column deleted", [](TRVTableItemInfo& t) { t.DeleteCols(1, 1, false); },
        [](TRVTableItemInfo& t) { return QString::number(t.ColCount()); }},
+      // Both columns of both rows take a best width: one step gives all of them back.
+      {"column rule moved", [](TRVTableItemInfo& t) { t.ResizeCol(0, 50, false); },
+       [](TRVTableItemInfo& t) {
+         return QStringLiteral("%1 %2 %3 %4")
+             .arg(t.GetCell(0, 0)->BestWidth())
+             .arg(t.GetCell(1, 0)->BestWidth())
+             .arg(t.GetCell(0, 1)->BestWidth())
+             .arg(t.GetCell(1, 1)->BestWidth());
+       }},
+      {"row rule moved", [](TRVTableItemInfo& t) { t.ResizeRow(0, 40); },
+       [](TRVTableItemInfo& t) {
+         return QStringLiteral("%1 %2").arg(t.GetCell(0, 0)->BestHeight()).arg(t.GetCell(0, 1)->BestHeight());
+       }},
       // The grid is uneven while a split adds cells: nothing may lay the holder out before it is even again.
       {"cell split into columns",
        [](TRVTableItemInfo& t) {
