@@ -150,6 +150,8 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   editor->EditorOptions = main->EditorOptions | rvoWantTabs;
   // A paste in the cell accepts what the program lets the main editor accept, and aligns its pictures the same.
   editor->AcceptPasteFormats = main->AcceptPasteFormats;
+  // A drop on the cell, too.
+  editor->AcceptDragDropFormats = main->AcceptDragDropFormats;
   editor->DefaultPictureVAlign = main->DefaultPictureVAlign;
   editor->CustomCaretInterval = main->CustomCaretInterval;
   editor->SetUndoLimit(main->UndoLimit() != 0 ? -1 : 0);

@@ -83,6 +83,47 @@ TEST_F(RVTableEdit, ADragOverAnEditedCellTellsMainEditorPointsAndDropsIntoTheCel
   EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
 }
 
+// A drop on an open cell takes only what the main editor takes from drops, and places a picture as it does.
+TEST_F(RVTableEdit, ADropOnAnOpenCellTakesTheMainEditorsFormats) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.AcceptDragDropFormats = rvddText | rvddUnicodeText;
+  ed.DefaultPictureVAlign = rvvaMiddle;
+  ed.Format();
+  t->EditCell(1, 1);
+  Settle();
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QMimeData picture;
+  picture.setImageData(image);
+  const QPoint at = CellPointOf(*cell, 0, 2);
+  EXPECT_EQ(SendDragAndDrop(cell->viewport(), picture, at, Qt::NoModifier, Qt::CopyAction), Qt::IgnoreAction);
+  Settle();
+  EXPECT_EQ(CellText(*t, 1, 1), "1.1");
+  EXPECT_EQ(SendDragAndDrop(ed.viewport(), picture, ed.PointOf(0, 1), Qt::NoModifier, Qt::CopyAction),
+            Qt::IgnoreAction)
+      << "as on the main editor's own text";
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  EXPECT_EQ(SendDragAndDrop(cell->viewport(), text, at, Qt::NoModifier, Qt::CopyAction), Qt::CopyAction);
+  Settle();
+  EXPECT_EQ(CellText(*t, 1, 1), "1new.1");
+
+  data.DestroyInplaceEditor();
+  ed.AcceptDragDropFormats |= rvddBitmap;
+  t->EditCell(1, 1);
+  Settle();
+  cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(SendDragAndDrop(cell->viewport(), picture, CellPointOf(*cell, 0, 1), Qt::NoModifier, Qt::CopyAction),
+            Qt::CopyAction);
+  Settle();
+  ASSERT_EQ(Editor(t), cell);
+  ASSERT_LT(cell->GetItemStyle(0), 0) << CellText(*t, 1, 1).toStdString();
+  EXPECT_EQ(cell->GetItemVAlign(0), rvvaMiddle);
+}
+
 // The drag of a cell editor's text from offset `from` to `to` of its first item, as a mouse drag starts it.
 std::unique_ptr<QMimeData> DragSelection(TCustomDaruZadeEdit& cell, int from, int to) {
   cell.SetSelectionBounds(0, from, 0, to);
