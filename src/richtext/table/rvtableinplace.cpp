@@ -196,6 +196,8 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
     TStateScope noKill(data->GetAbsoluteRootData(), rvstNoKillFocusEvents);
     editor->setFocus();
   }
+  // Links being followed (Ctrl held): the cell's links now live in the editor and are numbered there anew.
+  if (data->GetAbsoluteRootData()->GetFlags() & rvflUseJumps) data->BuildJumpsInfo(true);
   editor->RestartCaretBlink();
 }
 
@@ -280,9 +282,10 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
     }
     if (cell && startNo >= 0 && startNo < cell->ItemCount() && endNo < cell->ItemCount() && cell->DrawItems && cell->DrawItems->Count() > 0)
       cell->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
-    // A read-only editor follows its links: the cell laid out on its own numbered its links from 0, and each
-    // must answer to its place among the root's again.
-    if (edit && edit->Editor() && edit->Editor()->GetReadOnly()) edit->BuildJumpsInfo(true);
+    // A read-only editor follows its links, as any editor does while they are in use: the cell laid out on its
+    // own numbered its links from 0, and each must answer to its place among the root's again.
+    if (edit && ((edit->Editor() && edit->Editor()->GetReadOnly()) || (root && (root->GetFlags() & rvflUseJumps))))
+      edit->BuildJumpsInfo(true);
     data->Invalidate();
     if (TCustomDaruZadeEdit* rootEditor = edit ? edit->RootEditor() : nullptr) rootEditor->AfterCaretMove();
   }

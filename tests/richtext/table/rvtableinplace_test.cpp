@@ -883,36 +883,46 @@ TEST_F(RVTableInplace, OnTheDocumentsCanvasAnOpenCellShowsAsTheClosedCell) {
   }
 }
 
-// A read-only editor follows its links: after a cell was opened and closed, each link still answers to its own
-// number, the one a click reports and GetJumpPointLocation finds it by.
-TEST_F(RVTableInplace, AReadOnlyEditorsLinksKeepTheirNumbersAfterACellIsClosed) {
-  ed.Text(2)->Jump = true;
-  TRVTableItemInfo* t = Insert(1, 3, false, [](TRVTableItemInfo& table) {
-    SetCellText(table.GetCell(0, 0), QStringLiteral("aa"), 2);
-    SetCellText(table.GetCell(0, 1), QStringLiteral("bb"), 2);
-    SetCellText(table.GetCell(0, 2), QStringLiteral("cc"), 2);
-  });
-  data.AddNL(QStringLiteral("zz"), 2, 0);
-  ed.Format();
-  ed.SetReadOnly(true);
-  const auto links = [this] {
-    QStringList found;
-    for (int id = 0; id < 6; ++id) {
-      TCustomRVFormattedData* doc = nullptr;
-      int itemNo = -1;
-      ed.GetJumpPointLocation(id, doc, itemNo);
-      found << (doc && itemNo >= 0 ? doc->GetItemTextW(itemNo) : QStringLiteral("-"));
+// A read-only editor follows its links, and any editor while they are in use (Ctrl held): while a cell is open
+// and after it was closed, each link still answers to its own number, the one a click reports and
+// GetJumpPointLocation finds it by.
+TEST_F(RVTableInplace, LinksKeepTheirNumbersWhileACellIsOpenAndAfterItIsClosed) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "links in use");
+    ed.SetReadOnly(false);
+    data.Clear();
+    ed.Text(2)->Jump = true;
+    TRVTableItemInfo* t = Insert(1, 3, false, [](TRVTableItemInfo& table) {
+      SetCellText(table.GetCell(0, 0), QStringLiteral("aa"), 2);
+      SetCellText(table.GetCell(0, 1), QStringLiteral("bb"), 2);
+      SetCellText(table.GetCell(0, 2), QStringLiteral("cc"), 2);
+    });
+    data.AddNL(QStringLiteral("zz"), 2, 0);
+    ed.Format();
+    if (readOnly)
+      ed.SetReadOnly(true);
+    else
+      data.BuildJumpsInfo(false);  // as a held Ctrl does with rvoCtrlJumps
+    const auto links = [this] {
+      QStringList found;
+      for (int id = 0; id < 6; ++id) {
+        TCustomRVFormattedData* doc = nullptr;
+        int itemNo = -1;
+        ed.GetJumpPointLocation(id, doc, itemNo);
+        found << (doc && itemNo >= 0 ? doc->GetItemTextW(itemNo) : QStringLiteral("-"));
+      }
+      return found.join(' ').toStdString();
+    };
+    ASSERT_EQ(links(), "aa bb cc zz - -");
+    for (const int col : {1, 2, 0}) {
+      t->EditCell(0, col);
+      ASSERT_NE(Editor(t), nullptr) << col;
+      EXPECT_EQ(links(), "aa bb cc zz - -") << "cell " << col << " open";
+      CloseEditor();
+      EXPECT_EQ(links(), "aa bb cc zz - -") << "cell " << col << " closed";
     }
-    return found.join(' ').toStdString();
-  };
-  ASSERT_EQ(links(), "aa bb cc zz - -");
-  for (const int col : {1, 2, 0}) {
-    t->EditCell(0, col);
-    ASSERT_NE(Editor(t), nullptr) << col;
-    EXPECT_EQ(links(), "aa bb cc zz - -") << "cell " << col << " open";
-    CloseEditor();
-    EXPECT_EQ(links(), "aa bb cc zz - -") << "cell " << col << " closed";
   }
+  ed.SetReadOnly(false);
 }
 
 }  // namespace
