@@ -2,6 +2,8 @@
 #include <qscopeguard.h>
 
 #include "richtext/base/rvstrings.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableundo.h"
 
@@ -41,6 +43,29 @@ TRVHTMLLength DivideWidth(TRVHTMLLength width, int divisor) {
   const TRVHTMLLength w = width / std::max(divisor, 1);
   if (w == 0 && width != 0) return width > 0 ? 1 : -1;
   return w;
+}
+
+// Numbered items (list markers and sequence items, also in tables they hold) from item `from` of data on
+// have moved to another place in document order: each takes its place in its list again, and the list
+// renumbers from where it was and from where it goes. Items not in a list stay out.
+void ReplaceNumberedItems(TCustomRVData* data, int from) {
+  for (int i = from; i < data->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = data->GetItem(i);
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+      if (marker->GetIndexInList(data->GetMarkers(false)) >= 0) {
+        data->DeleteMarkerFromList(marker, false);
+        data->AddMarkerInList(i);
+      }
+    } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+      if (seq->GetIndexInList(data->GetSeqList(false)) >= 0) {
+        data->DeleteSeqFromList(seq, false);
+        data->AddSeqInList(i);
+      }
+    }
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+      ReplaceNumberedItems(sub->GetRVData(), 0);
+  }
 }
 
 }  // namespace
@@ -275,6 +300,7 @@ void TRVTableRows::DoMerge(int, int topRow, int leftCol, int rowSpan, int colSpa
                            TRVUndoMerge* undoItem) {
   TRVTableCellData* main = GetItem(topRow)->GetItem(leftCol);
   if (changeBestWidth) main->FBestWidth = CalcMergedBestWidth(topRow, leftCol, rowSpan, colSpan);
+  const int firstDrained = main->ItemCount();
   for (int r = topRow; r < topRow + rowSpan; ++r) {
     TRVTableRow* row = GetItem(r);
     for (int c = leftCol; c < leftCol + colSpan; ++c) {
@@ -297,6 +323,8 @@ void TRVTableRows::DoMerge(int, int topRow, int leftCol, int rowSpan, int colSpa
   }
   main->FColSpan = colSpan;
   main->FRowSpan = rowSpan;
+  // The absorbed items now stand before the cells between the rectangle's rows.
+  ReplaceNumberedItems(main, firstDrained);
 }
 
 void TRVTableRows::UndoMerge(int row, int col, TRVHTMLLength oldBestWidth, TRVUndoMerge& mergedItems, int oldRowSpan,
@@ -321,6 +349,11 @@ void TRVTableRows::UndoMerge(int row, int col, TRVHTMLLength oldBestWidth, TRVUn
   main->FMinWidthStamp = 0;
   main->FColSpan = oldColSpan;
   main->FRowSpan = oldRowSpan;
+  // The returned items stand after the cells between the rectangle's rows again; in document order, so
+  // that each finds the one before it in its place.
+  for (const auto& item : mergedItems.MergedItemsList)
+    if (TRVTableCellData* cell = GetItem(item->Row)->GetItem(item->Col); cell && item->ItemCount > 0)
+      ReplaceNumberedItems(cell, 0);
   mergedItems.MergedItemsList.clear();
 }
 

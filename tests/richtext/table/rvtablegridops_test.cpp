@@ -5,6 +5,8 @@
 #include <random>
 
 #include "../edit/rvedithost.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtableundo.h"
 #include "rvtableedithost.h"
@@ -117,6 +119,79 @@ TEST_F(RVTableEdit, MergeSelectedCellsNeedsACellSelection) {
   EXPECT_TRUE(t->CanMergeSelectedCells(true));
   t->MergeSelectedCells(true);
   EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 2);
+}
+
+// The numbers of the list markers and of the "Fig" sequence items of a document, in document order, down into
+// its tables.
+QStringList NumberList(TCustomRVData* d) {
+  QStringList out;
+  for (int i = 0; i < d->ItemCount(); ++i) {
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(d->GetItem(i))) out << marker->DisplayString;
+    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(d->GetItem(i))) out << QStringLiteral("s%1").arg(seq->Counter);
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c)
+          if (t->GetCell(r, c)) out << NumberList(t->GetCell(r, c)->GetRVData());
+  }
+  return out;
+}
+std::string NumbersOf(TCustomRVData* d) { return NumberList(d).join(',').toStdString(); }
+
+// A numbered paragraph ending in a sequence item, in place of the content of data.
+void NumberedLine(TCustomRVData* data, const QString& text) {
+  data->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  data->AddNL(text, 0, -1);
+  data->AddItem(QString(), std::make_unique<TRVSeqItemInfo>(data, QStringLiteral("Fig"), rvseqDecimal, 0, 0, false));
+}
+
+// Merging moves the absorbed cells' numbered items before the cells between the rectangle's rows, and undoing
+// it moves them back: list and sequence numbers follow on every step, also inside a table in a moved cell.
+TEST_F(RVTableEdit, MergedNumberedItemsAreNumberedInTheirNewPlaceAndBackOnUndo) {
+  struct Case {
+    const char* name;
+    int rowSpan, colSpan;
+    bool nested;  // cell (1,0) holds its line inside a 1 x 1 table
+  } cases[] = {
+      {"two rows of column 0", 2, 1, false},
+      {"three rows of column 0", 3, 1, false},
+      {"2 x 2", 2, 2, false},
+      {"two rows of column 0, a table in the lower cell", 2, 1, true},
+  };
+  // Counted in document order, whatever the items' places.
+  const std::string numbers = "1.,s1,2.,s2,3.,s3,4.,s4";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Clear();
+    data.Clear();
+    AddNumberedList(*ed.StyleSheet);
+    TRVTableItemInfo* t = Insert(3, 3, true, [&](TRVTableItemInfo& table) {
+      for (auto [r, col] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 2}, std::pair{2, 0}}) {
+        TRVTableCellData* cell = table.GetCell(r, col);
+        cell->Clear();
+        if (!c.nested || r != 1 || col != 0) {
+          NumberedLine(cell, QStringLiteral("p%1%2").arg(r).arg(col));
+          continue;
+        }
+        auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+        inner->GetCell(0, 0)->Clear();
+        NumberedLine(inner->GetCell(0, 0), QStringLiteral("nested"));
+        cell->AddItem(QString(), std::move(inner));
+      }
+    });
+    ed.Format();
+    ASSERT_EQ(NumbersOf(&data), numbers);
+    const QByteArray before = ed.SaveRVF();
+    t->MergeCells(0, 0, c.colSpan, c.rowSpan, true);
+    Reformat(t);
+    const QByteArray after = ed.SaveRVF();
+    EXPECT_EQ(NumbersOf(&data), numbers) << "merged";
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    EXPECT_EQ(NumbersOf(&data), numbers) << "undone";
+    ed.Redo();
+    EXPECT_EQ(ed.SaveRVF(), after);
+    EXPECT_EQ(NumbersOf(&data), numbers) << "redone";
+  }
 }
 
 // ---- shape
