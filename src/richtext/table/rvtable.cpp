@@ -13,6 +13,7 @@
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvrtftableimport.h"
+#include "richtext/table/rvtablerenumber.h"
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
@@ -64,19 +65,16 @@ void TRVTableItemInfo::InitTable(int nRows, int nCols, TCustomRVData* mainRVData
 
 TRVTableItemInfo::~TRVTableItemInfo() {
   ClearTemporal();
-  // The cells' list markers leave the document's list while the cells still find their document.
-  TCustomRVData* doc = FRows ? FRows->FMainRVData : nullptr;
-  const TRVMarkerList* markers = doc ? doc->GetMarkers(false) : nullptr;
-  const int markerCount = markers ? markers->Count() : 0;
-  if (FRows)
-    for (int r = 0; r < FRows->Count(); ++r)
-      for (int c = 0; c < FRows->GetItem(r)->Count(); ++c)
-        if (TRVTableCellData* cell = FRows->GetItem(r)->GetItem(c)) cell->Clear();
-  // Freed from a document that lives on (deleted without undo), the table leaves the markers after it
-  // numbered without its own.
-  if (doc && !(doc->State & rvstClearing) && !(doc->GetAbsoluteRootData()->State & rvstClearing))
-    if (TRVMarkerList* list = doc->GetMarkers(false); list && list->Count() < markerCount)
-      list->RecalcCounters(0, doc->GetRVStyle());
+  // The cells' numbered items leave the document's lists while the cells still find their document; freed
+  // from a document that lives on (deleted without undo), the table leaves the items after it numbered
+  // without its own.
+  {
+    const TRVRenumberFreed renumber(FRows ? FRows->FMainRVData : nullptr);
+    if (FRows)
+      for (int r = 0; r < FRows->Count(); ++r)
+        for (int c = 0; c < FRows->GetItem(r)->Count(); ++c)
+          if (TRVTableCellData* cell = FRows->GetItem(r)->GetItem(c)) cell->Clear();
+  }
   FRows.reset();
 }
 

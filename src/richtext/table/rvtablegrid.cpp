@@ -6,12 +6,15 @@
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvcontrolitem.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rvundo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablerenumber.h"
 #include "richtext/viewer/rvrvdata.h"
 
 namespace tavrino::rv {
@@ -58,6 +61,20 @@ TCanvas* TRVItemFormattedData::GetCanvas() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // TRVTableCellData
+
+TRVRenumberFreed::TRVRenumberFreed(TCustomRVData* doc) : FDoc(doc) {
+  if (!FDoc) return;
+  if (const TRVMarkerList* markers = FDoc->GetMarkers(false)) FMarkers = markers->Count();
+  if (const TRVSeqList* seqs = FDoc->GetSeqList(false)) FSeqs = seqs->Count();
+}
+
+TRVRenumberFreed::~TRVRenumberFreed() {
+  if (!FDoc || (FDoc->State & rvstClearing) || (FDoc->GetAbsoluteRootData()->State & rvstClearing)) return;
+  if (TRVMarkerList* markers = FDoc->GetMarkers(false); markers && markers->Count() < FMarkers)
+    markers->RecalcCounters(0, FDoc->GetRVStyle());
+  if (TRVSeqList* seqs = FDoc->GetSeqList(false); seqs && seqs->Count() < FSeqs)
+    seqs->RecalcCounters(0, FDoc->GetRVStyle());
+}
 
 TRVTableCellData::TRVTableCellData(TRVTableRow* row) : TRVItemFormattedData(row) {
   State = 0;

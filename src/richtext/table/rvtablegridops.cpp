@@ -5,6 +5,7 @@
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablerenumber.h"
 #include "richtext/table/rvtableundo.h"
 
 namespace tavrino::rv {
@@ -728,6 +729,7 @@ void TRVTableRows::ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* ce
                               const std::vector<int>& rowList, const std::vector<int>& colList,
                               TRVUndoInfo* undoItem) {
   auto* main = dynamic_cast<TCustomRVFormattedData*>(FMainRVData);
+  const TRVRenumberFreed renumber(cellsList ? nullptr : FMainRVData);
   for (size_t i = 0; i < rowList.size() && i < colList.size(); ++i) {
     TRVTableRow* row = GetItem(rowList[i]);
     TRVTableCellData* cell = row->GetItem(colList[i]);
@@ -811,6 +813,7 @@ void TRVTableRows::DoDeleteRows(int index, int count) {
 }
 
 void TRVTableRows::DeleteRowsToUndo(int, int index, TRVUndoDeleteRows* undoItem, int count) {
+  const TRVRenumberFreed renumber(undoItem ? nullptr : FMainRVData);
   for (int i = 0; i < count && index < Count(); ++i) {
     std::unique_ptr<TRVTableRow> row = ExtractRow(index);
     if (!undoItem) continue;
@@ -834,6 +837,7 @@ void TRVTableRows::RestoreDeletedRows(int index, std::vector<std::unique_ptr<TRV
 }
 
 void TRVTableRows::DeleteColsToUndo(int, int col, TCustomRVUndoWithCells* undoItem, int count) {
+  const TRVRenumberFreed renumber(undoItem ? nullptr : FMainRVData);
   for (int r = 0; r < Count(); ++r) {
     TRVTableRow* row = GetItem(r);
     for (int c = col + count - 1; c >= col; --c) {

@@ -194,6 +194,53 @@ TEST_F(RVTableEdit, MergedNumberedItemsAreNumberedInTheirNewPlaceAndBackOnUndo) 
   }
 }
 
+// Without undo history the cells that clearing or deleting frees take their numbered items out of the lists,
+// and the items after them, in the table and after it, are numbered again; so when the whole table goes.
+TEST_F(RVTableEdit, NumberedItemsFreedWithoutHistoryRenumberTheOnesAfterThem) {
+  struct Case {
+    const char* name;
+    std::function<void(TEditor&, TRVTableItemInfo*)> op;
+    int left;  // numbered lines left
+  } cases[] = {
+      {"row 1 deleted", [](TEditor&, TRVTableItemInfo* t) { t->DeleteRows(1, 1, false); }, 3},
+      {"column 0 deleted", [](TEditor&, TRVTableItemInfo* t) { t->DeleteCols(0, 1, false); }, 4},
+      {"row 1 cleared",
+       [](TEditor& ed, TRVTableItemInfo* t) {
+         t->Select(1, 0, 0, 2);
+         ed.DeleteSelection();
+       },
+       3},
+      {"the table deleted",
+       [](TEditor& ed, TRVTableItemInfo*) {
+         ed.Select(0, 1, 1, 1);
+         QTest::keyClick(&ed, Qt::Key_Delete);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Clear();
+    data.Clear();
+    ed.SetUndoLimit(-1);
+    AddNumberedList(*ed.StyleSheet);
+    TRVTableItemInfo* t = Insert(3, 3, true, [](TRVTableItemInfo& table) {
+      for (auto [r, col] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 2}, std::pair{2, 2}}) {
+        table.GetCell(r, col)->Clear();
+        NumberedLine(table.GetCell(r, col), QStringLiteral("p%1%2").arg(r).arg(col));
+      }
+    });
+    NumberedLine(&data, QStringLiteral("after"));
+    ed.SetUndoLimit(0);
+    ed.Format();
+    ASSERT_EQ(NumbersOf(&data), "1.,s1,2.,s2,3.,s3,4.,s4,5.,s5");
+    c.op(ed, t);
+    ed.Format();
+    QStringList numbers;
+    for (int i = 1; i <= c.left; ++i) numbers << QStringLiteral("%1.").arg(i) << QStringLiteral("s%1").arg(i);
+    EXPECT_EQ(NumbersOf(&data), numbers.join(',').toStdString());
+  }
+}
+
 // ---- shape
 
 TEST_F(RVTableEdit, UnmergingKeepsFixedWidthsAboveZero) {
