@@ -322,11 +322,9 @@ void TRVTableItemInfo::MergeInplaceUndo(bool) {
       target.PopIfEmpty();
       continue;
     }
-    const TRVUndoInfos* lastGroup = own->Last();
-    const int caretItemNo = lastGroup->CaretItemNo, caretOffs = lastGroup->CaretOffs;
     auto fresh = std::make_unique<TRVUndoList>(own->FRVData);
     fresh->Limit = own->Limit;
-    if (itemNo < 0 || !target.BeginItem(rvutModifyItem, QString(), caretItemNo, caretOffs)) {
+    if (itemNo < 0 || !target.BeginItem(rvutModifyItem, QString(), itemNo, data->GetOffsAfterItem(itemNo))) {
       own = std::move(fresh);
       continue;
     }
@@ -334,9 +332,11 @@ void TRVTableItemInfo::MergeInplaceUndo(bool) {
     TRVUndoCellModify* record = AddCellModify(target, itemNo, editor->FRow, editor->FCol, redo, std::move(groups));
     record->CaretItemNo = ed.GetCurItemNo();
     record->CaretOffs = ed.GetOffsetInCurItem();
+    // Performed, the step opens the cell again and its editor puts the cell's caret back; until then the
+    // document's caret waits behind the table, where opening a cell puts it, and the view stays on the table.
     if (TRVUndoInfos* group = target.Last()) {
-      group->CaretItemNo = caretItemNo;
-      group->CaretOffs = caretOffs;
+      group->CaretItemNo = itemNo;
+      group->CaretOffs = data->GetOffsAfterItem(itemNo);
     }
   }
 }

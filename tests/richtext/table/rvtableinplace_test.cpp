@@ -925,5 +925,48 @@ TEST_F(RVTableInplace, LinksKeepTheirNumbersWhileACellIsOpenAndAfterItIsClosed) 
   ed.SetReadOnly(false);
 }
 
+
+// Undoing or redoing a cell's edit from the document opens the cell again where the view already shows it: the
+// view does not run to the document's top (the cell's caret position read as the document's) and back.
+TEST_F(RVTableInplace, UndoingACellsEditLeavesTheViewOnTheTable) {
+  for (int i = 0; i < 40; ++i) data.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  ed.Format();
+  ed.Caret(data.ItemCount() - 1, 2);
+  auto owned = std::make_unique<TRVTableItemInfo>(2, 2, &data);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) SetCellText(owned->GetCell(r, c), QStringLiteral("%1.%2").arg(r).arg(c));
+  TRVTableItemInfo* t = owned.get();
+  ASSERT_TRUE(ed.InsertItem(QString(), std::move(owned)));
+  for (int i = 0; i < 40; ++i) data.AddNL(QStringLiteral("after %1").arg(i), 0, 0);
+  ed.Format();
+  int x = 0, y = 0;
+  data.GetItemClientCoords(t->GetMyItemNo(), x, y);
+  ed.ScrollTo(data.GetVOffs() + y - 50);
+  const int shown = data.GetVOffs();
+  ASSERT_GT(shown, 100);
+  t->EditCell(1, 1);
+  Key(Editor(t), Qt::Key_End);
+  QTest::keyClicks(Editor(t), "xy");
+  CloseEditor();
+  ASSERT_EQ(data.GetVOffs(), shown);
+  std::vector<int> seen;
+  ed.OnCaretMove = [&](TCustomDaruZadeEdit*) { seen.push_back(data.GetVOffs()); };
+  const auto noJump = [&](const char* what) {
+    for (const int v : seen) EXPECT_EQ(v, shown) << what;
+    EXPECT_EQ(data.GetVOffs(), shown) << what;
+    seen.clear();
+  };
+  ed.Undo();
+  Settle();
+  EXPECT_EQ(CellText(*t, 1, 1), "1.1x");
+  noJump("undo");
+  CloseEditor();
+  ed.Redo();
+  Settle();
+  EXPECT_EQ(CellText(*t, 1, 1), "1.1xy");
+  noJump("redo");
+  ed.OnCaretMove = nullptr;
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
