@@ -836,7 +836,10 @@ bool TRVFReader::ReadLines(QByteArrayView bytes) {
       return true;
     }
     if (FStyle && FStyle->Units != FStreamUnits) {
-      item->ConvertToDifferentUnits(FStyle->Units, FStyle, false);
+      // An item converts from the units of the style sheet it is given: here those of the stream.
+      TRVStyle streamUnits;
+      streamUnits.Units = FStreamUnits;
+      item->ConvertToDifferentUnits(FStyle->Units, &streamUnits, false);
       Warn(rvfwConvUnits);
     }
     int assStyle = item->GetAssociatedTextStyleNo();

@@ -382,7 +382,9 @@ void TRVFWriter::FillPageLayout(TRVLayoutInfo& layout, int startItemNo, int star
 bool TRVFWriter::Write(TRVFSaveScope scope, TColor color, const TRVBackground* background,
                        const TRVLayoutInfo* layout, bool root) {
   WriteLine("-8 1 3 1");
-  if (root && FStyle && FStyle->Units != rvstuPixels) {
+  // Not only a root tells its units: a fragment or a note's text written alone is read alone too, and its
+  // lengths would be taken for pixels. Inside a read of its container the record repeats what that read knows.
+  if (FStyle && FStyle->Units != rvstuPixels) {
     WriteDocData(9, 1, 0);
     WriteLine(Num(int(FStyle->Units)));
   }

@@ -961,6 +961,73 @@ TEST(RVFReader, StylesInOtherUnitsAreConvertedOrTakeOverTheUnits) {
   }
 }
 
+// Items carry lengths in the units of the stream they were written in; read into a style sheet of the other
+// units, a picture, a line and a label come back the size they were, both ways. A document written not as a
+// root (a fragment, a note's text) tells its units as well, so that it reads back on its own at its size.
+TEST(RVFReader, ItemLengthsAreBroughtToTheStyleSheetsUnits) {
+  auto twips = MakeStyle(1, 1);
+  twips->ConvertToDifferentUnits(rvstuTwips);
+  auto pixels = MakeStyle(1, 1);
+  struct Lengths {
+    int ImageWidth, Spacing, LineWidth, MinWidth;
+  };
+  auto fill = [](TTestRVData& d, const Lengths& l) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&d, std::make_unique<TBitmap>(image), rvvaBaseline);
+    picture->ImageWidth = l.ImageWidth;
+    picture->Spacing = l.Spacing;
+    picture->ParaNo = 0;
+    d.AddItemAsIsR("p", std::move(picture));
+    d.AddBreakEx(l.LineWidth, rvbsLine, clBlue);
+    auto label = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral("label"));
+    label->SetMinWidth(l.MinWidth);
+    label->ParaNo = 0;
+    d.AddItemAsIsR("l", std::move(label));
+    d.RVFOptions = rvfoSavePicturesBody;
+  };
+  auto read = [](TTestRVData& d) {
+    return Lengths{static_cast<TRVGraphicItemInfo*>(d.GetItem(0))->ImageWidth,
+                   static_cast<TRVGraphicItemInfo*>(d.GetItem(0))->Spacing,
+                   static_cast<TRVBreakItemInfo*>(d.GetItem(1))->LineWidth,
+                   static_cast<TRVLabelItemInfo*>(d.GetItem(2))->MinWidth()};
+  };
+  const Lengths inTwips{1440, 150, 45, 720}, inPixels{96, 10, 3, 48};
+  struct Case {
+    const char* name;
+    TRVStyle* from;
+    Lengths written;
+    TRVStyle* to;
+    Lengths expected;
+    bool root = true;
+  } cases[] = {
+      {"twips into pixels", twips.get(), inTwips, pixels.get(), inPixels},
+      {"pixels into twips", pixels.get(), inPixels, twips.get(), inTwips},
+      {"twips into twips", twips.get(), inTwips, twips.get(), inTwips},
+      {"twips not as root into twips", twips.get(), inTwips, twips.get(), inTwips, false},
+      {"twips not as root into pixels", twips.get(), inTwips, pixels.get(), inPixels, false},
+  };
+  ASSERT_EQ(TRVStyle::GetAsDifferentUnitsOf(twips.get(), 1440, rvstuPixels), 96) << "a screen of 96 pixels an inch";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestRVData source(c.from);
+    fill(source, c.written);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(SaveRVFToStreamEx(source, out, rvfss_Full, clNone, nullptr, nullptr, c.root));
+    const QByteArray bytes = out.data();
+    TTestRVData target(c.to);
+    ASSERT_TRUE(Load(target, bytes));
+    ASSERT_EQ(target.ItemCount(), 3);
+    const Lengths got = read(target);
+    EXPECT_EQ(got.ImageWidth, c.expected.ImageWidth);
+    EXPECT_EQ(got.Spacing, c.expected.Spacing);
+    EXPECT_EQ(got.LineWidth, c.expected.LineWidth);
+    EXPECT_EQ(got.MinWidth, c.expected.MinWidth);
+    EXPECT_EQ(target.RVFWarnings & rvfwConvUnits, c.from == c.to ? 0u : uint32_t(rvfwConvUnits));
+  }
+}
+
 // Checkpoints of a read: a -2 record waits for the next item read; what is left after the last item stays
 // pending only where the read ended the document; a document's own pending checkpoint stays its last.
 TEST(RVFReader, CheckpointsOfAReadStayWhereTheyWereRead) {
