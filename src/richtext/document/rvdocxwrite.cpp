@@ -202,6 +202,9 @@ void TDocXBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, in
   FFirstMarkerItem = FData.GetFirstParaItem(first);
   if (FData.GetItem(FFirstMarkerItem)->StyleNo != rvsListMarker) FFirstMarkerItem = -1;
   for (int i = first; i <= last; ++i) {
+    // The marker numbers the paragraph the range starts in, never a later one (the range may begin at that
+    // paragraph's very end and write nothing of it).
+    if (i > first && FData.IsParaStart(i)) FFirstMarkerItem = -1;
     TCustomRVItemInfo* item = FData.GetItem(i);
     const bool isText = item->StyleNo >= 0;
     const int itemLength = isText ? FData.ItemLength(i) : 1;

@@ -77,6 +77,18 @@ class RVSelectionWrite : public RVTableEdit {
     EXPECT_TRUE(ed.SaveRTFToStream(b, true));
     return b.data();
   }
+  // The main document part of the selection's DOCX.
+  QByteArray SelectionDocXDocument() {
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ed.SaveDocXToStream(b, true));
+    std::vector<tavrino::test::ZipMember> members;
+    QString error;
+    EXPECT_TRUE(tavrino::test::ReadZip(b.data(), members, error)) << error.toStdString();
+    for (const auto& m : members)
+      if (m.Name == "word/document.xml") return m.Data;
+    return {};
+  }
 };
 
 TEST_F(RVSelectionWrite, RTFClosesTheLastParagraphOnlyWhenTheSelectionTakesItsEnd) {
@@ -186,6 +198,46 @@ TEST_F(RVSelectionWrite, DocXOfASelectionInACellHoldsTheSelectedText) {
     data.DestroyInplaceEditor();
     Settle();
   }
+}
+
+// The list marker of the paragraph a DOCX selection starts in numbers that paragraph only: a selection that
+// starts at the very end of a list paragraph does not write it, and the paragraph after it is no list item.
+TEST_F(RVSelectionWrite, DocXNumbersOnlyTheListParagraphTheSelectionStartsIn) {
+  AddNumberedList(*ed.StyleSheet);
+  struct Case {
+    const char* name;
+    bool tableBetween;
+    int startItem, startOffs, endItem, endOffs;
+    int numbered;  // paragraphs with numbering
+    const char* text;
+  };
+  const Case cases[] = {
+      {"from inside the list paragraph", false, 1, 7, 2, 4, 1, "world"},
+      {"from the list paragraph's end", false, 1, 12, 2, 4, 0, "sec"},
+      {"from the list paragraph's end over a table", true, 1, 12, 3, 4, 0, "sec"},
+  };
+  for (const bool inCell : {false, true})
+    for (const Case& c : cases) {
+      if (inCell && c.tableBetween) continue;
+      SCOPED_TRACE(std::string(c.name) + (inCell ? " in a cell" : " at the top level"));
+      data.Clear();
+      TRVEditRVData& doc = Document(inCell, [&](TCustomRVData& d) {
+        d.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+        d.AddNL("hello world", 0, -1);
+        if (c.tableBetween) {
+          auto table = std::make_unique<TRVTableItemInfo>(1, 1, &d);
+          SetCellText(table->GetCell(0, 0), "cell");
+          d.AddItem(QString(), std::move(table));
+        }
+        d.AddNL("second", 0, 0);
+      });
+      doc.SetSelectionBounds(c.startItem, c.startOffs, c.endItem, c.endOffs);
+      const QByteArray document = SelectionDocXDocument();
+      EXPECT_EQ(document.count("<w:numPr>"), c.numbered) << document.constData();
+      EXPECT_TRUE(document.contains(">" + QByteArray(c.text) + "<")) << document.constData();
+      data.DestroyInplaceEditor();
+      Settle();
+    }
 }
 
 }  // namespace
