@@ -660,7 +660,10 @@ void TCSSWriter::Body() {
             AppendWithSpaceA(d, indent);
             W('<' + paraElement + " style=\"" + d + "\">");
           } else {
-            W('<' + paraElement + " class=" + Q("rvps" + Num(item->ParaNo)) + " style=\"" + indent + "\">");
+            // The class holds the paragraph's formatting; the item's breaks share the one style attribute.
+            QByteArray d = BreakDeclarations(*item);
+            AppendWithSpaceA(d, indent);
+            W('<' + paraElement + " class=" + Q("rvps" + Num(item->ParaNo)) + " style=\"" + d + "\">");
           }
           paraOpen = true;
           paraDiv = false;

@@ -368,6 +368,32 @@ TEST(RVHTMLWriter, ListsNestInTheirItems) {
       << Classic(data, {rvsoMarkersAsText, rvsoDefault0Style}).constData();
 }
 
+// A list paragraph written with its marker as text keeps its page break and its clearing of floats, whether
+// its paragraph style is the default one or is referred to by class.
+TEST(RVHTMLWriter, MarkersAsTextKeepTheirParagraphsBreaks) {
+  auto style = MakeListStyle();
+  style->ParaStyles().Add();
+  for (const int paraNo : {0, 1})
+    for (const bool pageBreak : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "paragraph style " << paraNo << (pageBreak ? ", page break" : ", clear"));
+      THTMLData data(style.get());
+      data.AddNL(QStringLiteral("before"), 0, paraNo);
+      data.SetListMarkerInfo(-1, 0, 0, 1, paraNo, false);
+      data.AddNL(QStringLiteral("item"), 0, -1);
+      if (pageBreak)
+        data.GetItem(1)->SetPageBreakBefore(true);
+      else
+        data.GetItem(1)->SetClearRight(true);
+      const QByteArray html = BodyOf(CSS(data, {rvsoMarkersAsText}));
+      const qsizetype open = html.lastIndexOf("<p", html.indexOf("1.</span>item"));
+      ASSERT_GE(open, 0) << html.constData();
+      const QByteArray tag = html.mid(open, html.indexOf('>', open) - open);
+      EXPECT_TRUE(tag.contains(pageBreak ? "page-break-before: always;" : "clear: right;")) << html.constData();
+      EXPECT_EQ(tag.count("style="), 1) << html.constData();
+      EXPECT_EQ(tag.contains("class=rvps1"), paraNo == 1) << html.constData();
+    }
+}
+
 // XHTML list items carry no number, so a line between two items of a numbered list must not end the list:
 // the numbering would start again at 1 after it. The line stays inside the item before it.
 TEST(RVHTMLWriter, ALineInANumberedListKeepsTheNumberingInXHTML) {
