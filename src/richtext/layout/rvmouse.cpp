@@ -541,7 +541,7 @@ QMimeData* TCustomRVFormattedData::CreateDragData() {
     QBuffer stream(&rvf);
     stream.open(QIODevice::WriteOnly);
     TColor color = GetColor();
-    if (SaveRVFToStream(*this, stream, true, color, GetBackground(), nullptr, false))
+    if (SaveRVFToStream(*this, stream, true, color, GetBackground(), nullptr, true))
       data->setData(ClipboardFormatMimeType(RVClipboardFormatRVF()), PackRVFClipboardData(rvf));
   }
   QByteArray rtf;

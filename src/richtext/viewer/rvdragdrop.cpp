@@ -423,9 +423,8 @@ std::optional<QByteArray> TRVDropSource::CreateDataStream(uint16_t format) {
   } else if (format == CF_UNICODETEXT) {
     FOwner->SaveTextToStreamW(QString(), stream, 80, true, true);
   } else if (format == RVClipboardFormatRVF()) {
-    // A fragment: neither the control's layout nor the document-level records.
-    TCustomRVFormattedData& data = *FOwner->RVData;
-    SaveRVFToStream(data, stream, true, data.GetColor(), data.GetBackground(), nullptr, false);
+    // As a copy writes it: with the styles, so that a drop into a document of other styles keeps its look.
+    FOwner->SaveRVFToStream(stream, true);
     stream.close();
     return PackRVFClipboardData(bytes);
   } else if (format == RVClipboardFormatRTF()) {

@@ -88,6 +88,36 @@ TEST(EditorDropSteps, AMovedOrCopiedWordLandsAtTheDropPointSelectedAndOneKeyStep
   }
 }
 
+// Text dragged into another editor, whose style sheet has other styles, keeps its look as a pasted copy does.
+TEST(EditorDropSteps, TextDraggedIntoAnotherEditorKeepsItsStyle) {
+  TEditor source(4, 1);
+  source.Text(3)->Color = clRed;
+  source.Text(3)->Style = fsBold;
+  source.Data().AddNL("plain ", 0, 0);
+  source.Data().AddNL("red", 3, -1);
+  source.Format();
+  source.Select(1, 1, 1, 4);
+  for (const bool paste : {false, true}) {
+    SCOPED_TRACE(paste ? "pasted" : "dropped");
+    TEditor target(1, 1);
+    target.Data().AddNL("x", 0, 0);
+    target.Format();
+    if (paste) {
+      source.Copy();
+      target.Caret(0, 2);
+      target.Paste();
+    } else {
+      InternalDrag drag(source);
+      EXPECT_EQ(DragAndDrop(target, *drag.Data, target.PointOf(0, 2), Qt::ControlModifier), Qt::CopyAction);
+    }
+    ASSERT_EQ(target.ItemCount(), 2) << target.Dump().toStdString();
+    EXPECT_EQ(target.RVData->GetItemTextW(1), "red");
+    const TFontInfo* style = target.Text(target.RVData->GetItemStyle(1));
+    EXPECT_EQ(style->Color, clRed);
+    EXPECT_EQ(style->Style, fsBold);
+  }
+}
+
 TEST_F(EditorDrop, AWordMovedBackwardsAndACopyBothLandWhereDropped) {
   ed.Select(0, 12, 0, 17);  // "gamma"
   {

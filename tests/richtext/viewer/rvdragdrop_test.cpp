@@ -367,7 +367,7 @@ class DropSource : public ::testing::Test {
     QByteArray rvf;
     QBuffer stream(&rvf);
     stream.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(SaveRVFToStream(*v.RVData, stream, true, v.RVData->GetColor(), v.Background.get(), nullptr, false));
+    EXPECT_TRUE(SaveRVFToStream(*v.RVData, stream, true, v.RVData->GetColor(), v.Background.get(), nullptr, true));
     return rvf;
   }
 

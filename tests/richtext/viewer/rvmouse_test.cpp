@@ -314,7 +314,7 @@ TEST(ViewerDragOut, APressInsideTheSelectionCollapsesItOrDragsItOut) {
   {
     QBuffer stream(&rvf);
     stream.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(SaveRVFToStream(*v.RVData, stream, true, v.RVData->GetColor(), v.Background.get(), nullptr, false));
+    ASSERT_TRUE(SaveRVFToStream(*v.RVData, stream, true, v.RVData->GetColor(), v.Background.get(), nullptr, true));
   }
   QByteArray block, text;
   Qt::DropActions offered;
