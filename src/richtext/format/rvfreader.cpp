@@ -352,7 +352,14 @@ bool TRVFReader::ReadHeader(QByteArrayView p) {
     FHeader.Item->Tag = tag;
   else if (styleNo == rvsCheckpoint)
     FHeader.CheckPointTag = tag;
-  if (styleNo == rvsDocProperty) return ParseRVFInteger(p, FHeader.ExtraValue);
+  if (styleNo == rvsDocProperty) {
+    if (!ParseRVFInteger(p, FHeader.ExtraValue)) return false;
+    // The stream lists only the parameters that differ from their defaults: the others must not keep the
+    // values of the document read before.
+    if (FHeader.ExtraValue == 7 && FAllowReplace && (FOptions & rvfoLoadDocProperties))
+      if (TRVDocParameters* params = FData.GetAbsoluteRootData()->GetDocParameters(false)) params->Reset();
+    return true;
+  }
   if (styleNo >= 0 && !nameUsed && styleNo != rvsDefStyle) {
     if (!MapTextStyle(styleNo)) return false;
     FHeader.StyleNo = styleNo;

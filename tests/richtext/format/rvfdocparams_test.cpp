@@ -7,6 +7,7 @@
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;
 using tavrino::clNone;
+using tavrino::TColor;
 
 namespace {
 
@@ -58,6 +59,43 @@ TEST(RVFDocParameters, DefaultsWriteNoLinesAndBadValuesAreSkipped) {
   EXPECT_TRUE(back.DocParameters->TitlePage);
   EXPECT_DOUBLE_EQ(back.DocParameters->PageWidth, TRVDocParameters().PageWidth);
   EXPECT_EQ(back.GetItemText(0), "after");
+}
+
+// The stream lists only what differs from the defaults, so a load starts from the defaults: nothing of the
+// document read before stays. An insertion leaves the parameters alone.
+TEST(RVFDocParameters, ALoadResetsWhatTheStreamDoesNotList) {
+  auto style = MakeStyle();
+  TTestRVData fresh(style.get());
+  fresh.RVFOptions = rvfoSaveDocProperties | rvfoLoadDocProperties;
+  fresh.AddNL(QStringLiteral("new"), 0, 0);
+  fresh.GetDocParameters(true)->Author = QStringLiteral("me");
+  const QByteArray withAuthor = SaveRVFBytes(fresh, clNone);
+  fresh.DocParameters.reset();
+  const QByteArray withNone = SaveRVFBytes(fresh, clNone);
+  ASSERT_TRUE(withNone.contains("-9 0 0 0 0 0 7\r\n")) << withNone.toStdString();
+
+  for (const QByteArray* saved : {&withAuthor, &withNone}) {
+    TTestRVData back(style.get());
+    back.RVFOptions = fresh.RVFOptions;
+    TRVDocParameters* p = back.GetDocParameters(true);
+    p->Orientation = poLandscape;
+    p->TopMargin = 2;
+    p->Title = QStringLiteral("old");
+    p->Author = QStringLiteral("old");
+    ASSERT_TRUE(LoadRVFBytes(back, *saved));
+    EXPECT_EQ(p->Orientation, poPortrait);
+    EXPECT_DOUBLE_EQ(p->TopMargin, TRVDocParameters().TopMargin);
+    EXPECT_EQ(p->Title, QString());
+    EXPECT_EQ(p->Author, saved == &withAuthor ? QStringLiteral("me") : QString());
+
+    p->Title = QStringLiteral("kept");
+    QByteArray bytes = *saved;
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TColor color = clNone;
+    ASSERT_TRUE(InsertRVFFromStream(back, b, 0, color, nullptr, nullptr, false));
+    EXPECT_EQ(p->Title, QStringLiteral("kept"));
+  }
 }
 
 }  // namespace
