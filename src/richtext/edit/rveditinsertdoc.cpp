@@ -7,6 +7,7 @@
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvitem.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvwordpaint.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
@@ -64,6 +65,18 @@ std::unique_ptr<TCustomRVItemInfo> TakeFragmentItem(TCustomRVData& fragment, int
   if (auto* control = dynamic_cast<TRVControlItemInfo*>(copy.get()))
     control->TakeControlFrom(static_cast<TRVControlItemInfo&>(*fragment.GetItem(i)));
   return copy;
+}
+
+// Moves the fragment's markers of list `from`, from item `first` on and in the documents of its items, to
+// list `to`.
+void MoveFragmentList(TCustomRVData& doc, int first, int from, int to) {
+  for (int i = first; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item); marker && marker->ListNo == from) marker->ListNo = to;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+      MoveFragmentList(*sub->GetRVData(), 0, from, to);
+  }
 }
 
 // The document's owner hears of a control as it would had the reader put it there itself.
@@ -241,7 +254,13 @@ bool TRVEditRVData::InsertFragmentEd_(TCustomRVData& fragment, bool result) {
   std::unique_ptr<TCustomRVItemInfo> first = TakeFragmentItem(fragment, 0, this);
   int index = insertPoint, newListNo = -1;
   bool readerFull = false;
+  const auto* firstMarker = dynamic_cast<const TRVMarkerItemInfo*>(fragment.GetItem(0));
+  const int firstListNo = firstMarker ? firstMarker->ListNo : -1;
   if (!InsertFirstRVFItem(index, s, first, true, readerFull, newListNo) || !FRVFInserted || index < 0) return result;
+  // The first paragraph joined the list it was pasted under: the pasted paragraphs of its list follow it, or
+  // their numbering would start again after the first.
+  if (newListNo >= 0 && firstListNo >= 0 && newListNo != firstListNo)
+    MoveFragmentList(fragment, 1, firstListNo, newListNo);
   FragmentItemPlaced(*this, index);
   int nonFirst = 0;
   for (int i = 1; i < fragment.ItemCount(); ++i) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "rvedithost.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
 #include "testsupport.h"
 
@@ -395,6 +396,52 @@ TEST(EditorFragments, AnInsertedDocumentEndsTheRememberedColumnAndTheCurrentTag)
     EXPECT_EQ(ed.CurItemNo(), 2);
     EXPECT_EQ(ed.OffsetInCurItem(), 4);
   }
+}
+
+// A numbered list pasted into the empty paragraph after a list that looks the same joins that list with its
+// first paragraph; its other paragraphs go with it, so the numbers run on instead of starting again. The
+// pasted list's style is another one of the same look (list styles of two editors differ by their ids).
+TEST(EditorFragments, AListPastedUnderAnEqualListJoinsItWhole) {
+  auto addNumbered = [](TRVStyle& style) {
+    TRVListLevel* level = style.ListStyles().Add()->Levels.Add();
+    level->ListType = rvlstDecimal;
+    level->FormatString = QStringLiteral("%0:s.");
+  };
+  auto numbers = [](TCustomRVData& data) {
+    QStringList out;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i)))
+        out << QStringLiteral("%1:%2").arg(marker->ListNo).arg(marker->Counter);
+    return out.join(u' ').toStdString();
+  };
+  TEditor ed;
+  addNumbered(*ed.StyleSheet);
+  TRVEditRVData& data = ed.Data();
+  for (const char* text : {"a", "b"}) {
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QString::fromLatin1(text), 0, -1);
+  }
+  data.AddNL(QString(), 0, 0);
+  ed.Format();
+  const QByteArray pasted = RVFOf([&](TEditor& source) {
+    addNumbered(*source.StyleSheet);
+    for (const char* text : {"x", "y", "z"}) {
+      source.Data().SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      source.Data().AddNL(QString::fromLatin1(text), 0, -1);
+    }
+  });
+  const QString before = ed.Dump();
+  ed.Caret(data.ItemCount() - 1, 0);
+  ASSERT_TRUE(InsertRVF(ed, pasted));
+  EXPECT_EQ(numbers(data), "0:1 0:2 0:3 0:4 0:5") << ed.Dump().toStdString();
+  // The list style the paste added stays in the style sheet, as styles do: the items are compared.
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(ed.Dump(), before);
+  EXPECT_EQ(numbers(data), "0:1 0:2");
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+  EXPECT_EQ(numbers(data), "0:1 0:2 0:3 0:4 0:5");
 }
 
 TEST(EditorFragments, AReadThatFailsMidwayKeepsWhatItReadLaysOutTheWholeDocumentAndBeeps) {
