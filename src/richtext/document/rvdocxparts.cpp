@@ -229,6 +229,7 @@ void TCustomRVData::SaveOOXMLListTable(QIODevice& stream, TRVDocXSavingData& sav
       for (const TRVMarkerItemInfo* restarting : RestartingMarkersInWritingOrder(*doc, Restarts(style))) {
         const TRVMarkerItemInfo& marker = *restarting;
         if (marker.ListNo != i) continue;
+        savingData.RestartInstances[&marker] = n;
         s += "<w:num w:numId=\"" + Num(n++) + "\"><w:abstractNumId w:val=\"" + Num(i) +
              "\"/><w:lvlOverride w:ilvl=\"" + Num(marker.Level) + "\"><w:startOverride w:val=\"" +
              Num(marker.StartFrom) + "\"/></w:lvlOverride></w:num>";

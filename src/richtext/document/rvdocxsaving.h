@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@ namespace tavrino::rv {
 class TCustomImageList;
 class TGraphic;
 class TRVZipPacker;
+class TRVMarkerItemInfo;
 
 enum TRVDocXPart : uint8_t {
   rvdocxpMain,
@@ -85,6 +87,9 @@ class TRVDocXSavingData {
   int TotalImageIndex = 0;  // drawing objects written, their ids
   int BreakIndex = 0;       // horizontal lines written, their shape ids
   TRVIntegerList ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+  // The numbering instance written for each marker that restarts its list: a paragraph names its own even when
+  // markers before it are not written (a selection).
+  std::map<const TRVMarkerItemInfo*, int> RestartInstances;
   int FootnoteIndex = 0, EndnoteIndex = 0;
   QByteArray FootnotesStream, EndnotesStream;  // the note bodies collected while the main part is written
   QByteArray SectProps;

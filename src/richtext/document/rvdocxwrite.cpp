@@ -122,9 +122,11 @@ QByteArray TDocXBodyWriter::ParaProperties(int p, int itemNo) {
   s += para.GetOOXMLStr(FStyle, minTab, parentTabs, props);
   if (marker && marker->ListNo >= 0 && marker->ListNo < FSaving.ListOverrideOffsetsList2.Count()) {
     int instance;
-    if (DocXMarkerRestartsNumbering(*marker, FStyle))
-      instance = ++FSaving.ListOverrideOffsetsList1[marker->ListNo];
-    else
+    if (DocXMarkerRestartsNumbering(*marker, FStyle)) {
+      const auto written = FSaving.RestartInstances.find(marker);
+      instance = written != FSaving.RestartInstances.end() ? written->second
+                                                            : ++FSaving.ListOverrideOffsetsList1[marker->ListNo];
+    } else
       instance = FSaving.ListOverrideOffsetsList2[marker->ListNo];
     s += "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(std::max(marker->Level, 0)) + "\"/><w:numId w:val=\"" +
          QByteArray::number(instance) + "\"/></w:numPr>";

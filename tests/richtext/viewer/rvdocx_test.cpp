@@ -311,6 +311,51 @@ TEST(DocX, ImageListCounterRestartsKeepLaterListsInStep) {
   EXPECT_TRUE(doc.contains("<w:numId w:val=\"3\"/>")) << "list 1 uses its own instance, not list 0's override";
 }
 
+// A selection that leaves out an earlier restart: each restarted paragraph still names the instance that starts
+// where its own marker says.
+TEST(DocX, ASelectionAfterARestartKeepsItsOwnStart) {
+  TViewer v;
+  AddList(*v.StyleSheet, 1, rvlstDecimal);
+  const struct {
+    const char* Text;
+    int Start;
+    bool Restart;
+  } paras[] = {{"one", 1, false}, {"two", 5, true}, {"three", 1, false}, {"four", 10, true}, {"five", 1, false}};
+  for (const auto& m : paras) {
+    v.AddNL(QString::fromUtf8(m.Text), 0, 0);
+    v.Data().SetListMarkerInfo(v.Data().ItemCount() - 1, 0, 0, m.Start, 0, m.Restart);
+  }
+  v.Format();
+  ASSERT_EQ(v.Data().ItemCount(), 10);
+  v.SetSelectionBounds(6, 0, 9, 4);  // from the marker of "four" into "five"
+  auto instances = [](const QByteArray& numbering) {
+    std::map<QByteArray, QByteArray> found;  // numId -> "abstract list/start override"
+    const QRegularExpression num(QStringLiteral("<w:num w:numId=\"(\\d+)\"><w:abstractNumId w:val=\"(\\d+)\"/>"
+                                                "(?:<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"(\\d+)\"/>)?"));
+    for (auto it = num.globalMatch(QString::fromUtf8(numbering)); it.hasNext();) {
+      const auto m = it.next();
+      found[m.captured(1).toUtf8()] = (m.captured(2) + u'/' + m.captured(3)).toUtf8();
+    }
+    return found;
+  };
+  for (bool selectionOnly : {false, true}) {
+    SCOPED_TRACE(selectionOnly ? "selection" : "document");
+    const Package p = Save(v, selectionOnly);
+    auto found = instances(p.Part("word/numbering.xml"));
+    const QByteArray doc = p.Part("word/document.xml");
+    auto instanceOf = [&](const char* text) -> QByteArray {
+      const qsizetype at = doc.indexOf(QByteArray(">") + text);
+      const qsizetype id = doc.lastIndexOf("<w:numId w:val=\"", at);
+      if (at < 0 || id < 0) return "none";
+      const QByteArray numId = doc.mid(id + 16, doc.indexOf('"', id + 16) - id - 16);
+      return found.count(numId) ? found[numId] : "missing " + numId;
+    };
+    EXPECT_EQ(instanceOf("four<"), "0/10");
+    EXPECT_EQ(instanceOf("fiv"), "0/");
+    EXPECT_EQ(doc.contains(">two<"), !selectionOnly);
+  }
+}
+
 TEST(DocX, PicturesLinesAndTabs) {
   TViewer v;
   v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
