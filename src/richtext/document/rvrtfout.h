@@ -38,9 +38,10 @@ void WriteRTFImageListPicture(QIODevice& stream, const TCustomImageList* imageLi
                               TRVRTFOptions options);
 // The markers of data that restart numbering (by restarts), in the order the RTF and DOCX bodies write them and
 // so take their list overrides: cells within their table, a note's text where its note stands (a note keeps
-// a marker list of its own, which the document's list does not hold).
+// a marker list of its own, which the document's list does not hold). Only those of the first itemCount
+// items of data when itemCount is 0 or more.
 std::vector<const TRVMarkerItemInfo*> RestartingMarkersInWritingOrder(
-    TCustomRVData& data, const std::function<bool(const TRVMarkerItemInfo&)>& restarts);
+    TCustomRVData& data, const std::function<bool(const TRVMarkerItemInfo&)>& restarts, int itemCount = -1);
 // Font, styles, size, language and colour of a list marker.
 void WriteRTFMarkerFont(QIODevice& stream, const TCustomRVRTFTables& rtfTables, const TFont& font,
                         int textStyle0Charset);

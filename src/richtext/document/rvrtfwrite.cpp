@@ -251,16 +251,29 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
   const bool dupUnicode = (FOptions & rvrtfDuplicateUnicode) != 0;
   FData.State |= rvstRTFSkipPar;
   // A selection that starts inside a list paragraph keeps its marker.
-  if (selectionOnly && completeDocument)
-    if (const int paraStart = FData.GetParaListMarkerBefore(first); paraStart >= 0) {
-      TCustomRVItemInfo* marker = FData.GetItem(paraStart);
-      W("\\pard");
-      ParaCodes(marker->ParaNo, marker);
-      marker->SaveRTF(FStream, FPath, &FData, paraStart, FLevel, FTables, FStyleToFont, FList1, FList2,
-                      FHiddenParent);
-      FLastTextStyle = -1;
-      FData.State &= ~rvstRTFSkipPar;
-    }
+  const int paraStart = selectionOnly && completeDocument ? FData.GetParaListMarkerBefore(first) : -1;
+  // The list-override table also holds the restarts the selection leaves out before it: their overrides are
+  // stepped over, so that each restart written takes its own.
+  if (selectionOnly && completeDocument && FList1) {
+    const TCustomRVItemInfo* firstItem = FData.GetItem(first);
+    const bool firstSkipped =
+        first != last && (firstItem->StyleNo >= 0 ? FData.ItemLength(first) > 0 && firstOffs > FData.ItemLength(first)
+                                                  : firstOffs >= 1);
+    const TCustomRVItemInfo* written = paraStart >= 0 ? FData.GetItem(paraStart) : nullptr;
+    for (const TRVMarkerItemInfo* marker : RestartingMarkersInWritingOrder(
+             FData, [this](const TRVMarkerItemInfo& m) { return RestartsNumbering(m, FStyle); },
+             first + (firstSkipped ? 1 : 0)))
+      if (marker != written && marker->ListNo < FList1->Count()) ++(*FList1)[marker->ListNo];
+  }
+  if (paraStart >= 0) {
+    TCustomRVItemInfo* marker = FData.GetItem(paraStart);
+    W("\\pard");
+    ParaCodes(marker->ParaNo, marker);
+    marker->SaveRTF(FStream, FPath, &FData, paraStart, FLevel, FTables, FStyleToFont, FList1, FList2,
+                    FHiddenParent);
+    FLastTextStyle = -1;
+    FData.State &= ~rvstRTFSkipPar;
+  }
   bool prevParaHasMarker = false;
   for (int i = first; i <= last; ++i) {
     if (Progress) FData.SaveProgressRun(*Progress, i - first, last - first + 1, rvloRTFWrite);
@@ -554,10 +567,10 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* rtfTables, TRVIntegerList*
 }
 
 std::vector<const TRVMarkerItemInfo*> RestartingMarkersInWritingOrder(
-    TCustomRVData& data, const std::function<bool(const TRVMarkerItemInfo&)>& restarts) {
+    TCustomRVData& data, const std::function<bool(const TRVMarkerItemInfo&)>& restarts, int itemCount) {
   std::vector<const TRVMarkerItemInfo*> markers;
-  std::function<void(TCustomRVData&)> walk = [&](TCustomRVData& d) {
-    for (int i = 0; i < d.ItemCount(); ++i) {
+  std::function<void(TCustomRVData&, int)> walk = [&](TCustomRVData& d, int count) {
+    for (int i = 0; i < d.ItemCount() && (count < 0 || i < count); ++i) {
       TCustomRVItemInfo* item = d.GetItem(i);
       if (item->StyleNo == rvsListMarker) {
         const auto* marker = static_cast<const TRVMarkerItemInfo*>(item);
@@ -565,13 +578,13 @@ std::vector<const TRVMarkerItemInfo*> RestartingMarkersInWritingOrder(
         continue;
       }
       if (const auto* note = item->StyleNo < 0 ? dynamic_cast<const TRVSeqItemInfo*>(item) : nullptr)
-        if (TCustomRVData* text = note->GetNoteDocument()) walk(*text);
+        if (TCustomRVData* text = note->GetNoteDocument()) walk(*text, -1);
       std::unique_ptr<TRVStoreSubRVData> store;
       for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
-        walk(*sub->GetRVData());
+        walk(*sub->GetRVData(), -1);
     }
   };
-  walk(data);
+  walk(data, itemCount);
   return markers;
 }
 

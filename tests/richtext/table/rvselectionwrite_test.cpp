@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <functional>
 
 #include "flatodt.h"
@@ -71,10 +72,10 @@ class RVSelectionWrite : public RVTableEdit {
     }
     return s;
   }
-  QByteArray SelectionRTF() {
+  QByteArray SelectionRTF(bool selectionOnly = true) {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(ed.SaveRTFToStream(b, true));
+    EXPECT_TRUE(ed.SaveRTFToStream(b, selectionOnly));
     return b.data();
   }
   // The main document part of the selection's DOCX.
@@ -175,6 +176,56 @@ TEST_F(RVSelectionWrite, RVFKeepsTheMarkerAndTheStylesAtTheSelectionsEdges) {
     }
 }
 
+
+// The list override a paragraph of the RTF follows, and where that override starts ("base" for the list's own,
+// "undefined" when the table has no such override).
+QString OverrideStartOf(const QString& rtf, const QString& text) {
+  const qsizetype ls = rtf.lastIndexOf(QStringLiteral("\\ls"), rtf.indexOf(text));
+  if (ls < 0) return QStringLiteral("none");
+  const int no = QRegularExpression(QStringLiteral("^\\\\ls(\\d+)")).match(rtf.mid(ls)).captured(1).toInt();
+  const QRegularExpressionMatch entry =
+      QRegularExpression(QStringLiteral("\\{\\\\listoverride\\\\listid\\d+([^\\r\\n]*)\\\\ls%1\\}").arg(no))
+          .match(rtf);
+  if (!entry.hasMatch()) return QStringLiteral("undefined");
+  const QRegularExpressionMatch start = QRegularExpression(QStringLiteral("levelstartat(\\d+)")).match(entry.captured(1));
+  return start.hasMatch() ? start.captured(1) : QStringLiteral("base");
+}
+
+// A selection taken after a list restart it leaves out: each restart it holds follows its own override, not
+// the one of the restart before the selection, in the main editor and in an open cell.
+TEST_F(RVSelectionWrite, RTFOfASelectionKeepsEachRestartsOwnStart) {
+  AddNumberedList(*ed.StyleSheet);
+  const auto fill = [](TCustomRVData& d) {
+    d.SetListMarkerInfo(-1, 0, 0, 5, 0, true);
+    d.AddNL("one", 0, -1);
+    d.SetListMarkerInfo(-1, 0, 0, 10, 0, true);
+    d.AddNL("two", 0, -1);
+    d.SetListMarkerInfo(-1, 0, 0, 20, 0, true);
+    d.AddNL("three", 0, -1);
+  };
+  const struct {
+    const char* name;
+    int startItem, startOffs;
+  } cases[] = {{"from the marker", 2, 0}, {"from inside the paragraph", 3, 1}, {"from after the marker", 2, 1}};
+  for (const bool inCell : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inCell ? " in a cell" : " at the top level"));
+      data.Clear();
+      TRVEditRVData& doc = Document(inCell, fill);
+      const QString whole = QString::fromLatin1(SelectionRTF(false));
+      EXPECT_EQ(OverrideStartOf(whole, "one"), "5");
+      EXPECT_EQ(OverrideStartOf(whole, "two"), "10");
+      doc.SetSelectionBounds(c.startItem, c.startOffs, 5, 6);
+      const QString rtf = QString::fromLatin1(SelectionRTF());
+      EXPECT_FALSE(rtf.contains("one"));
+      if (c.startOffs == 0 || c.startItem == 3) {
+        EXPECT_EQ(OverrideStartOf(rtf, "wo"), "10") << rtf.toStdString();
+      }
+      EXPECT_EQ(OverrideStartOf(rtf, "three"), "20") << rtf.toStdString();
+      data.DestroyInplaceEditor();
+      Settle();
+    }
+}
 
 // DOCX of a selection takes what RTF takes: in a cell being edited, the cell's selected text.
 TEST_F(RVSelectionWrite, DocXOfASelectionInACellHoldsTheSelectedText) {
