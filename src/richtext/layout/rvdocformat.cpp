@@ -442,7 +442,8 @@ void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(int& x, int& y, bool al
     r = GetRotation();
     GetPrerotatedSize(w, h);
   } else {
-    r = GetRotation();
+    // A cell editor's document turns with the cells holding it as well as with its own.
+    r = GetRealRotation(false);
     // Unturned, a document's vertical alignment is carried by its offsets (a root's GetVOffs, a cell's origin),
     // which the caller has added already.
     if (r == rvrotNone) return;

@@ -170,7 +170,8 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   PlaceInplaceOnCell(*this, *data, *cell);
   editor->Format();
   PlaceInplaceOnCell(*this, *data, *cell);
-  if (editor->viewport()->height() < editor->EditData().DocumentHeight && cell->GetRotation() == rvrotNone)
+  if (editor->viewport()->height() < editor->EditData().DocumentHeight &&
+      editor->EditData().GetRealRotation(true) == rvrotNone)
     editor->SetNormalScrolling(true);
   editor->FClickTime = setTime ? LastMousePressTime() : 0;
   if (buildJumps) editor->EditData().BuildJumpsInfo(true);
@@ -426,19 +427,25 @@ void TRVTableItemInfo::SetInplaceBounds(int left, int top, int width, int height
   TRVTableInplaceEdit* editor = InplaceOf(*this);
   if (!editor) return;
   TRVEditRVData& ed = editor->EditData();
-  if (ed.GetRotation() == rvrotNone) {
+  const bool upright = ed.GetRealRotation(true) == rvrotNone;
+  if (upright) {
     // A widget taller than this cannot be shown: the editor scrolls its content itself.
     editor->SetNormalScrolling(height > 10000);
     height = std::min(height, 10000);
   }
-  editor->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  // The rectangle is the cell's in the document holding the table; in a turned cell's editor that document
+  // is drawn turned, and so is the cell.
+  QRect r(left, top, std::max(width, 0), std::max(height, 0));
+  editor->FCellRect = r;
+  if (editor->FRVData) editor->FRVData->RotateRectFromDocToScreen(r, rvtrbRoot);
+  editor->setGeometry(r);
   // Scrolling moves the editor by its tag, as it moves every control over the document.
-  SetControlTag(*editor, top);
+  SetControlTag(*editor, r.top());
   if (FState & rvtsFormatInplace) {
     ed.DocumentWidth = -1;
     editor->Format();
   }
-  if (ed.DocumentHeight > height && ed.GetRotation() == rvrotNone) editor->SetNormalScrolling(true);
+  if (ed.DocumentHeight > height && upright) editor->SetNormalScrolling(true);
   FState &= ~TRVTableStates(rvtsFormatInplace);
 }
 
@@ -451,9 +458,14 @@ void TRVTableItemInfo::FitInplaceToCellWidth(const TRVTableCellData& cell, bool 
   const auto restore = qScopeGuard([this, was] {
     if (!was) FState &= ~TRVTableStates(rvtsInplaceIsReformatting);
   });
-  if (editor->width() != cell.Width()) {
+  if (editor->CellBoxWidth() != cell.Width()) {
     const bool formatted = FState & rvtsFormatInplace;
-    SetInplaceBounds(editor->x(), editor->y(), cell.Width(), editor->height());
+    // In a turned document the editor's place on the screen is not the cell's in the document.
+    const QRect& at = editor->FCellRect;
+    if (editor->FRVData && editor->FRVData->GetRealRotation(false) != rvrotNone)
+      SetInplaceBounds(at.left(), at.top(), cell.Width(), at.height());
+    else
+      SetInplaceBounds(editor->x(), editor->y(), cell.Width(), editor->height());
     if (!formatted) editor->Reformat();
   } else if (reformatting) {
     // The document is laid out again in place (new fonts or styles): so is the open cell's content.

@@ -454,10 +454,11 @@ void TRVTableItemInfo::AdjustInserted(int x, int y, bool, TCustomRVData*) {
     // lines break anew, the caret and selection staying where they were.
     TRVTableCellData* cell = GetCell(er, ec);
     const int extra = cell->GetExtraVOffs();
-    const int oldWidth = editor->width();
+    auto* inplace = static_cast<TRVTableInplaceEdit*>(editor);
+    const int oldWidth = inplace->CellBoxWidth();
     const bool formatted = FState & rvtsFormatInplace;
     SetInplaceBounds(x + cell->Left(), y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
-    if (editor->width() != oldWidth) {
+    if (inplace->CellBoxWidth() != oldWidth) {
       if (!formatted) editor->Reformat();
       // The table's rows were laid out with the editor's old line breaking.
       FInplaceLayouts = -1;

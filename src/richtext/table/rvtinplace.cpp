@@ -280,6 +280,11 @@ void TRVTableInplaceEdit::SetCellPaddings(int cellHPadding, int cellVPadding) {
   TopMargin = BottomMargin = cellVPadding;
 }
 
+int TRVTableInplaceEdit::CellBoxWidth() const {
+  const TRVDocRotation turn = FRVData ? FRVData->GetRealRotation(false) : rvrotNone;
+  return turn == rvrot90 || turn == rvrot270 ? height() : width();
+}
+
 void TRVTableInplaceEdit::UpdateVerticalAlignment() {
   InplaceData().VAlignment =
       FCell && FCell->GetRotation() != rvrotNone ? FCell->GetVerticalAlign() : rvveraTop;

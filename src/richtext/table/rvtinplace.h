@@ -47,6 +47,11 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   int GetHOffs() override;
   int GetVOffs() override;
   TRVVerticalAlign GetVerticalAlign() override { return VAlignment; }
+  // The control stands upright over the cell as drawn: the text runs along its height when the cell's turn,
+  // together with the turns of the cells holding it, makes it vertical.
+  int GetAreaWidthRot() override { return IsReallyVerticalText() ? GetAreaHeight() : GetAreaWidth(); }
+  int GetWidthRot() override { return IsReallyVerticalText() ? GetHeight() : GetWidth(); }
+  int GetHeightRot() override { return IsReallyVerticalText() ? GetWidth() : GetHeight(); }
   // A word double click is the root control's event.
   void DoRVDblClick(const TRVRawByteString& clickedWord, int styleNo) override;
   TRVBackground* GetBackground() override;
@@ -78,6 +83,8 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   ulong FClickTime = 0;
   int FTableItemNo = -1;
   TRVTableCellData* FCell = nullptr;
+  // Where the editor was placed in the document holding the table, before that document's turn.
+  QRect FCellRect;
   int FRow = -1, FCol = -1;
   // False: the editor never scrolls itself; what it wants shown the outer document shows. Set through
   // SetNormalScrolling.
@@ -89,6 +96,9 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   void SetParentRVData(TCustomRVFormattedData* rvData);
   void SetCell(int row, int col, TRVTableItemInfo* table, int cellHPadding, int cellVPadding);
   void SetCellPaddings(int cellHPadding, int cellVPadding);
+  // The editor's width as the document holding the table lays the cell out: its height on the screen when
+  // that document is drawn turned a quarter.
+  int CellBoxWidth() const;
   void UpdateVerticalAlignment();
   // An editor that scrolls itself turns the wheel as the outer control does; one that does not leaves the
   // wheel to the outer control, which scrolls the document under it.

@@ -9,7 +9,7 @@ void TRVTableInplaceRVData::PaintTo(TCanvas& canvas, QRect clipRect, bool strict
                                     int extraYOffs, int minItemNo, int maxItemNo, const TRVPaintItemPart* minItemPart,
                                     const TRVPaintItemPart* maxItemPart) {
   TRVStyle* style = GetRVStyle();
-  if (DrawOnParentMode || GetRotation() == rvrotNone || !style) {
+  if (DrawOnParentMode || GetRealRotation(false) == rvrotNone || !style) {
     TRVEditRVData::PaintTo(canvas, clipRect, strictTop, strictBottom, inplaceOnMainCanvas, printMode,
                            useWordPainters, extraXOffs, extraYOffs, minItemNo, maxItemNo, minItemPart, maxItemPart);
     return;
@@ -39,7 +39,7 @@ void TRVTableInplaceRVData::PaintTo(TCanvas& canvas, QRect clipRect, bool strict
         gi.SetGraphicsMode(canvas, false);
     }
   } restore{*this, gi, canvas, turn, wasAdvanced, saved};
-  PrepareTransform(canvas, turn, 0, 0, rvtrbLocal, -1);
+  PrepareTransform(canvas, turn, 0, 0, rvtrbRoot, -1);
   TRVEditRVData::PaintTo(canvas, clipRect, strictTop, strictBottom, inplaceOnMainCanvas, printMode, useWordPainters,
                          extraXOffs, extraYOffs, minItemNo, maxItemNo, minItemPart, maxItemPart);
 }

@@ -1,6 +1,6 @@
 // Turned cells on the screen: their text lands where print puts it for each turn and vertical alignment, a
-// click in a turned cell reaches the character under it, and a picture of the four turns in
-// test-output/table_rotated_screen.png.
+// click in a turned cell reaches the character under it, a cell of a table in a turned cell is edited where and
+// as it is drawn, and a picture of the four turns in test-output/table_rotated_screen.png.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -237,6 +237,122 @@ TEST_F(RVTableEdit, TheItemUnderAPointOfAnOpenTurnedCellIsFoundInItsEditor) {
     data.DestroyInplaceEditor();
     data.Clear();
   }
+}
+
+constexpr QRgb kNestedGreen = qRgb(0x80, 0xFF, 0x80);
+
+// A 1 x 2 table whose cell 0,0, turned by outer and 120 px high, holds a 1 x 2 borderless table of "aa" and
+// "bbbb", that cell green and turned by inner; the turned cell opened, answers the nested table.
+class RVTableInTurnedCell : public RVTableEdit {
+ protected:
+  TRVTableItemInfo* InsertNested(TRVDocRotation outer, TRVDocRotation inner) {
+    ed.Options &= ~TRVOptions(rvoShowGridLines);
+    TRVTableItemInfo* nestedTable = nullptr;
+    Outer = Insert(1, 2, true, [&](TRVTableItemInfo& table) {
+      TRVTableCellData* holder = table.GetCell(0, 0);
+      holder->Clear();
+      holder->FRotation = outer;
+      holder->SetBestHeight(120);
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 2, holder);
+      nested->SetBorderWidth(0);
+      nested->SetCellBorderWidth(0);
+      SetCellText(nested->GetCell(0, 0), QStringLiteral("aa"));
+      SetCellText(nested->GetCell(0, 1), QStringLiteral("bbbb"));
+      nested->GetCell(0, 1)->SetColor(0x0080FF80);
+      nested->GetCell(0, 1)->FRotation = inner;
+      nestedTable = nested.get();
+      holder->AddItem(QString(), std::move(nested));
+    });
+    ed.Format();
+    Outer->EditCell(0, 0);
+    Settle();
+    return nestedTable;
+  }
+  // Where a widget stands in the root editor's client area.
+  QRect Placed(QWidget* w) { return QRect(w->mapTo(ed.viewport(), QPoint(0, 0)), w->size()); }
+  TRVTableItemInfo* Outer = nullptr;
+};
+
+// The editor of a cell of a table in a turned cell stands on the cell as the turned cell draws it and turns its
+// text with the cells holding it as well as with its own turn: the text stays where it was drawn, in as many
+// lines. Pictures of the quarter turn, closed and open, in test-output/table_nested_turned_editor.png.
+TEST_F(RVTableInTurnedCell, ACellEditorStandsOnTheCellAndTurnsItsTextAsTheTurnedCellDrawsIt) {
+  struct Case {
+    TRVDocRotation outer, inner;
+  };
+  for (const Case k : {Case{rvrot90, rvrotNone}, Case{rvrot180, rvrotNone}, Case{rvrot270, rvrotNone},
+                       Case{rvrot90, rvrot90}, Case{rvrot270, rvrot180}}) {
+    SCOPED_TRACE(QStringLiteral("outer %1, inner %2").arg(int(k.outer)).arg(int(k.inner)).toStdString());
+    TRVTableItemInfo* nested = InsertNested(k.outer, k.inner);
+    ASSERT_NE(Editor(Outer), nullptr);
+    const QImage closed = Picture();
+    const QRect box = ColourBox(closed, kNestedGreen);
+    ASSERT_FALSE(box.isEmpty());
+    const QRect ink = InkOutside(closed, box, {kNestedGreen});
+    ASSERT_FALSE(ink.isEmpty());
+    const int lines = nested->GetCell(0, 1)->DrawItems->Count();
+    nested->EditCell(0, 1);
+    Settle();
+    TRVTableInplaceEdit* editor = Editor(nested);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Placed(editor), box);
+    EXPECT_EQ(editor->EditData().DrawItems->Count(), lines) << qPrintable(Lines(editor->EditData()));
+    const QImage open = Picture();
+    EXPECT_EQ(InkOutside(open, box, {kNestedGreen}), ink);
+    EXPECT_EQ(InkCount(open, box, {kNestedGreen}), InkCount(closed, box, {kNestedGreen}));
+    if (k.outer == rvrot90 && k.inner == rvrotNone) {
+      EXPECT_GT(ink.height(), ink.width()) << "the text runs down the turned cell";
+      SavePictures(QStringLiteral("table_nested_turned_editor.png"), closed, open);
+    }
+    data.DestroyInplaceEditor();
+    data.Clear();
+  }
+}
+
+// In that editor typing, undo and redo lay the text out turned, down from the top of the cell as the cell
+// grows, and a click puts the caret at the character under it, the caret standing across the line there.
+TEST_F(RVTableInTurnedCell, TypingUndoAndClicksInTheEditorFollowTheTurn) {
+  UsePlainFixedMetrics(ed);
+  TRVTableItemInfo* nested = InsertNested(rvrot90, rvrotNone);
+  nested->EditCell(0, 1);
+  Settle();
+  TRVTableInplaceEdit* editor = Editor(nested);
+  ASSERT_NE(editor, nullptr);
+  // The text's ink in the editor's box, as drawn over the turned cell.
+  auto shown = [&] {
+    const QRect box = Placed(editor);
+    return InkOutside(Picture(), box, {kNestedGreen}).translated(-box.topLeft());
+  };
+  const QRect before = shown();
+  ASSERT_EQ(before.size(), QSize(10, 31)) << "four characters down the cell";
+  const QRect typed(before.topLeft(), QSize(10, 39));
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClicks(editor, "c");
+  Settle();
+  EXPECT_EQ(CellText(*nested, 0, 1), "bbbbc");
+  EXPECT_EQ(editor->EditData().DrawItems->Count(), 1) << qPrintable(Lines(editor->EditData()));
+  EXPECT_EQ(shown(), typed);
+  editor->Undo();
+  Settle();
+  EXPECT_EQ(CellText(*nested, 0, 1), "bbbb");
+  EXPECT_EQ(shown(), before);
+  editor->Redo();
+  Settle();
+  EXPECT_EQ(CellText(*nested, 0, 1), "bbbbc");
+  EXPECT_EQ(shown(), typed);
+  const QRect ink = typed.translated(Placed(editor).topLeft());
+  const QPoint corner = editor->viewport()->mapTo(ed.viewport(), QPoint(0, 0));
+  for (int k = 0; k < 5; ++k)
+    for (const auto& [d, offs] : {std::pair{8 * k + 1, k + 1}, std::pair{8 * k + 6, k + 2}}) {
+      QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, AlongTurnedText(ink, rvrot90, d) - corner);
+      Settle();
+      ASSERT_EQ(Editor(nested), editor);
+      EXPECT_EQ(editor->EditData().GetOffsetInCurItem(), offs) << d << " px along the text";
+      const QRect caret = editor->CaretClientRect().translated(editor->mapTo(ed.viewport(), QPoint(0, 0)));
+      EXPECT_TRUE(caret.adjusted(-2, -2, 2, 2).contains(AlongTurnedText(ink, rvrot90, 8 * (offs - 1))))
+          << d << " px along the text";
+      EXPECT_GT(caret.width(), caret.height()) << "lying across a line running down";
+    }
 }
 
 // An XOR routine installed on a turned cell's editor (a table in the cell dragging a rule, say) draws at the
