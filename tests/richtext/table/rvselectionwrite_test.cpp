@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <functional>
+#include <map>
 
 #include "flatodt.h"
 #include "rvtableedithost.h"
@@ -289,6 +290,45 @@ TEST_F(RVSelectionWrite, DocXNumbersOnlyTheListParagraphTheSelectionStartsIn) {
       data.DestroyInplaceEditor();
       Settle();
     }
+}
+
+// A DOCX selection holding a list paragraph that restarts its numbering names the instance that starts where
+// that paragraph does, also when other restarting paragraphs come before it: in the main editor and in an open
+// cell, whose paragraphs the editor of the cell holds.
+TEST_F(RVSelectionWrite, DocXOfASelectionKeepsEachRestartsOwnStartInACellToo) {
+  AddNumberedList(*ed.StyleSheet);
+  for (const bool inCell : {false, true}) {
+    SCOPED_TRACE(inCell ? "in a cell" : "at the top level");
+    data.Clear();
+    TRVEditRVData& doc = Document(inCell, [](TCustomRVData& d) {
+      d.SetListMarkerInfo(-1, 0, 0, 5, 0, true);
+      d.AddNL("five", 0, -1);
+      d.SetListMarkerInfo(-1, 0, 0, 9, 0, true);
+      d.AddNL("nine", 0, -1);
+    });
+    doc.SetSelectionBounds(3, 1, 3, 5);
+    const QByteArray document = SelectionDocXDocument();
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ed.SaveDocXToStream(b, true));
+    std::vector<tavrino::test::ZipMember> members;
+    QString error;
+    ASSERT_TRUE(tavrino::test::ReadZip(b.data(), members, error));
+    QByteArray numbering;
+    for (const auto& m : members)
+      if (m.Name == "word/numbering.xml") numbering = m.Data;
+    static const QRegularExpression kNum(
+        QStringLiteral(R"re(<w:num w:numId="(\d+)">(?:(?!</w:num>).)*<w:startOverride w:val="(\d+)"/>)re"));
+    std::map<int, int> docxStarts;
+    for (const QRegularExpressionMatch& m : kNum.globalMatch(QString::fromUtf8(numbering)))
+      docxStarts[m.captured(1).toInt()] = m.captured(2).toInt();
+    static const QRegularExpression kNumId(QStringLiteral(R"re(<w:numId w:val="(\d+)"/>)re"));
+    const QRegularExpressionMatch numId = kNumId.match(QString::fromUtf8(document));
+    ASSERT_TRUE(numId.hasMatch()) << document.constData();
+    EXPECT_EQ(docxStarts[numId.captured(1).toInt()], 9) << numbering.constData() << document.constData();
+    data.DestroyInplaceEditor();
+    Settle();
+  }
 }
 
 }  // namespace
