@@ -145,6 +145,10 @@ void TRVEditRVData::BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multi
   } else if (p != 1) {
     return;
   }
+  RemoveWholeItemBeforeCaret(itemNo);
+}
+
+void TRVEditRVData::RemoveWholeItemBeforeCaret(int itemNo) {
   const bool startsLine =
       IsFromNewLine(itemNo) || (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker);
   const bool endsLine = itemNo + 1 == ItemCount() || IsFromNewLine(itemNo + 1);
@@ -377,8 +381,43 @@ void TRVEditRVData::DeleteByBackspace(bool ctrl, bool movedFromLineEnd) {
     ++CaretOffs;
     CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
   }
-  OnBackSpacePress_(false, true, false);
+  if (!(ctrl && !stay && DeleteWordForward())) OnBackSpacePress_(false, true, false);
   ChangeCaret(false, true, false, true);
+}
+
+int TRVEditRVData::WordForwardCharCount(int itemNo, int a) const {
+  const TCustomRVItemInfo* item = GetItem(itemNo);
+  const TRVRawByteString& s = item->ItemText;
+  const TRVItemOptions options = item->ItemOptions;
+  const TRVCodePage codePage = GetItemCodePage(itemNo);
+  auto delim = [&](int pos) { return IsItemTextDelimiter(s, pos, codePage, options); };
+  // The boundaries of Ctrl+Backspace, met going the other way: a word's start, or punctuation right after a word.
+  const int length = ItemLength(itemNo);
+  int n = 1;
+  for (int i = a + 1; i <= length; ++i, ++n) {
+    const bool boundary = (delim(i - 1) && !delim(i)) ||
+                          (!delim(i - 1) && !ItemTextCharIsSpace(s, i, options) && delim(i));
+    if (boundary) break;
+  }
+  return n;
+}
+
+bool TRVEditRVData::DeleteWordForward() {
+  const int d = CaretDrawItemNo;
+  const int itemNo = (*DrawItems)[d]->ItemNo;
+  if (GetItem(itemNo)->StyleNo < 0) return false;
+  // The caret stands one whole character further on; that character starts the word run.
+  const int last = (*DrawItems)[d]->Offs + CharEnds[size_t(CaretOffs)].Offset - 2;
+  if (last < 1) return false;
+  const int passed = BackspaceCharCount(itemNo, last, false, true);
+  const int first = last + 1 - passed;
+  const int n = std::max(passed, WordForwardCharCount(itemNo, first));
+  if (n <= passed) return false;
+  if (first == 1 && n >= ItemLength(itemNo))
+    RemoveWholeItemBeforeCaret(itemNo);
+  else
+    DeleteCharacters(itemNo, first + n - 1, n);
+  return true;
 }
 
 void TRVEditRVData::DeleteAtLineEnd(int itemNo, int next) {

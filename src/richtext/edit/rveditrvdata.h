@@ -477,7 +477,13 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool IsEmptyTextItem(int itemNo) const;
   bool GateChange(bool keyPress);
   int BackspaceCharCount(int itemNo, int a, bool ctrl, bool multiDelete) const;
+  // The characters Ctrl+Delete takes from character a of a text item on: the word with the spaces after it.
+  int WordForwardCharCount(int itemNo, int a) const;
   void BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multiDelete);
+  // A whole item before the caret: replaced by an empty text item when alone on its line, else deleted.
+  void RemoveWholeItemBeforeCaret(int itemNo);
+  // Ctrl+Delete with the caret just past the first character to go; False when the plain Delete serves.
+  bool DeleteWordForward();
   void BackspaceAtLineStart(int itemNo);
   void DeleteCharacters(int itemNo, int a, int n);
   void DeleteEmptyItemAtCaret(int itemNo);

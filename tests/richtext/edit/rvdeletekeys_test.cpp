@@ -92,6 +92,49 @@ TEST_F(RVDeleteKeys, CtrlBackspaceRemovesTheLastWordWithTheSpacesAfterIt) {
   EXPECT_EQ(data.GetItemTextW(0), "one two  ") << "Alt+Backspace deletes nothing";
 }
 
+// Ctrl+Delete is the mirror of Ctrl+Backspace: the word from the caret on goes with the spaces after it, a
+// run of spaces up to the next word, a run of punctuation up to a word; a word that is the whole item takes
+// the item as the plain keys do.
+TEST_F(RVDeleteKeys, CtrlDeleteRemovesTheWordAfterTheCaretWithTheSpacesAfterIt) {
+  struct Case {
+    const char* text;
+    int offs;
+    const char* expected;
+    int caret;
+  } cases[] = {{"alpha beta gamma", 7, "alpha gamma", 7},
+               {"alpha beta gamma", 9, "alpha begamma", 9},
+               {"alpha   beta", 6, "alphabeta", 6},
+               {"x,, y", 2, "xy", 2},
+               {"abc, d", 1, ", d", 1},
+               {"alpha gamma", 7, "alpha ", 7},
+               {"alpha", 1, "", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.offs));
+    data.Clear();
+    ed.ClearUndo();
+    data.AddNL(c.text, 0, 0);
+    Press(0, c.offs, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(data.ItemCount(), 1) << ed.Dump().toStdString();
+    EXPECT_EQ(data.GetItemTextW(0), c.expected);
+    EXPECT_EQ(ed.OffsetInCurItem(), c.caret);
+    EXPECT_EQ(ed.UndoAction(), rvutDelete);
+    ExpectUndoRedoOfPress();
+  }
+  // Within a line of several items the word ends with its item; at the paragraph's end Ctrl+Delete joins the
+  // next paragraph as Delete does.
+  data.Clear();
+  ed.ClearUndo();
+  AddTwoStyleParagraph(ed, "one two", "three");
+  data.AddNL("four", 0, 0);
+  Press(0, 5, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(ed.Dump(), "one |0|0|8\nthree|1|0|9\nfour|0|0|8\n");
+  ExpectUndoRedoOfPress();
+  Press(1, 6, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_FALSE(data.IsFromNewLine(2));
+  EXPECT_EQ(Beeps, 0);
+}
+
 TEST_F(RVDeleteKeys, BackspaceAtAParagraphStartJoinsTheTextsInOneItem) {
   data.AddNL("ab", 0, 0);
   data.AddNL("cd", 0, 0);
