@@ -346,8 +346,9 @@ class TCustomRVFormattedData : public TCustomRVData {
 
   // What is shown and where.
   int GetFirstVisible(int topLine) const { return GetDrawItemNo(topLine, 1); }
-  int GetFirstItemVisible();
-  int GetLastItemVisible();
+  // The first and last items shown in the control's viewport; a sub-document shows all of its items.
+  virtual int GetFirstItemVisible();
+  virtual int GetLastItemVisible();
   int FindDrawItemAtPos(int x, int y);
   int FindFloatingDrawItemAt(int x, int y, int startDrawItemNo);
   void UpdateDrawItemUnderMouse(int x, int y, int xShift, int yShift);

@@ -64,6 +64,9 @@ class TRVItemFormattedData : public TCustomRVFormattedData {
   int GetMinTextWidth() override { return 0; }
   int GetMaxTextWidth() override { return 0; }
   int GetVSmallStep() override { return 0; }
+  // No viewport of its own: a search starting from what is visible covers every item.
+  int GetFirstItemVisible() override { return 0; }
+  int GetLastItemVisible() override { return ItemCount() - 1; }
   TRVBackground* GetBackground() override { return nullptr; }
   bool IsAssignedRVMouseDown() override { return false; }
   bool IsAssignedRVMouseUp() override { return false; }

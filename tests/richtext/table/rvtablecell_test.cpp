@@ -349,6 +349,28 @@ TEST(TableChosenCell, DeselectingAChosenCellUnchoosesIt) {
   EXPECT_FALSE(n.innerCell->SelectionExists(false, false)) << "the chosen cell's selection goes with it";
 }
 
+// A cell has no viewport of its own: a search from a chosen cell with nothing selected in it starts at its first
+// item going down and at its last going up, wherever the cell stands in the document.
+TEST(TableChosenCell, ASearchFromAChosenCellWithoutSelectionCoversTheWholeCell) {
+  TTableViewer v(400, 300);
+  TRVTableItemInfo* t = TableBetweenLines(v, 3, 1);
+  TRVTableCellData* cell = t->Cells(2, 0);
+  cell->Clear();
+  for (const char* line : {"x1", "x2", "x3"}) cell->AddNL(line, 0, 0);
+  v.Format();
+  for (const bool down : {false, true}) {
+    SCOPED_TRACE(down ? "down" : "up");
+    cell->SetSelectionBounds(1, 1, 1, 1);
+    cell->ChooseMe();
+    ASSERT_EQ(v.RVData->GetChosenRVData(), cell);
+    ASSERT_EQ(v.RVData->GetChosenItem(), t);
+    ASSERT_TRUE(v.SearchText("x", down ? TRVSearchOptions(rvsroDown) : TRVSearchOptions(0)));
+    int s = -1, so = -1, e = -1, eo = -1;
+    cell->GetSelectionBounds(s, so, e, eo, true);
+    EXPECT_EQ(std::vector<int>({s, so, e, eo}), down ? std::vector<int>({0, 1, 0, 2}) : std::vector<int>({2, 1, 2, 2}));
+  }
+}
+
 TEST(TableSettings, CellSettingsThroughTheTableReachTheCellAndMarkTheTable) {
   TTableViewer v;
   TRVTableItemInfo* t = v.AddTable(2, 3);
