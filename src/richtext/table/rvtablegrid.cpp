@@ -102,8 +102,10 @@ TRVTableItemInfo* TRVTableCellData::GetTable() const {
 }
 
 TCustomRVData* TRVTableCellData::Edit() {
+  // An open cell stays as it is: opening it again would move its caret and hand its undo steps to the table.
   int row = -1, col = -1;
-  if (TRVTableItemInfo* table = GetTable(); table && table->GetCellPosition(this, row, col)) table->EditCell(row, col);
+  if (TRVTableItemInfo* table = GetTable(); table && !GetEditor() && table->GetCellPosition(this, row, col))
+    table->EditCell(row, col);
   return GetRVData();
 }
 

@@ -275,6 +275,26 @@ TEST_F(RVTableInplace, UndoInAFreshCellEditorUndoesTheMainEditorsStep) {
   EXPECT_EQ(ed.SaveRVF(), BeforeInsertion) << ed.Dump().toStdString();
 }
 
+// A program opens a cell with Edit and inserts at its caret: a cell already open keeps its editor, caret and
+// steps, so the insertion lands where the user typed and Ctrl+Z takes back the insertion alone.
+TEST_F(RVTableInplace, EditingAnOpenCellAgainKeepsItsEditorCaretAndSteps) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  t->EditCell(1, 1);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr);
+  Key(cell, Qt::Key_End);
+  QTest::keyClicks(cell, "yz");
+  Settle();
+  const int steps = cell->EditData().UndoList->Count();
+  EXPECT_EQ(t->GetCell(1, 1)->Edit(), cell->RVData.get());
+  ASSERT_EQ(Editor(t), cell);
+  EXPECT_EQ(cell->EditData().UndoList->Count(), steps);
+  cell->InsertText("!", false);
+  EXPECT_EQ(CellText(*t, 1, 1), "1.1yz!");
+  Key(cell, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(CellText(*t, 1, 1), "1.1yz");
+}
+
 TEST_F(RVTableInplace, TypingInACellLeavesOneModifyItemGroupThatRestoresIt) {
   TRVTableItemInfo* t = Insert(2, 2);
   const QByteArray before = ed.SaveRVF();
