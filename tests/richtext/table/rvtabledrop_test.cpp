@@ -145,6 +145,17 @@ Qt::DropAction DropAt(QWidget* window, const QMimeData& data, QPoint at, Qt::Key
   return SendDragAndDrop(window, data, at, keys, Qt::CopyAction | Qt::MoveAction);
 }
 
+// Ctrl+Z and Shift+Ctrl+Z where the keys go give the document back before and after the step, byte for byte.
+// The posted requests of the cell editors run between the keys.
+void ExpectUndoRedoByKeys(TEditor& ed, const QByteArray& before, const QByteArray& after, void (*settle)()) {
+  QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(ed.SaveRVF(), after);
+}
+
 // A drag of an open cell's selection dropped further on in the same cell, as a mouse drag runs it: moved or
 // copied, then one Ctrl+Z in the cell takes the whole drop back and one Shift+Ctrl+Z puts it in again.
 TEST_F(RVTableEdit, AWordDraggedInsideAnOpenCellIsOneUndoStep) {
@@ -271,12 +282,7 @@ TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
     const QByteArray after = ed.SaveRVF();
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
-      QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
-      Settle();
-      EXPECT_EQ(ed.SaveRVF(), before);
-      QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-      Settle();
-      EXPECT_EQ(ed.SaveRVF(), after);
+      ExpectUndoRedoByKeys(ed, before, after, Settle);
       EXPECT_EQ(text(c.into, 1), c.target);
     }
   }
@@ -306,13 +312,7 @@ TEST_F(RVTableEdit, UnicodeTextDroppedOnAClosedCellGoesIntoThatCell) {
   ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
   ASSERT_NE(Editor(t), nullptr);
   EXPECT_EQ(Editor(t)->GetSelTextW(), "new");
-  const QByteArray after = ed.SaveRVF();
-  QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier);
-  Settle();
-  EXPECT_EQ(ed.SaveRVF(), before);
-  QTest::keyClick(KeysTarget(ed), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  Settle();
-  EXPECT_EQ(ed.SaveRVF(), after);
+  ExpectUndoRedoByKeys(ed, before, ed.SaveRVF(), Settle);
 }
 
 }  // namespace
