@@ -39,6 +39,15 @@ class RVListNumbering : public ::testing::Test {
     data.Format(false);
     EXPECT_EQ(edited, Layout()) << when << "\n" << ed.Dump().toStdString();
   }
+  // Undo and redo give the states back byte for byte, each laid out as a whole layout would.
+  void ExpectUndoRedoLaidOutAsAWhole(const QByteArray& before, const QByteArray& after) {
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ExpectLaidOutAsAWhole("after undo");
+    ed.Redo();
+    EXPECT_EQ(ed.SaveRVF(), after);
+    ExpectLaidOutAsAWhole("after redo");
+  }
   QStringList Numbers() {
     QStringList out;
     for (int i = 0; i < data.ItemCount(); ++i)
@@ -172,13 +181,7 @@ TEST_F(RVListNumbering, KeysRemovingAMarkerBesideAnEquallyWideParagraphLayOutThe
     EXPECT_EQ(Numbers().last(), "9.");
     EXPECT_EQ((*data.DrawItems)[data.DrawItems->Count() - 1]->Left, leftBefore - 8) << "the last text moves left";
     ExpectLaidOutAsAWhole("after the key");
-    const QByteArray after = ed.SaveRVF();
-    ed.Undo();
-    EXPECT_EQ(ed.SaveRVF(), before);
-    ExpectLaidOutAsAWhole("after undo");
-    ed.Redo();
-    EXPECT_EQ(ed.SaveRVF(), after);
-    ExpectLaidOutAsAWhole("after redo");
+    ExpectUndoRedoLaidOutAsAWhole(before, ed.SaveRVF());
   }
 }
 
@@ -196,13 +199,7 @@ TEST_F(RVListNumbering, DeletingASequenceItemLaysOutTheRenumberedOnesAfterIt) {
   ASSERT_EQ(data.ItemCount(), 27) << ed.Dump().toStdString();
   EXPECT_EQ(static_cast<TRVSeqItemInfo*>(data.GetItem(25))->Counter, 9);
   ExpectLaidOutAsAWhole("after the deletion");
-  const QByteArray after = ed.SaveRVF();
-  ed.Undo();
-  EXPECT_EQ(ed.SaveRVF(), before);
-  ExpectLaidOutAsAWhole("after undo");
-  ed.Redo();
-  EXPECT_EQ(ed.SaveRVF(), after);
-  ExpectLaidOutAsAWhole("after redo");
+  ExpectUndoRedoLaidOutAsAWhole(before, ed.SaveRVF());
 }
 
 TEST_F(RVListNumbering, AMarkerCopyStartsANewListItemWithoutTheOriginalsProtectionRestartOrHiding) {
