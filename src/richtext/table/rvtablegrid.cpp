@@ -59,9 +59,6 @@ TCanvas* TRVItemFormattedData::GetCanvas() {
   return root && root != this ? root->GetCanvas() : nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// TRVTableCellData
-
 TRVRenumberFreed::TRVRenumberFreed(TCustomRVData* doc) : FDoc(doc) {
   if (!FDoc) return;
   if (const TRVMarkerList* markers = FDoc->GetMarkers(false)) FMarkers = markers->Count();
@@ -75,6 +72,9 @@ TRVRenumberFreed::~TRVRenumberFreed() {
   if (TRVSeqList* seqs = FDoc->GetSeqList(false); seqs && seqs->Count() < FSeqs)
     seqs->RecalcCounters(0, FDoc->GetRVStyle());
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// TRVTableCellData
 
 TRVTableCellData::TRVTableCellData(TRVTableRow* row) : TRVItemFormattedData(row) {
   State = 0;

@@ -148,9 +148,9 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   };
   // A drop on the editor is posted to the root control by the editor itself.
   editor->EditorOptions = main->EditorOptions | rvoWantTabs;
-  // A paste in the cell accepts what the program lets the main editor accept, and aligns its pictures the same.
+  // A paste or a drop in the cell accepts what the program lets the main editor accept, and aligns its pictures
+  // the same.
   editor->AcceptPasteFormats = main->AcceptPasteFormats;
-  // A drop on the cell, too.
   editor->AcceptDragDropFormats = main->AcceptDragDropFormats;
   editor->DefaultPictureVAlign = main->DefaultPictureVAlign;
   editor->CustomCaretInterval = main->CustomCaretInterval;
