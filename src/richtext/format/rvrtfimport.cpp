@@ -520,7 +520,8 @@ bool TRVRTFReaderProperties::ParseHyperlinkField(QString& target, QString& extra
   if (code.startsWith(u'\\')) code.remove(0, 1);
   if (!code.toUpper().startsWith(u"HYPERLINK")) return false;
   int start = 0, len = 0;
-  target = TRVRTFReader::GetFieldCommandValueEx(code, start, len, true);
+  // A switch before any argument ends the search: "HYPERLINK \l x" has no target but its location.
+  target = TRVRTFReader::GetFieldCommandValueEx(code, start, len, false);
   QString rest = code;
   if (len > 0) rest.remove(start - 1, len);  // the position is 1-based
   extras = rest.mid(9).trimmed();

@@ -255,6 +255,45 @@ TEST(RTFImport, HyperlinkTargetsHintsAndBasePath) {
   EXPECT_TRUE(ownerProps.BasePath.isEmpty());
 }
 
+// A link to a bookmark of the same document names only the location switch: as Word writes it and as our
+// writer writes a "#" target. It stays a link into the document, whatever the base path.
+// A document whose hypertext items link to the bookmark their text names.
+class TBookmarkLinkData : public TImportRVData {
+ public:
+  using TImportRVData::TImportRVData;
+  void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, QString& target, QString&) override {
+    target = u'#' + rvData->GetItemTextW(itemNo);
+  }
+};
+
+TEST(RTFImport, LinkToABookmarkAloneStaysALinkIntoTheDocument) {
+  auto style = MakeImportStyle(2, 1);
+  style->TextStyles().Items(1)->Jump = true;
+  TRVRTFReaderProperties p;
+  p.BasePath = QStringLiteral("/srv/F/");
+  TImportRVData data(style.get());
+  ASSERT_EQ(ReadBytes(p, data,
+                      "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt one}} "
+                      "{\\field{\\*\\fldinst HYPERLINK \\\\l \"two\" \\\\o \"tip\"}{\\fldrslt two}}}"),
+            rtf_ec_OK);
+  ASSERT_EQ(data.Links.size(), 2u);
+  EXPECT_EQ(data.Links[0].Target, QStringLiteral("#_Toc1"));
+  EXPECT_EQ(data.Links[1].Target, QStringLiteral("#two"));
+  EXPECT_EQ(data.GetItem(data.ItemCount() - 1)->Hint, QStringLiteral("tip"));
+
+  // Our own writer's link to a bookmark reads back as it was.
+  TBookmarkLinkData written(style.get());
+  written.AddNL(QStringLiteral("mark"), 1, 0);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(written.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      true, false));
+  TImportRVData back(style.get());
+  ASSERT_EQ(ReadBytes(p, back, out.data()), rtf_ec_OK);
+  ASSERT_EQ(back.Links.size(), 1u) << out.data().constData();
+  EXPECT_EQ(back.Links[0].Target, QStringLiteral("#mark")) << out.data().constData();
+}
+
 TEST(RTFImport, SequencesHiddenPicturesPageBreaksAndBookmarks) {
   auto style = MakeImportStyle(1, 1);
   TRVRTFReaderProperties p;
