@@ -130,10 +130,25 @@ TCustomRVItemInfo* TRVRTFReaderProperties::ReplaceNoteItem(TCustomRVData& holder
   note->SeqName = seqName;
   if (!formatString.isEmpty()) note->FormatString = formatString;
   note->Tag = old.Tag;
+  // A bookmark at the mark marks the note.
+  const TRVCPInfo* cp = holder.GetItemCheckpoint(itemNo);
+  const bool marked = cp != nullptr;
+  TRVTag cpTag = int32_t{0};
+  QString cpName;
+  bool cpRaise = false;
+  const bool cpPersistent = marked && cp->Persistent;
+  if (marked) {
+    holder.GetCheckpointInfo(cp, cpTag, cpName, cpRaise);
+    holder.RemoveCheckpoint(itemNo);
+  }
   const TRVRawByteString text = holder.GetItemTextR(itemNo);
   holder.DeleteItems(itemNo, 1);
   holder.InsertItemAsIsR(itemNo, text, std::move(made), false);
   holder.AddSeqInList(itemNo);
+  if (marked) {
+    holder.SetCheckpointInfo(itemNo, cpTag, cpName, cpRaise);
+    holder.GetItemCheckpoint(itemNo)->Persistent = cpPersistent;
+  }
   return note;
 }
 

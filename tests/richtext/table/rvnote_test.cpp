@@ -547,6 +547,30 @@ TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
   EXPECT_EQ(footnote->Document()->GetItemTextW(0), "The note.");
 }
 
+// A bookmark at a note's mark belongs to the note the mark becomes: as our writer writes a checkpoint of a
+// footnote or endnote item, and for a footnote turned into an endnote.
+TEST_F(RVNotes, RTFBookmarkAtANoteMarkStaysOnTheNote) {
+  AddNote<TRVFootnoteItemInfo>(d, "foot");
+  AddNote<TRVEndnoteItemInfo>(d, "end");
+  d.SetCheckpointInfo(0, int32_t{0}, QStringLiteral("atFoot"), false);
+  d.SetCheckpointInfo(1, int32_t{0}, QStringLiteral("atEnd"), false);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                                false));
+  TTestRVData back(style.get());
+  ASSERT_EQ(ReadRTF(back, out.data()), rtf_ec_OK);
+  ASSERT_EQ(back.ItemCount(), 2) << out.data().constData();
+  ASSERT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(back.GetItem(0)));
+  ASSERT_TRUE(dynamic_cast<TRVEndnoteItemInfo*>(back.GetItem(1)));
+  for (auto [name, itemNo] : {std::pair{"atFoot", 0}, {"atEnd", 1}}) {
+    SCOPED_TRACE(name);
+    TRVCPInfo* cp = back.FindCheckpointByName(QString::fromLatin1(name));
+    ASSERT_NE(cp, nullptr) << out.data().constData();
+    EXPECT_EQ(back.GetCheckpointItemNo(cp), itemNo);
+  }
+}
+
 // Notes whose mark stands in a cell, of a table or of a table nested in one, count with the others, and both
 // HTML writers link each mark to its text in the notes section.
 // Generated anchor names are unique on the page: the checkpoints of a cell's and a note's text, written by
