@@ -1,5 +1,4 @@
 // Whole-document formatting, minimum widths, coordinates of rotated documents, hit testing and invalidation.
-#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -8,6 +7,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvctrlimage.h"
 #include "richtext/base/rvgraphic.h"
+#include "richtext/base/rvlinebreak.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/layout/rvfontcache.h"
@@ -199,26 +199,30 @@ int TCustomRVFormattedData::WidestUnbreakablePiece(int itemNo, TCanvas* canvas) 
   const bool precision = canvas != GetCanvas();
   style->ApplyStyle(*canvas, GetActualStyle(item), GetParaBiDiMode(item->ParaNo), false, false, nullptr, false,
                     precision);
-  // Lines break where the text allows (spaces, and between most Chinese characters); trailing spaces hang.
+  // Cut where the line formatter may end a line: the line-breaking table for Unicode text, spaces for 8-bit
+  // text. Trailing spaces hang.
   const QString text = GetItemTextW(itemNo);
+  const bool unicode = (item->ItemOptions & rvioUnicode) != 0;
   const bool allCaps = style->TextStyles().GetItem(GetActualStyle(item))->StyleEx.Has(rvfsAllCaps);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
   int widest = 0;
   qsizetype start = 0;
   while (start < text.size()) {
-    finder.setPosition(start);
-    qsizetype end = finder.toNextBoundary();
-    if (end <= start) end = text.size();
-    qsizetype last = end;
-    while (last > start && text[last - 1].isSpace()) --last;
-    if (last > start) {
-      // Measured as it is drawn (in capitals for an all-caps style).
-      const TRVRawByteString piece =
-          PrepareDisplayText(GetTextInItemFormatW(itemNo, text.mid(start, last - start)),
-                             (item->ItemOptions & rvioUnicode) != 0, allCaps, false, false, SpecialCharactersShown());
-      widest = std::max(widest, ScaleDownFromPrecision(ItemTextWidth(piece, *canvas, item->ItemOptions, gi), precision));
+    while (start < text.size() && text[start] == u' ') ++start;
+    if (start == text.size()) break;
+    const QStringView rest = QStringView(text).mid(start);
+    qsizetype length = 0;
+    if (unicode) {
+      char16_t lastChar = 0;
+      length = FindLineBreakForward(rest, 0, false, lastChar);
+    } else {
+      length = rest.indexOf(u' ');
+      if (length < 0) length = rest.size();
     }
-    start = end;
+    // Measured as it is drawn (in capitals for an all-caps style).
+    const TRVRawByteString piece = PrepareDisplayText(GetTextInItemFormatW(itemNo, text.mid(start, length)),
+                                                      unicode, allCaps, false, false, SpecialCharactersShown());
+    widest = std::max(widest, ScaleDownFromPrecision(ItemTextWidth(piece, *canvas, item->ItemOptions, gi), precision));
+    start += length;
   }
   return widest;
 }

@@ -145,6 +145,29 @@ TEST(TableFormat, ACellIsAsWideAsItsWidestWordInCapitals) {
   EXPECT_EQ(t->GetCell(0, 1)->GetMinWidth(nullptr, nullptr), 4 * 12);
 }
 
+// A cell's widest word is cut where a line can end, so a column squeezed to its minimum never splits a word
+// the lines keep whole.
+TEST(TableFormat, ACellsWidestWordEndsWhereALineCanEnd) {
+  struct Case {
+    QString text;
+    int chars;
+  };
+  const Case cases[] = {
+      {QStringLiteral("1/2 ab"), 3},
+      {QStringLiteral("a)yz b"), 2},
+      {QStringLiteral("\u263A\u263A\u263A a"), 3},
+      {QStringLiteral("ab cd-efgh"), 4},
+      {QStringLiteral("  abc   de "), 3},
+  };
+  for (const Case& c : cases) {
+    TTableViewer v;
+    TRVTableItemInfo* t = v.AddTable(1, 1);
+    SetCellText(t->GetCell(0, 0), c.text);
+    v.Format();
+    EXPECT_EQ(t->GetCell(0, 0)->GetMinWidth(nullptr, nullptr), c.chars * 8) << c.text.toStdString();
+  }
+}
+
 // Printed with no printed copies of its cells and never laid out on the screen, a row is as high as one
 // line of its first cell's text with its paragraph's spacing.
 TEST(TableFormat, AnUnlaidCellPrintsOneLineHighWithItsParagraphSpacing) {
