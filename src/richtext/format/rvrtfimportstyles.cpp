@@ -266,8 +266,10 @@ void TRVRTFReaderProperties::BuildStyleTemplates(TRVRTFReader& reader, TRVStyleT
 void TRVRTFReaderProperties::StyleSheetRead(TRVRTFReader& reader) {
   if (!FStyleSheetMap) return;
   // A load starts the document's styles afresh only while nothing has been read: a style sheet met after
-  // text (a second one) is merged as an insertion's is, so that what was read keeps valid styles.
-  const bool merge = InsertFlag || EditFlag || FStyleSheetsRead > 0 || FRVData->ItemCount() > 0;
+  // text (a second one) is merged as an insertion's is, so that what was read keeps valid styles. A note's
+  // text shares the style sheet with the document around it, whose styles stay.
+  const bool merge = InsertFlag || EditFlag || FStyleSheetsRead > 0 || FRVData->ItemCount() > 0 ||
+                     FRVData->GetAbsoluteRootData() != FRVData;
   if (merge) {
     if (++FStyleSheetsRead > 1 && (InsertFlag || EditFlag)) throw EDaruZadeError(TRVError::RTFSingleStyleSheet);
     auto read = std::make_unique<TRVStyleTemplateCollection>();

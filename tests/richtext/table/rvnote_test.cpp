@@ -19,6 +19,7 @@
 #include "richtext/format/rvrtfimport.h"
 #include "testsupport.h"
 #include "richtext/style/rvrtftables.h"
+#include "richtext/style/rvstyletemplate.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablestartup.h"
 
@@ -514,6 +515,39 @@ TEST_F(RVNotes, RTFLoadedIntoANoteLeavesTheDocumentsPageAlone) {
   ASSERT_EQ(header.ItemCount(), 1);
   EXPECT_EQ(header.GetItemTextW(0), u"RTF header");
   d.RTFReadProperties = nullptr;
+}
+
+// The same for the style sheet the note shares with the main document: an RTF style sheet read into a note
+// is merged into the templates, and the main document's text and paragraph styles stay.
+TEST_F(RVNotes, RTFLoadedIntoANoteKeepsTheStylesOfTheMainDocument) {
+  d.StyleTemplatesUsed = true;
+  style->TextStyles().Items(1)->Size = 20;
+  style->ParaStyles().Add()->Alignment = rvaCenter;
+  d.AddNL(QStringLiteral("big"), 1, 1);
+  auto* note = AddNote<TRVFootnoteItemInfo>(d, "old");
+  TRVRTFReaderProperties props;
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  d.RTFReadProperties = &props;
+  QByteArray rtf = "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\qr\\b\\fs32 Title;}}"
+                   "\\pard\\s1\\qr\\b\\fs32 note text\\par}";
+  QBuffer in(&rtf);
+  in.open(QIODevice::ReadOnly);
+  note->Document()->Clear();
+  EXPECT_TRUE(note->Document()->LoadRTFFromStream(in));
+  d.RTFReadProperties = nullptr;
+  ASSERT_EQ(note->Document()->ItemCount(), 1);
+  EXPECT_EQ(note->Document()->GetItemTextW(0), u"note text");
+  ASSERT_GE(style->TextStyles().Count(), 2);
+  ASSERT_GE(style->ParaStyles().Count(), 2);
+  EXPECT_EQ(style->TextStyles().Items(1)->Size, 20);
+  EXPECT_EQ(style->ParaStyles().Items(1)->Alignment, rvaCenter);
+  const TCustomRVItemInfo* read = note->Document()->GetItem(0);
+  ASSERT_LT(read->StyleNo, style->TextStyles().Count());
+  ASSERT_LT(read->ParaNo, style->ParaStyles().Count());
+  EXPECT_EQ(style->TextStyles().Items(read->StyleNo)->Size, 16);
+  EXPECT_EQ(style->ParaStyles().Items(read->ParaNo)->Alignment, rvaRight);
+  EXPECT_NE(style->StyleTemplates().FindItemByName(QStringLiteral("Title")), nullptr);
 }
 
 TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
