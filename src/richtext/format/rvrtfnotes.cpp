@@ -98,8 +98,9 @@ bool TRVRTFReaderProperties::TakeNoteMarkFromText(QString& mark, int& textStyleN
   TCustomRVData& data = *FCurrentRVData;
   int itemNo = data.ItemCount() - 1;
   if (&data == FRVData) {
-    // In the target only what this read added after its first item may lose a character.
-    if (FFirstTime || FInsertPoint - 1 <= Index) return false;
+    // In the target only what this read added may lose a character; an editor's first item may have joined
+    // the text at the caret, and its undo step is recorded already.
+    if (FFirstTime || FInsertPoint - 1 < Index || (EditFlag && FInsertPoint - 1 == Index)) return false;
     itemNo = FInsertPoint - 1;
   }
   if (itemNo < 0 || itemNo >= data.ItemCount()) return false;

@@ -605,6 +605,27 @@ TEST_F(RVNotes, RTFBookmarkAtANoteMarkStaysOnTheNote) {
   }
 }
 
+// The text a mark-less note follows may be the first run the read made: loaded alone, or read after the text
+// a document already has.
+TEST_F(RVNotes, RTFNoteWithoutAMarkAfterTheFirstRunTakesItsMark) {
+  const QByteArray rtf = "{\\rtf1\\ansi Text*{\\footnote The note.} after}";
+  for (bool before : {false, true}) {
+    SCOPED_TRACE(before);
+    TTestRVData doc(style.get());
+    if (before) doc.AddNL(QStringLiteral("Earlier"), 0, 0);
+    ASSERT_EQ(ReadRTF(doc, rtf), rtf_ec_OK);
+    const int first = before ? 1 : 0;
+    ASSERT_EQ(doc.ItemCount(), first + 3);
+    EXPECT_EQ(doc.GetItemTextW(first), "Text");
+    auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(first + 1));
+    ASSERT_TRUE(footnote);
+    EXPECT_EQ(footnote->FormatString, "*");
+    ASSERT_EQ(footnote->Document()->ItemCount(), 1);
+    EXPECT_EQ(footnote->Document()->GetItemTextW(0), "The note.");
+    EXPECT_EQ(doc.GetItemTextW(first + 2), " after");
+  }
+}
+
 // Notes whose mark stands in a cell, of a table or of a table nested in one, count with the others, and both
 // HTML writers link each mark to its text in the notes section.
 // Generated anchor names are unique on the page: the checkpoints of a cell's and a note's text, written by
