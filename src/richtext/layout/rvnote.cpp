@@ -347,6 +347,11 @@ QString TRVNoteReferenceItemInfo::GetPrintedText(TCustomRVData* rvData, const TR
   return FParentRVData ? FParentRVData->GetNoteText() : Text();
 }
 
+QString TRVNoteReferenceItemInfo::AsText(int, TCustomRVData*, const TRVRawByteString&, bool, bool,
+                                        TRVCodePage) const {
+  return FParentRVData ? FParentRVData->GetNoteText() : Text();
+}
+
 void TRVNoteReferenceItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int, int paraNo,
                                        const QByteArray& name, const TRVMultiDrawItemPart*, bool forceSameAsPrev) {
   WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 5, paraNo, 0, forceSameAsPrev);

@@ -187,6 +187,10 @@ class TRVNoteReferenceItemInfo : public TRVLabelItemInfo {
                   const QString& path, const QString& imgSavePrefix, int& imgSaveNo, TColor currentFileColor,
                   TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList& bullets,
                   const TRVHTMLListCSSList* listBullets) override;
+  // The note's number as it is now: the stored text may predate the note's numbering (a note read or made
+  // before it joined its document).
+  QString AsText(int lineWidth, TCustomRVData* rvData, const TRVRawByteString& text, bool textOnly, bool unicode,
+                 TRVCodePage codePage) const override;
   // Inside a note's text the note's own mark; elsewhere nothing.
   using TRVLabelItemInfo::SaveOOXML;
   void SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int itemNo, TRVDocXSavingData& savingData,

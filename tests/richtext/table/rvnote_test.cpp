@@ -405,6 +405,19 @@ TEST_F(RVNotes, PlainTextShowsFootnotesInlineAndEndnotesAtTheEnd) {
   EXPECT_EQ(out.data(), "Body");
 }
 
+// The mark a note's text starts with shows the note's number in plain text, also when the note was numbered only
+// after its text was made or read.
+TEST_F(RVNotes, PlainTextShowsTheNoteMarksInsideNoteTexts) {
+  d.AddNLWTag("Body", 0, 0, int32_t{0});
+  AddNoteWithMark<TRVFootnoteItemInfo>(d, "foot text");
+  AddNoteWithMark<TRVEndnoteItemInfo>(d, "end text");
+  const QString expected = "Body1 [1 foot text][i]\r\ni end text";
+  EXPECT_EQ(PlainText(d), expected);
+  TTestRVData back(style.get());
+  ASSERT_TRUE(LoadRVFBytes(back, SaveRVFBytes(d)));
+  EXPECT_EQ(PlainText(back), expected);
+}
+
 TEST_F(RVNotes, HTMLLinksMarksToTheNotesSection) {
   d.AddNLWTag("Body", 0, 0, int32_t{0});
   AddNote<TRVFootnoteItemInfo>(d, "foot text");
