@@ -452,12 +452,15 @@ bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
   }
   // A closed screen is not reopened at the next start.
   RemoveUnclosedFile(data->FileName());
+  // The tree selects another node when the selected one goes with the screen: its pages then show it,
+  // not the closed screen's.
+  const bool selectionGoes = GetRootNode(TreeView1->Selected()) == ScreenNode;
   {
     TLoadingScope loading(IsLoading);
     data->ScreenForm = nullptr;
     ScreenNode->Delete();
   }
-  TreeView1Change(nullptr);
+  TreeView1Change(selectionGoes ? TreeView1->Selected() : nullptr);
   return true;
 }
 

@@ -376,6 +376,44 @@ TEST_F(ScreenFiles, ClosingAScreenForgetsItAsOpen) {
   EXPECT_TRUE(Keys(QStringLiteral("ReOpen")).contains(QStringLiteral("closing.led")));
 }
 
+TEST_F(ScreenFiles, ClosingTheSelectedScreenShowsWhatTheNodeLeftSelectedShows) {
+  rz::TTreeNode* left = TopNode(0);
+  const QString leftName = Root(left)->GetAttribute(dockey::DeviceName);
+  // Whichever node of the closing screen is selected, the selection passes to the screen that stays.
+  const struct {
+    const char* Case;
+    int Program, Area;  // -1: none
+  } selections[] = {{"screen", -1, -1}, {"program", 1, -1}, {"area", 0, 2}};
+  for (const auto& c : selections) {
+    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/programs.xml")));
+    rz::TTreeNode* closing = TopNode(1);
+    ASSERT_NE(closing, left) << c.Case;
+    rz::TTreeNode* node = closing;
+    if (c.Program >= 0) node = node->Item(c.Program);
+    if (c.Area >= 0) node = node->Item(c.Area);
+    Click(node);
+    ASSERT_EQ(Tree().Selected(), node) << c.Case;
+    NextAnswer = true;
+    Design(closing)->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Tree().topLevelItemCount(), 1) << c.Case;
+    ASSERT_EQ(Tree().Selected(), left) << c.Case;
+    EXPECT_EQ(window->PageControl1->ActivePage(), window->tbScreen) << c.Case;
+    EXPECT_EQ(window->lbDeviceName->text(), leftName) << c.Case;
+  }
+
+  // Closing a screen that is not selected leaves the selected area and its page as they are.
+  OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/programs.xml")));
+  rz::TTreeNode* area = TopNode(1)->Item(0)->Item(0);
+  Click(area);
+  NextAnswer = true;
+  Design(left)->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().topLevelItemCount(), 1);
+  EXPECT_EQ(Tree().Selected(), area);
+  EXPECT_EQ(window->PageControl1->ActivePage(), window->tbElement);
+}
+
 TEST(ScreenFileNames, ListLedFilesTakesNamesEndingInLed) {
   const QString dir = TempRoot() + QStringLiteral("/listled");
   QDir().mkpath(dir + QStringLiteral("/folder.led"));
