@@ -398,23 +398,20 @@ void TCustomDaruZadeEdit::SetPictureInfoEd(int itemNo, const TRVAnsiString& name
   int modifyData = 0;
   data.BeginItemModify(itemNo, modifyData);
   const TGraphic* oldImage = old->Image();
-  const bool ownPicture = !taken;
-  // The old item keeps its picture for undo: the new one gets a copy of it.
-  if (ownPicture && !old->Shared()) {
+  // The old item keeps its picture for undo: the new one gets a copy of it. A picture marked shared (by its
+  // property, or read so from a file) is still freed with the old item, so it is copied as well.
+  if (!taken) {
     taken = gr->NewOfSameClass();
     taken->Assign(*gr);
     taken->SetTransparent(gr->Transparent());
   }
-  const TGraphic* newImage = taken ? taken.get() : gr;
+  const TGraphic* newImage = taken.get();
   const bool sizeChanged = !(oldImage && newImage && oldImage->Width() == newImage->Width() &&
                              oldImage->Height() == newImage->Height() && vAlign == old->VAlign);
   std::unique_ptr<TCustomRVItemInfo> created = old->NewOfSameClass(&data);
   auto* item = dynamic_cast<TRVGraphicItemInfo*>(created.get());
   item->Assign(*old);
-  if (taken)
-    item->SetImage(std::move(taken), &data);
-  else
-    item->SetSharedImage(gr, &data);
+  item->SetImage(std::move(taken), &data);
   item->VAlign = vAlign;
   item->ItemOptions = 0;
   item->ParaNo = old->ParaNo;

@@ -129,6 +129,32 @@ TEST_F(RVCurItem, TheItemsOwnPictureGivesItACopyAndUndoBringsTheOldBack) {
   EXPECT_EQ(ed.SaveRVF(), after);
 }
 
+// A picture marked shared through its property, or read so from a file, still frees its picture: given that
+// picture again, the item gets a copy, so the old item leaving with the undo steps takes only its own.
+TEST_F(RVCurItem, APictureOnlyMarkedSharedAlsoGivesItACopy) {
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "read from a file" : "marked by the property");
+    data.Clear();
+    Build();
+    ed.SetItemExtraIntPropertyEd(1, rvepShared, 1, false);
+    if (fromFile) {
+      QByteArray rvf = ed.SaveRVF();
+      ASSERT_TRUE(rvf.contains("shared=1"));
+      QBuffer in(&rvf);
+      in.open(QIODevice::ReadOnly);
+      ASSERT_TRUE(ed.LoadRVFFromStream(in));
+      ed.Format();
+    }
+    TGraphic* own = dynamic_cast<TRVGraphicItemInfo*>(data.GetItem(1))->Image();
+    ed.SetPictureInfoEd(1, "pic", own, rvvaMiddle, QStringLiteral("t1"));
+    auto* changed = dynamic_cast<TRVGraphicItemInfo*>(data.GetItem(1));
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed->Image(), own);
+    ed.ClearUndo();
+    EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(data.GetItem(1))->Image()->Width(), 16);
+  }
+}
+
 TEST_F(RVCurItem, ANewPictureIsTakenAndARefusedOneFreed) {
   Build();
   ed.SetPictureInfoEd(1, "big", Picture(40, 30).release(), rvvaBaseline, QStringLiteral("t1"));
