@@ -483,7 +483,12 @@ void TRVTableCellData::MovingToUndoList(TRVUndoInfo* containerUndoItem) {
 
 void TRVTableCellData::MovingFromUndoList() {
   ContainerUndoItem = nullptr;
-  for (int i = 0; i < ItemCount(); ++i) GetItem(i)->MovingFromUndoList(i, this);
+  // The items come back without being inserted anew, so an animated picture makes again the animator it
+  // freed on its way to the undo list.
+  for (int i = 0; i < ItemCount(); ++i) {
+    GetItem(i)->MovingFromUndoList(i, this);
+    GetItem(i)->UpdateAnimator(this);
+  }
 }
 
 void TRVTableCellData::DrawCellBackground(TBitmap& bmp, const QRect& r, TColor color, TRVGraphicInterface& gi,

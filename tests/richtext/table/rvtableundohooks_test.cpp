@@ -270,5 +270,54 @@ TEST_F(RVTableUndoHooks, ATableDeletedWhileItsCellIsOpenTakesTheOpenCellsNumbers
   EXPECT_EQ(NumberOfD(), "1.");
 }
 
+// A strip of three 10 x 10 frames shown one at a time, read as the document's own file reads it.
+TEST_F(RVTableUndoHooks, AnAnimatedPictureInADeletedTablesCellAnimatesAgainAfterUndo) {
+  for (const bool inCell : {false, true}) {
+    SCOPED_TRACE(inCell ? "in a cell of the table" : "in the main text");
+    ed.Clear();
+    data.Clear();
+    data.AddNL(QStringLiteral("x"), 0, 0);
+    TCustomRVData* target = &data;
+    std::unique_ptr<TRVTableItemInfo> table;
+    if (inCell) {
+      table = std::make_unique<TRVTableItemInfo>(1, 1, &data);
+      target = table->Cells(0, 0);
+      target->Clear();
+    }
+    target->AddPictureEx("strip", Picture(10, 30), 0, rvvaBaseline);
+    auto* strip = static_cast<TRVGraphicItemInfo*>(target->GetItem(target->ItemCount() - 1));
+    strip->ImageWidth = 10;
+    strip->ImageHeight = 10;
+    strip->Interval = 5;
+    if (table) data.AddItem(QString(), std::move(table));
+    data.AddNL(QStringLiteral("d"), 0, 0);
+    QByteArray rvf = ed.SaveRVF();
+    QBuffer in(&rvf);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(ed.LoadRVFFromStream(in));
+    ed.Format();
+    // Item 1 of the document, or the picture in the cell of the table there.
+    auto picture = [&]() -> TRVGraphicItemInfo* {
+      if (data.ItemCount() < 2) return nullptr;
+      TCustomRVItemInfo* item = data.GetItem(1);
+      if (auto* t = inCell ? dynamic_cast<TRVTableItemInfo*>(item) : nullptr) item = t->Cells(0, 0)->GetItem(0);
+      return dynamic_cast<TRVGraphicItemInfo*>(item);
+    };
+    ASSERT_TRUE(picture() && picture()->Animator());
+    ASSERT_EQ(data.AnimatorList()->Count(), 1);
+
+    ed.Select(0, 1, 1, 1);
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    ASSERT_EQ(picture(), nullptr);
+    EXPECT_EQ(data.AnimatorList()->Count(), 0);
+    ed.Undo();
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_TRUE(picture()->Animator()) << "the picture shows its whole strip squeezed into one frame";
+    EXPECT_EQ(data.AnimatorList()->Count(), 1);
+    ed.Redo();
+    EXPECT_EQ(data.AnimatorList()->Count(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
