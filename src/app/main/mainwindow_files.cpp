@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 
@@ -10,6 +11,7 @@
 #include "app/main/screendesign.h"
 #include "app/main/screenfiles.h"
 #include "app/main/treenodedata.h"
+#include "controls/composite/pagecontrol.h"
 #include "controls/composite/treeview.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledscreen.h"
@@ -157,6 +159,8 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
         design->UpdateTitle(design->LEDScreen1->ActiveElement());
       }
       RecordRecentFile(data->FileName());
+      // The screen page beside the tree names the screen as the tree now does.
+      if (TreeView1->Selected() == Node && PageControl1->ActivePage() == tbScreen) lbDeviceName->setText(S);
       break;
     }
     case 1:

@@ -280,6 +280,9 @@ TEST_F(ScreenFiles, ALabelTypedInTheTreesEditorRenamesTheScreenFile) {
   EXPECT_EQ(node->Text(), QStringLiteral("大厅"));
   EXPECT_EQ(FileOf(node), Devices(QStringLiteral("大厅.led")));
   EXPECT_TRUE(QFileInfo::exists(FileOf(node)));
+  // The screen page beside the tree names the screen as the tree does.
+  EXPECT_EQ(window->PageControl1->ActivePage(), window->tbScreen);
+  EXPECT_EQ(window->lbDeviceName->text(), QStringLiteral("大厅"));
 }
 
 TEST_F(ScreenFiles, TwoOpenScreensOfOneNameNeverShareOrLoseAFile) {
