@@ -138,6 +138,11 @@ void TCustomRVNoteItemInfo::FillRTFTables(TCustomRVRTFTables& rtfTables, TRVInte
   FDocument->FillRTFTables(rtfTables, listOverrideCountList);
 }
 
+void TCustomRVNoteItemInfo::ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) {
+  TRVSeqItemInfo::ConvertToDifferentUnits(newUnits, rvStyle, recursive);
+  if (recursive) FDocument->ConvertToDifferentUnits(newUnits, rvStyle, true);
+}
+
 void TCustomRVNoteItemInfo::Assign(const TCustomRVItemInfo& source) {
   if (const auto* note = dynamic_cast<const TCustomRVNoteItemInfo*>(&source); note && note != this) {
     QByteArray bytes = NoteTextRVF(*note->FDocument);

@@ -85,6 +85,9 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                         TRVIntegerList* oldIndices, int& index) override;
   void FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerList* listOverrideCountList,
                      TCustomRVData* rvData) override;
+  // The note text's lengths follow when asked for recursively (a change of the document's units); an item read
+  // from a file of other units has had its text converted by that read.
+  void ConvertToDifferentUnits(TRVStyleUnits newUnits, TRVStyle* rvStyle, bool recursive) override;
   void Assign(const TCustomRVItemInfo& source) override;
   int GetRVFExtraPropertyCount() const override;
   void SaveRVFExtraProperties(QIODevice& stream) const override;

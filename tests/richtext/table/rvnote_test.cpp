@@ -418,6 +418,29 @@ TEST_F(RVNotes, PlainTextShowsTheNoteMarksInsideNoteTexts) {
   EXPECT_EQ(PlainText(back), expected);
 }
 
+// A change of the document's units reaches the lengths of what the notes' texts hold, as it does the main text's.
+TEST_F(RVNotes, ConvertingTheUnitsConvertsTheNoteTexts) {
+  d.AddNLWTag("Body", 0, 0, int32_t{0});
+  d.AddPictureEx("", MakePicture("bmp", 4, 4, Qt::blue), -1, rvvaBaseline);
+  std::vector<TRVRectItemInfo*> pictures = {dynamic_cast<TRVRectItemInfo*>(d.GetItem(1))};
+  for (bool foot : {true, false}) {
+    TCustomRVNoteItemInfo* note = foot ? static_cast<TCustomRVNoteItemInfo*>(AddNote<TRVFootnoteItemInfo>(d, "f"))
+                                       : AddNote<TRVEndnoteItemInfo>(d, "e");
+    note->Document()->AddPictureEx("", MakePicture("bmp", 4, 4, Qt::blue), -1, rvvaBaseline);
+    pictures.push_back(dynamic_cast<TRVRectItemInfo*>(note->Document()->GetItem(1)));
+  }
+  for (TRVRectItemInfo* picture : pictures) {
+    ASSERT_TRUE(picture);
+    picture->Spacing = 4;
+  }
+  d.ConvertToDifferentUnits(rvstuTwips, style.get(), true);
+  style->ConvertToDifferentUnits(rvstuTwips);
+  for (TRVRectItemInfo* picture : pictures) EXPECT_EQ(picture->Spacing, 60);
+  // Only the note itself when its text is not asked for (an item read from a file of other units).
+  d.GetItem(2)->ConvertToDifferentUnits(rvstuPixels, style.get(), false);
+  EXPECT_EQ(pictures[1]->Spacing, 60);
+}
+
 TEST_F(RVNotes, HTMLLinksMarksToTheNotesSection) {
   d.AddNLWTag("Body", 0, 0, int32_t{0});
   AddNote<TRVFootnoteItemInfo>(d, "foot text");
