@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <functional>
 
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/messagebox.h"
 
@@ -84,6 +87,29 @@ TPictureImageList* MakeZoomPageImages(QObject* AOwner) {
 bool AskQuestion(const QString& Text) {
   if (const TDMServices* dm = TDMServices::Instance()) return dm->ShowQuestion(Text);
   return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
+}
+
+void ReadClockFields(TLEDTimeClock& AClock, const IFreeNode& AArea) {
+  const auto flag = [&AArea](const QString& Key) {
+    return !AArea->HasAttribute(Key) || TextToBoolDef(AArea->GetAttribute(Key), true);
+  };
+  const auto colour = [&AArea](const QString& Key, TColor Stored) {
+    return AArea->HasAttribute(Key) ? TextToColor(AArea->GetAttribute(Key)) : Stored;
+  };
+  AClock.SetDateColor(colour(dockey::DateColor, AClock.DateColor()));
+  AClock.SetTimeColor(colour(dockey::TimeColor, AClock.TimeColor()));
+  AClock.SetWeekColor(colour(dockey::WeekColor, AClock.WeekColor()));
+  AClock.SetYearEnable(flag(dockey::YearEnabled));
+  AClock.SetMonthEnable(flag(dockey::MonthEnabled));
+  AClock.SetDayEnable(flag(dockey::DayEnabled));
+  AClock.SetHoursEnable(flag(dockey::HourEnabled));
+  AClock.SetMinuteEnable(flag(dockey::MinuteEnabled));
+  AClock.SetSecondsEnable(flag(dockey::SecondEnabled));
+}
+
+bool LeavesClockFieldsOut(const TLEDTimeClock& AClock) {
+  return (AClock.DateEnable() && !(AClock.YearEnable() && AClock.MonthEnable() && AClock.DayEnable())) ||
+         (AClock.TimeEnable() && !(AClock.HoursEnable() && AClock.MinuteEnable() && AClock.SecondsEnable()));
 }
 
 }  // namespace tavrino

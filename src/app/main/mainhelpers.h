@@ -3,8 +3,11 @@
 
 #include "app/base/guarded.h"
 #include "controls/base/imagelist.h"
+#include "platform/base/freenode.h"
 
 namespace tavrino {
+
+class TLEDTimeClock;
 
 // The main window's pictures: full-colour tiles, which an embossed shape turns into grey squares, so a
 // disabled one is the picture itself in light greys.
@@ -27,6 +30,12 @@ inline const QString kScreenFileFilter = QStringLiteral("*.led|*.led");
 
 // The data module's question; true for "Yes".
 bool AskQuestion(const QString& Text);
+
+// A digital clock's six field switches and three part colours as its area stores them; a switch the area
+// lacks shows its field. The switches go through their setters, which rebuild the display format.
+void ReadClockFields(TLEDTimeClock& AClock, const IFreeNode& AArea);
+// Whether an enabled date or time part of the clock leaves one of its fields out.
+bool LeavesClockFieldsOut(const TLEDTimeClock& AClock);
 
 // Sets a loading flag for a scope and clears it however the scope is left.
 class TLoadingScope {

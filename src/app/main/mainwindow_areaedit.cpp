@@ -91,15 +91,7 @@ void SetUpNewClock(TLEDTimeClock& AClock, const IFreeNode& AArea) {
   AClock.SetDateEnable(flag(dockey::DateEnabled));
   AClock.SetTimeEnable(flag(dockey::TimeEnabled));
   AClock.SetWeekEnable(flag(dockey::WeekEnabled));
-  AClock.SetDateColor(TextToColor(AArea->GetAttribute(dockey::DateColor)));
-  AClock.SetTimeColor(TextToColor(AArea->GetAttribute(dockey::TimeColor)));
-  AClock.SetWeekColor(TextToColor(AArea->GetAttribute(dockey::WeekColor)));
-  AClock.SetYearEnable(flag(dockey::YearEnabled));
-  AClock.SetMonthEnable(flag(dockey::MonthEnabled));
-  AClock.SetDayEnable(flag(dockey::DayEnabled));
-  AClock.SetHoursEnable(flag(dockey::HourEnabled));
-  AClock.SetMinuteEnable(flag(dockey::MinuteEnabled));
-  AClock.SetSecondsEnable(flag(dockey::SecondEnabled));
+  ReadClockFields(AClock, AArea);
   AClock.SetText(AArea->GetAttribute(dockey::ExtraText));
   AClock.SetIsLoading(false);
 }

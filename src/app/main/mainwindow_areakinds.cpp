@@ -484,6 +484,30 @@ void TfmMain::LoadKindPage(const IFreeNode& Area, TLEDElement* Element) {
       RzCheckBox11->SetChecked(TextToBool(Area->GetAttribute(dockey::WeekEnabled)));
       dtFormats->setEnabled(RzCheckBox9->Checked());
       tmFormats->setEnabled(RzCheckBox10->Checked());
+      {
+        // The field boxes and colours as stored, not as the area shown before left them, so that a click
+        // changes what the box shows.
+        const auto field = [&Area](const QString& Key) {
+          return !Area->HasAttribute(Key) || TextToBoolDef(Area->GetAttribute(Key), true);
+        };
+        const struct {
+          rz::TRzCheckBox* Box;
+          const QString& Key;
+          rz::TRzCheckBox* Part;
+        } fields[] = {{RzCheckBox12, dockey::YearEnabled, RzCheckBox9},   {RzCheckBox13, dockey::MonthEnabled, RzCheckBox9},
+                      {RzCheckBox14, dockey::DayEnabled, RzCheckBox9},    {RzCheckBox15, dockey::HourEnabled, RzCheckBox10},
+                      {RzCheckBox16, dockey::MinuteEnabled, RzCheckBox10}, {RzCheckBox17, dockey::SecondEnabled, RzCheckBox10}};
+        for (const auto& f : fields) {
+          f.Box->setEnabled(f.Part->Checked());
+          f.Box->SetChecked(f.Part->Checked() && field(f.Key));
+        }
+        const struct {
+          rz::TColorBox* Box;
+          const QString& Key;
+        } colours[] = {{cbDate, dockey::DateColor}, {cbTime, dockey::TimeColor}, {cbWeek, dockey::WeekColor}};
+        for (const auto& c : colours)
+          if (Area->HasAttribute(c.Key)) c.Box->SetSelected(TextToColor(Area->GetAttribute(c.Key)));
+      }
       RzEdit1->SetText(Area->GetAttribute(dockey::ExtraText));
       break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/main/bordertable.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -236,9 +237,15 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       e->SetDateEnable(BoolKey(Area, dockey::DateEnabled));
       e->SetTimeEnable(BoolKey(Area, dockey::TimeEnabled));
       e->SetWeekEnable(BoolKey(Area, dockey::WeekEnabled));
+      // The field boxes act on these switches, which would otherwise stay at their defaults.
+      ReadClockFields(*e, Area);
       e->SetText(Area->GetAttribute(dockey::ExtraText));
-      e->SetIsRefresh(true);
+      // A field left out stays out of what the card gets: the format is then built from the fields shown,
+      // as their boxes build it, and drawn as such.
+      const bool partial = LeavesClockFieldsOut(*e);
+      e->SetIsRefresh(!partial);
       e->SetIsLoading(false);
+      if (partial) e->RefreshBitmap();
       Area->SetAttribute(dockey::DisplayFormat, e->DispalyFormat());
       break;
     }

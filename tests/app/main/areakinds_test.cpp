@@ -280,9 +280,8 @@ TEST_F(AreaKinds, ClockFormatChangesAfterAFieldBoxAreDrawn) {
   auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
   ASSERT_TRUE(clock);
   ASSERT_TRUE(window->RzCheckBox10->Checked());
-  // The page does not load the field switches: the first click may only bring the box to the clock's state.
+  // The first click of a field box acts: the clock leaves its whole formats.
   Toggle(window->RzCheckBox17);
-  if (clock->IsRefresh()) Toggle(window->RzCheckBox17);
   ASSERT_FALSE(clock->IsRefresh());
   struct Step {
     const char* What;
@@ -302,6 +301,58 @@ TEST_F(AreaKinds, ClockFormatChangesAfterAFieldBoxAreDrawn) {
     EXPECT_NE(clock->BmpShow(), before);
   }
   SetAreaNowSource({});
+}
+
+// A clock built from its document takes the field switches stored there: a field left out stays out of
+// what the card gets when the program is shown again, the page's field boxes show the stored switches,
+// and their first click acts.
+TEST_F(AreaKinds, AClockShownAgainKeepsItsFieldsLeftOutAndItsFieldBoxesActAtOnce) {
+  const IFreeNode area = Area(apClock);
+  const auto showAgain = [&] {
+    Click(screen);  // the screen page empties the design screen: the program is built again from the document
+    Click(Node(apClock));
+    return dynamic_cast<TLEDTimeClock*>(Active());
+  };
+  const auto format = [&] { return area->GetAttribute(dockey::DisplayFormat); };
+  // As a file saved with the year left out and a green date holds it.
+  area->SetAttribute(dockey::YearEnabled, QStringLiteral("False"));
+  area->SetAttribute(dockey::DateColor, QString::number(clLime));
+  TLEDTimeClock* clock = showAgain();
+  ASSERT_TRUE(clock);
+  EXPECT_FALSE(clock->YearEnable());
+  EXPECT_FALSE(window->RzCheckBox12->Checked());
+  EXPECT_EQ(clock->DateColor(), clLime);
+  EXPECT_EQ(window->cbDate->Selected(), clLime);
+  EXPECT_FALSE(format().contains(QLatin1String("YYYY"), Qt::CaseInsensitive)) << format().toStdString();
+  EXPECT_EQ(format(), clock->DispalyFormat());
+
+  const struct {
+    rz::TRzCheckBox* TfmMain::*Box;
+    const QString& Key;
+    const char* Field;
+    bool (TLEDTimeClock::*Enabled)() const;
+  } fields[] = {{&TfmMain::RzCheckBox12, dockey::YearEnabled, "YYYY", &TLEDTimeClock::YearEnable},
+                {&TfmMain::RzCheckBox13, dockey::MonthEnabled, "MM", &TLEDTimeClock::MonthEnable},
+                {&TfmMain::RzCheckBox14, dockey::DayEnabled, "DD", &TLEDTimeClock::DayEnable},
+                {&TfmMain::RzCheckBox15, dockey::HourEnabled, "HH", &TLEDTimeClock::HoursEnable},
+                {&TfmMain::RzCheckBox16, dockey::MinuteEnabled, "NN", &TLEDTimeClock::MinuteEnable},
+                {&TfmMain::RzCheckBox17, dockey::SecondEnabled, "SS", &TLEDTimeClock::SecondsEnable}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.Field);
+    rz::TRzCheckBox* box = (*window).*f.Box;
+    const bool on = !box->Checked();
+    Toggle(box);
+    ASSERT_EQ(box->Checked(), on);
+    EXPECT_EQ(area->GetAttribute(f.Key), on ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_EQ(format().contains(QLatin1String(f.Field), Qt::CaseInsensitive), on) << format().toStdString();
+    EXPECT_EQ(format(), clock->DispalyFormat());
+    clock = showAgain();
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(format().contains(QLatin1String(f.Field), Qt::CaseInsensitive), on) << format().toStdString();
+    EXPECT_EQ(format(), clock->DispalyFormat());
+    EXPECT_EQ((clock->*f.Enabled)(), on);
+    EXPECT_EQ(((*window).*f.Box)->Checked(), on);
+  }
 }
 
 TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
