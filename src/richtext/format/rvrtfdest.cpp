@@ -293,8 +293,7 @@ TRVRTFErrorCode TRVRTFReader::EndDestination() {
   TRVRTFReaderState& st = FRTFState;
   switch (st.rds) {
     case rdsFontTable:
-      if (FFontTable.Count() > 0) TakeTmpString(FFontTable[FFontTable.Count() - 1].Name);
-      FTmpString.clear();
+      TakeFontName();
       for (int i = 0; i < FFontTable.Count(); ++i) {
         TRVRTFFont& f = FFontTable[i];
         const char* word = f.Charset == 161   ? "greek"
@@ -412,7 +411,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       return rtf_ec_OK;
     case rdsFontTable:
       if (code == ipF) {
-        if (FFontTable.Count() > 0) TakeTmpString(FFontTable[FFontTable.Count() - 1].Name);
+        TakeFontName();
         FFontTable.Add(n);
         FTmpString.clear();
         return rtf_ec_OK;

@@ -553,7 +553,7 @@ TRVRTFErrorCode TRVRTFReader::AddUnicodeChar(char16_t unit) {
       break;
     case rdsFontTable:
       if (unit != ';' && FFontTable.Count() > 0) {
-        TakeTmpString(FFontTable[FFontTable.Count() - 1].Name);
+        TakeFontName();
         FFontTable[FFontTable.Count() - 1].Name += QChar(unit);
       }
       break;
@@ -591,6 +591,13 @@ TRVRTFErrorCode TRVRTFReader::AddUnicodeChar(char16_t unit) {
 
 void TRVRTFReader::TakeTmpString(QString& target) {
   target += FontBytesToUnicode(FTmpString, FRTFState.CharProps.FontIndex);
+  FTmpString.clear();
+}
+
+// A font's name is in the charset the font itself names, not in that of the font the text stands in.
+void TRVRTFReader::TakeFontName() {
+  if (const int last = FFontTable.Count() - 1; last >= 0)
+    FFontTable[last].Name += FontBytesToUnicode(FTmpString, last);
   FTmpString.clear();
 }
 

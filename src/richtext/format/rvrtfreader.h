@@ -143,6 +143,7 @@ class TRVRTFReader {
   TRVRTFErrorCode UnicodeKeyword(int param);
   TRVRTFErrorCode HiddenKeyword(bool hidden);
   void TakeTmpString(QString& target);
+  void TakeFontName();
   void UpdateMarker();
   TRVRTFErrorCode ChangeDest(int code);
   TRVRTFErrorCode EndDestination();

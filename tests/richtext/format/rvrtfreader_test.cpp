@@ -483,6 +483,20 @@ TEST(RTFReaderDest, TablesOfFontsColoursStylesAndInfo) {
   EXPECT_EQ(rec.TextParas[0].StyleSheetIndex, 1);
 }
 
+// Word writes each font's name in the font's own charset; the first font's charset would garble the others.
+TEST(RTFReaderDest, FontNamesReadInTheirOwnCharsets) {
+  TRVRTFReader reader;
+  reader.DefCodePage = 1252;
+  ASSERT_EQ(reader.ReadFromBytes("{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                                 "{\\f2\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}"
+                                 "{\\f3\\fswiss\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}"
+                                 "{\\f4\\fcharset134 \\'cb\\'ce\\u20307?;}{\\f5\\fcharset0 Caf\\'e9;}}x}"),
+            rtf_ec_OK);
+  const QStringList expected = {"Arial", "宋体", "Ариал", "新細明體", "宋体", "Café"};
+  ASSERT_EQ(reader.FontTable().Count(), expected.size());
+  for (int i = 0; i < reader.FontTable().Count(); ++i) EXPECT_EQ(reader.FontTable()[i].Name, expected[i]) << i;
+}
+
 TEST(RTFReaderDest, HeadersFootersAndNotes) {
   Recorder rec;
   ASSERT_EQ(Read("{\\rtf1{\\header H1\\par}{\\header H2\\par}{\\footerl F\\par}"
