@@ -123,6 +123,10 @@ void TfmAutoPowerOff::RzButton6Click() {
   }
   SetPickerTime(RzDateTimePicker4, StrToTimeByFormat(fields.value(1), kTimeFormat));
   SetPickerTime(RzDateTimePicker5, StrToTimeByFormat(fields.value(2), kTimeFormat));
+  // The state read is stored by its button's handler; the times go the same way, or the screen would
+  // hold the card's state with its own earlier times, which the export and the group command then send.
+  RzDateTimePicker4Change();
+  RzDateTimePicker5Change();
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
 }
 

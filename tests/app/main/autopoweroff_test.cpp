@@ -7,9 +7,11 @@
 
 #include "controls/composite/datetimepicker.h"
 #include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
 #include "controls/widgets/radiobutton.h"
 #include "devicedialogsfixture.h"
 #include "protocol/device/devicepackets.h"
+#include "protocol/send/udiskexport.h"
 
 using namespace tavrino;
 
@@ -91,6 +93,32 @@ TEST_F(AutoPowerOff, ReadingShowsTheCardsTimesAndStaysOpen) {
     QTest::keyClick(&d, Qt::Key_Escape);
   });
   EXPECT_EQ(Frames(), QStringList{QStringLiteral("A5 00 00 17 00 00 00 00 00 00 00 02 01 00 52 01 00 00 00 00 12 01 AE")});
+}
+
+// The times read are stored as shown: the screen page, a later set, the USB-disk export and the group
+// command all give the card back what it reported, not the screen's earlier times with the card's state.
+TEST_F(AutoPowerOff, ReadingStoresTheCardsTimesWithItsState) {
+  Screen()->SetAttribute(QStringLiteral("定时开关机"), QStringLiteral("0"));
+  Screen()->SetAttribute(QStringLiteral("定时开关机_开机时间"), QStringLiteral("6:00:00"));
+  Screen()->SetAttribute(QStringLiteral("定时开关机_关机时间"), QStringLiteral("23:15:00"));
+  TSwitchScreenStream card;
+  card.SwitchState = ssTimingOn;
+  card.TimeOn = QTime(8, 0);
+  card.TimeOff = QTime(20, 0);
+  StoreOnCard(card);
+  Open([&](TfmAutoPowerOff& d) {
+    Click(d.RzButton6);
+    EXPECT_EQ(Attr("定时开关机"), QStringLiteral("-1"));
+    EXPECT_EQ(Attr("定时开关机_开机时间"), QStringLiteral("8:00:00"));
+    EXPECT_EQ(Attr("定时开关机_关机时间"), QStringLiteral("20:00:00"));
+    Click(d.Rzbtn1);
+  });
+  EXPECT_TRUE(window->RzCheckBox4->Checked());
+  EXPECT_EQ(window->RzDateTimePicker4->time(), QTime(8, 0));
+  EXPECT_EQ(window->RzDateTimePicker5->time(), QTime(20, 0));
+  sim.ClearReceived();
+  SendSwitchScreenCommand(LED(), Screen(), false, QDateTime::currentDateTime());
+  EXPECT_EQ(Frames(), QStringList{QStringLiteral("A5 00 00 17 00 00 00 00 00 00 00 00 01 00 52 02 08 00 14 00 2D 01 AE")});
 }
 
 TEST_F(AutoPowerOff, ACardErrorLeavesTheDialogOpen) {
