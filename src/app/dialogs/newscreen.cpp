@@ -289,6 +289,8 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   connect(edtScreenHeight2, &QLineEdit::textChanged, this, [this] { edtScreenHeight2Change(); });
   edtScreenWidth->installEventFilter(this);
   edtScreenHeight->installEventFilter(this);
+  edtScreenWidth2->installEventFilter(this);
+  edtScreenHeight2->installEventFilter(this);
   btnReadScreenParam->OnClick = Guarded([this] { SpeedButtonReadScreenParam1Click(btnReadScreenParam); });
   btnWriteScreenParam->OnClick = Guarded([this] { SpeedButtonWriteScreenParam1Click(btnWriteScreenParam); });
   RzBtExport->OnClick = Guarded([this] { RzBtExportClick(); });
@@ -487,13 +489,21 @@ void TfmNewScreen::DotsChanged(rz::TRzSpinEdit* Dots, rz::TRzSpinEdit* Boards) {
   FIsBusy = false;
 }
 
+// The dots of whole boards within the dot field's range, as leaving the dot field gives them.
 void TfmNewScreen::BoardsChanged(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots) {
   ShowProducts();
   if (FIsBusy) return;
   FIsBusy = true;
   const int step = std::max(1, int(Dots->Increment()));
-  SetSpinText(Dots, SpinInt(Boards) * step);
+  const qint64 most = std::max<qint64>(step, qint64(Dots->Max()) / step * step);
+  SetSpinText(Dots, int(std::clamp<qint64>(qint64(SpinInt(Boards)) * step, step, most)));
   FIsBusy = false;
+}
+
+// Leaving a board field shows the boards the dot field holds.
+void TfmNewScreen::BoardsLeft(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots) {
+  const int boards = SpinInt(Dots) / std::max(1, int(Dots->Increment()));
+  if (SpinInt(Boards) != boards) SetSpinText(Boards, boards);
 }
 
 // The value left is the one the screen gets: within the field's range first, then whole boards, so
@@ -517,6 +527,8 @@ bool TfmNewScreen::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::FocusOut) {
     if (Watched == edtScreenWidth) edtScreenWidthExit();
     if (Watched == edtScreenHeight) edtScreenHeightExit();
+    if (Watched == edtScreenWidth2) BoardsLeft(edtScreenWidth2, edtScreenWidth);
+    if (Watched == edtScreenHeight2) BoardsLeft(edtScreenHeight2, edtScreenHeight);
   }
   return QDialog::eventFilter(Watched, Event);
 }

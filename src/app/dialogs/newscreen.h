@@ -143,6 +143,7 @@ class TfmNewScreen : public QDialog {
   TScreenParamList ParamList(bool FileOrder) const;
   void DotsChanged(rz::TRzSpinEdit* Dots, rz::TRzSpinEdit* Boards);
   void BoardsChanged(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots);
+  void BoardsLeft(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots);
   void DotsLeft(rz::TRzSpinEdit* Dots);
   void ShowProducts();
   // Shows the alert Text when Failed; answers Failed.

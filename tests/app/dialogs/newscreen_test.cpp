@@ -298,6 +298,41 @@ TEST_F(NewScreenDialog, ATypedSizeShowsWhatIsApplied) {
   }
 }
 
+// Boards typed across or down give the dots of whole boards within the dot fields' range, as dots typed
+// there do; leaving the board field shows the boards that fit.
+TEST_F(NewScreenDialog, TypedBoardsStayWithinTheDotRange) {
+  TfmNewScreen& d = *dialog;
+  const struct {
+    bool Width;
+    const char* Typed;
+    int Dots, Boards;
+  } cases[] = {{true, "300", 8992, 281}, {false, "600", 8992, 562}, {true, "5", 160, 5}, {false, "3", 48, 3}};
+  for (const bool leaveFirst : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Width ? "across " : "down ") + c.Typed + (leaveFirst ? " left" : " OK at once"));
+      d.NewScreen(QStringLiteral("显示屏"), 1);
+      d.show();
+      Activate(d);
+      ASSERT_EQ(d.unitPadKind->Text(), QStringLiteral("P10 单色户外 32*16"));
+      rz::TRzSpinEdit* boards = c.Width ? d.edtScreenWidth2 : d.edtScreenHeight2;
+      rz::TRzSpinEdit* dots = c.Width ? d.edtScreenWidth : d.edtScreenHeight;
+      Type(boards, QLatin1String(c.Typed));
+      EXPECT_EQ(dots->Text(), QString::number(c.Dots));
+      if (leaveFirst) {
+        Leave();
+        EXPECT_EQ(boards->Text(), QString::number(c.Boards));
+      }
+      d.setResult(0);
+      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+      ASSERT_EQ(d.result(), QDialog::Accepted);
+      TScreenProps props;
+      d.GetScreenProps(props);
+      EXPECT_EQ(c.Width ? props.ScreenWidth : props.ScreenHeight, c.Dots);
+      EXPECT_EQ(boards->Text(), QString::number(c.Boards));
+    }
+  }
+}
+
 TEST_F(NewScreenDialog, LoadingAScreenFillsTheDialogAndReadsTheBoardKindEitherWay) {
   TfmNewScreen& d = *dialog;
   dm->Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("SetDeciceId"), true);
