@@ -125,7 +125,21 @@ rz::TRzSpinEdit* MakeSpin(QWidget* Parent, const char* Name, int X, int Y, int W
 
 bool IsCustomUnitBoard(const QString& Kind) {
   const QString kind = Kind.trimmed();
-  return kind == QStringLiteral("1") || kind == LangText(QStringLiteral("显示屏编辑界面/自定义单元板"));
+  const QString caption = QStringLiteral("显示屏编辑界面/自定义单元板");
+  if (kind == QStringLiteral("1") || kind == LangText(caption)) return true;
+  // A screen written while another language was chosen holds that language's caption.
+  const QDir folder(AppFolders::ResourcePath(QStringLiteral("Language")));
+  const IFreeNode file = CreateRootFreeNode(QStringLiteral("Message"));
+  for (const QString& name : folder.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+    try {
+      file->LoadFromFile(folder.filePath(name));
+    } catch (const Exception&) {
+      continue;
+    }
+    const IFreeNode text = file->SelectSingleNode(caption);
+    if (text && text->Text().trimmed() == kind) return true;
+  }
+  return false;
 }
 
 void CheckScreenParamNode(const IFreeNode& AXML) {

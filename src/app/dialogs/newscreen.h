@@ -35,7 +35,8 @@ using TScreenParamList = std::vector<std::pair<QString, QString>>;
 inline constexpr int kMaxScreenDots = 524288;
 
 // A stored unit-board kind names the custom list when it is the caption of
-// "显示屏编辑界面/自定义单元板" or "1"; any other text (the common list's caption, "0") is the common list.
+// "显示屏编辑界面/自定义单元板" in any language file, or "1"; any other text (the common list's caption, "0")
+// is the common list.
 bool IsCustomUnitBoard(const QString& Kind);
 
 // Checks a screen node (a parameter file or a screen document) whole before anything is taken from it:

@@ -394,6 +394,32 @@ TEST_F(NewScreenDialog, LoadingAScreenFillsTheDialogAndReadsTheBoardKindEitherWa
   }
 }
 
+// The stored kind is the caption of the language the screen was written in: a screen written under one
+// language keeps its custom board when opened under another.
+TEST_F(NewScreenDialog, ACustomBoardWrittenUnderAnotherLanguageLoadsAsTheCustomBoard) {
+  const struct {
+    const char *Language, *Kind;
+    bool Custom;
+  } cases[] = {{"English", "自定义单元板", true}, {"English", "Custom board", true}, {"English", "单元板选择", false},
+               {"Chinese", "Custom board", true}, {"Chinese", "Unit board", false}, {"Chinese", "Common board", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Language) + " reading " + c.Kind);
+    dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(c.Language)));
+    TfmNewScreen d;
+    IFreeNode node = ScreenNode();
+    node->SetAttribute(dockey::UnitBoardKind, QString::fromUtf8(c.Kind));
+    node->SetAttribute(dockey::UnitBoardValue, QStringLiteral("2"));
+    d.LoadScreen(node);
+    EXPECT_EQ(d.RadioButton5->Checked(), c.Custom);
+    EXPECT_EQ(d.RadioButton4->Checked(), !c.Custom);
+    EXPECT_EQ((c.Custom ? d.unitPadKindCustom : d.unitPadKind)->ItemIndex(), 2);
+    if (c.Custom) {
+      EXPECT_EQ(d.unitPadKindCustom->Text(), QStringLiteral("16*8"));
+      EXPECT_EQ(d.edtScreenWidth2->Text(), QStringLiteral("6"));  // 96 dots of 16
+    }
+  }
+}
+
 TEST_F(NewScreenDialog, TheCardWriteSendsTheDialogsValuesAndTheReadFillsTheDialog) {
   TCardSim sim;
   OpenOnSim(dm->LED(), sim, ctByCOMM);
