@@ -95,6 +95,11 @@ TRVFReaderStyleMode TCustomRVData::GetRVFParaStylesReadMode() {
   return root != this ? root->GetRVFParaStylesReadMode() : rvf_sInsertMerge;
 }
 
+TRVBiDiMode TCustomRVData::GetBiDiMode() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetBiDiMode() : rvbdUnspecified;
+}
+
 int TCustomRVData::GetMaxLength() {
   TCustomRVData* root = GetAbsoluteRootData();
   return root != this ? root->GetMaxLength() : 0;

@@ -116,8 +116,9 @@ class TCustomRVData {
   virtual void SetFlags(TRVFlags value) = 0;
   virtual int GetMaxLength();
   virtual TRVStyle* GetRVStyle();
-  // The control's reading direction and the document's own rotation; none in the base.
-  virtual TRVBiDiMode GetBiDiMode() { return rvbdUnspecified; }
+  // The control's reading direction, which a cell or a note follows; the document's own rotation, none in the
+  // base.
+  virtual TRVBiDiMode GetBiDiMode();
   virtual TRVDocRotation GetRotation() { return rvrotNone; }
   // The format canvas of high-precision formatting; null when the document is formatted in pixels.
   virtual TCanvas* GetHighPrecisionCanvas() { return nullptr; }

@@ -1,7 +1,8 @@
 // What a cell's document hands to the root control: animated pictures put into an open cell play on the root
 // control's animation, keep playing after the cell closes, and get no animator where the root control does not
 // animate; hyperlinks drawn in a cell, closed or open, are announced by the root control; copying from an open
-// cell calls the application's copy callback.
+// cell calls the application's copy callback; a cell, and a note's text, run in the root control's reading
+// direction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvgraphicitem.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/table/rvtinplace.h"
 #include "richtext/viewer/rvrvdata.h"
 #include "rvtableedithost.h"
@@ -169,6 +171,34 @@ TEST_F(RVOpenCellAnimation, CopyingFromAnOpenCellCallsTheApplicationsCopyCallbac
   EXPECT_TRUE(cell->CopyDef());
   EXPECT_EQ(calls, 1);
   ed.OnCopy = nullptr;
+}
+
+// A cell of a right-to-left control runs right to left as the control's own paragraphs do, closed or open: a
+// justified line that fits stands at the cell's right edge.
+TEST_F(RVOpenCellAnimation, ACellOfARightToLeftControlRunsRightToLeftClosedOrOpen) {
+  ed.StyleSheet->ParaStyles().Items(0)->Alignment = rvaJustify;
+  ed.SetBiDiMode(rvbdRightToLeft);
+  TRVTableItemInfo* t = Insert(1, 1, false, [](TRVTableItemInfo& table) {
+    table.SetBestWidth(200);
+    SetCellText(table.GetCell(0, 0), "ab");
+  });
+  ed.Format();
+  TRVTableCellData* home = t->GetCell(0, 0);
+  EXPECT_EQ(home->GetParaBiDiMode(0), rvbdRightToLeft);
+  EXPECT_EQ(home->GetItemBiDiMode(0), rvbdRightToLeft);
+  // "ab" is 16 pixels wide: its line ends in the right half of the cell.
+  const auto lineEnd = [](TCustomRVData* doc) {
+    const TRVDrawLineInfo* d = (*static_cast<TCustomRVFormattedData*>(doc)->DrawItems)[0];
+    return d->Left + d->Width;
+  };
+  EXPECT_GT(lineEnd(home), home->Width() / 2 + 16) << "closed";
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_GT(lineEnd(cell->RVData.get()), cell->width() / 2 + 16) << "open";
+  // A note's text too.
+  TRVFootnoteItemInfo note(&data, 0, 1, false);
+  note.Document()->AddNL("n", 0, 0);
+  EXPECT_EQ(note.Document()->GetParaBiDiMode(0), rvbdRightToLeft);
 }
 
 }  // namespace
