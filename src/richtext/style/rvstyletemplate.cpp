@@ -162,11 +162,31 @@ void TRVStyleTemplate::SetName(const TRVStyleTemplateName& value) {
   }
   FName = value;
   ApplyNameRules();
+  LeaveLinksOfOtherKind();
 }
 
 void TRVStyleTemplate::SetKind(TRVStyleTemplateKind value) {
   FKind = value;
   ApplyNameRules();
+  LeaveLinksOfOtherKind();
+}
+
+void TRVStyleTemplate::LeaveLinksOfOtherKind() {
+  // While loading the links are made afterwards, from the ids, under the same rule.
+  if (FCollection && FCollection->Loading()) return;
+  // An id stored apart from the link (copied without relinking) names another template and stays.
+  if (FParent && IsTextOnly(FParent) != IsTextOnly(this)) {
+    const bool linkedById = FParent->FId == FParentId;
+    LeaveParent();
+    if (linkedById) FParentId = -1;
+  }
+  if (!FChildren) return;
+  const std::vector<TRVStyleTemplate*> children = *FChildren;
+  for (TRVStyleTemplate* child : children)
+    if (IsTextOnly(child) != IsTextOnly(this)) {
+      child->LeaveParent();
+      if (child->FParentId == FId) child->FParentId = -1;
+    }
 }
 
 void TRVStyleTemplate::LeaveParent() {

@@ -138,6 +138,9 @@ class TRVStyleTemplate {
  private:
   friend class TRVStyleTemplateCollection;
   void ApplyNameRules();
+  // A parent, and children, whose text-only-ness differs from this template's are let go: a parent's kind
+  // matches its children's.
+  void LeaveLinksOfOtherKind();
   void LeaveParent();
   void JoinParent(TRVStyleTemplate* parent);
   // Walks with at most one step per template of the collection, so a broken chain still ends.

@@ -124,6 +124,67 @@ TEST(StyleTemplates, ParentErrorsLeaveNoParent) {
   EXPECT_EQ(b->Next(), nullptr);
 }
 
+// A kind or a special name that turns a template text-only, or no longer text-only, parts it from a parent and
+// from children of the other kind, as a wrong-kind parent is refused; so the tree it has is the one it keeps
+// when it is stored and read again.
+TEST(StyleTemplates, AKindChangeLeavesParentsAndChildrenOfTheOtherKind) {
+  struct Case {
+    const char* name;
+    std::function<void(TRVStyleTemplate& parent, TRVStyleTemplate& child)> change;
+    bool linked;
+  } cases[] = {
+      {"child made text-only", [](TRVStyleTemplate&, TRVStyleTemplate& c) { c.SetKind(rvstkText); }, false},
+      {"parent made text-only", [](TRVStyleTemplate& p, TRVStyleTemplate&) { p.SetKind(rvstkText); }, false},
+      {"child named Hyperlink", [](TRVStyleTemplate&, TRVStyleTemplate& c) { c.SetName("Hyperlink"); }, false},
+      {"child made paragraph-only", [](TRVStyleTemplate&, TRVStyleTemplate& c) { c.SetKind(rvstkPara); }, true},
+      {"both made text-only",
+       [](TRVStyleTemplate& p, TRVStyleTemplate& c) {
+         c.SetKind(rvstkText);
+         p.SetKind(rvstkText);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRVStyle style;
+    TRVStyleTemplateCollection& t = style.StyleTemplates();
+    TRVStyleTemplate* parent = t.Add();
+    TRVStyleTemplate* child = t.Add();
+    child->SetParentId(parent->GetId());
+    c.change(*parent, *child);
+    EXPECT_EQ(child->Parent(), c.linked ? parent : nullptr);
+    EXPECT_EQ(child->ParentId(), c.linked ? parent->GetId() : -1);
+    EXPECT_EQ(parent->ChildCount(), c.linked ? 1 : 0);
+    IniFile ini;
+    t.SaveToINI(ini, "S");
+    TRVStyleTemplateCollection back;
+    back.LoadFromINI(ini, "S");
+    EXPECT_EQ(back.Items(1)->ParentId(), child->ParentId()) << "read back";
+  }
+  // A text-only child of a text-only parent that is named as a heading becomes a paragraph template on its own.
+  TRVStyle style;
+  TRVStyleTemplate* text = style.StyleTemplates().Add();
+  text->SetKind(rvstkText);
+  TRVStyleTemplate* heading = style.StyleTemplates().Add();
+  heading->SetKind(rvstkText);
+  heading->SetParentId(text->GetId());
+  heading->SetName("heading 1");
+  EXPECT_EQ(heading->Kind(), rvstkParaText);
+  EXPECT_EQ(heading->Parent(), nullptr);
+  EXPECT_EQ(heading->ParentId(), -1);
+
+  // Copied within its collection a template takes the other's parent id as it is, whatever it was linked to.
+  TRVStyleTemplate* para = style.StyleTemplates().Add();
+  TRVStyleTemplate* copy = style.StyleTemplates().Add();
+  copy->SetParentId(para->GetId());
+  TRVStyleTemplate* textChild = style.StyleTemplates().Add();
+  textChild->SetKind(rvstkText);
+  textChild->SetParentId(text->GetId());
+  copy->Assign(*textChild);
+  EXPECT_EQ(copy->Kind(), rvstkText);
+  EXPECT_EQ(copy->ParentId(), text->GetId());
+}
+
 TEST(StyleTemplates, HoldersRefuseCollectionProperties) {
   TemplateSheet s;
   const QString refused = "This property is not valid here";
