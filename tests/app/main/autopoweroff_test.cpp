@@ -28,6 +28,14 @@ class AutoPowerOff : public test::DeviceDialogsFixture {
     });
     window->N29->trigger();
   }
+  // The card holds timed power on between the two times.
+  void StoreTimedPowerOnCard(QTime On, QTime Off) {
+    TSwitchScreenStream card;
+    card.SwitchState = ssTimingOn;
+    card.TimeOn = On;
+    card.TimeOff = Off;
+    StoreOnCard(card);
+  }
   // Types a time of day into a picker as a user does.
   static void TypeTime(rz::TRzDateTimePicker* Picker, const char* HHmm) {
     Picker->setFocus();
@@ -75,11 +83,7 @@ TEST_F(AutoPowerOff, TypedTimesAreStoredAndSent) {
 
 TEST_F(AutoPowerOff, ReadingShowsTheCardsTimesAndStaysOpen) {
   Screen()->SetAttribute(QStringLiteral("定时开关机"), QStringLiteral("0"));
-  TSwitchScreenStream card;
-  card.SwitchState = ssTimingOn;
-  card.TimeOn = QTime(8, 0);
-  card.TimeOff = QTime(20, 0);
-  StoreOnCard(card);
+  StoreTimedPowerOnCard(QTime(8, 0), QTime(20, 0));
   sim.ClearReceived();
   Open([&](TfmAutoPowerOff& d) {
     Click(d.RzButton6);
@@ -101,11 +105,7 @@ TEST_F(AutoPowerOff, ReadingStoresTheCardsTimesWithItsState) {
   Screen()->SetAttribute(QStringLiteral("定时开关机"), QStringLiteral("0"));
   Screen()->SetAttribute(QStringLiteral("定时开关机_开机时间"), QStringLiteral("6:00:00"));
   Screen()->SetAttribute(QStringLiteral("定时开关机_关机时间"), QStringLiteral("23:15:00"));
-  TSwitchScreenStream card;
-  card.SwitchState = ssTimingOn;
-  card.TimeOn = QTime(8, 0);
-  card.TimeOff = QTime(20, 0);
-  StoreOnCard(card);
+  StoreTimedPowerOnCard(QTime(8, 0), QTime(20, 0));
   Open([&](TfmAutoPowerOff& d) {
     Click(d.RzButton6);
     EXPECT_EQ(Attr("定时开关机"), QStringLiteral("-1"));
