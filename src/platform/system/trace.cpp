@@ -68,6 +68,8 @@ void InitDebugMode() {
 }
 
 void WriteTraceLine(const QString& line) {
+  // Failures that are not shown to the user come here directly: the switch holds for them too.
+  if (!TraceEnabled) return;
   if (RunningAsService) {
     DebugOutput(AppFolders::ExeName() + QStringLiteral("  ") + line);
     return;

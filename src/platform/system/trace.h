@@ -18,7 +18,7 @@ extern bool RunningAsService;
 
 void InitDebugMode();
 // A trace line goes to standard output, or to DebugOutput prefixed with the executable's name and
-// two blanks when running as a service.
+// two blanks when running as a service; nothing when tracing is off.
 void WriteTraceLine(const QString& line);
 // The debugger output: standard error of a service, dropped otherwise.
 void DebugOutput(const QString& line);

@@ -33,6 +33,7 @@
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/timer.h"
+#include "platform/system/trace.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -889,6 +890,29 @@ TEST_F(ImagePages, ABackgroundStillConvertingIsDroppedByATypeChangeAndAnUnreadab
   EXPECT_EQ(background->Text(), QString());
   EXPECT_FALSE(ElementOf(node)->BackGround().HasPicture());
   EXPECT_EQ(window->RzStatusPane1->Caption().contains(QStringLiteral("%")), false);
+}
+
+// A stored background that does not read is not shown to the user: it goes to the trace output, which
+// stays silent unless tracing is switched on.
+TEST_F(ImagePages, ASpoiltStoredBackgroundIsTracedOnlyWhenTracingIsOn) {
+  rz::TTreeNode* node = Add(window->rztbText);
+  const IFreeNode background = Area(node)->SelectSingleNode(dockey::Background);
+  ASSERT_TRUE(background);
+  background->SetAttribute(dockey::BackKind, QStringLiteral("3"));
+  background->SetText(QStringLiteral("%%% no Base64 %%%"));
+  ASSERT_FALSE(TraceEnabled);
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    TraceEnabled = on;
+    testing::internal::CaptureStdout();
+    Click(screen);
+    Click(program);
+    const std::string traced = testing::internal::GetCapturedStdout();
+    TraceEnabled = false;
+    EXPECT_EQ(traced.find("ApplyStoredBackground") != std::string::npos, on) << traced;
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_FALSE(ElementOf(node)->BackGround().HasPicture());
+  }
 }
 
 TEST_F(ImagePages, TheResultPanelsStayAtTheBottomOfTheirPreviewPanels) {

@@ -72,6 +72,7 @@ TEST(Trace, LineFormatAndSwitch) {
   EXPECT_FALSE(TraceEnabled);
   testing::internal::CaptureStdout();
   DebugPrint("nothing");
+  WriteTraceLine(QStringLiteral("a failure not shown to the user"));  // traced directly, under the same switch
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
   SettingsStore().WriteString(QString::fromLatin1(kTraceKey), QStringLiteral("tavrino"), QStringLiteral("1"));
@@ -79,7 +80,8 @@ TEST(Trace, LineFormatAndSwitch) {
   EXPECT_TRUE(TraceEnabled);
   testing::internal::CaptureStdout();
   DebugPrint(5, true, "abc");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "5 True abc \n");
+  WriteTraceLine(QStringLiteral("failed"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "5 True abc \nfailed\n");
 
   // A service's trace goes to the debugger output, named after the executable.
   RunningAsService = true;
