@@ -33,10 +33,25 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const
   return box;
 }
 
+bool ExecMessageBox(QMessageBox& Box) {
+  // A command's busy guard holds the hourglass until the command ends, its closing message included; a box
+  // waiting for the user shows the arrow over it, as a system message box does.
+  struct TArrow {
+    const bool Busy = QApplication::overrideCursor() != nullptr;
+    TArrow() {
+      if (Busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TArrow() {
+      if (Busy) QApplication::restoreOverrideCursor();
+    }
+  } arrow;
+  return Box.exec() == QMessageBox::Yes;
+}
+
 void InstallMessageBoxes() {
   SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(QApplication::activeWindow(), kind, caption, text);
-    return box->exec() == QMessageBox::Yes;
+    return ExecMessageBox(*box);
   });
 }
 

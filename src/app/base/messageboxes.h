@@ -20,5 +20,7 @@ int TitleBarWidth(const QString& Title);
 
 // The box the program shows for a message; it is never narrower than its title needs.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const QString& Caption, const QString& Text);
+// Shows the box modally; true when answered "Yes".
+bool ExecMessageBox(QMessageBox& Box);
 
 }  // namespace tavrino

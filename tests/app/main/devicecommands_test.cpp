@@ -2,10 +2,14 @@
 // release-notes and remarks dialogs, on the simulated card behind a pseudo-terminal.
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "../../protocol/connection/mgrtestsupport.h"
+#include "../base/modaldialog.h"
 #include "cardside/cardside.h"
+#include "app/base/messageboxes.h"
 #include "app/device/autopoweroff.h"
 #include "app/device/editdevice.h"
 #include "app/device/lightset.h"
@@ -28,6 +32,7 @@
 #include "controls/widgets/spinedit.h"
 #include "controls/widgets/toolbutton.h"
 #include "devicedialogsfixture.h"
+#include "protocol/base/waitctrl.h"
 #include "ledscreen/base/eventnotify.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
@@ -459,4 +464,43 @@ TEST_F(DeviceCommands, TheDialogsAndThePageFollowTheLanguage) {
 }
 
 }  // namespace
+}  // namespace tavrino::test
+
+namespace tavrino::test {
+
+// A command's busy guard holds the hourglass until the command ends, its closing message included: the
+// box waiting for the user shows the arrow, and the hourglass is back for the rest of the command.
+TEST(MessageBoxes, ShowTheArrowWhileACommandHoldsTheHourglass) {
+  for (const bool guarded : {true, false}) {
+    SCOPED_TRACE(guarded);
+    QPushButton button(QStringLiteral("读取"));
+    std::unique_ptr<TWaitCtrl> busy;
+    if (guarded) busy = StartWaitCtrl(&button, QStringLiteral("处理中"));
+    const struct {
+      TMsgKind Kind;
+      QMessageBox::StandardButton Answer;
+      bool Yes;
+    } cases[] = {{TMsgKind::mkInfo, QMessageBox::Ok, false},
+                 {TMsgKind::mkError, QMessageBox::Ok, false},
+                 {TMsgKind::mkQuestion, QMessageBox::Yes, true},
+                 {TMsgKind::mkQuestion, QMessageBox::No, false}};
+    for (const auto& c : cases) {
+      const std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, c.Kind, QStringLiteral("提示"), QStringLiteral("命令执行成功"));
+      int over = -1;
+      WhenModal([&](QDialog& dialog) {
+        over = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        dialog.done(c.Answer);
+      });
+      EXPECT_EQ(ExecMessageBox(*box), c.Yes);
+      EXPECT_EQ(over, guarded ? int(Qt::ArrowCursor) : -1);
+      ASSERT_EQ(QApplication::overrideCursor() != nullptr, guarded);
+      if (guarded) {
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      }
+      EXPECT_EQ(button.text(), guarded ? QStringLiteral("处理中") : QStringLiteral("读取"));
+    }
+  }
+  EXPECT_FALSE(QApplication::overrideCursor());
+}
+
 }  // namespace tavrino::test
