@@ -128,18 +128,12 @@ bool IsCustomUnitBoard(const QString& Kind) {
   const QString caption = QStringLiteral("显示屏编辑界面/自定义单元板");
   if (kind == QStringLiteral("1") || kind == LangText(caption)) return true;
   // A screen written while another language was chosen holds that language's caption.
-  const QDir folder(AppFolders::ResourcePath(QStringLiteral("Language")));
-  const IFreeNode file = CreateRootFreeNode(QStringLiteral("Message"));
-  for (const QString& name : folder.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
-    try {
-      file->LoadFromFile(folder.filePath(name));
-    } catch (const Exception&) {
-      continue;
-    }
-    const IFreeNode text = file->SelectSingleNode(caption);
-    if (text && text->Text().trimmed() == kind) return true;
-  }
-  return false;
+  bool found = false;
+  ForEachLanguageFile([&](const QString&, const IFreeNode& Root) {
+    const IFreeNode text = Root->SelectSingleNode(caption);
+    found = found || (text && text->Text().trimmed() == kind);
+  });
+  return found;
 }
 
 void CheckScreenParamNode(const IFreeNode& AXML) {

@@ -89,10 +89,12 @@ bool AskQuestion(const QString& Text) {
   return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
 }
 
+bool ClockFieldShown(const IFreeNode& AArea, const QString& Key) {
+  return !AArea->HasAttribute(Key) || TextToBoolDef(AArea->GetAttribute(Key), true);
+}
+
 void ReadClockFields(TLEDTimeClock& AClock, const IFreeNode& AArea) {
-  const auto flag = [&AArea](const QString& Key) {
-    return !AArea->HasAttribute(Key) || TextToBoolDef(AArea->GetAttribute(Key), true);
-  };
+  const auto flag = [&AArea](const QString& Key) { return ClockFieldShown(AArea, Key); };
   const auto colour = [&AArea](const QString& Key, TColor Stored) {
     return AArea->HasAttribute(Key) ? TextToColor(AArea->GetAttribute(Key)) : Stored;
   };

@@ -34,6 +34,8 @@ bool AskQuestion(const QString& Text);
 // A digital clock's six field switches and three part colours as its area stores them; a switch the area
 // lacks shows its field. The switches go through their setters, which rebuild the display format.
 void ReadClockFields(TLEDTimeClock& AClock, const IFreeNode& AArea);
+// Whether the area shows the clock field its switch Key names; a switch the area lacks shows it.
+bool ClockFieldShown(const IFreeNode& AArea, const QString& Key);
 // Whether an enabled date or time part of the clock leaves one of its fields out.
 bool LeavesClockFieldsOut(const TLEDTimeClock& AClock);
 

@@ -12,6 +12,7 @@
 #include "app/dialogs/fontpanel.h"
 #include "app/dialogs/myrichedit.h"
 #include "app/device/formbuild.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -487,9 +488,6 @@ void TfmMain::LoadKindPage(const IFreeNode& Area, TLEDElement* Element) {
       {
         // The field boxes and colours as stored, not as the area shown before left them, so that a click
         // changes what the box shows.
-        const auto field = [&Area](const QString& Key) {
-          return !Area->HasAttribute(Key) || TextToBoolDef(Area->GetAttribute(Key), true);
-        };
         const struct {
           rz::TRzCheckBox* Box;
           const QString& Key;
@@ -499,7 +497,7 @@ void TfmMain::LoadKindPage(const IFreeNode& Area, TLEDElement* Element) {
                       {RzCheckBox16, dockey::MinuteEnabled, RzCheckBox10}, {RzCheckBox17, dockey::SecondEnabled, RzCheckBox10}};
         for (const auto& f : fields) {
           f.Box->setEnabled(f.Part->Checked());
-          f.Box->SetChecked(f.Part->Checked() && field(f.Key));
+          f.Box->SetChecked(f.Part->Checked() && ClockFieldShown(Area, f.Key));
         }
         const struct {
           rz::TColorBox* Box;

@@ -9,6 +9,7 @@
 
 #include "app/main/bordertable.h"
 #include "app/main/mainhelpers.h"
+#include "app/base/followlanguage.h"
 #include "app/main/mainwindow.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/combobox.h"
@@ -47,23 +48,16 @@ void TfmMain::BuildLanguageMenu() {
     TLanguageMenuItem* Item;
   };
   std::vector<Found> found;
-  const QDir folder(AppFolders::ResourcePath(QStringLiteral("Language")));
-  IFreeNode scratch = CreateRootFreeNode(QStringLiteral("Message"));
-  for (const QString& name : folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
-    try {
-      scratch->LoadFromFile(folder.filePath(name));
-    } catch (const Exception&) {
-      continue;
-    }
+  ForEachLanguageFile([&](const QString& Path, const IFreeNode& Root) {
     // A file without its language's name is no language file either (reading the name would raise).
-    if (scratch->NodeName() != QLatin1String("Message") || !scratch->HasAttribute(QStringLiteral("名称"))) continue;
+    if (Root->NodeName() != QLatin1String("Message") || !Root->HasAttribute(QStringLiteral("名称"))) return;
     auto* item = new TLanguageMenuItem(static_cast<QObject*>(L1));
-    item->FileName = folder.filePath(name);
-    item->setText(scratch->GetAttribute(QStringLiteral("名称")));
+    item->FileName = Path;
+    item->setText(Root->GetAttribute(QStringLiteral("名称")));
     connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { LanguageMenuClick(item); }); });
     const QString sortKey = QStringLiteral("排序");
-    found.push_back({scratch->HasAttribute(sortKey) ? scratch->GetAttribute(sortKey) : QString(), item});
-  }
+    found.push_back({Root->HasAttribute(sortKey) ? Root->GetAttribute(sortKey) : QString(), item});
+  });
   std::stable_sort(found.begin(), found.end(),
                    [](const Found& a, const Found& b) { return CompareLanguageSortKey(a.SortKey, b.SortKey) < 0; });
   for (const Found& f : found) L1->addAction(f.Item);
