@@ -111,6 +111,42 @@ TEST_F(SkinHint, TheFadeRisesInFifteenthsOfTheFinalOpacity) {
   EXPECT_EQ(qRound(Window().windowOpacity() * 255), 120);
 }
 
+// The opacity asked for holds whatever came before: a translucency switched off and on again, or a fade
+// cut short by hiding the hint.
+TEST_F(SkinHint, EachShowingHasTheOpacityItAsksFor) {
+  const auto opacity = [&] { return qRound(Window().windowOpacity() * 255); };
+  Hint.AlphaBlend = true;
+  Hint.AlphaBlendValue = 120;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("translucent"));
+  EXPECT_EQ(opacity(), 120);
+  Hint.AlphaBlend = false;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("opaque"));
+  EXPECT_EQ(opacity(), 255);
+  Hint.AlphaBlend = true;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("translucent again"));
+  EXPECT_EQ(opacity(), 120);
+
+  Hint.AlphaBlendAnimation = true;
+  Hint.AlphaBlendValue = 200;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("fading"));
+  TTimer::Advance(4);
+  TTimer::Advance(4);
+  ASSERT_TRUE(Window().Fading());
+  Hint.HideHint();
+  Hint.AlphaBlendAnimation = false;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("no fade"));
+  EXPECT_EQ(opacity(), 200);
+
+  // A fade cut short by the next showing leaves no part opacity either.
+  Hint.AlphaBlendAnimation = true;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("fading"));
+  TTimer::Advance(4);
+  Hint.AlphaBlendAnimation = false;
+  Hint.ActivateHint(QPoint(50, 50), QStringLiteral("no fade"));
+  EXPECT_EQ(opacity(), 200);
+  EXPECT_FALSE(Window().Fading());
+}
+
 TEST_F(SkinHint, LineSeparatorsBecomeLineBreaksInOnePass) {
   struct Case {
     QString separator, text, caption;

@@ -208,21 +208,21 @@ void TbsSkinHintWindow::ShowHintAt(int X, int Y) {
   setGeometry(X, Y, W, H);
 
   const TbsSkinHint& hint = *FspHint;
-  if (!hint.AlphaBlend && FOldAlphaBlend) SetWindowAlpha(this, 255);
+  FFadeTimer->SetEnabled(false);
+  const int value = std::clamp(hint.AlphaBlendValue, 0, 255);
+  if (!hint.AlphaBlend && FOldAlphaBlend) SetOpacity(255);
   FOldAlphaBlend = hint.AlphaBlend;
   const bool fade = hint.AlphaBlend && hint.AlphaBlendAnimation;
-  if (fade) SetWindowAlpha(this, 0);
-  if (hint.AlphaBlend && hint.AlphaBlendValue != FOldAlphaBlendValue) {
-    if (!fade) SetWindowAlpha(this, static_cast<uint8_t>(std::clamp(hint.AlphaBlendValue, 0, 255)));
-    FOldAlphaBlendValue = hint.AlphaBlendValue;
-  }
+  if (fade)
+    SetOpacity(0);
+  else if (hint.AlphaBlend && value != FOldAlphaBlendValue)
+    SetOpacity(value);
   SetHintRegion();
   show();
   raise();
   update();
-  FFadeTimer->SetEnabled(false);
   if (fade) {
-    FFadeTarget = std::clamp(hint.AlphaBlendValue, 0, 255);
+    FFadeTarget = value;
     FFadeStep = std::max(1, FFadeTarget / 15);
     FFadeValue = 0;
     FFadeTimer->SetEnabled(true);
@@ -233,8 +233,15 @@ void TbsSkinHintWindow::ShowHintAt(int X, int Y) {
 void TbsSkinHintWindow::FadeStep() {
   FFadeValue = std::min(FFadeValue + FFadeStep, FFadeTarget);
   update();
-  SetWindowAlpha(this, static_cast<uint8_t>(FFadeValue));
+  SetOpacity(FFadeValue);
   if (FFadeValue >= FFadeTarget) FFadeTimer->SetEnabled(false);
+}
+
+// The opacity is compared with the one the window really has: a fade cut short, or a translucency
+// switched off and on again, must not leave the window at another one than the next showing asks for.
+void TbsSkinHintWindow::SetOpacity(int Alpha) {
+  SetWindowAlpha(this, static_cast<uint8_t>(Alpha));
+  FOldAlphaBlendValue = Alpha;
 }
 
 void TbsSkinHintWindow::HideHint() {

@@ -69,6 +69,7 @@ class TbsSkinHintWindow : public QWidget {
   void PaintText(QImage& B);
   void PaintExtended(QImage& B);
   void FadeStep();
+  void SetOpacity(int Alpha);
 
   QPointer<TbsSkinHint> FspHint;
   QPointer<TbsSkinData> FSD;
@@ -81,7 +82,7 @@ class TbsSkinHintWindow : public QWidget {
   QString FCaption;
   std::optional<QRegion> FRgn;
   bool FOldAlphaBlend = false;
-  int FOldAlphaBlendValue = 0;
+  int FOldAlphaBlendValue = 255;  // the opacity the window has: a new window is opaque
   int FFadeValue = 0, FFadeStep = 1, FFadeTarget = 255;
   std::unique_ptr<TTimer> FFadeTimer;
 };
