@@ -147,6 +147,23 @@ TEST_F(SkinHint, EachShowingHasTheOpacityItAsksFor) {
   EXPECT_FALSE(Window().Fading());
 }
 
+// The hint keeps to the monitor of the active form, else of the visible main form, else to the whole screen.
+TEST_F(SkinHint, TheHintKeepsToTheActiveFormOrTheVisibleMainForm) {
+  QWidget main, active;
+  SetApplicationMainForm(&main);
+  main.show();
+  active.show();
+  QApplication::setActiveWindow(&active);
+  EXPECT_EQ(Window().ReferenceForm(), &active);
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(Window().ReferenceForm(), &main);
+  main.hide();
+  EXPECT_EQ(Window().ReferenceForm(), nullptr);
+  SetApplicationMainForm(nullptr);
+  main.show();
+  EXPECT_EQ(Window().ReferenceForm(), nullptr) << "a form the application did not name is not its main form";
+}
+
 TEST_F(SkinHint, LineSeparatorsBecomeLineBreaksInOnePass) {
   struct Case {
     QString separator, text, caption;

@@ -195,11 +195,18 @@ void TbsSkinHintWindow::ActivateHintFromRect(const TRect& ARect, const QString& 
   ShowHintAt(ARect.Left + RectWidth(ARect) / 2 - W / 2, ATop ? ARect.Top - H : ARect.Bottom);
 }
 
+QWidget* TbsSkinHintWindow::ReferenceForm() const {
+  QWidget* form = QApplication::activeWindow();
+  if (form && form != this) return form;
+  QWidget* main = ApplicationMainForm();
+  return main && main->isVisible() ? main : nullptr;
+}
+
 // Keeps the window on the work area, sets its opacity and shape, and shows it without activating it.
 void TbsSkinHintWindow::ShowHintAt(int X, int Y) {
   const int W = width(), H = height();
   TRect area;
-  if (QWidget* form = QApplication::activeWindow(); form && form != this)
+  if (QWidget* form = ReferenceForm())
     GetMonitorArea(form, true, area);
   else
     GetScreenArea(false, area);

@@ -48,6 +48,9 @@ class TbsSkinHintWindow : public QWidget {
   bool AExtendedStyle = false;
   // Whether a fade runs.
   bool Fading() const;
+  // The form whose monitor's work area the hint keeps to: the active form, else the application's main
+  // form while it is visible; none keeps it to the whole screen.
+  QWidget* ReferenceForm() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
