@@ -138,6 +138,34 @@ TEST_F(SkinToolBar, AnOverflowingRowGetsTwoArrowsThatScrollItWithinItsRange) {
   EXPECT_EQ(Bar->ClientWidth(), 350);
 }
 
+// A bar that is not aligned takes its range from the bounds it is given, not from those it had.
+TEST_F(SkinToolBar, AnUnalignedBarShowsOrDropsItsArrowsWithTheChangeThatNeedsIt) {
+  Bar->SetCanScroll(true);
+  const std::vector<QWidget*> row = Row(6, 50);
+  Form.show();
+  Bar->SetBounds(0, 0, 400, 25);
+  EXPECT_FALSE(Bar->Buttons[0].Visible);
+  Bar->SetBounds(0, 0, 200, 25);
+  EXPECT_TRUE(Bar->Buttons[0].Visible);
+  EXPECT_TRUE(Bar->Buttons[1].Visible);
+  EXPECT_EQ(Bar->ClientWidth(), 176);
+  EXPECT_EQ(Bar->SPage, 176);
+  EXPECT_EQ(row[0]->x(), 12);
+  Bar->ScrollStep(true);
+  EXPECT_EQ(Bar->SPosition, 124);
+
+  // Grown while scrolled: the row's end stays at the client's end.
+  Bar->move(0, 10);
+  Bar->resize(250, 25);
+  EXPECT_EQ(Bar->SPosition, 74);
+  EXPECT_EQ(row[5]->x() + row[5]->width(), 12 + 226);
+
+  Bar->SetBounds(0, 0, 400, 25);
+  EXPECT_FALSE(Bar->Buttons[0].Visible);
+  EXPECT_EQ(Bar->SPosition, 0);
+  EXPECT_EQ(row[0]->x(), 0);
+}
+
 TEST_F(SkinToolBar, WithHotScrollRestingOnAnArrowScrollsUntilTheEndOrUntilTheMouseLeaves) {
   Bar->SetCanScroll(true);
   Bar->SetAlign(rz::alTop);

@@ -196,16 +196,16 @@ void TbsSkinToolBar::CenterChildControls() {
 
 void TbsSkinToolBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const int oldWidth = CurrentSize().width();
-  const bool aligned = Align() != rz::alNone;
-  if (FCanScroll && !aligned) UpdateScrollRange();
   TbsSkinPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (FAdjustControls)
     for (QWidget* w : RowControls()) {
       if (auto* skinned = qobject_cast<TbsSkinnedWidget*>(w)) skinned->SetBounds(w->x(), w->y(), w->width(), w->height());
     }
+  // Aligned or not, the range is taken with the new width: taken before the change, an unaligned bar
+  // would show its arrows only at the change after the one that needs them.
   if (FCanScroll) {
     FHSizeOffset = oldWidth != 0 && width() > oldWidth ? width() - oldWidth : 0;
-    if (aligned) UpdateScrollRange();
+    UpdateScrollRange();
   }
   if (FAdjustControls || FCanScroll) CenterChildControls();
 }
