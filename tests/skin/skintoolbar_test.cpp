@@ -166,6 +166,32 @@ TEST_F(SkinToolBar, AnUnalignedBarShowsOrDropsItsArrowsWithTheChangeThatNeedsIt)
   EXPECT_EQ(row[0]->x(), 0);
 }
 
+// Children aligned to the left, as on the screen view's bar, follow the scroll position in their order.
+TEST_F(SkinToolBar, LeftAlignedChildrenScrollInTheirOrder) {
+  Bar->SetCanScroll(true);
+  Bar->SetAlign(rz::alTop);
+  const std::vector<QWidget*> row = Row(6, 50);
+  for (QWidget* w : row) rz::SetChildAlign(w, rz::alLeft);
+  Form.show();
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[0].Visible);
+  const auto lefts = [&] {
+    std::vector<int> x;
+    for (QWidget* w : row) x.push_back(w->x());
+    return x;
+  };
+  EXPECT_EQ(lefts(), (std::vector<int>{12, 62, 112, 162, 212, 262}));
+  EXPECT_EQ(row[0]->geometry(), QRect(12, 1, 50, 23));  // between the skinless bar's top and bottom lines
+  Bar->ScrollStep(true);
+  EXPECT_EQ(lefts(), (std::vector<int>{-112, -62, -12, 38, 88, 138}));
+  Bar->ScrollStep(false);
+  EXPECT_EQ(lefts(), (std::vector<int>{12, 62, 112, 162, 212, 262}));
+  Bar->ScrollStep(true);
+  Bar->SetBounds(0, 0, 400, 25);
+  EXPECT_FALSE(Bar->Buttons[0].Visible);
+  EXPECT_EQ(lefts(), (std::vector<int>{0, 50, 100, 150, 200, 250}));
+}
+
 TEST_F(SkinToolBar, WithHotScrollRestingOnAnArrowScrollsUntilTheEndOrUntilTheMouseLeaves) {
   Bar->SetCanScroll(true);
   Bar->SetAlign(rz::alTop);

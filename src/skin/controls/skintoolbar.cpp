@@ -258,19 +258,23 @@ void TbsSkinToolBar::ShowScrollButtons(bool V) {
   if (Buttons[0].Visible == V) return;
   Buttons[0].Visible = Buttons[1].Visible = V;
   const int dx = V ? ArrowWidth : -ArrowWidth;
+  DisableAlign();
   for (QWidget* w : RowControls()) w->move(w->x() + dx, w->y());
   PlaceArrows();
   for (QWidget* arrow : FArrows) {
     arrow->setVisible(V);
     arrow->raise();
   }
-  Realign();
+  EnableAlign();
   Repaint();
 }
 
+// The row moves as one: aligning after each child's move would order the aligned children by a row
+// that is half moved.
 void TbsSkinToolBar::ScrollContents(int D) {
+  DisableAlign();
   for (QWidget* w : RowControls()) w->move(w->x() - D, w->y());
-  Realign();
+  EnableAlign();
   Repaint();
 }
 
