@@ -192,6 +192,35 @@ TEST_F(SkinToolBar, LeftAlignedChildrenScrollInTheirOrder) {
   EXPECT_EQ(lefts(), (std::vector<int>{0, 50, 100, 150, 200, 250}));
 }
 
+// Holding an arrow scrolls while the mouse stays on it; dragged off it, into the row or off the bar, the
+// arrow cools down and the scrolling stops, as when the mouse moves there without a button.
+TEST_F(SkinToolBar, AHeldArrowStopsScrollingWhenTheMouseIsDraggedOffIt) {
+  Bar->SetCanScroll(true);
+  Bar->SetAlign(rz::alTop);
+  Bar->SetScrollOffset(10);
+  Row(6, 50);
+  Form.show();
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[1].Visible);
+  for (const QPoint away : {QPoint(100, 12), QPoint(300, 80)}) {
+    SCOPED_TRACE(away.x());
+    const QPoint right(194, 12);
+    QTest::mouseMove(Form.windowHandle(), right);
+    QTest::mousePress(Form.windowHandle(), Qt::LeftButton, {}, right);
+    const int start = Bar->SPosition;
+    TTimer::Advance(50);
+    EXPECT_EQ(Bar->SPosition, start + 10);
+    QTest::mouseMove(Form.windowHandle(), away);
+    EXPECT_FALSE(Bar->Buttons[1].MouseIn);
+    EXPECT_EQ(Bar->TimerMode, 0);
+    TTimer::Advance(200);
+    EXPECT_EQ(Bar->SPosition, start + 10);
+    QTest::mouseRelease(Form.windowHandle(), Qt::LeftButton, {}, away);
+    EXPECT_EQ(Bar->SPosition, start + 10) << "released off the arrow: no step";
+    EXPECT_FALSE(Bar->Buttons[1].Down);
+  }
+}
+
 TEST_F(SkinToolBar, WithHotScrollRestingOnAnArrowScrollsUntilTheEndOrUntilTheMouseLeaves) {
   Bar->SetCanScroll(true);
   Bar->SetAlign(rz::alTop);

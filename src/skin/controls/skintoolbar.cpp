@@ -35,7 +35,12 @@ class TbsSkinToolBar::TScrollArrow : public QWidget {
     if (rect().contains(mapFromGlobal(QCursor::pos()))) FBar->ArrowMouseMove(FIndex);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (rect().contains(event->position().toPoint())) FBar->ArrowMouseMove(FIndex);
+    // While a button is held the arrow keeps the mouse: dragged off it, it cools down as when the mouse
+    // moves into the row or off the bar.
+    if (rect().contains(event->position().toPoint()))
+      FBar->ArrowMouseMove(FIndex);
+    else
+      FBar->ArrowsCold();
   }
   void leaveEvent(QEvent*) override { FBar->ArrowsCold(); }
   void mousePressEvent(QMouseEvent* event) override {
