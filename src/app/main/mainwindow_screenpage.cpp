@@ -171,6 +171,9 @@ void TfmMain::BuildScreenPageDevice() {
     box->OnClick = Guarded([=] {
       for (QWidget* w : std::initializer_list<QWidget*>{time, bar, label}) w->setEnabled(box->Checked());
       write(dockey::LightUse(n), BoolToText(box->Checked()));
+      // The card, the export and the group commands read a period's use from its level alone: an unticked
+      // period is marked unused, a ticked one takes the level its bar shows.
+      write(dockey::LightLevel(n), QString::number(box->Checked() ? bar->Position() : kUnusedLevel));
     });
     time->OnChange = Guarded([=] { write(dockey::LightTime(n), TimeToText(time->time())); });
   }

@@ -38,6 +38,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/send/sendprogram.h"
+#include "protocol/send/udiskexport.h"
 
 namespace tavrino::test {
 namespace {
@@ -186,6 +187,38 @@ TEST_F(DeviceCommands, TheScreenPageWritesBrightnessAndTimedPowerIntoTheSelected
   EXPECT_EQ(Attr(QStringLiteral("屏幕参数_默认亮度")), QStringLiteral("4"));
   EXPECT_EQ(window->lbTrackBar->text(), QStringLiteral("4"));
   window->PageControl1->grab().save(OutputPath(QStringLiteral("screenpage_brightness.png")));
+}
+
+// The page's period boxes keep the level the card reads a period's use from: an unticked period goes out
+// unused, a ticked one at the level its bar shows, whatever the levels stored before.
+TEST_F(DeviceCommands, APeriodTickedOnThePageGoesToTheCardAsShown) {
+  window->resize(1300, 700);
+  Choose(window->RadioButton3);
+  ASSERT_EQ(Attr(Level(2)), QStringLiteral("255"));  // a new screen's periods are unused
+  window->RzCheckBox2->SetChecked(true);
+  EXPECT_EQ(window->RzTrackBar3->Position(), 15);
+  EXPECT_EQ(Attr(Level(2)), QStringLiteral("15"));
+  window->RzCheckBox1->SetChecked(true);
+  window->RzTrackBar2->SetPosition(7);
+  window->RzCheckBox1->SetChecked(false);
+  EXPECT_EQ(Attr(Use(1)), QStringLiteral("False"));
+  EXPECT_EQ(Attr(Level(1)), QStringLiteral("255"));
+  window->RzCheckBox1->SetChecked(true);
+  EXPECT_EQ(Attr(Level(1)), QStringLiteral("7"));
+  window->RzCheckBox1->SetChecked(false);
+
+  // The plan as the export and the group commands send it.
+  Reset();
+  SendLightCommand(LED(), Screen(), false, kNow);
+  TLightScreenStream sent;
+  sent.SetReplyRead(rrSet);
+  sent.LightStyle = lsByTime;
+  const auto start = [&](int n) { return ParseDocTime(Attr(Time(n))); };
+  sent.SetTimeLight1(start(1), 255);
+  sent.SetTimeLight2(start(2), 15);
+  sent.SetTimeLight3(start(3), 255);
+  sent.SetTimeLight4(start(4), 255);
+  EXPECT_EQ(Frames(), QStringList{ToHex(sent.Memory())});
 }
 
 TEST_F(DeviceCommands, SelectingAScreenShowsItsOwnBrightnessWithoutWritingIt) {
