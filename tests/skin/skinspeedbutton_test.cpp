@@ -245,6 +245,31 @@ TEST_F(SkinSpeedButton, AnActionBringsItsImageAndRunsOnTheClick) {
   EXPECT_EQ(runs, 1);
 }
 
+// The action's hint is the button's hint: it follows the action and shows only while ShowHint is on.
+TEST_F(SkinSpeedButton, AnActionsHintIsTheButtonsHintAndObeysShowHint) {
+  TButtonForm f;
+  TbsSkinSpeedButton* b = f.Button(10);
+  QAction zoomIn;
+  zoomIn.setToolTip(QStringLiteral("放大"));
+  b->SetAction(&zoomIn);
+  EXPECT_EQ(b->Hint(), QStringLiteral("放大"));
+  b->SetShowHint(false);
+  EXPECT_EQ(b->toolTip(), QString());
+  zoomIn.setToolTip(QStringLiteral("放大一级"));
+  EXPECT_EQ(b->toolTip(), QString()) << "a later change of the action shows nothing while ShowHint is off";
+  EXPECT_EQ(b->Hint(), QStringLiteral("放大一级"));
+  b->SetShowHint(true);
+  EXPECT_EQ(b->toolTip(), QStringLiteral("放大一级"));
+
+  // Linked afresh, a hint the button has of its own stays.
+  TbsSkinSpeedButton* own = f.Button(60);
+  own->SetHint(QStringLiteral("缩小"));
+  own->SetShowHint(false);
+  own->SetAction(&zoomIn);
+  EXPECT_EQ(own->Hint(), QStringLiteral("缩小"));
+  EXPECT_EQ(own->toolTip(), QString());
+}
+
 TEST_F(SkinSpeedButton, AHeldRepeatButtonClicksEveryIntervalAfterHalfASecond) {
   TButtonForm f;
   TbsSkinSpeedButton* b = f.Button(10);

@@ -174,7 +174,10 @@ void TbsSkinSpeedButton::SetAction(QAction* Value) {
 }
 
 void TbsSkinSpeedButton::ActionChange(QAction* Sender, bool CheckDefaults) {
+  const bool takeHint = !CheckDefaults || Hint().isEmpty();
   rz::ApplyActionToControl(this, Sender, CheckDefaults, FCaption, [this](const QString& Text) { SetCaption(Text); });
+  // The action's hint becomes the button's, which shows only while ShowHint is on.
+  SetHint(takeHint ? Sender->toolTip() : Hint());
   rz::TCustomImageList* images = rz::ActionImages(Sender);
   const int index = rz::ActionImageIndex(Sender);
   if (FGlyph.isNull() && images && index >= 0 && index < images->Count()) {
