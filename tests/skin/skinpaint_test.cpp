@@ -405,6 +405,45 @@ TEST(SkinGlyphs, GlyphOrImageWithColourBar) {
   }
 }
 
+// A caption's "&" is not drawn: it underlines the accelerator that follows it, and "&&" draws one "&".
+TEST(SkinGlyphs, CaptionsShowTheirAcceleratorUnderlined) {
+  // The ink of a caption painted alone in a wide face.
+  auto ink = [](const QString& Caption, bool Glyph) {
+    QImage canvas(120, 40, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+      QPainter p(&canvas);
+      QFont font(QStringLiteral("DejaVu Sans"));
+      font.setPixelSize(14);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      if (Glyph)
+        PaintGlyphAndText(p, {0, 0, 120, 40}, -1, 4, blGlyphLeft, Caption, QImage(), 1, 1, false, false, 0);
+      else
+        PaintListImageAndText(p, {0, 0, 120, 40}, -1, 4, blGlyphLeft, Caption, 0, nullptr, false, true, false, 0);
+    }
+    QRect box;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x)
+        if (canvas.pixel(x, y) != qRgb(255, 255, 255)) box |= QRect(x, y, 1, 1);
+    return std::make_pair(box, canvas);
+  };
+  for (bool glyph : {true, false}) {
+    SCOPED_TRACE(glyph ? "glyph painter" : "image-list painter");
+    const auto [plain, plainCanvas] = ink(QStringLiteral("Zoom"), glyph);
+    const auto [marked, markedCanvas] = ink(QStringLiteral("&Zoom"), glyph);
+    EXPECT_LE(std::abs(marked.width() - plain.width()), 1) << "no room taken by the ampersand";
+    EXPECT_GT(marked.bottom(), plain.bottom()) << "the accelerator is underlined";
+    // "A&&B" draws "A&B": wider than "AB" by one ampersand, not two, and nothing underlined.
+    const auto [doubled, doubledCanvas] = ink(QStringLiteral("A&&B"), glyph);
+    const auto [twoLetters, twoLettersCanvas] = ink(QStringLiteral("AB"), glyph);
+    const int ampersand = doubled.width() - twoLetters.width();
+    EXPECT_GE(ampersand, 5);
+    EXPECT_LE(ampersand, 13);
+    EXPECT_EQ(doubled.bottom(), plain.bottom());
+  }
+}
+
 TEST(SkinGlyphs, ArrowsAndTick) {
   auto draw = [](const std::function<void(QPainter&)>& f) {
     QImage img(16, 16, QImage::Format_RGB32);

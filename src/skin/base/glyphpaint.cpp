@@ -19,11 +19,12 @@ void HLine(QPainter& Canvas, int X0, int X1, int Y, const QColor& Color) {
   if (X1 > X0) Canvas.fillRect(X0, Y, X1 - X0, 1, Color);
 }
 
-// Measures a caption as word-broken text inside a W x H box.
+// Measures a caption as word-broken text inside a W x H box. As the system's text drawing does, "&" marks
+// the accelerator, which is underlined, and "&&" stands for "&".
 QSize MeasureCaption(const QPainter& Canvas, const QString& Caption, int W, int H) {
   const QRect r = QFontMetrics(Canvas.font())
                       .boundingRect(QRect(0, 0, std::max(W, 0), std::max(H, 0)),
-                                    Qt::TextWordWrap | Qt::TextExpandTabs, Caption);
+                                    Qt::TextWordWrap | Qt::TextExpandTabs | Qt::TextShowMnemonic, Caption);
   return r.size();
 }
 
@@ -32,7 +33,8 @@ TRect DrawCaption(QPainter& Canvas, int TX, int TY, int TW, int TH, const QStrin
   TRect r{TX, TY, TX + TW, TY + TH};
   if (OddFontHeight(Canvas)) --r.Top;
   r.Right += 2;
-  Canvas.drawText(r.ToQRect(), Qt::AlignCenter | Qt::TextWordWrap | Qt::TextExpandTabs, Caption);
+  Canvas.drawText(r.ToQRect(), Qt::AlignCenter | Qt::TextWordWrap | Qt::TextExpandTabs | Qt::TextShowMnemonic,
+                  Caption);
   return r;
 }
 
