@@ -50,6 +50,10 @@ void TLEDBorder::SetBorderStyle(TLEDBorderStyle AValue) {
   } else if (AValue == lbsUserCustom) {
     FTimer->SetInterval(kCustomInterval);
     FBorderSize = FOneBlock.height();
+  } else {
+    // Single and double lines draw nothing here, so they take no room either: a pattern's height left
+    // from before would shrink the areas of a program that shows no ring.
+    FBorderSize = 0;
   }
   SetBoundRect(FBoundRect);
   if (FLEDScreen && FLEDScreen->ActiveElement()) FLEDScreen->ActiveElement()->RefreshBitmap();

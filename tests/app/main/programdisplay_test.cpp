@@ -102,6 +102,37 @@ TEST_F(ProgramDisplay, ABadNumberIsReportedAndTheProgramIsBuiltAgainNextTime) {
   EXPECT_EQ(Led().ElementCount(), 6);
 }
 
+// Single and double lines draw nothing on the design screen, so they leave the areas the whole screen,
+// also right after a program whose patterned border took room.
+TEST_F(ProgramDisplay, ABorderThatDrawsNothingTakesNoRoomAfterAPatternedOne) {
+  const IFreeNode patterned = window->GetProgramXML(first);
+  patterned->SetAttribute(dockey::BorderStyle, QStringLiteral("3"));
+  patterned->SetAttribute(dockey::BorderCustom, QStringLiteral("01 00 08 00 02 FF 0F"));
+  patterned->SetAttribute(dockey::BorderSize, QStringLiteral("2"));
+  for (const char* style : {"1", "2"}) {
+    SCOPED_TRACE(style);
+    window->GetProgramXML(second)->SetAttribute(dockey::BorderStyle, QString::fromLatin1(style));
+    const IFreeNode edge = Area(second, QStringLiteral("N2007"));
+    edge->SetAttribute(dockey::Left, QStringLiteral("128"));  // up to the right edge
+    const QStringList before{edge->GetAttribute(dockey::Left), edge->GetAttribute(dockey::Top),
+                             edge->GetAttribute(dockey::Width), edge->GetAttribute(dockey::Height)};
+    Click(first);
+    ASSERT_EQ(Led().LEDBorder().BorderSize(), 2);
+    ASSERT_EQ(Led().ClientRect(), QRect(2, 2, 252, 124));
+    Click(second);
+    EXPECT_EQ(Led().LEDBorder().BorderSize(), 0);
+    EXPECT_EQ(Led().ClientRect(), QRect(0, 0, 256, 128));
+    EXPECT_EQ((QStringList{edge->GetAttribute(dockey::Left), edge->GetAttribute(dockey::Top),
+                           edge->GetAttribute(dockey::Width), edge->GetAttribute(dockey::Height)}),
+              before)
+        << "the area at the screen's edge keeps its room";
+    // A new dot size sets the pattern again, which must not bring its room back.
+    Design(screen)->SpeedButton4Click();
+    EXPECT_EQ(Led().ClientRect(), QRect(0, 0, 256, 128));
+    Design(screen)->SpeedButton5Click();
+  }
+}
+
 TEST_F(ProgramDisplay, TheBorderTakesTheProgramsOwnDirection) {
   window->GetProgramXML(first)->SetAttribute(dockey::BorderStyle, QStringLiteral("1"));
   window->GetProgramXML(first)->SetAttribute(dockey::BorderDirect, QStringLiteral("0"));

@@ -173,6 +173,26 @@ TEST_F(BorderTest, ColourIndexesAndStyles) {
   EXPECT_FALSE(border.BorderMatrixBmp().isEmpty()) << "an empty text changes nothing";
 }
 
+TEST_F(BorderTest, LineStylesDrawNothingAndTakeNoRoomWhateverCameBefore) {
+  MakeScreen(32, 16);
+  TLEDBorder& border = ScreenBorder(Filled(8, 3, clRed));
+  ASSERT_EQ(FScreen->ClientRect(), QRect(3, 3, 26, 10));
+  for (TLEDBorderStyle style : {lbsSingleLine, lbsDoubleLine}) {
+    SCOPED_TRACE(style);
+    border.SetBorderStyle(lbsUserCustom);
+    border.SetBorderStyle(style);
+    EXPECT_EQ(border.BorderSize(), 0);
+    EXPECT_EQ(FScreen->ClientRect(), QRect(0, 0, 32, 16));
+    EXPECT_FALSE(Lit(0, 0));
+    // The screen sets the pattern again after a zoom change.
+    border.SetBorderMatrixBmp(border.BorderMatrixBmp());
+    EXPECT_EQ(border.BorderSize(), 0);
+    FScreen->SetStep(2);
+    EXPECT_EQ(FScreen->ClientRect(), QRect(0, 0, 32, 16));
+    FScreen->SetStep(1);
+  }
+}
+
 TEST_F(BorderTest, DamagedPatternTextDrawsNothing) {
   MakeScreen(32, 16);
   TLEDBorder& border = FScreen->LEDBorder();
