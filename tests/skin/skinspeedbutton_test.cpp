@@ -301,6 +301,44 @@ TEST_F(SkinSpeedButton, AHeldRepeatButtonClicksEveryIntervalAfterHalfASecond) {
   EXPECT_EQ(clicks, 8);
 }
 
+// A click handler that disables or hides its own repeat button (the last page reached) while the mouse
+// holds it: the repeating stops at the release (or at once when hidden), without a click, and the
+// button is up.
+TEST_F(SkinSpeedButton, ARepeatButtonDisabledOrHiddenWhileHeldStopsRepeating) {
+  const struct {
+    const char* Name;
+    std::function<void(QWidget*)> Take, Give;
+  } routes[] = {{"disabled", [](QWidget* w) { w->setEnabled(false); }, [](QWidget* w) { w->setEnabled(true); }},
+                {"hidden", [](QWidget* w) { w->hide(); }, [](QWidget* w) { w->show(); }}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.Name);
+    TButtonForm f;
+    TbsSkinSpeedButton* b = f.Button(10);
+    b->RepeatMode = true;
+    int clicks = 0;
+    b->OnClick = [&](QObject*) {
+      if (++clicks == 3) route.Take(b);
+    };
+    f.Show();
+    f.MoveTo(b);
+    f.Press(b);
+    TTimer::Advance(800);
+    ASSERT_EQ(clicks, 3);
+    f.Release(f.At(b));
+    EXPECT_FALSE(b->Down());
+    TTimer::Advance(1000);
+    EXPECT_EQ(clicks, 3);
+    route.Give(b);
+    TTimer::Advance(1000);
+    EXPECT_EQ(clicks, 3);
+    f.MoveAway();
+    f.MoveTo(b);
+    f.Press(b);
+    f.Release(f.At(b));
+    EXPECT_EQ(clicks, 4) << "given back, it clicks as before";
+  }
+}
+
 TEST_F(SkinSpeedButton, GroupsReleaseTheOtherButtonUnlessAllMayBeUp) {
   for (bool allowAllUp : {false, true}) {
     TButtonForm f;

@@ -560,7 +560,8 @@ void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
   if (event->button() != Qt::LeftButton || !FMouseDown) return;
   FMouseDown = false;
-  const bool over = rect().contains(p);
+  // A button disabled while held has lost the mouse (see changeEvent): its release does not click.
+  const bool over = isEnabled() && rect().contains(p);
   const bool wasDown = FDown;
   if (FCheckedMode) {
     if (FStopMouseUp) {
@@ -585,6 +586,16 @@ void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   if (!over) TrackCursor(false);
 }
 
+void TbsSkinSpeedButton::AbandonPress() {
+  if (!FMouseDown) return;
+  FMouseDown = false;
+  FStopMouseUp = false;
+  FAllowAllUpCheck = false;
+  if (!FCheckedMode && FGroupIndex == 0) FDown = false;
+  StopRepeat();
+  TrackCursor(false);
+}
+
 void TbsSkinSpeedButton::changeEvent(QEvent* event) {
   TbsGraphicSkinCustomControl::changeEvent(event);
   if (event->type() != QEvent::EnabledChange) return;
@@ -597,6 +608,15 @@ void TbsSkinSpeedButton::changeEvent(QEvent* event) {
 }
 
 bool TbsSkinSpeedButton::event(QEvent* event) {
+  // The button that holds the mouse hears its release also when it was disabled while held, as the
+  // class library's mouse capture gives it: the press ends and a repeat stops. Qt hands a disabled
+  // widget's mouse events to no handler.
+  if (event->type() == QEvent::MouseButtonRelease && !isEnabled() && FMouseDown) {
+    mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+    return true;
+  }
+  // A hidden button hears no release at all.
+  if (event->type() == QEvent::Hide) AbandonPress();
   if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->shortcutId() == FMnemonic) {
     if (isEnabled() && isVisible() && parentWidget() && parentWidget()->isVisible()) ButtonClick();
     return true;

@@ -138,6 +138,9 @@ class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl {
   void StartAnimation(bool Forward);
   void StopAnimation();
   void AnimateTick();
+  // Ends a press whose release will not come (the button was hidden while held): no click, a repeat
+  // stops and a plain button is up again.
+  void AbandonPress();
   void StartRepeat();
   void StopRepeat();
   void RepeatTick();
