@@ -69,11 +69,39 @@ std::shared_ptr<pugi::xml_document> ParseUtf8(QByteArray utf8, qsizetype from, Q
   doc->Bytes = std::move(utf8);
   char* const data = doc->Bytes.data() + from;
   // Line ends inside text stay as stored (the CR LF of Base64 content), so that a document loaded
-  // and saved again is the same file.
-  pugi::xml_parse_result r = doc->load_buffer_inplace(data, static_cast<size_t>(doc->Bytes.size() - from),
-                                                      pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
+  // and saved again is the same file. Parsed as a fragment, so that what stands beside the document
+  // element is kept and can be refused below instead of being dropped unseen.
+  const size_t size = static_cast<size_t>(doc->Bytes.size() - from);
+  // The parser holds the last byte back as its end mark, and a fragment's last single character of text
+  // goes with it.
+  const char last = size > 0 ? data[size - 1] : '>';
+  pugi::xml_parse_result r =
+      doc->load_buffer_inplace(data, size,
+                               (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_fragment, pugi::encoding_utf8);
   if (!r) {
     error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(r.description())).arg(r.offset);
+    return nullptr;
+  }
+  // A second element or text beside the document element makes no document: loaded, it would be lost
+  // with the next save.
+  const auto at = [](pugi::xml_node n) {
+    const ptrdiff_t offset = n.offset_debug();
+    return offset < 0 ? QString() : QStringLiteral(" at offset %1").arg(offset);
+  };
+  int elements = 0;
+  for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_element && ++elements > 1) {
+      error = QStringLiteral("a second document element%1").arg(at(n));
+      return nullptr;
+    }
+    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
+        !QString::fromUtf8(n.value()).trimmed().isEmpty()) {
+      error = QStringLiteral("text outside the document element%1").arg(at(n));
+      return nullptr;
+    }
+  }
+  if (last != '>' && last != '\0' && last != ' ' && last != '\t' && last != '\r' && last != '\n') {
+    error = QStringLiteral("text outside the document element at offset %1").arg(size - 1);
     return nullptr;
   }
   if (!doc->document_element()) {

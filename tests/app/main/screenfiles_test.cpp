@@ -628,6 +628,8 @@ TEST_F(ScreenFiles, AFileThatIsNoScreenIsToldSoInTheChosenLanguage) {
       {"random.led", random},
       {"page.led", QByteArray("<html><body>no screen</body></html>")},
       {"cut.led", QStringLiteral("<显示屏 设备名称=").toUtf8()},
+      // A screen with another one after it: the second would be lost with the next save.
+      {"twice.led", QStringLiteral("<显示屏 设备名称=\"一\"/><显示屏 设备名称=\"二\"/>").toUtf8()},
   };
   for (const char* language : {"中文", "English"}) {
     if (QString::fromUtf8(language) == QLatin1String("English")) {

@@ -120,6 +120,48 @@ TEST(FreeNode, FailureTexts) {
   EXPECT_THROW(root->ChildNodes(0), EXmlError);
 }
 
+// Whatever stands beside the document element besides blanks, comments and processing instructions makes
+// no document: a file or text holding it is refused, the handle keeps its node, and nothing is dropped
+// unseen to be lost with the next save.
+TEST(FreeNode, ASecondElementOrTextBesideTheDocumentElementIsRefused) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool loads;
+  } cases[] = {
+      {"two elements", "<显示屏 设备名称=\"一\"/><显示屏 设备名称=\"二\"/>", false},
+      {"text after", "<a/>junk", false},
+      {"one character after", "<a/>x", false},
+      {"character reference after", "<a/>&amp;\r\n", false},
+      {"cdata after", "<a/><![CDATA[z]]>", false},
+      {"blanks around", " \r\n<a>t</a>\r\n\t ", true},
+      {"declaration, comments, instruction", "<?xml version=\"1.0\"?><!-- c --><a/><!-- d --><?pi x?>\n", true},
+      {"zero bytes after", QByteArray("<a/>\0\0", 6), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Tmp(QStringLiteral("beside.xml"));
+    WriteFile(file, c.bytes);
+    IFreeNode root = CreateRootFreeNode(QStringLiteral("kept"));
+    IFreeNode set = CreateRootFreeNode(QStringLiteral("kept"));
+    if (c.loads) {
+      EXPECT_NO_THROW(root->LoadFromFile(file));
+      EXPECT_NO_THROW(set->SetXML(QString::fromUtf8(c.bytes)));
+      EXPECT_EQ(set->XML(), root->XML());
+      continue;
+    }
+    try {
+      root->LoadFromFile(file);
+      ADD_FAILURE() << "loaded as " << root->XML().toStdString();
+    } catch (const EXmlFormatError& e) {
+      EXPECT_TRUE(e.Message().contains(file)) << e.what();
+    }
+    EXPECT_EQ(root->NodeName(), QStringLiteral("kept"));
+    EXPECT_THROW(set->SetXML(QString::fromUtf8(c.bytes)), EXmlError);
+    EXPECT_EQ(set->NodeName(), QStringLiteral("kept"));
+  }
+}
+
 // A file that decodes but does not parse is refused with its own fault; only bytes that are no UTF-8 are
 // read again as GBK.
 TEST(FreeNode, OnlyBytesThatDoNotDecodeAreReadAgain) {
