@@ -270,6 +270,7 @@ void TMyRichEdit::CreateToolBar() {
   };
   cbRightToLeft = check("cbRightToLeft", QStringLiteral("RightToLeft"), QStringLiteral("右向字"));
   cbRightToLeft->OnClick = [this](QObject*) {
+    if (FUpdating) return;
     rve->SetBiDiMode(cbRightToLeft->Checked() ? rv::rvbdRightToLeft : rv::rvbdUnspecified);
     DoChange();
   };
@@ -489,6 +490,10 @@ void TMyRichEdit::FollowTextStyle() {
 void TMyRichEdit::UpdateToolBarState() {
   FollowParaStyle();
   FollowTextStyle();
+  // A loaded document brings its own direction, whichever way it was loaded.
+  FUpdating = true;
+  cbRightToLeft->SetChecked(rve->BiDiMode() == rv::rvbdRightToLeft);
+  FUpdating = false;
 }
 
 void TMyRichEdit::DoChange() {
@@ -588,9 +593,6 @@ void TMyRichEdit::LoadFromStream(QIODevice* AStream, bool Compressed) {
   if (!AStream || AStream->size() == 0) return ClearDocument();
   FHost->LoadFromStream(AStream, Compressed);
   KeepRVSUnicode();
-  FUpdating = true;
-  cbRightToLeft->SetChecked(FHost->RightToLeft());
-  FUpdating = false;
   UpdateToolBarState();
 }
 

@@ -136,7 +136,7 @@ class TMyRichEdit : public rz::TRzPanel {
   // and the paragraph background (4) are asked first through the font and colour dialogs.
   void ApplyTextConversion(int Code);
   void ApplyParaConversion(int Code);
-  // The toolbar follows the caret's text and paragraph styles.
+  // The toolbar follows the caret's text and paragraph styles and the editor's direction.
   void UpdateToolBarState();
   // Opens a file by its extension: ".rvf" loads (keeping the text when it does not load), ".xls" and
   // ".xlsx" import a sheet; anything else does nothing. Extensions compare case-sensitively.

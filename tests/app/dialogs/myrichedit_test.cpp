@@ -631,6 +631,23 @@ TEST_F(MyRichEditTest, OpenGoesByTheExactExtensionAndKeepsTheTextOfAFileThatDoes
   Panel.btnNew->Click();
   EXPECT_TRUE(Panel.IsEmpty());
   EXPECT_EQ(changes, 2);
+
+  // A right-to-left file checks the box, a left-to-right one clears it again.
+  TRichEditHost rtl;
+  rtl.rve().SetBiDiMode(rv::rvbdRightToLeft);
+  rtl.rve().AddNL(QStringLiteral("RTL"), 0, 0);
+  rtl.rve().Format();
+  {
+    QFile f(dir + QStringLiteral("/rtl.rvf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(rtl.SaveRVF());
+  }
+  Panel.OpenFile(dir + QStringLiteral("/rtl.rvf"));
+  EXPECT_EQ(Panel.rve->BiDiMode(), rv::rvbdRightToLeft);
+  EXPECT_TRUE(Panel.cbRightToLeft->Checked());
+  Panel.OpenFile(dir + QStringLiteral("/good.rvf"));
+  EXPECT_NE(Panel.rve->BiDiMode(), rv::rvbdRightToLeft);
+  EXPECT_FALSE(Panel.cbRightToLeft->Checked());
 }
 
 // The panel's own Save button: a file that cannot be written says why in a message and keeps what it held.

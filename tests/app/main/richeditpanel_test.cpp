@@ -295,5 +295,29 @@ TEST_F(RichEditPanel, TheVerticalBoxShowsASingleLineSubtitleAsItsStripTurnedAQua
             expected.convertToFormat(QImage::Format_RGB32));
 }
 
+// The right-to-left box shows the direction of the subtitle the panel holds, whichever was selected last:
+// clicking it must turn the shown text the way the box says.
+TEST_F(RichEditPanel, TheRightToLeftBoxShowsTheDirectionOfTheSubtitleSelected) {
+  const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+  rz::TTreeNode* first = Node(apSubtitle);
+  toggle(Panel()->cbRightToLeft);
+  ASSERT_EQ(Panel()->rve->BiDiMode(), rv::rvbdRightToLeft);
+  TTimer::Advance(300);
+  window->rztbProgramClick();
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  rz::TTreeNode* second = Tree().Selected();
+  ASSERT_NE(second, first);
+  Panel()->rve->setFocus();
+  if (Panel()->cbRightToLeft->Checked()) toggle(Panel()->cbRightToLeft);
+  QTest::keyClicks(Panel()->rve, QStringLiteral("LTR"));
+  TTimer::Advance(300);
+  ASSERT_EQ(Panel()->rve->BiDiMode(), rv::rvbdUnspecified);
+  for (auto [node, rtl] : {std::pair{first, true}, {second, false}, {first, true}}) {
+    Tree().SetSelected(node);
+    EXPECT_EQ(Panel()->rve->BiDiMode() == rv::rvbdRightToLeft, rtl);
+    EXPECT_EQ(Panel()->cbRightToLeft->Checked(), rtl) << "the box shows the other direction";
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::test
