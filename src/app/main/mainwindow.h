@@ -383,6 +383,8 @@ class TfmMain : public QMainWindow {
   void rzedtInsetLenKeyDown(int& Key);
   void RzButton2Click() { rzedtInsetLenExit(); }
   void MyRichEdit1Change();
+  // The panel's own change event: an edit, down to no text at all.
+  void MyRichEdit1TextChange();
   void HorizontalToVerticalClick();
   void tmrRVEChangeTimer();
   void tmrSpaceTimer();

@@ -35,6 +35,7 @@
 #include "platform/base/strutils.h"
 #include "platform/base/timer.h"
 #include "platform/system/dmservices.h"
+#include "richtext/edit/rvedit.h"
 #include "richtext/viewer/daruzade.h"
 
 namespace tavrino {
@@ -133,7 +134,7 @@ void TfmMain::BuildSubtitlePage() {
   // Unlit dots: what is not a glyph stays dark on the card.
   MyRichEdit1->SetBackGroundColor(clBlack);
   MyRichEdit1->updatePos();
-  MyRichEdit1->OnChange = [this] { RunGuarded([this] { MyRichEdit1Change(); }); };
+  MyRichEdit1->OnChange = [this] { RunGuarded([this] { MyRichEdit1TextChange(); }); };
   cbHorizontalToVertical = MyRichEdit1->cbHorizontalToVertical;
   cbHorizontalToVertical->SetCaption(QStringLiteral("水平转垂直"));
   cbHorizontalToVertical->OnClick = guarded(&TfmMain::HorizontalToVerticalClick);
@@ -381,6 +382,13 @@ void TfmMain::rzedtInsetLenExit() {
 void TfmMain::MyRichEdit1Change() {
   if (IsLoading || MyRichEdit1->IsEmpty()) return;
   StartSubtitleRender();
+}
+
+void TfmMain::MyRichEdit1TextChange() {
+  // Text deleted down to the empty line a formatted editor keeps is an edit too: without its rendering
+  // the area keeps the deleted text, and shows it again when selected.
+  if (!IsLoading && MyRichEdit1->IsEmpty() && MyRichEdit1->rve->ItemCount() > 0) return StartSubtitleRender();
+  MyRichEdit1Change();
 }
 
 void TfmMain::HorizontalToVerticalClick() {

@@ -295,6 +295,20 @@ TEST_F(RichEditPanel, TheVerticalBoxShowsASingleLineSubtitleAsItsStripTurnedAQua
             expected.convertToFormat(QImage::Format_RGB32));
 }
 
+// Deleting the whole text is an edit like any other: the subtitle keeps no text, and selecting it again
+// does not bring the deleted text back.
+TEST_F(RichEditPanel, DeletingTheWholeTextLeavesTheSubtitleWithoutText) {
+  ASSERT_FALSE(StoredText(apSubtitle).isEmpty());
+  QTest::keyClick(Panel()->rve, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Panel()->rve, Qt::Key_Delete);
+  ASSERT_EQ(Panel()->Text(), QString());
+  TTimer::Advance(300);
+  EXPECT_EQ(StoredText(apSubtitle), QString());
+  Tree().SetSelected(Node(apText));
+  Tree().SetSelected(Node(apSubtitle));
+  EXPECT_EQ(Panel()->Text(), QString());
+}
+
 // The right-to-left box shows the direction of the subtitle the panel holds, whichever was selected last:
 // clicking it must turn the shown text the way the box says.
 TEST_F(RichEditPanel, TheRightToLeftBoxShowsTheDirectionOfTheSubtitleSelected) {
