@@ -118,8 +118,10 @@ void RegisterFontSubstitutions() {
   const QString cjk = QStringLiteral("WenQuanYi Zen Hei");
   const QString dejaVu = QStringLiteral("DejaVu Sans");
   const QString mono = QStringLiteral("DejaVu Sans Mono");
+  // The package's bold face carries the regular outlines under bold widths: only its small bitmap
+  // strikes are bold, so bold text past 12 pixels, and all smoothed bold text, came out regular. Qt
+  // emboldens the regular face instead at every size.
   const bool tahoma = AddFace(QStringLiteral("tahoma.ttf"));
-  AddFace(QStringLiteral("tahomabd.ttf"));
   // Without the faces (fonts-wine missing) the names fall back to a wider sans serif.
   const QString tahomaFace = tahoma ? QStringLiteral("Tahoma") : dejaVu;
 

@@ -4,7 +4,10 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
+#include "platform/graphics/canvas.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/fontsubst.h"
 #include "testsupport.h"
@@ -55,13 +58,52 @@ TEST(FontSubstitution, CaptionsKeepTheirLaidOutWidths) {
   const QFontMetrics tahoma(FontOf("Tahoma", 8)), bold(FontOf("Tahoma", 8, fsBold)),
       sansSerif(FontOf("MS Sans Serif", 8));
   EXPECT_EQ(tahoma.horizontalAdvance(QStringLiteral("December 2026")), 77);
-  EXPECT_EQ(bold.horizontalAdvance(QStringLiteral("December 2026")), 87);
+  // Bold is drawn by emboldening the regular face in place, so a bold caption is never wider than the
+  // bold face it was laid out for.
+  EXPECT_GE(bold.horizontalAdvance(QStringLiteral("December 2026")), 77);
+  EXPECT_LE(bold.horizontalAdvance(QStringLiteral("December 2026")), 87);
   EXPECT_EQ(tahoma.horizontalAdvance(QStringLiteral("28 29 30 31")), 58);
   EXPECT_EQ(sansSerif.horizontalAdvance(QStringLiteral("Settings")), 39);
   // Chinese text falls through to the CJK face at the same pixel size.
   EXPECT_EQ(tahoma.horizontalAdvance(QStringLiteral("带屏参发送")), 55);
   EXPECT_GT(tahoma.horizontalAdvance(QStringLiteral("型号:EX-01 版本:V 1.2.3")), 100);
   EXPECT_LT(tahoma.horizontalAdvance(QStringLiteral("型号:EX-01 版本:V 1.2.3")), 125);
+}
+
+int InkOf(const QFont& font) {
+  QImage image(160, 48, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(4, 36, QStringLiteral("Title"));
+  painter.end();
+  int ink = 0;  // smoothed edges count by their darkness
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  return ink;
+}
+
+// Bold Tahoma, whether drawn on a canvas (unsmoothed, hinted) or by a form (smoothed), is visibly
+// heavier than regular at every size: a bold face whose outlines are the regular ones drew bold LED
+// text and titles of 13 pixels and more, and all smoothed bold text, as regular.
+TEST(FontSubstitution, BoldTahomaIsDrawnHeavierAtEverySize) {
+  for (const bool canvas : {true, false}) {
+    for (const int pixels : {9, 11, 13, 16, 20, 32}) {
+      SCOPED_TRACE((canvas ? "canvas " : "form ") + std::to_string(pixels));
+      TCanvasFont regular;
+      regular.Name = QStringLiteral("Tahoma");
+      regular.Height = -pixels;
+      TCanvasFont heavy = regular;
+      heavy.Style = fsBold;
+      QFont plain = regular.ToQFont(), bold = heavy.ToQFont();
+      if (!canvas) {
+        plain.setStyleStrategy(QFont::PreferDefault);
+        bold.setStyleStrategy(QFont::PreferDefault);
+      }
+      EXPECT_GT(InkOf(bold), InkOf(plain) * 5 / 4);
+    }
+  }
 }
 
 TEST(FontSubstitution, ChineseNamesGoToTheCjkFaceAndFormsDefaultToMsSansSerif8) {
