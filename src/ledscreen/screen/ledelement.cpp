@@ -318,6 +318,7 @@ void TLEDElement::BuildMatrixTextLine(QImage& ABitmap, const QString& AText, con
 
 void TLEDElement::BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor,
                                     bool DrawColor) {
+  FMatrixFrom = {AGrapicSource, ForeColor, BackColor, DrawColor};
   FMatrixDotsKey = 0;
   if (DotSize() >= 2) {
     FMatrixDots = tavrino::BuildMatrixDots(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize());
@@ -328,6 +329,11 @@ void TLEDElement::BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColo
     FMartrixBitmap = tavrino::BuildMatrixBitmap(AGrapicSource, ForeColor, BackColor, DrawColor, DotSize());
     FMatrixPending = false;
   }
+}
+
+void TLEDElement::RebuildMatrix() {
+  const auto from = FMatrixFrom;
+  BuildMatrixBitmap(from.Source, from.Fore, from.Back, from.DrawColor);
 }
 
 void TLEDElement::MakeMatrixBitmap() const {

@@ -96,6 +96,9 @@ class TLEDElement {
   void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& AFont, TColor ForeColor,
                            TColor BackColor);
   void BuildMatrixBitmap(const QImage& AGrapicSource, TColor ForeColor, TColor BackColor, bool DrawColor);
+  // The dots on show built again at the screen's dot size, after a zoom: in preview they are an
+  // effect's frame (or a whole scrolling content), which the page alone would not give back.
+  void RebuildMatrix();
   int GetTextMatrixWidth(const TLEDCanvas& ACanvas, const QString& Text) const;
   int GetTextMatrixHeight(const TLEDCanvas& ACanvas, const QString& Text) const;
 
@@ -177,6 +180,12 @@ class TLEDElement {
   TMatrixDots FMatrixDots;
   mutable bool FMatrixPending = false;
   mutable qint64 FMatrixDotsKey = 0;
+  // What the dots on show were built from, for RebuildMatrix.
+  struct {
+    QImage Source;
+    TColor Fore = 0, Back = 0;
+    bool DrawColor = true;
+  } FMatrixFrom;
 };
 
 }  // namespace tavrino

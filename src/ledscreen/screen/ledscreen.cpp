@@ -346,7 +346,10 @@ void TLEDScreen::SizeChanged() {
     FLEDBorder->SetBorderMatrixBmp(FLEDBorder->BorderMatrixBmp());
     for (auto& e : FControlList) {
       e->LEDBorder().SetBorderMatrixBmp(e->LEDBorder().BorderMatrixBmp());
-      e->SendToMartrix(e->ActivePage());
+      if (FIsPreview)
+        e->RebuildMatrix();
+      else
+        e->SendToMartrix(e->ActivePage());
     }
   } else {
     DoAutoAdsorbAll();

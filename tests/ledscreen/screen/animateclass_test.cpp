@@ -706,6 +706,57 @@ TEST_F(EffectFixture, PreviewDrawsTheFramesOnTheScreen) {
   EXPECT_EQ(FromQRgb(FScreen->BackBuffer().pixel(n * (1 + 5), n * 2 + 2)) & 0xFFFFFF, clRed);
 }
 
+// Zooming while the screen previews keeps what the areas show: the scrolling content of the endless
+// scroll, and the frame an effect stands at, drawn at the new dot size.
+TEST_F(EffectFixture, ZoomInPreviewKeepsTheFramesOnShow) {
+  auto shown = [&](int w, int h) {  // the middle of every dot of the area at the screen's top left
+    const QImage& back = FScreen->BackBuffer();
+    const int n = FScreen->Size();
+    QImage dots = test::Filled(w, h, clBlack);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const QRgb c = back.pixel(n * x + n / 2 + 1, n * y + n / 2 + 1);
+        if ((c & 0xFFFFFF) != 0x333333) dots.setPixel(x, y, c);
+      }
+    return dots;
+  };
+  {
+    SCOPED_TRACE("endless scroll");
+    MakeArea(20, 4, 1, 1);
+    const QImage content = Pattern(40, 4, 3);
+    FArea->SetSourceGraphic(content);
+    Start(0);
+    for (int t = 0; t < 25; ++t) Tick();
+    auto* scroll = dynamic_cast<TAnimateMoveToLeft*>(FArea->AnimateIntf());
+    ASSERT_TRUE(scroll);
+    FScreen->SetStep(2);
+    for (int t = 0; t < 30; ++t) {
+      Tick();
+      QImage expected = test::Filled(20, 4, clBlack);
+      QPainter p(&expected);
+      p.drawImage(scroll->P.x(), 0, content);
+      p.drawImage(scroll->P.x() + 40, 0, content);
+      p.end();
+      if (!SameDots(shown(20, 4), expected)) {
+        ADD_FAILURE() << "tick " << t << " at " << scroll->P.x();
+        break;
+      }
+    }
+  }
+  {
+    SCOPED_TRACE("reveal half way");
+    MakeArea(16, 8, 1, 1);
+    SetPages(Pattern(16, 8, 1), Pattern(16, 8, 2));
+    Start(6);
+    ASSERT_EQ(TicksToFinish(100), 16);
+    Tick(1);
+    for (int t = 0; t < 5; ++t) Tick();
+    const QImage before = shown(16, 8);
+    FScreen->SetStep(3);
+    EXPECT_TRUE(SameDots(shown(16, 8), before));
+  }
+}
+
 // The lines of the turn-page, sector and clockwise effects, by colour type.
 struct LineColourRow {
   const char* Name;
