@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sstream>
+#include <string_view>
 
 #include "platform/base/gbk.h"
 #include "platform/base/safefile.h"
@@ -94,8 +95,9 @@ std::shared_ptr<pugi::xml_document> ParseUtf8(QByteArray utf8, qsizetype from, Q
       error = QStringLiteral("a second document element%1").arg(at(n));
       return nullptr;
     }
+    // Only the XML blanks may stand there: the last byte is judged by the same rule below.
     if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
-        !QString::fromUtf8(n.value()).trimmed().isEmpty()) {
+        std::string_view(n.value()).find_first_not_of(" \t\r\n") != std::string_view::npos) {
       error = QStringLiteral("text outside the document element%1").arg(at(n));
       return nullptr;
     }

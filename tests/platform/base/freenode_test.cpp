@@ -134,6 +134,8 @@ TEST(FreeNode, ASecondElementOrTextBesideTheDocumentElementIsRefused) {
       {"one character after", "<a/>x", false},
       {"character reference after", "<a/>&amp;\r\n", false},
       {"cdata after", "<a/><![CDATA[z]]>", false},
+      {"ideographic space before a comment", "<a/>\u3000<!-- c -->", false},
+      {"ideographic space at the end", "<a/>\u3000", false},
       {"blanks around", " \r\n<a>t</a>\r\n\t ", true},
       {"declaration, comments, instruction", "<?xml version=\"1.0\"?><!-- c --><a/><!-- d --><?pi x?>\n", true},
       {"zero bytes after", QByteArray("<a/>\0\0", 6), true},
