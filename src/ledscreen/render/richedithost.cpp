@@ -10,6 +10,7 @@
 #include "platform/system/dmservices.h"
 #include "platform/system/trace.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/document/rvback.h"
 #include "richtext/table/rvtablestartup.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/style/rvfontinfo.h"
@@ -75,8 +76,14 @@ void TRichEditHost::SetBackGroundColor(TColor AColor) {
 
 bool TRichEditHost::RightToLeft() const { return FEditor->BiDiMode() == rv::rvbdRightToLeft; }
 
+void TRichEditHost::ClearBackground() {
+  FEditor->SetBackgroundBitmap(nullptr);
+  FEditor->SetBackgroundStyle(rv::bsNoBitmap);
+}
+
 void TRichEditHost::ClearDocument() {
   FEditor->LeftMargin = FEditor->RightMargin = FEditor->TopMargin = FEditor->BottomMargin = 5;
+  ClearBackground();
   FEditor->Clear();
   Reformat();
 }
@@ -88,6 +95,8 @@ void TRichEditHost::Clear() { ClearDocument(); }
 bool TRichEditHost::IsEmpty() const { return FEditor->RVData->ItemCount() == 0; }
 
 void TRichEditHost::LoadRVF(const QByteArray& ARVF) {
+  // A document without a background picture of its own must not show or store the previous one's.
+  ClearBackground();
   FEditor->Clear();
   QByteArray bytes = ARVF;
   QBuffer in(&bytes);

@@ -57,6 +57,7 @@ class TRichEditHost {
 
  private:
   void ClearDocument();
+  void ClearBackground();
   void Reformat();
 
   std::unique_ptr<rv::TCanvas> FCanvas;

@@ -24,6 +24,8 @@
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
 #include "platform/base/timer.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/document/rvback.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
@@ -307,6 +309,42 @@ TEST_F(RichEditPanel, DeletingTheWholeTextLeavesTheSubtitleWithoutText) {
   Tree().SetSelected(Node(apText));
   Tree().SetSelected(Node(apSubtitle));
   EXPECT_EQ(Panel()->Text(), QString());
+}
+
+// A background picture comes with the document that holds it and goes with it: another subtitle selected
+// afterwards neither shows nor stores it, and clearing the panel removes it.
+TEST_F(RichEditPanel, ABackgroundPictureStaysWithTheDocumentThatBroughtIt) {
+  TRichEditHost source;
+  QImage dots(8, 8, QImage::Format_RGB32);
+  dots.fill(qRgb(0, 255, 0));
+  const rv::TBitmap picture(dots);
+  source.rve().SetBackgroundBitmap(&picture);
+  source.rve().SetBackgroundStyle(rv::bsTiled);
+  source.rve().AddNL(QStringLiteral("BG"), 0, 0);
+  source.rve().Format();
+  const QString file = TempRoot() + QStringLiteral("/background.rvf");
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(source.SaveRVF());
+  }
+  Panel()->OpenFile(file);
+  ASSERT_NE(Panel()->rve->BackgroundBitmap(), nullptr);
+  TTimer::Advance(300);
+  window->rztbProgramClick();
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  rz::TTreeNode* other = Tree().Selected();
+  EXPECT_EQ(Panel()->rve->BackgroundBitmap(), nullptr) << "shown with a subtitle that has none";
+  Panel()->rve->setFocus();
+  QTest::keyClicks(Panel()->rve, QStringLiteral("XY"));
+  TTimer::Advance(300);
+  TRichEditHost stored;
+  stored.LoadRVF(ReadAreaRichText(window->GetElementXML(other)));
+  EXPECT_EQ(stored.rve().BackgroundBitmap(), nullptr) << "stored with a subtitle that had none";
+  Tree().SetSelected(Node(apSubtitle));
+  EXPECT_NE(Panel()->rve->BackgroundBitmap(), nullptr) << "the subtitle that has one keeps it";
+  Panel()->Clear();
+  EXPECT_EQ(Panel()->rve->BackgroundBitmap(), nullptr);
 }
 
 // The right-to-left box shows the direction of the subtitle the panel holds, whichever was selected last:
