@@ -287,12 +287,13 @@ TEST_F(MMTimerTest, TimerOutlivingItsManagerStaysUsable) {
 TEST(MMTimerThread, FiresOnTheMainThreadAndShutsDownWhileASyncPassIsPending) {
   auto mgr = std::make_shared<TMMTimerMgr>();
   TMMTimer sync(nullptr, mgr), async(nullptr, mgr);
-  std::atomic<int> syncFired{0}, asyncFired{0};
+  std::atomic<int> syncFired{0}, asyncFired{0}, asyncAtLastSync{0};
   std::atomic<bool> onMainThread{true}, offMainThread{true};
   QThread* mainThread = QCoreApplication::instance()->thread();
   sync.SetInterval(1);
   sync.SetOnTimer([&](TMMTimerObject*) {
     ++syncFired;
+    asyncAtLastSync = asyncFired.load();
     if (QThread::currentThread() != mainThread) onMainThread = false;
   });
   async.SetInterval(1);
@@ -307,8 +308,10 @@ TEST(MMTimerThread, FiresOnTheMainThreadAndShutsDownWhileASyncPassIsPending) {
   ASSERT_GE(syncFired, 3);
   EXPECT_TRUE(onMainThread);
 
-  // Stop serving the main-thread pass; the thread keeps running its own pass and then waits for ours.
-  const int before = asyncFired;
+  // Stop serving the main-thread pass; the thread runs its own pass once more after the last pass we
+  // served and then waits for ours. Counted from that pass, not from now: by now the thread may already
+  // have run it and be waiting.
+  const int before = asyncAtLastSync;
   while (asyncFired < before + 1 && !deadline.hasExpired()) std::this_thread::yield();
   ASSERT_GT(asyncFired, before);
   EXPECT_TRUE(offMainThread);
