@@ -40,7 +40,9 @@ void TfmMain::WMUserMessage(int WParam, qintptr LParam) {
       TfmScreenDesign* design = nullptr;
       for (QMdiSubWindow* w : sbShow->subWindowList())
         if (reinterpret_cast<qintptr>(w) == LParam) design = qobject_cast<TfmScreenDesign*>(w);
-      if (!design || design->Preview() || !design->ScreenNode()) break;
+      // While a screen previews the tree is locked on it: a click on another screen moves nothing, or the
+      // preview button would follow that screen and unlock the editing with the preview still running.
+      if (!design || design->Preview() || !design->ScreenNode() || !TreeView1->isEnabled()) break;
       std::queue<rz::TTreeNode*> pending;
       pending.push(design->ScreenNode());
       while (!pending.empty()) {

@@ -183,6 +183,24 @@ TEST_F(ScreenDesign, AClickSelectsTheProgramShownOnceTheEventLoopRuns) {
   EXPECT_EQ(Tree().Selected(), screen->Item(0));
 }
 
+TEST_F(ScreenDesign, AClickOnAnotherScreenLeavesTheSelectionWithTheScreenInPreview) {
+  Click(screen->Item(0));
+  Click(TopNode(0));
+  TfmScreenDesign* previewing = Design(TopNode(0));
+  window->rztbPreview->Click();
+  ASSERT_TRUE(previewing->Preview());
+  QTest::mouseClick(design->LEDScreen1, Qt::LeftButton, {}, EmptyDot());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().Selected(), TopNode(0));
+  EXPECT_FALSE(Tree().isEnabled());
+  // The preview button still ends the preview it started, which unlocks the editing again.
+  window->rztbPreview->Click();
+  EXPECT_FALSE(previewing->Preview());
+  EXPECT_FALSE(design->Preview());
+  EXPECT_TRUE(Tree().isEnabled());
+  EXPECT_TRUE(window->PageControl1->isEnabled());
+}
+
 TEST_F(ScreenDesign, ActivatingAWindowSelectsItsScreenOnlyWhenTheSelectionIsElsewhere) {
   Click(screen->Item(1));
   Click(TopNode(0));
