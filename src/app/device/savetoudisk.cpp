@@ -164,12 +164,9 @@ TWifiSettings TfmSaveToUDisk::WifiSettings() const {
 
 void TfmSaveToUDisk::RzButton1Click() {
   TUDiskExportOptions options;
-  bool programsChosen = false;
   for (rz::TTreeNode* node : ckTreeView->Items().Flat()) {
-    if (node->StateIndex() != rz::csChecked) continue;
-    programsChosen = true;
     // A program with an area left out is not written at all.
-    if (node->Level() != 1) continue;
+    if (node->StateIndex() != rz::csChecked || node->Level() != 1) continue;
     // The program by its "编号", not by its place among the screen's children, which may hold more.
     auto* program = static_cast<rz::TTreeNode*>(node->Data);
     const IFreeNode xml = program && ProgramXML ? ProgramXML(program) : IFreeNode();
@@ -182,8 +179,10 @@ void TfmSaveToUDisk::RzButton1Click() {
   options.ClearScreen = cbClearScreen->Checked();
   options.SetWifi = RzCbSetWifi->Checked();
   TDMServices* dm = TDMServices::Instance();
-  if (!programsChosen && !options.ScreenParam && !options.LightSet && !options.StateSet && !options.TimeSet &&
-      !options.ClearScreen && !options.SetWifi) {
+  // Ticked areas of a program ticked only in part write nothing: such a choice is no choice, rather than
+  // an empty file reported as exported.
+  if (options.Programs.empty() && !options.ScreenParam && !options.LightSet && !options.StateSet &&
+      !options.TimeSet && !options.ClearScreen && !options.SetWifi) {
     if (dm) dm->ShowAlert(LangText(QStringLiteral("保存到U盘界面/至少应该选择一个节目")));
     return;
   }

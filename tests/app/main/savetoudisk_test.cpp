@@ -340,18 +340,30 @@ TEST_F(SaveToUDisk, ClearingAloneWritesOneFrameAndASecondSaveReplacesTheFile) {
   EXPECT_FALSE(window->Sender().FUSBSaving);
 }
 
+// Areas of a program ticked without the whole program write nothing either: no empty file is reported
+// as exported.
 TEST_F(SaveToUDisk, NothingTickedWarnsAndWritesNothing) {
-  Export([&](TfmSaveToUDisk& d) {
-    Choose(d, kNone);
-    QTest::mouseClick(d.RzButton1, Qt::LeftButton);
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(d.RzButton1->isEnabled());
-    QTest::mouseClick(d.RzButton2, Qt::LeftButton);
-  });
-  EXPECT_FALSE(QFile::exists(UsbFile()));
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
-  EXPECT_EQ(Messages()[0].Text, Text("保存到U盘界面/至少应该选择一个节目"));
+  for (const bool someAreas : {false, true}) {
+    SCOPED_TRACE(someAreas ? "some areas of a program" : "nothing");
+    Messages().clear();
+    QFile::remove(UsbFile());
+    Export([&](TfmSaveToUDisk& d) {
+      Choose(d, kNone);
+      if (someAreas) {
+        rz::TTreeNode* first = d.ckTreeView->Items().GetFirstNode()->Item(0);
+        d.ckTreeView->ChangeNodeCheckState(first->Item(0), rz::csChecked);
+        EXPECT_EQ(first->StateIndex(), rz::csPartiallyChecked);
+      }
+      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_TRUE(d.RzButton1->isEnabled());
+      QTest::mouseClick(d.RzButton2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(QFile::exists(UsbFile()));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
+    EXPECT_EQ(Messages()[0].Text, Text("保存到U盘界面/至少应该选择一个节目"));
+  }
 }
 
 TEST_F(SaveToUDisk, TimedSettingsBringAClockFrameOnlyWithoutTheClockBox) {
