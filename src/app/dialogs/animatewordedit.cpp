@@ -622,7 +622,17 @@ void TfrmAnimateWord::tmrRveChangeTimer() {
   const TCoolWordTarget target = FindArea && !key.isEmpty() ? FindArea(key) : TCoolWordTarget();
   if (!target.Area) return;
   FMode = IntToGifMode(cboAnimateMode->ItemIndex());
-  if (!IsAllTextItems()) return;  // the previous GIF stays
+  if (!IsAllTextItems()) {
+    // No GIF is made of pictures or tables: the previous one stays, but what was typed and the effect
+    // chosen go to the area, or they would be gone when the area is selected again.
+    TCoolWordBuild build;
+    build.Key = key;
+    build.ModeIndex = cboAnimateMode->ItemIndex();
+    build.Mode = FMode;
+    build.Document = DocumentRVF();
+    if (FOnWordAnimateChange) FOnWordAnimateChange(target.Area, target.Element, build);
+    return;
+  }
   FBmp = QImage();
   DrawRichTextLines(FBmp, FAllInfo, *Rve, FShowWidth, false, 0);
   TCoolWordBuild build;

@@ -115,7 +115,8 @@ class TfrmAnimateWord : public QDialog {
   // ---- the main window's side
   // The area of an identity, as the main window finds it; none when it is gone or no cool word.
   std::function<TCoolWordTarget(const QString& Key)> FindArea;
-  // A rebuild was stored in its area's "WordGifShow".
+  // A rebuild was stored in its area's "WordGifShow"; also called without a GIF (Build.Gif empty) for a word
+  // that holds pictures or tables, whose text and effect still go to the area.
   std::function<void(const IFreeNode& Area, TLEDAnimateWord* Element, const TCoolWordBuild& Build)>
       FOnWordAnimateChange;
   // The area whose document the editor holds; edits rebuild for it.

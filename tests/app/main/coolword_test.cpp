@@ -463,6 +463,39 @@ TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
   EXPECT_TRUE(black);
 }
 
+// A word holding a picture builds no GIF, but what was typed and the effect chosen are kept in the area: they
+// come back when the area is selected again, and the next word of text alone is built with them.
+TEST_F(CoolWords, AnEditWithAPictureKeepsTheGifButStoresTheTextAndTheEffect) {
+  rz::TTreeNode* node = AddBuiltCoolWord();
+  const QByteArray previous = StoredGif(node);
+  TfrmAnimateWord& editor = Editor();
+  QTest::keyClick(editor.Rve, Qt::Key_End, Qt::ControlModifier);
+  Type(QStringLiteral("Z"));
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  editor.Rve->InsertPicture("p", std::make_unique<rv::TBitmap>(red), rv::rvvaBaseline);
+  editor.SetModeIndex(6);
+  editor.cboAnimateModeChange();
+  Advance(300);
+  EXPECT_TRUE(held.empty()) << "no GIF is built of a picture";
+  const QByteArray document = editor.DocumentRVF();
+  EXPECT_EQ(StoredGif(node), previous);
+  EXPECT_EQ(ReadAreaRichText(Area(node)), document);
+  EXPECT_EQ(Area(node)->GetAttribute(dockey::WordMode), QStringLiteral("6"));
+
+  Click(program);
+  Click(node);
+  EXPECT_EQ(Editor().DocumentRVF(), document);
+  EXPECT_EQ(Editor().ModeIndex(), 6);
+
+  // Another area selected at once, before the quiet time is over: the edit still reaches its own area.
+  Type(QStringLiteral("W"));
+  const QByteArray again = Editor().DocumentRVF();
+  Click(program);
+  EXPECT_EQ(ReadAreaRichText(Area(node)), again);
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CoolWords, ACorruptDocumentFailsAndLeavesEditorAndAreaAsTheyWere) {
   rz::TTreeNode* first = AddBuiltCoolWord();
   rz::TTreeNode* second = AddBuiltCoolWord();
