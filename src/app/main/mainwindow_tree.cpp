@@ -361,6 +361,9 @@ void TfmMain::SetPreviewLook(bool Previewing) {
 void TfmMain::rztbPreviewClick() {
   TfmScreenDesign* design = DesignOf(TreeView1->Selected());
   if (!design) return;
+  // Preview takes the areas' content as it starts (an endless scroll never looks again): what is still
+  // waiting for its quiet time goes in first, as a save takes it.
+  if (!design->Preview()) FlushPendingEdits();
   design->SetPreview(!design->Preview());
   SetPreviewLook(design->Preview());
   // The disabled tree hands its focus on, which may bring another screen forward: this one stays in front.

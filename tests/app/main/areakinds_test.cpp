@@ -31,10 +31,12 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
+#include "ledscreen/screen/animateclass.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/base/datetime.h"
 #include "platform/base/timer.h"
+#include "richtext/edit/rvedit.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -593,6 +595,31 @@ TEST_F(AreaKinds, TheVerticalTurnRendersAtOnceTurnedAQuarter) {
   Click(Node(apSubtitle));
   EXPECT_TRUE(window->cbHorizontalToVertical->Checked());
   EXPECT_EQ(window->MyRichEdit1->Rotate(), 270);
+}
+
+// Preview started right after typing, before the quiet time has passed: the endless scroll of a subtitle
+// moving left takes its content when preview starts, so it must be the text as typed, not the one before.
+TEST_F(AreaKinds, PreviewRightAfterTypingScrollsTheTypedText) {
+  Click(Node(apSubtitle));
+  auto* subtitle = dynamic_cast<TLEDWordShow*>(Active());
+  ASSERT_TRUE(subtitle);
+  Toggle(window->rzcbContinue);
+  QTest::mouseClick(window->rzrbContinueToLeft, Qt::LeftButton, {}, QPoint(6, 8));
+  TTimer::Advance(300);
+  ASSERT_EQ(subtitle->AnimateStyle(), 0);
+  const int before = subtitle->BmpShow().width();
+  window->MyRichEdit1->rve->setFocus();
+  QTest::keyClick(window->MyRichEdit1->rve, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(window->MyRichEdit1->rve, QStringLiteral("WXYZ"));
+  window->rztbPreview->Click();
+  ASSERT_TRUE(Design(screen)->Preview());
+  TTimer::Advance(300);
+  const int typed = subtitle->BmpShow().width();
+  ASSERT_NE(typed, before);
+  auto* scroll = dynamic_cast<TAnimateMoveToLeft*>(subtitle->AnimateIntf());
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->FLen, typed);
+  window->rztbPreview->Click();
 }
 
 TEST_F(AreaKinds, EditedAreasPlayInPreviewAndAreSavedWithCtrlS) {
