@@ -365,6 +365,8 @@ void TfmMain::rztbPreviewClick() {
   // waiting for its quiet time goes in first, as a save takes it.
   if (!design->Preview()) FlushPendingEdits();
   design->SetPreview(!design->Preview());
+  // Either way the areas went back to the page their effects start from.
+  design->UpdatePageCaption(design->LEDScreen1->ActiveElement());
   SetPreviewLook(design->Preview());
   // The disabled tree hands its focus on, which may bring another screen forward: this one stays in front.
   sbShow->setActiveSubWindow(design);

@@ -135,6 +135,21 @@ TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
   EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
 }
 
+// Preview plays an area's pages from its first and leaves it on its first: the page boxes say so, not the
+// page turned to before.
+TEST_F(ScreenDesign, PreviewOffShowsTheFirstPageInBothPageBoxes) {
+  Click(screen->Item(0)->Item(1));  // the subtitle of two pages
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  ASSERT_EQ(window->stPage->text(), QStringLiteral("2/2页"));
+  window->rztbPreview->Click();
+  ASSERT_TRUE(design->Preview());
+  window->rztbPreview->Click();
+  ASSERT_FALSE(design->Preview());
+  EXPECT_EQ(design->LEDScreen1->ActiveElement()->ActivePageIndex(), 0);
+  EXPECT_EQ(design->StaticText1->text(), QStringLiteral("1/2页"));
+  EXPECT_EQ(window->stPage->text(), QStringLiteral("1/2页"));
+}
+
 // The page box describes the active area: a selected program has none, whichever area was selected before.
 TEST_F(ScreenDesign, SelectingAProgramAfterAnAreaEmptiesBothPageBoxes) {
   Click(screen->Item(0)->Item(1));  // the subtitle of two pages
