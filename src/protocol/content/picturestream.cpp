@@ -208,8 +208,9 @@ int TPictureStream::GetPageCount() const {
 }
 
 int TPictureStream::GetRenderMode() const {
-  if (!FbContinue) return FbLine ? 1 : 0;
-  const int m = FAnimate.AnimateStyle == kMoveUpEffect ? 2 : 1;
+  // Vertical text swaps the strips of a single line as it swaps those of continuous movement, as the
+  // design screen lays it out: the card shows the pages the user saw.
+  const int m = !FbContinue ? (FbLine ? 1 : 0) : FAnimate.AnimateStyle == kMoveUpEffect ? 2 : 1;
   return FbHorizontalToVertical ? (3 - m) % 3 : m;
 }
 

@@ -344,6 +344,8 @@ TEST(PictureStream, SubtitleRenderingFollowsTheAreaSettings) {
       {"vertical text upwards", {{dockey::Continuous, "True"}, {dockey::Vertical, "True"}, {dockey::AnimateStyle, "4"}},
        {50, 40}, 1, {16, 40}, {40, 50}, 2, 4},
       {"not continuous: no value length", {{dockey::Vertical, "True"}}, {16, 100}, 0, {16, 40}, {100, 16}, 0, 3},
+      {"single vertical line", {{dockey::SingleLine, "True"}, {dockey::Vertical, "True"}}, {16, 100}, 2, {16, 40},
+       {100, 16}, 0, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
