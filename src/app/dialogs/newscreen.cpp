@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 #include <array>
 
 #include "app/base/followlanguage.h"
@@ -677,7 +678,7 @@ void TfmNewScreen::GetScreenProps(TScreenProps& Props) const {
   Props.OEPoleIndex = edtOEKind->ItemIndex();
   Props.RGBTypeIndex = cbbRGBType->ItemIndex();
   Props.ScanTypeIndex = GetTScanType(cbbScan);
-  Props.CardLanguage = RzCbLanguage->ItemIndex();
+  Props.CardLanguage = std::max(0, RzCbLanguage->ItemIndex());
 }
 
 int TfmNewScreen::SelectedBoard() const {

@@ -120,7 +120,7 @@ void ApplyNewScreenDefaults(TScreenProps& props) {
   props.PowerOnTime = props.PowerOffTime = QTime(0, 0);
   props.ZoomStep = props.ScreenHeight <= 16 ? 2 : 1;
   props.Magnify = 3;
-  props.CardLanguage = 0;
+  // The card language stays as chosen in the dialog: the user picked it for this screen.
 }
 
 IFreeNode CreateScreenDocument() { return CreateRootFreeNode(dockey::Screen); }

@@ -112,8 +112,9 @@ struct TScreenProps {
 // The default screen made at start-up when there is no screen file: 32 by 16 dots, single colour,
 // with the names of the current language; "语言" is 0 only for the Chinese language file.
 TScreenProps DefaultScreenProps(bool chineseLanguage);
-// A new screen from the parameter dialog: the dialog's values, then the fixed brightness and
-// power defaults (custom time points 06:30, 10:30, 12:30 and 17:30) and a zoom step by height.
+// A new screen from the parameter dialog: the dialog's values (its card language included), then the
+// fixed brightness and power defaults (custom time points 06:30, 10:30, 12:30 and 17:30) and a zoom
+// step by height.
 void ApplyNewScreenDefaults(TScreenProps& props);
 
 IFreeNode CreateScreenDocument();

@@ -102,6 +102,26 @@ TEST_F(ScreenParams, ANewScreenTakesTheDialogsValues) {
   EXPECT_EQ(Tree().topLevelItemCount(), 2);
 }
 
+// The card language picked for a new screen is the screen's: the screen parameter dialog shows it
+// again and the screen-parameter command sends it.
+TEST_F(ScreenParams, ANewScreenKeepsTheCardLanguageChosenInTheDialog) {
+  Answer({}, [](TfmNewScreen& d) {
+    ASSERT_GE(d.RzCbLanguage->Count(), 2);
+    d.edtDeviceName->SetText(QStringLiteral("英文屏"));
+    d.RzCbLanguage->SetItemIndex(1);
+  });
+  window->N1->trigger();
+  rz::TTreeNode* node = Tree().Selected();
+  ASSERT_EQ(node->Text(), QStringLiteral("英文屏"));
+  EXPECT_EQ(Root(node)->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
+  EXPECT_EQ(LoadScreenDocument(FileOf(node))->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
+
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) { EXPECT_EQ(d.RzCbLanguage->ItemIndex(), 1); });
+  window->N3->trigger();
+  EXPECT_EQ(Shown, 2);
+  EXPECT_EQ(Root(node)->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
+}
+
 TEST_F(ScreenParams, ScreenParametersAskThePasswordOnceAndTheFileFollowsTheName) {
   rz::TTreeNode* screen = TopNode(0);
   Tree().SetSelected(screen);
