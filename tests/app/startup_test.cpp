@@ -359,6 +359,8 @@ TEST_F(MainWindowLife, VersionRepliesShowInTheStatusPane) {
       {"04 05", true, model + QStringLiteral(":EX-04 ") + version + QStringLiteral(":V 5"), false, "04"},
       {"45 58 31 30 20 56 31", true, model + QStringLiteral(":EX-10") + version + QStringLiteral(":V1"), false, "E"},
       {"45 58 31 30", false, model + QStringLiteral(":EX-") + version + QStringLiteral(":EX10"), false, "E"},
+      // A blank right after the first character: nothing lies between the model and the blank.
+      {"45 20 31 2E 30", true, model + QStringLiteral(":E -") + version + QStringLiteral(":1.0"), false, "E"},
       {"01", true, {}, false, "-"},
       {"", false, {}, false, "-"},
       {"01 0G 02", true, {}, false, "-"},

@@ -282,7 +282,8 @@ void TfmMain::DisplayVersionToStatusBar(const QString& V) {
     // A text reply: every byte is a character, and a blank parts the model from the version.
     for (int i = 0; i < tokens.size(); ++i) tokens[i] = QChar(char16_t(bytes[i]));
     const qsizetype blank = tokens.indexOf(QStringLiteral(" "));
-    const QString middle = blank < 0 ? QString() : tokens.mid(2, blank - 2).join(QString());
+    // A blank right after the first character leaves nothing between the model and the blank.
+    const QString middle = blank < 2 ? QString() : tokens.mid(2, blank - 2).join(QString());
     const QString tail = tokens.mid(blank + 1).join(QString());
     ShowDeviceStatus([text, name = u':' + tokens[0] + tokens[1] + u'-' + middle, tail] {
       return text("系统参数/型号", "型号") + name + text("系统参数/版本", "版本") + u':' + tail;
