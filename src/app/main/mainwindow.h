@@ -177,9 +177,10 @@ class TfmMain : public QMainWindow {
   TfmSetWifi& SetWifiDialog();
   void mniWifiClick();
   // Shows the device menu when the last search found more than one device, one item per device
-  // with the first ticked; hides it and the multi-device items otherwise. The remarks dialog calls
-  // it again after a remark is stored.
-  void UpdateDeviceMenu();
+  // with the first ticked (a search points the manager there); hides it and the multi-device items
+  // otherwise. The remarks dialog calls it again after a remark is stored, with KeepChoice: the list
+  // is the one the menu was built from, so the card chosen in it stays ticked.
+  void UpdateDeviceMenu(bool KeepChoice = false);
   void OnDeviceChange(QAction* Sender);
   void mi485NetClick();
   // At start-up: 485-net mode as [Setting] Is485Net left it.

@@ -195,7 +195,7 @@ void TfmMain::miN31Click() { ShowDialog(&UpdateContentDialog()); }
 TfrmEditDevice& TfmMain::EditDeviceDialog() {
   if (!frmEditDevice) {
     frmEditDevice = new TfrmEditDevice(this);
-    frmEditDevice->OnDeviceMenuChanged = [this] { UpdateDeviceMenu(); };
+    frmEditDevice->OnDeviceMenuChanged = [this] { UpdateDeviceMenu(true); };
   }
   return *frmEditDevice;
 }

@@ -135,7 +135,13 @@ void TfmMain::SetMenuImage(QAction* Item, int ImageIndex) {
   Item->setIcon(ImageIndex < 0 ? QIcon() : QIcon(QPixmap::fromImage(imgResources->Image(ImageIndex))));
 }
 
-void TfmMain::UpdateDeviceMenu() {
+void TfmMain::UpdateDeviceMenu(bool KeepChoice) {
+  int chosen = 0;
+  if (KeepChoice) {
+    const QList<QAction*> items = miSelectDevice->actions();
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i]->property("ImageIndex").toInt() == kImageTick) chosen = i;
+  }
   miSelectDevice->menuAction()->setVisible(false);
   miSendAllCommand->setVisible(false);
   miEditDevice->setVisible(false);
@@ -162,7 +168,7 @@ void TfmMain::UpdateDeviceMenu() {
     }
     QAction* item = miSelectDevice->addAction(QString(caption).replace(u'&', QStringLiteral("&&")));
     item->setData(caption);
-    SetMenuImage(item, i == 0 ? kImageTick : -1);
+    SetMenuImage(item, i == (chosen < list.Count() ? chosen : 0) ? kImageTick : -1);
     connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnDeviceChange(item); }); });
   }
 }

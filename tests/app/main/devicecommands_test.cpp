@@ -468,6 +468,47 @@ TEST_F(DeviceCommands, ARemarkNamesAWifiCardInTheDeviceMenuAtOnce) {
   window->miEditDevice->trigger();
 }
 
+// The remark renames a card in the menu; the tick stays on the card chosen, where commands still go.
+TEST_F(DeviceCommands, ARemarkLeavesTheChosenCardTicked) {
+  LED().SetConnectType(ctByWifi);
+  LED().FDeviceList.Clear();
+  LED().FDeviceList.Add(QStringLiteral("A1B2C3D4E5F6"), {QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("127.0.0.4"),
+                                                         QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("01 01 02 03 01")});
+  LED().FDeviceList.Add(QStringLiteral("0A0B0C0D0E0F"), {QStringLiteral("0A0B0C0D0E0F"), QStringLiteral("127.0.0.5"),
+                                                         QStringLiteral("0A0B0C0D0E0F"), QStringLiteral("02 01 02 04 00")});
+  window->UpdateDeviceMenu();
+  const auto items = [&] {
+    QStringList texts;
+    for (const QAction* a : window->miSelectDevice->actions()) texts << a->text() + u'/' + QString::number(ImageOf(a));
+    return texts;
+  };
+  const auto remark = [&](int Card, const char* Text) {
+    WhenModal([&](QDialog& d) {
+      auto& remarks = *qobject_cast<TfrmEditDevice*>(&d);
+      remarks.cbbWifMacList->SetItemIndex(Card);
+      remarks.edtWifiName->SetText(QString::fromUtf8(Text));
+      remarks.btnOk->Click();
+      d.reject();
+    });
+    window->miEditDevice->trigger();
+  };
+  ASSERT_EQ(window->miSelectDevice->actions().size(), 2);
+  window->miSelectDevice->actions().at(1)->trigger();
+  const QString status = window->StatusPaneCaption();
+  for (const auto& [card, text] : {std::pair{0, "Hall"}, std::pair{1, "Door"}}) {
+    SCOPED_TRACE(text);
+    remark(card, text);
+    EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.5"));
+    EXPECT_EQ(window->StatusPaneCaption(), status);
+  }
+  EXPECT_EQ(items(), (QStringList{QStringLiteral("Hall/-1"), QStringLiteral("Door/11")}));
+
+  window->miSelectDevice->actions().at(0)->trigger();
+  remark(1, "Gate");
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.4"));
+  EXPECT_EQ(items(), (QStringList{QStringLiteral("Hall/11"), QStringLiteral("Gate/-1")}));
+}
+
 }  // namespace
 }  // namespace tavrino::test
 
