@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include "app/base/guarded.h"
 #include "app/device/formbuild.h"
@@ -130,6 +131,9 @@ void TfmSetWifi::showEvent(QShowEvent* event) {
 
 void TfmSetWifi::FormShow() {
   ReadIni();
+  // The computer's name until an address is found: an address listed at an earlier showing that the
+  // computer no longer has is no duplicate.
+  str = QSysInfo::machineHostName();
   LbIp->setText(LangText(QStringLiteral("串口设置界面/正在获取本地IP")));
   for (const QString& address : ListLocalAddresses()) {
     str = address;

@@ -286,6 +286,34 @@ TEST_F(SetWifi, SetIPRefusesBadAndOwnAddressesAndSendsAGoodOne) {
   d.hide();
 }
 
+// Each showing looks up the computer's addresses anew: one it had at an earlier showing is a card
+// address like any other once it is gone.
+TEST_F(SetWifi, SetIPRefusesOnlyTheAddressTheComputerHasNow) {
+  TCardSim sim;
+  test::OpenOnSim(LED(), sim, ctByUDP);
+  TfmSetWifi& d = Dialog();
+  QStringList local{QStringLiteral("10.0.0.5")};
+  d.ListLocalAddresses = [&] { return local; };
+  for (const bool had : {true, false}) {
+    SCOPED_TRACE(had);
+    d.show();
+    test::Activate(d);
+    EXPECT_EQ(d.LbIp->text(), had ? Text("串口设置界面/本地IP") + QStringLiteral(" :10.0.0.5")
+                                  : Text("串口设置界面/正在获取本地IP"));
+    Click(d.rbNet);
+    d.chkSetIp->SetChecked(true);
+    test::Messages().clear();
+    sim.ClearReceived();
+    LED().ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+    Type(d.edtNetIp, QStringLiteral("10.0.0.5"));
+    Click(d.RzBtSetIp);
+    EXPECT_EQ(InfoTexts(), QStringList{Text(had ? "串口设置界面/IP重复" : "包返回信息/命令执行成功")});
+    EXPECT_EQ(sim.Received().size(), had ? 0 : 1);
+    d.hide();
+    local.clear();
+  }
+}
+
 TEST_F(SetWifi, ModeButtonsEnableTheAddressAndTheWifiCommandGoesOut) {
   TCardSim sim;
   test::OpenOnSim(LED(), sim, ctByUDP);
