@@ -94,7 +94,8 @@ void TLightScreenStream::WriteBody(TMemoryStream& Stream) {
 void TLightScreenStream::ParseReply(TMemoryStream& Stream) {
   TPackStream::ParseReply(Stream);
   if (!IsStructurallyValid()) return;
-  switch (ReadByte(Stream)) {
+  const uint8_t mode = ReadByte(Stream);
+  switch (mode) {
     case 0:
       LightStyle = lsFixLight;
       LightValue = ReadByte(Stream);
@@ -108,7 +109,9 @@ void TLightScreenStream::ParseReply(TMemoryStream& Stream) {
       for (uint8_t& v : FValues) v = ReadByte(Stream);
       break;
     case 2: LightStyle = lsAutoFit; break;
-    default: break;
+    // A mode this program does not know stays as the card gave it: read as the initial fixed style, it
+    // would put a level of 0 on the page and into the screen's document.
+    default: LightStyle = TLightScreenStyle(mode); break;
   }
 }
 

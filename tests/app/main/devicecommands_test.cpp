@@ -349,6 +349,33 @@ TEST_F(DeviceCommands, ReadingTheBrightnessTicksOnlyThePeriodsInUse) {
   }
 }
 
+// A card answering in a brightness mode this program does not know: the page and the screen keep their plan,
+// rather than showing and storing a fixed level of 0.
+TEST_F(DeviceCommands, ABrightnessModeNotKnownLeavesThePageAndTheScreenAlone) {
+  struct UnknownMode : TPackStream {
+    void WriteBody(TMemoryStream&) override {
+      SetCommandID(0x49);
+      WriteByte(0x03);
+      for (int i = 0; i < 12; ++i) WriteByte(0x07);
+    }
+  } card;
+  StoreOnCard(card);
+  Choose(window->RadioButton3);
+  window->RzCheckBox2->SetChecked(true);
+  window->RzTrackBar3->SetPosition(9);
+  window->RzTrackBar1->SetPosition(12);
+  const QString before = Screen()->XML();
+  Reset();
+  window->RzButton4->Click();
+  EXPECT_EQ(Screen()->XML(), before);
+  EXPECT_TRUE(window->RadioButton3->Checked());
+  EXPECT_EQ(window->PageControl2->ActivePage(), window->tbCustoms);
+  EXPECT_EQ(window->RzTrackBar1->Position(), 12);
+  EXPECT_TRUE(window->RzCheckBox2->Checked());
+  EXPECT_EQ(window->RzTrackBar3->Position(), 9);
+  EXPECT_TRUE(window->RzButton4->isEnabled());
+}
+
 TEST_F(DeviceCommands, ThePageButtonsOpenTheirDialogsAndSendTheScreenParameters) {
   QStringList shown;
   window->ShowDialog = [&](QDialog* d) {

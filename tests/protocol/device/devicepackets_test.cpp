@@ -212,6 +212,13 @@ TEST(DevicePackets, SwitchAndBrightnessReplies) {
   EXPECT_EQ(l.LightValue, 11);
   l.LoadFromBuffer(ReplyTo(l, "02"));
   EXPECT_EQ(l.LightStyle, lsAutoFit);
+  // A mode not known is none of the three, not the initial fixed level.
+  TLightScreenStream unknown;
+  unknown.LoadFromBuffer(ReplyTo(unknown, "03 07"));
+  ASSERT_TRUE(unknown.IsValidPacked());
+  EXPECT_NE(unknown.LightStyle, lsFixLight);
+  EXPECT_NE(unknown.LightStyle, lsByTime);
+  EXPECT_NE(unknown.LightStyle, lsAutoFit);
   // A reply cut short after the mode reads its missing levels as 0, not the checksum.
   l.LoadFromBuffer(ReplyTo(l, "00"));
   EXPECT_EQ(l.LightValue, 0);
