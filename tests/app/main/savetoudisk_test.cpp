@@ -111,6 +111,20 @@ class SaveToUDisk : public DeviceWindowFixture {
     QTest::mouseClick(window->rztbUSB, Qt::LeftButton);
     EXPECT_TRUE(ran);
   }
+  // Save refused: the dialog stays with Save enabled, nothing is written and one alert says why.
+  void ExpectSaveRefused(const std::function<void(TfmSaveToUDisk&)>& Prepare, const QString& Alert) {
+    Export([&](TfmSaveToUDisk& d) {
+      Prepare(d);
+      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_TRUE(d.RzButton1->isEnabled());
+      QTest::mouseClick(d.RzButton2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(QFile::exists(UsbFile()));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
+    EXPECT_EQ(Messages()[0].Text, Alert);
+  }
   // The boxes of one export; the programs given are fully ticked, the others unticked.
   enum TBoxes { kNone = 0, kParam = 1, kLight = 2, kState = 4, kTime = 8, kClear = 16, kWifi = 32 };
   static void Choose(TfmSaveToUDisk& d, int Boxes, const std::vector<int>& Programs = {}) {
@@ -347,22 +361,15 @@ TEST_F(SaveToUDisk, NothingTickedWarnsAndWritesNothing) {
     SCOPED_TRACE(someAreas ? "some areas of a program" : "nothing");
     Messages().clear();
     QFile::remove(UsbFile());
-    Export([&](TfmSaveToUDisk& d) {
-      Choose(d, kNone);
-      if (someAreas) {
-        rz::TTreeNode* first = d.ckTreeView->Items().GetFirstNode()->Item(0);
-        d.ckTreeView->ChangeNodeCheckState(first->Item(0), rz::csChecked);
-        EXPECT_EQ(first->StateIndex(), rz::csPartiallyChecked);
-      }
-      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
-      EXPECT_TRUE(d.isVisible());
-      EXPECT_TRUE(d.RzButton1->isEnabled());
-      QTest::mouseClick(d.RzButton2, Qt::LeftButton);
-    });
-    EXPECT_FALSE(QFile::exists(UsbFile()));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
-    EXPECT_EQ(Messages()[0].Text, Text("保存到U盘界面/至少应该选择一个节目"));
+    ExpectSaveRefused(
+        [&](TfmSaveToUDisk& d) {
+          Choose(d, kNone);
+          if (!someAreas) return;
+          rz::TTreeNode* first = d.ckTreeView->Items().GetFirstNode()->Item(0);
+          d.ckTreeView->ChangeNodeCheckState(first->Item(0), rz::csChecked);
+          EXPECT_EQ(first->StateIndex(), rz::csPartiallyChecked);
+        },
+        Text("保存到U盘界面/至少应该选择一个节目"));
   }
 }
 
@@ -474,18 +481,13 @@ TEST_F(SaveToUDisk, AFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
 }
 
 TEST_F(SaveToUDisk, AVolumePulledOutAfterListingIsNamedAndNothingIsWritten) {
-  Export([&](TfmSaveToUDisk& d) {
-    Choose(d, kClear);
-    ::rmdir(Usb.constData());
-    QTest::mouseClick(d.RzButton1, Qt::LeftButton);
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(d.RzButton1->isEnabled());
-    QTest::mouseClick(d.RzButton2, Qt::LeftButton);
-  });
-  EXPECT_FALSE(QFile::exists(UsbFile()));
+  ExpectSaveRefused(
+      [&](TfmSaveToUDisk& d) {
+        Choose(d, kClear);
+        ::rmdir(Usb.constData());
+      },
+      LangText(QStringLiteral("保存到U盘界面/目标不存在"), {UsbPath()}));
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
-  EXPECT_EQ(Messages()[0].Text, LangText(QStringLiteral("保存到U盘界面/目标不存在"), {UsbPath()}));
   EXPECT_TRUE(Messages()[0].Text.contains(UsbPath()));
 }
 
