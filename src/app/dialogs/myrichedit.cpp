@@ -684,6 +684,9 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
   if (AFileName.endsWith(QStringLiteral(".rvf"))) {
     // Loaded aside: a file that does not load keeps the user's text.
     const QByteArray before = FHost->SaveRVF();
+    // The editor stays on the background its host gave it: a file saved on a light one would otherwise
+    // give its text that background, and every dot of the area would light.
+    const TColor back = BackGroundColor();
     QFile file(AFileName);
     bool loaded = false;
     try {
@@ -694,6 +697,7 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
       FHost->LoadRVF(before);
       ShowMessage(TMsgKind::mkError, QString(), LangText(QStringLiteral("提示框/无法打开文件"), {AFileName}));
     }
+    SetBackGroundColor(back);
     KeepRVSUnicode();
     UpdateToolBarState();
     // A loaded file is no editing step of the editor: without this the host would keep the old text

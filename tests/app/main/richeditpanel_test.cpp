@@ -110,6 +110,48 @@ TEST_F(RichEditPanel, AFileOpenedInThePanelBecomesTheSubtitlesText) {
   EXPECT_EQ(StoredText(apSubtitle), QStringLiteral("QRS"));
 }
 
+// A file saved on a light background, opened with the Open button, lights only its text: the area's dots
+// around it stay dark as for a subtitle selected from the tree. Both ways a file may hold the light: its
+// text style's own background, or only the editor's colour, which the text then takes when the caret enters.
+TEST_F(RichEditPanel, AFileOpenedFromALightBackgroundLightsOnlyItsText) {
+  const auto lit = [](const QImage& AImage) {
+    int n = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+      for (int x = 0; x < AImage.width(); ++x) n += (AImage.pixel(x, y) & 0xFFFFFF) != 0;
+    return n;
+  };
+  for (const bool styleBackground : {true, false}) {
+    SCOPED_TRACE(styleBackground ? "text style on the light colour" : "editor on the light colour");
+    TRichEditHost source;
+    source.SetBackGroundColor(clWhite);
+    if (!styleBackground) source.rvs().TextStyles().Items(0)->BackColor = clNone;
+    source.rvs().TextStyles().Items(0)->Color = clRed;
+    source.rve().AddNL(QStringLiteral("QRS"), 0, 0);
+    source.rve().Format();
+    const QString file = TempRoot() + QStringLiteral("/light.rvf");
+    {
+      QFile out(file);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(source.SaveRVF());
+    }
+    Panel()->OpenFile(file);
+    ASSERT_EQ(Panel()->Text(), QStringLiteral("QRS"));
+    EXPECT_EQ(Panel()->BackGroundColor(), clBlack);
+    TTimer::Advance(300);
+    const QImage shown = ReadAreaPicture(Area(apSubtitle), dockey::ShowStream).Bitmap;
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(lit(shown), 0);
+    EXPECT_LT(lit(shown), shown.width() * shown.height() / 2) << "the background lit";
+    // The card renders the stored document alone.
+    TRichEditHost stored;
+    stored.LoadRVF(ReadAreaRichText(Area(apSubtitle)));
+    QImage card;
+    RenderRichTextArea(card, stored.rve(), 64, 16, rmPages, false, 0, 0, 1, false);
+    ASSERT_FALSE(card.isNull());
+    EXPECT_LT(lit(card), card.width() * card.height() / 2) << "the background lit on the card";
+  }
+}
+
 TEST_F(RichEditPanel, TheTextColoursOfferedAreTheColoursTheScreenLights) {
   const struct {
     int ColorIndex;  // 0 single, 1 dual, 2 full colour
