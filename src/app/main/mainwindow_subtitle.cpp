@@ -177,6 +177,9 @@ void TfmMain::LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element) {
   // its own styles.
   // The old document goes first: the new font replaces the styles it uses.
   MyRichEdit1->rve->Clear();
+  // A stored document brings its own direction; a subtitle without one starts left to right, not in the
+  // direction of the subtitle shown before it.
+  MyRichEdit1->rve->SetBiDiMode(rv::rvbdUnspecified);
   TMyFont font = MyRichEdit1->Font();
   font.Color = FirstTextColor(TreeView1->Selected());
   MyRichEdit1->SetFont(font);

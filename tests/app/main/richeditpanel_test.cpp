@@ -413,5 +413,29 @@ TEST_F(RichEditPanel, TheRightToLeftBoxShowsTheDirectionOfTheSubtitleSelected) {
   }
 }
 
+// A subtitle with no text yet has no direction of its own: it starts left to right, not in the direction
+// of the subtitle selected before it, and what is typed into it is stored that way.
+TEST_F(RichEditPanel, ANewSubtitleStartsLeftToRightWhateverWasSelectedBefore) {
+  const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+  rz::TTreeNode* first = Node(apSubtitle);
+  toggle(Panel()->cbRightToLeft);
+  ASSERT_EQ(Panel()->rve->BiDiMode(), rv::rvbdRightToLeft);
+  TTimer::Advance(300);
+  window->rztbProgramClick();
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  rz::TTreeNode* fresh = Tree().Selected();
+  ASSERT_NE(fresh, first);
+  EXPECT_FALSE(Panel()->cbRightToLeft->Checked());
+  EXPECT_NE(Panel()->rve->BiDiMode(), rv::rvbdRightToLeft);
+  Panel()->rve->setFocus();
+  QTest::keyClicks(Panel()->rve, QStringLiteral("LTR"));
+  TTimer::Advance(300);
+  TRichEditHost stored;
+  stored.LoadRVF(ReadAreaRichText(window->GetElementXML(fresh)));
+  EXPECT_NE(stored.rve().BiDiMode(), rv::rvbdRightToLeft) << "stored right to left";
+  Tree().SetSelected(first);
+  EXPECT_TRUE(Panel()->cbRightToLeft->Checked()) << "the subtitle that has a direction keeps it";
+}
+
 }  // namespace
 }  // namespace tavrino::test
