@@ -36,6 +36,7 @@
 #include "platform/base/timer.h"
 #include "platform/system/dmservices.h"
 #include "richtext/edit/rvedit.h"
+#include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
 
 namespace tavrino {
@@ -177,9 +178,10 @@ void TfmMain::LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element) {
   // its own styles.
   // The old document goes first: the new font replaces the styles it uses.
   MyRichEdit1->rve->Clear();
-  // A stored document brings its own direction; a subtitle without one starts left to right, not in the
-  // direction of the subtitle shown before it.
+  // A stored document brings its own direction and paragraphs; a subtitle without one starts left to right
+  // in plain paragraphs, not in those of the subtitle shown before it.
   MyRichEdit1->rve->SetBiDiMode(rv::rvbdUnspecified);
+  MyRichEdit1->rvs->ResetParaStyles();
   TMyFont font = MyRichEdit1->Font();
   font.Color = FirstTextColor(TreeView1->Selected());
   MyRichEdit1->SetFont(font);

@@ -28,11 +28,14 @@
 #include "richtext/document/rvback.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 
 namespace tavrino::test {
 namespace {
+
+int ParaAlignment(rv::TRVStyle& Styles, int ParaNo) { return int(Styles.ParaStyles().Items(ParaNo)->Alignment); }
 
 class RichEditPanel : public AreaPagesWindowFixture {
  protected:
@@ -411,6 +414,39 @@ TEST_F(RichEditPanel, TheRightToLeftBoxShowsTheDirectionOfTheSubtitleSelected) {
     EXPECT_EQ(Panel()->rve->BiDiMode() == rv::rvbdRightToLeft, rtl);
     EXPECT_EQ(Panel()->cbRightToLeft->Checked(), rtl) << "the box shows the other direction";
   }
+}
+
+// A subtitle with no text yet has no paragraph settings of its own either: what is typed into it starts
+// on the left, without indent, at single line spacing, whatever the subtitle shown before it used.
+TEST_F(RichEditPanel, ANewSubtitleStartsWithPlainParagraphsWhateverWasSelectedBefore) {
+  rv::TDaruZadeEdit* rve = Panel()->rve;
+  QTest::keyClick(rve, Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_EQ(ParaAlignment(*Panel()->rvs, rve->GetItemPara(0)), int(rv::rvaCenter));
+  QTest::keyClick(rve, Qt::Key_A, Qt::ControlModifier);
+  QTest::mouseClick(Panel()->btnIndentInc, Qt::LeftButton);
+  Panel()->cboLineSpace->SetItemIndex(Panel()->cboLineSpace->findText(QStringLiteral("200")));
+  Panel()->cboLineSpace->Change();
+  TTimer::Advance(300);
+  window->rztbProgramClick();
+  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+  rz::TTreeNode* fresh = Tree().Selected();
+  EXPECT_TRUE(Panel()->btnLeft->Down());
+  EXPECT_EQ(Panel()->cboLineSpace->Text(), QStringLiteral("100"));
+  rve->setFocus();
+  QTest::keyClicks(rve, QStringLiteral("ABC"));
+  TTimer::Advance(300);
+  TRichEditHost stored;
+  stored.LoadRVF(ReadAreaRichText(window->GetElementXML(fresh)));
+  ASSERT_GT(stored.rve().ItemCount(), 0);
+  const rv::TParaInfo& para = *stored.rvs().ParaStyles().Items(stored.rve().GetItemPara(0));
+  EXPECT_EQ(int(para.Alignment), int(rv::rvaLeft));
+  EXPECT_EQ(para.LeftIndent, 0);
+  EXPECT_EQ(para.LineSpacing, 100);
+  // The subtitle shown before keeps its own.
+  Tree().SetSelected(Node(apSubtitle));
+  QTest::keyClick(rve, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(ParaAlignment(*Panel()->rvs, rve->GetItemPara(0)), int(rv::rvaCenter));
+  EXPECT_EQ(Panel()->rvs->ParaStyles().Items(rve->GetItemPara(0))->LeftIndent, 20);
 }
 
 // A subtitle with no text yet has no direction of its own: it starts left to right, not in the direction
