@@ -63,6 +63,18 @@ class RichEditPanel : public AreaPagesWindowFixture {
   }
   QByteArray Rvf() { return Panel()->Host().SaveRVF(); }
   QString ShowStream() { return Area(apSubtitle)->SelectSingleNode(dockey::ShowStream)->Text(); }
+  // Clicks a check box on its box, not its caption.
+  static void ClickBox(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+  // Turns the selected subtitle right to left, then adds a subtitle in a new program and gives it;
+  // null when the box did not turn the text.
+  rz::TTreeNode* SubtitleAddedAfterARightToLeftOne() {
+    ClickBox(Panel()->cbRightToLeft);
+    if (Panel()->rve->BiDiMode() != rv::rvbdRightToLeft) return nullptr;
+    TTimer::Advance(300);
+    window->rztbProgramClick();
+    QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
+    return Tree().Selected();
+  }
 };
 
 TEST_F(RichEditPanel, TypingRendersOnceThreeHundredMillisecondsAfterTheLastKey) {
@@ -320,12 +332,11 @@ TEST_F(RichEditPanel, TextSavedWithCtrlSIsInThePanelWhenTheFileIsOpenedAgain) {
 }
 
 TEST_F(RichEditPanel, TheVerticalBoxShowsASingleLineSubtitleAsItsStripTurnedAQuarter) {
-  const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
-  toggle(window->chkSingleLine);
+  ClickBox(window->chkSingleLine);
   TTimer::Advance(300);
   const IFreeNode area = Area(apSubtitle);
   ASSERT_EQ(area->GetAttribute(dockey::SingleLine), QStringLiteral("True"));
-  toggle(Panel()->cbHorizontalToVertical);
+  ClickBox(Panel()->cbHorizontalToVertical);
   EXPECT_EQ(area->GetAttribute(dockey::Vertical), QStringLiteral("True"));
   EXPECT_EQ(Panel()->Rotate(), 270);
   // At once, without waiting for the timer: the vertical strip of the 16 x 64 area, turned into the 64 x 16 one.
@@ -395,17 +406,12 @@ TEST_F(RichEditPanel, ABackgroundPictureStaysWithTheDocumentThatBroughtIt) {
 // The right-to-left box shows the direction of the subtitle the panel holds, whichever was selected last:
 // clicking it must turn the shown text the way the box says.
 TEST_F(RichEditPanel, TheRightToLeftBoxShowsTheDirectionOfTheSubtitleSelected) {
-  const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
   rz::TTreeNode* first = Node(apSubtitle);
-  toggle(Panel()->cbRightToLeft);
-  ASSERT_EQ(Panel()->rve->BiDiMode(), rv::rvbdRightToLeft);
-  TTimer::Advance(300);
-  window->rztbProgramClick();
-  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
-  rz::TTreeNode* second = Tree().Selected();
+  rz::TTreeNode* second = SubtitleAddedAfterARightToLeftOne();
+  ASSERT_NE(second, nullptr) << "the box did not turn the text";
   ASSERT_NE(second, first);
   Panel()->rve->setFocus();
-  if (Panel()->cbRightToLeft->Checked()) toggle(Panel()->cbRightToLeft);
+  if (Panel()->cbRightToLeft->Checked()) ClickBox(Panel()->cbRightToLeft);
   QTest::keyClicks(Panel()->rve, QStringLiteral("LTR"));
   TTimer::Advance(300);
   ASSERT_EQ(Panel()->rve->BiDiMode(), rv::rvbdUnspecified);
@@ -452,14 +458,9 @@ TEST_F(RichEditPanel, ANewSubtitleStartsWithPlainParagraphsWhateverWasSelectedBe
 // A subtitle with no text yet has no direction of its own: it starts left to right, not in the direction
 // of the subtitle selected before it, and what is typed into it is stored that way.
 TEST_F(RichEditPanel, ANewSubtitleStartsLeftToRightWhateverWasSelectedBefore) {
-  const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
   rz::TTreeNode* first = Node(apSubtitle);
-  toggle(Panel()->cbRightToLeft);
-  ASSERT_EQ(Panel()->rve->BiDiMode(), rv::rvbdRightToLeft);
-  TTimer::Advance(300);
-  window->rztbProgramClick();
-  QTest::mouseClick(window->rztbSubtitle, Qt::LeftButton);
-  rz::TTreeNode* fresh = Tree().Selected();
+  rz::TTreeNode* fresh = SubtitleAddedAfterARightToLeftOne();
+  ASSERT_NE(fresh, nullptr) << "the box did not turn the text";
   ASSERT_NE(fresh, first);
   EXPECT_FALSE(Panel()->cbRightToLeft->Checked());
   EXPECT_NE(Panel()->rve->BiDiMode(), rv::rvbdRightToLeft);
