@@ -117,7 +117,10 @@ class TRVFWriter {
   void FillPageLayout(TRVLayoutInfo& layout, int startItemNo, int startOffs, int endItemNo, int endOffs);
   void FlushText();
   bool CanJoin(const TCustomRVItemInfo* item) const;
-  int TextReadType(const TCustomRVItemInfo* item) const;
+  int TextReadType(const QByteArray& s, bool unicode) const;
+  int TextReadType(const TCustomRVItemInfo* item) const {
+    return TextReadType(item->ItemText, (item->ItemOptions & rvioUnicode) != 0);
+  }
 
   TCustomRVData& FData;
   QIODevice& FStream;
@@ -158,11 +161,10 @@ void TRVFWriter::WriteBackground(TColor color, const TRVBackground& background) 
   WriteBlockLine(FStream, bytes, FBinary);
 }
 
-int TRVFWriter::TextReadType(const TCustomRVItemInfo* item) const {
-  const QByteArray& s = item->ItemText;
+int TRVFWriter::TextReadType(const QByteArray& s, bool unicode) const {
   // A line end would end an 8-bit line early, and U+2029 ends a binary Unicode line: such text goes as
   // hexadecimal text, which the reader takes in either mode.
-  if (!(item->ItemOptions & rvioUnicode)) return s.contains('\r') || s.contains('\n') ? 3 : 0;
+  if (!unicode) return s.contains('\r') || s.contains('\n') ? 3 : 0;
   if (!FBinary) return 3;
   for (qsizetype i = 0; i + 1 < s.size(); i += 2)
     if (uint8_t(s[i]) == 0x29 && uint8_t(s[i + 1]) == 0x20) return 3;
@@ -235,7 +237,10 @@ void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool kee
   const int styleNo = isText ? item->StyleNo : item->GetAssociatedTextStyleNo();
   bool unicode = (item->ItemOptions & rvioUnicode) != 0;
   if (!isText && FStyle && styleNo < FStyle->TextStyles().Count()) unicode = FStyle->TextStyles().Items(styleNo)->Unicode;
-  const int readType = unicode && !FBinary ? 3 : 0;
+  // A piece of a text is protected from holding line ends as the whole text is.
+  const TRVRawByteString text =
+      isText ? ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions) : TRVRawByteString();
+  const int readType = TextReadType(text, unicode);
   const bool cutAtStart = fromOffs > FData.GetOffsBeforeItem(itemNo);
   int paraNo = item->ParaNo;
   if (cutAtStart || item->SameAsPrev()) paraNo = keepParaNo ? item->ParaNo : -1;
@@ -248,10 +253,7 @@ void TRVFWriter::WritePartialText(int itemNo, int fromOffs, int toOffs, bool kee
   else options &= ~rvioSameAsPrev;
   WriteTextHeader(FStream, FormatRVFStyleNo(FStyle, FUseNames, styleNo), 1, FormatRVFParaNo(FStyle, FUseNames, paraNo),
                   options, readType, FormatRVFTag(FTagsArePChars, item->Tag), HintField(item->Hint));
-  WriteRVFItemTextLine(FStream,
-                       isText ? ItemTextCopy(item->ItemText, fromOffs, toOffs - fromOffs, item->ItemOptions)
-                              : TRVRawByteString(),
-                       unicode, readType == 3);
+  WriteRVFItemTextLine(FStream, text, unicode, readType == 3);
 }
 
 void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs, int endItemNo, int endOffs) {

@@ -157,6 +157,69 @@ TEST(RVFWriter, LayoutBlockInBothModes) {
 
 namespace {
 
+// A document whose selection is a range it is told, as a viewer's selection of part of a text is.
+class TRangeRVData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  int StartItemNo = 0, StartOffs = 0, EndItemNo = 0, EndOffs = 0;
+  void GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs, int& endItemNo,
+                          int& endOffs) override {
+    if (scope != rvfss_Selection)
+      return TTestRVData::GetSaveScopeBounds(scope, startItemNo, startOffs, endItemNo, endOffs);
+    startItemNo = StartItemNo;
+    startOffs = StartOffs;
+    endItemNo = EndItemNo;
+    endOffs = EndOffs;
+  }
+};
+
+}  // namespace
+
+// A piece of a text holding a line end (8-bit) or U+2029 (binary Unicode) is written as hexadecimal text,
+// as the whole text is: written as it is, the line would end early and the copy would not read back.
+TEST(RVFWriter, APieceOfATextWithLineEndsReadsBack) {
+  struct Case {
+    const char* name;
+    QString text;
+    bool unicode, binary;
+    int from, to;       // character positions in the first item, 1-based, the end excluded
+    bool throughNext;   // the selection goes on over the whole next item "z"
+    QString expected;   // the texts read back, one per item, joined by "|"
+  } cases[] = {
+      {"8-bit, text mode, cut at both ends", "xa\r\nby", false, false, 2, 6, false, "a\r\nb"},
+      {"8-bit, binary mode, cut at the end", "a\nby", false, true, 1, 4, false, "a\nb"},
+      {"8-bit, first of two items", "xa\nb", false, true, 2, 5, true, "a\nb|z"},
+      {"Unicode, binary mode, cut at the start", QString::fromUtf16(u"xa\u2029by"), true, true, 2, 6, false,
+       QString::fromUtf16(u"a\u2029by")},
+      {"Unicode, binary mode, cut at both ends", QString::fromUtf16(u"xa\u2029by"), true, true, 2, 5, false,
+       QString::fromUtf16(u"a\u2029b")},
+      {"Unicode, binary mode, first of two items", QString::fromUtf16(u"xa\u2029b"), true, true, 2, 5, true,
+       QString::fromUtf16(u"a\u2029b|z")},
+  };
+  for (const auto& c : cases) {
+    auto style = MakeStyle(1, 1);
+    style->TextStyles().Items(0)->Unicode = c.unicode;
+    TRangeRVData d(style.get());
+    d.RVFOptions = c.binary ? TRVFOptions(rvfoSaveBinary) : TRVFOptions(0);
+    AddText(d, c.unicode ? Utf16(c.text) : c.text.toLatin1(), 0, 0, c.unicode ? rvioUnicode : 0);
+    AddText(d, c.unicode ? Utf16("z") : QByteArray("z"), 0, 0, c.unicode ? rvioUnicode : 0);
+    d.StartOffs = c.from;
+    d.EndItemNo = c.throughNext ? 1 : 0;
+    d.EndOffs = c.throughNext ? 2 : c.to;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(SaveRVFToStreamEx(d, out, rvfss_Selection, clNone, nullptr, nullptr, true)) << c.name;
+    TTestRVData back(style.get());
+    back.RVFOptions = d.RVFOptions;
+    EXPECT_TRUE(Load(back, out.data())) << c.name;
+    QStringList texts;
+    for (int i = 0; i < back.ItemCount(); ++i) texts << back.GetItemTextW(i);
+    EXPECT_EQ(texts.join('|'), c.expected) << c.name;
+  }
+}
+
+namespace {
+
 // The control class random documents hold.
 void RegisterFuzzEdit() {
   RegisterRVControlClass({"TFuzzEdit", &QLineEdit::staticMetaObject, [] { return std::make_unique<QLineEdit>(); },
