@@ -613,7 +613,8 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(int& itemNo, int& offs) {
         candOffs = k + 1;
         hasCandidate = true;
         prevChar = lastChar;
-        spaces = false;
+        // Spaces after the word end it: the next item starts a word of its own.
+        spaces = text.endsWith(u' ');
       }
     } else if (isAnsiText(next)) {
       if (spaces && hasCandidate) return endAtCandidate();

@@ -408,6 +408,8 @@ TEST_F(RVLineFormatting, AlignmentShiftsAndWidthChangesAfterLayout) {
 }
 
 TEST_F(RVLineFormatting, WordRunsAcrossItems) {
+  const int ansi = style->TextStyles().Count();
+  style->TextStyles().Add()->Unicode = false;
   struct Case {
     std::vector<QString> texts;
     int itemNo, offs;  // where the run that ends item 0 ends
@@ -416,13 +418,21 @@ TEST_F(RVLineFormatting, WordRunsAcrossItems) {
                                          {{"abc", " def"}, 1, 1},
                                          {{"abc ", "def"}, 0, 5},
                                          {{"abc", "de fg"}, 1, 3},
-                                         {{"abc", "def", "gh ij"}, 2, 3}}) {
-    data.Clear();
-    for (size_t i = 0; i < c.texts.size(); ++i) Text(c.texts[i], static_cast<int>(i % 2), i == 0 ? 0 : -1);
-    int itemNo = 0, offs = 0;
-    data.FindUnbreakableRunEnd(itemNo, offs);
-    EXPECT_EQ(itemNo, c.itemNo) << c.texts[1].toStdString();
-    EXPECT_EQ(offs, c.offs) << c.texts[1].toStdString();
+                                         {{"abc", "def", "gh ij"}, 2, 3},
+                                         // A middle item that ends in spaces ends the word there.
+                                         {{"abc", "def ", "gh ij"}, 1, 4},
+                                         {{"abc", "def  ", "gh"}, 1, 4},
+                                         {{"abc", "def ", "gh", "ij"}, 1, 4}}) {
+    for (bool ansiLast : {false, true}) {
+      // The items after the second in 8-bit text too.
+      data.Clear();
+      for (size_t i = 0; i < c.texts.size(); ++i)
+        Text(c.texts[i], ansiLast && i >= 2 ? ansi : static_cast<int>(i % 2), i == 0 ? 0 : -1);
+      int itemNo = 0, offs = 0;
+      data.FindUnbreakableRunEnd(itemNo, offs);
+      EXPECT_EQ(itemNo, c.itemNo) << c.texts[1].toStdString() << ansiLast;
+      EXPECT_EQ(offs, c.offs) << c.texts[1].toStdString() << ansiLast;
+    }
   }
   // A hidden item that starts a line changes nothing: the spaces after it start the line as they would
   // without it, instead of following the previous line's last word.
@@ -442,6 +452,27 @@ TEST_F(RVLineFormatting, WordRunsAcrossItems) {
 }
 
 }  // namespace
+
+// Part of a word made bold with the space after it: the word ends at that space, so the item before it does
+// not wrap as if the next item's first word belonged to it.
+TEST_F(RVLineFormatting, AWordEndingInASpaceInsideAnItemDoesNotRunOnIntoTheNext) {
+  struct Case {
+    std::vector<QString> texts;
+    int width;
+    std::vector<QString> lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           // The space that ends a wrapped line is not shown.
+           {{"x ab", "cd ", "ef gh"}, 60, {"x ab|cd", "ef gh"}},
+           {{"x ab", "cd  ", "ef"}, 64, {"x ab|cd ", "ef"}},
+       }) {
+    SCOPED_TRACE(c.texts[0].toStdString());
+    data.Clear();
+    for (size_t i = 0; i < c.texts.size(); ++i) Text(c.texts[i], static_cast<int>(i % 2), i == 0 ? 0 : -1);
+    Format(c.width);
+    EXPECT_EQ(Lines(), c.lines);
+  }
+}
 
 TEST_F(RVLineFormatting, AnAbsolutelyAlignedItemTallerThanTheLinePushesTheNextLineDown) {
   struct Case {
