@@ -195,8 +195,8 @@ bool TRVEditRVData::InsertInText(std::unique_ptr<TCustomRVItemInfo>& info, TRVRa
   TCustomRVItemInfo* item = GetItem(c);
   const bool afterMarker = c > 0 && IsMarker(*GetItem(c - 1));
   const bool sameStyleTag = autoTag && info->StyleNo >= 0 && info->StyleNo == item->StyleNo;
-  if (p > 1 || (afterMarker && (info->GetBoolValue(rvbpFullWidth) ||
-                                (info->Checkpoint && info->Checkpoint->Persistent && HasPersistentCheckpoint(c))))) {
+  if (p > 1 || (afterMarker && (info->GetBoolValue(rvbpFullWidth) || (info->Checkpoint && info->Checkpoint->Persistent &&
+                                                                       HasPersistentCheckpoint(c - 1))))) {
     if (p > ItemLength(c)) {
       r = -1;
       if (IsSticking(c, true)) {

@@ -135,6 +135,68 @@ TEST_F(RVInsertion, AtTheStartOfAParagraphTheItemTakesOverTheParagraphStart) {
   ExpectUndoRedo(ed, before, ed.SaveRVF());
 }
 
+// A persistent checkpoint stays on the first item of its paragraph. An item that brings one to the start of a
+// list paragraph whose marker holds one starts a paragraph of its own, whether a text or a picture follows the
+// marker: the marker keeps its line (with an empty text) and its checkpoint.
+TEST(RVInsertionCheckpoints, AnItemWithAPersistentCheckpointAfterAMarkerWithOneStartsItsOwnParagraph) {
+  struct TCase {
+    const char* name;
+    bool text;  // the marker is followed by "ab", else by a picture
+  } cases[] = {{"text after the marker", true}, {"picture after the marker", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    TRVEditRVData& data = ed.Data();
+    AddNumberedList(*ed.StyleSheet);
+    data.AddNL("x", 0, 0);
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    if (c.text) {
+      data.AddNL("ab", 0, -1);
+    } else {
+      auto picture = std::make_unique<TRVGraphicItemInfo>(&data, Picture(16, 16), rvvaBaseline);
+      picture->StyleNo = rvsPicture;
+      picture->ParaNo = -1;
+      data.AddItem("p", std::move(picture));
+    }
+    const int marker = 1;
+    ASSERT_EQ(data.GetItemStyle(marker), rvsListMarker) << ed.Dump().toStdString();
+    ASSERT_FALSE(data.IsParaStart(marker + 1));
+    data.AddCheckpointToItem(marker, int32_t{0}, "list", false);
+    data.GetItem(marker)->Checkpoint->Persistent = true;
+    ed.Format();
+    ed.Caret(marker + 1, c.text ? 1 : 0);
+    const QByteArray before = ed.SaveRVF();
+
+    TRVCPInfo carried;
+    carried.Name = "picture";
+    carried.Persistent = true;
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&data, Picture(16, 16), rvvaBaseline);
+    picture->StyleNo = rvsPicture;
+    picture->Checkpoint = &carried;
+    ed.BeforeChange(false);
+    data.BeginUndoSequence(rvutInsert, true);
+    TRVRawByteString s("q"), split;
+    ASSERT_TRUE(data.InsertSomething(std::move(picture), s, split, false, false, true));
+    data.EndUndoSequence();
+    data.Change();
+
+    int inserted = -1;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      if (data.GetItem(i)->Checkpoint && data.GetItem(i)->Checkpoint->Name == "picture") inserted = i;
+    ASSERT_GE(inserted, 0) << ed.Dump().toStdString();
+    EXPECT_TRUE(data.IsParaStart(inserted)) << ed.Dump().toStdString();
+    EXPECT_TRUE(data.GetItem(inserted)->Checkpoint->Persistent);
+    ASSERT_TRUE(data.GetItem(marker)->Checkpoint);
+    EXPECT_EQ(data.GetItem(marker)->Checkpoint->Name, "list") << "the marker keeps its own";
+    // What followed the marker now follows the new item, in its paragraph.
+    ASSERT_LT(inserted + 1, data.ItemCount());
+    EXPECT_FALSE(data.IsParaStart(inserted + 1)) << ed.Dump().toStdString();
+    EXPECT_EQ(c.text ? data.GetItemTextW(inserted + 1) : QString(), c.text ? "ab" : "");
+    EXPECT_EQ(data.GetItemStyle(inserted + 1), c.text ? 0 : int(rvsPicture));
+    ExpectUndoRedo(ed, before, ed.SaveRVF());
+  }
+}
+
 // A small item can still make its paragraph wider than the document: by the paragraph's indent, or by the
 // line of a paragraph that does not wrap. The document then grows as a whole new layout would make it.
 TEST(RVInsertionWidth, AnItemThatWidensItsParagraphPastTheDocumentWidensTheDocument) {
