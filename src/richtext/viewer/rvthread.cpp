@@ -388,10 +388,17 @@ bool TRVWordEnumThread::IsSeparator(QChar ch) const {
 
 bool TRVWordEnumThread::IsWordEndChar(int index) const {
   const QChar ch = CurText[index];
-  if (IsDelimiter(ch) || ch == u'&') return true;
+  // An apostrophe inside a word belongs to it, the typographic one too, though it is also a delimiter.
   if (RVApostropheInWords && (ch == QChar(0x27) || ch == QChar(0x2019)))
     return index + 1 >= CurText.size() || IsDelimiter(CurText[index + 1]);
-  return false;
+  return IsDelimiter(ch) || ch == u'&';
+}
+
+bool TRVWordEnumThread::IsExcluded(TCustomRVData* data, int styleNo) const {
+  const TRVStyle* style = data->GetRVStyle();
+  const TFontInfo* textStyle = style ? style->TextStyles().GetItem(styleNo) : nullptr;
+  return textStyle && ((textStyle->Jump && (LooksLikeURL(CurText) || LooksLikeEmail(CurText))) ||
+                       textStyle->Charset == kSymbolCharset);
 }
 
 QString TRVWordEnumThread::GetNextWord() {
@@ -456,10 +463,7 @@ bool TRVWordEnumThread::Step() {
   }
   if (!CurItemCheckStarted) {
     CurText = data->GetItemTextW(FCurItemNo);
-    const TRVStyle* style = data->GetRVStyle();
-    const TFontInfo* textStyle = style ? style->TextStyles().GetItem(styleNo) : nullptr;
-    if (textStyle && ((textStyle->Jump && (LooksLikeURL(CurText) || LooksLikeEmail(CurText))) ||
-                      textStyle->Charset == kSymbolCharset)) {
+    if (IsExcluded(data, styleNo)) {
       ClearItemMarks(data, FCurItemNo);
       CurText.clear();
     } else if (!CheckUnchecked) {
@@ -529,9 +533,18 @@ void TRVWordEnumThread::ApplyPendingRestart() {
     FCurItemNo = itemNo;
     TCustomRVData* holder = Holder(rvData);
     if (a > 0 && offs > 1 && itemNo < holder->ItemCount() && holder->GetItem(itemNo)->StyleNo >= 0) {
+      TCustomRVItemInfo* item = holder->GetItem(itemNo);
       CurText = holder->GetItemTextW(itemNo);
       int p = std::clamp(offs - 2, 0, int(CurText.size()));
-      while (p > 0 && !IsDelimiter(CurText[p - 1])) --p;
+      if (IsExcluded(holder, holder->GetActualStyleEx(item->StyleNo, item->ParaNo))) {
+        // Text inserted, pasted or joined into an address or into symbol text is no more a word than the rest.
+        item->ClearLiveSpellingResult();
+        CurText.clear();
+        p = 0;
+      } else {
+        // Back to the start of the word, over an apostrophe inside it.
+        while (p > 0 && !(IsDelimiter(CurText[p - 1]) && IsWordEndChar(p - 1))) --p;
+      }
       CurTextPtr = p;
       CurTextStartPtr = 0;
       CurItemCheckStarted = true;

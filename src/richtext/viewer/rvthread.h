@@ -107,6 +107,8 @@ class TRVWordEnumThread : public QThread {
   bool IsDelimiter(QChar ch) const;
   bool IsSeparator(QChar ch) const;
   bool IsWordEndChar(int index) const;
+  // Whether the item whose text is CurText is passed over: a link that looks like an address, or symbol text.
+  bool IsExcluded(TCustomRVData* data, int styleNo) const;
   int ComparePositionWith(TCustomRVData* rvData, int itemNo);
 
   // Standard rather than Qt locks: QWaitCondition releases its QMutex inside Qt, where ThreadSanitizer

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QTest>
@@ -84,7 +85,7 @@ class SpellingEditor : public TEditor {
     return out;
   }
 
-  const std::set<QString> Known{"the", "screen", "shows", "good", "text", "hello", "don't", "word", "a",
+  const std::set<QString> Known{"the", "screen", "shows", "good", "text", "hello", "don't", "don\u2019t", "word", "a",
                                 "b", "say", "http", "www", "example", "com", "someone", "abc"};
 
  private:
@@ -131,6 +132,9 @@ TEST(LiveSpelling, WordsAreSplitAtDelimitersAmpersandsAndOuterApostrophes) {
   };
   const Case cases[] = {
       {"don't stop", {"don't", "stop"}},
+      // The typographic apostrophe is one of the delimiters, and still belongs to the word it stands in.
+      {"don\u2019t stop", {"don\u2019t", "stop"}},
+      {"say \u2018word\u2019", {"say", "word"}},
       {"say 'word'", {"say", "word"}},
       {"a&b", {"a", "b"}},
       {"dogs' bones, (cats)", {"dogs", "bones", "cats"}},
@@ -166,6 +170,86 @@ TEST(LiveSpelling, LinksThatLookLikeAddressesAndSymbolTextAreNotChecked) {
   EXPECT_EQ(ed.Marks(3), QStringList{"zzz"});
   EXPECT_EQ(ed.Marks(4), QStringList{"zzz"});
   for (int i = 0; i < ed.ItemCount(); ++i) EXPECT_TRUE(data.GetItem(i)->ItemState & rvisSpellChecked) << i;
+}
+
+// After an insertion, a paste or a paragraph join the thread goes on in the middle of the item: from the start of
+// the word there, and with the item's exclusions still in force.
+TEST(LiveSpelling, ARestartInsideAnItemStartsAtItsWordAndKeepsTheExclusions) {
+  struct Case {
+    const char* name;
+    QStringList paras;  // one paragraph each, in text style 0, or "1:" link style, or "2:" symbol style
+    std::function<void(SpellingEditor&)> edit;
+    std::vector<QString> words;  // asked after the edit
+    QString text;                // of item 0 after the edit
+    QStringList marks;           // of item 0 after the edit
+  };
+  auto insertText = [](int itemNo, int offs, const char* text) {
+    return [=](SpellingEditor& ed) {
+      ed.Caret(itemNo, offs);
+      ed.SetCurTextStyleNo(ed.GetItemStyle(itemNo));
+      ed.InsertText(QString::fromUtf8(text));
+    };
+  };
+  // The same text in the component's own format, made by an editor with the same styles.
+  auto pasteRVF = [](int itemNo, int offs, const char* text) {
+    return [=](SpellingEditor& ed) {
+      const int styleNo = ed.GetItemStyle(itemNo);
+      SpellingEditor source;
+      source.Text(1)->Jump = ed.Text(1)->Jump;
+      source.Text(2)->Charset = ed.Text(2)->Charset;
+      source.Data().AddNL(QString::fromUtf8(text), styleNo, 0);
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      source.SaveRVFToStream(buffer, false);
+      buffer.close();
+      buffer.open(QIODevice::ReadOnly);
+      ed.Caret(itemNo, offs);
+      ASSERT_TRUE(ed.InsertRVFFromStreamEd(buffer));
+    };
+  };
+  auto joinWithPrevious = [](int itemNo) {
+    return [=](SpellingEditor& ed) {
+      ed.Caret(itemNo, 1);
+      QTest::keyClick(&ed, Qt::Key_Backspace);
+    };
+  };
+  const Case cases[] = {
+      {"typed after a typographic apostrophe", {"good don\u2019t"}, insertText(0, 11, "x"), {"don\u2019tx"},
+       "good don\u2019tx", {"don\u2019tx"}},
+      {"inserted into a link to an address", {"1:http://www.zzz.com"}, insertText(0, 9, "q"), {},
+       "http://wqww.zzz.com", {}},
+      {"inserted into symbol text", {"2:abc zzz"}, insertText(0, 6, "q"), {}, "abc zqzz", {}},
+      {"pasted into a link to an address", {"1:http://www.zzz.com"}, pasteRVF(0, 9, "q"), {}, "http://wqww.zzz.com",
+       {}},
+      {"pasted into symbol text", {"2:abc zzz"}, pasteRVF(0, 6, "q"), {}, "abc zqzz", {}},
+      {"a link to an address joined from two paragraphs", {"1:www.zzz", "1:qqq.com"}, joinWithPrevious(1), {},
+       "www.zzzqqq.com", {}},
+      {"symbol text joined from two paragraphs", {"2:zzz", "2:qqq"}, joinWithPrevious(1), {}, "zzzqqq", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TManualSpellingClock clock;
+    SpellingEditor ed;
+    ed.Text(1)->Jump = true;
+    ed.Text(2)->Charset = 2;  // symbol
+    for (const QString& para : c.paras) {
+      const bool styled = para.size() > 2 && para[1] == u':';
+      ed.Data().AddNL(styled ? para.mid(2) : para, styled ? para[0].digitValue() : 0, 0);
+    }
+    ed.Format();
+    ed.StartLiveSpelling();
+    ed.Settle();
+    EXPECT_TRUE(ed.Marks(0).isEmpty());
+    ed.ForgetWords();
+    c.edit(ed);
+    ed.Settle();
+    clock.Advance(50);
+    ed.Settle();
+    ASSERT_EQ(ed.RVData->GetItemTextW(0), c.text) << ed.Dump().toStdString();
+    EXPECT_EQ(ed.Words(), c.words);
+    EXPECT_EQ(ed.Marks(0), c.marks);
+  }
 }
 
 TEST(LiveSpelling, EditsKeepTheThreadDelayingUntilFiftyMillisecondsAfterTheLast) {
