@@ -313,13 +313,17 @@ void TRzDateTimeEdit::PrepareDropDown(TRzCustomPanel& control) {
   control.show();
 }
 
+// The drop-down's panel lives on the heap and goes at the end: a handler run while it shows may free the
+// edit, the panel or the form holding both, and nothing freed is touched then.
 struct TRzDateTimeEdit::TDropDownScope {
-  TDropDownScope(TRzDateTimeEdit* edit, TRzPopupPanel& panel, bool autoSelect)
-      : edit(edit), autoSelect(autoSelect) {
-    edit->FDropDownPanel = &panel;
-    edit->FValidating = true;
+  explicit TDropDownScope(TRzDateTimeEdit* edit)
+      : edit(edit), panel(new TRzPopupPanel(edit->parentWidget())), autoSelect(edit->AutoSelect()) {
+    edit->SetAutoSelect(false);
+    panel->setFont(edit->font());
   }
   ~TDropDownScope() {
+    delete panel.data();
+    if (!edit) return;
     edit->FValidating = false;
     edit->FDropDownPanel = nullptr;
     edit->FDropCalendar = nullptr;
@@ -329,17 +333,23 @@ struct TRzDateTimeEdit::TDropDownScope {
   TDropDownScope(const TDropDownScope&) = delete;
   TDropDownScope& operator=(const TDropDownScope&) = delete;
 
-  TRzDateTimeEdit* edit;
+  // Shows the panel under the edit; true when accepted and the edit is still there.
+  bool Popup() {
+    edit->FDropDownPanel = panel;
+    edit->FValidating = true;
+    const bool accepted = panel->Popup(edit);
+    return accepted && edit;
+  }
+
+  QPointer<TRzDateTimeEdit> edit;
+  QPointer<TRzPopupPanel> panel;
   bool autoSelect;
 };
 
 void TRzDateTimeEdit::DropDownCalendar() {
   if (!parentWidget()) return;
-  const bool autoSelect = AutoSelect();
-  SetAutoSelect(false);
-  TRzPopupPanel panel(parentWidget());
-  panel.setFont(font());
-  auto* calendar = new TRzCalendar(&panel);
+  TDropDownScope scope(this);
+  auto* calendar = new TRzCalendar(scope.panel);
   calendar->setFont(font());
   calendar->SetIsPopup(true);
   calendar->SetThemeAware(UseThemes());
@@ -364,11 +374,13 @@ void TRzDateTimeEdit::DropDownCalendar() {
   calendar->SetDate(date);
   PrepareDropDown(*calendar);
   calendar->SetCalendarColors(FCalendarColors);
-  calendar->OnClick = [&panel](QObject*) { panel.Close(); };
+  calendar->OnClick = [panel = scope.panel](QObject*) {
+    if (panel) panel->Close();
+  };
 
-  TDropDownScope scope(this, panel, autoSelect);
   FDropCalendar = calendar;
-  if (!panel.Popup(this)) return;
+  const QPointer<TRzCalendar> picked(calendar);
+  if (!scope.Popup() || !picked) return;
   // A calendar cleared by its Clear accelerator and then confirmed holds no date, as after the button.
   if (calendar->ClearClicked() || calendar->IsClear()) {
     Clear();
@@ -381,11 +393,8 @@ void TRzDateTimeEdit::DropDownCalendar() {
 
 void TRzDateTimeEdit::DropDownTimePicker() {
   if (!parentWidget()) return;
-  const bool autoSelect = AutoSelect();
-  SetAutoSelect(false);
-  TRzPopupPanel panel(parentWidget());
-  panel.setFont(font());
-  auto* picker = new TRzTimePicker(&panel);
+  TDropDownScope scope(this);
+  auto* picker = new TRzTimePicker(scope.panel);
   picker->setFont(font());
   picker->SetIsPopup(true);
   picker->SetThemeAware(UseThemes());
@@ -403,11 +412,13 @@ void TRzDateTimeEdit::DropDownTimePicker() {
   picker->SetShowHowToUseHint(ShowHowToUseHint);
   picker->SetHowToUseMsg(HowToUseMsg);
   picker->SetRestrictMinutes(RestrictMinutes);
-  picker->OnSetBtnClick = [&panel](QObject*) { panel.Close(); };
+  picker->OnSetBtnClick = [panel = scope.panel](QObject*) {
+    if (panel) panel->Close();
+  };
 
-  TDropDownScope scope(this, panel, autoSelect);
   FDropTimePicker = picker;
-  if (!panel.Popup(this)) return;
+  const QPointer<TRzTimePicker> picked(picker);
+  if (!scope.Popup() || !picked) return;
   FTimePicked = true;
   SetTime(picker->Time());
   FTimePicked = false;

@@ -584,8 +584,14 @@ void TRzToolbarPopupButton::mouseReleaseEvent(QMouseEvent*) {
 void TRzToolbarPopupButton::ShowPopup() {
   QWidget* form = window();
   if (!form || form == this) return;
-  TRzPopupPanel panel(form);
-  auto* popupToolbar = new TRzToolbar(&panel);
+  // The panel lives on the heap: a handler run while it shows may free the form, and this button with it.
+  const QPointer<TRzToolbarPopupButton> alive(this);
+  const QPointer<TRzPopupPanel> panel(new TRzPopupPanel(form));
+  struct Free {
+    const QPointer<TRzPopupPanel>& Panel;
+    ~Free() { delete Panel.data(); }
+  } freePanel{panel};
+  auto* popupToolbar = new TRzToolbar(panel);
   popupToolbar->SetAlign(alNone);
   popupToolbar->SetBorderOuter(fsFlat);
   popupToolbar->SetBorderSides(sdAllSides);
@@ -615,12 +621,14 @@ void TRzToolbarPopupButton::ShowPopup() {
     mirror->SetToolbarPopupButton(this);
     mirror->OnClick = button->OnClick;
   }
-  panel.setFont(font());
+  panel->setFont(font());
   popupToolbar->PositionControls();
-  popupToolbar->OnClick = [&panel](QObject*) { panel.Close(); };
+  popupToolbar->OnClick = [panel](QObject*) {
+    if (panel) panel->Close();
+  };
   FSelectedButton = nullptr;
-  panel.Popup(this);
-  if (FSelectedButton) FSelectedButton->Click();
+  panel->Popup(this);
+  if (alive && FSelectedButton) FSelectedButton->Click();
 }
 
 TRzPopupToolButton::TRzPopupToolButton(TRzToolbar* popupToolbar) : TRzToolButton(popupToolbar), FToolbar(popupToolbar) {}

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -322,10 +323,18 @@ void TRzCustomEdit::DoDropDownSequence() {
   d->FDroppedDown = true;
   struct Clear {
     Private* p;
-    ~Clear() { p->FDroppedDown = false; }
+    ~Clear() {
+      if (p) p->FDroppedDown = false;
+    }
   } clear{d.get()};
   SetButtonState(bsDown);
+  // A drop-down runs its own loop, where the edit may be freed: then nothing of it is left to restore.
+  const QPointer<TRzCustomEdit> alive(this);
   DropDown();
+  if (!alive) {
+    clear.p = nullptr;
+    return;
+  }
   CloseUp();
   SetButtonState(bsUp);
 }

@@ -47,8 +47,9 @@ TRzPopupPanel::TRzPopupPanel(QWidget* parent) : TRzCustomPopup(parent) {
 }
 
 TRzPopupPanel::~TRzPopupPanel() {
-  // Freeing the panel while its pop-up shows ends the pop-up.
-  if (FPopup) FPopup->PostClose(false);
+  // Freeing the panel while its pop-up shows cancels the pop-up; the children shown there go with the
+  // pop-up, as they would have gone with the panel.
+  if (FPopup) FPopup->PanelFreed();
 }
 
 void TRzPopupPanel::DoPopup() {
@@ -103,27 +104,32 @@ bool TRzPopupPanel::Popup(QWidget* popupControl, int x, int y) {
   if (FPopup) return false;
   FPopupControl = popupControl;
   // Whatever happens, the panel forgets the pop-up and the focus goes back, also when a handler raises.
+  // A handler run by the local loop may free the panel, or the form holding both: nothing freed is
+  // touched then.
   struct Finish {
-    TRzPopupPanel* Panel;
+    QPointer<TRzPopupPanel> Panel;
+    QPointer<TRzPopup> Popup;
     QPointer<QWidget> Focus;
     ~Finish() {
-      if (Panel->FPopup) {
-        Panel->FPopup->deleteLater();
+      if (Popup) Popup->deleteLater();
+      if (Panel) {
         Panel->FPopup = nullptr;
+        Panel->FPopupControl = nullptr;
       }
-      Panel->FPopupControl = nullptr;
       if (Focus && QGuiApplication::applicationState() == Qt::ApplicationActive) Focus->setFocus(Qt::PopupFocusReason);
     }
-  } finish{this, QApplication::focusWidget()};
+  } finish{this, nullptr, QApplication::focusWidget()};
   bool accepted = false;
   try {
     DoPopup();
     FPopup = new TRzPopup(this, window());
-    accepted = FPopup->Popup(popupControl, x, y);
+    finish.Popup = FPopup;
+    accepted = finish.Popup->Popup(popupControl, x, y);
   } catch (...) {
-    DoClose();
+    if (finish.Panel) DoClose();
     throw;
   }
+  if (!finish.Panel) return false;
   DoClose();
   return accepted;
 }
@@ -159,6 +165,12 @@ void TRzPopup::LeaveLoop() {
   if (FLoop) FLoop->quit();
 }
 
+void TRzPopup::PanelFreed() {
+  FPopupPanel = nullptr;
+  FCancel = true;
+  LeaveLoop();
+}
+
 void TRzPopup::PostClose(bool accept) {
   if (accept) FCancel = false;
   // Posted, so that a handler that closes the pop-up returns first.
@@ -192,10 +204,11 @@ bool TRzPopup::Popup(QWidget* popupControl, int x, int y) {
     }
   auto moveBack = [&moved, this] {
     hide();
+    if (!FPopupPanel) return;  // freed meanwhile: the children stay here and go with the pop-up
     for (const Moved& m : moved) {
       if (m.Child->parent() != this) continue;  // freed or taken away meanwhile
       const QRect geometry = m.Child->geometry();
-      m.Child->setParent(FPopupPanel);
+      m.Child->setParent(FPopupPanel.data());
       m.Child->setGeometry(geometry);
       m.Child->setVisible(!m.Hidden);
     }
@@ -218,7 +231,10 @@ bool TRzPopup::Popup(QWidget* popupControl, int x, int y) {
   const QMetaObject::Connection quitting = connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { LeaveLoop(); });
   show();
   setFocus(Qt::PopupFocusReason);
+  const QPointer<TRzPopup> alive(this);
   loop.exec();
+  // Freed with its form inside the loop: nothing is left to restore.
+  if (!alive) return false;
   FLoop = nullptr;
   qApp->removeEventFilter(this);
   disconnect(state);

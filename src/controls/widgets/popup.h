@@ -35,7 +35,7 @@ class TRzPopupPanel : public TRzCustomPopup {
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool value) { FAutoSize = value; }
   bool Active() const { return FPopup != nullptr; }
-  TRzPopup* PopupWindow() const { return FPopup; }
+  TRzPopup* PopupWindow() const { return FPopup.data(); }
   // The size that fits the children where they are (the panel's own without AutoSize).
   QSize FittedSize() const;
 
@@ -58,7 +58,7 @@ class TRzPopupPanel : public TRzCustomPopup {
   virtual void DoClose();
 
  private:
-  TRzPopup* FPopup = nullptr;
+  QPointer<TRzPopup> FPopup;
   bool FAutoSize = true;
 };
 
@@ -76,6 +76,8 @@ class TRzPopup : public TRzCustomPopup {
   bool Popup(QWidget* popupControl, int x, int y);
   // Ends the local loop; Accept clears the cancel flag first.
   void PostClose(bool accept);
+  // The panel is being freed: the pop-up ends as cancelled and keeps the children it shows.
+  void PanelFreed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,7 +91,7 @@ class TRzPopup : public TRzCustomPopup {
   // Sends a key on to the target.
   void ForwardKey(QKeyEvent* event);
 
-  TRzPopupPanel* FPopupPanel;
+  QPointer<TRzPopupPanel> FPopupPanel;
   QPointer<QWidget> FTarget;
   bool FCancel = true;
   QEventLoop* FLoop = nullptr;

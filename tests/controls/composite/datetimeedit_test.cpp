@@ -289,6 +289,30 @@ TEST_F(DateEditFixture, PickingInTheDropDownCalendar) {
   EXPECT_EQ(edit->DropDownPanel(), nullptr);
 }
 
+// A handler run while the drop-down shows may free the edit (here just after a day was chosen, so the
+// drop-down ends accepted): nothing of the freed edit is touched and the drop-down goes.
+TEST_F(DateEditFixture, FreeingTheEditWhileItsDropDownShows) {
+  for (const TRzDTEditType type : {etDate, etTime}) {
+    SCOPED_TRACE(type == etDate ? "calendar" : "clock");
+    auto* freed = new TRzDateTimeEdit(&window);
+    freed->setGeometry(10, 30, 120, 21);
+    freed->SetEditType(type);
+    freed->show();
+    freed->setFocus();
+    QPointer<TRzPopupPanel> panel;
+    WhenShown([&] {
+      panel = freed->DropDownPanel();
+      ASSERT_NE(panel, nullptr);
+      panel->Close();
+      delete freed;
+    });
+    // Only the press: the key's release would go to the freed edit.
+    QTest::keyPress(freed, Qt::Key_F4);
+    EXPECT_TRUE(panel.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // An empty edit opens its calendar on today; when its limits leave today out, on the nearest day they
 // allow, rather than not at all.
 TEST_F(DateEditFixture, TheDropDownOfAnEmptyEditOpensWithinTheLimits) {

@@ -314,6 +314,39 @@ TEST_F(ToolbarFixture, ChevronMirrorsTheButtonsThatDoNotFit) {
   EXPECT_TRUE(chevron->isHidden());
 }
 
+// A button of the chevron's pop-up may close the window holding the tool bar: the pop-up ends and
+// nothing freed is touched.
+TEST(ToolbarChevron, FreeingTheWindowFromThePopup) {
+  auto* form = new FocusWindow;
+  auto* toolbar = new TRzToolbar(form);
+  toolbar->SetAlign(alNone);
+  toolbar->setGeometry(0, 0, 130, 32);
+  for (int i = 0; i < 5; ++i) (new TRzToolButton(toolbar))->SetWidth(40);
+  toolbar->show();
+  toolbar->SetWrapControls(false);
+  TRzToolbarPopupButton* chevron = toolbar->ToolbarPopupButton();
+  ASSERT_NE(chevron, nullptr);
+  bool shown = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [form, &shown] {
+        QWidget* popup = QApplication::activePopupWidget();
+        shown = popup != nullptr;
+        if (!popup) return;
+        auto mirrors = popup->findChildren<TRzPopupToolButton*>();
+        if (!mirrors.isEmpty()) QTest::mouseClick(mirrors.front(), Qt::LeftButton, {}, QPoint(5, 5));
+        delete form;
+      },
+      Qt::QueuedConnection);
+  QTest::mousePress(chevron, Qt::LeftButton, {}, QPoint(5, 5));
+  // The release is sent by hand: it frees the chevron, which QTest would still look at afterwards.
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), chevron->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(chevron, &release);
+  EXPECT_TRUE(shown);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(ToolbarFixture, CustomizeOpensTheInstalledDialog) {
   Build(1);
   bool asked = false;

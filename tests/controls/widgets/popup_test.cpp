@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -142,6 +143,37 @@ TEST_F(PopupFixture, CleanUpAlsoWhenAHandlerRaises) {
   EXPECT_FALSE(panel->Active());
   EXPECT_EQ(child->parentWidget(), panel);
   EXPECT_TRUE(control->hasFocus());
+}
+
+// A handler run while the pop-up shows may free the panel, or the window holding it: the pop-up ends as
+// cancelled (even when closed as accepted just before), the children shown go with the panel, and
+// nothing freed is touched.
+TEST_F(PopupFixture, FreeingThePanelWhileItShowsCancels) {
+  const QPointer<QLineEdit> shownChild(child);
+  bool closeFired = false;
+  panel->OnClose = [&closeFired](QObject*) { closeFired = true; };
+  TRzPopupPanel* freed = panel;
+  WhenShown([this] {
+    panel->Close();
+    delete panel;
+    panel = nullptr;
+  });
+  EXPECT_FALSE(freed->Popup(control));
+  EXPECT_FALSE(closeFired) << "the freed panel's handler is gone with it";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(shownChild.isNull());
+  EXPECT_TRUE(control->hasFocus());
+}
+
+TEST(PopupPanel, FreeingTheWindowWhileThePopupShowsCancels) {
+  auto* form = new FocusWindow;
+  auto* control = new QLineEdit(form);
+  auto* panel = new TRzPopupPanel(form);
+  new QLineEdit(panel);
+  control->show();
+  WhenShown([form] { delete form; });
+  EXPECT_FALSE(panel->Popup(control));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(PopupFixture, PictureOfAPopup) {
