@@ -73,10 +73,18 @@ int NextDateToken(QString& rest, QString& token) {
 
 int MonthFromName(const QString& name, const TFormatSettings& settings) {
   const QLocale& locale = settings.Locale;
-  for (int m = 0; m < 12; ++m) {
-    for (const QString* candidate : {&settings.ShortMonthNames[m], &settings.LongMonthNames[m],
-                                     &settings.LocaleMonthNames[m], &settings.EnglishMonthNames[m]}) {
-      if (!candidate->isEmpty() && locale.toUpper(*candidate) == name) return m + 1;
+  // A typed word is a run of letters: an abbreviation's dot ("Okt.", "сент.") never reaches here.
+  const auto undotted = [](QString text) {
+    while (text.endsWith(u'.')) text.chop(1);
+    return text;
+  };
+  for (size_t m = 0; m < 12; ++m) {
+    for (const QString* candidate :
+         {&settings.ShortMonthNames[m], &settings.LongMonthNames[m], &settings.LocaleMonthNames[m],
+          &settings.EnglishMonthNames[m], &settings.DateShortMonthNames[m], &settings.EnglishShortMonthNames[m]}) {
+      if (candidate->isEmpty()) continue;
+      if (const QString upper = locale.toUpper(*candidate); upper == name || undotted(upper) == name)
+        return static_cast<int>(m) + 1;
     }
   }
   return -1;

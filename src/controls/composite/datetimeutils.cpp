@@ -206,16 +206,18 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale& locale) {
   if (!locale.pmText().isEmpty()) fs.TimePMString = locale.pmText();
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   for (int m = 1; m <= 12; ++m) {
-    fs.ShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat);
-    fs.LongMonthNames[m - 1] = locale.monthName(m, QLocale::LongFormat);
+    fs.ShortMonthNames[m - 1] = locale.standaloneMonthName(m, QLocale::ShortFormat);
+    fs.LongMonthNames[m - 1] = locale.standaloneMonthName(m, QLocale::LongFormat);
+    fs.DateShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat);
+    fs.EnglishShortMonthNames[m - 1] = english.standaloneMonthName(m, QLocale::ShortFormat);
     // What follows "01 " in day 1 of the month, as the language writes a month after a day number.
     fs.LocaleMonthNames[m - 1] = locale.toString(QDate(2000, m, 1), QStringLiteral("dd MMMM")).mid(3);
     fs.EnglishMonthNames[m - 1] = english.toString(QDate(2000, m, 1), QStringLiteral("dd MMMM")).mid(3);
   }
   for (int d = 0; d < 7; ++d) {
     const int qtDay = d == 0 ? 7 : d;  // Sunday first
-    fs.ShortDayNames[d] = locale.dayName(qtDay, QLocale::ShortFormat);
-    fs.LongDayNames[d] = locale.dayName(qtDay, QLocale::LongFormat);
+    fs.ShortDayNames[d] = locale.standaloneDayName(qtDay, QLocale::ShortFormat);
+    fs.LongDayNames[d] = locale.standaloneDayName(qtDay, QLocale::LongFormat);
   }
   fs.FirstDayOfWeek = static_cast<int>(locale.firstDayOfWeek()) - 1;
   return fs;

@@ -20,10 +20,14 @@ struct TFormatSettings {
   QChar TimeSeparator = u':';
   QString TimeAMString = QStringLiteral("AM");
   QString TimePMString = QStringLiteral("PM");
+  // The names on their own, as a user types them and a month menu lists them ("Sep", "Okt", "март").
   std::array<QString, 12> ShortMonthNames, LongMonthNames;
   // Month names as the language writes them after a day number, in the user's locale and in English.
   std::array<QString, 12> LocaleMonthNames, EnglishMonthNames;
-  // Sunday first, as the library's day numbers have it.
+  // Further names read back from typed dates: the short ones inside a date ("Sept.", "мар.") and the
+  // English short ones.
+  std::array<QString, 12> DateShortMonthNames, EnglishShortMonthNames;
+  // Sunday first, as the library's day numbers have it; on their own, as a calendar heads its columns.
   std::array<QString, 7> ShortDayNames, LongDayNames;
   // 0 Monday .. 6 Sunday.
   int FirstDayOfWeek = 0;

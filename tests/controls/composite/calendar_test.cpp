@@ -6,6 +6,7 @@
 
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
+#include "controls/base/popupmenu.h"
 #include "controls/composite/calendar.h"
 #include "controls/widgets/button.h"
 #include "datesettings.h"
@@ -47,6 +48,29 @@ TEST_F(CalendarFixture, AMonthStartingOnTheFirstWeekdayStartsOnTheSecondRow) {
   calendar->SetFirstDayOfWeek(fdowSunday);
   EXPECT_EQ(calendar->FirstDateInGrid(), EncodeDate(2026, 6, 28));
   EXPECT_EQ(calendar->FirstDay(), 6);
+}
+
+// The month menu, the header and the day names show the names on their own ("март", "Mo"), not as they
+// stand inside a date ("марта", "Mo.").
+TEST(CalendarNames, MonthsAndDaysStandAlone) {
+  test::DateSettingsScope dates{EncodeDate(2026, 3, 10) + 0.4};
+  const struct {
+    const char* Locale;
+    QString March, Monday;
+  } cases[] = {
+      {"ru_RU", QString::fromUtf8("март"), QString::fromUtf8("пн")},
+      {"de_DE", QString::fromUtf8("März"), QStringLiteral("Mo")},
+      {"en_GB", QStringLiteral("March"), QStringLiteral("Mon")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    SetFormatSettings(TFormatSettings::FromLocale(QLocale(QString::fromLatin1(c.Locale))));
+    TRzCalendar calendar;
+    ASSERT_EQ(calendar.MonthPopupMenu()->actions().size(), 12);
+    EXPECT_EQ(calendar.MonthPopupMenu()->actions()[2]->text(), c.March);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("mmmm yyyy"), EncodeDate(2026, 3, 1)), c.March + QStringLiteral(" 2026"));
+    EXPECT_EQ(FormatSettings().ShortDayNames[1], c.Monday);
+  }
 }
 
 TEST_F(CalendarFixture, LimitsRefuseDatesAndMoveTheSelection) {

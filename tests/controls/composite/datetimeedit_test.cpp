@@ -387,6 +387,44 @@ TEST_F(DateEditFixture, APressOnTheDropDownWhileTheYearSpinnerIsShownOnlyHidesIt
   EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 5)) << "no day is picked";
 }
 
+// A month typed by its name as the user writes it on its own, or as it stands inside a date, gives that
+// month under the locale's own settings; an unknown word would have been skipped and another date
+// taken as typed.
+TEST_F(DateEditFixture, MonthNamesTypedUnderTheLocale) {
+  const struct {
+    const char* Locale;
+    std::vector<std::pair<QString, int>> Typed;
+  } cases[] = {
+      {"en_GB",
+       {{QStringLiteral("5 Sep 2026"), 9}, {QStringLiteral("5 Sept 2026"), 9}, {QStringLiteral("5 jan 2026"), 1},
+        {QStringLiteral("5 December 2026"), 12}}},
+      {"de_DE",
+       {{QStringLiteral("5 Sep 2026"), 9}, {QStringLiteral("5 Jan 2026"), 1}, {QStringLiteral("5 Okt 2026"), 10},
+        {QStringLiteral("5. Okt. 2026"), 10}, {QStringLiteral("5 März 2026"), 3}, {QStringLiteral("5 Dezember 2026"), 12}}},
+      {"ru_RU",
+       {{QString::fromUtf8("5 март 2026"), 3}, {QString::fromUtf8("5 марта 2026"), 3}, {QString::fromUtf8("5 мар 2026"), 3},
+        {QString::fromUtf8("5 сент 2026"), 9}, {QString::fromUtf8("5 сентябрь 2026"), 9}, {QString::fromUtf8("5 май 2026"), 5},
+        {QString::fromUtf8("5 мая 2026"), 5}, {QStringLiteral("5 Sep 2026"), 9}}},
+  };
+  for (const auto& c : cases) {
+    SetFormatSettings(TFormatSettings::FromLocale(QLocale(QString::fromLatin1(c.Locale))));
+    for (const auto& [text, month] : c.Typed) {
+      SCOPED_TRACE(QStringLiteral("%1: %2").arg(QString::fromLatin1(c.Locale), text).toStdString());
+      // Typed as key presses carrying their text: QTest knows no keys for letters beyond ASCII.
+      edit->setFocus();
+      edit->selectAll();
+      for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown, Qt::NoModifier,
+                        QString(c));
+        QApplication::sendEvent(edit, &press);
+      }
+      other->setFocus();
+      test::FocusWindow::Deliver();
+      EXPECT_EQ(edit->Date(), EncodeDate(2026, month, 5));
+    }
+  }
+}
+
 TEST_F(DateEditFixture, PickingOnTheDropDownClock) {
   edit->SetTime(EncodeTime(9, 15, 0, 0));
   edit->setFocus();
