@@ -504,7 +504,9 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QDateTimeEdit::Section before = currentSection();
-  if (!typed.isEmpty() && !typed[0].isPrint()) FPendingDay = 0;
+  const bool steps = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp ||
+                     event->key() == Qt::Key_PageDown;
+  if ((!typed.isEmpty() && !typed[0].isPrint()) || steps) FPendingDay = 0;
   if (fieldChar && typed[0].isDigit() && before == QDateTimeEdit::DaySection) {
     TypeDayDigit(typed[0]);
     event->accept();
@@ -514,7 +516,8 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
   QDateTimeEdit::keyPressEvent(event);
   FTypedTo = fieldChar && !edit->hasSelectedText() ? edit->cursorPosition() : -1;
   FMovedOn = fieldChar && currentSection() != before;
-  // A month or year typed after a day the old month lacked takes that day, as far as it has it.
+  // A month or year typed after a day takes that day, as far as it has it: a day cut by a month typed
+  // on the way ("29" over February of another year) comes back with the year that has it.
   if (FPendingDay > 0 && fieldChar && date() != shownBefore &&
       (before == QDateTimeEdit::MonthSection || before == QDateTimeEdit::YearSection)) {
     const QDate typedMonth = date();
@@ -536,7 +539,7 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
 // The day field takes its digits here rather than in the edit, which judges them by the month shown:
 // over June it cut "31" to 30, over February it went on to the month after "3". A day is whole after
 // two digits or after one that no day of any month continues (4 to 9); one the shown month lacks
-// shows the month's last day and waits for the month and year typed after it.
+// shows the month's last day. The day typed waits for the month and year typed after it.
 void TRzDateTimePicker::TypeDayDigit(QChar Digit) {
   QLineEdit* edit = lineEdit();
   const bool fresh = edit->hasSelectedText() || FDayTyped.isEmpty() || FDayTyped.size() >= 2;
@@ -546,7 +549,7 @@ void TRzDateTimePicker::TypeDayDigit(QChar Digit) {
   FDayTyped = digits;
   const QDate shown = date();
   if (value > 0) {
-    FPendingDay = value > shown.daysInMonth() ? value : 0;
+    FPendingDay = value;
     const QDate typedDay(shown.year(), shown.month(), std::min(value, shown.daysInMonth()));
     if (typedDay != shown) setDate(typedDay);
   }

@@ -331,6 +331,46 @@ void SelectText(TRzDateTimePicker* picker, TSelectBy how) {
 
 // Typing over a selected value gives what was typed, field by field, whatever was selected and however:
 // the first field is typed over first, and a day typed before its month is not cut to the old month.
+// A whole date typed field by field gives exactly that date when it exists, whatever date was shown and
+// in whichever order the fields come: a day the month typed on the way lacks comes back with the year.
+TEST_F(PickerFixture, TypingAWholeDateGivesThatDate) {
+  struct Case {
+    const char* format;
+    TDateTime start;
+    const char* typed;
+    TDateTime value;
+  };
+  const Case cases[] = {
+      {"d MMM yyyy", EncodeDate(2030, 12, 31), "29 Feb 2028", EncodeDate(2028, 2, 29)},
+      {"dd/MM/yyyy", EncodeDate(2030, 12, 31), "29/02/2028", EncodeDate(2028, 2, 29)},
+      {"dd/MM/yyyy", EncodeDate(2030, 12, 31), "29022028", EncodeDate(2028, 2, 29)},
+      {"dd/MM/yyyy", EncodeDate(2030, 1, 31), "30/02/2030", EncodeDate(2030, 2, 28)},
+      {"dd/MM/yyyy", EncodeDate(2030, 1, 15), "31/04/2031", EncodeDate(2031, 4, 30)},
+      {"MM/dd/yyyy", EncodeDate(2030, 12, 31), "02/29/2028", EncodeDate(2028, 2, 29)},
+      {"yyyy-MM-dd", EncodeDate(2030, 12, 31), "2028-02-29", EncodeDate(2028, 2, 29)},
+      {"d MMM yyyy", EncodeDate(2028, 2, 29), "31 Mar 2029", EncodeDate(2029, 3, 31)},
+  };
+  auto* other = new QLineEdit(&window);
+  other->show();
+  picker->SetKind(dtkDate);
+  picker->SetDateMode(dmComboBox);
+  for (const bool selectAll : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (selectAll ? " over all" : " from the first field"));
+      picker->SetFormat(QLatin1String(c.format));
+      picker->SetDateTime(c.start);
+      picker->setFocus();
+      if (selectAll)
+        SelectText(picker, TSelectBy::CtrlA);
+      else
+        picker->findChild<QLineEdit*>()->setCursorPosition(0);
+      TypeText(picker, QLatin1String(c.typed));
+      other->setFocus();
+      EXPECT_EQ(DateToStr(picker->Date()), DateToStr(c.value));
+    }
+  }
+}
+
 TEST_F(PickerFixture, TypingOverASelectionGivesWhatWasTyped) {
   struct Case {
     const char* format;
