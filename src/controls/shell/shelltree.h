@@ -129,7 +129,6 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   static void SetWaitHook(std::function<void(int milliseconds)> hook);
 
   TRzPopupHintEvent OnPopupHint;
-  TTVEditedEvent OnEdited;
 
   TRzShAddItemEvent OnAddItem;
   TRzShTreeInsertItemEvent OnInsertItem;

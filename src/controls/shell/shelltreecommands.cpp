@@ -82,6 +82,8 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
   if (FDeletingNodes) return;  // an edit closed by the nodes going away
   TRzShellTreeData* data = GetDataFromNode(node);
   if (!data) {
+    // A node of the tree's own: the tree view's end of editing.
+    if (OnEdited) OnEdited(this, node, text);
     node->SetText(text);
     return;
   }

@@ -184,6 +184,38 @@ TEST_F(ShellTreeCommands, RenameInPlace) {
   EXPECT_TRUE(QFileInfo(Path("/disk/gamma")).isDir());
 }
 
+// The rename fires the tree view's own OnEdited, set through either type, with the trimmed text, and
+// takes the text the handler leaves; a node of the tree's own (no shell data) ends its edit as any tree
+// view's does.
+TEST_F(ShellTreeCommands, RenamingFiresTheTreeViewsEditedEvent) {
+  TRzCustomTreeView* view = Tree.get();
+  QStringList edited;
+  view->OnEdited = [&](QObject* sender, TTreeNode*, QString& text) {
+    EXPECT_EQ(sender, Tree.get());
+    edited << text;
+    if (text == "delta") text = "epsilon";
+  };
+  Tree->SetSelected(Child(Top(), "alpha"));
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(Tree->IsEditing());
+  Editor()->setText("  delta ");
+  Commit();
+  EXPECT_EQ(edited, QStringList{"delta"});
+  EXPECT_TRUE(QFileInfo(Path("/disk/epsilon")).isDir());
+  EXPECT_TRUE(Child(Top(), "epsilon"));
+
+  edited.clear();
+  TTreeNode* own = Tree->Items().AddChild(Top(), "own");
+  ASSERT_EQ(Tree->GetDataFromNode(own), nullptr);
+  Tree->SetSelected(own);
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(Tree->IsEditing());
+  Editor()->setText("delta");
+  Commit();
+  EXPECT_EQ(edited, QStringList{"delta"});
+  EXPECT_EQ(own->Text(), "epsilon");
+}
+
 TEST_F(ShellTreeCommands, ARefreshAskedForDuringARenameRunsWhenTheEditEnds) {
   // A folder appears while a name is edited; the change's refresh waits for the edit, and then shows it,
   // whether the shell took the name, refused it (taken) or the edit was cancelled.
