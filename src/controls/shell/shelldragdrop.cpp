@@ -398,6 +398,24 @@ void DropOnView(QDropEvent* event, const QWidget& viewport, std::unique_ptr<IDat
   event->accept();
 }
 
+TDragRest::TDragRest(std::function<void(uint32_t, QPoint)> over) {
+  FTimer.SetEnabled(false);
+  FTimer.SetInterval(kInterval);
+  FTimer.OnTimer = [this, over = std::move(over)] { over(FKeyState, FPoint); };
+}
+
+void TDragRest::Enter(uint32_t keyState, QPoint pt) {
+  Move(keyState, pt);
+  FTimer.SetEnabled(true);
+}
+
+void TDragRest::Move(uint32_t keyState, QPoint pt) {
+  FKeyState = keyState;
+  FPoint = pt;
+}
+
+void TDragRest::Leave() { FTimer.SetEnabled(false); }
+
 void SetDragLoopHook(TDragLoopHook hook) { DragLoopHook() = std::move(hook); }
 
 Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred) {

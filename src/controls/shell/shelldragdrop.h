@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/shell/shellintf.h"
+#include "platform/base/timer.h"
 
 class QAbstractScrollArea;
 class QDrag;
@@ -179,6 +180,24 @@ void DragLeaveView(QDragLeaveEvent* event, std::unique_ptr<IDataObject_NRC>& inc
                    const std::function<void()>& dragLeave);
 void DropOnView(QDropEvent* event, const QWidget& viewport, std::unique_ptr<IDataObject_NRC>& incoming,
                 const TDropTargetDataCall& drop);
+
+// Qt's drag sends a view move events only while the pointer moves; the platform's drag loop asks the
+// drop target again while it rests, and resting is what opens a folder and scrolls at an edge. This asks
+// again every 50 ms from the drag's entering to its leaving or drop, with the last key state and point.
+class TDragRest {
+ public:
+  explicit TDragRest(std::function<void(uint32_t keyState, QPoint pt)> over);
+  void Enter(uint32_t keyState, QPoint pt);
+  void Move(uint32_t keyState, QPoint pt);
+  void Leave();
+  bool Active() const { return FTimer.Enabled(); }
+  static constexpr int kInterval = 50;
+
+ private:
+  TTimer FTimer;
+  uint32_t FKeyState = 0;
+  QPoint FPoint;
+};
 
 // The drag loop of a drag a control starts; tests replace it by one that drives the drop themselves.
 using TDragLoopHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred)>;

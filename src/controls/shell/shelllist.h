@@ -256,6 +256,10 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   std::unique_ptr<IDataObject_NRC> FILastDropDataObject, FIncomingData;
   uint32_t FInitialDropKeyState = 0;
   uint32_t FLastAutoScrollTick = 0;
+  TDragRest FDragRest{[this](uint32_t keyState, QPoint pt) {
+    uint32_t effect = kAllEffects;
+    DropTargetDragOver(keyState, pt, effect);
+  }};
   QPersistentModelIndex FDropHighlight;
 };
 

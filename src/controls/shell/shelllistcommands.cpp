@@ -702,19 +702,24 @@ void TRzCustomShellList::dragEnterEvent(QDragEnterEvent* event) {
   DragEnterView(event, *viewport(), FIncomingData,
                 [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
                   DropTargetDragEnter(data, keyState, pt, effect);
+                  FDragRest.Enter(keyState, pt);
                 });
 }
 
 void TRzCustomShellList::dragMoveEvent(QDragMoveEvent* event) {
-  DragMoveOverView(event, *viewport(),
-                   [this](uint32_t keyState, QPoint pt, uint32_t& effect) { DropTargetDragOver(keyState, pt, effect); });
+  DragMoveOverView(event, *viewport(), [this](uint32_t keyState, QPoint pt, uint32_t& effect) {
+    FDragRest.Move(keyState, pt);
+    DropTargetDragOver(keyState, pt, effect);
+  });
 }
 
 void TRzCustomShellList::dragLeaveEvent(QDragLeaveEvent* event) {
+  FDragRest.Leave();
   DragLeaveView(event, FIncomingData, [this] { DropTargetDragLeave(); });
 }
 
 void TRzCustomShellList::dropEvent(QDropEvent* event) {
+  FDragRest.Leave();
   DropOnView(event, *viewport(), FIncomingData,
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
                RunKeyCommand([&] {

@@ -207,6 +207,10 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   std::unique_ptr<IDataObject_NRC> FILastDropDataObject, FIncomingData;
   uint32_t FInitialDropKeyState = 0;
   uint32_t FLastAutoScrollTick = 0, FLastAutoOpenTick = 0;
+  TDragRest FDragRest{[this](uint32_t keyState, QPoint pt) {
+    uint32_t effect = kAllEffects;
+    DragOver(keyState, pt, effect);
+  }};
   QPoint FLastAutoOpenPos;
   bool FLoaded = false, FDeletingNodes = false, FFirstShow = true;
 };

@@ -468,19 +468,24 @@ void TRzCustomShellTree::dragEnterEvent(QDragEnterEvent* event) {
   DragEnterView(event, *viewport(), FIncomingData,
                 [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
                   DragEnter(data, keyState, pt, effect);
+                  FDragRest.Enter(keyState, pt);
                 });
 }
 
 void TRzCustomShellTree::dragMoveEvent(QDragMoveEvent* event) {
-  DragMoveOverView(event, *viewport(),
-                   [this](uint32_t keyState, QPoint pt, uint32_t& effect) { DragOver(keyState, pt, effect); });
+  DragMoveOverView(event, *viewport(), [this](uint32_t keyState, QPoint pt, uint32_t& effect) {
+    FDragRest.Move(keyState, pt);
+    DragOver(keyState, pt, effect);
+  });
 }
 
 void TRzCustomShellTree::dragLeaveEvent(QDragLeaveEvent* event) {
+  FDragRest.Leave();
   DragLeaveView(event, FIncomingData, [this] { DragLeave(); });
 }
 
 void TRzCustomShellTree::dropEvent(QDropEvent* event) {
+  FDragRest.Leave();
   DropOnView(event, *viewport(), FIncomingData,
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
                // A transfer that failed is told once the drop is over, so no message box holds up the drag's source.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -867,6 +869,33 @@ TEST_F(ShellListCommands, EdgesScrollAtMostEvery100ms) {
   over(h - 19);
   EXPECT_EQ(bar->value(), 5);
   List->DropTargetDragLeave();
+}
+
+// A drag resting near an edge keeps scrolling without another move, until it leaves.
+TEST_F(ShellListCommands, ARestingDragKeepsScrolling) {
+  for (int i = 0; i < 40; ++i) TFakeShell::MakeFile(Shell.Root + "/disk/dir/f" + QByteArray::number(100 + i), "x");
+  List->FillItems();
+  QScrollBar* bar = List->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 5);
+  bar->setValue(5);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Path("/disk/src/one.txt"))});
+  const QPoint at(150, List->viewport()->height() - 10);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(List->viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(List->viewport(), &move);
+  const int first = bar->value();
+  for (int rest = 0; rest < 3; ++rest) {
+    Now += 100;
+    TTimer::Advance(100);
+  }
+  EXPECT_EQ(bar->value(), first + 3);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(List->viewport(), &leave);
+  Now += 300;
+  TTimer::Advance(300);
+  EXPECT_EQ(bar->value(), first + 3);
 }
 
 }  // namespace

@@ -498,6 +498,55 @@ TEST_F(ShellTreeCommands, HoverOpensAndEdgesScroll) {
   Tree->DragLeave();
 }
 
+// Qt sends a drag's moves only while the pointer moves: a drag resting over a collapsed folder still
+// opens it after the hover time, and one resting at an edge keeps scrolling, without another move.
+TEST_F(ShellTreeCommands, ARestingDragOpensAndScrolls) {
+  constexpr int kRest = 50;  // a step of the clock well below the hover time
+  for (int i = 0; i < 30; ++i) TFakeShell::MakeDir(Shell.Root + "/disk/beta/f" + QByteArray::number(100 + i));
+  Tree->RefreshNodes();
+  TTreeNode* alpha = Child(Top(), "alpha");
+  ASSERT_EQ(alpha->Count(), 0);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Path("/disk/src/one.txt"))});
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  const QPoint at = Tree->visualItemRect(alpha).center();
+  QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(Tree->viewport(), &enter);
+  QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(Tree->viewport(), &move);
+  for (int rest = 0; rest < 8; ++rest) {
+    Now += kRest;
+    TTimer::Advance(kRest);
+  }
+  EXPECT_FALSE(alpha->Expanded()) << "400 ms have not passed";
+  for (int rest = 0; rest < 2; ++rest) {
+    Now += kRest;
+    TTimer::Advance(kRest);
+  }
+  EXPECT_TRUE(alpha->Expanded());
+  EXPECT_TRUE(Child(alpha, "deep"));
+
+  Child(Top(), "beta")->Expand(false);
+  QScrollBar* bar = Tree->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 5);
+  bar->setValue(5);
+  QDragMoveEvent edge(QPoint(100, 10), offered, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(Tree->viewport(), &edge);
+  const int first = bar->value();
+  for (int rest = 0; rest < 2; ++rest) {
+    Now += 100;
+    TTimer::Advance(100);
+  }
+  EXPECT_EQ(bar->value(), first - 2) << "a line every 100 ms while resting at the top";
+
+  // Gone from the tree, the rest asks no more.
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(Tree->viewport(), &leave);
+  const int left = bar->value();
+  Now += 500;
+  TTimer::Advance(500);
+  EXPECT_EQ(bar->value(), left);
+}
 
 TEST_F(ShellTreeCommands, ACommandThatFailsTellsTheUser) {
   TTreeNode* alpha = Child(Top(), "alpha");
