@@ -365,6 +365,8 @@ bool CreateNewFolderIn(const QString& directory, QString& newName) {
         return true;
       }
       if (errno == EEXIST) continue;
+      // A path near the length limit may still take the short name.
+      if (errno == ENAMETOOLONG && &s == &series[0]) break;
       warn(shellns::SysErrorMessage(shellns::Win32FromErrno(errno)), name);
       return false;
     }

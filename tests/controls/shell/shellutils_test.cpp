@@ -237,6 +237,23 @@ TEST(ShellHelpers, NewFolderNamesAndRefusals) {
   EXPECT_FALSE(QDir(QString::fromUtf8(locked)).exists(QStringLiteral("fldr")));
 }
 
+// In a folder whose path is so long that "New Folder" passes the path limit, the short name still fits.
+TEST(ShellHelpers, NewFolderNearThePathLimitTakesTheShortName) {
+  TFakeShell shell;
+  test::Messages().clear();
+  QByteArray dir = shell.Root + "/disk";
+  const int target = 4095 - 8;  // "/fldr" fits, "/New Folder" does not
+  while (dir.size() < target) {
+    dir += '/' + QByteArray(std::min<qsizetype>(200, target - dir.size() - 1), 'd');
+    ASSERT_EQ(::mkdir(dir.constData(), 0777), 0) << dir.size();
+  }
+  ASSERT_EQ(dir.size(), target);
+  QString name;
+  EXPECT_TRUE(CreateNewFolderIn(QString::fromUtf8(dir), name));
+  EXPECT_EQ(name, QStringLiteral("fldr"));
+  EXPECT_TRUE(test::Messages().empty());
+}
+
 TEST(ShellHelpers, LinksOfThisPlatform) {
   TFakeShell shell;
   const QByteArray dir = shell.Root + "/disk";
