@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QUrl>
 #include <cstring>
@@ -418,14 +420,55 @@ void TDragRest::Leave() { FTimer.SetEnabled(false); }
 
 void SetDragLoopHook(TDragLoopHook hook) { DragLoopHook() = std::move(hook); }
 
-Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred) {
-  if (DragLoopHook()) {
-    const Qt::DropAction result = DragLoopHook()(drag, supported, preferred);
-    drag->deleteLater();
-    return result;
+namespace {
+
+// Asks the drag's source at every button press while the drag runs whether it goes on: another button
+// pressed cancels the drag, as the platform's drag loop does. Qt's own loop asks no source and ends a
+// drag at any release.
+class TSourceWatch : public QObject {
+ public:
+  TSourceWatch(const TDropSource_shlvtv* source, bool realDrag) : FSource(source), FRealDrag(realDrag) {
+    if (!source) return;
+    qApp->installEventFilter(this);
+    // Installed again once the drag's own loop runs, so that it sees the presses before the drag does.
+    QMetaObject::invokeMethod(this, [this] { qApp->installEventFilter(this); }, Qt::QueuedConnection);
   }
-  // Qt's drag loop asks no drop source: it ends the drag on release and cancels it on Esc itself.
-  return drag->exec(supported, preferred);
+  bool Cancelled = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (Cancelled || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+      return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (FSource->QueryContinueDrag(false, KeyStateOf(mouse->buttons(), mouse->modifiers())) != DRAGDROP_S_CANCEL)
+      return false;
+    Cancelled = true;
+    if (FRealDrag) QDrag::cancel();
+    return true;
+  }
+
+ private:
+  const TDropSource_shlvtv* FSource;
+  bool FRealDrag;
+};
+
+}  // namespace
+
+Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred,
+                           const TDropSource_shlvtv* source) {
+  Qt::DropAction result;
+  {
+    TSourceWatch watch(source, !DragLoopHook());
+    if (DragLoopHook()) {
+      result = DragLoopHook()(drag, supported, preferred);
+      drag->deleteLater();
+    } else {
+      // Qt's drag loop ends the drag on release and cancels it on Esc itself.
+      result = drag->exec(supported, preferred);
+    }
+    if (watch.Cancelled) result = Qt::IgnoreAction;
+  }
+  return result;
 }
 
 bool AutoScrollAtEdges(QAbstractScrollArea* view, QPoint clientPt, uint32_t& lastTick) {

@@ -202,7 +202,9 @@ class TDragRest {
 // The drag loop of a drag a control starts; tests replace it by one that drives the drop themselves.
 using TDragLoopHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred)>;
 void SetDragLoopHook(TDragLoopHook hook);
-Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred);
+// With a Source, a button pressed besides the dragging one cancels the drag (Qt::IgnoreAction).
+Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropAction preferred,
+                           const TDropSource_shlvtv* source = nullptr);
 
 // Scrolls a view one line towards the edge the pointer is near (26 px left and right, 20 px top and
 // bottom of the viewport) when at least 100 ms passed since LastTick, which then becomes now. True when

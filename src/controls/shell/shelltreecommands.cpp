@@ -332,7 +332,7 @@ void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
     const std::unique_ptr<TDropSource_shlvtv> source = CreateDropSource(button);
     auto* drag = new QDrag(this);
     drag->setMimeData(DataObjectToMime(&dataObject).release());
-    dropped = RunDragLoop(drag, ActionsOf(effects), ActionOf(effects)) != Qt::IgnoreAction;
+    dropped = RunDragLoop(drag, ActionsOf(effects), ActionOf(effects), source.get()) != Qt::IgnoreAction;
   }
   if (std::exchange(FRefreshDeferred, false) || dropped) RefreshNodes();
 }

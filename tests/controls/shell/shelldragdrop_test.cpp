@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -157,6 +160,36 @@ TEST_F(ShellDragDrop, DropSourceFollowsTheDragButton) {
     EXPECT_EQ(source.QueryContinueDrag(c.escape, c.keys), c.result) << int(c.button) << " " << c.keys;
     EXPECT_EQ(source.GiveFeedback(1), DRAGDROP_S_USEDEFAULTCURSORS);
   }
+}
+
+// The drag loop asks the drop source at every press: a button pressed besides the dragging one cancels
+// the drag instead of letting its release drop, for left and right drags alike.
+TEST_F(ShellDragDrop, AnotherButtonPressedDuringADragCancelsIt) {
+  QWidget view;
+  const struct {
+    TMouseButton drag;
+    Qt::MouseButton held, pressed;
+    Qt::DropAction result;
+  } kCases[] = {
+      {TMouseButton::mbLeft, Qt::LeftButton, Qt::RightButton, Qt::IgnoreAction},
+      {TMouseButton::mbLeft, Qt::LeftButton, Qt::MiddleButton, Qt::IgnoreAction},
+      {TMouseButton::mbRight, Qt::RightButton, Qt::LeftButton, Qt::IgnoreAction},
+      {TMouseButton::mbLeft, Qt::LeftButton, Qt::NoButton, Qt::CopyAction},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(int(c.drag) * 10 + int(c.pressed));
+    TDropSource_shlvtv source(c.drag);
+    SetDragLoopHook([&](QDrag*, Qt::DropActions, Qt::DropAction) {
+      if (c.pressed != Qt::NoButton) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)), c.pressed,
+                          c.held | c.pressed, Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+      }
+      return Qt::CopyAction;  // what the release would have done
+    });
+    EXPECT_EQ(RunDragLoop(new QDrag(&view), Qt::CopyAction, Qt::CopyAction, &source), c.result);
+  }
+  SetDragLoopHook({});
 }
 
 TEST_F(ShellDragDrop, EffectsComeFromTheItemsAttributes) {
