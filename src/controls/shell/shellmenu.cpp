@@ -377,7 +377,8 @@ void SendToEntry(const QString& name, IDataObject_NRC* dataObject) {
     names = ReadHDrop(medium.data);
   TWaitCursor wait;
   if (info.isDir()) {
-    TransferFiles(names, info.canonicalFilePath(), DROPEFFECT_COPY);
+    // A copy that failed is told, as a drop or a paste tells it.
+    if (!TransferFiles(names, info.canonicalFilePath(), DROPEFFECT_COPY)) RaiseIfFailed(E_FAIL);
   } else if (executable) {
     if (ShellHooks().Start) ShellHooks().Start(info.absoluteFilePath(), names);
     else QProcess::startDetached(info.absoluteFilePath(), names);

@@ -240,6 +240,11 @@ TEST_F(ShellMenu, SendToListsFilesAndDeliversToThem) {
   SendToEntry("Viewer.desktop", &data);
   EXPECT_EQ(Started, (QStringList{"viewer", "--new", Path("/disk/a/f.txt")}));
   EXPECT_THROW(SendToEntry("Missing", &data), std::exception);
+  // A copy into the folder that fails is told, as a drop's is.
+  QByteArray gone;
+  BuildHDrop({Path("/disk/a/gone.txt")}, gone);
+  TShellDataObject missing({}, gone);
+  EXPECT_THROW(SendToEntry("Backup", &missing), std::exception);
 }
 
 // An entry is only done with when something received the items: a program gets them as its arguments,
