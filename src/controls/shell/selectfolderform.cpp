@@ -60,22 +60,6 @@ QImage TRzSelectFolderForm::ToolImage(int index) {
   return image;
 }
 
-QImage TRzSelectFolderForm::CommonGlyph(bool ok) {
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (ok) {
-    p.setPen(QPen(QColor(0x10, 0x90, 0x10), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
-  } else {
-    p.setPen(QPen(QColor(0xC0, 0x10, 0x10), 2.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-  }
-  return image;
-}
-
 TRzSelectFolderForm::TRzSelectFolderForm(QWidget* parent)
     : QDialog(parent), ImageList1(std::make_unique<TCustomImageList>(16, 16)) {
   for (int i = 0; i < 4; ++i) ImageList1->Add(ToolImage(i));
@@ -188,8 +172,9 @@ void TRzSelectFolderForm::InitHotTracking(TColor buttonColor, bool hotTrack, TCo
 
 void TRzSelectFolderForm::InitShowButtonGlyphs(bool showButtonGlyphs) {
   if (!showButtonGlyphs) return;
-  btnOk->SetGlyph(CommonGlyph(true));
-  btnCancel->SetGlyph(CommonGlyph(false));
+  // The stock pictures, normal and disabled side by side: a disabled OK shows its greyed check.
+  btnOk->SetGlyph(GetKindGlyph(bkOK));
+  btnCancel->SetGlyph(GetKindGlyph(bkCancel));
 }
 
 void TRzSelectFolderForm::InitToolButtons(TRzGradientColorStyle gradientColorStyle, TColor selectionColorStart,

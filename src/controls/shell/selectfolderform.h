@@ -80,9 +80,8 @@ class TRzSelectFolderForm : public QDialog {
   TRzStatusBar* RzStatusBar1;
   std::unique_ptr<TCustomImageList> ImageList1;
 
-  // The four tool-button images and the OK and Cancel glyphs, drawn here.
+  // The four tool-button images, drawn here.
   static QImage ToolImage(int index);
-  static QImage CommonGlyph(bool ok);
 
  protected:
   virtual void LoadCaptions();

@@ -107,6 +107,32 @@ TEST_F(SelectFolder, FormLayoutAndOptions) {
   EXPECT_FALSE(form.btnNewFolder->Flat());
 }
 
+// With button glyphs, OK and Cancel take the stock pictures with their disabled halves: a disabled OK
+// shows no green check.
+TEST_F(SelectFolder, ButtonGlyphsHaveADisabledLook) {
+  TRzSelectFolderForm form;
+  form.InitShowButtonGlyphs(true);
+  for (TRzBitBtn* button : {form.btnOk, form.btnCancel}) {
+    EXPECT_EQ(button->Glyph().size(), QSize(32, 16));
+    EXPECT_EQ(button->NumGlyphs(), 2);
+  }
+  form.show();
+  const auto greens = [&form] {
+    const QImage picture = test::Render(*form.btnOk);
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c.green() > c.red() + 60 && c.green() > c.blue() + 60) ++count;
+      }
+    return count;
+  };
+  EXPECT_GT(greens(), 0);
+  form.btnOk->setEnabled(false);
+  EXPECT_EQ(greens(), 0);
+  test::SavePicture(*form.btnOk, QStringLiteral("selectfolder-ok-disabled.png"));
+}
+
 TEST_F(SelectFolder, SelectionDrivesButtonsAndStatus) {
   TRzSelectFolderForm form;
   form.SetOptions(kDefaultSelectFolderOptions | Sfdo(sfdoCreateDeleteButtons));
