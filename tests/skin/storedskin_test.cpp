@@ -122,6 +122,10 @@ TEST(StoredSkin, RecordByteCountIsCheckedAgainstTheData) {
   } cases[] = {
       {"count fits", Int32(3) + Int32(3) + "abc", true},
       {"older version", Int32(1) + Int32(2) + "ab", true},
+      {"version 2", Int32(2) + Int32(2) + "ab", true},
+      // No writer made a version below 1: such a record is damaged, not an older one to upgrade.
+      {"version 0", Int32(0) + Int32(2) + "ab", false},
+      {"negative version", Int32(-2) + Int32(3) + QByteArray("\x41\x11\x00", 3), false},
       {"negative count", Int32(3) + Int32(-1) + "abc", false},
       {"count past the data", Int32(3) + Int32(4) + "abc", false},
       {"huge count", Int32(3) + Int32(INT32_MAX) + "abc", false},
@@ -286,6 +290,8 @@ TEST(StoredSkin, BadPayloadsRaiseAndKeepTheSkin) {
     QByteArray Payload;
   } cases[] = {
       {"no version", "\3\0"},
+      {"version 0", Int32(0) + "\1\1\1" + Int32(0) + text},
+      {"negative version", Int32(-1) + "\1\1\1" + Int32(0) + text},
       {"no flag", Int32(3)},
       {"bitmap cut short", Int32(3) + Zero + shortBmp},
       {"file size past the payload", Int32(3) + Zero + oversized},

@@ -1,8 +1,9 @@
 // Skins. Skin files: an ini text (up to the first NUL byte) and the bytes of the picture "x.bmp" after
 // it, in a folder that also holds the sample skin's pictures; a skin that loads stores to disk, loads
 // again and stores the same files. Stored skins: a compressed skin record as it stands, or a payload
-// (pictures and ini text) packed here; a record that reads writes the same bytes, and a stored skin
-// that loads into a skin packs again to one that loads and packs the same.
+// (pictures and ini text) packed here; a record that reads (versions 1 to 3; below 1 is damaged) writes
+// the same bytes under version 3, and a stored skin that loads into a skin packs again to one that loads
+// and packs the same.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -125,8 +126,13 @@ void RunStored(QByteArrayView input, bool packHere) {
   in.open(QIODevice::ReadOnly);
   if (!stored.LoadFromCompressStream(in)) return;
   if (!stored.Empty()) {
+    if (record.size() < 4 || qFromLittleEndian<int32_t>(record.constData()) < 1)
+      FuzzFailure("a stored skin record of a version below 1 reads", record);
+    // The writer upgrades an older version to its own.
+    QByteArray upgraded = record;
+    qToLittleEndian<int32_t>(3, upgraded.data());
     const QByteArray written = Record(stored);
-    if (!record.startsWith(written)) FuzzFailure("a stored skin record writes other bytes", written);
+    if (!upgraded.startsWith(written)) FuzzFailure("a stored skin record writes other bytes", written);
   }
   QBuffer sink;
   sink.open(QIODevice::WriteOnly);

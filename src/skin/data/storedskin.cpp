@@ -136,12 +136,13 @@ class TPayloadReader {
   qsizetype FAt = 0;
 };
 
-// A payload of a version above 3 is not read past its version.
+// A payload of a version above 3 is not read past its version; one below 1 was never written: damaged.
 TStoredSkinPayload ReadPayload(const QByteArray& Bytes) {
   TPayloadReader r(Bytes);
   TStoredSkinPayload p;
   p.Version = r.Int();
   if (p.Version > kPayloadVersion) return p;
+  if (p.Version < 1) Damaged();
   p.Picture = r.FlaggedBitmap();
   p.InActivePicture = r.FlaggedBitmap();
   p.Mask = r.FlaggedBitmap();
@@ -166,12 +167,16 @@ QByteArray Compress(const QByteArray& Payload) {
   return out;
 }
 
-// The record's version and count are read whole, and the count must fit in what is left.
+// The record's version and count are read whole, and the count must fit in what is left. Versions 1 to 3
+// share one layout (the writer upgrades them to 3); no writer ever made a version below 1, so such a
+// record is damaged and is not read.
 bool ReadRecord(QIODevice& Stream, QByteArray& Compressed) {
   Compressed.clear();
   char head[4];
   if (Stream.read(head, 4) != 4) return false;
-  if (qFromLittleEndian<int32_t>(head) > kRecordVersion) return true;
+  const int32_t version = qFromLittleEndian<int32_t>(head);
+  if (version > kRecordVersion) return true;
+  if (version < 1) return false;
   if (Stream.read(head, 4) != 4) return false;
   const int32_t count = qFromLittleEndian<int32_t>(head);
   if (count < 0 || (!Stream.isSequential() && count > Stream.size() - Stream.pos())) return false;
