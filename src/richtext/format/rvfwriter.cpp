@@ -326,13 +326,10 @@ void TRVFWriter::WriteMarkerState(int startItemNo) {
   if (FData.GetRootData() != &FData || startItemNo <= 0) return;
   TRVMarkerList* markers = FData.GetMarkers(false);
   if (!markers) return;
-  // The markers before the first saved item: their table lets the page continue the numbering.
-  int count = 0;
-  for (int i = startItemNo - 1; i >= 0; --i)
-    if (FData.GetItem(i)->StyleNo == rvsListMarker) {
-      count = static_cast<TRVMarkerItemInfo*>(FData.GetItem(i))->GetIndexInList(markers) + 1;
-      break;
-    }
+  // The markers before the first saved item, those in tables before it included: their table lets the page
+  // continue the numbering.
+  TRVMarkerItemInfo* last = FData.FindPrevMarkerItem(startItemNo - 1);
+  const int count = last ? last->GetIndexInList(markers) + 1 : 0;
   if (count <= 0) return;
   WriteDocData(6, 2, FBinary ? 2 : 0);
   WriteLine(QByteArray());

@@ -16,10 +16,12 @@
 #include "richtext/base/rvfakegraphic.h"
 #include "richtext/base/rvwingraphic.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/layout/rvnote.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtablestartup.h"
 #include "../viewer/rvreporthost.h"
@@ -442,6 +444,54 @@ TEST(TablePrint, SavedFromAPageATableContinuedOnItKeepsEveryRowAndLineFromThere)
   EXPECT_EQ(saved, drawn);
   EXPECT_FALSE(Contains(saved, "cut_0"));
   EXPECT_TRUE(Contains(saved, "cut_21"));
+}
+
+// A saved page continues the numbering of the lists before it, counting the list paragraphs inside a table
+// before the page: "one", a table whose cell holds "two", then on page 2 the second level under "two".
+TEST(TablePrint, ASavedPageContinuesANumberingThatRanThroughATableBeforeIt) {
+  auto addList = [](TRVStyle& style) {
+    TRVListInfo* numbered = style.ListStyles().Add();
+    for (const char* format : {"%0:s.", "%0:s.%1:s"}) {
+      TRVListLevel* level = numbered->Levels.Add();
+      level->ListType = rvlstDecimal;
+      level->FormatString = QString::fromLatin1(format);
+    }
+  };
+  TTableReport r;
+  addList(*r.StyleSheet);
+  TCustomRVData& d = r.Data();
+  d.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  d.AddNL(QStringLiteral("one"), 0, -1);
+  TCustomRVData* cell = r.AddTable(1, 1)->Cells(0, 0);
+  cell->Clear();
+  cell->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  cell->AddNL(QStringLiteral("two"), 0, -1);
+  d.SetListMarkerInfo(-1, 0, 1, 1, 0, false);
+  d.AddNL(QStringLiteral("sub"), 0, -1);
+  auto* sub = static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 2));
+  sub->ItemOptions |= rvioPageBreakBefore;
+  ASSERT_EQ(r.Paginate(200, 400), 2);
+  ASSERT_EQ(sub->DisplayString, QStringLiteral("2.1"));
+  TReportDaruZade& rv = r.Helper.DaruZade();
+  rv.RVFOptions = rv.RVFOptions | rvfoSaveLayout | rvfoLoadLayout;
+  for (const bool binary : {true, false}) {
+    if (!binary) rv.RVFOptions = rv.RVFOptions & ~TRVFOptions(rvfoSaveBinary);
+    QBuffer page2;
+    page2.open(QIODevice::ReadWrite);
+    TRVLayoutInfo layout;
+    ASSERT_TRUE(r.Main().SavePageAsRVF(page2, 2, tavrino::clNone, nullptr, &layout));
+    TTableReport loaded;
+    addList(*loaded.StyleSheet);
+    loaded.Helper.DaruZade().RVFOptions = rv.RVFOptions;
+    page2.seek(0);
+    tavrino::TColor color = tavrino::clNone;
+    ASSERT_TRUE(LoadRVFFromStream(loaded.Data(), page2, color, nullptr, &layout));
+    const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(loaded.Data().GetItem(0));
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->DisplayString, QStringLiteral("2.1")) << binary;
+    ASSERT_TRUE(loaded.Data().GetPrevMarkers());
+    EXPECT_EQ(loaded.Data().GetPrevMarkers()->Count(), 2) << "the markers before the page, the cell's included";
+  }
 }
 
 }  // namespace
