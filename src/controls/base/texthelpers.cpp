@@ -1,5 +1,7 @@
 #include "controls/base/texthelpers.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QFontInfo>
@@ -93,6 +95,26 @@ void TypeCommittedText(const QString& commit, const std::function<void(QKeyEvent
     press(&key);
     i += n;
   }
+}
+
+TEditMenuCommand EditMenuCommand(const QAction& action) {
+  static const struct {
+    TEditMenuCommand Command;
+    const char* Name;
+    const char* Label;
+  } kCommands[] = {{TEditMenuCommand::Undo, "edit-undo", "&Undo"},
+                   {TEditMenuCommand::Redo, "edit-redo", "&Redo"},
+                   {TEditMenuCommand::Cut, "edit-cut", "Cu&t"},
+                   {TEditMenuCommand::Copy, "edit-copy", "&Copy"},
+                   {TEditMenuCommand::Paste, "edit-paste", "&Paste"},
+                   {TEditMenuCommand::Delete, "edit-delete", "Delete"},
+                   {TEditMenuCommand::SelectAll, "select-all", "Select All"}};
+  const QString name = action.objectName();
+  // The edit's own translated label, then a tab and the shortcut when the command has one.
+  const QString label = action.text().section(u'\t', 0, 0);
+  for (const auto& c : kCommands)
+    if (name == QLatin1String(c.Name) || label == QCoreApplication::translate("QLineEdit", c.Label)) return c.Command;
+  return TEditMenuCommand::Other;
 }
 
 }  // namespace tavrino::rz

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QKeyEvent;
 
 #include "platform/graphics/gdi.h"
@@ -33,6 +34,10 @@ bool DeleteFirstChar(QString& s, QChar ch);
 QString RemoveAccelerators(const QString& s);
 // What an input method committed, handed to Press as typed keys: one character, or surrogate pair, a key.
 void TypeCommittedText(const QString& commit, const std::function<void(QKeyEvent*)>& press);
+// What an action of an edit's standard context menu does, known by its name where Qt gives one and by
+// its label otherwise (Qt 6.4 names none), so that a control can gate the menu's editing commands.
+enum class TEditMenuCommand { Other, Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
+TEditMenuCommand EditMenuCommand(const QAction& action);
 inline int MinInteger(int a, int b) { return a < b ? a : b; }
 inline int MaxInteger(int a, int b) { return a > b ? a : b; }
 inline void SwapWords(uint16_t& a, uint16_t& b) {

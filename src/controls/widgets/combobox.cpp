@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -1178,6 +1179,19 @@ void TRzCustomComboBox::focusOutEvent(QFocusEvent* event) {
   if (d->Style == csDropDown && !Text().isEmpty() && IndexOf(Text()) < 0) NotInList();
 }
 
+// The menu key and a right click beside the edit open the edit's menu too, through the same gate.
+void TRzCustomComboBox::contextMenuEvent(QContextMenuEvent* event) {
+  QLineEdit* edit = lineEdit();
+  if (!edit) {
+    QComboBox::contextMenuEvent(event);
+    return;
+  }
+  QContextMenuEvent forwarded(event->reason(), edit->mapFromGlobal(event->globalPos()), event->globalPos(),
+                              event->modifiers());
+  QApplication::sendEvent(edit, &forwarded);
+  event->setAccepted(forwarded.isAccepted());
+}
+
 void TRzCustomComboBox::enterEvent(QEnterEvent* event) {
   QComboBox::enterEvent(event);
   UpdateFrame(true, true);
@@ -1239,13 +1253,13 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
       // Without AllowEdit the menu only copies; a paste is completed like a typed one.
       std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
       for (QAction* action : menu->actions()) {
-        const QString name = action->objectName();
-        if (!d->FAllowEdit && (name == QLatin1String("edit-cut") || name == QLatin1String("edit-paste") ||
-                               name == QLatin1String("edit-delete")))
+        const TEditMenuCommand command = EditMenuCommand(*action);
+        if (!d->FAllowEdit && (command == TEditMenuCommand::Cut || command == TEditMenuCommand::Paste ||
+                               command == TEditMenuCommand::Delete))
           action->setEnabled(false);
       }
       QAction* chosen = menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-      if (chosen && chosen->objectName() == QLatin1String("edit-paste") && d->FAllowEdit && d->FAutoComplete) {
+      if (chosen && EditMenuCommand(*chosen) == TEditMenuCommand::Paste && d->FAllowEdit && d->FAutoComplete) {
         d->FSearchString = Text();
         QChar none;
         AutoCompleteText(d->FSearchString, none);

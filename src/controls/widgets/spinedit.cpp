@@ -386,10 +386,11 @@ void TRzSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createStandardContextMenu();
   // The menu may only change the text when the keyboard may.
   if (!FAllowKeyEdit || isReadOnly())
-    for (QAction* action : menu->actions())
-      if (action->objectName() == QLatin1String("edit-cut") || action->objectName() == QLatin1String("edit-paste") ||
-          action->objectName() == QLatin1String("edit-delete"))
+    for (QAction* action : menu->actions()) {
+      const TEditMenuCommand command = EditMenuCommand(*action);
+      if (command == TEditMenuCommand::Cut || command == TEditMenuCommand::Paste || command == TEditMenuCommand::Delete)
         action->setEnabled(false);
+    }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }

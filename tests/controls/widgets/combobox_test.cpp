@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -10,6 +14,7 @@
 #include "../base/controlwindow.h"
 #include "../base/widgetimage.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/texthelpers.h"
 #include "controls/widgets/combobox.h"
 #include "platform/graphics/canvas.h"
 
@@ -187,6 +192,66 @@ TEST_F(ComboBoxTest, TextFromAnInputMethodIsTypedText) {
 }
 
 // Read-only holds against every key route whether or not the box completes what is typed.
+// The edit's context menu, by the mouse on the edit or by the menu key on the box, is a paste route like
+// the keys: without AllowEdit its editing commands are off, and with it a paste is completed.
+TEST_F(ComboBoxTest, TheEditsMenuPastesOnlyWhenEditingIsAllowedAndCompletes) {
+  const struct {
+    const char* Name;
+    bool Keyboard;
+    bool AllowEdit;
+    bool PasteEnabled;
+    const char* Text;
+  } cases[] = {{"mouse, no editing", false, false, false, "B"},
+               {"menu key, no editing", true, false, false, "B"},
+               {"mouse", false, true, true, "Blueberry"},
+               {"menu key", true, true, true, "Blueberry"}};
+  Show(csDropDown);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetAllowEdit(c.AllowEdit);
+    Combo->ForceText(QStringLiteral("B"));
+    Combo->lineEdit()->end(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("lu"));
+    int menus = 0, editingCommands = 0, enabledEditingCommands = 0;
+    bool pasteEnabled = false;
+    // Read from inside the menu's loop, then the paste is picked when it can be.
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      ++menus;
+      QAction* paste = nullptr;
+      for (QAction* action : menu->actions()) {
+        const TEditMenuCommand command = EditMenuCommand(*action);
+        if (command == TEditMenuCommand::Cut || command == TEditMenuCommand::Paste ||
+            command == TEditMenuCommand::Delete) {
+          ++editingCommands;
+          if (action->isEnabled()) ++enabledEditingCommands;
+        }
+        if (command == TEditMenuCommand::Paste) paste = action;
+      }
+      pasteEnabled = paste && paste->isEnabled();
+      if (pasteEnabled) {
+        menu->setActiveAction(paste);
+        QTest::keyClick(menu, Qt::Key_Return);
+      } else {
+        menu->close();
+      }
+    });
+    QWidget* target = c.Keyboard ? static_cast<QWidget*>(Combo) : Combo->lineEdit();
+    QContextMenuEvent event(c.Keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, QPoint(5, 5),
+                            target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(editingCommands, 3);
+    EXPECT_EQ(pasteEnabled, c.PasteEnabled);
+    if (!c.AllowEdit) {
+      EXPECT_EQ(enabledEditingCommands, 0);
+    }
+    EXPECT_EQ(Combo->Text(), QString::fromLatin1(c.Text));
+  }
+}
+
 TEST_F(ComboBoxTest, ReadOnlyEditableBoxKeepsItsItemUnderEveryKey) {
   for (const bool autoComplete : {true, false}) {
     SCOPED_TRACE(autoComplete ? "auto-complete" : "no auto-complete");

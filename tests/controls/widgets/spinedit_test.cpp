@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "controls/base/actions.h"
 #include "controls/base/beep.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/texthelpers.h"
 #include "controls/widgets/controlbutton.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/spinedit.h"
@@ -372,6 +375,38 @@ TEST(SpinEdit, NoModifiedKeyEditsTheTextWithoutKeyEditing) {
   edit->setCursorPosition(2);
   QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), QString());
+}
+
+// The context menu edits the text only where the keys may: its cut, paste and delete are off without
+// key editing and on with it.
+TEST(SpinEdit, TheMenuEditsOnlyWithKeyEditing) {
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  edit->show();
+  edit->setFocus();
+  QApplication::clipboard()->setText(QStringLiteral("99"));
+  for (bool allowKeyEdit : {false, true}) {
+    SCOPED_TRACE(allowKeyEdit);
+    edit->SetAllowKeyEdit(allowKeyEdit);
+    edit->SetValue(12);
+    edit->selectAll();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    int editing = 0, enabled = 0;
+    for (QAction* action : menu->actions()) {
+      const TEditMenuCommand command = EditMenuCommand(*action);
+      if (command != TEditMenuCommand::Cut && command != TEditMenuCommand::Paste && command != TEditMenuCommand::Delete)
+        continue;
+      ++editing;
+      if (action->isEnabled()) ++enabled;
+    }
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editing, 3);
+    EXPECT_EQ(enabled, allowKeyEdit ? 3 : 0);
+  }
 }
 
 // Text an input method commits (composed Chinese, a dead-key accent) goes through the same filter as
