@@ -81,7 +81,9 @@ TColor HueSatLumToColor(uint8_t hue, uint8_t saturation, uint8_t luminance) {
     case 5: r = v, g = m, b = mid2; break;
     default: r = v, g = mid1, b = m; break;  // 0, and hue 239 and above
   }
-  auto byte = [](double x) { return RoundEven(std::min(x, 1.0) * 255); };
+  // A saturation beyond the scale's 240 can take the lowest component below 0: it stays at 0, or its
+  // sign would spread into the other bytes and make the colour read as a system colour.
+  auto byte = [](double x) { return RoundEven(std::clamp(x, 0.0, 1.0) * 255); };
   return Rgb(byte(r), byte(g), byte(b));
 }
 

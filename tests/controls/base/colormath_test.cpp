@@ -38,6 +38,14 @@ TEST(ColorMath, HueSatLumBackToColour) {
   EXPECT_EQ(HueSatLumToColor(120, 240, 120), 0xFFFC00);
   EXPECT_EQ(HueSatLumToColor(239, 240, 120), HueSatLumToColor(0, 240, 120));
   EXPECT_EQ(ComplementaryColor(0x0000FF, 120), 0xFFFC00);
+  // A saturation past the scale's 240 takes the weakest component below 0; it stays 0 and the result a
+  // plain RGB colour, never one that reads as a system colour.
+  const struct {
+    uint8_t Hue, Saturation, Luminance;
+    TColor Expected;
+  } beyond[] = {{0, 255, 100, 0x0000DB}, {80, 255, 60, 0x008300}, {160, 250, 119, 0xFF0000}};
+  for (const auto& c : beyond)
+    EXPECT_EQ(HueSatLumToColor(c.Hue, c.Saturation, c.Luminance), c.Expected) << int(c.Hue);
 }
 
 TEST(ColorMath, DarkenAndLightenStayInRange) {
