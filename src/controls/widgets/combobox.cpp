@@ -254,11 +254,22 @@ void TRzCustomComboBox::Delete(int index) {
     DeleteItem(obj);
     setItemData(index, QVariant());
   }
+  // Deleting the selected item leaves no item selected, as the system's list does; Qt would select a
+  // neighbour the user never chose, without a change event, and show its text in an editable box.
+  const bool selected = index == currentIndex();
+  const QString text = Text();
   removeItem(index);
+  if (selected && currentIndex() >= 0) {
+    setCurrentIndex(-1);
+    if (QLineEdit* edit = lineEdit()) edit->setText(text);
+  }
 }
 
 void TRzCustomComboBox::ClearItems() {
+  // An editable box that showed one of the items loses that text with it; a text of its own stays.
+  const bool selected = currentIndex() >= 0;
   for (int i = count() - 1; i >= 0; --i) Delete(i);
+  if (QLineEdit* edit = lineEdit(); edit && selected) edit->clear();
 }
 
 void TRzCustomComboBox::Clear() {

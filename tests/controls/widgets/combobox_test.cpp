@@ -565,6 +565,37 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsAndTheEditField) {
   EXPECT_NO_THROW(test::Render(*Combo));
 }
 
+// The selected item deleted, no item is selected, as in the system's list: no neighbour the user never
+// chose shows as chosen. An item deleted before the selected one leaves that one selected.
+TEST_F(ComboBoxTest, DeletingTheSelectedItemLeavesNoneSelected) {
+  const struct {
+    TComboBoxStyle Style;
+    const char* TextLeft;
+  } cases[] = {{csDropDownList, ""}, {csDropDown, "Banana"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Style));
+    Show(c.Style);
+    Combo->ClearItems();
+    for (const char* item : {"Apple", "Banana", "Blueberry"}) Combo->Add(QString::fromLatin1(item));
+    Combo->SetItemIndex(1);
+    Events.clear();
+    Combo->Delete(0);
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    EXPECT_EQ(Combo->Text(), QStringLiteral("Banana"));
+    Combo->Delete(0);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), QString::fromLatin1(c.TextLeft));
+    EXPECT_EQ(Combo->Value(), QString::fromLatin1(c.TextLeft));
+    EXPECT_TRUE(Events.empty());
+  }
+  // Emptying the list takes the selected item's text with it.
+  Combo->Add(QStringLiteral("Cherry"));
+  Combo->SetItemIndex(1);
+  Combo->ClearItems();
+  EXPECT_EQ(Combo->Count(), 0);
+  EXPECT_EQ(Combo->Text(), QString());
+}
+
 TEST_F(ComboBoxTest, DeletingItemsReportsTheirObjects) {
   std::vector<quintptr> deleted;
   Combo->OnDeleteItem = [&](QObject*, quintptr obj) { deleted.push_back(obj); };
