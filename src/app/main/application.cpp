@@ -10,13 +10,19 @@
 #include "app/base/shutdownwatchdog.h"
 #include "app/base/singleinstance.h"
 #include "app/main/mainwindow.h"
+#include "controls/base/beep.h"
 #include "platform/graphics/fontsubst.h"
 #include "platform/system/trace.h"
 #include "protocol/base/callthread.h"
 #include "protocol/connection/dm.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/table/rvtablestartup.h"
 
 namespace tavrino {
+
+void ConnectRichTextBeep() {
+  rv::RVBeepHook = [] { rz::Beep(); };
+}
 
 int RunApplication(const TRunOptions& Options) {
   // No organisation name: Qt would put it in front of the application's folders a second time
@@ -37,6 +43,7 @@ int RunApplication(const TRunOptions& Options) {
 
   RegisterFontSubstitutions();
   rv::RVTableInitialize();
+  ConnectRichTextBeep();
   if (Options.Messages)
     SetMessageSink(Options.Messages);
   else

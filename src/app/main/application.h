@@ -16,6 +16,10 @@ struct TRunOptions {
   std::function<void(TfmMain&)> Started;
 };
 
+// Points the rich-text editor's sound of a refused edit at the controls' beep, so that the editor's refusals
+// sound as the program's others do. The start-up does it before any window exists.
+void ConnectRichTextBeep();
+
 // The program from its single-instance check to the end of its message loop; the application object
 // exists already. The result is the process's exit code.
 int RunApplication(const TRunOptions& Options = {});

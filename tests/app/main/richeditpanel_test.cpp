@@ -7,12 +7,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTransform>
 
 #include "app/dialogs/myrichedit.h"
+#include "app/main/application.h"
 #include "app/main/mainwindow.h"
 #include "areapagesfixture.h"
+#include "controls/base/beep.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
@@ -25,6 +28,7 @@
 #include "ledscreen/render/richtextrender.h"
 #include "platform/base/timer.h"
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/document/rvback.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvfontinfo.h"
@@ -270,6 +274,39 @@ QString TableCells(rv::TCustomDaruZade& rve) {
     tables << cells.join(u' ');
   }
   return tables.join(QStringLiteral(" | "));
+}
+
+// The start-up points the editor's refusals at the controls' beep: a picture pasted over two selected cells of a
+// subtitle's table is refused, and the user hears it.
+TEST_F(RichEditPanel, APictureRefusedOverSelectedCellsBeeps) {
+  ConnectRichTextBeep();
+  int beeps = 0;
+  rz::SetBeepHook([&beeps] { ++beeps; });
+  const auto restore = qScopeGuard([] {
+    rz::SetBeepHook({});
+    rv::RVBeepHook = nullptr;
+  });
+  rv::TDaruZadeEdit* rve = Panel()->rve;
+  auto* rtf = new QMimeData;
+  rtf->setData(QStringLiteral("text/rtf"),
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl A1\\cell\\pard\\intbl A2\\cell\\row\\pard\\par}");
+  QGuiApplication::clipboard()->setMimeData(rtf);
+  QTest::keyClick(rve, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  rv::TRVTableItemInfo* table = nullptr;
+  for (int i = 0; i < rve->ItemCount() && !table; ++i) table = dynamic_cast<rv::TRVTableItemInfo*>(rve->GetItem(i));
+  ASSERT_NE(table, nullptr);
+  table->Select(0, 0, 0, 1);
+  ASSERT_EQ(beeps, 0);
+  const QByteArray before = Rvf();
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(picture);
+  QTest::keyClick(rve, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(Rvf(), before);
 }
 
 // A 2x2 table pasted from RTF (its text in the panel's one style), then all of it copied and pasted again,
