@@ -260,6 +260,9 @@ void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
     TCustomDaruZade::keyPressEvent(event);
+    // The editor wants every key, so Escape does not close the dialog that holds it; only an editor that leaves
+    // Enter to the dialog leaves it Escape as well.
+    if (event->key() == Qt::Key_Escape && !(EditorOptions & rvoDoNotWantReturns)) event->accept();
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
     const QString text = event->text();
     if (text.isEmpty()) return;

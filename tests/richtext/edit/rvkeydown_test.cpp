@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 
 #include "rvedithost.h"
@@ -178,6 +179,27 @@ TEST_F(RVKeyDown, EnterIsLeftToTheDialogWithoutReturns) {
   QCoreApplication::sendEvent(&ed, &press);
   EXPECT_FALSE(press.isAccepted());
   EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+// The editor wants every key: Escape pressed in it leaves the dialog that holds it open, unless the editor leaves
+// Enter to the dialog, and Escape with it.
+TEST(RVKeyDownInDialog, EscapeLeavesTheDialogOpenUnlessTheEditorLeavesItEnter) {
+  for (const bool leavesEnter : {false, true}) {
+    SCOPED_TRACE(leavesEnter ? "Enter left to the dialog" : "every key wanted");
+    QDialog dialog;
+    dialog.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* ed = new TEditor;
+    ed->setParent(&dialog);
+    if (leavesEnter) ed->EditorOptions |= rvoDoNotWantReturns;
+    ed->Data().AddNL("ab", 0, 0);
+    ed->Format();
+    dialog.show();
+    ed->show();
+    ed->setFocus();
+    QTest::keyClick(ed, Qt::Key_Escape);
+    EXPECT_EQ(dialog.isVisible(), !leavesEnter);
+    dialog.hide();
+  }
 }
 
 TEST_F(RVKeyDown, TabStaysInTheEditorOnlyWithWantTabs) {
