@@ -311,6 +311,11 @@ void TCustomDaruZade::contextMenuEvent(QContextMenuEvent* event) {
     QCoreApplication::sendEvent(root, &forwarded);
     return;
   }
+  // As any control's menu from the keyboard: the notification first, with no point; it may free the control.
+  QPointer<TCustomDaruZade> self(this);
+  bool handled = false;
+  if (OnContextPopup) OnContextPopup(this, QPoint(-1, -1), handled);
+  if (!self || handled) return;
   if (PopupMenu) PopupMenu->popup(viewport()->mapToGlobal(QPoint(0, 0)));
 }
 

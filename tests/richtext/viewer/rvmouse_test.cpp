@@ -519,28 +519,50 @@ TEST(ViewerInput, TheFocusArrivingByTabGoesToTheFirstOrLastLink) {
   EXPECT_EQ(v->RVData->FocusedItemNo, -1) << "a click focuses the control, not a link";
 }
 
-TEST(ViewerInput, TheRightButtonOpensTheMenuUnlessTheNotificationHandlesIt) {
-  TMouseViewer v;
-  v.AddNL(QStringLiteral("text"), 0, 0);
-  v.Format();
-  QMenu menu;
-  v.PopupMenu = &menu;
-  QPoint notified(-1, -1);
-  bool handle = true;
-  v.OnContextPopup = [&](TCustomDaruZade*, QPoint p, bool& handled) {
-    notified = p;
-    handled = handle;
+// The right button and the menu key (or Shift+F10) both ask the notification first: the mouse with its point,
+// the keyboard with none.
+TEST(ViewerInput, TheRightButtonAndTheMenuKeyOpenTheMenuUnlessTheNotificationHandlesIt) {
+  struct Case {
+    const char* name;
+    std::function<void(TMouseViewer&)> ask;
+    QPoint point;
   };
-  v.Press(QPoint(20, 10), Qt::RightButton);
-  v.Release(QPoint(20, 10), Qt::RightButton);
-  EXPECT_EQ(notified, QPoint(20, 10));
-  EXPECT_FALSE(menu.isVisible());
-  EXPECT_FALSE(v.Flags & rvflIgnoreMouseLeave);
-  handle = false;
-  v.Press(QPoint(20, 10), Qt::RightButton);
-  v.Release(QPoint(20, 10), Qt::RightButton);
-  EXPECT_TRUE(menu.isVisible());
-  menu.hide();
+  const Case cases[] = {
+      {"right button",
+       [](TMouseViewer& v) {
+         v.Press(QPoint(20, 10), Qt::RightButton);
+         v.Release(QPoint(20, 10), Qt::RightButton);
+       },
+       QPoint(20, 10)},
+      {"menu key",
+       [](TMouseViewer& v) {
+         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), v.mapToGlobal(QPoint(0, 0)));
+         QCoreApplication::sendEvent(&v, &key);
+       },
+       QPoint(-1, -1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMouseViewer v;
+    v.AddNL(QStringLiteral("text"), 0, 0);
+    v.Format();
+    QMenu menu;
+    v.PopupMenu = &menu;
+    QPoint notified(-7, -7);
+    bool handle = true;
+    v.OnContextPopup = [&](TCustomDaruZade*, QPoint p, bool& handled) {
+      notified = p;
+      handled = handle;
+    };
+    c.ask(v);
+    EXPECT_EQ(notified, c.point);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_FALSE(v.Flags & rvflIgnoreMouseLeave);
+    handle = false;
+    c.ask(v);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+  }
 }
 
 TEST(ViewerInput, ANotificationThatFreesTheControlLeavesNothingTouched) {
