@@ -46,6 +46,11 @@ void TCustomDaruZadeEdit::SetReadOnly(bool value) {
     else
       EditData().ClearJumpsInfo();
   }
+  // Resize handles show only while the item may change: they go with the right to change and come back with it.
+  for (TCustomDaruZadeEdit* editor = this; editor; editor = editor->InplaceEditEditor()) {
+    editor->EditData().CreateResizer();
+    editor->viewport()->update();
+  }
   GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
   viewport()->update();
 }

@@ -388,6 +388,24 @@ TEST_F(RVEditorResize, APressWithoutAMoveLeavesNoStepAndReadOnlyShowsNoHandles) 
   EXPECT_FALSE(data.FResizer);
 }
 
+// The handles of a selected picture go when the editor turns read-only, so no drag can start there to end in a
+// refused resize, and come back when it may change again.
+TEST_F(RVEditorResize, TurningReadOnlyTakesTheHandlesAwayAndBack) {
+  Document();
+  ed.Select(1, 0, 1, 1);
+  ASSERT_TRUE(data.FResizer);
+  const QPoint corner = Handle(rvrhRightBottom);
+  ed.SetReadOnly(true);
+  EXPECT_FALSE(data.FResizer);
+  Hover(corner);
+  EXPECT_NE(ed.ShownCursor(), -8) << "no sizing cursor over the corner";
+  ed.SetReadOnly(false);
+  ASSERT_TRUE(data.FResizer);
+  EXPECT_EQ(data.FResizer->ItemNo(), 1);
+  Hover(corner);
+  EXPECT_EQ(ed.ShownCursor(), -8);
+}
+
 TEST_F(RVEditorResize, TheHandlesArePaintedAroundTheSelectedPicture) {
   ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
   Document();
