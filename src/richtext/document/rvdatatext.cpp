@@ -87,6 +87,11 @@ bool SelectionInsideItem(TCustomRVData& data, bool selectionOnly, int first, int
 
 namespace {
 
+// The paragraph style the document ends in.
+int LastParaNo(TCustomRVData& data) {
+  return data.ItemCount() > 0 ? data.GetItem(data.ItemCount() - 1)->ParaNo : 0;
+}
+
 struct TAnsiAdder {
   TCustomRVData& Data;
   int StyleNo;
@@ -117,7 +122,9 @@ struct TAnsiAdder {
 
   void Flush(const TRVAnsiString& text) {
     if (text.isEmpty() && !NewPara) return;
-    const int paraNo = NewPara || PageBreak ? P : -1;
+    int paraNo = NewPara || PageBreak ? P : -1;
+    // The later lines of one paragraph are line breaks in it, also when its text continued the last paragraph.
+    if (AsSingleParagraph && FirstFlushDone && NewPara && paraNo < 0) paraNo = LastParaNo(Data);
     TRVAnsiString s = text;
     bool raw = !AnsiText;
     if (AnsiText && CodePage != 0 && UnicodeBound(paraNo)) {
@@ -285,9 +292,14 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
   const bool tabs = TabsAsItems(GetRVStyle());
   const bool allowNewPara = !defAsSingleParagraph;
   size_t cut = start;
+  bool flushed = false;
   auto flush = [&](size_t end, bool force) {
     if (end > cut || (force && newPara)) {
-      AddNLWTagRaw(rawOf(cut, end), styleNo, newPara || pageBreak ? p : -1, int32_t{0});
+      int paraNo = newPara || pageBreak ? p : -1;
+      // The later lines of one paragraph are line breaks in it, also when its text continued the last paragraph.
+      if (defAsSingleParagraph && flushed && newPara && paraNo < 0) paraNo = LastParaNo(*this);
+      AddNLWTagRaw(rawOf(cut, end), styleNo, paraNo, int32_t{0});
+      flushed = true;
       newPara = false;
       if (pageBreak) {
         SetPageBreakOnLastPara(*this);

@@ -82,6 +82,30 @@ TEST(ViewerItems, TextIntoAnEightBitStyleGoesInItsCodePage) {
   EXPECT_EQ(v.GetItemText(4), QStringLiteral("中"));
 }
 
+// Lines added as one paragraph stay lines, as line breaks in it, whether the style is 8-bit or Unicode and also when
+// the text continues the last paragraph and names no paragraph for its later lines.
+TEST(ViewerItems, LinesAddedAsOneParagraphAreLineBreaksInEveryStyle) {
+  for (const bool unicode : {true, false})
+    for (const int otherParaNo : {0, -1}) {
+      SCOPED_TRACE(testing::Message() << (unicode ? "Unicode" : "8-bit") << ", later lines in " << otherParaNo);
+      TViewer v;
+      TFontInfo* style = v.StyleSheet->TextStyles().GetItem(1);
+      style->Unicode = unicode;
+      style->Charset = 0;  // code page 1252 for the 8-bit style
+      v.AddNL(QStringLiteral("x"), 1, 0);
+      v.AddTextNLW(QStringLiteral("ab\r\ncd\ref"), 1, -1, otherParaNo, true);
+      ASSERT_EQ(v.ItemCount(), 4);
+      EXPECT_EQ(v.GetItemText(1), QStringLiteral("ab"));
+      EXPECT_FALSE(v.IsFromNewLine(1)) << "the first line continues the paragraph";
+      for (const int itemNo : {2, 3}) {
+        EXPECT_TRUE(v.IsFromNewLine(itemNo)) << itemNo;
+        EXPECT_FALSE(v.IsParaStart(itemNo)) << itemNo;
+      }
+      EXPECT_EQ(v.GetItemText(2), QStringLiteral("cd"));
+      EXPECT_EQ(v.GetItemText(3), QStringLiteral("ef"));
+    }
+}
+
 TEST(ViewerItems, TheDefaultStyleOfAnEmptyDocumentIsLookedUpInParagraphZero) {
   TViewer v(true);
   v.StyleSheet->TextStyles().GetItem(1)->Unicode = false;
