@@ -628,6 +628,8 @@ void TRVTableItemInfo::Assign(const TCustomRVItemInfo& source) {
     } catch (const std::exception& e) {
       ReportIfInternalError(e);
     }
+    // The background's file name is no part of the stream (documents store it as an extra property).
+    FBackgroundImageFileName = table->FBackgroundImageFileName;
   }
   TRVFullLineItemInfo::Assign(source);
 }

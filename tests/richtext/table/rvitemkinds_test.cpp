@@ -1,6 +1,6 @@
 // Every item kind the factory makes, checked for what the item base promises of each: the extra-property
 // lines it writes match the count its RVF header gives (a reader counts on it to find the item's next
-// record), and a copy of a simple item keeps every extra property.
+// record), and a copy of an item keeps every extra property (a table's background file name too).
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -36,8 +36,8 @@ TEST(RVItemKinds, ExtraPropertyLinesMatchTheirCountAndCopiesKeepThem) {
     b.open(QIODevice::WriteOnly);
     item->SaveRVFExtraProperties(b);
     EXPECT_EQ(b.data().count("\r\n"), item->GetRVFExtraPropertyCount()) << b.data().constData();
-    // Tables and notes copy their own way (with their documents); a control's copy has no control to share.
-    if (kind == rvsTable || kind <= rvsFootnote) continue;
+    // Notes copy their own way (with their documents); a control's copy has no control to share.
+    if (kind <= rvsFootnote) continue;
     std::unique_ptr<TCustomRVItemInfo> copy = CloneItem(*item, &data, false);
     for (int p = rvepVShift; p <= rvepVAlign; ++p) {
       if (kind == rvsComponent && p == rvepShared) continue;
