@@ -37,6 +37,12 @@ QByteArray CodePageCharsetName(TRVCodePage codePage) {
 
 bool SameFont(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
+// The anchor counter and anchor-name prefix of the page being written; the documents written into it (cells,
+// notes) run while the page's own writer runs, and their anchors go on in the page's series. The model is
+// used on one thread only.
+int* PageCheckpoints = nullptr;
+const QString* PageCPPrefix = nullptr;
+
 // What the classic and the CSS body writers share: the document, the options, the output and the state of
 // one call.
 class THTMLWriter {
@@ -753,17 +759,20 @@ struct TProgressEnd {
   }
 };
 
-// The anchor counter of the page being written; the documents written into it (cells, notes) run while
-// the page's own writer runs. The model is used on one thread only.
-int* PageCheckpoints = nullptr;
 
 template <class Writer>
 bool WriteHTML(Writer& w, TRVSaveOptions options, const QString& title, TRVHTMLBulletList* bullets) {
   int ownCheckpoints = 0;
   const bool outermost = !PageCheckpoints;
-  if (outermost) PageCheckpoints = &ownCheckpoints;
+  if (outermost) {
+    PageCheckpoints = &ownCheckpoints;
+    PageCPPrefix = &w.CPPrefix;
+  }
   const auto restore = qScopeGuard([&] {
-    if (outermost) PageCheckpoints = nullptr;
+    if (outermost) {
+      PageCheckpoints = nullptr;
+      PageCPPrefix = nullptr;
+    }
   });
   w.Checkpoints = PageCheckpoints;
   const bool first = options.Has(rvsoFirstOnly), middle = options.Has(rvsoMiddleOnly),
@@ -848,7 +857,11 @@ bool TCustomRVData::SaveHTMLToStreamEx(QIODevice& stream, const QString& path, c
     w.SetPage(path, imagesPrefix, imgSaveNo, color, leftMargin, topMargin, rightMargin, bottomMargin, background);
     w.ExtraStyles = extraStyles;
     w.ExternalCSS = externalCSS;
-    if (!cpPrefix.isEmpty()) w.CPPrefix = cpPrefix;
+    // A cell's document is asked without a prefix of its own: it names its anchors as the page does.
+    if (!cpPrefix.isEmpty())
+      w.CPPrefix = cpPrefix;
+    else if (PageCPPrefix)
+      w.CPPrefix = *PageCPPrefix;
     w.CurrentFileColor = &currentFileColor;
     // The list rules are shared by class only where the style element holds them.
     TRVHTMLListCSSList ownListBullets;

@@ -686,6 +686,34 @@ TEST_F(RVNotes, CheckpointAnchorsOfNoteTextsDoNotRepeatThoseOfTheMainText) {
   }
 }
 
+// The prefix given for the page names the anchors of its cells and notes too: they go on in the page's series.
+TEST_F(RVNotes, CheckpointAnchorsOfCellsAndNotesTakeThePagesPrefix) {
+  d.AddNamedCheckpointExTag(QString(), false, int32_t{0});
+  d.AddNL(QStringLiteral("main"), 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, &d);
+  table->Cells(0, 0)->Clear();
+  table->Cells(0, 0)->AddNamedCheckpointExTag(QString(), false, int32_t{0});
+  table->Cells(0, 0)->AddNL(QStringLiteral("cell"), 0, 0);
+  d.AddItem(QString(), std::move(table));
+  auto* note = AddNote<TRVFootnoteItemInfo>(d, "");
+  note->Document()->Clear();
+  note->Document()->AddNamedCheckpointExTag(QString(), false, int32_t{0});
+  note->Document()->AddNL(QStringLiteral("note"), 0, 0);
+  for (const TRVSaveOptions options : {TRVSaveOptions{}, TRVSaveOptions{rvsoXHTML}}) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    int imgNo = 0;
+    TColor fileColor = clNone;
+    ASSERT_TRUE(d.SaveHTMLToStreamEx(out, QString(), "t", "img", QString(), QString(), QStringLiteral("cp"), options,
+                                     clNone, fileColor, imgNo, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    const QByteArray html = out.data();
+    for (const char* name : {"=\"cp0\"", "=\"cp1\"", "=\"cp2\""}) EXPECT_EQ(html.count(name), 1) << name << html.constData();
+    EXPECT_FALSE(html.contains("DaruZadeCheckpoint")) << html.constData();
+  }
+  // A page of its own after it starts the default series again.
+  EXPECT_TRUE(HTMLPage(d, true).contains("\"DaruZadeCheckpoint1\""));
+}
+
 TEST_F(RVNotes, NotesInCellsAreNumberedAndWrittenByBothHTMLWriters) {
   RVTableInitialize();
   ASSERT_EQ(ReadRTF(d, "{\\rtf1\\ansi Body{\\super\\chftn}{\\footnote\\chftn  body note}\\par"
