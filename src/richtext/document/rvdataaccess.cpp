@@ -184,7 +184,8 @@ bool TCustomRVData::NextItemFromSpace(int itemNo) const {
   if (itemNo + 1 >= ItemCount() || IsFromNewLine(itemNo + 1)) return false;
   const TCustomRVItemInfo* next = GetItem(itemNo + 1);
   if (next->StyleNo < 0) return false;
-  if (next->ItemOptions & rvioUnicode) return next->ItemText == QByteArray(" \0", 2);
+  // A Unicode text begins with a space when its first UTF-16 unit is one, whatever follows it.
+  if (next->ItemOptions & rvioUnicode) return next->ItemText.startsWith(QByteArray(" \0", 2));
   return next->ItemText.startsWith(' ');
 }
 

@@ -178,9 +178,10 @@ TEST(RVHTMLWriter, TextConversion) {
   data.AddNL(QStringLiteral(" "), 0, -1);
   data.AddNL(QStringLiteral("c "), 0, -1);
   data.AddNL(QStringLiteral(" d"), 0, -1);
-  // A final space stays hard only before an item of one space.
+  // A final space stays hard before an item that begins with a space, so that the reader keeps both.
   const QByteArray html = Classic(data, {rvsoDefault0Style});
-  EXPECT_TRUE(html.contains("<div>a &nbsp;b &lt;&amp;&gt;&nbsp; c  d</div>")) << html.constData();
+  EXPECT_TRUE(html.contains("<div>a &nbsp;b &lt;&amp;&gt;&nbsp; c&nbsp; d</div>")) << html.constData();
+  EXPECT_TRUE(CSS(data).contains("<p>a &nbsp;b &lt;&amp;&gt;&nbsp; c&nbsp; d</p>")) << CSS(data).constData();
 }
 
 TEST(RVHTMLWriter, TabsWriteSpacesOrTheirLeader) {

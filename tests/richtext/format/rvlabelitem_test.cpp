@@ -356,7 +356,8 @@ TEST(LabelExports, HTMLKeepsATrailingSpaceBeforeALeadingOne) {
       {"8-bit text without a space", [](TTestRVData& d) { d.AddNLATag("x ", 1, -1, int32_t{0}); }, "Fig "},
       {"text with a space in a new paragraph", [](TTestRVData& d) { d.AddNLATag(" x", 1, 0, int32_t{0}); }, "Fig "},
       {"Unicode text of one space", [](TTestRVData& d) { d.AddNL(" ", 0, -1); }, "Fig&nbsp;"},
-      {"Unicode text of more than a space", [](TTestRVData& d) { d.AddNL(" x", 0, -1); }, "Fig "},
+      {"Unicode text beginning with a space", [](TTestRVData& d) { d.AddNL(" x", 0, -1); }, "Fig&nbsp;"},
+      {"Unicode text without a leading space", [](TTestRVData& d) { d.AddNL("x ", 0, -1); }, "Fig "},
       {"a label with a space", [](TTestRVData& d) {
          auto next = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral(" y"));
          next->ParaNo = -1;
