@@ -676,6 +676,25 @@ void TRzCustomListBox::keyboardSearch(const QString& search) {
   if (!FIncrementalSearch) QListWidget::keyboardSearch(search);
 }
 
+void TRzCustomListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  // The system's single-select list leaves no item selected when the selected (or caret) item goes; Qt
+  // would select a neighbour the user never chose, with no OnClick, for the next command to act on.
+  const int current = currentRow();
+  if (!FMultiSelect && current >= start && current <= end)
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  QListWidget::rowsAboutToBeRemoved(parent, start, end);
+}
+
+QItemSelectionModel::SelectionFlags TRzCustomListBox::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const {
+  // Control with a click or the space key keeps a single-select list's choice, as the system's list does;
+  // only Escape or the program leaves it without one.
+  const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+  if (!FMultiSelect && index.isValid() && (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return command;
+}
+
 void TRzCustomListBox::mousePressEvent(QMouseEvent* event) {
   // Only the left button chooses an item, as in a window's list box: a right press (the context menu's)
   // or a middle press leaves the selection, OnClick and the search text alone.

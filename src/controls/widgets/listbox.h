@@ -224,6 +224,9 @@ class TRzCustomListBox : public QListWidget {
   void resizeEvent(QResizeEvent* event) override;
   // The incremental search above takes the place of the view's own, which stays for a list without it.
   void keyboardSearch(const QString& search) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
 
  private:

@@ -216,6 +216,54 @@ TEST_F(ListBoxTest, DeletingTheSelectedLastItemSelectsTheNewLast) {
   EXPECT_EQ(Clicks, 1);
 }
 
+// The system's single-select list leaves no item selected when the chosen one (or the caret item the
+// focus gave) goes; a neighbour chosen behind the user's back would be what the next command acts on.
+TEST(ListBoxDeleting, RemovingTheChosenItemLeavesNoneChosen) {
+  test::ControlWindow window;
+  auto* list = new TRzListBox(&window);
+  auto* check = new TRzCheckList(&window);
+  int clicks = 0;
+  for (TRzCustomListBox* l : {static_cast<TRzCustomListBox*>(list), static_cast<TRzCustomListBox*>(check)}) {
+    l->setGeometry(10, 10, 150, 100);
+    for (const QString& s : Words("a b c d e")) l->Add(s);
+    l->OnClick = [&](QObject*) { ++clicks; };
+  }
+  window.Show();
+  for (TRzCustomListBox* l : {static_cast<TRzCustomListBox*>(list), static_cast<TRzCustomListBox*>(check)}) {
+    SCOPED_TRACE(l == list ? "list box" : "check list");
+    l->SetItemIndex(2);
+    l->DeleteSelectedItems();
+    EXPECT_EQ(l->ItemTexts(), Words("a b d e"));
+    EXPECT_EQ(l->ItemIndex(), -1);
+    EXPECT_EQ(l->SelectedItem(), QString());
+
+    l->setFocus();  // the caret goes to the top, nothing chosen
+    l->Delete(0);
+    EXPECT_EQ(l->ItemIndex(), -1);
+
+    l->SetItemIndex(1);
+    l->MoveItem(1, 2);
+    EXPECT_EQ(l->ItemIndex(), 2);
+    EXPECT_EQ(l->SelCount(), 1);
+  }
+  EXPECT_EQ(clicks, 0);
+}
+
+// Control with a click or with the space key does not take a single-select list's choice away.
+TEST_F(ListBoxTest, ControlKeepsASingleChoice) {
+  const TRect r = List->ItemRect(1);
+  const QPoint at(r.Left + 5, (r.Top + r.Bottom) / 2);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(List->ItemIndex(), 1);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_EQ(List->ItemIndex(), 1);
+  QTest::keyClick(List, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(List->ItemIndex(), 1);
+  List->SetMultiSelect(true);  // a multi-select list still toggles
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+  EXPECT_FALSE(List->Selected(1));
+}
+
 TEST(ListBoxGroups, FindsHeadersItemsAndInsertionPoints) {
   TRzListBox list;
   for (const QString& s : Words("//A x y //B z")) list.Add(s);
