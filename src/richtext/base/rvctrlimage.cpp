@@ -132,8 +132,8 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
     AssignWidgetFont(canvas, control);
     canvas.Font.Color = FromQColor(edit->palette().color(QPalette::Text));
     canvas.Brush.Style = bsClear;
-    // What the edit shows: a password stays masked in the image.
-    canvas.DrawText(edit->displayText(), r, DT_EDITCONTROL | DT_SINGLELINE);
+    // What the edit shows: a password stays masked in the image, an ampersand is a character, not a mnemonic.
+    canvas.DrawText(edit->displayText(), r, DT_EDITCONTROL | DT_SINGLELINE | DT_NOPREFIX);
     return;
   }
   QString memoText;
@@ -152,8 +152,8 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
     AssignWidgetFont(canvas, control);
     canvas.Font.Color = FromQColor(control.palette().color(QPalette::Text));
     canvas.Brush.Style = bsClear;
-    // Lines break only where the text breaks.
-    canvas.DrawText(memoText, r, DT_EDITCONTROL | AlignmentFlag(control));
+    // Lines break only where the text breaks; an ampersand is drawn as typed.
+    canvas.DrawText(memoText, r, DT_EDITCONTROL | DT_NOPREFIX | AlignmentFlag(control));
     return;
   }
   if (IsPanel(control)) {

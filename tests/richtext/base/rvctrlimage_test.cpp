@@ -85,6 +85,41 @@ TEST(ControlImages, APasswordEditShowsItsMaskNotItsText) {
   EXPECT_NE(password, picture(QLineEdit::Normal, QStringLiteral("secret")));
 }
 
+// An edit shows an ampersand as typed: "a&b" is not drawn as "ab" with the "b" underlined, as a button's
+// caption would be.
+TEST(ControlImages, EditsAndMemosShowAnAmpersandAsTyped) {
+  // The rightmost pixel of the text, drawn in red on white.
+  auto textRight = [](const QString& text, bool memo) {
+    QPalette p;
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::red);
+    std::unique_ptr<TBitmap> image;
+    if (memo) {
+      QPlainTextEdit m;
+      m.setPlainText(text);
+      m.setPalette(p);
+      m.resize(100, 40);
+      image = GetControlImage(m, clWhite);
+    } else {
+      QLineEdit e;
+      e.setText(text);
+      e.setPalette(p);
+      e.resize(100, 24);
+      image = GetControlImage(e, clWhite);
+    }
+    int right = -1;
+    for (int y = 0; y < image->Image.height(); ++y)
+      for (int x = 0; x < image->Image.width(); ++x)
+        if (image->Image.pixel(x, y) == qRgb(255, 0, 0)) right = std::max(right, x);
+    return right;
+  };
+  for (bool memo : {false, true}) {
+    SCOPED_TRACE(memo ? "memo" : "edit");
+    EXPECT_GT(textRight(QStringLiteral("a&b"), memo), textRight(QStringLiteral("ab"), memo) + 2);
+    EXPECT_GT(textRight(QStringLiteral("a&&b"), memo), textRight(QStringLiteral("a&b"), memo) + 2);
+  }
+}
+
 TEST(ControlImages, ButtonsMemosAndPanels) {
   QPushButton button(QStringLiteral("OK"));
   button.resize(60, 24);
