@@ -260,12 +260,16 @@ void TRzCustomListBox::SetSorted(bool value) {
   if (FSorted == value) return;
   FSorted = value;
   if (!value) return;
-  // Re-inserting in order keeps each item's data.
+  // Re-inserting in order keeps each item's data; the chosen items and the caret stay on their items.
+  QListWidgetItem* const current = currentItem();
+  const QList<QListWidgetItem*> chosen = selectedItems();
   std::vector<QListWidgetItem*> items;
   while (count() > 0) items.push_back(takeItem(0));
   std::stable_sort(items.begin(), items.end(),
                    [](QListWidgetItem* a, QListWidgetItem* b) { return CompareText(a->text(), b->text()) < 0; });
   for (QListWidgetItem* it : items) addItem(it);
+  if (current) setCurrentItem(current, QItemSelectionModel::NoUpdate);
+  for (QListWidgetItem* it : chosen) it->setSelected(true);
 }
 
 void TRzCustomListBox::SetStyle(TListBoxStyle value) {

@@ -249,6 +249,21 @@ TEST(ListBoxDeleting, RemovingTheChosenItemLeavesNoneChosen) {
   EXPECT_EQ(clicks, 0);
 }
 
+// Sorting the items in place keeps the chosen item chosen, and a check list's item its state.
+TEST(ListBoxSorting, SortingKeepsTheChosenItem) {
+  test::ControlWindow window;
+  auto* check = new TRzCheckList(&window);
+  for (const QString& s : Words("d b e a c")) check->Add(s);
+  check->SetItemChecked(2, true);
+  window.Show();
+  check->SetItemIndex(2);
+  check->SetSorted(true);
+  EXPECT_EQ(check->ItemTexts(), Words("a b c d e"));
+  EXPECT_EQ(check->ItemIndex(), 4);
+  EXPECT_EQ(check->SelCount(), 1);
+  EXPECT_TRUE(check->ItemChecked(4));
+}
+
 // Control with a click or with the space key does not take a single-select list's choice away.
 TEST_F(ListBoxTest, ControlKeepsASingleChoice) {
   const TRect r = List->ItemRect(1);
