@@ -255,7 +255,12 @@ void TfmScreenDesign::closeEvent(QCloseEvent* event) {
     return;
   }
   FClosing = true;
-  const bool yes = AskQuestion(LangText(QStringLiteral("设计预览界面/关闭窗口提示"), {windowTitle()}));
+  // The question names the screen: the caption also carries the selected area's place and size.
+  QString name = FScreenNode ? FScreenNode->Text() : windowTitle();
+  if (const TScreenData* data = FScreenNode ? FMain->ScreenDataOf(FScreenNode) : nullptr;
+      data && data->XML() && data->XML()->HasAttribute(dockey::DeviceName))
+    name = data->XML()->GetAttribute(dockey::DeviceName);
+  const bool yes = AskQuestion(LangText(QStringLiteral("设计预览界面/关闭窗口提示"), {name}));
   if (yes && (!OnCloseScreenEvent || OnCloseScreenEvent(this, FScreenNode))) {
     QMdiSubWindow::closeEvent(event);
     return;

@@ -264,8 +264,8 @@ TEST_F(ScreenDesign, NoClickSelectsDuringTheCloseQuestionAndNoKeepsTheScreen) {
     return NextAnswer;
   });
   ASSERT_EQ(Messages().size(), 1u);
-  // The caption the selected area left: the screen's name with the area's place and size.
-  EXPECT_EQ(Messages()[0].Text, QStringLiteral("确定要关闭“屏幕:节目屏  坐标:192x48  宽高:32x32”吗？"));
+  // The screen's name, not the caption the selected area left with its place and size.
+  EXPECT_EQ(Messages()[0].Text, QStringLiteral("确定要关闭“节目屏”吗？"));
   QCoreApplication::processEvents();
   EXPECT_EQ(Tree().Selected(), area);
   EXPECT_TRUE(design);
