@@ -187,6 +187,8 @@ void TfmMain::AddRecentFile(const QString& FileName) {
   ini.WriteString(kUnCloseFile, key, value);
   for (QStringList keys = ini.ReadSection(kReOpen); keys.size() > kMaxRecentFiles; keys.removeFirst())
     ini.DeleteKey(kReOpen, keys.first());
+  // A screen opened or saved while the program runs is offered at once, not after a restart.
+  LoadRecentFiles();
 }
 
 void TfmMain::RemoveUnclosedFile(const QString& FileName) {
@@ -196,8 +198,13 @@ void TfmMain::RemoveUnclosedFile(const QString& FileName) {
 void TfmMain::LoadRecentFiles() {
   TDMServices* dm = TDMServices::Instance();
   if (!dm) return;
+  // The item clicked may be the one whose opening records its file again: it goes once its click is done.
   for (QAction* a : N19->actions())
-    if (qobject_cast<TLasMenuItem*>(a)) delete a;
+    if (qobject_cast<TLasMenuItem*>(a)) {
+      N19->removeAction(a);
+      a->setParent(nullptr);
+      a->deleteLater();
+    }
   for (const auto& [key, value] : dm->Ini().ReadSectionValues(kReOpen)) {
     const QString file = ResolveStoredPath(value);
     if (!QFileInfo::exists(file)) continue;

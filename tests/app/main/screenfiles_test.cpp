@@ -672,5 +672,39 @@ TEST_F(ScreenFiles, AFileThatIsNoScreenIsToldSoInTheChosenLanguage) {
   EXPECT_NE(LangText(QStringLiteral("提示框/不是显示屏文件")), QStringLiteral("提示框/不是显示屏文件"));
 }
 
+
+// The recent-file menu follows files while the program runs: a screen made and saved, and a file opened
+// from elsewhere, are offered at once; an item opens its file, which it records again as the newest.
+TEST_F(ScreenFiles, TheRecentFileMenuListsFilesSavedAndOpenedWhileRunning) {
+  const auto listed = [this] {
+    QStringList files;
+    for (QAction* a : window->N19->actions())
+      if (auto* item = qobject_cast<TLasMenuItem*>(a)) files << item->FileName;
+    return files;
+  };
+  EXPECT_EQ(listed(), QStringList{Devices(QStringLiteral("显示屏.led"))});
+  rz::TTreeNode* made = NewScreen(QStringLiteral("门口屏"), 64, 32);
+  EXPECT_EQ(listed(), (QStringList{Devices(QStringLiteral("显示屏.led")), Devices(QStringLiteral("门口屏.led"))}));
+
+  const QString elsewhere = FolderName + QStringLiteral("/elsewhere.led");
+  IFreeNode root = CreateDefaultScreen(true);
+  root->SetAttribute(dockey::DeviceName, QStringLiteral("elsewhere"));
+  root->SaveToFile(elsewhere);
+  OpenThroughMenu(elsewhere);
+  ASSERT_EQ(Tree().topLevelItemCount(), 3);
+  EXPECT_EQ(listed().last(), elsewhere);
+
+  ASSERT_TRUE(window->CloseScreen(Design(made), made));
+  ASSERT_EQ(Tree().topLevelItemCount(), 2);
+  for (QAction* a : window->N19->actions())
+    if (auto* item = qobject_cast<TLasMenuItem*>(a); item && item->FileName == Devices(QStringLiteral("门口屏.led")))
+      item->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Tree().topLevelItemCount(), 3);
+  EXPECT_EQ(Root(Tree().Selected() ? window->GetRootNode(Tree().Selected()) : nullptr)->GetAttribute(dockey::DeviceName),
+            QStringLiteral("门口屏"));
+  EXPECT_EQ(listed().size(), 3);
+}
+
 }  // namespace
 }  // namespace tavrino::test
