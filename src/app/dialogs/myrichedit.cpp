@@ -783,14 +783,15 @@ void TMyRichEdit::btnTableClick() {
 }
 
 void TMyRichEdit::WidenSelectionToLinks() {
-  rv::TCustomRVData& data = *rve->RVData;
+  rv::TCustomDaruZadeEdit* ed = rve->GetTopLevelEditor();
+  rv::TCustomRVData& data = *ed->RVData;
   auto isLink = [&](int itemNo) {
-    const int styleNo = rve->GetItemStyle(itemNo);
+    const int styleNo = ed->GetItemStyle(itemNo);
     return styleNo >= 0 && rvs->TextStyles().Items(styleNo)->Jump;
   };
-  int startNo = rve->CurItemNo(), startOffs = rve->OffsetInCurItem(), endNo = startNo, endOffs = startOffs;
-  if (rve->SelectionExists()) {
-    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+  int startNo = ed->CurItemNo(), startOffs = ed->OffsetInCurItem(), endNo = startNo, endOffs = startOffs;
+  if (ed->SelectionExists()) {
+    ed->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
   } else if (startNo < 0 || !isLink(startNo) || startOffs <= data.GetOffsBeforeItem(startNo) ||
              startOffs >= data.GetOffsAfterItem(startNo)) {
     // Only a caret inside a link stands for the link; at its edges a new link may go in beside it.
@@ -798,10 +799,12 @@ void TMyRichEdit::WidenSelectionToLinks() {
   }
   if (isLink(startNo)) startOffs = data.GetOffsBeforeItem(startNo);
   if (isLink(endNo)) endOffs = data.GetOffsAfterItem(endNo);
-  rve->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+  ed->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
 }
 
 void TMyRichEdit::btnLinkClick() {
+  // Inside a table cell being edited, positions, selection and items are the cell's own.
+  rv::TCustomDaruZadeEdit* ed = rve->GetTopLevelEditor();
   TfmInsertLink dialog(this);
   dialog.LoadLanguage(FwsText, FwsLocal);
   if (!FwsOK.isEmpty()) dialog.Button1->SetCaption(FwsOK);
@@ -809,16 +812,16 @@ void TMyRichEdit::btnLinkClick() {
   if (!FwsLinkTitle.isEmpty()) dialog.setWindowTitle(FwsLinkTitle);
   QString target;
   WidenSelectionToLinks();
-  QString text = rve->GetSelText();
+  QString text = ed->GetSelText();
   int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
-  const bool selected = rve->SelectionExists();
+  const bool selected = ed->SelectionExists();
   if (selected) {
-    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    ed->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
     for (int i = startNo; i <= endNo; ++i) {
-      const QString tag = TagText(rve->GetItemTag(i));
+      const QString tag = TagText(ed->GetItemTag(i));
       if (!tag.isEmpty()) {
         target = tag;
-        text = rve->GetItemText(i);
+        text = ed->GetItemText(i);
         break;
       }
     }
@@ -834,29 +837,29 @@ void TMyRichEdit::btnLinkClick() {
     const rv::TRVTag tag = newTarget.isEmpty() ? rv::TRVTag(int32_t{0}) : rv::TRVTag(newTarget);
     const int code = newTarget.isEmpty() ? tcPlain : tcLink;
     // Style, targets and text change back in one step.
-    rve->BeginUndoGroup(rv::rvutTag);
-    rve->SetUndoGroupMode(true);
-    const auto groupOff = qScopeGuard([this] { rve->SetUndoGroupMode(false); });
+    ed->BeginUndoGroup(rv::rvutTag);
+    ed->SetUndoGroupMode(true);
+    const auto groupOff = qScopeGuard([ed] { ed->SetUndoGroupMode(false); });
     if (newText != text) {
       int styleNo = -1;
       StyleConversion(rve->CurTextStyleNo(), code, styleNo);
       rve->SetCurTextStyleNo(styleNo);
-      rve->InsertStringWTag(newText, tag);
+      ed->InsertStringWTag(newText, tag);
       return;
     }
     ApplyTextConversion(code);
-    rve->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-    rv::TCustomRVData& data = *rve->RVData;
+    ed->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    rv::TCustomRVData& data = *ed->RVData;
     // The selection may start at the end of the item before the link and end at the start of the one after.
     if (startNo < endNo && startOffs >= data.GetOffsAfterItem(startNo)) ++startNo;
     if (endNo > startNo && endOffs <= data.GetOffsBeforeItem(endNo)) --endNo;
     for (int i = startNo; i <= endNo; ++i)
-      if (rve->GetItemStyle(i) >= 0) rve->SetItemTagEd(i, tag);
+      if (ed->GetItemStyle(i) >= 0) ed->SetItemTagEd(i, tag);
   } else if (!newTarget.isEmpty()) {
     int link = -1;
     StyleConversion(rve->CurTextStyleNo(), tcLink, link);
     rve->SetCurTextStyleNo(link);
-    rve->InsertStringWTag(newText, newTarget);
+    ed->InsertStringWTag(newText, newTarget);
   } else {
     rz::Beep();
   }

@@ -842,6 +842,47 @@ TEST_F(MyRichEditTableMenu, WithTheCaretInACellTheCommandsTakeThatCell) {
   EXPECT_EQ(Beeps, 0);
 }
 
+// The link button with text selected in a cell being edited: the dialog shows that text, and the link goes
+// on it in the cell, as one undo step; the main text gains nothing and the cell editor stays open.
+TEST_F(MyRichEditTableMenu, TheLinkGoesOnTheTextSelectedInACell) {
+  rv::TRVTableItemInfo* t = NewTable();
+  ASSERT_NE(t, nullptr);
+  t->EditCell(1, 1);
+  rv::TCustomDaruZadeEdit* cell = Panel.rve->InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  QTest::keyClicks(cell, QStringLiteral("HELLO"));
+  QTest::keyClick(cell, Qt::Key_Home);
+  QTest::keyClick(cell, Qt::Key_Right);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(cell, Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_EQ(cell->GetSelText(), QStringLiteral("ELL"));
+  const int mainItems = Panel.rve->ItemCount();
+  const QByteArray before = Rvf();
+  QString shown;
+  Panel.DialogRunner = [&shown](QDialog& d) {
+    auto& link = static_cast<TfmInsertLink&>(d);
+    shown = link.edtText->text();
+    link.edtLink->setText(QStringLiteral("http://cell.example"));
+    return int(QDialog::Accepted);
+  };
+  Press(Panel.btnLink);
+  EXPECT_EQ(shown, QStringLiteral("ELL"));
+  EXPECT_EQ(Panel.rve->ItemCount(), mainItems);
+  ASSERT_EQ(Panel.rve->InplaceEditEditor(), cell);
+  const rv::TCustomRVData& data = *cell->RVData;
+  QString linked, plain;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    const bool jump = data.GetItemStyle(i) >= 0 && Panel.rvs->TextStyles().Items(data.GetItemStyle(i))->Jump;
+    (jump ? linked : plain) += data.GetItemTextW(i);
+    if (jump) {
+      EXPECT_EQ(std::get<QString>(data.GetItem(i)->Tag), QStringLiteral("http://cell.example"));
+    }
+  }
+  EXPECT_EQ(linked, QStringLiteral("ELL"));
+  EXPECT_EQ(plain, QStringLiteral("HO"));
+  Step(false);
+  EXPECT_TRUE(Same(Doc(), before));
+}
+
 TEST_F(MyRichEditTableMenu, MergedCellsUnmergeBackIntoTheirSlots) {
   rv::TRVTableItemInfo* t = NewTable();
   t->MergeCells(0, 0, 2, 2, true);
