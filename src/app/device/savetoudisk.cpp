@@ -92,7 +92,12 @@ void TfmSaveToUDisk::LoadLanguage() {
   cbClearScreen->SetCaption(LangText(QStringLiteral("保存到U盘界面/节目清除")));
   RzCbSetWifi->SetCaption(LangText(QStringLiteral("通讯设置界面/wifi设置")));
   // The "none found" text follows the language too.
-  if (ComboBox1->Count() == 0) ComboBox1->ForceText(LangText(QStringLiteral("保存到U盘界面/未找到U盘")));
+  if (ComboBox1->Count() == 0) ShowNoDrive();
+}
+
+void TfmSaveToUDisk::ShowNoDrive() {
+  FNoDriveNote = LangText(QStringLiteral("保存到U盘界面/未找到U盘"));
+  ComboBox1->ForceText(FNoDriveNote);
 }
 
 void TfmSaveToUDisk::ListRemovableDrives() {
@@ -104,7 +109,7 @@ void TfmSaveToUDisk::ListRemovableDrives() {
     ComboBox1->Add(label + u'(' + MountText(m.Path) + u')');
   }
   if (ComboBox1->Count() == 0)
-    ComboBox1->ForceText(LangText(QStringLiteral("保存到U盘界面/未找到U盘")));
+    ShowNoDrive();
   else
     ComboBox1->SetItemIndex(0);
 }
@@ -197,6 +202,11 @@ void TfmSaveToUDisk::RzButton1Click() {
   RzButton1->setEnabled(false);
 
   QString target = GetDriveFromItem(ComboBox1->Text());
+  // A folder typed into the box is where the file goes; the picker is for an empty box or its own note.
+  const QString typed = ComboBox1->Text().trimmed();
+  if (target.isEmpty() && !typed.isEmpty() && ComboBox1->IndexOf(ComboBox1->Text()) < 0 &&
+      ComboBox1->Text() != FNoDriveNote)
+    target = typed;
   if (target.isEmpty()) {
     if (!RzSelectFolderDialog1->Execute()) return;
     target = RzSelectFolderDialog1->SelectedPathName();

@@ -75,6 +75,9 @@ class TfmSaveToUDisk : public QDialog {
   void done(int r) override;
 
  private:
+  // The note that no drive was found, shown in ComboBox1; any other text there was typed.
+  void ShowNoDrive();
+  QString FNoDriveNote;
   TWifiSettings WifiSettings() const;
 
   rz::TRzCustomTreeView* FTreeView = nullptr;

@@ -527,6 +527,39 @@ TEST_F(SaveToUDisk, WithoutAVolumeTheFolderDialogChoosesWhereTheFileGoes) {
   EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkInfo);
 }
 
+// A folder typed into the drive box is where the file goes, without the folder dialog; a typed folder that
+// is not there is named and nothing is written.
+TEST_F(SaveToUDisk, AFolderTypedIntoTheDriveBoxTakesTheFile) {
+  SetVolumes({{"/", {}, shellns::TDriveType::Fixed, false}});
+  const QString folder = QFile::decodeName(shell->Root + "/home/Documents");
+  Export([&](TfmSaveToUDisk& d) {
+    Choose(d, kClear);
+    WhenFolderForm(d, [](rz::TRzSelectFolderForm& form) {
+      ADD_FAILURE() << "the folder dialog opened";
+      form.btnCancel->Click();
+    });
+    d.ComboBox1->setFocus();
+    d.ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(d.ComboBox1->lineEdit(), folder);
+    ASSERT_EQ(d.ComboBox1->Text(), folder);
+    QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    d.RzSelectFolderDialog1->OnFormShow = nullptr;
+  });
+  EXPECT_EQ(ToHex(FileBytes(folder + QStringLiteral("/QVLED.UD"))), kClearFrame);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkInfo);
+
+  Messages().clear();
+  const QString missing = folder + QStringLiteral("/gone");
+  ExpectSaveRefused(
+      [&](TfmSaveToUDisk& d) {
+        Choose(d, kClear);
+        d.ComboBox1->SetText(missing);
+      },
+      LangText(QStringLiteral("保存到U盘界面/目标不存在"), {missing}));
+}
+
 TEST_F(SaveToUDisk, TheFileMenuOpensTheSameDialogAndASearchKeepsItClosed) {
   bool shown = false;
   WhenModal([&](QDialog& d) {
