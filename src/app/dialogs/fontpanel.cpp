@@ -119,7 +119,8 @@ void TFontPanel::CreateWnd() {
 
   QStringList sizes{QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
                     QStringLiteral("12")};
-  for (int s = 12; s <= 100; s += 2) sizes << QString::number(s);
+  // The even sizes go on after 12, which the first row already lists.
+  for (int s = 14; s <= 100; s += 2) sizes << QString::number(s);
   if (OnListFontSize) OnListFontSize(this, sizes);
   cbFontSizes->SetStyle(rz::csOwnerDrawVariable);
   cbFontSizes->Clear();

@@ -713,13 +713,13 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
 
 void TMyRichEdit::btnOpenClick() {
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
-                                   QStringLiteral("RVF Format Files (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx")});
+                                   FwsRvfFiles + QStringLiteral(" (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx")});
   if (!name.isEmpty()) OpenFile(name);
 }
 
 void TMyRichEdit::btnSaveClick() {
   QString name = ChooseFile({TFileDialogKind::fdSave, QString(), QString(),
-                             QStringLiteral("RVF Format Files (*.rvf)|*.rvf")});
+                             FwsRvfFiles + QStringLiteral(" (*.rvf)|*.rvf")});
   if (name.isEmpty()) return;
   if (!name.endsWith(QStringLiteral(".rvf"))) name += QStringLiteral(".rvf");
   // A file that cannot be written keeps what it held; the user hears why.
@@ -1007,6 +1007,7 @@ void TMyRichEdit::ApplyCaptions(const QStringList& sl, bool Hints) {
   FwsOK = value(u"确定");
   FwsCancel = value(u"取消");
   FwsLinkTitle = value(u"插入链接");
+  if (const QString files = value(u"RVF文件"); !files.isEmpty()) FwsRvfFiles = files;
   for (const auto& [c, name] : {std::pair{cbRightToLeft, u"从右到左"}, {cbHorizontalToVertical, u"从上到下"}}) {
     c->SetCaption(value(name));
     tip(c, value(name));
@@ -1067,6 +1068,16 @@ void TMyRichEdit::LoadLanguageEX(const QString& AWordSpace, const QString& ALine
   QStringList sl;
   for (const auto& [name, text] : texts) sl << QString::fromUtf16(name) + QLatin1Char('=') + text;
   ApplyCaptions(sl, false);
+}
+
+QStringList RichEditLanguageLines() {
+  const TDMServices* dm = TDMServices::Instance();
+  QStringList lines;
+  for (const char16_t* group : {u"RVE", u"导入表格界面"})
+    if (const IFreeNode node = dm && dm->Language ? dm->Language->SelectSingleNode(QString::fromUtf16(group)) : IFreeNode())
+      for (int i = 0; i < node->ChildCount(); ++i)
+        lines << node->ChildNodes(i)->NodeName() + QLatin1Char('=') + node->ChildNodes(i)->Text();
+  return lines;
 }
 
 }  // namespace tavrino

@@ -202,6 +202,7 @@ class TMyRichEdit : public rz::TRzPanel {
   QString FwsText = QStringLiteral("文本"), FwsLocal = QStringLiteral("连接");
   // The link dialog's buttons and title; empty: its own.
   QString FwsOK, FwsCancel, FwsLinkTitle;
+  QString FwsRvfFiles = QStringLiteral("RVF Format Files");  // the file dialogs' name of RVF files, by language
   TFont FChosenFont;
   TColor FChosenColor = clNone;
   QStringList FslTabelLoad;
@@ -213,5 +214,9 @@ class TMyRichEdit : public rz::TRzPanel {
   int FAskedWidth = PanelWidth;
   bool FResizingSelf = false;
 };
+
+// The panel's texts in the loaded language, as LoadLanguage takes them: the groups "RVE" and
+// "导入表格界面" as name=value lines.
+QStringList RichEditLanguageLines();
 
 }  // namespace tavrino

@@ -730,13 +730,7 @@ void TfmMain::LoadLanguage() {
                               QStringLiteral("配置参数/星期五"), QStringLiteral("配置参数/星期六"),
                               QStringLiteral("配置参数/星期日")};
   for (int k = 0; k < 7; ++k) rzcbWeek[k]->SetCaption(LangText(weekKeys[k]));
-  const TDMServices* dm = TDMServices::Instance();
-  QStringList richEdit;
-  for (const char16_t* group : {u"RVE", u"导入表格界面"})
-    if (const IFreeNode node = dm && dm->Language ? dm->Language->SelectSingleNode(QString::fromUtf16(group)) : IFreeNode())
-      for (int i = 0; i < node->ChildCount(); ++i)
-        richEdit << node->ChildNodes(i)->NodeName() + QLatin1Char('=') + node->ChildNodes(i)->Text();
-  MyRichEdit1->LoadLanguage(richEdit);
+  MyRichEdit1->LoadLanguage(RichEditLanguageLines());
   LayOutProgramPage(*this);
   LoadAreaPagesCaptions();
   LoadScreenPageCaptions();

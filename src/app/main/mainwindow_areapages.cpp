@@ -183,6 +183,7 @@ void TfmMain::LoadAreaPagesCaptions() {
   rzrbContinueToTop->SetCaption(LangText(QStringLiteral("主界面元素/连续上移")));
   rzrbContinueToRight->SetCaption(LangText(QStringLiteral("主界面元素/连续右移")));
   caption(lbInsert, QStringLiteral("主界面元素/首尾间隔"));
+  RzButton2->SetCaption(LangText(QStringLiteral("显示屏编辑界面/确定按钮")));
   tbNormalEffect->SetCaption(LangText(QStringLiteral("主界面元素/元素动画方式")));
   tbContinueEffect->SetCaption(LangText(QStringLiteral("主界面元素/连续移动")));
   LoadKindPagesCaptions();

@@ -201,7 +201,9 @@ QString VolumeName(const TShellMount& volume) {
   QString label = volume.Label;
   if (label.isEmpty()) {
     const qsizetype slash = volume.Path.lastIndexOf('/');
-    label = volume.Path == "/" ? QStringLiteral("File System") : DisplayFileName(volume.Path.mid(slash + 1));
+    // The root volume's name is a word of the interface, in its language.
+    label = volume.Path == "/" ? QCoreApplication::translate("TShellNamespace", "File System")
+                               : DisplayFileName(volume.Path.mid(slash + 1));
   }
   return label;
 }

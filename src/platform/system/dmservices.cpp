@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <vector>
@@ -13,7 +14,29 @@
 namespace tavrino {
 namespace {
 TDMServices* gCurrent = nullptr;
-}
+
+// Texts our own lower layers ask Qt to translate (a volume's name in the folder tree) where Qt has none:
+// the language document's group "系统文字" holds them as <文字 上下文="..." 原文="...">text</文字>.
+class TLanguageTranslator : public QTranslator {
+ public:
+  explicit TLanguageTranslator(const IFreeNode& Language) {
+    const IFreeNode group = Language->SelectSingleNode(QStringLiteral("系统文字"));
+    for (int i = 0; group && i < group->ChildCount(); ++i) {
+      const IFreeNode entry = group->ChildNodes(i);
+      if (entry->HasAttribute(QStringLiteral("上下文")) && entry->HasAttribute(QStringLiteral("原文")))
+        FTexts.insert(entry->GetAttribute(QStringLiteral("上下文")) + u'\n' + entry->GetAttribute(QStringLiteral("原文")),
+                      entry->Text());
+    }
+  }
+  bool isEmpty() const override { return FTexts.isEmpty(); }
+  QString translate(const char* Context, const char* Source, const char*, int) const override {
+    return FTexts.value(QString::fromUtf8(Context) + u'\n' + QString::fromUtf8(Source));
+  }
+
+ private:
+  QHash<QString, QString> FTexts;
+};
+}  // namespace
 
 TDMServices::TDMServices(const QString& iniFileName)
     : Language(CreateRootFreeNode(QStringLiteral("Message"))),
@@ -39,6 +62,7 @@ TDMServices::TDMServices(const QString& iniFileName)
 
 TDMServices::~TDMServices() {
   if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
+  if (FOwnTranslator) QCoreApplication::removeTranslator(FOwnTranslator.get());
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -63,6 +87,15 @@ void TDMServices::LoadLanguage(const QString& relativePath) {
 void TDMServices::LoadQtTranslation() {
   if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
   FQtTranslator.reset();
+  if (FOwnTranslator) QCoreApplication::removeTranslator(FOwnTranslator.get());
+  FOwnTranslator.reset();
+  if (QCoreApplication::instance()) {
+    auto own = std::make_unique<TLanguageTranslator>(Language);
+    if (!own->isEmpty()) {
+      QCoreApplication::installTranslator(own.get());
+      FOwnTranslator = std::move(own);
+    }
+  }
   const IFreeNode node = Language->SelectSingleNode(QStringLiteral("标题/Qt语言"));
   const QString locale = node ? node->Text().trimmed() : QString();
   if (locale.isEmpty() || !QCoreApplication::instance()) return;

@@ -53,6 +53,7 @@ class TDMServices {
   std::unique_ptr<IniFile> FINI;
   QString FLanguageFile;
   std::unique_ptr<QTranslator> FQtTranslator;
+  std::unique_ptr<QTranslator> FOwnTranslator;  // our own texts in the language document
 };
 
 // Text of a language path through the current data module; the path itself when there is none.

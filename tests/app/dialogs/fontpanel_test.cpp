@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QSet>
 #include <QTest>
 
 #include "controls/widgets/colorbox.h"
@@ -49,22 +50,24 @@ QStringList Items(const rz::TRzComboBox* Box) {
   return items;
 }
 
+// Each size once: 12 ends the first row and is not listed again before 14.
 TEST(FontPanel, ListsSizesEightToTwelveThenEvenSizesToAHundred) {
   int listed = 0;
   PanelFixture f([&](QObject*, QStringList& sizes) {
     ++listed;
-    EXPECT_EQ(sizes.size(), 50);
+    EXPECT_EQ(sizes.size(), 49);
   });
   EXPECT_EQ(listed, 1);
   const QStringList sizes = Items(f.Panel.FontSizes());
-  ASSERT_EQ(sizes.size(), 50);
-  EXPECT_EQ(sizes.mid(0, 7), (QStringList{"8", "9", "10", "11", "12", "12", "14"}));
+  ASSERT_EQ(sizes.size(), 49);
+  EXPECT_EQ(sizes.mid(0, 7), (QStringList{"8", "9", "10", "11", "12", "14", "16"}));
+  EXPECT_EQ(QSet<QString>(sizes.begin(), sizes.end()).size(), sizes.size());
   EXPECT_EQ(sizes.back(), QStringLiteral("100"));
   EXPECT_EQ(Items(f.Panel.FontNames()), ScreenFonts());
   f.Panel.hide();
   f.Panel.show();  // the lists are filled once
   EXPECT_EQ(listed, 1);
-  EXPECT_EQ(f.Panel.FontSizes()->Count(), 50);
+  EXPECT_EQ(f.Panel.FontSizes()->Count(), 49);
 }
 
 TEST(FontPanel, Is240WideAnd50HighWithButtonsElse25) {

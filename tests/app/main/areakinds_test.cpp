@@ -7,6 +7,9 @@
 #include <QKeySequence>
 #include <QTest>
 #include <QTransform>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/fontpanel.h"
@@ -15,6 +18,8 @@
 #include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/custombutton.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
@@ -705,6 +710,58 @@ TEST_F(AreaKinds, ALanguageSwitchRelabelsThePagesAndKeepsTheArea) {
   for (rz::TColorBox* colours : {window->cbDate, window->FontPanel1->FontColors()})
     EXPECT_EQ(colours->itemText(0), QStringLiteral("Red"));
   SaveWindow(QStringLiteral("areapage_clock_english.png"));
+}
+
+// Every caption a user sees on the kind pages of each area in English: labels, buttons, boxes, group
+// boxes and tabs (lists hold the user's fonts and the language's own entries, so they are left out). The
+// subtitle is also seen with continuous movement on, whose tab has its own button.
+TEST_F(AreaKinds, EveryKindPageSpeaksTheChosenLanguage) {
+  TLanguageMenuItem* english = nullptr;
+  for (TLanguageMenuItem* item : window->LanguageMenuItems())
+    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
+  ASSERT_TRUE(english);
+  window->LanguageMenuClick(english);
+  static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+  const auto expectEnglish = [&](const char* Where) {
+    QCoreApplication::processEvents();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      QString text;
+      if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+      else if (auto* b = dynamic_cast<rz::TRzCustomButton*>(w)) text = b->Caption();
+      else if (auto* t = dynamic_cast<rz::TRzToolButton*>(w)) text = t->Caption();
+      else if (auto* g = dynamic_cast<rz::TRzCustomGroupBox*>(w)) text = g->Caption();
+      else if (auto* s = dynamic_cast<rz::TRzTabSheet*>(w)) text = s->TabVisible() ? s->Caption() : QString();
+      if (w == window->lbDeviceName) continue;  // the screen's name is the user's
+      EXPECT_FALSE(han.match(text).hasMatch()) << Where << ": " << w->objectName().toStdString() << " \""
+                                               << text.toStdString() << "\"";
+    }
+  };
+  const std::pair<TAreaPagesArea, const char*> areas[] = {
+      {apSubtitle, "subtitle"}, {apText, "text"},   {apVoice, "voice"},         {apClock, "clock"},
+      {apCountdown, "countdown"}, {apWeather, "temperature"}, {apCount, "count text"}, {apAnalogClock, "analog clock"}};
+  for (const auto& [area, name] : areas) {
+    Click(Node(area));
+    expectEnglish(name);
+  }
+  Click(Node(apSubtitle));
+  Toggle(window->rzcbContinue);
+  ASSERT_TRUE(window->rzcbContinue->Checked());
+  ASSERT_TRUE(window->RzButton2->isVisible());
+  EXPECT_EQ(window->RzButton2->Caption(), QStringLiteral("OK"));
+  expectEnglish("continuous subtitle");
+  SaveWindow(QStringLiteral("areapage_continuous_subtitle_english.png"));
+}
+
+// The clock's and the countdown's size lists name each size once.
+TEST_F(AreaKinds, TheClockAndCountdownSizeListsNameEachSizeOnce) {
+  for (const auto& [area, panel] : {std::pair{apClock, window->FontPanel1}, std::pair{apCountdown, window->FontPanel2}}) {
+    Click(Node(area));
+    QStringList sizes;
+    for (int i = 0; i < panel->FontSizes()->Count(); ++i) sizes << panel->FontSizes()->itemText(i);
+    EXPECT_EQ(QSet<QString>(sizes.begin(), sizes.end()).size(), sizes.size()) << sizes.join(u' ').toStdString();
+    EXPECT_EQ(sizes.count(QStringLiteral("12")), 1);
+  }
 }
 
 }  // namespace

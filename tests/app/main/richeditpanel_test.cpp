@@ -511,5 +511,23 @@ TEST_F(RichEditPanel, ANewSubtitleStartsLeftToRightWhateverWasSelectedBefore) {
   EXPECT_TRUE(Panel()->cbRightToLeft->Checked()) << "the subtitle that has a direction keeps it";
 }
 
+
+// The panel's file dialogs name RVF files in the interface's language, and follow a switch.
+TEST_F(RichEditPanel, TheFileDialogsNameRvfFilesInTheChosenLanguage) {
+  const auto filterOfOpen = [this] {
+    FileRequests().clear();
+    NextFiles().clear();
+    QTest::mouseClick(Panel()->btnOpen, Qt::LeftButton);
+    return FileRequests().empty() ? QString() : FileRequests().back().Filter;
+  };
+  EXPECT_EQ(filterOfOpen(), QStringLiteral("RVF格式文件 (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx"));
+  TLanguageMenuItem* english = nullptr;
+  for (TLanguageMenuItem* item : window->LanguageMenuItems())
+    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
+  ASSERT_TRUE(english);
+  window->LanguageMenuClick(english);
+  EXPECT_EQ(filterOfOpen(), QStringLiteral("RVF Format Files (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx"));
+}
+
 }  // namespace
 }  // namespace tavrino::test

@@ -276,16 +276,17 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
   SetVolumes({{"/", {}, shellns::TDriveType::Fixed, false}});
   const struct {
     const char* File;
-    QString Title, Desktop, Computer, Ok;
+    QString Title, Desktop, Computer, Ok, Root;
   } cases[] = {
-      {"Chinese", QStringLiteral("查找目录"), QStringLiteral("桌面"), QStringLiteral("计算机"), QStringLiteral("确定")},
+      {"Chinese", QStringLiteral("查找目录"), QStringLiteral("桌面"), QStringLiteral("计算机"), QStringLiteral("确定"),
+       QStringLiteral("文件系统 (/)")},
       {"English", QStringLiteral("Browse for Folder"), QStringLiteral("Desktop"), QStringLiteral("Computer"),
-       QStringLiteral("OK")},
+       QStringLiteral("OK"), QStringLiteral("File System (/)")},
   };
   for (const auto& c : cases) {
     dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(c.File)));
     QString title, desktop, ok;
-    QStringList roots;
+    QStringList roots, volumes;
     Export([&](TfmSaveToUDisk& d) {
       Choose(d, kClear);
       WhenFolderForm(d, [&](rz::TRzSelectFolderForm& form) {
@@ -293,7 +294,14 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
         ok = form.btnOk->Caption();
         rz::TTreeNode* top = form.ShellTree->Items().GetFirstNode();
         desktop = top->Text();
-        for (int i = 0; i < top->Count(); ++i) roots << top->Item(i)->Text();
+        for (int i = 0; i < top->Count(); ++i) {
+          rz::TTreeNode* item = top->Item(i);
+          roots << item->Text();
+          // The volumes under the computer, the root volume named in the interface's language.
+          if (item->Text() != c.Computer) continue;
+          item->Expand(false);
+          for (int k = 0; k < item->Count(); ++k) volumes << item->Item(k)->Text();
+        }
         form.grab().save(OutputPath(QStringLiteral("savetoudisk_folder_%1.png").arg(QLatin1String(c.File))));
         form.btnCancel->Click();
       });
@@ -305,6 +313,7 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(desktop, c.Desktop) << c.File;
     EXPECT_TRUE(roots.contains(c.Computer)) << c.File << ": " << roots.join(", ").toStdString();
     EXPECT_EQ(ok, c.Ok) << c.File;
+    EXPECT_TRUE(volumes.contains(c.Root)) << c.File << ": " << volumes.join(", ").toStdString();
   }
   dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
 }
