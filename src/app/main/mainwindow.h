@@ -863,9 +863,11 @@ class TfmMain : public QMainWindow {
   QString PeriodListText() const;
   // The area's element on the design screen, built from the area's attributes.
   TLEDElement* AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized);
-  // A new clock or countdown made large enough for its text within the screen; SetOneLine switches its
-  // page between one line and lines.
-  void FitNewClockArea(TLEDClock& AArea, const std::function<void(bool OneLine)>& SetOneLine);
+  // What a new area shows, made to show whole: each of States (what it shows, set through its page as
+  // a user would) in turn until the area, grown into free dots, holds Needed (inside its border); where
+  // no room beside it holds any, the area takes the screen's top-left quarter.
+  void FitNewArea(TLEDElement& AArea, const std::function<QSize()>& Needed,
+                  const std::vector<std::function<void()>>& States);
   void ReadSettings();
   void WriteSettings();
   // Saves every open screen; the files that could not be written, each with its reason.

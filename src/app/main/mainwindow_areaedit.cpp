@@ -5,14 +5,17 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <algorithm>
 #include <queue>
 
 #include "app/dialogs/animatewordedit.h"
+#include "app/dialogs/fontpanel.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/groupbox.h"
@@ -23,10 +26,12 @@
 #include "ledscreen/areas/ledpicture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/textout.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/dotrender.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
@@ -37,14 +42,25 @@
 namespace tavrino {
 namespace {
 
+// The area at R, written as the place found was: into the document, the edits and the caption.
+void PlaceArea(TLEDElement& AArea, const QRect& R) {
+  AArea.SetLeft(R.left());
+  AArea.SetTop(R.top());
+  AArea.SetWidth(R.width());
+  AArea.SetHeight(R.height());
+  AArea.RefreshBitmap();
+  if (TLEDScreen* screen = AArea.LEDScreen(); screen && screen->OnElementMoveSize)
+    screen->OnElementMoveSize(screen, &AArea);
+  AArea.Paint();
+}
+
 // The place found for a new area is at most half the screen each way, which cuts the default text of a
 // clock (three lines), a countdown or a temperature display (two lines each): the area grows into free
-// dots of the screen, down and right first, then up and left, until its text shows whole or nothing
-// free is left beside it.
-void GrowToShowContent(TLEDClock& AArea) {
+// dots of the screen, down and right first, then up and left, until ANeeded (border included) fits or
+// nothing free is left beside it.
+void GrowToShow(TLEDElement& AArea, const QSize& ANeeded) {
   TLEDScreen* screen = AArea.LEDScreen();
   if (!screen) return;
-  const QSize needed = AArea.ContentExtent() + QSize(2 * AArea.BorderSize(), 2 * AArea.BorderSize());
   const QRect client = screen->ClientRect();
   const auto free = [&](const QRect& Strip) {
     if (!client.contains(Strip)) return false;
@@ -55,27 +71,76 @@ void GrowToShowContent(TLEDClock& AArea) {
     return true;
   };
   QRect r = AArea.BoundsRect();
-  while (r.height() < needed.height() && free(QRect(r.left(), r.bottom() + 1, r.width(), 1))) r.setBottom(r.bottom() + 1);
-  while (r.height() < needed.height() && free(QRect(r.left(), r.top() - 1, r.width(), 1))) r.setTop(r.top() - 1);
-  while (r.width() < needed.width() && free(QRect(r.right() + 1, r.top(), 1, r.height()))) r.setRight(r.right() + 1);
-  while (r.width() < needed.width() && free(QRect(r.left() - 1, r.top(), 1, r.height()))) r.setLeft(r.left() - 1);
-  if (r == AArea.BoundsRect()) return;
-  AArea.SetLeft(r.left());
-  AArea.SetTop(r.top());
-  AArea.SetWidth(r.width());
-  AArea.SetHeight(r.height());
-  AArea.RefreshBitmap();
-  // As the place found was written: into the document, the edits and the caption.
-  if (screen->OnElementMoveSize) screen->OnElementMoveSize(screen, &AArea);
-  AArea.Paint();
+  while (r.height() < ANeeded.height() && free(QRect(r.left(), r.bottom() + 1, r.width(), 1))) r.setBottom(r.bottom() + 1);
+  while (r.height() < ANeeded.height() && free(QRect(r.left(), r.top() - 1, r.width(), 1))) r.setTop(r.top() - 1);
+  while (r.width() < ANeeded.width() && free(QRect(r.right() + 1, r.top(), 1, r.height()))) r.setRight(r.right() + 1);
+  while (r.width() < ANeeded.width() && free(QRect(r.left() - 1, r.top(), 1, r.height()))) r.setLeft(r.left() - 1);
+  if (r != AArea.BoundsRect()) PlaceArea(AArea, r);
 }
 
-// Whether the text drawn last fits the screen at all, the border included.
-bool FitsScreen(const TLEDClock& AArea) {
-  const TLEDScreen* screen = AArea.LEDScreen();
-  if (!screen) return true;
-  const QSize needed = AArea.ContentExtent() + QSize(2 * AArea.BorderSize(), 2 * AArea.BorderSize());
-  return needed.width() <= screen->ClientRect().width() && needed.height() <= screen->ClientRect().height();
+bool Holds(const QSize& ARoom, const QSize& ANeeded) {
+  return ANeeded.width() <= ARoom.width() && ANeeded.height() <= ARoom.height();
+}
+
+int SizeOf(const QString& AText) {
+  bool ok = false;
+  const int size = AText.trimmed().toInt(&ok);
+  return ok ? size : 0;
+}
+
+// The room one line of a text area takes: the rows its characters light, drawn as the area draws them
+// (a font's line is taller than its ink), at least the size written, and the widest character, since the
+// text wraps to the area's width and pages by its height.
+QSize TextRoom(const TLEDText& AText, const IFreeNode& AArea) {
+  const QFontMetrics metrics(LEDFont(AText.Font()));
+  int widest = 0;
+  for (const QChar c : AText.Text()) widest = std::max(widest, metrics.horizontalAdvance(c));
+  QImage line;
+  BuildMatrixTextWrap(line, metrics.horizontalAdvance(AText.Text()) + widest + 1, AText.Text(),
+                      FontToString(AText.Font()), clRed, clBlack, 4 * metrics.height() + 1);
+  int rows = 0;
+  for (int y = 0; y < line.height(); ++y)
+    for (int x = 0; x < line.width(); ++x)
+      if ((line.pixel(x, y) & 0xFFFFFF) != 0) {
+        rows = y + 1;
+        break;
+      }
+  // The card draws its own glyphs at the size written, in pixels.
+  return QSize(widest, std::max(rows, SizeOf(AArea->GetAttribute(dockey::FontSize))));
+}
+
+// The text sizes of the area's list from the one written down to the smallest, each written into the
+// area and drawn.
+std::vector<std::function<void()>> TextSizeStates(TLEDText& AText, const IFreeNode& AArea, rz::TRzComboBox* AList) {
+  std::vector<std::function<void()>> states;
+  const int written = SizeOf(AArea->GetAttribute(dockey::FontSize));
+  std::vector<int> indexes;
+  for (int i = 0; i < AList->Count(); ++i)
+    if (SizeOf(AList->itemText(i)) > 0 && SizeOf(AList->itemText(i)) <= written) indexes.push_back(i);
+  std::sort(indexes.begin(), indexes.end(), [AList](int A, int B) {
+    return SizeOf(AList->itemText(A)) > SizeOf(AList->itemText(B));
+  });
+  if (indexes.empty()) return {[] {}};
+  for (const int i : indexes)
+    states.push_back([&AText, AArea, AList, i] {
+      const QString size = AList->itemText(i);
+      AArea->SetAttribute(dockey::FontSize, size);
+      AArea->SetAttribute(dockey::FontSizeIndex, QString::number(i));
+      AText.SetFontSize(RoundHalfEven(SizeOf(size) * 3.0 / 4.0));
+      AText.RefreshBitmap();
+    });
+  return states;
+}
+
+// The sizes of a font panel's list from ACurrent down, ACurrent first.
+std::vector<int> SmallerSizes(TFontPanel* APanel, int ACurrent) {
+  std::vector<int> sizes{ACurrent};
+  for (int i = 0; i < APanel->FontSizes()->Count(); ++i)
+    if (const int size = SizeOf(APanel->FontSizes()->itemText(i)); size > 0 && size < ACurrent)
+      sizes.push_back(size);
+  std::sort(sizes.begin() + 1, sizes.end(), std::greater<>());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
 }
 
 // A new clock takes from the attributes just written its line mode, formats, part switches, part
@@ -97,6 +162,7 @@ void SetUpNewClock(TLEDTimeClock& AClock, const IFreeNode& AArea) {
 }
 
 constexpr int kMaxAreas = 8;
+constexpr int kSmallestFace = 16;
 
 // Hands a widget's key presses and focus loss to the window's handlers; a key set to 0 is consumed.
 class TKeyExitFilter : public QObject {
@@ -464,44 +530,105 @@ void TfmMain::AddArea(TAreaKind Kind) {
 
     switch (Kind) {
       case TAreaKind::akText:
-      case TAreaKind::akVoice: TreeView1Change(node); break;
+      case TAreaKind::akVoice:
+        if (auto* text = dynamic_cast<TLEDText*>(element))
+          FitNewArea(*text, [text, area] { return TextRoom(*text, area); }, TextSizeStates(*text, area, RzComboBox1));
+        TreeView1Change(node);
+        break;
       case TAreaKind::akClock:
         RzRadioButton4->SetChecked(true);
         RzRadioButton4Click();
-        if (auto* clock = dynamic_cast<TLEDTimeClock*>(element))
-          FitNewClockArea(*clock, [this](bool One) {
-            (One ? rzrbLineClock : RzRadioButton4)->SetChecked(true);
-            if (One) {
-              rzrbLineClockClick();
-            } else {
-              RzRadioButton4Click();
-            }
-          });
+        if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) {
+          // Where three lines cannot show, the parts go on one line, then the week, then the date and
+          // at last the seconds are left out, as a user would untick them.
+          const auto state = [this](bool Date, bool Week, bool Seconds, bool OneLine) {
+            return [=, this] {
+              RzCheckBox9->SetChecked(Date);
+              RzCheckBox11->SetChecked(Week);
+              RzCheckBox17->SetChecked(Seconds);
+              (OneLine ? rzrbLineClock : RzRadioButton4)->SetChecked(true);
+              if (OneLine) {
+                rzrbLineClockClick();
+              } else {
+                RzRadioButton4Click();
+              }
+            };
+          };
+          FitNewArea(*clock, [clock] { return clock->ContentExtent(); },
+                     {state(true, true, true, false), state(true, true, true, true), state(true, false, true, false),
+                      state(true, false, true, true), state(false, false, true, false),
+                      state(false, false, false, false)});
+        }
         break;
       // The page just loaded from the new area writes it back as a user's change would.
       case TAreaKind::akBackClock:
         RzEdit2Change();
-        if (auto* countdown = dynamic_cast<TLEDBackClock*>(element))
-          FitNewClockArea(*countdown, [this](bool One) {
-            rzcbLine->SetChecked(One);
-            rzcbLineClick();
-          });
+        if (auto* countdown = dynamic_cast<TLEDBackClock*>(element)) {
+          // Its words over the count at the size written, else on one line, each at the next smaller size of
+          // its list; then with fewer digits; at last the count without the words.
+          std::vector<std::function<void()>> states;
+          const QString words = RzEdit2->Text();
+          for (const bool withWords : {true, false})
+            for (int format = 0; format < std::max(1, EdtTimeFormat->Count()); ++format)
+              for (const int size : SmallerSizes(FontPanel2, countdown->Font().Size))
+                for (const bool one : {false, true})
+                  states.push_back([this, countdown, area, words, withWords, format, size, one] {
+                    const QString text = withWords ? words : QString();
+                    if (RzEdit2->Text() != text) {
+                      RzEdit2->SetText(text);
+                      RzEdit2Change();
+                    }
+                    if (format < EdtTimeFormat->Count() && EdtTimeFormat->ItemIndex() != format) {
+                      EdtTimeFormat->SetItemIndex(format);
+                      EdtTimeFormatChange();
+                    }
+                    TFont font = countdown->Font();
+                    font.Size = size;
+                    area->SetAttribute(dockey::Font, FontToString(font));
+                    countdown->SetFont(font);
+                    rzcbLine->SetChecked(one);
+                    rzcbLineClick();
+                  });
+          FitNewArea(*countdown, [countdown] { return countdown->ContentExtent(); }, states);
+          TreeView1Change(node);  // the font panel shows the size chosen
+        }
         break;
       case TAreaKind::akWeather:
         EdtTimeFormatChange();
-        if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) GrowToShowContent(*weather);
+        if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) {
+          // Both readings on two lines, then on one, then the temperature alone, then the humidity.
+          std::vector<std::function<void()>> states;
+          for (int i = 0; i < std::max(1, EdtTimeFormat->Count()); ++i)
+            for (const bool one : {false, true})
+              states.push_back([this, i, one] {
+                if (EdtTimeFormat->ItemIndex() != i && i < EdtTimeFormat->Count()) {
+                  EdtTimeFormat->SetItemIndex(i);
+                  EdtTimeFormatChange();
+                }
+                rzcbLine->SetChecked(one);
+                rzcbLineClick();
+              });
+          FitNewArea(*weather, [weather] { return weather->ContentExtent(); }, states);
+        }
         break;
       case TAreaKind::akCount:
         if (auto* count = dynamic_cast<TLEDCount*>(element)) {
           count->SetDown(true);
           count->BuildText();
           area->SetAttribute(dockey::Content, count->Text());
+          FitNewArea(*count, [count, area] { return TextRoom(*count, area); },
+                     TextSizeStates(*count, area, rzcbCount_size));
+          TreeView1Change(node);  // the size list shows the size chosen
         }
         break;
       case TAreaKind::akAnimateWord: fmAnimateWord->cboAnimateModeChange(); break;
       case TAreaKind::akVirtualClock:
         area->SetAttribute(dockey::FontColor, QStringLiteral("255"));
-        if (auto* dial = dynamic_cast<TLEDVirtualClock*>(element)) dial->SetColor(255);
+        if (auto* dial = dynamic_cast<TLEDVirtualClock*>(element)) {
+          dial->SetColor(255);
+          // A face too small for its hour marks shows no time: at least 16 dots each way.
+          FitNewArea(*dial, [] { return QSize(kSmallestFace, kSmallestFace); }, {[] {}});
+        }
         break;
       default: break;
     }
@@ -523,14 +650,31 @@ void TfmMain::AddArea(TAreaKind Kind) {
   }
 }
 
-void TfmMain::FitNewClockArea(TLEDClock& AArea, const std::function<void(bool OneLine)>& SetOneLine) {
-  // Lines that no place on the screen could hold go on one line, through the page as a user would
-  // switch, when that line fits; otherwise the lines stay and the area shows as many as it can.
-  if (!AArea.SingleLine() && !FitsScreen(AArea)) {
-    SetOneLine(true);
-    if (!FitsScreen(AArea)) SetOneLine(false);
+void TfmMain::FitNewArea(TLEDElement& AArea, const std::function<QSize()>& Needed,
+                         const std::vector<std::function<void()>>& States) {
+  TLEDScreen* screen = AArea.LEDScreen();
+  if (!screen || States.empty()) return;
+  const QSize border(2 * AArea.BorderSize(), 2 * AArea.BorderSize());
+  const QRect client = screen->ClientRect();
+  // The first state whose content the screen can hold and the area can grow to hold.
+  for (const auto& state : States) {
+    state();
+    const QSize needed = Needed() + border;
+    if (!Holds(client.size(), needed)) continue;
+    GrowToShow(AArea, needed);
+    if (Holds(AArea.BoundsRect().size(), needed)) return;
   }
-  GrowToShowContent(AArea);
+  // No room beside the place found holds any: as when nothing at all is free, the area goes to the screen's
+  // top-left corner, a quarter of the screen or as large as the first state the screen holds needs.
+  const QRect quarter(client.left(), client.top(), std::max(1, client.width() / 2), std::max(1, client.height() / 2));
+  for (const auto& state : States) {
+    state();
+    const QSize needed = Needed() + border;
+    if (!Holds(client.size(), needed)) continue;
+    PlaceArea(AArea, quarter.united(QRect(client.topLeft(), needed)));
+    return;
+  }
+  // Nothing shows whole on this screen: the last, smallest state shows what the area can.
 }
 
 void TfmMain::rztbSubtitleClick() { AddArea(TAreaKind::akSubtitle); }

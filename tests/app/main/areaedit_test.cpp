@@ -7,8 +7,15 @@
 #include <QTest>
 #include <atomic>
 #include <map>
+#include <optional>
 
 #include "app/main/screenfiles.h"
+#include "protocol/send/sendprogram.h"
+#include "protocol/content/areastream.h"
+#include "ledscreen/areas/ledtext.h"
+#include "ledscreen/areas/virtualclock.h"
+#include "cardside/cardside.h"
+#include "../../protocol/content/cardpages.h"
 #include "controls/composite/treenode.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
@@ -81,7 +88,7 @@ class AreaEdit : public OwnDataFolderFixture {
       if (m.Kind == TMsgKind::mkAlert) texts << m.Text;
     return texts;
   }
-  // A text area, selected.
+  // A text area, selected: 64 x 17 at the top left, as its 16-dot text lights 17 rows of the design screen.
   rz::TTreeNode* AddText() {
     QTest::mouseClick(window->rztbText, Qt::LeftButton);
     return Tree().Selected();
@@ -147,7 +154,7 @@ TEST_F(AreaEdit, TheAddButtonsFillTwoProgramsWithPlacedAreasThatSurviveSaving) {
   EXPECT_EQ(Area(program->Item(2))->GetAttribute(dockey::SingleLine), QStringLiteral("False"));
   // Placed one after another into the free space: the second beside the first.
   EXPECT_EQ(StoredRect(Area(program->Item(0))), QRect(0, 0, 64, 16));
-  EXPECT_EQ(StoredRect(Area(program->Item(1))), QRect(64, 0, 64, 16));
+  EXPECT_EQ(StoredRect(Area(program->Item(1))), QRect(64, 0, 64, 17));  // its text lights 17 rows
   SaveWindow(QStringLiteral("addareas.png"));
 
   std::map<QString, std::vector<std::pair<QString, QString>>> before;
@@ -234,18 +241,19 @@ TEST_F(AreaEdit, ANewTemperatureAreaIsHighEnoughForBothLinesOfItsText) {
 // A new clock (three lines: date, week, time) and a new countdown (its words over its day count) grow from
 // the place the finder gives them until their whole text shows, within the screen; the document, the edits
 // and the drawn picture agree, and the last line is lit. Where no place on the screen could hold the lines
-// but one line fits, the area shows its text on one line; where nothing fits it takes what the screen has.
+// but one line fits, the area shows its text on one line; where neither fits, the clock leaves its week out.
 TEST_F(AreaEdit, ANewClockOrCountdownIsLargeEnoughForItsWholeText) {
   SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });
   const struct {
     const char* Name;
     int ScreenWidth, ScreenHeight;
     rz::TRzToolButton* TfmMain::*Button;
-    int Lines;  // drawn; 0: the text cannot fit this screen
+    int Lines;  // drawn
   } cases[] = {{"clock", 192, 64, &TfmMain::rztbClock, 3},
                {"countdown", 192, 64, &TfmMain::rztbDownCount, 2},
                {"countdown", 128, 32, &TfmMain::rztbDownCount, 1},
-               {"clock", 128, 32, &TfmMain::rztbClock, 0}};
+               // Three lines cannot show and one line is too wide: the week is left out.
+               {"clock", 128, 32, &TfmMain::rztbClock, 2}};
   for (const auto& c : cases) {
     const QString name = QStringLiteral("new_%1_%2x%3").arg(QLatin1String(c.Name)).arg(c.ScreenWidth).arg(c.ScreenHeight);
     SCOPED_TRACE(name.toStdString());
@@ -271,11 +279,6 @@ TEST_F(AreaEdit, ANewClockOrCountdownIsLargeEnoughForItsWholeText) {
     EXPECT_EQ(TextToBool(Area(node)->GetAttribute(dockey::SingleLine)), area->SingleLine());
     EXPECT_EQ(Area(node)->GetAttribute(dockey::DisplayFormat), area->DispalyFormat());
     Design(own)->grab().save(OutputPath(name + QStringLiteral(".png")));
-    if (c.Lines == 0) {
-      EXPECT_FALSE(area->SingleLine());
-      EXPECT_EQ(area->Height(), c.ScreenHeight);
-      continue;
-    }
     const QSize needed = area->ContentExtent();
     const int line = QFontMetrics(LEDFont(area->Font())).height();
     EXPECT_EQ(needed.height(), c.Lines * line);
@@ -303,13 +306,21 @@ TEST_F(AreaEdit, ANewClocksFieldBoxesAndColoursActAtOnce) {
   } fields[] = {{&TfmMain::RzCheckBox12, dockey::YearEnabled, "YYYY"}, {&TfmMain::RzCheckBox13, dockey::MonthEnabled, "MM"},
                 {&TfmMain::RzCheckBox14, dockey::DayEnabled, "DD"},    {&TfmMain::RzCheckBox15, dockey::HourEnabled, "HH"},
                 {&TfmMain::RzCheckBox16, dockey::MinuteEnabled, "NN"}, {&TfmMain::RzCheckBox17, dockey::SecondEnabled, "SS"}};
+  // On a screen high enough for the clock's three lines, week included.
+  window->EditNewScreen = [](TScreenProps& p) {
+    p.ScreenWidth = 128;
+    p.ScreenHeight = 64;
+    return true;
+  };
+  window->N1->trigger();
+  rz::TTreeNode* tall = Tree().Selected();
   for (const auto& f : fields) {
     SCOPED_TRACE(f.Field);
     window->rztbProgramClick();
     QTest::mouseClick(window->rztbClock, Qt::LeftButton);
     rz::TTreeNode* node = Tree().Selected();
     const IFreeNode area = Area(node);
-    auto* clock = dynamic_cast<TLEDTimeClock*>(ElementOf(node));
+    auto* clock = dynamic_cast<TLEDTimeClock*>(Design(tall)->LEDScreen1->ActiveElement());
     ASSERT_TRUE(clock);
     for (const QString& key : {dockey::DateColor, dockey::TimeColor, dockey::WeekColor})
       ASSERT_EQ(area->GetAttribute(key), QStringLiteral("255"));
@@ -320,7 +331,7 @@ TEST_F(AreaEdit, ANewClocksFieldBoxesAndColoursActAtOnce) {
     ASSERT_TRUE(format.contains(QLatin1String(f.Field), Qt::CaseInsensitive)) << format.toStdString();
     rz::TRzCheckBox* box = (*window).*f.Box;
     ASSERT_TRUE(box->Checked());
-    const QImage before = Design(screen)->grab().toImage();
+    const QImage before = Design(tall)->grab().toImage();
     ASSERT_TRUE(box->isVisible() && box->isEnabled());
     box->SetChecked(false);  // as a click does: the box's own click handler runs
     EXPECT_EQ(area->GetAttribute(f.Key), QStringLiteral("False"));
@@ -332,9 +343,9 @@ TEST_F(AreaEdit, ANewClocksFieldBoxesAndColoursActAtOnce) {
         EXPECT_TRUE(after.contains(QLatin1String(other.Field), Qt::CaseInsensitive)) << other.Field;
       }
     EXPECT_TRUE(after.contains(QStringLiteral("星期ww"))) << after.toStdString();
-    EXPECT_NE(Design(screen)->grab().toImage(), before);
+    EXPECT_NE(Design(tall)->grab().toImage(), before);
     if (f.Key == dockey::SecondEnabled)
-      Design(screen)->grab().save(OutputPath(QStringLiteral("new_clock_without_seconds.png")));
+      Design(tall)->grab().save(OutputPath(QStringLiteral("new_clock_without_seconds.png")));
   }
   SetAreaNowSource({});
 }
@@ -372,7 +383,7 @@ TEST_F(AreaEdit, AFailureMidAddTakesBackWhatWasMade) {
 TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaption) {
   rz::TTreeNode* node = AddText();
   TLEDElement* e = ElementOf(node);
-  ASSERT_EQ(e->BoundsRect(), QRect(0, 0, 64, 16));
+  ASSERT_EQ(e->BoundsRect(), QRect(0, 0, 64, 17));
   const int n = LED()->Size();
   const auto pixel = [n](int x, int y) { return QPoint(n * x + 1 + n / 2, n * y + 1 + n / 2); };
   QTest::mousePress(LED(), Qt::LeftButton, {}, pixel(30, 8));
@@ -385,7 +396,7 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
   EXPECT_EQ(window->edtPX->Text(), QString::number(e->Left()));
   EXPECT_EQ(window->edtPY->Text(), QString::number(e->Top()));
   EXPECT_EQ(Design(screen)->windowTitle(),
-            QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(e->Left()).arg(e->Top()));
+            QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x17").arg(e->Left()).arg(e->Top()));
 
   // The title follows the selection: the screen and its program show no area's place.
   const int left = e->Left(), top = e->Top();
@@ -394,7 +405,7 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
     EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("显示屏:分区屏")) << plain->Text().toStdString();
   }
   Click(node);  // the screen node cleared the design screen: the area is drawn anew
-  EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(left).arg(top));
+  EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x17").arg(left).arg(top));
   Click(screen);
   Design(screen)->grab().save(OutputPath(QStringLiteral("design_title_screen_selected.png")));
 }
@@ -439,7 +450,7 @@ TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {
   QTest::keyClick(window->edtPX, Qt::Key_Up);
   EXPECT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("40"));
   QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton);
-  EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("20"));
+  EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("21"));
   // Not a number: the smallest the screen allows.
   window->edtPH->setFocus();
   window->edtPH->selectAll();
@@ -470,9 +481,9 @@ TEST_F(AreaEdit, ABoundTheScreenMovesIsWrittenBackWithTheOthersAndTheCaption) {
     std::function<void()> Act;
     QRect Expected;
   } steps[] = {
-      {"X typed", [&] { type(window->edtPX, "64"); }, QRect(64, 0, 64, 16)},
-      {"a width typed past the right edge moves the area left", [&] { type(window->edtPW, "100"); }, QRect(28, 0, 100, 16)},
-      {"Y typed", [&] { type(window->edtPY, "8"); }, QRect(28, 8, 100, 16)},
+      {"X typed", [&] { type(window->edtPX, "64"); }, QRect(64, 0, 64, 17)},
+      {"a width typed past the right edge moves the area left", [&] { type(window->edtPW, "100"); }, QRect(28, 0, 100, 17)},
+      {"Y typed", [&] { type(window->edtPY, "8"); }, QRect(28, 8, 100, 17)},
       {"a height typed past the bottom moves it up", [&] { type(window->edtPH, "30"); }, QRect(28, 2, 100, 30)},
       {"a height above the screen's puts it on top", [&] { type(window->edtPH, "40"); }, QRect(28, 0, 100, 32)},
       {"the width's spin button at the right edge", [&] { QTest::mouseClick(window->RzSpinButtons3->UpRightButton(), Qt::LeftButton); },
@@ -595,6 +606,201 @@ TEST_F(AreaEdit, DeleteInTheTreeAsksAndRemovesNodeElementAndDocumentElement) {
   EXPECT_EQ(program->Count(), 0);
   EXPECT_EQ(window->GetProgramXML(program)->ChildCount(), 0);
   EXPECT_EQ(LED()->ElementCount(), 0);
+}
+
+
+// Lit dots of an area's pages as the design screen shows them.
+int LitDots(const QImage& Page) {
+  int lit = 0;
+  for (int y = 0; y < Page.height(); ++y)
+    for (int x = 0; x < Page.width(); ++x) lit += (Page.pixel(x, y) & 0xFFFFFF) != 0;
+  return lit;
+}
+int ShownLitDots(TLEDElement* Element) {
+  int lit = 0;
+  for (int i = 0; i < Element->PageCount(); ++i) {
+    Element->SetActivePageIndex(i);
+    lit += LitDots(Element->ActivePage());
+  }
+  Element->SetActivePageIndex(0);
+  return lit;
+}
+// The same, were the area 64 rows taller: a row cut at the area's bottom edge lights fewer dots.
+int LitDotsIfTaller(TLEDElement* Element) {
+  const int height = Element->Height();
+  Element->SetHeight(height + 64);
+  const int lit = ShownLitDots(Element);
+  Element->SetHeight(height);
+  return lit;
+}
+
+// What the card gets of a clock, countdown or temperature area in Bound, read as the card reads it.
+std::optional<cardside::TemplateContent> CardTemplate(const IFreeNode& Area, const QRect& Bound, int Planes) {
+  std::unique_ptr<TAreaStream> item;
+  switch (AreaKindOf(Area->NodeName()).value_or(TAreaKind::akVoice)) {
+    case TAreaKind::akClock: item = std::make_unique<TTimeAreaStream>(); break;
+    case TAreaKind::akBackClock: item = std::make_unique<TBackAreaStream>(); break;
+    case TAreaKind::akWeather: item = std::make_unique<TTempetureAreaStream>(); break;
+    default: return std::nullopt;
+  }
+  item->Init(Planes, 0, 5, 1);
+  item->SetBoundRect(Bound);
+  item->LoadFromXML(Area);
+  item->CreateStream();
+  const auto content = cardside::JoinPieces(DeliveredPieces(*item, cardside::ReadTemplatePiece));
+  if (!content) return std::nullopt;
+  return cardside::ReadTemplateContent(*content, {Bound.x(), Bound.y(), Bound.width(), Bound.height()}, Planes);
+}
+int LitDots(const cardside::DotPage& Page) {
+  int lit = 0;
+  for (uint8_t d : Page.Dots) lit += d != 0;
+  return lit;
+}
+
+// Every kind of area that shows text, added one after another on screens 16, 32 and 64 dots high, shows
+// its whole default content: on the design screen (as many lit dots as the same area would light were it
+// taller) and in what the card gets (the template's glyphs inside the area and its static text lighting as
+// many dots as in a taller area; a text size no taller than the area). Where the screen's height caps an
+// area, what it shows is chosen to fit: one line, a smaller size of its list, or fewer parts.
+TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
+  SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });
+  const struct {
+    int Width, Height;
+  } screens[] = {{128, 16}, {64, 16}, {32, 16}, {128, 32}, {96, 32}, {64, 32}, {128, 64}, {64, 64}};
+  const std::pair<rz::TRzToolButton* TfmMain::*, const char*> kinds[] = {
+      {&TfmMain::rztbClock, "clock"},       {&TfmMain::rztbDownCount, "countdown"},
+      {&TfmMain::rztbTempAndHumid, "temperature"}, {&TfmMain::rztbText, "text"},
+      {&TfmMain::rztbAudio, "voice"},       {&TfmMain::rztbCount, "count text"},
+      {&TfmMain::rztbVirtualClock, "analog clock"}};
+  std::vector<QImage> shown;  // each new area's first page, for a person to look at
+  const auto expectWhole = [this, &shown](rz::TTreeNode* Own, rz::TTreeNode* Node, const std::string& Where) {
+    SCOPED_TRACE(Where);
+    TLEDScreen* led = Design(Own)->LEDScreen1;
+    TLEDElement* element = nullptr;
+    for (int i = 0; i < led->ElementCount(); ++i)
+      if (led->Element(i)->GUID() == GUID(Node)) element = led->Element(i);
+    ASSERT_TRUE(element);
+    const IFreeNode area = Area(Node);
+    EXPECT_TRUE(led->ClientRect().contains(element->BoundsRect()));
+    EXPECT_EQ(StoredRect(area), element->BoundsRect());
+    const int lit = ShownLitDots(element);
+    shown.push_back(element->ActivePage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_GT(lit, 0);
+    if (dynamic_cast<TLEDVirtualClock*>(element)) {
+      // The face is drawn to the area's size: large enough for its hour marks.
+      EXPECT_GE(std::min(element->ClientWidth(), element->ClientHeight()), 16);
+    } else {
+      EXPECT_EQ(lit, LitDotsIfTaller(element));
+    }
+    if (dynamic_cast<TLEDText*>(element)) {
+      // The card draws the text itself at the size written.
+      EXPECT_LE(area->GetAttribute(dockey::FontSize).toInt(), element->ClientHeight());
+      EXPECT_FALSE(IsFontTallerThanArea(area));
+    }
+    if (dynamic_cast<TLEDClock*>(element)) {
+      const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
+      const QRect bound = AreaContentRect(area);
+      const auto card = CardTemplate(area, bound, planes);
+      const auto taller = CardTemplate(area, bound.adjusted(0, 0, 0, 64), planes);
+      ASSERT_TRUE(card && taller);
+      EXPECT_FALSE(card->Fields.empty());
+      for (const cardside::TemplateField& f : card->Fields) {
+        EXPECT_GE(f.Y, bound.top());
+        EXPECT_LE(f.Y + card->MaxHeight, bound.bottom() + 1) << "field " << int(f.Code);
+      }
+      EXPECT_EQ(card->Fields.size(), taller->Fields.size());
+      EXPECT_EQ(LitDots(card->Background), LitDots(taller->Background));
+    }
+  };
+  for (const auto& s : screens) {
+    const std::string screenName = QStringLiteral("%1x%2").arg(s.Width).arg(s.Height).toStdString();
+    window->EditNewScreen = [&s](TScreenProps& p) {
+      p.ScreenWidth = s.Width;
+      p.ScreenHeight = s.Height;
+      return true;
+    };
+    window->N1->trigger();
+    rz::TTreeNode* own = Tree().Selected();
+    window->rztbProgramClick();
+    rz::TTreeNode* programNode = Tree().Selected();
+    for (const auto& [button, name] : kinds) {
+      Tree().SetSelected(programNode);
+      (*window.*button)->Click();
+      ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+      expectWhole(own, Tree().Selected(), screenName + " " + name);
+    }
+    EXPECT_TRUE(Alerts().isEmpty()) << Alerts().join(u'\n').toStdString();
+    Tree().SetSelected(programNode);
+    Design(own)->grab().save(OutputPath(QStringLiteral("new_areas_%1x%2.png").arg(s.Width).arg(s.Height)));
+    SaveEnlarged(shown, QStringLiteral("new_area_pages_%1x%2.png").arg(s.Width).arg(s.Height));
+    shown.clear();
+  }
+
+  // Below a temperature area 28 dots high only 4 rows are free: a voice and a countdown added there go to
+  // the screen's top-left corner, as large as they need to show whole, instead of 4 rows that show nothing.
+  window->EditNewScreen = [](TScreenProps& p) {
+    p.ScreenWidth = 64;
+    p.ScreenHeight = 32;
+    return true;
+  };
+  window->N1->trigger();
+  rz::TTreeNode* own = Tree().Selected();
+  window->rztbProgramClick();
+  window->rztbTempAndHumid->Click();
+  for (const auto& [edit, value] : {std::pair{window->edtPW, "64"}, std::pair{window->edtPH, "28"}}) {
+    edit->SetText(QLatin1String(value));
+    edit == window->edtPW ? window->edtPWExit() : window->edtPHExit();
+  }
+  ASSERT_EQ(StoredRect(Area(Tree().Selected())), QRect(0, 0, 64, 28));
+  for (const auto& [button, name] : {std::pair{&TfmMain::rztbAudio, "voice"}, std::pair{&TfmMain::rztbDownCount, "countdown"}}) {
+    (*window.*button)->Click();
+    rz::TTreeNode* node = Tree().Selected();
+    EXPECT_GE(StoredRect(Area(node)).height(), 8) << name;
+    expectWhole(own, node, std::string("64x32 below a temperature area: ") + name);
+  }
+  Design(own)->grab().save(OutputPath(QStringLiteral("new_areas_below_temperature.png")));
+  SaveEnlarged(shown, QStringLiteral("new_area_pages_below_temperature.png"));
+  SetAreaNowSource({});
+}
+
+
+// In English a temperature area on a screen 64 dots wide shows its readings in every format it offers: the
+// words before them leave room for the numbers at the smallest size.
+TEST_F(AreaEdit, EveryEnglishTemperatureFormatShowsItsReadingsOn64Dots) {
+  TLanguageMenuItem* english = nullptr;
+  for (TLanguageMenuItem* item : window->LanguageMenuItems())
+    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
+  ASSERT_TRUE(english);
+  window->LanguageMenuClick(english);
+  window->EditNewScreen = [](TScreenProps& p) {
+    p.ScreenWidth = 64;
+    p.ScreenHeight = 32;
+    return true;
+  };
+  window->N1->trigger();
+  rz::TTreeNode* own = Tree().Selected();
+  window->rztbProgramClick();
+  window->rztbTempAndHumid->Click();
+  rz::TTreeNode* node = Tree().Selected();
+  for (const auto& [edit, value] : {std::pair{window->edtPW, "64"}, std::pair{window->edtPH, "32"}}) {
+    edit->SetText(QLatin1String(value));
+    edit == window->edtPW ? window->edtPWExit() : window->edtPHExit();
+  }
+  TLEDScreen* led = Design(own)->LEDScreen1;
+  auto* weather = dynamic_cast<TLEDWeatherClock*>(led->ActiveElement());
+  ASSERT_TRUE(weather);
+  ASSERT_EQ(weather->ClientWidth(), 64);
+  ASSERT_GE(window->EdtTimeFormat->Count(), 3);
+  for (int i = 0; i < window->EdtTimeFormat->Count(); ++i) {
+    const QString format = window->EdtTimeFormat->itemText(i);
+    SCOPED_TRACE(format.toStdString());
+    window->EdtTimeFormat->SetItemIndex(i);
+    window->EdtTimeFormatChange();
+    EXPECT_EQ(Area(node)->GetAttribute(dockey::FormatIndex), QString::number(i));
+    EXPECT_LE(weather->ContentExtent().width(), weather->ClientWidth());
+    EXPECT_LE(weather->ContentExtent().height(), weather->ClientHeight());
+    SaveEnlarged({weather->BmpShow()}, QStringLiteral("temperature_english_64_format%1.png").arg(i));
+  }
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(AreaKinds, EachAreaShowsItsKindPageAndClickingAgainChangesNothing) {
   EXPECT_EQ(FromDateTime(window->edtTargetDate->Date()).date(), QDate(2024, 2, 29));
   Click(Node(apWeather));
   EXPECT_FALSE(window->edtTargetDate->isVisible());
-  EXPECT_EQ(window->EdtTimeFormat->Count(), 3);
+  EXPECT_EQ(window->EdtTimeFormat->Count(), 5);  // with the two formats without words
 
   const QByteArray once = DocumentBytes();
   for (int i = 0; i < program->Count(); ++i) Click(program->Item(i));
