@@ -37,9 +37,13 @@ std::vector<int> InverseOrder(const TGCPResults& r) {
   return inverse;
 }
 
-void ZeroInvisibleAdvances(TGCPResults& r, const QString& text) {
-  for (size_t j = 0; j < r.lpDx.size() && j < static_cast<size_t>(text.size()); ++j)
-    if (IsInvisibleChar(text[static_cast<qsizetype>(j)].unicode())) r.lpDx[j] = 0;
+// The advances run in visual order and the text in logical order: the advance at a visual position goes
+// when the character shown there is not drawn.
+void ZeroInvisibleAdvances(TGCPResults& r, const QString& text, const std::vector<int>& inverse) {
+  for (size_t j = 0; j < r.lpDx.size() && j < inverse.size(); ++j) {
+    const int ch = inverse[j];
+    if (ch >= 0 && ch < text.size() && IsInvisibleChar(text[ch].unicode())) r.lpDx[j] = 0;
+  }
 }
 
 }  // namespace
@@ -50,8 +54,8 @@ bool GetCharCaretOffsets(TCanvas& canvas, const TRVRawByteString& s, std::vector
   carets.assign(static_cast<size_t>(n) + 1, -1);
   Placement p = Place(canvas, s, gi, options, false);
   if (!p.ok()) return false;
-  if (options & rvioUnicode) ZeroInvisibleAdvances(p.results, RawUnicodeView(s));
   std::vector<int> inverse = InverseOrder(p.results);
+  if (options & rvioUnicode) ZeroInvisibleAdvances(p.results, RawUnicodeView(s), inverse);
   bool gaps = false;
   int sum = 0;
   for (int j = 0; j < n; ++j) {
@@ -169,8 +173,8 @@ bool DrawTextWithPlacement(int x, int y, TRVGraphicInterface& gi, bool inPrecisi
   Placement p = Place(measureCanvas, s, gi, options, useGlyphs);
   if (!p.ok()) return false;
   const QString text = unicode ? RawUnicodeView(s) : QString();
-  if (unicode && !useGlyphs) ZeroInvisibleAdvances(p.results, text);
   const std::vector<int> inverse = InverseOrder(p.results);
+  if (unicode && !useGlyphs) ZeroInvisibleAdvances(p.results, text, inverse);
   const int n = static_cast<int>(inverse.size());
   const int height = static_cast<int>(p.result >> 16);
   std::vector<bool> drawn(static_cast<size_t>(n), false);

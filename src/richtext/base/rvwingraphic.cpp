@@ -47,6 +47,10 @@ bool IsRightToLeft(QChar c) {
   return d == QChar::DirR || d == QChar::DirAL;
 }
 
+// Marks, and the characters reading order passes over (the soft hyphen, the zero-width joiners), go with the
+// character before them.
+bool GoesWithThePrevious(QChar c) { return c.isMark() || c.direction() == QChar::DirBN; }
+
 // Visual position of every code unit. With a left-to-right base, runs of right-to-left characters (with the
 // spaces between them) are reversed and everything else keeps its order. With a right-to-left base the whole
 // text is reversed except runs of left-to-right letters and digits (with the spaces between them), so that
@@ -66,8 +70,8 @@ std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false
     size_t end = i + 1, last = i;
     while (end < n) {
       QChar c = text[static_cast<qsizetype>(end)];
-      if (inRun(c) || (c.isMark() && last + 1 == end)) last = end;  // marks go with the character before them
-      else if (c != u' ' && !c.isMark()) break;
+      if (inRun(c) || (GoesWithThePrevious(c) && last + 1 == end)) last = end;
+      else if (c != u' ' && !GoesWithThePrevious(c)) break;
       ++end;
     }
     for (size_t k = i; k <= last; ++k)
@@ -424,9 +428,14 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
   int width = 0;
   for (int a : adv) width += a;
   if (results.lpOrder.size() >= n) std::copy(order.begin(), order.end(), results.lpOrder.begin());
+  // A character that goes with the one before it reads in that one's direction.
+  std::vector<bool> rightToLeft(n);
+  for (size_t i = 0; i < n; ++i) {
+    const QChar c = str[static_cast<qsizetype>(i)];
+    rightToLeft[i] = i > 0 && GoesWithThePrevious(c) ? rightToLeft[i - 1] : IsRightToLeft(c);
+  }
   if (results.lpClass.size() >= n)
-    for (size_t i = 0; i < n; ++i)
-      results.lpClass[i] = IsRightToLeft(str[static_cast<qsizetype>(i)]) ? GCPCLASS_HEBREW : GCPCLASS_LATIN;
+    for (size_t i = 0; i < n; ++i) results.lpClass[i] = rightToLeft[i] ? GCPCLASS_HEBREW : GCPCLASS_LATIN;
   if (results.lpDx.size() >= n)
     for (size_t i = 0; i < n; ++i) results.lpDx[order[i]] = adv[i];
   if (results.lpGlyphs.size() >= n)
@@ -441,7 +450,7 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
           x += adv[i];
         }
     for (size_t i = 0; i < n; ++i)
-      results.lpCaretPos[i] = IsRightToLeft(str[static_cast<qsizetype>(i)]) ? start[i] + adv[i] : start[i];
+      results.lpCaretPos[i] = rightToLeft[i] ? start[i] + adv[i] : start[i];
   }
   results.nGlyphs = static_cast<uint32_t>(n);
   results.nMaxFit = static_cast<int32_t>(n);

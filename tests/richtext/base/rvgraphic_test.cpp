@@ -557,6 +557,36 @@ TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
                  QStringLiteral("."));
 }
 
+// A soft hyphen (or a joiner) inside a word stays inside it whatever the canvas's reading direction: the
+// word is not split into two runs, and the hyphen reads in its word's direction.
+TEST_F(GraphicInterfaceTest, ASoftHyphenDoesNotSplitItsWord) {
+  struct Case {
+    const char* name;
+    QString text;
+    uint32_t align;
+    std::vector<uint32_t> order;
+    std::vector<uint8_t> classes;
+  } cases[] = {
+      {"hebrew", QStringLiteral("\u05D0\u00AD\u05D1\u05D2"), 0, {3, 2, 1, 0}, {2, 2, 2, 2}},
+      {"hebrew read right to left", QStringLiteral("\u05D0\u00AD\u05D1\u05D2"), TA_RTLREADING, {3, 2, 1, 0},
+       {2, 2, 2, 2}},
+      {"hebrew after latin", QStringLiteral("ab \u05D0\u200D\u05D1"), 0, {0, 1, 2, 5, 4, 3}, {1, 1, 1, 2, 2, 2}},
+      {"latin read right to left", QStringLiteral("\u05D0 ab\u00ADcd"), TA_RTLREADING, {6, 5, 0, 1, 2, 3, 4},
+       {2, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = gi.CreateScreenCanvas();
+    gi.SetTextAlign(*canvas, c.align);
+    TGCPResults r;
+    r.lpOrder.assign(c.order.size(), 99);
+    r.lpClass.assign(c.order.size(), 0);
+    ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
+    EXPECT_EQ(r.lpOrder, c.order);
+    EXPECT_EQ(r.lpClass, c.classes);
+  }
+}
+
 // Joining letters are measured as they are drawn, shaped: the widths the layout asks for, the background
 // box, and text drawn with advances or a character extra all keep to the joined letters.
 TEST_F(GraphicInterfaceTest, JoiningLettersAreMeasuredAndDrawnShaped) {

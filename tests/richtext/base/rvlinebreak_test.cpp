@@ -177,6 +177,57 @@ TEST_F(PlacementTest, RightToLeftRunOnTheQtInterface) {
   EXPECT_EQ(carets[2], 0);
 }
 
+// A Hebrew word with a soft hyphen after its first letter, read right to left or on a left-to-right canvas:
+// the hyphen takes no room and stands between its letters, every letter keeps its own width, and a letter
+// drawn alone (a selected one) is drawn where the whole word shows it.
+TEST_F(PlacementTest, ARightToLeftWordWithASoftHyphenKeepsEveryLetterInPlace) {
+  TRVWinGraphicInterface win;
+  const QString word = QStringLiteral("\u05D0\u00AD\u05D1\u05D2\u05D3");
+  const TRVRawByteString raw = StringToRawUnicode(word);
+  for (uint32_t align : {uint32_t(TA_RTLREADING), uint32_t(0)}) {
+    SCOPED_TRACE(align);
+    auto measure = win.CreateScreenCanvas();
+    measure->Font.Name = QStringLiteral("DejaVu Sans");
+    measure->Font.SetSize(12);
+    win.SetTextAlign(*measure, align);
+    auto width = [&](int i) { return win.TextWidth(*measure, QStringView(word).mid(i, 1)); };
+    std::vector<int> carets;
+    ASSERT_TRUE(GetCharCaretOffsets(*measure, raw, carets, win, rvioUnicode));
+    // Logical order runs right to left: after the last letter at 0, before the first at the word's right.
+    const std::vector<int> expected = {width(0) + width(2) + width(3) + width(4), width(2) + width(3) + width(4),
+                                       width(2) + width(3) + width(4), width(3) + width(4), width(4), 0};
+    EXPECT_EQ(carets, expected);
+    int left = -1, right = -1;
+    ASSERT_TRUE(GetCharRangeBounds(*measure, raw, 4, win, right, left, rvioUnicode, 1));
+    EXPECT_EQ(left, width(4));
+    EXPECT_EQ(right, width(3) + width(4));
+
+    // The canvas that draws measures too: characters are drawn, not glyph numbers.
+    auto paint = [&](int from, int to) {
+      QImage image = tavrino::rv::test::WhiteImage(60, 24);
+      TCanvas canvas(&image);
+      canvas.Font.Name = QStringLiteral("DejaVu Sans");
+      canvas.Font.SetSize(12);
+      canvas.Font.Color = clBlack;
+      canvas.Brush.Color = clWhite;
+      win.SetTextAlign(canvas, align);
+      EXPECT_TRUE(DrawTextWithPlacement(4, 2, win, false, true, rvioUnicode, from, to, canvas, canvas, raw));
+      return image;
+    };
+    const QImage whole = paint(1, 5), one = paint(4, 4);
+    int inked = 0;
+    for (int x = 0; x < one.width(); ++x) {
+      const QString column = tavrino::rv::test::Column(one, x);
+      if (!column.contains(u'#')) continue;
+      ++inked;
+      EXPECT_GE(x, 4 + width(4));
+      EXPECT_LT(x, 4 + width(3) + width(4));
+      EXPECT_EQ(column, tavrino::rv::test::Column(whole, x)) << x;
+    }
+    EXPECT_GT(inked, 2) << "the letter is drawn";
+  }
+}
+
 TEST_F(PlacementTest, DrawsOnlyTheWantedCharactersWhereTheyStand) {
   QImage image = tavrino::rv::test::WhiteImage(40, 14);
   {

@@ -160,6 +160,28 @@ TEST(RVEditCaret, BothDirectionsGiveAStopAtEveryBoundary) {
   }
 }
 
+// A right-to-left word with a soft hyphen after its first letter: the stops run from right to left, the
+// ones on either side of the hyphen stand together, and every letter keeps a width of its own.
+TEST(RVEditCaret, ARightToLeftWordWithASoftHyphenHasItsStopsInOrder) {
+  TEditor ed;
+  ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  ed.Para(1)->BiDiMode = rvbdRightToLeft;
+  ed.Data().AddNL(QStringLiteral("\u05D0\u00AD\u05D1\u05D2\u05D3"), 0, 1);
+  ed.Format();
+  ed.Caret(0, 1);
+  ed.Data().ChangeCaret(false, false, false, false);
+  const TRVCharPosCollection& stops = ed.Data().CharEnds;
+  ASSERT_EQ(stops.size(), 6u);
+  std::vector<int> xs;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    EXPECT_EQ(stops[i].Offset, int(i) + 1);
+    xs.push_back(stops[i].X);
+  }
+  SCOPED_TRACE(testing::PrintToString(xs));
+  EXPECT_EQ(xs[1], xs[2]) << "the hyphen takes no room";
+  for (size_t i : {0u, 2u, 3u, 4u}) EXPECT_GT(xs[i], xs[i + 1]) << i;
+}
+
 TEST(RVEditCaret, NextParagraphAndTextStyles) {
   TEditor ed;
   ed.Para(1)->Options.Include(rvpaoReadOnly);
