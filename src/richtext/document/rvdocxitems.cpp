@@ -23,7 +23,7 @@ constexpr const char* kDrawingMLBase = "http://schemas.openxmlformats.org/drawin
 
 void WriteDOCXDrawing(QIODevice& stream, const QByteArray& name, const QByteArray& relId, int drawingId,
                       uint32_t distH, uint32_t distV, TRVVAlign vAlign, uint32_t cy, uint32_t cx, const QString& alt) {
-  const QByteArray encodedAlt = EncodeOOXMLText(alt);
+  const QByteArray encodedAlt = EncodeOOXMLAttr(alt);
   const QByteArray descr = encodedAlt.isEmpty() ? QByteArray() : " descr=\"" + encodedAlt + "\"";
   const QByteArray nameAttr = name.isEmpty() ? QByteArray() : " name=\"" + name + "\"";
   const QByteArray dist = "distT=\"" + U(distV) + "\" distB=\"" + U(distV) + "\" distL=\"" + U(distH) + "\" distR=\"" +
@@ -108,7 +108,7 @@ void TRVGraphicItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int
   images << fileName;
   savingData.AddGraphic(g, fileName);
   const QByteArray relId = "prId" + QByteArray::number(images.size());
-  WriteDOCXDrawing(stream, EncodeOOXMLText(fileName), relId, savingData.TotalImageIndex, style.GetAsEMU(OuterHSpacing),
+  WriteDOCXDrawing(stream, EncodeOOXMLAttr(fileName), relId, savingData.TotalImageIndex, style.GetAsEMU(OuterHSpacing),
                    style.GetAsEMU(OuterVSpacing), VAlign, style.GetAsEMU(h), style.GetAsEMU(w), Alt);
 }
 
@@ -124,7 +124,7 @@ void TRVBulletItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int,
   }
   const TRVStyleLength w = style->PixelsToUnits(ImageList->Width());
   const TRVStyleLength h = style->PixelsToUnits(ImageList->Height());
-  WriteDOCXDrawing(stream, EncodeOOXMLText(fileName), relId.toUtf8(), savingData.TotalImageIndex,
+  WriteDOCXDrawing(stream, EncodeOOXMLAttr(fileName), relId.toUtf8(), savingData.TotalImageIndex,
                    style->GetAsEMU(OuterHSpacing), style->GetAsEMU(OuterVSpacing), VAlign, style->GetAsEMU(h),
                    style->GetAsEMU(w), Alt);
 }

@@ -45,14 +45,14 @@ const char* LvlJc(TRVMarkerAlignment alignment) {
 
 QByteArray LevelText(const TRVListLevel& level) {
   switch (level.ListType) {
-    case rvlstBullet: return EncodeOOXMLText(level.FormatString);
-    case rvlstUnicodeBullet: return EncodeOOXMLText(level.FormatStringW);
+    case rvlstBullet: return EncodeOOXMLAttr(level.FormatString);
+    case rvlstUnicodeBullet: return EncodeOOXMLAttr(level.FormatStringW);
     case rvlstPicture:
     case rvlstImageList: return {};
     default: {
       QStringList args;
       for (int i = 1; i <= 9; ++i) args << QStringLiteral("%%1").arg(i);
-      return EncodeOOXMLText(SubstituteListPlaceholders(level.FormatString, args));
+      return EncodeOOXMLAttr(SubstituteListPlaceholders(level.FormatString, args));
     }
   }
 }
@@ -68,7 +68,7 @@ bool IsPictureLevel(const TRVListLevel& level) {
 QByteArray MarkerFontRunProperties(const TFont& font, bool all) {
   QByteArray s;
   if (all || font.Name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) != 0) {
-    const QByteArray name = EncodeOOXMLText(font.Name);
+    const QByteArray name = EncodeOOXMLAttr(font.Name);
     s += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/>";
   }
   if (all) {
@@ -253,7 +253,7 @@ void TCustomRVData::SaveOOXMLFontTableToStream(QIODevice& stream) {
   QByteArray s = kDeclaration + "<w:fonts " + MakeOOXMLNamespaces({"r", "w"}) + ">";
   for (int i = 0; i < tables.FFontTable.Count(); ++i) {
     const TRVRTFFontTableItem& font = *tables.FFontTable[i];
-    s += "<w:font w:name=\"" + EncodeOOXMLText(font.FontName) + "\"><w:charset w:val=\"" +
+    s += "<w:font w:name=\"" + EncodeOOXMLAttr(font.FontName) + "\"><w:charset w:val=\"" +
          QByteArray::number(font.Charset & 0xFF, 16).toUpper().rightJustified(2, '0') + "\"/></w:font>";
   }
   stream.write(s + "</w:fonts>");
@@ -292,7 +292,7 @@ void TCustomRVData::SaveOOXMLStylesToStream(QIODevice& stream) {
                      GetExtraDocXCode(rv_docxs_StyleTemplateText, t, i, -1);
     if (!rPr.isEmpty()) rPr = "<w:rPr>" + rPr + "</w:rPr>";
     auto head = [&](bool linkedCharacter) {
-      QByteArray h = valued("name", EncodeOOXMLText(linkedCharacter && kind == rvstkParaText
+      QByteArray h = valued("name", EncodeOOXMLAttr(linkedCharacter && kind == rvstkParaText
                                                         ? templates.MakeNameUnique(t->Name() + " Text")
                                                         : t->Name()));
       if (t->QuickAccess) h += "<w:qFormat/>";

@@ -179,7 +179,7 @@ void TDocXBodyWriter::UpdateHyperlink(int itemNo) {
     s += " r:id=\"hrId" + QByteArray::number(links.size()) + "\"";
   }
   if (!extras.isEmpty()) s += " " + extras.toUtf8();
-  if (!bookmark.isEmpty()) s += " w:anchor=\"" + EncodeOOXMLText(bookmark) + "\"";
+  if (!bookmark.isEmpty()) s += " w:anchor=\"" + EncodeOOXMLAttr(bookmark) + "\"";
   W(s + ">");
   FLinkLocation = location;
   FLinkBookmark = bookmark;

@@ -248,7 +248,8 @@ void THTMLWriter::TextContent(int itemNo, int styleNo) {
   }
   const TRVRawByteString& raw = item->ItemText;
   if (raw.isEmpty()) {
-    const bool endsPara = itemNo + 1 >= D.ItemCount() || D.IsParaStart(itemNo + 1) || D.GetItem(itemNo + 1)->BR();
+    // A line break after an empty line ends that line already; only the end of the paragraph needs a break.
+    const bool endsPara = itemNo + 1 >= D.ItemCount() || D.IsParaStart(itemNo + 1);
     if (!item->SameAsPrev() && endsPara) W("<br" + XHTMLEmptyTagEnd(O) + '>');
     return;
   }

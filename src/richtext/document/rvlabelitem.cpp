@@ -12,6 +12,7 @@
 #include "richtext/document/rvdata.h"
 #include "richtext/document/rvdrawlineinfo.h"
 #include "richtext/document/rvfstylerefs.h"
+#include "richtext/document/rvhtml.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/style/rvfontinfo.h"
@@ -460,7 +461,8 @@ void TRVLabelItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData, int 
   QString text = EscapeHTMLTextW(FText);
   if (rvData && text.endsWith(u' ') && rvData->NextItemFromSpace(itemNo))
     text = text.left(text.size() - 1) + QStringLiteral("&nbsp;");
-  out += UnicodeToHTMLText(text, saveOptions, rvData ? rvData->GetRVStyle() : nullptr);
+  const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
+  out += UnicodeToHTMLTextRef(text, saveOptions, style ? style->DefCodePage : 0);
   if (floating) out += "</div>";
   WriteTextToStream(stream, out);
 }
@@ -602,7 +604,7 @@ void TRVSeqItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* r
 }
 
 void TRVSeqItemInfo::SaveOOXMLBeforeRun(QIODevice& stream) const {
-  QByteArray instr = " SEQ " + EncodeOOXMLText(SeqName);
+  QByteArray instr = " SEQ " + EncodeOOXMLAttr(SeqName);
   if (const char* word = SeqTypeSwitchWord(FNumberType)) instr += QByteArray(" \\* ") + word;
   if (Reset) instr += " \\r " + QByteArray::number(StartFrom);
   instr += " \\* MERGEFORMAT ";

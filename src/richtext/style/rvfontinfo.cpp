@@ -592,7 +592,7 @@ void TCustomRVFontInfo::SaveRTFToStream(QIODevice& stream, const TCustomRVRTFTab
 QByteArray TCustomRVFontInfo::GetOOXMLStr(const TRVStyle* rvStyle, TRVFontInfoProperties p) const {
   QByteArray s;
   if (p.Has(rvfiFontName)) {
-    QByteArray name = EncodeOOXMLText(FontName);
+    QByteArray name = EncodeOOXMLAttr(FontName);
     s += "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/>";
   }
   // Readers take the complex-script twins for Hebrew, Arabic and the other complex scripts.

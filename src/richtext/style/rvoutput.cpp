@@ -279,6 +279,8 @@ QByteArray EscapeXMLTextA(const QByteArray& text) {
 
 QByteArray EncodeOOXMLText(const QString& text) { return EscapeXMLTextA(text.toUtf8()); }
 
+QByteArray EncodeOOXMLAttr(const QString& text) { return EncodeOOXMLText(text).replace('"', "&quot;"); }
+
 QByteArray EscapeRTFTextA(const QByteArray& text, bool raw, bool specialCodes, bool hexEscape) {
   QByteArray out;
   out.reserve(text.size());

@@ -53,6 +53,8 @@ QString EscapeHTMLTextW(const QString& text);
 QByteArray EscapeXMLTextA(const QByteArray& text);
 QString EscapeXMLTextW(const QString& text);
 QByteArray EncodeOOXMLText(const QString& text);
+// The same for a value in double quotes: a quote there too.
+QByteArray EncodeOOXMLAttr(const QString& text);
 QByteArray EscapeRTFTextA(const QByteArray& text, bool raw = false, bool specialCodes = false,
                           bool hexEscape = false);
 

@@ -26,7 +26,7 @@ const char* const kHFNames[6] = {"header", "footer", "headerFirstPage", "footerF
                                  "footerEvenPages"};
 
 // Text for a double-quoted attribute: the text encoding, and the quote itself.
-QByteArray Attr(const QString& s) { return EncodeOOXMLText(s).replace('"', "&quot;"); }
+QByteArray Attr(const QString& s) { return EncodeOOXMLAttr(s); }
 
 QByteArray Relationship(const QByteArray& id, const QByteArray& type, const QByteArray& target, bool external = false) {
   return "<Relationship Id=\"" + id + "\" Type=\"" + kRelTypeBase + type + "\" Target=\"" + target + "\"" +

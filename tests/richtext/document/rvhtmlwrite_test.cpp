@@ -184,6 +184,34 @@ TEST(RVHTMLWriter, TextConversion) {
   EXPECT_TRUE(CSS(data).contains("<p>a &nbsp;b &lt;&amp;&gt;&nbsp; c&nbsp; d</p>")) << CSS(data).constData();
 }
 
+// An empty line made with line breaks (Shift+Enter) writes one break of its own only where it ends its
+// paragraph; before the next line's break it writes none, so the page shows one empty line, not two.
+TEST(RVHTMLWriter, AnEmptyLineWritesOneBreak) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, bool>> lines;  // text, starts with a line break (else a paragraph)
+    const char* classic;
+    const char* css;
+  } cases[] = {
+      {"between two lines", {{"a", false}, {"", true}, {"b", true}}, "<div>a<br><br>b</div>", "<p>a<br><br>b</p>"},
+      {"first line", {{"", false}, {"b", true}}, "<div><br>b</div>", "<p><br>b</p>"},
+      {"last line", {{"a", false}, {"", true}}, "<div>a<br><br></div>", "<p>a<br><br></p>"},
+      {"empty paragraph", {{"", false}}, "<div><br></div>", "<p><br></p>"},
+  };
+  auto style = MakeStyle(1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLData data(style.get());
+    for (const auto& [text, br] : c.lines) {
+      data.AddNL(text, 0, br || data.ItemCount() > 0 ? -1 : 0);
+      if (br) data.GetItem(data.ItemCount() - 1)->SetBR(true);
+      else if (data.ItemCount() > 1) data.GetItem(data.ItemCount() - 1)->SetSameAsPrev(false);
+    }
+    EXPECT_EQ(BodyOf(Classic(data, {rvsoDefault0Style})).toStdString(), c.classic);
+    EXPECT_EQ(BodyOf(CSS(data)).toStdString(), std::string(c.css) + "\r\n");
+  }
+}
+
 TEST(RVHTMLWriter, TabsWriteSpacesOrTheirLeader) {
   const struct {
     int spacesInTab;

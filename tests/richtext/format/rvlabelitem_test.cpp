@@ -219,6 +219,34 @@ TEST(LabelExports, RTFFieldsDocxFieldsAndText) {
   EXPECT_EQ(plain->AsText(80, &d, {}, true, false, 936), "1");
 }
 
+// Written in the page's code page, a character outside it becomes a character reference, never "?"; a quote
+// in a sequence name stays inside the DOCX field's instruction.
+TEST(LabelExports, CharactersOutsideTheCodePageAndQuotesInSequenceNames) {
+  auto style = MakeStyle(2, 1);
+  style->DefCodePage = 1252;
+  TTestRVData d(style.get());
+  auto label = std::make_unique<TRVLabelItemInfo>(&d, 0, QStringLiteral("a\u0E01b\u00E9"));
+  label->ParaNo = 0;
+  d.AddItem("", std::move(label));
+  TRVSeqItemInfo* seq = AddSeq(d, QStringLiteral("say \"hi\""));
+  seq->FormatString = QStringLiteral("\u0E02%s");
+  seq->CalcDisplayString(d.GetSeqList(false));
+  auto html = [&](int itemNo, TRVSaveOptions options) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    static_cast<TRVLabelItemInfo*>(d.GetItem(itemNo))->SaveToHTML(out, &d, itemNo, options, false);
+    return out.data().toStdString();
+  };
+  EXPECT_EQ(html(0, {}), "a&#3585;b\xE9");
+  EXPECT_EQ(html(0, {rvsoUTF8}), QStringLiteral("a\u0E01b\u00E9").toUtf8().toStdString());
+  EXPECT_EQ(html(1, {}), "&#3586;1");
+
+  QBuffer docx;
+  docx.open(QIODevice::WriteOnly);
+  seq->SaveOOXMLBeforeRun(docx);
+  EXPECT_EQ(docx.data().toStdString(), "<w:fldSimple w:instr=\" SEQ say &quot;hi&quot; \\* MERGEFORMAT \">");
+}
+
 TEST(LabelDrawing, AlignedInAFixedBoxOrSpreadOverTheRectangle) {
   auto style = MakeStyle(1, 1);
   style->TextStyles().Items(0)->Size = 14;

@@ -12,6 +12,7 @@
 #include "flatodt.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/document/rvdocxsaving.h"
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/format/rvrtfimport.h"
@@ -209,6 +210,30 @@ TEST(DocX, ABookmarkAfterTheLastTextIsKept) {
     ASSERT_TRUE(v.SaveRTFToStream(rtf, selection));
     EXPECT_EQ(rtf.data().contains("{\\*\\bkmkstart the_end}"), !selection) << (selection ? "selection" : "whole");
   }
+}
+
+// Quotes in what goes into attribute values (a sequence name, a link's bookmark, a bullet, a font name)
+// leave every part well formed.
+TEST(DocX, QuotesInAttributeValuesKeepThePartsWellFormed) {
+  TViewer v;
+  v.StyleSheet->TextStyles().Add()->Jump = true;  // style 2
+  v.StyleSheet->TextStyles().Items(0)->FontName = QStringLiteral("My \"Font\"");
+  v.OnWriteHyperlink = [](TCustomDaruZade*, int, TCustomRVData*, int, TRVSaveFormat, QString& target, QString&) {
+    target = QStringLiteral("#say \"hi\"");
+  };
+  AddList(*v.StyleSheet, 1, rvlstBullet).Levels.Items(0)->FormatString = QStringLiteral("\"");
+  v.AddNL(QStringLiteral("item"), 0, 0);
+  v.Data().SetListMarkerInfo(0, 0, 0, 1, 0, false);
+  v.AddNL(QStringLiteral("link"), 2, -1);
+  v.AddItem(QString(), std::make_unique<TRVSeqItemInfo>(&v.Data(), QStringLiteral("say \"hi\""), rvseqDecimal, 0, 1,
+                                                        false));
+  const Package p = Save(v);
+  ExpectWellFormedParts(p);
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_TRUE(doc.contains("<w:fldSimple w:instr=\" SEQ say &quot;hi&quot; \\* MERGEFORMAT \">")) << doc.constData();
+  EXPECT_TRUE(doc.contains("w:anchor=\"say &quot;hi&quot;\""));
+  EXPECT_TRUE(p.Part("word/numbering.xml").contains("<w:lvlText w:val=\"&quot;\"/>"));
+  EXPECT_TRUE(p.Part("word/fontTable.xml").contains("<w:font w:name=\"My &quot;Font&quot;\">"));
 }
 
 TEST(DocX, ListLevelsAndNumberingInstances) {
