@@ -246,12 +246,18 @@ void TDocXBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, in
                                                       item->ItemOptions));
         const TRVTextOptions options =
             FStyle && styleNo >= 0 ? FStyle->TextStyles().GetItem(styleNo)->Options : TRVTextOptions{};
+        // Code is the application's to replace first, as in RTF and HTML.
+        auto code = [&] {
+          TRVRawByteString supplied;
+          return FData.SaveItemToFile(FPath, &FData, i, rvsfDocX, true, supplied) ? RawUnicodeToString(supplied).toUtf8()
+                                                                                 : text.toUtf8();
+        };
         if (saved && options.Has(rvteoDocXCode)) {
-          W(text.toUtf8());
+          W(code());
         } else if (saved) {
           W("<w:r>" + RunProperties(styleNo, i));
           if (options.Has(rvteoDocXInRunCode))
-            W(text.toUtf8());
+            W(code());
           else
             ItemContent(i, item, &text);
           W("</w:r>");

@@ -578,7 +578,6 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFReader&, TRVRTFPicture* picture, s
       if (graphic) graphic->Assign(FRVStyle->InvalidPicture());
       if (!graphic) return;
     }
-    TRVGraphicItemInfo* pictureItem = nullptr;
     if (link) {
       int styleNo = rvsPicture;
       TRVTag tag = int32_t{0};
@@ -589,26 +588,23 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFReader&, TRVRTFPicture* picture, s
         item.reset(gi);
         gi->SetImage(std::move(graphic), FCurrentRVData);
         gi->Tag = tag;
-        pictureItem = gi;
       }
     }
-    if (!item) {
-      auto gi = std::make_unique<TRVGraphicItemInfo>(FCurrentRVData, std::move(graphic), rvvaBaseline);
-      pictureItem = gi.get();
-      item = std::move(gi);
-    }
-    if (FRVStyle->Units == rvstuTwips) item->ConvertToDifferentUnits(rvstuTwips, FRVStyle, false);
-    if (picture && pictureItem && pictureItem->Image()) {
-      const TGraphic* g = pictureItem->Image();
-      const bool meta = CurrentGraphicHandler().IsVectorGraphic(g);
-      const bool scaled = meta || picture->PicScaleX != 100 || picture->PicScaleY != 100;
-      if (scaled || picture->SuggestedWidthTw > 0 || picture->SuggestedHeightTw > 0) {
-        const int gw = FRVStyle->PixelsToUnits(g->Width()), gh = FRVStyle->PixelsToUnits(g->Height());
-        const int w = picture->SuggestedWidthTw > 0 ? FRVStyle->TwipsToUnits(picture->SuggestedWidthTw) : gw;
-        const int h = picture->SuggestedHeightTw > 0 ? FRVStyle->TwipsToUnits(picture->SuggestedHeightTw) : gh;
-        if (scaled || w != gw) pictureItem->ImageWidth = RV_Round(w / 100.0 * picture->PicScaleX);
-        if (scaled || h != gh) pictureItem->ImageHeight = RV_Round(h / 100.0 * picture->PicScaleY);
-      }
+    if (!item) item = std::make_unique<TRVGraphicItemInfo>(FCurrentRVData, std::move(graphic), rvvaBaseline);
+  }
+  // The application's item too takes the document's units and the size the RTF gives.
+  if (FRVStyle->Units == rvstuTwips) item->ConvertToDifferentUnits(rvstuTwips, FRVStyle, false);
+  auto* pictureItem = dynamic_cast<TRVGraphicItemInfo*>(item.get());
+  if (picture && pictureItem && pictureItem->Image()) {
+    const TGraphic* g = pictureItem->Image();
+    const bool meta = CurrentGraphicHandler().IsVectorGraphic(g);
+    const bool scaled = meta || picture->PicScaleX != 100 || picture->PicScaleY != 100;
+    if (scaled || picture->SuggestedWidthTw > 0 || picture->SuggestedHeightTw > 0) {
+      const int gw = FRVStyle->PixelsToUnits(g->Width()), gh = FRVStyle->PixelsToUnits(g->Height());
+      const int w = picture->SuggestedWidthTw > 0 ? FRVStyle->TwipsToUnits(picture->SuggestedWidthTw) : gw;
+      const int h = picture->SuggestedHeightTw > 0 ? FRVStyle->TwipsToUnits(picture->SuggestedHeightTw) : gh;
+      if (scaled || w != gw) pictureItem->ImageWidth = RV_Round(w / 100.0 * picture->PicScaleX);
+      if (scaled || h != gh) pictureItem->ImageHeight = RV_Round(h / 100.0 * picture->PicScaleY);
     }
   }
   item->ParaNo = GetParaNoFor(position);

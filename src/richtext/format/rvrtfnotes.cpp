@@ -98,9 +98,9 @@ bool TRVRTFReaderProperties::TakeNoteMarkFromText(QString& mark, int& textStyleN
   TCustomRVData& data = *FCurrentRVData;
   int itemNo = data.ItemCount() - 1;
   if (&data == FRVData) {
-    // In the target only what this read added may lose a character; an editor's first item may have joined
-    // the text at the caret, and its undo step is recorded already.
-    if (FFirstTime || FInsertPoint - 1 < Index || (EditFlag && FInsertPoint - 1 == Index)) return false;
+    // In the target only what this read added may lose a character. An editor's first item stands alone
+    // until the read ends (the seams join after it), and its undo step records the item, not its text.
+    if (FFirstTime || FInsertPoint - 1 < Index) return false;
     itemNo = FInsertPoint - 1;
   }
   if (itemNo < 0 || itemNo >= data.ItemCount()) return false;

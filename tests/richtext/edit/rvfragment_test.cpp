@@ -12,6 +12,8 @@
 #include "rvedithost.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
+#include "richtext/edit/rvnoteundo.h"
+#include "richtext/layout/rvnote.h"
 #include "testsupport.h"
 
 namespace tavrino::rv::test {
@@ -70,6 +72,59 @@ TEST(EditorFragments, RTFInsertionJoinsAndUndoes) {
 
   EXPECT_TRUE(InsertRTF(ed, QByteArray())) << "an empty stream";
   EXPECT_EQ(ed.SaveRVF(), after);
+}
+
+// A footnote without a mark of its own takes the last character of the text before it, when that text is the
+// pasted RTF's first run too: as loading makes it, and as the editor's own RTF writes a note with a custom
+// mark. The paste is one undo step that undo and redo replay to the same documents.
+TEST(EditorFragments, APastedNoteWithoutItsOwnMarkTakesItFromTheFirstRun) {
+  RVNoteInitialize();
+  // The editor's own copy of a note with the mark "*" and nothing else.
+  QByteArray copied;
+  {
+    TEditor source;
+    source.Data().AddNL(QStringLiteral("Text"), 0, 0);
+    auto note = std::make_unique<TRVFootnoteItemInfo>(&source.Data(), 0, 1, false);
+    note->FormatString = QStringLiteral("*");
+    note->Document()->AddNL(QStringLiteral("The note."), 0, 0);
+    note->ParaNo = -1;
+    source.Data().AddItem(QString(), std::move(note));
+    source.Data().AddNL(QStringLiteral(" after"), 0, -1);
+    source.Format();
+    source.Select(1, 0, 1, 1);
+    QBuffer out(&copied);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.SaveRTFToStream(out, true));
+  }
+  ASSERT_TRUE(copied.contains("*{\\footnote")) << copied.toStdString();
+  struct Case {
+    const char* name;
+    QByteArray rtf;
+    QString textBefore;  // the text item the note follows
+  } cases[] = {
+      {"a mark in the first run", "{\\rtf1\\ansi Text*{\\footnote The note.} after}", QStringLiteral("abcText")},
+      {"the editor's own copy", copied, QStringLiteral("abc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditor ed;
+    ed.Data().AddNL(QStringLiteral("abc"), 0, 0);
+    ed.Format();
+    const QByteArray before = ed.SaveRVF();
+    ed.Caret(0, 4);
+    ASSERT_TRUE(InsertRTF(ed, c.rtf));
+    int noteNo = -1;
+    for (int i = 0; i < ed.ItemCount(); ++i)
+      if (dynamic_cast<TRVFootnoteItemInfo*>(ed.Data().GetItem(i))) noteNo = i;
+    ASSERT_GT(noteNo, 0) << ed.Dump().toStdString();
+    auto* note = static_cast<TRVFootnoteItemInfo*>(ed.Data().GetItem(noteNo));
+    EXPECT_EQ(note->FormatString, QStringLiteral("*"));
+    ASSERT_GE(note->Document()->ItemCount(), 1);
+    EXPECT_TRUE(note->Document()->GetItemTextW(note->Document()->ItemCount() - 1).endsWith(u"The note."));
+    EXPECT_EQ(ed.Data().GetItemTextW(noteNo - 1), c.textBefore) << ed.Dump().toStdString();
+    const QByteArray after = ed.SaveRVF();
+    ExpectUndoRedo(ed, before, after);
+  }
 }
 
 TEST(EditorFragments, MissingFileReadOnlyAndBadInput) {

@@ -340,6 +340,41 @@ TEST(RTFImport, SequencesHiddenPicturesPageBreaksAndBookmarks) {
   }
 }
 
+// A picture the application makes an item of itself takes the document's units and the size the RTF gives it,
+// as the reader's own picture item does.
+TEST(RTFImport, AnApplicationsPictureItemTakesTheUnitsAndTheSizeOfTheRTF) {
+  const QByteArray png = Encoded(Filled(4, 2, qRgb(200, 30, 30)), "PNG");
+  const QByteArray rtf = "{\\rtf1\\ansi A{\\pict\\pngblip\\picwgoal300\\pichgoal150 " + png.toHex() + "}B}";
+  for (const bool twips : {false, true}) {
+    SCOPED_TRACE(twips);
+    auto style = MakeImportStyle(1, 1);
+    if (twips) style->ConvertToDifferentUnits(rvstuTwips);
+    struct Size {
+      int Width, Height, Spacing;
+    };
+    auto read = [&](bool custom) {
+      TRVRTFReaderProperties p;
+      if (custom)
+        p.OnCustomImageItem = [](TCustomRVData* data, std::unique_ptr<TGraphic>& graphic, bool,
+                                 std::unique_ptr<TCustomRVItemInfo>& item, TRVRTFPicture*, const QString&,
+                                 TRVRawByteString&) {
+          item = std::make_unique<TRVGraphicItemInfo>(data, std::move(graphic), rvvaMiddle);
+        };
+      TImportRVData data(style.get());
+      EXPECT_EQ(ReadBytes(p, data, rtf), rtf_ec_OK);
+      auto* pic = dynamic_cast<TRVGraphicItemInfo*>(data.ItemCount() > 1 ? data.GetItem(1) : nullptr);
+      EXPECT_NE(pic, nullptr);
+      return pic ? Size{pic->ImageWidth, pic->ImageHeight, pic->Spacing} : Size{};
+    };
+    const Size own = read(false), custom = read(true);
+    EXPECT_EQ(custom.Width, twips ? 300 : 20);
+    EXPECT_EQ(custom.Height, twips ? 150 : 10);
+    EXPECT_EQ(custom.Width, own.Width);
+    EXPECT_EQ(custom.Height, own.Height);
+    EXPECT_EQ(custom.Spacing, own.Spacing) << "lengths in the document's units";
+  }
+}
+
 // A read in a Unicode mode into an empty document over one text and one paragraph style, adding styles.
 struct TModeRead {
   explicit TModeRead(TRVReaderUnicode mode) {

@@ -11,6 +11,7 @@
 #include "../format/rvrtfimporthost.h"
 #include "flatodt.h"
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/document/rvdocxsaving.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
@@ -234,6 +235,37 @@ TEST(DocX, QuotesInAttributeValuesKeepThePartsWellFormed) {
   EXPECT_TRUE(doc.contains("w:anchor=\"say &quot;hi&quot;\""));
   EXPECT_TRUE(p.Part("word/numbering.xml").contains("<w:lvlText w:val=\"&quot;\"/>"));
   EXPECT_TRUE(p.Part("word/fontTable.xml").contains("<w:font w:name=\"My &quot;Font&quot;\">"));
+}
+
+// Text in a style of DOCX code, outside a run or inside one, is offered to the application first, as RTF and
+// HTML code is; what it leaves to the writer goes out raw.
+TEST(DocX, CodeTextIsOfferedToTheApplicationFirst) {
+  TViewer v;
+  v.StyleSheet->TextStyles().Add()->Options = TRVTextOptions{rvteoDocXCode};       // style 2
+  v.StyleSheet->TextStyles().Add()->Options = TRVTextOptions{rvteoDocXInRunCode};  // style 3
+  std::vector<int> asked;
+  v.OnSaveItemToFile = [&](TCustomDaruZade*, const QString&, TCustomRVData* data, int itemNo, TRVSaveFormat format,
+                           bool unicode, TRVRawByteString& out, bool& doDefault) {
+    if (format != rvsfDocX) return;
+    asked.push_back(itemNo);
+    EXPECT_TRUE(unicode);
+    const QString text = data->GetItemTextW(itemNo);
+    if (!text.contains(QStringLiteral("replace"))) return;
+    out = StringToRawUnicode(QString(text).replace(QStringLiteral("replace"), QStringLiteral("mine")));
+    doDefault = false;
+  };
+  v.AddNL(QStringLiteral("<w:r><w:t>replace block</w:t></w:r>"), 2, 0);
+  v.AddNL(QStringLiteral("plain"), 0, 0);
+  v.AddNL(QStringLiteral("<w:t>replace run</w:t>"), 3, -1);
+  v.AddNL(QStringLiteral("<w:t>kept</w:t>"), 3, -1);
+  const Package p = Save(v);
+  ExpectWellFormedParts(p);
+  const QByteArray doc = p.Part("word/document.xml");
+  EXPECT_TRUE(doc.contains("<w:p><w:r><w:t>mine block</w:t></w:r></w:p>")) << doc.constData();
+  EXPECT_TRUE(doc.contains("<w:t>mine run</w:t></w:r>")) << doc.constData();
+  EXPECT_TRUE(doc.contains("<w:t>kept</w:t></w:r>")) << doc.constData();
+  EXPECT_FALSE(doc.contains("replace"));
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(DocX, ListLevelsAndNumberingInstances) {
