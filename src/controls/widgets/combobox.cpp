@@ -1363,32 +1363,46 @@ QString TRzComboBox::GetValue() const {
   return Text();
 }
 
+int TRzComboBox::IndexOfValue(const QString& value) const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetItemValue(i) == value) return i;
+  return -1;
+}
+
 // The stored value alone does not decide: a selection changed by the program since the value was set
 // is still moved back to the item of the value.
 void TRzComboBox::SetValue(const QString& value) {
   if (value == FValue && GetValue() == value && !FForceSetValue) return;
   FInSetValue = true;
-  int index = -1;
-  for (int i = 0; i < Count(); ++i)
-    if (GetItemValue(i) == value) {
-      index = i;
-      break;
-    }
-  SetItemIndex(index);
+  SetItemIndex(IndexOfValue(value));
   FInSetValue = false;
   FValue = value;
+}
+
+// The value follows the selected item. While the user edits the text, the item stays selected and its
+// value is already the stored one: selecting the item again would put its text back over the edit.
+void TRzComboBox::FollowSelection() {
+  const int index = ItemIndex();
+  if (index < 0) return;
+  const QString value = GetItemValue(index);
+  if (value == FValue) return;
+  if (IndexOfValue(value) == index) {
+    FValue = value;
+    return;
+  }
+  SetValue(value);
 }
 
 void TRzComboBox::Change() {
   if (FInSetValue || FForceSetValue) return;
   TRzCustomComboBox::Change();
-  if (ItemIndex() >= 0) SetValue(GetItemValue(ItemIndex()));
+  FollowSelection();
 }
 
 void TRzComboBox::Click() {
   if (FInSetValue) return;
   TRzCustomComboBox::Click();
-  if (ItemIndex() >= 0) SetValue(GetItemValue(ItemIndex()));
+  FollowSelection();
 }
 
 }  // namespace tavrino::rz

@@ -285,6 +285,10 @@ class TRzComboBox : public TRzCustomComboBox {
   void ValuesChanged();
 
  private:
+  // The first item whose value is Value, or -1.
+  int IndexOfValue(const QString& value) const;
+  void FollowSelection();
+
   QString FValue;
   QStringList FValues;
   bool FInSetValue = false;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QInputMethodEvent>
@@ -343,6 +344,45 @@ TEST_F(ComboBoxTest, ValueOfAnEditableBoxFollowsItsText) {
   EXPECT_EQ(Combo->Value(), QStringLiteral("zh"));
   Combo->ForceText(QStringLiteral("Klingon"));
   EXPECT_EQ(Combo->Value(), QStringLiteral("Klingon"));
+}
+
+// Once an item is chosen it stays selected while the user edits its text; the value follows the
+// selection without choosing the item again, which would put its text back over every edit.
+TEST_F(ComboBoxTest, EditingTheChosenItemsTextKeepsTheEdit) {
+  Combo->ClearItems();
+  for (const char* item : {"Apple", "Banana", "Blueberry"})
+    Combo->AddItemValue(QString::fromLatin1(item), QString::fromLatin1(item).toLower());
+  Show(csDropDown);
+  const auto choose = [this] {
+    Combo->ForceText(QString());
+    Combo->SetItemIndex(-1);
+    QTest::keyClick(Combo, Qt::Key_Down);
+    QTest::keyClick(Combo, Qt::Key_Down);
+    ASSERT_EQ(Combo->Text(), QStringLiteral("Banana"));
+    ASSERT_EQ(Combo->Value(), QStringLiteral("banana"));
+  };
+
+  choose();
+  QGuiApplication::clipboard()->setText(QStringLiteral("Kiwi"));
+  Combo->lineEdit()->selectAll();
+  QTest::keyClick(Combo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Kiwi"));
+  EXPECT_EQ(Combo->Value(), QStringLiteral("Kiwi"));
+
+  choose();
+  Combo->lineEdit()->setCursorPosition(1);
+  QTest::keyClick(Combo, Qt::Key_Backspace);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("anana"));
+
+  choose();
+  Combo->lineEdit()->setSelection(1, 2);
+  QTest::keyClick(Combo, Qt::Key_Delete);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Bana"));
+
+  // The next pick still reports its value.
+  QTest::keyClick(Combo, Qt::Key_Down);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Blueberry"));
+  EXPECT_EQ(Combo->Value(), QStringLiteral("blueberry"));
 }
 
 TEST_F(ComboBoxTest, DropDownWidthFitsTheWidestItem) {
