@@ -167,9 +167,8 @@ void TCustomDaruZadeEdit::SetSmartPopupTarget() {
   TRVEditRVData& topData = top->EditData();
   button->RVData = topData.GetSourceRVData();
   button->ItemNo = topData.GetCurItemNo();
-  button->Item = button->ItemNo >= 0 && button->ItemNo < button->RVData->ItemCount()
-                     ? button->RVData->GetItem(button->ItemNo)
-                     : nullptr;
+  button->Item =
+      button->ItemNo >= 0 && button->ItemNo < topData.ItemCount() ? topData.GetItem(button->ItemNo) : nullptr;
   data->SetSmartPopupCoords();
 }
 

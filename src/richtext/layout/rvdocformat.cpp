@@ -668,6 +668,33 @@ void TCustomRVFormattedData::InvalidateHighlightedJump() {
     InvalidateDrawItem(i, 5, false);
 }
 
+namespace {
+
+// The document a document without a control of its own is shown in; null for one with a control.
+TCustomRVFormattedData* ShowingHolder(TCustomRVFormattedData& d) {
+  auto* holder = dynamic_cast<TCustomRVFormattedData*>(d.GetParentData());
+  return holder != &d ? holder : nullptr;
+}
+
+}  // namespace
+
+TRVInvalidateTarget* TCustomRVFormattedData::GetInvalidateTarget() {
+  TCustomRVFormattedData* holder = ShowingHolder(*this);
+  return holder ? holder->GetInvalidateTarget() : nullptr;
+}
+
+void TCustomRVFormattedData::Invalidate() {
+  if (TCustomRVFormattedData* holder = ShowingHolder(*this)) holder->Invalidate();
+}
+
+void TCustomRVFormattedData::Refresh() {
+  if (TCustomRVFormattedData* holder = ShowingHolder(*this)) holder->Refresh();
+}
+
+void TCustomRVFormattedData::UpdateView() {
+  if (TCustomRVFormattedData* holder = ShowingHolder(*this)) holder->UpdateView();
+}
+
 void TCustomRVFormattedData::InvalidateRect(const QRect& r, bool) {
   if (IsRotationUsed()) {
     Invalidate();

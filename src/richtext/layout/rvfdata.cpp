@@ -152,6 +152,21 @@ void TCustomRVFormattedData::Clear() {
   if (!wasClearing) State &= ~rvstClearing;
 }
 
+void TCustomRVFormattedData::SetMouseCapture(TCustomRVItemInfo* item, int& left, int& top) {
+  if (LastDIMovedAbove < 0 || LastDIMovedAbove >= DrawItems->Count() ||
+      GetItem((*DrawItems)[LastDIMovedAbove]->ItemNo) != item)
+    LastDIMovedAbove = FindDrawItemByItem(GetItemNo(item));
+  if (LastDIMovedAbove >= 0) {
+    left = (*DrawItems)[LastDIMovedAbove]->Left;
+    top = (*DrawItems)[LastDIMovedAbove]->Top;
+  }
+  FCaptureMouseItem = item;
+}
+
+void TCustomRVFormattedData::ReleaseMouseCapture(TCustomRVItemInfo* item) {
+  if (FCaptureMouseItem == item) FCaptureMouseItem = nullptr;
+}
+
 void TCustomRVFormattedData::DestroyItemObject(TCustomRVItemInfo* item, bool clearing) {
   if (FCaptureMouseItem == item) FCaptureMouseItem = nullptr;
   if (FActiveItem == item) FActiveItem = nullptr;

@@ -133,6 +133,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   TRVCPInfo* LastRaisedCP = nullptr;
   std::function<void(TCustomRVFormattedData* sender, uint32_t shift, int x, int y)> FXORDrawing;
   TCustomRVItemInfo* FCaptureMouseItem = nullptr;
+  // Mouse capture by an item: the mouse handlers pass every event to it. In a cell the item takes the events that
+  // reach the cell.
+  void SetMouseCapture(TCustomRVItemInfo* item, int& left, int& top);
+  void ReleaseMouseCapture(TCustomRVItemInfo* item);
   std::unique_ptr<TRVSelectingInfo> FSelectingInfo;
   bool XorImageDrawn = false;
   int MouseX = 0, MouseY = 0;
@@ -202,15 +206,17 @@ class TCustomRVFormattedData : public TCustomRVData {
     height = GetHeight();
   }
   virtual void ResetSubCoords() {}
-  // The control to invalidate and to move child controls in; none here.
-  virtual TRVInvalidateTarget* GetInvalidateTarget() { return nullptr; }
+  // The control to invalidate: a document without a control of its own (a cell) is shown by the control of the
+  // document that holds it.
+  virtual TRVInvalidateTarget* GetInvalidateTarget();
   // Widgets live in the parent control's client area (inserted controls, a cell editor, the smart popup
   // button): only then is there anything for formatting and scrolling to move.
   virtual bool HasChildControls();
   virtual void AdjustSpecialControlsCoords(TCustomRVFormattedData*) {}
-  virtual void Invalidate() {}
-  virtual void Refresh() {}
-  virtual void UpdateView() {}
+  // Repaint, repaint now and update the control that shows the document (see GetInvalidateTarget).
+  virtual void Invalidate();
+  virtual void Refresh();
+  virtual void UpdateView();
   // Client coordinates of the parent control to and from the screen; unchanged without a control.
   virtual QPoint ClientToScreen(const QPoint& p);
   virtual QPoint ScreenToClient(const QPoint& p);

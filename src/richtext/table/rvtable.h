@@ -295,6 +295,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // ---- Taking part in the editor's undo. In an editor an inserted table records every change; in a viewer
   // it changes at once; a table not inserted stores the value.
   bool IsInEditor() const;
+  // The table lies in an editor's text, itself or in a cell of a table there.
+  bool IsInEditorRoot() const;
   // A table in a closed cell lies in no editing document: change runs in a hidden editor that takes that
   // cell's content (recording there as in any editor) and the holder table keeps what it recorded as a
   // change of the cell. False, with change not run, when the table is not in such a cell of an editor.

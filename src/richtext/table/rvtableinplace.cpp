@@ -582,10 +582,7 @@ bool TRVTableItemInfo::StartSelecting(int row, int col, bool fromKeyboard) {
   if (!fromKeyboard) {
     // The document's moves come to the table from now on, wherever the press that starts it was.
     int left = 0, top = 0;
-    if (auto* control = dynamic_cast<TRVControlData*>(data))
-      control->SetMouseCapture(this, left, top);
-    else
-      data->FCaptureMouseItem = this;
+    data->SetMouseCapture(this, left, top);
   }
   UpdateCellSelection();
   FMakingSelection = !fromKeyboard;

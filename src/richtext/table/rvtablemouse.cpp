@@ -19,6 +19,9 @@ bool InsideRect(int x, int y, int left, int top, int width, int height) {
   return left <= x && x < left + width && top <= y && y < top + height;
 }
 
+// The document holding the table: a control's, or a cell's when the table is nested in one. Only a control's
+// draws the dragged rule.
+TCustomRVFormattedData* HoldingData(TCustomRVData* data) { return dynamic_cast<TCustomRVFormattedData*>(data); }
 TRVControlData* ControlData(TCustomRVData* data) { return dynamic_cast<TRVControlData*>(data); }
 
 bool ReallyVertical(TCustomRVData* data) { return data && data->IsVerticalText(); }
@@ -137,9 +140,10 @@ int TRVTableItemInfo::GetRowAt(int y) const {
 
 bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, int x, int y, int itemNo,
                                  TCustomRVData* rvData) {
-  TRVControlData* data = ControlData(rvData);
+  TRVControlData* xorDoc = ControlData(rvData);
+  TCustomRVFormattedData* data = HoldingData(rvData);
   // While this table's rule is dragged the document moves the XOR line itself.
-  if (FRows->Empty() || (data && data->UsingThisXorDrawing(this))) return false;
+  if (FRows->Empty() || (xorDoc && xorDoc->UsingThisXorDrawing(this))) return false;
   // The release that ended the selection went to another window: the selection ends now.
   if (FMakingSelection && !(buttons & Qt::LeftButton)) MouseUp(Qt::LeftButton, shift, x, y, itemNo, rvData);
   MyClientLeft = MyClientTop = 0;
@@ -189,7 +193,7 @@ bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons b
   const bool vertical = ReallyVertical(rvData);
   int minV = 0, zero = 0;
   const int v = GetVerticalRuleNo(x, minV, zero);
-  const bool sizing = IsInEditor() && data->AllowChanging();
+  const bool sizing = IsInEditorRoot() && data->AllowChanging();
   if (v == 0 && (FOptions & rvtoRowSelect) && AllowsSelection(rvData)) {
     data->SetCursor(vertical ? crRVSelectCol : crRVSelectRow);
     return true;
@@ -214,7 +218,8 @@ bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons b
 bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, int itemNo,
                                  TCustomRVData* rvData) {
   if (FRows->Empty()) return false;
-  TRVControlData* data = ControlData(rvData);
+  TRVControlData* xorDoc = ControlData(rvData);
+  TCustomRVFormattedData* data = HoldingData(rvData);
   if (FMakingSelection && button == Qt::LeftButton) MouseUp(Qt::LeftButton, shift, x, y, itemNo, rvData);
   if (BusyCount > 0 || !data) return false;
   int row = -1, col = -1;
@@ -270,7 +275,7 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
       DRNo = no;
       DRDelta -= at;
       data->SetMouseCapture(this, MyLeft, MyTop);
-      data->AssignXorDrawing(
+      xorDoc->AssignXorDrawing(
           [this](TCustomRVFormattedData* sender, uint32_t, int mx, int my) { DrawDraggedRule(sender, mx, my); },
           this);
       DRMax = -1;
@@ -283,9 +288,9 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
       else
         FState &= ~TRVTableStates(rvtsVerticalDraggedRule);
       SaveInplace();
-      data->XorDrawingEx(x + MyLeft - data->GetHOffs(), y + MyTop - data->GetVOffs());
+      xorDoc->XorDrawingEx(x + MyLeft - data->GetHOffs(), y + MyTop - data->GetVOffs());
     };
-    if (c > 0 && editable && (FOptions & rvtoColSizing)) {
+    if (c > 0 && editable && xorDoc && (FOptions & rvtoColSizing)) {
       startDrag(c, x, true);
       return true;
     }
@@ -294,7 +299,7 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
       e = GetHorizontalRuleNo(y, DRMin, DRDelta);
       DRCoord = y;
     }
-    if (e > 0 && editable && (FOptions & rvtoRowSizing)) {
+    if (e > 0 && editable && xorDoc && (FOptions & rvtoRowSizing)) {
       startDrag(e, y, false);
       return true;
     }
@@ -318,11 +323,12 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
 bool TRVTableItemInfo::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, int itemNo,
                                TCustomRVData* rvData) {
   if (FRows->Empty() || BusyCount >= 1) return false;
-  TRVControlData* data = ControlData(rvData);
+  TRVControlData* xorDoc = ControlData(rvData);
+  TCustomRVFormattedData* data = HoldingData(rvData);
   if (!data) return false;
   MyClientLeft = MyClientTop = 0;
-  if (button == Qt::LeftButton && data->UsingThisXorDrawing(this)) {
-    data->UnAssignXorDrawing(this);
+  if (button == Qt::LeftButton && xorDoc && xorDoc->UsingThisXorDrawing(this)) {
+    xorDoc->UnAssignXorDrawing(this);
     if (CanChange()) {
       if (FState & rvtsVerticalDraggedRule) {
         if (x != DRCoord) ResizeCol(DRNo - 1, x + DRDelta - DRMin, FState & rvtsDRChangeTableWidth);

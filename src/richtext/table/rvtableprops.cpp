@@ -129,6 +129,10 @@ bool HasNoDeleteProtectedItems(TCustomRVData* rvData) {
 
 bool TRVTableItemInfo::IsInEditor() const { return dynamic_cast<TRVEditRVData*>(FRows->FMainRVData) != nullptr; }
 
+bool TRVTableItemInfo::IsInEditorRoot() const {
+  return FRows->FMainRVData && dynamic_cast<TRVEditRVData*>(FRows->FMainRVData->GetAbsoluteRootData()) != nullptr;
+}
+
 bool TRVTableItemInfo::IsUndoEnabled() const {
   if (!(FState & rvtsInserted) || !FRows->FMainRVData) return false;
   auto* root = dynamic_cast<TRVEditRVData*>(FRows->FMainRVData->GetAbsoluteRootData());

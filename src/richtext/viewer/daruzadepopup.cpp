@@ -43,6 +43,7 @@ void TCustomDaruZade::ShowSmartPopup() {
   if (!root->FSmartPopupButton) {
     auto* button = new TRVSmartPopupButton(rootControl->viewport());
     root->FSmartPopupButton = button;
+    button->OwnerControl = this;
     button->SetSmartPopupProperties(SmartPopupProperties());
   }
   SetSmartPopupTarget();
@@ -103,7 +104,8 @@ void TDaruZadeRVData::SetSmartPopupCoords() {
 void TDaruZadeRVData::AdjustSpecialControlsCoords(TCustomRVFormattedData* rvData) {
   TRVSmartPopupButton* button = FSmartPopupButton;
   if (!button || !button->RVData || !rvData || button->RVData->GetSourceRVData() != rvData->GetSourceRVData()) return;
-  TCustomRVData* data = button->RVData;
+  // An open cell holds its items in its editor's document.
+  TCustomRVData* data = button->RVData->GetRVData();
   if (button->ItemNo < 0 || button->ItemNo >= data->ItemCount() || data->GetItem(button->ItemNo) != button->Item) {
     button->ItemNo = -1;
     for (int i = 0; i < data->ItemCount(); ++i)

@@ -248,21 +248,6 @@ void TRVControlData::UnAssignXorDrawing(const void* id) {
   FXorDrawingId = nullptr;
 }
 
-void TRVControlData::SetMouseCapture(TCustomRVItemInfo* item, int& left, int& top) {
-  if (LastDIMovedAbove < 0 || LastDIMovedAbove >= DrawItems->Count() ||
-      GetItem((*DrawItems)[LastDIMovedAbove]->ItemNo) != item)
-    LastDIMovedAbove = FindDrawItemByItem(GetItemNo(item));
-  if (LastDIMovedAbove >= 0) {
-    left = (*DrawItems)[LastDIMovedAbove]->Left;
-    top = (*DrawItems)[LastDIMovedAbove]->Top;
-  }
-  FCaptureMouseItem = item;
-}
-
-void TRVControlData::ReleaseMouseCapture(TCustomRVItemInfo* item) {
-  if (FCaptureMouseItem == item) FCaptureMouseItem = nullptr;
-}
-
 void TRVControlData::ClearTemporal() {
   if (DrawItems && DrawItems->Count() > 0) {
     TopLevelFocusedItemNo = -1;

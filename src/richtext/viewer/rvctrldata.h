@@ -47,9 +47,6 @@ class TRVControlData : public TCustomRVFormattedData {
   void AssignXorDrawing(const std::function<void(TCustomRVFormattedData*, uint32_t, int, int)>& p, const void* id);
   void UnAssignXorDrawing(const void* id);
   bool UsingThisXorDrawing(const void* id) const { return id && id == FXorDrawingId; }
-  // Mouse capture by an item: the mouse handlers pass every event to it.
-  void SetMouseCapture(TCustomRVItemInfo* item, int& left, int& top);
-  void ReleaseMouseCapture(TCustomRVItemInfo* item);
 
   void ClearTemporal() override;
   void DeleteParas(int firstItemNo, int lastItemNo) override;

@@ -210,9 +210,8 @@ void TRVSmartPopupButton::ClickAction() {
     settings->Menu()->exec(at);
     return;
   }
-  if (!RVData) return;
-  auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData());
-  TCustomDaruZade* control = root ? root->DaruZade() : nullptr;
+  auto* root = RVData ? dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData()) : nullptr;
+  TCustomDaruZade* control = root ? root->DaruZade() : OwnerControl.data();
   if (control && control->OnSmartPopupClick) control->OnSmartPopupClick(control, this);
 }
 

@@ -115,6 +115,8 @@ class TRVSmartPopupButton : public QWidget {
   TCustomRVItemInfo* Item = nullptr;
   TCustomRVData* RVData = nullptr;
   int ItemNo = -1;
+  // The control that showed the button: a viewer sets no item, and its click goes to this control.
+  QPointer<TCustomDaruZade> OwnerControl;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

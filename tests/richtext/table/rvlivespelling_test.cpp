@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -83,6 +84,13 @@ class SpellingEditor : public TEditor {
         out << text.mid(offs - 1, length);
       }
     return out;
+  }
+
+  // Every rectangle the editor was asked to repaint.
+  std::vector<QRect> Invalidated;
+  void InvalidateRect(const QRect* rect) override {
+    if (rect) Invalidated.push_back(*rect);
+    TEditor::InvalidateRect(rect);
   }
 
   const std::set<QString> Known{"the", "screen", "shows", "good", "text", "hello", "don't", "don\u2019t", "word", "a",
@@ -486,6 +494,36 @@ TEST(LiveSpelling, CellsAreCheckedInOrderAndAWordTypedIntoAnOpenCellIsMarkedInIt
   const TRVDrawLineInfo* word = (*cell->RVData->DrawItems)[0];
   EXPECT_TRUE(cell->LastInvalidRect.intersects(QRect(word->Left, word->Top, word->Width, word->Height)))
       << "the cell's editor shows the mark";
+}
+
+// A word marked in a closed cell, or in a table nested in one, is repainted where the editor shows it, as a word
+// of the editor's own text is: its box grown by 3 in the editor's client area.
+TEST(LiveSpelling, AMarkInAClosedCellRepaintsTheWordWhereTheEditorShowsIt) {
+  TManualSpellingClock clock;
+  SpellingEditor ed;
+  TRVTableItemInfo* t = AddCellsDocument(ed);
+  t->GetCell(0, 1)->Clear();
+  t->GetCell(0, 1)->AddNL("qqc", 0, 0);
+  ed.Format();
+  ed.Invalidated.clear();
+  ed.StartLiveSpelling();
+  ed.Settle();
+  auto* nested = dynamic_cast<TRVTableItemInfo*>(t->GetCell(0, 0)->GetItem(1));
+  ASSERT_NE(nested, nullptr);
+  struct Case {
+    const char* name;
+    TCustomRVFormattedData* data;
+  };
+  const Case cases[] = {{"the editor's text", static_cast<TCustomRVFormattedData*>(ed.RVData.get())},
+                        {"a closed cell", t->GetCell(0, 1)},
+                        {"a table nested in a closed cell", nested->GetCell(0, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QRect box;
+    ASSERT_TRUE(ed.GetItemCoordsEx(c.data, 0, 0, false, box));
+    box = box.translated(-ed.RVData->GetHOffs(), -ed.RVData->GetVOffs()).adjusted(-3, -3, 3, 3);
+    EXPECT_NE(std::find(ed.Invalidated.begin(), ed.Invalidated.end(), box), ed.Invalidated.end());
+  }
 }
 
 // A table inside an open cell is still in the document: the thread set back into one of its cells goes on from

@@ -63,6 +63,29 @@ class RVTableMouse : public RVTableEdit {
   std::vector<TResize> Resizes;
 };
 
+// With Ctrl held a link with a hover colour in a closed cell lights and darkens where the editor shows it:
+// entering and leaving it repaint its box, grown by 5, in the editor's client area.
+TEST_F(RVTableMouse, HoveringALinkInAClosedCellRepaintsItWhereTheEditorShowsIt) {
+  TFontInfo* link = ed.Text(1);
+  link->Jump = true;
+  link->HoverColor = clRed;
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(1, 1), QStringLiteral("second"), 1);
+  });
+  ed.Format();
+  QRect box;
+  ASSERT_TRUE(ed.GetItemCoordsEx(t->GetCell(1, 1), 0, 0, false, box));
+  box = box.translated(-data.GetHOffs(), -data.GetVOffs()).adjusted(-5, -5, 5, 5);
+  QTest::keyPress(&ed, Qt::Key_Control);
+  ed.LastInvalidRect = QRect();
+  MoveWithoutButton(ed.viewport(), box.center());
+  EXPECT_EQ(ed.LastInvalidRect, box) << "entering";
+  ed.LastInvalidRect = QRect();
+  MoveWithoutButton(ed.viewport(), QPoint(ed.viewport()->width() - 2, ed.viewport()->height() - 2));
+  EXPECT_EQ(ed.LastInvalidRect, box) << "leaving";
+  QTest::keyRelease(&ed, Qt::Key_Control);
+}
+
 TEST_F(RVTableMouse, DraggingAcrossCellsSelectsTheirRectangle) {
   TRVTableItemInfo* t = Insert(3, 3);
   ed.Format();
@@ -551,6 +574,37 @@ TEST_F(RVTableViewerMouse, AClickOnALinkInACellGivesItTheFocusThroughItsCellAndT
   EXPECT_EQ(t->GetCell(1, 1)->FocusedItemNo, -1);
   EXPECT_EQ(root.FocusedItemNo, -1);
   EXPECT_EQ(Jumps.size(), 3u) << "the link still jumps";
+}
+
+// A link with a hover colour in a closed cell lights and darkens where the viewer shows it: entering and leaving
+// it repaint its box, grown by 5, in the viewer's client area, as they do for a link of the viewer's own text.
+TEST_F(RVTableViewerMouse, HoveringALinkInACellRepaintsItWhereTheViewerShowsIt) {
+  v.StyleSheet->TextStyles().GetItem(1)->HoverColor = clRed;
+  v.Clear();
+  v.AddNL(QStringLiteral("link"), 1, 0);
+  t = v.AddTable(2, 2);
+  SetCellText(t->GetCell(1, 1), QStringLiteral("second"), 1);
+  v.Format();
+  struct Case {
+    const char* name;
+    TCustomRVFormattedData* data;
+    QPoint at;
+  };
+  const Case cases[] = {{"the viewer's text", v.RVData.get(), QPoint(12, 6)},
+                        {"a closed cell", t->GetCell(1, 1), InCell(1, 1, 2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QRect link;
+    ASSERT_TRUE(v.GetItemCoordsEx(c.data, 0, 0, false, link));
+    link = link.translated(-v.RVData->GetHOffs(), -v.RVData->GetVOffs()).adjusted(-5, -5, 5, 5);
+    v.LastInvalidRect = QRect();
+    Send(QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(v.LastInvalidRect, link) << "entering";
+    v.LastInvalidRect = QRect();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&v, &leave);
+    EXPECT_EQ(v.LastInvalidRect, link) << "leaving";
+  }
 }
 
 TEST_F(RVTableViewerMouse, ADragInACellSelectsItsText) {
