@@ -706,7 +706,8 @@ void TCustomRVFormattedData::InvalidateRect(const QRect& r, bool) {
 }
 
 void TCustomRVFormattedData::MouseLeave() {
-  if (!(GetRootData()->GetFlags() & rvflUseJumps)) return;
+  // The hover lit the link by the flags of the control at the top (a cell editor has no jumps of its own).
+  if (!(GetAbsoluteRootData()->GetFlags() & rvflUseJumps)) return;
   if (!FCaptureMouseItem && LastDIMovedAbove >= 0 && LastDIMovedAbove < DrawItems->Count())
     GetItem((*DrawItems)[LastDIMovedAbove]->ItemNo)->MouseLeave();
   LastDIMovedAbove = -1;
