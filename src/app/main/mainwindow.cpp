@@ -239,11 +239,12 @@ void TfmMain::BuildMenus() {
   N9 = MenuItem(O1, "N9", QStringLiteral("立即关屏..."));
   C1 = MenuItem(O1, "C1", QStringLiteral("清屏..."));
   N11 = MenuItem(O1, "N11", QStringLiteral("删除所有节目..."));
-  N11->setVisible(false);
   N12 = MenuItem(O1, "N12", QStringLiteral("关闭插播信息"));
   N22 = MenuItem(O1, "N22", QStringLiteral("取消报警信息"));
   N24 = MenuItem(O1, "N24", QStringLiteral("校正时间"));
   N27 = MenuItem(O1, "N27", QStringLiteral("发送屏参设置"));
+  // Not offered: sending the screen's parameters this way would pass by the password of "屏参设置".
+  for (QAction* hidden : {N11, N12, N22, N27}) hidden->setVisible(false);
   N28 = MenuItem(O1, "N28", QStringLiteral("亮度设置"));
   N29 = MenuItem(O1, "N29", QStringLiteral("定时开关机"));
   miN32 = MenuItem(O1, "miN32", QStringLiteral("指令翻页"));
@@ -300,6 +301,8 @@ void TfmMain::BuildToolbar() {
   rztbGif = button("rztbGif", kImageGif);
   rztbText = button("rztbText", kImageText);
   rztbAudio = button("rztbAudio", kImageVoice);
+  // The card speaks no voice area, so none is offered for adding; one a file holds is still shown and edited.
+  rztbAudio->setVisible(false);
   rztbCoolWord = button("rztbCoolWord", kImageCoolWord);
   spacer();
   btnDelete = button("btnDelete", kImageDelete);

@@ -3,6 +3,8 @@
 // toolbar's customise dialog, and the close that saves every screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -184,6 +186,29 @@ TEST_F(Startup, WithoutAnIniTheDefaultsApplyAndTheFirstStartSavesADefaultScreen)
   ASSERT_EQ(Screens().size(), 1u);
   EXPECT_EQ(FileOf(Screens()[0]), file);
   EXPECT_EQ(QDir(DataDir + QStringLiteral("/Devices")).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+}
+
+// The operation menu offers no deleting of every program, no ending of an inserted program or an alarm and no
+// sending of the screen's parameters past the password of "屏参设置"; the toolbar offers no voice area, which
+// the card never gets. The settings keep none of them.
+TEST_F(Startup, TheFormsHiddenMenuItemsAndVoiceButtonStayHidden) {
+  WriteIni(kSetting, QStringLiteral("Count"), QStringLiteral("1"));  // every key the ini knows, shown
+  Start();
+  std::vector<std::string> offered;
+  for (const QAction* a : window->O1->actions())
+    if (a->isVisible() && !a->isSeparator()) offered.push_back(a->objectName().toStdString());
+  EXPECT_EQ(offered, (std::vector<std::string>{"N8", "N9", "C1", "N24", "N28", "N29"}));
+  for (const QAction* a : {window->N11, window->N12, window->N22, window->N27}) EXPECT_FALSE(a->isVisible());
+  std::vector<std::string> tools;
+  for (rz::TRzToolButton* b : window->RzToolbar1->findChildren<rz::TRzToolButton*>(Qt::FindDirectChildrenOnly))
+    if (b->isVisible()) tools.push_back(b->objectName().toStdString());
+  EXPECT_EQ(std::count(tools.begin(), tools.end(), "rztbAudio"), 0);
+  EXPECT_EQ(std::count(tools.begin(), tools.end(), "rztbCount"), 1);
+  SaveWindow(QStringLiteral("startup_hidden_items.png"));
+  Stop();
+  Start();
+  EXPECT_FALSE(window->rztbAudio->isVisible());
+  EXPECT_FALSE(window->N27->isVisible());
 }
 
 TEST_F(Startup, TheDefaultScreenTellsTheCardChineseOnlyForTheStockChineseFile) {
