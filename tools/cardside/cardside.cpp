@@ -240,7 +240,8 @@ std::optional<ProgramFrame> ReadProgramFrame(QByteArrayView frame) {
   r->Get(1);
   p.PlayMode = uint8_t(r->Get(1));
   p.PlayValue = uint16_t(r->Get(2));
-  r->Take(6 + 1);  // dates, weekdays
+  p.Dates = r->Take(6);
+  p.Weeks = uint8_t(r->Get(1));
   p.Periods = int(r->Get(1));
   r->Take(4 * p.Periods);
   p.BorderStyle = uint8_t(r->Get(1));

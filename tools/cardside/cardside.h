@@ -60,6 +60,8 @@ struct ProgramFrame {
   uint8_t ProgramID = 0;
   uint8_t PlayMode = 0;
   uint16_t PlayValue = 0;
+  QByteArray Dates;  // first and last play day: year - 2000, month, day each; 00 00 01 B3 06 05 plays always
+  uint8_t Weeks = 0;
   int Periods = 0;
   uint8_t BorderStyle = 0;
   QByteArray Pattern;

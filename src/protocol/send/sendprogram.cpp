@@ -101,16 +101,23 @@ bool HasProgramWithAreas(const IFreeNode& AScreen) {
   return false;
 }
 
-bool HasOverlappingAreas(const IFreeNode& AProgram) {
+bool HasOverlappingAreas(const IFreeNode& AProgram) { return !OverlappingAreaNames(AProgram).isEmpty(); }
+
+QStringList OverlappingAreaNames(const IFreeNode& AProgram) {
+  const std::vector<IFreeNode> areas = ChildElements(AProgram);
   std::vector<QRect> rects;
-  for (const IFreeNode& area : ChildElements(AProgram)) {
-    RunNamed(NodeName(area), true, [&] { rects.push_back(AreaRect(area)); });
-  }
+  for (const IFreeNode& area : areas) RunNamed(NodeName(area), true, [&] { rects.push_back(AreaRect(area)); });
+  std::vector<bool> overlapping(areas.size(), false);
   for (size_t i = 0; i < rects.size(); ++i)
     for (size_t j = i + 1; j < rects.size(); ++j)
-      if (rects[i].intersects(rects[j])) return true;
-  return false;
+      if (rects[i].intersects(rects[j])) overlapping[i] = overlapping[j] = true;
+  QStringList names;
+  for (size_t i = 0; i < areas.size(); ++i)
+    if (overlapping[i]) names << NodeName(areas[i]);
+  return names;
 }
+
+bool UsesPlayDates(const IFreeNode& AProgram) { return NodeBool(AProgram, dockey::EnablePlayTime); }
 
 bool IsFontTallerThanArea(const IFreeNode& AArea) {
   return NodeInt(AArea, dockey::Height) < NodeIntDef(AArea, dockey::FontSize, 0);
@@ -167,9 +174,17 @@ bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::f
 
 TProgramFrames TProgramSender::PrepareProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN) {
   const int userID = FbIs485Net ? AUserID : 0;
-  if (HasOverlappingAreas(FN)) FailProgram(FN, QStringLiteral("主界面元素/当前节目有相交区域"));
-  const QDate endDate = StrToDateByFormat(FN->GetAttribute(dockey::ToDate), QStringLiteral("yyyy-MM-dd"));
-  if (Now() > QDateTime(endDate, QTime(0, 0))) FailProgram(FN, QStringLiteral("主界面元素/节目播放时间无效"));
+  if (const QStringList names = OverlappingAreaNames(FN); !names.isEmpty())
+    throw EProtocolError(NodeName(FN) + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
+                         QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')');
+  // The dates bind only where the program frame sends them; an unticked play time plays always.
+  if (UsesPlayDates(FN)) {
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QDate endDate = StrToDateByFormat(FN->GetAttribute(dockey::ToDate), format);
+    if (Now() > QDateTime(endDate, QTime(0, 0))) FailProgram(FN, QStringLiteral("主界面元素/节目播放时间无效"));
+    if (StrToDateByFormat(FN->GetAttribute(dockey::FromDate), format) > endDate)
+      FailProgram(FN, QStringLiteral("主界面元素/起始日期晚于截止日期"));
+  }
 
   TProgramFrames result;
   std::vector<TOutgoing>& packets = result.Frames;

@@ -5,6 +5,7 @@
 // the mismatch dialog, the messages) belong to the main window; they come in as callbacks.
 #include <QDateTime>
 #include <QRect>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,6 +34,11 @@ uint8_t GetScreenType(const IFreeNode& ANode);
 bool HasProgramWithAreas(const IFreeNode& AScreen);
 // Two areas of the program overlap (borders included; areas that only touch do not).
 bool HasOverlappingAreas(const IFreeNode& AProgram);
+// Names ("名称") of the areas that overlap another, in document order.
+QStringList OverlappingAreaNames(const IFreeNode& AProgram);
+// The program's play dates, weekdays and periods restrict its playing ("启用播放时间" ticked), so its
+// program frame sends them.
+bool UsesPlayDates(const IFreeNode& AProgram);
 // The area's "区域高度" is less than its "字体大小".
 bool IsFontTallerThanArea(const IFreeNode& AArea);
 // The area's content rectangle (x, y, width, height) inside its border "边框_尺码".

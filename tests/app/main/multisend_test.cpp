@@ -383,7 +383,7 @@ TEST_F(MultiSend, AProgramTheCardWouldRefuseStopsEveryRoadBeforeItsFirstFrame) {
     QString Key, Value, Error;
   } refusals[] = {
       {"overlapping areas", text, dockey::Left, QStringLiteral("60"),
-       QStringLiteral("节目3:") + Text("主界面元素/当前节目有相交区域")},
+       QStringLiteral("节目3:") + Text("主界面元素/当前节目有相交区域") + QStringLiteral(" (分区1, 分区2)")},
       {"an end date passed", third, dockey::ToDate, QStringLiteral("2024-05-06"),
        QStringLiteral("节目3:") + Text("主界面元素/节目播放时间无效")},
       {"a font taller than its area", text, dockey::FontSize, QStringLiteral("24"),
@@ -428,6 +428,7 @@ TEST_F(MultiSend, AProgramTheCardWouldRefuseStopsEveryRoadBeforeItsFirstFrame) {
     ++asked;
     return TFrmCheckSP::kContinue;
   };
+  third->SetAttribute(dockey::EnablePlayTime, QStringLiteral("True"));  // its dates are checked
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(refusal.Name);
     const QString was = refusal.Node->GetAttribute(refusal.Key);
@@ -459,6 +460,88 @@ TEST_F(MultiSend, AProgramTheCardWouldRefuseStopsEveryRoadBeforeItsFirstFrame) {
   window->N25->trigger();
   EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("包返回信息/节目发送成功")});
   EXPECT_EQ(Road(FramesFrom(card1)).back(), "E");
+}
+
+// The play dates bind only with "启用播放时间" ticked, as the card reads them: unticked, the program goes out
+// to play always whatever its greyed dates say; ticked, an ended program or one starting after its end is
+// refused on every road before anything goes out.
+TEST_F(MultiSend, ThePlayTimeSwitchDecidesOnEveryRoadWhetherTheDatesAreChecked) {
+  const IFreeNode third = Doc(A)->ChildNodes(2);
+  const QByteArray always = QByteArray::fromHex("000001B30605");
+  const struct {
+    const char* Name;
+    const char* Enabled;  // nullptr: no switch in the file
+    const char *From, *To;
+    const char* Error;  // the refusal's text; nullptr: sent with Dates
+    QByteArray Dates;
+  } cases[] = {
+      {"unticked, ended", "False", "2020-01-01", "2024-05-06", nullptr, always},
+      {"unticked, starting after its end", "False", "2025-01-01", "2024-12-31", nullptr, always},
+      {"no switch, ended", nullptr, "2020-01-01", "2024-05-01", nullptr, always},
+      {"ticked, ended", "True", "2020-01-01", "2024-05-06", "主界面元素/节目播放时间无效", {}},
+      {"ticked, starting after its end", "True", "2025-01-01", "2024-12-31", "主界面元素/起始日期晚于截止日期", {}},
+      {"ticked, one day", "True", "2024-05-07", "2024-05-07", nullptr, QByteArray::fromHex("180507180507")},
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Send;
+  } roads[] = {
+      {"send button",
+       [&] {
+         window->TreeView1->SetSelected(A);
+         window->btnSendProgram->Click();
+       }},
+      {"popup on the program",
+       [&] {
+         window->TreeView1->SetSelected(A->Item(2));
+         window->N25->trigger();
+       }},
+      {"two cards",
+       [&] {
+         Open([&](TfmSendProgram& d) {
+           TickPrograms(d);
+           d.RzButton1->Click();
+         });
+       }},
+      {"one card",
+       [&] {
+         Open([&](TfmSendProgram& d) {
+           d.rzctDevices->hide();
+           TickPrograms(d);
+           d.RzButton1->Click();
+         });
+       }},
+  };
+  window->ShowDialog = [](QDialog*) { return TFrmCheckSP::kContinue; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Enabled)
+      third->SetAttribute(dockey::EnablePlayTime, QString::fromLatin1(c.Enabled));
+    else
+      third->OleNode().remove_attribute(dockey::EnablePlayTime.toStdString().c_str());
+    third->SetAttribute(dockey::FromDate, QString::fromLatin1(c.From));
+    third->SetAttribute(dockey::ToDate, QString::fromLatin1(c.To));
+    for (const auto& road : roads) {
+      SCOPED_TRACE(road.Name);
+      card1.ClearReceived();
+      card2.ClearReceived();
+      Messages().clear();
+      road.Send();
+      std::optional<cardside::ProgramFrame> sent;
+      for (const QByteArray& f : FramesFrom(card1))
+        if (auto p = cardside::ReadProgramFrame(f); p && p->ProgramID == 7) sent = p;
+      if (c.Error) {
+        EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList{QStringLiteral("节目3:") + Text(c.Error)});
+        EXPECT_TRUE(FramesFrom(card1).empty());
+        EXPECT_TRUE(FramesFrom(card2).empty());
+      } else {
+        EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList());
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(sent->Dates.toHex(' ').toStdString(), c.Dates.toHex(' ').toStdString());
+      }
+      EXPECT_TRUE(window->isEnabled());
+    }
+  }
 }
 
 class SendOneProgram : public MultiSend {};

@@ -432,6 +432,49 @@ TEST_F(SaveToUDisk, WritesTheFullyTickedProgramsByTheirPlace) {
   EXPECT_EQ(programs(FramesOf(FileBytes(UsbFile()))), (std::vector<int>{6}));
 }
 
+// The play dates bind only with "启用播放时间" ticked: unticked, an ended program is written to play always;
+// ticked, an ended one or one starting after its end is refused before the file is written.
+TEST_F(SaveToUDisk, ThePlayTimeSwitchDecidesWhetherTheDatesAreChecked) {
+  const IFreeNode second = Doc()->ChildNodes(1);
+  const struct {
+    const char* Name;
+    const char *Enabled, *From, *To;
+    const char* Error;  // nullptr: written with Dates
+    QByteArray Dates;
+  } cases[] = {
+      {"unticked, ended", "False", "2020-01-01", "2024-05-06", nullptr, QByteArray::fromHex("000001B30605")},
+      {"unticked, starting after its end", "False", "2025-01-01", "2024-12-31", nullptr, QByteArray::fromHex("000001B30605")},
+      {"ticked, ended", "True", "2020-01-01", "2024-05-06", "主界面元素/节目播放时间无效", {}},
+      {"ticked, starting after its end", "True", "2025-01-01", "2024-12-31", "主界面元素/起始日期晚于截止日期", {}},
+      {"ticked", "True", "2024-05-07", "2025-01-31", nullptr, QByteArray::fromHex("18050719011F")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    second->SetAttribute(dockey::EnablePlayTime, QString::fromLatin1(c.Enabled));
+    second->SetAttribute(dockey::FromDate, QString::fromLatin1(c.From));
+    second->SetAttribute(dockey::ToDate, QString::fromLatin1(c.To));
+    Messages().clear();
+    QFile::remove(UsbFile());
+    Export([&](TfmSaveToUDisk& d) {
+      Choose(d, kClear, {0, 1});
+      QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+      if (d.isVisible()) QTest::mouseClick(d.RzButton2, Qt::LeftButton);
+    });
+    if (c.Error) {
+      ASSERT_EQ(Of(TMsgKind::mkError).size(), 1u);
+      EXPECT_EQ(Of(TMsgKind::mkError)[0].Text, QStringLiteral("节目2:") + LangText(QString::fromUtf8(c.Error)));
+      EXPECT_FALSE(QFile::exists(UsbFile()));
+      continue;
+    }
+    EXPECT_TRUE(Of(TMsgKind::mkError).empty());
+    std::optional<cardside::ProgramFrame> written;
+    for (const QByteArray& f : FramesOf(FileBytes(UsbFile())))
+      if (auto p = cardside::ReadProgramFrame(f); p && p->ProgramID == 6) written = p;
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->Dates.toHex(' ').toStdString(), c.Dates.toHex(' ').toStdString());
+  }
+}
+
 // Programs are taken by their "编号": text between the programs of the document (a file written by
 // hand or by another tool) shifts their places among the screen's children, not what is written.
 TEST_F(SaveToUDisk, WritesEachProgramByItsIdentityWhateverLiesBetweenThem) {

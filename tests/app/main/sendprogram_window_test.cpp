@@ -199,8 +199,9 @@ TEST_F(SendButtonCases, FailuresStopTheSendAndLeaveTheWindowUsable) {
   OpenCard(ctByTCP);
   window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
 
-  // A program ending today: refused before anything goes out, the clock included.
+  // A program with its play time ticked ending today: refused before anything goes out, the clock included.
   IFreeNode first = Doc()->ChildNodes(0);
+  first->SetAttribute(dockey::EnablePlayTime, QStringLiteral("True"));
   first->SetAttribute(dockey::ToDate, kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
   window->btnSendProgram->Click();
   EXPECT_TRUE(Road(Frames()).empty());

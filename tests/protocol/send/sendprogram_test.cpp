@@ -193,7 +193,17 @@ TEST_F(SendRoad, ARefusedProgramAnywhereSendsNothingAtAll) {
     int device = 3;
   } cases[] = {
       {"overlapping areas", [](const IFreeNode& p) { p->ChildNodes(1)->SetAttribute(dockey::Left, QStringLiteral("60")); }},
-      {"an end date passed", [](const IFreeNode& p) { p->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-06")); }},
+      {"an end date passed",
+       [](const IFreeNode& p) {
+         p->SetAttribute(dockey::EnablePlayTime, QStringLiteral("True"));
+         p->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-06"));
+       }},
+      {"a start after the end",
+       [](const IFreeNode& p) {
+         p->SetAttribute(dockey::EnablePlayTime, QStringLiteral("True"));
+         p->SetAttribute(dockey::FromDate, QStringLiteral("2030-01-02"));
+         p->SetAttribute(dockey::ToDate, QStringLiteral("2030-01-01"));
+       }},
       {"a font taller than its area",
        [](const IFreeNode& p) { p->ChildNodes(1)->SetAttribute(dockey::FontSize, QStringLiteral("24")); }},
       {"a stay longer than a byte",
@@ -338,6 +348,13 @@ TEST(SendProgramChecks, EachCheckRefusesOrPassesTheProgram) {
   const QString overlap = QStringLiteral("节目1:") + LangText(QStringLiteral("主界面元素/当前节目有相交区域"));
   const QString tall = QStringLiteral("节目1:") + LangText(QStringLiteral("主界面元素/字高度超过分区高度"));
   const QString ended = QStringLiteral("节目1:") + LangText(QStringLiteral("主界面元素/节目播放时间无效"));
+  const QString reversed = QStringLiteral("节目1:") + LangText(QStringLiteral("主界面元素/起始日期晚于截止日期"));
+  const auto timed = [](const IFreeNode& p, const char* On, const char* From, const char* To) {
+    p->SetAttribute(dockey::EnablePlayTime, QString::fromLatin1(On));
+    p->SetAttribute(dockey::FromDate, QString::fromLatin1(From));
+    p->SetAttribute(dockey::ToDate, QString::fromLatin1(To));
+    AreaNode(p, TAreaKind::akText, 0, 0, 32, 16, {}, {{dockey::Content, "A"}});
+  };
   const struct {
     const char* name;
     std::function<void(const IFreeNode&)> fill;  // areas of the program
@@ -366,18 +383,13 @@ TEST(SendProgramChecks, EachCheckRefusesOrPassesTheProgram) {
          AreaNode(p, TAreaKind::akText, 0, 0, 32, 16, {}, {{dockey::Content, "A"}, {dockey::FontSize, "16"}});
        },
        {}, {"P5", "T1"}},
-      {"ending today",
-       [](const IFreeNode& p) {
-         p->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-06"));
-         AreaNode(p, TAreaKind::akText, 0, 0, 32, 16, {}, {{dockey::Content, "A"}});
-       },
-       ended, {}},
-      {"ending tomorrow",
-       [](const IFreeNode& p) {
-         p->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-07"));
-         AreaNode(p, TAreaKind::akText, 0, 0, 32, 16, {}, {{dockey::Content, "A"}});
-       },
-       {}, {"P5", "T1"}},
+      {"ending today", [&](const IFreeNode& p) { timed(p, "True", "2000-01-01", "2024-05-06"); }, ended, {}},
+      {"ending tomorrow", [&](const IFreeNode& p) { timed(p, "True", "2000-01-01", "2024-05-07"); }, {}, {"P5", "T1"}},
+      {"starting after its end", [&](const IFreeNode& p) { timed(p, "True", "2030-01-02", "2030-01-01"); }, reversed, {}},
+      {"starting on its end", [&](const IFreeNode& p) { timed(p, "True", "2030-01-01", "2030-01-01"); }, {}, {"P5", "T1"}},
+      // Unticked, the program plays always: its greyed dates are not read.
+      {"unticked, ended", [&](const IFreeNode& p) { timed(p, "False", "2000-01-01", "2024-05-06"); }, {}, {"P5", "T1"}},
+      {"unticked, reversed", [&](const IFreeNode& p) { timed(p, "False", "2030-01-02", "2030-01-01"); }, {}, {"P5", "T1"}},
       {"a voice area with a background",
        [](const IFreeNode& p) {
          IFreeNode voice = AreaNode(p, TAreaKind::akVoice, 0, 0, 32, 16);

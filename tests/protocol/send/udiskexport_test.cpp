@@ -205,6 +205,7 @@ TEST_F(UDiskExport, ARefusedProgramWritesNothing) {
   const QByteArray before = file.readAll();
   file.close();
 
+  screen->ChildNodes(1)->SetAttribute(dockey::EnablePlayTime, QStringLiteral("True"));
   screen->ChildNodes(1)->SetAttribute(dockey::ToDate, QStringLiteral("2024-05-06"));
   const QString refused = QStringLiteral("节目1:") + LangText(QStringLiteral("主界面元素/节目播放时间无效"));
   QBuffer buffer;
