@@ -322,6 +322,8 @@ class TfmMain : public QMainWindow {
   void UpdateToolbar();
   void ShowPropertyPage(rz::TRzTabSheet* Page);
   void ShowScreenInfo(rz::TTreeNode* Node);
+  // The design screen of a selected screen or program has no active area, and its page boxes say so.
+  void DeactivateArea(TfmScreenDesign* Design);
   void rztbProgramClick();
   void N14Click();
   void N15Click();

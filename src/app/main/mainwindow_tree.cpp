@@ -110,16 +110,12 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
     case 0:
       if (design) design->ProgramID.clear();
       ShowScreenInfo(Node);
+      DeactivateArea(design);
       break;
     case 1:
       IsShow = true;
       ShowProgramOnDesignScreen(Node, true);
-      if (design) {
-        design->LEDScreen1->SetActiveElement(nullptr);
-        design->LEDScreen1->Refresh();
-        // Clearing the active area fires nothing, so the page box would keep the last area's pages.
-        design->UpdatePageCaption(nullptr);
-      }
+      DeactivateArea(design);
       break;
     case 2: {
       IsShow = false;
@@ -356,6 +352,14 @@ void TfmMain::SetPreviewLook(bool Previewing) {
   TreeView1->setEnabled(!Previewing);
   SetTbButtonsEnabled(TreeView1->isEnabled());
   rztbPreview->setEnabled(true);
+}
+
+void TfmMain::DeactivateArea(TfmScreenDesign* Design) {
+  if (!Design) return;
+  Design->LEDScreen1->SetActiveElement(nullptr);
+  Design->LEDScreen1->Refresh();
+  // Clearing the active area fires nothing, so the page boxes would keep the last area's pages.
+  Design->UpdatePageCaption(nullptr);
 }
 
 void TfmMain::rztbPreviewClick() {

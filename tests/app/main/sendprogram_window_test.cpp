@@ -1,11 +1,13 @@
 // The send button of the main window: a screen file's programs sent to the simulated card, with the
 // progress window up and the window disabled meanwhile, the mismatch question, and the failures.
 #include <QDir>
+#include <QLabel>
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "../../protocol/send/sendtestsupport.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
+#include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
@@ -145,6 +147,38 @@ TEST_F(SendButtonCases, In485ModeEveryFrameCarriesTheDeviceNumber) {
   const auto frames = Frames();
   ASSERT_GT(frames.size(), 10u);
   for (const QByteArray& f : frames) EXPECT_EQ(cardside::ReadHeader(f)->UserID, 3);
+}
+
+// The page boxes describe the selected area: with the screen node selected, as for a send, they show no page,
+// whichever area was selected before, during the send and after it.
+TEST_F(SendButtonCases, WithTheScreenSelectedThePageBoxesShowNoPageThroughASend) {
+  OpenCard(ctByTCP);
+  window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
+  TfmScreenDesign* design = window->DesignOf(Node);
+  ASSERT_TRUE(design);
+  const auto pages = [&] { return window->stPage->text() + u'|' + design->StaticText1->text(); };
+  const QString none = QStringLiteral("0/0页|0/0页"), picture = QStringLiteral("1/1页|1/1页");
+  Tree().SetSelected(Node->Item(0)->Item(0));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(pages(), picture);
+  Tree().SetSelected(Node);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pages(), none);
+  std::optional<QString> during;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    if (!during && cardside::ReadProgramFrame(f.Frame)) during = pages();
+  };
+  window->btnSendProgram->Click();
+  sim.OnFrame = {};
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkInfo);
+  EXPECT_EQ(during, std::optional<QString>(none));
+  EXPECT_EQ(pages(), none);
+  // The area selected again shows its page.
+  Tree().SetSelected(Node->Item(0)->Item(0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pages(), picture);
 }
 
 TEST_F(SendButtonCases, TheMismatchDialogChoosesWhatGoesOut) {
