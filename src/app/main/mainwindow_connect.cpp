@@ -127,7 +127,8 @@ void TfmMain::DoSetConnect(bool) {
   dialog.FindConnect();
   dialog.exec();
   FDevicesFinding = finding;
-  UpdateDeviceMenu();
+  // A search that found nothing left the card chosen before: its tick stays.
+  UpdateDeviceMenu(DeviceSearch().KeptConnection());
 }
 
 void TfmMain::SetMenuImage(QAction* Item, int ImageIndex) {

@@ -11,6 +11,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/system/sysinfo.h"
+#include "platform/system/trace.h"
 #include "protocol/base/packstream.h"
 #include "protocol/connection/dm.h"
 #include "protocol/device/devicepackets.h"
@@ -98,6 +99,7 @@ void TDeviceSearch::NetPortIP(const QString& s) const {
 QString TDeviceSearch::PaneCaption() const { return StatusPaneCaption ? StatusPaneCaption() : QString(); }
 
 void TDeviceSearch::FindConnect() {
+  FBaudRateBefore = FDM.LED().BoundRate();
   FDM.IsCancelCheckCOM = false;
   FCancelled = false;
   Progress(20);
@@ -127,6 +129,14 @@ void TDeviceSearch::Search() {
   if (FIsSearching) return;
   FIsSearching = true;
   TLEDScreenMgr& led = FDM.LED();
+  // Moved out, not copied: the search starts from empty lists anyway.
+  FBefore = TConnection{std::move(led.FDeviceList),     std::move(led.FDeviceMacList),
+                        led.COMName(),                  FBaudRateBefore.value_or(led.BoundRate()),
+                        led.ClientSocket().Host(),      led.ClientSocket().Port(),
+                        led.UDPServer().Binding(),      led.UDPServer().BindingPort(),
+                        led.Compress()};
+  FBaudRateBefore.reset();
+  FKeptConnection = false;
   led.ClearDevicesList();
   led.ClearDeviceMacList();
   Progress(40);
@@ -250,11 +260,37 @@ void TDeviceSearch::FinishSearch() {
     Label1(FDM.Text(QStringLiteral("串口设置界面/请确认")));
     Label2(FDM.Text(QStringLiteral("串口设置界面/找不到")));
     if (OnStatusPane) OnStatusPane(FDM.Text(QStringLiteral("系统参数/未找到串口设备")));
+    if (FBefore) RestoreConnection();
   }
+  FBefore.reset();
   FIsSearching = false;
   FCancelled = false;
   Progress(100);
   if (OnFinished) OnFinished();
+}
+
+void TDeviceSearch::RestoreConnection() {
+  TLEDScreenMgr& led = FDM.LED();
+  TConnection before = std::move(*FBefore);
+  // Whatever the search left open or bound is let go; the next command opens the old link again.
+  try {
+    led.SetActive(false);
+    led.UDPServer().SetActive(false);
+  } catch (const std::exception& e) {
+    DebugPrint("Device search:", QString::fromUtf8(e.what()));
+  }
+  led.FDeviceList = std::move(before.Devices);
+  led.FDeviceMacList = std::move(before.Macs);
+  led.SetCOMName(before.COMName);
+  led.SetBoundRate(before.BaudRate);
+  led.ClientSocket().SetHost(before.Host);
+  led.ClientSocket().SetPort(before.Port);
+  led.UDPServer().SetBinding(before.Binding, before.BindingPort);
+  led.SetCompress(before.Compress);
+  // The port list shows the port in use again, so that OK does not store the last one tried.
+  if (!before.COMName.isEmpty() && !CommNames.contains(before.COMName)) CommNames.prepend(before.COMName);
+  if (!before.COMName.isEmpty()) CommIndex = int(CommNames.indexOf(before.COMName));
+  FKeptConnection = true;
 }
 
 }  // namespace tavrino

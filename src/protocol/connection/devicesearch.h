@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "protocol/connection/ledscreenmgr.h"
 
@@ -22,7 +23,8 @@ QStringList LocalIPv4Addresses();
 
 // The search for controller cards on the manager's connection type: a scan of the serial ports, a
 // broadcast search on the network or over WiFi. It leaves the manager's device list filled and the
-// manager pointed at the first card found. Texts and progress go out through the callbacks, so a
+// manager pointed at the first card found; a search that finds nothing (or is cancelled) leaves the
+// connection as it was before, so the card in use still takes commands. Texts and progress go out through the callbacks, so a
 // dialog can show them; everything runs on the main thread and lets window messages run meanwhile.
 class TDeviceSearch {
  public:
@@ -44,6 +46,8 @@ class TDeviceSearch {
   // no search was running.
   bool Cancel();
   bool IsSearching() const { return FIsSearching; }
+  // The last search found nothing and gave the manager back the connection it had.
+  bool KeptConnection() const { return FKeptConnection; }
 
   // The connection type the search is for (the dialog's ticked kind).
   TLEDConnectType ConnectType = ctByCOMM;
@@ -81,6 +85,7 @@ class TDeviceSearch {
   void SearchNetwork(bool Wifi);
   void SearchServer() {}
   void FinishSearch();
+  void RestoreConnection();
   bool StopWhenCancelled();
   void Progress(int Position) const;
   void Label1(const QString& s) const;
@@ -92,6 +97,20 @@ class TDeviceSearch {
   int FOldComm = 0;
   bool FIsSearching = false;
   bool FCancelled = false;
+  bool FKeptConnection = false;
+  std::optional<int> FBaudRateBefore;  // the manager's rate before arming set the search's
+  // The manager's connection when the search started.
+  struct TConnection {
+    TDeviceList Devices, Macs;
+    QString COMName;
+    int BaudRate = 0;
+    QString Host;
+    int Port = 0;
+    QHostAddress Binding;
+    quint16 BindingPort = 0;
+    bool Compress = false;
+  };
+  std::optional<TConnection> FBefore;
 };
 
 }  // namespace tavrino

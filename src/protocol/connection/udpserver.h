@@ -29,6 +29,7 @@ class TUDPServer {
   // The local binding used by the next activation.
   const QHostAddress& Binding() const { return FBinding; }
   void SetBinding(const QHostAddress& address, quint16 port = 0);
+  quint16 BindingPort() const { return FBindingPort; }
   quint16 LocalPort() const;
 
   // The largest datagram read whole.

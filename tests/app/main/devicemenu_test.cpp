@@ -335,4 +335,60 @@ TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
   EXPECT_FALSE(DeviceMenuShown());
 }
 
+// A search that finds no card leaves the connection in use as it was: the card that answered before still
+// takes the next command, on each kind of link, and OK stores what was in use.
+TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
+  const struct {
+    const char* Name;
+    TLEDConnectType Type;
+  } links[] = {{"WiFi", ctByWifi}, {"UDP", ctByUDP}, {"serial", ctByCOMM}};
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.Name);
+    TCardSim card, silent;
+    ASSERT_TRUE(link.Type == ctByUDP ? card.ListenUdp() : card.ListenTcp());
+    ASSERT_TRUE(card.OpenPty());
+    ASSERT_TRUE(silent.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
+    silent.Behaviour.Mode = cardsim::TReplyMode::Never;
+    test::ConnectToSim(LED(), card, link.Type);
+    LED().SetBoundRate(57600);
+    LED().ClearDevicesList();
+    LED().FDeviceList.Add(QStringLiteral("card"), {QStringLiteral("card"), QStringLiteral("127.0.0.1"), {}, QStringLiteral("01 01 02 03 01")});
+    LED().SetCompress(true);
+    const QString host = LED().ClientSocket().Host();
+    const int port = LED().ClientSocket().Port();
+    const QString comName = LED().COMName();
+    Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QString::number(int(link.Type)));
+    Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("BaudRate"), QStringLiteral("9600"));
+    SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")});  // nobody answers there
+    TDeviceSearch& search = window->DeviceSearch();
+    search.WifiSearchPort = silent.UdpPort();
+    search.ListPorts = [] { return QStringList{QStringLiteral("/dev/tavrino-no-such-port")}; };
+
+    FindCards([&](TfmDevice& d) {
+      EXPECT_EQ(d.Label2->text(), Text("串口设置界面/找不到"));
+      QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    ASSERT_EQ(LED().FDeviceList.Count(), 1);
+    EXPECT_EQ(LED().ClientSocket().Host(), host);
+    EXPECT_EQ(LED().ClientSocket().Port(), port);
+    EXPECT_EQ(LED().COMName(), comName);
+    EXPECT_EQ(LED().BoundRate(), 57600);
+    EXPECT_TRUE(LED().Compress());
+    EXPECT_EQ(Setting("ConnectType"), QString::number(int(link.Type)));
+    if (link.Type == ctByCOMM) {
+      EXPECT_EQ(Setting("Comm"), comName);
+    }
+
+    card.ClearReceived();
+    test::Messages().clear();
+    window->N8->trigger();
+    QStringList frames;
+    for (const auto& r : card.Received()) frames << QString::fromLatin1(r.Frame.toHex(' ').toUpper());
+    EXPECT_EQ(frames, QStringList{QStringLiteral("A5 00 00 17 00 00 00 00 00 00 00 00 01 00 52 01 00 00 00 00 10 01 AE")});
+    ASSERT_EQ(test::Messages().size(), 1u);
+    EXPECT_EQ(test::Messages()[0].Text, Text("包返回信息/命令执行成功"));
+    LED().SetActive(false);
+  }
+}
+
 }  // namespace
