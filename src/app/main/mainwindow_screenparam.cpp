@@ -18,6 +18,7 @@
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 namespace {
@@ -74,7 +75,13 @@ void TfmMain::mniN32Click() {
   // Only ".qv" exactly, as the export writes it.
   if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;
   const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
-  root->LoadFromFile(path);
+  try {
+    root->LoadFromFile(path);
+  } catch (const EXmlFormatError& e) {
+    // Bytes of another kind are told apart in the user's language; the XML layer's words are for the trace.
+    DebugPrint("Import screen parameters:", path, e.Message());
+    throw Exception(LangText(QStringLiteral("提示框/不是屏参文件"), {path}));
+  }
   SetScreenParamFromXML(root);
 }
 

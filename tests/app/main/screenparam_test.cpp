@@ -259,5 +259,50 @@ TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
   EXPECT_TRUE(QFileInfo::exists(Devices(QStringLiteral("西门.led"))));
 }
 
+// Bytes that are no parameter file are named in the chosen language, never in the XML layer's English, and
+// the screen stays as it was.
+TEST_F(ScreenParams, AFileThatIsNoParameterFileIsToldSoInTheChosenLanguage) {
+  rz::TTreeNode* screen = TopNode(0);
+  Tree().SetSelected(screen);
+  const QString before = Root(screen)->XML();
+  QByteArray noise(512, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 167 + 13) % 256);
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+  } cases[] = {
+      {"noise.qv", noise},
+      {"notes.qv", QByteArray("screen 64 x 32, two colours\n")},
+      {"cut.qv", QStringLiteral("<Screen 设备名称=").toUtf8()},
+      {"twice.qv", QByteArray("<Screen/><Screen/>")},
+  };
+  for (const char* language : {"中文", "English"}) {
+    if (QLatin1String(language) == QLatin1String("English")) {
+      for (TLanguageMenuItem* item : window->LanguageMenuItems())
+        if (item->text() == QLatin1String("English")) item->trigger();
+      ASSERT_EQ(LangText(QStringLiteral("提示框/错误")), QStringLiteral("Error"));
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.Name);
+      const QString file = DataDir + u'/' + QString::fromLatin1(c.Name);
+      {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+      }
+      Messages().clear();
+      NextFiles() = {file};
+      window->mniN32->trigger();
+      ASSERT_EQ(Errors().size(), 1u);
+      const QString text = Errors()[0].Text;
+      EXPECT_EQ(text, LangText(QStringLiteral("提示框/不是屏参文件"), {AppFolders::ToNativeSeparators(file)}));
+      EXPECT_TRUE(text.contains(QLatin1String(c.Name)));
+      EXPECT_FALSE(text.contains(QStringLiteral("XML"))) << text.toStdString();
+      EXPECT_EQ(Root(screen)->XML(), before);
+    }
+  }
+  EXPECT_NE(LangText(QStringLiteral("提示框/不是屏参文件")), QStringLiteral("提示框/不是屏参文件"));
+}
+
 }  // namespace
 }  // namespace tavrino::test
