@@ -143,8 +143,12 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       if (!data) return;
       const IFreeNode root = data->XML();
       const QString oldName = root->GetAttribute(dockey::DeviceName);
-      // An unchanged (or emptied) name leaves the screen bound to the file it has, wherever that lies.
-      if (S == oldName) return;
+      // An unchanged (or emptied) name is committed as a save: the screen is written to the file it has,
+      // which stays where the user keeps it.
+      if (S == oldName) {
+        if (SaveScreenUnlessDamaged(*data, false)) RecordRecentFile(data->FileName());
+        return;
+      }
       FlushPendingEdits();
       root->SetAttribute(dockey::DeviceName, S);
       try {

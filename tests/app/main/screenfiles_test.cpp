@@ -320,13 +320,21 @@ TEST_F(ScreenFiles, TwoOpenScreensOfOneNameNeverShareOrLoseAFile) {
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();
   };
-  // The name unchanged: nothing moves, nothing is written.
-  rename(copy, nullptr);
-  EXPECT_EQ(FileOf(copy), copyFile);
-  EXPECT_EQ(FileOf(first), firstFile);
-  EXPECT_EQ(bytes(copyFile), copyBytes);
-  EXPECT_EQ(bytes(firstFile), firstBytes);
-  EXPECT_TRUE(Messages().empty());
+  // The name unchanged or typed blank: the rename is committed as a save, to the file the screen has, which
+  // stays in the folder it was opened from.
+  const QString blank = QStringLiteral("   ");
+  for (const QString* typed : {static_cast<const QString*>(nullptr), &blank}) {
+    SCOPED_TRACE(typed ? "blank" : "unchanged");
+    const QString address = typed ? QStringLiteral("blank") : QStringLiteral("unchanged");
+    Root(copy)->SetAttribute(dockey::Address, address);
+    rename(copy, typed);
+    EXPECT_EQ(copy->Text(), first->Text());
+    EXPECT_EQ(FileOf(copy), copyFile);
+    EXPECT_EQ(FileOf(first), firstFile);
+    EXPECT_EQ(LoadScreenDocument(copyFile)->GetAttribute(dockey::Address), address);
+    EXPECT_EQ(bytes(firstFile), firstBytes);
+    EXPECT_TRUE(Messages().empty());
+  }
 
   // A new name moves the copy into the Devices folder, written before its old file goes.
   const QString other = QStringLiteral("门厅");
