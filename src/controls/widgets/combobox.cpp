@@ -1297,8 +1297,18 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        d->CommitPending = (key == Qt::Key_Return || key == Qt::Key_Enter) && list->currentIndex().isValid();
+        const auto* key = static_cast<QKeyEvent*>(event);
+        d->CommitPending =
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list->currentIndex().isValid();
+        // Tab leaves the box with its list open as with it closed: the list closes as it does when the
+        // focus goes elsewhere, keeping the chosen item, and the focus moves on.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && event->type() == QEvent::KeyPress && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+          const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+          hidePopup();
+          focusNextPrevChild(forward);
+          return true;
+        }
         break;
       }
       default: break;

@@ -555,6 +555,38 @@ TEST_F(ComboBoxTest, ADropDownAlwaysEndsWithACloseUp) {
   EXPECT_EQ(order, (std::vector<std::string>{"dropdown", "selendcancel", "closeup"}));
 }
 
+// Tab and Shift+Tab leave a box whose list is open as they leave it closed: the list closes as when the
+// focus goes elsewhere, the item moved to in the list is not taken, and the focus moves on.
+TEST_F(ComboBoxTest, TabLeavesTheBoxWithItsListOpen) {
+  auto* last = new QLineEdit(&Window);
+  last->setGeometry(10, 90, 80, 21);
+  std::vector<std::string> order;
+  Combo->OnSelEndOk = [&](QObject*) { order.push_back("selendok"); };
+  Combo->OnSelEndCancel = [&](QObject*) { order.push_back("selendcancel"); };
+  Combo->OnCloseUp = [&](QObject*) { order.push_back("closeup"); };
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QWidget* Next;
+  } keys[] = {{Qt::Key_Tab, Qt::NoModifier, Other}, {Qt::Key_Backtab, Qt::ShiftModifier, last}};
+  for (TComboBoxStyle style : {csDropDownList, csDropDown})
+    for (const auto& k : keys) {
+      SCOPED_TRACE(testing::Message() << "style " << style << " key " << k.Key);
+      Show(style);
+      Combo->SetItemIndex(0);
+      Combo->showPopup();
+      ASSERT_TRUE(Combo->view()->isVisible());
+      order.clear();
+      QTest::keyClick(Combo->view(), Qt::Key_Down);
+      QTest::keyClick(Combo->view(), k.Key, k.Modifiers);
+      EXPECT_FALSE(Combo->view()->isVisible());
+      EXPECT_FALSE(Combo->DroppedDown());
+      EXPECT_TRUE(k.Next->hasFocus());
+      EXPECT_EQ(order, (std::vector<std::string>{"selendcancel", "closeup"}));
+      EXPECT_EQ(Combo->ItemIndex(), 0);
+    }
+}
+
 TEST_F(ComboBoxTest, TabOnEnterMovesTheFocusFromTheClosedList) {
   Combo->SetTabOnEnter(true);
   int ok = 0;
