@@ -1,5 +1,7 @@
 #include "controls/composite/datetimeparse.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -38,11 +40,64 @@ void RemoveFirst(QString& order, QChar letter) {
   if (at >= 0) order.remove(at, 1);
 }
 
+// The length of the AM/PM marker ("am/pm", "a/p", "ampm", any case) starting at At, else 0.
+qsizetype AmPmMarkerLength(const QString& format, qsizetype at) {
+  for (QLatin1StringView marker : {QLatin1StringView("am/pm"), QLatin1StringView("ampm"), QLatin1StringView("a/p")})
+    if (QStringView(format).mid(at, marker.size()).compare(marker, Qt::CaseInsensitive) == 0) return marker.size();
+  return 0;
+}
+
+// The runs of letters and of digits of an upper-cased text, in order, as the parsers read them.
+struct TToken {
+  int Class;
+  QString Text;
+};
+std::vector<TToken> Tokens(QString rest) {
+  std::vector<TToken> tokens;
+  QString token;
+  while (const int cls = NextDateToken(rest, token)) tokens.push_back({cls, token});
+  return tokens;
+}
+
+// The runs of letters of a name ("Meán Fómhair", "π.μ.", "كانون الثاني"), upper-cased; none when it
+// holds a digit.
+QStringList WordsOf(const QString& name, const QLocale& locale) {
+  QStringList words;
+  for (const TToken& token : Tokens(locale.toUpper(name))) {
+    if (token.Class > 0) return {};
+    words += token.Text;
+  }
+  return words;
+}
+
+// How many letter runs from At on spell Words; 0 when they do not.
+size_t Spells(const std::vector<TToken>& tokens, size_t at, const QStringList& words) {
+  if (words.isEmpty() || at + static_cast<size_t>(words.size()) > tokens.size()) return 0;
+  for (qsizetype w = 0; w < words.size(); ++w) {
+    const TToken& token = tokens[at + static_cast<size_t>(w)];
+    if (token.Class > 0 || token.Text != words[w]) return 0;
+  }
+  return static_cast<size_t>(words.size());
+}
+
 }  // namespace
 
 QString ExtractFormatOrder(const QString& format, const QString& letters) {
   QString result;
-  for (QChar c : format) {
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    // Quoted text ("HH 'h' mm 'min'") and the AM/PM marker are no fields: the M of "ampm" standing
+    // before the hour ("ampm h:mm") would make the hour typed first a minute.
+    if (c == u'\'' || c == u'"') {
+      const qsizetype end = format.indexOf(c, i + 1);
+      if (end < 0) break;
+      i = end;
+      continue;
+    }
+    if (const qsizetype marker = AmPmMarkerLength(format, i)) {
+      i += marker - 1;
+      continue;
+    }
     const char16_t u = c.unicode();
     const QChar upper = u >= u'a' && u <= u'z' ? QChar(u - 32) : c;
     if (letters.contains(upper) && !result.contains(upper)) result += upper;
@@ -50,22 +105,40 @@ QString ExtractFormatOrder(const QString& format, const QString& letters) {
   return result;
 }
 
-int GetCharClass(QChar c) {
-  if (!c.isLetterOrNumber()) return 0;
-  return c.isLetter() ? -1 : 1;
+namespace {
+
+int ClassOf(char32_t c) {
+  // A vowel sign or accent belongs to the word it stands in ("জুন" is not "জানু").
+  if (QChar::isMark(c)) return -1;
+  if (!QChar::isLetterOrNumber(c)) return 0;
+  return QChar::isLetter(c) ? -1 : 1;
 }
+
+// The class at a position of Text; both halves of a character beyond the first plane take its class.
+int ClassAt(const QString& text, qsizetype at) {
+  const QChar c = text[at];
+  if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+    return ClassOf(QChar::surrogateToUcs4(c, text[at + 1]));
+  if (c.isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate())
+    return ClassOf(QChar::surrogateToUcs4(text[at - 1], c));
+  return ClassOf(c.unicode());
+}
+
+}  // namespace
+
+int GetCharClass(QChar c) { return ClassOf(c.unicode()); }
 
 int NextDateToken(QString& rest, QString& token) {
   qsizetype start = 0;
-  while (start < rest.size() && GetCharClass(rest[start]) == 0) ++start;
+  while (start < rest.size() && ClassAt(rest, start) == 0) ++start;
   if (start == rest.size()) {
     token.clear();
     rest.clear();
     return 0;
   }
-  const int cls = GetCharClass(rest[start]);
+  const int cls = ClassAt(rest, start);
   qsizetype end = start + 1;
-  while (end < rest.size() && GetCharClass(rest[end]) == cls) ++end;
+  while (end < rest.size() && ClassAt(rest, end) == cls) ++end;
   token = rest.mid(start, end - start);
   rest = rest.mid(end);
   return cls;
@@ -90,6 +163,34 @@ int MonthFromName(const QString& name, const TFormatSettings& settings) {
   return -1;
 }
 
+namespace {
+
+// The month whose name, in any of its forms, the letter runs from At on spell, the longest name first
+// ("Okwaikumi na kumwe" before "Okwaikumi"); Used becomes the number of runs it takes. -1 for none.
+int MonthAt(const std::vector<TToken>& tokens, size_t at, const TFormatSettings& settings, size_t& used) {
+  int month = -1;
+  size_t longest = 0;
+  // The locale's own names before the English ones: a name of its own that English gives another
+  // month ("may" for November) is its own month.
+  const auto consider = [&](const QString& name, size_t m) {
+    if (const size_t n = Spells(tokens, at, WordsOf(name, settings.Locale)); n > longest) {
+      longest = n;
+      month = static_cast<int>(m) + 1;
+    }
+  };
+  for (size_t m = 0; m < 12; ++m)
+    for (const QString* name : {&settings.ShortMonthNames[m], &settings.LongMonthNames[m],
+                                &settings.LocaleMonthNames[m], &settings.DateShortMonthNames[m]})
+      consider(*name, m);
+  for (size_t m = 0; m < 12; ++m)
+    for (const QString* name : {&settings.EnglishMonthNames[m], &settings.EnglishShortMonthNames[m]})
+      consider(*name, m);
+  if (month > 0) used = longest;
+  return month;
+}
+
+}  // namespace
+
 int AmPmIndicator(const QString& token, const TFormatSettings& settings) {
   if (token == settings.TimeAMString || token == u"AM" || token == u"A") return -1;
   if (token == settings.TimePMString || token == u"PM" || token == u"P") return 1;
@@ -105,7 +206,8 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   DecodeDate(today, y, m, d);
   int64_t year = y, month = m, day = d;
   bool dayGuessUsed = false;
-  QString rest = settings.Locale.toUpper(text);
+  const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
+  size_t next = 0;
   const bool separated = text.contains(settings.DateSeparator);
 
   // A number no date field can hold fails the date instead of wrapping round.
@@ -124,16 +226,17 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   };
 
   for (int pass = 0; pass < 3; ++pass) {
-    QString token;
-    int cls;
-    while ((cls = NextDateToken(rest, token)) < 0) {
-      const int named = MonthFromName(token, settings);
+    while (next < tokens.size() && tokens[next].Class < 0) {
+      size_t used = 1;
+      const int named = MonthAt(tokens, next, settings, used);
       if (named > 0) {
         month = named;
         RemoveFirst(order, u'M');
         read = true;
       }
+      next += used;
     }
+    const QString token = next < tokens.size() ? tokens[next++].Text : QString();
     if (!token.isEmpty()) read = true;
     if (token.isEmpty() || order.isEmpty()) continue;
     const qsizetype n = token.size();
@@ -194,13 +297,27 @@ bool ParseTimeText(const QString& text, TDateTime& value, const TFormatSettings&
   int64_t hour = 0, minute = 0, second = 0, millisecond = 0;
   int ampm = 0;
   bool corrected = false;
-  QString rest = settings.Locale.toUpper(text);
+  const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
+  size_t next = 0;
+  // The locale's own words as the edit writes them ("오후", "π.μ.", "da manhã") read as a whole.
+  const QStringList amWords = WordsOf(settings.TimeAMString, settings.Locale),
+                    pmWords = WordsOf(settings.TimePMString, settings.Locale);
 
   for (int pass = 0; pass < 4; ++pass) {
-    QString token;
-    int cls;
-    while ((cls = NextDateToken(rest, token)) < 0)
-      if (ampm == 0) ampm = AmPmIndicator(token, settings);
+    while (next < tokens.size() && tokens[next].Class < 0) {
+      size_t used = 1;
+      if (ampm == 0) {
+        const size_t am = Spells(tokens, next, amWords), pm = Spells(tokens, next, pmWords);
+        if (am > 0 || pm > 0) {
+          ampm = pm > am ? 1 : -1;
+          used = std::max(am, pm);
+        } else {
+          ampm = AmPmIndicator(tokens[next].Text, settings);
+        }
+      }
+      next += used;
+    }
+    const QString token = next < tokens.size() ? tokens[next++].Text : QString();
     if (token.isEmpty() || order.isEmpty()) continue;
     const qsizetype n = token.size();
     const auto parts = n == 3   ? (order[0] == u'H' ? Cut(token, {1, 2}) : Cut(token, {2, 1}))

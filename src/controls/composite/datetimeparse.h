@@ -17,13 +17,16 @@ bool ParseDateText(const QString& text, TDateTime& value);
 bool ParseTimeText(const QString& text, TDateTime& value, const TFormatSettings& settings);
 bool ParseTimeText(const QString& text, TDateTime& value);
 
-// The letters of Letters in the order the upper-cased format first uses them ("yyyy/M/d", "DMY" -> "YMD").
+// The letters of Letters in the order the upper-cased format first uses them ("yyyy/M/d", "DMY" -> "YMD");
+// quoted text and the AM/PM marker are no fields ("ampm h:mm", "HMNSZ" -> "HM").
 QString ExtractFormatOrder(const QString& format, const QString& letters);
-// 0 neither letter nor digit, -1 a letter, +1 a digit (any other alphanumeric character).
+// 0 neither letter nor digit, -1 a letter or a mark going with one, +1 a digit (any other alphanumeric
+// character).
 int GetCharClass(QChar c);
 // Skips separators, then cuts the longest run of one class off Rest; returns its class, 0 at the end.
 int NextDateToken(QString& rest, QString& token);
-// 1..12 for a (locale-upper-cased) short, long, locale or English month name, else -1.
+// 1..12 for a (locale-upper-cased) short, long, locale or English month name, else -1. The parser also
+// reads names of several runs of letters ("Meán Fómhair", "ม.ค.").
 int MonthFromName(const QString& name, const TFormatSettings& settings);
 // -1 AM, +1 PM, 0 neither; Token is upper-cased already.
 int AmPmIndicator(const QString& token, const TFormatSettings& settings);

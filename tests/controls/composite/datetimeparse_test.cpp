@@ -143,4 +143,60 @@ TEST(DateTimeFormat, WritesTheLibraryFormats) {
   EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), 0, fs), QStringLiteral("30/12/1899"));
 }
 
+// Where a locale puts AM/PM before the hour ("ampm h:mm": Korean, Chinese of Hong Kong and Singapore) or
+// writes words between the fields ("HH 'h' mm"), the numbers typed still go to hour, minute and second in
+// turn; and the AM/PM words the edit writes in the locale's own form are read back.
+TEST(TimeText, FieldsFollowTheLocaleWhereverItPutsAmPm) {
+  const char* locales[] = {"ko_KR", "zh_HK", "zh_SG", "ta_IN", "fr_CA", "el_GR", "en_US", "de_DE"};
+  const struct {
+    const char* Text;
+    int H, M, S;
+  } typed[] = {{"14:30", 14, 30, 0}, {"2:05 pm", 14, 5, 0}, {"930", 9, 30, 0}, {"7:15:30:99", 7, 15, 30}};
+  for (const char* name : locales) {
+    const TFormatSettings fs = TFormatSettings::FromLocale(QLocale(QString::fromLatin1(name)));
+    for (const auto& t : typed) {
+      SCOPED_TRACE(std::string(name) + ": " + t.Text);
+      TDateTime value = -1;
+      EXPECT_TRUE(ParseTimeText(QString::fromLatin1(t.Text), value, fs));
+      EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn:ss"), value, fs),
+                FormatDateTime(QStringLiteral("hh:nn:ss"), EncodeTime(t.H, t.M, t.S, 0), fs));
+    }
+    for (const TDateTime time : {EncodeTime(14, 5, 0, 0), EncodeTime(0, 45, 0, 0), EncodeTime(12, 10, 0, 0)}) {
+      for (const char* format : {"t", "tt"}) {
+        const QString written = FormatDateTime(QString::fromLatin1(format), time, fs);
+        SCOPED_TRACE(std::string(name) + ": " + written.toStdString());
+        TDateTime value = -1;
+        EXPECT_TRUE(ParseTimeText(written, value, fs));
+        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), value, fs), FormatDateTime(QStringLiteral("hh:nn"), time, fs));
+      }
+    }
+  }
+  EXPECT_EQ(ExtractFormatOrder(QStringLiteral("ampm h:mm:ss"), QStringLiteral("HMNSZ")), QStringLiteral("HMS"));
+  EXPECT_EQ(ExtractFormatOrder(QStringLiteral("HH 'h' nn 'min' ss"), QStringLiteral("HMNSZ")), QStringLiteral("HNS"));
+}
+
+// A month name is read whole in the locale's own forms: names of two words ("Meán Fómhair",
+// "كانون الثاني" beside "كانون الأول"), with dots inside ("มี.ค." beside "ม.ค."), with vowel signs
+// ("জুন" beside "জানু"), beyond the first plane (Adlam), and a name of the locale's own that English
+// gives another month ("may", the Basaa November). An unread name would have left today's month.
+TEST(DateText, MonthNamesReadWholeInEveryLocale) {
+  const struct {
+    const char* Locale;
+    int Month;
+  } cases[] = {{"ga_IE", 9}, {"ar_SY", 1}, {"ar_SY", 12}, {"th_TH", 3}, {"bn_BD", 6}, {"mr_IN", 6},
+               {"bas_CM", 11}, {"cgg_UG", 11}, {"mn_MN", 11}, {"ff_Adlm_GN", 1}, {"ru_RU", 9}, {"en_GB", 5}};
+  for (const auto& c : cases) {
+    const TFormatSettings fs = TFormatSettings::FromLocale(QLocale(QString::fromLatin1(c.Locale)));
+    const size_t m = static_cast<size_t>(c.Month - 1);
+    for (const QString& name : {fs.ShortMonthNames[m], fs.LongMonthNames[m], fs.DateShortMonthNames[m]}) {
+      SCOPED_TRACE(std::string(c.Locale) + ": " + name.toStdString());
+      TDateTime value = 0;
+      ASSERT_TRUE(ParseDateText(QStringLiteral("5 ") + name + QStringLiteral(" 2026"), value, fs, kToday));
+      int year, month, day;
+      DecodeDate(value, year, month, day);
+      EXPECT_EQ(month, c.Month);
+    }
+  }
+}
+
 }  // namespace
