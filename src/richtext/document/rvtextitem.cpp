@@ -423,8 +423,16 @@ bool TRVBreakItemInfo::ReadRVFHeaderTail(QByteArrayView& p, TCustomRVData* rvDat
   if (AtRVFLineEnd(p)) {
     Color = clNone;
     Style = rvbsLine;
+    // One pixel in the units of the stream being read, which the reader converts the item's lengths from.
     const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
-    LineWidth = style ? style->PixelsToUnits(1) : 1;
+    TRVStyleUnits units = style ? style->Units : rvstuPixels;
+    if (style && rvData->StyleMappingsInUse()) {
+      std::unique_ptr<TRVIntegerList>*textMap, *paraMap, *listMap;
+      TRVStyleUnits* streamUnits = nullptr;
+      rvData->InitStyleMappings(textMap, paraMap, listMap, streamUnits);
+      if (streamUnits) units = *streamUnits;
+    }
+    LineWidth = TRVStyle::PixelsToUnitsEx(1, units);
     return true;
   }
   int32_t color = 0, style = 0, width = 0;

@@ -1091,6 +1091,29 @@ TEST(RVFReader, ItemLengthsAreBroughtToTheStyleSheetsUnits) {
   }
 }
 
+// A horizontal line whose header ends before its colour, style and width (as older streams wrote it) is a
+// line of one pixel in the colour of text style 0, whatever units the stream and the style sheet are in.
+TEST(RVFReader, AHorizontalLineWithoutItsTailIsOnePixelThickInEveryUnits) {
+  const struct {
+    const char* name;
+    QByteArray unitsRecord;
+  } streams[] = {{"no units record", ""}, {"pixels", "-9 1 0 0 0 0 9\r\n0\r\n"}, {"twips", "-9 1 0 0 0 0 9\r\n1\r\n"}};
+  for (const auto& s : streams)
+    for (const TRVStyleUnits units : {rvstuPixels, rvstuTwips}) {
+      SCOPED_TRACE(testing::Message() << s.name << " into " << (units == rvstuPixels ? "pixels" : "twips"));
+      auto style = MakeStyle(1, 1);
+      style->ConvertToDifferentUnits(units);
+      TTestRVData d(style.get());
+      ASSERT_TRUE(Load(d, "-8 1 3 1\r\n" + s.unitsRecord + "-1 0 0 0 0 0\r\n"));
+      ASSERT_EQ(d.ItemCount(), 1);
+      const auto* line = static_cast<const TRVBreakItemInfo*>(d.GetItem(0));
+      EXPECT_EQ(style->GetAsPixels(line->LineWidth), 1);
+      EXPECT_EQ(line->LineWidth, style->PixelsToUnits(1));
+      EXPECT_EQ(line->Color, clNone);
+      EXPECT_EQ(line->Style, rvbsLine);
+    }
+}
+
 // Checkpoints of a read: a -2 record waits for the next item read; what is left after the last item stays
 // pending only where the read ended the document; a document's own pending checkpoint stays its last.
 TEST(RVFReader, CheckpointsOfAReadStayWhereTheyWereRead) {
