@@ -265,7 +265,8 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
   }
   const TRVTableOptions mouseOptions = rvtoRowSizing | rvtoColSizing | rvtoColSelect | rvtoRowSelect;
   if (button == Qt::LeftButton && (FOptions & mouseOptions)) {
-    const bool editable = IsInEditor();
+    // A rule drags only where its cursor shows: a read-only editor would refuse the resize at the release.
+    const bool editable = IsInEditor() && data->AllowChanging();
     int c = -1;
     if ((editable && (FOptions & rvtoColSizing)) || (FOptions & rvtoRowSelect)) {
       c = GetVerticalRuleNo(x, DRMin, DRDelta);

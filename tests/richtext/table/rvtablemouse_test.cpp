@@ -240,6 +240,45 @@ TEST_F(RVTableMouse, ARowRuleDraggedAboveItsRowGivesHeightZero) {
   ExpectOneStep(before, ed.SaveRVF());
 }
 
+// A read-only editor shows no split cursor over a rule, and a press there starts no drag either: no line follows
+// the mouse and the release neither resizes nor beeps. Both rules, and again once the editor may change.
+TEST_F(RVTableMouse, ARuleOfAReadOnlyEditorsTableStartsNoDrag) {
+  TRVTableItemInfo* t = Insert(2, 3, true, [](TRVTableItemInfo& table) {
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) table.SetCellBestWidth(60, r, c);
+  });
+  ed.Format();
+  const TRVTableCellData* first = t->GetCell(0, 0);
+  const struct {
+    const char* name;
+    QPoint from, to;
+    int cursor;
+  } rules[] = {{"column", Client(t, ColRule(t, 0), first->Top() + 5), Client(t, ColRule(t, 0) + 20, first->Top() + 5), -14},
+               {"row", Client(t, first->Left() + 10, RowRule(t, 0)), Client(t, first->Left() + 10, RowRule(t, 0) + 20), -15}};
+  for (const bool readOnly : {true, false}) {
+    ed.SetReadOnly(readOnly);
+    for (const auto& k : rules) {
+      SCOPED_TRACE(testing::Message() << k.name << (readOnly ? ", read-only" : ", editable"));
+      ed.Format();
+      const QByteArray before = ed.SaveRVF();
+      Beeps = 0;
+      Resizes.clear();
+      MoveWithoutButton(ed.viewport(), k.from);
+      EXPECT_EQ(ed.ShownCursor() == k.cursor, !readOnly) << "the split cursor";
+      QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, k.from);
+      EXPECT_EQ(data.UsingThisXorDrawing(t), !readOnly) << "the dragged line";
+      QTest::mouseMove(ed.viewport(), k.to);
+      QTest::mouseRelease(ed.viewport(), Qt::LeftButton, {}, k.to);
+      Settle();
+      EXPECT_EQ(Beeps, 0);
+      EXPECT_EQ(Resizes.size(), readOnly ? 0u : 1u);
+      if (readOnly) {
+        EXPECT_EQ(ed.SaveRVF(), before);
+      }
+    }
+  }
+}
+
 // A table that leaves the document while one of its rules is dragged takes the dragged line and its hold on
 // the mouse with it: nothing calls back into it when the document paints, and the release changes nothing.
 TEST_F(RVTableMouse, ATableGoneWhileItsRuleIsDraggedLeavesNoLineBehind) {
