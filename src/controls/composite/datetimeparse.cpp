@@ -208,7 +208,11 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   bool dayGuessUsed = false;
   const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
   size_t next = 0;
-  const bool separated = text.contains(settings.DateSeparator);
+  // Digits are packed ("150324") only in a date typed without separators. Numbers apart from each other
+  // are separated whatever stands between them ("2026-3-5", "2026年3月5日" where the locale writes
+  // "2026/3/5"): cut 2+2, that year would give a day and another year.
+  const bool separated = text.contains(settings.DateSeparator) ||
+                         std::count_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0; }) > 1;
 
   // A number no date field can hold fails the date instead of wrapping round.
   bool tooLarge = false;

@@ -199,4 +199,35 @@ TEST(DateText, MonthNamesReadWholeInEveryLocale) {
   }
 }
 
+// Numbers kept apart by anything but the locale's separator are separate fields, not packed digits: in a
+// year-first locale "2026-3-5" and "2026年3月5日" are 5 March 2026, not a 2020 date with the 26th from the
+// year's last digits; a date typed without any separator is still cut.
+TEST(DateText, NumbersApartAreNeverPackedDigits) {
+  const struct {
+    const char* Locale;
+    const char* Text;
+    bool Ok;
+    TDateTime Expected;
+  } cases[] = {
+      {"zh_CN", "2026-3-5", true, EncodeDate(2026, 3, 5)},
+      {"zh_CN", "2026.03.05", true, EncodeDate(2026, 3, 5)},
+      {"zh_CN", "2026年3月5日", true, EncodeDate(2026, 3, 5)},
+      {"zh_CN", "2026 3 5", true, EncodeDate(2026, 3, 5)},
+      {"zh_CN", "2026/3/5", true, EncodeDate(2026, 3, 5)},
+      {"ja_JP", "2026-03-05", true, EncodeDate(2026, 3, 5)},
+      {"hu_HU", "2026/3/5", true, EncodeDate(2026, 3, 5)},
+      {"de_DE", "05-03-2026", true, EncodeDate(2026, 3, 5)},
+      {"de_DE", "050326", true, EncodeDate(2026, 3, 5)},
+      {"zh_CN", "260305", true, EncodeDate(2026, 3, 5)},
+      {"zh_CN", "20260305", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Locale) + ": " + c.Text);
+    const TFormatSettings fs = TFormatSettings::FromLocale(QLocale(QString::fromLatin1(c.Locale)));
+    TDateTime value = -1;
+    EXPECT_EQ(ParseDateText(QString::fromUtf8(c.Text), value, fs, kToday), c.Ok);
+    EXPECT_EQ(DateToStr(value).toStdString(), DateToStr(c.Expected).toStdString());
+  }
+}
+
 }  // namespace
