@@ -808,6 +808,38 @@ void TRzCustomComboBox::KeyPress(QChar& key) {
   }
 }
 
+bool TRzCustomComboBox::TypedWithListOpen(const QKeyEvent& event) const {
+  if (event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr: return false;
+    case Qt::Key_Backspace: return true;
+    default: break;
+  }
+  // The edit takes every other key; a drop-down list only its searching letters.
+  if (isEditable()) return true;
+  const QString text = event.text();
+  return !(event.modifiers() & Qt::ControlModifier) && !text.isEmpty() && text.front().unicode() >= 32;
+}
+
+void TRzCustomComboBox::ListFollowsBox() {
+  const int index = currentIndex();
+  view()->setCurrentIndex(index >= 0 ? model()->index(index, modelColumn()) : QModelIndex());
+}
+
 void TRzCustomComboBox::PostTab() {
   QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
@@ -1309,8 +1341,29 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
           focusNextPrevChild(forward);
           return true;
         }
+        if (event->type() != QEvent::KeyPress || watched != list) break;
+        // What is typed while the list is open is the box's as with the list closed: the search of a
+        // drop-down list, the text and its completion in an editable box. The list keeps its arrows.
+        if (TypedWithListOpen(*key)) {
+          keyPressEvent(static_cast<QKeyEvent*>(event));
+          ListFollowsBox();
+          return true;
+        }
+        // Enter takes what an editable box holds also when its text is no item, as the list has none lit.
+        if (isEditable() && !d->CommitPending && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+          d->CommitPending = true;
+          hidePopup();
+          return true;
+        }
         break;
       }
+      case QEvent::InputMethod:
+        if (watched == list && isEditable()) {
+          inputMethodEvent(static_cast<QInputMethodEvent*>(event));
+          ListFollowsBox();
+          return true;
+        }
+        break;
       default: break;
     }
   }

@@ -240,6 +240,10 @@ class TRzCustomComboBox : public QComboBox {
   void SearchTimerFired();
   void UserSelected(int index);
   void PostTab();
+  // A key pressed in the open list that belongs to the box rather than to the list.
+  bool TypedWithListOpen(const QKeyEvent& event) const;
+  // The list's lit row shows the box's item.
+  void ListFollowsBox();
   // A key is being handled while the list is closed: a selection it makes ends there, as a pick does.
   bool FKeySelecting = false;
 

@@ -587,6 +587,59 @@ TEST_F(ComboBoxTest, TabLeavesTheBoxWithItsListOpen) {
     }
 }
 
+// While the list is open the box keeps hearing what is typed: a drop-down list searches and moves the
+// list's highlight with it, an editable box completes the text, also where the first letter opened the list.
+TEST_F(ComboBoxTest, KeysTypedWithTheListOpenReachTheBox) {
+  int ok = 0;
+  Combo->OnSelEndOk = [&](QObject*) { ++ok; };
+  Show(csDropDownList);
+  Combo->SetItemIndex(0);
+  Combo->showPopup();
+  Events.clear();
+  QTest::keyClick(Combo->view(), Qt::Key_B);
+  QTest::keyClick(Combo->view(), Qt::Key_L);
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(Combo->SearchString(), QStringLiteral("bl"));
+  EXPECT_EQ(Count("click"), 2);
+  EXPECT_EQ(Combo->view()->currentIndex().row(), 2);
+  QTest::keyClick(Combo->view(), Qt::Key_Backspace);
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(Combo->view()->currentIndex().row(), 1);
+  EXPECT_TRUE(Combo->DroppedDown());
+  QTest::keyClick(Combo->view(), Qt::Key_Return);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  EXPECT_EQ(ok, 1);
+
+  Combo->SetAutoDropDown(true);
+  Show(csDropDown);
+  Combo->SetText(QString());
+  QTest::keyClick(Combo, Qt::Key_B);
+  ASSERT_TRUE(Combo->DroppedDown());
+  QTest::keyClick(Combo->view(), Qt::Key_L);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Blueberry"));
+  EXPECT_EQ(Combo->lineEdit()->selectedText(), QStringLiteral("ueberry"));
+  EXPECT_EQ(Combo->view()->currentIndex().row(), 2);
+  QTest::keyClick(Combo->view(), Qt::Key_Return);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Text(), QStringLiteral("Blueberry"));
+  EXPECT_EQ(ok, 2);
+
+  // A text that is no item: Enter still ends the drop-down as a choice and keeps what was typed.
+  Combo->SetText(QString());
+  QTest::keyClick(Combo, Qt::Key_Z);
+  ASSERT_TRUE(Combo->DroppedDown());
+  QTest::keyClick(Combo->view(), Qt::Key_Q);
+  QTest::keyClick(Combo->view(), Qt::Key_Left);
+  QTest::keyClick(Combo->view(), Qt::Key_Backspace);
+  EXPECT_EQ(Combo->Text(), QStringLiteral("q"));
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+  QTest::keyClick(Combo->view(), Qt::Key_Return);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Text(), QStringLiteral("q"));
+  EXPECT_EQ(ok, 3);
+}
+
 TEST_F(ComboBoxTest, TabOnEnterMovesTheFocusFromTheClosedList) {
   Combo->SetTabOnEnter(true);
   int ok = 0;
