@@ -548,8 +548,9 @@ void TRVEditRVData::Do_Resize(int itemNo, int width, int height, bool reformat) 
     ui->Width = control->width();
     ui->Height = control->height();
   }
-  control->resize(width, height);
-  if (reformat) Reformat(false, false, false, itemNo, true);
+  // Through ResizeControl: a control grown past the document, or the one that set its width, lays out the
+  // whole document.
+  ResizeControl(itemNo, width, height, reformat);
 }
 
 void TRVEditRVData::Do_ExtraIntProperty(int itemNo, TRVExtraItemProperty prop, int value) {

@@ -287,6 +287,40 @@ TEST_F(RVEditControl, ControlPlacementIsForControlItemsAndAResizeToTheSameSizeRe
   EXPECT_EQ(control->x(), (*data.DrawItems)[d]->Left + 1);
 }
 
+// A control made wider than the document, or the control whose width set the document's, lays out the whole
+// document: its width, and so the scrolling, follows the control, by the program's call and by the handles,
+// and back on undo.
+TEST_F(RVEditControl, AResizedControlWhoseWidthCountsLaysOutTheWholeDocument) {
+  struct Row {
+    const char* name;
+    int from, to;
+    std::function<void(int width)> resize;
+  };
+  const std::vector<Row> rows = {
+      {"the program grows it past the document", 50, 600, [this](int w) { ed.ResizeControl(1, w, 20); }},
+      {"the program shrinks the widest item", 600, 50, [this](int w) { ed.ResizeControl(1, w, 20); }},
+      {"the handles grow it past the document", 50, 600, [this](int w) { data.ResizeItem(1, w, 20); }},
+      {"the handles shrink the widest item", 600, 50, [this](int w) { data.ResizeItem(1, w, 20); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    data.Clear();
+    data.AddNL("ab", 0, 0);
+    auto* control = new QWidget;
+    control->resize(row.from, 20);
+    data.AddControlEx("control", control, -1, rvvaBaseline);
+    data.AddNL("cd", 0, -1);
+    ed.Format();
+    const std::string before = LaidOut(data);
+    row.resize(row.to);
+    const std::string after = LaidOut(data);
+    ed.Format();
+    EXPECT_EQ(after, LaidOut(data));
+    ed.Undo();
+    EXPECT_EQ(LaidOut(data), before) << "undone";
+  }
+}
+
 TEST_F(RVEditControl, AnRTFSaveNumbersTheHyperlinksAndLeavesThemDark) {
   ed.Text(1)->Jump = true;
   data.AddNL("see ", 0, 0);
