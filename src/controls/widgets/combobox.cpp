@@ -1349,6 +1349,7 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
           ListFollowsBox();
           return true;
         }
+        if (key->key() == Qt::Key_Escape || IsNavigationKey(key->key())) d->FSearchString.clear();
         // Enter takes what an editable box holds also when its text is no item, as the list has none lit.
         if (isEditable() && !d->CommitPending && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
           d->CommitPending = true;

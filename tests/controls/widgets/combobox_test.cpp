@@ -610,6 +610,13 @@ TEST_F(ComboBoxTest, KeysTypedWithTheListOpenReachTheBox) {
   EXPECT_FALSE(Combo->DroppedDown());
   EXPECT_EQ(Combo->ItemIndex(), 1);
   EXPECT_EQ(ok, 1);
+  // The list's own keys start a new search, as they do with the list closed.
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Escape}) {
+    Combo->showPopup();
+    QTest::keyClick(Combo->view(), Qt::Key_B);
+    QTest::keyClick(Combo->view(), key);
+    EXPECT_EQ(Combo->SearchString(), QString()) << key;
+  }
 
   Combo->SetAutoDropDown(true);
   Show(csDropDown);
