@@ -50,7 +50,8 @@ enum : int {
   kLabel,      // "Label", starting the third paragraph
   kSequence,   // "Fig" 1
   kEnd,        // " end", holding the checkpoint
-  kItemCount
+  kItemCount,
+  kTable = kItemCount  // a 2 x 2 table in the last paragraph, its last cell a link
 };
 
 // The live-spelling thread's clock, moved by hand.
@@ -66,7 +67,7 @@ class TMatrixClock final : public TRVSpellingClock {
 };
 
 // The fixture: three paragraphs holding a text, a link, a misspelt word, a picture, an animated picture, a control,
-// a list item, a label, a sequence number and a checkpoint.
+// a list item, a label, a sequence number and a checkpoint; then a table (nested in the places that are cells).
 void BuildFixture(TCustomRVData& d, bool animate, QWidget*& control) {
   d.AddNL(QStringLiteral("Alpha "), 0, 0);
   d.AddNL(QStringLiteral("link"), 1, -1);
@@ -99,6 +100,16 @@ void BuildFixture(TCustomRVData& d, bool animate, QWidget*& control) {
   d.AddItem(QString(), std::move(sequence));
   d.AddNamedCheckpointExTag(QStringLiteral("cp"), false, int32_t{0});
   d.AddNL(QStringLiteral(" end"), 0, -1);
+  auto table = std::make_unique<TRVTableItemInfo>(2, 2, &d);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      TRVTableCellData* cell = table->GetCell(r, c);
+      cell->Clear();
+      cell->AddNL(r == 1 && c == 1 ? QStringLiteral("jump") : QStringLiteral("cell%1%2").arg(r).arg(c),
+                  r == 1 && c == 1 ? 1 : 0, 0);
+      table->SetCellBestWidth(60, r, c);
+    }
+  d.AddItem(QString(), std::move(table));
 }
 
 // The items of a document, a paragraph a line: texts with their style, other items by style number, and the
@@ -145,6 +156,8 @@ class TContext {
     style.TextStyles().GetItem(1)->Jump = true;
     style.TextStyles().GetItem(1)->HoverColor = clRed;
     AddNumberedList(style);
+    // Set before a cell opens: its editor takes the control's callbacks when it opens.
+    FRoot->OnJump = [this](TCustomDaruZade*, int id) { Jumps.push_back(id); };
     FRoot->resize(400, 300);
     FRoot->activateWindow();
     QApplication::setActiveWindow(FRoot.get());
@@ -179,6 +192,7 @@ class TContext {
   ~TContext() {
     if (FRoot->WordEnumThread()) FRoot->ClearLiveSpellingResults();
     FRoot->OnSmartPopupClick = nullptr;
+    FRoot->OnJump = nullptr;
   }
 
   static void Settle() {
@@ -233,6 +247,7 @@ class TContext {
   TRVTableItemInfo* Table = nullptr;
   TCustomRVNoteItemInfo* Note = nullptr;
   TMatrixClock Clock;
+  std::vector<int> Jumps;  // the links the control jumped to
 
  private:
   std::unique_ptr<TCustomDaruZade> FRoot;
@@ -475,6 +490,71 @@ QString LiveSpelling(TContext& c) {
       .arg(Rel(s.LastInvalidRect, c.Box(kMisspelt)));
 }
 
+// The fixture's table and where its points and cells show in the shower's client area.
+TRVTableItemInfo* FixtureTable(TContext& c) { return static_cast<TRVTableItemInfo*>(c.Data().GetItem(kTable)); }
+QPoint InTable(TContext& c, int x, int y) { return c.Box(kTable).topLeft() + QPoint(x, y); }
+// A point 2 px into character ch of a cell's first line, inside the cell's one-pixel padding.
+QPoint InTableCell(TContext& c, int r, int col, int ch) {
+  const TRVTableCellData* cell = FixtureTable(c)->GetCell(r, col);
+  const TRVDrawLineInfo* d = (*cell->DrawItems)[0];
+  return InTable(c, cell->Left() + 1 + d->Left + ch * 8 + 2, cell->Top() + 1 + d->Top + 4);
+}
+
+// The cursors over the table's column rule, its left border (row selection), its top border (column selection)
+// and a cell's text.
+QString TableCursors(TContext& c) {
+  TRVTableItemInfo* t = FixtureTable(c);
+  const TRVTableCellData* first = t->GetCell(0, 0);
+  const int rule = t->Fmt->ColStarts[1] - 2;
+  const QPoint points[] = {InTable(c, rule, first->Top() + 5), InTable(c, 1, t->GetCell(1, 0)->Top() + 5),
+                           InTable(c, t->GetCell(0, 1)->Left() + 5, 1), InTableCell(c, 0, 0, 1)};
+  QString out;
+  for (const QPoint& p : points) {
+    MoveWithoutButton(c.Shower().viewport(), p);
+    // A cell's editor shows the cursor of the control it lies in.
+    QWidget* w = c.Shower().viewport();
+    while (w && !w->testAttribute(Qt::WA_SetCursor)) w = w->parentWidget();
+    auto* shows = w ? dynamic_cast<TCustomDaruZade*>(w->parentWidget()) : nullptr;
+    out += QStringLiteral(" %1").arg(shows ? shows->ShownCursor() : crDefault);
+  }
+  return out;
+}
+
+// A drag from the first cell to the last selects the four cells.
+QString TableCellsByADrag(TContext& c) {
+  const QPoint from = InTableCell(c, 0, 0, 1), to = InTableCell(c, 1, 1, 1);
+  QWidget* w = c.Shower().viewport();
+  QTest::mouseMove(w, from);
+  QTest::mousePress(w, Qt::LeftButton, {}, from);
+  QTest::mouseMove(w, (from + to) / 2);
+  QTest::mouseMove(w, to);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+  TContext::Settle();
+  int top = -1, left = -1, cs = 0, rs = 0;
+  const bool selected = FixtureTable(c)->GetNormalizedSelectionBounds(false, top, left, cs, rs);
+  return QStringLiteral("%1 %2,%3 %4x%5 [%6]").arg(selected).arg(top).arg(left).arg(cs).arg(rs).arg(c.Root().GetSelTextW());
+}
+
+// A click on the link of the last cell jumps to it (in the editor with Ctrl held).
+QString TableLinkClick(TContext& c) {
+  const Qt::KeyboardModifiers mods = c.Kind == kEditor ? Qt::ControlModifier : Qt::NoModifier;
+  if (c.KeyEditor()) QTest::keyPress(c.KeyEditor(), Qt::Key_Control);
+  const QPoint at = InTableCell(c, 1, 1, 1);
+  QWidget* w = c.Shower().viewport();
+  QTest::mouseMove(w, at);
+  QTest::mouseClick(w, Qt::LeftButton, mods, at);
+  TContext::Settle();
+  if (c.KeyEditor()) QTest::keyRelease(c.KeyEditor(), Qt::Key_Control);
+  QString out = QStringLiteral("%1 jumps").arg(c.Jumps.size());
+  for (const int id : c.Jumps) {
+    TCustomRVFormattedData* where = nullptr;
+    int itemNo = -1;
+    c.Root().GetJumpPointLocation(id, where, itemNo);
+    out += QStringLiteral(" %1/%2").arg(where == FixtureTable(c)->GetCell(1, 1)->GetRVData()).arg(itemNo);
+  }
+  return out;
+}
+
 // ---- the table
 
 struct TRow {
@@ -501,6 +581,9 @@ const TRow kRows[] = {
     {"SmartPopupAcrossAReformatAndItsClick", kEditor | kMain | kOpenCell, SmartPopup},
     {"Animation", kBoth | kShown, Animation},
     {"LiveSpellingRepaint", kBoth | kShown, LiveSpelling},
+    {"TableCursors", kBoth | kShown, TableCursors},
+    {"TableCellsSelectedByADrag", kBoth | kShown, TableCellsByADrag},
+    {"TableLinkClick", kBoth | kShown, TableLinkClick},
 };
 
 void PrintTo(const TRow& row, std::ostream* os) { *os << row.Name; }
