@@ -255,6 +255,9 @@ bool TRzPopup::eventFilter(QObject* watched, QEvent* event) {
   }
   if (IsKey(type) && !FForwarding && watched != this && watched->isWidgetType()) {
     if (type == QEvent::ShortcutOverride) return false;
+    // A menu opened from inside the pop-up (the calendar's month menu) runs on top of it and takes its own
+    // keys: sent on to the target, Down and Enter would move and pick the day under the menu.
+    if (QWidget* active = QApplication::activePopupWidget(); active && active != this) return false;
     QKeyEvent* key = static_cast<QKeyEvent*>(event);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
     QCoreApplication::sendEvent(this, &copy);
@@ -278,11 +281,15 @@ void TRzPopup::keyReleaseEvent(QKeyEvent* event) { ForwardKey(event); }
 
 void TRzPopup::ForwardKey(QKeyEvent* event) {
   event->accept();
-  if (FForwarding || !FTarget) return;
+  // A control inside that took the focus from the pop-up (the calendar's year spinner) gets the keys
+  // instead of the target: the spinner's Up is a year on, not a week back.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* to = focus && focus != this && Inside(focus) ? focus : FTarget.data();
+  if (FForwarding || !to) return;
   FForwarding = true;
   QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                  event->count());
-  QCoreApplication::sendEvent(FTarget, &copy);
+  QCoreApplication::sendEvent(to, &copy);
   FForwarding = false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -385,6 +386,53 @@ TEST_F(DateEditFixture, APressOnTheDropDownWhileTheYearSpinnerIsShownOnlyHidesIt
   EXPECT_TRUE(spinnerHidden);
   EXPECT_TRUE(open) << "the drop-down stays open";
   EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 5)) << "no day is picked";
+}
+
+// In the drop-down, the month menu opened on the month's name and the year spinner opened on the year take
+// their own keys, as they do on a calendar of its own: Down and Enter in the menu choose a month instead
+// of moving the day under it and closing the drop-down with that day, and Up on the spinner is a year on,
+// not a week back.
+TEST_F(DateEditFixture, TheDropDownsMonthMenuAndYearSpinnerTakeTheirOwnKeys) {
+  edit->SetDate(EncodeDate(2026, 3, 5));
+  edit->setFocus();
+  TDateTime view = 0, date = 0;
+  WhenShown([&] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    WhenShown([&, calendar] {
+      // The menu runs its own loop on top of the drop-down's: its first item is January.
+      QWidget* menu = QApplication::activePopupWidget();
+      ASSERT_NE(menu, nullptr);
+      for (int i = 0; i < 4; ++i) QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+      WhenShown([&, calendar, menu] {
+        view = calendar->ViewDate();
+        date = calendar->Date();
+        // A menu that never got its keys is still open.
+        if (menu->isVisible()) menu->close();
+        QTest::keyClick(calendar, Qt::Key_Escape);
+      });
+    });
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caMonth)));
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_EQ(DateToStr(view), DateToStr(EncodeDate(2026, 4, 1)));
+  EXPECT_EQ(DateToStr(date), DateToStr(EncodeDate(2026, 3, 5)));
+  EXPECT_EQ(DateToStr(edit->Date()), DateToStr(EncodeDate(2026, 3, 5)));
+
+  view = date = 0;
+  WhenShown([&] {
+    TRzCalendar* calendar = edit->DropDownCalendarControl();
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, Centre(calendar->AreaRect(caYear)) + QPoint(30, 0));
+    ASSERT_TRUE(calendar->YearSpinnerVisible());
+    QTest::keyClick(calendar->YearSpinner(), Qt::Key_Up);
+    view = calendar->ViewDate();
+    date = calendar->Date();
+    QTest::keyClick(calendar, Qt::Key_Escape);
+  });
+  QTest::keyClick(edit, Qt::Key_F4);
+  EXPECT_EQ(DateToStr(view), DateToStr(EncodeDate(2027, 3, 1)));
+  EXPECT_EQ(DateToStr(date), DateToStr(EncodeDate(2026, 3, 5)));
+  EXPECT_EQ(DateToStr(edit->Date()), DateToStr(EncodeDate(2026, 3, 5)));
 }
 
 // A month typed by its name as the user writes it on its own, or as it stands inside a date, gives that
