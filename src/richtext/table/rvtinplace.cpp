@@ -392,9 +392,11 @@ void TRVTableInplaceEdit::DoChange(bool clearRedo) {
   if (OnChangeEx) OnChangeEx(this, clearRedo);
 }
 
+// A step of a cell open inside this one counts as this editor's: handing it to the outer editor would send it
+// straight back here.
 void TRVTableInplaceEdit::Undo() {
   TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
-  if (EditData().UndoList->CurrentUndoType() != rvutNone || !outer)
+  if (UndoAction() != rvutNone || !outer)
     TDaruZadeEdit::Undo();
   else
     outer->Undo();
@@ -402,7 +404,7 @@ void TRVTableInplaceEdit::Undo() {
 
 void TRVTableInplaceEdit::Redo() {
   TCustomDaruZadeEdit* outer = OuterEditor(FRVData);
-  if (EditData().RedoList->CurrentUndoType() != rvutNone || !outer)
+  if (RedoAction() != rvutNone || !outer)
     TDaruZadeEdit::Redo();
   else
     outer->Redo();

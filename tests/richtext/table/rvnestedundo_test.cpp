@@ -3,6 +3,8 @@
 // undo step; undo gives the document back byte for byte and redo repeats the change.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "rvtableedithost.h"
 
 namespace tavrino::rv::test {
@@ -204,6 +206,50 @@ TEST_F(RVNestedUndo, CtrlZInTheHoldingCellsEditorUndoesTheChange) {
   ed.Format();
   EXPECT_EQ(t->GetCell(0, 0)->Color(), clNone);
   EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+// The program's Undo and Redo on the document, and those of the holding cell's editor, while the steps are
+// held by the editor of a cell open inside an open cell: each call takes one step back or forward, where the
+// calls once went between the document and the holding cell's editor until the stack ran out.
+TEST_F(RVNestedUndo, UndoAndRedoFromOutsideReachTheStepsOfACellOpenInsideAnOpenCell) {
+  for (const bool fromHolder : {false, true}) {
+    SCOPED_TRACE(fromHolder ? "the holding cell's editor" : "the document's editor");
+    data.Clear();
+    TRVTableItemInfo* t = InsertNested();
+    data.UndoList->Clear();
+    const QByteArray before = ed.SaveRVF();
+    TRVTableInplaceEdit* holder = OpenCell(Outer, 0, 0);
+    ASSERT_NE(holder, nullptr);
+    t->EditCell(0, 0);
+    Settle();
+    TRVTableInplaceEdit* cell = Editor(t);
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    const QString old = CellText(*t, 0, 0);
+    QTest::keyClick(cell, Qt::Key_Return);
+    QTest::keyClick(cell, Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(cell->EditData().UndoList->Count(), 2);
+    ASSERT_EQ(holder->EditData().UndoList->Count(), 0);
+    const QString typed = CellText(*t, 0, 0);
+    TCustomDaruZadeEdit& caller = fromHolder ? static_cast<TCustomDaruZadeEdit&>(*holder) : ed;
+    caller.Undo();
+    Settle();
+    ASSERT_EQ(Editor(t), cell);
+    EXPECT_EQ(cell->EditData().UndoList->Count(), 1);
+    caller.Undo();
+    Settle();
+    EXPECT_EQ(CellText(*t, 0, 0), old);
+    caller.Redo();
+    caller.Redo();
+    Settle();
+    EXPECT_EQ(CellText(*t, 0, 0), typed);
+    // Closed, the cells hand their steps to the document, whose undo then goes back to the start.
+    data.DestroyInplaceEditor();
+    Settle();
+    for (int i = 0; i < 2; ++i) Step(false);
+    EXPECT_EQ(ed.SaveRVF(), before);
+  }
 }
 
 TEST_F(RVNestedUndo, AClosedCellShowsItsChangedTableAtOnce) {
