@@ -208,11 +208,16 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   bool dayGuessUsed = false;
   const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
   size_t next = 0;
+  // A shortened date leaves the year out ("15", "3/5", "3月5日"): where the year comes first, the numbers
+  // typed are the month and the day, as in the other orders, not a year of the first century.
+  const auto numbers = std::count_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0; });
+  const bool shortNumbers =
+      std::none_of(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0 && t.Text.size() > 2; });
+  if (shortNumbers && numbers > 0 && numbers < order.size() && order.startsWith(u'Y')) order = order.mid(1) + u'Y';
   // Digits are packed ("150324") only in a date typed without separators. Numbers apart from each other
   // are separated whatever stands between them ("2026-3-5", "2026年3月5日" where the locale writes
   // "2026/3/5"): cut 2+2, that year would give a day and another year.
-  const bool separated = text.contains(settings.DateSeparator) ||
-                         std::count_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0; }) > 1;
+  const bool separated = text.contains(settings.DateSeparator) || numbers > 1;
 
   // A number no date field can hold fails the date instead of wrapping round.
   bool tooLarge = false;

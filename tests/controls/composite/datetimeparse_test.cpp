@@ -230,4 +230,27 @@ TEST(DateText, NumbersApartAreNeverPackedDigits) {
   }
 }
 
+// A shortened date leaves the year out in every order: '15' is the 15th of this month and '3/5' the 5th of
+// March also where the year comes first, not the years 2015 and 2003; a whole date keeps its order.
+TEST(DateText, AShortenedDateLeavesTheYearOut) {
+  const struct {
+    const char* Locale;
+    const char* Text;
+    TDateTime Expected;
+  } cases[] = {
+      {"zh_CN", "15", EncodeDate(2026, 7, 15)},          {"zh_CN", "3/5", EncodeDate(2026, 3, 5)},
+      {"zh_CN", "3月5日", EncodeDate(2026, 3, 5)},       {"zh_CN", "26/3/5", EncodeDate(2026, 3, 5)},
+      {"zh_CN", "2026/3", EncodeDate(2026, 3, 14)},      {"ja_JP", "12/24", EncodeDate(2026, 12, 24)},
+      {"en_GB", "15", EncodeDate(2026, 7, 15)},          {"en_GB", "15/3", EncodeDate(2026, 3, 15)},
+      {"en_US", "15", EncodeDate(2026, 7, 15)},          {"en_US", "3/5", EncodeDate(2026, 3, 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Locale) + ": " + c.Text);
+    const TFormatSettings fs = TFormatSettings::FromLocale(QLocale(QString::fromLatin1(c.Locale)));
+    TDateTime value = -1;
+    EXPECT_TRUE(ParseDateText(QString::fromUtf8(c.Text), value, fs, kToday));
+    EXPECT_EQ(DateToStr(value).toStdString(), DateToStr(c.Expected).toStdString());
+  }
+}
+
 }  // namespace
