@@ -520,6 +520,24 @@ QString TableCursors(TContext& c) {
   return out;
 }
 
+// The link in the table's last cell lights and darkens where the shower shows it, as the fixture's own link does.
+QString TableLinkHoverAndLeave(TContext& c) {
+  TCustomDaruZade& s = c.Shower();
+  if (c.KeyEditor()) QTest::keyPress(c.KeyEditor(), Qt::Key_Control);
+  const TRVTableCellData* cell = FixtureTable(c)->GetCell(1, 1);
+  const TRVDrawLineInfo* d = (*cell->DrawItems)[0];
+  const QRect box(InTable(c, cell->Left() + 1 + d->Left, cell->Top() + 1 + d->Top), QSize(d->Width, d->Height));
+  s.LastInvalidRect = QRect();
+  MoveWithoutButton(s.viewport(), box.center());
+  QString out = QStringLiteral("enter ") + Rel(s.LastInvalidRect, box);
+  s.LastInvalidRect = QRect();
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&s, &leave);
+  out += QStringLiteral(" leave ") + Rel(s.LastInvalidRect, box);
+  if (c.KeyEditor()) QTest::keyRelease(c.KeyEditor(), Qt::Key_Control);
+  return out;
+}
+
 // A drag from the first cell to the last selects the four cells.
 QString TableCellsByADrag(TContext& c) {
   const QPoint from = InTableCell(c, 0, 0, 1), to = InTableCell(c, 1, 1, 1);
@@ -582,6 +600,7 @@ const TRow kRows[] = {
     {"Animation", kBoth | kShown, Animation},
     {"LiveSpellingRepaint", kBoth | kShown, LiveSpelling},
     {"TableCursors", kBoth | kShown, TableCursors},
+    {"TableLinkHoverAndLeaveRepaint", kBoth | kShown, TableLinkHoverAndLeave},
     {"TableCellsSelectedByADrag", kBoth | kShown, TableCellsByADrag},
     {"TableLinkClick", kBoth | kShown, TableLinkClick},
 };
