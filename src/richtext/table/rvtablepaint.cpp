@@ -480,6 +480,9 @@ void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOf
   // An open cell would keep the keys: the selected cells would be highlighted, but Delete would reach the
   // cell's text only.
   CloseInplace(true);
+  // A table in a viewer's cell: the cells it holds become the viewer's selection, as a click on them makes
+  // them, not a second highlight beside the selection the viewer copies.
+  data->ChooseMe();
   data->SetPartialSelectedItem(this);
   FState |= rvtsSelExists;
   FSelStartRow = startRow;

@@ -150,6 +150,29 @@ TEST_F(RVNestedTableViewer, ADragInsideANestedCellSelectsItsText) {
   EXPECT_EQ(v.GetSelTextW(), "abc");
 }
 
+// Cells of the nested table selected through its API are the viewer's selection, whatever was selected before:
+// what was selected elsewhere is no longer, and the viewer's text is the cells' text.
+TEST_F(RVNestedTableViewer, CellsSelectedThroughTheAPIAreTheViewersSelection) {
+  const struct {
+    const char* name;
+    std::function<void()> before;
+  } cases[] = {{"a word of the viewer's text", [this] { v.RVData->SetSelectionBounds(0, 1, 0, 4); }},
+               {"a cell of the outer table", [this] { outer->Select(0, 1, 0, 0); }},
+               {"text in a nested cell", [this] { Drag(InNested(0, 1), InNested(0, 1) + QPoint(24, 0)); }}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.before();
+    ASSERT_FALSE(v.GetSelTextW().isEmpty());
+    nested->SelectRows(1, 1);
+    EXPECT_EQ(v.GetSelTextW().toStdString(), "plain\r\nsecond\r\n");
+    int top = -1, left = -1, colSpan = 0, rowSpan = 0;
+    EXPECT_FALSE(outer->GetNormalizedSelectionBounds(false, top, left, colSpan, rowSpan)) << "no outer cells";
+    EXPECT_TRUE(nested->GetNormalizedSelectionBounds(false, top, left, colSpan, rowSpan));
+    v.RVData->SetSelectionBounds(0, 1, 0, 1);
+    EXPECT_FALSE(nested->GetNormalizedSelectionBounds(false, top, left, colSpan, rowSpan)) << "deselected again";
+  }
+}
+
 // Over a rule of a table nested in a closed cell the editor shows the split cursor, as over a rule of its own
 // table.
 TEST_F(RVCellReach, TheRulesOfATableNestedInAClosedCellShowTheSplitCursor) {
