@@ -234,7 +234,9 @@ void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endN
     int left = style->GetAsDevicePixelsX(para->LeftIndent, &FDrawSad) + leftMargin + l;
     if (para->FirstIndent < 0) left += style->GetAsDevicePixelsX(para->FirstIndent, &FDrawSad);
     const int right = leftMargin + l + TextWidth - style->GetAsDevicePixelsX(para->RightIndent, &FDrawSad);
-    const QRect rect(QPoint(left, top - t), QPoint(right - 1, bottom - t - 1));
+    // As on screen: the box as GDI has it, right and bottom one pixel in; the fill reaches one further, so the
+    // background covers the lines exactly and stops short of the next paragraph.
+    const QRect rect(QPoint(left, top - t), QPoint(right - 2, bottom - t - 2));
     QRect back = rect;
     para->Background.PrepareDrawSaD(back, *style, FDrawSad);
     style->DrawParaBack(canvas, paraNo, back, true, GetColorMode());

@@ -364,9 +364,30 @@ TEST(ReportHelper, ParagraphBackgroundsAndBordersAreDrawnBehindTheirLines) {
   EXPECT_TRUE(ColourBox(page1, ToQColor(tavrino::clGreen).rgb()).isEmpty());
   EXPECT_TRUE(ColourBox(page1, ToQColor(tavrino::clRed).rgb()).isEmpty());
   // The boxed paragraph's line: 50 px of text width from the left margin, 13 px from the top margin; the
-  // background reaches one pixel further right and down, the border line stands round it.
-  EXPECT_EQ(ColourBox(page2, ToQColor(tavrino::clGreen).rgb()), QRect(5, 5, 51, 14));
-  EXPECT_EQ(ColourBox(page2, ToQColor(tavrino::clRed).rgb()), QRect(4, 4, 53, 16));
+  // background covers it exactly, as on screen, and the border line stands round it.
+  EXPECT_EQ(ColourBox(page2, ToQColor(tavrino::clGreen).rgb()), QRect(5, 5, 50, 13));
+  EXPECT_EQ(ColourBox(page2, ToQColor(tavrino::clRed).rgb()), QRect(4, 4, 52, 15));
+}
+
+// The area renderer draws texts as pages, one pixel a dot: a paragraph's background and border end where its
+// lines end, so the next paragraph's first row shows none of them.
+TEST(ReportHelper, AParagraphBoxLeavesTheNextParagraphClean) {
+  TReport r;
+  r.StyleSheet->TextStyles().GetItem(0)->Color = clYellow;
+  TParaInfo* boxed = r.StyleSheet->ParaStyles().Add();
+  boxed->Background.Color = tavrino::clGreen;
+  TParaInfo* framed = r.StyleSheet->ParaStyles().Add();
+  framed->Border.Style = rvbSingle;
+  framed->Border.Color = tavrino::clRed;
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("a"), 0, 1);
+  data.AddNL(QStringLiteral("b"), 0, 0);
+  data.AddNL(QStringLiteral("c"), 0, 2);
+  ASSERT_EQ(r.Paginate(60, 100), 1);
+  const QImage page = r.DrawPage(1, 60, 100);
+  // Lines of 13 px from the top margin of 5: "a" on rows 5-17, "b" on 18-30, "c" on 31-43.
+  EXPECT_EQ(ColourBox(page, ToQColor(tavrino::clGreen).rgb()), QRect(5, 5, 50, 13));
+  EXPECT_EQ(ColourBox(page, ToQColor(tavrino::clRed).rgb()), QRect(4, 30, 52, 15)) << "round rows 31-43";
 }
 
 }  // namespace
