@@ -97,14 +97,16 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     GetScreenAndDevice(*canvas, sad);
     sad.LeftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
     sad.RightMargin = ScreenToDeviceX(GetRightMargin(), &sad);
-    const int first = onlyTail ? LastItemFormatted + 1 : 0;
+    // A tail that goes on in the last line laid out cannot be laid out after it: then the whole document is.
+    const bool tail = onlyTail && LastItemFormatted >= 0 && IsFromNewLineSkippingInvisible(LastItemFormatted + 1);
+    const int first = tail ? LastItemFormatted + 1 : 0;
     const int oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
     const int clientWidth = GetDeviceWidthRot(sad) - sad.LeftMargin - sad.RightMargin;
     const int minTextWidth = ScreenToDeviceX(GetMinTextWidth(), &sad);
     DocumentWidth = std::max({clientWidth, CalculateMinDocWidthPlus(first, &sad, canvas), minTextWidth});
     // The tail is measured alone, but the lines above it keep what they need (a wide picture): the document
     // stays as wide, and the tail wraps at the width they were laid out with.
-    if (onlyTail && LastItemFormatted >= 0) DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
+    if (tail) DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
     if (GetOptions() & rvoClientTextWidth) {
       TextWidth = std::max(clientWidth, minTextWidth);
     } else {
@@ -116,7 +118,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
                (!(GetFlags() & rvflRoot) && DocumentWidth != oldDocumentWidth);
     if (relayout) {
       int startY;
-      if (onlyTail && LastItemFormatted >= 0) {
+      if (tail) {
         startY = DocumentHeight - GetBottomMargin() -
                  style->GetAsDevicePixelsY(
                      style->ParaStyles().Items(GetItemParaSkippingInvisible(LastItemFormatted))->SpaceAfter(), &sad);
@@ -137,7 +139,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
       cache->Rotation = GetRealRotation(true);
       state.FontCache = cache;
       try {
-        FormatItems(onlyTail ? first : 0, ItemCount() - 1, state, sad);
+        FormatItems(first, ItemCount() - 1, state, sad);
         ApplyPendingTab(state);
         int extra = 0;
         FinishLine(sad, !(State & rvstLastParaAborted), state, extra);

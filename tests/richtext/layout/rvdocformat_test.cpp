@@ -88,6 +88,48 @@ TEST_F(RVDocumentFormatting, TheTailAfterAWidePictureIsLaidOutAsAWholeFormatting
   EXPECT_EQ(tail, whole);
 }
 
+// Text appended to the last paragraph goes on after its last line, where formatting the whole document puts it,
+// not onto a line of its own outside the margin; a tail starting a paragraph is still laid out alone.
+TEST_F(RVDocumentFormatting, ATailContinuingTheLastParagraphIsLaidOutAsAWholeFormattingWould) {
+  const struct {
+    const char* name;
+    int paraNo;
+    bool lineBreak;
+    bool alone;
+  } cases[] = {{"a new paragraph", 0, false, true},
+               {"a line break in the last paragraph", -1, true, true},
+               {"the last line of the last paragraph", -1, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestFormattedData d(style.get());
+    d.LeftMargin = 5;
+    d.Width = 300;
+    d.AddNL("abc def", 0, 0);
+    d.AddNL("ghi", 0, 0);
+    d.Format(false);
+    TRVDrawLineInfo* kept = (*d.DrawItems)[0];
+    d.AddNL("jkl mno", 1, c.paraNo);
+    if (c.lineBreak) d.GetItem(2)->SetBR(true);
+    ASSERT_TRUE(d.Format_(false, true, false, 0, nullptr, true, false, false, false, false));
+    EXPECT_EQ((*d.DrawItems)[0] == kept, c.alone) << "the lines above laid out again";
+    std::vector<QRect> tail;
+    for (int i = 0; i < d.DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* x = (*d.DrawItems)[i];
+      tail.push_back(QRect(x->Left, x->Top, x->Width, x->Height));
+    }
+    const int tailHeight = d.DocumentHeight;
+    EXPECT_EQ(d.LastItemFormatted, 2);
+    d.Format(false);
+    std::vector<QRect> whole;
+    for (int i = 0; i < d.DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* x = (*d.DrawItems)[i];
+      whole.push_back(QRect(x->Left, x->Top, x->Width, x->Height));
+    }
+    EXPECT_EQ(tail, whole);
+    EXPECT_EQ(tailHeight, d.DocumentHeight);
+  }
+}
+
 // Each paragraph's own first-line indent counts toward the width the document needs, not the first paragraph's.
 TEST_F(RVDocumentFormatting, ALaterParagraphsFirstLineIndentWidensTheDocument) {
   Para(1)->FirstIndent = 100;
