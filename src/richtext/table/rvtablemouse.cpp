@@ -154,6 +154,9 @@ bool TRVTableItemInfo::MouseMove(Qt::KeyboardModifiers shift, Qt::MouseButtons b
     if (cell != FLastCellMovedAbove) {
       if (FLastCellMovedAbove) FLastCellMovedAbove->MouseLeave();
       FLastCellMovedAbove = cell;
+      // The cell left repainted its link from where the table stands in the window: the cells take the move
+      // from the table's corner again.
+      MyClientLeft = MyClientTop = 0;
     }
     int er = -1, ec = -1;
     auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));

@@ -173,6 +173,48 @@ TEST_F(RVNestedTableViewer, CellsSelectedThroughTheAPIAreTheViewersSelection) {
   }
 }
 
+// The mouse going straight from a lit link in one closed cell to a link in the next cell (or in a table nested
+// there) lights the link it reaches: the repaint of the link left does not shift the next cell's point by the
+// table's place in the window.
+TEST(RVCellHover, AMoveFromALitLinkIntoTheNextCellLightsTheLinkItReaches) {
+  for (const bool nestedTarget : {false, true}) {
+    SCOPED_TRACE(nestedTarget ? "a link in a table nested in the next cell" : "a link in the next cell");
+    TTableViewer v(300, 200);
+    v.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+    v.StyleSheet->TextStyles().GetItem(1)->HoverColor = clRed;
+    std::vector<int> ids;
+    v.OnRVMouseMove = [&ids](TCustomDaruZade*, int id) { ids.push_back(id); };
+    v.AddNL(QStringLiteral("top"), 0, 0);
+    TRVTableItemInfo* t = v.AddTable(1, 2);
+    SetCellText(t->GetCell(0, 0), QStringLiteral("xx "));
+    t->GetCell(0, 0)->AddNL(QStringLiteral("left"), 1, -1);
+    TRVTableCellData* target = t->GetCell(0, 1);
+    SetCellText(target, QStringLiteral("yy "));
+    if (nestedTarget) {
+      auto table = std::make_unique<TRVTableItemInfo>(1, 1, target);
+      TRVTableCellData* inner = table->GetCell(0, 0);
+      target->AddItem(QString(), std::move(table));
+      target = inner;
+      SetCellText(target, QStringLiteral("yy "));
+    }
+    target->AddNL(QStringLiteral("right"), 1, -1);
+    v.Format();
+    auto centre = [&v](TCustomRVFormattedData* d) {
+      QRect box;
+      EXPECT_TRUE(v.GetItemCoordsEx(d, 1, 0, false, box));
+      return box.translated(-v.RVData->GetHOffs(), -v.RVData->GetVOffs()).center();
+    };
+    MoveWithoutButton(v.viewport(), centre(t->GetCell(0, 0)));
+    ASSERT_EQ(t->GetCell(0, 0)->LastJumpDIMovedAboveFirst, 1);
+    MoveWithoutButton(v.viewport(), centre(target));
+    EXPECT_EQ(t->GetCell(0, 0)->LastJumpDIMovedAboveFirst, -1) << "the link left goes dark";
+    EXPECT_EQ(target->LastJumpDIMovedAboveFirst, 1) << "the link reached lights";
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[1], -1);
+    EXPECT_EQ(ids[2], ids[0] + 1) << "the link reached is reported";
+  }
+}
+
 // Over a rule of a table nested in a closed cell the editor shows the split cursor, as over a rule of its own
 // table.
 TEST_F(RVCellReach, TheRulesOfATableNestedInAClosedCellShowTheSplitCursor) {
