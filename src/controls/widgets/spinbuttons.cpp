@@ -8,6 +8,8 @@ namespace tavrino::rz {
 
 TRzSpinButtons::TRzSpinButtons(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
+  // The arrow, not the cursor of the control the pair sits in (a spin edit's I-beam).
+  setCursor(Qt::ArrowCursor);
   FUpRightButton = CreateArrowButton();
   FDownLeftButton = CreateArrowButton();
   SetGlyphUpRight({});
@@ -148,9 +150,13 @@ void TRzSpinButtons::SetTabStop(bool value) {
 }
 
 void TRzSpinButtons::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Up) FUpRightButton->Click();
-  if (event->key() == Qt::Key_Down) FDownLeftButton->Click();
+  const int key = event->key();
+  if (key == Qt::Key_Up) FUpRightButton->Click();
+  if (key == Qt::Key_Down) FDownLeftButton->Click();
   QWidget::keyPressEvent(event);
+  // The arrows are the pair's own keys: a parent that scrolls or turns pages on them must not see
+  // them as well.
+  if (key == Qt::Key_Up || key == Qt::Key_Down) event->accept();
 }
 
 }  // namespace tavrino::rz

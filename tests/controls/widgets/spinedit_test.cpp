@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTest>
 #include <functional>
 
@@ -227,6 +228,40 @@ TEST(SpinButtons, ArrangementDirectionAndCustomGlyphs) {
   QTest::keyClick(&pair, Qt::Key_Down);
   EXPECT_EQ(up, 1);
   EXPECT_EQ(down, 2);
+}
+
+// Up and Down are the pair's own keys: a parent that acts on them (a page control turning its page, a
+// scroll area) does not see them too; other keys (Escape for the dialog) still go on.
+TEST(SpinButtons, ArrowKeysStayWithThePair) {
+  struct KeyCounter : QWidget {
+    std::vector<int> Keys;
+    void keyPressEvent(QKeyEvent* event) override { Keys.push_back(event->key()); }
+  };
+  FocusWindow window;
+  auto* parent = new KeyCounter;
+  parent->setParent(&window);
+  parent->show();
+  auto* pair = new TRzSpinButtons(parent);
+  pair->SetTabStop(true);
+  pair->show();
+  pair->setFocus();
+  int up = 0, down = 0;
+  pair->OnUpRightClick = [&up](QObject*) { ++up; };
+  pair->OnDownLeftClick = [&down](QObject*) { ++down; };
+  QTest::keyClick(pair, Qt::Key_Up);
+  QTest::keyClick(pair, Qt::Key_Down);
+  QTest::keyClick(pair, Qt::Key_Escape);
+  EXPECT_EQ(up, 1);
+  EXPECT_EQ(down, 1);
+  EXPECT_EQ(parent->Keys, (std::vector<int>{Qt::Key_Escape}));
+}
+
+// The pair shows the arrow pointer, also inside a spin edit whose text shows the I-beam.
+TEST(SpinButtons, ThePointerOverTheButtonsIsTheArrow) {
+  TRzSpinEdit edit;
+  EXPECT_EQ(edit.cursor().shape(), Qt::IBeamCursor);
+  for (QWidget* w : std::initializer_list<QWidget*>{edit.Buttons(), edit.UpRightButton(), edit.DownLeftButton()})
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << w->metaObject()->className();
 }
 
 TEST(SpinButtons, PressFocusesTheFocusControlFirstAndIsDroppedWhenItCannot) {
