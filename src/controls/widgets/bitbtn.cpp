@@ -91,7 +91,9 @@ TBitBtnKind TRzBitBtn::Kind() {
 }
 
 void TRzBitBtn::SetKind(TBitBtnKind value) {
-  if (value == FKind) return;
+  // Compared with what Kind reads, not with the field: a kind whose Default, Cancel, ModalResult or
+  // Glyph was changed since is custom, and choosing it again must bring all of them back.
+  if (value == Kind()) return;
   if (value != bkCustom) {
     SetDefault(KindIsDefault(value));
     SetCancel(KindIsCancel(value));

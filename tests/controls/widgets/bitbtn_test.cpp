@@ -72,6 +72,19 @@ TEST(BitBtn, ChangingWhatAKindSetMakesItCustom) {
     c.Change(b);
     EXPECT_EQ(b.Kind(), bkCustom);
   }
+  // Choosing the kind again, with nothing having read it in between, brings back what it sets.
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.Name);
+    TRzBitBtn b;
+    b.SetKind(bkOK);
+    c.Change(b);
+    b.SetKind(bkOK);
+    EXPECT_EQ(b.Kind(), bkOK);
+    EXPECT_TRUE(b.Default());
+    EXPECT_FALSE(b.Cancel());
+    EXPECT_EQ(b.ModalResult(), 1);
+    EXPECT_EQ(b.Glyph(), GetKindGlyph(bkOK));
+  }
   TRzBitBtn untouched;
   untouched.SetKind(bkNo);
   untouched.SetCaption(QStringLiteral("Nein"));  // a caption of its own keeps the kind
