@@ -172,6 +172,16 @@ void TRzToolbarButton::leaveEvent(QEvent* event) {
   update();
 }
 
+bool TRzToolbarButton::event(QEvent* event) {
+  // A disabled or hidden button is given no release, so a press it holds would come back pressed.
+  const bool lost = event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !isEnabled());
+  if (lost && FPressed) {
+    FPressed = false;
+    update();
+  }
+  return QWidget::event(event);
+}
+
 void TRzToolbarButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   FPressed = true;

@@ -67,6 +67,7 @@ class TRzToolbarButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void ShowGlyph(const QImage& glyph, int numGlyphs);

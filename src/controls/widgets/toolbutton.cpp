@@ -798,6 +798,13 @@ void TRzToolButton::changeEvent(QEvent* event) {
 }
 
 bool TRzToolButton::event(QEvent* event) {
+  // A disabled or hidden button is given no release, so a press it holds would come back pressed.
+  const bool lost = event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !isEnabled());
+  if (lost && d->FDragging) {
+    d->FDragging = false;
+    d->FState = d->FDown && d->FGroupIndex != 0 ? tbsExclusive : tbsUp;
+    update();
+  }
   const bool result = QWidget::event(event);
   if (event->type() == QEvent::ParentChange) SyncWithToolbar();
   return result;

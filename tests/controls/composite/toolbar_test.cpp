@@ -495,3 +495,36 @@ TEST(ToolbarButton, EveryCellTakesTheStripsTransparentColour) {
     EXPECT_EQ(background, 0);
   }
 }
+
+// A speed button disabled or hidden while the mouse holds it never sees the release: it must not come
+// back looking pressed, nor click on a later release.
+TEST(ToolbarButton, DisabledOrHiddenWhileHeldComesBackUp) {
+  const struct {
+    const char* Name;
+    std::function<void(QWidget&)> Take, Give;
+  } ways[] = {
+      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
+      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    FocusWindow window;
+    auto* button = new TRzToolbarButton(&window);
+    button->SetCaption(QStringLiteral("Open"));
+    button->setGeometry(10, 10, 60, 25);
+    auto* untouched = new TRzToolbarButton(&window);
+    untouched->SetCaption(QStringLiteral("Open"));
+    untouched->setGeometry(10, 40, 60, 25);
+    int clicks = 0;
+    button->OnClick = [&clicks](QObject*) { ++clicks; };
+    button->show();
+    untouched->show();
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(tavrino::test::Render(*button), tavrino::test::Render(*untouched)) << "held, it looks pressed";
+    way.Take(*button);
+    way.Give(*button);
+    EXPECT_EQ(tavrino::test::Render(*button), tavrino::test::Render(*untouched));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 0);
+  }
+}

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
@@ -353,6 +354,41 @@ TEST(ToolButton, PicturesOfTheLooks) {
   }
   window.show();
   tavrino::test::SavePicture(window, QStringLiteral("toolbutton-looks.png"));
+}
+
+// A button disabled or hidden while the mouse holds it never sees the release: it must come back as it
+// was before the press, and a later release must not click.
+TEST(ToolButton, DisabledOrHiddenWhileHeldComesBackUp) {
+  const struct {
+    const char* Name;
+    std::function<void(QWidget&)> Take, Give;
+  } ways[] = {
+      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
+      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
+  };
+  for (const auto& way : ways) {
+    for (bool latched : {false, true}) {
+      SCOPED_TRACE(std::string(way.Name) + (latched ? ", latched in a group" : ""));
+      tavrino::test::FocusWindow window;
+      auto* button = new TRzToolButton(&window);
+      if (latched) {
+        button->SetGroupIndex(1);
+        button->SetAllowAllUp(true);
+        button->SetDown(true);
+      }
+      int clicks = 0;
+      button->OnClick = [&clicks](QObject*) { ++clicks; };
+      button->show();
+      QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+      ASSERT_EQ(button->State(), tbsDown);
+      way.Take(*button);
+      way.Give(*button);
+      EXPECT_EQ(button->State(), latched ? tbsExclusive : tbsUp);
+      QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+      EXPECT_EQ(clicks, 0);
+      EXPECT_EQ(button->Down(), latched);
+    }
+  }
 }
 
 }  // namespace
