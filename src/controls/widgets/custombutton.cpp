@@ -167,8 +167,10 @@ void TRzCustomButton::paintEvent(QPaintEvent*) {
   Paint(canvas);
 }
 
+// The mouse over the control is its own, as over a window of its own: nothing goes on to the parent.
 void TRzCustomButton::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
+  event->accept();
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   setFocus(Qt::MouseFocusReason);
   if (!hasFocus()) return;
@@ -182,6 +184,7 @@ void TRzCustomButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEven
 
 void TRzCustomButton::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
+  event->accept();
   if (!FDragging) return;
   const QPoint p = event->position().toPoint();
   // The row just below the control still counts as inside.
@@ -193,6 +196,7 @@ void TRzCustomButton::mouseMoveEvent(QMouseEvent* event) {
 
 void TRzCustomButton::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
+  event->accept();
   if (!FDragging) return;
   FDragging = false;
   FShowDownVersion = false;

@@ -11,6 +11,7 @@
 #include "../base/widgetimage.h"
 #include "controls/base/colormath.h"
 #include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
 #include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
@@ -280,6 +281,48 @@ TEST_F(ButtonTest, ClickStateEndsWhenTheHandlerThrows) {
   EXPECT_THROW(probe.DialogKey(Qt::Key_Escape, Qt::NoModifier), std::runtime_error);
   EXPECT_FALSE(probe.KeyWasPressed());
   EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+}
+
+// Counts the mouse events that reach a widget.
+struct MouseCount : QWidget {
+  using QWidget::QWidget;
+  int Events = 0;
+  void mousePressEvent(QMouseEvent* event) override { ++Events, event->accept(); }
+  void mouseMoveEvent(QMouseEvent* event) override { ++Events, event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { ++Events, event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { ++Events, event->accept(); }
+};
+
+// Pressing, dragging and releasing any mouse button on a button or a check box is theirs alone: a parent that acts
+// on the mouse hears nothing of it.
+TEST(ButtonPress, TheMouseOverAButtonStaysWithIt) {
+  test::ControlWindow window;
+  auto* parent = new MouseCount(&window);
+  parent->setGeometry(0, 0, 300, 200);
+  parent->setMouseTracking(true);
+  auto* button = new TRzButton(parent);
+  button->setGeometry(10, 10, 75, 25);
+  auto* check = new TRzCheckBox(parent);
+  check->setGeometry(10, 50, 100, 17);
+  check->SetCaption(QStringLiteral("Check"));
+  int clicks[2] = {0, 0};
+  button->OnClick = [&](QObject*) { ++clicks[0]; };
+  check->OnClick = [&](QObject*) { ++clicks[1]; };
+  window.Show();
+  for (QWidget* control : std::initializer_list<QWidget*>{button, check}) {
+    for (Qt::MouseButton which : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+      QTest::mousePress(control, which, {}, {5, 5});
+      QMouseEvent move(QEvent::MouseMove, QPointF(8, 6), control->mapToGlobal(QPointF(8, 6)), Qt::NoButton, which,
+                       {});
+      QApplication::sendEvent(control, &move);
+      QTest::mouseRelease(control, which, {}, {8, 6});
+      QTest::mouseDClick(control, which, {}, {8, 6});
+      QTest::mouseRelease(control, which, {}, {8, 6});
+    }
+  }
+  EXPECT_EQ(parent->Events, 0);
+  EXPECT_EQ(clicks[0], 2) << "the left button clicks, also the second press of a double click";
+  EXPECT_EQ(clicks[1], 2);
 }
 
 // A button disabled or hidden while the mouse holds it never sees the release: it must not come back
