@@ -92,6 +92,8 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   if (itemNo < 0) itemNo = GetMyItemNo();
   CloseInplace(true);
   DeselectPartial();
+  // Cells selected in another table lose their highlight with the document's memory of them.
+  if (data->FPartialSelectedItem && data->FPartialSelectedItem != this) data->FPartialSelectedItem->DeselectPartial();
   data->FPartialSelectedItem = nullptr;
   // The selection moves behind the table without scrolling: the cell being opened is where the user looks.
   data->RestoreSelBounds(itemNo, itemNo, 1, 1);

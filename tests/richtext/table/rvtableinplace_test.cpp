@@ -373,6 +373,24 @@ TEST_F(RVTableInplace, ACellSelectionInAnotherTableClosesTheOpenCell) {
   EXPECT_TRUE(data.SelectionExists(false, true)) << "the other table's cells, not the closed cell's caret";
 }
 
+// The converse: a cell opened in one table drops the cells selected in another, which would otherwise stay
+// highlighted while the document no longer knows of them.
+TEST_F(RVTableInplace, OpeningACellDropsTheCellsSelectedInAnotherTable) {
+  TRVTableItemInfo* selected = Insert(1, 2);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+  TRVTableItemInfo* other = owned.get();
+  data.AddItem(QString(), std::move(owned));
+  ed.Format();
+  selected->Select(0, 0, 0, 1);
+  ASSERT_EQ(data.FPartialSelectedItem, selected);
+  other->EditCell(0, 0);
+  ASSERT_NE(Editor(other), nullptr);
+  EXPECT_FALSE(selected->State() & rvtsSelExists);
+  int top = -1, left = -1, cs = 0, rs = 0;
+  EXPECT_FALSE(selected->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  EXPECT_FALSE(selected->IsCellSelected(0, 0));
+}
+
 TEST_F(RVTableInplace, ClearingTheDocumentEndsTheEditQuietly) {
   TRVTableItemInfo* t = Insert(2, 2);
   std::vector<std::tuple<int, int, bool>> ends;
