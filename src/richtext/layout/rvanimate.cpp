@@ -42,9 +42,12 @@ void TRVBitmapAnimator::ChangeFrame() {
 void TRVBitmapAnimator::Draw(int x, int y, TCanvas& canvas) {
   TRVStyle* style = RVData ? RVData->GetRVStyle() : nullptr;
   if (!style) return;
-  const TGraphic* source = Picture().ImageCopy() ? Picture().ImageCopy() : Picture().Image();
+  // A thumbnail, made while the picture was shown still, squeezes the whole strip of frames into one frame's
+  // size: frames are cut from the picture itself then.
+  const TRVGraphicItemInfo& picture = Picture();
+  const TGraphic* source = picture.ImageCopy() && !picture.HasThumbnail() ? picture.ImageCopy() : picture.Image();
   const auto* bitmap = dynamic_cast<const TBitmap*>(source);
-  const int w = style->GetAsPixels(Picture().ImageWidth), h = style->GetAsPixels(Picture().ImageHeight);
+  const int w = style->GetAsPixels(picture.ImageWidth), h = style->GetAsPixels(picture.ImageHeight);
   if (!bitmap || w <= 0 || h <= 0) return;
   const int columns = std::max(bitmap->Width() / w, 1);
   const QRect frame(w * (FrameIndex % columns), (FrameIndex / columns) * h, w, h);

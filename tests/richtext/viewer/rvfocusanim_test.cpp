@@ -303,6 +303,38 @@ TEST(ViewerAnimation, NoAnimatorWithoutFrameSizeIntervalOrSecondFrame) {
   EXPECT_EQ(v.RVData->AnimatorList()->Count(), 0);
 }
 
+// Shown still first, the strip is painted from a thumbnail of one frame's size; once animation starts the frames
+// are cut from the picture, not from that thumbnail. Both roads that start it: the viewer's mode and the interval.
+TEST(ViewerAnimation, AnAnimationStartedAfterAThumbnailWasMadePlaysEachFrame) {
+  for (const bool byMode : {true, false}) {
+    SCOPED_TRACE(byMode ? "animation mode" : "interval");
+    TViewer v;
+    if (byMode) v.SetAnimationMode(rvaniDisabled);
+    auto* item = AddFrames(v, 100, 300, 100, 100, byMode ? 10 : 0, {Qt::red, Qt::green, Qt::blue});
+    v.Format();
+    ASSERT_EQ(item->Animator(), nullptr);
+    {
+      QImage screen(200, 200, QImage::Format_RGB32);
+      TCanvas canvas(&screen);
+      item->Paint(0, 0, canvas, rvidsUseWordPainters, *(*v.RVData->DrawItems)[item->DrawItemNo], v.RVData.get());
+    }
+    ASSERT_TRUE(item->HasThumbnail());
+    if (byMode)
+      v.SetAnimationMode(rvaniManualStart);
+    else
+      v.RVData->SetItemExtraIntProperty(v.ItemCount() - 1, rvepAnimationInterval, 10);
+    ASSERT_TRUE(item->Animator());
+    for (const QColor expected : {Qt::red, Qt::green, Qt::blue}) {
+      QImage image(100, 100, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      TCanvas canvas(&image);
+      item->Animator()->Draw(0, 0, canvas);
+      EXPECT_EQ(image.pixelColor(50, 50), expected);
+      item->Animator()->ChangeFrame();
+    }
+  }
+}
+
 TEST(ViewerAnimation, TwoIntervalsAreScheduledOnOneTimer) {
   TViewer v;
   auto* a = AddFrames(v, 10, 20, 10, 10, 5);
