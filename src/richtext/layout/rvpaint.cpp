@@ -334,9 +334,15 @@ void PaintNonText(TPaintContext& c, int n, bool floatingPass, int extraXOffs, co
     const int w = item->GetImageWidth(&c.Style), h = item->GetImageHeight(&c.Style);
     if (w > 0 && h > 0) {
       TBitmap bmp(w, h);
-      if (item->PrintToBitmap(bmp, false, *dli, nullptr, rvcmColor, &c.D))
-        c.GI.DrawBitmap(c.Canvas, x - c.XShift + c.Style.GetAsPixels(item->GetBorderWidth()),
-                        y - c.YShift + c.Style.GetAsPixels(item->GetBorderHeight()), bmp);
+      if (item->PrintToBitmap(bmp, false, *dli, nullptr, rvcmColor, &c.D)) {
+        // Rendered at another size (a picture at its own), the bitmap still fills the item's box.
+        const int left = x - c.XShift + c.Style.GetAsPixels(item->GetBorderWidth());
+        const int top = y - c.YShift + c.Style.GetAsPixels(item->GetBorderHeight());
+        if (bmp.Width() == w && bmp.Height() == h)
+          c.GI.DrawBitmap(c.Canvas, left, top, bmp);
+        else
+          c.GI.StretchDrawBitmap(c.Canvas, QRect(left, top, w, h), bmp);
+      }
     }
   } else {
     item->Paint(x - c.XShift, y - c.YShift, c.Canvas, state, *dli, &c.D);

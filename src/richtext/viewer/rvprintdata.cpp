@@ -303,9 +303,11 @@ void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partInd
                      DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad) + bh, bmp, FDrawSad, -1, false,
                      true, true);
     if (item->PrintToBitmap(bmp, preview, *dli, part, GetColorMode(), this)) {
+      // The item may have rendered at another size (a picture at its own size, to keep its detail): it is
+      // printed into the box the layout gave it, so a stretched picture prints stretched.
       const QRect target(dli->ObjectLeft() + l + ScreenToDeviceX(bw, &FDrawSad),
-                         FItemTop + ScreenToDeviceY(bh, &FDrawSad),
-                         ScreenToDeviceX(bmp.Width(), &FDrawSad), ScreenToDeviceY(bmp.Height(), &FDrawSad));
+                         FItemTop + ScreenToDeviceY(bh, &FDrawSad), ScreenToDeviceX(width, &FDrawSad),
+                         ScreenToDeviceY(height, &FDrawSad));
       gi.PrintBitmap(canvas, target, bmp);
     }
     return;

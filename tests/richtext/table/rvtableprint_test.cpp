@@ -15,6 +15,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvfakegraphic.h"
 #include "richtext/base/rvwingraphic.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlayout.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvstartup.h"
@@ -448,6 +449,39 @@ TEST(TablePrint, SavedFromAPageATableContinuedOnItKeepsEveryRowAndLineFromThere)
 
 // A saved page continues the numbering of the lists before it, counting the list paragraphs inside a table
 // before the page: "one", a table whose cell holds "two", then on page 2 the second level under "two".
+// A picture shown at another size than its own (stretched or shrunk by the user's handles) prints in the box the
+// layout gave it, in the main text and in a table cell: at its own size it would leave a gap or cover the text.
+TEST(TablePrint, APictureShownAtAnotherSizePrintsAtThatSizeInTheTextAndInACell) {
+  struct Case {
+    const char* name;
+    int imageWidth, imageHeight, width, height;
+  } cases[] = {{"stretched", 40, 20, 40, 20}, {"wider only", 40, 0, 40, 10}, {"shrunk", 10, 5, 10, 5}};
+  for (const bool inCell : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inCell ? " in a cell" : " in the text"));
+      TTableReport r;
+      TCustomRVData* doc = &r.Data();
+      if (inCell) {
+        doc = r.AddTable(1, 1)->Cells(0, 0);
+        doc->Clear();
+      }
+      QImage red(20, 10, QImage::Format_RGB32);
+      red.fill(Qt::red);
+      doc->AddPictureEx("picture", std::make_unique<TBitmap>(red), 0, rvvaBaseline);
+      auto* picture = static_cast<TRVGraphicItemInfo*>(doc->GetItem(0));
+      picture->Spacing = 0;
+      picture->ImageWidth = c.imageWidth;
+      picture->ImageHeight = c.imageHeight;
+      r.Paginate(200, 200);
+      const QImage page = r.DrawPage(1, 200, 200);
+      QRect drawn;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+          if (page.pixelColor(x, y) == QColor(Qt::red)) drawn |= QRect(x, y, 1, 1);
+      EXPECT_EQ(drawn.size(), QSize(c.width, c.height));
+    }
+}
+
 TEST(TablePrint, ASavedPageContinuesANumberingThatRanThroughATableBeforeIt) {
   auto addList = [](TRVStyle& style) {
     TRVListInfo* numbered = style.ListStyles().Add();
