@@ -10,6 +10,7 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/document/rvback.h"
+#include "richtext/document/rvgraphicitem.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvwingraphic.h"
 #include "richtext/layout/rvdrawlines.h"
@@ -157,6 +158,34 @@ TEST(ViewerPaint, SelectionAndMisspellingInTextOfACustomResolutionStandOnTheirCh
         if (image.pixelColor(x, y) == ToQColor(c.color)) left = x;
     EXPECT_NEAR(left, d->Left + 2 * (d->Width / 8), 2) << c.mark;
   }
+}
+
+// Painted in print mode (through the picture's print bitmap), a picture shown at another size than its own
+// fills the box the layout gave it, as on screen.
+TEST(ViewerPaint, APictureShownAtAnotherSizeFillsItsBoxInPrintModeToo) {
+  struct Case {
+    int imageWidth, imageHeight;
+  } cases[] = {{40, 20}, {10, 5}};
+  for (const Case& c : cases)
+    for (const bool printMode : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 x %2%3").arg(c.imageWidth).arg(c.imageHeight).arg(printMode ? ", print mode" : "")
+                       .toStdString());
+      TViewer v;
+      QImage red(20, 10, QImage::Format_RGB32);
+      red.fill(Qt::red);
+      v.RVData->AddPictureEx("picture", std::make_unique<TBitmap>(red), 0, rvvaBaseline);
+      auto* picture = static_cast<TRVGraphicItemInfo*>(v.RVData->GetItem(0));
+      picture->Spacing = 0;
+      picture->ImageWidth = c.imageWidth;
+      picture->ImageHeight = c.imageHeight;
+      v.Format();
+      const QImage image = PaintDoc(v, QRect(), false, printMode);
+      QRect drawn;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixelColor(x, y) == QColor(Qt::red)) drawn |= QRect(x, y, 1, 1);
+      EXPECT_EQ(drawn.size(), QSize(c.imageWidth, c.imageHeight));
+    }
 }
 
 TEST(ViewerPaint, AParagraphBackgroundReachesTheRightEdgeOfATooWidePicture) {
