@@ -62,7 +62,7 @@ TRzCustomEdit::TRzCustomEdit(QWidget* parent) : QLineEdit(parent), d(std::make_u
   // The frame takes the border's room: showing it gives the 3-D look and new margins.
   d->Frame.OnFrameVisibleChanged = [this] {
     if (d->Frame.FrameVisible()) d->Ctl3D = true;
-    UpdateMargins();
+    BorderChanged();
   };
   UpdateMargins();
   UpdateColors();
@@ -105,13 +105,13 @@ TBorderStyle TRzCustomEdit::BorderStyle() const { return d->BorderStyle; }
 void TRzCustomEdit::SetBorderStyle(TBorderStyle value) {
   if (d->BorderStyle == value) return;
   d->BorderStyle = value;
-  UpdateMargins();
+  BorderChanged();
 }
 bool TRzCustomEdit::Ctl3D() const { return d->Ctl3D; }
 void TRzCustomEdit::SetCtl3D(bool value) {
   if (d->Ctl3D == value) return;
   d->Ctl3D = value;
-  UpdateMargins();
+  BorderChanged();
 }
 
 QString TRzCustomEdit::TextHint() const { return d->TextHint; }

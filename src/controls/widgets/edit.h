@@ -150,6 +150,9 @@ class TRzCustomEdit : public QLineEdit, public IParentColorClient {
   virtual void ValidateError();
   // The colour changed, from outside or by state.
   virtual void ColorChanged() {}
+  // The border's room changed (its style, the 3-D look, the frame), as when the window is made anew:
+  // the margins follow, and a descendant places what it keeps inside the border again.
+  virtual void BorderChanged() { UpdateMargins(); }
   // Runs DropDown and CloseUp with the button held down; only while the button is shown.
   void DoDropDownSequence();
 

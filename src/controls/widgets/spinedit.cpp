@@ -268,6 +268,12 @@ void TRzSpinEdit::SetFrameStyle(TFrameStyle value) {
   FitHeightAndButtons();
 }
 
+// The pair sits inside the border: a border of another width moves it.
+void TRzSpinEdit::BorderChanged() {
+  TRzCustomEdit::BorderChanged();
+  if (FButtons) FitHeightAndButtons();
+}
+
 void TRzSpinEdit::ColorChanged() {
   TRzCustomEdit::ColorChanged();
   if (FButtons) FButtons->SetColor(Color());

@@ -85,6 +85,7 @@ class TRzSpinEdit : public TRzCustomEdit {
   TRect GetEditRect() const override;
   void ReadOnlyChanged() override;
   void ColorChanged() override;
+  void BorderChanged() override;
 
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

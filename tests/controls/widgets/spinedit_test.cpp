@@ -580,6 +580,39 @@ TEST(SpinEdit, ButtonsFollowTheLayoutDirection) {
   EXPECT_GT(edit->textMargins().right(), 17);
 }
 
+// The pair sits inside the border: changing the border's style, the 3-D look or the frame of a shown
+// edit places it where an edit made with that border has it, not over the border or off the text.
+TEST(SpinEdit, ButtonsFollowABorderChangedAtRunTime) {
+  FocusWindow window;
+  const struct {
+    const char* Name;
+    std::function<void(TRzSpinEdit&)> Before, Change;
+  } cases[] = {
+      {"3-D look on", [](TRzSpinEdit& e) { e.SetCtl3D(false); }, [](TRzSpinEdit& e) { e.SetCtl3D(true); }},
+      {"3-D look off", [](TRzSpinEdit&) {}, [](TRzSpinEdit& e) { e.SetCtl3D(false); }},
+      {"frame shown", [](TRzSpinEdit& e) { e.SetCtl3D(false); }, [](TRzSpinEdit& e) { e.SetFrameVisible(true); }},
+      {"no border", [](TRzSpinEdit&) {}, [](TRzSpinEdit& e) { e.SetBorderStyle(bsNone); }},
+      {"single border", [](TRzSpinEdit& e) { e.SetBorderStyle(bsNone); },
+       [](TRzSpinEdit& e) { e.SetBorderStyle(bsSingle); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRzSpinEdit changed(&window), made(&window);
+    for (TRzSpinEdit* e : {&changed, &made}) {
+      e->setGeometry(10, 10, 80, 21);
+      c.Before(*e);
+    }
+    changed.show();
+    c.Change(changed);
+    c.Change(made);
+    made.resize(80, 22);  // placed by a resize, as every made edit is
+    made.resize(80, 21);
+    made.show();
+    EXPECT_EQ(changed.Buttons()->geometry(), made.Buttons()->geometry());
+    EXPECT_EQ(changed.textMargins(), made.textMargins());
+  }
+}
+
 TEST(SpinEdit, ButtonsWheelAndChangingVeto) {
   ManualClock clock;
   FocusWindow window;
