@@ -573,6 +573,99 @@ QString TableLinkClick(TContext& c) {
   return out;
 }
 
+// A table's cells, row by row ("|" between cells, "/" between rows, "-" for a covered slot).
+QString TableCells(TRVTableItemInfo* t) {
+  if (!t) return QStringLiteral("no table");
+  QString s;
+  for (int r = 0; r < t->RowCount(); ++r) {
+    if (r) s += QStringLiteral("/");
+    for (int col = 0; col < t->ColCount(); ++col) {
+      if (col) s += QStringLiteral("|");
+      const TRVTableCellData* cell = t->GetCell(r, col);
+      if (!cell) {
+        s += QStringLiteral("-");
+        continue;
+      }
+      TCustomRVData* d = const_cast<TRVTableCellData*>(cell)->GetRVData();
+      for (int i = 0; i < d->ItemCount(); ++i) s += d->GetItemTextW(i);
+    }
+  }
+  return s;
+}
+QString TableCells(TContext& c) { return TableCells(FixtureTable(c)); }
+
+// Rows and columns inserted and deleted through the table's commands, then undone and redone from the control.
+QString TableRowsAndColumns(TContext& c) {
+  TCustomDaruZadeEdit& root = *c.RootEditor();
+  QString out;
+  auto step = [&](const char* name) {
+    TContext::Settle();
+    out += QStringLiteral("\n%1: ").arg(name) + TableCells(c);
+  };
+  FixtureTable(c)->InsertRows(1, 1, 0, false);
+  step("row inserted");
+  FixtureTable(c)->InsertCols(2, 1, -1, false);
+  step("column appended");
+  FixtureTable(c)->DeleteRows(0, 1, true);
+  step("first row deleted");
+  FixtureTable(c)->DeleteCols(0, 1, true);
+  step("first column deleted");
+  for (int i = 0; i < 4; ++i) {
+    root.Undo();
+    step("undo");
+  }
+  for (int i = 0; i < 4; ++i) {
+    root.Redo();
+    step("redo");
+  }
+  return out;
+}
+
+// A cell of the table opened, typed into and closed; the typing undone and redone from the control.
+QString TableCellTypedAndClosed(TContext& c) {
+  TCustomDaruZadeEdit& root = *c.RootEditor();
+  QString out;
+  auto step = [&](const char* name) {
+    TContext::Settle();
+    out += QStringLiteral("\n%1: ").arg(name) + TableCells(c);
+  };
+  FixtureTable(c)->EditCell(0, 1);
+  step("opened");
+  int r = -1, col = -1;
+  auto* editor = dynamic_cast<TCustomDaruZadeEdit*>(FixtureTable(c)->GetEditedCell(r, col));
+  if (!editor) return out + QStringLiteral(" no editor");
+  editor->InsertText(QStringLiteral("new"));
+  step("typed");
+  FixtureTable(c)->CloseInplace(true);
+  step("closed");
+  root.Undo();
+  step("undo");
+  root.Redo();
+  step("redo");
+  return out;
+}
+
+// Two cells of the table's first row selected and copied: the clipboard's RVF holds a table of those cells.
+QString TableCellsCopied(TContext& c) {
+  FixtureTable(c)->Select(0, 0, 0, 1);
+  TContext::Settle();
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  c.Root().Copy();
+  TContext::Settle();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  if (!clip) return QStringLiteral("no clipboard");
+  QByteArray rvf = clip->data(QString::fromLatin1(RVFMimeType));
+  if (rvf.size() >= 4) rvf = rvf.mid(4);  // after its byte count
+  TEditor scratch;
+  QBuffer buffer(&rvf);
+  buffer.open(QIODevice::ReadOnly);
+  if (!scratch.LoadRVFFromStream(buffer)) return QStringLiteral("unreadable");
+  QString out = QStringLiteral("text [%1]").arg(clip->text());
+  for (int i = 0; i < scratch.RVData->ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(scratch.RVData->GetItem(i))) out += QStringLiteral(" table [%1]").arg(TableCells(table));
+  return out;
+}
+
 // ---- the table
 
 struct TRow {
@@ -603,6 +696,9 @@ const TRow kRows[] = {
     {"TableLinkHoverAndLeaveRepaint", kBoth | kShown, TableLinkHoverAndLeave},
     {"TableCellsSelectedByADrag", kBoth | kShown, TableCellsByADrag},
     {"TableLinkClick", kBoth | kShown, TableLinkClick},
+    {"TableRowsAndColumnsWithUndoAndRedo", kEditor | kShown, TableRowsAndColumns},
+    {"TableCellTypedAndClosedWithUndoAndRedo", kEditor | kShown, TableCellTypedAndClosed},
+    {"TableCellsCopied", kBoth | kShown, TableCellsCopied},
 };
 
 void PrintTo(const TRow& row, std::ostream* os) { *os << row.Name; }
@@ -611,7 +707,8 @@ bool Applies(const TRow& row, TKind kind, TPlace place) {
   if (!(row.Where & kind) || !(row.Where & place)) return false;
   // A viewer opens no cell; the editor selects nothing in a closed cell.
   if (kind == kViewer && place == kOpenCell) return false;
-  if (kind == kEditor && place == kClosedCell && row.Run == SelectionAndCopy) return false;
+  if (kind == kEditor && place == kClosedCell && (row.Run == SelectionAndCopy || row.Run == TableCellsCopied))
+    return false;
   return true;
 }
 
