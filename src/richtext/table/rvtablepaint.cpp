@@ -499,6 +499,9 @@ void TRVTableItemInfo::SelectRows(int startRow, int count) { Select(startRow, 0,
 void TRVTableItemInfo::SelectCols(int startCol, int count) { Select(0, startCol, RowCount() - 1, count - 1); }
 
 void TRVTableItemInfo::Deselect() {
+  // The editor parked when a keyboard selection left its cell does not come back once that selection is gone:
+  // a later unmerge or rule drag would open it on a cell nobody is editing.
+  if (FState & rvtsSelExists) FStoredInplace.Stored = false;
   FState &= ~TRVTableStates(rvtsSelExists);
   FSelStartRow = FSelStartCol = -1;
   FSelRowOffs = FSelColOffs = 0;

@@ -181,6 +181,38 @@ TEST_F(RVTableMouse, AnInnerRuleOfFixedColumnsKeepsTheNextRightEdgeUnlessShiftIs
   EXPECT_EQ(t->Fmt->FWidth, width + 20);
 }
 
+// An editor parked by a keyboard selection that left its cell stays away once the user has gone on in the text:
+// a rule dragged later (or an unmerge) opens no cell nobody is editing.
+TEST_F(RVTableMouse, ACellLeftByKeysAndThenByAClickStaysClosedAfterARuleDrag) {
+  TRVTableItemInfo* t = Insert(2, 3, true, [](TRVTableItemInfo& table) {
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) table.SetCellBestWidth(60, r, c);
+  });
+  for (const bool byUnmerge : {false, true}) {
+    SCOPED_TRACE(byUnmerge ? "unmerge" : "rule drag");
+    ed.Format();
+    t->EditCell(0, 0);
+    ASSERT_NE(Editor(t), nullptr);
+    QTest::keyClick(Editor(t), Qt::Key_End);
+    QTest::keyClick(Editor(t), Qt::Key_Right, Qt::ShiftModifier);
+    Settle();
+    ASSERT_EQ(Editor(t), nullptr);
+    ASSERT_TRUE(t->State() & rvtsSelExists);
+    QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, ed.PointOf(0, 1));
+    Settle();
+    ASSERT_FALSE(t->State() & rvtsSelExists);
+    ASSERT_EQ(Editor(t), nullptr);
+    if (byUnmerge) {
+      t->UnmergeCells(0, 0, 3, 2, true, true);
+    } else {
+      const int rule = ColRule(t, 0);
+      Drag(Client(t, rule, 10), Client(t, rule + 20, 10));
+    }
+    Settle();
+    EXPECT_EQ(Editor(t), nullptr);
+  }
+}
+
 // Cells close together (a gap of two pixels or less) leave their edges to the rules between them, which show
 // the sizing cursor and drag: the default table without cell borders, and the application's own tables (no
 // spacing, one-pixel borders).
