@@ -89,7 +89,9 @@ void TRzCustomStatusPane::SetFillColor(TColor value) {
   update();
 }
 
+// A fill that stops following Color keeps the colour it showed.
 void TRzCustomStatusPane::SetParentFillColor(bool value) {
+  if (FParentFillColor && !value) FFillColor = Color();
   FParentFillColor = value;
   update();
 }

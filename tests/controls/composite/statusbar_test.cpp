@@ -201,6 +201,30 @@ TEST_F(StatusBarTest, SimpleStatusHidesEveryPane) {
   EXPECT_TRUE(Panes[1]->isVisible());
 }
 
+// A fill that stops following the pane's colour keeps the colour it showed, whether that colour was
+// the pane's own or its bar's; the opaque pane still paints it.
+TEST_F(StatusBarTest, AFillThatStopsFollowingTheColourKeepsIt) {
+  Show();
+  Panes[0]->SetColor(clRed);
+  Bar->SetColor(clYellow);
+  const struct {
+    TRzStatusPane* Pane;
+    TColor Fill;
+  } cases[] = {{Panes[0], clRed}, {Panes[1], clYellow}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fill);
+    c.Pane->SetTransparent(false);
+    c.Pane->SetParentFillColor(false);
+    EXPECT_EQ(c.Pane->FillColor(), c.Fill);
+    const QImage image = test::Render(*c.Pane);
+    const TRect text = TRect{0, 0, c.Pane->width(), c.Pane->height()}.Inflated(-2, -2);
+    EXPECT_EQ(PixelAt(image, text.Right - 2, text.Top + 1), ColorToRGB(c.Fill));
+  }
+  Panes[1]->SetParentFillColor(true);
+  Bar->SetColor(clAqua);
+  EXPECT_EQ(Panes[1]->FillColor(), clAqua);
+}
+
 TEST_F(StatusBarTest, AutoHintShowsStatusTips) {
   auto* button = new QWidget(&Window);
   Show();
