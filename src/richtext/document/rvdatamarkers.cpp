@@ -174,7 +174,8 @@ T* FindPrevItemOfClass(TCustomRVData* data, int itemNo) {
     data->GetParentInfo(parentItemNo, location);
     TCustomRVData* parent = data->GetAbsoluteParentData();
     if (!parent || parentItemNo < 0) return nullptr;
-    parent = parent->GetSourceRVData();
+    // The document that holds the holder's items: a cell open in an editor holds none, its editor does.
+    parent = parent->GetSourceRVData()->GetRVData();
     // The sub-documents of the holding item that come before this one.
     if (location && parentItemNo < parent->ItemCount()) {
       TCustomRVItemInfo* holder = parent->GetItem(parentItemNo);

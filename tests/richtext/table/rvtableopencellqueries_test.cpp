@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/table/rvtablemetrics.h"
 #include "richtext/table/rvtinplace.h"
@@ -365,6 +366,78 @@ TEST_F(RVTableOpenCellQueries, TheSelectionRectangleOfAnOpenCellIsWhereItsEditor
   EXPECT_EQ(cell->GetSelectionRect(), onScreen);
   EXPECT_EQ(data.GetSelectionRect(), onScreen) << "the main document";
   EXPECT_EQ(ed.GetSelectionRect(), onScreen) << "the main editor";
+}
+
+// A number made in a table nested in an open cell takes its place after the numbers before the nested table in
+// the open cell, which its editor holds, and not at the start of the document.
+class RVTableOpenCellNumbering : public RVTableOpenCellQueries {
+ protected:
+  // An outer 1x2 table whose cell (0,0) holds the list paragraph "n", a "Fig" number and a 1x2 table with "b"
+  // in its second cell; the list paragraph "y" and another "Fig" number after the outer table.
+  TRVTableItemInfo* Build(TRVTableItemInfo*& nested) {
+    AddNumberedList(*ed.StyleSheet);
+    auto addFig = [](TCustomRVData& d) {
+      d.AddItem(QString(), std::make_unique<TRVSeqItemInfo>(&d, QStringLiteral("Fig"), rvseqDecimal, 0, 0, false));
+    };
+    TRVTableItemInfo* outer = Insert(1, 2, true, [&](TRVTableItemInfo& t) {
+      TRVTableCellData* holder = t.GetCell(0, 0);
+      holder->Clear();
+      holder->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      holder->AddNL("n", 0, -1);
+      addFig(*holder);
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 2, holder);
+      nested = inner.get();
+      inner->GetCell(0, 1)->Clear();
+      inner->GetCell(0, 1)->AddNL("b", 0, 0);
+      holder->AddItem(QString(), std::move(inner));
+    });
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL("y", 0, -1);
+    addFig(data);
+    ed.Format();
+    return outer;
+  }
+  static QString Number(TCustomRVData& d, int itemNo) {
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(itemNo));
+    return marker ? marker->DisplayString : QStringLiteral("no marker");
+  }
+};
+
+TEST_F(RVTableOpenCellNumbering, ItemsAddedInANestedTableJoinTheListsAfterTheOpenCellsNumbers) {
+  TRVTableItemInfo* nested = nullptr;
+  TRVTableItemInfo* outer = Build(nested);
+  ASSERT_NE(OpenCell(outer, 0, 0), nullptr);
+  TRVTableCellData* inner = nested->GetCell(0, 1);
+  ASSERT_EQ(inner->SetListMarkerInfo(0, 0, 0, 1, 0, false), 0);
+  TRVMarkerList* markers = data.GetMarkers(false);
+  ASSERT_EQ(markers->Count(), 3);
+  EXPECT_EQ(markers->Items(1), inner->GetItem(0)) << "after the marker of n, before the one of y";
+  EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(inner->GetItem(0))->Counter, 2);
+
+  auto seq = std::make_unique<TRVSeqItemInfo>(inner, QStringLiteral("Fig"), rvseqDecimal, 0, 0, false);
+  TRVSeqItemInfo* fig = seq.get();
+  inner->AddItem(QString(), std::move(seq));
+  const TRVSeqList* figs = data.GetSeqList(false);
+  ASSERT_EQ(figs->Count(), 3);
+  EXPECT_EQ(figs->Items(1), fig);
+  EXPECT_EQ(fig->Counter, 2);
+}
+
+// The user's way there: a list applied to the first paragraph of a nested cell opened inside an open cell.
+TEST_F(RVTableOpenCellNumbering, AListAppliedInANestedCellEditorCountsAfterTheOpenCellsList) {
+  TRVTableItemInfo* nested = nullptr;
+  TRVTableItemInfo* outer = Build(nested);
+  TRVTableInplaceEdit* cell = OpenCell(outer, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  nested->EditCell(0, 1);
+  int row = -1, col = -1;
+  auto* inner = dynamic_cast<TRVTableInplaceEdit*>(nested->GetEditedCell(row, col));
+  ASSERT_NE(inner, nullptr);
+  inner->InplaceData().SetSelectionBounds(0, 1, 0, 1);
+  inner->ApplyListStyle(0, 0, 1, false);
+  EXPECT_EQ(Number(*cell->RVData, 0), "1.");
+  EXPECT_EQ(Number(*inner->RVData, 0), "2.");
+  EXPECT_EQ(Number(data, data.ItemCount() - 3), "3.");
 }
 
 }  // namespace
