@@ -595,6 +595,10 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // The mouse going onto a widget in the document (a control, a cell's editor) leaves the text, though Qt tells
+  // the viewport nothing then: each widget put there tells it on entering.
+  bool viewportEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QBitmap>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -232,6 +233,20 @@ void TCustomDaruZade::mouseReleaseEvent(QMouseEvent* event) {
 void TCustomDaruZade::leaveEvent(QEvent* event) {
   TRVScroller::leaveEvent(event);
   if (!(RootControl()->Flags & rvflIgnoreMouseLeave)) RVData->MouseLeave();
+}
+
+bool TCustomDaruZade::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ChildAdded)
+    if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+      child->installEventFilter(this);
+  return TRVScroller::viewportEvent(event);
+}
+
+bool TCustomDaruZade::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && watched->parent() == viewport() &&
+      !(RootControl()->Flags & rvflIgnoreMouseLeave))
+    RVData->MouseLeave();
+  return TRVScroller::eventFilter(watched, event);
 }
 
 void TCustomDaruZade::keyPressEvent(QKeyEvent* event) {

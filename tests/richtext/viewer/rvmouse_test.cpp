@@ -124,6 +124,31 @@ TEST(ViewerHover, ItemsOfOneTagLightUpTogetherOthersAlone) {
   EXPECT_EQ(moves, (std::vector<int>{1, 2, -1})) << "the jump numbers of beta and gamma, then none";
 }
 
+// The mouse going from a lit link straight onto a control in the document leaves the document's text: Qt then
+// tells only the control, that the mouse entered it, and nothing to the viewport. The link goes dark and no link
+// is reported under the mouse.
+TEST(ViewerHover, ALitLinkGoesDarkWhenTheMouseGoesOntoAControlInTheText) {
+  TMouseViewer v;
+  v.StyleSheet->TextStyles().GetItem(1)->HoverColor = tavrino::clRed;
+  v.AddNL(QStringLiteral("ab "), 0, 0);
+  v.AddNL(QStringLiteral("link"), 1, -1);
+  auto* control = new QWidget;
+  control->resize(40, 20);
+  v.AddControlExTag("control", control, -1, rvvaBaseline, TRVTag());
+  v.Format();
+  std::vector<int> moves;
+  v.OnRVMouseMove = [&](TCustomDaruZade*, int id) { moves.push_back(id); };
+  v.Move(v.At(1, 1));
+  ASSERT_EQ(v.RVData->LastJumpDIMovedAboveFirst, 1);
+  ASSERT_EQ(control->parentWidget(), v.viewport());
+  const QPointF inControl(10, 10);
+  QEnterEvent enter(inControl, inControl, QPointF(control->mapToGlobal(QPoint(10, 10))));
+  QCoreApplication::sendEvent(control, &enter);
+  EXPECT_EQ(v.RVData->LastJumpDIMovedAboveFirst, -1);
+  EXPECT_FALSE(v.RVData->State & rvstDrawHover);
+  EXPECT_EQ(moves, (std::vector<int>{0, -1}));
+}
+
 // A text item that counts how often the mouse left it.
 struct TLeaveCountingItem : TRVTextItemInfo {
   using TRVTextItemInfo::TRVTextItemInfo;
