@@ -271,10 +271,14 @@ QPoint TRzToolbar::GetContentOffset() const {
   return TRzCustomPanel::GetContentOffset();
 }
 
+int TRzToolbar::ControlEnd(const QWidget* control) const {
+  return layoutDirection() == Qt::RightToLeft ? width() - control->x() : control->x() + control->width();
+}
+
 bool TRzToolbar::ChevronWanted() const {
   const int count = FToolbarControls.Count();
   const QWidget* last = count > 0 ? FToolbarControls.Items(count - 1).Control.data() : nullptr;
-  return last && width() - FMargin < last->x() + last->width();
+  return last && width() - FMargin < ControlEnd(last);
 }
 
 void TRzToolbar::AlignControls() {
@@ -363,7 +367,9 @@ void TRzToolbar::SetChevronShown(bool shown) {
 void TRzToolbar::PlaceChevron() {
   if (!FToolbarPopupButton) return;
   if (FShowToolbarPopupButton && !FWrapControls && FOrientation == orHorizontal) {
-    FToolbarPopupButton->setGeometry(width() - kChevronWidth, 0, kChevronWidth, height());
+    // At the end the controls run to, over those that do not fit.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    FToolbarPopupButton->setGeometry(rtl ? 0 : width() - kChevronWidth, 0, kChevronWidth, height());
     FToolbarPopupButton->show();
     FToolbarPopupButton->raise();
   } else {
@@ -614,7 +620,7 @@ void TRzToolbarPopupButton::ShowPopup() {
   TRzToolbarControlList& list = FToolbar->ToolbarControls();
   for (int i = 0; i < list.Count(); ++i) {
     auto* button = qobject_cast<TRzToolButton*>(list.Items(i).Control);
-    if (!button || button->isHidden() || button->x() + button->width() <= FToolbar->width() - FToolbar->Margin())
+    if (!button || button->isHidden() || FToolbar->ControlEnd(button) <= FToolbar->width() - FToolbar->Margin())
       continue;
     auto* mirror = new TRzPopupToolButton(popupToolbar);
     mirror->Assign(button);

@@ -107,6 +107,9 @@ class TRzToolbar : public TRzCustomPanel, public IRzToolButtonHost {
   // The chevron, once it was first needed.
   TRzToolbarPopupButton* ToolbarPopupButton() const { return FToolbarPopupButton; }
   bool ShowToolbarPopupButton() const { return FShowToolbarPopupButton; }
+  // How far a control reaches in the direction the controls run: right-to-left they start at the right
+  // edge, and those that do not fit pass the left one.
+  int ControlEnd(const QWidget* control) const;
 
   virtual int GetRowHeight(int row) const;
   virtual void PositionControls();

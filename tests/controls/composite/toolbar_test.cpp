@@ -314,6 +314,46 @@ TEST_F(ToolbarFixture, ChevronMirrorsTheButtonsThatDoNotFit) {
   EXPECT_TRUE(chevron->isHidden());
 }
 
+// Right to left the controls run leftwards from the right edge: the chevron comes at the left end, where
+// the controls that do not fit are, and leaves the first ones clear.
+TEST_F(ToolbarFixture, RightToLeftTheChevronSitsWhereTheControlsRunOut) {
+  toolbar->setLayoutDirection(Qt::RightToLeft);
+  Build(5, 130);
+  int clicked = -1;
+  for (int i = 0; i < 5; ++i) buttons[i]->OnClick = [&clicked, i](QObject*) { clicked = i; };
+  toolbar->SetWrapControls(false);
+  EXPECT_EQ(Positions(), (std::vector<QPoint>{{86, 2}, {46, 2}, {6, 2}, {-34, 2}, {-74, 2}}));
+  TRzToolbarPopupButton* chevron = toolbar->ToolbarPopupButton();
+  ASSERT_NE(chevron, nullptr);
+  EXPECT_TRUE(toolbar->ShowToolbarPopupButton());
+  EXPECT_EQ(chevron->geometry(), QRect(0, 0, 14, toolbar->height()));
+  EXPECT_FALSE(chevron->isHidden());
+
+  std::vector<TRzToolButton*> mapped;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&mapped] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        const auto mirrors = popup->findChildren<TRzPopupToolButton*>();
+        for (auto* m : mirrors) mapped.push_back(m->MappedButton());
+        // Those reaching past 130 - 4 from the right edge: btn3 and btn4.
+        if (mirrors.size() == 2)
+          QTest::mouseClick(mirrors[0], Qt::LeftButton, {}, QPoint(5, 5));
+        else
+          QTest::keyClick(popup, Qt::Key_Escape);
+      },
+      Qt::QueuedConnection);
+  QTest::mouseClick(chevron, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(mapped, (std::vector<TRzToolButton*>{buttons[3], buttons[4]}));
+  EXPECT_EQ(clicked, 3);
+
+  // Everything fits once the toolbar is wide enough: no chevron at either end.
+  toolbar->setGeometry(0, 0, 300, toolbar->height());
+  EXPECT_FALSE(toolbar->ShowToolbarPopupButton());
+  EXPECT_TRUE(chevron->isHidden());
+}
+
 // A button of the chevron's pop-up may close the window holding the tool bar: the pop-up ends and
 // nothing freed is touched.
 TEST(ToolbarChevron, FreeingTheWindowFromThePopup) {
