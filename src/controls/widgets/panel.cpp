@@ -72,6 +72,22 @@ int StyleWidth(TFrameStyleEx style, int bevelWidth) {
   }
 }
 
+// The strips holding the right and bottom borders when the panel's size goes From To.
+QRegion BorderStrips(const TRzCustomPanel& panel, QSize from, QSize to) {
+  const QPoint offset = panel.GetContentOffset();
+  const auto strips = [&panel, offset](QSize size, bool wide, bool high) {
+    TRect inner{0, 0, size.width(), size.height()};
+    panel.AdjustRectForBorders(inner, true);
+    QRegion region;
+    if (wide) region += RectLTRB(inner.Right - offset.x(), 0, size.width(), size.height());
+    if (high) region += RectLTRB(0, inner.Bottom - offset.y(), size.width(), size.height());
+    return region;
+  };
+  // A panel that shrinks exposes nothing: its borders move inwards and are drawn again where they now are.
+  return strips(from, to.width() != from.width(), to.height() != from.height()) +
+         strips(to, to.width() < from.width(), to.height() < from.height());
+}
+
 }  // namespace
 
 TRzCustomPanel::TRzCustomPanel(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>()) {
@@ -262,13 +278,7 @@ void TRzCustomPanel::GetFlatColors(TColor& color, int& adjustment) const {
 QRegion TRzCustomPanel::ResizeInvalidation(QSize newSize) const {
   const QRect all(0, 0, std::max(width(), newSize.width()), std::max(height(), newSize.height()));
   if (d->FullRepaint || !d->Caption.isEmpty()) return all;
-  TRect inner{0, 0, width(), height()};
-  AdjustRectForBorders(inner, true);
-  const QPoint offset = GetContentOffset();
-  QRegion region;
-  if (newSize.width() != width()) region += RectLTRB(inner.Right - offset.x(), 0, width(), height());
-  if (newSize.height() != height()) region += RectLTRB(0, inner.Bottom - offset.y(), width(), height());
-  return region;
+  return BorderStrips(*this, size(), newSize);
 }
 
 void TRzCustomPanel::UpdateStaticContents() {
@@ -429,15 +439,9 @@ void TRzCustomPanel::DrawGrid(TCanvas& canvas, const TRect& r) {
 void TRzCustomPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (testAttribute(Qt::WA_StaticContents)) {
-    // The strips are those of the old size; the newly exposed area is painted anyway.
+    // The newly exposed area is painted anyway.
     const QSize old = event->oldSize();
-    if (old.isValid()) {
-      TRect inner{0, 0, old.width(), old.height()};
-      AdjustRectForBorders(inner, true);
-      const QPoint offset = GetContentOffset();
-      if (old.width() != width()) update(RectLTRB(inner.Right - offset.x(), 0, old.width(), old.height()));
-      if (old.height() != height()) update(RectLTRB(0, inner.Bottom - offset.y(), old.width(), old.height()));
-    }
+    if (old.isValid()) update(BorderStrips(*this, old, size()));
   }
   Realign();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <memory>
 
@@ -127,6 +128,45 @@ TEST(Panel, ResizeRepaintsOnlyTheBorderStripsWithoutFullRepaint) {
   EXPECT_EQ(panel.ResizeInvalidation({100, 70}), QRegion(0, 44, 100, 6));
   panel.SetCaption(QStringLiteral("x"));
   EXPECT_EQ(panel.ResizeInvalidation({120, 50}), QRegion(0, 0, 120, 50));
+}
+
+// Shrinking exposes nothing, so without a full repaint the right and bottom borders are drawn again where
+// the smaller panel now has them.
+struct PaintRecordingPanel : TRzPanel {
+  using TRzPanel::TRzPanel;
+  QRegion Painted;
+  void paintEvent(QPaintEvent* event) override {
+    Painted += event->region();
+    TRzPanel::paintEvent(event);
+  }
+};
+
+TEST(Panel, ShrinkingRepaintsTheBordersWhereTheyNowAre) {
+  test::FocusWindow window;
+  // Painting runs from the window's update request.
+  const auto settle = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+  auto* panel = new PaintRecordingPanel(&window);
+  panel->SetFullRepaint(false);
+  panel->setGeometry(0, 0, 120, 50);  // raised border, 2 pixels
+  panel->show();
+  settle();
+  // The strip from the inner right edge less 1 at the new size (100 - 2 - 1) and at the old size.
+  EXPECT_EQ(panel->ResizeInvalidation({100, 50}), QRegion(117, 0, 3, 50) + QRegion(97, 0, 3, 50));
+  EXPECT_EQ(panel->ResizeInvalidation({120, 40}), QRegion(0, 47, 120, 3) + QRegion(0, 37, 120, 3));
+
+  const struct {
+    QSize Size;
+    QPoint Border;  // a pixel of the border at the new size
+  } cases[] = {{{100, 50}, {98, 10}}, {{100, 40}, {10, 38}}, {{90, 30}, {88, 28}}};
+  for (const auto& c : cases) {
+    panel->Painted = QRegion();
+    panel->resize(c.Size);
+    settle();
+    EXPECT_TRUE(panel->Painted.contains(c.Border)) << c.Size.width() << "x" << c.Size.height();
+  }
 }
 
 // The caption is where DrawText puts it in the rectangle the vertical alignment gives.
