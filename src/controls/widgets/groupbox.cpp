@@ -176,6 +176,8 @@ void TRzCustomGroupBox::Paint(TCanvas& canvas) {
 }
 
 void TRzCustomGroupBox::CaptionChanged() {
+  // The custom style keeps room for the caption only while there is one.
+  if (FGroupStyle == gsCustom) Realign();
   delete FAccelerator;
   FAccelerator = nullptr;
   const QKeySequence mnemonic = QKeySequence::mnemonic(Caption());

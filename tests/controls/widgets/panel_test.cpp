@@ -317,6 +317,22 @@ TEST(GroupBox, ChildAreaLeavesRoomForTheCaptionByStyle) {
   }
 }
 
+// The custom style makes room for a caption only while there is one: setting or clearing it moves the children.
+TEST(GroupBox, CustomStyleChildrenMoveWhenTheCaptionComesOrGoes) {
+  TRzGroupBox box;
+  box.SetGroupStyle(gsCustom);
+  box.resize(200, 100);
+  auto* child = new QWidget(&box);
+  SetChildAlign(child, alClient);
+  box.Realign();
+  const int top = child->y();
+  box.SetCaption(QStringLiteral("Caption"));
+  const int h = TCanvas::CreateMeasuringCanvas()->TextHeight(QStringLiteral("Yy"));
+  EXPECT_EQ(child->y(), top + h);
+  box.SetCaption(QString());
+  EXPECT_EQ(child->y(), top);
+}
+
 TEST(GroupBox, BannerIsTheCaptionHeightPlusSix) {
   TRzGroupBox box;
   box.resize(120, 80);
