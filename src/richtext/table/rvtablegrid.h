@@ -70,6 +70,9 @@ class TRVItemFormattedData : public TCustomRVFormattedData {
   TRVBackground* GetBackground() override { return nullptr; }
   bool IsAssignedRVMouseDown() override { return false; }
   bool IsAssignedRVMouseUp() override { return false; }
+  // The document holding the table reports a right click on a word in a cell: its own word lookup reaches into
+  // the cell, at the control's coordinates.
+  bool IsAssignedRVRightClick() override { return false; }
   bool IsAssignedJump() override { return false; }
   bool IsAssignedCheckpointVisible() override { return false; }
   void ScrollTo(int, bool) override {}

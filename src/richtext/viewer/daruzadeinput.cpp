@@ -157,7 +157,9 @@ bool TCustomDaruZade::event(QEvent* event) {
     return true;
   }
   if (event->type() == RVBeginDragEventType()) {
-    RVData->DoDrag();
+    // Every move past the threshold asks for the drag until one starts: a request still queued after its drag
+    // started (or after the release) finds nothing armed.
+    if (RVData->State & rvstStartingDragDrop) RVData->DoDrag();
     return true;
   }
   // Tab moves between the document's hyperlinks and controls before it leaves the control.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "richtext/base/rvtext.h"
 #include "richtext/table/rvtablemetrics.h"
 #include "richtext/table/rvtinplace.h"
 #include "rvtableedithost.h"
@@ -619,6 +620,17 @@ TEST_F(RVTableViewerMouse, HoveringALinkInACellIsReportedWithItsNumberAndLeaving
   QCoreApplication::sendEvent(&v, &leave);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(moves, (std::vector<int>{moves[0], -1}));
+}
+
+// The viewer reports a right click on a word in a cell once, at the point of the screen that was clicked.
+TEST_F(RVTableViewerMouse, ARightClickOnAWordInACellIsReportedOnceWhereItWasClicked) {
+  std::vector<std::pair<QString, QPoint>> heard;
+  v.OnRVRightClick = [&heard](TCustomDaruZade*, const TRVRawByteString& word, int, int x, int y) {
+    heard.push_back({RawUnicodeToString(word), QPoint(x, y)});
+  };
+  const QPoint at = InCell(1, 0, 2);
+  Click(at, Qt::RightButton);
+  EXPECT_EQ(heard, (std::vector<std::pair<QString, QPoint>>{{"plain", v.viewport()->mapToGlobal(at)}}));
 }
 
 // With Tab navigation a clicked link takes the keyboard focus where it stands: the cell keeps it as its focused

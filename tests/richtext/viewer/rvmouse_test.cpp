@@ -369,6 +369,35 @@ TEST(ViewerDragOut, APressInsideTheSelectionCollapsesItOrDragsItOut) {
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 6, 0, 10})) << "a copy leaves the selection";
 }
 
+// Each move past the threshold asks for the drag until it starts: the requests still queued then start no other
+// drag, and neither does one still queued when the button comes up.
+TEST(ViewerDragOut, MovesPastTheThresholdStartOneDragAndAReleaseFirstStartsNone) {
+  TMouseViewer v;
+  v.AddNL(QStringLiteral("drag this text"), 0, 0);
+  v.Format();
+  int drags = 0;
+  RVDragExecHook = [&drags](const QMimeData&, Qt::DropActions) {
+    ++drags;
+    return Qt::CopyAction;
+  };
+  const auto reset = qScopeGuard([] { RVDragExecHook = nullptr; });
+  const int half = (QApplication::startDragDistance() + 1) / 2;
+  const QPoint p = v.At(0, 7);
+  for (const bool releaseFirst : {false, true}) {
+    SCOPED_TRACE(releaseFirst ? "released before the queue ran" : "moved on");
+    drags = 0;
+    v.SetSelectionBounds(0, 6, 0, 10);
+    v.Press(p);
+    v.Move(p + QPoint(half, 0), Qt::LeftButton);
+    v.Move(p + QPoint(half + 2, 0), Qt::LeftButton);
+    if (releaseFirst) v.Release(p + QPoint(half + 2, 0));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(drags, releaseFirst ? 0 : 1);
+    if (!releaseFirst) v.Release(p + QPoint(half + 2, 0));
+    EXPECT_FALSE(v.RVData->IsDragging());
+  }
+}
+
 TEST(ViewerDragOut, TheRVFBlockIsCheckedAgainstItsLength) {
   QByteArray rvf;
   EXPECT_FALSE(UnpackRVFClipboardData(QByteArray("\x05\x00\x00", 3), rvf));
