@@ -590,7 +590,8 @@ class TCustomRVData {
   // The first item holding the control; -1 when none.
   int FindControlItemNo(const QObject* control) const;
   void GetPictureInfo(int itemNo, TRVAnsiString& aName, TGraphic*& aGr, TRVVAlign& aVAlign, TRVTag& aTag) const;
-  // The item takes aGr; True unless the picture keeps its size and alignment (no reformatting needed).
+  // The item takes aGr (its own picture given back stays as it is); True unless the picture keeps its size and
+  // alignment (no reformatting needed).
   bool SetPictureInfo(int itemNo, const TRVAnsiString& aName, std::unique_ptr<TGraphic> aGr, TRVVAlign aVAlign,
                       const TRVTag& aTag);
   void GetTextInfo(int itemNo, QString& aText, TRVTag& aTag) const;

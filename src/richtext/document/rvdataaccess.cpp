@@ -122,10 +122,13 @@ void TCustomRVData::GetPictureInfo(int itemNo, TRVAnsiString& aName, TGraphic*& 
 bool TCustomRVData::SetPictureInfo(int itemNo, const TRVAnsiString& aName, std::unique_ptr<TGraphic> aGr,
                                    TRVVAlign aVAlign, const TRVTag& aTag) {
   auto* item = ItemOfClass<TRVGraphicItemInfo>(*this, itemNo);
+  // A picture item without a picture would fail at its next measuring or painting.
+  if (!aGr) RaiseRVError(TRVError::NilParameter);
   const TGraphic* old = item->Image();
-  const bool sameSize = old && aGr && old->Width() == aGr->Width() && old->Height() == aGr->Height();
+  const bool sameSize = old && old->Width() == aGr->Width() && old->Height() == aGr->Height();
   const bool result = !(sameSize && aVAlign == item->VAlign);
-  if (aGr.get() != old) item->SetImage(std::move(aGr), this);
+  // Handed its own picture back (to change only the alignment), the item keeps it rather than freeing it.
+  item->SetImage(std::move(aGr), this);
   item->VAlign = aVAlign;
   SetItemTag(itemNo, aTag);
   FItems->SetItemText(itemNo, aName);

@@ -263,6 +263,8 @@ void TRVListLevel::SaveToINI(IniFile& ini, const QString& section, const QString
   WriteIntegerIfChanged(ini, section, K(fs, "FirstIndent"), 10, FirstIndent);
   WriteIntegerIfChanged(ini, section, K(fs, "MarkerIndent"), 0, MarkerIndent);
   WriteIntegerIfChanged(ini, section, K(fs, "MarkerAlignment"), 0, MarkerAlignment);
+  // Without it a list made to start from another number would start from 1 again once read back.
+  WriteIntegerIfChanged(ini, section, K(fs, "StartFrom"), 1, StartFrom);
   if (FPicture) {
     ini.WriteString(section, K(fs, "GraphicClass"), FPicture->ClassName());
     WriteLongString(ini, section, K(fs, "Picture"), QString::fromLatin1(GraphicToHex(*FPicture)));
@@ -282,6 +284,7 @@ void TRVListLevel::LoadFromINI(const IniFile& ini, const QString& section, const
   MarkerIndent = ReadInt(ini, section, K(fs, "MarkerIndent"), 0);
   MarkerAlignment =
       static_cast<TRVMarkerAlignment>(ReadIntInRange(ini, section, K(fs, "MarkerAlignment"), 0, 0, rvmaCenter));
+  StartFrom = ReadInt(ini, section, K(fs, "StartFrom"), 1);
   // A picture of an unknown class, or one that does not load, leaves the level without a picture.
   FPicture.reset();
   if (TGraphicClass cls = CurrentGraphicHandler().GetGraphicClass(ini.ReadString(section, K(fs, "GraphicClass")))) {

@@ -92,6 +92,31 @@ TEST_F(RVDataAccessors, EachKindReadsAndWritesItsOwnProperties) {
   EXPECT_EQ(list, &images);
 }
 
+// Changing only the alignment by handing the item its own picture back must not free that picture; no picture
+// at all is refused before anything changes.
+TEST_F(RVDataAccessors, APictureGivenBackStaysAndNoPictureIsRefused) {
+  TRVAnsiString name;
+  TGraphic* own = nullptr;
+  TRVVAlign vAlign{};
+  TRVTag tag;
+  data.GetPictureInfo(1, name, own, vAlign, tag);
+  EXPECT_TRUE(data.SetPictureInfo(1, "same", std::unique_ptr<TGraphic>(own), rvvaMiddle, int32_t{3}));
+  TGraphic* after = nullptr;
+  data.GetPictureInfo(1, name, after, vAlign, tag);
+  EXPECT_EQ(after, own);
+  EXPECT_EQ(after->Width(), 10);
+  EXPECT_EQ(vAlign, rvvaMiddle);
+  EXPECT_FALSE(data.SetPictureInfo(1, "same", std::unique_ptr<TGraphic>(own), rvvaMiddle, int32_t{3}));
+
+  EXPECT_EQ(ErrorOf([&] { data.SetPictureInfo(1, "none", nullptr, rvvaBaseline, int32_t{4}); }),
+            "Parameter can't be NIL");
+  data.GetPictureInfo(1, name, after, vAlign, tag);
+  EXPECT_EQ(after, own);
+  EXPECT_EQ(name, "same");
+  EXPECT_EQ(vAlign, rvvaMiddle);
+  EXPECT_EQ(std::get<int32_t>(tag), 3);
+}
+
 TEST_F(RVDataAccessors, TheWrongKindRaisesAndChangesNothing) {
   QString text;
   TRVTag tag;

@@ -203,6 +203,7 @@ TEST(ListStyleIni, RoundTripAndBadValues) {
   l1->FirstIndent = -5;
   l1->MarkerIndent = 2;
   l1->ImageIndex = 3;
+  l1->StartFrom = 5;
   IniFile ini;
   sheet.ListStyles().SaveToINI(ini, QStringLiteral("S"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("List0LvlListType1")), QStringLiteral("6"));
@@ -215,6 +216,9 @@ TEST(ListStyleIni, RoundTripAndBadValues) {
   ASSERT_EQ(back.Count(), 1);
   EXPECT_TRUE(back.Items(0)->IsSimpleEqual(*list, false, false));
   EXPECT_EQ(back.Items(0)->Levels.Items(0)->FontIfAny()->Pitch, fpFixed);
+  // A numbered level keeps the number it starts from.
+  EXPECT_EQ(back.Items(0)->Levels.Items(1)->StartFrom, 5);
+  EXPECT_EQ(back.Items(0)->Levels.Items(0)->StartFrom, 1);
 
   IniFile bad;
   bad.SetText(QStringLiteral("[S]\nListCount=3\nListLevelsCount0=-2\nListLevelsCount1=2000000\n"
