@@ -795,6 +795,12 @@ class TfmMain : public QMainWindow {
   void LoadCoolWordPage(const IFreeNode& Area, TLEDElement* Element);
   // The add command's cool word: the editor embedded and holding the welcome text, which the new area stores.
   void SetUpNewCoolWord(TNewAreaContext& Context);
+  // The editor holds Text as one centred paragraph at Size points, as a new cool word does.
+  void LoadNewCoolWord(const QString& Text, int Size);
+  // The size a new cool word's text has and the smaller ones of the editor's size list, largest first.
+  std::vector<int> NewCoolWordSizes();
+  // The room the editor's word takes drawn for a room Width dots wide: its widest line by all its lines.
+  QSize CoolWordExtent(int Width);
   // The insert length in dots shown for a subtitle, from its stored percentage.
   void ShowInsertLength(TLEDElement* Element);
   // Tells the selected area's design window, once the event loop runs again, that its element changed.

@@ -621,7 +621,30 @@ void TfmMain::AddArea(TAreaKind Kind) {
           TreeView1Change(node);  // the size list shows the size chosen
         }
         break;
-      case TAreaKind::akAnimateWord: fmAnimateWord->cboAnimateModeChange(); break;
+      case TAreaKind::akAnimateWord:
+        if (auto* word = dynamic_cast<TLEDAnimateWord*>(element)) {
+          // The frames are the word as drawn for the area, and a word taller than its area comes out cut in
+          // the preview and shrunk on the screen and the card: the welcome text at its size, else at the next
+          // smaller size of the editor's list, each on as few lines as the screen's width allows, else wrapped
+          // at the area's width; where none fits, the area's name instead, as a new text area shows.
+          bool screenWide = true;
+          std::vector<std::function<void()>> states;
+          for (const QString& text : {LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), name})
+            for (const int size : NewCoolWordSizes())
+              for (const bool wide : {true, false})
+                states.push_back([this, area, text, size, wide, &screenWide] {
+                  screenWide = wide;
+                  LoadNewCoolWord(text, size);
+                  WriteAreaRichText(area, fmAnimateWord->DocumentRVF());
+                });
+          const int room = word->LEDScreen()->ClientRect().width() - 2 * word->BorderSize();
+          FitNewArea(
+              *word, [this, word, room, &screenWide] { return CoolWordExtent(screenWide ? room : word->ClientWidth()); },
+              states);
+        }
+        // The frames are built only now, of the word chosen and for the area's final size.
+        fmAnimateWord->cboAnimateModeChange();
+        break;
       case TAreaKind::akVirtualClock:
         area->SetAttribute(dockey::FontColor, QStringLiteral("255"));
         if (auto* dial = dynamic_cast<TLEDVirtualClock*>(element)) {

@@ -1,9 +1,11 @@
 // Cool-word areas in the main window: the editor embedded in the "炫酷字" page, loading an area into
 // it, writing its rebuilds back into the area, and the add button's setup of a new cool word.
 #include <QBuffer>
+#include <algorithm>
 
 #include "app/base/guarded.h"
 #include "app/dialogs/animatewordedit.h"
+#include "app/dialogs/styleconvert.h"
 #include "app/main/mainwindow.h"
 #include "app/main/previewhelpers.h"
 #include "app/main/screendesign.h"
@@ -18,10 +20,12 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/richtextrender.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/trace.h"
 #include "richtext/edit/rvedit.h"
+#include "richtext/style/rvstyle.h"
 
 namespace tavrino {
 namespace {
@@ -166,13 +170,43 @@ void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
   QBuffer none;
   editor.LoadWordDocument(&none, true);
   editor.SetAreaKey(QString());
+  LoadNewCoolWord(LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), editor.rvs->TextStyles().Items(0)->Size);
+  Context.CoolWordRVF = editor.DocumentRVF();
+}
+
+void TfmMain::LoadNewCoolWord(const QString& Text, int Size) {
+  TfrmAnimateWord& editor = CoolWordEditor();
+  rv::TFontInfo style;
+  style.Assign(*editor.rvs->TextStyles().Items(0));
+  style.Size = Size;
+  const int styleNo = FindOrAddTextStyle(*editor.rvs, style);
   editor.Rve->Clear();  // not even the empty line a formatted editor keeps
-  editor.Rve->AddNL(LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), 0, 0);
+  editor.Rve->AddNL(Text, styleNo, 0);
   editor.Rve->Format();
   editor.BtnCenterJustify->SetDown(true);
   editor.btnApplyParaClick(1);
   editor.Rve->Format();
-  Context.CoolWordRVF = editor.DocumentRVF();
+}
+
+std::vector<int> TfmMain::NewCoolWordSizes() {
+  TfrmAnimateWord& editor = CoolWordEditor();
+  const int first = editor.rvs->TextStyles().Items(0)->Size;
+  std::vector<int> sizes{first};
+  for (int i = 0; i < editor.cboFontSizes->Count(); ++i)
+    if (const int size = EditValue(editor.cboFontSizes->itemText(i)); size > 0 && size < first)
+      sizes.push_back(size);
+  std::sort(sizes.begin() + 1, sizes.end(), std::greater<>());
+  return sizes;
+}
+
+QSize TfmMain::CoolWordExtent(int Width) {
+  QImage drawn;
+  TTxtInfo layout;
+  DrawRichTextLines(drawn, layout, *CoolWordEditor().Rve, Width, false, 0);
+  int widest = 0;
+  for (const TTxtEntry& line : layout.FItems)
+    if (const TTxtInfo* list = line.List()) widest = std::max(widest, list->FInfo.FSize.width());
+  return QSize(widest, layout.FInfo.FSize.height());
 }
 
 void TfmMain::rztbCoolWordClick() { AddArea(TAreaKind::akAnimateWord); }

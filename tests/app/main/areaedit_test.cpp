@@ -9,9 +9,16 @@
 #include <map>
 #include <optional>
 
+#include "app/dialogs/animatewordedit.h"
 #include "app/main/screenfiles.h"
+#include "gif/gifimage.h"
+#include "ledscreen/render/richtextrender.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/style/rvstyle.h"
 #include "protocol/send/sendprogram.h"
 #include "protocol/content/areastream.h"
+#include "protocol/content/picturestream.h"
+#include "ledscreen/areas/ledpicture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
 #include "cardside/cardside.h"
@@ -656,6 +663,25 @@ int LitDots(const cardside::DotPage& Page) {
   for (uint8_t d : Page.Dots) lit += d != 0;
   return lit;
 }
+// The lit dots of every page the card gets of a cool word in Bound, read as the card reads them.
+std::optional<int> CardCoolWordDots(const IFreeNode& Area, const QRect& Bound, int Planes) {
+  TPictureStream item;
+  item.Init(Planes, 0, 5, 1);
+  item.SetBoundRect(Bound);
+  item.SetPicType(ptCoolWord);
+  item.LoadFromXML(Area);
+  item.SetCompress(false);
+  item.CreateStream();
+  const auto pieces = DeliveredPieces(item, cardside::ReadItemPiece);
+  const auto content = cardside::JoinPieces(pieces);
+  if (!content || pieces.empty()) return std::nullopt;
+  const auto pages = cardside::ReadDotPages(*content, {Bound.x(), Bound.y(), Bound.width(), Bound.height()},
+                                            pieces[0].Pages, Planes, false);
+  if (!pages) return std::nullopt;
+  int lit = 0;
+  for (const cardside::DotPage& page : *pages) lit += LitDots(page);
+  return lit;
+}
 
 // Every kind of area that shows text, added one after another on screens 16, 32 and 64 dots high, shows
 // its whole default content: on the design screen (as many lit dots as the same area would light were it
@@ -671,7 +697,7 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
       {&TfmMain::rztbClock, "clock"},       {&TfmMain::rztbDownCount, "countdown"},
       {&TfmMain::rztbTempAndHumid, "temperature"}, {&TfmMain::rztbText, "text"},
       {&TfmMain::rztbAudio, "voice"},       {&TfmMain::rztbCount, "count text"},
-      {&TfmMain::rztbVirtualClock, "analog clock"}};
+      {&TfmMain::rztbVirtualClock, "analog clock"}, {&TfmMain::rztbCoolWord, "cool word"}};
   std::vector<QImage> shown;  // each new area's first page, for a person to look at
   const auto expectWhole = [this, &shown](rz::TTreeNode* Own, rz::TTreeNode* Node, const std::string& Where) {
     SCOPED_TRACE(Where);
@@ -696,6 +722,16 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
       // The card draws the text itself at the size written.
       EXPECT_LE(area->GetAttribute(dockey::FontSize).toInt(), element->ClientHeight());
       EXPECT_FALSE(IsFontTallerThanArea(area));
+    }
+    if (dynamic_cast<TLEDAnimateWord*>(element)) {
+      // The card fits each frame into the area: a word taller than the area would come out shrunk.
+      const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
+      const QRect bound = AreaContentRect(area);
+      const auto card = CardCoolWordDots(area, bound, planes);
+      const auto taller = CardCoolWordDots(area, bound.adjusted(0, 0, 0, 64), planes);
+      ASSERT_TRUE(card && taller);
+      EXPECT_GT(*card, 0);
+      EXPECT_EQ(*card, *taller);
     }
     if (dynamic_cast<TLEDClock*>(element)) {
       const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
@@ -726,6 +762,8 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
     for (const auto& [button, name] : kinds) {
       Tree().SetSelected(programNode);
       (*window.*button)->Click();
+      // A cool word shows once its frames are rebuilt in the background.
+      window->FinishCoolWordRebuilds();
       ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
       expectWhole(own, Tree().Selected(), screenName + " " + name);
     }
@@ -761,6 +799,54 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
   Design(own)->grab().save(OutputPath(QStringLiteral("new_areas_below_temperature.png")));
   SaveEnlarged(shown, QStringLiteral("new_area_pages_below_temperature.png"));
   SetAreaNowSource({});
+}
+
+// A new cool word alone on its screen keeps its welcome text where a size of the editor's list shows it whole,
+// at the largest such size, which the editor's size box shows; only where none does it shows its name. Its
+// frames are built for the area it ends with.
+TEST_F(AreaEdit, ANewCoolWordShowsItsWelcomeTextAtTheLargestSizeThatFits) {
+  const QString welcome = LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字"));
+  const struct {
+    int Width, Height;
+    const char16_t* Text;  // none: the welcome text
+  } cases[] = {{128, 16, nullptr}, {64, 16, nullptr}, {64, 32, nullptr}, {64, 64, nullptr}, {32, 16, u"炫酷字1"}};
+  std::vector<QImage> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.Width).arg(c.Height).toStdString());
+    window->EditNewScreen = [&c](TScreenProps& p) {
+      p.ScreenWidth = c.Width;
+      p.ScreenHeight = c.Height;
+      return true;
+    };
+    window->N1->trigger();
+    rz::TTreeNode* own = Tree().Selected();
+    window->rztbProgramClick();
+    window->rztbCoolWord->Click();
+    window->FinishCoolWordRebuilds();
+    rz::TTreeNode* node = Tree().Selected();
+    const IFreeNode area = Area(node);
+    TfrmAnimateWord& editor = *window->fmAnimateWord;
+    ASSERT_EQ(editor.Rve->ItemCount(), 1);
+    EXPECT_EQ(editor.Rve->GetItemText(0), c.Text ? QString::fromUtf16(c.Text) : welcome);
+    EXPECT_EQ(ReadAreaRichText(area), editor.DocumentRVF());
+    const int size = editor.rvs->TextStyles().Items(editor.Rve->GetItemStyle(0))->Size;
+    EXPECT_EQ(editor.cboFontSizes->Text(), QString::number(size));
+    TLEDElement* element = Design(own)->LEDScreen1->Element(0);
+    const QImage frame = editor.Gif().Images()[0]->Bitmap();
+    EXPECT_EQ(frame.width(), element->ClientWidth());
+    EXPECT_LE(frame.height(), element->ClientHeight());
+    // One size larger (up to the welcome text's own 10) would be taller than the screen.
+    if (size < 10) {
+      QImage larger;
+      TTxtInfo layout;
+      editor.rvs->TextStyles().Items(editor.Rve->GetItemStyle(0))->Size = size + 1;
+      DrawRichTextLines(larger, layout, *editor.Rve, c.Width, false, 0);
+      editor.rvs->TextStyles().Items(editor.Rve->GetItemStyle(0))->Size = size;
+      EXPECT_GT(larger.height(), c.Height);
+    }
+    shown.push_back(element->ActivePage().convertToFormat(QImage::Format_RGB32));
+  }
+  SaveEnlarged(shown, QStringLiteral("new_cool_words.png"));
 }
 
 

@@ -159,10 +159,13 @@ TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
   EXPECT_EQ(DocumentText(ReadAreaRichText(area)), LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")));
   ASSERT_EQ(editor.Rve->ItemCount(), 1);
   EXPECT_EQ(editor.rvs->ParaStyles().Items(editor.Rve->GetItemPara(0))->Alignment, rv::rvaCenter);
-  // Placed in the top-left quarter of the empty screen; the editor shows that size.
-  EXPECT_EQ(area->GetAttribute(dockey::Width), QStringLiteral("64"));
+  // Placed in the top-left quarter of the empty screen and grown to the right as far as the welcome text
+  // takes on one line, which the quarter would cut; the editor shows that size.
+  const int width = area->GetAttribute(dockey::Width).toInt();
+  EXPECT_GT(width, 64);
+  EXPECT_LE(width, 128);
   EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("16"));
-  EXPECT_EQ(editor.ShowWidth(), 64);
+  EXPECT_EQ(editor.ShowWidth(), width);
   EXPECT_EQ(editor.ShowHeight(), 16);
 
   EXPECT_EQ(ChildText(node, dockey::WordGifShow), QString());
@@ -177,7 +180,7 @@ TEST_F(CoolWords, TheAddButtonMakesTheWelcomeWordAndItsGifOnceItIsPlaced) {
   EXPECT_TRUE(editor.lbBuilding->isHidden());
   auto stored = GifOf(StoredGif(node));
   EXPECT_EQ(stored->Images().Count(), 21);
-  EXPECT_EQ(stored->Width(), 64);
+  EXPECT_EQ(stored->Width(), width);
   const QString file = AppFolders::DataPath(CoolWordGifName(GUID(node)));
   ASSERT_TRUE(QFile::exists(file));
   gif::TGIFImage saved;
@@ -456,7 +459,7 @@ TEST_F(CoolWords, APictureKeepsThePreviousGifAndSpacesGiveOneBlackFrame) {
   auto gif = GifOf(StoredGif(node));
   ASSERT_EQ(gif->Images().Count(), 1);
   const QImage frame = gif->Images()[0]->Bitmap().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(frame.size(), QSize(64, 16));
+  EXPECT_EQ(frame.size(), QSize(ElementOf(node)->Width(), ElementOf(node)->Height()));
   bool black = true;
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x) black = black && (frame.pixel(x, y) & 0xFFFFFF) == 0;
